@@ -1,0 +1,204 @@
+#include "core/dialogos.h"
+
+#include <QDate>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// Without a screen provider (a command-line tool), messages go to the error output and
+// every question is answered as cancelled.
+class ProvedorConsole : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        std::fprintf(stderr, "%s\n", pedido.texto.toLocal8Bit().constData());
+        return {};
+    }
+};
+
+std::shared_ptr<ProvedorDialogos>& Provedor() {
+    static std::shared_ptr<ProvedorDialogos> provedor = std::make_shared<ProvedorConsole>();
+    return provedor;
+}
+
+RespostaDialogo Mostra(PedidoDialogo pedido) { return ProvedorAtual().Mostra(pedido); }
+
+PedidoDialogo Pedido(TipoDialogo tipo, const QString& texto) {
+    PedidoDialogo p;
+    p.tipo = tipo;
+    p.texto = texto;
+    return p;
+}
+
+} // namespace
+
+QString NomeTipoDialogo(TipoDialogo tipo) {
+    switch (tipo) {
+    case TipoDialogo::Mensagem: return QStringLiteral("MostraMensagem");
+    case TipoDialogo::PerguntaSN: return QStringLiteral("PerguntaSN");
+    case TipoDialogo::Pergunta3Opcoes: return QStringLiteral("Pergunta3Opcoes");
+    case TipoDialogo::EscolheOpcao: return QStringLiteral("EscolheOpcao");
+    case TipoDialogo::EscolheUF: return QStringLiteral("EscolheUF");
+    case TipoDialogo::PedeSenha: return QStringLiteral("PedeSenha");
+    case TipoDialogo::PedeTexto: return QStringLiteral("PedeTexto");
+    case TipoDialogo::PedeValor: return QStringLiteral("PedeValor");
+    case TipoDialogo::PedeStringList: return QStringLiteral("PedeStringList");
+    case TipoDialogo::PedeData: return QStringLiteral("PedeData");
+    case TipoDialogo::PedeDataHora: return QStringLiteral("PedeDataHora");
+    case TipoDialogo::PedeIntervaloDatas: return QStringLiteral("PedeIntervaloDatas");
+    case TipoDialogo::PedeMesAno: return QStringLiteral("PedeMesAno");
+    case TipoDialogo::PedeObs: return QStringLiteral("PedeObs");
+    }
+    return {};
+}
+
+std::shared_ptr<ProvedorDialogos> InstalaProvedorDialogos(std::shared_ptr<ProvedorDialogos> provedor) {
+    if (!provedor) provedor = std::make_shared<ProvedorConsole>();
+    return std::exchange(Provedor(), std::move(provedor));
+}
+
+ProvedorDialogos& ProvedorAtual() { return *Provedor(); }
+
+void MostraMensagem(const QString& texto) { MostraMensagemTempo(texto, 0); }
+
+void MostraMensagemTempo(const QString& texto, int segundos) {
+    PedidoDialogo p = Pedido(TipoDialogo::Mensagem, texto);
+    p.segundos = segundos > 0 ? segundos : 120;
+    Mostra(p);
+}
+
+void MostraMensagemNumero(double numero) { MostraMensagem(QString::number(numero, 'g', 15).replace('.', ',')); }
+
+bool PerguntaSN(const QString& texto, int padrao) {
+    return PerguntaSNTextos(texto, QStringLiteral("Sim"), QStringLiteral("Não"), padrao);
+}
+
+bool PerguntaSNTextos(const QString& texto, const QString& sim, const QString& nao, int padrao) {
+    PedidoDialogo p = Pedido(TipoDialogo::PerguntaSN, texto);
+    p.opcoes = {sim, nao};
+    p.padrao = padrao;
+    return Mostra(p).confirmado;
+}
+
+bool PerguntaSNPosicao(const QString& texto, int padrao, int esquerda, int topo) {
+    PedidoDialogo p = Pedido(TipoDialogo::PerguntaSN, texto);
+    p.opcoes = {QStringLiteral("Sim"), QStringLiteral("Não")};
+    p.padrao = padrao;
+    p.posicionado = true;
+    p.posicao = QPoint(esquerda, topo);
+    return Mostra(p).confirmado;
+}
+
+int Pergunta3Opcoes(const QString& texto, const QString& op1, const QString& op2, const QString& op3,
+                    int padrao) {
+    PedidoDialogo p = Pedido(TipoDialogo::Pergunta3Opcoes, texto);
+    p.opcoes = {op1, op2, op3};
+    p.padrao = padrao;
+    const int escolhida = Mostra(p).opcao;
+    return escolhida >= 1 && escolhida <= 3 ? escolhida : 3;
+}
+
+int EscolheOpcao(const QString& titulo, const QStringList& opcoes, bool numerar, int preSelecionada) {
+    PedidoDialogo p = Pedido(TipoDialogo::EscolheOpcao, titulo);
+    p.opcoes = opcoes;
+    p.numerar = numerar;
+    p.padrao = preSelecionada;
+    const RespostaDialogo r = Mostra(p);
+    if (!r.confirmado || r.opcao < 1 || r.opcao > opcoes.size()) return 0;
+    return r.opcao;
+}
+
+int EscolheOpcaoStrings(const QString& titulo, const QStringList& opcoes, bool numerar, int preSelecionada) {
+    return EscolheOpcao(titulo, opcoes, numerar, preSelecionada);
+}
+
+QString EscolheUF(const QString& titulo) {
+    const RespostaDialogo r = Mostra(Pedido(TipoDialogo::EscolheUF, titulo));
+    return r.confirmado ? r.texto : QString();
+}
+
+QString PedeSenha(const QString& titulo, QChar mascara) {
+    PedidoDialogo p = Pedido(TipoDialogo::PedeSenha, titulo);
+    p.mascara = mascara;
+    const RespostaDialogo r = Mostra(p);
+    // An empty text cannot be confirmed.
+    return r.confirmado ? r.texto.toUpper() : QString();
+}
+
+bool PedeTexto(const QString& titulo, QString& texto) {
+    PedidoDialogo p = Pedido(TipoDialogo::PedeTexto, titulo);
+    p.textoInicial = texto;
+    const RespostaDialogo r = Mostra(p);
+    if (r.confirmado) texto = r.texto;
+    return r.confirmado;
+}
+
+bool PedeValorDouble(double& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
+                     double inicial) {
+    PedidoDialogo p = Pedido(TipoDialogo::PedeValor, mensagem);
+    p.textoInvalido = mensagemInvalido;
+    p.tipoNumero = tipo;
+    p.valorInicial = inicial;
+    const RespostaDialogo r = Mostra(p);
+    if (r.confirmado) valor = r.valor;
+    return r.confirmado;
+}
+
+bool PedeValor(Moeda& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
+               double inicial) {
+    double lido = 0;
+    if (!PedeValorDouble(lido, mensagem, mensagemInvalido, tipo, inicial)) return false;
+    valor = Moeda::DeDouble(lido);
+    return true;
+}
+
+bool PedeStringList(const QString& titulo, QStringList& linhas) {
+    PedidoDialogo p = Pedido(TipoDialogo::PedeStringList, titulo);
+    p.linhas = linhas;
+    const RespostaDialogo r = Mostra(p);
+    if (r.confirmado) linhas = r.linhas;
+    return r.confirmado;
+}
+
+namespace {
+
+// On cancel the variables still receive the dates shown: a provider that leaves them
+// empty means the dates shown were the ones passed in.
+bool PedeDatas(TipoDialogo tipo, const QString& titulo, QDateTime& data1, QDateTime* data2) {
+    PedidoDialogo p = Pedido(tipo, titulo);
+    p.data1 = data1;
+    if (data2) p.data2 = *data2;
+    const RespostaDialogo r = Mostra(p);
+    if (r.data1.isValid()) data1 = r.data1;
+    if (data2 && r.data2.isValid()) *data2 = r.data2;
+    return r.confirmado;
+}
+
+} // namespace
+
+bool PedeIntervaloDatas(const QString& titulo, QDateTime& inicio, QDateTime& fim) {
+    return PedeDatas(TipoDialogo::PedeIntervaloDatas, titulo, inicio, &fim);
+}
+
+bool PedeData(const QString& titulo, QDateTime& data) {
+    return PedeDatas(TipoDialogo::PedeData, titulo, data, nullptr);
+}
+
+bool PedeDataHora(const QString& titulo, QDateTime& dataHora) {
+    return PedeDatas(TipoDialogo::PedeDataHora, titulo, dataHora, nullptr);
+}
+
+bool PedeObs(const QString& explicacao, QString& texto) {
+    PedidoDialogo p = Pedido(TipoDialogo::PedeObs, explicacao);
+    p.textoInicial = texto;
+    const RespostaDialogo r = Mostra(p);
+    if (r.confirmado) texto = r.texto;
+    return r.confirmado;
+}
+
+bool PedeMesAno(const QString& titulo, QDateTime& data) {
+    const bool confirmado = PedeDatas(TipoDialogo::PedeMesAno, titulo, data, nullptr);
+    if (data.isValid()) data = QDateTime(QDate(data.date().year(), data.date().month(), 1), QTime(0, 0));
+    return confirmado;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The dialog procedures every routine uses to talk to the user. They all go through one
+// replaceable provider: the Qt screens in the program, a scripted queue in tests.
+#include "core/moeda.h"
+
+#include <QDateTime>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+enum class TipoDialogo {
+    Mensagem,
+    PerguntaSN,
+    Pergunta3Opcoes,
+    EscolheOpcao,
+    EscolheUF,
+    PedeSenha,
+    PedeTexto,
+    PedeValor,
+    PedeStringList,
+    PedeData,
+    PedeDataHora,
+    PedeIntervaloDatas,
+    PedeMesAno,
+    PedeObs,
+};
+
+QString NomeTipoDialogo(TipoDialogo tipo);
+
+// What a dialog shows. Fields not used by a kind stay empty.
+struct PedidoDialogo {
+    TipoDialogo tipo = TipoDialogo::Mensagem;
+    QString texto;          // message, title or explanation
+    QStringList opcoes;     // button captions or list options
+    int padrao = 0;         // default button or preselected option
+    int segundos = 0;       // message time-out
+    bool numerar = false;   // EscolheOpcao: number the options
+    QChar mascara;          // PedeSenha: the character shown for each typed one; null for plain text
+    QChar tipoNumero;       // PedeValor: 'I' whole number, anything else decimal
+    QString textoInvalido;  // PedeValor: message for a bad value
+    QString textoInicial;   // PedeTexto, PedeObs
+    QStringList linhas;     // PedeStringList
+    double valorInicial = 0;
+    QDateTime data1, data2; // dates shown first
+    bool posicionado = false;
+    QPoint posicao;         // PerguntaSNPosicao
+};
+
+// What the user did.
+struct RespostaDialogo {
+    bool confirmado = false;
+    int opcao = 0;      // button 1..3, or option position 1..n (0 none)
+    QString texto;      // typed text, or the chosen state
+    QStringList linhas; // edited lines
+    double valor = 0;
+    QDateTime data1, data2;
+};
+
+class ProvedorDialogos {
+public:
+    virtual ~ProvedorDialogos() = default;
+    virtual RespostaDialogo Mostra(const PedidoDialogo& pedido) = 0;
+};
+
+// Installs the provider; returns the one it replaces (so tests can restore it).
+std::shared_ptr<ProvedorDialogos> InstalaProvedorDialogos(std::shared_ptr<ProvedorDialogos> provedor);
+ProvedorDialogos& ProvedorAtual();
+
+// Message box.
+void MostraMensagem(const QString& texto);
+void MostraMensagemTempo(const QString& texto, int segundos);
+void MostraMensagemNumero(double numero);
+
+// Questions and choices.
+bool PerguntaSN(const QString& texto, int padrao);
+bool PerguntaSNTextos(const QString& texto, const QString& sim, const QString& nao, int padrao);
+bool PerguntaSNPosicao(const QString& texto, int padrao, int esquerda, int topo);
+int Pergunta3Opcoes(const QString& texto, const QString& op1, const QString& op2, const QString& op3,
+                    int padrao);
+int EscolheOpcao(const QString& titulo, const QStringList& opcoes, bool numerar, int preSelecionada);
+int EscolheOpcaoStrings(const QString& titulo, const QStringList& opcoes, bool numerar, int preSelecionada);
+QString EscolheUF(const QString& titulo);
+
+// Value prompts.
+QString PedeSenha(const QString& titulo, QChar mascara);
+bool PedeTexto(const QString& titulo, QString& texto);
+bool PedeValor(Moeda& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
+               double inicial);
+bool PedeValorDouble(double& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
+                     double inicial);
+bool PedeStringList(const QString& titulo, QStringList& linhas);
+bool PedeIntervaloDatas(const QString& titulo, QDateTime& inicio, QDateTime& fim);
+bool PedeData(const QString& titulo, QDateTime& data);
+bool PedeDataHora(const QString& titulo, QDateTime& dataHora);
+bool PedeObs(const QString& explicacao, QString& texto);
+bool PedeMesAno(const QString& titulo, QDateTime& data);

@@ -1,0 +1,96 @@
+#include "core/moeda.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Division of 128-bit by a positive divisor, rounding to nearest with ties to even.
+std::int64_t DivideParEven(__int128 numerador, __int128 divisor) {
+    if (divisor < 0) {
+        numerador = -numerador;
+        divisor = -divisor;
+    }
+    __int128 q = numerador / divisor;
+    __int128 r = numerador % divisor;
+    if (r < 0) r = -r;
+    const __int128 dobro = r * 2;
+    const bool negativo = numerador < 0;
+    if (dobro > divisor || (dobro == divisor && (q % 2 != 0))) q += negativo ? -1 : 1;
+    if (q > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
+    if (q < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(q);
+}
+
+} // namespace
+
+Moeda Moeda::DeDouble(double valor) {
+    if (std::isnan(valor)) return {};
+    const double escalado = valor * Escala;
+    if (escalado >= 9.2233720368547758e18) return Maximo();
+    if (escalado <= -9.2233720368547758e18) return Minimo();
+    return DeBruto(static_cast<std::int64_t>(std::nearbyint(escalado)));
+}
+
+bool Moeda::DeTexto(const QString& texto, Moeda& resultado) {
+    QString t = texto.trimmed();
+    if (t.isEmpty()) return false;
+    bool negativo = false;
+    if (t.startsWith('-') || t.startsWith('+')) {
+        negativo = t.startsWith('-');
+        t.remove(0, 1);
+    }
+    const qsizetype separador = std::max(t.indexOf('.'), t.indexOf(','));
+    const QString inteira = separador < 0 ? t : t.left(separador);
+    QString fracao = separador < 0 ? QString() : t.mid(separador + 1);
+    if (inteira.isEmpty() && fracao.isEmpty()) return false;
+    for (QChar c : inteira + fracao)
+        if (!c.isDigit()) return false;
+    if (inteira.size() > 15) return false;
+    __int128 bruto = inteira.isEmpty() ? 0 : static_cast<__int128>(inteira.toLongLong()) * Escala;
+    // Beyond four decimals the rest rounds, ties to even.
+    QString quatro = fracao.left(4).leftJustified(4, '0');
+    bruto += quatro.toLongLong();
+    if (fracao.size() > 4) {
+        const QString resto = fracao.mid(4);
+        const bool acimaMetade = resto[0] > '5' || (resto[0] == '5' && resto.mid(1).contains(QRegularExpression("[1-9]")));
+        const bool metade = resto[0] == '5' && !acimaMetade;
+        if (acimaMetade || (metade && (bruto % 2 != 0))) bruto += 1;
+    }
+    if (negativo) bruto = -bruto;
+    if (bruto > std::numeric_limits<std::int64_t>::max() || bruto < std::numeric_limits<std::int64_t>::min())
+        return false;
+    resultado = DeBruto(static_cast<std::int64_t>(bruto));
+    return true;
+}
+
+QString Moeda::Texto(int casas) const {
+    casas = std::clamp(casas, 0, 4);
+    std::int64_t divisor = 1;
+    for (int i = casas; i < 4; ++i) divisor *= 10;
+    __int128 v = centesimos_;
+    const bool negativo = v < 0;
+    if (negativo) v = -v;
+    __int128 q = v / divisor;
+    if ((v % divisor) * 2 >= divisor) q += 1;
+    std::int64_t potencia = 1;
+    for (int i = 0; i < casas; ++i) potencia *= 10;
+    const auto inteira = static_cast<long long>(q / potencia);
+    const auto fracao = static_cast<long long>(q % potencia);
+    QString s = (negativo && q != 0 ? QStringLiteral("-") : QString()) + QString::number(inteira);
+    if (casas > 0) s += '.' + QString::number(fracao).rightJustified(casas, '0');
+    return s;
+}
+
+Moeda operator*(Moeda a, Moeda b) {
+    return Moeda::DeBruto(DivideParEven(static_cast<__int128>(a.Bruto()) * b.Bruto(), Moeda::Escala));
+}
+
+Moeda operator/(Moeda a, Moeda b) {
+    if (b.Bruto() == 0) throw std::domain_error("Divisão por zero");
+    return Moeda::DeBruto(DivideParEven(static_cast<__int128>(a.Bruto()) * Moeda::Escala, b.Bruto()));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Fixed-point money and quantities: the value times 10000 in 64 bits (four decimals),
+// limits ±922337203685477.5807. Sums are exact; conversions from double round to nearest, ties to even.
+#include <QString>
+
+#include <compare>
+#include <cstdint>
+
+class Moeda {
+public:
+    static constexpr std::int64_t Escala = 10000;
+
+    constexpr Moeda() = default;
+    constexpr Moeda(int inteiro) : centesimos_(static_cast<std::int64_t>(inteiro) * Escala) {}
+
+    // Clamped to the type's limits; NaN gives 0.
+    static Moeda DeDouble(double valor);
+    static constexpr Moeda DeBruto(std::int64_t bruto) {
+        Moeda m;
+        m.centesimos_ = bruto;
+        return m;
+    }
+    // Reads "1234.5" or "-0,25": digits with at most one decimal separator, point or comma.
+    static bool DeTexto(const QString& texto, Moeda& resultado);
+
+    constexpr std::int64_t Bruto() const { return centesimos_; }
+    double ParaDouble() const { return static_cast<double>(centesimos_) / Escala; }
+
+    // The value with `casas` (0..4) decimals and a point, rounded half away from zero.
+    QString Texto(int casas = 4) const;
+
+    constexpr Moeda operator-() const { return DeBruto(-centesimos_); }
+    constexpr Moeda& operator+=(Moeda o) {
+        centesimos_ += o.centesimos_;
+        return *this;
+    }
+    constexpr Moeda& operator-=(Moeda o) {
+        centesimos_ -= o.centesimos_;
+        return *this;
+    }
+    friend constexpr Moeda operator+(Moeda a, Moeda b) { return a += b; }
+    friend constexpr Moeda operator-(Moeda a, Moeda b) { return a -= b; }
+    // Products and quotients are rounded to four decimals, ties to even; dividing by zero throws.
+    friend Moeda operator*(Moeda a, Moeda b);
+    friend Moeda operator/(Moeda a, Moeda b);
+    friend constexpr bool operator==(Moeda, Moeda) = default;
+    friend constexpr auto operator<=>(Moeda, Moeda) = default;
+
+    static constexpr Moeda Maximo() { return DeBruto(INT64_MAX); }
+    static constexpr Moeda Minimo() { return DeBruto(INT64_MIN); }
+
+private:
+    std::int64_t centesimos_ = 0; // ten-thousandths, in fact
+};

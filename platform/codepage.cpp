@@ -1,0 +1,67 @@
+#include "platform/codepage.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <cerrno>
+#include <iconv.h>
+
+namespace plataforma {
+
+namespace {
+
+// iconv stops at the first character it can't convert; we replace it and go on.
+QByteArray Converte(const char* de, const char* para, const QByteArray& entrada, int larguraEntrada,
+                    const QByteArray& substituto) {
+    iconv_t cd = iconv_open(para, de);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    QByteArray saida;
+    saida.reserve(entrada.size() * 2 + 16);
+    char* in = const_cast<char*>(entrada.constData());
+    size_t inRestante = static_cast<size_t>(entrada.size());
+    char buffer[4096];
+    while (inRestante > 0) {
+        char* out = buffer;
+        size_t outRestante = sizeof buffer;
+        const size_t r = iconv(cd, &in, &inRestante, &out, &outRestante);
+        saida.append(buffer, static_cast<qsizetype>(sizeof buffer - outRestante));
+        if (r == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL: skip one input unit.
+            const size_t pula = std::min<size_t>(static_cast<size_t>(larguraEntrada), inRestante);
+            in += pula;
+            inRestante -= pula;
+            saida.append(substituto);
+        }
+    }
+    iconv_close(cd);
+    return saida;
+}
+
+} // namespace
+
+QByteArray ParaWin1252(const QString& texto) {
+    const QList<uint> ucs4 = texto.toUcs4();
+    const QByteArray utf32(reinterpret_cast<const char*>(ucs4.constData()), ucs4.size() * 4);
+    return Converte("UTF-32LE", "WINDOWS-1252", utf32, 4, QByteArrayLiteral("?"));
+}
+
+QString DeWin1252(const QByteArray& bytes) {
+    // Five bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) are undefined in the code page; keep them as C1 controls.
+    const QByteArray utf8 = Converte("WINDOWS-1252", "UTF-8", bytes, 1, QByteArray());
+    QString texto;
+    texto.reserve(bytes.size());
+    if (utf8.size() >= bytes.size() && !bytes.contains('\x81') && !bytes.contains('\x8D') &&
+        !bytes.contains('\x8F') && !bytes.contains('\x90') && !bytes.contains('\x9D'))
+        return QString::fromUtf8(utf8);
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            texto += QChar(b);
+        else
+            texto += QString::fromUtf8(Converte("WINDOWS-1252", "UTF-8", QByteArray(1, c), 1, QByteArray()));
+    }
+    return texto;
+}
+
+} // namespace plataforma

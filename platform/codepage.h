@@ -1,0 +1,12 @@
+#pragma once
+// The 8-bit Windows code page (Windows-1252) of the system's text files.
+#include <QByteArray>
+#include <QString>
+
+namespace plataforma {
+
+// Characters the code page lacks become '?'.
+QByteArray ParaWin1252(const QString& texto);
+QString DeWin1252(const QByteArray& bytes);
+
+} // namespace plataforma

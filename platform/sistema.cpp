@@ -1,0 +1,63 @@
+#include "platform/sistema.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+#include <malloc.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace plataforma {
+
+QString NomeComputador() {
+    char nome[256] = {};
+    if (gethostname(nome, sizeof nome - 1) != 0) return {};
+    QString curto = QString::fromLocal8Bit(nome).section('.', 0, 0).toUpper();
+    return curto.left(15);
+}
+
+QString NomeUsuario() {
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+bool ProcessoEmExecucao(const QString& exe) {
+    const QDir proc(QStringLiteral("/proc"));
+    if (!proc.exists()) return false;
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numero = false;
+        pid.toInt(&numero);
+        if (!numero) continue;
+        QFile comm(proc.filePath(pid + "/comm"));
+        if (comm.open(QIODevice::ReadOnly)) {
+            const QString nome = QString::fromLocal8Bit(comm.readAll()).trimmed();
+            if (nome.compare(exe, Qt::CaseInsensitive) == 0) return true;
+        }
+        const QString alvo = QFileInfo(proc.filePath(pid + "/exe")).symLinkTarget();
+        if (alvo.isEmpty()) continue;
+        if (alvo.compare(exe, Qt::CaseInsensitive) == 0 ||
+            QFileInfo(alvo).fileName().compare(exe, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IniciaProcesso(const QString& programa, const QString& parametros, const QString& pasta) {
+    return QProcess::startDetached(programa, QProcess::splitCommand(parametros), pasta);
+}
+
+bool AbreNoDesktop(const QString& caminhoOuEndereco) {
+    const QUrl url = caminhoOuEndereco.contains(QLatin1String("://")) ? QUrl(caminhoOuEndereco)
+                                                                      : QUrl::fromLocalFile(caminhoOuEndereco);
+    return QDesktopServices::openUrl(url);
+}
+
+void DevolveMemoria() { malloc_trim(0); }
+
+bool ModoDesenvolvedor() { return qEnvironmentVariable("ZORB_DESENVOLVEDOR") == QLatin1String("1"); }
+
+} // namespace plataforma

@@ -1,0 +1,28 @@
+#pragma once
+// Machine, user and process facilities in place of the Windows calls.
+#include <QString>
+
+namespace plataforma {
+
+// The short host name, upper-cased, at most 15 characters.
+QString NomeComputador();
+
+// The login name of the session's user.
+QString NomeUsuario();
+
+// True when a running process has this executable name (compared ignoring case).
+bool ProcessoEmExecucao(const QString& exe);
+
+// Starts `programa` with the arguments of `parametros` (a command-line text) in `pasta`; does not wait.
+bool IniciaProcesso(const QString& programa, const QString& parametros, const QString& pasta);
+
+// Opens a file or address with the desktop's program.
+bool AbreNoDesktop(const QString& caminhoOuEndereco);
+
+// Gives freed memory back to the system.
+void DevolveMemoria();
+
+// $ZORB_DESENVOLVEDOR=1 switches the developer-only items on.
+bool ModoDesenvolvedor();
+
+} // namespace plataforma

@@ -1,0 +1,59 @@
+#include "platform/caminhos.h"
+#include "platform/codepage.h"
+#include "platform/configuracoes.h"
+#include "platform/sistema.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(Caminhos, UnidadeCViraRaizDeDados) {
+    const QString raiz = plataforma::RaizDados();
+    struct Caso {
+        const char* windows;
+        QString esperado;
+    } casos[] = {
+        {"c:\\tempzorb\\logSQL.txt", raiz + "/tempzorb/logSQL.txt"},
+        {"C:\\NFe_123\\ANO_2024\\MES_3\\", raiz + "/NFe_123/ANO_2024/MES_3/"},
+        {"c:/zorb/x.dll", raiz + "/zorb/x.dll"},
+        {"c:\\", raiz},
+        {"relativo\\a.txt", "relativo/a.txt"},
+        {"/abs/Caminho", "/abs/Caminho"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(plataforma::MapeiaCaminho(c.windows), c.esperado) << c.windows;
+}
+
+TEST(Caminhos, PastaTempECriada) {
+    const QString pasta = plataforma::PastaTemp();
+    EXPECT_TRUE(QFile::exists(pasta));
+    EXPECT_TRUE(pasta.endsWith("/tempzorb"));
+}
+
+TEST(CodePage, Win1252IdaEVoltaByteAByte) {
+    const QString texto = QString::fromUtf8("Ação – € «x»\r\n");
+    const QByteArray bytes = plataforma::ParaWin1252(texto);
+    EXPECT_EQ(bytes, QByteArray("A\xE7\xE3o \x96 \x80 \xABx\xBB\r\n"));
+    EXPECT_EQ(plataforma::DeWin1252(bytes), texto);
+    EXPECT_EQ(plataforma::ParaWin1252(QString::fromUtf8("日本")), QByteArray("??"));
+}
+
+TEST(Configuracoes, GravaELeNaChaveDoSistema) {
+    EXPECT_EQ(plataforma::LeConfiguracao("\\Software\\ZORB", "NUNCA"), "");
+    plataforma::GravaConfiguracao("\\Software\\ZORB", "USU", "MARIA");
+    plataforma::GravaConfiguracao("\\Software\\ZORB\\Outra", "USU", "JOSE");
+    EXPECT_EQ(plataforma::LeConfiguracao("\\Software\\ZORB", "USU"), "MARIA");
+    EXPECT_EQ(plataforma::LeConfiguracao("\\Software\\ZORB\\Outra", "USU"), "JOSE");
+}
+
+TEST(Sistema, NomeDoComputadorCurtoEmMaiusculas) {
+    const QString nome = plataforma::NomeComputador();
+    EXPECT_FALSE(nome.isEmpty());
+    EXPECT_LE(nome.size(), 15);
+    EXPECT_EQ(nome, nome.toUpper());
+    EXPECT_FALSE(nome.contains('.'));
+}
+
+TEST(Sistema, ProcessoEmExecucaoIgnoraMaiusculas) {
+    EXPECT_TRUE(plataforma::ProcessoEmExecucao("TESTES_PLATFORM"));
+    EXPECT_FALSE(plataforma::ProcessoEmExecucao("nao_existe_zorb_xyz"));
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Scripted dialogs for tests: each dialog takes the next answer of the queue; a dialog
+// with no answer waiting, or of another kind than expected, fails the test and shows its text.
+#include "core/dialogos.h"
+
+#include <deque>
+#include <vector>
+
+struct RespostaRoteiro {
+    TipoDialogo tipo;
+    RespostaDialogo resposta;
+    QString contem; // when set, the dialog's text must contain it
+};
+
+class RoteiroDialogos : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override;
+
+    // Queue answers.
+    void EsperaMensagem(const QString& contem = {});
+    void Responde(TipoDialogo tipo, RespostaDialogo resposta, const QString& contem = {});
+    void RespondeSN(bool sim, const QString& contem = {});
+    void RespondeTexto(TipoDialogo tipo, const QString& texto, const QString& contem = {});
+    void Cancela(TipoDialogo tipo, const QString& contem = {});
+
+    // Every dialog shown since the last Limpa().
+    const std::vector<PedidoDialogo>& Mostrados() const { return mostrados_; }
+    QStringList Mensagens() const;
+    bool Pendentes() const { return !fila_.empty(); }
+    void Limpa();
+
+private:
+    std::deque<RespostaRoteiro> fila_;
+    std::vector<PedidoDialogo> mostrados_;
+};
+
+// The roteiro installed by the test main for the whole test binary.
+RoteiroDialogos& Roteiro();
