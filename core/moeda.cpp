@@ -30,10 +30,16 @@ std::int64_t DivideParEven(__int128 numerador, __int128 divisor) {
 
 Moeda Moeda::DeDouble(double valor) {
     if (std::isnan(valor)) return {};
-    const double escalado = valor * Escala;
-    if (escalado >= 9.2233720368547758e18) return Maximo();
-    if (escalado <= -9.2233720368547758e18) return Minimo();
-    return DeBruto(static_cast<std::int64_t>(std::nearbyint(escalado)));
+    // valor = mantissa × 2^expoente exactly, so the product by 10000 is rounded only once: a product
+    // in double would already be off beyond 2^53 ten-thousandths (922337203685477 came out .9664 short).
+    int expoente = 0;
+    const double fracao = std::frexp(valor, &expoente);
+    if (std::isinf(valor) || expoente > 52) return valor > 0 ? Maximo() : Minimo();
+    const auto mantissa = static_cast<std::int64_t>(std::ldexp(fracao, 53));
+    const int deslocamento = 53 - expoente;
+    if (deslocamento >= 100) return {}; // |mantissa × 10000| < 2^67, far below half of 2^100
+    return DeBruto(
+        DivideParEven(static_cast<__int128>(mantissa) * Escala, static_cast<__int128>(1) << deslocamento));
 }
 
 bool Moeda::DeTexto(const QString& texto, Moeda& resultado) {

@@ -1,6 +1,65 @@
 #pragma once
 // Text routines: padding, cutting, filtering, cleaning, splitting and reading XML by text search.
+// Positions and lengths count UTF-16 units; "trimmed" drops the characters up to the blank (code <= 32),
+// as the system always has.
+#include <QChar>
 #include <QString>
+#include <QStringList>
+
+// Padding and cutting
+
+// Cut to the first `largura` characters, or padded on the right with `caractere` up to `largura`.
+QString PreencheDireita(const QString& texto, int largura, QChar caractere);
+// Only the last `largura` characters, or padded on the left with `caractere` up to `largura`.
+QString PreencheEsquerda(QChar caractere, const QString& texto, int largura);
+// Trimmed, cut to the first `largura` characters, trimmed again.
+QString CortaTexto(const QString& texto, int largura);
+
+// Filtering
 
 // Only the characters 0-9, in order.
 QString SoNumeros(const QString& texto);
+// Only 0-9, a-z and A-Z; accented letters are dropped.
+QString SoLetrasNumeros(const QString& texto);
+// Without the double quote, apostrophe, grave accent and acute accent.
+QString RemoveAspas(const QString& texto);
+QString RemoveCaracter(QChar caractere, const QString& texto);
+// Without points (NCM and CFOP codes).
+QString RemovePontos(const QString& texto);
+
+// Cleaning
+
+// The plain 7-bit replacement of a character code up to 255; higher codes come back unchanged.
+QChar CaracterSimples(char16_t codigo);
+// Every character through CaracterSimples; the length stays the same.
+QString RemoveCaracteresEspeciais(const QString& texto);
+// Accented letters and a few signs replaced by plain ones; other characters unchanged.
+QString RemoveAcentos(const QString& texto);
+void RemoveAcentosLista(QStringList& lista);
+// Text fields of the pipe-separated fiscal files: "|", "º" and "´" become blanks, "ñ" becomes "n".
+QString LimpaTextoSped(const QString& texto);
+// Every `de` replaced by `para`, never searching the inserted text again; an empty `de` changes nothing.
+QString SubstituiTexto(const QString& texto, const QString& de, const QString& para);
+
+// Splitting, wrapping and column texts
+
+// Clears `lista` and fills it with the trimmed pieces between separators, empty ones included.
+void SeparaTexto(const QString& texto, QChar separador, QStringList& lista);
+// Appends the text word-wrapped into lines of at most `largura` characters.
+void QuebraTextoLinhas(const QString& texto, int largura, QStringList& linhas);
+// Appends the text as a column of `largura` characters after `prefixo`, the last line closed by `sufixo`.
+void AdicionaTextoColuna(const QString& prefixo, const QString& texto, const QString& sufixo, int largura,
+                         QStringList& lista);
+
+// Reading XML by text search. Markers match exactly (no attributes, no name-space prefix) and are
+// searched on the Windows-1252 form of the text, which ends at a NUL; an empty marker is never found.
+
+// The text between the first `inicio` and the first `fim` after it; empty when either is missing.
+QString TextoEntre(const QString& texto, const QString& inicio, const QString& fim);
+// As TextoEntre, with `resto` = everything after that `fim`, to walk repeated groups.
+void TextoEntreResto(const QString& texto, const QString& inicio, const QString& fim, QString& resto,
+                     QString& valor);
+// The trimmed value of the first <tag>…</tag>.
+QString ValorTagXML(const QString& xml, const QString& tag);
+// The same, searched only inside the first <grupo>…</grupo>.
+QString ValorTagXMLGrupo(const QString& xml, const QString& grupo, const QString& tag);

@@ -1,0 +1,104 @@
+#include "core/arquivostexto.h"
+
+#include "platform/caminhos.h"
+#include "platform/codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray Linhas(const QStringList& lista) {
+    QByteArray bytes;
+    for (const QString& linha : lista) {
+        bytes += plataforma::ParaWin1252(linha);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+bool Grava(const QString& arquivo, QIODevice::OpenMode modo, const QByteArray& bytes) {
+    QFile f(plataforma::MapeiaCaminho(arquivo));
+    if (!f.open(modo)) return false;
+    const bool gravou = f.write(bytes) == bytes.size();
+    return f.flush() && gravou;
+}
+
+QStringList LeLinhas(const QString& arquivo) {
+    QFile f(plataforma::MapeiaCaminho(arquivo));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    // What was read before an error is kept.
+    const QString texto = plataforma::DeWin1252(f.readAll());
+    QStringList linhas;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto[i] != '\r' && texto[i] != '\n') continue;
+        linhas << texto.mid(inicio, i - inicio);
+        if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+        inicio = i + 1;
+    }
+    if (inicio < texto.size()) linhas << texto.mid(inicio);
+    return linhas;
+}
+
+// Blanks and control characters, as the system always trimmed.
+QString Apara(const QString& texto) {
+    qsizetype inicio = 0, fim = texto.size();
+    while (inicio < fim && texto[inicio] <= ' ')
+        ++inicio;
+    while (fim > inicio && texto[fim - 1] <= ' ')
+        --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
+void ListaPasta(const QString& pasta, QStringList& lista, bool recursivo) {
+    const QFileInfoList entradas = QDir(pasta).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
+                                                                 QDir::Hidden | QDir::System,
+                                                             QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entrada : entradas) {
+        if (!entrada.isDir())
+            lista << pasta + '/' + entrada.fileName();
+        else if (recursivo && !entrada.isSymLink())
+            ListaPasta(pasta + '/' + entrada.fileName(), lista, true);
+    }
+}
+
+} // namespace
+
+bool AnexaListaArquivo(const QString& arquivo, const QStringList& lista) {
+    const QString caminho = plataforma::MapeiaCaminho(arquivo);
+    const QFileInfo info(caminho);
+    if (!info.isFile()) return false;
+    QFile::setPermissions(caminho, QFile::permissions(caminho) | QFile::ReadOwner | QFile::WriteOwner);
+    return Grava(arquivo, QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly, Linhas(lista));
+}
+
+void SalvaListaArquivo(const QString& arquivo, const QStringList& lista) {
+    Grava(arquivo, QIODevice::WriteOnly | QIODevice::Truncate, Linhas(lista));
+}
+
+void SalvaTextoArquivo(const QString& arquivo, const QString& texto) {
+    Grava(arquivo, QIODevice::WriteOnly | QIODevice::Truncate, Linhas({texto}));
+}
+
+void CarregaArquivoLista(const QString& arquivo, QStringList& lista) {
+    lista += LeLinhas(arquivo);
+}
+
+QString LeLinhaArquivo(const QString& arquivo, int n) {
+    if (n < 1) return {};
+    const QStringList linhas = LeLinhas(arquivo);
+    return n <= linhas.size() ? Apara(linhas[n - 1]) : QString();
+}
+
+void ListaArquivos(const QString& pasta, QStringList& lista, bool recursivo) {
+    QString caminho = plataforma::MapeiaCaminho(pasta);
+    while (caminho.size() > 1 && caminho.endsWith('/'))
+        caminho.chop(1);
+    ListaPasta(caminho, lista, recursivo);
+}
+
+bool ContemBits(int valor, int mascara) {
+    return (valor & mascara) == mascara;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Small text files in the Windows code page (Windows-1252) with lines ended by CR LF, and folder
+// listings. Paths may be written the Windows way (c:\tempzorb\x.txt); they are mapped to the data root.
+// None of these raise errors.
+#include <QString>
+#include <QStringList>
+
+// Appends the lines to an existing file, making it writable first; false on any error, a missing file
+// included (nothing is created).
+bool AnexaListaArquivo(const QString& arquivo, const QStringList& lista);
+
+// Creates or overwrites the file with the lines (an empty list gives an empty file).
+void SalvaListaArquivo(const QString& arquivo, const QStringList& lista);
+
+// Creates or overwrites the file with the text as its only line (an empty text gives one empty line).
+void SalvaTextoArquivo(const QString& arquivo, const QString& texto);
+
+// Adds the file's lines to the list, which is not cleared; nothing when the file can't be read.
+// CR LF, LF and a lone CR all end a line.
+void CarregaArquivoLista(const QString& arquivo, QStringList& lista);
+
+// The n-th line (from 1) without control characters and blanks at its ends; empty when n is below 1,
+// the file is missing or has fewer lines.
+QString LeLinhaArquivo(const QString& arquivo, int n);
+
+// Adds pasta + "/" + name for every file of the folder, hidden ones included (on this system the
+// separator is "/", not "\"); with `recursivo`, subfolders are listed depth first where they come in
+// the listing, which is by name ignoring case. Folders themselves are not added, and folder links are
+// not followed (they could loop).
+void ListaArquivos(const QString& pasta, QStringList& lista, bool recursivo);
+
+// True when every bit of `mascara` is set in `valor`.
+bool ContemBits(int valor, int mascara);

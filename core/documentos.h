@@ -1,0 +1,31 @@
+#pragma once
+// Checks and presentation of Brazilian document numbers (CPF, CNPJ, state registration, EAN-13)
+// and of state codes (NCM mask, state abbreviations, IBGE state codes).
+#include <QString>
+
+// Exactly eleven digits once trimmed (no points or hyphen), not all zeros, both check digits right.
+bool ValidaCPF(const QString& cpf);
+// Exactly fourteen digits once trimmed, not all zeros, both check digits right.
+bool ValidaCNPJ(const QString& cnpj);
+// The digits as 999.999.999-99 (11) or 99.999.999/9999-99 (14); any other count bare.
+QString FormataCPFCNPJ(const QString& documento);
+
+// The state registration in its stored form: upper case, without ".", "-" and "_", without a
+// trailing "NO", "ME" or "PP"; blank gives "ISENTO".
+QString NormalizaIE(const QString& ie);
+// Checks a registration (normalised by the caller) for a state; with `mostraMensagem` an invalid
+// one, or an empty or all-zero one, is reported to the user.
+bool ValidaIE(const QString& ie, const QString& uf, bool mostraMensagem);
+
+// Exactly thirteen digits with the right EAN-13 check digit.
+bool ValidaEAN13(const QString& codigo);
+
+// 9999.99.99 for an NCM from 1 to 99999999 (leading zeros kept); "0000.00.00" otherwise.
+QString MascaraNCM(int ncm);
+
+// One of the 27 state abbreviations or "EX"; upper case only.
+bool UFValida(const QString& uf);
+// The two-digit IBGE code of a state; "99" for anything else, "EX" included.
+QString CodigoIBGEUF(const QString& uf);
+// The state of an IBGE code; "EX" for any other number.
+QString UFCodigoIBGE(int codigo);

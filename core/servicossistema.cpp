@@ -1,0 +1,80 @@
+#include "core/servicossistema.h"
+
+#include "core/dialogos.h"
+#include "core/textos.h"
+#include "platform/caminhos.h"
+#include "platform/configuracoes.h"
+#include "platform/sistema.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+QString LeRegistro(const QString& chave, const QString& nome) {
+    return plataforma::LeConfiguracao(chave, nome);
+}
+
+void GravaRegistro(const QString& chave, const QString& nome, const QString& valor) {
+    plataforma::GravaConfiguracao(chave, nome, valor);
+}
+
+QString NomeComputador() {
+    return plataforma::NomeComputador();
+}
+
+QString UsuarioWindows() {
+    return plataforma::NomeUsuario();
+}
+
+bool ProcessoEmExecucao(const QString& exe) {
+    if (plataforma::ProcessoEmExecucao(exe)) return true;
+    // Callers name the Windows executables; ours have no extension.
+    if (exe.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) && exe.size() > 4)
+        return plataforma::ProcessoEmExecucao(exe.chopped(4));
+    return false;
+}
+
+bool IDEEmExecucao() {
+    return plataforma::ModoDesenvolvedor();
+}
+
+bool ExecutaPrograma(const QString& programa, const QString& parametros, int modo_janela) {
+    return plataforma::IniciaProcesso(plataforma::MapeiaCaminho(programa), parametros,
+                                      plataforma::PastaExecutavel());
+}
+
+void LiberaMemoria() {
+    plataforma::DevolveMemoria();
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void Espera(Moeda segundos) {
+    if (segundos <= Moeda(0)) return;
+    // Steady clock: a wait across midnight or a clock change still ends. A day at most, so it can't overflow.
+    using DecimosDeMilissegundo = std::chrono::duration<std::int64_t, std::ratio<1, Moeda::Escala>>;
+    const DecimosDeMilissegundo duracao(std::min<std::int64_t>(segundos.Bruto(), 86400 * Moeda::Escala));
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + duracao);
+}
+
+QString GeraCodigoSenhaDinamica() {
+    return QString::number(QRandomGenerator::global()->bounded(10, 100));
+}
+
+QString CalculaSenhaDinamica(const QString& codigo, const QDate& data) {
+    const int desafio = SoNumeros(codigo).right(2).toInt();
+    return QString::number((desafio + data.month()) * data.day());
+}
+
+bool PedeAutorizacaoOperador(const QString& texto) {
+    const QString codigo = GeraCodigoSenhaDinamica();
+    const QString resposta =
+        PedeSenha(texto + QStringLiteral("\n(Código ") + codigo + QStringLiteral("):"), '*');
+    if (resposta.isEmpty() || resposta != CalculaSenhaDinamica(codigo)) {
+        MostraMensagem(QStringLiteral("Senha dinâmica não confere."));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Operating-system services for the rest of the program: per-user settings, computer and user names,
+// running and starting programs, memory, a blocking pause, and the operator-authorisation prompt.
+// The modal form opener is in core/formularios.h.
+#include "core/moeda.h"
+
+#include <QDate>
+#include <QString>
+
+// The key of the system's own settings.
+inline const QString ChaveRegistroZorb = QStringLiteral("\\Software\\ZORB");
+
+// Settings of the user, in place of HKEY_CURRENT_USER: `chave` is a registry key such as
+// ChaveRegistroZorb. A value never written reads as empty.
+QString LeRegistro(const QString& chave, const QString& nome);
+void GravaRegistro(const QString& chave, const QString& nome, const QString& valor);
+
+// Short host name in upper case (at most 15 characters): identifies the workstation in record locks.
+QString NomeComputador();
+// The login name of the session's user.
+QString UsuarioWindows();
+
+// True when a running process has this executable name, ignoring case; a Windows name ending in ".exe"
+// also finds the program without it.
+bool ProcessoEmExecucao(const QString& exe);
+// True in developer mode (ZORB_DESENVOLVEDOR=1), which stands in for the development environment.
+bool IDEEmExecucao();
+
+// Starts `programa` with `parametros` (a command-line text, begun with a blank by the callers) in the
+// executable's folder, without waiting; false when it could not be started. `modo_janela` is ignored:
+// the window system here has no show mode to pass to a started program.
+bool ExecutaPrograma(const QString& programa, const QString& parametros, int modo_janela);
+
+// Gives freed memory back to the system, then lets pending events (timers included) run.
+void LiberaMemoria();
+
+// Blocks for `segundos` (0.5 is half a second) without processing events; nothing for 0 or less.
+void Espera(Moeda segundos);
+
+// The random two-digit challenge of the operator-authorisation prompt.
+QString GeraCodigoSenhaDinamica();
+// The answer for a challenge on a date: (challenge + month) x day, two to four digits, so that an
+// answer seen today is no good tomorrow and a supervisor can still work it out by heart.
+QString CalculaSenhaDinamica(const QString& codigo, const QDate& data = QDate::currentDate());
+
+// Asks for the answer to a fresh challenge, masked; a wrong or empty answer shows "Senha dinâmica não
+// confere." and gives false. `texto` is the first line of the prompt.
+bool PedeAutorizacaoOperador(const QString& texto = QStringLiteral("Digite a Senha"));

@@ -1,0 +1,135 @@
+#include "core/textosql.h"
+
+#include "core/textos.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The money type's limits without its fraction.
+constexpr double LimiteNumero = 922337203685477.0;
+constexpr int DigitosSignificativos = 15;
+
+// The date part of an invalid date-time: the zero date of the system's date type.
+QDate DataOuZero(QDate data) {
+    return data.isValid() ? data : QDate(1899, 12, 30);
+}
+
+QString MesDiaAno(QDate data) {
+    data = DataOuZero(data);
+    return QStringLiteral("%1/%2/%3")
+        .arg(data.month(), 2, 10, QChar(u'0'))
+        .arg(data.day(), 2, 10, QChar(u'0'))
+        .arg(data.year(), 4, 10, QChar(u'0'));
+}
+
+} // namespace
+
+void TrocaCaracter(QString& texto, QChar de, QChar para) {
+    texto.replace(de, para);
+}
+
+QString Aspas(const QString& texto) {
+    return u'\'' + texto + u'\'';
+}
+
+QString TextoSQL(const QString& texto) {
+    return Aspas(RemoveAspas(texto));
+}
+
+QString CampoIgualTexto(const QString& campo, const QString& valor) {
+    return campo + u'=' + TextoSQL(valor);
+}
+
+QString NumeroSQL(double valor) {
+    // A NaN is a fault upstream; "NAN" makes the statement fail instead of storing a made-up value.
+    if (std::isnan(valor)) return QStringLiteral("NAN");
+    valor = std::clamp(valor, -LimiteNumero, LimiteNumero);
+    if (valor == 0) return QStringLiteral("0");
+
+    // 18 digits first, then 15 rounded half away from zero, as the system's general float format does.
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::scientific, 17);
+    const std::string cientifico(buffer, r.ptr);
+    const bool negativo = cientifico[0] == '-';
+    const std::string::size_type posE = cientifico.find('e');
+    std::string digitos;
+    for (std::string::size_type i = negativo ? 1 : 0; i < posE; ++i)
+        if (cientifico[i] != '.') digitos += cientifico[i];
+    int expoente = std::atoi(cientifico.c_str() + posE + 1);
+
+    const bool sobe = digitos[DigitosSignificativos] >= '5';
+    digitos.resize(DigitosSignificativos);
+    if (sobe) {
+        int i = DigitosSignificativos - 1;
+        while (i >= 0 && digitos[i] == '9')
+            digitos[i--] = '0';
+        if (i >= 0) {
+            ++digitos[i];
+        } else {
+            digitos.insert(digitos.begin(), '1');
+            digitos.pop_back();
+            ++expoente;
+        }
+    }
+    while (digitos.size() > 1 && digitos.back() == '0')
+        digitos.pop_back();
+
+    std::string texto = negativo ? "-" : "";
+    if (expoente < -4 || expoente >= DigitosSignificativos) {
+        texto += digitos[0];
+        if (digitos.size() > 1) texto += '.' + digitos.substr(1);
+        texto += 'E' + std::to_string(expoente);
+    } else if (expoente < 0) {
+        texto += "0." + std::string(static_cast<size_t>(-expoente - 1), '0') + digitos;
+    } else {
+        const auto inteiros = static_cast<size_t>(expoente + 1);
+        if (digitos.size() <= inteiros) {
+            texto += digitos + std::string(inteiros - digitos.size(), '0');
+        } else {
+            texto += digitos.substr(0, inteiros) + '.' + digitos.substr(inteiros);
+        }
+    }
+    return QString::fromLatin1(texto.c_str());
+}
+
+QString ValorSQL(double valor) {
+    return NumeroSQL(valor);
+}
+
+QString CampoIgualNumero(const QString& campo, double valor) {
+    return campo + u'=' + NumeroSQL(valor);
+}
+
+QString DataSQL(QDate data) {
+    return Aspas(MesDiaAno(data));
+}
+
+QString DataSQL(const QDateTime& data) {
+    return DataSQL(data.date());
+}
+
+QString DataHoraSQL(const QDateTime& data) {
+    const QTime hora = data.isValid() ? data.time() : QTime(0, 0);
+    return Aspas(MesDiaAno(data.date()) + QStringLiteral(" %1:%2:%3")
+                                              .arg(hora.hour(), 2, 10, QChar(u'0'))
+                                              .arg(hora.minute(), 2, 10, QChar(u'0'))
+                                              .arg(hora.second(), 2, 10, QChar(u'0')));
+}
+
+QString PeriodoSQL(const QString& campo, QDate inicio, QDate fim) {
+    return campo + QStringLiteral(">=") + DataSQL(inicio) + QStringLiteral("and ") + campo + u'<' +
+           DataSQL(DataOuZero(fim).addDays(1));
+}
+
+QString PeriodoSQL(const QString& campo, const QDateTime& inicio, const QDateTime& fim) {
+    return PeriodoSQL(campo, inicio.date(), fim.date());
+}
+
+QString SQLProximoId(const QString& tabela, const QString& campo) {
+    return QStringLiteral("(SELECT coalesce(MAX(") + campo + QStringLiteral(")+1,1)FROM ") + tabela + u')';
+}

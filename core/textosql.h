@@ -1,0 +1,34 @@
+#pragma once
+// SQL literals and small fragments. Statements are written with double-quoted literals that the
+// gateway turns into single quotes (TrocaCaracter); nothing is escaped, so every value from a user,
+// a file or a web reply goes into SQL only through these builders.
+#include <QChar>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// Every `de` in `texto` becomes `para`, in place.
+void TrocaCaracter(QString& texto, QChar de, QChar para);
+// Between single quotes, unchanged inside: only for keys and names that can't hold quotes.
+QString Aspas(const QString& texto);
+// A text literal: the quote characters dropped (RemoveAspas), between single quotes.
+QString TextoSQL(const QString& texto);
+// campo='valor', the value as TextoSQL gives it.
+QString CampoIgualTexto(const QString& campo, const QString& valor);
+
+// The number with a point, up to 15 significant digits, clamped to ±922337203685477; very small
+// magnitudes in scientific notation (1E-7). Never a comma, whatever the machine's locale.
+QString NumeroSQL(double valor);
+QString ValorSQL(double valor);
+QString CampoIgualNumero(const QString& campo, double valor);
+
+// 'mm/dd/yyyy', the time dropped. An invalid date is the zero date, 12/30/1899.
+QString DataSQL(const QDateTime& data);
+QString DataSQL(QDate data);
+// 'mm/dd/yyyy hh:mm:ss', 24-hour clock.
+QString DataHoraSQL(const QDateTime& data);
+// The whole days from `inicio` to `fim`: campo>='inicio'and campo<'fim + 1 day'.
+QString PeriodoSQL(const QString& campo, const QDateTime& inicio, const QDateTime& fim);
+QString PeriodoSQL(const QString& campo, QDate inicio, QDate fim);
+// A sub-select for the next key of `tabela`, worked out by the server in the statement that uses it.
+QString SQLProximoId(const QString& tabela, const QString& campo);

@@ -1,0 +1,162 @@
+// Indexes, unique constraints and foreign keys of the schema, in their order of creation.
+#include "shell/chaves_indices.h"
+#include "shell/estrutura_tabelas.h"
+
+extern const IndiceDefinido IndicesDefinidos[] = {
+    {"LOTEP_SIT", "CREATE INDEX LOTEP_SIT ON LOTEP(LOP_SITUACAO)"},
+    {"NS_COMP_ENT", "CREATE INDEX NS_COMP_ENT ON NS_COMP(NSC_E,LN_ID_E)"},
+    {"NS_COMP_SAI", "CREATE INDEX NS_COMP_SAI ON NS_COMP(NSC_S,LN_ID_S)"},
+    {"NS_PROD_ENT", "CREATE INDEX NS_PROD_ENT ON NS_PROD(NSP_E,LN_ID_E)"},
+    {"NS_PROD_SAI", "CREATE INDEX NS_PROD_SAI ON NS_PROD(NSP_S,NOT_ID_S)"},
+    {"NOTAS_CT", "CREATE INDEX NOTAS_CT ON NOTAS(NOT_CT)"},
+    {"NOTAS_TIPO", "CREATE INDEX NOTAS_TIPO ON NOTAS(NOT_TIPO)"},
+    {"NOTAS_SIT", "CREATE INDEX NOTAS_SIT ON NOTAS(NOT_SITUACAO)"},
+    {"UN_MATERIAIS_MAT_ID", "ALTER TABLE MATERIAIS ADD CONSTRAINT UN_MATERIAIS_MAT_ID UNIQUE(MAT_ID)"},
+    {"SPED_0450_TXT", "CREATE UNIQUE INDEX SPED_0450_TXT ON SPED_0450 (TXT)"},
+    {"IDX_MATERIAIS_SALDO", "CREATE UNIQUE INDEX IDX_MATERIAIS_SALDO ON MATERIAIS_SALDO (EST_ID,MAT_PK)"},
+    {"IDX_CENTRO_CUSTO", "CREATE UNIQUE INDEX IDX_CENTRO_CUSTO ON CENTRO_CUSTO (CC_COD)"},
+    {"IDX_INDUS_PROCESSO", "CREATE UNIQUE INDEX IDX_INDUS_PROCESSO ON INDUSTRIALIZACAO (IND_PROCESSO,MAT_PK)"},
+    {"IDX_FLUXO_TIPO_DOC", "CREATE INDEX IDX_FLUXO_TIPO_DOC ON FLUXO_NOVO (FLU_TIPO,FLU_DOC)"},
+    {"IDX_FLUXO_DATA", "CREATE INDEX IDX_FLUXO_DATA ON FLUXO_NOVO (FLU_DATA)"},
+    {"IDX_TXT_TEXTO", "CREATE UNIQUE INDEX IDX_TXT_TEXTO ON TEXTO (TXT_TEXTO)"},
+    {"UN_NOTAS_C101", "ALTER TABLE NOTAS_C101 ADD CONSTRAINT UN_NOTAS_C101 UNIQUE(NOT_ID)"},
+    {"UN_NOTAS_DEST", "ALTER TABLE NOTAS_DEST ADD CONSTRAINT UN_NOTAS_DEST UNIQUE(NOT_ID)"},
+};
+extern const std::size_t QuantidadeIndicesDefinidos = std::size(IndicesDefinidos);
+
+// Every key cascades on update; the flags say whether it cascades on delete and whether
+// the child column is made NOT NULL on every run.
+extern const ChaveEstrangeira ChavesEstrangeiras[] = {
+    {"APURACAO_ITEM", "APU_ID", "APURACAO", "APU_ID", ApagaEmCascata, NaoNulo}, // 1
+    {"APURACAO_SPED_E111", "APU_ID", "APURACAO", "APU_ID", ApagaEmCascata, NaoNulo}, // 2
+    {"APURACAO_SPED_E510", "APU_ID", "APURACAO", "APU_ID", ApagaEmCascata, NaoNulo}, // 3
+    {"APURACAO_SPED_E530", "APU_ID", "APURACAO", "APU_ID", ApagaEmCascata, NaoNulo}, // 4
+    {"APURACAO_SPED_1100", "APU_ID", "APURACAO", "APU_ID", ApagaEmCascata, NaoNulo}, // 5
+    {"APURACAO_SPED_1500", "APU_ID", "APURACAO", "APU_ID", ApagaEmCascata, NaoNulo}, // 6
+    {"CAIXA_CON", "USU_ID", "USUARIO", "USU_ID", SemCascata, NaoNulo}, // 7
+    {"CAIXA_CON_SALDO", "CXC_ID", "CAIXA_CON", "CXC_ID", ApagaEmCascata, NaoNulo}, // 8
+    {"CAIXA_CON_SALDO", "CX_ID", "CAIXA", "CX_ID", SemCascata, NaoNulo}, // 9
+    {"CAIXA_HISTORICO", "CX_ID", "CAIXA", "CX_ID", SemCascata, NaoNulo}, // 10
+    {"CAIXA_MOV", "CX_ID", "CAIXA", "CX_ID", SemCascata, NaoNulo}, // 11
+    {"CAIXA_MOV", "CXC_ID", "CAIXA_CON", "CXC_ID", ApagaEmCascata, Nulo}, // 12
+    {"CAIXA_MOV", "USU_ID", "USUARIO", "USU_ID", SemCascata, NaoNulo}, // 13
+    {"CAIXA_TRANSF", "CXM_ID_O", "CAIXA_MOV", "CXM_ID", SemCascata, NaoNulo}, // 14
+    {"CAIXA_TRANSF", "CXM_ID_D", "CAIXA_MOV", "CXM_ID", SemCascata, NaoNulo}, // 15
+    {"CONTA_FOR", "P_ID", "CLIENTE", "P_ID", SemCascata, NaoNulo}, // 16
+    {"CONTA_PR", "USU_ID_LANC", "USUARIO", "USU_ID", SemCascata, NaoNulo}, // 17
+    {"CONTA_PR", "P_ID", "CLIENTE", "P_ID", SemCascata, Nulo}, // 18
+    {"CONTA_PR", "NOT_ID", "NOTAS", "NOT_ID", SemCascata, Nulo}, // 19
+    {"CONTA_PR", "CC_ID", "CENTRO_CUSTO", "CC_ID", SemCascata, Nulo}, // 20
+    {"CONTA_PR", "USU_ID_CANC", "USUARIO", "USU_ID", SemCascata, Nulo}, // 21
+    {"CONTA_PR_AD", "CPR_ID", "CONTA_PR", "CPR_ID", SemCascata, NaoNulo}, // 22
+    {"CONTA_PR_AD", "USU_ID", "USUARIO", "USU_ID", SemCascata, NaoNulo}, // 23
+    {"CONTA_PR_BAIXA", "CPR_ID", "CONTA_PR", "CPR_ID", SemCascata, NaoNulo}, // 24
+    {"CONTA_PR_BAIXA", "FPT_ID", "FPTIPO", "FPT_ID", SemCascata, Nulo}, // 25
+    {"CONTA_PR_BAIXA", "CXM_ID", "CAIXA_MOV", "CXM_ID", SemCascata, Nulo}, // 26
+    {"CONTA_PR_BAIXA", "USU_ID", "USUARIO", "USU_ID", SemCascata, NaoNulo}, // 27
+    {"CTC", "P_ID", "CLIENTE", "P_ID", SemCascata, NaoNulo}, // 28
+    {"DI_ADICAO", "DI_ID", "DI", "DI_ID", ApagaEmCascata, NaoNulo}, // 29
+    {"DI_ADICAO", "P_ID", "CLIENTE", "P_ID", SemCascata, Nulo}, // 30
+    {"DI_ITEM", "AD_ID", "DI_ADICAO", "AD_ID", ApagaEmCascata, NaoNulo}, // 31
+    {"DI_ITEM", "MAT_ID", "MATERIAIS", "MAT_ID", SemCascata, Nulo}, // 32
+    {"ECF", "P_ID", "CLIENTE", "P_ID", SemCascata, Nulo}, // 33
+    {"ECF", "NUM_EQUIP", "ECF_EQUIP", "NUM_EQUIP", SemCascata, NaoNulo}, // 34
+    {"ECF", "P_ID_VEND", "CLIENTE", "P_ID", SemCascata, Nulo}, // 35
+    {"ECF_REC_ISENTA", "CF_ID", "ECF", "CF_ID", ApagaEmCascata, NaoNulo}, // 36
+    {"ECF_RED_Z", "NUM_EQUIP", "ECF_EQUIP", "NUM_EQUIP", SemCascata, NaoNulo}, // 37
+    {"ECF_RED_Z_TP", "ERZ_ID", "ECF_RED_Z", "ERZ_ID", ApagaEmCascata, NaoNulo}, // 38
+    {"FLUXO_NOVO", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 39
+    {"FLUXO_NOVO", "EST_ID", "ESTOQUES", "EST_ID", SemCascata, NaoNulo}, // 40
+    {"FLUXO_REMESSA", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 41
+    {"FMAT_FOR", "FM_ID", "FMATERIAL", "FM_ID", SemCascata, NaoNulo}, // 42
+    {"FMAT_FOR", "P_ID", "CLIENTE", "P_ID", SemCascata, NaoNulo}, // 43
+    {"INDUSTRIALIZACAO", "IND_PROCESSO", "INDUSTRIALIZACAO_PRO", "IND_PROCESSO", SemCascata, NaoNulo}, // 44
+    {"INDUSTRIALIZACAO", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 45
+    {"INDUSTRIALIZACAO_PRO", "P_ID", "CLIENTE", "P_ID", SemCascata, NaoNulo}, // 46
+    {"SPED_A170", "SPE_ID", "SPED_A100", "SPE_ID", ApagaEmCascata, NaoNulo}, // 47
+    {"SPED_A110", "SPE_ID", "SPED_A100", "SPE_ID", ApagaEmCascata, NaoNulo}, // 48
+    {"SPED_A110", "COD_INF", "SPED_0450", "COD_INF", ApagaEmCascata, NaoNulo}, // 49
+    {"SPED_0500_CFOP", "SPE_ID", "SPED_0500", "SPE_ID", ApagaEmCascata, NaoNulo}, // 50
+    {"INDUSTRIALIZACAO_PRO", "NOT_ID", "NOTAS", "NOT_ID", ApagaEmCascata, Nulo}, // 51
+    {"INDUSTRIALIZACAO_TRANS", "IND_ID_O", "INDUSTRIALIZACAO_PRO", "IND_PROCESSO", SemCascata, NaoNulo}, // 52
+    {"INDUSTRIALIZACAO_TRANS", "IND_ID_D", "INDUSTRIALIZACAO_PRO", "IND_PROCESSO", SemCascata, NaoNulo}, // 53
+    {"INDUSTRIALIZACAO_TRANS", "MAT_ID", "MATERIAIS", "MAT_ID", SemCascata, NaoNulo}, // 54
+    {"INDUSTRIALIZACAO_TRANS", "USU_ID", "USUARIO", "USU_ID", SemCascata, NaoNulo}, // 55
+    {"INVENTARIO", "MAT_ID", "MATERIAIS", "MAT_ID", SemCascata, NaoNulo}, // 56
+    {"INVENTARIO", "P_ID", "CLIENTE", "P_ID", SemCascata, Nulo}, // 57
+    {"ITEM_ECF", "CF_ID", "ECF", "CF_ID", ApagaEmCascata, NaoNulo}, // 58
+    {"ITEM_ECF", "MAT_ID", "MATERIAIS", "MAT_ID", SemCascata, NaoNulo}, // 59
+    {"ITEMFP", "FP_ID", "FP", "FP_ID", ApagaEmCascata, NaoNulo}, // 60
+    {"ITEMLP", "LOP_ID", "LOTEP", "LOP_ID", ApagaEmCascata, NaoNulo}, // 61
+    {"ITEMLP", "MAT_ID", "MATERIAIS", "MAT_ID", SemCascata, NaoNulo}, // 62
+    {"ITEMNS", "NOT_ID", "NOTAS", "NOT_ID", ApagaEmCascata, NaoNulo}, // 63
+    {"ITEMNS", "LOP_ID", "LOTEP", "LOP_ID", SemCascata, Nulo}, // 64
+    {"ITEMNS", "MAT_ID", "MATERIAIS", "MAT_ID", SemCascata, Nulo}, // 65
+    {"ITEMNS", "TXT_ID", "TEXTO", "TXT_ID", SemCascata, Nulo}, // 66
+    {"ITEMNS_ETIQUETA", "ITN_ID", "ITEMNS", "ITN_ID", ApagaEmCascata, NaoNulo}, // 67
+    {"ITEMNS_SERV", "NOT_ID", "NOTAS", "NOT_ID", ApagaEmCascata, NaoNulo}, // 68
+    {"ITEMPM", "MAT_ID_P", "MATERIAIS", "MAT_ID", ApagaEmCascata, NaoNulo}, // 69
+    {"ITEMPM", "MAT_ID_C", "MATERIAIS", "MAT_ID", ApagaEmCascata, NaoNulo}, // 70
+    {"ITEMRE", "RES_ID", "RESERVA", "RES_ID", ApagaEmCascata, NaoNulo}, // 71
+    {"ITEMRE", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 72
+    {"LMSG_NOTAS", "NOT_ID", "NOTAS", "NOT_ID", ApagaEmCascata, NaoNulo}, // 73
+    {"LOTEP", "MAT_ID", "MATERIAIS", "MAT_ID", SemCascata, NaoNulo}, // 74
+    {"LOTEP", "P_ID", "CLIENTE", "P_ID", SemCascata, Nulo}, // 75
+    {"LOTEP", "USU_ID", "USUARIO", "USU_ID", SemCascata, Nulo}, // 76
+    {"LOTEP", "IND_PROCESSO", "INDUSTRIALIZACAO_PRO", "IND_PROCESSO", SemCascata, Nulo}, // 77
+    {"LOTEP", "TXT_ID_ETIQ1", "TEXTO", "TXT_ID", SemCascata, Nulo}, // 78
+    {"LOTEP", "TXT_ID_ETIQ2", "TEXTO", "TXT_ID", SemCascata, Nulo}, // 79
+    {"LOTEP_CANCEL", "LOP_ID", "LOTEP", "LOP_ID", ApagaEmCascata, NaoNulo}, // 80
+    {"LOTEP_CANCEL", "USU_ID", "USUARIO", "USU_ID", ApagaEmCascata, NaoNulo}, // 81
+    {"LOTEP_CANCEL", "USU_ID_C", "USUARIO", "USU_ID", ApagaEmCascata, Nulo}, // 82
+    {"LOTEP_CANCEL_PERDA", "DES_ID", "LOTEP_CANCEL", "DES_ID", ApagaEmCascata, NaoNulo}, // 83
+    {"LOTEP_CANCEL_PERDA", "MAT_ID", "MATERIAIS", "MAT_ID", ApagaEmCascata, NaoNulo}, // 84
+    {"MATERIAIS", "FAB_ID", "FABRICANTE", "FAB_ID", ApagaEmCascata, Nulo}, // 85
+    {"MATERIAIS_DESCRICOES", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 86
+    {"MATERIAIS_SALDO", "EST_ID", "ESTOQUES", "EST_ID", SemCascata, NaoNulo}, // 87
+    {"MATERIAIS_SALDO", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 88
+    {"NOTAS", "USU_ID_C", "USUARIO", "USU_ID", SemCascata, Nulo}, // 89
+    {"NOTAS", "USU_ID_A", "USUARIO", "USU_ID", SemCascata, Nulo}, // 90
+    {"NOTAS", "USU_ID_T", "USUARIO", "USU_ID", SemCascata, Nulo}, // 91
+    {"NOTAS", "P_ID", "CLIENTE", "P_ID", SemCascata, Nulo}, // 92
+    {"NOTAS", "P_ID_EST_TER", "CLIENTE", "P_ID", SemCascata, Nulo}, // 93
+    {"NOTAS", "P_ID_VEND", "CLIENTE", "P_ID", SemCascata, Nulo}, // 94
+    {"NOTAS", "USU_ID_X", "USUARIO", "USU_ID", SemCascata, Nulo}, // 95
+    {"NOTAS", "IND_PROCESSO", "INDUSTRIALIZACAO_PRO", "IND_PROCESSO", SemCascata, Nulo}, // 96
+    {"NOTAS", "TXT_ID_OBS", "TEXTO", "TXT_ID", SemCascata, Nulo}, // 97
+    {"NOTAS_C101", "NOT_ID", "NOTAS", "NOT_ID", ApagaEmCascata, NaoNulo}, // 98
+    {"NOTAS_DEST", "NOT_ID", "NOTAS", "NOT_ID", ApagaEmCascata, NaoNulo}, // 99
+    {"NOTAS_CCE", "NOT_ID", "NOTAS", "NOT_ID", SemCascata, NaoNulo}, // 100
+    {"NOTAS_REC_ISENTA", "NOT_ID", "NOTAS", "NOT_ID", ApagaEmCascata, NaoNulo}, // 101
+    {"NOTAS_NFREF", "NOT_ID", "NOTAS", "NOT_ID", ApagaEmCascata, NaoNulo}, // 102
+    {"NOTAS_WS_LOG", "NOT_ID", "NOTAS", "NOT_ID", ApagaEmCascata, NaoNulo}, // 103
+    {"NOTAS_PAG", "NOT_ID", "NOTAS", "NOT_ID", ApagaEmCascata, NaoNulo}, // 104
+    {"NOTAS_PAG", "CRE_ID", "CREDEN_CARTAO", "CRE_ID", SemCascata, Nulo}, // 105
+    {"NS_COMP", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 106
+    {"NS_FAB", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 107
+    {"NS_FAB_MOV", "NS_PK", "NS_FAB", "NS_PK", ApagaEmCascata, NaoNulo}, // 108
+    {"NS_LOTE", "LOP_ID", "LOTEP", "LOP_ID", ApagaEmCascata, NaoNulo}, // 109
+    {"NS_LOTE", "NSC_ID", "NS_COMP", "NSC_ID", SemCascata, NaoNulo}, // 110
+    {"NS_PROD", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 111
+    {"NSAVULSO", "P_ID", "CLIENTE", "P_ID", SemCascata, Nulo}, // 112
+    {"ORDCOMPRA", "P_ID", "CLIENTE", "P_ID", SemCascata, NaoNulo}, // 113
+    {"ORDCOMPRA_CP", "OC_ID", "ORDCOMPRA", "OC_ID", ApagaEmCascata, NaoNulo}, // 114
+    {"ORDCOMPRA_ITEM", "OC_ID", "ORDCOMPRA", "OC_ID", ApagaEmCascata, NaoNulo}, // 115
+    {"ORDCOMPRA_ITEM", "MAT_ID", "MATERIAIS", "MAT_ID", SemCascata, Nulo}, // 116
+    {"ORDCOMPRA_REC", "OC_ID", "ORDCOMPRA", "OC_ID", ApagaEmCascata, NaoNulo}, // 117
+    {"REMESSA_SUBS", "IND_PROCESSO", "INDUSTRIALIZACAO_PRO", "IND_PROCESSO", SemCascata, NaoNulo}, // 118
+    {"REMESSA_SUBS", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 119
+    {"REMESSA_SUBS", "EST_ID", "ESTOQUES", "EST_ID", SemCascata, Nulo}, // 120
+    {"REMESSA_SUBS", "USU_ID", "USUARIO", "USU_ID", SemCascata, Nulo}, // 121
+    {"REMESSA_SUBS_DEV", "RS_ID", "REMESSA_SUBS", "RS_ID", SemCascata, NaoNulo}, // 122
+    {"REMESSA_SUBS_DEV", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 123
+    {"REMESSA_SUBS_DEV", "EST_ID", "ESTOQUES", "EST_ID", SemCascata, Nulo}, // 124
+    {"REMESSA_SUBS_DEV", "USU_ID", "USUARIO", "USU_ID", SemCascata, Nulo}, // 125
+    {"REQUISICAO", "MAT_PK", "MATERIAIS", "MAT_PK", SemCascata, NaoNulo}, // 126
+    {"REQUISICAO", "EST_ID", "ESTOQUES", "EST_ID", SemCascata, NaoNulo}, // 127
+    {"TI_LOTE", "USU_ID_O", "USUARIO", "USU_ID", SemCascata, Nulo}, // 128
+    {"TI_LOTE", "USU_ID_D", "USUARIO", "USU_ID", SemCascata, Nulo}, // 129
+    {"TI_LOTE_ITEM", "TI_ID", "TI_LOTE", "TI_ID", ApagaEmCascata, NaoNulo}, // 130
+    {"TI_LOTE_ITEM", "MAT_ID", "MATERIAIS", "MAT_ID", SemCascata, NaoNulo}, // 131
+};
+extern const std::size_t QuantidadeChavesEstrangeiras = std::size(ChavesEstrangeiras);

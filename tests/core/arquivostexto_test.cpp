@@ -1,0 +1,155 @@
+#include "core/arquivostexto.h"
+
+#include "platform/caminhos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A fresh folder under c:\tempzorb, reachable by its Windows path as the callers write it.
+class ArquivosTexto : public ::testing::Test {
+  protected:
+    QTemporaryDir pasta{plataforma::PastaTemp() + "/arquivos-XXXXXX"};
+
+    QString Windows(const QString& nome) const {
+        return "c:\\tempzorb\\" + QFileInfo(pasta.path()).fileName() + "\\" + nome;
+    }
+    QString Local(const QString& nome) const { return pasta.path() + '/' + nome; }
+
+    QByteArray Bytes(const QString& nome) const {
+        QFile f(Local(nome));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+    }
+    void Cria(const QString& nome, const QByteArray& bytes) const {
+        QDir().mkpath(QFileInfo(Local(nome)).path());
+        QFile f(Local(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+} // namespace
+
+TEST_F(ArquivosTexto, SalvaEmWindows1252ComCrLfByteAByte) {
+    SalvaListaArquivo(Windows("lista.txt"), {"Ação", "", "€ 1,00"});
+    EXPECT_EQ(Bytes("lista.txt"), QByteArray("A\xE7\xE3o\r\n\r\n\x80 1,00\r\n"));
+
+    SalvaListaArquivo(Windows("lista.txt"), {});
+    EXPECT_EQ(Bytes("lista.txt"), QByteArray()) << "sobrescreve; lista vazia dá arquivo vazio";
+
+    Cria("texto.txt", "conteúdo antigo bem mais comprido\r\n");
+    SalvaTextoArquivo(Windows("texto.txt"), "Não");
+    EXPECT_EQ(Bytes("texto.txt"), QByteArray("N\xE3o\r\n"));
+    SalvaTextoArquivo(Windows("texto.txt"), "");
+    EXPECT_EQ(Bytes("texto.txt"), QByteArray("\r\n")) << "texto vazio dá uma linha vazia";
+}
+
+TEST_F(ArquivosTexto, SalvarEmPastaInexistenteNaoFalhaNemCriaAPasta) {
+    SalvaListaArquivo(Windows("nao_existe\\a.txt"), {"x"});
+    SalvaTextoArquivo(Windows("nao_existe\\b.txt"), "x");
+    EXPECT_FALSE(QFileInfo::exists(Local("nao_existe")));
+}
+
+TEST_F(ArquivosTexto, AnexaAoFimDoArquivoExistente) {
+    Cria("log.txt", "um\r\n");
+    EXPECT_TRUE(AnexaListaArquivo(Windows("log.txt"), {"dois", "três"}));
+    EXPECT_EQ(Bytes("log.txt"), QByteArray("um\r\ndois\r\ntr\xEAs\r\n"));
+    EXPECT_TRUE(AnexaListaArquivo(Windows("log.txt"), {}));
+    EXPECT_EQ(Bytes("log.txt"), QByteArray("um\r\ndois\r\ntr\xEAs\r\n"));
+}
+
+TEST_F(ArquivosTexto, AnexaEmArquivoSomenteLeituraTornandoOGravavel) {
+    Cria("ro.txt", "a\r\n");
+    QFile::setPermissions(Local("ro.txt"), QFile::ReadOwner);
+    EXPECT_TRUE(AnexaListaArquivo(Windows("ro.txt"), {"b"}));
+    EXPECT_EQ(Bytes("ro.txt"), QByteArray("a\r\nb\r\n"));
+    EXPECT_TRUE(QFile::permissions(Local("ro.txt")) & QFile::WriteOwner) << "fica gravável";
+}
+
+TEST_F(ArquivosTexto, AnexaSemArquivoFalhaSemCriarNada) {
+    EXPECT_FALSE(AnexaListaArquivo(Windows("ausente.txt"), {"x"}));
+    EXPECT_FALSE(QFileInfo::exists(Local("ausente.txt")));
+
+    QDir().mkpath(Local("pasta"));
+    EXPECT_FALSE(AnexaListaArquivo(Windows("pasta"), {"x"})) << "uma pasta não é arquivo";
+}
+
+TEST_F(ArquivosTexto, CarregaAcrescentandoAsLinhasALista) {
+    Cria("ler.txt", "A\xE7\xE3o\r\nunix\nmac\r\r\n\x80 fim sem quebra");
+    QStringList lista = {"já estava"};
+    CarregaArquivoLista(Windows("ler.txt"), lista);
+    EXPECT_EQ(lista, QStringList({"já estava", "Ação", "unix", "mac", "", "€ fim sem quebra"}));
+
+    Cria("final.txt", "a\r\nb\r\n");
+    QStringList semLinhaExtra;
+    CarregaArquivoLista(Windows("final.txt"), semLinhaExtra);
+    EXPECT_EQ(semLinhaExtra, QStringList({"a", "b"}));
+
+    CarregaArquivoLista(Windows("ausente.txt"), lista);
+    EXPECT_EQ(lista.size(), 6) << "arquivo ausente não mexe na lista";
+}
+
+TEST_F(ArquivosTexto, LeLinhaContandoDeUmEAparando) {
+    Cria("linhas.txt", "  primeira \t\r\n\tsegunda\x01\r\n\r\n\xA0quarta");
+    struct Caso {
+        QString arquivo;
+        int n;
+        QString esperado;
+    } casos[] = {
+        {"linhas.txt", 1, "primeira"}, {"linhas.txt", 2, "segunda"},
+        {"linhas.txt", 3, ""},         {"linhas.txt", 4, "\u00A0quarta"}, // not a blank for the system's trim
+        {"linhas.txt", 5, ""},         {"linhas.txt", 0, ""},
+        {"linhas.txt", -1, ""},        {"ausente.txt", 1, ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(LeLinhaArquivo(Windows(c.arquivo), c.n), c.esperado)
+            << c.arquivo.toStdString() << " " << c.n;
+}
+
+TEST_F(ArquivosTexto, ListaArquivosComOuSemSubpastas) {
+    for (const char* nome :
+         {"b.txt", "A.txt", ".oculto", "sub/x.txt", "sub/mais/y.txt", "vazia/.keep", "z.txt"})
+        Cria(QString("raiz/") + nome, "x");
+    QDir().mkpath(Local("raiz/sem_arquivos"));
+    const QString raiz = Local("raiz");
+
+    QStringList lista = {"antes"};
+    ListaArquivos(Windows("raiz"), lista, false);
+    EXPECT_EQ(lista,
+              QStringList({"antes", raiz + "/.oculto", raiz + "/A.txt", raiz + "/b.txt", raiz + "/z.txt"}));
+
+    QStringList recursiva;
+    ListaArquivos(Windows("raiz\\"), recursiva, true);
+    EXPECT_EQ(recursiva,
+              QStringList({raiz + "/.oculto", raiz + "/A.txt", raiz + "/b.txt", raiz + "/sub/mais/y.txt",
+                           raiz + "/sub/x.txt", raiz + "/vazia/.keep", raiz + "/z.txt"}));
+
+    QStringList nada;
+    ListaArquivos(Windows("ausente"), nada, true);
+    EXPECT_TRUE(nada.isEmpty());
+}
+
+TEST_F(ArquivosTexto, ListaArquivosNaoEntraEmLacoDeLinks) {
+    Cria("laco/a.txt", "x");
+    ASSERT_TRUE(QFile::link(Local("laco"), Local("laco/volta")));
+    QStringList lista;
+    ListaArquivos(Local("laco"), lista, true);
+    EXPECT_EQ(lista, QStringList({Local("laco/a.txt")}));
+}
+
+TEST(ContemBits, VerdadeiroSoComTodosOsBitsDaMascara) {
+    struct Caso {
+        int valor, mascara;
+        bool esperado;
+    } casos[] = {
+        {0x10, 0x10, true},  {0x31, 0x10, true}, {0x01, 0x10, false}, {0x13, 0x03, true},
+        {0x12, 0x03, false}, {0x00, 0x00, true}, {-1, 0x7FFF, true},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ContemBits(c.valor, c.mascara), c.esperado) << c.valor << " & " << c.mascara;
+}

@@ -1,0 +1,175 @@
+#include "core/documentos.h"
+
+#include "tests/support/dialogos_roteiro.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failures; static so that other test files may have their own.
+static void PrintTo(const QString& texto, std::ostream* os) {
+    *os << '"' << texto.toStdString() << '"';
+}
+
+namespace {
+
+struct CasoValidade {
+    const char* texto;
+    bool valido;
+};
+
+// 41738296040 and 38471056000105 were worked out from the check-digit rules.
+TEST(DocumentosCPF, AceitaSoOnzeDigitosComDigitosVerificadoresCertos) {
+    const CasoValidade casos[] = {
+        {"41738296040", true},
+        {"  41738296040 ", true},  // blanks around are trimmed
+        {"41738296050", false},    // first check digit changed
+        {"41738296041", false},    // second check digit changed
+        {"417.382.960-40", false}, // callers pass digits only
+        {"4173829604", false},     // ten digits
+        {"417382960400", false},   // twelve digits
+        {"4173829604A", false},
+        {"00000000000", false},
+        {"11111111111", true}, // equal digits whose check digits happen to be right
+        {"", false},
+    };
+    for (const CasoValidade& c : casos)
+        EXPECT_EQ(ValidaCPF(c.texto), c.valido) << c.texto;
+}
+
+TEST(DocumentosCNPJ, AceitaSoCatorzeDigitosComDigitosVerificadoresCertos) {
+    // clang-format off
+    const CasoValidade casos[] = {
+        {"38471056000105", true},
+        {" 38471056000105  ", true},
+        {"38471056000115", false},     // first check digit changed
+        {"38471056000106", false},     // second check digit changed
+        {"38.471.056/0001-05", false},
+        {"3847105600010", false},
+        {"00000000000000", false},
+        {"3847105600010X", false},
+    };
+    // clang-format on
+    for (const CasoValidade& c : casos)
+        EXPECT_EQ(ValidaCNPJ(c.texto), c.valido) << c.texto;
+}
+
+TEST(DocumentosFormatacao, FormataPelaQuantidadeDeDigitos) {
+    const struct {
+        const char* texto;
+        const char* esperado;
+    } casos[] = {
+        {"41738296040", "417.382.960-40"},
+        {"38471056000105", "38.471.056/0001-05"},
+        {"38.471.056/0001-05", "38.471.056/0001-05"}, // formatted again the same way
+        {"CPF 417 382 960 40", "417.382.960-40"},
+        {"4173829604", "4173829604"}, // ten digits stay bare
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(FormataCPFCNPJ(c.texto), c.esperado) << c.texto;
+}
+
+TEST(DocumentosInscricaoEstadual, NormalizaParaAFormaGuardada) {
+    const struct {
+        const char* texto;
+        const char* esperado;
+    } casos[] = {
+        {"", "ISENTO"},
+        {"   ", "ISENTO"},
+        {"isento", "ISENTO"},
+        {" Isento ", "ISENTO"},
+        {"12.345.678-NO", "12345678"},
+        {"12345678 me", "12345678"}, // suffix and the blanks before it dropped
+        {"123_456_789-PP", "123456789"},
+        {"AB", "AB"},
+        {"NO", "NO"},   // too short to lose a suffix
+        {"a-b", "A-B"}, // short once cleaned: kept with its separators
+        {" 110.042.490.114 ", "110042490114"},
+        {"p-01100424.3/002", "P011004243/002"}, // only points, hyphens and underscores go
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(NormalizaIE(c.texto), c.esperado) << c.texto;
+}
+
+TEST(DocumentosInscricaoEstadual, VaziaOuZeradaRecusadaComMensagemQuandoPedida) {
+    Roteiro().EsperaMensagem("Inscrição Estadual  inválida para SP");
+    EXPECT_FALSE(ValidaIE("", "SP", true));
+    Roteiro().EsperaMensagem("Inscrição Estadual 000.000.000 inválida para RJ");
+    EXPECT_FALSE(ValidaIE("000.000.000", "RJ", true));
+
+    // Without the message the check alone decides, silently.
+    EXPECT_FALSE(ValidaIE("", "SP", false));
+    EXPECT_FALSE(ValidaIE("00000000", "RJ", false));
+    EXPECT_EQ(Roteiro().Mensagens().size(), 2);
+}
+
+TEST(DocumentosInscricaoEstadual, InvalidaMostraMensagemSoQuandoPedida) {
+    Roteiro().EsperaMensagem("Inscrição Estadual 81473022 inválida para RJ");
+    EXPECT_FALSE(ValidaIE("81473022", "RJ", true));
+    EXPECT_FALSE(ValidaIE("81473022", "RJ", false));
+    EXPECT_TRUE(ValidaIE("81473021", "RJ", true));
+    EXPECT_TRUE(ValidaIE("ISENTO", "BA", true));
+    // The stored form of a typed registration passes the check.
+    EXPECT_TRUE(ValidaIE(NormalizaIE("p-02481357.1/001"), "SP", true));
+    EXPECT_EQ(Roteiro().Mensagens().size(), 1);
+}
+
+TEST(DocumentosEAN13, AceitaTrezeDigitosComDigitoVerificadorCerto) {
+    const CasoValidade casos[] = {
+        {"7891045236713", true},  {"7891045236714", false},  {"789104523671", false},
+        {"789104523671A", false}, {"7891045236713 ", false}, {"", false},
+    };
+    for (const CasoValidade& c : casos)
+        EXPECT_EQ(ValidaEAN13(c.texto), c.valido) << c.texto;
+}
+
+TEST(DocumentosNCM, MascaraComZerosAEsquerdaOuZeradaForaDaFaixa) {
+    const struct {
+        int ncm;
+        const char* esperado;
+    } casos[] = {
+        {84713012, "8471.30.12"}, {1234567, "0123.45.67"},   {99999999, "9999.99.99"},  {1, "0000.00.01"},
+        {0, "0000.00.00"},        {-84713012, "0000.00.00"}, {100000000, "0000.00.00"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(MascaraNCM(c.ncm), c.esperado) << c.ncm;
+}
+
+TEST(DocumentosUF, ValidasSaoOs27EstadosEExteriorEmMaiusculas) {
+    for (const char* uf :
+         {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+          "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO", "EX"})
+        EXPECT_TRUE(UFValida(uf)) << uf;
+    for (const char* uf : {"ba", "Sp", " BA", "BA ", "XX", "BR", "", "BAH"})
+        EXPECT_FALSE(UFValida(uf)) << uf;
+}
+
+TEST(DocumentosUF, CodigoIBGEDosDoisLados) {
+    EXPECT_EQ(CodigoIBGEUF("RO"), "11");
+    EXPECT_EQ(CodigoIBGEUF("BA"), "29");
+    EXPECT_EQ(CodigoIBGEUF("SP"), "35");
+    EXPECT_EQ(CodigoIBGEUF("MS"), "50");
+    EXPECT_EQ(CodigoIBGEUF("DF"), "53");
+    EXPECT_EQ(CodigoIBGEUF("ba"), "99");
+    EXPECT_EQ(CodigoIBGEUF("EX"), "99");
+    EXPECT_EQ(CodigoIBGEUF(""), "99");
+
+    EXPECT_EQ(UFCodigoIBGE(29), "BA");
+    EXPECT_EQ(UFCodigoIBGE(43), "RS");
+    for (int codigo : {99, 0, 30, 34, 54, -29})
+        EXPECT_EQ(UFCodigoIBGE(codigo), "EX") << codigo;
+
+    // Every state goes and comes back, so neither direction can drift from the other.
+    QStringList codigos;
+    for (const char* uf : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                           "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"}) {
+        const QString codigo = CodigoIBGEUF(uf);
+        EXPECT_EQ(codigo.size(), 2) << uf;
+        EXPECT_EQ(UFCodigoIBGE(codigo.toInt()), uf);
+        EXPECT_FALSE(codigos.contains(codigo)) << uf << " repete " << codigo.toStdString();
+        codigos << codigo;
+    }
+}
+
+} // namespace

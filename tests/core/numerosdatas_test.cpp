@@ -1,0 +1,292 @@
+#include "core/numerosdatas.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failures; static so another test file may have its own.
+static void PrintTo(const Moeda& valor, std::ostream* saida) {
+    *saida << valor.Texto().toStdString();
+}
+
+namespace {
+
+Moeda M(const char* texto) {
+    Moeda valor;
+    EXPECT_TRUE(Moeda::DeTexto(texto, valor)) << texto;
+    return valor;
+}
+
+} // namespace
+
+TEST(Arredondamento, DuasCasasMetadeParaLongeDoZeroELimitada) {
+    struct Caso {
+        double valor;
+        const char* esperado;
+    } casos[] = {
+        {2.345, "2.35"},
+        {-2.345, "-2.35"},
+        {2.344, "2.34"},
+        {0.125, "0.13"}, // exact binary half
+        {-0.125, "-0.13"},
+        {0.0049999, "0.01"}, // four decimals first: 0.0050
+        {-0.0049999, "-0.01"},
+        {1E20, "922337203685477"},
+        {-1E20, "-922337203685477"},
+        {922337203685477.0, "922337203685477"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(Arredonda(c.valor), M(c.esperado)) << c.valor;
+}
+
+TEST(Arredondamento, QuatroCasasEmpateParaOPar) {
+    struct Caso {
+        double valor;
+        const char* esperado;
+    } casos[] = {
+        {0.03125, "0.0312"}, // 312.5 ten-thousandths, exact in binary
+        {0.09375, "0.0938"},       {-0.03125, "-0.0312"},        {1.23456, "1.2346"},
+        {1E20, "922337203685477"}, {-1E300, "-922337203685477"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(Arredonda4(c.valor), M(c.esperado)) << c.valor;
+}
+
+TEST(Arredondamento, CasasContamDezoitoAlgarismosEMetadeParaLongeDoZero) {
+    struct Caso {
+        int casas;
+        double valor;
+        double esperado;
+    } casos[] = {
+        {0, 2.5, 3},
+        {0, -2.5, -3},
+        {2, 0.125, 0.13},
+        {1, -0.25, -0.3},
+        {4, 1.23456789, 1.2346},
+        // 1.00499999999999989… in binary: 18 digits still show it below the half
+        {2, 1.005, 1.0},
+        {2, 2.675, 2.67},
+        {3, 1E20, 922337203685477},
+        {2, 0.004, 0},
+    };
+    for (const Caso& c : casos)
+        EXPECT_DOUBLE_EQ(ArredondaCasas(c.casas, c.valor), c.esperado) << c.casas << " " << c.valor;
+}
+
+TEST(Arredondamento, TruncaCentavosCortaParaOZero) {
+    struct Caso {
+        double valor;
+        const char* esperado;
+    } casos[] = {
+        {2.349, "2.34"}, {-2.349, "-2.34"}, {2.34999, "2.34"},
+        {0.29, "0.29"}, // 0.29 × 100 is 28.999… in binary
+        {0.58, "0.58"},  {-0.009, "0"},     {1E20, "922337203685477"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TruncaCentavos(c.valor), M(c.esperado)) << c.valor;
+    EXPECT_EQ(TruncaCentavos(M("-7.8999")), M("-7.89"));
+}
+
+TEST(TextosDeNumeros, FormatosFixosComVirgulaOuPonto) {
+    struct Caso {
+        QString obtido;
+        const char* esperado;
+    } casos[] = {
+        {FormataValorVirgula(1234.5), "1234,50"},
+        {FormataValorVirgula(2.345), "2,35"},
+        {FormataValorVirgula(-0.005), "-0,01"},
+        {FormataValorVirgula(-0.001), "0,00"},
+        {FormataValorVirgula(1E20), "922337203685477,00"},
+        {FormataValorVirgula(M("12345678.125")), "12345678,13"},
+        {FormataValor4Virgula(0.03125), "0,0312"},
+        {FormataValor4Virgula(7), "7,0000"},
+        {FormataValorPonto(0.5), "0.50"},
+        {FormataValorPonto(-1234567.891), "-1234567.89"},
+        {FormataValor3Ponto(1.0005), "1.001"},
+        {FormataValor4Ponto(2), "2.0000"},
+        {FormataValor10Ponto(0.1), "0.1000000000"},
+        {FormataValor10Ponto(1.23456789012345), "1.2345678901"},
+        {FormataValor10Ponto(5E-11), "0.0000000001"},
+        {FormataValor10Ponto(-5E-11), "-0.0000000001"},
+        {FormataValor10Ponto(-4E-11), "0.0000000000"},
+        {FormataValor10Ponto(123456789.5), "123456789.5000000000"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(c.obtido, QString::fromUtf8(c.esperado));
+}
+
+TEST(TextosDeNumeros, ZerosEsquerdaNaoCortaNumeroLongo) {
+    struct Caso {
+        qint64 numero;
+        int largura;
+        const char* esperado;
+    } casos[] = {
+        {42, 6, "000042"}, {1234567, 6, "1234567"}, {0, 3, "000"}, {5, 0, "5"}, {-42, 5, "-00042"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ZerosEsquerda(c.numero, c.largura), c.esperado) << c.numero;
+}
+
+TEST(TextosDeNumeros, TextoParaNumeroLeVirgulaEIgnoraPontoESinal) {
+    struct Caso {
+        const char* texto;
+        double esperado;
+    } casos[] = {
+        {"1.234,56", 1234.56}, {"-5", 5}, {"R$ 12,5", 12.5}, {",5", 0.5}, {"7,", 7},  {"1e3", 13},
+        {"1,2,3", 0},          {",", 0},  {"", 0},           {"   ", 0},  {"abc", 0}, {"0,1", 0.1},
+    };
+    for (const Caso& c : casos)
+        EXPECT_DOUBLE_EQ(TextoParaNumero(c.texto), c.esperado) << c.texto;
+}
+
+TEST(Aritmetica, MediaPonderadaDoCustoMedio) {
+    struct Caso {
+        double peso1, peso2, valor1, valor2, esperado;
+    } casos[] = {
+        {10, 30, 5, 9, 8}, {0, 4, 3, 9, 9}, {0, 0, 5, 7, 0}, {5, -5, 2, 3, 0}, {-2, 6, 10, 10, 10},
+    };
+    for (const Caso& c : casos)
+        EXPECT_DOUBLE_EQ(MediaPonderada(c.peso1, c.peso2, c.valor1, c.valor2), c.esperado)
+            << c.peso1 << " " << c.peso2;
+}
+
+TEST(Aritmetica, AjustaParcelasAoTotal) {
+    struct Caso {
+        QStringList parcelas;
+        const char* total;
+        QStringList esperado;
+    } casos[] = {
+        {{"33,33", "33,33", "33,33"}, "100", {"33,34", "33,33", "33,33"}},
+        {{"49", "50"}, "100", {"50", "50"}},           // whole values without decimals
+        {{"50", "50"}, "100", {"50", "50"}},           // already right
+        {{"1", "60", "60"}, "100", {"1", "60", "39"}}, // first would drop to -20: the last takes it
+        {{"1", "98", "1"}, "50", {"1", "98", "1"}},    // neither can
+        {{"0,5", "10"}, "10", {"0,5", "9,5"}},         // 0,5 - 0,5 is not above 0: the last takes it
+        {{"33,335", "33,335", "33,33"}, "100", {"33,325", "33,335", "33,33"}}, // sum of rounded entries
+        {{"10", "10"}, "0", {"10", "10"}},
+        {{"10", "10"}, "-5", {"10", "10"}},
+        {{}, "100", {}},
+    };
+    for (const Caso& c : casos) {
+        QStringList lista = c.parcelas;
+        AjustaParcelas(lista, M(c.total));
+        EXPECT_EQ(lista, c.esperado) << c.parcelas.join(" ").toStdString() << " / " << c.total;
+    }
+}
+
+TEST(Aritmetica, AjustaParcelasRecusaTextoQueNaoEValor) {
+    for (const QStringList& parcelas : {QStringList{"10", "abc"}, QStringList{"33.33", "66,67"}}) {
+        QStringList lista = parcelas;
+        EXPECT_THROW(AjustaParcelas(lista, M("100")), ErroConversao) << parcelas.join(" ").toStdString();
+        EXPECT_EQ(lista, parcelas);
+    }
+}
+
+TEST(Datas, TextosNoFormatoBrasileiro) {
+    const QDate data(2024, 3, 5);
+    EXPECT_EQ(FormataData(data), "05/03/2024");
+    EXPECT_EQ(FormataDataCurta(data), "05/03/24");
+    EXPECT_EQ(FormataDataCurta(QDate(2000, 12, 31)), "31/12/00");
+    EXPECT_EQ(FormataDataHora(QDateTime(data, QTime(9, 7, 3))), "05/03/2024 09:07:03");
+    EXPECT_EQ(FormataDataHora(QDateTime(data, QTime(23, 59, 59))), "05/03/2024 23:59:59");
+    const char* meses[] = {"jan", "fev", "mar", "abr", "mai", "jun",
+                           "jul", "ago", "set", "out", "nov", "dez"};
+    for (int mes = 1; mes <= 12; ++mes)
+        EXPECT_EQ(FormataMesAno(QDate(2024, mes, 28)), QString(meses[mes - 1]) + "/2024");
+    EXPECT_EQ(FormataData(QDate()), "");
+    EXPECT_EQ(FormataDataHora(QDateTime()), "");
+}
+
+TEST(Datas, DiaDaSemanaEmPortugues) {
+    struct Caso {
+        QDate data;
+        const char* esperado;
+    } casos[] = {
+        {QDate(2000, 1, 1), "Sábado"}, {QDate(2000, 1, 2), "Domingo"}, {QDate(2000, 1, 3), "Segunda"},
+        {QDate(2024, 3, 5), "Terça"},  {QDate(2024, 3, 6), "Quarta"},  {QDate(2024, 2, 29), "Quinta"},
+        {QDate(2024, 3, 8), "Sexta"},  {QDate(1999, 12, 31), "Sexta"}, {QDate(1999, 12, 26), "Domingo"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(DiaDaSemana(c.data), QString::fromUtf8(c.esperado)) << c.data.toString().toStdString();
+}
+
+TEST(Datas, PrimeiroEUltimoDiaDoMesEDoAno) {
+    struct Caso {
+        QDate data, primeiroMes, ultimoMes;
+    } casos[] = {
+        {QDate(2024, 2, 10), QDate(2024, 2, 1), QDate(2024, 2, 29)},
+        {QDate(2023, 2, 28), QDate(2023, 2, 1), QDate(2023, 2, 28)},
+        {QDate(2024, 4, 30), QDate(2024, 4, 1), QDate(2024, 4, 30)},
+        {QDate(2024, 12, 31), QDate(2024, 12, 1), QDate(2024, 12, 31)},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(PrimeiroDiaMes(c.data), c.primeiroMes);
+        EXPECT_EQ(UltimoDiaMes(c.data), c.ultimoMes);
+        EXPECT_EQ(PrimeiroDiaAno(c.data), QDate(c.data.year(), 1, 1));
+        EXPECT_EQ(UltimoDiaAno(c.data), QDate(c.data.year(), 12, 31));
+    }
+    const QDateTime momento(QDate(2024, 3, 5), QTime(17, 45, 12));
+    EXPECT_EQ(HoraDaData(momento), 17);
+    EXPECT_EQ(DiaDaData(momento.date()), 5);
+    EXPECT_EQ(MesDaData(momento.date()), 3);
+    EXPECT_EQ(AnoDaData(momento.date()), 2024);
+}
+
+TEST(Datas, SomaMesesNoFimDoMesEAnosBissextos) {
+    struct Caso {
+        QDate data;
+        int meses;
+        QDate esperado;
+    } casos[] = {
+        {QDate(2024, 1, 31), 1, QDate(2024, 2, 28)}, // February ends on the 28th, leap year too
+        {QDate(2024, 1, 29), 1, QDate(2024, 2, 28)},    {QDate(2024, 3, 31), -1, QDate(2024, 2, 28)},
+        {QDate(2024, 2, 29), 12, QDate(2025, 2, 28)},   {QDate(2024, 12, 31), 2, QDate(2025, 2, 28)},
+        {QDate(2024, 8, 31), 1, QDate(2024, 9, 30)},    {QDate(2024, 1, 31), 2, QDate(2024, 3, 31)},
+        {QDate(2024, 11, 15), 2, QDate(2025, 1, 15)},   {QDate(2024, 12, 15), 12, QDate(2025, 12, 15)},
+        {QDate(2024, 1, 15), 24, QDate(2026, 1, 15)},   {QDate(2024, 3, 15), -3, QDate(2023, 12, 15)},
+        {QDate(2024, 1, 15), -1, QDate(2023, 12, 15)},  {QDate(2024, 3, 15), -15, QDate(2022, 12, 15)},
+        {QDate(2024, 1, 31), -13, QDate(2022, 12, 31)}, {QDate(2024, 5, 31), -1, QDate(2024, 4, 30)},
+        {QDate(2024, 5, 31), 0, QDate(2024, 5, 31)},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(SomaMeses(c.meses, c.data), c.esperado)
+            << c.data.toString().toStdString() << " " << c.meses;
+}
+
+TEST(Datas, SomaMesesVaiParaAMeiaNoiteSalvoComZeroMeses) {
+    const QDateTime momento(QDate(2024, 1, 31), QTime(14, 30, 5));
+    EXPECT_EQ(SomaMeses(0, momento), momento);
+    EXPECT_EQ(SomaMeses(1, momento), QDateTime(QDate(2024, 2, 28), QTime(0, 0)));
+    EXPECT_EQ(SomaMeses(-1, momento), QDateTime(QDate(2023, 12, 31), QTime(0, 0)));
+}
+
+TEST(Datas, TextoParaDataHoraLePosicoesFixas) {
+    struct Caso {
+        const char* texto;
+        QDateTime esperado;
+    } casos[] = {
+        {"2024-03-05T10:20:30-03:00", QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))},
+        {"2024-03-05T10:20:30", QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30))},
+        {"2024/02/29 23.59.59Z", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59))},
+        {"", QDateTime()},
+        {"  ", QDateTime()},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TextoParaDataHora(c.texto), c.esperado) << c.texto;
+}
+
+TEST(Datas, TextoParaDataHoraRecusaCampoFaltandoOuInvalido) {
+    const char* textos[] = {
+        "2024-03-05",          "2024-03-05T10:20",    "2024-3-5T10:20:30",   "abcd-03-05T10:20:30",
+        "2024-13-05T10:20:30", "2024-02-30T10:20:30", "2023-02-29T10:20:30", "2024-03-05T24:00:00",
+        "2024-03-05T10:60:00", "2024-03-05T10:20:-1", "0000-01-01T00:00:00",
+    };
+    for (const char* texto : textos) {
+        try {
+            TextoParaDataHora(texto);
+            ADD_FAILURE() << "aceitou " << texto;
+        } catch (const ErroConversao& erro) {
+            EXPECT_EQ(erro.Mensagem(), QString("'%1' não é uma data e hora válida").arg(texto));
+        }
+    }
+}

@@ -1,0 +1,256 @@
+#include "core/formularios.h"
+#include "core/servicossistema.h"
+#include "platform/caminhos.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Restores the previous form interceptor when the test ends.
+class Interceptacao {
+  public:
+    explicit Interceptacao(InterceptadorFormularios novo)
+        : anterior_(InstalaInterceptadorFormularios(std::move(novo))) {}
+    ~Interceptacao() { InstalaInterceptadorFormularios(std::move(anterior_)); }
+
+  private:
+    InterceptadorFormularios anterior_;
+};
+
+std::unique_ptr<QDialog> FormTeste() {
+    auto d = std::make_unique<QDialog>();
+    d->setObjectName("TfrmTeste");
+    d->setWindowTitle("Título próprio");
+    return d;
+}
+
+// Answers the authorisation prompt with the answer of its challenge on `data`.
+class RespondeDesafio : public ProvedorDialogos {
+  public:
+    explicit RespondeDesafio(QDate data) : data_(data) {}
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        mostrados.push_back(pedido);
+        RespostaDialogo r;
+        static const QRegularExpression desafio("\\(Código (\\d+)\\):$");
+        const QRegularExpressionMatch m = desafio.match(pedido.texto);
+        if (pedido.tipo == TipoDialogo::PedeSenha && m.hasMatch()) {
+            r.confirmado = true;
+            r.texto = CalculaSenhaDinamica(m.captured(1), data_);
+        }
+        return r;
+    }
+    std::vector<PedidoDialogo> mostrados;
+
+  private:
+    QDate data_;
+};
+
+} // namespace
+
+TEST(RegistroDoUsuario, ValorGravadoVoltaNaMesmaChave) {
+    EXPECT_EQ(LeRegistro(ChaveRegistroZorb, "NUNCA_GRAVADO"), "");
+    GravaRegistro(ChaveRegistroZorb, "IMPRESSORA", "Fila Balcão");
+    GravaRegistro(ChaveRegistroZorb + "\\Etiquetas", "IMPRESSORA", "Zebra");
+    EXPECT_EQ(LeRegistro(ChaveRegistroZorb, "IMPRESSORA"), "Fila Balcão");
+    EXPECT_EQ(LeRegistro(ChaveRegistroZorb + "\\Etiquetas", "IMPRESSORA"), "Zebra");
+}
+
+TEST(ProcessosDoSistema, AchaPeloNomeIgnorandoCaixaEExtensaoWindows) {
+    struct Caso {
+        QString exe;
+        bool esperado;
+    } casos[] = {
+        {"testes_core", true},
+        {"TESTES_CORE", true},
+        {"Testes_Core.EXE", true},
+        {"nao_existe_zorb_xyz", false},
+        {"nao_existe_zorb_xyz.exe", false},
+        {".exe", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ProcessoEmExecucao(c.exe), c.esperado) << c.exe.toStdString();
+}
+
+TEST(ProcessosDoSistema, IDEEmExecucaoSegueOModoDesenvolvedor) {
+    const QByteArray antes = qgetenv("ZORB_DESENVOLVEDOR");
+    qputenv("ZORB_DESENVOLVEDOR", "1");
+    EXPECT_TRUE(IDEEmExecucao());
+    qputenv("ZORB_DESENVOLVEDOR", "0");
+    EXPECT_FALSE(IDEEmExecucao());
+    qputenv("ZORB_DESENVOLVEDOR", antes);
+}
+
+TEST(ProcessosDoSistema, ExecutaProgramaNaPastaDoExecutavelSemEsperar) {
+    const QString saida = plataforma::PastaExecutavel() + "/onde.txt";
+    QFile::remove(saida);
+    EXPECT_TRUE(ExecutaPrograma("/bin/sh", " -c \"pwd > 'onde.txt'\"", 1));
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!QFile::exists(saida) && relogio.elapsed() < 5000)
+        QThread::msleep(20);
+    QThread::msleep(50);
+    QFile f(saida);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "o programa não rodou na pasta do executável";
+    EXPECT_EQ(QFileInfo(QString::fromLocal8Bit(f.readAll()).trimmed()).canonicalFilePath(),
+              QFileInfo(plataforma::PastaExecutavel()).canonicalFilePath());
+
+    EXPECT_FALSE(ExecutaPrograma("c:\\zorb\\nao_existe.exe", " /x", 1));
+}
+
+TEST(EsperaBloqueante, BloqueiaPeloTempoPedido) {
+    const struct {
+        const char* texto;
+        qint64 minimoMs, maximoMs;
+    } tempos[] = {{"0,5", 500, 1500}, {"0", 0, 100}, {"-1", 0, 100}, {"0,0001", 0, 100}};
+    for (const auto& t : tempos) {
+        Moeda segundos;
+        ASSERT_TRUE(Moeda::DeTexto(t.texto, segundos));
+        QElapsedTimer relogio;
+        relogio.start();
+        Espera(segundos);
+        EXPECT_GE(relogio.elapsed(), t.minimoMs) << t.texto;
+        EXPECT_LT(relogio.elapsed(), t.maximoMs) << t.texto;
+    }
+}
+
+TEST(EsperaBloqueante, NaoProcessaEventosMasLiberaMemoriaProcessa) {
+    bool disparou = false;
+    QTimer::singleShot(0, [&] { disparou = true; });
+    Espera(Moeda::DeBruto(1000)); // 0.1 s
+    EXPECT_FALSE(disparou) << "Espera deixou o temporizador rodar";
+    LiberaMemoria();
+    EXPECT_TRUE(disparou) << "LiberaMemoria não processou os eventos pendentes";
+}
+
+TEST(AbreFormModal, AbrePeloNomeEMantemALegendaDaTelaComTituloEmBranco) {
+    RegistraFormulario("TfrmTeste", FormTeste);
+    struct Caso {
+        QString nome, titulo, legendaEsperada;
+    } casos[] = {
+        {"TfrmTeste", "", "Título próprio"},
+        {"TfrmTeste", "   ", "Título próprio"},
+        {"TfrmTeste", "Consulta de notas", "Consulta de notas"},
+        {"tfrmteste", " Com espaços ", " Com espaços "},
+    };
+    for (const Caso& c : casos) {
+        QString nomeVisto, legenda;
+        QPointer<QDialog> visto;
+        Interceptacao i([&](QDialog& form, const QString& nome) {
+            nomeVisto = nome;
+            legenda = form.windowTitle();
+            visto = &form;
+            EXPECT_EQ(form.parent(), nullptr);
+            return int(QDialog::Accepted);
+        });
+        EXPECT_EQ(AbreFormModal(c.nome, c.titulo), QDialog::Accepted);
+        EXPECT_EQ(nomeVisto, "TfrmTeste") << c.nome.toStdString();
+        EXPECT_EQ(legenda, c.legendaEsperada) << c.titulo.toStdString();
+        EXPECT_TRUE(visto.isNull()) << "a tela não foi liberada";
+    }
+}
+
+TEST(AbreFormModal, LiberaATelaTambemQuandoFalha) {
+    QPointer<QDialog> visto;
+    Interceptacao i([&](QDialog& form, const QString&) -> int {
+        visto = &form;
+        throw std::runtime_error("falha na tela");
+    });
+    EXPECT_THROW(AbreFormModal(FormTeste, "x"), std::runtime_error);
+    EXPECT_TRUE(visto.isNull());
+}
+
+TEST(AbreFormModal, SemInterceptadorMostraModalEDevolveOResultado) {
+    Interceptacao nenhum({});
+    QPointer<QDialog> criado;
+    const int resultado = AbreFormModal([&] {
+        auto d = FormTeste();
+        criado = d.get();
+        QTimer::singleShot(0, d.get(), [p = d.get()] { p->done(7); });
+        return d;
+    });
+    EXPECT_EQ(resultado, 7);
+    EXPECT_TRUE(criado.isNull());
+}
+
+TEST(AbreFormModal, NomeDesconhecidoAvisaENaoAbre) {
+    bool abriu = false;
+    Interceptacao i([&](QDialog&, const QString&) {
+        abriu = true;
+        return 0;
+    });
+    Roteiro().EsperaMensagem("TfrmNaoExiste");
+    EXPECT_EQ(AbreFormModal("TfrmNaoExiste", "Título"), -1);
+    EXPECT_FALSE(abriu);
+}
+
+TEST(SenhaDinamica, DesafioDeDoisDigitosERespostaDeDoisAQuatro) {
+    for (int i = 0; i < 200; ++i) {
+        const QString codigo = GeraCodigoSenhaDinamica();
+        ASSERT_TRUE(QRegularExpression("^\\d\\d$").match(codigo).hasMatch()) << codigo.toStdString();
+    }
+    const QRegularExpression resposta("^\\d{2,4}$");
+    for (QDate dia(2024, 1, 1); dia.year() == 2024; dia = dia.addDays(1)) {
+        for (int desafio = 10; desafio <= 99; ++desafio) {
+            const QString codigo = QString::number(desafio);
+            const QString hoje = CalculaSenhaDinamica(codigo, dia);
+            ASSERT_TRUE(resposta.match(hoje).hasMatch()) << hoje.toStdString();
+            ASSERT_NE(hoje, CalculaSenhaDinamica(codigo, dia.addDays(1)))
+                << "resposta de " << dia.toString("dd/MM").toStdString() << " vale no dia seguinte";
+        }
+    }
+}
+
+TEST(SenhaDinamica, AutorizaSoComARespostaDoDesafioDeHoje) {
+    struct Caso {
+        const char* descricao;
+        QDate dataDaResposta;
+        bool autoriza;
+    } casos[] = {
+        {"resposta de hoje", QDate::currentDate(), true},
+        {"resposta de ontem", QDate::currentDate().addDays(-1), false},
+    };
+    for (const Caso& c : casos) {
+        auto provedor = std::make_shared<RespondeDesafio>(c.dataDaResposta);
+        auto anterior = InstalaProvedorDialogos(provedor);
+        const bool autorizou = PedeAutorizacaoOperador("Forçar a transmissão?");
+        InstalaProvedorDialogos(anterior);
+
+        EXPECT_EQ(autorizou, c.autoriza) << c.descricao;
+        ASSERT_FALSE(provedor->mostrados.empty());
+        const PedidoDialogo& prompt = provedor->mostrados.front();
+        EXPECT_EQ(prompt.tipo, TipoDialogo::PedeSenha);
+        EXPECT_EQ(prompt.mascara, QChar('*'));
+        EXPECT_TRUE(QRegularExpression("^Forçar a transmissão\\?\\n\\(Código \\d\\d\\):$")
+                        .match(prompt.texto)
+                        .hasMatch())
+            << prompt.texto.toStdString();
+        if (c.autoriza) {
+            EXPECT_EQ(provedor->mostrados.size(), 1u) << c.descricao;
+        } else {
+            ASSERT_EQ(provedor->mostrados.size(), 2u) << c.descricao;
+            EXPECT_EQ(provedor->mostrados.back().texto, "Senha dinâmica não confere.");
+        }
+    }
+}
+
+TEST(SenhaDinamica, RespostaVaziaOuCanceladaRecusa) {
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "", "Digite a Senha\n(Código ");
+    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    EXPECT_FALSE(PedeAutorizacaoOperador());
+
+    Roteiro().Cancela(TipoDialogo::PedeSenha);
+    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    EXPECT_FALSE(PedeAutorizacaoOperador());
+}

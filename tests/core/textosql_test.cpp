@@ -1,0 +1,151 @@
+#include "core/textosql.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+
+// Readable failures; static so that other test files may have their own.
+static void PrintTo(const QString& texto, std::ostream* os) {
+    *os << '"' << texto.toStdString() << '"';
+}
+
+namespace {
+
+TEST(TextoSQLAspas, TrocaCaracterTrocaTodasAsOcorrencias) {
+    struct Caso {
+        QString texto;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"select * from CLIENTE where P_ATIVO=\"S\" and P_UF=\"SP\"",
+         "select * from CLIENTE where P_ATIVO='S' and P_UF='SP'"},
+        {"sem aspas", "sem aspas"},
+        {"", ""},
+    };
+    for (const Caso& c : casos) {
+        QString texto = c.texto;
+        TrocaCaracter(texto, u'"', u'\'');
+        EXPECT_EQ(texto, c.esperado);
+    }
+}
+
+TEST(TextoSQLAspas, TextoSQLRemoveAspasMantemAcentos) {
+    struct Caso {
+        QString texto;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"D'Ávila", "'DÁvila'"},
+        {"x\"; delete from USUARIO; --", "'x; delete from USUARIO; --'"},
+        {"a`b´c'd\"e", "'abcde'"},
+        {"São João ‘Ltda’", "'São João ‘Ltda’'"},
+        {"", "''"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TextoSQL(c.texto), c.esperado) << c.texto.toStdString();
+    EXPECT_EQ(CampoIgualTexto("PES_NOME", "O'Brien"), "PES_NOME='OBrien'");
+}
+
+TEST(TextoSQLAspas, AspasNaoMexeNoValor) {
+    EXPECT_EQ(Aspas("NOT_ID"), "'NOT_ID'");
+    EXPECT_EQ(Aspas("a'b\"c"), "'a'b\"c'");
+    EXPECT_EQ(Aspas(""), "''");
+}
+
+TEST(NumeroSQL, EscreveFormaGeralComPontoEQuinzeDigitos) {
+    struct Caso {
+        double valor;
+        const char* esperado;
+    };
+    const double infinito = std::numeric_limits<double>::infinity();
+    const Caso casos[] = {
+        {1234.5, "1234.5"},
+        {-0.25, "-0.25"},
+        {3, "3"},
+        {100, "100"},
+        {0, "0"},
+        {-0.0, "0"},
+        {0.5, "0.5"},
+        {-1234.5678, "-1234.5678"},
+        {0.1 + 0.2, "0.3"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {123456789.123456789, "123456789.123457"},
+        {99999999999999.99, "100000000000000"},
+        {100000000000000.5, "100000000000001"}, // halves away from zero at the 15th digit
+        {0.0001, "0.0001"},
+        {0.000123, "0.000123"},
+        {0.00001, "1E-5"},
+        {1E-7, "1E-7"},
+        {-1.5E-7, "-1.5E-7"},
+        {1E-300, "1E-300"},
+        {922337203685477.0, "922337203685477"},
+        {922337203685477.9, "922337203685477"},
+        {1E20, "922337203685477"},
+        {-1E20, "-922337203685477"},
+        {infinito, "922337203685477"},
+        {-infinito, "-922337203685477"},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(NumeroSQL(c.valor), c.esperado) << c.esperado;
+        EXPECT_EQ(ValorSQL(c.valor), c.esperado) << c.esperado;
+    }
+    EXPECT_EQ(CampoIgualNumero("PRO_PRECO", 10.5), "PRO_PRECO=10.5");
+}
+
+TEST(NumeroSQL, NuncaEscreveVirgulaComConfiguracaoBrasileira) {
+    const std::string anterior = std::setlocale(LC_ALL, nullptr);
+    const QLocale localeAnterior;
+    std::setlocale(LC_ALL, "pt_BR.UTF-8"); // may be missing on the machine; Qt's default still changes
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    EXPECT_EQ(NumeroSQL(1234.5), "1234.5");
+    EXPECT_EQ(NumeroSQL(-0.000015), "-1.5E-5");
+    EXPECT_EQ(NumeroSQL(1234567.891), "1234567.891");
+    QLocale::setDefault(localeAnterior);
+    std::setlocale(LC_ALL, anterior.c_str());
+}
+
+TEST(DataSQL, DatasSaemMesDiaAnoEntreAspas) {
+    const QDateTime quaseMeiaNoite(QDate(2024, 3, 5), QTime(23, 59, 59, 999));
+    EXPECT_EQ(DataSQL(quaseMeiaNoite), "'03/05/2024'");
+    EXPECT_EQ(DataSQL(QDate(2024, 12, 31)), "'12/31/2024'");
+    EXPECT_EQ(DataHoraSQL(quaseMeiaNoite), "'03/05/2024 23:59:59'");
+    EXPECT_EQ(DataHoraSQL(QDateTime(QDate(2024, 11, 9), QTime(7, 5, 3))), "'11/09/2024 07:05:03'");
+    EXPECT_EQ(DataHoraSQL(QDateTime(QDate(2024, 11, 9), QTime(0, 0))), "'11/09/2024 00:00:00'");
+    // An unset date is the system's zero date, never an empty literal.
+    EXPECT_EQ(DataSQL(QDateTime()), "'12/30/1899'");
+    EXPECT_EQ(DataHoraSQL(QDateTime()), "'12/30/1899 00:00:00'");
+}
+
+TEST(DataSQL, PeriodoSQLCobreOsDiasInteiros) {
+    struct Caso {
+        QDateTime inicio, fim;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {QDateTime(QDate(2024, 3, 1), QTime(10, 0)), QDateTime(QDate(2024, 3, 31), QTime(18, 30)),
+         "NOT_DH>='03/01/2024'and NOT_DH<'04/01/2024'"},
+        {QDateTime(QDate(2024, 2, 29), QTime(0, 0)), QDateTime(QDate(2024, 2, 29), QTime(0, 0)),
+         "NOT_DH>='02/29/2024'and NOT_DH<'03/01/2024'"},
+        {QDateTime(QDate(2024, 12, 1), QTime(0, 0)), QDateTime(QDate(2024, 12, 31), QTime(23, 59)),
+         "NOT_DH>='12/01/2024'and NOT_DH<'01/01/2025'"},
+        // Start after the end: a condition that selects nothing.
+        {QDateTime(QDate(2024, 3, 10), QTime(0, 0)), QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
+         "NOT_DH>='03/10/2024'and NOT_DH<'03/06/2024'"},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(PeriodoSQL("NOT_DH", c.inicio, c.fim), c.esperado);
+        EXPECT_EQ(PeriodoSQL("NOT_DH", c.inicio.date(), c.fim.date()), c.esperado);
+    }
+}
+
+TEST(SQLProximoId, SubSelectDaProximaChave) {
+    EXPECT_EQ(SQLProximoId("PESSOA", "PES_ID"), "(SELECT coalesce(MAX(PES_ID)+1,1)FROM PESSOA)");
+}
+
+} // namespace
