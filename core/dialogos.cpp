@@ -22,7 +22,9 @@ std::shared_ptr<ProvedorDialogos>& Provedor() {
     return provedor;
 }
 
-RespostaDialogo Mostra(PedidoDialogo pedido) { return ProvedorAtual().Mostra(pedido); }
+RespostaDialogo Mostra(PedidoDialogo pedido) {
+    return ProvedorAtual().Mostra(pedido);
+}
 
 PedidoDialogo Pedido(TipoDialogo tipo, const QString& texto) {
     PedidoDialogo p;
@@ -35,20 +37,34 @@ PedidoDialogo Pedido(TipoDialogo tipo, const QString& texto) {
 
 QString NomeTipoDialogo(TipoDialogo tipo) {
     switch (tipo) {
-    case TipoDialogo::Mensagem: return QStringLiteral("MostraMensagem");
-    case TipoDialogo::PerguntaSN: return QStringLiteral("PerguntaSN");
-    case TipoDialogo::Pergunta3Opcoes: return QStringLiteral("Pergunta3Opcoes");
-    case TipoDialogo::EscolheOpcao: return QStringLiteral("EscolheOpcao");
-    case TipoDialogo::EscolheUF: return QStringLiteral("EscolheUF");
-    case TipoDialogo::PedeSenha: return QStringLiteral("PedeSenha");
-    case TipoDialogo::PedeTexto: return QStringLiteral("PedeTexto");
-    case TipoDialogo::PedeValor: return QStringLiteral("PedeValor");
-    case TipoDialogo::PedeStringList: return QStringLiteral("PedeStringList");
-    case TipoDialogo::PedeData: return QStringLiteral("PedeData");
-    case TipoDialogo::PedeDataHora: return QStringLiteral("PedeDataHora");
-    case TipoDialogo::PedeIntervaloDatas: return QStringLiteral("PedeIntervaloDatas");
-    case TipoDialogo::PedeMesAno: return QStringLiteral("PedeMesAno");
-    case TipoDialogo::PedeObs: return QStringLiteral("PedeObs");
+    case TipoDialogo::Mensagem:
+        return QStringLiteral("MostraMensagem");
+    case TipoDialogo::PerguntaSN:
+        return QStringLiteral("PerguntaSN");
+    case TipoDialogo::Pergunta3Opcoes:
+        return QStringLiteral("Pergunta3Opcoes");
+    case TipoDialogo::EscolheOpcao:
+        return QStringLiteral("EscolheOpcao");
+    case TipoDialogo::EscolheUF:
+        return QStringLiteral("EscolheUF");
+    case TipoDialogo::PedeSenha:
+        return QStringLiteral("PedeSenha");
+    case TipoDialogo::PedeTexto:
+        return QStringLiteral("PedeTexto");
+    case TipoDialogo::PedeValor:
+        return QStringLiteral("PedeValor");
+    case TipoDialogo::PedeStringList:
+        return QStringLiteral("PedeStringList");
+    case TipoDialogo::PedeData:
+        return QStringLiteral("PedeData");
+    case TipoDialogo::PedeDataHora:
+        return QStringLiteral("PedeDataHora");
+    case TipoDialogo::PedeIntervaloDatas:
+        return QStringLiteral("PedeIntervaloDatas");
+    case TipoDialogo::PedeMesAno:
+        return QStringLiteral("PedeMesAno");
+    case TipoDialogo::PedeObs:
+        return QStringLiteral("PedeObs");
     }
     return {};
 }
@@ -58,9 +74,13 @@ std::shared_ptr<ProvedorDialogos> InstalaProvedorDialogos(std::shared_ptr<Proved
     return std::exchange(Provedor(), std::move(provedor));
 }
 
-ProvedorDialogos& ProvedorAtual() { return *Provedor(); }
+ProvedorDialogos& ProvedorAtual() {
+    return *Provedor();
+}
 
-void MostraMensagem(const QString& texto) { MostraMensagemTempo(texto, 0); }
+void MostraMensagem(const QString& texto) {
+    MostraMensagemTempo(texto, 0);
+}
 
 void MostraMensagemTempo(const QString& texto, int segundos) {
     PedidoDialogo p = Pedido(TipoDialogo::Mensagem, texto);
@@ -68,7 +88,9 @@ void MostraMensagemTempo(const QString& texto, int segundos) {
     Mostra(p);
 }
 
-void MostraMensagemNumero(double numero) { MostraMensagem(QString::number(numero, 'g', 15).replace('.', ',')); }
+void MostraMensagemNumero(double numero) {
+    MostraMensagem(QString::number(numero, 'g', 15).replace('.', ','));
+}
 
 bool PerguntaSN(const QString& texto, int padrao) {
     return PerguntaSNTextos(texto, QStringLiteral("Sim"), QStringLiteral("Não"), padrao);

@@ -32,20 +32,20 @@ QString NomeTipoDialogo(TipoDialogo tipo);
 // What a dialog shows. Fields not used by a kind stay empty.
 struct PedidoDialogo {
     TipoDialogo tipo = TipoDialogo::Mensagem;
-    QString texto;          // message, title or explanation
-    QStringList opcoes;     // button captions or list options
-    int padrao = 0;         // default button or preselected option
-    int segundos = 0;       // message time-out
-    bool numerar = false;   // EscolheOpcao: number the options
-    QChar mascara;          // PedeSenha: the character shown for each typed one; null for plain text
-    QChar tipoNumero;       // PedeValor: 'I' whole number, anything else decimal
-    QString textoInvalido;  // PedeValor: message for a bad value
-    QString textoInicial;   // PedeTexto, PedeObs
-    QStringList linhas;     // PedeStringList
+    QString texto;         // message, title or explanation
+    QStringList opcoes;    // button captions or list options
+    int padrao = 0;        // default button or preselected option
+    int segundos = 0;      // message time-out
+    bool numerar = false;  // EscolheOpcao: number the options
+    QChar mascara;         // PedeSenha: the character shown for each typed one; null for plain text
+    QChar tipoNumero;      // PedeValor: 'I' whole number, anything else decimal
+    QString textoInvalido; // PedeValor: message for a bad value
+    QString textoInicial;  // PedeTexto, PedeObs
+    QStringList linhas;    // PedeStringList
     double valorInicial = 0;
     QDateTime data1, data2; // dates shown first
     bool posicionado = false;
-    QPoint posicao;         // PerguntaSNPosicao
+    QPoint posicao; // PerguntaSNPosicao
 };
 
 // What the user did.

@@ -63,7 +63,8 @@ bool Moeda::DeTexto(const QString& texto, Moeda& resultado) {
     bruto += quatro.toLongLong();
     if (fracao.size() > 4) {
         const QString resto = fracao.mid(4);
-        const bool acimaMetade = resto[0] > '5' || (resto[0] == '5' && resto.mid(1).contains(QRegularExpression("[1-9]")));
+        const bool acimaMetade =
+            resto[0] > '5' || (resto[0] == '5' && resto.mid(1).contains(QRegularExpression("[1-9]")));
         const bool metade = resto[0] == '5' && !acimaMetade;
         if (acimaMetade || (metade && (bruto % 2 != 0))) bruto += 1;
     }
@@ -77,14 +78,16 @@ bool Moeda::DeTexto(const QString& texto, Moeda& resultado) {
 QString Moeda::Texto(int casas) const {
     casas = std::clamp(casas, 0, 4);
     std::int64_t divisor = 1;
-    for (int i = casas; i < 4; ++i) divisor *= 10;
+    for (int i = casas; i < 4; ++i)
+        divisor *= 10;
     __int128 v = centesimos_;
     const bool negativo = v < 0;
     if (negativo) v = -v;
     __int128 q = v / divisor;
     if ((v % divisor) * 2 >= divisor) q += 1;
     std::int64_t potencia = 1;
-    for (int i = 0; i < casas; ++i) potencia *= 10;
+    for (int i = 0; i < casas; ++i)
+        potencia *= 10;
     const auto inteira = static_cast<long long>(q / potencia);
     const auto fracao = static_cast<long long>(q % potencia);
     QString s = (negativo && q != 0 ? QStringLiteral("-") : QString()) + QString::number(inteira);

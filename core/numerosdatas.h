@@ -13,7 +13,7 @@
 
 // A text that doesn't hold the value asked for; what() is the Portuguese message in UTF-8.
 class ErroConversao : public std::runtime_error {
-  public:
+public:
     explicit ErroConversao(const QString& mensagem);
     QString Mensagem() const { return QString::fromUtf8(what()); }
 };

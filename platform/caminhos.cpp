@@ -20,7 +20,8 @@ QString MapeiaCaminho(const QString& caminho) {
     if (windows) resto = caminho.mid(unidade.match(caminho).capturedLength());
     resto.replace('\\', '/');
     if (!windows) return resto;
-    while (resto.startsWith('/')) resto.remove(0, 1);
+    while (resto.startsWith('/'))
+        resto.remove(0, 1);
     const bool barraFinal = resto.endsWith('/');
     QString mapeado = RaizDados();
     if (!resto.isEmpty()) mapeado += '/' + QDir::cleanPath(resto);
@@ -35,7 +36,9 @@ QString PastaExecutavel() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
 }
 
-QString ArquivoPastaExecutavel(const QString& nome) { return PastaExecutavel() + '/' + nome; }
+QString ArquivoPastaExecutavel(const QString& nome) {
+    return PastaExecutavel() + '/' + nome;
+}
 
 QString PastaTemp() {
     const QString pasta = MapeiaCaminho(QStringLiteral("c:\\tempzorb"));

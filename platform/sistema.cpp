@@ -51,13 +51,18 @@ bool IniciaProcesso(const QString& programa, const QString& parametros, const QS
 }
 
 bool AbreNoDesktop(const QString& caminhoOuEndereco) {
-    const QUrl url = caminhoOuEndereco.contains(QLatin1String("://")) ? QUrl(caminhoOuEndereco)
-                                                                      : QUrl::fromLocalFile(caminhoOuEndereco);
+    const QUrl url = caminhoOuEndereco.contains(QLatin1String("://"))
+                         ? QUrl(caminhoOuEndereco)
+                         : QUrl::fromLocalFile(caminhoOuEndereco);
     return QDesktopServices::openUrl(url);
 }
 
-void DevolveMemoria() { malloc_trim(0); }
+void DevolveMemoria() {
+    malloc_trim(0);
+}
 
-bool ModoDesenvolvedor() { return qEnvironmentVariable("ZORB_DESENVOLVEDOR") == QLatin1String("1"); }
+bool ModoDesenvolvedor() {
+    return qEnvironmentVariable("ZORB_DESENVOLVEDOR") == QLatin1String("1");
+}
 
 } // namespace plataforma

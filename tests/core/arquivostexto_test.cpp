@@ -13,7 +13,7 @@ namespace {
 
 // A fresh folder under c:\tempzorb, reachable by its Windows path as the callers write it.
 class ArquivosTexto : public ::testing::Test {
-  protected:
+protected:
     QTemporaryDir pasta{plataforma::PastaTemp() + "/arquivos-XXXXXX"};
 
     QString Windows(const QString& nome) const {

@@ -20,12 +20,12 @@ namespace {
 
 // Restores the previous form interceptor when the test ends.
 class Interceptacao {
-  public:
+public:
     explicit Interceptacao(InterceptadorFormularios novo)
         : anterior_(InstalaInterceptadorFormularios(std::move(novo))) {}
     ~Interceptacao() { InstalaInterceptadorFormularios(std::move(anterior_)); }
 
-  private:
+private:
     InterceptadorFormularios anterior_;
 };
 
@@ -38,7 +38,7 @@ std::unique_ptr<QDialog> FormTeste() {
 
 // Answers the authorisation prompt with the answer of its challenge on `data`.
 class RespondeDesafio : public ProvedorDialogos {
-  public:
+public:
     explicit RespondeDesafio(QDate data) : data_(data) {}
     RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
         mostrados.push_back(pedido);
@@ -53,7 +53,7 @@ class RespondeDesafio : public ProvedorDialogos {
     }
     std::vector<PedidoDialogo> mostrados;
 
-  private:
+private:
     QDate data_;
 };
 

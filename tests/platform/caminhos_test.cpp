@@ -20,7 +20,8 @@ TEST(Caminhos, UnidadeCViraRaizDeDados) {
         {"relativo\\a.txt", "relativo/a.txt"},
         {"/abs/Caminho", "/abs/Caminho"},
     };
-    for (const Caso& c : casos) EXPECT_EQ(plataforma::MapeiaCaminho(c.windows), c.esperado) << c.windows;
+    for (const Caso& c : casos)
+        EXPECT_EQ(plataforma::MapeiaCaminho(c.windows), c.esperado) << c.windows;
 }
 
 TEST(Caminhos, PastaTempECriada) {

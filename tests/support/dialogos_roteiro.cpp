@@ -17,8 +17,8 @@ RespostaDialogo RoteiroDialogos::Mostra(const PedidoDialogo& pedido) {
         return {};
     }
     if (!proxima.contem.isEmpty() && !pedido.texto.contains(proxima.contem)) {
-        ADD_FAILURE() << "Esperava um diálogo com \"" << proxima.contem.toStdString() << "\", veio: "
-                      << pedido.texto.toStdString();
+        ADD_FAILURE() << "Esperava um diálogo com \"" << proxima.contem.toStdString()
+                      << "\", veio: " << pedido.texto.toStdString();
     }
     return proxima.resposta;
 }
@@ -44,7 +44,9 @@ void RoteiroDialogos::RespondeTexto(TipoDialogo tipo, const QString& texto, cons
     Responde(tipo, r, contem);
 }
 
-void RoteiroDialogos::Cancela(TipoDialogo tipo, const QString& contem) { Responde(tipo, {}, contem); }
+void RoteiroDialogos::Cancela(TipoDialogo tipo, const QString& contem) {
+    Responde(tipo, {}, contem);
+}
 
 QStringList RoteiroDialogos::Mensagens() const {
     QStringList textos;
@@ -62,7 +64,9 @@ namespace {
 std::shared_ptr<RoteiroDialogos> roteiro;
 }
 
-RoteiroDialogos& Roteiro() { return *roteiro; }
+RoteiroDialogos& Roteiro() {
+    return *roteiro;
+}
 
 namespace {
 

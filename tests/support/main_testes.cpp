@@ -9,7 +9,8 @@
 void InstalaRoteiroDialogos();
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir isolamento;
     isolamento.setAutoRemove(qEnvironmentVariable("ZORB_TESTES_MANTEM") != QLatin1String("1"));
     qputenv("XDG_CONFIG_HOME", (isolamento.path() + "/config").toLocal8Bit());
