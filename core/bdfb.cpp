@@ -1,0 +1,383 @@
+#include "core/bdfb.h"
+
+#include "core/aborta.h"
+#include "core/arquivostexto.h"
+#include "core/bdfb_interno.h"
+#include "core/dialogos.h"
+#include "core/leituracolunas.h"
+#include "core/numerosdatas.h"
+#include "core/servicossistema.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "platform/caminhos.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr qint64 TresHorasMs = 3LL * 60 * 60 * 1000;
+constexpr int IntervaloOcioMs = 600000;
+
+// Like the system's Delphi number texts: up to 15 significant digits, decimal comma, "1E20".
+QString TextoNumero(double valor) {
+    QString texto = QString::number(valor, 'g', 15);
+    const qsizetype e = texto.indexOf('e');
+    if (e >= 0) texto = texto.left(e) + 'E' + QString::number(texto.mid(e + 1).toInt());
+    texto.replace('.', ',');
+    return texto;
+}
+
+QDateTime ParaDataHora(const QVariant& valor) {
+    switch (valor.typeId()) {
+    case QMetaType::QDateTime:
+        return valor.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(valor.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(QDate(1899, 12, 30), valor.toTime());
+    default:
+        break;
+    }
+    const QString texto = Apara(TextoDoValor(valor));
+    QDateTime lido = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (!lido.isValid())
+        lido = QDateTime(QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")), QTime(0, 0));
+    return lido;
+}
+
+} // namespace
+
+QString ConverteAspas(QString comando) {
+    TrocaCaracter(comando, '"', '\'');
+    return comando;
+}
+
+QString AparaDireita(const QString& texto) {
+    qsizetype fim = texto.size();
+    while (fim > 0 && texto[fim - 1] <= ' ')
+        --fim;
+    return texto.left(fim);
+}
+
+QString Apara(const QString& texto) {
+    qsizetype inicio = 0;
+    const QString direita = AparaDireita(texto);
+    while (inicio < direita.size() && direita[inicio] <= ' ')
+        ++inicio;
+    return direita.mid(inicio);
+}
+
+QStringList LinhasDoComando(const QString& comando) {
+    static const QRegularExpression quebra(QStringLiteral("\r\n|\r|\n"));
+    return comando.split(quebra);
+}
+
+void AnexaLogSQL(const QString& rotulo, const QStringList& linhas) {
+    AnexaListaArquivo(ArquivoLogSQL, QStringList{rotulo} + linhas + QStringList{QString()});
+}
+
+QString MensagemErroSQL(const QSqlError& erro, const QString& comando) {
+    QString texto = erro.databaseText();
+    if (texto.isEmpty()) texto = erro.driverText();
+    // A closed connection fails without any text of the driver's.
+    if (texto.isEmpty()) texto = QStringLiteral("Conexão com o banco de dados fechada");
+    return QStringLiteral("QSqlError -> Erro gerado, com a seguinte mensagem:\r\r\"") +
+           RemoveCaracteresEspeciais(texto) + QStringLiteral("\"\r\rComando SQL não executado:\r\r\"") +
+           comando + '"';
+}
+
+QString TextoDoValor(const QVariant& valor) {
+    if (!valor.isValid() || valor.isNull()) return {};
+    switch (valor.typeId()) {
+    case QMetaType::QDateTime:
+        return FormataDataHora(valor.toDateTime());
+    case QMetaType::QDate:
+        return FormataData(valor.toDate());
+    case QMetaType::QTime:
+        return valor.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TextoNumero(valor.toDouble());
+    case QMetaType::QByteArray:
+        return TextoDosBytes(valor.toByteArray());
+    default:
+        return valor.toString();
+    }
+}
+
+TBdfb::TBdfb(const QSqlDatabase& FDCon, bool controlaOcio)
+    : FDCon(FDCon), Agora([] { return QDateTime::currentDateTime(); }),
+      EncerraPrograma([](int codigo) { std::exit(codigo); }) {
+    UltimaAtividade = Agora();
+    if (controlaOcio) {
+        timerOcio_ = std::make_unique<QTimer>();
+        timerOcio_->setInterval(IntervaloOcioMs);
+        QObject::connect(timerOcio_.get(), &QTimer::timeout, [this] { VerificaOcio(); });
+        timerOcio_->start();
+    }
+}
+
+TBdfb::~TBdfb() = default;
+
+void TBdfb::Registra(const QString& rotulo, const QStringList& linhas) const {
+    if (LogSQL) AnexaLogSQL(rotulo, linhas);
+}
+
+void TBdfb::ApagaMarcaInstancia() const {
+    QFile::remove(plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\") +
+                                            QCoreApplication::applicationName() +
+                                            QStringLiteral(".instancia")));
+}
+
+void TBdfb::VerificaOcio() {
+    try {
+        QCoreApplication::processEvents();
+        if (UltimaAtividade.msecsTo(Agora()) >= TresHorasMs && !IDEEmExecucao()) {
+            FDCon.close();
+            ApagaMarcaInstancia();
+            EncerraPrograma(CodigoSaidaOcio);
+        }
+    } catch (...) {
+        // The next tick tries again.
+    }
+}
+
+QString TBdfb::SelectUmValor(const QString& s) {
+    AtualizaOcio();
+    if (s.isEmpty()) return {};
+    return SelectUmValor_nao_atualiza_ocio(s);
+}
+
+QString TBdfb::SelectUmValor_nao_atualiza_ocio(const QString& s) {
+    Registra(QStringLiteral("SelectUmValor"), LinhasDoComando(s));
+    const QString comando = ConverteAspas(s);
+    QSqlQuery consulta(FDCon);
+    consulta.setForwardOnly(true);
+    if (!consulta.exec(comando)) {
+        MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+        return {};
+    }
+    const LeituraColunas colunas(consulta.record());
+    QString valor;
+    int linhas = 0;
+    while (linhas < 2 && consulta.next())
+        if (++linhas == 1 && colunas.Quantidade() == 1)
+            valor = AparaDireita(TextoDoValor(colunas.Valor(consulta, 0)));
+    if (consulta.lastError().isValid()) {
+        MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+        return {};
+    }
+    return linhas == 1 ? valor : QString();
+}
+
+int TBdfb::novo_id(const QString& tab, const QString& campo) {
+    bool inteiro = false;
+    const int maior = SelectUmValor_nao_atualiza_ocio(QStringLiteral("SELECT MAX(") + campo +
+                                                      QStringLiteral(")FROM ") + tab)
+                          .toInt(&inteiro);
+    // 32-bit arithmetic: past the limit the sum wraps below 1.
+    const qint64 proximo = (inteiro ? maior : 0) + 1LL;
+    return proximo < 1 || proximo > std::numeric_limits<int>::max() ? 1 : static_cast<int>(proximo);
+}
+
+bool TBdfb::ExecutaEmTransacao(const QString& comando, const QString& parametro, const QVariant& valor,
+                               QSqlError& erro) {
+    if (!FDCon.transaction()) {
+        erro = FDCon.lastError();
+        return false;
+    }
+    bool executou = false;
+    {
+        QSqlQuery consulta(FDCon);
+        if (parametro.isEmpty()) {
+            executou = consulta.exec(comando);
+        } else if (consulta.prepare(comando)) {
+            consulta.bindValue(parametro, valor);
+            executou = consulta.exec();
+        }
+        if (!executou) erro = consulta.lastError();
+    }
+    if (executou && !FDCon.commit()) {
+        executou = false;
+        erro = FDCon.lastError();
+    }
+    if (!executou) FDCon.rollback();
+    return executou;
+}
+
+void TBdfb::ExecSQL(const QString& con) {
+    AtualizaOcio();
+    ExecSQL_nao_atualiza_ocio(con);
+}
+
+void TBdfb::ExecSQL_nao_atualiza_ocio(const QString& con) {
+    const QString comando = ConverteAspas(con);
+    Registra(QStringLiteral("ExecSQL"), LinhasDoComando(comando));
+    QSqlError erro;
+    if (!ExecutaEmTransacao(comando, {}, {}, erro)) {
+        MostraMensagem(MensagemErroSQL(erro, comando));
+        throw AbortaSilencioso{};
+    }
+}
+
+bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
+    if (stl.isEmpty()) return false;
+    AtualizaOcio();
+    for (QString& linha : stl)
+        TrocaCaracter(linha, '"', '\'');
+
+    qsizetype posicao = 0;
+    bool executou = FDCon.transaction();
+    if (executou) {
+        QSqlQuery consulta(FDCon);
+        for (; posicao < stl.size(); ++posicao) {
+            if (!consulta.exec(stl[posicao])) {
+                executou = false;
+                break;
+            }
+        }
+    }
+    if (executou && !FDCon.commit()) {
+        executou = false;
+        posicao = stl.size() - 1;
+    }
+    if (executou) {
+        QStringList linhas;
+        for (const QString& comando : stl)
+            linhas += LinhasDoComando(comando);
+        Registra(QStringLiteral("ExecSQLList"), linhas);
+        return true;
+    }
+    FDCon.rollback();
+    if (vez >= 3) {
+        MostraMensagem(QStringLiteral("Rollback  :") + stl[posicao]);
+        return false;
+    }
+    Espera(Moeda(1));
+    return ExecSQLList(stl, vez + 1);
+}
+
+QDateTime TBdfb::sDateTime() {
+    const QString agora =
+        SelectUmValor_nao_atualiza_ocio(QStringLiteral("select current_timestamp from rdb$database"));
+    if (agora.isEmpty()) {
+        MostraMensagem(QStringLiteral("A conexão com o servidor do banco de dados foi perdida."));
+        ApagaMarcaInstancia();
+        EncerraPrograma(CodigoSaidaConexaoPerdida);
+        return {};
+    }
+    return QDateTime::fromString(agora, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QDate TBdfb::sDate() {
+    return sDateTime().date();
+}
+
+QTime TBdfb::sTime() {
+    return sDateTime().time();
+}
+
+QString TBdfb::Select_Campo(const QString& campo, const QString& TABELA, const QString& CHAVE,
+                            const QString& VALOR) {
+    return Apara(SelectUmValor(QStringLiteral("select ") + campo + QStringLiteral(" from ") + TABELA +
+                               QStringLiteral(" where ") + CHAVE + QStringLiteral("='") + Apara(VALOR) +
+                               '\''));
+}
+
+QString TBdfb::Select_Campo(const QString& campo, const QString& TABELA, const QString& CHAVE, int VALOR) {
+    return Apara(SelectUmValor(QStringLiteral("select ") + campo + QStringLiteral(" from ") + TABELA +
+                               QStringLiteral(" where ") + CHAVE + '=' + QString::number(VALOR)));
+}
+
+void TBdfb::ConsultaEmListas(const QString& con, std::span<QStringList* const> listas) {
+    static const char* const rotulos[] = {
+        "",
+        "Consulta_Em_StringList_1C",
+        "Consulta_Em_StringList_2C",
+        "Consulta_Em_StringList_3C",
+        "Consulta_Em_StringList_4C",
+        "Consulta_Em_StringList_5C",
+        "Consulta_Em_StringList",
+        "Consulta_Em_StringList_7C",
+        "Consulta_Em_StringList_8C",
+        "Consulta_Em_StringList_9C",
+        "Consulta_Em_StringList_10C",
+    };
+    const int quantas = static_cast<int>(listas.size());
+    AtualizaOcio();
+    Registra(QString::fromLatin1(rotulos[quantas]), LinhasDoComando(con));
+    const QString comando = ConverteAspas(con);
+    QSqlQuery consulta(FDCon);
+    consulta.setForwardOnly(true);
+    if (!consulta.exec(comando)) {
+        MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+        return;
+    }
+    const LeituraColunas colunas(consulta.record());
+    if (colunas.Quantidade() < quantas) {
+        const QSqlError falta(QStringLiteral("A consulta tem %1 colunas para %2 listas.")
+                                  .arg(colunas.Quantidade())
+                                  .arg(quantas));
+        MostraMensagem(MensagemErroSQL(falta, comando));
+        return;
+    }
+    while (consulta.next())
+        for (int i = 0; i < quantas; ++i)
+            if (listas[i]) listas[i]->append(Apara(TextoDoValor(colunas.Valor(consulta, i))));
+    if (consulta.lastError().isValid()) MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+}
+
+bool TBdfb::LeUmRegistro(const QString& s, QVariant& valor0, QVariant& valor1) {
+    Registra(QStringLiteral("UmRegistro"), LinhasDoComando(s));
+    const QString comando = ConverteAspas(s);
+    QSqlQuery consulta(FDCon);
+    consulta.setForwardOnly(true);
+    if (!consulta.exec(comando)) {
+        MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+        return false;
+    }
+    const LeituraColunas colunas(consulta.record());
+    int linhas = 0;
+    while (linhas < 2 && consulta.next()) {
+        if (++linhas == 1 && colunas.Quantidade() == 2) {
+            valor0 = colunas.Valor(consulta, 0);
+            valor1 = colunas.Valor(consulta, 1);
+        }
+    }
+    if (consulta.lastError().isValid()) {
+        MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+        return false;
+    }
+    if (linhas != 1 || colunas.Quantidade() != 2) {
+        MostraMensagem(QStringLiteral("Erro: número de registros ou campos divergente em TBdfb.UmRegistro."));
+        return false;
+    }
+    return true;
+}
+
+bool TBdfb::UmRegistro(const QString& s, int& campo0, QDateTime& campo1) {
+    campo0 = ValorNulo;
+    campo1 = QDateTime();
+    QVariant valor0, valor1;
+    if (!LeUmRegistro(s, valor0, valor1)) return false;
+    if (!valor0.isNull()) campo0 = valor0.toInt();
+    if (!valor1.isNull()) campo1 = ParaDataHora(valor1);
+    return true;
+}
+
+bool TBdfb::UmRegistro(const QString& s, QString& campo0, QString& campo1) {
+    campo0.clear();
+    campo1.clear();
+    QVariant valor0, valor1;
+    if (!LeUmRegistro(s, valor0, valor1)) return false;
+    campo0 = TextoDoValor(valor0);
+    campo1 = TextoDoValor(valor1);
+    return true;
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The one road from every screen to the database: single values and rows, statements and batches in
+// their own transactions, new keys, blobs, the server's clock and the physical backup.
+//
+// Statements are written with string literals in double quotes; every double quote becomes a single
+// quote just before the statement runs. Values come back as the program's regional texts: decimal
+// comma, dates dd/mm/yyyy, timestamps dd/mm/yyyy hh:mm:ss; NULL is an empty text. The blank padding
+// of CHAR columns is dropped on reading.
+#include "core/imagemfoto.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <concepts>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <span>
+
+class QTimer;
+
+// No value: what UmRegistro gives for NULL in its integer form (in its date form: an invalid QDateTime),
+// and what the table writers write as NULL.
+constexpr int ValorNulo = std::numeric_limits<int>::min();
+
+// The SQL log, written only while it exists (the session start creates it when logging is asked for).
+inline const QString ArquivoLogSQL = QStringLiteral("c:\\tempzorb\\logSQL.txt");
+
+// Appends one log record: the caption, the given lines, an empty line.
+void AnexaLogSQL(const QString& rotulo, const QStringList& linhas = {});
+// A statement as log lines: one per line of its own.
+QStringList LinhasDoComando(const QString& comando);
+
+// The message every failed read or statement shows: the error class, the database's message and the
+// statement as it went to the database.
+QString MensagemErroSQL(const QSqlError& erro, const QString& comando);
+
+// The regional text of a column value (see the top of this file).
+QString TextoDoValor(const QVariant& valor);
+
+class TBdfb {
+public:
+    // With `controlaOcio` the gateway ends the program after three hours without database activity.
+    TBdfb(const QSqlDatabase& FDCon, bool controlaOcio);
+    ~TBdfb();
+    TBdfb(const TBdfb&) = delete;
+    TBdfb& operator=(const TBdfb&) = delete;
+
+    // The connection every operation uses; owned by whoever opened it.
+    QSqlDatabase FDCon;
+    // This gateway's SQL-log switch: off at construction, switched on by the session start.
+    bool LogSQL = false;
+    // The last activity that counts for the idle rule.
+    QDateTime UltimaAtividade;
+    // The column catalogue of the structure upkeep is loaded.
+    bool CamposCarregados = false;
+
+    // The clock of the idle rule, and how the program ends (exit code); tests replace them.
+    std::function<QDateTime()> Agora;
+    std::function<void(int codigo)> EncerraPrograma;
+    static constexpr int CodigoSaidaOcio = 1;
+    static constexpr int CodigoSaidaConexaoPerdida = 2;
+
+    // Null without idle control.
+    QTimer* TimerOcio() const { return timerOcio_.get(); }
+    // The idle timer's tick (every ten minutes).
+    void VerificaOcio();
+
+    // One value of a one-column, one-row result, trailing blanks removed; empty for anything else,
+    // for NULL and after an error (which is shown). The first counts as activity, also when empty.
+    QString SelectUmValor(const QString& s);
+    QString SelectUmValor_nao_atualiza_ocio(const QString& s);
+
+    // The highest `campo` of `tab` plus one; 1 when there is none, it isn't an integer or it would
+    // pass the 32-bit limit. Not reserved: another workstation can get the same key.
+    int novo_id(const QString& tab, const QString& campo);
+
+    // One statement in its own transaction. On failure: rolled back, the error shown, AbortaSilencioso
+    // thrown.
+    void ExecSQL(const QString& con);
+    void ExecSQL_nao_atualiza_ocio(const QString& con);
+
+    // The statements in one transaction, up to three attempts one second apart; only the third failure
+    // is shown. True when an attempt committed; a failed attempt leaves nothing. `stl` is left holding
+    // the converted statements.
+    bool ExecSQLList(QStringList& stl, int vez = 1);
+
+    // The server's clock. A lost connection ends the program (see EncerraPrograma).
+    QDateTime sDateTime();
+    QDate sDate();
+    QTime sTime();
+
+    // select campo from TABELA where CHAVE='VALOR' (the key trimmed), the answer trimmed.
+    QString Select_Campo(const QString& campo, const QString& TABELA, const QString& CHAVE,
+                         const QString& VALOR);
+    QString Select_Campo(const QString& campo, const QString& TABELA, const QString& CHAVE, int VALOR);
+
+    // Appends column i of every row, as trimmed text, to list i; the lists are not cleared. A failed
+    // read is shown, and the lists keep what came before it. 1 to 10 lists.
+    template <std::same_as<QStringList*>... Listas>
+    requires(sizeof...(Listas) >= 1 &&
+             sizeof...(Listas) <= 10) void Consulta_Em_StringList(const QString& con, Listas... listas) {
+        QStringList* todas[] = {listas...};
+        ConsultaEmListas(con, todas);
+    }
+
+    // One row of two columns. Integer and date form: NULL gives ValorNulo and an invalid QDateTime.
+    // Text form: the texts as read (NULL empty). False, with the outputs preset, for any other shape
+    // or an error.
+    bool UmRegistro(const QString& s, int& campo0, QDateTime& campo1);
+    bool UmRegistro(const QString& s, QString& campo0, QString& campo1);
+
+    // Text blobs of the row where campoID = 'valorID'. The text is stored as its lines each ended by
+    // CR LF; at most 700000 bytes in the Windows code page. A failed store keeps the old value.
+    void CarregarTexto(const QString& TABELA, const QString& campoID, const QString& campoTexto,
+                       const QString& valorID, QStringList& texto);
+    void SalvaTexto(const QString& TABELA, const QString& campoID, const QString& campoTexto,
+                    const QString& valorID, const QString& texto);
+
+    // File blobs of the row where campoID = valorID, `valorID` being an SQL literal already.
+    void CarregarArquivo(const QString& TABELA, const QString& campoID, const QString& campoArquivo,
+                         const QString& valorID, const QString& Caminho);
+    void SalvaArquivo(const QString& TABELA, const QString& campoID, const QString& campoArquivo,
+                      const QString& valorID, const QString& Caminho);
+
+    // JPEG pictures (at most 20480 bytes) of the row where campoID = 'valorID'.
+    void CarregarFoto(const QString& TABELA, const QString& campoID, const QString& campoFoto,
+                      const QString& valorID, ImagemFoto& img);
+    void SalvaFoto(const QString& TABELA, const QString& campoID, const QString& campoFoto,
+                   const QString& valorID, const ImagemFoto& img);
+
+    // Full physical copy (nbackup level 0) of `pathBD` into `pathBK`, with this connection's user.
+    // True; a failure is thrown as ErroBanco with the service's message.
+    bool FDBackup(const QString& pathBD, const QString& pathBK);
+
+private:
+    void ConsultaEmListas(const QString& con, std::span<QStringList* const> listas);
+    void Registra(const QString& rotulo, const QStringList& linhas = {}) const;
+    void AtualizaOcio() { UltimaAtividade = Agora(); }
+    void ApagaMarcaInstancia() const;
+    bool LeUmRegistro(const QString& s, QVariant& valor0, QVariant& valor1);
+    // Start, execute (with the blob parameter when named), commit; rolled back on any failure.
+    bool ExecutaEmTransacao(const QString& comando, const QString& parametro, const QVariant& valor,
+                            QSqlError& erro);
+
+    std::unique_ptr<QTimer> timerOcio_;
+};

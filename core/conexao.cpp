@@ -1,0 +1,46 @@
+#include "core/conexao.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+
+#include <atomic>
+
+QSqlDatabase AbreConexaoFirebird(const QString& banco, const QString& usuario, const QString& senha,
+                                 QString& erro) {
+    static std::atomic<int> contador{0};
+    const QString nome = QStringLiteral("zorb_firebird_%1").arg(++contador);
+    QSqlDatabase conexao = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
+    // The driver passes "host:path" through to the client library, which picks engine or server.
+    conexao.setDatabaseName(banco);
+    conexao.setUserName(usuario);
+    conexao.setPassword(senha);
+    conexao.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    erro.clear();
+    if (!conexao.open()) {
+        const QSqlError e = conexao.lastError();
+        erro = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        if (erro.trimmed().isEmpty())
+            erro = QStringLiteral("Não foi possível abrir o banco de dados ") + banco;
+    }
+    return conexao;
+}
+
+void FechaConexaoFirebird(QSqlDatabase& conexao) {
+    const QString nome = conexao.connectionName();
+    conexao.close();
+    conexao = QSqlDatabase();
+    if (!nome.isEmpty()) QSqlDatabase::removeDatabase(nome);
+}
+
+void SeparaServidorCaminho(const QString& banco, QString& servidor, QString& caminho) {
+    // A host name, optionally with "/port", before the first colon; one letter is a drive.
+    static const QRegularExpression comServidor(QStringLiteral("^([^/\\\\:]{2,}(/\\d+)?):(.*)$"));
+    const QRegularExpressionMatch m = comServidor.match(banco);
+    if (m.hasMatch()) {
+        servidor = m.captured(1);
+        caminho = m.captured(3);
+    } else {
+        servidor.clear();
+        caminho = banco;
+    }
+}

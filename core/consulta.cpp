@@ -1,0 +1,104 @@
+#include "core/consulta.h"
+
+#include "core/bdfb.h"
+#include "core/bdfb_interno.h"
+#include "core/errobanco.h"
+#include "core/varglobal.h"
+
+#include <QSqlError>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace {
+
+QSqlDatabase ConexaoPrincipal() {
+    if (!Bdfb) throw ErroBanco(QStringLiteral("Sem conexão com o banco de dados."));
+    return Bdfb->FDCon;
+}
+
+QString MensagemDoErro(const QSqlError& erro) {
+    if (!erro.databaseText().isEmpty()) return erro.databaseText();
+    if (!erro.driverText().isEmpty()) return erro.driverText();
+    return QStringLiteral("Conexão com o banco de dados fechada.");
+}
+
+} // namespace
+
+QString TCampo::AsString() const {
+    return TextoDoValor(valor_);
+}
+
+int TCampo::AsInteger() const {
+    return IsNull() ? 0 : valor_.toInt();
+}
+
+qint64 TCampo::AsLargeInt() const {
+    return IsNull() ? 0 : valor_.toLongLong();
+}
+
+double TCampo::AsFloat() const {
+    return IsNull() ? 0.0 : valor_.toDouble();
+}
+
+Moeda TCampo::AsMoeda() const {
+    return Moeda::DeDouble(AsFloat());
+}
+
+QDateTime TCampo::AsDateTime() const {
+    if (IsNull()) return {};
+    if (valor_.typeId() == QMetaType::QDate) return QDateTime(valor_.toDate(), QTime(0, 0));
+    return valor_.toDateTime();
+}
+
+TZorbQuery::TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG)
+    : conexao_(Conexao), sql_(ConverteAspas(select)), consulta_(conexao_) {
+    if (MostraMSG) AnexaLogSQL(QStringLiteral("TNQuery"), LinhasDoComando(select));
+    if (!consulta_.exec(sql_)) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
+    registro_ = consulta_.record();
+    colunas_ = LeituraColunas(registro_);
+    eof_ = !consulta_.next();
+    vazia_ = eof_;
+    if (consulta_.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
+}
+
+TZorbQuery::~TZorbQuery() = default;
+
+void TZorbQuery::Next() {
+    if (eof_) return;
+    eof_ = !consulta_.next();
+    if (consulta_.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
+}
+
+void TZorbQuery::First() {
+    eof_ = !consulta_.first();
+}
+
+QString TZorbQuery::FieldName(int i) const {
+    return registro_.fieldName(i);
+}
+
+bool TZorbQuery::FindField(const QString& nome) const {
+    return registro_.indexOf(nome) >= 0;
+}
+
+TCampo TZorbQuery::FieldByName(const QString& nome) const {
+    const int i = registro_.indexOf(nome);
+    if (i < 0) throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
+    return Fields(i);
+}
+
+TCampo TZorbQuery::Fields(int i) const {
+    if (eof_) return TCampo(QVariant());
+    return TCampo(colunas_.Valor(consulta_, i));
+}
+
+std::unique_ptr<QSqlQueryModel> TZorbQuery::CriaModelo(QObject* pai) const {
+    auto modelo = std::make_unique<QSqlQueryModel>(pai);
+    modelo->setQuery(sql_, conexao_);
+    if (modelo->lastError().isValid()) throw ErroBanco(MensagemDoErro(modelo->lastError()));
+    return modelo;
+}
+
+TNQuery::TNQuery(const QString& select) : TZorbQuery(ConexaoPrincipal(), select, Bdfb && Bdfb->LogSQL) {}

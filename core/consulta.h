@@ -1,0 +1,89 @@
+#pragma once
+// Result sets that screens and reports walk or show in grids, opened on construction. Single values,
+// statements and batches go through the gateway (core/bdfb.h) instead.
+//
+//     TNQuery q("select P_ID,P_NOME from CLIENTE where P_ATIVO=\"S\"");
+//     for (; !q.Eof(); q.Next()) nomes << q.FieldByName("P_NOME").AsString();
+#include "core/leituracolunas.h"
+#include "core/moeda.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QObject;
+class QSqlQueryModel;
+
+// One column value of the current row.
+class TCampo {
+public:
+    TCampo() = default;
+    explicit TCampo(QVariant valor) : valor_(std::move(valor)) {}
+
+    bool IsNull() const { return !valor_.isValid() || valor_.isNull(); }
+    const QVariant& Valor() const { return valor_; }
+    // The gateway's regional text (decimal comma, dd/mm/yyyy); NULL is empty.
+    QString AsString() const;
+    // NULL gives 0 or an invalid date.
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    Moeda AsMoeda() const;
+    QDateTime AsDateTime() const;
+    QDate AsDate() const { return AsDateTime().date(); }
+
+private:
+    QVariant valor_;
+};
+
+class TZorbQuery {
+public:
+    // Logs the text as passed when `MostraMSG` (the SQL-log switch), turns double quotes into single
+    // ones and opens it on `Conexao`. Throws ErroBanco with the database's message when it can't open.
+    TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG);
+    virtual ~TZorbQuery();
+    TZorbQuery(const TZorbQuery&) = delete;
+    TZorbQuery& operator=(const TZorbQuery&) = delete;
+
+    // The text that went to the database.
+    const QString& SQL() const { return sql_; }
+
+    // At the first row after opening; true past the last one (at once for an empty result).
+    bool Eof() const { return eof_; }
+    bool IsEmpty() const { return vazia_; }
+    void Next();
+    // Back to the first row.
+    void First();
+
+    int FieldCount() const { return colunas_.Quantidade(); }
+    QString FieldName(int i) const;
+    bool FindField(const QString& nome) const;
+    // Throws ErroBanco when the result has no such column.
+    TCampo FieldByName(const QString& nome) const;
+    TCampo Fields(int i) const;
+
+    // The query underneath, for what the accessors above don't offer.
+    QSqlQuery& Consulta() { return consulta_; }
+    // A grid model over the same converted text, run again on the same connection.
+    std::unique_ptr<QSqlQueryModel> CriaModelo(QObject* pai = nullptr) const;
+
+private:
+    QSqlDatabase conexao_;
+    QString sql_;
+    QSqlQuery consulta_;
+    QSqlRecord registro_;
+    LeituraColunas colunas_{QSqlRecord()};
+    bool eof_ = true;
+    bool vazia_ = true;
+};
+
+// The form every caller uses: on the session's main connection (Bdfb's), logged when its log is on.
+class TNQuery : public TZorbQuery {
+public:
+    explicit TNQuery(const QString& select);
+};

@@ -1,0 +1,53 @@
+#include "core/criabanco.h"
+
+#include "core/conexao.h"
+
+#include <QFileInfo>
+
+#include <ibase.h>
+
+namespace {
+
+// A literal of the DDL: the text between single quotes, a quote inside doubled.
+QByteArray Literal(const QString& texto) {
+    QString dobrado = texto;
+    dobrado.replace('\'', QStringLiteral("''"));
+    return "'" + dobrado.toUtf8() + "'";
+}
+
+} // namespace
+
+QString MensagemStatusFirebird(const std::intptr_t* status) {
+    QString mensagem;
+    char parte[1024];
+    const ISC_STATUS* p = status;
+    while (fb_interpret(parte, sizeof parte, &p)) {
+        if (!mensagem.isEmpty()) mensagem += QStringLiteral(" - ");
+        mensagem += QString::fromUtf8(parte);
+    }
+    return mensagem;
+}
+
+bool CriaBancoFirebird(const QString& banco, const QString& usuario, const QString& senha, QString& erro) {
+    erro.clear();
+    QString servidor, caminho;
+    SeparaServidorCaminho(banco, servidor, caminho);
+    if (servidor.isEmpty() && QFileInfo::exists(caminho)) {
+        erro = QStringLiteral("O arquivo do banco de dados já existe: ") + caminho;
+        return false;
+    }
+    const QByteArray comando = "CREATE DATABASE " + Literal(banco) + " USER " + Literal(usuario) +
+                               " PASSWORD " + Literal(senha) +
+                               " PAGE_SIZE 16384 DEFAULT CHARACTER SET WIN1252";
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle base = 0;
+    isc_tr_handle transacao = 0;
+    if (isc_dsql_execute_immediate(status, &base, &transacao, 0, comando.constData(), SQL_DIALECT_V6,
+                                   nullptr)) {
+        erro = MensagemStatusFirebird(status);
+        if (base) isc_detach_database(status, &base);
+        return false;
+    }
+    isc_detach_database(status, &base);
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Reading the columns of an open result the same way in the gateway and the query classes.
+#include <QByteArray>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <vector>
+
+class LeituraColunas {
+public:
+    explicit LeituraColunas(const QSqlRecord& registro);
+    int Quantidade() const { return static_cast<int>(ehChar_.size()); }
+    // The value of column i of the current row. The driver pads CHAR values to their byte length in
+    // UTF8, four times the declared width, so their trailing blanks are dropped.
+    QVariant Valor(const QSqlQuery& consulta, int i) const;
+
+private:
+    std::vector<bool> ehChar_;
+};
+
+// The text of blob bytes: a byte-order mark picks the encoding, even one stored into an 8-bit column;
+// without one, UTF-8 when the bytes are valid UTF-8 (text blobs arrive in the connection's UTF8),
+// else the Windows code page.
+QString TextoDosBytes(const QByteArray& bytes);

@@ -1,0 +1,69 @@
+// The query classes on the session's connection.
+#include "core/consulta.h"
+#include "core/errobanco.h"
+#include "tests/support/banco_teste.h"
+
+#include <QSqlQueryModel>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString Q(const char* texto) {
+    return QString::fromUtf8(texto);
+}
+} // namespace
+
+TEST(TNQuery, AbreNaConstrucaoELeLinhaALinhaPeloNomeDaColuna) {
+    BancoTeste();
+    RecriaTabelaTeste("CONSULTA_T",
+                      "ID integer, NOME varchar(20), VALOR double precision, DT date, C char(3)");
+    ExecutaTeste(Q("insert into CONSULTA_T values(1, 'Ação', 1.5, '2024-04-02', 'S')"));
+    ExecutaTeste("insert into CONSULTA_T values(2, null, null, null, null)");
+    TNQuery q(R"(select * from CONSULTA_T where NOME="Ação" or ID=2 order by ID)");
+    EXPECT_EQ(q.SQL(), Q("select * from CONSULTA_T where NOME='Ação' or ID=2 order by ID"));
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("id").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), Q("Ação"));
+    EXPECT_EQ(q.FieldByName("VALOR").AsString(), Q("1,5"));
+    EXPECT_EQ(q.FieldByName("VALOR").AsMoeda(), Moeda::DeBruto(15000));
+    EXPECT_EQ(q.FieldByName("DT").AsDate(), QDate(2024, 4, 2));
+    EXPECT_EQ(q.FieldByName("C").AsString(), Q("S"));
+    q.Next();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_TRUE(q.FieldByName("NOME").IsNull());
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), QString());
+    EXPECT_EQ(q.FieldByName("VALOR").AsFloat(), 0.0);
+    EXPECT_FALSE(q.FieldByName("DT").AsDateTime().isValid());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_THROW(q.FieldByName("NAO_EXISTE"), ErroBanco);
+}
+
+TEST(TNQuery, ResultadoVazioJaAbreNoFim) {
+    BancoTeste();
+    TNQuery q("select 1 from rdb$database where 1=0");
+    EXPECT_TRUE(q.Eof());
+    EXPECT_TRUE(q.IsEmpty());
+}
+
+TEST(TNQuery, ErroAoAbrirChegaAoChamadorComAMensagemDoBanco) {
+    BancoTeste();
+    try {
+        TNQuery q("select NADA from TABELA_QUE_NAO_EXISTE");
+        FAIL() << "abriu";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.Mensagem().contains("TABELA_QUE_NAO_EXISTE")) << e.what();
+    }
+}
+
+TEST(TNQuery, ModeloDeGradeComOMesmoTextoConvertido) {
+    BancoTeste();
+    RecriaTabelaTeste("CONSULTA_G", "ID integer, NOME varchar(20)");
+    ExecutaTeste("insert into CONSULTA_G values(1, 'A')");
+    ExecutaTeste("insert into CONSULTA_G values(2, 'B')");
+    TNQuery q(R"(select ID, NOME from CONSULTA_G where NOME<>"X" order by ID)");
+    const auto modelo = q.CriaModelo();
+    EXPECT_EQ(modelo->rowCount(), 2);
+    EXPECT_EQ(modelo->columnCount(), 2);
+    EXPECT_EQ(modelo->data(modelo->index(1, 1)).toString(), Q("B"));
+}

@@ -1,0 +1,143 @@
+#include "tests/support/banco_teste.h"
+
+#include "core/arquivostexto.h"
+#include "core/conexao.h"
+#include "core/criabanco.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "platform/codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct BancoDoBinario {
+    QTemporaryDir pasta{QDir::tempPath() + QStringLiteral("/zorb_banco_XXXXXX")};
+    QString caminho;
+    QSqlDatabase conexao;
+    std::unique_ptr<TBdfb> gateway;
+};
+
+std::unique_ptr<BancoDoBinario> banco;
+
+std::vector<std::function<void()>>& Preparos() {
+    static std::vector<std::function<void()>> preparos;
+    return preparos;
+}
+
+void Encerra() {
+    if (!banco) return;
+    if (Bdfb == banco->gateway.get()) Bdfb = nullptr;
+    banco->gateway.reset();
+    FechaConexaoFirebird(banco->conexao);
+    banco->pasta.setAutoRemove(qEnvironmentVariable("ZORB_TESTES_MANTEM") != QLatin1String("1"));
+    banco.reset();
+}
+
+// The file goes before the temporary folders of the test main, while the engine can still close it.
+class FimDoBanco : public ::testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { Encerra(); }
+};
+
+[[noreturn]] void Falha(const QString& mensagem) {
+    throw std::runtime_error(mensagem.toStdString());
+}
+
+void Cria() {
+    auto novo = std::make_unique<BancoDoBinario>();
+    if (!novo->pasta.isValid()) Falha(QStringLiteral("Pasta temporária do banco de teste não criada"));
+    novo->caminho = novo->pasta.filePath(QStringLiteral("teste.fdb"));
+    QString erro;
+    if (!CriaBancoFirebird(novo->caminho, UsuarioBancoTeste, SenhaBancoTeste, erro))
+        Falha(QStringLiteral("Banco de teste não criado: ") + erro);
+    novo->conexao = AbreConexaoFirebird(novo->caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    if (!novo->conexao.isOpen()) Falha(QStringLiteral("Banco de teste não aberto: ") + erro);
+    novo->gateway = std::make_unique<TBdfb>(novo->conexao, false);
+    banco = std::move(novo);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FimDoBanco);
+    Bdfb = banco->gateway.get();
+    for (const auto& preparo : Preparos())
+        preparo();
+}
+
+} // namespace
+
+void RegistraPreparoBancoTeste(std::function<void()> preparo) {
+    Preparos().push_back(std::move(preparo));
+}
+
+TBdfb& BancoTeste() {
+    if (!banco) Cria();
+    Bdfb = banco->gateway.get();
+    return *banco->gateway;
+}
+
+QString CaminhoBancoTeste() {
+    BancoTeste();
+    return banco->caminho;
+}
+
+QSqlDatabase NovaConexaoTeste() {
+    QString erro;
+    QSqlDatabase conexao = AbreConexaoFirebird(CaminhoBancoTeste(), UsuarioBancoTeste, SenhaBancoTeste, erro);
+    if (!conexao.isOpen()) ADD_FAILURE() << "Segunda conexão não aberta: " << erro.toStdString();
+    return conexao;
+}
+
+void ExecutaTeste(const QString& comando) {
+    QSqlQuery consulta(BancoTeste().FDCon);
+    if (!consulta.exec(comando))
+        ADD_FAILURE() << "Comando de teste falhou: " << comando.toStdString() << "\n"
+                      << consulta.lastError().text().toStdString();
+}
+
+QVariant ValorTeste(const QString& comando) {
+    QSqlQuery consulta(BancoTeste().FDCon);
+    if (!consulta.exec(comando)) {
+        ADD_FAILURE() << "Consulta de teste falhou: " << comando.toStdString() << "\n"
+                      << consulta.lastError().text().toStdString();
+        return {};
+    }
+    return consulta.next() ? consulta.value(0) : QVariant();
+}
+
+void RecriaTabelaTeste(const QString& nome, const QString& colunas) {
+    const QString maiusculo = nome.toUpper();
+    if (ValorTeste(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name='") +
+                   maiusculo + '\'')
+            .toInt() > 0)
+        ExecutaTeste(QStringLiteral("drop table ") + nome);
+    ExecutaTeste(QStringLiteral("create table ") + nome + '(' + colunas + ')');
+}
+
+void IniciaLogSQLTeste(TBdfb& gateway) {
+    plataforma::PastaTemp();
+    SalvaTextoArquivo(ArquivoLogSQL, QString());
+    gateway.LogSQL = true;
+}
+
+void EncerraLogSQLTeste(TBdfb& gateway) {
+    gateway.LogSQL = false;
+    QFile::remove(plataforma::MapeiaCaminho(ArquivoLogSQL));
+}
+
+QByteArray BytesLogSQLTeste() {
+    QFile arquivo(plataforma::MapeiaCaminho(ArquivoLogSQL));
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+QStringList LinhasLogSQLTeste() {
+    QStringList linhas = plataforma::DeWin1252(BytesLogSQLTeste()).split(QStringLiteral("\r\n"));
+    if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
+    return linhas;
+}
