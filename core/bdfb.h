@@ -6,6 +6,7 @@
 // quote just before the statement runs. Values come back as the program's regional texts: decimal
 // comma, dates dd/mm/yyyy, timestamps dd/mm/yyyy hh:mm:ss; NULL is an empty text. The blank padding
 // of CHAR columns is dropped on reading.
+#include "core/estrutura_tabela.h"
 #include "core/imagemfoto.h"
 
 #include <QDate>
@@ -138,6 +139,34 @@ public:
     // True; a failure is thrown as ErroBanco with the service's message.
     bool FDBackup(const QString& pathBD, const QString& pathBK);
 
+    // Table structure (core/bdfb_estrutura.cpp): creating and conforming a table from its definition,
+    // and the catalogue look-ups they use. Names reach the catalogue queries through Aspas.
+    void CriarTabela(const TEstruturaTabela& tab);
+    void ConferirEstrutura(const TEstruturaTabela& tab);
+    bool checa_tabela_existe(const QString& TABELA);
+    bool checa_campo_existe(const QString& TABELA, const QString& campo);
+    bool Checa_Not_Null(const QString& TABELA, const QString& campo);
+    void Ativa_Not_Null(const QString& TABELA, const QString& campo);
+    void Desativa_Not_Null(const QString& TABELA, const QString& campo);
+    bool Checa_Primary_Key(const QString& TABELA, const QString& campo);
+    void checa_tamanho_campo_texto(const QString& TABELA, const QString& campo, const QString& tipo);
+    void Carrega_Campos();
+    void Descarrega_Campos();
+    int Carrega_Campos_Tipo(const QString& TABELA, const QString& campo);
+    int Carrega_Campos_Tamanho(const QString& TABELA, const QString& campo);
+    QString Carrega_Campos_Dominio(const QString& TABELA, const QString& campo);
+    void Carrega_Campos_Define_Tipo(const QString& TABELA, const QString& campo, int tipo);
+    void Transforma_Campo_Varchar(const QString& TABELA, const QString& campo, bool varrer);
+
+    // Sequences and foreign keys (core/bdfb_chaves.cpp).
+    void CriaGenerator(const QString& nome, int valor);
+    void CriaGenerator(const QString& tabela, const QString& campo);
+    void SetGenerator(const QString& nome, int valor);
+    int GetGenerator(const QString& nome, bool incrementa);
+    void Cria_Foreign_Key(const QString& TABELA, const QString& campo, const QString& tabela_m,
+                          const QString& campo_m, bool cascade_update, bool cascade_delete, bool not_null);
+    bool Checa_Foreign_Key(const QString& TABELA, const QString& campo);
+
 private:
     void ConsultaEmListas(const QString& con, std::span<QStringList* const> listas);
     void Registra(const QString& rotulo, const QStringList& linhas = {}) const;
@@ -149,4 +178,7 @@ private:
                             QSqlError& erro);
 
     std::unique_ptr<QTimer> timerOcio_;
+
+    // The column catalogue: relation, column, field-type code, byte length, field source.
+    QStringList CatTabela, CatCampo, CatTipo, CatTamanho, CatDominio;
 };
