@@ -121,18 +121,28 @@ int Pergunta3Opcoes(const QString& texto, const QString& op1, const QString& op2
     return escolhida >= 1 && escolhida <= 3 ? escolhida : 3;
 }
 
-int EscolheOpcao(const QString& titulo, const QStringList& opcoes, bool numerar, int preSelecionada) {
+namespace {
+
+int EscolheDaLista(const QString& titulo, const QStringList& opcoes, bool numerar, int preSelecionada,
+                   int alturaPorOpcao) {
     PedidoDialogo p = Pedido(TipoDialogo::EscolheOpcao, titulo);
     p.opcoes = opcoes;
     p.numerar = numerar;
     p.padrao = preSelecionada;
+    p.alturaPorOpcao = alturaPorOpcao;
     const RespostaDialogo r = Mostra(p);
     if (!r.confirmado || r.opcao < 1 || r.opcao > opcoes.size()) return 0;
     return r.opcao;
 }
 
+} // namespace
+
+int EscolheOpcao(const QString& titulo, const QStringList& opcoes, bool numerar, int preSelecionada) {
+    return EscolheDaLista(titulo, opcoes, numerar, preSelecionada, 25);
+}
+
 int EscolheOpcaoStrings(const QString& titulo, const QStringList& opcoes, bool numerar, int preSelecionada) {
-    return EscolheOpcao(titulo, opcoes, numerar, preSelecionada);
+    return EscolheDaLista(titulo, opcoes, numerar, preSelecionada, 16);
 }
 
 QString EscolheUF(const QString& titulo) {

@@ -46,6 +46,8 @@ struct PedidoDialogo {
     QDateTime data1, data2; // dates shown first
     bool posicionado = false;
     QPoint posicao; // PerguntaSNPosicao
+    // EscolheOpcao: list height per option; the printer list uses 16 and scrolls.
+    int alturaPorOpcao = 25;
 };
 
 // What the user did.

@@ -1,0 +1,132 @@
+#include "core/dialogos_qt_apoio.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextLayout>
+#include <QtWidgets/qdrawutil.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QFont Fonte(const QStringList& familias, int pixels, bool negrito, bool italico) {
+    QFont fonte;
+    fonte.setFamilies(familias);
+    fonte.setPixelSize(pixels);
+    fonte.setBold(negrito);
+    fonte.setItalic(italico);
+    return fonte;
+}
+
+} // namespace
+
+QFont FonteSansSerif(int pixels, bool negrito) {
+    return Fonte({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                  QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")},
+                 pixels, negrito, false);
+}
+
+QFont FonteTahoma(int pixels, bool negrito) {
+    return Fonte({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")},
+                 pixels, negrito, false);
+}
+
+QFont FonteTimes(int pixels, bool negrito, bool italico) {
+    return Fonte({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                  QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")},
+                 pixels, negrito, italico);
+}
+
+QString NormalizaQuebras(const QString& texto) {
+    QString resultado;
+    resultado.reserve(texto.size() + 8);
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        resultado += texto[i];
+        if (texto[i] == '\r' && (i + 1 >= texto.size() || texto[i + 1] != '\n')) resultado += '\n';
+    }
+    qsizetype inicio = 0, fim = resultado.size();
+    while (inicio < fim && resultado[inicio].unicode() <= ' ')
+        ++inicio;
+    while (fim > inicio && resultado[fim - 1].unicode() <= ' ')
+        --fim;
+    return resultado.mid(inicio, fim - inicio);
+}
+
+QStringList QuebraLinhas(const QString& texto, const QFont& fonte, int largura) {
+    QStringList linhas;
+    if (texto.isEmpty()) return linhas;
+    static const QRegularExpression quebra(QStringLiteral("\r\n|\r|\n"));
+    QTextOption opcao;
+    opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString& paragrafo : texto.split(quebra)) {
+        if (paragrafo.isEmpty()) {
+            linhas << QString();
+            continue;
+        }
+        QTextLayout layout(paragrafo, fonte);
+        layout.setTextOption(opcao);
+        layout.beginLayout();
+        for (QTextLine linha = layout.createLine(); linha.isValid(); linha = layout.createLine()) {
+            linha.setLineWidth(largura);
+            linhas << paragrafo.mid(linha.textStart(), linha.textLength());
+        }
+        layout.endLayout();
+    }
+    return linhas;
+}
+
+int LarguraMaisLonga(const QStringList& linhas, const QFont& fonte) {
+    const QFontMetrics medida(fonte);
+    int maior = 0;
+    for (const QString& linha : linhas) {
+        QString semEspacos = linha;
+        while (semEspacos.endsWith(' '))
+            semEspacos.chop(1);
+        maior = std::max(maior, medida.horizontalAdvance(semEspacos));
+    }
+    return maior;
+}
+
+void ForcaMaiusculas(QLineEdit* entrada) {
+    QObject::connect(entrada, &QLineEdit::textEdited, entrada, [entrada](const QString& texto) {
+        const QString maiusculas = texto.toUpper();
+        if (maiusculas == texto) return;
+        const int cursor = entrada->cursorPosition();
+        entrada->setText(maiusculas.left(entrada->maxLength()));
+        entrada->setCursorPosition(cursor);
+    });
+}
+
+QRect AreaTela() {
+    if (QScreen* tela = QGuiApplication::primaryScreen()) return tela->geometry();
+    return QRect(0, 0, 1024, 768);
+}
+
+void CentraNaTela(QWidget* janela) {
+    const QRect tela = AreaTela();
+    janela->move(tela.x() + (tela.width() - janela->width()) / 2,
+                 tela.y() + (tela.height() - janela->height()) / 2);
+}
+
+PainelElevado::PainelElevado(QWidget* pai, QColor cor) : QWidget(pai), cor_(cor) {}
+
+void PainelElevado::DefineCor(QColor cor) {
+    cor_ = cor;
+    update();
+}
+
+void PainelElevado::paintEvent(QPaintEvent*) {
+    QPainter pintor(this);
+    QBrush fundo = cor_.isValid() ? QBrush(cor_) : palette().window();
+    qDrawWinPanel(&pintor, rect(), palette(), false, &fundo);
+}
+
+void DesenhaMoldura(QWidget* janela) {
+    QPainter pintor(janela);
+    qDrawWinPanel(&pintor, janela->rect(), janela->palette(), false, nullptr);
+}

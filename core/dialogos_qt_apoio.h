@@ -1,0 +1,50 @@
+#pragma once
+// What the dialog forms share: the system's fonts, message line ends, wrapped lines,
+// upper-case entries, raised panels and placing windows on the screen.
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QLineEdit;
+
+// The system's fonts by their Windows names, with this machine's nearest families behind them.
+QFont FonteSansSerif(int pixels, bool negrito); // "MS Sans Serif"
+QFont FonteTahoma(int pixels, bool negrito);
+QFont FonteTimes(int pixels, bool negrito, bool italico); // "Times New Roman"
+
+// A line feed after every carriage return that lacks one, then blanks and control characters
+// trimmed from both ends.
+QString NormalizaQuebras(const QString& texto);
+
+// The lines of `texto` as a word-wrapping text area `largura` px wide shows them in `fonte`.
+// Line breaks may be CR, LF or CR LF; an empty text has no lines.
+QStringList QuebraLinhas(const QString& texto, const QFont& fonte, int largura);
+
+// Width of the widest line in `fonte`.
+int LarguraMaisLonga(const QStringList& linhas, const QFont& fonte);
+
+// The entry keeps what is typed or pasted in upper case (text set by code is the caller's concern).
+void ForcaMaiusculas(QLineEdit* entrada);
+
+// The screen the dialogs are sized for.
+QRect AreaTela();
+void CentraNaTela(QWidget* janela);
+
+// A panel with a raised Windows-style bevel, filled with its own colour.
+class PainelElevado : public QWidget {
+public:
+    explicit PainelElevado(QWidget* pai, QColor cor = {});
+    void DefineCor(QColor cor);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor cor_;
+};
+
+// Paints a raised bevel around a window without a frame of its own.
+void DesenhaMoldura(QWidget* janela);

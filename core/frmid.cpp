@@ -1,0 +1,124 @@
+#include "core/frmid.h"
+
+#include "core/dialogos.h"
+#include "core/dialogos_qt_apoio.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+constexpr int Largura = 440;
+constexpr int LarguraData = 150;
+constexpr auto FormatoData = "dd/MM/yyyy";
+
+QDate OuHoje(const QDate& data) {
+    return data.isValid() ? data : QDate::currentDate();
+}
+
+} // namespace
+
+TfrmID::TfrmID(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("frmID"));
+    setFont(FonteSansSerif(14, false));
+
+    lab = new QLabel(this);
+    lab->setObjectName(QStringLiteral("lab"));
+    lab->setTextFormat(Qt::PlainText);
+    lab->setFont(FonteSansSerif(15, true));
+    lab->setAlignment(Qt::AlignCenter);
+    lab->setWordWrap(true);
+
+    lab1 = new QLabel(QStringLiteral("Data Inicial"), this);
+    lab2 = new QLabel(QStringLiteral("Data Final"), this);
+
+    edt1 = new QDateEdit(this);
+    edt1->setObjectName(QStringLiteral("edt1"));
+    edt1->setDisplayFormat(QString::fromLatin1(FormatoData));
+    edt1->setCalendarPopup(true);
+
+    edt2 = new QDateTimeEdit(this);
+    edt2->setObjectName(QStringLiteral("edt2"));
+    edt2->setDisplayFormat(QString::fromLatin1(FormatoData));
+    edt2->setCalendarPopup(true);
+
+    cmdOk = new QPushButton(QStringLiteral("Confirmar"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    cmdOk->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    connect(cmdOk, &QPushButton::clicked, this, &TfrmID::Confirma);
+
+    cmdC = new QPushButton(QStringLiteral("Cancelar"), this);
+    cmdC->setObjectName(QStringLiteral("cmdC"));
+    cmdC->setAutoDefault(false);
+    cmdC->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    connect(cmdC, &QPushButton::clicked, this, &TfrmID::reject);
+}
+
+void TfrmID::MontaIntervalo(const QString& titulo, const QDate& inicio, const QDate& fim) {
+    op1_2 = '2';
+    lab->setText(titulo);
+    const int alturaRotulo = std::max(lab->heightForWidth(Largura - 40), 20);
+    lab->setGeometry(20, 16, Largura - 40, alturaRotulo);
+    const int topoRotulos = lab->geometry().bottom() + 17;
+    const int esquerda1 = Largura / 2 - 20 - LarguraData, esquerda2 = Largura / 2 + 20;
+    lab1->setGeometry(esquerda1, topoRotulos, LarguraData, 20);
+    lab2->setGeometry(esquerda2, topoRotulos, LarguraData, 20);
+    edt1->setGeometry(esquerda1, topoRotulos + 22, LarguraData, 30);
+    edt2->setGeometry(esquerda2, topoRotulos + 22, LarguraData, 30);
+    edt1->setDate(OuHoje(inicio));
+    edt2->setDate(OuHoje(fim));
+
+    const int topoBotoes = edt1->geometry().bottom() + 25;
+    cmdOk->setGeometry(Largura / 2 - 10 - 130, topoBotoes, 130, 32);
+    cmdC->setGeometry(Largura / 2 + 10, topoBotoes, 130, 32);
+    setFixedSize(Largura, topoBotoes + 32 + 20);
+    CentraNaTela(this);
+}
+
+void TfrmID::MontaData(const QString& titulo, const QDate& data) {
+    MontaIntervalo(titulo, data, data);
+    op1_2 = '1';
+    edt2->hide();
+    lab1->hide();
+    lab2->hide();
+    edt1->move(width() / 2 - edt1->width() / 2, edt1->y());
+}
+
+void TfrmID::MontaDataHora(const QString& titulo, const QDateTime& dataHora) {
+    MontaIntervalo(titulo, dataHora.date(), dataHora.date());
+    op1_2 = '1';
+    lab1->hide();
+    lab2->hide();
+    edt2->setCalendarPopup(false);
+    edt2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    edt2->setTime(dataHora.isValid() ? dataHora.time() : QTime(0, 0));
+}
+
+void TfrmID::Confirma() {
+    if (op1_2 == '2' && Data2() < Data1()) {
+        MostraMensagem(QStringLiteral("Intervalo inválido."));
+        return;
+    }
+    op = true;
+    accept();
+}
+
+void TfrmID::reject() {
+    op = false;
+    QDialog::reject();
+}
+
+QDate TfrmID::Data1() const {
+    return edt1->date();
+}
+
+QDate TfrmID::Data2() const {
+    return edt2->date();
+}
+
+QDateTime TfrmID::DataHora() const {
+    return QDateTime(edt1->date(), edt2->time());
+}

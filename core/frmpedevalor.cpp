@@ -1,0 +1,116 @@
+#include "core/frmpedevalor.h"
+
+#include "core/dialogos.h"
+#include "core/dialogos_qt_apoio.h"
+#include "core/moeda.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+
+#include <cmath>
+
+bool LeNumeroDigitado(const QString& texto, double& valor) {
+    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+,?\\d*|,\\d+)([eE][+-]?\\d+)?$"));
+    const QString limpo = texto.trimmed();
+    if (!numero.match(limpo).hasMatch()) return false;
+    bool ok = false;
+    const double lido = QString(limpo).replace(',', '.').toDouble(&ok);
+    if (!ok || !std::isfinite(lido)) return false;
+    valor = lido;
+    return true;
+}
+
+QString TextoValorInicial(double valor, QChar tipo) {
+    if (tipo == 'I') return QString::number(valor, 'g', 15).replace('.', ',');
+    QString texto = Moeda::DeDouble(valor).Texto(4);
+    while (texto.endsWith('0'))
+        texto.chop(1);
+    if (texto.endsWith('.')) texto.chop(1);
+    return texto.replace('.', ',');
+}
+
+QString TextoParteInteira(double valor) {
+    const double inteiro = std::trunc(valor);
+    return QString::number(inteiro == 0 ? 0.0 : inteiro, 'f', 0);
+}
+
+TfrmPedeValor::TfrmPedeValor(QWidget* pai)
+    : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("frmPedeValor"));
+    setFont(FonteSansSerif(14, false));
+
+    msg = new QLabel(this);
+    msg->setObjectName(QStringLiteral("msg"));
+    msg->setTextFormat(Qt::PlainText);
+    msg->setFont(FonteSansSerif(13, true));
+    msg->setWordWrap(true);
+
+    edtCot = new QLineEdit(this);
+    edtCot->setObjectName(QStringLiteral("edtCot"));
+    edtCot->setAlignment(Qt::AlignRight);
+    connect(edtCot, &QLineEdit::returnPressed, this, &TfrmPedeValor::Confirma);
+
+    cmdOK = new QPushButton(QStringLiteral("Ok"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAutoDefault(false);
+    cmdOK->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    connect(cmdOK, &QPushButton::clicked, this, &TfrmPedeValor::Confirma);
+
+    cmdEsc = new QPushButton(QStringLiteral("Cancelar"), this);
+    cmdEsc->setObjectName(QStringLiteral("cmdEsc"));
+    cmdEsc->setAutoDefault(false);
+    cmdEsc->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    connect(cmdEsc, &QPushButton::clicked, this, &TfrmPedeValor::reject);
+    Monta({}, {}, 'R', 0);
+}
+
+void TfrmPedeValor::Monta(const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
+                          double inicial) {
+    constexpr int largura = 400, alturaBotao = 32;
+    setWindowTitle(QString());
+    msg->setText(mensagem);
+    str1 = mensagemInvalido;
+    ir = tipo;
+    edtCot->setText(TextoValorInicial(inicial, tipo));
+
+    const int alturaMensagem = std::max(msg->heightForWidth(largura - 40), 18);
+    msg->setGeometry(20, 16, largura - 40, alturaMensagem);
+    edtCot->setGeometry(20, msg->geometry().bottom() + 11, largura - 40, 30);
+    const int topoBotoes = edtCot->geometry().bottom() + 21;
+    cmdOK->setGeometry(largura / 2 - 10 - 120, topoBotoes, 120, alturaBotao);
+    cmdEsc->setGeometry(largura / 2 + 10, topoBotoes, 120, alturaBotao);
+    setFixedSize(largura, topoBotoes + alturaBotao + 20);
+    CentraNaTela(this);
+}
+
+void TfrmPedeValor::Confirma() {
+    double valor = 0;
+    if (!LeNumeroDigitado(edtCot->text(), valor)) {
+        MostraMensagem(str1);
+        edtCot->setFocus();
+        edtCot->selectAll();
+        return;
+    }
+    if (ir == 'I') edtCot->setText(TextoParteInteira(valor));
+    accept();
+}
+
+void TfrmPedeValor::reject() {
+    edtCot->clear();
+    QDialog::reject();
+}
+
+bool TfrmPedeValor::Valor(double& valor) const {
+    if (edtCot->text().isEmpty()) return false;
+    return LeNumeroDigitado(edtCot->text(), valor);
+}
+
+void TfrmPedeValor::setVisible(bool visivel) {
+    QDialog::setVisible(visivel);
+    if (!visivel) return;
+    edtCot->setFocus();
+    edtCot->selectAll();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Asks for one number, whole ('I') or decimal (any other kind), typed with a decimal comma.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Reads a number typed the Brazilian way: optional sign, digits, one decimal comma, optional
+// exponent; blanks around it are ignored. No thousands points.
+bool LeNumeroDigitado(const QString& texto, double& valor);
+// The value as the entry first shows it: shortest form for whole numbers, up to four decimals
+// otherwise; decimal comma.
+QString TextoValorInicial(double valor, QChar tipo);
+// The whole part, cut towards zero.
+QString TextoParteInteira(double valor);
+
+class TfrmPedeValor : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPedeValor(QWidget* pai = nullptr);
+
+    void Monta(const QString& mensagem, const QString& mensagemInvalido, QChar tipo, double inicial);
+
+    // "Ok" or Enter: refuses an empty or unreadable entry with str1; a whole number is cut.
+    void Confirma();
+    // "Cancelar" or Esc: empties the entry.
+    void reject() override;
+    // After the prompt: false for an empty entry, else the number typed.
+    bool Valor(double& valor) const;
+
+    QLabel* msg;
+    QLineEdit* edtCot;
+    QPushButton* cmdOK;
+    QPushButton* cmdEsc;
+    QString str1;
+    QChar ir;
+
+public:
+    // QDialog gives the first entry the focus as if by Tab (all selected) after showing.
+    void setVisible(bool visivel) override;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// One line of text, upper case: a masked code (PedeSenha, mandatory) or an editable text
+// (PedeTexto, may be empty).
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStyle;
+
+class TfrmSenha : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSenha(QWidget* pai = nullptr);
+
+    // A blank title keeps "Digite a Senha:". A null mask shows the text as typed.
+    void MontaSenha(const QString& titulo, QChar mascara);
+    void MontaTexto(const QString& titulo, const QString& texto);
+
+    // "Ok" or Enter: closes unless the entry is mandatory and empty.
+    void Confirma();
+    // "Cancelar" or Esc: empties the entry.
+    void reject() override;
+
+    QLabel* lab;
+    QLineEdit* edtSenha;
+    QPushButton* cmdOK;
+    QPushButton* cmdEsc;
+    QChar op; // 'B' empty text allowed, 'O' confirmed, 'C' cancelled
+
+public:
+    // QDialog gives the first entry the focus as if by Tab (all selected) after showing.
+    void setVisible(bool visivel) override;
+
+private:
+    QStyle* estiloMascara_;
+};

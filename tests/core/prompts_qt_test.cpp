@@ -1,0 +1,345 @@
+#include "core/frmid.h"
+#include "core/frmmes_ano.h"
+#include "core/frmobs.h"
+#include "core/frmpedevalor.h"
+#include "core/frmsenha.h"
+#include "core/frmstringlist.h"
+#include "tests/core/dialogos_qt_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(PedeValor, LeSoNumerosComVirgulaDecimal) {
+    const struct {
+        const char* texto;
+        bool valido;
+        double valor;
+    } casos[] = {
+        {"12,7", true, 12.7}, {"-3", true, -3},   {" 5 ", true, 5},      {"+1,5e2", true, 150},
+        {",5", true, 0.5},    {"7,", true, 7},    {"1.234,5", false, 0}, {"12.7", false, 0},
+        {"abc", false, 0},    {"", false, 0},     {"1,2,3", false, 0},   {"1e999", false, 0},
+        {"-", false, 0},      {"R$ 5", false, 0},
+    };
+    for (const auto& caso : casos) {
+        double valor = -99;
+        EXPECT_EQ(LeNumeroDigitado(QString::fromUtf8(caso.texto), valor), caso.valido) << caso.texto;
+        if (caso.valido) EXPECT_DOUBLE_EQ(valor, caso.valor) << caso.texto;
+    }
+}
+
+TEST(PedeValor, ValorInicialComVirgulaEAteQuatroDecimais) {
+    const struct {
+        double valor;
+        char tipo;
+        const char* texto;
+    } casos[] = {
+        {0, 'R', "0"},         {12.5, 'R', "12,5"}, {1234.56789, 'R', "1234,5679"},
+        {-0.25, 'R', "-0,25"}, {12, 'I', "12"},     {0, 'I', "0"},
+        {2.5, 'I', "2,5"},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(TextoValorInicial(caso.valor, QChar(caso.tipo)), caso.texto) << caso.valor << caso.tipo;
+}
+
+TEST(PedeValor, InteiroCortaDecimaisEDecimalGuardaQuatroCasas) {
+    const struct {
+        char tipo;
+        const char* digitado;
+        Moeda esperado;
+    } casos[] = {
+        {'I', "12,7", Moeda(12)},
+        {'I', "-12,7", Moeda(-12)},
+        {'R', "12,7", Moeda::DeBruto(127000)},
+        {'R', "0,123456", Moeda::DeBruto(1235)},
+    };
+    ComDialogosDaTela tela;
+    for (const auto& caso : casos) {
+        AoAbrir<TfrmPedeValor>([caso](TfrmPedeValor* f) {
+            f->edtCot->setText(QString::fromUtf8(caso.digitado));
+            QTest::keyClick(f->edtCot, Qt::Key_Return);
+        });
+        Moeda valor = 99;
+        EXPECT_TRUE(PedeValor(valor, QStringLiteral("Quantidade:"), QStringLiteral("Quantidade inválida."),
+                              QChar(caso.tipo), 0));
+        EXPECT_EQ(valor, caso.esperado) << caso.tipo << " " << caso.digitado;
+    }
+}
+
+TEST(PedeValor, InteiroVoltaParaAEntradaSemDecimais) {
+    TfrmPedeValor f;
+    f.Monta(QStringLiteral("Número da nota:"), QStringLiteral("Número inválido."), 'I', 0);
+    f.edtCot->setText(QStringLiteral("1234,9"));
+    f.Confirma();
+    EXPECT_EQ(f.edtCot->text(), "1234");
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+TEST(PedeValor, VazioOuInvalidoMostraMensagemDoChamadorEContinuaAberto) {
+    for (const char* digitado : {"", "doze", "1.5"}) {
+        TfrmPedeValor f;
+        f.Monta(QStringLiteral("Quantidade:"), QStringLiteral("Quantidade inválida."), 'R', 1);
+        f.edtCot->setText(QString::fromUtf8(digitado));
+        Roteiro().EsperaMensagem(QStringLiteral("Quantidade inválida."));
+        f.Confirma();
+        EXPECT_NE(f.result(), QDialog::Accepted) << digitado;
+        EXPECT_EQ(f.edtCot->selectedText(), f.edtCot->text()) << digitado;
+        EXPECT_EQ(Roteiro().Mensagens(), QStringList{"Quantidade inválida."});
+        Roteiro().Limpa();
+    }
+}
+
+TEST(PedeValor, CancelarDeixaOValorComoEstava) {
+    ComDialogosDaTela tela;
+    for (Qt::Key tecla : {Qt::Key_Escape, Qt::Key_unknown}) {
+        AoAbrir<TfrmPedeValor>([tecla](TfrmPedeValor* f) {
+            f->edtCot->setText(QStringLiteral("8"));
+            if (tecla == Qt::Key_Escape)
+                QTest::keyClick(f->edtCot, tecla);
+            else
+                f->cmdEsc->click();
+        });
+        Moeda valor = 5;
+        EXPECT_FALSE(PedeValor(valor, QStringLiteral("Preço:"), QStringLiteral("Preço inválido."), 'R', 5));
+        EXPECT_EQ(valor, Moeda(5));
+        double real = 2.5;
+        AoAbrir<TfrmPedeValor>([](TfrmPedeValor* f) { f->cmdEsc->click(); });
+        EXPECT_FALSE(
+            PedeValorDouble(real, QStringLiteral("Peso:"), QStringLiteral("Peso inválido."), 'R', 1));
+        EXPECT_EQ(real, 2.5);
+    }
+}
+
+TEST(PedeValor, ZeroInicialSelecionadoETrocadoPeloQueSeDigita) {
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmPedeValor>([](TfrmPedeValor* f) {
+        EXPECT_EQ(f->edtCot->text(), "0");
+        EXPECT_EQ(f->edtCot->selectedText(), "0");
+        EXPECT_TRUE(f->windowTitle().isEmpty());
+        QTest::keyClicks(f->edtCot, QStringLiteral("7,25"));
+        QTest::keyClick(f->edtCot, Qt::Key_Return);
+    });
+    double valor = 0;
+    EXPECT_TRUE(
+        PedeValorDouble(valor, QStringLiteral("Desconto:"), QStringLiteral("Desconto inválido."), 'R', 0));
+    EXPECT_DOUBLE_EQ(valor, 7.25);
+}
+
+TEST(PedeSenha, MascaraDoChamadorEMaiusculas) {
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmSenha>([](TfrmSenha* f) {
+        EXPECT_EQ(f->lab->text(), "Código de liberação:");
+        QTest::keyClicks(f->edtSenha, QStringLiteral("ab"));
+        QKeyEvent cedilha(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ç"));
+        QApplication::sendEvent(f->edtSenha, &cedilha);
+        QTest::keyClicks(f->edtSenha, QStringLiteral("1"));
+        EXPECT_EQ(f->edtSenha->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(f->edtSenha->displayText(), "####");
+        QTest::keyClick(f->edtSenha, Qt::Key_Return);
+    });
+    EXPECT_EQ(PedeSenha(QStringLiteral("Código de liberação:"), '#'), "ABÇ1");
+
+    AoAbrir<TfrmSenha>([](TfrmSenha* f) {
+        EXPECT_EQ(f->lab->text(), "Digite a Senha:");
+        QTest::keyClicks(f->edtSenha, QStringLiteral("placa"));
+        EXPECT_EQ(f->edtSenha->displayText(), "PLACA");
+        f->cmdOK->click();
+    });
+    EXPECT_EQ(PedeSenha(QStringLiteral("  "), QChar()), "PLACA");
+}
+
+TEST(PedeSenha, VazioEObrigatorioECancelarDevolveVazio) {
+    TfrmSenha f;
+    f.MontaSenha(QStringLiteral("Senha:"), '*');
+    Roteiro().EsperaMensagem(QStringLiteral("O preenchimento do campo é obrigatório ."));
+    f.cmdOK->click();
+    EXPECT_NE(f.result(), QDialog::Accepted);
+
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmSenha>([](TfrmSenha* aberto) {
+        QTest::keyClicks(aberto->edtSenha, QStringLiteral("segredo"));
+        aberto->cmdEsc->click();
+    });
+    EXPECT_EQ(PedeSenha(QStringLiteral("Senha:"), '*'), "");
+}
+
+TEST(PedeTexto, AceitaTextoVazioECancelarNaoMexe) {
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmSenha>([](TfrmSenha* f) {
+        EXPECT_EQ(f->edtSenha->text(), "RUA DAS FLORES");
+        EXPECT_EQ(f->edtSenha->echoMode(), QLineEdit::Normal);
+        EXPECT_EQ(f->edtSenha->cursorPosition(), 0);
+        EXPECT_FALSE(f->edtSenha->hasSelectedText());
+        f->edtSenha->clear();
+        QTest::keyClick(f->edtSenha, Qt::Key_Return);
+    });
+    QString texto = QStringLiteral("Rua das Flores");
+    EXPECT_TRUE(PedeTexto(QStringLiteral("Endereço:"), texto));
+    EXPECT_EQ(texto, "");
+
+    AoAbrir<TfrmSenha>([](TfrmSenha* f) {
+        QTest::keyClicks(f->edtSenha, QStringLiteral("x"));
+        QTest::keyClick(f->edtSenha, Qt::Key_Escape);
+    });
+    texto = QStringLiteral("Centro");
+    EXPECT_FALSE(PedeTexto(QStringLiteral("Bairro:"), texto));
+    EXPECT_EQ(texto, "Centro");
+}
+
+TEST(PedeStringList, LinhasEditadasSoAoSeguir) {
+    const struct {
+        const char* texto;
+        QStringList linhas;
+    } casos[] = {{"", {}}, {"a\nb\n", {"a", "b"}}, {"a\n\nb", {"a", "", "b"}}, {"a\r\nb", {"a", "b"}}};
+    for (const auto& caso : casos)
+        EXPECT_EQ(LinhasDoTexto(QString::fromUtf8(caso.texto)), caso.linhas) << caso.texto;
+
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmStringList>([](TfrmStringList* f) {
+        EXPECT_EQ(f->lab->text(), "Digite o Texto");
+        EXPECT_EQ(f->m->toPlainText(), "Entregar pela manhã");
+        f->m->moveCursor(QTextCursor::End);
+        QTest::keyClick(f->m, Qt::Key_Return);
+        EXPECT_TRUE(f->isVisible()); // Enter makes a new line
+        f->m->insertPlainText(QStringLiteral("Frágil"));
+        f->cmdOK->click();
+    });
+    QStringList linhas = {QStringLiteral("Entregar pela manhã")};
+    EXPECT_TRUE(PedeStringList(QStringLiteral(" "), linhas));
+    EXPECT_EQ(linhas, QStringList({"Entregar pela manhã", "Frágil"}));
+
+    AoAbrir<TfrmStringList>([](TfrmStringList* f) {
+        f->m->clear();
+        f->cmdEsc->click();
+    });
+    EXPECT_FALSE(PedeStringList(QStringLiteral("Observações"), linhas));
+    EXPECT_EQ(linhas.size(), 2);
+}
+
+TEST(PedeIntervaloDatas, FimAntesDoInicioRecusadoEIguaisAceitos) {
+    TfrmID f;
+    f.MontaIntervalo(QStringLiteral("Período"), QDate(2024, 5, 10), QDate(2024, 5, 9));
+    Roteiro().EsperaMensagem(QStringLiteral("Intervalo inválido."));
+    f.cmdOk->click();
+    EXPECT_NE(f.result(), QDialog::Accepted);
+    EXPECT_FALSE(f.op);
+
+    f.edt2->setDate(QDate(2024, 5, 10));
+    f.cmdOk->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_TRUE(f.op);
+}
+
+TEST(PedeIntervaloDatas, CancelarDevolveFalsoMasAsDatasMostradas) {
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmID>([](TfrmID* f) {
+        EXPECT_EQ(f->edt1->date(), QDate(2024, 1, 1));
+        EXPECT_EQ(f->edt2->date(), QDate(2024, 1, 31));
+        EXPECT_EQ(f->edt1->text(), "01/01/2024");
+        f->edt1->setDate(QDate(2024, 1, 5));
+        f->cmdC->click();
+    });
+    QDateTime inicio(QDate(2024, 1, 1), QTime(8, 0)), fim(QDate(2024, 1, 31), QTime(0, 0));
+    EXPECT_FALSE(PedeIntervaloDatas(QStringLiteral("Período"), inicio, fim));
+    EXPECT_EQ(inicio, QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
+    EXPECT_EQ(fim, QDateTime(QDate(2024, 1, 31), QTime(0, 0)));
+}
+
+TEST(PedeData, UmaDataCentradaSemHora) {
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmID>([](TfrmID* f) {
+        EXPECT_FALSE(f->edt2->isVisible());
+        EXPECT_FALSE(f->lab1->isVisible());
+        EXPECT_EQ(f->edt1->x(), f->width() / 2 - f->edt1->width() / 2);
+        f->edt1->setDate(QDate(2025, 2, 28));
+        QTest::keyClick(f->edt1, Qt::Key_Return);
+    });
+    QDateTime data(QDate(2025, 2, 1), QTime(15, 30));
+    EXPECT_TRUE(PedeData(QStringLiteral("Data do pagamento"), data));
+    EXPECT_EQ(data, QDateTime(QDate(2025, 2, 28), QTime(0, 0)));
+}
+
+TEST(PedeDataHora, DiaDoPrimeiroEHoraDoSegundo) {
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmID>([](TfrmID* f) {
+        EXPECT_EQ(f->edt2->text(), "09:15:00");
+        EXPECT_FALSE(f->lab2->isVisible());
+        f->edt1->setDate(QDate(2024, 8, 15));
+        f->edt2->setTime(QTime(14, 35, 20));
+        f->cmdOk->click();
+    });
+    QDateTime dataHora(QDate(2024, 8, 1), QTime(9, 15));
+    EXPECT_TRUE(PedeDataHora(QStringLiteral("Saída"), dataHora));
+    EXPECT_EQ(dataHora, QDateTime(QDate(2024, 8, 15), QTime(14, 35, 20)));
+}
+
+TEST(PedeObs, ExplicacaoAcimaDaEntradaEmCaixaAlta) {
+    TfrmObs f;
+    f.Monta(QStringLiteral("A nota será cancelada.\rInforme a justificativa.\r"),
+            QStringLiteral("erro de digitação"));
+    const int alturaLinha = QFontMetrics(f.labT->font()).lineSpacing();
+    EXPECT_EQ(f.width(), 1080);
+    EXPECT_EQ(f.lab->geometry(), QRect(30, 30, 1020, 2 * alturaLinha + 10));
+    EXPECT_EQ(f.edtSenha->x(), 30);
+    EXPECT_EQ(f.edtSenha->width(), 1020);
+    EXPECT_EQ(f.edtSenha->y(), f.lab->geometry().bottom() + 1 + 20);
+    EXPECT_EQ(f.cmdOK->geometry().right() + 1, 540 - 20);
+    EXPECT_EQ(f.cmdEsc->x(), 540 + 20);
+    EXPECT_EQ(f.height(), f.cmdOK->geometry().bottom() + 1 + 30);
+    EXPECT_EQ(f.edtSenha->text(), "ERRO DE DIGITAÇÃO");
+
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmObs>([](TfrmObs* aberto) {
+        aberto->edtSenha->clear();
+        QTest::keyClicks(aberto->edtSenha, QStringLiteral("cliente desistiu"));
+        QTest::keyClick(aberto->edtSenha, Qt::Key_Return);
+    });
+    QString texto;
+    EXPECT_TRUE(PedeObs(QStringLiteral("Justificativa"), texto));
+    EXPECT_EQ(texto, "CLIENTE DESISTIU");
+
+    AoAbrir<TfrmObs>([](TfrmObs* aberto) { aberto->cmdEsc->click(); });
+    EXPECT_FALSE(PedeObs(QStringLiteral("Justificativa"), texto));
+    EXPECT_EQ(texto, "CLIENTE DESISTIU");
+}
+
+TEST(PedeMesAno, AnoDaDataSelecionadoEVisivelEDevolvePrimeiroDia) {
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmMes_Ano>([](TfrmMes_Ano* f) {
+        ASSERT_EQ(f->lbxA->currentItem()->text(), "2031");
+        EXPECT_EQ(f->lbxM->currentItem()->text(), "07 - Julho");
+        const QRect visivel = f->lbxA->viewport()->rect();
+        EXPECT_TRUE(visivel.contains(f->lbxA->visualItemRect(f->lbxA->currentItem())));
+        // Rows below the year show too.
+        EXPECT_TRUE(visivel.intersects(f->lbxA->visualItemRect(f->lbxA->item(f->lbxA->currentRow() + 3))));
+        f->lbxM->setCurrentRow(2);
+        f->cmdOk->click();
+    });
+    QDateTime data(QDate(2031, 7, 10), QTime(10, 0));
+    EXPECT_TRUE(PedeMesAno(QStringLiteral("Mês de referência"), data));
+    EXPECT_EQ(data, QDateTime(QDate(2031, 3, 1), QTime(0, 0)));
+}
+
+TEST(PedeMesAno, CancelarDevolveOMesMostradoEAnoForaDaListaFicaNaPonta) {
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmMes_Ano>([](TfrmMes_Ano* f) {
+        EXPECT_EQ(f->lbxA->currentItem()->text(), "2000");
+        QTest::keyClick(f->lbxM, Qt::Key_Escape);
+    });
+    QDateTime data(QDate(1995, 11, 20), QTime(0, 0));
+    EXPECT_FALSE(PedeMesAno(QStringLiteral("Mês"), data));
+    EXPECT_EQ(data, QDateTime(QDate(2000, 11, 1), QTime(0, 0)));
+
+    TfrmMes_Ano f;
+    f.Monta(QStringLiteral("Mês"), QDate(2150, 1, 5));
+    EXPECT_EQ(f.Data(), QDate(2100, 1, 1));
+}
