@@ -1,10 +1,29 @@
+#include "app/registro_telas.h"
+#include "core/formularios.h"
 #include "core/provedor_dialogos_qt.h"
+#include "core/varglobal.h"
+#include "shell/mdmo.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // The monthly run is started by a scheduler, often where there is no display at all.
+    if (argc > 1 && qstrcmp(argv[1], "SPEDC") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    app.setApplicationName(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Zorb"));
+    ParametrosPrograma = app.arguments();
+    // The title names the instance marker and the backup file, and captions the main window.
+    app.setApplicationName(ParamStr(1).isEmpty() ? QStringLiteral("Zorb") : ParamStr(1));
     InstalaProvedorDialogos(std::make_shared<ProvedorDialogosQt>());
-    return 0;
+    RegistraTelas();
+
+    Tdmo modulo;
+    dmo = &modulo;
+    const ResultadoInicio inicio = modulo.DataModuleCreate();
+    if (!inicio.Continua()) return inicio.codigoSaida;
+
+    // The main window runs the event loop until it closes or the end is asked for.
+    if (AbreFormModal(QStringLiteral("TfrmPrincipal"), app.applicationName()) < 0) return SaidaFalha;
+    return modulo.CodigoSaida;
 }

@@ -3,6 +3,7 @@
 #include "core/aborta.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb_interno.h"
+#include "core/transacao_firebird.h"
 #include "core/dialogos.h"
 #include "core/leituracolunas.h"
 #include "core/numerosdatas.h"
@@ -220,9 +221,9 @@ void TBdfb::ExecSQL(const QString& con) {
 void TBdfb::ExecSQL_nao_atualiza_ocio(const QString& con) {
     const QString comando = ConverteAspas(con);
     Registra(QStringLiteral("ExecSQL"), LinhasDoComando(comando));
-    QSqlError erro;
-    if (!ExecutaEmTransacao(comando, {}, {}, erro)) {
-        MostraMensagem(MensagemErroSQL(erro, comando));
+    QString erro;
+    if (ExecutaTransacaoFirebird(FDCon, {comando}, erro) >= 0) {
+        MostraMensagem(MensagemErroSQL(QSqlError(QString(), erro, QSqlError::StatementError), comando));
         throw AbortaSilencioso{};
     }
 }
@@ -233,29 +234,15 @@ bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
     for (QString& linha : stl)
         TrocaCaracter(linha, '"', '\'');
 
-    qsizetype posicao = 0;
-    bool executou = FDCon.transaction();
-    if (executou) {
-        QSqlQuery consulta(FDCon);
-        for (; posicao < stl.size(); ++posicao) {
-            if (!consulta.exec(stl[posicao])) {
-                executou = false;
-                break;
-            }
-        }
-    }
-    if (executou && !FDCon.commit()) {
-        executou = false;
-        posicao = stl.size() - 1;
-    }
-    if (executou) {
+    QString erro;
+    const qsizetype posicao = ExecutaTransacaoFirebird(FDCon, stl, erro);
+    if (posicao < 0) {
         QStringList linhas;
         for (const QString& comando : stl)
             linhas += LinhasDoComando(comando);
         Registra(QStringLiteral("ExecSQLList"), linhas);
         return true;
     }
-    FDCon.rollback();
     if (vez >= 3) {
         MostraMensagem(QStringLiteral("Rollback  :") + stl[posicao]);
         return false;

@@ -177,8 +177,15 @@ private:
     bool ExecutaEmTransacao(const QString& comando, const QString& parametro, const QVariant& valor,
                             QSqlError& erro);
 
+    // Structure upkeep: NOT NULL after back-filling the column's NULLs with `valor` (none: the column
+    // stays nullable and it is reported), and the money-domain conversion under the same rule.
+    void AtivaNaoNulo(const QString& TABELA, const QString& campo, const QString& valor);
+    bool PreencheNulos(const QString& TABELA, const QString& campo, const QString& valor);
+    void ConverteParaMoeda(const QString& TABELA, const QString& campo, const QString& valor);
+
     std::unique_ptr<QTimer> timerOcio_;
 
-    // The column catalogue: relation, column, field-type code, byte length, field source.
+    // The column catalogue: relation, column, field-type code, length (in characters for text), field
+    // source.
     QStringList CatTabela, CatCampo, CatTipo, CatTamanho, CatDominio;
 };

@@ -28,7 +28,8 @@ QString Chave(const QString& nome) {
     return nome.trimmed().toUpper();
 }
 
-int Abre(const FabricaFormulario& fabrica, const QString& nome, const QString& titulo) {
+int Abre(const FabricaFormulario& fabrica, const QString& nome, const QString& titulo,
+         const PreparoFormulario& prepara = {}) {
     std::unique_ptr<QDialog> formulario = fabrica ? fabrica() : nullptr;
     if (!formulario) {
         MostraMensagem(nome.isEmpty() ? QStringLiteral("Não foi possível criar a tela.")
@@ -36,6 +37,7 @@ int Abre(const FabricaFormulario& fabrica, const QString& nome, const QString& t
         return -1;
     }
     if (!titulo.trimmed().isEmpty()) formulario->setWindowTitle(titulo);
+    if (prepara) prepara(*formulario);
     QString nomeVisto = nome;
     if (nomeVisto.isEmpty()) nomeVisto = formulario->objectName();
     if (nomeVisto.isEmpty()) nomeVisto = QString::fromLatin1(formulario->metaObject()->className());
@@ -58,6 +60,10 @@ InterceptadorFormularios InstalaInterceptadorFormularios(InterceptadorFormulario
 }
 
 int AbreFormModal(const QString& nome, const QString& titulo) {
+    return AbreFormModal(nome, titulo, PreparoFormulario{});
+}
+
+int AbreFormModal(const QString& nome, const QString& titulo, const PreparoFormulario& prepara) {
     const auto registro = Fabricas().constFind(Chave(nome));
     if (registro == Fabricas().constEnd()) {
         MostraMensagem(QStringLiteral("A tela %1 não está disponível nesta versão do programa.").arg(nome));
@@ -65,7 +71,7 @@ int AbreFormModal(const QString& nome, const QString& titulo) {
     }
     // A copy: the form may register other screens while it is open.
     const Registro copia = registro.value();
-    return Abre(copia.fabrica, copia.nome, titulo);
+    return Abre(copia.fabrica, copia.nome, titulo, prepara);
 }
 
 int AbreFormModal(const FabricaFormulario& fabrica, const QString& titulo) {

@@ -1,6 +1,10 @@
 #include "core/varglobal.h"
 
 #include "core/dialogos.h"
+#include "core/servicossistema.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 TBdfb* Bdfb = nullptr;
 QString UFEmpresa;
@@ -23,6 +27,23 @@ QString MsgSemAcesso;
 QDateTime DataHoraServidor;
 std::array<QChar, QuantidadeDireitos> Direitos{};
 bool ModoDesenvolvedor = false;
+QStringList ParametrosPrograma;
+bool FimAplicacaoPedido = false;
+
+std::function<void()> PedeFimAplicacao = [] {
+    FimAplicacaoPedido = true;
+    // Queued, so that a request made before the main loop starts still ends it.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+};
+
+QString ParamStr(int n) {
+    return ParametrosPrograma.value(n);
+}
+
+bool MensagensInformativas() {
+    return IDEEmExecucao() || !ParamStr(2).trimmed().isEmpty();
+}
 
 // The users screen's captions as they stand, "Confimar" and the blank after "Venda" included.
 const std::array<TDireito, QuantidadeDireitos> TabelaDireitos = {

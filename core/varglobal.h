@@ -7,8 +7,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class TBdfb;
@@ -46,6 +48,20 @@ extern QString MsgSemAcesso;
 extern QDateTime DataHoraServidor;                     // the current date and time of every business rule
 extern std::array<QChar, QuantidadeDireitos> Direitos; // 'S' granted, 'N' refused; 0 is administrator
 extern bool ModoDesenvolvedor;
+
+// The command line as main received it: 0 the program, 1 the title, 2 the structure mode ("N", "LIMPA"
+// or any text to force the upkeep), 3 the SQL log.
+extern QStringList ParametrosPrograma;
+// Parameter n, empty when there is none.
+QString ParamStr(int n);
+
+// The structure upkeep's informative messages are shown: developer mode or a second parameter.
+bool MensagensInformativas();
+
+// Asks the application to end: the main loop ends as soon as it runs. Tests replace it.
+extern std::function<void()> PedeFimAplicacao;
+// Set once the end was asked, for a start-up that hasn't reached the main loop yet.
+extern bool FimAplicacaoPedido;
 
 // A right of the users screen: the USUARIO column it is read from and its caption.
 struct TDireito {

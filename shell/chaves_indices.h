@@ -1,7 +1,26 @@
 #pragma once
-// What the schema has besides its columns: indexes, unique constraints and foreign keys, as data.
+// What the schema has besides its columns: sequences, indexes, unique constraints, foreign keys and the
+// stored procedure; the data, and the two routines of the structure upkeep that build and drop them.
 #include <cstddef>
 #include <iterator>
+
+// Creates, through Bdfb, whatever of the above the database lacks: sequences, indexes, foreign keys
+// (setting their columns NOT NULL or nullable on every run), the procedure. Run after the tables.
+void CriaChavesIndices();
+// Clean-up mode only: drops every constraint and index, so that the upkeep rebuilds them.
+void ApagaIndices();
+
+// Started at 0 when created: the last note and consumer-note numbers.
+extern const char* const SequenciasNumeracao[];
+extern const std::size_t QuantidadeSequenciasNumeracao;
+
+// GEN_<tabela>_<campo>, started at the column's highest value when created.
+struct SequenciaDefinida {
+    const char* tabela;
+    const char* campo;
+};
+extern const SequenciaDefinida SequenciasDefinidas[];
+extern const std::size_t QuantidadeSequenciasDefinidas;
 
 struct IndiceDefinido {
     const char* nome; // an index, or the unique constraint whose index bears this name

@@ -1,6 +1,28 @@
-// Indexes, unique constraints and foreign keys of the schema, in their order of creation.
+// Sequences, indexes, unique constraints and foreign keys of the schema, in their order of creation.
 #include "shell/chaves_indices.h"
 #include "shell/estrutura_tabelas.h"
+
+extern const char* const SequenciasNumeracao[] = {"NOT_NUM", "NOT_NUM_NFCE"};
+extern const std::size_t QuantidadeSequenciasNumeracao = std::size(SequenciasNumeracao);
+
+extern const SequenciaDefinida SequenciasDefinidas[] = {
+    {"CAIXA_TRANSF", "CXT_ID"},
+    {"CLIENTE", "P_ID"},
+    {"FLUXO_NOVO", "FLU_ID"},
+    {"FLUXO_REMESSA", "FLU_ID"},
+    {"INDUSTRIALIZACAO", "IND_ID"},
+    {"INVENTARIO", "INV_ID"},
+    {"ITEMLP", "ILP_ID"},
+    {"ITEMNS", "ITN_ID"},
+    {"ITEMNS_ETIQUETA", "ITE_ID"},
+    {"ITEM_ECF", "ICF_ID"},
+    {"LMSG_NOTAS", "LMN_ID"},
+    {"MATERIAIS", "MAT_PK"},
+    {"NOTAS", "NOT_ID"},
+    {"NOTAS_PAG", "NPG_ID"},
+    {"NOTAS_WS_LOG", "NWS_ID"},
+};
+extern const std::size_t QuantidadeSequenciasDefinidas = std::size(SequenciasDefinidas);
 
 extern const IndiceDefinido IndicesDefinidos[] = {
     {"LOTEP_SIT", "CREATE INDEX LOTEP_SIT ON LOTEP(LOP_SITUACAO)"},

@@ -1,0 +1,22 @@
+#include "app/registro_telas.h"
+
+#include "core/formularios.h"
+#include "shell/principal.h"
+#include "shell/usuarios.h"
+
+#include <memory>
+
+namespace {
+
+template <typename Tela>
+void Registra(const char* nome) {
+    RegistraFormulario(QLatin1String(nome), [] { return std::make_unique<Tela>(); });
+}
+
+} // namespace
+
+void RegistraTelas() {
+    // The main window runs as the program's event loop through its modal stand-in.
+    Registra<JanelaPrincipalModal>("TfrmPrincipal");
+    Registra<TfrmUsu>("TfrmUsu");
+}

@@ -1,0 +1,46 @@
+#pragma once
+// libcurl plumbing shared by the HTTP routines and the mail sender.
+#include <curl/curl.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace curl_interno {
+
+struct LiberaEasy {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+using Easy = std::unique_ptr<CURL, LiberaEasy>;
+
+struct LiberaMime {
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+using Mime = std::unique_ptr<curl_mime, LiberaMime>;
+
+// A header or recipient list, freed with its owner.
+class Lista {
+public:
+    Lista() = default;
+    Lista(const Lista&) = delete;
+    Lista& operator=(const Lista&) = delete;
+    ~Lista() { curl_slist_free_all(lista_); }
+    void Adiciona(const QByteArray& item) { lista_ = curl_slist_append(lista_, item.constData()); }
+    curl_slist* get() const { return lista_; }
+
+private:
+    curl_slist* lista_ = nullptr;
+};
+
+// A handle that never raises signals (a blocked DNS lookup must not kill the program) and has an
+// error buffer; the library is set up on first use. Null when libcurl can't make one.
+Easy NovoEasy(char (&erro)[CURL_ERROR_SIZE]);
+
+// CURLOPT_WRITEFUNCTION that appends to the QByteArray given as CURLOPT_WRITEDATA.
+size_t AcumulaBytes(char* dados, size_t tamanho, size_t n, void* destino);
+
+// The failure's text: the error buffer when filled, else libcurl's text for the code.
+QString TextoErro(CURLcode codigo, const char* erro);
+
+} // namespace curl_interno

@@ -1,0 +1,26 @@
+#pragma once
+// The maker's servers. Installation data, kept beside the executable in ZORB_INSTALACAO.INI so every
+// workstation reads the same:
+//
+//     [Fabricante]
+//     ; web server of the updater, the reference tables and the uploads
+//     Servidor=https://servidor.exemplo
+//     ; the shared mail account of companies without their own: mailboxes nfe0 ... nfe9 of the domain
+//     ServidorEmail=smtp.servidor.exemplo
+//     DominioEmail=servidor.exemplo
+//     SenhaEmail=********
+//
+// A missing file or key reads as empty.
+#include <QString>
+
+struct DadosFabricante {
+    QString Servidor; // without a trailing slash
+    QString ServidorEmail;
+    QString DominioEmail;
+    QString SenhaEmail;
+};
+
+DadosFabricante LeDadosFabricante();
+
+// The web server's address followed by `caminho` ("/zorb/ZorbDownload.exe").
+QString EnderecoFabricante(const QString& caminho);

@@ -1,0 +1,275 @@
+#include "core/frmlocalizacli.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos_qt_apoio.h"
+#include "core/frmtopo.h"
+#include "core/localiza_apoio.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QStyle>
+
+#include <iterator>
+
+const EntradaLocalizaCli EntradasLocalizaCli[QuantidadeEntradasCli] = {
+    {"Código", "p_id", "p_id", true},
+    {"Nome / Razão Social", "p_nome", "p_nome", false},
+    {"Nome Fantasia", "p_apelido", "p_apelido", false},
+    {"Cnpj / Cpf", "p_cpf_cnpj", "p_cpf_cnpj", true},
+    {"Inscrição Estadual", "p_ie", "p_ie,p_nome", false},
+    {"Uf", "p_uf", "p_uf,p_cidade,p_nome", false},
+    {"Cidade", "p_cidade", "p_cidade,p_nome", false},
+};
+
+namespace {
+
+constexpr int Margem = 10;
+constexpr int LarguraBotao = 120;
+constexpr int AlturaBotao = 32;
+constexpr int LarguraFantasia = 280;
+
+// The grid's columns: the statement's position, title and width, in the order shown.
+struct ColunaCli {
+    int posicao;
+    const char* titulo;
+    int largura;
+};
+constexpr ColunaCli ColunasCli[] = {
+    {0, "Código", 67},      {1, "Nome / Razão Social", 338}, {2, "Nome Fantasia", LarguraFantasia},
+    {3, "Cnpj / Cpf", 116}, {4, "Inscrição Estadual", 130},  {6, "Uf", 32},
+    {5, "Cidade", 238},
+};
+constexpr int ColunaFantasia = 2;
+
+QCheckBox* Caixa(QWidget* pai, const char* nome, const QString& texto) {
+    auto* caixa = new QCheckBox(texto, pai);
+    caixa->setObjectName(QString::fromLatin1(nome));
+    caixa->setFocusPolicy(Qt::NoFocus);
+    return caixa;
+}
+
+} // namespace
+
+TfrmLocalizaCli::TfrmLocalizaCli(QWidget* pai) : QDialog(pai) {
+    setObjectName(QStringLiteral("frmLocalizaCli"));
+    setWindowTitle(QStringLiteral("Localizar Pessoa"));
+
+    frmTopo = new TfrmTopo(this);
+    frmTopo->labTopo->setText(QStringLiteral("Selecione a Pessoa:"));
+    frmTopo->MostraOcultarInativos(true);
+    frmTopo->chb->setChecked(true);
+    connect(frmTopo->chb, &QCheckBox::clicked, this, &TfrmLocalizaCli::MontaConsulta);
+
+    labLocalizar = new QLabel(QStringLiteral("Localizar por:"), this);
+    labLocalizar->setObjectName(QStringLiteral("labLocalizar"));
+    cbo = new QComboBox(this);
+    cbo->setObjectName(QStringLiteral("cbo"));
+    cbo->setFocusPolicy(Qt::ClickFocus);
+    for (const EntradaLocalizaCli& entrada : EntradasLocalizaCli)
+        cbo->addItem(QString::fromUtf8(entrada.titulo));
+    cbo->setCurrentIndex(EntradaNomeCli);
+    connect(cbo, &QComboBox::currentIndexChanged, this, &TfrmLocalizaCli::cboChange);
+
+    labValor = new QLabel(QStringLiteral("Valor a Localizar:"), this);
+    labValor->setObjectName(QStringLiteral("labValor"));
+    edt = new QLineEdit(this);
+    edt->setObjectName(QStringLiteral("edt"));
+    ForcaMaiusculas(edt);
+    connect(edt, &QLineEdit::textChanged, this, &TfrmLocalizaCli::edtChange);
+    edt->installEventFilter(this);
+
+    chkF = Caixa(this, "chkF", QStringLiteral("Filtrar"));
+    connect(chkF, &QCheckBox::clicked, this, [this] {
+        MontaConsulta();
+        edt->setFocus();
+    });
+    chkVNF = Caixa(this, "chkVNF", QStringLiteral("Visualizar Nome Fantasia"));
+    connect(chkVNF, &QCheckBox::toggled, this, &TfrmLocalizaCli::chkVNFClick);
+
+    Query1 = new QSqlQueryModel(this);
+    grd = new TZorbDBGrid(this);
+    grd->setObjectName(QStringLiteral("grd"));
+    grd->setModel(Query1);
+    GradeSemFoco(*grd);
+    MenuExportaPlanilha(*grd);
+    connect(grd, &QAbstractItemView::doubleClicked, this, &TfrmLocalizaCli::Seguir);
+
+    cmdSeguir = new QPushButton(QStringLiteral("Seguir"), this);
+    cmdSeguir->setObjectName(QStringLiteral("cmdSeguir"));
+    cmdSeguir->setDefault(true);
+    cmdSeguir->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    connect(cmdSeguir, &QPushButton::clicked, this, &TfrmLocalizaCli::Seguir);
+    cmdCadastro = new QPushButton(QStringLiteral("Cadastro"), this);
+    cmdCadastro->setObjectName(QStringLiteral("cmdCadastro"));
+    cmdCadastro->setAutoDefault(false);
+    cmdCadastro->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    connect(cmdCadastro, &QPushButton::clicked, this, &TfrmLocalizaCli::Cadastro);
+    cmdCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdCancelar->setAutoDefault(false);
+    cmdCancelar->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    connect(cmdCancelar, &QPushButton::clicked, this, &TfrmLocalizaCli::reject);
+
+    constexpr int largura = 960;
+    frmTopo->setGeometry(0, 0, largura, TfrmTopo::Altura);
+    const int alturaCaixa = edt->sizeHint().height();
+    const int topoRotulos = TfrmTopo::Altura + Margem;
+    const int topoCaixas = topoRotulos + labLocalizar->sizeHint().height() + 2;
+    labLocalizar->setGeometry(Margem, topoRotulos, 220, labLocalizar->sizeHint().height());
+    cbo->setGeometry(Margem, topoCaixas, 220, alturaCaixa);
+    labValor->setGeometry(cbo->geometry().right() + 1 + Margem, topoRotulos, 360,
+                          labValor->sizeHint().height());
+    edt->setGeometry(labValor->x(), topoCaixas, 360, alturaCaixa);
+    chkF->setGeometry(edt->geometry().right() + 1 + Margem, topoCaixas, 90, alturaCaixa);
+    chkVNF->setGeometry(chkF->geometry().right() + 1, topoCaixas,
+                        largura - Margem - chkF->geometry().right() - 1, alturaCaixa);
+    const int topoGrade = topoCaixas + alturaCaixa + Margem;
+    grd->setGeometry(Margem, topoGrade, largura - 2 * Margem, 400);
+    const int topoBotoes = grd->geometry().bottom() + 1 + Margem;
+    setFixedSize(largura, topoBotoes + AlturaBotao + Margem);
+    CentraBotoes(*this, {cmdSeguir, cmdCadastro, cmdCancelar}, topoBotoes, LarguraBotao, AlturaBotao);
+    CentraNaTela(this);
+    edt->setFocus();
+}
+
+const EntradaLocalizaCli& TfrmLocalizaCli::Entrada() const {
+    const int i = cbo->currentIndex();
+    return EntradasLocalizaCli[i >= 0 && i < QuantidadeEntradasCli ? i : EntradaNomeCli];
+}
+
+QString TfrmLocalizaCli::Consulta() const {
+    const EntradaLocalizaCli& entrada = Entrada();
+    QString condicao;
+    // The typed text goes in only as a literal, its quote characters dropped.
+    if (chkF->isChecked())
+        condicao = QStringLiteral("where ") + QString::fromLatin1(entrada.coluna) + QStringLiteral(" like ") +
+                   TextoSQL(u'%' + edt->text() + u'%');
+    if (frmTopo->chb->isChecked())
+        condicao += (condicao.isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and")) +
+                    QStringLiteral(" p_ativo=\"S\"");
+    // In parentheses, so that an "or" of the caller's stays within its own condition.
+    if (!whereLocal.trimmed().isEmpty())
+        condicao +=
+            (condicao.isEmpty() ? QStringLiteral(" where (") : QStringLiteral(" and (")) + whereLocal + u')';
+    return QStringLiteral("select P_id,p_nome,p_apelido,p_cpf_cnpj,p_ie,p_cidade,p_uf from cliente ") +
+           condicao + QStringLiteral(" order by ") + QString::fromLatin1(entrada.ordem);
+}
+
+void TfrmLocalizaCli::MontaConsulta() {
+    AbreConsultaLocaliza(*Query1, Bdfb ? Bdfb->FDCon : QSqlDatabase(), Consulta());
+    ArrumaColunas();
+    PosicionaLinha(*grd, 0);
+}
+
+void TfrmLocalizaCli::ArrumaColunas() {
+    QHeaderView* cabecalho = grd->horizontalHeader();
+    for (int visual = 0; visual < int(std::size(ColunasCli)); ++visual) {
+        const ColunaCli& coluna = ColunasCli[visual];
+        if (coluna.posicao >= cabecalho->count()) continue;
+        Query1->setHeaderData(coluna.posicao, Qt::Horizontal, QString::fromUtf8(coluna.titulo));
+        cabecalho->moveSection(cabecalho->visualIndex(coluna.posicao), visual);
+        grd->setColumnWidth(coluna.posicao, coluna.largura);
+    }
+    if (ColunaFantasia < cabecalho->count()) grd->setColumnHidden(ColunaFantasia, !chkVNF->isChecked());
+}
+
+void TfrmLocalizaCli::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    if (ativado_) return;
+    CentraBotoes(*this, {cmdSeguir, cmdCadastro, cmdCancelar}, cmdSeguir->y(), LarguraBotao, AlturaBotao);
+    FormActivate();
+}
+
+void TfrmLocalizaCli::FormActivate() {
+    ativado_ = true;
+    MontaConsulta();
+    if (id != 0 && Bdfb)
+        edt->setText(Bdfb->Select_Campo(QStringLiteral("p_nome"), QStringLiteral("cliente"),
+                                        QStringLiteral("p_id"), id));
+}
+
+void TfrmLocalizaCli::cboChange() {
+    chkF->setChecked(false);
+    edt->blockSignals(true);
+    edt->clear();
+    edt->blockSignals(false);
+    if (cbo->currentIndex() == EntradaFantasiaCli) chkVNF->setChecked(true);
+    MontaConsulta();
+    edt->setFocus();
+}
+
+void TfrmLocalizaCli::edtChange() {
+    const int coluna = ColunaDoCampo(*Query1, QString::fromLatin1(Entrada().coluna));
+    if (coluna < 0) return;
+    const int atual = LinhaAtual(*grd);
+    PosicionaLinha(*grd, cbo->currentIndex() == EntradaCodigoCli
+                             ? LinhaProcuradaNumero(*Query1, coluna, atual, NumeroDigitado(edt->text()))
+                             : LinhaProcuradaTexto(*Query1, coluna, atual, edt->text().toUpper(), true));
+}
+
+void TfrmLocalizaCli::chkVNFClick() {
+    grd->setColumnHidden(ColunaFantasia, !chkVNF->isChecked());
+    if (chkVNF->isChecked()) grd->setColumnWidth(ColunaFantasia, LarguraFantasia);
+    edt->setFocus();
+}
+
+void TfrmLocalizaCli::Seguir() {
+    const int linha = LinhaAtual(*grd);
+    const int coluna = ColunaDoCampo(*Query1, QStringLiteral("P_ID"));
+    if (linha < 0 || coluna < 0) return;
+    op = u'L';
+    id = Query1->data(Query1->index(linha, coluna)).toInt();
+    accept();
+}
+
+void TfrmLocalizaCli::Cadastro() {
+    op = u'C';
+    id = 0;
+    accept();
+}
+
+void TfrmLocalizaCli::reject() {
+    op = u'A';
+    id = 0;
+    QDialog::reject();
+}
+
+bool TfrmLocalizaCli::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto != edt || evento->type() != QEvent::KeyPress) return QDialog::eventFilter(objeto, evento);
+    const auto* tecla = static_cast<QKeyEvent*>(evento);
+    switch (tecla->key()) {
+    case Qt::Key_Up:
+        MoveLinha(*grd, -1);
+        return true;
+    case Qt::Key_Down:
+        MoveLinha(*grd, 1);
+        return true;
+    case Qt::Key_PageUp:
+        MoveLinha(*grd, -10);
+        return true;
+    case Qt::Key_PageDown:
+        MoveLinha(*grd, 10);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Seguir();
+        return true;
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    default:
+        break;
+    }
+    // Digits-only entries still take Backspace, Delete and the caret keys.
+    const bool caractere = !tecla->text().isEmpty() && tecla->text().front().isPrint();
+    return Entrada().soDigitos && caractere && !TeclaDigitavel(*tecla, true);
+}

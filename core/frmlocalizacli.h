@@ -1,0 +1,74 @@
+#pragma once
+// The person search of LocalizaCliente (core/localiza.h): persons of CLIENTE by code, name, trade name,
+// tax ids, state or city, inactive ones hidden until "Ocultar Inativos" is unticked. Typing positions
+// the rows; "Filtrar" keeps only the rows whose searched column holds the typed text.
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSqlQueryModel;
+class TZorbDBGrid;
+class TfrmTopo;
+
+// One entry of "Localizar por:": the column searched, the order of the rows, digits only.
+struct EntradaLocalizaCli {
+    const char* titulo;
+    const char* coluna;
+    const char* ordem;
+    bool soDigitos;
+};
+constexpr int QuantidadeEntradasCli = 7;
+extern const EntradaLocalizaCli EntradasLocalizaCli[QuantidadeEntradasCli];
+constexpr int EntradaCodigoCli = 0;
+constexpr int EntradaNomeCli = 1;
+constexpr int EntradaFantasiaCli = 2;
+
+class TfrmLocalizaCli : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLocalizaCli(QWidget* pai = nullptr);
+
+    // Once, when the dialog first shows: the rows, positioned on the person given in.
+    void FormActivate();
+    // The statement for the entry, the filter, "Ocultar Inativos" and the caller's condition; read again.
+    void MontaConsulta();
+    QString Consulta() const;
+
+    void Seguir();
+    void Cadastro();
+
+    TfrmTopo* frmTopo;
+    QLabel* labLocalizar;
+    QComboBox* cbo;
+    QLabel* labValor;
+    QLineEdit* edt;
+    QCheckBox* chkF;
+    QCheckBox* chkVNF;
+    TZorbDBGrid* grd;
+    QPushButton* cmdSeguir;
+    QPushButton* cmdCadastro;
+    QPushButton* cmdCancelar;
+    QSqlQueryModel* Query1;
+
+    int id = 0;
+    QChar op = u'A';
+    QString whereLocal;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+    void reject() override;
+
+private:
+    void cboChange();
+    void edtChange();
+    void chkVNFClick();
+    void ArrumaColunas();
+    const EntradaLocalizaCli& Entrada() const;
+
+    bool ativado_ = false;
+};

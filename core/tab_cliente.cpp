@@ -1,0 +1,426 @@
+#include "core/tab_cliente.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/errobanco.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int CidadeExterior = 9999999;
+
+QString Numero(int valor) {
+    return QString::number(valor);
+}
+
+// ValorNulo stands for no value.
+QString InteiroOuNulo(int valor) {
+    return valor == ValorNulo ? QStringLiteral("NULL") : Numero(valor);
+}
+
+// A one-letter flag; an unset one is written as a blank, as the system always stored it.
+QString Letra(QChar c) {
+    return c.isNull() ? QStringLiteral(" ") : QString(c);
+}
+
+QChar SimNao(QChar c) {
+    return c == u'S' ? u'S' : u'N';
+}
+
+QString SemBrancosDireita(const QString& texto) {
+    qsizetype fim = texto.size();
+    while (fim > 0 && texto.at(fim - 1).unicode() <= 32)
+        --fim;
+    return texto.left(fim);
+}
+
+QString Nome(const QString& texto, int largura) {
+    return CortaTexto(RemoveCaracteresEspeciais(texto).toUpper(), largura);
+}
+
+// City and country names are compared with the reference tables, which hold them without accents.
+QString NomeLugar(const QString& texto) {
+    return Nome(RemoveAcentos(RemoveAspas(texto)), 60);
+}
+
+struct Telefone {
+    QString ddd;
+    QString numero;
+};
+
+Telefone SeparaTelefone(const QString& texto) {
+    // Read as a number, so a zero typed before the area code disappears.
+    const QString numero = QString::number(CortaTexto(SoNumeros(texto), 12).toLongLong());
+    if (numero.size() >= 10) return {numero.left(2), numero.mid(2, 9)};
+    if (numero.size() < 8) return {};
+    return {QString(), numero};
+}
+
+QString SubSelectPais(const QString& pais) {
+    return QStringLiteral("(SELECT CODIGO FROM TA_PAIS WHERE NOME=") + TextoSQL(pais) + u')';
+}
+
+// The person as it is written: every text cleaned and every derived column worked out.
+struct Pessoa {
+    int id = 0;
+    QString nome, apelido, pfpj, documento, ie, endereco, nro, complemento, bairro;
+    int codCidade = ValorNulo;
+    QString cidade, uf, cep, pais;
+    Telefone tel, fax, cel;
+    QString contato, email, im, transportadora, cliFor, vendedor;
+    int idVend = ValorNulo;
+    double comissao = 0, limite = 0;
+    int prazo = 0;
+    QString distribuidor;
+    QDateTime dtCad, dtAber;
+    QString ativo;
+};
+
+int CodigoCidade(const QString& uf, const QString& cidade) {
+    bool achou = false;
+    const int codigo = Bdfb->SelectUmValor(QStringLiteral("SELECT CODIGO FROM TA_CIDADE WHERE UF=") +
+                                           TextoSQL(uf) + QStringLiteral(" and nome=") + TextoSQL(cidade))
+                           .toInt(&achou);
+    return achou ? codigo : ValorNulo;
+}
+
+void DefineDocumentos(Pessoa& p) {
+    if (p.uf == u"EX") {
+        p.pais = NomeLugar(p.pais);
+        p.codCidade = CidadeExterior;
+        p.documento.clear();
+        p.ie = QStringLiteral("ISENTO");
+        p.pfpj = QStringLiteral("E");
+        p.distribuidor = QStringLiteral("N");
+        return;
+    }
+    p.pais = QStringLiteral("BRASIL");
+    p.codCidade = CodigoCidade(p.uf, p.cidade);
+    if (!ValidaCNPJ(p.documento) && !ValidaCPF(p.documento)) p.documento.clear();
+    if (p.documento.size() == 14) {
+        p.pfpj = QStringLiteral("J");
+        if (p.ie != u"ISENTO" && !ValidaIE(p.ie, p.uf, false)) p.ie = QStringLiteral("ISENTO");
+    } else {
+        p.pfpj = QStringLiteral("F");
+        p.ie = QStringLiteral("ISENTO");
+        p.distribuidor = QStringLiteral("N");
+    }
+}
+
+void Insere(const Pessoa& p) {
+    const QStringList valores = {
+        Numero(p.id),
+        TextoSQL(p.nome),
+        TextoSQL(p.apelido),
+        TextoSQL(p.pfpj),
+        TextoSQL(p.documento),
+        TextoSQL(p.ie),
+        TextoSQL(p.endereco),
+        TextoSQL(p.nro),
+        TextoSQL(p.complemento),
+        TextoSQL(p.bairro),
+        InteiroOuNulo(p.codCidade),
+        TextoSQL(p.cidade),
+        TextoSQL(p.uf),
+        TextoSQL(p.cep),
+        SubSelectPais(p.pais),
+        TextoSQL(p.pais),
+        TextoSQL(p.tel.ddd),
+        TextoSQL(p.tel.numero),
+        TextoSQL(p.fax.ddd),
+        TextoSQL(p.fax.numero),
+        TextoSQL(p.cel.ddd),
+        TextoSQL(p.cel.numero),
+        TextoSQL(p.contato),
+        TextoSQL(p.email),
+        TextoSQL(p.im),
+        TextoSQL(p.transportadora),
+        TextoSQL(p.cliFor),
+        TextoSQL(p.vendedor),
+        InteiroOuNulo(p.idVend),
+        NumeroSQL(p.comissao),
+        NumeroSQL(p.limite),
+        Numero(p.prazo),
+        TextoSQL(p.distribuidor),
+        Numero(IdUsuario),
+        Numero(IdUsuario),
+        DataSQL(p.dtCad),
+        DataSQL(p.dtAber),
+        // A new person is active whatever the screen sent.
+        TextoSQL(QStringLiteral("S")),
+        QStringLiteral("1"),
+    };
+    Bdfb->ExecSQL(
+        QStringLiteral("INSERT INTO CLIENTE(P_ID,P_NOME,P_APELIDO,P_PFPJ,P_CPF_CNPJ,P_IE,P_ENDERECO,"
+                       "P_NRO,P_COMPLEMENTO,P_BAIRRO,P_COD_CIDADE,P_CIDADE,P_UF,P_CEP,P_COD_PAIS,"
+                       "P_PAIS,P_TEL_DDD,P_TEL_NUM,P_FAX_DDD,P_FAX_NUM,P_CEL_DDD,P_CEL_NUM,"
+                       "CLI_CONTATO,P_EMAIL,P_IM,P_TRANSPORTADORA,P_CLI_FOR,P_VENDEDOR,P_ID_VEND,"
+                       "P_COM_V,P_LIMITE,P_PRAZO,CLI_DISTRIBUIDOR,USU_ID_C,USU_ID_A,P_DT_CAD,"
+                       "P_DT_ABER,P_ATIVO,VERSAO_REGISTRO)VALUES(") +
+        valores.join(u',') + u')');
+}
+
+// The SET list of the columns whose stored value differs from the new one.
+class Diferencas {
+public:
+    explicit Diferencas(const TNQuery& linha) : linha_(linha) {}
+
+    void Texto(const QString& coluna, const QString& novo) {
+        if (SemBrancosDireita(linha_.FieldByName(coluna).AsString()) != SemBrancosDireita(novo))
+            Acrescenta(coluna, TextoSQL(novo));
+    }
+    // NULL on either side counts as ValorNulo; two NULLs are no change.
+    void InteiroNulo(const QString& coluna, int novo) {
+        const TCampo guardado = linha_.FieldByName(coluna);
+        if (guardado.IsNull() && novo == ValorNulo) return;
+        if ((guardado.IsNull() ? ValorNulo : guardado.AsInteger()) != novo)
+            Acrescenta(coluna, InteiroOuNulo(novo));
+    }
+    void Inteiro(const QString& coluna, int novo) {
+        if (linha_.FieldByName(coluna).AsInteger() != novo) Acrescenta(coluna, Numero(novo));
+    }
+    // Four decimals count, so noise below them writes nothing.
+    void Valor(const QString& coluna, double novo) {
+        if (Arredonda4(linha_.FieldByName(coluna).AsFloat()) != Arredonda4(novo))
+            Acrescenta(coluna, NumeroSQL(novo));
+    }
+    // Only the date counts.
+    void Data(const QString& coluna, const QDateTime& novo) {
+        if (DataSQL(linha_.FieldByName(coluna).AsDateTime()) != DataSQL(novo))
+            Acrescenta(coluna, DataSQL(novo));
+    }
+    void Pais(const QString& novo) {
+        if (SemBrancosDireita(linha_.FieldByName(QStringLiteral("P_PAIS")).AsString()) != novo) {
+            Acrescenta(QStringLiteral("P_COD_PAIS"), SubSelectPais(novo));
+            Acrescenta(QStringLiteral("P_PAIS"), TextoSQL(novo));
+        }
+    }
+    void Usuario() {
+        const TCampo guardado = linha_.FieldByName(QStringLiteral("USU_ID_A"));
+        if (guardado.IsNull() || guardado.AsInteger() != IdUsuario)
+            Acrescenta(QStringLiteral("USU_ID_A"), Numero(IdUsuario));
+    }
+
+    bool Vazia() const { return lista_.isEmpty(); }
+    const QString& Lista() const { return lista_; }
+
+private:
+    void Acrescenta(const QString& coluna, const QString& valor) { lista_ += coluna + u'=' + valor + u','; }
+
+    const TNQuery& linha_;
+    QString lista_;
+};
+
+void Atualiza(const Pessoa& p, const TNQuery& linha) {
+    Diferencas d(linha);
+    d.Texto(QStringLiteral("P_NOME"), p.nome);
+    d.Texto(QStringLiteral("P_APELIDO"), p.apelido);
+    d.Texto(QStringLiteral("P_PFPJ"), p.pfpj);
+    d.Texto(QStringLiteral("P_CPF_CNPJ"), p.documento);
+    d.Texto(QStringLiteral("P_IE"), p.ie);
+    d.Texto(QStringLiteral("P_ENDERECO"), p.endereco);
+    d.Texto(QStringLiteral("P_NRO"), p.nro);
+    d.Texto(QStringLiteral("P_COMPLEMENTO"), p.complemento);
+    d.Texto(QStringLiteral("P_BAIRRO"), p.bairro);
+    d.InteiroNulo(QStringLiteral("P_COD_CIDADE"), p.codCidade);
+    d.Texto(QStringLiteral("P_CIDADE"), p.cidade);
+    d.Texto(QStringLiteral("P_UF"), p.uf);
+    d.Texto(QStringLiteral("P_CEP"), p.cep);
+    d.Pais(p.pais);
+    d.Texto(QStringLiteral("P_TEL_DDD"), p.tel.ddd);
+    d.Texto(QStringLiteral("P_TEL_NUM"), p.tel.numero);
+    d.Texto(QStringLiteral("P_FAX_DDD"), p.fax.ddd);
+    d.Texto(QStringLiteral("P_FAX_NUM"), p.fax.numero);
+    d.Texto(QStringLiteral("P_CEL_DDD"), p.cel.ddd);
+    d.Texto(QStringLiteral("P_CEL_NUM"), p.cel.numero);
+    d.Texto(QStringLiteral("CLI_CONTATO"), p.contato);
+    d.Texto(QStringLiteral("P_EMAIL"), p.email);
+    d.Texto(QStringLiteral("P_IM"), p.im);
+    d.Texto(QStringLiteral("P_TRANSPORTADORA"), p.transportadora);
+    d.Texto(QStringLiteral("P_CLI_FOR"), p.cliFor);
+    d.Texto(QStringLiteral("P_VENDEDOR"), p.vendedor);
+    d.InteiroNulo(QStringLiteral("P_ID_VEND"), p.idVend);
+    d.Valor(QStringLiteral("P_COM_V"), p.comissao);
+    d.Valor(QStringLiteral("P_LIMITE"), p.limite);
+    d.Inteiro(QStringLiteral("P_PRAZO"), p.prazo);
+    d.Texto(QStringLiteral("CLI_DISTRIBUIDOR"), p.distribuidor);
+    d.Data(QStringLiteral("P_DT_CAD"), p.dtCad);
+    d.Data(QStringLiteral("P_DT_ABER"), p.dtAber);
+    d.Texto(QStringLiteral("P_ATIVO"), p.ativo);
+    if (d.Vazia()) return;
+    d.Usuario();
+    Bdfb->ExecSQL(QStringLiteral("UPDATE CLIENTE SET ") + d.Lista() +
+                  QStringLiteral("VERSAO_REGISTRO=COALESCE(VERSAO_REGISTRO+1,1)WHERE P_ID=") + Numero(p.id));
+}
+
+// A failed read was shown to the user; the caller's operation stops there.
+[[noreturn]] void AbortaLeitura(const ErroBanco& erro) {
+    MostraMensagem(erro.Mensagem());
+    throw AbortaSilencioso{};
+}
+
+// The stored row, passed back in the form Insert_Update takes.
+struct Argumentos {
+    int id = 0;
+    QString nome, apelido, documento, ie, endereco, nro, complemento, bairro, cidade, uf, cep, pais;
+    QString tel, fax, cel, contato, email, im, cliFor;
+    QChar transportadora, vendedor, distribuidor, ativo;
+    int idVend = ValorNulo;
+    double comissao = 0, limite = 0;
+    int prazo = 0;
+    QDateTime dtCad, dtAber;
+};
+
+QChar PrimeiraLetra(const TCampo& campo) {
+    const QString texto = campo.AsString().trimmed();
+    return texto.isEmpty() ? QChar(u' ') : texto.at(0);
+}
+
+Argumentos LeArgumentos(const TNQuery& q) {
+    const auto texto = [&q](const char* coluna) {
+        return q.FieldByName(QString::fromLatin1(coluna)).AsString();
+    };
+    const auto campo = [&q](const char* coluna) { return q.FieldByName(QString::fromLatin1(coluna)); };
+    Argumentos a;
+    a.id = campo("P_ID").AsInteger();
+    a.nome = texto("P_NOME");
+    a.apelido = texto("P_APELIDO");
+    a.documento = texto("P_CPF_CNPJ");
+    a.ie = texto("P_IE");
+    a.endereco = texto("P_ENDERECO");
+    a.nro = texto("P_NRO");
+    a.complemento = texto("P_COMPLEMENTO");
+    a.bairro = texto("P_BAIRRO");
+    a.cidade = texto("P_CIDADE");
+    a.uf = texto("P_UF");
+    a.cep = texto("P_CEP");
+    a.pais = texto("P_PAIS");
+    // Area code and number together, so that the split is done again.
+    a.tel = texto("P_TEL_DDD") + texto("P_TEL_NUM");
+    a.fax = texto("P_FAX_DDD") + texto("P_FAX_NUM");
+    a.cel = texto("P_CEL_DDD") + texto("P_CEL_NUM");
+    a.contato = texto("CLI_CONTATO");
+    a.email = texto("P_EMAIL");
+    a.im = texto("P_IM");
+    a.transportadora = PrimeiraLetra(campo("P_TRANSPORTADORA"));
+    a.cliFor = texto("P_CLI_FOR");
+    a.vendedor = PrimeiraLetra(campo("P_VENDEDOR"));
+    a.idVend = campo("P_ID_VEND").IsNull() ? ValorNulo : campo("P_ID_VEND").AsInteger();
+    a.comissao = campo("P_COM_V").AsFloat();
+    a.limite = campo("P_LIMITE").AsFloat();
+    a.prazo = campo("P_PRAZO").AsInteger();
+    a.distribuidor = PrimeiraLetra(campo("CLI_DISTRIBUIDOR"));
+    a.dtCad = campo("P_DT_CAD").AsDateTime();
+    a.dtAber = campo("P_DT_ABER").AsDateTime();
+    a.ativo = PrimeiraLetra(campo("P_ATIVO"));
+    return a;
+}
+
+} // namespace
+
+void TTab_CLIENTE::Insert_Update(int P_ID, const QString& P_NOME, const QString& P_APELIDO,
+                                 const QString& P_CPF_CNPJ, const QString& P_IE, const QString& P_ENDERECO,
+                                 const QString& P_NRO, const QString& P_COMPLEMENTO, const QString& P_BAIRRO,
+                                 const QString& P_CIDADE, const QString& P_UF, const QString& P_CEP,
+                                 const QString& P_PAIS, const QString& P_TEL_NUM, const QString& P_FAX_NUM,
+                                 const QString& P_CEL_NUM, const QString& CLI_CONTATO, const QString& P_EMAIL,
+                                 const QString& P_IM, QChar P_TRANSPORTADORA, const QString& P_CLI_FOR,
+                                 QChar P_VENDEDOR, int P_ID_VEND, double P_COM_V, double P_LIMITE,
+                                 int P_PRAZO, QChar CLI_DISTRIBUIDOR, const QDateTime& P_DT_CAD,
+                                 const QDateTime& P_DT_ABER, QChar P_ATIVO) {
+    Pessoa p;
+    p.id = P_ID;
+    p.nome = Nome(P_NOME, 100);
+    p.apelido = Nome(P_APELIDO, 60);
+    p.documento = CortaTexto(SoNumeros(P_CPF_CNPJ), 14);
+    // The column holds 14 characters; a longer registration can't be valid anyway.
+    p.ie = CortaTexto(NormalizaIE(P_IE), 14);
+    p.endereco = Nome(P_ENDERECO, 80);
+    p.nro = Nome(P_NRO, 10);
+    p.complemento = Nome(P_COMPLEMENTO, 60);
+    p.bairro = Nome(P_BAIRRO, 60);
+    p.cidade = NomeLugar(P_CIDADE);
+    p.uf = Nome(P_UF, 2);
+    if (!UFValida(p.uf)) p.uf = UFEmpresa;
+    const QString cep = PreencheDireita(SoNumeros(P_CEP), 8, u'0');
+    p.cep = cep.left(5) + u'-' + cep.mid(5, 3);
+    p.pais = P_PAIS;
+    p.distribuidor = Letra(CLI_DISTRIBUIDOR);
+    DefineDocumentos(p);
+
+    p.tel = SeparaTelefone(P_TEL_NUM);
+    p.fax = SeparaTelefone(P_FAX_NUM);
+    p.cel = SeparaTelefone(P_CEL_NUM);
+
+    p.contato = Nome(CLI_CONTATO, 30);
+    p.email = CortaTexto(RemoveCaracteresEspeciais(P_EMAIL), 150);
+    p.im = CortaTexto(P_IM, 20);
+    p.transportadora = SimNao(P_TRANSPORTADORA);
+    p.vendedor = SimNao(P_VENDEDOR);
+    p.cliFor = CortaTexto(P_CLI_FOR, 2);
+    if (p.cliFor != u"F" && p.cliFor != u"CF") p.cliFor = QStringLiteral("C");
+    p.idVend = P_ID_VEND;
+    p.comissao = P_COM_V;
+    p.limite = P_LIMITE;
+    p.prazo = P_PRAZO;
+    p.dtCad = P_DT_CAD;
+    p.dtAber = P_DT_ABER;
+    p.ativo = Letra(P_ATIVO);
+
+    const QString quantos =
+        Bdfb->SelectUmValor(QStringLiteral("SELECT COUNT(*)FROM CLIENTE WHERE P_ID=") + Numero(P_ID));
+    // An unanswered count decides nothing: the gateway has shown why, and the save stops.
+    if (quantos.isEmpty()) throw AbortaSilencioso{};
+    if (quantos == u"0") {
+        Insere(p);
+        return;
+    }
+    try {
+        const TNQuery linha(QStringLiteral("SELECT * FROM CLIENTE WHERE P_ID=") + Numero(P_ID));
+        // Removed by another workstation since the count.
+        if (linha.Eof()) {
+            Insere(p);
+            return;
+        }
+        Atualiza(p, linha);
+    } catch (const ErroBanco& erro) {
+        AbortaLeitura(erro);
+    }
+}
+
+void TTab_CLIENTE::Delete(int P_ID) {
+    Bdfb->ExecSQL(QStringLiteral("DELETE FROM CLIENTE WHERE P_ID=") + Numero(P_ID));
+}
+
+void TTab_CLIENTE::Valida(int P_ID) {
+    // Read first: each re-save runs in a transaction of its own.
+    std::vector<Argumentos> linhas;
+    try {
+        TNQuery q(P_ID == 0 ? QStringLiteral("SELECT * FROM CLIENTE ORDER BY P_ID")
+                            : QStringLiteral("SELECT * FROM CLIENTE WHERE P_ID=") + Numero(P_ID));
+        for (; !q.Eof(); q.Next())
+            linhas.push_back(LeArgumentos(q));
+    } catch (const ErroBanco& erro) {
+        AbortaLeitura(erro);
+    }
+    if (linhas.empty()) return;
+    for (const Argumentos& a : linhas)
+        Insert_Update(a.id, a.nome, a.apelido, a.documento, a.ie, a.endereco, a.nro, a.complemento, a.bairro,
+                      a.cidade, a.uf, a.cep, a.pais, a.tel, a.fax, a.cel, a.contato, a.email, a.im,
+                      a.transportadora, a.cliFor, a.vendedor, a.idVend, a.comissao, a.limite, a.prazo,
+                      a.distribuidor, a.dtCad, a.dtAber, a.ativo);
+    MostraMensagem(QStringLiteral("Validação concluida."));
+}
+
+QString TTab_CLIENTE::PNOME(int p_id) {
+    return Bdfb->SelectUmValor(QStringLiteral("SELECT P_NOME FROM CLIENTE WHERE P_ID=") + Numero(p_id))
+        .trimmed();
+}

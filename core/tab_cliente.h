@@ -1,0 +1,37 @@
+#pragma once
+// The person writer: every path that creates or changes a CLIENTE row (customer, supplier, carrier,
+// salesperson) goes through Insert_Update, which cleans every field, derives the person type, the
+// state registration and the city code, and then inserts the row or updates only what changed.
+// Nothing is kept between calls.
+#include <QChar>
+#include <QDateTime>
+#include <QString>
+
+class TTab_CLIENTE {
+public:
+    TTab_CLIENTE() = delete;
+
+    // Inserts the person when no row has P_ID (a new person is always active), else updates the
+    // columns whose cleaned value differs from the stored one; an unchanged person writes nothing.
+    // P_ID_VEND equal to ValorNulo means no salesperson. A failed read of the stored row was already
+    // shown and throws AbortaSilencioso, as a failed statement does.
+    static void Insert_Update(int P_ID, const QString& P_NOME, const QString& P_APELIDO,
+                              const QString& P_CPF_CNPJ, const QString& P_IE, const QString& P_ENDERECO,
+                              const QString& P_NRO, const QString& P_COMPLEMENTO, const QString& P_BAIRRO,
+                              const QString& P_CIDADE, const QString& P_UF, const QString& P_CEP,
+                              const QString& P_PAIS, const QString& P_TEL_NUM, const QString& P_FAX_NUM,
+                              const QString& P_CEL_NUM, const QString& CLI_CONTATO, const QString& P_EMAIL,
+                              const QString& P_IM, QChar P_TRANSPORTADORA, const QString& P_CLI_FOR,
+                              QChar P_VENDEDOR, int P_ID_VEND, double P_COM_V, double P_LIMITE, int P_PRAZO,
+                              QChar CLI_DISTRIBUIDOR, const QDateTime& P_DT_CAD, const QDateTime& P_DT_ABER,
+                              QChar P_ATIVO);
+
+    static void Delete(int P_ID);
+
+    // Re-saves the person (every person for 0) through Insert_Update with its own stored values, so
+    // that every cleaning rule is applied again; ends with "Validação concluida." when there was a row.
+    static void Valida(int P_ID);
+
+    // The person's name, empty when there is no such person.
+    static QString PNOME(int p_id);
+};

@@ -1,0 +1,267 @@
+#include "core/tab_notas.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+#include <QStringList>
+
+namespace {
+
+QString Numero(int valor) {
+    return QString::number(valor);
+}
+
+// A product code as the tables hold it; none is NULL, since the column refers to MATERIAIS.
+QString ProdutoOuNulo(const QString& MAT_ID) {
+    const QString produto = CortaTexto(MAT_ID, 20);
+    return produto.isEmpty() ? QStringLiteral("NULL") : TextoSQL(produto);
+}
+
+// The stock-entry labels the system makes itself ("EV" and 13 digits) are never stored as serials.
+bool EtiquetaDeEntrada(const QString& etiqueta) {
+    if (etiqueta.size() != 15 || !etiqueta.startsWith(u"EV")) return false;
+    for (qsizetype i = 2; i < etiqueta.size(); ++i)
+        if (etiqueta.at(i) < u'0' || etiqueta.at(i) > u'9') return false;
+    return true;
+}
+
+QString Executa(const QString& comando, bool RetornarSQL) {
+    if (RetornarSQL) return comando;
+    Bdfb->ExecSQL(comando);
+    return {};
+}
+
+} // namespace
+
+// ITEMNS_ETIQUETA
+
+void TTab_ITEMNS_ETIQUETA::Insert(int ITN_ID, const QString& ITE_ETIQUETA) {
+    QStringList etiquetas;
+    SeparaTexto(ITE_ETIQUETA, u'§', etiquetas);
+    if (etiquetas.join(QString()).trimmed().isEmpty()) return;
+    for (const QString& pedaco : etiquetas) {
+        const QString etiqueta = CortaTexto(pedaco, 30);
+        if (etiqueta.isEmpty() || EtiquetaDeEntrada(etiqueta)) continue;
+        // Asked for each label, so a repeated one in the same text is stored once.
+        const QString quantos =
+            Bdfb->SelectUmValor(QStringLiteral("SELECT COUNT(*)FROM ITEMNS_ETIQUETA WHERE ITN_ID=") +
+                                Numero(ITN_ID) + QStringLiteral(" AND ITE_ETIQUETA=") + TextoSQL(etiqueta));
+        if (quantos.isEmpty()) throw AbortaSilencioso{};
+        if (quantos != u"0") continue;
+        Bdfb->ExecSQL(QStringLiteral("INSERT INTO ITEMNS_ETIQUETA(ITE_ID,ITN_ID,ITE_ETIQUETA)"
+                                     "VALUES(GEN_ID(GEN_ITEMNS_ETIQUETA_ITE_ID,1),") +
+                      Numero(ITN_ID) + u',' + TextoSQL(etiqueta) + u')');
+    }
+}
+
+QString TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(int ITN_ID, const QString& SEPARADOR) {
+    QStringList etiquetas;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("SELECT ITE_ETIQUETA FROM ITEMNS_ETIQUETA WHERE ITN_ID=") +
+                                     Numero(ITN_ID) + QStringLiteral(" ORDER BY 1"),
+                                 &etiquetas);
+    return etiquetas.join(SEPARADOR);
+}
+
+QString TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(int ITN_ID) {
+    return RetornaEtiquetas(ITN_ID, QStringLiteral("§"));
+}
+
+int TTab_ITEMNS_ETIQUETA::RetornaQuantidadeEtiquetas(int ITN_ID) {
+    bool lido = false;
+    const int quantos =
+        Bdfb->SelectUmValor(QStringLiteral("SELECT COUNT(*)FROM ITEMNS_ETIQUETA WHERE ITN_ID=") +
+                            Numero(ITN_ID))
+            .toInt(&lido);
+    // A made-up zero would let a note go out with its labels unchecked.
+    if (!lido) throw AbortaSilencioso{};
+    return quantos;
+}
+
+// LMSG_NOTAS
+
+namespace {
+QString TextoMensagem(const QString& mensagem) {
+    return TextoSQL(CortaTexto(RemoveCaracteresEspeciais(mensagem), 150));
+}
+} // namespace
+
+void LMSG_NOTAS_Insert(int NOT_ID, const QString& mensagem) {
+    Bdfb->ExecSQL(
+        QStringLiteral(
+            "INSERT INTO LMSG_NOTAS(LMN_ID,NOT_ID,LMN_MSG)VALUES(GEN_ID(GEN_LMSG_NOTAS_LMN_ID,1),") +
+        Numero(NOT_ID) + u',' + TextoMensagem(mensagem) + u')');
+}
+
+void LMSG_NOTAS_Update(int LMN_ID, const QString& mensagem) {
+    Bdfb->ExecSQL(QStringLiteral("UPDATE LMSG_NOTAS SET LMN_MSG=") + TextoMensagem(mensagem) +
+                  QStringLiteral(" WHERE LMN_ID=") + Numero(LMN_ID));
+}
+
+void LMSG_NOTAS_Delete(int LMN_ID) {
+    Bdfb->ExecSQL(QStringLiteral("DELETE FROM LMSG_NOTAS WHERE LMN_ID=") + Numero(LMN_ID));
+}
+
+// NOTAS_WS_LOG
+
+void TTab_NOTAS_WS_LOG::Insert(int NOT_ID, int NWS_CSTAT, const QString& NWS_EVENTO,
+                               const QString& NWS_NRO_PROTOCOLO, const QString& NWS_DH_PROTOCOLO,
+                               const QString& NWS_RETORNO_FUNC, const QString& NWS_RETWS,
+                               const QString& NWS_RESULTADO) {
+    const int chave = Bdfb->GetGenerator(QStringLiteral("GEN_NOTAS_WS_LOG_NWS_ID"), true);
+    // Cut to the columns, so that an odd reply never costs the log entry.
+    Bdfb->ExecSQL(QStringLiteral("INSERT INTO NOTAS_WS_LOG(NWS_ID,NOT_ID,NWS_DH,NWS_EVENTO,NWS_CSTAT,"
+                                 "NWS_NRO_PROTOCOLO,NWS_DH_PROTOCOLO)VALUES(") +
+                  Numero(chave) + u',' + Numero(NOT_ID) + u',' + TextoSQL(QStringLiteral("NOW")) + u',' +
+                  TextoSQL(CortaTexto(NWS_EVENTO, 20)) + u',' + Numero(NWS_CSTAT) + u',' +
+                  TextoSQL(CortaTexto(NWS_NRO_PROTOCOLO, 30)) + u',' +
+                  TextoSQL(CortaTexto(NWS_DH_PROTOCOLO, 30)) + u')');
+    const QString tabela = QStringLiteral("NOTAS_WS_LOG");
+    const QString campoID = QStringLiteral("NWS_ID");
+    Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RETWS"), Numero(chave), NWS_RETWS);
+    Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RESULTADO"), Numero(chave), NWS_RESULTADO);
+    Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RETORNO_FUNC"), Numero(chave), NWS_RETORNO_FUNC);
+}
+
+void TTab_NOTAS_WS_LOG::Delete(int NWS_ID) {
+    Bdfb->ExecSQL(QStringLiteral("DELETE FROM NOTAS_WS_LOG WHERE NWS_ID=") + Numero(NWS_ID));
+}
+
+void TTab_NOTAS_WS_LOG::Delete_Todos(int NOT_ID) {
+    Bdfb->ExecSQL(QStringLiteral("DELETE FROM NOTAS_WS_LOG WHERE NOT_ID=") + Numero(NOT_ID));
+}
+
+void TTab_NOTAS_WS_LOG::Delete_Sem_Protocolo() {
+    Bdfb->ExecSQL(
+        QStringLiteral("DELETE FROM NOTAS_WS_LOG WHERE(NWS_NRO_PROTOCOLO IS NULL OR NWS_NRO_PROTOCOLO=") +
+        TextoSQL(QString()) + QStringLiteral(")AND NWS_DH<(SELECT CURRENT_TIMESTAMP-60 FROM RDB$DATABASE)"));
+}
+
+// DI_ITEM
+
+void TTab_DI_ITEM::Insert(int AD_ID, const QString& MAT_ID, const QString& DII_DESCRICAO, int DII_QUANT,
+                          double DII_VUCV) {
+    Bdfb->ExecSQL(
+        QStringLiteral("INSERT INTO DI_ITEM(DII_ID,AD_ID,MAT_ID,DII_QUANT,DII_VUCV,DII_DESCRICAO)VALUES(") +
+        SQLProximoId(QStringLiteral("DI_ITEM"), QStringLiteral("DII_ID")) + u',' + Numero(AD_ID) + u',' +
+        ProdutoOuNulo(MAT_ID) + u',' + Numero(DII_QUANT) + u',' + NumeroSQL(DII_VUCV) + u',' +
+        TextoSQL(CortaTexto(RemoveCaracteresEspeciais(DII_DESCRICAO), 100)) + u')');
+}
+
+void TTab_DI_ITEM::Update(int DII_ID, const QString& MAT_ID) {
+    // An empty product clears the link: an empty code would refer to no product.
+    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ITEM SET MAT_ID=") + ProdutoOuNulo(MAT_ID) +
+                  QStringLiteral(" WHERE DII_ID=") + Numero(DII_ID));
+}
+
+void TTab_DI_ITEM::Update(int DII_ID, double DII_VALOR) {
+    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ITEM SET DII_VALOR=") + NumeroSQL(DII_VALOR) +
+                  QStringLiteral(" WHERE DII_ID=") + Numero(DII_ID));
+}
+
+void TTab_DI_ITEM::Update(int DII_ID, double DII_PIS, double DII_COFINS, double DII_PIS_ALIQ,
+                          double DII_COFINS_ALIQ) {
+    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ITEM SET DII_PIS=") + NumeroSQL(DII_PIS) +
+                  QStringLiteral(",DII_COFINS=") + NumeroSQL(DII_COFINS) + QStringLiteral(",DII_PIS_ALIQ=") +
+                  NumeroSQL(DII_PIS_ALIQ) + QStringLiteral(",DII_COFINS_ALIQ=") + NumeroSQL(DII_COFINS_ALIQ) +
+                  QStringLiteral(" WHERE DII_ID=") + Numero(DII_ID));
+}
+
+void TTab_DI_ITEM::Update(int DII_ID, int DII_QUANT, double DII_VUCV) {
+    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ITEM SET DII_QUANT=") + Numero(DII_QUANT) +
+                  QStringLiteral(",DII_VUCV=") + NumeroSQL(DII_VUCV) + QStringLiteral(" WHERE DII_ID=") +
+                  Numero(DII_ID));
+}
+
+void TTab_DI_ITEM::Update_AbreDi(int DI_ID) {
+    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ITEM SET DII_VALOR=NULL,DII_PIS=NULL,DII_COFINS=NULL WHERE AD_ID "
+                                 "IN(SELECT AD_ID FROM DI_ADICAO WHERE DI_ID=") +
+                  Numero(DI_ID) + u')');
+}
+
+void TTab_DI_ITEM::Delete(int DII_ID) {
+    Bdfb->ExecSQL(QStringLiteral("DELETE FROM DI_ITEM WHERE DII_ID=") + Numero(DII_ID));
+}
+
+// ITEMLP
+
+QString TTab_ITEMLP::Insert(int ILP_ID, int LOP_ID, const QString& MAT_ID, double ILP_QUANT,
+                            double ILP_QUANT_S, double ILP_QUANT_R, double ILP_CUSTO, bool RetornarSQL) {
+    const QString chave =
+        ILP_ID == ValorNulo ? QStringLiteral("GEN_ID(GEN_ITEMLP_ILP_ID,1)") : Numero(ILP_ID);
+    const QString custo = ILP_CUSTO == ValorNulo ? QStringLiteral("NULL") : NumeroSQL(ILP_CUSTO);
+    return Executa(QStringLiteral("INSERT INTO ITEMLP(ILP_ID,LOP_ID,MAT_ID,ILP_QUANT,ILP_QUANT_S,ILP_QUANT_R,"
+                                  "ILP_CUSTO)VALUES (") +
+                       chave + u',' + Numero(LOP_ID) + u',' + TextoSQL(CortaTexto(MAT_ID, 20)) +
+                       QStringLiteral(", ") + NumeroSQL(ILP_QUANT) + QStringLiteral(", ") +
+                       NumeroSQL(ILP_QUANT_S) + QStringLiteral(", ") + NumeroSQL(ILP_QUANT_R) +
+                       QStringLiteral(", ") + custo + u')',
+                   RetornarSQL);
+}
+
+void TTab_ITEMLP::Update_CUSTO(int ILP_ID, double ILP_CUSTO) {
+    Bdfb->ExecSQL(QStringLiteral("UPDATE ITEMLP SET ILP_CUSTO=") + NumeroSQL(ILP_CUSTO) +
+                  QStringLiteral(" WHERE ILP_ID=") + Numero(ILP_ID));
+}
+
+void TTab_ITEMLP::Update_Reserva(int ILP_ID, double ILP_QUANT_R) {
+    Bdfb->ExecSQL(QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=") + NumeroSQL(ILP_QUANT_R) +
+                  QStringLiteral(" WHERE ILP_ID=") + Numero(ILP_ID));
+}
+
+void TTab_ITEMLP::Update_Reserva(int ILP_ID, double ILP_QUANT_R, double ILP_QUANT_S) {
+    Bdfb->ExecSQL(QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=") + NumeroSQL(ILP_QUANT_R) +
+                  QStringLiteral(",ILP_QUANT_S=") + NumeroSQL(ILP_QUANT_S) +
+                  QStringLiteral(" WHERE ILP_ID=") + Numero(ILP_ID));
+}
+
+QString TTab_ITEMLP::Update_Diminui_Reserva(int ILP_ID, double ILP_QUANT_R, double ILP_QUANT_S) {
+    return QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=ILP_QUANT_R-") + NumeroSQL(ILP_QUANT_R) +
+           QStringLiteral(",ILP_QUANT_S=ILP_QUANT_S-") + NumeroSQL(ILP_QUANT_S) +
+           QStringLiteral(" WHERE ILP_ID=") + Numero(ILP_ID);
+}
+
+void TTab_ITEMLP::Update_Zera_Reserva(int LOP_ID) {
+    Bdfb->ExecSQL(QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=0 WHERE LOP_ID=") + Numero(LOP_ID));
+}
+
+void TTab_ITEMLP::Update_Lote_Zera_Separacao(int LOP_ID) {
+    Bdfb->ExecSQL(
+        QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=ILP_QUANT_R+ILP_QUANT_S,ILP_QUANT_S=0 WHERE LOP_ID=") +
+        Numero(LOP_ID));
+}
+
+void TTab_ITEMLP::Update_Item_Zera_Separacao(int ILP_ID) {
+    Bdfb->ExecSQL(
+        QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=ILP_QUANT_R+ILP_QUANT_S,ILP_QUANT_S=0 WHERE ILP_ID=") +
+        Numero(ILP_ID));
+}
+
+void TTab_ITEMLP::Update_MAT_ID(int ILP_ID, const QString& MAT_ID) {
+    Bdfb->ExecSQL(QStringLiteral("UPDATE ITEMLP SET MAT_ID=") + TextoSQL(CortaTexto(MAT_ID, 20)) +
+                  QStringLiteral(",ILP_QUANT_R=0 WHERE ILP_ID=") + Numero(ILP_ID));
+}
+
+void TTab_ITEMLP::Delete(int LOP_ID, const QString& MAT_ID) {
+    Bdfb->ExecSQL(QStringLiteral("DELETE FROM ITEMLP WHERE LOP_ID=") + Numero(LOP_ID) +
+                  QStringLiteral(" AND MAT_ID=") + TextoSQL(MAT_ID));
+}
+
+void TTab_ITEMLP::Delete(int ILP_ID) {
+    Bdfb->ExecSQL(QStringLiteral("DELETE FROM ITEMLP WHERE ILP_ID=") + Numero(ILP_ID));
+}
+
+void TTab_ITEMLP::Delete_Todos(int LOP_ID) {
+    Bdfb->ExecSQL(QStringLiteral("DELETE FROM ITEMLP WHERE LOP_ID=") + Numero(LOP_ID));
+}
+
+// ITEMFP
+
+QString ITEMFP_Insert(int FP_ID, int dias, double percentual, bool RetornarSQL) {
+    return Executa(QStringLiteral("INSERT INTO ITEMFP(IFP_ID,FP_ID,IFP_DIAS,IFP_PERCENTUAL)VALUES(") +
+                       SQLProximoId(QStringLiteral("ITEMFP"), QStringLiteral("IFP_ID")) + u',' +
+                       Numero(FP_ID) + u',' + Numero(dias) + u',' + NumeroSQL(percentual) + u')',
+                   RetornarSQL);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// Writers of the child tables that notes, fiscal-document calls, import declarations, production
+// batches and payment conditions change row by row: one statement per call, run through Bdfb or handed
+// back for the caller's one-transaction batch. Nothing is kept between calls; a failed statement is
+// shown by the gateway and throws AbortaSilencioso.
+#include <QString>
+
+// Labels (serial tags) of a note item.
+class TTab_ITEMNS_ETIQUETA {
+public:
+    TTab_ITEMNS_ETIQUETA() = delete;
+
+    // ITE_ETIQUETA holds labels separated by "§". Each is cut to 30 characters and stored unless it is
+    // empty, already stored for the item, or a 15-character "EV" followed by 13 digits.
+    static void Insert(int ITN_ID, const QString& ITE_ETIQUETA);
+    // The item's labels in order, SEPARADOR between them (default "§"); empty when there is none.
+    static QString RetornaEtiquetas(int ITN_ID, const QString& SEPARADOR);
+    static QString RetornaEtiquetas(int ITN_ID);
+    // A failed count was shown by the gateway and throws AbortaSilencioso.
+    static int RetornaQuantidadeEtiquetas(int ITN_ID);
+};
+
+// Message lines printed on a note.
+void LMSG_NOTAS_Insert(int NOT_ID, const QString& mensagem);
+void LMSG_NOTAS_Update(int LMN_ID, const QString& mensagem);
+void LMSG_NOTAS_Delete(int LMN_ID);
+
+// The log of every call of the fiscal-document library.
+class TTab_NOTAS_WS_LOG {
+public:
+    TTab_NOTAS_WS_LOG() = delete;
+
+    // Stamped by the server's clock; the three replies go into the row's text blobs.
+    static void Insert(int NOT_ID, int NWS_CSTAT, const QString& NWS_EVENTO, const QString& NWS_NRO_PROTOCOLO,
+                       const QString& NWS_DH_PROTOCOLO, const QString& NWS_RETORNO_FUNC,
+                       const QString& NWS_RETWS, const QString& NWS_RESULTADO);
+    static void Delete(int NWS_ID);
+    static void Delete_Todos(int NOT_ID);
+    // Entries without a protocol number older than 60 days.
+    static void Delete_Sem_Protocolo();
+};
+
+// Items of an addition of an import declaration.
+class TTab_DI_ITEM {
+public:
+    TTab_DI_ITEM() = delete;
+
+    // An empty product is stored as NULL.
+    static void Insert(int AD_ID, const QString& MAT_ID, const QString& DII_DESCRICAO, int DII_QUANT,
+                       double DII_VUCV);
+    static void Update(int DII_ID, const QString& MAT_ID);
+    static void Update(int DII_ID, double DII_VALOR);
+    static void Update(int DII_ID, double DII_PIS, double DII_COFINS, double DII_PIS_ALIQ,
+                       double DII_COFINS_ALIQ);
+    static void Update(int DII_ID, int DII_QUANT, double DII_VUCV);
+    // Reopening a declaration clears the computed values of all its items.
+    static void Update_AbreDi(int DI_ID);
+    static void Delete(int DII_ID);
+};
+
+// Material lines of a production batch: required, separated (S) and reserved (R) quantities and cost.
+class TTab_ITEMLP {
+public:
+    TTab_ITEMLP() = delete;
+
+    // ILP_ID ValorNulo takes the key from the sequence; ILP_CUSTO ValorNulo is stored as NULL. With
+    // RetornarSQL the statement is handed back and not run; otherwise the result is empty.
+    static QString Insert(int ILP_ID, int LOP_ID, const QString& MAT_ID, double ILP_QUANT, double ILP_QUANT_S,
+                          double ILP_QUANT_R, double ILP_CUSTO, bool RetornarSQL);
+    static void Update_CUSTO(int ILP_ID, double ILP_CUSTO);
+    static void Update_Reserva(int ILP_ID, double ILP_QUANT_R);
+    static void Update_Reserva(int ILP_ID, double ILP_QUANT_R, double ILP_QUANT_S);
+    // Handed back for the caller's batch, not run.
+    static QString Update_Diminui_Reserva(int ILP_ID, double ILP_QUANT_R, double ILP_QUANT_S);
+    static void Update_Zera_Reserva(int LOP_ID);
+    // What was separated goes back to reserved.
+    static void Update_Lote_Zera_Separacao(int LOP_ID);
+    static void Update_Item_Zera_Separacao(int ILP_ID);
+    // A line that changes its material loses its reservation.
+    static void Update_MAT_ID(int ILP_ID, const QString& MAT_ID);
+    static void Delete(int LOP_ID, const QString& MAT_ID);
+    static void Delete(int ILP_ID);
+    static void Delete_Todos(int LOP_ID);
+};
+
+// One instalment of a payment condition. With RetornarSQL the statement is handed back for the
+// condition's one-transaction save and not run; otherwise the result is empty.
+QString ITEMFP_Insert(int FP_ID, int dias, double percentual, bool RetornarSQL = false);

@@ -1,0 +1,40 @@
+#include "core/transacao_firebird.h"
+
+#include "core/criabanco.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <ibase.h>
+
+#include <algorithm>
+
+qsizetype ExecutaTransacaoFirebird(const QSqlDatabase& conexao, const QStringList& comandos, QString& erro) {
+    const QVariant handle = conexao.driver() ? conexao.driver()->handle() : QVariant();
+    if (!conexao.isOpen() || !handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle)) {
+        erro = QStringLiteral("Conexão com o banco de dados fechada");
+        return 0;
+    }
+    isc_db_handle base = *static_cast<const isc_db_handle*>(handle.constData());
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle transacao = 0;
+    if (isc_start_transaction(status, &transacao, 1, &base, 0, nullptr)) {
+        erro = MensagemStatusFirebird(status);
+        return 0;
+    }
+    qsizetype posicao = 0;
+    for (; posicao < comandos.size(); ++posicao) {
+        const QByteArray texto = comandos[posicao].toUtf8();
+        if (isc_dsql_execute_immediate(status, &base, &transacao, 0, texto.constData(), SQL_DIALECT_V6,
+                                       nullptr))
+            break;
+    }
+    if (posicao == comandos.size()) {
+        if (!isc_commit_transaction(status, &transacao)) return -1;
+        posicao = std::max<qsizetype>(comandos.size() - 1, 0);
+    }
+    erro = MensagemStatusFirebird(status);
+    ISC_STATUS_ARRAY desfaz{};
+    isc_rollback_transaction(desfaz, &transacao);
+    return posicao;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Statements in a transaction of their own, through the Firebird client itself.
+//
+// Firebird checks some work (a new foreign key or unique index against the rows) only at commit, and
+// Qt's driver forgets a transaction whose commit failed: left open, it keeps its tables locked for
+// everything after it. Here a failed commit is rolled back.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// -1 when every statement ran and the transaction committed. Otherwise the transaction is rolled back,
+// `erro` holds the database's message and the result is the position of the statement at fault (0 when
+// the transaction could not start, the last one when the commit failed).
+qsizetype ExecutaTransacaoFirebird(const QSqlDatabase& conexao, const QStringList& comandos, QString& erro);

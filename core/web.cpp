@@ -1,0 +1,186 @@
+#include "core/web.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/fabricante.h"
+#include "core/formularios.h"
+#include "core/varglobal.h"
+#include "core/web_interno.h"
+
+#include "platform/caminhos.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// A local file: "file:" addresses, absolute paths and drive paths (c:\...).
+bool EnderecoLocal(const QString& endereco, QString& caminho) {
+    static const QRegularExpression unidade(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    const QString e = endereco.trimmed();
+    if (e.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+        caminho = QUrl(e).toLocalFile();
+        return true;
+    }
+    if (!e.startsWith(u'/') && !unidade.match(e).hasMatch()) return false;
+    // Callers add a query ("?x=") to a local file as to any address.
+    caminho = plataforma::MapeiaCaminho(e.left(e.indexOf(u'?')));
+    return true;
+}
+
+void GuardaCopiaDoDia(const QString& caminho) {
+    const QString pasta = plataforma::PastaExecutavel() + QStringLiteral("/Versoes_Anteriores/Ver_") +
+                          QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
+    QDir().mkpath(pasta);
+    const QString copia = pasta + u'/' + QFileInfo(caminho).fileName();
+    if (!QFileInfo::exists(copia)) QFile::copy(caminho, copia);
+}
+
+RespostaHttp PostaArquivo(const QString& url, const QString& arquivo) {
+    OpcoesHttp opcoes;
+    opcoes.agente = AgenteNavegador;
+    return HttpPostArquivos(url, QStringLiteral("userfile"), {arquivo}, opcoes);
+}
+
+[[noreturn]] void Falha(const QString& url, const RespostaHttp& r) {
+    throw ErroWeb(QStringLiteral("Falha na comunicação com ") + url + QStringLiteral("\r") + r.erro);
+}
+
+} // namespace
+
+TfrmWeb::TfrmWeb(QWidget* pai) : QDialog(pai) {
+    setObjectName(QStringLiteral("TfrmWeb"));
+    web = new QTextBrowser(this);
+    web->setObjectName(QStringLiteral("web"));
+    // Links would take the window away from the page the caller asked for.
+    web->setOpenLinks(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(web);
+    setWindowState(Qt::WindowMaximized);
+}
+
+void TfrmWeb::Navega() {
+    fonte.clear();
+    QByteArray corpo;
+    QByteArray tipo;
+    QString caminho;
+    if (EnderecoLocal(url, caminho)) {
+        QFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::ReadOnly)) return;
+        corpo = arquivo.readAll();
+    } else {
+        const RespostaHttp r = HttpGet(url);
+        if (!r.transportou) return;
+        corpo = r.corpo;
+        tipo = r.tipo;
+    }
+    fonte = LinhasDaPagina(corpo, tipo);
+    if (CorpoHtml(corpo, tipo))
+        web->setHtml(TextoDoCorpo(corpo, tipo));
+    else
+        web->setPlainText(fonte.join(u'\n'));
+}
+
+QString TfrmWeb::EnviarArquivos(const QString& URL, const QString& Campo, const QString& Arquivo1,
+                                const QString& Arquivo2) {
+    QStringList arquivos{Arquivo1};
+    if (!Arquivo2.isEmpty()) arquivos << Arquivo2;
+    const RespostaHttp r = HttpPostArquivos(URL, Campo, arquivos);
+    if (!r.Sucesso()) {
+        MostraMensagem(QStringLiteral("Erro ao enviar arquivos.\r\r") + URL + QStringLiteral("\r") +
+                       Arquivo1 + QStringLiteral("\r") + Arquivo2);
+        return {};
+    }
+    return TextoDoCorpo(r.corpo, r.tipo);
+}
+
+bool TfrmWeb::Upload_XML_NFE(const QString& arquivo) {
+    const QString servidor = LeDadosFabricante().Servidor;
+    if (servidor.isEmpty())
+        throw ErroWeb(QStringLiteral("O servidor do fabricante não está configurado (ZORB_INSTALACAO.INI)."));
+    // Ten equal upload scripts share the load.
+    const QString url = servidor + QStringLiteral("/xml_nfe/upload") +
+                        QString::number(QRandomGenerator::global()->bounded(10)) + QStringLiteral(".php");
+    const RespostaHttp r = PostaArquivo(url, arquivo);
+    if (!r.Sucesso()) Falha(url, r);
+    return r.corpo == "S";
+}
+
+bool TfrmWeb::Upload_Zorb(const QString& link, const QString& arquivo) {
+    if (!QFileInfo(plataforma::MapeiaCaminho(arquivo)).isFile()) return false;
+    const RespostaHttp r = PostaArquivo(link, arquivo);
+    return r.Sucesso() && r.corpo == "S";
+}
+
+QString TfrmWeb::EnviaJSon(const QString& texto) {
+    const QString endereco =
+        Bdfb ? Bdfb->SelectUmValor(QStringLiteral("select ip_webvesko1 from config")) : QString();
+    return EnviaJSonPara(endereco.trimmed(), texto);
+}
+
+QString EnviaJSonPara(const QString& endereco, const QString& texto, const OpcoesHttp& opcoes) {
+    if (endereco.trimmed().isEmpty()) throw ErroWeb(QStringLiteral("Ip WebVesko não cadastrado."));
+    const QString url =
+        endereco.trimmed() + QStringLiteral(":8080/webvesko/servlet/ServletRecebeCustosProdutos");
+    OpcoesHttp o = opcoes;
+    o.agente = AgenteNavegador;
+    const RespostaHttp r = HttpPostCorpo(url, texto.toUtf8(), "application/json; charset=UTF-8", o);
+    if (!r.Sucesso()) Falha(url, r);
+    return TextoDoCorpo(r.corpo, r.tipo);
+}
+
+void AbrePaginaWeb(const QString& endereco, bool mostrar, QStringList& linhas) {
+    auto frm = std::make_unique<TfrmWeb>();
+    frm->url = endereco;
+    frm->mostrar = mostrar;
+    frm->Navega();
+    const QStringList fonte = frm->fonte;
+    if (mostrar) AbreFormModal([&frm]() -> std::unique_ptr<QDialog> { return std::move(frm); });
+    linhas += fonte;
+}
+
+bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB, QProgressBar* progresso) {
+    const QString caminho = plataforma::MapeiaCaminho(destino);
+    const qint64 minimo = std::max(0, tamanhoKB - 500) * qint64(1024);
+    const qint64 bytesPorPonto = std::max(1, tamanhoKB / 100) * qint64(1024);
+    OpcoesHttp opcoes;
+    opcoes.agente = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+    for (;;) {
+        const bool existia = QFileInfo::exists(caminho);
+        if (existia) GuardaCopiaDoDia(caminho);
+        int ponto = -1;
+        auto avanca = [&](qint64 recebidos) {
+            const int agora = static_cast<int>(std::min<qint64>(100, recebidos / bytesPorPonto));
+            if (agora == ponto) return;
+            ponto = agora;
+            if (progresso) progresso->setValue(agora);
+            QCoreApplication::processEvents();
+        };
+        const ResultadoDownload r = HttpBaixaArquivo(endereco, caminho, minimo, avanca, opcoes);
+        if (r.situacao == SituacaoDownload::Baixado) {
+            if (progresso) progresso->setValue(100);
+            return true;
+        }
+        if (progresso) progresso->reset();
+        if (r.situacao == SituacaoDownload::DestinoBloqueado && existia) {
+            if (PerguntaSNTextos(
+                    QStringLiteral("Não foi possível iniciar o download.\rO arquivo pode está sendo usado."),
+                    QStringLiteral("Repetir"), QStringLiteral("Sair"), 1))
+                continue;
+            PedeFimAplicacao();
+            return false;
+        }
+        MostraMensagem(QStringLiteral("Erro ao fazer Download. Tente novamente.\r") + endereco);
+        return false;
+    }
+}

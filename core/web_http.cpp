@@ -1,0 +1,199 @@
+// The HTTP calls on libcurl, without dialogs.
+#include "core/curl_interno.h"
+#include "core/web.h"
+
+#include "platform/caminhos.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+using namespace curl_interno;
+
+namespace {
+
+// Blanks, accents and quotes percent-encoded (UTF-8), as a browser sends a typed address.
+QByteArray UrlCodificada(const QString& url) {
+    QByteArray saida;
+    for (const char c : url.trimmed().toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}')
+            saida += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+        else
+            saida += c;
+    }
+    return saida;
+}
+
+void Prepara(CURL* c, const QByteArray& url, const OpcoesHttp& opcoes) {
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_DEFAULT_PROTOCOL, "http");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(opcoes.prazoConexao));
+    // A server that stops sending (or never answers) ends the call; a slow but live one doesn't.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(opcoes.prazoSilencio));
+    if (!opcoes.agente.isEmpty()) curl_easy_setopt(c, CURLOPT_USERAGENT, opcoes.agente.constData());
+}
+
+// Some servers never answer "Expect: 100-continue"; the post would wait for nothing.
+void SemExpect(Lista& cabecalhos) {
+    cabecalhos.Adiciona("Expect:");
+}
+
+RespostaHttp Executa(CURL* c, const char* erro) {
+    RespostaHttp r;
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, AcumulaBytes);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.corpo);
+    const CURLcode codigo = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+    const char* tipo = nullptr;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &tipo);
+    if (tipo) r.tipo = tipo;
+    r.transportou = codigo == CURLE_OK;
+    if (!r.transportou)
+        r.erro = TextoErro(codigo, erro);
+    else if (!r.Sucesso())
+        r.erro = QStringLiteral("O servidor respondeu com o código %1.").arg(r.status);
+    return r;
+}
+
+RespostaHttp SemHandle() {
+    RespostaHttp r;
+    r.erro = QStringLiteral("Não foi possível iniciar a comunicação.");
+    return r;
+}
+
+struct Baixando {
+    QSaveFile* arquivo;
+    qint64 recebidos = 0;
+    qint64 avisados = -1;
+    const std::function<void(qint64)>* progresso;
+};
+
+size_t GravaBloco(char* dados, size_t tamanho, size_t n, void* destino) {
+    auto* b = static_cast<Baixando*>(destino);
+    const auto total = static_cast<qint64>(tamanho * n);
+    if (b->arquivo->write(dados, total) != total) return 0; // disk full: the transfer stops
+    b->recebidos += total;
+    return tamanho * n;
+}
+
+int AvisaProgresso(void* dados, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* b = static_cast<Baixando*>(dados);
+    if (b->recebidos != b->avisados && *b->progresso) {
+        b->avisados = b->recebidos;
+        (*b->progresso)(b->recebidos);
+    }
+    return 0;
+}
+
+} // namespace
+
+RespostaHttp HttpGet(const QString& url, const OpcoesHttp& opcoes) {
+    char erro[CURL_ERROR_SIZE];
+    Easy c = NovoEasy(erro);
+    if (!c) return SemHandle();
+    Prepara(c.get(), UrlCodificada(url), opcoes);
+    curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c.get(), CURLOPT_ACCEPT_ENCODING, "");
+    // A fresh copy, never a cached one.
+    Lista cabecalhos;
+    cabecalhos.Adiciona("Cache-Control: no-cache");
+    cabecalhos.Adiciona("Pragma: no-cache");
+    curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
+    return Executa(c.get(), erro);
+}
+
+RespostaHttp HttpPostArquivos(const QString& url, const QString& campo, const QStringList& arquivos,
+                              const OpcoesHttp& opcoes) {
+    for (const QString& arquivo : arquivos) {
+        if (!QFileInfo(plataforma::MapeiaCaminho(arquivo)).isFile()) {
+            RespostaHttp r;
+            r.erro = QStringLiteral("Arquivo não encontrado: ") + arquivo;
+            return r;
+        }
+    }
+    char erro[CURL_ERROR_SIZE];
+    Easy c = NovoEasy(erro);
+    if (!c) return SemHandle();
+    Prepara(c.get(), UrlCodificada(url), opcoes);
+    Mime formulario(curl_mime_init(c.get()));
+    for (const QString& arquivo : arquivos) {
+        curl_mimepart* parte = curl_mime_addpart(formulario.get());
+        curl_mime_name(parte, campo.toUtf8().constData());
+        curl_mime_filedata(parte, QFile::encodeName(plataforma::MapeiaCaminho(arquivo)).constData());
+    }
+    curl_easy_setopt(c.get(), CURLOPT_MIMEPOST, formulario.get());
+    Lista cabecalhos;
+    SemExpect(cabecalhos);
+    curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
+    return Executa(c.get(), erro);
+}
+
+RespostaHttp HttpPostCorpo(const QString& url, const QByteArray& corpo, const QByteArray& tipo,
+                           const OpcoesHttp& opcoes) {
+    char erro[CURL_ERROR_SIZE];
+    Easy c = NovoEasy(erro);
+    if (!c) return SemHandle();
+    Prepara(c.get(), UrlCodificada(url), opcoes);
+    curl_easy_setopt(c.get(), CURLOPT_POSTFIELDS, corpo.constData());
+    curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
+    Lista cabecalhos;
+    cabecalhos.Adiciona("Content-Type: " + tipo);
+    SemExpect(cabecalhos);
+    curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
+    return Executa(c.get(), erro);
+}
+
+ResultadoDownload HttpBaixaArquivo(const QString& url, const QString& destino, qint64 minimoBytes,
+                                   const std::function<void(qint64)>& progresso, const OpcoesHttp& opcoes) {
+    ResultadoDownload r;
+    // The temporary file lies beside the destination, so the final rename never crosses disks.
+    QSaveFile arquivo(plataforma::MapeiaCaminho(destino));
+    if (!arquivo.open(QIODevice::WriteOnly)) {
+        r.situacao = SituacaoDownload::DestinoBloqueado;
+        r.erro = arquivo.errorString();
+        return r;
+    }
+    char erro[CURL_ERROR_SIZE];
+    Easy c = NovoEasy(erro);
+    if (!c) {
+        arquivo.cancelWriting();
+        r.erro = SemHandle().erro;
+        return r;
+    }
+    Prepara(c.get(), UrlCodificada(url), opcoes);
+    curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c.get(), CURLOPT_FAILONERROR, 1L);
+    Lista cabecalhos;
+    cabecalhos.Adiciona("Cache-Control: no-cache");
+    cabecalhos.Adiciona("Pragma: no-cache");
+    curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
+    Baixando b{&arquivo, 0, -1, &progresso};
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, GravaBloco);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &b);
+    curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, AvisaProgresso);
+    curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &b);
+    curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
+
+    const CURLcode codigo = curl_easy_perform(c.get());
+    curl_off_t anunciado = -1;
+    curl_easy_getinfo(c.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+    if (codigo != CURLE_OK)
+        r.erro = TextoErro(codigo, erro);
+    else if (anunciado >= 0 && b.recebidos != anunciado)
+        r.erro = QStringLiteral("Recebidos %1 de %2 bytes.").arg(b.recebidos).arg(anunciado);
+    else if (b.recebidos < minimoBytes)
+        r.erro =
+            QStringLiteral("Recebidos %1 bytes; esperados ao menos %2.").arg(b.recebidos).arg(minimoBytes);
+    else if (!arquivo.commit())
+        r.erro = arquivo.errorString();
+    else
+        r.situacao = SituacaoDownload::Baixado;
+    if (r.situacao != SituacaoDownload::Baixado) arquivo.cancelWriting();
+    return r;
+}

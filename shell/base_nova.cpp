@@ -1,0 +1,31 @@
+#include "shell/base_nova.h"
+
+#include "core/bdfb.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+#include <QStringList>
+
+bool PreencheBaseNova(const QString& uf, QDate versao) {
+    QStringList comandos;
+    // LENG_MAT_ID is the longest product code the product screen lets one type.
+    comandos << QStringLiteral("INSERT INTO CONFIG(PRO_CNPJ,PRO_UF,LENG_MAT_ID,QUANT_FRAC,FINANCEIRO,"
+                               "REAL_PRESUMIDO,SERIE_NF,SERIE_NFC,FILIAL,COD_PROSOFT,AMB_NFE)VALUES(\"\",") +
+                    TextoSQL(uf) + QStringLiteral(",20,\"N\",\"N\",\"P\",\"1\",\"1\",0,0,2)");
+    // Only LibreOffice Calc exists here; the version stamp lets the start-up accept the database.
+    comandos << QStringLiteral("INSERT INTO KERNEL(K_ROTULO1,K_ROTULO2,K_DH_EXE,K_PLANILHA_LIBRE)VALUES("
+                               "\"ZORB\",\"\",") +
+                    DataSQL(versao) + QStringLiteral(",\"S\")");
+
+    QString colunas =
+        QStringLiteral("USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,USU_SENHA,USU_ATIVO");
+    QString valores = QStringLiteral("1,\"ADMINISTRADOR\",0,\"NOW\",") + TextoSQL(LoginAdministradorInicial) +
+                      u',' + TextoSQL(SenhaAdministradorInicial) + QStringLiteral(",\"S\"");
+    for (const TDireito& direito : TabelaDireitos) {
+        colunas += u',' + QLatin1String(direito.Coluna);
+        valores += QStringLiteral(",\"S\"");
+    }
+    comandos << QStringLiteral("INSERT INTO USUARIO(") + colunas + QStringLiteral(")VALUES(") + valores +
+                    u')';
+    return Bdfb->ExecSQLList(comandos);
+}

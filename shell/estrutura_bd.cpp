@@ -1,0 +1,123 @@
+#include "shell/estrutura_bd.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/varglobal.h"
+#include "shell/chaves_indices.h"
+#include "shell/dominio_moeda.h"
+#include "shell/estrutura_tabelas.h"
+
+#include <QSqlDatabase>
+
+std::vector<TEstruturaTabela> EstruturaTabelas;
+
+namespace {
+
+bool ModoLimpeza() {
+    return ParamStr(2) == QLatin1String("LIMPA");
+}
+
+// The database's own tables and views, as the connection lists them.
+QStringList TabelasDoBanco() {
+    QStringList nomes = Bdfb->FDCon.tables(QSql::TableType(QSql::Tables | QSql::Views));
+    for (QString& nome : nomes)
+        nome = nome.trimmed();
+    nomes.sort();
+    return nomes;
+}
+
+// A definition the program can't work with: nothing further may touch the database.
+void Interrompe(const QString& texto) {
+    MostraMensagem(texto);
+    PedeFimAplicacao();
+}
+
+// The definitions live only while the run does, however it ends.
+struct DefinicoesDaExecucao {
+    ~DefinicoesDaExecucao() { EstruturaTabelas.clear(); }
+};
+
+// Only in the reporting mode; with "LIMPA" each one may be dropped.
+void TabelasAMais(QStringList tabelas) {
+    for (const TEstruturaTabela& tab : EstruturaTabelas)
+        tabelas.removeAll(tab.TABELA);
+    for (const QString& nome : tabelas) {
+        const QString texto = QStringLiteral("Tabela a mais: ") + nome;
+        if (!ModoLimpeza())
+            MostraMensagem(texto);
+        else if (PerguntaSN(texto + QStringLiteral("\r\rDeseja apaga-la?"), 1))
+            Bdfb->ExecSQL(QStringLiteral("drop table ") + nome);
+    }
+}
+
+} // namespace
+
+int QuantidadeTabelas() {
+    return 127;
+}
+
+void DefineEstruturaTabelas(int capacidade, int& i) {
+    if (static_cast<int>(EstruturaTabelas.size()) < capacidade) EstruturaTabelas.resize(capacidade);
+    for (const TabelaDefinida& definida : TodasTabelasDefinidas()) {
+        ++i;
+        if (capacidade < i + 1) {
+            MostraMensagem(QStringLiteral("Número de Tabelas Insuficiente."));
+            PedeFimAplicacao();
+            return;
+        }
+        EstruturaTabelas[i] = ParaEstrutura(definida);
+    }
+}
+
+void EstruturaBD() {
+    EstruturaBD(QuantidadeTabelas(), DefineEstruturaTabelas);
+}
+
+void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i)>& define) {
+    TBdfb& bd = *Bdfb;
+    if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Inicio EstruturaBD"));
+
+    const DefinicoesDaExecucao definicoes;
+    EstruturaTabelas.assign(quantidade, {});
+    int i = -1;
+    define(quantidade, i);
+    // The run sees the columns as they are at its first look-up.
+    bd.Descarrega_Campos();
+
+    if (ModoLimpeza() && PerguntaSN(QStringLiteral("Recriar índices?"), 1)) ApagaIndices();
+    CriaDominioMoeda();
+
+    QStringList tabelas = TabelasDoBanco();
+    if (MensagensInformativas()) {
+        TabelasAMais(tabelas);
+        tabelas = TabelasDoBanco();
+    }
+
+    for (const TEstruturaTabela& tab : EstruturaTabelas) {
+        if (tab.TABELA.trimmed().isEmpty()) {
+            Interrompe(QStringLiteral("Definir Nome Tabela."));
+            return;
+        }
+        if (tab.CAMPOS.size() != tab.TIPOS.size() || tab.CAMPOS.size() != tab.VALOR.size()) {
+            Interrompe(QStringLiteral("Corrigir Estrutura: ") + tab.TABELA);
+            return;
+        }
+        if (!tab.CHAVE.trimmed().isEmpty() && !tab.CAMPOS.contains(tab.CHAVE, Qt::CaseInsensitive)) {
+            Interrompe(QStringLiteral("Chave definida não faz parte da tabela: ") + tab.TABELA);
+            return;
+        }
+        if (tabelas.contains(tab.TABELA, Qt::CaseInsensitive))
+            bd.ConferirEstrutura(tab);
+        else
+            bd.CriarTabela(tab);
+    }
+    EstruturaTabelas.clear();
+
+    CriaChavesIndices();
+    if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Fim EstruturaBD"));
+
+    if (ModoLimpeza()) {
+        MostraMensagemTempo(QStringLiteral("Parametro de limpeza ativado."), 2000);
+        bd.EncerraPrograma(0);
+    }
+}

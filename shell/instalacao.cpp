@@ -1,0 +1,47 @@
+#include "shell/instalacao.h"
+
+#include "core/textos.h"
+#include "platform/caminhos.h"
+
+#include <QSettings>
+
+namespace {
+
+bool Igual(const QString& configurado, const QString& cnpj) {
+    const QString digitos = SoNumeros(configurado);
+    return !digitos.isEmpty() && digitos == SoNumeros(cnpj);
+}
+
+} // namespace
+
+bool DadosInstalacao::EhDoGrupo(const QString& cnpj) const {
+    const QString raiz = SoNumeros(Grupo);
+    return !raiz.isEmpty() && SoNumeros(cnpj).left(8) == raiz.left(8);
+}
+
+bool DadosInstalacao::EhEmpresa(const QString& cnpj) const {
+    return Igual(Empresa, cnpj);
+}
+
+bool DadosInstalacao::EhFilial1(const QString& cnpj) const {
+    return Igual(Filial1, cnpj);
+}
+
+bool DadosInstalacao::EhFilial2(const QString& cnpj) const {
+    return Igual(Filial2, cnpj);
+}
+
+DadosInstalacao LeDadosInstalacao() {
+    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const auto le = [&ini](const char* chave) {
+        return ini.value(QLatin1String(chave)).toString().trimmed();
+    };
+    DadosInstalacao dados;
+    dados.Grupo = le("Empresas/Grupo");
+    dados.Empresa = le("Empresas/Empresa");
+    dados.Filial1 = le("Empresas/Filial1");
+    dados.Filial2 = le("Empresas/Filial2");
+    dados.Integrador = le("Empresas/Integrador");
+    dados.ComputadorDesenvolvedor = le("Desenvolvimento/Computador");
+    return dados;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Installation data: which customer, company and branches this copy serves, for the tree items that
+// only some installations see, and the one developer computer that never sees the backup waiver. Kept
+// beside the executable in ZORB_INSTALACAO.INI, so every workstation of the installation reads the same:
+//
+//     [Empresas]
+//     ; the group's tax ids begin with these eight digits
+//     Grupo=12345678
+//     ; the one company of "Controle de RMA", and the branches of the two marketplace items
+//     Empresa=12345678000190
+//     Filial1=12345678000270
+//     Filial2=12345678000350
+//     ; gives the item "Planilha Integra"
+//     Integrador=Integra
+//     [Desenvolvimento]
+//     Computador=ESTACAO1
+//
+// A missing file or key matches nothing.
+#include <QString>
+
+inline const QString ArquivoInstalacao = QStringLiteral("ZORB_INSTALACAO.INI");
+
+struct DadosInstalacao {
+    QString Grupo; // digits only
+    QString Empresa;
+    QString Filial1;
+    QString Filial2;
+    QString Integrador;
+    QString ComputadorDesenvolvedor;
+
+    // By the digits of `cnpj`; an empty setting never matches.
+    bool EhDoGrupo(const QString& cnpj) const;
+    bool EhEmpresa(const QString& cnpj) const;
+    bool EhFilial1(const QString& cnpj) const;
+    bool EhFilial2(const QString& cnpj) const;
+};
+
+DadosInstalacao LeDadosInstalacao();

@@ -1,0 +1,122 @@
+#include "shell/mdmo.h"
+
+#include "core/arquivostexto.h"
+#include "core/bdfb.h"
+#include "core/conexao.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/servicossistema.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "shell/atualizasistema.h"
+#include "shell/instalacao.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QStyle>
+#include <QTimer>
+
+Tdmo* dmo = nullptr;
+
+namespace {
+
+constexpr int IntervaloTesteMs = 240000;
+
+// Themed pictures where the desktop has them, the style's own otherwise.
+std::vector<QIcon> ImagensBotoes() {
+    std::vector<QIcon> imagens(10);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return imagens;
+    QStyle* estilo = QApplication::style();
+    const auto icone = [estilo](const char* tema, QStyle::StandardPixmap padrao) {
+        return QIcon::fromTheme(QLatin1String(tema), estilo->standardIcon(padrao));
+    };
+    imagens[0] = icone("edit-find", QStyle::SP_FileDialogContentsView);
+    imagens[1] = icone("document-new", QStyle::SP_FileDialogNewFolder);
+    imagens[2] = icone("document-edit", QStyle::SP_FileDialogDetailedView);
+    imagens[3] = icone("edit-delete", QStyle::SP_TrashIcon);
+    imagens[4] = icone("window-close", QStyle::SP_DialogCloseButton);
+    imagens[5] = icone("dialog-ok", QStyle::SP_DialogApplyButton);
+    imagens[6] = icone("dialog-cancel", QStyle::SP_DialogCancelButton);
+    imagens[9] = icone("document-print", QStyle::SP_FileDialogListView);
+    return imagens;
+}
+
+// The first letter of a yes/no setting; 'N' when it is empty.
+QChar PrimeiraLetraOuN(const QString& valor) {
+    return (valor.trimmed() + u'N').at(0);
+}
+
+} // namespace
+
+QDate DataVersaoPrograma() {
+    return QDate(2024, 4, 2);
+}
+
+Tdmo::Tdmo() : imgL(ImagensBotoes()), timU(new QTimer(this)), timAutoBK(new QTimer(this)) {
+    timU->setInterval(IntervaloTesteMs);
+    connect(timU, &QTimer::timeout, this, &Tdmo::timUTimer);
+    connect(timAutoBK, &QTimer::timeout, this, &Tdmo::timAutoBKTimer);
+    AbreConexao = [](const QString& banco, const QString& senha, QString& erro) {
+        return AbreConexaoFirebird(banco, QStringLiteral("SYSDBA"), senha, erro);
+    };
+    AtualizaSistema = [] { ::AtualizaSistema(); };
+    Pausa = [](Moeda segundos) { Espera(segundos); };
+}
+
+Tdmo::~Tdmo() {
+    timU->stop();
+    if (Bdfb == bdfb_.get()) Bdfb = nullptr;
+    bdfb_.reset();
+    FechaConexao();
+    if (dmo == this) dmo = nullptr;
+}
+
+void Tdmo::FechaConexao() {
+    if (FDCon.isValid()) FechaConexaoFirebird(FDCon);
+}
+
+void Tdmo::ERRO_GRAVE() {
+    MostraMensagem(QStringLiteral("Erro Grave. Contate o Fabricante deste Software."));
+    FDCon.close();
+    CodigoSaida = SaidaFalha;
+    PedeFimAplicacao();
+}
+
+void Tdmo::timAutoBKTimer() {}
+
+void Tdmo::InicializaSessao() {
+    ModoDesenvolvedor = IDEEmExecucao();
+    if (Bdfb == bdfb_.get()) Bdfb = nullptr;
+    bdfb_ = std::make_unique<TBdfb>(FDCon, true);
+    Bdfb = bdfb_.get();
+    InstalaFimNoInicio();
+
+    {
+        TNQuery q(QStringLiteral("select pro_uf,pro_cnpj,QUANT_FRAC,FINANCEIRO from config"));
+        UFEmpresa = q.FieldByName(QStringLiteral("pro_uf")).AsString();
+        CNPJEmpresa = q.FieldByName(QStringLiteral("pro_cnpj")).AsString();
+        QuantFracionada = PrimeiraLetraOuN(q.FieldByName(QStringLiteral("QUANT_FRAC")).AsString());
+        UsaFinanceiro = PrimeiraLetraOuN(q.FieldByName(QStringLiteral("FINANCEIRO")).AsString());
+    }
+    MsgSemEstoque = QStringLiteral("Não existe estoque disponível para");
+    EstruturaAtualizada = false;
+    DataInicioMidiaBA = QDate(2017, 2, 1);
+    EmpresaDoGrupo = 'N';
+    SimplesNacional = false;
+    // The maker's support line is installation data, like the group's tax ids.
+    TelefoneSuporte = QSettings(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat)
+                          .value(QStringLiteral("Suporte/Telefone"))
+                          .toString()
+                          .trimmed();
+    MsgSemAcesso = QStringLiteral("Você não tem acesso a esta opção do sistema.");
+    DataHoraServidor = Bdfb->sDateTime();
+
+    if (LeDadosInstalacao().EhDoGrupo(CNPJEmpresa)) EmpresaDoGrupo = 'S';
+
+    if (!ParamStr(3).isEmpty() || ParamStr(1) == QLatin1String("LOG")) {
+        Bdfb->LogSQL = true;
+        // Asked for on purpose, so the folder is made for it.
+        plataforma::PastaTemp();
+        SalvaTextoArquivo(ArquivoLogSQL, QString());
+    }
+}

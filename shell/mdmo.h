@@ -1,0 +1,121 @@
+#pragma once
+// The first data module: owner of the main connection, the program's start-up, the periodic database
+// test and the logon. One instance, dmo, created by main before anything else.
+#include "core/moeda.h"
+
+#include <QDate>
+#include <QIcon>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+class TBdfb;
+
+// This program's version date, compared with the stamp KERNEL.K_DH_EXE.
+QDate DataVersaoPrograma();
+
+// Exit codes. A failure never ends with 0.
+constexpr int SaidaNormal = 0;
+constexpr int SaidaFalha = 1;
+constexpr int SaidaSemConexao = 2;       // as the gateway's lost connection
+constexpr int SaidaMensalIncompleta = 3; // the monthly run ended without some of its files
+
+// How the start-up ended.
+enum class DesfechoInicio {
+    Sessao,           // the interactive session follows
+    OutraInstancia,   // the user declined a second instance
+    SemConfiguracao,  // neither ZORB_CLIENTE.CS nor ZORB.CS has a line
+    SemConexao,       // both passwords refused, or the connection lost
+    VersaoODS,        // not a Firebird 3 database
+    SemVersao,        // KERNEL.K_DH_EXE empty
+    SenhaDinamica,    // client copy: upgrade refused for want of the operator's code
+    FalhaBanco,       // a statement or the structure upkeep failed (the user was told)
+    Limpeza,          // second parameter "LIMPA": the upkeep ends the program
+    AutoAtualizacao,  // a newer version runs elsewhere: self-update
+    MensalSemAluguel, // monthly run: last month's rent not booked
+    MensalIncompleto, // monthly run: some files not produced
+    MensalConcluido,
+};
+
+struct ResultadoInicio {
+    DesfechoInicio desfecho = DesfechoInicio::Sessao;
+    int codigoSaida = SaidaNormal;
+    bool Continua() const { return desfecho == DesfechoInicio::Sessao; }
+};
+
+class Tdmo : public QObject {
+    Q_OBJECT
+public:
+    Tdmo();
+    // Frees Bdfb and closes FDCon (DataModuleDestroy).
+    ~Tdmo() override;
+    Tdmo(const Tdmo&) = delete;
+    Tdmo& operator=(const Tdmo&) = delete;
+
+    // Button pictures that screens take by role: 0 search, 1 insert, 2 change, 3 remove, 4 close,
+    // 5 confirm, 6 cancel, 9 listing.
+    std::vector<QIcon> imgL;
+    // Periodic database test, every 240 s; off until the first test ends normally and during each test.
+    QTimer* timU;
+    // The main connection: Bdfb and every query use it.
+    QSqlDatabase FDCon;
+    // Never enabled; its handler runs once after each logon.
+    QTimer* timAutoBK;
+    // The database of archived fiscal-document XML, opened by the notes.
+    QSqlDatabase FDConBD_XML;
+
+    // The whole start-up, told by its result: continue with the main window, or end with the code.
+    // Nothing here ends the process; main returns the code.
+    ResultadoInicio DataModuleCreate();
+
+    // Regional formats, server clock and the version stamp. `mostraprimeira` (the main window's
+    // activation) also offers the self-update to a copy older than the stamp. False when it asked the
+    // program to end; then the timer stays off.
+    bool TestaDataBase(bool mostraprimeira);
+    void timUTimer();
+    // The auto-backup monitor; it comes with the backup.
+    void timAutoBKTimer();
+
+    // The signed-in user's id; 0 refused (after "Logon Inválido."), -1 cancelled.
+    int logon();
+
+    // "Erro Grave. Contate o Fabricante deste Software.", the connection closed and the program ended.
+    void ERRO_GRAVE();
+
+    // The code main returns once the session's loop ended: not 0 when the session ended on a failure.
+    int CodigoSaida = SaidaNormal;
+
+    // What the start-up uses from outside; tests replace them.
+    // Opens `banco` as SYSDBA; the connection returned is not open on failure, `erro` telling why.
+    std::function<QSqlDatabase(const QString& banco, const QString& senha, QString& erro)> AbreConexao;
+    // The self-update; the program ends after it.
+    std::function<void()> AtualizaSistema;
+    // The pause that keeps a quick start from racing the server.
+    std::function<void(Moeda segundos)> Pausa;
+    // The on-disk structure of Firebird 3 databases; tests name another to see the refusal.
+    QString ODSAceito = QStringLiteral("12.0");
+
+private:
+    void InicializaSessao();
+    ResultadoInicio Inicia();
+    ResultadoInicio Encerra(DesfechoInicio desfecho, int codigo);
+    void FechaConexao();
+    bool AbreBanco(const QString& banco);
+    ResultadoInicio SincronizaVersao(const QString& carimbo);
+    ResultadoInicio ExecucaoMensal();
+    void InstalaFimNoInicio();
+    bool Termina();
+
+    std::unique_ptr<TBdfb> bdfb_;
+    // How the gateway ends the program once the session runs.
+    std::function<void(int codigo)> encerraSessao_;
+    // A stored SENHA that was refused once: the next logons ask instead of failing the same way.
+    bool senhaGuardadaRecusada_ = false;
+};
+
+extern Tdmo* dmo;

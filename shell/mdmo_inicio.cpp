@@ -1,0 +1,200 @@
+// The program's start-up: instance marker, configuration file, connection, session, on-disk structure,
+// version stamp and structure upgrade, then the session or the monthly run.
+#include "shell/mdmo.h"
+
+#include "core/aborta.h"
+#include "core/arquivostexto.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/servicossistema.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "shell/estrutura_bd.h"
+#include "shell/marcainstancia.h"
+#include "shell/mdmo_interno.h"
+#include "shell/mensal_spedc.h"
+
+#include <QElapsedTimer>
+
+#include <exception>
+
+namespace {
+
+const QString SenhaBanco = QStringLiteral("lumo47");
+const QString SenhaBancoAlternativa = QStringLiteral("quillbrot");
+
+// How the gateway ends the program while the start-up runs: back to DataModuleCreate, so that main
+// returns the code instead of the process stopping halfway.
+struct FimNoInicio {
+    int codigo;
+};
+
+bool EhMensal() {
+    return ParamStr(1) == QLatin1String("SPEDC");
+}
+
+// The failures before the database could be told about keep the marker, as does the session; the other
+// ends delete it, since no instance of this title runs any more.
+bool MarcaFica(DesfechoInicio desfecho) {
+    switch (desfecho) {
+    case DesfechoInicio::Sessao:
+    case DesfechoInicio::OutraInstancia:
+    case DesfechoInicio::SemConfiguracao:
+    case DesfechoInicio::SemConexao:
+    case DesfechoInicio::VersaoODS:
+    case DesfechoInicio::MensalSemAluguel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first line of the client's file, else of the server's; an empty client file counts as absent.
+bool LeConfiguracao(QString& banco) {
+    QStringList linhas;
+    CarregaArquivoLista(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_CLIENTE.CS")), linhas);
+    TipoInstalacao = linhas.isEmpty() ? 'S' : 'C';
+    if (linhas.isEmpty())
+        CarregaArquivoLista(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB.CS")), linhas);
+    if (linhas.isEmpty()) return false;
+    // What follows "//" is a comment; nothing is trimmed.
+    banco = linhas.first();
+    const qsizetype comentario = banco.indexOf(QStringLiteral("//"));
+    if (comentario >= 0) banco.truncate(comentario);
+    return true;
+}
+
+} // namespace
+
+ResultadoInicio Tdmo::DataModuleCreate() {
+    ResultadoInicio resultado;
+    try {
+        resultado = Inicia();
+    } catch (const FimNoInicio& fim) {
+        const DesfechoInicio desfecho = fim.codigo == SaidaNormal ? DesfechoInicio::Limpeza
+                                        : fim.codigo == TBdfb::CodigoSaidaConexaoPerdida
+                                            ? DesfechoInicio::SemConexao
+                                            : DesfechoInicio::FalhaBanco;
+        resultado = Encerra(desfecho, fim.codigo);
+    } catch (const AbortaSilencioso&) {
+        resultado = Encerra(DesfechoInicio::FalhaBanco, SaidaFalha);
+    } catch (const std::exception& erro) {
+        MostraMensagem(QString::fromUtf8(erro.what()));
+        resultado = Encerra(DesfechoInicio::FalhaBanco, SaidaFalha);
+    }
+    if (bdfb_ && encerraSessao_) bdfb_->EncerraPrograma = encerraSessao_;
+    return resultado;
+}
+
+ResultadoInicio Tdmo::Encerra(DesfechoInicio desfecho, int codigo) {
+    if (!MarcaFica(desfecho)) ApagaMarcaInstancia();
+    return {desfecho, codigo};
+}
+
+ResultadoInicio Tdmo::Inicia() {
+    DataVersao = DataVersaoPrograma();
+
+    const QString marca = ArquivoMarcaInstancia();
+    QStringList conteudo;
+    CarregaArquivoLista(marca, conteudo);
+    if (!conteudo.join(u'\n').trimmed().isEmpty()) {
+        if (!EhMensal() &&
+            !PerguntaSN(QStringLiteral("O sistema já está em execução.\r\rDeseja abrir outra instância?"), 1))
+            return Encerra(DesfechoInicio::OutraInstancia, SaidaNormal);
+    } else {
+        // Nothing is written while c:\tempzorb doesn't exist yet; the logon makes it.
+        SalvaTextoArquivo(marca, QStringLiteral("1"));
+    }
+
+    QElapsedTimer relogio;
+    relogio.start();
+
+    QString banco;
+    if (!LeConfiguracao(banco)) {
+        MostraMensagem(QStringLiteral("Atenção. Arquivo de configuração não encontrado."));
+        return Encerra(DesfechoInicio::SemConfiguracao, SaidaFalha);
+    }
+    if (!AbreBanco(banco)) {
+        MostraMensagem(
+            QStringLiteral("Não foi possível estabelecer conexão com o servidor. O programa não será "
+                           "executado.\r\r\"") +
+            banco + QStringLiteral("\"."));
+        return Encerra(DesfechoInicio::SemConexao, SaidaSemConexao);
+    }
+    if (relogio.elapsed() < 2000) Pausa(Moeda(1));
+
+    InicializaSessao();
+
+    const QString ods =
+        Bdfb->SelectUmValor(QStringLiteral("select mon$ods_major||\".\"||mon$ods_minor from mon$database"));
+    if (ods != ODSAceito) {
+        MostraMensagem(QStringLiteral("Versão do Banco de Dados Firebird diferente da \"3.0\".\r"
+                                      "Versão inválida do banco de dados.\r"
+                                      "ODS instalado igual a \"") +
+                       ods + QStringLiteral("\".\rEntre em contato com o suporte."));
+        return Encerra(DesfechoInicio::VersaoODS, SaidaFalha);
+    }
+
+    const QString carimbo = Bdfb->SelectUmValor(QStringLiteral("select K_DH_EXE from KERNEL"));
+    if (carimbo.trimmed().isEmpty()) {
+        MostraMensagem(QStringLiteral("Erro grave. Entre em contato com o fabricante."));
+        return Encerra(DesfechoInicio::SemVersao, SaidaFalha);
+    }
+    const ResultadoInicio versao = SincronizaVersao(carimbo);
+    if (!versao.Continua()) return versao;
+
+    if (EhMensal()) return ExecucaoMensal();
+    return {DesfechoInicio::Sessao, SaidaNormal};
+}
+
+bool Tdmo::AbreBanco(const QString& banco) {
+    FechaConexao();
+    QString erro;
+    FDCon = AbreConexao(banco, SenhaBanco, erro);
+    if (FDCon.isOpen()) return true;
+    FechaConexao();
+    FDCon = AbreConexao(banco, SenhaBancoAlternativa, erro);
+    if (FDCon.isOpen()) return true;
+    FechaConexao();
+    return false;
+}
+
+ResultadoInicio Tdmo::SincronizaVersao(const QString& carimbo) {
+    const QDate versaoBanco = DataDoCarimbo(carimbo);
+    const bool bancoAtrasado = !versaoBanco.isValid() || versaoBanco < DataVersao;
+    const QString modo = ParamStr(2);
+    const bool atualiza = !modo.isEmpty() || bancoAtrasado || ModoDesenvolvedor;
+
+    if (atualiza && modo != QLatin1String("N")) {
+        if (TipoInstalacao == 'C') {
+            MostraMensagem(MsgAtualizarPrimeiroNoServidor);
+            if (!PedeAutorizacaoOperador(QStringLiteral("Digite a Senha para forçar atualização"))) {
+                FDCon.close();
+                return Encerra(DesfechoInicio::SenhaDinamica, SaidaFalha);
+            }
+            // A forced older client must not take the stamp back below the server's version.
+            if (bancoAtrasado) GravaCarimboVersao();
+        }
+        EstruturaBD();
+        if (FimAplicacaoPedido) return Encerra(DesfechoInicio::FalhaBanco, SaidaFalha);
+        EstruturaAtualizada = true;
+    } else if (!atualiza && !EhMensal() && versaoBanco > DataVersao) {
+        MostraMensagem(MsgAtualizadoEmOutraMaquina);
+        AtualizaSistema();
+        return Encerra(DesfechoInicio::AutoAtualizacao, SaidaNormal);
+    }
+    return {DesfechoInicio::Sessao, SaidaNormal};
+}
+
+ResultadoInicio Tdmo::ExecucaoMensal() {
+    const ResultadoMensal mensal = ExecutaMensalSpedc();
+    if (!mensal.aluguelLancado) return Encerra(DesfechoInicio::MensalSemAluguel, SaidaFalha);
+    if (!mensal.naoProduzidos.isEmpty())
+        return Encerra(DesfechoInicio::MensalIncompleto, SaidaMensalIncompleta);
+    return Encerra(DesfechoInicio::MensalConcluido, SaidaNormal);
+}
+
+void Tdmo::InstalaFimNoInicio() {
+    encerraSessao_ = bdfb_->EncerraPrograma;
+    bdfb_->EncerraPrograma = [](int codigo) { throw FimNoInicio{codigo}; };
+}

@@ -1,0 +1,16 @@
+#pragma once
+// What the start-up and the periodic test share about the version stamp KERNEL.K_DH_EXE.
+#include <QDate>
+#include <QString>
+
+// The stamp as the gateway reads it ("02/04/2024" or "02/04/2024 00:00:00"); invalid when unreadable.
+QDate DataDoCarimbo(const QString& carimbo);
+
+// K_DH_EXE := DataVersao, without touching the idle clock. A failure is ignored: the next database test
+// tries again, and a message every four minutes would help nobody.
+void GravaCarimboVersao();
+
+inline const QString MsgAtualizarPrimeiroNoServidor =
+    QStringLiteral("Este sistema deve ser atualizado e executado primeiro no servidor.");
+inline const QString MsgAtualizadoEmOutraMaquina = QStringLiteral(
+    "Atenção, este sistema foi atualizado em alguma máquina da rede, mas não nesse computador.");

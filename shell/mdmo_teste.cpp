@@ -1,0 +1,99 @@
+// The periodic database test: date formats, the server's clock and the version stamp.
+#include "shell/mdmo.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/servicossistema.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "shell/mdmo_interno.h"
+
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace {
+
+const QString SondaDataHora = QStringLiteral("31/12/2001 23:59:59");
+
+// Every date text of the program comes from its own routines, never from the machine's locale, so the
+// probe that once caught a wrong Windows setting now checks those routines: read and written back.
+bool FormatosDataHoraValidos(QString& encontrado) {
+    encontrado = FormataDataHora(QDateTime::fromString(SondaDataHora, QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    return encontrado == SondaDataHora;
+}
+
+} // namespace
+
+QDate DataDoCarimbo(const QString& carimbo) {
+    const QString texto = carimbo.trimmed();
+    QDate data = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy HH:mm:ss")).date();
+    if (!data.isValid()) data = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
+    return data;
+}
+
+void GravaCarimboVersao() {
+    const QString comando = QStringLiteral("UPDATE KERNEL SET K_DH_EXE=") + DataSQL(DataVersao);
+    if (Bdfb->LogSQL) AnexaLogSQL(QStringLiteral("ExecSQL"), LinhasDoComando(comando));
+    QSqlDatabase conexao = Bdfb->FDCon;
+    if (!conexao.transaction()) return;
+    bool gravou = false;
+    {
+        QSqlQuery consulta(conexao);
+        gravou = consulta.exec(comando);
+    }
+    if (!gravou || !conexao.commit()) conexao.rollback();
+}
+
+bool Tdmo::Termina() {
+    CodigoSaida = SaidaFalha;
+    PedeFimAplicacao();
+    return false;
+}
+
+bool Tdmo::TestaDataBase(bool mostraprimeira) {
+    timU->stop();
+
+    QString encontrado;
+    if (!FormatosDataHoraValidos(encontrado)) {
+        MostraMensagem(
+            QStringLiteral("Os formatos de data e hora definidos nas configurações \rregionais de seu "
+                           "windows são inválidos. \r\rAltere-os para os formatos das seguintes data e "
+                           "hora: 31/12/2003 23:59:59.\rNa configuração atual o formato é o seguinte: ") +
+            encontrado + u'.');
+        return Termina();
+    }
+
+    DataHoraServidor = Bdfb->sDateTime();
+    // A lost connection: the gateway has ended the program.
+    if (!DataHoraServidor.isValid()) return false;
+
+    if (ModoDesenvolvedor && DataHoraServidor.date() > QDate(2024, 7, 1))
+        for (int i = 0; i < 3; ++i)
+            MostraMensagemTempo(QStringLiteral("Atualizar Tabela IBPT."), 5);
+
+    // The timer's reads must not count as activity, or the idle rule would never end a session.
+    const QString carimbo =
+        Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral("select K_DH_EXE from KERNEL"));
+    const QDate versaoBanco = DataDoCarimbo(carimbo);
+    const bool atrasado = !versaoBanco.isValid() || DataVersao > versaoBanco;
+    if (atrasado) {
+        if (TipoInstalacao == 'C') {
+            MostraMensagem(MsgAtualizarPrimeiroNoServidor);
+            return Termina();
+        }
+        GravaCarimboVersao();
+    } else if (mostraprimeira && versaoBanco > DataVersao) {
+        MostraMensagem(MsgAtualizadoEmOutraMaquina);
+        AtualizaSistema();
+        return false;
+    }
+
+    timU->start();
+    return true;
+}
+
+void Tdmo::timUTimer() {
+    TestaDataBase(false);
+    LiberaMemoria();
+}

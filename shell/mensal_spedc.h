@@ -1,0 +1,37 @@
+#pragma once
+// The unattended monthly run (first parameter "SPEDC"): last month's notes report, the EFD-Contribuições
+// conference sheet and the EFD-Contribuições file, each saved and uploaded by its own screen, then the
+// run's date in CONFIG. Neither the second data module nor a window of the session takes part.
+//
+// Installation data, in ZORB_INSTALACAO.INI beside the executable:
+//
+//     [Mensal]
+//     ; branches whose month's rent (SPED_F100) must be booked before the run
+//     FiliaisAluguel=12345678000190,12345678000270
+//     ; the head office, which sends no EFD-Contribuições file
+//     Matriz=12345678000100
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The steps, set by the parts of the program that produce them. A step left empty is reported as not
+// produced, and the run is not recorded as done.
+struct EtapasMensais {
+    std::function<void()> RelatorioNotas;                // TfrmRES with automatico = 1
+    std::function<void(int modo)> PlanSpedContribuicoes; // mode 1: last month, unattended
+    std::function<void()> ArquivoEFDContribuicoes;       // TfrmAF with op "19"
+};
+EtapasMensais& EtapasMensalSpedc();
+
+struct ResultadoMensal {
+    bool aluguelLancado = true;
+    QStringList naoProduzidos;
+};
+
+// Where the run says what it did and did not produce (also on the standard error).
+QString ArquivoLogMensal();
+
+// The rent check, the steps in their order and, when every file was produced, CONFIG.PRO_DATA_SPEDC_AUTO.
+// A rent missing stops it after "Aluguel não lançado." (20 s).
+ResultadoMensal ExecutaMensalSpedc();

@@ -1,0 +1,26 @@
+#pragma once
+// The main window's rules, apart from the window so that they can be checked for any moment.
+#include <QColor>
+#include <QDateTime>
+#include <QSize>
+#include <QString>
+
+// Backup-age rule at activation: more than two days since the last backup locks the session; exactly
+// two does not. No backup (an invalid moment) counts as older.
+bool BackupAtrasado(const QDateTime& agora, const QDateTime& ultimoBackup);
+
+// Closing at `agora` calls for a new backup: after 17:30 of the day, or more than three days after the
+// last backup (or with none); still not when the last one is at most 0.8 day old.
+bool BackupPedidoAoFechar(const QDateTime& agora, const QDateTime& ultimoBackup);
+
+// NBK or NBK.TXT beside the executable waives the backup-age rule on this installation.
+bool BackupDispensado();
+
+// Below 1024 x 720 the screen can't show the program's windows whole.
+bool ResolucaoInsuficiente(const QSize& tela);
+
+// The clock line: weekday, dd/mm/yyyy hh:mm.
+QString TextoRelogio(const QDateTime& momento);
+
+// A colour as the KERNEL columns keep it (blue, green, red from the high byte down).
+QColor CorGravada(int bgr);

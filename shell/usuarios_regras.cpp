@@ -1,0 +1,155 @@
+#include "shell/usuarios_regras.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/errobanco.h"
+#include "core/localiza.h"
+#include "core/textosql.h"
+
+#include <utility>
+
+namespace {
+
+QString Coluna(int k) {
+    return QLatin1String(TabelaDireitos[k].Coluna);
+}
+
+QString SN(bool valor) {
+    return valor ? QStringLiteral("\"S\"") : QStringLiteral("\"N\"");
+}
+
+} // namespace
+
+QStringList RotulosDireitos() {
+    QStringList rotulos;
+    for (const TDireito& direito : TabelaDireitos)
+        rotulos << QString::fromUtf8(direito.Rotulo);
+
+    QStringList ids, nomes;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select est_id,est_nome from estoques where est_id between 3 and 7"), &ids, &nomes);
+    // Stock places 3 to 7 take the check list's entries in this order.
+    constexpr std::pair<int, int> EntradaDoEstoque[] = {{61, 3}, {62, 4}, {64, 5}, {65, 6}, {66, 7}};
+    for (const auto& [entrada, estoque] : EntradaDoEstoque) {
+        const qsizetype i = ids.indexOf(QString::number(estoque));
+        // A place without a name keeps the generic caption, so that five entries never read the same.
+        if (i >= 0 && !nomes[i].isEmpty()) rotulos[entrada] = QStringLiteral("E/S Estoque ") + nomes[i];
+    }
+    return rotulos;
+}
+
+QStringList EntradasFiltroUsuarios(const QStringList& rotulos) {
+    return QStringList{QStringLiteral("Todos")} + rotulos;
+}
+
+QString ConsultaUsuarios(int entrada) {
+    QString condicao;
+    if (entrada == 1)
+        condicao = QStringLiteral("usu_adm=\"S\"");
+    else if (entrada >= 2 && entrada <= QuantidadeDireitos)
+        // Administrators hold every right, so they appear under each one.
+        condicao = QStringLiteral("usu_adm=\"S\" or ") + Coluna(entrada - 1) + QStringLiteral("=\"S\"");
+    QString consulta = QStringLiteral("select * from usuario");
+    if (!condicao.isEmpty()) consulta += QStringLiteral(" where ") + condicao;
+    return consulta + QStringLiteral(" order by usu_id");
+}
+
+FalhaUsuario ValidaUsuario(const DadosUsuario& dados, QChar op, int id) {
+    if (dados.nome.isEmpty())
+        return {CampoUsuario::Nome,
+                QStringLiteral("O preenchimento do campo Nome do Usuário é obrigatório.")};
+    if (dados.login.isEmpty())
+        return {CampoUsuario::Login, QStringLiteral("O preenchimento do campo Login é obrigatório.")};
+    if (dados.senha != dados.confirmacao)
+        return {CampoUsuario::Confirmacao, QStringLiteral("A senha não confere.")};
+
+    QString consulta = QStringLiteral("select count(*)from usuario where usu_login=") + TextoSQL(dados.login);
+    if (op == u'A') consulta += QStringLiteral(" and usu_id<>") + QString::number(id);
+    const QString usados = Bdfb->SelectUmValor(consulta);
+    if (usados.isEmpty()) return {CampoUsuario::Login, {}};
+    if (usados != u'0')
+        return {CampoUsuario::Login, QStringLiteral("Esse Login já pertence a outro usuário.")};
+
+    if (op == u'A' && !dados.ativo && UnicoAdministradorAtivo(id))
+        return {CampoUsuario::Ativo, MsgUltimoAdministrador};
+    return {};
+}
+
+bool UnicoAdministradorAtivo(int id) {
+    const QString numero = QString::number(id);
+    QString ele, outros;
+    // The logon lets in every user whose flag isn't 'N', empty included.
+    if (!Bdfb->UmRegistro(QStringLiteral("select sum(iif(usu_id=") + numero +
+                              QStringLiteral(",1,0)),sum(iif(usu_id<>") + numero +
+                              QStringLiteral(",1,0))from usuario where usu_adm=\"S\" and "
+                                             "coalesce(usu_ativo,\"\")<>\"N\""),
+                          ele, outros))
+        return false;
+    return ele == u'1' && outros == u'0';
+}
+
+QString ComandoInsereUsuario(const DadosUsuario& dados, int id) {
+    QString colunas =
+        QStringLiteral("USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,USU_SENHA,USU_ATIVO");
+    QString valores = QString::number(id) + u',' + TextoSQL(dados.nome) + u',' + QString::number(dados.tipo) +
+                      QStringLiteral(",\"NOW\",") + TextoSQL(dados.login) + u',' + TextoSQL(dados.senha) +
+                      u',' + SN(dados.ativo);
+    // A new user can do nothing that needs a right until an administrator grants it.
+    for (int k = 0; k < QuantidadeDireitos; ++k) {
+        colunas += u',' + Coluna(k);
+        valores += QStringLiteral(",\"N\"");
+    }
+    return QStringLiteral("INSERT INTO USUARIO(") + colunas + QStringLiteral(")VALUES(") + valores + u')';
+}
+
+QString ComandoAlteraUsuario(const DadosUsuario& dados, int id) {
+    return QStringLiteral("UPDATE USUARIO SET USU_NOME=") + TextoSQL(dados.nome) +
+           QStringLiteral(",USU_TIPO=") + QString::number(dados.tipo) +
+           QStringLiteral(",USU_DH_ATUALIZA=\"NOW\",USU_LOGIN=") + TextoSQL(dados.login) +
+           QStringLiteral(",USU_SENHA=") + TextoSQL(dados.senha) + QStringLiteral(",USU_ATIVO=") +
+           SN(dados.ativo) + QStringLiteral(" WHERE USU_ID=") + QString::number(id);
+}
+
+QString ComandoGravaDireitos(int id, const MarcasDireitos& marcas) {
+    QString comando = QStringLiteral("UPDATE USUARIO SET USU_DH_ATUALIZA=\"NOW\"");
+    for (int k = 0; k < QuantidadeDireitos; ++k)
+        comando += u',' + Coluna(k) + u'=' + SN(marcas[k]);
+    return comando + QStringLiteral(" WHERE USU_ID=") + QString::number(id);
+}
+
+MarcasDireitos LeDireitos(int id) {
+    MarcasDireitos marcas{};
+    QString colunas;
+    for (int k = 0; k < QuantidadeDireitos; ++k)
+        colunas += (k ? QStringLiteral(",") : QString()) + Coluna(k);
+    try {
+        TNQuery q(QStringLiteral("select ") + colunas + QStringLiteral(" from usuario where usu_id=") +
+                  QString::number(id));
+        if (q.Eof()) return marcas;
+        // Rows older than a right hold NULL there: not granted.
+        for (int k = 0; k < QuantidadeDireitos; ++k)
+            marcas[k] = q.Fields(k).AsString().startsWith(u'S');
+    } catch (const ErroBanco& erro) {
+        MostraMensagem(erro.Mensagem());
+    }
+    return marcas;
+}
+
+bool GravaComando(const QString& comando) {
+    try {
+        Bdfb->ExecSQL(comando);
+        return true;
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+}
+
+BuscaDoisCampos BuscaPadrao() {
+    return [](int& id, const QString& campo, const QString& campoM, const QString& con,
+              const QString& titulo) -> QChar {
+        id = 0;
+        return Localiza2(id, Bdfb->FDCon, campo, campoM, con, titulo, false);
+    };
+}

@@ -1,0 +1,182 @@
+#include "stock/dmob_estoque.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/errobanco.h"
+#include "core/localiza.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+#include <QHash>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Operation types of a sales quote that don't take goods out of the normal stock (future delivery,
+// consignment, repair and demonstration returns, rental and the like).
+const QString OperacoesSemCompromisso =
+    QStringLiteral("in(207,209,210,216,219,221,222,223,225,226,227,228,229,230,231,234,238,239)");
+
+// Whole units, rounded up, of a quantity taken with the system's four decimals first (so that 3.0000000001
+// from a floating-point sum is 3, not 4).
+int Teto(double quantidade) {
+    const std::int64_t bruto = Moeda::DeDouble(quantidade).Bruto();
+    std::int64_t inteiro = bruto / Moeda::Escala;
+    if (bruto % Moeda::Escala > 0) ++inteiro;
+    return static_cast<int>(inteiro);
+}
+
+class TabelaReservas {
+public:
+    TReservado& Entrada(const QString& codigo) {
+        const QString chave = codigo.trimmed().toUpper();
+        const auto achada = indice_.constFind(chave);
+        if (achada != indice_.constEnd()) return entradas_[*achada];
+        indice_.insert(chave, static_cast<int>(entradas_.size()));
+        entradas_.push_back(TReservado{codigo.trimmed()});
+        return entradas_.back();
+    }
+    std::vector<TReservado>& Entradas() { return entradas_; }
+
+private:
+    std::vector<TReservado> entradas_;
+    QHash<QString, int> indice_;
+};
+
+// Runs `sql` and hands every row to `linha`.
+template <typename Linha> void PercorreConsulta(const QString& sql, Linha linha) {
+    for (TNQuery q(sql); !q.Eof(); q.Next())
+        linha(q);
+}
+
+void LeReservas(TabelaReservas& tabela) {
+    // Open production batches: what is reserved or separated is committed, the rest still to be.
+    PercorreConsulta(
+        QStringLiteral("select a.mat_id,b.lop_situacao,sum(a.ilp_quant*b.lop_quant)as quant,"
+                       "sum(a.ilp_quant_r)as quant_r,sum(a.ilp_quant_s)as quant_s from lotep b,"
+                       "itemlp a where a.lop_id=b.lop_id and(b.lop_situacao=\"A\"or "
+                       "b.lop_situacao=\"E\")and b.lop_quant>0 group by a.mat_id,b.lop_situacao"),
+        [&](TNQuery& q) {
+            const double quant = q.FieldByName(QStringLiteral("QUANT")).AsFloat();
+            const double reservado = q.FieldByName(QStringLiteral("QUANT_R")).AsFloat();
+            const double separado = q.FieldByName(QStringLiteral("QUANT_S")).AsFloat();
+            TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
+            r.MAT_QUANT += Teto(reservado + separado);
+            r.MAT_QUANT_S += Teto(separado);
+            r.MAT_QUANT_A += Teto(quant - reservado - separado);
+        });
+    // Open dismantling batches.
+    PercorreConsulta(
+        QStringLiteral("select mat_id,sum(-1*lop_quant)as quant from lotep where(lop_situacao=\"A\" "
+                       "or lop_situacao=\"E\")and lop_quant<0 group by mat_id"),
+        [&](TNQuery& q) {
+            tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT +=
+                Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
+        });
+    // Sales quotes of the normal stock: reserved items are committed, the others still to be.
+    PercorreConsulta(
+        QStringLiteral("select a.mat_id,sum(a.itn_quant)as quant,a.itn_reservado from itemns a,notas b "
+                       "where a.not_id=b.not_id and b.not_situacao=\"O\" and b.not_dh_c is null and "
+                       "b.NOT_ES=\"S\" and b.est_id=1 and b.NOT_CT not ") +
+            OperacoesSemCompromisso + QStringLiteral("group by a.mat_id,a.itn_reservado"),
+        [&](TNQuery& q) {
+            TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
+            const int quant = Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
+            if (q.FieldByName(QStringLiteral("ITN_RESERVADO")).AsString().trimmed() == u"S")
+                r.MAT_QUANT += quant;
+            else
+                r.MAT_QUANT_A += quant;
+        });
+    // Purchases on the way: open purchase quotes and confirmed notes still in transit.
+    PercorreConsulta(
+        QStringLiteral("select a.mat_id,sum(a.itn_quant)as quant from itemns a,notas b where "
+                       "a.not_id=b.not_id and b.NOT_TIPO=\"C\" and(b.not_situacao=\"O\" or("
+                       "b.not_situacao=\"N\" and NOT_POSICAO=\"T\" and NOT_DH_C is null))group by "
+                       "a.mat_id"),
+        [&](TNQuery& q) {
+            tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT_C +=
+                Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
+        });
+    // Reservations, the separated ones also counted as separated.
+    PercorreConsulta(
+        QStringLiteral("select b.mat_id,sum(a.ire_quant)as quant,a.ire_sep from itemre a,materiais b "
+                       "where a.mat_pk=b.mat_pk group by b.mat_id,a.ire_sep"),
+        [&](TNQuery& q) {
+            TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
+            const int quant = Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
+            r.MAT_QUANT += quant;
+            r.MAT_QUANT_R += quant;
+            if (q.FieldByName(QStringLiteral("IRE_SEP")).AsString().trimmed() == u"S") r.MAT_QUANT_S += quant;
+        });
+    // Open internal transfers out of the normal stock.
+    PercorreConsulta(
+        QStringLiteral("select mat_id,sum(iti_quant)as quant from ti_lote a,ti_lote_item b where "
+                       "a.ti_id=b.ti_id and (ti_situacao=\"0\" or ti_situacao=\"A\")and Ti_origem=0 "
+                       "group by mat_id"),
+        [&](TNQuery& q) {
+            tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT +=
+                Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
+        });
+}
+
+} // namespace
+
+namespace TdmoB {
+
+void CarregaReservado() {
+    TabelaReservas tabela;
+    try {
+        LeReservas(tabela);
+    } catch (const ErroBanco& erro) {
+        // Half a table would understate what is committed: none at all, after telling why.
+        MostraMensagem(erro.Mensagem());
+        tabela = TabelaReservas();
+    }
+    std::vector<TReservado>& entradas = tabela.Entradas();
+    QtdReservado = static_cast<int>(entradas.size());
+    if (entradas.empty()) entradas.emplace_back();
+    Reservado = std::move(entradas);
+}
+
+int mat_pk(const QString& mat_id) {
+    if (!Bdfb) return -1;
+    bool ok = false;
+    const int chave = Bdfb->SelectUmValor(QStringLiteral("select mat_pk from materiais where ") +
+                                          CampoIgualTexto(QStringLiteral("mat_id"), mat_id))
+                          .toInt(&ok);
+    return ok ? chave : -1;
+}
+
+QString MATDESCRICAO(const QString& mat_id) {
+    if (!Bdfb) return {};
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select mat_descricao from materiais where ") +
+                        CampoIgualTexto(QStringLiteral("mat_id"), mat_id.trimmed()))
+        .trimmed();
+}
+
+QString NomeEstoque(int est_id) {
+    if (!Bdfb) return {};
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select est_nome from estoques where est_id=") +
+                        QString::number(est_id))
+        .trimmed();
+}
+
+Moeda SaldoEstoque(int mat_pk) {
+    if (!Bdfb) return {};
+    Moeda saldo;
+    const QString soma = Bdfb->SelectUmValor(
+        QStringLiteral("select sum(ms_saldo)from materiais_saldo where est_id<>999 and mat_pk=") +
+        QString::number(mat_pk));
+    return Moeda::DeTexto(soma, saldo) ? saldo : Moeda();
+}
+
+} // namespace TdmoB
+
+void InstalaServicosEstoque() {
+    InstalaCarregaReservado(&TdmoB::CarregaReservado);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The stock routines of the second data module. TdmoB is one object whose routines live in the folders
+// of the subsystems they serve: here it is a namespace that each folder opens again, so a call reads
+// TdmoB::SaldoEstoque(pk) wherever it is made.
+#include "core/moeda.h"
+
+#include <QString>
+
+namespace TdmoB {
+
+// Rebuilds Reservado and QtdReservado (core/varglobal.h) from the open commitments of stock: open
+// production batches (situation "A" or "E") and dismantling batches, sales quotes of stock place 1,
+// purchases on the way, reservations and open internal transfers out of the normal stock. One entry per
+// product code (trimmed, case ignored), every result row's quantity rounded up to whole units. Nothing
+// committed: QtdReservado 0 and one empty entry.
+void CarregaReservado();
+
+// MATERIAIS.MAT_PK of the product coded `mat_id`; -1 when there is none.
+int mat_pk(const QString& mat_id);
+// The trimmed description of the product coded `mat_id` (trimmed); empty when there is none.
+QString MATDESCRICAO(const QString& mat_id);
+// The trimmed name of stock place `est_id`; empty for an unknown place.
+QString NomeEstoque(int est_id);
+// The product's balance over every stock place but 999 (the ones held apart); 0 when it has none.
+Moeda SaldoEstoque(int mat_pk);
+
+} // namespace TdmoB
+
+// Hands the stock routines that lower folders call through core's hooks to them (the product search's
+// reserved quantities); called once at start-up.
+void InstalaServicosEstoque();

@@ -1,0 +1,449 @@
+#include "core/formularios.h"
+#include "core/varglobal.h"
+#include "core/web.h"
+#include "platform/caminhos.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/servidores_locais.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Interceptacao {
+public:
+    explicit Interceptacao(InterceptadorFormularios novo)
+        : anterior_(InstalaInterceptadorFormularios(std::move(novo))) {}
+    ~Interceptacao() { InstalaInterceptadorFormularios(std::move(anterior_)); }
+
+private:
+    InterceptadorFormularios anterior_;
+};
+
+class FimPedido {
+public:
+    FimPedido() : anterior_(PedeFimAplicacao) {
+        PedeFimAplicacao = [this] { ++pedidos; };
+    }
+    ~FimPedido() { PedeFimAplicacao = anterior_; }
+    int pedidos = 0;
+
+private:
+    std::function<void()> anterior_;
+};
+
+void Grava(const QString& caminho, const QByteArray& dados) {
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(dados);
+}
+
+QByteArray Le(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The maker's server of this installation, written where the program reads it.
+class ServidorFabricanteNoIni {
+public:
+    explicit ServidorFabricanteNoIni(const QString& servidor)
+        : arquivo_(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"))) {
+        Grava(arquivo_, "[Fabricante]\nServidor=" + servidor.toUtf8() + "/\n");
+    }
+    ~ServidorFabricanteNoIni() { QFile::remove(arquivo_); }
+
+private:
+    QString arquivo_;
+};
+
+const QString PastaDoDia =
+    QStringLiteral("/Versoes_Anteriores/Ver_") + QDate::currentDate().toString("yyyy_MM_dd");
+
+class Web : public ::testing::Test {
+protected:
+    void SetUp() override { Roteiro().Limpa(); }
+    void TearDown() override { EXPECT_FALSE(Roteiro().Pendentes()); }
+    QTemporaryDir pasta;
+};
+
+} // namespace
+
+// Page text
+
+TEST(TextoDaPagina, ComoONavegadorMostra) {
+    struct Caso {
+        const char* nome;
+        QByteArray tipo;
+        QByteArray corpo;
+        QStringList linhas;
+    } casos[] = {
+        {"cabeçalho, scripts e estilos não aparecem; parágrafos deixam linha em branco",
+         "text/html",
+         "<html><head><title>T</title><style>p{}</style></head><body><script>var a=1;</script>"
+         "<p>Olá   mundo\n de  novo</p><p>Segunda</p></body></html>",
+         {"Olá mundo de novo", "", "Segunda"}},
+        {"br e blocos quebram a linha",
+         "text/html; charset=utf-8",
+         "<div>um<br>dois</div><div>três</div>",
+         {"um", "dois", "três"}},
+        {"células separadas por tabulação",
+         "text/html",
+         "<table><tr><td>1</td> <td>2</td></tr><tr><th>3</th><td>4</td></tr></table>",
+         {"1\t2", "3\t4"}},
+        {"elementos de texto juntos com o espaço entre eles",
+         "text/html",
+         "<p><b>a</b> <i>b</i>c</p>",
+         {"a bc"}},
+        {"texto pré-formatado mantém linhas e espaços",
+         "text/html",
+         "<pre>INICIO\n1|  2\nFIM</pre>",
+         {"INICIO", "1|  2", "FIM"}},
+        {"entidades", "text/html", "<p>&lt;DADOS&gt; &amp; &aacute;&nbsp;x</p>", {"<DADOS> & á x"}},
+        {"página sem tipo reconhecida pelo começo",
+         "",
+         "<!DOCTYPE html><html><body>Oi</body></html>",
+         {"Oi"}},
+        {"texto puro linha a linha, sem linha vazia no fim",
+         "text/plain",
+         "INICIO\r\n1|a\r\nFIM\r\n",
+         {"INICIO", "1|a", "FIM"}},
+        {"XML mantém as marcas mesmo servido como página",
+         "text/html",
+         "<?xml version=\"1.0\"?>\n<DADOS><CD_RETORNO>0</CD_RETORNO></DADOS>",
+         {"<?xml version=\"1.0\"?>", "<DADOS><CD_RETORNO>0</CD_RETORNO></DADOS>"}},
+        {"charset declarado Latin-1", "text/plain; charset=ISO-8859-1", "A\xe7\xe3o", {"Ação"}},
+        {"sem charset e bytes que não são UTF-8: Windows-1252", "text/plain", "A\xe7\xe3o \x80", {"Ação €"}},
+        {"página Latin-1 sem charset", "text/html", "<p>Pre\xe7o</p>", {"Preço"}},
+        {"corpo vazio não dá linhas", "text/html", "", {}},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(LinhasDaPagina(c.corpo, c.tipo), c.linhas) << c.nome;
+}
+
+TEST_F(Web, PaginaInvisivelAcrescentaTextoSemAbrirJanela) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        return RespostaTeste{200, "text/html; charset=utf-8",
+                             "<html><body><h1>Título</h1>Corpo</body></html>"};
+    });
+    Interceptacao semJanela([](QDialog&, const QString& nome) {
+        ADD_FAILURE() << "Janela aberta: " << nome.toStdString();
+        return 0;
+    });
+    QStringList linhas{"antes"};
+    AbrePaginaWeb(servidor.Endereco() + "/pagina?x=1", false, linhas);
+    EXPECT_EQ(linhas, QStringList({"antes", "Título", "Corpo"}));
+    ASSERT_EQ(servidor.Pedidos().size(), 1u);
+    const PedidoHttp pedido = servidor.Pedidos()[0];
+    EXPECT_EQ(pedido.metodo, "GET");
+    EXPECT_EQ(pedido.caminho, "/pagina?x=1");
+    EXPECT_EQ(pedido.cabecalhos.value("cache-control"), "no-cache");
+}
+
+TEST_F(Web, PaginaMostradaDaOMesmoTextoQuandoOUsuarioFecha) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        return RespostaTeste{200, "text/html", "<p>Linha um</p><div>Linha dois</div>"};
+    });
+    QString vista;
+    int aberturas = 0;
+    Interceptacao usuario([&](QDialog& formulario, const QString& nome) {
+        ++aberturas;
+        EXPECT_EQ(nome, "TfrmWeb");
+        vista = static_cast<TfrmWeb&>(formulario).web->toPlainText();
+        return 0;
+    });
+    QStringList linhas;
+    AbrePaginaWeb(servidor.Endereco(), true, linhas);
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_TRUE(vista.contains("Linha dois")) << vista.toStdString();
+    EXPECT_EQ(linhas, QStringList({"Linha um", "", "Linha dois"}));
+}
+
+TEST_F(Web, PaginaDeErroDoServidorChegaComoTextoEFalhaDeConexaoNaoAcrescentaNada) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        return RespostaTeste{404, "text/html", "<h1>Não encontrado</h1>"};
+    });
+    QStringList linhas;
+    AbrePaginaWeb(servidor.Endereco() + "/INICIO.txt", false, linhas);
+    EXPECT_EQ(linhas, QStringList({"Não encontrado"}));
+
+    linhas.clear();
+    AbrePaginaWeb(QStringLiteral("http://127.0.0.1:%1/x").arg(PortaFechada()), false, linhas);
+    EXPECT_TRUE(linhas.isEmpty());
+}
+
+TEST_F(Web, EnderecoComBrancosEAcentosChegaCodificado) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) { return RespostaTeste{200, "text/plain", "ok"}; });
+    QStringList linhas;
+    AbrePaginaWeb(servidor.Endereco() + "/s?num_documento=AB 12&nome=João", false, linhas);
+    ASSERT_EQ(servidor.Pedidos().size(), 1u);
+    EXPECT_EQ(servidor.Pedidos()[0].caminho, "/s?num_documento=AB%2012&nome=Jo%C3%A3o");
+    EXPECT_EQ(linhas, QStringList({"ok"}));
+}
+
+TEST_F(Web, ArquivoLocalComConsultaLidoComoTexto) {
+    const QString arquivo = pasta.filePath("pedido.xml");
+    Grava(arquivo, "<DADOS>\n<CD_RETORNO>0</CD_RETORNO>\n</DADOS>\n");
+    QStringList linhas;
+    AbrePaginaWeb(arquivo + "?x=", false, linhas);
+    EXPECT_EQ(linhas, QStringList({"<DADOS>", "<CD_RETORNO>0</CD_RETORNO>", "</DADOS>"}));
+}
+
+// Downloads
+
+TEST_F(Web, DownloadCompletoSubstituiEGuardaAPrimeiraCopiaDoDia) {
+    QByteArray versao = QByteArray(150 * 1024, 'b');
+    ServidorHttpLocal servidor([&versao](const PedidoHttp&) {
+        return RespostaTeste{200, "application/octet-stream", versao};
+    });
+    const QString destino = pasta.filePath("Atualizador.exe");
+    const QString copia = plataforma::PastaExecutavel() + PastaDoDia + "/Atualizador.exe";
+    QFile::remove(copia);
+    Grava(destino, "versão antiga");
+    QProgressBar barra;
+
+    EXPECT_TRUE(BaixaArquivo(servidor.Endereco() + "/zorb/Atualizador.exe", destino, 100, &barra));
+    EXPECT_EQ(Le(destino), versao);
+    EXPECT_EQ(Le(copia), "versão antiga");
+    EXPECT_EQ(barra.value(), 100);
+
+    const QByteArray segunda = versao;
+    versao = QByteArray(160 * 1024, 'c');
+    EXPECT_TRUE(BaixaArquivo(servidor.Endereco() + "/zorb/Atualizador.exe", destino, 100, nullptr));
+    EXPECT_EQ(Le(destino), versao);
+    EXPECT_EQ(Le(copia), "versão antiga") << "a primeira cópia do dia fica";
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList({"Atualizador.exe"}));
+}
+
+TEST_F(Web, DownloadIncompletoMantemOArquivoAnterior) {
+    const QByteArray kb400(400 * 1024, 'n');
+    const QByteArray kb800(800 * 1024, 'n');
+    struct Caso {
+        const char* nome;
+        RespostaTeste resposta;
+        bool servidorFora = false;
+    } casos[] = {
+        // 800 KB pass the 500 KB margin: only the announced length shows the loss.
+        {"conexão cai antes do tamanho anunciado", {200, "application/octet-stream", kb800, 1000 * 1024}},
+        {"completo, mas menor que o esperado menos 500 KB", {200, "application/octet-stream", kb400}},
+        {"erro do servidor", {404, "text/html", "<h1>404</h1>"}},
+        {"servidor fora do ar", {}, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Roteiro().Limpa();
+        ServidorHttpLocal servidor([&c](const PedidoHttp&) { return c.resposta; });
+        const QString url = c.servidorFora ? QStringLiteral("http://127.0.0.1:%1/a.exe").arg(PortaFechada())
+                                           : servidor.Endereco() + "/a.exe";
+        const QString destino = pasta.filePath("a.exe");
+        Grava(destino, "anterior");
+        QProgressBar barra;
+        Roteiro().EsperaMensagem("Erro ao fazer Download. Tente novamente.\r" + url);
+        EXPECT_FALSE(BaixaArquivo(url, destino, 1000, &barra));
+        EXPECT_EQ(Le(destino), "anterior");
+        EXPECT_LE(barra.value(), 0);
+        EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList({"a.exe"})) << "sem restos";
+    }
+}
+
+TEST_F(Web, DownloadIncompletoSemArquivoAnteriorNaoDeixaNada) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        return RespostaTeste{200, "application/octet-stream", QByteArray(1000, 'x'), 200 * 1024};
+    });
+    Roteiro().EsperaMensagem("Erro ao fazer Download");
+    EXPECT_FALSE(BaixaArquivo(servidor.Endereco() + "/novo.exe", pasta.filePath("novo.exe"), 100, nullptr));
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Web, DestinoQueNaoPodeSerGravadoPerguntaRepetirOuSair) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) { return RespostaTeste{200, "text/plain", "x"}; });
+    // A folder where the file should be: it can't be replaced, as a file in use on Windows.
+    const QString destino = pasta.filePath("em_uso.exe");
+    QDir().mkpath(destino);
+    FimPedido fim;
+    Roteiro().RespondeSN(true, "Não foi possível iniciar o download.\rO arquivo pode está sendo usado.");
+    Roteiro().RespondeSN(false, "Não foi possível iniciar o download.");
+    EXPECT_FALSE(BaixaArquivo(servidor.Endereco() + "/em_uso.exe", destino, 100, nullptr));
+    EXPECT_EQ(fim.pedidos, 1);
+    EXPECT_TRUE(servidor.Pedidos().empty());
+    ASSERT_EQ(Roteiro().Mostrados().size(), 2u);
+    EXPECT_EQ(Roteiro().Mostrados()[0].opcoes, QStringList({"Repetir", "Sair"}));
+}
+
+TEST_F(Web, ServidorMudoNaoPrendeOPrograma) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        RespostaTeste r;
+        r.mudo = true;
+        return r;
+    });
+    OpcoesHttp opcoes;
+    opcoes.prazoSilencio = 1;
+    QElapsedTimer tempo;
+    tempo.start();
+    const RespostaHttp r = HttpGet(servidor.Endereco(), opcoes);
+    EXPECT_FALSE(r.transportou);
+    EXPECT_FALSE(r.erro.isEmpty());
+    const ResultadoDownload d = HttpBaixaArquivo(servidor.Endereco(), pasta.filePath("d"), 0, {}, opcoes);
+    EXPECT_EQ(d.situacao, SituacaoDownload::Falhou);
+    EXPECT_LT(tempo.elapsed(), 10000);
+    EXPECT_FALSE(QFile::exists(pasta.filePath("d")));
+}
+
+// Uploads
+
+TEST_F(Web, EnviarArquivosPoeOsDoisNoMesmoCampoEDevolveAResposta) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        return RespostaTeste{200, "text/plain", "Recebido"};
+    });
+    const QString danfe = pasta.filePath("danfe.pdf");
+    const QString xml = pasta.filePath("nota.xml");
+    Grava(danfe, "%PDF-1.4 danfe");
+    Grava(xml, "<NFe/>");
+
+    EXPECT_EQ(TfrmWeb::EnviarArquivos(servidor.Endereco() + "/envio", "arq", danfe, xml), "Recebido");
+    EXPECT_EQ(TfrmWeb::EnviarArquivos(servidor.Endereco() + "/envio", "arq", danfe, ""), "Recebido");
+
+    const std::vector<PedidoHttp> pedidos = servidor.Pedidos();
+    ASSERT_EQ(pedidos.size(), 2u);
+    EXPECT_EQ(pedidos[0].metodo, "POST");
+    EXPECT_FALSE(pedidos[0].cabecalhos.contains("user-agent"));
+    ParteMime formulario;
+    formulario.cabecalhos = pedidos[0].cabecalhos;
+    formulario.corpo = pedidos[0].corpo;
+    const std::vector<ParteMime> partes = PartesMultipart(formulario);
+    ASSERT_EQ(partes.size(), 2u);
+    EXPECT_EQ(ParametroCabecalho(partes[0].Cabecalho("content-disposition"), "name"), "arq");
+    EXPECT_EQ(ParametroCabecalho(partes[0].Cabecalho("content-disposition"), "filename"), "danfe.pdf");
+    EXPECT_EQ(partes[0].Conteudo(), "%PDF-1.4 danfe");
+    EXPECT_EQ(ParametroCabecalho(partes[1].Cabecalho("content-disposition"), "name"), "arq");
+    EXPECT_EQ(partes[1].Conteudo(), "<NFe/>");
+
+    formulario.cabecalhos = pedidos[1].cabecalhos;
+    formulario.corpo = pedidos[1].corpo;
+    EXPECT_EQ(PartesMultipart(formulario).size(), 1u);
+}
+
+TEST_F(Web, EnviarArquivosQueFalhaAvisaEDevolveVazio) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) { return RespostaTeste{500, "text/plain", "pane"}; });
+    const QString a1 = pasta.filePath("a.pdf");
+    Grava(a1, "a");
+    const QString url = servidor.Endereco() + "/envio";
+    Roteiro().EsperaMensagem("Erro ao enviar arquivos.\r\r" + url + "\r" + a1 + "\r" + "/nao/existe.xml");
+    Roteiro().EsperaMensagem("Erro ao enviar arquivos.\r\r" + url + "\r" + a1 + "\r");
+    EXPECT_EQ(TfrmWeb::EnviarArquivos(url, "arq", a1, "/nao/existe.xml"), "");
+    EXPECT_EQ(TfrmWeb::EnviarArquivos(url, "arq", a1, ""), "");
+    EXPECT_EQ(servidor.Pedidos().size(), 1u) << "um arquivo que falta não chega a ser enviado";
+}
+
+TEST_F(Web, Upload_ZorbSoAceitaORespostaSExata) {
+    struct Caso {
+        int status;
+        QByteArray resposta;
+        bool aceito;
+    } casos[] = {
+        {200, "S", true},  {200, "S\n", false}, {200, "S ", false}, {200, "s", false},
+        {200, "N", false}, {200, "", false},    {500, "S", false},
+    };
+    const QString arquivo = pasta.filePath("relatorio.xlsx");
+    Grava(arquivo, "planilha");
+    for (const Caso& c : casos) {
+        ServidorHttpLocal servidor([&c](const PedidoHttp&) {
+            return RespostaTeste{c.status, "text/html", c.resposta};
+        });
+        EXPECT_EQ(TfrmWeb::Upload_Zorb(servidor.Endereco() + "/upload/upload.php", arquivo), c.aceito)
+            << c.status << " [" << c.resposta.toStdString() << "]";
+        ASSERT_EQ(servidor.Pedidos().size(), 1u);
+        const PedidoHttp pedido = servidor.Pedidos()[0];
+        EXPECT_EQ(pedido.caminho, "/upload/upload.php");
+        EXPECT_EQ(pedido.cabecalhos.value("user-agent"), AgenteNavegador);
+        ParteMime formulario{pedido.cabecalhos, pedido.corpo};
+        const std::vector<ParteMime> partes = PartesMultipart(formulario);
+        ASSERT_EQ(partes.size(), 1u);
+        EXPECT_EQ(ParametroCabecalho(partes[0].Cabecalho("content-disposition"), "name"), "userfile");
+        EXPECT_EQ(partes[0].Conteudo(), "planilha");
+    }
+}
+
+TEST_F(Web, Upload_ZorbSemArquivoOuSemServidorDaFalsoEmSilencio) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) { return RespostaTeste{200, "text/plain", "S"}; });
+    EXPECT_FALSE(
+        TfrmWeb::Upload_Zorb(servidor.Endereco() + "/upload/upload.php", pasta.filePath("nao_existe")));
+    EXPECT_EQ(servidor.Pedidos().size(), 0u);
+
+    const QString arquivo = pasta.filePath("r.txt");
+    Grava(arquivo, "r");
+    EXPECT_FALSE(TfrmWeb::Upload_Zorb(QStringLiteral("http://127.0.0.1:%1/u").arg(PortaFechada()), arquivo));
+}
+
+TEST_F(Web, Upload_XML_NFEVaiAUmDosDezScriptsDoFabricante) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) { return RespostaTeste{200, "text/html", "S"}; });
+    ServidorFabricanteNoIni ini(servidor.Endereco());
+    const QString xml = pasta.filePath("35240112345678000190550010000001231000001234-nfe.xml");
+    Grava(xml, "<nfeProc/>");
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(TfrmWeb::Upload_XML_NFE(xml));
+
+    static const QRegularExpression caminho("^/xml_nfe/upload([0-9])\\.php$");
+    QSet<QString> scripts;
+    for (const PedidoHttp& p : servidor.Pedidos()) {
+        const QRegularExpressionMatch m = caminho.match(QString::fromUtf8(p.caminho));
+        ASSERT_TRUE(m.hasMatch()) << p.caminho.toStdString();
+        scripts.insert(m.captured(1));
+        EXPECT_EQ(p.cabecalhos.value("user-agent"), AgenteNavegador);
+        const std::vector<ParteMime> partes = PartesMultipart({p.cabecalhos, p.corpo});
+        ASSERT_EQ(partes.size(), 1u);
+        EXPECT_EQ(ParametroCabecalho(partes[0].Cabecalho("content-disposition"), "name"), "userfile");
+    }
+    EXPECT_GT(scripts.size(), 1) << "o script é sorteado a cada envio";
+}
+
+TEST_F(Web, Upload_XML_NFEPassaAFalhaAdiante) {
+    ServidorFabricanteNoIni ini(QStringLiteral("http://127.0.0.1:%1").arg(PortaFechada()));
+    const QString xml = pasta.filePath("nota.xml");
+    Grava(xml, "<nfeProc/>");
+    EXPECT_THROW(TfrmWeb::Upload_XML_NFE(xml), ErroWeb);
+}
+
+TEST_F(Web, JSonVaiEmUTF8AoServletDeCustosNaPorta8080) {
+    ServidorHttpLocal servidor(
+        [](const PedidoHttp&) {
+            return RespostaTeste{200, "text/plain", "Sucesso"};
+        },
+        8080);
+    if (servidor.Porta() == 0) GTEST_SKIP() << "a porta 8080 está ocupada nesta máquina";
+    const QString json = QStringLiteral("{\"produto\":\"Pé de mesa\",\"custo\":12.5}");
+    EXPECT_EQ(EnviaJSonPara("127.0.0.1", json), "Sucesso");
+    EXPECT_EQ(EnviaJSonPara("http://127.0.0.1", json), "Sucesso");
+    ASSERT_EQ(servidor.Pedidos().size(), 2u);
+    const PedidoHttp p = servidor.Pedidos()[0];
+    EXPECT_EQ(p.metodo, "POST");
+    EXPECT_EQ(p.caminho, "/webvesko/servlet/ServletRecebeCustosProdutos");
+    EXPECT_EQ(p.corpo, json.toUtf8());
+    EXPECT_EQ(p.cabecalhos.value("content-type"), "application/json; charset=UTF-8");
+    EXPECT_EQ(p.cabecalhos.value("user-agent"), AgenteNavegador);
+}
+
+TEST_F(Web, JSonPassaAFalhaAdiante) {
+    EXPECT_THROW(EnviaJSonPara("", "{}"), ErroWeb);
+    ServidorHttpLocal servidor(
+        [](const PedidoHttp&) {
+            return RespostaTeste{500, "text/plain", "erro"};
+        },
+        8080);
+    if (servidor.Porta() == 0) GTEST_SKIP() << "a porta 8080 está ocupada nesta máquina";
+    try {
+        EnviaJSonPara("127.0.0.1", "{}");
+        ADD_FAILURE() << "devia falhar";
+    } catch (const ErroWeb& e) {
+        EXPECT_TRUE(e.Mensagem().contains("500")) << e.Mensagem().toStdString();
+    }
+}

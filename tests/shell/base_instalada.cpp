@@ -1,0 +1,71 @@
+#include "tests/shell/base_instalada.h"
+
+#include "core/conexao.h"
+#include "tests/support/banco_teste.h"
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct Base {
+    QTemporaryDir pasta;
+    QString caminho;
+    QSqlDatabase conexao;
+};
+
+std::unique_ptr<Base> base;
+
+// Closed while the engine can still close the file, before the test main's folders go.
+class FimDaBase : public ::testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const ::testing::UnitTest&) override {
+        if (!base) return;
+        FechaConexaoFirebird(base->conexao);
+        base.reset();
+    }
+};
+
+Base& Instalada() {
+    if (base) return *base;
+    auto nova = std::make_unique<Base>();
+    nova->caminho = nova->pasta.filePath(QStringLiteral("zorb.fdb"));
+    QProcess processo;
+    processo.start(QStringLiteral(ZORB_CRIABASE), {nova->caminho});
+    if (!processo.waitForFinished(600000) || processo.exitCode() != 0)
+        throw std::runtime_error("zorb-criabase falhou: " + processo.readAllStandardError().toStdString());
+    QString erro;
+    nova->conexao = AbreConexaoFirebird(nova->caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    if (!nova->conexao.isOpen()) throw std::runtime_error("Base instalada não aberta: " + erro.toStdString());
+    base = std::move(nova);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FimDaBase);
+    return *base;
+}
+
+} // namespace
+
+QString CaminhoBaseInstalada() {
+    return Instalada().caminho;
+}
+
+void ExecutaNaBase(const QString& comando) {
+    QSqlQuery consulta(Instalada().conexao);
+    if (!consulta.exec(comando))
+        ADD_FAILURE() << comando.toStdString() << "\n" << consulta.lastError().text().toStdString();
+}
+
+QVariant ValorNaBase(const QString& comando) {
+    QSqlQuery consulta(Instalada().conexao);
+    if (!consulta.exec(comando)) {
+        ADD_FAILURE() << comando.toStdString() << "\n" << consulta.lastError().text().toStdString();
+        return {};
+    }
+    return consulta.next() ? consulta.value(0) : QVariant();
+}

@@ -1,0 +1,182 @@
+// Sequences, indexes, foreign keys and the committed-quantity procedure on the real schema.
+#include "core/bdfb.h"
+#include "shell/chaves_indices.h"
+#include "shell/estrutura_bd.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TBdfb& BancoComEstrutura() {
+    static const bool feito = [] {
+        BancoTeste();
+        EstruturaBD();
+        return true;
+    }();
+    (void)feito;
+    return BancoTeste();
+}
+
+void Executa(std::initializer_list<const char*> comandos) {
+    for (const char* comando : comandos)
+        ExecutaTeste(QString::fromUtf8(comando));
+}
+
+int Saldo(const char* material) {
+    return ValorTeste(QStringLiteral("select RESULTADO from SALDO_LINHA_MONTAGEM_10('") + material + "')")
+        .toInt();
+}
+
+int Conta(const QString& consulta) {
+    return ValorTeste(consulta).toInt();
+}
+
+} // namespace
+
+TEST(ProcedimentoSaldo, SomaReservasLotesNotasETransferenciasDoProduto) {
+    BancoComEstrutura();
+    Executa({
+        "delete from TI_LOTE_ITEM where ITI_ID between 9001 and 9099",
+        "delete from TI_LOTE where TI_ID between 9001 and 9099",
+        "delete from ITEMNS where ITN_ID between 9001 and 9099",
+        "delete from NOTAS where NOT_ID between 9001 and 9099",
+        "delete from ITEMLP where ILP_ID between 9001 and 9099",
+        "delete from LOTEP where LOP_ID between 9001 and 9099",
+        "delete from ITEMRE where IRE_ID between 9001 and 9099",
+        "delete from RESERVA where RES_ID between 9001 and 9099",
+        "delete from MATERIAIS where MAT_PK between 9001 and 9099",
+    });
+    for (const char* material : {"9001, 'SALDO-A'", "9002, 'SALDO-B'", "9003, 'SALDO-C'"})
+        ExecutaTeste(
+            QStringLiteral("insert into MATERIAIS(MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_ORIGEM,MAT_CST_INT,"
+                           "MAT_CST_FORA,MAT_CST_EX,MAT_BC_INT,MAT_BC_FORA,MAT_BC_EX,MAT_MVA_INT,"
+                           "MAT_MVA_FORA)values(") +
+            material + QStringLiteral(",'PRODUTO','0','00','00','00',1,1,1,0,0)"));
+    Executa({
+        // Reservations: 3 + 4 of A.
+        "insert into RESERVA(RES_ID) values(9001)",
+        "insert into ITEMRE(IRE_ID,RES_ID,MAT_PK,IRE_QUANT) values(9001,9001,9001,3)",
+        "insert into ITEMRE(IRE_ID,RES_ID,MAT_PK,IRE_QUANT) values(9002,9001,9001,4)",
+        "insert into ITEMRE(IRE_ID,RES_ID,MAT_PK,IRE_QUANT) values(9003,9001,9002,100)",
+        // Dismantling batches of A, open or started: 4 + 7; a finished one doesn't count.
+        "insert into LOTEP(LOP_ID,MAT_ID,LOP_QUANT,LOP_SITUACAO) values(9001,'SALDO-A',-4,'A')",
+        "insert into LOTEP(LOP_ID,MAT_ID,LOP_QUANT,LOP_SITUACAO) values(9002,'SALDO-A',-7,'E')",
+        "insert into LOTEP(LOP_ID,MAT_ID,LOP_QUANT,LOP_SITUACAO) values(9003,'SALDO-A',-50,'F')",
+        // Assembly batches of B using A: separated + reserved of the open ones, 1.5 + 2.5 and 0 + 9.
+        "insert into LOTEP(LOP_ID,MAT_ID,LOP_QUANT,LOP_SITUACAO) values(9004,'SALDO-B',10,'A')",
+        "insert into LOTEP(LOP_ID,MAT_ID,LOP_QUANT,LOP_SITUACAO) values(9005,'SALDO-B',10,'F')",
+        "insert into LOTEP(LOP_ID,MAT_ID,LOP_QUANT,LOP_SITUACAO) values(9006,'SALDO-B',10,'E')",
+        "insert into ITEMLP(ILP_ID,LOP_ID,MAT_ID,ILP_QUANT_S,ILP_QUANT_R) "
+        "values(9001,9004,'SALDO-A',1.5,2.5)",
+        "insert into ITEMLP(ILP_ID,LOP_ID,MAT_ID,ILP_QUANT_S,ILP_QUANT_R) values(9002,9006,'SALDO-A',0,9)",
+        "insert into ITEMLP(ILP_ID,LOP_ID,MAT_ID,ILP_QUANT_S,ILP_QUANT_R) "
+        "values(9003,9005,'SALDO-A',100,100)",
+        "insert into ITEMLP(ILP_ID,LOP_ID,MAT_ID,ILP_QUANT_S,ILP_QUANT_R) values(9004,9001,'SALDO-A',30,30)",
+        "insert into ITEMLP(ILP_ID,LOP_ID,MAT_ID,ILP_QUANT_S,ILP_QUANT_R) values(9005,9004,'SALDO-B',50,50)",
+        // Reserved items of open sale notes out of stock 1: 10 + 7; every other note or item doesn't count.
+        "insert into NOTAS(NOT_ID,NOT_UF,NOT_SITUACAO,NOT_DH_C,NOT_ES,EST_ID) "
+        "values(9001,'SP','O',null,'S',1)",
+        "insert into NOTAS(NOT_ID,NOT_UF,NOT_SITUACAO,NOT_DH_C,NOT_ES,EST_ID) "
+        "values(9002,'SP','O',null,'E',1)",
+        "insert into NOTAS(NOT_ID,NOT_UF,NOT_SITUACAO,NOT_DH_C,NOT_ES,EST_ID) "
+        "values(9003,'SP','O','2024-01-01','S',1)",
+        "insert into NOTAS(NOT_ID,NOT_UF,NOT_SITUACAO,NOT_DH_C,NOT_ES,EST_ID) "
+        "values(9004,'SP','O',null,'S',2)",
+        "insert into NOTAS(NOT_ID,NOT_UF,NOT_SITUACAO,NOT_DH_C,NOT_ES,EST_ID) "
+        "values(9005,'SP','F',null,'S',1)",
+        "insert into "
+        "ITEMNS(ITN_ID,NOT_ID,MAT_ID,ITN_QUANT,ITN_RESERVADO,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST) "
+        "values(9001,9001,'SALDO-A',10,'S','M',5102,0,0)",
+        "insert into "
+        "ITEMNS(ITN_ID,NOT_ID,MAT_ID,ITN_QUANT,ITN_RESERVADO,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST) "
+        "values(9002,9001,'SALDO-A',7,'S','M',5102,0,0)",
+        "insert into "
+        "ITEMNS(ITN_ID,NOT_ID,MAT_ID,ITN_QUANT,ITN_RESERVADO,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST) "
+        "values(9003,9001,'SALDO-A',100,'N','M',5102,0,0)",
+        "insert into "
+        "ITEMNS(ITN_ID,NOT_ID,MAT_ID,ITN_QUANT,ITN_RESERVADO,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST) "
+        "values(9004,9002,'SALDO-A',100,'S','M',5102,0,0)",
+        "insert into "
+        "ITEMNS(ITN_ID,NOT_ID,MAT_ID,ITN_QUANT,ITN_RESERVADO,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST) "
+        "values(9005,9003,'SALDO-A',100,'S','M',5102,0,0)",
+        "insert into "
+        "ITEMNS(ITN_ID,NOT_ID,MAT_ID,ITN_QUANT,ITN_RESERVADO,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST) "
+        "values(9006,9004,'SALDO-A',100,'S','M',5102,0,0)",
+        "insert into "
+        "ITEMNS(ITN_ID,NOT_ID,MAT_ID,ITN_QUANT,ITN_RESERVADO,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST) "
+        "values(9007,9005,'SALDO-A',100,'S','M',5102,0,0)",
+        // Open transfers out of the main stock: 9 + 10.
+        "insert into TI_LOTE(TI_ID,TI_SITUACAO,TI_ORIGEM) values(9001,'0',0)",
+        "insert into TI_LOTE(TI_ID,TI_SITUACAO,TI_ORIGEM) values(9002,'A',0)",
+        "insert into TI_LOTE(TI_ID,TI_SITUACAO,TI_ORIGEM) values(9003,'F',0)",
+        "insert into TI_LOTE(TI_ID,TI_SITUACAO,TI_ORIGEM) values(9004,'A',1)",
+        "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9001,9001,'SALDO-A',9)",
+        "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9002,9002,'SALDO-A',10)",
+        "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9003,9003,'SALDO-A',100)",
+        "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9004,9004,'SALDO-A',100)",
+        "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9005,9001,'SALDO-B',100)",
+    });
+
+    struct Caso {
+        const char* material;
+        int saldo;
+    };
+    const Caso casos[] = {
+        {"SALDO-A", 7 + 11 + 13 + 17 + 19},
+        {"SALDO-B", 100 + 100 + 100}, // its reservation, its items in batch 9004, its transfer
+        {"SALDO-C", 0},               // nothing anywhere: every sum is null
+        {"NAO-EXISTE", 0},
+    };
+    for (const Caso& caso : casos)
+        EXPECT_EQ(Saldo(caso.material), caso.saldo) << caso.material;
+    EXPECT_EQ(Conta("select count(*) from SALDO_LINHA_MONTAGEM_10('SALDO-A')"), 1);
+}
+
+TEST(CriaChavesIndices, RecriaSoOQueFaltaEAcertaAsColunasDasChaves) {
+    TBdfb& bd = BancoComEstrutura();
+    ExecutaTeste("delete from MATERIAIS where MAT_PK=9101");
+    ExecutaTeste(
+        "insert into MATERIAIS(MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_ORIGEM,MAT_CST_INT,MAT_CST_FORA,MAT_CST_EX,"
+        "MAT_BC_INT,MAT_BC_FORA,MAT_BC_EX,MAT_MVA_INT,MAT_MVA_FORA)"
+        "values(9101,'CHAVES-9101','PRODUTO','0','00','00','00',1,1,1,0,0)");
+    bd.SetGenerator("NOT_NUM", 42);
+    Executa({
+        "drop index NOTAS_CT",
+        "alter table ITEMRE drop constraint FK_ITEMRE_MAT_PK",
+        "alter table NOTAS_DEST drop constraint UN_NOTAS_DEST",
+        "drop sequence GEN_MATERIAIS_MAT_PK",
+        "alter table ITEMRE alter RES_ID drop not null",
+        "alter table CONTA_PR alter CC_ID set not null",
+    });
+
+    CriaChavesIndices();
+
+    EXPECT_EQ(Conta("select count(*) from rdb$indices where rdb$index_name in('NOTAS_CT','UN_NOTAS_DEST')"),
+              2);
+    EXPECT_EQ(
+        Conta("select count(*) from rdb$relation_constraints where rdb$constraint_name='FK_ITEMRE_MAT_PK'"),
+        1);
+    EXPECT_EQ(bd.GetGenerator("GEN_MATERIAIS_MAT_PK", false), Conta("select max(MAT_PK) from MATERIAIS"));
+    EXPECT_EQ(bd.GetGenerator("NOT_NUM", false), 42);
+    EXPECT_TRUE(bd.Checa_Not_Null("ITEMRE", "RES_ID"));
+    EXPECT_FALSE(bd.Checa_Not_Null("CONTA_PR", "CC_ID"));
+}
+
+TEST(CriaChavesIndices, ApagaAColunaEOProcedimentoObsoletos) {
+    BancoComEstrutura();
+    ExecutaTeste("alter table NOTAS_CCE add CCE_DH timestamp");
+    ExecutaTeste("create procedure SALDO_LINHA_MONTAGEM9(MAT varchar(20)) returns(RESULTADO integer) as "
+                 "begin RESULTADO = 0; suspend; end");
+
+    CriaChavesIndices();
+
+    EXPECT_EQ(Conta("select count(*) from rdb$relation_fields where rdb$relation_name='NOTAS_CCE' and "
+                    "rdb$field_name='CCE_DH'"),
+              0);
+    EXPECT_EQ(Conta("select count(*) from rdb$procedures where rdb$procedure_name='SALDO_LINHA_MONTAGEM9'"),
+              0);
+    EXPECT_EQ(Conta("select count(*) from rdb$procedures where rdb$procedure_name='SALDO_LINHA_MONTAGEM_10'"),
+              1);
+}

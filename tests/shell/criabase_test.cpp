@@ -1,0 +1,277 @@
+// The zorb-criabase tool, run as the installation runs it, and the database it leaves.
+#include "core/bdfb.h"
+#include "core/conexao.h"
+#include "core/varglobal.h"
+#include "shell/base_nova.h"
+#include "shell/chaves_indices.h"
+#include "shell/estrutura_bd.h"
+#include "shell/estrutura_tabelas.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Execucao {
+    int codigo = -1;
+    QString saida, erros;
+};
+
+Execucao RodaCriaBase(const QStringList& argumentos) {
+    QProcess processo;
+    processo.start(QStringLiteral(ZORB_CRIABASE), argumentos);
+    Execucao e;
+    if (!processo.waitForFinished(600000)) {
+        processo.kill();
+        processo.waitForFinished();
+        ADD_FAILURE() << "zorb-criabase não terminou";
+        return e;
+    }
+    e.codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
+    e.saida = QString::fromUtf8(processo.readAllStandardOutput());
+    e.erros = QString::fromUtf8(processo.readAllStandardError());
+    return e;
+}
+
+QStringList Linhas(const QSqlDatabase& conexao, const QString& consulta) {
+    QStringList linhas;
+    QSqlQuery q(conexao);
+    if (!q.exec(consulta)) {
+        ADD_FAILURE() << consulta.toStdString();
+        return linhas;
+    }
+    while (q.next()) {
+        QStringList valores;
+        for (int i = 0; i < q.record().count(); ++i)
+            valores << q.value(i).toString().trimmed();
+        linhas << valores.join(u'|');
+    }
+    linhas.sort();
+    return linhas;
+}
+
+QString Valor(const QSqlDatabase& conexao, const QString& consulta) {
+    const QStringList linhas = Linhas(conexao, consulta);
+    return linhas.size() == 1 ? linhas.first() : QStringLiteral("<%1 linhas>").arg(linhas.size());
+}
+
+const QString TabelasDoUsuario = QStringLiteral(
+    "select rdb$relation_name from rdb$relations where rdb$system_flag=0 and rdb$view_blr is null");
+
+// Every foreign key: table|column|parent|parent column|update rule|delete rule.
+const QString ChavesNoCatalogo =
+    QStringLiteral("select c.rdb$relation_name, s.rdb$field_name, p.rdb$relation_name, ps.rdb$field_name, "
+                   "f.rdb$update_rule, "
+                   "f.rdb$delete_rule from rdb$relation_constraints c "
+                   "join rdb$ref_constraints f on f.rdb$constraint_name=c.rdb$constraint_name "
+                   "join rdb$relation_constraints p on p.rdb$constraint_name=f.rdb$const_name_uq "
+                   "join rdb$index_segments s on s.rdb$index_name=c.rdb$index_name "
+                   "join rdb$index_segments ps on ps.rdb$index_name=p.rdb$index_name "
+                   "where c.rdb$constraint_type='FOREIGN KEY'");
+
+// Indexes and unique constraints, without those of the primary and foreign keys.
+const QString IndicesDoUsuario = QStringLiteral(
+    "select rdb$index_name, rdb$relation_name, coalesce(rdb$unique_flag,0) from rdb$indices "
+    "where rdb$system_flag=0 and rdb$index_name not in(select rdb$index_name from rdb$relation_constraints "
+    "where rdb$constraint_type in('PRIMARY KEY','FOREIGN KEY'))");
+
+QStringList ChavesDefinidas() {
+    QStringList linhas;
+    for (std::size_t i = 0; i < QuantidadeChavesEstrangeiras; ++i) {
+        const ChaveEstrangeira& c = ChavesEstrangeiras[i];
+        linhas << QStringList{c.tabela,      c.campo,   c.tabelaMestre,
+                              c.campoMestre, "CASCADE", c.apagaEmCascata ? "CASCADE" : "RESTRICT"}
+                      .join(u'|');
+    }
+    linhas.sort();
+    return linhas;
+}
+
+// A database made by the tool once for the whole suite, with its own connection and gateway.
+class BaseCriada : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        pasta = std::make_unique<QTemporaryDir>();
+        caminho = pasta->filePath(QStringLiteral("nova.fdb"));
+        execucao = RodaCriaBase({caminho});
+        QString erro;
+        conexao = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    }
+    static void TearDownTestSuite() {
+        FechaConexaoFirebird(conexao);
+        pasta.reset();
+    }
+
+    void SetUp() override {
+        ASSERT_EQ(execucao.codigo, 0) << execucao.erros.toStdString();
+        ASSERT_TRUE(conexao.isOpen());
+        gateway = std::make_unique<TBdfb>(conexao, false);
+        anterior = Bdfb;
+        Bdfb = gateway.get();
+    }
+    void TearDown() override {
+        Bdfb = anterior;
+        gateway.reset();
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> pasta;
+    static inline QString caminho;
+    static inline Execucao execucao;
+    static inline QSqlDatabase conexao;
+    std::unique_ptr<TBdfb> gateway;
+    TBdfb* anterior = nullptr;
+};
+
+} // namespace
+
+TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
+    QStringList tabelas;
+    for (const TabelaDefinida& t : TodasTabelasDefinidas())
+        tabelas << t.tabela;
+    tabelas.sort();
+    EXPECT_EQ(tabelas.size(), 127);
+    EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
+
+    QStringList sequencias;
+    for (std::size_t i = 0; i < QuantidadeSequenciasNumeracao; ++i)
+        sequencias << SequenciasNumeracao[i];
+    for (std::size_t i = 0; i < QuantidadeSequenciasDefinidas; ++i)
+        sequencias
+            << QStringLiteral("GEN_%1_%2").arg(SequenciasDefinidas[i].tabela, SequenciasDefinidas[i].campo);
+    sequencias.sort();
+    EXPECT_EQ(sequencias.size(), 17);
+    EXPECT_EQ(Linhas(conexao, "select rdb$generator_name from rdb$generators where rdb$system_flag=0"),
+              sequencias);
+    for (const QString& s : sequencias)
+        EXPECT_EQ(Valor(conexao, "select gen_id(" + s + ",0) from rdb$database"), "0") << s.toStdString();
+
+    EXPECT_EQ(Linhas(conexao, ChavesNoCatalogo), ChavesDefinidas());
+    EXPECT_EQ(Valor(conexao, "select count(*) from rdb$ref_constraints where rdb$delete_rule='CASCADE'"),
+              "45");
+    const QStringList nomes = Linhas(
+        conexao,
+        "select rdb$constraint_name from rdb$relation_constraints where rdb$constraint_type='FOREIGN KEY'");
+    EXPECT_EQ(nomes.size(), 131);
+    EXPECT_TRUE(nomes.contains("FK_CONTA_PR_BAIXA_CPR_ID"));
+    EXPECT_TRUE(nomes.contains("FK_INDUSTRIALIZACAO_TR_IND_ID_O"));
+    // On a new database no name needs the second attempt.
+    for (const QString& nome : nomes)
+        EXPECT_FALSE(nome.contains("__")) << nome.toStdString();
+    for (std::size_t i = 0; i < QuantidadeChavesEstrangeiras; ++i) {
+        const ChaveEstrangeira& c = ChavesEstrangeiras[i];
+        EXPECT_EQ(
+            Valor(conexao, QStringLiteral("select coalesce(rdb$null_flag,0) from rdb$relation_fields where "
+                                          "rdb$relation_name='%1' and rdb$field_name='%2'")
+                               .arg(c.tabela, c.campo)),
+            c.naoNulo ? "1" : "0")
+            << c.tabela << "." << c.campo;
+    }
+
+    QStringList indices;
+    for (std::size_t i = 0; i < QuantidadeIndicesDefinidos; ++i) {
+        const QString comando = IndicesDefinidos[i].comando;
+        const QString tabela = QRegularExpression("(?: ON |ALTER TABLE )(\\w+)").match(comando).captured(1);
+        indices << QStringLiteral("%1|%2|%3")
+                       .arg(IndicesDefinidos[i].nome, tabela, comando.contains("UNIQUE") ? "1" : "0");
+    }
+    indices.sort();
+    EXPECT_EQ(Linhas(conexao, IndicesDoUsuario), indices);
+
+    EXPECT_EQ(Valor(conexao, "select RESULTADO from SALDO_LINHA_MONTAGEM_10('QUALQUER')"), "0");
+
+    EXPECT_EQ(Valor(conexao, "select PRO_UF, LENG_MAT_ID from CONFIG"), "SP|20");
+    EXPECT_EQ(Valor(conexao, "select cast(K_DH_EXE as date), K_PLANILHA_LIBRE from KERNEL"),
+              QDate(2024, 4, 2).toString(Qt::ISODate) + "|S");
+    QString direitos = QStringLiteral("''");
+    for (const TDireito& d : TabelaDireitos)
+        direitos += QStringLiteral("||") + d.Coluna;
+    EXPECT_EQ(
+        Valor(conexao, "select USU_LOGIN, USU_SENHA, USU_ATIVO, USU_TIPO, " + direitos + " from USUARIO"),
+        LoginAdministradorInicial + "|" + SenhaAdministradorInicial + "|S|0|" + QString("S").repeated(75));
+
+    EXPECT_TRUE(execucao.saida.contains(LoginAdministradorInicial)) << execucao.saida.toStdString();
+    EXPECT_TRUE(execucao.saida.contains(SenhaAdministradorInicial));
+    EXPECT_TRUE(execucao.saida.contains(caminho));
+}
+
+TEST_F(BaseCriada, NovaPassagemDaManutencaoSoConsulta) {
+    IniciaLogSQLTeste(*gateway);
+    EstruturaBD();
+    const QStringList log = LinhasLogSQLTeste();
+    EncerraLogSQLTeste(*gateway);
+
+    ASSERT_GT(log.size(), 10);
+    for (int i = 0; i < log.size(); ++i)
+        EXPECT_NE(log[i], "ExecSQL") << (i + 1 < log.size() ? log[i + 1] : QString()).toStdString();
+}
+
+TEST_F(BaseCriada, LimpezaApagaChavesEIndicesEAManutencaoOsRefaz) {
+    const QStringList chaves = Linhas(conexao, ChavesNoCatalogo);
+    const QStringList indices = Linhas(conexao, IndicesDoUsuario);
+    const QString restricoesDoUsuario =
+        QStringLiteral("select count(*) from rdb$relation_constraints c join rdb$relations r on "
+                       "r.rdb$relation_name=c.rdb$relation_name "
+                       "where r.rdb$system_flag=0");
+    const QString chavesPrimarias = QStringLiteral(
+        "select count(*) from rdb$relation_constraints where rdb$constraint_type='PRIMARY KEY'");
+    const QString naoNulas = QStringLiteral(
+        "select rdb$relation_name, rdb$field_name from rdb$relation_fields where rdb$null_flag=1 and "
+        "rdb$system_flag=0");
+    const QString primarias = Valor(conexao, chavesPrimarias);
+    const QStringList colunasNaoNulas = Linhas(conexao, naoNulas);
+
+    ApagaIndices();
+    EXPECT_EQ(Valor(conexao, restricoesDoUsuario), "0");
+    EXPECT_EQ(Valor(conexao, "select count(*) from rdb$indices where rdb$system_flag=0"), "0");
+    EXPECT_EQ(Linhas(conexao, naoNulas), QStringList());
+
+    EstruturaBD();
+    EXPECT_EQ(Linhas(conexao, ChavesNoCatalogo), chaves);
+    EXPECT_EQ(Linhas(conexao, IndicesDoUsuario), indices);
+    EXPECT_EQ(Valor(conexao, chavesPrimarias), primarias);
+    EXPECT_EQ(Linhas(conexao, naoNulas), colunasNaoNulas);
+}
+
+TEST(CriaBase, RecusaArquivoExistenteEArgumentosErrados) {
+    QTemporaryDir pasta;
+    const QString existente = pasta.filePath("existente.fdb");
+    {
+        QFile arquivo(existente);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("nao e um banco");
+    }
+    struct Caso {
+        QStringList argumentos;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {{existente}, "já existe"},
+        {{}, "Uso: zorb-criabase"},
+        {{pasta.filePath("a.fdb"), "XX"}, "UF inválida: XX"},
+        {{pasta.filePath("b.fdb"), "EX"}, "UF inválida: EX"},
+        {{pasta.filePath("c.fdb"), "SP", "demais"}, "Uso: zorb-criabase"},
+        {{pasta.filePath("pasta_que_nao_existe/d.fdb")}, "não criado"},
+    };
+    for (const Caso& caso : casos) {
+        const Execucao e = RodaCriaBase(caso.argumentos);
+        EXPECT_NE(e.codigo, 0) << caso.mensagem;
+        EXPECT_TRUE(e.erros.contains(QString::fromUtf8(caso.mensagem))) << e.erros.toStdString();
+    }
+    QFile arquivo(existente);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll(), QByteArray("nao e um banco"));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{"existente.fdb"});
+}

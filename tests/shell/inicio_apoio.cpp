@@ -1,0 +1,195 @@
+#include "tests/shell/inicio_apoio.h"
+
+#include "core/conexao.h"
+#include "core/servicossistema.h"
+#include "platform/caminhos.h"
+#include "shell/mensal_spedc.h"
+#include "tests/shell/base_instalada.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+const char* const VariavelDesenvolvedor = "ZORB_DESENVOLVEDOR";
+
+void ApagaArquivosDoInicio() {
+    for (const char* nome : {"ZORB.CS", "ZORB_CLIENTE.CS", "ZORB_INSTALACAO.INI"})
+        QFile::remove(plataforma::ArquivoPastaExecutavel(QLatin1String(nome)));
+    const QDir temp(plataforma::PastaTemp());
+    for (const QString& marca : temp.entryList({QStringLiteral("*.instancia")}, QDir::Files))
+        QFile::remove(temp.filePath(marca));
+    QFile::remove(ArquivoLogMensal());
+}
+
+} // namespace
+
+RespostaDialogo RespondeOperador::Mostra(const PedidoDialogo& pedido) {
+    if (pedido.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(pedido);
+    ++perguntas_;
+    static const QRegularExpression desafio(QStringLiteral("\\(Código (\\d+)\\)"));
+    const QRegularExpressionMatch m = desafio.match(pedido.texto);
+    EXPECT_TRUE(m.hasMatch()) << pedido.texto.toStdString();
+    const QString certa = CalculaSenhaDinamica(m.captured(1));
+    RespostaDialogo resposta;
+    resposta.confirmado = true;
+    resposta.texto = acerta_ ? certa : certa + QStringLiteral("9");
+    return resposta;
+}
+
+ProvedorDoTeste::ProvedorDoTeste(std::shared_ptr<ProvedorDialogos> provedor)
+    : anterior_(InstalaProvedorDialogos(std::move(provedor))) {}
+
+ProvedorDoTeste::~ProvedorDoTeste() {
+    InstalaProvedorDialogos(anterior_);
+}
+
+void InicioTeste::SetUp() {
+    CaminhoBaseInstalada();
+    parametros_ = ParametrosPrograma;
+    titulo_ = QCoreApplication::applicationName();
+    pedeFim_ = PedeFimAplicacao;
+    bdfb_ = Bdfb;
+    desenvolvedor_ = qgetenv(VariavelDesenvolvedor);
+    tinhaDesenvolvedor_ = qEnvironmentVariableIsSet(VariavelDesenvolvedor);
+    tipoInstalacao_ = TipoInstalacao;
+    modoDesenvolvedor_ = ModoDesenvolvedor;
+    estruturaAtualizada_ = EstruturaAtualizada;
+    dataVersao_ = DataVersao;
+    dataHoraServidor_ = DataHoraServidor;
+    ufEmpresa_ = UFEmpresa;
+    cnpjEmpresa_ = CNPJEmpresa;
+    usuarioAtual_ = UsuarioAtual;
+    telefone_ = TelefoneSuporte;
+    empresaDoGrupo_ = EmpresaDoGrupo;
+    quantFracionada_ = QuantFracionada;
+    usaFinanceiro_ = UsaFinanceiro;
+    idUsuario_ = IdUsuario;
+    direitos_ = Direitos;
+
+    // The real one would queue a quit that ends some later test's dialog.
+    PedeFimAplicacao = [this] {
+        ++fimPedido;
+        FimAplicacaoPedido = true;
+    };
+    PreparaCaso();
+}
+
+void InicioTeste::PreparaCaso() {
+    qunsetenv(VariavelDesenvolvedor);
+    FimAplicacaoPedido = false;
+    fimPedido = 0;
+    atualizacoesOferecidas = 0;
+    aberturas.clear();
+    senhaAceita = [](const QString&) { return true; };
+    ApagaArquivosDoInicio();
+    GravaRegistro(ChaveRegistroZorb, QStringLiteral("USU"), QString());
+    GravaRegistro(ChaveRegistroZorb, QStringLiteral("SENHA"), QString());
+    DefineCarimbo(DataVersaoPrograma());
+    EstruturaAtualizada = false;
+
+    modulo = std::make_unique<Tdmo>();
+    modulo->AbreConexao = [this](const QString& banco, const QString& senha, QString& erro) {
+        aberturas.push_back({banco, senha});
+        if (!senhaAceita(senha)) {
+            erro = QStringLiteral("senha recusada");
+            return QSqlDatabase();
+        }
+        return AbreConexaoFirebird(banco, QStringLiteral("SYSDBA"), senha, erro);
+    };
+    modulo->AtualizaSistema = [this] { ++atualizacoesOferecidas; };
+    modulo->Pausa = [](Moeda) {};
+}
+
+void InicioTeste::LimpaCaso() {
+    modulo.reset();
+    ApagaArquivosDoInicio();
+    GravaRegistro(ChaveRegistroZorb, QStringLiteral("USU"), QString());
+    GravaRegistro(ChaveRegistroZorb, QStringLiteral("SENHA"), QString());
+    EtapasMensalSpedc() = {};
+}
+
+void InicioTeste::NovoCaso() {
+    LimpaCaso();
+    Roteiro().Limpa();
+    PreparaCaso();
+}
+
+void InicioTeste::TearDown() {
+    LimpaCaso();
+    DefineCarimbo(DataVersaoPrograma());
+
+    ParametrosPrograma = parametros_;
+    QCoreApplication::setApplicationName(titulo_);
+    PedeFimAplicacao = pedeFim_;
+    FimAplicacaoPedido = false;
+    Bdfb = bdfb_;
+    if (tinhaDesenvolvedor_)
+        qputenv(VariavelDesenvolvedor, desenvolvedor_);
+    else
+        qunsetenv(VariavelDesenvolvedor);
+    TipoInstalacao = tipoInstalacao_;
+    ModoDesenvolvedor = modoDesenvolvedor_;
+    EstruturaAtualizada = estruturaAtualizada_;
+    DataVersao = dataVersao_;
+    DataHoraServidor = dataHoraServidor_;
+    UFEmpresa = ufEmpresa_;
+    CNPJEmpresa = cnpjEmpresa_;
+    UsuarioAtual = usuarioAtual_;
+    TelefoneSuporte = telefone_;
+    EmpresaDoGrupo = empresaDoGrupo_;
+    QuantFracionada = quantFracionada_;
+    UsaFinanceiro = usaFinanceiro_;
+    IdUsuario = idUsuario_;
+    Direitos = direitos_;
+}
+
+void InicioTeste::GravaArquivoExe(const QString& nome, const QByteArray& conteudo) {
+    QFile arquivo(plataforma::ArquivoPastaExecutavel(nome));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write(conteudo);
+}
+
+void InicioTeste::ConfiguraServidor() {
+    GravaArquivoExe(QStringLiteral("ZORB.CS"), CaminhoBaseInstalada().toLocal8Bit() + "\r\n");
+}
+
+void InicioTeste::ConfiguraCliente() {
+    GravaArquivoExe(QStringLiteral("ZORB_CLIENTE.CS"), CaminhoBaseInstalada().toLocal8Bit() + "\r\n");
+}
+
+ResultadoInicio InicioTeste::Inicia(const QStringList& parametros) {
+    ParametrosPrograma = QStringList{QStringLiteral("zorb")} + parametros;
+    QCoreApplication::setApplicationName(ParamStr(1).isEmpty() ? QStringLiteral("Zorb") : ParamStr(1));
+    return modulo->DataModuleCreate();
+}
+
+void InicioTeste::DefineCarimbo(QDate data) {
+    ExecutaNaBase(data.isValid()
+                      ? QStringLiteral("update KERNEL set K_DH_EXE='%1'").arg(data.toString(Qt::ISODate))
+                      : QStringLiteral("update KERNEL set K_DH_EXE=null"));
+}
+
+QDate InicioTeste::Carimbo() {
+    return ValorNaBase(QStringLiteral("select cast(K_DH_EXE as date) from KERNEL")).toDate();
+}
+
+QString InicioTeste::ArquivoMarca(const QString& titulo) {
+    return plataforma::PastaTemp() + u'/' + titulo + QStringLiteral(".instancia");
+}
+
+void InicioTeste::GravaMarca(const QString& titulo, const QByteArray& conteudo) {
+    QFile arquivo(ArquivoMarca(titulo));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write(conteudo);
+}
+
+QString InicioTeste::LeMarca(const QString& titulo, bool* existe) {
+    QFile arquivo(ArquivoMarca(titulo));
+    const bool aberto = arquivo.open(QIODevice::ReadOnly);
+    if (existe) *existe = aberto;
+    return aberto ? QString::fromLatin1(arquivo.readAll()) : QString();
+}

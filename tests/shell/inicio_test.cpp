@@ -1,0 +1,515 @@
+// The program's start-up on a database made by zorb-criabase: configuration files, connection, instance
+// marker, on-disk structure, version stamp and structure upgrade, and every way it ends.
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "shell/mdmo.h"
+#include "shell/mdmo_interno.h"
+#include "tests/shell/base_instalada.h"
+#include "tests/shell/inicio_apoio.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A sequence that only the structure upkeep recreates: gone before the start-up, back when it ran.
+const QString Sentinela = QStringLiteral("GEN_CAIXA_TRANSF_CXT_ID");
+
+bool SentinelaExiste() {
+    return ValorNaBase(QStringLiteral("select count(*) from rdb$generators where rdb$generator_name='") +
+                       Sentinela + u'\'')
+               .toInt() > 0;
+}
+
+class InicioPrograma : public InicioTeste {
+protected:
+    void TearDown() override {
+        if (!SentinelaExiste()) ExecutaNaBase(QStringLiteral("create sequence ") + Sentinela);
+        InicioTeste::TearDown();
+    }
+};
+
+const QString MsgSemConfiguracao = QStringLiteral("Atenção. Arquivo de configuração não encontrado.");
+
+struct CasoConfiguracao {
+    const char* nome;
+    QByteArray cliente; // null: no file
+    QByteArray servidor;
+    bool refusaPrimeiraSenha;
+    DesfechoInicio desfecho;
+    int codigo;
+    QChar tipo;
+    QString banco; // what was opened ("@" stands for the installed database)
+    QString mensagem;
+};
+
+} // namespace
+
+TEST_F(InicioPrograma, ArquivoDeConfiguracaoDecideOPapelEOBanco) {
+    const QByteArray base = CaminhoBaseInstalada().toLocal8Bit();
+    const CasoConfiguracao casos[] = {
+        {"servidor", {}, base + "\r\n", false, DesfechoInicio::Sessao, 0, 'S', "@", {}},
+        {"cliente", base + "\r\n", {}, false, DesfechoInicio::Sessao, 0, 'C', "@", {}},
+        {"cliente vazio conta como ausente", "", base, false, DesfechoInicio::Sessao, 0, 'S', "@", {}},
+        {"cliente antes do servidor",
+         base + "\r\n",
+         "/outro/banco.fdb\r\n",
+         false,
+         DesfechoInicio::Sessao,
+         0,
+         'C',
+         "@",
+         {}},
+        {"so a primeira linha",
+         {},
+         base + "\r\n/outro/banco.fdb\r\n",
+         false,
+         DesfechoInicio::Sessao,
+         0,
+         'S',
+         "@",
+         {}},
+        {"comentario depois de //",
+         {},
+         base + "//base da matriz // velha\r\n",
+         false,
+         DesfechoInicio::Sessao,
+         0,
+         'S',
+         "@",
+         {}},
+        {"senha alternativa", {}, base, true, DesfechoInicio::Sessao, 0, 'S', "@", {}},
+        {"sem arquivo", {}, {}, false, DesfechoInicio::SemConfiguracao, 1, 'S', {}, MsgSemConfiguracao},
+        {"arquivos vazios", "", "", false, DesfechoInicio::SemConfiguracao, 1, 'S', {}, MsgSemConfiguracao},
+        {"linha usada inteira, brancos inclusive",
+         {},
+         "/nao/existe/zorb.fdb  \r\n",
+         false,
+         DesfechoInicio::SemConexao,
+         2,
+         'S',
+         "/nao/existe/zorb.fdb  ",
+         "Não foi possível estabelecer conexão com o servidor. O programa não será executado.\r\r"
+         "\"/nao/existe/zorb.fdb  \"."},
+    };
+    for (const CasoConfiguracao& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NovoCaso();
+        if (!c.cliente.isNull()) GravaArquivoExe(QStringLiteral("ZORB_CLIENTE.CS"), c.cliente);
+        if (!c.servidor.isNull()) GravaArquivoExe(QStringLiteral("ZORB.CS"), c.servidor);
+        senhaAceita = [&c](const QString& senha) { return !c.refusaPrimeiraSenha || senha != "lumo47"; };
+        if (!c.mensagem.isEmpty()) Roteiro().EsperaMensagem(c.mensagem);
+
+        const ResultadoInicio r = Inicia();
+
+        EXPECT_EQ(r.desfecho, c.desfecho);
+        EXPECT_EQ(r.codigoSaida, c.codigo);
+        EXPECT_EQ(r.Continua(), c.desfecho == DesfechoInicio::Sessao);
+        EXPECT_EQ(TipoInstalacao, c.tipo);
+        const QString banco = c.banco == "@" ? CaminhoBaseInstalada() : c.banco;
+        if (banco.isEmpty()) {
+            EXPECT_TRUE(aberturas.empty());
+        } else {
+            ASSERT_FALSE(aberturas.empty());
+            EXPECT_EQ(aberturas.front().banco, banco);
+            EXPECT_EQ(aberturas.front().senha, "lumo47");
+            const bool tentaOutra = c.refusaPrimeiraSenha || c.desfecho == DesfechoInicio::SemConexao;
+            ASSERT_EQ(aberturas.size(), tentaOutra ? 2u : 1u);
+            if (tentaOutra) EXPECT_EQ(aberturas.back().senha, "quillbrot");
+        }
+        if (r.Continua()) EXPECT_TRUE(modulo->FDCon.isOpen());
+        // Failures before the database was reached leave the marker.
+        bool existe = false;
+        EXPECT_EQ(LeMarca("Zorb", &existe), "1\r\n");
+        EXPECT_TRUE(existe);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
+struct CasoMarca {
+    const char* nome;
+    QStringList parametros;
+    const char* tituloMarcado; // whose marker already holds text
+    QByteArray conteudo;
+    int pergunta; // 0 not asked, 1 answered yes, 2 answered no
+    DesfechoInicio desfecho;
+};
+
+TEST_F(InicioPrograma, MarcaDeInstanciaPerguntaSoPeloMesmoTituloEForaDaExecucaoMensal) {
+    const CasoMarca casos[] = {
+        {"outra instancia recusada", {}, "Zorb", "1\r\n", 2, DesfechoInicio::OutraInstancia},
+        {"outra instancia aceita", {}, "Zorb", "1\r\n", 1, DesfechoInicio::Sessao},
+        {"titulo diferente nao pergunta", {"Filial"}, "Zorb", "1\r\n", 0, DesfechoInicio::Sessao},
+        {"marca em branco conta como vazia", {}, "Zorb", " \r\n\r\n", 0, DesfechoInicio::Sessao},
+        {"execucao mensal ignora a marca", {"SPEDC"}, "SPEDC", "1\r\n", 0, DesfechoInicio::MensalIncompleto},
+    };
+    for (const CasoMarca& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NovoCaso();
+        ConfiguraServidor();
+        GravaMarca(c.tituloMarcado, c.conteudo);
+        if (c.pergunta)
+            Roteiro().RespondeSN(
+                c.pergunta == 1,
+                QStringLiteral("O sistema já está em execução.\r\rDeseja abrir outra instância?"));
+
+        const ResultadoInicio r = Inicia(c.parametros);
+
+        EXPECT_EQ(r.desfecho, c.desfecho);
+        EXPECT_EQ(r.codigoSaida, c.desfecho == DesfechoInicio::MensalIncompleto ? SaidaMensalIncompleta : 0);
+        if (c.pergunta) {
+            ASSERT_FALSE(Roteiro().Mostrados().empty());
+            EXPECT_EQ(Roteiro().Mostrados().front().padrao, 1) << "o foco fica no Não";
+        }
+        // A declined start neither connects nor touches the running instance's marker.
+        if (c.desfecho == DesfechoInicio::OutraInstancia) {
+            EXPECT_TRUE(aberturas.empty());
+            EXPECT_EQ(LeMarca("Zorb"), "1\r\n");
+        }
+        const QString titulo = c.parametros.isEmpty() ? QStringLiteral("Zorb") : c.parametros.first();
+        if (c.desfecho == DesfechoInicio::Sessao) EXPECT_EQ(LeMarca(titulo), "1\r\n");
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
+TEST_F(InicioPrograma, MarcaNaoECriadaSemAPastaTemporaria) {
+    ConfiguraServidor();
+    const QString pasta = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb"));
+    QDir(pasta).removeRecursively();
+
+    EXPECT_TRUE(Inicia().Continua());
+    EXPECT_FALSE(QDir(pasta).exists());
+    plataforma::PastaTemp();
+}
+
+TEST_F(InicioPrograma, BancoDeOutraVersaoDoFirebirdERecusadoComOODSEncontrado) {
+    ConfiguraServidor();
+    modulo->ODSAceito = QStringLiteral("11.2");
+    Roteiro().EsperaMensagem(QStringLiteral("Versão do Banco de Dados Firebird diferente da \"3.0\".\r"
+                                            "Versão inválida do banco de dados.\r"
+                                            "ODS instalado igual a \"12.0\".\r"
+                                            "Entre em contato com o suporte."));
+
+    const ResultadoInicio r = Inicia();
+
+    EXPECT_EQ(r.desfecho, DesfechoInicio::VersaoODS);
+    EXPECT_EQ(r.codigoSaida, SaidaFalha);
+    EXPECT_EQ(LeMarca("Zorb"), "1\r\n");
+}
+
+namespace {
+
+struct CasoVersao {
+    const char* nome;
+    bool cliente;
+    QStringList parametros;
+    bool desenvolvedor;
+    QDate carimbo;
+    int operador; // 0 not asked, 1 right answer, 2 wrong answer
+    DesfechoInicio desfecho;
+    int codigo;
+    bool atualizaEstrutura;
+    QDate carimboDepois;
+    bool ofereceAtualizacao;
+    QStringList mensagens;
+};
+
+const QDate Atual(2024, 4, 2);
+const QString SenhaNaoConfere = QStringLiteral("Senha dinâmica não confere.");
+const QString ErroGrave = QStringLiteral("Erro grave. Entre em contato com o fabricante.");
+
+class DecisaoDeVersao : public InicioPrograma, public ::testing::WithParamInterface<CasoVersao> {};
+
+} // namespace
+
+TEST_P(DecisaoDeVersao, AtualizaCarimbaOuEncerraConformeOPapelOsParametrosEOCarimbo) {
+    const CasoVersao& c = GetParam();
+    if (c.cliente)
+        ConfiguraCliente();
+    else
+        ConfiguraServidor();
+    if (c.desenvolvedor) qputenv("ZORB_DESENVOLVEDOR", "1");
+    DefineCarimbo(c.carimbo);
+    ExecutaNaBase(QStringLiteral("drop sequence ") + Sentinela);
+    for (const QString& m : c.mensagens)
+        Roteiro().EsperaMensagem(m);
+    auto operador = std::make_shared<RespondeOperador>(c.operador == 1);
+    const ProvedorDoTeste provedor(operador);
+
+    const ResultadoInicio r = Inicia(c.parametros);
+
+    EXPECT_EQ(r.desfecho, c.desfecho);
+    EXPECT_EQ(r.codigoSaida, c.codigo);
+    EXPECT_EQ(operador->Perguntas(), c.operador ? 1 : 0);
+    EXPECT_EQ(SentinelaExiste(), c.atualizaEstrutura);
+    EXPECT_EQ(EstruturaAtualizada, c.atualizaEstrutura);
+    EXPECT_EQ(Carimbo(), c.carimboDepois);
+    EXPECT_EQ(atualizacoesOferecidas, c.ofereceAtualizacao ? 1 : 0);
+    // Only the session keeps the marker among these ends.
+    bool marca = false;
+    LeMarca(c.parametros.value(0, QStringLiteral("Zorb")), &marca);
+    EXPECT_EQ(marca, r.Continua());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inicio, DecisaoDeVersao,
+    ::testing::Values(
+        CasoVersao{
+            "ServidorEmDia", false, {}, false, Atual, 0, DesfechoInicio::Sessao, 0, false, Atual, false, {}},
+        // The server copy stamps at its first database test, not here.
+        CasoVersao{"ServidorNovoAtualizaSemCarimbar",
+                   false,
+                   {},
+                   false,
+                   VersaoAntiga,
+                   0,
+                   DesfechoInicio::Sessao,
+                   0,
+                   true,
+                   VersaoAntiga,
+                   false,
+                   {}},
+        CasoVersao{"SegundoParametroForcaAAtualizacao",
+                   false,
+                   {"Zorb", "X"},
+                   false,
+                   Atual,
+                   0,
+                   DesfechoInicio::Sessao,
+                   0,
+                   true,
+                   Atual,
+                   false,
+                   {}},
+        CasoVersao{"DesenvolvedorAtualizaSempre",
+                   false,
+                   {},
+                   true,
+                   Atual,
+                   0,
+                   DesfechoInicio::Sessao,
+                   0,
+                   true,
+                   Atual,
+                   false,
+                   {}},
+        CasoVersao{"ParametroNNaoAtualizaNemCarimba",
+                   false,
+                   {"Zorb", "N"},
+                   false,
+                   VersaoAntiga,
+                   0,
+                   DesfechoInicio::Sessao,
+                   0,
+                   false,
+                   VersaoAntiga,
+                   false,
+                   {}},
+        CasoVersao{"ParametroNNaoOfereceAutoAtualizacao",
+                   false,
+                   {"Zorb", "N"},
+                   false,
+                   VersaoNova,
+                   0,
+                   DesfechoInicio::Sessao,
+                   0,
+                   false,
+                   VersaoNova,
+                   false,
+                   {}},
+        CasoVersao{"VersaoMaisNovaNaRedeOfereceAutoAtualizacao",
+                   false,
+                   {},
+                   false,
+                   VersaoNova,
+                   0,
+                   DesfechoInicio::AutoAtualizacao,
+                   0,
+                   false,
+                   VersaoNova,
+                   true,
+                   {MsgAtualizadoEmOutraMaquina}},
+        CasoVersao{
+            "ClienteEmDia", true, {}, false, Atual, 0, DesfechoInicio::Sessao, 0, false, Atual, false, {}},
+        CasoVersao{"ClienteNovoComCodigoCarimbaEAtualiza",
+                   true,
+                   {},
+                   false,
+                   VersaoAntiga,
+                   1,
+                   DesfechoInicio::Sessao,
+                   0,
+                   true,
+                   Atual,
+                   false,
+                   {MsgAtualizarPrimeiroNoServidor}},
+        CasoVersao{"ClienteNovoSemCodigoEncerra",
+                   true,
+                   {},
+                   false,
+                   VersaoAntiga,
+                   2,
+                   DesfechoInicio::SenhaDinamica,
+                   1,
+                   false,
+                   VersaoAntiga,
+                   false,
+                   {MsgAtualizarPrimeiroNoServidor, SenhaNaoConfere}},
+        CasoVersao{"ClienteForcadoNaoRecuaOCarimbo",
+                   true,
+                   {"Zorb", "X"},
+                   false,
+                   VersaoNova,
+                   1,
+                   DesfechoInicio::Sessao,
+                   0,
+                   true,
+                   VersaoNova,
+                   false,
+                   {MsgAtualizarPrimeiroNoServidor}},
+        CasoVersao{"ClienteAntigoOfereceAutoAtualizacao",
+                   true,
+                   {},
+                   false,
+                   VersaoNova,
+                   0,
+                   DesfechoInicio::AutoAtualizacao,
+                   0,
+                   false,
+                   VersaoNova,
+                   true,
+                   {MsgAtualizadoEmOutraMaquina}},
+        CasoVersao{"ExecucaoMensalNaoOfereceAutoAtualizacao",
+                   false,
+                   {"SPEDC"},
+                   false,
+                   VersaoNova,
+                   0,
+                   DesfechoInicio::MensalIncompleto,
+                   SaidaMensalIncompleta,
+                   false,
+                   VersaoNova,
+                   false,
+                   {}},
+        CasoVersao{"CarimboVazioEncerraComCodigo1",
+                   false,
+                   {},
+                   false,
+                   QDate(),
+                   0,
+                   DesfechoInicio::SemVersao,
+                   1,
+                   false,
+                   QDate(),
+                   false,
+                   {ErroGrave}},
+        CasoVersao{"CarimboVazioEncerraTambemAExecucaoMensal",
+                   false,
+                   {"SPEDC"},
+                   false,
+                   QDate(),
+                   0,
+                   DesfechoInicio::SemVersao,
+                   1,
+                   false,
+                   QDate(),
+                   false,
+                   {ErroGrave}}),
+    [](const ::testing::TestParamInfo<CasoVersao>& info) { return std::string(info.param.nome); });
+
+TEST_F(InicioPrograma, LimpaAtualizaAEstruturaEEncerraSemErro) {
+    ConfiguraServidor();
+    ExecutaNaBase(QStringLiteral("drop sequence ") + Sentinela);
+    Roteiro().RespondeSN(false, QStringLiteral("Recriar índices?"));
+    Roteiro().EsperaMensagem(QStringLiteral("Parametro de limpeza ativado."));
+
+    const ResultadoInicio r = Inicia({QStringLiteral("Zorb"), QStringLiteral("LIMPA")});
+
+    EXPECT_EQ(r.desfecho, DesfechoInicio::Limpeza);
+    EXPECT_EQ(r.codigoSaida, SaidaNormal);
+    EXPECT_TRUE(SentinelaExiste());
+    // After the start-up the gateway ends the program its own way again.
+    ASSERT_NE(Bdfb, nullptr);
+    EXPECT_TRUE(static_cast<bool>(Bdfb->EncerraPrograma));
+}
+
+TEST_F(InicioPrograma, SessaoIniciadaComOsDadosDaEmpresaEDaInstalacao) {
+    struct Caso {
+        const char* cnpj;
+        const char* quantFrac;
+        const char* financeiro;
+        QChar grupo, fracionada, usaFinanceiro;
+    };
+    const Caso casos[] = {
+        {"12345678000270", "", "S", 'S', 'N', 'S'},
+        {"98765432000110", "S", " ", 'N', 'S', 'N'},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cnpj);
+        ExecutaNaBase(QStringLiteral("update CONFIG set PRO_CNPJ='%1', QUANT_FRAC='%2', FINANCEIRO='%3'")
+                          .arg(c.cnpj, c.quantFrac, c.financeiro));
+        NovoCaso();
+        ConfiguraServidor();
+        GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"),
+                        "[Empresas]\nGrupo=12345678\n[Suporte]\nTelefone=(11) 5555-0101\n");
+
+        ASSERT_TRUE(Inicia().Continua());
+
+        EXPECT_EQ(UFEmpresa, "SP");
+        EXPECT_EQ(CNPJEmpresa, c.cnpj);
+        EXPECT_EQ(EmpresaDoGrupo, c.grupo);
+        EXPECT_EQ(QuantFracionada, c.fracionada);
+        EXPECT_EQ(UsaFinanceiro, c.usaFinanceiro);
+        EXPECT_EQ(TelefoneSuporte, "(11) 5555-0101");
+        EXPECT_EQ(MsgSemAcesso, "Você não tem acesso a esta opção do sistema.");
+        EXPECT_EQ(MsgSemEstoque, "Não existe estoque disponível para");
+        EXPECT_EQ(DataInicioMidiaBA, QDate(2017, 2, 1));
+        EXPECT_EQ(DataVersao, QDate(2024, 4, 2));
+        EXPECT_FALSE(SimplesNacional);
+        EXPECT_LT(std::abs(DataHoraServidor.secsTo(QDateTime::currentDateTime())), 120);
+        ASSERT_NE(Bdfb, nullptr);
+        EXPECT_EQ(Bdfb->FDCon.connectionName(), modulo->FDCon.connectionName());
+        EXPECT_NE(Bdfb->TimerOcio(), nullptr) << "a sessão tem controle de ociosidade";
+        EXPECT_FALSE(Bdfb->LogSQL);
+    }
+    ExecutaNaBase(QStringLiteral("update CONFIG set PRO_CNPJ='', QUANT_FRAC='N', FINANCEIRO='N'"));
+}
+
+TEST_F(InicioPrograma, RegistroSQLPedidoPeloTituloLogOuPeloTerceiroParametro) {
+    const struct {
+        QStringList parametros;
+        bool liga;
+    } casos[] = {
+        {{"LOG"}, true},
+        {{"Zorb", "", "1"}, true},
+        {{"Zorb"}, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.parametros.join(u' ').toStdString());
+        NovoCaso();
+        ConfiguraServidor();
+        QFile log(plataforma::MapeiaCaminho(ArquivoLogSQL));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        log.write("registro de uma sessão anterior\r\n");
+        log.close();
+
+        ASSERT_TRUE(Inicia(c.parametros).Continua());
+
+        EXPECT_EQ(Bdfb->LogSQL, c.liga);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = log.readAll();
+        log.close();
+        EXPECT_EQ(conteudo.startsWith("\r\n"), c.liga);
+        EXPECT_EQ(conteudo.contains("sessão anterior"), !c.liga);
+        // Once on, what the start-up asked after the log was emptied is in it.
+        if (c.liga) EXPECT_TRUE(conteudo.contains("K_DH_EXE")) << conteudo.toStdString();
+        QFile::remove(log.fileName());
+    }
+}

@@ -1,0 +1,272 @@
+// The logon of a running session, silent or through its dialog, and the password change dialog.
+#include "core/formularios.h"
+#include "core/servicossistema.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "shell/frmlogon.h"
+#include "shell/frmmudasenha.h"
+#include "shell/mdmo.h"
+#include "tests/shell/base_instalada.h"
+#include "tests/shell/inicio_apoio.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Operates the form the opener would show, in place of the user.
+class Usuario {
+public:
+    explicit Usuario(std::function<int(QDialog&)> acao)
+        : anterior_(InstalaInterceptadorFormularios([this, acao](QDialog& formulario, const QString&) {
+              ++formularios;
+              return acao(formulario);
+          })) {}
+    ~Usuario() { InstalaInterceptadorFormularios(std::move(anterior_)); }
+    int formularios = 0;
+
+private:
+    InterceptadorFormularios anterior_;
+};
+
+// Types into the logon dialog as a person would, the activation first.
+std::function<int(QDialog&)> Digita(const QString& login, const QString& senha, bool segue,
+                                    QString* loginMostrado = nullptr) {
+    return [=](QDialog& formulario) {
+        auto* logon = dynamic_cast<TfrmLogon*>(&formulario);
+        EXPECT_NE(logon, nullptr);
+        if (!logon) return 0;
+        logon->FormActivate();
+        if (loginMostrado) *loginMostrado = logon->edtL->text();
+        if (!login.isNull()) logon->edtL->setText(login);
+        logon->edtSenha->setText(senha);
+        if (segue) logon->cmdOKClick();
+        return logon->result();
+    };
+}
+
+const QString LogonInvalido = QStringLiteral("Logon Inválido.");
+
+class Logon : public InicioTeste {
+protected:
+    void SetUp() override {
+        InicioTeste::SetUp();
+        ConfiguraServidor();
+        ASSERT_TRUE(Inicia().Continua());
+        ExecutaNaBase(QStringLiteral("delete from USUARIO where USU_ID>=9001"));
+        ExecutaNaBase(QStringLiteral(
+            "insert into "
+            "USUARIO(USU_ID,USU_TIPO,USU_DH_ATUALIZA,USU_NOME,USU_LOGIN,USU_SENHA,USU_ATIVO,USU_ADM,"
+            "USU_C_CLI,USU_IA_CLI) "
+            "values(9001,0,current_timestamp,'MARIA','MARIA','ABCD','S','N','S',null)"));
+        ExecutaNaBase(
+            QStringLiteral("insert into USUARIO(USU_ID,USU_TIPO,USU_DH_ATUALIZA,USU_NOME,USU_LOGIN,USU_SENHA,"
+                           "USU_ATIVO) values(9002,0,current_timestamp,'JOSE','JOSE','12345','N')"));
+        ExecutaNaBase(
+            QStringLiteral("insert into USUARIO(USU_ID,USU_TIPO,USU_DH_ATUALIZA,USU_NOME,USU_LOGIN,USU_SENHA,"
+                           "USU_ATIVO) values(9003,0,current_timestamp,'ANA','ANA','ANA12',null)"));
+        IdUsuario = 0;
+        UsuarioAtual.clear();
+        Direitos = {};
+    }
+    void TearDown() override {
+        ExecutaNaBase(QStringLiteral("delete from USUARIO where USU_ID>=9001"));
+        InicioTeste::TearDown();
+    }
+    static void Guarda(const QString& usu, const QString& senha) {
+        GravaRegistro(ChaveRegistroZorb, QStringLiteral("USU"), usu);
+        GravaRegistro(ChaveRegistroZorb, QStringLiteral("SENHA"), senha);
+    }
+    static QString Guardado(const char* nome) { return LeRegistro(ChaveRegistroZorb, QLatin1String(nome)); }
+};
+
+struct CasoLogon {
+    const char* nome;
+    QString usuGuardado;
+    QString login; // null: the name shown is kept
+    QString senha;
+    bool segue; // presses "Seguir" (a fifth character needs not)
+    int resultado;
+    QString usuDepois;
+};
+
+} // namespace
+
+TEST_F(Logon, PeloDialogoAceitaSoUsuarioAtivoComASenhaCerta) {
+    const CasoLogon casos[] = {
+        {"quinto caractere entra sozinho", "ADMIN", {}, "zorb1", false, 1, "ADMIN"},
+        {"senha de quatro com Seguir", "ADMIN", "maria", "abcd", true, 9001, "MARIA"},
+        {"brancos em volta ignorados", "", " Maria ", "abcd ", true, 9001, "MARIA"},
+        {"ativo vazio entra", "ADMIN", "ANA", "ana12", false, 9003, "ANA"},
+        {"senha errada", "ADMIN", {}, "zorb2", false, 0, "ADMIN"},
+        {"usuario desconhecido", "ADMIN", "NINGUEM", "zorb1", false, 0, "ADMIN"},
+        {"usuario inativo", "ADMIN", "JOSE", "12345", false, 0, "ADMIN"},
+        {"aspas nao mudam a consulta", "ADMIN", "X' OR '1'='1", "zorb1", false, 0, "ADMIN"},
+    };
+    for (const CasoLogon& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Roteiro().Limpa();
+        Guarda(c.usuGuardado, {});
+        IdUsuario = 0;
+        if (c.resultado == 0) Roteiro().EsperaMensagem(LogonInvalido);
+        QString mostrado;
+        const Usuario usuario(Digita(c.login, c.senha, c.segue, &mostrado));
+
+        EXPECT_EQ(modulo->logon(), c.resultado);
+
+        EXPECT_EQ(usuario.formularios, 1);
+        EXPECT_EQ(mostrado, c.usuGuardado) << "o último login vem preenchido";
+        EXPECT_EQ(IdUsuario, c.resultado);
+        EXPECT_EQ(Guardado("USU"), c.usuDepois);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
+TEST_F(Logon, SenhaGuardadaEntraSemDialogoComOLoginComoGuardado) {
+    Guarda(QStringLiteral("ADMIN"), QStringLiteral("zorb1"));
+    const Usuario usuario([](QDialog&) { return 0; });
+
+    EXPECT_EQ(modulo->logon(), 1);
+
+    EXPECT_EQ(usuario.formularios, 0);
+    EXPECT_EQ(IdUsuario, 1);
+    EXPECT_EQ(UsuarioAtual, "ADMIN");
+    for (QChar d : Direitos)
+        EXPECT_EQ(d, 'S');
+    EXPECT_EQ(Guardado("SENHA"), "zorb1");
+    EXPECT_TRUE(QDir(plataforma::PastaTemp()).exists());
+}
+
+TEST_F(Logon, SenhaGuardadaQueNaoConfereMaisPassaAPerguntar) {
+    Guarda(QStringLiteral("ADMIN"), QStringLiteral("VELHA"));
+    Roteiro().EsperaMensagem(LogonInvalido);
+    {
+        const Usuario usuario([](QDialog&) { return 0; });
+        EXPECT_EQ(modulo->logon(), 0);
+        EXPECT_EQ(usuario.formularios, 0);
+    }
+    // The main window asks again after a refusal: this time the dialog comes.
+    const Usuario usuario(Digita({}, QStringLiteral("zorb1"), false));
+    EXPECT_EQ(modulo->logon(), 1);
+    EXPECT_EQ(usuario.formularios, 1);
+    // The program never writes the kept password.
+    EXPECT_EQ(Guardado("SENHA"), "VELHA");
+}
+
+TEST_F(Logon, CancelarEncerraEApagaAMarca) {
+    Guarda(QStringLiteral("ADMIN"), {});
+    ASSERT_EQ(LeMarca("Zorb"), "1\r\n");
+    const Usuario usuario([](QDialog& formulario) {
+        auto& logon = dynamic_cast<TfrmLogon&>(formulario);
+        logon.FormActivate();
+        logon.edtSenha->setText(QStringLiteral("ZOR"));
+        logon.Button2Click();
+        return logon.result();
+    });
+
+    EXPECT_EQ(modulo->logon(), -1);
+
+    bool existe = true;
+    LeMarca("Zorb", &existe);
+    EXPECT_FALSE(existe);
+    EXPECT_EQ(IdUsuario, 0);
+}
+
+TEST_F(Logon, DireitosVaziosContamComoRecusados) {
+    Guarda(QStringLiteral("MARIA"), QStringLiteral("abcd"));
+
+    ASSERT_EQ(modulo->logon(), 9001);
+
+    EXPECT_EQ(Direitos[0], 'N');
+    EXPECT_EQ(Direitos[1], 'S');
+    EXPECT_EQ(Direitos[2], 'N');
+    EXPECT_EQ(Direitos[74], 'N');
+    EXPECT_TRUE(TemDireito(1));
+    EXPECT_FALSE(TemDireito(2));
+}
+
+TEST(TfrmLogon, CamposObrigatoriosEQuintoCaractereConfirma) {
+    TfrmLogon logon;
+    int fechou = 0;
+    QObject::connect(&logon, &QDialog::finished, [&fechou] { ++fechou; });
+
+    Roteiro().EsperaMensagem(QStringLiteral("O preenchimento do campo Login é obrigatório ."));
+    logon.cmdOKClick();
+    logon.edtL->setText(QStringLiteral("ADMIN"));
+    Roteiro().EsperaMensagem(QStringLiteral("O preenchimento do campo Senha é obrigatório ."));
+    logon.cmdOKClick();
+    EXPECT_EQ(fechou, 0);
+
+    logon.edtSenha->setText(QStringLiteral("ZORB"));
+    EXPECT_EQ(fechou, 0);
+    logon.edtSenha->setText(QStringLiteral("ZORB1"));
+    EXPECT_EQ(fechou, 1);
+    EXPECT_EQ(logon.result(), QDialog::Accepted);
+
+    // A new activation starts with an empty password.
+    logon.FormActivate();
+    EXPECT_TRUE(logon.edtSenha->text().isEmpty());
+    EXPECT_EQ(logon.edtSenha->echoMode(), QLineEdit::Password);
+}
+
+namespace {
+
+struct CasoMudaSenha {
+    const char* nome;
+    QString atual, nova, confirmacao;
+    QString mensagem; // empty: accepted
+    QString resultado;
+};
+
+// Types the three fields and confirms; a refused confirmation is then cancelled.
+std::function<int(QDialog&)> DigitaMudanca(const CasoMudaSenha& c, int* tamanho = nullptr) {
+    return [c, tamanho](QDialog& formulario) {
+        auto& muda = dynamic_cast<TfrmMudaSenha&>(formulario);
+        if (tamanho) *tamanho = muda.edtNS->maxLength();
+        muda.edtSA->setText(c.atual);
+        muda.edtNS->setText(c.nova);
+        muda.edtCNS->setText(c.confirmacao);
+        muda.cmdOKClick();
+        if (muda.result() != QDialog::Accepted) muda.Button2Click();
+        return muda.result();
+    };
+}
+
+} // namespace
+
+TEST(MudaSenha, ConfereASenhaAtualEAConfirmacao) {
+    const CasoMudaSenha casos[] = {
+        {"aceita", "ZORB1", "NOVA1", "NOVA1", {}, "NOVA1"},
+        {"brancos ignorados", "ZORB1", "NOVA ", " NOVA", {}, "NOVA"},
+        {"senha atual errada", "ZORB2", "NOVA1", "NOVA1", "A Senha Atual não Confere.", {}},
+        {"confirmacao diferente", "ZORB1", "NOVA1", "NOVA2", "A Confirmação da Nova Senha não Confere.", {}},
+        {"nova vazia", "ZORB1", "  ", "", "Digite a Nova Senha:", {}},
+        {"mais longa que o campo", "ZORB1", "NOVA12", "NOVA1", {}, "NOVA1"},
+    };
+    for (const CasoMudaSenha& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Roteiro().Limpa();
+        if (!c.mensagem.isEmpty()) Roteiro().EsperaMensagem(c.mensagem);
+        int tamanho = 0;
+        const Usuario usuario(DigitaMudanca(c, &tamanho));
+
+        const QString nova = MudaSenha(QStringLiteral("ZORB1   "), 5);
+
+        EXPECT_EQ(nova, c.resultado);
+        EXPECT_EQ(tamanho, 5);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
+TEST(MudaSenha, TamanhoForaDosLimitesNaoAbreODialogo) {
+    const Usuario usuario(DigitaMudanca({"aceita", "A", "B", "B", {}, "B"}));
+    EXPECT_EQ(MudaSenha(QStringLiteral("A"), 0), QString());
+    EXPECT_EQ(MudaSenha(QStringLiteral("A"), 21), QString());
+    EXPECT_EQ(usuario.formularios, 0);
+    EXPECT_EQ(MudaSenha(QStringLiteral("A"), 20), QStringLiteral("B"));
+}

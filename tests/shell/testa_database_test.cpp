@@ -1,0 +1,127 @@
+// The periodic database test of a running session: the version stamp kept by the server copy, client
+// copies that must wait for the server, the self-update offered at activation only, and the clocks.
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "shell/mdmo.h"
+#include "shell/mdmo_interno.h"
+#include "tests/shell/base_instalada.h"
+#include "tests/shell/inicio_apoio.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QTimer>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate Atual(2024, 4, 2);
+
+struct CasoTeste {
+    const char* nome;
+    bool cliente;
+    QDate carimbo; // written once the session runs; invalid is NULL
+    bool mostraprimeira;
+    bool segue;
+    QDate carimboDepois;
+    bool ofereceAtualizacao;
+    QString mensagem;
+};
+
+class TesteDoBanco : public InicioTeste {
+protected:
+    void IniciaSessao(bool cliente) {
+        if (cliente)
+            ConfiguraCliente();
+        else
+            ConfiguraServidor();
+        ASSERT_TRUE(Inicia().Continua());
+        ASSERT_FALSE(modulo->timU->isActive()) << "o teste periódico só começa depois do primeiro teste";
+    }
+};
+
+} // namespace
+
+TEST_F(TesteDoBanco, ServidorCarimbaClienteAtrasadoEncerraEVersaoNovaSoNaAtivacao) {
+    const CasoTeste casos[] = {
+        {"servidor novo carimba", false, VersaoAntiga, true, true, Atual, false, {}},
+        {"servidor carimba carimbo vazio", false, QDate(), false, true, Atual, false, {}},
+        {"servidor em dia", false, Atual, true, true, Atual, false, {}},
+        {"cliente novo encerra na ativacao", true, VersaoAntiga, true, false, VersaoAntiga, false,
+         MsgAtualizarPrimeiroNoServidor},
+        {"cliente novo encerra no teste periodico", true, VersaoAntiga, false, false, VersaoAntiga, false,
+         MsgAtualizarPrimeiroNoServidor},
+        {"versao nova na rede oferecida na ativacao", false, VersaoNova, true, false, VersaoNova, true,
+         MsgAtualizadoEmOutraMaquina},
+        {"cliente antigo oferecido na ativacao", true, VersaoNova, true, false, VersaoNova, true,
+         MsgAtualizadoEmOutraMaquina},
+        {"versao nova na rede segue no teste periodico",
+         false,
+         VersaoNova,
+         false,
+         true,
+         VersaoNova,
+         false,
+         {}},
+    };
+    for (const CasoTeste& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NovoCaso();
+        IniciaSessao(c.cliente);
+        DefineCarimbo(c.carimbo);
+        if (!c.mensagem.isEmpty()) Roteiro().EsperaMensagem(c.mensagem);
+
+        const bool segue = modulo->TestaDataBase(c.mostraprimeira);
+
+        EXPECT_EQ(segue, c.segue);
+        EXPECT_EQ(modulo->timU->isActive(), c.segue);
+        EXPECT_EQ(modulo->timU->interval(), 240000);
+        EXPECT_EQ(Carimbo(), c.carimboDepois);
+        EXPECT_EQ(atualizacoesOferecidas, c.ofereceAtualizacao ? 1 : 0);
+        // A client copy newer than the database ends the session as a failure.
+        const bool encerra = !c.segue && !c.ofereceAtualizacao;
+        EXPECT_EQ(fimPedido, encerra ? 1 : 0);
+        EXPECT_EQ(modulo->CodigoSaida, encerra ? SaidaFalha : SaidaNormal);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
+TEST_F(TesteDoBanco, ServidorRepeteOCarimboQueNaoFicou) {
+    IniciaSessao(false);
+    DefineCarimbo(VersaoAntiga);
+    ASSERT_TRUE(modulo->TestaDataBase(true));
+    ASSERT_EQ(Carimbo(), Atual);
+
+    // Another copy stamped an older version meanwhile: the next timed test puts it back.
+    DefineCarimbo(VersaoAntiga);
+    EXPECT_TRUE(modulo->TestaDataBase(false));
+    EXPECT_EQ(Carimbo(), Atual);
+}
+
+TEST_F(TesteDoBanco, AtualizaORelogioSemContarComoAtividade) {
+    IniciaSessao(false);
+    const QDateTime ultimaAtividade = QDateTime::currentDateTime().addSecs(-3600);
+    Bdfb->UltimaAtividade = ultimaAtividade;
+    DataHoraServidor = QDateTime(QDate(2020, 1, 1), QTime(8, 0));
+    DefineCarimbo(VersaoAntiga);
+
+    ASSERT_TRUE(modulo->TestaDataBase(false));
+
+    EXPECT_LT(std::abs(DataHoraServidor.secsTo(QDateTime::currentDateTime())), 120);
+    // Otherwise a session left open would never reach the idle limit.
+    EXPECT_EQ(Bdfb->UltimaAtividade, ultimaAtividade);
+}
+
+TEST_F(TesteDoBanco, DesenvolvedorLembradoTresVezesDaTabelaIBPT) {
+    qputenv("ZORB_DESENVOLVEDOR", "1");
+    IniciaSessao(false);
+    for (int i = 0; i < 3; ++i)
+        Roteiro().EsperaMensagem(QStringLiteral("Atualizar Tabela IBPT."));
+
+    EXPECT_TRUE(modulo->TestaDataBase(false));
+
+    ASSERT_EQ(Roteiro().Mostrados().size(), 3u);
+    for (const PedidoDialogo& p : Roteiro().Mostrados())
+        EXPECT_EQ(p.segundos, 5);
+}

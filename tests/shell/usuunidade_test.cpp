@@ -1,0 +1,142 @@
+// The units of a user of specific units: listing, adding an establishment's tax id, removing.
+#include "core/zorbdbgrid.h"
+#include "shell/usuunidade.h"
+#include "tests/shell/usuarios_apoio.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace usuarios_teste;
+
+namespace {
+
+QList<int> Unidades(const TfrmUsuUnidade& tela) {
+    QList<int> ids;
+    const auto* modelo = static_cast<const QSqlQueryModel*>(tela.grd->model());
+    for (int i = 0; i < modelo->rowCount(); ++i)
+        ids << modelo->record(i).value("UU_ID").toInt();
+    return ids;
+}
+
+int QuantasUnidades(int usuId) {
+    return ValorTeste(QString("select count(*) from USUARIO_UNIDADE where USU_ID=%1").arg(usuId)).toInt();
+}
+
+class TelaUnidades : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBanco();
+        msgAntes_ = MsgSemAcesso;
+        MsgSemAcesso = SemAcesso;
+        ExecutaTeste("delete from SPED_0140 where SPE_ID between 7000 and 7999");
+        ExecutaTeste("insert into SPED_0140(SPE_ID,COD_EST,CNPJ) values(7001,'MATRIZ','11111111000111')");
+        ExecutaTeste("insert into SPED_0140(SPE_ID,COD_EST,CNPJ) values(7002,'FILIAL','22222222000122')");
+        ExecutaTeste("insert into SPED_0140(SPE_ID,COD_EST,CNPJ) values(7003,'DEPOSITO',NULL)");
+        CriaUsuario({7001, "MARIA", "TUMARIA", "", "S", 2});
+        CriaUsuario({7002, "JOSE", "TUJOSE", "", "S", 2});
+    }
+    void TearDown() override { MsgSemAcesso = msgAntes_; }
+
+private:
+    QString msgAntes_;
+};
+
+} // namespace
+
+TEST_F(TelaUnidades, AbreComAsUnidadesDoUsuarioDoTitulo) {
+    ExecutaTeste("insert into USUARIO_UNIDADE(UU_ID,USU_ID,UU_CNPJ) values(7001,7001,'11111111000111')");
+    ExecutaTeste("insert into USUARIO_UNIDADE(UU_ID,USU_ID,UU_CNPJ) values(7002,7002,'22222222000122')");
+    ExecutaTeste("insert into USUARIO_UNIDADE(UU_ID,USU_ID,UU_CNPJ) values(7003,7001,'22222222000122')");
+    TfrmUsuUnidade tela;
+    tela.setWindowTitle("7001");
+    tela.show();
+
+    EXPECT_EQ(tela.usuId, 7001);
+    EXPECT_EQ(Unidades(tela), (QList<int>{7001, 7003}));
+    EXPECT_EQ(tela.labUsuario->text(), "Usuário: 7001 - MARIA");
+    EXPECT_EQ(tela.grd->TextoCelula(tela.grd->model()->index(0, 3)), "MATRIZ");
+}
+
+TEST_F(TelaUnidades, AdicionarGravaOCnpjDoEstabelecimentoEscolhido) {
+    TfrmUsuUnidade tela;
+    tela.Carrega(7001);
+    Busca busca{u'A', 0};
+    tela.Localiza = busca.Funcao();
+
+    tela.cmdAdicionarClick();
+    EXPECT_EQ(busca.titulo, "Escolha a unidade");
+    EXPECT_EQ(busca.con, "select spe_id,cod_est from sped_0140");
+    EXPECT_EQ(busca.campo, "spe_id");
+    EXPECT_EQ(busca.campoM, "cod_est");
+    EXPECT_EQ(QuantasUnidades(7001), 0);
+
+    busca.resposta = u'L';
+    busca.id = 7001;
+    const int proximo = ValorTeste("select coalesce(max(UU_ID),0)+1 from USUARIO_UNIDADE").toInt();
+    tela.cmdAdicionarClick();
+    EXPECT_EQ(
+        ValorTeste(QString("select USU_ID||'/'||UU_CNPJ from USUARIO_UNIDADE where UU_ID=%1").arg(proximo))
+            .toString(),
+        "7001/11111111000111");
+    EXPECT_EQ(Unidades(tela), QList<int>{proximo});
+    EXPECT_EQ(tela.UnidadeSelecionada(), proximo);
+
+    const struct {
+        int estabelecimento;
+        const char* mensagem;
+    } recusados[] = {
+        {7001, "Essa unidade já pertence ao usuário."},
+        {7003, "O estabelecimento escolhido não tem CNPJ."},
+    };
+    for (const auto& caso : recusados) {
+        busca.id = caso.estabelecimento;
+        Roteiro().EsperaMensagem(caso.mensagem);
+        tela.cmdAdicionarClick();
+        EXPECT_EQ(QuantasUnidades(7001), 1) << caso.estabelecimento;
+    }
+
+    // The same establishment may be another user's unit too.
+    tela.Carrega(7002);
+    tela.Localiza = busca.Funcao();
+    busca.id = 7001;
+    tela.cmdAdicionarClick();
+    EXPECT_EQ(QuantasUnidades(7002), 1);
+}
+
+TEST_F(TelaUnidades, RemoverApagaAUnidadeDaLinhaDepoisDePerguntar) {
+    ExecutaTeste("insert into USUARIO_UNIDADE(UU_ID,USU_ID,UU_CNPJ) values(7001,7001,'11111111000111')");
+    ExecutaTeste("insert into USUARIO_UNIDADE(UU_ID,USU_ID,UU_CNPJ) values(7002,7001,'22222222000122')");
+    TfrmUsuUnidade tela;
+    tela.Carrega(7001);
+    tela.PosicionaUnidade(7002);
+
+    Roteiro().RespondeSN(false, "22222222000122");
+    tela.cmdRemoverClick();
+    EXPECT_EQ(QuantasUnidades(7001), 2);
+
+    Roteiro().RespondeSN(true, "22222222000122");
+    tela.cmdRemoverClick();
+    EXPECT_EQ(Unidades(tela), QList<int>{7001});
+    EXPECT_EQ(QuantasUnidades(7001), 1);
+
+    tela.Carrega(7002); // no units: nothing to ask
+    tela.cmdRemoverClick();
+}
+
+TEST_F(TelaUnidades, SemSerAdministradorNaoMudaAsUnidades) {
+    ExecutaTeste("insert into USUARIO_UNIDADE(UU_ID,USU_ID,UU_CNPJ) values(7001,7001,'11111111000111')");
+    const SessaoComDireitos sessao({1});
+    TfrmUsuUnidade tela;
+    tela.Carrega(7001);
+    Busca busca{u'L', 7002};
+    tela.Localiza = busca.Funcao();
+
+    Roteiro().EsperaMensagem(SemAcesso);
+    tela.cmdAdicionarClick();
+    EXPECT_EQ(busca.chamadas, 0);
+    Roteiro().EsperaMensagem(SemAcesso);
+    tela.cmdRemoverClick();
+    EXPECT_EQ(QuantasUnidades(7001), 1);
+}

@@ -1,0 +1,145 @@
+// zorb-criabase PATH [UF]: a new database for a new installation. Creates the file, the whole structure
+// through the structure upkeep, the company and installation rows and the first administrator, and
+// says what it did. Never touches an existing file.
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/conexao.h"
+#include "core/criabanco.h"
+#include "core/documentos.h"
+#include "core/varglobal.h"
+#include "shell/base_nova.h"
+#include "shell/chaves_indices.h"
+#include "shell/estrutura_bd.h"
+#include "shell/estrutura_tabelas.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString Usuario = QStringLiteral("SYSDBA");
+const QString Senha = QStringLiteral("lumo47");
+
+void Escreve(std::FILE* saida, const QString& texto) {
+    std::fputs((texto + u'\n').toUtf8().constData(), saida);
+}
+
+int Conta(TBdfb& bd, const QString& consulta) {
+    return bd.SelectUmValor(consulta).toInt();
+}
+
+// What the upkeep left, counted in the catalogue; empty when something is missing.
+QStringList Confere(TBdfb& bd) {
+    QStringList faltas;
+    for (const TabelaDefinida& t : TodasTabelasDefinidas())
+        if (!bd.checa_tabela_existe(QString::fromLatin1(t.tabela)))
+            faltas << QStringLiteral("tabela ") + QString::fromLatin1(t.tabela);
+    const int sequencias =
+        Conta(bd, QStringLiteral("select count(*)from RDB$GENERATORS where RDB$SYSTEM_FLAG=0"));
+    const std::size_t esperadas = QuantidadeSequenciasNumeracao + QuantidadeSequenciasDefinidas;
+    if (sequencias != static_cast<int>(esperadas)) faltas << QStringLiteral("%1 sequências").arg(sequencias);
+    const int chaves = Conta(bd, QStringLiteral("select count(*)from RDB$RELATION_CONSTRAINTS "
+                                                "where RDB$CONSTRAINT_TYPE=\"FOREIGN KEY\""));
+    if (chaves != static_cast<int>(QuantidadeChavesEstrangeiras))
+        faltas << QStringLiteral("%1 chaves estrangeiras").arg(chaves);
+    for (std::size_t i = 0; i < QuantidadeIndicesDefinidos; ++i)
+        if (Conta(bd, QStringLiteral("select count(*)from RDB$INDICES where RDB$INDEX_NAME=\"") +
+                          QLatin1String(IndicesDefinidos[i].nome) + u'"') == 0)
+            faltas << QStringLiteral("índice ") + QLatin1String(IndicesDefinidos[i].nome);
+    if (Conta(bd, QStringLiteral("select count(*)from RDB$PROCEDURES "
+                                 "where RDB$PROCEDURE_NAME=\"SALDO_LINHA_MONTAGEM_10\"")) == 0)
+        faltas << QStringLiteral("procedimento SALDO_LINHA_MONTAGEM_10");
+    return faltas;
+}
+
+// Builds the structure and the first rows on the open database; false after telling why.
+bool Prepara(TBdfb& bd, const QString& uf) {
+    try {
+        EstruturaBD();
+    } catch (const AbortaSilencioso&) {
+        FimAplicacaoPedido = true;
+    }
+    if (FimAplicacaoPedido) {
+        Escreve(stderr, QStringLiteral("A criação da estrutura foi interrompida."));
+        return false;
+    }
+    const QStringList faltas = Confere(bd);
+    if (!faltas.isEmpty()) {
+        Escreve(stderr, QStringLiteral("A estrutura ficou incompleta: ") + faltas.join(QStringLiteral(", ")));
+        return false;
+    }
+    Escreve(stdout, QStringLiteral("Estrutura criada: %1 tabelas, %2 sequências, %3 índices e restrições "
+                                   "únicas, %4 chaves estrangeiras, procedimento SALDO_LINHA_MONTAGEM_10.")
+                        .arg(TodasTabelasDefinidas().size())
+                        .arg(QuantidadeSequenciasNumeracao + QuantidadeSequenciasDefinidas)
+                        .arg(QuantidadeIndicesDefinidos)
+                        .arg(QuantidadeChavesEstrangeiras));
+    if (!PreencheBaseNova(uf, DataVersao)) {
+        Escreve(stderr, QStringLiteral("Não foi possível gravar a configuração e o administrador."));
+        return false;
+    }
+    Escreve(stdout, QStringLiteral("Configuração da empresa (UF %1) e da instalação gravadas; versão %2.")
+                        .arg(uf, DataVersao.toString(QStringLiteral("dd/MM/yyyy"))));
+    Escreve(stdout, QStringLiteral("Administrador criado com todos os direitos: login %1, senha %2 "
+                                   "(troque-a no primeiro acesso).")
+                        .arg(LoginAdministradorInicial, SenhaAdministradorInicial));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        Escreve(stderr,
+                QStringLiteral("Uso: zorb-criabase CAMINHO_DO_BANCO [UF]\n"
+                               "Cria um banco de dados novo, com a estrutura completa, a "
+                               "configuração e um administrador. A UF da empresa é SP quando omitida."));
+        return 2;
+    }
+    const QString banco = QString::fromLocal8Bit(argv[1]);
+    const QString uf = argc == 3 ? QString::fromLocal8Bit(argv[2]).trimmed().toUpper() : QStringLiteral("SP");
+    if (!UFValida(uf) || uf == QLatin1String("EX")) {
+        Escreve(stderr, QStringLiteral("UF inválida: ") + uf);
+        return 2;
+    }
+
+    // No display: every message goes to the console.
+    int argcApp = 1;
+    QCoreApplication app(argcApp, argv);
+    // The program's version date, which the start-up compares with the stamp written here.
+    DataVersao = QDate(2024, 4, 2);
+
+    QString erro;
+    if (!CriaBancoFirebird(banco, Usuario, Senha, erro)) {
+        Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + erro);
+        return 1;
+    }
+    Escreve(stdout, QStringLiteral("Banco de dados criado: ") + banco);
+
+    QSqlDatabase conexao = AbreConexaoFirebird(banco, Usuario, Senha, erro);
+    bool pronto = false;
+    if (!conexao.isOpen()) {
+        Escreve(stderr, QStringLiteral("Banco de dados criado mas não aberto: ") + erro);
+    } else {
+        auto gateway = std::make_unique<TBdfb>(conexao, false);
+        Bdfb = gateway.get();
+        pronto = Prepara(*gateway, uf);
+        Bdfb = nullptr;
+    }
+    FechaConexaoFirebird(conexao);
+
+    if (!pronto) {
+        // A half-built database would only be refused the next time.
+        QString servidor, caminho;
+        SeparaServidorCaminho(banco, servidor, caminho);
+        if (servidor.isEmpty() && QFile::remove(caminho))
+            Escreve(stderr, QStringLiteral("O arquivo incompleto foi apagado: ") + caminho);
+        return 1;
+    }
+    Escreve(stdout, QStringLiteral("Pronto."));
+    return 0;
+}
