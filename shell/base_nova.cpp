@@ -12,10 +12,12 @@ bool PreencheBaseNova(const QString& uf, QDate versao) {
     comandos << QStringLiteral("INSERT INTO CONFIG(PRO_CNPJ,PRO_UF,LENG_MAT_ID,QUANT_FRAC,FINANCEIRO,"
                                "REAL_PRESUMIDO,SERIE_NF,SERIE_NFC,FILIAL,COD_PROSOFT,AMB_NFE)VALUES(\"\",") +
                     TextoSQL(uf) + QStringLiteral(",20,\"N\",\"N\",\"P\",\"1\",\"1\",0,0,2)");
-    // Only LibreOffice Calc exists here; the version stamp lets the start-up accept the database.
-    comandos << QStringLiteral("INSERT INTO KERNEL(K_ROTULO1,K_ROTULO2,K_DH_EXE,K_PLANILHA_LIBRE)VALUES("
-                               "\"ZORB\",\"\",") +
-                    DataSQL(versao) + QStringLiteral(",\"S\")");
+    // Only LibreOffice Calc exists here; the version stamp lets the start-up accept the database. An empty
+    // database has nothing to lose yet, so it counts as backed up when made: its first start isn't
+    // locked to the backup item.
+    comandos << QStringLiteral("INSERT INTO KERNEL(K_ROTULO1,K_ROTULO2,K_DH_EXE,K_DH_BACKUP,K_PLANILHA_LIBRE)"
+                               "VALUES(\"ZORB\",\"\",") +
+                    DataSQL(versao) + QStringLiteral(",\"NOW\",\"S\")");
 
     QString colunas =
         QStringLiteral("USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,USU_SENHA,USU_ATIVO");
