@@ -1,15 +1,19 @@
 #include "app/registro_telas.h"
 
+#include "core/cadpadrao.h"
 #include "core/formularios.h"
+#include "registries/frmfp1.h"
+#include "shell/empresa.h"
+#include "shell/menuprincipal.h"
 #include "shell/principal.h"
+#include "shell/sobre.h"
 #include "shell/usuarios.h"
 
 #include <memory>
 
 namespace {
 
-template <typename Tela>
-void Registra(const char* nome) {
+template <typename Tela> void Registra(const char* nome) {
     RegistraFormulario(QLatin1String(nome), [] { return std::make_unique<Tela>(); });
 }
 
@@ -19,4 +23,9 @@ void RegistraTelas() {
     // The main window runs as the program's event loop through its modal stand-in.
     Registra<JanelaPrincipalModal>("TfrmPrincipal");
     Registra<TfrmUsu>("TfrmUsu");
+    Registra<TfrmEmp>("TfrmEmp");
+    Registra<TfrmSobre>("TfrmSobre");
+    Registra<TfrmFP1>("TfrmFP1");
+    RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
+    RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
 }

@@ -1,5 +1,7 @@
 #include "core/arquivostexto.h"
 
+#include "core/textos.h"
+
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
 
@@ -29,17 +31,7 @@ QStringList LeLinhas(const QString& arquivo) {
     QFile f(plataforma::MapeiaCaminho(arquivo));
     if (!f.open(QIODevice::ReadOnly)) return {};
     // What was read before an error is kept.
-    const QString texto = plataforma::DeWin1252(f.readAll());
-    QStringList linhas;
-    qsizetype inicio = 0;
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        if (texto[i] != '\r' && texto[i] != '\n') continue;
-        linhas << texto.mid(inicio, i - inicio);
-        if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-        inicio = i + 1;
-    }
-    if (inicio < texto.size()) linhas << texto.mid(inicio);
-    return linhas;
+    return LinhasDoTexto(plataforma::DeWin1252(f.readAll()));
 }
 
 // Blanks and control characters, as the system always trimmed.

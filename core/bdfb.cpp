@@ -7,6 +7,7 @@
 #include "core/dialogos.h"
 #include "core/leituracolunas.h"
 #include "core/numerosdatas.h"
+#include "core/retrato_catalogo.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -220,6 +221,7 @@ void TBdfb::ExecSQL(const QString& con) {
 
 void TBdfb::ExecSQL_nao_atualiza_ocio(const QString& con) {
     const QString comando = ConverteAspas(con);
+    RetratoCatalogo::Alterado(this);
     Registra(QStringLiteral("ExecSQL"), LinhasDoComando(comando));
     QString erro;
     if (ExecutaTransacaoFirebird(FDCon, {comando}, erro) >= 0) {
@@ -235,6 +237,7 @@ bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
         TrocaCaracter(linha, '"', '\'');
 
     QString erro;
+    RetratoCatalogo::Alterado(this);
     const qsizetype posicao = ExecutaTransacaoFirebird(FDCon, stl, erro);
     if (posicao < 0) {
         QStringList linhas;

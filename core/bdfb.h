@@ -24,6 +24,7 @@
 #include <span>
 
 class QTimer;
+class TZorbDBGrid;
 
 // No value: what UmRegistro gives for NULL in its integer form (in its date form: an invalid QDateTime),
 // and what the table writers write as NULL.
@@ -157,6 +158,12 @@ public:
     QString Carrega_Campos_Dominio(const QString& TABELA, const QString& campo);
     void Carrega_Campos_Define_Tipo(const QString& TABELA, const QString& campo, int tipo);
     void Transforma_Campo_Varchar(const QString& TABELA, const QString& campo, bool varrer);
+
+    // List screens (core/bdfb_posiciona.cpp): reopen the grid's query and put its cursor on the last row,
+    // or on the row whose `campo` reads `VALOR` ('A' searches from the end backwards, any other letter
+    // from the start); true when the row finally current holds `VALOR`.
+    void Posiciona_Ultimo(TZorbDBGrid& q);
+    bool Posiciona_Registro(TZorbDBGrid& q, const QString& campo, const QString& VALOR, QChar Asce_Desc);
 
     // Sequences and foreign keys (core/bdfb_chaves.cpp).
     void CriaGenerator(const QString& nome, int valor);

@@ -4,6 +4,7 @@
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
 #include "core/leituracolunas.h"
+#include "core/textos.h"
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
 
@@ -15,21 +16,6 @@ namespace {
 
 constexpr qsizetype MaximoTexto = 700000;
 constexpr qsizetype MaximoFoto = 20480;
-
-// The lines of a text the way a string list takes them: CR LF, LF or CR end a line, and a break at
-// the very end opens no further line.
-QStringList LinhasDoTexto(const QString& texto) {
-    QStringList linhas;
-    qsizetype inicio = 0;
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        if (texto[i] != '\r' && texto[i] != '\n') continue;
-        linhas << texto.mid(inicio, i - inicio);
-        if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-        inicio = i + 1;
-    }
-    if (inicio < texto.size()) linhas << texto.mid(inicio);
-    return linhas;
-}
 
 // The blob of the first row, empty when there is no row or it is NULL; false when the select failed.
 bool LeBlob(QSqlDatabase& conexao, const QString& comando, QVariant& valor) {

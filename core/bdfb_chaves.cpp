@@ -4,21 +4,33 @@
 #include "core/criabanco.h"
 #include "core/dialogos.h"
 #include "core/errobanco.h"
+#include "core/retrato_catalogo.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_firebird.h"
 
 
+namespace {
+
+bool SequenciaExiste(TBdfb& bd, const QString& sequencia) {
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(&bd))
+        return retrato->SequenciaExiste(RemoveAspas(sequencia));
+    return bd.SelectUmValor(QStringLiteral("SELECT COUNT(*)FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME=") +
+                            TextoSQL(sequencia)) != QLatin1String("0");
+}
+
+} // namespace
+
 void TBdfb::CriaGenerator(const QString& nome, int valor) {
     const QString sequencia = Apara(nome).toUpper();
-    if (SelectUmValor(QStringLiteral("SELECT COUNT(*)FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME=") +
-                      TextoSQL(sequencia)) != QLatin1String("0"))
-        return;
+    if (SequenciaExiste(*this, sequencia)) return;
     ExecSQL(QStringLiteral("CREATE SEQUENCE ") + sequencia);
     SetGenerator(sequencia, valor);
 }
 
 void TBdfb::CriaGenerator(const QString& tabela, const QString& campo) {
+    // The column's highest value only matters for a sequence still to be created.
+    if (SequenciaExiste(*this, Apara(QStringLiteral("GEN_") + tabela + u'_' + campo).toUpper())) return;
     CriaGenerator(QStringLiteral("GEN_") + tabela + u'_' + campo, novo_id(tabela, campo) - 1);
 }
 
@@ -39,6 +51,7 @@ int TBdfb::GetGenerator(const QString& nome, bool incrementa) {
 }
 
 bool TBdfb::Checa_Foreign_Key(const QString& TABELA, const QString& campo) {
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(this)) return retrato->ChaveEstrangeira(TABELA, campo);
     return SelectUmValor(QStringLiteral("select count(*)from rdb$relation_constraints r join "
                                         "rdb$index_segments i on(r.rdb$index_name=i.rdb$index_name)"
                                         "where(r.rdb$relation_name=") +
@@ -72,6 +85,7 @@ void TBdfb::Cria_Foreign_Key(const QString& TABELA, const QString& campo, const 
     const auto executa = [this](const QString& con) {
         AtualizaOcio();
         const QString comando = ConverteAspas(con);
+        RetratoCatalogo::Alterado(this);
         Registra(QStringLiteral("ExecSQL"), LinhasDoComando(comando));
         QString erro;
         if (ExecutaTransacaoFirebird(FDCon, {comando}, erro) < 0) return true;

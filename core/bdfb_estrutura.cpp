@@ -6,6 +6,7 @@
 #include "core/aborta.h"
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
+#include "core/retrato_catalogo.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -45,8 +46,18 @@ QString ConsultaNaoNulo(const QString& TABELA, const QString& campo) {
            ')';
 }
 
+// ConsultaNaoNulo's answer, from the snapshot while one is in force.
+QString NaoNulo(TBdfb& bd, const QString& TABELA, const QString& campo) {
+    RetratoCatalogo* retrato = RetratoCatalogo::De(&bd);
+    if (!retrato) return bd.SelectUmValor(ConsultaNaoNulo(TABELA, campo));
+    const RetratoCatalogo::Coluna* c = retrato->BuscaColuna(TABELA.toUpper(), campo.toUpper());
+    if (!c) return {};
+    return c->naoNulaPropria || c->naoNulaDominio ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 // The table's column names as the connection lists them, without surrounding double quotes.
-QStringList CamposDaTabela(const QSqlDatabase& conexao, const QString& TABELA) {
+QStringList CamposDaTabela(const TBdfb& bd, const QSqlDatabase& conexao, const QString& TABELA) {
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(&bd)) return retrato->Colunas(TABELA.toUpper());
     QStringList campos;
     const QSqlRecord registro = conexao.record(TABELA);
     for (int i = 0; i < registro.count(); ++i) {
@@ -86,7 +97,7 @@ void TBdfb::CriarTabela(const TEstruturaTabela& tab) {
 
 void TBdfb::ConferirEstrutura(const TEstruturaTabela& tab) {
     const QString& T = tab.TABELA;
-    QStringList naTabela = CamposDaTabela(FDCon, T);
+    QStringList naTabela = CamposDaTabela(*this, FDCon, T);
     QStringList definidos = tab.CAMPOS;
     naTabela.sort();
     definidos.sort();
@@ -143,10 +154,13 @@ void TBdfb::ConferirEstrutura(const TEstruturaTabela& tab) {
 
     // Column order, only when no extra column is in the way.
     QStringList ordem;
-    Consulta_Em_StringList(
-        QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME=") + Aspas(T) +
-            QStringLiteral(" order by RDB$FIELD_POSITION"),
-        &ordem);
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(this))
+        ordem = retrato->Colunas(T);
+    else
+        Consulta_Em_StringList(
+            QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME=") +
+                Aspas(T) + QStringLiteral(" order by RDB$FIELD_POSITION"),
+            &ordem);
     const QString textoOrdem = Apara(ordem.join('\r'));
     if (ordem.size() == tab.CAMPOS.size() && textoOrdem != Apara(tab.CAMPOS.join('\r'))) {
         Informa(QStringLiteral("Position Diferente para ") + T + QStringLiteral(": \r\r") + textoOrdem);
@@ -165,6 +179,8 @@ bool TBdfb::checa_tabela_existe(const QString& TABELA) {
 }
 
 bool TBdfb::checa_campo_existe(const QString& TABELA, const QString& campo) {
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(this))
+        return retrato->BuscaColuna(TABELA.toUpper(), campo.toUpper()) != nullptr;
     return SelectUmValor(QStringLiteral("select count(*)from RDB$RELATION_FIELDS where RDB$RELATION_NAME=") +
                          Aspas(TABELA.toUpper()) + QStringLiteral("and RDB$FIELD_NAME=") +
                          Aspas(campo.toUpper())) != QLatin1String("0");
@@ -172,7 +188,7 @@ bool TBdfb::checa_campo_existe(const QString& TABELA, const QString& campo) {
 
 bool TBdfb::Checa_Not_Null(const QString& TABELA, const QString& campo) {
     // A column of a NOT NULL domain (MOEDA) is NOT NULL without a flag of its own.
-    return SelectUmValor(ConsultaNaoNulo(TABELA, campo)) == QLatin1String("1");
+    return NaoNulo(*this, TABELA, campo) == QLatin1String("1");
 }
 
 void TBdfb::Ativa_Not_Null(const QString& TABELA, const QString& campo) {
@@ -181,7 +197,7 @@ void TBdfb::Ativa_Not_Null(const QString& TABELA, const QString& campo) {
 
 void TBdfb::AtivaNaoNulo(const QString& TABELA, const QString& campo, const QString& valor) {
     // Already NOT NULL, or no such column.
-    if (SelectUmValor(ConsultaNaoNulo(TABELA, campo)) != QLatin1String("0")) return;
+    if (NaoNulo(*this, TABELA, campo) != QLatin1String("0")) return;
     if (!PreencheNulos(TABELA, campo, valor)) {
         const QString texto =
             QStringLiteral("Campo com valores nulos não pôde ser definido como NOT NULL:\r") + TABELA +
@@ -220,15 +236,20 @@ void TBdfb::ConverteParaMoeda(const QString& TABELA, const QString& campo, const
 
 void TBdfb::Desativa_Not_Null(const QString& TABELA, const QString& campo) {
     // Only the column's own flag can be dropped; a domain's NOT NULL stays.
-    if (SelectUmValor(QStringLiteral("select RDB$NULL_FLAG from RDB$RELATION_FIELDS where(RDB$FIELD_NAME=") +
-                      Aspas(campo.toUpper()) + QStringLiteral(")and(RDB$RELATION_NAME=") +
-                      Aspas(TABELA.toUpper()) + ')') != QLatin1String("1"))
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(this)) {
+        const RetratoCatalogo::Coluna* c = retrato->BuscaColuna(TABELA.toUpper(), campo.toUpper());
+        if (!c || !c->naoNulaPropria) return;
+    } else if (SelectUmValor(
+                   QStringLiteral("select RDB$NULL_FLAG from RDB$RELATION_FIELDS where(RDB$FIELD_NAME=") +
+                   Aspas(campo.toUpper()) + QStringLiteral(")and(RDB$RELATION_NAME=") +
+                   Aspas(TABELA.toUpper()) + ')') != QLatin1String("1"))
         return;
     ExecSQL(QStringLiteral("ALTER TABLE ") + TABELA + QStringLiteral(" ALTER ") + campo +
             QStringLiteral(" DROP NOT NULL"));
 }
 
 bool TBdfb::Checa_Primary_Key(const QString& TABELA, const QString& campo) {
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(this)) return retrato->ChavePrimaria(TABELA, campo);
     return SelectUmValor(
                QStringLiteral("select count(*)from rdb$relation_constraints r join rdb$index_segments i "
                               "on(r.rdb$index_name = i.rdb$index_name) where (r.rdb$relation_name=") +
@@ -246,15 +267,21 @@ void TBdfb::checa_tamanho_campo_texto(const QString& TABELA, const QString& camp
     const int desejado = digitos.toInt();
     // In characters: a byte length would count a UTF8 column four times over.
     bool numero = false;
-    int gravado =
-        SelectUmValor(QStringLiteral("select f.rdb$character_length from rdb$relation_fields r join "
-                                     "rdb$fields f on f.rdb$field_name = r.rdb$field_source join "
-                                     "rdb$types t on f.rdb$field_type = t.rdb$type where "
-                                     "(r.rdb$relation_name=") +
-                      Aspas(TABELA.toUpper()) + QStringLiteral(")AND(r.rdb$field_name=") +
-                      Aspas(campo.toUpper()) +
-                      QStringLiteral(")AND ((t.rdb$type_name='VARYING')OR(t.rdb$type_name='TEXT'))"))
-            .toInt(&numero);
+    QString lido;
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(this)) {
+        // Only CHAR and VARCHAR columns have a width to grow.
+        const RetratoCatalogo::Coluna* c = retrato->BuscaColuna(TABELA.toUpper(), campo.toUpper());
+        if (c && (c->tipo == TipoChar || c->tipo == TipoVarchar)) lido = c->tamanhoCaracteres;
+    } else {
+        lido = SelectUmValor(QStringLiteral("select f.rdb$character_length from rdb$relation_fields r join "
+                                            "rdb$fields f on f.rdb$field_name = r.rdb$field_source join "
+                                            "rdb$types t on f.rdb$field_type = t.rdb$type where "
+                                            "(r.rdb$relation_name=") +
+                             Aspas(TABELA.toUpper()) + QStringLiteral(")AND(r.rdb$field_name=") +
+                             Aspas(campo.toUpper()) +
+                             QStringLiteral(")AND ((t.rdb$type_name='VARYING')OR(t.rdb$type_name='TEXT'))"));
+    }
+    int gravado = lido.toInt(&numero);
     if (!numero) gravado = 0;
     if (gravado == 0 || gravado >= desejado) return;
     IgnoraFalha([&] {

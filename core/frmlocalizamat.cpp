@@ -109,11 +109,7 @@ TfrmLocalizaMat::TfrmLocalizaMat(QWidget* pai) : QDialog(pai) {
     });
 
     const auto botao = [this](const char* nome, const QString& texto, QStyle::StandardPixmap icone) {
-        auto* b = new QPushButton(texto, this);
-        b->setObjectName(QString::fromLatin1(nome));
-        b->setAutoDefault(false);
-        b->setIcon(style()->standardIcon(icone));
-        return b;
+        return BotaoLocaliza(*this, nome, texto, icone);
     };
     cmdSeguir = botao("cmdSeguir", QStringLiteral("Seguir"), QStyle::SP_DialogApplyButton);
     cmdSeguir->setDefault(true);

@@ -1,18 +1,12 @@
 #include "core/frmstringlist.h"
 
 #include "core/dialogos_qt_apoio.h"
+#include "core/textos.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
-
-QStringList LinhasDoTexto(const QString& texto) {
-    if (texto.isEmpty()) return {};
-    QStringList linhas = QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split('\n');
-    if (linhas.last().isEmpty()) linhas.removeLast();
-    return linhas;
-}
 
 TfrmStringList::TfrmStringList(QWidget* pai)
     : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {

@@ -7,9 +7,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-// The lines of the text area; a last line break does not make an empty last line.
-QStringList LinhasDoTexto(const QString& texto);
-
 class TfrmStringList : public QDialog {
     Q_OBJECT
 public:

@@ -159,3 +159,12 @@ void SaidaEmergenciaLocaliza() {
     InstalaFimEmergencia(fim);
     if (fim) fim();
 }
+
+QPushButton* BotaoLocaliza(QWidget& formulario, const char* nome, const QString& texto,
+                           QStyle::StandardPixmap icone) {
+    auto* b = new QPushButton(texto, &formulario);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(false);
+    b->setIcon(formulario.style()->standardIcon(icone));
+    return b;
+}

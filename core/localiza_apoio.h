@@ -2,6 +2,7 @@
 // What the search dialogs share: their statement opened into a grid model, the incremental search over
 // the rows, the grid's current row, the keys their entries accept, the spreadsheet pop-up and F12.
 #include <QSqlDatabase>
+#include <QStyle>
 #include <QString>
 
 #include <functional>
@@ -49,6 +50,11 @@ void CentraBotoes(QWidget& formulario, std::initializer_list<QPushButton*> botoe
 
 // The grid never takes the focus from the entries: clicks and the wheel move its row.
 void GradeSemFoco(TZorbDBGrid& grade);
+
+// A button of the search dialogs, named after its component, with the style's picture; Enter never
+// falls on it by focus.
+QPushButton* BotaoLocaliza(QWidget& formulario, const char* nome, const QString& texto,
+                           QStyle::StandardPixmap icone);
 
 // A key that reaches a search entry: typed characters and Backspace; with `soDigitos` only 0-9 and
 // Backspace.

@@ -283,3 +283,16 @@ QString ValorTagXML(const QString& xml, const QString& tag) {
 QString ValorTagXMLGrupo(const QString& xml, const QString& grupo, const QString& tag) {
     return ValorTagXML(TextoEntre(xml, u'<' + grupo + u'>', QStringLiteral("</") + grupo + u'>'), tag);
 }
+
+QStringList LinhasDoTexto(const QString& texto) {
+    QStringList linhas;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto[i] != '\r' && texto[i] != '\n') continue;
+        linhas << texto.mid(inicio, i - inicio);
+        if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+        inicio = i + 1;
+    }
+    if (inicio < texto.size()) linhas << texto.mid(inicio);
+    return linhas;
+}

@@ -63,3 +63,7 @@ void TextoEntreResto(const QString& texto, const QString& inicio, const QString&
 QString ValorTagXML(const QString& xml, const QString& tag);
 // The same, searched only inside the first <grupo>…</grupo>.
 QString ValorTagXMLGrupo(const QString& xml, const QString& grupo, const QString& tag);
+
+// The lines of a text the way a string list takes them: CR LF, LF or CR end a line, and a break at the
+// very end opens no further line.
+QStringList LinhasDoTexto(const QString& texto);

@@ -2,6 +2,7 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/retrato_catalogo.h"
 #include "core/varglobal.h"
 
 #include <QStringList>
@@ -50,14 +51,18 @@ BEGIN
 END)";
 
 bool ProcedimentoExiste(const char* nome) {
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(Bdfb))
+        return retrato->ProcedimentoExiste(QLatin1String(nome));
     return Bdfb->SelectUmValor(
                QStringLiteral("select COUNT(*)from RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME=\"") +
                QLatin1String(nome) + u'"') != QLatin1String("0");
 }
 
 void CriaIndice(const IndiceDefinido& indice) {
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from rdb$indices where rdb$index_name=\"") +
-                            QLatin1String(indice.nome) + u'"') == QLatin1String("0"))
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(Bdfb)) {
+        if (!retrato->IndiceExiste(QLatin1String(indice.nome))) Bdfb->ExecSQL(QLatin1String(indice.comando));
+    } else if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from rdb$indices where rdb$index_name=\"") +
+                                   QLatin1String(indice.nome) + u'"') == QLatin1String("0"))
         Bdfb->ExecSQL(QLatin1String(indice.comando));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/retrato_catalogo.h"
 #include "core/varglobal.h"
 #include "shell/chaves_indices.h"
 #include "shell/dominio_moeda.h"
@@ -83,6 +84,8 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
     define(quantidade, i);
     // The run sees the columns as they are at its first look-up.
     bd.Descarrega_Campos();
+    // One catalogue read serves every look-up of the run, until a statement changes the database.
+    const RetratoCatalogo retrato(bd);
 
     if (ModoLimpeza() && PerguntaSN(QStringLiteral("Recriar índices?"), 1)) ApagaIndices();
     CriaDominioMoeda();

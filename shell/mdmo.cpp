@@ -61,6 +61,8 @@ Tdmo::Tdmo() : imgL(ImagensBotoes()), timU(new QTimer(this)), timAutoBK(new QTim
     };
     AtualizaSistema = [] { ::AtualizaSistema(); };
     Pausa = [](Moeda segundos) { Espera(segundos); };
+    sdg = &Tdmo::EscolheArquivoBackupPadrao;
+    RelogioServidor = [] { return Bdfb->sDateTime(); };
 }
 
 Tdmo::~Tdmo() {
@@ -81,8 +83,6 @@ void Tdmo::ERRO_GRAVE() {
     CodigoSaida = SaidaFalha;
     PedeFimAplicacao();
 }
-
-void Tdmo::timAutoBKTimer() {}
 
 void Tdmo::InicializaSessao() {
     ModoDesenvolvedor = IDEEmExecucao();

@@ -4,6 +4,7 @@
 #include "core/moeda.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QIcon>
 #include <QObject>
 #include <QSqlDatabase>
@@ -78,8 +79,15 @@ public:
     // program to end; then the timer stays off.
     bool TestaDataBase(bool mostraprimeira);
     void timUTimer();
-    // The auto-backup monitor; it comes with the backup.
+    // The auto-backup monitor, once per logon: for the customer group, an alert mail when the
+    // automatic backups stopped more than two hours ago.
     void timAutoBKTimer();
+
+    // The physical backup of the database, compressed, into a folder the user chooses; KERNEL stamped
+    // with `agora` (the session's server clock) and the folder. The connection is open again at every end.
+    void BACKUP(const QDateTime& agora);
+    // The alert mail of the stopped automatic backups.
+    void Email_AutoBK();
 
     // The signed-in user's id; 0 refused (after "Logon Inválido."), -1 cancelled.
     int logon();
@@ -97,6 +105,11 @@ public:
     std::function<void()> AtualizaSistema;
     // The pause that keeps a quick start from racing the server.
     std::function<void(Moeda segundos)> Pausa;
+    // The backup's save dialog: initial folder and proposed name in, the chosen path out (empty:
+    // cancelled).
+    std::function<QString(const QString& pasta, const QString& nome)> sdg;
+    // The server's clock of the auto-backup alert.
+    std::function<QDateTime()> RelogioServidor;
     // The on-disk structure of Firebird 3 databases; tests name another to see the refusal.
     QString ODSAceito = QStringLiteral("12.0");
 
@@ -110,6 +123,8 @@ private:
     ResultadoInicio ExecucaoMensal();
     void InstalaFimNoInicio();
     bool Termina();
+    void ReabreConexao();
+    static QString EscolheArquivoBackupPadrao(const QString& pasta, const QString& nome);
 
     std::unique_ptr<TBdfb> bdfb_;
     // How the gateway ends the program once the session runs.

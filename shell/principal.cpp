@@ -76,10 +76,6 @@ int ContaNos(QTreeWidget* tree) {
 
 } // namespace
 
-void BackupIndisponivel() {
-    MostraMensagem(QStringLiteral("Backup ainda não disponível nesta versão."));
-}
-
 TfrmPrincipal::TfrmPrincipal(QWidget* pai) : QMainWindow(pai) {
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(QCoreApplication::applicationName());
@@ -89,7 +85,9 @@ TfrmPrincipal::TfrmPrincipal(QWidget* pai) : QMainWindow(pai) {
     setFont(FonteTimes(15, false, false));
     // Invisible until the session is open; F12 shows a window left so.
     setWindowOpacity(0.0);
-    BACKUP = [](const QDateTime&) { BackupIndisponivel(); };
+    BACKUP = [](const QDateTime& momento) {
+        if (dmo) dmo->BACKUP(momento);
+    };
     TamanhoTela = [this] {
         const QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
         return tela ? tela->size() : QSize(Largura, Altura);

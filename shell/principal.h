@@ -34,7 +34,7 @@ public:
     // The close-time backup question and the end of the connection (any way of closing).
     void FormClose();
 
-    // The backup of the session at `momento`; until the program has one it says so.
+    // The backup of the session at `momento` (the module's); tests replace it.
     std::function<void(const QDateTime& momento)> BACKUP;
     // The screen the resolution warning looks at; tests replace it.
     std::function<QSize()> TamanhoTela;
@@ -79,9 +79,6 @@ private:
     QColor corTexto_;
     bool ativado_ = false;
 };
-
-// The message of the backup until the program has one.
-void BackupIndisponivel();
 
 // Runs the main window as the program's event loop, for the modal form opener: main opens
 // "TfrmPrincipal" by name, and this stands in for it, showing the real window until it closes.

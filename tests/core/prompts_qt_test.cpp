@@ -4,6 +4,7 @@
 #include "core/frmpedevalor.h"
 #include "core/frmsenha.h"
 #include "core/frmstringlist.h"
+#include "core/textos.h"
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 

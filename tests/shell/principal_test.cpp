@@ -205,9 +205,15 @@ TEST_F(Principal, BackupDeHojeDestravaEOCanceladoNao) {
     janela->FormActivate();
     QTreeWidgetItem* backup = janela->TV->topLevelItem(0);
 
-    // Until the program has a backup it says so, and the lock stays.
-    Roteiro().EsperaMensagem("Backup ainda não disponível nesta versão.");
+    // The item runs the module's backup; cancelled at the file choice, the lock stays.
+    int escolhas = 0;
+    dmo->sdg = [&](const QString&, const QString&) {
+        ++escolhas;
+        return QString();
+    };
     janela->TVClick(backup);
+    EXPECT_EQ(escolhas, 1);
+    EXPECT_TRUE(dmo->FDCon.isOpen());
     EXPECT_EQ(Topo(janela->TV), QStringList{"Backup"});
 
     QDateTime pedido;

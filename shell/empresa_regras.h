@@ -1,0 +1,76 @@
+#pragma once
+// The rules of the company data screen without its widgets: reading the single CONFIG row, the
+// checks of "Confirmar" in their order, the statement that stores it, and the identity check the
+// start-up makes before normal work.
+#include <QString>
+
+// The screen's fields as texts, as they stand on the screen.
+struct DadosEmpresa {
+    QString cnpj; // the 14 digits
+    QString ie;
+    QString nome;
+    QString municipio;
+    QString uf;
+    QString logradouro;
+    QString numero;
+    QString complemento;
+    QString bairro;
+    QString cep;
+    QString contato;
+    QString telefone;
+    QString fax;
+    QString diferimento;
+    QChar regime = u'P'; // 'P' presumed profit, 'R' actual profit
+    QString codigoFiscal;
+    QString serieNFe;
+    QString filial;
+    QString serieNFCe;
+};
+
+enum class CampoEmpresa {
+    Nenhum,
+    Nome,
+    CNPJ,
+    IE,
+    Municipio,
+    Logradouro,
+    Numero,
+    Cep,
+    Contato,
+    Telefone,
+    CodigoFiscal,
+    SerieNFe,
+    SerieNFCe,
+    Filial,
+};
+
+// The first check that failed: the field to focus and its message. An empty message means the user
+// was told already (the state registration check speaks for itself).
+struct FalhaEmpresa {
+    CampoEmpresa campo = CampoEmpresa::Nenhum;
+    QString mensagem;
+    bool Aceito() const { return campo == CampoEmpresa::Nenhum; }
+};
+
+// The row of CONFIG, trimmed; the tax id is the session's CNPJEmpresa, not the column.
+DadosEmpresa LeDadosEmpresa();
+
+// A valid CNPJ and a state registration valid for `uf` (no message).
+bool IdentidadeEmpresaValida(const QString& cnpj, const QString& ie, const QString& uf);
+
+// The fourteen checks of "Confirmar" in their order.
+FalhaEmpresa ValidaEmpresa(const DadosEmpresa& dados);
+
+// The one UPDATE of the single CONFIG row, texts as they stand.
+QString ComandoGravaEmpresa(const DadosEmpresa& dados);
+
+inline const QString MsgEmpresaNaoConfirmada =
+    QStringLiteral("A não confirmação dos dados da empresa impossibilita a utilização deste sistema.");
+
+// The company's copies in the session (CNPJEmpresa, UFEmpresa, EmpresaDoGrupo) read again from CONFIG.
+void RecarregaEmpresaSessao();
+
+// The start-up's identity check: with an invalid CNPJ or state registration the company screen opens
+// in its repair state; after a repair the session's copies are reloaded. False when the user refused
+// to repair and the program is to end. Skipped in developer mode.
+bool VerificaEmpresaInicio();

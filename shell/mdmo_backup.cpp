@@ -1,0 +1,286 @@
+// Tdmo.BACKUP and the auto-backup alert.
+#include "shell/mdmo_backup.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/conexao.h"
+#include "core/dialogos.h"
+#include "core/email.h"
+#include "core/errobanco.h"
+#include "core/frmmsgaguarda.h"
+#include "core/numerosdatas.h"
+#include "core/servicossistema.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+#include "shell/mdmo.h"
+#include "shell/sobre.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <bzlib.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int BlocoBZ2 = 9; // 900 kB blocks
+constexpr qint64 TamanhoLeitura = 1 << 20;
+constexpr qint64 DuasHorasSeg = 2 * 3600;
+
+bool GravaTudo(QFile& arquivo, const char* dados, qint64 tamanho) {
+    return arquivo.write(dados, tamanho) == tamanho;
+}
+
+// The gateway's regional timestamp text ("02/04/2024 10:00:00"); invalid when empty or unreadable.
+QDateTime LeMomento(const QString& texto) {
+    const QString t = texto.trimmed();
+    QDateTime momento = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (!momento.isValid()) momento = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    return momento;
+}
+
+} // namespace
+
+QString NomeArquivoBackup(const QString& titulo, const QDateTime& momento) {
+    return QStringLiteral("BK_") + titulo + u'_' + momento.toString(QStringLiteral("yyyyMMdd_HHmm"));
+}
+
+bool CompactaBZ2(const QString& origem, const QString& destino,
+                 const std::function<void(qint64, qint64)>& progresso) {
+    QFile entrada(origem);
+    QFile saida(destino);
+    if (!entrada.open(QIODevice::ReadOnly) || !saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        saida.remove();
+        return false;
+    }
+    bz_stream fluxo{};
+    if (BZ2_bzCompressInit(&fluxo, BlocoBZ2, 0, 0) != BZ_OK) {
+        saida.remove();
+        return false;
+    }
+    const qint64 total = entrada.size();
+    qint64 lidos = 0;
+    std::vector<char> bufEntrada(TamanhoLeitura), bufSaida(TamanhoLeitura);
+    bool ok = true;
+    bool fim = false;
+    while (ok && !fim) {
+        const qint64 n = entrada.read(bufEntrada.data(), TamanhoLeitura);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        lidos += n;
+        fim = n == 0;
+        fluxo.next_in = bufEntrada.data();
+        fluxo.avail_in = static_cast<unsigned>(n);
+        const int acao = fim ? BZ_FINISH : BZ_RUN;
+        for (;;) {
+            fluxo.next_out = bufSaida.data();
+            fluxo.avail_out = static_cast<unsigned>(bufSaida.size());
+            const int r = BZ2_bzCompress(&fluxo, acao);
+            if (r < 0) {
+                ok = false;
+                break;
+            }
+            const qint64 produzidos = static_cast<qint64>(bufSaida.size()) - fluxo.avail_out;
+            if (!GravaTudo(saida, bufSaida.data(), produzidos)) {
+                ok = false;
+                break;
+            }
+            if (fim ? r == BZ_STREAM_END : fluxo.avail_in == 0) break;
+        }
+        if (progresso) progresso(lidos, total);
+    }
+    BZ2_bzCompressEnd(&fluxo);
+    // A short read (the file changed under us) is a failure too.
+    ok = ok && lidos == total && saida.flush();
+    saida.close();
+    if (!ok) saida.remove();
+    return ok;
+}
+
+bool BackupNoProprioDisco(const QString& pasta, const QString& banco) {
+    if (pasta.startsWith(QLatin1String("c:"), Qt::CaseInsensitive)) return true;
+    QString servidor, caminho;
+    SeparaServidorCaminho(banco, servidor, caminho);
+    if (!servidor.isEmpty()) return false;
+    struct stat dePasta {
+    }, doBanco{};
+    if (::stat(QFile::encodeName(pasta).constData(), &dePasta) != 0 ||
+        ::stat(QFile::encodeName(caminho).constData(), &doBanco) != 0)
+        return false;
+    return dePasta.st_dev == doBanco.st_dev;
+}
+
+bool AutoBackupParado(const QDateTime& agora, const QDateTime& ultimo) {
+    if (!ultimo.isValid() || !agora.isValid()) return false;
+    return agora > ultimo.addSecs(DuasHorasSeg);
+}
+
+QString DestinatariosAutoBK(const QString& suporte, const QString& emailsEmpresa) {
+    return (suporte + u';' + emailsEmpresa).toLower();
+}
+
+QString CorpoEmailAutoBK(const QString& razaoSocial, const QString& cnpj, const QDateTime& agora,
+                         const QString& usuario) {
+    const auto linha = [](const QString& rotulo, const QString& valor) {
+        return QStringLiteral("<tr><td>") + rotulo + QStringLiteral("</td><td><b>") + valor.toHtmlEscaped() +
+               QStringLiteral("</b></td></tr>");
+    };
+    return QStringLiteral("<html><head><style>.hmmessage{font-size:20px;font-family:Verdana;}</style>"
+                          "</head><body class=\"hmmessage\">"
+                          "Atenção. O programa AutoBackup está inativo a mais de uma hora.<br><br>"
+                          "Empresa:<br>"
+                          "<table border=\"1\" cellspacing=\"0\" bordercolor=\"#cccccc\" cellpadding=\"2\" "
+                          "width=\"70%\">") +
+           linha(QStringLiteral("Razão Social:"), razaoSocial) + linha(QStringLiteral("CNPJ:"), cnpj) +
+           linha(QStringLiteral("Data/Hora:"), FormataDataHora(agora)) +
+           linha(QStringLiteral("Usuário:"), usuario) + QStringLiteral("</table></body></html>");
+}
+
+QString Tdmo::EscolheArquivoBackupPadrao(const QString& pasta, const QString& nome) {
+    QFileDialog dialogo(nullptr, QString(), QDir(pasta).filePath(nome),
+                        QStringLiteral("Arquivo Compactado (*.bz2)"));
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setDefaultSuffix(QStringLiteral("bz2"));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return {};
+    return dialogo.selectedFiles().constFirst();
+}
+
+void Tdmo::ReabreConexao() {
+    if (FDCon.isOpen() || FDCon.open()) return;
+    MostraMensagem(QStringLiteral("Não foi possível abrir novamente o banco de dados.\r\r") +
+                   FDCon.lastError().text());
+}
+
+void Tdmo::BACKUP(const QDateTime& agora) {
+    if (EmpresaDoGrupo == QChar('S')) {
+        const QString codigo = GeraCodigoSenhaDinamica();
+        const QString resposta =
+            PedeSenha(QStringLiteral("Digite a Senha\r(Código ") + codigo + QStringLiteral("):"), u'*');
+        if (resposta != CalculaSenhaDinamica(codigo)) {
+            MostraMensagem(QStringLiteral("Senha dinâmica não confere."));
+            return;
+        }
+    }
+    // Read while the connection is still open: the folder and moment of the last backup.
+    QString ultimoBackup, pastaAnterior;
+    Bdfb->UmRegistro(QStringLiteral("select K_DH_BACKUP,K_CAMINHO_BK from kernel"), ultimoBackup,
+                     pastaAnterior);
+    const QString banco = FDCon.databaseName();
+    FDCon.close();
+
+    if (TipoInstalacao == QChar('C')) {
+        MostraMensagem(QStringLiteral("Ultimo backup: ") + ultimoBackup +
+                       QStringLiteral("\r\rO Backup deve ser feito no Servidor"));
+        ReabreConexao();
+        return;
+    }
+
+    QString trabalho = plataforma::ArquivoPastaExecutavel(QStringLiteral("tempBZ2"));
+    if (!QDir().mkpath(trabalho)) trabalho = plataforma::PastaExecutavel();
+    const QDir pastaTrabalho(trabalho);
+
+    const QString nome = NomeArquivoBackup(QCoreApplication::applicationName(), agora);
+    const QString escolhido = sdg(pastaAnterior.trimmed(), nome + QStringLiteral(".nbk.bz2"));
+    if (escolhido.isEmpty()) {
+        ReabreConexao();
+        return;
+    }
+    // Only the folder counts: the name is always the generated one.
+    const QString pastaEscolhida = QFileInfo(escolhido).absolutePath();
+    const QString destino = QDir(pastaEscolhida).filePath(nome + QStringLiteral(".nbk.bz2"));
+
+    if (BackupNoProprioDisco(pastaEscolhida, banco) &&
+        !PerguntaSN(QStringLiteral("É recomendável que o Backup seja feito num disquete, cd-rw,\r zip-drive "
+                                   "ou em outra máquina da rede.\r\rTem certeza que deseja fazer o Backup "
+                                   "no proprio HD?"),
+                    2)) {
+        ReabreConexao();
+        return;
+    }
+
+    ReabreConexao();
+    if (!FDCon.isOpen()) return;
+    const QString estado = Bdfb->SelectUmValor(QStringLiteral("select mon$backup_state from mon$database"));
+    if (estado != QLatin1String("0")) {
+        MostraMensagem(QStringLiteral("Backup em andamento."));
+        return;
+    }
+
+    const QString copia = pastaTrabalho.filePath(nome + QStringLiteral(".nbk"));
+    const QString compactado = copia + QStringLiteral(".bz2");
+    for (const QString& velho : {copia, compactado, destino})
+        QFile::remove(velho);
+
+    bool feito = false;
+    QString falha;
+    {
+        AguardeAberto aguarde(QStringLiteral("Fazendo o Backup..."));
+        FDCon.close();
+        Pausa(Moeda(2));
+        try {
+            Bdfb->FDBackup(banco, copia);
+            feito = true;
+        } catch (const ErroBanco&) {
+            falha = QStringLiteral("Não foi possível fazer o Backup.");
+        }
+        if (feito) {
+            MostraAguarde(QStringLiteral("Compactando o Backup..."));
+            feito = CompactaBZ2(copia, compactado, [](qint64 lidos, qint64 total) {
+                // In percent, so that files over 2 GB fit the bar.
+                ProgressoAguarde(total > 0 ? static_cast<int>(lidos * 100 / total) : 100, 100);
+            });
+            if (!feito) falha = QStringLiteral("O Backup não foi feito.");
+        }
+        if (feito) {
+            MostraAguarde(QStringLiteral("Copiando o Backup..."));
+            QFile::remove(destino);
+            feito = QFile::copy(compactado, destino);
+            if (!feito) falha = QStringLiteral("Não foi possível concluir o Backup.");
+        }
+        if (feito) QFile::remove(copia);
+    }
+    ReabreConexao();
+    if (!feito) {
+        MostraMensagem(falha);
+        return;
+    }
+    if (!FDCon.isOpen()) return;
+    try {
+        Bdfb->ExecSQL(QStringLiteral("UPDATE KERNEL SET K_CAMINHO_BK=") + TextoSQL(pastaEscolhida) +
+                      QStringLiteral(", K_DH_BACKUP=") + DataHoraSQL(agora));
+    } catch (const AbortaSilencioso&) {
+        return; // the gateway showed why
+    }
+    MostraMensagem(QStringLiteral("Backup feito com sucesso."));
+}
+
+void Tdmo::timAutoBKTimer() {
+    if (EmpresaDoGrupo != QChar('S') || !Bdfb) return;
+    const QString desenvolvedor = LeDadosInstalacao().ComputadorDesenvolvedor.trimmed();
+    if (!desenvolvedor.isEmpty() && NomeComputador().compare(desenvolvedor, Qt::CaseInsensitive) == 0) return;
+    QString ultimo = Bdfb->SelectUmValor_nao_atualiza_ocio(
+        QStringLiteral("select max(rdb$timestamp)from rdb$backup_history"));
+    if (ultimo.isEmpty())
+        ultimo =
+            Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral("select K_MONITORA_AUTO_BK from kernel"));
+    if (ultimo.isEmpty()) return;
+    if (AutoBackupParado(RelogioServidor(), LeMomento(ultimo))) Email_AutoBK();
+}
+
+void Tdmo::Email_AutoBK() {
+    const QString empresa = Bdfb->SelectUmValor(QStringLiteral("select K_EMAIL_AUTO_BK from kernel"));
+    const QString razao = Bdfb->SelectUmValor(QStringLiteral("select pro_nome from config"));
+    EnviaEmail(DestinatariosAutoBK(EmailSuporte(), empresa),
+               CNPJEmpresa + QStringLiteral(" Auto-Backup Inativo"),
+               CorpoEmailAutoBK(razao, CNPJEmpresa, RelogioServidor(), UsuarioAtual), QString(), QString(),
+               QString(), QStringLiteral("Não foi possível mandar o email de auto-backup inativo."));
+}

@@ -1,0 +1,385 @@
+// The company data screen and the about screen on the real schema: the fourteen checks in their order,
+// the save, view and edit modes, rights, and the repair state at start-up.
+#include "core/formularios.h"
+#include "core/labeledcombobox.h"
+#include "core/varglobal.h"
+#include "shell/empresa.h"
+#include "shell/estrutura_bd.h"
+#include "shell/sobre.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/estrutura_teste.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString CNPJValido = QStringLiteral("11222333000181");
+const QString IEValidaRJ = QStringLiteral("81473021");
+const QString SemAcesso = QStringLiteral("Você não tem acesso a esta opção do sistema.");
+
+QString Config(const QString& coluna) {
+    return ValorTeste("select " + coluna + " from CONFIG").toString().trimmed();
+}
+
+class TelaEmpresa : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BancoTeste();
+        static const bool estrutura = [] {
+            if (ValorTeste("select count(*) from rdb$relations where rdb$relation_name='CONFIG'").toInt() ==
+                0) {
+                const ModoDaExecucao comum(QString{});
+                EstruturaBD();
+            }
+            return true;
+        }();
+        (void)estrutura;
+        // The row other tests of this binary rely on comes back afterwards.
+        QSqlQuery q(BancoTeste().FDCon);
+        q.exec("select * from CONFIG");
+        if (q.next()) guardada_ = q.record();
+        ExecutaTeste("delete from CONFIG");
+        ExecutaTeste(
+            "insert into CONFIG(PRO_CNPJ,PRO_IE,PRO_NOME,PRO_MUNICIPIO,PRO_UF,PRO_LOGRADOURO,PRO_NUMERO,"
+            "PRO_COMPLEMENTO,PRO_BAIRRO,PRO_CEP,PRO_CONTATO,PRO_TEL,PRO_FAX,PRO_HAB_DIFERIMENTO,"
+            "REAL_PRESUMIDO,COD_PROSOFT,SERIE_NF,FILIAL,SERIE_NFC,LENG_MAT_ID,QUANT_FRAC,FINANCEIRO)"
+            "values('" +
+            CNPJValido + "','" + IEValidaRJ +
+            "','EMPRESA TESTE LTDA','NITEROI','RJ',"
+            "'RUA UM','120','','CENTRO','24020000','MARIA','2126200000','','','R',7,'1',0,'2',20,'N','N')");
+        cnpj_ = CNPJEmpresa;
+        uf_ = UFEmpresa;
+        CNPJEmpresa = CNPJValido;
+        UFEmpresa = QStringLiteral("RJ");
+        msg_ = MsgSemAcesso;
+        MsgSemAcesso = SemAcesso;
+        direitos_ = Direitos;
+        Direitos.fill(QChar('S'));
+        fim_ = PedeFimAplicacao;
+        PedeFimAplicacao = [this] { ++fins_; };
+        Roteiro().Limpa();
+        RegistraFormulario("TfrmEmp", [] { return std::make_unique<TfrmEmp>(); });
+    }
+    void TearDown() override {
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+        PedeFimAplicacao = fim_;
+        Direitos = direitos_;
+        MsgSemAcesso = msg_;
+        CNPJEmpresa = cnpj_;
+        UFEmpresa = uf_;
+        InstalaInterceptadorFormularios({});
+        ExecutaTeste("delete from CONFIG");
+        if (guardada_.isEmpty()) return;
+        QStringList colunas, marcas;
+        for (int i = 0; i < guardada_.count(); ++i) {
+            colunas << guardada_.fieldName(i);
+            marcas << "?";
+        }
+        QSqlQuery q(BancoTeste().FDCon);
+        q.prepare("insert into CONFIG(" + colunas.join(',') + ")values(" + marcas.join(',') + ")");
+        for (int i = 0; i < guardada_.count(); ++i)
+            q.addBindValue(guardada_.value(i));
+        EXPECT_TRUE(q.exec());
+    }
+
+    int fins_ = 0;
+
+private:
+    QSqlRecord guardada_;
+    QString cnpj_, uf_, msg_;
+    std::array<QChar, QuantidadeDireitos> direitos_{};
+    std::function<void()> fim_;
+};
+
+TEST_F(TelaEmpresa, IdentidadeValidaAbreSoParaVer) {
+    TfrmEmp tela;
+    EXPECT_FALSE(tela.EmEdicao());
+    EXPECT_FALSE(tela.EmReparo());
+    EXPECT_EQ(tela.edtCNPJ->text(), "11.222.333/0001-81");
+    EXPECT_EQ(tela.edtNome->text(), "EMPRESA TESTE LTDA");
+    EXPECT_EQ(tela.cboRegime->Text(), "LUCRO REAL");
+    EXPECT_EQ(tela.edtCodigoFiscal->text(), "7");
+    for (QLineEdit* e : tela.findChildren<QLineEdit*>(Qt::FindChildrenRecursively))
+        if (e->parent() != tela.cboRegime) EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+    EXPECT_FALSE(tela.cmdAlterar->isHidden());
+    EXPECT_TRUE(tela.cmdConfirmar->isHidden());
+
+    tela.grab().save("/tmp/empresa.png");
+}
+
+TEST_F(TelaEmpresa, TelaMostraOCNPJDaSessaoENaoOdaColuna) {
+    ExecutaTeste("update CONFIG set PRO_CNPJ='00000000000000'");
+    TfrmEmp tela;
+    EXPECT_FALSE(tela.EmReparo());
+    EXPECT_EQ(tela.DadosDaTela().cnpj, CNPJValido);
+}
+
+struct CasoCheck {
+    const char* nome;
+    std::function<void(TfrmEmp&)> muda;
+    const char* mensagem; // empty: the registration check's own message, checked by `contem`
+    QLineEdit* TfrmEmp::*foco;
+};
+
+// Each case breaks its field and every field after it, so that the check's place in the order shows.
+TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
+    const std::vector<CasoCheck> casos = {
+        {"nome", [](TfrmEmp& t) { t.edtNome->setText("  "); }, "O Campo \"Empresa\" é obrigatório.",
+         &TfrmEmp::edtNome},
+        {"cnpj", [](TfrmEmp& t) { t.edtCNPJ->setText("11222333000182"); }, "CNPJ Inválido.",
+         &TfrmEmp::edtCNPJ},
+        {"ie", [](TfrmEmp& t) { t.edtIE->setText("81473022"); }, "", &TfrmEmp::edtIE},
+        {"municipio", [](TfrmEmp& t) { t.edtMunicipio->setText(" "); },
+         "O Campo \"Município\" é obrigatório.", &TfrmEmp::edtMunicipio},
+        {"logradouro", [](TfrmEmp& t) { t.edtLogradouro->clear(); }, "O Campo \"Logradouro\" é obrigatório.",
+         &TfrmEmp::edtLogradouro},
+        {"numero",
+         [](TfrmEmp& t) {
+             t.edtNumero->setText("000");
+             t.edtComplemento->clear();
+         },
+         "O número ou complemento deve ser preenchido.", &TfrmEmp::edtNumero},
+        {"cep", [](TfrmEmp& t) { t.edtCep->setText("00000000"); },
+         "O Campo \"CEP\" deve ser numérico e diferente de zero.", &TfrmEmp::edtCep},
+        {"contato", [](TfrmEmp& t) { t.edtContato->clear(); }, "O Campo \"Nome do Contato\" é obrigatório.",
+         &TfrmEmp::edtContato},
+        {"telefone", [](TfrmEmp& t) { t.edtTelefone->setText(" "); }, "O Campo \"Telefone\" é obrigatório.",
+         &TfrmEmp::edtTelefone},
+        {"telefone zeros", [](TfrmEmp& t) { t.edtTelefone->setText("0000"); }, "Telefone Inválido.",
+         &TfrmEmp::edtTelefone},
+        {"codigo", [](TfrmEmp& t) { t.edtCodigoFiscal->clear(); }, "Código no Prosoft inválido.",
+         &TfrmEmp::edtCodigoFiscal},
+        {"serie nfe", [](TfrmEmp& t) { t.edtSerieNFe->setText("0"); }, "Série da NFe inválida.",
+         &TfrmEmp::edtSerieNFe},
+        {"serie nfce", [](TfrmEmp& t) { t.edtSerieNFCe->clear(); }, "Série da NFCe inválida.",
+         &TfrmEmp::edtSerieNFCe},
+        {"filial", [](TfrmEmp& t) { t.edtFilial->setText("100"); }, "Número da filial inválido.",
+         &TfrmEmp::edtFilial},
+    };
+    TfrmEmp tela;
+    tela.cmdAlterarClick();
+    ASSERT_TRUE(tela.EmEdicao());
+    // Repair state, so that the tax id and registration can be broken too.
+    tela.edtCNPJ->setReadOnly(false);
+    tela.edtIE->setReadOnly(false);
+    // From the last check to the first, each field broken on top of the later ones: the earlier check wins.
+    for (auto c = casos.rbegin(); c != casos.rend(); ++c) {
+        SCOPED_TRACE(c->nome);
+        c->muda(tela);
+        Roteiro().EsperaMensagem(*c->mensagem
+                                     ? QString(c->mensagem)
+                                     : QStringLiteral("Inscrição Estadual 81473022 inválida para RJ"));
+        tela.cmdConfirmarClick();
+        EXPECT_EQ(Roteiro().Mensagens().size(), 1);
+        EXPECT_EQ(tela.focusWidget(), tela.*(c->foco));
+        Roteiro().Limpa();
+        EXPECT_TRUE(tela.EmEdicao());
+        EXPECT_EQ(Config("PRO_NOME"), "EMPRESA TESTE LTDA");
+    }
+}
+
+struct CasoLimite {
+    const char* nome;
+    QLineEdit* TfrmEmp::*campo;
+    const char* valor;
+    bool aceito;
+};
+
+TEST_F(TelaEmpresa, LimitesDeSeriesFilialCodigoENumero) {
+    const std::vector<CasoLimite> casos = {
+        {"serie nfe 1", &TfrmEmp::edtSerieNFe, "1", true},
+        {"serie nfe 999", &TfrmEmp::edtSerieNFe, "999", true},
+        {"serie nfe 0", &TfrmEmp::edtSerieNFe, "0", false},
+        {"serie nfe vazia", &TfrmEmp::edtSerieNFe, "", false},
+        {"serie nfce 1", &TfrmEmp::edtSerieNFCe, "1", true},
+        {"serie nfce 999", &TfrmEmp::edtSerieNFCe, "999", true},
+        {"serie nfce 0", &TfrmEmp::edtSerieNFCe, "0", false},
+        {"serie nfce vazia", &TfrmEmp::edtSerieNFCe, "", false},
+        {"filial 0", &TfrmEmp::edtFilial, "0", true},
+        {"filial 99", &TfrmEmp::edtFilial, "99", true},
+        {"filial 100", &TfrmEmp::edtFilial, "100", false},
+        {"codigo 0", &TfrmEmp::edtCodigoFiscal, "0", true},
+        {"codigo 999", &TfrmEmp::edtCodigoFiscal, "999", true},
+        {"codigo vazio", &TfrmEmp::edtCodigoFiscal, "", false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TfrmEmp tela;
+        tela.cmdAlterarClick();
+        (tela.*caso.campo)->setText(caso.valor);
+        if (!caso.aceito) Roteiro().EsperaMensagem();
+        tela.cmdConfirmarClick();
+        EXPECT_EQ(tela.EmEdicao(), !caso.aceito);
+        Roteiro().Limpa();
+    }
+}
+
+TEST_F(TelaEmpresa, ComplementoSemNumeroAceitoEGravaTudoComUFIntacta) {
+    TfrmEmp tela;
+    tela.cmdAlterarClick();
+    tela.edtNumero->clear();
+    tela.edtComplemento->setText("SALA 3");
+    tela.edtNome->setText("NOVA D'ARC LTDA");
+    tela.cboRegime->setItemIndex(0);
+    tela.edtSerieNFe->setText("12");
+    tela.edtFilial->setText("5");
+    tela.edtCodigoFiscal->setText("999");
+    tela.edtFax->setText("2126201111");
+    tela.cmdConfirmarClick();
+    EXPECT_FALSE(tela.EmEdicao());
+    EXPECT_TRUE(tela.cmdConfirmar->isHidden());
+    EXPECT_EQ(Config("PRO_NUMERO"), "");
+    EXPECT_EQ(Config("PRO_COMPLEMENTO"), "SALA 3");
+    // The quote is dropped by the literal builder.
+    EXPECT_EQ(Config("PRO_NOME"), "NOVA DARC LTDA");
+    EXPECT_EQ(Config("REAL_PRESUMIDO"), "P");
+    EXPECT_EQ(Config("SERIE_NF"), "12");
+    EXPECT_EQ(Config("FILIAL"), "5");
+    EXPECT_EQ(Config("COD_PROSOFT"), "999");
+    EXPECT_EQ(Config("PRO_FAX"), "2126201111");
+    EXPECT_EQ(Config("PRO_UF"), "RJ");
+    EXPECT_EQ(Config("PRO_CNPJ"), CNPJValido);
+    EXPECT_TRUE(tela.edtUF->isReadOnly());
+    // The session's copies are not refreshed by an ordinary save.
+    EXPECT_EQ(CNPJEmpresa, CNPJValido);
+}
+
+TEST_F(TelaEmpresa, CancelarNormalReleDadosGravados) {
+    TfrmEmp tela;
+    tela.cmdAlterarClick();
+    tela.edtNome->setText("OUTRO NOME");
+    tela.cmdCancelarClick();
+    EXPECT_FALSE(tela.EmEdicao());
+    EXPECT_EQ(tela.edtNome->text(), "EMPRESA TESTE LTDA");
+    EXPECT_EQ(Config("PRO_NOME"), "EMPRESA TESTE LTDA");
+    EXPECT_EQ(fins_, 0);
+}
+
+TEST_F(TelaEmpresa, AlterarPedeAdministradorOuDireito14) {
+    Direitos.fill(QChar('N'));
+    {
+        TfrmEmp tela;
+        Roteiro().EsperaMensagem(SemAcesso);
+        tela.cmdAlterarClick();
+        EXPECT_FALSE(tela.EmEdicao());
+    }
+    Direitos[14] = QChar('S');
+    TfrmEmp tela;
+    tela.cmdAlterarClick();
+    EXPECT_TRUE(tela.EmEdicao());
+    EXPECT_FALSE(tela.EmReparo());
+    EXPECT_TRUE(tela.edtCNPJ->isReadOnly());
+    EXPECT_TRUE(tela.edtIE->isReadOnly());
+}
+
+TEST_F(TelaEmpresa, CamposNumericosRecusamLetrasEEnterPassaAoProximo) {
+    TfrmEmp tela;
+    tela.show();
+    tela.activateWindow();
+    tela.cmdAlterarClick();
+    tela.edtTelefone->clear();
+    tela.edtTelefone->setFocus();
+    for (const char* t : {"2", "a", "1", "X"}) {
+        QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(t));
+        QApplication::sendEvent(tela.edtTelefone, &tecla);
+    }
+    EXPECT_EQ(tela.edtTelefone->text(), "21");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(tela.edtTelefone, &enter);
+    EXPECT_EQ(tela.focusWidget(), tela.edtFax);
+    // Typed text goes in upper case.
+    tela.edtNome->clear();
+    QKeyEvent letra(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("é"));
+    QApplication::sendEvent(tela.edtNome, &letra);
+    EXPECT_EQ(tela.edtNome->text(), "É");
+}
+
+TEST_F(TelaEmpresa, InscricaoInvalidaAbreEmReparoMesmoPelaArvore) {
+    ExecutaTeste("update CONFIG set PRO_IE='81473022'");
+    TfrmEmp tela;
+    EXPECT_TRUE(tela.EmEdicao());
+    EXPECT_TRUE(tela.EmReparo());
+    EXPECT_FALSE(tela.edtIE->isReadOnly());
+    EXPECT_TRUE(tela.edtUF->isReadOnly());
+    // Esc doesn't leave the repair state.
+    tela.reject();
+    EXPECT_TRUE(tela.EmEdicao());
+}
+
+TEST_F(TelaEmpresa, InicioComInscricaoInvalidaCanceladoEncerraPrograma) {
+    ExecutaTeste("update CONFIG set PRO_IE='81473022'");
+    bool abriu = false;
+    InstalaInterceptadorFormularios([&](QDialog& f, const QString& nome) {
+        abriu = true;
+        EXPECT_EQ(nome, "TfrmEmp");
+        auto& tela = static_cast<TfrmEmp&>(f);
+        EXPECT_TRUE(tela.EmReparo());
+        Roteiro().EsperaMensagem(MsgEmpresaNaoConfirmada);
+        tela.cmdCancelarClick();
+        return tela.result();
+    });
+    EXPECT_FALSE(VerificaEmpresaInicio());
+    EXPECT_TRUE(abriu);
+    EXPECT_EQ(fins_, 1);
+    EXPECT_EQ(Config("PRO_IE"), "81473022");
+}
+
+TEST_F(TelaEmpresa, InicioReparadoRecarregaEmpresaDaSessao) {
+    ExecutaTeste("update CONFIG set PRO_CNPJ='', PRO_UF='SP', PRO_IE='110042490114'");
+    CNPJEmpresa.clear();
+    UFEmpresa = QStringLiteral("SP");
+    InstalaInterceptadorFormularios([&](QDialog& f, const QString&) {
+        auto& tela = static_cast<TfrmEmp&>(f);
+        EXPECT_TRUE(tela.EmReparo());
+        EXPECT_FALSE(tela.edtCNPJ->isReadOnly());
+        tela.edtCNPJ->setText(CNPJValido);
+        tela.cmdConfirmarClick();
+        return tela.result();
+    });
+    EXPECT_TRUE(VerificaEmpresaInicio());
+    EXPECT_EQ(fins_, 0);
+    EXPECT_EQ(Config("PRO_CNPJ"), CNPJValido);
+    EXPECT_EQ(CNPJEmpresa.trimmed(), CNPJValido);
+    EXPECT_EQ(UFEmpresa.trimmed(), "SP");
+}
+
+TEST_F(TelaEmpresa, InicioComIdentidadeValidaNaoAbreTela) {
+    InstalaInterceptadorFormularios([](QDialog&, const QString& nome) {
+        ADD_FAILURE() << "abriu " << nome.toStdString();
+        return 0;
+    });
+    EXPECT_TRUE(VerificaEmpresaInicio());
+}
+
+TEST(TelaSobre, MostraVersaoETelefoneDaSessao) {
+    const QDate antes = DataVersao;
+    const QString telefone = TelefoneSuporte;
+    DataVersao = QDate(2024, 3, 5);
+    TelefoneSuporte = QStringLiteral("(21) 2620-0000");
+    {
+        TfrmSobre tela;
+        EXPECT_EQ(tela.windowTitle(), "Sobre este Programa");
+        EXPECT_EQ(tela.labVersao->text(), "Versão: 05/03/2024");
+        EXPECT_EQ(tela.labTelefone->text(), "(21) 2620-0000");
+        EXPECT_TRUE(tela.windowFlags() & Qt::FramelessWindowHint);
+        tela.cmdFechar->click();
+        EXPECT_EQ(tela.result(), QDialog::Accepted);
+        tela.grab().save("/tmp/sobre.png");
+    }
+    DataVersao = antes;
+    TelefoneSuporte = telefone;
+}
+
+} // namespace
