@@ -3,7 +3,6 @@
 #include "core/aborta.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb_interno.h"
-#include "core/transacao_firebird.h"
 #include "core/dialogos.h"
 #include "core/leituracolunas.h"
 #include "core/numerosdatas.h"
@@ -11,6 +10,7 @@
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_firebird.h"
 #include "platform/caminhos.h"
 
 #include <QCoreApplication>

@@ -9,7 +9,6 @@
 #include "core/textosql.h"
 #include "core/transacao_firebird.h"
 
-
 namespace {
 
 bool SequenciaExiste(TBdfb& bd, const QString& sequencia) {

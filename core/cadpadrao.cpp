@@ -103,12 +103,7 @@ TfrmCadPadrao::TfrmCadPadrao(QWidget* pai) : QDialog(pai) {
 TfrmCadPadrao::~TfrmCadPadrao() = default;
 
 template <typename Metodo> void TfrmCadPadrao::Protegido(Metodo metodo) {
-    try {
-        (this->*metodo)();
-    } catch (const AbortaSilencioso&) {
-    } catch (const ErroBanco& erro) {
-        MostraMensagem(erro.Mensagem());
-    }
+    ExecutaProtegido([this, metodo] { (this->*metodo)(); });
 }
 
 void TfrmCadPadrao::showEvent(QShowEvent* evento) {

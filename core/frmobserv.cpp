@@ -85,12 +85,7 @@ TfrmObserv::TfrmObserv(QWidget* pai) : QDialog(pai) {
 TfrmObserv::~TfrmObserv() = default;
 
 template <typename Metodo> void TfrmObserv::Protegido(Metodo metodo) {
-    try {
-        (this->*metodo)();
-    } catch (const AbortaSilencioso&) {
-    } catch (const ErroBanco& erro) {
-        MostraMensagem(erro.Mensagem());
-    }
+    ExecutaProtegido([this, metodo] { (this->*metodo)(); });
 }
 
 void TfrmObserv::showEvent(QShowEvent* evento) {

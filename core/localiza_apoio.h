@@ -2,8 +2,8 @@
 // What the search dialogs share: their statement opened into a grid model, the incremental search over
 // the rows, the grid's current row, the keys their entries accept, the spreadsheet pop-up and F12.
 #include <QSqlDatabase>
-#include <QStyle>
 #include <QString>
+#include <QStyle>
 
 #include <functional>
 #include <initializer_list>

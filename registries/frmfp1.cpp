@@ -216,12 +216,7 @@ TfrmFP1::TfrmFP1(QWidget* pai) : QDialog(pai) {
 TfrmFP1::~TfrmFP1() = default;
 
 template <typename Metodo> void TfrmFP1::Protegido(Metodo metodo) {
-    try {
-        (this->*metodo)();
-    } catch (const AbortaSilencioso&) {
-    } catch (const ErroBanco& erro) {
-        MostraMensagem(erro.Mensagem());
-    }
+    ExecutaProtegido([this, metodo] { (this->*metodo)(); });
 }
 
 void TfrmFP1::showEvent(QShowEvent* evento) {

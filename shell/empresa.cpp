@@ -168,12 +168,7 @@ TfrmEmp::TfrmEmp(QWidget* pai) : QDialog(pai) {
 }
 
 template <typename Metodo> void TfrmEmp::Protegido(Metodo metodo) {
-    try {
-        (this->*metodo)();
-    } catch (const AbortaSilencioso&) {
-    } catch (const ErroBanco& erro) {
-        MostraMensagem(erro.Mensagem());
-    }
+    ExecutaProtegido([this, metodo] { (this->*metodo)(); });
 }
 
 bool TfrmEmp::eventFilter(QObject* objeto, QEvent* evento) {

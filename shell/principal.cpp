@@ -330,12 +330,7 @@ void TfrmPrincipal::TVClick(QTreeWidgetItem* item) {
         }
         item->setExpanded(abre);
     }
-    try {
-        ExecutaItemMenu(rotulo, labE->text());
-    } catch (const AbortaSilencioso&) {
-    } catch (const std::exception& erro) {
-        MostraMensagem(QString::fromUtf8(erro.what()));
-    }
+    ExecutaProtegido([&] { ExecutaItemMenu(rotulo, labE->text()); });
 }
 
 void TfrmPrincipal::timUsuTimer() {

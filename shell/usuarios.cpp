@@ -350,12 +350,7 @@ void TfrmUsu::MontaDireitos() {
 }
 
 template <typename Metodo> void TfrmUsu::Protegido(Metodo metodo) {
-    try {
-        (this->*metodo)();
-    } catch (const AbortaSilencioso&) {
-    } catch (const ErroBanco& erro) {
-        MostraMensagem(erro.Mensagem());
-    }
+    ExecutaProtegido([this, metodo] { (this->*metodo)(); });
 }
 
 void TfrmUsu::keyPressEvent(QKeyEvent* evento) {

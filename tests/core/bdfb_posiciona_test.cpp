@@ -33,11 +33,10 @@ TEST_F(PosicionaGrade, RegistroProcuradoNaDirecaoPedida) {
         bool achou;
         int id;
     } casos[] = {
-        {"ANA", u'A', true, 3},  // from the end backwards: the last ANA
-        {"ANA", u'D', true, 1},  // from the start: the first ANA
-        {"DAN", u'D', true, 4},
-        {"ZEZ", u'A', false, 1}, // not found: stops at the beginning
-        {"ZEZ", u'D', false, 4}, // or at the end
+        {"ANA", u'A', true, 3},                           // from the end backwards: the last ANA
+        {"ANA", u'D', true, 1},                           // from the start: the first ANA
+        {"DAN", u'D', true, 4},  {"ZEZ", u'A', false, 1}, // not found: stops at the beginning
+        {"ZEZ", u'D', false, 4},                          // or at the end
     };
     for (const Caso& c : casos) {
         EXPECT_EQ(BancoTeste().Posiciona_Registro(grade, "NOME", c.valor, c.direcao), c.achou) << c.valor;
