@@ -7,6 +7,7 @@
 #include "shell/menuprincipal.h"
 #include "shell/principal.h"
 #include "shell/sobre.h"
+#include "shell/tabelas_referencia.h"
 #include "shell/usuarios.h"
 
 #include <memory>
@@ -28,4 +29,5 @@ void RegistraTelas() {
     Registra<TfrmFP1>("TfrmFP1");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
+    RegistraTabelasReferencia();
 }

@@ -1,0 +1,356 @@
+#include "shell/tabelas_referencia.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/fabricante.h"
+#include "core/frmmsgaguarda.h"
+#include "core/moeda.h"
+#include "core/planilha.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "core/web.h"
+#include "shell/menuprincipal.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QHash>
+#include <QSet>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+// Data lines between "INICIO" and "FIM"; nullopt after showing why the frame is wrong.
+std::optional<QStringList> LinhasEmMoldura(const QStringList& linhas) {
+    if (linhas.isEmpty() || linhas.first() != QLatin1String("INICIO")) {
+        MostraMensagem(QStringLiteral("INICIO não encontrado"));
+        return std::nullopt;
+    }
+    if (linhas.size() < 2 || linhas.last() != QLatin1String("FIM")) {
+        MostraMensagem(QStringLiteral("FIM não encontrado"));
+        return std::nullopt;
+    }
+    return linhas.mid(1, linhas.size() - 2);
+}
+
+void AvisaLinhaInvalida(const QString& arquivo, int linha) {
+    MostraMensagem(QStringLiteral("Linha inválida em ") + arquivo + QStringLiteral(" na linha ") +
+                   QString::number(linha) + QStringLiteral(". Contate o suporte."));
+}
+
+QString NomeLimpo(const QString& nome) {
+    return RemoveAcentos(RemoveAspas(nome)).toUpper();
+}
+
+bool LeInteiro(const QString& texto, int& valor) {
+    bool ok = false;
+    valor = texto.toInt(&ok);
+    return ok;
+}
+
+bool LeNumero(const QString& texto, double& valor) {
+    return LeNumeroRegional(texto, valor);
+}
+
+// Codes already stored, so that a rerun only adds what is new.
+QSet<int> CodigosExistentes(const QString& tabela) {
+    QStringList codigos;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select CODIGO from ") + tabela, &codigos);
+    QSet<int> existentes;
+    for (const QString& c : codigos)
+        existentes.insert(c.toInt());
+    return existentes;
+}
+
+void Executa(QStringList& comandos) {
+    if (!comandos.isEmpty()) Bdfb->ExecSQLList(comandos);
+}
+
+void Repinta() {
+    QCoreApplication::processEvents();
+}
+
+// Countries and cities: new codes are added, existing ones keep their names.
+void AtualizaCodigoNome(const QString& servidor, const QString& caminho, const QString& arquivo,
+                        const QString& tabela, int larguraNome, bool comUF) {
+    const auto dados = LinhasEmMoldura(BaixaLinhasTabela(servidor, caminho));
+    if (!dados) return;
+    QSet<int> existentes = CodigosExistentes(tabela);
+    QStringList comandos;
+    QStringList campos;
+    for (int i = 0; i < dados->size(); ++i) {
+        SeparaTexto(dados->at(i), u'|', campos);
+        int codigo = 0;
+        const QString nome = campos.size() >= 2 ? NomeLimpo(campos[1]) : QString();
+        if (campos.size() < 2 || !LeInteiro(campos[0], codigo) || codigo <= 0 || nome.isEmpty() ||
+            nome.size() > larguraNome) {
+            AvisaLinhaInvalida(arquivo, i + 1);
+            return;
+        }
+        if (existentes.contains(codigo)) continue;
+        existentes.insert(codigo);
+        if (comUF)
+            comandos << QStringLiteral("INSERT INTO TA_CIDADE(CODIGO,UF,NOME)VALUES(") + NumeroSQL(codigo) +
+                            u',' + TextoSQL(UFCodigoIBGE(codigo / 100000)) + u',' + TextoSQL(nome) + u')';
+        else
+            comandos << QStringLiteral("INSERT INTO TA_PAIS(CODIGO,NOME)VALUES(") + NumeroSQL(codigo) + u',' +
+                            TextoSQL(nome) + u')';
+    }
+    Executa(comandos);
+}
+
+bool AtualizaTipi(const QString& servidor) {
+    const QStringList linhas = BaixaLinhasTabela(servidor, QStringLiteral("/zorb/tipi.txt"));
+    const auto dados = LinhasEmMoldura(linhas);
+    if (!dados) return false;
+    if (linhas.size() <= 10399) {
+        MostraMensagem(QStringLiteral("TIPI INCOMPLETA"));
+        return false;
+    }
+    QStringList comandos{QStringLiteral("DELETE from TA_TIPI")};
+    QSet<QString> ncms;
+    QStringList campos;
+    for (int i = 0; i < dados->size(); ++i) {
+        const QString& linha = dados->at(i);
+        SeparaTexto(linha, u';', campos);
+        double ipi = -1;
+        const QString ncm = campos.value(0);
+        // The line is its own description column, which holds 30 characters.
+        if (campos.size() < 2 || !LeNumero(campos[1], ipi) || ipi < 0 || ipi > 50 || ncm.isEmpty() ||
+            ncm.size() > 8 || ncms.contains(ncm) || RemoveAspas(linha).size() > 30) {
+            MostraMensagem(QStringLiteral("Valor inválido em TIPI.TXT na linha ") + QString::number(i + 1) +
+                           QStringLiteral(". Contate o suporte."));
+            return false;
+        }
+        ncms.insert(ncm);
+        comandos << QStringLiteral("INSERT INTO TA_TIPI(NCM,IPI,TEXTO)VALUES(") + TextoSQL(ncm) + u',' +
+                        NumeroSQL(ipi) + u',' + TextoSQL(linha) + u')';
+    }
+    return Bdfb->ExecSQLList(comandos);
+}
+
+void AtualizaCest(const QString& servidor) {
+    const auto dados = LinhasEmMoldura(BaixaLinhasTabela(servidor, QStringLiteral("/zorb/cest2.txt")));
+    if (!dados) return;
+    QStringList comandos{QStringLiteral("delete from ta_cest")};
+    QSet<QString> pares;
+    int id = 0;
+    for (int i = 0; i < dados->size(); ++i) {
+        const QString& linha = dados->at(i);
+        const QString codigo = SoNumeros(linha.left(9));
+        const QString ncm = SoNumeros(linha.mid(10, 8));
+        if (codigo.size() != 7 || ncm.isEmpty()) {
+            AvisaLinhaInvalida(QStringLiteral("CEST2.TXT"), i + 1);
+            return;
+        }
+        const QString par = codigo + u'|' + ncm;
+        if (pares.contains(par)) continue;
+        pares.insert(par);
+        comandos << QStringLiteral("INSERT INTO TA_CEST(ID,CODIGO,NCM)VALUES(") + NumeroSQL(++id) + u',' +
+                        TextoSQL(codigo) + u',' + TextoSQL(ncm) + u')';
+    }
+    Bdfb->ExecSQLList(comandos);
+}
+
+struct MargensMva {
+    int id = 0;
+    std::array<Moeda, 4> margens;
+};
+
+} // namespace
+
+QStringList BaixaLinhasTabela(const QString& servidor, const QString& caminho) {
+    const RespostaHttp r = HttpGet(servidor + caminho);
+    if (!r.Sucesso()) return {};
+    return LinhasDaPagina(r.corpo, r.tipo);
+}
+
+void AtualizaTabelaPais(const QString& servidor) {
+    AtualizaCodigoNome(servidor, QStringLiteral("/zorb/pais.txt"), QStringLiteral("PAIS.TXT"),
+                       QStringLiteral("TA_PAIS"), 60, false);
+}
+
+void AtualizaTabelaCidade(const QString& servidor) {
+    AtualizaCodigoNome(servidor, QStringLiteral("/zorb/cidade.txt"), QStringLiteral("CIDADE.TXT"),
+                       QStringLiteral("TA_CIDADE"), 50, true);
+}
+
+void AtualizaTabelaCep(const QString& servidor) {
+    const auto dados = LinhasEmMoldura(BaixaLinhasTabela(servidor, QStringLiteral("/zorb/ta_cep.txt")));
+    // Without data lines the old ranges stay: an empty table would break every postal-code lookup.
+    if (!dados || dados->isEmpty()) return;
+    QStringList comandos{QStringLiteral("delete from ta_cep")};
+    QStringList campos;
+    for (int i = 0; i < dados->size(); ++i) {
+        SeparaTexto(dados->at(i), u'|', campos);
+        int inicio = 0, fim = 0;
+        const QString uf = campos.value(0).toUpper();
+        const QString nome = NomeLimpo(campos.value(1));
+        if (campos.size() < 4 || !UFValida(uf) || nome.isEmpty() || nome.size() > 50 ||
+            !LeInteiro(campos[2], inicio) || !LeInteiro(campos[3], fim)) {
+            AvisaLinhaInvalida(QStringLiteral("TA_CEP.TXT"), i + 1);
+            return;
+        }
+        comandos << QStringLiteral("INSERT INTO TA_CEP(CODIGO,UF,NOME,CEP_INI,CEP_FIN)VALUES(") +
+                        TextoSQL(QString::number(i + 1)) + u',' + TextoSQL(uf) + u',' + TextoSQL(nome) +
+                        u',' + TextoSQL(QString::number(inicio)) + u',' + TextoSQL(QString::number(fim)) +
+                        u')';
+        if (i % 1000 == 0) {
+            ProgressoAguarde(i, dados->size());
+        }
+    }
+    Bdfb->ExecSQLList(comandos);
+}
+
+void AtualizaTabelaTipiCest(const QString& servidor) {
+    if (AtualizaTipi(servidor)) AtualizaCest(servidor);
+}
+
+void AtualizaTabelaMvaSe(const QString& servidor) {
+    const QStringList linhas = BaixaLinhasTabela(servidor, QStringLiteral("/zorb/mva_se.txt"));
+    const auto dados = LinhasEmMoldura(linhas);
+    if (!dados || linhas.size() < 4) return;
+
+    // The stored margins by NCM and decree, read once.
+    QStringList ids, ncms, decretos, internas, m12, m7, m4;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select MVA_ID,MVA_NCM,MVA_DECRETO,MVA_INT,MVA_12,MVA_7,MVA_4 from TA_MVA_SE"), &ids,
+        &ncms, &decretos, &internas, &m12, &m7, &m4);
+    QHash<QString, MargensMva> existentes;
+    int proximo = 1;
+    for (int k = 0; k < ids.size(); ++k) {
+        MargensMva m;
+        m.id = ids[k].toInt();
+        const QStringList* colunas[] = {&internas, &m12, &m7, &m4};
+        for (int c = 0; c < 4; ++c) {
+            double v = 0;
+            if (!LeNumero(colunas[c]->at(k), v)) v = 0;
+            m.margens[c] = Moeda::DeDouble(v);
+        }
+        existentes.insert(ncms[k] + u'|' + decretos[k], m);
+        proximo = std::max(proximo, m.id + 1);
+    }
+
+    QStringList comandos;
+    QStringList campos;
+    // The line after "INICIO" is the column heading.
+    for (int i = 1; i < dados->size(); ++i) {
+        SeparaTexto(dados->at(i), u'|', campos);
+        const QString ncm = campos.value(0);
+        const QString decreto = campos.value(5);
+        if (campos.size() < 6 || ncm.isEmpty() || ncm.size() > 8 || decreto.size() > 8) {
+            AvisaLinhaInvalida(QStringLiteral("MVA_SE.TXT"), i + 1);
+            return;
+        }
+        std::array<Moeda, 4> margens;
+        for (int c = 0; c < 4; ++c) {
+            double v = 0;
+            if (!LeNumero(campos[1 + c], v)) v = 0; // an unreadable margin counts as none
+            margens[c] = Moeda::DeDouble(v);
+        }
+        const QString chave = ncm + u'|' + decreto;
+        const auto achado = existentes.constFind(chave);
+        if (achado == existentes.constEnd()) {
+            const int id = proximo++;
+            comandos << QStringLiteral(
+                            "INSERT INTO "
+                            "TA_MVA_SE(MVA_ID,MVA_NCM,MVA_INT,MVA_12,MVA_7,MVA_4,MVA_DECRETO)VALUES(") +
+                            NumeroSQL(id) + u',' + TextoSQL(ncm) + u',' + NumeroSQL(margens[0].ParaDouble()) +
+                            u',' + NumeroSQL(margens[1].ParaDouble()) + u',' +
+                            NumeroSQL(margens[2].ParaDouble()) + u',' + NumeroSQL(margens[3].ParaDouble()) +
+                            u',' + TextoSQL(decreto) + u')';
+            existentes.insert(chave, MargensMva{id, margens});
+        } else if (achado->margens != margens) {
+            comandos << QStringLiteral("UPDATE TA_MVA_SE SET MVA_INT=") + NumeroSQL(margens[0].ParaDouble()) +
+                            QStringLiteral(",MVA_12=") + NumeroSQL(margens[1].ParaDouble()) +
+                            QStringLiteral(",MVA_7=") + NumeroSQL(margens[2].ParaDouble()) +
+                            QStringLiteral(",MVA_4=") + NumeroSQL(margens[3].ParaDouble()) +
+                            QStringLiteral(" WHERE MVA_ID=") + NumeroSQL(achado->id);
+            existentes[chave].margens = margens;
+        }
+    }
+    Executa(comandos);
+}
+
+void AtualizaTabelaIBPT(const QString& servidor) {
+    const QStringList versao = BaixaLinhasTabela(servidor, QStringLiteral("/ibpt/versaoIBPT.txt"));
+    if (versao.size() != 3 || versao[0] != QLatin1String("INICIO") || versao[2] != QLatin1String("FIM")) {
+        MostraMensagem(QStringLiteral("Não disponível versão IBPT."));
+        return;
+    }
+    const QString ver = versao[1].trimmed();
+    const QStringList linhas = BaixaLinhasTabela(servidor, QStringLiteral("/ibpt/TabelaIBPTax") + UFEmpresa +
+                                                               ver + QStringLiteral(".txt"));
+    QStringList campos;
+    SeparaTexto(linhas.value(0), u';', campos);
+    if (linhas.isEmpty() || campos.size() <= 12 || campos[12] != QLatin1String("fonte")) {
+        MostraMensagem(QStringLiteral("Não disponível tabela IBPT ") + ver + QStringLiteral(". ") +
+                       QStringLiteral("\r\r\r") + QStringLiteral("Cabeçario diferente: ") +
+                       QString::number(linhas.isEmpty() ? 0 : campos.size()) + QStringLiteral("\r") +
+                       campos.value(12));
+        return;
+    }
+    if (linhas.size() < 11500) {
+        MostraMensagem(QStringLiteral("Não disponível tabela IBPT ") + ver + QStringLiteral(".") +
+                       QStringLiteral("\r\r\r") + QStringLiteral("Número de linhas inferior: ") +
+                       QString::number(linhas.size()));
+        return;
+    }
+
+    AguardeAberto aguarde(QStringLiteral("Aguarde a atualização. Tabela IBPT ") + ver + QStringLiteral("."));
+    QStringList comandos{QStringLiteral("delete from ta_ibpt where ibp_vigencia_fim<") +
+                             DataSQL(DataHoraServidor.date().addDays(-180)),
+                         QStringLiteral("delete from TA_IBPT where IBP_VERSAO=") + TextoSQL(ver)};
+    // Keys above every row, the ones about to be deleted included: the deletes run in the same transaction.
+    int id = Bdfb->novo_id(QStringLiteral("TA_IBPT"), QStringLiteral("IBP_ID"));
+    const int passos = linhas.size() - 2;
+    const auto data = [](const QString& texto) {
+        return QDate::fromString(texto, QStringLiteral("d/M/yyyy"));
+    };
+    for (int i = 1; i < linhas.size(); ++i) {
+        if (i % 500 == 0) ProgressoAguarde(std::min(i, passos), passos);
+        SeparaTexto(linhas[i], u';', campos);
+        std::array<double, 4> valores{};
+        bool ok = campos.size() >= 13;
+        for (int c = 0; ok && c < 4; ++c)
+            ok = LeNumero(campos[4 + c], valores[c]);
+        const QDate inicio = ok ? data(campos[8]) : QDate();
+        const QDate fim = ok ? data(campos[9]) : QDate();
+        ok = ok && inicio.isValid() && fim.isValid() && !campos[0].isEmpty() && campos[0].size() <= 10 &&
+             campos[1].size() <= 2 && campos[2].size() <= 1 && campos[10].size() <= 7 &&
+             campos[11].size() <= 7 && campos[12].size() <= 35;
+        if (!ok) {
+            FechaAguarde();
+            AvisaLinhaInvalida(QStringLiteral("TabelaIBPTax") + UFEmpresa + ver + QStringLiteral(".txt"),
+                               i + 1);
+            return;
+        }
+        comandos << QStringLiteral(
+                        "INSERT INTO TA_IBPT(IBP_ID,IBP_CODIGO,IBP_EX,IBP_TIPO,IBP_NAC_FED,IBP_IMP_FED,"
+                        "IBP_ESTADUAL,IBP_MUNICIPAL,IBP_VIGENCIA_INI,IBP_VIGENCIA_FIM,IBP_CHAVE,"
+                        "IBP_VERSAO,IBP_FONTE)VALUES(") +
+                        NumeroSQL(id++) + u',' + TextoSQL(campos[0]) + u',' + TextoSQL(campos[1]) + u',' +
+                        TextoSQL(campos[2]) + u',' + NumeroSQL(valores[0]) + u',' + NumeroSQL(valores[1]) +
+                        u',' + NumeroSQL(valores[2]) + u',' + NumeroSQL(valores[3]) + u',' + DataSQL(inicio) +
+                        u',' + DataSQL(fim) + u',' + TextoSQL(campos[10]) + u',' + TextoSQL(campos[11]) +
+                        u',' + TextoSQL(campos[12]) + u')';
+    }
+    ProgressoAguarde(passos, passos);
+    Repinta();
+    Bdfb->ExecSQLList(comandos);
+}
+
+void RegistraTabelasReferencia() {
+    const auto registra = [](const char* nome, void (*rotina)(const QString&)) {
+        RegistraRotinaMenu(QLatin1String(nome), [rotina] { rotina(LeDadosFabricante().Servidor); });
+    };
+    registra("TdmoB.AtualizaTabelaPais", AtualizaTabelaPais);
+    registra("TdmoB.AtualizaTabelaCidade", AtualizaTabelaCidade);
+    registra("TdmoB.AtualizaTabelaCep", AtualizaTabelaCep);
+    registra("TdmoB.AtualizaTabelaTipiCest", AtualizaTabelaTipiCest);
+    registra("TdmoB.AtualizaTabelaMvaSe", AtualizaTabelaMvaSe);
+    registra("TdmoB.AtualizaTabelaIBPT", AtualizaTabelaIBPT);
+}

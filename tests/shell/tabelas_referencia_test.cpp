@@ -1,0 +1,208 @@
+// The reference tables fetched from a local web server and loaded into the real schema.
+#include "shell/menuprincipal.h"
+#include "shell/menuprincipal_itens.h"
+#include "shell/tabelas_referencia.h"
+#include "tests/shell/principal_apoio.h"
+#include "tests/support/servidores_locais.h"
+
+#include <QMap>
+#include <QMutex>
+
+using namespace principal_teste;
+
+namespace {
+
+QString Valor(const QString& comando) {
+    return ValorTeste(comando).toString().trimmed();
+}
+
+QByteArray Moldura(const QStringList& dados) {
+    return ("INICIO\n" + dados.join('\n') + "\nFIM\n").toUtf8();
+}
+
+class TabelasReferencia : public SessaoTeste {
+protected:
+    void SetUp() override {
+        SessaoTeste::SetUp();
+        Roteiro().Limpa();
+        servidor = std::make_unique<ServidorHttpLocal>([this](const PedidoHttp& p) {
+            QMutexLocker trava(&mutex);
+            RespostaTeste r;
+            if (!arquivos.contains(p.caminho)) {
+                r.status = 404;
+                r.corpo = "nao encontrado";
+            } else
+                r.corpo = arquivos.value(p.caminho);
+            return r;
+        });
+    }
+    void TearDown() override {
+        EXPECT_FALSE(Roteiro().Pendentes());
+        servidor.reset();
+        SessaoTeste::TearDown();
+    }
+    void Publica(const QByteArray& caminho, const QByteArray& conteudo) {
+        QMutexLocker trava(&mutex);
+        arquivos[caminho] = conteudo;
+    }
+    QString Endereco() const { return servidor->Endereco(); }
+
+    QMutex mutex;
+    QMap<QByteArray, QByteArray> arquivos;
+    std::unique_ptr<ServidorHttpLocal> servidor;
+};
+
+QStringList LinhasTipi(int quantas, const QString& ultimaTaxa = "5,0") {
+    QStringList dados;
+    for (int i = 0; i < quantas; ++i)
+        dados << QString("%1;%2").arg(10000000 + i).arg(i == quantas - 1 ? ultimaTaxa : QString("7,5"));
+    return dados;
+}
+
+} // namespace
+
+TEST_F(TabelasReferencia, PaisesNovosEntramEExistentesGuardamONome) {
+    ExecutaTeste("delete from TA_PAIS");
+    ExecutaTeste("insert into TA_PAIS(CODIGO,NOME)values(1058,'BRASIL')");
+    Publica("/zorb/pais.txt",
+            Moldura({"1058|Brasil Novo", "0639|Argentina", "2496|Estados Unidos d'América"}));
+    AtualizaTabelaPais(Endereco());
+    EXPECT_EQ(Valor("select NOME from TA_PAIS where CODIGO=1058"), "BRASIL");
+    EXPECT_EQ(Valor("select NOME from TA_PAIS where CODIGO=639"), "ARGENTINA");
+    EXPECT_EQ(Valor("select NOME from TA_PAIS where CODIGO=2496"), "ESTADOS UNIDOS DAMERICA");
+}
+
+TEST_F(TabelasReferencia, CidadeRecebeAUFDoCodigoESemAcentos) {
+    ExecutaTeste("delete from TA_CIDADE");
+    Publica("/zorb/cidade.txt", Moldura({"2800308|Aracaju", "3550308|São Paulo"}));
+    AtualizaTabelaCidade(Endereco());
+    EXPECT_EQ(Valor("select UF||NOME from TA_CIDADE where CODIGO=3550308"), "SPSAO PAULO");
+    EXPECT_EQ(Valor("select UF from TA_CIDADE where CODIGO=2800308"), "SE");
+}
+
+TEST_F(TabelasReferencia, LinhaRuimDeCidadesNaoMudaNadaEDizALinha) {
+    ExecutaTeste("delete from TA_CIDADE");
+    Publica("/zorb/cidade.txt", Moldura({"2800308|Aracaju", "28X|Estancia"}));
+    Roteiro().EsperaMensagem("Linha inválida em CIDADE.TXT na linha 2.");
+    AtualizaTabelaCidade(Endereco());
+    EXPECT_EQ(Valor("select count(*) from TA_CIDADE"), "0");
+}
+
+TEST_F(TabelasReferencia, ServidorForaDoArOuArquivoCortadoGuardaOsCeps) {
+    ExecutaTeste("delete from TA_CEP");
+    ExecutaTeste(
+        "insert into TA_CEP(CODIGO,UF,NOME,CEP_INI,CEP_FIN)values(1,'SE','ARACAJU',49000000,49099999)");
+    Roteiro().EsperaMensagem("INICIO não encontrado");
+    AtualizaTabelaCep(Endereco());
+    Publica("/zorb/ta_cep.txt", "INICIO\nSE|Aracaju|49000000|49099999\n");
+    Roteiro().EsperaMensagem("FIM não encontrado");
+    AtualizaTabelaCep(Endereco());
+    EXPECT_EQ(Valor("select count(*) from TA_CEP"), "1");
+}
+
+TEST_F(TabelasReferencia, CepsSubstituidosComFaixaInicialEFinal) {
+    ExecutaTeste("delete from TA_CEP");
+    ExecutaTeste("insert into TA_CEP(CODIGO,UF,NOME,CEP_INI,CEP_FIN)values(7,'SE','VELHA',1,2)");
+    Publica("/zorb/ta_cep.txt", Moldura({"SE|Aracaju|49000000|49099999", "SP|São Paulo|01000000|05999999"}));
+    AtualizaTabelaCep(Endereco());
+    EXPECT_EQ(Valor("select count(*) from TA_CEP"), "2");
+    EXPECT_EQ(Valor("select NOME from TA_CEP where 3000000 between CEP_INI and CEP_FIN"), "SAO PAULO");
+    EXPECT_EQ(Valor("select CEP_FIN from TA_CEP where NOME='ARACAJU'"), "49099999");
+}
+
+TEST_F(TabelasReferencia, LinhaRuimDeCepsGuardaAsFaixasAntigas) {
+    ExecutaTeste("delete from TA_CEP");
+    ExecutaTeste("insert into TA_CEP(CODIGO,UF,NOME,CEP_INI,CEP_FIN)values(7,'SE','VELHA',1,2)");
+    Publica("/zorb/ta_cep.txt", Moldura({"SE|Aracaju|49000000|49099999", "SE|Estancia|492000OO|49299999"}));
+    Roteiro().EsperaMensagem("Linha inválida em TA_CEP.TXT na linha 2.");
+    AtualizaTabelaCep(Endereco());
+    EXPECT_EQ(Valor("select NOME from TA_CEP"), "VELHA");
+}
+
+TEST_F(TabelasReferencia, TipiECestCompletosSubstituemAsTabelas) {
+    ExecutaTeste("delete from TA_TIPI");
+    ExecutaTeste("delete from TA_CEST");
+    ExecutaTeste("insert into TA_TIPI(NCM,IPI,TEXTO)values('99999999',1,'velho')");
+    Publica("/zorb/tipi.txt", Moldura(LinhasTipi(10398, "50,0")));
+    Publica("/zorb/cest2.txt", Moldura({"01.001.00 38151210", "01.001.00 38151210", "28.038.00 49011000"}));
+    AtualizaTabelaTipiCest(Endereco());
+    EXPECT_EQ(Valor("select count(*) from TA_TIPI"), "10398");
+    EXPECT_EQ(Valor("select count(*) from TA_TIPI where NCM='99999999'"), "0");
+    EXPECT_EQ(Valor("select TEXTO from TA_TIPI where NCM='10010397'"), "10010397;50,0");
+    EXPECT_EQ(Valor("select count(*) from TA_CEST"), "2");
+    EXPECT_EQ(Valor("select NCM from TA_CEST where CODIGO='2803800'"), "49011000");
+}
+
+TEST_F(TabelasReferencia, TipiComTaxaAcimaDe50FicaIntactaEDizALinha) {
+    ExecutaTeste("delete from TA_TIPI");
+    ExecutaTeste("insert into TA_TIPI(NCM,IPI,TEXTO)values('99999999',1,'velho')");
+    Publica("/zorb/tipi.txt", Moldura(LinhasTipi(10398, "50,01")));
+    Roteiro().EsperaMensagem("Valor inválido em TIPI.TXT na linha 10398. Contate o suporte.");
+    AtualizaTabelaTipiCest(Endereco());
+    EXPECT_EQ(Valor("select count(*) from TA_TIPI"), "1");
+}
+
+TEST_F(TabelasReferencia, TipiCurtaEIncompleta) {
+    Publica("/zorb/tipi.txt", Moldura(LinhasTipi(10397)));
+    Roteiro().EsperaMensagem("TIPI INCOMPLETA");
+    AtualizaTabelaTipiCest(Endereco());
+}
+
+TEST_F(TabelasReferencia, MargensDeSergipeIncluidasEAlteradas) {
+    ExecutaTeste("delete from TA_MVA_SE");
+    ExecutaTeste("insert into TA_MVA_SE(MVA_ID,MVA_NCM,MVA_INT,MVA_12,MVA_7,MVA_4,MVA_DECRETO)"
+                 "values(5,'22021000',40,50,60,70,'D1')");
+    Publica("/zorb/mva_se.txt",
+            Moldura({"NCM|INT|12|7|4|DECRETO", "22021000|40|55,5|60|70|D1", "22030000|10|x|30|40|D2"}));
+    AtualizaTabelaMvaSe(Endereco());
+    EXPECT_EQ(Valor("select MVA_12*10 from TA_MVA_SE where MVA_ID=5").toDouble(), 555);
+    EXPECT_EQ(Valor("select MVA_ID from TA_MVA_SE where MVA_NCM='22030000'"), "6");
+    EXPECT_EQ(Valor("select MVA_12 from TA_MVA_SE where MVA_NCM='22030000'").toDouble(), 0);
+}
+
+TEST_F(TabelasReferencia, TabelaIbptCompletaEOutraVersaoVencida) {
+    DataHoraServidor = QDateTime(QDate(2024, 6, 1), QTime(8, 0));
+    UFEmpresa = "SE";
+    ExecutaTeste("delete from TA_IBPT");
+    ExecutaTeste("insert into "
+                 "TA_IBPT(IBP_ID,IBP_CODIGO,IBP_VERSAO,IBP_VIGENCIA_FIM)values(1,'A','23.1.A','10/01/2023')");
+    ExecutaTeste("insert into "
+                 "TA_IBPT(IBP_ID,IBP_CODIGO,IBP_VERSAO,IBP_VIGENCIA_FIM)values(2,'B','24.1.A','03/01/2024')");
+    Publica("/ibpt/versaoIBPT.txt", "INICIO\n24.1.B\nFIM\n");
+    QStringList linhas{"codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
+                       "vigenciainicio;vigenciafim;chave;versao;fonte"};
+    for (int i = 0; i < 11499; ++i)
+        linhas << QString("%1;;0;Produto %1;13,45;15,45;17,00;0,00;01/05/2024;31/07/2024;A1B2C3;24.1.B;IBPT")
+                      .arg(10000000 + i);
+    Publica("/ibpt/TabelaIBPTaxSE24.1.B.txt", linhas.join('\n').toUtf8());
+    AtualizaTabelaIBPT(Endereco());
+    EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_VERSAO='24.1.B'"), "11499");
+    EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_ID=1"), "0");
+    EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_ID=2"), "1");
+    EXPECT_EQ(Valor("select IBP_ESTADUAL from TA_IBPT where IBP_CODIGO='10000005'").toDouble(), 17);
+
+    linhas[300] = "10000299;;0;Produto;13,45;15,45;17,00;0,00;31/02/2024;31/07/2024;A1B2C3;24.1.B;IBPT";
+    Publica("/ibpt/versaoIBPT.txt", "INICIO\n24.1.C\nFIM\n");
+    for (QString& l : linhas)
+        l.replace("24.1.B", "24.1.C");
+    Publica("/ibpt/TabelaIBPTaxSE24.1.C.txt", linhas.join('\n').toUtf8());
+    Roteiro().EsperaMensagem("Linha inválida em TabelaIBPTaxSE24.1.C.txt na linha 301.");
+    AtualizaTabelaIBPT(Endereco());
+    EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_VERSAO='24.1.B'"), "11499");
+    EXPECT_EQ(Valor("select count(*) from TA_IBPT where IBP_VERSAO='24.1.C'"), "0");
+}
+
+TEST_F(TabelasReferencia, IbptSemVersaoOuCabecalhoErrado) {
+    Roteiro().EsperaMensagem("Não disponível versão IBPT.");
+    AtualizaTabelaIBPT(Endereco());
+    Publica("/ibpt/versaoIBPT.txt", "INICIO\n24.2.A\nFIM\n");
+    Publica("/ibpt/TabelaIBPTaxSE24.2.A.txt", "a;b;c\n1;2;3\n");
+    Roteiro().EsperaMensagem("Cabeçario diferente: 3");
+    AtualizaTabelaIBPT(Endereco());
+}
+
+TEST_F(TabelasReferencia, RotinasDaArvoreRegistradas) {
+    RegistraTabelasReferencia();
+    for (const PassoAtualizacao& passo : PassosAtualizaTabelas())
+        EXPECT_TRUE(RotinaMenuRegistrada(passo.Rotina)) << passo.Rotina.toStdString();
+}
