@@ -3,6 +3,8 @@
 #include "core/provedor_dialogos_qt.h"
 #include "core/varglobal.h"
 #include "shell/mdmo.h"
+#include "stock/dmob_estoque.h"
+#include "stock/mdmob.h"
 
 #include <QApplication>
 
@@ -17,11 +19,14 @@ int main(int argc, char** argv) {
     app.setApplicationName(ParamStr(1).isEmpty() ? QStringLiteral("Zorb") : ParamStr(1));
     InstalaProvedorDialogos(std::make_shared<ProvedorDialogosQt>());
     RegistraTelas();
+    // The product search takes reserved quantities off the balances.
+    InstalaServicosEstoque();
 
     Tdmo modulo;
     dmo = &modulo;
     const ResultadoInicio inicio = modulo.DataModuleCreate();
     if (!inicio.Continua()) return inicio.codigoSaida;
+    if (!TdmoB::DataModuleCreate()) return SaidaFalha;
 
     // The main window runs the event loop until it closes or the end is asked for.
     if (AbreFormModal(QStringLiteral("TfrmPrincipal"), app.applicationName()) < 0) return SaidaFalha;

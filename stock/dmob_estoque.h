@@ -24,6 +24,11 @@ QString NomeEstoque(int est_id);
 // The product's balance over every stock place but 999 (the ones held apart); 0 when it has none.
 Moeda SaldoEstoque(int mat_pk);
 
+// The month's snapshot of own stock: when CONFIG.MES_INVENTARIO is before the server's current month,
+// the previous month's INVENTARIO rows of holder "0" (every place but 999) are written anew and
+// MES_INVENTARIO moves to the current month's first day, all in one transaction. Asks nothing.
+void Salva_Inventario_Mensal();
+
 } // namespace TdmoB
 
 // Hands the stock routines that lower folders call through core's hooks to them (the product search's

@@ -1,0 +1,148 @@
+#include "stock/mdmob.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/tab_notas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/dmob_notas.h"
+#include "shell/atualizasistema.h"
+#include "shell/empresa_regras.h"
+#include "stock/dmob_estoque.h"
+#include "taxrules/cfop.h"
+
+namespace {
+
+bool AlgumaLinha(const QString& deOnde) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from ") + deOnde) != QLatin1String("0");
+}
+
+// Fills an empty NOT_TIPO from each (note, CFOP) pair the select gives.
+void TipoPelosCfops(const QString& select) {
+    QStringList notas, cfops;
+    Bdfb->Consulta_Em_StringList(select, &notas, &cfops);
+    for (qsizetype i = 0; i < notas.size(); ++i) {
+        const QString tipo = TCfopClass::DefineNot_Tipo(cfops.at(i).toInt());
+        if (tipo.isEmpty()) continue;
+        const int id = notas.at(i).toInt();
+        Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_TIPO=") + TextoSQL(tipo) +
+                      QStringLiteral(",NOT_CFOP_TXT=") + TextoSQL(TdmoB::acha_texto_cfop_NF(id)) +
+                      QStringLiteral(" WHERE NOT_ID=") + QString::number(id));
+    }
+}
+
+void EtiquetasPrimeiraFase() {
+    if (!Bdfb->checa_campo_existe(QStringLiteral("ITEMNS"), QStringLiteral("ITN_ETIQUETA"))) return;
+    if (AlgumaLinha(QStringLiteral("itemns where itn_etiqueta is not null and itn_etiqueta<>\"\" and "
+                                   "itn_etiqueta_blob is null")))
+        Bdfb->ExecSQL(
+            QStringLiteral("update itemns set itn_etiqueta_blob=itn_etiqueta,itn_etiqueta=null where "
+                           "itn_etiqueta is not null and itn_etiqueta<>\"\" and itn_etiqueta_blob is "
+                           "null"));
+    if (AlgumaLinha(QStringLiteral("itemns where itn_etiqueta=\"\"")))
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_etiqueta=null where itn_etiqueta=\"\""));
+    if (!AlgumaLinha(QStringLiteral("itemns where itn_etiqueta is not null")))
+        Bdfb->ExecSQL(QStringLiteral("alter table itemns drop itn_etiqueta"));
+}
+
+void EtiquetasSegundaFase() {
+    if (!Bdfb->checa_campo_existe(QStringLiteral("ITEMNS"), QStringLiteral("ITN_ETIQUETA_BLOB"))) return;
+    // Too short to be a label, or on an entry item, where labels are not kept.
+    const QString invalidas = QStringLiteral(
+        "char_length(itn_etiqueta_blob)<6 or(itn_etiqueta_blob is not null and itn_cfop<5000)");
+    if (AlgumaLinha(QStringLiteral("itemns where ") + invalidas))
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_etiqueta_blob=null where ") + invalidas);
+    QStringList itens, textos;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select itn_id,itn_etiqueta_blob from itemns a where "
+                                                "a.itn_etiqueta_blob is not null"),
+                                 &itens, &textos);
+    for (qsizetype i = 0; i < itens.size(); ++i) {
+        TTab_ITEMNS_ETIQUETA::Insert(itens.at(i).toInt(), textos.at(i));
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_etiqueta_blob=null where ITN_ID=") + itens.at(i));
+    }
+    if (!AlgumaLinha(QStringLiteral("itemns where itn_etiqueta_blob is not null")))
+        Bdfb->ExecSQL(QStringLiteral("alter table itemns drop itn_etiqueta_blob"));
+}
+
+void NumeroDaPessoa() {
+    if (!Bdfb->checa_campo_existe(QStringLiteral("CLIENTE"), QStringLiteral("P_NUMERO"))) return;
+    if (AlgumaLinha(QStringLiteral("cliente where p_numero=0")))
+        Bdfb->ExecSQL(QStringLiteral("update cliente set p_numero=null where p_numero=0"));
+    if (AlgumaLinha(QStringLiteral("cliente where p_numero is not null")))
+        Bdfb->ExecSQL(
+            QStringLiteral("update cliente set p_nro=p_numero,p_numero=null where p_numero is not null"));
+    if (!AlgumaLinha(QStringLiteral("cliente where p_numero is not null")))
+        Bdfb->ExecSQL(QStringLiteral("alter table cliente drop p_numero"));
+}
+
+} // namespace
+
+void TdmoB::atualiza_materiais() {
+    if (!Bdfb->checa_tabela_existe(QStringLiteral("MATERIAL"))) return;
+    QStringList codigos;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select a.mat_id from material a where not exists(select 1 "
+                       "from materiais b where b.mat_id=a.mat_id) order by a.mat_id"),
+        &codigos);
+    for (const QString& codigo : codigos)
+        MostraMensagem(QStringLiteral("MAT_ID: ") + codigo +
+                       QStringLiteral(" sem correspondente em MATERIAIS. Entre em contato com o suporte."));
+}
+
+void TdmoB::CorrigeCstMateriais() {
+    if (AlgumaLinha(QStringLiteral("materiais where mat_cst_ex<>\"41\"")))
+        Bdfb->ExecSQL(QStringLiteral("update materiais set mat_cst_ex=\"41\" where mat_cst_ex<>\"41\""));
+    if (UFEmpresa != QLatin1String("BA")) return;
+    if (AlgumaLinha(QStringLiteral("materiais where mat_st_cf=\"700\" or mat_cst_int=\"0\" or "
+                                   "mat_cst_fora=\"0\""))) {
+        Bdfb->ExecSQL(QStringLiteral("update materiais set mat_st_cf=\"0700\" where mat_st_cf=\"700\""));
+        Bdfb->ExecSQL(QStringLiteral("update materiais set mat_cst_int=\"00\" where mat_cst_int=\"0\""));
+        Bdfb->ExecSQL(QStringLiteral("update materiais set mat_cst_fora=\"00\" where mat_cst_fora=\"0\""));
+    }
+}
+
+void TdmoB::PublicaExecutavel(const QString& executavel) {
+    // An empty or unreadable date counts as the zero date, older than any version.
+    QDateTime publicado = QDateTime::fromString(Bdfb->SelectUmValor(QStringLiteral("select data from vadu")),
+                                                QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    if (!publicado.isValid()) publicado = QDateTime(QDate(1899, 12, 31), QTime(0, 0));
+    if (publicado >= QDateTime(DataVersao, QTime(0, 0))) return;
+    Bdfb->ExecSQL(QStringLiteral("delete from vadu"));
+    Bdfb->ExecSQL(QStringLiteral("INSERT INTO VADU(DATA)VALUES(") + DataSQL(DataVersao) + u')');
+    Bdfb->SalvaArquivo(QStringLiteral("VADU"), QStringLiteral("DATA"), QStringLiteral("EXECUTAVEL"),
+                       DataSQL(DataVersao), executavel);
+}
+
+void TdmoB::CorrigeDados() {
+    CorrigeCstMateriais();
+    TipoPelosCfops(
+        QStringLiteral("select b.not_id,b.itn_cfop from notas a,itemns b where (not_tipo is null or "
+                       "not_tipo=\"\")and b.itn_cfop>999 and a.not_id=b.not_id and b.itn_cfop not "
+                       "in(5949,6949,1949,2949)group by 1,2"));
+    TipoPelosCfops(
+        QStringLiteral("select not_id,fis_cfop from notas where (not_tipo is null or not_tipo=\"\")"
+                       "and fis_cfop>999 and fis_cfop not in(5949,6949,1949,2949)group by 1,2"));
+    EtiquetasPrimeiraFase();
+    EtiquetasSegundaFase();
+    NumeroDaPessoa();
+}
+
+bool TdmoB::DataModuleCreate() {
+    if (!VerificaEmpresaInicio()) return false;
+    try {
+        atualiza_materiais();
+        if (EstruturaAtualizada) {
+            if (!ModoDesenvolvedor)
+                MostraMensagem(QStringLiteral("O sistema foi atualizado. Versão atual: ") +
+                               FormataData(DataVersao));
+            PublicaExecutavel(ExecutavelEmUso());
+        }
+        Salva_Inventario_Mensal();
+        if (EstruturaAtualizada) CorrigeDados();
+    } catch (const AbortaSilencioso&) {
+        // The gateway showed the failure; the fixes run again at the next upgrade.
+    }
+    return true;
+}
