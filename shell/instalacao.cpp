@@ -45,3 +45,17 @@ DadosInstalacao LeDadosInstalacao() {
     dados.ComputadorDesenvolvedor = le("Desenvolvimento/Computador");
     return dados;
 }
+
+bool InterruptorEmpresa(const QString& nome, const QString& cnpj) {
+    const QString digitos = SoNumeros(cnpj);
+    if (digitos.isEmpty()) return false;
+    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    // QSettings splits a comma list into a string list; a single entry comes back as text
+    QStringList lista = ini.value(QStringLiteral("Interruptores/") + nome).toStringList();
+    for (const QString& entrada : lista) {
+        const QString item = SoNumeros(entrada);
+        if (item.isEmpty()) continue;
+        if (item.size() == 8 ? digitos.left(8) == item : digitos == item) return true;
+    }
+    return false;
+}

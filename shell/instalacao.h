@@ -14,6 +14,9 @@
 //     Integrador=Integra
 //     [Desenvolvimento]
 //     Computador=ESTACAO1
+//     ; per-company rules: each switch is a list of tax ids or eight-digit roots
+//     [Interruptores]
+//     GrupoVesko=12345678, 98765432000110
 //
 // A missing file or key matches nothing.
 #include <QString>
@@ -36,3 +39,7 @@ struct DadosInstalacao {
 };
 
 DadosInstalacao LeDadosInstalacao();
+
+// True when `cnpj` is named by the switch `nome` of [Interruptores], by its whole tax id or by the
+// eight-digit root of its group.
+bool InterruptorEmpresa(const QString& nome, const QString& cnpj);
