@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -131,15 +130,6 @@ void PoeValor(CelulaPlanilha& c, Leitura leitura, const QString& texto) {
         c.texto = texto;
         return;
     }
-}
-
-bool HaTela() {
-    const QString plataforma = QGuiApplication::platformName().isEmpty()
-                                   ? qEnvironmentVariable("QT_QPA_PLATFORM")
-                                   : QGuiApplication::platformName();
-    if (plataforma.startsWith(QLatin1String("offscreen")) || plataforma.startsWith(QLatin1String("minimal")))
-        return false;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 QString DoisDigitos(int n) {
@@ -301,7 +291,7 @@ QString TPlanilha::Gerar(const QString& caminho, bool mostrar) {
         return {};
     }
     // Without a display (tests, the unattended monthly run) there is nobody to show it to.
-    if (mostrar && HaTela()) plataforma::AbreNoDesktop(arquivo);
+    if (mostrar && plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
     return arquivo;
 }
 

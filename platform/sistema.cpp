@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QUrl>
 
@@ -55,6 +56,15 @@ bool AbreNoDesktop(const QString& caminhoOuEndereco) {
                          ? QUrl(caminhoOuEndereco)
                          : QUrl::fromLocalFile(caminhoOuEndereco);
     return QDesktopServices::openUrl(url);
+}
+
+bool HaTela() {
+    const QString plataforma = QGuiApplication::platformName().isEmpty()
+                                   ? qEnvironmentVariable("QT_QPA_PLATFORM")
+                                   : QGuiApplication::platformName();
+    if (plataforma.startsWith(QLatin1String("offscreen")) || plataforma.startsWith(QLatin1String("minimal")))
+        return false;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 void DevolveMemoria() {

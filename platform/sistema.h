@@ -19,6 +19,10 @@ bool IniciaProcesso(const QString& programa, const QString& parametros, const QS
 // Opens a file or address with the desktop's program.
 bool AbreNoDesktop(const QString& caminhoOuEndereco);
 
+// True when there is a display to show a file on (not under the offscreen platform of the tests and
+// the unattended monthly run).
+bool HaTela();
+
 // Gives freed memory back to the system.
 void DevolveMemoria();
 

@@ -10,14 +10,15 @@ TEST(InterruptorEmpresa, CasaPorCnpjInteiroOuRaiz) {
         const char* cnpj;
         bool liga;
     } casos[] = {
-        {"12345678000190", true},        // root of the group
-        {"12.345.678/0002-71", true},    // another branch of the same root
-        {"98765432000110", true},        // whole tax id
-        {"98765432000209", false},       // same root, other branch: only the whole id was named
-        {"11111111000191", false},
-        {"", false},
+        {"12345678000190", true},     // root of the group
+        {"12.345.678/0002-71", true}, // another branch of the same root
+        {"98765432000110", true},     // whole tax id
+        {"98765432000209", false},    // same root, other branch: only the whole id was named
+        {"11111111000191", false},    {"", false},
     };
-    for (const auto& c : casos) EXPECT_EQ(InterruptorEmpresa(QStringLiteral("RegraTeste"), QString::fromLatin1(c.cnpj)), c.liga) << c.cnpj;
+    for (const auto& c : casos)
+        EXPECT_EQ(InterruptorEmpresa(QStringLiteral("RegraTeste"), QString::fromLatin1(c.cnpj)), c.liga)
+            << c.cnpj;
     EXPECT_FALSE(InterruptorEmpresa(QStringLiteral("OutraRegra"), QStringLiteral("12345678000190")));
 }
 

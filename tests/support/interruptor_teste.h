@@ -8,7 +8,8 @@
 
 class InterruptorTeste {
 public:
-    InterruptorTeste(const QString& nome, const QString& lista) : chave_(QStringLiteral("Interruptores/") + nome) {
+    InterruptorTeste(const QString& nome, const QString& lista)
+        : chave_(QStringLiteral("Interruptores/") + nome) {
         QSettings ini(Arquivo(), QSettings::IniFormat);
         ini.setValue(chave_, lista.split(u','));
     }
@@ -20,6 +21,8 @@ public:
     InterruptorTeste& operator=(const InterruptorTeste&) = delete;
 
 private:
-    static QString Arquivo() { return plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI")); }
+    static QString Arquivo() {
+        return plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
+    }
     QString chave_;
 };

@@ -1,0 +1,110 @@
+#include "core/relatorioweb.h"
+
+#include "core/bdfb.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "platform/sistema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString LoginUsuario() {
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select usu_login from usuario where usu_id=") +
+                        QString::number(IdUsuario))
+        .trimmed();
+}
+
+QString LinhaFonte(int pontos, const char* fecho) {
+    return QStringLiteral("         font-size: ") + QString::number(pontos) + QLatin1String(fecho);
+}
+
+// The lowest number whose file can be removed: a page still held open elsewhere keeps its number.
+QString ProximoArquivo() {
+    for (int n = 1;; ++n) {
+        const QString arquivo = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\rel%1.htm").arg(n));
+        QFile::remove(arquivo);
+        if (!QFileInfo::exists(arquivo)) return arquivo;
+    }
+}
+
+// Pages for people are UTF-8; the byte-order mark tells the browser so without changing the page's lines.
+void GravaPagina(const QString& arquivo, const QStringList& linhas) {
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    f.write("\xEF\xBB\xBF");
+    for (const QString& linha : linhas)
+        f.write(linha.toUtf8() + "\r\n");
+}
+
+} // namespace
+
+namespace TdmoB {
+
+void CabecarioEmpresa(QStringList& stl) {
+    QStringList c[10];
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select first 1 pro_nome,pro_logradouro,pro_numero,pro_complemento,"
+                       "pro_bairro,pro_municipio,pro_uf,pro_cep,pro_tel,pro_fax from config"),
+        &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7], &c[8], &c[9]);
+    QString v[10];
+    for (int i = 0; i < 10; ++i)
+        v[i] = c[i].value(0); // the gateway's lists come trimmed
+    const QString login = LoginUsuario();
+    stl << QStringLiteral(
+               "<hr><table border=0 width=100%><tr><td width=15%><p class=\"tit1\">ZORB</p></td><td>"
+               "<center><p class=\"tit\">") +
+               v[0] + QStringLiteral("</p>")
+        << QStringLiteral("<p class=\"tit1\">") + v[1] + u' ' + v[2] + u' ' + v[3] + u' ' + v[4] +
+               QStringLiteral("<br>")
+        << v[5] + QStringLiteral("     ") + v[6] + QStringLiteral("     CEP: ") + v[7] +
+               QStringLiteral("     TEL/FAX: ") + v[8] + QStringLiteral("  ") + v[9] +
+               QStringLiteral("</p></center></td><td width=15% ALIGN=RIGHT><p class=\"tit1\">Impressão: ") +
+               FormataData(DataHoraServidor.date()) + QStringLiteral("<br>Usuário: ") + login +
+               QStringLiteral("</p></td></tr></table><hr>");
+}
+
+QString TelaRelatorioWeb(const QStringList& stl) {
+    bool numero = false;
+    int k = Bdfb->SelectUmValor(QStringLiteral("select k_fonte_web from kernel")).trimmed().toInt(&numero);
+    if (!numero) k = 0;
+
+    QStringList pagina;
+    pagina << QStringLiteral("<html>") << QStringLiteral("<HEAD>")
+           << QStringLiteral("<style type=\"text/css\">") << QStringLiteral("<!--")
+           << QStringLiteral("BODY { font: 8pt \"Courier New\" }")
+           << QStringLiteral("p.tit { font-family:\"Verdana\";") << LinhaFonte(k + 13, "pt ;")
+           << QStringLiteral("         font-weight: normal;") << QStringLiteral("         margin-top:0cm ;")
+           << QStringLiteral("         margin-bottom:0cm  }")
+           << QStringLiteral("p.tit1 { font-family:\"Verdana\";") << LinhaFonte(k + 5, "pt;")
+           << QStringLiteral("         margin-top:0cm;") << QStringLiteral("         margin-bottom:0cm }")
+           << QStringLiteral(".xxx { font-family:\"Courier New\";") << LinhaFonte(k + 8, "pt }")
+           << QStringLiteral("-->") << QStringLiteral("</style>")
+           << QStringLiteral("<title>Relatório ZORB</title>") << QStringLiteral("</HEAD>")
+           << QStringLiteral("<body class=\"xxx\"><pre>");
+    pagina << stl;
+    pagina << QStringLiteral(
+                  "<hr><table border=0 width=100%><tr><td width=25%><p class=\"tit1\">ZORB</p></td>"
+                  "<td width=25% ALIGN=CENTER><p class=\"tit1\">Impressão: ") +
+                  DataHoraServidor.toString(QStringLiteral("dd/MM/yyyy hh:mm")) +
+                  QStringLiteral("</p></td><td width=25% ALIGN=CENTER><p class=\"tit1\">Usuário: ") +
+                  LoginUsuario() +
+                  QStringLiteral(
+                      "</p></td><td ALIGN=RIGHT width=25%><p class=\"tit1\">FIM LISTAGEM</p></td></tr>"
+                      "</table><hr>")
+           << QStringLiteral("</body>") << QStringLiteral("</html>");
+
+    const QString arquivo = ProximoArquivo();
+    GravaPagina(arquivo, pagina);
+    // Without a display (tests, unattended runs) there is nobody to show it to.
+    if (plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
+    return arquivo;
+}
+
+} // namespace TdmoB

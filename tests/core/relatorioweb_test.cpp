@@ -1,0 +1,109 @@
+// The listing window: the page's head, the caller's lines, the footer and the company band, and the
+// file number that skips pages still held open.
+#include "core/bdfb.h"
+#include "core/relatorioweb.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "tests/support/banco_teste.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RelatorioWeb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BancoTeste();
+        RecriaTabelaTeste("kernel", "k_fonte_web integer");
+        RecriaTabelaTeste("usuario", "usu_id integer, usu_login varchar(20)");
+        RecriaTabelaTeste("config",
+                          "pro_nome varchar(60), pro_logradouro varchar(60), pro_numero varchar(10), "
+                          "pro_complemento varchar(30), pro_bairro varchar(30), pro_municipio varchar(30), "
+                          "pro_uf char(2), pro_cep varchar(10), pro_tel varchar(20), pro_fax varchar(20)");
+        ExecutaTeste("insert into usuario values(7,'JOSÉ')");
+        IdUsuario = 7;
+        DataHoraServidor = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 30));
+        pasta_ = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb"));
+        QDir(pasta_).removeRecursively();
+    }
+    void TearDown() override { QDir(pasta_).removeRecursively(); }
+
+    static QStringList Linhas(const QString& arquivo) {
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+        QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+        QStringList linhas = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(linhas.takeLast(), QString()); // every line ends with CR LF
+        return linhas;
+    }
+
+    QString pasta_;
+};
+
+TEST_F(RelatorioWeb, PaginaComCabecaLinhasERodape) {
+    ExecutaTeste("insert into kernel values(2)");
+    const QString arquivo =
+        TdmoB::TelaRelatorioWeb({QStringLiteral("Relação de Clientes"), QStringLiteral("  ÁGUA  São")});
+    EXPECT_EQ(QFileInfo(arquivo).fileName(), QStringLiteral("rel1.htm"));
+    const QStringList l = Linhas(arquivo);
+    ASSERT_EQ(l.size(), 21 + 2 + 3);
+    EXPECT_EQ(l[0], "<html>");
+    EXPECT_EQ(l[6], "         font-size: 15pt ;");
+    EXPECT_EQ(l[11], "         font-size: 7pt;");
+    EXPECT_EQ(l[15], "         font-size: 10pt }");
+    EXPECT_EQ(l[18], "<title>Relatório ZORB</title>");
+    EXPECT_EQ(l[20], "<body class=\"xxx\"><pre>");
+    EXPECT_EQ(l[21], "Relação de Clientes");
+    EXPECT_EQ(l[22], "  ÁGUA  São");
+    EXPECT_TRUE(l[23].contains("Impressão: 29/02/2024 23:59</p>")) << l[23].toStdString();
+    EXPECT_TRUE(l[23].contains("Usuário: JOSÉ</p>"));
+    EXPECT_TRUE(l[23].endsWith("FIM LISTAGEM</p></td></tr></table><hr>"));
+    EXPECT_EQ(l[24], "</body>");
+    EXPECT_EQ(l[25], "</html>");
+}
+
+TEST_F(RelatorioWeb, FonteSemNumeroContaZeroEListaVaziaDaPaginaCompleta) {
+    for (const char* valor : {"null", ""}) {
+        ExecutaTeste("delete from kernel");
+        if (*valor) ExecutaTeste(QStringLiteral("insert into kernel values(%1)").arg(valor));
+        const QStringList l = Linhas(TdmoB::TelaRelatorioWeb({}));
+        ASSERT_EQ(l.size(), 24);
+        EXPECT_EQ(l[6], "         font-size: 13pt ;");
+        EXPECT_EQ(l[11], "         font-size: 5pt;");
+        EXPECT_EQ(l[15], "         font-size: 8pt }");
+        EXPECT_EQ(l[21].left(4), "<hr>");
+    }
+}
+
+TEST_F(RelatorioWeb, PaginaAindaAbertaNaoESobrescrita) {
+    // A non-empty folder can't be removed: it stands for a page a browser still holds open.
+    QDir().mkpath(pasta_ + "/rel1.htm/aberto");
+    EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel2.htm"));
+    QDir(pasta_ + "/rel1.htm").removeRecursively();
+    EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel1.htm"));
+}
+
+TEST_F(RelatorioWeb, CabecarioDaEmpresa) {
+    ExecutaTeste("insert into config values('ZORB COMÉRCIO LTDA   ','RUA A','10','','CENTRO','ARACAJU','SE',"
+                 "'49000-000','79 3211-0000','')");
+    QStringList stl{QStringLiteral("antes")};
+    TdmoB::CabecarioEmpresa(stl);
+    ASSERT_EQ(stl.size(), 4);
+    EXPECT_TRUE(stl[1].endsWith("<p class=\"tit\">ZORB COMÉRCIO LTDA</p>")) << stl[1].toStdString();
+    EXPECT_EQ(stl[2], "<p class=\"tit1\">RUA A 10  CENTRO<br>"); // empty complement: two blanks
+    EXPECT_TRUE(stl[3].startsWith("ARACAJU     SE     CEP: 49000-000     TEL/FAX: 79 3211-0000  </p>"));
+    EXPECT_TRUE(stl[3].contains("Impressão: 29/02/2024<br>Usuário: JOSÉ</p>"));
+}
+
+TEST_F(RelatorioWeb, CabecarioSemEmpresaDaCamposVazios) {
+    QStringList stl;
+    TdmoB::CabecarioEmpresa(stl);
+    ASSERT_EQ(stl.size(), 3);
+    EXPECT_EQ(stl[2].left(30), "          CEP:      TEL/FAX:  ");
+}
+
+} // namespace
