@@ -58,6 +58,10 @@ constexpr const char* CargaReduzidaSEAnterior[] = {
 
 } // namespace
 
+bool NcmConstaLista(const QString& codigo, std::span<const char* const> lista) {
+    return Consta(codigo, lista);
+}
+
 QChar NcmCargaReduzidaBA(const QString& ncm, const QString& /*descricao*/, const QDateTime& data,
                          const QDateTime& dataCorte) {
     const QString codigo = SoNumeros(ncm);

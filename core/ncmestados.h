@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <span>
+
 // 'S' for the computer, telecom and office items with a reduced ICMS load in Bahia; the two
 // media headings only for a `data` before `dataCorte` (date-times compared whole). 'N' otherwise.
 // `descricao` is not read.
@@ -18,3 +20,7 @@ bool NcmSubstituicaoSE(const QString& ncm);
 // True for the computer items with a reduced load in Sergipe, by the list in force on `data`
 // (the list changed on 1 January 2020).
 bool NcmCargaReduzidaSE(const QString& ncm, const QDate& data);
+
+// True when the digits `codigo` equal one of the eight-digit entries of `lista` or begin with one of its
+// shorter ones (prefixes).
+bool NcmConstaLista(const QString& codigo, std::span<const char* const> lista);

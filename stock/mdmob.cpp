@@ -7,11 +7,11 @@
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "notes/dmob_notas.h"
 #include "shell/atualizasistema.h"
 #include "shell/empresa_regras.h"
 #include "stock/dmob_estoque.h"
 #include "taxrules/cfop.h"
+#include "taxrules/cfop_nota.h"
 
 namespace {
 

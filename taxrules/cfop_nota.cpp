@@ -1,4 +1,4 @@
-#include "notes/dmob_notas.h"
+#include "taxrules/cfop_nota.h"
 
 #include "core/bdfb.h"
 #include "core/varglobal.h"
@@ -6,6 +6,7 @@
 namespace {
 
 QString ComPonto(const QString& cfop) {
+    if (cfop.isEmpty()) return {};
     return cfop.left(1) + u'.' + cfop.mid(1);
 }
 
@@ -25,4 +26,16 @@ QString TdmoB::acha_texto_cfop_NF(int id) {
     QString texto = ComPonto(cfops.at(0));
     if (cfops.size() > 1) texto += u'/' + ComPonto(cfops.at(1));
     return texto;
+}
+
+int TdmoB::Primeiro_CFOP_NF(int id) {
+    QStringList cfops;
+    CFOPs_NF(id, cfops);
+    return cfops.at(0).toInt();
+}
+
+int TdmoB::Segundo_CFOP_NF(int id) {
+    QStringList cfops;
+    CFOPs_NF(id, cfops);
+    return cfops.value(cfops.size() > 1 ? 1 : 0).toInt();
 }

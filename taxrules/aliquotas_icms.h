@@ -1,0 +1,23 @@
+#pragma once
+// The ICMS rates of an operation: between two states, and inside one state for a product on a date,
+// with the state's poverty-fund additional (FCP) and the factor the DIFAL applies to the interstate
+// rate. Every change of a state's rate is dated. Routines of the second data module (see
+// stock/dmob_estoque.h). Rates are percent (20.5 means 20,5 %).
+#include "core/moeda.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace TdmoB {
+
+// 7 from MG, PR, RS, RJ, SC or SP to any other state, 12 between other states; for the same state its
+// internal rate of today without NCM exceptions. Both states are trimmed and upper-cased.
+Moeda AliqIcmsInterestadual(const QString& uf_origem, const QString& uf_destino);
+
+// The internal rate of `uf` (compared exactly as given; anything but a state code gives 0) for a product
+// of NCM `ncm` on `dataNf`; `ppb`: made under the basic production process. Always sets `pFCP` and
+// `baseCreditoDifal` (1, or 0.3889 under Ceará's reduced list).
+Moeda AliqIcmsInterna(const QString& uf, bool ppb, const QString& ncm, Moeda& pFCP, const QDateTime& dataNf,
+                      Moeda& baseCreditoDifal);
+
+} // namespace TdmoB

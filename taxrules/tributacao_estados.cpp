@@ -1,0 +1,188 @@
+#include "taxrules/tributacao_estados.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/ncmestados.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "shell/instalacao.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <optional>
+
+namespace {
+
+// The workstation's clock, read as the server's so that every machine gives the same defaults.
+QDateTime DataHoraEstacao() {
+    return DataHoraServidor;
+}
+
+bool Desde(const QDateTime& data, QDate dia) {
+    return data >= QDateTime(dia, QTime(0, 0));
+}
+
+bool EhNcmGenerico(const QString& digitos) {
+    return digitos == u"00000000" || digitos == u"99999999";
+}
+
+bool EhMidiaTributada(const QString& digitos) {
+    return digitos == u"85234110" || digitos == u"85234920";
+}
+
+// The column's number, -1 when there is no row or it holds no number.
+double NumeroOuMenosUm(const QString& select) {
+    TNQuery q(select);
+    if (q.Eof() || q.Fields(0).IsNull()) return -1;
+    return q.Fields(0).AsFloat();
+}
+
+double AliquotaIpiTipi(const QString& ncm) {
+    if (InterruptorEmpresa(QStringLiteral("RegraIpiTipiZerado"), CNPJEmpresa)) return 0;
+    return NumeroOuMenosUm(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(SoNumeros(ncm)));
+}
+
+void Define(QString& cst, double& bc, QString& ST_CF, QString& cst_fora, double& bc_fora, const char* vCst,
+            double vBc, const char* vSt, const char* vCstFora, double vBcFora) {
+    cst = QString::fromLatin1(vCst);
+    bc = vBc;
+    ST_CF = QString::fromLatin1(vSt);
+    cst_fora = QString::fromLatin1(vCstFora);
+    bc_fora = vBcFora;
+}
+
+} // namespace
+
+namespace TdmoB {
+
+Moeda TributaBA(const QString& ncm, const QString& descricao, QString& cst, double& bc, QString& ST_CF,
+                QString& cst_fora, double& bc_fora, double& rbc, bool /*software*/, double& al_ipi_tipi) {
+    const QString digitos = SoNumeros(ncm);
+    Moeda aliquota;
+    rbc = 0;
+    if (Tem_ST_Bahia(ncm)) {
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "60", 0, "FF", "00", 100);
+    } else if (digitos == u"49111090") {
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", 24.3902, "0500", "00", 100);
+        rbc = 100 - bc;
+        aliquota = Moeda(5);
+    } else if (EhMidiaTributada(digitos)) {
+        if (InterruptorEmpresa(QStringLiteral("GrupoVesko"), CNPJEmpresa)) {
+            Define(cst, bc, ST_CF, cst_fora, bc_fora, "41", 0, "II", "41", 0);
+        } else {
+            Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", 24.3902, "0500", "20", 24.3902);
+            aliquota = Moeda(5);
+        }
+        rbc = 100 - bc;
+    } else if (NcmCargaReduzidaBA(ncm, descricao, DataHoraServidor,
+                                  QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S') {
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "20", 58.5366, "1200", "00", 100);
+        rbc = 100 - bc;
+        aliquota = Moeda(12);
+    } else if (!EhNcmGenerico(digitos)) {
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, "2050", "00", 100);
+        aliquota = Moeda::DeDouble(20.5);
+    } else {
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "40", 0, "II", "40", 0);
+    }
+    al_ipi_tipi = AliquotaIpiTipi(ncm);
+    return aliquota;
+}
+
+int TributaSE(const QString& ncm, QString& cst, double& bc, QString& ST_CF, QString& cst_fora,
+              double& bc_fora, bool /*software*/, double& al_ipi_tipi) {
+    const QString digitos = SoNumeros(ncm);
+    const QDateTime estacao = DataHoraEstacao();
+    int aliquota = 0;
+    if (NcmSubstituicaoSE(ncm)) {
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "60", 0, "FF", "00", 100);
+    } else if (NcmCargaReduzidaSE(ncm, estacao.date())) {
+        const bool desde2020 = Desde(estacao, QDate(2020, 1, 1));
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, desde2020 ? "1200" : "0700", "00", 100);
+        aliquota = desde2020 ? 12 : 7;
+    } else if (EhMidiaTributada(digitos) || EhNcmGenerico(digitos)) {
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "41", 0, "II", "41", 0);
+    } else {
+        const char* st = "1800";
+        aliquota = 18;
+        if (Desde(DataHoraServidor, QDate(2023, 4, 17))) {
+            st = "1900";
+            aliquota = 19;
+        } else if (Desde(DataHoraServidor, QDate(2023, 3, 20))) {
+            st = "2200";
+            aliquota = 22;
+        }
+        Define(cst, bc, ST_CF, cst_fora, bc_fora, "00", 100, st, "00", 100);
+    }
+    al_ipi_tipi = AliquotaIpiTipi(ncm);
+    return aliquota;
+}
+
+bool Tem_ST_Bahia(const QString& ncm) {
+    const QString digitos = SoNumeros(ncm);
+    return digitos.startsWith(u"85272") || digitos.startsWith(u"480256") || digitos == u"85437099";
+}
+
+Moeda MVA_Sergipe_novo(const QString& ncm, Moeda aliq_icms, Moeda& AlIcmsInterna, const QDateTime& dataNota) {
+    const QString digitos = SoNumeros(ncm);
+    if (NcmCargaReduzidaSE(digitos, dataNota.date()))
+        AlIcmsInterna = Moeda(Desde(dataNota, QDate(2020, 1, 1)) ? 12 : 7);
+    else
+        AlIcmsInterna = Moeda(Desde(dataNota, QDate(2015, 12, 22)) ? 18 : 17);
+    const int id = BuscaMvaSE(digitos, QStringLiteral("v0017"));
+    if (id == -1) return Moeda(-1);
+    const double mva =
+        NumeroOuMenosUm(QStringLiteral("select mva_int from ta_mva_se where mva_id=") + QString::number(id));
+    // A row without a margin must not be adjusted into a figure that looks like one.
+    if (mva == -1) return Moeda(-1);
+    if (aliq_icms >= AlIcmsInterna) return Moeda::DeDouble(mva);
+    const double ajustada =
+        ((1 - aliq_icms.ParaDouble() / 100) / (1 - AlIcmsInterna.ParaDouble() / 100) * (1 + mva / 100) - 1) *
+        100;
+    return Arredonda(ajustada);
+}
+
+int BuscaMvaSE(const QString& ncm, const QString& mva_decreto) {
+    for (const int tamanho : {8, 7, 6, 5, 4}) {
+        const QString codigo = tamanho == 8 ? ncm : ncm.left(tamanho);
+        TNQuery q(QStringLiteral("select mva_id from TA_MVA_SE where mva_decreto=") + TextoSQL(mva_decreto) +
+                  QStringLiteral(" and mva_ncm=") + TextoSQL(codigo));
+        if (!q.Eof()) return q.Fields(0).AsInteger();
+    }
+    return -1;
+}
+
+QString BuscaCEST(const QString& ncm, int segmentoPadrao) {
+    const QString nao = QStringLiteral("**NAO**");
+    const QString digitos = SoNumeros(ncm);
+    if (digitos.size() != 8) return nao;
+    const auto procura = [&digitos](const QString& filtro) -> std::optional<QString> {
+        for (int tamanho = 8; tamanho >= 2; --tamanho) {
+            TNQuery q(QStringLiteral("select codigo from ta_cest where ncm=") +
+                      TextoSQL(digitos.left(tamanho)) + filtro + QStringLiteral(" order by 1"));
+            if (!q.Eof()) return q.Fields(0).AsString().trimmed();
+        }
+        return std::nullopt;
+    };
+    std::optional<QString> cest;
+    if (segmentoPadrao > 0)
+        cest =
+            procura(QStringLiteral(" and codigo like ") + TextoSQL(ZerosEsquerda(segmentoPadrao, 2) + u'%'));
+    if (!cest) cest = procura(QString());
+    return cest.value_or(nao);
+}
+
+bool NcmExisteTipi(const QString& ncm) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*)from ta_tipi where ncm=") +
+                               TextoSQL(SoNumeros(ncm))) != u"0";
+}
+
+bool Ppb_item(const QString& mat_id) {
+    return Bdfb->SelectUmValor(QStringLiteral("select mat_ppb from materiais where mat_id=") +
+                               TextoSQL(mat_id.trimmed())) == u"S";
+}
+
+} // namespace TdmoB

@@ -1,0 +1,43 @@
+#pragma once
+// The state tax defaults of a product in Bahia and Sergipe, Sergipe's MVA and the lookups in the
+// reference tables (TIPI, CEST, Sergipe margins). Routines of the second data module (see
+// stock/dmob_estoque.h for the convention). Nothing here writes or asks.
+#include "core/moeda.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace TdmoB {
+
+// The Bahia treatment of a product by its NCM ("8471.30.12" or digits): internal `cst` and base `bc`
+// (percent of the value), fiscal-printer code `ST_CF` ("FF", "II" or the rate as four digits),
+// interstate `cst_fora`/`bc_fora`, base reduction `rbc` (0 unless reduced) and the TIPI IPI rate
+// `al_ipi_tipi` (-1 when the NCM is not in TA_TIPI, 0 under RegraIpiTipiZerado). Returns the internal
+// rate. `software` is accepted and not read.
+Moeda TributaBA(const QString& ncm, const QString& descricao, QString& cst, double& bc, QString& ST_CF,
+                QString& cst_fora, double& bc_fora, double& rbc, bool software, double& al_ipi_tipi);
+// The same for Sergipe (no base reduction); the internal rate in whole percent.
+int TributaSE(const QString& ncm, QString& cst, double& bc, QString& ST_CF, QString& cst_fora,
+              double& bc_fora, bool software, double& al_ipi_tipi);
+
+// The NCM is under ICMS tax substitution in Bahia.
+bool Tem_ST_Bahia(const QString& ncm);
+
+// Sergipe's MVA of the NCM (decree "v0017"), adjusted to the operation's rate `aliq_icms` when it is
+// below the internal rate, which is given back in `AlIcmsInterna`; -1 when the NCM has no margin.
+Moeda MVA_Sergipe_novo(const QString& ncm, Moeda aliq_icms, Moeda& AlIcmsInterna, const QDateTime& dataNota);
+// TA_MVA_SE.MVA_ID of the decree's row for the NCM digits or their longest prefix (down to four
+// digits); -1 when none.
+int BuscaMvaSE(const QString& ncm, const QString& mva_decreto);
+
+// The CEST of the NCM by its longest prefix in TA_CEST, preferring codes of segment `segmentoPadrao`
+// (0 = any); "**NAO**" when none or when the NCM hasn't eight digits.
+QString BuscaCEST(const QString& ncm, int segmentoPadrao);
+
+// TA_TIPI holds the NCM's digits (a failed read counts as held).
+bool NcmExisteTipi(const QString& ncm);
+
+// The product coded `mat_id` is made under the basic production process (MATERIAIS.MAT_PPB "S").
+bool Ppb_item(const QString& mat_id);
+
+} // namespace TdmoB

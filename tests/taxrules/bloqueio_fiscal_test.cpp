@@ -1,0 +1,137 @@
+// The fiscal lock date from the latest apportionment, and the closed-period tests the fiscal edits make.
+#include "core/aborta.h"
+#include "core/servicossistema.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QDateTime Momento(int dia, int mes, int ano, int hora = 0, int minuto = 0, int segundo = 0) {
+    return QDateTime(QDate(ano, mes, dia), QTime(hora, minuto, segundo));
+}
+
+class BloqueioFiscal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BancoTeste();
+        ExecutaTeste(QStringLiteral("delete from apuracao"));
+    }
+    static void Apuracao(int id, int mes, int ano) {
+        ExecutaTeste(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(%1,%2,%3)")
+                         .arg(id)
+                         .arg(mes)
+                         .arg(ano));
+    }
+};
+
+TEST_F(BloqueioFiscal, SemApuracaoFechaAteJaneiroDe2000) {
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal(), Momento(31, 1, 2000));
+    EXPECT_TRUE(PeriodoFiscalFechado(Momento(31, 1, 2000, 23, 59, 59)));
+    EXPECT_FALSE(PeriodoFiscalFechado(Momento(1, 2, 2000)));
+    EXPECT_TRUE(PeriodoFiscalFechado(QDateTime())); // a note without a date is never open
+}
+
+TEST_F(BloqueioFiscal, UltimoDiaDoMesApurado) {
+    const struct {
+        int mes, ano;
+        QDateTime bloqueio;
+    } casos[] = {
+        {2, 2024, Momento(29, 2, 2024)}, {2, 2023, Momento(28, 2, 2023)},   {2, 2000, Momento(29, 2, 2000)},
+        {2, 1900, Momento(28, 2, 1900)}, {12, 2023, Momento(31, 12, 2023)}, {4, 2024, Momento(30, 4, 2024)},
+        {1, 2024, Momento(31, 1, 2024)},
+    };
+    for (const auto& c : casos) {
+        ExecutaTeste(QStringLiteral("delete from apuracao"));
+        Apuracao(1, c.mes, c.ano);
+        const QDateTime bloqueio = TdmoB::DataBloqueioFiscal();
+        EXPECT_EQ(bloqueio, c.bloqueio) << c.mes << "/" << c.ano;
+        // Every moment of the lock day is closed; the next midnight is open.
+        EXPECT_TRUE(PeriodoFiscalFechado(bloqueio.addSecs(86399))) << c.mes << "/" << c.ano;
+        EXPECT_FALSE(PeriodoFiscalFechado(bloqueio.addDays(1))) << c.mes << "/" << c.ano;
+    }
+}
+
+TEST_F(BloqueioFiscal, ApuracaoMaisRecentePeloIdEApagada) {
+    Apuracao(1, 11, 2023);
+    Apuracao(2, 12, 2023);
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal(), Momento(31, 12, 2023));
+    EXPECT_FALSE(PeriodoFiscalFechado(Momento(1, 1, 2024)));
+
+    // The highest key decides, even naming an earlier month.
+    Apuracao(3, 6, 2023);
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal(), Momento(30, 6, 2023));
+
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=3"));
+    ExecutaTeste(QStringLiteral("delete from apuracao where apu_id=2"));
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal(), Momento(30, 11, 2023));
+    EXPECT_FALSE(PeriodoFiscalFechado(Momento(1, 12, 2023)));
+    ExecutaTeste(QStringLiteral("delete from apuracao"));
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal(), Momento(31, 1, 2000));
+}
+
+TEST_F(BloqueioFiscal, AluguelRecuaNoventaDias) {
+    Apuracao(1, 12, 2023);
+    EXPECT_TRUE(PeriodoFiscalFechado(Momento(2, 10, 2023, 23, 59), 90)); // 90 days before the lock day
+    EXPECT_FALSE(PeriodoFiscalFechado(Momento(3, 10, 2023), 90));        // 89 days before
+    EXPECT_FALSE(PeriodoFiscalFechado(Momento(31, 12, 2023, 12), 90));
+}
+
+TEST_F(BloqueioFiscal, PeriodoFechadoAvisaERecusa) {
+    Apuracao(1, 12, 2023);
+    EXPECT_TRUE(PeriodoFiscalAberto(Momento(1, 1, 2024)));
+    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    EXPECT_FALSE(PeriodoFiscalAberto(Momento(31, 12, 2023, 18)));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// Answers the operator-authorisation prompt with the code its challenge asks, or a wrong one.
+class RespondeDesafio : public ProvedorDialogos {
+public:
+    explicit RespondeDesafio(bool certa) : certa_(certa) {}
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        if (pedido.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(pedido);
+        ++perguntas;
+        const QString desafio = QRegularExpression("Código (\\d+)").match(pedido.texto).captured(1);
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.texto = certa_ ? CalculaSenhaDinamica(desafio) : QStringLiteral("0");
+        return r;
+    }
+    int perguntas = 0;
+
+private:
+    bool certa_;
+};
+
+TEST_F(BloqueioFiscal, PeriodoFechadoLiberadoPeloCodigoDoOperador) {
+    Apuracao(1, 12, 2023);
+    for (const bool certa : {true, false}) {
+        auto desafio = std::make_shared<RespondeDesafio>(certa);
+        auto anterior = InstalaProvedorDialogos(desafio);
+        EXPECT_TRUE(PeriodoFiscalAbertoOuAutorizado(Momento(1, 1, 2024)));
+        EXPECT_EQ(desafio->perguntas, 0) << "an open period asks nothing";
+
+        Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+        if (!certa) Roteiro().EsperaMensagem(QStringLiteral("Senha dinâmica não confere."));
+        EXPECT_EQ(PeriodoFiscalAbertoOuAutorizado(Momento(15, 12, 2023)), certa);
+        EXPECT_EQ(desafio->perguntas, 1);
+        InstalaProvedorDialogos(anterior);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
+TEST_F(BloqueioFiscal, ApuracaoComMesInvalidoNaoAbreTudo) {
+    Apuracao(1, 13, 2023);
+    Roteiro().EsperaMensagem(QStringLiteral("Apuração com mês ou ano inválido"));
+    EXPECT_THROW(PeriodoFiscalFechado(Momento(1, 1, 2024)), AbortaSilencioso);
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+} // namespace
