@@ -1,0 +1,225 @@
+#include "taxrules/piscofins_itens.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "shell/instalacao.h"
+#include "taxrules/cfop.h"
+#include "taxrules/cfop_interno.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using cfop_interno::NaLista;
+
+namespace {
+
+struct ItemPisCofins {
+    int itn_id = 0;
+    int cfop = 0;
+    double quant = 0;
+    Moeda prven;
+    int ipc = 0; // exempt units
+    Moeda despesa, vipidevol, vicms;
+    QString mat_id, descricao;
+    Moeda valor; // quantity × unit price
+};
+
+struct NotaPisCofins {
+    QString tipo, es, uf, situacao;
+    QDateTime dh;
+    Moeda cabecalho; // freight + insurance - discount
+    std::vector<ItemPisCofins> itens;
+};
+
+// What one item gets, as SQL texts.
+struct ValoresPisCofins {
+    QString cst, bc = QStringLiteral("0"), aliqPis = QStringLiteral("0"), valorPis = QStringLiteral("0"),
+                 aliqCof = QStringLiteral("0"), valorCof = QStringLiteral("0");
+};
+
+int Arredondado(double quant) {
+    const double r = std::nearbyint(quant);
+    if (r >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (r <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(r);
+}
+
+bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from notas where not_id=%1").arg(not_id)) !=
+        QLatin1String("1"))
+        return false;
+    TNQuery q(
+        QStringLiteral("select b.itn_id,b.itn_cfop,b.itn_quant,b.itn_prven,b.%1,b.itn_despesa,"
+                       "b.itn_vipidevol,b.itn_vicms,b.mat_id,b.mat_descricao,a.not_tipo,a.not_dh,a.not_es,"
+                       "a.not_uf,a.not_situacao,(a.not_frete+a.not_seguro-a.not_desconto) "
+                       "from notas a,itemns b where a.not_id=b.not_id and a.not_id=%2 order by b.itn_id")
+            .arg(simulado ? QStringLiteral("itn_ipc_quant_simulado") : QStringLiteral("itn_ipc_quant"))
+            .arg(not_id));
+    if (q.Eof()) return false;
+    nota.tipo = q.Fields(10).AsString().trimmed();
+    nota.dh = q.Fields(11).AsDateTime();
+    nota.es = q.Fields(12).AsString().trimmed();
+    nota.uf = q.Fields(13).AsString().trimmed();
+    nota.situacao = q.Fields(14).AsString().trimmed();
+    nota.cabecalho = q.Fields(15).AsMoeda();
+    for (; !q.Eof(); q.Next()) {
+        ItemPisCofins i;
+        i.itn_id = q.Fields(0).AsInteger();
+        i.cfop = q.Fields(1).AsInteger();
+        i.quant = q.Fields(2).AsFloat();
+        i.prven = q.Fields(3).AsMoeda();
+        // A negative count exempts nothing, as the situation code already reads it.
+        i.ipc = std::max(0, q.Fields(4).AsInteger());
+        i.despesa = q.Fields(5).AsMoeda();
+        i.vipidevol = q.Fields(6).AsMoeda();
+        i.vicms = q.Fields(7).AsMoeda();
+        i.mat_id = q.Fields(8).AsString();
+        i.descricao = q.Fields(9).AsString();
+        i.valor = Moeda::DeDouble(i.quant) * i.prven;
+        nota.itens.push_back(i);
+    }
+    return true;
+}
+
+// The ICMS an issued note's item may take from its base; D not above half the item's value.
+Moeda DeducaoIcms(const NotaPisCofins& nota, const ItemPisCofins& i) {
+    if (!nota.dh.isValid() || nota.dh < QDate(2021, 5, 18).startOfDay()) return {};
+    const auto tipo = [&](std::initializer_list<const char*> tipos) {
+        for (const char* t : tipos)
+            if (nota.tipo == QLatin1String(t)) return true;
+        return false;
+    };
+    if (nota.dh >= QDate(2023, 5, 1).startOfDay() && tipo({"C", "DC"})) return i.vicms;
+    if (tipo({"V", "VC", "DV"})) return i.vicms;
+    if (i.cfop != 5922 && i.cfop != 6922) return {};
+    Moeda d;
+    if (nota.situacao == QLatin1String("N") &&
+        PerguntaSN(i.mat_id + QStringLiteral(" - ") + i.descricao +
+                       QStringLiteral("\r\rDeseja informar um valor de ICMS desse ítem \r"
+                                      "para que seja abatido da Base de Cálculo de Pis/Cofins?"),
+                   1)) {
+        if (!PedeValor(d, QStringLiteral("Informe o valor do ICMS:"), QStringLiteral("Valor Inválido."), u'D',
+                       0))
+            d = Moeda();
+    }
+    // A negative value would raise the base instead of lowering it.
+    if (d > i.valor / Moeda(2) || d < Moeda()) {
+        MostraMensagem(QStringLiteral("Valor inválido."));
+        d = Moeda();
+    }
+    return d;
+}
+
+Moeda Percentual(Moeda base, Moeda aliquota) {
+    return base * aliquota / Moeda(100);
+}
+
+// Nothing written: an import, or an export return, keeps what it has.
+bool ImportacaoMantida(const NotaPisCofins& nota, int cfop) {
+    return nota.uf == QLatin1String("EX") && (cfop < 5000 || NaLista(cfop, {7201, 7202, 7553, 7556}));
+}
+
+void Grava(int itn_id, bool simulado, const ValoresPisCofins& v) {
+    const QString s = simulado ? QStringLiteral("_simulado") : QString();
+    Bdfb->ExecSQL(QStringLiteral("update itemns set pis_cst") + s + u'=' + TextoSQL(v.cst) +
+                  QStringLiteral(",pis_bc") + s + u'=' + v.bc + QStringLiteral(",pis_aliq") + s + u'=' +
+                  v.aliqPis + QStringLiteral(",pis_valor") + s + u'=' + v.valorPis +
+                  QStringLiteral(",cof_cst") + s + u'=' + TextoSQL(v.cst) + QStringLiteral(",cof_bc") + s +
+                  u'=' + v.bc + QStringLiteral(",cof_aliq") + s + u'=' + v.aliqCof +
+                  QStringLiteral(",cof_valor") + s + u'=' + v.valorCof +
+                  QStringLiteral(" where itn_id=%1").arg(itn_id));
+}
+
+void Tributa(ValoresPisCofins& v, Moeda base, Moeda aliqPis, Moeda aliqCof, const QString& textoPis,
+             const QString& textoCof) {
+    v.bc = FormataValorPonto(base);
+    v.aliqPis = textoPis;
+    v.valorPis = FormataValorPonto(Percentual(base, aliqPis));
+    v.aliqCof = textoCof;
+    v.valorCof = FormataValorPonto(Percentual(base, aliqCof));
+}
+
+void DefinePisCofins(int not_id, bool simulado) {
+    NotaPisCofins nota;
+    if (!LeNota(not_id, simulado, nota)) return;
+    const bool cumulativo = InterruptorEmpresa(QStringLiteral("RegraPisCofinsCumulativo"), CNPJEmpresa);
+    const Moeda aliqPis = cumulativo ? Moeda::DeDouble(0.65) : Moeda::DeDouble(1.65);
+    const Moeda aliqCof = cumulativo ? Moeda(3) : Moeda::DeDouble(7.6);
+    const QString textoPis = NumeroSQL(aliqPis.ParaDouble());
+    const QString textoCof = NumeroSQL(aliqCof.ParaDouble());
+    Moeda total;
+    for (const ItemPisCofins& i : nota.itens)
+        total += i.valor;
+
+    for (const ItemPisCofins& i : nota.itens) {
+        const Moeda adicoes =
+            (total > Moeda() ? nota.cabecalho * i.valor / total : Moeda()) + i.despesa + i.vipidevol;
+        const Moeda d = simulado ? Moeda() : DeducaoIcms(nota, i);
+        const qint64 n = Arredondado(i.quant);
+        const qint64 q = i.ipc;
+        ValoresPisCofins v;
+        v.cst = TCfopClass::CFOP_Cst_Pis_Cofins(i.cfop, static_cast<int>(n), i.ipc);
+
+        if (cumulativo && nota.es == QLatin1String("E") && nota.uf != QLatin1String("EX")) {
+            v.cst = QStringLiteral("70");
+            Grava(i.itn_id, simulado, v);
+            continue;
+        }
+        if (!TCfopClass::CFOP_Inside_Pis_Cofins_Data(i.cfop, nota.dh)) {
+            Grava(i.itn_id, simulado, v);
+            continue;
+        }
+        const Moeda cheia = i.valor + adicoes - d;
+        const bool amazonas = nota.uf == QLatin1String("AM") &&
+                              ((nota.es == QLatin1String("E") && !NaLista(i.cfop, {{2200, 2202}, 2411})) ||
+                               (nota.es == QLatin1String("S") && NaLista(i.cfop, {6201, 6202, 6410, 6411})));
+        if (amazonas) {
+            Tributa(v, cheia, Moeda(1), Moeda::DeDouble(4.6), QStringLiteral("1"), QStringLiteral("4.6"));
+            Grava(i.itn_id, simulado, v);
+            continue;
+        }
+        if (ImportacaoMantida(nota, i.cfop)) {
+            if (simulado)
+                Bdfb->ExecSQL(
+                    QStringLiteral(
+                        "update itemns set pis_cst_simulado=pis_cst,pis_bc_simulado=pis_bc,"
+                        "pis_aliq_simulado=pis_aliq,pis_valor_simulado=pis_valor,cof_cst_simulado=cof_cst,"
+                        "cof_bc_simulado=cof_bc,cof_aliq_simulado=cof_aliq,cof_valor_simulado=cof_valor "
+                        "where itn_id=%1")
+                        .arg(i.itn_id));
+            continue;
+        }
+        if (q == 0) {
+            Tributa(v, cheia, aliqPis, aliqCof, textoPis, textoCof);
+        } else if (n - q <= 0) {
+            v.bc = FormataValorPonto(cheia);
+        } else {
+            // The taxable units and their share of the additions; the ICMS deduction stays out.
+            const qint64 k = n - q;
+            const Moeda base =
+                Moeda::DeBruto(k * Moeda::Escala) * i.prven +
+                adicoes * Moeda::DeBruto(k * Moeda::Escala) / Moeda::DeBruto(n * Moeda::Escala);
+            Tributa(v, base, aliqPis, aliqCof, textoPis, textoCof);
+        }
+        Grava(i.itn_id, simulado, v);
+    }
+}
+
+} // namespace
+
+void TdmoB::Define_Pis_Cof_NF(int not_id) {
+    DefinePisCofins(not_id, false);
+}
+
+void TdmoB::Define_Pis_Cof_NF_simulado(int not_id) {
+    DefinePisCofins(not_id, true);
+}

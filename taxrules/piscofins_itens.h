@@ -1,0 +1,15 @@
+#pragma once
+// PIS and COFINS of a note's items: situation code, base, rate and value of each tax, written into the
+// item's columns (PIS_CST ... COF_VALOR), or from the simulated exempt units into their _SIMULADO twins.
+// Only the items are written; the note's totals are summed by the callers. Routines of the second data
+// module.
+
+namespace TdmoB {
+
+// Rewrites the PIS/COFINS columns of every item of the note. An issued note with CFOP 5922/6922 items
+// may ask, per item, for an ICMS value to take from the base.
+void Define_Pis_Cof_NF(int not_id);
+// The same from ITN_IPC_QUANT_SIMULADO into the simulated columns; never asks anything.
+void Define_Pis_Cof_NF_simulado(int not_id);
+
+} // namespace TdmoB
