@@ -9,6 +9,7 @@
 #include "shell/sobre.h"
 #include "shell/tabelas_referencia.h"
 #include "shell/usuarios.h"
+#include "taxrules/unir_documentos.h"
 
 #include <memory>
 
@@ -29,5 +30,6 @@ void RegistraTelas() {
     Registra<TfrmFP1>("TfrmFP1");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
+    RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);
     RegistraTabelasReferencia();
 }

@@ -65,6 +65,8 @@ QString NomeTipoDialogo(TipoDialogo tipo) {
         return QStringLiteral("PedeMesAno");
     case TipoDialogo::PedeObs:
         return QStringLiteral("PedeObs");
+    case TipoDialogo::EscolheArquivo:
+        return QStringLiteral("EscolheArquivo");
     }
     return {};
 }
@@ -233,4 +235,14 @@ bool PedeMesAno(const QString& titulo, QDateTime& data) {
     const bool confirmado = PedeDatas(TipoDialogo::PedeMesAno, titulo, data, nullptr);
     if (data.isValid()) data = QDateTime(QDate(data.date().year(), data.date().month(), 1), QTime(0, 0));
     return confirmado;
+}
+
+bool EscolheArquivo(const QString& titulo, QString& arquivo) {
+    PedidoDialogo p = Pedido(TipoDialogo::EscolheArquivo, titulo);
+    p.textoInicial = arquivo;
+    const RespostaDialogo r = Mostra(p);
+    // An empty name is a cancelled dialog whatever the provider says.
+    if (!r.confirmado || r.texto.isEmpty()) return false;
+    arquivo = r.texto;
+    return true;
 }

@@ -25,6 +25,7 @@ enum class TipoDialogo {
     PedeIntervaloDatas,
     PedeMesAno,
     PedeObs,
+    EscolheArquivo,
 };
 
 QString NomeTipoDialogo(TipoDialogo tipo);
@@ -98,3 +99,7 @@ bool PedeData(const QString& titulo, QDateTime& data);
 bool PedeDataHora(const QString& titulo, QDateTime& dataHora);
 bool PedeObs(const QString& explicacao, QString& texto);
 bool PedeMesAno(const QString& titulo, QDateTime& data);
+
+// Open-file dialog (no filter); `arquivo` proposes a file or folder and gets the one chosen. False when
+// cancelled.
+bool EscolheArquivo(const QString& titulo, QString& arquivo);

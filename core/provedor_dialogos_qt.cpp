@@ -13,6 +13,7 @@
 #include "core/frmuf.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 
 namespace {
@@ -125,6 +126,13 @@ RespostaDialogo ProvedorDialogosQt::Mostra(const PedidoDialogo& p) {
         f.exec();
         r.confirmado = f.op == 'O';
         r.texto = f.edtSenha->text();
+        break;
+    }
+    case TipoDialogo::EscolheArquivo: {
+        QFileDialog f(pai, p.texto, p.textoInicial);
+        f.setFileMode(QFileDialog::ExistingFile);
+        r.confirmado = f.exec() == QDialog::Accepted && !f.selectedFiles().isEmpty();
+        if (r.confirmado) r.texto = f.selectedFiles().constFirst();
         break;
     }
     }

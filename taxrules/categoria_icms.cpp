@@ -1,0 +1,333 @@
+#include "taxrules/categoria_icms.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/moeda.h"
+#include "core/textos.h"
+#include "core/varglobal.h"
+#include "taxrules/cfop_nota.h"
+#include "taxrules/moeda_lista.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+bool Em(int valor, std::initializer_list<int> lista) {
+    return std::find(lista.begin(), lista.end(), valor) != lista.end();
+}
+
+bool Em(const QString& valor, std::initializer_list<const char*> lista) {
+    return std::any_of(lista.begin(), lista.end(), [&](const char* c) { return valor == QLatin1String(c); });
+}
+
+bool CfopKit(int cfop) {
+    return Em(cfop, {5101, 5113, 6101, 6107, 6113, 5151, 6151, 5116, 6116, 6408, 6409, 5910, 6910});
+}
+
+// 6408 is own production for the stored category only, not for the split.
+bool CfopProducaoPropria(int cfop, bool divisao) {
+    if (cfop == 6408) return !divisao;
+    return Em(cfop, {5101, 5113, 6101, 6107, 6113, 5151, 6151, 5116, 6116});
+}
+
+bool CfopRemessa(int cfop) {
+    return Em(cfop, {5910, 6910, 5912, 6912, 5949, 6949});
+}
+
+struct ItemCategoria {
+    int itn_id = 0;
+    int cfop = 0;
+    Moeda quant;
+    qint64 unidades = 0; // the quantity as whole units, for the kit counts
+    QString cst;
+    QString pm;
+    QString ncm; // digits only
+    Moeda prven, vipi, rbc, icms;
+    QChar categoria; // null while unset
+};
+
+QChar Origem(const ItemCategoria& it) {
+    return it.cst.isEmpty() ? QChar() : it.cst.at(0);
+}
+
+QChar Situacao(const ItemCategoria& it) {
+    return it.cst.size() > 1 ? it.cst.at(1) : QChar();
+}
+
+bool OrigemNacional(const ItemCategoria& it) {
+    const QChar o = Origem(it);
+    return o == u'0' || o == u'3' || o == u'4' || o == u'5';
+}
+
+bool OrigemEstrangeira(const ItemCategoria& it) {
+    const QChar o = Origem(it);
+    return o == u'1' || o == u'6';
+}
+
+bool Teclado(const QString& ncm) {
+    return ncm == QLatin1String("84716052");
+}
+bool Mouse(const QString& ncm) {
+    return ncm == QLatin1String("84716053");
+}
+bool Monitor(const QString& ncm) {
+    return ncm.startsWith(QLatin1String("8471607")) ||
+           Em(ncm, {"85284120", "85285120", "85284220", "85285200"});
+}
+bool CaixaSom(const QString& ncm) {
+    return Em(ncm, {"85182100", "85182200", "85182900"});
+}
+
+ItemCategoria LeItem(const TNQuery& q) {
+    ItemCategoria it;
+    it.cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
+    it.quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
+    it.unidades = it.quant.Bruto() / Moeda::Escala;
+    it.cst = q.FieldByName(QStringLiteral("CST_ID")).AsString().trimmed();
+    it.pm = q.FieldByName(QStringLiteral("ITN_PM")).AsString().trimmed();
+    it.ncm = SoNumeros(q.FieldByName(QStringLiteral("MAT_NCM")).AsString());
+    return it;
+}
+
+// The category passes over the items in query order (NCM, then quantity).
+void Classifica(std::vector<ItemCategoria>& itens, bool divisao) {
+    qint64 processadores = 0;
+    for (ItemCategoria& it : itens) {
+        if (it.ncm == QLatin1String("84715010") && OrigemNacional(it) && CfopKit(it.cfop)) {
+            it.categoria = u'1';
+            processadores += it.unidades;
+        }
+    }
+    for (ItemCategoria& it : itens) {
+        if (!it.categoria.isNull()) continue;
+        if ((it.ncm == QLatin1String("84713012") || it.ncm == QLatin1String("84713019")) &&
+            OrigemNacional(it) && CfopKit(it.cfop))
+            it.categoria = u'9';
+    }
+    if (processadores > 0) {
+        const struct {
+            bool (*grupo)(const QString&);
+            QChar categoria;
+        } kits[] = {{Teclado, u'2'}, {Mouse, u'3'}, {Monitor, u'4'}, {CaixaSom, u'5'}};
+        for (const auto& kit : kits) {
+            // From the last item, so the largest quantities of one NCM are tried first.
+            qint64 usados = 0;
+            for (auto it = itens.rbegin(); it != itens.rend(); ++it) {
+                if (!it->categoria.isNull() || !kit.grupo(it->ncm)) continue;
+                if (usados + it->unidades > processadores) continue;
+                it->categoria = kit.categoria;
+                usados += it->unidades;
+            }
+        }
+    }
+    for (ItemCategoria& it : itens) {
+        if (!it.categoria.isNull()) continue;
+        const QChar situacao = Situacao(it);
+        if (OrigemEstrangeira(it))
+            it.categoria = situacao == u'0' || situacao == u'2' ? u'7' : u'8';
+        else if (CfopProducaoPropria(it.cfop, divisao))
+            it.categoria = u'6';
+        else if (CfopRemessa(it.cfop))
+            it.categoria = it.pm == QLatin1String("S") ? u'6' : u'8';
+        else
+            it.categoria = u'8';
+    }
+}
+
+// The presumed-credit code of a classified item of the split.
+QString CodigoCredito(const ItemCategoria& it, bool isento, const QDate& dataNota) {
+    const QChar situacao = Situacao(it);
+    switch (it.categoria.unicode()) {
+    case u'1':
+    case u'2':
+    case u'3':
+    case u'4':
+    case u'5':
+    case u'9':
+        return situacao == u'0' || situacao == u'1' || situacao == u'2' ? QStringLiteral("yyy")
+                                                                        : QStringLiteral(".");
+    case u'7':
+        return isento ? QStringLiteral("iii") : QStringLiteral("xxx");
+    case u'6':
+        if (CfopProducaoPropria(it.cfop, true))
+            return situacao == u'2' || situacao == u'0' ? QStringLiteral("yyy") : QStringLiteral("zzz");
+        // Remittance of own production.
+        if (situacao == u'2')
+            return dataNota >= QDate(2009, 2, 1) && dataNota <= QDate(2009, 3, 31) ? QStringLiteral("12,0")
+                                                                                   : QStringLiteral("7,0");
+        if (situacao == u'0') return TextoMoedaLista(it.icms) + QStringLiteral(",0");
+        return QStringLiteral("0,0");
+    default:
+        return QStringLiteral("zzz");
+    }
+}
+
+struct Parte {
+    int cfop = 0;
+    QString cst, indus, credito;
+    QChar categoria;
+    Moeda bc, vicms, vp, fsd, vipi, vt, aliq;
+};
+
+} // namespace
+
+namespace TdmoB {
+
+void Preenche_Categoria_ICMS(int not_id) {
+    const QString id = QString::number(not_id);
+    QDateTime cancelada;
+    {
+        TNQuery q(QStringLiteral("select not_dh_c from notas where not_id=") + id);
+        if (q.Eof()) return;
+        cancelada = q.Fields(0).AsDateTime();
+    }
+    Bdfb->ExecSQL(QStringLiteral("update itemns set itn_categoria_icms=\"0\" where not_id=") + id);
+    if (cancelada.isValid()) {
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_categoria_icms=null where not_id=") + id);
+        return;
+    }
+    std::vector<ItemCategoria> itens;
+    {
+        TNQuery q(
+            QStringLiteral("select a.itn_id,a.itn_cfop,a.itn_quant,a.cst_id,a.itn_pm,b.mat_ncm from itemns "
+                           "a,materiais b where a.mat_id=b.mat_id and a.not_id=") +
+            id + QStringLiteral(" order by b.mat_ncm,a.itn_quant"));
+        for (; !q.Eof(); q.Next()) {
+            ItemCategoria it = LeItem(q);
+            it.itn_id = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+            itens.push_back(it);
+        }
+    }
+    Classifica(itens, false);
+    for (const ItemCategoria& it : itens)
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_categoria_icms=\"") + it.categoria +
+                      QStringLiteral("\" where itn_id=") + QString::number(it.itn_id));
+}
+
+void acha_divisao_icms(int not_id, QStringList& cfop, QStringList& cst, QStringList& indus, QStringList& bc,
+                       QStringList& vicms, QStringList& vp, QStringList& fsd, QStringList& vipi,
+                       QStringList& vt, QStringList& aliq, QStringList& aliq_cr, QStringList& categoria) {
+    const QString id = QString::number(not_id);
+    QDate dataNota;
+    bool isento = false, cancelada = false;
+    Moeda fretes, notBc, notVicms, notVipi, notVp, notVtotal;
+    {
+        TNQuery q(QStringLiteral("select not_dh,cf_ie,coalesce(not_frete,0)+coalesce(not_seguro,0)+"
+                                 "coalesce(not_despesa,0),not_bc_icms,not_v_icms,not_vipi,not_dh_c,not_vp,"
+                                 "not_vtotal from notas where not_es=\"S\" and not_id=") +
+                  id);
+        if (q.Eof()) return;
+        dataNota = q.Fields(0).AsDate();
+        isento = q.Fields(1).AsString().trimmed() == QLatin1String("ISENTO");
+        fretes = q.Fields(2).AsMoeda();
+        notBc = q.Fields(3).AsMoeda();
+        notVicms = q.Fields(4).AsMoeda();
+        notVipi = q.Fields(5).AsMoeda();
+        cancelada = !q.Fields(6).IsNull();
+        notVp = q.Fields(7).AsMoeda();
+        notVtotal = q.Fields(8).AsMoeda();
+    }
+    CFOPs_NF(not_id, cfop);
+    const QString primeiroCfop = cfop.value(0);
+    cfop.clear();
+
+    const auto umaParte = [&](const QString& indusParte, Moeda bcParte, Moeda vicmsParte, Moeda vpParte,
+                              Moeda fsdParte, Moeda vipiParte, Moeda vtParte, const QString& credito) {
+        cfop << primeiroCfop;
+        cst << QStringLiteral("000");
+        indus << indusParte;
+        bc << TextoMoedaLista(bcParte);
+        vicms << TextoMoedaLista(vicmsParte);
+        vp << TextoMoedaLista(vpParte);
+        fsd << TextoMoedaLista(fsdParte);
+        vipi << TextoMoedaLista(vipiParte);
+        vt << TextoMoedaLista(vtParte);
+        aliq << QStringLiteral("0");
+        aliq_cr << credito;
+        categoria << QStringLiteral("8");
+    };
+    if (cancelada) {
+        umaParte(QStringLiteral("S"), {}, {}, {}, {}, {}, {}, QStringLiteral("0"));
+        return;
+    }
+
+    std::vector<ItemCategoria> itens;
+    {
+        TNQuery q(QStringLiteral("select a.itn_cfop,a.itn_quant,a.itn_prven,a.cst_id,a.itn_pm,a.itn_vipi,"
+                                 "a.mat_rbc_icms,b.mat_ncm,a.itn_icms from itemns a,materiais b where "
+                                 "a.mat_id=b.mat_id and a.not_id=") +
+                  id + QStringLiteral(" order by b.mat_ncm,a.itn_quant"));
+        for (; !q.Eof(); q.Next()) {
+            ItemCategoria it = LeItem(q);
+            it.prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
+            it.vipi = q.FieldByName(QStringLiteral("ITN_VIPI")).AsMoeda();
+            it.rbc = q.FieldByName(QStringLiteral("MAT_RBC_ICMS")).AsMoeda();
+            it.icms = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
+            itens.push_back(it);
+        }
+    }
+    if (itens.empty()) {
+        umaParte(QStringLiteral("N"), notBc, notVicms, notVp, fretes, notVipi, notVtotal,
+                 QStringLiteral("zzz"));
+        return;
+    }
+    Classifica(itens, true);
+
+    std::vector<Parte> partes;
+    for (const ItemCategoria& it : itens) {
+        Parte p;
+        p.cfop = it.cfop;
+        p.cst = it.cst;
+        p.indus = it.pm;
+        p.credito = CodigoCredito(it, isento, dataNota);
+        p.categoria = it.categoria;
+        p.aliq = it.icms;
+        p.vp = it.quant * it.prven;
+        if (notVp != Moeda()) p.fsd = fretes * p.vp / notVp;
+        if (notVipi > Moeda()) p.vipi = it.vipi;
+        p.vt = p.vp + p.fsd + p.vipi;
+        const QChar situacao = Situacao(it);
+        if (notVicms > Moeda() && (situacao == u'0' || situacao == u'1' || situacao == u'2')) {
+            // The reduction applies to the goods, never to the freight share.
+            const Moeda fator = Moeda(1) - it.rbc / Moeda(100);
+            p.bc = (isento ? p.vp + p.vipi : p.vp) * fator + p.fsd;
+        }
+        p.vicms = p.bc * it.icms / Moeda(100);
+
+        auto igual = std::find_if(partes.begin(), partes.end(), [&](const Parte& o) {
+            return o.cfop == p.cfop && o.cst == p.cst && o.indus == p.indus && o.credito == p.credito &&
+                   o.categoria == p.categoria;
+        });
+        if (igual == partes.end()) {
+            partes.push_back(p);
+            continue;
+        }
+        igual->vp += p.vp;
+        igual->fsd += p.fsd;
+        igual->vipi += p.vipi;
+        igual->vt += p.vt;
+        igual->bc += p.bc;
+        igual->vicms += p.vicms;
+    }
+    for (const Parte& p : partes) {
+        cfop << QString::number(p.cfop);
+        cst << p.cst;
+        indus << p.indus;
+        bc << TextoMoedaLista(p.bc);
+        vicms << TextoMoedaLista(p.vicms);
+        vp << TextoMoedaLista(p.vp);
+        fsd << TextoMoedaLista(p.fsd);
+        vipi << TextoMoedaLista(p.vipi);
+        vt << TextoMoedaLista(p.vt);
+        aliq << TextoMoedaLista(p.aliq);
+        aliq_cr << p.credito;
+        categoria << QString(p.categoria);
+    }
+}
+
+} // namespace TdmoB

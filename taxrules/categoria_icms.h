@@ -1,0 +1,21 @@
+#pragma once
+// ICMS categories of the items of an exit note of computer goods (ITEMNS.ITN_CATEGORIA_ICMS):
+// "1" processing unit, "2" keyboard, "3" mouse, "4" monitor, "5" speakers sold with processing units,
+// "9" notebook, "6" other own production, "7" taxed import, "8" anything else, "0" an item that no
+// rule reached, null on a cancelled note. Routines of the second data module (see stock/dmob_estoque.h).
+#include <QStringList>
+
+namespace TdmoB {
+
+// Recomputes and stores the category of every item of the note; a note that does not exist is left
+// alone.
+void Preenche_Categoria_ICMS(int not_id);
+
+// The values of an exit note summed into parts of equal CFOP, CST, own-production flag, credit code and
+// category, one entry per part appended to every list (money as currency text). `cfop` is cleared
+// first; for a note that is not an exit, or does not exist, every list stays as it was.
+void acha_divisao_icms(int not_id, QStringList& cfop, QStringList& cst, QStringList& indus, QStringList& bc,
+                       QStringList& vicms, QStringList& vp, QStringList& fsd, QStringList& vipi,
+                       QStringList& vt, QStringList& aliq, QStringList& aliq_cr, QStringList& categoria);
+
+} // namespace TdmoB

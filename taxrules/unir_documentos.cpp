@@ -1,0 +1,87 @@
+#include "taxrules/unir_documentos.h"
+
+#include "core/arquivostexto.h"
+#include "core/dialogos.h"
+#include "core/textos.h"
+#include "core/varglobal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+bool CfopFaturamento(const QString& campo) {
+    static const int faturamento[] = {1200, 1201, 1202, 1411, 2200, 2201, 2202, 2411, 5100, 5101,
+                                      5102, 5113, 5124, 5403, 5405, 6100, 6101, 6102, 6113, 6118,
+                                      6124, 6403, 6404, 6099, 6107, 6108, 5922, 6922};
+    const QString digitos = SoNumeros(campo);
+    if (digitos.isEmpty()) return false;
+    const int cfop = digitos.toInt();
+    return std::find(std::begin(faturamento), std::end(faturamento), cfop) != std::end(faturamento);
+}
+
+QDate DataDoCampo(const QString& campo) {
+    const QString texto = campo.trimmed();
+    QDate data = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
+    if (!data.isValid()) data = QDate::fromString(texto, QStringLiteral("d/M/yyyy"));
+    return data;
+}
+
+} // namespace
+
+bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool soFaturamento) {
+    const QString pastaResultado = pasta + QStringLiteral("/Uniao_Doc_Fiscais");
+    const QString resultado = pastaResultado + QStringLiteral("/Resultado.csv");
+    QDir().mkpath(pastaResultado);
+    SalvaListaArquivo(resultado, {});
+
+    QStringList arquivos;
+    ListaArquivos(pasta, arquivos, false);
+    for (qsizetype n = 0; n < arquivos.size(); ++n) {
+        const QString& arquivo = arquivos.at(n);
+        if (!arquivo.toUpper().endsWith(QLatin1String(".CSV"))) continue;
+        QStringList linhas;
+        CarregaArquivoLista(arquivo, linhas);
+        QStringList aceitas;
+        if (n == 0 && !linhas.isEmpty()) aceitas << linhas.first();
+        QStringList campos;
+        for (qsizetype i = 1; i < linhas.size(); ++i) {
+            // A blank line (the end of a file, often) holds no document.
+            if (linhas.at(i).trimmed().isEmpty()) continue;
+            SeparaTexto(linhas.at(i), u';', campos);
+            const QDate data = DataDoCampo(campos.value(0));
+            if (!data.isValid()) {
+                MostraMensagem(u'\'' + campos.value(0) + QStringLiteral("' não é uma data válida.\r\r") +
+                               arquivo + QStringLiteral("\rLinha ") + QString::number(i + 1));
+                return false;
+            }
+            if (data < inicio || data > fim) continue;
+            if (soFaturamento && !CfopFaturamento(campos.value(6))) continue;
+            aceitas << linhas.at(i);
+        }
+        if (!aceitas.isEmpty() && !AnexaListaArquivo(resultado, aceitas)) {
+            MostraMensagem(QStringLiteral("Não foi possível gravar ") + resultado);
+            return false;
+        }
+    }
+    if (!arquivos.isEmpty()) MostraMensagem(QStringLiteral("Arquivo gerado.\r\r") + resultado);
+    return true;
+}
+
+namespace TdmoB {
+
+void Unir_Doc_Fiscais_unidades() {
+    QDateTime inicio = DataHoraServidor.addDays(-30);
+    QDateTime fim = DataHoraServidor;
+    if (!PedeIntervaloDatas(QStringLiteral("\r\rDetermine o período:"), inicio, fim)) return;
+    QString arquivo;
+    if (!EscolheArquivo(QStringLiteral("Abrir"), arquivo)) return;
+    const bool soFaturamento = PerguntaSNTextos(QStringLiteral("Defina a opção:"),
+                                                QStringLiteral("Só Faturamento"), QStringLiteral("Tudo"), 0);
+    UneDocumentosFiscais(QFileInfo(arquivo).absolutePath(), inicio.date(), fim.date(), soFaturamento);
+}
+
+} // namespace TdmoB

@@ -1,0 +1,114 @@
+// The rent rows of a new month copied from the previous month's with the values asked.
+#include "taxrules/aluguel_mensal.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDate>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AluguelMensal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BancoTeste();
+        ExecutaTeste("delete from sped_f100");
+        ExecutaTeste("delete from cliente where p_id in (9101,9102)");
+        ExecutaTeste("insert into cliente(p_id,p_nome,p_ativo) values(9101,'IMOBILIARIA SOL','S')");
+        ExecutaTeste("insert into cliente(p_id,p_nome,p_ativo) values(9102,'JOSE DA SILVA','S')");
+    }
+
+    static void Linha(int id, int parte, const QString& item, QDate data, double valor) {
+        ExecutaTeste(
+            QStringLiteral("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
+                           "spe_vl_oper,spe_cst_pis,spe_vl_bc_pis,spe_aliq_pis,spe_vl_pis,spe_cst_cofins,"
+                           "spe_vl_bc_cofins,spe_aliq_cofins,spe_vl_cofins,spe_nat_bc_cred,"
+                           "spe_ind_orig_cred,spe_cod_cta,spe_cod_ccus,spe_desc_doc_oper)values(%1,'0',%2,"
+                           "'%3','%4',%5,'50',%5,1.65,0,'50',%5,7.6,0,'04','0','3.1.1','CC1','ALUGUEL "
+                           "DA LOJA')")
+                .arg(id)
+                .arg(parte)
+                .arg(item, data.toString("yyyy-MM-dd"))
+                .arg(valor));
+    }
+
+    static void RespondeValor(double valor, const QString& contem) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = valor;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
+    }
+
+    // The new rows (key above 100) as "part date value basePIS PIS baseCOFINS COFINS copied...".
+    static QStringList Novas() {
+        QStringList linhas;
+        const int n = ValorTeste("select count(*) from sped_f100 where spe_id>100").toInt();
+        for (int i = 1; i <= n; ++i) {
+            QStringList campos;
+            for (const char* c :
+                 {"spe_ind_oper", "spe_cod_part", "spe_cod_item", "spe_dt_oper", "spe_vl_oper", "spe_cst_pis",
+                  "spe_vl_bc_pis", "spe_aliq_pis", "spe_vl_pis", "spe_cst_cofins", "spe_vl_bc_cofins",
+                  "spe_aliq_cofins", "spe_vl_cofins", "spe_nat_bc_cred", "spe_ind_orig_cred", "spe_cod_cta",
+                  "spe_cod_ccus", "spe_desc_doc_oper"}) {
+                const QVariant v =
+                    ValorTeste(QStringLiteral("select %1 from sped_f100 where spe_id>100 order by "
+                                              "spe_id rows %2 to %2")
+                                   .arg(c)
+                                   .arg(i));
+                campos << (v.typeId() == QMetaType::QDateTime ? v.toDate().toString("dd/MM/yyyy")
+                                                              : v.toString().trimmed());
+            }
+            linhas << campos.join('|');
+        }
+        return linhas;
+    }
+};
+
+TEST_F(AluguelMensal, CopiaCadaAluguelComOValorInformado) {
+    Linha(101, 9101, "ALUGUEL", QDate(2024, 5, 31), 1200);
+    Linha(102, 9102, "ALUGUEL", QDate(2024, 5, 31), 800);
+    Linha(103, 9101, "ENERGIA", QDate(2024, 5, 31), 300); // not rent
+    Linha(104, 9102, "ALUGUEL", QDate(2024, 4, 30), 700); // before the previous month
+    Linha(105, 9102, "ALUGUEL", QDate(2024, 6, 1), 50);   // the first day of the new month counts
+    Linha(106, 9102, "ALUGUEL", QDate(2024, 6, 2), 60);   // later days don't
+    ExecutaTeste("update sped_f100 set spe_cod_cta=null where spe_id=105");
+
+    RespondeValor(1000, "Informe o valor do aluguel para IMOBILIARIA SOL");
+    Roteiro().Cancela(TipoDialogo::PedeValor, "Informe o valor do aluguel para JOSE DA SILVA");
+    RespondeValor(55.5, "JOSE DA SILVA");
+    TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 6, 15), QTime(9, 0)));
+
+    const auto& mostrados = Roteiro().Mostrados();
+    ASSERT_EQ(mostrados.size(), 3u);
+    EXPECT_EQ(mostrados[0].valorInicial, 1200);
+    EXPECT_EQ(mostrados[0].textoInvalido, "Valor inválido.");
+    EXPECT_EQ(mostrados[1].valorInicial, 800);
+    EXPECT_EQ(mostrados[2].valorInicial, 50);
+
+    ExecutaTeste("delete from sped_f100 where spe_id<=106");
+    EXPECT_EQ(
+        Novas(),
+        QStringList({
+            "0|9101|ALUGUEL|30/06/2024|1000|50|1000|1.65|16.5|50|1000|7.6|76|04|0|3.1.1|CC1|ALUGUEL DA LOJA",
+            "0|9102|ALUGUEL|30/06/2024|55.5|50|55.5|1.65|0.92|50|55.5|7.6|4.22|04|0||CC1|ALUGUEL DA LOJA",
+        }));
+}
+
+TEST_F(AluguelMensal, ValorZeroPulaERepeticaoDuplica) {
+    Linha(101, 9101, "ALUGUEL", QDate(2024, 1, 31), 1000);
+    RespondeValor(0, "IMOBILIARIA SOL");
+    TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    EXPECT_EQ(ValorTeste("select count(*) from sped_f100").toInt(), 1);
+
+    // Nothing keeps a month from getting its rows twice.
+    RespondeValor(1000, "IMOBILIARIA SOL");
+    RespondeValor(1000, "IMOBILIARIA SOL");
+    TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 2, 10), QTime(0, 0)));
+    EXPECT_EQ(ValorTeste("select count(*) from sped_f100 where spe_dt_oper='2024-02-29'").toInt(), 2);
+    EXPECT_EQ(ValorTeste("select max(spe_id) from sped_f100").toInt(), 103);
+}
+
+} // namespace
