@@ -2,7 +2,15 @@
 
 #include "core/cadpadrao.h"
 #include "core/formularios.h"
+#include "production/frmpmontado.h"
+#include "registries/frmcst.h"
+#include "registries/frmdescsec.h"
+#include "registries/frmestoque.h"
+#include "registries/frmfamilia.h"
+#include "registries/frmfamilia_fornecedores.h"
 #include "registries/frmfp1.h"
+#include "registries/frmncm.h"
+#include "registries/frmpessoa.h"
 #include "shell/empresa.h"
 #include "shell/menuprincipal.h"
 #include "shell/principal.h"
@@ -26,8 +34,16 @@ void RegistraTelas() {
     Registra<JanelaPrincipalModal>("TfrmPrincipal");
     Registra<TfrmUsu>("TfrmUsu");
     Registra<TfrmEmp>("TfrmEmp");
+    Registra<TfrmFMat>("TfrmFMat");
+    Registra<TfrmFor_Fm>("TfrmFor_Fm");
+    Registra<TfrmNCM>("TfrmNCM");
+    Registra<TfrmCST>("TfrmCST");
+    Registra<TfrmDescSec>("TfrmDescSec");
     Registra<TfrmSobre>("TfrmSobre");
     Registra<TfrmFP1>("TfrmFP1");
+    Registra<TfrmPessoa>("TfrmPessoa");
+    Registra<TfrmEstoque>("TfrmEstoque");
+    Registra<TfrmPMontado>("TfrmPMontado");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);

@@ -1,12 +1,43 @@
 // Shared main of every test binary: a headless application, isolated settings and data folders,
 // and the scripted dialogs.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 void InstalaRoteiroDialogos();
+
+namespace {
+
+// A modal window that no test answers would wait forever offscreen: after a while it fails the test
+// that opened it and is closed, so the run goes on.
+void VigiaJanelasModais(QApplication& app) {
+    static QPointer<QWidget> vista;
+    static QElapsedTimer desde;
+    auto* vigia = new QTimer(&app);
+    QObject::connect(vigia, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != vista) {
+            vista = modal;
+            desde.start();
+            return;
+        }
+        if (!modal || desde.elapsed() < 20000) return;
+        ADD_FAILURE() << "Janela modal sem resposta no teste: " << modal->metaObject()->className() << " \""
+                      << modal->windowTitle().toStdString() << "\"";
+        if (auto* dialogo = qobject_cast<QDialog*>(modal)) dialogo->reject();
+        else modal->close();
+        vista = nullptr;
+    });
+    vigia->start(500);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
@@ -22,5 +53,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     InstalaRoteiroDialogos();
+    VigiaJanelasModais(app);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,669 @@
+// The product registry's states: consult, stepping, insert and change, and the pickers of the form.
+#include "registries/frmestoque.h"
+
+#include "core/bdfb.h"
+#include "core/cadpadrao.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/frmtopo.h"
+#include "core/localiza.h"
+#include "core/servicossistema.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "registries/frmncm.h"
+#include "shell/instalacao.h"
+#include "stock/dmob_estoque.h"
+#include "stock/mdmob.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+
+namespace {
+
+constexpr int DireitoIncluiMaterial = 5; // USU_IA_MAT
+const QColor Prata(0xC0, 0xC0, 0xC0);
+
+QString Chave(const QString& codigo) {
+    return QStringLiteral(" where mat_id=") + TextoSQL(codigo.trimmed());
+}
+
+} // namespace
+
+DadosParceiro LeDadosParceiro() {
+    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    DadosParceiro d;
+    d.Nome = ini.value(QStringLiteral("Produtos/Parceiro")).toString().trimmed();
+    d.PrefixoFamilia = ini.value(QStringLiteral("Produtos/PrefixoFamilia")).toString().trimmed();
+    for (const QString& f : ini.value(QStringLiteral("Produtos/FamiliasAcabados")).toStringList()) {
+        bool ok = false;
+        const int n = f.trimmed().toInt(&ok);
+        if (ok) d.FamiliasAcabados.push_back(n);
+    }
+    d.Armazem = ini.value(QStringLiteral("Produtos/Armazem")).toString().trimmed();
+    return d;
+}
+
+QString ComputadorCadastroProdutos() {
+    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    return ini.value(QStringLiteral("Produtos/Computador")).toString().trimmed();
+}
+
+void TfrmEstoque::Pinta(QWidget* w, bool prata) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, prata ? Prata : QColor(Qt::white));
+    p.setColor(QPalette::Button, prata ? Prata : QColor(Qt::white));
+    w->setPalette(p);
+}
+
+void TfrmEstoque::SomenteLeitura(QLineEdit* e, bool somente) {
+    e->setReadOnly(somente);
+    Pinta(e, somente);
+}
+
+void TfrmEstoque::Desabilita(bool Value) {
+    panForm1->setVisible(!Value);
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget())) SomenteLeitura(e, Value);
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b != cmdOk1 && b != cmdC1) b->setVisible(Value);
+    for (auto& [painel, combo] : paineis_) {
+        Pinta(combo, Value);
+        painel->setEnabled(!Value);
+    }
+    cmdOk1->setVisible(!Value);
+    cmdC1->setVisible(!Value);
+}
+
+void TfrmEstoque::LimpaCampos() {
+    acao = u' ';
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget())) e->clear();
+    Desabilita(true);
+}
+
+void TfrmEstoque::MostraPickers(bool mostra) {
+    for (QPushButton* b : {cmdU, cmdNCM, cmdFab, cmdFam, cmdGM})
+        b->setVisible(mostra);
+}
+
+void TfrmEstoque::MostraPickersST(bool mostra) {
+    for (QPushButton* b : {cmdST_int, cmdST_fora, cmdST_ex})
+        b->setVisible(mostra);
+}
+
+void TfrmEstoque::PosicionaRNS(bool visivel) {
+    panRNS->setVisible(visivel);
+    labRNS->setVisible(visivel);
+}
+
+bool TfrmEstoque::Recusa(const QString& mensagem, QWidget* foco, QWidget* pagina) {
+    MostraMensagem(mensagem);
+    if (pagina) pg->setCurrentWidget(pagina);
+    if (foco) foco->setFocus();
+    return false;
+}
+
+// Rights and the one-computer switch; false ends the action (the refusal was told, if at all).
+bool TfrmEstoque::PodeCadastrar() {
+    if (!TestaDireito(DireitoIncluiMaterial)) return false;
+    if (InterruptorEmpresa(InterruptorCadastroUmComputador, CNPJEmpresa) &&
+        NomeComputador().compare(ComputadorCadastroProdutos(), Qt::CaseInsensitive) != 0)
+        return false;
+    return true;
+}
+
+void TfrmEstoque::cmdConsClick() {
+    if (!consultar()) return;
+    acao = u'C';
+    panForm1->show();
+}
+
+bool TfrmEstoque::consultar() {
+    QString codigo;
+    if (!Mat_Consulta.isEmpty()) {
+        codigo = Mat_Consulta;
+    } else {
+        const QString filtro = frmTopo->chb->isChecked() ? QStringLiteral("b.MAT_ATIVO=\"S\"") : QString();
+        if (LocalizaMaterial(codigo, filtro, QString(), false, edtCodigo->text(), 0) == u'A') return false;
+    }
+    Mat_Consulta.clear();
+    ConsultaCodigo(codigo);
+    panPB->setEnabled(false);
+    Pinta(chkPB, true);
+    MostraPickers(false);
+    if (SoCadastrar == u'S') close();
+    return true;
+}
+
+void TfrmEstoque::ConsultaCodigo(const QString& codigo) {
+    edtCodigo->setText(codigo.trimmed());
+    TNQuery q(QStringLiteral("select * from materiais") + Chave(codigo));
+    const auto texto = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
+    const auto numero = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsMoeda(); };
+    edtDe->setText(texto("MAT_DESCRICAO").trimmed());
+    edtDeG->setText(texto("MAT_DESC_N").trimmed());
+    edtDeCF->setText(texto("MAT_DESC_CF").trimmed());
+    edtIPI->setText(TextoMoedaTela(numero("MAT_IPI")));
+    cboTP->setCurrentIndex(texto("MAT_TIPOP").toInt());
+    cboTI->setCurrentIndex(texto("MAT_PM") == u'S' ? 1 : 0);
+    cboA->setCurrentIndex(texto("MAT_ATIVO") == u'S' ? 0 : 1);
+    cboSoftware->setCurrentIndex(texto("MAT_EH_SOFTWARE") == u'S' ? 0 : 1);
+    cboO->setCurrentIndex(texto("MAT_ORIGEM").toInt());
+    edtSt_int->setText(texto("MAT_CST_INT").trimmed());
+    edtSt_fora->setText(texto("MAT_CST_FORA").trimmed());
+    edtSt_ex->setText(QStringLiteral("41"));
+    MostraPickersST(false);
+    const auto percentual = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsFloat() * 100; };
+    edtBC_int->setText(QString::number(percentual("MAT_BC_INT"), 'g', 15).replace(u'.', u','));
+    edtBC_fora->setText(TextoMoedaTela(Moeda::DeDouble(percentual("MAT_BC_FORA"))));
+    edtBC_ex->setText(TextoMoedaTela(Moeda::DeDouble(percentual("MAT_BC_EX"))));
+    edtMva_int->setText(TextoMoedaTela(Moeda::DeDouble(percentual("MAT_MVA_INT"))));
+    edtMva_fora->setText(TextoMoedaTela(Moeda::DeDouble(percentual("MAT_MVA_FORA"))));
+    edtIEST->setText(texto("MAT_IEST"));
+    edtU->setText(texto("MAT_UNID").toUpper().trimmed());
+    edtUT->setText(texto("MAT_UNID_TRIB"));
+    edtUTF->setText(texto("MAT_UNID_TRIB_EQ"));
+    edtNCM->setText(texto("MAT_NCM"));
+    edtMsgNf->setText(texto("MAT_MSG_NF"));
+    edtMin->setText(texto("MAT_MINIMO"));
+    gm_id = q.FieldByName(QStringLiteral("GMAT_ID")).AsInteger();
+    edtGM->setText(Bdfb->Select_Campo(QStringLiteral("GMAT_NOME"), QStringLiteral("GRUPO_MATERIAL"),
+                                      QStringLiteral("GMAT_ID"), gm_id));
+    PosicionaRNS(false);
+    const QString ns = texto("MAT_NS");
+    const int posNS = ns == u'N' ? 0 : ns == u'C' ? 1 : ns == u'P' ? 2 : ns == u'F' ? 3 : 4;
+    cboNS->setCurrentIndex(posNS < cboNS->count() ? posNS : -1);
+    if (posNS == 3) {
+        cboNSChange();
+        cboRNS->setCurrentIndex(texto("MAT_REPET_NS") == u'S' ? 1 : 0);
+    }
+    cboPPB->setCurrentIndex(texto("MAT_PPB") == u'S' ? 0 : 1);
+    cboLP->setCurrentIndex(texto("MAT_LIVRO_PROD") == u'N' ? 1 : 0);
+    fm_id = q.FieldByName(QStringLiteral("FM_ID")).AsInteger();
+    edtF->setText(Bdfb->Select_Campo(QStringLiteral("FM_NOME"), QStringLiteral("FMATERIAL"),
+                                     QStringLiteral("FM_ID"), fm_id));
+    if (!q.FieldByName(QStringLiteral("FAB_ID")).IsNull()) {
+        fab_id = q.FieldByName(QStringLiteral("FAB_ID")).AsInteger();
+        edtFab->setText(Bdfb->Select_Campo(QStringLiteral("FAB_NOME"), QStringLiteral("FABRICANTE"),
+                                           QStringLiteral("FAB_ID"), fab_id));
+    } else {
+        fab_id = 0;
+        edtFab->clear();
+    }
+    chkPB->setChecked(texto("MAT_BENEFICIO") == u'S');
+    edtPN->setText(texto("MAT_PNUMBER"));
+    edtPeso->setText(TextoMoedaTela(numero("MAT_PESO")));
+    edtFci->setText(texto("MAT_FCI"));
+    const int posST = PosicaoST_CF(texto("MAT_ST_CF"));
+    if (posST >= 0) cboST->setCurrentIndex(posST);
+    edtQT_CX->setText(texto("MAT_QT_CX"));
+    edtL->setText(texto("MAT_LOCALIZACAO").trimmed());
+    edtEAN->setText(texto("MAT_EAN").trimmed());
+    edtObs->setText(texto("MAT_OBS").trimmed());
+    const auto usuario = [](const QString& id) {
+        if (id.isEmpty()) return QString();
+        return id + QStringLiteral(" - ") +
+               Bdfb->Select_Campo(QStringLiteral("USU_LOGIN"), QStringLiteral("USUARIO"),
+                                  QStringLiteral("USU_ID"), id.toInt());
+    };
+    labUsuC->setText(QStringLiteral("Usuário que cadastrou: ") + usuario(texto("USU_ID_C")));
+    labUsuA->setText(QStringLiteral("Usuário que alterou: ") + usuario(texto("USU_ID_A")));
+}
+
+void TfrmEstoque::cmdAClick() {
+    const QString ativos = frmTopo->chb->isChecked() ? QStringLiteral(" and mat_ativo=\"S\"") : QString();
+    Mat_Consulta = Bdfb->SelectUmValor(QStringLiteral("select max(mat_id) from materiais where mat_id<") +
+                                       TextoSQL(edtCodigo->text().trimmed()) + ativos);
+    if (Mat_Consulta.trimmed().isEmpty()) {
+        Mat_Consulta.clear();
+        return;
+    }
+    cmdConsClick();
+}
+
+void TfrmEstoque::cmdPClick() {
+    const QString ativos = frmTopo->chb->isChecked() ? QStringLiteral(" and mat_ativo=\"S\"") : QString();
+    Mat_Consulta = Bdfb->SelectUmValor(QStringLiteral("select min(mat_id) from materiais where mat_id>") +
+                                       TextoSQL(edtCodigo->text().trimmed()) + ativos);
+    if (Mat_Consulta.trimmed().isEmpty()) {
+        Mat_Consulta.clear();
+        return;
+    }
+    cmdConsClick();
+}
+
+void TfrmEstoque::cmdNovo1Click() {
+    if (!PodeCadastrar()) return;
+    LimpaCampos();
+    Desabilita(false);
+    acao = u'I';
+    edtCodigo->setFocus();
+    cmdO->hide();
+    edtIPI->setText(QStringLiteral("0"));
+    edtMin->setText(QStringLiteral("0"));
+    edtPeso->setText(QStringLiteral("0"));
+    edtQT_CX->setText(QStringLiteral("1"));
+    edtU->setText(QStringLiteral("PC"));
+    MostraPickers(true);
+    cboTP->setCurrentIndex(-1);
+    cboTI->setCurrentIndex(-1);
+    cboO->setCurrentIndex(-1);
+    cboNS->setCurrentIndex(0);
+    edtNCM->setText(QStringLiteral("0000.00.00"));
+    gm_id = 0;
+    edtGM->clear();
+    panTi->setEnabled(false);
+    Pinta(cboTI, true);
+    for (QLineEdit* e : {edtF, edtFab, edtU})
+        SomenteLeitura(e, true);
+    cboA->setCurrentIndex(0);
+    panA->setEnabled(false);
+    Pinta(cboA, true);
+    panPB->setEnabled(true);
+    chkPB->setChecked(false);
+    chkPB->setPalette(palette());
+    MostraPickersST(true);
+    fm_id = 0;
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from fmaterial")) != QLatin1String("0"))
+        cmdFamClick();
+    DefaultsTributarios();
+    for (QLineEdit* e : {edtBC_int, edtBC_fora, edtBC_ex, edtMva_int, edtMva_fora, edtDescNcm})
+        SomenteLeitura(e, true);
+    cboPPB->setCurrentIndex(1);
+    cboLP->setCurrentIndex(0);
+}
+
+QString TfrmEstoque::LeMatNS() const {
+    switch (cboNS->currentIndex()) {
+    case 0:
+        return QStringLiteral("N");
+    case 1:
+        return QStringLiteral("C");
+    case 2:
+        return QStringLiteral("P");
+    case 3:
+        return QStringLiteral("F");
+    default:
+        return QStringLiteral("A");
+    }
+}
+
+QString TfrmEstoque::LeRepetNS() const {
+    return cboNS->currentIndex() == 3 && cboRNS->currentIndex() == 1 ? QStringLiteral("S")
+                                                                     : QStringLiteral("N");
+}
+
+namespace {
+
+// Percent on the screen, fraction in the table.
+QString Fracao(const QLineEdit* e) {
+    Moeda v;
+    LeMoedaTela(e->text(), v);
+    return NumeroSQL(v.ParaDouble() * 0.01);
+}
+
+QString Numero(const QLineEdit* e) {
+    Moeda v;
+    LeMoedaTela(e->text(), v);
+    return NumeroSQL(v.ParaDouble());
+}
+
+QString Reducao(const QLineEdit* e) {
+    Moeda v;
+    LeMoedaTela(e->text(), v);
+    return NumeroSQL((Moeda(100) - v).ParaDouble());
+}
+
+QString TextoOuNulo(const QString& t) {
+    return t.isEmpty() ? QStringLiteral("null") : TextoSQL(t);
+}
+
+} // namespace
+
+bool TfrmEstoque::inserir() {
+    const QString codigo = edtCodigo->text().trimmed();
+    if (codigo.isEmpty())
+        return Recusa(QStringLiteral("É necessário atribuir um código a esse produto."), edtCodigo);
+    for (QChar c : codigo)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'/' || c == u'.' || c == u'-'))
+            return Recusa(QStringLiteral("O código de um produto só pode ser composto por \"letras\", "
+                                         "\"números\", \"/\", \".\" e \"-\"."),
+                          edtCodigo);
+    if (TdmoB::mat_pk(codigo) != -1)
+        return Recusa(QStringLiteral("Já existe um ítem cadastrado com esse código. Defina outro código."),
+                      edtCodigo);
+    if (!ValidaProduto()) return false;
+
+    const QString pm = cboTI->currentIndex() == 1 ? QStringLiteral("S") : QStringLiteral("N");
+    const QString fab = fab_id > 0 ? QString::number(fab_id) : QStringLiteral("null");
+    const QString beneficio = chkPB->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+    const QString ppb = cboPPB->currentIndex() == 0 ? QStringLiteral("S") : QString();
+    const QString livro = cboLP->currentIndex() == 1 ? TextoSQL(QStringLiteral("N")) : QStringLiteral("null");
+    const QString software = SoftwareNaGravacao();
+    BaseBahiaNaGravacao(false);
+    Moeda fator;
+    const bool temUT = !edtUT->text().trimmed().isEmpty() && LeMoedaTela(edtUTF->text(), fator) && fator > 0;
+
+    QStringList comandos;
+    if (Bdfb->checa_tabela_existe(QStringLiteral("MATERIAL")))
+        comandos << QStringLiteral("insert into material(mat_id,mat_descricao)values(") + TextoSQL(codigo) +
+                        u',' + TextoSQL(edtDe->text().trimmed()) + u')';
+    const QStringList valores = {
+        QStringLiteral("GEN_ID(GEN_MATERIAIS_MAT_PK,1)"),
+        TextoSQL(codigo),
+        TextoSQL(edtDe->text().trimmed()),
+        TextoSQL(edtDeG->text().trimmed()),
+        TextoSQL(edtDeCF->text().trimmed()),
+        QStringLiteral("0"),
+        QStringLiteral("0"),
+        Numero(edtIPI),
+        TextoSQL(pm),
+        TextoSQL(edtU->text().trimmed()),
+        TextoSQL(edtObs->text().trimmed()),
+        TextoSQL(edtSt_int->text().trimmed()),
+        Fracao(edtBC_int),
+        Reducao(edtBC_int),
+        TextoSQL(edtSt_fora->text().trimmed()),
+        Fracao(edtBC_fora),
+        TextoSQL(QStringLiteral("41")),
+        QStringLiteral("0"),
+        Fracao(edtMva_int),
+        Fracao(edtMva_fora),
+        TextoSQL(edtIEST->text()),
+        NumeroSQL(edtQT_CX->text().trimmed().toInt()),
+        TextoSQL(edtL->text().trimmed()),
+        TextoSQL(edtEAN->text().trimmed()),
+        NumeroSQL(edtMin->text().trimmed().toInt()),
+        QString::number(gm_id),
+        TextoSQL(LeMatNS()),
+        TextoSQL(LeRepetNS()),
+        TextoSQL(edtNCM->text()),
+        TextoSQL(QString::number(cboTP->currentIndex())),
+        TextoSQL(QStringLiteral("S")),
+        fab,
+        TextoSQL(beneficio),
+        TextoSQL(edtPN->text().trimmed()),
+        TextoSQL(CodigoST_CF()),
+        TextoSQL(ppb),
+        livro,
+        Numero(edtPeso),
+        TextoSQL(QString::number(cboO->currentIndex())),
+        QString::number(IdUsuario),
+        TextoSQL(edtMsgNf->text().trimmed()),
+        QString::number(fm_id),
+        TextoOuNulo(software),
+        temUT ? TextoSQL(edtUT->text().trimmed()) : QStringLiteral("null"),
+        temUT ? NumeroSQL(fator.ParaDouble()) : QStringLiteral("null"),
+        TextoSQL(edtFci->text().trimmed()),
+    };
+    comandos
+        << QStringLiteral(
+               "insert into materiais(MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_DESC_N,MAT_DESC_CF,MAT_PRCOM,MAT_PRVEN,"
+               "MAT_IPI,MAT_PM,MAT_UNID,MAT_OBS,MAT_CST_INT,MAT_BC_INT,MAT_RBC_ICMS,MAT_CST_FORA,MAT_BC_FORA,"
+               "MAT_CST_EX,MAT_BC_EX,MAT_MVA_INT,MAT_MVA_FORA,MAT_IEST,MAT_QT_CX,MAT_LOCALIZACAO,MAT_EAN,"
+               "MAT_MINIMO,GMAT_ID,MAT_NS,MAT_REPET_NS,MAT_NCM,MAT_TIPOP,MAT_ATIVO,FAB_ID,MAT_BENEFICIO,"
+               "MAT_PNUMBER,MAT_ST_CF,MAT_PPB,MAT_LIVRO_PROD,MAT_PESO,MAT_ORIGEM,USU_ID_C,MAT_MSG_NF,FM_ID,"
+               "MAT_EH_SOFTWARE,MAT_UNID_TRIB,MAT_UNID_TRIB_EQ,MAT_FCI)values(") +
+               valores.join(u',') + u')';
+    if (!Bdfb->ExecSQLList(comandos)) {
+        MostraMensagem(QStringLiteral("Erro ao inserir material."));
+        return false;
+    }
+    TdmoB::atualiza_materiais();
+    panPB->setEnabled(false);
+    Pinta(chkPB, true);
+    if (pm == u'S') Componentes1Click();
+    if (SoCadastrar == u'S') close();
+    return true;
+}
+
+void TfrmEstoque::cmdModificar1Click() {
+    if (!PodeCadastrar()) return;
+    bool pode = true;
+    if (acao == u' ') {
+        pode = consultar();
+        // The consulted product is on display, whether or not it may change.
+        if (pode) {
+            acao = u'C';
+            panForm1->show();
+        }
+    }
+    if (pode && !edtCodigo->text().isEmpty() &&
+        !Bdfb->SelectUmValor(QStringLiteral("select mat_atualizado from materiais") +
+                             Chave(edtCodigo->text()))
+             .trimmed()
+             .isEmpty()) {
+        MostraMensagem(QStringLiteral("Este cadastro é importado do Maker e não pode ser alterado no Zorb."));
+        pode = false;
+    }
+    if (pode) {
+        Desabilita(false);
+        acao = u'A';
+        edtDe->setFocus();
+    }
+    edtDe->setCursorPosition(0);
+    SomenteLeitura(edtCodigo, true);
+    MostraPickers(true);
+    panTi->setEnabled(false);
+    Pinta(cboTI, true);
+    SomenteLeitura(edtGM, true);
+    const int pk = TdmoB::mat_pk(edtCodigo->text());
+    QString tabelaNS;
+    switch (cboNS->currentIndex()) {
+    case 1:
+        tabelaNS = QStringLiteral("NS_COMP");
+        break;
+    case 2:
+        tabelaNS = QStringLiteral("NS_PROD");
+        break;
+    case 3:
+        tabelaNS = QStringLiteral("NS_FAB");
+        break;
+    default:
+        break;
+    }
+    if (!tabelaNS.isEmpty() && pk > 0 &&
+        Bdfb->SelectUmValor(QStringLiteral("select count(*) from ") + tabelaNS +
+                            QStringLiteral(" where mat_pk=") + QString::number(pk))
+                .toInt() > 0) {
+        panNS->setEnabled(false);
+        Pinta(cboNS, true);
+    }
+    panPB->setEnabled(true);
+    chkPB->setPalette(palette());
+    for (QLineEdit* e :
+         {edtF, edtFab, edtU, edtBC_int, edtBC_fora, edtBC_ex, edtMva_int, edtMva_fora, edtDescNcm})
+        SomenteLeitura(e, true);
+    MostraPickersST(true);
+    // Browsing again (nothing shown, or the product may not change): no edit state to offer.
+    if (!pode) {
+        MostraPickers(false);
+        MostraPickersST(false);
+    }
+}
+
+bool TfrmEstoque::alterar() {
+    if (!ValidaProduto()) return false;
+    const QString codigo = edtCodigo->text().trimmed();
+    QString ativo = QStringLiteral("S");
+    if (cboA->currentIndex() != 0) {
+        ativo = QStringLiteral("N");
+        if (TdmoB::SaldoEstoque(TdmoB::mat_pk(codigo)) != Moeda(0)) {
+            MostraMensagem(QStringLiteral(
+                "Esse ítem tem saldo em algum dos estoques e não pode ser colocado como inativo."));
+            return false;
+        }
+    }
+    const QString pm = cboTI->currentIndex() == 1 ? QStringLiteral("S") : QStringLiteral("N");
+    const QString fab = fab_id > 0 ? QString::number(fab_id) : QStringLiteral("null");
+    const QString ppb = cboPPB->currentIndex() == 0 ? QStringLiteral("S") : QString();
+    const QString livro = cboLP->currentIndex() == 1 ? TextoSQL(QStringLiteral("N")) : QStringLiteral("null");
+    const QString software = SoftwareNaGravacao();
+    BaseBahiaNaGravacao(true);
+    Moeda fator;
+    const bool temUT = !edtUT->text().trimmed().isEmpty() && LeMoedaTela(edtUTF->text(), fator) && fator > 0;
+
+    const auto t = [](const char* c, const QString& v) { return QLatin1String(c) + u'=' + v; };
+    QStringList sets = {
+        t("MAT_DESCRICAO", TextoSQL(edtDe->text().trimmed())),
+        t("MAT_DESC_N", TextoSQL(edtDeG->text().trimmed())),
+        t("MAT_DESC_CF", TextoSQL(edtDeCF->text().trimmed())),
+        t("MAT_PM", TextoSQL(pm)),
+        t("MAT_IPI", Numero(edtIPI)),
+        t("MAT_UNID", TextoSQL(edtU->text().trimmed())),
+        t("MAT_NCM", TextoSQL(edtNCM->text())),
+        t("GMAT_ID", QString::number(gm_id)),
+        t("MAT_QT_CX", NumeroSQL(edtQT_CX->text().trimmed().toInt())),
+        t("MAT_OBS", TextoSQL(edtObs->text().trimmed())),
+        t("MAT_LOCALIZACAO", TextoSQL(edtL->text().trimmed())),
+        t("MAT_EAN", TextoSQL(edtEAN->text().trimmed())),
+        t("FM_ID", QString::number(fm_id)),
+        t("FAB_ID", fab),
+        t("MAT_NS", TextoSQL(LeMatNS())),
+        t("MAT_REPET_NS", TextoSQL(LeRepetNS())),
+        t("MAT_PPB", TextoSQL(ppb)),
+        t("MAT_LIVRO_PROD", livro),
+        t("MAT_TIPOP", TextoSQL(QString::number(cboTP->currentIndex()))),
+        t("MAT_MINIMO", NumeroSQL(edtMin->text().trimmed().toInt())),
+        t("MAT_PNUMBER", TextoSQL(edtPN->text().trimmed())),
+        t("MAT_ATIVO", TextoSQL(ativo)),
+        t("MAT_ST_CF", TextoSQL(CodigoST_CF())),
+        t("MAT_PESO", Numero(edtPeso)),
+        t("MAT_ORIGEM", TextoSQL(QString::number(cboO->currentIndex()))),
+        t("MAT_CST_INT", TextoSQL(edtSt_int->text().trimmed())),
+        t("MAT_CST_FORA", TextoSQL(edtSt_fora->text().trimmed())),
+        t("MAT_CST_EX", TextoSQL(QStringLiteral("41"))),
+        t("MAT_RBC_ICMS", Reducao(edtBC_int)),
+        t("MAT_BC_INT", Fracao(edtBC_int)),
+        t("MAT_BC_FORA", Fracao(edtBC_fora)),
+        t("MAT_BC_EX", Fracao(edtBC_ex)),
+        t("MAT_MVA_INT", Fracao(edtMva_int)),
+        t("MAT_MVA_FORA", Fracao(edtMva_fora)),
+        t("MAT_IEST", TextoSQL(edtIEST->text())),
+        t("MAT_BENEFICIO", TextoSQL(chkPB->isChecked() ? QStringLiteral("S") : QStringLiteral("N"))),
+        t("USU_ID_A", QString::number(IdUsuario)),
+        t("MAT_MSG_NF", TextoSQL(edtMsgNf->text().trimmed())),
+        t("MAT_EH_SOFTWARE", TextoOuNulo(software)),
+    };
+    if (temUT) {
+        sets << t("MAT_UNID_TRIB", TextoSQL(edtUT->text().trimmed()));
+        sets << t("MAT_UNID_TRIB_EQ", NumeroSQL(fator.ParaDouble()));
+    }
+    sets << t("MAT_FCI", TextoSQL(edtFci->text().trimmed()));
+    // One transaction, so the obsolete table never keeps a description the product didn't take.
+    QStringList comandos;
+    if (Bdfb->checa_tabela_existe(QStringLiteral("MATERIAL")))
+        comandos << QStringLiteral("update material set ") +
+                        CampoIgualTexto(QStringLiteral("mat_descricao"), edtDe->text().trimmed()) +
+                        Chave(codigo);
+    comandos << QStringLiteral("update materiais set ") + sets.join(u',') + Chave(codigo);
+    if (!Bdfb->ExecSQLList(comandos)) return false;
+    panPB->setEnabled(false);
+    Pinta(chkPB, true);
+    return true;
+}
+
+void TfrmEstoque::cmdOk1Click() {
+    if (acao == u'I') {
+        if (!inserir()) return;
+    } else if (acao == u'A') {
+        if (!alterar()) return;
+    }
+    Desabilita(true);
+    panForm1->show();
+    acao = u'C';
+    if (edtDe->isReadOnly()) MostraPickersST(false);
+    MostraPickers(false);
+}
+
+void TfrmEstoque::cmdC1Click() {
+    Desabilita(true);
+    LimpaCampos();
+    if (SoCadastrar == u'S') close();
+}
+
+void TfrmEstoque::cmdFClick() {
+    reject();
+}
+
+void TfrmEstoque::cmdOClick() {
+    mnu->popup(mapToGlobal(QPoint(320, 90)));
+}
+
+void TfrmEstoque::cboTPClick() {
+    const int p = cboTP->currentIndex();
+    cboTI->setCurrentIndex(p == 2 || p == 3 ? 1 : 0);
+}
+
+void TfrmEstoque::cboNSChange() {
+    const bool fabricante = cboNS->currentIndex() == 3;
+    PosicionaRNS(fabricante);
+    if (fabricante) cboRNS->setCurrentIndex(0);
+}
+
+void TfrmEstoque::edtNCMChange() {
+    const QString digitos = SoNumeros(edtNCM->text());
+    if (digitos.size() == 8)
+        edtDescNcm->setText(Bdfb->Select_Campo(QStringLiteral("NCM_DESCRICAO"), QStringLiteral("NCM"),
+                                               QStringLiteral("NCM_ID"), digitos.toInt()));
+    else
+        edtDescNcm->clear();
+}
+
+void TfrmEstoque::cmdUClick() {
+    QString id;
+    const RetornoLocaliza r = Localiza2Texto(
+        id, Bdfb->FDCon, QStringLiteral("UN_ID"), QStringLiteral("UN_NOME"),
+        QStringLiteral("select * from unidade_m"), QStringLiteral("Selecione a Unidade de Medida:"), true);
+    if (r == u'C') CadastroUnidades();
+    if (!id.isEmpty() && id != QLatin1String("0")) edtU->setText(id);
+}
+
+void TfrmEstoque::cmdFamClick() {
+    int id = 0;
+    Localiza2(id, Bdfb->FDCon, QStringLiteral("fm_ID"), QStringLiteral("fm_NOME"),
+              QStringLiteral("select fm_id,fm_nome from fmaterial"),
+              QStringLiteral("Selecione a Família de Materiais"), false);
+    if (id == 0) return;
+    fm_id = id;
+    edtF->setText(Bdfb->Select_Campo(QStringLiteral("FM_NOME"), QStringLiteral("FMATERIAL"),
+                                     QStringLiteral("FM_ID"), id));
+}
+
+void TfrmEstoque::cmdGMClick() {
+    if (edtDe->isReadOnly()) return;
+    const QString nome = Localiza(Bdfb->FDCon, QStringLiteral("GMAT_NOME"), QStringLiteral("GMAT_NOME"),
+                                  QStringLiteral("select GMAT_NOME from GRUPO_MATERIAL order by gMAT_NOME"),
+                                  QStringLiteral("Escolha o Grupo de Materiais:"));
+    if (nome.isEmpty() || nome == QLatin1String("0")) return;
+    edtGM->setText(nome);
+    gm_id = Bdfb->SelectUmValor(QStringLiteral("select gmat_id from grupo_material where gmat_nome=") +
+                                TextoSQL(nome))
+                .toInt();
+}
+
+void TfrmEstoque::cmdFabClick() {
+    int id = 0;
+    Localiza2(id, Bdfb->FDCon, QStringLiteral("fab_ID"), QStringLiteral("fab_NOME"),
+              QStringLiteral("select fab_id,fab_nome from fabricante"),
+              QStringLiteral("Selecione o Fabricante"), false);
+    if (id == 0) return;
+    fab_id = id;
+    edtFab->setText(Bdfb->Select_Campo(QStringLiteral("FAB_NOME"), QStringLiteral("FABRICANTE"),
+                                       QStringLiteral("FAB_ID"), id));
+}
+
+void TfrmEstoque::cmdNCMClick() {
+    if (edtNCM->isReadOnly()) return;
+    int ncm = 0;
+    if (EscolheNCM(ncm)) edtNCM->setText(MascaraNCM(ncm));
+}

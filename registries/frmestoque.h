@@ -1,0 +1,234 @@
+#pragma once
+// The product registry (MATERIAIS): consult, step through the codes, insert and change one product at
+// a time, with the pickers of the form and the side menu "Outras...". Other screens open it to show one
+// product (Mat_Consulta + cmdConsClick) or to register one on the spot (cmdNovo1Click + SoCadastrar).
+#include "core/moeda.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TfrmTopo;
+
+// Names of the per-company switches of this screen (ZORB_INSTALACAO.INI, [Interruptores]).
+inline const QString InterruptorSerieAlfa = QStringLiteral("SerieProdutosAlfa");
+inline const QString InterruptorPlanilhaParceiro = QStringLiteral("PlanilhaParceiro");
+inline const QString InterruptorCadastroUmComputador = QStringLiteral("CadastroProdutoUmComputador");
+inline const QString InterruptorSemIPISaida = QStringLiteral("SemIPISaida");
+
+// Installation data beside the switches, section [Produtos]: the one computer that may register
+// products, and the partner of the two partner-sheet items.
+struct DadosParceiro {
+    QString Nome;
+    QString PrefixoFamilia; // two letters and a hyphen
+    std::vector<int> FamiliasAcabados;
+    QString Armazem;
+};
+DadosParceiro LeDadosParceiro();
+QString ComputadorCadastroProdutos();
+
+// The coupon tax code of a position of cboST, and the position of a code (-1 for an unknown one).
+QString CodigoST_CF(int posicao);
+int PosicaoST_CF(const QString& codigo);
+// A currency number as the screen writes it: decimal comma, no trailing zeros ("58,5366", "100").
+QString TextoMoedaTela(Moeda valor);
+// A number typed on the screen as currency (comma or point); false when it is no number.
+bool LeMoedaTela(const QString& texto, Moeda& valor);
+// NCM prefix of recorded media, where the software choice matters.
+bool NcmDeMidia(const QString& ncm);
+
+class TfrmEstoque : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmEstoque(QWidget* pai = nullptr);
+    ~TfrmEstoque() override;
+
+    // ' ' nothing shown, 'C' consulted, 'I' inserting, 'A' changing.
+    QChar acao = u' ';
+    int gm_id = 0;
+    int fm_id = 0;
+    int fab_id = 0;
+    // 'S' when another screen opened the form only to register or show one product.
+    QChar SoCadastrar = u'N';
+    // Code the next consult shows without asking; emptied by that consult.
+    QString Mat_Consulta;
+
+    bool consultar();
+    bool inserir();
+    bool alterar();
+    bool ValidaProduto();
+    void LimpaCampos();
+    void Desabilita(bool Value);
+    QString CodigoST_CF() const;
+
+    void FormActivate();
+    void cmdConsClick();
+    void cmdNovo1Click();
+    void cmdModificar1Click();
+    void cmdOk1Click();
+    void cmdC1Click();
+    void cmdFClick();
+    void cmdAClick();
+    void cmdPClick();
+    void cmdOClick();
+    void cboTPClick();
+    void cboNSChange();
+    void edtNCMChange();
+    void cmdUClick();
+    void cmdFamClick();
+    void cmdGMClick();
+    void cmdFabClick();
+    void cmdNCMClick();
+    void cmdST_intClick();
+    void cmdST_foraClick();
+    void cmdST_exClick();
+
+    // "Outras..."
+    void FamliasdeProdutos1Click();
+    void Componentes1Click();
+    void GruposdeMateriais1Click();
+    void DescriesSecundrias1Click();
+    void PlanilhaParceiro1Click();
+    void PlanilhaParceiroCadastro1Click();
+    void VerificatributaoSergipe1Click();
+    void VerificamovimentaaoSergipe1Click();
+    void VerificatributaoBahia1Click();
+
+    // New-product tax fields by state and CONFIG.PRO_COM_REDUCAO.
+    void DefaultsTributarios();
+    // Save-time rules shared by insert and change.
+    void BaseBahiaNaGravacao(bool naAlteracao);
+    // MAT_EH_SOFTWARE to store: "S" or empty for null.
+    QString SoftwareNaGravacao();
+
+    TfrmTopo* frmTopo;
+    QPushButton* cmdCons;
+    QPushButton* cmdNovo1;
+    QPushButton* cmdModificar1;
+    QPushButton* cmdO;
+    QPushButton* cmdF;
+    QPushButton* cmdOk1;
+    QPushButton* cmdC1;
+    QWidget* panForm1;
+    QLineEdit* edtF;
+    QPushButton* cmdFam;
+    QLineEdit* edtCodigo;
+    QWidget* panTP;
+    QComboBox* cboTP;
+    QWidget* panTi;
+    QComboBox* cboTI;
+    QLineEdit* edtDe;
+    QLineEdit* edtU;
+    QPushButton* cmdU;
+    QWidget* panA;
+    QComboBox* cboA;
+    QTabWidget* pg;
+    QWidget* pag1;
+    QWidget* pag2;
+    QWidget* pag3;
+    QPushButton* cmdA;
+    QPushButton* cmdP;
+    // pag1
+    QLineEdit* edtNCM;
+    QPushButton* cmdNCM;
+    QLineEdit* edtDescNcm;
+    QWidget* panSoftware;
+    QComboBox* cboSoftware;
+    QWidget* panNS;
+    QComboBox* cboNS;
+    QWidget* panRNS;
+    QComboBox* cboRNS;
+    QLabel* labRNS;
+    QLineEdit* edtDeG;
+    QLineEdit* edtPN;
+    QLineEdit* edtDeCF;
+    QLineEdit* edtMsgNf;
+    QLineEdit* edtFci;
+    QLineEdit* edtFab;
+    QPushButton* cmdFab;
+    // pag2
+    QWidget* panO;
+    QComboBox* cboO;
+    QLineEdit* edtIPI;
+    QWidget* panPPB;
+    QComboBox* cboPPB;
+    QWidget* panPB;
+    QCheckBox* chkPB;
+    QLabel* labCST;
+    QLineEdit* edtSt_int;
+    QPushButton* cmdST_int;
+    QLineEdit* edtSt_fora;
+    QPushButton* cmdST_fora;
+    QLineEdit* edtSt_ex;
+    QPushButton* cmdST_ex;
+    QLineEdit* edtBC_int;
+    QLineEdit* edtBC_fora;
+    QLineEdit* edtBC_ex;
+    QLineEdit* edtMva_int;
+    QLineEdit* edtMva_fora;
+    QLineEdit* edtIEST;
+    QWidget* panST;
+    QComboBox* cboST;
+    QLineEdit* edtUT;
+    QLineEdit* edtUTF;
+    // pag3
+    QLineEdit* edtQT_CX;
+    QLineEdit* edtMin;
+    QLineEdit* edtEAN;
+    QWidget* panLP;
+    QComboBox* cboLP;
+    QLineEdit* edtPeso;
+    QLineEdit* edtL;
+    QLineEdit* edtGM;
+    QPushButton* cmdGM;
+    QLineEdit* edtObs;
+    QLabel* labUsuC;
+    QLabel* labUsuA;
+    // "Outras..."
+    QMenu* mnu;
+    QAction* FamliasdeProdutos1;
+    QAction* Componentes1;
+    QAction* GruposdeMateriais1;
+    QAction* DescriesSecundrias1;
+    QAction* VerificatributaoSergipe1;
+    QAction* VerificamovimentaaoSergipe1;
+    QAction* VerificatributaoBahia1;
+    QAction* PlanilhaParceiro1;
+    QAction* PlanilhaParceiroCadastro1;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void MontaTela();
+    void FormCreate();
+    void Liga();
+    template <typename Metodo> void Protegido(Metodo metodo);
+    // Refusal with the focus on the control at fault (and its page brought to the front).
+    bool Recusa(const QString& mensagem, QWidget* foco, QWidget* pagina = nullptr);
+    bool PodeCadastrar();
+    void Pinta(QWidget* w, bool prata);
+    void SomenteLeitura(QLineEdit* e, bool somente);
+    void MostraPickers(bool mostra);
+    void MostraPickersST(bool mostra);
+    void PosicionaRNS(bool visivel);
+    void EscolheST(QLineEdit* codigo, QLineEdit* base, QLineEdit* margem, bool exterior);
+    void ConsultaCodigo(const QString& codigo);
+    QString LeMatNS() const;
+    QString LeRepetNS() const;
+    bool ativado_ = false;
+    // Combo boxes with the panels that enable them.
+    std::vector<std::pair<QWidget*, QWidget*>> paineis_;
+};

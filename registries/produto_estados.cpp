@@ -1,0 +1,373 @@
+#include "registries/produto_estados.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/ncmestados.h"
+#include "core/numerosdatas.h"
+#include "core/servicossistema.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "registries/frmestoque.h"
+#include "taxrules/cfop_nota.h"
+#include "taxrules/tributacao_estados.h"
+
+#include <QDate>
+
+namespace {
+
+const QString SemNcm = QStringLiteral("0000.00.00");
+
+QString Esq(const QString& t, int n) {
+    return PreencheDireita(t, n, u' ');
+}
+
+QString Dir(const QString& t, int n) {
+    return PreencheEsquerda(u' ', t, n);
+}
+
+QString Quatro(double v) {
+    return FormataValor4Virgula(v);
+}
+
+QString Duas(double v) {
+    return FormataValorVirgula(v);
+}
+
+QString Moe(double v) {
+    return TextoMoedaTela(Moeda::DeDouble(v));
+}
+
+// Percent figures compared at the four decimals the screens keep.
+bool Difere(double a, double b) {
+    return Moeda::DeDouble(a) != Moeda::DeDouble(b);
+}
+
+void Atualiza(const QString& campoIgualValor, int pk) {
+    Bdfb->ExecSQL(QStringLiteral("update materiais set ") + campoIgualValor +
+                  QStringLiteral(" where mat_pk=") + QString::number(pk));
+}
+
+// One product of a report with its legal values and what differs.
+struct Produto {
+    int pk = 0;
+    QString id, descricao, ncm, stcf, cstInt, cstFora, cstEx;
+    double bcInt = 0, bcFora = 0, bcEx = 0, rbc = 0, ipi = 0;
+    QString lCst, lCstFora, lStcf;
+    double lBc = 0, lBcFora = 0, lRbc = 0, ipiEsperado = 0;
+    QString tags;
+};
+
+struct Totais {
+    int diferencas = 0, total = 0, semTipi = 0, semCest = 0;
+};
+
+QString Cest(const QString& ncm, Totais& t) {
+    const QString cest = TdmoB::BuscaCEST(ncm, 21);
+    if (cest.startsWith(u'*')) ++t.semCest;
+    return cest;
+}
+
+void Corrige(const Produto& p, bool bahia) {
+    if (p.ncm != SemNcm) {
+        if (p.cstInt != p.lCst) Atualiza(CampoIgualTexto(QStringLiteral("mat_cst_int"), p.lCst), p.pk);
+        if (p.cstFora != p.lCstFora)
+            Atualiza(CampoIgualTexto(QStringLiteral("mat_cst_fora"), p.lCstFora), p.pk);
+        if (Difere(p.bcInt * 100, p.lBc))
+            Atualiza(CampoIgualNumero(QStringLiteral("mat_bc_int"), p.lBc * 0.01), p.pk);
+        if (bahia && Difere(p.rbc, p.lRbc))
+            Atualiza(CampoIgualNumero(QStringLiteral("mat_rbc_icms"), p.lRbc), p.pk);
+        if (Difere(p.bcFora * 100, p.lBcFora))
+            Atualiza(CampoIgualNumero(QStringLiteral("mat_bc_fora"), p.lBcFora * 0.01), p.pk);
+        if (p.stcf != p.lStcf) Atualiza(CampoIgualTexto(QStringLiteral("mat_st_cf"), p.lStcf), p.pk);
+    }
+    if (p.cstEx != QLatin1String("41")) Atualiza(QStringLiteral("mat_cst_ex=\"41\""), p.pk);
+    if (p.bcEx != 0) Atualiza(QStringLiteral("mat_bc_ex=0"), p.pk);
+    if (bahia && p.ipiEsperado >= 0 && Arredonda(p.ipi) != Arredonda(p.ipiEsperado))
+        Atualiza(QStringLiteral("mat_ipi=") + NumeroSQL(p.ipiEsperado), p.pk);
+}
+
+Produto LeProduto(TNQuery& q) {
+    Produto p;
+    const auto t = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
+    const auto d = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsFloat(); };
+    p.pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
+    p.id = t("MAT_ID");
+    p.descricao = t("MAT_DESCRICAO");
+    p.ncm = t("MAT_NCM");
+    p.stcf = t("MAT_ST_CF");
+    p.cstInt = t("MAT_CST_INT").trimmed();
+    p.cstFora = t("MAT_CST_FORA").trimmed();
+    p.cstEx = t("MAT_CST_EX").trimmed();
+    p.bcInt = d("MAT_BC_INT");
+    p.bcFora = d("MAT_BC_FORA");
+    p.bcEx = d("MAT_BC_EX");
+    return p;
+}
+
+void Tag(Produto& p, bool difere, const QString& tag) {
+    if (difere) p.tags += tag;
+}
+
+QStringList Relatorio(const QStringList& cabecalho, const QStringList& comTags, const QStringList& semTags,
+                      const QStringList& totais) {
+    QStringList r = cabecalho;
+    r << comTags << QString() << semTags << QString() << totais;
+    return r;
+}
+
+} // namespace
+
+bool AutorizaCorrecoesSilencioso() {
+    const QString codigo = GeraCodigoSenhaDinamica();
+    const QString resposta =
+        PedeSenha(QStringLiteral("Digite a Senha\r(Código ") + codigo + QStringLiteral("):"), u'*');
+    return !resposta.isEmpty() && resposta == CalculaSenhaDinamica(codigo);
+}
+
+QStringList VerificaTributacaoSergipe(bool corrige) {
+    const QStringList cabecalho = {
+        QStringLiteral(
+            "                                                               |-------------BANCO DE "
+            "DADOS-------------|         |---------------LEGISLAÇÃO---------------|"),
+        QStringLiteral(
+            "                                                               CST  CST  CST   BASE CAL   "
+            "BASE  BC  CF            CST  CST  CST   BASE CAL   BASE  BC  CF"),
+        QStringLiteral(
+            "Codigo               Descricao                      NCM        INTE FORA EXTE   INTERNA   "
+            "FORA  EX  CUPOM         INTE FORA EXTE   INTERNA   FORA  EX  CUPOM ALQ. INTERNA CEST"),
+    };
+    QStringList comTags, semTags;
+    std::vector<Produto> corrigir;
+    Totais t;
+    TNQuery q(QStringLiteral(
+        "select mat_pk,mat_id,mat_descricao,mat_ncm,mat_st_cf,mat_cst_int,mat_cst_fora,mat_cst_ex,"
+        "mat_bc_int,mat_bc_fora,mat_eh_software,mat_bc_ex from materiais order by mat_ncm,mat_id"));
+    for (; !q.Eof(); q.Next()) {
+        Produto p = LeProduto(q);
+        const bool software = q.FieldByName(QStringLiteral("MAT_EH_SOFTWARE")).AsString() == u'S';
+        double ipiTipi = 0;
+        TdmoB::TributaSE(p.ncm, p.lCst, p.lBc, p.lStcf, p.lCstFora, p.lBcFora, software, ipiTipi);
+        const QString aliquota =
+            NcmCargaReduzidaSE(p.ncm, DataHoraServidor.date()) ? QStringLiteral("12") : QStringLiteral("19");
+        Tag(p, p.cstInt != p.lCst, TagCstInt);
+        Tag(p, p.cstFora != p.lCstFora, TagCstFora);
+        Tag(p, p.cstEx != QLatin1String("41"), TagCstEx);
+        Tag(p, Difere(p.bcInt * 100, p.lBc), TagBaseInt);
+        Tag(p, Difere(p.bcFora * 100, p.lBcFora), TagBaseFora);
+        Tag(p, p.bcEx != 0, TagBaseEx);
+        Tag(p, p.stcf != p.lStcf, TagStCf);
+        if (!TdmoB::NcmExisteTipi(p.ncm)) {
+            p.tags += TagNcmInexistente;
+            ++t.semTipi;
+        }
+        const QString cest = Cest(p.ncm, t);
+        ++t.total;
+        QString linha =
+            Esq(p.id, 20) + u' ' + Esq(p.descricao, 30) + u' ' + p.ncm + QStringLiteral("  ") + p.cstInt +
+            QStringLiteral("   ") + p.cstFora + QStringLiteral("   ") + p.cstEx + QStringLiteral("   ") +
+            Dir(Quatro(p.bcInt * 100), 8) + u' ' + Dir(Duas(p.bcFora * 100), 6) + u' ' +
+            Dir(Moe(p.bcEx * 100), 3) + QStringLiteral("  ") + PreencheDireita(p.stcf + u' ', 8, u'-') +
+            QStringLiteral("---->  ") + p.lCst + QStringLiteral("   ") + p.lCstFora +
+            QStringLiteral("   41   ") + Dir(Quatro(p.lBc), 8) + u' ' + Dir(Duas(p.lBcFora), 6) +
+            QStringLiteral("   0  ") + Esq(p.lStcf, 7) + QString(9, u' ') + aliquota + u' ' + cest;
+        if (p.tags.isEmpty()) {
+            semTags << linha;
+            continue;
+        }
+        ++t.diferencas;
+        comTags << linha + QStringLiteral(" Diferenças: ") + p.tags;
+        corrigir.push_back(p);
+    }
+    if (corrige)
+        for (const Produto& p : corrigir)
+            Corrige(p, false);
+    return Relatorio(
+        cabecalho, comTags, semTags,
+        {QStringLiteral("Quantidade de ítens com diferença: ") + QString::number(t.diferencas),
+         QStringLiteral("Quantidade total de ítens:         ") + QString::number(t.total),
+         QStringLiteral("Ítens com NCM não encontrado na TIPI:  ") + QString::number(t.semTipi),
+         QStringLiteral("Ítens sem CEST definido:               ") + QString::number(t.semCest)});
+}
+
+QStringList VerificaTributacaoBahia(bool corrige) {
+    const QStringList cabecalho = {
+        QStringLiteral(
+            "                                                               |-------------------BANCO DE "
+            "DADOS-------------------------------|         "
+            "|--------------------LEGISLAÇÃO-------------------------------|"),
+        QStringLiteral(
+            "                                                               CST  CST  CST   BASE CAL   "
+            "BASE  BC   REDUCAO CF              ICMS         CST  CST  CST   BASE CAL   BASE  BC   "
+            "REDUCAO CF"),
+        QStringLiteral(
+            "Codigo               Descricao                      NCM        INTE FORA EXTE   INTERNA   "
+            "FORA  EX  BASE CAL CUPOM  % IPI EFETIVO         INTE FORA EXTE   INTERNA   FORA  EX  BASE "
+            "CAL CUPOM % IPI CEST"),
+    };
+    QStringList comTags, semTags, inexistentes;
+    std::vector<Produto> corrigir;
+    Totais t;
+    const bool antesPPB = DataHoraServidor.date() < QDate(2020, 4, 1);
+    TNQuery q(QStringLiteral(
+        "select mat_pk,mat_id,mat_descricao,mat_ncm,mat_st_cf,mat_cst_int,mat_cst_fora,mat_cst_ex,"
+        "mat_bc_int,mat_bc_fora,mat_bc_ex,mat_rbc_icms,mat_eh_software,mat_ipi,mat_origem,mat_pm,"
+        "mat_ppb from materiais order by mat_ncm,mat_id"));
+    for (; !q.Eof(); q.Next()) {
+        Produto p = LeProduto(q);
+        const auto texto = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
+        p.rbc = q.FieldByName(QStringLiteral("MAT_RBC_ICMS")).AsFloat();
+        p.ipi = q.FieldByName(QStringLiteral("MAT_IPI")).AsFloat();
+        const bool software = texto("MAT_EH_SOFTWARE") == u'S';
+        TdmoB::TributaBA(p.ncm, p.descricao, p.lCst, p.lBc, p.lStcf, p.lCstFora, p.lBcFora, p.lRbc, software,
+                         p.ipiEsperado);
+        const QString origem = texto("MAT_ORIGEM").trimmed();
+        const bool naTipi = TdmoB::NcmExisteTipi(p.ncm);
+        if (naTipi && origem != QLatin1String("1") && origem != QLatin1String("6")) {
+            if (texto("MAT_PM") == u'N')
+                p.ipiEsperado = 0;
+            else if (texto("MAT_PM") == u'S' && texto("MAT_PPB") == u'S' && antesPPB)
+                p.ipiEsperado = 0;
+        }
+        Tag(p, p.cstInt != p.lCst, TagCstInt);
+        Tag(p, p.cstFora != p.lCstFora, TagCstFora);
+        Tag(p, p.cstEx != QLatin1String("41"), TagCstEx);
+        Tag(p, Quatro(p.bcInt * 100) != Quatro(p.lBc), TagBaseInt);
+        Tag(p, Moe(p.rbc) != Moe(p.lRbc), TagRedBC);
+        Tag(p, Difere(p.bcFora * 100, p.lBcFora), TagBaseFora);
+        Tag(p, p.bcEx != 0, TagBaseEx);
+        Tag(p, p.stcf != p.lStcf, TagStCf);
+        if (!naTipi) {
+            p.tags += TagNcmInexistente;
+            ++t.semTipi;
+            if (!inexistentes.contains(p.ncm)) inexistentes << p.ncm;
+        }
+        Tag(p, Arredonda(p.ipi) != Arredonda(p.ipiEsperado), TagAlIpi);
+        const QString cest = Cest(p.ncm, t);
+        ++t.total;
+        // No source for the effective ICMS: the column prints 0.
+        const QString linha =
+            Esq(p.id, 20) + u' ' + Esq(p.descricao, 30) + u' ' + p.ncm + QStringLiteral("  ") + p.cstInt +
+            QStringLiteral("   ") + p.cstFora + QStringLiteral("   ") + p.cstEx + QStringLiteral("   ") +
+            Dir(Quatro(p.bcInt * 100), 8) + u' ' + Dir(Duas(p.bcFora * 100), 6) + u' ' +
+            Dir(Moe(p.bcEx * 100), 3) + QStringLiteral("  ") + Dir(Quatro(p.rbc), 8) + QStringLiteral("  ") +
+            Esq(p.stcf, 4) + u' ' + u' ' + Dir(Moe(p.ipi), 5) + u' ' + Dir(Moe(0), 8) +
+            QStringLiteral("   ---->  ") + p.lCst + QStringLiteral("   ") + p.lCstFora +
+            QStringLiteral("   41   ") + Dir(Quatro(p.lBc), 8) + u' ' + Dir(Duas(p.lBcFora), 6) +
+            QStringLiteral("   0  ") + Dir(Quatro(p.lRbc), 8) + u' ' + Esq(p.lStcf, 5) + u' ' +
+            Dir(Moe(p.ipiEsperado), 5) + u' ' + cest;
+        if (p.tags.isEmpty()) {
+            semTags << linha;
+            continue;
+        }
+        ++t.diferencas;
+        comTags << linha + QStringLiteral(" Diferenças: ") + p.tags;
+        corrigir.push_back(p);
+    }
+    if (corrige)
+        for (const Produto& p : corrigir)
+            Corrige(p, true);
+    QStringList totais = {
+        QStringLiteral("Quantidade de ítens com diferença:     ") + QString::number(t.diferencas),
+        QStringLiteral("Quantidade total de ítens:             ") + QString::number(t.total),
+        QStringLiteral("Ítens com NCM não encontrado na TIPI:  ") + QString::number(t.semTipi),
+        QStringLiteral("Ítens sem CEST definido:               ") + QString::number(t.semCest),
+        QString(),
+        QStringLiteral("NCMs Inexistentes"),
+        QString()};
+    return Relatorio(cabecalho, comTags, semTags, totais + inexistentes);
+}
+
+QStringList VerificaMovimentacaoSergipe() {
+    QStringList r;
+    int marcados = 0, total = 0;
+    TNQuery q(QStringLiteral(
+        "select i.itn_id,n.not_id,n.not_num,n.not_dh,n.not_uf,i.itn_cfop,i.mat_id,i.mat_descricao,m.mat_ncm,"
+        "m.mat_eh_software,i.cst_id,n.not_lan_emi,i.itn_icms,i.itn_bc_icms,i.itn_vicms,"
+        "i.itn_quant*i.itn_prven as valor from notas n join itemns i on i.not_id=n.not_id "
+        "join materiais m on m.mat_id=i.mat_id where n.not_dh>=\"10/01/2013\" and n.not_situacao=\"N\" "
+        "and n.not_dh_c is null order by n.not_dh"));
+    for (; !q.Eof(); q.Next()) {
+        ++total;
+        const auto texto = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
+        const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
+        QString cst, stcf, cstFora;
+        double bc = 0, bcFora = 0, ipiTipi = 0;
+        const int aliquota = TdmoB::TributaSE(texto("MAT_NCM"), cst, bc, stcf, cstFora, bcFora,
+                                              texto("MAT_EH_SOFTWARE") == u'S', ipiTipi);
+        if (cfop != 2101 && cfop != 2102 && cfop != 2151 && cfop != 2152 && cfop != 2403 && cfop != 2409)
+            continue;
+        const QString cstItem = texto("CST_ID");
+        const QString origem = cstItem.left(1);
+        const QString codigo = cstItem.mid(1, 2);
+        const int itn = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+        const int nota = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+        QString marca;
+        QString update;
+        if (cst == QLatin1String("60") && codigo != QLatin1String("60")) {
+            const int novo = cfop == 2152 ? 2409 : cfop == 2102 ? 2403 : cfop;
+            update = CampoIgualTexto(QStringLiteral("cst_id"), origem + QStringLiteral("60")) +
+                     QStringLiteral(",itn_cfop=") + QString::number(novo) +
+                     QStringLiteral(",itn_icms=0,itn_bc_icms=0,itn_vicms=0");
+            marca = QStringLiteral(" sim ");
+        } else if (cst == QLatin1String("00") && cstFora == QLatin1String("00") &&
+                   codigo == QLatin1String("60")) {
+            const int novo = cfop == 2409 ? 2152 : cfop == 2403 ? 2102 : cfop;
+            const bool importado = origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8';
+            const Moeda taxa = importado ? Moeda(4) : Moeda(aliquota);
+            const Moeda valor = q.FieldByName(QStringLiteral("VALOR")).AsMoeda();
+            update = CampoIgualTexto(QStringLiteral("cst_id"), origem + QStringLiteral("00")) +
+                     QStringLiteral(",itn_cfop=") + QString::number(novo) + u',' +
+                     CampoIgualNumero(QStringLiteral("itn_icms"), taxa.ParaDouble()) + u',' +
+                     CampoIgualNumero(QStringLiteral("itn_bc_icms"), valor.ParaDouble()) + u',' +
+                     CampoIgualNumero(QStringLiteral("itn_vicms"), (valor * taxa / Moeda(100)).ParaDouble());
+            marca = QStringLiteral(" sim1 ");
+        } else if (cst != QLatin1String("60") && codigo != cstFora) {
+            marca = QStringLiteral(" sim ");
+        }
+        if (marca.isEmpty()) continue;
+        ++marcados;
+        r << Dir(texto("NOT_NUM"), 9) + u' ' + Esq(texto("NOT_DH"), 10) + u' ' + texto("NOT_UF") + u' ' +
+                 QString::number(cfop) + u' ' + Esq(texto("MAT_ID"), 20) + u' ' +
+                 Esq(texto("MAT_DESCRICAO"), 30) + u' ' + texto("MAT_NCM") + QStringLiteral("  ") + cstItem +
+                 QStringLiteral("  ") + cst + QStringLiteral("  ") + cstFora + QStringLiteral("  ") +
+                 texto("NOT_LAN_EMI") + QStringLiteral("  ") + texto("ITN_ICMS") + QStringLiteral("  ") +
+                 texto("ITN_BC_ICMS") + QStringLiteral("  ") + texto("ITN_VICMS") + QStringLiteral("  ") +
+                 marca;
+        if (update.isEmpty()) continue;
+        Bdfb->ExecSQL(QStringLiteral("update itemns set ") + update + QStringLiteral(" where itn_id=") +
+                      QString::number(itn));
+        const QString n = QString::number(nota);
+        Bdfb->ExecSQL(
+            QStringLiteral("update notas set not_bc_icms=(select coalesce(sum(itn_bc_icms),0) from itemns "
+                           "where not_id=") +
+            n + QStringLiteral("),not_v_icms=(select coalesce(sum(itn_vicms),0) from itemns where not_id=") +
+            n + QStringLiteral(") where not_id=") + n);
+    }
+    r << QStringLiteral("Quantidade de ítens com diferença: ") + QString::number(marcados)
+      << QStringLiteral("Quantidade total de ítens:         ") + QString::number(total);
+
+    TNQuery notas(
+        QStringLiteral("select not_id,fis_cfop,not_cfop_txt from notas where not_dh>\"10/1/2013\""));
+    for (; !notas.Eof(); notas.Next()) {
+        const int id = notas.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+        const QString chave = QString::number(id);
+        const QString antigoTexto = notas.FieldByName(QStringLiteral("NOT_CFOP_TXT")).AsString();
+        const QString novoTexto = TdmoB::acha_texto_cfop_NF(id);
+        if (novoTexto != antigoTexto) {
+            Bdfb->ExecSQL(QStringLiteral("update notas set ") +
+                          CampoIgualTexto(QStringLiteral("not_cfop_txt"), novoTexto) +
+                          QStringLiteral(" where not_id=") + chave);
+            MostraMensagem(chave + u' ' + novoTexto + u' ' + antigoTexto);
+        }
+        const QString antigoCfop = notas.FieldByName(QStringLiteral("FIS_CFOP")).AsString();
+        const QString novoCfop = QString::number(TdmoB::Primeiro_CFOP_NF(id));
+        if (novoCfop != antigoCfop) {
+            Bdfb->ExecSQL(QStringLiteral("update notas set fis_cfop=") + novoCfop +
+                          QStringLiteral(" where not_id=") + chave);
+            MostraMensagem(chave + u' ' + novoCfop + u' ' + antigoCfop);
+        }
+    }
+    return r;
+}

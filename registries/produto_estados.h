@@ -1,0 +1,29 @@
+#pragma once
+// The state tax checks of the product registry's menu: every product against the Sergipe or Bahia
+// rules (a fixed-width report, corrections only with the operator's authorisation), and the entry-note
+// items of Sergipe rewritten at once by the substitution rule.
+#include <QString>
+#include <QStringList>
+
+// The 11-character difference tags of the product reports.
+inline const QString TagCstInt = QStringLiteral("CST INT,   ");
+inline const QString TagCstFora = QStringLiteral("CST FORA,  ");
+inline const QString TagCstEx = QStringLiteral("CST EX,    ");
+inline const QString TagBaseInt = QStringLiteral("BASE INT,  ");
+inline const QString TagRedBC = QStringLiteral("Red BC,    ");
+inline const QString TagBaseFora = QStringLiteral("BASE FORA, ");
+inline const QString TagBaseEx = QStringLiteral("BASE EX,   ");
+inline const QString TagStCf = QStringLiteral("ST CF,     ");
+inline const QString TagNcmInexistente = QStringLiteral("NCM INEXIS,");
+inline const QString TagAlIpi = QStringLiteral("AL IPI,    ");
+
+// The operator-authorisation prompt that decides whether a check corrects; a wrong or empty answer is
+// no error here, just a report without corrections.
+bool AutorizaCorrecoesSilencioso();
+
+// The report lines; with `corrige` each product that got tags is corrected, one statement at a time.
+QStringList VerificaTributacaoSergipe(bool corrige);
+QStringList VerificaTributacaoBahia(bool corrige);
+// Rewrites the interstate entry items of confirmed notes since October 2013 that disagree with the
+// Sergipe substitution rule, and the notes' CFOP texts; returns the report.
+QStringList VerificaMovimentacaoSergipe();

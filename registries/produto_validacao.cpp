@@ -1,0 +1,248 @@
+// The checks a product passes before it is saved, and every tax decision of the registry: the new
+// product's defaults, the Bahia and Sergipe rewrites, the software flag and the situation-code pickers.
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/formularios.h"
+#include "core/ncmestados.h"
+#include "core/textos.h"
+#include "core/varglobal.h"
+#include "registries/frmcst.h"
+#include "registries/frmestoque.h"
+#include "shell/instalacao.h"
+#include "taxrules/tributacao_estados.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <array>
+
+namespace {
+
+const std::array<const char*, 9> CodigosST = {"",   "0700", "1200", "1700",   "1800",
+                                              "FF", "II",   "NN",   "S05,00%"};
+
+} // namespace
+
+QString CodigoST_CF(int posicao) {
+    if (posicao < 0 || posicao >= int(CodigosST.size())) return {};
+    return QLatin1String(CodigosST[posicao]);
+}
+
+int PosicaoST_CF(const QString& codigo) {
+    for (int i = 0; i < int(CodigosST.size()); ++i)
+        if (codigo == QLatin1String(CodigosST[i])) return i;
+    return -1;
+}
+
+QString TextoMoedaTela(Moeda valor) {
+    QString texto = valor.Texto(4);
+    while (texto.contains(u'.') && texto.endsWith(u'0'))
+        texto.chop(1);
+    if (texto.endsWith(u'.')) texto.chop(1);
+    return texto.replace(u'.', u',');
+}
+
+bool LeMoedaTela(const QString& texto, Moeda& valor) {
+    return Moeda::DeTexto(texto.trimmed(), valor);
+}
+
+bool NcmDeMidia(const QString& ncm) {
+    const QString prefixo = SoNumeros(ncm).left(5);
+    return prefixo == QLatin1String("85232") || prefixo == QLatin1String("85234");
+}
+
+QString TfrmEstoque::CodigoST_CF() const {
+    return ::CodigoST_CF(cboST->currentIndex());
+}
+
+bool TfrmEstoque::ValidaProduto() {
+    if (edtDe->text().trimmed().isEmpty())
+        return Recusa(QStringLiteral("O preenchimento do campo Descrição é obrigatório. "), edtDe);
+    Moeda ipi;
+    if (!LeMoedaTela(edtIPI->text(), ipi) || ipi < Moeda(0) || ipi > Moeda(100))
+        return Recusa(QStringLiteral("IPI Inválido."), edtIPI, pag2);
+    if (InterruptorEmpresa(InterruptorSemIPISaida, CNPJEmpresa) && ipi > Moeda(0)) {
+        edtIPI->setText(QStringLiteral("0"));
+        return Recusa(QStringLiteral("O IPI % de Saída não pode ser definido para esta empresa."), edtIPI,
+                      pag2);
+    }
+    bool ok = false;
+    const int minimo = edtMin->text().trimmed().toInt(&ok);
+    if (!ok || minimo < 0) return Recusa(QStringLiteral("Estoque Mínimo Inválido."), edtMin, pag3);
+    if (edtU->text().trimmed().isEmpty()) edtU->setText(QStringLiteral("PC"));
+    if (cboTP->currentIndex() < 0) return Recusa(QStringLiteral("Defina o Tipo de Produto."), cboTP);
+    if (cboO->currentIndex() < 0) return Recusa(QStringLiteral("Defina a origem do produto."), cboO, pag2);
+    const int caixa = edtQT_CX->text().trimmed().toInt();
+    if (caixa <= 0) return Recusa(QStringLiteral("Quantidade por Embalagem Inválida."), edtQT_CX, pag3);
+    if (!edtNCM->hasAcceptableInput()) return Recusa(QStringLiteral("NCM Inválido."), edtNCM, pag1);
+    Moeda peso;
+    if (!LeMoedaTela(edtPeso->text(), peso)) peso = Moeda(-1);
+    if (peso < Moeda(0)) return Recusa(QStringLiteral("Peso Inválido."), edtPeso, pag3);
+
+    edtIEST->setText(SoNumeros(edtIEST->text()));
+    const bool temST = edtSt_int->text().trimmed() == QLatin1String("60") ||
+                       edtSt_fora->text().trimmed() == QLatin1String("60") ||
+                       edtSt_ex->text().trimmed() == QLatin1String("60");
+    if (!temST)
+        edtIEST->clear();
+    else if (edtIEST->text().isEmpty())
+        return Recusa(QStringLiteral("Inscrição estadual do substituto tributário inválida."), edtIEST, pag2);
+
+    if (UFEmpresa == QLatin1String("BA")) {
+        if (!NcmDeMidia(edtNCM->text())) {
+            const QChar reduzida = NcmCargaReduzidaBA(edtNCM->text(), edtDe->text(), DataHoraServidor,
+                                                      QDateTime(DataInicioMidiaBA, {}));
+            if (reduzida == u'N' && edtSt_int->text() == QLatin1String("20"))
+                return Recusa(
+                    QStringLiteral("Esse NCM não tem redução de base de cálculo de ICMS pois não faz parte do"
+                                   "\rArtigo 266."),
+                    cmdST_int, pag2);
+            if (reduzida == u'S' && edtSt_int->text() == QLatin1String("00"))
+                return Recusa(QStringLiteral(
+                                  "Esse NCM tem redução de base de cálculo de ICMS pois está no Artigo 266."),
+                              cmdST_int, pag2);
+        } else if (cboSoftware->currentIndex() == 1) {
+            edtSt_int->setText(QStringLiteral("00"));
+            edtBC_int->setText(QStringLiteral("100"));
+            cboST->setCurrentIndex(4);
+        } else {
+            edtSt_int->setText(QStringLiteral("41"));
+            edtBC_int->setText(QStringLiteral("0"));
+            cboST->setCurrentIndex(6);
+        }
+    } else if (UFEmpresa == QLatin1String("SE")) {
+        QString cst, stcf, cstFora;
+        double bc = 0, bcFora = 0, ipiTipi = 0;
+        TdmoB::TributaSE(edtNCM->text(), cst, bc, stcf, cstFora, bcFora, cboSoftware->currentIndex() == 0,
+                         ipiTipi);
+        edtSt_int->setText(cst);
+        edtBC_int->setText(TextoMoedaTela(Moeda::DeDouble(bc)));
+        edtSt_fora->setText(cstFora);
+        edtBC_fora->setText(TextoMoedaTela(Moeda::DeDouble(bcFora)));
+        const int pos = PosicaoST_CF(stcf);
+        if (pos > 0) cboST->setCurrentIndex(pos);
+    }
+
+    if (!edtEAN->text().trimmed().isEmpty() && !ValidaEAN13(edtEAN->text().trimmed()))
+        return Recusa(QStringLiteral("Código EAN inválido."), edtEAN, pag3);
+    if (edtUT->text().trimmed().isEmpty()) {
+        edtUTF->clear();
+        return true;
+    }
+    Moeda fator;
+    if (!LeMoedaTela(edtUTF->text(), fator)) fator = Moeda(0);
+    if (fator <= Moeda(0))
+        return Recusa(QStringLiteral("Fator de conversão da Unidade Tributável inválido."), edtUTF, pag2);
+    return true;
+}
+
+void TfrmEstoque::DefaultsTributarios() {
+    edtBC_int->setText(QStringLiteral("100"));
+    edtBC_fora->setText(QStringLiteral("100"));
+    edtBC_ex->setText(QStringLiteral("0"));
+    edtSt_fora->setText(QStringLiteral("00"));
+    edtSt_ex->setText(QStringLiteral("41"));
+    edtMva_int->setText(QStringLiteral("0"));
+    edtMva_fora->setText(QStringLiteral("0"));
+    edtSt_int->setText(QStringLiteral("00"));
+    const bool reducao =
+        Bdfb->SelectUmValor(QStringLiteral("select pro_com_reducao from config")).left(1) == u'S';
+    if (!reducao) return;
+    if (UFEmpresa == QLatin1String("BA")) {
+        edtSt_int->setText(QStringLiteral("20"));
+        edtBC_int->setText(QStringLiteral("63,1578"));
+    } else if (UFEmpresa == QLatin1String("SP")) {
+        edtSt_int->setText(QStringLiteral("20"));
+        edtBC_int->setText(QStringLiteral("66,667"));
+    }
+}
+
+void TfrmEstoque::BaseBahiaNaGravacao(bool naAlteracao) {
+    if (UFEmpresa != QLatin1String("BA") || edtSt_int->text() != QLatin1String("20")) return;
+    if (naAlteracao && NcmDeMidia(edtNCM->text())) return;
+    edtBC_int->setText(QStringLiteral("58,5366"));
+    if (cboST->currentIndex() == 1) cboST->setCurrentIndex(2);
+}
+
+QString TfrmEstoque::SoftwareNaGravacao() {
+    if (cboSoftware->currentIndex() != 0) return {};
+    if (NcmDeMidia(edtNCM->text())) return QStringLiteral("S");
+    MostraMensagem(QStringLiteral("Só é possível definir Software para os NCMs \"8523.2\" e \"8523.4\"."));
+    cboSoftware->setCurrentIndex(1);
+    return {};
+}
+
+namespace {
+
+// The picker's answer outlives the form, which the opener frees.
+struct RespostaCST {
+    QString CST;
+    Moeda BC;
+    Moeda MVA;
+};
+
+class TfrmCSTResposta : public TfrmCST {
+public:
+    explicit TfrmCSTResposta(RespostaCST& destino) : destino_(destino) {}
+    ~TfrmCSTResposta() override { destino_ = {CST, BC, MVA}; }
+
+private:
+    RespostaCST& destino_;
+};
+
+} // namespace
+
+void TfrmEstoque::EscolheST(QLineEdit* codigo, QLineEdit* base, QLineEdit* margem, bool exterior) {
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja mudar a situaçao tributária desse ítem?"), 1))
+        return;
+    RespostaCST resposta;
+    Moeda bc(-1), mva(-1);
+    if (!exterior) {
+        LeMoedaTela(base->text(), bc);
+        LeMoedaTela(margem->text(), mva);
+    }
+    const QString atual = QString::number(cboO->currentIndex()) + codigo->text().trimmed();
+    AbreFormModal([&] {
+        auto f = std::make_unique<TfrmCSTResposta>(resposta);
+        f->CST = atual;
+        f->Simples = SimplesNacional;
+        f->BC = bc;
+        f->MVA = mva;
+        return f;
+    });
+    if (resposta.CST.isEmpty()) return;
+    const int origem = resposta.CST.left(1).toInt();
+    const QString novo = resposta.CST.mid(1).trimmed();
+    if (!exterior) {
+        base->setText(TextoMoedaTela(resposta.BC));
+        margem->setText(TextoMoedaTela(resposta.MVA));
+    } else {
+        const QChar primeiro = novo.isEmpty() ? QChar() : novo[0];
+        if (primeiro == u'1' || primeiro == u'3' || primeiro == u'6' || primeiro == u'7') {
+            MostraMensagem(QStringLiteral("Código Bloqueado."));
+            return;
+        }
+        if (primeiro == u'2') {
+            MostraMensagem(QStringLiteral("Esse código não pode ser definido para operações EXTERNAS."));
+            return;
+        }
+        base->setText(TextoMoedaTela(resposta.BC));
+    }
+    cboO->setCurrentIndex(origem);
+    codigo->setText(novo);
+}
+
+void TfrmEstoque::cmdST_intClick() {
+    EscolheST(edtSt_int, edtBC_int, edtMva_int, false);
+}
+
+void TfrmEstoque::cmdST_foraClick() {
+    EscolheST(edtSt_fora, edtBC_fora, edtMva_fora, false);
+}
+
+void TfrmEstoque::cmdST_exClick() {
+    EscolheST(edtSt_ex, edtBC_ex, nullptr, true);
+}

@@ -1,0 +1,297 @@
+#include "core/formularios.h"
+#include "core/frmtopo.h"
+#include "core/varglobal.h"
+#include "production/frmpmontado.h"
+#include "tests/registries/produto_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+TEST_F(Produtos, CodigoSoComLetrasNumerosEBarraPontoHifen) {
+    const QString mensagem =
+        "O código de um produto só pode ser composto por \"letras\", \"números\", \"/\", \".\" e \"-\".";
+    for (const char* codigo : {"AB 1", "AB_1", "AB,1", "AÇ1", "ab1"}) {
+        SCOPED_TRACE(codigo);
+        auto f = NovaTela(QString::fromUtf8(codigo));
+        Roteiro().EsperaMensagem(mensagem);
+        f->cmdOk1Click();
+        EXPECT_EQ(f->acao, u'I');
+        EXPECT_EQ(f->focusWidget(), f->edtCodigo);
+    }
+    auto vazio = NovaTela("   ");
+    Roteiro().EsperaMensagem("É necessário atribuir um código a esse produto.");
+    vazio->cmdOk1Click();
+    EXPECT_EQ(Contagem("select count(*) from materiais"), 0);
+
+    Cadastra("AB-12/3.X");
+    EXPECT_EQ(Coluna("AB-12/3.X", "mat_descricao").toString(), "PRODUTO AB-12/3.X");
+    auto repetido = NovaTela("AB-12/3.X");
+    Roteiro().EsperaMensagem("Já existe um ítem cadastrado com esse código. Defina outro código.");
+    repetido->cmdOk1Click();
+    EXPECT_EQ(repetido->acao, u'I');
+    EXPECT_EQ(Contagem("select count(*) from materiais"), 1);
+}
+
+TEST_F(Produtos, InsercaoGravaAsColunasComoOCadastroAsGuarda) {
+    auto f = NovaTela("X-1");
+    f->edtDe->setText("PARAFUSO 'SEXTAVADO'");
+    f->edtDeG->setText("PARAFUSO");
+    f->edtDeCF->setText("PARAF");
+    f->edtIPI->setText("7,5");
+    f->edtMin->setText("3");
+    f->edtPeso->setText("0,25");
+    f->edtQT_CX->setText("12");
+    f->edtEAN->setText("7891234567895");
+    f->edtMsgNf->setText("  MENSAGEM  ");
+    f->edtFci->setText(" FCI1 ");
+    f->edtUT->setText("CX");
+    f->edtUTF->setText("12");
+    f->cboNS->setCurrentIndex(3);
+    f->cboRNS->setCurrentIndex(1);
+    f->cboLP->setCurrentIndex(1);
+    f->chkPB->setChecked(true);
+    f->cboST->setCurrentIndex(4);
+    f->cmdOk1Click();
+    ASSERT_EQ(f->acao, u'C');
+    EXPECT_EQ(Coluna("X-1", "mat_descricao").toString(), "PARAFUSO SEXTAVADO"); // quotes never reach SQL
+    EXPECT_NEAR(Coluna("X-1", "mat_ipi").toDouble(), 7.5, 1e-9);
+    EXPECT_EQ(Coluna("X-1", "mat_minimo").toInt(), 3);
+    EXPECT_EQ(Coluna("X-1", "mat_qt_cx").toInt(), 12);
+    EXPECT_NEAR(Coluna("X-1", "mat_peso").toDouble(), 0.25, 1e-9);
+    EXPECT_EQ(Coluna("X-1", "mat_ns").toString(), "F");
+    EXPECT_EQ(Coluna("X-1", "mat_repet_ns").toString(), "S");
+    EXPECT_EQ(Coluna("X-1", "mat_livro_prod").toString(), "N");
+    EXPECT_EQ(Coluna("X-1", "mat_beneficio").toString(), "S");
+    EXPECT_EQ(Coluna("X-1", "mat_ppb").toString().trimmed(), "");
+    EXPECT_EQ(Coluna("X-1", "mat_st_cf").toString(), "1800");
+    EXPECT_EQ(Coluna("X-1", "mat_ativo").toString(), "S");
+    EXPECT_EQ(Coluna("X-1", "mat_pm").toString(), "N");
+    EXPECT_EQ(Coluna("X-1", "mat_tipop").toString(), "1");
+    EXPECT_EQ(Coluna("X-1", "mat_origem").toString(), "0");
+    EXPECT_EQ(Coluna("X-1", "mat_ncm").toString(), "9403.20.00");
+    EXPECT_EQ(Coluna("X-1", "mat_unid").toString().trimmed(), "PC");
+    EXPECT_EQ(Coluna("X-1", "mat_msg_nf").toString(), "MENSAGEM");
+    EXPECT_EQ(Coluna("X-1", "mat_fci").toString(), "FCI1");
+    EXPECT_EQ(Coluna("X-1", "mat_unid_trib").toString(), "CX");
+    EXPECT_NEAR(Coluna("X-1", "mat_unid_trib_eq").toDouble(), 12, 1e-9);
+    EXPECT_TRUE(Coluna("X-1", "fab_id").isNull());
+    EXPECT_EQ(Coluna("X-1", "usu_id_c").toInt(), 1);
+    EXPECT_NEAR(Coluna("X-1", "mat_bc_ex").toDouble(), 0, 1e-9);
+    EXPECT_NEAR(Coluna("X-1", "mat_prcom").toDouble(), 0, 1e-9);
+
+    // Shown again as it was typed.
+    TfrmEstoque g;
+    g.Mat_Consulta = "X-1";
+    g.cmdConsClick();
+    EXPECT_EQ(g.acao, u'C');
+    EXPECT_TRUE(g.Mat_Consulta.isEmpty());
+    EXPECT_EQ(g.edtIPI->text(), "7,5");
+    EXPECT_EQ(g.edtPeso->text(), "0,25");
+    EXPECT_EQ(g.edtBC_int->text(), "100");
+    EXPECT_EQ(g.edtSt_ex->text(), "41");
+    EXPECT_EQ(g.cboNS->currentIndex(), 3);
+    EXPECT_EQ(g.cboRNS->currentIndex(), 1);
+    EXPECT_EQ(g.cboLP->currentIndex(), 1);
+    EXPECT_EQ(g.cboST->currentIndex(), 4);
+    EXPECT_EQ(g.cboA->currentIndex(), 0);
+    EXPECT_TRUE(g.edtDe->isReadOnly());
+    EXPECT_TRUE(g.cmdOk1->isHidden());
+}
+
+TEST_F(Produtos, UnidadeTributariaVaziaNuloNaInsercaoMantidaNaAlteracao) {
+    Cadastra("UT-1");
+    EXPECT_TRUE(Coluna("UT-1", "mat_unid_trib").isNull());
+    EXPECT_TRUE(Coluna("UT-1", "mat_unid_trib_eq").isNull());
+    Executa("update materiais set mat_unid_trib='CX', mat_unid_trib_eq=6 where mat_id='UT-1'");
+    TfrmEstoque f;
+    f.Mat_Consulta = "UT-1";
+    f.cmdModificar1Click();
+    ASSERT_EQ(f.acao, u'A');
+    f.edtUT->clear();
+    f.edtDe->setText("OUTRA DESCRIÇÃO");
+    f.cmdOk1Click();
+    EXPECT_EQ(f.acao, u'C');
+    EXPECT_EQ(Coluna("UT-1", "mat_descricao").toString(), "OUTRA DESCRIÇÃO");
+    EXPECT_EQ(Coluna("UT-1", "mat_unid_trib").toString(), "CX");
+    EXPECT_NEAR(Coluna("UT-1", "mat_unid_trib_eq").toDouble(), 6, 1e-9);
+    EXPECT_EQ(Coluna("UT-1", "usu_id_a").toInt(), 1);
+}
+
+TEST_F(Produtos, InativarComSaldoRecusadoSaldoSo999Permite) {
+    const int pk = Cadastra("IN-1");
+    Executa(
+        QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values(1,1,%1,5)").arg(pk));
+    Executa(QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values(2,999,%1,3)")
+                .arg(pk));
+    TfrmEstoque f;
+    f.Mat_Consulta = "IN-1";
+    f.cmdModificar1Click();
+    f.cboA->setCurrentIndex(1);
+    Roteiro().EsperaMensagem(
+        "Esse ítem tem saldo em algum dos estoques e não pode ser colocado como inativo.");
+    f.cmdOk1Click();
+    EXPECT_EQ(f.acao, u'A');
+    EXPECT_EQ(Coluna("IN-1", "mat_ativo").toString(), "S");
+
+    Executa(QStringLiteral("delete from materiais_saldo where est_id=1"));
+    f.cmdOk1Click();
+    EXPECT_EQ(f.acao, u'C');
+    EXPECT_EQ(Coluna("IN-1", "mat_ativo").toString(), "N");
+}
+
+TEST_F(Produtos, ImportadoDoMakerNaoAltera) {
+    Cadastra("MK-1");
+    Executa("update materiais set mat_atualizado=current_timestamp where mat_id='MK-1'");
+    TfrmEstoque f;
+    f.Mat_Consulta = "MK-1";
+    Roteiro().EsperaMensagem("Este cadastro é importado do Maker e não pode ser alterado no Zorb.");
+    f.cmdModificar1Click();
+    EXPECT_EQ(f.acao, u'C');
+    EXPECT_TRUE(f.edtDe->isReadOnly());
+}
+
+TEST_F(Produtos, SerieComNumerosGravadosNaoMuda) {
+    auto n = NovaTela("NS-1");
+    n->cboNS->setCurrentIndex(1);
+    n->cmdOk1Click();
+    const int pk = Contagem("select mat_pk from materiais where mat_id='NS-1'");
+    TfrmEstoque f;
+    f.Mat_Consulta = "NS-1";
+    f.cmdModificar1Click();
+    EXPECT_TRUE(f.panNS->isEnabled());
+    f.cmdC1Click();
+    Executa(QStringLiteral("insert into ns_comp(nsc_id,mat_pk)values(1,%1)").arg(pk));
+    f.Mat_Consulta = "NS-1";
+    f.cmdModificar1Click();
+    EXPECT_EQ(f.acao, u'A');
+    EXPECT_FALSE(f.panNS->isEnabled());
+}
+
+TEST_F(Produtos, AnteriorEProximoPulamInativosQuandoOcultos) {
+    for (const char* c : {"A1", "A2", "A3"})
+        Cadastra(c);
+    Executa("update materiais set mat_ativo='N' where mat_id='A2'");
+    TfrmEstoque f;
+    f.Mat_Consulta = "A1";
+    f.cmdConsClick();
+    f.cmdAClick();
+    EXPECT_EQ(f.edtCodigo->text(), "A1"); // lowest: unchanged
+    f.cmdPClick();
+    EXPECT_EQ(f.edtCodigo->text(), "A3");
+    f.cmdPClick();
+    EXPECT_EQ(f.edtCodigo->text(), "A3"); // highest: unchanged
+    f.frmTopo->chb->setChecked(false);
+    f.cmdAClick();
+    EXPECT_EQ(f.edtCodigo->text(), "A2");
+    EXPECT_EQ(f.cboA->currentIndex(), 1);
+}
+
+TEST_F(Produtos, ProducaoAbreOsComponentesDoNovoProduto) {
+    RegistraFormulario("TfrmPMontado", [] { return std::make_unique<TfrmPMontado>(); });
+    QString codigo, descricao;
+    int abertos = 0;
+    InstalaInterceptadorFormularios([&](QDialog& d, const QString&) {
+        auto& p = dynamic_cast<TfrmPMontado&>(d);
+        codigo = p.edtCodigo->text();
+        descricao = p.edtDe->text();
+        ++abertos;
+        return 0;
+    });
+    Cadastra("COMPRADO");
+    EXPECT_EQ(abertos, 0);
+    auto f = NovaTela("FEITO");
+    f->cboTP->setCurrentIndex(3);
+    f->cboTPClick();
+    EXPECT_EQ(f->cboTI->currentIndex(), 1);
+    f->cmdOk1Click();
+    EXPECT_EQ(abertos, 1);
+    EXPECT_EQ(codigo, "FEITO");
+    EXPECT_EQ(descricao, "PRODUTO FEITO");
+    EXPECT_EQ(Coluna("FEITO", "mat_pm").toString(), "S");
+    f->LimpaCampos();
+    f->Componentes1Click();
+    EXPECT_EQ(abertos, 1); // no product on the screen
+}
+
+TEST_F(Produtos, CadastroNaHoraDevolveOCodigoOuVazio) {
+    {
+        auto f = NovaTela("NH-1");
+        f->SoCadastrar = u'S';
+        f->cboTI->setCurrentIndex(0);
+        f->cmdOk1Click();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(f->edtCodigo->text(), "NH-1");
+    }
+    auto f = NovaTela("NH-2");
+    f->SoCadastrar = u'S';
+    f->cmdC1Click();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(f->edtCodigo->text(), "");
+    EXPECT_EQ(Contagem("select count(*) from materiais where mat_id='NH-2'"), 0);
+}
+
+TEST_F(Produtos, SemDireitoNaoInsere) {
+    Direitos.fill(u'N');
+    TfrmEstoque f;
+    Roteiro().EsperaMensagem();
+    f.cmdNovo1Click();
+    EXPECT_EQ(f.acao, u' ');
+}
+
+TEST_F(Produtos, TelaDoCadastroDesenhada) {
+    Cadastra("TELA-1");
+    TfrmEstoque f;
+    f.show();
+    QApplication::processEvents();
+    f.Mat_Consulta = "TELA-1";
+    f.cmdConsClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.grab().save("/tmp/prod/frmestoque_consulta.png"));
+    f.cmdModificar1Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.grab().save("/tmp/prod/frmestoque_pag1.png"));
+    f.pg->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.grab().save("/tmp/prod/frmestoque_pag2.png"));
+    f.cmdC1Click();
+}
+
+TEST_F(Produtos, EstruturaMostraAUltimaVersao) {
+    for (const char* c : {"KIT", "PECA1", "PECA2"})
+        Cadastra(c);
+    Executa("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao)values('KIT','PECA1',2,'1')");
+    Executa("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao)values('KIT','PECA1',3,'2')");
+    Executa("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao)values('KIT','PECA2',1,'2')");
+    TfrmPMontado p;
+    p.edtCodigo->setText("KIT");
+    p.FormActivate();
+    EXPECT_EQ(p.cboVersao->count(), 2);
+    EXPECT_EQ(p.cboVersao->currentText(), "2");
+    EXPECT_EQ(p.Linhas(), 2);
+    p.cboVersao->setCurrentIndex(0);
+    EXPECT_EQ(p.Linhas(), 1);
+}
+
+TEST_F(Produtos, TabelaAntigaMaterialAcompanhaInsercaoEAlteracao) {
+    RecriaTabelaTeste("MATERIAL", "MAT_ID VARCHAR(20), MAT_DESCRICAO VARCHAR(130)");
+    Cadastra("OLD-1");
+    EXPECT_EQ(Valor("select mat_descricao from material where mat_id='OLD-1'").toString(), "PRODUTO OLD-1");
+    TfrmEstoque f;
+    f.Mat_Consulta = "OLD-1";
+    f.cmdModificar1Click();
+    f.edtDe->setText("NOVA");
+    f.cmdOk1Click();
+    EXPECT_EQ(Valor("select mat_descricao from material where mat_id='OLD-1'").toString(), "NOVA");
+    ExecutaTeste("drop table material");
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+#include "core/varglobal.h"
+#include "registries/produto_estados.h"
+#include "registries/produto_planilhas.h"
+#include "tests/registries/produto_apoio.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+#include "tests/support/planilha_lida.h"
+
+#include <QAction>
+#include <QFile>
+#include <QSettings>
+
+#include "platform/caminhos.h"
+
+namespace {
+
+// A product row written directly, with the columns the checks read.
+void Produto(const QString& id, const QString& ncm, const QString& cstInt, double bcInt,
+             const QString& cstFora, double bcFora, const QString& stcf, double ipi = 0,
+             const QString& origem = "0", const QString& pm = "N", double rbc = 0) {
+    Executa(QStringLiteral(
+                "insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_cst_int,mat_bc_int,"
+                "mat_cst_fora,mat_bc_fora,mat_cst_ex,mat_bc_ex,mat_mva_int,mat_mva_fora,mat_st_cf,mat_ipi,"
+                "mat_origem,mat_pm,mat_rbc_icms,mat_ativo)values(gen_id(gen_materiais_mat_pk,1),"
+                "'%1','DESCRICAO %1','%2','%3',%4,'%5',%6,'41',0,0,0,'%7',%8,'%9','%10',%11,'S')")
+                .arg(id, ncm, cstInt)
+                .arg(bcInt)
+                .arg(cstFora)
+                .arg(bcFora)
+                .arg(stcf)
+                .arg(ipi)
+                .arg(origem, pm)
+                .arg(rbc));
+}
+
+QStringList ComDiferenca(const QStringList& r) {
+    QStringList linhas;
+    for (const QString& l : r)
+        if (l.contains("Diferenças: ")) linhas << l;
+    return linhas;
+}
+
+TEST_F(Produtos, SergipeRelataDiferencasECorrigeSoComAutorizacao) {
+    Empresa("SE");
+    Executa("insert into ta_tipi(ncm,ipi,texto)values('94032000',5,'MOVEIS')");
+    Produto("CERTO", "9403.20.00", "00", 1, "00", 1, "1900");
+    Produto("ERRADO", "9403.20.00", "20", 0.5, "00", 1, "1800");
+    Produto("SEMNCM", "0000.00.00", "00", 1, "00", 1, "");
+    Executa("update materiais set mat_cst_ex='40', mat_bc_ex=0.5 where mat_id='SEMNCM'");
+
+    const QStringList r = VerificaTributacaoSergipe(false);
+    ASSERT_GE(r.size(), 10);
+    EXPECT_TRUE(r[2].startsWith("Codigo               Descricao                      NCM        INTE"));
+    const QStringList dif = ComDiferenca(r);
+    ASSERT_EQ(dif.size(), 2);
+    // Order of the query: by NCM, then code.
+    EXPECT_TRUE(
+        dif[0].startsWith("SEMNCM               DESCRICAO SEMNCM               0000.00.00  00   00   40"));
+    EXPECT_TRUE(
+        dif[0].endsWith("Diferenças: CST INT,   CST FORA,  CST EX,    BASE INT,  BASE FORA, BASE EX,   "
+                        "ST CF,     NCM INEXIS,"));
+    EXPECT_EQ(dif[1],
+              "ERRADO               DESCRICAO ERRADO               9403.20.00  20   00   41    50,0000 "
+              "100,00   0  1800 ------->  00   00   41   100,0000 100,00   0  1900            19 **NAO** "
+              "Diferenças: CST INT,   BASE INT,  ST CF,     ");
+    // The agreeing product: second block, no tags.
+    const int vazia = r.indexOf(QString(), 3);
+    ASSERT_GT(vazia, 0);
+    EXPECT_TRUE(r[vazia + 1].startsWith("CERTO "));
+    EXPECT_FALSE(r[vazia + 1].contains("Diferenças"));
+    EXPECT_TRUE(r.contains("Quantidade de ítens com diferença: 2"));
+    EXPECT_TRUE(r.contains("Quantidade total de ítens:         3"));
+    EXPECT_TRUE(r.contains("Ítens com NCM não encontrado na TIPI:  1"));
+    EXPECT_TRUE(r.contains("Ítens sem CEST definido:               3"));
+    EXPECT_EQ(Coluna("ERRADO", "mat_cst_int").toString(), "20"); // report only
+
+    // A wrong answer to the authorisation is no error: just no corrections.
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "0", "Digite a Senha\r(Código ");
+    EXPECT_FALSE(AutorizaCorrecoesSilencioso());
+
+    VerificaTributacaoSergipe(true);
+    EXPECT_EQ(Coluna("ERRADO", "mat_cst_int").toString(), "00");
+    EXPECT_NEAR(Coluna("ERRADO", "mat_bc_int").toDouble(), 1, 1e-9);
+    EXPECT_EQ(Coluna("ERRADO", "mat_st_cf").toString(), "1900");
+    // No NCM: only the export code and base.
+    EXPECT_EQ(Coluna("SEMNCM", "mat_cst_int").toString(), "00");
+    EXPECT_EQ(Coluna("SEMNCM", "mat_st_cf").toString(), "");
+    EXPECT_EQ(Coluna("SEMNCM", "mat_cst_ex").toString(), "41");
+    EXPECT_NEAR(Coluna("SEMNCM", "mat_bc_ex").toDouble(), 0, 1e-9);
+}
+
+TEST_F(Produtos, BahiaIpiEsperadoENcmsInexistentes) {
+    Empresa("BA");
+    Executa("insert into ta_tipi(ncm,ipi,texto)values('94032000',5,'MOVEIS')");
+    // Bought, national, TIPI NCM: IPI 0 expected; the same imported (origin 1): the TIPI rate.
+    Produto("NAC", "9403.20.00", "00", 1, "00", 1, "2050", 5, "0", "N");
+    Produto("IMP", "9403.20.00", "00", 1, "00", 1, "2050", 0, "1", "N");
+    Produto("OK", "9403.20.00", "00", 1, "00", 1, "2050", 5, "6", "N");
+    // Not in TIPI, twice: listed once; its IPI is never corrected.
+    Produto("FORA1", "9999.11.22", "00", 1, "00", 1, "2050", 3);
+    Produto("FORA2", "9999.11.22", "00", 1, "00", 1, "2050", 3);
+
+    const QStringList r = VerificaTributacaoBahia(true);
+    const QStringList dif = ComDiferenca(r);
+    ASSERT_EQ(dif.size(), 4);
+    EXPECT_TRUE(dif[0].startsWith("IMP ") && dif[0].endsWith("Diferenças: AL IPI,    "))
+        << dif[0].toStdString();
+    EXPECT_TRUE(dif[1].startsWith("NAC ") && dif[1].endsWith("Diferenças: AL IPI,    "))
+        << dif[1].toStdString();
+    EXPECT_TRUE(dif[2].endsWith("Diferenças: NCM INEXIS,AL IPI,    ")) << dif[2].toStdString();
+    EXPECT_EQ(r.count("9999.11.22"), 1);
+    EXPECT_EQ(r[r.indexOf("NCMs Inexistentes") + 2], "9999.11.22");
+    EXPECT_TRUE(r.contains("Ítens com NCM não encontrado na TIPI:  2"));
+    EXPECT_NEAR(Coluna("NAC", "mat_ipi").toDouble(), 0, 1e-9);
+    EXPECT_NEAR(Coluna("IMP", "mat_ipi").toDouble(), 5, 1e-9);
+    EXPECT_NEAR(Coluna("FORA1", "mat_ipi").toDouble(), 3, 1e-9);
+}
+
+TEST_F(Produtos, BahiaReducaoCorrigida) {
+    Empresa("BA");
+    Executa("insert into ta_tipi(ncm,ipi,texto)values('84713012',0,'COMPUTADOR')");
+    Produto("PC", "8471.30.12", "20", 0.631578, "00", 1, "1200", 0, "0", "N", 36.8422);
+    const QStringList dif = ComDiferenca(VerificaTributacaoBahia(true));
+    ASSERT_EQ(dif.size(), 1);
+    EXPECT_TRUE(dif[0].endsWith("Diferenças: BASE INT,  Red BC,    ")) << dif[0].toStdString();
+    EXPECT_NEAR(Coluna("PC", "mat_bc_int").toDouble(), 0.585366, 1e-9);
+    EXPECT_NEAR(Coluna("PC", "mat_rbc_icms").toDouble(), 41.4634, 1e-9);
+    EXPECT_TRUE(ComDiferenca(VerificaTributacaoBahia(false)).isEmpty());
+}
+
+TEST_F(Produtos, MenuMostraAsVerificacoesDoEstado) {
+    struct Caso {
+        const char* uf;
+        bool se, ba;
+    };
+    for (const Caso& c : {Caso{"SE", true, false}, Caso{"BA", false, true}, Caso{"SP", false, false}}) {
+        UFEmpresa = c.uf;
+        TfrmEstoque f;
+        EXPECT_EQ(f.VerificatributaoSergipe1->isVisible(), c.se) << c.uf;
+        EXPECT_EQ(f.VerificamovimentaaoSergipe1->isVisible(), c.se) << c.uf;
+        EXPECT_EQ(f.VerificatributaoBahia1->isVisible(), c.ba) << c.uf;
+        EXPECT_FALSE(f.PlanilhaParceiro1->isVisible());
+    }
+}
+
+TEST_F(Produtos, PlanilhaDoParceiroNoLeiauteDele) {
+    InterruptorTeste liga(InterruptorPlanilhaParceiro, CNPJEmpresa);
+    const QString ini = plataforma::ArquivoPastaExecutavel("ZORB_INSTALACAO.INI");
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("Produtos/Parceiro", "PARCEIRA");
+        s.setValue("Produtos/PrefixoFamilia", "PA-");
+        s.setValue("Produtos/FamiliasAcabados", QStringList{"2", "9", "10", "11"});
+        s.setValue("Produtos/Armazem", "AZ");
+    }
+    Executa("insert into fmaterial(fm_id,fm_nome,fm_sigla)values(1,'PA-MATERIAS','MP1')");
+    Executa("insert into fmaterial(fm_id,fm_nome,fm_sigla)values(2,'PA-ACABADOS','PA2')");
+    Executa("insert into fmaterial(fm_id,fm_nome,fm_sigla)values(3,'OUTRA','OU')");
+    Produto("MP-1", "8471.30.12", "00", 1, "00", 1, "", 5, "1");
+    Produto("PA-1", "8471.30.12", "00", 1, "00", 1, "", 0, "0");
+    Produto("OU-1", "8471.30.12", "00", 1, "00", 1, "", 0, "0");
+    Executa("update materiais set fm_id=1, mat_ppb='S', mat_unid='un' where mat_id='MP-1'");
+    Executa("update materiais set fm_id=2 where mat_id='PA-1'");
+    Executa("update materiais set fm_id=3 where mat_id='OU-1'");
+    {
+        TfrmEstoque f;
+        EXPECT_TRUE(f.PlanilhaParceiro1->isVisible());
+        EXPECT_EQ(f.PlanilhaParceiroCadastro1->text(), "Planilha PARCEIRA Cadastro");
+    }
+    const QString caminho = GeraPlanilhaParceiro(false);
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.remove("Produtos");
+    }
+    ASSERT_FALSE(caminho.isEmpty());
+    const PlanilhaLida p = LePlanilha(caminho);
+    EXPECT_EQ(p["A1"].valor, "CODIGO");
+    EXPECT_EQ(p["W1"].valor, "CEST");
+    // One row per partner product.
+    EXPECT_FALSE(p.Tem("A4"));
+    const int mp = p["A2"].valor == "MP-1" ? 2 : 3;
+    const int pa = 5 - mp;
+    const auto celula = [&](const char* coluna, int linha) {
+        return p[QString(coluna) + QString::number(linha)].valor;
+    };
+    EXPECT_EQ(celula("E", mp), "MP");
+    EXPECT_EQ(celula("F", mp), "UN");
+    EXPECT_EQ(celula("G", mp), "AZ");
+    EXPECT_EQ(celula("H", mp), "MP1");
+    EXPECT_EQ(celula("J", mp), "S");
+    EXPECT_EQ(celula("L", mp), "S");
+    EXPECT_EQ(celula("M", mp), "84713012");
+    EXPECT_EQ(celula("N", mp), "5");
+    EXPECT_EQ(celula("Q", mp), "N");
+    EXPECT_EQ(celula("E", pa), "PA");
+    EXPECT_EQ(celula("L", pa), "N");
+    EXPECT_EQ(celula("Q", pa), "S");
+    EXPECT_EQ(celula("R", pa), "S");
+    EXPECT_EQ(celula("S", pa), "S");
+    EXPECT_EQ(celula("T", pa), "N");
+    QFile::remove(caminho);
+}
+
+TEST_F(Produtos, CodigosDoParceiroLinhaALinha) {
+    Executa("delete from di_adicao");
+    Executa("delete from di");
+    Executa("insert into di(di_id)values(1)");
+    Executa("insert into di_adicao(ad_id,di_id)values(1,1)");
+    Produto("NOSSO-1", "8471.30.12", "00", 1, "00", 1, "");
+    Produto("NOSSO-2", "8471.30.12", "00", 1, "00", 1, "");
+    Executa("insert into di_item(dii_id,ad_id,mat_id,dii_descricao)values(1,1,'NOSSO-1','X100 - PLACA')");
+    Executa("insert into di_item(dii_id,ad_id,mat_id,dii_descricao)values(2,1,'NOSSO-2','X200 - FONTE')");
+    Executa("insert into di_item(dii_id,ad_id,mat_id,dii_descricao)values(3,1,'NOSSO-2','X1000 - OUTRA')");
+    QStringList codigos, descricoes;
+    ProcuraCodigosParceiro({" X200 ", "", "   ", "X999", "X100", "X10"}, codigos, descricoes);
+    EXPECT_EQ(codigos, QStringList({"NOSSO-2", "", "NOSSO-1", ""}));
+    EXPECT_EQ(descricoes, QStringList({"X200 - FONTE", "", "X100 - PLACA", ""}));
+
+    // Through the menu: the pasted list, then the two message boxes.
+    TfrmEstoque f;
+    RespostaDialogo lista;
+    lista.confirmado = true;
+    lista.linhas = QStringList{"X100", "", "X200"};
+    Roteiro().Responde(TipoDialogo::PedeStringList, lista, "Informe o texto:");
+    Roteiro().EsperaMensagem("NOSSO-1\rNOSSO-2");
+    Roteiro().EsperaMensagem("X100 - PLACA\rX200 - FONTE");
+    f.PlanilhaParceiroCadastro1Click();
+    Executa("delete from di_item");
+    Executa("delete from di_adicao");
+    Executa("delete from di");
+}
+
+void Item(int itn, int nota, const QString& mat, int cfop, const QString& cst, double icms, double quant,
+          double preco, double bc, double vicms) {
+    Executa(QStringLiteral(
+                "insert into itemns(itn_id,not_id,mat_id,mat_descricao,itn_quant,itn_prven,cst_id,itn_icms,"
+                "itn_pm,itn_cfop,itn_bc_icms,itn_icms_st,itn_vicms)values(%1,%2,'%3','ITEM %3',%4,%5,'%6',"
+                "%7,'N',%8,%9,0,%10)")
+                .arg(itn)
+                .arg(nota)
+                .arg(mat)
+                .arg(quant)
+                .arg(preco)
+                .arg(cst)
+                .arg(icms)
+                .arg(cfop)
+                .arg(bc)
+                .arg(vicms));
+}
+
+TEST_F(Produtos, MovimentacaoSergipeRegravaEntradasInterestaduais) {
+    Empresa("SE");
+    Produto("CERVEJA", "2203.00.00", "60", 0, "00", 1, "FF");
+    Produto("MOVEL", "9403.20.00", "00", 1, "00", 1, "1900");
+    Executa("insert into notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,not_cfop_txt,fis_cfop)"
+            "values(1,10,'2024-05-01','BA','N','T','2.102/5.102',2102)");
+    Executa("insert into "
+            "notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,not_cfop_txt,fis_cfop,not_dh_c)"
+            "values(2,11,'2024-05-02','BA','N','T','2.102',2102,'2024-05-03')");
+    Item(1, 1, "CERVEJA", 2102, "000", 18, 2, 50, 100, 18);
+    Item(2, 1, "MOVEL", 5102, "000", 18, 1, 50, 50, 9);
+    Item(3, 1, "MOVEL", 2403, "160", 0, 1, 200, 0, 0);
+    Item(4, 2, "CERVEJA", 2102, "000", 18, 1, 10, 10, 1.8);
+    // The note's CFOPs become 2102, 2403 and 5102: its text changes, its first CFOP stays.
+    Roteiro().EsperaMensagem("1 2.102/2.403 2.102/5.102");
+
+    const QStringList r = VerificaMovimentacaoSergipe();
+    ASSERT_EQ(r.size(), 4);
+    EXPECT_TRUE(r[0].startsWith("       10 01/05/2024 BA 2102 CERVEJA ")) << r[0].toStdString();
+    EXPECT_TRUE(r[0].endsWith("  sim ")) << r[0].toStdString();
+    EXPECT_TRUE(r[1].endsWith("  sim1 ")) << r[1].toStdString();
+    EXPECT_EQ(r[2], "Quantidade de ítens com diferença: 2");
+    EXPECT_EQ(r[3], "Quantidade total de ítens:         3");
+
+    const auto item = [](int itn, const char* coluna) {
+        return Valor(QStringLiteral("select %1 from itemns where itn_id=%2").arg(coluna).arg(itn));
+    };
+    EXPECT_EQ(item(1, "cst_id").toString().trimmed(), "060");
+    EXPECT_EQ(item(1, "itn_cfop").toInt(), 2403);
+    EXPECT_NEAR(item(1, "itn_vicms").toDouble(), 0, 1e-9);
+    EXPECT_EQ(item(2, "itn_cfop").toInt(), 5102); // an exit is never touched
+    // Imported origin back to a normal entry: rate 4 on the item's value.
+    EXPECT_EQ(item(3, "cst_id").toString().trimmed(), "100");
+    EXPECT_EQ(item(3, "itn_cfop").toInt(), 2102);
+    EXPECT_NEAR(item(3, "itn_icms").toDouble(), 4, 1e-9);
+    EXPECT_NEAR(item(3, "itn_bc_icms").toDouble(), 200, 1e-9);
+    EXPECT_NEAR(item(3, "itn_vicms").toDouble(), 8, 1e-9);
+    EXPECT_EQ(item(4, "cst_id").toString().trimmed(), "000"); // cancelled note
+    EXPECT_NEAR(Valor("select not_bc_icms from notas where not_id=1").toDouble(), 250, 1e-9);
+    EXPECT_NEAR(Valor("select not_v_icms from notas where not_id=1").toDouble(), 17, 1e-9);
+    EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=1").toString(), "2.102/2.403");
+    EXPECT_EQ(Valor("select fis_cfop from notas where not_id=1").toInt(), 2102);
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+#include "core/documentos.h"
+#include "core/formularios.h"
+#include "core/ncmestados.h"
+#include "core/varglobal.h"
+#include "registries/frmcst.h"
+#include "tests/registries/produto_apoio.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <functional>
+
+namespace {
+
+using Tela = TfrmEstoque;
+
+struct Passo {
+    const char* mensagem;
+    std::function<void(Tela&)> quebra;
+    std::function<QWidget*(Tela&)> foco;
+    std::function<QWidget*(Tela&)> pagina; // null: the page stays
+};
+
+// The checks in their order, each with a value that fails it.
+const std::vector<Passo>& Passos() {
+    static const std::vector<Passo> passos = {
+        {"O preenchimento do campo Descrição é obrigatório. ", [](Tela& f) { f.edtDe->setText("   "); },
+         [](Tela& f) { return f.edtDe; }, nullptr},
+        {"IPI Inválido.", [](Tela& f) { f.edtIPI->setText("100,01"); }, [](Tela& f) { return f.edtIPI; },
+         [](Tela& f) { return f.pag2; }},
+        {"Estoque Mínimo Inválido.", [](Tela& f) { f.edtMin->setText("1,5"); },
+         [](Tela& f) { return f.edtMin; }, [](Tela& f) { return f.pag3; }},
+        {"Defina o Tipo de Produto.", [](Tela& f) { f.cboTP->setCurrentIndex(-1); },
+         [](Tela& f) { return f.cboTP; }, nullptr},
+        {"Defina a origem do produto.", [](Tela& f) { f.cboO->setCurrentIndex(-1); },
+         [](Tela& f) { return f.cboO; }, [](Tela& f) { return f.pag2; }},
+        {"Quantidade por Embalagem Inválida.", [](Tela& f) { f.edtQT_CX->setText("0"); },
+         [](Tela& f) { return f.edtQT_CX; }, [](Tela& f) { return f.pag3; }},
+        {"NCM Inválido.", [](Tela& f) { f.edtNCM->setText("9403.2"); }, [](Tela& f) { return f.edtNCM; },
+         [](Tela& f) { return f.pag1; }},
+        {"Peso Inválido.", [](Tela& f) { f.edtPeso->setText("pesado"); }, [](Tela& f) { return f.edtPeso; },
+         [](Tela& f) { return f.pag3; }},
+        {"Inscrição estadual do substituto tributário inválida.",
+         [](Tela& f) {
+             f.edtSt_fora->setText("60");
+             f.edtIEST->setText("ISENTO");
+         },
+         [](Tela& f) { return f.edtIEST; }, [](Tela& f) { return f.pag2; }},
+        {"Código EAN inválido.", [](Tela& f) { f.edtEAN->setText("7891234567891"); },
+         [](Tela& f) { return f.edtEAN; }, [](Tela& f) { return f.pag3; }},
+        {"Fator de conversão da Unidade Tributável inválido.",
+         [](Tela& f) {
+             f.edtUT->setText("CX");
+             f.edtUTF->setText("0");
+         },
+         [](Tela& f) { return f.edtUTF; }, [](Tela& f) { return f.pag2; }},
+    };
+    return passos;
+}
+
+TEST_F(Produtos, ValidacaoSegueAOrdemComMensagemFocoEPagina) {
+    ASSERT_FALSE(ValidaEAN13("7891234567891"));
+    const auto& passos = Passos();
+    // Breaking step k and every later one must report step k.
+    for (std::size_t k = 0; k < passos.size(); ++k) {
+        SCOPED_TRACE(passos[k].mensagem);
+        auto f = NovaTela();
+        f->pg->setCurrentIndex(2);
+        for (std::size_t j = k; j < passos.size(); ++j)
+            passos[j].quebra(*f);
+        Roteiro().EsperaMensagem();
+        EXPECT_FALSE(f->ValidaProduto());
+        ASSERT_FALSE(Roteiro().Mensagens().isEmpty());
+        EXPECT_EQ(Roteiro().Mensagens().last(), QString::fromUtf8(passos[k].mensagem));
+        EXPECT_EQ(f->focusWidget(), passos[k].foco(*f));
+        EXPECT_EQ(f->pg->currentWidget(), passos[k].pagina ? passos[k].pagina(*f) : f->pag3);
+        Roteiro().Limpa();
+    }
+}
+
+TEST_F(Produtos, ValoresNosLimitesPassam) {
+    struct Caso {
+        const char* ipi;
+        const char* minimo;
+        bool passa;
+    };
+    const Caso casos[] = {
+        {"100", "0", true}, {"0", "7", true}, {"-1", "0", false}, {"dez", "0", false}, {"0", "-1", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.ipi) + " " + c.minimo);
+        auto f = NovaTela();
+        f->edtIPI->setText(c.ipi);
+        f->edtMin->setText(c.minimo);
+        if (!c.passa) Roteiro().EsperaMensagem();
+        EXPECT_EQ(f->ValidaProduto(), c.passa);
+    }
+}
+
+TEST_F(Produtos, UnidadeVaziaViraPCeSubstitutoSoComCodigo60) {
+    auto f = NovaTela();
+    f->edtU->clear();
+    f->edtIEST->setText("12.345.678-9");
+    EXPECT_TRUE(f->ValidaProduto());
+    EXPECT_EQ(f->edtU->text(), "PC");
+    EXPECT_EQ(f->edtIEST->text(), ""); // no code 60: the registration goes, even when typed
+    f->edtSt_int->setText("60");
+    f->edtIEST->setText("12.345.678-9");
+    EXPECT_TRUE(f->ValidaProduto());
+    EXPECT_EQ(f->edtIEST->text(), "123456789");
+    f->edtUT->clear();
+    f->edtUTF->setText("abc");
+    EXPECT_TRUE(f->ValidaProduto());
+    EXPECT_EQ(f->edtUTF->text(), "");
+}
+
+TEST_F(Produtos, EmpresaSemIPIDeSaidaZeraORecusado) {
+    InterruptorTeste sem(InterruptorSemIPISaida, CNPJEmpresa);
+    auto f = NovaTela();
+    f->edtIPI->setText("5");
+    Roteiro().EsperaMensagem("O IPI % de Saída não pode ser definido para esta empresa.");
+    EXPECT_FALSE(f->ValidaProduto());
+    EXPECT_EQ(f->edtIPI->text(), "0");
+    EXPECT_TRUE(f->ValidaProduto());
+}
+
+TEST_F(Produtos, NovoProdutoTemOsPadroesTributariosDoEstado) {
+    struct Caso {
+        const char* uf;
+        bool reducao;
+        const char* cst;
+        const char* base;
+    };
+    const Caso casos[] = {{"PR", true, "00", "100"},     {"BA", false, "00", "100"},
+                          {"BA", true, "20", "63,1578"}, {"SP", true, "20", "66,667"},
+                          {"SP", false, "00", "100"},    {"SE", true, "00", "100"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.uf) + (c.reducao ? " S" : " N"));
+        Empresa(c.uf, c.reducao);
+        auto f = NovaTela();
+        EXPECT_EQ(f->edtSt_int->text(), c.cst);
+        EXPECT_EQ(f->edtBC_int->text(), c.base);
+        EXPECT_EQ(f->edtSt_fora->text(), "00");
+        EXPECT_EQ(f->edtBC_fora->text(), "100");
+        EXPECT_EQ(f->edtSt_ex->text(), "41");
+        EXPECT_EQ(f->edtBC_ex->text(), "0");
+        EXPECT_TRUE(f->edtBC_int->isReadOnly());
+    }
+}
+
+TEST_F(Produtos, SaoPauloComReducaoGravaBase66667) {
+    Empresa("SP", true);
+    Cadastra("SP-1");
+    EXPECT_EQ(Coluna("SP-1", "mat_cst_int").toString().trimmed(), "20");
+    EXPECT_NEAR(Coluna("SP-1", "mat_bc_int").toDouble(), 0.66667, 1e-9);
+    EXPECT_NEAR(Coluna("SP-1", "mat_rbc_icms").toDouble(), 33.333, 1e-9);
+    EXPECT_NEAR(Coluna("SP-1", "mat_bc_fora").toDouble(), 1, 1e-9);
+    EXPECT_EQ(Coluna("SP-1", "mat_cst_ex").toString().trimmed(), "41");
+}
+
+TEST_F(Produtos, BahiaReducaoSoParaNcmDoArtigo266) {
+    ASSERT_EQ(NcmCargaReduzidaBA("8471.30.12", {}, DataHoraServidor, {}), u'S');
+    ASSERT_EQ(NcmCargaReduzidaBA("9403.20.00", {}, DataHoraServidor, {}), u'N');
+    Empresa("BA", true);
+    {
+        auto f = NovaTela("BA-1");
+        f->edtNCM->setText("9403.20.00");
+        f->pg->setCurrentIndex(0);
+        Roteiro().EsperaMensagem();
+        f->cmdOk1Click();
+        EXPECT_EQ(Roteiro().Mensagens().last(),
+                  "Esse NCM não tem redução de base de cálculo de ICMS pois não faz parte do\rArtigo 266.");
+        EXPECT_EQ(f->acao, u'I');
+        EXPECT_EQ(f->pg->currentWidget(), f->pag2);
+        EXPECT_EQ(f->focusWidget(), f->cmdST_int);
+        EXPECT_EQ(Contagem("select count(*) from materiais"), 0);
+    }
+    Cadastra("BA-2", "8471.30.12");
+    EXPECT_EQ(Coluna("BA-2", "mat_cst_int").toString().trimmed(), "20");
+    EXPECT_NEAR(Coluna("BA-2", "mat_bc_int").toDouble(), 0.585366, 1e-9);
+    EXPECT_NEAR(Coluna("BA-2", "mat_rbc_icms").toDouble(), 41.4634, 1e-9);
+
+    Empresa("BA", false);
+    auto f = NovaTela("BA-3");
+    f->edtNCM->setText("8471.30.12");
+    Roteiro().EsperaMensagem("Esse NCM tem redução de base de cálculo de ICMS pois está no Artigo 266.");
+    EXPECT_FALSE(f->ValidaProduto());
+}
+
+TEST_F(Produtos, BahiaCupom07VaiPara12NaBaseReduzida) {
+    Empresa("BA", true);
+    auto f = NovaTela("BA-4");
+    f->edtNCM->setText("8471.30.12");
+    f->cboST->setCurrentIndex(1);
+    f->cmdOk1Click();
+    EXPECT_EQ(Coluna("BA-4", "mat_st_cf").toString(), "1200");
+    EXPECT_EQ(f->edtBC_int->text(), "58,5366");
+}
+
+TEST_F(Produtos, BahiaMidiaGravadaSegueAEscolhaDeSoftware) {
+    Empresa("BA");
+    struct Caso {
+        const char* codigo;
+        int software; // 0 SIM, 1 NÃO, -1 none
+        const char* cst;
+        double base;
+        const char* cupom;
+        QVariant flag;
+    };
+    const Caso casos[] = {{"M-NAO", 1, "00", 1, "1800", QVariant()},
+                          {"M-SIM", 0, "41", 0, "II", QVariant("S")},
+                          {"M-NENHUM", -1, "41", 0, "II", QVariant()}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        auto f = NovaTela(c.codigo);
+        f->edtNCM->setText("8523.49.90");
+        f->cboSoftware->setCurrentIndex(c.software);
+        f->cmdOk1Click();
+        EXPECT_EQ(Coluna(c.codigo, "mat_cst_int").toString().trimmed(), c.cst);
+        EXPECT_NEAR(Coluna(c.codigo, "mat_bc_int").toDouble(), c.base, 1e-9);
+        EXPECT_EQ(Coluna(c.codigo, "mat_st_cf").toString(), c.cupom);
+        const QVariant flag = Coluna(c.codigo, "mat_eh_software");
+        if (c.flag.isValid())
+            EXPECT_EQ(flag.toString(), c.flag.toString());
+        else
+            EXPECT_TRUE(flag.isNull());
+    }
+}
+
+TEST_F(Produtos, SoftwareForaDaMidiaAvisaEGravaNulo) {
+    auto f = NovaTela("SW-1");
+    f->cboSoftware->setCurrentIndex(0);
+    Roteiro().EsperaMensagem("Só é possível definir Software para os NCMs \"8523.2\" e \"8523.4\".");
+    f->cmdOk1Click();
+    EXPECT_EQ(f->cboSoftware->currentIndex(), 1);
+    EXPECT_TRUE(Coluna("SW-1", "mat_eh_software").isNull());
+}
+
+TEST_F(Produtos, SergipeGravaSempreATributacaoLegal) {
+    ASSERT_TRUE(NcmSubstituicaoSE("2203.00.00"));
+    Empresa("SE");
+    struct Caso {
+        const char* codigo;
+        const char* ncm;
+        const char* cst;
+        double base;
+        const char* cstFora;
+        double baseFora;
+        const char* cupom;
+    };
+    const Caso casos[] = {{"SE-ST", "2203.00.00", "60", 0, "00", 1, "FF"},
+                          {"SE-RED", "8471.30.12", "00", 1, "00", 1, "1200"},
+                          // "1900" has no coupon position: the user's choice stays.
+                          {"SE-NORMAL", "9403.20.00", "00", 1, "00", 1, "1700"},
+                          {"SE-SEM", "0000.00.00", "41", 0, "41", 0, "II"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        auto f = NovaTela(c.codigo);
+        f->edtNCM->setText(c.ncm);
+        f->edtSt_int->setText("20");
+        f->edtBC_int->setText("50");
+        f->edtSt_fora->setText("10");
+        f->cboST->setCurrentIndex(3);
+        f->cmdOk1Click();
+        EXPECT_EQ(Coluna(c.codigo, "mat_cst_int").toString().trimmed(), c.cst);
+        EXPECT_NEAR(Coluna(c.codigo, "mat_bc_int").toDouble(), c.base, 1e-9);
+        EXPECT_EQ(Coluna(c.codigo, "mat_cst_fora").toString().trimmed(), c.cstFora);
+        EXPECT_NEAR(Coluna(c.codigo, "mat_bc_fora").toDouble(), c.baseFora, 1e-9);
+        EXPECT_EQ(Coluna(c.codigo, "mat_st_cf").toString(), c.cupom);
+    }
+}
+
+// The picker's answer, given by the interceptor in place of the user.
+void RespondeCST(const QString& cst, Moeda bc = Moeda(100), Moeda mva = Moeda(0)) {
+    InstalaInterceptadorFormularios([=](QDialog& d, const QString&) {
+        auto* f = dynamic_cast<TfrmCST*>(&d);
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            f->CST = cst;
+            f->BC = bc;
+            f->MVA = mva;
+        }
+        return 1;
+    });
+}
+
+TEST_F(Produtos, SimplesNacionalGuardaOsTresDigitosDoCSOSN) {
+    SimplesNacional = true;
+    auto f = NovaTela("SN-1");
+    QString entrada;
+    bool simples = false;
+    InstalaInterceptadorFormularios([&](QDialog& d, const QString&) {
+        auto* c = dynamic_cast<TfrmCST*>(&d);
+        entrada = c->CST;
+        simples = c->Simples;
+        c->CST = "0102";
+        return 1;
+    });
+    Roteiro().RespondeSN(true, "Tem certeza que deseja mudar a situaçao tributária desse ítem?");
+    f->cmdST_intClick();
+    EXPECT_EQ(entrada, "000");
+    EXPECT_TRUE(simples);
+    EXPECT_EQ(f->edtSt_int->text(), "102");
+    f->cmdOk1Click();
+    EXPECT_EQ(Coluna("SN-1", "mat_cst_int").toString().trimmed(), "102");
+    auto g = std::make_unique<TfrmEstoque>();
+    g->Mat_Consulta = "SN-1";
+    g->cmdConsClick();
+    EXPECT_EQ(g->edtSt_int->text(), "102");
+}
+
+TEST_F(Produtos, SeletorDeSituacaoTributaria) {
+    auto f = NovaTela("ST-1");
+    // Internal row: base, margin, origin and code from the picker.
+    RespondeCST("110", Moeda(80), Moeda(35));
+    Roteiro().RespondeSN(true);
+    f->cmdST_intClick();
+    EXPECT_EQ(f->edtSt_int->text(), "10");
+    EXPECT_EQ(f->edtBC_int->text(), "80");
+    EXPECT_EQ(f->edtMva_int->text(), "35");
+    EXPECT_EQ(f->cboO->currentIndex(), 1);
+    // "Não" changes nothing.
+    Roteiro().RespondeSN(false);
+    f->cmdST_foraClick();
+    EXPECT_EQ(f->edtSt_fora->text(), "00");
+
+    struct Caso {
+        const char* cst;
+        const char* mensagem;
+        const char* codigo;
+    };
+    const Caso exterior[] = {{"020", "Esse código não pode ser definido para operações EXTERNAS.", "41"},
+                             {"010", "Código Bloqueado.", "41"},
+                             {"060", "Código Bloqueado.", "41"},
+                             {"041", nullptr, "41"},
+                             {"040", nullptr, "40"}};
+    for (const Caso& c : exterior) {
+        SCOPED_TRACE(c.cst);
+        f->edtSt_ex->setText("41");
+        RespondeCST(c.cst, Moeda(0));
+        Roteiro().RespondeSN(true);
+        if (c.mensagem) Roteiro().EsperaMensagem(c.mensagem);
+        f->cmdST_exClick();
+        EXPECT_EQ(f->edtSt_ex->text(), c.codigo);
+    }
+    // Cancelled picker.
+    RespondeCST(QString());
+    Roteiro().RespondeSN(true);
+    f->cmdST_foraClick();
+    EXPECT_EQ(f->edtSt_fora->text(), "00");
+    f->cmdOk1Click();
+    EXPECT_EQ(Coluna("ST-1", "mat_cst_ex").toString().trimmed(), "41"); // never stored otherwise
+    EXPECT_NEAR(Coluna("ST-1", "mat_mva_int").toDouble(), 0.35, 1e-9);
+}
+
+} // namespace
