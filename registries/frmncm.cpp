@@ -8,6 +8,7 @@
 #include "core/localiza_apoio.h"
 #include "core/textosql.h"
 #include "core/zorbdbgrid.h"
+#include "shell/sobre.h"
 #include "registries/telas_familias_apoio.h"
 
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 
-QString EmailSuporteNCM = QStringLiteral("suporte@zorb.com.br");
 
 namespace {
 
@@ -181,7 +181,7 @@ void TfrmNCM::cmdCancelarClick() {
 void TfrmNCM::cmdOutroClick() {
     op = u'O';
     MostraMensagem(QStringLiteral("Solicite a inclusão deste NCM à lista fixa pelo email \"") +
-                   EmailSuporteNCM + u'"');
+                   EmailSuporte() + u'"');
     reject();
 }
 

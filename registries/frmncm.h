@@ -74,5 +74,3 @@ private:
     std::unique_ptr<QSqlQueryModel> modelo_;
 };
 
-// The support address shown by "Definir Outro Fora da Lista" (installation data).
-extern QString EmailSuporteNCM;

@@ -1,0 +1,19 @@
+#pragma once
+// The copy of a note's other party as it was when the note was made: the full recipient row of
+// NOTAS_DEST and the short copy columns CF_CPF_CNPJ, CF_NOME and CF_IE of NOTAS.
+#include <QString>
+
+// The recipient telephone: "(" + area code + ") " + number from the fax pair, else the telephone pair,
+// else the mobile pair even when empty; at most 14 characters.
+QString FoneDestinatario(const QString& faxDdd, const QString& faxNum, const QString& telDdd,
+                         const QString& telNum, const QString& celDdd, const QString& celNum);
+// The CEP's digits padded with blanks and cut to 8.
+QString CepDestinatario(const QString& cep);
+
+namespace TdmoB {
+
+// Writes or rewrites both copies from the registry row of the note's P_ID; nothing when the note does
+// not exist or has no party. A refused statement aborts the caller's operation.
+void Insere_Notas_Dest(int not_id);
+
+} // namespace TdmoB

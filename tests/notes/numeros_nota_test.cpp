@@ -1,0 +1,162 @@
+// Note numbers: the decision at confirmation, the draw inside the confirmation's statement and the
+// generator items of "Configurações NFe/NFC-e".
+#include "notes/numeros_nota.h"
+
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "tests/notes/nota_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+RespostaDialogo Valor(double v) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = v;
+    return r;
+}
+
+class NumerosNota : public BancoNota {
+protected:
+    // Confirms the quote the way the confirmation's transaction does: the number drawn in its update.
+    static void Confirma(int id, int modelo, int serie, Moeda numero) {
+        QStringList stl{"update notas set not_situacao=\"N\",NOT_num=" +
+                        ProximoNumeroNota(modelo, serie, numero) + " where not_id=" + QString::number(id)};
+        ASSERT_TRUE(Bdfb->ExecSQLList(stl));
+    }
+    static double NumeroDe(int id) {
+        return Numero(QStringLiteral("select not_num from notas where not_id=%1").arg(id));
+    }
+    static void Redefine(bool nfce, double novo) {
+        Roteiro().RespondeSN(true, "Cuidado. Tem certeza que deseja alterar o próximo número de ");
+        Roteiro().Responde(TipoDialogo::PedeValor, Valor(novo), "Digite o novo número de ");
+        RedefineProximoNumero(nfce);
+    }
+};
+
+struct CasoDecisao {
+    const char* nome;
+    QString atribuicoes;
+    double resposta; // < 0: no prompt expected; 0 with `cancela`: prompt cancelled
+    bool cancela;
+    bool aceito;
+    int numero;
+    const char* mensagem;
+};
+
+TEST_F(NumerosNota, DecisaoDoNumeroPorTipoDeNota) {
+    const CasoDecisao casos[] = {
+        {"emitida usa o gerador", "not_num=555", -1, false, true, 0, nullptr},
+        {"NFC-e emitida usa o gerador", "not_modelo='65'", -1, false, true, 0, nullptr},
+        {"lançada guarda o número", "not_lan_emi='L',not_num=1234", -1, false, true, 1234, nullptr},
+        {"XML importado guarda o número", "not_xml_importado='S',not_num=88", -1, false, true, 88, nullptr},
+        {"lançada sem número pergunta", "not_lan_emi='L'", 4321, false, true, 4321, nullptr},
+        {"lançada com zero pergunta", "not_lan_emi='L',not_num=0", 77, false, true, 77, nullptr},
+        {"XML importado sem número pergunta", "not_xml_importado='S'", 999999999, false, true, 999999999,
+         nullptr},
+        {"zero recusado", "not_lan_emi='L'", 0, false, false, -1, "Número de Nota Fiscal Inválido."},
+        {"dez dígitos recusado", "not_lan_emi='L'", 1000000000, false, false, -1,
+         "Número de Nota Fiscal Inválido."},
+        {"pergunta cancelada", "not_lan_emi='L'", 0, true, false, -1, nullptr},
+        {"nota já confirmada", "not_situacao='N',not_lan_emi='L',not_num=10", -1, false, false, -1,
+         "Esta é uma nota já confirmada."},
+    };
+    int id = 7300;
+    for (const CasoDecisao& c : casos) {
+        Nota(++id, c.atribuicoes);
+        if (c.cancela)
+            Roteiro().Cancela(TipoDialogo::PedeValor, "Digite o Número da Nota Fiscal:");
+        else if (c.resposta >= 0)
+            Roteiro().Responde(TipoDialogo::PedeValor, Valor(c.resposta), "Digite o Número da Nota Fiscal:");
+        if (c.mensagem) Roteiro().EsperaMensagem(c.mensagem);
+        Moeda numero = -1;
+        EXPECT_EQ(ConfirmaNumeroNota(numero, id), c.aceito) << c.nome;
+        EXPECT_EQ(numero, Moeda(c.numero)) << c.nome;
+        EXPECT_FALSE(Roteiro().Pendentes()) << c.nome;
+        Roteiro().Limpa();
+    }
+}
+
+TEST(NumerosNotaTexto, TextoDoNumeroNaConfirmacao) {
+    EXPECT_EQ(ProximoNumeroNota(55, 1, 0), "GEN_ID(NOT_NUM,1)");
+    EXPECT_EQ(ProximoNumeroNota(1, 2, 0), "GEN_ID(NOT_NUM,1)");
+    EXPECT_EQ(ProximoNumeroNota(65, 1, 0), "GEN_ID(NOT_NUM_NFCE,1)");
+    EXPECT_EQ(ProximoNumeroNota(65, 1, 1234), "1234");
+    EXPECT_EQ(ProximoNumeroNota(55, 1, 999999999), "999999999");
+}
+
+TEST_F(NumerosNota, GeradorRedefinidoDaONumeroSeguinte) {
+    Redefine(false, 1);
+    EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM", false), 0);
+    // The prompt proposes the generator's value plus one.
+    Roteiro().RespondeSN(true);
+    Roteiro().Responde(TipoDialogo::PedeValor, Valor(1));
+    RedefineProximoNumero(false);
+    EXPECT_EQ(Roteiro().Mostrados().back().valorInicial, 1);
+    Roteiro().Limpa();
+    Redefine(true, 500);
+
+    Roteiro().EsperaMensagem();
+    NotaS::Consultarproximonmerodenotafiscal1Click();
+    Roteiro().EsperaMensagem();
+    NotaS::ConsultarprximonmerodeNFCe1Click();
+    EXPECT_EQ(Roteiro().Mensagens(), (QStringList{"1", "500"}));
+    EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM", false), 0); // consulting draws nothing
+
+    // Two NF-e of different series, an NFC-e between them, and an entered note with its own number.
+    Nota(7401);
+    Nota(7402, "not_modelo='65'");
+    Nota(7403, "not_serie=2");
+    Nota(7404, "not_lan_emi='L',not_num=9000");
+    for (int id : {7401, 7402, 7403, 7404}) {
+        Moeda numero;
+        ASSERT_TRUE(ConfirmaNumeroNota(numero, id));
+        const int modelo = id == 7402 ? 65 : 55;
+        Confirma(id, modelo, id == 7403 ? 2 : 1, numero);
+    }
+    EXPECT_EQ(NumeroDe(7401), 1);
+    EXPECT_EQ(NumeroDe(7402), 500);
+    EXPECT_EQ(NumeroDe(7403), 2);
+    EXPECT_EQ(NumeroDe(7404), 9000);
+    EXPECT_EQ(ProximoNumeroGerador(false), 3);
+    EXPECT_EQ(ProximoNumeroGerador(true), 501);
+}
+
+TEST_F(NumerosNota, RedefinicaoForaDaFaixaRecusada) {
+    Redefine(false, 41);
+    for (double invalido : {0.0, 1000000000.0}) {
+        Roteiro().RespondeSN(true);
+        Roteiro().Responde(TipoDialogo::PedeValor, Valor(invalido));
+        Roteiro().EsperaMensagem("Número Inválido.");
+        RedefineProximoNumero(false);
+        EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM", false), 40) << invalido;
+    }
+    Redefine(false, 999999999);
+    EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM", false), 999999998);
+
+    // A "no" or a cancelled prompt changes nothing.
+    Roteiro().RespondeSN(false);
+    RedefineProximoNumero(false);
+    Roteiro().RespondeSN(true);
+    Roteiro().Cancela(TipoDialogo::PedeValor);
+    RedefineProximoNumero(false);
+    EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM", false), 999999998);
+    Redefine(false, 1);
+}
+
+TEST_F(NumerosNota, SoAdministradorRedefine) {
+    Redefine(true, 10);
+    Direitos.fill(u'N');
+    for (bool nfce : {false, true}) {
+        Roteiro().EsperaMensagem("Você não tem acesso a esta opção do sistema.");
+        nfce ? NotaS::RedefinirprximonmerodeNFe1Click() : NotaS::Redefinirprximonmerodenotafiscal1Click();
+    }
+    Roteiro().EsperaMensagem("10");
+    NotaS::ConsultarprximonmerodeNFCe1Click();
+    EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM_NFCE", false), 9);
+}
+
+} // namespace
