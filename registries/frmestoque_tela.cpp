@@ -5,6 +5,7 @@
 #include "core/frmtopo.h"
 #include "core/varglobal.h"
 #include "registries/frmestoque.h"
+#include "shell/botoes_figura.h"
 #include "shell/instalacao.h"
 #include "shell/mdmo.h"
 
@@ -24,22 +25,8 @@
 
 namespace {
 
-QIcon Figura(QWidget* w, int papel, QStyle::StandardPixmap reserva) {
-    if (dmo && papel < int(dmo->imgL.size()) && !dmo->imgL[papel].isNull()) return dmo->imgL[papel];
-    return w->style()->standardIcon(reserva);
-}
-
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto, int papel,
-                   QStyle::StandardPixmap reserva) {
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QLatin1String(nome));
-    botao->setIcon(Figura(pai, papel, reserva));
-    botao->setAutoDefault(false);
-    return botao;
-}
-
 QPushButton* Picker(QWidget* pai, const char* nome) {
-    QPushButton* b = Botao(pai, nome, QString(), 0, QStyle::SP_FileDialogContentsView);
+    QPushButton* b = BotaoPapel(pai, nome, QString(), 0, QStyle::SP_FileDialogContentsView);
     b->setFixedWidth(28);
     return b;
 }
@@ -88,14 +75,14 @@ void TfrmEstoque::MontaTela() {
     frmTopo = new TfrmTopo(this);
     frmTopo->labTopo->setText(QStringLiteral("Cadastro de Produtos"));
 
-    cmdCons = Botao(this, "cmdCons", QStringLiteral("Consultar"), 0, QStyle::SP_FileDialogContentsView);
-    cmdNovo1 = Botao(this, "cmdNovo1", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
+    cmdCons = BotaoPapel(this, "cmdCons", QStringLiteral("Consultar"), 0, QStyle::SP_FileDialogContentsView);
+    cmdNovo1 = BotaoPapel(this, "cmdNovo1", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
     cmdModificar1 =
-        Botao(this, "cmdModificar1", QStringLiteral("Alterar"), 2, QStyle::SP_FileDialogDetailedView);
-    cmdO = Botao(this, "cmdO", QStringLiteral("Outras..."), 10, QStyle::SP_FileDialogListView);
-    cmdF = Botao(this, "cmdF", QStringLiteral("&Fechar"), 4, QStyle::SP_DialogCloseButton);
-    cmdOk1 = Botao(this, "cmdOk1", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
-    cmdC1 = Botao(this, "cmdC1", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
+        BotaoPapel(this, "cmdModificar1", QStringLiteral("Alterar"), 2, QStyle::SP_FileDialogDetailedView);
+    cmdO = BotaoPapel(this, "cmdO", QStringLiteral("Outras..."), 10, QStyle::SP_FileDialogListView);
+    cmdF = BotaoPapel(this, "cmdF", QStringLiteral("&Fechar"), 4, QStyle::SP_DialogCloseButton);
+    cmdOk1 = BotaoPapel(this, "cmdOk1", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
+    cmdC1 = BotaoPapel(this, "cmdC1", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
 
     panForm1 = new QWidget(this);
     panForm1->setObjectName(QStringLiteral("panForm1"));
@@ -119,8 +106,8 @@ void TfrmEstoque::MontaTela() {
     ForcaMaiusculas(edtU);
     cmdU = Picker(p, "cmdU");
     cboA = ComboEmPainel(p, "panA", "cboA", panA, {QStringLiteral("ATIVO"), QStringLiteral("INATIVO")});
-    cmdA = Botao(p, "cmdA", QStringLiteral("Anterior"), 7, QStyle::SP_ArrowLeft);
-    cmdP = Botao(p, "cmdP", QStringLiteral("Próximo"), 8, QStyle::SP_ArrowRight);
+    cmdA = BotaoPapel(p, "cmdA", QStringLiteral("Anterior"), 7, QStyle::SP_ArrowLeft);
+    cmdP = BotaoPapel(p, "cmdP", QStringLiteral("Próximo"), 8, QStyle::SP_ArrowRight);
 
     auto* topo = new QGridLayout;
     topo->addWidget(Rotulo(p, QStringLiteral("Família")), 0, 0);

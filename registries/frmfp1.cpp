@@ -14,6 +14,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "shell/botoes_figura.h"
 #include "shell/mdmo.h"
 
 #include <QGridLayout>
@@ -34,21 +35,6 @@
 namespace {
 
 constexpr int DireitoFormaPagamento = 16;
-
-// Picture of a button by role, from the shared image list when the session has one.
-QIcon Figura(QWidget* w, int papel, QStyle::StandardPixmap reserva) {
-    if (dmo && papel < int(dmo->imgL.size()) && !dmo->imgL[papel].isNull()) return dmo->imgL[papel];
-    return w->style()->standardIcon(reserva);
-}
-
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto, int papel,
-                   QStyle::StandardPixmap reserva) {
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QLatin1String(nome));
-    botao->setIcon(Figura(pai, papel, reserva));
-    botao->setAutoDefault(false);
-    return botao;
-}
 
 QLineEdit* Entrada(QWidget* pai, const QString& nome) {
     auto* entrada = new QLineEdit(pai);
@@ -111,11 +97,12 @@ TfrmFP1::TfrmFP1(QWidget* pai) : QDialog(pai) {
     DBGrid2 = new TZorbDBGrid(pan1);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cmdNovo = Botao(pan1, "cmdNovo", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
+    cmdNovo = BotaoPapel(pan1, "cmdNovo", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
     cmdModificar =
-        Botao(pan1, "cmdModificar", QStringLiteral("Alterar"), 2, QStyle::SP_FileDialogDetailedView);
-    cmdF = Botao(pan1, "cmdF", QStringLiteral("&Fechar"), 4, QStyle::SP_DialogCloseButton);
-    BitBtn1 = Botao(pan1, "BitBtn1", QStringLiteral("Formas de Pagamento"), 9, QStyle::SP_FileDialogListView);
+        BotaoPapel(pan1, "cmdModificar", QStringLiteral("Alterar"), 2, QStyle::SP_FileDialogDetailedView);
+    cmdF = BotaoPapel(pan1, "cmdF", QStringLiteral("&Fechar"), 4, QStyle::SP_DialogCloseButton);
+    BitBtn1 =
+        BotaoPapel(pan1, "BitBtn1", QStringLiteral("Formas de Pagamento"), 9, QStyle::SP_FileDialogListView);
     auto* botoes1 = new QHBoxLayout;
     botoes1->addWidget(cmdNovo);
     botoes1->addWidget(cmdModificar);
@@ -180,8 +167,8 @@ TfrmFP1::TfrmFP1(QWidget* pai) : QDialog(pai) {
         pares_[k] = par;
         parcelas->addWidget(par, k % 6, k / 6);
     }
-    cmdOk = Botao(pan2, "cmdOk", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
-    cmdC = Botao(pan2, "cmdC", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
+    cmdOk = BotaoPapel(pan2, "cmdOk", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
+    cmdC = BotaoPapel(pan2, "cmdC", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
     auto* botoes2 = new QHBoxLayout;
     botoes2->addStretch();
     botoes2->addWidget(cmdOk);

@@ -7,6 +7,7 @@
 #include "core/frmtopo.h"
 #include "core/labeledcombobox.h"
 #include "core/varglobal.h"
+#include "shell/botoes_figura.h"
 #include "shell/mdmo.h"
 
 #include <QComboBox>
@@ -27,20 +28,6 @@
 namespace {
 
 const QColor CorSomenteLeitura(0xC0, 0xC0, 0xC0);
-
-QIcon Figura(QWidget* w, int papel, QStyle::StandardPixmap reserva) {
-    if (dmo && papel < int(dmo->imgL.size()) && !dmo->imgL[papel].isNull()) return dmo->imgL[papel];
-    return w->style()->standardIcon(reserva);
-}
-
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto, int papel,
-                   QStyle::StandardPixmap reserva) {
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QLatin1String(nome));
-    botao->setIcon(Figura(pai, papel, reserva));
-    botao->setAutoDefault(false);
-    return botao;
-}
 
 QLineEdit* Entrada(QWidget* pai, const char* nome, int maximo = 0) {
     auto* entrada = new QLineEdit(pai);
@@ -112,12 +99,13 @@ void TfrmPessoa::MontaTela() {
     // Button bar.
     panBot = new QWidget(this);
     panBot->setObjectName(QStringLiteral("panBot"));
-    cmdCons = Botao(panBot, "cmdCons", QStringLiteral("Consultar"), 0, QStyle::SP_FileDialogContentsView);
-    cmdNovo1 = Botao(panBot, "cmdNovo1", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
+    cmdCons =
+        BotaoPapel(panBot, "cmdCons", QStringLiteral("Consultar"), 0, QStyle::SP_FileDialogContentsView);
+    cmdNovo1 = BotaoPapel(panBot, "cmdNovo1", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
     cmdModificar1 =
-        Botao(panBot, "cmdModificar1", QStringLiteral("Alterar"), 2, QStyle::SP_FileDialogDetailedView);
-    cmdO = Botao(panBot, "cmdO", QStringLiteral("Outras..."), 9, QStyle::SP_FileDialogListView);
-    cmdF = Botao(panBot, "cmdF", QStringLiteral("&Fechar"), 4, QStyle::SP_DialogCloseButton);
+        BotaoPapel(panBot, "cmdModificar1", QStringLiteral("Alterar"), 2, QStyle::SP_FileDialogDetailedView);
+    cmdO = BotaoPapel(panBot, "cmdO", QStringLiteral("Outras..."), 9, QStyle::SP_FileDialogListView);
+    cmdF = BotaoPapel(panBot, "cmdF", QStringLiteral("&Fechar"), 4, QStyle::SP_DialogCloseButton);
     auto* barra = new QHBoxLayout(panBot);
     for (QPushButton* b : {cmdCons, cmdNovo1, cmdModificar1, cmdO})
         barra->addWidget(b);
@@ -208,9 +196,9 @@ void TfrmPessoa::MontaTela() {
     cboV = Lista(p, "cboV", QStringLiteral("É Vendedor?"), naoSim);
     cboAtivo = Lista(p, "cboAtivo", QStringLiteral("Situação"),
                      {QStringLiteral("ATIVO"), QStringLiteral("INATIVO")});
-    cmdV = Botao(p, "cmdV", QString(), 0, QStyle::SP_FileDialogContentsView);
+    cmdV = BotaoPapel(p, "cmdV", QString(), 0, QStyle::SP_FileDialogContentsView);
     cmdV->setToolTip(QStringLiteral("Escolher o vendedor"));
-    cmdLV = Botao(p, "cmdLV", QString(), 3, QStyle::SP_DialogResetButton);
+    cmdLV = BotaoPapel(p, "cmdLV", QString(), 3, QStyle::SP_DialogResetButton);
     cmdLV->setToolTip(QStringLiteral("Limpar o vendedor"));
 
     panD = new QWidget(p);
@@ -253,10 +241,10 @@ void TfrmPessoa::MontaTela() {
     panI->resize(360, 110);
     panI->hide();
 
-    cmdA = Botao(p, "cmdA", QStringLiteral("Anterior"), 7, QStyle::SP_ArrowLeft);
-    cmdP = Botao(p, "cmdP", QStringLiteral("Próximo"), 8, QStyle::SP_ArrowRight);
-    cmdOk1 = Botao(p, "cmdOk1", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
-    cmdC1 = Botao(p, "cmdC1", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
+    cmdA = BotaoPapel(p, "cmdA", QStringLiteral("Anterior"), 7, QStyle::SP_ArrowLeft);
+    cmdP = BotaoPapel(p, "cmdP", QStringLiteral("Próximo"), 8, QStyle::SP_ArrowRight);
+    cmdOk1 = BotaoPapel(p, "cmdOk1", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
+    cmdC1 = BotaoPapel(p, "cmdC1", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
 
     auto linhaCampos = [](std::initializer_list<std::pair<QWidget*, int>> campos) {
         auto* h = new QHBoxLayout;
@@ -369,9 +357,9 @@ void TfrmPessoa::MontaTela() {
     labInsertCpfCnpj->setObjectName(QStringLiteral("labInsertCpfCnpj"));
     edtInsertCpfCnpj = Entrada(panInsert, "edtInsertCpfCnpj");
     cmdInsertOk =
-        Botao(panInsert, "cmdInsertOk", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
-    cmdInsertCancela =
-        Botao(panInsert, "cmdInsertCancela", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
+        BotaoPapel(panInsert, "cmdInsertOk", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
+    cmdInsertCancela = BotaoPapel(panInsert, "cmdInsertCancela", QStringLiteral("Cancelar"), 6,
+                                  QStyle::SP_DialogCancelButton);
     auto* insercao = new QVBoxLayout(panInsert);
     insercao->addWidget(radFJE);
     insercao->addStretch();

@@ -13,6 +13,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "registries/frmpessoa.h"
+#include "shell/botoes_figura.h"
 #include "shell/mdmo.h"
 
 #include <QComboBox>
@@ -30,20 +31,6 @@
 namespace {
 
 constexpr int DireitoInserirAlterar = 2;
-
-QIcon Figura(QWidget* w, int papel, QStyle::StandardPixmap reserva) {
-    if (dmo && papel < int(dmo->imgL.size()) && !dmo->imgL[papel].isNull()) return dmo->imgL[papel];
-    return w->style()->standardIcon(reserva);
-}
-
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto, int papel,
-                   QStyle::StandardPixmap reserva) {
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QLatin1String(nome));
-    botao->setIcon(Figura(pai, papel, reserva));
-    botao->setAutoDefault(false);
-    return botao;
-}
 
 QLineEdit* Pessoa(QWidget* pai, const char* nome) {
     auto* e = new QLineEdit(pai);
@@ -111,16 +98,17 @@ TfrmIBancaria::TfrmIBancaria(QWidget* pai) : QDialog(pai) {
     edtP = Pessoa(this, "edtP");
     edtP->setMaximumWidth(80);
     edtNP = Pessoa(this, "edtNP");
-    cmdP = Botao(this, "cmdP", QStringLiteral("Selecionar Pessoa"), 0, QStyle::SP_FileDialogContentsView);
+    cmdP =
+        BotaoPapel(this, "cmdP", QStringLiteral("Selecionar Pessoa"), 0, QStyle::SP_FileDialogContentsView);
     grd = Grade(this);
 
     panB = new QWidget(this);
     panB->setObjectName(QStringLiteral("panB"));
-    cmdNovo = Botao(panB, "cmdNovo", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
+    cmdNovo = BotaoPapel(panB, "cmdNovo", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
     cmdModificar =
-        Botao(panB, "cmdModificar", QStringLiteral("Alterar"), 2, QStyle::SP_FileDialogDetailedView);
-    cmdA = Botao(panB, "cmdA", QStringLiteral("Apagar"), 3, QStyle::SP_TrashIcon);
-    cmdF = Botao(panB, "cmdF", QStringLiteral("Fechar"), 4, QStyle::SP_DialogCloseButton);
+        BotaoPapel(panB, "cmdModificar", QStringLiteral("Alterar"), 2, QStyle::SP_FileDialogDetailedView);
+    cmdA = BotaoPapel(panB, "cmdA", QStringLiteral("Apagar"), 3, QStyle::SP_TrashIcon);
+    cmdF = BotaoPapel(panB, "cmdF", QStringLiteral("Fechar"), 4, QStyle::SP_DialogCloseButton);
     auto* botoes = new QHBoxLayout(panB);
     botoes->setContentsMargins(0, 0, 0, 0);
     botoes->addWidget(cmdNovo);
@@ -150,8 +138,8 @@ TfrmIBancaria::TfrmIBancaria(QWidget* pai) : QDialog(pai) {
     edtNC->setObjectName(QStringLiteral("edtNC"));
     edtNC->setMaxLength(20);
     ForcaMaiusculas(edtNC);
-    cmdOk = Botao(pan, "cmdOk", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
-    cmdC = Botao(pan, "cmdC", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
+    cmdOk = BotaoPapel(pan, "cmdOk", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
+    cmdC = BotaoPapel(pan, "cmdC", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
     auto* edicao = new QGridLayout(pan);
     edicao->addWidget(new QLabel(QStringLiteral("Nome do Banco"), pan), 0, 0);
     edicao->addWidget(new QLabel(QStringLiteral("Agência"), pan), 0, 1);
@@ -339,16 +327,16 @@ TfrmPesHis::TfrmPesHis(QWidget* pai) : QDialog(pai) {
     edtC = Pessoa(this, "edtC");
     edtC->setMaximumWidth(80);
     edtNC = Pessoa(this, "edtNC");
-    cmdConsultar = Botao(this, "cmdConsultar", QStringLiteral("Selecionar Pessoa"), 0,
-                         QStyle::SP_FileDialogContentsView);
+    cmdConsultar = BotaoPapel(this, "cmdConsultar", QStringLiteral("Selecionar Pessoa"), 0,
+                              QStyle::SP_FileDialogContentsView);
     edtO = new QLineEdit(this);
     edtO->setObjectName(QStringLiteral("edtO"));
     edtO->setMaxLength(100);
     edtO->setPlaceholderText(QStringLiteral("Digite aqui o histórico"));
     ForcaMaiusculas(edtO);
-    cmdI = Botao(this, "cmdI", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
-    cmdR = Botao(this, "cmdR", QStringLiteral("Remover"), 3, QStyle::SP_TrashIcon);
-    cmdF = Botao(this, "cmdF", QStringLiteral("Fechar"), 4, QStyle::SP_DialogCloseButton);
+    cmdI = BotaoPapel(this, "cmdI", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
+    cmdR = BotaoPapel(this, "cmdR", QStringLiteral("Remover"), 3, QStyle::SP_TrashIcon);
+    cmdF = BotaoPapel(this, "cmdF", QStringLiteral("Fechar"), 4, QStyle::SP_DialogCloseButton);
     grd = Grade(this);
 
     auto* pessoa = new QHBoxLayout;

@@ -1,8 +1,10 @@
 #pragma once
-// What the family, NCM, CST and secondary-description screens share: buttons with the session's
-// pictures by role, and a query opened into a grid.
+// What the family, NCM, CST and secondary-description screens share: a query opened into a grid (and
+// the buttons with the session's pictures).
+#include "shell/botoes_figura.h"
 #include <QString>
 #include <QStringList>
+
 #include <QStyle>
 
 #include <memory>
@@ -12,21 +14,6 @@ class QPushButton;
 class QSqlQueryModel;
 class QWidget;
 class TZorbDBGrid;
-
-// Roles of the session's picture list (Tdmo.imgL).
-enum PapelFigura {
-    FiguraBusca = 0,
-    FiguraInsere = 1,
-    FiguraAltera = 2,
-    FiguraRemove = 3,
-    FiguraFecha = 4,
-    FiguraConfirma = 5,
-    FiguraCancela = 6,
-    FiguraListagem = 9
-};
-
-QPushButton* BotaoPapel(QWidget* pai, const char* nome, const QString& texto, int papel,
-                        QStyle::StandardPixmap reserva);
 
 // Opens `sql` (double-quoted literals) into a new model bound to `grade`, every row fetched, the
 // columns titled in order; the old model is freed. Throws ErroBanco when the statement fails.

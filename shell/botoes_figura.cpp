@@ -1,0 +1,20 @@
+#include "shell/botoes_figura.h"
+
+#include "shell/mdmo.h"
+
+#include <QPushButton>
+
+QIcon FiguraPapel(QWidget* w, int papel, QStyle::StandardPixmap reserva) {
+    if (dmo && papel >= 0 && papel < int(dmo->imgL.size()) && !dmo->imgL[papel].isNull())
+        return dmo->imgL[papel];
+    return w->style()->standardIcon(reserva);
+}
+
+QPushButton* BotaoPapel(QWidget* pai, const char* nome, const QString& texto, int papel,
+                        QStyle::StandardPixmap reserva) {
+    auto* botao = new QPushButton(texto, pai);
+    botao->setObjectName(QLatin1String(nome));
+    botao->setIcon(FiguraPapel(pai, papel, reserva));
+    botao->setAutoDefault(false);
+    return botao;
+}
