@@ -7,6 +7,7 @@
 #include "core/localiza.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "stock/compromissos.h"
 
 #include <QHash>
 
@@ -15,10 +16,7 @@
 
 namespace {
 
-// Operation types of a sales quote that don't take goods out of the normal stock (future delivery,
-// consignment, repair and demonstration returns, rental and the like).
-const QString OperacoesSemCompromisso =
-    QStringLiteral("in(207,209,210,216,219,221,222,223,225,226,227,228,229,230,231,234,238,239)");
+using TdmoB::OperacoesSemCompromisso;
 
 // Whole units, rounded up, of a quantity taken with the system's four decimals first (so that 3.0000000001
 // from a floating-point sum is 3, not 4).

@@ -2,6 +2,8 @@
 // The stock routines of the second data module. TdmoB is one object whose routines live in the folders
 // of the subsystems they serve: here it is a namespace that each folder opens again, so a call reads
 // TdmoB::SaldoEstoque(pk) wherever it is made.
+// The movement ledger and its readers: stock/movimenta_estoque.h; the per-product commitments and the
+// exit pre-check: stock/compromissos.h.
 #include "core/moeda.h"
 
 #include <QString>

@@ -29,9 +29,9 @@ void EsvaziaTabelas(const QStringList& tabelas) {
 }
 
 void EsvaziaBanco() {
-    EsvaziaTabelas({"itemre", "reserva", "ti_lote_item", "ti_lote", "itemns", "notas", "itemlp", "lotep",
-                    "industrializacao", "industrializacao_pro", "materiais_saldo", "materiais", "estoques",
-                    "centro_custo", "unidade_m", "cliente"});
+    EsvaziaTabelas({"fluxo_novo", "itempm", "itemre", "reserva", "ti_lote_item", "ti_lote", "itemns", "notas",
+                    "itemlp", "lotep", "industrializacao", "industrializacao_pro", "materiais_saldo",
+                    "materiais", "estoques", "centro_custo", "unidade_m", "cliente"});
 }
 
 void InsereEstoque(int est_id, const QString& nome) {

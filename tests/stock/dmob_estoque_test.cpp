@@ -1,8 +1,11 @@
 // The stock routines other folders call: product look-ups, balances and the table of reserved quantities.
 #include "core/varglobal.h"
+#include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +231,115 @@ TEST_F(CarregaReservado, FracoesArredondamParaCimaLinhaALinha) {
     EXPECT_EQ(reservado.at("F1").MAT_QUANT, 2);
     EXPECT_EQ(reservado.at("F2").MAT_QUANT_A, 3);
     EXPECT_EQ(reservado.at("F3").MAT_QUANT, 2);
+}
+
+// The per-product readers, the exit pre-check and the structure version.
+class Compromissos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EsvaziaBanco();
+        InsereEstoque(1, "NORMAL");
+        InsereEstoque(2, "NAO CONFORME");
+        const char* codigos[] = {"PROD", "C1", "V1", "R1", "T1", "T2", "OK1"};
+        int pk = 0;
+        for (const char* codigo : codigos)
+            InsereMaterial(++pk, codigo, QStringLiteral("MATERIAL ") + codigo);
+    }
+};
+
+TEST_F(Compromissos, LeitoresPorProduto) {
+    // Lots: 2.5 reserved in one open lot, 1 reserved and 1.5 separated in another; a closed one
+    // doesn't count.
+    Lote(1, "PROD", 2, "A");
+    ItemLote(1, 1, "C1", 1, 2.5, 0);
+    Lote(2, "PROD", 1, "E");
+    ItemLote(2, 2, "C1", 1, 1, 1.5);
+    Lote(3, "PROD", 1, "C");
+    ItemLote(3, 3, "C1", 1, 10, 10);
+    // Sales quotes of place 1: only reserved items of committing operations; 219 is future delivery,
+    // which only the stored procedure counts.
+    Nota(1, "V", "O", "S", 1, 201);
+    ItemNota(1, 1, "V1", 3, "S");
+    ItemNota(2, 1, "V1", 4, "");
+    Nota(2, "V", "O", "S", 1, 219);
+    ItemNota(3, 2, "V1", 5, "S");
+    Nota(3, "V", "O", "S", 1, 201, "", true);
+    ItemNota(4, 3, "V1", 40, "S");
+    ItemReserva(1, 1, 4, 2, "S");
+    ItemReserva(2, 2, 4, 3, "");
+    Transferencia(1, "A", 0, "T1", 4);
+    Transferencia(2, "0", 0, "T2", 2.5); // a fraction reads as nothing
+
+    EXPECT_EQ(TdmoB::separado("C1"), 5);
+    EXPECT_EQ(TdmoB::SO_separado("C1"), 1);
+    EXPECT_EQ(TdmoB::reservaLote("C1"), 3);
+    EXPECT_EQ(TdmoB::Vendido(" V1 "), Moeda(3));
+    EXPECT_EQ(TdmoB::Reserva("R1"), 5);
+    EXPECT_EQ(TdmoB::ReservaTI("T1"), 4);
+    EXPECT_EQ(TdmoB::ReservaTI("T2"), 0);
+    EXPECT_EQ(TdmoB::SaldoLinhaMontagem("V1"), 8);
+    EXPECT_EQ(TdmoB::SaldoLinhaMontagem("R1"), 5);
+    EXPECT_EQ(TdmoB::SaldoLinhaMontagem("C1"), 5); // the open lots: 2.5 + 1 + 1.5
+    for (const char* nada : {"OK1", "X'Y", "ZZ"}) {
+        EXPECT_EQ(TdmoB::separado(nada), 0) << nada;
+        EXPECT_EQ(TdmoB::Vendido(nada), Moeda()) << nada;
+        EXPECT_EQ(TdmoB::Reserva(nada), 0) << nada;
+        EXPECT_EQ(TdmoB::SaldoLinhaMontagem(nada), 0) << nada;
+    }
+}
+
+TEST_F(Compromissos, SaidaConfereSaldoEOsLotesDoEstoqueNormal) {
+    InsereSaldo(1, 2, 6); // C1
+    InsereSaldo(2, 2, 6);
+    InsereSaldo(1, 7, 10); // OK1
+    Lote(1, "PROD", 1, "A");
+    ItemLote(1, 1, "C1", 1, 2, 0);
+
+    const struct {
+        int estoque;
+        QStringList materiais, quantidades;
+        const char* faltas; // the shortage lines, empty when the exit fits
+    } casos[] = {
+        {1, {"C1", "OK1"}, {"5", "10"}, "     C1-MATERIAL C1 -> Faltam 1\r"},
+        {2, {"C1"}, {"5"}, ""},
+        {1, {"C1"}, {"3,5"}, ""},
+        {1, {"ZZ", "OK1"}, {"1", "10,5"}, "     ZZ- -> Faltam 1\r     OK1-MATERIAL OK1 -> Faltam 1\r"},
+        {1, {"C1"}, {"4"}, ""},
+    };
+    for (const auto& c : casos) {
+        const QString faltas = QString::fromUtf8(c.faltas);
+        if (!faltas.isEmpty())
+            Roteiro().EsperaMensagem(QStringLiteral("Não existe saldo disponível no estoque ") +
+                                     TdmoB::NomeEstoque(c.estoque) +
+                                     QStringLiteral(" para o(s) seguinte(s) ítem(ns):\r\r") + faltas +
+                                     QStringLiteral("\rSaída não confirmada."));
+        EXPECT_EQ(TdmoB::Checa_Saldo_Saida(c.estoque, c.materiais, c.quantidades), faltas.isEmpty())
+            << c.materiais.join(',').toStdString();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(TdmoB::SaldoEstoque(2, 1), Moeda(6)); // nothing moved
+}
+
+TEST_F(Compromissos, VersaoDaEstrutura) {
+    Roteiro().EsperaMensagem("Não existe estrutura cadastrada nesse ítem.");
+    EXPECT_EQ(TdmoB::EscolheVersaoEstruturaPM("PROD"), "");
+
+    Executa("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao) values('PROD','C1',1,'V1')");
+    Executa("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao) values('PROD','R1',1,'V1')");
+    EXPECT_EQ(TdmoB::EscolheVersaoEstruturaPM("PROD"), "V1"); // no dialog
+
+    Executa("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao) values('PROD','C1',2,'V2')");
+    RespostaDialogo segunda;
+    segunda.confirmado = true;
+    segunda.opcao = 2;
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, segunda, "Escolha a versão:");
+    EXPECT_EQ(TdmoB::EscolheVersaoEstruturaPM("PROD"), "V2");
+    ASSERT_FALSE(Roteiro().Mostrados().empty());
+    EXPECT_EQ(Roteiro().Mostrados().back().opcoes, QStringList({"V1", "V2"}));
+    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 1);
+
+    Roteiro().Cancela(TipoDialogo::EscolheOpcao);
+    EXPECT_EQ(TdmoB::EscolheVersaoEstruturaPM("PROD"), "");
 }
 
 } // namespace

@@ -1,0 +1,127 @@
+#include "stock/compromissos.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
+
+namespace {
+
+Moeda LeSoma(const QString& sql) {
+    if (!Bdfb) return {};
+    Moeda soma;
+    return Moeda::DeTexto(Bdfb->SelectUmValor(sql), soma) ? soma : Moeda();
+}
+
+// The sum's whole units, the fraction dropped.
+int Inteiro(Moeda valor) {
+    return static_cast<int>(valor.Bruto() / Moeda::Escala);
+}
+
+// Whole units only: a sum with a fraction, or no sum, counts as nothing.
+int InteiroExato(const QString& sql) {
+    if (!Bdfb) return 0;
+    bool ok = false;
+    const int valor = Bdfb->SelectUmValor(sql).trimmed().toInt(&ok);
+    return ok ? valor : 0;
+}
+
+int Teto(Moeda valor) {
+    std::int64_t inteiro = valor.Bruto() / Moeda::Escala;
+    if (valor.Bruto() % Moeda::Escala > 0) ++inteiro;
+    return static_cast<int>(inteiro);
+}
+
+QString SomaLotes(const QString& soma, const QString& mat_id) {
+    return QStringLiteral("select ") + soma +
+           QStringLiteral("from itemlp a,lotep b where a.lop_id=b.lop_id and(b.lop_situacao=\"A\" or "
+                          "b.lop_situacao=\"E\")and a.mat_id=") +
+           TextoSQL(mat_id);
+}
+
+} // namespace
+
+namespace TdmoB {
+
+const QString OperacoesSemCompromisso =
+    QStringLiteral("in(207,209,210,216,219,221,222,223,225,226,227,228,229,230,231,234,238,239)");
+
+int separado(const QString& mat_id) {
+    return Inteiro(LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s+ilp_quant_r)"), mat_id)));
+}
+
+int SO_separado(const QString& mat_id) {
+    return Inteiro(LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_s)"), mat_id)));
+}
+
+int reservaLote(const QString& mat_id) {
+    return Inteiro(LeSoma(SomaLotes(QStringLiteral("sum(ilp_quant_r)"), mat_id)));
+}
+
+Moeda Vendido(const QString& mat_id) {
+    return LeSoma(
+        QStringLiteral("select sum(a.itn_quant)from itemns a,notas b where a.not_id=b.not_id and "
+                       "b.not_situacao=\"O\" and a.itn_reservado=\"S\" and b.not_dh_c is null and ") +
+        CampoIgualTexto(QStringLiteral("a.mat_id"), mat_id.trimmed()) +
+        QStringLiteral(" and b.NOT_ES=\"S\" and b.est_id=1 and b.NOT_CT not ") + OperacoesSemCompromisso);
+}
+
+int Reserva(const QString& mat_id) {
+    return InteiroExato(
+        QStringLiteral("select sum(a.ire_quant)from itemre a,materiais b where a.mat_pk=b.mat_pk and ") +
+        CampoIgualTexto(QStringLiteral("b.mat_id"), mat_id));
+}
+
+int ReservaTI(const QString& mat_id) {
+    return InteiroExato(QStringLiteral("select sum(iti_quant) from ti_lote a,ti_lote_item b where "
+                                       "a.ti_id=b.ti_id and(ti_situacao=\"0\" or ti_situacao=\"A\")and "
+                                       "Ti_origem=0 and ") +
+                        CampoIgualTexto(QStringLiteral("mat_id"), mat_id));
+}
+
+int SaldoLinhaMontagem(const QString& mat_id) {
+    return InteiroExato(QStringLiteral("select RESULTADO from SALDO_LINHA_MONTAGEM_10(") + TextoSQL(mat_id) +
+                        u')');
+}
+
+bool Checa_Saldo_Saida(int est_id, const QStringList& stlMat, const QStringList& strQuant) {
+    QString faltas;
+    for (qsizetype i = 0; i < stlMat.size(); ++i) {
+        const QString codigo = stlMat[i];
+        const Moeda comprometido = est_id == EstoqueNormal ? Moeda(separado(codigo)) : Moeda();
+        const QString textoQuant = i < strQuant.size() ? strQuant[i] : QString();
+        Moeda quant;
+        if (!Moeda::DeTexto(textoQuant, quant))
+            throw ErroConversao(u'"' + textoQuant + QStringLiteral("\" não é uma quantidade válida."));
+        const Moeda saldo = SaldoEstoque(mat_pk(codigo), est_id);
+        const int faltam = Teto(comprometido + quant - saldo);
+        if (faltam > 0)
+            faltas += QStringLiteral("     ") + codigo.trimmed() + u'-' + MATDESCRICAO(codigo) +
+                      QStringLiteral(" -> Faltam ") + QString::number(faltam) + u'\r';
+    }
+    if (faltas.isEmpty()) return true;
+    MostraMensagem(QStringLiteral("Não existe saldo disponível no estoque ") + NomeEstoque(est_id) +
+                   QStringLiteral(" para o(s) seguinte(s) ítem(ns):\r\r") + faltas +
+                   QStringLiteral("\rSaída não confirmada."));
+    return false;
+}
+
+QString EscolheVersaoEstruturaPM(const QString& mat_id) {
+    QStringList versoes;
+    if (Bdfb)
+        Bdfb->Consulta_Em_StringList(QStringLiteral("select distinct ipm_versao from itempm a where ") +
+                                         CampoIgualTexto(QStringLiteral("mat_id_p"), mat_id),
+                                     &versoes);
+    if (versoes.isEmpty()) {
+        MostraMensagem(QStringLiteral("Não existe estrutura cadastrada nesse ítem."));
+        return {};
+    }
+    if (versoes.size() == 1) return versoes.first();
+    const int escolha = EscolheOpcao(QStringLiteral("Escolha a versão:"), versoes, false, 1);
+    return escolha >= 1 && escolha <= versoes.size() ? versoes[escolha - 1] : QString();
+}
+
+} // namespace TdmoB

@@ -1,0 +1,41 @@
+#pragma once
+// What the normal stock has promised: per-product readers of lots, sales quotes, reservations and
+// transfers, the commitment figure of the stored procedure SALDO_LINHA_MONTAGEM_10, the pre-check of an
+// exit from one place and the choice of a product's structure version. The session table of every
+// product at once is TdmoB::CarregaReservado (stock/dmob_estoque.h).
+#include "core/moeda.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace TdmoB {
+
+// Sales-quote operations that take nothing out of the normal stock (future delivery, consignment,
+// repair and demonstration returns, rental and the like), as an SQL list.
+extern const QString OperacoesSemCompromisso;
+
+// Units reserved plus separated for open lots (situation "A" or "E"), fraction dropped.
+int separado(const QString& mat_id);
+// Only the separated units of open lots.
+int SO_separado(const QString& mat_id);
+// Only the reserved units of open lots.
+int reservaLote(const QString& mat_id);
+// Units of reserved items of open sales quotes on place 1 (the operations above left out).
+Moeda Vendido(const QString& mat_id);
+// Units held by reservations; 0 unless the sum is a whole number.
+int Reserva(const QString& mat_id);
+// Units of open internal transfers out of the normal stock; 0 unless the sum is a whole number.
+int ReservaTI(const QString& mat_id);
+// Everything committed out of the normal stock, from the stored procedure; 0 when it answers nothing.
+int SaldoLinhaMontagem(const QString& mat_id);
+
+// True when every product of `stlMat` can leave place `est_id` in the quantity at the same position of
+// `strQuant` (regional number text); otherwise one message listing the shortages, and false. On place 1
+// the lots' reserved and separated units count as gone already.
+bool Checa_Saldo_Saida(int est_id, const QStringList& stlMat, const QStringList& strQuant);
+
+// The structure version to produce the product with: the only one, or the user's choice among several;
+// empty when there is none (told) or the choice is cancelled.
+QString EscolheVersaoEstruturaPM(const QString& mat_id);
+
+} // namespace TdmoB

@@ -1,0 +1,287 @@
+#include "stock/movimenta_estoque.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/servicossistema.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "shell/instalacao.h"
+#include "shell/marcainstancia.h"
+#include "stock/dmob_estoque.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace {
+
+// A read of one number; 0 when empty, failed or not a number.
+Moeda LeValor(const QString& sql) {
+    if (!Bdfb) return {};
+    Moeda valor;
+    return Moeda::DeTexto(Bdfb->SelectUmValor(sql), valor) ? valor : Moeda();
+}
+
+// Exact decimal text of a value held at `escala` decimals in `bruto`, trailing zeros dropped.
+QString TextoExato(__int128 bruto, int escala) {
+    const bool negativo = bruto < 0;
+    if (negativo) bruto = -bruto;
+    __int128 divisor = 1;
+    for (int i = 0; i < escala; ++i)
+        divisor *= 10;
+    const auto inteira = static_cast<unsigned long long>(bruto / divisor);
+    QString fracao =
+        QString::number(static_cast<unsigned long long>(bruto % divisor)).rightJustified(escala, u'0');
+    while (fracao.endsWith(u'0'))
+        fracao.chop(1);
+    QString texto = QString::number(inteira);
+    if (!fracao.isEmpty()) texto += u'.' + fracao;
+    return negativo && texto != u"0" ? u'-' + texto : texto;
+}
+
+// The ledger's values are products of two four-decimal figures, written whole rather than rounded.
+QString ProdutoSQL(Moeda a, Moeda b) {
+    return TextoExato(static_cast<__int128>(a.Bruto()) * b.Bruto(), 8);
+}
+
+// Cost as the user reads it: no trailing zeros, a decimal comma.
+QString TextoCusto(Moeda valor) {
+    QString texto = TextoExato(valor.Bruto(), 4);
+    texto.replace(u'.', u',');
+    return texto;
+}
+
+// The caller's back-link names are the program's own; anything else must never reach the statement.
+bool NomeSQL(const QString& nome) {
+    static const QRegularExpression identificador(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    return identificador.match(nome).hasMatch();
+}
+
+QString ChaveSQL(const QString& valor) {
+    bool ok = false;
+    const qlonglong numero = valor.trimmed().toLongLong(&ok);
+    return ok ? QString::number(numero) : TextoSQL(valor);
+}
+
+QString DataDoMovimento(const QString& dataForcada) {
+    if (dataForcada.trimmed().isEmpty()) return QStringLiteral("\"now\"");
+    const QDate data = QDate::fromString(dataForcada.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!data.isValid())
+        throw ErroConversao(u'"' + dataForcada.trimmed() + QStringLiteral("\" não é uma data válida."));
+    return DataSQL(data);
+}
+
+// The average cost after the movement and the unit value of its ledger row.
+struct Custeio {
+    Moeda novoCusto; // N
+    Moeda unitario;  // U
+    bool custeado = false;
+};
+
+Custeio CalculaCusteio(bool customedio, int est_id, Moeda quant, Moeda pr, Moeda custo, Moeda total) {
+    Custeio c{custo, custo, false};
+    if (!customedio || est_id == TdmoB::EstoqueAtivoFixo || quant < Moeda(0)) return c;
+    c.custeado = true;
+    if (total + quant == Moeda(0)) {
+        c.unitario = pr;
+    } else if (custo > Moeda(0) && pr > Moeda(0)) {
+        c.novoCusto = CustoMedioApos(custo, total, pr, quant);
+        c.unitario = pr;
+    } else if (pr > Moeda(0)) {
+        c.novoCusto = pr;
+        c.unitario = pr;
+    }
+    return c;
+}
+
+[[noreturn]] void ParaPeloEstoqueProibido() {
+    MostraMensagem(QStringLiteral("Erro estoque 10. Ativo."));
+    ApagaMarcaInstancia();
+    if (Bdfb) Bdfb->EncerraPrograma(TdmoB::CodigoSaidaEstoqueProibido);
+    throw AbortaSilencioso{};
+}
+
+// Place 1 after the movement: a positive balance reactivates the product; an entry needs a valid cost.
+void ConfereNormal(const QString& codigo, int chave, Moeda quant) {
+    QString ativo, custoTexto;
+    Bdfb->UmRegistro(QStringLiteral("select mat_ativo,mat_prcom from materiais where ") +
+                         CampoIgualTexto(QStringLiteral("mat_id"), codigo),
+                     ativo, custoTexto);
+    const Moeda saldo = TdmoB::SaldoEstoque(chave, TdmoB::EstoqueNormal);
+    if (ativo.trimmed() == u"N" && saldo > Moeda(0))
+        Bdfb->ExecSQL(QStringLiteral("update materiais set mat_ativo=\"S\" where mat_pk=") +
+                      QString::number(chave));
+    if (quant <= Moeda(0)) return;
+    Moeda custo;
+    if (!Moeda::DeTexto(custoTexto, custo)) custo = Moeda();
+    if (custo > Moeda(0)) return;
+    MostraMensagem(QStringLiteral("O custo do ítem \"") + codigo + QStringLiteral(" - ") +
+                   TdmoB::MATDESCRICAO(codigo) + QStringLiteral("\" está igual a \"") + TextoCusto(custo) +
+                   QStringLiteral("\" e esse valor é inválido."));
+    Moeda novo;
+    if (!PedeValor(novo,
+                   QStringLiteral("Informe o novo custo unitário para o ítem \"") + codigo +
+                       QStringLiteral("\"."),
+                   QStringLiteral("Valor Inválido"), u'F', 0))
+        return;
+    if (novo <= Moeda(0)) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return;
+    }
+    Bdfb->ExecSQL(QStringLiteral("UPDATE Materiais SET mat_prcom=") + novo.Texto(4) +
+                  QStringLiteral(" WHERE MAT_pk=") + QString::number(chave));
+}
+
+} // namespace
+
+Moeda CustoMedioApos(Moeda custo, Moeda total, Moeda pr, Moeda quant) {
+    const __int128 numerador = static_cast<__int128>(custo.Bruto()) * total.Bruto() +
+                               static_cast<__int128>(pr.Bruto()) * quant.Bruto();
+    const __int128 divisor = (total + quant).Bruto();
+    if (divisor == 0) throw std::domain_error("custo médio sobre saldo zero");
+    __int128 quociente = numerador / divisor;
+    const __int128 resto = numerador % divisor;
+    const __int128 restoAbs = resto < 0 ? -resto : resto;
+    const __int128 divisorAbs = divisor < 0 ? -divisor : divisor;
+    if (2 * restoAbs >= divisorAbs) quociente += ((numerador < 0) != (divisor < 0)) ? -1 : 1;
+    return Moeda::DeBruto(static_cast<std::int64_t>(quociente));
+}
+
+namespace TdmoB {
+
+void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr, bool customedio,
+                       int flu_tipo, int ndoc, int ndoc_num, int p_id, const QString& tab_flu_id,
+                       const QString& cam_flu_id, const QString& pk_cam_flu_id, const QString& pk_val_flu_id,
+                       const QString& dataForcada) {
+    if (quant == Moeda(0) || est_id == EstoqueNenhum) return;
+    if (ndoc == 0 && flu_tipo != FluxoTransferenciaInterna) return;
+    if (est_id == EstoqueTerceiros && InterruptorEmpresa(InterruptorTerceirosNoNormal, CNPJEmpresa))
+        est_id = EstoqueNormal;
+    if (est_id == EstoqueProibido) ParaPeloEstoqueProibido();
+    if (!tab_flu_id.isEmpty() && !(NomeSQL(tab_flu_id) && NomeSQL(cam_flu_id) && NomeSQL(pk_cam_flu_id)))
+        throw std::invalid_argument("nome de tabela ou coluna inválido no vínculo do fluxo");
+
+    const QString data = DataDoMovimento(dataForcada);
+    const int chave = mat_pk(mat_id);
+    const Moeda saldoLocal = SaldoEstoque(chave, est_id);
+    const Moeda saldoTotal = SaldoEstoque(chave);
+    const Moeda custo = est_id == EstoqueAtivoFixo ? Moeda() : MAT_PRCOM(mat_id);
+
+    if (est_id != EstoqueEmprestimo && quant < Moeda(0) && saldoLocal + quant < Moeda(0)) {
+        MostraMensagem(QStringLiteral("O ítem ") + mat_id +
+                       QStringLiteral(" não tem saldo suficiente no estoque ") + QString::number(est_id) +
+                       QStringLiteral("\r\r. A baixa não foi feita."));
+        return;
+    }
+
+    const Custeio custeio = CalculaCusteio(customedio, est_id, quant, pr, custo, saldoTotal);
+    const QString local = QString::number(est_id);
+    const QString produto = QString::number(chave);
+
+    QStringList lote;
+    const QString existe =
+        Bdfb->SelectUmValor(QStringLiteral("select count(*)from materiais_saldo where mat_pk=") + produto +
+                            QStringLiteral(" and est_id=") + local);
+    if (existe != u"0") {
+        // Rounded in the database as well, so that sums of fractions come back to an exact zero.
+        lote << QStringLiteral("UPDATE MATERIAIS_SALDO SET MS_SALDO=round(MS_SALDO") +
+                    (quant >= Moeda(0) ? QStringLiteral("+") : QString()) + quant.Texto(4) +
+                    QStringLiteral(",4) WHERE EST_ID=") + local + QStringLiteral(" and MAT_PK=") + produto
+             << QStringLiteral("delete from MATERIAIS_SALDO where ms_saldo=0");
+    } else {
+        lote << QStringLiteral("INSERT INTO MATERIAIS_SALDO(MS_ID,EST_ID,MAT_PK,MS_SALDO)VALUES(") +
+                    QString::number(
+                        Bdfb->novo_id(QStringLiteral("MATERIAIS_SALDO"), QStringLiteral("MS_ID"))) +
+                    u',' + local + u',' + produto + u',' + quant.Texto(4) + u')';
+    }
+    if (custeio.custeado)
+        lote << QStringLiteral("UPDATE Materiais SET MAT_PRCOM=") + custeio.novoCusto.Texto(4) +
+                    QStringLiteral(" WHERE ") + CampoIgualTexto(QStringLiteral("MAT_ID"), mat_id);
+
+    const int fluxo = Bdfb->GetGenerator(QStringLiteral("GEN_FLUXO_NOVO_FLU_ID"), true);
+    const Moeda quantAbs = quant < Moeda(0) ? -quant : quant;
+    const Moeda totalApos = saldoTotal + quant;
+    lote << QStringLiteral("INSERT INTO FLUXO_NOVO(FLU_ID,FLU_DATA,FLU_TIPO,FLU_DOC,FLU_DOC_NUM,MAT_PK,P_ID,"
+                           "FLU_QUANT,FLU_CUSTO,EST_ID,FLU_SALDO_EST,FLU_SALDO_TOT,FLU_CUSTO_TOT)VALUES(") +
+                QString::number(fluxo) + u',' + data + u',' + QString::number(flu_tipo) + u',' +
+                QString::number(ndoc) + u',' +
+                (ndoc_num < 0 ? QStringLiteral("null") : QString::number(ndoc_num)) + u',' + produto + u',' +
+                (p_id < 0 ? QStringLiteral("null") : QString::number(p_id)) + u',' + quant.Texto(4) + u',' +
+                ProdutoSQL(quantAbs, custeio.unitario) + u',' + local + u',' + (saldoLocal + quant).Texto(4) +
+                u',' + totalApos.Texto(4) + u',' + ProdutoSQL(totalApos, custeio.novoCusto) + u')';
+    if (!tab_flu_id.isEmpty())
+        lote << QStringLiteral("update ") + tab_flu_id + QStringLiteral(" set ") + cam_flu_id + u'=' +
+                    QString::number(fluxo) + QStringLiteral(" where ") + pk_cam_flu_id + u'=' +
+                    ChaveSQL(pk_val_flu_id);
+
+    if (!Bdfb->ExecSQLList(lote, 1)) throw AbortaSilencioso{};
+    Espera(Moeda::DeBruto(1000));
+
+    if (est_id == EstoqueNormal) ConfereNormal(mat_id, chave, quant);
+}
+
+void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr, bool customedio,
+                       int flu_tipo, int ndoc, int ndoc_num, int p_id, const QString& dataForcada) {
+    Movimenta_Estoque(est_id, mat_id, quant, pr, customedio, flu_tipo, ndoc, ndoc_num, p_id, {}, {}, {}, {},
+                      dataForcada);
+}
+
+Moeda SaldoEstoque(int mat_pk, int est_id) {
+    return LeValor(QStringLiteral("select sum(ms_saldo)from materiais_saldo where mat_pk=") +
+                   QString::number(mat_pk) + QStringLiteral(" and est_id=") + QString::number(est_id));
+}
+
+Moeda SaldoEstoque(const QString& mat_id) {
+    return LeValor(QStringLiteral("select sum(ms_saldo)from materiais_saldo a,materiais b where "
+                                  "a.mat_pk=b.mat_pk and est_id<>999 and ") +
+                   CampoIgualTexto(QStringLiteral("b.mat_id"), mat_id));
+}
+
+QString mat_id(int mat_pk) {
+    if (!Bdfb) return {};
+    return Bdfb->SelectUmValor(QStringLiteral("select mat_id from materiais where mat_pk=") +
+                               QString::number(mat_pk));
+}
+
+QString MATDESCRICAO(int mat_pk) {
+    if (!Bdfb) return {};
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select mat_descricao from materiais where mat_pk=") +
+                        QString::number(mat_pk))
+        .trimmed();
+}
+
+Moeda MAT_PRCOM(const QString& mat_id) {
+    return LeValor(QStringLiteral("select mat_prcom from materiais where ") +
+                   CampoIgualTexto(QStringLiteral("mat_id"), mat_id.trimmed()));
+}
+
+Moeda fluxo_ultimo_saldo(int mat_pk, int est_id) {
+    return LeValor(QStringLiteral("select first 1 flu_saldo_est from fluxo_novo where mat_pk=") +
+                   QString::number(mat_pk) + QStringLiteral(" and est_id=") + QString::number(est_id) +
+                   QStringLiteral(" order by flu_id desc"));
+}
+
+Moeda fluxo_ultimo_saldo_antes_data(int mat_pk, int est_id, const QDateTime& dt) {
+    return LeValor(QStringLiteral("select first 1 flu_saldo_est from fluxo_novo where mat_pk=") +
+                   QString::number(mat_pk) + QStringLiteral(" and est_id=") + QString::number(est_id) +
+                   QStringLiteral(" and flu_data<") + DataSQL(dt) + QStringLiteral(" order by flu_id desc"));
+}
+
+Moeda fluxo_primeiro_saldo_depois_data(int mat_pk, int est_id, const QDateTime& dt, bool& semFluxo) {
+    semFluxo = true;
+    if (!Bdfb) return {};
+    const QString texto = Bdfb->SelectUmValor(
+        QStringLiteral("select first 1 flu_saldo_est-flu_quant from fluxo_novo where mat_pk=") +
+        QString::number(mat_pk) + QStringLiteral(" and est_id=") + QString::number(est_id) +
+        QStringLiteral(" and flu_data>=") + DataSQL(dt) + QStringLiteral(" order by flu_id"));
+    if (texto.isEmpty()) return {};
+    semFluxo = false;
+    Moeda saldo;
+    return Moeda::DeTexto(texto, saldo) ? saldo : Moeda();
+}
+
+} // namespace TdmoB
