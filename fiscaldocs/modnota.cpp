@@ -1,0 +1,217 @@
+// The library session: the library object, the certificate, the authorities and the archive folders.
+#include "fiscaldocs/modnota.h"
+
+#include "core/arquivostexto.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/textos.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <map>
+#include <stdexcept>
+
+std::unique_ptr<TUtilNFe> UtilNFe;
+QString CertificadoNFe;
+std::function<std::unique_ptr<TUtilNFe>()> FabricaUtilNFe = [] { return std::make_unique<TUtilNFe>(); };
+
+namespace {
+
+struct Autoridade {
+    const char* nfe;
+    const char* nfce;
+};
+
+const std::map<QString, Autoridade>& Autoridades() {
+    static const std::map<QString, Autoridade> tabela{
+        {"AC", {"SVRS", "svrs"}}, {"AL", {"SVRS", ""}},     {"AM", {"AM", "am"}},
+        {"AP", {"SVRS", "svrs"}}, {"BA", {"BA", "svrs"}},   {"CE", {"CE", ""}},
+        {"DF", {"SVRS", "svrs"}}, {"ES", {"SVRS", ""}},     {"GO", {"GO", ""}},
+        {"MA", {"SVAN", "svrs"}}, {"MG", {"MG", ""}},       {"MS", {"MS", ""}},
+        {"MT", {"MT", "mt"}},     {"PA", {"SVAN", "svrs"}}, {"PB", {"SVRS", "svrs"}},
+        {"PE", {"PE", ""}},       {"PI", {"SVAN", ""}},     {"PR", {"PR3", "pr"}},
+        {"RJ", {"SVRS", "svrs"}}, {"RN", {"SVRS", "svrs"}}, {"RO", {"SVRS", "svrs"}},
+        {"RR", {"SVRS", "svrs"}}, {"RS", {"RS", "rs"}},     {"SC", {"SVRS", ""}},
+        {"SE", {"SVRS", "svrs"}}, {"SP", {"SP", "sp"}},     {"TO", {"SVRS", ""}},
+    };
+    return tabela;
+}
+
+// Creates the folder and its parents; a failure ends the caller's operation.
+QString GarantePasta(const QString& pastaWindows) {
+    const QString pasta = plataforma::MapeiaCaminho(pastaWindows);
+    if (!QDir().mkpath(pasta))
+        throw std::runtime_error(("Não foi possível criar a pasta " + pasta).toStdString());
+    return pastaWindows;
+}
+
+QDateTime LeDataHora(const QString& texto) {
+    const QDateTime d = QDateTime::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    if (d.isValid()) return d;
+    const QDateTime s = QDateTime::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return s.isValid() ? s : QDateTime(QDate(2001, 1, 1), QTime(0, 0));
+}
+
+QString CodigoStatus(const QString& siglaWS) {
+    QString dados, retorno, resultado;
+    const QString certificado = EscolheCertificado();
+    if (certificado.isEmpty()) return {};
+    UtilNFe->StatusServico2G(siglaWS, UFEmpresa, AmbienteNFe(), certificado, QStringLiteral("4.00"), dados,
+                             retorno, resultado);
+    return ValorTagXML(retorno, QStringLiteral("cStat"));
+}
+
+} // namespace
+
+QString ArquivoCertificadoEmpresa() {
+    return QStringLiteral("c:\\tempzorb\\certificado") + CNPJEmpresa + QStringLiteral(".txt");
+}
+
+bool CriaUtilNFe() {
+    if (UtilNFe) return true;
+    std::unique_ptr<TUtilNFe> objeto;
+    try {
+        objeto = FabricaUtilNFe();
+    } catch (...) {
+        objeto.reset();
+    }
+    if (!objeto) {
+        MostraMensagem(QStringLiteral(
+            "Arquivo não encontrado: biblioteca de documentos fiscais.\rA NFe não foi gerada."));
+        return false;
+    }
+    const QString banner = objeto->VersaoDLL();
+    for (const QString& aceito : LeConfiguracaoNFe().versoesAceitas) {
+        if (aceito == banner) {
+            UtilNFe = std::move(objeto);
+            return true;
+        }
+    }
+    MostraMensagem(
+        QStringLiteral("Versão da biblioteca de documentos fiscais inválida.\r\rA NFe não foi gerada.\r\r") +
+        banner);
+    return false;
+}
+
+QString EscolheCertificado() {
+    if (!CertificadoNFe.isEmpty()) return CertificadoNFe;
+    const QString arquivo = plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa());
+    QString candidato;
+    QStringList linhas;
+    CarregaArquivoLista(ArquivoCertificadoEmpresa(), linhas);
+    const QString texto = linhas.join(u'\n').trimmed();
+    if (!texto.isEmpty()) candidato = LinhasDoTexto(texto).value(0).trimmed();
+    if (!CriaUtilNFe()) return {};
+    bool escolhidoAgora = false;
+    QString mensagem;
+    if (candidato.isEmpty()) {
+        const int codigo = UtilNFe->SelecionaCertificado(candidato, mensagem);
+        if (codigo != CodigoNFe::CertificadoEscolhido && codigo != CodigoNFe::CertificadoEscolhidoSalvo) {
+            MostraMensagem(mensagem);
+            return {};
+        }
+        escolhidoAgora = true;
+    }
+    QString d1, d2, d3, d4, de, ate;
+    const int codigo = UtilNFe->DadosCertificado(candidato, mensagem, d1, d2, d3, d4, de, ate);
+    if (codigo != CodigoNFe::CertificadoValido && codigo != CodigoNFe::CertificadoNaoVigente &&
+        codigo != CodigoNFe::CertificadoExpirado) {
+        QFile::remove(arquivo);
+        CertificadoNFe.clear();
+        MostraMensagem(
+            mensagem +
+            QStringLiteral("\r\rDevido a esse erro, o certificado que estava em uso no sistema "
+                           "foi removido.\r\rTente novamente para selecionar um novo certificado."));
+        return {};
+    }
+    const QString raizEmpresa = CNPJEmpresa.trimmed().left(8);
+    const QString raizCertificado = d2.trimmed().left(8);
+    if (raizEmpresa != raizCertificado) {
+        MostraMensagem(
+            QStringLiteral("O certificado escolhido não pertence a esta empresa e não pode ser utilizado."
+                           "\r\r(") +
+            raizEmpresa + QStringLiteral(" diferente de ") + raizCertificado + QStringLiteral(")\r\r") +
+            QStringList{mensagem, d1, d2, d3, d4, de, ate}.join(u'\r'));
+        return {};
+    }
+    const QDateTime inicio = LeDataHora(de);
+    const QDateTime fim = LeDataHora(ate);
+    if (DataHoraServidor < inicio || DataHoraServidor > fim) {
+        MostraMensagem(QStringLiteral("O certificado escolhido expirou em ") + ate +
+                       QStringLiteral(" e não pode ser utilizado."));
+        return {};
+    }
+    const double dias = DataHoraServidor.msecsTo(fim) / 86400000.0;
+    if (dias < 30.0) {
+        MostraMensagemTempo(QStringLiteral("A T E N Ç Ã O: O certificado digital expira em ") + ate +
+                                QStringLiteral(".\r\rFaltam apenas ") +
+                                QString::number(static_cast<int>(dias)) + QStringLiteral(" dias."),
+                            5);
+    }
+    if (escolhidoAgora) {
+        plataforma::PastaTemp();
+        SalvaTextoArquivo(ArquivoCertificadoEmpresa(), candidato);
+    }
+    CertificadoNFe = candidato;
+    return CertificadoNFe;
+}
+
+int TpEmisContingencia() {
+    static const QStringList svcAn{"AC", "AL", "AP", "DF", "ES", "MG", "PB", "RJ",
+                                   "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+    return svcAn.contains(UFEmpresa) ? 6 : 7;
+}
+
+QString PastaErroValidacao() {
+    return GarantePasta(QStringLiteral("c:\\NFe_") + CNPJEmpresa + QStringLiteral("\\erro_validacao\\"));
+}
+
+int AmbienteNFe() {
+    bool ok = false;
+    const int amb = Bdfb->SelectUmValor(QStringLiteral("select AMB_NFE from CONFIG")).trimmed().toInt(&ok);
+    return ok ? amb : 2;
+}
+
+void EncerraSessaoNFe() {
+    UtilNFe.reset();
+    CertificadoNFe.clear();
+}
+
+void TModNotaClass::LimpaCertificado() {
+    CertificadoNFe.clear();
+}
+
+QString TModNotaClass::RetornaSiglaWS(int not_id, int not_modelo, bool podeSvc) {
+    const auto it = Autoridades().find(UFEmpresa);
+    if (not_modelo == 65) return it == Autoridades().end() ? QString{} : QString::fromLatin1(it->second.nfce);
+    if (podeSvc) {
+        const QString contingencia = Bdfb->SelectUmValor(
+            QStringLiteral("select NOT_CONTINGENCIA from NOTAS where NOT_ID=") + QString::number(not_id));
+        if (contingencia == QStringLiteral("S"))
+            return TpEmisContingencia() == 6 ? QStringLiteral("SVC-AN") : QStringLiteral("SVC-RS");
+    }
+    return it == Autoridades().end() ? QString{} : QString::fromLatin1(it->second.nfe);
+}
+
+QChar TModNotaClass::Status3G(const QString& siglaWS_Unico) {
+    if (!CriaUtilNFe()) return u'X';
+    const QString sigla = siglaWS_Unico.isEmpty() ? RetornaSiglaWS(0, 55, false) : siglaWS_Unico;
+    if (CodigoStatus(sigla) == QStringLiteral("107")) return u'N';
+    if (!siglaWS_Unico.isEmpty()) return u'X';
+    const QString svc = TpEmisContingencia() == 6 ? QStringLiteral("SVC-AN") : QStringLiteral("SVC-RS");
+    return CodigoStatus(svc) == QStringLiteral("107") ? u'S' : u'X';
+}
+
+QString TModNotaClass::PastaNFE(int not_id) {
+    QString pasta = GarantePasta(QStringLiteral("c:\\NFe_") + CNPJEmpresa + u'\\');
+    TNQuery q(QStringLiteral("select NOT_DH from NOTAS where NOT_ID=") + QString::number(not_id));
+    const QDate data = q.Eof() ? QDate() : q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
+    pasta = GarantePasta(pasta + QStringLiteral("ANO_") +
+                         QString::number(data.year()).rightJustified(4, u'0') + u'\\');
+    return GarantePasta(pasta + QStringLiteral("MES_") + QString::number(data.month()) + u'\\');
+}

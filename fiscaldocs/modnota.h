@@ -1,0 +1,64 @@
+#pragma once
+// The electronic-document engine: the library session (one library object and the chosen certificate
+// for the whole run), the authorities by state, the service probe, the XML archive folders and the
+// access keys. Main thread only.
+#include "fiscaldocs/utilnfe.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Null until the first accepted creation; kept for the session.
+extern std::unique_ptr<TUtilNFe> UtilNFe;
+// The certificate chosen for this session; empty: none yet.
+extern QString CertificadoNFe;
+// Makes the library object; the program's is TUtilNFe. A throw counts as a missing library.
+extern std::function<std::unique_ptr<TUtilNFe>()> FabricaUtilNFe;
+
+bool CriaUtilNFe();
+QString EscolheCertificado();
+int TpEmisContingencia();
+QString PastaErroValidacao();
+// CONFIG.AMB_NFE: 1 production, 2 homologation (empty or not a number).
+int AmbienteNFe();
+// The program's end: the library released and the certificate forgotten.
+void EncerraSessaoNFe();
+// The per-company certificate file, c:\tempzorb\certificado<CNPJEmpresa>.txt.
+QString ArquivoCertificadoEmpresa();
+
+// What the key of a note is made of (the NOTAS columns it reads).
+struct DadosChaveNFe {
+    QString uf;   // UFEmpresa
+    QString cnpj; // CNPJEmpresa
+    QDateTime dh, dhEmi;
+    qint64 numero = 0;
+    QString modelo;
+    int serie = 0;
+    int notId = 0;
+    QString versao;        // NOT_NFE_VERSAO
+    QString contingencia;  // NOT_CONTINGENCIA
+    QString importado;     // NOT_XML_IMPORTADO
+    QString chaveGuardada; // NOT_CHAVE_NFE
+};
+
+// The modulo-11 check digit of 43 digits (weights 2 to 9 from the right); throws ErroConversao for a
+// character that is not a digit.
+int DigitoChaveAcesso(const QString& digitos43);
+// The key from its parts; throws ErroConversao when a part holds something other than digits.
+QString MontaChaveAcesso(const DadosChaveNFe& d, int& dv, bool formatada);
+// The display form: groups of four separated by a blank.
+QString FormataChaveAcesso(const QString& chave);
+
+class TModNotaClass {
+public:
+    TModNotaClass() = delete;
+
+    static void LimpaCertificado();
+    static QString RetornaSiglaWS(int not_id, int not_modelo, bool podeSvc);
+    static QChar Status3G(const QString& siglaWS_Unico);
+    static QString PastaNFE(int not_id);
+    static QString Chave_Acesso_NFE(int not_id, int& dv, bool formatada);
+    static bool Valida_Chave_Acesso_CTE(const QString& Chave);
+};

@@ -1,0 +1,100 @@
+// Access keys: 44 digits with a modulo-11 check digit.
+#include "fiscaldocs/modnota.h"
+
+#include "core/consulta.h"
+#include "core/documentos.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/varglobal.h"
+
+namespace {
+
+int SomaPonderada(const QString& digitos43) {
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = digitos43.size() - 1; i >= 0; --i) {
+        const QChar c = digitos43[i];
+        if (c < u'0' || c > u'9')
+            throw ErroConversao(QStringLiteral("'") + digitos43 +
+                                QStringLiteral("' não é um número válido."));
+        soma += (c.unicode() - u'0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    return soma;
+}
+
+QChar TipoEmissao(const DadosChaveNFe& d) {
+    if (d.serie >= 900) return u'3';
+    if (d.contingencia != QStringLiteral("S")) return u'1';
+    if (d.modelo.trimmed() == QStringLiteral("65")) return u'9';
+    return QChar(u'0' + TpEmisContingencia());
+}
+
+} // namespace
+
+int DigitoChaveAcesso(const QString& digitos43) {
+    const int resto = SomaPonderada(digitos43) % 11;
+    return resto <= 1 ? 0 : 11 - resto;
+}
+
+QString FormataChaveAcesso(const QString& chave) {
+    QStringList grupos;
+    for (qsizetype i = 0; i < chave.size(); i += 4)
+        grupos << chave.mid(i, 4);
+    return grupos.join(u' ');
+}
+
+QString MontaChaveAcesso(const DadosChaveNFe& d, int& dv, bool formatada) {
+    QString base;
+    if (d.importado == QStringLiteral("S")) {
+        base = d.chaveGuardada;
+    } else {
+        const QDateTime dataChave = d.dhEmi.isValid() ? d.dhEmi : d.dh;
+        const QString modelo = d.modelo.trimmed().isEmpty() ? QStringLiteral("55") : d.modelo.trimmed();
+        base = CodigoIBGEUF(d.uf) + dataChave.toString(QStringLiteral("yyMM")) + d.cnpj + modelo +
+               PreencheEsquerda(u'0', QString::number(d.serie), 3) +
+               PreencheEsquerda(u'0', QString::number(d.numero), 9);
+        static const QStringList versoesAtuais{"2", "3.10", "4"};
+        if (versoesAtuais.contains(d.versao.trimmed()))
+            base += TipoEmissao(d) + PreencheEsquerda(u'0', QString::number(d.notId), 8);
+        else
+            base += PreencheEsquerda(u'0', QString::number(d.notId), 9);
+    }
+    const QString digitos = base.left(43).trimmed();
+    if (digitos.size() != 43)
+        throw ErroConversao(QStringLiteral("Chave de acesso incompleta: '") + digitos + QStringLiteral("'."));
+    dv = DigitoChaveAcesso(digitos);
+    const QString chave = digitos + QString::number(dv);
+    return formatada ? FormataChaveAcesso(chave) : chave;
+}
+
+QString TModNotaClass::Chave_Acesso_NFE(int not_id, int& dv, bool formatada) {
+    TNQuery q(QStringLiteral(
+                  "select NOT_DH,NOT_DH_EMI,NOT_NUM,NOT_MODELO,NOT_SERIE,NOT_NFE_VERSAO,NOT_CONTINGENCIA,"
+                  "NOT_XML_IMPORTADO,NOT_CHAVE_NFE from NOTAS where NOT_ID=") +
+              QString::number(not_id));
+    DadosChaveNFe d;
+    d.uf = UFEmpresa;
+    d.cnpj = CNPJEmpresa;
+    d.notId = not_id;
+    if (!q.Eof()) {
+        d.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+        d.dhEmi = q.FieldByName(QStringLiteral("NOT_DH_EMI")).AsDateTime();
+        d.numero = static_cast<qint64>(q.FieldByName(QStringLiteral("NOT_NUM")).AsFloat());
+        d.modelo = q.FieldByName(QStringLiteral("NOT_MODELO")).AsString();
+        d.serie = q.FieldByName(QStringLiteral("NOT_SERIE")).AsInteger();
+        d.versao = q.FieldByName(QStringLiteral("NOT_NFE_VERSAO")).AsString();
+        d.contingencia = q.FieldByName(QStringLiteral("NOT_CONTINGENCIA")).AsString().trimmed();
+        d.importado = q.FieldByName(QStringLiteral("NOT_XML_IMPORTADO")).AsString().trimmed();
+        d.chaveGuardada = q.FieldByName(QStringLiteral("NOT_CHAVE_NFE")).AsString().trimmed();
+    }
+    return MontaChaveAcesso(d, dv, formatada);
+}
+
+bool TModNotaClass::Valida_Chave_Acesso_CTE(const QString& Chave) {
+    if (Chave.size() != 44) return false;
+    // a key typed with a letter is simply not valid
+    for (const QChar c : Chave)
+        if (c < u'0' || c > u'9') return false;
+    return Chave[43].unicode() - u'0' == DigitoChaveAcesso(Chave.left(43));
+}

@@ -1,0 +1,226 @@
+#include "fiscaldocs/textos_nota.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "taxrules/cfop_nota.h"
+
+#include <map>
+#include <memory>
+
+namespace {
+
+QString Id(int chave) {
+    return QString::number(chave);
+}
+
+QString TextoLimpo(const QString& texto) {
+    return RemoveCaracteresEspeciais(texto).trimmed();
+}
+
+// "  Números de série: " lines of at most 151 characters.
+void AdicionaSeries(const QString& inicio, const QStringList& series, bool virgulaNoFim, QStringList& lista) {
+    QString linha = inicio;
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        const QString sufixo = virgulaNoFim || i + 1 < series.size() ? QStringLiteral(", ") : QString{};
+        if ((linha + series[i] + QStringLiteral(", ")).size() > 151) {
+            lista << linha;
+            linha = QStringLiteral("  ");
+        }
+        linha += series[i] + sufixo;
+    }
+    lista << linha;
+}
+
+} // namespace
+
+QString FormataMoedaMilhar(Moeda valor) {
+    QString texto = valor.Texto(2);
+    const bool negativo = texto.startsWith(u'-');
+    if (negativo) texto.remove(0, 1);
+    const qsizetype ponto = texto.indexOf(u'.');
+    QString inteiro = texto.left(ponto);
+    const QString decimais = texto.mid(ponto + 1);
+    for (qsizetype i = inteiro.size() - 3; i > 0; i -= 3)
+        inteiro.insert(i, u'.');
+    return (negativo ? QStringLiteral("-") : QString{}) + inteiro + u',' + decimais;
+}
+
+void TextoComposicaoLote(int lop_id, QStringList& lista) {
+    lista.clear();
+    const QString base =
+        QStringLiteral("select M.MAT_DESCRICAO,M.MAT_DESC_N,I.ILP_QUANT from ITEMLP I join MATERIAIS M "
+                       "on M.MAT_ID=I.MAT_ID where I.LOP_ID=") +
+        Id(lop_id);
+    const QString ordem = QStringLiteral(" order by M.MAT_DESCRICAO");
+    auto q = std::make_unique<TNQuery>(base + QStringLiteral(" and coalesce(M.MAT_NS,\"\")<>\"N\"") + ordem);
+    if (q->Eof()) q = std::make_unique<TNQuery>(base + ordem);
+    if (q->Eof()) return;
+    QString linha = QStringLiteral("Lote ") + Id(lop_id) + QStringLiteral(" Composicao:");
+    for (; !q->Eof(); q->Next()) {
+        QString descricao = q->FieldByName(QStringLiteral("MAT_DESC_N")).AsString();
+        if (descricao.trimmed().isEmpty())
+            descricao = q->FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString();
+        const QString peca =
+            q->FieldByName(QStringLiteral("ILP_QUANT")).AsString().trimmed() + u' ' + TextoLimpo(descricao);
+        if (peca.size() + linha.size() + 1 > 125) {
+            lista << QStringLiteral("  ") + linha;
+            linha = peca + u';';
+        } else {
+            linha += u' ' + peca + u';';
+        }
+    }
+    lista << QStringLiteral("  ") + linha;
+}
+
+void TextoNumerosSerieItem(int itn_id, QStringList& lista) {
+    TNQuery item(QStringLiteral("select MAT_ID,NOT_ID,LOP_ID,ITN_QUANT from ITEMNS where ITN_ID=") +
+                 Id(itn_id));
+    if (item.Eof()) return;
+    const int lop = item.FieldByName(QStringLiteral("LOP_ID")).AsInteger();
+    if (lop <= 0) return;
+    const qint64 quant = qRound64(item.FieldByName(QStringLiteral("ITN_QUANT")).AsFloat());
+    const QString matPk =
+        Bdfb->SelectUmValor(QStringLiteral("select MAT_PK from MATERIAIS where MAT_ID=") +
+                            TextoSQL(item.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed()));
+    const QString filtro = QStringLiteral(" from NS_PROD where MAT_PK=") + QString::number(matPk.toInt()) +
+                           QStringLiteral(" and NSP_E=\"L\" and LN_ID_E=") + Id(lop) +
+                           QStringLiteral(" and NSP_S=\"N\" and NOT_ID_S=") +
+                           Id(item.FieldByName(QStringLiteral("NOT_ID")).AsInteger());
+    const int contagem = Bdfb->SelectUmValor(QStringLiteral("select count(*)") + filtro).toInt();
+    if (contagem <= 0 || contagem > quant) return;
+    QStringList series;
+    for (TNQuery q(QStringLiteral("select NSP_ID") + filtro + QStringLiteral(" order by NSP_ID")); !q.Eof();
+         q.Next())
+        series << QString::number(static_cast<qint64>(q.FieldByName(QStringLiteral("NSP_ID")).AsFloat()));
+    AdicionaSeries(QStringLiteral("  Números de série: "), series, true, lista);
+    QString ultima = lista.last();
+    while (!ultima.isEmpty() && ultima.back().unicode() <= 32)
+        ultima.chop(1);
+    if (ultima.endsWith(u',')) ultima.back() = u' ';
+    lista.last() = ultima;
+}
+
+void TextoEtiquetasItem(int itn_id, QStringList& lista) {
+    QStringList etiquetas;
+    for (TNQuery q(QStringLiteral("select ITE_ETIQUETA from ITEMNS_ETIQUETA where ITN_ID=") + Id(itn_id) +
+                   QStringLiteral(" order by ITE_ETIQUETA"));
+         !q.Eof(); q.Next())
+        etiquetas << q.FieldByName(QStringLiteral("ITE_ETIQUETA")).AsString();
+    if (etiquetas.isEmpty()) return;
+    AdicionaSeries(QStringLiteral("  Número(s) de série: "), etiquetas, false, lista);
+}
+
+void TextoIPIDevolvido(int not_id, QStringList& lista) {
+    TNQuery nota(QStringLiteral("select NOT_VIPIDEVOL from NOTAS where NOT_ID=") + Id(not_id));
+    if (nota.Eof()) return;
+    const Moeda devolvido = nota.FieldByName(QStringLiteral("NOT_VIPIDEVOL")).AsMoeda();
+    if (devolvido <= Moeda(0)) return;
+    Moeda base;
+    for (TNQuery q(QStringLiteral("select ITN_QUANT,ITN_PRVEN from ITEMNS where NOT_ID=") + Id(not_id) +
+                   QStringLiteral(" and ITN_VIPIDEVOL>0"));
+         !q.Eof(); q.Next())
+        base += q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda() *
+                q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
+    lista << QStringLiteral("IPI Devolvido: Base de Calculo ") + FormataMoedaMilhar(base) +
+                 QStringLiteral(" Valor do IPI ") + FormataMoedaMilhar(devolvido);
+}
+
+void MensagensNota(int not_id, QStringList& lista) {
+    for (TNQuery q(QStringLiteral("select LMN_MSG from LMSG_NOTAS where NOT_ID=") + Id(not_id) +
+                   QStringLiteral(" order by LMN_ID"));
+         !q.Eof(); q.Next())
+        lista << TextoLimpo(q.FieldByName(QStringLiteral("LMN_MSG")).AsString());
+}
+
+void TextoICMSSuspenso(int cfop, QStringList& lista, Moeda valorIcms) {
+    static const QList<int> conserto{1915, 1916, 2915, 2916, 5915, 5916, 6915, 6916};
+    if (valorIcms != Moeda(0) || UFEmpresa != QStringLiteral("BA") || !conserto.contains(cfop)) return;
+    lista << QStringLiteral("ICMS Suspenso Conforme Artigo 627 - Inciso I do Decreto 6284 de 14/03/1997.");
+}
+
+void TextoReducaoICMS(int not_id, QStringList& lista, const QDateTime& dataNota) {
+    if (UFEmpresa != QStringLiteral("BA")) return;
+    const int reduzidos = Bdfb->SelectUmValor(QStringLiteral("select count(*) from ITEMNS where NOT_ID=") +
+                                              Id(not_id) + QStringLiteral(" and trim(CST_ID) like \"%20\""))
+                              .toInt();
+    if (reduzidos <= 0) return;
+    const QDate dia = dataNota.date();
+    if (dia >= QDate(2017, 2, 1))
+        lista << QStringLiteral(
+            "Carga tributaria de ICMS reduzida conforme decreto num. 17.304 de 27/12/2016");
+    else if (dia >= QDate(2012, 3, 17))
+        lista << QStringLiteral(
+            "Carga tributaria de ICMS reduzida conforme decreto num. 13.780 de 16/03/2012");
+    else if (dia >= QDate(2009, 4, 1))
+        lista << QStringLiteral(
+            "Carga tributaria de ICMS reduzida conforme decreto num. 11.470 de 18/03/2009");
+    else if (dia >= QDate(2009, 2, 1))
+        lista << QStringLiteral(
+            "Carga tributaria de ICMS equivalente a 12% conforme decreto num. 11.396 de 31/12/2008");
+    else
+        lista << QStringLiteral(
+            "Carga tributaria de ICMS reduzida conforme artigo 87 Inciso V do Dec. 6284/97");
+}
+
+void TextoDI(int not_id, QStringList& lista) {
+    TNQuery q(QStringLiteral("select FIS_CFOP,NOT_DI,NOT_DATA_DI,NOT_V_ICMS from NOTAS where NOT_ID=") +
+              Id(not_id));
+    if (q.Eof() || !q.FieldByName(QStringLiteral("FIS_CFOP")).AsString().trimmed().startsWith(u'3')) return;
+    const QString texto =
+        QStringLiteral("Conforme DI ") + q.FieldByName(QStringLiteral("NOT_DI")).AsString().trimmed() +
+        QStringLiteral(" de ") + FormataData(q.FieldByName(QStringLiteral("NOT_DATA_DI")).AsDate());
+    if (q.FieldByName(QStringLiteral("NOT_V_ICMS")).AsMoeda() != Moeda(0)) {
+        lista << texto;
+        return;
+    }
+    const QString registro = Bdfb->SelectUmValor(QStringLiteral("select PRO_HAB_DIFERIMENTO from CONFIG"));
+    lista << texto +
+                 (UFEmpresa == QStringLiteral("MG") ? QStringLiteral("  PTA: ")
+                                                    : QStringLiteral("  Hab. Diferimento: ")) +
+                 registro;
+}
+
+void TextoTotaisCFOP(int not_id, QStringList& lista) {
+    QStringList cfops;
+    TdmoB::CFOPs_NF(not_id, cfops);
+    if (cfops.size() <= 1) return;
+    struct Totais {
+        Moeda produtos, base, icms, ipi, st, total;
+    };
+    std::map<int, Totais> porCfop;
+    for (TNQuery q(
+             QStringLiteral("select ITN_CFOP,ITN_QUANT,ITN_PRVEN,ITN_BC_ICMS,ITN_VICMS,ITN_VIPI,ITN_VICMS_ST,"
+                            "ITN_DESPESA,ITN_FRET_SEG from ITEMNS where NOT_ID=") +
+             Id(not_id));
+         !q.Eof(); q.Next()) {
+        const auto m = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsMoeda(); };
+        Totais& t = porCfop[q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger()];
+        const Moeda produtos = m("ITN_QUANT") * m("ITN_PRVEN");
+        t.produtos += produtos;
+        t.base += m("ITN_BC_ICMS");
+        t.icms += m("ITN_VICMS");
+        t.ipi += m("ITN_VIPI");
+        t.st += m("ITN_VICMS_ST");
+        t.total += produtos + m("ITN_VIPI") + m("ITN_VICMS_ST") + m("ITN_DESPESA") + m("ITN_FRET_SEG");
+    }
+    const auto v = [](Moeda valor) { return PreencheEsquerda(u' ', FormataMoedaMilhar(valor), 10); };
+    for (const auto& [cfop, t] : porCfop) {
+        const QString codigo = QString::number(cfop);
+        lista << codigo.left(1) + u'.' + codigo.mid(1) + QStringLiteral(" -> V.PRODUTOS=") + v(t.produtos) +
+                     QStringLiteral("  B.C.ICMS=") + v(t.base) + QStringLiteral("  V.ICMS=") + v(t.icms) +
+                     QStringLiteral("  V.IPI=") + v(t.ipi) + QStringLiteral("  V.ICMS ST=") + v(t.st) +
+                     QStringLiteral("  V.TOTAL=") + v(t.total);
+    }
+}
+
+void TextosItens(int not_id, QStringList& lista) {
+    for (TNQuery q(QStringLiteral(
+                       "select T.TXT_TEXTO from ITEMNS I join TEXTO T on T.TXT_ID=I.TXT_ID where I.NOT_ID=") +
+                   Id(not_id) + QStringLiteral(" order by I.ITN_ID"));
+         !q.Eof(); q.Next())
+        lista << TextoLimpo(q.FieldByName(QStringLiteral("TXT_TEXTO")).AsString());
+}

@@ -1,0 +1,218 @@
+// The certificate store: PKCS#12 files in one folder, their passwords in the user's settings.
+#include "fiscaldocs/utilnfe_interno.h"
+
+#include "core/dialogos.h"
+#include "core/servicossistema.h"
+#include "core/textos.h"
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <openssl/asn1.h>
+#include <openssl/bio.h>
+#include <openssl/pkcs12.h>
+
+namespace {
+
+const QString ChaveSenhas = ChaveRegistroZorb + QStringLiteral("\\Certificados");
+
+QString TextoNome(const X509_NAME* nome) {
+    if (!nome) return {};
+    const int i = X509_NAME_get_index_by_NID(nome, NID_commonName, -1);
+    if (i < 0) return {};
+    const ASN1_STRING* dados = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, i));
+    unsigned char* utf8 = nullptr;
+    const int n = ASN1_STRING_to_UTF8(&utf8, dados);
+    if (n < 0) return {};
+    QString texto = QString::fromUtf8(reinterpret_cast<const char*>(utf8), n);
+    OPENSSL_free(utf8);
+    return texto;
+}
+
+QDateTime DataAsn1(const ASN1_TIME* tempo) {
+    std::tm tm{};
+    if (!tempo || ASN1_TIME_to_tm(tempo, &tm) != 1) return {};
+    const QDateTime utc(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+                        QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), Qt::UTC);
+    return utc.toLocalTime();
+}
+
+QString TextoDataHora(const QDateTime& d) {
+    return d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+// PedeSenha upper-cases what was typed; a PKCS#12 password keeps its case.
+QString PedeSenhaCertificado(const QString& titulo) {
+    PedidoDialogo p;
+    p.tipo = TipoDialogo::PedeSenha;
+    p.texto = titulo;
+    p.mascara = u'*';
+    const RespostaDialogo r = ProvedorAtual().Mostra(p);
+    return r.confirmado ? r.texto : QString{};
+}
+
+} // namespace
+
+CertificadoAberto::~CertificadoAberto() {
+    EVP_PKEY_free(chave);
+    X509_free(certificado);
+    sk_X509_pop_free(cadeia, X509_free);
+}
+
+QByteArray CertificadoAberto::CertificadoBase64() const {
+    unsigned char* der = nullptr;
+    const int n = i2d_X509(certificado, &der);
+    if (n <= 0) return {};
+    QByteArray bytes(reinterpret_cast<const char*>(der), n);
+    OPENSSL_free(der);
+    return bytes.toBase64();
+}
+
+QString CnpjDoTitular(const QString& nomeTitular) {
+    const int dois = nomeTitular.lastIndexOf(u':');
+    if (dois >= 0) {
+        const QString depois = SoNumeros(nomeTitular.mid(dois + 1));
+        if (depois.size() == 14) return depois;
+    }
+    const auto m = QRegularExpression(QStringLiteral("(?<!\\d)\\d{14}(?!\\d)")).match(nomeTitular);
+    return m.hasMatch() ? m.captured(0) : QString{};
+}
+
+QString SenhaCertificado(const QString& nome) {
+    return LeRegistro(ChaveSenhas, nome);
+}
+
+void GravaSenhaCertificado(const QString& nome, const QString& senha) {
+    GravaRegistro(ChaveSenhas, nome, senha);
+}
+
+ConfiguracaoNFe LeConfiguracaoNFe() {
+    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    ConfiguracaoNFe c;
+    c.pastaSchemas =
+        plataforma::MapeiaCaminho(ini.value(QStringLiteral("NFe/PastaSchemas")).toString().trimmed());
+    c.pastaCertificados = plataforma::MapeiaCaminho(
+        ini.value(QStringLiteral("NFe/PastaCertificados"), QStringLiteral("c:\\zorb\\certificados"))
+            .toString()
+            .trimmed());
+    // a banner may hold commas, which QSettings would split: one banner per "|"
+    const QVariant versoes = ini.value(QStringLiteral("NFe/VersoesBiblioteca"));
+    const QString texto =
+        versoes.typeId() == QMetaType::QStringList ? versoes.toStringList().join(u',') : versoes.toString();
+    c.versoesAceitas = texto.isEmpty() ? QStringList{BannerBibliotecaNFe} : texto.split(u'|');
+    return c;
+}
+
+QString TUtilNFe::ArquivoCertificado(const QString& nome) const {
+    for (const char* ext : {".pfx", ".p12"}) {
+        const QString arquivo = QDir(config_.pastaCertificados).filePath(nome + QLatin1String(ext));
+        if (QFileInfo::exists(arquivo)) return arquivo;
+    }
+    return {};
+}
+
+QStringList TUtilNFe::ListaCertificados() const {
+    QStringList nomes;
+    const QFileInfoList arquivos = QDir(config_.pastaCertificados)
+                                       .entryInfoList({QStringLiteral("*.pfx"), QStringLiteral("*.p12")},
+                                                      QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& a : arquivos)
+        nomes << a.completeBaseName();
+    nomes.removeDuplicates();
+    return nomes;
+}
+
+std::unique_ptr<CertificadoAberto> TUtilNFe::AbreCertificado(const QString& nome, const QString* senha,
+                                                             QString& mensagem) const {
+    const QString arquivo = nome.trimmed().isEmpty() ? QString{} : ArquivoCertificado(nome.trimmed());
+    if (arquivo.isEmpty()) {
+        mensagem = QStringLiteral("Certificado digital não encontrado: ") + nome;
+        return nullptr;
+    }
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        mensagem = QStringLiteral("Não foi possível ler o certificado digital: ") + arquivo;
+        return nullptr;
+    }
+    auto c = std::make_unique<CertificadoAberto>();
+    c->nome = nome.trimmed();
+    c->pkcs12 = f.readAll();
+    c->senha = senha ? *senha : SenhaCertificado(c->nome);
+    BIO* bio = BIO_new_mem_buf(c->pkcs12.constData(), static_cast<int>(c->pkcs12.size()));
+    PKCS12* p12 = d2i_PKCS12_bio(bio, nullptr);
+    BIO_free(bio);
+    const QByteArray senhaUtf8 = c->senha.toUtf8();
+    const bool aberto =
+        p12 && PKCS12_parse(p12, senhaUtf8.constData(), &c->chave, &c->certificado, &c->cadeia) == 1 &&
+        c->chave && c->certificado;
+    PKCS12_free(p12);
+    if (!aberto) {
+        mensagem = QStringLiteral("Não foi possível abrir o certificado digital \"") + c->nome +
+                   QStringLiteral("\": senha inválida ou arquivo danificado.");
+        return nullptr;
+    }
+    return c;
+}
+
+int TUtilNFe::SelecionaCertificado(QString& nome, QString& mensagem) {
+    const QStringList nomes = ListaCertificados();
+    if (nomes.isEmpty()) {
+        mensagem =
+            QStringLiteral("Nenhum certificado digital encontrado em ") + config_.pastaCertificados + u'.';
+        return CodigoNFe::SemCertificados;
+    }
+    const int escolha = EscolheOpcao(QStringLiteral("Certificado Digital"), nomes, false,
+                                     std::max<int>(1, static_cast<int>(nomes.indexOf(nome)) + 1));
+    if (escolha < 1 || escolha > nomes.size()) {
+        mensagem = QStringLiteral("Nenhum certificado digital selecionado.");
+        return CodigoNFe::EscolhaCancelada;
+    }
+    const QString escolhido = nomes[escolha - 1];
+    QString erro;
+    if (AbreCertificado(escolhido, nullptr, erro)) {
+        nome = escolhido;
+        mensagem.clear();
+        return CodigoNFe::CertificadoEscolhidoSalvo;
+    }
+    const QString senha = PedeSenhaCertificado(QStringLiteral("Senha do certificado ") + escolhido);
+    if (senha.isEmpty() || !AbreCertificado(escolhido, &senha, erro)) {
+        mensagem = QStringLiteral("Senha do certificado digital inválida.");
+        return CodigoNFe::SenhaInvalida;
+    }
+    GravaSenhaCertificado(escolhido, senha);
+    nome = escolhido;
+    mensagem.clear();
+    return CodigoNFe::CertificadoEscolhido;
+}
+
+int TUtilNFe::DadosCertificado(QString& nome, QString& mensagem, QString& detalhe1, QString& detalhe2,
+                               QString& detalhe3, QString& detalhe4, QString& validoDe, QString& validoAte) {
+    if (nome.trimmed().isEmpty() || ArquivoCertificado(nome.trimmed()).isEmpty()) {
+        mensagem = QStringLiteral("Certificado digital não encontrado: ") + nome;
+        return CodigoNFe::CertificadoNaoEncontrado;
+    }
+    const auto c = AbreCertificado(nome, nullptr, mensagem);
+    if (!c) return CodigoNFe::CertificadoIlegivel;
+    detalhe1 = TextoNome(X509_get_subject_name(c->certificado));
+    detalhe2 = CnpjDoTitular(detalhe1);
+    detalhe3 = TextoNome(X509_get_issuer_name(c->certificado));
+    BIGNUM* serie = ASN1_INTEGER_to_BN(X509_get0_serialNumber(c->certificado), nullptr);
+    char* hex = serie ? BN_bn2hex(serie) : nullptr;
+    detalhe4 = hex ? QString::fromLatin1(hex) : QString{};
+    OPENSSL_free(hex);
+    BN_free(serie);
+    const QDateTime de = DataAsn1(X509_get0_notBefore(c->certificado));
+    const QDateTime ate = DataAsn1(X509_get0_notAfter(c->certificado));
+    validoDe = TextoDataHora(de);
+    validoAte = TextoDataHora(ate);
+    const QDateTime agora = QDateTime::currentDateTime();
+    mensagem = QStringLiteral("Certificado: ") + detalhe1;
+    if (agora < de) return CodigoNFe::CertificadoNaoVigente;
+    if (agora > ate) return CodigoNFe::CertificadoExpirado;
+    return CodigoNFe::CertificadoValido;
+}

@@ -1,0 +1,371 @@
+// The authorities' operations on notes: batches, results, events, disablement, distribution and the
+// NFC-e signature with its QR code.
+#include "fiscaldocs/utilnfe_interno.h"
+
+#include "core/textos.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+
+const QString Ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+
+QString Agora() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")) +
+           QStringLiteral("-03:00");
+}
+
+QString SemDeclaracao(const QString& xml) {
+    QString t = xml.trimmed();
+    if (t.startsWith(QStringLiteral("<?xml"))) t = t.mid(t.indexOf(QStringLiteral("?>")) + 2).trimmed();
+    return t;
+}
+
+int CStat(const QString& xml) {
+    bool ok = false;
+    const int c = ValorTagXML(xml, QStringLiteral("cStat")).toInt(&ok);
+    return ok ? c : 0;
+}
+
+// The first <tag ...>...</tag>, tags included; empty when absent.
+QString Grupo(const QString& xml, const QString& tag) {
+    const QRegularExpression inicio(QStringLiteral("<") + tag + QStringLiteral("[\\s>]"));
+    const qsizetype i = xml.indexOf(inicio);
+    if (i < 0) return {};
+    const QString fecho = QStringLiteral("</") + tag + u'>';
+    const qsizetype f = xml.indexOf(fecho, i);
+    return f < 0 ? QString{} : xml.mid(i, f - i + fecho.size());
+}
+
+QString Atributo(const QString& elemento, const QString& nome) {
+    const auto m =
+        QRegularExpression(QStringLiteral("\\b") + nome + QStringLiteral("=\"([^\"]*)\"")).match(elemento);
+    return m.hasMatch() ? m.captured(1) : QString{};
+}
+
+QString IdDe(const QString& xml, const QString& tag) {
+    const auto m =
+        QRegularExpression(QStringLiteral("<") + tag + QStringLiteral("\\b[^>]*\\bId=\"([^\"]+)\""))
+            .match(xml);
+    return m.hasMatch() ? m.captured(1) : QString{};
+}
+
+QString IdLote() {
+    return QString::number(QDateTime::currentMSecsSinceEpoch() % 1000000000000000LL);
+}
+
+QString Mensagem(const QString& retorno) {
+    const int c = CStat(retorno);
+    return c == 0
+               ? QString{}
+               : QString::number(c) + QStringLiteral(" - ") + ValorTagXML(retorno, QStringLiteral("xMotivo"));
+}
+
+} // namespace
+
+QString TUtilNFe::EnviaNFe2G(const QString& siglaWS, QString& xml, const QString& certificado,
+                             const QString& versao, QString& msgDados, QString& retorno, int& cStat,
+                             QString& msgResultado, QString& recibo, QString& dataHora, const QString&,
+                             const QString&, const QString&) {
+    QString nfe = SemDeclaracao(xml);
+    if (!nfe.contains(QStringLiteral("<Signature")) &&
+        !AssinaXML(nfe, IdDe(nfe, QStringLiteral("infNFe")), certificado, msgResultado)) {
+        cStat = CodigoNFe::FalhaAssinatura;
+        return {};
+    }
+    xml = nfe;
+    msgDados = QStringLiteral("<enviNFe xmlns=\"") + Ns + QStringLiteral("\" versao=\"") + versao +
+               QStringLiteral("\"><idLote>") + IdLote() + QStringLiteral("</idLote><indSinc>0</indSinc>") +
+               nfe + QStringLiteral("</enviNFe>");
+    QString erros;
+    if (!config_.pastaSchemas.isEmpty() &&
+        !ValidaXML(msgDados, QStringLiteral("nfe/PL_009_V4/enviNFe_v4.00.xsd"), erros)) {
+        cStat = CodigoNFe::FalhaValidacao;
+        msgResultado = QStringLiteral("XML inválido:\r") + erros;
+        return {};
+    }
+    const int ambiente = ValorTagXML(nfe, QStringLiteral("tpAmb")) == QStringLiteral("1") ? 1 : 2;
+    QString resposta;
+    if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeAutorizacao4"), certificado, msgDados, retorno,
+                      resposta, msgResultado)) {
+        cStat = CodigoNFe::FalhaComunicacao;
+        return {};
+    }
+    cStat = CStat(resposta);
+    msgResultado = Mensagem(resposta);
+    recibo = ValorTagXML(resposta, QStringLiteral("nRec"));
+    dataHora = ValorTagXML(resposta, QStringLiteral("dhRecbto"));
+    return resposta;
+}
+
+namespace {
+
+// The note's protocol in a reply: its cStat, number and time, and the authorised XML for 100 and 150.
+QString Autorizada(const QString& resposta, const QString& nfe, int& cStat, QString& msgResultado,
+                   QString& protocolo, QString& dataHora) {
+    const QString prot = Grupo(resposta, QStringLiteral("protNFe"));
+    if (prot.isEmpty()) return {};
+    cStat = CStat(prot);
+    msgResultado = Mensagem(prot);
+    protocolo = ValorTagXML(prot, QStringLiteral("nProt"));
+    dataHora = ValorTagXML(prot, QStringLiteral("dhRecbto"));
+    if (cStat != 100 && cStat != 150) return {};
+    return QStringLiteral("<nfeProc xmlns=\"") + Ns + QStringLiteral("\" versao=\"4.00\">") +
+           SemDeclaracao(nfe) + prot + QStringLiteral("</nfeProc>");
+}
+
+} // namespace
+
+QString TUtilNFe::BuscaNFe2G(const QString& siglaWS, int ambiente, QString& xml, const QString& recibo,
+                             const QString& certificado, const QString& versao, QString& msgDados,
+                             QString& retorno, int& cStat, QString& msgResultado, QString& protocolo,
+                             QString& dataHora, const QString&, const QString&, const QString&) {
+    msgDados = QStringLiteral("<consReciNFe xmlns=\"") + Ns + QStringLiteral("\" versao=\"") + versao +
+               QStringLiteral("\"><tpAmb>%1</tpAmb><nRec>").arg(ambiente) + SoNumeros(recibo) +
+               QStringLiteral("</nRec></consReciNFe>");
+    QString resposta;
+    if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeRetAutorizacao4"), certificado, msgDados, retorno,
+                      resposta, msgResultado)) {
+        cStat = CodigoNFe::FalhaComunicacao;
+        return {};
+    }
+    cStat = CStat(resposta);
+    msgResultado = Mensagem(resposta);
+    return Autorizada(resposta, xml, cStat, msgResultado, protocolo, dataHora);
+}
+
+QString TUtilNFe::EnviaNFSincrono(const QString& siglaWS, QString& xml, const QString& certificado,
+                                  const QString& versao, QString& msgDados, QString& retorno, int& cStat,
+                                  QString& msgResultado, QString& protocolo, QString& dataHora,
+                                  const QString&, const QString&, const QString&) {
+    QString nfe = SemDeclaracao(xml);
+    if (!nfe.contains(QStringLiteral("<Signature")) &&
+        !AssinaXML(nfe, IdDe(nfe, QStringLiteral("infNFe")), certificado, msgResultado)) {
+        cStat = CodigoNFe::FalhaAssinatura;
+        return {};
+    }
+    xml = nfe;
+    msgDados = QStringLiteral("<enviNFe xmlns=\"") + Ns + QStringLiteral("\" versao=\"") + versao +
+               QStringLiteral("\"><idLote>") + IdLote() + QStringLiteral("</idLote><indSinc>1</indSinc>") +
+               nfe + QStringLiteral("</enviNFe>");
+    QString erros;
+    if (!config_.pastaSchemas.isEmpty() &&
+        !ValidaXML(msgDados, QStringLiteral("nfe/PL_009_V4/enviNFe_v4.00.xsd"), erros)) {
+        cStat = CodigoNFe::FalhaValidacao;
+        msgResultado = QStringLiteral("XML inválido:\r") + erros;
+        return {};
+    }
+    const int ambiente = ValorTagXML(nfe, QStringLiteral("tpAmb")) == QStringLiteral("1") ? 1 : 2;
+    QString resposta;
+    if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeAutorizacao4"), certificado, msgDados, retorno,
+                      resposta, msgResultado)) {
+        cStat = CodigoNFe::FalhaComunicacao;
+        return {};
+    }
+    cStat = CStat(resposta);
+    msgResultado = Mensagem(resposta);
+    return Autorizada(resposta, nfe, cStat, msgResultado, protocolo, dataHora);
+}
+
+namespace {
+
+struct Evento {
+    QString chave;
+    QString tipo;
+    int sequencia = 1;
+    QString detalhe; // the detEvento's content
+};
+
+} // namespace
+
+static QString EnviaEvento(TUtilNFe& nfe, const QString& siglaWS, int ambiente, const QString& certificado,
+                           const Evento& e, QString& msgDados, QString& retorno, int& cStat,
+                           QString& msgResultado, QString& protocolo, QString& dataHora) {
+    const QString chave = SoNumeros(e.chave);
+    const QString id =
+        QStringLiteral("ID") + e.tipo + chave + QStringLiteral("%1").arg(e.sequencia, 2, 10, QChar(u'0'));
+    QString evento =
+        QStringLiteral("<evento xmlns=\"") + Ns + QStringLiteral("\" versao=\"1.00\"><infEvento Id=\"") + id +
+        QStringLiteral("\"><cOrgao>") + chave.left(2) +
+        QStringLiteral("</cOrgao><tpAmb>%1</tpAmb>").arg(ambiente) + QStringLiteral("<CNPJ>") +
+        chave.mid(6, 14) + QStringLiteral("</CNPJ><chNFe>") + chave + QStringLiteral("</chNFe><dhEvento>") +
+        Agora() + QStringLiteral("</dhEvento><tpEvento>") + e.tipo +
+        QStringLiteral("</tpEvento><nSeqEvento>%1</nSeqEvento>").arg(e.sequencia) +
+        QStringLiteral("<verEvento>1.00</verEvento><detEvento versao=\"1.00\">") + e.detalhe +
+        QStringLiteral("</detEvento></infEvento></evento>");
+    if (!nfe.AssinaXML(evento, id, certificado, msgResultado)) {
+        cStat = CodigoNFe::FalhaAssinatura;
+        return {};
+    }
+    msgDados = QStringLiteral("<envEvento xmlns=\"") + Ns + QStringLiteral("\" versao=\"1.00\"><idLote>") +
+               IdLote() + QStringLiteral("</idLote>") +
+               evento.replace(QStringLiteral(" xmlns=\"") + Ns + u'"', QString{}) +
+               QStringLiteral("</envEvento>");
+    QString resposta;
+    if (!nfe.ChamaServico(siglaWS, ambiente, QStringLiteral("NFeRecepcaoEvento4"), certificado, msgDados,
+                          retorno, resposta, msgResultado)) {
+        cStat = CodigoNFe::FalhaComunicacao;
+        return {};
+    }
+    const QString ret = Grupo(resposta, QStringLiteral("retEvento"));
+    const QString fonte = ret.isEmpty() ? resposta : ret;
+    cStat = CStat(fonte);
+    msgResultado = Mensagem(fonte);
+    protocolo = ValorTagXML(fonte, QStringLiteral("nProt"));
+    dataHora = ValorTagXML(fonte, QStringLiteral("dhRegEvento"));
+    if (ret.isEmpty()) return {};
+    return QStringLiteral("<procEventoNFe xmlns=\"") + Ns + QStringLiteral("\" versao=\"1.00\">") +
+           Grupo(msgDados, QStringLiteral("evento")) + ret + QStringLiteral("</procEventoNFe>");
+}
+
+QString TUtilNFe::CancelaNFEvento(const QString& siglaWS, int ambiente, const QString& certificado,
+                                  const QString&, QString& msgDados, QString& retorno, int& cStat,
+                                  QString& msgResultado, const QString& chave, const QString& protocoloNota,
+                                  const QString& justificativa, const QString&, QString& protocolo,
+                                  QString& dataHora, const QString&, const QString&, const QString&) {
+    const Evento e{chave, QStringLiteral("110111"), 1,
+                   QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>") + SoNumeros(protocoloNota) +
+                       QStringLiteral("</nProt><xJust>") +
+                       RemoveAcentos(justificativa).trimmed().toHtmlEscaped() + QStringLiteral("</xJust>")};
+    return EnviaEvento(*this, siglaWS, ambiente, certificado, e, msgDados, retorno, cStat, msgResultado,
+                       protocolo, dataHora);
+}
+
+QString TUtilNFe::EnviaCCe2G(const QString& siglaWS, int ambiente, const QString& certificado, const QString&,
+                             QString& msgDados, QString& retorno, int& cStat, QString& msgResultado,
+                             const QString& chave, const QString& texto, const QString&, int sequencia,
+                             const QString&, QString& protocolo, QString& dataHora, const QString&,
+                             const QString&, const QString&) {
+    const Evento e{
+        chave, QStringLiteral("110110"), sequencia,
+        QStringLiteral("<descEvento>Carta de Correcao</descEvento><xCorrecao>") +
+            RemoveAcentos(texto).trimmed().toHtmlEscaped() +
+            QStringLiteral(
+                "</xCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do "
+                "Convenio S/N, de 15 de dezembro de 1970 e pode ser utilizada para regularizacao de erro "
+                "ocorrido na emissao de documento fiscal, desde que o erro nao esteja relacionado com: I - "
+                "as "
+                "variaveis que determinam o valor do imposto tais como: base de calculo, aliquota, diferenca "
+                "de preco, quantidade, valor da operacao ou da prestacao; II - a correcao de dados "
+                "cadastrais "
+                "que implique mudanca do remetente ou do destinatario; III - a data de emissao ou de "
+                "saida.</xCondUso>")};
+    return EnviaEvento(*this, siglaWS, ambiente, certificado, e, msgDados, retorno, cStat, msgResultado,
+                       protocolo, dataHora);
+}
+
+QString TUtilNFe::InutilizaNroNF2G(const QString& siglaWS, int ambiente, const QString& certificado,
+                                   const QString& versao, QString& msgDados, QString& retorno, int& cStat,
+                                   QString& msgResultado, const QString& codigoUF, const QString& ano,
+                                   const QString& cnpj, const QString& modelo, int serie, int inicio, int fim,
+                                   const QString& justificativa, QString& protocolo, QString& dataHora,
+                                   const QString&, const QString&, const QString&) {
+    const QString id = QStringLiteral("ID") + codigoUF + ano + SoNumeros(cnpj) + modelo +
+                       QStringLiteral("%1%2%3")
+                           .arg(serie, 3, 10, QChar(u'0'))
+                           .arg(inicio, 9, 10, QChar(u'0'))
+                           .arg(fim, 9, 10, QChar(u'0'));
+    QString inut =
+        QStringLiteral("<inutNFe xmlns=\"") + Ns + QStringLiteral("\" versao=\"") + versao +
+        QStringLiteral("\"><infInut Id=\"") + id + QStringLiteral("\"><tpAmb>%1</tpAmb>").arg(ambiente) +
+        QStringLiteral("<xServ>INUTILIZAR</xServ><cUF>") + codigoUF + QStringLiteral("</cUF><ano>") + ano +
+        QStringLiteral("</ano><CNPJ>") + SoNumeros(cnpj) + QStringLiteral("</CNPJ><mod>") + modelo +
+        QStringLiteral("</mod><serie>%1</serie><nNFIni>%2</nNFIni><nNFFin>%3</nNFFin><xJust>")
+            .arg(serie)
+            .arg(inicio)
+            .arg(fim) +
+        RemoveAcentos(justificativa).trimmed().toHtmlEscaped() +
+        QStringLiteral("</xJust></infInut></inutNFe>");
+    if (!AssinaXML(inut, id, certificado, msgResultado)) {
+        cStat = CodigoNFe::FalhaAssinatura;
+        return {};
+    }
+    msgDados = inut;
+    QString resposta;
+    if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeInutilizacao4"), certificado, msgDados, retorno,
+                      resposta, msgResultado)) {
+        cStat = CodigoNFe::FalhaComunicacao;
+        return {};
+    }
+    cStat = CStat(resposta);
+    msgResultado = Mensagem(resposta);
+    protocolo = ValorTagXML(resposta, QStringLiteral("nProt"));
+    dataHora = ValorTagXML(resposta, QStringLiteral("dhRecbto"));
+    return QStringLiteral("<ProcInutNFe xmlns=\"") + Ns + QStringLiteral("\" versao=\"") + versao +
+           QStringLiteral("\">") + inut.replace(QStringLiteral(" xmlns=\"") + Ns + u'"', QString{}) +
+           Grupo(resposta, QStringLiteral("retInutNFe")) + QStringLiteral("</ProcInutNFe>");
+}
+
+QString TUtilNFe::DistribuicaoDFe2G(const QString& siglaWS, int ambiente, const QString& certificado,
+                                    const QString&, QString& msgDados, QString& retorno, int& cStat,
+                                    QString& msgResultado, const QString& cnpj, const QString& codigoUF,
+                                    const QString& ultimoNSU, QString& texto1, QString& texto2,
+                                    QString& ultNSU, QString& maxNSU, QString& texto5, const QString&,
+                                    const QString&, const QString&) {
+    texto1.clear();
+    texto2.clear();
+    texto5.clear();
+    msgDados = QStringLiteral("<distDFeInt xmlns=\"") + Ns +
+               QStringLiteral("\" versao=\"1.01\"><tpAmb>%1</tpAmb><cUFAutor>").arg(ambiente) + codigoUF +
+               QStringLiteral("</cUFAutor><CNPJ>") + SoNumeros(cnpj) +
+               QStringLiteral("</CNPJ><distNSU><ultNSU>") + PreencheEsquerda(u'0', SoNumeros(ultimoNSU), 15) +
+               QStringLiteral("</ultNSU></distNSU></distDFeInt>");
+    QString resposta;
+    if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeDistribuicaoDFe"), certificado, msgDados, retorno,
+                      resposta, msgResultado)) {
+        cStat = CodigoNFe::FalhaComunicacao;
+        return {};
+    }
+    cStat = CStat(resposta);
+    msgResultado = Mensagem(resposta);
+    ultNSU = ValorTagXML(resposta, QStringLiteral("ultNSU"));
+    maxNSU = ValorTagXML(resposta, QStringLiteral("maxNSU"));
+    QStringList linhas;
+    const QRegularExpression doc(QStringLiteral("<docZip\\b([^>]*)>([^<]*)</docZip>"));
+    for (auto it = doc.globalMatch(resposta); it.hasNext();) {
+        const auto m = it.next();
+        linhas << Atributo(m.captured(1), QStringLiteral("NSU")) + u'|' +
+                      Atributo(m.captured(1), QStringLiteral("schema")) + u'|' + m.captured(2).trimmed();
+    }
+    return linhas.join(QStringLiteral("\r\n"));
+}
+
+QString TUtilNFe::AssinarNFCe(const QString& xml, const QString& certificado, const QString& idCSC,
+                              const QString& csc, const QString& versaoQR, const QString& urlQRCode,
+                              const QString& urlConsulta, const QString&, int& codigo, QString& mensagem) {
+    QString nfe = SemDeclaracao(xml);
+    const QString id = IdDe(nfe, QStringLiteral("infNFe"));
+    if (!AssinaXML(nfe, id, certificado, mensagem)) {
+        codigo = CodigoNFe::FalhaAssinatura;
+        return {};
+    }
+    const QString chave = id.mid(3);
+    const QString amb = ValorTagXML(nfe, QStringLiteral("tpAmb"));
+    const QString token = QString::number(idCSC.trimmed().toLongLong());
+    const auto sha1 = [](const QString& t) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(t.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
+    };
+    QString parametros;
+    if (ValorTagXML(nfe, QStringLiteral("tpEmis")) == QStringLiteral("9")) {
+        // offline: day of issue, total and the digest of the signature travel in the code
+        const QString dia = ValorTagXML(nfe, QStringLiteral("dhEmi")).mid(8, 2);
+        const QString total = ValorTagXML(nfe, QStringLiteral("vNF"));
+        const QString digest =
+            QString::fromLatin1(ValorTagXML(nfe, QStringLiteral("DigestValue")).toLatin1().toHex());
+        parametros =
+            chave + u'|' + versaoQR + u'|' + amb + u'|' + dia + u'|' + total + u'|' + digest + u'|' + token;
+    } else {
+        parametros = chave + u'|' + versaoQR + u'|' + amb + u'|' + token;
+    }
+    const QString qr = urlQRCode + QStringLiteral("?p=") + parametros + u'|' + sha1(parametros + csc);
+    const QString supl = QStringLiteral("<infNFeSupl><qrCode><![CDATA[") + qr +
+                         QStringLiteral("]]></qrCode><urlChave>") + urlConsulta +
+                         QStringLiteral("</urlChave></infNFeSupl>");
+    nfe.insert(nfe.indexOf(QStringLiteral("</infNFe>")) + 9, supl);
+    codigo = CodigoNFe::AssinaturaOk;
+    mensagem.clear();
+    return nfe;
+}

@@ -1,0 +1,250 @@
+// The authorities' SOAP 1.2 services over libcurl, with the company's certificate as client certificate.
+#include "fiscaldocs/utilnfe_interno.h"
+
+#include "core/curl_interno.h"
+#include "core/documentos.h"
+#include "core/textos.h"
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+
+#include <QSettings>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <zlib.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+const QString NsNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+
+// Addresses of the authorities this system's companies use; others come from the installation.
+const std::map<QString, QString>& EnderecosEmbutidos() {
+    static const std::map<QString, QString> tabela = [] {
+        std::map<QString, QString> t;
+        const auto svrs = [&t](int amb, const QString& host) {
+            const QString base = QStringLiteral("https://") + host + QStringLiteral("/ws/");
+            const QString p = QStringLiteral("SVRS_%1_").arg(amb);
+            t[p + "NFeStatusServico4"] = base + "NfeStatusServico/NfeStatusServico4.asmx";
+            t[p + "NFeAutorizacao4"] = base + "NfeAutorizacao/NFeAutorizacao4.asmx";
+            t[p + "NFeRetAutorizacao4"] = base + "NfeRetAutorizacao/NFeRetAutorizacao4.asmx";
+            t[p + "NFeConsultaProtocolo4"] = base + "NfeConsulta/NfeConsulta4.asmx";
+            t[p + "NFeInutilizacao4"] = base + "nfeinutilizacao/nfeinutilizacao4.asmx";
+            t[p + "NFeRecepcaoEvento4"] = base + "recepcaoevento/recepcaoevento4.asmx";
+        };
+        svrs(1, QStringLiteral("nfe.svrs.rs.gov.br"));
+        svrs(2, QStringLiteral("nfe-homologacao.svrs.rs.gov.br"));
+        const auto ba = [&t](int amb, const QString& host) {
+            const QString base = QStringLiteral("https://") + host + QStringLiteral("/webservices/");
+            const QString p = QStringLiteral("BA_%1_").arg(amb);
+            for (const char* s : {"NFeStatusServico4", "NFeAutorizacao4", "NFeRetAutorizacao4",
+                                  "NFeConsultaProtocolo4", "NFeInutilizacao4", "NFeRecepcaoEvento4"})
+                t[p + QLatin1String(s)] = base + QLatin1String(s) + u'/' + QLatin1String(s) + ".asmx";
+        };
+        ba(1, QStringLiteral("nfe.sefaz.ba.gov.br"));
+        ba(2, QStringLiteral("hnfe.sefaz.ba.gov.br"));
+        t[QStringLiteral("AN_1_NFeDistribuicaoDFe")] =
+            QStringLiteral("https://www1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx");
+        t[QStringLiteral("AN_2_NFeDistribuicaoDFe")] =
+            QStringLiteral("https://hom1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx");
+        return t;
+    }();
+    return tabela;
+}
+
+// The XML of the first element named `nome` (any prefix) inside the reply, as text.
+QString ConteudoElemento(const QByteArray& resposta, const char* nome) {
+    xmlDoc* doc = xmlReadMemory(resposta.constData(), static_cast<int>(resposta.size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) return {};
+    QString texto;
+    std::function<xmlNode*(xmlNode*)> acha = [&](xmlNode* no) -> xmlNode* {
+        for (; no; no = no->next) {
+            if (no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, BAD_CAST nome)) return no;
+            if (xmlNode* a = acha(no->children)) return a;
+        }
+        return nullptr;
+    };
+    if (xmlNode* alvo = acha(xmlDocGetRootElement(doc))) {
+        for (xmlNode* filho = alvo->children; filho; filho = filho->next) {
+            if (filho->type != XML_ELEMENT_NODE) continue;
+            xmlBuffer* buf = xmlBufferCreate();
+            xmlNodeDump(buf, doc, filho, 0, 0);
+            texto =
+                QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+            xmlBufferFree(buf);
+            break;
+        }
+    }
+    xmlFreeDoc(doc);
+    return texto;
+}
+
+QString MensagemStatus(const QString& retorno) {
+    const QString cStat = ValorTagXML(retorno, QStringLiteral("cStat"));
+    return cStat.isEmpty() ? QString{}
+                           : cStat + QStringLiteral(" - ") + ValorTagXML(retorno, QStringLiteral("xMotivo"));
+}
+
+} // namespace
+
+TUtilNFe::TUtilNFe() : config_(LeConfiguracaoNFe()) {}
+TUtilNFe::~TUtilNFe() = default;
+
+QString TUtilNFe::VersaoDLL() const {
+    return BannerBibliotecaNFe;
+}
+
+QString TUtilNFe::EnderecoServico(const QString& siglaWS, int ambiente, const QString& servico) {
+    const QString chave = siglaWS.trimmed().toUpper() + QStringLiteral("_%1_").arg(ambiente) + servico;
+    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const QString configurado = ini.value(QStringLiteral("NFeEnderecos/") + chave).toString().trimmed();
+    if (!configurado.isEmpty()) return configurado;
+    const auto it = EnderecosEmbutidos().find(chave);
+    return it == EnderecosEmbutidos().end() ? QString{} : it->second;
+}
+
+QByteArray TUtilNFe::EnvelopeSOAP(const QString& servico, const QString& dados) {
+    QString mensagem = dados.trimmed();
+    if (mensagem.startsWith(QStringLiteral("<?xml")))
+        mensagem = mensagem.mid(mensagem.indexOf(QStringLiteral("?>")) + 2);
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/") + servico;
+    // the national distribution service wraps the message in its operation element
+    const QString corpo = servico == QStringLiteral("NFeDistribuicaoDFe")
+                              ? QStringLiteral("<nfeDistDFeInteresse xmlns=\"") + ns +
+                                    QStringLiteral("\"><nfeDadosMsg>") + mensagem +
+                                    QStringLiteral("</nfeDadosMsg></nfeDistDFeInteresse>")
+                              : QStringLiteral("<nfeDadosMsg xmlns=\"") + ns + QStringLiteral("\">") +
+                                    mensagem + QStringLiteral("</nfeDadosMsg>");
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                           "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>") +
+            corpo + QStringLiteral("</soap12:Body></soap12:Envelope>"))
+        .toUtf8();
+}
+
+bool TUtilNFe::ChamaServico(const QString& siglaWS, int ambiente, const QString& servico,
+                            const QString& certificado, const QString& dados, QString& resposta,
+                            QString& resultado, QString& mensagem) {
+    resposta.clear();
+    resultado.clear();
+    const QString endereco = EnderecoServico(siglaWS, ambiente, servico);
+    if (endereco.isEmpty()) {
+        mensagem = QStringLiteral("Endereço do serviço ") + servico +
+                   QStringLiteral(" não configurado para ") + siglaWS +
+                   QStringLiteral(" (ambiente %1).").arg(ambiente);
+        return false;
+    }
+    const auto cert = AbreCertificado(certificado, nullptr, mensagem);
+    if (!cert) return false;
+
+    char erro[CURL_ERROR_SIZE] = {};
+    curl_interno::Easy c = curl_interno::NovoEasy(erro);
+    if (!c) {
+        mensagem = QStringLiteral("Falha ao iniciar a comunicação (libcurl).");
+        return false;
+    }
+    const QByteArray url = endereco.toUtf8();
+    const QByteArray corpo = EnvelopeSOAP(servico, dados);
+    const QByteArray senha = cert->senha.toUtf8();
+    curl_blob blob{const_cast<char*>(cert->pkcs12.constData()), static_cast<size_t>(cert->pkcs12.size()),
+                   CURL_BLOB_COPY};
+    curl_interno::Lista cabecalhos;
+    cabecalhos.Adiciona("Content-Type: application/soap+xml; charset=utf-8");
+    QByteArray recebido;
+    curl_easy_setopt(c.get(), CURLOPT_URL, url.constData());
+    curl_easy_setopt(c.get(), CURLOPT_POST, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_POSTFIELDS, corpo.constData());
+    curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(corpo.size()));
+    curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
+    curl_easy_setopt(c.get(), CURLOPT_SSLCERTTYPE, "P12");
+    curl_easy_setopt(c.get(), CURLOPT_SSLCERT_BLOB, &blob);
+    curl_easy_setopt(c.get(), CURLOPT_KEYPASSWD, senha.constData());
+    curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, &curl_interno::AcumulaBytes);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &recebido);
+    const CURLcode rc = curl_easy_perform(c.get());
+    if (rc != CURLE_OK) {
+        mensagem = QStringLiteral("Falha na comunicação com ") + endereco + QStringLiteral(": ") +
+                   curl_interno::TextoErro(rc, erro);
+        return false;
+    }
+    long status = 0;
+    curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
+    resposta = QString::fromUtf8(recebido);
+    resultado = ConteudoElemento(recebido, servico == QStringLiteral("NFeDistribuicaoDFe")
+                                               ? "nfeDistDFeInteresseResult"
+                                               : "nfeResultMsg");
+    if (resultado.isEmpty()) {
+        mensagem = QStringLiteral("Resposta inválida do serviço ") + servico +
+                   QStringLiteral(" (HTTP %1).").arg(status);
+        return false;
+    }
+    mensagem.clear();
+    return true;
+}
+
+QString TUtilNFe::StatusServico2G(const QString& siglaWS, const QString& uf, int ambiente,
+                                  const QString& certificado, const QString& versao, QString& msgDados,
+                                  QString& retorno, QString& msgResultado, const QString&, const QString&,
+                                  const QString&) {
+    msgDados = QStringLiteral("<consStatServ xmlns=\"") + NsNFe + QStringLiteral("\" versao=\"") + versao +
+               QStringLiteral("\"><tpAmb>%1</tpAmb><cUF>").arg(ambiente) + CodigoIBGEUF(uf) +
+               QStringLiteral("</cUF><xServ>STATUS</xServ></consStatServ>");
+    QString bruto;
+    if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeStatusServico4"), certificado, msgDados, bruto,
+                      retorno, msgResultado))
+        return retorno;
+    msgResultado = MensagemStatus(retorno);
+    return retorno;
+}
+
+int TUtilNFe::ConsultaNF2G(const QString& siglaWS, int ambiente, const QString& certificado,
+                           const QString& versao, QString& msgDados, QString& retorno, QString& msgResultado,
+                           const QString& chave, const QString&, const QString&, const QString&) {
+    msgDados = QStringLiteral("<consSitNFe xmlns=\"") + NsNFe + QStringLiteral("\" versao=\"") + versao +
+               QStringLiteral("\"><tpAmb>%1</tpAmb><xServ>CONSULTAR</xServ><chNFe>").arg(ambiente) +
+               SoNumeros(chave) + QStringLiteral("</chNFe></consSitNFe>");
+    QString bruto;
+    if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeConsultaProtocolo4"), certificado, msgDados,
+                      bruto, retorno, msgResultado))
+        return CodigoNFe::FalhaComunicacao;
+    msgResultado = MensagemStatus(retorno);
+    bool ok = false;
+    const int cStat = ValorTagXML(retorno, QStringLiteral("cStat")).toInt(&ok);
+    return ok ? cStat : CodigoNFe::FalhaComunicacao;
+}
+
+QString TUtilNFe::DescompactaDoc(const QString& documento, QString& numero, QString& mensagem) const {
+    const QByteArray compactado = QByteArray::fromBase64(documento.trimmed().toLatin1());
+    z_stream z{};
+    // 16 + MAX_WBITS: gzip header expected
+    if (compactado.isEmpty() || inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
+        mensagem = QStringLiteral("Documento compactado inválido.");
+        return {};
+    }
+    QByteArray saida;
+    char bloco[16384];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compactado.constData()));
+    z.avail_in = static_cast<uInt>(compactado.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(bloco);
+        z.avail_out = sizeof bloco;
+        rc = inflate(&z, Z_NO_FLUSH);
+        saida.append(bloco, static_cast<qsizetype>(sizeof bloco - z.avail_out));
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END) {
+        mensagem = QStringLiteral("Documento compactado inválido.");
+        return {};
+    }
+    numero = QString::number(saida.size());
+    mensagem.clear();
+    return QString::fromUtf8(saida);
+}

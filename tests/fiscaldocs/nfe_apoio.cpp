@@ -1,0 +1,103 @@
+#include "tests/fiscaldocs/nfe_apoio.h"
+
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <openssl/bn.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+namespace {
+
+void AjustaTempo(ASN1_TIME* tempo, const QDateTime& quando) {
+    ASN1_TIME_set(tempo, static_cast<time_t>(quando.toSecsSinceEpoch()));
+}
+
+} // namespace
+
+QString PastaCertificadosTeste() {
+    return plataforma::RaizDados() + QStringLiteral("/certificados_teste");
+}
+
+void CriaCertificadoTeste(const QString& nome, const QString& cnpj, const QDateTime& de, const QDateTime& ate,
+                          const QString& senha) {
+    EVP_PKEY* chave = EVP_RSA_gen(2048);
+    ASSERT_NE(chave, nullptr);
+    X509* cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 4242);
+    AjustaTempo(X509_getm_notBefore(cert), de);
+    AjustaTempo(X509_getm_notAfter(cert), ate);
+    X509_set_pubkey(cert, chave);
+    X509_NAME* titular = X509_get_subject_name(cert);
+    const QByteArray cn = ("EMPRESA TESTE:" + cnpj).toUtf8();
+    X509_NAME_add_entry_by_txt(titular, "C", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("BR"), -1,
+                               -1, 0);
+    X509_NAME_add_entry_by_txt(titular, "CN", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
+    X509_set_issuer_name(cert, titular);
+    ASSERT_GT(X509_sign(cert, chave, EVP_sha256()), 0);
+    const QByteArray s = senha.toUtf8();
+    PKCS12* p12 = PKCS12_create(s.constData(), "zorb", chave, cert, nullptr, 0, 0, 0, 0, 0);
+    ASSERT_NE(p12, nullptr);
+    unsigned char* der = nullptr;
+    const int n = i2d_PKCS12(p12, &der);
+    QDir().mkpath(PastaCertificadosTeste());
+    QFile f(PastaCertificadosTeste() + u'/' + nome + QStringLiteral(".pfx"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(der), n);
+    OPENSSL_free(der);
+    PKCS12_free(p12);
+    X509_free(cert);
+    EVP_PKEY_free(chave);
+}
+
+void ConfiguraInstalacao(const QString& chave, const QString& valor) {
+    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    if (valor.isEmpty())
+        ini.remove(chave);
+    else
+        ini.setValue(chave, valor);
+}
+
+void SessaoNFe::SetUp() {
+    Roteiro().Limpa();
+    EncerraSessaoNFe();
+    FabricaUtilNFe = [] { return std::make_unique<TUtilNFe>(); };
+    CNPJEmpresa = CnpjTeste;
+    UFEmpresa = QStringLiteral("BA");
+    DataHoraServidor = QDateTime::currentDateTime();
+    QDir(PastaCertificadosTeste()).removeRecursively();
+    plataforma::PastaTemp();
+    QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));
+    QSettings(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat).clear();
+    ConfiguraInstalacao(QStringLiteral("NFe/PastaCertificados"), PastaCertificadosTeste());
+    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), QStringLiteral(ZORB_PASTA_SCHEMAS));
+}
+
+void SessaoNFe::TearDown() {
+    EncerraSessaoNFe();
+    EXPECT_FALSE(Roteiro().Pendentes()) << "respostas de diálogo não usadas";
+}
+
+void BancoNFe::SetUp() {
+    SessaoNFe::SetUp();
+    BancoTeste();
+    ExecutaTeste(QStringLiteral("delete from NOTAS"));
+}
+
+void BancoNFe::Nota(int not_id, const QString& colunas, const QString& valores) {
+    ExecutaTeste(QStringLiteral("insert into NOTAS(NOT_ID,NOT_UF,NOT_DH") + (colunas.isEmpty() ? "" : ",") +
+                 colunas + QStringLiteral(")values(%1,'BA','2024-03-05 10:00:00'").arg(not_id) +
+                 (valores.isEmpty() ? "" : ",") + valores + u')');
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The fiscal-document tests' session: the company, a certificate store with self-signed PKCS#12
+// certificates made at run time, the official schemas, and the scripted dialogs checked empty after
+// every test.
+#include <QDateTime>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+inline const QString CnpjTeste = QStringLiteral("12345678000195");
+inline const QString SenhaCertificadoTeste = QStringLiteral("segredo");
+
+// A self-signed RSA certificate for "EMPRESA TESTE:<cnpj>" valid from `de` to `ate`, saved as
+// <store>/<nome>.pfx under `senha`.
+void CriaCertificadoTeste(const QString& nome, const QString& cnpj, const QDateTime& de, const QDateTime& ate,
+                          const QString& senha = SenhaCertificadoTeste);
+QString PastaCertificadosTeste();
+// One key of the installation file ([NFe]/..., [NFeEnderecos]/...); an empty value removes it.
+void ConfiguraInstalacao(const QString& chave, const QString& valor);
+
+class SessaoNFe : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The fiscal-document tests that read and write notes.
+class BancoNFe : public SessaoNFe {
+protected:
+    void SetUp() override;
+    // A note row with the columns given ("not_num=5,not_serie=1"); NOT_UF "BA" and NOT_DH 05/03/2024.
+    static void Nota(int not_id, const QString& colunas = {}, const QString& valores = {});
+};

@@ -1,0 +1,217 @@
+#include "fiscaldocs/utilnfe.h"
+
+#include "core/textos.h"
+#include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/support/servidores_locais.h"
+
+#include <QCryptographicHash>
+
+#include <mutex>
+
+namespace {
+
+const QString Chave = QStringLiteral("29240312345678000195550010000001241000004568");
+
+// A note's skeleton: enough for signing, batches and the QR code, not for the note's schema.
+QString NotaTeste(const char* modelo = "55", const char* tpEmis = "1") {
+    return QStringLiteral(
+               "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe") +
+           Chave + QStringLiteral("\"><ide><mod>") + QLatin1String(modelo) +
+           QStringLiteral("</mod><dhEmi>2024-03-05T10:00:00-03:00</dhEmi><tpEmis>") + QLatin1String(tpEmis) +
+           QStringLiteral("</tpEmis><tpAmb>2</tpAmb></ide><total><ICMSTot><vNF>10.00</vNF></ICMSTot>"
+                          "</total></infNFe></NFe>");
+}
+
+QByteArray Soap(const QByteArray& resultado, const QByteArray& elemento = "nfeResultMsg") {
+    return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><" + elemento +
+           ">" + resultado + "</" + elemento + "></soap:Body></soap:Envelope>";
+}
+
+// Answers by the path of the request, which names the service.
+class Autoridade {
+public:
+    explicit Autoridade(std::map<QByteArray, QByteArray> respostas)
+        : respostas_(std::move(respostas)), servidor_([this](const PedidoHttp& p) {
+              RespostaTeste r;
+              r.tipo = "application/soap+xml";
+              std::lock_guard trava(mutex_);
+              r.corpo = respostas_[p.caminho.mid(1)];
+              return r;
+          }) {
+        for (const auto& [servico, resposta] : respostas_)
+            ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_") + QString::fromLatin1(servico),
+                                servidor_.Endereco() + u'/' + QString::fromLatin1(servico));
+    }
+    QByteArray Corpo(size_t i) const { return servidor_.Pedidos().at(i).corpo; }
+    size_t Pedidos() const { return servidor_.Pedidos().size(); }
+
+private:
+    std::mutex mutex_;
+    std::map<QByteArray, QByteArray> respostas_;
+    ServidorHttpLocal servidor_;
+};
+
+// The message inside the envelope sent.
+QString Mensagem(const QByteArray& corpo) {
+    const QString texto = QString::fromUtf8(corpo);
+    const qsizetype i = texto.indexOf(u'>', texto.indexOf(QStringLiteral("<nfeDadosMsg"))) + 1;
+    return texto.mid(i, texto.indexOf(QStringLiteral("</nfeDadosMsg>")) - i);
+}
+
+class OperacoesNFe : public SessaoNFe {
+protected:
+    void SetUp() override {
+        SessaoNFe::SetUp();
+        CriaCertificadoTeste(QStringLiteral("empresa"), CnpjTeste, QDateTime::currentDateTime().addDays(-1),
+                             QDateTime::currentDateTime().addDays(365));
+        GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
+    }
+    QString dados, retorno, mensagem, protocolo, dataHora;
+    int cStat = 0;
+};
+
+TEST_F(OperacoesNFe, LoteAssinadoReciboEAutorizacao) {
+    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), {}); // the skeleton isn't a whole note
+    Autoridade sefaz(
+        {{"NFeAutorizacao4",
+          Soap("<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><cStat>103</cStat>"
+               "<xMotivo>Lote recebido com sucesso</xMotivo><infRec><nRec>291000000000123"
+               "</nRec></infRec><dhRecbto>2024-03-05T10:01:00-03:00</dhRecbto></retEnviNFe>")},
+         {"NFeRetAutorizacao4",
+          Soap("<retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><cStat>104</cStat><xMotivo>Lote "
+               "processado</xMotivo><protNFe versao=\"4.00\"><infProt><chNFe>" +
+               Chave.toLatin1() +
+               "</chNFe><dhRecbto>2024-03-05T10:02:00-03:00</dhRecbto><nProt>129240000000009</nProt>"
+               "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
+               "</retConsReciNFe>")}});
+    TUtilNFe nfe;
+    QString xml = NotaTeste(), recibo;
+    nfe.EnviaNFe2G(QStringLiteral("BA"), xml, QStringLiteral("empresa"), QStringLiteral("4.00"), dados,
+                   retorno, cStat, mensagem, recibo, dataHora);
+    EXPECT_EQ(cStat, 103);
+    EXPECT_EQ(recibo, QStringLiteral("291000000000123"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("</infNFe><Signature")));
+    const QString lote = Mensagem(sefaz.Corpo(0));
+    EXPECT_TRUE(lote.startsWith(
+        QStringLiteral("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>")));
+    EXPECT_TRUE(lote.contains(QStringLiteral("<indSinc>0</indSinc>") + xml));
+
+    const QString autorizada =
+        nfe.BuscaNFe2G(QStringLiteral("BA"), 2, xml, recibo, QStringLiteral("empresa"),
+                       QStringLiteral("4.00"), dados, retorno, cStat, mensagem, protocolo, dataHora);
+    EXPECT_EQ(cStat, 100);
+    EXPECT_EQ(protocolo, QStringLiteral("129240000000009"));
+    EXPECT_EQ(dataHora, QStringLiteral("2024-03-05T10:02:00-03:00"));
+    EXPECT_TRUE(autorizada.startsWith(
+        QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") + xml +
+        QStringLiteral("<protNFe")));
+    EXPECT_TRUE(Mensagem(sefaz.Corpo(1)).contains(QStringLiteral("<nRec>291000000000123</nRec>")));
+}
+
+TEST_F(OperacoesNFe, NotaForaDoSchemaNaoSai) {
+    Autoridade sefaz({{"NFeAutorizacao4", Soap("<x/>")}});
+    TUtilNFe nfe;
+    QString xml = NotaTeste();
+    nfe.EnviaNFSincrono(QStringLiteral("BA"), xml, QStringLiteral("empresa"), QStringLiteral("4.00"), dados,
+                        retorno, cStat, mensagem, protocolo, dataHora);
+    EXPECT_EQ(cStat, CodigoNFe::FalhaValidacao);
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("XML inválido:")));
+    EXPECT_EQ(sefaz.Pedidos(), 0u);
+}
+
+TEST_F(OperacoesNFe, EventosEInutilizacaoSeguemOsSchemas) {
+    const QByteArray retEvento =
+        Soap("<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\"><cStat>128</cStat><xMotivo>Lote de "
+             "evento "
+             "processado</xMotivo><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><xMotivo>Evento "
+             "registrado"
+             "</xMotivo><nProt>129240000000010</nProt><dhRegEvento>2024-03-06T09:00:00-03:00</dhRegEvento></"
+             "infEvento>"
+             "</retEvento></retEnvEvento>");
+    Autoridade sefaz(
+        {{"NFeRecepcaoEvento4", retEvento},
+         {"NFeInutilizacao4",
+          Soap("<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut><cStat>102"
+               "</cStat><xMotivo>Inutilizacao homologada</xMotivo><nProt>129240000000011</nProt><dhRecbto>"
+               "2024-03-06T09:05:00-03:00</dhRecbto></infInut></retInutNFe>")}});
+    TUtilNFe nfe;
+    QString erros;
+    const QString cancelamento = nfe.CancelaNFEvento(
+        QStringLiteral("BA"), 2, QStringLiteral("empresa"), QStringLiteral("1.00"), dados, retorno, cStat,
+        mensagem, Chave, QStringLiteral("129240000000009"),
+        QStringLiteral("Nota emitida com valor errado & sem frete"), {}, protocolo, dataHora);
+    EXPECT_EQ(cStat, 135);
+    EXPECT_EQ(protocolo, QStringLiteral("129240000000010"));
+    EXPECT_TRUE(cancelamento.startsWith(QStringLiteral("<procEventoNFe")));
+    EXPECT_TRUE(nfe.ValidaXML(dados, QStringLiteral("nfe/PL_009_V4/envEventoCancNFe_v1.00.xsd"), erros))
+        << erros.toStdString() << dados.toStdString();
+
+    nfe.EnviaCCe2G(QStringLiteral("BA"), 2, QStringLiteral("empresa"), QStringLiteral("1.00"), dados, retorno,
+                   cStat, mensagem, Chave, QStringLiteral("Endereço de entrega: Rua das Flores, 10"), {}, 2,
+                   {}, protocolo, dataHora);
+    EXPECT_EQ(cStat, 135);
+    EXPECT_TRUE(dados.contains(QStringLiteral("Id=\"ID110110") + Chave + QStringLiteral("02\"")));
+    EXPECT_TRUE(nfe.ValidaXML(dados, QStringLiteral("nfe/PL_009_V4/envCCe_v1.00.xsd"), erros))
+        << erros.toStdString();
+
+    nfe.InutilizaNroNF2G(QStringLiteral("BA"), 2, QStringLiteral("empresa"), QStringLiteral("4.00"), dados,
+                         retorno, cStat, mensagem, QStringLiteral("29"), QStringLiteral("24"), CnpjTeste,
+                         QStringLiteral("55"), 1, 10, 12, QStringLiteral("Numeracao pulada por falha"),
+                         protocolo, dataHora);
+    EXPECT_EQ(cStat, 102);
+    EXPECT_EQ(protocolo, QStringLiteral("129240000000011"));
+    EXPECT_TRUE(nfe.ValidaXML(dados, QStringLiteral("nfe/PL_009_V4/inutNFe_v4.00.xsd"), erros))
+        << erros.toStdString();
+}
+
+TEST_F(OperacoesNFe, DistribuicaoDevolveUmaLinhaPorDocumento) {
+    ServidorHttpLocal an([](const PedidoHttp&) {
+        RespostaTeste r;
+        r.corpo = Soap(
+            "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><cStat>138</cStat>"
+            "<xMotivo>Documento localizado</xMotivo><ultNSU>000000000000012</ultNSU><maxNSU>000000000000020"
+            "</maxNSU><loteDistDFeInt><docZip NSU=\"000000000000011\" "
+            "schema=\"resNFe_v1.01.xsd\">AAA=</docZip>"
+            "<docZip schema=\"procNFe_v4.00.xsd\" NSU=\"000000000000012\">BBB=</docZip></loteDistDFeInt>"
+            "</retDistDFeInt>",
+            "nfeDistDFeInteresseResult");
+        return r;
+    });
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/AN_1_NFeDistribuicaoDFe"), an.Endereco());
+    TUtilNFe nfe;
+    QString t1, t2, ult, max, t5;
+    const QString linhas = nfe.DistribuicaoDFe2G(
+        QStringLiteral("AN"), 1, QStringLiteral("empresa"), QStringLiteral("1.01"), dados, retorno, cStat,
+        mensagem, CnpjTeste, QStringLiteral("29"), QStringLiteral("10"), t1, t2, ult, max, t5);
+    EXPECT_EQ(cStat, 138);
+    EXPECT_EQ(ult, QStringLiteral("000000000000012"));
+    EXPECT_EQ(max, QStringLiteral("000000000000020"));
+    EXPECT_EQ(linhas, QStringLiteral(
+                          "000000000000011|resNFe_v1.01.xsd|AAA=\r\n000000000000012|procNFe_v4.00.xsd|BBB="));
+    const QByteArray pedido = an.Pedidos().at(0).corpo;
+    EXPECT_TRUE(pedido.contains("<nfeDistDFeInteresse xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                                "NFeDistribuicaoDFe\"><nfeDadosMsg><distDFeInt"));
+    EXPECT_TRUE(pedido.contains("<ultNSU>000000000000010</ultNSU>"));
+}
+
+TEST_F(OperacoesNFe, NfceAssinadaComQrCode) {
+    TUtilNFe nfe;
+    int codigo = 0;
+    const QString url = QStringLiteral("http://hnfe.sefaz.ba.gov.br/servicos/nfce/qrcode.aspx");
+    const QString assinada = nfe.AssinarNFCe(
+        NotaTeste("65"), QStringLiteral("empresa"), QStringLiteral("000001"), QStringLiteral("CSCSECRETO"),
+        QStringLiteral("2"), url, QStringLiteral("www.sefaz.ba.gov.br/nfce/consulta"), QStringLiteral("1"),
+        codigo, mensagem);
+    EXPECT_EQ(codigo, CodigoNFe::AssinaturaOk);
+    const QString p = Chave + QStringLiteral("|2|2|1");
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash((p + QStringLiteral("CSCSECRETO")).toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .toUpper());
+    EXPECT_TRUE(assinada.contains(QStringLiteral("</infNFe><infNFeSupl><qrCode><![CDATA[") + url +
+                                  QStringLiteral("?p=") + p + u'|' + hash +
+                                  QStringLiteral("]]></qrCode><urlChave>www.sefaz.ba.gov.br/nfce/consulta"
+                                                 "</urlChave></infNFeSupl><Signature")));
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "core/arquivostexto.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "platform/caminhos.h"
+#include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/servidores_locais.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+
+QString ArquivoEmpresa() {
+    return plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa());
+}
+
+TEST(AutoridadesNFe, CodigoPorEstadoEModelo) {
+    struct Caso {
+        const char* uf;
+        const char* nfe;
+        const char* nfce;
+        int contingencia;
+    };
+    const Caso casos[] = {
+        {"BA", "BA", "svrs", 7}, {"CE", "CE", "", 7},       {"PR", "PR3", "pr", 7},
+        {"SP", "SP", "sp", 6},   {"SE", "SVRS", "svrs", 6}, {"MA", "SVAN", "svrs", 7},
+        {"MG", "MG", "", 6},     {"XX", "", "", 7},         {"", "", "", 7},
+    };
+    for (const Caso& c : casos) {
+        UFEmpresa = QString::fromLatin1(c.uf);
+        EXPECT_EQ(TModNotaClass::RetornaSiglaWS(0, 55, false), QString::fromLatin1(c.nfe)) << c.uf;
+        EXPECT_EQ(TModNotaClass::RetornaSiglaWS(0, 65, true), QString::fromLatin1(c.nfce)) << c.uf;
+        EXPECT_EQ(TpEmisContingencia(), c.contingencia) << c.uf;
+    }
+}
+
+class SessaoBiblioteca : public SessaoNFe {};
+
+TEST_F(SessaoBiblioteca, VersaoAceitaUmaVezPorSessao) {
+    int criacoes = 0;
+    FabricaUtilNFe = [&criacoes] {
+        ++criacoes;
+        return std::make_unique<TUtilNFe>();
+    };
+    EXPECT_TRUE(CriaUtilNFe());
+    EXPECT_TRUE(CriaUtilNFe());
+    EXPECT_EQ(criacoes, 1);
+}
+
+TEST_F(SessaoBiblioteca, VersaoDiferenteSoEmMaiusculasOuEspacosEhRecusada) {
+    for (const QString& aceito : {BannerBibliotecaNFe.toUpper(), BannerBibliotecaNFe + u' '}) {
+        ConfiguraInstalacao(QStringLiteral("NFe/VersoesBiblioteca"), aceito);
+        Roteiro().EsperaMensagem(
+            QStringLiteral("Versão da biblioteca de documentos fiscais inválida.\r\rA NFe não "
+                           "foi gerada.\r\r") +
+            BannerBibliotecaNFe);
+        EXPECT_FALSE(CriaUtilNFe());
+        EXPECT_EQ(UtilNFe, nullptr);
+    }
+    ConfiguraInstalacao(QStringLiteral("NFe/VersoesBiblioteca"),
+                        QStringLiteral("Outra 2.0|") + BannerBibliotecaNFe);
+    EXPECT_TRUE(CriaUtilNFe());
+}
+
+TEST_F(SessaoBiblioteca, BibliotecaQueNaoAbreAvisa) {
+    FabricaUtilNFe = []() -> std::unique_ptr<TUtilNFe> { throw std::runtime_error("sem biblioteca"); };
+    const QString aviso =
+        QStringLiteral("Arquivo não encontrado: biblioteca de documentos fiscais.\rA NFe não foi gerada.");
+    Roteiro().EsperaMensagem(aviso);
+    EXPECT_FALSE(CriaUtilNFe());
+    Roteiro().EsperaMensagem(aviso);
+    EXPECT_EQ(EscolheCertificado(), QString{});
+}
+
+class EscolhaCertificado : public SessaoNFe {
+protected:
+    // A certificate of the store with its password remembered.
+    static void Certificado(const QString& nome, const QString& cnpj, double diasRestantes,
+                            double diasDesde = 10) {
+        const QDateTime agora = QDateTime::currentDateTime();
+        CriaCertificadoTeste(nome, cnpj, agora.addSecs(static_cast<qint64>(-diasDesde * 86400)),
+                             agora.addSecs(static_cast<qint64>(diasRestantes * 86400)));
+        GravaSenhaCertificado(nome, SenhaCertificadoTeste);
+    }
+    static void Escolhe(int opcao) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.opcao = opcao;
+        Roteiro().Responde(TipoDialogo::EscolheOpcao, r);
+    }
+};
+
+TEST_F(EscolhaCertificado, EscolhidoNoSeletorFicaGravadoParaAEmpresa) {
+    Certificado(QStringLiteral("empresa"), CnpjTeste, 200);
+    Escolhe(1);
+    EXPECT_EQ(EscolheCertificado(), QStringLiteral("empresa"));
+    EXPECT_EQ(LeLinhaArquivo(ArquivoCertificadoEmpresa(), 1), QStringLiteral("empresa"));
+    // remembered for the session: no dialog, no check
+    QFile::remove(PastaCertificadosTeste() + "/empresa.pfx");
+    EXPECT_EQ(EscolheCertificado(), QStringLiteral("empresa"));
+
+    // a new session takes it from the file
+    TModNotaClass::LimpaCertificado();
+    Certificado(QStringLiteral("empresa"), CnpjTeste, 200);
+    EXPECT_EQ(EscolheCertificado(), QStringLiteral("empresa"));
+}
+
+TEST_F(EscolhaCertificado, NomeAcentuadoLidoDoArquivo) {
+    Certificado(QStringLiteral("certificação"), CnpjTeste, 200);
+    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("  certificação  "));
+    EXPECT_EQ(EscolheCertificado(), QStringLiteral("certificação"));
+}
+
+TEST_F(EscolhaCertificado, ArquivoEmBrancoAbreOSeletor) {
+    Certificado(QStringLiteral("empresa"), CnpjTeste, 200);
+    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("   "));
+    Roteiro().Cancela(TipoDialogo::EscolheOpcao);
+    Roteiro().EsperaMensagem(QStringLiteral("Nenhum certificado digital selecionado."));
+    EXPECT_EQ(EscolheCertificado(), QString{});
+    EXPECT_TRUE(CertificadoNFe.isEmpty());
+}
+
+TEST_F(EscolhaCertificado, FilialDaMesmaEmpresaAceitaOutraEmpresaRecusada) {
+    Certificado(QStringLiteral("filial"), QStringLiteral("12345678000276"), 200);
+    Certificado(QStringLiteral("outra"), QStringLiteral("87654321000100"), 200);
+    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("outra"));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("O certificado escolhido não pertence a esta empresa e não pode ser "
+                       "utilizado.\r\r(12345678 diferente de 87654321)"));
+    EXPECT_EQ(EscolheCertificado(), QString{});
+    EXPECT_TRUE(QFileInfo::exists(ArquivoEmpresa())); // kept: refused again next time
+
+    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("filial"));
+    EXPECT_EQ(EscolheCertificado(), QStringLiteral("filial"));
+}
+
+TEST_F(EscolhaCertificado, ExpiradoOuAindaNaoValidoRecusado) {
+    Certificado(QStringLiteral("vencido"), CnpjTeste, -1, 100);
+    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("vencido"));
+    Roteiro().EsperaMensagem(QStringLiteral("O certificado escolhido expirou em "));
+    EXPECT_EQ(EscolheCertificado(), QString{});
+
+    Certificado(QStringLiteral("futuro"), CnpjTeste, 300, -5);
+    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("futuro"));
+    Roteiro().EsperaMensagem(QStringLiteral(" e não pode ser utilizado."));
+    EXPECT_EQ(EscolheCertificado(), QString{});
+}
+
+TEST_F(EscolhaCertificado, AvisoDosUltimosTrintaDias) {
+    // the server's clock decides, not the machine's: both certificates end 30 days after "now"
+    Certificado(QStringLiteral("curto"), CnpjTeste, 30);
+    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("curto"));
+    DataHoraServidor = QDateTime::currentDateTime().addSecs(12 * 3600); // 29.5 days left
+    Roteiro().EsperaMensagem(QStringLiteral("Faltam apenas 29 dias."));
+    EXPECT_EQ(EscolheCertificado(), QStringLiteral("curto"));
+    ASSERT_EQ(Roteiro().Mostrados().size(), 1u);
+    EXPECT_EQ(Roteiro().Mostrados()[0].segundos, 5);
+
+    TModNotaClass::LimpaCertificado();
+    Roteiro().Limpa();
+    // validity is read to the second, so "exactly 30 days" is the end minus 30 days
+    QString nome = QStringLiteral("curto"), m, d1, d2, d3, d4, de, ate;
+    TUtilNFe().DadosCertificado(nome, m, d1, d2, d3, d4, de, ate);
+    DataHoraServidor = QDateTime::fromString(ate, QStringLiteral("dd/MM/yyyy hh:mm:ss")).addDays(-30);
+    EXPECT_EQ(EscolheCertificado(), QStringLiteral("curto"));
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+}
+
+TEST_F(EscolhaCertificado, IlegivelEhRemovido) {
+    Certificado(QStringLiteral("empresa"), CnpjTeste, 200);
+    GravaSenhaCertificado(QStringLiteral("empresa"), QStringLiteral("trocada"));
+    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("\r\rDevido a esse erro, o certificado que estava em uso no sistema foi "
+                       "removido.\r\rTente novamente para selecionar um novo certificado."));
+    EXPECT_EQ(EscolheCertificado(), QString{});
+    EXPECT_FALSE(QFileInfo::exists(ArquivoEmpresa()));
+}
+
+class StatusServico : public BancoNFe {
+protected:
+    void SetUp() override {
+        BancoNFe::SetUp();
+        ExecutaTeste("delete from CONFIG");
+        CriaCertificadoTeste(QStringLiteral("empresa"), CnpjTeste, QDateTime::currentDateTime().addDays(-1),
+                             QDateTime::currentDateTime().addDays(365));
+        GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
+        SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
+    }
+
+    static RespostaTeste Resposta(const char* cStat) {
+        RespostaTeste r;
+        r.tipo = "application/soap+xml";
+        r.corpo =
+            QByteArray("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                       "<nfeResultMsg><retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                       "versao=\"4.00\"><cStat>") +
+            cStat +
+            "</cStat><xMotivo>x</xMotivo></retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>";
+        return r;
+    }
+};
+
+TEST_F(StatusServico, NormalContingenciaOuNenhum) {
+    struct Caso {
+        const char* ba;
+        const char* svc;
+        QChar esperado;
+        int pedidos;
+    };
+    const Caso casos[] = {{"107", "107", u'N', 1}, {"108", "107", u'S', 2}, {"108", "109", u'X', 2}};
+    for (const Caso& c : casos) {
+        ServidorHttpLocal servidor(
+            [&c](const PedidoHttp& p) { return Resposta(p.caminho == "/ba" ? c.ba : c.svc); });
+        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_NFeStatusServico4"),
+                            servidor.Endereco() + "/ba");
+        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/SVC-RS_2_NFeStatusServico4"),
+                            servidor.Endereco() + "/svc");
+        EXPECT_EQ(TModNotaClass::Status3G({}), c.esperado) << c.ba << c.svc;
+        ASSERT_EQ(servidor.Pedidos().size(), static_cast<size_t>(c.pedidos));
+        EXPECT_TRUE(
+            servidor.Pedidos()[0].corpo.contains("<tpAmb>2</tpAmb><cUF>29</cUF><xServ>STATUS</xServ>"));
+    }
+}
+
+TEST_F(StatusServico, AutoridadeDadaNaoTentaContingencia) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) { return Resposta("108"); });
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/SVRS_1_NFeStatusServico4"), servidor.Endereco());
+    ExecutaTeste("insert into CONFIG(PRO_CNPJ,AMB_NFE)values('12345678000195',1)");
+    EXPECT_EQ(TModNotaClass::Status3G(QStringLiteral("SVRS")), u'X');
+    EXPECT_EQ(servidor.Pedidos().size(), 1u);
+    EXPECT_TRUE(servidor.Pedidos()[0].corpo.contains("<tpAmb>1</tpAmb>"));
+}
+
+class PastasNFe : public BancoNFe {};
+
+TEST_F(PastasNFe, ArquivoDoMesDaNota) {
+    Nota(7);
+    const QString pasta = TModNotaClass::PastaNFE(7);
+    EXPECT_EQ(pasta, QStringLiteral("c:\\NFe_") + CnpjTeste + QStringLiteral("\\ANO_2024\\MES_3\\"));
+    EXPECT_TRUE(QDir(plataforma::MapeiaCaminho(pasta)).exists());
+    EXPECT_EQ(PastaErroValidacao(),
+              QStringLiteral("c:\\NFe_") + CnpjTeste + QStringLiteral("\\erro_validacao\\"));
+    EXPECT_TRUE(QDir(plataforma::MapeiaCaminho(PastaErroValidacao())).exists());
+}
+
+TEST_F(PastasNFe, ContingenciaSoComPodeSvc) {
+    Nota(8, "NOT_CONTINGENCIA", "'S'");
+    UFEmpresa = QStringLiteral("BA");
+    EXPECT_EQ(TModNotaClass::RetornaSiglaWS(8, 55, true), QStringLiteral("SVC-RS"));
+    EXPECT_EQ(TModNotaClass::RetornaSiglaWS(8, 55, false), QStringLiteral("BA"));
+    EXPECT_EQ(TModNotaClass::RetornaSiglaWS(8, 65, true), QStringLiteral("svrs"));
+    UFEmpresa = QStringLiteral("SP");
+    EXPECT_EQ(TModNotaClass::RetornaSiglaWS(8, 55, true), QStringLiteral("SVC-AN"));
+}
+
+} // namespace
