@@ -2,6 +2,12 @@
 
 #include "core/cadpadrao.h"
 #include "core/formularios.h"
+#include "notes/frmdestinatario.h"
+#include "notes/frmmensagens.h"
+#include "notes/frmpagamentos.h"
+#include "notes/frmparcelas.h"
+#include "notes/frmreferencias.h"
+#include "notes/frmtransporte.h"
 #include "production/frmpmontado.h"
 #include "registries/frmcst.h"
 #include "registries/frmdescsec.h"
@@ -44,6 +50,12 @@ void RegistraTelas() {
     Registra<TfrmPessoa>("TfrmPessoa");
     Registra<TfrmEstoque>("TfrmEstoque");
     Registra<TfrmPMontado>("TfrmPMontado");
+    Registra<TfrmParcela>("TfrmParcela");
+    Registra<TfrmNotasPag>("TfrmNotasPag");
+    Registra<TfrmTransporte>("TfrmTransporte");
+    Registra<TfrmLMN>("TfrmLMN");
+    Registra<TfrmNotasDocRef>("TfrmNotasDocRef");
+    Registra<TfrmNotas_Dest>("TfrmNotas_Dest");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);

@@ -1,0 +1,142 @@
+#include "notes/aliquota_item.h"
+
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "taxrules/aliquotas_icms.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+using Faixas = std::initializer_list<std::pair<int, int>>;
+
+bool Em(int ct, Faixas faixas) {
+    for (const auto& [de, ate] : faixas)
+        if (ct >= de && ct <= ate) return true;
+    return false;
+}
+
+constexpr std::pair<int, int> F(int v) {
+    return {v, v};
+}
+
+// Operations that carry no own ICMS inside the company's state.
+bool ZeroMesmoEstado(bool bahia, int ct) {
+    if (Em(ct, {F(105),
+                F(106),
+                F(109),
+                F(110),
+                F(113),
+                F(114),
+                F(117),
+                F(118),
+                {120, 123},
+                F(207),
+                {214, 216},
+                F(219),
+                F(221),
+                F(231),
+                F(232),
+                {238, 240}}))
+        return true;
+    return bahia && Em(ct, {F(222), F(223), F(245)});
+}
+
+bool ZeroOutroEstado(int ct) {
+    return Em(ct, {F(105),
+                   F(106),
+                   F(110),
+                   F(114),
+                   F(117),
+                   F(118),
+                   {120, 123},
+                   F(207),
+                   F(209),
+                   F(210),
+                   F(215),
+                   F(216),
+                   F(219),
+                   {221, 223},
+                   F(232),
+                   {238, 240}});
+}
+
+bool DozeOutroEstado(bool bahia, int ct) {
+    if (Em(ct, {{107, 109},
+                F(111),
+                F(112),
+                F(115),
+                F(116),
+                {201, 206},
+                F(208),
+                F(211),
+                F(214),
+                F(217),
+                F(218),
+                F(220),
+                F(224),
+                {233, 235},
+                F(243)}))
+        return true;
+    return bahia ? ct == 245 : ct == 119;
+}
+
+bool TributadaExterior(int ct) {
+    return Em(ct, {F(101), F(102), F(116), F(117), F(122), F(212), F(213), F(234), F(237), F(241), F(243)});
+}
+
+QChar Caracter(const QString& texto, int i) {
+    return i < texto.size() ? texto[i] : QChar();
+}
+
+} // namespace
+
+Moeda AliqInternaBahia(QDate data) {
+    if (data >= QDate(2024, 2, 7)) return Moeda::DeBruto(205000);
+    if (data >= QDate(2023, 3, 22)) return Moeda(19);
+    return Moeda(18);
+}
+
+Moeda AliqInternaProdutoSE(const QString& mat_id) {
+    TNQuery q(QStringLiteral("select mat_st_cf from materiais where mat_id=") + TextoSQL(mat_id.trimmed()));
+    const QString codigo = q.Eof() ? QString() : q.Fields(0).AsString().trimmed().left(2);
+    bool ok = false;
+    const int aliquota = codigo.toInt(&ok);
+    return ok ? Moeda(aliquota) : Moeda(7);
+}
+
+Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QString& mat_id, QChar incid_imp,
+                       bool TEM_DIFERIMENTO, const QString& not_tipo, bool isento) {
+    const QChar situacao = Caracter(cst, 1);
+    if (situacao == u'3' || situacao == u'4' || situacao == u'6') return Moeda();
+    if ((CT == 119 || CT == 233) && incid_imp == u'N') return Moeda();
+    const QDate hoje = DataHoraServidor.date();
+    const QChar origem = Caracter(cst, 0);
+    const bool importado = hoje >= QDate(2013, 1, 1) &&
+                           (origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8') &&
+                           uf != UFEmpresa && uf != QLatin1String("EX");
+    const bool bahia = UFEmpresa == QLatin1String("BA");
+    if (!bahia && UFEmpresa != QLatin1String("SE")) {
+        MostraMensagem(QStringLiteral("Não é possível emitir notas fiscais a partir de ") + UFEmpresa +
+                       QStringLiteral("."));
+        return Moeda(-1);
+    }
+    const auto interna = [&] { return bahia ? AliqInternaBahia(hoje) : AliqInternaProdutoSE(mat_id); };
+    if (uf == UFEmpresa) return ZeroMesmoEstado(bahia, CT) ? Moeda() : interna();
+    if (uf == QLatin1String("EX")) return TributadaExterior(CT) && !TEM_DIFERIMENTO ? interna() : Moeda();
+    if (ZeroOutroEstado(CT)) return Moeda();
+    if (importado) return Moeda(4);
+    if (DozeOutroEstado(bahia, CT)) return Moeda(12);
+    // The partner's state is the origin: a purchase from the south takes 7.
+    return TdmoB::AliqIcmsInterestadual(uf, UFEmpresa);
+}
+
+Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf) {
+    const QChar s = Caracter(cst, 1);
+    const bool comST = cfop > 4999 ? (s == u'1' || s == u'3' || s == u'7')
+                                   : (s == u'1' || s == u'3' || s == u'6' || s == u'7' || s == u'9');
+    return comST ? TdmoB::AliqIcmsInterestadual(uf, uf) : Moeda();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The ICMS rates a note item starts with, for a company in Bahia or Sergipe.
+#include "core/moeda.h"
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+
+// The item's own ICMS rate (percent) for partner state `uf` ("EX" abroad), CST (origin digit and
+// two-digit situation), operation type `CT` and product `mat_id`; `incid_imp` 'N' an operation without
+// tax incidence, `TEM_DIFERIMENTO` the note's ICMS is deferred. -1, after a message, for a company
+// outside BA and SE. `not_tipo` and `isento` do not change the rate.
+Moeda AliqIcmsItemNota(const QString& uf, const QString& cst, int CT, const QString& mat_id, QChar incid_imp,
+                       bool TEM_DIFERIMENTO, const QString& not_tipo, bool isento);
+
+// The internal rate of `uf` used for substitution, or 0 when the CST carries none for the direction of
+// stored CFOP `cfop`.
+Moeda AliqIcmsInternaST(int cfop, const QString& cst, const QString& uf);
+
+// The Bahia internal rate on `data`.
+Moeda AliqInternaBahia(QDate data);
+// The Sergipe internal rate of a product: the first two characters of its MAT_ST_CF as a whole percent,
+// 7 when they are not a number (also for a product that does not exist).
+Moeda AliqInternaProdutoSE(const QString& mat_id);

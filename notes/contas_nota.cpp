@@ -1,0 +1,215 @@
+#include "notes/contas_nota.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "core/localiza.h"
+#include "core/numerosdatas.h"
+#include "core/servicossistema.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "finance/dmob_financeiro.h"
+#include "notes/frmparcelas.h"
+#include "notes/notas_estados.h"
+#include "notes/parcelas_nota.h"
+#include "shell/instalacao.h"
+#include "taxrules/cfop.h"
+
+#include <QDialog>
+#include <QPushButton>
+
+namespace {
+
+const QString MensagemSemParcelas = QStringLiteral("Esse tipo de Nota não tem controle de Parcelas.");
+
+bool Entre(int v, int de, int ate) {
+    return v >= de && v <= ate;
+}
+
+} // namespace
+
+bool OperacaoComParcelas(int ct) {
+    return Entre(ct, 101, 104) || Entre(ct, 201, 206) || Entre(ct, 209, 211) || Entre(ct, 217, 223) ||
+           ct == 233 || ct == 245;
+}
+
+bool OperacaoSemParcelas(int ct) {
+    return Entre(ct, 105, 113) || ct == 207 || ct == 208 || Entre(ct, 212, 216) || Entre(ct, 224, 231);
+}
+
+bool CentroCustoDoCfop(const QString& cfop, int& cc_id) {
+    cc_id = 0;
+    for (int tamanho = cfop.size(); tamanho >= 1; --tamanho) {
+        const QString prefixo = cfop.left(tamanho);
+        QStringList centros;
+        Bdfb->Consulta_Em_StringList(QStringLiteral("select cc_id from centro_custo_param1 where cfop=") +
+                                         TextoSQL(prefixo),
+                                     &centros);
+        if (centros.isEmpty()) continue;
+        if (centros.size() == 1) {
+            cc_id = centros.first().toInt();
+            return true;
+        }
+        QString escolhido;
+        if (Localiza2Texto(escolhido, Bdfb->FDCon, QStringLiteral("CC_ID"), QStringLiteral("xxx"),
+                           QStringLiteral("select a.cc_id,CC_COD ||\" - \"||cc_NOME as xxx from centro_custo "
+                                          "a,centro_custo_param1 b where a.cc_id=b.cc_id and cfop=") +
+                               TextoSQL(prefixo),
+                           QStringLiteral("Selecione o Centro de Custos"), false) != u'L')
+            return false;
+        cc_id = escolhido.toInt();
+        return true;
+    }
+    return true;
+}
+
+namespace NotaS {
+
+void GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal, QChar cpr_ondegera) {
+    if (gera != u'S' || UsaFinanceiro == u'N') return;
+    const std::vector<ParcelaNota> parcelas = ParcelasDaNota(not_id);
+    if (parcelas.empty()) return;
+    QString cfop, p_id, historico;
+    {
+        TNQuery q(QStringLiteral("select fis_cfop,p_id,not_tipo,not_ct from notas where not_id=") +
+                  NumeroSQL(not_id));
+        cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsString().trimmed();
+        const TCampo pessoa = q.FieldByName(QStringLiteral("P_ID"));
+        p_id = pessoa.IsNull() ? QStringLiteral("null") : NumeroSQL(pessoa.AsInteger());
+        historico = TCfopClass::texto_label_no(q.FieldByName(QStringLiteral("NOT_TIPO")).AsString().trimmed(),
+                                               q.FieldByName(QStringLiteral("NOT_CT")).AsInteger());
+    }
+    int cc_id = 0;
+    if (!CentroCustoDoCfop(cfop, cc_id)) return;
+    const QString centro = cc_id > 0 ? NumeroSQL(cc_id) : QStringLiteral("null");
+    const QString id = NumeroSQL(not_id);
+    const int n = int(parcelas.size());
+    for (int i = 0; i < n; ++i) {
+        // The sign goes into the number itself: a sign glued to a negative literal would read "--".
+        Moeda valor = TruncaCentavos(parcelas[i].valor);
+        if (cpr_sinal == u'-') valor = -valor;
+        lista << QStringLiteral(
+                     "INSERT INTO CONTA_PR (CPR_ID, CPR_TIPO, CPR_DH_LANC, USU_ID_LANC, P_ID, "
+                     "CPR_HISTORICO, CPR_VENCIMENTO, CPR_VALOR, NOT_ID, CPR_NUM_TITULO, NOT_DT, CC_ID, "
+                     "CPR_ACRES_DESC, CPR_VALOR_PAGO, CPR_SITUACAO, CPR_PARCELA, CPR_NPARCELAS) "
+                     "VALUES (") +
+                     SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID")) + u',' +
+                     TextoSQL(QString(cpr_ondegera)) + QStringLiteral(" ,\"today\",") + NumeroSQL(IdUsuario) +
+                     u',' + p_id + u',' + TextoSQL(historico.left(80)) + u',' +
+                     DataSQL(parcelas[i].vencimento) + u',' + NumeroSQL(valor.ParaDouble()) + u',' + id +
+                     QStringLiteral(",(select cast(not_num as integer) from notas where not_id=") + id +
+                     QStringLiteral("),(select not_dh from notas where not_id=") + id + QStringLiteral("),") +
+                     centro + QStringLiteral(" ,0,0,\"A\" ,") + QString::number(i + 1) + u',' +
+                     QString::number(n) + u')';
+    }
+}
+
+bool ChecaLimiteCredito(int not_id) {
+    if (InterruptorEmpresa(QStringLiteral("GrupoVesko"), CNPJEmpresa)) return true;
+    int ct = 0, p_id = 0;
+    Moeda total, entrada;
+    bool entradaNula = false;
+    {
+        TNQuery q(QStringLiteral("select not_ct,p_id,not_vtotal,not_entrada from notas where not_id=") +
+                  NumeroSQL(not_id));
+        if (q.Eof()) return true;
+        ct = q.FieldByName(QStringLiteral("NOT_CT")).AsInteger();
+        p_id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
+        total = q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda();
+        entradaNula = q.FieldByName(QStringLiteral("NOT_ENTRADA")).IsNull();
+        entrada = q.FieldByName(QStringLiteral("NOT_ENTRADA")).AsMoeda();
+    }
+    if (ct < 200 || ct == 212 || ct == 213 || ct == 243) return true;
+    // Only this note: touching every row would collide with quotes other workstations are editing.
+    if (entradaNula)
+        Bdfb->ExecSQL(QStringLiteral("update notas set NOT_ENTRADA=0 where not_entrada is null and not_id=") +
+                      NumeroSQL(not_id));
+    const Moeda financiado = total - entrada;
+    if (financiado < Moeda()) {
+        MostraMensagem(QStringLiteral("Valor da entrada maior que valor da nota."));
+        return false;
+    }
+    if (financiado == Moeda()) return true;
+    Moeda limite;
+    {
+        TNQuery q(QStringLiteral("select p_limite from cliente where p_id=") + NumeroSQL(p_id));
+        if (!q.Eof()) limite = q.Fields(0).AsMoeda();
+    }
+    return financiado <= limite - TdmoB::Total_CR_Cliente(p_id);
+}
+
+void AcessarParcelas1Click(int not_id, bool orcamentos, const QString& legenda) {
+    if (not_id == 0) return;
+    if (!TestaDireito(16)) return;
+    const int ct = Bdfb->Select_Campo(QStringLiteral("not_ct"), QStringLiteral("NOTAS"),
+                                      QStringLiteral("NOT_ID"), not_id)
+                       .toInt();
+    if (OperacaoSemParcelas(ct)) {
+        MostraMensagem(MensagemSemParcelas);
+        return;
+    }
+    if (!OperacaoComParcelas(ct)) {
+        MostraMensagem(QStringLiteral("Tipo de operação sem regra de parcelas: ") + QString::number(ct) +
+                       QStringLiteral("."));
+        return;
+    }
+    AbreFormModal(
+        [&]() -> std::unique_ptr<QDialog> {
+            auto f = std::make_unique<TfrmParcela>();
+            f->NOT_ID = not_id;
+            f->cmdA->setVisible(orcamentos);
+            return f;
+        },
+        legenda);
+}
+
+bool AlterarFormadePagamento1Click(int not_id) {
+    if (not_id == 0) return false;
+    const int ct = Bdfb->Select_Campo(QStringLiteral("not_ct"), QStringLiteral("NOTAS"),
+                                      QStringLiteral("NOT_ID"), not_id)
+                       .toInt();
+    if (!TestaDireito(ct >= 200 ? 28 : 27)) return false;
+    QString situacao, maquina;
+    {
+        TNQuery q(QStringLiteral("select not_situacao,not_maquina from notas where not_id=") +
+                  NumeroSQL(not_id));
+        if (q.Eof()) return false;
+        situacao = q.Fields(0).AsString().trimmed();
+        maquina = q.Fields(1).AsString();
+    }
+    if (situacao == NotaCodigos::SituacaoNota) {
+        MostraMensagem(QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
+        return false;
+    }
+    if (BloqueadaPorOutro(maquina, NomeComputador())) {
+        MostraMensagem(MensagemBloqueio(maquina));
+        return false;
+    }
+    if (OperacaoSemParcelas(ct)) {
+        MostraMensagem(MensagemSemParcelas);
+        return false;
+    }
+    if (!OperacaoComParcelas(ct)) {
+        MostraMensagem(QStringLiteral("Tipo de operação sem regra de parcelas: ") + QString::number(ct) +
+                       QStringLiteral("."));
+        return false;
+    }
+    int fp_id = 0;
+    const int ativas =
+        Bdfb->SelectUmValor(QStringLiteral("select count(*) from fp where fp_ativo=\"S\"")).toInt();
+    if (ativas == 1) {
+        fp_id = Bdfb->SelectUmValor(QStringLiteral("select fp_id from fp where fp_ativo=\"S\"")).toInt();
+    } else if (ativas > 1) {
+        if (Localiza2(fp_id, Bdfb->FDCon, QStringLiteral("fp_ID"), QStringLiteral("fp_descricao"),
+                      QStringLiteral("select fp_id,fp_descricao from fp where fp_ativo=\"S\""),
+                      QStringLiteral("Selecione a Condição de Pagamento\rda Parte a Prazo:"), false) != u'L')
+            return false;
+    }
+    Bdfb->ExecSQL(QStringLiteral("update notas set fp_id=") + NumeroSQL(fp_id) +
+                  QStringLiteral(" where not_id=") + NumeroSQL(not_id));
+    Bdfb->ExecSQL(QStringLiteral("delete from parcelanota where not_id=") + NumeroSQL(not_id));
+    return true;
+}
+
+} // namespace NotaS

@@ -1,0 +1,35 @@
+#pragma once
+// The accounts a confirmed note creates, the customer's credit at confirmation and the note screen's
+// two menu items over a quote's instalments and payment condition.
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+// Operation types (NOT_CT) that create instalments, and those without instalment control.
+bool OperacaoComParcelas(int not_ct);
+bool OperacaoSemParcelas(int not_ct);
+
+// The cost centre of a stored CFOP by its longest prefix in CENTRO_CUSTO_PARAM1; several at that length
+// are chosen by the user. 0 when none is mapped (NULL in the account); false when the choice was
+// abandoned.
+bool CentroCustoDoCfop(const QString& cfop, int& cc_id);
+
+namespace NotaS {
+
+// Appends to the confirmation's batch one CONTA_PR insert per instalment of the note; runs after the
+// batch's own update of the note, whose new number and date the rows take. Nothing unless `gera` is
+// 'S' and the finance module is in use, nor when the cost-centre choice is abandoned.
+void GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal, QChar cpr_ondegera);
+
+// The financed part of the note fits the customer's free credit (limit less open receivables).
+bool ChecaLimiteCredito(int not_id);
+
+// "Acessar Parcelas" on the list's current note (0: an empty list); `orcamentos` the list shows quotes,
+// `legenda` the screen's caption.
+void AcessarParcelas1Click(int not_id, bool orcamentos, const QString& legenda);
+
+// "Alterar Forma de Pagamento" on the list's current note (0: an empty list). True when the condition
+// changed, so the screen rebuilds its list and stands on the note again.
+bool AlterarFormadePagamento1Click(int not_id);
+
+} // namespace NotaS

@@ -1,0 +1,75 @@
+#include "notes/custo_entrada.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+#include <initializer_list>
+
+namespace {
+
+bool Em(int cfop, std::initializer_list<int> lista) {
+    for (int c : lista)
+        if (c == cfop) return true;
+    return false;
+}
+
+bool Entre(int v, int de, int ate) {
+    return v >= de && v <= ate;
+}
+
+// CFOPs whose PIS and COFINS give no credit.
+bool SemCreditoPisCofins(int cfop) {
+    return Em(cfop, {1151, 1152, 1551, 1556, 1910, 2151, 2152, 2551, 2556, 2910}) ||
+           Entre(cfop, 1406, 1409) || Entre(cfop, 1905, 1907) || Entre(cfop, 2406, 2409) ||
+           Entre(cfop, 2905, 2907);
+}
+
+} // namespace
+
+double CustoUnitarioItemEntrada(int itn_id) {
+    if (itn_id == 0) return 0;
+    // The charge ratio is worked out here: the database refuses the division for a note without products,
+    // and one NULL charge would void the others.
+    TNQuery q(
+        QStringLiteral("select a.itn_prven,a.itn_icms,a.itn_bc_icms,a.itn_quant,b.not_v_icms,a.itn_cfop,"
+                       "b.not_uf,b.not_vipi,a.itn_vipi,a.itn_despesa,coalesce(a.itn_st_pago,0) as st_pago,"
+                       "a.itn_vicms_st,coalesce(b.not_frete,0)+coalesce(b.not_seguro,0)+"
+                       "coalesce(b.not_d_extra,0)-coalesce(b.not_desconto,0) as encargos,b.not_vp "
+                       "from itemns a,notas b where a.not_id=b.not_id and a.itn_id=") +
+        NumeroSQL(itn_id));
+    if (q.Eof()) return 0;
+    const auto v = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsFloat(); };
+    const double p = v("ITN_PRVEN");
+    const double qt = v("ITN_QUANT");
+    if (qt == 0) return p;
+    const double vp = v("NOT_VP");
+    const double fs = vp != 0 ? v("ENCARGOS") / vp : 0;
+    const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
+    const QString uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
+    const bool exterior = uf == QLatin1String("EX");
+
+    const double c = fs * p + v("ITN_DESPESA") / qt;
+    double custo = p + (v("ITN_VICMS_ST") + v("ST_PAGO")) / qt + c;
+    if (v("NOT_V_ICMS") > 0) {
+        const double icms = v("ITN_BC_ICMS") * v("ITN_ICMS") / 100 / qt;
+        if (Em(cfop, {1102, 1152, 1403, 1409, 2102, 2152, 2403, 2409}))
+            custo -= icms;
+        else if (Em(cfop, {3101, 3551, 3556, 3949}))
+            custo += icms;
+    }
+    const bool realPresumido =
+        Bdfb->SelectUmValor(QStringLiteral("select real_presumido from config")) == QLatin1String("R");
+    if (realPresumido && !exterior && !SemCreditoPisCofins(cfop)) {
+        const double b = p + c;
+        if (uf == QLatin1String("AM"))
+            custo = custo - b * 1 / 100 - b * 4.6 / 100;
+        else
+            custo = custo - b * 1.65 / 100 - b * 7.6 / 100;
+    }
+    if (v("NOT_VIPI") > 0 && v("ITN_VIPI") > 0 && !exterior &&
+        !Em(cfop, {1101, 1151, 1152, 1401, 1408, 1409, 2101, 2151, 2152, 2401, 2408, 2409, 3101}))
+        custo += v("ITN_VIPI") / qt;
+    return custo;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// What the per-note dialogs share: buttons with the data module's pictures, grids over a query read
+// whole, the current row's values, and money typed or shown the Brazilian way.
+#include "core/moeda.h"
+
+#include <QString>
+#include <QStyle>
+#include <QVariant>
+
+#include <memory>
+
+class QPushButton;
+class QSqlQueryModel;
+class QWidget;
+class TZorbDBGrid;
+
+// A push button named `nome` with picture `papel` of the data module's list (the style's `reserva`
+// without a session).
+QPushButton* BotaoDialogo(QWidget* pai, const char* nome, const QString& texto, int papel,
+                          QStyle::StandardPixmap reserva);
+
+// Opens `sql` on the main connection, reads every row and binds it to the grid; the previous model goes.
+void AbreGradeConsulta(TZorbDBGrid* grade, std::unique_ptr<QSqlQueryModel>& modelo, const QString& sql);
+// Column `campo` of the grid's current row; invalid without a row.
+QVariant ValorLinhaAtual(const TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QString& campo);
+// Shows only `campo`, with the caption `titulo`.
+void MostraSoColuna(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QString& campo,
+                    const QString& titulo);
+// Puts the grid on the last row, or on the row whose `campo` holds `valor`.
+void VaiParaUltima(TZorbDBGrid* grade, const QSqlQueryModel* modelo);
+void VaiParaLinha(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QString& campo,
+                  const QVariant& valor);
+
+// Money typed with a decimal comma (thousands points allowed before it) or as the gateway gives it;
+// false for anything else.
+bool LeMoedaDigitada(const QString& texto, Moeda& valor);
+// "#,##0.00": 1.234,50.
+QString FormataValorMilhar(Moeda valor);
+// The value with up to four decimals, trailing zeros dropped, decimal comma: 11, 2,75.
+QString FormataMoedaCurta(Moeda valor);

@@ -1,0 +1,72 @@
+#include "notes/frmreferencias_regras.h"
+
+#include "fiscaldocs/modnota.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+namespace {
+
+// REF_TEXTO holds 70 characters; a long note number must not fail the insert.
+constexpr int LarguraTexto = 70;
+
+} // namespace
+
+bool InsereNFrefNota(int not_id, int not_id_ref, bool silencioso) {
+    if (not_id_ref == 0) return false;
+    TNQuery q(QStringLiteral(
+                  "select a.not_id,not_status_xml,not_chave_nfe,not_uf,not_dh,not_dh_emi,b.dest_cnpj_cpf,"
+                  "not_num from notas a left join notas_dest b on a.not_id=b.not_id where "
+                  "not_situacao=\"N\" and not_dh_c is null and a.not_id=") +
+              QString::number(not_id_ref));
+    if (q.Eof()) {
+        if (!silencioso) MostraMensagem(QStringLiteral("Nota não encontrada."));
+        return false;
+    }
+    const bool eletronica = !q.FieldByName(QStringLiteral("NOT_STATUS_XML")).AsString().trimmed().isEmpty() ||
+                            !q.FieldByName(QStringLiteral("NOT_CHAVE_NFE")).AsString().trimmed().isEmpty();
+    const QString tipo = eletronica ? QStringLiteral("NFE") : QStringLiteral("NF");
+    const QString documento = q.FieldByName(QStringLiteral("DEST_CNPJ_CPF")).AsString().trimmed();
+    if (!eletronica && documento.size() != 14) {
+        if (!silencioso)
+            MostraMensagem(QStringLiteral("Não é possível referenciar essa nota. Não é pessoa jurídica."));
+        return false;
+    }
+    const QDateTime emissao = q.FieldByName(QStringLiteral("NOT_DH_EMI")).AsDateTime();
+    const QDateTime data = emissao.isValid() && emissao > QDateTime(QDate(2000, 1, 1), QTime(0, 0))
+                               ? emissao
+                               : q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+    const QString texto = QStringLiteral("UF: ") +
+                          q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed() +
+                          QStringLiteral("  Emissão: ") + FormataData(data.date()) +
+                          QStringLiteral("  Cnpj/Cpf: ") + documento + QStringLiteral("  Número: ") +
+                          q.FieldByName(QStringLiteral("NOT_NUM")).AsString().trimmed();
+    Bdfb->ExecSQL(
+        QStringLiteral("INSERT INTO NOTAS_NFREF(REF_ID,NOT_ID,REF_TIPO,REF_ID_DOC,REF_TEXTO)VALUES(") +
+        SQLProximoId(QStringLiteral("NOTAS_NFREF"), QStringLiteral("REF_ID")) + u',' +
+        QString::number(not_id) + u',' + TextoSQL(tipo) + u',' + QString::number(not_id_ref) + u',' +
+        TextoSQL(PreencheDireita(texto, LarguraTexto, u' ').trimmed()) + u')');
+    return true;
+}
+
+bool ReferenciasAlteraveis(int not_id) {
+    const QString status =
+        Bdfb->SelectUmValor(QStringLiteral("select not_status_xml from notas where not_id=") +
+                            QString::number(not_id))
+            .trimmed();
+    return status.isEmpty() || status == u'1' || status == u'4';
+}
+
+QString ConfereChaveNFe(const QString& digitos) {
+    if (digitos.size() != 44) return QStringLiteral("Tamanha da chave diferente de 44 dígitos.");
+    if (DigitoChaveAcesso(digitos.left(43)) != digitos[43].digitValue())
+        return QStringLiteral("Chave inválida. Dígito verificador não confere.");
+    if (digitos.mid(20, 2) != QLatin1String("55"))
+        return QStringLiteral("Chave inválida. Modelo da chave diferente de NFe.");
+    return {};
+}

@@ -1,0 +1,16 @@
+#pragma once
+// References from a note to other fiscal documents (NOTAS_NFREF): another note of the company, an NF-e
+// access key or a fiscal-printer coupon.
+#include <QString>
+
+// A reference to another confirmed, uncancelled note of the system: kind "NFE" when it has an XML
+// status or an access key, else "NF", which needs a company (14-character tax id) as its partner.
+// Nothing for not_id_ref 0. Unless `silencioso`, a refusal is told ("Nota não encontrada.", "Não é
+// possível referenciar essa nota. Não é pessoa jurídica."). True when the row was written.
+bool InsereNFrefNota(int not_id, int not_id_ref, bool silencioso);
+
+// References may change only while the note's XML status is empty, 1 or 4.
+bool ReferenciasAlteraveis(int not_id);
+
+// Empty when `digitos` is a 44-digit NF-e (model 55) key with a right check digit, else the refusal.
+QString ConfereChaveNFe(const QString& digitos);

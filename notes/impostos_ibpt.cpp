@@ -1,0 +1,99 @@
+#include "notes/impostos_ibpt.h"
+
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/fabricante.h"
+#include "core/numerosdatas.h"
+#include "core/tab_notas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "shell/tabelas_referencia.h"
+
+#include <optional>
+
+namespace {
+
+struct TotaisIBPT {
+    Moeda federal, estadual;
+    QString fonte;
+};
+
+// Sums the items; empty with the NCM that has no valid row in the table.
+std::optional<TotaisIBPT> SomaItens(const QString& id, QDate dia, QString& ncmFaltando) {
+    TotaisIBPT t;
+    TNQuery itens(
+        QStringLiteral("select mat_ncm,cst_id,itn_quant,itn_prven,itn_despesa,itn_fret_seg from itemns "
+                       "a,materiais b where a.mat_id=b.mat_id and not_id=") +
+        id);
+    for (; !itens.Eof(); itens.Next()) {
+        const QString ncm = itens.Fields(0).AsString().trimmed();
+        const Moeda valor = itens.Fields(2).AsMoeda() * itens.Fields(3).AsMoeda() +
+                            itens.Fields(4).AsMoeda() + itens.Fields(5).AsMoeda();
+        TNQuery tabela(QStringLiteral("select ibp_nac_fed,ibp_imp_fed,ibp_estadual,ibp_fonte from ta_ibpt "
+                                      "where ibp_codigo=") +
+                       TextoSQL(SoNumeros(ncm)) + QStringLiteral(" and ibp_vigencia_ini<=") + DataSQL(dia) +
+                       QStringLiteral(" and ibp_vigencia_fim+90>=") + DataSQL(dia) +
+                       QStringLiteral(" order by ibp_id desc"));
+        if (tabela.Eof()) {
+            ncmFaltando = ncm;
+            return std::nullopt;
+        }
+        t.fonte = tabela.Fields(3).AsString().trimmed();
+        const QString cst = itens.Fields(1).AsString().trimmed();
+        const QChar origem = cst.isEmpty() ? QChar() : cst[0];
+        const bool nacional = origem == u'0' || origem == u'3' || origem == u'4' || origem == u'5';
+        const double federal = tabela.Fields(nacional ? 0 : 1).AsFloat();
+        t.federal += Arredonda(valor.ParaDouble() * federal / 100);
+        t.estadual += Arredonda(valor.ParaDouble() * tabela.Fields(2).AsFloat() / 100);
+    }
+    return t;
+}
+
+} // namespace
+
+QString FormataMilhares(Moeda valor) {
+    QString texto = FormataValorVirgula(valor);
+    const bool negativo = texto.startsWith(u'-');
+    if (negativo) texto.remove(0, 1);
+    for (int i = texto.indexOf(u',') - 3; i > 0; i -= 3)
+        texto.insert(i, u'.');
+    return negativo ? u'-' + texto : texto;
+}
+
+namespace NotaS {
+
+bool CalculaImpostosIBPT(int not_id) {
+    const QString id = NumeroSQL(not_id);
+    // Each accepted update of the table tries the whole note again.
+    for (;;) {
+        QDate dia;
+        QString tipo;
+        {
+            TNQuery q(QStringLiteral("select not_dh,not_tipo,not_modelo from notas where not_id=") + id);
+            if (!q.Eof()) {
+                dia = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
+                tipo = q.FieldByName(QStringLiteral("NOT_TIPO")).AsString().trimmed();
+            }
+        }
+        if (tipo != QLatin1String("V") && tipo != QLatin1String("VC")) return true;
+        QString ncm;
+        const std::optional<TotaisIBPT> totais = SomaItens(id, dia, ncm);
+        if (!totais) {
+            if (!PerguntaSN(
+                    QStringLiteral("O NCM \"") + ncm +
+                        QStringLiteral("\" não foi encontrado na tabela IBPT.\r\rDeseja fazer agora uma "
+                                       "atualização dessa tabela?"),
+                    0))
+                return false;
+            AtualizaTabelaIBPT(LeDadosFabricante().Servidor);
+            continue;
+        }
+        LMSG_NOTAS_Insert(not_id, QStringLiteral("Valor aproximado tributos R$: ") +
+                                      FormataMilhares(totais->federal) + QStringLiteral(" Federal e ") +
+                                      FormataMilhares(totais->estadual) +
+                                      QStringLiteral(" Estadual Fonte: ") + totais->fonte);
+        return true;
+    }
+}
+
+} // namespace NotaS

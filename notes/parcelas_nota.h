@@ -1,0 +1,21 @@
+#pragma once
+// The instalments of a note: its own plan (PARCELANOTA) or else its payment condition's (ITEMFP), the
+// down payment first, the rounding remainder on the last instalment.
+#include "core/moeda.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <vector>
+
+struct ParcelaNota {
+    QDate vencimento;
+    Moeda valor;
+};
+
+// In order of due date as the plan gives them. A note that does not exist has none.
+std::vector<ParcelaNota> ParcelasDaNota(int not_id);
+
+// Appends the due dates (dd/mm/yyyy) and the values (decimal comma, no trailing zeros), one pair per
+// instalment.
+void ParcelasNota(int not_id, QStringList& datas, QStringList& valores);

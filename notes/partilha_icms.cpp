@@ -1,0 +1,84 @@
+#include "notes/partilha_icms.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/notas_estados.h"
+#include "taxrules/aliquotas_icms.h"
+#include "taxrules/tributacao_estados.h"
+
+namespace {
+
+bool PeriodoDePartilha(const QDateTime& dh) {
+    const QDateTime inicio(QDate(2016, 1, 1), QTime(0, 0));
+    const QDateTime suspensao(QDate(2021, 12, 31), QTime(0, 0));
+    const QDateTime retomada(QDate(2022, 4, 7), QTime(0, 0));
+    return dh >= inicio && (dh <= suspensao || dh >= retomada);
+}
+
+void ApagaPartilha(const QString& id) {
+    Bdfb->ExecSQL(QStringLiteral("delete from notas_c101 where not_id=") + id);
+}
+
+} // namespace
+
+double ParteDestinoPartilha(int ano) {
+    if (ano < 2016) return 0;
+    if (ano == 2016) return 0.4;
+    if (ano == 2017) return 0.6;
+    if (ano == 2018) return 0.8;
+    return 1;
+}
+
+void GravaNotasC101(int not_id) {
+    const QString id = NumeroSQL(not_id);
+    QDateTime dh;
+    QString ie, uf, es;
+    {
+        TNQuery q(QStringLiteral("select not_dh,CF_IE,NOT_UF,not_es,fis_cfop from notas where not_id=") + id);
+        if (q.Eof()) return;
+        dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+        ie = q.FieldByName(QStringLiteral("CF_IE")).AsString().trimmed();
+        uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
+        es = q.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
+    }
+    if (!PeriodoDePartilha(dh) || ie != QLatin1String("ISENTO") || uf == UFEmpresa ||
+        uf == QLatin1String("EX")) {
+        ApagaPartilha(id);
+        return;
+    }
+    TNQuery itens(QStringLiteral("select itn_bc_icms, a.mat_id, mat_ncm, itn_icms from itemNS a,materiais b "
+                                 "where a.mat_id=b.mat_id and not_id=") +
+                  id);
+    if (itens.Eof()) {
+        ApagaPartilha(id);
+        return;
+    }
+    const double parteDestino = ParteDestinoPartilha(dh.date().year());
+    Moeda fcp, destino, origem;
+    for (; !itens.Eof(); itens.Next()) {
+        Moeda pFCP, baseDifal;
+        const Moeda interna =
+            TdmoB::AliqIcmsInterna(uf, TdmoB::Ppb_item(itens.Fields(1).AsString().trimmed()),
+                                   itens.Fields(2).AsString().trimmed(), pFCP, dh, baseDifal);
+        const double diferenca = interna.ParaDouble() - itens.Fields(3).AsFloat() * baseDifal.ParaDouble();
+        if (diferenca <= 0) continue;
+        const double base = itens.Fields(0).AsFloat();
+        fcp += Arredonda(base * pFCP.ParaDouble() / 100);
+        destino += Arredonda(base * diferenca / 100 * parteDestino);
+        origem += Arredonda(base * diferenca / 100 * (1 - parteDestino));
+    }
+    if (fcp <= Moeda() && destino <= Moeda() && origem <= Moeda()) return;
+    if (es == NotaCodigos::Entrada) {
+        fcp = -fcp;
+        destino = -destino;
+    }
+    ApagaPartilha(id);
+    Bdfb->ExecSQL(QStringLiteral(
+                      "INSERT INTO "
+                      "NOTAS_C101(NOT_ID,NOT_VL_FPC_UF_DEST,NOT_VL_ICMS_UF_DEST,NOT_VL_ICMS_UF_REM)VALUES(") +
+                  id + u',' + NumeroSQL(fcp.ParaDouble()) + u',' + NumeroSQL(destino.ParaDouble()) + u',' +
+                  NumeroSQL(origem.ParaDouble()) + u')');
+}

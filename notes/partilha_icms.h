@@ -1,0 +1,10 @@
+#pragma once
+// The interstate ICMS sharing of a note to an unregistered final consumer in another state: the poverty
+// fund and the destination and origin shares of the rate difference, kept in the note's NOTAS_C101 row.
+
+// Recomputes the note's row, or deletes it when the note does not qualify; a note that does not exist is
+// left alone. When every amount comes to 0 an earlier row stays.
+void GravaNotasC101(int not_id);
+
+// The destination state's share of the rate difference in `ano` (0 before 2016).
+double ParteDestinoPartilha(int ano);

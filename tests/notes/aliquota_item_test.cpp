@@ -1,0 +1,101 @@
+// The ICMS rate a note item starts with, by the company's and the partner's state, the operation, the
+// CST, the product and today's date; and the internal rate for substitution.
+#include "core/varglobal.h"
+#include "notes/aliquota_item.h"
+#include "taxrules/aliquotas_icms.h"
+#include "tests/notes/valores_apoio.h"
+#include "tests/support/dialogos_roteiro.h"
+
+namespace {
+
+class AliquotaItem : public BancoValores {
+protected:
+    void SetUp() override {
+        BancoValores::SetUp();
+        Material("TV17", "8471.30.12", "17");
+        Material("TVFF", "8471.30.12", "FF");
+    }
+};
+
+TEST_F(AliquotaItem, AliquotaPorEstadoOperacaoCstEData) {
+    const struct {
+        const char* caso;
+        const char* empresa;
+        const char* uf;
+        const char* cst;
+        int ct;
+        const char* mat;
+        QDate hoje;
+        double esperada;
+        char incid = 'S';
+        bool diferimento = false;
+    } casos[] = {
+        {"BA interna de 2024", "BA", "BA", "000", 203, "TV17", {2024, 2, 10}, 20.5},
+        {"BA interna de 2023", "BA", "BA", "000", 203, "TV17", {2023, 3, 22}, 19},
+        {"BA interna antes de 22/3/2023", "BA", "BA", "000", 203, "TV17", {2023, 3, 21}, 18},
+        {"BA mesma UF sem ICMS", "BA", "BA", "000", 245, "TV17", {2024, 2, 10}, 0},
+        {"BA venda para SP", "BA", "SP", "000", 203, "TV17", {2024, 2, 10}, 12},
+        {"BA importado para SP", "BA", "SP", "100", 203, "TV17", {2024, 2, 10}, 4},
+        {"importado antes de 2013", "BA", "SP", "100", 203, "TV17", {2012, 12, 31}, 12},
+        {"BA compra de SP", "BA", "SP", "000", 101, "TV17", {2024, 2, 10}, 7},
+        {"BA compra de PE", "BA", "PE", "000", 101, "TV17", {2024, 2, 10}, 12},
+        {"BA compra importada de SP", "BA", "SP", "200", 101, "TV17", {2024, 2, 10}, 4},
+        {"BA 245 interestadual", "BA", "PE", "000", 245, "TV17", {2024, 2, 10}, 12},
+        {"BA outra UF sem ICMS", "BA", "PE", "000", 209, "TV17", {2024, 2, 10}, 0},
+        {"BA 119 de SP", "BA", "SP", "000", 119, "TV17", {2024, 2, 10}, 7},
+        {"BA 119 de PE", "BA", "PE", "000", 119, "TV17", {2024, 2, 10}, 12},
+        {"SE 119 de SP", "SE", "SP", "000", 119, "TV17", {2024, 2, 10}, 12},
+        {"SE 119 importado", "SE", "SP", "100", 119, "TV17", {2024, 2, 10}, 4},
+        {"SE 245 interestadual de SP", "SE", "SP", "000", 245, "TV17", {2024, 2, 10}, 7},
+        {"SE interna do produto", "SE", "SE", "000", 203, "TV17", {2024, 2, 10}, 17},
+        {"SE produto FF", "SE", "SE", "000", 203, "TVFF", {2024, 2, 10}, 7},
+        {"SE produto inexistente", "SE", "SE", "000", 203, "TVXX", {2024, 2, 10}, 7},
+        {"SE 222 na mesma UF", "SE", "SE", "000", 222, "TV17", {2024, 2, 10}, 17},
+        {"CST 060 sem ICMS", "SE", "SE", "060", 203, "TV17", {2024, 2, 10}, 0},
+        {"CST 040", "BA", "SP", "040", 203, "TV17", {2024, 2, 10}, 0},
+        {"exterior tributado BA", "BA", "EX", "000", 101, "TV17", {2024, 2, 10}, 20.5},
+        {"exterior tributado SE", "SE", "EX", "000", 101, "TV17", {2024, 2, 10}, 17},
+        {"exterior com diferimento", "BA", "EX", "000", 101, "TV17", {2024, 2, 10}, 0, 'S', true},
+        {"exterior outra operação", "BA", "EX", "000", 203, "TV17", {2024, 2, 10}, 0},
+        {"233 sem incidência", "BA", "SP", "000", 233, "TV17", {2024, 2, 10}, 0, 'N'},
+        {"233 sem incidência fora de BA e SE", "SP", "SP", "000", 233, "TV17", {2024, 2, 10}, 0, 'N'},
+        {"119 com incidência", "BA", "PE", "000", 119, "TV17", {2024, 2, 10}, 12, 'S'},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        UFEmpresa = QString::fromLatin1(c.empresa);
+        DataHoraServidor = QDateTime(c.hoje, QTime(9, 0));
+        const Moeda aliquota = AliqIcmsItemNota(QString::fromLatin1(c.uf), QString::fromLatin1(c.cst), c.ct,
+                                                QString::fromLatin1(c.mat), QChar::fromLatin1(c.incid),
+                                                c.diferimento, QStringLiteral("V"), false);
+        EXPECT_EQ(aliquota, Moeda::DeDouble(c.esperada));
+    }
+}
+
+TEST_F(AliquotaItem, EmpresaForaDeBahiaESergipeRecusada) {
+    UFEmpresa = QStringLiteral("SP");
+    Roteiro().EsperaMensagem(QStringLiteral("Não é possível emitir notas fiscais a partir de SP."));
+    EXPECT_EQ(AliqIcmsItemNota("SP", "000", 203, "TV17", u'S', false, "V", false), Moeda(-1));
+    // A CST without own ICMS answers before the company's state is looked at.
+    EXPECT_EQ(AliqIcmsItemNota("SP", "060", 203, "TV17", u'S', false, "V", false), Moeda());
+}
+
+TEST_F(AliquotaItem, InternaDeSubstituicaoPorDirecaoECst) {
+    const Moeda se = TdmoB::AliqIcmsInterestadual("SE", "SE");
+    ASSERT_GT(se, Moeda());
+    const struct {
+        int cfop;
+        const char* cst;
+        bool comST;
+    } casos[] = {
+        {5102, "010", true},  {5102, "030", true},  {5102, "070", true}, {5102, "060", false},
+        {5102, "000", false}, {1102, "060", true},  {1102, "090", true}, {1102, "010", true},
+        {1102, "000", false}, {1102, "040", false}, {6102, "110", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.cfop) + " " + c.cst);
+        EXPECT_EQ(AliqIcmsInternaST(c.cfop, QString::fromLatin1(c.cst), "SE"), c.comST ? se : Moeda());
+    }
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "tests/notes/dialogos_nota_apoio.h"
+
+#include "core/servicossistema.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QRegularExpression>
+
+void BancoDialogos::SetUp() {
+    BancoNota::SetUp();
+    ExecutaTeste("delete from parcelanota where not_id between 7600 and 7699");
+    ExecutaTeste("delete from itemfp where fp_id between 760 and 769");
+    ExecutaTeste("delete from fp where fp_id between 760 and 769");
+    ExecutaTeste("delete from creden_cartao where cre_id between 70 and 79");
+    ExecutaTeste("delete from ecf where cf_id between 760 and 769");
+    ExecutaTeste("delete from ecf_equip where num_equip between 760 and 769");
+    ExecutaTeste("delete from cmsg");
+    ExecutaTeste("delete from cliente where p_id between 8060 and 8099 or p_cpf_cnpj in "
+                 "('52998224725','11222333000181')");
+}
+
+void BancoDialogos::RespondeValor(double valor, const QString& contem) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = valor;
+    Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
+}
+
+void BancoDialogos::CancelaValor(const QString& contem) {
+    Roteiro().Cancela(TipoDialogo::PedeValor, contem);
+}
+
+QStringList BancoDialogos::Mensagens() {
+    return Roteiro().Mensagens();
+}
+
+int BancoDialogos::Conta(const QString& consulta) {
+    return ValorTeste(consulta).toInt();
+}
+
+namespace {
+
+class ProvedorAutorizacao : public ProvedorDialogos {
+public:
+    ProvedorAutorizacao(std::shared_ptr<ProvedorDialogos> resto, bool certa)
+        : resto_(std::move(resto)), certa_(certa) {}
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        static const QRegularExpression desafio(QStringLiteral("\\(Código (\\d+)\\):$"));
+        const QRegularExpressionMatch m = desafio.match(pedido.texto);
+        if (pedido.tipo != TipoDialogo::PedeSenha || !m.hasMatch()) return resto_->Mostra(pedido);
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.texto = certa_ ? CalculaSenhaDinamica(m.captured(1)) : QStringLiteral("X");
+        return r;
+    }
+
+private:
+    std::shared_ptr<ProvedorDialogos> resto_;
+    bool certa_;
+};
+
+} // namespace
+
+RespondeAutorizacao::RespondeAutorizacao(bool certa) {
+    anterior_ = InstalaProvedorDialogos(nullptr);
+    InstalaProvedorDialogos(std::make_shared<ProvedorAutorizacao>(anterior_, certa));
+}
+
+RespondeAutorizacao::~RespondeAutorizacao() {
+    InstalaProvedorDialogos(anterior_);
+}

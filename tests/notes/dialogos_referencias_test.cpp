@@ -1,0 +1,172 @@
+#include "fiscaldocs/modnota.h"
+#include "notes/frmreferencias.h"
+#include "notes/frmreferencias_regras.h"
+
+#include "tests/notes/dialogos_nota_apoio.h"
+#include "tests/notes/formularios_valores.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+namespace {
+
+const QString ChaveBoa = "29240512345678000195550010000001231123456789";
+const QString ChaveResto0 = "29240512345678000195550010000001231000000000";
+const QString ChaveNFCe = "29240512345678000195650010000001231123456781";
+
+class DialogoReferencias : public BancoDialogos {
+protected:
+    void SetUp() override {
+        BancoDialogos::SetUp();
+        Nota(7650);
+    }
+    static std::unique_ptr<TfrmNotasDocRef> Abre() {
+        auto f = std::make_unique<TfrmNotasDocRef>();
+        f->not_id_local = 7650;
+        f->FormActivate();
+        return f;
+    }
+    static int Refs() { return Conta("select count(*) from notas_nfref where not_id=7650"); }
+    // A confirmed note to refer to, with its recipient's document.
+    static void NotaReferida(int id, const QString& atribuicoes, const QString& documento) {
+        Nota(id, "not_situacao='N',not_num=123" + (atribuicoes.isEmpty() ? QString() : "," + atribuicoes));
+        ExecutaTeste(QStringLiteral("insert into notas_dest(not_id,dest_cnpj_cpf)values(%1,'%2')")
+                         .arg(id)
+                         .arg(documento));
+    }
+};
+
+TEST(ChaveAcesso, DigitoEModelo) {
+    EXPECT_EQ(DigitoChaveAcesso(ChaveBoa.left(43)), 9);
+    EXPECT_EQ(DigitoChaveAcesso(ChaveResto0.left(43)), 0);
+    EXPECT_EQ(ConfereChaveNFe(ChaveBoa), "");
+    EXPECT_EQ(ConfereChaveNFe(ChaveBoa.left(43)), "Tamanha da chave diferente de 44 dígitos.");
+    EXPECT_EQ(ConfereChaveNFe(ChaveBoa.left(43) + "8"), "Chave inválida. Dígito verificador não confere.");
+    EXPECT_EQ(ConfereChaveNFe(ChaveNFCe), "Chave inválida. Modelo da chave diferente de NFe.");
+}
+
+TEST_F(DialogoReferencias, ChaveDigitadaComPontosEDuplicadaRecusada) {
+    auto f = Abre();
+    QString pontuada;
+    for (int i = 0; i < 44; i += 4)
+        pontuada += ChaveBoa.mid(i, 4) + (i < 40 ? ". " : "");
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, pontuada, "Informe a chave de acesso da NFe:");
+    f->InformarchavedeacessonaNFe1Click();
+    EXPECT_EQ(Texto("select ref_tipo||'|'||ref_id_doc||'|'||ref_texto from notas_nfref where not_id=7650"),
+              "CHV|0|" + ChaveBoa);
+    EXPECT_EQ(f->Linhas(), 1);
+    struct Caso {
+        QString digitado, mensagem;
+    };
+    const Caso casos[] = {
+        {ChaveBoa, "Este documento já está referenciado."},
+        {ChaveBoa.left(43), "Tamanha da chave diferente de 44 dígitos."},
+        {ChaveNFCe, "Chave inválida. Modelo da chave diferente de NFe."},
+    };
+    for (const Caso& c : casos) {
+        Roteiro().RespondeTexto(TipoDialogo::PedeObs, c.digitado);
+        Roteiro().EsperaMensagem(c.mensagem);
+        f->InformarchavedeacessonaNFe1Click();
+    }
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, ChaveResto0);
+    f->InformarchavedeacessonaNFe1Click();
+    EXPECT_EQ(Refs(), 2);
+}
+
+TEST_F(DialogoReferencias, OutraNotaPorIdComSeusTextos) {
+    NotaReferida(7651, "not_status_xml=3,not_dh_emi='2024-05-21 10:00:00'", "52998224725");
+    NotaReferida(7652, "not_dh_emi='1999-01-01 00:00:00'", "11222333000181");
+    NotaReferida(7653, {}, "52998224725");
+    NotaReferida(7654, "not_dh_c='2024-05-22 10:00:00'", "11222333000181");
+    auto f = Abre();
+    RespondeValor(7651, "Digite o ID da Nota Procurada:");
+    f->InformarIDnaNFe1Click();
+    EXPECT_EQ(Texto("select ref_tipo||'|'||ref_texto from notas_nfref where ref_id_doc=7651"),
+              "NFE|UF: BA  Emissão: 21/05/2024  Cnpj/Cpf: 52998224725  Número: 123");
+    RespondeValor(7652);
+    f->InformarIDnaNFe1Click();
+    EXPECT_EQ(Texto("select ref_tipo||'|'||ref_texto from notas_nfref where ref_id_doc=7652"),
+              "NF|UF: BA  Emissão: 20/05/2024  Cnpj/Cpf: 11222333000181  Número: 123");
+    struct Caso {
+        double id;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {7651, "Este documento já está referenciado."},
+        {7653, "Não é possível referenciar essa nota. Não é pessoa jurídica."},
+        {7654, "Nota não encontrada."},
+        {7699, "Nota não encontrada."},
+        {0, "ID Inválido."},
+    };
+    for (const Caso& c : casos) {
+        RespondeValor(c.id);
+        Roteiro().EsperaMensagem(c.mensagem);
+        f->InformarIDnaNFe1Click();
+    }
+    CancelaValor();
+    f->InformarIDnaNFe1Click();
+    EXPECT_EQ(Refs(), 2);
+
+    // Removal asks first, "no" keeps the row.
+    f->SelecionaLinha(0);
+    Roteiro().RespondeSN(false, "Tem certeza que deseja remover o registro selecionado?");
+    f->Button4Click();
+    EXPECT_EQ(Refs(), 2);
+    Roteiro().RespondeSN(true);
+    f->Button4Click();
+    EXPECT_EQ(Refs(), 1);
+}
+
+TEST_F(DialogoReferencias, NotaEnviadaNaoMudaSemAviso) {
+    ExecutaTeste("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc,ref_texto)values((select "
+                 "coalesce(max(ref_id),0)+1 from notas_nfref),7650,'CHV',0,'X')");
+    for (int status : {2, 3}) {
+        SCOPED_TRACE(status);
+        AlteraNota(7650, QStringLiteral("not_status_xml=%1").arg(status));
+        auto f = Abre();
+        f->InformarIDnaNFe1Click();
+        f->InformarchavedeacessonaNFe1Click();
+        f->Button2Click();
+        f->Button4Click();
+        EXPECT_EQ(Refs(), 1);
+    }
+    for (const char* status : {"null", "1", "4"}) {
+        AlteraNota(7650, QStringLiteral("not_status_xml=%1").arg(QLatin1String(status)));
+        EXPECT_TRUE(ReferenciasAlteraveis(7650)) << status;
+    }
+}
+
+TEST_F(DialogoReferencias, CupomComAutorizacaoPodeRepetir) {
+    ExecutaTeste("insert into ecf_equip(num_equip,num_ns)values(761,'BE0001')");
+    ExecutaTeste("insert into ecf(cf_id,num_equip,cf_coo)values(765,761,4321)");
+    auto f = Abre();
+    {
+        RespondeAutorizacao errada(false);
+        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        f->Button2Click();
+    }
+    EXPECT_EQ(Refs(), 0);
+    RespondeAutorizacao certa(true);
+    FormulariosRoteiro formularios;
+    for (int vez = 0; vez < 2; ++vez) {
+        QString titulo;
+        formularios.Busca("761", &titulo);
+        RespondeValor(4321, "Digite o COO");
+        f->Button2Click();
+        EXPECT_TRUE(titulo.contains("Selecione o Equipamento"));
+    }
+    EXPECT_EQ(
+        Conta("select count(*) from notas_nfref where not_id=7650 and ref_tipo='ECF' and ref_id_doc=765 and "
+              "ref_texto='Caixa: 761  Coo: 4321'"),
+        2);
+    formularios.Busca("761");
+    RespondeValor(99);
+    Roteiro().EsperaMensagem("Cupom não encontrado.");
+    f->Button2Click();
+    formularios.Busca("761");
+    RespondeValor(0);
+    Roteiro().EsperaMensagem("COO Inválido.");
+    f->Button2Click();
+    EXPECT_EQ(Refs(), 2);
+}
+
+} // namespace

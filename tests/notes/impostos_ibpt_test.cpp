@@ -1,0 +1,180 @@
+// The approximate tax totals of a consumer sale: the IBPT row by NCM and validity, national or imported
+// federal rate, the message line, other kinds, and a missing NCM with the update offered.
+#include "core/varglobal.h"
+#include "notes/impostos_ibpt.h"
+#include "platform/caminhos.h"
+#include "tests/notes/valores_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/servidores_locais.h"
+
+#include <QSettings>
+
+#include <QVariant>
+
+namespace {
+
+const QDateTime Dia(QDate(2024, 3, 10), QTime(15, 0));
+
+class ImpostosIBPT : public BancoValores {
+protected:
+    void SetUp() override {
+        BancoValores::SetUp();
+        Material("TVNB", "8471.30.12");
+        Material("TVTV", "8528.52.00");
+    }
+    static void Tabela(int id, const char* codigo, double nac, double imp, double est, QDate ini, QDate fim,
+                       const char* fonte) {
+        ExecutaTeste(
+            QStringLiteral(
+                "insert into ta_ibpt(ibp_id,ibp_codigo,ibp_nac_fed,ibp_imp_fed,ibp_estadual,"
+                "ibp_vigencia_ini,ibp_vigencia_fim,ibp_fonte)values(%1,'%2',%3,%4,%5,'%6','%7','%8')")
+                .arg(id)
+                .arg(QLatin1String(codigo))
+                .arg(nac)
+                .arg(imp)
+                .arg(est)
+                .arg(ini.toString("yyyy-MM-dd"), fim.toString("yyyy-MM-dd"), QLatin1String(fonte)));
+    }
+    // The note's message lines, "|" between them.
+    static std::string Linhas(int id) {
+        return ValorTeste(QStringLiteral("select list(lmn_msg,'|') from lmsg_notas where not_id=%1").arg(id))
+            .toString()
+            .toStdString();
+    }
+};
+
+TEST_F(ImpostosIBPT, TotaisDeDoisItensComAFonteDoUltimo) {
+    Tabela(1, "84713012", 13.45, 99, 18, {2024, 1, 1}, {2024, 6, 30}, "IBPT/empresometro.com.br");
+    Tabela(2, "85285200", 99, 20.1, 18, {2024, 1, 1}, {2024, 6, 30}, "IBPT/fonte B");
+    Nota(1, Dia, "BA", "not_tipo='VC'");
+    Item(1, {.mat = "TVNB", .quant = 2, .prven = 400, .cst = "000", .despesa = 150, .fretSeg = 50});
+    Item(1, {.mat = "TVTV", .quant = 1, .prven = 1000, .cst = "200"});
+    EXPECT_TRUE(NotaS::CalculaImpostosIBPT(1));
+    EXPECT_EQ(
+        Linhas(1),
+        std::string("Valor aproximado tributos R$: 335,50 Federal e 360,00 Estadual Fonte: IBPT/fonte B"));
+}
+
+TEST_F(ImpostosIBPT, VigenciaEMaiorId) {
+    const struct {
+        const char* caso;
+        QDate fim;
+        bool segundaLinha; // a newer row of the same NCM
+        const char* esperada;
+    } casos[] = {
+        {"terminou 60 dias antes", Dia.date().addDays(-60), false, "134,50"},
+        {"terminou 90 dias antes", Dia.date().addDays(-90), false, "134,50"},
+        {"maior id vale", {2024, 12, 31}, true, "200,00"},
+    };
+    int id = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        ExecutaTeste("delete from ta_ibpt");
+        Tabela(10, "84713012", 13.45, 0, 18, {2023, 1, 1}, c.fim, "A");
+        if (c.segundaLinha) Tabela(11, "84713012", 20, 0, 18, {2023, 6, 1}, {2024, 12, 31}, "B");
+        Nota(id, Dia, "BA");
+        Item(id, {.mat = "TVNB", .prven = 1000});
+        EXPECT_TRUE(NotaS::CalculaImpostosIBPT(id));
+        EXPECT_EQ(Linhas(id), std::string("Valor aproximado tributos R$: ") + c.esperada +
+                                  " Federal e 180,00 Estadual Fonte: " + (c.segundaLinha ? "B" : "A"));
+    }
+}
+
+TEST_F(ImpostosIBPT, OutrosTiposENotaSemItens) {
+    for (const char* tipo : {"T", "DV", "C"}) {
+        Nota(1, Dia, "BA", QStringLiteral("not_tipo='%1'").arg(QLatin1String(tipo)));
+        EXPECT_TRUE(NotaS::CalculaImpostosIBPT(1));
+        EXPECT_EQ(Linhas(1), "");
+        ExecutaTeste("delete from notas");
+    }
+    Nota(2, Dia, "BA");
+    EXPECT_TRUE(NotaS::CalculaImpostosIBPT(2));
+    EXPECT_EQ(Linhas(2), std::string("Valor aproximado tributos R$: 0,00 Federal e 0,00 Estadual Fonte:"));
+}
+
+TEST_F(ImpostosIBPT, NcmFaltandoPerguntaAteONao) {
+    // Ended 91 days before the note: not valid any more.
+    Tabela(1, "84713012", 13.45, 0, 18, {2023, 1, 1}, Dia.date().addDays(-91), "A");
+    Nota(1, Dia, "BA");
+    Item(1, {.mat = "TVNB", .prven = 1000});
+    const QString pergunta =
+        QStringLiteral("O NCM \"8471.30.12\" não foi encontrado na tabela IBPT.\r\rDeseja "
+                       "fazer agora uma atualização dessa tabela?");
+    // The update reaches no server here: it reports its own failure and the question comes again.
+    Roteiro().RespondeSN(true, pergunta);
+    Roteiro().EsperaMensagem(QStringLiteral("Não disponível versão IBPT."));
+    Roteiro().RespondeSN(false, pergunta);
+    EXPECT_FALSE(NotaS::CalculaImpostosIBPT(1));
+    EXPECT_EQ(Linhas(1), "");
+    ASSERT_FALSE(Roteiro().Mostrados().empty());
+    EXPECT_EQ(Roteiro().Mostrados().front().padrao, 0);
+}
+
+// The maker's server of the installation file, for the life of the object.
+class ServidorFabricanteTeste {
+public:
+    explicit ServidorFabricanteTeste(const QString& endereco) {
+        QSettings(Arquivo(), QSettings::IniFormat).setValue(Chave, endereco);
+    }
+    ~ServidorFabricanteTeste() { QSettings(Arquivo(), QSettings::IniFormat).remove(Chave); }
+
+private:
+    static inline const QString Chave = QStringLiteral("Fabricante/Servidor");
+    static QString Arquivo() {
+        return plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
+    }
+};
+
+TEST_F(ImpostosIBPT, AtualizacaoAceitaTrazONcmEGravaALinha) {
+    QStringList tabela{"codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
+                       "vigenciainicio;vigenciafim;chave;versao;fonte"};
+    for (int i = 0; i < 11499; ++i)
+        tabela << QString(
+                      "%1;;0;Produto;13,45;15,45;17,00;0,00;01/01/2024;30/06/2024;A1B2C3;24.1.B;IBPT 24.1.B")
+                      .arg(84710000 + i);
+    const QByteArray corpo = tabela.join('\n').toUtf8();
+    ServidorHttpLocal servidor([&corpo](const PedidoHttp& p) {
+        RespostaTeste r;
+        if (p.caminho == "/ibpt/versaoIBPT.txt")
+            r.corpo = "INICIO\n24.1.B\nFIM\n";
+        else if (p.caminho == "/ibpt/TabelaIBPTaxBA24.1.B.txt")
+            r.corpo = corpo;
+        else
+            r.status = 404;
+        return r;
+    });
+    const ServidorFabricanteTeste fabricante(servidor.Endereco());
+    Nota(1, Dia, "BA");
+    Item(1, {.mat = "TVNB", .prven = 1000});
+    Roteiro().RespondeSN(true, QStringLiteral("O NCM \"8471.30.12\""));
+    EXPECT_TRUE(NotaS::CalculaImpostosIBPT(1));
+    EXPECT_EQ(
+        Linhas(1),
+        std::string("Valor aproximado tributos R$: 134,50 Federal e 170,00 Estadual Fonte: IBPT 24.1.B"));
+}
+
+TEST_F(ImpostosIBPT, LinhaSemAcentosECortadaEMilhares) {
+    Tabela(1, "84713012", 10, 0, 18, {2024, 1, 1}, {2024, 6, 30}, "X");
+    Nota(1, Dia, "BA");
+    Item(1, {.mat = "TVNB", .quant = 3, .prven = 41152.25});
+    ExecutaTeste("update ta_ibpt set ibp_fonte='Tributação ÇÃO'");
+    EXPECT_TRUE(NotaS::CalculaImpostosIBPT(1));
+    EXPECT_EQ(
+        Linhas(1),
+        std::string(
+            "Valor aproximado tributos R$: 12.345,68 Federal e 22.222,22 Estadual Fonte: Tributacao CAO"));
+    const struct {
+        double valor;
+        const char* texto;
+    } milhares[] = {{0, "0,00"},
+                    {999.999, "1.000,00"},
+                    {1234567.891, "1.234.567,89"},
+                    {-1234.5, "-1.234,50"},
+                    {100, "100,00"}};
+    for (const auto& m : milhares)
+        EXPECT_EQ(FormataMilhares(Moeda::DeDouble(m.valor)), m.texto);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// The interstate ICMS sharing row of a note: which notes qualify, the shares by year, the FCP, entry
+// notes and the row removed or kept.
+#include "notes/partilha_icms.h"
+#include "tests/notes/valores_apoio.h"
+#include "tests/support/banco_teste.h"
+
+#include <QVariant>
+
+#include <optional>
+
+namespace {
+
+struct Partilha {
+    double fcp, destino, origem;
+};
+
+class PartilhaIcms : public BancoValores {
+protected:
+    void SetUp() override {
+        BancoValores::SetUp();
+        Material("TVNB", "8471.30.12");
+    }
+    static std::optional<Partilha> Linha(int id) {
+        if (ValorTeste(QStringLiteral("select count(*) from notas_c101 where not_id=%1").arg(id)).toInt() ==
+            0)
+            return std::nullopt;
+        const auto v = [id](const char* c) {
+            return ValorTeste(QStringLiteral("select %1 from notas_c101 where not_id=%2").arg(c).arg(id))
+                .toDouble();
+        };
+        return Partilha{v("not_vl_fpc_uf_dest"), v("not_vl_icms_uf_dest"), v("not_vl_icms_uf_rem")};
+    }
+    static void Antiga(int id) {
+        ExecutaTeste(QStringLiteral("insert into notas_c101(not_id,not_vl_fpc_uf_dest,not_vl_icms_uf_dest,"
+                                    "not_vl_icms_uf_rem)values(%1,1,2,3)")
+                         .arg(id));
+    }
+};
+
+TEST_F(PartilhaIcms, ValoresERemocaoPorData_Destinatario_Estado) {
+    // RJ: internal 18 % with FCP 2 % for the years below.
+    const struct {
+        const char* caso;
+        QDateTime dh;
+        const char* uf;
+        const char* ie;
+        const char* es;
+        double icmsItem;
+        std::optional<Partilha> esperada;
+    } casos[] = {
+        {"2016", {{2016, 6, 1}, {10, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 24, 36}},
+        {"2017", {{2017, 5, 10}, {10, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 36, 24}},
+        {"2018", {{2018, 5, 10}, {10, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 48, 12}},
+        {"2019", {{2019, 5, 10}, {10, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 60, 0}},
+        {"entrada negativa", {{2017, 5, 10}, {10, 0}}, "RJ", "ISENTO", "E", 12, Partilha{-20, -36, 24}},
+        {"31/12/2021 à meia-noite", {{2021, 12, 31}, {0, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 60, 0}},
+        {"31/12/2021 depois da meia-noite", {{2021, 12, 31}, {0, 1}}, "RJ", "ISENTO", "S", 12, std::nullopt},
+        {"suspensão de 2022", {{2022, 2, 15}, {10, 0}}, "RJ", "ISENTO", "S", 12, std::nullopt},
+        {"retomada em 7/4/2022", {{2022, 4, 7}, {0, 0}}, "RJ", "ISENTO", "S", 12, Partilha{20, 60, 0}},
+        {"antes de 2016", {{2015, 12, 31}, {23, 0}}, "RJ", "ISENTO", "S", 12, std::nullopt},
+        {"inscrito", {{2019, 5, 10}, {10, 0}}, "RJ", "123456", "S", 12, std::nullopt},
+        {"mesmo estado", {{2019, 5, 10}, {10, 0}}, "BA", "ISENTO", "S", 12, std::nullopt},
+        {"exterior", {{2019, 5, 10}, {10, 0}}, "EX", "ISENTO", "S", 12, std::nullopt},
+    };
+    int id = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++id;
+        Nota(id, c.dh, QString::fromLatin1(c.uf),
+             QStringLiteral("cf_ie='%1',not_es='%2'")
+                 .arg(QString::fromLatin1(c.ie), QString::fromLatin1(c.es)));
+        Item(id, {.mat = "TVNB", .cfop = 6108, .icms = c.icmsItem, .bcIcms = 1000});
+        Antiga(id);
+        GravaNotasC101(id);
+        const std::optional<Partilha> linha = Linha(id);
+        ASSERT_EQ(linha.has_value(), c.esperada.has_value());
+        if (!linha) continue;
+        EXPECT_DOUBLE_EQ(linha->fcp, c.esperada->fcp);
+        EXPECT_DOUBLE_EQ(linha->destino, c.esperada->destino);
+        EXPECT_DOUBLE_EQ(linha->origem, c.esperada->origem);
+    }
+}
+
+TEST_F(PartilhaIcms, ItensSemDiferencaNaoSomamNemFcp) {
+    const QDateTime dh(QDate(2017, 5, 10), QTime(10, 0));
+    // Rate not below the internal one: nothing, and an earlier row stays.
+    Nota(1, dh, "RJ", "cf_ie='ISENTO'");
+    Item(1, {.mat = "TVNB", .cfop = 6108, .icms = 18, .bcIcms = 1000});
+    Antiga(1);
+    GravaNotasC101(1);
+    ASSERT_TRUE(Linha(1).has_value());
+    EXPECT_DOUBLE_EQ(Linha(1)->destino, 2);
+
+    // Items are summed each rounded; only the one with a difference counts.
+    Nota(2, dh, "RJ", "cf_ie='ISENTO'");
+    Item(2, {.mat = "TVNB", .cfop = 6108, .icms = 12, .bcIcms = 100.25});
+    Item(2, {.mat = "TVNB", .cfop = 6108, .icms = 12, .bcIcms = 100.25});
+    Item(2, {.mat = "TVNB", .cfop = 6108, .icms = 18, .bcIcms = 5000});
+    GravaNotasC101(2);
+    ASSERT_TRUE(Linha(2).has_value());
+    EXPECT_DOUBLE_EQ(Linha(2)->fcp, 4.02);     // 2 × 2.005 → 2.01
+    EXPECT_DOUBLE_EQ(Linha(2)->destino, 7.22); // 2 × 3.609 → 3.61
+    EXPECT_DOUBLE_EQ(Linha(2)->origem, 4.82);  // 2 × 2.406 → 2.41
+
+    // A qualifying note without items loses its row; a note that does not exist is left alone.
+    Nota(3, dh, "RJ", "cf_ie='ISENTO'");
+    Antiga(3);
+    GravaNotasC101(3);
+    EXPECT_FALSE(Linha(3).has_value());
+    GravaNotasC101(999);
+}
+
+} // namespace
