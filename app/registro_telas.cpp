@@ -4,6 +4,7 @@
 #include "core/formularios.h"
 #include "notes/frmdestinatario.h"
 #include "notes/frmmensagens.h"
+#include "notes/frmnotas.h"
 #include "notes/frmpagamentos.h"
 #include "notes/frmparcelas.h"
 #include "notes/frmreferencias.h"
@@ -50,6 +51,7 @@ void RegistraTelas() {
     Registra<TfrmPessoa>("TfrmPessoa");
     Registra<TfrmEstoque>("TfrmEstoque");
     Registra<TfrmPMontado>("TfrmPMontado");
+    Registra<TfrmNotaS>("TfrmNotaS");
     Registra<TfrmParcela>("TfrmParcela");
     Registra<TfrmNotasPag>("TfrmNotasPag");
     Registra<TfrmTransporte>("TfrmTransporte");

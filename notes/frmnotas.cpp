@@ -1,0 +1,562 @@
+#include "notes/frmnotas.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/errobanco.h"
+#include "core/frmtopo.h"
+#include "core/localiza.h"
+#include "core/moeda.h"
+#include "core/servicossistema.h"
+#include "core/tab_cliente.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "notes/numeros_nota.h"
+#include "shell/menuprincipal.h"
+#include "taxrules/cfop.h"
+#include "taxrules/isencao_regras.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int DireitoConsultaEntradas = 25; // USU_C_NF_E
+constexpr int DireitoConsultaSaidas = 26;   // USU_C_NF_S
+
+QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto, QStyle::StandardPixmap figura) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QLatin1String(nome));
+    b->setIcon(pai->style()->standardIcon(figura));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox* Combo(QWidget* pai, const char* nome, const QStringList& itens) {
+    auto* c = new QComboBox(pai);
+    c->setObjectName(QLatin1String(nome));
+    c->addItems(itens);
+    return c;
+}
+
+QListWidget* ListaMarcada(QWidget* pai, const char* nome, const QStringList& itens) {
+    auto* l = new QListWidget(pai);
+    l->setObjectName(QLatin1String(nome));
+    for (const QString& t : itens) {
+        auto* item = new QListWidgetItem(t, l);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    l->setFixedSize(l->sizeHintForColumn(0) + 12, 4 * l->sizeHintForRow(0) + 6);
+    return l;
+}
+
+std::array<bool, 4> Marcados(const QListWidget* l) {
+    std::array<bool, 4> m{};
+    for (int i = 0; i < 4 && i < l->count(); ++i)
+        m[i] = l->item(i)->checkState() == Qt::Checked;
+    return m;
+}
+
+void Marca(QListWidget* l, int i, bool marcado) {
+    const QSignalBlocker bloqueio(l);
+    l->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+}
+
+QString SemAtalho(QString caption) {
+    return caption.remove(u'&');
+}
+
+void CorPainel(QWidget* painel, const QColor& cor) {
+    QPalette p = painel->palette();
+    p.setColor(QPalette::Window, cor);
+    p.setColor(QPalette::WindowText, Qt::white);
+    painel->setAutoFillBackground(true);
+    painel->setPalette(p);
+}
+
+} // namespace
+
+TfrmNotaS::TfrmNotaS(QWidget* pai) : QDialog(pai) {
+    setObjectName(QStringLiteral("frmNotaS"));
+    setWindowTitle(QStringLiteral("Notas Fiscais "));
+    resize(1200, 760);
+    MontaTela();
+    MontaMenus();
+    ExecutaProtegido([this] { FormCreate(); });
+}
+
+TfrmNotaS::~TfrmNotaS() {
+    delete str_pedido;
+}
+
+void TfrmNotaS::MontaTela() {
+    frmTopo = new TfrmTopo(this);
+    frmTopo->labTopo->setText(QStringLiteral("Notas Fiscais: Lançamento e Emissão"));
+
+    cmdNovo = Botao(this, "cmdNovo", QStringLiteral("Opções de Nota Fiscal"), QStyle::SP_FileDialogNewFolder);
+    cmdR = Botao(this, "cmdR", QStringLiteral("Reserva"), QStyle::SP_DialogSaveButton);
+    cmdTN = Botao(this, "cmdTN", QStringLiteral("Transformar em Nota"), QStyle::SP_DialogApplyButton);
+    cmdProd = Botao(this, "cmdProd", QStringLiteral("Produção"), QStyle::SP_ComputerIcon);
+    cmdF = Botao(this, "cmdF", QStringLiteral("&Fechar"), QStyle::SP_DialogCloseButton);
+    cmdFil = Botao(this, "cmdFil", QStringLiteral("Filtrar Nota"), QStyle::SP_FileDialogContentsView);
+    cbo = Combo(this, "cbo",
+                {QStringLiteral("Orçamentos"), QStringLiteral("Notas"), QStringLiteral("Notas Canceladas")});
+    cboES = Combo(
+        this, "cboES",
+        {QStringLiteral("Entradas e Saídas"), QStringLiteral("Só Entradas"), QStringLiteral("Só Saídas")});
+    cboEL = Combo(this, "cboEL",
+                  {QStringLiteral("Emitidas e Lançadas"), QStringLiteral("Só Emitidas"),
+                   QStringLiteral("Só Lançadas")});
+
+    panD = new QWidget(this);
+    panD->setObjectName(QStringLiteral("panD"));
+    edtD = new QDateEdit(panD);
+    edtD->setObjectName(QStringLiteral("edtD"));
+    edtD->setCalendarPopup(true);
+    edtD->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    auto* linhaD = new QHBoxLayout(panD);
+    linhaD->setContentsMargins(6, 3, 6, 3);
+    linhaD->addWidget(new QLabel(QStringLiteral(" Visualizar a partir de "), panD));
+    linhaD->addWidget(edtD);
+    CorPainel(panD, QColor(0, 0, 160));
+
+    labES = new QLabel(this);
+    labES->setObjectName(QStringLiteral("labES"));
+    labCT = new QLabel(this);
+    labCT->setObjectName(QStringLiteral("labCT"));
+    QFont destaque = labES->font();
+    destaque.setBold(true);
+    destaque.setPointSize(destaque.pointSize() + 3);
+    labES->setFont(destaque);
+    labCT->setFont(destaque);
+
+    chbOFF = new QCheckBox(QStringLiteral("Habilitar NFC-e Off-line"), this);
+    chbOFF->setObjectName(QStringLiteral("chbOFF"));
+    chbOFF->hide();
+    chbAbrirDanfe = new QCheckBox(QStringLiteral("Abrir Pdf Danfe "), this);
+    chbAbrirDanfe->setObjectName(QStringLiteral("chbAbrirDanfe"));
+    chbAbrirDanfe->setChecked(true);
+
+    for (QComboBox* c : {cbo, cboES, cboEL})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* botoes = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdNovo, cmdR, cmdTN, cmdFil, cmdProd})
+        botoes->addWidget(w);
+    botoes->addStretch();
+    botoes->addWidget(cmdF);
+    auto* rotulos = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{cbo, cboES, cboEL, panD})
+        rotulos->addWidget(w);
+    rotulos->addSpacing(20);
+    rotulos->addWidget(chbOFF);
+    rotulos->addWidget(chbAbrirDanfe);
+    rotulos->addStretch();
+    rotulos->addWidget(labES);
+    rotulos->addSpacing(20);
+    rotulos->addWidget(labCT);
+
+    // The grid and the filter panel share one area: the mouse brings either to the front.
+    auto* corpo = new QWidget(this);
+    corpo->setObjectName(QStringLiteral("corpo"));
+    grd = new TZorbDBGrid(corpo);
+    grd->setObjectName(QStringLiteral("grd"));
+    grd->setMouseTracking(true);
+    grd->viewport()->setMouseTracking(true);
+    grd->setContextMenuPolicy(Qt::CustomContextMenu);
+    qG = new ModeloListaNotas(this);
+    grd->setModel(qG);
+
+    panF = new QGroupBox(QStringLiteral("FILTRAGEM DE NOTAS FISCAIS"), corpo);
+    panF->setObjectName(QStringLiteral("panF"));
+    panF->setMouseTracking(true);
+    panF->setAutoFillBackground(true);
+    radFC = new QButtonGroup(panF);
+    auto* todas = new QRadioButton(QStringLiteral("Todas"), panF);
+    auto* daPessoa = new QRadioButton(QStringLiteral("Da Pessoa Selecionada"), panF);
+    radFC->addButton(todas, 0);
+    radFC->addButton(daPessoa, 1);
+    todas->setChecked(true);
+    cmdFC = Botao(panF, "cmdFC", QStringLiteral("Selecionar Pessoa"), QStyle::SP_FileDialogContentsView);
+    labFC = new QLabel(QStringLiteral("Pessoa"), panF);
+    edtFC = new QLineEdit(panF);
+    edtFC->setObjectName(QStringLiteral("edtFC"));
+    edtFC->setReadOnly(true);
+    edtFC->setMaximumWidth(80);
+    edtNFC = new QLineEdit(panF);
+    edtNFC->setObjectName(QStringLiteral("edtNFC"));
+    edtNFC->setReadOnly(true);
+    clb1 = ListaMarcada(panF, "clb1",
+                        {QStringLiteral("Compra"), QStringLiteral("Venda"), QStringLiteral("Transferência"),
+                         QStringLiteral("Industrialização")});
+    clb2 = ListaMarcada(panF, "clb2",
+                        {QStringLiteral("Conserto e Reposição"), QStringLiteral("Entrega Futura"),
+                         QStringLiteral("Devolução de Compra"), QStringLiteral("Outras")});
+    clb3 = ListaMarcada(panF, "clb3",
+                        {QStringLiteral("Devolução de Venda"), QStringLiteral("Demonstração"),
+                         QStringLiteral("Consignação"), QStringLiteral("Só em Trânsito")});
+    Marca(clb3, 3, false);
+    cmdLTO = Botao(panF, "cmdLTO", QStringLiteral("Localizar Texto Observação"),
+                   QStyle::SP_FileDialogContentsView);
+    auto* pessoa = new QVBoxLayout;
+    pessoa->addWidget(todas);
+    pessoa->addWidget(daPessoa);
+    auto* linhaPessoa = new QHBoxLayout;
+    linhaPessoa->addWidget(labFC);
+    linhaPessoa->addWidget(edtFC);
+    pessoa->addLayout(linhaPessoa);
+    pessoa->addWidget(edtNFC);
+    pessoa->addWidget(cmdFC);
+    auto* filtro = new QHBoxLayout(panF);
+    filtro->addLayout(pessoa);
+    filtro->addWidget(clb1);
+    filtro->addWidget(clb2);
+    filtro->addWidget(clb3);
+    filtro->addWidget(cmdLTO, 0, Qt::AlignBottom);
+    MostraFiltroPessoa(false);
+    panF->adjustSize();
+
+    auto* tela = new QVBoxLayout(this);
+    tela->setContentsMargins(0, 0, 0, 6);
+    tela->addWidget(frmTopo);
+    auto* miolo = new QVBoxLayout;
+    miolo->setContentsMargins(25, 4, 25, 0);
+    miolo->addLayout(botoes);
+    miolo->addLayout(rotulos);
+    miolo->addWidget(corpo, 1);
+    tela->addLayout(miolo, 1);
+    corpo->installEventFilter(this);
+    panF->installEventFilter(this);
+    grd->viewport()->installEventFilter(this);
+    grd->installEventFilter(this);
+    for (QListWidget* l : {clb1, clb2, clb3})
+        l->installEventFilter(this);
+
+    PedAuto = new QTimer(this);
+    PedAuto->setObjectName(QStringLiteral("PedAuto"));
+    PedAuto->setInterval(30000);
+    // Automatic web orders come with their own version; the tick switches the timer off.
+    connect(PedAuto, &QTimer::timeout, this, [this] { PedAuto->stop(); });
+
+    const auto protegido = [](auto acao) { return [acao] { ExecutaProtegido(acao); }; };
+    connect(cbo, &QComboBox::activated, this, protegido([this] { cboChange(cbo); }));
+    connect(cboES, &QComboBox::activated, this, protegido([this] { cboELChange(); }));
+    connect(cboEL, &QComboBox::activated, this, protegido([this] { cboELChange(); }));
+    connect(edtD, &QDateEdit::dateChanged, this, protegido([this] { cboChange(edtD); }));
+    connect(cmdNovo, &QPushButton::clicked, this, protegido([this] { cmdNovoClick(); }));
+    connect(cmdR, &QPushButton::clicked, this, protegido([this] { cmdRClick(); }));
+    connect(cmdFil, &QPushButton::clicked, this, protegido([this] { cmdFilClick(); }));
+    connect(cmdF, &QPushButton::clicked, this, protegido([this] { cmdFClick(); }));
+    connect(cmdFC, &QPushButton::clicked, this, protegido([this] { cmdFCClick(); }));
+    connect(radFC, &QButtonGroup::idClicked, this, protegido([this] { radFCClick(); }));
+    for (QPushButton* b : {cmdTN, cmdProd, cmdLTO})
+        connect(b, &QPushButton::clicked, this, [b] { AvisaItemIndisponivel(SemAtalho(b->text())); });
+    for (QListWidget* l : {clb1, clb2, clb3})
+        connect(l, &QListWidget::itemChanged, this, [this, l](QListWidgetItem* item) {
+            ExecutaProtegido([&] { clb1ClickCheck(l, l->row(item)); });
+        });
+    connect(grd, &QAbstractItemView::doubleClicked, this, protegido([this] { grdDblClick(); }));
+    connect(grd, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(grd->viewport()->mapToGlobal(p)); });
+    connect(grd->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            protegido([this] { qGAfterScroll(); }));
+    // The header forgets the order and the hidden columns whenever the query runs again.
+    connect(qG, &QAbstractItemModel::modelReset, this,
+            [this] { OrdenaColunasNotas(*grd, cbo->currentIndex() == int(TipoListaNotas::Notas)); });
+}
+
+QAction* TfrmNotaS::Acao(QMenu* menu, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    itens_.insert(SemAtalho(caption), a);
+    return a;
+}
+
+QAction* TfrmNotaS::Indisponivel(QMenu* menu, const QString& caption) {
+    QAction* a = Acao(menu, caption);
+    connect(a, &QAction::triggered, this, [a] { AvisaItemIndisponivel(SemAtalho(a->text())); });
+    return a;
+}
+
+QAction* TfrmNotaS::Item(const QString& caption) const {
+    return itens_.value(caption);
+}
+
+void TfrmNotaS::Mostra(const QString& caption, bool mostra) {
+    if (QAction* a = Item(caption)) a->setVisible(mostra);
+}
+
+void TfrmNotaS::MontaMenus() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto indisponiveis = [this](QMenu* m, std::initializer_list<const char*> captions) {
+        for (const char* c : captions)
+            Indisponivel(m, QString::fromUtf8(c));
+    };
+    const auto submenu = [this](QMenu* m, const char* caption) {
+        QMenu* s = m->addMenu(QString::fromUtf8(caption));
+        itens_.insert(QString::fromUtf8(caption), s->menuAction());
+        return s;
+    };
+    QMenu* m = PopupMenu1;
+    // The operation items of the two submenus come with the creation of quotes.
+    indisponiveis(m, {"E N T R A D A", "S A I D A", "Venda NFC-e", "Venda Mercadoria Remetida em Consignação",
+                      "Envio para Exposição", "Retorno de Envio para Exposição"});
+    m->addSeparator();
+    ConsultaSelecionado = Indisponivel(m, QStringLiteral("Consultar Orçamento Selecionado"));
+    itens_.insert(QStringLiteral("Consultar Nota Selecionada"), ConsultaSelecionado);
+    indisponiveis(m, {"Alterar Orçamento Selecionado", "Apagar Orçamento Selecionado",
+                      "Apagar todos os Orçamentos", "Limpar Número do Processo do Orçamento Selecionado",
+                      "Transformar em Nota Deixando em  TRÂNSITO"});
+    m->addSeparator();
+    QMenu* config = submenu(m, "Configurações NFe/NFC-e");
+    const std::pair<const char*, void (*)()> numeros[] = {
+        {"Consultar próximo número de NFe", NotaS::Consultarproximonmerodenotafiscal1Click},
+        {"Consultar próximo número de NFCe", NotaS::ConsultarprximonmerodeNFCe1Click},
+        {"Redefinir próximo número de NFe", NotaS::Redefinirprximonmerodenotafiscal1Click},
+        {"Redefinir próximo número de NFCe", NotaS::RedefinirprximonmerodeNFe1Click},
+    };
+    for (const auto& [caption, rotina] : numeros) {
+        QAction* a = Acao(config, QString::fromUtf8(caption));
+        connect(a, &QAction::triggered, this, [this, rotina] {
+            ExecutaProtegido(rotina);
+            Reposiciona(NotaSelecionada());
+        });
+    }
+    indisponiveis(m, {"Preencher Códigos de Integração Contabil Retroativos",
+                      "Reprocessar PIS e COFINS simulado", "Marcar nota com retenção de Pis e Cofins",
+                      "Romover Certificado Digital", "Preencher Chave de Acesso de Notas Antigas"});
+    indisponiveis(m, {"Configurações"});
+    indisponiveis(m, {"Acessar Parcelas", "Alterar Forma de Pagamento"});
+    indisponiveis(m, {"Estoque de Movimentação", "Informar entrada de Importação em Trânsito",
+                      "Auditoria Estoque Nota Selecionada", "Auditoria Fluxo da NF Selecionada",
+                      "Definir dados de transporte"});
+    m->addSeparator();
+    indisponiveis(m, {"Transmitir NFe", "Buscar NFe", "Verifica Status NFe",
+                      "Alterar Orçamento para  SVC (SEFAZ Virtual de Contingência)",
+                      "Transmitir NFC-e(s) Off pendentes", "Identifica Denegadas"});
+    indisponiveis(m, {"Cancelar Nota Fiscal Selecionada", "Descancelar Nota Fiscal Selecionada",
+                      "Inutilizar Número", "Carta de Correção Eletrônica"});
+    m->addSeparator();
+    indisponiveis(m, {"Gerar Danfe", "Gerar Espelho Dessa Nota Fiscal"});
+    indisponiveis(m, {"Enviar E-mail da NFe", "Imprimir Sequência de Danfes"});
+    QAction* dataSaida = Acao(m, QStringLiteral("Mostrar Data Saída no Danfe"));
+    dataSaida->setCheckable(true);
+    indisponiveis(m, {"Alterar Número de Nota", "Visualizar Chave de Acesso NFe", "Gerar XML de NFe",
+                      "Armazenar XML de NFe (Emissão de Terceiros)", "Buscar divergências entre Notas e XMLs",
+                      "Transfere XMLs para Banco de Dados Secundário"});
+    indisponiveis(m, {"Opções Tef"});
+    m->addSeparator();
+    indisponiveis(m, {"Gerar Retorno WebVesko", "Gerar Retorno WebVesko - Marketplace",
+                      "Upload NFe Webvesko - NF Selecionada", "Upload NFe Webvesko - Data",
+                      "Apaga arquivos FTP ZORB", "Importar Lote XML", "Unir Lançamento de NF"});
+    indisponiveis(m, {"Redefinir Valor Entrada", "Alterar Data e Hora de Entrada/Saída de Nota",
+                      "Alterar Data de Emissão de Nota de Entrada", "Definir Percentual Comissão",
+                      "Definir Valor Comissão", "Definição de Números de Série / Expedição / Romaneio",
+                      "Gerar Conversão de DI"});
+    indisponiveis(m, {"Remessa / Industrialização", "Definir ítem a ser produzido com materiais desta nota",
+                      "Pedido de compra", "Definir Vendedor", "Checagem de Usuário",
+                      "Devolver lote de notas fiscais"});
+    m->addSeparator();
+    QAction* excel = Acao(m, QStringLiteral("Exportar para Excel"));
+    connect(excel, &QAction::triggered, this,
+            [this] { ExecutaProtegido([this] { ExportarparaExcel1Click(); }); });
+
+    for (const char* c :
+         {"Venda NFC-e", "Definir dados de transporte",
+          "Definir ítem a ser produzido com materiais desta nota", "Upload NFe Webvesko - Data",
+          "Apaga arquivos FTP ZORB", "Retorno de Envio para Exposição", "Envio para Exposição",
+          "Venda Mercadoria Remetida em Consignação"})
+        Mostra(QString::fromUtf8(c), false);
+
+    mnuRes = new QMenu(this);
+    mnuRes->setObjectName(QStringLiteral("mnuRes"));
+    indisponiveis(mnuRes, {"Reservar o orçamento selecionado", "Romover reserva do orçamento selecionado"});
+
+    mnuFil = new QMenu(this);
+    mnuFil->setObjectName(QStringLiteral("mnuFil"));
+    connect(Acao(mnuFil, QStringLiteral("Filtrar pelo Número")), &QAction::triggered, this,
+            [this] { ExecutaProtegido([this] { FiltrarpeloNmero1Click(); }); });
+    connect(Acao(mnuFil, QStringLiteral("Filtrar pelo ID")), &QAction::triggered, this,
+            [this] { ExecutaProtegido([this] { FiltrarpeloID1Click(); }); });
+    connect(Acao(mnuFil, QStringLiteral("Limpar Filtragem")), &QAction::triggered, this,
+            [this] { ExecutaProtegido([this] { LimparFiltragem1Click(); }); });
+}
+
+void TfrmNotaS::FormCreate() {
+    str_pedido = new QStringList;
+    RegistraCoresNotas(*grd);
+    p_id_pedido = 0;
+    str_pedido_not_num = QStringLiteral("0");
+    str_pedido_emissao.clear();
+    numero_pedido.clear();
+    NOT_ID_FIL = 0;
+    NOT_NUM_FIL = 0;
+    if (!TemDireito(DireitoConsultaEntradas)) {
+        cboES->setCurrentIndex(int(FiltroES::SoSaidas));
+        cboES->setEnabled(false);
+    }
+    if (!TemDireito(DireitoConsultaSaidas)) {
+        cboES->setCurrentIndex(int(FiltroES::SoEntradas));
+        cboES->setEnabled(false);
+    }
+    cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
+    cboChange(cbo);
+    if (Linhas() == 0) {
+        cbo->setCurrentIndex(int(TipoListaNotas::Notas));
+        cboChange(cbo);
+    }
+    if (isencao_pc::GrupoVesko()) {
+        Mostra(QStringLiteral("Definir ítem a ser produzido com materiais desta nota"), true);
+        Mostra(QStringLiteral("Upload NFe Webvesko - Data"), true);
+    }
+    HABILITA_NFCE = Bdfb->SelectUmValor(QStringLiteral("select HABILITA_NFCE from config")).trimmed();
+    CaixaDaEstacao();
+    if (ModoDesenvolvedor) {
+        const QString amb = Bdfb->SelectUmValor(QStringLiteral("select amb_nfe from config")).trimmed();
+        const int ambiente = amb.isEmpty() ? 2 : amb.toInt();
+        const bool producao = ambiente == 1;
+        frmTopo->labTopo->setText(frmTopo->labTopo->text() +
+                                  (producao ? QStringLiteral(" AMBIENTE DE PRODUÇÂO")
+                                            : QStringLiteral(" AMBIENTE DE HOMOLOGAÇÃO")));
+        if (producao) frmTopo->labTopo->setStyleSheet(QStringLiteral("color: red"));
+    }
+}
+
+void TfrmNotaS::CaixaDaEstacao() {
+    bool numero = false;
+    int id = LeRegistro(ChaveRegistroZorb, QStringLiteral("CAIXA")).trimmed().toInt(&numero);
+    if (!numero) id = 0;
+    const auto insere = [](int caixa) {
+        Bdfb->ExecSQL(
+            QStringLiteral("insert into NOTAS_CAIXAS(NCX_ID,NCX_NOME)values(%1,\"CAIXA %1\")").arg(caixa));
+    };
+    if (id == 0) {
+        id = Bdfb->novo_id(QStringLiteral("NOTAS_CAIXAS"), QStringLiteral("NCX_ID"));
+        NCX_ID = id;
+        insere(id);
+        GravaRegistro(ChaveRegistroZorb, QStringLiteral("CAIXA"), QString::number(id));
+    } else {
+        NCX_ID = id;
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from NOTAS_CAIXAS where NCX_ID=%1").arg(id)) ==
+            QLatin1String("0"))
+            insere(id);
+    }
+}
+
+void TfrmNotaS::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    if (!ativado_) {
+        ativado_ = true;
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+bool TfrmNotaS::event(QEvent* evento) {
+    const bool tratado = QDialog::event(evento);
+    if (evento->type() == QEvent::WindowActivate) ExecutaProtegido([this] { FormActivate(); });
+    return tratado;
+}
+
+bool TfrmNotaS::eventFilter(QObject* objeto, QEvent* evento) {
+    switch (evento->type()) {
+    case QEvent::MouseMove:
+        if (objeto == panF) panF->raise();
+        if (objeto == grd->viewport()) grd->raise();
+        break;
+    case QEvent::Resize:
+        if (objeto == panF->parentWidget()) {
+            // The panel lies over the lower part of the grid, centred.
+            QWidget* corpo = panF->parentWidget();
+            grd->setGeometry(corpo->rect());
+            const QSize t = panF->sizeHint();
+            const int largura = qMin(t.width(), corpo->width());
+            panF->setGeometry((corpo->width() - largura) / 2, qMax(0, corpo->height() - t.height() - 10),
+                              largura, t.height());
+        }
+        break;
+    case QEvent::KeyPress:
+        if (objeto == grd) {
+            const int tecla = static_cast<QKeyEvent*>(evento)->key();
+            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+                ExecutaProtegido([this] { grdDblClick(); });
+                return true;
+            }
+        }
+        break;
+    case QEvent::FocusOut:
+        if (auto* lista = qobject_cast<QListWidget*>(objeto)) lista->clearSelection();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TfrmNotaS::FormActivate() {
+    QApplication::processEvents();
+    if (Bdfb->SelectUmValor(QStringLiteral("select pro_industrial from config")).trimmed() ==
+        QLatin1String("N"))
+        cmdProd->hide();
+    else
+        cmdProd->show();
+    if (HABILITA_NFCE == QLatin1String("S")) {
+        Mostra(QStringLiteral("Venda NFC-e"), true);
+        chbOFF->show();
+    }
+    if (isencao_pc::GrupoVesko()) Mostra(QStringLiteral("Definir dados de transporte"), true);
+    setWindowTitle(
+        QStringLiteral("Notas Fiscais ") + QStringLiteral("  ") +
+        Bdfb->SelectUmValor(QStringLiteral("select NCX_NOME from NOTAS_CAIXAS where NCX_ID=%1").arg(NCX_ID)));
+    PedAuto->start();
+    if (ModoDesenvolvedor) Mostra(QStringLiteral("Apaga arquivos FTP ZORB"), true);
+}
+
+void TfrmNotaS::cmdFClick() {
+    qG->clear();
+    close();
+}
+
+void TfrmNotaS::cmdNovoClick() {
+    PopupMenu1->popup(cmdNovo->mapToGlobal(QPoint(0, 45)));
+}
+
+void TfrmNotaS::cmdRClick() {
+    if (Linhas() == 0) return;
+    mnuRes->popup(cmdR->mapToGlobal(QPoint(0, cmdR->height())));
+}
+
+void TfrmNotaS::cmdFilClick() {
+    mnuFil->popup(cmdFil->mapToGlobal(QPoint(0, cmdFil->height())));
+}
+
+void TfrmNotaS::grdDblClick() {
+    const QString item = cbo->currentIndex() == int(TipoListaNotas::Orcamentos)
+                             ? QStringLiteral("Alterar Orçamento Selecionado")
+                             : QStringLiteral("Consultar Nota Selecionada");
+    if (QAction* a = Item(item)) a->trigger();
+}
+
+void TfrmNotaS::ExportarparaExcel1Click() {
+    grd->ParaPlanilha(Bdfb->SelectUmValor(QStringLiteral("select k_planilha_libre from kernel")));
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The note screen: the list of quotes, notes and cancelled notes with its filters, and the menus from
+// which every action on the selected row starts.
+#include "notes/notas_lista.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QStringList>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QWidget;
+class TfrmTopo;
+class TZorbDBGrid;
+
+class TfrmNotaS : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmNotaS(QWidget* pai = nullptr);
+    ~TfrmNotaS() override;
+
+    // The workstation's NFC-e cash point.
+    int NCX_ID = 0;
+    QString HABILITA_NFCE;
+    int NOT_ID_FIL = 0;
+    int NOT_NUM_FIL = 0;
+    // Handed by the imports to the quote creation.
+    int p_id_pedido = 0;
+    QString numero_pedido;
+    QStringList* str_pedido = nullptr;
+    QString str_pedido_not_num;
+    QString str_pedido_emissao;
+    QString str_pedido_chave;
+
+    // Rebuilds the list; a combo box as Sender resets the start date of the list kind.
+    void cboChange(QObject* Sender);
+    void cboELChange();
+    void qGAfterScroll();
+    void grdDblClick();
+    void FiltrarpeloNmero1Click();
+    void FiltrarpeloID1Click();
+    void LimparFiltragem1Click();
+    void radFCClick();
+    void cmdFCClick();
+    // A check of item `item` of the list `lista` (clb1, clb2 or clb3) changed.
+    void clb1ClickCheck(QListWidget* lista, int item);
+    void cmdFilClick();
+    void cmdNovoClick();
+    void cmdRClick();
+    void ExportarparaExcel1Click();
+    void FormActivate();
+    void cmdFClick();
+
+    // The list's filters as the controls hold them.
+    FiltroListaNotas FiltroAtual() const;
+    // The check lists at their defaults ("Só em Trânsito" keeps its state).
+    void ResetaTipos();
+    // The id of the list's current row; 0 for an empty list.
+    int NotaSelecionada() const;
+    // Rebuilds the list and stands on the note again (searching from the last row).
+    bool Reposiciona(int not_id);
+    int Linhas() const;
+    // A menu item by its caption (accelerators left out).
+    QAction* Item(const QString& caption) const;
+    QString SelectAtual() const { return selectAtual_; }
+
+    TfrmTopo* frmTopo;
+    QPushButton* cmdNovo;
+    QPushButton* cmdR;
+    QPushButton* cmdTN;
+    QPushButton* cmdProd;
+    QPushButton* cmdF;
+    QComboBox* cbo;
+    QComboBox* cboES;
+    QComboBox* cboEL;
+    QWidget* panD;
+    QDateEdit* edtD;
+    QLabel* labES;
+    QLabel* labCT;
+    TZorbDBGrid* grd;
+    ModeloListaNotas* qG;
+    QPushButton* cmdFil;
+    QWidget* panF;
+    QButtonGroup* radFC;
+    QPushButton* cmdFC;
+    QLineEdit* edtFC;
+    QLineEdit* edtNFC;
+    QLabel* labFC;
+    QListWidget* clb1;
+    QListWidget* clb2;
+    QListWidget* clb3;
+    QPushButton* cmdLTO;
+    QCheckBox* chbOFF;
+    QCheckBox* chbAbrirDanfe;
+    QTimer* PedAuto;
+    QMenu* PopupMenu1;
+    QMenu* mnuRes;
+    QMenu* mnuFil;
+    QAction* ConsultaSelecionado;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    bool event(QEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void MontaTela();
+    void MontaMenus();
+    void FormCreate();
+    void CaixaDaEstacao();
+    // Shows the list kind's items and controls.
+    void MenusDaLista(TipoListaNotas tipo);
+    void MostraFiltroPessoa(bool mostra);
+    void DataInicial(QDate data);
+    QAction* Acao(QMenu* menu, const QString& caption);
+    // An item whose action this version doesn't have yet.
+    QAction* Indisponivel(QMenu* menu, const QString& caption);
+    void Mostra(const QString& caption, bool mostra);
+    bool FiltroPorValor(const QString& pergunta, const QString& invalido, bool porId);
+
+    QHash<QString, QAction*> itens_;
+    QString selectAtual_;
+    bool ativado_ = false;
+};
