@@ -167,6 +167,17 @@ Moeda TruncaCentavos(Moeda valor) {
     return Moeda::DeBruto(valor.Bruto() / 100 * 100);
 }
 
+QString FormataMoedaCurta(Moeda valor) {
+    QString texto = valor.Texto(4);
+    if (texto.contains(u'.')) {
+        while (texto.endsWith(u'0'))
+            texto.chop(1);
+        if (texto.endsWith(u'.')) texto.chop(1);
+    }
+    if (texto == QStringLiteral("-0")) texto = QStringLiteral("0");
+    return texto.replace(u'.', u',');
+}
+
 QString FormataValorVirgula(double valor) {
     return FormataValorVirgula(Arredonda4(valor));
 }

@@ -34,6 +34,8 @@ Moeda TruncaCentavos(Moeda valor);
 // Number texts: at least one integer digit, no thousands separator. All but FormataValor10Ponto round
 // the value to money first and then halves away from zero at their last decimal.
 
+// The workstation's plain currency text: decimal comma, no thousands, trailing zeros dropped (11, 2,75).
+QString FormataMoedaCurta(Moeda valor);
 QString FormataValorVirgula(double valor); // 1234,50
 QString FormataValorVirgula(Moeda valor);
 QString FormataValor4Virgula(double valor); // 1234,5000

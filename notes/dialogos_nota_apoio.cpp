@@ -83,11 +83,3 @@ QString FormataValorMilhar(Moeda valor) {
         inteiro.insert(i, u'.');
     return (negativo ? QStringLiteral("-") : QString()) + inteiro + u',' + decimais;
 }
-
-QString FormataMoedaCurta(Moeda valor) {
-    QString texto = valor.Texto(4);
-    while (texto.endsWith(u'0'))
-        texto.chop(1);
-    if (texto.endsWith(u'.')) texto.chop(1);
-    return texto.replace(u'.', u',');
-}

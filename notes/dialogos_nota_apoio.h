@@ -2,6 +2,7 @@
 // What the per-note dialogs share: buttons with the data module's pictures, grids over a query read
 // whole, the current row's values, and money typed or shown the Brazilian way.
 #include "core/moeda.h"
+#include "core/numerosdatas.h"
 
 #include <QString>
 #include <QStyle>
@@ -36,5 +37,3 @@ void VaiParaLinha(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QStrin
 bool LeMoedaDigitada(const QString& texto, Moeda& valor);
 // "#,##0.00": 1.234,50.
 QString FormataValorMilhar(Moeda valor);
-// The value with up to four decimals, trailing zeros dropped, decimal comma: 11, 2,75.
-QString FormataMoedaCurta(Moeda valor);

@@ -152,7 +152,7 @@ void TfrmEstoque::ConsultaCodigo(const QString& codigo) {
     edtDe->setText(texto("MAT_DESCRICAO").trimmed());
     edtDeG->setText(texto("MAT_DESC_N").trimmed());
     edtDeCF->setText(texto("MAT_DESC_CF").trimmed());
-    edtIPI->setText(TextoMoedaTela(numero("MAT_IPI")));
+    edtIPI->setText(FormataMoedaCurta(numero("MAT_IPI")));
     cboTP->setCurrentIndex(texto("MAT_TIPOP").toInt());
     cboTI->setCurrentIndex(texto("MAT_PM") == u'S' ? 1 : 0);
     cboA->setCurrentIndex(texto("MAT_ATIVO") == u'S' ? 0 : 1);
@@ -164,10 +164,10 @@ void TfrmEstoque::ConsultaCodigo(const QString& codigo) {
     MostraPickersST(false);
     const auto percentual = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsFloat() * 100; };
     edtBC_int->setText(QString::number(percentual("MAT_BC_INT"), 'g', 15).replace(u'.', u','));
-    edtBC_fora->setText(TextoMoedaTela(Moeda::DeDouble(percentual("MAT_BC_FORA"))));
-    edtBC_ex->setText(TextoMoedaTela(Moeda::DeDouble(percentual("MAT_BC_EX"))));
-    edtMva_int->setText(TextoMoedaTela(Moeda::DeDouble(percentual("MAT_MVA_INT"))));
-    edtMva_fora->setText(TextoMoedaTela(Moeda::DeDouble(percentual("MAT_MVA_FORA"))));
+    edtBC_fora->setText(FormataMoedaCurta(Moeda::DeDouble(percentual("MAT_BC_FORA"))));
+    edtBC_ex->setText(FormataMoedaCurta(Moeda::DeDouble(percentual("MAT_BC_EX"))));
+    edtMva_int->setText(FormataMoedaCurta(Moeda::DeDouble(percentual("MAT_MVA_INT"))));
+    edtMva_fora->setText(FormataMoedaCurta(Moeda::DeDouble(percentual("MAT_MVA_FORA"))));
     edtIEST->setText(texto("MAT_IEST"));
     edtU->setText(texto("MAT_UNID").toUpper().trimmed());
     edtUT->setText(texto("MAT_UNID_TRIB"));
@@ -201,7 +201,7 @@ void TfrmEstoque::ConsultaCodigo(const QString& codigo) {
     }
     chkPB->setChecked(texto("MAT_BENEFICIO") == u'S');
     edtPN->setText(texto("MAT_PNUMBER"));
-    edtPeso->setText(TextoMoedaTela(numero("MAT_PESO")));
+    edtPeso->setText(FormataMoedaCurta(numero("MAT_PESO")));
     edtFci->setText(texto("MAT_FCI"));
     const int posST = PosicaoST_CF(texto("MAT_ST_CF"));
     if (posST >= 0) cboST->setCurrentIndex(posST);

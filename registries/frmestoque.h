@@ -3,6 +3,7 @@
 // a time, with the pickers of the form and the side menu "Outras...". Other screens open it to show one
 // product (Mat_Consulta + cmdConsClick) or to register one on the spot (cmdNovo1Click + SoCadastrar).
 #include "core/moeda.h"
+#include "core/numerosdatas.h"
 
 #include <QDialog>
 #include <QString>
@@ -40,8 +41,6 @@ QString ComputadorCadastroProdutos();
 // The coupon tax code of a position of cboST, and the position of a code (-1 for an unknown one).
 QString CodigoST_CF(int posicao);
 int PosicaoST_CF(const QString& codigo);
-// A currency number as the screen writes it: decimal comma, no trailing zeros ("58,5366", "100").
-QString TextoMoedaTela(Moeda valor);
 // A number typed on the screen as currency (comma or point); false when it is no number.
 bool LeMoedaTela(const QString& texto, Moeda& valor);
 // NCM prefix of recorded media, where the software choice matters.

@@ -36,7 +36,7 @@ QString Duas(double v) {
 }
 
 QString Moe(double v) {
-    return TextoMoedaTela(Moeda::DeDouble(v));
+    return FormataMoedaCurta(Moeda::DeDouble(v));
 }
 
 // Percent figures compared at the four decimals the screens keep.

@@ -63,7 +63,7 @@ QString GeraPlanilhaParceiro(bool mostrar) {
                        QString(),
                        origem == u'1' || origem == u'6' ? s : n,
                        SoNumeros(t("MAT_NCM")),
-                       TextoMoedaTela(q.FieldByName(QStringLiteral("MAT_IPI")).AsMoeda()),
+                       FormataMoedaCurta(q.FieldByName(QStringLiteral("MAT_IPI")).AsMoeda()),
                        origem,
                        QString(),
                        acabado ? s : n,

@@ -37,14 +37,6 @@ int PosicaoST_CF(const QString& codigo) {
     return -1;
 }
 
-QString TextoMoedaTela(Moeda valor) {
-    QString texto = valor.Texto(4);
-    while (texto.contains(u'.') && texto.endsWith(u'0'))
-        texto.chop(1);
-    if (texto.endsWith(u'.')) texto.chop(1);
-    return texto.replace(u'.', u',');
-}
-
 bool LeMoedaTela(const QString& texto, Moeda& valor) {
     return Moeda::DeTexto(texto.trimmed(), valor);
 }
@@ -119,9 +111,9 @@ bool TfrmEstoque::ValidaProduto() {
         TdmoB::TributaSE(edtNCM->text(), cst, bc, stcf, cstFora, bcFora, cboSoftware->currentIndex() == 0,
                          ipiTipi);
         edtSt_int->setText(cst);
-        edtBC_int->setText(TextoMoedaTela(Moeda::DeDouble(bc)));
+        edtBC_int->setText(FormataMoedaCurta(Moeda::DeDouble(bc)));
         edtSt_fora->setText(cstFora);
-        edtBC_fora->setText(TextoMoedaTela(Moeda::DeDouble(bcFora)));
+        edtBC_fora->setText(FormataMoedaCurta(Moeda::DeDouble(bcFora)));
         const int pos = PosicaoST_CF(stcf);
         if (pos > 0) cboST->setCurrentIndex(pos);
     }
@@ -217,8 +209,8 @@ void TfrmEstoque::EscolheST(QLineEdit* codigo, QLineEdit* base, QLineEdit* marge
     const int origem = resposta.CST.left(1).toInt();
     const QString novo = resposta.CST.mid(1).trimmed();
     if (!exterior) {
-        base->setText(TextoMoedaTela(resposta.BC));
-        margem->setText(TextoMoedaTela(resposta.MVA));
+        base->setText(FormataMoedaCurta(resposta.BC));
+        margem->setText(FormataMoedaCurta(resposta.MVA));
     } else {
         const QChar primeiro = novo.isEmpty() ? QChar() : novo[0];
         if (primeiro == u'1' || primeiro == u'3' || primeiro == u'6' || primeiro == u'7') {
@@ -229,7 +221,7 @@ void TfrmEstoque::EscolheST(QLineEdit* codigo, QLineEdit* base, QLineEdit* marge
             MostraMensagem(QStringLiteral("Esse código não pode ser definido para operações EXTERNAS."));
             return;
         }
-        base->setText(TextoMoedaTela(resposta.BC));
+        base->setText(FormataMoedaCurta(resposta.BC));
     }
     cboO->setCurrentIndex(origem);
     codigo->setText(novo);

@@ -1,14 +1,9 @@
 #include "taxrules/moeda_lista.h"
 
+#include "core/numerosdatas.h"
+
 QString TextoMoedaLista(Moeda valor) {
-    QString texto = valor.Texto(4);
-    if (texto.contains(u'.')) {
-        while (texto.endsWith(u'0'))
-            texto.chop(1);
-        if (texto.endsWith(u'.')) texto.chop(1);
-    }
-    if (texto == QStringLiteral("-0")) texto = QStringLiteral("0");
-    return texto.replace(u'.', u',');
+    return FormataMoedaCurta(valor);
 }
 
 Moeda MoedaDaLista(const QString& texto) {

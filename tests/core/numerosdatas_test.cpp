@@ -290,3 +290,13 @@ TEST(Datas, TextoParaDataHoraRecusaCampoFaltandoOuInvalido) {
         }
     }
 }
+
+TEST(NumerosDatas, MoedaCurtaSemZerosFinais) {
+    const struct {
+        double valor;
+        const char* texto;
+    } casos[] = {{100, "100"}, {58.5366, "58,5366"}, {2.75, "2,75"},
+                 {0, "0"},     {-0.01, "-0,01"},     {1580, "1580"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(FormataMoedaCurta(Moeda::DeDouble(c.valor)), QString::fromLatin1(c.texto)) << c.valor;
+}

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -255,13 +256,13 @@ TEST_F(Produtos, TelaDoCadastroDesenhada) {
     f.Mat_Consulta = "TELA-1";
     f.cmdConsClick();
     QApplication::processEvents();
-    EXPECT_TRUE(f.grab().save("/tmp/prod/frmestoque_consulta.png"));
+    EXPECT_TRUE(f.grab().save(QDir::temp().filePath("frmestoque_consulta.png")));
     f.cmdModificar1Click();
     QApplication::processEvents();
-    EXPECT_TRUE(f.grab().save("/tmp/prod/frmestoque_pag1.png"));
+    EXPECT_TRUE(f.grab().save(QDir::temp().filePath("frmestoque_pag1.png")));
     f.pg->setCurrentIndex(1);
     QApplication::processEvents();
-    EXPECT_TRUE(f.grab().save("/tmp/prod/frmestoque_pag2.png"));
+    EXPECT_TRUE(f.grab().save(QDir::temp().filePath("frmestoque_pag2.png")));
     f.cmdC1Click();
 }
 
