@@ -10,6 +10,7 @@
 #include "notes/frmreferencias.h"
 #include "notes/frmtransporte.h"
 #include "production/frmpmontado.h"
+#include "production/frmproducao1.h"
 #include "registries/frmcst.h"
 #include "registries/frmdescsec.h"
 #include "registries/frmestoque.h"
@@ -51,6 +52,7 @@ void RegistraTelas() {
     Registra<TfrmPessoa>("TfrmPessoa");
     Registra<TfrmEstoque>("TfrmEstoque");
     Registra<TfrmPMontado>("TfrmPMontado");
+    Registra<TfrmProducao1>("TfrmProducao1");
     Registra<TfrmNotaS>("TfrmNotaS");
     Registra<TfrmParcela>("TfrmParcela");
     Registra<TfrmNotasPag>("TfrmNotasPag");

@@ -1,0 +1,466 @@
+#include "production/frmproducao1.h"
+
+#include "core/aborta.h"
+#include "core/frmtopo.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "shell/botoes_figura.h"
+#include "shell/menuprincipal.h"
+#include "taxrules/isencao_regras.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int DireitoListagens = 19; // USU_L_PROD
+
+QString SemAtalho(QString caption) {
+    caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    caption.remove(u'&');
+    caption.replace(u'\x01', u'&');
+    return caption;
+}
+
+QLineEdit* CampoLeitura(QWidget* pai, const char* nome) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(true);
+    return e;
+}
+
+} // namespace
+
+TfrmProducao1::TfrmProducao1(QWidget* pai) : QDialog(pai) {
+    setObjectName(QStringLiteral("frmProducao1"));
+    setWindowTitle(QStringLiteral("Controle de Lotes de Produção"));
+    resize(1200, 760);
+    MontaTela();
+    MontaMenus();
+}
+
+TfrmProducao1::~TfrmProducao1() = default;
+
+void TfrmProducao1::MontaTela() {
+    frmTopo = new TfrmTopo(this);
+    frmTopo->labTopo->setText(QStringLiteral("Controle de Lotes de Produção"));
+
+    pan1 = new QWidget(this);
+    pan1->setObjectName(QStringLiteral("pan1"));
+    cmdInserir = BotaoPapel(pan1, "cmdInserir", QStringLiteral("Inserir"), FiguraInsere,
+                            QStyle::SP_FileDialogNewFolder);
+    cmdDefinicaoNS = BotaoPapel(pan1, "cmdDefinicaoNS", QStringLiteral("Definição NS"), FiguraAltera,
+                                QStyle::SP_FileDialogDetailedView);
+    cmdAlterar = BotaoPapel(pan1, "cmdAlterar", QStringLiteral("Alterar"), FiguraAltera,
+                            QStyle::SP_FileDialogDetailedView);
+    cmdFechar =
+        BotaoPapel(pan1, "cmdFechar", QStringLiteral("&Fechar"), FiguraFecha, QStyle::SP_DialogCloseButton);
+    cmdReserva = BotaoPapel(pan1, "cmdReserva", QStringLiteral("Reserva"), FiguraConfirma,
+                            QStyle::SP_DialogSaveButton);
+    cmdConfirmar = BotaoPapel(pan1, "cmdConfirmar", QStringLiteral("Confirmar"), FiguraConfirma,
+                              QStyle::SP_DialogApplyButton);
+    cmdListagens = BotaoPapel(pan1, "cmdListagens", QStringLiteral("Listagens"), FiguraListagem,
+                              QStyle::SP_FileDialogListView);
+    cmdSeparacao = BotaoPapel(pan1, "cmdSeparacao", QStringLiteral("Separação"), FiguraConfirma,
+                              QStyle::SP_DialogSaveButton);
+    cmdCancelar_Apagar = BotaoPapel(pan1, "cmdCancelar_Apagar", QStringLiteral("Cancelar"), FiguraRemove,
+                                    QStyle::SP_TrashIcon);
+    cmdFiltrar_Localizar = BotaoPapel(pan1, "cmdFiltrar_Localizar", QStringLiteral("Filtrar / Localizar"),
+                                      FiguraBusca, QStyle::SP_FileDialogContentsView);
+
+    radVisualizar_Lotes = new QGroupBox(QStringLiteral("Visualizar Lotes"), pan1);
+    radVisualizar_Lotes->setObjectName(QStringLiteral("radVisualizar_Lotes"));
+    grupoVisualizar = new QButtonGroup(radVisualizar_Lotes);
+    auto* visoes = new QGridLayout(radVisualizar_Lotes);
+    visoes->setContentsMargins(6, 2, 6, 2);
+    const char* nomesVisoes[] = {"Com Pendência", "Reservados", "Confirmados", "Cancelados"};
+    for (int i = 0; i < 4; ++i) {
+        auto* r = new QRadioButton(QString::fromUtf8(nomesVisoes[i]), radVisualizar_Lotes);
+        r->installEventFilter(this);
+        grupoVisualizar->addButton(r, i);
+        visoes->addWidget(r, i / 2, i % 2);
+    }
+    grupoVisualizar->button(int(VisaoLotes::Reservados))->setChecked(true);
+
+    labLotes = new QLabel(QStringLiteral("Lotes"), pan1);
+    radP = new QRadioButton(QStringLiteral("Descrição Produto"), pan1);
+    radP->setObjectName(QStringLiteral("radP"));
+    radP->setChecked(true);
+    radC = new QRadioButton(QStringLiteral("Cliente"), pan1);
+    radC->setObjectName(QStringLiteral("radC"));
+    auto* colunas = new QButtonGroup(pan1);
+    colunas->addButton(radP);
+    colunas->addButton(radC);
+    labV = new QLabel(QStringLiteral("Visualizar a partir de"), pan1);
+    labV->setObjectName(QStringLiteral("labV"));
+    cboV = new QDateEdit(pan1);
+    cboV->setObjectName(QStringLiteral("cboV"));
+    cboV->setCalendarPopup(true);
+    cboV->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    labV->hide();
+    cboV->hide();
+
+    auto* botoes = new QGridLayout;
+    QPushButton* ordem[2][5] = {
+        {cmdInserir, cmdDefinicaoNS, cmdAlterar, cmdReserva, cmdSeparacao},
+        {cmdConfirmar, cmdListagens, cmdCancelar_Apagar, cmdFiltrar_Localizar, cmdFechar}};
+    for (int l = 0; l < 2; ++l)
+        for (int c = 0; c < 5; ++c)
+            botoes->addWidget(ordem[l][c], l, c);
+    auto* escolhas = new QGridLayout;
+    escolhas->addWidget(labLotes, 0, 0);
+    escolhas->addWidget(radP, 0, 1);
+    escolhas->addWidget(radC, 0, 2);
+    escolhas->addWidget(labV, 1, 0, 1, 2);
+    escolhas->addWidget(cboV, 1, 2);
+    auto* topo = new QHBoxLayout(pan1);
+    topo->setContentsMargins(8, 4, 8, 4);
+    topo->addLayout(botoes);
+    topo->addWidget(radVisualizar_Lotes);
+    topo->addLayout(escolhas);
+    topo->addStretch();
+
+    grd = new TZorbDBGrid(this);
+    grd->setObjectName(QStringLiteral("grd"));
+    grd->setMouseTracking(true);
+    grd->viewport()->setMouseTracking(true);
+    grd->viewport()->installEventFilter(this);
+    grd->setContextMenuPolicy(Qt::CustomContextMenu);
+    queItem = new ModeloListaLotes(this);
+    queItem->setObjectName(QStringLiteral("queItem"));
+    grd->setModel(queItem);
+    grd->CorCampos << QStringLiteral("AUDITORIA");
+    grd->CorValores << QStringLiteral("??");
+    grd->CorCores << QString::number(0x0000FF);
+    grd->CorFonte << QString::number(0xFFFFFF);
+
+    pan2 = new QWidget(this);
+    pan2->setObjectName(QStringLiteral("pan2"));
+    edtDoc = CampoLeitura(pan2, "edtDoc");
+    edtObs = CampoLeitura(pan2, "edtObs");
+    edtV = CampoLeitura(pan2, "edtV");
+    edtObs2 = CampoLeitura(pan2, "edtObs2");
+    edtDoc->setMaximumWidth(120);
+    edtV->setMaximumWidth(100);
+    auto* notas = new QGridLayout(pan2);
+    notas->setContentsMargins(8, 2, 8, 2);
+    notas->addWidget(new QLabel(QStringLiteral("Documento / PCP"), pan2), 0, 0);
+    notas->addWidget(new QLabel(QStringLiteral("Observações"), pan2), 0, 1);
+    notas->addWidget(new QLabel(QStringLiteral("Versão"), pan2), 0, 2);
+    notas->addWidget(edtDoc, 1, 0);
+    notas->addWidget(edtObs, 1, 1);
+    notas->addWidget(edtV, 1, 2);
+    notas->addWidget(edtObs2, 2, 1);
+    notas->setColumnStretch(1, 1);
+
+    pgc = new QTabWidget(this);
+    pgc->setObjectName(QStringLiteral("pgc"));
+    tsReceita = new QWidget(pgc);
+    tsReceita->setObjectName(QStringLiteral("tsReceita"));
+    tsReceita->setMouseTracking(true);
+    tsReceita->installEventFilter(this);
+    pgc->addTab(tsReceita, QStringLiteral("Estrutura do Produto Industrializado"));
+    grdI = new TZorbDBGrid(tsReceita);
+    grdI->setObjectName(QStringLiteral("grdI"));
+    grdI->setMouseTracking(true);
+    grdI->viewport()->setMouseTracking(true);
+    grdI->viewport()->installEventFilter(this);
+    grdI->setContextMenuPolicy(Qt::CustomContextMenu);
+    qR = new ModeloItensLote(this);
+    qR->setObjectName(QStringLiteral("qR"));
+    grdI->setModel(qR);
+    pan = new QWidget(tsReceita);
+    pan->setObjectName(QStringLiteral("pan"));
+    cmdInserir_Item = BotaoPapel(pan, "cmdInserir_Item", QStringLiteral("Inserir Ítem"), FiguraInsere,
+                                 QStyle::SP_FileDialogNewFolder);
+    cmdTrocar_Item = BotaoPapel(pan, "cmdTrocar_Item", QStringLiteral("Trocar Ítem"), FiguraAltera,
+                                QStyle::SP_BrowserReload);
+    cmdRemover_Item = BotaoPapel(pan, "cmdRemover_Item", QStringLiteral("Remover Ítem(ns)"), FiguraRemove,
+                                 QStyle::SP_TrashIcon);
+    cmdCopiar_Estrutura = BotaoPapel(pan, "cmdCopiar_Estrutura", QStringLiteral("Copiar Estrutura"),
+                                     FiguraInsere, QStyle::SP_FileDialogStart);
+    auto* itens = new QHBoxLayout(pan);
+    itens->setContentsMargins(0, 2, 0, 2);
+    for (QPushButton* b : {cmdInserir_Item, cmdTrocar_Item, cmdRemover_Item, cmdCopiar_Estrutura})
+        itens->addWidget(b);
+    itens->addStretch();
+    pan->hide();
+    auto* pagina = new QVBoxLayout(tsReceita);
+    pagina->setContentsMargins(2, 2, 2, 2);
+    pagina->addWidget(grdI, 1);
+    pagina->addWidget(pan);
+
+    auto* tela = new QVBoxLayout(this);
+    tela->setContentsMargins(0, 0, 0, 4);
+    tela->setSpacing(2);
+    tela->addWidget(frmTopo);
+    tela->addWidget(pan1);
+    tela->addWidget(grd);
+    tela->addWidget(pan2);
+    tela->addWidget(pgc, 1);
+
+    const auto protegido = [](auto acao) { return [acao] { ExecutaProtegido(acao); }; };
+    connect(grupoVisualizar, &QButtonGroup::idClicked, this,
+            protegido([this] { radVisualizar_LotesClick(); }));
+    connect(cboV, &QDateEdit::dateChanged, this, protegido([this] { cboVChange(); }));
+    connect(radP, &QRadioButton::toggled, this, protegido([this] { radPClick(); }));
+    connect(cmdFechar, &QPushButton::clicked, this, protegido([this] { cmdFecharClick(); }));
+    connect(grd->selectionModel(), &QItemSelectionModel::currentRowChanged, this, protegido([this] {
+                if (rolagemLigada_) CarregaItens();
+            }));
+    connect(pgc, &QTabWidget::currentChanged, this, protegido([this] { CarregaItens(); }));
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
+        if (!agora || agora->window() != this) return;
+        focoCboV_ = agora == cboV || cboV->isAncestorOf(agora);
+    });
+}
+
+QAction* TfrmProducao1::Acao(QMenu* menu, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    itens_.insert(SemAtalho(caption), a);
+    return a;
+}
+
+QAction* TfrmProducao1::AcaoLote(QMenu* menu, const QString& caption) {
+    QAction* a = Acao(menu, caption);
+    connect(a, &QAction::triggered, this, [this, a] {
+        if (Linhas() > 0) AvisaItemIndisponivel(SemAtalho(a->text()));
+    });
+    return a;
+}
+
+QAction* TfrmProducao1::Item(const QString& caption) const {
+    return itens_.value(caption);
+}
+
+void TfrmProducao1::Mostra(const QString& caption, bool mostra) {
+    if (QAction* a = Item(caption)) a->setVisible(mostra);
+}
+
+void TfrmProducao1::Popup(QMenu* menu, QWidget* botao) {
+    menu->popup(botao->mapToGlobal(QPoint(0, botao->height())));
+}
+
+void TfrmProducao1::MontaMenus() {
+    const auto lote = [this](QMenu* m, std::initializer_list<const char*> captions) {
+        for (const char* c : captions)
+            AcaoLote(m, QString::fromUtf8(c));
+    };
+    const auto submenu = [this](QMenu* m, const char* caption) {
+        QMenu* s = m->addMenu(QString::fromUtf8(caption));
+        itens_.insert(QString::fromUtf8(caption), s->menuAction());
+        return s;
+    };
+
+    mnuReserva = new QMenu(this);
+    mnuReserva->setObjectName(QStringLiteral("mnuReserva"));
+    lote(mnuReserva, {"Reservar Todo o Lote", "Reservar Quantidade Total do Material Selecionado",
+                      "Definir Quantidade Reservada de Todo o Lote",
+                      "Definir Quantidade Reservada do Material Selecionado",
+                      "Remover Reserva do Material Selecionado", "Remover Reserva de Todo o Lote"});
+    mnuReserva->addSeparator();
+    lote(mnuReserva, {"Reservar Todos os Lotes em Sequência"});
+
+    mnuSeparacao = new QMenu(this);
+    mnuSeparacao->setObjectName(QStringLiteral("mnuSeparacao"));
+    lote(mnuSeparacao,
+         {"Separar Todo o Lote", "Separar Quantidade Total do Material Selecionado",
+          "Definir Quantidade Separada de Todo o Lote", "Definir Quantidade Separada do Material Selecionado",
+          "Remover Separação do Material Selecionado", "Remover Separação de Todo o Lote"});
+    mnuSeparacao->addSeparator();
+    // The lines' export is the separation menu's own item, apart from the lots' one.
+    AcaoLote(mnuSeparacao, QStringLiteral("Exportar para Excel"));
+
+    mnuDefinicaoNS = new QMenu(this);
+    mnuDefinicaoNS->setObjectName(QStringLiteral("mnuDefinicaoNS"));
+    lote(mnuDefinicaoNS,
+         {"Definição de Números de Série dos Produtos", "Amarração Produto && Componentes",
+          "Amarração Produto && Componentes Limitada", "Definir Outros Materiais Vinculados ao lote",
+          "Substituir Número de Série Ítem (mesmo material)"});
+    mnuDefinicaoNS->addSeparator();
+    lote(mnuDefinicaoNS, {"Redefinir observações das etiquetas"});
+
+    mnuListagens = new QMenu(this);
+    mnuListagens->setObjectName(QStringLiteral("mnuListagens"));
+    lote(mnuListagens, {"Ordem Fabricação Lote Selecionado"});
+    for (const char* c : {"Livro de Produção", "Lotes Confirmados", "Listagem de lotes sem um NCM",
+                          "Checagem Lotes que não saíram", "Conferir Rotinas WebVesko"}) {
+        QAction* a = Acao(mnuListagens, QString::fromUtf8(c));
+        connect(a, &QAction::triggered, this, [a] { AvisaItemIndisponivel(a->text()); });
+    }
+    Mostra(QStringLiteral("Conferir Rotinas WebVesko"), false);
+
+    mnuAlterar = new QMenu(this);
+    mnuAlterar->setObjectName(QStringLiteral("mnuAlterar"));
+    lote(mnuAlterar,
+         {"Redefinir Cliente", "Limpar Definição do Cliente", "Observações do Lote de Produção",
+          "Definir Número do Documento / PCP", "Redefinir Lote Alpha", "Redefinir Data de Validade"});
+    mnuAlterar->addSeparator();
+    lote(mnuAlterar, {"Mudar Quantidade", "Desconfirmar Lote de Produção"});
+    QMenu* posse = submenu(mnuAlterar, "Posse");
+    lote(posse,
+         {"Lote Próprio", "Contratação de Serviço de Industrialização",
+          "Prestação de Serviço de Industrialização", "Prestação de Serviço de Industrialização Virtual"});
+    QMenu* desmonte = submenu(mnuAlterar, "Desmonte");
+    for (const char* c :
+         {"Acessar Desmonte", "Gerar Listagem de Desmontes em Aberto", "Confirmar Listagem de Desmontes",
+          "Gerar Listagem de Desmontes Confirmados", "Desbloquear Listagem de Desmontes em Aberto"}) {
+        QAction* a = Acao(desmonte, QString::fromUtf8(c));
+        connect(a, &QAction::triggered, this, [a] { AvisaItemIndisponivel(a->text()); });
+    }
+    lote(mnuAlterar, {"Controle de Qualidade", "Auditoria Estoque Lote Selecionado"});
+    QAction* periodo = Acao(mnuAlterar, QStringLiteral("Auditoria Estoque Período"));
+    connect(periodo, &QAction::triggered, this, [periodo] { AvisaItemIndisponivel(periodo->text()); });
+    mnuAlterar->addSeparator();
+    lote(mnuAlterar, {"Observações Detalhadas", "Mudar Produto do Lote", "Limpar Número do Documento / PCP",
+                      "Alterar Data do Lote", "Definir custo do serviço unitário", "Quebrar Lote",
+                      "Carregar Arquivo de Amarração"});
+    mnuAlterar->addSeparator();
+    QAction* excel = Acao(mnuAlterar, QStringLiteral("Exportar para Excel"));
+    itens_.insert(QStringLiteral("Exportar Lotes para Excel"), excel);
+    connect(excel, &QAction::triggered, this, [this] {
+        if (Linhas() > 0) AvisaItemIndisponivel(QStringLiteral("Exportar para Excel"));
+    });
+
+    mnuFiltrar = new QMenu(this);
+    mnuFiltrar->setObjectName(QStringLiteral("mnuFiltrar"));
+    const std::pair<const char*, void (TfrmProducao1::*)()> filtros[] = {
+        {"Selecionar um Cliente", &TfrmProducao1::SelecionarumCliente1Click},
+        {"Selecionar Lotes Sem Definição de Cliente",
+         &TfrmProducao1::SelecionarLotesSemDefinicaodeCliente1Click},
+        {"Selecionar Lotes pelo Número do Documento",
+         &TfrmProducao1::SelecionarLotespeloNumerodoDocumento1Click},
+        {"Visualizar Todos", &TfrmProducao1::VisualizarTodos1Click},
+        {"Localizar Lote pelo Número", &TfrmProducao1::LocalizarLotepeloNumero1Click},
+    };
+    for (const auto& [caption, rotina] : filtros) {
+        QAction* a = Acao(mnuFiltrar, QString::fromUtf8(caption));
+        connect(a, &QAction::triggered, this,
+                [this, rotina] { ExecutaProtegido([this, rotina] { (this->*rotina)(); }); });
+    }
+
+    mnuRemoverItem = new QMenu(this);
+    mnuRemoverItem->setObjectName(QStringLiteral("mnuRemoverItem"));
+    lote(mnuRemoverItem, {"Remover ítem selecionado", "Romover todos os ítens do lote"});
+    mnuCopiarEstrutura = new QMenu(this);
+    mnuCopiarEstrutura->setObjectName(QStringLiteral("mnuCopiarEstrutura"));
+    lote(mnuCopiarEstrutura, {"A partir de outro lote", "Informar notas de entrada", "Importar Requisição"});
+
+    // Buttons of actions that act on the selected lot.
+    const std::pair<QPushButton*, const char*> acoes[] = {
+        {cmdConfirmar, "Confirmar"}, {cmdInserir_Item, "Inserir Ítem"}, {cmdTrocar_Item, "Trocar Ítem"}};
+    for (const auto& [botao, caption] : acoes)
+        connect(botao, &QPushButton::clicked, this, [this, caption] {
+            if (Linhas() > 0) AvisaItemIndisponivel(QString::fromUtf8(caption));
+        });
+    connect(cmdInserir, &QPushButton::clicked, this,
+            [] { AvisaItemIndisponivel(QStringLiteral("Inserir")); });
+    connect(cmdCancelar_Apagar, &QPushButton::clicked, this, [this] {
+        if (Linhas() > 0) AvisaItemIndisponivel(cmdCancelar_Apagar->text());
+    });
+    connect(cmdReserva, &QPushButton::clicked, this, [this] { Popup(mnuReserva, cmdReserva); });
+    connect(cmdSeparacao, &QPushButton::clicked, this, [this] { Popup(mnuSeparacao, cmdSeparacao); });
+    connect(cmdDefinicaoNS, &QPushButton::clicked, this, [this] { Popup(mnuDefinicaoNS, cmdDefinicaoNS); });
+    connect(cmdAlterar, &QPushButton::clicked, this, [this] { Popup(mnuAlterar, cmdAlterar); });
+    connect(cmdFiltrar_Localizar, &QPushButton::clicked, this,
+            [this] { Popup(mnuFiltrar, cmdFiltrar_Localizar); });
+    connect(cmdListagens, &QPushButton::clicked, this, [this] {
+        if (TestaDireito(DireitoListagens)) Popup(mnuListagens, cmdListagens);
+    });
+    connect(cmdRemover_Item, &QPushButton::clicked, this, [this] { Popup(mnuRemoverItem, cmdRemover_Item); });
+    connect(cmdCopiar_Estrutura, &QPushButton::clicked, this,
+            [this] { Popup(mnuCopiarEstrutura, cmdCopiar_Estrutura); });
+    connect(grd, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { mnuAlterar->popup(grd->viewport()->mapToGlobal(p)); });
+    connect(grdI, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { mnuSeparacao->popup(grdI->viewport()->mapToGlobal(p)); });
+}
+
+void TfrmProducao1::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    if (ativado_) return;
+    ativado_ = true;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    ExecutaProtegido([this] { FormActivate(); });
+}
+
+void TfrmProducao1::resizeEvent(QResizeEvent* evento) {
+    QDialog::resizeEvent(evento);
+    AlturaGrade();
+}
+
+void TfrmProducao1::AlturaGrade() {
+    const int resto =
+        height() - frmTopo->height() - pan1->sizeHint().height() - pan2->sizeHint().height() - 80;
+    grd->setFixedHeight(qMax(60, static_cast<int>(resto * 0.35)));
+}
+
+void TfrmProducao1::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_F8) {
+        AvisaItemIndisponivel(QStringLiteral("Importar Pedido WebVesko"));
+        return;
+    }
+    QDialog::keyPressEvent(evento);
+}
+
+bool TfrmProducao1::eventFilter(QObject* objeto, QEvent* evento) {
+    const auto tipo = evento->type();
+    if (tipo == QEvent::MouseMove || tipo == QEvent::Enter) {
+        if (objeto == grd->viewport())
+            ExecutaProtegido([this] { MouseSobreLotes(); });
+        else if (objeto == tsReceita || objeto == grdI->viewport())
+            ExecutaProtegido([this] { MouseSobreItens(); });
+    } else if (tipo == QEvent::FocusIn || tipo == QEvent::FocusOut) {
+        if (auto* b = qobject_cast<QAbstractButton*>(objeto); b && grupoVisualizar->buttons().contains(b))
+            rad_selecionado = tipo == QEvent::FocusIn;
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TfrmProducao1::cmdFecharClick() {
+    qR->clear();
+    queItem->clear();
+    itensCarregados_ = false;
+    reject();
+}
+
+void TfrmProducao1::FormActivate() {
+    CarregaLotes(false);
+    if (Linhas() == 0) {
+        DefineVisao(VisaoLotes::ComPendencia);
+        CarregaLotes(false);
+        if (Linhas() == 0) {
+            DefineVisao(VisaoLotes::Confirmados);
+            CarregaLotes(false);
+        }
+    }
+    CarregaItens();
+    radPClick();
+    AlturaGrade();
+    Mostra(QStringLiteral("Conferir Rotinas WebVesko"), isencao_pc::GrupoVesko());
+}
+
+void TfrmProducao1::radPClick() {
+    const bool produto = radP->isChecked();
+    const QSqlRecord r = queItem->record();
+    for (const char* campo : {"MAT_DESCRICAO"})
+        if (const int i = r.indexOf(campo); i >= 0) grd->setColumnHidden(i, !produto);
+    for (const char* campo : {"P_ID", "P_NOME"})
+        if (const int i = r.indexOf(campo); i >= 0) grd->setColumnHidden(i, produto);
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The lot screen: the production lots of one view (pending, reserved, confirmed, cancelled) with their
+// filters, the material lines of the selected lot, and the menus from which every lot action starts.
+#include "production/lotes.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QAction;
+class QButtonGroup;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QWidget;
+class TfrmTopo;
+class TZorbDBGrid;
+
+class TfrmProducao1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmProducao1(QWidget* pai = nullptr);
+    ~TfrmProducao1() override;
+
+    // True while the view radio group has the focus.
+    bool rad_selecionado = false;
+    // An extra condition of the list (customer or document filter); empty for none.
+    QString clifil;
+
+    // Reloads the list of the current view and filters, standing on the newest lot; with `itens` it
+    // then loads the selected lot's lines.
+    void CarregaLotes(bool itens);
+    // The lines, notes, document and version of the selected lot.
+    void CarregaItens();
+    // Shows the lot: its view, the start date fitting it, the list reloaded and the lot selected.
+    // False when the lot doesn't exist or the list comes out empty.
+    bool LocalizaLote(int lop_id);
+
+    // First activation: the first view with lots, the lines, the columns and the grid's height.
+    void FormActivate();
+    // The view chosen in the radio group (as the user's click).
+    void radVisualizar_LotesClick();
+    void cboVChange();
+    void radPClick();
+    void cmdFecharClick();
+    // The filters and the locating of the filter menu.
+    void SelecionarumCliente1Click();
+    void SelecionarLotesSemDefinicaodeCliente1Click();
+    void SelecionarLotespeloNumerodoDocumento1Click();
+    void VisualizarTodos1Click();
+    void LocalizarLotepeloNumero1Click();
+    // The mouse over the lot grid or over the lines.
+    void MouseSobreLotes();
+    void MouseSobreItens();
+
+    VisaoLotes Visao() const;
+    // Chooses the view without running its click.
+    void DefineVisao(VisaoLotes visao);
+    int Linhas() const;
+    int LinhasItens() const;
+    bool ItensCarregados() const { return itensCarregados_; }
+    // The number of the selected lot; 0 for an empty list.
+    int LoteSelecionado() const;
+    // A menu item by its caption (accelerators and doubled ampersands as shown).
+    QAction* Item(const QString& caption) const;
+    // The radio group's font colour (0x00BBGGRR).
+    int CorVisao() const { return corVisao_; }
+    // The start date of the "Confirmados" view has the focus.
+    bool CboVComFoco() const;
+
+    TfrmTopo* frmTopo;
+    QWidget* pan1;
+    QPushButton* cmdInserir;
+    QPushButton* cmdDefinicaoNS;
+    QPushButton* cmdAlterar;
+    QPushButton* cmdFechar;
+    QPushButton* cmdReserva;
+    QPushButton* cmdConfirmar;
+    QPushButton* cmdListagens;
+    QPushButton* cmdSeparacao;
+    QPushButton* cmdCancelar_Apagar;
+    QPushButton* cmdFiltrar_Localizar;
+    QGroupBox* radVisualizar_Lotes;
+    QButtonGroup* grupoVisualizar;
+    QLabel* labLotes;
+    QRadioButton* radP;
+    QRadioButton* radC;
+    QLabel* labV;
+    QDateEdit* cboV;
+    TZorbDBGrid* grd;
+    ModeloListaLotes* queItem;
+    QWidget* pan2;
+    QLineEdit* edtDoc;
+    QLineEdit* edtObs;
+    QLineEdit* edtV;
+    QLineEdit* edtObs2;
+    QTabWidget* pgc;
+    QWidget* tsReceita;
+    TZorbDBGrid* grdI;
+    ModeloItensLote* qR;
+    QWidget* pan;
+    QPushButton* cmdInserir_Item;
+    QPushButton* cmdTrocar_Item;
+    QPushButton* cmdRemover_Item;
+    QPushButton* cmdCopiar_Estrutura;
+    QMenu* mnuReserva;
+    QMenu* mnuSeparacao;
+    QMenu* mnuDefinicaoNS;
+    QMenu* mnuListagens;
+    QMenu* mnuAlterar;
+    QMenu* mnuFiltrar;
+    QMenu* mnuRemoverItem;
+    QMenu* mnuCopiarEstrutura;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void MontaTela();
+    void MontaMenus();
+    QAction* Acao(QMenu* menu, const QString& caption);
+    // An action of the selected lot that this version doesn't have yet: nothing on an empty list.
+    QAction* AcaoLote(QMenu* menu, const QString& caption);
+    void Mostra(const QString& caption, bool mostra);
+    // The view's colour, controls, menu items and columns.
+    void ConfiguraVisao(VisaoLotes visao);
+    void ColunasLotes();
+    void AlturaGrade();
+    void FocaCboV(QDate data);
+    void FocaVisualizar();
+    void DataCboV(QDate data);
+    void Popup(QMenu* menu, QWidget* botao);
+
+    QHash<QString, QAction*> itens_;
+    int corVisao_ = 0;
+    bool rolagemLigada_ = false;
+    bool itensCarregados_ = false;
+    bool focoCboV_ = false;
+    bool ativado_ = false;
+};
