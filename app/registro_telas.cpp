@@ -25,6 +25,8 @@
 #include "shell/sobre.h"
 #include "shell/tabelas_referencia.h"
 #include "shell/usuarios.h"
+#include "stock/custos.h"
+#include "stock/frmtilote.h"
 #include "taxrules/unir_documentos.h"
 
 #include <memory>
@@ -60,8 +62,10 @@ void RegistraTelas() {
     Registra<TfrmLMN>("TfrmLMN");
     Registra<TfrmNotasDocRef>("TfrmNotasDocRef");
     Registra<TfrmNotas_Dest>("TfrmNotas_Dest");
+    Registra<TfrmTILote>("TfrmTILote");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);
+    RegistraRotinaMenu(QStringLiteral("TdmoB.Salva_Custo_ultima_compra"), TdmoB::Salva_Custo_ultima_compra);
     RegistraTabelasReferencia();
 }

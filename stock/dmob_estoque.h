@@ -26,9 +26,11 @@ QString NomeEstoque(int est_id);
 // The product's balance over every stock place but 999 (the ones held apart); 0 when it has none.
 Moeda SaldoEstoque(int mat_pk);
 
-// The month's snapshot of own stock: when CONFIG.MES_INVENTARIO is before the server's current month,
-// the previous month's INVENTARIO rows of holder "0" (every place but 999) are written anew and
-// MES_INVENTARIO moves to the current month's first day, all in one transaction. Asks nothing.
+// The monthly inventory snapshot, at every start: when CONFIG.MES_INVENTARIO is before the server's
+// current month, the previous month's INVENTARIO lines (own stock of every place but 999 at the average
+// cost, holder "0"; process stock, holders "1" and "2") are written and MES_INVENTARIO moves to the
+// current month, in one transaction. CONFIG.DH_INVENTARIO_SENDO_SALVO marks a save in progress for every
+// workstation; a fresh mark of another one ends the program, an old one is an interrupted run redone.
 void Salva_Inventario_Mensal();
 
 } // namespace TdmoB

@@ -1,28 +1,128 @@
 #include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/frmmsgaguarda.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "shell/instalacao.h"
 #include "stock/dmob_estoque.h"
+#include "stock/inventario_mensal.h"
 
-void TdmoB::Salva_Inventario_Mensal() {
-    const QDate inicioMes = PrimeiroDiaMes(Bdfb->sDate());
-    const QString salvo = Bdfb->SelectUmValor(QStringLiteral("select mes_inventario from config"));
-    const QDate mesSalvo = QDate::fromString(salvo.left(10), QStringLiteral("dd/MM/yyyy"));
-    if (mesSalvo.isValid() && PrimeiroDiaMes(mesSalvo) >= inicioMes) return;
+namespace {
 
-    const QDate anterior = inicioMes.addMonths(-1);
-    const QString mes =
-        QStringLiteral("inv_ano=%1 and inv_mes=%2").arg(anterior.year()).arg(anterior.month());
-    QStringList comandos{
-        // A snapshot interrupted before its month moved is written again, not doubled.
-        QStringLiteral("delete from inventario where ") + mes + QStringLiteral(" and inv_propriedade=\"0\""),
-        QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo)"
-                       "select gen_id(GEN_INVENTARIO_INV_ID,1),%1,%2,\"0\",mat_id,saldo from("
-                       "select m.mat_id,sum(s.ms_saldo)saldo from materiais_saldo s join materiais m on "
-                       "m.mat_pk=s.mat_pk where s.est_id<>999 group by m.mat_id having sum(s.ms_saldo)<>0)")
-            .arg(anterior.year())
-            .arg(anterior.month()),
-        QStringLiteral("update config set mes_inventario=") + DataSQL(inicioMes),
-    };
-    Bdfb->ExecSQLList(comandos);
+// Another workstation's mark younger than this (0.015 day) means it is still saving.
+constexpr qint64 SegundosMarcaViva = 1296;
+
+const QString InsereProprio =
+    QStringLiteral("INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_CUSTO,INV_PROPRIEDADE)"
+                   "VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),");
+const QString InsereProcesso = QStringLiteral(
+    "INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_CUSTO,P_ID,INV_PROPRIEDADE)"
+    "VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),");
+
+QDateTime LeDataHora(const QString& texto) {
+    QDateTime dh = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    if (!dh.isValid())
+        dh = QDateTime(QDate::fromString(texto.left(10), QStringLiteral("dd/MM/yyyy")), QTime());
+    return dh;
 }
+
+QString Inicio(int ano, int mes) {
+    return QString::number(ano) + u',' + QString::number(mes) + u',';
+}
+
+// Own stock of every place but the fixed assets, at the average cost.
+void LinhasProprias(int ano, int mes, QStringList& lista) {
+    for (TNQuery q(QStringLiteral("select a.mat_pk,a.mat_id,a.mat_prcom,sum(b.ms_saldo)as saldo from "
+                                  "materiais a,materiais_saldo b where a.mat_pk=b.mat_pk and b.est_id<>999 "
+                                  "group by 1,2,3 having sum(b.ms_saldo)>0 order by mat_id"));
+         !q.Eof(); q.Next())
+        lista << InsereProprio + Inicio(ano, mes) +
+                     TextoSQL(q.FieldByName(QStringLiteral("MAT_ID")).AsString()) + u',' +
+                     q.FieldByName(QStringLiteral("SALDO")).AsMoeda().Texto() + u',' +
+                     q.FieldByName(QStringLiteral("MAT_PRCOM")).AsMoeda().Texto() + QStringLiteral(",0)");
+}
+
+} // namespace
+
+namespace TdmoB {
+
+std::vector<SaldoProcessoInventario> SaldosProcessosInventario(bool deTerceiros) {
+    std::vector<SaldoProcessoInventario> saldos;
+    for (TNQuery q(
+             QStringLiteral("select p_id,b.mat_pk,mat_id,sum(ind_quant)as quant,sum(ind_quant*ind_custo) "
+                            "as valor from industrializacao_pro a,industrializacao b,materiais c where "
+                            "a.ind_processo=b.ind_processo and b.mat_pk=c.mat_pk and ind_cfop") +
+             (deTerceiros ? QStringLiteral("<5000") : QStringLiteral(">5000")) +
+             QStringLiteral(" group by p_id,b.mat_pk,mat_id order by mat_id"));
+         !q.Eof(); q.Next()) {
+        SaldoProcessoInventario s;
+        s.p_id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
+        s.mat_id = q.FieldByName(QStringLiteral("MAT_ID")).AsString();
+        s.quant = q.FieldByName(QStringLiteral("QUANT")).AsMoeda();
+        if (s.quant <= Moeda()) continue;
+        // The mean of the processes' costs, weighted by their quantities.
+        s.custo = q.FieldByName(QStringLiteral("VALOR")).AsMoeda() / s.quant;
+        saldos.push_back(s);
+    }
+    return saldos;
+}
+
+void Salva_Inventario_Mensal() {
+    const QDate inicioMes = PrimeiroDiaMes(Bdfb->sDate());
+    const QString salvo = Bdfb->SelectUmValor(QStringLiteral("select MES_INVENTARIO from config"));
+    if (salvo.isEmpty()) {
+        Bdfb->ExecSQL(QStringLiteral("update config set MES_INVENTARIO=") + DataSQL(inicioMes));
+        return;
+    }
+    const QDateTime mesSalvo = LeDataHora(salvo);
+    if (mesSalvo.isValid() && PrimeiroDiaMes(mesSalvo.date()) >= inicioMes) return;
+
+    // Only the month just ended, however long the program was not started.
+    const QDate anterior = inicioMes.addDays(-1);
+    const int m = MesDaData(anterior);
+    const int y = AnoDaData(anterior);
+
+    const QString marca = Bdfb->SelectUmValor(QStringLiteral("select DH_INVENTARIO_SENDO_SALVO from config"));
+    if (!marca.isEmpty()) {
+        const QDateTime dh = LeDataHora(marca);
+        if (dh.isValid() && dh.secsTo(Bdfb->sDateTime()) < SegundosMarcaViva) {
+            MostraMensagem(QStringLiteral(
+                "O inventário está sendo salvo automaticamente. Acesse novamente daqui a 5 minutos"));
+            PedeFimAplicacao();
+            return;
+        }
+        // An interrupted run: its lines go before the month is saved anew.
+        Bdfb->ExecSQL(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=\"NOW\""));
+        Bdfb->ExecSQL(QStringLiteral("delete from inventario where inv_ano=") + QString::number(y) +
+                      QStringLiteral(" and inv_mes=") + QString::number(m));
+    } else {
+        Bdfb->ExecSQL(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=\"NOW\""));
+    }
+
+    AguardeAberto aguarde(QStringLiteral("Aguarde enquanto o inventário está sendo salvo."));
+    QStringList lista;
+    if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) LinhasProprias(y, m, lista);
+    for (const bool deTerceiros : {true, false})
+        for (const SaldoProcessoInventario& s : SaldosProcessosInventario(deTerceiros))
+            lista << InsereProcesso + Inicio(y, m) + TextoSQL(s.mat_id) + u',' + s.quant.Texto() + u',' +
+                         s.custo.Texto() + u',' + TextoSQL(QString::number(s.p_id)) +
+                         (deTerceiros ? QStringLiteral(",2)") : QStringLiteral(",1)"));
+    lista << QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=null,MES_INVENTARIO=") +
+                 DataSQL(inicioMes);
+
+    const QString existentes =
+        Bdfb->SelectUmValor(QStringLiteral("select count(*)from inventario a where a.inv_ano>") +
+                            QString::number(y) + QStringLiteral(" or (a.inv_ano=") + QString::number(y) +
+                            QStringLiteral(" and a.inv_mes>=") + QString::number(m) + u')');
+    if (existentes != QLatin1String("0")) {
+        FechaAguarde();
+        MostraMensagem(QStringLiteral("Não foi possível salvar o inventário de \"") + QString::number(m) +
+                       u'/' + QString::number(y) + QStringLiteral("\". Entre em contato com o suporte."));
+        return;
+    }
+    Bdfb->ExecSQLList(lista, 1);
+}
+
+} // namespace TdmoB

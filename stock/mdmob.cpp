@@ -10,6 +10,7 @@
 #include "shell/atualizasistema.h"
 #include "shell/empresa_regras.h"
 #include "stock/dmob_estoque.h"
+#include "stock/transferencias.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
 
@@ -144,5 +145,7 @@ bool TdmoB::DataModuleCreate() {
     } catch (const AbortaSilencioso&) {
         // The gateway showed the failure; the fixes run again at the next upgrade.
     }
+    // The reminder of transfers waiting for confirmation runs for the whole session.
+    IniciaTimerTI();
     return true;
 }

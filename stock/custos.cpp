@@ -1,0 +1,388 @@
+#include "stock/custos.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/errobanco.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString ComprasA = QStringLiteral("1101,1102,2101,2102,3101,3102");
+const QString ComprasB = QStringLiteral("1101,1102,1403,2101,2102,2403,3101,3102");
+const QString ComprasC = QStringLiteral("1101,1102,1401,1403,2101,2102,2401,2403,3101,3102");
+const QString OutrasEntradas =
+    QStringLiteral("1902,2902,1151,1152,2151,2152,1551,2551,3551,1554,2554,3554,1556,2556,3556,1552,2552,"
+                   "1910,2910,1905,2905");
+const QString OutrasEntradasSemAtivo =
+    QStringLiteral("1902,2902,1151,1152,2151,2152,1551,2551,3551,1556,2556,3556,1552,2552,1910,2910,1905,"
+                   "2905");
+
+// A product structure that leads back to itself would recurse for ever: past this depth it costs 0.
+constexpr int ProfundidadeMaxima = 32;
+
+// Walks the rows of a read; a failed read was shown and answers as empty.
+void ParaCadaLinha(const QString& sql, const std::function<void(const TNQuery&)>& linha) {
+    try {
+        for (TNQuery q(sql); !q.Eof(); q.Next())
+            linha(q);
+    } catch (const ErroBanco& e) {
+        MostraMensagem(e.Mensagem());
+    }
+}
+
+Moeda PrimeiroValor(const QString& sql) {
+    Moeda valor;
+    bool lido = false;
+    ParaCadaLinha(sql, [&](const TNQuery& q) {
+        if (!lido) valor = q.Fields(0).AsMoeda();
+        lido = true;
+    });
+    return valor;
+}
+
+QString Produto(const QString& campo, const QString& mat_id) {
+    return CampoIgualTexto(campo, mat_id);
+}
+
+bool Fabricado(const QString& mat_id) {
+    return Bdfb->SelectUmValor(QStringLiteral("select mat_pm from materiais where ") +
+                               Produto(QStringLiteral("mat_id"), mat_id))
+               .trimmed() == u"S";
+}
+
+bool ProdutoExiste(const QString& mat_id) {
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais where ") +
+                            Produto(QStringLiteral("mat_id"), mat_id)) != u"0")
+        return true;
+    MostraMensagem(QStringLiteral("Ítem não existe."));
+    return false;
+}
+
+bool DataAceita(const QDateTime& dataMov) {
+    const QDateTime amanha(DataHoraServidor.date().addDays(1), QTime(0, 0));
+    if (dataMov <= amanha) return true;
+    MostraMensagem(QStringLiteral("Data Inválida."));
+    return false;
+}
+
+// Rows dated before it: up to the end of the day of `data`.
+QString LimiteDoDia(const QDateTime& data) {
+    return DataSQL(data.date().addDays(1));
+}
+
+QString UltimoLote(const QString& mat_id, const QString& limite) {
+    return Bdfb->SelectUmValor(QStringLiteral("select first 1 lop_id from lotep where ") +
+                               Produto(QStringLiteral("mat_id"), mat_id) +
+                               QStringLiteral(" and lop_situacao =\"C\" and lop_data<") + limite +
+                               QStringLiteral(" and lop_data_c is null order by lop_data desc"));
+}
+
+struct Componente {
+    QString mat_id;
+    Moeda quant;
+};
+
+Moeda CustoNaData(const QString& mat_id, const QDateTime& dataMov, int profundidade);
+
+// The lot's components costed at `dataMov`, each product rounded to four decimals as it is added.
+Moeda CustoDosComponentes(const QString& lop_id, const QDateTime& dataMov, int profundidade) {
+    std::vector<Componente> componentes;
+    ParaCadaLinha(QStringLiteral("select mat_id,ilp_quant from itemlp where lop_id=") + lop_id,
+                  [&](const TNQuery& q) {
+                      componentes.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsMoeda()});
+                  });
+    Moeda soma;
+    for (const Componente& c : componentes)
+        soma += c.quant * CustoNaData(c.mat_id, dataMov, profundidade + 1);
+    return soma;
+}
+
+Moeda UltimaLinhaDeCompra(const QString& mat_id, const QString& limite, const QString& condicao) {
+    return PrimeiroValor(
+        QStringLiteral("select first 1 b.itn_prven+((b.itn_despesa+b.itn_vicms_st+coalesce(b.itn_st_pago,0))/"
+                       "nullif(b.itn_quant,0)) from notas a,itemns b where a.not_id=b.not_id and ") +
+        condicao + QStringLiteral("and a.not_situacao=\"N\" and a.not_dh_c is null and ") +
+        Produto(QStringLiteral("b.mat_id"), mat_id) + QStringLiteral(" and not_dh<") + limite +
+        QStringLiteral(" order by not_dh desc"));
+}
+
+Moeda CustoNaData(const QString& mat_id, const QDateTime& dataMov, int profundidade) {
+    if (profundidade > ProfundidadeMaxima) return {};
+    const QString limite = LimiteDoDia(dataMov);
+    if (Fabricado(mat_id)) {
+        const QString lote = UltimoLote(mat_id, limite);
+        if (!lote.isEmpty()) {
+            const Moeda soma = CustoDosComponentes(lote, dataMov, profundidade);
+            if (soma > Moeda(0)) return soma;
+        }
+    }
+    Moeda custo = UltimaLinhaDeCompra(mat_id, limite, QStringLiteral("a.fis_cfop in(") + ComprasA + u')');
+    if (custo == Moeda(0))
+        custo = UltimaLinhaDeCompra(mat_id, limite, QStringLiteral("a.fis_cfop in(") + OutrasEntradas + u')');
+    if (custo == Moeda(0)) custo = UltimaLinhaDeCompra(mat_id, limite, QStringLiteral("1=1 "));
+    return custo;
+}
+
+// Whole units, halves away from zero.
+Moeda Inteiro(Moeda valor) {
+    Moeda inteiro;
+    return Moeda::DeTexto(valor.Texto(0), inteiro) ? inteiro : Moeda();
+}
+
+// Division that gives 0 for a zero divisor (a line of quantity 0, a note without product total).
+Moeda Divide(Moeda a, Moeda b) {
+    return b == Moeda(0) ? Moeda() : a / b;
+}
+
+QString UltimoItemDeCompra(const QString& mat_id, const QString& limite, const QString& condicao) {
+    return Bdfb->SelectUmValor(QStringLiteral("select first 1 b.itn_id from notas a,itemns b where "
+                                              "a.not_id=b.not_id and ") +
+                               condicao +
+                               QStringLiteral("and a.not_situacao=\"N\" and a.not_dh_c is null and ") +
+                               Produto(QStringLiteral("b.mat_id"), mat_id) + QStringLiteral(" and not_dh<") +
+                               limite + QStringLiteral(" order by not_dh desc"));
+}
+
+void SemCompra(TdmoB::DadosUltimaCompra& c) {
+    c.itn_cfopE = 0;
+    c.itn_prvenE = c.Icms_ST_UniE = Moeda();
+    c.not_numE = c.p_idE = c.itn_idxE = 0;
+    c.not_dhE = TdmoB::DataSemCompra();
+    c.p_nomeE.clear();
+    c.p_cnpjE.clear();
+    c.p_ufE.clear();
+    c.cidadeE.clear();
+    c.itn_cstE.clear();
+    c.not_chaveE.clear();
+    c.diE.clear();
+}
+
+int PrimeiraOrigem(const QString& mat_id, const QString& lista) {
+    const QString cfop = Bdfb->SelectUmValor(
+        QStringLiteral("select first 1 a.fis_cfop from notas a,itemns b where a.not_id=b.not_id and "
+                       "a.fis_cfop in(") +
+        lista + QStringLiteral(")and a.not_situacao=\"N\" and a.not_dh_c is null and ") +
+        Produto(QStringLiteral("b.mat_id"), mat_id) + QStringLiteral(" order by not_dh desc"));
+    return cfop.isEmpty() ? -1 : (cfop.toInt() > 3000 ? 1 : 0);
+}
+
+// The product's old row goes only together with its replacement: a failed write keeps the old row and
+// ends the run (the gateway showed why).
+void SubstituiLinha(const QString& mat_id, const QString& insercao) {
+    QStringList lote{QStringLiteral("delete from TEMP_ULTIMO_CUSTO where mat_id=") + TextoSQL(mat_id),
+                     insercao};
+    if (!Bdfb->ExecSQLList(lote, 1)) throw AbortaSilencioso{};
+}
+
+// The manufactured product's row from its last lot; false when there is no lot or it costs nothing.
+bool SalvaCustoDoLote(const QString& mat_id, const QString& descricao, const QString& ncm,
+                      const QString& limite) {
+    const QString lote = Bdfb->SelectUmValor(
+        QStringLiteral("select first 1 lop_id from lotep where ") +
+        Produto(QStringLiteral("mat_id"), mat_id) + QStringLiteral(" and lop_situacao=\"C\" and lop_data<") +
+        limite + QStringLiteral(" and lop_data_c is null order by lop_data desc"));
+    if (lote.isEmpty()) return false;
+    QDateTime dataLote;
+    std::vector<Componente> componentes;
+    ParaCadaLinha(QStringLiteral("select a.lop_data,b.mat_id,b.ilp_quant from lotep a,itemlp b where "
+                                 "a.lop_id=b.lop_id and a.lop_id=") +
+                      lote,
+                  [&](const TNQuery& q) {
+                      if (componentes.empty()) dataLote = q.Fields(0).AsDateTime();
+                      componentes.push_back({q.Fields(1).AsString().trimmed(), q.Fields(2).AsMoeda()});
+                  });
+    Moeda total;
+    for (const Componente& c : componentes) {
+        Moeda unitario = PrimeiroValor(
+            QStringLiteral("select custo_unit from temp_ultimo_custo where mat_id=") + TextoSQL(c.mat_id));
+        if (unitario == Moeda(0)) unitario = TdmoB::busca_ultimo_custo(c.mat_id, DataHoraServidor);
+        total += c.quant * unitario;
+    }
+    if (total <= Moeda(0)) return false;
+    SubstituiLinha(mat_id, QStringLiteral("INSERT INTO TEMP_ULTIMO_CUSTO(MAT_ID,MAT_DESCRICAO,MAT_NCM,"
+                                          "CNPJ_ORIGEM,DATA,NUMERO,CFOP,UF,CUSTO_UNIT)VALUES(") +
+                               TextoSQL(mat_id) + u',' + TextoSQL(descricao) + u',' + TextoSQL(ncm) + u',' +
+                               TextoSQL(CNPJEmpresa) + u',' + DataSQL(dataLote) + u',' +
+                               QString::number(lote.toInt()) + QStringLiteral(",0,") + TextoSQL(UFEmpresa) +
+                               u',' + total.Texto(4) + u')');
+    return true;
+}
+
+void SalvaCustoDaCompra(const QString& mat_id, const QString& descricao, const QString& ncm,
+                        const QString& limite) {
+    const QString item = UltimoItemDeCompra(mat_id, limite, QStringLiteral("itn_cfop in(") + ComprasC + u')');
+    if (item.isEmpty()) return;
+
+    int nota = 0, cfop = 0;
+    Moeda V, P, I, S, D;
+    bool achou = false;
+    ParaCadaLinha(QStringLiteral("select not_id,itn_cfop,itn_prven,itn_quant,itn_vicms_st,itn_icms,cst_id,"
+                                 "pis_valor,cof_valor,itn_vicms,itn_vicms_st,itn_despesa from itemns where "
+                                 "itn_id=") +
+                      item,
+                  [&](const TNQuery& q) {
+                      achou = true;
+                      nota = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+                      cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
+                      const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
+                      V = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
+                      if (cfop <= 2999)
+                          P = Divide(q.FieldByName(QStringLiteral("PIS_VALOR")).AsMoeda() +
+                                         q.FieldByName(QStringLiteral("COF_VALOR")).AsMoeda(),
+                                     quant);
+                      if (cfop == 1102 || cfop == 1403 || cfop == 2102 || cfop == 2403)
+                          I = Divide(q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda(), quant);
+                      S = Divide(q.FieldByName(QStringLiteral("ITN_VICMS_ST")).AsMoeda(), quant);
+                      D = Divide(q.FieldByName(QStringLiteral("ITN_DESPESA")).AsMoeda(), quant);
+                  });
+    if (!achou) return;
+
+    int numero = 0;
+    QString uf;
+    QDateTime dataNota;
+    ParaCadaLinha(QStringLiteral("select not_num,not_uf,not_dh,not_frete,not_seguro,not_d_extra,not_desconto,"
+                                 "not_vp from notas where not_id=") +
+                      QString::number(nota),
+                  [&](const TNQuery& q) {
+                      numero = q.FieldByName(QStringLiteral("NOT_NUM")).AsInteger();
+                      uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
+                      dataNota = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+                      const Moeda extras = q.FieldByName(QStringLiteral("NOT_FRETE")).AsMoeda() +
+                                           q.FieldByName(QStringLiteral("NOT_SEGURO")).AsMoeda() +
+                                           q.FieldByName(QStringLiteral("NOT_D_EXTRA")).AsMoeda() -
+                                           q.FieldByName(QStringLiteral("NOT_DESCONTO")).AsMoeda();
+                      // Multiplied before dividing, so the share keeps its decimals.
+                      D += Divide(extras * V, q.FieldByName(QStringLiteral("NOT_VP")).AsMoeda());
+                  });
+
+    // A row dated after this purchase was written from a newer one; it stays.
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from temp_ultimo_custo where mat_id=") +
+                            TextoSQL(mat_id) + QStringLiteral(" and data>") + DataHoraSQL(dataNota)) != u"0")
+        return;
+    SubstituiLinha(
+        mat_id, QStringLiteral("INSERT INTO TEMP_ULTIMO_CUSTO(MAT_ID,MAT_DESCRICAO,MAT_NCM,CNPJ_ORIGEM,DATA,"
+                               "NUMERO,CFOP,UF,VALOR_UNIT,PIS_COF_UNIT,ICMS_UNIT,ST_UNIT,DESPESA_UNIT,"
+                               "CUSTO_UNIT)VALUES(") +
+                    TextoSQL(mat_id) + u',' + TextoSQL(descricao) + u',' + TextoSQL(ncm) + u',' +
+                    TextoSQL(CNPJEmpresa) + u',' + DataSQL(dataNota) + u',' + QString::number(numero) + u',' +
+                    QString::number(cfop) + u',' + TextoSQL(uf) + u',' + V.Texto(4) + u',' + P.Texto(4) +
+                    u',' + I.Texto(4) + u',' + S.Texto(4) + u',' + D.Texto(4) + u',' +
+                    (V - P - I + S + D).Texto(4) + u')');
+}
+
+} // namespace
+
+namespace TdmoB {
+
+QDateTime DataSemCompra() {
+    return QDateTime(QDate(2001, 1, 1), QTime(0, 0));
+}
+
+Moeda busca_ultimo_custo(const QString& mat_id, const QDateTime& dataMov) {
+    if (!ProdutoExiste(mat_id) || !DataAceita(dataMov)) return {};
+    return CustoNaData(mat_id, dataMov, 0);
+}
+
+int busca_ultima_compra(const QString& mat_id, const QDateTime& dataMov, DadosUltimaCompra& c) {
+    c.fsdE = c.AliqICMS = c.ValICMS = c.ValIPI = Moeda();
+    if (!ProdutoExiste(mat_id) || !DataAceita(dataMov)) return 0;
+    const QString limite = LimiteDoDia(dataMov);
+
+    if (Fabricado(mat_id)) {
+        const QString lote = UltimoLote(mat_id, limite);
+        if (!lote.isEmpty()) {
+            const Moeda custo =
+                CustoDosComponentes(lote, dataMov, 0) +
+                PrimeiroValor(QStringLiteral("select lop_custo_serv_unit from lotep where lop_id=") + lote);
+            if (custo > Moeda(0)) {
+                SemCompra(c);
+                c.itn_prvenE = custo;
+                return -1;
+            }
+        }
+    }
+
+    QString item = UltimoItemDeCompra(mat_id, limite, QStringLiteral("itn_cfop in(") + ComprasB + u')');
+    if (item.isEmpty())
+        item = UltimoItemDeCompra(mat_id, limite, QStringLiteral("itn_cfop in(") + OutrasEntradas + u')');
+    if (item.isEmpty()) item = UltimoItemDeCompra(mat_id, limite, QStringLiteral("a.not_es=\"E\" "));
+    if (item.isEmpty()) {
+        SemCompra(c);
+        return 0;
+    }
+
+    int nota = 0;
+    Moeda prven;
+    ParaCadaLinha(QStringLiteral("select not_id,itn_cfop,itn_prven,itn_quant,itn_vicms_st,itn_icms,itn_vicms,"
+                                 "itn_despesa,cst_id,itn_idx,itn_vipi from itemns where itn_id=") +
+                      item,
+                  [&](const TNQuery& q) {
+                      nota = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+                      const Moeda quant = Inteiro(q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda());
+                      prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
+                      c.itn_cfopE = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
+                      c.itn_prvenE = prven;
+                      c.Icms_ST_UniE = Divide(q.FieldByName(QStringLiteral("ITN_VICMS_ST")).AsMoeda(), quant);
+                      c.AliqICMS = Inteiro(q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda());
+                      c.ValICMS = Divide(q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda(), quant);
+                      c.ValIPI = Divide(q.FieldByName(QStringLiteral("ITN_VIPI")).AsMoeda(), quant);
+                      c.fsdE = Divide(q.FieldByName(QStringLiteral("ITN_DESPESA")).AsMoeda(), quant);
+                      c.itn_idxE = q.FieldByName(QStringLiteral("ITN_IDX")).AsInteger();
+                      c.itn_cstE = q.FieldByName(QStringLiteral("CST_ID")).AsString().trimmed();
+                  });
+    ParaCadaLinha(QStringLiteral("select not_num,not_dh,p_id,dest_xnome,not_uf,dest_cnpj_cpf,dest_xmun,"
+                                 "not_chave_nfe,not_di,not_frete,not_vp,not_seguro from notas a left join "
+                                 "notas_dest b on a.not_id=b.not_id where a.not_id=") +
+                      QString::number(nota),
+                  [&](const TNQuery& q) {
+                      c.not_numE = q.FieldByName(QStringLiteral("NOT_NUM")).AsInteger();
+                      c.not_dhE = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+                      c.p_idE = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
+                      c.p_nomeE = q.FieldByName(QStringLiteral("DEST_XNOME")).AsString().trimmed();
+                      c.p_ufE = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
+                      c.p_cnpjE = q.FieldByName(QStringLiteral("DEST_CNPJ_CPF")).AsString().trimmed();
+                      c.cidadeE = q.FieldByName(QStringLiteral("DEST_XMUN")).AsString().trimmed();
+                      c.not_chaveE = q.FieldByName(QStringLiteral("NOT_CHAVE_NFE")).AsString().trimmed();
+                      c.diE = q.FieldByName(QStringLiteral("NOT_DI")).AsString().trimmed();
+                      const Moeda frete = q.FieldByName(QStringLiteral("NOT_FRETE")).AsMoeda() +
+                                          q.FieldByName(QStringLiteral("NOT_SEGURO")).AsMoeda();
+                      c.fsdE += Divide(frete * prven, q.FieldByName(QStringLiteral("NOT_VP")).AsMoeda());
+                  });
+    return item.toInt();
+}
+
+int busca_ultima_origem(const QString& mat_id) {
+    if (!ProdutoExiste(mat_id)) return 0;
+    if (Fabricado(mat_id)) return 0;
+    const int origem = PrimeiraOrigem(mat_id, ComprasA);
+    if (origem >= 0) return origem;
+    return PrimeiraOrigem(mat_id, OutrasEntradasSemAtivo) == 1 ? 1 : 0;
+}
+
+void Salva_Custo_ultima_compra() {
+    struct ProdutoLido {
+        QString mat_id, descricao, ncm;
+        bool fabricado;
+    };
+    // Read whole first: the run writes between its reads.
+    std::vector<ProdutoLido> produtos;
+    ParaCadaLinha(
+        QStringLiteral("select mat_id,mat_descricao,mat_ncm,mat_pm from materiais"), [&](const TNQuery& q) {
+            produtos.push_back({q.Fields(0).AsString().trimmed(), q.Fields(1).AsString(),
+                                q.Fields(2).AsString().trimmed(), q.Fields(3).AsString().trimmed() == u"S"});
+        });
+    const QString limite = DataSQL(DataHoraServidor.date().addDays(1));
+    for (const ProdutoLido& p : produtos) {
+        if (p.fabricado && SalvaCustoDoLote(p.mat_id, p.descricao, p.ncm, limite)) continue;
+        SalvaCustoDaCompra(p.mat_id, p.descricao, p.ncm, limite);
+    }
+}
+
+} // namespace TdmoB

@@ -1,0 +1,206 @@
+#include "stock/estoque_processos.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/varglobal.h"
+#include "shell/instalacao.h"
+#include "shell/marcainstancia.h"
+#include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
+#include "taxrules/cfop.h"
+
+#include <optional>
+
+namespace {
+
+const QString Suporte = QStringLiteral("\rEntre em contato com o suporte.");
+
+QString Processo(int processo) {
+    return QStringLiteral("Erro grave: Processo de industrialização ") + QString::number(processo);
+}
+
+struct CabecalhoProcesso {
+    QString tipo;
+    int p_id = 0;
+    int cfop = 0;
+};
+
+std::optional<CabecalhoProcesso> LeProcesso(int processo) {
+    TNQuery q(QStringLiteral("select IND_TIPO,P_ID,ind_cfop from industrializacao_pro where ind_processo=") +
+              QString::number(processo));
+    if (q.Eof()) return std::nullopt;
+    return CabecalhoProcesso{q.FieldByName(QStringLiteral("IND_TIPO")).AsString().trimmed(),
+                             q.FieldByName(QStringLiteral("P_ID")).AsInteger(),
+                             q.FieldByName(QStringLiteral("IND_CFOP")).AsInteger()};
+}
+
+// The caller's view of the process against the database; the message of the first disagreement.
+QString ConfereProcesso(int cfop, QChar tipo, int processo, int p_id, bool conferePessoa, bool confereCfop,
+                        const QString& origemCfop) {
+    const auto cab = LeProcesso(processo);
+    if (!cab) return Processo(processo) + QStringLiteral(" não existe.") + Suporte;
+    if (cfop == 0 && cab->tipo != QString(tipo))
+        return Processo(processo) + QStringLiteral(" não é do tipo ") + tipo + Suporte;
+    if (conferePessoa && cab->p_id != p_id)
+        return Processo(processo) + QStringLiteral(" não é da pessoa ") + QString::number(p_id) + Suporte;
+    if (confereCfop && !TCfopClass::ConfereCFOPDevolucao(cab->cfop, cfop))
+        return QStringLiteral("Erro grave: Cfop do Processo ") + QString::number(processo) +
+               QStringLiteral(" incompatível com o CFOP ") + origemCfop + QStringLiteral(". (") +
+               QString::number(cab->cfop) + QStringLiteral(" / ") + QString::number(cfop) + u')' + Suporte;
+    return {};
+}
+
+[[noreturn]] void EncerraPorErroGrave(const QString& mensagem) {
+    MostraMensagem(mensagem);
+    ApagaMarcaInstancia();
+    if (PedeFimAplicacao) PedeFimAplicacao();
+    if (Bdfb) Bdfb->EncerraPrograma(TdmoB::CodigoSaidaErroProcesso);
+    throw AbortaSilencioso{};
+}
+
+// The held quantity read as the column's number, not as text; 0 without rows.
+Moeda QuantidadeNoProcesso(int processo, const QString& mat_id) {
+    TNQuery q(QStringLiteral("select sum(ind_quant)from industrializacao where ind_processo=") +
+              QString::number(processo) + QStringLiteral(" and mat_pk=") +
+              QString::number(TdmoB::mat_pk(mat_id)));
+    return q.Eof() ? Moeda() : q.Fields(0).AsMoeda();
+}
+
+// Whole units, rounded up.
+qint64 UnidadesAcima(Moeda valor) {
+    const std::int64_t bruto = valor.Bruto();
+    return bruto / Moeda::Escala + (bruto % Moeda::Escala > 0 ? 1 : 0);
+}
+
+} // namespace
+
+namespace TdmoB {
+
+bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QString& mat_id, Moeda quant,
+                          Moeda custo, int flu_tipo, int ndoc) {
+    const bool conferePessoa = !InterruptorEmpresa(InterruptorProcessosOutraPessoa, CNPJEmpresa);
+    const QString erro = ConfereProcesso(cfop, tipo, processo, p_id, conferePessoa, cfop != 0,
+                                         QStringLiteral("da movimentação"));
+    if (!erro.isEmpty()) EncerraPorErroGrave(erro);
+
+    const QString proc = QString::number(processo);
+    const QString chave = QString::number(mat_pk(mat_id));
+    Moeda saldoNovo, totalNovo;
+    bool apagou = false;
+    QStringList lote;
+
+    TNQuery linha(
+        QStringLiteral("select ind_id,ind_quant,ind_custo from industrializacao where ind_processo=") + proc +
+        QStringLiteral(" and mat_pk=") + chave);
+    const bool existe = !linha.Eof();
+    const QString ind_id =
+        existe ? QString::number(linha.FieldByName(QStringLiteral("IND_ID")).AsInteger()) : QString();
+    const Moeda q0 = existe ? linha.FieldByName(QStringLiteral("IND_QUANT")).AsMoeda() : Moeda();
+    const Moeda c0 = existe ? linha.FieldByName(QStringLiteral("IND_CUSTO")).AsMoeda() : Moeda();
+
+    if (quant > Moeda(0)) {
+        if (!existe) {
+            lote << QStringLiteral(
+                        "INSERT INTO INDUSTRIALIZACAO(IND_ID,IND_PROCESSO,MAT_PK,IND_QUANT,IND_QUANT_R,"
+                        "IND_CUSTO)VALUES(GEN_ID(GEN_INDUSTRIALIZACAO_IND_ID,1),") +
+                        proc + u',' + chave + u',' + quant.Texto(4) + QStringLiteral(",0,") + custo.Texto(4) +
+                        u')';
+            saldoNovo = quant;
+            totalNovo = quant * custo;
+        } else {
+            saldoNovo = q0 + quant;
+            // A row is never left at zero, so the sum is only zero for a damaged row.
+            const Moeda custoNovo = saldoNovo == Moeda(0) ? custo : CustoMedioApos(c0, q0, custo, quant);
+            lote << QStringLiteral("UPDATE INDUSTRIALIZACAO SET IND_QUANT=") + saldoNovo.Texto(4) +
+                        QStringLiteral(",IND_CUSTO=") + custoNovo.Texto(4) +
+                        QStringLiteral(" where ind_id=") + ind_id;
+            totalNovo = c0 * q0 + quant * custo;
+        }
+        if (Bdfb->SelectUmValor(QStringLiteral("select ind_situacao from industrializacao_pro where "
+                                               "ind_processo=") +
+                                proc)
+                .trimmed() == u"F")
+            lote << QStringLiteral("update industrializacao_pro set ind_situacao=\"A\" where ind_processo=") +
+                        proc;
+    } else if (quant < Moeda(0)) {
+        const QString falta =
+            Processo(processo) + QStringLiteral(". Quantidade baixa maior disponível: ") + mat_id + Suporte;
+        if (!existe) EncerraPorErroGrave(falta);
+        saldoNovo = q0 + quant;
+        if (saldoNovo < Moeda(0)) EncerraPorErroGrave(falta);
+        if (saldoNovo == Moeda(0)) {
+            lote << QStringLiteral("delete from INDUSTRIALIZACAO where ind_id=") + ind_id;
+            apagou = true;
+        } else {
+            lote << QStringLiteral("UPDATE INDUSTRIALIZACAO SET IND_QUANT=") + saldoNovo.Texto(4) +
+                        QStringLiteral(" where ind_id=") + ind_id;
+            totalNovo = c0 * saldoNovo;
+        }
+    } else {
+        // Nothing moves, so the movement row records what the process still holds.
+        saldoNovo = q0;
+        totalNovo = c0 * q0;
+    }
+
+    const int fluxo = Bdfb->GetGenerator(QStringLiteral("GEN_FLUXO_REMESSA_FLU_ID"), true);
+    lote << QStringLiteral(
+                "INSERT INTO FLUXO_REMESSA(FLU_ID,FLU_DATA,FLU_TIPO,FLU_DOC,MAT_PK,FLU_QUANT,FLU_CUSTO,"
+                "IND_PROCESSO,FLU_SALDO,FLU_CUSTO_TOT)VALUES(") +
+                QString::number(fluxo) + QStringLiteral(",\"now\",") + QString::number(flu_tipo) + u',' +
+                QString::number(ndoc) + u',' + chave + u',' + quant.Texto(4) + QStringLiteral(",0,") + proc +
+                u',' + saldoNovo.Texto(4) + u',' + totalNovo.Texto(4) + u')';
+    if (!Bdfb->ExecSQLList(lote, 1)) return false;
+
+    if (apagou &&
+        Bdfb->SelectUmValor(QStringLiteral("select count(*) from industrializacao where ind_processo=") +
+                            proc) == u"0" &&
+        Bdfb->SelectUmValor(QStringLiteral("select count(*)from remessa_subs where ind_processo=") + proc +
+                            QStringLiteral(" and rs_quant_pen>0")) == u"0")
+        Bdfb->ExecSQL(
+            QStringLiteral("update industrializacao_pro set ind_situacao=\"F\" where ind_processo=") + proc);
+    return true;
+}
+
+bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QString& mat_id, double quant,
+                          double custo, int flu_tipo, int ndoc) {
+    return Movimenta_Est_Indust(cfop, tipo, processo, p_id, mat_id, Arredonda4(quant), Arredonda4(custo),
+                                flu_tipo, ndoc);
+}
+
+bool Checa_Saldo_Indust(int cfop, QChar tipo, int processo, int p_id, const QStringList& strMat,
+                        const QStringList& strQuant) {
+    const QString erro =
+        ConfereProcesso(cfop, tipo, processo, p_id, true, true, QStringLiteral("da devolução"));
+    if (!erro.isEmpty()) {
+        MostraMensagem(erro);
+        // The program ends when the user's action returns; the caller abandons it on false.
+        if (PedeFimAplicacao) PedeFimAplicacao();
+        return false;
+    }
+
+    QString faltas;
+    for (qsizetype i = 0; i < strMat.size(); ++i) {
+        Moeda quer;
+        // An unreadable quantity must not pass as nothing wanted.
+        if (!Moeda::DeTexto(strQuant.value(i), quer)) {
+            MostraMensagem(QStringLiteral("Quantidade inválida para o ítem ") + strMat[i] +
+                           QStringLiteral(": \"") + strQuant.value(i) +
+                           QStringLiteral("\".\rOperação não confirmada."));
+            return false;
+        }
+        const Moeda falta = quer - QuantidadeNoProcesso(processo, strMat[i]);
+        if (falta > Moeda(0))
+            faltas += QStringLiteral("     ") + strMat[i] + u'-' + MATDESCRICAO(strMat[i]) +
+                      QStringLiteral(" -> Faltam ") + QString::number(UnidadesAcima(falta)) + u'\r';
+    }
+    if (faltas.isEmpty()) return true;
+    MostraMensagem(QStringLiteral("Não existe saldo suficiente no processo ") + QString::number(processo) +
+                   QStringLiteral("\rpara o(s) seguinte(s) ítem(ns):\r\r") + faltas +
+                   QStringLiteral("\rOperação não confirmada."));
+    return false;
+}
+
+} // namespace TdmoB

@@ -1,0 +1,50 @@
+#pragma once
+// Stock held in processes with other parties (industrialisation, repair, consignment and the like):
+// the one writer of INDUSTRIALIZACAO and FLUXO_REMESSA, and the availability check of exits.
+#include "core/moeda.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace TdmoB {
+
+// Kinds of process (INDUSTRIALIZACAO_PRO.IND_TIPO).
+inline constexpr QChar ProcessoPrestacao = u'P';   // another party's goods processed for it
+inline constexpr QChar ProcessoContratacao = u'C'; // own goods sent to be processed
+inline constexpr QChar ProcessoRemessa = u'R';     // every other remittance family
+
+// Movement types of FLUXO_REMESSA.FLU_TIPO.
+inline constexpr int FluxoRemessaManual = 0;
+inline constexpr int FluxoRemessaNota = 1;
+inline constexpr int FluxoRemessaCancelaNota = 2;
+inline constexpr int FluxoRemessaLote = 3;
+inline constexpr int FluxoRemessaCancelaLote = 4;
+inline constexpr int FluxoRemessaSubstituicao = 5;
+
+// Per-company switch: materials may move between processes of different persons.
+inline const QString InterruptorProcessosOutraPessoa = QStringLiteral("ProcessosEntrePessoas");
+
+// The exit code of the program stopped by a process inconsistency.
+inline constexpr int CodigoSaidaErroProcesso = 1;
+
+// Moves `quant` (positive into the process, negative out of it; four decimals) of the material coded
+// `mat_id` in process `processo` of person `p_id`; `custo` is the unit cost of an entry. With `cfop` 0
+// the process must be of kind `tipo`, otherwise its CFOP must accept `cfop`. A failed check shows
+// "Erro grave: …", ends the program and throws AbortaSilencioso; false only when the batch could not
+// be committed (the gateway showed why and nothing moved). A quantity of 0 moves nothing and records
+// a movement row with what the process holds of the material.
+bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QString& mat_id, Moeda quant,
+                          Moeda custo, int flu_tipo, int ndoc);
+// The same for quantities and costs computed in floating point (a lot's quantity times a component's):
+// both are brought to four decimals first (Arredonda4).
+bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QString& mat_id, double quant,
+                          double custo, int flu_tipo, int ndoc);
+
+// True when every quantity of `strQuant` (texts, same positions as the codes of `strMat`) is held by the
+// process. A shortfall, or a quantity that can't be read, is shown to the user and gives false; a failed
+// consistency check shows "Erro grave: …", asks the program to end and gives false.
+bool Checa_Saldo_Indust(int cfop, QChar tipo, int processo, int p_id, const QStringList& strMat,
+                        const QStringList& strQuant);
+
+} // namespace TdmoB

@@ -1,0 +1,419 @@
+#include "stock/transferencias.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "stock/compromissos.h"
+#include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
+#include "taxrules/cfop_interno.h"
+
+namespace TransferenciaInterna {
+
+namespace {
+
+constexpr int PerguntaPadraoSim = 0;
+constexpr int PerguntaPadraoNao = 1;
+
+struct Local {
+    int estoque; // place moved at confirmation; 0 none, -1 never
+    int direito;
+    const char* texto; // UTF-8; null where the place's name is used
+    int estoqueDoNome; // place whose ESTOQUES name is shown, 0 for none
+};
+
+// Entry k is location k.
+constexpr Local Locais[QuantidadeLocais] = {
+    {1, 59, "NORMAL", 0},         {2, 60, "NÃO CONFORME", 2}, {3, 61, "ASSISTÊNCIA TÉCNICA", 3},
+    {4, 62, "ESCRAPE", 4},        {9, 67, "EMP", 0},          {0, 67, "INDEFINIDO", 0},
+    {999, 63, "ATIVO FIXO", 999}, {-1, -1, "DE CLIENTE", 0},  {-1, -1, "DE FORNECEDOR", 0},
+    {5, 64, "ESTOQUE X", 5},      {6, 65, "ESTOQUE Y", 6},    {7, 66, "ESTOQUE Z", 7},
+};
+
+bool Valido(int local) {
+    return local >= 0 && local < QuantidadeLocais;
+}
+
+QString Ti(int ti_id) {
+    return QString::number(ti_id);
+}
+
+struct ItemTI {
+    QString mat_id;
+    Moeda quant;
+};
+
+std::vector<ItemTI> Itens(int ti_id, const QString& ordem) {
+    std::vector<ItemTI> itens;
+    for (TNQuery q(QStringLiteral("select mat_id,iti_quant from ti_lote_item where ti_id=") + Ti(ti_id) +
+                   QStringLiteral(" order by ") + ordem);
+         !q.Eof(); q.Next())
+        itens.push_back({q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                         q.FieldByName(QStringLiteral("ITI_QUANT")).AsMoeda()});
+    return itens;
+}
+
+// The quantity the product already has in this transfer; 0 without a row.
+Moeda QuantidadeNaTI(int ti_id, const QString& mat_id) {
+    Moeda quant;
+    Moeda::DeTexto(Bdfb->SelectUmValor(
+                       QStringLiteral("select sum(iti_quant) from ti_lote_item where ti_id=") + Ti(ti_id) +
+                       QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("mat_id"), mat_id)),
+                   quant);
+    return quant;
+}
+
+// Replaces the product's row by one with `quant`, in one transaction, after the normal stock was found
+// enough. The old row counts as committed already, so it is given back before comparing: a refused
+// quantity leaves the row the user had.
+bool GravaItem(const DadosTI& ti, const QString& mat_id, Moeda quant, const QString& falta) {
+    if (ti.origem == LocalNormal) {
+        const Moeda disponivel = DisponivelNormal(mat_id) + QuantidadeNaTI(ti.ti_id, mat_id);
+        if (quant > disponivel) {
+            MostraMensagem(MsgSemEstoque + falta);
+            return false;
+        }
+    }
+    QStringList lista{
+        QStringLiteral("delete from TI_LOTE_ITEM where ti_id=") + Ti(ti.ti_id) + QStringLiteral(" and ") +
+            CampoIgualTexto(QStringLiteral("mat_id"), mat_id),
+        QStringLiteral("INSERT INTO TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT)VALUES(") +
+            SQLProximoId(QStringLiteral("TI_LOTE_ITEM"), QStringLiteral("ITI_ID")) + u',' + Ti(ti.ti_id) +
+            u',' + TextoSQL(mat_id) + u',' + quant.Texto() + u')',
+    };
+    return Bdfb->ExecSQLList(lista, 1);
+}
+
+// The owner's open transfer, read again.
+bool AbertaDoDono(int ti_id, DadosTI& ti) {
+    ti = LeTI(ti_id);
+    if (!ti.existe) {
+        MostraMensagem(QStringLiteral("Situação foi mudada."));
+        return false;
+    }
+    return DonoDaTI(ti) && SituacaoConfere(ti_id, SituacaoAberta);
+}
+
+// Loads (product, quantity) pairs into an open transfer, told per product that is short.
+bool CarregaItens(int ti_id, const std::vector<ItemTI>& itens, const QString& fimFalta) {
+    for (const ItemTI& item : itens) {
+        if (!SituacaoConfere(ti_id, SituacaoAberta)) return false;
+        const DadosTI ti = LeTI(ti_id);
+        GravaItem(ti, item.mat_id, item.quant,
+                  QStringLiteral(" essa TI para o ítem \"") + item.mat_id +
+                      QStringLiteral("\", quantidade \"") + FormataMoedaCurta(item.quant) + fimFalta);
+    }
+    return true;
+}
+
+// Right on a location's side; administrators pass even where no right exists.
+bool TemDireitoLocal(int local, const QString& mensagem = {}) {
+    if (TemDireito(0) || TemDireito(DireitoDoLocal(local))) return true;
+    if (!mensagem.isEmpty()) MostraMensagem(mensagem);
+    return false;
+}
+
+QString SemSaldo(const QString& mat_id, const QString& onde, const QString& fim) {
+    return QStringLiteral("Atenção, não existe saldo suficiente do ítem \"") + mat_id +
+           QStringLiteral("\" no ") + onde + QStringLiteral(". Essa tranferência não poderá ser ") + fim;
+}
+
+} // namespace
+
+int EstoqueDoLocal(int local) {
+    return Valido(local) ? Locais[local].estoque : -1;
+}
+
+int DireitoDoLocal(int local) {
+    return Valido(local) ? Locais[local].direito : -1;
+}
+
+QString TextoListaLocal(int local) {
+    if (!Valido(local)) return {};
+    const Local& l = Locais[local];
+    if (l.estoqueDoNome != 0 && l.estoqueDoNome != 2 && l.estoqueDoNome != 999) {
+        const QString nome = TdmoB::NomeEstoque(l.estoqueDoNome);
+        if (!nome.isEmpty()) return nome;
+    }
+    return QString::fromUtf8(l.texto);
+}
+
+QString TextoGradeLocal(int local) {
+    if (!Valido(local)) return {};
+    const Local& l = Locais[local];
+    return l.estoqueDoNome != 0 ? TdmoB::NomeEstoque(l.estoqueDoNome) : QString::fromUtf8(l.texto);
+}
+
+std::array<int, 10> LocaisNovaTI() {
+    return {0, 1, 2, 3, 4, 5, 6, 9, 10, 11};
+}
+
+Moeda DisponivelNormal(const QString& mat_id) {
+    return TdmoB::SaldoEstoque(TdmoB::mat_pk(mat_id), TdmoB::EstoqueNormal) -
+           Moeda(TdmoB::SaldoLinhaMontagem(mat_id));
+}
+
+DadosTI LeTI(int ti_id) {
+    DadosTI d;
+    TNQuery q(
+        QStringLiteral("select ti_situacao,ti_origem,ti_destino,usu_id_o,usu_id_d,ti_obs,ti_dh from ti_lote "
+                       "where ti_id=") +
+        Ti(ti_id));
+    if (q.Eof()) return d;
+    d.existe = true;
+    d.ti_id = ti_id;
+    const QString situacao = q.FieldByName(QStringLiteral("TI_SITUACAO")).AsString().trimmed();
+    d.situacao = situacao.isEmpty() ? QChar() : situacao.front();
+    d.origem = q.FieldByName(QStringLiteral("TI_ORIGEM")).IsNull()
+                   ? -1
+                   : q.FieldByName(QStringLiteral("TI_ORIGEM")).AsInteger();
+    d.destino = q.FieldByName(QStringLiteral("TI_DESTINO")).IsNull()
+                    ? -1
+                    : q.FieldByName(QStringLiteral("TI_DESTINO")).AsInteger();
+    d.usu_o = q.FieldByName(QStringLiteral("USU_ID_O")).AsString().trimmed();
+    d.usu_d = q.FieldByName(QStringLiteral("USU_ID_D")).AsString().trimmed();
+    d.obs = q.FieldByName(QStringLiteral("TI_OBS")).AsString().trimmed();
+    d.data = q.FieldByName(QStringLiteral("TI_DH")).AsDate();
+    return d;
+}
+
+bool DonoDaTI(const DadosTI& ti) {
+    if (TemDireito(0)) return true;
+    if ((ti.usu_o + ti.usu_d).trimmed() == QString::number(IdUsuario)) return true;
+    MostraMensagem(QStringLiteral("Essa TI é de outro usuário."));
+    return false;
+}
+
+bool SituacaoConfere(int ti_id, QChar esperada) {
+    const QString atual = Bdfb->Select_Campo(QStringLiteral("ti_situacao"), QStringLiteral("ti_lote"),
+                                             QStringLiteral("ti_id"), ti_id);
+    if (atual == QString(esperada)) return true;
+    MostraMensagem(QStringLiteral("Situação foi mudada."));
+    return false;
+}
+
+int CriaTI(int origem, int destino, const QString& observacao) {
+    if (!Valido(origem)) {
+        MostraMensagem(QStringLiteral("Defina o estoque de Origem da Transferência Interna."));
+        return 0;
+    }
+    if (!Valido(destino)) {
+        MostraMensagem(QStringLiteral("Defina o estoque de Destino da Transferência Interna."));
+        return 0;
+    }
+    if (origem == destino) {
+        MostraMensagem(QStringLiteral("Os estoques de Origem e Destino não podem ser o mesmo."));
+        return 0;
+    }
+    QString usuO = QStringLiteral("null"), usuD = QStringLiteral("null");
+    if (TemDireitoLocal(origem))
+        usuO = QString::number(IdUsuario);
+    else if (TemDireitoLocal(destino))
+        usuD = QString::number(IdUsuario);
+    else {
+        MostraMensagem(QStringLiteral("Você não tem acesso a nenhum dos estoques escolhidos."));
+        return 0;
+    }
+    const int ti_id = Bdfb->novo_id(QStringLiteral("TI_LOTE"), QStringLiteral("TI_ID"));
+    Bdfb->ExecSQL(
+        QStringLiteral("INSERT INTO TI_LOTE(TI_ID, TI_ORIGEM, TI_DESTINO, TI_DH, USU_ID_O, USU_ID_D, "
+                       "TI_SITUACAO, TI_OBS)VALUES(") +
+        Ti(ti_id) + u',' + QString::number(origem) + u',' + QString::number(destino) +
+        QStringLiteral(",\"TODAY\",") + usuO + u',' + usuD + QStringLiteral(",\"0\",") +
+        TextoSQL(observacao.trimmed().toUpper().left(100)) + u')');
+    return ti_id;
+}
+
+bool InsereItem(int ti_id, const QString& mat_id) {
+    DadosTI ti;
+    if (!AbertaDoDono(ti_id, ti)) return false;
+    Moeda quant;
+    if (!PedeValor(quant, QStringLiteral("Digite a quantidade:"), QStringLiteral("Quantidade inválida."),
+                   u'I', 1))
+        return false;
+    if (quant < Moeda(1)) {
+        MostraMensagem(QStringLiteral("Quantidade inválida."));
+        return false;
+    }
+    return GravaItem(ti, mat_id.trimmed(), quant, QStringLiteral(" essa TI. "));
+}
+
+bool AdicionaQuantidade(int ti_id, int iti_id) {
+    DadosTI ti;
+    if (!AbertaDoDono(ti_id, ti)) return false;
+    Moeda quant;
+    if (!PedeValor(quant, QStringLiteral("Digite a quantidade a ser adicionada:"),
+                   QStringLiteral("Quantidade inválida."), u'I', 1))
+        return false;
+    if (quant < Moeda(1)) {
+        MostraMensagem(QStringLiteral("Quantidade inválida."));
+        return false;
+    }
+    const QString mat_id = Bdfb->Select_Campo(QStringLiteral("mat_id"), QStringLiteral("ti_lote_item"),
+                                              QStringLiteral("iti_id"), iti_id);
+    if (ti.origem == LocalNormal && quant > DisponivelNormal(mat_id)) {
+        MostraMensagem(MsgSemEstoque + QStringLiteral(" essa TI. "));
+        return false;
+    }
+    Bdfb->ExecSQL(QStringLiteral("update TI_LOTE_ITEM set ITI_QUANT=ITI_QUANT+") + quant.Texto() +
+                  QStringLiteral(" where iti_id=") + QString::number(iti_id));
+    return true;
+}
+
+bool RemoveItem(int ti_id, int iti_id) {
+    DadosTI ti;
+    if (!AbertaDoDono(ti_id, ti)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem?"), PerguntaPadraoSim))
+        return false;
+    Bdfb->ExecSQL(QStringLiteral("delete from ti_lote_item where iti_id=") + QString::number(iti_id));
+    return true;
+}
+
+bool CarregaDaNota(int ti_id) {
+    Moeda nota;
+    if (!PedeValor(nota, QStringLiteral("Digite o ID da nota:"), QStringLiteral("ID Inválido."), u'I', 0))
+        return false;
+    DadosTI ti;
+    if (!AbertaDoDono(ti_id, ti)) return false;
+    std::vector<ItemTI> itens;
+    for (TNQuery q(QStringLiteral("select mat_id,sum(itn_quant)as quant from itemns where not_id=") +
+                   QString::number(nota.Bruto() / Moeda::Escala) + QStringLiteral(" group by 1 order by 1"));
+         !q.Eof(); q.Next())
+        itens.push_back({q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                         q.FieldByName(QStringLiteral("QUANT")).AsMoeda()});
+    return CarregaItens(ti_id, itens, QStringLiteral("\"."));
+}
+
+bool CarregaDeOutraTI(int ti_id) {
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja carregar os materiais a partir de outra TI?"),
+                    PerguntaPadraoNao))
+        return false;
+    Moeda outra;
+    if (!PedeValor(outra, QStringLiteral("Digite o Número da TI de origem:"),
+                   QStringLiteral("Número Inválido."), u'I', 0))
+        return false;
+    DadosTI ti;
+    if (!AbertaDoDono(ti_id, ti)) return false;
+    return CarregaItens(ti_id,
+                        Itens(static_cast<int>(outra.Bruto() / Moeda::Escala), QStringLiteral("iti_id")),
+                        QStringLiteral("\". "));
+}
+
+bool AlteraObservacao(int ti_id) {
+    DadosTI ti = LeTI(ti_id);
+    if (!ti.existe || !DonoDaTI(ti)) return false;
+    QString texto = ti.obs;
+    if (!PedeTexto(QStringLiteral("Observações:"), texto)) return false;
+    if (!SituacaoConfere(ti_id, SituacaoAberta)) return false;
+    Bdfb->ExecSQL(QStringLiteral("update ti_lote set ti_obs=") + TextoSQL(texto.trimmed()) +
+                  QStringLiteral(" where ti_id=") + Ti(ti_id));
+    return true;
+}
+
+bool ConfereSaldosOrigem(const DadosTI& ti, bool confirmando) {
+    const int origem = ti.origem;
+    if (!Valido(origem) || origem == LocalDeCliente || origem == LocalDeFornecedor) {
+        cfop_interno::ErroGrave();
+        return false;
+    }
+    if (origem == LocalEmp || origem == LocalIndefinido) return !confirmando || TestaDireito(DireitoTIEmp);
+    for (const ItemTI& item : Itens(ti.ti_id, QStringLiteral("mat_id"))) {
+        const int pk = TdmoB::mat_pk(item.mat_id);
+        const int estoque = EstoqueDoLocal(origem);
+        const Moeda saldo = TdmoB::SaldoEstoque(pk, estoque);
+        QString falta;
+        if (origem == LocalNormal) {
+            // The commitments include this transfer: what is left must not be negative.
+            if (saldo - Moeda(TdmoB::SaldoLinhaMontagem(item.mat_id)) < Moeda())
+                falta =
+                    SemSaldo(item.mat_id, QStringLiteral("estoque Normal"), QStringLiteral("confirmada."));
+        } else if (saldo < item.quant) {
+            const QString onde = origem == LocalNaoConforme ? QStringLiteral("estoque Não Conforme")
+                                 : origem == LocalAtivoFixo ? QStringLiteral("estoque de Ativo Fixo")
+                                                            : TdmoB::NomeEstoque(estoque);
+            falta = SemSaldo(item.mat_id, onde, QStringLiteral("feita."));
+        }
+        if (!falta.isEmpty()) {
+            MostraMensagem(falta);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FechaTI(int ti_id) {
+    const DadosTI ti = LeTI(ti_id);
+    if (!ti.existe || !DonoDaTI(ti)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja fechar essa TI?"), PerguntaPadraoSim))
+        return false;
+    if (Itens(ti_id, QStringLiteral("mat_id")).empty()) {
+        MostraMensagem(QStringLiteral("Os ítens não foram definidos."));
+        return false;
+    }
+    if (!SituacaoConfere(ti_id, SituacaoAberta)) return false;
+    if (!ConfereSaldosOrigem(ti, false)) return false;
+    Bdfb->ExecSQL(QStringLiteral("update ti_lote set ti_situacao=\"A\" where ti_id=") + Ti(ti_id));
+    return true;
+}
+
+bool AbreTI(int ti_id) {
+    const DadosTI ti = LeTI(ti_id);
+    if (!ti.existe || !DonoDaTI(ti)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja abrir essa TI?"), PerguntaPadraoSim)) return false;
+    if (!SituacaoConfere(ti_id, SituacaoFechada)) return false;
+    Bdfb->ExecSQL(QStringLiteral("update ti_lote set ti_situacao=\"0\" where ti_id=") + Ti(ti_id));
+    return true;
+}
+
+bool ApagaTI(int ti_id) {
+    const DadosTI ti = LeTI(ti_id);
+    if (!ti.existe || !DonoDaTI(ti)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar essa TI?"), PerguntaPadraoNao))
+        return false;
+    if (LeTI(ti_id).situacao == SituacaoConfirmada) {
+        MostraMensagem(QStringLiteral("TI Confirmada."));
+        return false;
+    }
+    Bdfb->ExecSQL(QStringLiteral("delete from TI_lote where TI_ID=") + Ti(ti_id));
+    return true;
+}
+
+bool ConfirmaTI(int ti_id) {
+    const DadosTI ti = LeTI(ti_id);
+    if (!ti.existe) return false;
+    if (!ti.usu_d.isEmpty()) {
+        if (!TemDireitoLocal(ti.origem, QStringLiteral("Você não tem acesso ao estoque de origem.")))
+            return false;
+    } else if (!TemDireitoLocal(ti.destino, QStringLiteral("Você não tem acesso ao estoque de destino."))) {
+        return false;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja confirmar essa TI?"), PerguntaPadraoSim))
+        return false;
+    if (!SituacaoConfere(ti_id, SituacaoFechada)) return false;
+    const int estO = EstoqueDoLocal(ti.origem);
+    const int estD = EstoqueDoLocal(ti.destino);
+    if (estO < 0 || estD < 0) {
+        cfop_interno::ErroGrave();
+        return false;
+    }
+    const auto exigeEmp = [](int local) { return local == LocalEmp || local == LocalIndefinido; };
+    if ((exigeEmp(ti.origem) || exigeEmp(ti.destino)) && !TestaDireito(DireitoTIEmp)) return false;
+    if (!ConfereSaldosOrigem(ti, true)) return false;
+    for (const ItemTI& item : Itens(ti_id, QStringLiteral("mat_id"))) {
+        if (ti.origem != LocalIndefinido)
+            TdmoB::Movimenta_Estoque(estO, item.mat_id, -item.quant, Moeda(), false,
+                                     TdmoB::FluxoTransferenciaInterna, ti_id, -1, -1, QString());
+        if (ti.destino != LocalIndefinido)
+            TdmoB::Movimenta_Estoque(estD, item.mat_id, item.quant, Moeda(), false,
+                                     TdmoB::FluxoTransferenciaInterna, ti_id, -1, -1, QString());
+    }
+    Bdfb->ExecSQL(QStringLiteral("update ti_lote set ti_situacao=\"C\",ti_dh=\"today\" ") +
+                  (ti.usu_d.isEmpty() ? QStringLiteral(",USU_ID_d=") : QStringLiteral(",USU_ID_o=")) +
+                  QString::number(IdUsuario) + QStringLiteral(" where TI_ID=") + Ti(ti_id));
+    return true;
+}
+
+} // namespace TransferenciaInterna

@@ -1,0 +1,200 @@
+// The monthly inventory snapshot: own stock and process stock of the month just ended, the shared mark
+// of a save in progress, and the refusal to write over lines that exist.
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "stock/dmob_estoque.h"
+#include "stock/inventario_mensal.h"
+#include "tests/stock/banco_estoque.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Valor(const QString& sql) {
+    return ValorTeste(sql).toString().trimmed();
+}
+
+class InventarioMensal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EsvaziaTabelas({"inventario"});
+        EsvaziaBanco();
+        if (Valor("select count(*) from config") == "0")
+            Executa("insert into config(pro_cnpj,pro_nome) values('12345678000190','T')");
+        Executa("update config set dh_inventario_sendo_salvo=null");
+        hoje_ = Bdfb->sDate();
+        inicioMes_ = QDate(hoje_.year(), hoje_.month(), 1);
+        anterior_ = inicioMes_.addDays(-1);
+        pedeFimAntes_ = PedeFimAplicacao;
+        PedeFimAplicacao = [this] { ++fins_; };
+        for (int est : {1, 2, 9, 999})
+            InsereEstoque(est, QStringLiteral("EST %1").arg(est));
+        Roteiro().Limpa();
+    }
+    void TearDown() override {
+        // Other tests of the binary start the program on this database too.
+        Executa("update config set dh_inventario_sendo_salvo=null");
+        EsvaziaTabelas({"inventario"});
+        PedeFimAplicacao = pedeFimAntes_;
+        EXPECT_FALSE(Roteiro().Pendentes());
+        CNPJEmpresa = cnpjAntes_;
+    }
+
+    static void MesSalvo(QDate data) {
+        Executa(QStringLiteral("update config set mes_inventario='%1'").arg(data.toString("yyyy-MM-dd")));
+    }
+    QString LinhasDoMes() const {
+        return Valor(
+            QStringLiteral("select list(mat_id||':'||inv_propriedade||':'||inv_saldo||':'||"
+                           "coalesce(cast(cast(inv_custo as numeric(18,4)) as varchar(30)),'-')||':'||"
+                           "coalesce(cast(p_id as varchar(10)),'-'),' ') from (select * "
+                           "from inventario where inv_ano=%1 and inv_mes=%2 order by inv_propriedade,"
+                           "mat_id,p_id)")
+                .arg(anterior_.year())
+                .arg(anterior_.month()));
+    }
+    QDate MesInventario() const { return ValorTeste("select mes_inventario from config").toDate(); }
+
+    static void Processo(int processo, int p_id, int cfop) {
+        Executa(QStringLiteral(
+                    "insert into industrializacao_pro(ind_processo,ind_tipo,p_id,ind_situacao,ind_cfop) "
+                    "values(%1,'P',%2,'F',%3)")
+                    .arg(processo)
+                    .arg(p_id)
+                    .arg(cfop));
+    }
+    static void NoProcesso(int id, int processo, int mat_pk, double quant, double custo) {
+        Executa(
+            QStringLiteral("insert into industrializacao(ind_id,ind_processo,mat_pk,ind_quant,ind_quant_r,"
+                           "ind_custo) values(%1,%2,%3,%4,0,%5)")
+                .arg(id)
+                .arg(processo)
+                .arg(mat_pk)
+                .arg(quant)
+                .arg(custo));
+    }
+
+    QDate hoje_, inicioMes_, anterior_;
+    int fins_ = 0;
+    std::function<void()> pedeFimAntes_;
+    QString cnpjAntes_ = CNPJEmpresa;
+};
+
+TEST_F(InventarioMensal, PrimeiraExecucaoSoRegistraOMes) {
+    InsereMaterial(1, "A1", "PARAFUSO");
+    InsereSaldo(1, 1, 10);
+    Executa("update config set mes_inventario=null");
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(MesInventario(), inicioMes_);
+    EXPECT_EQ(Valor("select count(*) from inventario"), "0");
+    // The month is up to date now: a second start writes nothing either.
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(Valor("select count(*) from inventario"), "0");
+}
+
+TEST_F(InventarioMensal, SalvaSoOMesAnteriorComEstoqueProprioEProcessos) {
+    InsereMaterial(1, "A1", "PARAFUSO");
+    InsereMaterial(2, "B2", "PORCA");
+    InsereMaterial(3, "C3", "MOLA");
+    InsereMaterial(4, "D4", "ARRUELA");
+    InsereMaterial(5, "E5", "EIXO");
+    Executa("update materiais set mat_prcom=2.5 where mat_pk=1");
+    InsereSaldo(1, 1, 10);
+    InsereSaldo(2, 1, 5);
+    InsereSaldo(999, 1, 100); // fixed assets stay out
+    InsereSaldo(999, 2, 7);   // only fixed assets: no line
+    InsereSaldo(1, 3, 5);
+    InsereSaldo(9, 3, -5);  // sums to 0: no line
+    InsereSaldo(1, 4, 2.6); // the whole-number column rounds it
+    InserePessoa({.id = 1, .nome = "CLIENTE"});
+    InserePessoa({.id = 2, .nome = "FORNECEDOR"});
+    // The customer's goods in two processes: one line, summed, at the weighted cost.
+    Processo(1, 1, 1901);
+    Processo(2, 1, 1949);
+    NoProcesso(1, 1, 5, 2, 10);
+    NoProcesso(2, 2, 5, 3, 20);
+    // Own goods held by a supplier, and a process emptied out.
+    Processo(3, 2, 5901);
+    NoProcesso(3, 3, 2, 4, 1.5);
+    NoProcesso(4, 3, 3, 0, 9);
+    // Months without a start: only the last one is saved.
+    MesSalvo(inicioMes_.addMonths(-3));
+
+    TdmoB::Salva_Inventario_Mensal();
+
+    EXPECT_EQ(LinhasDoMes(), "A1:0:15:2.5000:- D4:0:3:0.0000:- B2:1:4:1.5000:2 E5:2:5:16.0000:1");
+    EXPECT_EQ(Valor("select count(*) from inventario"), "4");
+    EXPECT_EQ(MesInventario(), inicioMes_);
+    EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
+}
+
+TEST_F(InventarioMensal, GrupoSemEstoqueProprioGuardaSoProcessos) {
+    CNPJEmpresa = QStringLiteral("12345678000190");
+    const InterruptorTeste grupo(TdmoB::InterruptorInventarioSemProprio, QStringLiteral("12345678"));
+    InsereMaterial(1, "A1", "PARAFUSO");
+    InsereSaldo(1, 1, 10);
+    InserePessoa({.id = 1, .nome = "CLIENTE"});
+    Processo(1, 1, 1901);
+    NoProcesso(1, 1, 1, 2, 10);
+    MesSalvo(inicioMes_.addMonths(-1));
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(LinhasDoMes(), "A1:2:2:10.0000:1");
+}
+
+TEST_F(InventarioMensal, OutraEstacaoSalvandoEncerraOPrograma) {
+    InsereMaterial(1, "A1", "PARAFUSO");
+    InsereSaldo(1, 1, 10);
+    MesSalvo(inicioMes_.addMonths(-1));
+    Executa("update config set dh_inventario_sendo_salvo=current_timestamp");
+    Roteiro().EsperaMensagem(
+        QStringLiteral("O inventário está sendo salvo automaticamente. Acesse novamente daqui a 5 minutos"));
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(fins_, 1);
+    EXPECT_EQ(Valor("select count(*) from inventario"), "0");
+    EXPECT_EQ(MesInventario(), inicioMes_.addMonths(-1));
+}
+
+TEST_F(InventarioMensal, LinhaExistenteRecusaEDepoisDeInterrompidoRefaz) {
+    InsereMaterial(1, "A1", "PARAFUSO");
+    InsereSaldo(1, 1, 10);
+    MesSalvo(inicioMes_.addMonths(-1));
+    Executa(QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo) "
+                           "values(900,%1,%2,'0','A1',77)")
+                .arg(anterior_.year())
+                .arg(anterior_.month()));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Não foi possível salvar o inventário de \"%1/%2\". Entre em contato "
+                       "com o suporte.")
+            .arg(anterior_.month())
+            .arg(anterior_.year()));
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(LinhasDoMes(), "A1:0:77:-:-");
+    EXPECT_EQ(MesInventario(), inicioMes_.addMonths(-1));
+    EXPECT_NE(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
+
+    // 0.015 day later the mark counts as an interrupted run: the month's lines are written anew.
+    Executa("update config set dh_inventario_sendo_salvo=dateadd(-30 minute to current_timestamp)");
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(LinhasDoMes(), "A1:0:10:0.0000:-");
+    EXPECT_EQ(MesInventario(), inicioMes_);
+}
+
+TEST_F(InventarioMensal, LinhasDeMesPosteriorRecusamSempre) {
+    InsereMaterial(1, "A1", "PARAFUSO");
+    InsereSaldo(1, 1, 10);
+    MesSalvo(inicioMes_.addMonths(-1));
+    Executa(QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo) "
+                           "values(901,%1,%2,'0','A1',1)")
+                .arg(hoje_.year() + 1)
+                .arg(1));
+    Executa("update config set dh_inventario_sendo_salvo=dateadd(-1 hour to current_timestamp)");
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível salvar o inventário"));
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(LinhasDoMes(), "");
+    EXPECT_EQ(MesInventario(), inicioMes_.addMonths(-1));
+}
+
+} // namespace
