@@ -2,6 +2,7 @@
 
 #include "core/cadpadrao.h"
 #include "core/formularios.h"
+#include "fiscaldocs/xml_nota.h"
 #include "notes/frmdestinatario.h"
 #include "notes/frmmensagens.h"
 #include "notes/frmnotas.h"
@@ -9,6 +10,7 @@
 #include "notes/frmparcelas.h"
 #include "notes/frmreferencias.h"
 #include "notes/frmtransporte.h"
+#include "notes/parcelas_nota.h"
 #include "production/frmpmontado.h"
 #include "production/frmproducao1.h"
 #include "registries/frmcst.h"
@@ -68,4 +70,6 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Salva_Custo_ultima_compra"), TdmoB::Salva_Custo_ultima_compra);
     RegistraTabelasReferencia();
+    // The note XML bills the instalments the note screen plans.
+    InstalaParcelasNotaXML(ParcelasNota);
 }

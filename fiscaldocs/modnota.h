@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -43,6 +44,10 @@ struct DadosChaveNFe {
     QString chaveGuardada; // NOT_CHAVE_NFE
 };
 
+struct NotaXML;
+struct ItemXML;
+struct TotaisXML;
+
 // The modulo-11 check digit of 43 digits (weights 2 to 9 from the right); throws ErroConversao for a
 // character that is not a digit.
 int DigitoChaveAcesso(const QString& digitos43);
@@ -61,4 +66,28 @@ public:
     static QString PastaNFE(int not_id);
     static QString Chave_Acesso_NFE(int not_id, int& dv, bool formatada);
     static bool Valida_Chave_Acesso_CTE(const QString& Chave);
+
+    // The unsigned XML of a note (layout 4.00), one fragment per line appended to `stl`. False only for
+    // a recipient without municipality ("Cidade inexistente."): `stl` then holds an unfinished document.
+    static bool MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso);
+    // The blocks of the document, in its order.
+    static void LeNotaXML(int not_id, NotaXML& nota);
+    static void MontaIde(const NotaXML& nota, const QString& cMunFG, QStringList& stl);
+    static void MontaNFref(const NotaXML& nota, QStringList& stl);
+    static void MontaEmit(const NotaXML& nota, const QString& cMunFG, QStringList& stl);
+    static bool MontaDest(const NotaXML& nota, QStringList& stl);
+    static void MontaAutXML(QStringList& stl);
+    static void MontaDet(const NotaXML& nota, QStringList& stl, TotaisXML& totais);
+    static void MontaDetSemItens(const NotaXML& nota, QStringList& stl, TotaisXML& totais);
+    static void MontaICMSItem(const ItemXML& item, QStringList& stl, TotaisXML& totais);
+    static void MontaIPIItem(const NotaXML& nota, const ItemXML& item, QStringList& stl);
+    static void MontaPISCOFINSItem(const ItemXML& item, QStringList& stl);
+    static void MontaICMSUFDest(const NotaXML& nota, const ItemXML& item, QStringList& stl,
+                                TotaisXML& totais);
+    static void MontaTotal(const NotaXML& nota, const TotaisXML& totais, QStringList& stl);
+    static void MontaTransp(const NotaXML& nota, QStringList& stl);
+    static void MontaCobr(const NotaXML& nota, QStringList& stl);
+    static void MontaPag(const NotaXML& nota, QStringList& stl);
+    static void MontaInfAdic(const NotaXML& nota, QStringList& stl);
+    static void MontaFinalXML(const NotaXML& nota, QStringList& stl);
 };

@@ -1,0 +1,236 @@
+// The note XML's identification with its references, the issuer, the recipient and the authorised
+// reader.
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "fiscaldocs/xml_nota.h"
+#include "taxrules/cfop.h"
+
+using namespace xmlnota;
+
+namespace {
+
+QString Um(const QString& sql) {
+    return Bdfb->SelectUmValor(sql);
+}
+
+QString NomeMunicipio(const QString& nome) {
+    return RemoveAcentos(RemoveAspas(nome.trimmed())).toUpper();
+}
+
+QString CodigoMunicipio(const QString& uf, const QString& nome) {
+    return Um(QStringLiteral("select CODIGO from TA_CIDADE where UF=") + TextoSQL(uf) +
+              QStringLiteral(" and NOME=") + TextoSQL(nome));
+}
+
+QString IdDestino(int cfop) {
+    switch (QString::number(cfop).left(1).toInt()) {
+    case 1:
+    case 5:
+        return QStringLiteral("1");
+    case 2:
+    case 6:
+        return QStringLiteral("2");
+    default:
+        return QStringLiteral("3");
+    }
+}
+
+void RefNF(int notRef, QStringList& stl) {
+    TNQuery q(QStringLiteral("select N.NOT_UF,N.NOT_DH,N.NOT_NUM,D.DEST_CNPJ_CPF from NOTAS N left join "
+                             "NOTAS_DEST D on D.NOT_ID=N.NOT_ID where N.NOT_ID=") +
+              NumeroSQL(notRef));
+    const QString uf = q.Eof() ? QString{} : q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
+    const QDateTime dh = q.Eof() ? QDateTime{} : q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+    const qint64 num = q.Eof() ? 0 : static_cast<qint64>(q.FieldByName(QStringLiteral("NOT_NUM")).AsFloat());
+    const QString cnpj =
+        q.Eof() ? QString{} : q.FieldByName(QStringLiteral("DEST_CNPJ_CPF")).AsString().trimmed();
+    stl << QStringLiteral("<NFref>") << QStringLiteral("<refNF>");
+    Tag(stl, QStringLiteral("cUF"), CodigoIBGEUF(uf));
+    Tag(stl, QStringLiteral("AAMM"), dh.toString(QStringLiteral("yyMM")));
+    Tag(stl, QStringLiteral("CNPJ"), SemMarcacao(cnpj));
+    Tag(stl, QStringLiteral("mod"), QStringLiteral("01"));
+    Tag(stl, QStringLiteral("serie"), QStringLiteral("1"));
+    Tag(stl, QStringLiteral("nNF"), QString::number(num));
+    stl << QStringLiteral("</refNF>") << QStringLiteral("</NFref>");
+}
+
+void RefNFe(const QString& chave, QStringList& stl) {
+    stl << QStringLiteral("<NFref>");
+    Tag(stl, QStringLiteral("refNFe"), SemMarcacao(chave));
+    stl << QStringLiteral("</NFref>");
+}
+
+void RefECF(int cfId, QStringList& stl) {
+    TNQuery q(QStringLiteral("select NUM_EQUIP,CF_COO from ECF where CF_ID=") + NumeroSQL(cfId));
+    stl << QStringLiteral("<NFref>") << QStringLiteral("<refECF>");
+    Tag(stl, QStringLiteral("mod"), QStringLiteral("2D"));
+    Tag(stl, QStringLiteral("nECF"),
+        q.Eof() ? QString{} : q.FieldByName(QStringLiteral("NUM_EQUIP")).AsString());
+    Tag(stl, QStringLiteral("nCOO"),
+        q.Eof() ? QString{} : q.FieldByName(QStringLiteral("CF_COO")).AsString());
+    stl << QStringLiteral("</refECF>") << QStringLiteral("</NFref>");
+}
+
+} // namespace
+
+void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringList& stl) {
+    const bool contingencia = n.contingencia == QStringLiteral("S");
+    QString tpEmis = QStringLiteral("1");
+    if (contingencia) tpEmis = n.modelo == 65 ? QStringLiteral("9") : QString::number(TpEmisContingencia());
+    const QString natOp =
+        Um(QStringLiteral("select NAT_OP_TEXTO from NOTAS_NAT_OPER where NAT_OP_ID=") + NumeroSQL(n.natOpId));
+
+    stl << QStringLiteral("<ide>");
+    Tag(stl, QStringLiteral("cUF"), CodigoIBGEUF(UFEmpresa));
+    Tag(stl, QStringLiteral("cNF"), PreencheEsquerda(u'0', QString::number(n.notId), 8));
+    Tag(stl, QStringLiteral("natOp"), Limpo(natOp));
+    Tag(stl, QStringLiteral("mod"), QString::number(n.modelo));
+    Tag(stl, QStringLiteral("serie"), n.serie);
+    Tag(stl, QStringLiteral("nNF"), QString::number(n.numero));
+    Tag(stl, QStringLiteral("dhEmi"), DataHora(n.dh));
+    Tag(stl, QStringLiteral("tpNF"), n.Entrada() ? QStringLiteral("0") : QStringLiteral("1"));
+    Tag(stl, QStringLiteral("idDest"), IdDestino(n.cfop));
+    Tag(stl, QStringLiteral("cMunFG"), cMunFG);
+    Tag(stl, QStringLiteral("tpImp"), n.modelo == 65 ? QStringLiteral("4") : QStringLiteral("1"));
+    Tag(stl, QStringLiteral("tpEmis"), tpEmis);
+    Tag(stl, QStringLiteral("cDV"), QString::number(n.dv));
+    Tag(stl, QStringLiteral("tpAmb"), QString::number(n.ambiente));
+    Tag(stl, QStringLiteral("finNFe"), QString::number(n.finNFe));
+    const bool consumidor = n.modelo == 65 || n.destIe == QStringLiteral("ISENTO");
+    Tag(stl, QStringLiteral("indFinal"), consumidor ? QStringLiteral("1") : QStringLiteral("0"));
+    Tag(stl, QStringLiteral("indPres"), QStringLiteral("1"));
+    Tag(stl, QStringLiteral("procEmi"), QStringLiteral("0"));
+    Tag(stl, QStringLiteral("verProc"), DataVersao.toString(QStringLiteral("dd/MM/yyyy")));
+    if (contingencia) {
+        Tag(stl, QStringLiteral("dhCont"), DataHora(n.dh));
+        Tag(stl, QStringLiteral("xJust"), QStringLiteral("SEFAZ FORA DO AR"));
+    }
+    MontaNFref(n, stl);
+    stl << QStringLiteral("</ide>");
+}
+
+void TModNotaClass::MontaNFref(const NotaXML& n, QStringList& stl) {
+    if (!TCfopClass::Eh_Cfop_Devolucao(n.cfop) && n.cfop != 5929 && n.cfop != 6929) return;
+    TNQuery q(QStringLiteral("select REF_TIPO,REF_ID_DOC,REF_TEXTO from NOTAS_NFREF where NOT_ID=") +
+              NumeroSQL(n.notId) + QStringLiteral(" order by REF_ID"));
+    for (; !q.Eof(); q.Next()) {
+        const QString tipo = q.FieldByName(QStringLiteral("REF_TIPO")).AsString().trimmed();
+        const int doc = q.FieldByName(QStringLiteral("REF_ID_DOC")).AsInteger();
+        if (tipo == QStringLiteral("NF")) {
+            RefNF(doc, stl);
+        } else if (tipo == QStringLiteral("NFE")) {
+            QString chave =
+                Um(QStringLiteral("select NOT_CHAVE_NFE from NOTAS where NOT_ID=") + NumeroSQL(doc));
+            if (chave.trimmed().isEmpty()) {
+                int dv = 0;
+                chave = Chave_Acesso_NFE(doc, dv, false);
+            }
+            RefNFe(chave.trimmed(), stl);
+        } else if (tipo == QStringLiteral("ECF")) {
+            RefECF(doc, stl);
+        } else if (tipo == QStringLiteral("CHV")) {
+            RefNFe(q.FieldByName(QStringLiteral("REF_TEXTO")).AsString().trimmed(), stl);
+        }
+    }
+}
+
+void TModNotaClass::MontaEmit(const NotaXML& n, const QString& cMunFG, QStringList& stl) {
+    TNQuery q(QStringLiteral("select PRO_NOME,NOME_FANTASIA,PRO_LOGRADOURO,PRO_NUMERO,PRO_COMPLEMENTO,"
+                             "PRO_BAIRRO,PRO_MUNICIPIO,PRO_CEP,PRO_TEL,PRO_IE from CONFIG"));
+    const auto campo = [&q](const char* coluna) {
+        return q.Eof() ? QString{} : SemMarcacao(q.FieldByName(QLatin1String(coluna)).AsString());
+    };
+    bool ok = false;
+    const int numero = campo("PRO_NUMERO").trimmed().toInt(&ok);
+
+    stl << QStringLiteral("<emit>");
+    Tag(stl, QStringLiteral("CNPJ"), CNPJEmpresa);
+    Tag(stl, QStringLiteral("xNome"), CortaTexto(campo("PRO_NOME"), 60));
+    TagNaoVazia(stl, QStringLiteral("xFant"), campo("NOME_FANTASIA").trimmed());
+    stl << QStringLiteral("<enderEmit>");
+    Tag(stl, QStringLiteral("xLgr"), CortaTexto(campo("PRO_LOGRADOURO"), 60));
+    Tag(stl, QStringLiteral("nro"), QString::number(ok ? numero : 0));
+    TagNaoVazia(stl, QStringLiteral("xCpl"), campo("PRO_COMPLEMENTO").trimmed());
+    Tag(stl, QStringLiteral("xBairro"), campo("PRO_BAIRRO").trimmed());
+    Tag(stl, QStringLiteral("cMun"), cMunFG);
+    Tag(stl, QStringLiteral("xMun"), campo("PRO_MUNICIPIO").trimmed());
+    Tag(stl, QStringLiteral("UF"), UFEmpresa);
+    Tag(stl, QStringLiteral("CEP"), campo("PRO_CEP").trimmed());
+    Tag(stl, QStringLiteral("cPais"), QStringLiteral("1058"));
+    Tag(stl, QStringLiteral("xPais"), QStringLiteral("BRASIL"));
+    Tag(stl, QStringLiteral("fone"), CortaTexto(campo("PRO_TEL"), 10));
+    stl << QStringLiteral("</enderEmit>");
+    Tag(stl, QStringLiteral("IE"), campo("PRO_IE").trimmed());
+    if (!n.iest.trimmed().isEmpty() && n.vIcmsS > Moeda())
+        Tag(stl, QStringLiteral("IEST"), SemMarcacao(n.iest));
+    Tag(stl, QStringLiteral("CRT"), SimplesNacional ? QStringLiteral("1") : QStringLiteral("3"));
+    stl << QStringLiteral("</emit>");
+}
+
+bool TModNotaClass::MontaDest(const NotaXML& n, QStringList& stl) {
+    if (n.modelo == 65 && n.destCnpjCpf.isEmpty()) return true;
+    stl << QStringLiteral("<dest>");
+    if (!n.Exterior()) {
+        Tag(stl, n.destCnpjCpf.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"),
+            SemMarcacao(n.destCnpjCpf));
+    } else {
+        Tag(stl, QStringLiteral("idEstrangeiro"), QString{});
+    }
+    Tag(stl, QStringLiteral("xNome"),
+        n.Homologacao() ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                        : Limpo(PreencheDireita(n.destNome, 60, u' ')));
+
+    if (!(n.modelo == 65 && n.destLgr.trimmed().isEmpty())) {
+        const QString municipio = n.Exterior() ? QStringLiteral("EXTERIOR") : NomeMunicipio(n.destMun);
+        if (municipio.isEmpty()) {
+            MostraMensagem(QStringLiteral("Cidade inexistente."));
+            return false;
+        }
+        stl << QStringLiteral("<enderDest>");
+        Tag(stl, QStringLiteral("xLgr"),
+            n.destLgr.trimmed().size() >= 2 ? Limpo(PreencheDireita(n.destLgr, 60, u' '))
+                                            : QStringLiteral(".."));
+        Tag(stl, QStringLiteral("nro"), n.destNro.isEmpty() ? QStringLiteral("S/N") : Limpo(n.destNro));
+        TagNaoVazia(stl, QStringLiteral("xCpl"), Limpo(PreencheDireita(n.destCpl, 60, u' ')));
+        Tag(stl, QStringLiteral("xBairro"),
+            n.destBairro.trimmed().size() >= 2 ? Limpo(n.destBairro) : QStringLiteral(".."));
+        Tag(stl, QStringLiteral("cMun"), CodigoMunicipio(n.uf, municipio));
+        Tag(stl, QStringLiteral("xMun"), SemMarcacao(municipio));
+        Tag(stl, QStringLiteral("UF"), n.uf);
+        if (!n.destCep.trimmed().isEmpty())
+            Tag(stl, QStringLiteral("CEP"), PreencheDireita(SoNumeros(n.destCep), 8, u'0'));
+        if (n.Exterior()) {
+            Tag(stl, QStringLiteral("cPais"), Limpo(n.destPais));
+            Tag(stl, QStringLiteral("xPais"),
+                SemMarcacao(Um(QStringLiteral("select P_PAIS from CLIENTE where P_ID=") + NumeroSQL(n.pId))));
+        }
+        const QString fone = SoNumeros(n.destFone);
+        if (fone.size() >= 6 && fone.size() <= 14) Tag(stl, QStringLiteral("fone"), fone);
+        stl << QStringLiteral("</enderDest>");
+    }
+
+    if (n.modelo != 65 && n.destIe != QStringLiteral("ISENTO")) {
+        Tag(stl, QStringLiteral("indIEDest"), QStringLiteral("1"));
+        Tag(stl, QStringLiteral("IE"), SemMarcacao(n.destIe.toUpper()));
+    } else {
+        Tag(stl, QStringLiteral("indIEDest"), QStringLiteral("9"));
+    }
+    stl << QStringLiteral("</dest>");
+    return true;
+}
+
+void TModNotaClass::MontaAutXML(QStringList& stl) {
+    // an empty CPF would make the whole document invalid: without an accountant there is no reader
+    const QString cpf = Um(QStringLiteral("select CPF from CONTADOR")).trimmed();
+    if (cpf.isEmpty()) return;
+    stl << QStringLiteral("<autXML>");
+    Tag(stl, QStringLiteral("CPF"), SemMarcacao(cpf));
+    stl << QStringLiteral("</autXML>");
+}

@@ -1,0 +1,513 @@
+// The note XML's items: product data, the note's freight, insurance and discount split over them,
+// and the item taxes.
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "fiscaldocs/textos_nota.h"
+#include "fiscaldocs/xml_nota.h"
+#include "shell/instalacao.h"
+#include "taxrules/aliquotas_icms.h"
+#include "taxrules/cfop.h"
+#include "taxrules/tributacao_estados.h"
+
+#include <vector>
+
+using namespace xmlnota;
+
+namespace {
+
+const QString Homologacao =
+    QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+
+Moeda Cem() {
+    return Moeda(100);
+}
+
+QString Texto(const TNQuery& q, const char* coluna) {
+    QString t = q.FieldByName(QLatin1String(coluna)).AsString();
+    qsizetype n = t.size();
+    while (n > 0 && t[n - 1].unicode() <= 32)
+        --n;
+    t.truncate(n);
+    return t;
+}
+
+Moeda Valor(const TNQuery& q, const char* coluna) {
+    return q.FieldByName(QLatin1String(coluna)).AsMoeda();
+}
+
+std::vector<ItemXML> LeItens(int not_id) {
+    std::vector<ItemXML> itens;
+    TNQuery q(
+        QStringLiteral(
+            "select I.ITN_ID,I.MAT_ID,I.ITN_QUANT,I.ITN_PRVEN,I.MAT_DESCRICAO,I.MAT_IPI,I.ITN_VIPI,I.CST_ID,"
+            "I.LOP_ID,I.ITN_COMP,I.ITN_ICMS,I.ITN_CFOP,I.ITN_BC_ICMS,I.MAT_RBC_ICMS,I.ITN_MVA,I.ITN_BC_ST,"
+            "I.ITN_VICMS_ST,I.ITN_ICMS_ST,I.PIS_CST,I.PIS_BC,I.PIS_ALIQ,I.PIS_VALOR,I.COF_CST,I.COF_BC,"
+            "I.COF_ALIQ,I.COF_VALOR,I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,M.MAT_NCM,M.MAT_UNID,"
+            "M.MAT_UNID_TRIB,M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI from ITEMNS I join MATERIAIS M on "
+            "M.MAT_ID=I.MAT_ID where I.NOT_ID=") +
+        NumeroSQL(not_id) + QStringLiteral(" order by I.ITN_ID"));
+    for (; !q.Eof(); q.Next()) {
+        ItemXML i;
+        i.itnId = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+        i.matId = Texto(q, "MAT_ID");
+        i.quant = Valor(q, "ITN_QUANT");
+        i.preco = Valor(q, "ITN_PRVEN");
+        i.descricao = Texto(q, "MAT_DESCRICAO");
+        i.aliqIpi = Valor(q, "MAT_IPI");
+        i.vIpi = Valor(q, "ITN_VIPI");
+        i.cst = Texto(q, "CST_ID").trimmed();
+        i.lopId = q.FieldByName(QStringLiteral("LOP_ID")).AsInteger();
+        i.comp = Texto(q, "ITN_COMP");
+        i.aliqIcms = Valor(q, "ITN_ICMS");
+        i.cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
+        i.bcIcms = Valor(q, "ITN_BC_ICMS");
+        i.rbcIcms = Valor(q, "MAT_RBC_ICMS");
+        i.mva = Valor(q, "ITN_MVA");
+        i.bcSt = Valor(q, "ITN_BC_ST");
+        i.vIcmsSt = Valor(q, "ITN_VICMS_ST");
+        i.aliqIcmsSt = Valor(q, "ITN_ICMS_ST");
+        i.pisCst = Texto(q, "PIS_CST").trimmed();
+        i.pisBc = Valor(q, "PIS_BC");
+        i.pisAliq = Valor(q, "PIS_ALIQ");
+        i.pisValor = Valor(q, "PIS_VALOR");
+        i.cofCst = Texto(q, "COF_CST").trimmed();
+        i.cofBc = Valor(q, "COF_BC");
+        i.cofAliq = Valor(q, "COF_ALIQ");
+        i.cofValor = Valor(q, "COF_VALOR");
+        i.despesa = Valor(q, "ITN_DESPESA");
+        i.pDevol = Valor(q, "ITN_PDEVOL");
+        i.vIpiDevol = Valor(q, "ITN_VIPIDEVOL");
+        i.ncm = Texto(q, "MAT_NCM");
+        i.unid = Texto(q, "MAT_UNID");
+        i.unidTrib = Texto(q, "MAT_UNID_TRIB");
+        i.unidTribEq = q.FieldByName(QStringLiteral("MAT_UNID_TRIB_EQ")).AsFloat();
+        i.ean = Texto(q, "MAT_EAN");
+        i.fci = Texto(q, "MAT_FCI");
+        itens.push_back(i);
+    }
+    return itens;
+}
+
+Moeda ValorItem(const ItemXML& i) {
+    return i.quant * i.preco;
+}
+
+// Freight and insurance: proportional shares in cents, the rounding remainder on the first item.
+void RateiaProporcional(std::vector<ItemXML>& itens, Moeda total, Moeda vp, Moeda ItemXML::*parte) {
+    if (itens.empty() || total <= Moeda() || vp <= Moeda()) return;
+    Moeda soma;
+    for (ItemXML& i : itens) {
+        i.*parte = Arredonda(total * ValorItem(i) / vp);
+        soma += i.*parte;
+    }
+    const Moeda diferenca = Arredonda(total) - soma;
+    if (diferenca >= Moeda::DeBruto(100) || diferenca <= Moeda::DeBruto(-100))
+        itens.front().*parte += diferenca;
+}
+
+void RateiaDesconto(std::vector<ItemXML>& itens, Moeda desconto, Moeda vp) {
+    if (itens.empty() || desconto <= Moeda() || vp <= Moeda()) return;
+    QStringList partes;
+    for (const ItemXML& i : itens)
+        partes << FormataValorVirgula(ValorItem(i) * desconto / vp);
+    // against the cents the totals group writes, so the shares always add up to it
+    AjustaParcelas(partes, Arredonda(desconto));
+    for (size_t k = 0; k < itens.size(); ++k) {
+        Moeda parte;
+        if (!Moeda::DeTexto(partes[static_cast<qsizetype>(k)], parte))
+            throw ErroConversao(QStringLiteral("'") + partes[static_cast<qsizetype>(k)] +
+                                QStringLiteral("' não é um valor válido."));
+        itens[k].desconto = parte;
+    }
+}
+
+void GrupoDI(const NotaXML& n, bool drawback, QStringList& stl) {
+    stl << QStringLiteral("<DI>");
+    Tag(stl, QStringLiteral("nDI"), SoNumeros(n.di));
+    Tag(stl, QStringLiteral("dDI"), Data(n.dataDi));
+    Tag(stl, QStringLiteral("xLocDesemb"), QStringLiteral("."));
+    Tag(stl, QStringLiteral("UFDesemb"), UFEmpresa);
+    Tag(stl, QStringLiteral("dDesemb"), Data(n.dataDi));
+    Tag(stl, QStringLiteral("tpViaTransp"), QStringLiteral("1"));
+    Tag(stl, QStringLiteral("vAFRMM"), QStringLiteral("0"));
+    Tag(stl, QStringLiteral("tpIntermedio"), QStringLiteral("1"));
+    Tag(stl, QStringLiteral("cExportador"), QString::number(n.pId));
+    stl << QStringLiteral("<adi>");
+    Tag(stl, QStringLiteral("nAdicao"), QStringLiteral("1"));
+    Tag(stl, QStringLiteral("nSeqAdic"), QStringLiteral("1"));
+    Tag(stl, QStringLiteral("cFabricante"), QStringLiteral("."));
+    if (drawback) Tag(stl, QStringLiteral("nDraw"), QStringLiteral("1"));
+    stl << QStringLiteral("</adi>") << QStringLiteral("</DI>");
+}
+
+QDateTime DataLote(const QString& texto) {
+    const QDateTime d = QDateTime::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    if (d.isValid()) return d;
+    const QDateTime s = QDateTime::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!s.isValid())
+        throw ErroConversao(QStringLiteral("'") + texto + QStringLiteral("' não é uma data válida."));
+    return s;
+}
+
+void GrupoRastro(int lopId, QStringList& stl) {
+    if (lopId <= 0 || !InterruptorEmpresa(QStringLiteral("RastroLote"), CNPJEmpresa)) return;
+    TNQuery q(QStringLiteral("select LOP_ALPHA,LOP_QUANT,LOP_DATA,LOP_DT_VALIDADE from LOTEP where LOP_ID=") +
+              NumeroSQL(lopId));
+    if (q.Eof()) return;
+    const QString lote = Texto(q, "LOP_ALPHA");
+    const QString validade = Texto(q, "LOP_DT_VALIDADE");
+    if (lote.isEmpty() || validade.isEmpty()) return;
+    stl << QStringLiteral("<rastro>");
+    Tag(stl, QStringLiteral("nLote"), SemMarcacao(lote));
+    Tag(stl, QStringLiteral("qLote"), Texto(q, "LOP_QUANT"));
+    Tag(stl, QStringLiteral("dFab"), Data(DataLote(Texto(q, "LOP_DATA"))));
+    Tag(stl, QStringLiteral("dVal"), Data(DataLote(validade)));
+    stl << QStringLiteral("</rastro>");
+}
+
+void TagsST(const ItemXML& i, QStringList& stl) {
+    Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
+    if (i.mva > Moeda()) Tag(stl, QStringLiteral("pMVAST"), Dinheiro(i.mva));
+    Tag(stl, QStringLiteral("vBCST"), Dinheiro(i.bcSt));
+    Tag(stl, QStringLiteral("pICMSST"), Dinheiro(i.aliqIcmsSt));
+    Tag(stl, QStringLiteral("vICMSST"), Dinheiro(i.vIcmsSt));
+}
+
+Moeda ValorIcmsItem(const ItemXML& i) {
+    return Arredonda(i.aliqIcms * i.bcIcms / Cem());
+}
+
+void IcmsSimples(const ItemXML& i, QStringList& stl) {
+    const QString csosn = i.cst.mid(1, 3);
+    QString grupo = csosn;
+    if (csosn == QStringLiteral("103") || csosn == QStringLiteral("300") || csosn == QStringLiteral("400"))
+        grupo = QStringLiteral("102");
+    else if (csosn == QStringLiteral("203"))
+        grupo = QStringLiteral("202");
+    const bool st =
+        grupo == QStringLiteral("201") || grupo == QStringLiteral("202") || grupo == QStringLiteral("900");
+    const bool credito =
+        grupo == QStringLiteral("101") || grupo == QStringLiteral("201") || grupo == QStringLiteral("900");
+    stl << QStringLiteral("<ICMSSN") + grupo + u'>';
+    Tag(stl, QStringLiteral("orig"), i.cst.left(1));
+    Tag(stl, QStringLiteral("CSOSN"), csosn);
+    if (st) TagsST(i, stl);
+    if (credito) {
+        Tag(stl, QStringLiteral("pCredSN"), Dinheiro(i.aliqIcms));
+        Tag(stl, QStringLiteral("vCredICMSSN"), Dinheiro(ValorIcmsItem(i)));
+    }
+    stl << QStringLiteral("</ICMSSN") + grupo + u'>';
+}
+
+void IcmsNormal(const ItemXML& i, QStringList& stl, TotaisXML& totais) {
+    const QString cst = i.cst.mid(1, 2);
+    const QChar digito = cst.isEmpty() ? QChar() : cst[0];
+    const bool isento =
+        cst == QStringLiteral("40") || cst == QStringLiteral("41") || cst == QStringLiteral("50");
+    const QString grupo = isento ? QStringLiteral("40") : cst;
+    stl << QStringLiteral("<ICMS") + grupo + u'>';
+    Tag(stl, QStringLiteral("orig"), i.cst.left(1));
+    Tag(stl, QStringLiteral("CST"), cst);
+    if (digito == u'6') {
+        Tag(stl, QStringLiteral("vBCSTRet"), QStringLiteral("0"));
+        Tag(stl, QStringLiteral("pST"), QStringLiteral("18"));
+        Tag(stl, QStringLiteral("vICMSSTRet"), QStringLiteral("0"));
+    } else if (cst == QStringLiteral("30")) {
+        // exempt with substitution: the schema's group carries only the substitution
+        TagsST(i, stl);
+    } else if (!isento) {
+        Tag(stl, QStringLiteral("modBC"), QStringLiteral("3"));
+        if (digito == u'2' || digito == u'7') Tag(stl, QStringLiteral("pRedBC"), Dinheiro(i.rbcIcms));
+        Tag(stl, QStringLiteral("vBC"), Dinheiro(i.bcIcms));
+        Tag(stl, QStringLiteral("pICMS"), Dinheiro(i.aliqIcms));
+        const Moeda vIcms = ValorIcmsItem(i);
+        Tag(stl, QStringLiteral("vICMS"), Dinheiro(vIcms));
+        totais.vICMS += vIcms;
+        if (digito == u'1' || digito == u'7' || digito == u'9') TagsST(i, stl);
+    }
+    stl << QStringLiteral("</ICMS") + grupo + u'>';
+}
+
+void GrupoPisCofins(const QString& imposto, const QString& cst, Moeda bc, Moeda aliq, Moeda valor,
+                    QStringList& stl) {
+    static const QStringList aliquota{"01", "02"};
+    static const QStringList naoTributado{"04", "06", "07", "08", "09"};
+    const QString sufixo = aliquota.contains(cst)       ? QStringLiteral("Aliq")
+                           : naoTributado.contains(cst) ? QStringLiteral("NT")
+                                                        : QStringLiteral("Outr");
+    stl << u'<' + imposto + u'>' << u'<' + imposto + sufixo + u'>';
+    Tag(stl, QStringLiteral("CST"), cst);
+    if (sufixo != QStringLiteral("NT")) {
+        Tag(stl, QStringLiteral("vBC"), Dinheiro(bc));
+        Tag(stl, QStringLiteral("p") + imposto, Dinheiro(aliq));
+        Tag(stl, QStringLiteral("v") + imposto, Dinheiro(valor));
+    }
+    stl << QStringLiteral("</") + imposto + sufixo + u'>' << QStringLiteral("</") + imposto + u'>';
+}
+
+void GrupoII(QStringList& stl) {
+    stl << QStringLiteral("<II>");
+    for (const char* tag : {"vBC", "vDespAdu", "vII", "vIOF"})
+        Tag(stl, QLatin1String(tag), QStringLiteral("0.00"));
+    stl << QStringLiteral("</II>");
+}
+
+QString InfAdProd(const ItemXML& i) {
+    if (i.comp.trimmed().isEmpty()) return {};
+    QStringList linhas;
+    TextoComposicaoLote(i.lopId, linhas);
+    QString texto;
+    for (const QString& l : linhas)
+        texto += QStringLiteral("  ") + l.trimmed();
+    if (texto.trimmed().isEmpty()) return {};
+    return texto.left(500).trimmed();
+}
+
+} // namespace
+
+void TModNotaClass::MontaICMSItem(const ItemXML& item, QStringList& stl, TotaisXML& totais) {
+    stl << QStringLiteral("<ICMS>");
+    if (item.cst.size() == 4)
+        IcmsSimples(item, stl);
+    else
+        IcmsNormal(item, stl, totais);
+    stl << QStringLiteral("</ICMS>");
+}
+
+void TModNotaClass::MontaIPIItem(const NotaXML& n, const ItemXML& item, QStringList& stl) {
+    if (n.modelo == 65) return;
+    stl << QStringLiteral("<IPI>");
+    Tag(stl, QStringLiteral("cEnq"), QStringLiteral("999"));
+    if (item.vIpi != Moeda()) {
+        stl << QStringLiteral("<IPITrib>");
+        Tag(stl, QStringLiteral("CST"), n.Entrada() ? QStringLiteral("00") : QStringLiteral("50"));
+        Tag(stl, QStringLiteral("vBC"), Dinheiro(Arredonda(ValorItem(item))));
+        Tag(stl, QStringLiteral("pIPI"), Dinheiro(item.aliqIpi));
+        Tag(stl, QStringLiteral("vIPI"), Dinheiro(item.vIpi));
+        stl << QStringLiteral("</IPITrib>");
+    } else {
+        stl << QStringLiteral("<IPINT>");
+        Tag(stl, QStringLiteral("CST"), n.Entrada() ? QStringLiteral("01") : QStringLiteral("51"));
+        stl << QStringLiteral("</IPINT>");
+    }
+    stl << QStringLiteral("</IPI>");
+    GrupoII(stl);
+}
+
+void TModNotaClass::MontaPISCOFINSItem(const ItemXML& item, QStringList& stl) {
+    GrupoPisCofins(QStringLiteral("PIS"), item.pisCst, item.pisBc, item.pisAliq, item.pisValor, stl);
+    GrupoPisCofins(QStringLiteral("COFINS"), item.cofCst, item.cofBc, item.cofAliq, item.cofValor, stl);
+}
+
+void TModNotaClass::MontaICMSUFDest(const NotaXML& n, const ItemXML& item, QStringList& stl,
+                                    TotaisXML& totais) {
+    if (!n.PartilhaIcms()) return;
+    Moeda pFCP, fator;
+    const Moeda pInterna =
+        TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(item.matId), item.ncm, pFCP, n.dh, fator);
+    Moeda diferenca = pInterna - item.aliqIcms * fator;
+    if (diferenca <= Moeda()) diferenca = Moeda();
+    int parte = 100;
+    switch (DataHoraServidor.date().year()) {
+    case 2016:
+        parte = 40;
+        break;
+    case 2017:
+        parte = 60;
+        break;
+    case 2018:
+        parte = 80;
+        break;
+    default:
+        break;
+    }
+    const Moeda difal = item.bcIcms * diferenca / Cem();
+    const Moeda vFCP = Arredonda(item.bcIcms * pFCP / Cem());
+    const Moeda vDestino = Arredonda(difal * Moeda(parte) / Cem());
+    const Moeda vRemetente = Arredonda(difal * Moeda(100 - parte) / Cem());
+    stl << QStringLiteral("<ICMSUFDest>");
+    Tag(stl, QStringLiteral("vBCUFDest"), Dinheiro(Arredonda(item.bcIcms)));
+    if (pFCP > Moeda()) Tag(stl, QStringLiteral("vBCFCPUFDest"), Dinheiro(Arredonda(item.bcIcms)));
+    Tag(stl, QStringLiteral("pFCPUFDest"), Dinheiro(pFCP));
+    Tag(stl, QStringLiteral("pICMSUFDest"), Dinheiro(pInterna));
+    Tag(stl, QStringLiteral("pICMSInter"), Dinheiro(item.aliqIcms == Moeda() ? Moeda(12) : item.aliqIcms));
+    Tag(stl, QStringLiteral("pICMSInterPart"), Dinheiro(Moeda(parte)));
+    Tag(stl, QStringLiteral("vFCPUFDest"), Dinheiro(vFCP));
+    Tag(stl, QStringLiteral("vICMSUFDest"), Dinheiro(vDestino));
+    Tag(stl, QStringLiteral("vICMSUFRemet"), Dinheiro(vRemetente));
+    stl << QStringLiteral("</ICMSUFDest>");
+    totais.vFCPUFDest += vFCP;
+    totais.vICMSUFDest += vDestino;
+    totais.vICMSUFRemet += vRemetente;
+}
+
+void TModNotaClass::MontaDet(const NotaXML& n, QStringList& stl, TotaisXML& totais) {
+    std::vector<ItemXML> itens = LeItens(n.notId);
+    if (n.vp > Moeda()) {
+        RateiaProporcional(itens, n.frete, n.vp, &ItemXML::frete);
+        RateiaProporcional(itens, n.seguro, n.vp, &ItemXML::seguro);
+        RateiaDesconto(itens, n.desconto, n.vp);
+    }
+    const bool importacao = n.Exterior() && n.Entrada();
+    int numero = 0;
+    for (const ItemXML& i : itens) {
+        stl << QStringLiteral("<det nItem=\"%1\">").arg(++numero) << QStringLiteral("<prod>");
+        const QString ean =
+            i.ean.trimmed().isEmpty() ? QStringLiteral("SEM GTIN") : SemMarcacao(i.ean.trimmed());
+        Tag(stl, QStringLiteral("cProd"), SemMarcacao(i.matId));
+        Tag(stl, QStringLiteral("cEAN"), ean);
+        Tag(stl, QStringLiteral("xProd"), n.Homologacao() ? Homologacao : Limpo(i.descricao));
+        Tag(stl, QStringLiteral("NCM"), SoNumeros(i.ncm));
+        const QString cest = TdmoB::BuscaCEST(i.ncm, 21);
+        if (!cest.startsWith(u'*')) Tag(stl, QStringLiteral("CEST"), cest);
+        Tag(stl, QStringLiteral("CFOP"), QString::number(i.cfop));
+        Tag(stl, QStringLiteral("uCom"), Limpo(i.unid.toUpper()));
+        Tag(stl, QStringLiteral("qCom"), Quantidade(i.quant));
+        Tag(stl, QStringLiteral("vUnCom"), Preco(i.preco.ParaDouble()));
+        const Moeda vProd = Arredonda(ValorItem(i));
+        Tag(stl, QStringLiteral("vProd"), Dinheiro(vProd));
+        totais.vProd += vProd;
+        Tag(stl, QStringLiteral("cEANTrib"), ean);
+        if (!i.unidTrib.trimmed().isEmpty()) {
+            // a missing factor counts as one taxable unit per commercial unit
+            const double eq = i.unidTribEq > 0 ? i.unidTribEq : 1.0;
+            Tag(stl, QStringLiteral("uTrib"), Limpo(i.unidTrib));
+            Tag(stl, QStringLiteral("qTrib"), Quantidade(i.quant * Moeda::DeDouble(eq)));
+            Tag(stl, QStringLiteral("vUnTrib"), Preco(i.preco.ParaDouble() / eq));
+        } else {
+            Tag(stl, QStringLiteral("uTrib"), Limpo(i.unid.toUpper()));
+            Tag(stl, QStringLiteral("qTrib"), Quantidade(i.quant));
+            Tag(stl, QStringLiteral("vUnTrib"), Preco(i.preco.ParaDouble()));
+        }
+        if (i.frete > Moeda()) Tag(stl, QStringLiteral("vFrete"), Dinheiro(i.frete));
+        if (i.seguro > Moeda()) Tag(stl, QStringLiteral("vSeg"), Dinheiro(i.seguro));
+        if (n.desconto > Moeda() && n.vp > Moeda() && i.desconto > Moeda())
+            Tag(stl, QStringLiteral("vDesc"), Dinheiro(i.desconto));
+        if (Dinheiro(i.despesa) != QStringLiteral("0.00")) {
+            Tag(stl, QStringLiteral("vOutro"), Dinheiro(i.despesa));
+            totais.vOutro += Arredonda(i.despesa);
+        }
+        Tag(stl, QStringLiteral("indTot"), QStringLiteral("1"));
+        if (importacao) GrupoDI(n, i.cfop == 3127, stl);
+        TagNaoVazia(stl, QStringLiteral("xPed"), SemMarcacao(n.pedidoCompra));
+        if (n.itemPedidoCompra > 0) Tag(stl, QStringLiteral("nItemPed"), QString::number(n.itemPedidoCompra));
+        if (i.aliqIcms == Moeda(4)) TagNaoVazia(stl, QStringLiteral("nFCI"), SemMarcacao(i.fci.trimmed()));
+        GrupoRastro(i.lopId, stl);
+        stl << QStringLiteral("</prod>") << QStringLiteral("<imposto>");
+        MontaICMSItem(i, stl, totais);
+        MontaIPIItem(n, i, stl);
+        MontaPISCOFINSItem(i, stl);
+        MontaICMSUFDest(n, i, stl, totais);
+        stl << QStringLiteral("</imposto>");
+        if (n.finNFe == 4 && n.Saida() && i.vIpiDevol > Moeda()) {
+            stl << QStringLiteral("<impostoDevol>");
+            Tag(stl, QStringLiteral("pDevol"), Dinheiro(i.pDevol));
+            stl << QStringLiteral("<IPI>");
+            Tag(stl, QStringLiteral("vIPIDevol"), Dinheiro(i.vIpiDevol));
+            stl << QStringLiteral("</IPI>") << QStringLiteral("</impostoDevol>");
+        }
+        TagNaoVazia(stl, QStringLiteral("infAdProd"), SemMarcacao(InfAdProd(i)));
+        stl << QStringLiteral("</det>");
+    }
+}
+
+void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisXML& totais) {
+    const QString cfop = QString::number(n.cfop);
+    stl << QStringLiteral("<det nItem=\"1\">") << QStringLiteral("<prod>");
+    Tag(stl, QStringLiteral("cProd"), QStringLiteral("CFOP") + cfop);
+    Tag(stl, QStringLiteral("cEAN"), QStringLiteral("SEM GTIN"));
+    Tag(stl, QStringLiteral("xProd"), QStringLiteral("COMPLEMENTO"));
+    Tag(stl, QStringLiteral("NCM"), n.ncmSemItem);
+    Tag(stl, QStringLiteral("CFOP"), cfop);
+    Tag(stl, QStringLiteral("uCom"), QStringLiteral("UN"));
+    Tag(stl, QStringLiteral("qCom"), QStringLiteral("1"));
+    Tag(stl, QStringLiteral("vUnCom"), Quantidade(n.vp));
+    Tag(stl, QStringLiteral("vProd"), Dinheiro(n.vp));
+    Tag(stl, QStringLiteral("cEANTrib"), QStringLiteral("SEM GTIN"));
+    Tag(stl, QStringLiteral("uTrib"), QStringLiteral("UN"));
+    Tag(stl, QStringLiteral("qTrib"), QStringLiteral("1"));
+    Tag(stl, QStringLiteral("vUnTrib"), Quantidade(n.vp));
+    if (n.frete > Moeda()) Tag(stl, QStringLiteral("vFrete"), Dinheiro(n.frete));
+    if (n.seguro > Moeda()) Tag(stl, QStringLiteral("vSeg"), Dinheiro(n.seguro));
+    if (Dinheiro(n.despesa) != QStringLiteral("0.00")) {
+        Tag(stl, QStringLiteral("vOutro"), Dinheiro(n.despesa));
+        totais.vOutro += Arredonda(n.despesa);
+    }
+    Tag(stl, QStringLiteral("indTot"), QStringLiteral("1"));
+    if (n.Exterior() && n.Entrada()) GrupoDI(n, false, stl);
+    stl << QStringLiteral("</prod>") << QStringLiteral("<imposto>") << QStringLiteral("<ICMS>");
+    if (n.vIcms != Moeda()) {
+        stl << QStringLiteral("<ICMS00>");
+        Tag(stl, QStringLiteral("orig"), QStringLiteral("0"));
+        Tag(stl, QStringLiteral("CST"), QStringLiteral("00"));
+        Tag(stl, QStringLiteral("modBC"), QStringLiteral("3"));
+        Tag(stl, QStringLiteral("vBC"), Dinheiro(n.bcIcms));
+        Tag(stl, QStringLiteral("pICMS"),
+            Dinheiro(n.bcIcms > Moeda() ? Arredonda(n.vIcms * Cem() / n.bcIcms) : Moeda()));
+        Tag(stl, QStringLiteral("vICMS"), Dinheiro(n.vIcms));
+        stl << QStringLiteral("</ICMS00>");
+        totais.vICMS += Arredonda(n.vIcms);
+    } else if (n.vIcmsS != Moeda()) {
+        stl << QStringLiteral("<ICMS30>");
+        Tag(stl, QStringLiteral("orig"), QStringLiteral("0"));
+        Tag(stl, QStringLiteral("CST"), QStringLiteral("30"));
+        Tag(stl, QStringLiteral("modBCST"), QStringLiteral("4"));
+        Tag(stl, QStringLiteral("vBCST"), Dinheiro(n.bcIcmsS));
+        Tag(stl, QStringLiteral("pICMSST"), Dinheiro(Moeda(17)));
+        Tag(stl, QStringLiteral("vICMSST"), Dinheiro(n.vIcmsS));
+        stl << QStringLiteral("</ICMS30>");
+    } else {
+        stl << QStringLiteral("<ICMS40>");
+        Tag(stl, QStringLiteral("orig"), QStringLiteral("0"));
+        Tag(stl, QStringLiteral("CST"), QStringLiteral("41"));
+        stl << QStringLiteral("</ICMS40>");
+    }
+    stl << QStringLiteral("</ICMS>");
+    if (n.modelo != 65) {
+        stl << QStringLiteral("<IPI>");
+        Tag(stl, QStringLiteral("cEnq"), QStringLiteral("999"));
+        if (n.vIpi != Moeda()) {
+            stl << QStringLiteral("<IPITrib>");
+            Tag(stl, QStringLiteral("CST"), n.Entrada() ? QStringLiteral("00") : QStringLiteral("50"));
+            Tag(stl, QStringLiteral("vBC"), Dinheiro(n.vp));
+            Tag(stl, QStringLiteral("pIPI"), QStringLiteral("0.00"));
+            Tag(stl, QStringLiteral("vIPI"), Dinheiro(n.vIpi));
+            stl << QStringLiteral("</IPITrib>");
+        } else {
+            stl << QStringLiteral("<IPINT>");
+            Tag(stl, QStringLiteral("CST"), n.Entrada() ? QStringLiteral("01") : QStringLiteral("51"));
+            stl << QStringLiteral("</IPINT>");
+        }
+        stl << QStringLiteral("</IPI>");
+        GrupoII(stl);
+    }
+    const bool saida = n.cfop > 4999;
+    if (TCfopClass::CFOP_Inside_Pis_Cofins(n.cfop)) {
+        const QString cst = saida ? QStringLiteral("01") : QStringLiteral("56");
+        GrupoPisCofins(QStringLiteral("PIS"), cst, Moeda::DeDouble(n.vPis.ParaDouble() / 0.0165),
+                       Moeda::DeDouble(1.65), n.vPis, stl);
+        GrupoPisCofins(QStringLiteral("COFINS"), cst, Moeda::DeDouble(n.vCofins.ParaDouble() / 0.076),
+                       Moeda::DeDouble(7.6), n.vCofins, stl);
+    } else if (saida) {
+        GrupoPisCofins(QStringLiteral("PIS"), QStringLiteral("08"), {}, {}, {}, stl);
+        GrupoPisCofins(QStringLiteral("COFINS"), QStringLiteral("08"), {}, {}, {}, stl);
+    } else {
+        for (const char* imposto : {"PIS", "COFINS"}) {
+            const QString nome = QLatin1String(imposto);
+            stl << u'<' + nome + u'>' << u'<' + nome + QStringLiteral("Outr>");
+            Tag(stl, QStringLiteral("CST"), QStringLiteral("70"));
+            Tag(stl, QStringLiteral("vBC"), QStringLiteral("0"));
+            Tag(stl, QStringLiteral("p") + nome, QStringLiteral("0"));
+            Tag(stl, QStringLiteral("v") + nome, QStringLiteral("0"));
+            stl << QStringLiteral("</") + nome + QStringLiteral("Outr>")
+                << QStringLiteral("</") + nome + u'>';
+        }
+    }
+    stl << QStringLiteral("</imposto>") << QStringLiteral("</det>");
+    totais.vProd += Arredonda(n.vp);
+}

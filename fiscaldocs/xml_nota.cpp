@@ -1,0 +1,217 @@
+// The note XML as a whole: the header read once, the document frame, the final cleaning pass.
+#include "fiscaldocs/xml_nota.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "taxrules/cfop.h"
+
+namespace xmlnota {
+
+QString Tag(const QString& tag, const QString& valor) {
+    return u'<' + tag + u'>' + valor + QStringLiteral("</") + tag + u'>';
+}
+
+void Tag(QStringList& stl, const QString& tag, const QString& valor) {
+    stl << Tag(tag, valor);
+}
+
+void TagNaoVazia(QStringList& stl, const QString& tag, const QString& valor) {
+    if (!valor.trimmed().isEmpty()) stl << Tag(tag, valor);
+}
+
+QString Dinheiro(Moeda valor) {
+    return FormataValorPonto(valor);
+}
+
+QString Quantidade(Moeda valor) {
+    return FormataValor4Ponto(valor);
+}
+
+QString Preco(double valor) {
+    return FormataValor10Ponto(valor);
+}
+
+QString Peso(double valor) {
+    return FormataValor3Ponto(valor);
+}
+
+QString Data(const QDateTime& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString DataHora(const QDateTime& d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QStringLiteral("-03:00");
+}
+
+QString SemMarcacao(const QString& texto) {
+    QString r = texto;
+    for (QChar& c : r)
+        if (c == u'<' || c == u'>') c = u' ';
+    return r;
+}
+
+QString Limpo(const QString& texto) {
+    return RemoveCaracteresEspeciais(texto).trimmed();
+}
+
+} // namespace xmlnota
+
+namespace {
+
+// The fixed-width columns come padded; the system always read them without the padding.
+QString Texto(const TNQuery& q, const QString& coluna) {
+    QString t = q.FieldByName(coluna).AsString();
+    qsizetype n = t.size();
+    while (n > 0 && t[n - 1].unicode() <= 32)
+        --n;
+    t.truncate(n);
+    return t;
+}
+
+Moeda Valor(const TNQuery& q, const QString& coluna) {
+    return q.FieldByName(coluna).AsMoeda();
+}
+
+} // namespace
+
+bool NotaXML::PartilhaIcms() const {
+    if (!Saida()) return false;
+    if (modelo != 65 && destIe != QStringLiteral("ISENTO")) return false;
+    if (uf == UFEmpresa || Exterior()) return false;
+    const QDateTime inicio(QDate(2016, 1, 1), QTime(0, 0));
+    const QDateTime suspensaoInicio(QDate(2021, 12, 31), QTime(0, 0));
+    const QDateTime suspensaoFim(QDate(2022, 4, 7), QTime(0, 0));
+    return dh >= inicio && (dh <= suspensaoInicio || dh > suspensaoFim);
+}
+
+void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
+    TNQuery q(
+        QStringLiteral(
+            "select N.NOT_CT,N.FIS_CFOP,N.NAT_OP_ID,N.NOT_MODELO,N.NOT_SERIE,N.NOT_NUM,N.NOT_DH,N.NOT_ES,"
+            "N.NOT_IEST,N.P_ID,N.NOT_UF,N.NOT_DI,N.NOT_DATA_DI,N.NOT_CONTINGENCIA,N.NOT_BC_ICMS,N.NOT_V_ICMS,"
+            "N.NOT_BC_ICMS_S,N.NOT_V_ICMS_S,N.NOT_VP,N.NOT_FRETE,N.NOT_SEGURO,N.NOT_DESCONTO,N.NOT_VIPI,"
+            "N.NOT_VIPIDEVOL,N.NOT_VPIS,N.NOT_VCOFINS,N.NOT_DESPESA,N.NOT_VTOTAL,N.NOT_FPC_T,N.NOT_CPF_CNPJ_"
+            "T,"
+            "N.NOT_NOME_T,N.NOT_IE_T,N.NOT_ENDERECO_T,N.NOT_MUNIC_T,N.NOT_UF2_T,N.NOT_PV_T,N.NOT_UF1_T,"
+            "N.NOT_QUANT_T,N.NOT_ESP_T,N.NOT_MARC_T,N.NOT_NUM_T,N.NOT_PL_T,N.NOT_PB_T,N.NOT_IC,"
+            "N.NOT_PEDIDO_COMPRA,N.NOT_ITEM_PEDIDO_COMPRA,N.NOT_NCM_SEM_ITEM,D.DEST_CNPJ_CPF,D.DEST_XNOME,"
+            "D.DEST_XLGR,D.DEST_NRO,D.DEST_XCPL,D.DEST_XBAIRRO,D.DEST_XMUN,D.DEST_CEP,D.DEST_CPAIS,"
+            "D.DEST_FONE,D.DEST_IE from NOTAS N left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID where "
+            "N.NOT_ID=") +
+        NumeroSQL(not_id));
+    n.notId = not_id;
+    if (q.Eof()) return;
+    n.ct = q.FieldByName(QStringLiteral("NOT_CT")).AsInteger();
+    n.cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
+    n.natOpId = q.FieldByName(QStringLiteral("NAT_OP_ID")).AsInteger();
+    bool ok = false;
+    const int modelo = Texto(q, QStringLiteral("NOT_MODELO")).trimmed().toInt(&ok);
+    n.modelo = ok ? modelo : 55;
+    n.serie = Texto(q, QStringLiteral("NOT_SERIE"));
+    n.numero = static_cast<qint64>(q.FieldByName(QStringLiteral("NOT_NUM")).AsFloat());
+    n.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+    n.es = Texto(q, QStringLiteral("NOT_ES"));
+    n.iest = Texto(q, QStringLiteral("NOT_IEST"));
+    n.pId = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
+    n.uf = Texto(q, QStringLiteral("NOT_UF"));
+    n.di = Texto(q, QStringLiteral("NOT_DI"));
+    n.dataDi = q.FieldByName(QStringLiteral("NOT_DATA_DI")).AsDateTime();
+    n.contingencia = Texto(q, QStringLiteral("NOT_CONTINGENCIA")).trimmed();
+    n.bcIcms = Valor(q, QStringLiteral("NOT_BC_ICMS"));
+    n.vIcms = Valor(q, QStringLiteral("NOT_V_ICMS"));
+    n.bcIcmsS = Valor(q, QStringLiteral("NOT_BC_ICMS_S"));
+    n.vIcmsS = Valor(q, QStringLiteral("NOT_V_ICMS_S"));
+    n.vp = Valor(q, QStringLiteral("NOT_VP"));
+    n.frete = Valor(q, QStringLiteral("NOT_FRETE"));
+    n.seguro = Valor(q, QStringLiteral("NOT_SEGURO"));
+    n.desconto = Valor(q, QStringLiteral("NOT_DESCONTO"));
+    n.vIpi = Valor(q, QStringLiteral("NOT_VIPI"));
+    n.vIpiDevol = Valor(q, QStringLiteral("NOT_VIPIDEVOL"));
+    n.vPis = Valor(q, QStringLiteral("NOT_VPIS"));
+    n.vCofins = Valor(q, QStringLiteral("NOT_VCOFINS"));
+    n.despesa = Valor(q, QStringLiteral("NOT_DESPESA"));
+    n.vTotal = Valor(q, QStringLiteral("NOT_VTOTAL"));
+    n.fpcT = Texto(q, QStringLiteral("NOT_FPC_T"));
+    n.cpfCnpjT = Texto(q, QStringLiteral("NOT_CPF_CNPJ_T"));
+    n.nomeT = Texto(q, QStringLiteral("NOT_NOME_T"));
+    n.ieT = Texto(q, QStringLiteral("NOT_IE_T"));
+    n.enderecoT = Texto(q, QStringLiteral("NOT_ENDERECO_T"));
+    n.municT = Texto(q, QStringLiteral("NOT_MUNIC_T"));
+    n.uf2T = Texto(q, QStringLiteral("NOT_UF2_T"));
+    n.pvT = Texto(q, QStringLiteral("NOT_PV_T"));
+    n.uf1T = Texto(q, QStringLiteral("NOT_UF1_T"));
+    n.quantT = Texto(q, QStringLiteral("NOT_QUANT_T"));
+    n.espT = Texto(q, QStringLiteral("NOT_ESP_T"));
+    n.marcT = Texto(q, QStringLiteral("NOT_MARC_T"));
+    n.numT = Texto(q, QStringLiteral("NOT_NUM_T"));
+    n.plT = Texto(q, QStringLiteral("NOT_PL_T"));
+    n.pbT = Texto(q, QStringLiteral("NOT_PB_T"));
+    n.ic = Texto(q, QStringLiteral("NOT_IC"));
+    n.pedidoCompra = Texto(q, QStringLiteral("NOT_PEDIDO_COMPRA"));
+    n.itemPedidoCompra = q.FieldByName(QStringLiteral("NOT_ITEM_PEDIDO_COMPRA")).AsInteger();
+    n.ncmSemItem = Texto(q, QStringLiteral("NOT_NCM_SEM_ITEM"));
+    n.destCnpjCpf = Texto(q, QStringLiteral("DEST_CNPJ_CPF"));
+    n.destNome = Texto(q, QStringLiteral("DEST_XNOME"));
+    n.destLgr = Texto(q, QStringLiteral("DEST_XLGR"));
+    n.destNro = Texto(q, QStringLiteral("DEST_NRO"));
+    n.destCpl = Texto(q, QStringLiteral("DEST_XCPL"));
+    n.destBairro = Texto(q, QStringLiteral("DEST_XBAIRRO"));
+    n.destMun = Texto(q, QStringLiteral("DEST_XMUN"));
+    n.destCep = Texto(q, QStringLiteral("DEST_CEP"));
+    n.destPais = Texto(q, QStringLiteral("DEST_CPAIS"));
+    n.destFone = Texto(q, QStringLiteral("DEST_FONE"));
+    n.destIe = Texto(q, QStringLiteral("DEST_IE"));
+
+    n.temItens =
+        Bdfb->SelectUmValor(QStringLiteral("select count(*) from ITEMNS where NOT_ID=") + NumeroSQL(not_id))
+            .toInt() > 0;
+    if (TCfopClass::Eh_Cfop_Devolucao(n.cfop))
+        n.finNFe = 4;
+    else
+        n.finNFe = n.temItens ? 1 : 3;
+}
+
+bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso) {
+    NotaXML nota;
+    chave_acesso = Chave_Acesso_NFE(not_id, nota.dv, false);
+    nota.chave = chave_acesso;
+    nota.ambiente = AmbienteNFe();
+    amb_nfe = nota.ambiente;
+    LeNotaXML(not_id, nota);
+
+    stl << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")
+        << QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">")
+        << QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe") + nota.chave + QStringLiteral("\">");
+
+    const QString cMunFG = Bdfb->SelectUmValor(
+        QStringLiteral("select CODIGO from TA_CIDADE where UF=") + TextoSQL(UFEmpresa) +
+        QStringLiteral(" and NOME=") +
+        TextoSQL(RemoveAcentos(
+                     RemoveAspas(
+                         Bdfb->SelectUmValor(QStringLiteral("select PRO_MUNICIPIO from CONFIG")).trimmed()))
+                     .toUpper()));
+    MontaIde(nota, cMunFG, stl);
+    MontaEmit(nota, cMunFG, stl);
+    if (!MontaDest(nota, stl)) return false;
+    MontaAutXML(stl);
+
+    TotaisXML totais;
+    if (nota.temItens)
+        MontaDet(nota, stl, totais);
+    else
+        MontaDetSemItens(nota, stl, totais);
+
+    MontaTotal(nota, totais, stl);
+    MontaTransp(nota, stl);
+    MontaCobr(nota, stl);
+    MontaPag(nota, stl);
+    MontaInfAdic(nota, stl);
+    MontaFinalXML(nota, stl);
+    RemoveAcentosLista(stl);
+    return true;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// What the note XML writer reads once and hands to each of its blocks: the note header with its
+// recipient copy, one item row with its product, and the item sums the totals group writes.
+// Texts come right-trimmed, as the fixed-width columns are meant.
+#include "core/moeda.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+struct NotaXML {
+    int notId = 0;
+    int modelo = 55;
+    int ambiente = 2;
+    QString chave; // 44 digits
+    int dv = 0;
+    int finNFe = 1;
+    bool temItens = false;
+
+    int ct = 0;   // NOT_CT
+    int cfop = 0; // FIS_CFOP
+    int natOpId = 0;
+    QString serie;
+    qint64 numero = 0;
+    QDateTime dh;
+    QString es; // "E" entry, "S" exit
+    QString iest;
+    int pId = 0;
+    QString uf; // the other party's state; "EX" abroad
+    QString di;
+    QDateTime dataDi;
+    QString contingencia;
+
+    Moeda bcIcms, vIcms, bcIcmsS, vIcmsS, vp, frete, seguro, desconto, vIpi, vIpiDevol, vPis, vCofins,
+        despesa, vTotal;
+
+    // transport
+    QString fpcT, cpfCnpjT, nomeT, ieT, enderecoT, municT, uf2T, pvT, uf1T, quantT, espT, marcT, numT, plT,
+        pbT;
+
+    QString ic;
+    QString pedidoCompra;
+    int itemPedidoCompra = 0;
+    QString ncmSemItem;
+
+    // recipient copy (NOTAS_DEST)
+    QString destCnpjCpf, destNome, destLgr, destNro, destCpl, destBairro, destMun, destCep, destPais,
+        destFone, destIe;
+
+    bool Saida() const { return es == QStringLiteral("S"); }
+    bool Entrada() const { return es == QStringLiteral("E"); }
+    bool Exterior() const { return uf == QStringLiteral("EX"); }
+    bool Homologacao() const { return ambiente == 2; }
+    // The interstate sale to a final consumer whose ICMS is shared between the two states.
+    bool PartilhaIcms() const;
+};
+
+struct ItemXML {
+    int itnId = 0;
+    QString matId;
+    Moeda quant, preco; // ITN_QUANT, ITN_PRVEN
+    QString descricao;
+    Moeda aliqIpi, vIpi;
+    QString cst; // origin + CST or CSOSN
+    int lopId = 0;
+    QString comp;
+    Moeda aliqIcms;
+    int cfop = 0;
+    Moeda bcIcms, rbcIcms, mva, bcSt, vIcmsSt, aliqIcmsSt;
+    QString pisCst, cofCst;
+    Moeda pisBc, pisAliq, pisValor, cofBc, cofAliq, cofValor;
+    Moeda despesa, pDevol, vIpiDevol;
+    // product
+    QString ncm, unid, unidTrib, ean, fci;
+    double unidTribEq = 0;
+    // the note's freight, insurance and discount split over the items
+    Moeda frete, seguro, desconto;
+};
+
+// Item sums for the totals group, each addition rounded to cents.
+struct TotaisXML {
+    Moeda vProd, vICMS, vOutro, vFCPUFDest, vICMSUFDest, vICMSUFRemet;
+};
+
+// The note's instalments as the note screen plans them: due dates (dd/mm/yyyy) and values (decimal
+// comma), one pair per instalment. The rule belongs to the notes folder, which sits above this one, so
+// the program installs it at start-up; until then a note has no instalments to bill.
+using ParcelasNotaXML = std::function<void(int not_id, QStringList& datas, QStringList& valores)>;
+// Returns the one it replaces.
+ParcelasNotaXML InstalaParcelasNotaXML(ParcelasNotaXML parcelas);
+
+namespace xmlnota {
+
+// <tag>valor</tag>
+QString Tag(const QString& tag, const QString& valor);
+void Tag(QStringList& stl, const QString& tag, const QString& valor);
+// Only when the value is not blank.
+void TagNaoVazia(QStringList& stl, const QString& tag, const QString& valor);
+QString Dinheiro(Moeda valor);        // 1234.50
+QString Quantidade(Moeda valor);      // 1234.5000
+QString Preco(double valor);          // 1234.5000000000
+QString Peso(double valor);           // 1234.500
+QString Data(const QDateTime& d);     // yyyy-mm-dd
+QString DataHora(const QDateTime& d); // yyyy-mm-ddThh:mm:ss-03:00
+// A column written as stored: without the markup characters that would break the document.
+QString SemMarcacao(const QString& texto);
+// Plain characters, trimmed.
+QString Limpo(const QString& texto);
+
+} // namespace xmlnota

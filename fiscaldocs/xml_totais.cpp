@@ -1,0 +1,243 @@
+// The note XML's tail: totals, transport, billing, payment, additional data, export, purchase and the
+// technical responsible, then the closing tags.
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "fiscaldocs/textos_nota.h"
+#include "fiscaldocs/xml_nota.h"
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+
+#include <QSettings>
+
+using namespace xmlnota;
+
+namespace {
+
+ParcelasNotaXML& Parcelas() {
+    static ParcelasNotaXML parcelas;
+    return parcelas;
+}
+
+QDate VencimentoParcela(const QString& texto) {
+    const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        throw ErroConversao(QStringLiteral("'") + texto + QStringLiteral("' não é uma data válida."));
+    return d;
+}
+
+Moeda ValorParcela(const QString& texto) {
+    Moeda valor;
+    if (!Moeda::DeTexto(texto.trimmed(), valor))
+        throw ErroConversao(QStringLiteral("'") + texto + QStringLiteral("' não é um valor válido."));
+    return valor;
+}
+
+// A weight typed with a decimal comma; 1 when it can't be read.
+Moeda PesoDigitado(const QString& texto) {
+    Moeda peso;
+    return Moeda::DeTexto(texto.trimmed(), peso) ? peso : Moeda(1);
+}
+
+QString DoisDigitos(int valor) {
+    return PreencheEsquerda(u'0', QString::number(valor), 2);
+}
+
+} // namespace
+
+ParcelasNotaXML InstalaParcelasNotaXML(ParcelasNotaXML parcelas) {
+    ParcelasNotaXML anterior = std::move(Parcelas());
+    Parcelas() = std::move(parcelas);
+    return anterior;
+}
+
+void TModNotaClass::MontaTotal(const NotaXML& n, const TotaisXML& t, QStringList& stl) {
+    stl << QStringLiteral("<total>") << QStringLiteral("<ICMSTot>");
+    Tag(stl, QStringLiteral("vBC"), Dinheiro(n.bcIcms));
+    Tag(stl, QStringLiteral("vICMS"), Dinheiro(t.vICMS));
+    Tag(stl, QStringLiteral("vICMSDeson"), QStringLiteral("0.00"));
+    if (n.PartilhaIcms()) {
+        Tag(stl, QStringLiteral("vFCPUFDest"), Dinheiro(t.vFCPUFDest));
+        Tag(stl, QStringLiteral("vICMSUFDest"), Dinheiro(t.vICMSUFDest));
+        Tag(stl, QStringLiteral("vICMSUFRemet"), Dinheiro(t.vICMSUFRemet));
+    }
+    Tag(stl, QStringLiteral("vFCP"), QStringLiteral("0.00"));
+    Tag(stl, QStringLiteral("vBCST"), Dinheiro(n.bcIcmsS));
+    Tag(stl, QStringLiteral("vST"), Dinheiro(n.vIcmsS));
+    Tag(stl, QStringLiteral("vFCPST"), QStringLiteral("0.00"));
+    Tag(stl, QStringLiteral("vFCPSTRet"), QStringLiteral("0.00"));
+    Tag(stl, QStringLiteral("vProd"), Dinheiro(t.vProd));
+    Tag(stl, QStringLiteral("vFrete"), Dinheiro(n.frete));
+    Tag(stl, QStringLiteral("vSeg"), Dinheiro(n.seguro));
+    Tag(stl, QStringLiteral("vDesc"), Dinheiro(n.desconto));
+    Tag(stl, QStringLiteral("vII"), QStringLiteral("0.00"));
+    Tag(stl, QStringLiteral("vIPI"), Dinheiro(n.vIpi));
+    Tag(stl, QStringLiteral("vIPIDevol"), Dinheiro(n.vIpiDevol));
+    Tag(stl, QStringLiteral("vPIS"), Dinheiro(n.vPis));
+    Tag(stl, QStringLiteral("vCOFINS"), Dinheiro(n.vCofins));
+    Tag(stl, QStringLiteral("vOutro"), Dinheiro(t.vOutro));
+    Tag(stl, QStringLiteral("vNF"), Dinheiro(n.vTotal));
+    stl << QStringLiteral("</ICMSTot>") << QStringLiteral("</total>");
+}
+
+void TModNotaClass::MontaTransp(const NotaXML& n, QStringList& stl) {
+    const QString modFrete = n.fpcT.trimmed().isEmpty()                ? QStringLiteral("9")
+                             : n.fpcT.trimmed() == QStringLiteral("1") ? QStringLiteral("0")
+                                                                       : QStringLiteral("1");
+    stl << QStringLiteral("<transp>");
+    Tag(stl, QStringLiteral("modFrete"), modFrete);
+    if (n.modelo != 65 && modFrete != QStringLiteral("9")) {
+        stl << QStringLiteral("<transporta>");
+        const QString doc = n.cpfCnpjT.trimmed();
+        if (doc.size() == 11) Tag(stl, QStringLiteral("CPF"), SemMarcacao(doc));
+        if (doc.size() == 14) Tag(stl, QStringLiteral("CNPJ"), SemMarcacao(doc));
+        TagNaoVazia(stl, QStringLiteral("xNome"), Limpo(n.nomeT));
+        TagNaoVazia(stl, QStringLiteral("IE"), SemMarcacao(n.ieT));
+        TagNaoVazia(stl, QStringLiteral("xEnder"), Limpo(n.enderecoT));
+        TagNaoVazia(stl, QStringLiteral("xMun"), Limpo(n.municT));
+        TagNaoVazia(stl, QStringLiteral("UF"), SemMarcacao(n.uf2T));
+        stl << QStringLiteral("</transporta>");
+    }
+    if (!n.pvT.trimmed().isEmpty()) {
+        stl << QStringLiteral("<veicTransp>");
+        Tag(stl, QStringLiteral("placa"), SoLetrasNumeros(n.pvT).toUpper().left(8));
+        TagNaoVazia(stl, QStringLiteral("UF"), SemMarcacao(n.uf1T));
+        stl << QStringLiteral("</veicTransp>");
+    }
+    stl << QStringLiteral("<vol>");
+    if (!n.quantT.trimmed().isEmpty()) {
+        bool ok = false;
+        const int volumes = n.quantT.trimmed().toInt(&ok);
+        Tag(stl, QStringLiteral("qVol"), QString::number(ok ? volumes : 1));
+    }
+    TagNaoVazia(stl, QStringLiteral("esp"), SemMarcacao(n.espT.trimmed()));
+    TagNaoVazia(stl, QStringLiteral("marca"), SemMarcacao(n.marcT.trimmed()));
+    TagNaoVazia(stl, QStringLiteral("nVol"), SemMarcacao(n.numT.trimmed()));
+    if (!n.plT.trimmed().isEmpty())
+        Tag(stl, QStringLiteral("pesoL"), FormataValor3Ponto(PesoDigitado(n.plT)));
+    if (!n.pbT.trimmed().isEmpty())
+        Tag(stl, QStringLiteral("pesoB"), FormataValor3Ponto(PesoDigitado(n.pbT)));
+    stl << QStringLiteral("</vol>") << QStringLiteral("</transp>");
+}
+
+void TModNotaClass::MontaCobr(const NotaXML& n, QStringList& stl) {
+    static const QList<int> faturadas{201, 202, 203, 204, 209, 210, 217, 219, 220, 221, 222, 223, 233, 245};
+    if (n.modelo == 65 || !faturadas.contains(n.ct)) return;
+    QStringList datas, valores;
+    if (Parcelas()) Parcelas()(n.notId, datas, valores);
+    if (datas.isEmpty() || datas.size() > 12) return;
+    stl << QStringLiteral("<cobr>") << QStringLiteral("<fat>");
+    Tag(stl, QStringLiteral("nFat"), PreencheEsquerda(u'0', QString::number(n.numero), 6));
+    Tag(stl, QStringLiteral("vOrig"), Dinheiro(n.vTotal + Moeda::DeBruto(100)));
+    Tag(stl, QStringLiteral("vDesc"), QStringLiteral("0.01"));
+    Tag(stl, QStringLiteral("vLiq"), Dinheiro(n.vTotal));
+    stl << QStringLiteral("</fat>");
+    for (qsizetype k = 0; k < datas.size(); ++k) {
+        stl << QStringLiteral("<dup>");
+        Tag(stl, QStringLiteral("nDup"), ZerosEsquerda(k + 1, 3));
+        Tag(stl, QStringLiteral("dVenc"), VencimentoParcela(datas[k]).toString(QStringLiteral("yyyy-MM-dd")));
+        Tag(stl, QStringLiteral("vDup"), Dinheiro(ValorParcela(valores.value(k))));
+        stl << QStringLiteral("</dup>");
+    }
+    stl << QStringLiteral("</cobr>");
+}
+
+void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
+    stl << QStringLiteral("<pag>");
+    if (n.modelo == 65) {
+        const bool valeComoDinheiro =
+            InterruptorEmpresa(QStringLiteral("ValeTrocaComoDinheiro"), CNPJEmpresa);
+        TNQuery q(QStringLiteral(
+                      "select P.NPG_TPAG,P.NPG_VPAG,P.NPG_TPINTEGRA,P.NPG_TBAND,P.NPG_CAUT,C.CRE_CNPJ "
+                      "from NOTAS_PAG P left join CREDEN_CARTAO C on C.CRE_ID=P.CRE_ID where P.NOT_ID=") +
+                  NumeroSQL(n.notId) + QStringLiteral(" order by P.NPG_ID"));
+        Moeda pago;
+        for (; !q.Eof(); q.Next()) {
+            const int tipo = q.FieldByName(QStringLiteral("NPG_TPAG")).AsInteger();
+            QString tPag = DoisDigitos(tipo);
+            if (tPag == QStringLiteral("99") && valeComoDinheiro) tPag = QStringLiteral("01");
+            const Moeda valor = q.FieldByName(QStringLiteral("NPG_VPAG")).AsMoeda();
+            pago += valor;
+            stl << QStringLiteral("<detPag>");
+            Tag(stl, QStringLiteral("tPag"), tPag);
+            if (tPag == QStringLiteral("99")) Tag(stl, QStringLiteral("xPag"), QStringLiteral("Vale Troca"));
+            Tag(stl, QStringLiteral("vPag"), Dinheiro(valor));
+            if (tipo == 3 || tipo == 4) {
+                const QString integra = q.FieldByName(QStringLiteral("NPG_TPINTEGRA")).AsString().trimmed();
+                stl << QStringLiteral("<card>");
+                Tag(stl, QStringLiteral("tpIntegra"), integra);
+                if (integra == QStringLiteral("1")) {
+                    Tag(stl, QStringLiteral("CNPJ"),
+                        SemMarcacao(q.FieldByName(QStringLiteral("CRE_CNPJ")).AsString().trimmed()));
+                    Tag(stl, QStringLiteral("tBand"),
+                        DoisDigitos(q.FieldByName(QStringLiteral("NPG_TBAND")).AsInteger()));
+                    Tag(stl, QStringLiteral("cAut"),
+                        SemMarcacao(q.FieldByName(QStringLiteral("NPG_CAUT")).AsString().trimmed()));
+                }
+                stl << QStringLiteral("</card>");
+            }
+            stl << QStringLiteral("</detPag>");
+        }
+        const Moeda troco = Arredonda(pago - n.vTotal);
+        if (troco > Moeda()) Tag(stl, QStringLiteral("vTroco"), Dinheiro(troco));
+    } else {
+        const bool semPagamento = n.finNFe == 3 || n.finNFe == 4;
+        stl << QStringLiteral("<detPag>");
+        Tag(stl, QStringLiteral("tPag"), semPagamento ? QStringLiteral("90") : QStringLiteral("01"));
+        Tag(stl, QStringLiteral("vPag"), semPagamento ? QStringLiteral("0") : Dinheiro(n.vTotal));
+        stl << QStringLiteral("</detPag>");
+    }
+    stl << QStringLiteral("</pag>");
+}
+
+void TModNotaClass::MontaInfAdic(const NotaXML& n, QStringList& stl) {
+    QString texto = Limpo(n.ic);
+    QStringList linhas;
+    TextosItens(n.notId, linhas);
+    MensagensNota(n.notId, linhas);
+    TextoIPIDevolvido(n.notId, linhas);
+    TextoICMSSuspenso(n.cfop, linhas, n.vIcms);
+    TextoReducaoICMS(n.notId, linhas, n.dh);
+    TextoDI(n.notId, linhas);
+    TextoTotaisCFOP(n.notId, linhas);
+    for (const QString& linha : linhas)
+        texto += QStringLiteral("  ") + linha.trimmed();
+    if (texto.trimmed().isEmpty()) return;
+    stl << QStringLiteral("<infAdic>");
+    Tag(stl, QStringLiteral("infCpl"), SemMarcacao(CortaTexto(texto, 5000)));
+    stl << QStringLiteral("</infAdic>");
+}
+
+void TModNotaClass::MontaFinalXML(const NotaXML& n, QStringList& stl) {
+    if (n.Exterior() && n.Saida()) {
+        stl << QStringLiteral("<exporta>");
+        Tag(stl, QStringLiteral("UFSaidaPais"), UFEmpresa);
+        Tag(stl, QStringLiteral("xLocExporta"), QStringLiteral("."));
+        stl << QStringLiteral("</exporta>");
+    }
+    if (!n.pedidoCompra.isEmpty()) {
+        stl << QStringLiteral("<compra>");
+        Tag(stl, QStringLiteral("xPed"), SemMarcacao(n.pedidoCompra));
+        stl << QStringLiteral("</compra>");
+    }
+    if (ModoDesenvolvedor) {
+        // installation data; without the tax id the group would be incomplete
+        QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("ResponsavelTecnico"));
+        const QString cnpj = ini.value(QStringLiteral("CNPJ")).toString().trimmed();
+        if (!cnpj.isEmpty()) {
+            stl << QStringLiteral("<infRespTec>");
+            Tag(stl, QStringLiteral("CNPJ"), SoNumeros(cnpj));
+            Tag(stl, QStringLiteral("xContato"), Limpo(ini.value(QStringLiteral("Contato")).toString()));
+            Tag(stl, QStringLiteral("email"),
+                SemMarcacao(ini.value(QStringLiteral("Email")).toString().trimmed()));
+            Tag(stl, QStringLiteral("fone"), SoNumeros(ini.value(QStringLiteral("Fone")).toString()));
+            stl << QStringLiteral("</infRespTec>");
+        }
+    }
+    stl << QStringLiteral("</infNFe>") << QStringLiteral("</NFe>");
+}

@@ -1,0 +1,408 @@
+// The item tax groups, the split of the note's values over the items, transport, billing and payment.
+#include "core/numerosdatas.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "fiscaldocs/xml_nota.h"
+#include "tests/fiscaldocs/xml_nota_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/interruptor_teste.h"
+
+namespace {
+
+ItemXML ItemTributado(const QString& cst) {
+    ItemXML i;
+    i.cst = cst;
+    i.quant = Moeda(2);
+    i.preco = Moeda(50);
+    i.aliqIcms = Moeda(18);
+    i.bcIcms = Moeda(100);
+    i.rbcIcms = Moeda(10);
+    i.mva = Moeda(40);
+    i.bcSt = Moeda(140);
+    i.aliqIcmsSt = Moeda(18);
+    i.vIcmsSt = Moeda(7);
+    return i;
+}
+
+TEST(GruposICMS, PorCSTECSOSN) {
+    const QString proprio = "<modBC>3</modBC><vBC>100.00</vBC><pICMS>18.00</pICMS><vICMS>18.00</vICMS>";
+    const QString st =
+        "<modBCST>4</modBCST><pMVAST>40.00</pMVAST><vBCST>140.00</vBCST><pICMSST>18.00</pICMSST>"
+        "<vICMSST>7.00</vICMSST>";
+    const QString credito = "<pCredSN>18.00</pCredSN><vCredICMSSN>18.00</vCredICMSSN>";
+    struct Caso {
+        const char* cst;
+        QString grupo;
+        Moeda totalIcms;
+    };
+    const Caso casos[] = {
+        {"000", "<ICMS00><orig>0</orig><CST>00</CST>" + proprio + "</ICMS00>", Moeda(18)},
+        {"251", "<ICMS51><orig>2</orig><CST>51</CST>" + proprio + "</ICMS51>", Moeda(18)},
+        {"020",
+         "<ICMS20><orig>0</orig><CST>20</CST><modBC>3</modBC><pRedBC>10.00</pRedBC><vBC>100.00</vBC>"
+         "<pICMS>18.00</pICMS><vICMS>18.00</vICMS></ICMS20>",
+         Moeda(18)},
+        {"010", "<ICMS10><orig>0</orig><CST>10</CST>" + proprio + st + "</ICMS10>", Moeda(18)},
+        {"090", "<ICMS90><orig>0</orig><CST>90</CST>" + proprio + st + "</ICMS90>", Moeda(18)},
+        {"070",
+         "<ICMS70><orig>0</orig><CST>70</CST><modBC>3</modBC><pRedBC>10.00</pRedBC><vBC>100.00</vBC>"
+         "<pICMS>18.00</pICMS><vICMS>18.00</vICMS>" +
+             st + "</ICMS70>",
+         Moeda(18)},
+        {"030", "<ICMS30><orig>0</orig><CST>30</CST>" + st + "</ICMS30>", Moeda()},
+        {"060",
+         "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0</vBCSTRet><pST>18</pST><vICMSSTRet>0</vICMSSTRet>"
+         "</ICMS60>",
+         Moeda()},
+        {"040", "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>", Moeda()},
+        {"141", "<ICMS40><orig>1</orig><CST>41</CST></ICMS40>", Moeda()},
+        {"050", "<ICMS40><orig>0</orig><CST>50</CST></ICMS40>", Moeda()},
+        {"0101", "<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN>" + credito + "</ICMSSN101>", Moeda()},
+        {"0102", "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>", Moeda()},
+        {"0400", "<ICMSSN102><orig>0</orig><CSOSN>400</CSOSN></ICMSSN102>", Moeda()},
+        {"0201", "<ICMSSN201><orig>0</orig><CSOSN>201</CSOSN>" + st + credito + "</ICMSSN201>", Moeda()},
+        {"0203", "<ICMSSN202><orig>0</orig><CSOSN>203</CSOSN>" + st + "</ICMSSN202>", Moeda()},
+        {"0500", "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN></ICMSSN500>", Moeda()},
+        {"0900", "<ICMSSN900><orig>0</orig><CSOSN>900</CSOSN>" + st + credito + "</ICMSSN900>", Moeda()},
+    };
+    for (const Caso& c : casos) {
+        QStringList linhas;
+        TotaisXML totais;
+        TModNotaClass::MontaICMSItem(ItemTributado(QString::fromLatin1(c.cst)), linhas, totais);
+        EXPECT_EQ(linhas.join(QString()), "<ICMS>" + c.grupo + "</ICMS>") << c.cst;
+        EXPECT_EQ(totais.vICMS, c.totalIcms) << c.cst;
+    }
+    // no MVA, no pMVAST
+    ItemXML semMva = ItemTributado("010");
+    semMva.mva = Moeda();
+    QStringList linhas;
+    TotaisXML totais;
+    TModNotaClass::MontaICMSItem(semMva, linhas, totais);
+    EXPECT_FALSE(linhas.join(QString()).contains("pMVAST"));
+}
+
+TEST(GruposIPIPisCofins, PorSituacao) {
+    struct Caso {
+        const char* es;
+        int modelo;
+        Moeda vIpi;
+        QString esperado;
+    };
+    const QString ii = "<II><vBC>0.00</vBC><vDespAdu>0.00</vDespAdu><vII>0.00</vII><vIOF>0.00</vIOF></II>";
+    const Caso casos[] = {
+        {"S", 55, Moeda(10),
+         "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
+         "</IPITrib></IPI>" +
+             ii},
+        {"E", 55, Moeda(10),
+         "<IPI><cEnq>999</cEnq><IPITrib><CST>00</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI>"
+         "</IPITrib></IPI>" +
+             ii},
+        {"S", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>51</CST></IPINT></IPI>" + ii},
+        {"E", 55, Moeda(), "<IPI><cEnq>999</cEnq><IPINT><CST>01</CST></IPINT></IPI>" + ii},
+        {"S", 65, Moeda(10), ""},
+    };
+    for (const Caso& c : casos) {
+        NotaXML nota;
+        nota.es = QString::fromLatin1(c.es);
+        nota.modelo = c.modelo;
+        ItemXML item = ItemTributado("000");
+        item.vIpi = c.vIpi;
+        item.aliqIpi = Moeda(10);
+        QStringList linhas;
+        TModNotaClass::MontaIPIItem(nota, item, linhas);
+        EXPECT_EQ(linhas.join(QString()), c.esperado) << c.es << c.modelo;
+    }
+
+    struct CasoPis {
+        const char* cst;
+        const char* grupo;
+        bool valores;
+    };
+    const CasoPis pis[] = {{"01", "Aliq", true}, {"02", "Aliq", true}, {"04", "NT", false},
+                           {"06", "NT", false},  {"07", "NT", false},  {"08", "NT", false},
+                           {"09", "NT", false},  {"49", "Outr", true}, {"70", "Outr", true},
+                           {"99", "Outr", true}};
+    for (const CasoPis& c : pis) {
+        ItemXML item;
+        item.pisCst = item.cofCst = QString::fromLatin1(c.cst);
+        item.pisBc = item.cofBc = Moeda(100);
+        item.pisAliq = Moeda::DeDouble(1.65);
+        item.pisValor = Moeda::DeDouble(1.65);
+        item.cofAliq = Moeda::DeDouble(7.6);
+        item.cofValor = Moeda::DeDouble(7.6);
+        QStringList linhas;
+        TModNotaClass::MontaPISCOFINSItem(item, linhas);
+        const QString g = QString::fromLatin1(c.grupo);
+        const QString pisValores = c.valores ? "<vBC>100.00</vBC><pPIS>1.65</pPIS><vPIS>1.65</vPIS>" : "";
+        const QString cofValores =
+            c.valores ? "<vBC>100.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>7.60</vCOFINS>" : "";
+        EXPECT_EQ(linhas.join(QString()), "<PIS><PIS" + g + "><CST>" + c.cst + "</CST>" + pisValores +
+                                              "</PIS" + g + "></PIS><COFINS><COFINS" + g + "><CST>" + c.cst +
+                                              "</CST>" + cofValores + "</COFINS" + g + "></COFINS>")
+            << c.cst;
+    }
+}
+
+TEST(PartilhaICMS, CondicoesEJanelaDeDatas) {
+    UFEmpresa = "BA";
+    struct Caso {
+        const char* es;
+        int modelo;
+        const char* ie;
+        const char* uf;
+        QDate dia;
+        bool partilha;
+    };
+    const Caso casos[] = {
+        {"S", 55, "ISENTO", "SP", {2024, 3, 5}, true},
+        {"S", 55, "12345", "SP", {2024, 3, 5}, false},
+        {"S", 65, "12345", "SP", {2024, 3, 5}, true},
+        {"E", 55, "ISENTO", "SP", {2024, 3, 5}, false},
+        {"S", 55, "ISENTO", "BA", {2024, 3, 5}, false},
+        {"S", 55, "ISENTO", "EX", {2024, 3, 5}, false},
+        {"S", 55, "ISENTO", "SP", {2015, 12, 31}, false},
+        {"S", 55, "ISENTO", "SP", {2016, 1, 1}, true},
+        {"S", 55, "ISENTO", "SP", {2022, 1, 1}, false},
+        {"S", 55, "ISENTO", "SP", {2022, 4, 8}, true},
+        // the window's days count from midnight: a morning note of the last day is already inside
+        {"S", 55, "ISENTO", "SP", {2021, 12, 31}, false},
+        {"S", 55, "ISENTO", "SP", {2022, 4, 7}, true},
+    };
+    for (const Caso& c : casos) {
+        NotaXML n;
+        n.es = QString::fromLatin1(c.es);
+        n.modelo = c.modelo;
+        n.destIe = QString::fromLatin1(c.ie);
+        n.uf = QString::fromLatin1(c.uf);
+        n.dh = QDateTime(c.dia, QTime(10, 0));
+        EXPECT_EQ(n.PartilhaIcms(), c.partilha)
+            << c.es << c.modelo << c.ie << c.uf << c.dia.toString().toStdString();
+    }
+}
+
+TEST(Transporte, ModalidadeTransportadoraVeiculoEVolumes) {
+    struct Caso {
+        const char* fpc;
+        int modelo;
+        const char* modFrete;
+        bool transporta;
+    };
+    const Caso casos[] = {
+        {"1", 55, "0", true}, {"2", 55, "1", true}, {"", 55, "9", false}, {"1", 65, "0", false}};
+    for (const Caso& c : casos) {
+        NotaXML n;
+        n.fpcT = QString::fromLatin1(c.fpc);
+        n.modelo = c.modelo;
+        n.cpfCnpjT = "11222333000181";
+        n.nomeT = "TRANSPORTADORA";
+        n.pvT = "abc-1d23";
+        QStringList linhas;
+        TModNotaClass::MontaTransp(n, linhas);
+        const QString xml = linhas.join(QString());
+        EXPECT_TRUE(xml.startsWith("<transp><modFrete>" + QString::fromLatin1(c.modFrete) + "</modFrete>"))
+            << c.fpc;
+        EXPECT_EQ(
+            xml.contains("<transporta><CNPJ>11222333000181</CNPJ><xNome>TRANSPORTADORA</xNome></transporta>"),
+            c.transporta)
+            << c.fpc << c.modelo;
+        // the plate goes whatever the freight mode
+        EXPECT_TRUE(xml.contains("<veicTransp><placa>ABC1D23</placa></veicTransp>")) << c.fpc;
+    }
+    struct Peso {
+        const char* digitado;
+        const char* escrito;
+    };
+    for (const Peso& p : {Peso{"12,5", "12.500"}, Peso{"7", "7.000"}, Peso{"pesado", "1.000"}}) {
+        NotaXML n;
+        n.plT = QString::fromLatin1(p.digitado);
+        n.quantT = "dois";
+        QStringList linhas;
+        TModNotaClass::MontaTransp(n, linhas);
+        EXPECT_TRUE(linhas.join(QString()).contains("<vol><qVol>1</qVol><pesoL>" +
+                                                    QString::fromLatin1(p.escrito) + "</pesoL></vol>"))
+            << p.digitado;
+    }
+    NotaXML vazia;
+    QStringList linhas;
+    TModNotaClass::MontaTransp(vazia, linhas);
+    EXPECT_EQ(linhas.join(QString()), "<transp><modFrete>9</modFrete><vol></vol></transp>");
+}
+
+class XMLValores : public NotaXMLTeste {};
+
+TEST_F(XMLValores, FreteDeTresItensIguaisSobraNoPrimeiro) {
+    Nota(1,
+         "NOT_NFE_VERSAO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_FRETE,NOT_SEGURO,NOT_"
+         "DESCONTO,"
+         "NOT_VTOTAL",
+         "'4',1,1,201,5102,1,'S',30,10,1,0.1,40.9");
+    Destinatario(1, "11222333000181", "98765432", "Salvador");
+    Produto("P1", "94036000");
+    for (int i = 1; i <= 3; ++i)
+        Item(i, 1, "P1", 1, 10, 5102, "041");
+    const QString xml = Monta(1);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    QStringList fretes, seguros, descontos;
+    for (qsizetype p = xml.indexOf("<prod>"); p >= 0; p = xml.indexOf("<prod>", p + 1)) {
+        const QString prod = xml.mid(p);
+        fretes << Valor(prod, "vFrete", "prod");
+        seguros << Valor(prod, "vSeg", "prod");
+        descontos << Valor(prod, "vDesc", "prod");
+    }
+    EXPECT_EQ(fretes, (QStringList{"3.34", "3.33", "3.33"}));
+    EXPECT_EQ(seguros, (QStringList{"0.34", "0.33", "0.33"}));
+    EXPECT_EQ(descontos, (QStringList{"0.04", "0.03", "0.03"}));
+    EXPECT_EQ(Valor(xml, "vFrete", "ICMSTot"), "10.00");
+    EXPECT_EQ(Valor(xml, "vDesc", "ICMSTot"), "0.10");
+}
+
+TEST_F(XMLValores, DespesasDosItensSomamOutros) {
+    Nota(1, "NOT_NFE_VERSAO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_DESPESA,NOT_VTOTAL",
+         "'4',1,1,201,5102,1,'S',20,2.5,22.5");
+    Destinatario(1, "11222333000181", "98765432", "Salvador");
+    Produto("P1", "94036000");
+    Item(1, 1, "P1", 1, 10, 5102, "041", "ITN_DESPESA", "2.5");
+    Item(2, 1, "P1", 1, 10, 5102, "041", "ITN_DESPESA", "0.001");
+    const QString xml = Monta(1);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "");
+    EXPECT_EQ(Conta(xml, "vOutro"), 2); // one item and the total
+    EXPECT_EQ(Valor(xml, "vOutro", "ICMSTot"), "2.50");
+}
+
+TEST_F(XMLValores, DuplicatasSoAteDozeESoEmVendas) {
+    struct Caso {
+        int parcelas;
+        int ct;
+        int modelo;
+        int dups;
+    };
+    for (const Caso& c : {Caso{12, 201, 55, 12}, Caso{13, 201, 55, 0}, Caso{1, 245, 55, 1},
+                          Caso{3, 215, 55, 0}, Caso{0, 201, 55, 0}, Caso{2, 201, 65, 0}}) {
+        ExecutaTeste("delete from NOTAS");
+        Nota(1, "NOT_NFE_VERSAO,NOT_MODELO,NOT_NUM,NOT_CT,FIS_CFOP,NOT_ES,NOT_VTOTAL",
+             QStringLiteral("'4','%1',1234567,%2,5102,'S',1200").arg(c.modelo).arg(c.ct));
+        datasParcelas.clear();
+        valoresParcelas.clear();
+        for (int p = 1; p <= c.parcelas; ++p) {
+            datasParcelas << QDate(2024, 3, 5).addMonths(p).toString("dd/MM/yyyy");
+            valoresParcelas << (p == 1 ? "100,5" : "99");
+        }
+        QStringList linhas;
+        NotaXML nota;
+        TModNotaClass::LeNotaXML(1, nota);
+        TModNotaClass::MontaCobr(nota, linhas);
+        const QString xml = linhas.join(QString());
+        EXPECT_EQ(Conta(xml, "dup"), c.dups) << c.parcelas << ' ' << c.ct << ' ' << c.modelo;
+        if (c.dups == 0) {
+            EXPECT_TRUE(xml.isEmpty());
+            continue;
+        }
+        // a number longer than six digits keeps its last six
+        EXPECT_TRUE(xml.startsWith(
+            "<cobr><fat><nFat>234567</nFat><vOrig>1200.01</vOrig><vDesc>0.01</vDesc><vLiq>1200.00</vLiq>"
+            "</fat><dup><nDup>001</nDup><dVenc>2024-04-05</dVenc><vDup>100.50</vDup></dup>"));
+        EXPECT_TRUE(xml.contains(QStringLiteral("<nDup>%1</nDup>").arg(c.dups, 3, 10, QChar(u'0'))));
+    }
+}
+
+TEST_F(XMLValores, VencimentoIlegivelInterrompe) {
+    Nota(1, "NOT_NFE_VERSAO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NOT_ES,NOT_VTOTAL", "'4',1,1,201,5102,'S',100");
+    datasParcelas = {"31/02/2024"};
+    valoresParcelas = {"100"};
+    NotaXML nota;
+    TModNotaClass::LeNotaXML(1, nota);
+    QStringList linhas;
+    EXPECT_THROW(TModNotaClass::MontaCobr(nota, linhas), ErroConversao);
+}
+
+TEST_F(XMLValores, ValeTrocaEPagamentoComoDinheiro) {
+    Nota(1, "NOT_NFE_VERSAO,NOT_MODELO,NOT_NUM,FIS_CFOP,NOT_ES,NOT_VTOTAL", "'4','65',1,5102,'S',30");
+    ExecutaTeste("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG)values(1,1,99,30)");
+    NotaXML nota;
+    TModNotaClass::LeNotaXML(1, nota);
+    QStringList linhas;
+    TModNotaClass::MontaPag(nota, linhas);
+    EXPECT_EQ(linhas.join(QString()), "<pag><detPag><tPag>99</tPag><xPag>Vale Troca</xPag><vPag>30.00</vPag>"
+                                      "</detPag></pag>");
+    const InterruptorTeste dinheiro("ValeTrocaComoDinheiro", CnpjTeste.left(8));
+    linhas.clear();
+    TModNotaClass::MontaPag(nota, linhas);
+    EXPECT_EQ(linhas.join(QString()), "<pag><detPag><tPag>01</tPag><vPag>30.00</vPag></detPag></pag>");
+}
+
+TEST_F(XMLValores, SemTextoNaoHaInfAdic) {
+    Nota(1, "NOT_NFE_VERSAO,NOT_SERIE,NOT_NUM,FIS_CFOP,NOT_ES", "'4',1,1,5102,'S'");
+    NotaXML nota;
+    TModNotaClass::LeNotaXML(1, nota);
+    QStringList linhas;
+    TModNotaClass::MontaInfAdic(nota, linhas);
+    EXPECT_TRUE(linhas.isEmpty());
+    ExecutaTeste("insert into LMSG_NOTAS(LMN_ID,NOT_ID,LMN_MSG)values(1,1,'Pedido <123>')");
+    TModNotaClass::MontaInfAdic(nota, linhas);
+    EXPECT_EQ(linhas.join(QString()), "<infAdic><infCpl>Pedido  123</infCpl></infAdic>");
+}
+
+TEST_F(XMLValores, ExportacaoCompraEResponsavelTecnico) {
+    ConfiguraInstalacao("ResponsavelTecnico/CNPJ", "11.222.333/0001-81");
+    ConfiguraInstalacao("ResponsavelTecnico/Contato", "Suporte Zorb");
+    ConfiguraInstalacao("ResponsavelTecnico/Email", "suporte@zorb.exemplo");
+    ConfiguraInstalacao("ResponsavelTecnico/Fone", "(71) 3333-4444");
+    NotaXML n;
+    n.uf = "EX";
+    n.es = "S";
+    n.pedidoCompra = "PC-77";
+    const QString exporta = "<exporta><UFSaidaPais>BA</UFSaidaPais><xLocExporta>.</xLocExporta></"
+                            "exporta><compra><xPed>PC-77</xPed>"
+                            "</compra>";
+    QStringList linhas;
+    TModNotaClass::MontaFinalXML(n, linhas);
+    EXPECT_EQ(linhas.join(QString()).toStdString(), (exporta + "</infNFe></NFe>").toStdString());
+
+    ModoDesenvolvedor = true;
+    linhas.clear();
+    TModNotaClass::MontaFinalXML(n, linhas);
+    EXPECT_EQ(linhas.join(QString()).toStdString(),
+              (exporta +
+               "<infRespTec><CNPJ>11222333000181</CNPJ><xContato>Suporte Zorb</xContato>"
+               "<email>suporte@zorb.exemplo</email><fone>7133334444</fone></infRespTec></infNFe></NFe>")
+                  .toStdString());
+
+    // a foreign entry and no order: neither group
+    n.es = "E";
+    n.pedidoCompra.clear();
+    ModoDesenvolvedor = false;
+    linhas.clear();
+    TModNotaClass::MontaFinalXML(n, linhas);
+    EXPECT_EQ(linhas.join(QString()).toStdString(), "</infNFe></NFe>");
+}
+
+TEST_F(XMLValores, TodosOsGruposDeICMSValidamNoSchema) {
+    for (bool simples : {false, true}) {
+        ExecutaTeste("delete from NOTAS");
+        ExecutaTeste("delete from NOTAS_DEST");
+        ExecutaTeste("delete from ITEMNS");
+        ExecutaTeste("delete from MATERIAIS");
+        SimplesNacional = simples;
+        Nota(1, "NOT_NFE_VERSAO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
+             "'4',1,1,201,5102,1,'S',100,100");
+        Destinatario(1, "11222333000181", "98765432", "Salvador");
+        Produto("P1", "94036000", "MAT_FCI", "'B01F70AF-10BF-4B1F-848C-65FF57F616FE'");
+        const QStringList normais{"000", "010", "020", "030", "040", "041",
+                                  "050", "051", "060", "070", "090"};
+        const QStringList sn{"0101", "0102", "0103", "0201", "0202", "0203", "0300", "0400", "0500", "0900"};
+        int itn = 0;
+        for (const QString& cst : simples ? sn : normais)
+            Item(++itn, 1, "P1", 1, 10, 5102, cst,
+                 "ITN_ICMS,ITN_BC_ICMS,MAT_RBC_ICMS,ITN_MVA,ITN_BC_ST,ITN_ICMS_ST,ITN_VICMS_ST,ITN_VIPI,MAT_"
+                 "IPI",
+                 "4,10,10,40,14,18,1.4,1,10");
+        const QString xml = Monta(1);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << simples << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "CRT"), simples ? "1" : "3");
+        // the imported-content rate carries the product's FCI
+        EXPECT_EQ(Valor(xml, "nFCI"), "B01F70AF-10BF-4B1F-848C-65FF57F616FE");
+    }
+}
+
+} // namespace

@@ -1,0 +1,410 @@
+// Whole notes from the database: built, signed and valid against the official schema.
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "tests/fiscaldocs/xml_nota_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+
+namespace {
+
+class XMLNota : public NotaXMLTeste {
+protected:
+    // A sale in the state: two items, freight and discount, three instalments, a carrier.
+    static void VendaNoEstado(int not_id) {
+        ExecutaTeste("insert into CLIENTE(P_ID,P_NOME)values(7,'CLIENTE')");
+        Nota(
+            not_id,
+            "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,P_ID,FP_ID,NOT_BC_"
+            "ICMS,"
+            "NOT_V_ICMS,NOT_VP,NOT_FRETE,NOT_DESCONTO,NOT_VPIS,NOT_VCOFINS,NOT_VTOTAL,NOT_FPC_T,NOT_CPF_CNPJ_"
+            "T,"
+            "NOT_NOME_T,NOT_IE_T,NOT_ENDERECO_T,NOT_MUNIC_T,NOT_UF2_T,NOT_PV_T,NOT_UF1_T,NOT_QUANT_T,NOT_ESP_"
+            "T,"
+            "NOT_PL_T,NOT_PB_T,NOT_IC",
+            "'4','55',1,124,201,5102,1,'S',7,3,300,54,300,10,5,4.95,22.8,305,'1','11222333000181',"
+            "'TRANSPORTES <RAPIDO>','987654321','RUA DO PORTO 5','SALVADOR','BA','abc-1d23','BA','2','CAIXA',"
+            "'12,5','13','Entregar em horário comercial'");
+        Destinatario(not_id, "11222333000181", "98765432", "Salvador");
+        Produto("P1", "9403.60.00");
+        Produto("P2", "94036000", "MAT_EAN,MAT_UNID_TRIB,MAT_UNID_TRIB_EQ", "'7891234567895','CX',0.5");
+        Item(not_id * 10 + 1, not_id, "P1", 2, 100, 5102, "000",
+             "ITN_ICMS,ITN_BC_ICMS,PIS_CST,PIS_BC,PIS_ALIQ,PIS_VALOR,COF_CST,COF_BC,COF_ALIQ,COF_VALOR",
+             "18,200,'01',200,1.65,3.3,'01',200,7.6,15.2");
+        Item(not_id * 10 + 2, not_id, "P2", 1, 100, 5102, "020",
+             "ITN_ICMS,ITN_BC_ICMS,MAT_RBC_ICMS,PIS_CST,PIS_BC,PIS_ALIQ,PIS_VALOR,COF_CST,COF_BC,COF_ALIQ,"
+             "COF_VALOR",
+             "18,100,0,'01',100,1.65,1.65,'01',100,7.6,7.6");
+        datasParcelas = {"05/04/2024", "05/05/2024", "03/06/2024"};
+        valoresParcelas = {"101,66", "101,66", "101,68"};
+    }
+};
+
+TEST_F(XMLNota, VendaNoEstadoCompletaEValida) {
+    VendaNoEstado(1);
+    QString chave;
+    const QString xml = Monta(1, &chave);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><NFe xmlns=")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe") + chave + u'"'));
+    EXPECT_EQ(chave.size(), 44);
+    EXPECT_EQ(Valor(xml, "cNF"), QStringLiteral("00000001"));
+    EXPECT_EQ(Valor(xml, "dhEmi"), QStringLiteral("2024-03-05T10:00:00-03:00"));
+    EXPECT_EQ(Valor(xml, "idDest"), QStringLiteral("1"));
+    EXPECT_EQ(Valor(xml, "cMunFG"), QStringLiteral("2927408"));
+    EXPECT_EQ(Valor(xml, "indFinal"), QStringLiteral("0"));
+    EXPECT_EQ(Valor(xml, "verProc"), QStringLiteral("01/03/2024"));
+    EXPECT_EQ(Valor(xml, "cDV"), chave.right(1));
+    // the final pass: no accents and no "&" anywhere
+    EXPECT_EQ(Valor(xml, "xNome", "emit"), QStringLiteral("EMPRESA TESTE DE INFORMATICA E CIA LTDA"));
+    EXPECT_EQ(Valor(xml, "xProd"),
+              QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+    EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("1"));
+    EXPECT_EQ(Valor(xml, "CEP", "enderDest"), QStringLiteral("41830000"));
+    EXPECT_EQ(Valor(xml, "fone", "enderDest"), QStringLiteral("7199998888"));
+    EXPECT_EQ(Valor(xml, "CPF", "autXML"), QStringLiteral("11144477735"));
+    // the taxable unit: two boxes per unit at half the price
+    EXPECT_EQ(Valor(xml.mid(xml.indexOf(QStringLiteral("nItem=\"2\""))), "qTrib"), QStringLiteral("0.5000"));
+    EXPECT_EQ(Valor(xml.mid(xml.indexOf(QStringLiteral("nItem=\"2\""))), "vUnTrib"),
+              QStringLiteral("200.0000000000"));
+    EXPECT_EQ(Valor(xml.mid(xml.indexOf(QStringLiteral("nItem=\"2\""))), "uCom"), QStringLiteral("UN"));
+    // freight and discount split by value, summing to the header's
+    EXPECT_EQ(Valor(xml, "vFrete", "prod"), QStringLiteral("6.67"));
+    EXPECT_EQ(Valor(xml.mid(xml.indexOf(QStringLiteral("nItem=\"2\""))), "vFrete"), QStringLiteral("3.33"));
+    EXPECT_EQ(Valor(xml, "vDesc", "prod"), QStringLiteral("3.33"));
+    EXPECT_EQ(Valor(xml.mid(xml.indexOf(QStringLiteral("nItem=\"2\""))), "vDesc"), QStringLiteral("1.67"));
+    // totals
+    EXPECT_EQ(Valor(xml, "vICMS", "ICMSTot"), QStringLiteral("54.00"));
+    EXPECT_EQ(Valor(xml, "vProd", "ICMSTot"), QStringLiteral("300.00"));
+    EXPECT_EQ(Valor(xml, "vNF", "ICMSTot"), QStringLiteral("305.00"));
+    // transport
+    EXPECT_EQ(Valor(xml, "modFrete"), QStringLiteral("0"));
+    EXPECT_EQ(Valor(xml, "xNome", "transporta"), QStringLiteral("TRANSPORTES  RAPIDO"));
+    EXPECT_EQ(Valor(xml, "placa"), QStringLiteral("ABC1D23"));
+    EXPECT_EQ(Valor(xml, "pesoL"), QStringLiteral("12.500"));
+    EXPECT_EQ(Valor(xml, "pesoB"), QStringLiteral("13.000"));
+    // billing
+    EXPECT_EQ(Valor(xml, "nFat"), QStringLiteral("000124"));
+    EXPECT_EQ(Valor(xml, "vOrig"), QStringLiteral("305.01"));
+    EXPECT_EQ(Conta(xml, "dup"), 3);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nDup>003</nDup><dVenc>2024-06-03</dVenc><vDup>101.68</vDup>")));
+    EXPECT_EQ(Valor(xml, "tPag"), QStringLiteral("01"));
+    EXPECT_EQ(Valor(xml, "vPag"), QStringLiteral("305.00"));
+    // the note's text first, then the reduced-base notice of the CST 20 item
+    EXPECT_EQ(Valor(xml, "infCpl"), QStringLiteral("Entregar em horario comercial  Carga tributaria de ICMS "
+                                                   "reduzida conforme decreto num. 17.304 de 27/12/2016"));
+}
+
+TEST_F(XMLNota, ProducaoMantemNomesEContingenciaMarcaEmissao) {
+    Empresa(1);
+    VendaNoEstado(1);
+    ExecutaTeste("update NOTAS set NOT_CONTINGENCIA='S' where NOT_ID=1");
+    const QString xml = Monta(1);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(Valor(xml, "tpAmb"), QStringLiteral("1"));
+    EXPECT_EQ(Valor(xml, "xNome", "dest"), QStringLiteral("CLIENTE JOSE D AVILA"));
+    EXPECT_EQ(Valor(xml, "xProd"), QStringLiteral("PRODUTO P1 DESCRICAO"));
+    // a company in BA goes to SVC-RS
+    EXPECT_EQ(Valor(xml, "tpEmis"), QStringLiteral("7"));
+    EXPECT_EQ(Valor(xml, "dhCont"), QStringLiteral("2024-03-05T10:00:00-03:00"));
+    EXPECT_EQ(Valor(xml, "xJust"), QStringLiteral("SEFAZ FORA DO AR"));
+}
+
+TEST_F(XMLNota, InterestadualComSubstituicaoEPartilha) {
+    Nota(2,
+         "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_IEST,NOT_BC_ICMS,"
+         "NOT_V_ICMS,NOT_BC_ICMS_S,NOT_V_ICMS_S,NOT_VP,NOT_VTOTAL,NOT_FPC_T",
+         "'4','55',1,125,201,6102,1,'S','123456789',1000,120,1400,132,1500,1632,'2'");
+    ExecutaTeste("update NOTAS set NOT_UF='SP' where NOT_ID=2");
+    Destinatario(2, "52998224725", "ISENTO", "São Paulo");
+    Produto("P1", "94036000");
+    Produto("P2", "94036000");
+    Item(21, 2, "P1", 1, 1000, 6403, "010", "ITN_ICMS,ITN_BC_ICMS,ITN_MVA,ITN_BC_ST,ITN_ICMS_ST,ITN_VICMS_ST",
+         "12,1000,40,1400,18,132");
+    Item(22, 2, "P2", 1, 500, 6102, "040");
+    const QString xml = Monta(2);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(Valor(xml, "idDest"), QStringLiteral("2"));
+    EXPECT_EQ(Valor(xml, "indFinal"), QStringLiteral("1"));
+    EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("9"));
+    EXPECT_EQ(Conta(xml, "IE"), 1); // only the issuer's
+    EXPECT_EQ(Valor(xml, "CPF", "dest"), QStringLiteral("52998224725"));
+    EXPECT_EQ(Valor(xml, "cMun", "enderDest"), QStringLiteral("3550308"));
+    EXPECT_EQ(Valor(xml, "IEST"), QStringLiteral("123456789"));
+    EXPECT_EQ(Valor(xml, "modFrete"), QStringLiteral("1"));
+    EXPECT_EQ(Valor(xml, "pMVAST", "ICMS10"), QStringLiteral("40.00"));
+    EXPECT_EQ(Valor(xml, "vICMSST", "ICMS10"), QStringLiteral("132.00"));
+    // SP's 18 % against 12 %, all of it for the destination; the exempt item shares 18 % on a zero base
+    EXPECT_EQ(Conta(xml, "ICMSUFDest"), 2);
+    EXPECT_EQ(Valor(xml, "vICMSUFDest", "ICMSUFDest"), QStringLiteral("60.00"));
+    EXPECT_EQ(Valor(xml, "vICMSUFRemet", "ICMSUFDest"), QStringLiteral("0.00"));
+    EXPECT_EQ(Valor(xml.mid(xml.indexOf(QStringLiteral("nItem=\"2\""))), "pICMSInter"),
+              QStringLiteral("12.00"));
+    EXPECT_EQ(Valor(xml, "vICMSUFDest", "ICMSTot"), QStringLiteral("60.00"));
+    EXPECT_EQ(Valor(xml, "vICMS", "ICMSTot"), QStringLiteral("120.00"));
+    EXPECT_EQ(Valor(xml, "vST", "ICMSTot"), QStringLiteral("132.00"));
+}
+
+TEST_F(XMLNota, NFCeSemConsumidorComTrocoECartao) {
+    Nota(3, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
+         "'4','65',1,77,201,5102,1,'S',42.3,42.3");
+    Produto("P1", "94036000");
+    Item(31, 3, "P1", 1, 42.3, 5102, "041");
+    ExecutaTeste("insert into CREDEN_CARTAO(CRE_ID,CRE_NOME,CRE_CNPJ)values(1,'REDE','01425787000104')");
+    ExecutaTeste("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG)values(1,3,1,40)");
+    ExecutaTeste(
+        "insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,CRE_ID,NPG_TBAND,NPG_CAUT)"
+        "values(2,3,3,10,'1',1,2,'A1B2')");
+    const QString xml = Monta(3);
+    EXPECT_EQ(ErrosSchema(xml, true).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(Conta(xml, "dest"), 0);
+    EXPECT_EQ(Conta(xml, "autXML"), 1);
+    EXPECT_EQ(Conta(xml, "IPI"), 0);
+    EXPECT_EQ(Conta(xml, "II"), 0);
+    EXPECT_EQ(Valor(xml, "tpImp"), QStringLiteral("4"));
+    EXPECT_EQ(Conta(xml, "detPag"), 2);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<card><tpIntegra>1</tpIntegra><CNPJ>01425787000104</CNPJ>"
+                                            "<tBand>02</tBand><cAut>A1B2</cAut></card>")));
+    EXPECT_EQ(Valor(xml, "vTroco"), QStringLiteral("7.70"));
+}
+
+TEST_F(XMLNota, ExteriorEntradaComDIESaidaComExporta) {
+    ExecutaTeste("insert into CLIENTE(P_ID,P_NOME,P_PAIS)values(9,'FORNECEDOR','ESTADOS UNIDOS')");
+    for (int id : {4, 5}) {
+        const bool entrada = id == 4;
+        Nota(id,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,P_ID,NOT_DI,NOT_"
+             "DATA_DI,"
+             "NOT_VP,NOT_VTOTAL",
+             QStringLiteral("'4','55',1,%1,101,%2,3,'%3',9,'24/0123456-7','2024-03-01',300,300")
+                 .arg(id)
+                 .arg(entrada ? 3102 : 7102)
+                 .arg(entrada ? QStringLiteral("E") : QStringLiteral("S")));
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_UF='EX' where NOT_ID=%1").arg(id));
+        Destinatario(id, "", "ISENTO", "Miami", "DEST_CPAIS", "2496");
+        Produto(QStringLiteral("P%1").arg(id), "94036000");
+        Item(id * 10 + 1, id, QStringLiteral("P%1").arg(id), 1, 100, entrada ? 3102 : 7102, "100");
+        Item(id * 10 + 2, id, QStringLiteral("P%1").arg(id), 2, 100, entrada ? 3127 : 7102, "100");
+    }
+    const QString entrada = Monta(4);
+    EXPECT_EQ(ErrosSchema(entrada).toStdString(), "") << entrada.toStdString();
+    EXPECT_EQ(Valor(entrada, "tpNF"), QStringLiteral("0"));
+    EXPECT_EQ(Valor(entrada, "idDest"), QStringLiteral("3"));
+    EXPECT_TRUE(entrada.contains(QStringLiteral("<idEstrangeiro></idEstrangeiro>")));
+    EXPECT_EQ(Valor(entrada, "xMun", "enderDest"), QStringLiteral("EXTERIOR"));
+    EXPECT_EQ(Valor(entrada, "cMun", "enderDest"), QStringLiteral("9999999"));
+    EXPECT_EQ(Valor(entrada, "cPais", "enderDest"), QStringLiteral("2496"));
+    EXPECT_EQ(Valor(entrada, "xPais", "enderDest"), QStringLiteral("ESTADOS UNIDOS"));
+    EXPECT_EQ(Conta(entrada, "DI"), 2);
+    EXPECT_EQ(Valor(entrada, "nDI"), QStringLiteral("2401234567"));
+    EXPECT_EQ(Valor(entrada, "dDI"), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(Conta(entrada, "nDraw"), 1);
+    EXPECT_EQ(Conta(entrada, "exporta"), 0);
+    EXPECT_EQ(Valor(entrada, "CST", "IPINT"), QStringLiteral("01"));
+
+    const QString saida = Monta(5);
+    EXPECT_EQ(ErrosSchema(saida).toStdString(), "") << saida.toStdString();
+    EXPECT_EQ(Conta(saida, "DI"), 0);
+    EXPECT_EQ(Valor(saida, "UFSaidaPais"), QStringLiteral("BA"));
+    EXPECT_EQ(Valor(saida, "CST", "IPINT"), QStringLiteral("51"));
+}
+
+TEST_F(XMLNota, DevolucaoComAsQuatroReferencias) {
+    Nota(60, "NOT_NUM", "310");
+    ExecutaTeste("update NOTAS set NOT_UF='SP',NOT_DH='2024-01-15 09:00:00' where NOT_ID=60");
+    Destinatario(60, "11222333000181", "98765432", "Sao Paulo");
+    Nota(61, "NOT_NUM,NOT_CHAVE_NFE", "311,'29240112345678000195550010000003111000000610'");
+    ExecutaTeste("insert into ECF_EQUIP(NUM_EQUIP,NUM_NS,MODELO)values(3,'BE0123','ECF-IF')");
+    ExecutaTeste("insert into ECF(CF_ID,CF_COO,NUM_EQUIP)values(5,123456,3)");
+    Nota(6,
+         "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VIPI,NOT_"
+         "VIPIDEVOL,"
+         "NOT_VTOTAL",
+         "'4','55',1,130,212,5202,2,'S',200,0,10,210");
+    Destinatario(6, "11222333000181", "98765432", "Feira de Santana");
+    const char* referencias[] = {"1,'NF',60,null", "2,'NFE',61,null", "3,'ECF',5,null",
+                                 "4,'CHV',null,'29240212345678000195550010000009991000000019'",
+                                 "5,'XYZ',1,null"};
+    for (const char* r : referencias)
+        ExecutaTeste(
+            QStringLiteral("insert into NOTAS_NFREF(REF_ID,REF_TIPO,REF_ID_DOC,REF_TEXTO,NOT_ID)values(") +
+            QLatin1String(r) + QStringLiteral(",6)"));
+    Produto("P1", "94036000");
+    Item(61, 6, "P1", 2, 100, 5202, "000", "ITN_PDEVOL,ITN_VIPIDEVOL", "100,10");
+    const QString xml = Monta(6);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(Valor(xml, "finNFe"), QStringLiteral("4"));
+    EXPECT_EQ(Conta(xml, "NFref"), 4);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<refNF><cUF>35</cUF><AAMM>2401</AAMM><CNPJ>11222333000181</CNPJ>"
+                                            "<mod>01</mod><serie>1</serie><nNF>310</nNF></refNF>")));
+    EXPECT_GT(xml.indexOf(QStringLiteral("<refNFe>29240112345678000195550010000003111000000610")), 0);
+    EXPECT_LT(xml.indexOf(QStringLiteral("<refNFe>29240112345678000195550010000003111000000610")),
+              xml.indexOf(QStringLiteral("<refECF><mod>2D</mod><nECF>3</nECF><nCOO>123456</nCOO>")));
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<refNFe>29240212345678000195550010000009991000000019</refNFe>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<impostoDevol><pDevol>100.00</pDevol><IPI><vIPIDevol>10.00"
+                                            "</vIPIDevol></IPI></impostoDevol>")));
+    EXPECT_EQ(Valor(xml, "vIPIDevol", "ICMSTot"), QStringLiteral("10.00"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<detPag><tPag>90</tPag><vPag>0</vPag></detPag>")));
+    EXPECT_EQ(Conta(xml, "cobr"), 0);
+    EXPECT_TRUE(Valor(xml, "infCpl").contains(QStringLiteral("IPI Devolvido")));
+
+    // the same references on a sale are left out
+    ExecutaTeste("update NOTAS set FIS_CFOP=5102 where NOT_ID=6");
+    EXPECT_EQ(Conta(Monta(6), "NFref"), 0);
+}
+
+TEST_F(XMLNota, ComplementoSemItens) {
+    Nota(7,
+         "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_NCM_SEM_ITEM,NOT_"
+         "BC_ICMS,"
+         "NOT_V_ICMS,NOT_VP,NOT_VPIS,NOT_VCOFINS,NOT_VTOTAL",
+         "'4','55',1,131,201,5102,1,'S',94036000,100,18,0,1.65,7.6,18");
+    Destinatario(7, "11222333000181", "98765432", "Salvador");
+    const QString xml = Monta(7);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(Valor(xml, "finNFe"), QStringLiteral("3"));
+    EXPECT_EQ(Valor(xml, "cProd"), QStringLiteral("CFOP5102"));
+    EXPECT_EQ(Valor(xml, "xProd"), QStringLiteral("COMPLEMENTO"));
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>100.00</vBC>"
+                                    "<pICMS>18.00</pICMS><vICMS>18.00</vICMS></ICMS00>")));
+    EXPECT_EQ(Valor(xml, "vBC", "PISAliq"), QStringLiteral("100.00"));
+    EXPECT_EQ(Valor(xml, "vICMS", "ICMSTot"), QStringLiteral("18.00"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<detPag><tPag>90</tPag><vPag>0</vPag></detPag>")));
+
+    // without own ICMS: the substitution alone, and else nothing taxed
+    ExecutaTeste(
+        "update NOTAS set NOT_V_ICMS=0,NOT_BC_ICMS=0,NOT_BC_ICMS_S=100,NOT_V_ICMS_S=5 where NOT_ID=7");
+    const QString st = Monta(7);
+    EXPECT_EQ(ErrosSchema(st).toStdString(), "");
+    EXPECT_TRUE(
+        st.contains(QStringLiteral("<ICMS30><orig>0</orig><CST>30</CST><modBCST>4</modBCST>"
+                                   "<vBCST>100.00</vBCST><pICMSST>17.00</pICMSST><vICMSST>5.00</vICMSST>"
+                                   "</ICMS30>")));
+    ExecutaTeste("update NOTAS set NOT_BC_ICMS_S=0,NOT_V_ICMS_S=0 where NOT_ID=7");
+    const QString isento = Monta(7);
+    EXPECT_EQ(ErrosSchema(isento).toStdString(), "");
+    EXPECT_TRUE(isento.contains(QStringLiteral("<ICMS><ICMS40><orig>0</orig><CST>41</CST></ICMS40></ICMS>")));
+    EXPECT_EQ(Valor(isento, "vICMS", "ICMSTot"), QStringLiteral("0.00"));
+}
+
+TEST_F(XMLNota, NFCeDoSimplesComDescontoCartaoDeDebitoETroco) {
+    SimplesNacional = true;
+    Nota(9,
+         "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_DESCONTO,"
+         "NOT_VTOTAL",
+         "'4','65',1,78,201,5102,1,'S',60.5,1,59.5");
+    Destinatario(9, "52998224725", "", "Salvador");
+    ExecutaTeste("update NOTAS_DEST set DEST_XLGR=null where NOT_ID=9");
+    Produto("P1", "94036000");
+    Produto("P2", "94036000");
+    Item(91, 9, "P1", 3, 3.5, 5102, "0102");
+    Item(92, 9, "P2", 1, 50, 5405, "0500");
+    ExecutaTeste("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG)values(1,9,1,20)");
+    ExecutaTeste("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA)values(2,9,4,40,'2')");
+    const QString xml = Monta(9);
+    EXPECT_EQ(ErrosSchema(xml, true).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(Valor(xml, "CRT"), QStringLiteral("1"));
+    // a consumer with a CPF and no street: identified, without address
+    EXPECT_EQ(Valor(xml, "CPF", "dest"), QStringLiteral("52998224725"));
+    EXPECT_EQ(Conta(xml, "enderDest"), 0);
+    EXPECT_EQ(Valor(xml, "indIEDest"), QStringLiteral("9"));
+    EXPECT_EQ(Valor(xml, "indFinal"), QStringLiteral("1"));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN></ICMSSN500>")));
+    EXPECT_EQ(Valor(xml, "vICMS", "ICMSTot"), QStringLiteral("0.00"));
+    EXPECT_EQ(Valor(xml, "vProd", "ICMSTot"), QStringLiteral("60.50"));
+    EXPECT_EQ(Valor(xml, "vDesc", "ICMSTot"), QStringLiteral("1.00"));
+    EXPECT_EQ(Conta(xml, "transporta"), 0);
+    EXPECT_EQ(Conta(xml, "cobr"), 0);
+    // a card outside the integrated payment carries only its kind of integration
+    EXPECT_TRUE(xml.contains(QStringLiteral(
+        "<detPag><tPag>04</tPag><vPag>40.00</vPag><card><tpIntegra>2</tpIntegra></card></detPag>")));
+    EXPECT_EQ(Valor(xml, "vTroco"), QStringLiteral("0.50"));
+}
+
+TEST_F(XMLNota, ArredondamentoDosItensFechaOsTotais) {
+    // three items of 3.3333: products 9.99, and shares that don't divide evenly
+    Nota(
+        10,
+        "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,NOT_V_ICMS,"
+        "NOT_VP,NOT_FRETE,NOT_SEGURO,NOT_DESCONTO,NOT_VIPI,NOT_VPIS,NOT_VCOFINS,NOT_VTOTAL",
+        "'4','55',1,140,201,5102,1,'S',9.99,1.8,9.99,0.05,0.07,1,1.5,0.15,0.75,10.61");
+    Destinatario(10, "11222333000181", "98765432", "Salvador");
+    Produto("P1", "94036000");
+    for (int i = 1; i <= 3; ++i)
+        Item(
+            100 + i, 10, "P1", 1, 3.3333, 5102, "000",
+            "ITN_ICMS,ITN_BC_ICMS,ITN_VIPI,MAT_IPI,PIS_CST,PIS_BC,PIS_ALIQ,PIS_VALOR,COF_CST,COF_BC,COF_ALIQ,"
+            "COF_VALOR",
+            "18,3.33,0.5,15,'01',3.33,1.65,0.05,'01',3.33,7.6,0.25");
+    const QString xml = Monta(10);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+    EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+    EXPECT_EQ(Valor(xml, "vUnCom"), QStringLiteral("3.3333000000"));
+    EXPECT_EQ(Valor(xml, "vProd", "ICMSTot"), QStringLiteral("9.99"));
+    // 0.5994 of ICMS per item is written as 0.60, and the total is what the items say
+    EXPECT_EQ(Valor(xml, "vICMS", "ICMS00"), QStringLiteral("0.60"));
+    EXPECT_EQ(Valor(xml, "vICMS", "ICMSTot"), QStringLiteral("1.80"));
+    // the remainders: discount 0.34 + 0.33 + 0.33, freight 0.01 + 0.02 + 0.02
+    EXPECT_EQ(Valor(xml, "vDesc", "prod"), QStringLiteral("0.34"));
+    EXPECT_EQ(Valor(xml, "vFrete", "prod"), QStringLiteral("0.01"));
+    EXPECT_EQ(Valor(xml, "vBC", "IPITrib"), QStringLiteral("3.33"));
+}
+
+TEST_F(XMLNota, LoteRastreadoSoParaEmpresasConfiguradas) {
+    Nota(11, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
+         "'4','55',1,150,201,5102,1,'S',240,240");
+    Destinatario(11, "11222333000181", "98765432", "Salvador");
+    Produto("P1", "94036000", "MAT_UNID_TRIB,MAT_UNID_TRIB_EQ", "'cx',0.25");
+    ExecutaTeste("insert into LOTEP(LOP_ID,MAT_ID,LOP_ALPHA,LOP_QUANT,LOP_DATA,LOP_DT_VALIDADE)values(1,'P1',"
+                 "'L2024A',50,'2024-01-10','2025-01-10')");
+    Item(111, 11, "P1", 4, 60, 5102, "041", "LOP_ID", "1");
+    const QString sem = Monta(11);
+    EXPECT_EQ(ErrosSchema(sem).toStdString(), "");
+    EXPECT_EQ(Conta(sem, "rastro"), 0);
+    // the commercial unit in upper case, the taxable one as stored
+    EXPECT_EQ(Valor(sem, "uCom"), QStringLiteral("UN"));
+    EXPECT_EQ(Valor(sem, "uTrib"), QStringLiteral("cx"));
+    EXPECT_EQ(Valor(sem, "qTrib"), QStringLiteral("1.0000"));
+    EXPECT_EQ(Valor(sem, "vUnTrib"), QStringLiteral("240.0000000000"));
+
+    const InterruptorTeste rastro("RastroLote", CnpjTeste);
+    const QString com = Monta(11);
+    EXPECT_EQ(ErrosSchema(com).toStdString(), "");
+    EXPECT_TRUE(
+        com.contains(QStringLiteral("<rastro><nLote>L2024A</nLote><qLote>50</qLote><dFab>2024-01-10</dFab>"
+                                    "<dVal>2025-01-10</dVal></rastro>")));
+}
+
+TEST_F(XMLNota, DestinatarioSemCidadeRecusado) {
+    Nota(8, "NOT_NFE_VERSAO,NOT_MODELO,NOT_NUM,FIS_CFOP,NOT_ES", "'4','',132,5102,'S'");
+    Destinatario(8, "11222333000181", "98765432", " ");
+    Roteiro().EsperaMensagem(QStringLiteral("Cidade inexistente."));
+    QStringList linhas;
+    int amb = 0;
+    QString chave;
+    EXPECT_FALSE(TModNotaClass::MontaXML(8, linhas, amb, chave));
+    EXPECT_EQ(amb, 2);
+    // an empty model is written and keyed as 55
+    EXPECT_EQ(chave.mid(20, 2), QStringLiteral("55"));
+    EXPECT_FALSE(linhas.join(QString()).contains(QStringLiteral("</NFe>")));
+}
+
+TEST_F(XMLNota, SemContadorNaoHaLeitorAutorizado) {
+    VendaNoEstado(1);
+    ExecutaTeste("delete from CONTADOR");
+    const QString xml = Monta(1);
+    EXPECT_EQ(Conta(xml, "autXML"), 0);
+    EXPECT_EQ(ErrosSchema(xml).toStdString(), "");
+}
+
+} // namespace
