@@ -184,6 +184,21 @@ QString FormataValorVirgula(double valor) {
 QString FormataValorVirgula(Moeda valor) {
     return valor.Texto(2).replace('.', ',');
 }
+static QString ComMilhares(QString texto) {
+    const bool negativo = texto.startsWith(u'-');
+    if (negativo) texto.remove(0, 1);
+    int virgula = texto.indexOf(u',');
+    if (virgula < 0) virgula = texto.size();
+    for (int i = virgula - 3; i > 0; i -= 3)
+        texto.insert(i, u'.');
+    return negativo ? u'-' + texto : texto;
+}
+QString FormataValorMilhar(double valor) {
+    return ComMilhares(FormataValorVirgula(valor));
+}
+QString FormataValorMilhar(Moeda valor) {
+    return ComMilhares(FormataValorVirgula(valor));
+}
 QString FormataValor4Virgula(double valor) {
     return FormataValor4Virgula(Arredonda4(valor));
 }

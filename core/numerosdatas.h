@@ -38,6 +38,9 @@ Moeda TruncaCentavos(Moeda valor);
 QString FormataMoedaCurta(Moeda valor);
 QString FormataValorVirgula(double valor); // 1234,50
 QString FormataValorVirgula(Moeda valor);
+// "#,##0.00": 1.234,50.
+QString FormataValorMilhar(double valor);
+QString FormataValorMilhar(Moeda valor);
 QString FormataValor4Virgula(double valor); // 1234,5000
 QString FormataValor4Virgula(Moeda valor);
 QString FormataValorPonto(double valor); // 1234.50

@@ -73,13 +73,3 @@ bool LeMoedaDigitada(const QString& texto, Moeda& valor) {
     return true;
 }
 
-QString FormataValorMilhar(Moeda valor) {
-    QString texto = valor.Texto(2);
-    const bool negativo = texto.startsWith(u'-');
-    if (negativo) texto.remove(0, 1);
-    QString inteiro = texto.section(u'.', 0, 0);
-    const QString decimais = texto.section(u'.', 1, 1);
-    for (int i = inteiro.size() - 3; i > 0; i -= 3)
-        inteiro.insert(i, u'.');
-    return (negativo ? QStringLiteral("-") : QString()) + inteiro + u',' + decimais;
-}

@@ -35,5 +35,3 @@ void VaiParaLinha(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QStrin
 // Money typed with a decimal comma (thousands points allowed before it) or as the gateway gives it;
 // false for anything else.
 bool LeMoedaDigitada(const QString& texto, Moeda& valor);
-// "#,##0.00": 1.234,50.
-QString FormataValorMilhar(Moeda valor);

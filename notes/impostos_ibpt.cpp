@@ -51,15 +51,6 @@ std::optional<TotaisIBPT> SomaItens(const QString& id, QDate dia, QString& ncmFa
 
 } // namespace
 
-QString FormataMilhares(Moeda valor) {
-    QString texto = FormataValorVirgula(valor);
-    const bool negativo = texto.startsWith(u'-');
-    if (negativo) texto.remove(0, 1);
-    for (int i = texto.indexOf(u',') - 3; i > 0; i -= 3)
-        texto.insert(i, u'.');
-    return negativo ? u'-' + texto : texto;
-}
-
 namespace NotaS {
 
 bool CalculaImpostosIBPT(int not_id) {
@@ -89,8 +80,8 @@ bool CalculaImpostosIBPT(int not_id) {
             continue;
         }
         LMSG_NOTAS_Insert(not_id, QStringLiteral("Valor aproximado tributos R$: ") +
-                                      FormataMilhares(totais->federal) + QStringLiteral(" Federal e ") +
-                                      FormataMilhares(totais->estadual) +
+                                      FormataValorMilhar(totais->federal) + QStringLiteral(" Federal e ") +
+                                      FormataValorMilhar(totais->estadual) +
                                       QStringLiteral(" Estadual Fonte: ") + totais->fonte);
         return true;
     }

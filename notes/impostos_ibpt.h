@@ -5,9 +5,6 @@
 
 #include <QString>
 
-// "1.234,56": thousands points, decimal comma, two decimals.
-QString FormataMilhares(Moeda valor);
-
 namespace NotaS {
 
 // Adds the line to a sale ("V" or "VC"); any other kind needs nothing. False, with nothing written, when

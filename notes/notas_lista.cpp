@@ -36,18 +36,6 @@ QString FaixaDiferente(int de, int ate) {
     return s;
 }
 
-// "#,##0.00" with the decimal comma.
-QString FormataMilhares(double valor) {
-    QString t = FormataValorVirgula(valor);
-    const bool negativo = t.startsWith(u'-');
-    if (negativo) t.remove(0, 1);
-    int virgula = t.indexOf(u',');
-    if (virgula < 0) virgula = t.size();
-    for (int i = virgula - 3; i > 0; i -= 3)
-        t.insert(i, u'.');
-    return negativo ? u'-' + t : t;
-}
-
 QString Limpo(const QVariant& v) {
     return v.toString().trimmed();
 }
@@ -259,7 +247,7 @@ QVariant ModeloListaNotas::data(const QModelIndex& indice, int papel) const {
     }
     if (campo == QLatin1String("VALOR")) {
         const QVariant v = QSqlQueryModel::data(indice, papel);
-        return v.isNull() ? v : QVariant(FormataMilhares(v.toDouble()));
+        return v.isNull() ? v : QVariant(FormataValorMilhar(v.toDouble()));
     }
     int calculada = -1;
     for (int i = 0; i < ColunasCalculadasNotas().size() && calculada < 0; ++i)

@@ -135,17 +135,6 @@ const std::array<ColunaGradeLotes, 6>& ColunasGradeItensLote() {
     return colunas;
 }
 
-QString TextoMilhares(double valor) {
-    QString t = FormataValorVirgula(valor);
-    const bool negativo = t.startsWith(u'-');
-    if (negativo) t.remove(0, 1);
-    int virgula = t.indexOf(u',');
-    if (virgula < 0) virgula = t.size();
-    for (int i = virgula - 3; i > 0; i -= 3)
-        t.insert(i, u'.');
-    return negativo ? u'-' + t : t;
-}
-
 QVariant ModeloListaLotes::data(const QModelIndex& indice, int papel) const {
     if (!indice.isValid() || papel != Qt::DisplayRole) return QSqlQueryModel::data(indice, papel);
     const QString campo = record().fieldName(indice.column()).toUpper();
@@ -160,7 +149,7 @@ QVariant ModeloListaLotes::data(const QModelIndex& indice, int papel) const {
     if (campo == QLatin1String("LOP_DATA")) return FormataDataCurta(v.toDateTime().date());
     if (campo == QLatin1String("LOP_DATA_C") || campo == QLatin1String("LOP_DT_VALIDADE"))
         return FormataData(v.toDateTime().date());
-    if (campo == QLatin1String("LOP_CUSTO_SERV_UNIT")) return TextoMilhares(v.toDouble());
+    if (campo == QLatin1String("LOP_CUSTO_SERV_UNIT")) return FormataValorMilhar(v.toDouble());
     return v;
 }
 
@@ -190,7 +179,7 @@ QVariant ModeloItensLote::data(const QModelIndex& indice, int papel) const {
     if (!indice.isValid() || papel != Qt::DisplayRole) return QSqlQueryModel::data(indice, papel);
     const QVariant v = QSqlQueryModel::data(indice, papel);
     if (!v.isNull() && record().fieldName(indice.column()).compare("ILP_CUSTO", Qt::CaseInsensitive) == 0)
-        return TextoMilhares(v.toDouble());
+        return FormataValorMilhar(v.toDouble());
     return v;
 }
 

@@ -84,5 +84,3 @@ public:
 // Places a grid's columns in the order of `campos` and hides every other column of the query.
 void OrdenaColunasLotes(TZorbDBGrid& grade, const QStringList& campos);
 
-// "#,##0.00" with the decimal comma.
-QString TextoMilhares(double valor);

@@ -1,5 +1,6 @@
 // The approximate tax totals of a consumer sale: the IBPT row by NCM and validity, national or imported
 // federal rate, the message line, other kinds, and a missing NCM with the update offered.
+#include "core/numerosdatas.h"
 #include "core/varglobal.h"
 #include "notes/impostos_ibpt.h"
 #include "platform/caminhos.h"
@@ -174,7 +175,7 @@ TEST_F(ImpostosIBPT, LinhaSemAcentosECortadaEMilhares) {
                     {-1234.5, "-1.234,50"},
                     {100, "100,00"}};
     for (const auto& m : milhares)
-        EXPECT_EQ(FormataMilhares(Moeda::DeDouble(m.valor)), m.texto);
+        EXPECT_EQ(FormataValorMilhar(Moeda::DeDouble(m.valor)), m.texto);
 }
 
 } // namespace
