@@ -2,6 +2,9 @@
 
 #include "core/cadpadrao.h"
 #include "core/formularios.h"
+#include "finance/frmcentrocustos.h"
+#include "finance/frmcontapr.h"
+#include "finance/frmjuros.h"
 #include "fiscaldocs/xml_nota.h"
 #include "notes/frmdestinatario.h"
 #include "notes/frmmensagens.h"
@@ -30,6 +33,7 @@
 #include "stock/custos.h"
 #include "stock/frmtilote.h"
 #include "taxrules/unir_documentos.h"
+#include "taxbooks/frmaf.h"
 
 #include <memory>
 
@@ -65,6 +69,10 @@ void RegistraTelas() {
     Registra<TfrmNotasDocRef>("TfrmNotasDocRef");
     Registra<TfrmNotas_Dest>("TfrmNotas_Dest");
     Registra<TfrmTILote>("TfrmTILote");
+    Registra<TfrmCentroCustos>("TfrmCentroCustos");
+    Registra<TfrmContaPR>("TfrmContaPR");
+    Registra<TfrmJuros>("TfrmJuros");
+    Registra<TfrmAF>("TfrmAF");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);

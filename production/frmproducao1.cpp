@@ -4,6 +4,7 @@
 #include "core/frmtopo.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "production/livro_producao.h"
 #include "shell/botoes_figura.h"
 #include "shell/menuprincipal.h"
 #include "taxrules/isencao_regras.h"
@@ -298,8 +299,18 @@ void TfrmProducao1::MontaMenus() {
 
     mnuListagens = new QMenu(this);
     mnuListagens->setObjectName(QStringLiteral("mnuListagens"));
-    lote(mnuListagens, {"Ordem Fabricação Lote Selecionado"});
-    for (const char* c : {"Livro de Produção", "Lotes Confirmados", "Listagem de lotes sem um NCM",
+    QAction* ordem = Acao(mnuListagens, QStringLiteral("Ordem Fabricação Lote Selecionado"));
+    connect(ordem, &QAction::triggered, this, [this] {
+        const VisaoLotes v = Visao();
+        if (Linhas() > 0)
+            ExecutaProtegido([this, v] {
+                OrdemFabricacao(LoteSelecionado(),
+                                v == VisaoLotes::ComPendencia || v == VisaoLotes::Reservados);
+            });
+    });
+    connect(Acao(mnuListagens, QStringLiteral("Livro de Produção")), &QAction::triggered, this,
+            [] { ExecutaProtegido(LivroProducao); });
+    for (const char* c : {"Lotes Confirmados", "Listagem de lotes sem um NCM",
                           "Checagem Lotes que não saíram", "Conferir Rotinas WebVesko"}) {
         QAction* a = Acao(mnuListagens, QString::fromUtf8(c));
         connect(a, &QAction::triggered, this, [a] { AvisaItemIndisponivel(a->text()); });

@@ -275,10 +275,10 @@ TEST_F(Produtos, EstruturaMostraAUltimaVersao) {
     TfrmPMontado p;
     p.edtCodigo->setText("KIT");
     p.FormActivate();
-    EXPECT_EQ(p.cboVersao->count(), 2);
-    EXPECT_EQ(p.cboVersao->currentText(), "2");
+    EXPECT_EQ(p.cboV->count(), 2);
+    EXPECT_EQ(p.cboV->currentText(), "2");
     EXPECT_EQ(p.Linhas(), 2);
-    p.cboVersao->setCurrentIndex(0);
+    p.cboV->setCurrentIndex(0);
     EXPECT_EQ(p.Linhas(), 1);
 }
 

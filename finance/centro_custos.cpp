@@ -1,0 +1,158 @@
+#include "finance/centro_custos.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+namespace CentroCustos {
+
+namespace {
+
+const QString CodigoInvalido = QStringLiteral("Código inválido.");
+const QString PaiNaoExiste = QStringLiteral("O Centro de Custos Pai do código informado não existe.");
+constexpr int TamanhoNome = 100;
+
+// The key of the centre with exactly this code; 0 when there is none.
+int IdDoCodigo(const QString& cod) {
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select CC_ID from CENTRO_CUSTO where ") +
+                        CampoIgualTexto(QStringLiteral("CC_COD"), cod))
+        .toInt();
+}
+
+bool SegmentosValidos(const QString& cod, std::initializer_list<std::pair<int, int>> segmentos,
+                      std::initializer_list<int> pontos) {
+    for (int ponto : pontos)
+        if (cod.at(ponto) != u'.') return false;
+    for (auto [inicio, largura] : segmentos)
+        if (ValorSegmento(cod.mid(inicio, largura)) <= 0) return false;
+    return true;
+}
+
+} // namespace
+
+int LarguraSegmento(const QString& codPai) {
+    switch (codPai.length()) {
+    case 0:
+        return 2;
+    case ComprimentoNivel1:
+        return 3;
+    case ComprimentoNivel2:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int ValorSegmento(const QString& texto) {
+    // Digits only: a sign or a blank would otherwise end up inside a stored code.
+    if (texto.isEmpty() || texto.length() > 9) return 0;
+    for (QChar c : texto)
+        if (c < u'0' || c > u'9') return 0;
+    return texto.toInt();
+}
+
+bool ExisteCodigo(const QString& cod) {
+    return IdDoCodigo(cod) != 0;
+}
+
+bool TemDependentes(const QString& cod) {
+    if (cod.trimmed().isEmpty()) return false;
+    return Bdfb->SelectUmValor(
+                   QStringLiteral("select count(*) from CENTRO_CUSTO where CC_COD starting with ") +
+                   TextoSQL(cod) + QStringLiteral(" and CC_COD<>") + TextoSQL(cod))
+               .toInt() > 0;
+}
+
+ResultadoInsercao Insere(const QString& codPai, const QString& digitado, const QString& descricao) {
+    ResultadoInsercao r;
+    const int largura = LarguraSegmento(codPai);
+    const int valor = ValorSegmento(digitado.trimmed());
+    if (largura == 0 || valor <= 0 || QString::number(valor).length() > largura) {
+        MostraMensagem(CodigoInvalido);
+        r.foco = FocoEntrada::Codigo;
+        return r;
+    }
+    r.segmento = QString::number(valor).rightJustified(largura, u'0');
+    r.codigo = codPai.isEmpty() ? r.segmento : codPai + u'.' + r.segmento;
+    if (ExisteCodigo(r.codigo)) {
+        MostraMensagem(QStringLiteral("Já existe outro Centro de Custos com esse código."));
+        r.foco = FocoEntrada::Codigo;
+        return r;
+    }
+    if (descricao.trimmed().isEmpty()) {
+        r.foco = FocoEntrada::Descricao;
+        return r;
+    }
+    r.cc_id = Bdfb->novo_id(QStringLiteral("CENTRO_CUSTO"), QStringLiteral("CC_ID"));
+    Bdfb->ExecSQL(QStringLiteral("insert into CENTRO_CUSTO(CC_ID,CC_NOME,CC_COD) values(") +
+                  QString::number(r.cc_id) + u',' + TextoSQL(descricao.left(TamanhoNome)) + u',' +
+                  TextoSQL(r.codigo) + u')');
+    r.gravado = true;
+    return r;
+}
+
+bool Renomeia(int cc_id, const QString& nomeAtual) {
+    QString nome = nomeAtual;
+    if (!PedeTexto(QStringLiteral("Defina a nova descrição:"), nome)) return false;
+    // The prompt takes up to 200 characters; the column holds 100.
+    Bdfb->ExecSQL(QStringLiteral("update CENTRO_CUSTO set CC_NOME=") +
+                  TextoSQL(nome.trimmed().left(TamanhoNome)) + QStringLiteral(" where CC_ID=") +
+                  QString::number(cc_id));
+    return true;
+}
+
+QString ConfereNovoCodigo(int cc_id, const QString& novo) {
+    const int n = novo.length();
+    if (n != ComprimentoNivel1 && n != ComprimentoNivel2 && n != ComprimentoNivel3) return CodigoInvalido;
+    if (ExisteCodigo(novo)) return QStringLiteral("Código já existe.");
+    if (n == ComprimentoNivel1) return ValorSegmento(novo) > 0 ? QString() : CodigoInvalido;
+    const bool valido = n == ComprimentoNivel2 ? SegmentosValidos(novo, {{0, 2}, {3, 3}}, {2})
+                                               : SegmentosValidos(novo, {{0, 2}, {3, 3}, {7, 4}}, {2, 6});
+    if (!valido) return CodigoInvalido;
+    // A centre can't be put under itself.
+    const int pai = IdDoCodigo(novo.left(n == ComprimentoNivel2 ? ComprimentoNivel1 : ComprimentoNivel2));
+    if (pai == 0 || pai == cc_id) return PaiNaoExiste;
+    return {};
+}
+
+bool Recodifica(int cc_id, const QString& codAtual) {
+    if (TemDependentes(codAtual)) {
+        MostraMensagem(QStringLiteral("O código desse centro de custos não pode ser modificado porque existe "
+                                      "algum outro cadastrado dependente dele"));
+        return false;
+    }
+    QString novo;
+    if (!PedeTexto(QStringLiteral("Digite o novo código:"), novo)) return false;
+    const QString erro = ConfereNovoCodigo(cc_id, novo);
+    if (!erro.isEmpty()) {
+        MostraMensagem(erro);
+        return false;
+    }
+    Bdfb->ExecSQL(QStringLiteral("update CENTRO_CUSTO set CC_COD=") + TextoSQL(novo) +
+                  QStringLiteral(" where CC_ID=") + QString::number(cc_id));
+    return true;
+}
+
+bool Apaga(int cc_id, const QString& cod) {
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o centro de custos selecionado?"), 1))
+        return false;
+    if (TemDependentes(cod)) {
+        MostraMensagem(QStringLiteral("Esse centro de custos não pode ser apagado porque existe algum outro "
+                                      "cadastrado dependente dele"));
+        return false;
+    }
+    try {
+        Bdfb->ExecSQL(QStringLiteral("delete from CENTRO_CUSTO where CC_ID=") + QString::number(cc_id));
+    } catch (const AbortaSilencioso&) {
+        // The gateway has shown the database's refusal: accounts point to the centre.
+        MostraMensagem(QStringLiteral(
+            "Este centro de custos não pode ser apagado porque existem lançamentos ligados a ele."));
+        return false;
+    }
+    return true;
+}
+
+} // namespace CentroCustos

@@ -1,0 +1,110 @@
+#pragma once
+// The accounts screen "Contas a Pagar" / "Contas a Receber" (one kind per instance, field `pr`): the list
+// with its status, person and title filters and order, and the details of one account with its
+// additions, discounts and write-offs. Entry, write-offs and reports are reached from its buttons.
+#include "finance/contas_pr.h"
+
+#include <QChar>
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class QDateEdit;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSqlQueryModel;
+class QTabWidget;
+class TZorbDBGrid;
+
+class TfrmContaPR : public QDialog {
+    Q_OBJECT
+    // Set by the navigation tree before the screen shows: "P" or "R".
+    Q_PROPERTY(QString pr READ LePr WRITE DefinePr)
+public:
+    explicit TfrmContaPR(QWidget* pai = nullptr);
+    ~TfrmContaPR() override;
+
+    QChar pr = u'R';
+    QChar op;
+    QChar cav_rel;
+    const QString Tabela = QStringLiteral("CONTA_PR");
+    const QString chave_primaria = QStringLiteral("cpr_ID");
+    const QString campo_ordem = QStringLiteral("cpr_historico");
+    QString filtragem_num;
+    int filtragem_pessoa = 0;
+
+    QString LePr() const { return QString(pr); }
+    void DefinePr(const QString& valor);
+
+    void FormActivate();
+    void FiltraContas();
+    void CarregaAdicionaisBaixas();
+    void chlSituacaoClick();
+    void rdbCanceladasClick();
+    void cmdFiltrarPessoaClick();
+    void cmdFiltrarNumClick();
+    void cmdAcessarClick();
+    void cmdFecharDetalhesClick();
+    void ExportarParaExcelClick();
+
+    // The filter as the panel's boxes stand.
+    ContasPR::FiltroContas Filtro() const;
+    int Linhas() const;
+    int LinhasAdicionais() const;
+    int LinhasBaixas() const;
+    // Column `campo` of row `linha` of the list.
+    QVariant Valor(int linha, const QString& campo) const;
+    // The grid's text of that cell.
+    QString TextoCelula(int linha, const QString& campo) const;
+    void Seleciona(int linha);
+    // The current row's CPR_ID; 0 for none.
+    int IdAtual() const;
+
+    // List panel.
+    QWidget* panL;
+    QListWidget* chlSituacao;
+    QRadioButton* rdbCanceladas;
+    QComboBox* cboOrdem;
+    QDateEdit* dtpApartir;
+    QPushButton* cmdAcessar;
+    QPushButton* cmdInserir;
+    QPushButton* cmdAlterar;
+    QPushButton* cmdCancelar;
+    QPushButton* cmdRelatorios;
+    QMenu* mnuRelatorios;
+    QPushButton* cmdFiltrarPessoa;
+    QPushButton* cmdFiltrarNum;
+    QPushButton* cmdFechar;
+    TZorbDBGrid* grd;
+    QMenu* PopupMenu1;
+
+    // Details panel.
+    QWidget* panD;
+    QLabel* labAcessando;
+    QLineEdit *edtPessoa, *edtLancamento, *edtUsuarioLanc, *edtCentroCusto, *edtContaContabil, *edtHistorico,
+        *edtVencimento, *edtValorOriginal, *edtAcresDesc, *edtValorTotal, *edtValorAberto, *edtValorBaixado,
+        *edtDataBaixa, *edtIdNota, *edtNumNota, *edtDataNota, *edtParcela, *edtDataCancel, *edtUsuarioCanc,
+        *edtObsCanc;
+    QTabWidget* pgcDetalhes;
+    TZorbDBGrid* grdAD;
+    TZorbDBGrid* grdBaixas;
+    QPushButton *cmdInserirAcrescimo, *cmdInserirDesconto, *cmdCadastrarBaixa, *cmdDescontarTitulo,
+        *cmdCadastrarEstorno, *cmdFecharD;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    void MostraDetalhes();
+    void ArrumaColunas();
+    template <typename Metodo> void Protegido(Metodo metodo);
+    std::unique_ptr<QSqlQueryModel> modelo_;
+    std::unique_ptr<QSqlQueryModel> modeloAD_;
+    std::unique_ptr<QSqlQueryModel> modeloBaixas_;
+};

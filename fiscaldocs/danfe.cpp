@@ -1,0 +1,68 @@
+// The DANFE routine: the data gathered, the PDF written in the work folder, then opened and/or printed.
+#include "fiscaldocs/danfe.h"
+
+#include "core/dialogos.h"
+#include "platform/caminhos.h"
+#include "platform/configuracoes.h"
+#include "platform/sistema.h"
+
+#include <QFile>
+#include <QProcess>
+
+QString ArquivoDanfe(int not_id, bool espelho, bool nomeChave, const QString& chave) {
+    QString nome;
+    if (espelho)
+        nome = QStringLiteral("c:\\tempzorb\\espelho") + QString::number(not_id) + QStringLiteral(".pdf");
+    else if (nomeChave)
+        nome = QStringLiteral("c:\\tempzorb\\") + chave + QStringLiteral(".pdf");
+    else
+        nome = QStringLiteral("c:\\tempzorb\\danfe") + QString::number(not_id) + QStringLiteral(".pdf");
+    return plataforma::MapeiaCaminho(nome);
+}
+
+namespace {
+
+QString Aspas(const QString& caminho) {
+    return u'"' + caminho + u'"';
+}
+
+// The printer of the NF-e forms chosen on this workstation, else the default one.
+bool ImprimePdf(const QString& arquivo) {
+    QStringList argumentos;
+    const QString impressora =
+        plataforma::LeConfiguracao(QStringLiteral("\\Software\\ZORB"), QStringLiteral("ImpressoraNFe"))
+            .trimmed();
+    if (!impressora.isEmpty()) argumentos << QStringLiteral("-d") << impressora;
+    argumentos << arquivo;
+    return QProcess::startDetached(QStringLiteral("lp"), argumentos);
+}
+
+} // namespace
+
+void Danfe(int not_id, bool espelho, bool abre, bool imprimi, bool pedeDTSaida, bool nomeChave) {
+    DadosDanfe d;
+    if (!MontaDadosDanfe(not_id, espelho, pedeDTSaida, d)) return;
+    plataforma::PastaTemp();
+    const QString arquivo =
+        ArquivoDanfe(not_id, espelho, nomeChave, d.Parametro(QStringLiteral("chave_acesso")));
+    // A PDF left by an earlier DANFE of the note must not pass for this one when writing fails.
+    QFile::remove(arquivo);
+    if (!GravaPdfDanfe(d, arquivo)) {
+        QFile::remove(arquivo);
+        MostraMensagem(QStringLiteral("->Não foi possível gerar o Danfe. Entre em contato com o suporte."));
+        return;
+    }
+    if (!QFile::exists(arquivo)) {
+        MostraMensagem(QStringLiteral("Não foi possível gerar o Danfe. Entre em contato com o suporte."));
+        return;
+    }
+    if (abre && plataforma::HaTela() && !plataforma::AbreNoDesktop(arquivo))
+        MostraMensagem(QStringLiteral("Não foi possível abrir o Danfe. Entre em contato com o suporte. O pdf "
+                                      "encontra-se em ") +
+                       Aspas(arquivo));
+    if (imprimi && !ImprimePdf(arquivo))
+        MostraMensagem(
+            QStringLiteral("Não foi possível imprimir o Danfe. Entre em contato com o suporte. O pdf "
+                           "encontra-se em ") +
+            Aspas(arquivo));
+}

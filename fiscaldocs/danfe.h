@@ -1,0 +1,61 @@
+#pragma once
+// The DANFE, the printed form of an NF-e, or the mirror ("ESPELHO") of a note not issued yet: the data
+// are gathered from the database into named fields and body lines (danfe_dados.cpp), then laid out in
+// code on A4 pages (danfe_desenho.cpp) for a PDF, an image or a printer.
+#include <QDate>
+#include <QImage>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QPainter;
+
+struct DadosDanfe {
+    bool espelho = false;
+    // The form's fields by name: "Danfe", "SemValor", "chave_acesso", "protocolo", "nNF", "IC1", …
+    QMap<QString, QString> parametros;
+    // The item lines, sub-lines and additional lines, fixed-width text.
+    QStringList corpo;
+    int paginas = 1;
+
+    // Empty when not set.
+    QString Parametro(const QString& nome) const { return parametros.value(nome); }
+    // The complementary-information lines IC1, IC2, … in order.
+    QStringList InformacoesComplementares() const;
+};
+
+// Body lines: 30 on the first page, 70 on the second, 80 on each further one.
+int PaginasDanfe(int linhas);
+// The body lines of page `pagina` (from 1): the first one's index and how many the page holds.
+void LinhasPaginaDanfe(int pagina, int& primeira, int& quantidade);
+
+// Reads note `not_id` into `d`. False, and nothing to print, for an NFC-e (model 65), for a note that
+// doesn't exist, or after a message (a key that can't be built, too many lines).
+bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d);
+
+// The invoice text of the instalments (due dates dd/mm/yyyy, values with a decimal comma) of note number
+// `numero` dated `dataNota`: up to three lines of four instalments; none for a single instalment due on
+// the note's date, nor for 13 or more.
+QStringList TextoFaturaDanfe(qint64 numero, QDate dataNota, const QStringList& datas,
+                             const QStringList& valores);
+
+// Code 128, set C, for an even count of digits: start, one symbol per pair, check symbol, stop.
+std::vector<int> SimbolosCode128C(const QString& digitos);
+// The symbols as modules, '1' bar and '0' space (11 per symbol, 13 for the stop).
+QString ModulosCode128(const std::vector<int>& simbolos);
+
+// One page (from 1) drawn on an A4 device that `p` is painting on, at the device's resolution.
+void DesenhaPaginaDanfe(QPainter& p, const DadosDanfe& d, int pagina);
+// All pages into `arquivo`; false when the file can't be written.
+bool GravaPdfDanfe(const DadosDanfe& d, const QString& arquivo);
+// One page as an image at `dpi` (to look at the layout).
+QImage ImagemPaginaDanfe(const DadosDanfe& d, int pagina, int dpi = 150);
+
+// The work-folder file of the form: c:\tempzorb\espelho<id>.pdf, <access key>.pdf or danfe<id>.pdf.
+QString ArquivoDanfe(int not_id, bool espelho, bool nomeChave, const QString& chave);
+
+// The whole routine: the PDF written, then opened (only where there is a screen) and/or printed; every
+// failure ends with a message.
+void Danfe(int not_id, bool espelho, bool abre, bool imprimi, bool pedeDTSaida, bool nomeChave);

@@ -1,0 +1,425 @@
+// What the DANFE shows: the note, its recipient copy, the issuer, the transport, the totals, the
+// instalments, and the body lines of the items with their sub-lines and the additional information.
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/danfe.h"
+#include "fiscaldocs/modnota.h"
+#include "fiscaldocs/textos_nota.h"
+#include "fiscaldocs/xml_nota.h"
+#include "taxrules/aliquotas_icms.h"
+#include "taxrules/tributacao_estados.h"
+
+namespace {
+
+constexpr int LinhasPrimeiraPagina = 30;
+constexpr int LinhasMaximas = 900;
+
+QString Limpo(const QString& texto) {
+    return RemoveCaracteresEspeciais(texto).trimmed();
+}
+
+QString Direita(const QString& texto, int largura) {
+    return PreencheEsquerda(u' ', texto, largura);
+}
+
+// The regional number text without trailing zeros: 2, 1,5, 17,25.
+QString NumeroCurto(Moeda valor) {
+    QString t = valor.Texto(4);
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.')) t.chop(1);
+    }
+    return t.replace(u'.', u',');
+}
+
+// A weight typed as text: a number with a comma or point, 1 when it can't be read.
+QString Peso(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return {};
+    Moeda peso;
+    if (!Moeda::DeTexto(t, peso)) peso = Moeda(1);
+    return FormataValorVirgula(peso);
+}
+
+QString Coluna(const TNQuery& q, const char* coluna) {
+    QString t = q.FieldByName(QLatin1String(coluna)).AsString();
+    qsizetype n = t.size();
+    while (n > 0 && t[n - 1].unicode() <= 32)
+        --n;
+    t.truncate(n);
+    return t;
+}
+
+Moeda Valor(const TNQuery& q, const char* coluna) {
+    return q.FieldByName(QLatin1String(coluna)).AsMoeda();
+}
+
+// The note's instalments, as the note screen plans them (installed by the program).
+void ParcelasNota(int not_id, QStringList& datas, QStringList& valores) {
+    ParcelasNotaXML regra = InstalaParcelasNotaXML({});
+    InstalaParcelasNotaXML(regra);
+    if (regra) regra(not_id, datas, valores);
+}
+
+struct SomaPartilha {
+    Moeda fundo, destino, origem;
+};
+
+// The ICMS of the destination state of one item, as two body lines.
+void LinhasPartilha(const NotaXML& n, const QString& matId, const QString& ncm, Moeda base, Moeda aliqIcms,
+                    QStringList& linhas, SomaPartilha& soma) {
+    Moeda pFundo, fator;
+    const Moeda interna = TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(matId), ncm, pFundo, n.dh, fator);
+    const Moeda interestadual = aliqIcms == Moeda() ? Moeda(12) : aliqIcms;
+    Moeda diferenca = interna - aliqIcms * fator;
+    if (diferenca <= Moeda()) diferenca = Moeda();
+    int parte = 100;
+    switch (DataHoraServidor.date().year()) {
+    case 2016:
+        parte = 40;
+        break;
+    case 2017:
+        parte = 60;
+        break;
+    case 2018:
+        parte = 80;
+        break;
+    default:
+        break;
+    }
+    const Moeda difal = base * diferenca / Moeda(100);
+    const Moeda fundo = Arredonda(base * pFundo / Moeda(100));
+    const Moeda destino = Arredonda(difal * Moeda(parte) / Moeda(100));
+    const Moeda origem = Arredonda(difal * Moeda(100 - parte) / Moeda(100));
+    soma.fundo += fundo;
+    soma.destino += destino;
+    soma.origem += origem;
+
+    QString primeira = QStringLiteral("  Grupo ICMS UF Destino: Base ICMS: ") + FormataValorVirgula(base) +
+                       QStringLiteral(";    F. C. Pobreza: ") + NumeroCurto(pFundo) +
+                       QStringLiteral("%;    ");
+    if (pFundo > Moeda())
+        primeira +=
+            QStringLiteral("Val F. C. Pobreza: ") + FormataValorVirgula(fundo) + QStringLiteral(";    ");
+    primeira += QStringLiteral("Al. ICMS Interestadual: ") + NumeroCurto(interestadual) + u'%';
+    QString segunda = QString(25, u' ') + QStringLiteral("Participação UF Destino: ") +
+                      NumeroCurto(Moeda(parte)) + QStringLiteral("%;    Al. ICMS UF Destino: ") +
+                      NumeroCurto(interna) + QStringLiteral("%;    Val ICMS UF Destino: ") +
+                      FormataValorVirgula(destino) + QStringLiteral(";    ");
+    if (parte < 100) segunda += QStringLiteral("Val ICMS UF Remetente: ") + FormataValorVirgula(origem);
+    linhas << primeira << segunda;
+}
+
+// The item lines and sub-lines, in ITN_ID order.
+void CorpoItens(const NotaXML& n, QStringList& corpo, SomaPartilha& soma) {
+    const bool partilha = n.PartilhaIcms();
+    TNQuery q(
+        QStringLiteral(
+            "select I.ITN_ID,I.MAT_ID,I.MAT_DESCRICAO,I.ITN_QUANT,I.ITN_PRVEN,I.ITN_BC_ICMS,I.ITN_VICMS,"
+            "I.ITN_VIPI,I.ITN_ICMS,I.MAT_IPI,I.CST_ID,I.ITN_CFOP,I.ITN_COMP,I.LOP_ID,I.TXT_ID,M.MAT_NCM,"
+            "M.MAT_UNID,T.TXT_TEXTO,(select count(*) from ITEMNS_ETIQUETA E where E.ITN_ID=I.ITN_ID) as "
+            "ETIQUETAS from ITEMNS I join MATERIAIS M on M.MAT_ID=I.MAT_ID left join TEXTO T on "
+            "T.TXT_ID=I.TXT_ID where I.NOT_ID=") +
+        NumeroSQL(n.notId) + QStringLiteral(" order by I.ITN_ID"));
+    const QString separador = QStringLiteral("- ").repeated(80) + u'-';
+    for (; !q.Eof(); q.Next()) {
+        const int itnId = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+        const QString matId = Coluna(q, "MAT_ID");
+        const QString ncm = Coluna(q, "MAT_NCM");
+        const Moeda quant = Valor(q, "ITN_QUANT");
+        const Moeda preco = Valor(q, "ITN_PRVEN");
+        const Moeda base = Valor(q, "ITN_BC_ICMS");
+        const Moeda vIcms = Valor(q, "ITN_VICMS");
+        const Moeda aliqIcms = Valor(q, "ITN_ICMS");
+
+        const QString colunas =
+            u' ' + SoNumeros(ncm) + u' ' + Coluna(q, "CST_ID").trimmed() + u' ' + Coluna(q, "ITN_CFOP") +
+            u' ' + PreencheDireita(Coluna(q, "MAT_UNID").toUpper(), 2, u' ') +
+            Direita(NumeroCurto(quant), 7) + Direita(FormataValor4Virgula(preco), 13) +
+            Direita(FormataValorVirgula(quant * preco), 11) + Direita(FormataValorVirgula(base), 11) +
+            Direita(FormataValorVirgula(vIcms), 10) + Direita(FormataValorVirgula(Valor(q, "ITN_VIPI")), 9) +
+            u' ' + PreencheDireita(NumeroCurto(aliqIcms), 4, u' ') +
+            Direita(NumeroCurto(Valor(q, "MAT_IPI")), 5);
+        const bool codigoCurto = matId.size() < 14;
+        const QString codigo =
+            codigoCurto ? PreencheDireita(matId, 13, u' ') + u' ' : PreencheDireita(matId, 20, u' ') + u' ';
+        AdicionaTextoColuna(codigo, Limpo(Coluna(q, "MAT_DESCRICAO")), colunas, codigoCurto ? 45 : 38, corpo);
+
+        QStringList sublinhas;
+        const bool etiquetas = q.FieldByName(QStringLiteral("ETIQUETAS")).AsInteger() > 0;
+        if (!Coluna(q, "ITN_COMP").trimmed().isEmpty()) {
+            QStringList composicao;
+            TextoComposicaoLote(q.FieldByName(QStringLiteral("LOP_ID")).AsInteger(), composicao);
+            sublinhas << composicao;
+            if (!etiquetas && !composicao.join(QString()).trimmed().isEmpty())
+                TextoNumerosSerieItem(itnId, sublinhas);
+        }
+        if (etiquetas) TextoEtiquetasItem(itnId, sublinhas);
+        if (q.FieldByName(QStringLiteral("TXT_ID")).AsInteger() != 0)
+            sublinhas << QStringLiteral("  ") + Coluna(q, "TXT_TEXTO");
+        if (partilha && vIcms > Moeda()) LinhasPartilha(n, matId, ncm, base, aliqIcms, sublinhas, soma);
+        if (!sublinhas.isEmpty()) corpo << sublinhas << separador;
+    }
+}
+
+QString RotuloPedido(int rotina) {
+    switch (rotina) {
+    case 1:
+        return QStringLiteral("Pedido");
+    case 2:
+        return QStringLiteral("Requisição");
+    case 4:
+        return QStringLiteral("Transferência RMA");
+    case 8:
+        return QStringLiteral("Documento de Remessa");
+    case 11:
+        return QStringLiteral("Baixa de sucata");
+    case 12:
+        return QStringLiteral("Empréstimo");
+    case 16:
+        return QStringLiteral("Devolução");
+    default:
+        return QStringLiteral("Pedido / Requisição");
+    }
+}
+
+struct ExtrasNota {
+    QDateTime cancelamento;
+    QString protocolo;
+    QDateTime dataProtocolo;
+    int pedido = 0;
+    int rotina = 0;
+};
+
+ExtrasNota LeExtras(int not_id) {
+    ExtrasNota e;
+    TNQuery q(QStringLiteral("select NOT_DH_C,NOT_PROTOCOLO_NFE,NOT_PROTOCOLO_NFE_DH,NOT_PEDIDO,NOT_ROTINA "
+                             "from NOTAS where NOT_ID=") +
+              NumeroSQL(not_id));
+    if (q.Eof()) return e;
+    if (!q.FieldByName(QStringLiteral("NOT_DH_C")).IsNull())
+        e.cancelamento = q.FieldByName(QStringLiteral("NOT_DH_C")).AsDateTime();
+    e.protocolo = Coluna(q, "NOT_PROTOCOLO_NFE").trimmed();
+    e.dataProtocolo = q.FieldByName(QStringLiteral("NOT_PROTOCOLO_NFE_DH")).AsDateTime();
+    e.pedido = q.FieldByName(QStringLiteral("NOT_PEDIDO")).AsInteger();
+    e.rotina = q.FieldByName(QStringLiteral("NOT_ROTINA")).AsInteger();
+    return e;
+}
+
+void LinhasAdicionais(const NotaXML& n, const ExtrasNota& e, const SomaPartilha& soma, QStringList& linhas) {
+    MensagensNota(n.notId, linhas);
+    TextoIPIDevolvido(n.notId, linhas);
+    TextoICMSSuspenso(n.cfop, linhas, n.vIcms);
+    TextoReducaoICMS(n.notId, linhas, n.dh);
+    TextoDI(n.notId, linhas);
+    if (e.pedido > 0) linhas << RotuloPedido(e.rotina) + QStringLiteral(": ") + QString::number(e.pedido);
+    TextoTotaisCFOP(n.notId, linhas);
+    if (n.PartilhaIcms())
+        linhas << QStringLiteral("Totais Grupo ICMS UF destino: Val F. C. Pobreza UF Destino: ") +
+                      FormataValorVirgula(soma.fundo) + QStringLiteral(";    Val ICMS UF Destino: ") +
+                      FormataValorVirgula(soma.destino) + QStringLiteral(";    Val ICMS UF Remetente: ") +
+                      FormataValorVirgula(soma.origem);
+}
+
+void ParametrosEmitente(QMap<QString, QString>& p) {
+    TNQuery q(QStringLiteral("select PRO_NOME,PRO_LOGRADOURO,PRO_NUMERO,PRO_COMPLEMENTO,PRO_BAIRRO,"
+                             "PRO_MUNICIPIO,PRO_UF,PRO_CEP,PRO_TEL,PRO_IE from CONFIG"));
+    if (q.Eof()) return;
+    p[QStringLiteral("Nome")] = Coluna(q, "PRO_NOME").trimmed();
+    p[QStringLiteral("End")] =
+        Coluna(q, "PRO_LOGRADOURO") + u' ' + Coluna(q, "PRO_NUMERO") + u' ' + Coluna(q, "PRO_COMPLEMENTO");
+    p[QStringLiteral("Bairro")] = Coluna(q, "PRO_BAIRRO");
+    p[QStringLiteral("Mun")] = Coluna(q, "PRO_MUNICIPIO");
+    p[QStringLiteral("UF")] = Coluna(q, "PRO_UF");
+    p[QStringLiteral("CEP")] = Coluna(q, "PRO_CEP");
+    p[QStringLiteral("Telefone")] = Coluna(q, "PRO_TEL");
+    p[QStringLiteral("IE_IDE")] = Coluna(q, "PRO_IE");
+}
+
+void ParametrosNota(const NotaXML& n, QMap<QString, QString>& p) {
+    p[QStringLiteral("IEST_IDE")] = n.iest;
+    p[QStringLiteral("CNPJ_IDE")] = CNPJEmpresa;
+    p[QStringLiteral("tpNF")] = n.Entrada() ? QStringLiteral("0") : QStringLiteral("1");
+    p[QStringLiteral("nNF")] = QString::number(n.numero);
+    p[QStringLiteral("Serie")] = n.serie.trimmed();
+    p[QStringLiteral("natOp")] = Limpo(Bdfb->SelectUmValor(
+        QStringLiteral("select NAT_OP_TEXTO from NOTAS_NAT_OPER where NAT_OP_ID=") + NumeroSQL(n.natOpId)));
+    p[QStringLiteral("xNome_Emit")] = Limpo(n.destNome);
+    p[QStringLiteral("CNPJ_Emit")] = n.destCnpjCpf;
+    p[QStringLiteral("xLgr_Emit")] = Limpo(n.destLgr + QStringLiteral(", N ") + n.destNro + u' ' + n.destCpl);
+    p[QStringLiteral("xBairro")] = Limpo(n.destBairro);
+    p[QStringLiteral("xCEP")] = n.destCep;
+    p[QStringLiteral("xMun_Emit")] = n.destMun;
+    p[QStringLiteral("fone_Emit")] = n.destFone;
+    p[QStringLiteral("IE_Emit")] = n.destIe;
+    p[QStringLiteral("UF_Emit")] = n.uf;
+    p[QStringLiteral("dEmi")] = FormataData(n.dh.date());
+
+    p[QStringLiteral("xNome_Transporta")] = Limpo(n.nomeT);
+    const QString fpc = n.fpcT.trimmed();
+    p[QStringLiteral("modFrete")] = fpc.isEmpty()                ? QStringLiteral("9")
+                                    : fpc == QStringLiteral("1") ? QStringLiteral("1")
+                                                                 : QStringLiteral("2");
+    p[QStringLiteral("placa_VeicTransp")] = SoLetrasNumeros(n.pvT).toUpper().left(8);
+    p[QStringLiteral("UF_Veic_Transporta")] = n.uf1T;
+    p[QStringLiteral("CNPJ_Transporta")] = n.cpfCnpjT;
+    p[QStringLiteral("UF_Transporta")] = n.uf2T;
+    p[QStringLiteral("IE_Transporta")] = n.ieT;
+    p[QStringLiteral("xEnder_Transporta")] = Limpo(n.enderecoT);
+    p[QStringLiteral("xMun_Transporta")] = Limpo(n.municT);
+    p[QStringLiteral("qVol_Transporta")] = n.quantT;
+    p[QStringLiteral("esp_Transporta")] = n.espT;
+    p[QStringLiteral("marca_Transporta")] = n.marcT;
+    p[QStringLiteral("num_Transporta")] = n.numT;
+    p[QStringLiteral("pesoB")] = Peso(n.pbT);
+    p[QStringLiteral("pesoL")] = Peso(n.plT);
+
+    const QString ic = Limpo(n.ic);
+    for (qsizetype i = 0, k = 1; i < ic.size(); i += 90, ++k)
+        p[QStringLiteral("IC%1").arg(k)] = ic.mid(i, 90).trimmed();
+
+    p[QStringLiteral("vBC_Icmstot")] = FormataValorVirgula(n.bcIcms);
+    p[QStringLiteral("vICMS_Icmstot")] = FormataValorVirgula(n.vIcms);
+    p[QStringLiteral("vBCST_Icmstot")] = FormataValorVirgula(n.bcIcmsS);
+    p[QStringLiteral("vST_Icmstot")] = FormataValorVirgula(n.vIcmsS);
+    p[QStringLiteral("vProd_Icmstot")] = FormataValorVirgula(n.vp);
+    p[QStringLiteral("vFrete_Icmstot")] = FormataValorVirgula(n.frete);
+    p[QStringLiteral("vSeg_Icmstot")] = FormataValorVirgula(n.seguro);
+    p[QStringLiteral("vDesc_ICMSTot")] = FormataValorVirgula(n.desconto);
+    p[QStringLiteral("vOutro_Icmstot")] = FormataValorVirgula(n.despesa);
+    p[QStringLiteral("vIPI")] = FormataValorVirgula(n.vIpi);
+    p[QStringLiteral("vNF_Icmstot")] = FormataValorVirgula(n.vTotal);
+}
+
+} // namespace
+
+QStringList DadosDanfe::InformacoesComplementares() const {
+    QStringList linhas;
+    for (int k = 1; parametros.contains(QStringLiteral("IC%1").arg(k)); ++k)
+        linhas << parametros.value(QStringLiteral("IC%1").arg(k));
+    return linhas;
+}
+
+int PaginasDanfe(int linhas) {
+    if (linhas <= LinhasPrimeiraPagina) return 1;
+    if (linhas <= 100) return 2;
+    return 3 + (linhas - 101) / 80;
+}
+
+void LinhasPaginaDanfe(int pagina, int& primeira, int& quantidade) {
+    if (pagina <= 1) {
+        primeira = 0;
+        quantidade = LinhasPrimeiraPagina;
+    } else if (pagina == 2) {
+        primeira = LinhasPrimeiraPagina;
+        quantidade = 70;
+    } else {
+        primeira = 100 + (pagina - 3) * 80;
+        quantidade = 80;
+    }
+}
+
+QStringList TextoFaturaDanfe(qint64 numero, QDate dataNota, const QStringList& datas,
+                             const QStringList& valores) {
+    const qsizetype total = std::min(datas.size(), valores.size());
+    if (total == 0 || total >= 13) return {};
+    const auto vencimento = [&](qsizetype i) {
+        return QDate::fromString(datas[i].trimmed(), QStringLiteral("dd/MM/yyyy"));
+    };
+    if (total == 1 && vencimento(0) == dataNota) return {};
+    QStringList linhas(3);
+    for (qsizetype i = 0; i < total; ++i) {
+        Moeda valor;
+        if (!Moeda::DeTexto(valores[i].trimmed(), valor)) valor = Moeda();
+        linhas[i / 4] += PreencheDireita(QString::number(numero) + u'/' + QString::number(i + 1), 12, u' ') +
+                         QStringLiteral("=> ") + FormataDataCurta(vencimento(i)) + QStringLiteral(" =>") +
+                         Direita(FormataMoedaMilhar(valor), 10) + u' ';
+    }
+    return linhas;
+}
+
+bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d) {
+    d = DadosDanfe{};
+    d.espelho = espelho;
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from NOTAS where NOT_ID=") + NumeroSQL(not_id))
+            .toInt() == 0)
+        return false;
+    NotaXML n;
+    TModNotaClass::LeNotaXML(not_id, n);
+    if (n.modelo == 65) return false;
+    const ExtrasNota extras = LeExtras(not_id);
+
+    QString chave;
+    if (!espelho) {
+        try {
+            int dv = 0;
+            chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
+        } catch (const ErroConversao& e) {
+            MostraMensagem(e.Mensagem());
+            return false;
+        }
+    }
+
+    SomaPartilha soma;
+    CorpoItens(n, d.corpo, soma);
+    QStringList adicionais;
+    LinhasAdicionais(n, extras, soma, adicionais);
+    if (!adicionais.isEmpty()) {
+        if (d.corpo.size() + adicionais.size() > LinhasPrimeiraPagina - 1) {
+            d.corpo << QString();
+        } else {
+            while (d.corpo.size() + adicionais.size() < LinhasPrimeiraPagina)
+                d.corpo << QString();
+        }
+        d.corpo << adicionais;
+    }
+    const int linhas = static_cast<int>(d.corpo.size());
+    if (linhas > LinhasMaximas && !ModoDesenvolvedor) {
+        MostraMensagem(
+            QStringLiteral("Não é possível gerar um danfe com mais de 900 linhas de ítens.\rTotal de linhas "
+                           "igual a ") +
+            QString::number(linhas) + QStringLiteral(". Reduza a diferença."));
+        return false;
+    }
+    d.paginas = PaginasDanfe(linhas);
+
+    QMap<QString, QString>& p = d.parametros;
+    p[QStringLiteral("Danfe")] = espelho ? QStringLiteral("ESPELHO") : QStringLiteral("DANFE");
+    if (!espelho) {
+        if (AmbienteNFe() == 2)
+            p[QStringLiteral("SemValor")] = QStringLiteral("SEM VALOR FISCAL");
+        else if (extras.cancelamento.isValid())
+            p[QStringLiteral("SemValor")] = QStringLiteral("NOTA CANCELADA");
+        p[QStringLiteral("Danfe1")] = QStringLiteral("Documento Auxiliar da ");
+        p[QStringLiteral("Danfe2")] = QStringLiteral("Nota Fiscal Eletrônica");
+        p[QStringLiteral("Barcode")] = chave;
+        p[QStringLiteral("chave_acesso")] = chave;
+        p[QStringLiteral("protocolo")] =
+            extras.protocolo + QStringLiteral("     ") + FormataDataHora(extras.dataProtocolo);
+    }
+    ParametrosEmitente(p);
+    ParametrosNota(n, p);
+    if (pedeDTSaida) {
+        MostraMensagem(QStringLiteral("A data de saída será impressa."));
+        p[QStringLiteral("dSaida")] = FormataData(n.dh.date());
+    }
+    static const QList<int> faturadas{201, 202, 203, 204, 209, 210, 217, 219, 220, 221, 222, 223, 233, 245};
+    if (espelho || faturadas.contains(n.ct)) {
+        QStringList datas, valores;
+        ParcelasNota(not_id, datas, valores);
+        const QStringList fatura = TextoFaturaDanfe(n.numero, n.dh.date(), datas, valores);
+        for (qsizetype k = 0; k < fatura.size(); ++k)
+            if (!fatura[k].isEmpty()) p[QStringLiteral("Fatura%1").arg(k + 1)] = fatura[k];
+    }
+    for (int k = 1; k <= 12; ++k)
+        p[QStringLiteral("Folha%1").arg(k)] = QStringLiteral("Folha %1/%2").arg(k).arg(d.paginas);
+    for (qsizetype k = 0; k < d.corpo.size(); ++k)
+        p[QStringLiteral("Corpo%1").arg(k + 1)] = d.corpo[k];
+    return true;
+}

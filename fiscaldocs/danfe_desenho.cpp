@@ -1,0 +1,374 @@
+// The DANFE laid out on A4 portrait in millimetres: the receipt stub, the issuer and key block, the
+// recipient, invoice, tax, transport, item and additional-information boxes. The item lines are
+// fixed-width text and are drawn in a monospaced font so that their columns line up.
+#include "core/textos.h"
+#include "fiscaldocs/danfe.h"
+#include "fiscaldocs/modnota.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace {
+
+constexpr double Margem = 7;
+constexpr double Largura = 196; // 210 − 2 margins
+constexpr double AlturaCampo = 7;
+constexpr double AlturaTitulo = 3.2;
+constexpr double AlturaLinhaCorpo = 2.55;
+
+struct Campo {
+    const char* rotulo;
+    QString valor;
+    double largura; // mm; the last field of a row takes what is left
+    Qt::Alignment alinhamento = Qt::AlignLeft;
+};
+
+class Folha {
+public:
+    Folha(QPainter& p, const DadosDanfe& d) : p_(p), d_(d) {
+        const QPaintDevice* dev = p.device();
+        k_ = dev->logicalDpiX() / 25.4;
+        fonteCorpo_ = QFont(QStringLiteral("DejaVu Sans Mono"));
+        fonteCorpo_.setStyleHint(QFont::Monospace);
+        // 161 characters across the page
+        fonteCorpo_.setPointSizeF(6);
+        const double largura161 = QFontMetricsF(fonteCorpo_, dev).horizontalAdvance(QString(161, u'M')) / k_;
+        fonteCorpo_.setPointSizeF(6 * (Largura - 1) / largura161);
+    }
+
+    void Pagina(int pagina) {
+        double y = Margem;
+        if (pagina == 1) y = Canhoto(y);
+        y = Cabecalho(y, pagina);
+        if (pagina == 1) {
+            y = Destinatario(y);
+            y = Fatura(y);
+            y = Imposto(y);
+            y = Transporte(y);
+        }
+        int primeira = 0, quantidade = 0;
+        LinhasPaginaDanfe(pagina, primeira, quantidade);
+        const double fimItens = Itens(y, primeira, quantidade);
+        if (pagina == 1) Adicionais(fimItens);
+        MarcaDagua(pagina == 1 ? 150 : 130);
+    }
+
+private:
+    QRectF R(double x, double y, double w, double h) const { return QRectF(x * k_, y * k_, w * k_, h * k_); }
+
+    QFont Fonte(double pontos, bool negrito = false) const {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPointSizeF(pontos);
+        f.setBold(negrito);
+        return f;
+    }
+
+    void Caixa(double x, double y, double w, double h) {
+        p_.setPen(QPen(Qt::black, 0.2 * k_));
+        p_.setBrush(Qt::NoBrush);
+        p_.drawRect(R(x, y, w, h));
+    }
+
+    void Texto(double x, double y, double w, double h, const QString& texto, const QFont& fonte,
+               Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter) {
+        // a value longer than its box is drawn smaller rather than cut
+        QFont ajustada = fonte;
+        const double largura = QFontMetricsF(fonte, p_.device()).horizontalAdvance(texto) / k_;
+        if (largura > w && largura > 0) ajustada.setPointSizeF(fonte.pointSizeF() * w / largura * 0.98);
+        p_.setFont(ajustada);
+        p_.setPen(Qt::black);
+        p_.drawText(R(x, y, w, h), static_cast<int>(alinhamento | Qt::TextSingleLine), texto);
+    }
+
+    // A labelled box: small caption above, the value below.
+    void CampoEm(double x, double y, double w, const Campo& c) {
+        Caixa(x, y, w, AlturaCampo);
+        Texto(x + 0.6, y + 0.2, w - 1.2, 2.4, QString::fromUtf8(c.rotulo), Fonte(4.5),
+              Qt::AlignLeft | Qt::AlignTop);
+        Texto(x + 0.8, y + 2.6, w - 1.6, 4.2, c.valor, Fonte(7.5, true), c.alinhamento | Qt::AlignVCenter);
+    }
+
+    double Linha(double y, const std::vector<Campo>& campos) {
+        double x = Margem;
+        for (size_t i = 0; i < campos.size(); ++i) {
+            const double w = i + 1 == campos.size() ? Margem + Largura - x : campos[i].largura;
+            CampoEm(x, y, w, campos[i]);
+            x += w;
+        }
+        return y + AlturaCampo;
+    }
+
+    double Titulo(double y, const QString& titulo) {
+        Texto(Margem, y, Largura, AlturaTitulo, titulo, Fonte(5.5, true));
+        return y + AlturaTitulo;
+    }
+
+    QString P(const char* nome) const { return d_.Parametro(QString::fromUtf8(nome)); }
+
+    double Canhoto(double y) {
+        const double w = Largura - 40;
+        Caixa(Margem, y, w, 16);
+        Texto(Margem + 1, y + 0.5, w - 2, 7,
+              QStringLiteral("RECEBEMOS DE ") + P("Nome") +
+                  QStringLiteral(
+                      " OS PRODUTOS E/OU SERVIÇOS CONSTANTES DA NOTA FISCAL ELETRÔNICA INDICADA AO LADO"),
+              Fonte(5.5), Qt::AlignLeft | Qt::AlignVCenter);
+        Caixa(Margem, y + 8, 40, 8);
+        Texto(Margem + 0.6, y + 8.2, 38, 2.4, QStringLiteral("DATA DE RECEBIMENTO"), Fonte(4.5),
+              Qt::AlignLeft | Qt::AlignTop);
+        Caixa(Margem + 40, y + 8, w - 40, 8);
+        Texto(Margem + 40.6, y + 8.2, w - 41, 2.4, QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"),
+              Fonte(4.5), Qt::AlignLeft | Qt::AlignTop);
+        Caixa(Margem + w, y, 40, 16);
+        Texto(Margem + w, y + 1, 40, 5, QStringLiteral("NF-e"), Fonte(9, true), Qt::AlignCenter);
+        Texto(Margem + w, y + 6, 40, 4, QStringLiteral("Nº ") + P("nNF"), Fonte(8, true), Qt::AlignCenter);
+        Texto(Margem + w, y + 10.5, 40, 4, QStringLiteral("SÉRIE ") + P("Serie"), Fonte(8, true),
+              Qt::AlignCenter);
+        const double corte = y + 18;
+        p_.setPen(QPen(Qt::black, 0.2 * k_, Qt::DashLine));
+        p_.drawLine(QPointF(Margem * k_, corte * k_), QPointF((Margem + Largura) * k_, corte * k_));
+        return y + 20;
+    }
+
+    void CodigoBarras(double x, double y, double w, double h) {
+        const QString chave = P("Barcode");
+        if (chave.isEmpty()) return;
+        const QString modulos = ModulosCode128(SimbolosCode128C(chave));
+        const double modulo = w / modulos.size();
+        p_.setPen(Qt::NoPen);
+        p_.setBrush(Qt::black);
+        for (qsizetype i = 0; i < modulos.size();) {
+            qsizetype fim = i;
+            while (fim < modulos.size() && modulos[fim] == modulos[i])
+                ++fim;
+            if (modulos[i] == u'1') p_.drawRect(R(x + i * modulo, y, (fim - i) * modulo, h));
+            i = fim;
+        }
+        p_.setBrush(Qt::NoBrush);
+    }
+
+    double Cabecalho(double y, int pagina) {
+        const double alto = 34;
+        // issuer
+        const double wEmit = 80;
+        Caixa(Margem, y, wEmit, alto);
+        Texto(Margem + 1, y + 1, wEmit - 2, 2.6, QStringLiteral("IDENTIFICAÇÃO DO EMITENTE"), Fonte(4.5),
+              Qt::AlignLeft | Qt::AlignTop);
+        p_.setFont(Fonte(9, true));
+        p_.drawText(R(Margem + 2, y + 4, wEmit - 4, 11), Qt::AlignCenter | Qt::TextWordWrap, P("Nome"));
+        const QStringList endereco{P("End"), P("Bairro") + QStringLiteral(" - CEP ") + P("CEP"),
+                                   P("Mun") + QStringLiteral(" - ") + P("UF"),
+                                   QStringLiteral("Fone: ") + P("Telefone")};
+        for (qsizetype i = 0; i < endereco.size(); ++i)
+            Texto(Margem + 2, y + 16 + i * 4, wEmit - 4, 4, endereco[i], Fonte(6.5), Qt::AlignCenter);
+        // form name, direction, number, series and sheet
+        const double xMeio = Margem + wEmit, wMeio = 36;
+        Caixa(xMeio, y, wMeio, alto);
+        Texto(xMeio, y + 1, wMeio, 6, P("Danfe"), Fonte(12, true), Qt::AlignCenter);
+        Texto(xMeio, y + 7, wMeio, 3, P("Danfe1"), Fonte(5.5), Qt::AlignCenter);
+        Texto(xMeio, y + 10, wMeio, 3, P("Danfe2"), Fonte(5.5), Qt::AlignCenter);
+        Texto(xMeio + 2, y + 13.5, 22, 3, QStringLiteral("0 - ENTRADA"), Fonte(5.5));
+        Texto(xMeio + 2, y + 16.5, 22, 3, QStringLiteral("1 - SAÍDA"), Fonte(5.5));
+        Caixa(xMeio + 26, y + 13.5, 6, 6);
+        Texto(xMeio + 26, y + 13.5, 6, 6, P("tpNF"), Fonte(9, true), Qt::AlignCenter);
+        Texto(xMeio, y + 21, wMeio, 4, QStringLiteral("Nº ") + P("nNF"), Fonte(8, true), Qt::AlignCenter);
+        Texto(xMeio, y + 25, wMeio, 4, QStringLiteral("SÉRIE ") + P("Serie"), Fonte(8, true),
+              Qt::AlignCenter);
+        Texto(xMeio, y + 29, wMeio, 4, QStringLiteral("Folha %1/%2").arg(pagina).arg(d_.paginas), Fonte(7),
+              Qt::AlignCenter);
+        // bar code and key
+        const double xChave = xMeio + wMeio, wChave = Margem + Largura - xChave;
+        Caixa(xChave, y, wChave, alto);
+        CodigoBarras(xChave + 4, y + 2, wChave - 8, 12);
+        Caixa(xChave, y + 15, wChave, 8);
+        Texto(xChave + 0.6, y + 15.2, wChave - 1.2, 2.4, QStringLiteral("CHAVE DE ACESSO"), Fonte(4.5),
+              Qt::AlignLeft | Qt::AlignTop);
+        Texto(xChave, y + 17.6, wChave, 5, FormataChaveAcesso(P("chave_acesso")), Fonte(7.5, true),
+              Qt::AlignCenter);
+        p_.setFont(Fonte(6.5));
+        p_.drawText(R(xChave + 2, y + 24, wChave - 4, 9), Qt::AlignCenter | Qt::TextWordWrap,
+                    d_.espelho
+                        ? QStringLiteral("Espelho de nota fiscal ainda não emitida")
+                        : QStringLiteral("Consulta de autenticidade no portal nacional da NF-e "
+                                         "www.nfe.fazenda.gov.br/portal ou no site da Sefaz Autorizadora"));
+        y += alto;
+        y = Linha(y, {{"NATUREZA DA OPERAÇÃO", P("natOp"), 116},
+                      {"PROTOCOLO DE AUTORIZAÇÃO DE USO", P("protocolo"), 0, Qt::AlignCenter}});
+        return Linha(y, {{"INSCRIÇÃO ESTADUAL", P("IE_IDE"), 65},
+                         {"INSC. ESTADUAL DO SUBST. TRIBUTÁRIO", P("IEST_IDE"), 65},
+                         {"CNPJ", P("CNPJ_IDE"), 0}});
+    }
+
+    double Destinatario(double y) {
+        y = Titulo(y + 0.8, QStringLiteral("DESTINATÁRIO / REMETENTE"));
+        y = Linha(y, {{"NOME / RAZÃO SOCIAL", P("xNome_Emit"), 120},
+                      {"CNPJ / CPF", P("CNPJ_Emit"), 46},
+                      {"DATA DA EMISSÃO", P("dEmi"), 0, Qt::AlignCenter}});
+        y = Linha(y, {{"ENDEREÇO", P("xLgr_Emit"), 100},
+                      {"BAIRRO / DISTRITO", P("xBairro"), 46},
+                      {"CEP", P("xCEP"), 20},
+                      {"DATA DA SAÍDA/ENTRADA", P("dSaida"), 0, Qt::AlignCenter}});
+        return Linha(y, {{"MUNICÍPIO", P("xMun_Emit"), 80},
+                         {"FONE / FAX", P("fone_Emit"), 40},
+                         {"UF", P("UF_Emit"), 12, Qt::AlignCenter},
+                         {"INSCRIÇÃO ESTADUAL", P("IE_Emit"), 0}});
+    }
+
+    double Fatura(double y) {
+        y = Titulo(y + 0.8, QStringLiteral("FATURA"));
+        const double alto = 10;
+        Caixa(Margem, y, Largura, alto);
+        QFont f = fonteCorpo_;
+        f.setPointSizeF(fonteCorpo_.pointSizeF() * 1.1);
+        for (int k = 1; k <= 3; ++k)
+            Texto(Margem + 1, y + 0.4 + (k - 1) * 3.1, Largura - 2, 3.1,
+                  d_.Parametro(QStringLiteral("Fatura%1").arg(k)), f);
+        return y + alto;
+    }
+
+    double Imposto(double y) {
+        y = Titulo(y + 0.8, QStringLiteral("CÁLCULO DO IMPOSTO"));
+        const Qt::Alignment d = Qt::AlignRight;
+        y = Linha(y, {{"BASE DE CÁLCULO DO ICMS", P("vBC_Icmstot"), 39.2, d},
+                      {"VALOR DO ICMS", P("vICMS_Icmstot"), 39.2, d},
+                      {"BASE DE CÁLC. ICMS S.T.", P("vBCST_Icmstot"), 39.2, d},
+                      {"VALOR DO ICMS SUBST.", P("vST_Icmstot"), 39.2, d},
+                      {"VALOR TOTAL DOS PRODUTOS", P("vProd_Icmstot"), 0, d}});
+        return Linha(y, {{"VALOR DO FRETE", P("vFrete_Icmstot"), 32.6, d},
+                         {"VALOR DO SEGURO", P("vSeg_Icmstot"), 32.6, d},
+                         {"DESCONTO", P("vDesc_ICMSTot"), 32.6, d},
+                         {"OUTRAS DESPESAS", P("vOutro_Icmstot"), 32.6, d},
+                         {"VALOR TOTAL DO IPI", P("vIPI"), 32.6, d},
+                         {"VALOR TOTAL DA NOTA", P("vNF_Icmstot"), 0, d}});
+    }
+
+    double Transporte(double y) {
+        y = Titulo(y + 0.8, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
+        const QString frete = P("modFrete");
+        const QString textoFrete = frete == QStringLiteral("1")   ? QStringLiteral("1-EMITENTE")
+                                   : frete == QStringLiteral("2") ? QStringLiteral("2-DEST/REM")
+                                                                  : QStringLiteral("9-SEM FRETE");
+        y = Linha(y, {{"RAZÃO SOCIAL", P("xNome_Transporta"), 76},
+                      {"FRETE POR CONTA", textoFrete, 30},
+                      {"PLACA DO VEÍCULO", P("placa_VeicTransp"), 28},
+                      {"UF", P("UF_Veic_Transporta"), 12, Qt::AlignCenter},
+                      {"CNPJ / CPF", P("CNPJ_Transporta"), 0}});
+        y = Linha(y, {{"ENDEREÇO", P("xEnder_Transporta"), 106},
+                      {"MUNICÍPIO", P("xMun_Transporta"), 28},
+                      {"UF", P("UF_Transporta"), 12, Qt::AlignCenter},
+                      {"INSCRIÇÃO ESTADUAL", P("IE_Transporta"), 0}});
+        return Linha(y, {{"QUANTIDADE", P("qVol_Transporta"), 28},
+                         {"ESPÉCIE", P("esp_Transporta"), 34},
+                         {"MARCA", P("marca_Transporta"), 34},
+                         {"NUMERAÇÃO", P("num_Transporta"), 34},
+                         {"PESO BRUTO", P("pesoB"), 33, Qt::AlignRight},
+                         {"PESO LÍQUIDO", P("pesoL"), 0, Qt::AlignRight}});
+    }
+
+    static QString CabecalhoItens() {
+        const auto d = [](const QString& t, int w) { return PreencheEsquerda(u' ', t, w); };
+        return PreencheDireita(QStringLiteral("CÓDIGO"), 14, u' ') +
+               PreencheDireita(QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO"), 45, u' ') +
+               QStringLiteral(" NCM/SH   CST CFOP UN") + d(QStringLiteral("QUANT"), 7) +
+               d(QStringLiteral("V.UNITÁRIO"), 13) + d(QStringLiteral("V.TOTAL"), 11) +
+               d(QStringLiteral("BC ICMS"), 11) + d(QStringLiteral("V.ICMS"), 10) +
+               d(QStringLiteral("V.IPI"), 9) + QStringLiteral(" ICMS") + d(QStringLiteral("IPI"), 5);
+    }
+
+    double Itens(double y, int primeira, int quantidade) {
+        y = Titulo(y + 0.8, QStringLiteral("DADOS DOS PRODUTOS / SERVIÇOS"));
+        const double alto = 3.6 + quantidade * AlturaLinhaCorpo + 1;
+        Caixa(Margem, y, Largura, alto);
+        QFont negrito = fonteCorpo_;
+        negrito.setBold(true);
+        Texto(Margem + 0.5, y + 0.3, Largura - 1, 3, CabecalhoItens(), negrito);
+        p_.setPen(QPen(Qt::black, 0.15 * k_));
+        p_.drawLine(QPointF(Margem * k_, (y + 3.5) * k_), QPointF((Margem + Largura) * k_, (y + 3.5) * k_));
+        for (int i = 0; i < quantidade && primeira + i < d_.corpo.size(); ++i) {
+            QString linha = d_.corpo[primeira + i];
+            for (QChar& c : linha)
+                if (c.unicode() < 32) c = u' ';
+            Texto(Margem + 0.5, y + 3.8 + i * AlturaLinhaCorpo, Largura - 1, AlturaLinhaCorpo, linha,
+                  fonteCorpo_);
+        }
+        return y + alto;
+    }
+
+    void Adicionais(double y) {
+        y = Titulo(y + 0.8, QStringLiteral("DADOS ADICIONAIS"));
+        const double alto = Margem + 283 - y, wInfo = 136;
+        Caixa(Margem, y, wInfo, alto);
+        Texto(Margem + 0.6, y + 0.2, wInfo - 1.2, 2.4, QStringLiteral("INFORMAÇÕES COMPLEMENTARES"),
+              Fonte(4.5), Qt::AlignLeft | Qt::AlignTop);
+        QFont f = fonteCorpo_;
+        f.setPointSizeF(fonteCorpo_.pointSizeF() * 1.15);
+        const QStringList ic = d_.InformacoesComplementares();
+        const int cabem = static_cast<int>((alto - 3.2) / 2.9);
+        for (int i = 0; i < ic.size() && i < cabem; ++i)
+            Texto(Margem + 1, y + 3 + i * 2.9, wInfo - 2, 2.9, ic[i], f);
+        Caixa(Margem + wInfo, y, Largura - wInfo, alto);
+        Texto(Margem + wInfo + 0.6, y + 0.2, Largura - wInfo - 1.2, 2.4, QStringLiteral("RESERVADO AO FISCO"),
+              Fonte(4.5), Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    // "SEM VALOR FISCAL" or "NOTA CANCELADA" across the items.
+    void MarcaDagua(double centroY) {
+        const QString marca = P("SemValor");
+        if (marca.isEmpty()) return;
+        p_.save();
+        p_.translate((Margem + Largura / 2) * k_, centroY * k_);
+        p_.rotate(-30);
+        QFont f = Fonte(44, true);
+        p_.setFont(f);
+        p_.setPen(QColor(0, 0, 0, 60));
+        p_.drawText(R(-100, -15, 200, 30), Qt::AlignCenter, marca);
+        p_.restore();
+    }
+
+    QPainter& p_;
+    const DadosDanfe& d_;
+    double k_ = 1;
+    QFont fonteCorpo_;
+};
+
+} // namespace
+
+void DesenhaPaginaDanfe(QPainter& p, const DadosDanfe& d, int pagina) {
+    Folha(p, d).Pagina(pagina);
+}
+
+bool GravaPdfDanfe(const DadosDanfe& d, const QString& arquivo) {
+    QPdfWriter pdf(arquivo);
+    pdf.setResolution(300);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    pdf.setTitle(d.espelho ? QStringLiteral("Espelho") : QStringLiteral("DANFE"));
+    pdf.setCreator(QStringLiteral("Zorb"));
+    QPainter p;
+    if (!p.begin(&pdf)) return false;
+    for (int pagina = 1; pagina <= d.paginas; ++pagina) {
+        if (pagina > 1 && !pdf.newPage()) {
+            p.end();
+            return false;
+        }
+        DesenhaPaginaDanfe(p, d, pagina);
+    }
+    return p.end();
+}
+
+QImage ImagemPaginaDanfe(const DadosDanfe& d, int pagina, int dpi) {
+    const double k = dpi / 25.4;
+    QImage imagem(qRound(210 * k), qRound(297 * k), QImage::Format_RGB32);
+    imagem.setDotsPerMeterX(qRound(dpi / 0.0254));
+    imagem.setDotsPerMeterY(qRound(dpi / 0.0254));
+    imagem.fill(Qt::white);
+    QPainter p(&imagem);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    DesenhaPaginaDanfe(p, d, pagina);
+    p.end();
+    return imagem;
+}

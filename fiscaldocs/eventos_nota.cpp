@@ -1,0 +1,208 @@
+// Cancellation, correction letter and number disablement: one library call each, logged, with the
+// outcome recorded on the note only when the authority accepted it.
+#include "fiscaldocs/eventos_nota.h"
+
+#include "core/arquivostexto.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/tab_notas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+
+#include <cmath>
+
+namespace {
+
+const QString Versao = QStringLiteral("4.00");
+
+// What the events read of a note.
+struct NotaEvento {
+    int modelo = 55; // empty or not a number counts as 55
+    QString protocolo;
+    QDateTime dh;
+    int serie = 0;
+    qint64 numero = 0;
+};
+
+NotaEvento LeNotaEvento(int not_id) {
+    TNQuery q(QStringLiteral(
+                  "select NOT_MODELO,NOT_PROTOCOLO_NFE,NOT_DH,NOT_SERIE,NOT_NUM from NOTAS where NOT_ID=") +
+              QString::number(not_id));
+    NotaEvento n;
+    if (q.Eof()) return n;
+    bool ok = false;
+    const int modelo = q.FieldByName(QStringLiteral("NOT_MODELO")).AsString().trimmed().toInt(&ok);
+    if (ok) n.modelo = modelo;
+    n.protocolo = q.FieldByName(QStringLiteral("NOT_PROTOCOLO_NFE")).AsString().trimmed();
+    n.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+    n.serie = q.FieldByName(QStringLiteral("NOT_SERIE")).AsInteger();
+    n.numero = std::llround(q.FieldByName(QStringLiteral("NOT_NUM")).AsFloat());
+    return n;
+}
+
+// The library, its certificate and the environment, in the order the library expects them; false
+// (the message already shown) when any is missing.
+struct Sessao {
+    QString certificado;
+    int ambiente = 2;
+};
+
+bool AbreSessao(Sessao& s) {
+    if (!CriaUtilNFe()) return false;
+    s.certificado = EscolheCertificado();
+    if (s.certificado.isEmpty()) return false;
+    s.ambiente = AmbienteNFe();
+    return true;
+}
+
+// The authority's date-time ("2024-03-06T09:00:00-03:00") by its yyyy-mm-dd hh:nn:ss positions; the
+// server's clock when it can't be read (the column may not be empty).
+QDateTime DataHoraProtocolo(const QString& texto) {
+    const QString t = texto.trimmed();
+    const QDateTime d =
+        QDateTime::fromString(t.left(10) + u' ' + t.mid(11, 8), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return d.isValid() ? d : Bdfb->sDateTime();
+}
+
+// What the user is told of a refusal: the authority's message, or why there is none.
+QString MensagemRecusa(const QString& mensagem, int cStat) {
+    if (!mensagem.trimmed().isEmpty()) return mensagem;
+    return QStringLiteral("A autoridade não informou a situação do pedido (código %1).").arg(cStat);
+}
+
+void GravaStatus(int not_id, int status) {
+    Bdfb->ExecSQL(QStringLiteral("update NOTAS set NOT_STATUS_XML=") + QString::number(status) +
+                  QStringLiteral(" where NOT_ID=") + QString::number(not_id));
+}
+
+} // namespace
+
+QString TextoEnviadoCCe(const QString& texto) {
+    QString t = RemoveAcentos(texto);
+    for (QChar& c : t)
+        if (c.unicode() < 32) c = u' ';
+    return t.trimmed();
+}
+
+QString CriticaTextoCCe(const QString& texto) {
+    const qsizetype n = TextoEnviadoCCe(texto).size();
+    if (n >= TamanhoMinimoTextoCCe && n <= TamanhoMaximoTextoCCe) return {};
+    return QStringLiteral("Texto da Carta de Correção inválido. (") + QString::number(n) +
+           QStringLiteral(" caracteres)");
+}
+
+QString CriticaJustificativaCancelamento(const QString& justificativa) {
+    const qsizetype n = RemoveAcentos(justificativa).trimmed().size();
+    if (n >= TamanhoMinimoJustificativa && n <= TamanhoMaximoJustificativa) return {};
+    return QStringLiteral("Justificativa do cancelamento inválida. (") + QString::number(n) +
+           QStringLiteral(" caracteres; mínimo 15 e máximo 255)");
+}
+
+bool TModNotaEventos::CancelaNFE3(int not_id, const QString& justificativa) {
+    // the authority refuses such a justification anyway; no request is spent on it
+    if (const QString critica = CriticaJustificativaCancelamento(justificativa); !critica.isEmpty()) {
+        MostraMensagem(critica);
+        return false;
+    }
+    Sessao s;
+    if (!AbreSessao(s)) return false;
+    const NotaEvento nota = LeNotaEvento(not_id);
+    // a note issued in SVC contingency is cancelled there
+    const QString sigla = TModNotaClass::RetornaSiglaWS(not_id, nota.modelo, true);
+    int dv = 0;
+    const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
+
+    QString dados, retorno, mensagem, protocolo, dataHora;
+    int cStat = 0;
+    const QString evento =
+        UtilNFe->CancelaNFEvento(sigla, s.ambiente, s.certificado, Versao, dados, retorno, cStat, mensagem,
+                                 chave, nota.protocolo, justificativa.trimmed(), {}, protocolo, dataHora);
+    TTab_NOTAS_WS_LOG::Insert(not_id, cStat, QStringLiteral("CancelaNFEvento"), protocolo, dataHora, evento,
+                              retorno, mensagem);
+    // homologated only with the event and its protocol in hand
+    if ((cStat == 135 || cStat == 155) && !evento.isEmpty()) {
+        GravaStatus(not_id, 7);
+        SalvaTextoArquivo(TModNotaClass::PastaNFE(not_id) + chave + QStringLiteral("-can.xml"), evento);
+        MostraMensagem(QStringLiteral("Cancelamento Homologado.\r\r") + mensagem);
+        return true;
+    }
+    MostraMensagem(MensagemRecusa(mensagem, cStat));
+    return false;
+}
+
+bool TModNotaEventos::EnviaCCe3(int not_id, const QString& texto) {
+    if (LeNotaEvento(not_id).modelo == 65) {
+        MostraMensagem(QStringLiteral("Não é possível fazer carta de correção de NFC-e."));
+        return false;
+    }
+    if (const QString critica = CriticaTextoCCe(texto); !critica.isEmpty()) {
+        MostraMensagem(critica);
+        return false;
+    }
+    Sessao s;
+    if (!AbreSessao(s)) return false;
+    // the letter always goes to the company state's normal authority, also for an SVC note
+    const QString sigla = TModNotaClass::RetornaSiglaWS(0, 55, false);
+    int dv = 0;
+    const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
+    const int sequencia =
+        Bdfb->SelectUmValor(QStringLiteral("select max(CCE_NUM_OCOR) from NOTAS_CCE where NOT_ID=") +
+                            QString::number(not_id))
+            .toInt() +
+        1;
+
+    QString dados, retorno, mensagem, protocolo, dataHora;
+    int cStat = 0;
+    const QString evento =
+        UtilNFe->EnviaCCe2G(sigla, s.ambiente, s.certificado, Versao, dados, retorno, cStat, mensagem, chave,
+                            TextoEnviadoCCe(texto), {}, sequencia, {}, protocolo, dataHora);
+    TTab_NOTAS_WS_LOG::Insert(not_id, cStat, QStringLiteral("EnviaCCe2G"), protocolo, dataHora, evento,
+                              retorno, mensagem);
+    if (cStat != 135 || evento.isEmpty()) {
+        MostraMensagem(QStringLiteral("Carta de Correção eletrônica não registrada: \r\r") +
+                       MensagemRecusa(mensagem, cStat));
+        return false;
+    }
+    const int id = Bdfb->novo_id(QStringLiteral("NOTAS_CCE"), QStringLiteral("CCE_ID"));
+    Bdfb->ExecSQL(QStringLiteral("insert into NOTAS_CCE(CCE_ID,NOT_ID,CCE_NUM_OCOR,CCE_PROTOOLO,CCE_DH_P)"
+                                 "values(") +
+                  QString::number(id) + u',' + QString::number(not_id) + u',' + QString::number(sequencia) +
+                  u',' + TextoSQL(CortaTexto(protocolo.trimmed(), 20)) + u',' +
+                  DataHoraSQL(DataHoraProtocolo(dataHora)) + u')');
+    const QString tabela = QStringLiteral("NOTAS_CCE");
+    const QString campoID = QStringLiteral("CCE_ID");
+    Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("CCE_TEXTO"), QString::number(id), texto);
+    Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("CCE_XML"), QString::number(id), evento);
+    MostraMensagem(mensagem);
+    return true;
+}
+
+bool TModNotaEventos::InutilizaNro(int not_id) {
+    Sessao s;
+    if (!AbreSessao(s)) return false;
+    const NotaEvento nota = LeNotaEvento(not_id);
+    const QString sigla = TModNotaClass::RetornaSiglaWS(not_id, nota.modelo, false);
+    // the year always in two digits (2005 as "05"): the request's schema and its Id need both
+    const QString ano = PreencheEsquerda(u'0', QString::number(nota.dh.date().year() % 100), 2);
+
+    QString dados, retorno, mensagem, protocolo, dataHora;
+    int cStat = 0;
+    const QString resultado = UtilNFe->InutilizaNroNF2G(
+        sigla, s.ambiente, s.certificado, Versao, dados, retorno, cStat, mensagem, CodigoIBGEUF(UFEmpresa),
+        ano, CNPJEmpresa, QString::number(nota.modelo), nota.serie, static_cast<int>(nota.numero),
+        static_cast<int>(nota.numero), JustificativaInutilizacao, protocolo, dataHora);
+    TTab_NOTAS_WS_LOG::Insert(not_id, cStat, QStringLiteral("InutilizaNroNF2G"), protocolo, dataHora,
+                              resultado, retorno, mensagem);
+    if (cStat == 102 || cStat == 256 || cStat == 563) {
+        GravaStatus(not_id, 9);
+        MostraMensagem(QStringLiteral("Número ") + QString::number(nota.numero) +
+                       QStringLiteral(" Inutilizado.\r\r") + mensagem);
+        return true;
+    }
+    MostraMensagem(MensagemRecusa(mensagem, cStat));
+    return false;
+}

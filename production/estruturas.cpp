@@ -1,0 +1,153 @@
+#include "production/estruturas.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+namespace EstruturaProduto {
+
+namespace {
+
+QString DaVersao(const QString& produto, const QString& versao) {
+    return QStringLiteral(" where ") + CampoIgualTexto(QStringLiteral("mat_id_p"), produto) +
+           QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("ipm_versao"), versao);
+}
+
+QString ApagaComponente(const QString& produto, const QString& versao, const QString& componente) {
+    return QStringLiteral("delete from itempm") + DaVersao(produto, versao) + QStringLiteral(" and ") +
+           CampoIgualTexto(QStringLiteral("mat_id_c"), componente);
+}
+
+void ComandosComponente(const QString& produto, const QString& versao, const Linha& l, QStringList& stl) {
+    stl << ApagaComponente(produto, versao, l.componente)
+        << QStringLiteral("insert into itempm(mat_id_p,mat_id_c,ipm_versao,ipm_quant) values(") +
+               TextoSQL(produto) + u',' + TextoSQL(l.componente) + u',' + TextoSQL(versao) + u',' +
+               NumeroSQL(l.quant.ParaDouble()) + u')';
+}
+
+QList<Linha> LeLinhas(const QString& select) {
+    QList<Linha> linhas;
+    TNQuery q(select);
+    for (; !q.Eof(); q.Next())
+        linhas.append({q.Fields(0).AsString().trimmed(), q.Fields(1).AsMoeda()});
+    return linhas;
+}
+
+} // namespace
+
+bool QuantidadeFracionada() {
+    return Bdfb->SelectUmValor(QStringLiteral("select first 1 pro_ntc from config")).trimmed() ==
+           QStringLiteral("S");
+}
+
+QStringList Versoes(const QString& produto) {
+    QStringList versoes;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select distinct ipm_versao from itempm where ") +
+                                     CampoIgualTexto(QStringLiteral("mat_id_p"), produto) +
+                                     QStringLiteral(" order by 1"),
+                                 &versoes);
+    return versoes;
+}
+
+QString SelectComponentes(const QString& produto, const QString& versao) {
+    return QStringLiteral("select a.ipm_versao,a.mat_id_c,b.mat_descricao,a.ipm_quant from itempm a left "
+                          "join materiais b on b.mat_id=a.mat_id_c where ") +
+           CampoIgualTexto(QStringLiteral("a.mat_id_p"), produto) + QStringLiteral(" and ") +
+           CampoIgualTexto(QStringLiteral("a.ipm_versao"), versao) + QStringLiteral(" order by a.mat_id_c");
+}
+
+QList<Linha> Linhas(const QString& produto, const QString& versao) {
+    return LeLinhas(QStringLiteral("select mat_id_c,ipm_quant from itempm") + DaVersao(produto, versao) +
+                    QStringLiteral(" order by mat_id_c"));
+}
+
+QList<Linha> LinhasLote(int lop_id) {
+    return LeLinhas(QStringLiteral("select mat_id,ilp_quant from itemlp where lop_id=") +
+                    QString::number(lop_id) + QStringLiteral(" order by mat_id"));
+}
+
+QList<Linha> SemOProduto(const QList<Linha>& linhas, const QString& produto) {
+    QList<Linha> resto;
+    for (const Linha& l : linhas)
+        if (l.componente.compare(produto.trimmed(), Qt::CaseInsensitive) != 0) resto.append(l);
+    return resto;
+}
+
+bool GravaComponente(const QString& produto, const QString& versao, const QString& componente, Moeda quant) {
+    return GravaLinhas(produto, versao, {{componente.trimmed(), quant}}, false);
+}
+
+bool GravaLinhas(const QString& produto, const QString& versao, const QList<Linha>& linhas, bool limpa) {
+    QStringList stl;
+    if (limpa) stl << QStringLiteral("delete from itempm") + DaVersao(produto, versao);
+    for (const Linha& l : linhas)
+        ComandosComponente(produto, versao, l, stl);
+    if (stl.isEmpty()) return true;
+    return Bdfb->ExecSQLList(stl, 1);
+}
+
+void RemoveComponente(const QString& produto, const QString& versao, const QString& componente) {
+    Bdfb->ExecSQL(ApagaComponente(produto, versao, componente.trimmed()));
+}
+
+void LimpaVersao(const QString& produto, const QString& versao) {
+    Bdfb->ExecSQL(QStringLiteral("delete from itempm") + DaVersao(produto, versao));
+}
+
+bool EhComponente(const QString& produto, const QString& versao, const QString& componente) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from itempm") + DaVersao(produto, versao) +
+                               QStringLiteral(" and ") +
+                               CampoIgualTexto(QStringLiteral("mat_id_c"), componente.trimmed()))
+               .toInt() > 0;
+}
+
+void TrocaComponente(const QString& produto, const QString& versao, const QString& antigo,
+                     const QString& novo) {
+    Bdfb->ExecSQL(QStringLiteral("update itempm set ") + CampoIgualTexto(QStringLiteral("mat_id_c"), novo) +
+                  DaVersao(produto, versao) + QStringLiteral(" and ") +
+                  CampoIgualTexto(QStringLiteral("mat_id_c"), antigo.trimmed()));
+}
+
+QString NomeNovaVersao(const QString& digitado, const QStringList& existentes, QString& erro) {
+    erro.clear();
+    const QString nome = digitado.trimmed().toUpper();
+    if (nome.isEmpty()) return {};
+    if (nome.size() > 10) {
+        erro = QStringLiteral("Tamanho máximo igual a dez caracteres.");
+        return {};
+    }
+    if (existentes.contains(nome)) {
+        erro = QStringLiteral("Versão já existe.");
+        return {};
+    }
+    return nome;
+}
+
+QList<Linha> LeListaDigitada(const QStringList& texto, QStringList& erros) {
+    QList<Linha> boas;
+    QStringList pedacos;
+    for (const QString& linha : texto) {
+        SeparaTexto(linha, u';', pedacos);
+        if (pedacos.size() < 2) continue;
+        const QString& codigo = pedacos[0];
+        Moeda quant;
+        if (!Moeda::DeTexto(pedacos[1], quant)) quant = -1;
+        if (quant <= Moeda(0)) {
+            erros << QStringLiteral("Quantidade \"") + pedacos[1] +
+                         QStringLiteral("\" inválida para o item \"") + codigo + u'"';
+            continue;
+        }
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais where ") +
+                                CampoIgualTexto(QStringLiteral("mat_id"), codigo))
+                .toInt() != 1) {
+            erros << QStringLiteral("Ítem \"") + codigo + QStringLiteral("\" não cadastrado.");
+            continue;
+        }
+        boas.append({codigo, quant});
+    }
+    return boas;
+}
+
+} // namespace EstruturaProduto

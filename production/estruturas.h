@@ -1,0 +1,52 @@
+#pragma once
+// Product structures (ITEMPM): the versions of a made product and, per version, one row per component
+// with its quantity per product unit. A version exists only through its rows.
+#include "core/moeda.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace EstruturaProduto {
+
+struct Linha {
+    QString componente;
+    Moeda quant;
+};
+
+// CONFIG.PRO_NTC is "S": quantities per product unit may be fractional (five decimals in printouts).
+bool QuantidadeFracionada();
+
+// The product's distinct versions in ascending text order.
+QStringList Versoes(const QString& produto);
+// The grid's statement: version, component, description and quantity, by component.
+QString SelectComponentes(const QString& produto, const QString& versao);
+// The rows of one version, by component.
+QList<Linha> Linhas(const QString& produto, const QString& versao);
+// The lines of a production lot (component and quantity per unit), by component.
+QList<Linha> LinhasLote(int lop_id);
+// Drops `produto` from the lines: a product can't be its own component.
+QList<Linha> SemOProduto(const QList<Linha>& linhas, const QString& produto);
+
+// Writes one component in the version, replacing its row when it is already there; the delete and the
+// insert go together, so a failure never leaves the component out. False when it wasn't stored.
+bool GravaComponente(const QString& produto, const QString& versao, const QString& componente, Moeda quant);
+// Writes the lines (after emptying the version, with `limpa`) in one transaction.
+bool GravaLinhas(const QString& produto, const QString& versao, const QList<Linha>& linhas, bool limpa);
+void RemoveComponente(const QString& produto, const QString& versao, const QString& componente);
+void LimpaVersao(const QString& produto, const QString& versao);
+bool EhComponente(const QString& produto, const QString& versao, const QString& componente);
+// The component's row now names `novo`, quantity kept.
+void TrocaComponente(const QString& produto, const QString& versao, const QString& antigo,
+                     const QString& novo);
+
+// The name typed for a new version, trimmed and in upper case; `erro` gets the refusal ("Tamanho máximo
+// igual a dez caracteres.", "Versão já existe.") and the answer is empty then. An empty name is no
+// version and no error.
+QString NomeNovaVersao(const QString& digitado, const QStringList& existentes, QString& erro);
+
+// A typed list "code;quantity" per line: the good lines, with the messages of the bad ones in `erros`
+// (a line with fewer than two pieces is skipped without one).
+QList<Linha> LeListaDigitada(const QStringList& texto, QStringList& erros);
+
+} // namespace EstruturaProduto

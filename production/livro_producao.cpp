@@ -1,0 +1,212 @@
+#include "production/livro_producao.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/moeda.h"
+#include "core/numerosdatas.h"
+#include "core/relatorioweb.h"
+#include "core/tab_cliente.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "production/estruturas.h"
+#include "production/lotes.h"
+#include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
+
+namespace {
+
+// Numbers are padded on the left and never cut: a wide number must stay readable.
+QString Esquerda(const QString& texto, int largura) {
+    return texto.rightJustified(largura, u' ');
+}
+
+// "#0": whole, halves away from zero.
+QString Inteiro(Moeda valor) {
+    return valor.Texto(0);
+}
+
+// The per-unit quantity format: "#0.00000" in the user's decimal comma, or "#0".
+QString Quantidade(double valor, bool fracionada) {
+    if (!fracionada) return Inteiro(Moeda::DeDouble(valor));
+    return QString::number(ArredondaCasas(5, valor), 'f', 5).replace(u'.', u',');
+}
+
+// The smallest whole number not below the value.
+Moeda Teto(Moeda valor) {
+    const std::int64_t e = Moeda::Escala;
+    std::int64_t inteiro = valor.Bruto() / e;
+    if (valor.Bruto() % e > 0) ++inteiro;
+    return Moeda::DeBruto(inteiro * e);
+}
+
+struct LoteImpresso {
+    int id = 0;
+    QString situacao;
+    QDate data;
+    QString produto;
+    int quant = 0;
+    int p_id = 0;
+    QString obs;
+    QString obs2;
+    bool cancelado = false;
+};
+
+void Cabecalho(const LoteImpresso& l, const QString& meio, QStringList& stl) {
+    stl << QStringLiteral("Numero do Lote: ") + QString::number(l.id) + meio +
+               QStringLiteral("Data da Producao: ") + FormataData(l.data);
+    if (l.p_id > 0)
+        stl << QStringLiteral("Cliente       : ") + QString::number(l.p_id) + QStringLiteral(" - ") +
+                   TTab_CLIENTE::PNOME(l.p_id);
+    stl << QStringLiteral("Produto       : ") + l.produto + QStringLiteral(" - ") +
+               TdmoB::MATDESCRICAO(l.produto)
+        << QStringLiteral("Quantidade    : ") + QString::number(l.quant);
+}
+
+LoteImpresso LeLote(TZorbQuery& q) {
+    LoteImpresso l;
+    l.id = q.FieldByName(QStringLiteral("LOP_ID")).AsInteger();
+    l.situacao = q.FieldByName(QStringLiteral("LOP_SITUACAO")).AsString().trimmed();
+    l.data = q.FieldByName(QStringLiteral("LOP_DATA")).AsDate();
+    l.produto = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
+    l.quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsInteger();
+    l.p_id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
+    l.obs = q.FieldByName(QStringLiteral("LOP_OBS")).AsString().trimmed();
+    l.obs2 = q.FieldByName(QStringLiteral("LOP_OBS2")).AsString().trimmed();
+    l.cancelado = !q.FieldByName(QStringLiteral("LOP_DATA_C")).IsNull();
+    return l;
+}
+
+const QString CamposLote =
+    QStringLiteral("select lop_id,lop_situacao,lop_data,mat_id,lop_quant,p_id,lop_obs,lop_obs2,lop_data_c "
+                   "from lotep ");
+
+// The separated units of open lots, from the session's commitments table.
+Moeda SeparadoEmLotes(const QString& mat_id) {
+    for (const TReservado& r : Reservado)
+        if (r.MAT_ID.compare(mat_id.trimmed(), Qt::CaseInsensitive) == 0) return Moeda(r.MAT_QUANT_S);
+    return Moeda(0);
+}
+
+} // namespace
+
+QStringList LinhasOrdemFabricacao(int lop_id, bool mostraSaldo) {
+    QStringList stl;
+    LoteImpresso l;
+    {
+        TNQuery q(CamposLote + QStringLiteral("where lop_id=") + QString::number(lop_id));
+        if (q.Eof()) return stl;
+        l = LeLote(q);
+    }
+    const bool fracionada = EstruturaProduto::QuantidadeFracionada();
+    const bool aberto = l.situacao == LoteCodigos::Pendente || l.situacao == LoteCodigos::Reservado;
+    const bool confirmado = l.situacao == LoteCodigos::Confirmado;
+
+    stl << Bdfb->SelectUmValor(QStringLiteral("select first 1 pro_nome from config")) +
+               QStringLiteral("       Impressão: ") +
+               DataHoraServidor.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QStringLiteral(" - ") +
+               Bdfb->Select_Campo(QStringLiteral("usu_login"), QStringLiteral("usuario"),
+                                  QStringLiteral("usu_id"), IdUsuario)
+        << QStringLiteral("Ordem de Fabricação de Lote de Produção") << QStringLiteral("<hr>");
+    const QString estado = !confirmado   ? QStringLiteral("Em Aberto")
+                           : l.cancelado ? QStringLiteral("Cancelado")
+                                         : QStringLiteral("Confirmado");
+    Cabecalho(l, QStringLiteral("    Lote ") + estado + QStringLiteral("    "), stl);
+    stl << QStringLiteral("Observacoes   : ") + l.obs;
+    if (!l.obs2.isEmpty()) stl << QStringLiteral("  ") + l.obs2;
+    {
+        TNQuery q(QStringLiteral("select o_obs from obs where o_tipo='1' and o_doc=") +
+                  QString::number(l.id) + QStringLiteral(" order by o_id"));
+        for (; !q.Eof(); q.Next())
+            stl << QStringLiteral("  ") + q.Fields(0).AsString().trimmed();
+    }
+    stl << QStringLiteral("<hr>")
+        << QStringLiteral("Codigo               Descricao                                  Unidade  Total") +
+               (confirmado ? QStringLiteral(" ") : QStringLiteral("  Reser. Separ.")) +
+               (mostraSaldo ? QStringLiteral("   Saldo") : QString());
+
+    if (mostraSaldo) TdmoB::CarregaReservado();
+    QStringList pendencias;
+    TNQuery q(SelectItensLote(l.id));
+    for (; !q.Eof(); q.Next()) {
+        const QString codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
+        const QString descricao = q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed();
+        const double unitario = q.FieldByName(QStringLiteral("ILP_QUANT")).AsFloat();
+        const Moeda reservado = q.FieldByName(QStringLiteral("ILP_QUANT_R")).AsMoeda();
+        const Moeda separado = q.FieldByName(QStringLiteral("ILP_QUANT_S")).AsMoeda();
+        const Moeda total = Moeda::DeDouble(unitario) * Moeda(l.quant);
+        QString sufixo =
+            u' ' + Esquerda(Quantidade(unitario, fracionada), 8) + u' ' + Esquerda(Inteiro(total), 6);
+        if (aberto)
+            sufixo += u' ' + Esquerda(Quantidade(reservado.ParaDouble(), fracionada), 6) + u' ' +
+                      Esquerda(Inteiro(separado), 6);
+        if (mostraSaldo) {
+            const Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(codigo), 1) - SeparadoEmLotes(codigo);
+            sufixo += u' ' + Esquerda(FormataMoedaCurta(saldo), 8);
+        }
+        AdicionaTextoColuna(PreencheDireita(codigo, 20, u' ') + u' ', descricao, sufixo, 41, stl);
+        // What is still missing, in whole units: the need rounded up less what is already covered.
+        const Moeda falta = Teto(Teto(total) - reservado - separado);
+        if (aberto && l.quant > 0 && Teto(total) > reservado + separado)
+            pendencias << QStringLiteral("   ") + codigo + QStringLiteral(" - ") + descricao +
+                              QStringLiteral(", falta(m) ") + Inteiro(falta);
+    }
+    if (!pendencias.isEmpty())
+        stl << QStringLiteral("<hr>") << QStringLiteral("Lote com Pendências:") << QString() << pendencias;
+    return stl;
+}
+
+QStringList LinhasLivroProducao(QDate inicio, QDate fim) {
+    QStringList stl;
+    TdmoB::CabecarioEmpresa(stl);
+    stl << QStringLiteral("Livro de Produção: ") + FormataData(inicio) + QStringLiteral(" a ") +
+               FormataData(fim);
+    const bool fracionada = EstruturaProduto::QuantidadeFracionada();
+    QString separador;
+    for (int i = 0; i < 45; ++i)
+        separador += i < 44 ? QStringLiteral("_ ") : QStringLiteral("_");
+    QList<LoteImpresso> lotes;
+    {
+        TNQuery q(CamposLote + QStringLiteral("where lop_situacao='C' and lop_data_c is null and ") +
+                  PeriodoSQL(QStringLiteral("lop_data"), inicio, fim) + QStringLiteral(" order by lop_id"));
+        for (; !q.Eof(); q.Next())
+            lotes << LeLote(q);
+    }
+    for (const LoteImpresso& l : lotes) {
+        stl << QStringLiteral("<hr>");
+        Cabecalho(l, QStringLiteral("       "), stl);
+        stl << separador
+            << QStringLiteral(
+                   "Codigo               Descricao                                                    "
+                   "Unidade   Total");
+        TNQuery q(
+            QStringLiteral("select a.mat_id,b.mat_descricao,a.ilp_quant from itemlp a left join materiais b "
+                           "on b.mat_id=a.mat_id where a.lop_id=") +
+            QString::number(l.id) + QStringLiteral(" order by a.mat_id"));
+        for (; !q.Eof(); q.Next()) {
+            const double unitario = q.Fields(2).AsFloat();
+            const double total = (Moeda::DeDouble(unitario) * Moeda(l.quant)).ParaDouble();
+            AdicionaTextoColuna(PreencheDireita(q.Fields(0).AsString().trimmed(), 20, u' ') + u' ',
+                                q.Fields(1).AsString().trimmed(),
+                                u' ' + Esquerda(Quantidade(unitario, fracionada), 8) + u' ' +
+                                    Esquerda(Quantidade(total, fracionada), 6),
+                                60, stl);
+        }
+    }
+    stl << QStringLiteral("<hr>");
+    return stl;
+}
+
+void OrdemFabricacao(int lop_id, bool mostraSaldo) {
+    if (lop_id == 0) return;
+    const QStringList linhas = LinhasOrdemFabricacao(lop_id, mostraSaldo);
+    if (!linhas.isEmpty()) TdmoB::TelaRelatorioWeb(linhas);
+}
+
+void LivroProducao() {
+    QDateTime inicio(DataHoraServidor.date(), QTime(0, 0));
+    QDateTime fim = inicio;
+    if (!PedeIntervaloDatas(QStringLiteral("\rDetermine o período:"), inicio, fim)) return;
+    TdmoB::TelaRelatorioWeb(LinhasLivroProducao(inicio.date(), fim.date()));
+}

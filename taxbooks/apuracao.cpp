@@ -1,0 +1,462 @@
+#include "taxbooks/apuracao.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/relatorioweb.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/dialogos_nota_apoio.h"
+#include "notes/nota_vs_itens.h"
+#include "taxrules/cfop_nota.h"
+
+#include <QMap>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// Accounting value, ICMS base, ICMS, IPI base, IPI.
+using Valores = std::array<Moeda, 5>;
+
+void Soma(Valores& total, const Valores& parcela) {
+    for (size_t i = 0; i < total.size(); ++i)
+        total[i] += parcela[i];
+}
+
+Valores Arredondados(double vc, double bcIcms, double icms, double bcIpi, double ipi) {
+    return {Arredonda(vc), Arredonda(bcIcms), Arredonda(icms), Arredonda(bcIpi), Arredonda(ipi)};
+}
+
+// One IPI line of register E510.
+struct LinhaE510 {
+    int cfop;
+    QString cst;
+    Moeda vc, bc, ipi;
+};
+
+struct Geracao {
+    QDate inicio, fim;
+    Valores entradas{}, saidas{};
+    QMap<QString, Valores> cfops; // ascending text order, as the lines are written
+    std::vector<LinhaE510> e510;
+    QStringList conciliacao;
+};
+
+QString Periodo(const QString& campo, const Geracao& g) {
+    return PeriodoSQL(campo, g.inicio, g.fim);
+}
+
+QString Num(const Moeda& valor) {
+    return NumeroSQL(valor.ParaDouble());
+}
+
+// The items' shares of freight, insurance and discount, over every note of the database.
+bool RateiaFreteSeguro() {
+    // The updates run once the reading query is closed.
+    QStringList comandos;
+    {
+        TNQuery q(
+            QStringLiteral("select i.itn_id,i.itn_quant,i.itn_prven,i.itn_fret_seg,n.not_frete,n.not_seguro,"
+                           "n.not_desconto,n.not_vp from itemns i join notas n on n.not_id=i.not_id where "
+                           "(n.not_frete>0 or n.not_seguro>0 or n.not_desconto<>0) and n.not_vp>0"));
+        for (; !q.Eof(); q.Next()) {
+            const double rateio = (q.FieldByName(QStringLiteral("NOT_FRETE")).AsFloat() +
+                                   q.FieldByName(QStringLiteral("NOT_SEGURO")).AsFloat() -
+                                   q.FieldByName(QStringLiteral("NOT_DESCONTO")).AsFloat()) *
+                                  (q.FieldByName(QStringLiteral("ITN_QUANT")).AsFloat() *
+                                   q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat()) /
+                                  q.FieldByName(QStringLiteral("NOT_VP")).AsFloat();
+            if (Arredonda(rateio) != Arredonda(q.FieldByName(QStringLiteral("ITN_FRET_SEG")).AsFloat()))
+                comandos << QStringLiteral("UPDATE itemns set itn_fret_seg=") + NumeroSQL(rateio) +
+                                QStringLiteral(" where itn_id=") +
+                                QString::number(q.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
+        }
+    }
+    comandos << QStringLiteral(
+        "UPDATE itemns set itn_fret_seg=0 where (itn_fret_seg<>0 or itn_fret_seg is null) "
+        "and not_id in (select not_id from notas where not_frete=0 and not_seguro=0 and "
+        "not_desconto=0)");
+    return Bdfb->ExecSQLList(comandos);
+}
+
+// The month's valid notes.
+void Notas(Geracao& g) {
+    QList<int> ids;
+    {
+        TNQuery q(QStringLiteral("select not_id from notas where ") + Periodo(QStringLiteral("not_dh"), g) +
+                  QStringLiteral(" and not_situacao='N' and not_dh_c is null order by not_id"));
+        for (; !q.Eof(); q.Next())
+            ids << q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+    }
+    for (const int id : std::as_const(ids)) {
+        const QString nota = QString::number(id);
+        TdmoB::Nota_VS_Itens(id, g.conciliacao);
+        QString es, posicao;
+        int fisCfop = 0;
+        bool bcIpiVazia = false;
+        Valores cabecalho{};
+        {
+            TNQuery n(QStringLiteral(
+                          "select not_es,not_posicao,not_vtotal,not_bc_icms,not_v_icms,not_bc_ipi,not_vipi,"
+                          "fis_cfop from notas where not_id=") +
+                      nota);
+            if (n.Eof()) continue;
+            es = n.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
+            posicao = n.FieldByName(QStringLiteral("NOT_POSICAO")).AsString().trimmed();
+            fisCfop = n.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
+            bcIpiVazia = n.FieldByName(QStringLiteral("NOT_BC_IPI")).IsNull();
+            cabecalho = Arredondados(n.FieldByName(QStringLiteral("NOT_VTOTAL")).AsFloat(),
+                                     n.FieldByName(QStringLiteral("NOT_BC_ICMS")).AsFloat(),
+                                     n.FieldByName(QStringLiteral("NOT_V_ICMS")).AsFloat(),
+                                     n.FieldByName(QStringLiteral("NOT_BC_IPI")).AsFloat(),
+                                     n.FieldByName(QStringLiteral("NOT_VIPI")).AsFloat());
+        }
+        if (posicao == u"T")
+            MostraMensagem(QStringLiteral("A Nota ID ") + nota + QStringLiteral(" está em trânsito."));
+        if (bcIpiVazia) {
+            cabecalho[3] = Arredonda(
+                Bdfb->SelectUmValor(
+                        QStringLiteral("select coalesce(sum(itn_bc_ipi),0) from itemns where not_id=") + nota)
+                    .toDouble());
+            Bdfb->ExecSQL(QStringLiteral("update notas set not_bc_ipi=") + Num(cabecalho[3]) +
+                          QStringLiteral(" where not_id=") + nota);
+        }
+        const bool entrada = es == u"E";
+        if (fisCfop == 3551) cabecalho[3] = cabecalho[4] = Moeda();
+        Soma(entrada ? g.entradas : g.saidas, cabecalho);
+
+        if (TdmoB::acha_texto_cfop_NF(id).size() < 6) {
+            Soma(g.cfops[QString::number(TdmoB::Primeiro_CFOP_NF(id))], cabecalho);
+            continue;
+        }
+        TNQuery itens(
+            QStringLiteral(
+                "select itn_cfop,sum(coalesce(itn_quant,0)*coalesce(itn_prven,0)+coalesce(itn_despesa,0)"
+                "+coalesce(itn_vipi,0)+coalesce(itn_fret_seg,0)+coalesce(itn_vicms_st,0)"
+                "+coalesce(itn_vipidevol,0)) vc,sum(coalesce(pis_valor,0)) pis,"
+                "sum(coalesce(cof_valor,0)) cof,sum(coalesce(itn_bc_icms,0)) bc_icms,"
+                "sum(coalesce(itn_vicms,0)) icms,sum(coalesce(itn_bc_ipi,0)) bc_ipi,"
+                "sum(coalesce(itn_vipi,0)) ipi from itemns where not_id=") +
+            nota + QStringLiteral(" group by itn_cfop"));
+        for (; !itens.Eof(); itens.Next()) {
+            const int cfop = itens.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
+            double vc = itens.FieldByName(QStringLiteral("VC")).AsFloat();
+            // Imports carry their PIS and COFINS in the accounting value.
+            if (cfop > 3000 && cfop < 4000)
+                vc += itens.FieldByName(QStringLiteral("PIS")).AsFloat() +
+                      itens.FieldByName(QStringLiteral("COF")).AsFloat();
+            const bool sem_ipi = cfop == 3551;
+            Soma(g.cfops[QString::number(cfop)],
+                 Arredondados(vc, itens.FieldByName(QStringLiteral("BC_ICMS")).AsFloat(),
+                              itens.FieldByName(QStringLiteral("ICMS")).AsFloat(),
+                              sem_ipi ? 0 : itens.FieldByName(QStringLiteral("BC_IPI")).AsFloat(),
+                              sem_ipi ? 0 : itens.FieldByName(QStringLiteral("IPI")).AsFloat()));
+        }
+    }
+}
+
+// The transport documents taken in the month.
+void Conhecimentos(Geracao& g) {
+    TNQuery q(QStringLiteral("select ctc_cfop,ctc_vt,ctc_bc_icms,ctc_v_icms from ctc where ") +
+              Periodo(QStringLiteral("ctc_data"), g));
+    for (; !q.Eof(); q.Next()) {
+        const Valores v = Arredondados(q.FieldByName(QStringLiteral("CTC_VT")).AsFloat(),
+                                       q.FieldByName(QStringLiteral("CTC_BC_ICMS")).AsFloat(),
+                                       q.FieldByName(QStringLiteral("CTC_V_ICMS")).AsFloat(), 0, 0);
+        Soma(g.entradas, v);
+        Soma(g.cfops[q.FieldByName(QStringLiteral("CTC_CFOP")).AsString().trimmed()], v);
+    }
+}
+
+// The month's coupons get their ICMS recomputed.
+bool Cupons(const Geracao& g) {
+    QList<std::pair<int, QString>> cupons;
+    {
+        TNQuery q(QStringLiteral("select cf_id,cf_cancelado from ecf where ") +
+                  Periodo(QStringLiteral("cf_dh"), g) + QStringLiteral(" and cf_servico is null"));
+        for (; !q.Eof(); q.Next())
+            cupons.append({q.FieldByName(QStringLiteral("CF_ID")).AsInteger(),
+                           q.FieldByName(QStringLiteral("CF_CANCELADO")).AsString()});
+    }
+    for (const auto& [id, cancelado] : std::as_const(cupons))
+        if (!RecalculaIcmsCupom(id, cancelado)) return false;
+    return true;
+}
+
+// The Z reductions' totalisers. False (after a message) when a label is not valid.
+bool ReducoesZ(Geracao& g) {
+    Moeda tributado, substituicao, baseCupom, icmsCupom;
+    TNQuery q(
+        QStringLiteral("select t.ztp_totalizador,sum(t.ztp_valor) valor from ecf_red_z_tp t join ecf_red_z z "
+                       "on z.erz_id=t.erz_id where ") +
+        Periodo(QStringLiteral("z.erz_dt_doc"), g) +
+        QStringLiteral(" and t.ztp_totalizador<>'Can-T' and t.ztp_totalizador<>'Can-S' "
+                       "group by t.ztp_totalizador"));
+    for (; !q.Eof(); q.Next()) {
+        const QString rotulo = q.FieldByName(QStringLiteral("ZTP_TOTALIZADOR")).AsString().trimmed();
+        const Moeda valor = q.FieldByName(QStringLiteral("VALOR")).AsMoeda();
+        if (rotulo.startsWith(u'S')) continue;
+        if (rotulo.startsWith(u'F')) {
+            substituicao += valor;
+            continue;
+        }
+        int aliquota = 0;
+        if (!AliquotaTotalizador(rotulo, aliquota)) {
+            MostraMensagem(QStringLiteral("Totalizador de redução Z inválido: ") + rotulo +
+                           QStringLiteral("\rA apuração não foi gerada."));
+            return false;
+        }
+        tributado += valor;
+        if (aliquota > 0) {
+            baseCupom += valor;
+            icmsCupom += Arredonda(valor * Moeda(aliquota) / Moeda(100));
+        }
+    }
+    if (tributado > Moeda())
+        Soma(g.cfops[QStringLiteral("5102")],
+             {Arredonda(tributado), Arredonda(baseCupom), Arredonda(icmsCupom), Moeda(), Moeda()});
+    if (substituicao > Moeda())
+        Soma(g.cfops[QStringLiteral("5403")], {Arredonda(substituicao), Moeda(), Moeda(), Moeda(), Moeda()});
+    if (tributado > Moeda() || substituicao > Moeda()) {
+        Soma(g.saidas, {Arredonda(tributado) + Arredonda(substituicao), Arredonda(baseCupom),
+                        Arredonda(icmsCupom), Moeda(), Moeda()});
+        MostraMensagem(
+            QStringLiteral("Totais de Cupons Fiscais incluidos no CFOP 5.102:\r\rValor Contábil = ") +
+            FormataValorMilhar(tributado) + QStringLiteral("\rBase de ICMS = ") +
+            FormataValorMilhar(baseCupom) + QStringLiteral("\rValor de ICMS = ") +
+            FormataValorMilhar(icmsCupom) + QStringLiteral("\r\rValor Contábil ST = ") +
+            FormataValorMilhar(substituicao));
+    }
+    return true;
+}
+
+void AdicionaE510(Geracao& g, int cfop, const QString& cst, Moeda vc, Moeda bc, Moeda ipi, bool junta) {
+    if (junta)
+        for (LinhaE510& l : g.e510)
+            if (l.cfop == cfop && l.cst == cst) {
+                l.vc += vc;
+                l.bc += bc;
+                l.ipi += ipi;
+                return;
+            }
+    g.e510.push_back({cfop, cst, vc, bc, ipi});
+}
+
+// The IPI lines, by item CFOP and IPI CST, and by the header of notes without items.
+void LinhasE510(Geracao& g) {
+    const QString notas =
+        QStringLiteral(" and n.not_situacao='N' and n.not_dh_c is null and n.not_vinculada is null");
+    const QString vc =
+        QStringLiteral("sum(coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)+coalesce(i.itn_despesa,0)"
+                       "+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0)) vc");
+    {
+        TNQuery q(
+            QStringLiteral("select i.itn_cfop,i.cst_ipi,") + vc +
+            QStringLiteral(",sum(coalesce(i.itn_bc_ipi,0)) bc,sum(coalesce(i.itn_vipi,0)) ipi from itemns i "
+                           "join notas n on n.not_id=i.not_id where ") +
+            Periodo(QStringLiteral("n.not_dh"), g) + notas +
+            QStringLiteral(" and i.itn_cfop<>3551 group by i.itn_cfop,i.cst_ipi order by 1,2"));
+        for (; !q.Eof(); q.Next())
+            AdicionaE510(g, q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger(),
+                         q.FieldByName(QStringLiteral("CST_IPI")).AsString().leftJustified(2, u' ', true),
+                         Arredonda(q.FieldByName(QStringLiteral("VC")).AsFloat()),
+                         Arredonda(q.FieldByName(QStringLiteral("BC")).AsFloat()),
+                         Arredonda(q.FieldByName(QStringLiteral("IPI")).AsFloat()), false);
+    }
+    {
+        TNQuery q(QStringLiteral("select i.itn_cfop,") + vc +
+                  QStringLiteral(" from itemns i join notas n on n.not_id=i.not_id where ") +
+                  Periodo(QStringLiteral("n.not_dh"), g) + notas +
+                  QStringLiteral(" and i.itn_cfop=3551 group by i.itn_cfop"));
+        for (; !q.Eof(); q.Next())
+            AdicionaE510(g, 3551, QStringLiteral("02"),
+                         Arredonda(q.FieldByName(QStringLiteral("VC")).AsFloat()), Moeda(), Moeda(), false);
+    }
+    for (const bool comIpi : {true, false}) {
+        TNQuery q(
+            QStringLiteral("select n.fis_cfop,sum(n.not_vtotal) vc,sum(n.not_vp) vp,sum(n.not_vipi) ipi "
+                           "from notas n where ") +
+            Periodo(QStringLiteral("n.not_dh"), g) + notas + QStringLiteral(" and n.not_sem_item='S' and ") +
+            (comIpi ? QStringLiteral("n.not_vipi>0") : QStringLiteral("n.not_vipi=0")) +
+            QStringLiteral(" group by n.fis_cfop order by 1"));
+        for (; !q.Eof(); q.Next()) {
+            const int cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
+            const bool saida = cfop > 4999;
+            AdicionaE510(g, cfop,
+                         comIpi ? (saida ? QStringLiteral("50") : QStringLiteral("00"))
+                                : (saida ? QStringLiteral("51") : QStringLiteral("01")),
+                         Arredonda(q.FieldByName(QStringLiteral("VC")).AsFloat()),
+                         comIpi ? Arredonda(q.FieldByName(QStringLiteral("VP")).AsFloat()) : Moeda(),
+                         comIpi ? Arredonda(q.FieldByName(QStringLiteral("IPI")).AsFloat()) : Moeda(), true);
+        }
+    }
+}
+
+// Written: the row, its CFOP lines and its E510 rows in one transaction.
+bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, Moeda saldoIpi) {
+    const Valores& e = g.entradas;
+    const Valores& s = g.saidas;
+    const auto c = [](Moeda v) { return Num(Arredonda(v)); };
+    QStringList comandos;
+    const bool novo = apu_id == 0;
+    const int id = novo ? Bdfb->novo_id(QStringLiteral("APURACAO"), QStringLiteral("APU_ID")) : apu_id;
+    const QString chave = QString::number(id);
+    if (novo) {
+        comandos << QStringLiteral(
+                        "INSERT INTO APURACAO(APU_ID,APU_MES,APU_ANO,APU_ENT_VC,APU_SAI_VC,APU_ENT_BC_ICMS,"
+                        "APU_SAI_BC_ICMS,APU_ENT_V_ICMS,APU_SAI_V_ICMS,APU_ENT_BC_IPI,APU_SAI_BC_IPI,"
+                        "APU_ENT_V_IPI,APU_SAI_V_IPI,E110_VL_AJ_DEBITOS,E110_VL_TOT_AJ_DEBITOS,"
+                        "E110_VL_ESTORNOS_CRED,E110_VL_AJ_CREDITOS,E110_VL_TOT_AJ_CREDITOS,"
+                        "E110_VL_ESTORNOS_DEB,E110_VL_SLD_CREDOR_ANT,E110_VL_SLD_APURADO,E110_VL_TOT_DED,"
+                        "E110_VL_ICMS_RECOLHER,E110_VL_SLD_CREDOR_TRANSPORTAR,E110_DEB_ESP,"
+                        "E520_VL_SD_ANT_IPI,E520_VL_OD_IPI,E520_VL_OC_IPI,E520_VL_SC_IPI,"
+                        "E520_VL_SD_IPI)VALUES(") +
+                        QStringList{chave,
+                                    QString::number(mes),
+                                    QString::number(ano),
+                                    c(e[0]),
+                                    c(s[0]),
+                                    c(e[1]),
+                                    c(s[1]),
+                                    c(e[2]),
+                                    c(s[2]),
+                                    c(e[3]),
+                                    c(s[3]),
+                                    c(e[4]),
+                                    c(s[4])}
+                            .join(u',') +
+                        QStringLiteral(",0,0,0,0,0,0,") + c(saldoIcms) + QStringLiteral(",0,0,0,0,0,") +
+                        c(saldoIpi) + QStringLiteral(",0,0,0,0)");
+    } else {
+        comandos << QStringLiteral("DELETE FROM APURACAO_ITEM WHERE APU_ID=") + chave
+                 << QStringLiteral("DELETE FROM APURACAO_SPED_E510 WHERE APU_ID=") + chave
+                 << QStringLiteral("UPDATE APURACAO SET APU_ENT_VC=") + c(e[0]) +
+                        QStringLiteral(",APU_SAI_VC=") + c(s[0]) + QStringLiteral(",APU_ENT_BC_ICMS=") +
+                        c(e[1]) + QStringLiteral(",APU_SAI_BC_ICMS=") + c(s[1]) +
+                        QStringLiteral(",APU_ENT_V_ICMS=") + c(e[2]) + QStringLiteral(",APU_SAI_V_ICMS=") +
+                        c(s[2]) + QStringLiteral(",APU_ENT_BC_IPI=") + c(e[3]) +
+                        QStringLiteral(",APU_SAI_BC_IPI=") + c(s[3]) + QStringLiteral(",APU_ENT_V_IPI=") +
+                        c(e[4]) + QStringLiteral(",APU_SAI_V_IPI=") + c(s[4]) +
+                        QStringLiteral(",E110_VL_SLD_CREDOR_ANT=") + c(saldoIcms) +
+                        QStringLiteral(",E520_VL_SD_ANT_IPI=") + c(saldoIpi) +
+                        // New totals make the computed adjustments and balances stale.
+                        QStringLiteral(
+                            ",E110_VL_AJ_DEBITOS=0,E110_VL_TOT_AJ_DEBITOS=0,E110_VL_ESTORNOS_CRED=0,"
+                            "E110_VL_AJ_CREDITOS=0,E110_VL_TOT_AJ_CREDITOS=0,E110_VL_ESTORNOS_DEB=0,"
+                            "E110_VL_SLD_APURADO=0,E110_VL_TOT_DED=0,E110_VL_ICMS_RECOLHER=0,"
+                            "E110_VL_SLD_CREDOR_TRANSPORTAR=0,E110_DEB_ESP=0,E520_VL_OD_IPI=0,"
+                            "E520_VL_OC_IPI=0,E520_VL_SC_IPI=0,E520_VL_SD_IPI=0 WHERE APU_ID=") +
+                        chave;
+    }
+    for (auto it = g.cfops.cbegin(); it != g.cfops.cend(); ++it) {
+        const Valores& v = it.value();
+        if (!std::any_of(v.begin(), v.end(), [](Moeda m) { return m > Moeda(); })) continue;
+        comandos << QStringLiteral(
+                        "INSERT INTO APURACAO_ITEM(API_ID,APU_ID,API_CFOP,API_VC,API_BC_ICMS,API_V_ICMS,"
+                        "API_BC_IPI,API_V_IPI)VALUES(") +
+                        QStringList{SQLProximoId(QStringLiteral("APURACAO_ITEM"), QStringLiteral("API_ID")),
+                                    chave,
+                                    QString::number(it.key().toInt()),
+                                    Num(v[0]),
+                                    Num(v[1]),
+                                    Num(v[2]),
+                                    Num(v[3]),
+                                    Num(v[4])}
+                            .join(u',') +
+                        u')';
+    }
+    for (const LinhaE510& l : g.e510)
+        comandos << QStringLiteral(
+                        "INSERT INTO APURACAO_SPED_E510(ASE_ID,APU_ID,CFOP,CST_IPI,VL_CONT_IPI,VL_BC_IPI,"
+                        "VL_IPI)VALUES(") +
+                        QStringList{
+                            SQLProximoId(QStringLiteral("APURACAO_SPED_E510"), QStringLiteral("ASE_ID")),
+                            chave,
+                            QString::number(l.cfop),
+                            TextoSQL(l.cst),
+                            c(l.vc),
+                            c(l.bc),
+                            c(l.ipi)}
+                            .join(u',') +
+                        u')';
+    if (!Bdfb->ExecSQLList(comandos)) return false;
+    apu_id = id;
+    return true;
+}
+
+} // namespace
+
+bool AliquotaTotalizador(const QString& rotulo, int& aliquota) {
+    aliquota = 0;
+    QString digitos;
+    if (rotulo.size() == 7)
+        digitos = rotulo.mid(3, 2);
+    else if (rotulo.size() == 5)
+        digitos = rotulo.mid(1, 2);
+    else
+        return true;
+    bool ok = digitos.size() == 2 && digitos[0].isDigit() && digitos[1].isDigit();
+    if (ok) aliquota = digitos.toInt(&ok);
+    return ok;
+}
+
+bool RecalculaIcmsCupom(int cf_id, const QString& cf_cancelado) {
+    const QString cupom = QString::number(cf_id);
+    if (cf_cancelado.trimmed() == u"S") {
+        QStringList comandos{
+            QStringLiteral("UPDATE ITEM_ECF SET ICF_AL_ICMS=0,ICF_BC_ICMS=0,ICF_V_ICMS=0 WHERE CF_ID=") +
+                cupom,
+            QStringLiteral("UPDATE ECF SET CF_BC_ICMS=0,CF_V_ICMS=0 WHERE CF_ID=") + cupom};
+        return Bdfb->ExecSQLList(comandos);
+    }
+    QStringList comandos;
+    Moeda base, icms;
+    {
+        TNQuery q(QStringLiteral(
+                      "select icf_id,icf_quant,icf_valor,icf_st,icf_cancelado from item_ecf where cf_id=") +
+                  cupom);
+        for (; !q.Eof(); q.Next()) {
+            bool numero = false;
+            const int codigo = q.FieldByName(QStringLiteral("ICF_ST")).AsString().trimmed().toInt(&numero);
+            const double aliquota = numero ? codigo / 100.0 : 0;
+            const bool tributado =
+                numero && codigo > 0 &&
+                q.FieldByName(QStringLiteral("ICF_CANCELADO")).AsString().trimmed() != u"S";
+            const double bc = tributado ? q.FieldByName(QStringLiteral("ICF_QUANT")).AsFloat() *
+                                              q.FieldByName(QStringLiteral("ICF_VALOR")).AsFloat()
+                                        : 0;
+            const double vicms = aliquota * bc / 100;
+            comandos << QStringLiteral("UPDATE ITEM_ECF SET ICF_AL_ICMS=") + NumeroSQL(aliquota) +
+                            QStringLiteral(",ICF_BC_ICMS=") + NumeroSQL(bc) + QStringLiteral(",ICF_V_ICMS=") +
+                            NumeroSQL(vicms) + QStringLiteral(" WHERE ICF_ID=") +
+                            QString::number(q.FieldByName(QStringLiteral("ICF_ID")).AsInteger());
+            base += Arredonda(bc);
+            icms += Arredonda(vicms);
+        }
+        comandos << QStringLiteral("UPDATE ECF SET CF_BC_ICMS=") + Num(base) + QStringLiteral(",CF_V_ICMS=") +
+                        Num(icms) + QStringLiteral(" WHERE CF_ID=") + cupom;
+    }
+    return Bdfb->ExecSQLList(comandos);
+}
+
+int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior) {
+    Geracao g;
+    g.inicio = QDate(ano, mes, 1);
+    g.fim = UltimoDiaMes(g.inicio);
+    if (!ModoDesenvolvedor && g.inicio >= PrimeiroDiaMes(DataHoraServidor.date())) {
+        MostraMensagem(QStringLiteral("Só é possível gerar a apuração de um mês anterior ao mês atual."));
+        return 0;
+    }
+    // A failed statement was shown by the gateway and ends the generation.
+    if (!RateiaFreteSeguro()) return 0;
+    Notas(g);
+    Conhecimentos(g);
+    if (!Cupons(g) || !ReducoesZ(g)) return 0;
+    LinhasE510(g);
+    if (!GravaApuracao(g, apu_id, ano, mes, saldoIcmsAnterior, saldoIpiAnterior)) return 0;
+    if (!g.conciliacao.isEmpty()) TdmoB::TelaRelatorioWeb(g.conciliacao);
+    return apu_id;
+}

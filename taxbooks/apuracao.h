@@ -1,0 +1,23 @@
+#pragma once
+// The monthly ICMS/IPI apportionment: the month's valid notes, transport documents taken and Z
+// reductions added up by CFOP into one APURACAO row, its APURACAO_ITEM lines and the IPI lines of
+// register E510. Its latest row is the fiscal lock of every fiscal screen (taxrules/bloqueio_fiscal.h).
+#include "core/moeda.h"
+
+#include <QString>
+
+// Generates month mes/ano. apu_id 0 creates a new row; another apu_id rebuilds that row in place (its
+// lines are rebuilt, its adjustments and credit rows kept). The balances brought forward become
+// E110_VL_SLD_CREDOR_ANT and E520_VL_SD_ANT_IPI. The row, its lines and its E510 rows are written in one
+// transaction, so a failure leaves the previous state of the apportionment. Returns the row's key, 0 when
+// the month was refused or the generation stopped; the screen then positions its grid and recomputes
+// the balances.
+int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior);
+
+// Recomputes the ICMS of one fiscal-printer coupon from its items' tax codes (1800 is 18%); a cancelled
+// coupon ("S") gets zeros. The coupon and its items change together; false when that failed (shown).
+bool RecalculaIcmsCupom(int cf_id, const QString& cf_cancelado);
+
+// The ICMS rate of a Z-reduction totaliser label: characters 4-5 of a 7-character label (01T1800),
+// 2-3 of a 5-character one (T1800), 0 for other lengths. False when those characters are not digits.
+bool AliquotaTotalizador(const QString& rotulo, int& aliquota);

@@ -1,0 +1,281 @@
+#include "taxbooks/efd_blocos.h"
+
+#include "core/arquivostexto.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "platform/codepage.h"
+#include "taxbooks/efd_linhas.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+// Where each collected value sits, by its upper-case form (collections ignore case).
+QHash<QString, int> IndiceColecao(const QStringList& colecao) {
+    QHash<QString, int> indice;
+    for (int i = 0; i < colecao.size(); ++i)
+        indice.insert(colecao[i].trimmed().toUpper(), i);
+    return indice;
+}
+
+// Entries the registry has no row for would reach the file as bare codes: they are reported and left
+// out, so every line of the file stays a register line.
+void RetiraNaoCadastrados(QStringList& colecao, const QList<bool>& feitos, const QString& mensagem) {
+    QStringList ficam;
+    for (int i = 0; i < colecao.size(); ++i) {
+        if (feitos[i])
+            ficam << colecao[i];
+        else
+            MostraMensagem(mensagem + colecao[i]);
+    }
+    colecao = ficam;
+}
+
+QString CodigoMunicipio(const QString& uf, const QString& cidade, QHash<QString, QString>& cache) {
+    const QString nome = RemoveAcentos(RemoveAspas(cidade.trimmed())).toUpper();
+    const QString chave = uf + u'|' + nome;
+    auto achado = cache.constFind(chave);
+    if (achado != cache.constEnd()) return *achado;
+    const QString codigo = Bdfb->SelectUmValor(
+        QStringLiteral("select codigo from ta_cidade where ") + CampoIgualTexto(QStringLiteral("uf"), uf) +
+        QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("nome"), nome));
+    cache.insert(chave, codigo);
+    return codigo;
+}
+
+void Participantes(QStringList& participantes) {
+    if (participantes.isEmpty()) return;
+    const QHash<QString, int> indice = IndiceColecao(participantes);
+    QList<bool> feitos(participantes.size(), false);
+    QHash<QString, QString> municipios;
+    TNQuery q(QStringLiteral("select p_id,p_uf,p_pfpj,p_cpf_cnpj,p_IE,p_cidade,p_endereco,p_nome,p_cod_pais,"
+                             "p_nro,p_complemento,p_bairro from cliente"));
+    for (; !q.Eof(); q.Next()) {
+        const QString id = q.FieldByName(QStringLiteral("P_ID")).AsString().trimmed();
+        const auto posicao = indice.constFind(id.toUpper());
+        if (posicao == indice.constEnd()) continue;
+        const QString uf = q.FieldByName(QStringLiteral("P_UF")).AsString().trimmed();
+        const QString pfpj = q.FieldByName(QStringLiteral("P_PFPJ")).AsString().trimmed();
+        const QString documento = q.FieldByName(QStringLiteral("P_CPF_CNPJ")).AsString().trimmed();
+        const bool exterior = uf == u"EX";
+        const bool empresa = pfpj == u"J" && !exterior;
+        QString ie;
+        if (empresa) {
+            ie = NormalizaIE(q.FieldByName(QStringLiteral("P_IE")).AsString());
+            if (ie == u"ISENTO") ie.clear();
+        }
+        QString pais = q.FieldByName(QStringLiteral("P_COD_PAIS")).AsString().trimmed();
+        if (pais.isEmpty()) pais = QStringLiteral("1058");
+        QString endereco = LimpaTextoSped(q.FieldByName(QStringLiteral("P_ENDERECO")).AsString()).trimmed();
+        if (endereco.isEmpty()) endereco = QStringLiteral(".");
+        participantes[*posicao] = LinhaSped(
+            QStringLiteral("0150"),
+            {id, LimpaTextoSped(q.FieldByName(QStringLiteral("P_NOME")).AsString()).trimmed(), pais,
+             empresa ? documento : QString(), pfpj == u"F" && !exterior ? documento : QString(), ie,
+             CodigoMunicipio(uf, q.FieldByName(QStringLiteral("P_CIDADE")).AsString(), municipios), QString(),
+             CortaTexto(endereco, 60),
+             CortaTexto(LimpaTextoSped(q.FieldByName(QStringLiteral("P_NRO")).AsString()), 10),
+             CortaTexto(LimpaTextoSped(q.FieldByName(QStringLiteral("P_COMPLEMENTO")).AsString()), 60),
+             CortaTexto(LimpaTextoSped(q.FieldByName(QStringLiteral("P_BAIRRO")).AsString()), 60)});
+        feitos[*posicao] = true;
+    }
+    RetiraNaoCadastrados(participantes, feitos, QStringLiteral("Participante não cadastrado: "));
+}
+
+QString TipoItem(const QString& tipop) {
+    bool ok = true;
+    const int tipo = tipop.trimmed().isEmpty() ? 0 : tipop.trimmed().toInt(&ok);
+    if (!ok) return QStringLiteral("99");
+    switch (tipo) {
+    case 0:
+        return QStringLiteral("01");
+    case 1:
+        return QStringLiteral("00");
+    case 2:
+        return QStringLiteral("06");
+    case 3:
+        return QStringLiteral("04");
+    case 4:
+        return QStringLiteral("07");
+    case 5:
+        return QStringLiteral("02");
+    case 6:
+        return QStringLiteral("08");
+    case 7:
+        return QStringLiteral("05");
+    default:
+        return QStringLiteral("99");
+    }
+}
+
+// The units already written, and their 0190 lines.
+struct Unidades {
+    QStringList escritas;
+    QStringList& linhas;
+
+    void Garante(const QString& unidade, const QString& nome) {
+        if (escritas.contains(unidade)) return;
+        escritas << unidade;
+        linhas << LinhaSped(QStringLiteral("0190"), {unidade, nome});
+    }
+};
+
+void Itens(QStringList& itens, Unidades& unidades, bool cest) {
+    if (itens.isEmpty()) return;
+    const QHash<QString, int> indice = IndiceColecao(itens);
+    QList<bool> feitos(itens.size(), false);
+    TNQuery q(QStringLiteral("select mat_id,mat_tipop,mat_unid,mat_ncm,mat_descricao from materiais"));
+    for (; !q.Eof(); q.Next()) {
+        const QString id = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
+        const auto posicao = indice.constFind(id.toUpper());
+        if (posicao == indice.constEnd() || feitos[*posicao]) continue;
+        const QString unidade = q.FieldByName(QStringLiteral("MAT_UNID")).AsString().toUpper().trimmed();
+        if (!unidades.escritas.contains(unidade)) {
+            const QString nome = Bdfb->SelectUmValor(QStringLiteral("select un_nome from unidade_m where ") +
+                                                     CampoIgualTexto(QStringLiteral("un_id"), unidade))
+                                     .trimmed();
+            if (nome.isEmpty())
+                MostraMensagem(QStringLiteral("Unidade de medida não cadastrada: ") + id +
+                               QStringLiteral(" -> ") + unidade);
+            unidades.Garante(unidade, nome);
+        }
+        const QString ncm = SoNumeros(q.FieldByName(QStringLiteral("MAT_NCM")).AsString());
+        QStringList campos{
+            id,
+            LimpaTextoSped(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString()).trimmed(),
+            QString(),
+            QString(),
+            unidade,
+            TipoItem(q.FieldByName(QStringLiteral("MAT_TIPOP")).AsString()),
+            ncm == u"99999999" ? QString() : ncm,
+            QString(),
+            ncm.left(2),
+            QString(),
+            QStringLiteral("18")};
+        if (cest) campos << QString();
+        itens[*posicao] = LinhaSped(QStringLiteral("0200"), campos);
+        feitos[*posicao] = true;
+    }
+    // The two items that are not products.
+    const QString sufixo = cest ? QStringLiteral("|") : QString();
+    if (const int p = PosicaoColecao(itens, QStringLiteral("SEMITEM")); p && !feitos[p - 1]) {
+        unidades.Garante(QStringLiteral("UN"), QStringLiteral("UNIDADE"));
+        itens[p - 1] = QStringLiteral("|0200|SEMITEM|SEM ITEM|||UN|99|||00||18|") + sufixo;
+        feitos[p - 1] = true;
+    }
+    if (const int p = PosicaoColecao(itens, QStringLiteral("ALUGUEL")); p && !feitos[p - 1]) {
+        unidades.Garante(QStringLiteral("UN"), QStringLiteral("UNIDADE"));
+        itens[p - 1] = QStringLiteral("|0200|ALUGUEL|ALUGUEL|||UN|99|||00||0|") + sufixo;
+        feitos[p - 1] = true;
+    }
+    RetiraNaoCadastrados(itens, feitos, QStringLiteral("Produto não cadastrado: "));
+}
+
+// Services carry the unit "UN", whose 0190 line is written with them, so their 0200 never names a
+// unit the file doesn't describe.
+void Servicos(QStringList& servicos, Unidades& unidades, bool cest) {
+    QList<bool> feitos(servicos.size(), false);
+    for (int i = 0; i < servicos.size(); ++i) {
+        const QString codigo = servicos[i].trimmed();
+        TNQuery q(QStringLiteral("select descr_item from sped_0200_serv where ") +
+                  CampoIgualTexto(QStringLiteral("cod_item"), codigo));
+        if (q.Eof()) continue;
+        unidades.Garante(QStringLiteral("UN"), QStringLiteral("UNIDADE"));
+        QStringList campos{codigo,
+                           LimpaTextoSped(q.FieldByName(QStringLiteral("DESCR_ITEM")).AsString()).trimmed(),
+                           QString(),
+                           QString(),
+                           QStringLiteral("UN"),
+                           QStringLiteral("99"),
+                           QString(),
+                           QString(),
+                           QStringLiteral("99"),
+                           QString(),
+                           QStringLiteral("0")};
+        if (cest) campos << QString();
+        servicos[i] = LinhaSped(QStringLiteral("0200"), campos);
+        feitos[i] = true;
+    }
+    RetiraNaoCadastrados(servicos, feitos, QStringLiteral("Serviço não cadastrado: "));
+}
+
+void Contas(QStringList& contas) {
+    if (contas.isEmpty()) return;
+    const QHash<QString, int> indice = IndiceColecao(contas);
+    QList<bool> feitos(contas.size(), false);
+    TNQuery q(
+        QStringLiteral("select dt_alt,cod_nat_cc,ind_cta,nivel,cod_cta,nome_cta,cnpj_est from sped_0500"));
+    for (; !q.Eof(); q.Next()) {
+        const QString codigo = q.FieldByName(QStringLiteral("COD_CTA")).AsString();
+        const auto posicao = indice.constFind(codigo.trimmed().toUpper());
+        if (posicao == indice.constEnd() || feitos[*posicao]) continue;
+        contas[*posicao] = LinhaSped(
+            QStringLiteral("0500"), {SpedData(q.FieldByName(QStringLiteral("DT_ALT")).AsDate()),
+                                     q.FieldByName(QStringLiteral("COD_NAT_CC")).AsString(),
+                                     q.FieldByName(QStringLiteral("IND_CTA")).AsString().trimmed(),
+                                     q.FieldByName(QStringLiteral("NIVEL")).AsString(), codigo,
+                                     q.FieldByName(QStringLiteral("NOME_CTA")).AsString().trimmed().toUpper(),
+                                     QString(), q.FieldByName(QStringLiteral("CNPJ_EST")).AsString()});
+        feitos[*posicao] = true;
+    }
+    RetiraNaoCadastrados(contas, feitos, QStringLiteral("Conta contábil não cadastrada: "));
+}
+
+} // namespace
+
+void GeraBloco0Cadastros(const QString& op, QStringList& participantes, QStringList& itens,
+                         QStringList& unidades, QStringList& naturezas, QStringList& textos,
+                         QStringList& servicos, QStringList& contas, QDate fim) {
+    const bool cest = op == u"7" && fim >= QDate(2017, 1, 1);
+    Participantes(participantes);
+    Unidades escritas{{}, unidades};
+    Itens(itens, escritas, cest);
+    // A bar inside a text would split its field.
+    for (int i = 0; i < naturezas.size(); ++i)
+        naturezas[i] = LinhaSped(QStringLiteral("0400"),
+                                 {QString::number(i + 1), LimpaTextoSped(naturezas[i].trimmed())});
+    for (int i = 0; i < textos.size(); ++i)
+        textos[i] = LinhaSped(QStringLiteral("0450"), {QString::number(i + 1), LimpaTextoSped(textos[i])});
+    Servicos(servicos, escritas, cest);
+    Contas(contas);
+}
+
+void GeraBloco0Cadastros(const QString& op, ColecoesSped& c, QDate fim) {
+    GeraBloco0Cadastros(op, c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos, c.contas,
+                        fim);
+}
+
+void GeraBloco9(QStringList& arquivo) {
+    arquivo << QStringLiteral("|9001|0|");
+    QStringList codigos;
+    QHash<QString, int> contagem;
+    for (const QString& linha : std::as_const(arquivo)) {
+        const QString codigo = RegistroDaLinha(linha);
+        if (!contagem.contains(codigo)) codigos << codigo;
+        ++contagem[codigo];
+    }
+    for (const QString& codigo : std::as_const(codigos))
+        arquivo << LinhaSped(QStringLiteral("9900"), {codigo, QString::number(contagem.value(codigo))});
+    const int distintos = int(codigos.size());
+    arquivo << LinhaSped(QStringLiteral("9900"), {QStringLiteral("9900"), QString::number(distintos + 3)})
+            << QStringLiteral("|9900|9990|1|") << QStringLiteral("|9900|9999|1|")
+            << LinhaSped(QStringLiteral("9990"), {QString::number(distintos + 6)});
+    arquivo << LinhaSped(QStringLiteral("9999"), {QString::number(arquivo.size() + 1)});
+}
+
+bool GravaArquivoSped(const QString& arquivo, const QStringList& linhas) {
+    SalvaListaArquivo(arquivo, linhas);
+    // The writer ignores errors; the size read back tells whether every line reached the disk.
+    qint64 esperado = 0;
+    for (const QString& linha : linhas)
+        esperado += plataforma::ParaWin1252(linha).size() + 2;
+    const QFileInfo gravado(plataforma::MapeiaCaminho(arquivo));
+    return gravado.exists() && gravado.size() == esperado;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The two block writers shared by the EFD-layout files: the registration registers of block 0
+// (0150 participants, 0190 units, 0200 items and services, 0400 natures, 0450 texts, 0500 accounts),
+// built from the collections the document writers filled, and the closing block 9.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// The collections of one run (each value once, in order of first use; see AdicionaColecao).
+struct ColecoesSped {
+    QStringList participantes; // P_ID as text
+    QStringList itens;         // MAT_ID, "SEMITEM", "ALUGUEL"
+    QStringList unidades;      // 0190 lines, written by the registration writer
+    QStringList naturezas;     // nature-of-operation texts; the position is COD_NAT
+    QStringList textos;        // complementary texts; the position is COD_INF
+    QStringList servicos;      // service codes (SPED_0200_SERV)
+    QStringList contas;        // COD_CTA (SPED_0500)
+};
+
+// Turns every collected value into its register line, in place, and appends the 0190 lines to
+// `unidades` (passed empty). `op` is the generator's job: "7" (EFD ICMS/IPI) with `fim` from 2017 on
+// adds the CEST field to every 0200. A unit without a name and a collected code the registry lacks are
+// reported (message box) and the run goes on; the code never reaches the file as a bare value.
+void GeraBloco0Cadastros(const QString& op, QStringList& participantes, QStringList& itens,
+                         QStringList& unidades, QStringList& naturezas, QStringList& textos,
+                         QStringList& servicos, QStringList& contas, QDate fim);
+void GeraBloco0Cadastros(const QString& op, ColecoesSped& colecoes, QDate fim);
+
+// Appends block 9 (9001, one 9900 per register code with its count, 9990, 9999) to the complete file.
+void GeraBloco9(QStringList& arquivo);
+
+// Writes the finished file: CR LF line ends, Windows-1252, an existing file replaced; the name may be a
+// Windows path (c:\tempzorb\...), mapped to the data root. False when it could not be written.
+bool GravaArquivoSped(const QString& arquivo, const QStringList& linhas);

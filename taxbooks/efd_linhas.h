@@ -1,0 +1,33 @@
+#pragma once
+// The line form shared by the EFD-layout text files (EFD ICMS/IPI, EFD-Contribuições, coupon file):
+// every register is one line "|REG|field|field|...|", fields written as their values give them,
+// money in its shortest form with the decimal comma, dates ddmmyyyy, months mmyyyy.
+#include "core/moeda.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Money: rounded to two decimals (halves away from zero), no thousands, no trailing zeros, "0" for zero.
+QString SpedValor(Moeda valor);
+QString SpedValor(double valor);
+// Money with up to four decimals, not rounded to cents.
+QString SpedValor4(Moeda valor);
+QString SpedValor4(double valor);
+// A floating column as stored: its shortest form with the decimal comma ("2", "1,5").
+QString SpedReal(double valor);
+// ddmmyyyy; empty for an invalid date.
+QString SpedData(QDate data);
+// mmyyyy; empty for an invalid date.
+QString SpedMes(QDate data);
+
+// "|" + registro + "|" + each field followed by "|".
+QString LinhaSped(const QString& registro, const QStringList& campos);
+// The register code of a line: its characters 2 to 5.
+QString RegistroDaLinha(const QString& linha);
+
+// The run collections hold each value once, in order of first use, compared without regard to case.
+// Adds the value when missing; returns its position counted from 1 (the code of a nature or a text).
+int AdicionaColecao(QStringList& colecao, const QString& valor);
+// The position (from 1) of the value, 0 when the collection doesn't hold it.
+int PosicaoColecao(const QStringList& colecao, const QString& valor);

@@ -1,0 +1,355 @@
+// The DANFE: what it shows of a note from the database, its pages, the bar code of the key and the PDF.
+#include "core/varglobal.h"
+#include "fiscaldocs/danfe.h"
+#include "fiscaldocs/modnota.h"
+#include "platform/caminhos.h"
+#include "tests/fiscaldocs/xml_nota_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <set>
+
+namespace {
+
+class DanfeNota : public NotaXMLTeste {
+protected:
+    void SetUp() override {
+        NotaXMLTeste::SetUp();
+        for (const char* t : {"TEXTO", "ITEMNS_ETIQUETA"})
+            ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(t));
+    }
+
+    // An authorised sale in the state: two items (the second with a shared text), a carrier, three
+    // instalments.
+    static void Venda(int not_id) {
+        Nota(not_id,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,"
+             "NOT_V_ICMS,NOT_VP,NOT_FRETE,NOT_DESCONTO,NOT_VTOTAL,NOT_FPC_T,NOT_CPF_CNPJ_T,NOT_NOME_T,"
+             "NOT_IE_T,NOT_ENDERECO_T,NOT_MUNIC_T,NOT_UF2_T,NOT_PV_T,NOT_UF1_T,NOT_QUANT_T,NOT_ESP_T,"
+             "NOT_PL_T,NOT_PB_T,NOT_IC,NOT_PROTOCOLO_NFE,NOT_PROTOCOLO_NFE_DH",
+             "'4','55',1,124,201,5102,1,'S',300,54,300,10,5,305,'1','11222333000181','TRANSPORTES "
+             "RÁPIDO','987654321','RUA DO PORTO 5','SALVADOR','BA','abc-1d23','BA','2','CAIXA','12,5',"
+             "'13','Entregar em horário comercial','129240000012345','2024-03-05 10:05:07'");
+        Destinatario(not_id, "11222333000181", "98765432", "Salvador");
+        Produto("P1", "9403.60.00");
+        Produto("P2", "94036000");
+        ExecutaTeste("insert into TEXTO(TXT_ID,TXT_TEXTO)values(5,'GARANTIA DE 12 MESES')");
+        Item(not_id * 10 + 1, not_id, "P1", 2, 100, 5102, "000", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS",
+             "18,200,36");
+        Item(not_id * 10 + 2, not_id, "P2", 1, 100, 5102, "020", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,TXT_ID",
+             "18,100,18,5");
+        datasParcelas = {"05/04/2024", "05/05/2024", "03/06/2024"};
+        valoresParcelas = {"101,66", "101,66", "1101,68"};
+    }
+
+    static DadosDanfe Dados(int not_id, bool espelho = false) {
+        DadosDanfe d;
+        EXPECT_TRUE(MontaDadosDanfe(not_id, espelho, false, d));
+        return d;
+    }
+
+    // A note whose items make `itens` lines of body.
+    static void NotaComItens(int not_id, int itens) {
+        Nota(not_id, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES",
+             QStringLiteral("'4','55',1,%1,101,5102,1,'S'").arg(not_id));
+        Produto(QStringLiteral("Q%1").arg(not_id), "94036000");
+        for (int i = 1; i <= itens; ++i)
+            Item(not_id * 1000 + i, not_id, QStringLiteral("Q%1").arg(not_id), 1, 10, 5102, "000");
+    }
+
+    static int PaginasDoPdf(const QString& arquivo) {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray pdf = f.readAll();
+        if (!pdf.startsWith("%PDF-")) return -2;
+        static const QRegularExpression pagina(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+        return static_cast<int>(QString::fromLatin1(pdf).count(pagina));
+    }
+};
+
+TEST_F(DanfeNota, VendaAutorizadaMostraNotaEmitenteDestinatarioTransporteETotais) {
+    Venda(1);
+    const DadosDanfe d = Dados(1);
+    int dv = 0;
+    const QString chave = TModNotaClass::Chave_Acesso_NFE(1, dv, false);
+    struct Esperado {
+        const char* parametro;
+        QString valor;
+    };
+    const Esperado esperados[] = {
+        {"Danfe", "DANFE"},
+        {"SemValor", "SEM VALOR FISCAL"},
+        {"Danfe1", "Documento Auxiliar da "},
+        {"Danfe2", "Nota Fiscal Eletrônica"},
+        {"Barcode", chave},
+        {"chave_acesso", chave},
+        {"protocolo", "129240000012345     05/03/2024 10:05:07"},
+        {"Nome", "EMPRESA TESTE DE INFORMÁTICA & CIA LTDA"},
+        {"End", "AVENIDA SETE DE SETEMBRO 120 SALA 2"},
+        {"Mun", "Salvador"},
+        {"IE_IDE", "123456789"},
+        {"CNPJ_IDE", CnpjTeste},
+        {"tpNF", "1"},
+        {"nNF", "124"},
+        {"Serie", "1"},
+        {"natOp", "VENDA DE MERCADORIA"},
+        {"CNPJ_Emit", "11222333000181"},
+        {"xLgr_Emit", "RUA DA PAZ, N 10"},
+        {"xBairro", "PITUBA"},
+        {"IE_Emit", "98765432"},
+        {"UF_Emit", "BA"},
+        {"dEmi", "05/03/2024"},
+        {"dSaida", ""},
+        {"xNome_Transporta", "TRANSPORTES RAPIDO"},
+        {"modFrete", "1"},
+        {"placa_VeicTransp", "ABC1D23"},
+        {"qVol_Transporta", "2"},
+        {"pesoL", "12,50"},
+        {"pesoB", "13,00"},
+        {"IC1", "Entregar em horario comercial"},
+        {"vBC_Icmstot", "300,00"},
+        {"vICMS_Icmstot", "54,00"},
+        {"vProd_Icmstot", "300,00"},
+        {"vFrete_Icmstot", "10,00"},
+        {"vDesc_ICMSTot", "5,00"},
+        {"vNF_Icmstot", "305,00"},
+        {"Fatura1", "124/1       => 05/04/24 =>    101,66 124/2       => 05/05/24 =>    101,66 "
+                    "124/3       => 03/06/24 =>  1.101,68 "},
+        {"Fatura2", ""},
+        {"Folha1", "Folha 1/1"},
+        {"Folha12", "Folha 12/1"},
+    };
+    for (const Esperado& e : esperados)
+        EXPECT_EQ(d.Parametro(QLatin1String(e.parametro)), e.valor) << e.parametro;
+    EXPECT_EQ(chave.size(), 44);
+    EXPECT_EQ(FormataChaveAcesso(chave).split(u' ').size(), 11);
+    EXPECT_EQ(d.paginas, 1);
+
+    // items, the shared text closed by the separator, and the reduced-base notice ending on line 30
+    ASSERT_EQ(d.corpo.size(), 30);
+    EXPECT_EQ(d.corpo[0].toStdString(),
+              std::string("P1            PRODUTO P1 DESCRICAO                         "
+                          " 94036000 000 5102 UN      2     100,0000     200,00     200,00"
+                          "     36,00     0,00 18      0"));
+    EXPECT_EQ(d.corpo[1].left(59), QStringLiteral("P2            PRODUTO P2 DESCRICAO").leftJustified(59));
+    EXPECT_EQ(d.corpo[2], QStringLiteral("  GARANTIA DE 12 MESES"));
+    EXPECT_EQ(d.corpo[3], QStringLiteral("- ").repeated(80) + u'-');
+    EXPECT_EQ(d.corpo[3].size(), 161);
+    EXPECT_EQ(d.corpo[4], QString());
+    EXPECT_EQ(d.corpo[29],
+              QStringLiteral("Carga tributaria de ICMS reduzida conforme decreto num. 17.304 de 27/12/2016"));
+    EXPECT_EQ(d.Parametro("Corpo30"), d.corpo[29]);
+}
+
+TEST_F(DanfeNota, EspelhoSemChaveNemProtocoloEComFatura) {
+    Venda(2);
+    ExecutaTeste("update NOTAS set NOT_CT=101 where NOT_ID=2");
+    const DadosDanfe d = Dados(2, true);
+    EXPECT_EQ(d.Parametro("Danfe"), QStringLiteral("ESPELHO"));
+    for (const char* vazio : {"SemValor", "Danfe1", "Danfe2", "Barcode", "chave_acesso", "protocolo"})
+        EXPECT_EQ(d.Parametro(QLatin1String(vazio)), QString()) << vazio;
+    EXPECT_TRUE(d.Parametro("Fatura1").startsWith(QStringLiteral("124/1       => 05/04/24")));
+    // the same operation type outside a mirror bills nothing
+    EXPECT_EQ(Dados(2).Parametro("Fatura1"), QString());
+}
+
+TEST_F(DanfeNota, MarcaDeSemValorOuCancelada) {
+    struct Caso {
+        int ambiente;
+        bool cancelada;
+        bool espelho;
+        const char* marca;
+    } casos[] = {{1, false, false, ""},
+                 {1, true, false, "NOTA CANCELADA"},
+                 {2, true, false, "SEM VALOR FISCAL"},
+                 {2, false, false, "SEM VALOR FISCAL"},
+                 {1, true, true, ""}};
+    Venda(3);
+    for (const Caso& c : casos) {
+        Empresa(c.ambiente);
+        ExecutaTeste(
+            QStringLiteral("update NOTAS set NOT_DH_C=%1 where NOT_ID=3")
+                .arg(c.cancelada ? QStringLiteral("'2024-03-06 09:00:00'") : QStringLiteral("null")));
+        EXPECT_EQ(Dados(3, c.espelho).Parametro("SemValor"), QString::fromUtf8(c.marca))
+            << c.ambiente << c.cancelada << c.espelho;
+    }
+}
+
+TEST_F(DanfeNota, FaturaDasParcelas) {
+    const QDate dia(2024, 3, 5);
+    EXPECT_EQ(TextoFaturaDanfe(7, dia, {"05/03/2024"}, {"10,00"}), QStringList());
+    EXPECT_EQ(TextoFaturaDanfe(7, dia, {"06/03/2024"}, {"10,00"}),
+              QStringList({"7/1         => 06/03/24 =>     10,00 ", "", ""}));
+    QStringList datas, valores;
+    for (int i = 1; i <= 13; ++i) {
+        datas << QDate(2024, 4, 1).addMonths(i).toString(QStringLiteral("dd/MM/yyyy"));
+        valores << QStringLiteral("1,00");
+    }
+    EXPECT_EQ(TextoFaturaDanfe(7, dia, datas, valores), QStringList());
+    datas.removeLast();
+    const QStringList doze = TextoFaturaDanfe(7, dia, datas, valores);
+    ASSERT_EQ(doze.size(), 3);
+    EXPECT_EQ(doze[1].count(QStringLiteral("=>")), 8);
+    EXPECT_TRUE(doze[2].startsWith(QStringLiteral("7/9 ")));
+    EXPECT_TRUE(doze[2].contains(QStringLiteral("7/12 ")));
+
+    // a note due on its own date, and its mirror moved to another date
+    Venda(4);
+    datasParcelas = {"05/03/2024"};
+    valoresParcelas = {"305,00"};
+    EXPECT_EQ(Dados(4).Parametro("Fatura1"), QString());
+    datasParcelas = {"15/03/2024"};
+    EXPECT_EQ(Dados(4, true).Parametro("Fatura1"), QStringLiteral("124/1       => 15/03/24 =>    305,00 "));
+}
+
+TEST_F(DanfeNota, PesoQueNaoEhNumeroSaiComoUmEDataDeSaidaAvisada) {
+    Venda(5);
+    ExecutaTeste("update NOTAS set NOT_PB_T='dez kg',NOT_PL_T='  ' where NOT_ID=5");
+    Roteiro().EsperaMensagem(QStringLiteral("A data de saída será impressa."));
+    DadosDanfe d;
+    ASSERT_TRUE(MontaDadosDanfe(5, false, true, d));
+    EXPECT_EQ(d.Parametro("pesoB"), QStringLiteral("1,00"));
+    EXPECT_EQ(d.Parametro("pesoL"), QString());
+    EXPECT_EQ(d.Parametro("dSaida"), QStringLiteral("05/03/2024"));
+}
+
+TEST_F(DanfeNota, PartilhaDoIcmsSoParaDestinatarioIsento) {
+    for (const char* ie : {"ISENTO", ""}) {
+        const int id = *ie ? 6 : 7;
+        Nota(id,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,"
+             "NOT_V_ICMS,NOT_VP,NOT_VTOTAL",
+             QStringLiteral("'4','55',1,%1,201,6102,1,'S',1000,120,1000,1000").arg(id));
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_UF='SP' where NOT_ID=%1").arg(id));
+        Destinatario(id, "52998224725", QString::fromUtf8(ie), "São Paulo");
+        Produto(QStringLiteral("S%1").arg(id), "94036000");
+        Item(id * 10 + 1, id, QStringLiteral("S%1").arg(id), 1, 1000, 6102, "000",
+             "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS", "12,1000,120");
+        Item(id * 10 + 2, id, QStringLiteral("S%1").arg(id), 1, 0, 6102, "040");
+    }
+    DataHoraServidor = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
+    const DadosDanfe isento = Dados(6);
+    // SP's 18 % against 12 %, all of it for the destination; the untaxed item has no group
+    ASSERT_GE(isento.corpo.size(), 6);
+    EXPECT_EQ(isento.corpo[1],
+              QStringLiteral("  Grupo ICMS UF Destino: Base ICMS: 1000,00;    F. C. Pobreza: 0%;    "
+                             "Al. ICMS Interestadual: 12%"));
+    EXPECT_EQ(isento.corpo[2],
+              QString(25, u' ') + QStringLiteral("Participação UF Destino: 100%;    Al. ICMS UF "
+                                                 "Destino: 18%;    Val ICMS UF Destino: 60,00;    "));
+    EXPECT_EQ(isento.corpo[3], QStringLiteral("- ").repeated(80) + u'-');
+    EXPECT_FALSE(isento.corpo[4].contains(QStringLiteral("Grupo ICMS")));
+    EXPECT_EQ(isento.corpo.last(),
+              QStringLiteral("Totais Grupo ICMS UF destino: Val F. C. Pobreza UF Destino: 0,00;    "
+                             "Val ICMS UF Destino: 60,00;    Val ICMS UF Remetente: 0,00"));
+    // the XML of the same note carries the same destination value
+    EXPECT_EQ(Valor(Monta(6), "vICMSUFDest", "ICMSTot"), QStringLiteral("60.00"));
+
+    const DadosDanfe semIe = Dados(7);
+    EXPECT_FALSE(semIe.corpo.join(u'\n').contains(QStringLiteral("ICMS UF")));
+}
+
+TEST_F(DanfeNota, PaginasPelasLinhasDoCorpo) {
+    const std::pair<int, int> casos[] = {{0, 1},   {30, 1},  {31, 2},  {100, 2},
+                                         {101, 3}, {180, 3}, {181, 4}, {900, 12}};
+    for (const auto& [linhas, paginas] : casos)
+        EXPECT_EQ(PaginasDanfe(linhas), paginas) << linhas;
+    // the pages hold their lines one after the other
+    int primeira = 0, quantidade = 0, proxima = 0;
+    for (int pagina = 1; pagina <= 12; ++pagina) {
+        LinhasPaginaDanfe(pagina, primeira, quantidade);
+        EXPECT_EQ(primeira, proxima) << pagina;
+        proxima = primeira + quantidade;
+        EXPECT_EQ(PaginasDanfe(proxima), pagina) << pagina;
+    }
+}
+
+TEST_F(DanfeNota, MaisDeNovecentasLinhasRecusadoForaDoModoDesenvolvedor) {
+    NotaComItens(8, 1);
+    ExecutaTeste("delete from LMSG_NOTAS");
+    for (int i = 1; i <= 900; ++i)
+        ExecutaTeste(
+            QStringLiteral("insert into LMSG_NOTAS(LMN_ID,NOT_ID,LMN_MSG)values(%1,8,'MENSAGEM %1')").arg(i));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Não é possível gerar um danfe com mais de 900 linhas de ítens.\rTotal "
+                       "de linhas igual a 902. Reduza a diferença."));
+    DadosDanfe d;
+    EXPECT_FALSE(MontaDadosDanfe(8, false, false, d));
+    ModoDesenvolvedor = true;
+    EXPECT_TRUE(MontaDadosDanfe(8, false, false, d));
+    ModoDesenvolvedor = false;
+    EXPECT_EQ(d.corpo.size(), 902);
+    EXPECT_EQ(d.paginas, 13);
+    ExecutaTeste("delete from LMSG_NOTAS");
+}
+
+TEST_F(DanfeNota, NFCeNaoTemDanfe) {
+    Nota(9, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM", "'4','65',1,9");
+    DadosDanfe d;
+    EXPECT_FALSE(MontaDadosDanfe(9, false, false, d));
+    Danfe(9, false, false, false, false, false);
+    EXPECT_FALSE(QFile::exists(ArquivoDanfe(9, false, false, {})));
+}
+
+TEST_F(DanfeNota, CodigoDeBarrasDaChaveEmCode128C) {
+    const QString chave = QStringLiteral("29240312345678000195550010000001241000000019");
+    const std::vector<int> simbolos = SimbolosCode128C(chave);
+    const std::vector<int> esperados{105, 29, 24, 3, 12, 34, 56, 78, 0, 1,  95, 55, 0,
+                                     10,  0,  0,  1, 24, 10, 0,  0,  0, 19, 93, 106};
+    EXPECT_EQ(simbolos, esperados);
+    const QString modulos = ModulosCode128(simbolos);
+    EXPECT_EQ(modulos.size(), 24 * 11 + 13);
+    EXPECT_TRUE(modulos.startsWith(QStringLiteral("11010011100"))); // start C
+    EXPECT_TRUE(modulos.endsWith(QStringLiteral("1100011101011"))); // stop
+
+    // every symbol: 11 modules, bar first and space last, an even count of bar modules, all different
+    std::set<QString> vistos;
+    for (int v = 0; v <= 105; ++v) {
+        const QString s = ModulosCode128({v});
+        EXPECT_EQ(s.size(), 11) << v;
+        EXPECT_TRUE(s.startsWith(u'1') && s.endsWith(u'0')) << v;
+        EXPECT_EQ(s.count(u'1') % 2, 0) << v;
+        EXPECT_TRUE(vistos.insert(s).second) << v;
+    }
+}
+
+TEST_F(DanfeNota, PdfComUmaPaginaPorBlocoDeLinhas) {
+    NotaComItens(10, 31);
+    const QString arquivo = ArquivoDanfe(10, false, false, {});
+    QFile::remove(arquivo);
+    Danfe(10, false, true, false, false, false);
+    EXPECT_EQ(PaginasDoPdf(arquivo), 2);
+    EXPECT_TRUE(ImagemPaginaDanfe(Dados(10), 2, 100)
+                    .save(QDir::temp().filePath(QStringLiteral("danfe_pagina2.png"))));
+
+    Venda(11);
+    int dv = 0;
+    const QString porChave = ArquivoDanfe(11, false, true, TModNotaClass::Chave_Acesso_NFE(11, dv, false));
+    EXPECT_TRUE(porChave.endsWith(TModNotaClass::Chave_Acesso_NFE(11, dv, false) + QStringLiteral(".pdf")));
+    Danfe(11, false, false, false, false, true);
+    EXPECT_EQ(PaginasDoPdf(porChave), 1);
+    Danfe(11, true, false, false, false, false);
+    EXPECT_EQ(PaginasDoPdf(plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\espelho11.pdf"))), 1);
+
+    DadosDanfe d = Dados(11);
+    const QImage pagina = ImagemPaginaDanfe(d, 1, 150);
+    ASSERT_FALSE(pagina.isNull());
+    EXPECT_TRUE(pagina.save(QDir::temp().filePath(QStringLiteral("danfe_pagina1.png"))));
+}
+
+TEST_F(DanfeNota, FalhaAoGravarAvisaOSuporte) {
+    Venda(12);
+    const QString arquivo = ArquivoDanfe(12, false, false, {});
+    QFile::remove(arquivo);
+    QDir().mkpath(arquivo); // a folder where the file should go: the PDF can't be written
+    Roteiro().EsperaMensagem(
+        QStringLiteral("->Não foi possível gerar o Danfe. Entre em contato com o suporte."));
+    Danfe(12, false, true, false, false, false);
+    QDir().rmdir(arquivo);
+}
+
+} // namespace

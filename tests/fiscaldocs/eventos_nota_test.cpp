@@ -1,0 +1,444 @@
+#include "fiscaldocs/eventos_nota.h"
+
+#include "core/arquivostexto.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "platform/caminhos.h"
+#include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/servidores_locais.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmltree.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const QByteArray Ns = "http://www.portalfiscal.inf.br/nfe";
+const QString ProtocoloNota = QStringLiteral("129240000000009");
+
+QByteArray Soap(const QByteArray& resultado) {
+    return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg>" +
+           resultado + "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+// The authority's answer to one event: the batch processed (128) and the event's own status.
+QByteArray RetornoEvento(int cStat, const QByteArray& motivo, const QString& chave,
+                         const char* tipo = "110111", bool comProtocolo = true) {
+    return Soap("<retEnvEvento xmlns=\"" + Ns +
+                "\" versao=\"1.00\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic>"
+                "<cOrgao>29</cOrgao><cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo>"
+                "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic><cOrgao>29"
+                "</cOrgao><cStat>" +
+                QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo><chNFe>" +
+                chave.toLatin1() + "</chNFe><tpEvento>" + tipo +
+                "</tpEvento><dhRegEvento>2024-03-06T09:00:00-03:00</dhRegEvento>" +
+                (comProtocolo ? QByteArray("<nProt>129240000000010</nProt>") : QByteArray()) +
+                "</infEvento></retEvento></retEnvEvento>");
+}
+
+QByteArray RetornoInutilizacao(int cStat, const QByteArray& motivo) {
+    return Soap("<retInutNFe xmlns=\"" + Ns +
+                "\" versao=\"4.00\"><infInut><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic><cStat>" +
+                QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo +
+                "</xMotivo><cUF>29</cUF><dhRecbto>2024-03-06T09:05:00-03:00</dhRecbto><nProt>129240000000011"
+                "</nProt></infInut></retInutNFe>");
+}
+
+// The authorities on one local server: BA, its contingency SVC-RS and SVRS (the NFC-e of BA), each
+// service under /<authority>/<service>. Answers what was set for the service, whatever the authority.
+class Autoridades {
+public:
+    Autoridades()
+        : servidor_([this](const PedidoHttp& p) {
+              RespostaTeste r;
+              r.tipo = "application/soap+xml";
+              std::lock_guard trava(mutex_);
+              const QByteArray servico = p.caminho.mid(p.caminho.lastIndexOf('/') + 1);
+              r.corpo = respostas_[servico];
+              if (r.corpo.isEmpty()) r.status = 500;
+              return r;
+          }) {
+        for (const char* sigla : {"BA", "SVC-RS", "SVRS"})
+            for (const char* servico : {"NFeRecepcaoEvento4", "NFeInutilizacao4"})
+                ConfiguraInstalacao(QStringLiteral("NFeEnderecos/%1_2_%2").arg(sigla, servico),
+                                    servidor_.Endereco() + QStringLiteral("/%1/%2").arg(sigla, servico));
+    }
+    void Responde(const QByteArray& servico, const QByteArray& corpo) {
+        std::lock_guard trava(mutex_);
+        respostas_[servico] = corpo;
+    }
+    size_t Pedidos() const { return servidor_.Pedidos().size(); }
+    QByteArray Caminho(size_t i) const { return servidor_.Pedidos().at(i).caminho; }
+    // The message inside the envelope of request i.
+    QString Mensagem(size_t i) const {
+        const QString texto = QString::fromUtf8(servidor_.Pedidos().at(i).corpo);
+        const qsizetype inicio = texto.indexOf(u'>', texto.indexOf(QStringLiteral("<nfeDadosMsg"))) + 1;
+        return texto.mid(inicio, texto.indexOf(QStringLiteral("</nfeDadosMsg>")) - inicio);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<QByteArray, QByteArray> respostas_;
+    ServidorHttpLocal servidor_;
+};
+
+// Checks every enveloped signature of the document with the store's certificate, as the authority does.
+bool AssinaturaConfere(const QString& xml) {
+    const QByteArray bytes = xml.toUtf8();
+    xmlDoc* doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, "UTF-8", 0);
+    if (!doc) return false;
+    std::function<void(xmlNode*)> registraIds = [&](xmlNode* no) {
+        for (; no; no = no->next) {
+            if (no->type != XML_ELEMENT_NODE) continue;
+            if (xmlAttr* a = xmlHasProp(no, BAD_CAST "Id")) {
+                xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
+                xmlAddID(nullptr, doc, v, a);
+                xmlFree(v);
+            }
+            registraIds(no->children);
+        }
+    };
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    registraIds(raiz);
+    xmlNode* assinatura = xmlSecFindNode(raiz, xmlSecNodeSignature, xmlSecDSigNs);
+    const QByteArray arquivo = QFile::encodeName(PastaCertificadosTeste() + "/empresa.pfx");
+    const QByteArray senha = SenhaCertificadoTeste.toUtf8();
+    xmlSecDSigCtx* ctx = xmlSecDSigCtxCreate(nullptr);
+    ctx->signKey = xmlSecCryptoAppKeyLoad(arquivo.constData(), xmlSecKeyDataFormatPkcs12, senha.constData(),
+                                          nullptr, nullptr);
+    const bool ok = assinatura && ctx->signKey && xmlSecDSigCtxVerify(ctx, assinatura) == 0 &&
+                    ctx->status == xmlSecDSigStatusSucceeded;
+    xmlSecDSigCtxDestroy(ctx);
+    xmlFreeDoc(doc);
+    return ok;
+}
+
+bool Valida(const QString& xml, const char* schema, QString& erros) {
+    return TUtilNFe().ValidaXML(xml, QStringLiteral("nfe/PL_009_V4/") + QLatin1String(schema), erros);
+}
+
+int Inteiro(const QString& sql) {
+    return ValorTeste(sql).toInt();
+}
+
+QString Texto(const QString& sql) {
+    return ValorTeste(sql).toString().trimmed();
+}
+
+class EventosNota : public BancoNFe {
+protected:
+    void SetUp() override {
+        SessaoNFe::SetUp();
+        BancoTeste();
+        // letters first: their notes don't take them along
+        ExecutaTeste(QStringLiteral("delete from NOTAS_CCE"));
+        ExecutaTeste(QStringLiteral("delete from NOTAS"));
+        ExecutaTeste(QStringLiteral("delete from CONFIG"));
+        CriaCertificadoTeste(QStringLiteral("empresa"), CnpjTeste, QDateTime::currentDateTime().addDays(-1),
+                             QDateTime::currentDateTime().addDays(365));
+        GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
+        SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
+        // after the session's set-up, which clears the installation's addresses
+        autoridades_ = std::make_unique<Autoridades>();
+    }
+    void TearDown() override {
+        ExecutaTeste(QStringLiteral("delete from NOTAS_CCE"));
+        BancoNFe::TearDown();
+    }
+
+    // An authorised NF-e (status 3 with its protocol), number 124 of series 1.
+    static QString NotaAutorizada(int not_id, const QString& colunas = {}, const QString& valores = {}) {
+        Nota(not_id,
+             QStringLiteral("NOT_NUM,NOT_SERIE,NOT_MODELO,NOT_NFE_VERSAO,NOT_STATUS_XML,NOT_PROTOCOLO_NFE") +
+                 (colunas.isEmpty() ? "" : ",") + colunas,
+             QStringLiteral("124,1,'55','4',3,'") + ProtocoloNota + u'\'' + (valores.isEmpty() ? "" : ",") +
+                 valores);
+        int dv = 0;
+        return TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
+    }
+    static int Status(int not_id) {
+        return Inteiro(QStringLiteral("select NOT_STATUS_XML from NOTAS where NOT_ID=%1").arg(not_id));
+    }
+    static int Log(int not_id, const char* rotulo) {
+        return Inteiro(QStringLiteral("select count(*) from NOTAS_WS_LOG where NOT_ID=%1 and NWS_EVENTO='%2'")
+                           .arg(not_id)
+                           .arg(QLatin1String(rotulo)));
+    }
+    static QString ArquivoCancelamento(int not_id, const QString& chave) {
+        return plataforma::MapeiaCaminho(TModNotaClass::PastaNFE(not_id) + chave +
+                                         QStringLiteral("-can.xml"));
+    }
+
+    std::unique_ptr<Autoridades> autoridades_;
+    Autoridades& sefaz() { return *autoridades_; }
+};
+
+TEST_F(EventosNota, CancelamentoHomologadoArquivaOEventoAssinado) {
+    // 155 (cancelled out of time) counts as 135
+    for (const int cStat : {135, 155}) {
+        const int nota = 9100 + cStat;
+        const QString chave = NotaAutorizada(nota);
+        QFile::remove(ArquivoCancelamento(nota, chave));
+        sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(cStat, "Evento registrado", chave));
+        Roteiro().EsperaMensagem();
+        EXPECT_TRUE(TModNotaEventos::CancelaNFE3(nota));
+        EXPECT_EQ(Roteiro().Mensagens().last(),
+                  QStringLiteral("Cancelamento Homologado.\r\r%1 - Evento registrado").arg(cStat));
+        EXPECT_EQ(Status(nota), 7);
+        EXPECT_EQ(Log(nota, "CancelaNFEvento"), 1);
+        EXPECT_EQ(
+            Texto(QStringLiteral("select NWS_NRO_PROTOCOLO from NOTAS_WS_LOG where NOT_ID=%1").arg(nota)),
+            QStringLiteral("129240000000010"));
+
+        const QString pedido = sefaz().Mensagem(sefaz().Pedidos() - 1);
+        EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/BA/"));
+        QString erros;
+        EXPECT_TRUE(Valida(pedido, "envEventoCancNFe_v1.00.xsd", erros)) << erros.toStdString();
+        EXPECT_TRUE(AssinaturaConfere(pedido));
+        EXPECT_TRUE(pedido.contains(QStringLiteral("<nProt>") + ProtocoloNota +
+                                    QStringLiteral("</nProt><xJust>ERRO DE PREENCHIMENTO</xJust>")));
+        EXPECT_TRUE(pedido.contains(QStringLiteral("<chNFe>") + chave + QStringLiteral("</chNFe>")));
+
+        QStringList linhas;
+        CarregaArquivoLista(TModNotaClass::PastaNFE(nota) + chave + QStringLiteral("-can.xml"), linhas);
+        const QString arquivado = linhas.join(u'\n');
+        ASSERT_FALSE(arquivado.isEmpty());
+        EXPECT_TRUE(Valida(arquivado, "procEventoCancNFe_v1.00.xsd", erros)) << erros.toStdString();
+        EXPECT_TRUE(AssinaturaConfere(arquivado));
+    }
+}
+
+TEST_F(EventosNota, CancelamentoRecusadoNuncaEhSucesso) {
+    struct Caso {
+        const char* nome;
+        QByteArray resposta; // empty: the service answers HTTP 500 with no body
+        QString mensagem;
+    };
+    const QString chave = NotaAutorizada(9200);
+    const Caso casos[] = {
+        {"evento recusado dentro de lote processado",
+         RetornoEvento(501, "Rejeicao: Prazo de cancelamento superior ao previsto", chave, "110111", false),
+         QStringLiteral("501 - Rejeicao: Prazo de cancelamento superior ao previsto")},
+        {"lote recusado sem evento",
+         Soap(
+             "<retEnvEvento xmlns=\"" + Ns +
+             "\" versao=\"1.00\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>BA</verAplic><cOrgao>29</cOrgao>"
+             "<cStat>489</cStat><xMotivo>Rejeicao: CNPJ invalido</xMotivo></retEnvEvento>"),
+         QStringLiteral("489 - Rejeicao: CNPJ invalido")},
+        {"servico fora do ar", {}, {}},
+        {"resposta sem situacao", Soap("<retEnvEvento/>"),
+         QStringLiteral("A autoridade não informou a situação do pedido (código 0).")},
+    };
+    for (const Caso& c : casos) {
+        sefaz().Responde("NFeRecepcaoEvento4", c.resposta);
+        const int logAntes = Log(9200, "CancelaNFEvento");
+        Roteiro().EsperaMensagem();
+        EXPECT_FALSE(TModNotaEventos::CancelaNFE3(9200)) << c.nome;
+        const QString mostrada = Roteiro().Mensagens().last();
+        if (!c.mensagem.isEmpty()) EXPECT_EQ(mostrada, c.mensagem) << c.nome;
+        EXPECT_FALSE(mostrada.trimmed().isEmpty()) << c.nome; // the user learns why
+        EXPECT_FALSE(mostrada.contains(QStringLiteral("Homologado"))) << c.nome;
+        EXPECT_EQ(Status(9200), 3) << c.nome;
+        EXPECT_FALSE(QFileInfo::exists(ArquivoCancelamento(9200, chave))) << c.nome;
+        // the library answered: the call is on the log anyway
+        EXPECT_EQ(Log(9200, "CancelaNFEvento"), logAntes + 1) << c.nome;
+    }
+}
+
+TEST_F(EventosNota, CancelamentoEmContingenciaVaiAoSvcCartaVaiAAutoridadeNormal) {
+    const QString chave = NotaAutorizada(9300, QStringLiteral("NOT_CONTINGENCIA"), QStringLiteral("'S'"));
+    sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave, "110110"));
+    Roteiro().EsperaMensagem();
+    EXPECT_TRUE(TModNotaEventos::EnviaCCe3(9300, QStringLiteral("Corrige o endereco de entrega")));
+    EXPECT_TRUE(sefaz().Caminho(0).startsWith("/BA/"));
+    Roteiro().EsperaMensagem();
+    EXPECT_TRUE(TModNotaEventos::CancelaNFE3(9300));
+    EXPECT_TRUE(sefaz().Caminho(1).startsWith("/SVC-RS/"));
+}
+
+TEST_F(EventosNota, JustificativaForaDosLimitesNaoSai) {
+    struct Caso {
+        QString justificativa;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("  Erro de valor.  "), false}, // 14 once trimmed
+        {QStringLiteral("Erro no valor!!"), true},
+        {QString(255, u'x'), true},
+        {QString(256, u'x'), false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(CriticaJustificativaCancelamento(c.justificativa).isEmpty(), c.aceita)
+            << c.justificativa.size();
+    NotaAutorizada(9400);
+    Roteiro().EsperaMensagem();
+    EXPECT_FALSE(TModNotaEventos::CancelaNFE3(9400, QStringLiteral("Erro de valor")));
+    EXPECT_EQ(
+        Roteiro().Mensagens().last(),
+        QStringLiteral("Justificativa do cancelamento inválida. (13 caracteres; mínimo 15 e máximo 255)"));
+    EXPECT_EQ(sefaz().Pedidos(), 0u);
+    EXPECT_EQ(Status(9400), 3);
+    EXPECT_EQ(Log(9400, "CancelaNFEvento"), 0);
+}
+
+TEST_F(EventosNota, CartasDeCorrecaoNumeradasEmSequencia) {
+    const QString chave = NotaAutorizada(9500);
+    sefaz().Responde("NFeRecepcaoEvento4",
+                     RetornoEvento(135, "Evento registrado e vinculado a NF-e", chave, "110110"));
+    // a line break would break the schema's text pattern: it travels as a blank
+    const QString textos[] = {QStringLiteral("Endereço de entrega:\r\nRua das Flores, 10"),
+                              QStringLiteral("Transportadora correta: Rápido & Cia")};
+    for (int i = 0; i < 2; ++i) {
+        Roteiro().EsperaMensagem();
+        EXPECT_TRUE(TModNotaEventos::EnviaCCe3(9500, textos[i]));
+        EXPECT_EQ(Roteiro().Mensagens().last(), QStringLiteral("135 - Evento registrado e vinculado a NF-e"));
+        const QString pedido = sefaz().Mensagem(i);
+        QString erros;
+        EXPECT_TRUE(Valida(pedido, "envCCe_v1.00.xsd", erros)) << erros.toStdString();
+        EXPECT_TRUE(AssinaturaConfere(pedido));
+        EXPECT_TRUE(pedido.contains(QStringLiteral("<nSeqEvento>%1</nSeqEvento>").arg(i + 1)));
+        EXPECT_TRUE(
+            pedido.contains(QStringLiteral("Id=\"ID110110") + chave + QStringLiteral("0%1\"").arg(i + 1)));
+    }
+    EXPECT_TRUE(sefaz().Mensagem(0).contains(
+        QStringLiteral("<xCorrecao>Endereco de entrega:  Rua das Flores, 10</xCorrecao>")));
+    EXPECT_EQ(Inteiro("select count(*) from NOTAS_CCE where NOT_ID=9500"), 2);
+    EXPECT_EQ(Inteiro("select min(CCE_NUM_OCOR)*10+max(CCE_NUM_OCOR) from NOTAS_CCE where NOT_ID=9500"), 12);
+    const QString ultima = QStringLiteral(" from NOTAS_CCE where NOT_ID=9500 and CCE_NUM_OCOR=2");
+    EXPECT_EQ(Texto("select CCE_PROTOOLO" + ultima), QStringLiteral("129240000000010"));
+    EXPECT_EQ(ValorTeste("select CCE_DH_P" + ultima).toDateTime(), QDateTime(QDate(2024, 3, 6), QTime(9, 0)));
+    EXPECT_EQ(Texto("select cast(CCE_TEXTO as varchar(1000))" + ultima), textos[1]);
+    const QString xml = Texto("select cast(CCE_XML as varchar(8000))" + ultima);
+    QString erros;
+    EXPECT_TRUE(Valida(xml, "procCCeNFe_v1.00.xsd", erros)) << erros.toStdString();
+    EXPECT_TRUE(AssinaturaConfere(xml));
+    EXPECT_EQ(Log(9500, "EnviaCCe2G"), 2);
+    EXPECT_EQ(Status(9500), 3);
+}
+
+TEST_F(EventosNota, CartaDeCorrecaoSoComEventoRegistrado) {
+    const QString chave = NotaAutorizada(9600);
+    // 155 is a cancellation's answer: a letter is registered only with 135
+    const int recusas[] = {155, 573};
+    for (const int cStat : recusas) {
+        sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(cStat, "Rejeicao", chave, "110110"));
+        Roteiro().EsperaMensagem();
+        EXPECT_FALSE(TModNotaEventos::EnviaCCe3(9600, QStringLiteral("Corrige o endereco de entrega")));
+        EXPECT_EQ(
+            Roteiro().Mensagens().last(),
+            QStringLiteral("Carta de Correção eletrônica não registrada: \r\r%1 - Rejeicao").arg(cStat));
+    }
+    EXPECT_EQ(Inteiro("select count(*) from NOTAS_CCE where NOT_ID=9600"), 0);
+    EXPECT_EQ(Log(9600, "EnviaCCe2G"), 2);
+}
+
+TEST_F(EventosNota, TextoDaCartaForaDosLimitesOuNfceNaoSai) {
+    struct Caso {
+        QString texto;
+        QString mensagem; // empty: accepted
+    };
+    const Caso casos[] = {
+        {QStringLiteral(" Erro no valor. "),
+         QStringLiteral("Texto da Carta de Correção inválido. (14 caracteres)")},
+        {QStringLiteral("Correção feita!"), {}},
+        {QString(1000, u'x'), {}},
+        {QString(1001, u'x'), QStringLiteral("Texto da Carta de Correção inválido. (1001 caracteres)")},
+        {QStringLiteral("\r\n\t"), QStringLiteral("Texto da Carta de Correção inválido. (0 caracteres)")},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(CriticaTextoCCe(c.texto), c.mensagem) << c.texto.size();
+
+    NotaAutorizada(9700);
+    Roteiro().EsperaMensagem();
+    EXPECT_FALSE(TModNotaEventos::EnviaCCe3(9700, QStringLiteral("Erro no valor")));
+    EXPECT_EQ(Roteiro().Mensagens().last(),
+              QStringLiteral("Texto da Carta de Correção inválido. (13 caracteres)"));
+
+    NotaAutorizada(9701);
+    ExecutaTeste("update NOTAS set NOT_MODELO='65' where NOT_ID=9701");
+    Roteiro().EsperaMensagem();
+    EXPECT_FALSE(TModNotaEventos::EnviaCCe3(9701, QStringLiteral("Corrige o endereco de entrega")));
+    EXPECT_EQ(Roteiro().Mensagens().last(),
+              QStringLiteral("Não é possível fazer carta de correção de NFC-e."));
+    EXPECT_EQ(sefaz().Pedidos(), 0u);
+    EXPECT_EQ(Inteiro("select count(*) from NOTAS_CCE where NOT_ID in(9700,9701)"), 0);
+}
+
+TEST_F(EventosNota, InutilizacaoAceitaNumeroJaInutilizado) {
+    struct Caso {
+        int cStat;
+        bool inutilizado;
+    };
+    const Caso casos[] = {{102, true}, {256, true}, {563, true}, {241, false}};
+    int nota = 9800;
+    for (const Caso& c : casos) {
+        ++nota;
+        Nota(nota, QStringLiteral("NOT_NUM,NOT_SERIE,NOT_STATUS_XML"), QStringLiteral("124,1,1"));
+        sefaz().Responde("NFeInutilizacao4", RetornoInutilizacao(c.cStat, "Motivo"));
+        Roteiro().EsperaMensagem();
+        EXPECT_EQ(TModNotaEventos::InutilizaNro(nota), c.inutilizado) << c.cStat;
+        const QString motivo = QStringLiteral("%1 - Motivo").arg(c.cStat);
+        EXPECT_EQ(Roteiro().Mensagens().last(),
+                  c.inutilizado ? QStringLiteral("Número 124 Inutilizado.\r\r") + motivo : motivo);
+        EXPECT_EQ(Status(nota), c.inutilizado ? 9 : 1) << c.cStat;
+        EXPECT_EQ(Log(nota, "InutilizaNroNF2G"), 1);
+    }
+    const QString pedido = sefaz().Mensagem(0);
+    EXPECT_TRUE(sefaz().Caminho(0).startsWith("/BA/"));
+    QString erros;
+    EXPECT_TRUE(Valida(pedido, "inutNFe_v4.00.xsd", erros)) << erros.toStdString();
+    EXPECT_TRUE(AssinaturaConfere(pedido));
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<cUF>29</cUF><ano>24</ano><CNPJ>") + CnpjTeste +
+                                QStringLiteral("</CNPJ><mod>55</mod><serie>1</serie><nNFIni>124</nNFIni>"
+                                               "<nNFFin>124</nNFFin><xJust>Dados incorretos</xJust>")));
+}
+
+TEST_F(EventosNota, InutilizacaoDeNfceDe2005ComAnoEmDoisDigitos) {
+    // 2005 goes as "05": "5" would break the request's schema and its Id
+    ExecutaTeste("insert into NOTAS(NOT_ID,NOT_UF,NOT_DH,NOT_NUM,NOT_SERIE,NOT_MODELO)values(9900,'BA',"
+                 "'2005-07-01 10:00:00',77,2,'65')");
+    sefaz().Responde("NFeInutilizacao4", RetornoInutilizacao(102, "Inutilizacao de numero homologado"));
+    Roteiro().EsperaMensagem();
+    EXPECT_TRUE(TModNotaEventos::InutilizaNro(9900));
+    ASSERT_EQ(sefaz().Pedidos(), 1u);
+    EXPECT_TRUE(sefaz().Caminho(0).startsWith("/SVRS/")); // the NFC-e authority of BA
+    const QString pedido = sefaz().Mensagem(0);
+    QString erros;
+    EXPECT_TRUE(Valida(pedido, "inutNFe_v4.00.xsd", erros)) << erros.toStdString();
+    EXPECT_TRUE(pedido.contains(QStringLiteral("Id=\"ID2905") + CnpjTeste +
+                                QStringLiteral("65002000000077000000077\"")));
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<ano>05</ano>")));
+    EXPECT_EQ(Status(9900), 9);
+}
+
+TEST_F(EventosNota, SemBibliotecaNadaSai) {
+    FabricaUtilNFe = [] { return std::unique_ptr<TUtilNFe>(); };
+    const QString chave = NotaAutorizada(9950);
+    const std::function<bool()> rotinas[] = {
+        [] { return TModNotaEventos::CancelaNFE3(9950); },
+        [] { return TModNotaEventos::EnviaCCe3(9950, QStringLiteral("Corrige o endereco de entrega")); },
+        [] { return TModNotaEventos::InutilizaNro(9950); },
+    };
+    for (const auto& rotina : rotinas) {
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo não encontrado: biblioteca de documentos fiscais."));
+        EXPECT_FALSE(rotina());
+    }
+    EXPECT_EQ(sefaz().Pedidos(), 0u);
+    EXPECT_EQ(Inteiro("select count(*) from NOTAS_WS_LOG where NOT_ID=9950"), 0);
+    EXPECT_EQ(Status(9950), 3);
+    EXPECT_FALSE(QFileInfo::exists(ArquivoCancelamento(9950, chave)));
+}
+
+} // namespace

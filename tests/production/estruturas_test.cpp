@@ -1,0 +1,346 @@
+// The structure editor: versions, components written once per version, the copies from another
+// product, from a lot and from a typed list, the swap and the removal, with their messages.
+#include "core/frmlocalizamat.h"
+#include "core/frmtopo.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "production/estruturas.h"
+#include "production/frmpmontado.h"
+#include "tests/core/dialogos_qt_teste.h"
+#include "tests/production/banco_producao.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace EstruturaProduto;
+
+class Estruturas : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EsvaziaProducao();
+        Executa("delete from itempm");
+        configInserida_ = Contagem("select count(*) from config") == 0;
+        if (configInserida_) Executa("insert into config(pro_cnpj,pro_uf) values('11222333000181','SP')");
+        Executa("update config set pro_ntc='N'");
+        InsereMaterial(1, "KIT", "KIT MONTADO");
+        InsereMaterial(2, "A1", "PARAFUSO");
+        InsereMaterial(3, "B7", "PORCA");
+        InsereMaterial(4, "C3", "ARRUELA");
+        InsereMaterial(5, "KIT2", "OUTRO KIT");
+        Executa("update materiais set mat_pm='S' where mat_id in ('KIT','KIT2')");
+        Executa("update materiais set mat_pm='N' where mat_id not in ('KIT','KIT2')");
+        Roteiro().Limpa();
+    }
+    void TearDown() override {
+        Executa("update config set pro_ntc='N'");
+        if (configInserida_) Executa("delete from config");
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
+
+    bool configInserida_ = false;
+
+    static void Componente(const QString& produto, const QString& componente, const QString& quant,
+                           const QString& versao) {
+        Executa(
+            QStringLiteral("insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao) values('%1','%2',%3,"
+                           "'%4')")
+                .arg(produto, componente, quant, versao));
+    }
+    // "component=quantity" of a version, by component.
+    static QStringList Rows(const QString& versao, const QString& produto = QStringLiteral("KIT")) {
+        QStringList r;
+        for (const Linha& l : Linhas(produto, versao))
+            r << l.componente + u'=' + l.quant.Texto(4);
+        return r;
+    }
+    static std::unique_ptr<TfrmPMontado> Abre(const QString& produto = QStringLiteral("KIT")) {
+        auto f = std::make_unique<TfrmPMontado>();
+        f->edtCodigo->setText(produto);
+        f->edtDe->setText(QStringLiteral("KIT MONTADO"));
+        f->FormActivate();
+        return f;
+    }
+    static void Escolhe(const QString& codigo) {
+        AoAbrir<TfrmLocalizaMat>([codigo](TfrmLocalizaMat* l) {
+            l->edt1->setText(codigo);
+            QTest::keyClick(l->edt1, Qt::Key_End);
+            l->cmdSeguir->click();
+        });
+    }
+    static void RespondeValor(double valor) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = valor;
+        Roteiro().Responde(TipoDialogo::PedeValor, r);
+    }
+};
+
+TEST_F(Estruturas, AbreNaUltimaVersaoEmOrdemDeTexto) {
+    Componente("KIT", "A1", "1", "1");
+    Componente("KIT", "A1", "2", "10");
+    Componente("KIT", "A1", "3", "2");
+    Componente("KIT", "B7", "4", "2");
+    auto f = Abre();
+    ASSERT_EQ(f->cboV->count(), 3);
+    EXPECT_EQ(f->cboV->itemText(1), "10");
+    EXPECT_EQ(f->cboV->currentText(), "2");
+    EXPECT_EQ(f->Linhas(), 2);
+    EXPECT_EQ(f->queItem->record(0).value("IPM_VERSAO").toString(), "2");
+    EXPECT_EQ(f->queItem->headerData(3, Qt::Horizontal).toString(), "Quantidade");
+    f->cboV->setCurrentIndex(1);
+    EXPECT_EQ(f->Linhas(), 1);
+    EXPECT_EQ(f->ComponenteSelecionado(), "A1");
+}
+
+TEST_F(Estruturas, SemEstruturaInserirPedeVersaoPropondoUm) {
+    auto f = Abre();
+    EXPECT_EQ(f->cboV->count(), 0);
+    EXPECT_EQ(f->Linhas(), 0);
+    Roteiro().RespondeSN(true, "criar uma nova versão");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "v1", "Informe a versão:");
+    Escolhe("A1");
+    RespondeValor(3);
+    f->cmdIClick();
+    const auto& m = Roteiro().Mostrados();
+    ASSERT_GE(m.size(), 2u);
+    EXPECT_EQ(m[1].textoInicial, "1");
+    EXPECT_EQ(m[0].padrao, 1) << "a nova versão pergunta com o foco em Sim";
+    EXPECT_EQ(f->cboV->currentText(), "V1") << "versões em maiúsculas";
+    EXPECT_EQ(Rows("V1"), QStringList{"A1=3.0000"});
+    EXPECT_EQ(f->Linhas(), 1);
+
+    // Cancelling the new version stops before the search.
+    auto g = Abre("KIT2");
+    Roteiro().RespondeSN(false, "criar uma nova versão");
+    g->cmdIClick();
+    EXPECT_EQ(Contagem("select count(*) from itempm where mat_id_p='KIT2'"), 0);
+}
+
+TEST_F(Estruturas, InserirComponenteJaExistenteTrocaAQuantidade) {
+    Componente("KIT", "A1", "1", "1");
+    auto f = Abre();
+    Escolhe("A1");
+    RespondeValor(5);
+    f->cmdIClick();
+    EXPECT_EQ(Rows("1"), QStringList{"A1=5.0000"});
+    // Zero stops; a negative quantity is written as typed.
+    Escolhe("B7");
+    RespondeValor(0);
+    f->cmdIClick();
+    Escolhe("B7");
+    RespondeValor(-2);
+    f->cmdIClick();
+    EXPECT_EQ(Rows("1"), (QStringList{"A1=5.0000", "B7=-2.0000"}));
+}
+
+TEST_F(Estruturas, QuantidadeInteiraOuFracionadaConformeConfiguracao) {
+    Componente("KIT", "A1", "1", "1");
+    for (const auto& [ntc, tipo] : {std::pair{"N", u'I'}, std::pair{"S", u'F'}}) {
+        Executa(QStringLiteral("update config set pro_ntc='%1'").arg(QLatin1String(ntc)));
+        auto f = Abre();
+        Roteiro().Limpa();
+        Escolhe("B7");
+        RespondeValor(0.5);
+        f->cmdIClick();
+        ASSERT_FALSE(Roteiro().Mostrados().empty());
+        EXPECT_EQ(Roteiro().Mostrados().back().tipoNumero, QChar(tipo)) << ntc;
+        EXPECT_EQ(Roteiro().Mostrados().back().textoInvalido, "Quantidade Inválida");
+    }
+    EXPECT_EQ(Valor("select ipm_quant from itempm where mat_id_c='B7'").toDouble(), 0.5);
+}
+
+TEST_F(Estruturas, NomesDeNovaVersao) {
+    const struct {
+        const char* digitado;
+        const char* nome;
+        const char* erro;
+    } casos[] = {
+        {" a2 ", "A2", ""},
+        {"1234567890", "1234567890", ""},
+        {"12345678901", "", "Tamanho máximo igual a dez caracteres."},
+        {"1", "", "Versão já existe."},
+        {"   ", "", ""},
+    };
+    for (const auto& c : casos) {
+        QString erro;
+        EXPECT_EQ(NomeNovaVersao(QString::fromUtf8(c.digitado), {"1", "2"}, erro), QString::fromUtf8(c.nome))
+            << c.digitado;
+        EXPECT_EQ(erro, QString::fromUtf8(c.erro)) << c.digitado;
+    }
+}
+
+TEST_F(Estruturas, NovaVersaoRecusadaOuSemComponentesNaoFica) {
+    Componente("KIT", "A1", "1", "1");
+    auto f = Abre();
+    Roteiro().RespondeSN(true);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "1");
+    Roteiro().EsperaMensagem("Versão já existe.");
+    f->cmdVClick();
+    Roteiro().RespondeSN(true);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "ABCDEFGHIJK");
+    Roteiro().EsperaMensagem("Tamanho máximo igual a dez caracteres.");
+    f->cmdVClick();
+    EXPECT_EQ(f->cboV->count(), 1);
+    Roteiro().RespondeSN(true);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "2");
+    f->cmdVClick();
+    EXPECT_EQ(f->cboV->count(), 2);
+    EXPECT_EQ(f->cboV->currentText(), "2");
+    EXPECT_EQ(f->Linhas(), 0);
+    EXPECT_TRUE(Roteiro().Mostrados()[0].textoInicial.isEmpty()) << "com versão escolhida nada é proposto";
+    auto g = Abre();
+    EXPECT_EQ(g->cboV->count(), 1) << "a versão sem componentes não foi gravada";
+}
+
+TEST_F(Estruturas, CopiaDeOutroProdutoSemOProprioProduto) {
+    Componente("KIT", "A1", "9", "1");
+    Componente("KIT", "C3", "1", "1");
+    Componente("KIT2", "A1", "0.5", "X");
+    Componente("KIT2", "B7", "2", "X");
+    Componente("KIT2", "KIT", "1", "X");
+    auto f = Abre();
+    ASSERT_TRUE(f->PreparaCopia());
+    Roteiro().RespondeSN(true, "copiar a\restrutura de outro produto?");
+    Escolhe("KIT2");
+    Roteiro().RespondeSN(false, "Deseja limpar a estrutura existente? ");
+    f->ApartirdeOutroProduto1->trigger();
+    EXPECT_EQ(Rows("1"), (QStringList{"A1=0.5000", "B7=2.0000", "C3=1.0000"}));
+    EXPECT_EQ(f->Linhas(), 3);
+    EXPECT_EQ(Roteiro().Mostrados()[0].padrao, 2) << "foco em Não";
+
+    Roteiro().RespondeSN(true);
+    Escolhe("KIT2");
+    Roteiro().RespondeSN(true, "Deseja limpar a estrutura existente? ");
+    f->ApartirdeOutroProduto1Click();
+    EXPECT_EQ(Rows("1"), (QStringList{"A1=0.5000", "B7=2.0000"}));
+    EXPECT_EQ(Rows("X", "KIT2").size(), 3) << "a origem fica como estava";
+}
+
+TEST_F(Estruturas, CopiaDeLote) {
+    Componente("KIT", "C3", "1", "1");
+    InsereLote({300, "C", "2024-05-20 09:00:00", "KIT", 2, {}});
+    InsereItemLote(1, 300, "A1", 0.5);
+    InsereItemLote(2, 300, "KIT", 1);
+    auto f = Abre();
+    Roteiro().RespondeSN(true, "copiar a\restrutura de um lote de produção?");
+    RespondeValor(300);
+    Roteiro().RespondeSN(false, "Deseja limpar");
+    f->ApartirdeUmLotedeProduo1Click();
+    EXPECT_EQ(Rows("1"), (QStringList{"A1=0.5000", "C3=1.0000"}));
+    EXPECT_EQ(Roteiro().Mostrados()[1].textoInvalido, "Número Inválido");
+}
+
+TEST_F(Estruturas, CopiaDeLoteInexistenteLimpaEAvisa) {
+    Componente("KIT", "C3", "1", "1");
+    auto f = Abre();
+    Roteiro().RespondeSN(true);
+    Roteiro().Cancela(TipoDialogo::PedeValor); // counts as lot 0
+    Roteiro().RespondeSN(false, "Deseja limpar");
+    Roteiro().EsperaMensagem("O Lote selecionado não existe ou não tem uma estrutura aproveitável.");
+    f->ApartirdeUmLotedeProduo1Click();
+    EXPECT_EQ(Rows("1"), QStringList{"C3=1.0000"});
+
+    Roteiro().RespondeSN(true);
+    RespondeValor(0);
+    Roteiro().RespondeSN(true, "Deseja limpar");
+    Roteiro().EsperaMensagem("O Lote selecionado não existe ou não tem uma estrutura aproveitável.");
+    f->ApartirdeUmLotedeProduo1Click();
+    EXPECT_TRUE(Rows("1").isEmpty());
+    EXPECT_EQ(f->Linhas(), 0);
+}
+
+TEST_F(Estruturas, ListaDigitadaGravaAsBoasEAvisaAsRuins) {
+    Componente("KIT", "C3", "1", "1");
+    auto f = Abre();
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.linhas = QStringList{"A1;2", " B7 ; 0,5", "C3", "D4;x", "ZZ;1", "A1;-1", ""};
+    Roteiro().Responde(TipoDialogo::PedeStringList, r, "Informe o texto:");
+    Roteiro().EsperaMensagem("Quantidade \"x\" inválida para o item \"D4\"");
+    Roteiro().EsperaMensagem("Ítem \"ZZ\" não cadastrado.");
+    Roteiro().EsperaMensagem("Quantidade \"-1\" inválida para o item \"A1\"");
+    f->Informarlistadecdigosequantidadesseparadospor1->trigger();
+    EXPECT_EQ(Rows("1"), (QStringList{"A1=2.0000", "B7=0.5000", "C3=1.0000"}));
+    EXPECT_EQ(f->Informarlistadecdigosequantidadesseparadospor1->text(),
+              "Informar lista de códigos e quantidades separados por \";\"");
+}
+
+TEST_F(Estruturas, TrocaPorMaterialDoMesmoNcm) {
+    Executa("update materiais set mat_ncm='73181500' where mat_id in ('A1','B7','C3')");
+    Componente("KIT", "A1", "4", "1");
+    Componente("KIT", "B7", "1", "1");
+    auto f = Abre();
+    ASSERT_EQ(f->ComponenteSelecionado(), "A1");
+    Escolhe("B7");
+    Roteiro().EsperaMensagem(
+        "O ítem selecionado já é componente desse produto e não pode ser selecionado para uma troca.");
+    f->BitBtn1Click();
+    Escolhe("C3");
+    f->BitBtn1Click();
+    EXPECT_EQ(Rows("1"), (QStringList{"B7=1.0000", "C3=4.0000"}));
+}
+
+TEST_F(Estruturas, RemoverPerguntaComFocoEmNao) {
+    Componente("KIT", "A1", "4", "1");
+    Componente("KIT", "B7", "1", "1");
+    auto f = Abre();
+    Roteiro().RespondeSN(false, "Tem certeza que deseja apagar o ítem selecionado.");
+    f->Button1Click();
+    EXPECT_EQ(Roteiro().Mostrados()[0].padrao, 2);
+    EXPECT_EQ(Rows("1").size(), 2);
+    Roteiro().RespondeSN(true);
+    f->Button1Click();
+    EXPECT_EQ(Rows("1"), QStringList{"B7=1.0000"});
+}
+
+TEST_F(Estruturas, SemDireitoNaoMexe) {
+    Componente("KIT", "A1", "4", "1");
+    auto f = Abre();
+    const auto antes = Direitos;
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem();
+    f->Button1Click();
+    Roteiro().EsperaMensagem();
+    f->cmdIClick();
+    Direitos = antes;
+    EXPECT_EQ(Rows("1").size(), 1);
+}
+
+// The component's old row and the new one go together: a refused insert keeps the old quantity.
+TEST_F(Estruturas, FalhaAoGravarNaoPerdeOComponente) {
+    Componente("KIT", "A1", "4", "1");
+    Executa("create exception e_teste_itempm 'recusado'");
+    Executa("create trigger t_teste_itempm for itempm before insert as begin if (new.ipm_quant=999) then "
+            "exception e_teste_itempm; end");
+    Roteiro().EsperaMensagem("Rollback");
+    EXPECT_FALSE(GravaComponente("KIT", "1", "A1", Moeda(999)));
+    Executa("drop trigger t_teste_itempm");
+    Executa("drop exception e_teste_itempm");
+    EXPECT_EQ(Rows("1"), QStringList{"A1=4.0000"});
+}
+
+TEST_F(Estruturas, TelaDesenhada) {
+    Componente("KIT", "A1", "4", "1");
+    Componente("KIT", "B7", "0.5", "1");
+    auto f = Abre();
+    f->show();
+    QApplication::processEvents();
+    EXPECT_EQ(f->frmTopo->labTopo->text(), "Componentes do Produto Industrializado");
+    EXPECT_TRUE(f->grab().save(QDir::temp().filePath("frmpmontado.png")));
+    f->Button2Click();
+}
+
+} // namespace

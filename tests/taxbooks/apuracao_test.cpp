@@ -1,0 +1,437 @@
+#include "core/registros_apuracao.h"
+#include "core/varglobal.h"
+#include "taxbooks/apuracao.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/banco_livros.h"
+
+#include <QVariant>
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NotaApuracao {
+    int id;
+    QDate data;
+    QString es = QStringLiteral("S");
+    int cfop = 5102;
+    double vtotal = 0, vp = 0, bcIcms = 0, vicms = 0, vipi = 0;
+    QString bcIpi = QStringLiteral("null"); // SQL text: null lets the generation fill it
+    QString extra = {};                     // more "col=value" pairs
+};
+
+struct ItemApuracao {
+    int cfop;
+    double quant = 1, prven = 0, vipi = 0, bcIpi = 0, bcIcms = 0, vicms = 0, pis = 0, cofins = 0;
+    QString cstIpi = QStringLiteral("50");
+};
+
+// Each test takes a month of its own, far before today, so its notes are the only ones counted.
+class Apuracao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        DataHoraServidor = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        ModoDesenvolvedor = false;
+    }
+    void TearDown() override { EXPECT_FALSE(Roteiro().Pendentes()); }
+
+    static void Nota(const NotaApuracao& n) {
+        ExecutaTeste(
+            QStringLiteral("insert into notas(not_id,fis_cfop,not_dh,not_es,not_uf,not_situacao,not_vtotal,"
+                           "not_vp,not_bc_icms,not_v_icms,not_vipi,not_bc_ipi,not_frete,not_seguro,"
+                           "not_desconto) values(%1,%2,'%3 10:00:00','%4','SP','N',%5,%6,%7,%8,%9,%10,0,0,0)")
+                .arg(n.id)
+                .arg(n.cfop)
+                .arg(n.data.toString(QStringLiteral("yyyy-MM-dd")), n.es)
+                .arg(n.vtotal)
+                .arg(n.vp)
+                .arg(n.bcIcms)
+                .arg(n.vicms)
+                .arg(n.vipi)
+                .arg(n.bcIpi));
+        if (!n.extra.isEmpty())
+            ExecutaTeste(QStringLiteral("update notas set %1 where not_id=%2").arg(n.extra).arg(n.id));
+    }
+    static void Item(int not_id, const ItemApuracao& i) {
+        ExecutaTeste(
+            QStringLiteral("insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_quant,itn_prven,itn_vipi,"
+                           "itn_bc_ipi,itn_bc_icms,itn_vicms,pis_valor,cof_valor,cst_ipi,itn_icms_st,"
+                           "itn_despesa,itn_fret_seg,itn_vicms_st) values((select coalesce(max(itn_id),0)+1 "
+                           "from itemns),%1,'N',%2,%3,%4,%5,%6,%7,%8,%9,%10,'%11',0,0,0,0)")
+                .arg(not_id)
+                .arg(i.cfop)
+                .arg(i.quant)
+                .arg(i.prven)
+                .arg(i.vipi)
+                .arg(i.bcIpi)
+                .arg(i.bcIcms)
+                .arg(i.vicms)
+                .arg(i.pis)
+                .arg(i.cofins)
+                .arg(i.cstIpi));
+    }
+    // A Z reduction of its own printer.
+    static void ReducaoZ(int id, const QString& dia) {
+        Equipamento(id);
+        ExecutaTeste(
+            QStringLiteral("insert into ecf_red_z(erz_id,num_equip,erz_dt_doc) values(%1,%1,'%2 00:00:00')")
+                .arg(id)
+                .arg(dia));
+    }
+    static void Equipamento(int num) {
+        ExecutaTeste(QStringLiteral("insert into ecf_equip(num_equip,num_ns,modelo) values(%1,'NS%1','ECF')")
+                         .arg(num));
+    }
+    static double Valor(const QString& sql) { return ValorTeste(sql).toDouble(); }
+    static int Contagem(const QString& sql) { return ValorTeste(sql).toInt(); }
+
+    // "cfop vc bc_icms icms bc_ipi ipi" per line, in CFOP order.
+    static QStringList Linhas(int apu_id) {
+        QStringList linhas;
+        for (int cfop : CfopsDe(apu_id))
+            linhas << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                          .arg(cfop)
+                          .arg(Campo(apu_id, cfop, "api_vc"))
+                          .arg(Campo(apu_id, cfop, "api_bc_icms"))
+                          .arg(Campo(apu_id, cfop, "api_v_icms"))
+                          .arg(Campo(apu_id, cfop, "api_bc_ipi"))
+                          .arg(Campo(apu_id, cfop, "api_v_ipi"));
+        return linhas;
+    }
+    static QList<int> CfopsDe(int apu_id) {
+        QList<int> cfops;
+        const int n =
+            Contagem(QStringLiteral("select count(*) from apuracao_item where apu_id=%1").arg(apu_id));
+        for (int i = 0; i < n; ++i)
+            cfops << ValorTeste(QStringLiteral(
+                                    "select api_cfop from apuracao_item where apu_id=%1 order by api_cfop "
+                                    "offset %2 rows fetch next 1 rows only")
+                                    .arg(apu_id)
+                                    .arg(i))
+                         .toInt();
+        return cfops;
+    }
+    static double Campo(int apu_id, int cfop, const char* coluna) {
+        return Valor(QStringLiteral("select %1 from apuracao_item where apu_id=%2 and api_cfop=%3")
+                         .arg(QLatin1String(coluna))
+                         .arg(apu_id)
+                         .arg(cfop));
+    }
+    static QString E510(int apu_id, int cfop, const QString& cst) {
+        return QStringLiteral("%1 %2 %3")
+            .arg(Valor(
+                QStringLiteral("select vl_cont_ipi from apuracao_sped_e510 where apu_id=%1 and cfop=%2 and "
+                               "cst_ipi='%3'")
+                    .arg(apu_id)
+                    .arg(cfop)
+                    .arg(cst)))
+            .arg(Valor(
+                QStringLiteral("select vl_bc_ipi from apuracao_sped_e510 where apu_id=%1 and cfop=%2 and "
+                               "cst_ipi='%3'")
+                    .arg(apu_id)
+                    .arg(cfop)
+                    .arg(cst)))
+            .arg(Valor(QStringLiteral("select vl_ipi from apuracao_sped_e510 where apu_id=%1 and cfop=%2 and "
+                                      "cst_ipi='%3'")
+                           .arg(apu_id)
+                           .arg(cfop)
+                           .arg(cst)));
+    }
+    static double Apu(int apu_id, const char* coluna) {
+        return Valor(
+            QStringLiteral("select %1 from apuracao where apu_id=%2").arg(QLatin1String(coluna)).arg(apu_id));
+    }
+};
+
+TEST_F(Apuracao, MesAtualOuFuturoRecusado) {
+    const int antes = Contagem(QStringLiteral("select count(*) from apuracao"));
+    for (const QDate mes : {QDate(2026, 12, 1), QDate(2027, 1, 1)}) {
+        Roteiro().EsperaMensagem(
+            QStringLiteral("Só é possível gerar a apuração de um mês anterior ao mês atual."));
+        EXPECT_EQ(CalculaApuracao(0, mes.year(), mes.month(), Moeda(), Moeda()), 0);
+    }
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao")), antes);
+}
+
+TEST_F(Apuracao, NotasDoMesPorCfopComImportacaoTransitoESemItens) {
+    const QDate d(2019, 1, 15);
+    // Exit with one CFOP; its IPI base is filled from the items.
+    Nota({.id = 110001, .data = d, .vtotal = 1000, .vp = 950, .bcIcms = 1000, .vicms = 180, .vipi = 50});
+    Item(110001,
+         {.cfop = 5102, .quant = 10, .prven = 95, .vipi = 50, .bcIpi = 950, .bcIcms = 1000, .vicms = 180});
+    // Entry of CFOP 3551: no IPI in totals nor line; its item goes to E510 as CST 02.
+    Nota({.id = 110002,
+          .data = d,
+          .es = QStringLiteral("E"),
+          .cfop = 3551,
+          .vtotal = 300,
+          .vp = 280,
+          .bcIcms = 300,
+          .vicms = 30,
+          .vipi = 20,
+          .bcIpi = QStringLiteral("280")});
+    Item(110002,
+         {.cfop = 3551, .quant = 1, .prven = 280, .vipi = 20, .bcIpi = 280, .bcIcms = 300, .vicms = 30});
+    // Import with two CFOPs: PIS and COFINS enter the line of 3102 but not its E510 row.
+    Nota({.id = 110003,
+          .data = d,
+          .es = QStringLiteral("E"),
+          .cfop = 3102,
+          .vtotal = 600,
+          .vp = 500,
+          .bcIcms = 200,
+          .vicms = 36,
+          .bcIpi = QStringLiteral("0"),
+          .extra = QStringLiteral("not_posicao='T'")});
+    Item(110003,
+         {.cfop = 3102, .quant = 2, .prven = 150, .pis = 10, .cofins = 46, .cstIpi = QStringLiteral("49")});
+    Item(
+        110003,
+        {.cfop = 3101, .quant = 1, .prven = 200, .bcIcms = 200, .vicms = 36, .cstIpi = QStringLiteral("49")});
+    // Without items and without IPI: E510 by header with CST 51.
+    Nota({.id = 110004, .data = d, .cfop = 5949, .vtotal = 77, .vp = 77, .bcIpi = QStringLiteral("0")});
+    // A line whose amounts are all 0 is left out; its E510 row stays.
+    Nota({.id = 110005, .data = d, .cfop = 5910, .bcIpi = QStringLiteral("0")});
+    Item(110005, {.cfop = 5910, .quant = 1, .prven = 0, .cstIpi = QStringLiteral("5")});
+    // Not counted: cancelled, not confirmed, another month.
+    Nota({.id = 110006, .data = d, .vtotal = 999, .extra = QStringLiteral("not_dh_c='2019-01-20 10:00:00'")});
+    Nota({.id = 110007, .data = d, .vtotal = 999, .extra = QStringLiteral("not_situacao='P'")});
+    Nota({.id = 110008, .data = QDate(2019, 2, 1), .vtotal = 999});
+    InsereParticipante({.id = 110001, .nome = QStringLiteral("Transportadora")});
+    ExecutaTeste(
+        QStringLiteral("insert into ctc(ctc_id,p_id,ctc_data,ctc_cfop,ctc_vt,ctc_bc_icms,ctc_v_icms) "
+                       "values(110001,110001,'2019-01-31 18:00:00','1352',120,120,14.4)"));
+
+    Roteiro().EsperaMensagem(QStringLiteral("A Nota ID 110003 está em trânsito."));
+    const int apu = CalculaApuracao(0, 2019, 1, Moeda(1000), Moeda(25));
+    ASSERT_GT(apu, 0);
+
+    EXPECT_EQ(Contagem(QStringLiteral("select apu_mes*10000+apu_ano from apuracao where apu_id=%1").arg(apu)),
+              12019);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_ent_vc"), 300 + 600 + 120);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_ent_bc_icms"), 300 + 200 + 120);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_ent_v_icms"), 30 + 36 + 14.4);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_ent_bc_ipi"), 0);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_ent_v_ipi"), 0);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_vc"), 1000 + 77);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_bc_icms"), 1000);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_v_icms"), 180);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_bc_ipi"), 950);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_v_ipi"), 50);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_sld_credor_ant"), 1000);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e520_vl_sd_ant_ipi"), 25);
+    EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select not_bc_ipi from notas where not_id=110001")), 950);
+
+    EXPECT_EQ(Linhas(apu), QStringList({
+                               QStringLiteral("1352 120 120 14.4 0 0"),
+                               QStringLiteral("3101 200 200 36 0 0"),
+                               QStringLiteral("3102 356 0 0 0 0"),
+                               QStringLiteral("3551 300 300 30 0 0"),
+                               QStringLiteral("5102 1000 1000 180 950 50"),
+                               QStringLiteral("5949 77 0 0 0 0"),
+                           }));
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao_sped_e510 where apu_id=%1").arg(apu)),
+              6);
+    EXPECT_EQ(E510(apu, 5102, QStringLiteral("50")), u"1000 950 50");
+    EXPECT_EQ(E510(apu, 3551, QStringLiteral("02")), u"300 0 0");
+    EXPECT_EQ(E510(apu, 3102, QStringLiteral("49")), u"300 0 0");
+    EXPECT_EQ(E510(apu, 3101, QStringLiteral("49")), u"200 0 0");
+    EXPECT_EQ(E510(apu, 5949, QStringLiteral("51")), u"77 0 0");
+    EXPECT_EQ(E510(apu, 5910, QStringLiteral("5 ")), u"0 0 0");
+}
+
+TEST_F(Apuracao, ReducoesZEntramNos5102E5403ComAviso) {
+    ReducaoZ(120001, QStringLiteral("2019-03-10"));
+    ReducaoZ(120002, QStringLiteral("2019-03-11"));
+    const char* totais[][2] = {{"T1800", "600"}, {"01T1800", "0"}, {"F1", "500"},  {"I1", "60"},
+                               {"N1", "40"},     {"S0500", "50"},  {"Can-T", "30"}};
+    int id = 120001;
+    for (const auto& t : totais)
+        ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) "
+                                    "values(%1,120001,'%2',%3)")
+                         .arg(id++)
+                         .arg(QLatin1String(t[0]), QLatin1String(t[1])));
+    ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) "
+                                "values(%1,120002,'T1800',400)")
+                     .arg(id++));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Totais de Cupons Fiscais incluidos no CFOP 5.102:\r\rValor Contábil = "
+                       "1.100,00\rBase de ICMS = 1.000,00\rValor de ICMS = 180,00\r\rValor "
+                       "Contábil ST = 500,00"));
+    const int apu = CalculaApuracao(0, 2019, 3, Moeda(), Moeda());
+    ASSERT_GT(apu, 0);
+    EXPECT_EQ(Linhas(apu),
+              QStringList({QStringLiteral("5102 1100 1000 180 0 0"), QStringLiteral("5403 500 0 0 0 0")}));
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_vc"), 1600);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_bc_icms"), 1000);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_v_icms"), 180);
+}
+
+TEST_F(Apuracao, TotalizadorInvalidoParaAntesDeGravar) {
+    ReducaoZ(130001, QStringLiteral("2019-04-10"));
+    ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) "
+                                "values(130001,130001,'TAB00',10)"));
+    const int antes = Contagem(QStringLiteral("select count(*) from apuracao"));
+    Roteiro().EsperaMensagem(QStringLiteral("Totalizador de redução Z inválido: TAB00"));
+    EXPECT_EQ(CalculaApuracao(0, 2019, 4, Moeda(), Moeda()), 0);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao")), antes);
+}
+
+TEST_F(Apuracao, AliquotaDoRotuloDoTotalizador) {
+    struct Caso {
+        const char* rotulo;
+        bool valido;
+        int aliquota;
+    };
+    const Caso casos[] = {{"T1800", true, 18}, {"01T1800", true, 18}, {"T0700", true, 7},   {"I1", true, 0},
+                          {"T18000", true, 0}, {"TAB00", false, 0},   {"01TX800", false, 0}};
+    for (const Caso& c : casos) {
+        int aliquota = -1;
+        EXPECT_EQ(AliquotaTotalizador(QLatin1String(c.rotulo), aliquota), c.valido) << c.rotulo;
+        if (c.valido) {
+            EXPECT_EQ(aliquota, c.aliquota) << c.rotulo;
+        }
+    }
+}
+
+TEST_F(Apuracao, IcmsDosCuponsRecalculadoCanceladoZerado) {
+    Equipamento(140001);
+    InsereMaterialSped(140001, QStringLiteral("CUPOM-1"), QStringLiteral("Item de cupom"),
+                       QStringLiteral("UN"), QString(), QString());
+    ExecutaTeste(QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh,cf_cancelado,cf_bc_icms,cf_v_icms) "
+                                "values(140001,140001,'2019-05-03 10:00:00','N',0,0)"));
+    ExecutaTeste(QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh,cf_cancelado,cf_bc_icms,cf_v_icms) "
+                                "values(140002,140001,'2019-05-03 11:00:00','S',99,9)"));
+    const char* itens[][4] = {{"140001", "1800", "N", "2"},
+                              {"140001", "F", "N", "1"},
+                              {"140001", "0700", "S", "1"},
+                              {"140002", "1800", "N", "3"}};
+    int id = 140001;
+    for (const auto& i : itens)
+        ExecutaTeste(
+            QStringLiteral(
+                "insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_st,icf_cancelado,"
+                "icf_al_icms,icf_bc_icms,icf_v_icms) values(%1,%2,'CUPOM-1',%3,10.5,'%4','%5',5,5,5)")
+                .arg(id++)
+                .arg(QLatin1String(i[0]), QLatin1String(i[3]), QLatin1String(i[1]), QLatin1String(i[2])));
+    EXPECT_GT(CalculaApuracao(0, 2019, 5, Moeda(), Moeda()), 0);
+    const auto item = [](int icf) {
+        return QStringLiteral("%1 %2 %3")
+            .arg(Valor(QStringLiteral("select icf_al_icms from item_ecf where icf_id=%1").arg(icf)))
+            .arg(Valor(QStringLiteral("select icf_bc_icms from item_ecf where icf_id=%1").arg(icf)))
+            .arg(Valor(QStringLiteral("select icf_v_icms from item_ecf where icf_id=%1").arg(icf)));
+    };
+    EXPECT_EQ(item(140001), u"18 21 3.78");
+    EXPECT_EQ(item(140002), u"0 0 0");
+    EXPECT_EQ(item(140003), u"7 0 0");
+    EXPECT_EQ(item(140004), u"0 0 0");
+    EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select cf_bc_icms from ecf where cf_id=140001")), 21);
+    EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select cf_v_icms from ecf where cf_id=140001")), 3.78);
+    EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select cf_bc_icms+cf_v_icms from ecf where cf_id=140002")), 0);
+}
+
+TEST_F(Apuracao, FreteRateadoPelosItens) {
+    Nota({.id = 150001,
+          .data = QDate(2019, 6, 5),
+          .vtotal = 110,
+          .vp = 100,
+          .bcIpi = QStringLiteral("0"),
+          .extra = QStringLiteral("not_frete=10")});
+    for (int i = 0; i < 10; ++i)
+        Item(150001, {.cfop = 5102, .quant = 1, .prven = 10});
+    Nota({.id = 150002, .data = QDate(2019, 6, 5), .vtotal = 10, .vp = 10, .bcIpi = QStringLiteral("0")});
+    Item(150002, {.cfop = 5102, .quant = 1, .prven = 10});
+    ExecutaTeste(QStringLiteral("update itemns set itn_fret_seg=5 where not_id=150002"));
+    ASSERT_GT(CalculaApuracao(0, 2019, 6, Moeda(), Moeda()), 0);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from itemns where not_id=150001 and itn_fret_seg=1")),
+              10);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from itemns where not_id=150002 and itn_fret_seg=0")),
+              1);
+}
+
+TEST_F(Apuracao, RegerarMantemAjustesEReconstroiLinhas) {
+    Nota({.id = 160001,
+          .data = QDate(2019, 7, 5),
+          .vtotal = 100,
+          .vp = 100,
+          .bcIcms = 100,
+          .vicms = 18,
+          .bcIpi = QStringLiteral("0")});
+    Item(160001, {.cfop = 5102, .quant = 1, .prven = 100, .bcIcms = 100, .vicms = 18});
+    const int apu = CalculaApuracao(0, 2019, 7, Moeda(), Moeda());
+    ASSERT_GT(apu, 0);
+    APURACAO_SPED_E111_Insert(apu, QStringLiteral("SP020720"), QStringLiteral("Ajuste"), Moeda(5));
+    ExecutaTeste(
+        QStringLiteral("update notas set not_vtotal=200,not_bc_icms=200,not_v_icms=36 where not_id=160001"));
+    ExecutaTeste(
+        QStringLiteral("update itemns set itn_prven=200,itn_bc_icms=200,itn_vicms=36 where not_id=160001"));
+
+    EXPECT_EQ(CalculaApuracao(apu, 2019, 7, Moeda(7), Moeda(3)), apu);
+    EXPECT_EQ(Linhas(apu), QStringList({QStringLiteral("5102 200 200 36 0 0")}));
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao_sped_e510 where apu_id=%1").arg(apu)),
+              1);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao_sped_e111 where apu_id=%1").arg(apu)),
+              1);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_vc"), 200);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_sld_credor_ant"), 7);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao where apu_mes=7 and apu_ano=2019")), 1);
+}
+
+TEST_F(Apuracao, MesGeradoPorUltimoFechaOPeriodoFiscal) {
+    ASSERT_GT(CalculaApuracao(0, 2019, 9, Moeda(), Moeda()), 0);
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2019, 9, 30));
+    ASSERT_GT(CalculaApuracao(0, 2019, 8, Moeda(), Moeda()), 0);
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2019, 8, 31));
+}
+
+} // namespace
+
+namespace {
+
+// The row, its lines and its E510 rows change together: a statement refused half-way leaves the
+// apportionment as it was.
+TEST_F(Apuracao, FalhaAoGravarDeixaApuracaoComoEstava) {
+    Nota({.id = 170001,
+          .data = QDate(2019, 10, 5),
+          .vtotal = 100,
+          .vp = 100,
+          .bcIcms = 100,
+          .vicms = 18,
+          .bcIpi = QStringLiteral("0")});
+    Item(170001, {.cfop = 5102, .quant = 1, .prven = 100, .bcIcms = 100, .vicms = 18});
+    const int apu = CalculaApuracao(0, 2019, 10, Moeda(), Moeda());
+    ASSERT_GT(apu, 0);
+    APURACAO_SPED_E111_Insert(apu, QStringLiteral("SP020720"), QStringLiteral("Ajuste"), Moeda(5));
+
+    Nota({.id = 170002,
+          .data = QDate(2019, 10, 6),
+          .cfop = 5949,
+          .vtotal = 50,
+          .vp = 50,
+          .bcIpi = QStringLiteral("0")});
+    Item(170002, {.cfop = 5949, .quant = 1, .prven = 50, .cstIpi = QStringLiteral("99")});
+    ExecutaTeste(QStringLiteral("create exception e_teste_e510 'recusado'"));
+    ExecutaTeste(QStringLiteral("create trigger t_teste_e510 for apuracao_sped_e510 before insert as begin "
+                                "if (new.cst_ipi='99') then exception e_teste_e510; end"));
+    Roteiro().EsperaMensagem(QStringLiteral("Rollback"));
+    const int regerada = CalculaApuracao(apu, 2019, 10, Moeda(9), Moeda(9));
+    ExecutaTeste(QStringLiteral("drop trigger t_teste_e510"));
+    ExecutaTeste(QStringLiteral("drop exception e_teste_e510"));
+
+    EXPECT_EQ(regerada, 0);
+    EXPECT_EQ(Linhas(apu), QStringList({QStringLiteral("5102 100 100 18 0 0")}));
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao_sped_e510 where apu_id=%1").arg(apu)),
+              1);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_vc"), 100);
+    EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_sld_credor_ant"), 0);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao_sped_e111 where apu_id=%1").arg(apu)),
+              1);
+}
+
+} // namespace

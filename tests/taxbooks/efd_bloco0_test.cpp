@@ -1,0 +1,201 @@
+#include "taxbooks/efd_blocos.h"
+#include "taxbooks/efd_linhas.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/banco_livros.h"
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Bloco0Cadastros : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+    }
+    void TearDown() override { EXPECT_FALSE(Roteiro().Pendentes()); }
+};
+
+TEST_F(Bloco0Cadastros, ParticipantesNaOrdemDaColecaoComDocumentosPorTipo) {
+    InsereCidade(3550308, QStringLiteral("SP"), QStringLiteral("SAO PAULO"));
+    InsereCidade(9999901, QStringLiteral("EX"), QStringLiteral("BUENOS AIRES"));
+    InsereParticipante({.id = 10101,
+                        .nome = QStringLiteral("Indústria | Ltda"),
+                        .documento = QStringLiteral("12345678000195"),
+                        .ie = QStringLiteral("123.456.789-11"),
+                        .cidade = QStringLiteral(" São Paulo "),
+                        .endereco = QStringLiteral("Rua º Um|Dois"),
+                        .numero = QStringLiteral("12"),
+                        .complemento = QStringLiteral("Sala 1"),
+                        .bairro = QStringLiteral("Centro")});
+    InsereParticipante({.id = 10102,
+                        .nome = QStringLiteral("Importadora Argentina"),
+                        .documento = QStringLiteral("30712345678"),
+                        .ie = QStringLiteral("999"),
+                        .uf = QStringLiteral("EX"),
+                        .cidade = QStringLiteral("Buenos Aires"),
+                        .pais = QStringLiteral("639")});
+    InsereParticipante({.id = 10103,
+                        .nome = QStringLiteral("  José da Silva  "),
+                        .pfpj = QStringLiteral("F"),
+                        .documento = QStringLiteral("12345678909"),
+                        .ie = QStringLiteral("123"),
+                        .cidade = QStringLiteral("Cidade Nenhuma"),
+                        .endereco = QStringLiteral(" | ")});
+    InsereParticipante({.id = 10104,
+                        .nome = QStringLiteral("Comércio Isento"),
+                        .documento = QStringLiteral("11222333000181"),
+                        .ie = QStringLiteral("isento"),
+                        .endereco = QString(60, u'A') + QStringLiteral("BCD")});
+
+    QStringList participantes{QStringLiteral("10103"), QStringLiteral("10101"), QStringLiteral("10102"),
+                              QStringLiteral("10104")};
+    QStringList itens, unidades, naturezas, textos, servicos, contas;
+    GeraBloco0Cadastros(QStringLiteral("7"), participantes, itens, unidades, naturezas, textos, servicos,
+                        contas, QDate(2024, 1, 31));
+
+    const auto linha = [](const QStringList& campos) { return LinhaSped(QStringLiteral("0150"), campos); };
+    EXPECT_EQ(
+        participantes,
+        QStringList({
+            linha({"10103", "José da Silva", "1058", "", "12345678909", "", "", "", ".", "", "", ""}),
+            linha({"10101", "Indústria   Ltda", "1058", "12345678000195", "", "12345678911", "3550308", "",
+                   "Rua   Um Dois", "12", "Sala 1", "Centro"}),
+            linha({"10102", "Importadora Argentina", "639", "", "", "", "9999901", "", "RUA UM", "", "", ""}),
+            linha({"10104", "Comércio Isento", "1058", "11222333000181", "", "", "3550308", "",
+                   QString(60, u'A'), "", "", ""}),
+        }));
+    EXPECT_TRUE(unidades.isEmpty());
+}
+
+TEST_F(Bloco0Cadastros, ParticipanteSemCadastroAvisadoEFicaForaDoArquivo) {
+    InsereParticipante({.id = 10201, .nome = QStringLiteral("Cadastrado")});
+    Roteiro().EsperaMensagem(QStringLiteral("Participante não cadastrado: 10299"));
+    QStringList participantes{QStringLiteral("10299"), QStringLiteral("10201")};
+    QStringList itens, unidades, naturezas, textos, servicos, contas;
+    GeraBloco0Cadastros(QStringLiteral("9"), participantes, itens, unidades, naturezas, textos, servicos,
+                        contas, QDate(2024, 1, 31));
+    ASSERT_EQ(participantes.size(), 1);
+    EXPECT_TRUE(participantes[0].startsWith(u"|0150|10201|Cadastrado|"));
+}
+
+TEST_F(Bloco0Cadastros, ItensEUnidadesComItemFixoSemItem) {
+    InsereUnidade(QStringLiteral("UT1"), QStringLiteral("UNIDADE TESTE"));
+    InsereMaterialSped(10301, QStringLiteral("PRD-A"), QStringLiteral("Placa | mãe"), QStringLiteral("ut1"),
+                       QStringLiteral("8471.30.12"), QString());
+    InsereMaterialSped(10302, QStringLiteral("PRD-B"), QStringLiteral("Cabo"), QStringLiteral("UT1 "),
+                       QStringLiteral("9999.99.99"), QStringLiteral("4"));
+    InsereMaterialSped(10303, QStringLiteral("PRD-C"), QStringLiteral("Fora da lista"), QStringLiteral("XX"),
+                       QStringLiteral("1"), QStringLiteral("2"));
+
+    // Codes as the notes collected them: case differs from the registry.
+    QStringList itens{QStringLiteral("prd-b"), QStringLiteral("SEMITEM"), QStringLiteral("PRD-A")};
+    QStringList participantes, unidades, naturezas, textos, servicos, contas;
+    GeraBloco0Cadastros(QStringLiteral("7"), participantes, itens, unidades, naturezas, textos, servicos,
+                        contas, QDate(2024, 1, 31));
+
+    EXPECT_EQ(itens, QStringList({
+                         QStringLiteral("|0200|PRD-B|Cabo|||UT1|07|||99||18||"),
+                         QStringLiteral("|0200|SEMITEM|SEM ITEM|||UN|99|||00||18||"),
+                         QStringLiteral("|0200|PRD-A|Placa   mãe|||UT1|01|84713012||84||18||"),
+                     }));
+    EXPECT_EQ(unidades,
+              QStringList({QStringLiteral("|0190|UT1|UNIDADE TESTE|"), QStringLiteral("|0190|UN|UNIDADE|")}));
+}
+
+TEST_F(Bloco0Cadastros, TiposDeItemPorTipoDoProduto) {
+    const char* esperados[] = {"01", "00", "06", "04", "07", "02", "08", "05", "99", "99"};
+    InsereUnidade(QStringLiteral("UT4"), QStringLiteral("PECA"));
+    QStringList itens;
+    for (int t = 0; t < 10; ++t) {
+        const QString id = QStringLiteral("TIPO-%1").arg(t);
+        InsereMaterialSped(10400 + t, id, id, QStringLiteral("UT4"), QStringLiteral("12345678"),
+                           t == 9 ? QStringLiteral("X") : QString::number(t));
+        itens << id;
+    }
+    QStringList participantes, unidades, naturezas, textos, servicos, contas;
+    GeraBloco0Cadastros(QStringLiteral("9"), participantes, itens, unidades, naturezas, textos, servicos,
+                        contas, QDate(2024, 1, 31));
+    ASSERT_EQ(itens.size(), 10);
+    for (int t = 0; t < 10; ++t)
+        EXPECT_EQ(itens[t].split(u'|')[7], QLatin1String(esperados[t])) << itens[t].toStdString();
+}
+
+TEST_F(Bloco0Cadastros, UnidadeSemNomeAvisadaProdutoSemCadastroFicaFora) {
+    InsereMaterialSped(10501, QStringLiteral("PRD-SEMUN"), QStringLiteral("Sem unidade"),
+                       QStringLiteral("zz9"), QString(), QString());
+    Roteiro().EsperaMensagem(QStringLiteral("Unidade de medida não cadastrada: PRD-SEMUN -> ZZ9"));
+    Roteiro().EsperaMensagem(QStringLiteral("Produto não cadastrado: PRD-NENHUM"));
+    QStringList itens{QStringLiteral("PRD-NENHUM"), QStringLiteral("PRD-SEMUN")};
+    QStringList participantes, unidades, naturezas, textos, servicos, contas;
+    GeraBloco0Cadastros(QStringLiteral("9"), participantes, itens, unidades, naturezas, textos, servicos,
+                        contas, QDate(2024, 1, 31));
+    EXPECT_EQ(itens, QStringList({QStringLiteral("|0200|PRD-SEMUN|Sem unidade|||ZZ9|01|||||18|")}));
+    EXPECT_EQ(unidades, QStringList({QStringLiteral("|0190|ZZ9||")}));
+}
+
+struct CasoCest {
+    const char* op;
+    QDate fim;
+    bool cest;
+};
+
+TEST_F(Bloco0Cadastros, CampoCestSoNoSpedFiscalDe2017EmDiante) {
+    InsereUnidade(QStringLiteral("UT6"), QStringLiteral("CAIXA"));
+    InsereMaterialSped(10601, QStringLiteral("PRD-CEST"), QStringLiteral("Caixa"), QStringLiteral("UT6"),
+                       QStringLiteral("48191000"), QStringLiteral("0"));
+    InsereServicoSped(QStringLiteral("SRV-CEST"), QStringLiteral("Manutenção"));
+    const CasoCest casos[] = {
+        {"7", QDate(2016, 12, 31), false},
+        {"7", QDate(2017, 1, 31), true},
+        {"9", QDate(2017, 1, 31), false},
+        {"1", QDate(2024, 1, 31), false},
+    };
+    for (const CasoCest& c : casos) {
+        QStringList itens{QStringLiteral("PRD-CEST"), QStringLiteral("ALUGUEL")};
+        QStringList servicos{QStringLiteral("SRV-CEST")};
+        QStringList participantes, unidades, naturezas, textos, contas;
+        GeraBloco0Cadastros(QLatin1String(c.op), participantes, itens, unidades, naturezas, textos, servicos,
+                            contas, c.fim);
+        const QString fimCest = c.cest ? QStringLiteral("|") : QString();
+        EXPECT_EQ(itens,
+                  QStringList({QStringLiteral("|0200|PRD-CEST|Caixa|||UT6|01|48191000||48||18|") + fimCest,
+                               QStringLiteral("|0200|ALUGUEL|ALUGUEL|||UN|99|||00||0|") + fimCest}))
+            << c.op;
+        EXPECT_EQ(servicos,
+                  QStringList({QStringLiteral("|0200|SRV-CEST|Manutenção|||UN|99|||99||0|") + fimCest}));
+        EXPECT_EQ(unidades,
+                  QStringList({QStringLiteral("|0190|UT6|CAIXA|"), QStringLiteral("|0190|UN|UNIDADE|")}));
+    }
+}
+
+TEST_F(Bloco0Cadastros, NaturezasTextosServicosEContas) {
+    InsereServicoSped(QStringLiteral("SRV-701"), QStringLiteral("Serviço | técnico"));
+    InsereContaSped(10701, QStringLiteral("3.01.01"), QStringLiteral("Receita de vendas "));
+    InsereContaSped(10702, QStringLiteral("3.01.02"), QStringLiteral("Outra"));
+    Roteiro().EsperaMensagem(QStringLiteral("Serviço não cadastrado: SRV-799"));
+    Roteiro().EsperaMensagem(QStringLiteral("Conta contábil não cadastrada: 9.99"));
+
+    QStringList naturezas, textos;
+    EXPECT_EQ(AdicionaColecao(naturezas, QStringLiteral(" VENDA DE MERCADORIA ")), 1);
+    EXPECT_EQ(AdicionaColecao(naturezas, QStringLiteral("Devolução|compra")), 2);
+    EXPECT_EQ(AdicionaColecao(textos, QStringLiteral("Nota de produtor nº 12 | série 1")), 1);
+    QStringList servicos{QStringLiteral("SRV-799"), QStringLiteral("SRV-701")};
+    QStringList contas{QStringLiteral("9.99"), QStringLiteral("3.01.01")};
+    QStringList participantes, itens, unidades;
+    GeraBloco0Cadastros(QStringLiteral("9"), participantes, itens, unidades, naturezas, textos, servicos,
+                        contas, QDate(2024, 1, 31));
+
+    EXPECT_EQ(naturezas, QStringList({QStringLiteral("|0400|1|VENDA DE MERCADORIA|"),
+                                      QStringLiteral("|0400|2|Devolução compra|")}));
+    EXPECT_EQ(textos, QStringList({QStringLiteral("|0450|1|Nota de produtor n  12   série 1|")}));
+    EXPECT_EQ(servicos, QStringList({QStringLiteral("|0200|SRV-701|Serviço   técnico|||UN|99|||99||0|")}));
+    EXPECT_EQ(unidades, QStringList({QStringLiteral("|0190|UN|UNIDADE|")}));
+    EXPECT_EQ(
+        contas,
+        QStringList({QStringLiteral("|0500|15012023|01|A|5|3.01.01|RECEITA DE VENDAS||12345678000199|")}));
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#include "core/arquivostexto.h"
+#include "platform/caminhos.h"
+#include "taxbooks/efd_blocos.h"
+#include "taxbooks/efd_linhas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The file written and read back, split at its line ends and bars.
+QStringList GravaELe(const QString& nome, const QStringList& linhas) {
+    const QString arquivo = QStringLiteral("c:\\tempzorb\\Sped_teste\\") + nome;
+    QDir().mkpath(plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\Sped_teste")));
+    EXPECT_TRUE(GravaArquivoSped(arquivo, linhas));
+    QStringList lidas;
+    CarregaArquivoLista(arquivo, lidas);
+    return lidas;
+}
+
+TEST(Bloco9, ArquivoSoComAberturaEEncerramentoDoBloco0) {
+    QStringList arquivo{QStringLiteral("|0000|017|0|01012023|31012023|EMPRESA|"), QStringLiteral("|0001|0|"),
+                        QStringLiteral("|0990|3|")};
+    GeraBloco9(arquivo);
+    const QStringList lidas = GravaELe(QStringLiteral("so_bloco0.txt"), arquivo);
+    EXPECT_EQ(lidas.mid(3), QStringList({
+                                QStringLiteral("|9001|0|"),
+                                QStringLiteral("|9900|0000|1|"),
+                                QStringLiteral("|9900|0001|1|"),
+                                QStringLiteral("|9900|0990|1|"),
+                                QStringLiteral("|9900|9001|1|"),
+                                QStringLiteral("|9900|9900|7|"),
+                                QStringLiteral("|9900|9990|1|"),
+                                QStringLiteral("|9900|9999|1|"),
+                                QStringLiteral("|9990|10|"),
+                                QStringLiteral("|9999|13|"),
+                            }));
+    EXPECT_EQ(lidas.size(), 13);
+}
+
+// Counts checked from the file itself: each 9900 names a code and how many lines carry it, 9990 the
+// lines of block 9 and 9999 every line of the file.
+TEST(Bloco9, ContagensBatemComAsLinhasDoArquivoGravado) {
+    QStringList arquivo{QStringLiteral("|0000|018|0|01022024|29022024|Indústria Ação|"),
+                        QStringLiteral("|0001|0|")};
+    for (int i = 0; i < 3; ++i)
+        arquivo << LinhaSped(QStringLiteral("0150"), {QString::number(i), QStringLiteral("Participante")});
+    arquivo << QStringLiteral("|0990|6|") << QStringLiteral("|C001|0|");
+    for (int i = 0; i < 5; ++i)
+        arquivo << LinhaSped(QStringLiteral("C100"), {QString::number(i), SpedValor(1234.567)})
+                << LinhaSped(QStringLiteral("C170"), {QStringLiteral("1"), SpedValor(0.5)});
+    arquivo << QStringLiteral("|C990|12|");
+    GeraBloco9(arquivo);
+    const QStringList lidas = GravaELe(QStringLiteral("contagens.txt"), arquivo);
+    ASSERT_EQ(lidas, arquivo);
+
+    QHash<QString, int> contagem;
+    int linhasBloco9 = 0;
+    for (const QString& linha : lidas) {
+        ++contagem[linha.split(u'|')[1]];
+        if (linha.startsWith(u"|9")) ++linhasBloco9;
+    }
+    int linhas9900 = 0;
+    for (const QString& linha : lidas) {
+        const QStringList campos = linha.split(u'|');
+        if (campos[1] != u"9900") continue;
+        ++linhas9900;
+        EXPECT_EQ(campos[3].toInt(), contagem.value(campos[2])) << linha.toStdString();
+    }
+    EXPECT_EQ(linhas9900, contagem.value(QStringLiteral("9900")));
+    EXPECT_EQ(linhas9900, 9 + 3); // nine codes, 9001 included
+    EXPECT_EQ(lidas[lidas.size() - 2], QStringLiteral("|9990|%1|").arg(linhasBloco9));
+    EXPECT_EQ(lidas.last(), QStringLiteral("|9999|%1|").arg(lidas.size()));
+    EXPECT_TRUE(lidas.contains(QStringLiteral("|C100|0|1234,57|")));
+}
+
+TEST(GravacaoArquivoSped, Windows1252ComCrLfSubstituindoOAnterior) {
+    const QString arquivo = QStringLiteral("c:\\tempzorb\\Sped_teste\\bytes.txt");
+    QDir().mkpath(plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\Sped_teste")));
+    SalvaListaArquivo(arquivo, {QStringLiteral("um arquivo anterior bem mais comprido que o novo")});
+    ASSERT_TRUE(GravaArquivoSped(arquivo, {QStringLiteral("|0000|Ação|"), QStringLiteral("|9999|2|")}));
+    QFile f(plataforma::MapeiaCaminho(arquivo));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("|0000|A\xe7\xe3o|\r\n|9999|2|\r\n"));
+}
+
+TEST(GravacaoArquivoSped, FalhaDeGravacaoNaoPassaPorSucesso) {
+    EXPECT_FALSE(GravaArquivoSped(QStringLiteral("c:\\tempzorb\\Pasta_que_nao_existe\\x\\Sped.txt"),
+                                  {QStringLiteral("|0000|")}));
+}
+
+} // namespace

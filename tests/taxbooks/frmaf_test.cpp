@@ -1,0 +1,250 @@
+#include "core/frmtopo.h"
+#include "core/varglobal.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/updown.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QTimer>
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The generators the tests record calls of, restored afterwards.
+class FormularioGerador : public ::testing::Test {
+protected:
+    void SetUp() override {
+        antigos_ = GeradoresFormAF();
+        GeradoresFormAF() = {};
+        Roteiro().Limpa();
+    }
+    void TearDown() override {
+        GeradoresFormAF() = antigos_;
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    static void Hoje(int dia, int mes, int ano) {
+        DataHoraServidor = QDateTime(QDate(ano, mes, dia), QTime(10, 0));
+    }
+
+private:
+    GeradoresAF antigos_;
+};
+
+struct CasoPeriodo {
+    const char* op;
+    QDate hoje;
+    int mes, ano;
+};
+
+TEST_F(FormularioGerador, PeriodoPropostoPorTarefa) {
+    const CasoPeriodo casos[] = {
+        {"7", QDate(2024, 1, 15), 12, 2023},  {"9", QDate(2024, 1, 15), 11, 2023},
+        {"9", QDate(2024, 2, 10), 12, 2023},  {"9", QDate(2024, 3, 31), 1, 2024},
+        {"20", QDate(2024, 2, 10), 12, 2023}, {"19", QDate(2024, 1, 5), 12, 2023},
+        {"1", QDate(2024, 5, 20), 4, 2024},   {"8", QDate(2024, 3, 31), 2, 2024},
+        {"S", QDate(2024, 12, 1), 11, 2024},
+    };
+    int geracoes = 0;
+    GeradoresFormAF().GeraSpedContribuicoes = [&](TfrmAF&) { ++geracoes; };
+    for (const CasoPeriodo& c : casos) {
+        DataHoraServidor = QDateTime(c.hoje, QTime(8, 0));
+        TfrmAF form;
+        form.op = QLatin1String(c.op);
+        form.FormActivate();
+        EXPECT_EQ(form.updM->Position(), c.mes) << c.op;
+        EXPECT_EQ(form.updA->Position(), c.ano) << c.op;
+        EXPECT_EQ(form.edtM->text(), QString::number(c.mes));
+        EXPECT_EQ(form.edtA->text(), QString::number(c.ano));
+        EXPECT_EQ(form.Inicio(), QDate(c.ano, c.mes, 1));
+        EXPECT_EQ(form.edtDF->text(), QString::number(QDate(c.ano, c.mes, 1).daysInMonth())) << c.op;
+    }
+    EXPECT_EQ(geracoes, 2); // the two unattended jobs generate at activation
+}
+
+TEST_F(FormularioGerador, CamposVisiveisETituloPorTarefa) {
+    Hoje(20, 5, 2024);
+    struct Caso {
+        const char* op;
+        const char* titulo;
+        bool tipo, dias;
+    };
+    const Caso casos[] = {{"S", "Geração do Sintegra", true, false},
+                          {"7", "Sped", true, false},
+                          {"9", "Sped Contribuições", false, false},
+                          {"8", "Integração por XML", false, false},
+                          {"1", "Integração Prosoft", false, true}};
+    for (const Caso& c : casos) {
+        TfrmAF form;
+        form.op = QLatin1String(c.op);
+        form.FormActivate();
+        EXPECT_EQ(form.frmTopo1->labTopo->text(), QString::fromUtf8(c.titulo));
+        EXPECT_TRUE(form.labT->isHidden()) << c.op;
+        EXPECT_EQ(!form.cboT->isHidden(), c.tipo) << c.op;
+        EXPECT_EQ(!form.edtDI->isHidden(), c.dias) << c.op;
+        EXPECT_EQ(!form.edtDF->isHidden(), c.dias) << c.op;
+        EXPECT_EQ(!form.edtDI->EditLabel->isHidden(), c.dias) << c.op;
+    }
+    TfrmAF prosoft;
+    prosoft.op = QStringLiteral("1");
+    prosoft.FormActivate();
+    EXPECT_EQ(prosoft.edtDI->text(), u"1");
+    EXPECT_EQ(prosoft.edtDF->text(), u"30");
+}
+
+TEST_F(FormularioGerador, DiasSeguemMesEAnoDentroDosLimites) {
+    TfrmAF form;
+    form.updA->setPosition(2024);
+    form.updM->setPosition(2);
+    EXPECT_EQ(form.edtDI->text(), u"1");
+    EXPECT_EQ(form.edtDF->text(), u"29");
+    form.updA->setPosition(2023);
+    EXPECT_EQ(form.edtDF->text(), u"28");
+    form.updM->setPosition(4);
+    EXPECT_EQ(form.edtDF->text(), u"30");
+
+    // The up-down keeps to 2003..2100, the day fields follow only up to 2077.
+    form.updM->setPosition(2);
+    form.updA->setPosition(2078);
+    EXPECT_EQ(form.edtDF->text(), u"28");
+    form.updA->setPosition(2080);
+    EXPECT_EQ(form.edtDF->text(), u"28");
+    form.updA->setPosition(2076);
+    EXPECT_EQ(form.edtDF->text(), u"29");
+    form.updA->setPosition(1990);
+    EXPECT_EQ(form.updA->Position(), 2003);
+    EXPECT_EQ(form.edtA->text(), u"2003");
+    form.updA->setPosition(2500);
+    EXPECT_EQ(form.updA->Position(), 2100);
+    form.updM->setPosition(13);
+    EXPECT_EQ(form.updM->Position(), 12);
+    EXPECT_EQ(form.edtDF->text(), u"31");
+    EXPECT_EQ(form.TextoMes(), u"12");
+    form.updM->setPosition(3);
+    EXPECT_EQ(form.TextoMes(), u"03");
+    EXPECT_EQ(form.TextoAno(), u"2100");
+    EXPECT_EQ(form.Fim(), QDate(2100, 3, 31));
+}
+
+TEST_F(FormularioGerador, GerarDespachaPelaTarefa) {
+    Hoje(15, 1, 2024);
+    QStringList chamados;
+    GeradoresAF& g = GeradoresFormAF();
+    g.GeraProsoft = [&](TfrmAF& f) {
+        chamados << QStringLiteral("prosoft ") + f.edtDI->text() + u'-' + f.edtDF->text();
+    };
+    g.GeraSpedCupom = [&](TfrmAF&) { chamados << QStringLiteral("cupom"); };
+    g.GeraSpedFiscal = [&](TfrmAF& f) {
+        chamados << QStringLiteral("fiscal ") + f.TextoAno() + u'_' + f.TextoMes() + u' ' + f.CodFin();
+    };
+    g.ExportaXmlPeriodo = [&](TfrmAF&) { chamados << QStringLiteral("xml"); };
+    g.GeraSpedContribuicoes = [&](TfrmAF& f) { chamados << QStringLiteral("contrib ") + f.TextoMes(); };
+    for (const char* op : {"S", "1", "7", "8", "9", "X"}) {
+        TfrmAF form;
+        form.op = QLatin1String(op);
+        form.FormActivate();
+        if (form.op == u"7") form.cboT->setCurrentIndex(1);
+        form.cmdOkClick();
+    }
+    EXPECT_EQ(chamados, QStringList({QStringLiteral("prosoft 1-31"), QStringLiteral("cupom"),
+                                     QStringLiteral("fiscal 2023_12 1"), QStringLiteral("xml"),
+                                     QStringLiteral("contrib 11")}));
+}
+
+TEST_F(FormularioGerador, TarefaSemGeradorAvisaEmVezDeFingirQueGerou) {
+    Hoje(15, 1, 2024);
+    TfrmAF form;
+    form.op = QStringLiteral("7");
+    form.FormActivate();
+    Roteiro().EsperaMensagem(QStringLiteral("Geração não disponível nesta versão: Sped."));
+    form.cmdOkClick();
+}
+
+TEST_F(FormularioGerador, AutomaticoGeraUmaVezEFechaSozinho) {
+    Hoje(10, 2, 2024);
+    int geracoes = 0;
+    GeradoresFormAF().GeraSpedContribuicoes = [&](TfrmAF& f) {
+        ++geracoes;
+        EXPECT_EQ(f.Inicio(), QDate(2023, 12, 1));
+    };
+    TfrmAF form;
+    form.op = QStringLiteral("20");
+    form.FormActivate();
+    form.FormActivate(); // showing again after a dialog repeats nothing
+    EXPECT_EQ(geracoes, 1);
+    EXPECT_TRUE(form.timFechar->isActive());
+    EXPECT_EQ(form.timFechar->interval(), 1000);
+    form.timFecharTimer();
+    EXPECT_EQ(form.result(), int(QDialog::Rejected));
+    EXPECT_FALSE(form.timFechar->isActive());
+}
+
+TEST_F(FormularioGerador, AutomaticoQueParouNaoFicaAbertoParaSempre) {
+    Hoje(10, 2, 2024);
+    TfrmAF form;
+    form.op = QStringLiteral("19");
+    Roteiro().EsperaMensagem(QStringLiteral("Geração não disponível"));
+    form.FormActivate();
+    EXPECT_TRUE(form.timFechar->isActive());
+}
+
+TEST_F(FormularioGerador, F5EF6IniciamACadeiaMensalSemMexerNoFormulario) {
+    Hoje(10, 3, 2024);
+    QList<int> cadeias;
+    GeradoresFormAF().CadeiaMensal = [&](int n) { cadeias << n; };
+    TfrmAF form;
+    form.op = QStringLiteral("7");
+    form.FormActivate();
+    form.FormKeyDown(116);
+    form.FormKeyDown(117);
+    form.FormKeyDown(115);
+    EXPECT_EQ(cadeias, QList<int>({1, 2}));
+    EXPECT_EQ(form.op, u"7");
+    EXPECT_EQ(form.Inicio(), QDate(2024, 2, 1));
+}
+
+TEST_F(FormularioGerador, InformarIDsGuardaOFiltroEMostraOValor) {
+    TfrmAF form;
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("12,15,22"),
+                            QStringLiteral("Informe ids das notas para filtragem:"));
+    Roteiro().EsperaMensagem(QStringLiteral("12,15,22"));
+    form.InformarIDs1Click();
+    EXPECT_EQ(form.ids_filtragem, u"12,15,22");
+
+    Roteiro().Cancela(TipoDialogo::PedeTexto);
+    Roteiro().EsperaMensagem(QStringLiteral("12,15,22"));
+    form.InformarIDs1Click();
+    EXPECT_EQ(form.ids_filtragem, u"12,15,22");
+
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QString());
+    Roteiro().EsperaMensagem();
+    form.InformarIDs1Click();
+    EXPECT_TRUE(form.ids_filtragem.isEmpty());
+    EXPECT_TRUE(Roteiro().Mensagens().last().isEmpty());
+}
+
+TEST_F(FormularioGerador, PropriedadeOpDoMenuChegaAoCampo) {
+    TfrmAF form;
+    EXPECT_EQ(form.op, u"S");
+    form.setProperty("op", QStringLiteral("9"));
+    EXPECT_EQ(form.op, u"9");
+}
+
+TEST_F(FormularioGerador, TelaDesenhada) {
+    Hoje(20, 5, 2024);
+    TfrmAF form;
+    form.op = QStringLiteral("1");
+    form.FormActivate();
+    EXPECT_FALSE(form.grab().isNull());
+    form.grab().save(QDir::temp().filePath(QStringLiteral("frmaf.png")));
+    TfrmAF automatico;
+    automatico.op = QStringLiteral("19");
+    automatico.frmTopo1->labTopo->setText(TituloAF(automatico.op));
+    automatico.grab().save(QDir::temp().filePath(QStringLiteral("frmaf19.png")));
+}
+
+} // namespace
