@@ -1,0 +1,59 @@
+#pragma once
+// The carrier, driver and vehicle of a transfer note of the customer group (NOTAS_TRANSP_TRANSF), asked
+// in the transport dialog TfrmInf_Transt by the hidden menu item "Definir dados de transporte".
+#include <QChar>
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// What the user confirmed in the dialog.
+struct DadosTransporteTransf {
+    QString transportadora;
+    QString motorista;
+    QString cpf;
+    QString placa;
+};
+
+class TfrmInf_Transt : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmInf_Transt(QWidget* pai = nullptr);
+    ~TfrmInf_Transt() override;
+
+    // "Seguir": 'B' becomes 'O'. The cancel button: 'C'.
+    void Seguir();
+    void Cancelar();
+
+    QLabel* lab;
+    QLabel* labT1;
+    QLabel* labT2;
+    QLabel* labT3;
+    QLabel* labT4;
+    QComboBox* cboT1;
+    QComboBox* cboT2;
+    QLineEdit* edtT3;
+    QComboBox* cboT4;
+    QPushButton* cmdSeguir;
+    QPushButton* cmdCancelar;
+    QChar op = u'B';
+
+    // Receives op and the four texts when the dialog is freed, for the opener that no longer holds it.
+    std::shared_ptr<std::pair<QChar, DadosTransporteTransf>> retorno;
+};
+
+namespace NotaS {
+
+// Writes the note's transport row (updated when it has one, else inserted), then deletes every row
+// left with the four values empty.
+void GravaTransporteTransferencia(int not_id, const DadosTransporteTransf& dados);
+
+// "Definir dados de transporte": only for a transfer note (NOT_TIPO "TE").
+void Definirdadosdetransporte1Click(int not_id);
+
+} // namespace NotaS

@@ -1,0 +1,455 @@
+#include "notes/estoque_nota.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "core/localiza.h"
+#include "core/moeda.h"
+#include "core/servicossistema.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/custo_entrada.h"
+#include "notes/notas_estados.h"
+#include "shell/instalacao.h"
+#include "stock/compromissos.h"
+#include "stock/dmob_estoque.h"
+#include "stock/estoque_processos.h"
+#include "stock/movimenta_estoque.h"
+#include "taxrules/cfop.h"
+
+#include <QMap>
+#include <QStringList>
+
+#include <initializer_list>
+
+namespace {
+
+constexpr int FluxoNota = 1;
+
+const QString MsgNotaConfirmada = QStringLiteral("Esta é uma nota confirmada e não pode ser alterada.");
+
+bool Em(int v, std::initializer_list<int> lista) {
+    for (int x : lista)
+        if (x == v) return true;
+    return false;
+}
+
+bool Entre(int v, int de, int ate) {
+    return v >= de && v <= ate;
+}
+
+bool EhRemessa(int cfop, int ct) {
+    QString tipo;
+    QChar remOuDev, novoOuPede;
+    TCfopClass::ChecaTipoRemessa(cfop, ct, tipo, remOuDev, novoOuPede);
+    return !tipo.trimmed().isEmpty();
+}
+
+QChar TipoProcesso(const QString& mov) {
+    return mov == u"IC" ? u'C' : u'P';
+}
+
+bool EhProcesso(const QString& mov) {
+    return mov == u"IC" || mov == u"IP";
+}
+
+// The columns of one note that the stock routines read.
+struct NotaEstoque {
+    bool existe = false;
+    int ct = 0;
+    int estId = 0;
+    int pId = -1;
+    int cfop = 0;
+    int numero = -1;
+    int processo = 0;
+    QString situacao, posicao, es, vinculada, auditoria;
+    bool cancelada = false;
+    QDateTime dh;
+};
+
+NotaEstoque LeNota(int not_id) {
+    NotaEstoque n;
+    TNQuery q(QStringLiteral("select not_ct,est_id,p_id,fis_cfop,not_num,ind_processo,not_situacao,"
+                             "not_posicao,not_es,not_vinculada,not_auditoria,not_dh_c,not_dh from notas "
+                             "where not_id=") +
+              NumeroSQL(not_id));
+    if (q.Eof()) return n;
+    n.existe = true;
+    n.ct = q.FieldByName(QStringLiteral("NOT_CT")).AsInteger();
+    n.estId = q.FieldByName(QStringLiteral("EST_ID")).AsInteger();
+    const TCampo pessoa = q.FieldByName(QStringLiteral("P_ID"));
+    n.pId = pessoa.IsNull() ? -1 : pessoa.AsInteger();
+    n.cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
+    const TCampo numero = q.FieldByName(QStringLiteral("NOT_NUM"));
+    n.numero = numero.IsNull() ? -1 : numero.AsInteger();
+    n.processo = q.FieldByName(QStringLiteral("IND_PROCESSO")).AsInteger();
+    n.situacao = q.FieldByName(QStringLiteral("NOT_SITUACAO")).AsString().trimmed();
+    n.posicao = q.FieldByName(QStringLiteral("NOT_POSICAO")).AsString().trimmed();
+    n.es = q.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
+    n.vinculada = q.FieldByName(QStringLiteral("NOT_VINCULADA")).AsString().trimmed();
+    n.auditoria = q.FieldByName(QStringLiteral("NOT_AUDITORIA")).AsString().trimmed();
+    n.cancelada = !q.FieldByName(QStringLiteral("NOT_DH_C")).IsNull();
+    n.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+    return n;
+}
+
+// Per product, the quantities of a list of (product, quantity) rows; products without a code and
+// products that come to nothing are left out, so a movement and its reversal cancel out.
+using QuantidadesPorProduto = QMap<QString, Moeda>;
+
+void Acumula(QuantidadesPorProduto& mapa, const QString& produto, Moeda quant) {
+    if (produto.trimmed().isEmpty()) return;
+    mapa[produto.trimmed()] += quant;
+}
+
+void DescartaZeros(QuantidadesPorProduto& mapa) {
+    for (auto it = mapa.begin(); it != mapa.end();)
+        it = it.value() == Moeda() ? mapa.erase(it) : std::next(it);
+}
+
+// The process routine has already told why its batch failed; the rest of the chain stops as with the
+// own stock's movement.
+void MovimentaProcesso(const NotaEstoque& n, QChar tipo, const QString& produto, Moeda quant, Moeda custo,
+                       int fluTipo, int not_id) {
+    if (!TdmoB::Movimenta_Est_Indust(n.cfop, tipo, n.processo, n.pId, produto, quant, custo, fluTipo, not_id))
+        throw AbortaSilencioso{};
+}
+
+} // namespace
+
+int DefineEstoqueNota(int cfop, int CT) {
+    const bool saida = cfop >= 5000;
+    const bool entrada = !saida;
+    const int t = cfop % 1000;
+    if (InterruptorEmpresa(QStringLiteral("RegraSemEstoqueNotas"), CNPJEmpresa)) return EstoqueNota::Nenhum;
+    if (InterruptorEmpresa(QStringLiteral("RegraEstoqueAssistencia"), CNPJEmpresa) && t == 949 &&
+        ((saida && CT == 208) || (entrada && CT == 116)))
+        return EstoqueNota::Assistencia;
+    if (entrada && Em(t, {901, 912, 915})) return EstoqueNota::Terceiros;
+    if (saida && Em(t, {902, 913, 916})) return EstoqueNota::Terceiros;
+    if (saida && t == 915) return EstoqueNota::NaoConforme;
+    if (t == 949) {
+        if (entrada && CT == 115) return EstoqueNota::NaoConforme;
+        if (saida && CT == 234) return EstoqueNota::NaoConforme;
+        if (entrada && CT == 105) return EstoqueNota::Terceiros;
+        if (saida && (CT == 216 || CT == 244)) return EstoqueNota::Terceiros;
+    }
+    if (Em(t, {406, 412, 551, 552, 553, 554})) return EstoqueNota::AtivoFixo;
+    if (Em(t, {119, 124, 922})) return EstoqueNota::Nenhum;
+    if (t == 949 && saida && CT == 240) return EstoqueNota::Nenhum;
+    return EstoqueNota::Normal;
+}
+
+namespace NotaS {
+
+bool ReservaOrcamento(int not_id, bool pergunta) {
+    const NotaEstoque n = LeNota(not_id);
+    if (!n.existe || !n.vinculada.isEmpty() || n.estId != EstoqueNota::Normal || EhRemessa(n.cfop, n.ct) ||
+        n.ct < 200 || Em(n.ct, {207, 209, 210, 216, 219, 221, 222, 223, 233, 234, 238, 239, 244}) ||
+        Entre(n.ct, 225, 231))
+        return true;
+    if (pergunta && !PerguntaSN(QStringLiteral("Deseja reservar os ítens desse orçamento?"), 1)) return true;
+    struct Pendente {
+        QString item, produto;
+        Moeda quant;
+    };
+    QList<Pendente> pendentes;
+    {
+        TNQuery q(QStringLiteral("select itn_id,mat_id,itn_quant from itemns where itn_reservado is null and "
+                                 "not_id=") +
+                  NumeroSQL(not_id));
+        for (; !q.Eof(); q.Next())
+            pendentes.append(
+                {q.Fields(0).AsString(), q.Fields(1).AsString().trimmed(), q.Fields(2).AsMoeda()});
+    }
+    bool tudo = true;
+    for (const Pendente& p : pendentes) {
+        // A line without a product (a service) holds nothing in stock.
+        if (p.produto.isEmpty()) continue;
+        // The commitments already count the quote items reserved a moment ago.
+        const Moeda livre = TdmoB::SaldoEstoque(TdmoB::mat_pk(p.produto), EstoqueNota::Normal) -
+                            Moeda(TdmoB::SaldoLinhaMontagem(p.produto));
+        if (livre >= p.quant) {
+            Bdfb->ExecSQL(QStringLiteral("update itemns set itn_reservado=\"S\" where itn_id=") + p.item);
+        } else {
+            MostraMensagem(QStringLiteral("Não foi possível reservar o ítem \"") + p.produto + u'"');
+            tudo = false;
+        }
+    }
+    return tudo;
+}
+
+bool ChecaSaldoNota(int not_id, bool cancelamento) {
+    const NotaEstoque n = LeNota(not_id);
+    if (!n.existe) return true;
+    QStringList produtos, quantidades;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select mat_id,sum(itn_quant) from itemns where not_id=") +
+                                     NumeroSQL(not_id) + QStringLiteral(" group by mat_id order by mat_id"),
+                                 &produtos, &quantidades);
+    QString movE, movS;
+    bool calculaCusto = false;
+    TCfopClass::Tipo_Movimento_nota(n.cfop, cancelamento, movE, movS, calculaCusto, n.ct);
+    if (n.estId == EstoqueNota::Nenhum) movS.clear();
+
+    if (movS == u"E") {
+        int local = n.estId;
+        // The same switch the stock routine moves place -1 by, so check and movement agree.
+        if (local == EstoqueNota::Terceiros &&
+            InterruptorEmpresa(TdmoB::InterruptorTerceirosNoNormal, CNPJEmpresa))
+            local = EstoqueNota::Normal;
+        if (local != EstoqueNota::Nenhum && n.vinculada.isEmpty())
+            return TdmoB::Checa_Saldo_Saida(local, produtos, quantidades);
+        return true;
+    }
+    if (EhProcesso(movS))
+        return TdmoB::Checa_Saldo_Indust(n.cfop, TipoProcesso(movS), n.processo, n.pId, produtos,
+                                         quantidades);
+    return true;
+}
+
+void MovimentaEstoqueNota(int not_id, bool cancelamento) {
+    const NotaEstoque n = LeNota(not_id);
+    if (!n.existe || n.estId == EstoqueNota::Nenhum) return;
+    QString movE, movS;
+    bool calculaCusto = false;
+    TCfopClass::Tipo_Movimento_nota(n.cfop, cancelamento, movE, movS, calculaCusto, n.ct);
+    const int tipoProcesso = cancelamento ? TdmoB::FluxoRemessaCancelaNota : TdmoB::FluxoRemessaNota;
+
+    QStringList itens, produtos, quantidades, precos;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select itn_id,MAT_ID,ITN_QUANT,ITN_PRVEN from itemNS where not_id=") +
+            NumeroSQL(not_id) + QStringLiteral(" order by 1"),
+        &itens, &produtos, &quantidades, &precos);
+    for (int i = 0; i < itens.size(); ++i) {
+        const QString& item = itens[i];
+        const QString& produto = produtos[i];
+        // A line without a product (a service) has nothing in stock to move.
+        if (produto.isEmpty()) continue;
+        Moeda quant, preco;
+        Moeda::DeTexto(quantidades[i], quant);
+        Moeda::DeTexto(precos[i], preco);
+
+        if (movE == u"E") {
+            const Moeda custo =
+                calculaCusto ? Moeda::DeDouble(CustoUnitarioItemEntrada(item.toInt())) : Moeda();
+            TdmoB::Movimenta_Estoque(n.estId, produto, quant, custo, calculaCusto, FluxoNota, not_id,
+                                     n.numero, n.pId, QStringLiteral("ITEMNS"), QStringLiteral("FLU_ID"),
+                                     QStringLiteral("ITN_ID"), item, {});
+        } else if (EhProcesso(movE)) {
+            MovimentaProcesso(n, TipoProcesso(movE), produto, quant, preco, tipoProcesso, not_id);
+        }
+
+        if (movS == u"E") {
+            TdmoB::Movimenta_Estoque(n.estId, produto, -quant, Moeda(), false, FluxoNota, not_id, n.numero,
+                                     n.pId, QStringLiteral("ITEMNS"), QStringLiteral("FLU_ID"),
+                                     QStringLiteral("ITN_ID"), item, {});
+            Bdfb->ExecSQL(QStringLiteral("UPDATE ItemNS SET ITN_PRCOM=") +
+                          NumeroSQL(TdmoB::MAT_PRCOM(produto).ParaDouble()) +
+                          QStringLiteral(" WHERE ITN_ID=") + item);
+        } else if (EhProcesso(movS)) {
+            MovimentaProcesso(n, TipoProcesso(movS), produto, -quant, preco, tipoProcesso, not_id);
+        }
+    }
+}
+
+void AuditaEstoqueNota(int not_id) {
+    const NotaEstoque n = LeNota(not_id);
+    if (!n.existe || n.situacao != NotaCodigos::SituacaoNota || n.estId <= 0) return;
+    const QString id = NumeroSQL(not_id);
+
+    // What the note's own-stock sides must have left in the ledger: process stocks write no ledger rows,
+    // and CFOPs that move nothing expect nothing. A cancelled note's reversal nets each product to
+    // nothing; the ledger must net the same.
+    const auto sinalProprio = [&](bool cancelamento) {
+        QString movE, movS;
+        bool calculaCusto = false;
+        TCfopClass::Tipo_Movimento_nota(n.cfop, cancelamento, movE, movS, calculaCusto, n.ct);
+        return (movE == u"E" ? 1 : 0) - (movS == u"E" ? 1 : 0);
+    };
+    const int sinal = sinalProprio(false) + (n.cancelada ? sinalProprio(true) : 0);
+    QuantidadesPorProduto esperado;
+    {
+        TNQuery q(QStringLiteral("select mat_id,sum(itn_quant)from itemns where not_id=") + id +
+                  QStringLiteral(" group by 1"));
+        for (; !q.Eof(); q.Next())
+            Acumula(esperado, q.Fields(0).AsString(), q.Fields(1).AsMoeda() * Moeda(sinal));
+    }
+    QuantidadesPorProduto razao;
+    bool razaoVazia = true;
+    {
+        TNQuery q(QStringLiteral("select mat_id,sum(flu_quant)from fluxo_novo a,materiais b where "
+                                 "a.mat_pk=b.mat_pk and flu_tipo=1 and flu_doc=") +
+                  id + QStringLiteral(" and flu_data>") + DataSQL(n.dh.addDays(-360)) +
+                  QStringLiteral(" group by 1"));
+        for (; !q.Eof(); q.Next()) {
+            razaoVazia = false;
+            Acumula(razao, q.Fields(0).AsString(), q.Fields(1).AsMoeda());
+        }
+    }
+    DescartaZeros(esperado);
+    DescartaZeros(razao);
+    if (esperado == razao) {
+        Bdfb->ExecSQL(QStringLiteral("update notas set not_auditoria=\"S\" where not_id=") + id);
+        return;
+    }
+    // A cancelled note is never sent into transit: nothing of it is left to move.
+    if (razaoVazia && !n.cancelada && n.posicao != NotaCodigos::PosicaoTransito) {
+        MostraMensagem(QStringLiteral("Nota sem fluxo de estoque."));
+        if (PedeAutorizacaoOperador(
+                QStringLiteral("Para colocar a nota em trânsito, digite a senha dinâmica")))
+            Bdfb->ExecSQL(QStringLiteral("update notas set not_posicao=\"T\" where not_id=") + id);
+    }
+}
+
+bool ChecaLotesNota(int not_id) {
+    QStringList lotes, produtos, quantidades;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select lop_id,mat_id,itn_quant from itemns where lop_id is not null and not_id=") +
+            NumeroSQL(not_id),
+        &lotes, &produtos, &quantidades);
+    for (int i = 0; i < lotes.size(); ++i) {
+        const QString& lote = lotes[i];
+        QString produtoLote, situacao;
+        bool cancelado = false;
+        {
+            TNQuery q(QStringLiteral("select mat_id,lop_situacao,lop_data_c from lotep where lop_id=") +
+                      lote);
+            if (!q.Eof()) {
+                produtoLote = q.Fields(0).AsString().trimmed();
+                situacao = q.Fields(1).AsString().trimmed();
+                cancelado = !q.Fields(2).IsNull();
+            }
+        }
+        QString erro;
+        if (produtoLote.isEmpty())
+            erro = QStringLiteral("Existe um ítem nessa nota ligado ao lote ") + lote +
+                   QStringLiteral(" que foi apagado. Essa nota não será confirmada");
+        else if (produtoLote != produtos[i])
+            erro = QStringLiteral("Existe um ítem \"") + produtos[i] +
+                   QStringLiteral("\" nessa nota ligado ao lote ") + lote +
+                   QStringLiteral("\r cujo produto é \"") + produtoLote +
+                   QStringLiteral("\". Essa nota não será confirmada");
+        else if (situacao != u"C")
+            erro = QStringLiteral("Existe um ítem nessa nota ligado ao lote ") + lote +
+                   QStringLiteral(" que está em aberto. Essa nota não será confirmada");
+        else if (cancelado)
+            erro = QStringLiteral("Existe um ítem nessa nota ligado ao lote ") + lote +
+                   QStringLiteral(" que foi cancelado. Essa nota não será confirmada");
+        if (!erro.isEmpty()) {
+            MostraMensagem(erro);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MovimentaNotaTransito(int not_id) {
+    if (!TestaDireito(29)) return false;
+    const NotaEstoque n = LeNota(not_id);
+    if (!n.existe) return false;
+    if (n.situacao != NotaCodigos::SituacaoNota) {
+        MostraMensagem(QStringLiteral("Esta não é uma nota confirmada."));
+        return false;
+    }
+    if (n.cancelada) {
+        MostraMensagem(QStringLiteral("Esta é uma nota cancelada."));
+        return false;
+    }
+    if (n.posicao != NotaCodigos::PosicaoTransito) {
+        MostraMensagem(QStringLiteral("Esta não é uma Nota Fiscal em Trânsito"));
+        return false;
+    }
+    if (!ChecaLotesNota(not_id) || !ChecaSaldoNota(not_id, false)) return false;
+    MovimentaEstoqueNota(not_id, false);
+    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET NOT_posicao=") + TextoSQL(n.es) +
+                  QStringLiteral(",USU_ID_T=") + NumeroSQL(IdUsuario) +
+                  QStringLiteral(",not_maquina=\"\" WHERE NOT_ID=") + NumeroSQL(not_id));
+    AuditaEstoqueNota(not_id);
+    return true;
+}
+
+void Reservaooramentoselecionado1Click(int not_id) {
+    if (not_id == 0) return;
+    if (!ReservaOrcamento(not_id, true))
+        MostraMensagem(QStringLiteral("O orçamento não foi completamente reservado."));
+}
+
+void Romoverreservadooramentoselecionado2Click(int not_id) {
+    if (not_id == 0) return;
+    if (!PerguntaSN(QStringLiteral("Deseja remover a reserva desse orçamento?"), 1)) return;
+    Bdfb->ExecSQL(QStringLiteral("update itemns set itn_reservado=null where not_id=") + NumeroSQL(not_id));
+    MostraMensagem(QStringLiteral("Reserva removida."));
+}
+
+bool AlterarEstoquedeMovimentao1Click(int not_id) {
+    if (not_id == 0) return false;
+    const NotaEstoque n = LeNota(not_id);
+    if (!n.existe) return false;
+    if (n.situacao == NotaCodigos::SituacaoNota && n.posicao != NotaCodigos::PosicaoTransito) {
+        MostraMensagem(MsgNotaConfirmada);
+        return false;
+    }
+    const QString atual = Bdfb->Select_Campo(QStringLiteral("est_id"), QStringLiteral("NOTAS"),
+                                             QStringLiteral("NOT_ID"), not_id);
+    const int local = atual.isEmpty() ? EstoqueNota::Normal : atual.toInt();
+    if (local == EstoqueNota::Nenhum || local == EstoqueNota::Terceiros) {
+        MostraMensagem(QStringLiteral("O estoque dessa nota não pode ser alterado."));
+        if (!PedeAutorizacaoOperador(QStringLiteral("Digite a Senha"))) return false;
+    }
+    const QString escolhido =
+        Localiza(Bdfb->FDCon, QStringLiteral("EST_ID"), QStringLiteral("EST_NOME"),
+                 QStringLiteral("select est_id,est_id||\" - \"||est_nome as est_nome from "
+                                "estoques order by est_id"),
+                 QStringLiteral("Defina o estoque:"));
+    bool ok = false;
+    const int novo = escolhido.trimmed().toInt(&ok);
+    if (!ok || novo == 0) return false;
+    Bdfb->ExecSQL(QStringLiteral("update notas set est_id=") + NumeroSQL(novo) +
+                  QStringLiteral(" where not_id=") + NumeroSQL(not_id));
+    if (novo != EstoqueNota::Normal)
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_reservado=null where not_id=") +
+                      NumeroSQL(not_id));
+    return true;
+}
+
+bool LimparEstoquedeMovimentao1Click(int not_id) {
+    if (not_id == 0) return false;
+    const NotaEstoque n = LeNota(not_id);
+    if (!n.existe) return false;
+    if (n.situacao == NotaCodigos::SituacaoNota) {
+        MostraMensagem(MsgNotaConfirmada);
+        return false;
+    }
+    if (!InterruptorEmpresa(QStringLiteral("RegraLimpaEstoqueSemSenha"), CNPJEmpresa) &&
+        !PedeAutorizacaoOperador(QStringLiteral("Digite a Senha")))
+        return false;
+    Bdfb->ExecSQL(QStringLiteral("update notas set est_id=0 where not_id=") + NumeroSQL(not_id));
+    Bdfb->ExecSQL(QStringLiteral("update itemns set itn_reservado=null where not_id=") + NumeroSQL(not_id));
+    return true;
+}
+
+void Movimentarestoquedenotasemmovimentao1Click(int not_id) {
+    if (not_id == 0) return;
+    MovimentaNotaTransito(not_id);
+}
+
+void MovimentarestoquedenotaemTRNSITO1Click(const QList<int>& notasDaLista) {
+    for (int not_id : notasDaLista) {
+        const QString posicao = Bdfb->Select_Campo(QStringLiteral("not_posicao"), QStringLiteral("NOTAS"),
+                                                   QStringLiteral("NOT_ID"), not_id);
+        if (posicao == NotaCodigos::PosicaoTransito) MovimentaNotaTransito(not_id);
+    }
+}
+
+void AuditoriaEstoque1Click(int not_id) {
+    if (not_id == 0) return;
+    AuditaEstoqueNota(not_id);
+}
+
+void AuditoriaFluxodaNFSelecionada1Click() {
+    AbreFormModal(QStringLiteral("RelAuditoriaFluxoNotas"));
+}
+
+} // namespace NotaS
