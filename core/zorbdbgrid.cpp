@@ -1,12 +1,14 @@
 #include "core/zorbdbgrid.h"
 
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/moeda.h"
 #include "core/planilha.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QSqlField>
 #include <QSqlQueryModel>
@@ -346,4 +348,17 @@ void TZorbDBGrid::ParaPlanilha(const QString& padraoLibre, TZorbDBGrid* pai) {
         }
     }
     planilha.Mostrar();
+}
+
+void AbreNaGrade(TZorbDBGrid& grade, std::unique_ptr<QSqlQueryModel>& modelo, const QString& sql,
+                 const QStringList& titulos, QObject* pai) {
+    auto novo = TNQuery(sql).CriaModelo(pai ? pai : &grade);
+    while (novo->canFetchMore())
+        novo->fetchMore();
+    for (int i = 0; i < titulos.size(); ++i)
+        novo->setHeaderData(i, Qt::Horizontal, titulos[i]);
+    QItemSelectionModel* selecaoAntiga = grade.selectionModel();
+    grade.setModel(novo.get());
+    delete selecaoAntiga;
+    modelo = std::move(novo);
 }

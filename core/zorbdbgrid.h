@@ -16,6 +16,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 
 class QSqlQueryModel;
 
@@ -101,3 +102,9 @@ private:
 
     friend class DelegadoZorbDBGrid;
 };
+
+// Opens `sql` (double-quoted literals) into a new model bound to `grade`, every row fetched, the
+// columns titled in order; the old model is freed. The model's parent is `pai`, or the grid. Throws
+// ErroBanco when the statement fails.
+void AbreNaGrade(TZorbDBGrid& grade, std::unique_ptr<QSqlQueryModel>& modelo, const QString& sql,
+                 const QStringList& titulos = {}, QObject* pai = nullptr);

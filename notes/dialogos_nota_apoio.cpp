@@ -10,29 +10,6 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
-QPushButton* BotaoDialogo(QWidget* pai, const char* nome, const QString& texto, int papel,
-                          QStyle::StandardPixmap reserva) {
-    auto* botao = new QPushButton(texto, pai);
-    botao->setObjectName(QLatin1String(nome));
-    if (dmo && papel < int(dmo->imgL.size()) && !dmo->imgL[papel].isNull())
-        botao->setIcon(dmo->imgL[papel]);
-    else
-        botao->setIcon(pai->style()->standardIcon(reserva));
-    botao->setAutoDefault(false);
-    return botao;
-}
-
-void AbreGradeConsulta(TZorbDBGrid* grade, std::unique_ptr<QSqlQueryModel>& modelo, const QString& sql) {
-    auto novo = TNQuery(sql).CriaModelo(grade);
-    while (novo->canFetchMore())
-        novo->fetchMore();
-    QItemSelectionModel* selecaoAntiga = grade->selectionModel();
-    grade->setModel(novo.get());
-    delete selecaoAntiga;
-    modelo = std::move(novo);
-    grade->horizontalHeader()->setStretchLastSection(true);
-}
-
 QVariant ValorLinhaAtual(const TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QString& campo) {
     if (!modelo) return {};
     const QModelIndex atual = grade->currentIndex();
@@ -72,4 +49,3 @@ bool LeMoedaDigitada(const QString& texto, Moeda& valor) {
     valor = Moeda::DeDouble(lido);
     return true;
 }
-

@@ -3,6 +3,8 @@
 // whole, the current row's values, and money typed or shown the Brazilian way.
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/zorbdbgrid.h"
+#include "shell/botoes_figura.h"
 
 #include <QString>
 #include <QStyle>
@@ -15,13 +17,6 @@ class QSqlQueryModel;
 class QWidget;
 class TZorbDBGrid;
 
-// A push button named `nome` with picture `papel` of the data module's list (the style's `reserva`
-// without a session).
-QPushButton* BotaoDialogo(QWidget* pai, const char* nome, const QString& texto, int papel,
-                          QStyle::StandardPixmap reserva);
-
-// Opens `sql` on the main connection, reads every row and binds it to the grid; the previous model goes.
-void AbreGradeConsulta(TZorbDBGrid* grade, std::unique_ptr<QSqlQueryModel>& modelo, const QString& sql);
 // Column `campo` of the grid's current row; invalid without a row.
 QVariant ValorLinhaAtual(const TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QString& campo);
 // Shows only `campo`, with the caption `titulo`.

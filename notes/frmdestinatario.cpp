@@ -63,10 +63,10 @@ TfrmNotas_Dest::TfrmNotas_Dest(QWidget* pai) : QDialog(pai) {
     edtIE = entrada("edtIE", 18);
     edtCPAIS = entrada("edtCPAIS", 0);
     edtXPAIS = entrada("edtXPAIS", 0);
-    cmdA = BotaoDialogo(this, "cmdA", QStringLiteral("Atualizar"), 2, QStyle::SP_BrowserReload);
-    cmdCD = BotaoDialogo(this, "cmdCD", QStringLiteral("Cadastrar Destinatário"), 1,
-                         QStyle::SP_FileDialogNewFolder);
-    cmdF = BotaoDialogo(this, "cmdF", QStringLiteral("Fechar"), 4, QStyle::SP_DialogCloseButton);
+    cmdA = BotaoPapel(this, "cmdA", QStringLiteral("Atualizar"), 2, QStyle::SP_BrowserReload);
+    cmdCD = BotaoPapel(this, "cmdCD", QStringLiteral("Cadastrar Destinatário"), 1,
+                       QStyle::SP_FileDialogNewFolder);
+    cmdF = BotaoPapel(this, "cmdF", QStringLiteral("Fechar"), 4, QStyle::SP_DialogCloseButton);
 
     auto* grade = new QGridLayout;
     auto poe = [&](QWidget* campo, const char* rotulo, int linha, int coluna, int largura = 1) {

@@ -49,15 +49,16 @@ TfrmLMN::TfrmLMN(QWidget* pai) : QDialog(pai) {
     // The list, its buttons and the entry move into the tab shown.
     conteudo_ = new QWidget(tasNF);
     grd = new TZorbDBGrid(conteudo_);
+    grd->horizontalHeader()->setStretchLastSection(true);
     grd->setObjectName(QStringLiteral("grd"));
     grd->setSelectionBehavior(QAbstractItemView::SelectRows);
     grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     panB = new QWidget(conteudo_);
     panB->setObjectName(QStringLiteral("panB"));
-    cmdI = BotaoDialogo(panB, "cmdI", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
-    cmdA = BotaoDialogo(panB, "cmdA", QStringLiteral("Alterar"), 2, QStyle::SP_FileDialogDetailedView);
-    cmdR = BotaoDialogo(panB, "cmdR", QStringLiteral("Remover"), 3, QStyle::SP_TrashIcon);
-    cmdF = BotaoDialogo(panB, "cmdF", QStringLiteral("Fechar"), 4, QStyle::SP_DialogCloseButton);
+    cmdI = BotaoPapel(panB, "cmdI", QStringLiteral("Inserir"), 1, QStyle::SP_FileDialogNewFolder);
+    cmdA = BotaoPapel(panB, "cmdA", QStringLiteral("Alterar"), 2, QStyle::SP_FileDialogDetailedView);
+    cmdR = BotaoPapel(panB, "cmdR", QStringLiteral("Remover"), 3, QStyle::SP_TrashIcon);
+    cmdF = BotaoPapel(panB, "cmdF", QStringLiteral("Fechar"), 4, QStyle::SP_DialogCloseButton);
     auto* botoes = new QHBoxLayout(panB);
     botoes->setContentsMargins(0, 0, 0, 0);
     botoes->addWidget(cmdI);
@@ -71,8 +72,8 @@ TfrmLMN::TfrmLMN(QWidget* pai) : QDialog(pai) {
     edtN->setObjectName(QStringLiteral("edtN"));
     edtN->setMaxLength(150);
     ForcaMaiusculas(edtN);
-    cmdOk = BotaoDialogo(pan, "cmdOk", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
-    cmdC = BotaoDialogo(pan, "cmdC", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
+    cmdOk = BotaoPapel(pan, "cmdOk", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
+    cmdC = BotaoPapel(pan, "cmdC", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
     auto* entrada = new QHBoxLayout(pan);
     entrada->setContentsMargins(0, 0, 0, 0);
     entrada->addWidget(new QLabel(QStringLiteral("Mensagem"), pan));
@@ -87,7 +88,7 @@ TfrmLMN::TfrmLMN(QWidget* pai) : QDialog(pai) {
     layoutConteudo->addWidget(pan);
     tasNF->layout()->addWidget(conteudo_);
 
-    cmdAd = BotaoDialogo(tasP, "cmdAd", QStringLiteral("Adicionar a Essa Nota"), 7, QStyle::SP_ArrowUp);
+    cmdAd = BotaoPapel(tasP, "cmdAd", QStringLiteral("Adicionar a Essa Nota"), 7, QStyle::SP_ArrowUp);
     auto* linhaAd = new QHBoxLayout;
     linhaAd->addWidget(cmdAd);
     linhaAd->addStretch();
@@ -138,12 +139,12 @@ void TfrmLMN::FormActivate() {
 
 void TfrmLMN::Reabre() {
     if (NaAbaNota()) {
-        AbreGradeConsulta(grd, q_,
-                          QStringLiteral("select * from LMSG_NOTAS where not_id=") + QString::number(NOT_ID) +
-                              QStringLiteral(" order by lmn_id"));
+        AbreNaGrade(*grd, q_,
+                    QStringLiteral("select * from LMSG_NOTAS where not_id=") + QString::number(NOT_ID) +
+                        QStringLiteral(" order by lmn_id"));
         MostraSoColuna(grd, q_.get(), QStringLiteral("LMN_MSG"), QStringLiteral("Mensagem"));
     } else {
-        AbreGradeConsulta(grd, q_, QStringLiteral("select * from CMSG order by MSG"));
+        AbreNaGrade(*grd, q_, QStringLiteral("select * from CMSG order by MSG"));
         MostraSoColuna(grd, q_.get(), QStringLiteral("MSG"), QStringLiteral("Mensagem"));
     }
     if (q_->rowCount() > 0) SelecionaLinha(0);

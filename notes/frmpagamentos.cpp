@@ -122,7 +122,7 @@ TfrmNotasPag::TfrmNotasPag(QWidget* pai) : QDialog(pai) {
     cboBC->addItems(BandeirasCartao());
     edtNA = entrada("edtNA", false);
     edtNA->setMaxLength(20);
-    cmdR = BotaoDialogo(this, "cmdR", QStringLiteral("Remover"), 3, QStyle::SP_TrashIcon);
+    cmdR = BotaoPapel(this, "cmdR", QStringLiteral("Remover"), 3, QStyle::SP_TrashIcon);
 
     auto* campos = new QGridLayout;
     int coluna = 0;

@@ -66,11 +66,12 @@ TfrmParcela::TfrmParcela(QWidget* pai) : QDialog(pai) {
     frmTopo1->setObjectName(QStringLiteral("frmTopo1"));
     frmTopo1->labTopo->setText(QStringLiteral("Parcelas da Nota Fiscal"));
     grd = new TZorbDBGrid(this);
+    grd->horizontalHeader()->setStretchLastSection(true);
     grd->setObjectName(QStringLiteral("grd"));
     grd->setSelectionBehavior(QAbstractItemView::SelectRows);
     grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cmdA = BotaoDialogo(this, "cmdA", QStringLiteral("Alterar Dias"), 2, QStyle::SP_FileDialogDetailedView);
-    cmdF = BotaoDialogo(this, "cmdF", QStringLiteral("&Fechar"), 4, QStyle::SP_DialogCloseButton);
+    cmdA = BotaoPapel(this, "cmdA", QStringLiteral("Alterar Dias"), 2, QStyle::SP_FileDialogDetailedView);
+    cmdF = BotaoPapel(this, "cmdF", QStringLiteral("&Fechar"), 4, QStyle::SP_DialogCloseButton);
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(cmdA);
     botoes->addStretch();
@@ -92,9 +93,9 @@ void TfrmParcela::showEvent(QShowEvent* evento) {
 }
 
 void TfrmParcela::Reabre() {
-    AbreGradeConsulta(grd, q_,
-                      QStringLiteral("select pn_id,pn_percentual,pn_dias from parcelanota where not_id=") +
-                          QString::number(NOT_ID) + QStringLiteral(" order by pn_dias"));
+    AbreNaGrade(*grd, q_,
+                QStringLiteral("select pn_id,pn_percentual,pn_dias from parcelanota where not_id=") +
+                    QString::number(NOT_ID) + QStringLiteral(" order by pn_dias"));
     grd->setColumnHidden(0, true);
     q_->setHeaderData(1, Qt::Horizontal, QStringLiteral("Percentual"));
     q_->setHeaderData(2, Qt::Horizontal, QStringLiteral("Dias"));

@@ -31,21 +31,21 @@ TfrmNotasDocRef::TfrmNotasDocRef(QWidget* pai) : QDialog(pai) {
     frmTopo = new TfrmTopo(this);
     frmTopo->labTopo->setText(QStringLiteral("Documentos fiscais referenciados"));
     grd = new TZorbDBGrid(this);
+    grd->horizontalHeader()->setStretchLastSection(true);
     grd->setObjectName(QStringLiteral("grd"));
     grd->setSelectionBehavior(QAbstractItemView::SelectRows);
     grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cmdN =
-        BotaoDialogo(this, "cmdN", QStringLiteral("Inserir Nota Fiscal"), 1, QStyle::SP_FileDialogNewFolder);
+    cmdN = BotaoPapel(this, "cmdN", QStringLiteral("Inserir Nota Fiscal"), 1, QStyle::SP_FileDialogNewFolder);
     pop = new QMenu(this);
     pop->setObjectName(QStringLiteral("pop"));
     InformarIDnaNFe1 = pop->addAction(QStringLiteral("Informar ID na NFe"));
     InformarIDnaNFe1->setObjectName(QStringLiteral("InformarIDnaNFe1"));
     InformarchavedeacessonaNFe1 = pop->addAction(QStringLiteral("Informar chave de acesso na NFe"));
     InformarchavedeacessonaNFe1->setObjectName(QStringLiteral("InformarchavedeacessonaNFe1"));
-    Button2 = BotaoDialogo(this, "Button2", QStringLiteral("Inserir Cupom Fiscal"), 1,
-                           QStyle::SP_FileDialogNewFolder);
-    Button4 = BotaoDialogo(this, "Button4", QStringLiteral("Remover Registro"), 3, QStyle::SP_TrashIcon);
-    Button3 = BotaoDialogo(this, "Button3", QStringLiteral("Fechar"), 4, QStyle::SP_DialogCloseButton);
+    Button2 = BotaoPapel(this, "Button2", QStringLiteral("Inserir Cupom Fiscal"), 1,
+                         QStyle::SP_FileDialogNewFolder);
+    Button4 = BotaoPapel(this, "Button4", QStringLiteral("Remover Registro"), 3, QStyle::SP_TrashIcon);
+    Button3 = BotaoPapel(this, "Button3", QStringLiteral("Fechar"), 4, QStyle::SP_DialogCloseButton);
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(cmdN);
     botoes->addWidget(Button2);
@@ -83,8 +83,8 @@ void TfrmNotasDocRef::FormActivate() {
 }
 
 void TfrmNotasDocRef::Atualiza() {
-    AbreGradeConsulta(
-        grd, q_, QStringLiteral("select * from notas_nfref where not_id=") + QString::number(not_id_local));
+    AbreNaGrade(*grd, q_,
+                QStringLiteral("select * from notas_nfref where not_id=") + QString::number(not_id_local));
     const QStringList colunas = {QStringLiteral("REF_TIPO"), QStringLiteral("REF_ID_DOC"),
                                  QStringLiteral("REF_TEXTO")};
     const QStringList titulos = {QStringLiteral("Tipo"), QStringLiteral("ID Documento"),

@@ -62,12 +62,12 @@ TfrmTransporte::TfrmTransporte(QWidget* pai) : QDialog(pai) {
     edtNU = entrada("edtNU", 15);
     edtPL = entrada("edtPL", 15);
     edtPB = entrada("edtPB", 15);
-    cmdU = BotaoDialogo(this, "cmdU", QString(), 0, QStyle::SP_FileDialogContentsView);
+    cmdU = BotaoPapel(this, "cmdU", QString(), 0, QStyle::SP_FileDialogContentsView);
     cmdU->setToolTip(QStringLiteral("Localizar Transportadora"));
-    BitBtn1 = BotaoDialogo(this, "BitBtn1", QString(), 0, QStyle::SP_ArrowDown);
+    BitBtn1 = BotaoPapel(this, "BitBtn1", QString(), 0, QStyle::SP_ArrowDown);
     BitBtn1->setToolTip(QStringLiteral("Quantidade de volumes pelos itens"));
-    cmdOk = BotaoDialogo(this, "cmdOk", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
-    cmdC = BotaoDialogo(this, "cmdC", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
+    cmdOk = BotaoPapel(this, "cmdOk", QStringLiteral("Confirmar"), 5, QStyle::SP_DialogApplyButton);
+    cmdC = BotaoPapel(this, "cmdC", QStringLiteral("Cancelar"), 6, QStyle::SP_DialogCancelButton);
 
     auto* grade = new QGridLayout;
     auto poe = [&](QWidget* campo, const char* rotulo, int linha, int coluna, int largura = 1) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the family, NCM, CST and secondary-description screens share: a query opened into a grid (and
 // the buttons with the session's pictures).
+#include "core/zorbdbgrid.h"
 #include "shell/botoes_figura.h"
 #include <QString>
 #include <QStringList>
@@ -14,8 +15,3 @@ class QPushButton;
 class QSqlQueryModel;
 class QWidget;
 class TZorbDBGrid;
-
-// Opens `sql` (double-quoted literals) into a new model bound to `grade`, every row fetched, the
-// columns titled in order; the old model is freed. Throws ErroBanco when the statement fails.
-void AbreNaGrade(TZorbDBGrid& grade, std::unique_ptr<QSqlQueryModel>& modelo, const QString& sql,
-                 const QStringList& titulos, QObject* pai);
