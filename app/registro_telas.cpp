@@ -9,6 +9,7 @@
 #include "notes/frmdestinatario.h"
 #include "notes/frmmensagens.h"
 #include "notes/frmnotas.h"
+#include "notes/frmnotas_itens.h"
 #include "notes/frmpagamentos.h"
 #include "notes/frmparcelas.h"
 #include "notes/frmreferencias.h"
@@ -68,6 +69,7 @@ void RegistraTelas() {
     Registra<TfrmLMN>("TfrmLMN");
     Registra<TfrmNotasDocRef>("TfrmNotasDocRef");
     Registra<TfrmNotas_Dest>("TfrmNotas_Dest");
+    Registra<TfrmNotaS_Itens>("TfrmNotaS_Itens");
     Registra<TfrmTILote>("TfrmTILote");
     Registra<TfrmCentroCustos>("TfrmCentroCustos");
     Registra<TfrmContaPR>("TfrmContaPR");

@@ -17,6 +17,10 @@
 class QTimer;
 class TBdfb;
 
+// The database administrator's fallback password the start-up tries second; the secondary XML
+// database is opened the same way.
+extern const QString SenhaBancoAlternativa;
+
 // This program's version date, compared with the stamp KERNEL.K_DH_EXE.
 QDate DataVersaoPrograma();
 

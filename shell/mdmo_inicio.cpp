@@ -18,10 +18,11 @@
 
 #include <exception>
 
+const QString SenhaBancoAlternativa = QStringLiteral("quillbrot");
+
 namespace {
 
 const QString SenhaBanco = QStringLiteral("lumo47");
-const QString SenhaBancoAlternativa = QStringLiteral("quillbrot");
 
 // How the gateway ends the program while the start-up runs: back to DataModuleCreate, so that main
 // returns the code instead of the process stopping halfway.

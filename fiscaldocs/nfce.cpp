@@ -1,0 +1,168 @@
+// The NFC-e receipt and free lines sent to the receipt printer or written as PDF, and the workstation's
+// choice of printers and margin.
+#include "fiscaldocs/nfce.h"
+
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "platform/caminhos.h"
+#include "platform/configuracoes.h"
+#include "platform/sistema.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+const QString ChaveZorb = QStringLiteral("\\Software\\ZORB\\");
+
+QString Configuracao(const QString& nome) {
+    return plataforma::LeConfiguracao(ChaveZorb, nome);
+}
+
+ListaImpressoras& Lista() {
+    static ListaImpressoras lista;
+    return lista;
+}
+
+QString Aspas(const QString& caminho) {
+    return u'"' + caminho + u'"';
+}
+
+const QString FalhaGeracao =
+    QStringLiteral("->Não foi possível gerar o Danfe. Entre em contato com o suporte.");
+
+// The receipt on the printer named in `nomeConfiguracao`, or the default one when it names none that
+// is installed. False when the print could not be made.
+bool ImprimeNaImpressora(DadosNFCe& d, const QString& nomeConfiguracao) {
+    PaginaNFCe(d);
+    const QString nome = Configuracao(nomeConfiguracao).trimmed();
+    QPrinterInfo info = QPrinterInfo::printerInfo(nome);
+    if (nome.isEmpty() || info.isNull()) info = QPrinterInfo::defaultPrinter();
+    QPrinter impressora(info, QPrinter::HighResolution);
+    impressora.setFullPage(true);
+    impressora.setPageLayout(LayoutPaginaNFCe(d, 1));
+    impressora.setDocName(d.titulo);
+    QPainter p;
+    if (!p.begin(&impressora)) return false;
+    for (int pagina = 1; pagina <= d.paginas; ++pagina) {
+        if (pagina > 1) {
+            impressora.setPageLayout(LayoutPaginaNFCe(d, pagina));
+            if (!impressora.newPage()) {
+                p.end();
+                return false;
+            }
+        }
+        DesenhaPaginaNFCe(p, d, pagina);
+    }
+    return p.end();
+}
+
+// Without any printer on the machine nothing is printed, silently, as the receipt always did.
+bool HaImpressora() {
+    return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+// The PDF written anew (an old one must not pass for this one) and opened when asked.
+bool GravaEAbre(DadosNFCe& d, const QString& arquivo, bool mostra) {
+    plataforma::PastaTemp();
+    QFile::remove(arquivo);
+    if (!GravaPdfNFCe(d, arquivo)) {
+        QFile::remove(arquivo);
+        MostraMensagem(FalhaGeracao);
+        return false;
+    }
+    if (mostra && plataforma::HaTela() && !plataforma::AbreNoDesktop(arquivo))
+        MostraMensagem(
+            QStringLiteral(
+                "Não foi possível abrir o Danfe. Entre em contato com o suporte.\rO pdf encontra-se em ") +
+            Aspas(arquivo));
+    return true;
+}
+
+void DefineImpressora(const QString& titulo, const QString& nomeConfiguracao) {
+    const QStringList impressoras = ImpressorasInstaladas();
+    const QString atual = Configuracao(nomeConfiguracao);
+    const int escolha = EscolheOpcaoStrings(titulo, impressoras, false, impressoras.indexOf(atual) + 1);
+    if (escolha < 1) return;
+    const QString escolhida = impressoras.at(escolha - 1);
+    if (escolhida != atual) plataforma::GravaConfiguracao(ChaveZorb, nomeConfiguracao, escolhida);
+    MostraMensagem(QStringLiteral("Impressora definida:\r\r") + Configuracao(nomeConfiguracao));
+}
+
+} // namespace
+
+QStringList ImpressorasInstaladas() {
+    if (Lista()) return Lista()();
+    return QPrinterInfo::availablePrinterNames();
+}
+
+ListaImpressoras InstalaListaImpressoras(ListaImpressoras lista) {
+    ListaImpressoras anterior = std::move(Lista());
+    Lista() = std::move(lista);
+    return anterior;
+}
+
+QString ArquivoNFCe(int not_id, bool nomeChave, const QString& chaveFormatada) {
+    return plataforma::MapeiaCaminho(
+        nomeChave ? QStringLiteral("c:\\tempzorb\\") + chaveFormatada + QStringLiteral(".pdf")
+                  : QStringLiteral("c:\\tempzorb\\nfc-e") + QString::number(not_id) + QStringLiteral(".pdf"));
+}
+
+double MargemNFCeConfigurada() {
+    QString texto = Configuracao(QStringLiteral("MargemNFCe")).trimmed();
+    texto.replace(u',', u'.');
+    bool ok = false;
+    const double margem = texto.toDouble(&ok);
+    // a negative margin would push the receipt off the paper
+    return ok && margem > 0 ? margem : 0;
+}
+
+void DanfeNFCeNF(int not_id, bool geraArquivo, bool mostra, bool nomeChave) {
+    DadosNFCe d;
+    if (!MontaDadosNFCe(not_id, geraArquivo, d)) return;
+    if (geraArquivo) {
+        GravaEAbre(d, ArquivoNFCe(not_id, nomeChave, d.chave), mostra);
+    } else {
+        if (!HaImpressora()) return;
+        if (!ImprimeNaImpressora(d, QStringLiteral("ImpressoraNFCe"))) MostraMensagem(FalhaGeracao);
+    }
+    // the voucher print is tried even when the receipt failed
+    if (!d.comprovanteSeparado.isEmpty())
+        Imprime_na_ImpresoraNFCe(d.comprovanteSeparado, geraArquivo, mostra);
+}
+
+void Imprime_na_ImpresoraNFCe(const QStringList& strLinhas, bool geraArquivo, bool mostra) {
+    if (strLinhas.isEmpty()) return;
+    DadosNFCe d = DadosLinhasNFCe(strLinhas, geraArquivo ? 0.5 : 0);
+    if (geraArquivo) {
+        GravaEAbre(d, plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\comprovante.pdf")), mostra);
+        return;
+    }
+    if (!HaImpressora()) return;
+    if (!ImprimeNaImpressora(d, QStringLiteral("ImpressoraNFCe"))) MostraMensagem(FalhaGeracao);
+}
+
+void DefineImpressoraNFCe() {
+    DefineImpressora(QStringLiteral("Defina a impressora de NFC-e:"), QStringLiteral("ImpressoraNFCe"));
+}
+
+void DefineImpressoraNFe() {
+    DefineImpressora(QStringLiteral("Defina a impressora de NF-e:"), QStringLiteral("ImpressoraNFe"));
+}
+
+void DefineMargemNFCe() {
+    const QString atual = Configuracao(QStringLiteral("MargemNFCe"));
+    Moeda valor;
+    if (!PedeValor(valor,
+                   QStringLiteral("Digite a margem da NFC-e em centímetros:\r(Valor atual = ") + atual + u')',
+                   QStringLiteral("Valor Inválido"), u'R', 0))
+        return;
+    if (valor < Moeda()) return;
+    const QString texto = FormataMoedaCurta(valor);
+    if (texto != atual) plataforma::GravaConfiguracao(ChaveZorb, QStringLiteral("MargemNFCe"), texto);
+    MostraMensagem(QStringLiteral("Margem definida:\r\r") + Configuracao(QStringLiteral("MargemNFCe")));
+}

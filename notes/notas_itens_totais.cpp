@@ -1,0 +1,203 @@
+#include "notes/notas_itens_totais.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "taxrules/piscofins_itens.h"
+
+#include <QSet>
+
+#include <vector>
+
+namespace {
+
+const Moeda Cem = Moeda(100);
+const Moeda MenosUm = Moeda(-1);
+
+QString Valor(Moeda m) {
+    return NumeroSQL(m.ParaDouble());
+}
+
+// Codes 30, 40, 41, 50 and 51 of origins 0 to 7 bear no ICMS base; origin 8 is taxed.
+bool SemBaseIcms(const QString& cst) {
+    static const QSet<QString> codigos{QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("41"),
+                                       QStringLiteral("50"), QStringLiteral("51")};
+    if (cst.size() != 3) return false;
+    const QChar origem = cst.at(0);
+    return origem >= u'0' && origem <= u'7' && codigos.contains(cst.mid(1, 2));
+}
+
+struct LinhaIcms {
+    int itn_id = 0;
+    QString cst;
+    Moeda rbc, aliq, bc, bcSt, aliqSt, vSt, quant, preco, vipi, fs, vp, pis, cof, total, bcIpi, matIpi,
+        despesa;
+    QString cfIe, es, uf;
+};
+
+std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
+    TNQuery q(
+        QStringLiteral(
+            "select b.itn_id,b.cst_id,b.mat_rbc_icms,b.itn_icms,itn_bc_icms,b.itn_bc_st,b.itn_icms_st,"
+            "b.itn_vicms_st,a.cf_ie,b.itn_quant,b.itn_prven,round(itn_quant*itn_prven,2) as total,"
+            "b.itn_vipi,(a.not_frete + a.not_seguro)as fs,a.not_vp,a.not_bc_icms,a.not_v_icms,a.not_ES, "
+            "a.not_UF, b.pis_valor, b.cof_valor, b.itn_bc_ipi, round(itn_bc_ipi,2)as bc,b.mat_ipi, "
+            "b.itn_despesa from notas a,itemns b where a.not_id=b.not_id and ") +
+        condicao);
+    auto m = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsMoeda(); };
+    auto t = [&q](const char* campo) { return q.FieldByName(QLatin1String(campo)).AsString().trimmed(); };
+    std::vector<LinhaIcms> linhas;
+    for (; !q.Eof(); q.Next()) {
+        LinhaIcms l;
+        l.itn_id = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+        l.cst = t("CST_ID");
+        l.rbc = m("MAT_RBC_ICMS");
+        l.aliq = m("ITN_ICMS");
+        l.bc = m("ITN_BC_ICMS");
+        l.bcSt = m("ITN_BC_ST");
+        l.aliqSt = m("ITN_ICMS_ST");
+        l.vSt = m("ITN_VICMS_ST");
+        l.quant = m("ITN_QUANT");
+        l.preco = m("ITN_PRVEN");
+        l.vipi = m("ITN_VIPI");
+        l.fs = m("FS");
+        l.vp = m("NOT_VP");
+        l.pis = m("PIS_VALOR");
+        l.cof = m("COF_VALOR");
+        l.total = m("TOTAL");
+        l.bcIpi = m("BC");
+        l.matIpi = m("MAT_IPI");
+        l.despesa = m("ITN_DESPESA");
+        l.cfIe = t("CF_IE");
+        l.es = t("NOT_ES");
+        l.uf = t("NOT_UF");
+        linhas.push_back(l);
+    }
+    return linhas;
+}
+
+void CorrigeIpi(const LinhaIcms& l) {
+    const QString item = QString::number(l.itn_id);
+    if (l.matIpi == Moeda(0)) {
+        if (l.vipi > Moeda(0) || l.bcIpi > Moeda(0))
+            Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=0,itn_vipi=0 where itn_id=") + item);
+    } else if (l.matIpi > Moeda(0) && l.total != l.bcIpi) {
+        // The value goes on the base as stored before; the next recomputation evens it out.
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=") + Valor(l.total) +
+                      QStringLiteral(",itn_vipi=") + Valor(Arredonda(l.matIpi * l.bcIpi / Cem)) +
+                      QStringLiteral(" where itn_id=") + item);
+    }
+}
+
+} // namespace
+
+void RecalculaIcmsItens(int not_id) {
+    QString condicao;
+    if (not_id != 0) {
+        condicao = QStringLiteral("a.not_id=") + QString::number(not_id);
+    } else {
+        condicao = QStringLiteral("(b.itn_bc_icms is null or b.itn_bc_icms=-1)");
+        Bdfb->ExecSQL(QStringLiteral("update notas set not_bc_icms=0 where not_v_icms=0 and not_bc_icms<>0"));
+    }
+    for (const LinhaIcms& l : LeLinhas(condicao)) {
+        const QString item = QString::number(l.itn_id);
+        if (l.cst.size() >= 2 && l.cst.at(1) == u'6') {
+            if (l.es != QStringLiteral("S") && l.bc != MenosUm) continue;
+            // Only the value the supplier stated survives, on an entry.
+            const bool stDoFornecedor =
+                l.es == QStringLiteral("E") && l.aliqSt == Moeda(0) && l.bcSt > Moeda(0);
+            Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_icms=0,itn_vicms=0,itn_vicms_st=") +
+                          Valor(stDoFornecedor ? l.vSt : Moeda(0)) + QStringLiteral(" where itn_id=") + item);
+            continue;
+        }
+        const Moeda valorItem = l.quant * l.preco;
+        const Moeda parcela = l.vp == Moeda(0) ? Moeda(0) : valorItem * l.fs / l.vp;
+        const Moeda fatorReducao = (Cem - l.rbc) / Cem;
+        Moeda base;
+        if (not_id == 0 || l.aliq == Moeda(0) || SemBaseIcms(l.cst)) {
+            base = Moeda(0);
+        } else if (l.uf == QStringLiteral("EX") && l.es == QStringLiteral("E")) {
+            // The import ICMS is part of its own base.
+            const Moeda reduzida = (valorItem + l.vipi + l.pis + l.cof + l.despesa) * fatorReducao;
+            const Moeda divisor = (Cem - l.aliq) / Cem;
+            base = divisor <= Moeda(0) ? parcela + reduzida : (parcela + reduzida) / divisor;
+        } else if (l.cfIe == QStringLiteral("ISENTO")) {
+            base = parcela + (valorItem + l.vipi) * fatorReducao;
+        } else {
+            base = parcela + valorItem * fatorReducao;
+        }
+        Moeda st;
+        if (l.bcSt <= Moeda(0))
+            st = Moeda(0);
+        else if (l.aliqSt <= Moeda(0))
+            st = l.vSt;
+        else
+            st = l.bcSt * l.aliqSt / Cem - base * std::min(l.aliq, l.aliqSt) / Cem;
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_icms=") + FormataValorPonto(Arredonda(base)) +
+                      QStringLiteral(",itn_vicms=") + FormataValorPonto(Arredonda(base * l.aliq / Cem)) +
+                      QStringLiteral(",itn_vicms_st=") + FormataValorPonto(Arredonda(st)) +
+                      QStringLiteral(" where itn_id=") + item);
+        CorrigeIpi(l);
+    }
+}
+
+void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool recalculaIcms,
+                       bool recalculaPisCofins, TotaisNota& t) {
+    const QString nota = QString::number(not_id);
+    Moeda ipiDevolvido;
+    if (!soImpostos) {
+        TNQuery q(
+            QStringLiteral("select sum(itn_quant*itn_prven)as vp,sum(itn_vipi)as vipi,sum(itn_despesa)as "
+                           "des,sum(itn_vipidevol)as vipidevol from itemNS where not_id=") +
+            nota);
+        t.produtos = Arredonda(q.FieldByName(QStringLiteral("VP")).AsMoeda());
+        t.ipi = Arredonda(q.FieldByName(QStringLiteral("VIPI")).AsMoeda());
+        t.despesas = Arredonda(q.FieldByName(QStringLiteral("DES")).AsMoeda());
+        ipiDevolvido = q.FieldByName(QStringLiteral("VIPIDEVOL")).AsMoeda();
+    }
+    // Shown with two decimals, and the header takes what is shown.
+    t.total = Arredonda(t.produtos + t.ipi + t.frete + t.seguro + t.despesas - t.desconto + ipiDevolvido);
+    if (!soImpostos) {
+        Bdfb->ExecSQL(
+            QStringLiteral("UPDATE NOTAS SET NOT_VIPI=") + Valor(t.ipi) +
+            QStringLiteral(",NOT_VS=0,NOT_VP=") + Valor(t.produtos) + QStringLiteral(",NOT_DESPESA=") +
+            Valor(t.despesas) + QStringLiteral(",NOT_VIPIDEVOL=") + Valor(ipiDevolvido) +
+            QStringLiteral(",NOT_VTOTAL=") + Valor(t.total) + QStringLiteral(" WHERE NOT_ID=") + nota);
+        if (recalculaIcms) {
+            RecalculaIcmsItens(not_id);
+            if (recalculaPisCofins) TdmoB::Define_Pis_Cof_NF(not_id);
+        }
+    }
+    {
+        TNQuery q(QStringLiteral("select sum(itn_bc_icms)as bc_icms,sum(itn_vicms)as vicms,sum(itn_bc_st)as "
+                                 "bc_st,sum(itn_vicms_st)as v_st,sum(pis_valor)as pis,sum(cof_valor)as cof "
+                                 "from itemNS where not_id=") +
+                  nota);
+        auto soma = [&q](const char* campo) {
+            return Arredonda(q.FieldByName(QLatin1String(campo)).AsMoeda());
+        };
+        t.bcIcms = soma("BC_ICMS");
+        t.icms = soma("VICMS");
+        t.bcSt = soma("BC_ST");
+        t.st = soma("V_ST");
+        t.pis = soma("PIS");
+        t.cofins = soma("COF");
+    }
+    QString parteSt;
+    if (t.st != Moeda(0) || t.bcSt != Moeda(0)) {
+        t.total += t.st;
+        parteSt = QStringLiteral(",NOT_BC_ICMS_S=") + Valor(t.bcSt) + QStringLiteral(",NOT_V_ICMS_S=") +
+                  Valor(t.st) + QStringLiteral(",NOT_VTOTAL=") + Valor(t.total);
+    }
+    Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_VPIS=") + Valor(t.pis) +
+                  QStringLiteral(",NOT_VCOFINS=") + Valor(t.cofins) + QStringLiteral(",NOT_BC_ICMS=") +
+                  Valor(t.bcIcms) + QStringLiteral(",NOT_V_ICMS=") + Valor(t.icms) + parteSt +
+                  QStringLiteral(" WHERE NOT_ID=") + nota);
+    if (QString::number(cfopArmazenado).startsWith(u'3')) {
+        t.total += t.icms + t.pis + t.cofins;
+        Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_VTOTAL=") + Valor(t.total) +
+                      QStringLiteral(" WHERE NOT_ID=") + nota);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The item editor's tests: notes from 7800 to 7899 with items carrying every tax column, and import
+// declarations 7870 to 7879, on top of the note fixture.
+#include "tests/notes/nota_apoio.h"
+
+#include <QString>
+
+// One ITEMNS row of the editor tests; what a test leaves out is 0 (ITN_BC_ICMS -1: not computed).
+struct ItemEditor {
+    double quant = 1;
+    double prven = 0;
+    QString cst = "000";
+    double icms = 0;
+    double rbc = 0;
+    double bcIcms = -1;
+    double bcSt = 0;
+    double icmsSt = 0;
+    double vicmsSt = 0;
+    double vipi = 0;
+    double bcIpi = 0;
+    double matIpi = 0;
+    double pis = 0;
+    double cofins = 0;
+    double despesa = 0;
+    double vipidevol = 0;
+    QString mat;
+};
+
+class BancoEditor : public BancoNota {
+protected:
+    void SetUp() override;
+    static int ItemEditorNota(int not_id, const ItemEditor& it);
+    // "column=value" of one item, as the database holds it.
+    static double ColunaItem(int itn_id, const char* coluna);
+    static double ColunaNota(int not_id, const char* coluna);
+};

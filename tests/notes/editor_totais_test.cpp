@@ -1,0 +1,261 @@
+#include "notes/notas_itens_totais.h"
+
+#include "core/numerosdatas.h"
+#include "tests/notes/editor_apoio.h"
+
+#include <vector>
+
+namespace {
+
+Moeda M(double v) {
+    return Moeda::DeDouble(v);
+}
+
+class EditorTotais : public BancoEditor {};
+
+struct ItemEsperado {
+    ItemEditor item;
+    double bc, vicms, vst;
+};
+
+struct CasoIcms {
+    const char* nome;
+    QString nota; // "update notas set …"
+    std::vector<ItemEsperado> itens;
+};
+
+TEST_F(EditorTotais, IcmsDeCadaItemRecalculado) {
+    const CasoIcms casos[] = {
+        {"parcela de frete e seguro na base",
+         "not_frete=30,not_seguro=10,not_vp=400,cf_ie='123'",
+         {{{.quant = 1, .prven = 100, .icms = 18}, 110, 19.80, 0},
+          {{.quant = 3, .prven = 100, .cst = "040", .icms = 18}, 0, 0, 0}}},
+        {"importacao com ICMS na propria base",
+         "not_uf='EX',not_es='E',not_frete=0,not_seguro=0",
+         {{{.quant = 1,
+            .prven = 1000,
+            .icms = 18,
+            .vipi = 100,
+            .bcIpi = 1000,
+            .matIpi = 10,
+            .pis = 21,
+            .cofins = 96.5,
+            .despesa = 10},
+           1496.95,
+           269.45,
+           0}}},
+        {"importacao com frete: a parcela tambem entra no ICMS por dentro",
+         "not_uf='EX',not_es='E',not_frete=60,not_seguro=40,not_vp=1000",
+         {{{.quant = 1, .prven = 1000, .icms = 18}, 1341.46, 241.46, 0}}},
+        {"ST deduz a menor aliquota",
+         "not_frete=0,not_seguro=0",
+         {{{.quant = 1, .prven = 200, .icms = 12, .bcSt = 308, .icmsSt = 18}, 200, 24, 31.44},
+          {{.quant = 1, .prven = 200, .icms = 20, .bcSt = 308, .icmsSt = 18}, 200, 40, 19.44},
+          {{.quant = 1, .prven = 200, .icms = 12, .bcSt = 308, .vicmsSt = 7.5}, 200, 24, 7.5}}},
+        {"reducao e origem 8 tributada, isento soma IPI",
+         "not_frete=0,not_seguro=0,cf_ie='ISENTO'",
+         {{{.quant = 1,
+            .prven = 100,
+            .cst = "840",
+            .icms = 18,
+            .rbc = 10,
+            .vipi = 10,
+            .bcIpi = 100,
+            .matIpi = 10},
+           99,
+           17.82,
+           0},
+          {{.quant = 1, .prven = 100, .cst = "741", .icms = 18}, 0, 0, 0}}},
+        {"arredonda a duas casas",
+         "not_frete=0,not_seguro=0",
+         {{{.quant = 3, .prven = 3.3333, .icms = 18}, 10.00, 1.80, 0}}},
+        {"codigo 60 numa entrada",
+         "not_es='E'",
+         {{{.prven = 50, .cst = "060", .icms = 18, .bcIcms = 50, .vicmsSt = 9}, 50, 0, 9},
+          {{.prven = 50, .cst = "160", .icms = 18, .bcSt = 100, .vicmsSt = 7}, 0, 0, 7},
+          {{.prven = 50, .cst = "060", .icms = 18, .bcSt = 100, .icmsSt = 18, .vicmsSt = 7}, 0, 0, 0}}},
+        {"codigo 60 numa saida",
+         {},
+         {{{.prven = 50, .cst = "060", .icms = 18, .bcIcms = 50, .bcSt = 100, .vicmsSt = 9}, 0, 0, 0}}},
+    };
+    int nota = 7800;
+    for (const CasoIcms& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Nota(nota, c.nota.isEmpty() ? QString() : c.nota);
+        std::vector<int> ids;
+        for (const ItemEsperado& e : c.itens)
+            ids.push_back(ItemEditorNota(nota, e.item));
+        RecalculaIcmsItens(nota);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(ColunaItem(ids[i], "itn_bc_icms"), c.itens[i].bc);
+            EXPECT_DOUBLE_EQ(ColunaItem(ids[i], "itn_vicms"), c.itens[i].vicms);
+            EXPECT_DOUBLE_EQ(ColunaItem(ids[i], "itn_vicms_st"), c.itens[i].vst);
+        }
+        ++nota;
+    }
+}
+
+TEST_F(EditorTotais, IpiCorrigidoPelaAliquotaDoItem) {
+    Nota(7810, "not_frete=0,not_seguro=0");
+    const int base150 =
+        ItemEditorNota(7810, {.quant = 1, .prven = 200, .vipi = 20, .bcIpi = 150, .matIpi = 10});
+    const int semIpi = ItemEditorNota(7810, {.quant = 1, .prven = 50, .vipi = 5, .bcIpi = 50});
+    const int negativo =
+        ItemEditorNota(7810, {.quant = 1, .prven = 50, .vipi = 5, .bcIpi = 40, .matIpi = -1});
+    RecalculaIcmsItens(7810);
+    // The value goes on the base stored before the correction.
+    EXPECT_DOUBLE_EQ(ColunaItem(base150, "itn_bc_ipi"), 200);
+    EXPECT_DOUBLE_EQ(ColunaItem(base150, "itn_vipi"), 15);
+    EXPECT_DOUBLE_EQ(ColunaItem(semIpi, "itn_bc_ipi"), 0);
+    EXPECT_DOUBLE_EQ(ColunaItem(semIpi, "itn_vipi"), 0);
+    EXPECT_DOUBLE_EQ(ColunaItem(negativo, "itn_bc_ipi"), 40);
+    EXPECT_DOUBLE_EQ(ColunaItem(negativo, "itn_vipi"), 5);
+}
+
+TEST_F(EditorTotais, ChaveZeroSoTocaItensNuncaCalculados) {
+    Nota(7811, "not_frete=0,not_seguro=0,not_bc_icms=50,not_v_icms=0");
+    const int nunca = ItemEditorNota(7811, {.prven = 100, .icms = 18});
+    const int calculado = ItemEditorNota(7811, {.prven = 100, .icms = 18, .bcIcms = 100});
+    RecalculaIcmsItens(0);
+    EXPECT_DOUBLE_EQ(ColunaItem(nunca, "itn_bc_icms"), 0);
+    EXPECT_DOUBLE_EQ(ColunaItem(calculado, "itn_bc_icms"), 100);
+    EXPECT_DOUBLE_EQ(ColunaNota(7811, "not_bc_icms"), 0);
+}
+
+struct CasoTotais {
+    const char* nome;
+    QString nota;
+    int cfop;
+    std::vector<ItemEditor> itens;
+    TotaisNota tela; // freight, insurance and discount as the screen holds them
+    Moeda produtos, ipi, despesas, total, bcIcms, icms, bcSt, st;
+    double vtotalGravado, bcStGravado;
+};
+
+TEST_F(EditorTotais, TotaisDaNotaPelosItens) {
+    const CasoTotais casos[] = {
+        {"sem itens",
+         "not_bc_icms_s=5,not_v_icms_s=1",
+         5102,
+         {},
+         TotaisNota{.frete = M(30), .seguro = M(10), .desconto = M(5)},
+         M(0),
+         M(0),
+         M(0),
+         M(35),
+         M(0),
+         M(0),
+         M(0),
+         M(0),
+         35,
+         5},
+        {"frete na base e IPI devolvido no total",
+         "not_frete=30,not_seguro=10,cf_ie='123'",
+         5102,
+         {{.quant = 1, .prven = 100, .icms = 18, .despesa = 2.5, .vipidevol = 1.25},
+          {.quant = 3, .prven = 100, .cst = "040"}},
+         TotaisNota{.frete = M(30), .seguro = M(10)},
+         M(400),
+         M(0),
+         M(2.5),
+         M(443.75),
+         M(110),
+         M(19.80),
+         M(0),
+         M(0),
+         443.75,
+         0},
+        {"ST soma ao total",
+         "not_frete=0,not_seguro=0",
+         5102,
+         {{.quant = 1, .prven = 200, .icms = 12, .bcSt = 308, .icmsSt = 18}},
+         TotaisNota{},
+         M(200),
+         M(0),
+         M(0),
+         M(231.44),
+         M(200),
+         M(24),
+         M(308),
+         M(31.44),
+         231.44,
+         308},
+        {"importacao soma ICMS PIS e COFINS",
+         "not_uf='EX',not_es='E',not_frete=0,not_seguro=0",
+         3102,
+         {{.quant = 1,
+           .prven = 1000,
+           .icms = 18,
+           .vipi = 100,
+           .bcIpi = 1000,
+           .matIpi = 10,
+           .pis = 21,
+           .cofins = 96.5,
+           .despesa = 10}},
+         TotaisNota{},
+         M(1000),
+         M(100),
+         M(10),
+         M(1496.95),
+         M(1496.95),
+         M(269.45),
+         M(0),
+         M(0),
+         1496.95,
+         0},
+        {"produtos arredondados",
+         "not_frete=0,not_seguro=0",
+         5102,
+         {{.quant = 3, .prven = 3.3333, .cst = "040"}},
+         TotaisNota{},
+         M(10),
+         M(0),
+         M(0),
+         M(10),
+         M(0),
+         M(0),
+         M(0),
+         M(0),
+         10,
+         0},
+    };
+    int nota = 7820;
+    for (const CasoTotais& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Nota(nota, c.nota);
+        for (const ItemEditor& it : c.itens)
+            ItemEditorNota(nota, it);
+        TotaisNota t = c.tela;
+        CalculaTotaisNota(nota, c.cfop, false, true, false, t);
+        EXPECT_EQ(t.produtos, c.produtos);
+        EXPECT_EQ(t.ipi, c.ipi);
+        EXPECT_EQ(t.despesas, c.despesas);
+        EXPECT_EQ(t.bcIcms, c.bcIcms);
+        EXPECT_EQ(t.icms, c.icms);
+        EXPECT_EQ(t.bcSt, c.bcSt);
+        EXPECT_EQ(t.st, c.st);
+        EXPECT_EQ(t.total, c.total) << t.total.Texto(4).toStdString();
+        EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_vtotal"), c.vtotalGravado);
+        EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_vp"), c.produtos.ParaDouble());
+        EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_v_icms"), c.icms.ParaDouble());
+        EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_bc_icms_s"), c.bcStGravado);
+        EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_vs"), 0);
+        ++nota;
+    }
+}
+
+TEST_F(EditorTotais, SoImpostosMantemProdutosENaoGravaTotalSemST) {
+    Nota(7830, "not_vtotal=999,not_frete=0,not_seguro=0");
+    ItemEditorNota(7830, {.quant = 1, .prven = 100, .cst = "040", .bcIcms = 0, .pis = 1.65, .vipidevol = 3});
+    TotaisNota t{.produtos = M(80), .ipi = M(5), .despesas = M(1)};
+    CalculaTotaisNota(7830, 5102, true, true, true, t);
+    EXPECT_EQ(t.produtos, M(80));
+    EXPECT_EQ(t.total, M(86)); // the returned IPI left out
+    EXPECT_EQ(t.pis, M(1.65));
+    EXPECT_DOUBLE_EQ(ColunaNota(7830, "not_vtotal"), 999);
+    EXPECT_DOUBLE_EQ(ColunaNota(7830, "not_vpis"), 1.65);
+    EXPECT_DOUBLE_EQ(ColunaNota(7830, "not_vp"), 0);
+}
+
+} // namespace

@@ -1,0 +1,385 @@
+// A note's XML files: storing a third party's XML, exporting the stored one (also from the secondary
+// database), the number of an entered note and the comparisons with the note's XML and order XML.
+#include "notes/xml_nota_arquivos.h"
+
+#include "core/bdfb.h"
+#include "core/conexao.h"
+#include "core/criabanco.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "notes/xml_secundario.h"
+#include "tests/notes/nota_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString ChaveA = QStringLiteral("29240593125000000191550010000012341000012345");
+const QString ChaveB = QStringLiteral("29240593125000000191550010000012351000012356");
+
+using Itens = std::vector<std::pair<QString, QString>>;
+
+QString XmlNota(const Itens& itens, const QString& vnf, const QString& chave) {
+    QString xml = QStringLiteral("<nfeProc><NFe><infNFe>");
+    int n = 0;
+    for (const auto& [cod, qt] : itens)
+        xml += QStringLiteral(
+                   "<det nItem=\"%1\"><prod><cProd>%2</cProd><xProd>X</xProd><qCom>%3</qCom></prod></det>")
+                   .arg(++n)
+                   .arg(cod, qt);
+    xml += QStringLiteral("<total><ICMSTot><vNF>%1</vNF></ICMSTot></total></infNFe></NFe>").arg(vnf);
+    xml += QStringLiteral("<protNFe versao=\"4.00\"><infProt><chNFe>%1</chNFe></infProt></protNFe></nfeProc>")
+               .arg(chave);
+    return xml;
+}
+
+RespostaDialogo Opcao(int opcao) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.opcao = opcao;
+    return r;
+}
+
+RespostaDialogo Valor(double v) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = v;
+    return r;
+}
+
+class XMLNota : public BancoNota {
+protected:
+    void SetUp() override {
+        BancoNota::SetUp();
+        escolhaAnterior_ = EscolheArquivoSalvarXML;
+        EscolheArquivoSalvarXML = [this](const QString& proposto) {
+            EXPECT_EQ(proposto, "xml.xml");
+            return pasta_.filePath("xml.xml");
+        };
+        cnpjAnterior_ = CNPJEmpresa;
+        CNPJEmpresa = QStringLiteral("93125000000191");
+    }
+    void TearDown() override {
+        EscolheArquivoSalvarXML = escolhaAnterior_;
+        CNPJEmpresa = cnpjAnterior_;
+        BancoNota::TearDown();
+    }
+
+    // A confirmed note with items TN01 x 2 and TN02 x 3.
+    static void NotaComItens(int id, const QString& atribuicoes) {
+        Nota(id, QStringLiteral("not_situacao='N',") + atribuicoes);
+        ItemNota a;
+        a.mat = "TN01";
+        a.quant = 2;
+        Item(id, a);
+        ItemNota b;
+        b.mat = "TN02";
+        b.quant = 3;
+        Item(id, b);
+    }
+    static void GuardaXml(int id, const QString& coluna, const QString& xml) {
+        Bdfb->SalvaTexto("NOTAS", "NOT_ID", coluna, QString::number(id), xml);
+    }
+    static QString XmlDe(int id) {
+        QStringList l;
+        Bdfb->CarregarTexto("NOTAS", "NOT_ID", "NOT_XML", QString::number(id), l);
+        return l.join("\r\n").trimmed();
+    }
+    QString LeArquivo(const QString& nome) {
+        QFile f(pasta_.filePath(nome));
+        if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<sem arquivo>");
+        return QString::fromUtf8(f.readAll()).trimmed();
+    }
+
+    QTemporaryDir pasta_;
+
+private:
+    std::function<QString(const QString&)> escolhaAnterior_;
+    QString cnpjAnterior_;
+};
+
+struct CasoComparacao {
+    const char* nome;
+    QString atribuicoes;
+    Itens xml;
+    QString vnf;
+    bool igual;
+    QString contem;
+    QString naoContem;
+};
+
+TEST_F(XMLNota, ComparacaoDosItensETotalComOXml) {
+    const Itens proprios = {{"TN01", "2.0000"}, {"TN02", "3.0000"}};
+    const Itens fornecedor = {{"F-9", "2.0000"}, {"F-8", "3.0000"}};
+    const CasoComparacao casos[] = {
+        {"lançada com códigos do fornecedor e total 0,04 acima",
+         "not_lan_emi='L',not_vtotal=100.04",
+         fornecedor,
+         "100.00",
+         true,
+         {},
+         {}},
+        {"lançada com total 0,06 acima", "not_lan_emi='L',not_vtotal=100.06", fornecedor, "100.00", false,
+         "\r\rValor diferente. Nota: 100,06   Xml: 100,00", "Diferença nos ítens"},
+        {"emitida com total 0,01 diferente",
+         "not_lan_emi='E',not_vtotal=100.01",
+         proprios,
+         "100.00",
+         false,
+         "Valor diferente. Nota: 100,01   Xml: 100,00",
+         {}},
+        {"emitida igual", "not_lan_emi='E',not_vtotal=100", proprios, "100.00", true, {}, {}},
+        {"emitida com um código trocado lista só a linha diferente",
+         "not_lan_emi='E',not_vtotal=100",
+         {{"TN01", "2.0000"}, {"TN09", "3.0000"}},
+         "100.00",
+         false,
+         "Diferença nos ítens em relação ao XML.\r\rNúm. Ítem: 2 Cod. Ítem Nota: TN02 Quant. Nota: 3 Cod. "
+         "Ítem "
+         "XML: TN09 Quant. XML: 3\r",
+         "Núm. Ítem: 1"},
+        {"lançada de outra filial compara os códigos",
+         "not_lan_emi='L',not_vtotal=100",
+         fornecedor,
+         "100.00",
+         false,
+         "Cod. Ítem XML: F-9",
+         {}},
+        {"lançada com quantidade diferente",
+         "not_lan_emi='L',not_vtotal=100",
+         {{"F-9", "2.0000"}, {"F-8", "4"}},
+         "100.00",
+         false,
+         "Núm. Ítem: 2 Cod. Ítem Nota: TN02 Quant. Nota: 3 Quant. XML: 4\r",
+         "Cod. Ítem XML"},
+        {"XML com uma linha a mais",
+         "not_lan_emi='E',not_vtotal=100",
+         {{"TN01", "2.0000"}, {"TN02", "3.0000"}, {"TN03", "1.5"}},
+         "100.00",
+         false,
+         "Núm. Ítem: 3 Cod. Ítem Nota: --- Quant. Nota: --- Cod. Ítem XML: TN03 Quant. XML: 1,5\r",
+         {}},
+    };
+    int id = 7900;
+    for (const CasoComparacao& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++id;
+        NotaComItens(id, c.atribuicoes);
+        if (QString(c.nome).contains("outra filial")) {
+            ExecutaTeste(
+                QStringLiteral("insert into notas_dest(not_id,dest_cnpj_cpf)values(%1,'93125000000272')")
+                    .arg(id));
+        }
+        GuardaXml(id, "NOT_XML", XmlNota(c.xml, c.vnf, ChaveA));
+        QString relatorio = "antigo";
+        EXPECT_EQ(ComparaItensXMLNota(id, relatorio, u'R'), c.igual);
+        const std::string texto = relatorio.toStdString();
+        if (c.igual) {
+            EXPECT_TRUE(relatorio.isEmpty()) << texto;
+        } else {
+            EXPECT_TRUE(relatorio.startsWith(QStringLiteral("Nota ID = %1").arg(id))) << texto;
+        }
+        if (!c.contem.isEmpty()) {
+            EXPECT_TRUE(relatorio.contains(c.contem)) << texto;
+        }
+        if (!c.naoContem.isEmpty()) {
+            EXPECT_FALSE(relatorio.contains(c.naoContem)) << texto;
+        }
+    }
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(XMLNota, ComparacaoSemXmlOuNoModoMensagem) {
+    NotaComItens(7910, "not_vtotal=100");
+    QString relatorio;
+    EXPECT_TRUE(ComparaItensXMLNota(7910, relatorio, u'R')) << "no XML: nothing compared";
+    EXPECT_TRUE(ComparaItensXMLPedido(7910, relatorio, u'R'));
+
+    GuardaXml(7910, "NOT_XML", XmlNota({{"TN01", "2"}, {"TN02", "3"}}, "90.00", ChaveA));
+    Roteiro().EsperaMensagem("Valor diferente. Nota: 100,00   Xml: 90,00");
+    EXPECT_FALSE(ComparaItensXMLNota(7910, relatorio, u'M'));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// Fractional order quantities are summed exactly: 1,5 + 1.5 is the note's 3.
+TEST_F(XMLNota, PedidoSomaOMesmoProdutoEmDuasLinhas) {
+    NotaComItens(7911, "not_vtotal=100");
+    const QString pedido =
+        QStringLiteral("<DADOS><ITEM><COD_PRODUTO>TN02</COD_PRODUTO><QUANTIDADE>1,5</QUANTIDADE></ITEM>"
+                       "<ITEM><COD_PRODUTO>TN01</COD_PRODUTO><QUANTIDADE>2,000</QUANTIDADE></ITEM>"
+                       "<ITEM><COD_PRODUTO>TN02</COD_PRODUTO><QUANTIDADE>1.5</QUANTIDADE></ITEM></DADOS>");
+    GuardaXml(7911, "NOT_XML_PEDIDO", pedido);
+    QString relatorio;
+    EXPECT_TRUE(ComparaItensXMLPedido(7911, relatorio, u'R'));
+
+    GuardaXml(
+        7911, "NOT_XML_PEDIDO",
+        QStringLiteral("<DADOS><ITEM><COD_PRODUTO>TN01</COD_PRODUTO><QUANTIDADE>2</QUANTIDADE></ITEM>"
+                       "<ITEM><COD_PRODUTO>TN05</COD_PRODUTO><QUANTIDADE>4</QUANTIDADE></ITEM></DADOS>"));
+    EXPECT_FALSE(ComparaItensXMLPedido(7911, relatorio, u'R'));
+    EXPECT_EQ(relatorio,
+              QStringLiteral("Nota ID = 7911\r\rDiferença nos ítens em relação ao XML do Pedido.\r\r"
+                             "Código do Ítem: TN02 Quantidade na Nota: 3 -> Quantidade no Pedido XML: 0\r"
+                             "Código do Ítem: TN05 Quantidade na Nota: 0 -> Quantidade no Pedido XML: 4\r"));
+}
+
+TEST_F(XMLNota, ListagemDeDivergenciasDoPeriodo) {
+    NotaComItens(7912, "not_vtotal=100");
+    GuardaXml(7912, "NOT_XML", XmlNota({{"TN01", "2"}, {"TN02", "3"}}, "99.00", ChaveA));
+    NotaComItens(7913, "not_vtotal=100");
+    GuardaXml(7913, "NOT_XML", XmlNota({{"TN01", "2"}, {"TN02", "3"}}, "100.00", ChaveA));
+    const QStringList linhas = DivergenciasNotasXML(QDate(2024, 5, 20), QDate(2024, 5, 20));
+    const qsizetype i = linhas.indexOf("Nota ID = 7912");
+    ASSERT_GE(i, 0) << linhas.join('\n').toStdString();
+    EXPECT_FALSE(linhas.contains("Nota ID = 7913"));
+    EXPECT_TRUE(linhas.mid(i).contains(QString(50, u'-')));
+}
+
+TEST_F(XMLNota, ArmazenamentoConfereAChaveDoProtocolo) {
+    Nota(7914, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveA));
+    Roteiro().EsperaMensagem(QStringLiteral("Esse XML não é dessa nota.\r\r") + ChaveA + '\r' + ChaveB);
+    EXPECT_FALSE(ArmazenaXMLNota(7914, {XmlNota({}, "1.00", ChaveB)}));
+    EXPECT_TRUE(Nulo("select not_xml from notas where not_id=7914"));
+
+    Roteiro().EsperaMensagem("XML Armazenado.");
+    EXPECT_TRUE(ArmazenaXMLNota(7914, {XmlNota({}, "1.00", ChaveA)}));
+    EXPECT_EQ(XmlDe(7914), XmlNota({}, "1.00", ChaveA));
+    EXPECT_EQ(TextoChar("select not_xml_armazenado from notas where not_id=7914"), "S");
+
+    // An entered note asks before replacing; "no" keeps the stored XML.
+    Roteiro().RespondeSN(false, "XML já armazenado. Deseja substituir?");
+    EXPECT_FALSE(ArmazenaXMLNota(7914, {XmlNota({}, "2.00", ChaveA)}));
+    EXPECT_EQ(XmlDe(7914), XmlNota({}, "1.00", ChaveA));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(XMLNota, SubstituirXmlDeNotaEmitidaRecusado) {
+    Nota(7915, "not_xml='<nfeProc/>'");
+    Roteiro().EsperaMensagem("Esse evento é só para notas lançadas emitidas por terceiros.");
+    EXPECT_FALSE(ArmazenaXMLNota(7915, {XmlNota({}, "1.00", ChaveA)}));
+    EXPECT_EQ(XmlDe(7915), "<nfeProc/>");
+}
+
+TEST_F(XMLNota, XmlGrandeDemaisNaoSeDizArmazenado) {
+    Nota(7916, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveA));
+    const QString enorme = XmlNota({}, "1.00", ChaveA) + QString(710000, u'x');
+    Roteiro().EsperaMensagem("Só é permitido salvar textos com tamanho máximo de 700Kb.");
+    EXPECT_FALSE(ArmazenaXMLNota(7916, {enorme}));
+    EXPECT_TRUE(Nulo("select not_xml_armazenado from notas where not_id=7916"));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(XMLNota, ExportacaoDaNotaSelecionada) {
+    Nota(7917, "not_situacao='N',not_status_xml=2,not_xml='<x/>'");
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, Opcao(1), "Escolha a opção:");
+    Roteiro().EsperaMensagem("Status XML diferente de \"3 - NFe AUTORIZADA\".");
+    NotaS::GerarXMLdeNFe1Click(7917);
+
+    Nota(7918, QStringLiteral("not_lan_emi='L',not_status_xml=1,not_chave_nfe='%1'").arg(ChaveA));
+    GuardaXml(7918, "NOT_XML", QString::fromUtf8("<nfeProc>Ação</nfeProc>"));
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, Opcao(1), "Escolha a opção:");
+    Roteiro().EsperaMensagem("Arquivo gerado.");
+    NotaS::GerarXMLdeNFe1Click(7918);
+    EXPECT_EQ(LeArquivo(ChaveA + "-nfe.xml"), QString::fromUtf8("<nfeProc>Ação</nfeProc>"));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(XMLNota, ExportacaoBuscaNoBancoSecundario) {
+    CNPJEmpresa = QStringLiteral("93125000099991");
+    const QString secundario =
+        QFileInfo(CaminhoBancoTeste()).absolutePath() + "/BANCO_XML_" + CNPJEmpresa + ".FDB";
+    QFile::remove(secundario);
+    {
+        QString erro;
+        ASSERT_TRUE(CriaBancoFirebird(secundario, UsuarioBancoTeste, SenhaBancoTeste, erro));
+        QSqlDatabase con = AbreConexaoFirebird(secundario, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        {
+            TBdfb bdx(con, false);
+            EstruturaBancoXMLSecundario(bdx);
+            bdx.ExecSQL("insert into notas_xml(not_id,not_xml)values(7919,\"<nfeProc>de la</nfeProc>\")");
+        }
+        FechaConexaoFirebird(con);
+        BancoTeste();
+    }
+    Nota(7919, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveB));
+    Nota(7920, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveA));
+
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, Opcao(1));
+    Roteiro().EsperaMensagem("Arquivo gerado. Banco secundário.");
+    NotaS::GerarXMLdeNFe1Click(7919);
+    EXPECT_EQ(LeArquivo(ChaveB + "-nfe.xml"), "<nfeProc>de la</nfeProc>");
+
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, Opcao(1));
+    Roteiro().EsperaMensagem("O XML dessa nota não está armazenado.");
+    NotaS::GerarXMLdeNFe1Click(7920);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    QFile::remove(secundario);
+}
+
+TEST_F(XMLNota, NumeroDaNotaLancadaDentroDaFaixa) {
+    const std::pair<double, bool> casos[] = {{0, false}, {1000000000, false}, {999999999, true}};
+    for (const auto& [numero, aceito] : casos) {
+        Nota(7921, "not_lan_emi='L',not_num=10");
+        Roteiro().RespondeSN(true, "Tem certeza que deseja alterar o número da nota selecionada?");
+        Roteiro().Responde(TipoDialogo::PedeValor, Valor(numero), "Digite o Número da Nota:");
+        if (!aceito) Roteiro().EsperaMensagem("Número de Nota Fiscal Inválido.");
+        EXPECT_EQ(NotaS::AlterarNmerodeNota1Click(7921), aceito);
+        EXPECT_EQ(Numero("select not_num from notas where not_id=7921"), aceito ? numero : 10);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        ExecutaTeste("delete from notas where not_id=7921");
+    }
+    Nota(7922, "not_num=10");
+    Roteiro().EsperaMensagem("O número só pode ser alterado em notas lançadas.");
+    EXPECT_FALSE(NotaS::AlterarNmerodeNota1Click(7922));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(XMLNota, ExportacaoDoPeriodoEscreveTodasAsAutorizadas) {
+    Nota(7923, "not_situacao='N',not_status_xml=3,not_num=501");
+    GuardaXml(7923, "NOT_XML", "<nfeProc>501</nfeProc>");
+    // Its XML already moved to the secondary database: an empty file.
+    Nota(7924, "not_situacao='N',not_status_xml=3,not_num=502");
+    Nota(7925, "not_situacao='N',not_status_xml=2,not_num=503,not_xml='<nfeProc>503</nfeProc>'");
+    int dv = 0;
+    const QString chave1 = TModNotaClass::Chave_Acesso_NFE(7923, dv, false);
+    const QString chave2 = TModNotaClass::Chave_Acesso_NFE(7924, dv, false);
+    const QString chave3 = TModNotaClass::Chave_Acesso_NFE(7925, dv, false);
+    ASSERT_NE(chave1, chave2);
+
+    RespostaDialogo periodo;
+    periodo.confirmado = true;
+    periodo.data1 = QDateTime(QDate(2024, 5, 20), QTime(0, 0));
+    periodo.data2 = QDateTime(QDate(2024, 5, 20), QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, Opcao(2), "Escolha a opção:");
+    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "Defina o período:");
+    NotaS::GerarXMLdeNFe1Click(0);
+    EXPECT_EQ(LeArquivo(chave1 + "-nfe.xml"), "<nfeProc>501</nfeProc>");
+    EXPECT_EQ(LeArquivo(chave2 + "-nfe.xml"), "");
+    EXPECT_EQ(LeArquivo(chave3 + "-nfe.xml"), "<sem arquivo>") << "only authorised notes";
+    EXPECT_FALSE(Roteiro().Pendentes()) << "no final message";
+}
+
+TEST_F(XMLNota, ChaveDeAcessoDoOrcamentoRecusadaEDaLancadaGuardada) {
+    Nota(7926);
+    Roteiro().EsperaMensagem("Este registro é um Orçamento e sua Chave de Acesso não pode ser gerada.");
+    NotaS::VisualizarChavedeAcesso1Click(7926);
+    Nota(7927, QStringLiteral("not_situacao='N',not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveB));
+    Roteiro().EsperaMensagem(ChaveB);
+    NotaS::VisualizarChavedeAcesso1Click(7927);
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+} // namespace
