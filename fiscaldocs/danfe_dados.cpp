@@ -27,17 +27,6 @@ QString Direita(const QString& texto, int largura) {
     return PreencheEsquerda(u' ', texto, largura);
 }
 
-// The regional number text without trailing zeros: 2, 1,5, 17,25.
-QString NumeroCurto(Moeda valor) {
-    QString t = valor.Texto(4);
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.')) t.chop(1);
-    }
-    return t.replace(u'.', u',');
-}
-
 // A weight typed as text: a number with a comma or point, 1 when it can't be read.
 QString Peso(const QString& texto) {
     const QString t = texto.trimmed();
@@ -48,12 +37,7 @@ QString Peso(const QString& texto) {
 }
 
 QString Coluna(const TNQuery& q, const char* coluna) {
-    QString t = q.FieldByName(QLatin1String(coluna)).AsString();
-    qsizetype n = t.size();
-    while (n > 0 && t[n - 1].unicode() <= 32)
-        --n;
-    t.truncate(n);
-    return t;
+    return TextoAparado(q, QLatin1String(coluna));
 }
 
 Moeda Valor(const TNQuery& q, const char* coluna) {
@@ -74,45 +58,23 @@ struct SomaPartilha {
 // The ICMS of the destination state of one item, as two body lines.
 void LinhasPartilha(const NotaXML& n, const QString& matId, const QString& ncm, Moeda base, Moeda aliqIcms,
                     QStringList& linhas, SomaPartilha& soma) {
-    Moeda pFundo, fator;
-    const Moeda interna = TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(matId), ncm, pFundo, n.dh, fator);
-    const Moeda interestadual = aliqIcms == Moeda() ? Moeda(12) : aliqIcms;
-    Moeda diferenca = interna - aliqIcms * fator;
-    if (diferenca <= Moeda()) diferenca = Moeda();
-    int parte = 100;
-    switch (DataHoraServidor.date().year()) {
-    case 2016:
-        parte = 40;
-        break;
-    case 2017:
-        parte = 60;
-        break;
-    case 2018:
-        parte = 80;
-        break;
-    default:
-        break;
-    }
-    const Moeda difal = base * diferenca / Moeda(100);
-    const Moeda fundo = Arredonda(base * pFundo / Moeda(100));
-    const Moeda destino = Arredonda(difal * Moeda(parte) / Moeda(100));
-    const Moeda origem = Arredonda(difal * Moeda(100 - parte) / Moeda(100));
-    soma.fundo += fundo;
-    soma.destino += destino;
-    soma.origem += origem;
+    const PartilhaIcmsItem p = CalculaPartilhaIcmsItem(n, matId, ncm, base, aliqIcms);
+    soma.fundo += p.fundo;
+    soma.destino += p.destino;
+    soma.origem += p.origem;
 
     QString primeira = QStringLiteral("  Grupo ICMS UF Destino: Base ICMS: ") + FormataValorVirgula(base) +
-                       QStringLiteral(";    F. C. Pobreza: ") + NumeroCurto(pFundo) +
+                       QStringLiteral(";    F. C. Pobreza: ") + FormataMoedaCurta(p.pFundo) +
                        QStringLiteral("%;    ");
-    if (pFundo > Moeda())
+    if (p.pFundo > Moeda())
         primeira +=
-            QStringLiteral("Val F. C. Pobreza: ") + FormataValorVirgula(fundo) + QStringLiteral(";    ");
-    primeira += QStringLiteral("Al. ICMS Interestadual: ") + NumeroCurto(interestadual) + u'%';
+            QStringLiteral("Val F. C. Pobreza: ") + FormataValorVirgula(p.fundo) + QStringLiteral(";    ");
+    primeira += QStringLiteral("Al. ICMS Interestadual: ") + FormataMoedaCurta(p.interestadual) + u'%';
     QString segunda = QString(25, u' ') + QStringLiteral("Participação UF Destino: ") +
-                      NumeroCurto(Moeda(parte)) + QStringLiteral("%;    Al. ICMS UF Destino: ") +
-                      NumeroCurto(interna) + QStringLiteral("%;    Val ICMS UF Destino: ") +
-                      FormataValorVirgula(destino) + QStringLiteral(";    ");
-    if (parte < 100) segunda += QStringLiteral("Val ICMS UF Remetente: ") + FormataValorVirgula(origem);
+                      FormataMoedaCurta(Moeda(p.parte)) + QStringLiteral("%;    Al. ICMS UF Destino: ") +
+                      FormataMoedaCurta(p.interna) + QStringLiteral("%;    Val ICMS UF Destino: ") +
+                      FormataValorVirgula(p.destino) + QStringLiteral(";    ");
+    if (p.parte < 100) segunda += QStringLiteral("Val ICMS UF Remetente: ") + FormataValorVirgula(p.origem);
     linhas << primeira << segunda;
 }
 
@@ -141,11 +103,11 @@ void CorpoItens(const NotaXML& n, QStringList& corpo, SomaPartilha& soma) {
         const QString colunas =
             u' ' + SoNumeros(ncm) + u' ' + Coluna(q, "CST_ID").trimmed() + u' ' + Coluna(q, "ITN_CFOP") +
             u' ' + PreencheDireita(Coluna(q, "MAT_UNID").toUpper(), 2, u' ') +
-            Direita(NumeroCurto(quant), 7) + Direita(FormataValor4Virgula(preco), 13) +
+            Direita(FormataMoedaCurta(quant), 7) + Direita(FormataValor4Virgula(preco), 13) +
             Direita(FormataValorVirgula(quant * preco), 11) + Direita(FormataValorVirgula(base), 11) +
             Direita(FormataValorVirgula(vIcms), 10) + Direita(FormataValorVirgula(Valor(q, "ITN_VIPI")), 9) +
-            u' ' + PreencheDireita(NumeroCurto(aliqIcms), 4, u' ') +
-            Direita(NumeroCurto(Valor(q, "MAT_IPI")), 5);
+            u' ' + PreencheDireita(FormataMoedaCurta(aliqIcms), 4, u' ') +
+            Direita(FormataMoedaCurta(Valor(q, "MAT_IPI")), 5);
         const bool codigoCurto = matId.size() < 14;
         const QString codigo =
             codigoCurto ? PreencheDireita(matId, 13, u' ') + u' ' : PreencheDireita(matId, 20, u' ') + u' ';

@@ -14,6 +14,7 @@
 #include "fiscaldocs/nfce.h"
 #include "fiscaldocs/nfce_enderecos.h"
 #include "fiscaldocs/textos_nota.h"
+#include "fiscaldocs/xml_nota.h"
 #include "shell/instalacao.h"
 
 namespace {
@@ -23,12 +24,7 @@ const QString Typewriter = QStringLiteral("Lucida Sans Typewriter");
 const QString Times = QStringLiteral("Times New Roman");
 
 QString Coluna(const TNQuery& q, const char* coluna) {
-    QString t = q.FieldByName(QLatin1String(coluna)).AsString();
-    qsizetype n = t.size();
-    while (n > 0 && t[n - 1].unicode() <= 32)
-        --n;
-    t.truncate(n);
-    return t;
+    return TextoAparado(q, QLatin1String(coluna));
 }
 
 Moeda Valor(const TNQuery& q, const char* coluna) {
@@ -39,17 +35,6 @@ QString Limpo(const QString& texto) {
     QString t = texto;
     t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
     return RemoveCaracteresEspeciais(t).trimmed();
-}
-
-// A quantity the regional way without trailing zeros: 2, 1,5.
-QString Quantidade(Moeda valor) {
-    QString t = valor.Texto(4);
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.')) t.chop(1);
-    }
-    return t.replace(u'.', u',');
 }
 
 // The drawing state the steps carry along: the current font.
@@ -169,7 +154,7 @@ Moeda Itens(int not_id, Receita& r, int& quantidade) {
         const Moeda total = quant * preco;
         r.Texto(QStringLiteral("%1").arg(quantidade, 3, 10, QChar(u'0')), u'E', 0, true);
         r.Linhas(Quebra(PreencheDireita(Coluna(q, "MAT_ID"), 13, u' ') + u' ' + descricao, 38), u'E', 0.23);
-        r.Texto(Quantidade(quant) + u' ' + PreencheDireita(Coluna(q, "MAT_UNID").toUpper(), 2, u' ') +
+        r.Texto(FormataMoedaCurta(quant) + u' ' + PreencheDireita(Coluna(q, "MAT_UNID").toUpper(), 2, u' ') +
                     QStringLiteral("  x ") + PreencheEsquerda(u' ', FormataMoedaMilhar(preco), 12) + u' ' +
                     PreencheEsquerda(u' ', FormataMoedaMilhar(total), 12),
                 u'D');

@@ -28,12 +28,7 @@ Moeda Cem() {
 }
 
 QString Texto(const TNQuery& q, const char* coluna) {
-    QString t = q.FieldByName(QLatin1String(coluna)).AsString();
-    qsizetype n = t.size();
-    while (n > 0 && t[n - 1].unicode() <= 32)
-        --n;
-    t.truncate(n);
-    return t;
+    return TextoAparado(q, QLatin1String(coluna));
 }
 
 Moeda Valor(const TNQuery& q, const char* coluna) {
@@ -304,46 +299,52 @@ void TModNotaClass::MontaPISCOFINSItem(const ItemXML& item, QStringList& stl) {
     GrupoPisCofins(QStringLiteral("COFINS"), item.cofCst, item.cofBc, item.cofAliq, item.cofValor, stl);
 }
 
-void TModNotaClass::MontaICMSUFDest(const NotaXML& n, const ItemXML& item, QStringList& stl,
-                                    TotaisXML& totais) {
-    if (!n.PartilhaIcms()) return;
-    Moeda pFCP, fator;
-    const Moeda pInterna =
-        TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(item.matId), item.ncm, pFCP, n.dh, fator);
-    Moeda diferenca = pInterna - item.aliqIcms * fator;
+PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& n, const QString& matId, const QString& ncm,
+                                         Moeda base, Moeda aliqIcms) {
+    PartilhaIcmsItem p;
+    Moeda fator;
+    p.interna = TdmoB::AliqIcmsInterna(n.uf, TdmoB::Ppb_item(matId), ncm, p.pFundo, n.dh, fator);
+    p.interestadual = aliqIcms == Moeda() ? Moeda(12) : aliqIcms;
+    Moeda diferenca = p.interna - aliqIcms * fator;
     if (diferenca <= Moeda()) diferenca = Moeda();
-    int parte = 100;
     switch (DataHoraServidor.date().year()) {
     case 2016:
-        parte = 40;
+        p.parte = 40;
         break;
     case 2017:
-        parte = 60;
+        p.parte = 60;
         break;
     case 2018:
-        parte = 80;
+        p.parte = 80;
         break;
     default:
         break;
     }
-    const Moeda difal = item.bcIcms * diferenca / Cem();
-    const Moeda vFCP = Arredonda(item.bcIcms * pFCP / Cem());
-    const Moeda vDestino = Arredonda(difal * Moeda(parte) / Cem());
-    const Moeda vRemetente = Arredonda(difal * Moeda(100 - parte) / Cem());
+    const Moeda difal = base * diferenca / Cem();
+    p.fundo = Arredonda(base * p.pFundo / Cem());
+    p.destino = Arredonda(difal * Moeda(p.parte) / Cem());
+    p.origem = Arredonda(difal * Moeda(100 - p.parte) / Cem());
+    return p;
+}
+
+void TModNotaClass::MontaICMSUFDest(const NotaXML& n, const ItemXML& item, QStringList& stl,
+                                    TotaisXML& totais) {
+    if (!n.PartilhaIcms()) return;
+    const PartilhaIcmsItem p = CalculaPartilhaIcmsItem(n, item.matId, item.ncm, item.bcIcms, item.aliqIcms);
     stl << QStringLiteral("<ICMSUFDest>");
     Tag(stl, QStringLiteral("vBCUFDest"), Dinheiro(Arredonda(item.bcIcms)));
-    if (pFCP > Moeda()) Tag(stl, QStringLiteral("vBCFCPUFDest"), Dinheiro(Arredonda(item.bcIcms)));
-    Tag(stl, QStringLiteral("pFCPUFDest"), Dinheiro(pFCP));
-    Tag(stl, QStringLiteral("pICMSUFDest"), Dinheiro(pInterna));
-    Tag(stl, QStringLiteral("pICMSInter"), Dinheiro(item.aliqIcms == Moeda() ? Moeda(12) : item.aliqIcms));
-    Tag(stl, QStringLiteral("pICMSInterPart"), Dinheiro(Moeda(parte)));
-    Tag(stl, QStringLiteral("vFCPUFDest"), Dinheiro(vFCP));
-    Tag(stl, QStringLiteral("vICMSUFDest"), Dinheiro(vDestino));
-    Tag(stl, QStringLiteral("vICMSUFRemet"), Dinheiro(vRemetente));
+    if (p.pFundo > Moeda()) Tag(stl, QStringLiteral("vBCFCPUFDest"), Dinheiro(Arredonda(item.bcIcms)));
+    Tag(stl, QStringLiteral("pFCPUFDest"), Dinheiro(p.pFundo));
+    Tag(stl, QStringLiteral("pICMSUFDest"), Dinheiro(p.interna));
+    Tag(stl, QStringLiteral("pICMSInter"), Dinheiro(p.interestadual));
+    Tag(stl, QStringLiteral("pICMSInterPart"), Dinheiro(Moeda(p.parte)));
+    Tag(stl, QStringLiteral("vFCPUFDest"), Dinheiro(p.fundo));
+    Tag(stl, QStringLiteral("vICMSUFDest"), Dinheiro(p.destino));
+    Tag(stl, QStringLiteral("vICMSUFRemet"), Dinheiro(p.origem));
     stl << QStringLiteral("</ICMSUFDest>");
-    totais.vFCPUFDest += vFCP;
-    totais.vICMSUFDest += vDestino;
-    totais.vICMSUFRemet += vRemetente;
+    totais.vFCPUFDest += p.fundo;
+    totais.vICMSUFDest += p.destino;
+    totais.vICMSUFRemet += p.origem;
 }
 
 void TModNotaClass::MontaDet(const NotaXML& n, QStringList& stl, TotaisXML& totais) {

@@ -61,16 +61,19 @@ QString Limpo(const QString& texto) {
 
 } // namespace xmlnota
 
-namespace {
-
-// The fixed-width columns come padded; the system always read them without the padding.
-QString Texto(const TNQuery& q, const QString& coluna) {
+QString TextoAparado(const TNQuery& q, const QString& coluna) {
     QString t = q.FieldByName(coluna).AsString();
     qsizetype n = t.size();
     while (n > 0 && t[n - 1].unicode() <= 32)
         --n;
     t.truncate(n);
     return t;
+}
+
+namespace {
+
+QString Texto(const TNQuery& q, const QString& coluna) {
+    return TextoAparado(q, coluna);
 }
 
 Moeda Valor(const TNQuery& q, const QString& coluna) {

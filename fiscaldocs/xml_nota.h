@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class TNQuery;
+
 struct NotaXML {
     int notId = 0;
     int modelo = 55;
@@ -57,6 +59,20 @@ struct NotaXML {
     // The interstate sale to a final consumer whose ICMS is shared between the two states.
     bool PartilhaIcms() const;
 };
+
+// A column's text without the blanks that pad fixed-width columns on the right, as the system always
+// read them.
+QString TextoAparado(const TNQuery& q, const QString& coluna);
+
+// The destination state's share of an interstate sale's ICMS for one item (the DIFAL with its poverty
+// fund), as the XML and the DANFE show it.
+struct PartilhaIcmsItem {
+    Moeda interna, pFundo, interestadual; // rates
+    int parte = 100;                      // the destination's percentage of the difference
+    Moeda fundo, destino, origem;         // values
+};
+PartilhaIcmsItem CalculaPartilhaIcmsItem(const NotaXML& nota, const QString& matId, const QString& ncm,
+                                         Moeda base, Moeda aliqIcms);
 
 struct ItemXML {
     int itnId = 0;
