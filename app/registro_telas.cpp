@@ -2,6 +2,8 @@
 
 #include "core/cadpadrao.h"
 #include "core/formularios.h"
+#include "finance/frmcaixa.h"
+#include "finance/frmcaixahist.h"
 #include "finance/frmcentrocustos.h"
 #include "finance/frmcontapr.h"
 #include "finance/frmjuros.h"
@@ -74,6 +76,8 @@ void RegistraTelas() {
     Registra<TfrmCentroCustos>("TfrmCentroCustos");
     Registra<TfrmContaPR>("TfrmContaPR");
     Registra<TfrmJuros>("TfrmJuros");
+    Registra<TfrmCaixa>("TfrmCaixa");
+    Registra<TfrmCaixaHist>("TfrmCaixaHist");
     Registra<TfrmAF>("TfrmAF");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);

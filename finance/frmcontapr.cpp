@@ -335,6 +335,7 @@ TfrmContaPR::TfrmContaPR(QWidget* pai) : QDialog(pai) {
     tudo->setContentsMargins(0, 0, 0, 0);
     tudo->addWidget(panL, 1);
     tudo->addWidget(panD, 1);
+    CriaEntrada();
 
     connect(chlSituacao, &QListWidget::itemChanged, this,
             [this] { Protegido(&TfrmContaPR::chlSituacaoClick); });

@@ -2,6 +2,7 @@
 // The accounts screen "Contas a Pagar" / "Contas a Receber" (one kind per instance, field `pr`): the list
 // with its status, person and title filters and order, and the details of one account with its
 // additions, discounts and write-offs. Entry, write-offs and reports are reached from its buttons.
+#include "finance/conta_entrada.h"
 #include "finance/contas_pr.h"
 
 #include <QChar>
@@ -21,6 +22,7 @@ class QRadioButton;
 class QSqlQueryModel;
 class QTabWidget;
 class TZorbDBGrid;
+class TpanContaEntrada;
 
 class TfrmContaPR : public QDialog {
     Q_OBJECT
@@ -52,6 +54,23 @@ public:
     void cmdAcessarClick();
     void cmdFecharDetalhesClick();
     void ExportarParaExcelClick();
+
+    // Entry, change, cancellation, additions and discounts (finance/frmcontapr_entrada.cpp).
+    void cmdNovoClick();      // "Inserir": the panel, then the person and cost-centre searches
+    void PreparaInsercao();   // "Inserir" without the searches
+    void cmdModificarClick(); // "Alterar"
+    void cmdPClick();
+    void cmdCCClick();
+    void BitBtn6Click();
+    void cmdCClick();      // "Cancelar" of the panel
+    void cmdOkClick();     // "Confirmar"
+    void cmdApagarClick(); // "Cancelar" / "Descancelar" of the list
+    void cmdIAClick(bool desconto);
+    void DivideParcelas();
+    // The panel's boxes as the entry rules read them.
+    ContaEntrada::Entrada EntradaDoPainel() const;
+    // Rebuilds the list with the cursor on account `id`.
+    void LocalizaConta(int id);
 
     // The filter as the panel's boxes stand.
     ContasPR::FiltroContas Filtro() const;
@@ -97,12 +116,18 @@ public:
     QPushButton *cmdInserirAcrescimo, *cmdInserirDesconto, *cmdCadastrarBaixa, *cmdDescontarTitulo,
         *cmdCadastrarEstorno, *cmdFecharD;
 
+    // Entry panel.
+    TpanContaEntrada* pan;
+
 protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
     void MostraDetalhes();
     void ArrumaColunas();
+    void CriaEntrada();
+    void FechaEntrada();
+    int idAlterando_ = 0;
     template <typename Metodo> void Protegido(Metodo metodo);
     std::unique_ptr<QSqlQueryModel> modelo_;
     std::unique_ptr<QSqlQueryModel> modeloAD_;

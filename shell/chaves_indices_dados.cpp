@@ -59,7 +59,7 @@ extern const ChaveEstrangeira ChavesEstrangeiras[] = {
     {"CAIXA_CON", "USU_ID", "USUARIO", "USU_ID", SemCascata, NaoNulo},                                   // 7
     {"CAIXA_CON_SALDO", "CXC_ID", "CAIXA_CON", "CXC_ID", ApagaEmCascata, NaoNulo},                       // 8
     {"CAIXA_CON_SALDO", "CX_ID", "CAIXA", "CX_ID", SemCascata, NaoNulo},                                 // 9
-    {"CAIXA_HISTORICO", "CX_ID", "CAIXA", "CX_ID", SemCascata, NaoNulo},                                 // 10
+    {"CAIXA_HISTORICO", "CX_ID", "CAIXA", "CX_ID", SemCascata, Nulo},                                    // 10
     {"CAIXA_MOV", "CX_ID", "CAIXA", "CX_ID", SemCascata, NaoNulo},                                       // 11
     {"CAIXA_MOV", "CXC_ID", "CAIXA_CON", "CXC_ID", ApagaEmCascata, Nulo},                                // 12
     {"CAIXA_MOV", "USU_ID", "USUARIO", "USU_ID", SemCascata, NaoNulo},                                   // 13

@@ -1,0 +1,126 @@
+#include "finance/caixas.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/registros_caixa.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+#include <QDateTime>
+
+namespace TdmoB {
+
+Moeda CX_SALDO(int cx_id) {
+    Moeda conciliado;
+    {
+        TNQuery q(QStringLiteral("select first 1 cxc_saldo from CAIXA_CON_SALDO where CX_ID=") +
+                  QString::number(cx_id) + QStringLiteral(" order by cxc_id desc"));
+        if (!q.Eof()) conciliado = q.Fields(0).AsMoeda();
+    }
+    return conciliado + CAIXA_MOV_SaldoAberto(cx_id);
+}
+
+bool Checa_Limite_Caixa(int cx_id, Moeda valor) {
+    std::optional<Moeda> minimo, maximo;
+    {
+        TNQuery q(QStringLiteral("select cx_limite_min,cx_limite_max from caixa where cx_id=") +
+                  QString::number(cx_id));
+        if (q.Eof()) return true;
+        if (!q.FieldByName(QStringLiteral("CX_LIMITE_MIN")).IsNull())
+            minimo = q.FieldByName(QStringLiteral("CX_LIMITE_MIN")).AsMoeda();
+        if (!q.FieldByName(QStringLiteral("CX_LIMITE_MAX")).IsNull())
+            maximo = q.FieldByName(QStringLiteral("CX_LIMITE_MAX")).AsMoeda();
+    }
+    if (!minimo && !maximo) return true;
+    const Moeda resultado = CX_SALDO(cx_id) + valor;
+    auto recusa = [cx_id](const QString& inicio) {
+        const QString nome = Bdfb->Select_Campo(QStringLiteral("cx_nome"), QStringLiteral("caixa"),
+                                                QStringLiteral("cx_id"), cx_id);
+        MostraMensagem(inicio + u'"' + QString::number(cx_id) + u'-' + nome + QStringLiteral("\"."));
+        return false;
+    };
+    if (minimo && *minimo > resultado) return recusa(QStringLiteral("Limite mínimo excedido para o caixa "));
+    if (maximo && resultado > *maximo) return recusa(QStringLiteral("Limite máximo excedido para o caixa "));
+    return true;
+}
+
+QDate Data_Ultima_Conciliacao() {
+    TNQuery q(QStringLiteral("select first 1 cxc_dh from caixa_con order by cxc_dh desc"));
+    if (q.Eof() || q.Fields(0).IsNull()) return QDate(2000, 1, 1);
+    return q.Fields(0).AsDate();
+}
+
+} // namespace TdmoB
+
+namespace Caixas {
+
+namespace {
+
+QString Limite(bool definido, Moeda valor) {
+    return definido ? NumeroSQL(valor.ParaDouble()) : QStringLiteral("null");
+}
+
+} // namespace
+
+Resultado Grava(int cx_id, const DadosCaixa& d) {
+    Resultado r;
+    const QString nome = d.nome.trimmed().toUpper().left(20);
+    if (nome.isEmpty()) {
+        MostraMensagem(QStringLiteral("O preenchimento do campo Nome do Caixa é obrigatório."));
+        r.foco = Foco::Nome;
+        return r;
+    }
+    Moeda minimo, maximo;
+    if (d.definirMinimo && !Moeda::DeTexto(d.minimo, minimo)) {
+        MostraMensagem(QStringLiteral("Limite mínimo inválido."));
+        r.foco = Foco::Minimo;
+        return r;
+    }
+    if (d.definirMaximo && !Moeda::DeTexto(d.maximo, maximo)) {
+        MostraMensagem(QStringLiteral("Limite máximo inválido."));
+        r.foco = Foco::Maximo;
+        return r;
+    }
+    if (d.definirMinimo && d.definirMaximo && maximo < minimo) {
+        MostraMensagem(QStringLiteral("O limite máximo deve ser maior que o limite mínimo."));
+        r.foco = Foco::Maximo;
+        return r;
+    }
+    const QString tipo = TextoSQL(d.interno ? QStringLiteral("I") : QStringLiteral("B"));
+    const QString situacao = TextoSQL(d.ativo ? QStringLiteral("A") : QStringLiteral("I"));
+    const QString banco = TextoSQL(d.banco.trimmed().left(20));
+    const QString agencia = TextoSQL(d.agencia.trimmed().left(15));
+    const QString conta = TextoSQL(d.conta.trimmed().left(15));
+    const QString limMin = Limite(d.definirMinimo, minimo);
+    const QString limMax = Limite(d.definirMaximo, maximo);
+    if (cx_id == 0) {
+        r.cx_id = Bdfb->novo_id(QStringLiteral("CAIXA"), QStringLiteral("CX_ID"));
+        Bdfb->ExecSQL(
+            QStringLiteral("insert into caixa (cx_id,cx_tipo,cx_nome,cx_banco,cx_agencia,cx_num_conta,"
+                           "cx_situacao,cx_limite_max,cx_limite_min) values (") +
+            SQLProximoId(QStringLiteral("CAIXA"), QStringLiteral("CX_ID")) + u',' + tipo + u',' +
+            TextoSQL(nome) + u',' + banco + u',' + agencia + u',' + conta + u',' + situacao + u',' + limMax +
+            u',' + limMin + u')');
+    } else {
+        r.cx_id = cx_id;
+        Bdfb->ExecSQL(QStringLiteral("update caixa set cx_tipo=") + tipo + QStringLiteral(",cx_nome=") +
+                      TextoSQL(nome) + QStringLiteral(",cx_banco=") + banco + QStringLiteral(",cx_agencia=") +
+                      agencia + QStringLiteral(",cx_num_conta=") + conta + QStringLiteral(",cx_situacao=") +
+                      situacao + QStringLiteral(",cx_limite_max=") + limMax +
+                      QStringLiteral(",cx_limite_min=") + limMin + QStringLiteral(" where cx_id=") +
+                      QString::number(cx_id));
+    }
+    r.gravado = true;
+    return r;
+}
+
+QString LegendaTipo(const QString& letra) {
+    return letra.trimmed() == QLatin1String("I") ? QStringLiteral("Interno") : QStringLiteral("Banco");
+}
+
+QString LegendaSituacao(const QString& letra) {
+    return letra.trimmed() == QLatin1String("A") ? QStringLiteral("Ativo") : QStringLiteral("Inativo");
+}
+
+} // namespace Caixas

@@ -1,0 +1,290 @@
+#include "finance/conta_entrada.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/servicossistema.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+namespace ContaEntrada {
+
+namespace {
+
+QString Nulo(int id) {
+    return id > 0 ? QString::number(id) : QStringLiteral("null");
+}
+
+QString Valor(Moeda valor) {
+    return NumeroSQL(valor.ParaDouble());
+}
+
+// The key of the row whose text column holds `codigo`; 0 for an empty code or none found.
+int ChaveDoCodigo(const QString& tabela, const QString& chave, const QString& coluna, const QString& codigo) {
+    if (codigo.trimmed().isEmpty()) return 0;
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select first 1 ") + chave + QStringLiteral(" from ") + tabela +
+                        QStringLiteral(" where ") + CampoIgualTexto(coluna, codigo.trimmed()))
+        .toInt();
+}
+
+// The checks both modes share: history, person question. False when the entry stops.
+bool ConfereComum(const Entrada& e, Resultado& r) {
+    if (e.historico.trimmed().isEmpty()) {
+        MostraMensagem(QStringLiteral("Histórico obrigatório."));
+        r.foco = Foco::Historico;
+        return false;
+    }
+    if (e.pessoa == 0 &&
+        !PerguntaSN(QStringLiteral("Tem certeza que deseja inserir essa conta sem definir a pessoa?"), 2))
+        return false;
+    return true;
+}
+
+QString Titulo(const Entrada& e) {
+    return e.titulo.trimmed().left(20);
+}
+
+struct Conta {
+    bool existe = false;
+    QChar situacao;
+    Moeda valor, pago;
+    int notaId = 0;
+};
+
+Conta LeConta(int cpr_id) {
+    Conta c;
+    TNQuery q(
+        QStringLiteral("select cpr_situacao,cpr_valor,cpr_valor_pago,not_id from conta_pr where cpr_id=") +
+        QString::number(cpr_id));
+    if (q.Eof()) return c;
+    c.existe = true;
+    const QString letra = q.FieldByName(QStringLiteral("CPR_SITUACAO")).AsString().trimmed();
+    c.situacao = letra.isEmpty() ? QChar(u' ') : letra.at(0);
+    c.valor = q.FieldByName(QStringLiteral("CPR_VALOR")).AsMoeda();
+    c.pago = q.FieldByName(QStringLiteral("CPR_VALOR_PAGO")).AsMoeda();
+    c.notaId = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+    return c;
+}
+
+// A prompt's text in upper case, blank-padded or cut to `largura`; false when abandoned or blank.
+bool PedeTextoFixo(const QString& titulo, int largura, QString& texto) {
+    QString lido;
+    if (!PedeTexto(titulo, lido) || lido.trimmed().isEmpty()) return false;
+    texto = lido.toUpper().leftJustified(largura, u' ', true);
+    return true;
+}
+
+} // namespace
+
+bool LeValor(const QString& texto, Moeda& valor) {
+    return Moeda::DeTexto(texto, valor);
+}
+
+QString TextoValor(Moeda valor) {
+    QString t = valor.Texto(4);
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.')) t.chop(1);
+    }
+    t.replace(u'.', u',');
+    return t;
+}
+
+QList<Parcela> DivideParcelas(Moeda total, int n, QDate vencimento, int intervalo) {
+    n = std::clamp(n, 1, MaxParcelas);
+    const Moeda cada = total / Moeda(n);
+    QList<Parcela> parcelas;
+    for (int k = 0; k < n; ++k)
+        parcelas.append({vencimento.addDays(qint64(intervalo) * k), cada});
+    // What the division leaves over goes to the first, so the instalments never disagree with the total.
+    parcelas.first().valor += total - cada * Moeda(n);
+    return parcelas;
+}
+
+Resultado Insere(const Entrada& e) {
+    Resultado r;
+    if (!ConfereComum(e, r)) return r;
+    const int cc_id = ChaveDoCodigo(QStringLiteral("centro_custo"), QStringLiteral("cc_id"),
+                                    QStringLiteral("cc_cod"), e.centroCusto);
+    const int spe_id = ChaveDoCodigo(QStringLiteral("sped_0500"), QStringLiteral("spe_id"),
+                                     QStringLiteral("cod_cta"), e.contaContabil);
+    Moeda total;
+    if (!LeValor(e.valor, total)) total = Moeda();
+    if (total == Moeda()) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        r.foco = Foco::Valor;
+        return r;
+    }
+    if (total < Moeda() &&
+        !PerguntaSN(QStringLiteral("Tem certeza que deseja inserir essa conta com valor negativo?"), 2)) {
+        r.foco = Foco::Valor;
+        return r;
+    }
+    const int n = std::clamp(e.nparcelas, 1, MaxParcelas);
+    QList<Moeda> valores;
+    Moeda soma;
+    for (int k = 1; k <= n; ++k) {
+        Moeda v = total;
+        if (n > 1) {
+            const QString texto = k - 1 < e.valores.size() ? e.valores.at(k - 1) : QString();
+            if (!LeValor(texto, v)) {
+                MostraMensagem(QStringLiteral("'%1' não é um valor válido").arg(texto));
+                r.foco = Foco::Parcela;
+                r.parcela = k;
+                return r;
+            }
+        }
+        if (v == Moeda()) {
+            MostraMensagem(QStringLiteral("Valor da parcela ") + QString::number(k) +
+                           QStringLiteral(" inválido."));
+            r.foco = Foco::Parcela;
+            r.parcela = k;
+            return r;
+        }
+        valores << v;
+        soma += v;
+    }
+    if (soma != total) {
+        MostraMensagem(QStringLiteral("A soma das parcelas, que é igual a ") + TextoValor(soma) +
+                       QStringLiteral(", não confere com o valor total informado."));
+        r.foco = Foco::Parcela;
+        return r;
+    }
+    const int chave = Bdfb->novo_id(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID"));
+    QStringList lote;
+    for (int k = 1; k <= n; ++k) {
+        const QDate vence = n == 1 || k - 1 >= e.vencimentos.size() ? e.vencimento : e.vencimentos.at(k - 1);
+        lote << QStringLiteral("insert into conta_pr (cpr_id,cpr_tipo,cpr_dh_lanc,usu_id_lanc,p_id,"
+                               "cpr_vencimento,cpr_valor,cpr_acres_desc,cpr_valor_pago,cpr_situacao,"
+                               "cpr_num_titulo,not_dt,cc_id,cpr_parcela,cpr_nparcelas,spe_id_sped_0500,"
+                               "cpr_historico) values (") +
+                    SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID")) + u',' +
+                    TextoSQL(QString(e.pr)) + QStringLiteral(",\"today\",") + QString::number(IdUsuario) +
+                    u',' + Nulo(e.pessoa) + u',' + DataSQL(vence) + u',' + Valor(valores.at(k - 1)) +
+                    QStringLiteral(",0,0,\"A\",") + TextoSQL(Titulo(e)) + u',' + DataSQL(e.dataTitulo) +
+                    u',' + Nulo(cc_id) + u',' + QString::number(k) + u',' + QString::number(n) + u',' +
+                    Nulo(spe_id) + u',' + TextoSQL(e.historico.left(80)) + u')';
+    }
+    if (!Bdfb->ExecSQLList(lote)) return r;
+    r.gravado = true;
+    r.id = chave;
+    return r;
+}
+
+Resultado Altera(int cpr_id, const Entrada& e) {
+    Resultado r;
+    if (!ConfereComum(e, r)) return r;
+    const int cc_id = ChaveDoCodigo(QStringLiteral("centro_custo"), QStringLiteral("cc_id"),
+                                    QStringLiteral("cc_cod"), e.centroCusto);
+    const int spe_id = ChaveDoCodigo(QStringLiteral("sped_0500"), QStringLiteral("spe_id"),
+                                     QStringLiteral("cod_cta"), e.contaContabil);
+    Bdfb->ExecSQL(QStringLiteral("update conta_pr set usu_id_lanc=") + QString::number(IdUsuario) +
+                  QStringLiteral(",p_id=") + Nulo(e.pessoa) + QStringLiteral(",cpr_historico=") +
+                  TextoSQL(e.historico.trimmed().left(80)) + QStringLiteral(",cpr_vencimento=") +
+                  DataSQL(e.vencimento) + QStringLiteral(",cpr_num_titulo=") + TextoSQL(Titulo(e)) +
+                  QStringLiteral(",not_dt=") + DataSQL(e.dataTitulo) + QStringLiteral(",cc_id=") +
+                  Nulo(cc_id) + QStringLiteral(",spe_id_sped_0500=") + Nulo(spe_id) +
+                  QStringLiteral(" where cpr_id=") + QString::number(cpr_id));
+    r.gravado = true;
+    r.id = cpr_id;
+    return r;
+}
+
+QChar CancelaOuDescancela(int cpr_id) {
+    const Conta c = LeConta(cpr_id);
+    if (!c.existe) return {};
+    const bool cancelada = c.situacao == u'C';
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja ") +
+                        (cancelada ? QStringLiteral("descancelar") : QStringLiteral("cancelar")) +
+                        QStringLiteral(" o registro selecionado?"),
+                    2))
+        return {};
+    const QString notaCancelada =
+        c.notaId > 0 ? Bdfb->SelectUmValor(QStringLiteral("select not_dh_c from notas where not_id=") +
+                                           QString::number(c.notaId))
+                     : QString();
+    const QString id = QString::number(cpr_id);
+    if (!cancelada) {
+        if (c.pago != Moeda()) {
+            MostraMensagem(QStringLiteral(
+                "Essa conta não pode ser cancelar porque já foi paga e influenciou no caixa."));
+            return {};
+        }
+        if (c.notaId > 0 && notaCancelada.isEmpty()) {
+            MostraMensagem(QStringLiteral(
+                "Essa conta não deve ser cancelada porque a nota fiscal vinculada a ela está válida."));
+            if (!PerguntaSN(QStringLiteral("Mesmo assim deseja cancelar o registro selecionado?"), 2))
+                return {};
+        }
+        QString obs;
+        if (!PedeTextoFixo(QStringLiteral("Digite a observação do cancelamento:"), 30, obs)) return {};
+        Bdfb->ExecSQL(QStringLiteral("update conta_pr set cpr_obs_canc=") + TextoSQL(obs) +
+                      QStringLiteral(",cpr_situacao=\"C\",cpr_dh_canc=\"today\",usu_id_canc=") +
+                      QString::number(IdUsuario) + QStringLiteral(" where cpr_id=") + id);
+        return u'C';
+    }
+    if (c.notaId > 0 && !notaCancelada.isEmpty()) {
+        MostraMensagem(QStringLiteral(
+            "Essa conta não pode ser descancelada porque a nota fiscal vinculada a ela está cancelada."));
+        if (!PedeAutorizacaoOperador()) return {};
+    }
+    Bdfb->ExecSQL(QStringLiteral("update conta_pr set cpr_obs_canc=null,cpr_situacao=\"A\",cpr_dh_canc=null,"
+                                 "usu_id_canc=null WHERE cpr_id=") +
+                  id);
+    return u'A';
+}
+
+QChar SituacaoPeloRestante(Moeda restante, Moeda pago) {
+    if (restante == Moeda()) return u'B';
+    // A negative account is paid in negative values: anything paid, whatever its sign, is partial.
+    return pago == Moeda() ? u'A' : u'P';
+}
+
+QChar InsereAcrescimoDesconto(int cpr_id, bool desconto) {
+    const Conta c = LeConta(cpr_id);
+    if (!c.existe) return {};
+    if (c.situacao == u'C') {
+        MostraMensagem(QStringLiteral("Esta conta está cancelada."));
+        return {};
+    }
+    if (c.situacao == u'D') {
+        MostraMensagem(QStringLiteral("Esta conta está descontada."));
+        return {};
+    }
+    Moeda v;
+    if (!PedeValor(v, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F', 0))
+        return {};
+    if ((c.valor > Moeda() && v <= Moeda()) || (c.valor < Moeda() && v >= Moeda())) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return {};
+    }
+    const Moeda w = desconto ? -v : v;
+    QString descricao;
+    if (!PedeTextoFixo(QStringLiteral("Digite a Descrição:"), 50, descricao)) return {};
+    const QString id = QString::number(cpr_id);
+    Moeda soma;
+    {
+        TNQuery q(QStringLiteral("select sum(cad_valor) from conta_pr_ad where cpr_id=") + id);
+        if (!q.Eof()) soma = q.Fields(0).AsMoeda();
+    }
+    const Moeda restante = c.valor + soma + w - c.pago;
+    if ((c.valor > Moeda() && restante < Moeda()) || (c.valor < Moeda() && restante > Moeda())) {
+        MostraMensagem(QStringLiteral("O limite mínimo foi excedido. O registro não foi inserido"));
+        return {};
+    }
+    const QChar situacao = SituacaoPeloRestante(restante, c.pago);
+    // The row and the account's running sum go together, or the sum would drift from its rows.
+    QStringList lote;
+    lote << QStringLiteral(
+                "INSERT INTO CONTA_PR_AD (CPR_ID, CAD_DT, CAD_DESCRICAO, CAD_VALOR, USU_ID) VALUES (") +
+                id + QStringLiteral(",\"today\",") + TextoSQL(descricao) + u',' + Valor(w) + u',' +
+                QString::number(IdUsuario) + u')';
+    lote << QStringLiteral("update conta_pr set cpr_situacao=") + TextoSQL(QString(situacao)) +
+                QStringLiteral(",cpr_acres_desc=") + Valor(soma + w) + QStringLiteral(" where cpr_id=") + id;
+    if (!Bdfb->ExecSQLList(lote)) return {};
+    return situacao;
+}
+
+} // namespace ContaEntrada
