@@ -27,6 +27,8 @@
 #include "registries/frmfp1.h"
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
+#include "reports/rel_apuracao_icms.h"
+#include "reports/rel_ppb.h"
 #include "shell/empresa.h"
 #include "shell/menuprincipal.h"
 #include "shell/principal.h"
@@ -83,6 +85,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Salva_Custo_ultima_compra"), TdmoB::Salva_Custo_ultima_compra);
+    RegistraRotinaMenu(QStringLiteral("RelApuracaoIcms"), RelApuracaoIcms);
+    RegistraRotinaMenu(QStringLiteral("RelPPB"), RelPPB);
     RegistraTabelasReferencia();
     // The note XML bills the instalments the note screen plans.
     InstalaParcelasNotaXML(ParcelasNota);

@@ -1,0 +1,162 @@
+#include "reports/quadro_relatorios.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/planilha.h"
+#include "core/relatorioweb.h"
+#include "core/textos.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "platform/codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+// "Planilha|*.xls" as the file dialog takes it: "Planilha (*.xls)".
+QString FiltroDialogo(const QString& filtro) {
+    const qsizetype barra = filtro.indexOf(u'|');
+    if (barra < 0) return filtro;
+    return filtro.left(barra) + QStringLiteral(" (") + filtro.mid(barra + 1) + u')';
+}
+
+} // namespace
+
+QString TextoOrigemProduto(int codigo) {
+    static const char* const textos[] = {
+        "0 - Nacional, exceto 3 a 5",
+        "1 - Importação direta, exceto 6",
+        "2 - Estrangeira - Adquirida no mercado interno, exceto 7",
+        "3 - Nacional, Importação superior a 40%",
+        "4 - Nacional PPB",
+        "5 - Nacional, Importação inferior ou igual 40%",
+        "6 - Importação direta, sem similar nacional",
+        "7 - Estrangeira - Adquirida no mercado interno, sem similar nacional",
+    };
+    if (codigo < 0 || codigo > 7) return {};
+    return QString::fromUtf8(textos[codigo]);
+}
+
+bool PedePeriodoRelatorio(int retornos, QDateTime& inicio, QDateTime& fim) {
+    const QString titulo = QString(retornos, u'\r') + QStringLiteral("Determine o período:");
+    for (;;) {
+        if (!PedeIntervaloDatas(titulo, inicio, fim)) return false;
+        if (fim.date() >= inicio.date()) return true;
+        MostraMensagem(QStringLiteral("Intervalo inválido."));
+    }
+}
+
+bool PedeMesRelatorio(QDateTime& inicio, QDateTime& fim, const QString& titulo) {
+    QDateTime mes = SomaMeses(-1, DataHoraServidor);
+    if (!PedeMesAno(titulo.isEmpty() ? QStringLiteral("\rDetermine o mês:") : titulo, mes)) return false;
+    inicio = QDateTime(PrimeiroDiaMes(mes.date()), QTime(0, 0));
+    fim = QDateTime(UltimoDiaMes(mes.date()), QTime(0, 0));
+    return true;
+}
+
+std::function<QString(const QString&, const QString&, const QString&)> EscolheArquivoRelatorio =
+    [](const QString& extensao, const QString& filtro, const QString& proposto) {
+        // The folder of the last file chosen is proposed again, as the shared dialog always did.
+        static QString pasta;
+        QFileDialog d(nullptr, QString(), pasta, FiltroDialogo(filtro));
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+        d.setDefaultSuffix(extensao);
+        d.selectFile(proposto);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+        const QString escolhido = d.selectedFiles().constFirst();
+        pasta = QFileInfo(escolhido).absolutePath();
+        return escolhido;
+    };
+
+Moeda ValorRelatorio(const QString& select) {
+    const QString texto = Bdfb->SelectUmValor(select).trimmed();
+    Moeda valor;
+    if (texto.isEmpty() || !Moeda::DeTexto(texto, valor)) return Moeda();
+    return valor;
+}
+
+bool GravaArquivoRelatorio(const QString& arquivo, const QStringList& linhas) {
+    QByteArray bytes;
+    for (const QString& linha : linhas)
+        bytes += plataforma::ParaWin1252(linha) + "\r\n";
+    const QString caminho = plataforma::MapeiaCaminho(arquivo);
+    QFile f(caminho);
+    bool gravou = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    gravou = gravou && f.flush();
+    f.close();
+    if (!gravou) {
+        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
+                       QDir::toNativeSeparators(caminho) + QStringLiteral(".\r") + f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool GravaArquivoRelatorioAvisa(const QString& arquivo, const QStringList& linhas) {
+    if (!GravaArquivoRelatorio(arquivo, linhas)) return false;
+    MostraMensagem(QStringLiteral("Arquivo gerado com sucesso."));
+    return true;
+}
+
+std::function<void(const QStringList&)> MostraListagem = [](const QStringList& linhas) {
+    TdmoB::TelaRelatorioWeb(linhas);
+};
+
+QString ColunaValor(Moeda valor, int largura) {
+    return PreencheEsquerda(u' ', FormataValorVirgula(valor), largura);
+}
+
+Moeda ValorDeTexto(const QString& texto) {
+    Moeda valor;
+    if (!Moeda::DeTexto(texto.trimmed(), valor)) return Moeda();
+    return valor;
+}
+
+TabelaHtmlRelatorio::TabelaHtmlRelatorio(const QString& titulo) {
+    linhas_ << QStringLiteral("<html><head><title>") + titulo +
+                   QStringLiteral("</title></head><body><table border=1>");
+}
+
+void TabelaHtmlRelatorio::Cabecalho(const QStringList& titulos, const QString& cor) {
+    QString linha = QStringLiteral("<tr bgcolor=\"") + cor + QStringLiteral("\">");
+    for (const QString& t : titulos)
+        linha += QStringLiteral("<td><b>") + t + QStringLiteral("</td>");
+    linhas_ << linha + QStringLiteral("</tr>");
+}
+
+void TabelaHtmlRelatorio::Registro(const QStringList& celulas) {
+    linhas_ << QStringLiteral("<tr><td>") + celulas.join(QStringLiteral("</td><td>")) +
+                   QStringLiteral("</td></tr>");
+}
+
+void TabelaHtmlRelatorio::LinhaVazia(int colunas) {
+    Registro(QStringList(qMax(colunas, 1), QString()));
+}
+
+void TabelaHtmlRelatorio::Fecha() {
+    linhas_ << QStringLiteral("</table></body></html>");
+}
+
+CsvRelatorio::CsvRelatorio(const QStringList& titulos) {
+    linhas_ << titulos.join(u';');
+}
+
+void CsvRelatorio::Registro(const QStringList& valores) {
+    linhas_ << valores.join(u';');
+}
+
+QString CsvRelatorio::Texto(const QString& texto) {
+    return RemoveCaracter(u';', texto);
+}
+
+std::unique_ptr<TPlanilha> CriaPlanilhaRelatorio() {
+    auto planilha = std::make_unique<TPlanilha>(
+        Bdfb->SelectUmValor(QStringLiteral("select k_planilha_libre from kernel")));
+    if (!planilha->Excel_ou_Calc_Instalado()) return nullptr;
+    return planilha;
+}

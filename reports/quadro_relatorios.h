@@ -1,0 +1,89 @@
+#pragma once
+// What every report of the tax and operations listings shares: the period and month prompts, the save
+// dialog, single values that count as 0, the files it writes (HTML tables named .xls, semicolon CSV,
+// plain text) and the listing window. Rights go through TestaDireito (core/varglobal.h), the
+// spreadsheets through TPlanilha (core/planilha.h).
+#include "core/moeda.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TPlanilha;
+
+// The text of a product origin digit (MATERIAIS.MAT_ORIGEM), "0 - Nacional, exceto 3 a 5" …; empty for
+// any other code.
+QString TextoOrigemProduto(int codigo);
+
+// "Determine o período:" after `retornos` carriage returns, preset with inicio and fim. False when the
+// user gave up. An end before the start is refused with "Intervalo inválido." and asked again, whatever
+// dialog answered.
+bool PedePeriodoRelatorio(int retornos, QDateTime& inicio, QDateTime& fim);
+// The month prompt ("\rDetermine o mês:" unless another title is given), preset with the previous
+// month; inicio gets its first day, fim its last. False when the user gave up.
+bool PedeMesRelatorio(QDateTime& inicio, QDateTime& fim, const QString& titulo = {});
+
+// The save dialog of the reports: default extension (without the point), filter ("Planilha|*.xls") and
+// the proposed name. The chosen path, or empty when cancelled. It asks before replacing a file. Tests
+// replace it.
+extern std::function<QString(const QString& extensao, const QString& filtro, const QString& proposto)>
+    EscolheArquivoRelatorio;
+
+// A single sum or value read as money: empty (no rows) or a failed select count as 0.
+Moeda ValorRelatorio(const QString& select);
+
+// Writes the lines to the file in the Windows code page, each ended by CR LF, replacing it. A file that
+// can't be written is told to the user ("Não foi possível gravar o arquivo …") and gives false, so that
+// no report announces a file it did not write.
+bool GravaArquivoRelatorio(const QString& arquivo, const QStringList& linhas);
+// GravaArquivoRelatorio and then "Arquivo gerado com sucesso.".
+bool GravaArquivoRelatorioAvisa(const QString& arquivo, const QStringList& linhas);
+
+// The listing window: the lines of a text listing wrapped into the page and opened (TelaRelatorioWeb).
+// Tests replace it to see the lines or the page written.
+extern std::function<void(const QStringList& linhas)> MostraListagem;
+
+// A money column of a text listing: "#0.00" with the decimal comma, right-aligned in `largura`.
+QString ColunaValor(Moeda valor, int largura);
+// A text amount of the routines that answer in lists ("1234,5"); 0 when it is no number.
+Moeda ValorDeTexto(const QString& texto);
+
+// An HTML table saved as a spreadsheet file (.xls): the title, one header row of bold captions, the
+// records and totals rows, closed by Fecha. Cells are written as they come.
+class TabelaHtmlRelatorio {
+public:
+    // The first line, with the table opened.
+    explicit TabelaHtmlRelatorio(const QString& titulo);
+    // One header row; `cor` is the row's bgcolor.
+    void Cabecalho(const QStringList& titulos, const QString& cor = QStringLiteral("FF0000"));
+    void Registro(const QStringList& celulas);
+    // A row of `colunas` empty cells.
+    void LinhaVazia(int colunas);
+    // Closes the table and the page; the buffer is then complete.
+    void Fecha();
+    const QStringList& Linhas() const { return linhas_; }
+
+private:
+    QStringList linhas_;
+};
+
+// A semicolon CSV file: the header, then one line per record in the header's order, unquoted.
+class CsvRelatorio {
+public:
+    explicit CsvRelatorio(const QStringList& titulos);
+    void Registro(const QStringList& valores);
+    const QStringList& Linhas() const { return linhas_; }
+    // A free text (name, description) with every ";" removed, so it keeps its column.
+    static QString Texto(const QString& texto);
+
+private:
+    QStringList linhas_;
+};
+
+// The spreadsheet writer for the installation's program (KERNEL.K_PLANILHA_LIBRE); null when no sheet
+// can be made (the writer has told the user).
+std::unique_ptr<TPlanilha> CriaPlanilhaRelatorio();

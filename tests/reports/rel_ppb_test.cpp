@@ -1,0 +1,176 @@
+// The PPB cost listing: sales and returns of computers with the cost of their batches' PPB components.
+#include "reports/rel_ppb.h"
+
+#include "core/varglobal.h"
+#include "reports/quadro_relatorios.h"
+#include "tests/reports/banco_relatorios.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RelatorioPPB : public BancoRelatorios {
+protected:
+    void SetUp() override {
+        BancoRelatorios::SetUp();
+        Roteiro().Limpa();
+        ApagaNotas(7000, 7099);
+        Material("RPCPU", "8471.50.10", "COMPUTADOR PPB");
+        Material("RPCPU2", "8471.50.10", "COMPUTADOR REDUZIDO", "N", 50);
+        Material("RPOUTRO", "8471.30.12", "NOTEBOOK");
+        Material("RPPLACA", "8473.30.41", "PLACA MAE", "S", 0, 150);
+        Material("RPGAB", "8473.30.49", "GABINETE", "S");
+        Material("RPCABO", "8544.42.00", "CABO", "N", 0, 5);
+        Lote(7001, "RPCPU");
+        ComponenteLote(70011, 7001, "RPPLACA", 1);
+        ComponenteLote(70012, 7001, "RPGAB", 2);
+        ComponenteLote(70013, 7001, "RPCABO", 1);
+        // The cabinet's last purchase gives its cost; the board has only its average cost.
+        Nota({.id = 7010,
+              .num = 9010,
+              .dh = QDateTime(QDate(2024, 4, 2), QTime(9, 0)),
+              .es = "E",
+              .fis_cfop = 1102});
+        Item(7010, {.mat = "RPGAB", .quant = 10, .prven = 80, .cfop = 1102});
+        anterior_ = MostraListagem;
+        MostraListagem = [this](const QStringList& linhas) {
+            ++mostradas;
+            listagem = linhas;
+        };
+    }
+    void TearDown() override {
+        MostraListagem = anterior_;
+        EXPECT_FALSE(Roteiro().Pendentes());
+        BancoRelatorios::TearDown();
+    }
+
+    static void RespondePeriodo(QDate inicio, QDate fim) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.data1 = QDateTime(inicio, QTime(0, 0));
+        r.data2 = QDateTime(fim, QTime(0, 0));
+        Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, QStringLiteral("\r\rDetermine o período:"));
+    }
+
+    // The listing after the company header.
+    QStringList Corpo() const {
+        const qsizetype inicio = listagem.indexOf(QRegularExpression(QStringLiteral("^Relatorio de PPB.*")));
+        return inicio < 0 ? QStringList() : listagem.mid(inicio);
+    }
+
+    int mostradas = 0;
+    QStringList listagem;
+
+private:
+    std::function<void(const QStringList&)> anterior_;
+};
+
+void ComparaLinhas(const QStringList& obtidas, const QStringList& esperadas) {
+    for (qsizetype i = 0; i < qMax(obtidas.size(), esperadas.size()); ++i)
+        EXPECT_EQ(obtidas.value(i).toStdString(), esperadas.value(i).toStdString()) << "linha " << i;
+}
+
+const QString Cabecalho = QStringLiteral(
+    "     Nota Data     Produto                                                       Quant    Vlr.Unit.    "
+    "Vlr.Total     Vlr.Icms    Lote Custo C/ PPB");
+const QString Tracos(141, u'-');
+
+TEST_F(RelatorioPPB, VendasDevolucoesEComponentes) {
+    Nota({.id = 7001, .num = 501, .dh = QDateTime(QDate(2024, 5, 3), QTime(10, 0))});
+    Item(7001, {.mat = "RPCPU", .quant = 2, .prven = 1000, .cfop = 5101, .icms = 12, .lop = "7001"});
+    Nota({.id = 7002, .num = 502, .dh = QDateTime(QDate(2024, 5, 4), QTime(10, 0))});
+    Item(7002, {.mat = "RPCPU2", .prven = 1000, .cst = "020", .cfop = 6101, .icms = 12});
+    Nota({.id = 7003,
+          .num = 503,
+          .dh = QDateTime(QDate(2024, 5, 10), QTime(10, 0)),
+          .es = "E",
+          .fis_cfop = 1202});
+    Item(7003, {.mat = "RPCPU", .quant = 2, .prven = 1000, .cfop = 1202, .icms = 12, .lop = "7001"});
+    // Left out: a CFOP outside the list, a cancelled note, another NCM.
+    Nota({.id = 7004, .num = 504, .dh = QDateTime(QDate(2024, 5, 5), QTime(10, 0))});
+    Item(7004, {.mat = "RPCPU", .prven = 1000, .cfop = 5102, .icms = 12});
+    Nota({.id = 7005, .num = 505, .dh = QDateTime(QDate(2024, 5, 5), QTime(10, 0)), .cancelada = true});
+    Item(7005, {.mat = "RPCPU", .prven = 1000, .cfop = 5101, .icms = 12});
+    Nota({.id = 7006, .num = 506, .dh = QDateTime(QDate(2024, 5, 5), QTime(10, 0))});
+    Item(7006, {.mat = "RPOUTRO", .prven = 1000, .cfop = 5101, .icms = 12});
+
+    RespondePeriodo(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    RelPPB();
+    ASSERT_EQ(mostradas, 1);
+    const QString totais = QString(78, u' ');
+    ComparaLinhas(Corpo(),
+                  {
+                      "Relatorio de PPB no Intervalo de 01/05/2024 a 31/05/2024",
+                      Tracos,
+                      Cabecalho,
+                      "      501 03/05/24 RPCPU                COMPUTADOR PPB                      5101     "
+                      "2      1000,00"
+                      "      2000,00       240,00    7001       620,00",
+                      "      502 04/05/24 RPCPU2               COMPUTADOR REDUZIDO                 6101     "
+                      "1      1000,00"
+                      "      1000,00        60,00                 0,00",
+                      Tracos,
+                      totais + "       3                   3000,00                            620,00",
+                      Tracos,
+                      Tracos,
+                      "DEVOLUCOES",
+                      "",
+                      Cabecalho,
+                      "      503 10/05/24 RPCPU                COMPUTADOR PPB                      1202    "
+                      "-2      1000,00"
+                      "     -2000,00       240,00    7001       620,00",
+                      Tracos,
+                      totais + "      -2                  -2000,00                            620,00",
+                      Tracos,
+                      "                RPPLACA              PLACA MAE                               4"
+                      "                                          600,00",
+                      "                RPGAB                GABINETE                                8"
+                      "                                          640,00",
+                  });
+    // Each caption ends where its column ends.
+    const QString linha = Corpo().value(3);
+    for (const char* titulo :
+         {"Nota", "Quant", "Vlr.Unit.", "Vlr.Total", "Vlr.Icms", "Lote", "Custo C/ PPB"}) {
+        const qsizetype fim = Cabecalho.indexOf(QLatin1String(titulo)) + qstrlen(titulo);
+        EXPECT_NE(linha.at(fim - 1), u' ') << titulo;
+        if (fim < linha.size()) EXPECT_EQ(linha.at(fim), u' ') << titulo;
+    }
+}
+
+TEST_F(RelatorioPPB, ComponenteSemCustoParaSemListagem) {
+    Material("RPSEMCUSTO", "8473.30.42", "MEMORIA", "S");
+    Lote(7002, "RPCPU");
+    ComponenteLote(70021, 7002, "RPSEMCUSTO", 1);
+    Nota({.id = 7020, .num = 520, .dh = QDateTime(QDate(2024, 6, 3), QTime(10, 0))});
+    Item(7020, {.mat = "RPCPU", .prven = 1000, .cfop = 5101, .icms = 12, .lop = "7002"});
+    RespondePeriodo(QDate(2024, 6, 1), QDate(2024, 6, 30));
+    Roteiro().EsperaMensagem(QStringLiteral(
+        "O ítem RPSEMCUSTO está com o custo zerado. Atualize seu custo e repita esta operação."));
+    RelPPB();
+    EXPECT_EQ(mostradas, 0);
+}
+
+TEST_F(RelatorioPPB, PeriodoSemVendasTemSecoesZeradas) {
+    DataHoraServidor = QDateTime(QDate(2023, 7, 31), QTime(16, 0));
+    RespondePeriodo(QDate(2023, 7, 1), QDate(2023, 7, 31));
+    RelPPB();
+    ASSERT_EQ(mostradas, 1);
+    // Proposed: the last 30 days.
+    EXPECT_EQ(Roteiro().Mostrados().at(0).data1.date(), QDate(2023, 7, 1));
+    const QString zeros =
+        QString(78, u' ') + "       0                      0,00                              0,00";
+    ComparaLinhas(Corpo(),
+                  {"Relatorio de PPB no Intervalo de 01/07/2023 a 31/07/2023", Tracos, Cabecalho, Tracos,
+                   zeros, Tracos, Tracos, "DEVOLUCOES", "", Cabecalho, Tracos, zeros, Tracos});
+}
+
+TEST_F(RelatorioPPB, PeriodoCanceladoNaoMostraNada) {
+    Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas);
+    RelPPB();
+    EXPECT_EQ(mostradas, 0);
+}
+
+} // namespace
