@@ -2,6 +2,7 @@
 
 #include "core/cadpadrao.h"
 #include "core/formularios.h"
+#include "finance/dmob_financeiro.h"
 #include "finance/frmcaixa.h"
 #include "finance/frmcaixahist.h"
 #include "finance/frmcentrocustos.h"
@@ -19,6 +20,7 @@
 #include "notes/parcelas_nota.h"
 #include "production/frmpmontado.h"
 #include "production/frmproducao1.h"
+#include "production/lotes_alteracoes.h"
 #include "registries/frmcst.h"
 #include "registries/frmdescsec.h"
 #include "registries/frmestoque.h"
@@ -88,6 +90,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("RelApuracaoIcms"), RelApuracaoIcms);
     RegistraRotinaMenu(QStringLiteral("RelPPB"), RelPPB);
     RegistraTabelasReferencia();
+    // Production refuses inactive customers with the accounts' own check.
+    InstalaChecaInativoLotes(TdmoB::Checa_Inativo);
     // The note XML bills the instalments the note screen plans.
     InstalaParcelasNotaXML(ParcelasNota);
 }

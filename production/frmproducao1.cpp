@@ -269,24 +269,7 @@ void TfrmProducao1::MontaMenus() {
         return s;
     };
 
-    mnuReserva = new QMenu(this);
-    mnuReserva->setObjectName(QStringLiteral("mnuReserva"));
-    lote(mnuReserva, {"Reservar Todo o Lote", "Reservar Quantidade Total do Material Selecionado",
-                      "Definir Quantidade Reservada de Todo o Lote",
-                      "Definir Quantidade Reservada do Material Selecionado",
-                      "Remover Reserva do Material Selecionado", "Remover Reserva de Todo o Lote"});
-    mnuReserva->addSeparator();
-    lote(mnuReserva, {"Reservar Todos os Lotes em Sequência"});
-
-    mnuSeparacao = new QMenu(this);
-    mnuSeparacao->setObjectName(QStringLiteral("mnuSeparacao"));
-    lote(mnuSeparacao,
-         {"Separar Todo o Lote", "Separar Quantidade Total do Material Selecionado",
-          "Definir Quantidade Separada de Todo o Lote", "Definir Quantidade Separada do Material Selecionado",
-          "Remover Separação do Material Selecionado", "Remover Separação de Todo o Lote"});
-    mnuSeparacao->addSeparator();
-    // The lines' export is the separation menu's own item, apart from the lots' one.
-    AcaoLote(mnuSeparacao, QStringLiteral("Exportar para Excel"));
+    MontaMenusReserva();
 
     mnuDefinicaoNS = new QMenu(this);
     mnuDefinicaoNS->setObjectName(QStringLiteral("mnuDefinicaoNS"));
@@ -295,7 +278,8 @@ void TfrmProducao1::MontaMenus() {
           "Amarração Produto && Componentes Limitada", "Definir Outros Materiais Vinculados ao lote",
           "Substituir Número de Série Ítem (mesmo material)"});
     mnuDefinicaoNS->addSeparator();
-    lote(mnuDefinicaoNS, {"Redefinir observações das etiquetas"});
+    connect(Acao(mnuDefinicaoNS, QStringLiteral("Redefinir observações das etiquetas")), &QAction::triggered,
+            this, [this] { ExecutaProtegido([this] { Redefinirobservacoesdasetiquetas1Click(); }); });
 
     mnuListagens = new QMenu(this);
     mnuListagens->setObjectName(QStringLiteral("mnuListagens"));
@@ -310,8 +294,9 @@ void TfrmProducao1::MontaMenus() {
     });
     connect(Acao(mnuListagens, QStringLiteral("Livro de Produção")), &QAction::triggered, this,
             [] { ExecutaProtegido(LivroProducao); });
-    for (const char* c : {"Lotes Confirmados", "Listagem de lotes sem um NCM",
-                          "Checagem Lotes que não saíram", "Conferir Rotinas WebVesko"}) {
+    connect(Acao(mnuListagens, QStringLiteral("Checagem Lotes que não saíram")), &QAction::triggered, this,
+            [this] { ExecutaProtegido([this] { Lotesquenosaram1Click(); }); });
+    for (const char* c : {"Lotes Confirmados", "Listagem de lotes sem um NCM", "Conferir Rotinas WebVesko"}) {
         QAction* a = Acao(mnuListagens, QString::fromUtf8(c));
         connect(a, &QAction::triggered, this, [a] { AvisaItemIndisponivel(a->text()); });
     }
@@ -319,9 +304,16 @@ void TfrmProducao1::MontaMenus() {
 
     mnuAlterar = new QMenu(this);
     mnuAlterar->setObjectName(QStringLiteral("mnuAlterar"));
-    lote(mnuAlterar,
-         {"Redefinir Cliente", "Limpar Definição do Cliente", "Observações do Lote de Produção",
-          "Definir Número do Documento / PCP", "Redefinir Lote Alpha", "Redefinir Data de Validade"});
+    const auto liga = [this](QMenu* m, const char* caption, void (TfrmProducao1::*rotina)()) {
+        connect(Acao(m, QString::fromUtf8(caption)), &QAction::triggered, this,
+                [this, rotina] { ExecutaProtegido([this, rotina] { (this->*rotina)(); }); });
+    };
+    liga(mnuAlterar, "Redefinir Cliente", &TfrmProducao1::RedefinirCliente1Click);
+    liga(mnuAlterar, "Limpar Definição do Cliente", &TfrmProducao1::LimparDefinicaodoCliente1Click);
+    liga(mnuAlterar, "Observações do Lote de Produção", &TfrmProducao1::ObservacoesdoLotedeProducao1Click);
+    liga(mnuAlterar, "Definir Número do Documento / PCP", &TfrmProducao1::DefinirNumerodoDocumentoPCP1Click);
+    liga(mnuAlterar, "Redefinir Lote Alpha", &TfrmProducao1::RedefinirLoteAlpha1Click);
+    liga(mnuAlterar, "Redefinir Data de Validade", &TfrmProducao1::RedefinirDatadeValidade1Click);
     mnuAlterar->addSeparator();
     lote(mnuAlterar, {"Mudar Quantidade", "Desconfirmar Lote de Produção"});
     QMenu* posse = submenu(mnuAlterar, "Posse");
@@ -339,15 +331,17 @@ void TfrmProducao1::MontaMenus() {
     QAction* periodo = Acao(mnuAlterar, QStringLiteral("Auditoria Estoque Período"));
     connect(periodo, &QAction::triggered, this, [periodo] { AvisaItemIndisponivel(periodo->text()); });
     mnuAlterar->addSeparator();
-    lote(mnuAlterar, {"Observações Detalhadas", "Mudar Produto do Lote", "Limpar Número do Documento / PCP",
-                      "Alterar Data do Lote", "Definir custo do serviço unitário", "Quebrar Lote",
-                      "Carregar Arquivo de Amarração"});
+    liga(mnuAlterar, "Observações Detalhadas", &TfrmProducao1::ObservaesExtra1Click);
+    liga(mnuAlterar, "Mudar Produto do Lote", &TfrmProducao1::MudarProdutodoLote1Click);
+    liga(mnuAlterar, "Limpar Número do Documento / PCP", &TfrmProducao1::LimparNmerodoDocumentoPCP1Click);
+    liga(mnuAlterar, "Alterar Data do Lote", &TfrmProducao1::AlterarDatadoLote1Click);
+    liga(mnuAlterar, "Definir custo do serviço unitário", &TfrmProducao1::Definircustodoserviounitario1Click);
+    lote(mnuAlterar, {"Quebrar Lote", "Carregar Arquivo de Amarração"});
     mnuAlterar->addSeparator();
     QAction* excel = Acao(mnuAlterar, QStringLiteral("Exportar para Excel"));
     itens_.insert(QStringLiteral("Exportar Lotes para Excel"), excel);
-    connect(excel, &QAction::triggered, this, [this] {
-        if (Linhas() > 0) AvisaItemIndisponivel(QStringLiteral("Exportar para Excel"));
-    });
+    connect(excel, &QAction::triggered, this,
+            [this] { ExecutaProtegido([this] { ExportarparaExcel2Click(); }); });
 
     mnuFiltrar = new QMenu(this);
     mnuFiltrar->setObjectName(QStringLiteral("mnuFiltrar"));
@@ -385,8 +379,11 @@ void TfrmProducao1::MontaMenus() {
     connect(cmdCancelar_Apagar, &QPushButton::clicked, this, [this] {
         if (Linhas() > 0) AvisaItemIndisponivel(cmdCancelar_Apagar->text());
     });
-    connect(cmdReserva, &QPushButton::clicked, this, [this] { Popup(mnuReserva, cmdReserva); });
-    connect(cmdSeparacao, &QPushButton::clicked, this, [this] { Popup(mnuSeparacao, cmdSeparacao); });
+    connect(cmdReserva, &QPushButton::clicked, this,
+            [this] { ExecutaProtegido([this] { cmdReservaClick(); }); });
+    connect(cmdSeparacao, &QPushButton::clicked, this, [this] {
+        if (mnuSepPopup()) Popup(mnuSeparacao, cmdSeparacao);
+    });
     connect(cmdDefinicaoNS, &QPushButton::clicked, this, [this] { Popup(mnuDefinicaoNS, cmdDefinicaoNS); });
     connect(cmdAlterar, &QPushButton::clicked, this, [this] { Popup(mnuAlterar, cmdAlterar); });
     connect(cmdFiltrar_Localizar, &QPushButton::clicked, this,
@@ -399,8 +396,9 @@ void TfrmProducao1::MontaMenus() {
             [this] { Popup(mnuCopiarEstrutura, cmdCopiar_Estrutura); });
     connect(grd, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { mnuAlterar->popup(grd->viewport()->mapToGlobal(p)); });
-    connect(grdI, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { mnuSeparacao->popup(grdI->viewport()->mapToGlobal(p)); });
+    connect(grdI, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (mnuSepPopup()) mnuSeparacao->popup(grdI->viewport()->mapToGlobal(p));
+    });
 }
 
 void TfrmProducao1::showEvent(QShowEvent* evento) {

@@ -1,10 +1,12 @@
 #pragma once
 // The lot screen: the production lots of one view (pending, reserved, confirmed, cancelled) with their
 // filters, the material lines of the selected lot, and the menus from which every lot action starts.
+#include "core/moeda.h"
 #include "production/lotes.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QSqlRecord>
 
 class QAction;
 class QButtonGroup;
@@ -72,6 +74,53 @@ public:
     // The start date of the "Confirmados" view has the focus.
     bool CboVComFoco() const;
 
+    // Reservation and separation of the materials (production/frmproducao1_reserva.cpp); every action
+    // works on the selected lot and line and ends relocating the lot.
+    bool LotePermiteReserva();
+    // `quantidade` below 0 asks it. False when the guard refused.
+    bool ReservaMaterial(bool conferirLote, Moeda quantidade);
+    void SeparaMaterial(int quantidade);
+    QChar SituacaoReserva();
+    QChar SituacaoSeparacao();
+    void cmdReservaClick();
+    // False (and no menu) for a user without the separation right.
+    bool mnuSepPopup();
+    void ReservaTodooLote1Click();
+    void ReservaQuantidadeTotaldoMatSelecionado1Click();
+    void DefinirQuantidadeReservadaTodooLote1Click();
+    void DefinirQuantidadeReservadaMatSelecionado1Click();
+    void ReservarLotesemSequencia1Click();
+    void RemoverReservadoMatSelecionado1Click();
+    void RemoverReservadetodooLote1Click();
+    void SepararTodooLoteClick();
+    void MenuItem7Click();
+    void MenuItem8Click();
+    void MenuItem9Click();
+    void RemoverSeparaodoMateSelecionado1Click();
+    void RemoverSeparadetodooLote1Click();
+
+    // Listings, exports and the detailed notes (production/frmproducao1_listagens.cpp).
+    void Lotesquenosaram1Click();
+    // The lines' grid, under the selected lot; nothing while no lines are loaded.
+    void ExportarparaExcel1Click();
+    // The lot grid.
+    void ExportarparaExcel2Click();
+    void MostraObservacoes(QChar tipo, int doc, bool somenteLeitura);
+
+    // Redefinitions of the selected lot (production/frmproducao1_alteracoes.cpp).
+    void RedefinirCliente1Click();
+    void LimparDefinicaodoCliente1Click();
+    void ObservacoesdoLotedeProducao1Click();
+    void DefinirNumerodoDocumentoPCP1Click();
+    void RedefinirLoteAlpha1Click();
+    void RedefinirDatadeValidade1Click();
+    void Redefinirobservacoesdasetiquetas1Click();
+    void MudarProdutodoLote1Click();
+    void AlterarDatadoLote1Click();
+    void LimparNmerodoDocumentoPCP1Click();
+    void Definircustodoserviounitario1Click();
+    void ObservaesExtra1Click();
+
     TfrmTopo* frmTopo;
     QWidget* pan1;
     QPushButton* cmdInserir;
@@ -125,6 +174,15 @@ protected:
 private:
     void MontaTela();
     void MontaMenus();
+    void MontaMenusReserva();
+    // The lot's row again after a change: the list reloaded with lines, the lot selected, the grid focused.
+    void ReselecionaLote(int lop_id);
+    // The selected lot's row.
+    QSqlRecord LoteAtual() const;
+    // The selected line (the first when none is current); -1 without lines.
+    int LinhaItemAtual() const;
+    // Relocates the lot and, when `ilp_id` is given, selects that line again.
+    void RelocalizaLote(int lop_id, int ilp_id = 0);
     QAction* Acao(QMenu* menu, const QString& caption);
     // An action of the selected lot that this version doesn't have yet: nothing on an empty list.
     QAction* AcaoLote(QMenu* menu, const QString& caption);

@@ -1,0 +1,226 @@
+// The lot screen's redefinitions of the selected lot: customer, notes, document, alpha code, validity
+// and lot dates, label remarks, product, service cost and the detailed notes.
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/localiza.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "production/frm2obs.h"
+#include "production/frmproducao1.h"
+#include "production/lotes_alteracoes.h"
+
+#include <QHeaderView>
+
+namespace {
+
+constexpr int DireitoAdministrador = 0;
+constexpr int DireitoAlteraLotes = 18; // USU_IA_PROD
+constexpr int TamanhoAlpha = 20;       // LOP_ALPHA
+
+bool Administrador() {
+    return TemDireito(DireitoAdministrador);
+}
+
+QString Texto(const QSqlRecord& r, const char* campo) {
+    const QVariant v = r.value(QLatin1String(campo));
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+void Grava(int lop_id, const QString& atribuicao) {
+    Bdfb->ExecSQL(QStringLiteral("update lotep set ") + atribuicao + QStringLiteral(" where lop_id=") +
+                  QString::number(lop_id));
+}
+
+// A confirmed lot stops the change: for everyone, or (`administradorSegue`) for all but administrators,
+// who go on after the same message.
+bool RecusaConfirmado(int lop_id, bool administradorSegue) {
+    if (SituacaoGravadaLote(lop_id) != LoteCodigos::Confirmado) return false;
+    if (administradorSegue && Administrador()) {
+        MostraMensagem(QStringLiteral("Este lote já foi confirmado."));
+        return false;
+    }
+    MostraMensagem(QStringLiteral("Este lote já foi confirmado."));
+    return true;
+}
+
+// The validity rule skips the message for administrators altogether.
+bool RecusaConfirmadoSalvoAdministrador(int lop_id) {
+    if (Administrador()) return false;
+    return RecusaConfirmado(lop_id, false);
+}
+
+QDateTime DataDoCampo(const QSqlRecord& r, const char* campo) {
+    const QVariant v = r.value(QLatin1String(campo));
+    return v.isNull() ? DataHoraServidor : v.toDateTime();
+}
+
+} // namespace
+
+QSqlRecord TfrmProducao1::LoteAtual() const {
+    return queItem->record(grd->currentIndex().row());
+}
+
+void TfrmProducao1::ReselecionaLote(int lop_id) {
+    CarregaLotes(true);
+    int linha = Linhas() - 1;
+    while (linha > 0 && queItem->record(linha).value(QStringLiteral("LOP_ID")).toInt() != lop_id)
+        --linha;
+    // A new date may have taken the lot out of the view's period: the view follows the lot.
+    if (linha < 0 || queItem->record(linha).value(QStringLiteral("LOP_ID")).toInt() != lop_id) {
+        LocalizaLote(lop_id);
+        grd->setFocus();
+        return;
+    }
+    grd->setCurrentIndex(queItem->index(linha, grd->horizontalHeader()->logicalIndex(0)));
+    CarregaItens();
+    grd->setFocus();
+}
+
+void TfrmProducao1::RedefinirCliente1Click() {
+    if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
+    const int lote = LoteSelecionado();
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja redefinir o cliente desse lote de produção?"), 2))
+        return;
+    int p_id = 0;
+    if (LocalizaCliente(p_id, QStringLiteral("o Cliente:"), QString(), false) != u'L') return;
+    if (!ChecaInativoLotes(p_id)) return;
+    Grava(lote, QStringLiteral("p_id=") + QString::number(p_id));
+    ReselecionaLote(lote);
+}
+
+void TfrmProducao1::LimparDefinicaodoCliente1Click() {
+    if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
+    const int lote = LoteSelecionado();
+    if (!PerguntaSN(
+            QStringLiteral("Tem certeza que deseja limpar a definição do \rcliente desse lote de produção?"),
+            2))
+        return;
+    Grava(lote, QStringLiteral("p_id=null"));
+    ReselecionaLote(lote);
+}
+
+void TfrmProducao1::ObservacoesdoLotedeProducao1Click() {
+    if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
+    const int lote = LoteSelecionado();
+    const QSqlRecord r = LoteAtual();
+    QString obs = Texto(r, "LOP_OBS");
+    QString obs2 = Texto(r, "LOP_OBS2");
+    if (!Pede2Obs(QStringLiteral("Observações:"), obs, obs2)) return;
+    Grava(lote, QStringLiteral("lop_obs=") + TextoSQL(obs.left(100)) + QStringLiteral(",lop_obs2=") +
+                    TextoSQL(obs2.left(100)));
+    ReselecionaLote(lote);
+}
+
+void TfrmProducao1::DefinirNumerodoDocumentoPCP1Click() {
+    if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
+    const int lote = LoteSelecionado();
+    if (RecusaConfirmado(lote, true)) return;
+    Moeda numero;
+    const double atual = LoteAtual().value(QStringLiteral("LOP_DOC")).toDouble();
+    if (!PedeValor(numero, QStringLiteral("Digite o novo número: "),
+                   QStringLiteral("Número de Documento / PCP Inválido"), u'I', atual))
+        return;
+    Grava(lote, QStringLiteral("lop_doc=") + QString::number(numero.Bruto() / Moeda::Escala));
+    ReselecionaLote(lote);
+}
+
+void TfrmProducao1::RedefinirLoteAlpha1Click() {
+    if (Linhas() == 0) return;
+    const int lote = LoteSelecionado();
+    QString alpha = Bdfb->Select_Campo(QStringLiteral("LOP_ALPHA"), QStringLiteral("LOTEP"),
+                                       QStringLiteral("LOP_ID"), lote);
+    if (!PedeTexto(QStringLiteral("Informe o Lote Alpha:"), alpha)) return;
+    Grava(lote, QStringLiteral("lop_alpha=") + TextoSQL(alpha.left(TamanhoAlpha)));
+    ReselecionaLote(lote);
+}
+
+void TfrmProducao1::RedefinirDatadeValidade1Click() {
+    if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
+    const int lote = LoteSelecionado();
+    if (RecusaConfirmadoSalvoAdministrador(lote)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a \rdata de validade desse lote?"), 2))
+        return;
+    QDateTime data = DataDoCampo(LoteAtual(), "LOP_DT_VALIDADE");
+    if (!PedeData(QStringLiteral("\r\rDefina a Nova data de validade do lote:"), data)) return;
+    if (!DataLoteAceita(data.date())) {
+        MostraMensagem(QStringLiteral("Data Inválida."));
+        return;
+    }
+    Grava(lote, QStringLiteral("lop_dt_validade=") + DataSQL(data.date()));
+    ReselecionaLote(lote);
+}
+
+void TfrmProducao1::Redefinirobservacoesdasetiquetas1Click() {
+    if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
+    const int lote = LoteSelecionado();
+    QString texto1, texto2;
+    LeEtiquetasLote(lote, texto1, texto2);
+    if (!Pede2Obs(QStringLiteral("Observações das etiquetas:"), texto1, texto2)) return;
+    GravaEtiquetasLote(lote, texto1, texto2);
+}
+
+void TfrmProducao1::MudarProdutodoLote1Click() {
+    if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
+    const int lote = LoteSelecionado();
+    if (RecusaConfirmado(lote, false)) return;
+    if (!PerguntaSN(
+            QStringLiteral("Tem certeza que deseja alterar o Produto montado \rque será produzido nesse lote "
+                           "mantendo a estrutura definida atualmente?"),
+            2))
+        return;
+    const QString atual = Texto(LoteAtual(), "MAT_ID");
+    QString produto;
+    if (LocalizaMaterial(produto,
+                         QStringLiteral("b.mat_pm=\"S\" and b.mat_ativo=\"S\" and not ") +
+                             CampoIgualTexto(QStringLiteral("b.mat_id"), atual),
+                         QStringLiteral("Escolha o Novo Produto"), false, QString(), 0) != u'L')
+        return;
+    if (!MudaProdutoLote(lote, produto)) return;
+    ReselecionaLote(lote);
+}
+
+void TfrmProducao1::AlterarDatadoLote1Click() {
+    if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
+    const int lote = LoteSelecionado();
+    if (RecusaConfirmadoSalvoAdministrador(lote)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a \rdata desse lote?"), 2)) return;
+    QDateTime data = DataDoCampo(LoteAtual(), "LOP_DATA");
+    if (!PedeData(QStringLiteral("\r\rDefina a Nova data do lote:"), data)) return;
+    if (!DataLoteAceita(data.date())) {
+        MostraMensagem(QStringLiteral("Data Inválida."));
+        return;
+    }
+    Grava(lote, QStringLiteral("lop_data=") + DataSQL(data.date()));
+    ReselecionaLote(lote);
+}
+
+void TfrmProducao1::LimparNmerodoDocumentoPCP1Click() {
+    if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
+    const int lote = LoteSelecionado();
+    if (RecusaConfirmado(lote, true)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja limpar o \rnúmero do documento / PCP?"), 2))
+        return;
+    Grava(lote, QStringLiteral("lop_doc=null"));
+    ReselecionaLote(lote);
+}
+
+void TfrmProducao1::Definircustodoserviounitario1Click() {
+    if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
+    const int lote = LoteSelecionado();
+    if (RecusaConfirmado(lote, false)) return;
+    Moeda custo;
+    const double atual = LoteAtual().value(QStringLiteral("LOP_CUSTO_SERV_UNIT")).toDouble();
+    // A cancelled prompt keeps the cost the lot has.
+    if (!PedeValor(custo, QStringLiteral("Informe um custo de serviço de fabricação unitário: "),
+                   QStringLiteral("Valor Inválido"), u'F', atual))
+        return;
+    if (custo < Moeda()) return;
+    Grava(lote, QStringLiteral("lop_custo_serv_unit=") + NumeroSQL(custo.ParaDouble()));
+    LocalizaLote(lote);
+}
+
+void TfrmProducao1::ObservaesExtra1Click() {
+    if (Linhas() == 0) return;
+    MostraObservacoes(u'1', LoteSelecionado(), !TemDireito(DireitoAlteraLotes));
+}

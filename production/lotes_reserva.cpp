@@ -1,0 +1,184 @@
+#include "production/lotes_reserva.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/tab_notas.h"
+#include "core/varglobal.h"
+#include "production/lotes.h"
+#include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
+
+#include <algorithm>
+
+namespace {
+
+// The smallest whole number not below the value.
+Moeda Teto(Moeda valor) {
+    std::int64_t inteiro = valor.Bruto() / Moeda::Escala;
+    if (valor.Bruto() % Moeda::Escala > 0) ++inteiro;
+    return Moeda::DeBruto(inteiro * Moeda::Escala);
+}
+
+// The whole part, as the messages show it.
+QString Inteiro(Moeda valor) {
+    return QString::number(valor.Bruto() / Moeda::Escala);
+}
+
+// A quantity with its decimals only when it has them, in the user's comma.
+QString Quantidade(Moeda valor) {
+    if (valor.Bruto() % Moeda::Escala == 0) return Inteiro(valor);
+    QString texto = valor.Texto(4);
+    while (texto.endsWith(u'0'))
+        texto.chop(1);
+    return texto.replace(u'.', u',');
+}
+
+Moeda Campo(TZorbQuery& q, const char* nome) {
+    return Moeda::DeDouble(q.FieldByName(QLatin1String(nome)).AsFloat());
+}
+
+// What each line of the lot still lacks of `coberto` (a column expression), summed. For a lot of
+// positive quantity a line covered beyond its need doesn't make up for another one.
+Moeda Falta(int lop_id, const char* coberto) {
+    Moeda total;
+    TNQuery q(QStringLiteral("select a.ilp_quant,b.lop_quant,") + QLatin1String(coberto) +
+              QStringLiteral(" as coberto from itemlp a,lotep b where a.lop_id=b.lop_id and a.lop_id=") +
+              QString::number(lop_id));
+    for (; !q.Eof(); q.Next()) {
+        const int lop_quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsInteger();
+        Moeda falta = NecessidadeLinhaLote(q.FieldByName(QStringLiteral("ILP_QUANT")).AsFloat(), lop_quant) -
+                      Campo(q, "COBERTO");
+        if (lop_quant > 0) falta = std::max(falta, Moeda());
+        total += falta;
+    }
+    return total;
+}
+
+bool LoteTemLinhas(int lop_id) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from itemlp where lop_id=") +
+                               QString::number(lop_id))
+               .toInt() > 0;
+}
+
+bool Aberto(const QString& situacao) {
+    return situacao == LoteCodigos::Pendente || situacao == LoteCodigos::Reservado;
+}
+
+void GravaSituacao(int lop_id, const QString& situacao) {
+    // Only an open lot: one confirmed meanwhile on another workstation keeps its "C".
+    Bdfb->ExecSQL(QStringLiteral("update lotep set lop_situacao=\"%1\" where lop_id=%2 and "
+                                 "(lop_situacao=\"E\" or lop_situacao=\"A\")")
+                      .arg(situacao)
+                      .arg(lop_id));
+}
+
+// Keeps the session's commitments in step with a reservation just written, so that a second line of the
+// same material in the same action doesn't claim the same free units.
+void AjustaCompromisso(const QString& mat_id, Moeda diferenca) {
+    const int unidades = static_cast<int>(Teto(diferenca).Bruto() / Moeda::Escala);
+    if (unidades == 0) return;
+    const QString codigo = mat_id.trimmed();
+    for (TReservado& r : Reservado)
+        if (r.MAT_ID.trimmed() == codigo) {
+            r.MAT_QUANT += unidades;
+            return;
+        }
+    if (QtdReservado == 0) Reservado.clear();
+    TReservado novo;
+    novo.MAT_ID = codigo;
+    novo.MAT_QUANT = unidades;
+    Reservado.push_back(novo);
+    QtdReservado = static_cast<int>(Reservado.size());
+}
+
+} // namespace
+
+Moeda NecessidadeLinhaLote(double ilp_quant, int lop_quant) {
+    return Teto(Moeda::DeDouble(ilp_quant) * Moeda(lop_quant));
+}
+
+QChar SituacaoReservaLote(int lop_id) {
+    if (!LoteTemLinhas(lop_id)) return u'E';
+    return Falta(lop_id, "a.ilp_quant_s+a.ilp_quant_r") == Moeda() ? u'A' : u'E';
+}
+
+QChar SituacaoSeparacaoLote(int lop_id) {
+    if (!LoteTemLinhas(lop_id)) return u'N';
+    if (Falta(lop_id, "a.ilp_quant_s") == Moeda()) return u'S';
+    Moeda separado;
+    Moeda::DeTexto(Bdfb->SelectUmValor(QStringLiteral("select sum(ilp_quant_s)from itemlp where lop_id=") +
+                                       QString::number(lop_id))
+                       .replace(u',', u'.'),
+                   separado);
+    return separado != Moeda() ? u'P' : u'N';
+}
+
+void AtualizaSituacaoReservaLote(int lop_id) {
+    const QString atual = Bdfb->Select_Campo(QStringLiteral("lop_situacao"), QStringLiteral("lotep"),
+                                             QStringLiteral("lop_id"), lop_id);
+    const QString nova = SituacaoReservaLote(lop_id);
+    if (Aberto(atual) && atual != nova) GravaSituacao(lop_id, nova);
+}
+
+void MarcaLotePendente(int lop_id) {
+    GravaSituacao(lop_id, LoteCodigos::Pendente);
+}
+
+Moeda CompromissoEstoqueNormal(const QString& mat_id) {
+    const QString codigo = mat_id.trimmed();
+    for (const TReservado& r : Reservado)
+        if (r.MAT_ID.trimmed() == codigo) return Moeda(r.MAT_QUANT);
+    return {};
+}
+
+ResultadoReserva ReservaLinhaLote(int lop_quant, const LinhaReservaLote& linha, Moeda quantidade) {
+    const Moeda livre = TdmoB::SaldoEstoque(TdmoB::mat_pk(linha.mat_id), 1);
+    Moeda reservado, separado;
+    {
+        TNQuery q(QStringLiteral("select ilp_quant_r,ilp_quant_s from itemlp where ilp_id=") +
+                  QString::number(linha.ilp_id));
+        if (q.Eof()) return ResultadoReserva::Feita; // the line was removed meanwhile
+        reservado = Campo(q, "ILP_QUANT_R");
+        separado = Campo(q, "ILP_QUANT_S");
+    }
+    if (separado + quantidade > NecessidadeLinhaLote(linha.ilp_quant, lop_quant)) {
+        MostraMensagem(QStringLiteral("Quantidade superior à necessária. A reserva não foi feita."));
+        return ResultadoReserva::Excessiva;
+    }
+    // The line's own reservation is part of what is committed: it is given back.
+    const Moeda disponivel = livre - CompromissoEstoqueNormal(linha.mat_id) + reservado;
+    const Moeda falta = std::clamp(quantidade - disponivel, Moeda(), quantidade);
+    const Moeda reservar = quantidade - falta;
+    // Asking for 0 is taking the whole reservation back.
+    if (reservar > Moeda() || quantidade == Moeda()) {
+        const Moeda nova = Teto(reservar);
+        TTab_ITEMLP::Update_Reserva(linha.ilp_id, nova.ParaDouble());
+        AjustaCompromisso(linha.mat_id, nova - reservado);
+    }
+    if (falta > Moeda()) {
+        MostraMensagem(QStringLiteral("Não existe saldo disponível para esta reserva:") + QChar(13) +
+                       linha.mat_id.trimmed() + QStringLiteral(" -> ") + Inteiro(quantidade) +
+                       QStringLiteral("    Falta(m): ") + Inteiro(falta) +
+                       QStringLiteral(". Só a quantidade disponível foi reservada."));
+        TdmoB::CarregaReservado();
+        return ResultadoReserva::Parcial;
+    }
+    return ResultadoReserva::Feita;
+}
+
+bool SeparaLinhaLote(int lop_quant, const LinhaReservaLote& linha, Moeda reservado, Moeda separado,
+                     int quantidade) {
+    if (quantidade < 1) return false;
+    const Moeda pedida(quantidade);
+    if (reservado < pedida) {
+        MostraMensagem(QStringLiteral("A reserva do Ítem \"") + linha.mat_id.trimmed() +
+                       QStringLiteral("\" não é suficiente para essa separação. Faltam ") +
+                       Quantidade(pedida - reservado) + u'.');
+        return false;
+    }
+    const Moeda novoReservado = std::max(reservado - pedida, Moeda());
+    const Moeda novoSeparado = std::min(separado + pedida, NecessidadeLinhaLote(linha.ilp_quant, lop_quant));
+    TTab_ITEMLP::Update_Reserva(linha.ilp_id, novoReservado.ParaDouble(), novoSeparado.ParaDouble());
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Reservation and separation of a lot's materials on its lines (ITEMLP): a reservation claims free
+// quantity of the normal stock for the lot, a separation records that reserved units were picked. No
+// stock moves here; the open lots' reserved and separated units are commitments of the normal stock
+// (TdmoB::CarregaReservado). The lot screen's menus are in production/frmproducao1_reserva.cpp.
+#include "core/moeda.h"
+
+#include <QChar>
+#include <QString>
+
+// What a line needs for the whole lot: the per-unit quantity times the lot's, rounded up to whole units,
+// as stock is moved and committed.
+Moeda NecessidadeLinhaLote(double ilp_quant, int lop_quant);
+
+// "A" when every line of the lot is covered by its reservation and separation, "E" otherwise and for a
+// lot without lines.
+QChar SituacaoReservaLote(int lop_id);
+// "S" every line separated, "P" some units separated, "N" none (or no lines).
+QChar SituacaoSeparacaoLote(int lop_id);
+// Stores the situation rule's answer in an open lot whose situation differs; a lot confirmed meanwhile
+// is left alone.
+void AtualizaSituacaoReservaLote(int lop_id);
+// An open lot back to pending, after a reservation was removed.
+void MarcaLotePendente(int lop_id);
+
+// The units of a material committed in the normal stock, from the session's commitment table.
+Moeda CompromissoEstoqueNormal(const QString& mat_id);
+
+struct LinhaReservaLote {
+    int ilp_id = 0;
+    QString mat_id;
+    double ilp_quant = 0;
+};
+
+enum class ResultadoReserva {
+    Feita,     // the whole quantity reserved
+    Parcial,   // short: what was available (possibly nothing) reserved, the user told
+    Excessiva, // above the need: refused, the user told
+};
+
+// Sets the line's whole reservation to `quantidade` (not an increment) within the free normal stock:
+// free = balance of place 1 - committed + the line's own current reservation. A short line keeps its
+// reservation when nothing is free and gets the free part otherwise; the shortage is told and the
+// commitments rebuilt.
+ResultadoReserva ReservaLinhaLote(int lop_quant, const LinhaReservaLote& linha, Moeda quantidade);
+
+// Moves `quantidade` units of the line from reserved to separated (at most the need); refused with a
+// message when the reservation is smaller. False when nothing was written.
+bool SeparaLinhaLote(int lop_quant, const LinhaReservaLote& linha, Moeda reservado, Moeda separado,
+                     int quantidade);

@@ -1,0 +1,321 @@
+// Changes of a lot after its creation: the two-line notes prompt, customer, notes, document, alpha code,
+// validity and lot dates with their 370-day limit, label remarks shared through TEXTO, product with its
+// serials, service cost and the confirmed-lot refusals.
+#include "core/formularios.h"
+#include "core/frmlocalizacli.h"
+#include "core/frmlocalizamat.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "production/frm2obs.h"
+#include "production/frmproducao1.h"
+#include "production/lotes_alteracoes.h"
+#include "tests/core/dialogos_qt_teste.h"
+#include "tests/production/banco_producao.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AlteracoesLotes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Limpa();
+        InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
+        InsereMaterial(2, "C1", "PLACA");
+        InsereMaterial(4, "PROD2", "OUTRO MONTADO");
+        Executa("update materiais set mat_pm='S' where mat_pk in (1,4)");
+        InserePessoa(8001, "ANA TESTE");
+        direitosAntes_ = Direitos;
+        Direitos.fill(QChar());
+        hojeAntes_ = DataHoraServidor;
+        DataHoraServidor = QDateTime(QDate(2024, 5, 20), QTime(10, 0));
+        Roteiro().Limpa();
+    }
+    void TearDown() override {
+        InstalaInterceptadorFormularios({});
+        InstalaChecaInativoLotes({});
+        Direitos = direitosAntes_;
+        DataHoraServidor = hojeAntes_;
+        Limpa();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
+    static void Limpa() {
+        EsvaziaProducao();
+        Executa("delete from texto where txt_texto starting with 'ETQ '");
+    }
+    static void SomenteUsuario() {
+        Direitos.fill(u'N');
+        Direitos[18] = u'S';
+    }
+    // The column as text; "<null>" for NULL.
+    static QString Coluna(int lote, const char* coluna) {
+        return Valor(
+            QStringLiteral("select coalesce(cast(%1 as varchar(60)),'<null>') from lotep where lop_id=%2")
+                .arg(coluna)
+                .arg(lote));
+    }
+    static void Valor_(double valor) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = valor;
+        Roteiro().Responde(TipoDialogo::PedeValor, r);
+    }
+    static void Data(QDate data) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.data1 = QDateTime(data, QTime());
+        Roteiro().Responde(TipoDialogo::PedeData, r);
+    }
+    // The next two-line prompt answered with these texts ("Seguir"), or cancelled.
+    static void Responde2Obs(const QString& t1, const QString& t2, bool seguir = true,
+                             QString* titulo = nullptr) {
+        InstalaInterceptadorFormularios([=](QDialog& d, const QString&) {
+            auto& f = dynamic_cast<Tfrm2Obs&>(d);
+            if (titulo) *titulo = f.lab->text();
+            f.edtSenha->clear();
+            QTest::keyClicks(f.edtSenha, t1);
+            f.edt2->clear();
+            QTest::keyClicks(f.edt2, t2);
+            if (seguir)
+                f.cmdOKClick();
+            else
+                f.cmdEsc->click();
+            return 0;
+        });
+    }
+    static void Abre(TfrmProducao1& f, int lote) {
+        ASSERT_TRUE(f.LocalizaLote(lote));
+        ASSERT_EQ(f.LoteSelecionado(), lote);
+    }
+
+private:
+    std::array<QChar, QuantidadeDireitos> direitosAntes_;
+    QDateTime hojeAntes_;
+};
+
+TEST_F(AlteracoesLotes, PromptDeDuasObservacoes) {
+    QString a = "PRIMEIRA", b = "SEGUNDA", titulo;
+    Responde2Obs("mudou", "", false, &titulo);
+    EXPECT_FALSE(Pede2Obs("  ", a, b));
+    EXPECT_EQ(titulo, "Digite a Observação:");
+    EXPECT_EQ(a, "PRIMEIRA");
+    EXPECT_EQ(b, "SEGUNDA");
+    Responde2Obs("", "", true, &titulo);
+    EXPECT_TRUE(Pede2Obs("Observações:", a, b));
+    EXPECT_EQ(titulo, "Observações:");
+    EXPECT_EQ(a, "");
+    EXPECT_EQ(b, "");
+    Responde2Obs("linha um", QString(120, u'x'));
+    EXPECT_TRUE(Pede2Obs("Observações:", a, b));
+    EXPECT_EQ(a, "LINHA UM");
+    EXPECT_EQ(b, QString(100, u'X'));
+}
+
+TEST_F(AlteracoesLotes, ObservacoesDoLoteGravadasEmMaiusculas) {
+    InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 5, "lop_obs='VELHA'"});
+    TfrmProducao1 f;
+    Abre(f, 100);
+    Responde2Obs("nova obs", "");
+    f.Item("Observações do Lote de Produção")->trigger();
+    EXPECT_EQ(Coluna(100, "lop_obs"), "NOVA OBS");
+    EXPECT_EQ(Coluna(100, "lop_obs2"), "");
+    EXPECT_EQ(f.edtObs->text(), "NOVA OBS");
+}
+
+TEST_F(AlteracoesLotes, EtiquetasCompartilhamOTexto) {
+    InsereLote({100, "E"});
+    InsereLote({200, "E"});
+    TfrmProducao1 f;
+    Abre(f, 100);
+    Responde2Obs("etq fragil", "etq lado");
+    f.Item("Redefinir observações das etiquetas")->trigger();
+    Abre(f, 200);
+    Responde2Obs("ETQ FRAGIL", "");
+    f.Item("Redefinir observações das etiquetas")->trigger();
+    EXPECT_EQ(Contagem("select count(*) from texto where txt_texto starting with 'ETQ '"), 2);
+    EXPECT_EQ(Coluna(100, "txt_id_etiq1"), Coluna(200, "txt_id_etiq1"));
+    EXPECT_EQ(Coluna(200, "txt_id_etiq2"), "<null>");
+    QString t1, t2;
+    LeEtiquetasLote(100, t1, t2);
+    EXPECT_EQ(t1, "ETQ FRAGIL");
+    EXPECT_EQ(t2, "ETQ LADO");
+    // Clearing one lot's remark leaves the shared text.
+    GravaEtiquetasLote(100, "  ", t2);
+    EXPECT_EQ(Coluna(100, "txt_id_etiq1"), "<null>");
+    EXPECT_EQ(Contagem("select count(*) from texto where txt_texto='ETQ FRAGIL'"), 1);
+}
+
+TEST_F(AlteracoesLotes, ConfirmadoRecusadoSalvoAdministrador) {
+    InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 5, "lop_doc=77"});
+    TfrmProducao1 f;
+    Abre(f, 100);
+    // Ordinary user: the message and nothing else.
+    SomenteUsuario();
+    for (const char* item : {"Definir Número do Documento / PCP", "Limpar Número do Documento / PCP",
+                             "Redefinir Data de Validade", "Alterar Data do Lote", "Mudar Produto do Lote",
+                             "Definir custo do serviço unitário"}) {
+        SCOPED_TRACE(item);
+        Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+        f.Item(QString::fromUtf8(item))->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(Coluna(100, "lop_doc"), "77");
+
+    // Administrator: the document after the same message, the dates without it.
+    Direitos[0] = u'S';
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    Valor_(1234.9);
+    f.Item("Definir Número do Documento / PCP")->trigger();
+    EXPECT_EQ(Coluna(100, "lop_doc"), "1234");
+    EXPECT_EQ(f.edtDoc->text(), "1234");
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    Roteiro().RespondeSN(true, "número do documento / PCP?");
+    f.Item("Limpar Número do Documento / PCP")->trigger();
+    EXPECT_EQ(Coluna(100, "lop_doc"), "<null>");
+    Roteiro().RespondeSN(true, "data desse lote?");
+    Data(QDate(2023, 7, 25)); // 300 days ago
+    f.Item("Alterar Data do Lote")->trigger();
+    EXPECT_TRUE(Coluna(100, "lop_data").startsWith("2023-07-25"));
+    EXPECT_EQ(f.LoteSelecionado(), 100) << "a visão acompanha a nova data";
+    // Still refused for everyone: product and service cost.
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    f.Item("Definir custo do serviço unitário")->trigger();
+}
+
+TEST_F(AlteracoesLotes, DatasAte370DiasAtras) {
+    EXPECT_TRUE(DataLoteAceita(QDate(2024, 5, 20).addDays(-369)));
+    EXPECT_FALSE(DataLoteAceita(QDate(2024, 5, 20).addDays(-371)));
+    EXPECT_FALSE(DataLoteAceita(QDate(2024, 5, 20).addDays(-370))) << "10:00";
+    EXPECT_TRUE(DataLoteAceita(QDate(2030, 1, 1)));
+    DataHoraServidor = QDateTime(QDate(2024, 5, 20), QTime(0, 0));
+    EXPECT_TRUE(DataLoteAceita(QDate(2024, 5, 20).addDays(-370))) << "meia-noite";
+    DataHoraServidor = QDateTime(QDate(2024, 5, 20), QTime(10, 0));
+
+    InsereLote({100, "E"});
+    TfrmProducao1 f;
+    Abre(f, 100);
+    Roteiro().RespondeSN(true, "data de validade desse lote?");
+    Data(QDate(2023, 4, 15)); // 401 days ago
+    Roteiro().EsperaMensagem("Data Inválida.");
+    f.Item("Redefinir Data de Validade")->trigger();
+    EXPECT_EQ(Coluna(100, "lop_dt_validade"), "<null>");
+    Roteiro().RespondeSN(true);
+    Data(QDate(2025, 12, 31));
+    f.Item("Redefinir Data de Validade")->trigger();
+    EXPECT_TRUE(Coluna(100, "lop_dt_validade").startsWith("2025-12-31"));
+    Roteiro().RespondeSN(false);
+    f.Item("Redefinir Data de Validade")->trigger();
+    Roteiro().RespondeSN(true);
+    Data(QDate(2023, 4, 15));
+    Roteiro().EsperaMensagem("Data Inválida.");
+    f.Item("Alterar Data do Lote")->trigger();
+    EXPECT_TRUE(Coluna(100, "lop_data").startsWith("2024-05-20"));
+}
+
+TEST_F(AlteracoesLotes, LoteAlphaCortadoEm20) {
+    InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 5, "lop_alpha='VELHO'"});
+    SomenteUsuario();
+    Direitos[18] = u'N'; // no right needed
+    TfrmProducao1 f;
+    Abre(f, 100);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "ABCDEFGHIJKLMNOPQRSTUV", "Informe o Lote Alpha:");
+    f.Item("Redefinir Lote Alpha")->trigger();
+    EXPECT_EQ(Roteiro().Mostrados().back().textoInicial, "VELHO");
+    EXPECT_EQ(Coluna(100, "lop_alpha"), "ABCDEFGHIJKLMNOPQRST");
+}
+
+TEST_F(AlteracoesLotes, ClienteInativoRecusado) {
+    InsereLote({100, "E"});
+    InserePessoa(8002, "BRUNO INATIVO");
+    InstalaChecaInativoLotes([](int p_id) {
+        if (p_id != 8002) return true;
+        MostraMensagem("Esse cliente não pode ser selecionado pois está inativo.");
+        return false;
+    });
+    TfrmProducao1 f;
+    Abre(f, 100);
+    for (const auto& [nome, gravado] :
+         {std::pair{"BRUNO INATIVO", "<null>"}, std::pair{"ANA TESTE", "8001"}}) {
+        Roteiro().RespondeSN(true, "redefinir o cliente");
+        if (QString(nome).startsWith("BRUNO")) Roteiro().EsperaMensagem("inativo");
+        AoAbrir<TfrmLocalizaCli>([nome = QString(nome)](TfrmLocalizaCli* l) {
+            QTest::keyClicks(l->edt, nome);
+            l->cmdSeguir->click();
+        });
+        f.Item("Redefinir Cliente")->trigger();
+        EXPECT_EQ(Coluna(100, "p_id"), gravado);
+    }
+    Roteiro().RespondeSN(true, "limpar a definição do \rcliente");
+    f.Item("Limpar Definição do Cliente")->trigger();
+    EXPECT_EQ(Coluna(100, "p_id"), "<null>");
+}
+
+TEST_F(AlteracoesLotes, ProdutoMudaComSeusNumerosDeSerie) {
+    InsereLote({100, "E", "2024-05-01 09:00:00", "PROD1", 2});
+    InsereItemLote(1, 100, "C1", 1, 2);
+    Executa("insert into ns_prod(nsp_id,mat_pk,nsp_e,ln_id_e,ns_situacao) values(5001,1,'L',100,'PL')");
+    Executa("insert into ns_prod(nsp_id,mat_pk,nsp_e,ln_id_e,ns_situacao) values(5002,1,'N',100,'PL')");
+    Executa("insert into ns_comp(nsc_id,mat_pk,nsc_e,ln_id_e,ns_situacao) values(6001,1,'L',100,'PL')");
+    TfrmProducao1 f;
+    Abre(f, 100);
+    Roteiro().RespondeSN(false, "mantendo a estrutura definida atualmente?");
+    f.Item("Mudar Produto do Lote")->trigger();
+    EXPECT_EQ(Coluna(100, "mat_id"), "PROD1");
+
+    Roteiro().RespondeSN(true);
+    AoAbrir<TfrmLocalizaMat>([](TfrmLocalizaMat* l) {
+        QTest::keyClicks(l->edt1, "PROD2");
+        l->cmdSeguir->click();
+    });
+    f.Item("Mudar Produto do Lote")->trigger();
+    EXPECT_EQ(Coluna(100, "mat_id"), "PROD2");
+    EXPECT_EQ(Coluna(100, "cast(lop_data as date)"), Valor("select current_date from rdb$database"));
+    EXPECT_EQ(Valor("select mat_pk from ns_prod where nsp_id=5001"), "4");
+    EXPECT_EQ(Valor("select mat_pk from ns_prod where nsp_id=5002"), "1") << "entrou por nota";
+    EXPECT_EQ(Valor("select mat_pk from ns_comp where nsc_id=6001"), "4");
+    EXPECT_EQ(Valor("select mat_id||'/'||cast(ilp_quant_r as integer) from itemlp where ilp_id=1"), "C1/2");
+}
+
+TEST_F(AlteracoesLotes, CustoDoServicoUnitario) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2, "lop_custo_serv_unit=3.5"});
+    TfrmProducao1 f;
+    Abre(f, 100);
+    Valor_(12.3456);
+    f.Item("Definir custo do serviço unitário")->trigger();
+    EXPECT_EQ(Roteiro().Mostrados().back().valorInicial, 3.5);
+    EXPECT_EQ(Roteiro().Mostrados().back().tipoNumero, u'F');
+    EXPECT_EQ(Coluna(100, "cast(lop_custo_serv_unit*10000 as integer)"), "123456");
+    // A cancelled prompt keeps the cost; a negative one is ignored.
+    Roteiro().Cancela(TipoDialogo::PedeValor);
+    f.Item("Definir custo do serviço unitário")->trigger();
+    Valor_(-1);
+    f.Item("Definir custo do serviço unitário")->trigger();
+    EXPECT_EQ(Coluna(100, "cast(lop_custo_serv_unit*10000 as integer)"), "123456");
+    EXPECT_EQ(f.LoteSelecionado(), 100);
+}
+
+TEST_F(AlteracoesLotes, ObservacoesDetalhadasSoLeituraSemDireito) {
+    InsereLote({100, "C"});
+    bool inserirOculto = false;
+    InstalaInterceptadorFormularios([&](QDialog& d, const QString&) {
+        inserirOculto = d.findChild<QPushButton*>("cmdInserir")->isHidden();
+        return 0;
+    });
+    TfrmProducao1 f;
+    Abre(f, 100);
+    f.Item("Observações Detalhadas")->trigger();
+    EXPECT_FALSE(inserirOculto);
+    Direitos.fill(u'N');
+    f.Item("Observações Detalhadas")->trigger();
+    EXPECT_TRUE(inserirOculto);
+}
+
+} // namespace
