@@ -1,6 +1,7 @@
 #include "app/registro_telas.h"
 
 #include "core/cadpadrao.h"
+#include "core/documentos.h"
 #include "core/formularios.h"
 #include "finance/dmob_financeiro.h"
 #include "finance/frmcaixa.h"
@@ -39,8 +40,12 @@
 #include "shell/usuarios.h"
 #include "stock/custos.h"
 #include "stock/frmtilote.h"
+#include "stock/declaracoes_importacao.h"
+#include "stock/frmdi_bd.h"
 #include "taxrules/unir_documentos.h"
 #include "taxbooks/frmaf.h"
+
+#include <QLineEdit>
 
 #include <memory>
 
@@ -77,6 +82,30 @@ void RegistraTelas() {
     Registra<TfrmNotas_Dest>("TfrmNotas_Dest");
     Registra<TfrmNotaS_Itens>("TfrmNotaS_Itens");
     Registra<TfrmTILote>("TfrmTILote");
+    Registra<TfrmDI_BD>("TfrmDI_BD");
+    // The import declarations reach the NCM choice and the person and product registries from below.
+    DI::InstalaServicosDI({EscolheNCM_II_IPI,
+                           [] {
+                               AbreFormModal(QStringLiteral("TfrmPessoa"), {},
+                                             [](QDialog& f) {
+                                                 if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
+                                             });
+                           },
+                           [](int ncm, Moeda ipi) {
+                               auto codigo = std::make_shared<QString>();
+                               AbreFormModal(QStringLiteral("TfrmEstoque"), {}, [ncm, ipi, codigo](QDialog& f) {
+                                   auto* p = dynamic_cast<TfrmEstoque*>(&f);
+                                   if (!p) return;
+                                   auto& e = *p;
+                                   e.SoCadastrar = u'S';
+                                   e.cmdNovo1Click();
+                                   e.edtNCM->setText(MascaraNCM(ncm));
+                                   e.edtIPI->setText(ipi.Texto(2).replace(u'.', u','));
+                                   QObject::connect(&e, &QDialog::finished, &e,
+                                                    [&e, codigo] { *codigo = e.edtCodigo->text().trimmed(); });
+                               });
+                               return *codigo;
+                           }});
     Registra<TfrmCentroCustos>("TfrmCentroCustos");
     Registra<TfrmContaPR>("TfrmContaPR");
     Registra<TfrmJuros>("TfrmJuros");
@@ -90,8 +119,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("RelApuracaoIcms"), RelApuracaoIcms);
     RegistraRotinaMenu(QStringLiteral("RelPPB"), RelPPB);
     RegistraTabelasReferencia();
-    // Production refuses inactive customers with the accounts' own check.
-    InstalaChecaInativoLotes(TdmoB::Checa_Inativo);
     // The note XML bills the instalments the note screen plans.
     InstalaParcelasNotaXML(ParcelasNota);
+    // Production refuses inactive customers with the accounts' own check.
+    InstalaChecaInativoLotes(TdmoB::Checa_Inativo);
 }

@@ -1,0 +1,230 @@
+#include "stock/declaracoes_importacao.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "stock/dmob_estoque.h"
+
+#include <array>
+
+namespace DI {
+
+namespace {
+
+ServicosDI& Servicos() {
+    static ServicosDI servicos;
+    return servicos;
+}
+
+QString N(int valor) {
+    return QString::number(valor);
+}
+
+QString V(Moeda valor) {
+    return NumeroSQL(valor.ParaDouble());
+}
+
+} // namespace
+
+Moeda LeValorCampo(const QString& texto) {
+    Moeda valor;
+    if (!Moeda::DeTexto(texto.trimmed(), valor)) return Moeda(-1);
+    return valor;
+}
+
+QString TextoCampo(Moeda valor) {
+    QString s = valor.Texto(4);
+    while (s.endsWith(u'0'))
+        s.chop(1);
+    if (s.endsWith(u'.')) s.chop(1);
+    return s.replace(u'.', u',');
+}
+
+QString TextoCampo(double valor) {
+    return TextoCampo(Moeda::DeDouble(valor));
+}
+
+int NovaDI() {
+    const int id = Bdfb->novo_id(QStringLiteral("DI"), QStringLiteral("DI_ID"));
+    Bdfb->ExecSQL(
+        QStringLiteral("INSERT INTO DI(DI_ID,DI_NUMERO,DI_DATA,DI_PESO,DI_FRETE,DI_SEGURO,DI_VMLD,DI_"
+                       "PIS,DI_COFINS,DI_TAXA,DI_CAPATAZIA,DI_SISCOMEX,DI_TOTAL_PRODUTOS,DI_TOTAL_"
+                       "IPI,DI_TOTAL)VALUES(") +
+        N(id) + QStringLiteral(",null,\"today\",0,0,0,0,0,0,0,0,0,0,0,0)"));
+    return id;
+}
+
+int DIInicial() {
+    int id =
+        Bdfb->SelectUmValor(
+                QStringLiteral("select max(di_id)from di where di_situacao =\"A\" or di_situacao is null"))
+            .toInt();
+    if (id <= 0) id = Bdfb->SelectUmValor(QStringLiteral("select max(di_id)from di")).toInt();
+    if (id <= 0) id = NovaDI();
+    return id;
+}
+
+void ApagaDI(int di_id) {
+    Bdfb->ExecSQL(QStringLiteral("delete from di where di_id=") + N(di_id));
+}
+
+int SalvaCabecalho(int di_id, const CamposDI& c) {
+    const std::array<QString, 9> textos = {c.peso,   c.frete, c.seguro,    c.vmld,    c.pis,
+                                           c.cofins, c.taxa,  c.capatazia, c.siscomex};
+    static const std::array<const char*, 9> mensagens = {
+        "Peso inválido.",       "Frete inválido.",     "Seguro inválido.",
+        "VMLD inválido.",       "Pis inválido.",       "Cofins inválida.",
+        "Taxa dolar inválida.", "Capatazia inválida.", "Taxa siscomex inválida.",
+    };
+    std::array<Moeda, 9> valores;
+    for (int i = 0; i < 9; ++i) {
+        valores[i] = LeValorCampo(textos[i]);
+        if (valores[i] < Moeda(0)) {
+            MostraMensagem(QString::fromUtf8(mensagens[i]));
+            return i;
+        }
+    }
+    // The read-only totals hold what the calculation showed; anything else counts as 0.
+    const auto total = [](const QString& t) {
+        const Moeda m = LeValorCampo(t);
+        return m < Moeda(0) ? Moeda(0) : m;
+    };
+    Bdfb->ExecSQL(QStringLiteral("UPDATE DI SET DI_NUMERO=") + TextoSQL(c.numero) +
+                  QStringLiteral(",DI_DATA=") + DataSQL(c.data) + QStringLiteral(",DI_PESO=") +
+                  V(valores[0]) + QStringLiteral(",DI_FRETE=") + V(valores[1]) +
+                  QStringLiteral(",DI_SEGURO=") + V(valores[2]) + QStringLiteral(",DI_VMLD=") +
+                  V(valores[3]) + QStringLiteral(",DI_PIS=") + V(valores[4]) + QStringLiteral(",DI_COFINS=") +
+                  V(valores[5]) + QStringLiteral(",DI_TAXA=") + V(valores[6]) +
+                  QStringLiteral(",DI_CAPATAZIA=") + V(valores[7]) + QStringLiteral(",DI_SISCOMEX=") +
+                  V(valores[8]) + QStringLiteral(",DI_TOTAL_PRODUTOS=") + V(total(c.totalProdutos)) +
+                  QStringLiteral(",DI_TOTAL_IPI=") + V(total(c.totalIpi)) + QStringLiteral(",DI_TOTAL=") +
+                  V(total(c.total)) + QStringLiteral(" WHERE DI_ID=") + N(di_id));
+    return -1;
+}
+
+QString RegimeApuracao() {
+    return Bdfb->SelectUmValor(QStringLiteral("select real_presumido from config")) == QStringLiteral("R")
+               ? QStringLiteral("LUCRO REAL")
+               : QStringLiteral("LUCRO PRESUMIDO");
+}
+
+AliquotasPisCofins AliquotasPorData(QDate data) {
+    if (data >= QDate(2015, 5, 1)) return AliquotasAtuais();
+    return {Moeda::DeBruto(16500), Moeda::DeBruto(76000), Moeda::DeBruto(86000), QStringLiteral("7,6%"),
+            QStringLiteral("8,6%")};
+}
+
+AliquotasPisCofins AliquotasAtuais() {
+    return {Moeda::DeBruto(21000), Moeda::DeBruto(96500), Moeda::DeBruto(106500), QStringLiteral("9,65%"),
+            QStringLiteral("10,65%")};
+}
+
+Moeda PisSugerido(Moeda cofins, Moeda pisAliq, Moeda cofinsAliq) {
+    if (cofinsAliq == Moeda(0)) return Moeda(0);
+    return TruncaCentavos(cofins * pisAliq / cofinsAliq);
+}
+
+bool PesoAdicaoValido(Moeda peso) {
+    return peso > Moeda(0) && peso <= Moeda(999999);
+}
+
+bool PercentualValido(Moeda percentual) {
+    return percentual >= Moeda(0) && percentual <= Moeda(100);
+}
+
+Moeda PercentualArredondado(Moeda percentual) {
+    return Arredonda(percentual);
+}
+
+int ProximoNumeroAdicao(int di_id, int* ultimoFornecedor) {
+    TNQuery q(QStringLiteral("select ad_numero,p_id from di_adicao where di_id=") + N(di_id) +
+              QStringLiteral(" order by ad_numero desc"));
+    if (ultimoFornecedor) *ultimoFornecedor = q.Eof() ? 0 : q.FieldByName(QStringLiteral("P_ID")).AsInteger();
+    return q.Eof() ? 1 : q.FieldByName(QStringLiteral("AD_NUMERO")).AsInteger() + 1;
+}
+
+int InsereAdicao(const Adicao& a) {
+    const int id = Bdfb->novo_id(QStringLiteral("DI_ADICAO"), QStringLiteral("AD_ID"));
+    Bdfb->ExecSQL(
+        QStringLiteral("INSERT INTO DI_ADICAO(AD_ID,DI_ID,AD_NUMERO,P_ID,AD_NCM,AD_PESO,AD_II,AD_IPI,"
+                       "AD_PIS,AD_COFINS,AD_PIS_ALIQ,AD_COFINS_ALIQ)VALUES(") +
+        N(id) + u',' + N(a.di_id) + u',' + N(a.numero) + u',' +
+        (a.p_id > 0 ? N(a.p_id) : QStringLiteral("null")) + u',' + N(a.ncm) + u',' + V(a.peso) + u',' +
+        V(a.ii) + u',' + V(a.ipi) + u',' + V(a.pis) + u',' + V(a.cofins) + u',' + V(a.pisAliq) + u',' +
+        V(a.cofinsAliq) + u')');
+    return id;
+}
+
+void AlteraFornecedor(int ad_id, int p_id) {
+    TNQuery q(QStringLiteral("select di_id,ad_exportador from di_adicao where ad_id=") + N(ad_id));
+    if (q.Eof()) return;
+    const QString exportador = q.FieldByName(QStringLiteral("AD_EXPORTADOR")).AsString().trimmed();
+    QString condicao = QStringLiteral("AD_ID=") + N(ad_id);
+    if (!exportador.isEmpty())
+        condicao = CampoIgualTexto(QStringLiteral("ad_exportador"), exportador) +
+                   QStringLiteral(" and di_id=") + N(q.FieldByName(QStringLiteral("DI_ID")).AsInteger());
+    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ADICAO SET P_ID=") + N(p_id) + QStringLiteral(" WHERE ") +
+                  condicao);
+}
+
+void AlteraValores(int ad_id, Moeda peso, Moeda ii, Moeda ipi, Moeda pisAliq, Moeda pis, Moeda cofinsAliq,
+                   Moeda cofins) {
+    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ADICAO SET AD_PESO=") + V(peso) + QStringLiteral(",AD_II=") +
+                  V(ii) + QStringLiteral(",AD_IPI=") + V(ipi) + QStringLiteral(",AD_PIS_ALIQ=") + V(pisAliq) +
+                  QStringLiteral(",AD_PIS=") + V(pis) + QStringLiteral(",AD_COFINS_ALIQ=") + V(cofinsAliq) +
+                  QStringLiteral(",AD_COFINS=") + V(cofins) + QStringLiteral(" WHERE AD_ID=") + N(ad_id));
+}
+
+void RemoveAdicao(int ad_id) {
+    Bdfb->ExecSQL(QStringLiteral("delete from di_adicao where ad_id=") + N(ad_id));
+}
+
+void ZeraIPI(int di_id) {
+    Bdfb->ExecSQL(QStringLiteral("update di_adicao set AD_IPI=0 where di_id=") + N(di_id));
+}
+
+bool QuantidadeItemValida(qint64 quantidade) {
+    return quantidade >= 1 && quantidade <= 9999999;
+}
+
+bool ValorItemValido(Moeda vucv) {
+    return vucv > Moeda(0) && vucv <= Moeda(9999999);
+}
+
+bool ProdutoImportadoOuAvisa(const QString& mat_id) {
+    const QString origem = Bdfb->SelectUmValor(
+        QStringLiteral("select mat_origem from materiais where mat_id=") + TextoSQL(mat_id));
+    if (origem == QStringLiteral("1") || origem == QStringLiteral("6")) return true;
+    MostraMensagem(QStringLiteral("O ítem \"") + mat_id + QStringLiteral(" - ") +
+                   TdmoB::MATDESCRICAO(mat_id) +
+                   QStringLiteral("\" não pode ser inserido nessa DI porque ele não está cadastrado como "
+                                  "importado."));
+    return false;
+}
+
+// The NCM is written with its leading zeros kept, as products store it.
+QString SQLProdutosDaNCM(int ncm) {
+    return QStringLiteral("select mat_id,mat_descricao from materiais where MAT_NCM=") +
+           TextoSQL(MascaraNCM(ncm));
+}
+
+QString SQLProdutosImportadosDaNCM(int ncm) {
+    return QStringLiteral(
+               "select mat_id,mat_descricao from materiais where mat_origem in (\"1\",\"6\") and MAT_NCM=") +
+           TextoSQL(MascaraNCM(ncm));
+}
+
+ServicosDI InstalaServicosDI(ServicosDI servicos) {
+    std::swap(Servicos(), servicos);
+    return servicos;
+}
+
+const ServicosDI& ServicosInstaladosDI() {
+    return Servicos();
+}
+
+} // namespace DI

@@ -1,0 +1,112 @@
+#pragma once
+// "Declarações de Importação": one import declaration at a time with its header, its additions and the
+// items of the current addition, and the value calculation. The rules are those of
+// stock/declaracoes_importacao.h and stock/declaracoes_importacao_calculo.h; the handlers read the
+// widgets, ask the user and call them.
+#include "core/moeda.h"
+
+#include <QDialog>
+#include <QString>
+
+class QAction;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class TZorbDBGrid;
+
+class TfrmDI_BD : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDI_BD(QWidget* pai = nullptr);
+
+    void FormActivate();
+    void Button4Click();
+    void cmdNovaClick();
+    void cmdSClick();
+    void cmdIAClick();
+    void cmdIIClick();
+    void cmdAClick();
+    void cmdCVClick();
+    void cmdFClick();
+    void edtDIChange();
+    void Alterarfornecedor1Click();
+    void Alterarvalores1Click();
+    void Removeradioselecionada1Click();
+    void ZerarIPIdetodaaDI1Click();
+    void MenuItem1Click();
+    void MenuItem4Click();
+    void Alterarcdigodotemselecionado1Click();
+
+    // Loads the declaration `id` into the screen.
+    void CarregaDI(int id);
+    int DIAtual() const { return di_id; }
+    QChar Situacao() const { return SITUACAO; }
+    // Keys of the selected addition and item; 0 without one.
+    int AdicaoAtual() const;
+    int ItemAtual() const;
+    // Puts the grids on this addition / item.
+    void SelecionaAdicao(int ad_id);
+    void SelecionaItem(int dii_id);
+
+    QPushButton* Button4;
+    QPushButton* cmdNova;
+    QPushButton* cmdS;
+    QPushButton* cmdIA;
+    QPushButton* cmdII;
+    QPushButton* cmdA;
+    QPushButton* cmdCV;
+    QPushButton* cmdR;
+    QPushButton* cmdF;
+    QLineEdit* edtDI;
+    QDateEdit* edtD;
+    QLineEdit* edtP;
+    QLineEdit* edtF;
+    QLineEdit* edtS;
+    QLineEdit* edtV;
+    QLineEdit* edtPis;
+    QLineEdit* edtCof;
+    QLineEdit* edtC;
+    QLineEdit* edtCap;
+    QLineEdit* edtSis;
+    QLineEdit* edtRP;
+    QLineEdit* edtVP;
+    QLineEdit* edtIPI;
+    QLineEdit* edtVT;
+    QLabel* labI;
+    TZorbDBGrid* grdA;
+    TZorbDBGrid* grdI;
+    QMenu* popA;
+    QAction* Alterarfornecedor1;
+    QAction* Alterarvalores1;
+    QAction* Removeradioselecionada1;
+    QMenu* popI;
+    QAction* MenuItem1;
+    QAction* MenuItem4;
+    QAction* Alterarcdigodotemselecionado1;
+    QAction* ZerarIPIdetodaaDI1;
+
+private:
+    template <typename Metodo> void Protegido(Metodo metodo);
+    void AjustaSituacao();
+    void AbreAdicoes();
+    void AbreItens();
+    void CarregaInicial();
+    QString CampoAdicao(const QString& campo) const;
+    QString CampoItem(const QString& campo) const;
+    // The person search for the exporter; 0 when cancelled or after the registry was opened.
+    int EscolheExportador(int atual, bool cadastro);
+    // Asks the values of an addition (weight, rates, PIS and COFINS); false when cancelled or refused.
+    bool PedeValoresAdicao(bool comNCM, bool aliquotasAtuais, Moeda pesoInicial, Moeda iiInicial,
+                           Moeda ipiInicial, Moeda cofinsInicial);
+
+    int di_id = 0;
+    QChar SITUACAO = u'A';
+    bool carregando_ = false;
+    // The values PedeValoresAdicao read.
+    struct {
+        int ncm = 0;
+        Moeda peso, ii, ipi, pis, cofins, pisAliq, cofinsAliq;
+    } valores_;
+};
