@@ -12,7 +12,12 @@
 #include "core/tab_cliente.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "notes/contabil_nota.h"
+#include "notes/contabil_nota_transporte.h"
+#include "notes/estoque_nota.h"
 #include "notes/numeros_nota.h"
+#include "notes/xml_nota_arquivos.h"
+#include "notes/xml_secundario.h"
 #include "shell/menuprincipal.h"
 #include "taxrules/cfop.h"
 #include "taxrules/isencao_regras.h"
@@ -39,6 +44,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -318,15 +325,31 @@ void TfrmNotaS::MontaMenus() {
         itens_.insert(QString::fromUtf8(caption), s->menuAction());
         return s;
     };
+    // An item whose routine runs protected.
+    const auto liga = [this](QMenu* menu, const char* caption, std::function<void()> rotina) {
+        QAction* a = Acao(menu, QString::fromUtf8(caption));
+        connect(a, &QAction::triggered, this, [rotina] { ExecutaProtegido(rotina); });
+        return a;
+    };
+    // The same on the current note; a routine answering true changed the list, rebuilt on the note.
+    const auto ligaLista = [this, liga](QMenu* menu, const char* caption, std::function<bool(int)> rotina) {
+        return liga(menu, caption, [this, rotina] {
+            const int id = NotaSelecionada();
+            if (rotina(id)) Reposiciona(id);
+        });
+    };
     QMenu* m = PopupMenu1;
     // The operation items of the two submenus come with the creation of quotes.
     indisponiveis(m, {"E N T R A D A", "S A I D A", "Venda NFC-e", "Venda Mercadoria Remetida em Consignação",
                       "Envio para Exposição", "Retorno de Envio para Exposição"});
     m->addSeparator();
-    ConsultaSelecionado = Indisponivel(m, QStringLiteral("Consultar Orçamento Selecionado"));
+    ConsultaSelecionado =
+        liga(m, "Consultar Orçamento Selecionado", [this] { CONSULTAR_ALTERAR(ConsultaSelecionado); });
     itens_.insert(QStringLiteral("Consultar Nota Selecionada"), ConsultaSelecionado);
-    indisponiveis(m, {"Alterar Orçamento Selecionado", "Apagar Orçamento Selecionado",
-                      "Apagar todos os Orçamentos", "Limpar Número do Processo do Orçamento Selecionado",
+    mnuA = liga(m, "Alterar Orçamento Selecionado", [this] { CONSULTAR_ALTERAR(mnuA); });
+    liga(m, "Apagar Orçamento Selecionado", [this] { mnuEClick(); });
+    liga(m, "Apagar todos os Orçamentos", [this] { mnuETodosClick(); });
+    indisponiveis(m, {"Limpar Número do Processo do Orçamento Selecionado",
                       "Transformar em Nota Deixando em  TRÂNSITO"});
     m->addSeparator();
     QMenu* config = submenu(m, "Configurações NFe/NFC-e");
@@ -343,14 +366,36 @@ void TfrmNotaS::MontaMenus() {
             Reposiciona(NotaSelecionada());
         });
     }
-    indisponiveis(m, {"Preencher Códigos de Integração Contabil Retroativos",
-                      "Reprocessar PIS e COFINS simulado", "Marcar nota com retenção de Pis e Cofins",
+    liga(m, "Preencher Códigos de Integração Contabil Retroativos",
+         NotaS::PreencherCdigosdeIntegraoContabilRetroativos1Click);
+    indisponiveis(m, {"Reprocessar PIS e COFINS simulado", "Marcar nota com retenção de Pis e Cofins",
                       "Romover Certificado Digital", "Preencher Chave de Acesso de Notas Antigas"});
     indisponiveis(m, {"Configurações"});
     indisponiveis(m, {"Acessar Parcelas", "Alterar Forma de Pagamento"});
-    indisponiveis(m, {"Estoque de Movimentação", "Informar entrada de Importação em Trânsito",
-                      "Auditoria Estoque Nota Selecionada", "Auditoria Fluxo da NF Selecionada",
-                      "Definir dados de transporte"});
+    QMenu* estoque = submenu(m, "Estoque de Movimentação");
+    ligaLista(estoque, "Alterar Estoque de Movimentação", NotaS::AlterarEstoquedeMovimentao1Click);
+    ligaLista(estoque, "Limpar Estoque de Movimentação", NotaS::LimparEstoquedeMovimentao1Click);
+    ligaLista(estoque, "Movimentar estoque de nota em TRÂNSITO", [](int id) {
+        NotaS::Movimentarestoquedenotasemmovimentao1Click(id);
+        return id != 0;
+    });
+    liga(estoque, "Movimentar estoque de nota em TRÂNSITO (todas)", [this] {
+        if (Linhas() == 0) return;
+        QList<int> ids;
+        for (int i = 0; i < Linhas(); ++i)
+            ids << qG->record(i).value(QStringLiteral("NOT_ID")).toInt();
+        NotaS::MovimentarestoquedenotaemTRNSITO1Click(ids);
+        Reposiciona(ids.last());
+    });
+    indisponiveis(estoque, {"Gerar Requisição de Saídas em trânsito"});
+    indisponiveis(m, {"Informar entrada de Importação em Trânsito"});
+    ligaLista(m, "Auditoria Estoque Nota Selecionada", [](int id) {
+        NotaS::AuditoriaEstoque1Click(id);
+        return id != 0;
+    });
+    liga(m, "Auditoria Fluxo da NF Selecionada", NotaS::AuditoriaFluxodaNFSelecionada1Click);
+    liga(m, "Definir dados de transporte",
+         [this] { NotaS::Definirdadosdetransporte1Click(NotaSelecionada()); });
     m->addSeparator();
     indisponiveis(m, {"Transmitir NFe", "Buscar NFe", "Verifica Status NFe",
                       "Alterar Orçamento para  SVC (SEFAZ Virtual de Contingência)",
@@ -362,9 +407,14 @@ void TfrmNotaS::MontaMenus() {
     indisponiveis(m, {"Enviar E-mail da NFe", "Imprimir Sequência de Danfes"});
     QAction* dataSaida = Acao(m, QStringLiteral("Mostrar Data Saída no Danfe"));
     dataSaida->setCheckable(true);
-    indisponiveis(m, {"Alterar Número de Nota", "Visualizar Chave de Acesso NFe", "Gerar XML de NFe",
-                      "Armazenar XML de NFe (Emissão de Terceiros)", "Buscar divergências entre Notas e XMLs",
-                      "Transfere XMLs para Banco de Dados Secundário"});
+    ligaLista(m, "Alterar Número de Nota", NotaS::AlterarNmerodeNota1Click);
+    liga(m, "Visualizar Chave de Acesso NFe",
+         [this] { NotaS::VisualizarChavedeAcesso1Click(NotaSelecionada()); });
+    liga(m, "Gerar XML de NFe", [this] { NotaS::GerarXMLdeNFe1Click(NotaSelecionada()); });
+    ligaLista(m, "Armazenar XML de NFe (Emissão de Terceiros)",
+              NotaS::ArmazenarXMLdeNFeEmissodeTerceiros1Click);
+    liga(m, "Buscar divergências entre Notas e XMLs", NotaS::BuscardivergnciasentreNotaseXMLs1Click);
+    liga(m, "Transfere XMLs para Banco de Dados Secundário", NotaS::ransfere1Click);
     indisponiveis(m, {"Opções Tef"});
     m->addSeparator();
     indisponiveis(m, {"Gerar Retorno WebVesko", "Gerar Retorno WebVesko - Marketplace",
@@ -391,7 +441,10 @@ void TfrmNotaS::MontaMenus() {
 
     mnuRes = new QMenu(this);
     mnuRes->setObjectName(QStringLiteral("mnuRes"));
-    indisponiveis(mnuRes, {"Reservar o orçamento selecionado", "Romover reserva do orçamento selecionado"});
+    liga(mnuRes, "Reservar o orçamento selecionado",
+         [this] { NotaS::Reservaooramentoselecionado1Click(NotaSelecionada()); });
+    liga(mnuRes, "Romover reserva do orçamento selecionado",
+         [this] { NotaS::Romoverreservadooramentoselecionado2Click(NotaSelecionada()); });
 
     mnuFil = new QMenu(this);
     mnuFil->setObjectName(QStringLiteral("mnuFil"));

@@ -57,6 +57,17 @@ public:
     void cmdNovoClick();
     void cmdRClick();
     void ExportarparaExcel1Click();
+
+    // Opens the current row in the item editor: for consultation when `Sender` is the consultation item
+    // (`mnuC`), else for change (a confirmed note is then only consulted).
+    void CONSULTAR_ALTERAR(QObject* Sender);
+    void mnuEClick();
+    void mnuETodosClick();
+    // Deletes one quote; `silencioso` skips the question and the message about confirmed notes. True when
+    // it was deleted.
+    bool ApagaOrcamento(int not_id, bool silencioso);
+    // Clears the note lock.
+    void DesbloqueiaNota(int not_id);
     void FormActivate();
     void cmdFClick();
 
@@ -105,7 +116,8 @@ public:
     QMenu* PopupMenu1;
     QMenu* mnuRes;
     QMenu* mnuFil;
-    QAction* ConsultaSelecionado;
+    QAction* ConsultaSelecionado; // mnuC
+    QAction* mnuA;
 
 protected:
     void showEvent(QShowEvent* evento) override;

@@ -7,6 +7,7 @@
 #include "core/varglobal.h"
 #include "shell/botoes_figura.h"
 #include "taxbooks/efd_blocos.h"
+#include "taxbooks/efd_icms.h"
 #include "taxbooks/updown.h"
 
 #include <QAction>
@@ -19,7 +20,11 @@
 #include <QTimer>
 
 GeradoresAF& GeradoresFormAF() {
-    static GeradoresAF geradores;
+    static GeradoresAF geradores = [] {
+        GeradoresAF g;
+        g.GeraSpedFiscal = GeraSpedFiscal;
+        return g;
+    }();
     return geradores;
 }
 

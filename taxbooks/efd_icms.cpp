@@ -1,0 +1,230 @@
+#include "taxbooks/efd_icms.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/relatorioweb.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/nota_vs_itens.h"
+#include "shell/instalacao.h"
+#include "taxbooks/efd_icms_c100.h"
+#include "taxbooks/efd_linhas.h"
+#include "taxbooks/frmaf.h"
+
+#include <QFileDialog>
+
+#include <vector>
+
+EtapasSpedFiscal& EtapasFormSpedFiscal() {
+    static EtapasSpedFiscal etapas;
+    return etapas;
+}
+
+std::function<QString(const QString& proposto)>& EscolheArquivoSpedFiscal() {
+    static std::function<QString(const QString&)> escolhe = [](const QString& proposto) {
+        QFileDialog dialogo(nullptr, QString(), proposto, QStringLiteral("Arquivo Texto (*.txt)"));
+        dialogo.setAcceptMode(QFileDialog::AcceptSave);
+        dialogo.setFileMode(QFileDialog::AnyFile);
+        dialogo.setDefaultSuffix(QStringLiteral("txt"));
+        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return QString();
+        return dialogo.selectedFiles().constFirst();
+    };
+    return escolhe;
+}
+
+QString VersaoLeiauteSpedFiscal(QDate fim) {
+    // The first day from which each version is in force, oldest first.
+    struct Versao {
+        QDate desde;
+        const char* codigo;
+    };
+    static const Versao versoes[] = {
+        {QDate(2009, 1, 1), "002"}, {QDate(2010, 1, 1), "003"}, {QDate(2011, 1, 1), "004"},
+        {QDate(2012, 1, 1), "005"}, {QDate(2012, 7, 1), "006"}, {QDate(2013, 1, 1), "007"},
+        {QDate(2014, 1, 1), "008"}, {QDate(2015, 1, 1), "009"}, {QDate(2016, 1, 1), "010"},
+        {QDate(2017, 1, 1), "011"}, {QDate(2018, 1, 1), "012"}, {QDate(2019, 1, 1), "013"},
+        {QDate(2020, 1, 1), "014"}, {QDate(2021, 1, 1), "015"}, {QDate(2022, 1, 1), "016"},
+        {QDate(2023, 1, 1), "017"}, {QDate(2024, 1, 1), "018"},
+    };
+    QString codigo = QStringLiteral("001");
+    for (const Versao& v : versoes)
+        if (fim >= v.desde) codigo = QLatin1String(v.codigo);
+    return codigo;
+}
+
+QString PerfilSpedFiscal(QDate fim, const QString& cnpj, const QString& uf) {
+    const bool regra =
+        LeDadosInstalacao().EhDoGrupo(cnpj) || InterruptorEmpresa(InterruptorPerfilASpedFiscal, cnpj);
+    const bool estado = uf == u"BA" || uf == u"ES" || uf == u"SP";
+    return fim > QDate(2023, 1, 1) && regra && estado ? QStringLiteral("A") : QStringLiteral("B");
+}
+
+void NotasSpedFiscal(ExecucaoSpedFiscal& e, const std::function<void(int)>& progresso) {
+    // Company notes also when cancelled, other issuers' only when valid; no entry still in transit,
+    // no note of operation type 240.
+    std::vector<int> notas;
+    {
+        TNQuery q(QStringLiteral("select not_id from notas where not_situacao='N' and ") +
+                  PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
+                  QStringLiteral(" and (not_lan_emi='E' or not_dh_c is null) and (not_posicao<>'T' or "
+                                 "not_es='S' or not_posicao is null) and (not_ct is null or not_ct<>240) "
+                                 "order by not_dh,not_id"));
+        for (; !q.Eof(); q.Next())
+            notas.push_back(q.Fields(0).AsInteger());
+    }
+    int feitas = 0;
+    for (const int id : notas) {
+        TdmoB::Nota_VS_Itens(id, e.avisos);
+        GeraC100Fiscal(id, e);
+        if (progresso) progresso(++feitas);
+    }
+}
+
+namespace {
+
+const QStringList ClassesIpi = {
+    QStringLiteral("00 Industrial - Transformação"),
+    QStringLiteral("01 Industrial - Beneficiamento"),
+    QStringLiteral("02 Industrial - Montagem"),
+    QStringLiteral("03 Industrial - Acondicionamento ou Reacondicionamento"),
+    QStringLiteral("04 Industrial - Renovação ou Recondicionamento"),
+    QStringLiteral("05 Equiparado a industrial - Por opção"),
+    QStringLiteral("06 Equiparado a industrial - Importação Direta"),
+    QStringLiteral("07 Equiparado a industrial - Por lei específica"),
+    QStringLiteral("08 Equiparado a industrial - Não enquadrado nos códigos 05, 06 ou 07"),
+    QStringLiteral("09 Outros"),
+};
+
+QString Campo(const TZorbQuery& q, const char* coluna) {
+    return q.FieldByName(QLatin1String(coluna)).AsString();
+}
+
+// 0000, 0001, 0002, 0005 and 0100. False when the run is to end (told already, or the class choice
+// cancelled).
+bool RegistrosEmpresa(ExecucaoSpedFiscal& e) {
+    TNQuery cfg(QStringLiteral("select pro_municipio,pro_industrial,pro_nome,pro_ie,pro_im,pro_suframa,"
+                               "nome_fantasia,pro_cep,pro_logradouro,pro_numero,pro_complemento,pro_bairro,"
+                               "pro_tel,pro_fax,pro_email,pro_class_contrib_ipi from config"));
+    const QString municipio = RemoveAcentos(RemoveAspas(Campo(cfg, "PRO_MUNICIPIO").trimmed())).toUpper();
+    const QString codMun =
+        municipio.isEmpty()
+            ? QString()
+            : Bdfb->SelectUmValor(QStringLiteral("select codigo from ta_cidade where ") +
+                                  CampoIgualTexto(QStringLiteral("uf"), UFEmpresa) + QStringLiteral(" and ") +
+                                  CampoIgualTexto(QStringLiteral("nome"), municipio));
+    if (codMun.isEmpty()) {
+        MostraMensagem(QStringLiteral("Cidade Inexistente"));
+        return false;
+    }
+    e.indAtiv = Campo(cfg, "PRO_INDUSTRIAL").trimmed() == u"S" ? QStringLiteral("0") : QStringLiteral("1");
+    const QString nome = Campo(cfg, "PRO_NOME");
+    e.arquivo << LinhaSped(QStringLiteral("0000"),
+                           {VersaoLeiauteSpedFiscal(e.fim), e.codFin, SpedData(e.ini), SpedData(e.fim),
+                            CortaTexto(nome, 100), CNPJEmpresa, QString(), UFEmpresa, Campo(cfg, "PRO_IE"),
+                            codMun, Campo(cfg, "PRO_IM"), Campo(cfg, "PRO_SUFRAMA"),
+                            PerfilSpedFiscal(e.fim, CNPJEmpresa, UFEmpresa), e.indAtiv})
+              << QStringLiteral("|0001|0|");
+
+    if (e.ini > QDate(2019, 12, 31) && e.indAtiv == u"0") {
+        QString classe = Campo(cfg, "PRO_CLASS_CONTRIB_IPI").trimmed();
+        if (classe.isEmpty()) {
+            const int k =
+                EscolheOpcao(QStringLiteral("Escolha a opção de atualização:"), ClassesIpi, false, 1);
+            if (k < 1) return false;
+            classe = ZerosEsquerda(k - 1, 2);
+            MostraMensagem(QStringLiteral("Opção escolhida: ") + classe);
+            Bdfb->ExecSQL(QStringLiteral("update config set pro_class_contrib_ipi=") + TextoSQL(classe));
+        }
+        e.arquivo << LinhaSped(QStringLiteral("0002"), {classe});
+    }
+
+    QString fantasia = Campo(cfg, "NOME_FANTASIA").trimmed();
+    if (fantasia.isEmpty()) fantasia = CortaTexto(nome, 60);
+    e.arquivo << LinhaSped(QStringLiteral("0005"),
+                           {fantasia, CortaTexto(Campo(cfg, "PRO_CEP"), 8),
+                            CortaTexto(Campo(cfg, "PRO_LOGRADOURO"), 60), Campo(cfg, "PRO_NUMERO").trimmed(),
+                            Campo(cfg, "PRO_COMPLEMENTO").trimmed(), Campo(cfg, "PRO_BAIRRO").trimmed(),
+                            Campo(cfg, "PRO_TEL").trimmed(), Campo(cfg, "PRO_FAX").trimmed(),
+                            Campo(cfg, "PRO_EMAIL").trimmed()});
+
+    TNQuery contador(QStringLiteral("select * from contador"));
+    if (contador.Eof()) {
+        MostraMensagem(
+            QStringLiteral("É necessário definir os dados do CONTABILISTA.\nO arquivo não será gerado."));
+        return false;
+    }
+    QStringList campos;
+    for (const char* coluna : {"NOME", "CPF", "CRC", "CNPJ", "CEP", "ENDERECO", "NUMERO", "COMPLEMENTO",
+                               "BAIRRO", "FONE", "FAX", "EMAIL", "COD_MUNICIPIO"})
+        campos << Campo(contador, coluna).trimmed();
+    e.arquivo << LinhaSped(QStringLiteral("0100"), campos);
+    return true;
+}
+
+void Etapa(const std::function<void(ExecucaoSpedFiscal&)>& etapa, ExecucaoSpedFiscal& e) {
+    if (etapa) etapa(e);
+}
+
+// A block of document lines between its opening (with or without data) and its closing count.
+void AnexaBloco(QStringList& arquivo, const QString& bloco, const QStringList& linhas) {
+    arquivo << u'|' + bloco + (linhas.isEmpty() ? QStringLiteral("001|1|") : QStringLiteral("001|0|"));
+    arquivo << linhas;
+    arquivo << u'|' + bloco + QStringLiteral("990|") + QString::number(linhas.size() + 2) + u'|';
+}
+
+} // namespace
+
+void GeraSpedFiscal(TfrmAF& form) {
+    const QString proposto = QStringLiteral("Sped_") + CNPJEmpresa + u'_' + form.TextoAno() + u'_' +
+                             form.TextoMes() + QStringLiteral(".txt");
+    ExecucaoSpedFiscal e;
+    e.op = form.op;
+    e.ini = form.Inicio();
+    e.fim = form.Fim();
+    const QString arquivo = EscolheArquivoSpedFiscal()(proposto);
+    if (arquivo.isEmpty()) return;
+    e.codFin = form.CodFin();
+
+    bool ok = false;
+    e.apu_id = Bdfb->SelectUmValor(QStringLiteral("select apu_id from apuracao where apu_mes=") +
+                                   NumeroSQL(e.ini.month()) + QStringLiteral(" and apu_ano=") +
+                                   NumeroSQL(e.ini.year()))
+                   .toInt(&ok);
+    if (!ok) {
+        MostraMensagem(QStringLiteral(
+            "Não é possível gerar o Sped desse mês pois não existe apuração gerada para o período."));
+        return;
+    }
+    if (!RegistrosEmpresa(e)) return;
+
+    NotasSpedFiscal(e, [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); });
+    Etapa(EtapasFormSpedFiscal().BlocoD, e);
+    if (e.ini.month() == 2) Etapa(EtapasFormSpedFiscal().Inventario, e);
+    Etapa(EtapasFormSpedFiscal().BlocoC400, e);
+    Etapa(EtapasFormSpedFiscal().BlocoK, e);
+
+    ColecoesSped& c = e.colecoes;
+    form.GeraBloco0Cadastros(c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos,
+                             c.contas, e.fim);
+    e.arquivo << c.participantes << c.unidades << c.itens << c.naturezas << c.textos;
+    e.arquivo << QStringLiteral("|0990|") + QString::number(e.arquivo.size() + 1) + u'|';
+
+    Etapa(EtapasFormSpedFiscal().BlocoB, e);
+    AnexaBloco(e.arquivo, QStringLiteral("C"), e.blocoC);
+    AnexaBloco(e.arquivo, QStringLiteral("D"), e.blocoD);
+    Etapa(EtapasFormSpedFiscal().BlocoE, e);
+    e.arquivo << e.blocoE;
+    Etapa(EtapasFormSpedFiscal().BlocosGHK1, e);
+    TfrmAF::GeraBloco9(e.arquivo);
+
+    // A file that did not reach the disk is not reported as generated.
+    if (!GravaArquivoSped(arquivo, e.arquivo)) {
+        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + u'.');
+        return;
+    }
+    MostraMensagem(QStringLiteral("Arquivo gerado."));
+    if (!e.avisos.isEmpty()) TdmoB::TelaRelatorioWeb(e.avisos);
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Notes, items and company data for the EFD ICMS/IPI tests. Each test takes note ids and a month of
+// its own, so the month's walk sees only its notes.
+#include <QDate>
+#include <QString>
+
+struct NotaEfd {
+    int id;
+    QDate data;
+    QString es = QStringLiteral("S");
+    QString lanEmi = QStringLiteral("E");
+    QString modelo = QStringLiteral("55");
+    QString uf = QStringLiteral("SP");
+    int cfop = 5102;
+    int pId = 0; // 0: none
+    int serie = 1;
+    double numero = 1;
+    double vtotal = 0, vp = 0, desconto = 0, frete = 0, seguro = 0, despesa = 0;
+    double bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0;
+    QString extra = {}; // more "col=value" pairs
+};
+void InsereNotaEfd(const NotaEfd& n);
+
+struct ItemEfd {
+    QString matId;
+    int cfop = 5102;
+    QString cst = QStringLiteral("000");
+    double quant = 1, prven = 0, bcIcms = 0, aliq = 0, vIcms = 0;
+    double bcSt = 0, aliqSt = 0, vSt = 0, vipi = 0, despesa = 0, rbc = 0;
+    double pis = 0, cofins = 0;
+};
+// Items are numbered in the order they are inserted.
+void InsereItemEfd(int not_id, const ItemEfd& i);
+
+// A nature of operation of its own key.
+void InsereNatureza(int id, const QString& texto);
+
+// The company: SP, tax id 12345678000195, municipality "Cidade Efd Teste" (code 3599901) in CONFIG and
+// TA_CIDADE, one accountant; not industrial; no IPI class.
+void PreparaEmpresaEfd();
+// An APURACAO row for the month (removed by RemoveApuracoesEfd: years 2015 and from 2030 on).
+void InsereApuracaoEfd(int mes, int ano);
+void RemoveApuracoesEfd();

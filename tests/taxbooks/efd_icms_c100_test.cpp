@@ -1,0 +1,453 @@
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "taxbooks/efd_icms.h"
+#include "taxbooks/efd_icms_c100.h"
+#include "taxbooks/efd_linhas.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Block C of single notes, written straight into a run's lists.
+class BlocoCNota : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        PreparaEmpresaEfd();
+    }
+    void TearDown() override { EXPECT_FALSE(Roteiro().Pendentes()); }
+
+    static QStringList Gera(int id, ExecucaoSpedFiscal& e) {
+        const qsizetype antes = e.blocoC.size();
+        GeraC100Fiscal(id, e);
+        return e.blocoC.mid(antes);
+    }
+    static QStringList Gera(int id) {
+        ExecucaoSpedFiscal e;
+        return Gera(id, e);
+    }
+    static QStringList Campos(const QString& linha) {
+        return linha.split(u'|').mid(2, linha.count(u'|') - 2);
+    }
+    static QStringList Registros(const QStringList& linhas) {
+        QStringList r;
+        for (const QString& l : linhas)
+            r << RegistroDaLinha(l);
+        return r;
+    }
+};
+
+TEST_F(BlocoCNota, CompraDeTerceiroComStDespesasEGruposPorAliquota) {
+    InsereParticipante({.id = 520001, .nome = QStringLiteral("Fornecedor C")});
+    InsereMaterialSped(520001, QStringLiteral("C1A"), QStringLiteral("Produto A"), QStringLiteral("pc"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    InsereMaterialSped(520002, QStringLiteral("C1B"), QStringLiteral("Produto B"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    InsereNatureza(5201, QStringLiteral(" Compra para industrialização "));
+    const QString chave = QStringLiteral("35310112345678000195550020000012341000012345");
+    InsereNotaEfd({.id = 520001,
+                   .data = QDate(2031, 1, 10),
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("L"),
+                   .cfop = 1102,
+                   .pId = 520001,
+                   .numero = 1234,
+                   .vtotal = 360,
+                   .vp = 300,
+                   .desconto = 30,
+                   .frete = 15,
+                   .seguro = 0,
+                   .despesa = 10,
+                   .bcIcms = 300,
+                   .vIcms = 48,
+                   .bcSt = 120,
+                   .vSt = 50,
+                   .extra = QStringLiteral("nat_op_id=5201,not_chave_nfe='%1',not_fpc_t='1',"
+                                           "not_dh_emi='2031-01-08 09:00:00'")
+                                .arg(chave)});
+    InsereItemEfd(520001, {.matId = QStringLiteral("C1A"),
+                           .cfop = 1102,
+                           .quant = 2,
+                           .prven = 50,
+                           .bcIcms = 100,
+                           .aliq = 18,
+                           .vIcms = 18,
+                           .bcSt = 60,
+                           .aliqSt = 18,
+                           .vSt = 25});
+    InsereItemEfd(520001, {.matId = QStringLiteral("C1B"),
+                           .cfop = 1102,
+                           .quant = 1,
+                           .prven = 100,
+                           .bcIcms = 100,
+                           .aliq = 12,
+                           .vIcms = 12});
+    InsereItemEfd(520001, {.matId = QStringLiteral("C1B"),
+                           .cfop = 1102,
+                           .quant = 1,
+                           .prven = 100,
+                           .bcIcms = 100,
+                           .aliq = 18,
+                           .vIcms = 18,
+                           .bcSt = 60,
+                           .aliqSt = 18,
+                           .vSt = 25});
+
+    ExecucaoSpedFiscal e;
+    const QStringList linhas = Gera(520001, e);
+    ASSERT_EQ(Registros(linhas), QStringList({"C100", "C170", "C170", "C170", "C190", "C190"}));
+    // The ST of another issuer's entry goes to other expenses; its ST fields are zero.
+    EXPECT_EQ(linhas[0],
+              LinhaSped(QStringLiteral("C100"),
+                        {"0",   "1", "520001", "55", "00",  "002", "1234", chave, "08012031", "10012031",
+                         "360", "1", "30",     "0",  "300", "1",   "15",   "0",   "60",       "300",
+                         "48",  "0", "0",      "0",  "0",   "0",   "0",    "0"}));
+    // Item 1: value 100, discount 10 (30/300), ST fields zero for this entry.
+    EXPECT_EQ(linhas[1], LinhaSped(QStringLiteral("C170"),
+                                   {"1", "C1A", "DESCR C1A", "2",  "PC", "100", "10", "0", "000", "1102",
+                                    "1", "100", "18",        "18", "0",  "0",   "0",  "0", "50",  "",
+                                    "0", "0",   "0",         "01", "0",  "0",   "0",  "0", "0",   "01",
+                                    "0", "0",   "0",         "0",  "0",  "",    ""}));
+    // VL_OPR = value + freight share (5) − discount share (10) + the item's own ST, per group.
+    EXPECT_EQ(linhas[4], LinhaSped(QStringLiteral("C190"),
+                                   {"000", "1102", "18", "240", "200", "36", "0", "0", "0", "0", ""}));
+    EXPECT_EQ(linhas[5], LinhaSped(QStringLiteral("C190"),
+                                   {"000", "1102", "12", "95", "100", "12", "0", "0", "0", "0", ""}));
+    EXPECT_EQ(e.colecoes.participantes, QStringList({"520001"}));
+    EXPECT_EQ(e.colecoes.itens, QStringList({"C1A", "C1B"}));
+    EXPECT_EQ(e.colecoes.naturezas, QStringList({"Compra para industrialização"}));
+    EXPECT_FALSE(e.st);
+    EXPECT_TRUE(e.avisos.isEmpty()) << e.avisos.join(u'\n').toStdString();
+}
+
+struct CasoCancelada {
+    QDate data;
+    bool comChave;
+};
+
+TEST_F(BlocoCNota, CanceladaSoUmaLinhaComChaveDesde2012) {
+    const CasoCancelada casos[] = {{QDate(2011, 12, 20), false}, {QDate(2012, 1, 2), true}};
+    int id = 520100;
+    for (const CasoCancelada& c : casos) {
+        ++id;
+        InsereNotaEfd({.id = id,
+                       .data = c.data,
+                       .pId = 0,
+                       .serie = 3,
+                       .numero = 77,
+                       .vtotal = 10,
+                       .extra = QStringLiteral("not_status_xml=1,not_dh_c='%1 11:00:00'")
+                                    .arg(c.data.toString(QStringLiteral("yyyy-MM-dd")))});
+        ExecucaoSpedFiscal e;
+        const QStringList linhas = Gera(id, e);
+        ASSERT_EQ(linhas.size(), 1);
+        int dv = 0;
+        QStringList esperado{
+            "1",  "0", "",   "55",
+            "02", "3", "77", c.comChave ? TModNotaClass::Chave_Acesso_NFE(id, dv, false) : QString()};
+        for (int i = 0; i < 20; ++i)
+            esperado << QString();
+        EXPECT_EQ(linhas[0], LinhaSped(QStringLiteral("C100"), esperado)) << c.data.year();
+        EXPECT_TRUE(e.colecoes.participantes.isEmpty());
+    }
+}
+
+TEST_F(BlocoCNota, NFePropriaSemC170MasComAvisosEGrupos) {
+    InsereParticipante({.id = 520201, .nome = QStringLiteral("Cliente Proprio")});
+    InsereMaterialSped(520201, QStringLiteral("C2A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    InsereNatureza(5202, QStringLiteral("Venda"));
+    InsereNotaEfd({.id = 520201,
+                   .data = QDate(2031, 2, 3),
+                   .pId = 520201,
+                   .serie = 2,
+                   .numero = 900,
+                   .vtotal = 300,
+                   .vp = 300,
+                   .bcIcms = 100,
+                   .vIcms = 0,
+                   .extra = QStringLiteral("not_status_xml=1,nat_op_id=5202")});
+    // CST 020 without reduction; CST 040 with ICMS; CST 000 with no ICMS and a 100 % reduction.
+    InsereItemEfd(520201, {.matId = QStringLiteral("C2A"),
+                           .cst = QStringLiteral("020"),
+                           .prven = 100,
+                           .bcIcms = 100,
+                           .aliq = 18,
+                           .vIcms = 18});
+    InsereItemEfd(520201,
+                  {.matId = QStringLiteral("C2A"), .cst = QStringLiteral("040"), .prven = 100, .vIcms = 5});
+    InsereItemEfd(520201, {.matId = QStringLiteral("C2A"),
+                           .cst = QStringLiteral("070"),
+                           .prven = 100,
+                           .bcIcms = 50,
+                           .aliq = 12,
+                           .rbc = 100});
+    ExecucaoSpedFiscal e;
+    const QStringList linhas = Gera(520201, e);
+    EXPECT_EQ(Registros(linhas), QStringList({"C100", "C190", "C190", "C190"}));
+    int dv = 0;
+    const QString chave = TModNotaClass::Chave_Acesso_NFE(520201, dv, false);
+    EXPECT_EQ(Campos(linhas[0]).mid(0, 8),
+              QStringList({"1", "0", "520201", "55", "00", chave.mid(22, 3), "900", chave}));
+    EXPECT_TRUE(e.colecoes.itens.isEmpty());
+    EXPECT_TRUE(e.colecoes.naturezas.isEmpty());
+    EXPECT_EQ(e.colecoes.participantes, QStringList({"520201"}));
+    const QString item = QStringLiteral("Nota ID: 520201, item \"C2A\" com CST ICMS= ");
+    EXPECT_EQ(
+        e.avisos,
+        QStringList({item + "020 e Redução da BC do ICMS = 0,00", item + "040 e Valor do ICMS > 0,00",
+                     item + "070 e Redução da BC do ICMS = 0,00", item + "070 e Valor do ICMS = 0,00"}));
+}
+
+TEST_F(BlocoCNota, ConsumidorModelo65SemParticipanteNaLinhaESemSt) {
+    InsereParticipante({.id = 520301, .nome = QStringLiteral("Consumidor"), .pfpj = QStringLiteral("F")});
+    InsereMaterialSped(520301, QStringLiteral("C3A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 520301,
+                   .data = QDate(2031, 3, 3),
+                   .modelo = QStringLiteral("65"),
+                   .pId = 520301,
+                   .vtotal = 50,
+                   .vp = 50,
+                   .bcIcms = 50,
+                   .vIcms = 9,
+                   .vpis = 1,
+                   .extra = QStringLiteral("not_chave_nfe='35310312345678000195650010000000011000000011'")});
+    InsereItemEfd(520301,
+                  {.matId = QStringLiteral("C3A"), .prven = 50, .bcIcms = 50, .aliq = 18, .vIcms = 9});
+    ExecucaoSpedFiscal e;
+    const QStringList linhas = Gera(520301, e);
+    ASSERT_EQ(Registros(linhas), QStringList({"C100", "C190"}));
+    const QStringList c = Campos(linhas[0]);
+    EXPECT_EQ(c[2], QString());
+    EXPECT_EQ(c[5], QStringLiteral("001"));
+    EXPECT_EQ(c.mid(19), QStringList({"50", "9", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(e.colecoes.participantes, QStringList({"520301"}));
+}
+
+TEST_F(BlocoCNota, PapelSemItensComTextoComplementar) {
+    InsereParticipante({.id = 520401, .nome = QStringLiteral("Cliente Papel")});
+    InsereNotaEfd({.id = 520401,
+                   .data = QDate(2018, 6, 1),
+                   .modelo = QStringLiteral("01"),
+                   .pId = 520401,
+                   .numero = 55,
+                   .vtotal = 110,
+                   .vp = 100,
+                   .desconto = 0,
+                   .bcIcms = 100,
+                   .vIcms = 17.6,
+                   .vipi = 10,
+                   .vpis = 0.65,
+                   .vcofins = 3,
+                   .extra = QStringLiteral("not_ic='Observação ''pedido'' 12'")});
+    InsereNotaEfd({.id = 520402,
+                   .data = QDate(2019, 1, 1),
+                   .modelo = QStringLiteral("01"),
+                   .pId = 520401,
+                   .numero = 56,
+                   .vtotal = 20,
+                   .vp = 20,
+                   .extra = QStringLiteral("not_ic='Outro texto'")});
+    ExecucaoSpedFiscal e;
+    const QStringList primeira = Gera(520401, e);
+    ASSERT_EQ(Registros(primeira), QStringList({"C100", "C110", "C170", "C190"}));
+    EXPECT_EQ(primeira[1], QStringLiteral("|C110|1||"));
+    EXPECT_EQ(primeira[2],
+              QStringLiteral("|C170|1|SEMITEM|SEM ITEM|1|UN|100|0|0|000|5102|0|100|18|17,6|0|0|0|0|01||"
+                             "100|0|10|01|110|0|0|0|0,65|01|110|0|0|0|3||"));
+    EXPECT_EQ(primeira[3], LinhaSped(QStringLiteral("C190"),
+                                     {"000", "5102", "18", "110", "100", "17,6", "0", "0", "0", "10", ""}));
+    const QStringList segunda = Gera(520402, e);
+    ASSERT_EQ(Registros(segunda), QStringList({"C100", "C110", "C170", "C190"}));
+    EXPECT_EQ(segunda[1], QStringLiteral("|C110|2||"));
+    // From 2019 the item line carries VL_ABAT_NT.
+    EXPECT_TRUE(segunda[2].endsWith(QStringLiteral("|01||0|0|0|01|20|0|0|0|0|01|20|0|0|0|0|||")));
+    EXPECT_EQ(Campos(segunda[3]).mid(0, 3), QStringList({"050", "5102", "0"}));
+    EXPECT_EQ(e.colecoes.itens, QStringList({"SEMITEM"}));
+    EXPECT_EQ(e.colecoes.textos, QStringList({"Observacao  pedido  12", "Outro texto"}));
+}
+
+TEST_F(BlocoCNota, ObservacaoDoC190Desde2010) {
+    InsereMaterialSped(520501, QStringLiteral("C5A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    InsereNotaEfd(
+        {.id = 520501, .data = QDate(2009, 12, 31), .modelo = QStringLiteral("01"), .vtotal = 10, .vp = 10});
+    InsereNotaEfd(
+        {.id = 520502, .data = QDate(2010, 1, 1), .modelo = QStringLiteral("01"), .vtotal = 10, .vp = 10});
+    for (int id : {520501, 520502})
+        InsereItemEfd(id, {.matId = QStringLiteral("C5A"), .cst = QStringLiteral("041"), .prven = 10});
+    EXPECT_EQ(Gera(520501).last(), QStringLiteral("|C190|041|5102|0|10|0|0|0|0|0|0|"));
+    EXPECT_EQ(Gera(520502).last(), QStringLiteral("|C190|041|5102|0|10|0|0|0|0|0|0||"));
+}
+
+TEST_F(BlocoCNota, ImportacaoSomaImpostosEIpiDo3551Fora) {
+    InsereParticipante({.id = 520601, .nome = QStringLiteral("Exportador"), .uf = QStringLiteral("EX")});
+    InsereMaterialSped(520601, QStringLiteral("C6A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 520601,
+                   .data = QDate(2031, 6, 1),
+                   .es = QStringLiteral("E"),
+                   .uf = QStringLiteral("EX"),
+                   .cfop = 3102,
+                   .pId = 520601,
+                   .vtotal = 1000,
+                   .vp = 1000,
+                   .vipi = 50});
+    InsereItemEfd(520601, {.matId = QStringLiteral("C6A"),
+                           .cfop = 3102,
+                           .prven = 1000,
+                           .bcIcms = 1000,
+                           .aliq = 18,
+                           .vIcms = 180,
+                           .vipi = 50,
+                           .pis = 21,
+                           .cofins = 96.5});
+    InsereItemEfd(520601, {.matId = QStringLiteral("C6A"), .cfop = 3551, .prven = 10, .vipi = 1});
+    const QStringList linhas = Gera(520601);
+    // The company's own import NF-e: no item lines, only its groups.
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_EQ(Campos(linhas[1]),
+              QStringList({"000", "3102", "18", "1347,5", "1000", "180", "0", "0", "0", "50", ""}));
+    EXPECT_EQ(Campos(linhas[2]), QStringList({"000", "3551", "0", "11", "0", "0", "0", "0", "0", "0", ""}));
+}
+
+} // namespace
+
+namespace {
+
+struct CasoCabecalho {
+    const char* nome;
+    QString es, modelo, extra;
+    // COD_MOD, SER, DT_DOC, IND_FRT
+    QStringList esperado;
+};
+
+TEST_F(BlocoCNota, ModeloSerieDataEFreteDerivadosDoCabecalho) {
+    const QString chave = QStringLiteral("35310712345678000195550070000000451000000456");
+    const CasoCabecalho casos[] = {
+        {"modelo da chave",
+         "E",
+         "",
+         QStringLiteral("not_chave_nfe='%1'").arg(chave),
+         {"55", "007", "10072031", "9"}},
+        {"sem modelo nem chave", "E", "", "not_fpc_t='0'", {"01", "4", "10072031", "0"}},
+        {"emissão depois da entrada",
+         "E",
+         "55",
+         "not_dh_emi='2031-07-10 11:00:00'",
+         {"55", "4", "10072031", "9"}},
+        {"emissão antes da entrada",
+         "E",
+         "55",
+         "not_dh_emi='2031-07-02 08:00:00'",
+         {"55", "4", "02072031", "9"}},
+        {"saída usa a data da nota",
+         "S",
+         "01",
+         "not_dh_emi='2031-07-02 08:00:00'",
+         {"01", "4", "10072031", "9"}},
+    };
+    InsereParticipante({.id = 520801, .nome = QStringLiteral("Fornecedor Cabecalho")});
+    int id = 520800;
+    for (const CasoCabecalho& c : casos) {
+        ++id;
+        InsereNotaEfd({.id = id,
+                       .data = QDate(2031, 7, 10),
+                       .es = c.es,
+                       .lanEmi = c.es == u"E" ? QStringLiteral("L") : QStringLiteral("E"),
+                       .modelo = c.modelo,
+                       .pId = 520801,
+                       .serie = 4,
+                       .vtotal = 10,
+                       .vp = 10,
+                       .extra = c.extra});
+        const QStringList campos = Campos(Gera(id).first());
+        EXPECT_EQ(QStringList({campos[3], campos[5], campos[8], campos[15]}), c.esperado) << c.nome;
+    }
+}
+
+TEST_F(BlocoCNota, SubstituicaoDaNotaOuDoItemLigaOFlag) {
+    InsereMaterialSped(520901, QStringLiteral("C9A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 520901,
+                   .data = QDate(2031, 8, 1),
+                   .modelo = QStringLiteral("01"),
+                   .vtotal = 10,
+                   .vp = 10,
+                   .bcSt = 10,
+                   .vSt = 1});
+    InsereNotaEfd(
+        {.id = 520902, .data = QDate(2031, 8, 1), .modelo = QStringLiteral("01"), .vtotal = 10, .vp = 10});
+    InsereItemEfd(520902,
+                  {.matId = QStringLiteral("C9A"), .prven = 10, .bcSt = 10, .aliqSt = 18.5, .vSt = 1});
+    InsereNotaEfd(
+        {.id = 520903, .data = QDate(2031, 8, 1), .modelo = QStringLiteral("01"), .vtotal = 10, .vp = 10});
+    for (const auto& [id, st] : {std::pair{520901, true}, {520902, true}, {520903, false}}) {
+        ExecucaoSpedFiscal e;
+        const QStringList linhas = Gera(id, e);
+        EXPECT_EQ(e.st, st) << id;
+        if (id == 520902) EXPECT_EQ(Campos(linhas[1]).mid(14, 3), QStringList({"10", "18,5", "1"}));
+    }
+}
+
+// Exits to final consumers in other states: C101 from the recomputed sharing row, and the totals per
+// state with the company's own state first, carrying the origin's share.
+TEST_F(BlocoCNota, PartilhaInterestadualPorEstado) {
+    InsereMaterialSped(521001, QStringLiteral("C10A"), QStringLiteral("Produto"), QStringLiteral("UN"),
+                       QStringLiteral("84011000"), QStringLiteral("0"));
+    const std::pair<int, const char*> notas[] = {{521001, "RJ"}, {521002, "MG"}, {521003, "RJ"}};
+    for (const auto& [id, uf] : notas) {
+        InsereNotaEfd({.id = id,
+                       .data = QDate(2017, 9, 1),
+                       .modelo = QStringLiteral("01"),
+                       .uf = QLatin1String(uf),
+                       .cfop = 6108,
+                       .vtotal = 100,
+                       .vp = 100,
+                       .bcIcms = 100,
+                       .vIcms = 7,
+                       .extra = QStringLiteral("cf_ie='ISENTO'")});
+        InsereItemEfd(id, {.matId = QStringLiteral("C10A"),
+                           .cfop = 6108,
+                           .prven = 100,
+                           .bcIcms = 100,
+                           .aliq = 7,
+                           .vIcms = 7});
+    }
+    ExecucaoSpedFiscal e;
+    Moeda destino[2], fcp[2], origem;
+    for (const auto& [id, uf] : notas) {
+        const QStringList linhas = Gera(id, e);
+        ASSERT_GE(linhas.size(), 2);
+        const auto valor = [id](const char* coluna) {
+            return Moeda::DeDouble(ValorTeste(QStringLiteral("select %1 from notas_c101 where not_id=%2")
+                                                  .arg(QLatin1String(coluna))
+                                                  .arg(id))
+                                       .toDouble());
+        };
+        EXPECT_EQ(linhas[1], LinhaSped(QStringLiteral("C101"), {SpedValor(valor("not_vl_fpc_uf_dest")),
+                                                                SpedValor(valor("not_vl_icms_uf_dest")),
+                                                                SpedValor(valor("not_vl_icms_uf_rem"))}));
+        const int k = QLatin1String(uf) == u"RJ" ? 0 : 1;
+        destino[k] += valor("not_vl_icms_uf_dest");
+        fcp[k] += valor("not_vl_fpc_uf_dest");
+        origem += valor("not_vl_icms_uf_rem");
+    }
+    EXPECT_GT(destino[0], Moeda());
+    EXPECT_GT(fcp[0], Moeda());
+    // In 2017 the origin state kept part of the difference.
+    EXPECT_GT(origem, Moeda());
+    EXPECT_EQ(e.ufs, QStringList({"SP", "RJ", "MG"}));
+    EXPECT_EQ(e.difal, QStringList({SpedValor(origem), SpedValor(destino[0]), SpedValor(destino[1])}));
+    EXPECT_EQ(e.fcp, QStringList({"0", SpedValor(fcp[0]), SpedValor(fcp[1])}));
+}
+
+} // namespace
