@@ -44,6 +44,7 @@
 #include "stock/frmdi_bd.h"
 #include "taxrules/unir_documentos.h"
 #include "taxbooks/frmaf.h"
+#include "taxbooks/frmapuracao.h"
 
 #include <QLineEdit>
 
@@ -112,6 +113,7 @@ void RegistraTelas() {
     Registra<TfrmCaixa>("TfrmCaixa");
     Registra<TfrmCaixaHist>("TfrmCaixaHist");
     Registra<TfrmAF>("TfrmAF");
+    Registra<TfrmApuracao>("TfrmApuracao");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);

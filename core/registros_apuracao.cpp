@@ -98,25 +98,39 @@ void APURACAO_Update(int APU_ID, Moeda APU_ENT_VC, Moeda APU_SAI_VC, Moeda APU_E
         Numero(APU_ID));
 }
 
+QString TextoAPURACAO_Update_E110(int APU_ID, Moeda E110_VL_AJ_DEBITOS, Moeda E110_VL_TOT_AJ_DEBITOS,
+                                  Moeda E110_VL_ESTORNOS_CRED, Moeda E110_VL_AJ_CREDITOS,
+                                  Moeda E110_VL_TOT_AJ_CREDITOS, Moeda E110_VL_ESTORNOS_DEB,
+                                  Moeda E110_VL_SLD_APURADO, Moeda E110_VL_TOT_DED,
+                                  Moeda E110_VL_ICMS_RECOLHER, Moeda E110_VL_SLD_CREDOR_TRANSPORTAR,
+                                  Moeda E110_DEB_ESP, Moeda E520_VL_OD_IPI, Moeda E520_VL_OC_IPI,
+                                  Moeda E520_VL_SC_IPI, Moeda E520_VL_SD_IPI) {
+    return QStringLiteral("UPDATE APURACAO SET ") +
+           Atribuicoes({"E110_VL_AJ_DEBITOS", "E110_VL_TOT_AJ_DEBITOS", "E110_VL_ESTORNOS_CRED",
+                        "E110_VL_AJ_CREDITOS", "E110_VL_TOT_AJ_CREDITOS", "E110_VL_ESTORNOS_DEB",
+                        "E110_VL_SLD_APURADO", "E110_VL_TOT_DED", "E110_VL_ICMS_RECOLHER",
+                        "E110_VL_SLD_CREDOR_TRANSPORTAR", "E110_DEB_ESP", "E520_VL_OD_IPI", "E520_VL_OC_IPI",
+                        "E520_VL_SC_IPI", "E520_VL_SD_IPI"},
+                       {Valor(E110_VL_AJ_DEBITOS), Valor(E110_VL_TOT_AJ_DEBITOS),
+                        Valor(E110_VL_ESTORNOS_CRED), Valor(E110_VL_AJ_CREDITOS),
+                        Valor(E110_VL_TOT_AJ_CREDITOS), Valor(E110_VL_ESTORNOS_DEB),
+                        Valor(E110_VL_SLD_APURADO), Valor(E110_VL_TOT_DED), Valor(E110_VL_ICMS_RECOLHER),
+                        Valor(E110_VL_SLD_CREDOR_TRANSPORTAR), Valor(E110_DEB_ESP), Valor(E520_VL_OD_IPI),
+                        Valor(E520_VL_OC_IPI), Valor(E520_VL_SC_IPI), Valor(E520_VL_SD_IPI)}) +
+           QStringLiteral(" WHERE APU_ID=") + Numero(APU_ID);
+}
+
 void APURACAO_Update_E110(int APU_ID, Moeda E110_VL_AJ_DEBITOS, Moeda E110_VL_TOT_AJ_DEBITOS,
                           Moeda E110_VL_ESTORNOS_CRED, Moeda E110_VL_AJ_CREDITOS,
                           Moeda E110_VL_TOT_AJ_CREDITOS, Moeda E110_VL_ESTORNOS_DEB,
                           Moeda E110_VL_SLD_APURADO, Moeda E110_VL_TOT_DED, Moeda E110_VL_ICMS_RECOLHER,
                           Moeda E110_VL_SLD_CREDOR_TRANSPORTAR, Moeda E110_DEB_ESP, Moeda E520_VL_OD_IPI,
                           Moeda E520_VL_OC_IPI, Moeda E520_VL_SC_IPI, Moeda E520_VL_SD_IPI) {
-    Bdfb->ExecSQL(
-        QStringLiteral("UPDATE APURACAO SET ") +
-        Atribuicoes({"E110_VL_AJ_DEBITOS", "E110_VL_TOT_AJ_DEBITOS", "E110_VL_ESTORNOS_CRED",
-                     "E110_VL_AJ_CREDITOS", "E110_VL_TOT_AJ_CREDITOS", "E110_VL_ESTORNOS_DEB",
-                     "E110_VL_SLD_APURADO", "E110_VL_TOT_DED", "E110_VL_ICMS_RECOLHER",
-                     "E110_VL_SLD_CREDOR_TRANSPORTAR", "E110_DEB_ESP", "E520_VL_OD_IPI", "E520_VL_OC_IPI",
-                     "E520_VL_SC_IPI", "E520_VL_SD_IPI"},
-                    {Valor(E110_VL_AJ_DEBITOS), Valor(E110_VL_TOT_AJ_DEBITOS), Valor(E110_VL_ESTORNOS_CRED),
-                     Valor(E110_VL_AJ_CREDITOS), Valor(E110_VL_TOT_AJ_CREDITOS), Valor(E110_VL_ESTORNOS_DEB),
-                     Valor(E110_VL_SLD_APURADO), Valor(E110_VL_TOT_DED), Valor(E110_VL_ICMS_RECOLHER),
-                     Valor(E110_VL_SLD_CREDOR_TRANSPORTAR), Valor(E110_DEB_ESP), Valor(E520_VL_OD_IPI),
-                     Valor(E520_VL_OC_IPI), Valor(E520_VL_SC_IPI), Valor(E520_VL_SD_IPI)}) +
-        QStringLiteral(" WHERE APU_ID=") + Numero(APU_ID));
+    Bdfb->ExecSQL(TextoAPURACAO_Update_E110(
+        APU_ID, E110_VL_AJ_DEBITOS, E110_VL_TOT_AJ_DEBITOS, E110_VL_ESTORNOS_CRED, E110_VL_AJ_CREDITOS,
+        E110_VL_TOT_AJ_CREDITOS, E110_VL_ESTORNOS_DEB, E110_VL_SLD_APURADO, E110_VL_TOT_DED,
+        E110_VL_ICMS_RECOLHER, E110_VL_SLD_CREDOR_TRANSPORTAR, E110_DEB_ESP, E520_VL_OD_IPI, E520_VL_OC_IPI,
+        E520_VL_SC_IPI, E520_VL_SD_IPI));
 }
 
 void APURACAO_Delete(int APU_ID) {
@@ -211,19 +225,27 @@ void APURACAO_SPED_Delete(bool sped1500, int ASE_ID) {
 
 // E111, E510, E530
 
+QString TextoAPURACAO_SPED_E111_Insert(int APU_ID, const QString& COD_AJ_APUR, const QString& DESCR_COMPL_AJ,
+                                       Moeda VL_AJ_APUR) {
+    return QStringLiteral(
+               "INSERT INTO APURACAO_SPED_E111(ASE_ID,APU_ID,COD_AJ_APUR,DESCR_COMPL_AJ,VL_AJ_APUR)VALUES(") +
+           Lista({SQLProximoId(QStringLiteral("APURACAO_SPED_E111"), QStringLiteral("ASE_ID")),
+                  Numero(APU_ID), TextoSQL(CortaTexto(COD_AJ_APUR, 8)),
+                  TextoSQL(CortaTexto(DESCR_COMPL_AJ, 150)), Centavos(VL_AJ_APUR)}) +
+           u')';
+}
+
 void APURACAO_SPED_E111_Insert(int APU_ID, const QString& COD_AJ_APUR, const QString& DESCR_COMPL_AJ,
                                Moeda VL_AJ_APUR) {
-    Bdfb->ExecSQL(
-        QStringLiteral(
-            "INSERT INTO APURACAO_SPED_E111(ASE_ID,APU_ID,COD_AJ_APUR,DESCR_COMPL_AJ,VL_AJ_APUR)VALUES(") +
-        Lista({SQLProximoId(QStringLiteral("APURACAO_SPED_E111"), QStringLiteral("ASE_ID")), Numero(APU_ID),
-               TextoSQL(CortaTexto(COD_AJ_APUR, 8)), TextoSQL(CortaTexto(DESCR_COMPL_AJ, 150)),
-               Centavos(VL_AJ_APUR)}) +
-        u')');
+    Bdfb->ExecSQL(TextoAPURACAO_SPED_E111_Insert(APU_ID, COD_AJ_APUR, DESCR_COMPL_AJ, VL_AJ_APUR));
+}
+
+QString TextoAPURACAO_SPED_E111_Delete(int ASE_ID) {
+    return QStringLiteral("DELETE FROM APURACAO_SPED_E111 WHERE ASE_ID=") + Numero(ASE_ID);
 }
 
 void APURACAO_SPED_E111_Delete(int ASE_ID) {
-    Bdfb->ExecSQL(QStringLiteral("DELETE FROM APURACAO_SPED_E111 WHERE ASE_ID=") + Numero(ASE_ID));
+    Bdfb->ExecSQL(TextoAPURACAO_SPED_E111_Delete(ASE_ID));
 }
 
 void APURACAO_SPED_E510_Insert(int APU_ID, int CFOP, const QString& CST_IPI, Moeda VL_CONT_IPI,
@@ -255,19 +277,28 @@ void APURACAO_SPED_E510_Delete(int APU_ID) {
     Bdfb->ExecSQL(QStringLiteral("DELETE FROM APURACAO_SPED_E510 WHERE APU_ID=") + Numero(APU_ID));
 }
 
+QString TextoAPURACAO_SPED_E530_Insert(int APU_ID, QChar IND_AJ, int COD_AJ, Moeda VL_AJ, int IND_DOC,
+                                       const QString& NUM_DOC, const QString& DESCR_AJ) {
+    return QStringLiteral("INSERT INTO APURACAO_SPED_E530(ASE_ID,APU_ID,IND_AJ,VL_AJ,COD_AJ,IND_DOC,NUM_DOC,"
+                          "DESCR_AJ)VALUES(") +
+           Lista({SQLProximoId(QStringLiteral("APURACAO_SPED_E530"), QStringLiteral("ASE_ID")),
+                  Numero(APU_ID), TextoSQL(QString(IND_AJ)), Valor(VL_AJ), TextoSQL(ZerosEsquerda(COD_AJ, 3)),
+                  NumeroSQL(IND_DOC), TextoSQL(CortaTexto(NUM_DOC, 20)),
+                  TextoSQL(CortaTexto(DESCR_AJ, 50))}) +
+           u')';
+}
+
 void APURACAO_SPED_E530_Insert(int APU_ID, QChar IND_AJ, int COD_AJ, Moeda VL_AJ, int IND_DOC,
                                const QString& NUM_DOC, const QString& DESCR_AJ) {
-    Bdfb->ExecSQL(
-        QStringLiteral("INSERT INTO APURACAO_SPED_E530(ASE_ID,APU_ID,IND_AJ,VL_AJ,COD_AJ,IND_DOC,NUM_DOC,"
-                       "DESCR_AJ)VALUES(") +
-        Lista({SQLProximoId(QStringLiteral("APURACAO_SPED_E530"), QStringLiteral("ASE_ID")), Numero(APU_ID),
-               TextoSQL(QString(IND_AJ)), Valor(VL_AJ), TextoSQL(ZerosEsquerda(COD_AJ, 3)),
-               NumeroSQL(IND_DOC), TextoSQL(CortaTexto(NUM_DOC, 20)), TextoSQL(CortaTexto(DESCR_AJ, 50))}) +
-        u')');
+    Bdfb->ExecSQL(TextoAPURACAO_SPED_E530_Insert(APU_ID, IND_AJ, COD_AJ, VL_AJ, IND_DOC, NUM_DOC, DESCR_AJ));
+}
+
+QString TextoAPURACAO_SPED_E530_Delete(int ASE_ID) {
+    return QStringLiteral("DELETE FROM APURACAO_SPED_E530 WHERE ASE_ID=") + Numero(ASE_ID);
 }
 
 void APURACAO_SPED_E530_Delete(int ASE_ID) {
-    Bdfb->ExecSQL(QStringLiteral("DELETE FROM APURACAO_SPED_E530 WHERE ASE_ID=") + Numero(ASE_ID));
+    Bdfb->ExecSQL(TextoAPURACAO_SPED_E530_Delete(ASE_ID));
 }
 
 // SPED_A170

@@ -76,6 +76,22 @@ void APURACAO_SPED_E530_Insert(int APU_ID, QChar IND_AJ, int COD_AJ, Moeda VL_AJ
                                const QString& NUM_DOC, const QString& DESCR_AJ);
 void APURACAO_SPED_E530_Delete(int ASE_ID);
 
+// The statements of the routines above, for callers that write them in one transaction with others.
+
+QString TextoAPURACAO_Update_E110(int APU_ID, Moeda E110_VL_AJ_DEBITOS, Moeda E110_VL_TOT_AJ_DEBITOS,
+                                  Moeda E110_VL_ESTORNOS_CRED, Moeda E110_VL_AJ_CREDITOS,
+                                  Moeda E110_VL_TOT_AJ_CREDITOS, Moeda E110_VL_ESTORNOS_DEB,
+                                  Moeda E110_VL_SLD_APURADO, Moeda E110_VL_TOT_DED,
+                                  Moeda E110_VL_ICMS_RECOLHER, Moeda E110_VL_SLD_CREDOR_TRANSPORTAR,
+                                  Moeda E110_DEB_ESP, Moeda E520_VL_OD_IPI, Moeda E520_VL_OC_IPI,
+                                  Moeda E520_VL_SC_IPI, Moeda E520_VL_SD_IPI);
+QString TextoAPURACAO_SPED_E111_Insert(int APU_ID, const QString& COD_AJ_APUR, const QString& DESCR_COMPL_AJ,
+                                       Moeda VL_AJ_APUR);
+QString TextoAPURACAO_SPED_E111_Delete(int ASE_ID);
+QString TextoAPURACAO_SPED_E530_Insert(int APU_ID, QChar IND_AJ, int COD_AJ, Moeda VL_AJ, int IND_DOC,
+                                       const QString& NUM_DOC, const QString& DESCR_AJ);
+QString TextoAPURACAO_SPED_E530_Delete(int ASE_ID);
+
 // SPED_A170: texts cleaned and upper-cased; the PIS and COFINS base, rate and value rounded.
 
 void SPED_A170_Insert(int SPE_ID, int SPE_NUM_ITEM, const QString& SPE_COD_ITEM,

@@ -1,0 +1,134 @@
+// The adjustment actions of the apportionment screen's summary pages.
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/localiza.h"
+#include "core/numerosdatas.h"
+#include "core/registros_apuracao.h"
+#include "core/varglobal.h"
+#include "taxbooks/apuracao_saldos.h"
+
+namespace {
+
+// The code that lets an earlier month be changed.
+const QString CodigoAcessoApuracao = QStringLiteral("DOMPASTILE");
+
+// Which stored adjustment row the user picks for removal; 0 when abandoned.
+int EscolheAjuste(const QString& sql) {
+    int ase_id = 0;
+    if (Localiza2(ase_id, Bdfb->FDCon, QStringLiteral("ASE_ID"), QStringLiteral("AJUSTE"), sql,
+                  QStringLiteral("Escolha o ajuste a ser removido:"), false) != u'L')
+        return 0;
+    return ase_id;
+}
+
+} // namespace
+
+bool PodeAlterarApuracao(int apu_id) {
+    if (!TestaDireito(DireitoApuracao)) return false;
+    if (apu_id == 0) return false;
+    if (EhUltimaApuracao(apu_id)) return true;
+    MostraMensagem(QStringLiteral("Só é possível alterar a última apuração."));
+    return PedeSenha(QStringLiteral("Digite a Senha:"), u'*').toUpper() == CodigoAcessoApuracao;
+}
+
+bool InsereAjusteIcms(int apu_id) {
+    if (!PodeAlterarApuracao(apu_id)) return false;
+    QStringList codigos;
+    CodigosAjusteE111(UFEmpresa, codigos);
+    const int escolha = EscolheOpcao(QStringLiteral("Escolha o código do ajuste:"), codigos, false, 1);
+    if (escolha < 1 || escolha > codigos.size()) return false;
+    const QString linha = codigos.at(escolha - 1);
+    QString descricao;
+    if (!PedeObs(linha + u':', descricao)) return false;
+    descricao = descricao.trimmed().toUpper();
+    if (descricao.isEmpty()) return false;
+    Moeda valor;
+    if (!PedeValor(valor, QStringLiteral("Imforme o valor do ajuste:"), QStringLiteral("Valor inválido"),
+                   u'D', 0))
+        return false;
+    if (valor < Moeda()) {
+        MostraMensagem(QStringLiteral("Valor inválido."));
+        return false;
+    }
+    const QString codigo = linha.left(8);
+    MudancaAjuste mudanca;
+    mudanca.tipoE111 = TipoAjusteE111(codigo);
+    mudanca.valorE111 = Arredonda(valor); // as the row stores it
+    return RecalculaSaldosApuracao(apu_id, {TextoAPURACAO_SPED_E111_Insert(apu_id, codigo, descricao, valor)},
+                                   mudanca);
+}
+
+bool RemoveAjusteIcms(int apu_id) {
+    if (!PodeAlterarApuracao(apu_id)) return false;
+    const int ase_id = EscolheAjuste(
+        QStringLiteral("select ase_id,cod_aj_apur||\" - \"||descr_compl_aj as ajuste from apuracao_sped_e111 "
+                       "where apu_id=") +
+        QString::number(apu_id));
+    if (ase_id == 0) return false;
+    MudancaAjuste mudanca;
+    {
+        TNQuery q(QStringLiteral("select cod_aj_apur,vl_aj_apur from apuracao_sped_e111 where ase_id=") +
+                  QString::number(ase_id));
+        if (q.Eof()) return false;
+        mudanca.tipoE111 = TipoAjusteE111(q.FieldByName(QStringLiteral("COD_AJ_APUR")).AsString().trimmed());
+        mudanca.valorE111 = -q.FieldByName(QStringLiteral("VL_AJ_APUR")).AsMoeda();
+    }
+    return RecalculaSaldosApuracao(apu_id, {TextoAPURACAO_SPED_E111_Delete(ase_id)}, mudanca);
+}
+
+bool InsereAjusteIpi(int apu_id) {
+    if (!PodeAlterarApuracao(apu_id)) return false;
+    const QChar indAj = PerguntaSNTextos(QStringLiteral("Indicador do tipo de ajuste:"),
+                                         QStringLiteral("0 - A Débito"), QStringLiteral("1 - A Crédito"), 0)
+                            ? u'0'
+                            : u'1';
+    Moeda valor;
+    if (!PedeValor(valor, QStringLiteral("Valor do ajuste"), QStringLiteral("Valor Inválido"), u'D', 0))
+        return false;
+    if (valor <= Moeda()) {
+        MostraMensagem(QStringLiteral("Valor Inválido"));
+        return false;
+    }
+    const QStringList codigos = CodigosAjusteE530(indAj);
+    const int escolha = EscolheOpcao(QString(), codigos, false, 1);
+    if (escolha < 1 || escolha > codigos.size()) return false;
+    const int codAj = codigos.at(escolha - 1).section(u'-', 0, 0).trimmed().toInt();
+    const QStringList documentos = TiposDocumentoE530();
+    const int documento = EscolheOpcao(QString(), documentos, false, 1);
+    if (documento < 1 || documento > documentos.size()) return false;
+    QString numero, descricao;
+    if (!PedeObs(
+            QStringLiteral(
+                "Número do documento / processo / declaração ao qual o ajuste está vinculado, se houver:"),
+            numero))
+        return false;
+    if (!PedeObs(QStringLiteral("Descrição resumida do ajuste:"), descricao)) return false;
+    MudancaAjuste mudanca;
+    mudanca.indE530 = indAj;
+    mudanca.valorE530 = valor;
+    return RecalculaSaldosApuracao(
+        apu_id,
+        {TextoAPURACAO_SPED_E530_Insert(apu_id, indAj, codAj, valor, IndDocDaLinha(documento),
+                                        numero.trimmed().toUpper(), descricao.trimmed().toUpper())},
+        mudanca);
+}
+
+bool RemoveAjusteIpi(int apu_id) {
+    if (!PodeAlterarApuracao(apu_id)) return false;
+    const int ase_id = EscolheAjuste(
+        QStringLiteral(
+            "select ase_id,cod_aj||\" - \"||descr_aj as ajuste from apuracao_sped_e530 where apu_id=") +
+        QString::number(apu_id));
+    if (ase_id == 0) return false;
+    MudancaAjuste mudanca;
+    {
+        TNQuery q(QStringLiteral("select ind_aj,vl_aj from apuracao_sped_e530 where ase_id=") +
+                  QString::number(ase_id));
+        if (q.Eof()) return false;
+        const QString ind = q.FieldByName(QStringLiteral("IND_AJ")).AsString().trimmed();
+        if (!ind.isEmpty()) mudanca.indE530 = ind.at(0);
+        mudanca.valorE530 = -q.FieldByName(QStringLiteral("VL_AJ")).AsMoeda();
+    }
+    return RecalculaSaldosApuracao(apu_id, {TextoAPURACAO_SPED_E530_Delete(ase_id)}, mudanca);
+}

@@ -1,0 +1,178 @@
+// The actions of the apportionment screen: generating the next month, regenerating a chosen month,
+// deleting the latest month and the four adjustment buttons.
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/registros_apuracao.h"
+#include "core/varglobal.h"
+#include "taxbooks/apuracao.h"
+#include "taxbooks/apuracao_saldos.h"
+#include "taxbooks/frmapuracao.h"
+
+namespace {
+
+constexpr int DireitoApagaApuracao = 33; // USU_CANCELAR_NF
+
+// The five main buttons stay disabled while a generation or its month prompt runs, and come back
+// however it ends: the generation writes in one transaction, so a failure leaves nothing half done.
+class BotoesOcupados {
+public:
+    explicit BotoesOcupados(TfrmApuracao& tela) : tela_(tela) { tela_.HabilitaBotoes(false); }
+    ~BotoesOcupados() { tela_.HabilitaBotoes(true); }
+
+private:
+    TfrmApuracao& tela_;
+};
+
+QString MesAno(int ano, int mes) {
+    return QStringLiteral(" where apu_ano=") + QString::number(ano) + QStringLiteral(" and apu_mes=") +
+           QString::number(mes);
+}
+
+int ContaApuracoes(int ano, int mes) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*)from apuracao") + MesAno(ano, mes)).toInt();
+}
+
+// A balance brought forward typed by the user, in cents; false when abandoned or negative.
+bool PedeSaldo(const QString& pergunta, Moeda& saldo) {
+    Moeda valor;
+    if (!PedeValor(valor, pergunta, QStringLiteral("Valor inválido."), u'D', 0)) return false;
+    valor = Arredonda(valor);
+    if (valor < Moeda()) {
+        MostraMensagem(QStringLiteral("Valor inválido."));
+        return false;
+    }
+    saldo = valor;
+    return true;
+}
+
+} // namespace
+
+void TfrmApuracao::CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcms, Moeda saldoIpi) {
+    const int id = ::CalculaApuracao(apu_id, ano, mes, saldoIcms, saldoIpi);
+    if (id == 0) return;
+    SelecionaApuracao(id);
+    if (ApuracaoAtual() == id) RecalculaSaldos();
+}
+
+void TfrmApuracao::RecalculaSaldos() {
+    const int id = ApuracaoAtual();
+    if (id == 0) return;
+    RecalculaSaldosApuracao(id);
+    SelecionaApuracao(id);
+}
+
+void TfrmApuracao::cmdGAClick() {
+    if (!TestaDireito(DireitoApuracao)) return;
+    BotoesOcupados ocupados(*this);
+    AtualizaApuracoes();
+    if (Linhas() == 0) {
+        PedeMesInicial();
+        return;
+    }
+    int mes = MesAtual() + 1;
+    int ano = AnoAtual();
+    if (mes == 13) {
+        mes = 1;
+        ++ano;
+    }
+    CalculaApuracao(0, ano, mes, Moeda::DeDouble(Campo("E110_VL_SLD_CREDOR_TRANSPORTAR").toDouble()),
+                    Moeda::DeDouble(Campo("E520_VL_SC_IPI").toDouble()));
+}
+
+void TfrmApuracao::PedeMesInicial() {
+    BotoesOcupados ocupados(*this);
+    AtualizaApuracoes();
+    int mesSugerido = MesAtual();
+    int anoSugerido = AnoAtual();
+    if (Linhas() == 0) {
+        const QDate anterior = DataHoraServidor.date().addMonths(-1);
+        mesSugerido = anterior.month();
+        anoSugerido = anterior.year();
+    }
+    double lido = 0;
+    if (!PedeValorDouble(lido, QStringLiteral("Informe o mês:"), QStringLiteral("Mês inválido."), u'I',
+                         mesSugerido))
+        return;
+    const int mes = int(lido);
+    if (mes < 1 || mes > 12) {
+        MostraMensagem(QStringLiteral("Mês inválido."));
+        return;
+    }
+    if (!PedeValorDouble(lido, QStringLiteral("Informe o ano:"), QStringLiteral("Ano inválido."), u'I',
+                         anoSugerido))
+        return;
+    const int ano = int(lido);
+    if (ano < 2011) {
+        MostraMensagem(QStringLiteral("Ano inválido."));
+        return;
+    }
+    const int existentes = ContaApuracoes(ano, mes);
+    if (existentes > 1) {
+        MostraMensagem(QStringLiteral(
+            "Erro grave. Já existem duas apurações para o mês solicitado. Contate o suporte."));
+        return;
+    }
+    const int apu_id =
+        existentes == 1
+            ? Bdfb->SelectUmValor(QStringLiteral("select apu_id from apuracao") + MesAno(ano, mes)).toInt()
+            : 0;
+    int mesAnterior = mes - 1;
+    int anoAnterior = ano;
+    if (mesAnterior == 0) {
+        mesAnterior = 12;
+        --anoAnterior;
+    }
+    Moeda saldoIcms, saldoIpi;
+    if (ContaApuracoes(anoAnterior, mesAnterior) == 1) {
+        // The previous month's balances as they stand now.
+        TNQuery q(QStringLiteral("select e110_vl_sld_credor_transportar,e520_vl_sc_ipi from apuracao") +
+                  MesAno(anoAnterior, mesAnterior));
+        saldoIcms = q.FieldByName(QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")).AsMoeda();
+        saldoIpi = q.FieldByName(QStringLiteral("E520_VL_SC_IPI")).AsMoeda();
+    } else {
+        if (!PedeSaldo(QStringLiteral("Informe o saldo credor anterior de ICMS a transportar:"), saldoIcms))
+            return;
+        if (!PedeSaldo(QStringLiteral("Informe o saldo credor anterior de IPI a transportar:"), saldoIpi))
+            return;
+    }
+    CalculaApuracao(apu_id, ano, mes, saldoIcms, saldoIpi);
+}
+
+void TfrmApuracao::cmdRMClick() {
+    if (!TestaDireito(DireitoApuracao)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja recalcular a apuração de um mês especifico?"), 0))
+        return;
+    PedeMesInicial();
+}
+
+void TfrmApuracao::cmdAAClick() {
+    if (!TestaDireito(DireitoApagaApuracao)) return;
+    AtualizaApuracoes();
+    if (Linhas() == 0) return;
+    const int id = ApuracaoAtual();
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a ultima apuração?"), 1)) return;
+    APURACAO_Delete(id);
+    AtualizaApuracoes();
+}
+
+void TfrmApuracao::Button1Click() {
+    const int id = ApuracaoAtual();
+    if (InsereAjusteIcms(id)) SelecionaApuracao(id);
+}
+
+void TfrmApuracao::Button2Click() {
+    const int id = ApuracaoAtual();
+    if (RemoveAjusteIcms(id)) SelecionaApuracao(id);
+}
+
+void TfrmApuracao::Button5Click() {
+    const int id = ApuracaoAtual();
+    if (InsereAjusteIpi(id)) SelecionaApuracao(id);
+}
+
+void TfrmApuracao::Button6Click() {
+    const int id = ApuracaoAtual();
+    if (RemoveAjusteIpi(id)) SelecionaApuracao(id);
+}

@@ -1,0 +1,299 @@
+#include "core/varglobal.h"
+#include "taxbooks/apuracao_saldos.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/apuracao_saldos_apoio.h"
+#include "tests/taxbooks/banco_livros.h"
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Moeda M(double v) {
+    return Moeda::DeDouble(v);
+}
+
+struct CasoSaldo {
+    const char* nome;
+    double sai, ent, ant;
+    AjustesE111 ajustes;
+    double apurado, recolher, transportar, debEsp;
+};
+
+TEST(SaldosApuracao, IcmsPorCaso) {
+    const CasoSaldo casos[] = {
+        {"debito a pagar", 1000, 300, 0, {}, 700, 700, 0, 0},
+        {"credito transportado", 300, 1000, 50, {}, 0, 0, 750, 0},
+        {"deducao maior que o saldo", 100, 0, 0, {M(0), M(0), M(0), M(0), M(150), M(0)}, 100, 0, 50, 0},
+        {"deducao menor que o saldo", 100, 0, 0, {M(0), M(0), M(0), M(0), M(30), M(0)}, 100, 70, 0, 0},
+        {"outros creditos", 1000, 300, 0, {M(0), M(0), M(80), M(0), M(0), M(0)}, 620, 620, 0, 0},
+        {"outros debitos e estornos", 100, 100, 0, {M(40), M(10), M(0), M(20), M(0), M(0)}, 30, 30, 0, 0},
+        {"debitos especiais fora do saldo",
+         500,
+         100,
+         0,
+         {M(0), M(0), M(0), M(0), M(0), M(99)},
+         400,
+         400,
+         0,
+         99},
+    };
+    for (const CasoSaldo& c : casos) {
+        ValoresSaldos v;
+        v.saiIcms = M(c.sai);
+        v.entIcms = M(c.ent);
+        v.credorAnterior = M(c.ant);
+        v.ajustes = c.ajustes;
+        const SaldosApuracao s = CalculaSaldos(v);
+        EXPECT_EQ(s.sldApurado, M(c.apurado)) << c.nome;
+        EXPECT_EQ(s.icmsRecolher, M(c.recolher)) << c.nome;
+        EXPECT_EQ(s.sldCredorTransportar, M(c.transportar)) << c.nome;
+        EXPECT_EQ(s.debEsp, M(c.debEsp)) << c.nome;
+        EXPECT_EQ(s.totAjCreditos, c.ajustes[2]) << c.nome;
+        EXPECT_EQ(s.totDed, c.ajustes[4]) << c.nome;
+    }
+}
+
+TEST(SaldosApuracao, IpiComAjustesESaldoAnterior) {
+    ValoresSaldos v;
+    v.saiIpi = M(500);
+    v.entIpi = M(200);
+    v.creditosIpi = M(50);
+    v.ipiAnterior = M(100);
+    SaldosApuracao s = CalculaSaldos(v);
+    EXPECT_EQ(s.sdIpi, M(150));
+    EXPECT_EQ(s.scIpi, Moeda());
+    EXPECT_EQ(s.ocIpi, M(50));
+    v.debitosIpi = M(10);
+    v.ipiAnterior = M(500);
+    s = CalculaSaldos(v);
+    EXPECT_EQ(s.sdIpi, Moeda());
+    EXPECT_EQ(s.scIpi, M(240));
+    EXPECT_EQ(s.odIpi, M(10));
+}
+
+TEST(CodigosAjuste, ListasDosEstados) {
+    QStringList ba, se, sp;
+    CodigosAjusteE111(QStringLiteral("BA"), ba);
+    CodigosAjusteE111(QStringLiteral("SE"), se);
+    CodigosAjusteE111(QStringLiteral("SP"), sp);
+    ASSERT_EQ(ba.size(), 19);
+    ASSERT_EQ(se.size(), 23);
+    EXPECT_TRUE(sp.isEmpty());
+    EXPECT_TRUE(ba.first().startsWith(QStringLiteral("BA000001 -\tOUTROS DÉBITOS - REMETENTE")));
+    EXPECT_TRUE(ba.filter(QStringLiteral("BA020140 - OUTROS CRÉDITOS - CREDITO PRESUMIDO")).size() == 1);
+    EXPECT_EQ(se.first(), QStringLiteral("SE000001 - OUTROS DÉBITOS|01012009|"));
+    EXPECT_EQ(se.last(), QStringLiteral("SE099999 - Controle do ICMS extra-apuração para SE|01012016|"));
+    EXPECT_EQ(TipoAjusteE111(QStringLiteral("BA020014")), 2);
+    EXPECT_EQ(TipoAjusteE111(QStringLiteral("SE059999")), 5);
+    EXPECT_EQ(TipoAjusteE111(QStringLiteral("SE099999")), -1);
+    EXPECT_EQ(CodigosAjusteE530(u'1').size(), 9);
+    EXPECT_EQ(CodigosAjusteE530(u'0').size(), 4);
+    EXPECT_EQ(IndDocDaLinha(4), 9);
+    EXPECT_EQ(IndDocDaLinha(2), 1);
+}
+
+// Adjustments on apportionments written directly; each test clears the table, since the guard looks at
+// the highest key of all.
+class AjustesApuracao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        ExecutaTeste(QStringLiteral("delete from apuracao"));
+        SoDireitos({46});
+        UFEmpresa = QStringLiteral("BA");
+    }
+    void TearDown() override {
+        RestauraDireitos();
+        UFEmpresa = QStringLiteral("SP");
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    static int IndiceCodigo(const QString& codigo) {
+        QStringList linhas;
+        CodigosAjusteE111(UFEmpresa, linhas);
+        for (int i = 0; i < linhas.size(); ++i)
+            if (linhas[i].startsWith(codigo)) return i + 1;
+        return 0;
+    }
+    static void RoteiroAjusteIcms(const QString& codigo, const QString& descricao, double valor) {
+        RespondeOpcao(IndiceCodigo(codigo), QStringLiteral("Escolha o código do ajuste:"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeObs, descricao, codigo);
+        RespondeValor(valor, QStringLiteral("Imforme o valor do ajuste:"));
+    }
+};
+
+TEST_F(AjustesApuracao, AjusteIcmsRecalculaSaldoERemocaoRestaura) {
+    InsereApuracaoTeste({9101, 5, 2014, 300, 1000});
+    ASSERT_TRUE(RecalculaSaldosApuracao(9101));
+    EXPECT_EQ(ColunaApuracao(9101, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(700));
+
+    RoteiroAjusteIcms(QStringLiteral("BA020014"), QStringLiteral(" erro de escrituração "), 80);
+    ASSERT_TRUE(InsereAjusteIcms(9101));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select descr_compl_aj from apuracao_sped_e111 where apu_id=9101"))
+                  .toString(),
+              QStringLiteral("ERRO DE ESCRITURAÇÃO"));
+    EXPECT_EQ(ColunaApuracao(9101, QStringLiteral("E110_VL_TOT_AJ_CREDITOS")), M(80));
+    EXPECT_EQ(ColunaApuracao(9101, QStringLiteral("E110_VL_SLD_APURADO")), M(620));
+    EXPECT_EQ(ColunaApuracao(9101, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(620));
+
+    const int ase =
+        ValorTeste(QStringLiteral("select ase_id from apuracao_sped_e111 where apu_id=9101")).toInt();
+    {
+        BuscaApuracaoRoteiro busca;
+        busca.Escolhe(QString::number(ase));
+        ASSERT_TRUE(RemoveAjusteIcms(9101));
+        EXPECT_EQ(busca.titulo, QStringLiteral("Escolha o ajuste a ser removido:"));
+        EXPECT_EQ(busca.ofertas, QStringList{QStringLiteral("BA020014 - ERRO DE ESCRITURAÇÃO")});
+    }
+    EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from apuracao_sped_e111 where apu_id=9101")), 0);
+    EXPECT_EQ(ColunaApuracao(9101, QStringLiteral("E110_VL_TOT_AJ_CREDITOS")), Moeda());
+    EXPECT_EQ(ColunaApuracao(9101, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(700));
+}
+
+TEST_F(AjustesApuracao, DebitoEspecialSoMudaSuaColuna) {
+    UFEmpresa = QStringLiteral("SE");
+    InsereApuracaoTeste({9102, 6, 2014, 100, 400});
+    RoteiroAjusteIcms(QStringLiteral("SE059999"), QStringLiteral("ESPECIAL"), 55.555);
+    ASSERT_TRUE(InsereAjusteIcms(9102));
+    EXPECT_EQ(ColunaApuracao(9102, QStringLiteral("E110_DEB_ESP")), M(55.56));
+    EXPECT_EQ(ColunaApuracao(9102, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(300));
+    EXPECT_EQ(ColunaApuracao(9102, QStringLiteral("E110_VL_TOT_AJ_DEBITOS")), Moeda());
+}
+
+TEST_F(AjustesApuracao, EntradasInvalidasOuAbandonadasNaoGravam) {
+    InsereApuracaoTeste({9103, 7, 2014, 0, 100});
+    // Negative ICMS value.
+    RespondeOpcao(1);
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, QStringLiteral("X"));
+    RespondeValor(-1);
+    Roteiro().EsperaMensagem(QStringLiteral("Valor inválido."));
+    EXPECT_FALSE(InsereAjusteIcms(9103));
+    // Empty description ends silently.
+    RespondeOpcao(1);
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, QStringLiteral("   "));
+    EXPECT_FALSE(InsereAjusteIcms(9103));
+    // IPI value 0.
+    Roteiro().RespondeSN(true, QStringLiteral("Indicador do tipo de ajuste:"));
+    RespondeValor(0, QStringLiteral("Valor do ajuste"));
+    Roteiro().EsperaMensagem(QStringLiteral("Valor Inválido"));
+    EXPECT_FALSE(InsereAjusteIpi(9103));
+    // Abandoned code choice.
+    RespondeOpcao(0);
+    EXPECT_FALSE(InsereAjusteIcms(9103));
+    // A state without a list offers nothing to choose.
+    UFEmpresa = QStringLiteral("SP");
+    RespondeOpcao(0);
+    EXPECT_FALSE(InsereAjusteIcms(9103));
+    EXPECT_TRUE(Roteiro().Mostrados().back().opcoes.isEmpty());
+    EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from apuracao_sped_e111 where apu_id=9103")), 0);
+    EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from apuracao_sped_e530 where apu_id=9103")), 0);
+}
+
+TEST_F(AjustesApuracao, AjusteIpiCreditoEntraNoSaldo) {
+    InsereApuracaoTeste({9104, 8, 2014, 0, 0, 0, 200, 500, 100});
+    Roteiro().RespondeSN(false, QStringLiteral("Indicador do tipo de ajuste:"));
+    RespondeValor(50, QStringLiteral("Valor do ajuste"));
+    RespondeOpcao(9); // 099 - Outros créditos
+    RespondeOpcao(4); // 9 – Outros
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, QStringLiteral("per 123"),
+                            QStringLiteral("Número do documento"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, QStringLiteral("credito"),
+                            QStringLiteral("Descrição resumida"));
+    ASSERT_TRUE(InsereAjusteIpi(9104));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select cod_aj||ind_aj||ind_doc||num_doc||'/'||descr_aj from "
+                                        "apuracao_sped_e530 where apu_id=9104"))
+                  .toString(),
+              QStringLiteral("09919PER 123/CREDITO"));
+    EXPECT_EQ(ColunaApuracao(9104, QStringLiteral("E520_VL_SD_IPI")), M(150));
+    EXPECT_EQ(ColunaApuracao(9104, QStringLiteral("E520_VL_SC_IPI")), Moeda());
+    EXPECT_EQ(ColunaApuracao(9104, QStringLiteral("E520_VL_OC_IPI")), M(50));
+
+    const int ase =
+        ValorTeste(QStringLiteral("select ase_id from apuracao_sped_e530 where apu_id=9104")).toInt();
+    {
+        BuscaApuracaoRoteiro busca;
+        busca.Escolhe(QString::number(ase));
+        ASSERT_TRUE(RemoveAjusteIpi(9104));
+        EXPECT_EQ(busca.ofertas, QStringList{QStringLiteral("099 - CREDITO")});
+    }
+    EXPECT_EQ(ColunaApuracao(9104, QStringLiteral("E520_VL_SD_IPI")), M(200));
+    EXPECT_EQ(ColunaApuracao(9104, QStringLiteral("E520_VL_OC_IPI")), Moeda());
+}
+
+TEST_F(AjustesApuracao, SemDireitoNadaMuda) {
+    InsereApuracaoTeste({9105, 9, 2014});
+    SoDireitos({33});
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    EXPECT_FALSE(InsereAjusteIcms(9105));
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    EXPECT_FALSE(RemoveAjusteIpi(9105));
+}
+
+TEST_F(AjustesApuracao, MesAnteriorSoComCodigoDeAcesso) {
+    InsereApuracaoTeste({9106, 10, 2014, 0, 500});
+    InsereApuracaoTeste({9107, 11, 2014, 0, 900});
+    ASSERT_TRUE(RecalculaSaldosApuracao(9106));
+    ASSERT_TRUE(RecalculaSaldosApuracao(9107));
+    // Wrong code: nothing more.
+    Roteiro().EsperaMensagem(QStringLiteral("Só é possível alterar a última apuração."));
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, QStringLiteral("ERRADA"),
+                            QStringLiteral("Digite a Senha:"));
+    EXPECT_FALSE(InsereAjusteIcms(9106));
+    // The right code lets it through, and only that month's balances change.
+    Roteiro().EsperaMensagem(QStringLiteral("Só é possível alterar a última apuração."));
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, QStringLiteral("dompastile"));
+    RoteiroAjusteIcms(QStringLiteral("BA040005"), QStringLiteral("FAZATLETA"), 100);
+    ASSERT_TRUE(InsereAjusteIcms(9106));
+    EXPECT_EQ(ColunaApuracao(9106, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(400));
+    EXPECT_EQ(ColunaApuracao(9107, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(900));
+    EXPECT_EQ(Roteiro().Mostrados()[1].mascara, QChar(u'*'));
+}
+
+TEST_F(AjustesApuracao, ResumoIcmsAlinhaValoresEListaAjustes) {
+    InsereApuracaoTeste({9108, 12, 2014, 300, 1234.5, 10});
+    RoteiroAjusteIcms(QStringLiteral("BA020014"), QStringLiteral("B"), 20);
+    ASSERT_TRUE(InsereAjusteIcms(9108));
+    RoteiroAjusteIcms(QStringLiteral("BA020003"), QStringLiteral("A"), 5);
+    ASSERT_TRUE(InsereAjusteIcms(9108));
+    const QStringList r = ResumoApuracaoIcms(9108);
+    ASSERT_EQ(r.size(), 40); // 38 fixed lines and two adjustments
+    EXPECT_EQ(r[2], QStringLiteral("001 - Por saidas/prestações com débito:").leftJustified(57) +
+                        QStringLiteral("1.234,50").rightJustified(60));
+    EXPECT_EQ(r[17], QStringLiteral("   1 BA020003 - ") + QStringLiteral("A").leftJustified(60) +
+                         QStringLiteral("5,00").rightJustified(20));
+    EXPECT_TRUE(r[18].startsWith(QStringLiteral("   2 BA020014 - B")));
+    for (const QString& l : r)
+        // Amount lines end at character 117; adjustment lines ("   1 BA...") have their own layout.
+        if (l.contains(u',') && !(l.size() > 3 && l.at(3).isDigit()))
+            EXPECT_EQ(l.size(), 117) << l.toStdString();
+    EXPECT_TRUE(r.last().endsWith(QStringLiteral("0,00")));
+    EXPECT_TRUE(r[r.size() - 3].endsWith(QStringLiteral("899,50"))); // 1234.50 - 300 - 25 - 10
+    const QStringList ipi = ResumoApuracaoIpi(9108);
+    EXPECT_EQ(ipi.size(), 27); // no IPI adjustment lines
+    EXPECT_TRUE(ResumoApuracaoIcms(0).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The balances are written in the same transaction as the adjustment: when they can't be written, the
+// adjustment isn't either.
+TEST_F(AjustesApuracao, AjusteSemSaldosGravadosNaoFica) {
+    InsereApuracaoTeste({9109, 1, 2013, 0, 100});
+    ExecutaTeste(QStringLiteral("create exception e_teste_apuracao 'saldos recusados'"));
+    ExecutaTeste(QStringLiteral("create trigger tr_teste_apuracao for apuracao before update as begin "
+                                "if (new.apu_id = 9109) then exception e_teste_apuracao; end"));
+    RoteiroAjusteIcms(QStringLiteral("BA020014"), QStringLiteral("X"), 10);
+    Roteiro().EsperaMensagem(QStringLiteral("UPDATE APURACAO SET"));
+    const bool gravou = InsereAjusteIcms(9109);
+    ExecutaTeste(QStringLiteral("drop trigger tr_teste_apuracao"));
+    ExecutaTeste(QStringLiteral("drop exception e_teste_apuracao"));
+    EXPECT_FALSE(gravou);
+    EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from apuracao_sped_e111 where apu_id=9109")), 0);
+}
+
+} // namespace

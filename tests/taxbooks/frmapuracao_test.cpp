@@ -1,0 +1,286 @@
+#include "core/varglobal.h"
+#include "taxbooks/apuracao_saldos.h"
+#include "taxbooks/frmapuracao.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/apuracao_saldos_apoio.h"
+#include "tests/taxbooks/banco_livros.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Moeda M(double v) {
+    return Moeda::DeDouble(v);
+}
+
+// The screen works on the whole table (latest month, highest key): each test starts from an empty one.
+// Its months lie in 2014 and 2015, where no other test of the binary has documents.
+class TelaApuracao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        ExecutaTeste(QStringLiteral("delete from apuracao"));
+        DataHoraServidor = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+        ModoDesenvolvedor = false;
+        SoDireitos({46, 33});
+        UFEmpresa = QStringLiteral("BA");
+    }
+    void TearDown() override {
+        RestauraDireitos();
+        UFEmpresa = QStringLiteral("SP");
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    static bool BotoesHabilitados(const TfrmApuracao& f) {
+        for (QPushButton* b : {f.cmdGA, f.cmdRM, f.cmdCred, f.cmdRf, f.cmdAA})
+            if (!b->isEnabled()) return false;
+        return true;
+    }
+    static int Apuracoes() { return ContaTeste(QStringLiteral("select count(*) from apuracao")); }
+    static int IdDoMes(int mes, int ano) {
+        return ContaTeste(
+            QStringLiteral("select apu_id from apuracao where apu_mes=%1 and apu_ano=%2").arg(mes).arg(ano));
+    }
+    static void RespondeMesAno(int mes, int ano) {
+        RespondeValor(mes, QStringLiteral("Informe o mês:"));
+        RespondeValor(ano, QStringLiteral("Informe o ano:"));
+    }
+};
+
+TEST_F(TelaApuracao, PrimeiraApuracaoPedeMesAnoESaldos) {
+    TfrmApuracao f;
+    f.FormActivate();
+    EXPECT_EQ(f.Linhas(), 0);
+    EXPECT_EQ(f.lbx->count(), 0);
+    RespondeMesAno(12, 2014);
+    RespondeValor(100.456, QStringLiteral("Informe o saldo credor anterior de ICMS a transportar:"));
+    RespondeValor(20, QStringLiteral("Informe o saldo credor anterior de IPI a transportar:"));
+    f.cmdGAClick();
+    const auto& vistos = Roteiro().Mostrados();
+    ASSERT_GE(vistos.size(), 2u);
+    EXPECT_EQ(vistos[0].valorInicial, 11); // the month before today
+    EXPECT_EQ(vistos[1].valorInicial, 2026);
+    EXPECT_EQ(Apuracoes(), 1);
+    const int id = IdDoMes(12, 2014);
+    EXPECT_EQ(f.ApuracaoAtual(), id);
+    EXPECT_EQ(ColunaApuracao(id, QStringLiteral("E110_VL_SLD_CREDOR_ANT")), M(100.46));
+    EXPECT_EQ(ColunaApuracao(id, QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")), M(100.46));
+    EXPECT_EQ(ColunaApuracao(id, QStringLiteral("E520_VL_SC_IPI")), M(20));
+    EXPECT_TRUE(BotoesHabilitados(f));
+    EXPECT_EQ(f.lbx->count(), 38);
+    EXPECT_TRUE(f.lbx->item(37)->text().endsWith(QStringLiteral("100,46")));
+}
+
+struct CasoSaldoMes {
+    const char* nome;
+    ApuracaoTeste dezembro;
+    double credorJaneiro, ipiJaneiro;
+};
+
+TEST_F(TelaApuracao, DezembroGeraJaneiroComOSaldoCredorTransportado) {
+    const CasoSaldoMes casos[] = {
+        {"credito transportado", {9201, 12, 2014, 1000, 300, 50, 400, 100, 0}, 750, 300},
+        {"debito a pagar nao passa", {9201, 12, 2014, 300, 1000, 0, 100, 400, 0}, 0, 0},
+    };
+    for (const CasoSaldoMes& c : casos) {
+        ExecutaTeste(QStringLiteral("delete from apuracao"));
+        InsereApuracaoTeste(c.dezembro);
+        ASSERT_TRUE(RecalculaSaldosApuracao(c.dezembro.id));
+        TfrmApuracao f;
+        f.FormActivate();
+        f.cmdGAClick();
+        const int janeiro = IdDoMes(1, 2015);
+        ASSERT_NE(janeiro, 0) << c.nome;
+        EXPECT_EQ(f.ApuracaoAtual(), janeiro) << c.nome;
+        EXPECT_EQ(ColunaApuracao(janeiro, QStringLiteral("E110_VL_SLD_CREDOR_ANT")), M(c.credorJaneiro))
+            << c.nome;
+        EXPECT_EQ(ColunaApuracao(janeiro, QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")),
+                  M(c.credorJaneiro))
+            << c.nome;
+        EXPECT_EQ(ColunaApuracao(janeiro, QStringLiteral("E520_VL_SD_ANT_IPI")), M(c.ipiJaneiro)) << c.nome;
+        EXPECT_EQ(ColunaApuracao(janeiro, QStringLiteral("E520_VL_SC_IPI")), M(c.ipiJaneiro)) << c.nome;
+        EXPECT_TRUE(BotoesHabilitados(f));
+    }
+    EXPECT_EQ(ColunaApuracao(9201, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(700));
+}
+
+TEST_F(TelaApuracao, MesAtualRecusadoEBotoesVoltam) {
+    DataHoraServidor = QDateTime(QDate(2015, 2, 10), QTime(9, 0));
+    InsereApuracaoTeste({9211, 1, 2015});
+    TfrmApuracao f;
+    f.FormActivate();
+    Roteiro().EsperaMensagem(QStringLiteral("mês anterior ao mês atual"));
+    f.cmdGAClick();
+    EXPECT_EQ(Apuracoes(), 1);
+    EXPECT_TRUE(BotoesHabilitados(f));
+}
+
+TEST_F(TelaApuracao, RecalcularMesTomaOSaldoAtualDoMesAnterior) {
+    InsereApuracaoTeste({9221, 11, 2014, 1000, 0});
+    InsereApuracaoTeste({9222, 12, 2014});
+    ASSERT_TRUE(RecalculaSaldosApuracao(9221));
+    TfrmApuracao f;
+    f.FormActivate();
+    Roteiro().RespondeSN(false, QStringLiteral("recalcular a apuração de um mês especifico"));
+    f.cmdRMClick();
+    EXPECT_EQ(ColunaApuracao(9222, QStringLiteral("E110_VL_SLD_CREDOR_ANT")), Moeda());
+
+    Roteiro().RespondeSN(true, QStringLiteral("recalcular a apuração de um mês especifico"));
+    RespondeMesAno(12, 2014);
+    f.cmdRMClick();
+    EXPECT_EQ(Apuracoes(), 2);
+    EXPECT_EQ(Roteiro().Mostrados()[2].valorInicial, 12); // the latest month proposed
+    EXPECT_EQ(ColunaApuracao(9222, QStringLiteral("E110_VL_SLD_CREDOR_ANT")), M(1000));
+    EXPECT_EQ(ColunaApuracao(9222, QStringLiteral("E110_VL_SLD_CREDOR_TRANSPORTAR")), M(1000));
+    EXPECT_EQ(f.ApuracaoAtual(), 9222);
+}
+
+TEST_F(TelaApuracao, RecalcularPrimeiroMesPedeOsSaldos) {
+    InsereApuracaoTeste({9231, 11, 2014, 0, 0, 77});
+    TfrmApuracao f;
+    f.FormActivate();
+    Roteiro().RespondeSN(true);
+    RespondeMesAno(11, 2014);
+    RespondeValor(5, QStringLiteral("ICMS"));
+    RespondeValor(6, QStringLiteral("IPI"));
+    f.cmdRMClick();
+    EXPECT_EQ(ColunaApuracao(9231, QStringLiteral("E110_VL_SLD_CREDOR_ANT")), M(5));
+    EXPECT_EQ(ColunaApuracao(9231, QStringLiteral("E520_VL_SC_IPI")), M(6));
+}
+
+TEST_F(TelaApuracao, MesNovoAnteriorMoveOBloqueioFiscal) {
+    InsereApuracaoTeste({9241, 12, 2014});
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2014, 12, 31));
+    TfrmApuracao f;
+    f.FormActivate();
+    Roteiro().RespondeSN(true);
+    RespondeMesAno(6, 2014);
+    RespondeValor(0);
+    RespondeValor(0);
+    f.cmdRMClick();
+    const int junho = IdDoMes(6, 2014);
+    EXPECT_GT(junho, 9241);
+    EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2014, 6, 30));
+}
+
+TEST_F(TelaApuracao, PromptInvalidoOuAbandonadoDevolveOsBotoes) {
+    InsereApuracaoTeste({9251, 11, 2014});
+    InsereApuracaoTeste({9252, 11, 2014});
+    TfrmApuracao f;
+    f.FormActivate();
+    struct Caso {
+        std::function<void()> roteiro;
+    };
+    const Caso casos[] = {
+        {[] {
+            RespondeValor(13);
+            Roteiro().EsperaMensagem(QStringLiteral("Mês inválido."));
+        }},
+        {[] { Roteiro().Cancela(TipoDialogo::PedeValor, QStringLiteral("Informe o mês:")); }},
+        {[] {
+            RespondeMesAno(5, 2010);
+            Roteiro().EsperaMensagem(QStringLiteral("Ano inválido."));
+        }},
+        {[] {
+            RespondeMesAno(5, 2013);
+            RespondeValor(-1);
+            Roteiro().EsperaMensagem(QStringLiteral("Valor inválido."));
+        }},
+        {[] {
+            RespondeMesAno(11, 2014);
+            Roteiro().EsperaMensagem(QStringLiteral(
+                "Erro grave. Já existem duas apurações para o mês solicitado. Contate o suporte."));
+        }},
+    };
+    for (const Caso& c : casos) {
+        Roteiro().RespondeSN(true);
+        c.roteiro();
+        f.cmdRMClick();
+        EXPECT_TRUE(BotoesHabilitados(f));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(Apuracoes(), 2);
+}
+
+TEST_F(TelaApuracao, ApagarApagaSempreOUltimoMesDoCalendario) {
+    InsereApuracaoTeste({9261, 12, 2014});
+    InsereApuracaoTeste({9262, 3, 2014}); // highest key, earlier month
+    TfrmApuracao f;
+    f.FormActivate();
+    EXPECT_EQ(f.ApuracaoAtual(), 9261);
+    f.SelecionaApuracao(9262);
+    Roteiro().RespondeSN(false, QStringLiteral("Tem certeza que deseja apagar a ultima apuração?"));
+    f.cmdAAClick();
+    EXPECT_EQ(Apuracoes(), 2);
+    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 1);
+    f.SelecionaApuracao(9262);
+    Roteiro().RespondeSN(true);
+    f.cmdAAClick();
+    EXPECT_EQ(IdDoMes(12, 2014), 0);
+    EXPECT_EQ(f.ApuracaoAtual(), 9262);
+    ExecutaTeste(QStringLiteral("delete from apuracao"));
+    f.cmdAAClick(); // nothing to delete: no question
+    EXPECT_EQ(f.Linhas(), 0);
+}
+
+TEST_F(TelaApuracao, AcoesSemDireitoRecusadas) {
+    InsereApuracaoTeste({9271, 12, 2014});
+    TfrmApuracao f;
+    f.FormActivate();
+    SoDireitos({46});
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    f.cmdAAClick();
+    SoDireitos({33});
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    f.cmdGAClick();
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    f.cmdRMClick();
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    f.Button5Click();
+    EXPECT_EQ(Apuracoes(), 1);
+}
+
+TEST_F(TelaApuracao, AjusteDaTelaAtualizaResumo) {
+    InsereApuracaoTeste({9281, 12, 2014, 100, 500});
+    TfrmApuracao f;
+    f.FormActivate();
+    f.RecalculaSaldos();
+    EXPECT_TRUE(f.lbx->item(35)->text().endsWith(QStringLiteral("400,00")));
+    RespondeOpcao(1, QStringLiteral("Escolha o código do ajuste:")); // BA000001, other debits
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, QStringLiteral("TRANSFERENCIA"));
+    RespondeValor(25);
+    f.Button1Click();
+    EXPECT_EQ(ColunaApuracao(9281, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(425));
+    ASSERT_EQ(f.lbx->count(), 39);
+    EXPECT_TRUE(f.lbx->item(5)->text().startsWith(QStringLiteral("   1 BA000001 - TRANSFERENCIA")));
+    EXPECT_TRUE(f.lbx->item(36)->text().endsWith(QStringLiteral("425,00")));
+    EXPECT_EQ(f.labSai_V_ICMS->text(), QStringLiteral("500,00"));
+}
+
+TEST_F(TelaApuracao, TelaDesenhada) {
+    InsereApuracaoTeste({9291, 11, 2014, 100, 500});
+    InsereApuracaoTeste({9292, 12, 2014, 300, 1234.56});
+    ExecutaTeste(
+        QStringLiteral("insert into apuracao_item(api_id,apu_id,api_cfop,api_vc,api_bc_icms,api_v_icms,"
+                       "api_bc_ipi,api_v_ipi) values((select coalesce(max(api_id),0)+1 from "
+                       "apuracao_item),9292,5102,6858.67,6858.67,1234.56,0,0)"));
+    TfrmApuracao f;
+    f.show();
+    f.RecalculaSaldos();
+    EXPECT_EQ(f.pc->currentIndex(), 0);
+    EXPECT_TRUE(f.grab().save(QDir::temp().filePath(QStringLiteral("frmapuracao.png"))));
+    f.pc->setCurrentIndex(1);
+    EXPECT_TRUE(f.grab().save(QDir::temp().filePath(QStringLiteral("frmapuracao_icms.png"))));
+}
+
+} // namespace
