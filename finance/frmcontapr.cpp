@@ -336,6 +336,7 @@ TfrmContaPR::TfrmContaPR(QWidget* pai) : QDialog(pai) {
     tudo->addWidget(panL, 1);
     tudo->addWidget(panD, 1);
     CriaEntrada();
+    CriaBaixas();
 
     connect(chlSituacao, &QListWidget::itemChanged, this,
             [this] { Protegido(&TfrmContaPR::chlSituacaoClick); });

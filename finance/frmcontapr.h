@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QAction;
 class QDateEdit;
 class QComboBox;
 class QLabel;
@@ -72,6 +73,24 @@ public:
     // Rebuilds the list with the cursor on account `id`.
     void LocalizaConta(int id);
 
+    // Write-offs of the details' "Baixas" tab (finance/frmcontapr_baixas.cpp).
+    void BitBtn3Click(); // "Cadastrar Baixa"
+    void BitBtn2Click(); // "Descontar Título"
+    void BitBtn4Click(); // "Cadastrar Estorno"
+    // Confirms row `cb_id`: the day and the cash box asked, then the rules of finance/baixas.h.
+    void ConfirmaBaixa(int cb_id);
+    void ConfirmarBaixa1Click();
+    void CancelarBaixa1Click();
+    void Apagarregistroextornado1Click();
+    void ExportarparaExcel1Click();
+    // The CB_ID of the write-offs grid's current row; 0 for none.
+    int BaixaAtual() const;
+
+    // The cash flow and the totals per person of the "Relatórios" menu (finance/fluxo_caixa.h).
+    void FluxodeCaixa1Click();
+    void otaisemAbertoporPessoa1Click();
+    void otaisBaixadasporPessoa1Click();
+
     // The filter as the panel's boxes stand.
     ContasPR::FiltroContas Filtro() const;
     int Linhas() const;
@@ -115,6 +134,8 @@ public:
     TZorbDBGrid* grdBaixas;
     QPushButton *cmdInserirAcrescimo, *cmdInserirDesconto, *cmdCadastrarBaixa, *cmdDescontarTitulo,
         *cmdCadastrarEstorno, *cmdFecharD;
+    QMenu* PopupBaixas;
+    QAction *ConfirmarBaixa1, *CancelarBaixa1, *Apagarregistroextornado1, *ExportarparaExcel1;
 
     // Entry panel.
     TpanContaEntrada* pan;
@@ -127,6 +148,10 @@ private:
     void ArrumaColunas();
     void CriaEntrada();
     void FechaEntrada();
+    void CriaBaixas();
+    // After a write-off action: the letter checked in the filter, the list rebuilt on the account and
+    // the details refilled.
+    void VoltaAConta(int cpr_id, QChar situacao);
     int idAlterando_ = 0;
     template <typename Metodo> void Protegido(Metodo metodo);
     std::unique_ptr<QSqlQueryModel> modelo_;

@@ -1,0 +1,297 @@
+#include "finance/baixas.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/registros_caixa.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "finance/caixas.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace Baixas {
+
+namespace {
+
+QString Valor(Moeda valor) {
+    return NumeroSQL(valor.ParaDouble());
+}
+
+QChar Letra(const QString& texto) {
+    const QString t = texto.trimmed();
+    return t.isEmpty() ? QChar(u' ') : t.at(0);
+}
+
+Moeda Absoluto(Moeda valor) {
+    return valor < Moeda() ? -valor : valor;
+}
+
+// Strictly the same sign: both positive or both negative.
+bool MesmoSinal(Moeda a, Moeda b) {
+    return (a > Moeda() && b > Moeda()) || (a < Moeda() && b < Moeda());
+}
+
+// "Observação:" in upper case, trimmed and cut to 50; false when abandoned.
+bool PedeObservacao(QString& obs) {
+    QString lido;
+    if (!PedeTexto(QStringLiteral("Observação:"), lido)) return false;
+    obs = lido.trimmed().toUpper().left(50).trimmed();
+    return true;
+}
+
+// Registers a row of `valor` with letter `situacao`; its key, 0 when the statement failed.
+int Registra(int cpr_id, Moeda valor, const QString& obs, QChar situacao) {
+    const int cb_id = Bdfb->novo_id(QStringLiteral("conta_pr_baixa"), QStringLiteral("cb_id"));
+    Bdfb->ExecSQL(
+        QStringLiteral("insert into conta_pr_baixa(cb_id,cpr_id,cb_valor,cb_obs,cb_situacao,usu_id) "
+                       "values(") +
+        QString::number(cb_id) + u',' + QString::number(cpr_id) + u',' + Valor(valor) + u',' + TextoSQL(obs) +
+        u',' + TextoSQL(QString(situacao)) + u',' + QString::number(IdUsuario) + u')');
+    return cb_id;
+}
+
+// The discounted title paid by the customer: the zero row and the account paid go together.
+ResultadoCadastro QuitaDescontado(int cpr_id) {
+    ResultadoCadastro r;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar a baixa desse título descontado?"), 2))
+        return r;
+    const int cb_id = Bdfb->novo_id(QStringLiteral("conta_pr_baixa"), QStringLiteral("cb_id"));
+    QStringList lote;
+    lote << QStringLiteral("insert into conta_pr_baixa(cb_id,cpr_id,cb_data_bx,cb_valor,cb_obs,cb_situacao,"
+                           "usu_id) values(") +
+                QString::number(cb_id) + u',' + QString::number(cpr_id) +
+                QStringLiteral(",\"TODAY\",0,\"TITULO QUITADO PELO CLIENTE\",\"C\",") +
+                QString::number(IdUsuario) + u')';
+    lote << QStringLiteral("update CONTA_PR set cpr_situacao=\"B\" where cpr_id=") + QString::number(cpr_id);
+    if (!Bdfb->ExecSQLList(lote)) return r;
+    r.feito = Cadastro::Quitada;
+    r.cb_id = cb_id;
+    return r;
+}
+
+struct LinhaBaixa {
+    bool existe = false;
+    int cpr_id = 0;
+    Moeda valor;
+    QChar situacao;
+};
+
+LinhaBaixa LeLinha(int cb_id) {
+    LinhaBaixa l;
+    TNQuery q(QStringLiteral("select cpr_id,cb_valor,cb_situacao from conta_pr_baixa where cb_id=") +
+              QString::number(cb_id));
+    if (q.Eof()) return l;
+    l.existe = true;
+    l.cpr_id = q.FieldByName(QStringLiteral("CPR_ID")).AsInteger();
+    l.valor = q.FieldByName(QStringLiteral("CB_VALOR")).AsMoeda();
+    l.situacao = Letra(q.FieldByName(QStringLiteral("CB_SITUACAO")).AsString());
+    return l;
+}
+
+} // namespace
+
+ContaBaixa LeConta(int cpr_id) {
+    ContaBaixa c;
+    const QString id = QString::number(cpr_id);
+    {
+        TNQuery q(QStringLiteral("select a.cpr_tipo,a.cpr_situacao,a.cpr_valor,a.cpr_valor_pago,a.p_id,"
+                                 "p.p_nome,a.cpr_num_titulo from conta_pr a left join cliente p on "
+                                 "p.p_id=a.p_id where a.cpr_id=") +
+                  id);
+        if (q.Eof()) return c;
+        c.existe = true;
+        c.tipo = Letra(q.FieldByName(QStringLiteral("CPR_TIPO")).AsString());
+        c.situacao = Letra(q.FieldByName(QStringLiteral("CPR_SITUACAO")).AsString());
+        c.valor = q.FieldByName(QStringLiteral("CPR_VALOR")).AsMoeda();
+        c.pago = q.FieldByName(QStringLiteral("CPR_VALOR_PAGO")).AsMoeda();
+        if (!q.FieldByName(QStringLiteral("P_ID")).IsNull())
+            c.pessoa = q.FieldByName(QStringLiteral("P_ID")).AsString().trimmed() + QStringLiteral(" - ") +
+                       q.FieldByName(QStringLiteral("P_NOME")).AsString().trimmed();
+        c.titulo = q.FieldByName(QStringLiteral("CPR_NUM_TITULO")).AsString().trimmed();
+    }
+    {
+        TNQuery q(QStringLiteral("select sum(cad_valor) from conta_pr_ad where cpr_id=") + id);
+        if (!q.Eof()) c.adicionais = q.Fields(0).AsMoeda();
+    }
+    {
+        TNQuery q(QStringLiteral("select sum(cb_valor) from conta_pr_baixa where cpr_id=") + id);
+        if (!q.Eof()) c.baixas = q.Fields(0).AsMoeda();
+    }
+    return c;
+}
+
+ResultadoCadastro CadastraBaixa(int cpr_id) {
+    ResultadoCadastro r;
+    const ContaBaixa c = LeConta(cpr_id);
+    if (!c.existe) return r;
+    if (c.situacao == u'D') return QuitaDescontado(cpr_id);
+    if (c.situacao != u'A' && c.situacao != u'P') {
+        MostraMensagem(
+            QStringLiteral("Para cadastramento de baixa, a conta deve está em aberto ou parcial."));
+        return r;
+    }
+    const Moeda aberto = c.valor + c.adicionais - c.baixas;
+    Moeda v;
+    if (!PedeValor(v, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                   aberto.ParaDouble()))
+        return r;
+    if (v == Moeda() || (c.valor > Moeda() && v < Moeda()) || (c.valor < Moeda() && v > Moeda())) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return r;
+    }
+    if (Absoluto(v) > Absoluto(aberto)) {
+        MostraMensagem(QStringLiteral("Valor superior ao que está em aberto."));
+        return r;
+    }
+    if (Absoluto(v) < Absoluto(aberto) &&
+        !PerguntaSN(QStringLiteral("Tem certeza que deseja fazer uma baixa parcial dessa conta?"), 2))
+        return r;
+    QString obs;
+    if (!PedeObservacao(obs)) return r;
+    r.cb_id = Registra(cpr_id, v, obs, u'A');
+    r.feito = Cadastro::Registrada;
+    return r;
+}
+
+int DescontaTitulo(int cpr_id) {
+    const ContaBaixa c = LeConta(cpr_id);
+    // Only receivables of a value that is not negative can be discounted; otherwise the button rests.
+    if (!c.existe || c.tipo != u'R' || c.valor < Moeda()) return 0;
+    if (c.situacao != u'A') {
+        MostraMensagem(QStringLiteral("Para descontar o título, a conta deve está em aberto."));
+        return 0;
+    }
+    if (c.baixas != Moeda()) {
+        MostraMensagem(
+            QStringLiteral("Esse título não pode ser descontado porque existe alguma baixa cadastrada."));
+        return 0;
+    }
+    const Moeda total = c.valor + c.adicionais;
+    if (total == Moeda()) {
+        MostraMensagem(QStringLiteral("Essa conta não tem valor em aberto."));
+        return 0;
+    }
+    QString obs;
+    if (!PedeObservacao(obs)) return 0;
+    return Registra(cpr_id, total, obs, u'D');
+}
+
+int CadastraEstorno(int cpr_id) {
+    const ContaBaixa c = LeConta(cpr_id);
+    if (!c.existe) return 0;
+    if (c.situacao != u'P' && c.situacao != u'B' && c.situacao != u'D') {
+        MostraMensagem(QStringLiteral(
+            "Para cadastramento de estorno, a conta deve está em parcial, baixada ou descontada."));
+        return 0;
+    }
+    Moeda digitado;
+    if (!PedeValor(digitado, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                   c.pago.ParaDouble()))
+        return 0;
+    const Moeda r = -digitado;
+    if (r == Moeda() || (c.valor > Moeda() && r > Moeda()) || (c.valor < Moeda() && r < Moeda())) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return 0;
+    }
+    if (Absoluto(r) > Absoluto(c.pago)) {
+        MostraMensagem(QStringLiteral("Valor superior ao que foi baixado."));
+        return 0;
+    }
+    if (Absoluto(r) < Absoluto(c.pago) &&
+        !PerguntaSN(QStringLiteral("Tem certeza que deseja fazer um estorno parcial dessa conta?"), 2))
+        return 0;
+    QString obs;
+    if (!PedeObservacao(obs)) return 0;
+    return Registra(cpr_id, r, obs, u'A');
+}
+
+bool PodeConfirmar(int cb_id) {
+    const LinhaBaixa l = LeLinha(cb_id);
+    if (!l.existe) return false;
+    if (l.situacao == u'C') {
+        MostraMensagem(QStringLiteral("Essa baixa já foi confirmada."));
+        return false;
+    }
+    return true;
+}
+
+QString HistoricoBaixa(Moeda w, Moeda valorConta, QChar tipo, const QString& pessoa, const QString& titulo) {
+    const QString texto =
+        (MesmoSinal(w, valorConta) ? QStringLiteral("Baixa ") : QStringLiteral("Estorno ")) +
+        (tipo == u'R' ? QStringLiteral("CRec. ") : QStringLiteral("CPag. ")) +
+        pessoa.leftJustified(25, u' ', true) + QStringLiteral(" NF ") + titulo;
+    return texto.trimmed().left(50).trimmed();
+}
+
+QChar SituacaoConfirmada(Moeda v, Moeda a, Moeda w, Moeda p, bool desconto) {
+    const Moeda restante = v + a - w - p;
+    if (restante == Moeda()) return desconto ? u'D' : u'B';
+    const Moeda pago = w + p;
+    return ((v > Moeda() && pago > Moeda()) || (v < Moeda() && pago < Moeda())) ? u'P' : u'A';
+}
+
+QChar Confirma(int cb_id, QDate data, int cx_id) {
+    // Read again: another workstation may have confirmed the row since the grid was filled.
+    if (!PodeConfirmar(cb_id)) return {};
+    const LinhaBaixa l = LeLinha(cb_id);
+    const ContaBaixa c = LeConta(l.cpr_id);
+    if (!c.existe) return {};
+    // A registered row does not hold the account's cancellation; money must not reach a cancelled one.
+    if (c.situacao == u'C') {
+        MostraMensagem(QStringLiteral("Esta conta está cancelada."));
+        return {};
+    }
+    const Moeda w = l.valor, v = c.valor, a = c.adicionais, p = c.pago;
+    const Moeda restante = v + a - w - p;
+    const QString maior = QStringLiteral("Baixa maior que valor em aberto. A operação não foi confirmada.");
+    const QString estorno = QStringLiteral("Estorno maior que valor pago. A operação não foi confirmada.");
+    if (v > Moeda()) {
+        if (restante < Moeda()) return MostraMensagem(maior), QChar();
+        if (w < Moeda() && p < -w) return MostraMensagem(estorno), QChar();
+    } else {
+        if (restante > Moeda()) return MostraMensagem(maior), QChar();
+        if (w > Moeda() && p > -w) return MostraMensagem(estorno), QChar();
+    }
+    const QChar situacao = SituacaoConfirmada(v, a, w, p, l.situacao == u'D');
+    const Moeda caixa = c.tipo == u'R' ? w : -w;
+    if (!TdmoB::Checa_Limite_Caixa(cx_id, caixa)) return {};
+    const int cxm_id = Bdfb->novo_id(QStringLiteral("caixa_mov"), QStringLiteral("cxm_id"));
+    const QString dia = DataSQL(data);
+    QStringList lote;
+    lote << CAIXA_MOV_Insert(cxm_id, cx_id, u'C', QDateTime(data, QTime(0, 0)),
+                             HistoricoBaixa(w, v, c.tipo, c.pessoa, c.titulo), QString::number(l.cpr_id),
+                             caixa, true);
+    lote << QStringLiteral("UPDATE CONTA_PR_BAIXA SET CB_DATA_BX=") + dia +
+                QStringLiteral(", CB_SITUACAO=\"C\", CXM_ID=") + QString::number(cxm_id) +
+                QStringLiteral(",USU_ID=") + QString::number(IdUsuario) + QStringLiteral(" WHERE CB_ID=") +
+                QString::number(cb_id);
+    lote << QStringLiteral("update conta_pr set cpr_situacao=") + TextoSQL(QString(situacao)) +
+                QStringLiteral(",cpr_dt_baixa=") + dia + QStringLiteral(",cpr_valor_pago=") + Valor(p + w) +
+                QStringLiteral(" where cpr_id=") + QString::number(l.cpr_id);
+    if (!Bdfb->ExecSQLList(lote)) return {};
+    return situacao;
+}
+
+bool CancelaBaixa(int cb_id) {
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar a baixa cadastrada?"), 2)) return false;
+    const LinhaBaixa l = LeLinha(cb_id);
+    if (!l.existe) return false;
+    if (l.situacao == u'C') {
+        MostraMensagem(QStringLiteral("Essa baixa não pode ser cancelada porque já foi confirmada. Você pode "
+                                      "fazer uma baixa negativa para fazer seu estorno."));
+        return false;
+    }
+    Bdfb->ExecSQL(QStringLiteral("delete from conta_pr_baixa where cb_id=") + QString::number(cb_id));
+    return true;
+}
+
+bool ApagaEstornado(int cb_id) {
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro estornado selecionado?"), 2))
+        return false;
+    Bdfb->ExecSQL(QStringLiteral("delete from conta_pr_baixa where cb_id=") + QString::number(cb_id));
+    return true;
+}
+
+} // namespace Baixas

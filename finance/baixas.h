@@ -1,0 +1,73 @@
+#pragma once
+// Write-offs of accounts payable and receivable (CONTA_PR_BAIXA), in two stages: a write-off, reversal or
+// title discount is registered without touching the account or any cash box, then confirmed into a box,
+// which writes its cash movement (type "C"), stamps the row and brings the account's paid value, status
+// and write-off date up to date, all in one transaction. Every refusal is told to the user here and
+// stores nothing. The accounts screen (finance/frmcontapr.h) asks for the box and calls these.
+#include "core/moeda.h"
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+
+namespace Baixas {
+
+// The per-company switch that shows "Apagar registro estornado".
+inline const QString InterruptorApagaEstornado = QStringLiteral("ApagaBaixaEstornada");
+
+// An account as the write-offs read it, straight from the database.
+struct ContaBaixa {
+    bool existe = false;
+    QChar tipo;       // 'P' payable, 'R' receivable
+    QChar situacao;   // CPR_SITUACAO
+    Moeda valor;      // V: CPR_VALOR
+    Moeda adicionais; // A: sum of its additions and discounts
+    Moeda baixas;     // S: sum of its write-off rows, registered or confirmed
+    Moeda pago;       // P: CPR_VALOR_PAGO
+    QString pessoa;   // "id - name" as the details show it; empty without a person
+    QString titulo;   // CPR_NUM_TITULO
+};
+ContaBaixa LeConta(int cpr_id);
+
+enum class Cadastro { Nada, Registrada, Quitada };
+struct ResultadoCadastro {
+    Cadastro feito = Cadastro::Nada;
+    int cb_id = 0; // the registered row
+};
+
+// "Cadastrar Baixa": on an open or partial account the value (the open value offered) and the remark
+// are asked and the row registered; on a discounted title the settlement by the customer is recorded
+// after its question (a confirmed zero row and the account paid).
+ResultadoCadastro CadastraBaixa(int cpr_id);
+// "Descontar Título" on an open receivable without write-offs: the whole value registered as a title
+// discount. The new row's key, 0 when nothing was stored.
+int DescontaTitulo(int cpr_id);
+// "Cadastrar Estorno" on a partial, paid or discounted account: the typed value, stored with the
+// opposite sign. The new row's key, 0 when nothing was stored.
+int CadastraEstorno(int cpr_id);
+
+// False, after "Essa baixa já foi confirmada.", when the row is confirmed already.
+bool PodeConfirmar(int cb_id);
+
+// The cash movement's history: "Baixa " or "Estorno ", "CRec. " or "CPag. ", the person text in 25
+// characters, " NF " and the title; trimmed and cut to 50.
+QString HistoricoBaixa(Moeda w, Moeda valorConta, QChar tipo, const QString& pessoa, const QString& titulo);
+
+// The account's status once `w` is confirmed on value `v` plus additions `a` with `p` already paid;
+// `desconto` when the row is a title discount.
+QChar SituacaoConfirmada(Moeda v, Moeda a, Moeda w, Moeda p, bool desconto);
+
+// Confirms row `cb_id` into box `cx_id` on `data`: re-reads the row and the account, refuses a row
+// already confirmed, an account cancelled since the row was registered, a day before the last reconciliation,
+// more than is open, a reversal beyond what was paid and a box that would leave its limits; then the
+// movement, the row and the account in one transaction. The account's new status, or a null QChar when
+// nothing was stored.
+QChar Confirma(int cb_id, QDate data, int cx_id);
+
+// "Cancelar Baixa": after its question deletes a registered row; a confirmed one is refused. True when
+// the row was deleted.
+bool CancelaBaixa(int cb_id);
+// "Apagar registro estornado": after its question deletes the row whatever its status. True when deleted.
+bool ApagaEstornado(int cb_id);
+
+} // namespace Baixas

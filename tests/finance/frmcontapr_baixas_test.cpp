@@ -1,0 +1,189 @@
+#include "finance/frmcontapr.h"
+
+#include "core/formularios.h"
+#include "core/frmlocaliza2.h"
+#include "core/zorbdbgrid.h"
+#include "tests/finance/banco_financeiro.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+
+#include "core/varglobal.h"
+#include "finance/baixas.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTabWidget>
+
+namespace {
+
+// Each box search takes the next box of the queue; an empty queue abandons it.
+class EscolheCaixa {
+public:
+    EscolheCaixa() {
+        anterior_ = InstalaInterceptadorFormularios([this](QDialog& f, const QString&) -> int {
+            auto* busca = qobject_cast<TfrmLocaliza2*>(&f);
+            EXPECT_TRUE(busca) << f.metaObject()->className();
+            if (!busca) return int(QDialog::Rejected);
+            titulos << busca->lab->text();
+            if (fila.empty()) return busca->cmdCancelar->click(), int(QDialog::Rejected);
+            const int cx_id = fila.front();
+            fila.pop_front();
+            QAbstractItemModel* m = busca->grd->model();
+            for (int linha = 0; linha < m->rowCount(); ++linha)
+                if (busca->grd->TextoCelula(m->index(linha, 0)).trimmed() == QString::number(cx_id)) {
+                    busca->grd->setCurrentIndex(m->index(linha, 0));
+                    busca->Seguir();
+                    return int(QDialog::Accepted);
+                }
+            ADD_FAILURE() << "box not offered: " << cx_id;
+            return int(QDialog::Rejected);
+        });
+    }
+    ~EscolheCaixa() { InstalaInterceptadorFormularios(anterior_); }
+    std::deque<int> fila;
+    QStringList titulos;
+
+private:
+    InterceptadorFormularios anterior_;
+};
+
+void EsvaziaCaixas() {
+    for (const char* tabela :
+         {"caixa_transf", "caixa_mov", "caixa_con_saldo", "caixa_con", "caixa_historico", "caixa"})
+        ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(tabela));
+}
+
+class TelaBaixas : public BancoFinanceiro {
+protected:
+    void SetUp() override {
+        BancoFinanceiro::SetUp();
+        EsvaziaCaixas();
+        ExecutaTeste(
+            "insert into caixa(cx_id,cx_tipo,cx_nome,cx_situacao) values(3,'I','CAIXA DA LOJA','A')");
+        InserePessoa(7401, "CLIENTE DA TELA DE BAIXAS");
+        tela = std::make_unique<TfrmContaPR>();
+        tela->DefinePr("R");
+        tela->show();
+        hoje = tela->dtpApartir->date().addDays(10);
+    }
+    void TearDown() override {
+        tela.reset();
+        BancoFinanceiro::TearDown();
+        EsvaziaCaixas();
+    }
+    std::unique_ptr<TfrmContaPR> tela;
+    QDate hoje;
+};
+
+TEST_F(TelaBaixas, BaixaCadastradaEConfirmadaPelaTela) {
+    InsereConta({.id = 1, .pessoa = 7401, .vencimento = hoje, .valor = 100, .titulo = "321"});
+    tela->FiltraContas();
+    ASSERT_EQ(tela->Linhas(), 1);
+    tela->cmdAcessarClick();
+    tela->pgcDetalhes->setCurrentIndex(1);
+    EXPECT_TRUE(tela->cmdCadastrarBaixa->isEnabled());
+    EXPECT_TRUE(tela->cmdDescontarTitulo->isEnabled());
+    EXPECT_TRUE(tela->cmdCadastrarEstorno->isEnabled());
+    EXPECT_FALSE(tela->Apagarregistroextornado1->isVisible());
+    // The report menu offers the cash flow and the totals per person.
+    QStringList ativos;
+    for (QAction* acao : tela->mnuRelatorios->actions())
+        if (acao->isEnabled()) ativos << acao->text();
+    EXPECT_EQ(ativos, (QStringList{"Totais em Aberto por Pessoa", "Totais Baixadas e Descontadas por Pessoa",
+                                   "Fluxo de Caixa"}));
+    EXPECT_TRUE(tela->cmdRelatorios->isEnabled());
+
+    EscolheCaixa caixa;
+    RespostaDialogo valor;
+    valor.confirmado = true;
+    valor.valor = 60;
+    Roteiro().Responde(TipoDialogo::PedeValor, valor, "Digite o Valor:");
+    Roteiro().RespondeSN(true, "baixa parcial");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "sinal", "Observação:");
+    Roteiro().RespondeSN(false, "Deseja confirmar essa baixa agora?");
+    tela->cmdCadastrarBaixa->click();
+    ASSERT_EQ(tela->LinhasBaixas(), 1);
+    const int cb_id = tela->BaixaAtual();
+    EXPECT_GT(cb_id, 0);
+
+    // Confirmed later from the grid's menu, into the chosen box.
+    RespostaDialogo dia;
+    dia.confirmado = true;
+    dia.data1 = QDateTime(hoje, QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeData, dia, "Defina a data de Baixa:");
+    caixa.fila.push_back(3);
+    tela->ConfirmarBaixa1->trigger();
+    EXPECT_EQ(caixa.titulos, QStringList{"Selecione o Caixa"});
+    EXPECT_EQ(TextoTeste("select cpr_situacao||cast(cpr_valor_pago as integer) from conta_pr where cpr_id=1"),
+              "P60");
+    // The list, the details and the grid follow the account.
+    EXPECT_TRUE(tela->panD->isVisible());
+    EXPECT_EQ(tela->IdAtual(), 1);
+    EXPECT_EQ(tela->edtValorBaixado->text(), "60,00");
+    EXPECT_TRUE(tela->labAcessando->text().endsWith("P = parcial"));
+    EXPECT_EQ(tela->LinhasBaixas(), 1);
+    tela->grab().save(QDir::temp().filePath("frmcontapr_baixas.png"));
+
+    // A second confirmation of the same row is refused before anything is asked.
+    Roteiro().EsperaMensagem("Essa baixa já foi confirmada.");
+    tela->ConfirmarBaixa1->trigger();
+    Roteiro().RespondeSN(true, "cancelar a baixa cadastrada");
+    Roteiro().EsperaMensagem("já foi confirmada. Você pode fazer uma baixa negativa");
+    tela->CancelarBaixa1->trigger();
+
+    // A reversal confirmed at once; abandoning the box search stores nothing.
+    valor.valor = 60;
+    Roteiro().Responde(TipoDialogo::PedeValor, valor);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "");
+    Roteiro().RespondeSN(true, "Deseja confirmar esse estorno agora?");
+    Roteiro().Responde(TipoDialogo::PedeData, dia);
+    tela->cmdCadastrarEstorno->click();
+    EXPECT_EQ(Contagem("select count(*) from caixa_mov"), 1);
+    EXPECT_EQ(tela->LinhasBaixas(), 2);
+    Roteiro().Responde(TipoDialogo::PedeData, dia);
+    caixa.fila.push_back(3);
+    tela->ConfirmarBaixa1->trigger();
+    EXPECT_EQ(TextoTeste("select cpr_situacao||cast(cpr_valor_pago as integer) from conta_pr where cpr_id=1"),
+              "A0");
+    EXPECT_EQ(Contagem("select cast(sum(cxm_valor) as integer) from caixa_mov where cx_id=3"), 0);
+}
+
+TEST_F(TelaBaixas, ApagarEstornadoSoParaAEmpresaDoInterruptor) {
+    InsereConta({.id = 1, .pessoa = 7401, .vencimento = hoje, .valor = 100, .pago = 100, .situacao = 'B'});
+    InsereBaixa(1, 1, 100, 'C', hoje);
+    const QString cnpj = CNPJEmpresa;
+    CNPJEmpresa = QStringLiteral("12345678000190");
+    {
+        const InterruptorTeste interruptor(Baixas::InterruptorApagaEstornado, QStringLiteral("12345678"));
+        TfrmContaPR empresa;
+        empresa.DefinePr("R");
+        empresa.show();
+        EXPECT_TRUE(empresa.Apagarregistroextornado1->isVisible());
+        empresa.FiltraContas();
+        {
+            const QSignalBlocker bloqueio(empresa.chlSituacao);
+            empresa.chlSituacao->item(3)->setCheckState(Qt::Checked);
+        }
+        empresa.FiltraContas();
+        ASSERT_EQ(empresa.Linhas(), 1);
+        empresa.cmdAcessarClick();
+        ASSERT_EQ(empresa.LinhasBaixas(), 1);
+        Roteiro().RespondeSN(true, "apagar o registro estornado selecionado");
+        empresa.Apagarregistroextornado1->trigger();
+        EXPECT_EQ(empresa.LinhasBaixas(), 0);
+    }
+    CNPJEmpresa = cnpj;
+    // Elsewhere the item is hidden and does nothing.
+    EXPECT_FALSE(tela->Apagarregistroextornado1->isVisible());
+}
+
+} // namespace
