@@ -21,6 +21,7 @@
 #include "notes/parcelas_nota.h"
 #include "production/frmpmontado.h"
 #include "production/frmproducao1.h"
+#include "production/frmserie1.h"
 #include "production/lotes_alteracoes.h"
 #include "registries/frmcst.h"
 #include "registries/frmdescsec.h"
@@ -42,10 +43,13 @@
 #include "stock/frmtilote.h"
 #include "stock/declaracoes_importacao.h"
 #include "stock/frmdi_bd.h"
+#include "stock/frmfluxo.h"
 #include "taxrules/unir_documentos.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 
 #include <memory>
@@ -74,6 +78,7 @@ void RegistraTelas() {
     Registra<TfrmEstoque>("TfrmEstoque");
     Registra<TfrmPMontado>("TfrmPMontado");
     Registra<TfrmProducao1>("TfrmProducao1");
+    Registra<TfrmNSerie1>("TfrmNSerie1");
     Registra<TfrmNotaS>("TfrmNotaS");
     Registra<TfrmParcela>("TfrmParcela");
     Registra<TfrmNotasPag>("TfrmNotasPag");
@@ -84,6 +89,24 @@ void RegistraTelas() {
     Registra<TfrmNotaS_Itens>("TfrmNotaS_Itens");
     Registra<TfrmTILote>("TfrmTILote");
     Registra<TfrmDI_BD>("TfrmDI_BD");
+    Registra<TfrmFluxoNovo>("TfrmFluxoNovo");
+    // "Consultar" of the stock flow: the note among the cancelled ones too, from a few days before.
+    InstalaConsultaNotaFluxo([](int not_id, QDate inicio) {
+        AbreFormModal(QStringLiteral("TfrmNotaS"), {}, [not_id, inicio](QDialog& f) {
+            auto* n = dynamic_cast<TfrmNotaS*>(&f);
+            if (!n) return;
+            n->NOT_ID_FIL = not_id;
+            {
+                const QSignalBlocker bloqueio(n->cbo);
+                n->cbo->setCurrentIndex(2);
+            }
+            {
+                const QSignalBlocker bloqueio(n->edtD);
+                n->edtD->setDate(inicio);
+            }
+            n->cboChange(nullptr);
+        });
+    });
     // The import declarations reach the NCM choice and the person and product registries from below.
     DI::InstalaServicosDI({EscolheNCM_II_IPI,
                            [] {

@@ -4,6 +4,7 @@
 #include "core/frmtopo.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "production/frmserie1.h"
 #include "production/livro_producao.h"
 #include "shell/botoes_figura.h"
 #include "shell/menuprincipal.h"
@@ -273,8 +274,12 @@ void TfrmProducao1::MontaMenus() {
 
     mnuDefinicaoNS = new QMenu(this);
     mnuDefinicaoNS->setObjectName(QStringLiteral("mnuDefinicaoNS"));
+    connect(Acao(mnuDefinicaoNS, QStringLiteral("Definição de Números de Série dos Produtos")),
+            &QAction::triggered, this, [this] {
+                if (Linhas() > 0) ExecutaProtegido([this] { TdmoB::DefineNSLote(LoteSelecionado()); });
+            });
     lote(mnuDefinicaoNS,
-         {"Definição de Números de Série dos Produtos", "Amarração Produto && Componentes",
+         {"Amarração Produto && Componentes",
           "Amarração Produto && Componentes Limitada", "Definir Outros Materiais Vinculados ao lote",
           "Substituir Número de Série Ítem (mesmo material)"});
     mnuDefinicaoNS->addSeparator();

@@ -1,0 +1,53 @@
+#pragma once
+// Transmission of a confirmed note to the authority and the follow-up of its authorisation: the NF-e
+// goes as an asynchronous batch whose result is fetched later by its receipt; the NFC-e is signed with
+// the company's security code and QR code and sent at once, or, in offline contingency, only signed
+// and printed, to be sent later. Every call of the library is logged in NOTAS_WS_LOG; the note keeps
+// its fiscal status, protocol and XML; the authorised XML goes to the note's month folder of the
+// archive. Main thread only.
+#include <QString>
+
+#include <set>
+
+// Status codes of the published tables that these routines act on.
+namespace SituacaoNFe {
+constexpr int LoteRecebido = 103;
+constexpr int Autorizada = 100;
+constexpr int AutorizadaForaDoPrazo = 150;
+constexpr int AssinadaNFCe = 5300;
+// The library's own failures (no answer, invalid XML) start here.
+constexpr int FalhaDaBiblioteca = 6426;
+// Use denied: the number is spent and the note must be cancelled.
+inline const std::set<int> Denegacoes{110, 205, 301, 302, 303};
+} // namespace SituacaoNFe
+
+// NOTAS.NOT_STATUS_XML values written here.
+namespace StatusXML {
+constexpr int Confirmada = 1;
+constexpr int Enviada = 2; // NF-e batch received, or NFC-e signed offline waiting to be sent
+constexpr int Autorizada = 3;
+constexpr int Denegada = 8;
+} // namespace StatusXML
+
+// Milliseconds between two queries of a batch still in process (the note screen's three seconds).
+extern int IntervaloBuscaLoteMs;
+// Queries of one batch before the user is told to try later.
+constexpr int MaximoBuscasLote = 9;
+
+class TModNotaTransmissao {
+public:
+    TModNotaTransmissao() = delete;
+
+    // Transmits one note at NOT_STATUS_XML 1. True when the NF-e batch was received (status 2), the
+    // NFC-e authorised (3) or signed in offline contingency (2). `modoOff` comes from the note screen;
+    // an NFC-e goes offline by its NOT_CONTINGENCIA alone.
+    static bool NFE3(int not_id, bool modoOff = false);
+    // The result of a sent NF-e batch; `vez` counts the queries (from 1), `mostraDanfe` opens the DANFE.
+    // True when the note was authorised.
+    static bool BuscaNFE3(int not_id, int vez = 1, bool mostraDanfe = true);
+    // Sends one NFC-e signed in offline contingency (model 65, "S", status 2); true when authorised.
+    static bool TransmiteNfceOff(int not_id);
+    // The authority's status of one note by its key (0 when the library can't be used); a note found
+    // authorised gets its protocol. No log row.
+    static int ConsultaStatusNF(int not_id, QString& msgResultado, bool silencioso);
+};

@@ -1,0 +1,409 @@
+#include "production/serie_entrada_regras.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/moeda.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "stock/dmob_estoque.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr QChar CR = u'\r';
+
+QString Numero(qint64 n) {
+    return QString::number(n);
+}
+
+// The digits of a text as a whole number; -1 without digits. Numbers too long to be serials come back
+// as one beyond the largest, so they are refused like any other serial out of range.
+qint64 NumeroDosDigitos(const QString& texto) {
+    QString digitos = SoNumeros(texto);
+    if (digitos.isEmpty()) return -1;
+    while (digitos.size() > 1 && digitos.front() == u'0')
+        digitos.remove(0, 1);
+    if (digitos.size() > 15) return MaiorSerie + 1;
+    return digitos.toLongLong();
+}
+
+// The text a manufacturer serial is stored and looked up as.
+QString TextoFabricante(const QString& texto) {
+    return RemoveCaracteresEspeciais(texto).trimmed().toUpper().left(30).trimmed();
+}
+
+void Grava(QStringList stl) {
+    if (stl.isEmpty()) return;
+    if (!Bdfb->ExecSQLList(stl, 1)) throw AbortaSilencioso{};
+}
+
+int Inteiro(const QString& texto, bool& ok) {
+    Moeda m;
+    ok = Moeda::DeTexto(texto, m) && m.Bruto() % Moeda::Escala == 0;
+    return ok ? static_cast<int>(m.Bruto() / Moeda::Escala) : 0;
+}
+
+// Entry of one numeric serial. `transfere`: the user already agreed, in this Enter, to move serials held
+// by another open lot.
+void EntraSerie(const DocumentoNS& doc, QChar tipo, int matPk, qint64 n, bool& transfere, QStringList& stl) {
+    const bool produto = tipo == u'P';
+    const QString tabela = produto ? QStringLiteral("NS_PROD") : QStringLiteral("NS_COMP");
+    const QString chave = produto ? QStringLiteral("NSP_ID") : QStringLiteral("NSC_ID");
+    const QString doc_id = QString::number(doc.Id());
+    const QString letra = TextoSQL(QString(doc.LetraEntrada()));
+    const QString sit = TextoSQL(QString(doc.ns_sit_f));
+    if (Bdfb->SelectUmValor(QStringLiteral("select MAT_PK from %1 where %2=%3").arg(tabela, chave, Numero(n)))
+            .isEmpty()) {
+        if (produto)
+            stl << QStringLiteral(
+                       "insert into NS_PROD(NSP_ID,MAT_PK,NSP_E,LN_ID_E,NS_SITUACAO) values(%1,%2,%3,"
+                       "%4,%5)")
+                       .arg(Numero(n), QString::number(matPk), letra, doc_id, sit);
+        else
+            stl << QStringLiteral(
+                       "insert into NS_COMP(NSC_ID,MAT_PK,NSC_E,LN_ID_E,NSC_S,LN_ID_S,NS_SITUACAO) "
+                       "values(%1,%2,%3,%4,null,null,%5)")
+                       .arg(Numero(n), QString::number(matPk), letra, doc_id, sit);
+        return;
+    }
+    const QString jaExiste =
+        MsgSerie::Serie(Numero(n)) + QStringLiteral("já existe e não pode ser recriado.");
+    if (doc.Nota()) {
+        MostraMensagem(jaExiste);
+        return;
+    }
+    // A serial still held by an open lot may move to this one.
+    const QString pendentes = produto ? QStringLiteral("\"0\",\"EN\"") : QStringLiteral("\"0\"");
+    QString lote, situacaoLote;
+    const bool achou = Bdfb->UmRegistro(
+        QStringLiteral("select s.LN_ID_E,l.LOP_SITUACAO from %1 s join LOTEP l on l.LOP_ID=s.LN_ID_E where "
+                       "s.%2=%3 and s.%4=\"L\" and s.NS_SITUACAO in(%5)")
+            .arg(tabela, chave, Numero(n), produto ? QStringLiteral("NSP_E") : QStringLiteral("NSC_E"),
+                 pendentes),
+        lote, situacaoLote);
+    const QString s = situacaoLote.trimmed();
+    if (!achou || (s != u'A' && s != u'E')) {
+        MostraMensagem(jaExiste);
+        return;
+    }
+    if (!transfere)
+        transfere = PerguntaSN(QStringLiteral("O Número de Série \"") + Numero(n) +
+                                   QStringLiteral("\" está vinculado a outro lote em aberto.") + CR +
+                                   QStringLiteral("Deseja transferir seu vínculo para este lote?"),
+                               2);
+    if (!transfere) return;
+    stl << QStringLiteral("update %1 set MAT_PK=%2,LN_ID_E=%3 where %4=%5")
+               .arg(tabela, QString::number(matPk), doc_id, chave, Numero(n));
+}
+
+// Exit of one numeric serial: marked for the document when it is of the material and in the situation
+// the document asks for.
+void SaiSerie(const DocumentoNS& doc, QChar tipo, const QString& mat_id, int matPk, qint64 n,
+              QStringList& stl) {
+    const bool produto = tipo == u'P';
+    QStringList pk, material, situacao, ligacao;
+    Bdfb->Consulta_Em_StringList(
+        produto
+            ? QStringLiteral("select s.MAT_PK,m.MAT_ID,s.NS_SITUACAO,s.NOT_ID_S from NS_PROD s left join "
+                             "MATERIAIS m on m.MAT_PK=s.MAT_PK where s.NSP_ID=") +
+                  Numero(n)
+            : QStringLiteral("select s.MAT_PK,m.MAT_ID,s.NS_SITUACAO,cast(s.LN_ID_S as bigint) from NS_COMP "
+                             "s left join MATERIAIS m on m.MAT_PK=s.MAT_PK where s.NSC_ID=") +
+                  Numero(n),
+        &pk, &material, &situacao, &ligacao);
+    const QString prefixo = MsgSerie::Serie(Numero(n));
+    if (pk.isEmpty()) {
+        MostraMensagem(prefixo + QStringLiteral("não existe e não pode ser selecionado."));
+        return;
+    }
+    if (pk.front().toInt() != matPk) {
+        MostraMensagem(prefixo + QStringLiteral("não é do ítem \"") + mat_id +
+                       QStringLiteral("\" mas sim \"") + material.front() + QStringLiteral("\"."));
+        return;
+    }
+    if (situacao.front() != QString(doc.ns_sit_i)) {
+        MostraMensagem(prefixo + QStringLiteral("não está na situação necessária para ser selecionado."));
+        return;
+    }
+    const QString nova = TextoSQL(QString(doc.ns_sit_i) + doc.ns_sit_f);
+    const bool livre = ligacao.front().isEmpty();
+    if (produto)
+        stl << QStringLiteral("update NS_PROD set NS_SITUACAO=%1,NSP_S=\"N\"%2 where NSP_ID=%3")
+                   .arg(nova, livre ? QStringLiteral(",NOT_ID_S=") + QString::number(doc.not_id) : QString(),
+                        Numero(n));
+    else
+        stl << QStringLiteral("update NS_COMP set NS_SITUACAO=%1%2 where NSC_ID=%3")
+                   .arg(nova,
+                        livre ? QStringLiteral(",NSC_S=\"N\",LN_ID_S=") + QString::number(doc.Id())
+                              : QString(),
+                        Numero(n));
+}
+
+} // namespace
+
+namespace MsgSerie {
+QString Serie(const QString& serie) {
+    return QStringLiteral("O número de série  \"") + serie + QStringLiteral("\"  ");
+}
+} // namespace MsgSerie
+
+std::vector<MaterialNS> MateriaisDoDocumento(int not_id, int lop_id) {
+    std::vector<MaterialNS> materiais;
+    if (not_id == 0 && lop_id == 0) return materiais;
+    QStringList mat, tipo, quant;
+    if (not_id != 0)
+        Bdfb->Consulta_Em_StringList(
+            QStringLiteral("select m.MAT_ID,m.MAT_NS,sum(i.ITN_QUANT) from ITEMNS i join MATERIAIS m on "
+                           "m.MAT_ID=i.MAT_ID where i.NOT_ID=%1 group by m.MAT_ID,m.MAT_NS order by m.MAT_ID")
+                .arg(not_id),
+            &mat, &tipo, &quant);
+    else
+        Bdfb->Consulta_Em_StringList(
+            QStringLiteral("select m.MAT_ID,m.MAT_NS,l.LOP_QUANT from LOTEP l join MATERIAIS m on "
+                           "m.MAT_ID=l.MAT_ID where l.LOP_ID=%1")
+                .arg(lop_id),
+            &mat, &tipo, &quant);
+    for (qsizetype i = 0; i < mat.size(); ++i) {
+        const QChar t = tipo[i].isEmpty() ? QChar() : tipo[i].front();
+        if (t != u'C' && t != u'P' && t != u'F' && t != u'A') continue;
+        bool ok = false;
+        const int q = Inteiro(quant[i], ok);
+        if (!ok) {
+            // Serials are counted in units: a fraction can't be matched by any number of them.
+            MostraMensagem(QStringLiteral("A quantidade do material ") + mat[i] +
+                           QStringLiteral(" não é um número inteiro e seus números de série não podem ser "
+                                          "definidos."));
+            throw AbortaSilencioso{};
+        }
+        if (q > 0) materiais.push_back({mat[i], t, q});
+    }
+    return materiais;
+}
+
+DestinoCampos EntraFabricante(const DocumentoNS& doc, const QString& mat_id, const QString& texto,
+                              int falta) {
+    const QString serie = TextoFabricante(texto);
+    if (serie.isEmpty()) {
+        MostraMensagem(MsgSerie::Invalido);
+        return DestinoCampos::LimpaInicial;
+    }
+    // A negative missing count (the quantity lowered afterwards) is as full as zero.
+    if (falta <= 0) {
+        MostraMensagem(MsgSerie::TodosDefinidos);
+        return DestinoCampos::Limpa;
+    }
+    const QString id = TextoSQL(serie);
+    const QString situacao =
+        Bdfb->SelectUmValor(QStringLiteral("select NS_SITUACAO from NS_FAB where NS_ID=") + id);
+    const QString tip = TextoSQL(doc.TipoFabricante());
+    const QString docId = QString::number(doc.Id());
+    const auto novo = [&](const QString& sit) {
+        return QStringLiteral("insert into NS_FAB(NS_PK,MAT_PK,NS_ID,NS_SITUACAO,NS_TIP,NS_DOC,NS_DEFEITO) "
+                              "values(") +
+               SQLProximoId(QStringLiteral("NS_FAB"), QStringLiteral("NS_PK")) + u',' +
+               QString::number(TdmoB::mat_pk(mat_id)) + u',' + id + u',' + TextoSQL(sit) + u',' + tip + u',' +
+               docId + QStringLiteral(",\"N\")");
+    };
+    const auto pendente = [&](const QString& sit) {
+        return QStringLiteral("update NS_FAB set NS_SITUACAO=") + TextoSQL(sit) + QStringLiteral(",NS_TIP=") +
+               tip + QStringLiteral(",NS_DOC=") + docId + QStringLiteral(" where NS_ID=") + id;
+    };
+    const QString prefixo = MsgSerie::Serie(serie);
+    const QString naoPode = prefixo + QStringLiteral("não pode ser selecionado.");
+    if (doc.ent_sai == u'E') {
+        if (situacao.isEmpty())
+            Bdfb->ExecSQL(novo(QStringLiteral("0E")));
+        else if (situacao == u'S') {
+            if (!PerguntaSN(prefixo + QStringLiteral("já existe e saiu. Deseja fazer seu retorno?"), 2))
+                return DestinoCampos::Mantem;
+            Bdfb->ExecSQL(pendente(QStringLiteral("SE")));
+        } else
+            MostraMensagem(naoPode);
+    } else {
+        if (situacao == u'E')
+            Bdfb->ExecSQL(pendente(QStringLiteral("ES")));
+        else if (!situacao.isEmpty())
+            MostraMensagem(naoPode);
+        else {
+            if (!PerguntaSN(prefixo + QStringLiteral("não existe. Deseja criá-lo e fazer a saída?"), 2))
+                return DestinoCampos::Mantem;
+            Bdfb->ExecSQL(novo(QStringLiteral("0S")));
+        }
+    }
+    return DestinoCampos::Limpa;
+}
+
+DestinoCampos EntraInicialNumerica(const QString& texto) {
+    if (NumeroDosDigitos(texto) >= 1) return DestinoCampos::VaiParaFinal;
+    MostraMensagem(MsgSerie::Invalido);
+    return DestinoCampos::LimpaInicial;
+}
+
+DestinoCampos EntraIntervalo(const DocumentoNS& doc, const QString& mat_id, QChar tipo,
+                             const QString& inicial, const QString& final, int falta) {
+    const qint64 ini = NumeroDosDigitos(inicial);
+    qint64 fim = NumeroDosDigitos(final);
+    if (ini > 0 && fim < 0) fim = doc.ent_sai == u'E' ? ini + falta - 1 : ini;
+    // An empty "NS Inicial" (typed in "NS Final" first) is as invalid as a bad "NS Final".
+    if (fim < 1 || ini < 1) {
+        MostraMensagem(MsgSerie::Invalido);
+        return DestinoCampos::LimpaInicial;
+    }
+    if (fim < ini) {
+        MostraMensagem(MsgSerie::IntervaloInvalido);
+        return DestinoCampos::Limpa;
+    }
+    if (ini + falta <= fim) {
+        MostraMensagem(MsgSerie::IntervaloGrande);
+        return DestinoCampos::Limpa;
+    }
+    if (tipo != u'C' && tipo != u'P') {
+        MostraMensagem(MsgSerie::ErroGrave);
+        throw AbortaSilencioso{};
+    }
+    const int matPk = TdmoB::mat_pk(mat_id);
+    bool transfere = false;
+    QStringList stl;
+    for (qint64 n = ini; n <= fim; ++n) {
+        if (n > MaiorSerie) {
+            MostraMensagem(MsgSerie::Serie(Numero(n)) + QStringLiteral("inválido."));
+            continue;
+        }
+        if (doc.Entrada())
+            EntraSerie(doc, tipo, matPk, n, transfere, stl);
+        else
+            SaiSerie(doc, tipo, mat_id, matPk, n, stl);
+    }
+    // The whole range in one transaction: a failure leaves none of it.
+    Grava(stl);
+    return DestinoCampos::Limpa;
+}
+
+QString LinhaSerie(const QString& mat_id, QChar tipo, const QString& serie) {
+    const QString s = tipo == u'F' ? serie : serie.rightJustified(14, u' ');
+    return mat_id.leftJustified(20, u' ') + QStringLiteral("  ") + tipo + QStringLiteral("    ") + s;
+}
+
+QString MaterialDaLinha(const QString& linha) {
+    return linha.left(20).trimmed();
+}
+
+QChar TipoDaLinha(const QString& linha) {
+    return linha.size() > 22 ? linha.at(22) : QChar();
+}
+
+QString SerieDaLinha(const QString& linha) {
+    return linha.mid(27, 30).trimmed();
+}
+
+int ContaDefinidos(const QStringList& linhas, const QString& mat_id) {
+    return static_cast<int>(std::count_if(linhas.begin(), linhas.end(), [&](const QString& l) {
+        return MaterialDaLinha(l).compare(mat_id.trimmed(), Qt::CaseInsensitive) == 0;
+    }));
+}
+
+QStringList SeriesDefinidas(const DocumentoNS& doc, const QString& mat_id) {
+    const QString id = QString::number(doc.Id());
+    const QString filtro =
+        mat_id.isEmpty() ? QString() : QStringLiteral(" and ") + CampoIgualTexto("m.MAT_ID", mat_id);
+    QString compCond, prodCond;
+    if (!doc.Nota()) {
+        compCond = QStringLiteral("s.NSC_E=\"L\" and s.LN_ID_E=") + id;
+        prodCond = QStringLiteral("s.NSP_E=\"L\" and s.LN_ID_E=") + id;
+    } else if (doc.Entrada()) {
+        compCond = QStringLiteral("s.NSC_E=\"N\" and s.LN_ID_E=") + id;
+        prodCond = QStringLiteral("s.NSP_E=\"N\" and s.LN_ID_E=") + id;
+    } else {
+        compCond = QStringLiteral("s.NSC_S=\"N\" and s.LN_ID_S=") + id;
+        prodCond = QStringLiteral("s.NSP_S=\"N\" and s.NOT_ID_S=") + id;
+    }
+    QString fabCond = QStringLiteral("(s.NS_TIP=") + TextoSQL(doc.TipoFabricante()) +
+                      QStringLiteral(" and s.NS_DOC=") + id + u')';
+    // A confirmed entry note keeps no pending rows: its serials are known by their history.
+    if (doc.soconsulta && doc.Nota() && doc.Entrada())
+        fabCond +=
+            QStringLiteral(" or s.NS_PK in(select NS_PK from NS_FAB_MOV where NS_TIP=\"1\" and NS_DOC=") +
+            id + u')';
+    QStringList linhas;
+    const auto acrescenta = [&](QChar tipo, const QString& sql) {
+        QStringList mats, series;
+        Bdfb->Consulta_Em_StringList(sql, &mats, &series);
+        for (qsizetype i = 0; i < mats.size(); ++i)
+            linhas << LinhaSerie(mats[i], tipo, series[i]);
+    };
+    acrescenta(u'C',
+               QStringLiteral("select m.MAT_ID,cast(s.NSC_ID as bigint) from NS_COMP s join MATERIAIS m on "
+                              "m.MAT_PK=s.MAT_PK where ") +
+                   compCond + filtro + QStringLiteral(" order by m.MAT_ID,s.NSC_ID"));
+    acrescenta(u'P',
+               QStringLiteral("select m.MAT_ID,cast(s.NSP_ID as bigint) from NS_PROD s join MATERIAIS m on "
+                              "m.MAT_PK=s.MAT_PK where ") +
+                   prodCond + filtro + QStringLiteral(" order by m.MAT_ID,s.NSP_ID"));
+    acrescenta(u'F',
+               QStringLiteral("select m.MAT_ID,s.NS_ID from NS_FAB s join MATERIAIS m on m.MAT_PK=s.MAT_PK "
+                              "where (") +
+                   fabCond + u')' + filtro + QStringLiteral(" order by m.MAT_ID,s.NS_ID"));
+    return linhas;
+}
+
+bool RemoveDefinicao(const DocumentoNS& doc, const QString& linha) {
+    const QChar tipo = TipoDaLinha(linha);
+    const QString serie = SerieDaLinha(linha);
+    if (tipo == u'F') {
+        const QString id = TextoSQL(serie);
+        const QString situacao =
+            Bdfb->SelectUmValor(QStringLiteral("select NS_SITUACAO from NS_FAB where NS_ID=") + id);
+        if (situacao.isEmpty()) return false;
+        if (situacao.front() == u'0')
+            Bdfb->ExecSQL(QStringLiteral("delete from NS_FAB where NS_ID=") + id);
+        else
+            Bdfb->ExecSQL(QStringLiteral("update NS_FAB set NS_SITUACAO=") + TextoSQL(situacao.left(1)) +
+                          QStringLiteral(",NS_TIP=null,NS_DOC=null where NS_ID=") + id);
+        return true;
+    }
+    if (tipo != u'C' && tipo != u'P') {
+        MostraMensagem(MsgSerie::ErroGrave);
+        throw AbortaSilencioso{};
+    }
+    const qint64 n = NumeroDosDigitos(serie);
+    if (n < 1 || n > MaiorSerie) return false;
+    const QString ns = Numero(n);
+    if (!doc.Entrada()) {
+        const QString volta = TextoSQL(QString(doc.ns_sit_i));
+        if (tipo == u'C')
+            Bdfb->ExecSQL(QStringLiteral("update NS_COMP set LN_ID_S=null,NSC_S=null,NS_SITUACAO=") + volta +
+                          QStringLiteral(" where NSC_ID=") + ns);
+        else
+            Bdfb->ExecSQL(QStringLiteral("update NS_PROD set NOT_ID_S=null,NSP_S=null,NS_SITUACAO=") + volta +
+                          QStringLiteral(" where NSP_ID=") + ns);
+        return true;
+    }
+    if (tipo == u'C') {
+        Bdfb->ExecSQL(QStringLiteral("delete from NS_COMP where NSC_ID=") + ns);
+        return true;
+    }
+    const QString vinculados = QStringLiteral(" from NS_COMP where NSC_S=\"L\" and LN_ID_S=") + ns;
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)") + vinculados).toInt() > 0) {
+        if (Direitos[0] != u'S') {
+            MostraMensagem(
+                QStringLiteral("Este produto tem componentes vinculados a ele e não pode ser apagado. "
+                               "Para remove-lo você deve remover os componentes ou solicitar esse "
+                               "evento ao administrador do sistema"));
+            return false;
+        }
+        if (!PerguntaSN(QStringLiteral("Este produto tem componentes vinculados.") + CR +
+                            QStringLiteral("Tem certeza que deseja apaga-lo e desvincular os componentes?"),
+                        2))
+            return false;
+    }
+    // The components go back to stock together with the product's removal, or neither happens.
+    Grava(
+        {QStringLiteral("update NS_COMP set NSC_S=null,LN_ID_S=null,NS_SITUACAO=\"E\" where NSC_S=\"L\" and "
+                        "LN_ID_S=") +
+             ns,
+         QStringLiteral("delete from NS_PROD where NSP_ID=") + ns});
+    return true;
+}

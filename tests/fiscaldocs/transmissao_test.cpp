@@ -1,0 +1,620 @@
+// Transmission of whole notes to a local authority: what the note, the archive, the error folder and
+// the call log hold after each kind of answer.
+#include "fiscaldocs/transmissao.h"
+
+#include "core/arquivostexto.h"
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "platform/caminhos.h"
+#include "tests/fiscaldocs/nfce_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/servidores_locais.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmltree.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const QByteArray Ns = "http://www.portalfiscal.inf.br/nfe";
+const QByteArray Protocolo = "129240000000123";
+const QByteArray Recibo = "291000012345678";
+
+QByteArray Soap(const QByteArray& resultado) {
+    return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg>" +
+           resultado + "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+// The note's protocol; {CHAVE} and {DIGEST} are filled by the server with those of the last note sent.
+QByteArray ProtNFe(int cStat, const QByteArray& motivo) {
+    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic><chNFe>{CHAVE}"
+           "</chNFe><dhRecbto>2024-03-06T09:10:11-03:00</dhRecbto><nProt>" +
+           Protocolo + "</nProt><digVal>{DIGEST}</digVal><cStat>" + QByteArray::number(cStat) +
+           "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
+}
+
+QByteArray StatusServico(int cStat) {
+    return Soap("<retConsStatServ xmlns=\"" + Ns +
+                "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA-1.0"
+                "</verAplic><cStat>" +
+                QByteArray::number(cStat) +
+                "</cStat><xMotivo>Servico</xMotivo><cUF>29</cUF><dhRecbto>2024-03-06T09:00:00-03:00"
+                "</dhRecbto></retConsStatServ>");
+}
+
+QByteArray LoteRecebido() {
+    return Soap("<retEnviNFe xmlns=\"" + Ns +
+                "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic>"
+                "<cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo><cUF>29</cUF><dhRecbto>"
+                "2024-03-06T09:00:00-03:00</dhRecbto><infRec><nRec>" +
+                Recibo + "</nRec><tMed>1</tMed></infRec></retEnviNFe>");
+}
+
+// A batch refused as a whole, with no protocol of the note.
+QByteArray LoteRecusado(const char* raiz, int cStat, const QByteArray& motivo) {
+    return Soap(QByteArray("<") + raiz + " xmlns=\"" + Ns +
+                "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA"
+                "</verAplic><cStat>" +
+                QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo><cUF>29</cUF></" +
+                raiz + ">");
+}
+
+// A synchronous send processed (104) with the note's protocol.
+QByteArray Sincrono(int cStat, const QByteArray& motivo) {
+    return Soap("<retEnviNFe xmlns=\"" + Ns +
+                "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic>"
+                "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>29</cUF><dhRecbto>"
+                "2024-03-06T09:10:11-03:00</dhRecbto>" +
+                ProtNFe(cStat, motivo) + "</retEnviNFe>");
+}
+
+QByteArray ResultadoLote(int cStat, const QByteArray& motivo) {
+    return Soap("<retConsReciNFe xmlns=\"" + Ns +
+                "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA-1.0"
+                "</verAplic><nRec>" +
+                Recibo +
+                "</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+                "<cUF>29</cUF><dhRecbto>2024-03-06T09:10:11-03:00</dhRecbto>" +
+                ProtNFe(cStat, motivo) + "</retConsReciNFe>");
+}
+
+QByteArray LoteEmProcessamento() {
+    return LoteRecusado("retConsReciNFe", 105, "Lote em processamento");
+}
+
+// The authorities of BA on one local server, each service under /<authority>/<service>. Answers what
+// was set for the service, whatever the authority; nothing set answers HTTP 500.
+class Autoridades {
+public:
+    Autoridades()
+        : servidor_([this](const PedidoHttp& p) {
+              RespostaTeste r;
+              r.tipo = "application/soap+xml";
+              std::lock_guard trava(mutex_);
+              const QString corpo = QString::fromUtf8(p.corpo);
+              const auto id = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(corpo);
+              if (id.hasMatch()) chave_ = id.captured(1).toLatin1();
+              const auto dig =
+                  QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(corpo);
+              if (dig.hasMatch()) digest_ = dig.captured(1).toLatin1();
+              const QByteArray servico = p.caminho.mid(p.caminho.lastIndexOf('/') + 1);
+              r.corpo = respostas_[servico];
+              r.corpo.replace("{CHAVE}", chave_).replace("{DIGEST}", digest_);
+              if (r.corpo.isEmpty()) r.status = 500;
+              return r;
+          }) {
+        for (const char* sigla : {"BA", "SVRS", "SVC-RS"})
+            for (const char* servico :
+                 {"NFeStatusServico4", "NFeAutorizacao4", "NFeRetAutorizacao4", "NFeConsultaProtocolo4"})
+                for (const char* ambiente : {"1", "2"})
+                    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/%1_%2_%3").arg(sigla, ambiente, servico),
+                                        servidor_.Endereco() + QStringLiteral("/%1/%2").arg(sigla, servico));
+        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/AN_1_NFeDistribuicaoDFe"),
+                            servidor_.Endereco() + QStringLiteral("/AN/NFeDistribuicaoDFe"));
+        Responde("NFeStatusServico4", StatusServico(107));
+    }
+    void Responde(const QByteArray& servico, const QByteArray& corpo) {
+        std::lock_guard trava(mutex_);
+        respostas_[servico] = corpo;
+    }
+    size_t Pedidos() const { return servidor_.Pedidos().size(); }
+    // Requests made to one service.
+    std::vector<QString> Mensagens(const QByteArray& servico) const {
+        std::vector<QString> m;
+        for (const PedidoHttp& p : servidor_.Pedidos())
+            if (p.caminho.endsWith("/" + servico)) m.push_back(QString::fromUtf8(p.corpo));
+        return m;
+    }
+    QByteArray Caminho(size_t i) const { return servidor_.Pedidos().at(i).caminho; }
+
+private:
+    std::mutex mutex_;
+    std::map<QByteArray, QByteArray> respostas_;
+    QByteArray chave_, digest_;
+    ServidorHttpLocal servidor_;
+};
+
+// Checks the enveloped signature of the document with the store's certificate, as the authority does.
+bool AssinaturaConfere(const QString& xml) {
+    const QByteArray bytes = xml.toUtf8();
+    xmlDoc* doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, "UTF-8", 0);
+    if (!doc) return false;
+    std::function<void(xmlNode*)> registraIds = [&](xmlNode* no) {
+        for (; no; no = no->next) {
+            if (no->type != XML_ELEMENT_NODE) continue;
+            if (xmlAttr* a = xmlHasProp(no, BAD_CAST "Id")) {
+                xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
+                xmlAddID(nullptr, doc, v, a);
+                xmlFree(v);
+            }
+            registraIds(no->children);
+        }
+    };
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    registraIds(raiz);
+    xmlNode* assinatura = xmlSecFindNode(raiz, xmlSecNodeSignature, xmlSecDSigNs);
+    const QByteArray arquivo = QFile::encodeName(PastaCertificadosTeste() + "/empresa.pfx");
+    const QByteArray senha = SenhaCertificadoTeste.toUtf8();
+    xmlSecDSigCtx* ctx = xmlSecDSigCtxCreate(nullptr);
+    ctx->signKey = xmlSecCryptoAppKeyLoad(arquivo.constData(), xmlSecKeyDataFormatPkcs12, senha.constData(),
+                                          nullptr, nullptr);
+    const bool ok = assinatura && ctx->signKey && xmlSecDSigCtxVerify(ctx, assinatura) == 0 &&
+                    ctx->status == xmlSecDSigStatusSucceeded;
+    xmlSecDSigCtxDestroy(ctx);
+    xmlFreeDoc(doc);
+    return ok;
+}
+
+bool ValidaProcNFe(const QString& xml, QString& erros) {
+    return TUtilNFe().ValidaXML(xml, QStringLiteral("nfe/PL_009_V4/procNFe_v4.00.xsd"), erros);
+}
+
+QString Texto(const QString& sql) {
+    return ValorTeste(sql).toString().trimmed();
+}
+
+QString LeArquivo(const QString& caminho) {
+    QStringList linhas;
+    CarregaArquivoLista(caminho, linhas);
+    return linhas.join(u'\n');
+}
+
+class Transmissao : public NFCeTeste {
+protected:
+    void SetUp() override {
+        NFCeTeste::SetUp();
+        ExecutaTeste("delete from NOTAS_WS_LOG");
+        SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
+        intervaloAnterior_ = IntervaloBuscaLoteMs;
+        IntervaloBuscaLoteMs = 0;
+        ExecutaTeste("insert into CLIENTE(P_ID,P_NOME)values(7,'CLIENTE')");
+        // after the session's set-up, which clears the installation's addresses
+        autoridades_ = std::make_unique<Autoridades>();
+    }
+    void TearDown() override {
+        IntervaloBuscaLoteMs = intervaloAnterior_;
+        NFCeTeste::TearDown();
+    }
+
+    // A complete NF-e sale in the state, confirmed (status 1), number `numero`.
+    static void VendaNFe(int not_id, qint64 numero, const QString& colunas = {},
+                         const QString& valores = {}) {
+        Nota(not_id,
+             QStringLiteral("NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,"
+                            "P_ID,NOT_BC_ICMS,NOT_V_ICMS,NOT_VP,NOT_VTOTAL,NOT_STATUS_XML,NOT_SITUACAO") +
+                 (colunas.isEmpty() ? QString() : u',' + colunas),
+             QStringLiteral("'4','55',1,%1,201,5102,1,'S',7,200,36,200,200,1,'N'").arg(numero) +
+                 (valores.isEmpty() ? QString() : u',' + valores));
+        Destinatario(not_id, "11222333000181", "98765432", "Salvador");
+        Produto(QStringLiteral("N%1").arg(not_id), "94036000");
+        Item(not_id * 10 + 1, not_id, QStringLiteral("N%1").arg(not_id), 2, 100, 5102, "000",
+             "ITN_ICMS,ITN_BC_ICMS", "18,200");
+    }
+    // A confirmed NFC-e (status 1).
+    static void VendaNFCe(int not_id, qint64 numero, const QString& colunas = {},
+                          const QString& valores = {}) {
+        Venda(not_id, numero,
+              QStringLiteral("NOT_STATUS_XML,NOT_SITUACAO") +
+                  (colunas.isEmpty() ? QString() : u',' + colunas),
+              QStringLiteral("1,'N'") + (valores.isEmpty() ? QString() : u',' + valores));
+        ExecutaTeste(
+            QStringLiteral("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG)values(%1,%1,1,1254.5)")
+                .arg(not_id));
+    }
+
+    static int Status(int not_id) {
+        return ValorTeste(QStringLiteral("select NOT_STATUS_XML from NOTAS where NOT_ID=%1").arg(not_id))
+            .toInt();
+    }
+    static QString Coluna(int not_id, const char* coluna) {
+        return Texto(
+            QStringLiteral("select %1 from NOTAS where NOT_ID=%2").arg(QLatin1String(coluna)).arg(not_id));
+    }
+    static QString XmlDaNota(int not_id) {
+        QStringList linhas;
+        Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                            QString::number(not_id), linhas);
+        return linhas.join(u'\n').trimmed();
+    }
+    static int Log(int not_id, const char* rotulo) {
+        return ValorTeste(
+                   QStringLiteral("select count(*) from NOTAS_WS_LOG where NOT_ID=%1 and NWS_EVENTO='%2'")
+                       .arg(not_id)
+                       .arg(QLatin1String(rotulo)))
+            .toInt();
+    }
+    static QString UltimoLog(int not_id, const char* coluna) {
+        return Texto(
+            QStringLiteral("select first 1 %1 from NOTAS_WS_LOG where NOT_ID=%2 order by NWS_ID desc")
+                .arg(QLatin1String(coluna))
+                .arg(not_id));
+    }
+    static QString Chave(int not_id) {
+        int dv = 0;
+        return TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
+    }
+    static QString Arquivada(int not_id) {
+        return plataforma::MapeiaCaminho(TModNotaClass::PastaNFE(not_id) + Chave(not_id) +
+                                         QStringLiteral("-nfe.xml"));
+    }
+    static QString ErroValidacao(int not_id) {
+        return plataforma::MapeiaCaminho(PastaErroValidacao() + Chave(not_id) + QStringLiteral("-nfe.xml"));
+    }
+    // The authorised XML: in NOT_XML and in the archive, valid and with a signature that verifies.
+    void ConfereProcNFe(int not_id) {
+        const QString xml = XmlDaNota(not_id);
+        EXPECT_TRUE(xml.startsWith(QStringLiteral("<nfeProc"))) << xml.left(80).toStdString();
+        QString erros;
+        EXPECT_TRUE(ValidaProcNFe(xml, erros)) << erros.toStdString();
+        EXPECT_TRUE(AssinaturaConfere(xml));
+        const QString arquivado = LeArquivo(Arquivada(not_id));
+        EXPECT_TRUE(ValidaProcNFe(arquivado, erros)) << erros.toStdString();
+        EXPECT_TRUE(AssinaturaConfere(arquivado));
+        EXPECT_EQ(Coluna(not_id, "NOT_CHAVE_NFE"), Chave(not_id));
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select NOT_PROTOCOLO_NFE_DH from NOTAS where NOT_ID=%1").arg(not_id))
+                .toDateTime(),
+            QDateTime(QDate(2024, 3, 6), QTime(9, 10, 11)));
+    }
+
+    Autoridades& sefaz() { return *autoridades_; }
+
+private:
+    std::unique_ptr<Autoridades> autoridades_;
+    int intervaloAnterior_ = 3000;
+};
+
+TEST_F(Transmissao, NFeRecebidaEDepoisAutorizadaGuardaProtocoloEProcNFe) {
+    VendaNFe(100, 501);
+    sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    ASSERT_TRUE(TModNotaTransmissao::NFE3(100));
+    EXPECT_EQ(Status(100), 2);
+    EXPECT_EQ(Coluna(100, "NOT_RECIBO_NFE"), QString::fromLatin1(Recibo));
+    EXPECT_EQ(Log(100, "EnviaNFe2G"), 1);
+    EXPECT_EQ(UltimoLog(100, "NWS_NRO_PROTOCOLO"), QString::fromLatin1(Recibo));
+    EXPECT_EQ(UltimoLog(100, "NWS_CSTAT"), QStringLiteral("103"));
+    // sent asynchronously, signed, and kept signed for the fetch
+    const auto enviados = sefaz().Mensagens("NFeAutorizacao4");
+    ASSERT_EQ(enviados.size(), 1u);
+    EXPECT_TRUE(enviados[0].contains(QStringLiteral("<indSinc>0</indSinc>")));
+    EXPECT_TRUE(XmlDaNota(100).contains(QStringLiteral("<Signature")));
+    EXPECT_FALSE(QFileInfo::exists(Arquivada(100)));
+
+    sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
+    const QString danfe = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\danfe100.pdf"));
+    QFile::remove(danfe);
+    EXPECT_TRUE(TModNotaTransmissao::BuscaNFE3(100, 1, false));
+    EXPECT_EQ(Status(100), 3);
+    EXPECT_EQ(Coluna(100, "NOT_PROTOCOLO_NFE"), QString::fromLatin1(Protocolo));
+    ConfereProcNFe(100);
+    EXPECT_TRUE(sefaz().Mensagens("NFeRetAutorizacao4")[0].contains(QString::fromLatin1(Recibo)));
+    EXPECT_EQ(Log(100, "BuscaNFe2G"), 1);
+    EXPECT_EQ(UltimoLog(100, "NWS_NRO_PROTOCOLO"), QString::fromLatin1(Protocolo));
+    EXPECT_EQ(UltimoLog(100, "NWS_DH_PROTOCOLO"), QStringLiteral("2024-03-06T09:10:11-03:00"));
+    EXPECT_TRUE(QFileInfo::exists(danfe));
+}
+
+TEST_F(Transmissao, PedidoAutomaticoAutorizadoSemDanfe) {
+    VendaNFe(105, 505, QStringLiteral("NOT_PEDIDO_AUTOMATICO"), QStringLiteral("'S'"));
+    // an empty model is an NF-e
+    ExecutaTeste("update NOTAS set NOT_MODELO=null where NOT_ID=105");
+    sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+    sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(150, "Autorizado o uso da NF-e, fora de prazo"));
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    ASSERT_TRUE(TModNotaTransmissao::NFE3(105));
+    EXPECT_TRUE(sefaz().Mensagens("NFeAutorizacao4")[0].contains(QStringLiteral("<mod>55</mod>")));
+    EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/BA/"));
+    const QString danfe = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\danfe105.pdf"));
+    QFile::remove(danfe);
+    // 150 is authorised out of time: authorised, not a batch in process
+    EXPECT_TRUE(TModNotaTransmissao::BuscaNFE3(105, 1, false));
+    EXPECT_EQ(Status(105), 3);
+    ConfereProcNFe(105);
+    EXPECT_FALSE(QFileInfo::exists(danfe));
+}
+
+TEST_F(Transmissao, LoteEmProcessamentoBuscaNoveVezesEFicaEnviado) {
+    VendaNFe(110, 510);
+    sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+    sefaz().Responde("NFeRetAutorizacao4", LoteEmProcessamento());
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    ASSERT_TRUE(TModNotaTransmissao::NFE3(110));
+    for (int vez = 1; vez <= 8; ++vez)
+        Roteiro().EsperaMensagem(
+            QStringLiteral("Lote em Processamento. Dê SEGUIR para buscar novamente: (%1)  (i=105)").arg(vez));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A busca do lote foi feita várias vezes e ele continua em processamento."));
+    EXPECT_FALSE(TModNotaTransmissao::BuscaNFE3(110, 1, false));
+    EXPECT_EQ(sefaz().Mensagens("NFeRetAutorizacao4").size(), 9u);
+    EXPECT_EQ(Log(110, "BuscaNFe2G"), 9);
+    EXPECT_EQ(Status(110), 2);
+    EXPECT_EQ(Coluna(110, "NOT_RECIBO_NFE"), QString::fromLatin1(Recibo));
+    EXPECT_TRUE(Coluna(110, "NOT_PROTOCOLO_NFE").isEmpty());
+    // a later fetch starts counting again and authorises it
+    sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
+    EXPECT_TRUE(TModNotaTransmissao::BuscaNFE3(110, 1, false));
+    EXPECT_EQ(Status(110), 3);
+}
+
+TEST_F(Transmissao, UsoDenegadoMarcaDenegacao) {
+    struct Caso {
+        int cStat;
+        bool nfce;
+    };
+    const Caso casos[] = {{110, false}, {205, false}, {301, false}, {302, true}, {303, true}};
+    int nota = 200;
+    for (const Caso& c : casos) {
+        ++nota;
+        const QByteArray motivo = "Uso Denegado: Irregularidade fiscal";
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        if (c.nfce) {
+            VendaNFCe(nota, nota);
+            sefaz().Responde("NFeAutorizacao4", Sincrono(c.cStat, motivo));
+        } else {
+            VendaNFe(nota, nota);
+            sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+            ASSERT_TRUE(TModNotaTransmissao::NFE3(nota)) << c.cStat;
+            sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(c.cStat, motivo));
+        }
+        Roteiro().EsperaMensagem(
+            QStringLiteral("Uso Denegado. Esta nota deve ser cancelada.\r\r%1 - ").arg(c.cStat) +
+            QString::fromLatin1(motivo));
+        if (c.nfce)
+            EXPECT_FALSE(TModNotaTransmissao::NFE3(nota)) << c.cStat;
+        else
+            EXPECT_FALSE(TModNotaTransmissao::BuscaNFE3(nota, 1, false)) << c.cStat;
+        EXPECT_EQ(Status(nota), 8) << c.cStat;
+        EXPECT_FALSE(QFileInfo::exists(Arquivada(nota))) << c.cStat;
+        EXPECT_TRUE(LeArquivo(ErroValidacao(nota)).contains(QStringLiteral("<infNFe"))) << c.cStat;
+    }
+}
+
+TEST_F(Transmissao, RejeicaoDeixaANotaComoEstavaENuncaEhSucesso) {
+    struct Caso {
+        const char* nome;
+        bool nfce;
+        bool busca; // refused when the batch's result is fetched
+        QByteArray resposta;
+        QString mensagem;
+        int status;
+    };
+    const Caso casos[] = {
+        {"lote de NF-e recusado", false, false,
+         LoteRecusado("retEnviNFe", 225, "Rejeicao: Falha no Schema XML"),
+         QStringLiteral("Nota Rejeitada. \r\r225 - Rejeicao: Falha no Schema XML"), 1},
+        {"NF-e rejeitada na busca", false, true, ResultadoLote(539, "Rejeicao: Duplicidade de NF-e"),
+         QStringLiteral("Nota Rejeitada. \r\r539 - Rejeicao: Duplicidade de NF-e"), 2},
+        {"NFC-e rejeitada", true, false, Sincrono(778, "Rejeicao: NCM inexistente"),
+         QStringLiteral("Nota Rejeitada. \r\r778 - Rejeicao: NCM inexistente"), 1},
+        {"NFC-e sem situacao", true, false, Soap("<retEnviNFe/>"),
+         QStringLiteral("Nota Rejeitada. \r\rA autoridade não informou a situação da nota (código 0)."), 1},
+    };
+    int nota = 300;
+    for (const Caso& c : casos) {
+        ++nota;
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        if (c.nfce)
+            VendaNFCe(nota, nota);
+        else
+            VendaNFe(nota, nota);
+        if (c.busca) {
+            sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+            ASSERT_TRUE(TModNotaTransmissao::NFE3(nota)) << c.nome;
+            sefaz().Responde("NFeRetAutorizacao4", c.resposta);
+            Roteiro().EsperaMensagem();
+            EXPECT_FALSE(TModNotaTransmissao::BuscaNFE3(nota, 1, false)) << c.nome;
+        } else {
+            sefaz().Responde("NFeAutorizacao4", c.resposta);
+            Roteiro().EsperaMensagem();
+            EXPECT_FALSE(TModNotaTransmissao::NFE3(nota)) << c.nome;
+        }
+        EXPECT_EQ(Roteiro().Mensagens().last(), c.mensagem) << c.nome;
+        EXPECT_EQ(Status(nota), c.status) << c.nome;
+        EXPECT_TRUE(Coluna(nota, "NOT_PROTOCOLO_NFE").isEmpty()) << c.nome;
+        EXPECT_TRUE(Coluna(nota, "NOT_CHAVE_NFE").isEmpty()) << c.nome;
+        EXPECT_FALSE(QFileInfo::exists(Arquivada(nota))) << c.nome;
+        EXPECT_TRUE(QFileInfo::exists(ErroValidacao(nota))) << c.nome;
+        EXPECT_EQ(Log(nota, c.nfce ? "EnviaNFSincrono" : c.busca ? "BuscaNFe2G" : "EnviaNFe2G"), 1) << c.nome;
+    }
+}
+
+TEST_F(Transmissao, ServidorForaDoArNaoTransmite) {
+    // the status probe doesn't answer: nothing is built, signed or logged
+    sefaz().Responde("NFeStatusServico4", {});
+    VendaNFe(400, 400);
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem();
+    EXPECT_FALSE(TModNotaTransmissao::NFE3(400));
+    EXPECT_EQ(Roteiro().Mensagens().last(),
+              QStringLiteral("O Serviço Web não está em operação para \"BA\".\r\rA NFe não foi gerada."));
+    VendaNFCe(401, 401);
+    Roteiro().EsperaMensagem();
+    EXPECT_FALSE(TModNotaTransmissao::NFE3(401));
+    EXPECT_EQ(Roteiro().Mensagens().last(),
+              QStringLiteral("O Serviço Web não está em operação para \"svrs\".\r\rA NFe não foi gerada."));
+    EXPECT_TRUE(XmlDaNota(401).isEmpty());
+    for (const int n : {400, 401}) {
+        EXPECT_EQ(Status(n), 1);
+        EXPECT_EQ(Texto(QStringLiteral("select count(*) from NOTAS_WS_LOG where NOT_ID=%1").arg(n)),
+                  QStringLiteral("0"));
+    }
+
+    // the probe answers but the sending service doesn't: the user is told, the note stays confirmed
+    sefaz().Responde("NFeStatusServico4", StatusServico(107));
+    int nota = 410;
+    for (const bool nfce : {false, true}) {
+        ++nota;
+        if (nfce)
+            VendaNFCe(nota, nota);
+        else
+            VendaNFe(nota, nota);
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        Roteiro().EsperaMensagem(QStringLiteral("Não foi possível transmitir a nota.\r\r"));
+        EXPECT_FALSE(TModNotaTransmissao::NFE3(nota)) << nfce;
+        EXPECT_EQ(Status(nota), 1) << nfce;
+        EXPECT_EQ(UltimoLog(nota, "NWS_CSTAT"), QStringLiteral("6426")) << nfce;
+        EXPECT_TRUE(QFileInfo::exists(ErroValidacao(nota))) << nfce;
+    }
+}
+
+TEST_F(Transmissao, NFCeAutorizadaComQRCodeNoXmlAssinado) {
+    VendaNFCe(500, 500);
+    sefaz().Responde("NFeAutorizacao4", Sincrono(100, "Autorizado o uso da NF-e"));
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    ASSERT_TRUE(TModNotaTransmissao::NFE3(500));
+    const auto enviados = sefaz().Mensagens("NFeAutorizacao4");
+    ASSERT_EQ(enviados.size(), 1u);
+    EXPECT_TRUE(enviados[0].contains(QStringLiteral("<indSinc>1</indSinc>")));
+    EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/SVRS/"));
+    const QString chave = Chave(500);
+    const QString qr =
+        QStringLiteral("<qrCode><![CDATA[http://hnfe.sefaz.ba.gov.br/servicos/nfce/qrcode.aspx?p=") + chave +
+        QStringLiteral("|2|2|");
+    EXPECT_TRUE(enviados[0].contains(qr));
+    EXPECT_EQ(Status(500), 3);
+    // the protocol of an NFC-e is stored whole
+    EXPECT_EQ(Coluna(500, "NOT_PROTOCOLO_NFE"), QString::fromLatin1(Protocolo));
+    ConfereProcNFe(500);
+    EXPECT_TRUE(XmlDaNota(500).contains(qr));
+    EXPECT_EQ(Log(500, "EnviaNFSincrono"), 1);
+    EXPECT_EQ(UltimoLog(500, "NWS_NRO_PROTOCOLO"), QString::fromLatin1(Protocolo));
+    EXPECT_EQ(UltimoLog(500, "NWS_CSTAT"), QStringLiteral("100"));
+    EXPECT_TRUE(UltimoLog(500, "cast(NWS_RETWS as varchar(8000))").contains(QStringLiteral("<retEnviNFe")));
+}
+
+TEST_F(Transmissao, NFCeOfflineAssinaSemEnviarEDepoisTransmite) {
+    VendaNFCe(600, 600, QStringLiteral("NOT_CONTINGENCIA"), QStringLiteral("'S'"));
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    ASSERT_TRUE(TModNotaTransmissao::NFE3(600));
+    EXPECT_EQ(sefaz().Pedidos(), 0u);
+    EXPECT_EQ(Status(600), 2);
+    EXPECT_EQ(Log(600, "AssinarNFCe"), 1);
+    EXPECT_EQ(UltimoLog(600, "NWS_CSTAT"), QStringLiteral("5300"));
+    EXPECT_TRUE(UltimoLog(600, "NWS_NRO_PROTOCOLO").isEmpty());
+    const QString assinado = XmlDaNota(600);
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<tpEmis>9</tpEmis>")));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<qrCode><![CDATA[")));
+    EXPECT_TRUE(AssinaturaConfere(assinado));
+
+    sefaz().Responde("NFeAutorizacao4", Sincrono(100, "Autorizado o uso da NF-e"));
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    EXPECT_TRUE(TModNotaTransmissao::TransmiteNfceOff(600));
+    EXPECT_EQ(Status(600), 3);
+    ConfereProcNFe(600);
+    EXPECT_EQ(Log(600, "EnviaNFSincrono"), 1);
+    // only an offline NFC-e waiting to be sent goes
+    EXPECT_FALSE(TModNotaTransmissao::TransmiteNfceOff(600));
+    EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 1u);
+}
+
+TEST_F(Transmissao, NFCeSemCSCParaDepoisDeDatar) {
+    ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_2_Token"), {});
+    VendaNFCe(700, 700);
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem();
+    EXPECT_FALSE(TModNotaTransmissao::NFE3(700));
+    EXPECT_EQ(Roteiro().Mensagens().last(),
+              QStringLiteral("Código CSC não definido. Não é possível transmitir esta NFC-e."));
+    EXPECT_EQ(Status(700), 1);
+    EXPECT_TRUE(XmlDaNota(700).isEmpty());
+    EXPECT_NE(Coluna(700, "NOT_DH_EMI"), QString());
+    EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 0u);
+}
+
+TEST_F(Transmissao, ConsultaDeStatusGuardaProtocoloUmaVez) {
+    VendaNFe(800, 800, QStringLiteral("NOT_DH_EMI"), QStringLiteral("'2024-03-05 10:00:00'"));
+    sefaz().Responde(
+        "NFeConsultaProtocolo4",
+        Soap("<retConsSitNFe xmlns=\"" + Ns +
+             "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA"
+             "</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>29</cUF>"
+             "<dhRecbto>2024-12-01T08:00:00-03:00</dhRecbto><chNFe>" +
+             Chave(800).toLatin1() + "</chNFe>" + ProtNFe(100, "Autorizado o uso da NF-e") +
+             "</retConsSitNFe>"));
+    QString mensagem;
+    Roteiro().EsperaMensagem(QStringLiteral("Protocolo salvo.\r\r") + QString::fromLatin1(Protocolo) +
+                             QStringLiteral("\r06/03/2024 09:10:11"));
+    EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(800, mensagem, false), 100);
+    EXPECT_EQ(mensagem, QStringLiteral("100 - Autorizado o uso da NF-e"));
+    EXPECT_EQ(Status(800), 3);
+    EXPECT_EQ(Coluna(800, "NOT_PROTOCOLO_NFE"), QString::fromLatin1(Protocolo));
+    EXPECT_EQ(Coluna(800, "NOT_CHAVE_NFE"), Chave(800));
+    // already authorised with a protocol: nothing changes and nothing is said
+    ExecutaTeste("update NOTAS set NOT_PROTOCOLO_NFE='129240000000999' where NOT_ID=800");
+    EXPECT_EQ(TModNotaTransmissao::ConsultaStatusNF(800, mensagem, false), 100);
+    EXPECT_EQ(Coluna(800, "NOT_PROTOCOLO_NFE"), QStringLiteral("129240000000999"));
+    EXPECT_EQ(Texto("select count(*) from NOTAS_WS_LOG where NOT_ID=800"), QStringLiteral("0"));
+}
+
+TEST_F(Transmissao, AmbienteEContingenciaDecidemAvisoAutoridadeEDownload) {
+    struct Caso {
+        const char* nome;
+        QString ambiente; // CONFIG.AMB_NFE as SQL
+        QString contingencia;
+        bool avisoHomologacao;
+        QByteArray autoridade;
+        bool baixaDocumentos;
+    };
+    const Caso casos[] = {
+        {"ambiente vazio e homologacao", "null", "null", true, "/BA/", false},
+        {"producao", "1", "null", false, "/BA/", true},
+        {"producao em contingencia SVC", "1", "'S'", false, "/SVC-RS/", false},
+    };
+    ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_1_Token"), TokenTeste);
+    int nota = 900;
+    for (const Caso& c : casos) {
+        ++nota;
+        ExecutaTeste("delete from DFE");
+        ExecutaTeste(QStringLiteral("update CONFIG set AMB_NFE=") + c.ambiente);
+        VendaNFe(nota, nota, QStringLiteral("NOT_CONTINGENCIA"), c.contingencia);
+        sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+        const size_t downloads = sefaz().Mensagens("NFeDistribuicaoDFe").size();
+        if (c.avisoHomologacao) Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        EXPECT_TRUE(TModNotaTransmissao::NFE3(nota)) << c.nome;
+        EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith(c.autoridade)) << c.nome;
+        const auto enviados = sefaz().Mensagens("NFeAutorizacao4");
+        EXPECT_TRUE(
+            enviados.back().contains(QStringLiteral("<tpAmb>%1</tpAmb>").arg(c.ambiente == "1" ? 1 : 2)))
+            << c.nome;
+        EXPECT_EQ(sefaz().Mensagens("NFeDistribuicaoDFe").size() - downloads, c.baixaDocumentos ? 1u : 0u)
+            << c.nome;
+        EXPECT_EQ(Status(nota), 2) << c.nome;
+    }
+    ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_1_Token"), {});
+}
+
+} // namespace
