@@ -9,6 +9,7 @@
 #include "finance/frmcentrocustos.h"
 #include "finance/frmcontapr.h"
 #include "finance/frmjuros.h"
+#include "finance/frmpedidocompra.h"
 #include "fiscaldocs/xml_nota.h"
 #include "notes/frmdestinatario.h"
 #include "notes/frmmensagens.h"
@@ -133,6 +134,7 @@ void RegistraTelas() {
     Registra<TfrmCentroCustos>("TfrmCentroCustos");
     Registra<TfrmContaPR>("TfrmContaPR");
     Registra<TfrmJuros>("TfrmJuros");
+    Registra<TfrmORCompra>("TfrmORCompra");
     Registra<TfrmCaixa>("TfrmCaixa");
     Registra<TfrmCaixaHist>("TfrmCaixaHist");
     Registra<TfrmAF>("TfrmAF");

@@ -1,11 +1,16 @@
-# Qt's automoc only looks again at a target's headers when something it depends on changes; a header
-# added to a folder would otherwise never get its moc file. The source list, rewritten only when it
-# changes, is that dependency.
+# Qt's automoc looks again at a target's headers only when one it already knows changes, so a header
+# added to a folder would never get its moc file. When the folder's list of sources changes, its
+# autogen stamp goes, and the next build runs automoc again.
 function(zorb_lista_moc alvo fontes)
-  string(REPLACE ";" "\n" lista "${fontes}")
-  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${alvo}_fontes.txt CONTENT "${lista}\n")
-  set_property(TARGET ${alvo} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS
-    ${CMAKE_CURRENT_BINARY_DIR}/${alvo}_fontes.txt)
+  set(arquivo ${CMAKE_CURRENT_BINARY_DIR}/${alvo}_fontes.txt)
+  set(antiga "")
+  if(EXISTS ${arquivo})
+    file(READ ${arquivo} antiga)
+  endif()
+  if(NOT antiga STREQUAL "${fontes}")
+    file(WRITE ${arquivo} "${fontes}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${alvo}_autogen/timestamp)
+  endif()
 endfunction()
 
 # One static library per folder, built from every source in it.

@@ -1,0 +1,304 @@
+#include "finance/pedidos_compra.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+#include <QStringList>
+
+namespace PedidosCompra {
+
+namespace {
+
+QString Id(int id) {
+    return QString::number(id);
+}
+
+// A number typed in the local format ("1.234,56", "0", "5,2"); false when unreadable.
+bool LeNumeroLocal(const QString& texto, Moeda& valor) {
+    QString t = texto.trimmed();
+    if (t.contains(u',')) t.remove(u'.');
+    return !t.isEmpty() && Moeda::DeTexto(t, valor);
+}
+
+QString MensagemSituacao(QChar situacao) {
+    return QStringLiteral("A situação dessa ordem de compra foi alterada para \"") + NomeSituacao(situacao) +
+           QStringLiteral("\".");
+}
+
+// The statements that change the state; the message after they were stored.
+bool MudaSituacao(int oc_id, const QString& atribuicoes, QChar nova) {
+    QStringList lote{QStringLiteral("update ordcompra set oc_situacao=") + TextoSQL(QString(nova)) +
+                     atribuicoes + QStringLiteral(" where oc_id=") + Id(oc_id)};
+    if (!Bdfb->ExecSQLList(lote)) return false;
+    MostraMensagem(MensagemSituacao(nova));
+    return true;
+}
+
+QString ChaveOuNulo(int id) {
+    return id < 0 ? QStringLiteral("null") : Id(id);
+}
+
+} // namespace
+
+QString NomeSituacao(QChar situacao) {
+    switch (situacao.unicode()) {
+    case u'0':
+        return QStringLiteral("EM ABERTO");
+    case u'A':
+        return QStringLiteral("APROVADA");
+    case u'F':
+        return QStringLiteral("FATURADA");
+    case u'P':
+        return QStringLiteral("RECEBIDA PARCIAL");
+    case u'R':
+        return QStringLiteral("RECEBIDA");
+    default:
+        return QStringLiteral("CANCELADA");
+    }
+}
+
+QChar Situacao(int oc_id) {
+    const QString s =
+        Bdfb->SelectUmValor(QStringLiteral("select oc_situacao from ordcompra where oc_id=") + Id(oc_id));
+    return s.trimmed().isEmpty() ? QChar() : s.trimmed().at(0);
+}
+
+int QuantidadeItens(int oc_id) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from ordcompra_item where oc_id=") + Id(oc_id))
+        .toInt();
+}
+
+QString LinhaParcela(const Parcela& parcela) {
+    return FormataData(parcela.data) + QStringLiteral("  ") +
+           FormataValorVirgula(parcela.valor).rightJustified(15, u' ');
+}
+
+bool LeLinhaParcela(const QString& linha, Parcela& parcela) {
+    const QDate dia = QDate::fromString(linha.left(10), QStringLiteral("dd/MM/yyyy"));
+    Moeda valor;
+    if (!dia.isValid() || !LeNumeroLocal(linha.mid(10), valor)) return false;
+    parcela = {dia, valor};
+    return true;
+}
+
+CampoRecusado ConfereCabecalho(const Cabecalho& c) {
+    Moeda frete;
+    if (!LeNumeroLocal(c.frete, frete) || frete < Moeda()) {
+        MostraMensagem(QStringLiteral("Frete Inválido."));
+        return CampoRecusado::Frete;
+    }
+    bool ok = false;
+    const int prazo = c.prazo.trimmed().toInt(&ok);
+    if (!ok || prazo < 0) {
+        MostraMensagem(QStringLiteral("Prazo de entrega inválido."));
+        return CampoRecusado::Prazo;
+    }
+    return CampoRecusado::Nenhum;
+}
+
+QString SQLRecalculaValor(int oc_id) {
+    return QStringLiteral("update ordcompra set oc_valor=oc_tx_cambio*coalesce((select "
+                          "cast(sum(ioc_quant*ioc_prcom) as numeric(18,4)) from ordcompra_item where "
+                          "oc_id=%1),0) where oc_id=%1")
+        .arg(oc_id);
+}
+
+int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Parcela>& parcelas) {
+    if (ConfereCabecalho(c) != CampoRecusado::Nenhum) return 0;
+    Moeda frete, taxa;
+    LeNumeroLocal(c.frete, frete);
+    // A rate that is not a number of zero or more is stored as null, and so is the order's value.
+    const QString taxaSQL = LeNumeroLocal(c.taxa, taxa) && taxa >= Moeda() ? NumeroSQL(taxa.ParaDouble())
+                                                                           : QStringLiteral("null");
+    const int prazo = c.prazo.trimmed().toInt();
+    const QString modalidade =
+        c.modalidade.isNull() ? QStringLiteral("null") : TextoSQL(QString(c.modalidade));
+    QStringList lote;
+    const bool novo = oc_id == 0;
+    if (novo) {
+        oc_id = Bdfb->novo_id(QStringLiteral("ordcompra"), QStringLiteral("oc_id"));
+        lote << QStringLiteral("insert into ordcompra(oc_id,p_id,oc_valor,oc_lentrega,oc_obs,oc_data,"
+                               "oc_situacao,oc_contato,p_id_trans,oc_frete_conta,oc_frete,oc_data_fatur,"
+                               "oc_prazo_ent,oc_moeda,oc_tx_cambio,oc_modalidade,usu_id_alter,usu_id) "
+                               "values(") +
+                    Id(oc_id) + u',' + Id(c.p_id) + QStringLiteral(",0,") + TextoSQL(c.lentrega.left(60)) +
+                    u',' + TextoSQL(c.obs.toUpper().left(50)) + QStringLiteral(",\"TODAY\",\"0\",") +
+                    TextoSQL(c.contato.left(30)) + u',' + ChaveOuNulo(c.p_id_trans) + u',' +
+                    TextoSQL(QString(c.freteConta)) + u',' + NumeroSQL(frete.ParaDouble()) + u',' +
+                    DataSQL(c.dataFatur) + u',' + Id(prazo) + u',' + TextoSQL(QString(c.moeda)) + u',' +
+                    taxaSQL + u',' + modalidade + u',' + Id(IdUsuario) + u',' + Id(IdUsuario) + u')';
+    } else {
+        lote << QStringLiteral("update ordcompra set p_id=") + Id(c.p_id) + QStringLiteral(",oc_lentrega=") +
+                    TextoSQL(c.lentrega.left(60)) + QStringLiteral(",oc_obs=") +
+                    TextoSQL(c.obs.toUpper().left(50)) + QStringLiteral(",oc_contato=") +
+                    TextoSQL(c.contato.left(30)) + QStringLiteral(",p_id_trans=") +
+                    ChaveOuNulo(c.p_id_trans) + QStringLiteral(",oc_frete_conta=") +
+                    TextoSQL(QString(c.freteConta)) + QStringLiteral(",oc_frete=") +
+                    NumeroSQL(frete.ParaDouble()) + QStringLiteral(",oc_data_fatur=") + DataSQL(c.dataFatur) +
+                    QStringLiteral(",oc_prazo_ent=") + Id(prazo) + QStringLiteral(",oc_moeda=") +
+                    TextoSQL(QString(c.moeda)) + QStringLiteral(",oc_modalidade=") + modalidade +
+                    QStringLiteral(",usu_id_alter=") + Id(IdUsuario) + QStringLiteral(",oc_tx_cambio=") +
+                    taxaSQL + QStringLiteral(" where oc_id=") + Id(oc_id);
+        lote << SQLRecalculaValor(oc_id);
+    }
+    if (gravaParcelas) {
+        lote << QStringLiteral("delete from ordcompra_cp where oc_id=") + Id(oc_id);
+        for (const Parcela& p : parcelas)
+            lote << QStringLiteral("insert into ordcompra_cp(occ_id,oc_id,occ_data,occ_valor) values(") +
+                        SQLProximoId(QStringLiteral("ordcompra_cp"), QStringLiteral("occ_id")) + u',' +
+                        Id(oc_id) + u',' + DataSQL(p.data) + u',' + NumeroSQL(p.valor.ParaDouble()) + u')';
+    }
+    return Bdfb->ExecSQLList(lote) ? oc_id : 0;
+}
+
+Remocao ApagaOuCancela(int oc_id) {
+    if (!TestaDireito(DireitoIA)) return Remocao::Nada;
+    const QChar s = Situacao(oc_id);
+    if (s == u'0' || s == u'A') {
+        if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar essa ordem de compra?"), 2))
+            return Remocao::Nada;
+        // Items, instalments and receipts go with the order (cascading keys).
+        QStringList lote{QStringLiteral("delete from Ordcompra where oc_id=") + Id(oc_id)};
+        return Bdfb->ExecSQLList(lote) ? Remocao::Apagada : Remocao::Nada;
+    }
+    if (s == u'F') {
+        if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar essa ordem de compra?"), 2))
+            return Remocao::Nada;
+        return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=") + Id(IdUsuario), u'C') ? Remocao::Cancelada
+                                                                                          : Remocao::Nada;
+    }
+    return Remocao::Nada;
+}
+
+bool GravaItem(int oc_id, const QString& mat_id, const QString& descricao, int quant, double preco) {
+    QStringList lote;
+    lote << QStringLiteral("insert into ordcompra_item(oci_id,oc_id,mat_id,mat_descricao,ioc_quant,ioc_prcom,"
+                           "ioc_quant_r) values(") +
+                SQLProximoId(QStringLiteral("ordcompra_item"), QStringLiteral("oci_id")) + u',' + Id(oc_id) +
+                u',' + (mat_id.isEmpty() ? QStringLiteral("null") : TextoSQL(mat_id)) + u',' +
+                TextoSQL(descricao.left(100)) + u',' + Id(quant) + u',' + NumeroSQL(preco) +
+                QStringLiteral(",0)");
+    lote << SQLRecalculaValor(oc_id);
+    return Bdfb->ExecSQLList(lote);
+}
+
+bool InsereItem(int oc_id, const std::function<QString()>& escolheMaterial) {
+    if (!TestaDireito(DireitoIA) || oc_id <= 0) return false;
+    const QString modalidade =
+        Bdfb->SelectUmValor(QStringLiteral("select oc_modalidade from ordcompra where oc_id=") + Id(oc_id))
+            .trimmed();
+    // Only fixed assets and consumption may buy what has no product registration.
+    const bool cadastrado = modalidade.isEmpty() ||
+                            PerguntaSNTextos(QStringLiteral("Escolha a opção de lançamento do ítem:"),
+                                             QStringLiteral("Cadastrado"), QStringLiteral("Sem Cadastro"), 2);
+    QString mat_id, descricao;
+    if (cadastrado) {
+        mat_id = escolheMaterial ? escolheMaterial().trimmed() : QString();
+        if (mat_id.isEmpty() || mat_id == u'0') return false;
+        descricao = Bdfb->Select_Campo(QStringLiteral("mat_descricao"), QStringLiteral("materiais"),
+                                       QStringLiteral("mat_id"), mat_id)
+                        .trimmed();
+    } else {
+        if (!PedeTexto(QStringLiteral("Digite a descrição do ítem:"), descricao)) return false;
+        descricao = descricao.trimmed();
+    }
+    double quant = 0;
+    if (!PedeValorDouble(quant, QStringLiteral("Digite a Quantidade:"),
+                         QStringLiteral("Quantidade Inválida."), u'I', 1) ||
+        quant < 1) {
+        MostraMensagem(QStringLiteral("Quantidade Inválida."));
+        return false;
+    }
+    double preco = 0;
+    if (!PedeValorDouble(preco, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                         0) ||
+        preco <= 0) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return false;
+    }
+    return GravaItem(oc_id, mat_id, descricao, static_cast<int>(quant), preco);
+}
+
+bool RemoveItem(int oc_id, int oci_id) {
+    if (!TestaDireito(DireitoIA) || oc_id <= 0 || oci_id <= 0) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), 2)) return false;
+    QStringList lote{QStringLiteral("delete from ordcompra_item where oci_id=") + Id(oci_id) +
+                         QStringLiteral(" and oc_id=") + Id(oc_id),
+                     SQLRecalculaValor(oc_id)};
+    return Bdfb->ExecSQLList(lote);
+}
+
+bool Aprova(int oc_id) {
+    if (!TestaDireito(DireitoAprova) || oc_id <= 0) return false;
+    if (QuantidadeItens(oc_id) == 0) {
+        MostraMensagem(QStringLiteral("Os ítens não foram definidos."));
+        return false;
+    }
+    if (Situacao(oc_id) != u'0') {
+        MostraMensagem(QStringLiteral("Esta Ordem de Compra não está em aberto."));
+        return false;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja aprovar esta Ordem de Compra?"), 2)) return false;
+    Moeda parcelas, valor;
+    {
+        TNQuery q(QStringLiteral("select sum(occ_valor) from ordcompra_cp where oc_id=") + Id(oc_id));
+        if (!q.Eof()) parcelas = Arredonda(q.Fields(0).AsMoeda());
+    }
+    {
+        TNQuery q(QStringLiteral("select oc_valor from ordcompra where oc_id=") + Id(oc_id));
+        if (!q.Eof()) valor = Arredonda(q.Fields(0).AsMoeda());
+    }
+    const Moeda diferenca = parcelas > valor ? parcelas - valor : valor - parcelas;
+    if (diferenca > Moeda::DeBruto(100)) {
+        MostraMensagem(QStringLiteral("Condições de pagamento não conferem com o valor total."));
+        return false;
+    }
+    return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=") + Id(IdUsuario), u'A');
+}
+
+bool RemoveAprovacao(int oc_id) {
+    if (!TestaDireito(DireitoAprova) || oc_id <= 0) return false;
+    if (Situacao(oc_id) != u'A') {
+        MostraMensagem(QStringLiteral("Esta Ordem de Compra não está aprovada."));
+        return false;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover a aprovação desta Ordem de Compra?"), 2))
+        return false;
+    return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=null"), u'0');
+}
+
+bool Fatura(int oc_id) {
+    if (!TestaDireito(DireitoIA) || oc_id <= 0 || QuantidadeItens(oc_id) == 0) return false;
+    if (Situacao(oc_id) != u'A') {
+        MostraMensagem(QStringLiteral("Esta Ordem de Compra não está aprovada."));
+        return false;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja faturar esta Ordem de Compra?"), 2)) return false;
+    QDateTime dia(DataHoraServidor.date(), QTime(0, 0));
+    if (!PedeData(QStringLiteral("Defina a Data de Faturamento:"), dia)) return false;
+    return MudaSituacao(oc_id,
+                        QStringLiteral(",oc_data_fatur=") + DataSQL(dia.date()) +
+                            QStringLiteral(",usu_id_alter=") + Id(IdUsuario),
+                        u'F');
+}
+
+bool PodeDefinirTransportadora(int oc_id) {
+    if (oc_id <= 0) return false;
+    const QString atual =
+        Bdfb->SelectUmValor(QStringLiteral("select p_id_trans from ordcompra where oc_id=") + Id(oc_id));
+    // A carrier once set is changed only by the administrator.
+    return atual.isEmpty() ? TestaDireito(DireitoIA) : TestaDireito(0);
+}
+
+bool DefineTransportadora(int oc_id, int p_id_trans) {
+    if (p_id_trans < 0) return false;
+    QStringList lote{QStringLiteral("update ordcompra set p_id_trans=") + Id(p_id_trans) +
+                     QStringLiteral(" where oc_id=") + Id(oc_id)};
+    return Bdfb->ExecSQLList(lote);
+}
+
+} // namespace PedidosCompra

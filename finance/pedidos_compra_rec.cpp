@@ -1,0 +1,175 @@
+#include "finance/pedidos_compra_rec.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "finance/pedidos_compra.h"
+
+#include <QStringList>
+
+namespace PedidosCompra {
+
+namespace {
+
+QString Id(int id) {
+    return QString::number(id);
+}
+
+// The supplier's note number, 1 to 999,999,999; 0 when cancelled or refused.
+qint64 PedeNumeroNota() {
+    Moeda numero;
+    if (!PedeValor(numero, QStringLiteral("Digite o número da nota fiscal:"),
+                   QStringLiteral("Número inválido."), u'I', 0))
+        return 0;
+    const qint64 n = numero.Bruto() / Moeda::Escala;
+    if (n < 1 || n > 999999999) {
+        MostraMensagem(QStringLiteral("Número inválido."));
+        return 0;
+    }
+    return n;
+}
+
+// The remark, trimmed and cut to 30; false when cancelled.
+bool PedeObservacao(QString& obs) {
+    QString texto;
+    if (!PedeObs(QStringLiteral("Observações:"), texto)) return false;
+    obs = texto.trimmed().left(30);
+    return true;
+}
+
+// One journal row; `nota` 0 writes none (a reversal).
+QString SQLJornal(int oc_id, qint64 nota, const QString& mat_id, int quant, const QString& obs) {
+    return QStringLiteral("insert into ordcompra_rec(ocr_id,oc_id,not_num,ocr_data,mat_id,ioc_quant,ocr_obs,"
+                          "usu_id) values(") +
+           SQLProximoId(QStringLiteral("ordcompra_rec"), QStringLiteral("ocr_id")) + u',' + Id(oc_id) + u',' +
+           (nota > 0 ? QString::number(nota) : QStringLiteral("null")) + QStringLiteral(",\"TODAY\",") +
+           TextoSQL(mat_id) + u',' + Id(quant) + u',' + TextoSQL(obs) + u',' + Id(IdUsuario) + u')';
+}
+
+QString SQLSituacao(int oc_id, QChar situacao) {
+    return QStringLiteral("update ordcompra set oc_situacao=") + TextoSQL(QString(situacao)) +
+           QStringLiteral(" where oc_id=") + Id(oc_id);
+}
+
+struct Item {
+    bool existe = false;
+    QString mat_id;
+    int quant = 0;
+    int recebido = 0;
+};
+
+Item LeItem(int oc_id, int oci_id) {
+    Item i;
+    TNQuery q(QStringLiteral("select mat_id,ioc_quant,ioc_quant_r from ordcompra_item where oci_id=") +
+              Id(oci_id) + QStringLiteral(" and oc_id=") + Id(oc_id));
+    if (q.Eof()) return i;
+    i.existe = true;
+    i.mat_id = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
+    i.quant = q.FieldByName(QStringLiteral("IOC_QUANT")).AsInteger();
+    i.recebido = q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsInteger();
+    return i;
+}
+
+QChar Grava(QStringList& lote, QChar nova) {
+    if (!Bdfb->ExecSQLList(lote)) return {};
+    MostraMensagem(QStringLiteral("A situação dessa ordem de compra foi alterada para \"") +
+                   NomeSituacao(nova) + QStringLiteral("\"."));
+    return nova;
+}
+
+} // namespace
+
+QChar RecebimentoTotal(int oc_id) {
+    if (!TestaDireito(DireitoRecebe) || oc_id <= 0 || QuantidadeItens(oc_id) == 0) return {};
+    const QChar s = Situacao(oc_id);
+    // Only invoiced orders receive goods; another workstation may have cancelled it meanwhile.
+    if (s != u'F' && s != u'P' && s != u'R') return {};
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar o recebimento?"), 1)) return {};
+    const qint64 nota = PedeNumeroNota();
+    if (nota == 0) return {};
+    QString obs;
+    if (!PedeObservacao(obs)) return {};
+    QStringList lote;
+    {
+        TNQuery q(QStringLiteral("select mat_id,ioc_quant,ioc_quant_r from ordcompra_item where oc_id=") +
+                  Id(oc_id) + QStringLiteral(" order by mat_id"));
+        for (; !q.Eof(); q.Next()) {
+            const int aberto = q.FieldByName(QStringLiteral("IOC_QUANT")).AsInteger() -
+                               q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsInteger();
+            if (aberto > 0)
+                lote << SQLJornal(oc_id, nota, q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                                  aberto, obs);
+        }
+    }
+    lote << QStringLiteral("update ordcompra_item set ioc_quant_r=ioc_quant where oc_id=") + Id(oc_id);
+    lote << SQLSituacao(oc_id, u'R');
+    return Grava(lote, u'R');
+}
+
+QChar RecebimentoParcial(int oc_id, int oci_id) {
+    if (!TestaDireito(DireitoRecebe) || oc_id <= 0 || oci_id <= 0) return {};
+    const QChar s = Situacao(oc_id);
+    if (s != u'F' && s != u'P' && s != u'R') return {};
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar o recebimento?"), 1)) return {};
+    const Item item = LeItem(oc_id, oci_id);
+    if (!item.existe) return {};
+    if (item.recebido >= item.quant) {
+        MostraMensagem(QStringLiteral("Esse ítem já foi recebido."));
+        return {};
+    }
+    const int aberto = item.quant - item.recebido;
+    Moeda lida;
+    if (!PedeValor(lida, QStringLiteral("Digite a quantidade:"), QStringLiteral("Quantidade inválida."), u'I',
+                   aberto))
+        return {};
+    if (lida < Moeda(1) || lida > Moeda(aberto)) {
+        MostraMensagem(QStringLiteral("Quantidade inválida."));
+        return {};
+    }
+    const int quant = static_cast<int>(lida.Bruto() / Moeda::Escala);
+    const qint64 nota = PedeNumeroNota();
+    if (nota == 0) return {};
+    QString obs;
+    if (!PedeObservacao(obs)) return {};
+    QStringList lote{QStringLiteral("update ordcompra_item set ioc_quant_r=") + Id(item.recebido + quant) +
+                         QStringLiteral(" where oci_id=") + Id(oci_id),
+                     SQLJornal(oc_id, nota, item.mat_id, quant, obs)};
+    const int restante =
+        Bdfb->SelectUmValor(
+                QStringLiteral("select sum(ioc_quant-ioc_quant_r) from ordcompra_item where oc_id=") +
+                Id(oc_id))
+            .toInt() -
+        quant;
+    if (restante <= 0) {
+        lote << SQLSituacao(oc_id, u'R');
+        return Grava(lote, u'R');
+    }
+    if (s == u'F') {
+        lote << SQLSituacao(oc_id, u'P');
+        return Grava(lote, u'P');
+    }
+    return Bdfb->ExecSQLList(lote) ? s : QChar();
+}
+
+QChar RemoveRecebimento(int oc_id, int oci_id) {
+    if (!TestaDireito(DireitoRecebe) || oc_id <= 0 || oci_id <= 0) return {};
+    const QChar s = Situacao(oc_id);
+    const Item item = LeItem(oc_id, oci_id);
+    if ((s != u'P' && s != u'R') || !item.existe || item.recebido <= 0) return {};
+    QString obs;
+    if (!PedeObservacao(obs)) return {};
+    QStringList lote{QStringLiteral("update ordcompra_item set ioc_quant_r=0 where oci_id=") + Id(oci_id),
+                     SQLJornal(oc_id, 0, item.mat_id, -item.recebido, obs)};
+    const int outros =
+        Bdfb->SelectUmValor(QStringLiteral("select sum(ioc_quant_r) from ordcompra_item where oc_id=") +
+                            Id(oc_id))
+            .toInt() -
+        item.recebido;
+    const QChar nova = outros > 0 ? u'P' : u'F';
+    lote << SQLSituacao(oc_id, nova);
+    return Grava(lote, nova);
+}
+
+} // namespace PedidosCompra

@@ -1,0 +1,218 @@
+#include "finance/pedidos_compra_rec.h"
+
+#include "core/varglobal.h"
+#include "tests/finance/pedidos_compra_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+using namespace PedidosCompra;
+
+namespace {
+
+class RecebimentosTeste : public BancoPedidos {
+protected:
+    // An invoiced order with the items (code, quantity, received).
+    int Faturada(std::initializer_list<std::tuple<const char*, int, int>> itens) {
+        const int id = CriaOrdem(CabecalhoPadrao());
+        for (const auto& [mat, quant, recebido] : itens) {
+            EXPECT_TRUE(GravaItem(id, QLatin1String(mat), QStringLiteral("X"), quant, 1.0));
+            ExecutaTeste(
+                QStringLiteral("update ordcompra_item set ioc_quant_r=%1 where oc_id=%2 and mat_id='%3'")
+                    .arg(recebido)
+                    .arg(id)
+                    .arg(QLatin1String(mat)));
+        }
+        ForcaSituacao(id, 'F');
+        return id;
+    }
+    static QString Situacao(int id) {
+        return ValorTeste(QStringLiteral("select oc_situacao from ordcompra where oc_id=%1").arg(id))
+            .toString()
+            .trimmed();
+    }
+    static int Recebido(int id, const char* mat) {
+        return ValorTeste(
+                   QStringLiteral("select ioc_quant_r from ordcompra_item where oc_id=%1 and mat_id='%2'")
+                       .arg(id)
+                       .arg(QLatin1String(mat)))
+            .toInt();
+    }
+    static int Jornal(int id) {
+        return Contagem(QStringLiteral("select count(*) from ordcompra_rec where oc_id=%1").arg(id));
+    }
+    // Sum of the journal of one item must equal its received total.
+    static void ConfereJornal(int id, const char* mat) {
+        EXPECT_EQ(ValorTeste(QStringLiteral(
+                                 "select coalesce(sum(ioc_quant),0) from ordcompra_rec where oc_id=%1 and "
+                                 "mat_id='%2'")
+                                 .arg(id)
+                                 .arg(QLatin1String(mat)))
+                      .toInt(),
+                  Recebido(id, mat))
+            << mat;
+    }
+    static void Nota(double numero, const QString& obs = QStringLiteral("ok")) {
+        DigitaNumero(numero, QStringLiteral("Digite o número da nota fiscal:"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeObs, obs, QStringLiteral("Observações:"));
+    }
+    static void Parcial(double quant, double nota) {
+        Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja informar o recebimento?"));
+        DigitaNumero(quant, QStringLiteral("Digite a quantidade:"));
+        Nota(nota);
+    }
+};
+
+} // namespace
+
+TEST_F(RecebimentosTeste, ParcialDeixaAbertoEDepoisFechaAOrdem) {
+    const int id = Faturada({{"OC-A", 10, 0}});
+    const int item = ItemDe(id, QStringLiteral("OC-A"));
+    Parcial(4, 1234);
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A situação dessa ordem de compra foi alterada para \"RECEBIDA PARCIAL\"."));
+    EXPECT_EQ(RecebimentoParcial(id, item), QChar(u'P'));
+    EXPECT_EQ(Recebido(id, "OC-A"), 4);
+    EXPECT_EQ(Jornal(id), 1);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select not_num from ordcompra_rec where oc_id=%1").arg(id)).toInt(),
+              1234);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select usu_id from ordcompra_rec where oc_id=%1").arg(id)).toInt(),
+              UsuarioFinanceiro);
+    EXPECT_EQ(Situacao(id), "P");
+    Parcial(6, 1300);
+    Roteiro().EsperaMensagem(QStringLiteral("\"RECEBIDA\"."));
+    EXPECT_EQ(RecebimentoParcial(id, item), QChar(u'R'));
+    EXPECT_EQ(Situacao(id), "R");
+    ConfereJornal(id, "OC-A");
+    Roteiro().RespondeSN(true, QStringLiteral("informar o recebimento"));
+    Roteiro().EsperaMensagem(QStringLiteral("Esse ítem já foi recebido."));
+    EXPECT_TRUE(RecebimentoParcial(id, item).isNull());
+}
+
+TEST_F(RecebimentosTeste, ParcialEmOrdemJaParcialSoSomaSemMensagem) {
+    const int id = Faturada({{"OC-A", 10, 2}, {"OC-B", 5, 0}});
+    ForcaSituacao(id, 'P');
+    Parcial(3, 77);
+    EXPECT_EQ(RecebimentoParcial(id, ItemDe(id, QStringLiteral("OC-B"))), QChar(u'P'));
+    EXPECT_EQ(Recebido(id, "OC-B"), 3);
+    EXPECT_EQ(Situacao(id), "P");
+}
+
+TEST_F(RecebimentosTeste, QuantidadeParcialForaDoAbertoRecusada) {
+    const int id = Faturada({{"OC-A", 10, 4}});
+    const int item = ItemDe(id, QStringLiteral("OC-A"));
+    for (double q : {0.0, 7.0, -1.0}) {
+        Roteiro().RespondeSN(true, QStringLiteral("informar o recebimento"));
+        DigitaNumero(q, QStringLiteral("Digite a quantidade:"));
+        Roteiro().EsperaMensagem(QStringLiteral("Quantidade inválida."));
+        EXPECT_TRUE(RecebimentoParcial(id, item).isNull()) << q;
+        // The prompt starts at the open quantity.
+        bool achou = false;
+        for (const PedidoDialogo& p : Roteiro().Mostrados())
+            if (p.tipo == TipoDialogo::PedeValor) {
+                EXPECT_EQ(p.valorInicial, 6);
+                achou = true;
+            }
+        EXPECT_TRUE(achou);
+    }
+    EXPECT_EQ(Jornal(id), 0);
+    EXPECT_EQ(Recebido(id, "OC-A"), 4);
+}
+
+TEST_F(RecebimentosTeste, NumeroDeNotaForaDosLimitesNadaGrava) {
+    const int id = Faturada({{"OC-A", 10, 0}});
+    for (double numero : {0.0, 1000000000.0}) {
+        Roteiro().RespondeSN(true, QStringLiteral("informar o recebimento"));
+        DigitaNumero(4, QStringLiteral("Digite a quantidade:"));
+        DigitaNumero(numero, QStringLiteral("Digite o número da nota fiscal:"));
+        Roteiro().EsperaMensagem(QStringLiteral("Número inválido."));
+        EXPECT_TRUE(RecebimentoParcial(id, ItemDe(id, QStringLiteral("OC-A"))).isNull());
+        Roteiro().RespondeSN(true, QStringLiteral("informar o recebimento"));
+        DigitaNumero(numero, QStringLiteral("Digite o número da nota fiscal:"));
+        Roteiro().EsperaMensagem(QStringLiteral("Número inválido."));
+        EXPECT_TRUE(RecebimentoTotal(id).isNull());
+    }
+    EXPECT_EQ(Jornal(id), 0);
+    EXPECT_EQ(Recebido(id, "OC-A"), 0);
+    EXPECT_EQ(Situacao(id), "F");
+}
+
+TEST_F(RecebimentosTeste, TotalRecebeSoOQueEstaAberto) {
+    const int id = Faturada({{"OC-A", 4, 4}, {"OC-B", 5, 3}});
+    ForcaSituacao(id, 'P');
+    Roteiro().RespondeSN(true, QStringLiteral("informar o recebimento"));
+    Nota(555, QStringLiteral("  chegou tudo, conferido pelo almoxarifado central  "));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A situação dessa ordem de compra foi alterada para \"RECEBIDA\"."));
+    EXPECT_EQ(RecebimentoTotal(id), QChar(u'R'));
+    EXPECT_EQ(Jornal(id), 1);
+    EXPECT_EQ(
+        ValorTeste(
+            QStringLiteral("select ioc_quant from ordcompra_rec where oc_id=%1 and mat_id='OC-B'").arg(id))
+            .toInt(),
+        2);
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select ocr_obs from ordcompra_rec where oc_id=%1").arg(id)).toString(),
+        QStringLiteral("chegou tudo, conferido pelo al"));
+    EXPECT_EQ(Recebido(id, "OC-A"), 4);
+    EXPECT_EQ(Recebido(id, "OC-B"), 5);
+
+    // Again on a received order: no journal row, the message again.
+    Roteiro().RespondeSN(true, QStringLiteral("informar o recebimento"));
+    Nota(556);
+    Roteiro().EsperaMensagem(QStringLiteral("\"RECEBIDA\"."));
+    EXPECT_EQ(RecebimentoTotal(id), QChar(u'R'));
+    EXPECT_EQ(Jornal(id), 1);
+}
+
+TEST_F(RecebimentosTeste, OrdemNaoFaturadaNaoRecebe) {
+    const int id = Faturada({{"OC-A", 4, 0}});
+    for (char s : {'0', 'A', 'C'}) {
+        ForcaSituacao(id, s);
+        EXPECT_TRUE(RecebimentoTotal(id).isNull()) << s;
+        EXPECT_TRUE(RecebimentoParcial(id, ItemDe(id, QStringLiteral("OC-A"))).isNull()) << s;
+    }
+    EXPECT_EQ(Jornal(id), 0);
+}
+
+TEST_F(RecebimentosTeste, EstornoDevolveTudoDoItemEAcertaASituacao) {
+    const int id = Faturada({{"OC-A", 10, 4}, {"OC-B", 5, 2}});
+    ForcaSituacao(id, 'P');
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, QStringLiteral("devolvido"),
+                            QStringLiteral("Observações:"));
+    Roteiro().EsperaMensagem(QStringLiteral("\"RECEBIDA PARCIAL\"."));
+    EXPECT_EQ(RemoveRecebimento(id, ItemDe(id, QStringLiteral("OC-A"))), QChar(u'P'));
+    EXPECT_EQ(Recebido(id, "OC-A"), 0);
+    EXPECT_EQ(
+        ValorTeste(
+            QStringLiteral("select ioc_quant from ordcompra_rec where oc_id=%1 and mat_id='OC-A'").arg(id))
+            .toInt(),
+        -4);
+    EXPECT_TRUE(
+        ValorTeste(QStringLiteral("select not_num from ordcompra_rec where oc_id=%1").arg(id)).isNull());
+
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, QString(), QStringLiteral("Observações:"));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A situação dessa ordem de compra foi alterada para \"FATURADA\"."));
+    EXPECT_EQ(RemoveRecebimento(id, ItemDe(id, QStringLiteral("OC-B"))), QChar(u'F'));
+    EXPECT_EQ(Situacao(id), "F");
+    EXPECT_EQ(Jornal(id), 2);
+
+    // In "F", or for an item with nothing received, nothing happens.
+    EXPECT_TRUE(RemoveRecebimento(id, ItemDe(id, QStringLiteral("OC-B"))).isNull());
+    ForcaSituacao(id, 'P');
+    EXPECT_TRUE(RemoveRecebimento(id, ItemDe(id, QStringLiteral("OC-B"))).isNull());
+    EXPECT_EQ(Jornal(id), 2);
+}
+
+TEST_F(RecebimentosTeste, RecebimentoExigeDireito) {
+    const int id = Faturada({{"OC-A", 4, 0}});
+    Direitos.fill(u'N');
+    Direitos[DireitoIA] = u'S';
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    EXPECT_TRUE(RecebimentoTotal(id).isNull());
+    Direitos[DireitoRecebe] = u'S';
+    Roteiro().RespondeSN(true, QStringLiteral("informar o recebimento"));
+    Nota(12);
+    Roteiro().EsperaMensagem(QStringLiteral("\"RECEBIDA\"."));
+    EXPECT_EQ(RecebimentoTotal(id), QChar(u'R'));
+}
