@@ -24,6 +24,7 @@
 #include "production/frmproducao1.h"
 #include "production/frmserie1.h"
 #include "production/lotes_alteracoes.h"
+#include "production/lotes_criacao.h"
 #include "registries/frmcst.h"
 #include "registries/frmdescsec.h"
 #include "registries/frmestoque.h"
@@ -33,6 +34,7 @@
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
 #include "reports/rel_apuracao_icms.h"
+#include "reports/rel_notas_form.h"
 #include "reports/rel_ppb.h"
 #include "shell/empresa.h"
 #include "shell/menuprincipal.h"
@@ -45,6 +47,9 @@
 #include "stock/declaracoes_importacao.h"
 #include "stock/frmdi_bd.h"
 #include "stock/frmfluxo.h"
+#include "stock/frmreclass.h"
+#include "stock/frmreserva.h"
+#include "stock/frmrequisicao.h"
 #include "taxrules/unir_documentos.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
@@ -91,6 +96,9 @@ void RegistraTelas() {
     Registra<TfrmTILote>("TfrmTILote");
     Registra<TfrmDI_BD>("TfrmDI_BD");
     Registra<TfrmFluxoNovo>("TfrmFluxoNovo");
+    Registra<TfrmReserva>("TfrmReserva");
+    Registra<TfrmReclass>("TfrmReclass");
+    Registra<TfrmRequisicao>("TfrmRequisicao");
     // "Consultar" of the stock flow: the note among the cancelled ones too, from a few days before.
     InstalaConsultaNotaFluxo([](int not_id, QDate inicio) {
         AbreFormModal(QStringLiteral("TfrmNotaS"), {}, [not_id, inicio](QDialog& f) {
@@ -133,8 +141,8 @@ void RegistraTelas() {
                            }});
     Registra<TfrmCentroCustos>("TfrmCentroCustos");
     Registra<TfrmContaPR>("TfrmContaPR");
-    Registra<TfrmJuros>("TfrmJuros");
     Registra<TfrmORCompra>("TfrmORCompra");
+    Registra<TfrmJuros>("TfrmJuros");
     Registra<TfrmCaixa>("TfrmCaixa");
     Registra<TfrmCaixaHist>("TfrmCaixaHist");
     Registra<TfrmAF>("TfrmAF");
@@ -145,9 +153,16 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("TdmoB.Salva_Custo_ultima_compra"), TdmoB::Salva_Custo_ultima_compra);
     RegistraRotinaMenu(QStringLiteral("RelApuracaoIcms"), RelApuracaoIcms);
     RegistraRotinaMenu(QStringLiteral("RelPPB"), RelPPB);
+    Registra<TfrmRES>("TfrmRES");
     RegistraTabelasReferencia();
     // The note XML bills the instalments the note screen plans.
     InstalaParcelasNotaXML(ParcelasNota);
     // Production refuses inactive customers with the accounts' own check.
     InstalaChecaInativoLotes(TdmoB::Checa_Inativo);
+    // A new lot's customer may be registered on the spot.
+    InstalaNovoClienteLotes([] {
+        AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
+            if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
+        });
+    });
 }

@@ -6,6 +6,8 @@
 #include "core/zorbdbgrid.h"
 #include "production/frmserie1.h"
 #include "production/livro_producao.h"
+#include "production/lotes_confirmacao.h"
+#include "production/lotes_criacao.h"
 #include "shell/botoes_figura.h"
 #include "shell/menuprincipal.h"
 #include "taxrules/isencao_regras.h"
@@ -320,7 +322,9 @@ void TfrmProducao1::MontaMenus() {
     liga(mnuAlterar, "Redefinir Lote Alpha", &TfrmProducao1::RedefinirLoteAlpha1Click);
     liga(mnuAlterar, "Redefinir Data de Validade", &TfrmProducao1::RedefinirDatadeValidade1Click);
     mnuAlterar->addSeparator();
-    lote(mnuAlterar, {"Mudar Quantidade", "Desconfirmar Lote de Produção"});
+    connect(Acao(mnuAlterar, QStringLiteral("Mudar Quantidade")), &QAction::triggered, this,
+            [this] { ExecutaProtegido([this] { MudarQuantidadeLote(*this); }); });
+    lote(mnuAlterar, {"Desconfirmar Lote de Produção"});
     QMenu* posse = submenu(mnuAlterar, "Posse");
     lote(posse,
          {"Lote Próprio", "Contratação de Serviço de Industrialização",
@@ -373,14 +377,17 @@ void TfrmProducao1::MontaMenus() {
     lote(mnuCopiarEstrutura, {"A partir de outro lote", "Informar notas de entrada", "Importar Requisição"});
 
     // Buttons of actions that act on the selected lot.
-    const std::pair<QPushButton*, const char*> acoes[] = {
-        {cmdConfirmar, "Confirmar"}, {cmdInserir_Item, "Inserir Ítem"}, {cmdTrocar_Item, "Trocar Ítem"}};
+    const std::pair<QPushButton*, const char*> acoes[] = {{cmdTrocar_Item, "Trocar Ítem"}};
     for (const auto& [botao, caption] : acoes)
         connect(botao, &QPushButton::clicked, this, [this, caption] {
             if (Linhas() > 0) AvisaItemIndisponivel(QString::fromUtf8(caption));
         });
     connect(cmdInserir, &QPushButton::clicked, this,
-            [] { AvisaItemIndisponivel(QStringLiteral("Inserir")); });
+            [this] { ExecutaProtegido([this] { InserirLote(*this); }); });
+    connect(cmdInserir_Item, &QPushButton::clicked, this,
+            [this] { ExecutaProtegido([this] { InserirItemLote(*this); }); });
+    connect(cmdConfirmar, &QPushButton::clicked, this,
+            [this] { ExecutaProtegido([this] { ConfirmarLote(*this); }); });
     connect(cmdCancelar_Apagar, &QPushButton::clicked, this, [this] {
         if (Linhas() > 0) AvisaItemIndisponivel(cmdCancelar_Apagar->text());
     });

@@ -6,7 +6,9 @@
 #include "core/numerosdatas.h"
 #include "core/varglobal.h"
 #include "shell/botoes_figura.h"
+#include "shell/mensal_spedc.h"
 #include "taxbooks/efd_blocos.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/updown.h"
 
@@ -23,10 +25,24 @@ GeradoresAF& GeradoresFormAF() {
     static GeradoresAF geradores = [] {
         GeradoresAF g;
         g.GeraSpedFiscal = GeraSpedFiscal;
+        g.GeraSpedContribuicoes = GeraSpedContribuicoes;
         return g;
     }();
     return geradores;
 }
+
+// The unattended monthly start-up writes last month's EFD-Contribuições file through this form with
+// job "19", which generates on activation and closes itself.
+void ArquivoEFDContribuicoesMensal() {
+    TfrmAF form;
+    form.op = QStringLiteral("19");
+    form.exec();
+}
+
+namespace {
+[[maybe_unused]] const bool etapaMensalLigada =
+    (EtapasMensalSpedc().ArquivoEFDContribuicoes = ArquivoEFDContribuicoesMensal, true);
+} // namespace
 
 QDate PeriodoPadraoAF(const QString& op, QDate hoje) {
     const int meses = (op == u"9" || op == u"20") ? 2 : 1;

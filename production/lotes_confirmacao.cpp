@@ -1,0 +1,349 @@
+// A lot's confirmation movements, its serial completeness check and its stock audit.
+#include "production/lotes_confirmacao.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/tab_notas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "production/lotes_reserva.h"
+#include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FluxoProducao = 3;
+
+QString Num(qint64 n) {
+    return QString::number(n);
+}
+
+Moeda LeMoeda(const QString& texto) {
+    Moeda valor;
+    return Moeda::DeTexto(texto, valor) ? valor : Moeda();
+}
+
+int Conta(const QString& sql) {
+    return Bdfb->SelectUmValor(sql).toInt();
+}
+
+// The newest production movement of the material for the lot; 0 without one.
+qint64 UltimoFluxo(const QString& mat_id, int lop_id) {
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select max(flu_id)from fluxo_novo where flu_tipo=3 and flu_doc=") +
+                        Num(lop_id) + QStringLiteral(" and mat_pk=") + Num(TdmoB::mat_pk(mat_id)))
+        .toLongLong();
+}
+
+struct Feito {
+    QString mat_id;
+    Moeda quant;
+};
+
+// One movement of the lot, told whether it was recorded: a refused exit only shows its message and a
+// failed batch throws.
+bool Move(const QString& mat_id, Moeda quant, Moeda pr, bool customedio, int lop_id, int ilp_id) {
+    const qint64 antes = UltimoFluxo(mat_id, lop_id);
+    try {
+        if (ilp_id > 0)
+            TdmoB::Movimenta_Estoque(TdmoB::EstoqueNormal, mat_id, quant, pr, customedio, FluxoProducao,
+                                     lop_id, -1, -1, QStringLiteral("ITEMLP"), QStringLiteral("FLU_ID"),
+                                     QStringLiteral("ILP_ID"), Num(ilp_id), QString());
+        else
+            TdmoB::Movimenta_Estoque(TdmoB::EstoqueNormal, mat_id, quant, pr, customedio, FluxoProducao,
+                                     lop_id, -1, -1, QString());
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+    return UltimoFluxo(mat_id, lop_id) > antes;
+}
+
+// Moves back, newest first, what was moved: no cost changes, as none of these exits touched it.
+void Desfaz(const QList<Feito>& feitos, int lop_id) {
+    for (auto it = feitos.crbegin(); it != feitos.crend(); ++it)
+        Move(it->mat_id, -it->quant, Moeda(), false, lop_id, 0);
+    Bdfb->ExecSQL(QStringLiteral("update itemlp set flu_id=null,ilp_custo=null where lop_id=") + Num(lop_id));
+}
+
+struct LinhaLote {
+    int ilp_id = 0;
+    QString mat_id;
+    Moeda quant;
+};
+
+QList<LinhaLote> LinhasOrdenadas(int lop_id) {
+    QStringList ids, mats, quants;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select ilp_id,mat_id,ilp_quant from itemlp where lop_id=") +
+                                     Num(lop_id) + QStringLiteral(" order by mat_id,ilp_id"),
+                                 &ids, &mats, &quants);
+    QList<LinhaLote> linhas;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        linhas.append({ids[i].toInt(), mats[i], LeMoeda(quants[i])});
+    return linhas;
+}
+
+bool Inteira(Moeda m) {
+    return m.Bruto() % Moeda::Escala == 0;
+}
+
+// Rounded away from zero to whole units, as the confirmation moves them.
+Moeda ArredondaFora(Moeda m) {
+    const std::int64_t resto = m.Bruto() % Moeda::Escala;
+    if (resto == 0) return m;
+    const std::int64_t inteiro = m.Bruto() - resto;
+    return Moeda::DeBruto(m.Bruto() > 0 ? inteiro + Moeda::Escala : inteiro - Moeda::Escala);
+}
+
+struct Linha {
+    QString codigo;
+    QString quant; // the whole quantity as text
+};
+
+bool Iguais(const QList<Linha>& a, const QList<Linha>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].codigo != b[i].codigo || a[i].quant != b[i].quant) return false;
+    return true;
+}
+
+void Ordena(QList<Linha>& l) {
+    std::stable_sort(l.begin(), l.end(), [](const Linha& x, const Linha& y) { return x.codigo < y.codigo; });
+}
+
+const QString SerieDeProdutos = QStringLiteral("P");
+const QString SerieDeComponentes = QStringLiteral("C");
+const QString SerieDeFabricantes = QStringLiteral("F");
+
+} // namespace
+
+bool ConfereComponentesSerie(const QList<int>& exigidos, const QList<int>& quantidades,
+                             const QList<int>& ligados) {
+    QList<int> restam = quantidades;
+    if (ligados.isEmpty()) return std::all_of(restam.cbegin(), restam.cend(), [](int q) { return q <= 0; });
+    for (int componente : ligados) {
+        const qsizetype i = exigidos.indexOf(componente);
+        if (i < 0 || restam[i] <= 0) return false;
+        --restam[i];
+    }
+    return std::all_of(restam.cbegin(), restam.cend(), [](int q) { return q == 0; });
+}
+
+bool ConfereNumerosSerieLote(int lop_id) {
+    if (lop_id == 0) return false;
+    QString produto, quantTexto;
+    if (!Bdfb->UmRegistro(QStringLiteral("select a.mat_id,a.lop_quant from lotep a where lop_id=") +
+                              Num(lop_id),
+                          produto, quantTexto))
+        return false;
+    produto = produto.trimmed();
+    const int lop_quant = quantTexto.trimmed().toInt();
+    const QString tipo = Bdfb->Select_Campo(QStringLiteral("mat_ns"), QStringLiteral("materiais"),
+                                            QStringLiteral("mat_id"), produto);
+    QStringList kinds;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select b.mat_ns from itemlp a join materiais b on "
+                                                "b.mat_id=a.mat_id where a.lop_id=") +
+                                     Num(lop_id),
+                                 &kinds);
+    const bool temP = kinds.contains(SerieDeProdutos);
+    const bool temSerie = temP || kinds.contains(SerieDeComponentes) || kinds.contains(SerieDeFabricantes);
+    if (tipo == SerieDeProdutos && temP) {
+        MostraMensagem(QStringLiteral(
+            "O produto resultado desse lote é controlado por números de série da \"SÉRIE DE PRODUTOS\". Esse "
+            "lote não poderá ser confirmado porque foi colocado na estrutura desse produto algum componente "
+            "que também é controlado pela \"SÉRIE DE PRODUTOS\"."));
+        return false;
+    }
+    if ((tipo == SerieDeComponentes || tipo == SerieDeFabricantes) && temSerie) {
+        MostraMensagem(
+            QStringLiteral("O produto resultado desse lote é controlado por números de série da "
+                           "\"SÉRIE DE ") +
+            (tipo == SerieDeComponentes ? QStringLiteral("COMPONENTES") : QStringLiteral("FABRICANTES")) +
+            QStringLiteral("\". Esse lote não poderá ser confirmado porque foi colocado na estrutura "
+                           "desse produto algum componente que também é controlado por números de "
+                           "série."));
+        return false;
+    }
+    if (tipo != SerieDeProdutos && tipo != SerieDeComponentes && tipo != SerieDeFabricantes) {
+        if (!temSerie) return true;
+        MostraMensagem(QStringLiteral(
+            "O produto resultado desse lote não é controlado por números de série. Esse lote não poderá ser "
+            "confirmado porque foi colocado na estrutura desse produto algum componente controlado por "
+            "números "
+            "de série."));
+        return false;
+    }
+
+    const QString lote = Num(lop_id);
+    const auto contagem = [&lote](const QString& filtro) {
+        return Conta(QStringLiteral("select (select count(*)from ns_prod where nsp_e='L' and ln_id_e=") +
+                     lote + filtro +
+                     QStringLiteral(")+(select count(*)from ns_comp where nsc_e='L' and ln_id_e=") + lote +
+                     filtro +
+                     QStringLiteral(")+(select count(*)from ns_fab where ns_situacao in('0E','SE') and "
+                                    "ns_tip='3' and ns_doc=") +
+                     lote + filtro + QStringLiteral(")from rdb$database"));
+    };
+    if (contagem(QString()) != lop_quant) return false;
+    const int chaveProduto = TdmoB::mat_pk(produto);
+    if (contagem(QStringLiteral(" and mat_pk=") + Num(chaveProduto)) != lop_quant) return false;
+    if (tipo != SerieDeProdutos) return true;
+
+    QStringList chaves, somas;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select b.mat_pk,sum(a.ilp_quant)from itemlp a join materiais b "
+                       "on b.mat_id=a.mat_id where a.lop_id=") +
+            lote + QStringLiteral(" and b.mat_ns in('C','F') group by b.mat_pk"),
+        &chaves, &somas);
+    QList<int> exigidos, quantidades;
+    for (qsizetype i = 0; i < chaves.size(); ++i) {
+        const Moeda q = LeMoeda(somas[i]);
+        if (!Inteira(q)) {
+            // A fractional serial-controlled need can't be bound unit by unit.
+            MostraMensagem(
+                QStringLiteral("Erro na estrutura do Lote.\r\rO ítem ") + TdmoB::mat_id(chaves[i].toInt()) +
+                QStringLiteral(" é controlado por número de série e está com quantidade fracionária "
+                               "na estrutura."));
+            return false;
+        }
+        exigidos.append(chaves[i].toInt());
+        quantidades.append(static_cast<int>(q.Bruto() / Moeda::Escala));
+    }
+    QStringList series;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select cast(nsp_id as bigint)from ns_prod where nsp_e='L' and "
+                       "ln_id_e=") +
+            lote + QStringLiteral(" and mat_pk=") + Num(chaveProduto) + QStringLiteral(" order by nsp_id"),
+        &series);
+    for (const QString& serie : series) {
+        QStringList ligados;
+        Bdfb->Consulta_Em_StringList(
+            QStringLiteral("select mat_pk from ns_comp where nsc_s='L' and ln_id_s=") + serie +
+                QStringLiteral(" union all select mat_pk from ns_fab where ns_tip='3' "
+                               "and ns_doc=") +
+                serie,
+            &ligados);
+        QList<int> componentes;
+        for (const QString& c : ligados)
+            componentes.append(c.toInt());
+        if (!ConfereComponentesSerie(exigidos, quantidades, componentes)) return false;
+    }
+    return true;
+}
+
+bool MovimentaConfirmacaoLote(int lop_id, Moeda& custoUnitario) {
+    QString produto, quantTexto;
+    Bdfb->UmRegistro(QStringLiteral("select mat_id,lop_quant from lotep where lop_id=") + Num(lop_id),
+                     produto, quantTexto);
+    produto = produto.trimmed();
+    const int lop_quant = quantTexto.trimmed().toInt();
+    QList<Feito> feitos;
+    const auto falha = [&feitos, lop_id] {
+        Desfaz(feitos, lop_id);
+        return false;
+    };
+    for (const LinhaLote& l : LinhasOrdenadas(lop_id)) {
+        if (lop_quant > 0) {
+            const Moeda quant = -NecessidadeLinhaLote(l.quant.ParaDouble(), lop_quant);
+            if (!Move(l.mat_id, quant, Moeda(), false, lop_id, l.ilp_id)) return falha();
+            feitos.append({l.mat_id, quant});
+            const Moeda custo = TdmoB::MAT_PRCOM(l.mat_id);
+            TTab_ITEMLP::Update_CUSTO(l.ilp_id, custo.ParaDouble());
+            custoUnitario += l.quant * custo;
+        } else {
+            const Moeda quant = NecessidadeLinhaLote(l.quant.ParaDouble(), -lop_quant);
+            if (!Move(l.mat_id, quant, Moeda(), false, lop_id, 0)) return falha();
+            feitos.append({l.mat_id, quant});
+        }
+    }
+    if (lop_quant > 0) {
+        if (!Move(produto, Moeda(lop_quant), custoUnitario, true, lop_id, 0)) return falha();
+    } else if (!Move(produto, Moeda(lop_quant), Moeda(), false, lop_id, 0)) {
+        return falha();
+    }
+    return true;
+}
+
+ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
+    QStringList dados;
+    QStringList situacao, cancelado, posse, produto, quant;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select lop_situacao,coalesce(cast(lop_data_c as varchar(30)),''),"
+                       "coalesce(lop_posse,''),mat_id,lop_quant from lotep where lop_id=") +
+            Num(lop_id),
+        &situacao, &cancelado, &posse, &produto, &quant);
+    if (situacao.isEmpty() || situacao[0] != u"C" || !posse[0].isEmpty())
+        return ResultadoAuditoria::NaoAuditavel;
+    const int lop_quant = quant[0].toInt();
+
+    QList<Linha> esperado, real;
+    if (cancelado[0].isEmpty()) {
+        for (const LinhaLote& l : LinhasOrdenadas(lop_id))
+            esperado.append({l.mat_id, ArredondaFora(-(l.quant * Moeda(lop_quant))).Texto(0)});
+        esperado.append({produto[0], Num(lop_quant)});
+    }
+    QStringList codigos, somas;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select b.mat_id,sum(a.flu_quant)from fluxo_novo a join "
+                       "materiais b on b.mat_pk=a.mat_pk where a.flu_tipo in(3,4,5,6) "
+                       "and a.flu_doc=") +
+            Num(lop_id) + QStringLiteral(" group by b.mat_id"),
+        &codigos, &somas);
+    for (qsizetype i = 0; i < codigos.size(); ++i) {
+        const Moeda s = LeMoeda(somas[i]);
+        if (!Inteira(s)) {
+            MostraMensagem(
+                QStringLiteral("O lote ") + Num(lop_id) +
+                QStringLiteral(" tem movimentos de estoque fracionários e não pode ser auditado."));
+            return ResultadoAuditoria::Fracionada;
+        }
+        real.append({codigos[i], s.Texto(0)});
+    }
+    Ordena(esperado);
+    Ordena(real);
+    if (Iguais(esperado, real)) {
+        Bdfb->ExecSQL(QStringLiteral("update lotep set lop_auditoria=\"S\" where lop_id=") + Num(lop_id));
+        MostraMensagem(QStringLiteral("1. Nenhuma diferença encontrada."));
+        return ResultadoAuditoria::SemDiferenca;
+    }
+    for (Linha& e : esperado)
+        for (Linha& r : real)
+            if (!e.codigo.isEmpty() && e.codigo == r.codigo && e.quant == r.quant) {
+                e.codigo.clear();
+                r.codigo.clear();
+                break;
+            }
+    const auto limpa = [](QList<Linha>& l) {
+        l.removeIf([](const Linha& x) { return x.codigo.isEmpty() || x.quant == u"0"; });
+    };
+    limpa(esperado);
+    limpa(real);
+    if (Iguais(esperado, real)) {
+        Bdfb->ExecSQL(QStringLiteral("update lotep set lop_auditoria=\"S\" where lop_id=") + Num(lop_id));
+        MostraMensagem(QStringLiteral("2. Nenhuma diferença encontrada."));
+        return ResultadoAuditoria::Compensada;
+    }
+    QList<std::pair<QString, Moeda>> ajustes;
+    for (const Linha& e : esperado)
+        ajustes.append({e.codigo, LeMoeda(e.quant)});
+    for (const Linha& r : real) {
+        auto it =
+            std::find_if(ajustes.begin(), ajustes.end(), [&r](const auto& a) { return a.first == r.codigo; });
+        if (it != ajustes.end())
+            it->second -= LeMoeda(r.quant);
+        else
+            ajustes.append({r.codigo, -LeMoeda(r.quant)});
+    }
+    for (const auto& [codigo, ajuste] : ajustes)
+        if (ajuste != Moeda())
+            TdmoB::Movimenta_Estoque(TdmoB::EstoqueNormal, codigo, ajuste, Moeda(), false, FluxoProducao,
+                                     lop_id, -1, -1, QString());
+    MostraMensagem(QStringLiteral("Ajuste feito. Execute a auditoria do lote novamente."));
+    return ResultadoAuditoria::Ajustada;
+}

@@ -1,0 +1,85 @@
+// A lot created from its product's structure, its lines replaced and its quantity changed while open.
+#include "production/lotes_criacao.h"
+
+#include "core/bdfb.h"
+#include "core/formularios.h"
+#include "core/tab_notas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "production/estruturas.h"
+#include "production/lotes.h"
+#include "stock/compromissos.h"
+#include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
+
+namespace {
+
+std::function<void()>& NovoCliente() {
+    static std::function<void()> abre;
+    return abre;
+}
+
+Moeda LeMoeda(const QString& sql) {
+    Moeda valor;
+    return Moeda::DeTexto(Bdfb->SelectUmValor(sql), valor) ? valor : Moeda();
+}
+
+} // namespace
+
+std::function<void()> InstalaNovoClienteLotes(std::function<void()> abre) {
+    std::function<void()> antes = std::move(NovoCliente());
+    NovoCliente() = std::move(abre);
+    return antes;
+}
+
+void AbreNovoClienteLotes() {
+    if (NovoCliente())
+        NovoCliente()();
+    else
+        AbreFormModal(QStringLiteral("TfrmPessoa"));
+}
+
+int CriaLoteDaEstrutura(const QString& produto, int quant, const QString& versao) {
+    const int lote = ProximoNumeroLote();
+    Bdfb->ExecSQL(QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,usu_id,lop_versao,"
+                                 "lop_posse,lop_situacao)values(") +
+                  QString::number(lote) + QStringLiteral(",\"TODAY\",") + TextoSQL(produto) + u',' +
+                  QString::number(quant) + u',' + (IdUsuario > 0 ? QString::number(IdUsuario) : "null") +
+                  u',' + TextoSQL(versao) + QStringLiteral(",null,\"E\")"));
+    if (versao.isEmpty()) return lote;
+    for (const EstruturaProduto::Linha& l : EstruturaProduto::Linhas(produto, versao))
+        TTab_ITEMLP::Insert(ValorNulo, lote, l.componente, l.quant.ParaDouble(), 0, 0, ValorNulo, false);
+    return lote;
+}
+
+int SubstituiLinhaLote(int lop_id, const QString& componente, Moeda quant) {
+    // The key first, so the new line can be selected after the lines are reloaded.
+    const int ilp_id = Bdfb->GetGenerator(QStringLiteral("GEN_ITEMLP_ILP_ID"), true);
+    QStringList lote;
+    lote << QStringLiteral("delete from itemlp where lop_id=") + QString::number(lop_id) +
+                QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("mat_id"), componente)
+         << TTab_ITEMLP::Insert(ilp_id, lop_id, componente, quant.ParaDouble(), 0, 0, ValorNulo, true);
+    if (!Bdfb->ExecSQLList(lote)) return 0;
+    return ilp_id;
+}
+
+Moeda SeparadoNoLote(int lop_id, const QString& componente) {
+    return LeMoeda(QStringLiteral("select sum(ilp_quant_s)from itemlp where lop_id=") +
+                   QString::number(lop_id) + QStringLiteral(" and ") +
+                   CampoIgualTexto(QStringLiteral("mat_id"), componente));
+}
+
+int SeriesEntradasPeloLote(int lop_id) {
+    const QString lote = QString::number(lop_id);
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select (select count(*)from ns_prod where nsp_e=\"L\" and ln_id_e=") +
+                        lote +
+                        QStringLiteral(")+(select count(*)from ns_comp where nsc_e=\"L\" and ln_id_e=") +
+                        lote + QStringLiteral(")from rdb$database"))
+        .toInt();
+}
+
+Moeda DisponivelEstoqueNormal(const QString& mat_id) {
+    return TdmoB::SaldoEstoque(TdmoB::mat_pk(mat_id), TdmoB::EstoqueNormal) -
+           Moeda(TdmoB::SaldoLinhaMontagem(mat_id));
+}

@@ -1,0 +1,239 @@
+// The lot screen's "Inserir", "Inserir Ítem" and "Mudar Quantidade".
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "core/localiza.h"
+#include "core/servicossistema.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "production/frm2obs.h"
+#include "production/frmproducao1.h"
+#include "production/livro_producao.h"
+#include "production/lotes_alteracoes.h"
+#include "production/lotes_criacao.h"
+#include "production/lotes_reserva.h"
+#include "shell/instalacao.h"
+#include "stock/compromissos.h"
+#include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
+
+#include <QCursor>
+#include <QHeaderView>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace {
+
+constexpr int DireitoCliente = 2;      // USU_IA_CLI
+constexpr int DireitoAlteraLotes = 18; // USU_IA_PROD
+constexpr int FluxoProducao = 3;
+
+// Per-company rules of lot creation and of lines added to a confirmed lot.
+const QString InterruptorCustoServicoNaCriacao = QStringLiteral("LoteCustoServicoNaCriacao");
+const QString InterruptorItemEmLoteConfirmado = QStringLiteral("LoteItemEmLoteConfirmado");
+
+const QString QuantidadeInvalida = QStringLiteral("Quantidade Inválida");
+const QString LoteJaConfirmado = QStringLiteral("Este lote já foi confirmado.");
+
+QSqlRecord LoteAtual(const TfrmProducao1& f) {
+    return f.queItem->record(f.grd->currentIndex().row());
+}
+
+QString Config(const char* campo) {
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select first 1 ") + QLatin1String(campo) +
+                        QStringLiteral(" from config"))
+        .trimmed();
+}
+
+int Inteiro(Moeda valor) {
+    return static_cast<int>(valor.Bruto() / Moeda::Escala);
+}
+
+void SelecionaLinha(TfrmProducao1& f, int ilp_id) {
+    for (int i = 0; i < f.LinhasItens(); ++i)
+        if (f.qR->record(i).value(QStringLiteral("ILP_ID")).toInt() == ilp_id) {
+            f.grdI->setCurrentIndex(f.qR->index(i, f.grdI->horizontalHeader()->logicalIndex(0)));
+            return;
+        }
+}
+
+// The customer of a new lot, with the register button of the search.
+void DefineClienteNovoLote(int lote) {
+    if (!PerguntaSN(QStringLiteral("Deseja definir o cliente para o qual este lote está sendo produzido?"),
+                    2))
+        return;
+    int p_id = 0;
+    QChar r = LocalizaCliente(p_id, QStringLiteral("o Cliente:"), QString(), true);
+    if (r == u'C') {
+        if (!TestaDireito(DireitoCliente)) return;
+        AbreNovoClienteLotes();
+        p_id = 0;
+        r = LocalizaCliente(p_id, QStringLiteral("o Cliente:"), QString(), false);
+    }
+    if (r != u'L' || p_id <= 0 || !ChecaInativoLotes(p_id)) return;
+    Bdfb->ExecSQL(QStringLiteral("update lotep set p_id=") + QString::number(p_id) +
+                  QStringLiteral(" where lop_id=") + QString::number(lote));
+}
+
+void GravaObservacoes(int lote) {
+    QString obs1, obs2;
+    if (!Pede2Obs(QStringLiteral("Observações:"), obs1, obs2)) return;
+    if (obs1.trimmed().isEmpty() && obs2.trimmed().isEmpty()) return;
+    Bdfb->ExecSQL(QStringLiteral("update lotep set lop_obs=") + TextoSQL(obs1) +
+                  QStringLiteral(",lop_obs2=") + TextoSQL(obs2) + QStringLiteral(" where lop_id=") +
+                  QString::number(lote));
+}
+
+} // namespace
+
+void InserirLote(TfrmProducao1& f) {
+    if (!TestaDireito(DireitoAlteraLotes)) return;
+    QString produto;
+    if (LocalizaMaterial(produto, QStringLiteral("mat_pm=\"S\" and MAT_ATIVO=\"S\""),
+                         QStringLiteral("o Produto:"), false, QString(), 0) != u'L' ||
+        produto.isEmpty() || produto == u"0")
+        return;
+    Moeda valor;
+    if (!PedeValor(valor, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida, u'I',
+                   1))
+        return;
+    const int quant = Inteiro(valor);
+    if (quant == 0) return;
+    if (quant < 0 && Config("pro_desmonte") == u"N") return;
+
+    const QString versao = TdmoB::EscolheVersaoEstruturaPM(produto).trimmed();
+    const int lote = CriaLoteDaEstrutura(produto, quant, versao);
+    DefineClienteNovoLote(lote);
+    GravaObservacoes(lote);
+    f.LocalizaLote(lote);
+    if (quant > 0 && PerguntaSN(QStringLiteral("Deseja reservar agora?"), 1)) f.ReservaTodooLote1Click();
+    if (InterruptorEmpresa(InterruptorCustoServicoNaCriacao, CNPJEmpresa))
+        f.Definircustodoserviounitario1Click();
+    if (f.Linhas() > 0) OrdemFabricacao(f.LoteSelecionado(), true);
+    QCursor::setPos(100, 500);
+}
+
+void InserirItemLote(TfrmProducao1& f) {
+    if (!TestaDireito(DireitoAlteraLotes) || f.Linhas() == 0) return;
+    const QSqlRecord r = LoteAtual(f);
+    const int lote = r.value(QStringLiteral("LOP_ID")).toInt();
+    const QString produto = r.value(QStringLiteral("MAT_ID")).toString().trimmed();
+    const int lop_quant = r.value(QStringLiteral("LOP_QUANT")).toInt();
+    const QVariant dono = r.value(QStringLiteral("USU_ID"));
+    if (!dono.isNull() && dono.toInt() != IdUsuario)
+        PerguntaSN(QStringLiteral("Deseja mesmo alterar o lote de outro usuário?"), 2);
+
+    QString componente;
+    if (LocalizaMaterial(componente,
+                         QStringLiteral("MAT_ATIVO=\"S\" and not ") +
+                             CampoIgualTexto(QStringLiteral("b.mat_id"), produto),
+                         QStringLiteral("o Componente:"), false, QString(), 0) != u'L' ||
+        componente.isEmpty() || componente == u"0")
+        return;
+    const bool fracionada = Config("pro_ntc") == u"S";
+    Moeda quant;
+    if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QuantidadeInvalida,
+                   fracionada ? u'F' : u'I', 1))
+        return;
+    if (!fracionada) quant = Moeda(Inteiro(quant));
+    if (quant <= Moeda(0)) return;
+    if (SeparadoNoLote(lote, componente) >= Moeda(1)) {
+        MostraMensagem(QStringLiteral("Esse ítem já faz parte do lote e para ser reinserido com outra "
+                                      "quantidade, sua separação deve ser removida."));
+        return;
+    }
+
+    if (SituacaoGravadaLote(lote) != LoteCodigos::Confirmado) {
+        const int ilp_id = SubstituiLinhaLote(lote, componente, quant);
+        if (ilp_id == 0) return;
+        f.CarregaItens();
+        SelecionaLinha(f, ilp_id);
+        f.ReservaQuantidadeTotaldoMatSelecionado1Click();
+        return;
+    }
+
+    MostraMensagem(LoteJaConfirmado);
+    if (!InterruptorEmpresa(InterruptorItemEmLoteConfirmado, CNPJEmpresa)) return;
+    if (lop_quant < 0 || !r.value(QStringLiteral("LOP_POSSE")).toString().trimmed().isEmpty()) return;
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +
+                            QString::number(lote) + QStringLiteral(" and ") +
+                            CampoIgualTexto(QStringLiteral("mat_id"), componente)) != u"0") {
+        MostraMensagem(QStringLiteral("Esse ítem já faz parte do lote."));
+        return;
+    }
+    if (!PedeAutorizacaoOperador()) return;
+    const Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(componente), TdmoB::EstoqueNormal);
+    const Moeda necessidade = NecessidadeLinhaLote(quant.ParaDouble(), lop_quant);
+    MostraMensagemNumero(saldo.ParaDouble());
+    MostraMensagemNumero(necessidade.ParaDouble());
+    if (necessidade > saldo) {
+        MostraMensagem(QStringLiteral("Saldo insuficiente."));
+        return;
+    }
+    // The line first: when it can't be written, nothing has left the stock. A refused exit (another
+    // workstation took the balance) still leaves the line, for the lot's audit to settle.
+    if (SubstituiLinhaLote(lote, componente, quant) == 0) return;
+    TdmoB::Movimenta_Estoque(TdmoB::EstoqueNormal, componente, -necessidade, Moeda(), false, FluxoProducao,
+                             lote, -1, -1, QString());
+    f.CarregaItens();
+}
+
+void MudarQuantidadeLote(TfrmProducao1& f) {
+    if (!TestaDireito(DireitoAlteraLotes) || f.Linhas() == 0) return;
+    const QSqlRecord r = LoteAtual(f);
+    const int lote = r.value(QStringLiteral("LOP_ID")).toInt();
+    const int atual = r.value(QStringLiteral("LOP_QUANT")).toInt();
+    if (SituacaoGravadaLote(lote) == LoteCodigos::Confirmado) {
+        MostraMensagem(LoteJaConfirmado);
+        return;
+    }
+    if (atual < 0) {
+        MostraMensagem(QStringLiteral("Esta opção não está disponível para Lotes de Produção negativos. "
+                                      "Remova-o e insira novamente com a quantidade certa."));
+        return;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a\rquantidade de produção?"), 2)) return;
+    Moeda valor;
+    if (!PedeValor(valor, QStringLiteral("Digite a quantidade a ser produzida: "), QuantidadeInvalida, u'I',
+                   atual))
+        return;
+    const int nova = Inteiro(valor);
+    if (nova == atual || nova < 1) return;
+
+    if (nova > atual) {
+        QStringList codigos, quants;
+        Bdfb->Consulta_Em_StringList(QStringLiteral("select mat_id,ilp_quant from itemlp where lop_id=") +
+                                         QString::number(lote) + QStringLiteral(" order by mat_id"),
+                                     &codigos, &quants);
+        for (qsizetype i = 0; i < codigos.size(); ++i) {
+            Moeda porUnidade;
+            QString texto = quants[i];
+            if (!Moeda::DeTexto(texto, porUnidade)) porUnidade = Moeda();
+            const Moeda adicional = NecessidadeLinhaLote(porUnidade.ParaDouble(), nova - atual);
+            if (adicional <= DisponivelEstoqueNormal(codigos[i])) continue;
+            if (!PerguntaSN(MsgSemEstoque + QStringLiteral(" o ítem \r\"") + codigos[i] + u'-' +
+                                TdmoB::MATDESCRICAO(codigos[i]) +
+                                QStringLiteral("\".\rDeseja mesmo assim continuar?"),
+                            2))
+                return;
+        }
+    } else if (nova < SeriesEntradasPeloLote(lote)) {
+        MostraMensagem(
+            QStringLiteral("A nova quantidade é menor do que os números de série que foram definidos. "
+                           "Antes de alterar a quantidade altere a definição de números de série."));
+        return;
+    }
+
+    if (SituacaoGravadaLote(lote) == LoteCodigos::Confirmado) {
+        MostraMensagem(LoteJaConfirmado);
+        return;
+    }
+    Bdfb->ExecSQL(QStringLiteral("update lotep set lop_data=\"TODAY\",lop_quant=") + QString::number(nova) +
+                  QStringLiteral(" where lop_id=") + QString::number(lote));
+    AtualizaSituacaoReservaLote(lote);
+    f.LocalizaLote(lote);
+    f.ObservacoesdoLotedeProducao1Click();
+}

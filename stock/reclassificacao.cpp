@@ -1,0 +1,152 @@
+#include "stock/reclassificacao.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "stock/compromissos.h"
+#include "stock/dmob_estoque.h"
+#include "stock/estoque_acesso.h"
+#include "stock/movimenta_estoque.h"
+
+#include <utility>
+
+namespace Reclassificacao {
+
+namespace {
+
+constexpr int PadraoNao = 1;
+
+// How many type-15 movements of the product exist for the document after ledger row `desde`.
+int MovimentosApos(int desde, int ndoc, int pk, bool saida) {
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select count(*)from fluxo_novo where flu_id>") +
+                        QString::number(desde) + QStringLiteral(" and flu_tipo=") +
+                        QString::number(FluxoReclassificacao) + QStringLiteral(" and flu_doc=") +
+                        QString::number(ndoc) + QStringLiteral(" and mat_pk=") + QString::number(pk) +
+                        (saida ? QStringLiteral(" and flu_quant<0") : QStringLiteral(" and flu_quant>0")))
+        .toInt();
+}
+
+int UltimoFluxo() {
+    return Bdfb->SelectUmValor(QStringLiteral("select max(flu_id)from fluxo_novo")).toInt();
+}
+
+void ApagaRegistro(int chave) {
+    Bdfb->ExecSQL(QStringLiteral("delete from RECLASS_MAT where RM_ID=") + QString::number(chave));
+}
+
+} // namespace
+
+bool OrigemAceita(const QString& mat_id, Moeda& custo) {
+    const QString ncm = Bdfb->Select_Campo(QStringLiteral("mat_ncm"), QStringLiteral("materiais"),
+                                           QStringLiteral("mat_id"), mat_id.trimmed());
+    if (ncm.trimmed() == u"0000.00.00") {
+        MostraMensagem(QStringLiteral("Este ítem não pode ser selecionado. NCM zerado."));
+        return false;
+    }
+    custo = TdmoB::MAT_PRCOM(mat_id);
+    if (custo <= Moeda(0)) {
+        MostraMensagem(QStringLiteral("O custo dessa mercadoria está inválido."));
+        return false;
+    }
+    return true;
+}
+
+bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs, int& quant) {
+    bool ok = false;
+    quant = quantidade.trimmed().toInt(&ok);
+    if (!ok || quant <= 0) {
+        MostraMensagem(QStringLiteral("Quantidade Inválida."));
+        return false;
+    }
+    if (custo <= Moeda(0)) {
+        MostraMensagem(QStringLiteral("Custo Inválido."));
+        return false;
+    }
+    if (obs.trimmed().isEmpty()) {
+        MostraMensagem(QStringLiteral("Observação Inválida."));
+        return false;
+    }
+    return true;
+}
+
+bool ConfereEstoque(int est_id, const QString& origem, int quant) {
+    if (!EstoqueAcesso::TemAcessoEstoque(est_id)) return false;
+    const auto [saldo, comprometido, separado] = EstoqueAcesso::LeSaldoComprometido(est_id, origem);
+    const Moeda q(quant);
+    if (saldo - Moeda(comprometido) >= q) return true;
+    const QString falta = EstoqueAcesso::SemSaldo(est_id);
+    if (comprometido == 0) {
+        MostraMensagem(falta + QStringLiteral(". Essa requisição não poderá ser confirmada."));
+        return false;
+    }
+    if (saldo - Moeda(separado) >= q)
+        return PerguntaSN(
+            falta + QStringLiteral(",\r sendo que ") + QString::number(comprometido) +
+                QStringLiteral(" unidade(s) do produto está(ão) reservada(s).\r Deseja mesmo assim "
+                               "confirmar essa requisição?"),
+            PadraoNao);
+    MostraMensagem(falta + QStringLiteral(", sendo que ") + QString::number(comprometido) +
+                   QStringLiteral(" unidade(s) do produto está(ão) reservada(s) e ") +
+                   QString::number(separado) +
+                   QStringLiteral(" está(ão) separadas(s). Essa requisição não poderá ser confirmada."));
+    return false;
+}
+
+int Grava(int est_id, const QString& origem, const QString& destino, int quant, Moeda custo,
+          const QString& obs) {
+    const int chave = Bdfb->novo_id(QStringLiteral("RECLASS_MAT"), QStringLiteral("RM_ID"));
+    Bdfb->ExecSQL(
+        QStringLiteral("INSERT INTO RECLASS_MAT (RM_ID, RM_DATA, MAT_ID_O, MAT_ID_D, RM_QUANT, RM_CUSTO, "
+                       "RM_OBS, est_id, USU_ID) VALUES (") +
+        QString::number(chave) + QStringLiteral(",\"today\",") + TextoSQL(origem.trimmed()) + u',' +
+        TextoSQL(destino.trimmed()) + u',' + QString::number(quant) + u',' + FormataValorPonto(custo) + u',' +
+        TextoSQL(CortaTexto(obs.toUpper(), 30)) + u',' + QString::number(est_id) + u',' +
+        QString::number(IdUsuario) + u')');
+
+    // The ledger commits each movement by itself: what was written is read back, and a pair left half
+    // done is undone, so a reclassification stands only with both of its movements.
+    const int antes = UltimoFluxo();
+    try {
+        TdmoB::Movimenta_Estoque(est_id, origem, -Moeda(quant), Moeda(), false, FluxoReclassificacao, chave,
+                                 -1, -1, QString());
+    } catch (const AbortaSilencioso&) {
+        ApagaRegistro(chave);
+        throw;
+    }
+    if (MovimentosApos(antes, chave, TdmoB::mat_pk(origem), true) == 0) {
+        ApagaRegistro(chave); // refused by the ledger, which told the user why
+        return 0;
+    }
+    bool entrou = false;
+    try {
+        TdmoB::Movimenta_Estoque(est_id, destino, Moeda(quant), custo, true, FluxoReclassificacao, chave, -1,
+                                 -1, QString());
+        entrou = MovimentosApos(antes, chave, TdmoB::mat_pk(destino), false) > 0;
+    } catch (const AbortaSilencioso&) {
+        entrou = false;
+    }
+    if (!entrou) {
+        TdmoB::Movimenta_Estoque(est_id, origem, Moeda(quant), Moeda(), false, FluxoCancelReclassificacao,
+                                 chave, -1, -1, QString());
+        ApagaRegistro(chave);
+        MostraMensagem(QStringLiteral("A entrada do ítem de destino não foi feita. A reclassificação foi "
+                                      "desfeita."));
+        return 0;
+    }
+    return chave;
+}
+
+int Confirma(int est_id, const QString& origem, const QString& destino, const QString& quantidade,
+             Moeda custo, const QString& obs) {
+    int quant = 0;
+    if (!ConfereDigitacao(quantidade, custo, obs, quant)) return 0;
+    if (!ConfereEstoque(est_id, origem, quant)) return 0;
+    return Grava(est_id, origem, destino, quant, custo, obs);
+}
+
+} // namespace Reclassificacao

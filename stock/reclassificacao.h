@@ -1,0 +1,35 @@
+#pragma once
+// Reclassification: a quantity of one product turned into the same quantity of another within one stock
+// place (RECLASS_MAT), by an exit of the origin and an entry of the destination at the origin's average
+// cost, both ledger movements of type 15 with the reclassification's key as document. The routines tell
+// the user why they refused and then answer false (or 0). The screen is TfrmReclass (stock/frmreclass.h).
+#include "core/moeda.h"
+
+#include <QString>
+
+namespace Reclassificacao {
+
+inline constexpr int FluxoReclassificacao = 15;
+// Only to undo an exit whose entry could not be made.
+inline constexpr int FluxoCancelReclassificacao = 16;
+
+// The origin may be reclassified (a registered NCM and a positive average cost); `custo` gets the cost.
+bool OrigemAceita(const QString& mat_id, Moeda& custo);
+
+// The typed fields: a whole quantity above 0, a cost above 0 and a remark. `quant` gets the quantity.
+bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs, int& quant);
+
+// The user's right to the place and the origin's balance there; on the normal place what is committed
+// counts too, and a shortage covered only by commitments outside the lots is asked about.
+bool ConfereEstoque(int est_id, const QString& origem, int quant);
+
+// Records the reclassification and its two movements; the key, or 0 when nothing stayed recorded (an exit
+// refused by the ledger, or a failed write, leaves neither the row nor a movement standing).
+int Grava(int est_id, const QString& origem, const QString& destino, int quant, Moeda custo,
+          const QString& obs);
+
+// Everything "Confirmar" does once the place is chosen: the checks above, then Grava.
+int Confirma(int est_id, const QString& origem, const QString& destino, const QString& quantidade,
+             Moeda custo, const QString& obs);
+
+} // namespace Reclassificacao

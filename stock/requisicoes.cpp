@@ -1,0 +1,207 @@
+#include "stock/requisicoes.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/relatorioweb.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "stock/dmob_estoque.h"
+#include "stock/estoque_acesso.h"
+#include "stock/movimenta_estoque.h"
+
+namespace Requisicoes {
+
+namespace {
+
+constexpr int PadraoNao = 1;
+
+QString Chave(int id) {
+    return QString::number(id);
+}
+
+struct Requisicao {
+    bool existe = false;
+    QString situacao;
+    bool cancelada = false;
+    QString mat_id;
+    int quant = 0;
+    int est_id = 0;
+    QString dh; // REQ_DH as the database keeps it, to put back
+    QString usu_id_c, doc;
+};
+
+Requisicao Le(int req_id) {
+    Requisicao r;
+    TNQuery q(
+        QStringLiteral("select a.req_situacao,a.req_dh_c,a.req_quant,a.est_id,a.usu_id_c,a.req_doc,"
+                       "cast(a.req_dh as varchar(30)) as dh,b.mat_id from requisicao a,materiais b where "
+                       "a.mat_pk=b.mat_pk and a.req_id=") +
+        Chave(req_id));
+    if (q.Eof()) return r;
+    r.existe = true;
+    r.situacao = q.FieldByName(QStringLiteral("req_situacao")).AsString().trimmed();
+    r.cancelada = !q.FieldByName(QStringLiteral("req_dh_c")).IsNull();
+    r.quant = q.FieldByName(QStringLiteral("req_quant")).AsInteger();
+    r.est_id = q.FieldByName(QStringLiteral("est_id")).AsInteger();
+    r.usu_id_c = q.FieldByName(QStringLiteral("usu_id_c")).AsString();
+    r.doc = q.FieldByName(QStringLiteral("req_doc")).AsString();
+    r.dh = q.FieldByName(QStringLiteral("dh")).AsString().trimmed();
+    r.mat_id = q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed();
+    return r;
+}
+
+// Two workstations may act on the same row: what the list showed is read again before writing.
+bool SituacaoConfere(const Requisicao& r, bool confirmada) {
+    if (r.existe && r.situacao == (confirmada ? u"C" : u"A") && !r.cancelada) return true;
+    MostraMensagem(QStringLiteral("A situação dessa requisição foi mudada. Atualize a lista."));
+    return false;
+}
+
+int UltimoFluxo() {
+    return Bdfb->SelectUmValor(QStringLiteral("select max(flu_id)from fluxo_novo")).toInt();
+}
+
+bool MovimentoGravado(int desde, int tipo, int req_id) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*)from fluxo_novo where flu_id>") + Chave(desde) +
+                               QStringLiteral(" and flu_tipo=") + Chave(tipo) +
+                               QStringLiteral(" and flu_doc=") + Chave(req_id))
+               .toInt() > 0;
+}
+
+QString OuNulo(const QString& valor) {
+    bool ok = false;
+    const int n = valor.toInt(&ok);
+    return ok ? Chave(n) : QStringLiteral("null");
+}
+
+// The new state and the stock movement stand together: a movement not recorded puts the old state back.
+bool MoveOuDesfaz(const Requisicao& r, int req_id, int quant, int tipo, const QString& desfaz) {
+    const int antes = UltimoFluxo();
+    try {
+        TdmoB::Movimenta_Estoque(r.est_id, r.mat_id, Moeda(quant), Moeda(), false, tipo, req_id, -1, -1,
+                                 QString());
+    } catch (const AbortaSilencioso&) {
+        Bdfb->ExecSQL(desfaz);
+        throw;
+    }
+    if (MovimentoGravado(antes, tipo, req_id)) return true;
+    Bdfb->ExecSQL(desfaz);
+    return false;
+}
+
+} // namespace
+
+bool PodeInserir() {
+    return TestaDireito(DireitoRequisicao);
+}
+
+int Insere(const QString& mat_id, int quant, int est_id, const QString& obs) {
+    const int pk = TdmoB::mat_pk(mat_id);
+    if (pk < 0 || quant <= 0) return 0;
+    Bdfb->ExecSQL(
+        QStringLiteral("INSERT INTO REQUISICAO(REQ_ID, REQ_DH, MAT_PK, REQ_QUANT, REQ_OBS, REQ_SITUACAO, "
+                       "est_id, USU_ID)VALUES(") +
+        SQLProximoId(QStringLiteral("REQUISICAO"), QStringLiteral("REQ_ID")) + QStringLiteral(",\"NOW\",") +
+        Chave(pk) + u',' + Chave(quant) + u',' + TextoSQL(CortaTexto(obs, 50)) + QStringLiteral(",\"A\",") +
+        Chave(est_id) + u',' + Chave(IdUsuario) + u')');
+    return Bdfb->SelectUmValor(QStringLiteral("select max(req_id)from requisicao")).toInt();
+}
+
+bool Apaga(int req_id) {
+    if (!PodeInserir()) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a requisição selecionada?"), PadraoNao))
+        return false;
+    if (!SituacaoConfere(Le(req_id), false)) return false;
+    Bdfb->ExecSQL(QStringLiteral("delete from requisicao WHERE REQ_ID=") + Chave(req_id) +
+                  QStringLiteral(" and REQ_SITUACAO=\"A\""));
+    return true;
+}
+
+bool Confirma(int req_id) {
+    Moeda documento;
+    if (!PedeValor(documento, QStringLiteral("Digite o Nº do Documento:"),
+                   QStringLiteral("Documento Inválido."), u'I', 0))
+        documento = Moeda();
+    if (documento < Moeda(0)) return false;
+    const int doc = static_cast<int>(documento.Bruto() / Moeda::Escala);
+    const Requisicao r = Le(req_id);
+    if (!r.existe) return false;
+    if (!EstoqueAcesso::TemAcessoEstoque(r.est_id)) return false;
+
+    const auto [saldo, comprometido, separado] = EstoqueAcesso::LeSaldoComprometido(r.est_id, r.mat_id);
+    const Moeda q(r.quant);
+    if (saldo - Moeda(comprometido) < q) {
+        const QString falta = EstoqueAcesso::SemSaldo(r.est_id);
+        if (comprometido == 0)
+            MostraMensagem(falta + QStringLiteral(". Essa requisição não poderá ser confirmada."));
+        else if (saldo - Moeda(separado) >= q)
+            MostraMensagem(falta + QStringLiteral(",\r sendo que ") + Chave(comprometido) +
+                           QStringLiteral(" unidade(s)do produto está(ão) reservada(s)."));
+        else
+            MostraMensagem(
+                falta + QStringLiteral(", sendo que ") + Chave(comprometido) +
+                QStringLiteral(" unidade(s)do produto está(ão) reservada(s) e ") + Chave(separado) +
+                QStringLiteral(" está(ão) separadas(s). Essa requisição não poderá ser confirmada."));
+        return false;
+    }
+    if (!SituacaoConfere(r, false)) return false;
+    Bdfb->ExecSQL(QStringLiteral("UPDATE REQUISICAO SET REQ_DH=\"NOW\", REQ_SITUACAO=\"C\", USU_ID_C=") +
+                  Chave(IdUsuario) + QStringLiteral(", REQ_DOC=") + Chave(doc) +
+                  QStringLiteral(" WHERE REQ_ID=") + Chave(req_id) +
+                  QStringLiteral(" and REQ_SITUACAO=\"A\""));
+    const QString desfaz = QStringLiteral("UPDATE REQUISICAO SET REQ_DH=") +
+                           (r.dh.isEmpty() ? QStringLiteral("null") : TextoSQL(r.dh)) +
+                           QStringLiteral(", REQ_SITUACAO=\"A\", USU_ID_C=") + OuNulo(r.usu_id_c) +
+                           QStringLiteral(", REQ_DOC=") + OuNulo(r.doc) + QStringLiteral(" WHERE REQ_ID=") +
+                           Chave(req_id);
+    return MoveOuDesfaz(r, req_id, -r.quant, FluxoRequisicao, desfaz);
+}
+
+bool Cancela(int req_id) {
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar a requisição selecionada?"), PadraoNao))
+        return false;
+    const Requisicao r = Le(req_id);
+    if (!r.existe) return false;
+    if (!EstoqueAcesso::TemAcessoEstoque(r.est_id)) return false;
+    if (!SituacaoConfere(r, true)) return false;
+    Bdfb->ExecSQL(QStringLiteral("UPDATE REQUISICAO SET REQ_DH_C=\"NOW\" WHERE REQ_ID=") + Chave(req_id) +
+                  QStringLiteral(" and REQ_DH_C is null"));
+    return MoveOuDesfaz(r, req_id, r.quant, FluxoCancelRequisicao,
+                        QStringLiteral("UPDATE REQUISICAO SET REQ_DH_C=null WHERE REQ_ID=") + Chave(req_id));
+}
+
+QStringList LinhasListagem(QDate inicio, QDate fim) {
+    QStringList linhas;
+    TdmoB::CabecarioEmpresa(linhas);
+    linhas << QStringLiteral("Listágem de Requisições Internas") << QStringLiteral("<hr>")
+           << QStringLiteral(
+                  "ID    Data     Codigo               Descricao                                Quant "
+                  "Estoque  Documento Usuário    Observação");
+    TNQuery q(QStringLiteral(
+                  "select req_id,req_dh,req_quant,req_obs,a.usu_id,req_doc,est_id,mat_id,mat_descricao,"
+                  "u.usu_login from requisicao a join materiais b on a.mat_pk=b.mat_pk left join usuario "
+                  "u on a.usu_id=u.usu_id where req_dh>=") +
+              DataSQL(inicio) + QStringLiteral(" and req_dh<") + DataSQL(fim.addDays(1)) +
+              QStringLiteral(" and req_situacao=\"C\" and req_dh_c is null order by 2,1"));
+    for (; !q.Eof(); q.Next()) {
+        const auto campo = [&q](const char* nome) {
+            return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
+        };
+        linhas << PreencheEsquerda(u' ', campo("req_id"), 5) + u' ' +
+                      FormataDataCurta(q.FieldByName(QStringLiteral("req_dh")).AsDate()) + u' ' +
+                      PreencheDireita(campo("mat_id"), 20, u' ') + u' ' +
+                      PreencheDireita(campo("mat_descricao"), 40, u' ') + u' ' +
+                      PreencheEsquerda(u' ', campo("req_quant"), 5) + u' ' +
+                      PreencheDireita(TdmoB::NomeEstoque(q.FieldByName(QStringLiteral("est_id")).AsInteger()),
+                                      10, u' ') +
+                      u' ' + PreencheEsquerda(u' ', campo("req_doc"), 7) + u' ' +
+                      PreencheDireita(campo("usu_login"), 10, u' ') + u' ' + campo("req_obs");
+    }
+    return linhas;
+}
+
+} // namespace Requisicoes

@@ -1,0 +1,223 @@
+#include "stock/reservas.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/relatorioweb.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "stock/compromissos.h"
+#include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
+
+namespace Reservas {
+
+namespace {
+
+QString Chave(int id) {
+    return QString::number(id);
+}
+
+// Default buttons of PerguntaSN.
+constexpr int PadraoSim = 0;
+constexpr int PadraoNao = 1;
+
+bool Administrador() {
+    return TemDireito(0);
+}
+
+// Whole units typed in a prompt; false when cancelled.
+bool PedeInteiro(int& valor, const QString& texto, const QString& invalido, int inicial) {
+    Moeda m;
+    if (!PedeValor(m, texto, invalido, u'I', inicial)) return false;
+    valor = static_cast<int>(m.Bruto() / Moeda::Escala);
+    return true;
+}
+
+} // namespace
+
+QString NomeUsuarioAtual() {
+    return CortaTexto(Bdfb->Select_Campo(QStringLiteral("usu_nome"), QStringLiteral("usuario"),
+                                         QStringLiteral("usu_id"), IdUsuario),
+                      20);
+}
+
+bool DonoDaReserva(int res_id) {
+    if (Administrador()) return true;
+    QString u1, u2;
+    Bdfb->UmRegistro(QStringLiteral("select res_usuario,res_usuario_c from reserva where res_id=") +
+                         Chave(res_id),
+                     u1, u2);
+    const QString eu = NomeUsuarioAtual();
+    if (!eu.isEmpty() && (u1.trimmed() == eu || u2.trimmed() == eu)) return true;
+    MostraMensagem(MsgOutroUsuario);
+    return false;
+}
+
+int NovaReserva() {
+    QString obs;
+    if (!PedeTexto(QStringLiteral("Observações:"), obs) || obs.trimmed().isEmpty()) return 0;
+    const int chave = Bdfb->novo_id(QStringLiteral("RESERVA"), QStringLiteral("RES_ID"));
+    // The key is taken by the server in the statement itself; the one read above only finds the row.
+    Bdfb->ExecSQL(QStringLiteral("INSERT INTO RESERVA(RES_ID,RES_DATA,RES_USUARIO,RES_OBS)VALUES(") +
+                  SQLProximoId(QStringLiteral("RESERVA"), QStringLiteral("RES_ID")) +
+                  QStringLiteral(",\"TODAY\",") + TextoSQL(NomeUsuarioAtual()) + u',' +
+                  TextoSQL(CortaTexto(obs.toUpper(), 100)) + u')');
+    const QString nova =
+        Bdfb->SelectUmValor(QStringLiteral("select max(res_id) from reserva where res_id>=") + Chave(chave));
+    return nova.toInt();
+}
+
+bool AlteraReserva(int res_id) {
+    if (!DonoDaReserva(res_id)) return false;
+    QString obs = Bdfb->Select_Campo(QStringLiteral("res_obs"), QStringLiteral("reserva"),
+                                     QStringLiteral("res_id"), res_id);
+    if (!PedeTexto(QStringLiteral("Observações:"), obs) || obs.trimmed().isEmpty()) return false;
+    Bdfb->ExecSQL(QStringLiteral("update reserva set res_data=\"TODAY\",res_usuario=") +
+                  TextoSQL(NomeUsuarioAtual()) + QStringLiteral(",res_obs=") +
+                  TextoSQL(CortaTexto(obs.toUpper(), 100)) + QStringLiteral(" where res_id=") +
+                  Chave(res_id));
+    return true;
+}
+
+bool ApagaReserva(int res_id) {
+    if (!DonoDaReserva(res_id)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a Reserva de ítem selecionada?"),
+                    PadraoNao))
+        return false;
+    Bdfb->ExecSQL(QStringLiteral("delete from reserva WHERE RES_ID=") + Chave(res_id));
+    return true;
+}
+
+bool InsereItem(int res_id, const QString& mat_id) {
+    if (!DonoDaReserva(res_id)) return false;
+    const int pk = TdmoB::mat_pk(mat_id);
+    if (pk < 0) return false;
+    int quant = 0;
+    if (!PedeInteiro(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"),
+                     1) ||
+        quant <= 0)
+        return false;
+    const Moeda livre =
+        TdmoB::SaldoEstoque(pk, TdmoB::EstoqueNormal) - Moeda(TdmoB::SaldoLinhaMontagem(mat_id));
+    if (Moeda(quant) > livre) {
+        MostraMensagem(MsgSemEstoque + QStringLiteral(" essa reserva. "));
+        return false;
+    }
+    const QString onde = QStringLiteral(" and mat_pk=") + Chave(pk);
+    const int jaHa =
+        Bdfb->SelectUmValor(QStringLiteral("select count(*)from ITEMRE where res_id=") + Chave(res_id) + onde)
+            .toInt();
+    if (jaHa == 0) {
+        Moeda preco;
+        if (!PedeValor(preco, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido"), u'F', 0))
+            preco = Moeda();
+        Bdfb->ExecSQL(QStringLiteral("INSERT INTO ITEMRE(IRE_ID,RES_ID,MAT_PK,IRE_QUANT,IRE_PRVEN)VALUES(") +
+                      SQLProximoId(QStringLiteral("ITEMRE"), QStringLiteral("IRE_ID")) + u',' +
+                      Chave(res_id) + u',' + Chave(pk) + u',' + Chave(quant) + u',' + preco.Texto(4) + u')');
+        return true;
+    }
+    if (!PerguntaSN(
+            QStringLiteral("Essa reserva já possui esse ítem. Deseja acrescentar a quantidade infromada?"),
+            PadraoSim))
+        return false;
+    Bdfb->ExecSQL(QStringLiteral("update itemre set ire_quant=ire_quant+") + Chave(quant) +
+                  QStringLiteral(" WHERE res_id=") + Chave(res_id) + onde);
+    return true;
+}
+
+bool RemoveItem(int res_id, int ire_id) {
+    if (!DonoDaReserva(res_id)) return false;
+    const int atual = Bdfb->Select_Campo(QStringLiteral("ire_quant"), QStringLiteral("itemre"),
+                                         QStringLiteral("ire_id"), ire_id)
+                          .toInt();
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover da reserva o ítem selecionado?"),
+                    PadraoNao))
+        return false;
+    int quant = 0;
+    if (!PedeInteiro(quant, QStringLiteral("Informe a quantidade:"), QStringLiteral("Quantidade Inválida."),
+                     atual))
+        return false;
+    if (quant < 1 || quant > atual) {
+        MostraMensagem(QStringLiteral("Quantidade Inválida."));
+        return false;
+    }
+    if (quant == atual)
+        Bdfb->ExecSQL(QStringLiteral("delete from itemre WHERE ire_id=") + Chave(ire_id));
+    else
+        Bdfb->ExecSQL(QStringLiteral("update itemre set ire_quant=ire_quant-") + Chave(quant) +
+                      QStringLiteral(" WHERE ire_id=") + Chave(ire_id));
+    return true;
+}
+
+bool Separa(int res_id, bool separar) {
+    if (!TemDireito(DireitoSeparacao)) {
+        MostraMensagem(QStringLiteral("Você não tem acesso à separaração."));
+        return false;
+    }
+    Bdfb->ExecSQL(QStringLiteral("update itemre set ire_sep=") +
+                  (separar ? QStringLiteral("\"S\"") : QStringLiteral("null")) +
+                  QStringLiteral(" where res_id=") + Chave(res_id));
+    return true;
+}
+
+bool PodeDefinirUsuario2(int res_id) {
+    if (Administrador()) return true;
+    const QString u1 = Bdfb->Select_Campo(QStringLiteral("res_usuario"), QStringLiteral("reserva"),
+                                          QStringLiteral("res_id"), res_id);
+    const QString eu = NomeUsuarioAtual();
+    if (!eu.isEmpty() && u1.trimmed() == eu) return true;
+    MostraMensagem(MsgOutroUsuario);
+    return false;
+}
+
+void GravaUsuario2(int res_id, int usu_id) {
+    const QString nome = CortaTexto(Bdfb->Select_Campo(QStringLiteral("usu_nome"), QStringLiteral("usuario"),
+                                                       QStringLiteral("usu_id"), usu_id),
+                                    20);
+    Bdfb->ExecSQL(QStringLiteral("update reserva set res_usuario_c=") + TextoSQL(nome) +
+                  QStringLiteral(" where res_id=") + Chave(res_id));
+}
+
+QStringList LinhasRelatorio(const QList<int>& reservas) {
+    QStringList linhas;
+    TdmoB::CabecarioEmpresa(linhas);
+    linhas << QStringLiteral("Relatório de Reservas de Estoque") << QStringLiteral("<hr>");
+    for (const int res_id : reservas) {
+        TNQuery r(QStringLiteral("select res_id,res_data,res_usuario,res_obs from reserva where res_id=") +
+                  Chave(res_id));
+        if (r.Eof()) continue;
+        linhas << QStringLiteral("ID    Data       Usuario              Observacao");
+        linhas << PreencheDireita(r.FieldByName(QStringLiteral("res_id")).AsString(), 5, u' ') + u' ' +
+                      FormataData(r.FieldByName(QStringLiteral("res_data")).AsDate()) + u' ' +
+                      PreencheDireita(r.FieldByName(QStringLiteral("res_usuario")).AsString(), 20, u' ') +
+                      u' ' + r.FieldByName(QStringLiteral("res_obs")).AsString().trimmed();
+        linhas << QString();
+        linhas << QStringLiteral(
+            "Ítem                                                       Quantidade       Valor");
+        TNQuery i(
+            QStringLiteral("select b.mat_id,b.mat_descricao,a.ire_quant,a.ire_prven from itemre a,materiais "
+                           "b where a.mat_pk=b.mat_pk and a.res_id=") +
+            Chave(res_id) + QStringLiteral(" order by b.mat_id"));
+        for (; !i.Eof(); i.Next())
+            linhas << PreencheDireita(i.FieldByName(QStringLiteral("mat_id")).AsString().trimmed(), 20,
+                                      u' ') +
+                          u' ' +
+                          PreencheDireita(i.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(),
+                                          40, u' ') +
+                          u' ' +
+                          PreencheEsquerda(
+                              u' ', QString::number(i.FieldByName(QStringLiteral("ire_quant")).AsInteger()),
+                              7) +
+                          u' ' +
+                          PreencheEsquerda(
+                              u' ', FormataValorMilhar(i.FieldByName(QStringLiteral("ire_prven")).AsMoeda()),
+                              11);
+        linhas << QStringLiteral("<hr>");
+    }
+    return linhas;
+}
+
+} // namespace Reservas

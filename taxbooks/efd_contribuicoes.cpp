@@ -1,0 +1,244 @@
+#include "taxbooks/efd_contribuicoes.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/fabricante.h"
+#include "core/relatorioweb.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "core/web.h"
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+#include "taxbooks/efd_icms.h"
+#include "taxbooks/efd_linhas.h"
+#include "taxbooks/frmaf.h"
+
+#include <QDir>
+#include <QTimer>
+
+EtapasSpedContribuicoes& EtapasFormSpedContribuicoes() {
+    static EtapasSpedContribuicoes etapas;
+    return etapas;
+}
+
+std::function<bool(const QString& arquivo)>& EnviaArquivoSpedContribuicoes() {
+    static std::function<bool(const QString&)> envia = [](const QString& arquivo) {
+        return TfrmWeb::Upload_Zorb(EnderecoFabricante(QStringLiteral("/upload/upload.php")),
+                                    plataforma::MapeiaCaminho(arquivo));
+    };
+    return envia;
+}
+
+QString VersaoLeiauteSpedContribuicoes(QDate fim) {
+    if (fim >= QDate(2020, 1, 1)) return QStringLiteral("006");
+    if (fim >= QDate(2019, 1, 1)) return QStringLiteral("005");
+    if (fim >= QDate(2018, 6, 1)) return QStringLiteral("004");
+    if (fim >= QDate(2012, 7, 1)) return QStringLiteral("003");
+    return QStringLiteral("002");
+}
+
+bool EhMatriz(const QString& cnpj) {
+    return cnpj.mid(8, 4) == u"0001";
+}
+
+QString NomeArquivoSpedContribuicoes(const QString& cnpj, const QString& ano, const QString& mes) {
+    return (EhMatriz(cnpj) ? QStringLiteral("Sped_Contrib_") : QStringLiteral("Sped_Contrib_Filial_")) +
+           cnpj + u'_' + ano + u'_' + mes.rightJustified(2, u'0') + QStringLiteral(".txt");
+}
+
+QString ContaCfopSped(int cfop) {
+    return Bdfb
+        ->SelectUmValor(
+            QStringLiteral("select first 1 cod_cta from sped_0500 a,sped_0500_cfop b where a.spe_id=b.spe_id "
+                           "and b.cfop=") +
+            NumeroSQL(cfop) + QStringLiteral(" order by a.cod_cta"))
+        .trimmed();
+}
+
+bool ContasSpedEmUso() {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from sped_0500")) != u"0";
+}
+
+namespace {
+
+QString Campo(const TZorbQuery& q, const char* coluna) {
+    return q.FieldByName(QLatin1String(coluna)).AsString();
+}
+
+// 0000, 0001, 0100 and 0110. False when the run is to end (told already).
+bool RegistrosEmpresa(ExecucaoSpedContribuicoes& e, QString& nome, QString& ie, QString& im, QString& suframa,
+                      QString& uf) {
+    TNQuery cfg(QStringLiteral(
+        "select pro_municipio,pro_industrial,pro_nome,pro_suframa,pro_uf,pro_ie,pro_im from config"));
+    const QString municipio = RemoveAcentos(RemoveAspas(Campo(cfg, "PRO_MUNICIPIO").trimmed())).toUpper();
+    e.codMun =
+        municipio.isEmpty()
+            ? QString()
+            : Bdfb->SelectUmValor(QStringLiteral("select codigo from ta_cidade where ") +
+                                  CampoIgualTexto(QStringLiteral("uf"), UFEmpresa) + QStringLiteral(" and ") +
+                                  CampoIgualTexto(QStringLiteral("nome"), municipio));
+    if (e.codMun.isEmpty()) {
+        MostraMensagem(QStringLiteral("Cidade Inexistente"));
+        return false;
+    }
+    e.indAtiv = Campo(cfg, "PRO_INDUSTRIAL").trimmed() == u"S" ? QStringLiteral("0") : QStringLiteral("2");
+    nome = Campo(cfg, "PRO_NOME");
+    ie = Campo(cfg, "PRO_IE");
+    im = Campo(cfg, "PRO_IM");
+    suframa = Campo(cfg, "PRO_SUFRAMA");
+    uf = Campo(cfg, "PRO_UF");
+
+    e.arquivo << LinhaSped(QStringLiteral("0000"),
+                           {e.codVer, e.tipoEscrit, QString(), QString(), SpedData(e.ini), SpedData(e.fim),
+                            CortaTexto(nome, 100), CNPJEmpresa, UFEmpresa, e.codMun, suframa,
+                            QStringLiteral("00"), e.indAtiv})
+              << QStringLiteral("|0001|0|");
+
+    TNQuery contador(QStringLiteral("select * from contador"));
+    if (contador.Eof()) {
+        MostraMensagem(
+            QStringLiteral("É necessário definir os dados do CONTABILISTA.\nO arquivo não será gerado."));
+        return false;
+    }
+    QStringList campos;
+    for (const char* coluna : {"NOME", "CPF", "CRC", "CNPJ", "CEP", "ENDERECO", "NUMERO", "COMPLEMENTO",
+                               "BAIRRO", "FONE", "FAX", "EMAIL", "COD_MUNICIPIO"})
+        campos << Campo(contador, coluna).trimmed();
+    e.arquivo << LinhaSped(QStringLiteral("0100"), campos);
+
+    if (e.fim < QDate(2012, 7, 1))
+        e.arquivo << QStringLiteral("|0110|1|2|1|");
+    else
+        e.arquivo << (e.cumulativo ? QStringLiteral("|0110|2|2|1||") : QStringLiteral("|0110|1|2|1||"));
+    return true;
+}
+
+// Every SPED_0500_CFOP row with its account, for the notes' account lookup.
+void CarregaContasCfop(ExecucaoSpedContribuicoes& e) {
+    TNQuery q(QStringLiteral("select b.cfop,a.cod_cta from sped_0500 a,sped_0500_cfop b where "
+                             "a.spe_id=b.spe_id order by b.cfop,a.cod_cta"));
+    for (; !q.Eof(); q.Next()) {
+        e.cfops << q.Fields(0).AsString().trimmed();
+        e.contasCfop << q.Fields(1).AsString().trimmed();
+    }
+}
+
+void Etapa(const std::function<void(ExecucaoSpedContribuicoes&)>& etapa, ExecucaoSpedContribuicoes& e) {
+    if (etapa) etapa(e);
+}
+
+int EtapaContada(const std::function<int(ExecucaoSpedContribuicoes&)>& etapa, ExecucaoSpedContribuicoes& e) {
+    return etapa ? etapa(e) : 0;
+}
+
+// Blocks A, C, D, F and I in file order, each closed after the head office took its branches' lines.
+void BlocosDocumentos(ExecucaoSpedContribuicoes& e) {
+    const EtapasSpedContribuicoes& etapas = EtapasFormSpedContribuicoes();
+    const QString cnpj = CNPJEmpresa;
+
+    if (e.matriz) Etapa(etapas.ImportaFilialBlocoA, e);
+    if (e.blocoA.isEmpty()) {
+        e.arquivo << QStringLiteral("|A001|1|") << QStringLiteral("|A990|2|");
+    } else {
+        e.arquivo << QStringLiteral("|A001|0|") << QStringLiteral("|A010|") + cnpj + u'|' << e.blocoA
+                  << QStringLiteral("|A990|") + QString::number(e.blocoA.size() + 3) + u'|';
+    }
+
+    e.blocoC << e.energia;
+    if (e.matriz) Etapa(etapas.ImportaFilialBlocoC, e);
+    e.arquivo << QStringLiteral("|C001|0|") << QStringLiteral("|C010|") + cnpj + QStringLiteral("|2|")
+              << e.blocoC << QStringLiteral("|C990|") + QString::number(e.blocoC.size() + 3) + u'|';
+
+    if (e.matriz) Etapa(etapas.ImportaFilialBlocoD, e);
+    e.arquivo << QStringLiteral("|D001|0|") << QStringLiteral("|D010|") + cnpj + u'|' << e.blocoD
+              << QStringLiteral("|D990|") + QString::number(e.blocoD.size() + 3) + u'|';
+
+    if (e.matriz) Etapa(etapas.ImportaFilialBlocoF, e);
+    e.arquivo << e.blocoF << QStringLiteral("|F990|") + QString::number(e.blocoF.size() + 1) + u'|';
+
+    if (!e.cumulativo) e.arquivo << QStringLiteral("|I001|1|") << QStringLiteral("|I990|2|");
+}
+
+} // namespace
+
+void GeraSpedContribuicoes(TfrmAF& form) {
+    ExecucaoSpedContribuicoes e;
+    e.op = form.op;
+    e.grupo = LeDadosInstalacao().EhDoGrupo(CNPJEmpresa);
+    e.matriz = EhMatriz(CNPJEmpresa);
+    e.cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    e.ano = form.TextoAno();
+    e.mes = form.TextoMes();
+
+    const QString nome = NomeArquivoSpedContribuicoes(CNPJEmpresa, e.ano, e.mes);
+    QString arquivo;
+    if (e.automatico()) {
+        // Nobody is there to choose: the file goes where the monthly upload picks it up.
+        if (!QDir().mkpath(plataforma::MapeiaCaminho(PastaArquivosAutomaticos))) {
+            MostraMensagem(QStringLiteral("Não foi possível criar a pasta ") + PastaArquivosAutomaticos +
+                           u'.');
+            return;
+        }
+        arquivo = PastaArquivosAutomaticos + u'\\' + nome;
+    } else {
+        arquivo = EscolheArquivoSpedFiscal()(nome);
+        if (arquivo.isEmpty()) return;
+    }
+
+    e.ini = form.Inicio();
+    e.fim = form.Fim();
+    e.codVer = VersaoLeiauteSpedContribuicoes(e.fim);
+    e.tipoEscrit = form.CodFin();
+
+    QString razao, ie, im, suframa, uf;
+    if (!RegistrosEmpresa(e, razao, ie, im, suframa, uf)) return;
+    ReceitasSpedContribuicoes(e);
+    e.arquivo << LinhaSped(QStringLiteral("0140"),
+                           {QStringLiteral("MATRIZ"), razao.trimmed(), CNPJEmpresa, uf.trimmed(),
+                            ie.trimmed(), e.codMun, im.trimmed(), suframa.trimmed()});
+    Registro0145SpedContribuicoes(e);
+    const int linhasEmpresa = e.arquivo.size();
+
+    const EtapasSpedContribuicoes& etapas = EtapasFormSpedContribuicoes();
+    Etapa(etapas.BlocoA, e);
+    CarregaContasCfop(e);
+    e.progresso = [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); };
+    Etapa(etapas.NotasC, e);
+    if (!e.cumulativo) Etapa(etapas.BlocoD, e);
+    Etapa(etapas.BlocoC400, e);
+    e.blocoF << QStringLiteral("|F001|0|") << QStringLiteral("|F010|") + CNPJEmpresa + u'|';
+    Etapa(etapas.BlocoF, e);
+
+    ColecoesSped& c = e.colecoes;
+    form.GeraBloco0Cadastros(c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos,
+                             c.contas, e.fim);
+    e.arquivo << c.participantes << c.unidades << c.itens << c.servicos << c.naturezas << c.textos;
+    int conta0990 = linhasEmpresa + 1 + c.participantes.size() + c.unidades.size() + c.itens.size() +
+                    c.servicos.size() + c.naturezas.size() + c.textos.size() + c.contas.size();
+    if (e.matriz) {
+        conta0990 += EtapaContada(etapas.ImportaFilial0140, e);
+        conta0990 += EtapaContada(etapas.ImportaFilial0500, e);
+    }
+    e.arquivo << c.contas << QStringLiteral("|0990|") + QString::number(conta0990) + u'|';
+
+    BlocosDocumentos(e);
+    Etapa(etapas.BlocoM, e);
+    if (e.desoneracao) Etapa(etapas.BlocoP, e);
+    Etapa(etapas.Bloco1, e);
+    TfrmAF::GeraBloco9(e.arquivo);
+
+    // A file that did not reach the disk is neither uploaded nor reported as generated.
+    if (!GravaArquivoSped(arquivo, e.arquivo)) {
+        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + u'.');
+        return;
+    }
+    if (e.automatico()) {
+        if (const auto& envia = EnviaArquivoSpedContribuicoes()) envia(arquivo);
+        form.timFechar->start();
+        return;
+    }
+    MostraMensagem(QStringLiteral("Arquivo gerado."));
+    if (!e.avisos.isEmpty()) TdmoB::TelaRelatorioWeb(e.avisos);
+}

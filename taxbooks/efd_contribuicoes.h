@@ -1,0 +1,109 @@
+#pragma once
+// The monthly EFD-Contribuições file (the PIS/COFINS digital book): the run of the generator form's jobs
+// "9" (with the save dialog) and "19"/"20" (unattended, into the automatic-files folder, then uploaded),
+// the company's registers of block 0 (0000 to 0145 and 0990), the gathering of the blocks in file order
+// and the end of the run. A head office takes its branches' files in; a branch writes its own file.
+//
+// Per-company switches, in [Interruptores] of the installation file (see shell/instalacao.h):
+//     SpedContribCumulativo = the tax id of the company taxed under the cumulative regime
+// The main customer group is [Empresas] Grupo.
+#include "core/moeda.h"
+#include "taxbooks/efd_blocos.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TfrmAF;
+
+inline const QString InterruptorCumulativoSpedContribuicoes = QStringLiteral("SpedContribCumulativo");
+inline const QString PastaArquivosAutomaticos = QStringLiteral("c:\\tempzorb\\Arquivos_Automaticos");
+
+// What one run holds while the blocks are written (created at its start, dropped at its end).
+struct ExecucaoSpedContribuicoes {
+    QString op = QStringLiteral("9");
+    QDate ini, fim;
+    QString ano, mes; // the texts of the file names: the year, the month padded to two digits
+
+    bool grupo = false;      // a company of the main customer group
+    bool matriz = false;     // characters 9 to 12 of the tax id are "0001"
+    bool cumulativo = false; // the company taxed under the cumulative regime
+    bool automatico() const { return op == u"19" || op == u"20"; }
+
+    QString codVer;     // COD_VER by `fim`
+    QString tipoEscrit; // "0" original book, "1" rectifying
+    QString codMun;     // TA_CIDADE code of the company's municipality
+    QString indAtiv;    // "0" industrial, "2" other
+
+    QStringList arquivo;   // the lines of the file, in file order
+    QStringList blocoA;    // A100/A170
+    QStringList blocoC;    // C100 groups of the notes, then C400 to C485
+    QStringList energia;   // C500/C501/C505, appended to block C
+    QStringList blocoD;    // D100/D101/D105
+    QStringList blocoF;    // starts with F001 and F010; the writer appends F100 and F600
+    ColecoesSped colecoes; // participants, goods items, units, natures, texts, service items, accounts
+    QStringList avisos;    // inconsistent notes, shown after the file is written
+
+    // Every SPED_0500_CFOP row with its account, sorted by CFOP then account (two parallel lists).
+    QStringList cfops, contasCfop;
+
+    // The revenue totals of the month (four decimals), for 0111, 0145 and blocks M and P.
+    Moeda receitaTotal, receitaNaoTributada, receitaExportacao, devolucoes, vendasDistribuidor, vendasMes;
+    // Contributions withheld at source (cumulative-regime company only), for blocks M and 1.
+    Moeda pisRetido, cofinsRetido;
+    bool desoneracao = false; // payroll relief answered yes: 0145 and block P
+
+    std::function<void(int)> progresso; // the count of notes walked
+};
+
+// The writers of the other blocks and the head office's merge of its branches' files, set by the parts
+// of the program that write them. A step without its writer adds nothing.
+struct EtapasSpedContribuicoes {
+    std::function<void(ExecucaoSpedContribuicoes&)> BlocoA;    // service documents into blocoA
+    std::function<void(ExecucaoSpedContribuicoes&)> NotasC;    // the notes of the month into blocoC
+    std::function<void(ExecucaoSpedContribuicoes&)> BlocoD;    // transport documents into blocoD
+    std::function<void(ExecucaoSpedContribuicoes&)> BlocoC400; // fiscal printers into blocoC
+    std::function<void(ExecucaoSpedContribuicoes&)> BlocoF;    // F100/F600 into blocoF
+    std::function<void(ExecucaoSpedContribuicoes&)> BlocoM;    // appended to the file
+    std::function<void(ExecucaoSpedContribuicoes&)> BlocoP;    // appended, only with payroll relief
+    std::function<void(ExecucaoSpedContribuicoes&)> Bloco1;    // appended to the file
+
+    // Head office only. The branches' 0111 totals into the three revenue totals.
+    std::function<void(ExecucaoSpedContribuicoes&)> ImportaFilial0111;
+    // The branches' 0140 groups into the file list, their 0500 lines into the accounts list; each
+    // answers the lines it added (they count in 0990).
+    std::function<int(ExecucaoSpedContribuicoes&)> ImportaFilial0140;
+    std::function<int(ExecucaoSpedContribuicoes&)> ImportaFilial0500;
+    // The branches' lines of each block, before the block is closed.
+    std::function<void(ExecucaoSpedContribuicoes&)> ImportaFilialBlocoA;
+    std::function<void(ExecucaoSpedContribuicoes&)> ImportaFilialBlocoC;
+    std::function<void(ExecucaoSpedContribuicoes&)> ImportaFilialBlocoD;
+    std::function<void(ExecucaoSpedContribuicoes&)> ImportaFilialBlocoF;
+};
+EtapasSpedContribuicoes& EtapasFormSpedContribuicoes();
+
+// The upload of an unattended run's file to the maker's server; its result is not examined.
+std::function<bool(const QString& arquivo)>& EnviaArquivoSpedContribuicoes();
+
+// COD_VER of the layout in force on `fim`.
+QString VersaoLeiauteSpedContribuicoes(QDate fim);
+// A head office has "0001" in characters 9 to 12 of its tax id.
+bool EhMatriz(const QString& cnpj);
+// "Sped_Contrib_" (head office) or "Sped_Contrib_Filial_" (branch) + tax id + "_" + year + "_" + month.
+QString NomeArquivoSpedContribuicoes(const QString& cnpj, const QString& ano, const QString& mes);
+
+// The account (trimmed COD_CTA) linked to a CFOP or to one of the codes 8000 rent, 8001 services
+// rendered, 8002 services taken, 1352 transport documents, 5102 fiscal-printer sales; empty when none.
+QString ContaCfopSped(int cfop);
+// Accounts are in use when SPED_0500 holds any row: only then is a missing account a warning.
+bool ContasSpedEmUso();
+
+// The run of jobs "9", "19" and "20" on the period of the form; every message of the run is its own.
+void GeraSpedContribuicoes(TfrmAF& form);
+
+// Revenue totals of the month, then 0111 (not for the cumulative-regime company) into the file list.
+void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// The payroll-relief question (interactive runs after 2012 only) and, when yes, 0145 into the file list.
+void Registro0145SpedContribuicoes(ExecucaoSpedContribuicoes& e);

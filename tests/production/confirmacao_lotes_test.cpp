@@ -1,0 +1,293 @@
+// Confirmation of a lot: components out of the normal stock at their average cost, the product in at
+// the summed cost, dismantling the other way, serials settled, the stock audit, the refusals, and a
+// movement refused half-way leaving the stock as it was.
+#include "core/formularios.h"
+#include "core/varglobal.h"
+#include "production/frm2obs.h"
+#include "production/frmproducao1.h"
+#include "production/lotes_confirmacao.h"
+#include "tests/production/banco_producao.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const PerguntaNormal = "Tem certeza que deseja confirmar este lote de produção?";
+
+class ConfirmacaoLotes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Limpa();
+        InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
+        InsereMaterial(2, "C1", "PLACA");
+        InsereMaterial(3, "C2", "GABINETE");
+        Executa("update materiais set mat_pm='S' where mat_pk=1");
+        Executa("update materiais set mat_prcom=5 where mat_pk=2");
+        Executa("update materiais set mat_prcom=3.5 where mat_pk=3");
+        Executa("update or insert into estoques(est_id,est_nome)values(1,'GERAL')matching(est_id)");
+        direitosAntes_ = Direitos;
+        Direitos.fill(QChar());
+        Roteiro().Limpa();
+        // The notes prompt goes on with what it shows.
+        InstalaInterceptadorFormularios([](QDialog& d, const QString&) {
+            auto* f = dynamic_cast<Tfrm2Obs*>(&d);
+            if (!f) return d.exec();
+            if (cancelaObs) {
+                f->cmdEsc->click();
+                return 0;
+            }
+            f->edtSenha->setText(QStringLiteral("CONFIRMADO"));
+            f->cmdOKClick();
+            return 0;
+        });
+        cancelaObs = false;
+    }
+    void TearDown() override {
+        InstalaInterceptadorFormularios({});
+        Direitos = direitosAntes_;
+        Limpa();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
+    static void Limpa() {
+        Executa("delete from materiais_saldo");
+        Executa("delete from fluxo_novo");
+        EsvaziaProducao();
+    }
+    static void Saldo(int mat_pk, double saldo) {
+        Executa(QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo) values(%1,1,%1,%2)")
+                    .arg(mat_pk)
+                    .arg(saldo));
+    }
+    static QString SaldoDe(int mat_pk) {
+        return Valor(
+            QStringLiteral("select coalesce(cast(sum(ms_saldo) as numeric(12,2)),0) from materiais_saldo "
+                           "where est_id=1 and mat_pk=%1")
+                .arg(mat_pk));
+    }
+    static QString Coluna(int lote, const char* coluna) {
+        return Valor(
+            QStringLiteral("select coalesce(cast(%1 as varchar(60)),'<null>') from lotep where lop_id=%2")
+                .arg(coluna)
+                .arg(lote));
+    }
+    static QString Fluxos(int lote) {
+        return Valor(
+            QStringLiteral("select list(mat_pk||':'||cast(flu_quant as integer),' ') from (select * from "
+                           "fluxo_novo where flu_tipo=3 and flu_doc=%1 order by flu_id)")
+                .arg(lote));
+    }
+    // A ledger row of "type,lot,product key,quantity" on place 1.
+    static void Fluxo(const char* tipoLoteProdutoQuant) {
+        Executa(
+            QStringLiteral("insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,est_id,"
+                           "flu_custo,flu_saldo_est,flu_saldo_tot,flu_custo_tot) values("
+                           "gen_id(gen_fluxo_novo_flu_id,1),current_timestamp,%1,1,0,0,0,0)")
+                .arg(QLatin1String(tipoLoteProdutoQuant)));
+    }
+    static void Confirma(int lote) {
+        TfrmProducao1 f;
+        ASSERT_TRUE(f.LocalizaLote(lote));
+        f.cmdConfirmar->click();
+    }
+    static inline bool cancelaObs = false;
+
+private:
+    std::array<QChar, QuantidadeDireitos> direitosAntes_;
+};
+
+TEST_F(ConfirmacaoLotes, ComponentesSaemAoCustoEProdutoEntraPelaSoma) {
+    // Service 10.00 + 2 x 5.00 + 1 x 3.50 = 23.50 per unit.
+    InsereLote({100, "A", "2024-05-20 09:00:00", "PROD1", 2, "lop_custo_serv_unit=10"});
+    InsereItemLote(1, 100, "C1", 2, 0, 4);
+    InsereItemLote(2, 100, "C2", 1, 0, 2);
+    Saldo(2, 10);
+    Saldo(3, 10);
+    Roteiro().RespondeSN(true, PerguntaNormal);
+    Roteiro().EsperaMensagem("1. Nenhuma diferença encontrada.");
+    Confirma(100);
+    EXPECT_EQ(Coluna(100, "lop_situacao||'/'||lop_obs||'/'||lop_auditoria"), "C/CONFIRMADO/S");
+    EXPECT_EQ(SaldoDe(2), "6");
+    EXPECT_EQ(SaldoDe(3), "8");
+    EXPECT_EQ(SaldoDe(1), "2");
+    EXPECT_EQ(Valor("select cast(mat_prcom as numeric(12,2)) from materiais where mat_pk=1"), "23.5");
+    EXPECT_EQ(
+        Valor("select list(cast(ilp_custo as numeric(9,2)),' ') from (select * from itemlp order by ilp_id)"),
+        "5.00 3.50");
+    EXPECT_EQ(
+        Contagem("select count(*) from itemlp a join fluxo_novo b on b.flu_id=a.flu_id where a.lop_id=100"),
+        2)
+        << "cada linha ligada ao seu movimento";
+    EXPECT_EQ(Fluxos(100), "2:-4 3:-2 1:2");
+}
+
+TEST_F(ConfirmacaoLotes, QuantidadeFracionariaSaiArredondadaEAuditoriaNaoAcusa) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 3});
+    InsereItemLote(1, 100, "C1", 0.5, 0, 2);
+    Saldo(2, 10);
+    Roteiro().RespondeSN(true, PerguntaNormal);
+    Roteiro().EsperaMensagem("1. Nenhuma diferença encontrada.");
+    Confirma(100);
+    EXPECT_EQ(SaldoDe(2), "8");
+    EXPECT_EQ(Valor("select cast(mat_prcom as numeric(12,2)) from materiais where mat_pk=1"), "2.5")
+        << "custo por 0,5 unidade";
+}
+
+TEST_F(ConfirmacaoLotes, DesmonteDevolveComponentesSemCusto) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", -2});
+    InsereItemLote(1, 100, "C1", 3);
+    Saldo(1, 5);
+    Roteiro().RespondeSN(true, "saída dos produtos acabados");
+    Roteiro().EsperaMensagem("1. Nenhuma diferença encontrada.");
+    Confirma(100);
+    EXPECT_EQ(SaldoDe(1), "3");
+    EXPECT_EQ(SaldoDe(2), "6");
+    EXPECT_EQ(Valor("select cast(mat_prcom as numeric(12,2)) from materiais where mat_pk=2"), "5");
+    EXPECT_EQ(Valor("select coalesce(ilp_custo,-1) from itemlp where ilp_id=1"), "-1");
+}
+
+TEST_F(ConfirmacaoLotes, RecusasNadaGravam) {
+    // Without lines.
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2});
+    Roteiro().RespondeSN(true, PerguntaNormal);
+    Roteiro().EsperaMensagem(
+        "Os componentes desse lote de produção não foram definidos.\rLote não confirmado.");
+    Confirma(100);
+    // Short of stock: every missing component listed.
+    InsereItemLote(1, 100, "C1", 2, 0, 4);
+    InsereItemLote(2, 100, "C2", 1, 0, 2);
+    Saldo(2, 1);
+    Saldo(3, 2);
+    Roteiro().RespondeSN(true, PerguntaNormal);
+    Roteiro().EsperaMensagem(QStringLiteral(" o(s) seguinte(s) ítem(ns):\r   C1 - PLACA, falta(m) 3,00"));
+    Confirma(100);
+    // The notes prompt cancelled.
+    Executa("update materiais_saldo set ms_saldo=10");
+    cancelaObs = true;
+    Roteiro().RespondeSN(true, PerguntaNormal);
+    Confirma(100);
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "E");
+    EXPECT_EQ(Fluxos(100), "");
+    // Already confirmed.
+    Executa("update lotep set lop_situacao='C' where lop_id=100");
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    Confirma(100);
+    EXPECT_EQ(Fluxos(100), "");
+}
+
+TEST_F(ConfirmacaoLotes, SeriesIncompletasPedemAutorizacao) {
+    // A product without serials with a serial-controlled component.
+    Executa("update materiais set mat_ns='N' where mat_pk=1");
+    Executa("update materiais set mat_ns='C' where mat_pk=2");
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(1, 100, "C1", 2, 0, 4);
+    Saldo(2, 10);
+    Roteiro().EsperaMensagem("O produto resultado desse lote não é controlado por números de série.");
+    Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "0", "Digite a Senha");
+    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    Confirma(100);
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "E");
+}
+
+TEST_F(ConfirmacaoLotes, SerieDeProdutoComComponentesAmarrados) {
+    Executa("update materiais set mat_ns='P' where mat_pk=1");
+    Executa("update materiais set mat_ns='C' where mat_pk=2");
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(1, 100, "C1", 2, 0, 4);
+    EXPECT_FALSE(ConfereNumerosSerieLote(100)) << "sem séries";
+    for (int s : {501, 502})
+        Executa(QStringLiteral(
+                    "insert into ns_prod(nsp_id,mat_pk,nsp_e,ln_id_e,ns_situacao) values(%1,1,'L',100,'0E')")
+                    .arg(s));
+    const auto amarra = [](int nsc, int nsp) {
+        Executa(QStringLiteral("insert into ns_comp(nsc_id,mat_pk,nsc_e,nsc_s,ln_id_s,ns_situacao) "
+                               "values(%1,2,'N','L',%2,'E')")
+                    .arg(nsc)
+                    .arg(nsp));
+    };
+    amarra(601, 501);
+    amarra(602, 501);
+    amarra(603, 502);
+    EXPECT_FALSE(ConfereNumerosSerieLote(100)) << "a segunda série tem só um componente";
+    amarra(604, 502);
+    EXPECT_TRUE(ConfereNumerosSerieLote(100));
+    amarra(605, 502);
+    EXPECT_FALSE(ConfereNumerosSerieLote(100)) << "componente a mais";
+
+    // The per-serial rule on its own.
+    EXPECT_TRUE(ConfereComponentesSerie({}, {}, {}));
+    EXPECT_FALSE(ConfereComponentesSerie({7}, {1}, {}));
+    EXPECT_FALSE(ConfereComponentesSerie({7}, {1}, {8}));
+    EXPECT_TRUE(ConfereComponentesSerie({7, 8}, {2, 1}, {7, 8, 7}));
+}
+
+TEST_F(ConfirmacaoLotes, SaidaRecusadaNoMeioDesfazOsMovimentos) {
+    // Another workstation takes C2 between the check and the exit: simulated by a second line of C1,
+    // whose exit finds the balance gone after the first.
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(1, 100, "C1", 2, 0, 4);
+    InsereItemLote(2, 100, "C1", 3, 0, 6);
+    Saldo(2, 5);
+    Executa("update lotep set lop_situacao='C' where lop_id=100");
+    Roteiro().EsperaMensagem("não tem saldo suficiente");
+    Moeda custo;
+    EXPECT_FALSE(MovimentaConfirmacaoLote(100, custo));
+    EXPECT_EQ(SaldoDe(2), "5") << "a primeira saída foi devolvida";
+    EXPECT_EQ(SaldoDe(1), "0");
+    EXPECT_EQ(Valor("select coalesce(sum(flu_quant),0) from fluxo_novo where flu_doc=100"), "0");
+    EXPECT_EQ(
+        Contagem("select count(*) from itemlp where lop_id=100 and (flu_id is not null or ilp_custo is not "
+                 "null)"),
+        0);
+}
+
+TEST_F(ConfirmacaoLotes, SeriesDoLoteFicamEmEstoque) {
+    // Product series without serial-controlled components: one serial per unit is enough.
+    Executa("update materiais set mat_ns='P' where mat_pk=1");
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(1, 100, "C1", 1, 0, 2);
+    Saldo(2, 10);
+    for (int s : {501, 502})
+        Executa(QStringLiteral(
+                    "insert into ns_prod(nsp_id,mat_pk,nsp_e,ln_id_e,ns_situacao) values(%1,1,'L',100,'0')")
+                    .arg(s));
+    Roteiro().RespondeSN(true, PerguntaNormal);
+    Roteiro().EsperaMensagem("1. Nenhuma diferença encontrada.");
+    Confirma(100);
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "C");
+    EXPECT_EQ(Valor("select list(trim(ns_situacao),' ') from ns_prod"), "E E");
+}
+
+TEST_F(ConfirmacaoLotes, AuditoriaAjustaECompensa) {
+    InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(1, 100, "C1", 2);
+    Saldo(2, 10);
+    Executa("update materiais set mat_prcom=20 where mat_pk=1");
+    // Only the component left: the product is missing.
+    Fluxo("3,100,2,-4");
+    Roteiro().EsperaMensagem("Ajuste feito. Execute a auditoria do lote novamente.");
+    EXPECT_EQ(AuditaEstoqueLote(100), ResultadoAuditoria::Ajustada);
+    EXPECT_EQ(Coluna(100, "lop_auditoria"), "<null>");
+    EXPECT_EQ(SaldoDe(1), "2");
+    Roteiro().EsperaMensagem("1. Nenhuma diferença encontrada.");
+    EXPECT_EQ(AuditaEstoqueLote(100), ResultadoAuditoria::SemDiferenca);
+    EXPECT_EQ(Coluna(100, "lop_auditoria"), "S");
+
+    // Cancelled: the reversals net every material to zero.
+    InsereLote({200, "C", "2024-05-20 09:00:00", "PROD1", 1, "lop_data_c='2024-05-21'"});
+    InsereItemLote(2, 200, "C1", 1);
+    for (const char* m : {"3,200,2,-1", "3,200,1,1", "4,200,2,1", "4,200,1,-1"})
+        Fluxo(m);
+    Roteiro().EsperaMensagem("2. Nenhuma diferença encontrada.");
+    EXPECT_EQ(AuditaEstoqueLote(200), ResultadoAuditoria::Compensada);
+    // Not auditable: silent.
+    EXPECT_EQ(AuditaEstoqueLote(999), ResultadoAuditoria::NaoAuditavel);
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+// A lot created from one version of its product's structure (number, lines, customer, notes, the
+// reservation offered), a line added or replaced while open, and the quantity changed.
+#include "core/formularios.h"
+#include "core/frmlocalizamat.h"
+#include "core/servicossistema.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "production/frm2obs.h"
+#include "production/frmproducao1.h"
+#include "production/lotes_alteracoes.h"
+#include "production/lotes_criacao.h"
+#include "tests/core/dialogos_qt_teste.h"
+#include "tests/production/banco_producao.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The operator-authorisation prompt answered with the right code; every other dialog goes to the script.
+class RespondeSenha : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& p) override {
+        if (p.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(p);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Código (\\d+)\\)")).match(p.texto);
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.texto = CalculaSenhaDinamica(m.captured(1));
+        return r;
+    }
+};
+
+class CriacaoLotes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Limpa();
+        InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
+        InsereMaterial(2, "C1", "PLACA");
+        InsereMaterial(3, "C2", "GABINETE");
+        InsereMaterial(4, "PROD2", "SEM ESTRUTURA");
+        Executa("update materiais set mat_pm='S' where mat_pk in (1,4)");
+        Executa("update or insert into estoques(est_id,est_nome)values(1,'GERAL')matching(est_id)");
+        configInserida_ = Contagem("select count(*) from config") == 0;
+        if (configInserida_) Executa("insert into config(pro_cnpj,pro_uf) values('11222333000181','SP')");
+        Executa("update config set pro_ntc='N',pro_desmonte='S'");
+        Estrutura("V1", "C2", 0.5);
+        Estrutura("V1", "C1", 2);
+        direitosAntes_ = Direitos;
+        Direitos.fill(QChar());
+        usuarioAntes_ = IdUsuario;
+        IdUsuario = 0;
+        Roteiro().Limpa();
+    }
+    void TearDown() override {
+        InstalaInterceptadorFormularios({});
+        if (configInserida_) Executa("delete from config");
+        Direitos = direitosAntes_;
+        IdUsuario = usuarioAntes_;
+        Limpa();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
+    static void Limpa() {
+        Executa("delete from materiais_saldo");
+        Executa("delete from fluxo_novo");
+        Executa("delete from itempm");
+        EsvaziaProducao();
+    }
+    bool configInserida_ = false;
+    static void Estrutura(const char* versao, const char* componente, double quant,
+                          const char* produto = "PROD1") {
+        Executa(QStringLiteral(
+                    "insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao) values('%1','%2',%3,'%4')")
+                    .arg(produto, componente)
+                    .arg(quant)
+                    .arg(versao));
+    }
+    static void Saldo(int mat_pk, double saldo) {
+        Executa(QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo) values(%1,1,%1,%2)")
+                    .arg(mat_pk)
+                    .arg(saldo));
+    }
+    static QString Coluna(int lote, const char* coluna) {
+        return Valor(
+            QStringLiteral("select coalesce(cast(%1 as varchar(60)),'<null>') from lotep where lop_id=%2")
+                .arg(coluna)
+                .arg(lote));
+    }
+    static QString Linhas(int lote) {
+        return Valor(
+            QStringLiteral("select list(trim(mat_id)||'='||cast(ilp_quant as numeric(9,2))||'/'||"
+                           "cast(ilp_quant_r as integer)||'/'||cast(ilp_quant_s as integer),' ') from "
+                           "(select * from itemlp where lop_id=%1 order by mat_id)")
+                .arg(lote));
+    }
+    static void ValorDigitado(double valor, const QString& contem = {}) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = valor;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
+    }
+    // The two-line prompts answered with these texts; every other form shows as usual.
+    static void Responde2Obs(const QString& t1, const QString& t2) {
+        InstalaInterceptadorFormularios([=](QDialog& d, const QString&) {
+            auto* f = dynamic_cast<Tfrm2Obs*>(&d);
+            if (!f) return d.exec();
+            QTest::keyClicks(f->edtSenha, t1);
+            QTest::keyClicks(f->edt2, t2);
+            f->cmdOKClick();
+            return 0;
+        });
+    }
+    static void EscolheMaterial(const char* codigo) {
+        AoAbrir<TfrmLocalizaMat>([c = QString(codigo)](TfrmLocalizaMat* l) {
+            QTest::keyClicks(l->edt1, c);
+            l->cmdSeguir->click();
+        });
+    }
+
+private:
+    std::array<QChar, QuantidadeDireitos> direitosAntes_;
+    int usuarioAntes_ = 0;
+};
+
+TEST_F(CriacaoLotes, LoteCopiaAsLinhasDaVersaoEscolhida) {
+    Estrutura("V2", "C1", 7);
+    InsereLote({250, "C"});
+    const int lote = CriaLoteDaEstrutura("PROD1", 3, "V1");
+    EXPECT_EQ(lote, 300);
+    EXPECT_EQ(Coluna(lote, "lop_situacao||'/'||lop_quant||'/'||lop_versao"), "E/3/V1");
+    EXPECT_EQ(Coluna(lote, "cast(lop_data as date)"), Valor("select current_date from rdb$database"));
+    EXPECT_EQ(Coluna(lote, "lop_posse"), "<null>");
+    EXPECT_EQ(Coluna(lote, "usu_id"), "<null>");
+    EXPECT_EQ(Linhas(lote), "C1=2.00/0/0 C2=0.50/0/0") << "só a versão escolhida";
+    EXPECT_EQ(
+        Contagem(
+            QStringLiteral("select count(*) from itemlp where lop_id=%1 and ilp_custo is null").arg(lote)),
+        2);
+
+    // No version (no structure, or the choice cancelled): the lot without lines.
+    const int vazio = CriaLoteDaEstrutura("PROD2", -5, "");
+    EXPECT_EQ(vazio, 400);
+    EXPECT_EQ(Coluna(vazio, "lop_quant||'/'||coalesce(lop_versao,'')"), "-5/");
+    EXPECT_EQ(Linhas(vazio), "");
+}
+
+TEST_F(CriacaoLotes, InserirPelaTelaGravaNotasEReservaAgora) {
+    Saldo(2, 100);
+    Saldo(3, 100);
+    TfrmProducao1 f;
+    EscolheMaterial("PROD1");
+    ValorDigitado(3, "quantidade a ser produzida");
+    Roteiro().RespondeSN(false, "definir o cliente");
+    Responde2Obs("PRIMEIRA", "SEGUNDA");
+    Roteiro().RespondeSN(true, "Deseja reservar agora?");
+    f.cmdInserir->click();
+    EXPECT_EQ(Coluna(100, "lop_versao||'/'||lop_obs||'/'||lop_obs2"), "V1/PRIMEIRA/SEGUNDA");
+    EXPECT_EQ(Linhas(100), "C1=2.00/6/0 C2=0.50/2/0") << "a reserva arredonda a necessidade para cima";
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "A");
+    EXPECT_EQ(f.LoteSelecionado(), 100);
+}
+
+TEST_F(CriacaoLotes, InserirRecusas) {
+    TfrmProducao1 f;
+    // Without the right nothing is asked.
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem();
+    f.cmdInserir->click();
+    Direitos.fill(QChar());
+    // A dismantling lot refused by the configuration creates nothing and says nothing.
+    Executa("update config set pro_desmonte='N'");
+    EscolheMaterial("PROD1");
+    ValorDigitado(-5);
+    f.cmdInserir->click();
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 0);
+    // Allowed: a dismantling lot, with no reservation offered; a product without structure is told.
+    Executa("update config set pro_desmonte='S'");
+    EscolheMaterial("PROD2");
+    ValorDigitado(-5);
+    Roteiro().EsperaMensagem("Não existe estrutura cadastrada nesse ítem.");
+    Roteiro().RespondeSN(false, "definir o cliente");
+    Responde2Obs("", "");
+    f.cmdInserir->click();
+    EXPECT_EQ(Coluna(100, "lop_quant||'/'||coalesce(lop_versao,'')||'/'||coalesce(lop_obs,'<null>')"),
+              "-5//<null>");
+    EXPECT_EQ(Linhas(100), "");
+}
+
+TEST_F(CriacaoLotes, LinhaReinseridaSubstituiAAnteriorEReserva) {
+    Saldo(2, 100);
+    InsereLote({100, "A", "2024-05-20 09:00:00", "PROD1", 4});
+    InsereItemLote(1, 100, "C1", 2, 8);
+    TfrmProducao1 f;
+    ASSERT_TRUE(f.LocalizaLote(100));
+    EscolheMaterial("C1");
+    ValorDigitado(3, "Digite a Quantidade:");
+    f.cmdInserir_Item->click();
+    EXPECT_EQ(Linhas(100), "C1=3.00/12/0");
+    EXPECT_EQ(Contagem("select count(*) from itemlp where ilp_id=1"), 0) << "a linha antiga saiu";
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "A");
+
+    // A separated component must have its separation removed first.
+    Executa("update itemlp set ilp_quant_s=1 where lop_id=100");
+    EscolheMaterial("C1");
+    ValorDigitado(5);
+    Roteiro().EsperaMensagem("sua separação deve ser removida.");
+    f.cmdInserir_Item->click();
+    EXPECT_EQ(Linhas(100), "C1=3.00/12/1");
+}
+
+TEST_F(CriacaoLotes, ItemEmLoteConfirmadoSaiDoEstoqueComAutorizacao) {
+    const QString cnpjAntes = CNPJEmpresa;
+    CNPJEmpresa = QStringLiteral("11222333000181");
+    InterruptorTeste interruptor(QStringLiteral("LoteItemEmLoteConfirmado"), CNPJEmpresa);
+    auto antes = InstalaProvedorDialogos(std::make_shared<RespondeSenha>());
+    InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 3});
+    InsereItemLote(900001, 100, "C1", 2); // a key the sequence does not reach
+    Saldo(3, 10);
+    TfrmProducao1 f;
+    f.DefineVisao(VisaoLotes::Confirmados);
+    ASSERT_TRUE(f.LocalizaLote(100));
+    EscolheMaterial("C2");
+    ValorDigitado(2);
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    Roteiro().EsperaMensagem("10");
+    Roteiro().EsperaMensagem("6");
+    f.cmdInserir_Item->click();
+    EXPECT_EQ(Linhas(100), "C1=2.00/0/0 C2=2.00/0/0");
+    EXPECT_EQ(Valor("select cast(ms_saldo as integer) from materiais_saldo where mat_pk=3"), "4");
+    EXPECT_EQ(Valor("select flu_tipo||'/'||cast(flu_quant as integer) from fluxo_novo where flu_doc=100"),
+              "3/-6");
+    // A component already in the lot is refused.
+    EscolheMaterial("C2");
+    ValorDigitado(1);
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    Roteiro().EsperaMensagem("Esse ítem já faz parte do lote.");
+    f.cmdInserir_Item->click();
+    InstalaProvedorDialogos(antes);
+    CNPJEmpresa = cnpjAntes;
+}
+
+TEST_F(CriacaoLotes, MudarQuantidadeMoveEntreReservadoEPendente) {
+    InsereLote({100, "A", "2024-05-20 09:00:00", "PROD1", 4});
+    InsereItemLote(1, 100, "C1", 2, 8);
+    Saldo(2, 8);
+    TfrmProducao1 f;
+    ASSERT_TRUE(f.LocalizaLote(100));
+    // Above the free stock: asked, and "no" keeps the lot as it was.
+    Roteiro().RespondeSN(true, "alterar a\rquantidade");
+    ValorDigitado(5);
+    Roteiro().RespondeSN(false, "\"C1-PLACA\".\rDeseja mesmo assim continuar?");
+    f.Item("Mudar Quantidade")->trigger();
+    EXPECT_EQ(Coluna(100, "lop_quant||lop_situacao"), "4A");
+    Roteiro().RespondeSN(true);
+    ValorDigitado(5);
+    Roteiro().RespondeSN(true, "Deseja mesmo assim continuar?");
+    Responde2Obs("", "");
+    f.Item("Mudar Quantidade")->trigger();
+    EXPECT_EQ(Coluna(100, "lop_quant||lop_situacao"), "5E");
+    EXPECT_EQ(Linhas(100), "C1=2.00/8/0") << "reservas intactas";
+    // Back down to what the reservation covers.
+    Roteiro().RespondeSN(true);
+    ValorDigitado(4);
+    f.Item("Mudar Quantidade")->trigger();
+    EXPECT_EQ(Coluna(100, "lop_quant||lop_situacao"), "4A");
+
+    // Not below the serials entered.
+    for (int i = 1; i <= 3; ++i)
+        Executa(QStringLiteral(
+                    "insert into ns_prod(nsp_id,mat_pk,nsp_e,ln_id_e,ns_situacao) values(%1,1,'L',100,'0E')")
+                    .arg(500 + i));
+    Roteiro().RespondeSN(true);
+    ValorDigitado(2);
+    Roteiro().EsperaMensagem("A nova quantidade é menor do que os números de série que foram definidos.");
+    f.Item("Mudar Quantidade")->trigger();
+    EXPECT_EQ(Coluna(100, "lop_quant"), "4");
+}
+
+TEST_F(CriacaoLotes, MudarQuantidadeRecusas) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", -2});
+    TfrmProducao1 f;
+    ASSERT_TRUE(f.LocalizaLote(100));
+    Roteiro().EsperaMensagem("Esta opção não está disponível para Lotes de Produção negativos.");
+    f.Item("Mudar Quantidade")->trigger();
+    // Confirmed by another workstation meanwhile.
+    Executa("update lotep set lop_situacao='C',lop_quant=2 where lop_id=100");
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    f.Item("Mudar Quantidade")->trigger();
+    EXPECT_EQ(Coluna(100, "lop_quant"), "2");
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+// Reservations: the free-stock check when an item is added, the owners' rule, removing and separating
+// items, and what the reservations commit of the normal stock.
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "stock/compromissos.h"
+#include "stock/dmob_estoque.h"
+#include "stock/frmreserva.h"
+#include "stock/reservas.h"
+#include "tests/stock/banco_estoque.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Readable failures.
+static void PrintTo(const QString& texto, std::ostream* os) {
+    *os << '"' << texto.toStdString() << '"';
+}
+
+void RespondeValor(double valor, const QString& contem = {}) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = valor;
+    Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
+}
+
+QString Valor(const QString& sql) {
+    return Bdfb->SelectUmValor(sql);
+}
+
+void InsereUsuario(int id, const QString& nome) {
+    Executa(QStringLiteral("delete from usuario where usu_id=%1").arg(id));
+    Executa(QStringLiteral("insert into usuario(usu_id,usu_login,usu_nome,usu_tipo,usu_dh_atualiza) "
+                           "values(%1,'L%1','%2',0,'2024-01-01')")
+                .arg(id)
+                .arg(nome));
+}
+
+class Reservas_ : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EsvaziaBanco();
+        InsereEstoque(1, "NORMAL");
+        InsereMaterial(1, "P1", "PARAFUSO");
+        InsereMaterial(2, "P2", "PORCA");
+        InsereSaldo(1, 1, 10);
+        InsereSaldo(1, 2, 3);
+        InsereUsuario(801, "ANA");
+        InsereUsuario(802, "BETO");
+        InsereUsuario(803, "CAIO");
+        Entra(801, false);
+    }
+    void TearDown() override {
+        Direitos = direitosAntes_;
+        IdUsuario = usuarioAntes_;
+    }
+    static void Entra(int usuario, bool administrador) {
+        IdUsuario = usuario;
+        Direitos.fill(administrador ? u'S' : u'N');
+    }
+    // A reservation of ANA, with BETO as user 2.
+    static int ReservaDaAna() {
+        Entra(801, false);
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "pedido do cliente x", "Observações:");
+        const int res = Reservas::NovaReserva();
+        Reservas::GravaUsuario2(res, 802);
+        return res;
+    }
+    static QString QuantItem(int res, int pk) {
+        return Valor(QStringLiteral("select sum(ire_quant) from itemre where res_id=%1 and mat_pk=%2")
+                         .arg(res)
+                         .arg(pk));
+    }
+
+    std::array<QChar, QuantidadeDireitos> direitosAntes_ = Direitos;
+    int usuarioAntes_ = IdUsuario;
+};
+
+TEST_F(Reservas_, ReservaDentroDoEstoqueLivreComprometeONormal) {
+    const int res = ReservaDaAna();
+    ASSERT_GT(res, 0);
+    EXPECT_EQ(Valor(QStringLiteral("select res_obs from reserva where res_id=%1").arg(res)),
+              "PEDIDO DO CLIENTE X");
+    EXPECT_EQ(Valor(QStringLiteral("select res_usuario from reserva where res_id=%1").arg(res)), "ANA");
+
+    RespondeValor(4, "Digite a Quantidade:");
+    RespondeValor(12.5, "Digite o Valor:");
+    EXPECT_TRUE(Reservas::InsereItem(res, "P1"));
+    EXPECT_EQ(QuantItem(res, 1), "4");
+    EXPECT_EQ(Valor(QStringLiteral("select ire_prven from itemre where res_id=%1").arg(res)), "12,5");
+    EXPECT_EQ(TdmoB::SaldoLinhaMontagem("P1"), 4);
+    EXPECT_EQ(TdmoB::Reserva("P1"), 4);
+
+    // Only 6 are still free: 7 more is refused, nothing written.
+    RespondeValor(7);
+    Roteiro().EsperaMensagem(MsgSemEstoque);
+    EXPECT_FALSE(Reservas::InsereItem(res, "P1"));
+    EXPECT_EQ(Roteiro().Mensagens().value(0), MsgSemEstoque + " essa reserva. ");
+    EXPECT_EQ(QuantItem(res, 1), "4");
+
+    // The product already reserved: the quantity is added when confirmed, the price not asked again.
+    RespondeValor(6);
+    Roteiro().RespondeSN(true, "Essa reserva já possui esse ítem.");
+    EXPECT_TRUE(Reservas::InsereItem(res, "P1"));
+    EXPECT_EQ(QuantItem(res, 1), "10");
+    RespondeValor(1);
+    Roteiro().EsperaMensagem(MsgSemEstoque);
+    EXPECT_FALSE(Reservas::InsereItem(res, "P1")); // nothing free any more
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from itemre where res_id=%1").arg(res)), "1");
+
+    // Separated items count apart in the session table.
+    Entra(801, true);
+    EXPECT_TRUE(Reservas::Separa(res, true));
+    TdmoB::CarregaReservado();
+    ASSERT_EQ(QtdReservado, 1);
+    EXPECT_EQ(Reservado[0].MAT_QUANT, 10);
+    EXPECT_EQ(Reservado[0].MAT_QUANT_R, 10);
+    EXPECT_EQ(Reservado[0].MAT_QUANT_S, 10);
+    EXPECT_TRUE(Reservas::Separa(res, false));
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from itemre where ire_sep is not null")), "0");
+}
+
+TEST_F(Reservas_, AcrescimoRecusadoNaoMudaNada) {
+    const int res = ReservaDaAna();
+    RespondeValor(2);
+    RespondeValor(0);
+    ASSERT_TRUE(Reservas::InsereItem(res, "P2"));
+    RespondeValor(1);
+    Roteiro().RespondeSN(false, "Essa reserva já possui esse ítem.");
+    EXPECT_FALSE(Reservas::InsereItem(res, "P2"));
+    EXPECT_EQ(QuantItem(res, 2), "2");
+}
+
+TEST_F(Reservas_, CompromissosDeLotesDiminuemOLivre) {
+    Executa("insert into lotep(lop_id,mat_id,lop_quant,lop_situacao) values(9101,'P2',1,'A')");
+    Executa("insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_quant_r,ilp_quant_s) "
+            "values(9101,9101,'P1',6,6,0)");
+    const int res = ReservaDaAna();
+    RespondeValor(5);
+    Roteiro().EsperaMensagem(MsgSemEstoque);
+    EXPECT_FALSE(Reservas::InsereItem(res, "P1"));
+    EXPECT_EQ(Roteiro().Mensagens().value(0), MsgSemEstoque + " essa reserva. ");
+    RespondeValor(4);
+    RespondeValor(0);
+    EXPECT_TRUE(Reservas::InsereItem(res, "P1"));
+}
+
+TEST_F(Reservas_, SoOsDonosOuUmAdministradorMudamAReserva) {
+    const int res = ReservaDaAna();
+    struct Caso {
+        int usuario;
+        bool administrador;
+        bool dono;
+    };
+    for (const Caso c :
+         {Caso{803, false, false}, Caso{801, false, true}, Caso{802, false, true}, Caso{803, true, true}}) {
+        SCOPED_TRACE(c.usuario);
+        Roteiro().Limpa();
+        Entra(c.usuario, c.administrador);
+        if (!c.dono) Roteiro().EsperaMensagem(Reservas::MsgOutroUsuario);
+        EXPECT_EQ(Reservas::DonoDaReserva(res), c.dono);
+        EXPECT_EQ(Roteiro().Mensagens(), c.dono ? QStringList() : QStringList{Reservas::MsgOutroUsuario});
+    }
+    // A stranger is refused before any prompt: adding, removing, changing, deleting.
+    Entra(803, false);
+    Roteiro().Limpa();
+    for (int i = 0; i < 5; ++i)
+        Roteiro().EsperaMensagem(Reservas::MsgOutroUsuario);
+    EXPECT_FALSE(Reservas::InsereItem(res, "P1"));
+    EXPECT_FALSE(Reservas::RemoveItem(res, 1));
+    EXPECT_FALSE(Reservas::AlteraReserva(res));
+    EXPECT_FALSE(Reservas::ApagaReserva(res));
+    EXPECT_FALSE(Reservas::PodeDefinirUsuario2(res));
+    EXPECT_EQ(Roteiro().Mensagens().size(), 5);
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from reserva where res_id=%1").arg(res)), "1");
+
+    // User 2 may change it and becomes user 1, but not choose user 2.
+    Entra(802, false);
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(Reservas::MsgOutroUsuario);
+    EXPECT_FALSE(Reservas::PodeDefinirUsuario2(res));
+    Executa(QStringLiteral("update reserva set res_data='2020-01-01' where res_id=%1").arg(res));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "novo texto");
+    EXPECT_TRUE(Reservas::AlteraReserva(res));
+    EXPECT_EQ(Valor(QStringLiteral("select res_usuario from reserva where res_id=%1").arg(res)), "BETO");
+    EXPECT_EQ(Valor(QStringLiteral("select res_obs from reserva where res_id=%1").arg(res)), "NOVO TEXTO");
+    EXPECT_EQ(Valor(QStringLiteral("select cast(res_data as date) from reserva where res_id=%1").arg(res)),
+              Valor("select current_date from rdb$database"));
+}
+
+TEST_F(Reservas_, RemoverItemParcialTotalOuAlemDoReservado) {
+    const int res = ReservaDaAna();
+    RespondeValor(5);
+    RespondeValor(0);
+    ASSERT_TRUE(Reservas::InsereItem(res, "P1"));
+    const int item = Valor(QStringLiteral("select ire_id from itemre where res_id=%1").arg(res)).toInt();
+
+    Roteiro().RespondeSN(true, "remover da reserva");
+    RespondeValor(6, "Informe a quantidade:");
+    Roteiro().EsperaMensagem();
+    EXPECT_FALSE(Reservas::RemoveItem(res, item));
+    EXPECT_EQ(Roteiro().Mensagens().value(0), "Quantidade Inválida.");
+    EXPECT_EQ(QuantItem(res, 1), "5");
+
+    Roteiro().RespondeSN(true);
+    RespondeValor(2);
+    EXPECT_TRUE(Reservas::RemoveItem(res, item));
+    EXPECT_EQ(QuantItem(res, 1), "3");
+
+    Roteiro().RespondeSN(true);
+    RespondeValor(3);
+    EXPECT_TRUE(Reservas::RemoveItem(res, item));
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from itemre where res_id=%1").arg(res)), "0");
+}
+
+TEST_F(Reservas_, SeparacaoPedeODireito) {
+    const int res = ReservaDaAna();
+    Roteiro().EsperaMensagem();
+    EXPECT_FALSE(Reservas::Separa(res, true));
+    EXPECT_EQ(Roteiro().Mensagens().value(0), "Você não tem acesso à separaração.");
+    Direitos[Reservas::DireitoSeparacao] = u'S';
+    EXPECT_TRUE(Reservas::Separa(res, true));
+}
+
+TEST_F(Reservas_, ApagarLevaOsItens) {
+    const int res = ReservaDaAna();
+    RespondeValor(1);
+    RespondeValor(0);
+    ASSERT_TRUE(Reservas::InsereItem(res, "P2"));
+    Roteiro().RespondeSN(false, "apagar a Reserva");
+    EXPECT_FALSE(Reservas::ApagaReserva(res));
+    Roteiro().RespondeSN(true);
+    EXPECT_TRUE(Reservas::ApagaReserva(res));
+    EXPECT_EQ(Valor("select count(*) from itemre"), "0");
+    EXPECT_EQ(TdmoB::SaldoLinhaMontagem("P2"), 0);
+}
+
+TEST_F(Reservas_, TelaLocalizaDiferenciandoMaiusculasERelata) {
+    const int res1 = ReservaDaAna();
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "outra coisa");
+    const int res2 = Reservas::NovaReserva();
+    RespondeValor(2);
+    RespondeValor(3.5);
+    ASSERT_TRUE(Reservas::InsereItem(res1, "P1"));
+
+    TfrmReserva f;
+    f.show();
+    ASSERT_EQ(f.grd->model()->rowCount(), 2);
+    EXPECT_EQ(f.ReservaAtual(), res2);
+    EXPECT_EQ(f.windowTitle(), "Reserva de Material");
+
+    // Stored in upper case, compared as typed.
+    Roteiro().EsperaMensagem("Não encontrada.");
+    f.Localiza("cliente");
+    Roteiro().RespondeSN(false, "Deseja localizar outra?");
+    f.Localiza("CLIENTE");
+    EXPECT_EQ(f.ReservaAtual(), res1);
+    EXPECT_EQ(f.DBGrid1->model()->rowCount(), 1);
+    EXPECT_TRUE(f.grab().save(QDir::temp().filePath("frmreserva.png")));
+
+    const QStringList linhas = f.LinhasRelatorio(false);
+    ASSERT_TRUE(linhas.contains("Relatório de Reservas de Estoque"));
+    const QString item = linhas.filter("PARAFUSO").value(0);
+    EXPECT_EQ(item, QStringLiteral("P1").leftJustified(20) + ' ' +
+                        QStringLiteral("PARAFUSO").leftJustified(40) + ' ' +
+                        QStringLiteral("2").rightJustified(7) + ' ' +
+                        QStringLiteral("3,50").rightJustified(11));
+    EXPECT_EQ(f.LinhasRelatorio(true).filter("ID    Data").size(), 2);
+}
+
+} // namespace

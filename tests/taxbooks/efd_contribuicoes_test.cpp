@@ -1,0 +1,620 @@
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "platform/codepage.h"
+#include "shell/mensal_spedc.h"
+#include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_icms.h"
+#include "taxbooks/efd_linhas.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/updown.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Matriz = QStringLiteral("12345678000195");
+const QString Filial = QStringLiteral("12345678000276");
+
+QStringList LeLinhas(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList linhas = plataforma::DeWin1252(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
+    return linhas;
+}
+
+QStringList Registros(const QStringList& linhas) {
+    QStringList codigos;
+    for (const QString& l : linhas)
+        codigos << RegistroDaLinha(l);
+    return codigos;
+}
+
+QString Linha(const QStringList& linhas, const QString& registro) {
+    for (const QString& l : linhas)
+        if (RegistroDaLinha(l) == registro) return l;
+    return {};
+}
+
+// Every 9900 count matches the lines of its register, and 9990 and 9999 close the file.
+void ConfereBloco9(const QStringList& linhas) {
+    QHash<QString, int> contagem;
+    for (const QString& l : linhas)
+        ++contagem[RegistroDaLinha(l)];
+    for (const QString& l : linhas) {
+        if (RegistroDaLinha(l) != u"9900") continue;
+        const QStringList c = l.split(u'|');
+        EXPECT_EQ(c[3].toInt(), contagem.value(c[2])) << l.toStdString();
+    }
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_EQ(linhas.last(), QStringLiteral("|9999|%1|").arg(linhas.size()));
+}
+
+// Whole runs of the generator form's jobs "9", "19" and "20", the file read back.
+class ArquivoSpedContribuicoes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        PreparaEmpresaEfd();
+        DataHoraServidor = QDateTime(QDate(2045, 8, 10), QTime(9, 0));
+        antigoDialogo_ = EscolheArquivoSpedFiscal();
+        antigoEnvio_ = EnviaArquivoSpedContribuicoes();
+        antigasEtapas_ = EtapasFormSpedContribuicoes();
+        EtapasFormSpedContribuicoes() = {};
+        arquivo_ = pasta_.filePath(QStringLiteral("contrib.txt"));
+        EscolheArquivoSpedFiscal() = [this](const QString& proposto) {
+            proposto_ = proposto;
+            return arquivo_;
+        };
+        EnviaArquivoSpedContribuicoes() = [this](const QString& arquivo) {
+            enviados_ << arquivo;
+            return false; // an upload that fails changes nothing
+        };
+    }
+    void TearDown() override {
+        EscolheArquivoSpedFiscal() = antigoDialogo_;
+        EnviaArquivoSpedContribuicoes() = antigoEnvio_;
+        EtapasFormSpedContribuicoes() = antigasEtapas_;
+        CNPJEmpresa = Matriz;
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+
+    // Runs "Gerar" of job "9" for the month; true when a file was written.
+    bool Gera(int mes, int ano) {
+        QFile::remove(arquivo_);
+        TfrmAF form;
+        form.op = QStringLiteral("9");
+        form.FormActivate();
+        form.updA->setPosition(ano);
+        form.updM->setPosition(mes);
+        form.cmdOkClick();
+        return QFile::exists(arquivo_);
+    }
+    QStringList Linhas() const { return LeLinhas(arquivo_); }
+
+    QTemporaryDir pasta_;
+    QString arquivo_, proposto_;
+    QStringList enviados_;
+
+private:
+    std::function<QString(const QString&)> antigoDialogo_;
+    std::function<bool(const QString&)> antigoEnvio_;
+    EtapasSpedContribuicoes antigasEtapas_;
+};
+
+TEST_F(ArquivoSpedContribuicoes, MesVazioDaMatrizComBloco0EBlocosNaOrdem) {
+    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(5, 2045));
+    EXPECT_EQ(proposto_, QStringLiteral("Sped_Contrib_12345678000195_2045_05.txt"));
+    const QStringList linhas = Linhas();
+    ASSERT_GE(linhas.size(), 7);
+    EXPECT_EQ(linhas[0], QStringLiteral("|0000|006|0|||01052045|31052045|Empresa Efd Ltda|12345678000195|SP|"
+                                        "3599901||00|2|"));
+    EXPECT_EQ(linhas[1], QStringLiteral("|0001|0|"));
+    EXPECT_EQ(linhas[2],
+              QStringLiteral("|0100|Contador Um|12345678909|SP123||01001000|Rua C|5||Se|1122223333||"
+                             "c@c.com|3550308|"));
+    EXPECT_EQ(linhas[3], QStringLiteral("|0110|1|2|1||"));
+    EXPECT_EQ(linhas[4], QStringLiteral("|0111|0|0|0|0|0|"));
+    EXPECT_EQ(linhas[5],
+              QStringLiteral("|0140|MATRIZ|Empresa Efd Ltda|12345678000195|SP|111222333444|3599901|998||"));
+    EXPECT_EQ(linhas[6], QStringLiteral("|0990|7|"));
+    EXPECT_EQ(Registros(linhas).mid(0, 20),
+              QStringList({"0000", "0001", "0100", "0110", "0111", "0140", "0990", "A001", "A990", "C001",
+                           "C010", "C990", "D001", "D010", "D990", "F001", "F010", "F990", "I001", "I990"}));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|A001|1|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|C010|12345678000195|2|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|C990|3|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|D990|3|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|F990|3|")));
+    EXPECT_TRUE(enviados_.isEmpty());
+    ConfereBloco9(linhas);
+}
+
+// Every block writer and branch merge adds a line of its own: the file shows where each landed and
+// every closing count includes them.
+TEST_F(ArquivoSpedContribuicoes, BlocosDosEscritoresEFiliaisNaOrdemDoArquivo) {
+    InsereParticipante({4501001, QStringLiteral("Tomador Contrib"), QStringLiteral("J"),
+                        QStringLiteral("11222333000181"), QStringLiteral("ISENTO")});
+    QStringList chamadas;
+    EtapasSpedContribuicoes& et = EtapasFormSpedContribuicoes();
+    et.ImportaFilial0111 = [&](ExecucaoSpedContribuicoes& e) {
+        chamadas << QStringLiteral("0111");
+        e.receitaTotal += Moeda(1000);
+        e.receitaExportacao += Moeda(100);
+    };
+    et.BlocoA = [&](ExecucaoSpedContribuicoes& e) {
+        chamadas << QStringLiteral("A");
+        e.blocoA << QStringLiteral("|A100|1|");
+        AdicionaColecao(e.colecoes.participantes, QStringLiteral("4501001"));
+    };
+    et.NotasC = [&](ExecucaoSpedContribuicoes& e) {
+        chamadas << QStringLiteral("C");
+        e.blocoC << QStringLiteral("|C100|nota|");
+        e.energia << QStringLiteral("|C500|energia|");
+        e.avisos.clear();
+        if (e.progresso) e.progresso(1);
+    };
+    et.BlocoD = [&](ExecucaoSpedContribuicoes& e) {
+        chamadas << QStringLiteral("D");
+        e.blocoD << QStringLiteral("|D100|1|");
+    };
+    et.BlocoC400 = [&](ExecucaoSpedContribuicoes& e) {
+        chamadas << QStringLiteral("C400");
+        e.blocoC << QStringLiteral("|C400|ecf|");
+    };
+    et.BlocoF = [&](ExecucaoSpedContribuicoes& e) {
+        chamadas << QStringLiteral("F");
+        e.blocoF << QStringLiteral("|F100|1|");
+    };
+    et.ImportaFilial0140 = [&](ExecucaoSpedContribuicoes& e) {
+        chamadas << QStringLiteral("0140");
+        e.arquivo << QStringLiteral("|0140|FILIAL|") << QStringLiteral("|0150|filial|");
+        return 2;
+    };
+    et.ImportaFilial0500 = [&](ExecucaoSpedContribuicoes& e) {
+        chamadas << QStringLiteral("0500");
+        e.colecoes.contas << QStringLiteral("|0500|filial|");
+        return 1;
+    };
+    et.ImportaFilialBlocoA = [&](ExecucaoSpedContribuicoes& e) {
+        e.blocoA << QStringLiteral("|A010|filial|");
+    };
+    et.ImportaFilialBlocoC = [&](ExecucaoSpedContribuicoes& e) {
+        e.blocoC << QStringLiteral("|C010|filial|2|");
+    };
+    et.ImportaFilialBlocoD = [&](ExecucaoSpedContribuicoes& e) {
+        e.blocoD << QStringLiteral("|D010|filial|");
+    };
+    et.ImportaFilialBlocoF = [&](ExecucaoSpedContribuicoes& e) {
+        e.blocoF << QStringLiteral("|F010|filial|");
+    };
+    et.BlocoM = [&](ExecucaoSpedContribuicoes& e) {
+        e.arquivo << QStringLiteral("|M001|0|") << QStringLiteral("|M990|2|");
+    };
+    et.BlocoP = [&](ExecucaoSpedContribuicoes& e) {
+        EXPECT_TRUE(e.desoneracao);
+        e.arquivo << QStringLiteral("|P001|0|");
+    };
+    et.Bloco1 = [&](ExecucaoSpedContribuicoes& e) { e.arquivo << QStringLiteral("|1001|1|"); };
+
+    Roteiro().RespondeSN(true, QStringLiteral("Gerar Desoneração da Folha?"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(4, 2045));
+    EXPECT_EQ(chamadas, QStringList({"0111", "A", "C", "D", "C400", "F", "0140", "0500"}));
+    const QStringList linhas = Linhas();
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0111")), QStringLiteral("|0111|900|0|100|0|1000|"));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0145")), QStringLiteral("|0145|2|1000|1000|0||"));
+    const QStringList esperado = {
+        "|0140|MATRIZ|Empresa Efd Ltda|12345678000195|SP|111222333444|3599901|998||",
+        "|0145|2|1000|1000|0||",
+        "|0150|4501001|Tomador Contrib|1058|11222333000181|",
+        "|0140|FILIAL|",
+        "|0150|filial|",
+        "|0500|filial|",
+        "|0990|12|",
+        "|A001|0|",
+        "|A010|12345678000195|",
+        "|A100|1|",
+        "|A010|filial|",
+        "|A990|5|",
+        "|C001|0|",
+        "|C010|12345678000195|2|",
+        "|C100|nota|",
+        "|C400|ecf|",
+        "|C500|energia|",
+        "|C010|filial|2|",
+        "|C990|7|",
+        "|D001|0|",
+        "|D010|12345678000195|",
+        "|D100|1|",
+        "|D010|filial|",
+        "|D990|5|",
+        "|F001|0|",
+        "|F010|12345678000195|",
+        "|F100|1|",
+        "|F010|filial|",
+        "|F990|5|",
+        "|I001|1|",
+        "|I990|2|",
+        "|M001|0|",
+        "|M990|2|",
+        "|P001|0|",
+        "|1001|1|",
+        "|9001|0|",
+    };
+    const int inicio = linhas.indexOf(esperado.first());
+    ASSERT_GE(inicio, 0);
+    QStringList achado = linhas.mid(inicio, esperado.size());
+    ASSERT_EQ(achado.size(), esperado.size());
+    // The participant's register is the registration writer's; only its place is looked at here.
+    EXPECT_TRUE(achado[2].startsWith(esperado[2])) << achado[2].toStdString();
+    achado[2] = esperado[2];
+    EXPECT_EQ(achado, esperado);
+    // 0000, 0001, 0100, 0110, 0111, 0140, 0145, one 0150, the branch's two lines, its 0500 and 0990.
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0990")), QStringLiteral("|0990|12|"));
+    ConfereBloco9(linhas);
+}
+
+TEST_F(ArquivoSpedContribuicoes, FilialTemArquivoProprioSemTomarNadaDeOutros) {
+    CNPJEmpresa = Filial;
+    bool importou = false;
+    const auto marca = [&](ExecucaoSpedContribuicoes&) {
+        importou = true;
+        return 0;
+    };
+    EtapasFormSpedContribuicoes().ImportaFilial0140 = marca;
+    EtapasFormSpedContribuicoes().ImportaFilial0500 = marca;
+    EtapasFormSpedContribuicoes().ImportaFilial0111 = [&](ExecucaoSpedContribuicoes&) { importou = true; };
+    EtapasFormSpedContribuicoes().ImportaFilialBlocoC = [&](ExecucaoSpedContribuicoes&) { importou = true; };
+    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(3, 2045));
+    EXPECT_EQ(proposto_, QStringLiteral("Sped_Contrib_Filial_12345678000276_2045_03.txt"));
+    EXPECT_FALSE(importou);
+    const QStringList linhas = Linhas();
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0140")),
+              QStringLiteral("|0140|MATRIZ|Empresa Efd Ltda|12345678000276|SP|111222333444|3599901|998||"));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|C010|12345678000276|2|")));
+}
+
+TEST_F(ArquivoSpedContribuicoes, VersaoDoLeiauteE0110PeloFimDoMes) {
+    struct Caso {
+        QDate fim;
+        const char* versao;
+    };
+    const Caso casos[] = {{QDate(2012, 6, 30), "002"}, {QDate(2012, 7, 31), "003"},
+                          {QDate(2018, 5, 31), "003"}, {QDate(2018, 6, 30), "004"},
+                          {QDate(2019, 1, 31), "005"}, {QDate(2019, 12, 31), "005"},
+                          {QDate(2020, 1, 31), "006"}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(VersaoLeiauteSpedContribuicoes(c.fim), QLatin1String(c.versao))
+            << c.fim.toString().toStdString();
+
+    // Up to 2012 nobody is asked about payroll relief.
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(6, 2012));
+    EXPECT_TRUE(Linhas()[0].startsWith(QStringLiteral("|0000|002|")));
+    EXPECT_EQ(Linha(Linhas(), QStringLiteral("0110")), QStringLiteral("|0110|1|2|1|"));
+    EXPECT_EQ(Linha(Linhas(), QStringLiteral("0145")), QString());
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(7, 2012));
+    EXPECT_TRUE(Linhas()[0].startsWith(QStringLiteral("|0000|003|")));
+    EXPECT_EQ(Linha(Linhas(), QStringLiteral("0110")), QStringLiteral("|0110|1|2|1||"));
+}
+
+TEST_F(ArquivoSpedContribuicoes, RecusasSemArquivo) {
+    EscolheArquivoSpedFiscal() = [](const QString&) { return QString(); };
+    EXPECT_FALSE(Gera(2, 2045));
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    EscolheArquivoSpedFiscal() = [this](const QString&) { return arquivo_; };
+
+    ExecutaTeste(QStringLiteral("delete from contador"));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("É necessário definir os dados do CONTABILISTA.\nO arquivo não será gerado."));
+    EXPECT_FALSE(Gera(2, 2045));
+
+    ExecutaTeste(QStringLiteral("update config set pro_municipio='Cidade Que Nao Existe'"));
+    Roteiro().EsperaMensagem(QStringLiteral("Cidade Inexistente"));
+    EXPECT_FALSE(Gera(2, 2045));
+    // Nothing past the refusals asked the payroll-relief question.
+    for (const PedidoDialogo& p : Roteiro().Mostrados())
+        EXPECT_NE(p.tipo, TipoDialogo::PerguntaSN);
+}
+
+TEST_F(ArquivoSpedContribuicoes, ArquivoNaoGravadoNaoEhDadoComoGerado) {
+    arquivo_ = pasta_.filePath(QStringLiteral("pasta_que_nao_existe/contrib.txt"));
+    Roteiro().RespondeSN(false);
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo_ + u'.');
+    EXPECT_FALSE(Gera(1, 2045));
+}
+
+TEST_F(ArquivoSpedContribuicoes, EmpresaCumulativaSemBlocoIENem0111) {
+    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, Matriz);
+    bool blocoD = false;
+    EtapasFormSpedContribuicoes().BlocoD = [&](ExecucaoSpedContribuicoes&) { blocoD = true; };
+    Roteiro().RespondeSN(false);
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(1, 2045));
+    const QStringList linhas = Linhas();
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0110")), QStringLiteral("|0110|2|2|1||"));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0111")), QString());
+    EXPECT_EQ(Linha(linhas, QStringLiteral("I001")), QString());
+    EXPECT_EQ(Linha(linhas, QStringLiteral("D990")), QStringLiteral("|D990|3|"));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0990")), QStringLiteral("|0990|6|"));
+    EXPECT_FALSE(blocoD);
+    ConfereBloco9(linhas);
+}
+
+// Jobs "19"/"20": no dialog, no question, the automatic-files folder, the upload, the form closing itself.
+TEST_F(ArquivoSpedContribuicoes, AutomaticoGravaNaPastaEnviaEFecha) {
+    EscolheArquivoSpedFiscal() = [](const QString&) {
+        ADD_FAILURE() << "sem diálogo no automático";
+        return QString();
+    };
+    const QString pasta = plataforma::MapeiaCaminho(PastaArquivosAutomaticos);
+    QDir(pasta).removeRecursively();
+    TfrmAF form;
+    form.op = QStringLiteral("20");
+    form.FormActivate();
+    const QString nome = QStringLiteral("Sped_Contrib_12345678000195_2045_06.txt");
+    ASSERT_TRUE(QFile::exists(QDir(pasta).filePath(nome)));
+    EXPECT_EQ(enviados_, QStringList({PastaArquivosAutomaticos + u'\\' + nome}));
+    EXPECT_TRUE(form.timFechar->isActive());
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    const QStringList linhas = LeLinhas(QDir(pasta).filePath(nome));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("0145")), QString());
+    ConfereBloco9(linhas);
+}
+
+TEST_F(ArquivoSpedContribuicoes, EtapaMensalAutomaticaGeraOMesAnterior) {
+    const QString arquivo = QDir(plataforma::MapeiaCaminho(PastaArquivosAutomaticos))
+                                .filePath(QStringLiteral("Sped_Contrib_12345678000195_2045_07.txt"));
+    QFile::remove(arquivo);
+    ASSERT_TRUE(EtapasMensalSpedc().ArquivoEFDContribuicoes);
+    EtapasMensalSpedc().ArquivoEFDContribuicoes();
+    EXPECT_TRUE(QFile::exists(arquivo));
+    EXPECT_EQ(enviados_.size(), 1);
+}
+
+} // namespace
+
+// The month's revenue of October 2045: which documents each total counts.
+class ReceitasContribuicoes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        PreparaEmpresaEfd();
+        if (!preparado_) Prepara();
+        preparado_ = true;
+    }
+    void TearDown() override {
+        UFEmpresa = QStringLiteral("SP");
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    static ExecucaoSpedContribuicoes Execucao() {
+        ExecucaoSpedContribuicoes e;
+        e.ini = QDate(2045, 10, 1);
+        e.fim = QDate(2045, 10, 31);
+        e.matriz = true;
+        return e;
+    }
+
+private:
+    static void Prepara() {
+        InsereParticipante({4510001, QStringLiteral("Distribuidor Contrib")});
+        ExecutaTeste(QStringLiteral("update cliente set cli_distribuidor='S' where p_id=4510001"));
+        const QDate dia(2045, 10, 12);
+        for (int m = 1; m <= 6; ++m)
+            InsereMaterialSped(4510010 + m, QStringLiteral("M451%1").arg(m),
+                               QStringLiteral("Produto %1").arg(m), QStringLiteral("UN"),
+                               QStringLiteral("12345678"), QStringLiteral("0"));
+        // A sale with exempt quantity, freight and discount.
+        InsereNotaEfd({.id = 451001, .data = dia, .vtotal = 225, .vp = 200, .desconto = 5, .frete = 20});
+        InsereItemEfd(451001, {.matId = QStringLiteral("M4511"), .quant = 2, .prven = 100, .despesa = 10});
+        ExecutaTeste(QStringLiteral("update itemns set itn_ipc_quant=1 where not_id=451001"));
+        // An export: month sales by its items, export revenue by its total, never exempt revenue.
+        InsereNotaEfd({.id = 451002, .data = dia, .cfop = 7101, .vtotal = 500, .vp = 500});
+        InsereItemEfd(451002, {.matId = QStringLiteral("M4512"), .cfop = 7101, .quant = 1, .prven = 500});
+        ExecutaTeste(QStringLiteral("update itemns set itn_ipc_quant=1 where not_id=451002"));
+        // A note without items to a distributor.
+        InsereNotaEfd({.id = 451003,
+                       .data = dia,
+                       .cfop = 6102,
+                       .pId = 4510001,
+                       .vtotal = 300,
+                       .vp = 300,
+                       .extra = QStringLiteral("not_sem_item='S'")});
+        // A return.
+        InsereNotaEfd(
+            {.id = 451004, .data = dia, .es = QStringLiteral("E"), .cfop = 1202, .vtotal = 40, .vp = 40});
+        InsereItemEfd(451004, {.matId = QStringLiteral("M4513"), .cfop = 1202, .quant = 1, .prven = 40});
+        // A linked note: its items don't count, its freight does.
+        InsereNotaEfd({.id = 451005,
+                       .data = dia,
+                       .vtotal = 1010,
+                       .vp = 1000,
+                       .frete = 10,
+                       .extra = QStringLiteral("not_vinculada='S'")});
+        InsereItemEfd(451005, {.matId = QStringLiteral("M4514"), .quant = 1, .prven = 1000});
+        // A cancelled note counts nowhere.
+        InsereNotaEfd({.id = 451006,
+                       .data = dia,
+                       .cfop = 7101,
+                       .vtotal = 999,
+                       .vp = 999,
+                       .frete = 99,
+                       .extra = QStringLiteral("not_dh_c='2045-10-13 10:00:00'")});
+        InsereItemEfd(451006, {.matId = QStringLiteral("M4515"), .quant = 1, .prven = 999});
+        // Items to a distributor.
+        InsereNotaEfd({.id = 451007, .data = dia, .pId = 4510001, .vtotal = 50, .vp = 50});
+        InsereItemEfd(451007, {.matId = QStringLiteral("M4516"), .quant = 1, .prven = 50});
+        // Services rendered: only a regular document counts.
+        ExecutaTeste(
+            QStringLiteral("insert into sped_a100(spe_id,spe_ind_oper,spe_cod_sit,spe_vl_doc,spe_dt_doc) "
+                           "values(451001,'1','00',70,'2045-10-05')"));
+        ExecutaTeste(
+            QStringLiteral("insert into sped_a100(spe_id,spe_ind_oper,spe_cod_sit,spe_vl_doc,spe_dt_doc) "
+                           "values(451002,'1','02',1000,'2045-10-05')"));
+        ExecutaTeste(
+            QStringLiteral("insert into sped_a100(spe_id,spe_ind_oper,spe_cod_sit,spe_vl_doc,spe_dt_doc) "
+                           "values(451003,'0','00',1000,'2045-10-05')"));
+        // A coupon to the distributor with its exempt quantity, and a cancelled one.
+        InsereMaterialSped(4510001, QStringLiteral("CUPOM451"), QStringLiteral("Produto Cupom"),
+                           QStringLiteral("UN"), QStringLiteral("12345678"), QStringLiteral("0"));
+        ExecutaTeste(QStringLiteral("insert into ecf_equip(num_equip) values(4510)"));
+        ExecutaTeste(QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh,p_id) values(451001,4510,"
+                                    "'2045-10-20 10:00:00',4510001)"));
+        ExecutaTeste(
+            QStringLiteral("insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_ipc_quant) "
+                           "values(451001,451001,'CUPOM451',2,15,2)"));
+        ExecutaTeste(
+            QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh,p_id,cf_cancelado) values(451002,4510,"
+                           "'2045-10-20 11:00:00',4510001,'S')"));
+        ExecutaTeste(
+            QStringLiteral("insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_ipc_quant) "
+                           "values(451002,451002,'CUPOM451',100,15,100)"));
+    }
+    static inline bool preparado_ = false;
+};
+
+TEST_F(ReceitasContribuicoes, TotaisDoMesE0111) {
+    ExecucaoSpedContribuicoes e = Execucao();
+    ReceitasSpedContribuicoes(e);
+    // Items 210 + 500 + 50, the note without items 300, the coupon 30, services 70, freight 20 + 10 - 5.
+    EXPECT_EQ(e.vendasMes, Moeda(1185));
+    EXPECT_EQ(e.receitaTotal, Moeda(1185));
+    EXPECT_EQ(e.receitaNaoTributada, Moeda(140)); // 1 x 100 + 10, and the coupon's 2 x 15
+    EXPECT_EQ(e.receitaExportacao, Moeda(500));
+    EXPECT_EQ(e.devolucoes, Moeda(40));
+    EXPECT_EQ(e.vendasDistribuidor, Moeda(350)); // the coupon counts only in SE
+    EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|0111|545|140|500|0|1185|")}));
+
+    UFEmpresa = QStringLiteral("SE");
+    ExecucaoSpedContribuicoes se = Execucao();
+    ReceitasSpedContribuicoes(se);
+    EXPECT_EQ(se.vendasDistribuidor, Moeda(380));
+}
+
+TEST_F(ReceitasContribuicoes, FiliaisSomamNaMatrizECumulativaNaoEscreve0111) {
+    EtapasSpedContribuicoes antigas = EtapasFormSpedContribuicoes();
+    EtapasFormSpedContribuicoes().ImportaFilial0111 = [](ExecucaoSpedContribuicoes& e) {
+        e.receitaTotal += Moeda(15);
+        e.receitaNaoTributada += Moeda(5);
+    };
+    ExecucaoSpedContribuicoes e = Execucao();
+    ReceitasSpedContribuicoes(e);
+    EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|0111|555|145|500|0|1200|")}));
+
+    ExecucaoSpedContribuicoes filial = Execucao();
+    filial.matriz = false;
+    filial.cumulativo = true;
+    ReceitasSpedContribuicoes(filial);
+    EXPECT_TRUE(filial.arquivo.isEmpty());
+    EXPECT_EQ(filial.receitaTotal, Moeda(1185));
+    EtapasFormSpedContribuicoes() = antigas;
+}
+
+TEST_F(ReceitasContribuicoes, Registro0145SoComDesoneracaoPerguntadaNoInterativo) {
+    ExecucaoSpedContribuicoes e = Execucao();
+    ReceitasSpedContribuicoes(e);
+    e.arquivo.clear();
+    Roteiro().RespondeSN(true, QStringLiteral("Gerar Desoneração da Folha?"));
+    Registro0145SpedContribuicoes(e);
+    EXPECT_TRUE(e.desoneracao);
+    EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|0145|2|1185|835|350||")}));
+    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 0); // focus on "Sim"
+
+    for (const auto& [op, fim] : {std::pair{QStringLiteral("19"), QDate(2045, 10, 31)},
+                                  std::pair{QStringLiteral("20"), QDate(2045, 10, 31)},
+                                  std::pair{QStringLiteral("9"), QDate(2012, 12, 31)}}) {
+        ExecucaoSpedContribuicoes sem = Execucao();
+        sem.op = op;
+        sem.fim = fim;
+        Registro0145SpedContribuicoes(sem);
+        EXPECT_FALSE(sem.desoneracao);
+        EXPECT_TRUE(sem.arquivo.isEmpty());
+    }
+}
+
+namespace {
+
+// The group's notes of April and May 2018 count their simulated exempt quantities.
+TEST_F(ReceitasContribuicoes, QuantidadeSimuladaDoGrupoEmAbrilEMaioDe2018) {
+    InsereMaterialSped(4518001, QStringLiteral("M4518"), QStringLiteral("Produto 2018"), QStringLiteral("UN"),
+                       QStringLiteral("12345678"), QStringLiteral("0"));
+    const QDate meses[] = {QDate(2018, 4, 1), QDate(2018, 5, 1), QDate(2018, 6, 1)};
+    const int diferencas[] = {20, 20, 0};
+    for (int i = 0; i < 3; ++i) {
+        const int id = 451801 + i;
+        InsereNotaEfd({.id = id, .data = meses[i].addDays(9), .vtotal = 50, .vp = 50});
+        InsereItemEfd(id, {.matId = QStringLiteral("M4518"), .quant = 5, .prven = 10});
+        ExecutaTeste(
+            QStringLiteral("update itemns set itn_ipc_quant=1,itn_ipc_quant_simulado=3 where not_id=%1")
+                .arg(id));
+        ExecucaoSpedContribuicoes comum = Execucao(), grupo = Execucao();
+        comum.ini = grupo.ini = meses[i];
+        comum.fim = grupo.fim = meses[i].addMonths(1).addDays(-1);
+        grupo.grupo = true;
+        ReceitasSpedContribuicoes(comum);
+        ReceitasSpedContribuicoes(grupo);
+        EXPECT_EQ(grupo.receitaNaoTributada - comum.receitaNaoTributada, Moeda(diferencas[i]))
+            << meses[i].toString().toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An item whose expense was never filled still counts its value.
+TEST_F(ReceitasContribuicoes, ItemSemDespesaContaSeuValor) {
+    InsereMaterialSped(4511101, QStringLiteral("M45111"), QStringLiteral("Produto Nov"), QStringLiteral("UN"),
+                       QStringLiteral("12345678"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 451101, .data = QDate(2045, 11, 3), .vtotal = 100, .vp = 100});
+    InsereItemEfd(451101, {.matId = QStringLiteral("M45111"), .quant = 1, .prven = 100});
+    ExecutaTeste(QStringLiteral("update itemns set itn_despesa=null,itn_ipc_quant=1 where not_id=451101"));
+    ExecucaoSpedContribuicoes e = Execucao();
+    e.ini = QDate(2045, 11, 1);
+    e.fim = QDate(2045, 11, 30);
+    ReceitasSpedContribuicoes(e);
+    EXPECT_EQ(e.vendasMes, Moeda(100));
+    EXPECT_EQ(e.receitaNaoTributada, Moeda(100));
+}
+
+// The automatic run that cannot make its folder writes nothing and sends nothing.
+TEST_F(ArquivoSpedContribuicoes, AutomaticoSemPastaNaoGeraNemEnvia) {
+    const QString pasta = plataforma::MapeiaCaminho(PastaArquivosAutomaticos);
+    QDir(pasta).removeRecursively();
+    QDir().mkpath(QFileInfo(pasta).path());
+    {
+        QFile ocupa(pasta); // a file where the folder should be
+        ASSERT_TRUE(ocupa.open(QIODevice::WriteOnly));
+    }
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Não foi possível criar a pasta c:\\tempzorb\\Arquivos_Automaticos."));
+    TfrmAF form;
+    form.op = QStringLiteral("19");
+    form.FormActivate();
+    EXPECT_TRUE(enviados_.isEmpty());
+    QFile::remove(pasta);
+}
+
+} // namespace
