@@ -12,6 +12,7 @@
 #include "core/zorbdbgrid.h"
 #include "stock/declaracoes_importacao.h"
 #include "stock/declaracoes_importacao_calculo.h"
+#include "stock/grade_estoque.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -36,29 +37,6 @@ QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
     b->setObjectName(QLatin1String(nome));
     b->setAutoDefault(false);
     return b;
-}
-
-void AbreGrade(TZorbDBGrid* grade, const QString& sql, const QList<QPair<QString, QString>>& titulos) {
-    QAbstractItemModel* antigo = grade->model();
-    TNQuery q(sql);
-    auto* modelo = q.CriaModelo(grade).release();
-    while (modelo->canFetchMore())
-        modelo->fetchMore();
-    grade->setModel(modelo);
-    delete antigo;
-    const QSqlRecord registro = modelo->record();
-    for (int c = 0; c < registro.count(); ++c)
-        grade->setColumnHidden(c, true);
-    // Columns in the order of the titles.
-    int posicao = 0;
-    for (const auto& [campo, titulo] : titulos) {
-        const int c = registro.indexOf(campo);
-        if (c < 0) continue;
-        modelo->setHeaderData(c, Qt::Horizontal, titulo);
-        grade->setColumnHidden(c, false);
-        grade->horizontalHeader()->moveSection(grade->horizontalHeader()->visualIndex(c), posicao++);
-    }
-    grade->resizeColumnsToContents();
 }
 
 QString Celula(const TZorbDBGrid* grade, const QString& campo) {
@@ -264,7 +242,7 @@ void TfrmDI_BD::AjustaSituacao() {
 }
 
 void TfrmDI_BD::AbreAdicoes() {
-    AbreGrade(
+    AbreGradeEstoque(
         grdA,
         QStringLiteral(
             "select a.*,b.p_nome,a.p_id||\" - \"||b.p_nome as fornecedor,substring(lpad(a.ad_ncm,8,"
@@ -292,7 +270,7 @@ void TfrmDI_BD::AbreItens() {
     const int ad = AdicaoAtual();
     const QString ipi =
         ad > 0 ? NumeroSQL(CampoAdicao(QStringLiteral("AD_IPI")).toDouble()) : QStringLiteral("0");
-    AbreGrade(
+    AbreGradeEstoque(
         grdI,
         QStringLiteral("select a.*,b.mat_descricao,cast(a.dii_quant*a.dii_valor as numeric(18,2)) as total,"
                        "cast(a.dii_quant*a.dii_valor*") +

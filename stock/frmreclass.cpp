@@ -9,7 +9,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/dmob_estoque.h"
-#include "stock/frmreserva_grade.h"
+#include "stock/grade_estoque.h"
 #include "stock/movimenta_estoque.h"
 #include "stock/reclassificacao.h"
 

@@ -7,7 +7,7 @@
 #include "core/relatorioweb.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
-#include "stock/frmreserva_grade.h"
+#include "stock/grade_estoque.h"
 #include "stock/reservas.h"
 
 #include <QAction>

@@ -11,6 +11,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/dmob_estoque.h"
+#include "stock/grade_estoque.h"
 #include "stock/movimenta_estoque.h"
 #include "stock/transferencias.h"
 
@@ -59,29 +60,6 @@ QString ExpressaoLocal(const QString& coluna) {
         sql += QStringLiteral(" when ") + QString::number(local) + QStringLiteral(" then cast(") +
                TextoSQL(TI::TextoGradeLocal(local)) + QStringLiteral(" as varchar(60))");
     return sql + QStringLiteral(" end");
-}
-
-// Opens `sql` in the grid, replacing its model, and hides the columns not named in `titulos`.
-void AbreGrade(TZorbDBGrid* grade, const QString& sql, const QList<QPair<QString, QString>>& titulos) {
-    QAbstractItemModel* antigo = grade->model();
-    TNQuery q(sql);
-    auto* modelo = q.CriaModelo(grade).release();
-    while (modelo->canFetchMore())
-        modelo->fetchMore();
-    grade->setModel(modelo);
-    delete antigo;
-    const QSqlRecord registro = modelo->record();
-    for (int c = 0; c < registro.count(); ++c) {
-        const QString nome = registro.fieldName(c).toUpper();
-        bool mostra = false;
-        for (const auto& [campo, titulo] : titulos)
-            if (campo == nome) {
-                modelo->setHeaderData(c, Qt::Horizontal, titulo);
-                mostra = true;
-            }
-        grade->setColumnHidden(c, !mostra);
-    }
-    grade->resizeColumnsToContents();
 }
 
 QString Celula(const TZorbDBGrid* grade, const QString& campo) {
@@ -394,14 +372,14 @@ void TfrmTILote::CarregaTIs() {
     if (VisaoAtual() == Confirmadas) sql += QStringLiteral(" and TI_DH>=") + DataSQL(cboF->date());
     if (!produto.isEmpty()) sql += QStringLiteral(" and e.mat_id=") + TextoSQL(produto);
     sql += QStringLiteral(" order by ti_dh,a.ti_id");
-    AbreGrade(grd, sql,
-              {{"TI_ID", QStringLiteral("Número")},
-               {"TI_DH", QStringLiteral("Data Hora")},
-               {"ORIGEM", QStringLiteral("Est. Origem")},
-               {"DESTINO", QStringLiteral("Est. Destino")},
-               {"TI_OBS", QStringLiteral("Observação")},
-               {"USU_LOGIN_O", QStringLiteral("Usu. Origem")},
-               {"USU_LOGIN_D", QStringLiteral("Usu. Destino")}});
+    AbreGradeEstoque(grd, sql,
+                     {{"TI_ID", QStringLiteral("Número")},
+                      {"TI_DH", QStringLiteral("Data Hora")},
+                      {"ORIGEM", QStringLiteral("Est. Origem")},
+                      {"DESTINO", QStringLiteral("Est. Destino")},
+                      {"TI_OBS", QStringLiteral("Observação")},
+                      {"USU_LOGIN_O", QStringLiteral("Usu. Origem")},
+                      {"USU_LOGIN_D", QStringLiteral("Usu. Destino")}});
     connect(grd->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Protegido(&TfrmTILote::qAfterScroll); });
     if (grd->model()->rowCount() > 0)
@@ -420,10 +398,10 @@ void TfrmTILote::CarregaItens() {
     if (!edtCodigo->text().trimmed().isEmpty())
         sql += QStringLiteral(" and a.mat_id=") + TextoSQL(edtCodigo->text().trimmed());
     sql += QStringLiteral(" and ti_id=") + QString::number(TIAtual()) + QStringLiteral(" order by a.mat_id");
-    AbreGrade(grdI, sql,
-              {{"MAT_ID", QStringLiteral("Material")},
-               {"MAT_DESCRICAO", QStringLiteral("Descrição")},
-               {"ITI_QUANT", QStringLiteral("Quantidade")}});
+    AbreGradeEstoque(grdI, sql,
+                     {{"MAT_ID", QStringLiteral("Material")},
+                      {"MAT_DESCRICAO", QStringLiteral("Descrição")},
+                      {"ITI_QUANT", QStringLiteral("Quantidade")}});
 }
 
 int TfrmTILote::TIAtual() const {

@@ -5,7 +5,7 @@
 #include "core/zorbdbgrid.h"
 #include "stock/compromissos.h"
 #include "stock/frmrequisicao.h"
-#include "stock/frmreserva_grade.h"
+#include "stock/grade_estoque.h"
 #include "stock/movimenta_estoque.h"
 #include "stock/requisicoes.h"
 #include "tests/stock/banco_estoque.h"

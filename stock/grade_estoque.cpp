@@ -1,4 +1,4 @@
-#include "stock/frmreserva_grade.h"
+#include "stock/grade_estoque.h"
 
 #include "core/bdfb.h"
 #include "core/consulta.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Grid helpers of the reservation and reclassification screens.
+// Grid helpers of the stock screens.
 #include <QList>
 #include <QPair>
 #include <QString>
