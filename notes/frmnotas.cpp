@@ -15,6 +15,7 @@
 #include "notes/contabil_nota.h"
 #include "notes/contabil_nota_transporte.h"
 #include "notes/estoque_nota.h"
+#include "notes/nota_series.h"
 #include "notes/numeros_nota.h"
 #include "notes/xml_nota_arquivos.h"
 #include "notes/xml_secundario.h"
@@ -277,7 +278,8 @@ void TfrmNotaS::MontaTela() {
     connect(cmdF, &QPushButton::clicked, this, protegido([this] { cmdFClick(); }));
     connect(cmdFC, &QPushButton::clicked, this, protegido([this] { cmdFCClick(); }));
     connect(radFC, &QButtonGroup::idClicked, this, protegido([this] { radFCClick(); }));
-    for (QPushButton* b : {cmdTN, cmdProd, cmdLTO})
+    connect(cmdTN, &QPushButton::clicked, this, protegido([this] { cmdTNClick(); }));
+    for (QPushButton* b : {cmdProd, cmdLTO})
         connect(b, &QPushButton::clicked, this, [b] { AvisaItemIndisponivel(SemAtalho(b->text())); });
     for (QListWidget* l : {clb1, clb2, clb3})
         connect(l, &QListWidget::itemChanged, this, [this, l](QListWidgetItem* item) {
@@ -339,9 +341,7 @@ void TfrmNotaS::MontaMenus() {
         });
     };
     QMenu* m = PopupMenu1;
-    // The operation items of the two submenus come with the creation of quotes.
-    indisponiveis(m, {"E N T R A D A", "S A I D A", "Venda NFC-e", "Venda Mercadoria Remetida em Consignação",
-                      "Envio para Exposição", "Retorno de Envio para Exposição"});
+    MontaMenusOperacoes(m);
     m->addSeparator();
     ConsultaSelecionado =
         liga(m, "Consultar Orçamento Selecionado", [this] { CONSULTAR_ALTERAR(ConsultaSelecionado); });
@@ -349,8 +349,8 @@ void TfrmNotaS::MontaMenus() {
     mnuA = liga(m, "Alterar Orçamento Selecionado", [this] { CONSULTAR_ALTERAR(mnuA); });
     liga(m, "Apagar Orçamento Selecionado", [this] { mnuEClick(); });
     liga(m, "Apagar todos os Orçamentos", [this] { mnuETodosClick(); });
-    indisponiveis(m, {"Limpar Número do Processo do Orçamento Selecionado",
-                      "Transformar em Nota Deixando em  TRÂNSITO"});
+    indisponiveis(m, {"Limpar Número do Processo do Orçamento Selecionado"});
+    liga(m, "Transformar em Nota Deixando em  TRÂNSITO", [this] { ransformaremNotaDeixandoem1Click(); });
     m->addSeparator();
     QMenu* config = submenu(m, "Configurações NFe/NFC-e");
     const std::pair<const char*, void (*)()> numeros[] = {
@@ -422,8 +422,11 @@ void TfrmNotaS::MontaMenus() {
                       "Apaga arquivos FTP ZORB", "Importar Lote XML", "Unir Lançamento de NF"});
     indisponiveis(m, {"Redefinir Valor Entrada", "Alterar Data e Hora de Entrada/Saída de Nota",
                       "Alterar Data de Emissão de Nota de Entrada", "Definir Percentual Comissão",
-                      "Definir Valor Comissão", "Definição de Números de Série / Expedição / Romaneio",
-                      "Gerar Conversão de DI"});
+                      "Definir Valor Comissão"});
+    liga(m, "Definição de Números de Série / Expedição / Romaneio", [this] {
+        NotaS::DefinirNmerosdeSrie1Click(NotaSelecionada(), TipoListaNotas(cbo->currentIndex()));
+    });
+    indisponiveis(m, {"Gerar Conversão de DI"});
     indisponiveis(m, {"Remessa / Industrialização", "Definir ítem a ser produzido com materiais desta nota",
                       "Pedido de compra", "Definir Vendedor", "Checagem de Usuário",
                       "Devolver lote de notas fiscais"});

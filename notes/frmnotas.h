@@ -58,6 +58,17 @@ public:
     void cmdRClick();
     void ExportarparaExcel1Click();
 
+    // Creates a quote for operation `CT` and opens the item editor on it; the new NOT_ID, or -1 when the
+    // creation stopped before the key was drawn.
+    int CriaNota(int CT, const QString& legenda, bool drawback, const QString& nome_menu, int rotina,
+                 const QStringList& lista, const QString& xml_pedido, bool pedido_automatico, int not_id,
+                 int not_id_ref, const QString& serie, bool xml_proprio, const QString& protocolo,
+                 const QString& protocolo_dh);
+    // An operation item of the two submenus, by its name ("m" + code, suffixes read by the CFOP rule).
+    void NOVA_NOTA2(QAction* Sender);
+    void m217Click();
+    void VendaNFCeClick();
+
     // Opens the current row in the item editor: for consultation when `Sender` is the consultation item
     // (`mnuC`), else for change (a confirmed note is then only consulted).
     void CONSULTAR_ALTERAR(QObject* Sender);
@@ -68,6 +79,12 @@ public:
     bool ApagaOrcamento(int not_id, bool silencioso);
     // Clears the note lock.
     void DesbloqueiaNota(int not_id);
+    // "Transformar em Nota" and "Transformar em Nota Deixando em  TRÂNSITO" on the current note.
+    void cmdTNClick();
+    void ransformaremNotaDeixandoem1Click();
+    // Turns the quote into a note: checks, lock, number and accounts in one transaction, then stock,
+    // serials and audit. Ends with cmdTN enabled, also when it stops.
+    void ConfirmaNota(int not_id, bool transito);
     void FormActivate();
     void cmdFClick();
 
@@ -127,6 +144,8 @@ protected:
 private:
     void MontaTela();
     void MontaMenus();
+    // The submenus "E N T R A D A" and "S A I D A" with the operation items.
+    void MontaMenusOperacoes(QMenu* menu);
     void FormCreate();
     void CaixaDaEstacao();
     // Shows the list kind's items and controls.

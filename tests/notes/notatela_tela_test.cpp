@@ -121,8 +121,8 @@ TEST_F(TelaNota, MenusDeCadaLista) {
 
     Roteiro().EsperaMensagem("Transmitir NFe ainda não disponível nesta versão.");
     f.Item("Transmitir NFe")->trigger();
-    Roteiro().EsperaMensagem("Transformar em Nota ainda não disponível nesta versão.");
-    f.cmdTN->click();
+    Roteiro().EsperaMensagem("Produção ainda não disponível nesta versão.");
+    f.cmdProd->click();
     Roteiro().EsperaMensagem();
     f.Item("Consultar próximo número de NFe")->trigger();
     EXPECT_FALSE(Roteiro().Pendentes());

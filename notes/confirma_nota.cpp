@@ -1,0 +1,123 @@
+// Turning a quote into a note: operation groups, value checks and the confirmation's transaction.
+#include "notes/confirma_nota.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/moeda.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+
+#include <QList>
+
+namespace NotaS {
+
+std::function<QChar(const QString& sigla)> StatusServicoNFe = [](const QString& sigla) {
+    return TModNotaClass::Status3G(sigla);
+};
+
+namespace {
+
+bool Entre(int ct, int de, int ate) {
+    return ct >= de && ct <= ate;
+}
+
+} // namespace
+
+GrupoConfirmacao GrupoOperacao(int ct) {
+    static const QList<int> a = {120, 121, 123};
+    static const QList<int> b = {207, 212, 213, 216, 231, 232, 234, 237, 238, 239, 241, 243};
+    static const QList<int> c = {209, 210, 219, 221, 222, 223};
+    static const QList<int> d = {208, 211, 214, 215, 217, 218, 220, 224, 233, 244, 245};
+    static const QList<int> e = {119, 122, 124};
+    if (Entre(ct, 105, 118) || a.contains(ct)) return GrupoConfirmacao::A;
+    if (b.contains(ct)) return GrupoConfirmacao::B;
+    if (c.contains(ct)) return GrupoConfirmacao::C;
+    if (Entre(ct, 201, 206) || d.contains(ct)) return GrupoConfirmacao::D;
+    if (Entre(ct, 101, 104) || e.contains(ct)) return GrupoConfirmacao::E;
+    return GrupoConfirmacao::Nenhum;
+}
+
+bool SaidaComSerie(int ct) {
+    static const QList<int> outras = {208, 211, 214, 215, 217, 218, 220, 224, 233};
+    return Entre(ct, 201, 206) || outras.contains(ct);
+}
+
+bool EntradaComSerie(int ct) {
+    return Entre(ct, 101, 104) || ct == 119 || ct == 122;
+}
+
+bool ConfereValoresNFCe(int not_id) {
+    const QString nota = NumeroSQL(not_id);
+    TNQuery q(QStringLiteral("select n.not_vtotal,d.dest_cnpj_cpf from notas n left join notas_dest d on "
+                             "d.not_id=n.not_id where n.not_id=") +
+              nota);
+    if (q.Eof()) return false;
+    const Moeda total = q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda();
+    if (total > Moeda(200000)) {
+        MostraMensagem(QStringLiteral("NFC-e não aceita valor total superior a R$ 200.000,00"));
+        return false;
+    }
+    if (total > Moeda(10000) &&
+        q.FieldByName(QStringLiteral("DEST_CNPJ_CPF")).AsString().trimmed().isEmpty()) {
+        MostraMensagem(QStringLiteral(
+            "NFC-e não aceita valor total superior a R$ 10.000,00 para consumidor sem identificação."));
+        return false;
+    }
+    TNQuery p(QStringLiteral("select coalesce(sum(npg_vpag),0) as pago from notas_pag where not_id=") + nota);
+    if (p.FieldByName(QStringLiteral("PAGO")).AsMoeda() != total) {
+        MostraMensagem(QStringLiteral("Total de pagamentos diferente do total da NFC-e."));
+        return false;
+    }
+    return true;
+}
+
+bool ConfereIPIItens(int not_id) {
+    TNQuery q(
+        QStringLiteral("select itn_idx,round(itn_quant*itn_prven,2) as total,mat_ipi,round(itn_bc_ipi,2) "
+                       "as bc,itn_vipi from itemns where not_id=") +
+        NumeroSQL(not_id));
+    for (; !q.Eof(); q.Next()) {
+        const Moeda total = q.FieldByName(QStringLiteral("TOTAL")).AsMoeda();
+        const Moeda bc = q.FieldByName(QStringLiteral("BC")).AsMoeda();
+        const QString item = q.FieldByName(QStringLiteral("ITN_IDX")).AsString();
+        if (q.FieldByName(QStringLiteral("MAT_IPI")).AsMoeda() != Moeda(0)) {
+            if (total != bc) {
+                MostraMensagem(QStringLiteral("Divergência no valor da Base de Cálculo do IPI para o item ") +
+                               item + QStringLiteral(". Remova e adicione o item na nota."));
+                return false;
+            }
+        } else if (q.FieldByName(QStringLiteral("ITN_VIPI")).AsMoeda() > Moeda(0) || bc > Moeda(0)) {
+            MostraMensagem(QStringLiteral("Divergência no IPI para o item ") + item +
+                           QStringLiteral(". Remova e adicione o item na nota."));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStringList& lista,
+                    QChar posicao) {
+    const QString nota = NumeroSQL(not_id);
+    TNQuery q(QStringLiteral("select not_lan_emi,not_status_xml from notas where not_id=") + nota);
+    if (q.Eof()) return false;
+    const bool emitida =
+        q.FieldByName(QStringLiteral("NOT_LAN_EMI")).AsString().trimmed() == QStringLiteral("E");
+    const bool autorizada =
+        q.FieldByName(QStringLiteral("NOT_STATUS_XML")).AsString().trimmed() == QStringLiteral("3");
+    const QString parteObs = obs.trimmed().isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("NOT_OBS=") + TextoSQL(obs) + QStringLiteral(",");
+    const QString parteNumero =
+        numero.trimmed().isEmpty() ? QString() : QStringLiteral("NOT_num=") + numero + QStringLiteral(",");
+    const QString parteStatus = emitida && !autorizada ? QStringLiteral(",not_status_xml=1 ") : QString();
+    lista.insert(
+        0, QStringLiteral("UPDATE NotaS SET ") + parteNumero +
+               QStringLiteral("NOT_DH=\"NOW\",NOT_SITUACAO=\"N\",NOT_posicao=") + TextoSQL(QString(posicao)) +
+               QStringLiteral(",") + parteObs + QStringLiteral("USU_ID_T=") + NumeroSQL(IdUsuario) +
+               QStringLiteral(",not_maquina=\"\"") + parteStatus + QStringLiteral(" WHERE NOT_ID=") + nota);
+    return Bdfb->ExecSQLList(lista, 1);
+}
+
+} // namespace NotaS

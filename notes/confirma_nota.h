@@ -1,0 +1,36 @@
+#pragma once
+// Turning a quote into a note: the operation groups that decide which serial checks run and what the
+// confirmation writes, the checks of the note's values, and the one transaction that writes the note's
+// new state together with its accounts. The chain itself is TfrmNotaS::ConfirmaNota
+// (notes/confirma_nota_tela.cpp).
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace NotaS {
+
+// How the confirmation treats an operation type: A and B entries and exits as they are, C exits without
+// position, D exits and E entries that rewrite the observation; Nenhum: not confirmed here.
+enum class GrupoConfirmacao { Nenhum, A, B, C, D, E };
+GrupoConfirmacao GrupoOperacao(int not_ct);
+// Operation types whose serial numbers are checked and settled.
+bool SaidaComSerie(int not_ct);
+bool EntradaComSerie(int not_ct);
+
+// The tax authority's service: 'N' normal, 'S' only the SVC contingency, 'X' none. `sigla` empty asks
+// for the NF-e authorities. The program's asks the authority; tests replace it.
+extern std::function<QChar(const QString& sigla)> StatusServicoNFe;
+
+// An NFC-e's total within its limits and equal to its payments; false after telling why.
+bool ConfereValoresNFCe(int not_id);
+// Every item's IPI base equals its value when it has a rate, and no IPI without one; false after telling
+// the first divergent item.
+bool ConfereIPIItens(int not_id);
+
+// The transaction: the note's update (number `numero` as SQL text, empty keeps it; observation `obs`,
+// empty keeps it; position `posicao`) inserted at the head of `lista`, then every statement of `lista`,
+// all committed together or none. True when committed.
+bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStringList& lista, QChar posicao);
+
+} // namespace NotaS

@@ -1,0 +1,317 @@
+// The note screen's confirmation: "Transformar em Nota", its in-transit variant and the chain of checks
+// and effects that turns the current quote into a note.
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "core/moeda.h"
+#include "core/relatorioweb.h"
+#include "core/servicossistema.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "notes/confirma_nota.h"
+#include "notes/contabil_nota.h"
+#include "notes/contabil_nota_transporte.h"
+#include "notes/contas_nota.h"
+#include "notes/estoque_nota.h"
+#include "notes/frmnotas.h"
+#include "notes/frmreferencias.h"
+#include "notes/impostos_ibpt.h"
+#include "notes/nota_series.h"
+#include "notes/nota_vs_itens.h"
+#include "notes/notas_estados.h"
+#include "notes/numeros_nota.h"
+#include "notes/partilha_icms.h"
+#include "notes/pendencias.h"
+#include "notes/xml_nota_arquivos.h"
+#include "production/numeros_serie.h"
+#include "shell/instalacao.h"
+#include "taxrules/cfop.h"
+#include "taxrules/cfop_nota.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr int DireitoConfirmaNotas = 29; // USU_CONFIRM_NF
+
+// The fixed code that lets a note go without its serial numbers.
+const QString CodigoSemSeries = QStringLiteral("TOLMEK93");
+
+bool Interruptor(const char* nome) {
+    return InterruptorEmpresa(QString::fromLatin1(nome), CNPJEmpresa);
+}
+
+// What the chain reads of the note at its start.
+struct NotaConfirmada {
+    QString situacao, obs, uf, es, lanEmi, modelo, importado, contingencia;
+    int ct = 0, cfop = 0, serie = 0, modeloNumero = 55;
+    Moeda vIcmsSt;
+    QDateTime dh;
+};
+
+bool LeNota(int not_id, NotaConfirmada& n) {
+    TNQuery q(QStringLiteral("select * from notas where not_id=") + NumeroSQL(not_id));
+    if (q.Eof()) return false;
+    const auto texto = [&q](const char* c) {
+        return q.FieldByName(QString::fromLatin1(c)).AsString().trimmed();
+    };
+    n.situacao = texto("NOT_SITUACAO");
+    n.obs = texto("NOT_OBS");
+    n.uf = texto("NOT_UF");
+    n.es = texto("NOT_ES");
+    n.lanEmi = texto("NOT_LAN_EMI");
+    n.modelo = texto("NOT_MODELO");
+    n.importado = texto("NOT_XML_IMPORTADO");
+    n.contingencia = texto("NOT_CONTINGENCIA");
+    n.ct = q.FieldByName(QStringLiteral("NOT_CT")).AsInteger();
+    n.cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
+    n.serie = q.FieldByName(QStringLiteral("NOT_SERIE")).AsInteger();
+    n.modeloNumero = n.modelo.isEmpty() ? NotaCodigos::NFe : n.modelo.toInt();
+    n.vIcmsSt = q.FieldByName(QStringLiteral("NOT_V_ICMS_S")).AsMoeda();
+    n.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+    return true;
+}
+
+// The serial numbers of one side are complete, or the user waived them with the fixed code (the note's
+// assignments of that side then undone and the waiver written in front of the observation). Otherwise:
+// 'N' answered no, 'C' a wrong code.
+QChar SeriesConferidas(int not_id, QChar lado, const QString& pergunta, QString& obs) {
+    if (NotaS::ConfereNumerosSerieNota(not_id, lado)) return u'S';
+    MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
+    if (!PerguntaSN(pergunta, 2)) return u'N';
+    if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*') != CodigoSemSeries) return u'C';
+    TdmoB::DesistenciaNS(not_id, 0, u'E', lado);
+    obs =
+        CortaTexto(QStringLiteral("USUARIO ") + UsuarioAtual + QStringLiteral(" NAO DEFINIU NS ") + obs, 100);
+    return u'S';
+}
+
+} // namespace
+
+void TfrmNotaS::cmdTNClick() {
+    const Moeda pendente = NfePendente(false);
+    if (pendente >= Moeda(70)) NfePendente(true);
+    if (pendente >= Moeda(100)) return;
+    const int id = NotaSelecionada();
+    cmdTN->setEnabled(false);
+    bool transito = false;
+    if (id != 0) {
+        TNQuery q(
+            QStringLiteral("select not_tipo,not_es,not_pedido_marketplace,not_unidade_expedicao from notas "
+                           "where not_id=") +
+            NumeroSQL(id));
+        const auto texto = [&q](const char* c) {
+            return q.FieldByName(QString::fromLatin1(c)).AsString().trimmed();
+        };
+        if (!q.Eof() && Interruptor("GrupoVesko") && texto("NOT_TIPO") == QStringLiteral("TE"))
+            NotaS::Definirdadosdetransporte1Click(id);
+        transito = !q.Eof() && Interruptor("RegraMarketplaceEmTransito") &&
+                   texto("NOT_ES") == NotaCodigos::Saida &&
+                   texto("NOT_PEDIDO_MARKETPLACE") == NotaCodigos::Sim &&
+                   texto("NOT_UNIDADE_EXPEDICAO") != QStringLiteral("6");
+    }
+    ConfirmaNota(id, transito);
+    PedAuto->start();
+}
+
+void TfrmNotaS::ransformaremNotaDeixandoem1Click() {
+    if (!PedeAutorizacaoOperador(QStringLiteral("Digite a Senha"))) return;
+    ConfirmaNota(NotaSelecionada(), true);
+}
+
+void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
+    // Whatever way the chain ends, the button works again.
+    struct Reabilita {
+        QPushButton* b;
+        ~Reabilita() { b->setEnabled(true); }
+    } reabilita{cmdTN};
+    const QString nota = NumeroSQL(not_id);
+    const auto destrava = [this, not_id] { DesbloqueiaNota(not_id); };
+
+    if (!TemDireito(DireitoConfirmaNotas)) {
+        MostraMensagem(MsgSemAcesso);
+        return;
+    }
+    if (not_id == 0) return;
+    NotaConfirmada n;
+    if (!LeNota(not_id, n)) return;
+    if (n.situacao == NotaCodigos::SituacaoNota) {
+        MostraMensagem(QStringLiteral("Esta é uma nota já confirmada."));
+        return;
+    }
+    const NotaS::GrupoConfirmacao grupo = NotaS::GrupoOperacao(n.ct);
+    // No transaction is defined for these operations: refused before anything is written.
+    if (grupo == NotaS::GrupoConfirmacao::Nenhum) {
+        MostraMensagem(QStringLiteral("Esse tipo de operação não pode ser transformado em nota."));
+        return;
+    }
+    if (n.serie == 2) transito = false;
+    const bool nfce = n.modeloNumero == NotaCodigos::NFCe;
+    if (nfce && !NotaS::ConfereValoresNFCe(not_id)) return;
+    if (!transito && !NotaS::ChecaLotesNota(not_id)) return;
+
+    QChar gera = u'N', cpr_sinal = u'+', cpr_ondegera = u'N';
+    if (!nfce &&
+        TCfopClass::ChecaSeGeraFinanceiro(TdmoB::Primeiro_CFOP_NF(not_id), n.ct, cpr_ondegera, cpr_sinal))
+        gera = u'S';
+    if (UsaFinanceiro != u'N' && gera == u'S' && !NotaS::ChecaLimiteCredito(not_id)) {
+        MostraMensagem(QStringLiteral("O Limite de crédito desse cliente foi excedido."));
+        return;
+    }
+    if (!DefineCodigoContabil(not_id)) return;
+    QStringList diferencas;
+    TdmoB::Nota_VS_Itens(not_id, diferencas);
+    if (!diferencas.isEmpty()) {
+        TdmoB::TelaRelatorioWeb(diferencas);
+        MostraMensagem(QStringLiteral("Diferença detectada. Corrija o orçamento."));
+        if (!PedeAutorizacaoOperador(QStringLiteral("Digite a Senha"))) return;
+    }
+    if (!NotaS::DefineProcessoNota(not_id)) return;
+
+    const QString contingencia =
+        QStringLiteral("update notas set NOT_contingencia=\"S\" where not_id=") + nota;
+    if (nfce) {
+        if (!chbOFF->isChecked() &&
+            NotaS::StatusServicoNFe(TModNotaClass::RetornaSiglaWS(0, NotaCodigos::NFCe, false)) == u'X')
+            chbOFF->setChecked(true);
+        if (chbOFF->isChecked() && n.contingencia.isEmpty()) Bdfb->ExecSQL(contingencia);
+    } else if (n.lanEmi == NotaCodigos::Emitida) {
+        const QChar status = NotaS::StatusServicoNFe(QString());
+        if (status == u'X') {
+            MostraMensagem(
+                QStringLiteral("Nota Fiscal eletrônica fora do ar.\r\rWeb Service da Sefaz fora do ar.\rSVC "
+                               "- SEFAZ Virtual de Contingência fora do ar.\r\rEssa NFe não poderá ser "
+                               "transmitida. Verifique também sua conexão com a internet."));
+            return;
+        }
+        if (status == u'S' && n.contingencia.isEmpty())
+            MostraMensagem(
+                QStringLiteral("Web Service da Sefaz fora do ar.\r\rSVC - Sistema de Contingência ATIVO."));
+        if (status == u'N' && n.contingencia == NotaCodigos::Sim)
+            MostraMensagem(QStringLiteral(
+                "Web Service da Sefaz ATIVO.\r\rEssa nota está direcionada para contingência."));
+    }
+
+    if (n.cfop < 5000 &&
+        !TNQuery(
+             QStringLiteral("select 1 from itemns where cst_id in (\"060\",\"160\",\"260\") and not_id=") +
+             nota)
+             .Eof()) {
+        if (n.vIcmsSt > Moeda(0)) {
+            Bdfb->ExecSQL(QStringLiteral("update notas set not_iest=cf_ie where not_id=") + nota);
+        } else {
+            QString ie;
+            if (!PedeTexto(QStringLiteral("Informe a Insc. Estadual Subst. Tributário:"), ie)) return;
+            ie = SoNumeros(ie);
+            if (ie.isEmpty()) {
+                MostraMensagem(QStringLiteral("Inscrição do Substituto Tributário inválida."));
+                return;
+            }
+            Bdfb->ExecSQL(QStringLiteral("update notas set not_iest=") + TextoSQL(ie) +
+                          QStringLiteral(" where not_id=") + nota);
+        }
+    }
+    if (TCfopClass::Eh_Cfop_Devolucao(n.cfop) &&
+        Bdfb->Select_Campo(QStringLiteral("count(*)"), QStringLiteral("NOTAS_NFREF"),
+                           QStringLiteral("NOT_ID"), not_id)
+                .toInt() == 0) {
+        MostraMensagem(
+            QStringLiteral("Em nota de devolução é obrigatório definir os documentos referenciado."));
+        AbreFormModal([not_id]() -> std::unique_ptr<QDialog> {
+            auto r = std::make_unique<TfrmNotasDocRef>();
+            r->not_id_local = not_id;
+            return r;
+        });
+        return;
+    }
+    // Read again: the checks above may have waited long on the user while another workstation took it.
+    const QString maquina = Bdfb->Select_Campo(QStringLiteral("NOT_MAQUINA"), QStringLiteral("NOTAS"),
+                                               QStringLiteral("NOT_ID"), not_id);
+    if (BloqueadaPorOutro(maquina, NomeComputador())) {
+        MostraMensagem(MensagemBloqueio(maquina));
+        return;
+    }
+    if (!transito && !NotaS::ReservaOrcamento(not_id, false)) {
+        MostraMensagem(
+            QStringLiteral("Não é posssível transformar esse orçamento em nota porque ele não pode ser "
+                           "completamente reservado."));
+        return;
+    }
+    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET NOT_maquina=") +
+                  TextoSQL(MaquinaBloqueio(NomeComputador())) + QStringLiteral(" WHERE NOT_ID=") + nota);
+
+    QString obs = n.obs;
+    if (NotaS::SaidaComSerie(n.ct)) {
+        const QChar r = SeriesConferidas(
+            not_id, u'S',
+            QStringLiteral(
+                "A rastreabilidade só pode ser garantida se os\rNúmeros de Série forem definidos "
+                "corretamente. \r\rDeseja Confirmar essa Nota sem definição de nenhum Números de Série?"),
+            obs);
+        if (r == u'N') destrava();
+        if (r != u'S') return;
+    }
+    QChar posicao = transito ? u'T' : (n.es == NotaCodigos::Entrada ? u'E' : u'S');
+    const bool importacao = n.uf == QStringLiteral("EX") && (n.ct == 101 || n.ct == 102);
+    if (NotaS::EntradaComSerie(n.ct)) {
+        if (importacao) {
+            // An import waits in transit for its entry, where its serials are checked.
+            posicao = u'T';
+            transito = true;
+        } else {
+            const QChar r = SeriesConferidas(
+                not_id, u'E',
+                QStringLiteral(
+                    "A rastreabilidade só pode ser garantida se os\rNúmeros de Série forem definidos "
+                    "corretamente.\r\rDeseja Confirmar essa Nota sem definição de nenhum Números de "
+                    "Série?"),
+                obs);
+            if (r == u'N') destrava();
+            if (r != u'S') return;
+        }
+    }
+    if (!transito && !NotaS::ChecaSaldoNota(not_id, false)) return;
+    Moeda numero;
+    if (!ConfirmaNumeroNota(numero, not_id)) return destrava();
+    if (!NotaS::CalculaImpostosIBPT(not_id)) return destrava();
+    QString relatorio;
+    if (!ComparaItensXMLNota(not_id, relatorio, u'M') &&
+        !PedeAutorizacaoOperador(QStringLiteral("Digite a Senha para forçar confirmação")))
+        return destrava();
+    if (!Interruptor("RegraDispensaXMLPedido") && !ComparaItensXMLPedido(not_id, relatorio, u'M') &&
+        !PedeAutorizacaoOperador(QStringLiteral("Digite a Senha para forçar confirmação")))
+        return destrava();
+    if (!NotaS::ConfereIPIItens(not_id)) return destrava();
+
+    QStringList lista;
+    if (!nfce) NotaS::GeraContasNota(lista, gera, not_id, cpr_sinal, cpr_ondegera);
+    const bool reescreveObs = grupo == NotaS::GrupoConfirmacao::D || grupo == NotaS::GrupoConfirmacao::E;
+    if (!NotaS::ConfirmaNotaBD(not_id, ProximoNumeroNota(n.modeloNumero, n.serie, numero),
+                               reescreveObs ? obs : QString(), lista,
+                               grupo == NotaS::GrupoConfirmacao::C ? u' ' : posicao))
+        return;
+
+    if (!transito) NotaS::MovimentaEstoqueNota(not_id, false);
+    if (NotaS::EntradaComSerie(n.ct) && n.uf != QStringLiteral("EX"))
+        TdmoB::ConfirmacaoNS(not_id, 0, u'E', u'E');
+    if (NotaS::SaidaComSerie(n.ct)) TdmoB::ConfirmacaoNS(not_id, 0, u'N', u'S');
+    GravaNotasC101(not_id);
+    NotaS::AuditaEstoqueNota(not_id);
+
+    cmdTN->setEnabled(true);
+    cbo->setCurrentIndex(int(TipoListaNotas::Notas));
+    cboChange(cbo);
+    if (n.importado == NotaCodigos::Sim) {
+        TNQuery q(QStringLiteral("select not_dh from notas where not_id=") + nota);
+        if (!q.Eof()) edtD->setDate(q.FieldByName(QStringLiteral("NOT_DH")).AsDate());
+    }
+    Reposiciona(not_id);
+}

@@ -1,0 +1,633 @@
+#include "notes/orcamento_novo.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/formularios.h"
+#include "core/localiza.h"
+#include "core/numerosdatas.h"
+#include "core/servicossistema.h"
+#include "core/tab_notas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "finance/dmob_financeiro.h"
+#include "fiscaldocs/modnota.h"
+#include "notes/estoque_nota.h"
+#include "notes/frmentrada.h"
+#include "notes/frmreferencias_regras.h"
+#include "notes/notas_dest.h"
+#include "notes/notas_estados.h"
+#include "notes/xml_nota_arquivos.h"
+#include "registries/frmpessoa.h"
+#include "taxrules/cfop.h"
+#include "taxrules/isencao_regras.h"
+
+#include <QDateTime>
+
+namespace {
+
+constexpr int DireitoInserirPessoa = 2;    // USU_IA_CLI
+constexpr int DireitoConsultaEntrada = 25; // USU_C_NF_E
+constexpr int DireitoConsultaSaida = 26;   // USU_C_NF_S
+constexpr int DireitoNotasEntrada = 27;    // USU_IA_NF_E
+constexpr int DireitoNotasSaida = 28;      // USU_IA_NF_S
+
+bool Em(int v, std::initializer_list<int> lista) {
+    for (int x : lista)
+        if (x == v) return true;
+    return false;
+}
+
+bool Transferencia(int CT) {
+    return Em(CT, {103, 104, 118, 218});
+}
+
+QString Raiz(const QString& cnpj) {
+    return SoNumeros(cnpj).left(8);
+}
+
+QString CondicaoPessoas(int CT, bool drawback) {
+    if (drawback) return QStringLiteral("P_uf=\"EX\"");
+    if (Em(CT, {101, 102, 107, 108, 111, 117, 119, 122, 123, 212, 213, 217, 233, 237, 240, 241})) return {};
+    if (Transferencia(CT))
+        return QStringLiteral("P_uf<>\"EX\" and P_CPF_CNPJ starting with ") + TextoSQL(Raiz(CNPJEmpresa));
+    return QStringLiteral("P_uf<>\"EX\"");
+}
+
+bool TemContasVencidas(int p_id) {
+    if (isencao_pc::GrupoVesko() || UsaFinanceiro == u'N') return false;
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from conta_pr where cpr_tipo=\"R\" and "
+                                              "cpr_situacao in (\"A\",\"P\") and p_id=") +
+                               NumeroSQL(p_id) + QStringLiteral(" and cpr_vencimento<") +
+                               DataSQL(DataHoraServidor.date())) != QStringLiteral("0");
+}
+
+// A whole number of the text, 0 when it is none.
+qint64 Inteiro(const QString& texto) {
+    bool ok = false;
+    const qint64 v = texto.trimmed().toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+QString TextoOuNulo(const QString& texto) {
+    return texto.isEmpty() ? QStringLiteral("null") : TextoSQL(texto);
+}
+
+QString NumeroOuNulo(int v) {
+    return v == 0 ? QStringLiteral("null") : NumeroSQL(v);
+}
+
+bool ChaveValida(const QString& chave, const QString& ufParte, const QString& cnpjParte) {
+    if (chave.size() != 44) {
+        MostraMensagem(QStringLiteral("Tamanha da chave diferente de 44 dígitos."));
+        return false;
+    }
+    if (DigitoChaveAcesso(chave.left(43)) != chave.at(43).digitValue()) {
+        MostraMensagem(QStringLiteral("Chave inválida. Dígito verificador não confere."));
+        return false;
+    }
+    if (chave.mid(0, 2) != CodigoIBGEUF(ufParte)) {
+        MostraMensagem(QStringLiteral("Chave inválida. UF da chave diferente da UF do emitente."));
+        return false;
+    }
+    if (chave.mid(6, 14) != cnpjParte) {
+        MostraMensagem(QStringLiteral("Chave inválida. CNPJ da chave diferente do CNPJ do emitente."));
+        return false;
+    }
+    if (chave.mid(20, 2) != QStringLiteral("55")) {
+        MostraMensagem(QStringLiteral("Chave inválida. Modelo da chave diferente de NFe."));
+        return false;
+    }
+    return true;
+}
+
+// The operator-authorisation code of a repeated entered number.
+bool SenhaDinamicaConfere() {
+    const QString codigo = GeraCodigoSenhaDinamica();
+    const QString senha =
+        PedeSenha(QStringLiteral("Digite a Senha\r(Código ") + codigo + QStringLiteral("):"), u'*');
+    if (senha != CalculaSenhaDinamica(codigo)) {
+        MostraMensagem(QStringLiteral("Senha dinâmica não confere."));
+        return false;
+    }
+    return true;
+}
+
+QString TextoPedido(const QString& xml, const char* tag) {
+    return RemoveCaracteresEspeciais(ValorTagXML(xml, QLatin1String(tag))).toUpper();
+}
+
+} // namespace
+
+QString TipoNotaDaOperacao(int CT, const QString& nome_menu) {
+    if (nome_menu == QStringLiteral("NFC-e")) return QStringLiteral("VC");
+    if (CT == 217 || CT == 203) return QStringLiteral("V");
+    if (CT == 111 || CT == 108) return QStringLiteral("DV");
+    if (CT == 218) return QStringLiteral("T");
+    if (CT == 101) return QStringLiteral("C");
+    if (CT == 103) return QStringLiteral("TE");
+    if (CT == 212) return QStringLiteral("DC");
+    if (CT == 245) return QStringLiteral("I");
+    return {};
+}
+
+bool ChecaDestinatarioNota(int CT, bool drawback, int& p_id, QString& nome, QString& uf, QString& ie,
+                           bool baixa) {
+    int id = p_id;
+    if (id == 0) {
+        const RetornoLocaliza r =
+            LocalizaCliente(id, QStringLiteral("a Pessoa:"), CondicaoPessoas(CT, drawback), true);
+        if (r == u'C') {
+            if (!TemDireito(DireitoInserirPessoa)) {
+                MostraMensagem(MsgSemAcesso);
+            } else {
+                AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
+                    if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
+                });
+            }
+            return false;
+        }
+        if (r != u'L' || id == 0) return false;
+    }
+    const QString doc =
+        Bdfb->SelectUmValor(QStringLiteral("select p_cpf_cnpj from cliente where p_id=") + NumeroSQL(id))
+            .trimmed();
+    if (!baixa && !doc.isEmpty()) {
+        if (SoNumeros(doc) == SoNumeros(CNPJEmpresa)) {
+            MostraMensagem(QStringLiteral("A pessoa escolhida tem o mesmo CNPJ deste estabelecimento."));
+            if (!PerguntaSN(
+                    QStringLiteral("Deseja mesmo inserir essa nota em nome do próprio estabelecimento?"), 2))
+                return false;
+        } else if (!Transferencia(CT) && Raiz(doc).size() == 8 && Raiz(doc) == Raiz(CNPJEmpresa)) {
+            MostraMensagem(
+                QStringLiteral("Foi escolhida uma filial para uma nota que não é de TRANSFERÊNCIA."));
+            if (!PerguntaSN(QStringLiteral("Deseja mesmo inserir essa nota em nome da filial?"), 2))
+                return false;
+        }
+    }
+    if (!TdmoB::Checa_Inativo(id)) return false;
+    if (TemContasVencidas(id) &&
+        !PerguntaSN(QStringLiteral("Atenção, essa pessoa tem contas vencidas.\rDeseja continuar?"), 2))
+        return false;
+    TNQuery q(QStringLiteral("select P_nome,P_uf,P_ie,P_pfpj,p_cpf_cnpj from cliente where P_id=") +
+              NumeroSQL(id));
+    if (q.Eof()) return false;
+    p_id = id;
+    nome = q.Fields(0).AsString().trimmed();
+    uf = q.Fields(1).AsString().trimmed();
+    if (uf == QStringLiteral("EX")) {
+        ie = QStringLiteral("ISENTO");
+        return true;
+    }
+    if (q.Fields(3).AsString().trimmed() != QStringLiteral("J")) {
+        ie = QStringLiteral("ISENTO");
+    } else {
+        ie = q.Fields(2).AsString().toUpper().trimmed();
+        if (!ValidaIE(ie, uf, true)) return false;
+    }
+    const QString cpfCnpj = q.Fields(4).AsString().trimmed();
+    if (cpfCnpj.size() == 11 && !ValidaCPF(cpfCnpj)) {
+        MostraMensagem(QStringLiteral("CPF Inválido."));
+        return false;
+    }
+    if (cpfCnpj.size() == 14 && !ValidaCNPJ(cpfCnpj)) {
+        MostraMensagem(QStringLiteral("CNPJ Inválido."));
+        return false;
+    }
+    return true;
+}
+
+int NaturezaOperacaoId(const QString& texto) {
+    const QString t = texto.toUpper().trimmed();
+    const QString busca = QStringLiteral("select first 1 nat_op_id from notas_nat_oper where nat_op_texto=") +
+                          TextoSQL(t) + QStringLiteral(" order by nat_op_id");
+    QString id = Bdfb->SelectUmValor(busca);
+    if (id.isEmpty()) {
+        Bdfb->ExecSQL(QStringLiteral("insert into notas_nat_oper(nat_op_id,nat_op_texto)values(") +
+                      SQLProximoId(QStringLiteral("NOTAS_NAT_OPER"), QStringLiteral("NAT_OP_ID")) + u',' +
+                      TextoSQL(CortaTexto(t, 60)) + u')');
+        id = Bdfb->SelectUmValor(busca);
+    }
+    return Inteiro(id);
+}
+
+OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) {
+    OrcamentoNovo o;
+    const OrcamentoNovo parado;
+    int CT = p.CT;
+    o.nome_menu = p.nome_menu.isEmpty() ? QStringLiteral("m") + QString::number(CT) : p.nome_menu;
+    const bool nfce = p.nome_menu == QStringLiteral("NFC-e");
+    const QString rotinaSQL = p.rotina > 0 ? NumeroSQL(p.rotina) : QStringLiteral("null");
+    o.tipo = TipoNotaDaOperacao(CT, p.nome_menu);
+
+    // Direction and rights; an import has chosen its party already.
+    const bool entrada = CT < 200;
+    const QString es = entrada ? NotaCodigos::Entrada : NotaCodigos::Saida;
+    if (campos.p_id_pedido == 0) {
+        const int consulta = entrada ? DireitoConsultaEntrada : DireitoConsultaSaida;
+        const int altera = entrada ? DireitoNotasEntrada : DireitoNotasSaida;
+        if (!TemDireito(consulta) || !TemDireito(altera)) {
+            MostraMensagem(MsgSemAcesso);
+            return parado;
+        }
+    }
+    int p_id = campos.p_id_pedido;
+    campos.p_id_pedido = 0;
+
+    QString comissao = QStringLiteral("0");
+    QString vendedor = QStringLiteral("null");
+    QString modelo;
+    if (!nfce) {
+        if (!ChecaDestinatarioNota(CT, p.drawback, p_id, o.nome, o.uf, o.ie, p.rotina == 11)) return parado;
+        if (!UFValida(o.uf)) {
+            MostraMensagem(QStringLiteral("Estado inválido: ") + o.uf);
+            return parado;
+        }
+        if (o.nome.left(10) == QStringLiteral("CONSUMIDOR")) {
+            MostraMensagem(
+                QStringLiteral("Não é possível emitir notas fiscais em nome de CONSUMIDOR FINAL."));
+            return parado;
+        }
+        if (CT == 123) {
+            int terceiro = 0;
+            if (LocalizaCliente(terceiro, QStringLiteral("a pessoa para controle do estoque de terceiros:"),
+                                QStringLiteral("p_id<>") + NumeroSQL(p_id), false) != u'L' ||
+                terceiro == 0)
+                return parado;
+            o.p_id_est_ter = terceiro;
+        }
+        if (Em(CT, {217, 219, 111})) {
+            TNQuery q(QStringLiteral("select P_COM_V,p_id_vend from cliente where p_id=") + NumeroSQL(p_id));
+            if (!q.Eof()) {
+                Moeda c;
+                if (Moeda::DeTexto(q.Fields(0).AsString().trimmed(), c)) comissao = c.Texto();
+                if (!q.Fields(1).IsNull() && q.Fields(1).AsInteger() != 0)
+                    vendedor = NumeroSQL(q.Fields(1).AsInteger());
+            }
+        }
+        if (o.ie == QStringLiteral("ISENTO")) {
+            if (CT == 217)
+                CT = 220;
+            else if (CT == 219)
+                CT = 221;
+        }
+        modelo = NotaCodigos::ModeloNFe;
+    } else {
+        p_id = 0;
+        modelo = NotaCodigos::ModeloNFCe;
+        o.uf = UFEmpresa;
+    }
+    o.p_id = p_id;
+
+    // Issued by this system or entered from another party's document.
+    if (p.xml_proprio) {
+        o.lanEmi = NotaCodigos::Emitida;
+    } else if (Inteiro(campos.str_pedido_not_num) > 0) {
+        o.lanEmi = NotaCodigos::Lancada;
+    } else if (!entrada || o.uf == QStringLiteral("EX")) {
+        o.lanEmi = NotaCodigos::Emitida;
+    } else if (o.ie == QStringLiteral("ISENTO")) {
+        if (o.tipo != QStringLiteral("DV") &&
+            !PerguntaSN(QStringLiteral("Atenção. Esta pessoa está cadastrada como ISENTA de ICMS.\rSe você "
+                                       "continuar, esta nota será emitida por este sistema.\r\rDeseja "
+                                       "continuar?"),
+                        1))
+            return parado;
+        o.lanEmi = NotaCodigos::Emitida;
+    } else if (campos.str_pedido.size() > 9) {
+        o.lanEmi = NotaCodigos::Lancada;
+    } else {
+        o.lanEmi =
+            PerguntaSNTextos(QStringLiteral("Esta nota será lançada nesse sistema ou emitida por ele?"),
+                             QStringLiteral("Lançada"), QStringLiteral("Emitida"), 1)
+                ? NotaCodigos::Lancada
+                : NotaCodigos::Emitida;
+    }
+    const bool lancada = o.lanEmi == NotaCodigos::Lancada;
+
+    // Key and model of an entered document.
+    QString chave;
+    qint64 numero = 0;
+    if (!campos.str_pedido_chave.isEmpty()) {
+        chave = campos.str_pedido_chave;
+        campos.str_pedido_chave.clear();
+        modelo = NotaCodigos::ModeloNFe;
+    } else if (lancada) {
+        if (!PerguntaSN(QStringLiteral("Esse lançamento é de uma nota fiscal eletrônica?"), 2)) {
+            modelo = NotaCodigos::ModeloPapel;
+        } else {
+            modelo = NotaCodigos::ModeloNFe;
+            QString digitada;
+            if (!PedeObs(QStringLiteral("Informe a chave de acesso dessa NFe:"), digitada)) return parado;
+            chave = SoNumeros(digitada);
+            const QString ufParte =
+                Bdfb->SelectUmValor(QStringLiteral("select p_uf from cliente where p_id=") + NumeroSQL(p_id))
+                    .trimmed();
+            const QString docParte =
+                Bdfb->SelectUmValor(QStringLiteral("select p_cpf_cnpj from cliente where p_id=") +
+                                    NumeroSQL(p_id))
+                    .trimmed();
+            if (!ChaveValida(chave, ufParte, docParte)) return parado;
+            numero = chave.mid(25, 9).toLongLong();
+        }
+    }
+
+    // Number and issue date of an entered document.
+    QString emissaoSQL = QStringLiteral("null");
+    QDate emissao;
+    if (lancada || p.xml_proprio) {
+        if (Inteiro(campos.str_pedido_not_num) > 0) {
+            numero = Inteiro(campos.str_pedido_not_num);
+            campos.str_pedido_not_num = QStringLiteral("0");
+        } else if (numero == 0) {
+            Moeda digitado;
+            if (!PedeValor(digitado, QStringLiteral("Digite o Número da Nota de Entrada:"),
+                           QStringLiteral("Número Inválido"), u'I', 0))
+                return parado;
+            numero = digitado.Bruto() / Moeda::Escala;
+        }
+        if (numero < 1 || numero > 999999999) {
+            MostraMensagem(QStringLiteral("Número de Nota Fiscal Inválido."));
+            return parado;
+        }
+        const QString doc = Bdfb->SelectUmValor(QStringLiteral("select p_cpf_cnpj from cliente where p_id=") +
+                                                NumeroSQL(p_id))
+                                .trimmed();
+        const QString repetidas = Bdfb->SelectUmValor(
+            QStringLiteral("select count(*)from notas a left join notas_dest b on a.not_id=b.not_id where "
+                           "not_num=") +
+            TextoSQL(QString::number(numero)) + QStringLiteral(" and b.dest_cnpj_cpf=") + TextoSQL(doc) +
+            QStringLiteral(" and not_lan_emi=") + TextoSQL(o.lanEmi) + QStringLiteral(" and not_dh>") +
+            DataSQL(DataHoraServidor.date().addDays(-365)) + QStringLiteral(" and not_dh_c is null"));
+        if (repetidas != QStringLiteral("0")) {
+            if (!PerguntaSN(QStringLiteral("Já foi lançada outra nota fiscal com esse número (") +
+                                QString::number(numero) +
+                                QStringLiteral(") e dessa pessoa. Deseja continuar?"),
+                            2))
+                return parado;
+            if (!SenhaDinamicaConfere()) return parado;
+        }
+        if (entrada) {
+            if (!campos.str_pedido_emissao.trimmed().isEmpty()) {
+                emissao =
+                    QDate::fromString(campos.str_pedido_emissao.trimmed(), QStringLiteral("dd/MM/yyyy"));
+            } else {
+                QDateTime data(DataHoraServidor.date(), QTime(0, 0));
+                if (!PedeData(QStringLiteral("Digite a data de emissão:"), data)) return parado;
+                emissao = data.date();
+            }
+            if (!emissao.isValid() || emissao < QDate(2000, 1, 1) || emissao > DataHoraServidor.date()) {
+                MostraMensagem(QStringLiteral("Data Inválida."));
+                return parado;
+            }
+            emissaoSQL = DataSQL(emissao);
+        }
+        o.numero = QString::number(numero);
+    }
+
+    // CFOP and nature of operation.
+    if (p.drawback) {
+        o.cfop = 7127;
+        o.textoCfop = QStringLiteral("7.127");
+        o.natureza = QStringLiteral("EXPORTACAO DRAWBACK");
+    } else {
+        o.cfop = TCfopClass::acha_cfop(CT, o.uf, u'A', o.nome_menu);
+        if (o.cfop == 0) return parado; // the operation is not allowed with that party's place
+        if (campos.str_pedido.size() > 24 && !campos.str_pedido.at(24).trimmed().isEmpty()) {
+            o.cfop = o.cfop / 1000 * 1000 + 929;
+            o.tipo = QStringLiteral("VIN");
+        }
+        o.textoCfop = TCfopClass::acha_texto_cfop(o.cfop);
+        o.natureza = TCfopClass::acha_no_padrao(o.cfop, CT, o.uf);
+    }
+    if (p.rotina == 11) {
+        o.cfop = 5927;
+        o.textoCfop = QStringLiteral("5.927");
+        o.natureza = QStringLiteral("BAIXA DE ESTOQUE");
+    }
+    o.CT = CT;
+
+    // Payment condition and down payment.
+    Moeda entradaValor;
+    qint64 prazo = -1;
+    if (!nfce) {
+        const QString prazoTexto =
+            RemoveCaracteresEspeciais(ValorTagXML(p.xml_pedido, QStringLiteral("PRAZO_PAGAMENTO")));
+        bool ok = false;
+        const qint64 lido = prazoTexto.trimmed().toLongLong(&ok);
+        QChar ondeGera, sinal;
+        if (ok && lido >= 0) {
+            prazo = lido;
+            o.fp_id = 1;
+        } else if (!TCfopClass::ChecaSeGeraFinanceiro(o.cfop, CT, ondeGera, sinal)) {
+            o.fp_id = 0;
+        } else {
+            const int ativas =
+                Inteiro(Bdfb->SelectUmValor(QStringLiteral("select count(*) from fp where fp_ativo=\"S\"")));
+            if (ativas == 1) {
+                o.fp_id =
+                    Inteiro(Bdfb->SelectUmValor(QStringLiteral("select fp_id from fp where fp_ativo=\"S\"")));
+            } else if (ativas > 1) {
+                entradaValor = NotaS::AbreLimiteCredito(p_id, entrada ? u'E' : u'S', Moeda(0));
+                int fp = 0;
+                if (Localiza2(fp, Bdfb->FDCon, QStringLiteral("fp_ID"), QStringLiteral("fp_descricao"),
+                              QStringLiteral("select fp_id,fp_descricao from fp where fp_ativo=\"S\""),
+                              QStringLiteral("Selecione a Condição de Pagamento\rda Parte a Prazo:"),
+                              false) != u'L' ||
+                    fp == 0)
+                    return parado;
+                o.fp_id = fp;
+            }
+        }
+    }
+
+    // Order number of the customer group.
+    QString pedidoSQL =
+        campos.numero_pedido.trimmed().isEmpty() ? QStringLiteral("null") : TextoSQL(campos.numero_pedido);
+    if (isencao_pc::GrupoVesko() && !p.xml_proprio && TCfopClass::CFOP_Eh_Venda_ou_Transf(o.cfop)) {
+        Moeda pedido;
+        if (PedeValor(pedido, QStringLiteral("Informe o Pedido / Requisição:"),
+                      QStringLiteral("Número inválido."), u'I', 0) &&
+            pedido > Moeda(0))
+            pedidoSQL = TextoSQL(QString::number(pedido.Bruto() / Moeda::Escala));
+    }
+
+    if (p_id == 0) {
+        o.nome = QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO");
+        o.ie = QStringLiteral("ISENTO");
+    }
+
+    QString serie = p.serie;
+    if (serie.isEmpty())
+        serie = Bdfb->SelectUmValor(nfce ? QStringLiteral("select serie_nfc from config")
+                                         : QStringLiteral("select serie_nf from config"))
+                    .trimmed();
+    if (serie.isEmpty()) {
+        MostraMensagem(QStringLiteral("Série da nota não definida."));
+        return parado;
+    }
+
+    o.infComplementar = TextoPedido(p.xml_pedido, "INF_COMPLEMENTARES");
+    o.observacao = TextoPedido(p.xml_pedido, "OBSERVACOES");
+    Moeda frete;
+    if (p.xml_proprio) {
+        QString v =
+            ValorTagXMLGrupo(p.lista.join(u'\n'), QStringLiteral("ICMSTot"), QStringLiteral("vFrete"));
+        v.replace(v.indexOf(u'.'), v.indexOf(u'.') >= 0 ? 1 : 0, QStringLiteral(","));
+        if (!Moeda::DeTexto(v, frete)) frete = Moeda(0);
+    } else if (!Moeda::DeTexto(ValorTagXML(p.xml_pedido, QStringLiteral("VALOR_FRETE")), frete)) {
+        frete = Moeda(0);
+    }
+
+    // The nature key before the row's key, so a nature that fails draws no key.
+    const int natureza = NaturezaOperacaoId(o.natureza);
+    if (natureza == 0) return parado;
+
+    const int key = p.not_id != 0 ? p.not_id : Bdfb->GetGenerator(QStringLiteral("GEN_NOTAS_NOT_ID"), true);
+    const auto sim = [&](const char* tag) {
+        return ValorTagXML(p.xml_pedido, QLatin1String(tag)).toUpper() == QStringLiteral("SIM")
+                   ? NotaCodigos::Sim
+                   : NotaCodigos::Nao;
+    };
+    QString importado, protocolo = QStringLiteral("null"), protocoloDh = QStringLiteral("null");
+    if (p.xml_proprio) {
+        importado = NotaCodigos::Sim;
+        protocolo = TextoSQL(CortaTexto(p.protocolo, 15));
+        const QDateTime dh = TextoParaDataHora(p.protocolo_dh);
+        if (dh.isValid()) protocoloDh = DataHoraSQL(dh);
+    }
+    const QStringList colunas = {"NOT_ID",
+                                 "NOT_UF",
+                                 "NAT_OP_ID",
+                                 "NOT_ES",
+                                 "NOT_TIPO",
+                                 "NOT_CT",
+                                 "NOT_MODELO",
+                                 "NOT_SERIE",
+                                 "NOT_NUM",
+                                 "NOT_DH",
+                                 "NOT_DH_EMI",
+                                 "FIS_CFOP",
+                                 "P_ID",
+                                 "P_ID_EST_TER",
+                                 "NOT_SITUACAO",
+                                 "NOT_BC_ICMS_S",
+                                 "NOT_V_ICMS_S",
+                                 "NOT_FRETE",
+                                 "NOT_SEGURO",
+                                 "NOT_DESPESA",
+                                 "NOT_BC_ICMS",
+                                 "NOT_V_ICMS",
+                                 "NOT_VIPI",
+                                 "NOT_LAN_EMI",
+                                 "FP_ID",
+                                 "NOT_MAQUINA",
+                                 "NOT_D_EXTRA",
+                                 "NOT_VP",
+                                 "NOT_VTOTAL",
+                                 "USU_ID_C",
+                                 "USU_ID_A",
+                                 "NOT_VS",
+                                 "NOT_ISS",
+                                 "P_ID_VEND",
+                                 "P_COM_V",
+                                 "NOT_ENTRADA",
+                                 "EST_ID",
+                                 "NOT_ROTINA",
+                                 "NOT_PEDIDO",
+                                 "NOT_DESCONTO",
+                                 "NOT_NFE_VERSAO",
+                                 "NOT_VISS",
+                                 "NCX_ID",
+                                 "NOT_PEDIDO_WEB_VESKO",
+                                 "NOT_PEDIDO_MARKETPLACE",
+                                 "NOT_XML_IMPORTADO",
+                                 "NOT_PEDIDO_AUTOMATICO",
+                                 "NOT_PROTOCOLO_NFE",
+                                 "NOT_PROTOCOLO_NFE_DH",
+                                 "NOT_UNIDADE_EXPEDICAO",
+                                 "NOT_CHAVE_NFE"};
+    const QString zero = QStringLiteral("0");
+    const QStringList valores = {
+        NumeroSQL(key),
+        TextoSQL(o.uf),
+        NumeroSQL(natureza),
+        TextoSQL(es),
+        TextoSQL(o.tipo),
+        NumeroSQL(CT),
+        TextoSQL(modelo),
+        TextoSQL(serie),
+        o.numero.isEmpty() ? QStringLiteral("null") : TextoSQL(o.numero),
+        QStringLiteral("'NOW'"),
+        emissaoSQL,
+        NumeroSQL(o.cfop),
+        NumeroOuNulo(p_id),
+        NumeroOuNulo(o.p_id_est_ter),
+        TextoSQL(NotaCodigos::SituacaoOrcamento),
+        zero,
+        zero,
+        frete.Texto(),
+        zero,
+        zero,
+        zero,
+        zero,
+        zero,
+        TextoSQL(o.lanEmi),
+        NumeroSQL(o.fp_id),
+        TextoSQL(MaquinaBloqueio(NomeComputador())),
+        zero,
+        zero,
+        zero,
+        NumeroSQL(IdUsuario),
+        NumeroSQL(IdUsuario),
+        zero,
+        zero,
+        vendedor,
+        comissao,
+        entradaValor.Texto(),
+        NumeroSQL(DefineEstoqueNota(o.cfop, CT)),
+        rotinaSQL,
+        pedidoSQL,
+        zero,
+        TextoSQL(QStringLiteral("4")),
+        zero,
+        NumeroSQL(campos.ncx_id),
+        TextoSQL(sim("PEDIDO_WEB_VESKO")),
+        TextoSQL(sim("PEDIDO_MARKETPLACE")),
+        TextoSQL(importado),
+        p.pedido_automatico ? TextoSQL(NotaCodigos::Sim) : QStringLiteral("null"),
+        protocolo,
+        protocoloDh,
+        TextoSQL(CortaTexto(ValorTagXML(p.xml_pedido, QStringLiteral("CD_UNIDADE_EXPEDICAO")), 3)),
+        TextoSQL(chave),
+    };
+    Bdfb->ExecSQL(QStringLiteral("INSERT INTO NOTAS(") + colunas.join(u',') + QStringLiteral(")VALUES(") +
+                  valores.join(u',') + u')');
+    o.not_id = key;
+    o.modelo = modelo.toInt();
+
+    if (!nfce) TdmoB::Insere_Notas_Dest(key);
+    if ((lancada || p.xml_proprio) && modelo == NotaCodigos::ModeloNFe && !p.lista.isEmpty())
+        ArmazenaXMLNota(key, p.lista);
+    if (p.xml_pedido.size() > 20)
+        Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML_PEDIDO"),
+                         QString::number(key), RemoveAcentos(p.xml_pedido));
+    QString resto = p.xml_pedido;
+    while (resto.contains(QStringLiteral("<TEXTO_MENSAGEM>"))) {
+        QString valor;
+        TextoEntreResto(resto, QStringLiteral("<TEXTO_MENSAGEM>"), QStringLiteral("</TEXTO_MENSAGEM>"), resto,
+                        valor);
+        const QString linha = RemoveCaracteresEspeciais(valor).toUpper().trimmed();
+        if (!linha.isEmpty()) LMSG_NOTAS_Insert(key, linha);
+    }
+    if (prazo >= 0)
+        Bdfb->ExecSQL(QStringLiteral("insert into parcelanota(pn_id,not_id,pn_percentual,pn_dias)values(") +
+                      SQLProximoId(QStringLiteral("PARCELANOTA"), QStringLiteral("PN_ID")) + u',' +
+                      NumeroSQL(key) + QStringLiteral(",100,") + NumeroSQL(double(prazo)) + u')');
+    if (p.not_id_ref != 0) InsereNFrefNota(key, p.not_id_ref, true);
+    campos.numero_pedido.clear();
+    return o;
+}

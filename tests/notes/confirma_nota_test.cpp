@@ -1,0 +1,450 @@
+// Confirming a quote into a note: the whole chain on a sale, its refusals and the transaction that
+// writes the note with its receivables or nothing.
+#include "core/servicossistema.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/confirma_nota.h"
+#include "notes/frmnotas.h"
+#include "notes/frmreferencias.h"
+#include "tests/notes/formularios_valores.h"
+#include "tests/notes/series_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+namespace {
+
+class ConfirmacaoNota : public BancoSeriesNota {
+protected:
+    void SetUp() override {
+        BancoSeriesNota::SetUp();
+        statusAntes_ = NotaS::StatusServicoNFe;
+        NotaS::StatusServicoNFe = [this](const QString&) { return status_; };
+        financeiroAntes_ = UsaFinanceiro;
+        UsaFinanceiro = u'S';
+        Pessoa(8090, "CLIENTE CONFIRMA", "p_ativo,p_limite", "'S',100000");
+        ProdutoSerie("ENSP", "P");
+        ProdutoSerie("ENSN", "N");
+        ExecutaTeste(
+            "insert into ta_ibpt(ibp_id,ibp_codigo,ibp_nac_fed,ibp_imp_fed,ibp_estadual,ibp_vigencia_ini,"
+            "ibp_vigencia_fim,ibp_fonte)values((select coalesce(max(ibp_id),0)+1 from ta_ibpt),'84713012',"
+            "10,12,18,'2024-01-01','2024-12-31','IBPT')");
+        DefineSaldo(1, "ENSP", 10);
+        DefineSaldo(1, "ENSN", 10);
+    }
+    void TearDown() override {
+        NotaS::StatusServicoNFe = statusAntes_;
+        UsaFinanceiro = financeiroAntes_;
+        BancoSeriesNota::TearDown();
+    }
+
+    // A sale quote of 2 units of ENSP at 50 for customer 8090, place 1, one instalment in 30 days, with
+    // its two serials chosen; the serials' keys.
+    static QList<int> Venda(int id, const QString& extra = {}) {
+        Nota(id, QStringLiteral("p_id=8090,est_id=1,not_vp=100,not_vtotal=100,not_obs='ENTREGAR CEDO'"));
+        if (!extra.isEmpty()) AlteraNota(id, extra);
+        Item(id, {.quant = 2, .prven = 50, .mat = "ENSP"});
+        ExecutaTeste(
+            QStringLiteral("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values((select "
+                           "coalesce(max(pn_id),0)+1 from parcelanota),%1,30,100)")
+                .arg(id));
+        return {SerieProduto("ENSP", id, true), SerieProduto("ENSP", id, true)};
+    }
+    static QString Campo(int id, const char* campo) {
+        return TextoChar(
+            QStringLiteral("select %1 from notas where not_id=%2").arg(QLatin1String(campo)).arg(id));
+    }
+    static int Contas(int id) {
+        return ValorTeste(QStringLiteral("select count(*) from conta_pr where not_id=%1").arg(id)).toInt();
+    }
+    static qint64 Gerador() { return ValorTeste("select gen_id(NOT_NUM,0) from rdb$database").toLongLong(); }
+    // The quote as it was before the confirmation started: still a quote, no number, no accounts, stock
+    // untouched.
+    void AindaOrcamento(int id) {
+        EXPECT_EQ(Campo(id, "not_situacao"), "O");
+        EXPECT_TRUE(Nulo(QStringLiteral("select not_num from notas where not_id=%1").arg(id)));
+        EXPECT_EQ(Contas(id), 0);
+        EXPECT_EQ(Saldo(1, "ENSP"), Moeda(10));
+    }
+
+    QChar status_ = u'N';
+
+private:
+    std::function<QChar(const QString&)> statusAntes_;
+    QChar financeiroAntes_;
+};
+
+TEST_F(ConfirmacaoNota, VendaViraNotaComContasEstoqueSeriesEAuditoria) {
+    const QList<int> series = Venda(7940);
+    const qint64 antes = Gerador();
+    TfrmNotaS f;
+    f.ConfirmaNota(7940, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7940, "not_situacao"), "N");
+    EXPECT_EQ(Numero("select not_num from notas where not_id=7940"), double(antes + 1));
+    EXPECT_EQ(Campo(7940, "not_posicao"), "S");
+    EXPECT_EQ(Campo(7940, "not_maquina"), "");
+    EXPECT_EQ(Campo(7940, "not_status_xml"), "1");
+    EXPECT_EQ(Campo(7940, "usu_id_t"), "8170");
+    EXPECT_EQ(Campo(7940, "not_obs"), "ENTREGAR CEDO");
+    EXPECT_EQ(Contas(7940), 1);
+    EXPECT_EQ(Numero("select sum(cpr_valor) from conta_pr where not_id=7940"), 100);
+    EXPECT_EQ(TextoChar("select cpr_tipo from conta_pr where not_id=7940"), "R");
+    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(8));
+    for (int s : series)
+        EXPECT_EQ(SituacaoProduto(s), "N");
+    EXPECT_EQ(Campo(7940, "not_auditoria"), "S");
+    EXPECT_TRUE(f.cmdTN->isEnabled());
+    EXPECT_EQ(f.NotaSelecionada(), 7940);
+}
+
+TEST_F(ConfirmacaoNota, RecusasDeixamOOrcamento) {
+    const struct {
+        const char* caso;
+        int id;
+        QString extra;
+        QString mensagem;
+        bool semDireito = false;
+        QChar status = u'N';
+        const char* limite = "100000";
+    } casos[] = {
+        {"sem direito", 7941, {}, "Você não tem acesso", true},
+        {"bloqueado por outro", 7942, "not_maquina='OUTRA MAQUINA'",
+         "Esse registro está bloqueado pelo computador \"OUTRA MAQUINA\" e, no momento, não pode ser "
+         "acessado."},
+        {"tipo sem confirmação", 7943, "not_ct=227",
+         "Esse tipo de operação não pode ser transformado em nota."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Venda(c.id, c.extra);
+        Direitos.fill(c.semDireito ? u'N' : u'S');
+        status_ = c.status;
+        ExecutaTeste(
+            QStringLiteral("update cliente set p_limite=%1 where p_id=8090").arg(QLatin1String(c.limite)));
+        Roteiro().EsperaMensagem(c.mensagem);
+        TfrmNotaS f;
+        f.ConfirmaNota(c.id, false);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        AindaOrcamento(c.id);
+        EXPECT_TRUE(Nulo(QStringLiteral("select itn_reservado from itemns where not_id=%1").arg(c.id)));
+        EXPECT_TRUE(f.cmdTN->isEnabled());
+    }
+}
+
+TEST_F(ConfirmacaoNota, NotaJaConfirmadaNadaMuda) {
+    Venda(7944, "not_situacao='N',not_num=55");
+    Roteiro().EsperaMensagem("Esta é uma nota já confirmada.");
+    TfrmNotaS f;
+    f.ConfirmaNota(7944, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contas(7944), 0);
+    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(10));
+}
+
+TEST_F(ConfirmacaoNota, SaldoInsuficienteNaoReserva) {
+    Venda(7945);
+    DefineSaldo(1, "ENSP", 1);
+    Roteiro().EsperaMensagem();
+    Roteiro().EsperaMensagem("Não é posssível transformar esse orçamento em nota porque ele não pode ser "
+                             "completamente reservado.");
+    TfrmNotaS f;
+    f.ConfirmaNota(7945, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7945, "not_situacao"), "O");
+    EXPECT_EQ(Contas(7945), 0);
+    EXPECT_EQ(Campo(7945, "not_maquina"), "");
+}
+
+TEST_F(ConfirmacaoNota, SeriesIncompletas) {
+    const QString pergunta =
+        QStringLiteral("Deseja Confirmar essa Nota sem definição de nenhum Números de Série?");
+    const QString maquina = NomeComputador().left(15);
+    // No: the lock is released. A wrong code: the lock stays and nothing else is written.
+    for (bool sim : {false, true}) {
+        SCOPED_TRACE(sim);
+        const int id = sim ? 7947 : 7946;
+        Venda(id);
+        ExecutaTeste(QStringLiteral("delete from ns_prod where not_id_s=%1").arg(id));
+        Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
+        Roteiro().RespondeSN(sim, pergunta);
+        if (sim) Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "ERRADA", "Digite a Senha:");
+        TfrmNotaS f;
+        f.ConfirmaNota(id, false);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        AindaOrcamento(id);
+        EXPECT_EQ(Campo(id, "not_maquina"), sim ? maquina : QString());
+    }
+    // The right code: the note goes without serials and says so in its observation, cut to 100.
+    Venda(7948, "not_obs='" + QString(90, u'X') + "'");
+    const int solto = SerieProduto("ENSP", 7948, true);
+    ExecutaTeste(QStringLiteral("delete from ns_prod where not_id_s=7948 and nsp_id<>%1").arg(solto));
+    Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
+    Roteiro().RespondeSN(true, pergunta);
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TOLMEK93", "Digite a Senha:");
+    TfrmNotaS f;
+    f.ConfirmaNota(7948, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7948, "not_situacao"), "N");
+    const QString obs = Campo(7948, "not_obs");
+    EXPECT_TRUE(obs.startsWith("USUARIO " + UsuarioAtual + " NAO DEFINIU NS XXX")) << obs.toStdString();
+    EXPECT_LE(obs.size(), 100);
+    EXPECT_EQ(SeriesSaida(7948), 0);
+    EXPECT_EQ(SituacaoProduto(solto), "E");
+}
+
+TEST_F(ConfirmacaoNota, BaseDoIPIDivergenteLiberaABloqueio) {
+    Venda(7949);
+    ExecutaTeste("update itemns set mat_ipi=10,itn_bc_ipi=99.99 where not_id=7949");
+    Roteiro().EsperaMensagem(
+        "Divergência no valor da Base de Cálculo do IPI para o item 1. Remova e adicione o "
+        "item na nota.");
+    TfrmNotaS f;
+    f.ConfirmaNota(7949, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    AindaOrcamento(7949);
+    EXPECT_EQ(Campo(7949, "not_maquina"), "");
+}
+
+TEST_F(ConfirmacaoNota, FalhaNaTransacaoDeixaOOrcamentoComoEstava) {
+    Venda(7970);
+    // The receivables' insert fails after the note's update, inside the same transaction.
+    ExecutaTeste("create or alter trigger teste_conta_pr_falha for conta_pr before insert as begin if "
+                 "(new.not_id=7970) then new.cpr_valor=1/0; end");
+    const qint64 antes = Gerador();
+    Roteiro().EsperaMensagem();
+    TfrmNotaS f;
+    f.ConfirmaNota(7970, false);
+    ExecutaTeste("drop trigger teste_conta_pr_falha");
+    EXPECT_FALSE(Roteiro().Pendentes());
+    AindaOrcamento(7970);
+    EXPECT_TRUE(Nulo("select not_status_xml from notas where not_id=7970"));
+    EXPECT_EQ(Campo(7970, "not_obs"), "ENTREGAR CEDO");
+    // The lock stays: the update that would have cleared it rolled back.
+    EXPECT_EQ(Campo(7970, "not_maquina"), NomeComputador().left(15));
+    EXPECT_EQ(SituacaoProduto(ValorTeste("select min(nsp_id) from ns_prod where not_id_s=7970").toInt()),
+              "EN");
+    EXPECT_TRUE(f.cmdTN->isEnabled());
+    EXPECT_GE(Gerador(), antes);
+}
+
+TEST_F(ConfirmacaoNota, BloqueioDestaMaquinaPassa) {
+    Venda(7973, "not_maquina=" + Aspas(NomeComputador().left(15)));
+    TfrmNotaS f;
+    f.ConfirmaNota(7973, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7973, "not_situacao"), "N");
+    EXPECT_EQ(Campo(7973, "not_maquina"), "");
+}
+
+TEST_F(ConfirmacaoNota, EmTransitoNaoMovimentaMasSerieDoisSim) {
+    Venda(7974);
+    Venda(7975, "not_serie=2");
+    TfrmNotaS f;
+    f.ConfirmaNota(7974, true);
+    EXPECT_EQ(Campo(7974, "not_situacao"), "N");
+    EXPECT_EQ(Campo(7974, "not_posicao"), "T");
+    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(10));
+    EXPECT_TRUE(Nulo("select itn_reservado from itemns where not_id=7974"));
+    f.ConfirmaNota(7975, true);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7975, "not_posicao"), "S");
+    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(8));
+}
+
+TEST_F(ConfirmacaoNota, ImportacaoFicaEmTransitoSemPerguntar) {
+    Nota(7976, "p_id=8090,est_id=1,not_vp=100,not_vtotal=100,not_es='E',not_ct=101,fis_cfop=3102,not_uf='EX',"
+               "not_tipo='C'");
+    Item(7976, {.quant = 2, .prven = 50, .mat = "ENSP"});
+    const int serie = SerieProduto("ENSP", 7976, false);
+    TfrmNotaS f;
+    f.ConfirmaNota(7976, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7976, "not_situacao"), "N");
+    EXPECT_EQ(Campo(7976, "not_posicao"), "T");
+    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(10));
+    EXPECT_EQ(SituacaoProduto(serie), "0");
+}
+
+TEST_F(ConfirmacaoNota, DevolucaoSemReferenciaAbreOsDocumentos) {
+    Venda(7977, "fis_cfop=5202");
+    FormulariosRoteiro formularios;
+    int aberta = 0;
+    formularios.Espera([&](QDialog& f) {
+        if (auto* r = qobject_cast<TfrmNotasDocRef*>(&f)) aberta = r->not_id_local;
+        return int(QDialog::Rejected);
+    });
+    Roteiro().EsperaMensagem("Em nota de devolução é obrigatório definir os documentos referenciado.");
+    TfrmNotaS f;
+    f.ConfirmaNota(7977, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(aberta, 7977);
+    AindaOrcamento(7977);
+    EXPECT_EQ(Campo(7977, "not_maquina"), "");
+}
+
+TEST_F(ConfirmacaoNota, LimitesDaNFCe) {
+    const struct {
+        const char* caso;
+        const char* total;
+        const char* pago;
+        bool identificado;
+        QString mensagem;
+    } casos[] = {
+        {"teto exato", "200000", "200000", true, {}},
+        {"acima do teto", "200000.01", "200000.01", true,
+         "NFC-e não aceita valor total superior a R$ 200.000,00"},
+        {"sem identificação no limite", "10000", "10000", false, {}},
+        {"sem identificação acima", "10000.01", "10000.01", false,
+         "NFC-e não aceita valor total superior a R$ 10.000,00 para consumidor sem identificação."},
+        {"pagamento um centavo menor", "150", "149.99", false,
+         "Total de pagamentos diferente do total da NFC-e."},
+    };
+    Nota(7978, "not_modelo='65'");
+    ExecutaTeste("insert into notas_dest(not_id,dest_cnpj_cpf)values(7978,'12345678909')");
+    Nota(7979, "not_modelo='65'");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const int id = c.identificado ? 7978 : 7979;
+        AlteraNota(id, QStringLiteral("not_vtotal=%1").arg(QLatin1String(c.total)));
+        ExecutaTeste(QStringLiteral("delete from notas_pag where not_id=%1").arg(id));
+        ExecutaTeste(QStringLiteral("insert into notas_pag(npg_id,not_id,npg_tpag,npg_vpag)values((select "
+                                    "coalesce(max(npg_id),0)+1 from notas_pag),%1,1,%2)")
+                         .arg(id)
+                         .arg(QLatin1String(c.pago)));
+        if (!c.mensagem.isEmpty()) Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_EQ(NotaS::ConfereValoresNFCe(id), c.mensagem.isEmpty());
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
+TEST_F(ConfirmacaoNota, ObservacaoComAspasNaoQuebraATransacao) {
+    Venda(7980, "not_obs='RUA D''AGUA \"FUNDOS\"'");
+    TfrmNotaS f;
+    f.ConfirmaNota(7980, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7980, "not_situacao"), "N");
+    EXPECT_EQ(Campo(7980, "not_obs"), "RUA DAGUA FUNDOS");
+    EXPECT_EQ(Contas(7980), 1);
+}
+
+TEST_F(ConfirmacaoNota, BotaoEMenuEmTransitoDaTela) {
+    Venda(7981);
+    TfrmNotaS f;
+    ASSERT_TRUE(f.Reposiciona(7981));
+    {
+        const OperadorComSenha operador(false);
+        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        f.Item("Transformar em Nota Deixando em  TRÂNSITO")->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        AindaOrcamento(7981);
+    }
+    {
+        const OperadorComSenha operador(true);
+        f.Item("Transformar em Nota Deixando em  TRÂNSITO")->trigger();
+        EXPECT_EQ(operador.Pedidos().size(), 1);
+    }
+    EXPECT_EQ(Campo(7981, "not_situacao"), "N");
+    EXPECT_EQ(Campo(7981, "not_posicao"), "T");
+
+    Venda(7982);
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
+    ASSERT_TRUE(f.Reposiciona(7982));
+    f.cmdTN->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7982, "not_posicao"), "S");
+    EXPECT_EQ(f.cbo->currentIndex(), int(TipoListaNotas::Notas));
+    EXPECT_EQ(f.NotaSelecionada(), 7982);
+}
+
+TEST_F(ConfirmacaoNota, EntradaComSubstituicaoPedeAInscricao) {
+    const auto compra = [](int id) {
+        Nota(id, "p_id=8090,est_id=1,not_vp=100,not_vtotal=100,not_es='E',not_ct=101,fis_cfop=1102,"
+                 "not_lan_emi='L',not_tipo='C',not_num=1234");
+        Item(id, {.quant = 2, .prven = 50, .cst = "060", .mat = "ENSN"});
+        ExecutaTeste(QStringLiteral("update itemns set itn_cfop=1102 where not_id=%1").arg(id));
+    };
+    compra(7983);
+    Roteiro().Cancela(TipoDialogo::PedeTexto, "Informe a Insc. Estadual Subst. Tributário:");
+    TfrmNotaS f;
+    f.ConfirmaNota(7983, false);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "ISENTO", "Informe a Insc. Estadual Subst. Tributário:");
+    Roteiro().EsperaMensagem("Inscrição do Substituto Tributário inválida.");
+    f.ConfirmaNota(7983, false);
+    EXPECT_EQ(Campo(7983, "not_situacao"), "O");
+    EXPECT_EQ(Campo(7983, "not_iest"), "");
+
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "12.345-6",
+                            "Informe a Insc. Estadual Subst. Tributário:");
+    f.ConfirmaNota(7983, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7983, "not_iest"), "123456");
+    EXPECT_EQ(Campo(7983, "not_situacao"), "N");
+    EXPECT_EQ(Campo(7983, "not_posicao"), "E");
+    EXPECT_EQ(Numero("select not_num from notas where not_id=7983"), 1234);
+    EXPECT_TRUE(Nulo("select not_status_xml from notas where not_id=7983"));
+    EXPECT_EQ(Saldo(1, "ENSN"), Moeda(12));
+    EXPECT_EQ(TextoChar("select cpr_tipo from conta_pr where not_id=7983"), "P");
+}
+
+TEST_F(ConfirmacaoNota, DiferencaDeTotaisSoPassaComASenha) {
+    Venda(7984, "not_vp=120,not_vtotal=120");
+    TfrmNotaS f;
+    {
+        const OperadorComSenha operador(false);
+        Roteiro().EsperaMensagem("Diferença detectada. Corrija o orçamento.");
+        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        f.ConfirmaNota(7984, false);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        AindaOrcamento(7984);
+        EXPECT_EQ(Campo(7984, "not_maquina"), "");
+    }
+    const OperadorComSenha operador(true);
+    Roteiro().EsperaMensagem("Diferença detectada. Corrija o orçamento.");
+    f.ConfirmaNota(7984, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7984, "not_situacao"), "N");
+}
+
+TEST_F(ConfirmacaoNota, NFCeSemSefazVaiParaContingenciaSemContas) {
+    Venda(7985, "not_modelo='65'");
+    ExecutaTeste(
+        "insert into notas_pag(npg_id,not_id,npg_tpag,npg_vpag)values((select coalesce(max(npg_id),0)+1 "
+        "from notas_pag),7985,1,100)");
+    status_ = u'X';
+    TfrmNotaS f;
+    f.ConfirmaNota(7985, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(f.chbOFF->isChecked());
+    EXPECT_EQ(Campo(7985, "not_contingencia"), "S");
+    EXPECT_EQ(Campo(7985, "not_situacao"), "N");
+    EXPECT_EQ(Contas(7985), 0);
+    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(8));
+}
+
+TEST_F(ConfirmacaoNota, GruposDasOperacoes) {
+    using G = NotaS::GrupoConfirmacao;
+    const struct {
+        int ct;
+        G grupo;
+        bool saidaSerie, entradaSerie;
+    } casos[] = {
+        {101, G::E, false, true},       {104, G::E, false, true},       {105, G::A, false, false},
+        {118, G::A, false, false},      {119, G::E, false, true},       {122, G::E, false, true},
+        {124, G::E, false, false},      {203, G::D, true, false},       {215, G::D, true, false},
+        {244, G::D, false, false},      {207, G::B, false, false},      {209, G::C, false, false},
+        {227, G::Nenhum, false, false}, {240, G::Nenhum, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ct);
+        EXPECT_EQ(NotaS::GrupoOperacao(c.ct), c.grupo);
+        EXPECT_EQ(NotaS::SaidaComSerie(c.ct), c.saidaSerie);
+        EXPECT_EQ(NotaS::EntradaComSerie(c.ct), c.entradaSerie);
+    }
+}
+
+} // namespace

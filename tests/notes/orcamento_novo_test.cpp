@@ -1,0 +1,391 @@
+// The creation of a quote from the operation menus: the header row, the recipient copy, the refusals and
+// the item editor opened on the new quote.
+#include "notes/orcamento_novo.h"
+
+#include "core/formularios.h"
+#include "core/frmlocaliza2.h"
+#include "core/frmlocalizacli.h"
+#include "core/frmtopo.h"
+#include "core/servicossistema.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "notes/frmentrada.h"
+#include "notes/frmnotas.h"
+#include "notes/frmnotas_itens.h"
+#include "notes/notas_estados.h"
+#include "tests/notes/notatela_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+const QString Fornecedor = QStringLiteral("11222333000181");
+const QString CnpjEmpresaTeste = QStringLiteral("11444777000161");
+const QString Filial = QStringLiteral("11444777000242");
+const QString IeSP = QStringLiteral("110042490114");
+// Model 55, issuer 11222333000181 in SP, number 12345.
+const QString Chave = QStringLiteral("35240511222333000181550010000123451123456786");
+
+struct EditorAberto {
+    bool aberto = false;
+    int nota = 0;
+    QString caption;
+    QString ie;
+    QString natureza;
+    int modelo = 0;
+    bool mudouCfop = false;
+    QString maquina;
+};
+
+class OrcamentoNovoTeste : public TelaNotas {
+protected:
+    void SetUp() override {
+        TelaNotas::SetUp();
+        geradorInicial_ = Gerador();
+        ExecutaTeste("delete from cliente where p_id between 8010 and 8019");
+        ExecutaTeste("delete from fp where fp_id between 7901 and 7902");
+        criouConfig_ = ValorTeste("select count(*) from config").toInt() == 0;
+        if (criouConfig_) ExecutaTeste("insert into config(pro_cnpj,pro_uf)values('11444777000161','BA')");
+        serieNf_ = ValorTeste("select serie_nf from config");
+        serieNfc_ = ValorTeste("select serie_nfc from config");
+        ExecutaTeste("update config set serie_nf='1',serie_nfc='3'");
+        cnpjAntes_ = CNPJEmpresa;
+        ufAntes_ = UFEmpresa;
+        financeiroAntes_ = UsaFinanceiro;
+        CNPJEmpresa = CnpjEmpresaTeste;
+        UFEmpresa = QStringLiteral("BA");
+        UsaFinanceiro = u'N';
+        Pessoa(8011, "VENDEDOR TESTE", "p_ativo", "'S'");
+        RegistraFormulario("TfrmNotaS_Itens", [] { return std::make_unique<TfrmNotaS_Itens>(); });
+        anterior_ = InstalaInterceptadorFormularios([this](QDialog& d, const QString& nome) {
+            if (auto* cli = qobject_cast<TfrmLocalizaCli*>(&d)) {
+                condicoes_ << cli->whereLocal;
+                cli->op = pessoa_ ? u'L' : u'A';
+                cli->id = pessoa_;
+                d.done(QDialog::Accepted);
+                return int(QDialog::Accepted);
+            }
+            if (auto* dois = qobject_cast<TfrmLocaliza2*>(&d)) {
+                dois->op = u'L';
+                dois->id = QString::number(condicao_);
+                d.done(QDialog::Accepted);
+                return int(QDialog::Accepted);
+            }
+            if (auto* credito = qobject_cast<TfrmLCredito*>(&d)) {
+                credito->edtE->setText(entrada_);
+                return int(QDialog::Accepted);
+            }
+            auto* e = qobject_cast<TfrmNotaS_Itens*>(&d);
+            if (!e) {
+                ADD_FAILURE() << "unexpected form " << nome.toStdString();
+                return 0;
+            }
+            editor_.aberto = true;
+            editor_.nota = e->Get_NotId();
+            editor_.caption = e->labCT->text();
+            editor_.ie = e->edtIE->text();
+            editor_.natureza = e->edtNo->text();
+            editor_.modelo = e->NOT_MODELO;
+            editor_.mudouCfop = e->MUDOU_CFOP;
+            editor_.maquina = TextoChar(
+                QStringLiteral("select not_maquina from notas where not_id=%1").arg(e->Get_NotId()));
+            return 0;
+        });
+    }
+    void TearDown() override {
+        InstalaInterceptadorFormularios(anterior_);
+        // The quotes drew their keys from the generator, outside the fixture's range.
+        for (const char* tabela : {"parcelanota", "lmsg_notas", "notas_dest", "notas"})
+            ExecutaTeste(QStringLiteral("delete from %1 where not_id>%2")
+                             .arg(QLatin1String(tabela))
+                             .arg(geradorInicial_));
+        if (criouConfig_)
+            ExecutaTeste("delete from config");
+        else
+            ExecutaTeste(QStringLiteral("update config set serie_nf=%1,serie_nfc=%2")
+                             .arg(serieNf_.isNull() ? "null" : "'" + serieNf_.toString() + "'",
+                                  serieNfc_.isNull() ? "null" : "'" + serieNfc_.toString() + "'"));
+        ExecutaTeste("delete from fp where fp_id between 7901 and 7902");
+        CNPJEmpresa = cnpjAntes_;
+        UFEmpresa = ufAntes_;
+        UsaFinanceiro = financeiroAntes_;
+        EXPECT_FALSE(Roteiro().Pendentes());
+        TelaNotas::TearDown();
+    }
+
+    // A company of SP with a valid registration.
+    static void Empresa(int id, const QString& nome, const QString& cnpj, const QString& ativo = "S") {
+        Pessoa(id, nome, "p_ativo,p_uf,p_pfpj,p_cpf_cnpj,p_ie,p_com_v,p_id_vend",
+               QStringLiteral("'%1','SP','J','%2','%3',5,8011").arg(ativo, cnpj, IeSP));
+    }
+    static void Aciona(TfrmNotaS& f, const char* nome) {
+        QAction* a = f.PopupMenu1->findChild<QAction*>(QLatin1String(nome));
+        ASSERT_NE(a, nullptr) << nome;
+        a->trigger();
+    }
+    static int Gerador() { return ValorTeste("select gen_id(gen_notas_not_id,0) from rdb$database").toInt(); }
+    static int Notas() { return ValorTeste("select count(*) from notas").toInt(); }
+    static QString Coluna(int id, const QString& coluna) {
+        return TextoChar(QStringLiteral("select %1 from notas where not_id=%2").arg(coluna).arg(id));
+    }
+    static QString Natureza(int id) {
+        return TextoChar(QStringLiteral("select b.nat_op_texto from notas a join notas_nat_oper b on "
+                                        "a.nat_op_id=b.nat_op_id where a.not_id=%1")
+                             .arg(id));
+    }
+
+    int pessoa_ = 0;
+    int condicao_ = 0;
+    QString entrada_ = "-1";
+    QStringList condicoes_;
+    EditorAberto editor_;
+
+private:
+    InterceptadorFormularios anterior_;
+    QVariant serieNf_, serieNfc_;
+    bool criouConfig_ = false;
+    int geradorInicial_ = 0;
+    QString cnpjAntes_, ufAntes_;
+    QChar financeiroAntes_;
+};
+
+TEST_F(OrcamentoNovoTeste, VendaGravaCabecalhoCopiaDoDestinatarioEAbreOEditor) {
+    Empresa(8010, "CLIENTE SP LTDA", Fornecedor);
+    pessoa_ = 8010;
+    TfrmNotaS f;
+    Aciona(f, "m217");
+    ASSERT_TRUE(editor_.aberto);
+    const int id = editor_.nota;
+    EXPECT_EQ(id, Gerador());
+    EXPECT_EQ(condicoes_, QStringList{QString()}); // a sale lists every person
+    EXPECT_EQ(Coluna(id, "not_situacao"), "O");
+    EXPECT_EQ(Coluna(id, "not_es"), "S");
+    EXPECT_EQ(Coluna(id, "not_tipo"), "V");
+    EXPECT_EQ(Coluna(id, "not_ct"), "217");
+    EXPECT_EQ(Coluna(id, "not_lan_emi"), "E");
+    EXPECT_EQ(Coluna(id, "not_modelo"), "55");
+    EXPECT_EQ(Coluna(id, "not_serie"), "1");
+    EXPECT_EQ(Coluna(id, "not_uf"), "SP");
+    EXPECT_EQ(Coluna(id, "p_id"), "8010");
+    EXPECT_EQ(Coluna(id, "p_id_vend"), "8011");
+    EXPECT_EQ(Coluna(id, "p_com_v"), "5");
+    EXPECT_EQ(Coluna(id, "fp_id"), "0"); // the finance module is off
+    EXPECT_EQ(Coluna(id, "not_entrada"), "0");
+    EXPECT_EQ(Coluna(id, "not_nfe_versao"), "4");
+    EXPECT_TRUE(Nulo(QStringLiteral("select not_num from notas where not_id=%1").arg(id)));
+    EXPECT_TRUE(Nulo(QStringLiteral("select not_dh_emi from notas where not_id=%1").arg(id)));
+    EXPECT_EQ(Coluna(id, "fis_cfop").left(1), "6"); // a sale to another state
+    EXPECT_FALSE(Natureza(id).isEmpty());
+    EXPECT_EQ(Natureza(id), editor_.natureza);
+    EXPECT_EQ(TextoChar(QStringLiteral("select dest_xnome from notas_dest where not_id=%1").arg(id)),
+              "CLIENTE SP LTDA");
+    EXPECT_EQ(Coluna(id, "cf_cpf_cnpj"), Fornecedor);
+    // Born locked for this workstation, free again once the editor closed.
+    EXPECT_EQ(editor_.maquina, MaquinaBloqueio(NomeComputador()).trimmed());
+    EXPECT_EQ(Coluna(id, "coalesce(not_maquina,'')"), "");
+    EXPECT_EQ(editor_.caption, "Venda");
+    EXPECT_EQ(editor_.ie, IeSP);
+    EXPECT_FALSE(editor_.mudouCfop);
+    EXPECT_EQ(f.NotaSelecionada(), id);
+}
+
+TEST_F(OrcamentoNovoTeste, VendaAIsentoViraOperacao220) {
+    Pessoa(8012, "JOAO CPF", "p_ativo,p_uf,p_pfpj,p_cpf_cnpj", "'S','SP','F','52998224725'");
+    pessoa_ = 8012;
+    TfrmNotaS f;
+    Aciona(f, "m217");
+    ASSERT_TRUE(editor_.aberto);
+    EXPECT_EQ(Coluna(editor_.nota, "not_ct"), "220");
+    EXPECT_EQ(editor_.ie, "ISENTO");
+}
+
+TEST_F(OrcamentoNovoTeste, CompraLancadaTomaNumeroDaChaveDaNFe) {
+    Empresa(8010, "FORNECEDOR SP LTDA", Fornecedor);
+    pessoa_ = 8010;
+    TfrmNotaS f;
+    Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
+    Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, Chave, "chave de acesso");
+    Roteiro().Responde(TipoDialogo::PedeData,
+                       {.confirmado = true, .data1 = QDateTime(QDate(2024, 5, 15), QTime(0, 0))},
+                       "data de emissão");
+    Aciona(f, "m101");
+    ASSERT_TRUE(editor_.aberto);
+    const int id = editor_.nota;
+    EXPECT_EQ(Coluna(id, "not_es"), "E");
+    EXPECT_EQ(Coluna(id, "not_tipo"), "C");
+    EXPECT_EQ(Coluna(id, "not_lan_emi"), "L");
+    EXPECT_EQ(Coluna(id, "not_num"), "12345");
+    EXPECT_EQ(Coluna(id, "not_chave_nfe"), Chave);
+    EXPECT_EQ(Coluna(id, "not_modelo"), "55");
+    EXPECT_EQ(Coluna(id, "cast(not_dh_emi as date)"), "2024-05-15");
+    EXPECT_EQ(Coluna(id, "fis_cfop").left(1), "2");
+    EXPECT_EQ(editor_.caption, "Compra");
+}
+
+TEST_F(OrcamentoNovoTeste, ChaveDeNFeInvalidaNaoGravaNada) {
+    Empresa(8010, "FORNECEDOR SP LTDA", Fornecedor);
+    pessoa_ = 8010;
+    QString digitoErrado = Chave;
+    digitoErrado[43] = u'0';
+    const struct {
+        QString chave;
+        const char* mensagem;
+    } casos[] = {
+        {Chave.left(40), "Tamanha da chave diferente de 44 dígitos."},
+        {digitoErrado, "Chave inválida. Dígito verificador não confere."},
+    };
+    TfrmNotaS f;
+    const int gerador = Gerador();
+    for (const auto& c : casos) {
+        Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
+        Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+        Roteiro().RespondeTexto(TipoDialogo::PedeObs, c.chave, "chave de acesso");
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        Aciona(f, "m101");
+    }
+    EXPECT_FALSE(editor_.aberto);
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Gerador(), gerador);
+}
+
+TEST_F(OrcamentoNovoTeste, TransferenciaSoListaFiliaisENaoPerguntaPelaFilial) {
+    Empresa(8013, "FILIAL SP", Filial);
+    pessoa_ = 8013;
+    TfrmNotaS f;
+    Aciona(f, "m218");
+    ASSERT_TRUE(editor_.aberto);
+    ASSERT_EQ(condicoes_.size(), 1);
+    EXPECT_TRUE(condicoes_[0].contains("P_uf<>\"EX\""));
+    EXPECT_TRUE(condicoes_[0].contains("starting with '11444777'"));
+    EXPECT_EQ(Coluna(editor_.nota, "not_tipo"), "T");
+    EXPECT_EQ(Coluna(editor_.nota, "not_ct"), "218");
+    EXPECT_EQ(Coluna(editor_.nota, "not_lan_emi"), "E");
+}
+
+TEST_F(OrcamentoNovoTeste, VendaNFCeSemPessoaNoEstadoDaEmpresa) {
+    TfrmNotaS f;
+    Aciona(f, "VendaNFCe");
+    ASSERT_TRUE(editor_.aberto);
+    const int id = editor_.nota;
+    EXPECT_TRUE(condicoes_.isEmpty()); // no person search
+    EXPECT_TRUE(Nulo(QStringLiteral("select p_id from notas where not_id=%1").arg(id)));
+    EXPECT_EQ(Coluna(id, "not_modelo"), "65");
+    EXPECT_EQ(Coluna(id, "not_tipo"), "VC");
+    EXPECT_EQ(Coluna(id, "not_uf"), "BA");
+    EXPECT_EQ(Coluna(id, "not_serie"), "3");
+    EXPECT_EQ(Coluna(id, "fp_id"), "0");
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from notas_dest where not_id=%1").arg(id)).toInt(),
+              0);
+    EXPECT_EQ(editor_.modelo, 65);
+    EXPECT_EQ(editor_.ie, "ISENTO");
+    EXPECT_EQ(editor_.caption, "Venda NFC-e");
+}
+
+TEST_F(OrcamentoNovoTeste, CondicaoDePagamentoEEntradaDaVendaAPrazo) {
+    UsaFinanceiro = u'S';
+    Empresa(8010, "CLIENTE SP LTDA", Fornecedor);
+    ExecutaTeste("update fp set fp_ativo='N' where fp_ativo='S'");
+    ExecutaTeste("insert into fp(fp_id,fp_descricao,fp_ativo)values(7901,'A VISTA TESTE','S')");
+    ExecutaTeste("insert into fp(fp_id,fp_descricao,fp_ativo)values(7902,'30 DIAS TESTE','S')");
+    pessoa_ = 8010;
+    condicao_ = 7902;
+    entrada_ = "50";
+    TfrmNotaS f;
+    Aciona(f, "m217");
+    ASSERT_TRUE(editor_.aberto);
+    EXPECT_EQ(Coluna(editor_.nota, "fp_id"), "7902");
+    EXPECT_EQ(Coluna(editor_.nota, "not_entrada"), "50");
+}
+
+TEST_F(OrcamentoNovoTeste, RecusasNaoGravamNemAbremOEditor) {
+    const struct {
+        const char* nome;
+        std::function<void()> prepara;
+        const char* item;
+        QString mensagem;
+    } casos[] = {
+        {"pessoa inativa", [] { Empresa(8010, "INATIVA SP LTDA", Fornecedor, "N"); }, "m217",
+         "Esse cliente não pode ser selecionado pois está inativo."},
+        {"sem direito de saída",
+         [] {
+             Empresa(8010, "CLIENTE SP LTDA", Fornecedor);
+             Direitos[0] = u'N';
+             Direitos[28] = u'N';
+         },
+         "m218", "Você não tem acesso a esta opção do sistema."},
+        {"venda sem pedido",
+         [] {
+             Direitos[0] = u'N';
+             Direitos[74] = u'N';
+         },
+         "m217", "Você não tem acesso a esta opção do sistema."},
+        {"consumidor final", [] { Pessoa(8010, "CONSUMIDOR FINAL", "p_ativo,p_uf,p_pfpj", "'S','SP','F'"); },
+         "m217", "Não é possível emitir notas fiscais em nome de CONSUMIDOR FINAL."},
+        {"série não definida",
+         [] {
+             Empresa(8010, "CLIENTE SP LTDA", Fornecedor);
+             ExecutaTeste("update config set serie_nf=null");
+         },
+         "m217", "Série da nota não definida."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from cliente where p_id=8010");
+        ExecutaTeste("update config set serie_nf='1'");
+        Direitos.fill(u'S');
+        c.prepara();
+        pessoa_ = 8010;
+        const int gerador = Gerador();
+        TfrmNotaS f;
+        Roteiro().EsperaMensagem(c.mensagem);
+        Aciona(f, c.item);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_FALSE(editor_.aberto);
+        EXPECT_EQ(Notas(), 0);
+        EXPECT_EQ(Gerador(), gerador);
+    }
+    Direitos.fill(u'S');
+}
+
+TEST_F(OrcamentoNovoTeste, FilialNumaVendaPerguntaAntes) {
+    Empresa(8013, "FILIAL SP", Filial);
+    pessoa_ = 8013;
+    TfrmNotaS f;
+    Roteiro().EsperaMensagem("Foi escolhida uma filial para uma nota que não é de TRANSFERÊNCIA.");
+    Roteiro().RespondeSN(false, "em nome da filial?");
+    Aciona(f, "m217");
+    EXPECT_FALSE(editor_.aberto);
+    EXPECT_EQ(Notas(), 0);
+}
+
+TEST_F(OrcamentoNovoTeste, DrawbackSoEstrangeirosComCfop7127) {
+    Pessoa(8014, "IMPORTER INC", "p_ativo,p_uf,p_pfpj", "'S','EX','J'");
+    pessoa_ = 8014;
+    TfrmNotaS f;
+    Aciona(f, "m217d");
+    ASSERT_TRUE(editor_.aberto);
+    EXPECT_EQ(condicoes_, QStringList{"P_uf=\"EX\""});
+    EXPECT_EQ(Coluna(editor_.nota, "fis_cfop"), "7127");
+    EXPECT_EQ(Natureza(editor_.nota), "EXPORTACAO DRAWBACK");
+    EXPECT_TRUE(editor_.mudouCfop);
+}
+
+TEST_F(OrcamentoNovoTeste, NaturezaDeOperacaoReaproveitaOTexto) {
+    const int a = NaturezaOperacaoId("  venda teste orcamento ");
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(NaturezaOperacaoId("VENDA TESTE ORCAMENTO"), a);
+    EXPECT_NE(NaturezaOperacaoId("OUTRA TESTE ORCAMENTO"), a);
+}
+
+TEST_F(OrcamentoNovoTeste, DigitoDaChaveDezOuOnzeViraZero) {
+    EXPECT_EQ(DigitoChaveAcesso(Chave.left(43)), 6);
+    EXPECT_EQ(DigitoChaveAcesso("3524051122233300018155001000012345100000004"), 0);
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Notes with serial-controlled products "ENS…" and their serials (NS_PROD, NS_COMP, NS_FAB) for the
+// serial and confirmation tests: notes 7930 to 7989.
+#include "tests/notes/estoque_nota_apoio.h"
+
+class BancoSeriesNota : public BancoEstoqueNota {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A product "ENS…" whose registry marks it `mat_ns` (C, P or F), NCM 8471.30.12.
+    static void ProdutoSerie(const QString& mat, const QString& mat_ns);
+    // A product serial linked to the note's exit (pending "EN") or entry (created "0"); its key.
+    static int SerieProduto(const QString& mat, int not_id, bool saida);
+    static int SerieComponente(const QString& mat, int not_id, bool saida);
+    static int SerieFabricante(const QString& mat, int not_id, bool saida);
+    static QString SituacaoProduto(int nsp_id);
+    static int SeriesSaida(int not_id);
+
+private:
+    static void Limpa();
+};
