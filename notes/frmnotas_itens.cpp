@@ -132,6 +132,7 @@ TfrmNotaS_Itens::TfrmNotaS_Itens(QWidget* pai) : QDialog(pai) {
 
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
+    LigaEntrada();
 }
 
 TfrmNotaS_Itens::~TfrmNotaS_Itens() {
@@ -261,7 +262,7 @@ void TfrmNotaS_Itens::MontaItens() {
     labF->hide();
     cboF->hide();
     Liga(cmdII, &TfrmNotaS_Itens::InsereItem);
-    Liga(cmdL, &TfrmNotaS_Itens::ProcuraProduto);
+    Liga(cmdL, &TfrmNotaS_Itens::cmdLClick);
     connect(BitBtn3, &QPushButton::clicked, this, [this] {
         ExecutaProtegido([this] {
             LimpaCamposItem();
@@ -270,7 +271,7 @@ void TfrmNotaS_Itens::MontaItens() {
     });
     Indisponivel(cmdA);
     Indisponivel(cmdRI);
-    Indisponivel(cmdFI);
+    Liga(cmdFI, &TfrmNotaS_Itens::cmdFIClick);
 }
 
 void TfrmNotaS_Itens::MontaTotais() {
@@ -316,7 +317,10 @@ void TfrmNotaS_Itens::MontaTotais() {
             (*d.botao)->setMaximumWidth(22);
             h->addWidget(*d.campo);
             h->addWidget(*d.botao);
-            Indisponivel(*d.botao);
+            if (d.botao == &cmdFre)
+                Liga(cmdFre, &TfrmNotaS_Itens::cmdFreClick);
+            else
+                Indisponivel(*d.botao);
             celula = w;
         }
         Rotulado(g, i / 7, i % 7, QString::fromUtf8(d.rotulo), celula);
@@ -432,18 +436,12 @@ bool TfrmNotaS_Itens::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evento);
         bool consumida = false;
-        ExecutaProtegido([&] { consumida = TeclaForm(k->key(), k->modifiers(), k->text()); });
+        ExecutaProtegido([&] {
+            consumida = TeclaEntrada(objeto, k->key()) || TeclaForm(k->key(), k->modifiers(), k->text());
+        });
         if (consumida) return true;
     }
     return QDialog::eventFilter(objeto, evento);
-}
-
-void TfrmNotaS_Itens::ProcuraProduto() {
-    AvisaItemIndisponivel(QStringLiteral("Localizar Produto"));
-}
-
-void TfrmNotaS_Itens::InsereItem() {
-    AvisaItemIndisponivel(QStringLiteral("Inserir"));
 }
 
 void TfrmNotaS_Itens::EmbuteIcmsItens(int) {

@@ -26,6 +26,7 @@ class QPushButton;
 class QSqlQueryModel;
 class QAbstractProxyModel;
 class TZorbDBGrid;
+struct ContextoEntrada;
 
 // An item line carried over from a web order or a received NF-e XML ("M…", fields split at "¿").
 struct LinhaItemPedido {
@@ -135,6 +136,15 @@ public:
     // Item entry: the product look-up (Enter on the code) and the insertion (Enter on the price).
     void ProcuraProduto();
     void InsereItem();
+    void cmdLClick();
+    void QuantidadeEnter();
+    void AtualizaTotalLinha();
+    void cmdFIClick();
+    void cmdFreClick();
+    void edtBCICMSChange();
+    void edtVIPIChange();
+    // The note and company as item entry reads them.
+    ContextoEntrada ContextoDaEntrada() const;
     // Grosses every item's price up by its ICMS, after a load that took cost prices.
     void EmbuteIcmsItens(int not_id);
 
@@ -246,6 +256,9 @@ private:
     void PerguntaFinalidade();
     void PerguntaIncidencia(int quantItens, const QString& serie);
     int ColunaDoTitulo(const QString& titulo) const;
+    void LigaEntrada();
+    bool TeclaEntrada(QObject* objeto, int tecla);
+    int pkProduto_ = 0; // the product of the last look-up
 
     int not_id_priv = 0;
     bool aberto_ = false;

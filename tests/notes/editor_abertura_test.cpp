@@ -181,8 +181,9 @@ TEST_F(EditorAbertura, BotoesDasEtapasSeguintesAvisam) {
     Nota(7858);
     auto f = Editor(7858);
     f->FormActivate();
-    Roteiro().EsperaMensagem("Finalizar Ítens ainda não disponível nesta versão.");
-    f->cmdFI->click();
+    f->cmdFI->click(); // a note without items: back to the header, no dialog
+    EXPECT_TRUE(f->panItens->isHidden());
+    EXPECT_FALSE(f->pan1->isHidden());
     Roteiro().EsperaMensagem("Fechar Nota ainda não disponível nesta versão.");
     f->cmdF->click();
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -334,7 +335,7 @@ TEST_F(EditorAbertura, TeclaTDivideOTotalPelaQuantidade) {
     f->edtP->setFocus();
     Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 100},
                        "Digite o Valor dos Total do Produto:");
-    Roteiro().EsperaMensagem("Inserir ainda não disponível");
+    Roteiro().EsperaMensagem("Escolha o ítem."); // the product was never looked up
     f->TeclaTotalProduto();
     EXPECT_EQ(f->edtP->text(), "33,3333333333333");
     EXPECT_FALSE(Roteiro().Pendentes());

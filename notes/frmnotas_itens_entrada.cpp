@@ -1,0 +1,608 @@
+// The entry line of the item editor: the product look-up, the quantity, the insertion of an item with
+// its taxes, the product search, "Finalizar Ítens", the freight button and the totals kept on screen.
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "core/localiza.h"
+#include "core/numerosdatas.h"
+#include "core/servicossistema.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/aliquota_item.h"
+#include "notes/dialogos_nota_apoio.h"
+#include "notes/frmnotas_itens.h"
+#include "notes/notas_itens_entrada.h"
+#include "production/frmserie1.h"
+#include "registries/frmestoque.h"
+#include "stock/movimenta_estoque.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/cfop.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+
+namespace {
+
+const Moeda Cem = Moeda(100);
+
+Moeda LeCampo(const QLineEdit* e, Moeda seInvalido) {
+    Moeda m;
+    return LeMoedaDigitada(e->text().trimmed(), m) ? m : seInvalido;
+}
+
+// Refuses with a message and the focus on the field named.
+void Recusa(const QString& mensagem, QWidget* foco) {
+    MostraMensagem(mensagem);
+    if (foco) foco->setFocus();
+}
+
+bool NcmTelefoneMidia(const QString& ncm) {
+    return ncm == QStringLiteral("8517.13.00") || ncm == QStringLiteral("8517.14.31") ||
+           ncm == QStringLiteral("8523.52.00");
+}
+
+} // namespace
+
+ContextoEntrada TfrmNotaS_Itens::ContextoDaEntrada() const {
+    ContextoEntrada c;
+    c.not_id = Get_NotId();
+    c.cfop = CFOP_ARMAZENADO;
+    c.CT = NOT_CT;
+    c.tipo = NOT_TIPO.trimmed();
+    c.modelo = NOT_MODELO;
+    c.ufEmpresa = UFEmpresa;
+    c.ufParceiro = edtUF->text().trimmed();
+    c.ie = edtIE->text();
+    c.p_id = edtPes->text().trimmed().toInt();
+    if (c.p_id == 0) c.p_id = P_ID;
+    c.diferimento = TEM_DIFERIMENTO;
+    c.incidImp = incid_imp;
+    c.variacaoPreco = FP_VARIACAO_PRECO;
+    c.data = DataHoraServidor;
+    LeGrupoEntrada(c, CNPJEmpresa);
+    return c;
+}
+
+void TfrmNotaS_Itens::LigaEntrada() {
+    for (QLineEdit* e : {edtQ, edtP, edtDespesaI, edtStPago})
+        connect(e, &QLineEdit::textChanged, this, [this] { AtualizaTotalLinha(); });
+    connect(edtM, &QLineEdit::editingFinished, this, [this] {
+        if (edtM->text().trimmed().isEmpty() && !edtM->hasFocus()) LimpaCamposItem();
+    });
+    connect(edtBCICMS, &QLineEdit::textChanged, this,
+            [this] { ExecutaProtegido([this] { edtBCICMSChange(); }); });
+    for (QLineEdit* e : {edtVIPI, edtCof})
+        connect(e, &QLineEdit::textChanged, this, [this] { ExecutaProtegido([this] { edtVIPIChange(); }); });
+}
+
+bool TfrmNotaS_Itens::TeclaEntrada(QObject* objeto, int tecla) {
+    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+    if (objeto == edtM) {
+        // A new key means a new product: the line can only be inserted after a new look-up.
+        edtDm->clear();
+        edtDm->clearEditText();
+        if (enter) ProcuraProduto();
+        return enter;
+    }
+    if (!enter) return false;
+    if (objeto == edtQ || objeto == edtDespesaI || objeto == edtStPago) {
+        QuantidadeEnter();
+        return true;
+    }
+    if (objeto == edtP) {
+        InsereItem();
+        return true;
+    }
+    return false;
+}
+
+void TfrmNotaS_Itens::ProcuraProduto() {
+    if (edtM->text().trimmed().isEmpty()) {
+        cmdLClick();
+        return;
+    }
+    edtM->setText(edtM->text().trimmed());
+    ProdutoEntrada p;
+    if (!LeProdutoEntrada(edtM->text(), p)) {
+        const QString doSerie = ProdutoDoNumeroSerie(edtM->text());
+        edtM->setFocus();
+        if (!doSerie.isEmpty()) {
+            edtM->setText(doSerie);
+            ProcuraProduto();
+        } else {
+            cmdLClick();
+        }
+        return;
+    }
+    const ContextoEntrada c = ContextoDaEntrada();
+    const PreparoItem r = PreparaItem(c, p);
+    const bool loteVisivel = !c.NFCe() && p.pm == QStringLiteral("S");
+    edtLote->clear();
+    edtLote->setVisible(loteVisivel);
+    for (QLabel* l : panItens->findChildren<QLabel*>())
+        if (l->buddy() == edtLote) l->setVisible(loteVisivel);
+    if (!r.recusa.isEmpty()) {
+        if (r.limpaCodigo) {
+            edtM->clear();
+            edtM->setFocus();
+        }
+        if (r.limpaDescricao) {
+            edtDm->clear();
+            edtDm->clearEditText();
+            edtAliqIPI->setText(QStringLiteral("0"));
+        }
+        MostraMensagem(r.recusa);
+        return;
+    }
+    edtDm->clear();
+    edtDm->addItem(r.descricao);
+    QStringList outras;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select mde_descricao from materiais_descricoes where mat_pk=") +
+            QString::number(p.pk) + QStringLiteral(" order by 1"),
+        &outras);
+    edtDm->addItems(outras);
+    edtDm->setCurrentIndex(0);
+    edtAliqIPI->setText(FormataMoedaCurta(r.ipi));
+    edtP->setText(r.preco == Moeda(0) ? QStringLiteral("0") : FormataValorVirgula(r.preco));
+    PRECO = r.preco;
+    campo_inserindo_item_icms_cst = r.cst;
+    campo_inserindo_item_icms_rbc = r.rbc;
+    mvaSt_Destino = r.mva;
+    aliqSt_Destino = r.aliqSt;
+    pkProduto_ = p.pk;
+    edtQ->setFocus();
+    ITN_ID_ALTERACAO_ITEM = 0;
+}
+
+void TfrmNotaS_Itens::cmdLClick() {
+    int processo = 0;
+    QString tipo;
+    QChar remOuDev, novoOuPede;
+    TCfopClass::ChecaTipoRemessa(CFOP_ARMAZENADO, NOT_CT, tipo, remOuDev, novoOuPede);
+    if (remOuDev == u'D')
+        processo = Bdfb->SelectUmValor(QStringLiteral("select ind_processo from notas where not_id=") +
+                                       QString::number(Get_NotId()))
+                       .toInt();
+    QString codigo;
+    QChar r = LocalizaMaterial(codigo, QStringLiteral("mat_ativo=\"S\""), QString(),
+                               NOT_CT >= 101 && NOT_CT <= 104, edtM->text(), processo);
+    if (r == u'C') {
+        if (Direitos[0] != u'S' && Direitos[5] != u'S') {
+            MostraMensagem(MsgSemAcesso);
+            return;
+        }
+        cmdNovoClick();
+        codigo.clear();
+        AbreFormModal(QStringLiteral("TfrmEstoque"), {}, [&codigo](QDialog& f) {
+            if (auto* e = qobject_cast<TfrmEstoque*>(&f)) {
+                e->SoCadastrar = u'S';
+                e->cboTI->setCurrentIndex(0);
+                e->panTi->setEnabled(false);
+                QObject::connect(e, &QDialog::finished, e,
+                                 [e, &codigo] { codigo = e->edtCodigo->text().trimmed(); });
+            }
+        });
+        if (codigo.isEmpty()) r = u'A';
+    }
+    if (r == u'A' || codigo.isEmpty() || codigo == QStringLiteral("0")) return;
+    edtM->setText(codigo);
+    ProcuraProduto();
+    if (processo != 0 && pkProduto_ != 0) {
+        const QString onde = QStringLiteral(" from industrializacao where ind_processo=") +
+                             QString::number(processo) + QStringLiteral(" and mat_pk=") +
+                             QString::number(pkProduto_);
+        edtQ->setText(Bdfb->SelectUmValor(QStringLiteral("select ind_quant") + onde));
+        edtP->setText(Bdfb->SelectUmValor(QStringLiteral("select ind_custo") + onde));
+    }
+}
+
+void TfrmNotaS_Itens::QuantidadeEnter() {
+    const QString digitado = edtQ->text();
+    edtQ->setText(QuantidadeDigitada(digitado, QuantFracionada == u'S'));
+    Moeda q;
+    if (!LeMoedaDigitada(edtQ->text(), q) || q <= Moeda(0)) {
+        MostraMensagem(QStringLiteral("Quantidade inválida.\r\r") + digitado);
+        edtQ->setFocus();
+        edtQ->clear();
+        return;
+    }
+    const ContextoEntrada c = ContextoDaEntrada();
+    if (c.grupo && !c.filialC)
+        edtP->setFocus();
+    else if (!edtLote->isHidden())
+        edtLote->setFocus();
+    else
+        edtP->setFocus();
+}
+
+void TfrmNotaS_Itens::AtualizaTotalLinha() {
+    const Moeda q = LeCampo(edtQ, Moeda(0));
+    const Moeda p = LeCampo(edtP, Moeda(0));
+    edtVT->setText(FormataMoedaCurta(q * p));
+}
+
+void TfrmNotaS_Itens::InsereItem() {
+    const ContextoEntrada c = ContextoDaEntrada();
+    const QString codigo = edtM->text().trimmed();
+    if (edtDm->currentText().trimmed().isEmpty() || codigo.isEmpty() ||
+        campo_inserindo_item_icms_cst.trimmed().isEmpty())
+        return Recusa(QStringLiteral("Escolha o ítem."), edtM);
+    const bool fracionada = QuantFracionada == u'S';
+    const Moeda quant = QuantidadeInsercao(edtQ->text(), fracionada);
+    edtQ->setText(fracionada ? FormataMoedaCurta(quant) : QString::number(quant.Bruto() / Moeda::Escala));
+    if (quant <= Moeda(0)) return Recusa(QStringLiteral("Quantidade inválida."), edtQ);
+    edtP->setText(edtP->text().remove(u'.'));
+    Moeda preco = PrecoDigitado(edtP->text());
+    if (preco <= Moeda(0)) return Recusa(QStringLiteral("Preço inválido."), edtP);
+    if (FPedeSenhaValorAlto) {
+        const QString aviso = AvisoValorAlto(NOT_CT, quant, preco);
+        if (!aviso.isEmpty()) {
+            MostraMensagem(aviso);
+            if (PedeSenha(QStringLiteral("Para confirmar o valor, digite a palavra \"CONFIRMAR\":"), QChar())
+                    .trimmed()
+                    .toUpper() != QStringLiteral("CONFIRMAR")) {
+                edtP->setFocus();
+                return;
+            }
+        }
+    }
+    // Purpose and produced flag.
+    QString cst = campo_inserindo_item_icms_cst;
+    const bool comLote = !edtLote->isHidden();
+    QChar produzido = comLote ? u'S' : u'N';
+    QChar finalidade = comLote ? u'I' : u'C';
+    if (c.tipo == QStringLiteral("C") || c.tipo == QStringLiteral("TE") || c.tipo == QStringLiteral("DC")) {
+        static const QChar finalidades[] = {u'I', u'C', u'A', u'O'};
+        const int i = cboF->currentIndex();
+        if (i >= 0 && i < 4) finalidade = finalidades[i];
+        if ((finalidade == u'A' || finalidade == u'O') && !cst.isEmpty())
+            cst = cst.left(1) + QStringLiteral("90");
+    }
+    if (finalidade == u'I' && c.grupo && !c.filialC) finalidade = u'C';
+    // IPI.
+    const Moeda aliqDigitada = LeCampo(edtAliqIPI, Moeda(-1));
+    if (aliqDigitada < Moeda(0) || aliqDigitada > Moeda(60))
+        return Recusa(QStringLiteral("IPI Inválido."), edtAliqIPI);
+    const IpiItem ipi = CalculaIpiItem(c, finalidade, quant, preco, aliqDigitada,
+                                       LeCampo(edtDespesaI, Moeda(0)), chbTiraIPI->isChecked());
+    if (ipi.despesaDoIpi) {
+        edtDespesaI->setText(FormataMoedaCurta(ipi.despesa));
+        edtAliqIPI->setText(QStringLiteral("0"));
+    }
+    if (ipi.precoSemIpi) {
+        preco = ipi.preco;
+        edtP->setText(FormataMoedaCurta(preco));
+    }
+    const Moeda despesa = LeCampo(edtDespesaI, Moeda(-1));
+    if (despesa < Moeda(0)) return Recusa(QStringLiteral("Outras despesas do ítem inválida."), edtDespesaI);
+
+    // Production lot.
+    int lote = 0;
+    bool componentes = false;
+    ProdutoEntrada p;
+    if (!LeProdutoEntrada(codigo, p)) return Recusa(QStringLiteral("Escolha o ítem."), edtM);
+    if ((c.grupo && !c.filialC) || !comLote) {
+        edtLote->clear();
+    } else {
+        QString textoLote = edtLote->text().trimmed();
+        if (textoLote.isEmpty() && p.ns.startsWith(u'P')) {
+            QStringList etiquetas = etiqueta_vesko.split(u'§');
+            if (!etiquetas.isEmpty() && SoNumeros(etiquetas.last()).isEmpty()) etiquetas.removeLast();
+            const QString serie = etiquetas.isEmpty() ? QString() : SoNumeros(etiquetas.last());
+            if (!serie.isEmpty()) {
+                textoLote =
+                    Bdfb->SelectUmValor(QStringLiteral("select LN_ID_E from ns_prod where nsp_id=") + serie)
+                        .trimmed();
+                if (!textoLote.isEmpty() && c.tipo == QStringLiteral("T")) {
+                    Moeda prvenLote;
+                    if (!LeMoedaDigitada(
+                            Bdfb->SelectUmValor(QStringLiteral("select lop_prven from lotep where lop_id=") +
+                                                TextoSQL(textoLote)),
+                            prvenLote))
+                        prvenLote = Moeda(0);
+                    if (prvenLote > Moeda(0)) {
+                        preco = c.ufParceiro == QStringLiteral("BA") ? prvenLote * Moeda::DeBruto(7000)
+                                                                     : TdmoB::MAT_PRCOM(codigo);
+                        edtP->setText(FormataMoedaCurta(preco));
+                    }
+                }
+            }
+        }
+        if (textoLote.isEmpty()) {
+            Moeda pedido;
+            if (PedeValor(pedido,
+                          QStringLiteral("Informe o número do lote de produção para o ítem ") + codigo + u':',
+                          QStringLiteral("Lote inválido."), u'I', 0) &&
+                pedido > Moeda(0))
+                textoLote = QString::number(pedido.Bruto() / Moeda::Escala);
+        }
+        edtLote->setText(textoLote);
+        if (!textoLote.isEmpty()) {
+            bool inteiro = false;
+            lote = textoLote.toInt(&inteiro);
+            if (!inteiro || lote < 1 ||
+                Bdfb->SelectUmValor(
+                        QStringLiteral("select mat_id from lotep where lop_data_c is null and lop_id=") +
+                        QString::number(lote))
+                        .trimmed() != codigo)
+                return Recusa(QStringLiteral("Código do Lote de Produção Inválido."), edtLote);
+            const QString dono = Bdfb->SelectUmValor(QStringLiteral("select P_id from lotep where lop_id=") +
+                                                     QString::number(lote))
+                                     .trimmed();
+            if (!dono.isEmpty() && dono.toInt() != c.p_id &&
+                !PerguntaSN(QStringLiteral(
+                                "Atenção. Este Lote de Produção foi definido para outro cliente.\r\rDeseja "
+                                "mesmo assim selecioná-lo para esta Nota Fiscal?"),
+                            2))
+                return edtLote->setFocus();
+            const QString loteNota =
+                Bdfb->SelectUmValor(QStringLiteral("select LOTE_NOTA from config")).trimmed();
+            if (loteNota.startsWith(u'T'))
+                componentes = true;
+            else if (loteNota.startsWith(u'S'))
+                componentes = PerguntaSN(
+                    QStringLiteral(
+                        "Deseja que os componentes desse produto\rsejam impressos na Nota Fiscal?"),
+                    2);
+        } else {
+            MostraMensagem(QStringLiteral("Lote de produção não definido para o ítem ") + codigo);
+        }
+    }
+
+    // Stock of exits.
+    bool reservado = false;
+    if (ChecaEstoqueItem(c, not_carregada_arq)) {
+        if (quant > DisponivelItem(p)) {
+            if (!PerguntaSN(MsgSemEstoque + QStringLiteral(" este ítem.\r\rDeseja mesmo assim inseri-lo?"),
+                            2)) {
+                edtM->setFocus();
+                LimpaCamposItem();
+                return;
+            }
+        } else {
+            reservado = true;
+        }
+    }
+
+    // Tax substitution.
+    Moeda mva, aliqSt, baseSt, valorSt;
+    const QChar digito = cst.size() >= 2 ? cst.at(1) : QChar(u' ');
+    if (digito == u'1' || digito == u'3' || digito == u'7') {
+        if (mvaSt_Destino != Moeda(-1)) {
+            mva = mvaSt_Destino;
+            aliqSt = aliqSt_Destino;
+        } else {
+            mva = (c.NoEstado() ? p.mvaInt : p.mvaFora) * Cem;
+            aliqSt = AliqIcmsInternaST(c.cfop, cst, c.ufParceiro);
+        }
+        baseSt = BaseStItem(despesa, quant, preco, LeCampo(edtAliqIPI, Moeda(0)), mva,
+                            campo_inserindo_item_icms_rbc);
+    } else if (baseST_ent != Moeda(-1)) {
+        baseSt = baseST_ent;
+        valorSt = IcmsST_ent;
+    }
+
+    // Labels asked at entry.
+    const bool xmlImportado =
+        Bdfb->SelectUmValor(QStringLiteral("select not_xml_importado from notas where not_id=") +
+                            QString::number(c.not_id))
+            .trimmed() == QStringLiteral("S");
+    const QString etiquetaAtual = etiqueta_vesko.trimmed();
+    if (!xmlImportado && !pedidoAutomatico && c.cfop > 5000 && c.cfop != 5927 && c.grupo && !c.filialA &&
+        !c.filialC && (etiquetaAtual.isEmpty() || etiquetaAtual == QStringLiteral("00000000"))) {
+        etiqueta_vesko.clear();
+        QString resposta;
+        const bool computador = p.ncm == QStringLiteral("8471.50.10") ||
+                                p.ncm == QStringLiteral("8471.30.12") ||
+                                p.ncm == QStringLiteral("8471.30.19");
+        if (PedeTexto(computador ? QStringLiteral("Informe o Número de Série:")
+                                 : QStringLiteral("Informe a Etiqueta:"),
+                      resposta))
+            etiqueta_vesko = CortaTexto(resposta, 30);
+    }
+
+    // PIS and COFINS of imports.
+    ItemInserido it;
+    it.importacao = ItemPisCofinsImportacao(c);
+    if (it.importacao) {
+        Moeda pisAliq = campo_inserindo_item_pis_aliq, cofAliq = campo_inserindo_item_cof_aliq;
+        Moeda pisValor = campo_inserindo_item_pis_valor, cofValor = campo_inserindo_item_cof_valor;
+        if (cofValor == Moeda(0)) {
+            pisAliq = Moeda::DeBruto(21000);
+            cofAliq = PerguntaSNTextos(QStringLiteral("Defina a alíquota da COFINS:"),
+                                       QStringLiteral("9,65%"), QStringLiteral("10,65%"), 1)
+                          ? Moeda::DeBruto(96500)
+                          : Moeda::DeBruto(106500);
+            Moeda digitado;
+            if (!PedeValor(digitado, QStringLiteral("Digite o Valor do COFINS do Ítem:"),
+                           QStringLiteral("Valor Inválido."), u'F', 0))
+                return;
+            cofValor = digitado;
+            digitado = PisPropostoImportacao(cofValor, pisAliq, cofAliq);
+            if (!PedeValor(digitado, QStringLiteral("Digite o Valor do PIS do Ítem:"),
+                           QStringLiteral("Valor Inválido."), u'F', digitado.ParaDouble()))
+                return;
+            pisValor = digitado;
+        }
+        it.cstPis = c.cfop >= 5000 ? QStringLiteral("49") : QStringLiteral("56");
+        it.pisBase = it.cofBase = BasePisCofinsImportacao(cofValor, cofAliq);
+        it.pisAliq = pisAliq;
+        it.cofAliq = cofAliq;
+        it.pisValor = pisValor;
+        it.cofValor = cofValor;
+    }
+
+    // ICMS rate.
+    Moeda aliqIcms;
+    if (!(digito == u'6' || (digito == u'9' && c.cfop < 5000))) {
+        aliqIcms = AliqIcmsItemNota(c.ufParceiro, cst, c.CT, codigo, c.incidImp, c.diferimento, c.tipo,
+                                    c.NaoContribuinte());
+        // The rate's own message was shown; an item is never stored with the rate -1.
+        if (aliqIcms < Moeda(0)) return edtM->setFocus();
+    }
+
+    it.txt_id = TextoProdutoNota(c.tipo, codigo);
+    if (!(c.CT <= 200 && !NcmTelefoneMidia(p.ncm))) edtStPago->setText(QStringLiteral("0"));
+    const Moeda aliqIpi = LeCampo(edtAliqIPI, Moeda(0));
+    it.itn_id = ITN_ID_ALTERACAO_ITEM;
+    it.mat_id = codigo;
+    it.descricao = edtDm->currentText();
+    it.cst = cst;
+    it.cfop = TCfopClass::acha_cfop_item(c.tipo, c.cfop, cst, finalidade, c.not_id);
+    it.quant = quant;
+    it.preco = preco;
+    it.rbc = campo_inserindo_item_icms_rbc;
+    it.aliqIcms = aliqIcms;
+    it.mva = mva;
+    it.baseSt = baseSt;
+    it.aliqSt = aliqSt;
+    it.valorSt = valorSt;
+    it.cstIpi = ipi.cst;
+    it.baseIpi = ipi.base;
+    it.aliqIpi = aliqIpi;
+    it.valorIpi = quant * preco * aliqIpi / Cem;
+    it.lote = lote;
+    it.componentes = componentes;
+    it.produzido = produzido;
+    it.reservado = reservado;
+    it.despesa = despesa;
+    it.aliqIcmsDest = AIcmsDest_ent;
+    it.icmsDest = IcmsDest_ent;
+    it.stPago = LeCampo(edtStPago, Moeda(0));
+    it.etiquetas = etiqueta_vesko;
+    InsereItemNota(c.not_id, c.cfop, it, [this] { CalculaTotais(false, true, true); });
+    etiqueta_vesko.clear();
+    ITN_ID_ALTERACAO_ITEM = 0;
+    AbreItens(c.not_id);
+    edtM->setFocus();
+    LimpaCamposItem();
+
+    // Serial numbers of the lot.
+    if (lote <= 0) return;
+    QStringList lista;
+    const QChar ns = p.ns.isEmpty() ? QChar() : p.ns.at(0);
+    if (ns == u'C') {
+        lista << QStringLiteral("C");
+        Bdfb->Consulta_Em_StringList(
+            QStringLiteral("select nsc_id as ns from ns_comp where nsc_e=\"L\" and ln_id_e=") +
+                QString::number(lote) + QStringLiteral(" order by nsc_id"),
+            &lista);
+    } else if (ns == u'P') {
+        lista << QStringLiteral("P");
+        Bdfb->Consulta_Em_StringList(
+            QStringLiteral("select nsp_id as ns from ns_prod where nsp_e=\"L\" and ln_id_e=") +
+                QString::number(lote) + QStringLiteral(" order by nsp_id"),
+            &lista);
+    } else {
+        return;
+    }
+    const int ct = c.CT;
+    if (ct <= 104) {
+        TdmoB::DefineNS1(c.not_id, 0, u' ', u'0', u'E', false, lista);
+    } else if ((ct >= 201 && ct <= 206) || ct == 208 || ct == 211 || ct == 214 || ct == 217 || ct == 218 ||
+               ct == 220 || ct == 224 || ct == 233) {
+        Moeda quantLote;
+        if (LeMoedaDigitada(Bdfb->SelectUmValor(QStringLiteral("select lop_quant from lotep where lop_id=") +
+                                                QString::number(lote)),
+                            quantLote) &&
+            quantLote == quant) {
+            TdmoB::DefineNS1(c.not_id, 0, u'E', u'N', u'S', false, lista);
+        }
+    }
+}
+
+void TfrmNotaS_Itens::cmdFIClick() {
+    panItens->hide();
+    pan1->show();
+    const QString nota = QString::number(Get_NotId());
+    auto moeda = [](const QString& t) {
+        Moeda m;
+        return LeMoedaDigitada(t.trimmed(), m) ? m : Moeda(0);
+    };
+    if (NOT_MODELO == 65 &&
+        moeda(
+            Bdfb->SelectUmValor(QStringLiteral("select sum(npg_vpag)from notas_pag where not_id=") + nota)) !=
+            moeda(Bdfb->SelectUmValor(QStringLiteral("select not_vtotal from notas where not_id=") + nota))) {
+        cmdPagClick();
+    } else if (LE == u'E' && Linhas() > 0 &&
+               Bdfb->SelectUmValor(QStringLiteral("select not_xml_importado from notas where not_id=") + nota)
+                       .trimmed() != QStringLiteral("S") &&
+               !pedidoAutomatico && NOT_TIPO.trimmed() != QStringLiteral("DV")) {
+        cmdTClick();
+    }
+    if (TCfopClass::Eh_Cfop_Devolucao(CFOP_ARMAZENADO) &&
+        Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas_nfref where not_id=") + nota) ==
+            QStringLiteral("0"))
+        cmdRefClick();
+}
+
+void TfrmNotaS_Itens::cmdFreClick() {
+    const QDate data = QDate::fromString(edtD->text().trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
+    if (data.isValid() && data < TdmoB::DataBloqueioFiscal().date().addDays(1)) {
+        MostraMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+        return;
+    }
+    const bool consulta = edtIC->isReadOnly();
+    if (consulta) {
+        if (Direitos[0] != u'S') {
+            MostraMensagem(MsgSemAcesso);
+            return;
+        }
+        const QString desafio = GeraCodigoSenhaDinamica();
+        if (PedeSenha(QStringLiteral("Digite a Senha\r(Código ") + desafio + QStringLiteral("):"), u'*') !=
+            CalculaSenhaDinamica(desafio)) {
+            MostraMensagem(QStringLiteral("Senha dinâmica não confere."));
+            return;
+        }
+    }
+    Moeda valor = LeCampo(edtF, Moeda(0));
+    if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                   valor.ParaDouble()))
+        return;
+    if (valor < Moeda(0)) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return;
+    }
+    edtF->setText(FormataValorVirgula(valor));
+    Bdfb->ExecSQL(QStringLiteral("update notas set not_frete=") + NumeroSQL(valor.ParaDouble()) +
+                  QStringLiteral(" where not_id=") + QString::number(Get_NotId()));
+    if (!consulta) {
+        CalculaTotais(false, true, true);
+        AbreItens(Get_NotId());
+    }
+}
+
+void TfrmNotaS_Itens::edtBCICMSChange() {
+    if (!Bdfb || Get_NotId() == 0) return;
+    Moeda v;
+    if (!LeMoedaDigitada(
+            Bdfb->SelectUmValor(
+                QStringLiteral("select sum(itn_icms*itn_bc_icms*0.01)from itemns as a where not_id=") +
+                QString::number(Get_NotId())),
+            v))
+        v = Moeda(0);
+    edtVICMS->setText(FormataValorVirgula(Arredonda(v)));
+}
+
+void TfrmNotaS_Itens::edtVIPIChange() {
+    static bool recalculando = false;
+    // Silver and read-only as designed; only an editable IPI total recomputes.
+    if (recalculando || edtVIPI->isReadOnly() || Get_NotId() == 0) return;
+    recalculando = true;
+    try {
+        CalculaTotais(false, true, false);
+    } catch (...) {
+        recalculando = false;
+        throw;
+    }
+    recalculando = false;
+}

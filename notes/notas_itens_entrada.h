@@ -1,0 +1,150 @@
+#pragma once
+// Item entry of a note: what a product brings to the entry line (tax situation, IPI rate, default
+// price, substitution margin) and the checks and taxes of the line before its row is written. The
+// item editor only moves these values between its fields; everything here can be run without it.
+#include "core/moeda.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// The note and company an item is entered for.
+struct ContextoEntrada {
+    int not_id = 0;
+    int cfop = 0; // the note's stored CFOP: every CFOP rule of the entry line uses it
+    int CT = 0;
+    QString tipo;
+    int modelo = 55;
+    QString ufEmpresa;
+    QString ufParceiro;
+    QString ie; // the partner's state registration, "ISENTO" for an exempt partner
+    int p_id = 0;
+    bool diferimento = false;
+    QChar incidImp = u'S';
+    Moeda variacaoPreco;
+    QDateTime data; // the server's clock
+    // Company group switches, from the company's tax id (LeGrupoEntrada).
+    bool grupo = false, filialA = false, filialB = false, filialC = false, matriz = false;
+    bool semChecagemEstoque = false;
+    // The partner is group branch A or B.
+    bool parceiroFilialA = false, parceiroFilialB = false;
+
+    bool NFCe() const { return modelo == 65; }
+    bool NoEstado() const { return ufParceiro == ufEmpresa; }
+    bool Isento() const { return ie.trimmed() == QStringLiteral("ISENTO"); }
+    // Non-contributor for the item rate: exempt or without a registration.
+    bool NaoContribuinte() const { return Isento() || ie.trimmed().isEmpty(); }
+    bool Saida() const { return CT >= 200; }
+};
+
+// Fills the group switches of `c` from the company's tax id and the partner `c.p_id`.
+void LeGrupoEntrada(ContextoEntrada& c, const QString& cnpjEmpresa);
+
+// The product columns the entry line reads.
+struct ProdutoEntrada {
+    QString id;
+    int pk = 0;
+    QString ativo, ncm, descricao, descCF, cstInt, cstFora, pm, cdStBa, ns;
+    QChar origem = u'0';
+    Moeda prven, rbc, mvaInt, mvaFora;
+    int tipop = 0;
+
+    QString NcmDigitos() const;
+};
+
+// The product of code `mat_id` (trimmed); false when there is none.
+bool LeProdutoEntrada(const QString& mat_id, ProdutoEntrada& p);
+// The product code of a component's serial number typed as a code; empty when it is none.
+QString ProdutoDoNumeroSerie(const QString& codigo);
+
+// What the product look-up prepares. A refusal leaves `recusa` with the message to show; `limpaCodigo`
+// says the code (and description) are emptied.
+struct PreparoItem {
+    QString recusa;
+    bool limpaCodigo = false;
+    bool limpaDescricao = false;
+    QString descricao;
+    bool loteVisivel = false;
+    Moeda ipi;
+    Moeda preco; // the default unit price as shown, two decimals
+    QString cst;
+    Moeda rbc;
+    Moeda mva = Moeda(-1);
+    Moeda aliqSt = Moeda(-1);
+};
+
+PreparoItem PreparaItem(const ContextoEntrada& c, const ProdutoEntrada& p);
+
+// The ICMS tax situation alone (from the partner's state to the base reduction), for a product that
+// passed the refusals; `recusa` gets the Sergipe MVA message.
+void SituacaoIcmsItem(const ContextoEntrada& c, const ProdutoEntrada& p, PreparoItem& r);
+
+// The quantity typed, as Enter in the quantity rewrites it.
+QString QuantidadeDigitada(const QString& texto, bool fracionada);
+// The quantity as the insertion reads it: fractional as typed, otherwise only a whole number (0 when
+// the text holds a fraction).
+Moeda QuantidadeInsercao(const QString& texto, bool fracionada);
+// The unit price typed, thousands points removed; 0 when not a number.
+Moeda PrecoDigitado(const QString& texto);
+
+// The high-value warning an item needs before it is written; empty when none.
+QString AvisoValorAlto(int CT, Moeda quant, Moeda preco);
+
+// IPI of the line: the rate may move to the item's expense; the price may lose the IPI ("Tira IPI").
+struct IpiItem {
+    Moeda aliq;
+    Moeda despesa;
+    bool despesaDoIpi = false; // the expense field is replaced by the IPI
+    Moeda preco;
+    bool precoSemIpi = false;
+    Moeda base;
+    QString cst;
+};
+IpiItem CalculaIpiItem(const ContextoEntrada& c, QChar finalidade, Moeda quant, Moeda preco, Moeda aliq,
+                       Moeda despesa, bool tiraIpi);
+
+// ST base of an item: (expense + value + IPI) x (1 + MVA) x (1 - reduction), four decimals.
+Moeda BaseStItem(Moeda despesa, Moeda quant, Moeda preco, Moeda aliqIpi, Moeda mva, Moeda rbc);
+
+// Items whose PIS and COFINS are typed at insertion (imports).
+bool ItemPisCofinsImportacao(const ContextoEntrada& c);
+// The base of import PIS and COFINS from the COFINS value and rate; 0 for a rate of 0.
+Moeda BasePisCofinsImportacao(Moeda cofValor, Moeda cofAliq);
+// The PIS value proposed from the COFINS value.
+Moeda PisPropostoImportacao(Moeda cofValor, Moeda pisAliq, Moeda cofAliq);
+
+// An exit whose stock is checked before it is inserted.
+bool ChecaEstoqueItem(const ContextoEntrada& c, bool carregadaArquivo);
+// Normal stock available for the product: balance of place 1 less what is committed.
+Moeda DisponivelItem(const ProdutoEntrada& p);
+
+// A row of ITEMNS as the insertion writes it.
+struct ItemInserido {
+    int itn_id = 0; // 0: next key
+    QString mat_id, descricao, cst;
+    int cfop = 0;
+    Moeda quant, preco, rbc, aliqIcms, mva, baseSt, aliqSt, valorSt;
+    QString cstIpi;
+    Moeda baseIpi, aliqIpi, valorIpi;
+    bool importacao = false;
+    QString cstPis;
+    Moeda pisBase, pisAliq, pisValor, cofBase, cofAliq, cofValor;
+    int lote = 0;
+    bool componentes = false;
+    QChar produzido = u'N';
+    bool reservado = false;
+    Moeda despesa;
+    int txt_id = 0;
+    Moeda aliqIcmsDest, icmsDest, stPago;
+    QString etiquetas;
+};
+
+// The text id of the product's note message for the note kinds that print it; 0 when none.
+int TextoProdutoNota(const QString& tipo, const QString& mat_id);
+
+// Writes the item and its labels, applies the PIS/COFINS exemption of the period and runs `totais`;
+// a failure after the row was written removes the row again, so the note is left as it was. The key
+// written.
+int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& item,
+                   const std::function<void()>& totais);

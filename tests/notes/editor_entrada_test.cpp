@@ -1,0 +1,604 @@
+// Item entry of the note editor: what a product prepares for the line, the checks of the line and the
+// row written with its taxes, the stock question and the totals that follow.
+#include "core/aborta.h"
+#include "core/formularios.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/frmnotas_itens.h"
+#include "notes/frmpagamentos.h"
+#include "notes/frmreferencias.h"
+#include "notes/frmtransporte.h"
+#include "notes/notas_itens_entrada.h"
+#include "tests/notes/editor_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+struct ProdutoTeste {
+    const char* id;
+    const char* ncm = "9403.20.00";
+    char origem = '0';
+    const char* cstInt = "00";
+    const char* cstFora = "00";
+    double prven = 0;
+    double mvaInt = 0;
+    const char* pm = "N";
+    const char* ativo = "S";
+};
+
+class EditorEntrada : public BancoEditor {
+protected:
+    void SetUp() override {
+        BancoTeste();
+        ExecutaTeste("delete from materiais_saldo where mat_pk in (select mat_pk from materiais where mat_id "
+                     "starting with 'TNE')");
+        BancoEditor::SetUp();
+        ufAntes_ = UFEmpresa;
+        UFEmpresa = QStringLiteral("BA");
+        QuantFracionada = u'N';
+        MsgSemEstoque = QStringLiteral("Não há estoque suficiente para");
+        ExecutaTeste("delete from ta_tipi where ncm in ('94032000','99887766')");
+        ExecutaTeste("delete from texto where txt_texto starting with 'TN MSG'");
+        // Keys from the generator must not meet the rows other tests write with max()+1.
+        const int maior = ValorTeste("select coalesce(max(itn_id),0) from itemns").toInt();
+        ExecutaTeste(QStringLiteral("alter sequence gen_itemns_itn_id restart with %1").arg(maior + 1000));
+    }
+    void TearDown() override {
+        UFEmpresa = ufAntes_;
+        BancoEditor::TearDown();
+    }
+
+    static void Produto(const ProdutoTeste& p) {
+        ExecutaTeste(QStringLiteral(
+                         "insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_origem,mat_cst_int,"
+                         "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora,"
+                         "mat_prven,mat_pm,mat_ativo)values(gen_id(gen_materiais_mat_pk,1),'%1','DESC %1',"
+                         "'%2','%3','%4','%5','41',1,1,1,%6,0,%7,'%8','%9')")
+                         .arg(QLatin1String(p.id), QLatin1String(p.ncm), QString(QLatin1Char(p.origem)),
+                              QLatin1String(p.cstInt), QLatin1String(p.cstFora), NumeroSQL(p.mvaInt),
+                              NumeroSQL(p.prven), QLatin1String(p.pm), QLatin1String(p.ativo)));
+    }
+
+    static std::unique_ptr<TfrmNotaS_Itens> Editor(int nota) {
+        auto f = std::make_unique<TfrmNotaS_Itens>();
+        f->PreparaDaNota(nota);
+        f->FormActivate();
+        f->not_carregada_arq = true; // no stock question unless a test wants it
+        return f;
+    }
+
+    // Code + Enter, quantity, IPI and price + Enter, as the loaders drive the line.
+    static void Entra(TfrmNotaS_Itens& f, const QString& mat, const QString& quant, const QString& preco,
+                      const QString& ipi = {}) {
+        f.edtM->setText(mat);
+        f.ProcuraProduto();
+        f.edtQ->setText(quant);
+        if (!ipi.isEmpty()) f.edtAliqIPI->setText(ipi);
+        f.edtP->setText(preco);
+        f.InsereItem();
+    }
+
+    static int ItemDe(int nota, const char* mat) {
+        return ValorTeste(QStringLiteral("select itn_id from itemns where not_id=%1 and mat_id='%2'")
+                              .arg(nota)
+                              .arg(QLatin1String(mat)))
+            .toInt();
+    }
+    static int Itens(int nota) {
+        return ValorTeste(QStringLiteral("select count(*) from itemns where not_id=%1").arg(nota)).toInt();
+    }
+
+    QString ufAntes_;
+};
+
+TEST_F(EditorEntrada, VendaNoEstadoEInterestadualGravamIcmsETotais) {
+    Produto({"TNE1"});
+    const struct {
+        int nota;
+        const char* uf;
+        int cfop;
+        const char* cst;
+        double aliq;
+        double icms;
+        double pis, cofins;
+    } casos[] = {
+        {7880, "BA", 5102, "000", 20.5, 41.00, 2.62, 12.08},
+        {7881, "SP", 6102, "000", 12, 24.00, 2.90, 13.38},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.uf);
+        Nota(c.nota,
+             QStringLiteral("not_uf='%1',fis_cfop=%2,cf_ie='123456'").arg(QLatin1String(c.uf)).arg(c.cfop));
+        auto f = Editor(c.nota);
+        Entra(*f, "TNE1", "2", "100,00");
+        const int item = ItemDe(c.nota, "TNE1");
+        ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(TextoChar(QStringLiteral("select cst_id from itemns where itn_id=%1").arg(item)), c.cst);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 2);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_prven"), 100);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), c.aliq);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), 200);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms"), c.icms);
+        // PIS and COFINS on the value less the item's ICMS.
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "pis_bc"), 200 - c.icms);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "pis_valor"), c.pis);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "cof_valor"), c.cofins);
+        EXPECT_DOUBLE_EQ(ColunaNota(c.nota, "not_vpis"), c.pis);
+        EXPECT_DOUBLE_EQ(ColunaNota(c.nota, "not_vcofins"), c.cofins);
+        EXPECT_DOUBLE_EQ(ColunaNota(c.nota, "not_vp"), 200);
+        EXPECT_DOUBLE_EQ(ColunaNota(c.nota, "not_v_icms"), c.icms);
+        EXPECT_DOUBLE_EQ(ColunaNota(c.nota, "not_vtotal"), 200);
+        EXPECT_EQ(f->edtVN->text(), "200,00");
+        EXPECT_TRUE(f->edtM->text().isEmpty()); // the line is cleared for the next item
+    }
+}
+
+TEST_F(EditorEntrada, SubstituicaoComMvaDoProdutoCalculaBaseEValorSt) {
+    Produto({.id = "TNE2", .cstInt = "10", .mvaInt = 0.4});
+    Nota(7882, "cf_ie='123456'");
+    auto f = Editor(7882);
+    Entra(*f, "TNE2", "2", "100");
+    const int item = ItemDe(7882, "TNE2");
+    ASSERT_GT(item, 0);
+    EXPECT_EQ(TextoChar(QStringLiteral("select cst_id from itemns where itn_id=%1").arg(item)), "010");
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_mva"), 40);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_st"), 280);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms_st"), 20.5);
+    // ST of the base less the item's own ICMS: 57,40 - 41,00.
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms"), 41);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vicms_st"), 16.4);
+    EXPECT_DOUBLE_EQ(ColunaNota(7882, "not_v_icms_s"), 16.4);
+    EXPECT_DOUBLE_EQ(ColunaNota(7882, "not_bc_icms_s"), 280);
+}
+
+TEST_F(EditorEntrada, IpiDaSaidaNoItemEDaCompraComoDespesa) {
+    Produto({.id = "TNE3", .origem = '1'});
+    ExecutaTeste("insert into ta_tipi(ncm,ipi)values('94032000',10)");
+    Nota(7883, "cf_ie='123456'");
+    auto saida = Editor(7883);
+    ASSERT_TRUE(saida->chbTiraIPI->isChecked()); // an exit: the price typed holds the IPI
+    Entra(*saida, "TNE3", "2", "110");
+    EXPECT_EQ(saida->edtAliqIPI->text(), "0"); // the line cleared
+    int item = ItemDe(7883, "TNE3");
+    ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "mat_ipi"), 10);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_prven"), 100);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_ipi"), 200);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vipi"), 20);
+    EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(item)), "50");
+    EXPECT_DOUBLE_EQ(ColunaNota(7883, "not_vipi"), 20);
+    EXPECT_DOUBLE_EQ(ColunaNota(7883, "not_vtotal"), 220);
+
+    // A purchase from another state: the IPI becomes the item's expense, the rate the state's.
+    Produto({"TNE4"});
+    Nota(7884, "not_uf='SP',not_ct=101,fis_cfop=2102,not_lan_emi='L',not_es='E',not_tipo='C',cf_ie='123456'");
+    RespostaDialogo comercializacao;
+    comercializacao.confirmado = true;
+    comercializacao.opcao = 2;
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, comercializacao, "finalidade principal");
+    auto compra = Editor(7884);
+    compra->cboF->setCurrentIndex(1);
+    Entra(*compra, "TNE4", "2", "100", "10");
+    item = ItemDe(7884, "TNE4");
+    ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "mat_ipi"), 0);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vipi"), 0);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_despesa"), 20);
+    EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(item)), "02");
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_icms"), 7);
+    EXPECT_DOUBLE_EQ(ColunaNota(7884, "not_vp"), 200);
+}
+
+TEST_F(EditorEntrada, ImportacaoPedePisCofinsEGravaBases) {
+    Produto({.id = "TNE5", .origem = '1'});
+    Nota(7885, "not_uf='EX',not_ct=101,fis_cfop=3102,not_lan_emi='E',not_es='E',not_tipo='I'");
+    Roteiro().RespondeSN(false, "ICMS diferido?");
+    Roteiro().RespondeSN(false, "conversão de DI?");
+    auto f = Editor(7885);
+    Roteiro().RespondeSN(true, "Defina a alíquota da COFINS:");
+    RespostaDialogo cofins;
+    cofins.confirmado = true;
+    cofins.valor = 965;
+    Roteiro().Responde(TipoDialogo::PedeValor, cofins, "Digite o Valor do COFINS do Ítem:");
+    RespostaDialogo pis;
+    pis.confirmado = true;
+    pis.valor = 210;
+    Roteiro().Responde(TipoDialogo::PedeValor, pis, "Digite o Valor do PIS do Ítem:");
+    Entra(*f, "TNE5", "10", "1000");
+    EXPECT_FALSE(Roteiro().Pendentes());
+    const int item = ItemDe(7885, "TNE5");
+    ASSERT_GT(item, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    // The PIS proposed from the COFINS: 965,00 x 2,1 / 9,65.
+    bool propostaVista = false;
+    for (const PedidoDialogo& p : Roteiro().Mostrados())
+        if (p.texto.contains("PIS do Ítem")) propostaVista = p.valorInicial == 210;
+    EXPECT_TRUE(propostaVista);
+    EXPECT_EQ(TextoChar(QStringLiteral("select pis_cst from itemns where itn_id=%1").arg(item)), "56");
+    EXPECT_EQ(TextoChar(QStringLiteral("select cof_cst from itemns where itn_id=%1").arg(item)), "56");
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "pis_bc"), 10000);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "cof_bc"), 10000);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "pis_valor"), 210);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "cof_valor"), 965);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "cof_aliq"), 9.65);
+}
+
+TEST_F(EditorEntrada, EstoqueInsuficientePerguntaENaoInsere) {
+    Produto({"TNE6"});
+    Nota(7886, "cf_ie='123456'");
+    auto f = Editor(7886);
+    f->not_carregada_arq = false;
+    Roteiro().RespondeSN(false, "Deseja mesmo assim inseri-lo?");
+    Entra(*f, "TNE6", "1", "50");
+    EXPECT_EQ(Itens(7886), 0);
+    EXPECT_TRUE(f->edtM->text().isEmpty());
+
+    Roteiro().RespondeSN(true, "Não há estoque suficiente para este ítem.");
+    Entra(*f, "TNE6", "1", "50");
+    const int item = ItemDe(7886, "TNE6");
+    ASSERT_GT(item, 0);
+    EXPECT_TRUE(Nulo(QStringLiteral("select itn_reservado from itemns where itn_id=%1").arg(item)));
+    EXPECT_FALSE(Roteiro().Pendentes());
+
+    // Exactly the balance: no question, the item holds its stock.
+    Produto({"TNEC"});
+    ExecutaTeste("update or insert into estoques(est_id,est_nome)values(1,'ESTOQUE 1')matching(est_id)");
+    ExecutaTeste(
+        "insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values((select coalesce(max(ms_id),0)+1 "
+        "from materiais_saldo),1,(select mat_pk from materiais where mat_id='TNEC'),3)");
+    Entra(*f, "TNEC", "3", "50");
+    const int reservado = ItemDe(7886, "TNEC");
+    ASSERT_GT(reservado, 0);
+    EXPECT_EQ(TextoChar(QStringLiteral("select itn_reservado from itemns where itn_id=%1").arg(reservado)),
+              "S");
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(EditorEntrada, FalhaNosTotaisDesfazOItem) {
+    Produto({"TNED"});
+    Nota(7894);
+    ItemInserido it;
+    it.mat_id = "TNED";
+    it.descricao = "DESC";
+    it.cst = "000";
+    it.cfop = 5102;
+    it.quant = Moeda(1);
+    it.preco = Moeda(10);
+    it.etiquetas = "ET1";
+    EXPECT_THROW(InsereItemNota(7894, 5102, it, [] { throw AbortaSilencioso{}; }), AbortaSilencioso);
+    EXPECT_EQ(Itens(7894), 0);
+    EXPECT_EQ(
+        ValorTeste("select count(*) from itemns_etiqueta e where not exists(select 1 from itemns i where "
+                   "i.itn_id=e.itn_id)")
+            .toInt(),
+        0);
+    const int chave = InsereItemNota(7894, 5102, it, {});
+    EXPECT_EQ(Itens(7894), 1);
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select ite_etiqueta from itemns_etiqueta where itn_id=%1").arg(chave))
+            .toString(),
+        "ET1");
+}
+
+TEST_F(EditorEntrada, NumeroDeSerieDeComponenteEntraComoSeuProduto) {
+    Produto({"TNEF"});
+    ExecutaTeste("delete from ns_comp where nsc_id=987650001");
+    ExecutaTeste(
+        "insert into ns_comp(nsc_id,mat_pk,nsc_e)values(987650001,(select mat_pk from materiais where "
+        "mat_id='TNEF'),'E')");
+    Nota(7896, "cf_ie='123456'");
+    auto f = Editor(7896);
+    f->edtM->setText("987650001");
+    f->ProcuraProduto();
+    EXPECT_EQ(f->edtM->text(), "TNEF");
+    EXPECT_EQ(f->edtDm->currentText(), "DESC TNEF");
+    EXPECT_EQ(f->campo_inserindo_item_icms_cst, "000");
+    ExecutaTeste("delete from ns_comp where nsc_id=987650001");
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(EditorEntrada, TeclasDaLinhaProcuramFormatamEInserem) {
+    Produto({"TNEE"});
+    Nota(7895, "cf_ie='123456'");
+    auto f = Editor(7895);
+    auto tecla = [&](QWidget* w, int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier,
+                    k == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        QApplication::sendEvent(w, &e);
+    };
+    f->edtM->setText(" TNEE ");
+    tecla(f->edtM, Qt::Key_Return);
+    EXPECT_EQ(f->edtM->text(), "TNEE");
+    EXPECT_EQ(f->edtDm->currentText(), "DESC TNEE");
+    f->edtQ->setText("2,5");
+    tecla(f->edtQ, Qt::Key_Return);
+    EXPECT_EQ(f->edtQ->text(), "2"); // fractions off
+    f->edtP->setText("12,5");
+    EXPECT_EQ(f->edtVT->text(), "25");
+    tecla(f->edtP, Qt::Key_Return);
+    EXPECT_EQ(Itens(7895), 1);
+    EXPECT_DOUBLE_EQ(ColunaNota(7895, "not_vp"), 25);
+    // Any key in the code forgets the product looked up.
+    f->edtM->setText("TNEE");
+    tecla(f->edtM, Qt::Key_Return);
+    tecla(f->edtM, Qt::Key_X);
+    EXPECT_TRUE(f->edtDm->currentText().isEmpty());
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(EditorEntrada, LinhaRecusadaNaoGravaNada) {
+    Produto({"TNE7"});
+    Produto({.id = "TNE8", .ativo = "N"});
+    Nota(7887, "cf_ie='123456'");
+    auto f = Editor(7887);
+    const struct {
+        const char* quant;
+        const char* preco;
+        const char* ipi;
+        const char* mensagem;
+    } casos[] = {
+        {"0", "10", "0", "Quantidade inválida."}, {"2,5", "10", "0", "Quantidade inválida."}, // fractions off
+        {"1", "0", "0", "Preço inválido."},       {"1", "abc", "0", "Preço inválido."},
+        {"1", "10", "60,01", "IPI Inválido."},    {"1", "10", "", "IPI Inválido."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        f->edtM->setText("TNE7");
+        f->ProcuraProduto();
+        f->edtQ->setText(c.quant);
+        f->edtP->setText(c.preco);
+        f->edtAliqIPI->setText(c.ipi);
+        Roteiro().EsperaMensagem(c.mensagem);
+        f->InsereItem();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    Roteiro().EsperaMensagem("Produto inativo.");
+    f->edtM->setText("TNE8");
+    f->ProcuraProduto();
+    EXPECT_TRUE(f->edtM->text().isEmpty());
+    Roteiro().EsperaMensagem("Escolha o ítem.");
+    f->InsereItem();
+    EXPECT_EQ(Itens(7887), 0);
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(EditorEntrada, ValorAltoPedeConfirmacao) {
+    Produto({"TNE9"});
+    Nota(7888, "cf_ie='123456'");
+    auto f = Editor(7888);
+    Roteiro().EsperaMensagem("superior a R$ 50.000,00");
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "nao", "CONFIRMAR");
+    Entra(*f, "TNE9", "1", "50.000,01");
+    EXPECT_EQ(Itens(7888), 0);
+    Roteiro().EsperaMensagem("superior a R$ 50.000,00");
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "confirmar", "CONFIRMAR");
+    Entra(*f, "TNE9", "1", "50.000,01");
+    EXPECT_EQ(Itens(7888), 1);
+    Entra(*f, "TNE9", "5", "10.000,00"); // exactly the limits asks nothing
+    EXPECT_EQ(Itens(7888), 2);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_DOUBLE_EQ(ColunaNota(7888, "not_vp"), 100000.01);
+}
+
+TEST_F(EditorEntrada, FinalizarItensAbreOsDialogosQueFaltam) {
+    RegistraFormulario("TfrmNotasPag", [] { return std::make_unique<TfrmNotasPag>(); });
+    RegistraFormulario("TfrmTransporte", [] { return std::make_unique<TfrmTransporte>(); });
+    RegistraFormulario("TfrmNotasDocRef", [] { return std::make_unique<TfrmNotasDocRef>(); });
+    QStringList abertos;
+    const auto anterior = InstalaInterceptadorFormularios([&](QDialog&, const QString& nome) {
+        abertos << nome;
+        return 0;
+    });
+    Produto({"TNEA"});
+    const struct {
+        const char* caso;
+        int nota;
+        const char* atribuicoes;
+        bool comItem;
+        QStringList esperados;
+    } casos[] = {
+        {"NFC-e sem pagamento", 7890, "not_modelo='65',not_vtotal=100", false, {"TfrmNotasPag"}},
+        {"NF-e emitida com ítem", 7891, "cf_ie='123456'", true, {"TfrmTransporte"}},
+        {"devolução sem referência",
+         7892,
+         "fis_cfop=5202,not_tipo='DV',cf_ie='123456'",
+         true,
+         {"TfrmNotasDocRef"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Nota(c.nota, QLatin1String(c.atribuicoes));
+        if (c.comItem) ItemEditorNota(c.nota, {.prven = 10, .mat = "TNEA"});
+        auto f = Editor(c.nota);
+        abertos.clear();
+        f->cmdFI->click();
+        EXPECT_TRUE(f->panItens->isHidden());
+        EXPECT_FALSE(f->pan1->isHidden());
+        EXPECT_EQ(abertos, c.esperados);
+    }
+    InstalaInterceptadorFormularios(anterior);
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(EditorEntrada, FreteGravaNaNotaERecalculaOTotal) {
+    Produto({"TNEB"});
+    Nota(7893, "cf_ie='123456'");
+    auto f = Editor(7893);
+    Entra(*f, "TNEB", "2", "100");
+    ASSERT_DOUBLE_EQ(ColunaNota(7893, "not_vtotal"), 200);
+    RespostaDialogo negativo;
+    negativo.confirmado = true;
+    negativo.valor = -1;
+    Roteiro().Responde(TipoDialogo::PedeValor, negativo, "Informe o Valor:");
+    Roteiro().EsperaMensagem("Valor Inválido.");
+    f->cmdFre->click();
+    EXPECT_DOUBLE_EQ(ColunaNota(7893, "not_frete"), 0);
+    RespostaDialogo frete;
+    frete.confirmado = true;
+    frete.valor = 30;
+    Roteiro().Responde(TipoDialogo::PedeValor, frete, "Informe o Valor:");
+    f->cmdFre->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(f->edtF->text(), "30,00");
+    EXPECT_DOUBLE_EQ(ColunaNota(7893, "not_frete"), 30);
+    EXPECT_DOUBLE_EQ(ColunaNota(7893, "not_vtotal"), 230);
+    EXPECT_EQ(f->edtVN->text(), "230,00");
+}
+
+TEST_F(EditorEntrada, FreteEmConsultaSoComAdministradorESenha) {
+    Nota(7897, "not_frete=5");
+    auto f = std::make_unique<TfrmNotaS_Itens>();
+    f->ModoConsulta();
+    f->PreparaDaNota(7897);
+    f->FormActivate();
+    Direitos[0] = u'N';
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    f->cmdFre->click();
+    Direitos[0] = u'S';
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada", "Digite a Senha");
+    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    f->cmdFre->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_DOUBLE_EQ(ColunaNota(7897, "not_frete"), 5);
+}
+
+TEST_F(EditorEntrada, RecusasDaProcuraDoProduto) {
+    ExecutaTeste("insert into ta_tipi(ncm,ipi)values('94032000',10)");
+    ProdutoEntrada p;
+    p.id = "TNX";
+    p.descricao = "MESA";
+    p.cstInt = "00";
+    p.cstFora = "00";
+    const struct {
+        const char* caso;
+        int cfop;
+        int modelo;
+        char origem;
+        const char* ncm;
+        const char* contem; // empty: accepted
+        bool limpaCodigo;
+    } casos[] = {
+        {"nacional em nota de importação", 3102, 55, '0', "9403.20.00", "não está cadastrado como importado",
+         false},
+        {"importado em compra nacional", 1102, 55, '1', "9403.20.00", "está cadastrado como importado",
+         false},
+        {"NCM fora da TIPI", 5102, 55, '1', "9988.77.66", "O NCM \"9988.77.66\" não foi encontrado", true},
+        {"IPI em NFC-e", 5102, 65, '1', "9403.20.00", "numa NFCe pois tem incidência de IPI", true},
+        {"importado em venda com IPI", 5102, 55, '1', "9403.20.00", "", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ContextoEntrada ctx;
+        ctx.ufEmpresa = "SE"; // no Bahia reduced-load check
+        ctx.ufParceiro = "SE";
+        ctx.cfop = c.cfop;
+        ctx.CT = 203;
+        ctx.modelo = c.modelo;
+        ctx.data = DataHoraServidor;
+        p.origem = QLatin1Char(c.origem);
+        p.ncm = c.ncm;
+        const PreparoItem r = PreparaItem(ctx, p);
+        if (*c.contem == 0) {
+            EXPECT_TRUE(r.recusa.isEmpty()) << r.recusa.toStdString();
+            EXPECT_EQ(r.ipi, Moeda(10));
+        } else {
+            EXPECT_TRUE(r.recusa.contains(QString::fromUtf8(c.contem))) << r.recusa.toStdString();
+            EXPECT_EQ(r.limpaCodigo, c.limpaCodigo);
+        }
+    }
+}
+
+TEST(EntradaRegras, LimitesDeValorAlto) {
+    const struct {
+        int ct;
+        double quant, preco;
+        const char* contem; // empty: nothing asked
+    } casos[] = {
+        {203, 5, 10000, ""},  {203, 1, 50000.01, "50.000,00"},   {203, 4, 10000.01, "10.000,00"},
+        {101, 15, 10000, ""}, {101, 1, 150000.01, "150.000,00"}, {101, 10, 10000.01, "10.000,00"},
+    };
+    for (const auto& c : casos) {
+        const QString aviso = AvisoValorAlto(c.ct, Moeda::DeDouble(c.quant), Moeda::DeDouble(c.preco));
+        if (*c.contem == 0)
+            EXPECT_TRUE(aviso.isEmpty()) << c.ct << ' ' << c.preco;
+        else
+            EXPECT_TRUE(aviso.contains(QLatin1String(c.contem))) << aviso.toStdString();
+    }
+}
+
+TEST(EntradaRegras, QuantidadePrecoIpiEBaseSt) {
+    EXPECT_EQ(QuantidadeDigitada("2,5", false), "2");
+    EXPECT_EQ(QuantidadeDigitada("2,5", true), "2,5");
+    EXPECT_EQ(QuantidadeInsercao("2,5", false), Moeda(0));
+    EXPECT_EQ(PrecoDigitado("1.234,56"), Moeda::DeDouble(1234.56));
+
+    ContextoEntrada compra;
+    compra.cfop = 1102;
+    IpiItem i = CalculaIpiItem(compra, u'C', Moeda(2), Moeda(100), Moeda(10), Moeda(0), false);
+    EXPECT_TRUE(i.despesaDoIpi);
+    EXPECT_EQ(i.despesa, Moeda(20));
+    EXPECT_EQ(i.aliq, Moeda(0));
+    compra.tipo = "DV";
+    i = CalculaIpiItem(compra, u'C', Moeda(2), Moeda(100), Moeda(10), Moeda(0), false);
+    EXPECT_FALSE(i.despesaDoIpi);
+    EXPECT_EQ(i.base, Moeda(200));
+    EXPECT_EQ(i.cst, "00");
+
+    EXPECT_EQ(BaseStItem(Moeda(0), Moeda(2), Moeda(100), Moeda(10), Moeda(40), Moeda(0)), Moeda(308));
+    EXPECT_EQ(PisPropostoImportacao(Moeda(965), Moeda::DeDouble(2.1), Moeda::DeDouble(9.65)), Moeda(210));
+    EXPECT_EQ(BasePisCofinsImportacao(Moeda(965), Moeda::DeDouble(9.65)), Moeda(10000));
+    EXPECT_EQ(BasePisCofinsImportacao(Moeda(965), Moeda(0)), Moeda(0));
+}
+
+TEST_F(EditorEntrada, SituacaoIcmsPorCfopEstadoEProduto) {
+    ProdutoEntrada p;
+    p.id = "TNX";
+    p.origem = u'0';
+    p.cstInt = "10";
+    p.cstFora = "00";
+    p.ncm = "9403.20.00";
+    const struct {
+        const char* caso;
+        const char* empresa;
+        const char* uf;
+        int cfop;
+        const char* tipo;
+        const char* ncm;
+        const char* cst;
+        double mva;
+    } casos[] = {
+        {"5929 sempre 41", "BA", "BA", 5929, "V", "9403.20.00", "041", -1},
+        {"compra com ST vira 60", "BA", "BA", 1102, "C", "9403.20.00", "060", -1},
+        {"devolução mantém 10", "BA", "BA", 1202, "DV", "9403.20.00", "010", -1},
+        {"exterior 41", "BA", "EX", 5102, "V", "9403.20.00", "041", -1},
+        {"telefone interestadual", "PE", "AP", 6102, "V", "8517.13.00", "010", 16.9756},
+        {"telefone para SP", "PE", "SP", 6102, "V", "8517.13.00", "000", -1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ContextoEntrada ctx;
+        ctx.ufEmpresa = c.empresa;
+        ctx.ufParceiro = c.uf;
+        ctx.cfop = c.cfop;
+        ctx.tipo = c.tipo;
+        ctx.ie = "123456";
+        ctx.data = DataHoraServidor;
+        p.ncm = c.ncm;
+        PreparoItem r;
+        SituacaoIcmsItem(ctx, p, r);
+        EXPECT_EQ(r.cst, c.cst);
+        EXPECT_EQ(r.mva, Moeda::DeDouble(c.mva));
+    }
+}
+
+} // namespace
