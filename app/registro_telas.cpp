@@ -10,6 +10,7 @@
 #include "finance/frmcontapr.h"
 #include "finance/frmjuros.h"
 #include "finance/frmpedidocompra.h"
+#include "fiscaldocs/gnre.h"
 #include "fiscaldocs/xml_nota.h"
 #include "notes/frmdestinatario.h"
 #include "notes/frmmensagens.h"
@@ -20,6 +21,7 @@
 #include "notes/frmreferencias.h"
 #include "notes/frmtransporte.h"
 #include "notes/parcelas_nota.h"
+#include "notes/partilha_icms.h"
 #include "production/frmpmontado.h"
 #include "production/frmproducao1.h"
 #include "production/frmserie1.h"
@@ -154,7 +156,10 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("RelApuracaoIcms"), RelApuracaoIcms);
     RegistraRotinaMenu(QStringLiteral("RelPPB"), RelPPB);
     Registra<TfrmRES>("TfrmRES");
+    RegistraRotinaMenu(QStringLiteral("GeraXmlLoteGnre"), GeraXmlLoteGnre);
     RegistraTabelasReferencia();
+    // GNRE batches complete the sharing rows the notes folder computes.
+    InstalaPartilhaNotaGnre(GravaNotasC101);
     // The note XML bills the instalments the note screen plans.
     InstalaParcelasNotaXML(ParcelasNota);
     // Production refuses inactive customers with the accounts' own check.

@@ -8,6 +8,7 @@
 #include "production/livro_producao.h"
 #include "production/lotes_confirmacao.h"
 #include "production/lotes_criacao.h"
+#include "production/lotes_posse.h"
 #include "shell/botoes_figura.h"
 #include "shell/menuprincipal.h"
 #include "taxrules/isencao_regras.h"
@@ -326,9 +327,14 @@ void TfrmProducao1::MontaMenus() {
             [this] { ExecutaProtegido([this] { MudarQuantidadeLote(*this); }); });
     lote(mnuAlterar, {"Desconfirmar Lote de Produção"});
     QMenu* posse = submenu(mnuAlterar, "Posse");
-    lote(posse,
-         {"Lote Próprio", "Contratação de Serviço de Industrialização",
-          "Prestação de Serviço de Industrialização", "Prestação de Serviço de Industrialização Virtual"});
+    const std::pair<const char*, QString> posses[] = {
+        {"Lote Próprio", QString()},
+        {"Contratação de Serviço de Industrialização", LoteCodigos::PosseContratacao},
+        {"Prestação de Serviço de Industrialização", LoteCodigos::PossePrestacao},
+        {"Prestação de Serviço de Industrialização Virtual", LoteCodigos::PossePrestacaoVirtual}};
+    for (const auto& [caption, letra] : posses)
+        connect(Acao(posse, QString::fromUtf8(caption)), &QAction::triggered, this,
+                [this, letra] { ExecutaProtegido([this, letra] { DefinePosseLote(*this, letra); }); });
     QMenu* desmonte = submenu(mnuAlterar, "Desmonte");
     for (const char* c :
          {"Acessar Desmonte", "Gerar Listagem de Desmontes em Aberto", "Confirmar Listagem de Desmontes",

@@ -12,6 +12,7 @@
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_confirmacao.h"
 #include "production/lotes_criacao.h"
+#include "production/lotes_posse.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
 #include "shell/menuprincipal.h"
@@ -74,8 +75,8 @@ void ConfirmarLote(TfrmProducao1& f) {
         return;
     }
     if (!Texto(r, "LOP_POSSE").isEmpty()) {
-        // The possession confirmation goes through the process stock and isn't in this version yet.
-        AvisaItemIndisponivel(QStringLiteral("Posse"));
+        // A lot in another party's possession is confirmed through its process stock.
+        ConfirmaLoteIndustrializacao(f);
         return;
     }
     if (lop_quant > 0) {

@@ -1,0 +1,337 @@
+#include "fiscaldocs/gnre.h"
+
+#include "core/arquivostexto.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/xml_nota.h"
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace xmlnota;
+
+namespace {
+
+constexpr int GuiasPorArquivo = 50;
+// Earlier runs never left more files than these; higher numbers are left alone.
+constexpr int ArquivosApagados = 15;
+
+const QString RaizLote =
+    QStringLiteral("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias>");
+const QString FimLote = QStringLiteral("</guias></TLote_GNRE>");
+
+PartilhaNotaGnre& Partilha() {
+    static PartilhaNotaGnre partilha;
+    return partilha;
+}
+
+bool Entre(const QString& uf, std::initializer_list<const char*> estados) {
+    for (const char* e : estados)
+        if (uf == QLatin1String(e)) return true;
+    return false;
+}
+
+// identificacao with CPF for an 11-character document, CNPJ otherwise.
+void Identificacao(QStringList& stl, const QString& documento) {
+    stl << QStringLiteral("<identificacao>") +
+               Tag(documento.size() == 11 ? QStringLiteral("CPF") : QStringLiteral("CNPJ"), documento) +
+               QStringLiteral("</identificacao>");
+}
+
+void Destinatario(QStringList& stl, const NotaGnre& nota) {
+    stl << QStringLiteral("<contribuinteDestinatario>");
+    Identificacao(stl, nota.destDocumento);
+    TagNaoVazia(stl, QStringLiteral("razaoSocial"),
+                SemMarcacao(RemoveAcentos(nota.destNome)).trimmed().left(60));
+    TagNaoVazia(stl, QStringLiteral("municipio"), nota.destMunicipio.mid(2).trimmed());
+    stl << QStringLiteral("</contribuinteDestinatario>");
+}
+
+void CampoExtra(QStringList& stl, const QString& codigo, const QString& chave) {
+    stl << QStringLiteral("<camposExtras><campoExtra>") + Tag(QStringLiteral("codigo"), codigo) +
+               Tag(QStringLiteral("valor"), chave) + QStringLiteral("</campoExtra></camposExtras>");
+}
+
+void DocumentoOrigem(QStringList& stl, const QString& tipo, const QString& valor) {
+    stl << QStringLiteral("<documentoOrigem tipo=\"") + tipo + QStringLiteral("\">") + valor +
+               QStringLiteral("</documentoOrigem>");
+}
+
+void Valor(QStringList& stl, Moeda valor) {
+    stl << QStringLiteral("<valor tipo=\"11\">") + Dinheiro(valor) + QStringLiteral("</valor>");
+}
+
+QStringList Cabeca(const NotaGnre& nota, const EmitenteGnre& e) {
+    QStringList stl;
+    stl << QStringLiteral("<TDadosGNRE versao=\"2.00\">");
+    Tag(stl, QStringLiteral("ufFavorecida"), nota.uf);
+    Tag(stl, QStringLiteral("tipoGnre"), QStringLiteral("0"));
+    stl << QStringLiteral("<contribuinteEmitente>");
+    Identificacao(stl, e.cnpj);
+    TagNaoVazia(stl, QStringLiteral("razaoSocial"), e.razaoSocial);
+    TagNaoVazia(stl, QStringLiteral("endereco"), e.endereco);
+    TagNaoVazia(stl, QStringLiteral("municipio"), e.municipio);
+    TagNaoVazia(stl, QStringLiteral("uf"), e.uf);
+    TagNaoVazia(stl, QStringLiteral("cep"), e.cep);
+    stl << QStringLiteral("</contribuinteEmitente>");
+    stl << QStringLiteral("<itensGNRE><item>");
+    return stl;
+}
+
+void Cauda(QStringList& stl, Moeda valor, QDate pagamento) {
+    stl << QStringLiteral("</item></itensGNRE>");
+    Tag(stl, QStringLiteral("valorGNRE"), Dinheiro(valor));
+    Tag(stl, QStringLiteral("dataPagamento"), pagamento.toString(QStringLiteral("yyyy-MM-dd")));
+    stl << QStringLiteral("</TDadosGNRE>");
+}
+
+QStringList GuiaFundo(const NotaGnre& nota, const EmitenteGnre& e, QDate vencimento, QDate pagamento) {
+    QStringList stl = Cabeca(nota, e);
+    Tag(stl, QStringLiteral("receita"), QStringLiteral("100129"));
+    Tag(stl, QStringLiteral("detalhamentoReceita"), QStringLiteral("000079"));
+    if (Entre(nota.uf, {"MT", "RS", "PE", "RN"}))
+        DocumentoOrigem(stl, QStringLiteral("22"), nota.chave);
+    else
+        DocumentoOrigem(stl, QStringLiteral("10"), QString::number(nota.numero));
+    Tag(stl, QStringLiteral("dataVencimento"), vencimento.toString(QStringLiteral("yyyy-MM-dd")));
+    Valor(stl, nota.fundo);
+    Destinatario(stl, nota);
+    CampoExtra(stl, QStringLiteral("90"), nota.chave);
+    Cauda(stl, nota.fundo, pagamento);
+    return stl;
+}
+
+QString CodigoExtraIcms(const QString& uf) {
+    static const std::pair<const char*, const char*> codigos[] = {
+        {"PR", "107"}, {"GO", "102"}, {"TO", "80"}, {"SE", "77"},
+        {"RR", "36"},  {"MS", "88"},  {"PB", "99"}, {"AP", "47"},
+    };
+    for (const auto& [estado, codigo] : codigos)
+        if (uf == QLatin1String(estado)) return QString::fromLatin1(codigo);
+    return {};
+}
+
+QStringList GuiaIcms(const NotaGnre& nota, const EmitenteGnre& e, QDate vencimento, QDate pagamento) {
+    const QString& uf = nota.uf;
+    QStringList stl = Cabeca(nota, e);
+    Tag(stl, QStringLiteral("receita"), QStringLiteral("100102"));
+    if (uf == u"MT") Tag(stl, QStringLiteral("detalhamentoReceita"), QStringLiteral("000055"));
+    if (uf == u"PB") {
+        // PB takes the guide without an origin document
+    } else if (Entre(uf, {"MT", "RS", "RN"})) {
+        DocumentoOrigem(stl, QStringLiteral("22"), nota.chave);
+    } else if (uf == u"PE") {
+        DocumentoOrigem(stl, QStringLiteral("24"), nota.chave);
+    } else {
+        DocumentoOrigem(stl, QStringLiteral("10"), QString::number(nota.numero));
+    }
+    if (uf == u"MA") Tag(stl, QStringLiteral("produto"), QStringLiteral("89"));
+    if (Entre(uf, {"AC", "AL", "AP", "DF", "GO", "MA", "MT", "PA", "PB", "RN", "RO", "RR", "SE", "TO"})) {
+        stl << QStringLiteral("<referencia>");
+        if (uf == u"AP") Tag(stl, QStringLiteral("periodo"), QStringLiteral("0"));
+        Tag(stl, QStringLiteral("mes"), nota.dh.toString(QStringLiteral("MM")));
+        Tag(stl, QStringLiteral("ano"), nota.dh.toString(QStringLiteral("yyyy")));
+        stl << QStringLiteral("</referencia>");
+    }
+    Tag(stl, QStringLiteral("dataVencimento"), vencimento.toString(QStringLiteral("yyyy-MM-dd")));
+    Valor(stl, nota.icms);
+    if (Entre(uf, {"MT", "PR", "RN"}))
+        Tag(stl, QStringLiteral("convenio"), QStringLiteral("NF ") + QString::number(nota.numero));
+    if (!Entre(uf, {"MT", "PR", "PB"})) Destinatario(stl, nota);
+    const QString codigo = CodigoExtraIcms(uf);
+    if (!codigo.isEmpty()) CampoExtra(stl, codigo, nota.chave);
+    Cauda(stl, nota.icms, pagamento);
+    return stl;
+}
+
+NotaGnre LeNota(const TNQuery& q) {
+    NotaGnre n;
+    n.notId = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+    n.numero = static_cast<qint64>(q.FieldByName(QStringLiteral("NOT_NUM")).AsFloat());
+    n.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+    n.uf = TextoAparado(q, QStringLiteral("NOT_UF"));
+    n.chave = TextoAparado(q, QStringLiteral("NOT_CHAVE_NFE"));
+    n.temPartilha = !q.FieldByName(QStringLiteral("NOT_VL_FPC_UF_DEST")).IsNull();
+    n.fundo = q.FieldByName(QStringLiteral("NOT_VL_FPC_UF_DEST")).AsMoeda();
+    n.icms = q.FieldByName(QStringLiteral("NOT_VL_ICMS_UF_DEST")).AsMoeda();
+    n.destNome = TextoAparado(q, QStringLiteral("DEST_XNOME"));
+    n.destDocumento = TextoAparado(q, QStringLiteral("DEST_CNPJ_CPF")).trimmed();
+    const TCampo mun = q.FieldByName(QStringLiteral("DEST_CMUN"));
+    if (!mun.IsNull() && mun.AsInteger() != 0) n.destMunicipio = QString::number(mun.AsInteger());
+    return n;
+}
+
+QList<NotaGnre> Selecao(const QString& filtro) {
+    TNQuery q(QStringLiteral(
+                  "select N.NOT_ID,N.NOT_NUM,N.NOT_DH,N.NOT_UF,N.NOT_CHAVE_NFE,C.NOT_VL_FPC_UF_DEST,"
+                  "C.NOT_VL_ICMS_UF_DEST,D.DEST_XNOME,D.DEST_CNPJ_CPF,D.DEST_CMUN from NOTAS N "
+                  "left join NOTAS_C101 C on C.NOT_ID=N.NOT_ID left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID "
+                  "where N.CF_IE=\"ISENTO\" and N.NOT_UF<>\"EX\" and N.NOT_DH_C is null and "
+                  "N.NOT_SITUACAO=\"N\"") +
+              filtro + QStringLiteral(" order by N.NOT_DH,N.NOT_ID"));
+    QList<NotaGnre> notas;
+    for (; !q.Eof(); q.Next())
+        notas << LeNota(q);
+    return notas;
+}
+
+} // namespace
+
+QString ArquivoLoteGnre(int n) {
+    return PastaGnre + QStringLiteral("xmlgnre_") + QString::number(n) + QStringLiteral(".xml");
+}
+
+PartilhaNotaGnre InstalaPartilhaNotaGnre(PartilhaNotaGnre partilha) {
+    PartilhaNotaGnre anterior = std::move(Partilha());
+    Partilha() = std::move(partilha);
+    return anterior;
+}
+
+EmitenteGnre LeEmitenteGnre() {
+    EmitenteGnre e;
+    TNQuery q(QStringLiteral("select PRO_NOME,PRO_LOGRADOURO,PRO_NUMERO,PRO_COMPLEMENTO,PRO_BAIRRO,"
+                             "PRO_MUNICIPIO,PRO_CEP from CONFIG"));
+    if (q.Eof()) return e;
+    auto campo = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString().trimmed(); };
+    e.cnpj = CNPJEmpresa;
+    e.uf = UFEmpresa;
+    e.razaoSocial = SemMarcacao(campo("PRO_NOME")).left(60).trimmed();
+    e.endereco = SemMarcacao(campo("PRO_LOGRADOURO") + campo("PRO_NUMERO") + campo("PRO_COMPLEMENTO") +
+                             campo("PRO_BAIRRO"))
+                     .left(60)
+                     .trimmed();
+    e.cep = campo("PRO_CEP");
+    // The name as typed in the company's record; the table of municipalities keeps it in capitals.
+    TNQuery m(QStringLiteral("select CODIGO from TA_CIDADE where UF=") + TextoSQL(UFEmpresa) +
+              QStringLiteral(" and upper(NOME)=upper(") + TextoSQL(campo("PRO_MUNICIPIO")) + u')');
+    if (!m.Eof()) {
+        const int codigo = m.FieldByName(QStringLiteral("CODIGO")).AsInteger();
+        if (codigo > 0) e.municipio = QString::number(codigo).mid(2);
+    }
+    return e;
+}
+
+QStringList EstadosSemGuiaGnre(const QString& cnpj) {
+    static const char* const listas[] = {
+        "SP,RJ,RS,SE,DF,AM,MG,MA,CE,PR,SC,PE,ES",
+        "SP,RJ,RS,AM,MG,SC",
+        "SP,RJ,RS,AM,MG,MA,SC,DF,ES",
+    };
+    for (int i = 0; i < 3; ++i)
+        if (InterruptorEmpresa(QStringLiteral("GnreSemGuias") + QString::number(i + 1), cnpj))
+            return QString::fromLatin1(listas[i]).split(u',');
+    return {};
+}
+
+QList<QStringList> GuiasNotaGnre(const NotaGnre& nota, const EmitenteGnre& emitente, QDate vencimento,
+                                 QDate pagamento) {
+    QList<QStringList> guias;
+    if (nota.fundo > Moeda()) guias << GuiaFundo(nota, emitente, vencimento, pagamento);
+    if (nota.icms > Moeda()) guias << GuiaIcms(nota, emitente, vencimento, pagamento);
+    return guias;
+}
+
+QList<QStringList> LotesGnre(const QList<QStringList>& guias) {
+    QList<QStringList> arquivos;
+    QStringList atual{RaizLote};
+    int quantas = 0;
+    for (const QStringList& guia : guias) {
+        if (quantas == GuiasPorArquivo) {
+            atual << FimLote;
+            arquivos << atual;
+            atual = QStringList{RaizLote};
+            quantas = 0;
+        }
+        atual << guia;
+        ++quantas;
+    }
+    atual << FimLote;
+    arquivos << atual;
+    // Accents and "&" would break the file, which carries no encoding declaration.
+    for (QStringList& a : arquivos)
+        RemoveAcentosLista(a);
+    return arquivos;
+}
+
+void GeraXmlLoteGnre() {
+    const QString pasta = plataforma::MapeiaCaminho(PastaGnre);
+    QDir().mkpath(pasta);
+    for (int n = 1; n <= ArquivosApagados; ++n)
+        QFile::remove(plataforma::MapeiaCaminho(ArquivoLoteGnre(n)));
+
+    const int modo =
+        EscolheOpcao(QStringLiteral("Escolha a opção:"),
+                     {QStringLiteral("Um período"), QStringLiteral("Uma nota fiscal")}, false, 1);
+    if (modo <= 0) return;
+
+    const QDateTime agora = Bdfb->sDateTime();
+    QString filtro;
+    if (modo == 1) {
+        QDateTime inicio(agora.date(), QTime(0, 0));
+        QDateTime fim(agora.date(), QTime(23, 59, 59));
+        if (!PedeDataHora(QStringLiteral("Determine a data INICIAL:"), inicio)) return;
+        if (!PedeDataHora(QStringLiteral("Determine a data FINAL:"), fim)) return;
+        filtro = QStringLiteral(" and N.NOT_DH>=") + DataHoraSQL(inicio) + QStringLiteral(" and N.NOT_DH<") +
+                 DataHoraSQL(fim.addSecs(1));
+        const QString uf = EscolheUF(QStringLiteral("Escolha o estado (cancelar para todos):"));
+        if (!uf.isEmpty()) filtro += QStringLiteral(" and N.NOT_UF=") + TextoSQL(uf);
+    } else {
+        Moeda numero;
+        if (!PedeValor(numero, QStringLiteral("Digite o Número da Nota:"), QStringLiteral("Número Inválido."),
+                       u'I', 0))
+            return;
+        if (numero <= Moeda() || numero > Moeda::DeDouble(9999999999999.0)) {
+            MostraMensagem(QStringLiteral("Número Inválido."));
+            return;
+        }
+        filtro = QStringLiteral(" and N.NOT_NUM=") + NumeroSQL(numero.ParaDouble());
+    }
+
+    const int data =
+        EscolheOpcao(QStringLiteral("Escolha a opção:"),
+                     {QStringLiteral("Data do documento"), QStringLiteral("Data atual")}, false, 1);
+    if (data <= 0) return;
+
+    QList<NotaGnre> notas = Selecao(filtro);
+    bool preparou = false;
+    for (const NotaGnre& n : notas)
+        if (!n.temPartilha && Partilha()) {
+            Partilha()(n.notId);
+            preparou = true;
+        }
+    if (preparou) notas = Selecao(filtro);
+    if (modo == 2 && notas.size() > 1) notas = {notas.last()};
+
+    const EmitenteGnre emitente = LeEmitenteGnre();
+    const QStringList semGuia = EstadosSemGuiaGnre(CNPJEmpresa);
+    QList<QStringList> guias;
+    for (const NotaGnre& n : notas) {
+        if (semGuia.contains(n.uf)) continue;
+        const QDate vencimento = data == 1 ? n.dh.date() : agora.date();
+        guias << GuiasNotaGnre(n, emitente, vencimento, agora.date());
+    }
+
+    const QList<QStringList> arquivos = LotesGnre(guias);
+    // The writer ignores errors: a file missing afterwards means the batch was not written, and a part
+    // of it must not be left behind for upload.
+    for (int i = 0; i < arquivos.size(); ++i) {
+        SalvaListaArquivo(ArquivoLoteGnre(i + 1), arquivos[i]);
+        const QString arquivo = plataforma::MapeiaCaminho(ArquivoLoteGnre(i + 1));
+        if (QFileInfo(arquivo).size() <= 0) {
+            for (int j = 1; j <= i; ++j)
+                QFile::remove(plataforma::MapeiaCaminho(ArquivoLoteGnre(j)));
+            MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
+                           QDir::toNativeSeparators(arquivo) + u'.');
+            return;
+        }
+    }
+    MostraMensagem(QStringLiteral("Gerado na pasta \"C:\\TEMPZORB\\GNRE\\\"\r\rNúmero de arquivos: ") +
+                   QString::number(arquivos.size()));
+}

@@ -1,0 +1,56 @@
+#pragma once
+// GNRE batches: the collection guides of the destination state's ICMS share and its poverty fund for
+// interstate sales to final consumers without state registration, written as batch files of the
+// published schema (version 2.00) for the user to upload to the GNRE portal.
+#include "core/moeda.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The folder and the file name of batch n (1, 2, ...), written the Windows way.
+inline const QString PastaGnre = QStringLiteral("c:\\tempzorb\\gnre\\");
+QString ArquivoLoteGnre(int n);
+
+// Computes the sharing row (NOTAS_C101) of a note that lacks it. The rule belongs to the notes folder,
+// which sits above this one, so the program installs it at start-up; until then nothing is computed.
+using PartilhaNotaGnre = std::function<void(int not_id)>;
+// Returns the one it replaces.
+PartilhaNotaGnre InstalaPartilhaNotaGnre(PartilhaNotaGnre partilha);
+
+// The company as the guides name it.
+struct EmitenteGnre {
+    QString cnpj, razaoSocial, endereco, municipio /* five digits */, uf, cep;
+};
+EmitenteGnre LeEmitenteGnre();
+
+// One selected note.
+struct NotaGnre {
+    int notId = 0;
+    qint64 numero = 0;
+    QDateTime dh;
+    QString uf, chave;
+    Moeda fundo, icms; // NOT_VL_FPC_UF_DEST, NOT_VL_ICMS_UF_DEST
+    bool temPartilha = false;
+    QString destNome, destDocumento, destMunicipio; // municipality as stored (seven digits)
+};
+
+// The destination states whose tax the company pays without guides (per-company switches
+// GnreSemGuias1 to GnreSemGuias3); empty for companies without a list.
+QStringList EstadosSemGuiaGnre(const QString& cnpj);
+
+// The guides of one note: the poverty-fund guide then the ICMS guide, each one TDadosGNRE group as
+// lines; none for an amount that isn't positive.
+QList<QStringList> GuiasNotaGnre(const NotaGnre& nota, const EmitenteGnre& emitente, QDate vencimento,
+                                 QDate pagamento);
+
+// The batch files for the guides, at most 50 per file; at least one file, even without guides. Each
+// file as its lines.
+QList<QStringList> LotesGnre(const QList<QStringList>& guias);
+
+// The tree item "XML Lote GNRE": asks a period or a note number and the due date, writes the batch
+// files and tells where.
+void GeraXmlLoteGnre();

@@ -1,0 +1,194 @@
+// The lot screen's "Posse" menu and the confirmation of a lot in another party's possession: the lot tied
+// to an industrialisation process, its components taken from the process stock and its product put
+// into it.
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/localiza.h"
+#include "core/servicossistema.h"
+#include "core/tab_notas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "production/frm2obs.h"
+#include "production/frmproducao1.h"
+#include "production/lotes_alteracoes.h"
+#include "production/lotes_confirmacao.h"
+#include "production/lotes_posse.h"
+#include "production/lotes_reserva.h"
+#include "production/numeros_serie.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSqlRecord>
+
+namespace {
+
+constexpr int DireitoConfirmaLotes = 20; // USU_CONFIRM_L
+
+const QString LoteJaConfirmado = QStringLiteral("Este lote já foi confirmado.");
+const QString SomenteProprioComSerie =
+    QStringLiteral("Somente lotes proprios podem ter definição de Números de Série.");
+
+QString Texto(const QSqlRecord& r, const char* campo) {
+    const QVariant v = r.value(QLatin1String(campo));
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+int ProcessoDoLote(int lote) {
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select coalesce(ind_processo,0)from lotep where lop_id=") +
+                        QString::number(lote))
+        .toInt();
+}
+
+// The view chosen, the list reloaded and the lot found stepping back from the newest row.
+void Reseleciona(TfrmProducao1& f, VisaoLotes visao, int lote) {
+    f.DefineVisao(visao);
+    f.CarregaLotes(true);
+    int linha = f.Linhas() - 1;
+    while (linha > 0 && f.queItem->record(linha).value(QStringLiteral("LOP_ID")).toInt() != lote)
+        --linha;
+    if (linha >= 0)
+        f.grd->setCurrentIndex(f.queItem->index(linha, f.grd->horizontalHeader()->logicalIndex(0)));
+    f.CarregaItens();
+    f.grd->setFocus();
+}
+
+// Ties the lot to a process of its person chosen or typed by the user; false when nothing was tied.
+bool VinculaProcesso(TfrmProducao1& f, int lote, const QString& posse, int p_id) {
+    int processo = 0;
+    const QString busca =
+        QStringLiteral("select ind_processo,\"ID Nota: \"||coalesce(cast(not_id as varchar(12)),\"\")||\"  "
+                       "CFOP: \"||coalesce(cast(ind_cfop as varchar(12)),\"\") as descricao from "
+                       "industrializacao_pro where ind_situacao=\"A\" and p_id=") +
+        QString::number(p_id);
+    if (Localiza2(processo, Bdfb->FDCon, QStringLiteral("IND_PROCESSO"), QStringLiteral("DESCRICAO"), busca,
+                  QStringLiteral("Selecione o Processo:"), false) != u'L') {
+        Moeda numero;
+        if (!PedeValor(numero, QStringLiteral("Informe o número do processo:"),
+                       QStringLiteral("Número inválido."), u'I', 0))
+            return false;
+        processo = static_cast<int>(numero.Bruto() / Moeda::Escala);
+    }
+    const QString recusa = RecusaProcessoLote(processo, posse, p_id);
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        return false;
+    }
+    Bdfb->ExecSQL(QStringLiteral("update lotep set ind_processo=") + QString::number(processo) +
+                  QStringLiteral(" where lop_id=") + QString::number(lote));
+    f.LocalizaLote(lote);
+    MostraMensagem(QStringLiteral("Processo ") + QString::number(processo) + QStringLiteral(" aceito.\r\r") +
+                   TextoPosse(posse) + QStringLiteral(" de \"Serviço de Industrialização."));
+    return true;
+}
+
+} // namespace
+
+void DefinePosseLote(TfrmProducao1& f, const QString& posse) {
+    if (!TestaDireito(DireitoConfirmaLotes) || f.Linhas() == 0) return;
+    const int lote = f.LoteSelecionado();
+    const QString situacao = SituacaoGravadaLote(lote);
+    if (situacao.isEmpty()) return; // deleted meanwhile
+    if (situacao == LoteCodigos::Confirmado) {
+        MostraMensagem(LoteJaConfirmado);
+        return;
+    }
+    const bool comBens = posse == LoteCodigos::PosseContratacao || posse == LoteCodigos::PossePrestacao;
+    if (comBens && SeriesLigadasLote(lote) > 0) {
+        MostraMensagem(SomenteProprioComSerie);
+        return;
+    }
+    if (!posse.isEmpty()) {
+        // Commitments of the own stock make no sense for goods held under a process.
+        TTab_ITEMLP::Update_Lote_Zera_Separacao(lote);
+        TTab_ITEMLP::Update_Zera_Reserva(lote);
+        AtualizaSituacaoReservaLote(lote);
+    }
+    // The linked process stays: it is set once, at the first confirmation attempt.
+    Bdfb->ExecSQL(QStringLiteral("update lotep set lop_posse=") +
+                  (posse.isEmpty() ? QStringLiteral("null") : TextoSQL(posse)) +
+                  QStringLiteral(" where lop_id=") + QString::number(lote));
+    Reseleciona(f, VisaoLotes::ComPendencia, lote);
+}
+
+void ConfirmaLoteIndustrializacao(TfrmProducao1& f) {
+    if (f.Linhas() == 0) return;
+    const QSqlRecord r = f.queItem->record(f.grd->currentIndex().row());
+    const int lote = r.value(QStringLiteral("LOP_ID")).toInt();
+    const QString posse = Texto(r, "LOP_POSSE");
+    const QString pessoa = Texto(r, "P_ID");
+    if (pessoa.isEmpty()) {
+        MostraMensagem(QStringLiteral("A pessoa não foi definida."));
+        return;
+    }
+    if (r.value(QStringLiteral("LOP_QUANT")).toInt() < 0) {
+        MostraMensagem(QStringLiteral("Só lotes próprios podem ser negativos."));
+        return;
+    }
+    if (ProcessoDoLote(lote) == 0 && !VinculaProcesso(f, lote, posse, pessoa.toInt())) return;
+    const int processo = ProcessoDoLote(lote);
+    if (processo == 0) return;
+
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +
+                            QString::number(lote) +
+                            QStringLiteral(" and (round(coalesce(ilp_quant_r,0))>=1 or "
+                                           "round(coalesce(ilp_quant_s,0))>=1)"))
+            .toInt() > 0) {
+        MostraMensagem(QStringLiteral("Só lotes próprios podem ter reserva ou separação."));
+        return;
+    }
+    const bool virtual_ = posse == LoteCodigos::PossePrestacaoVirtual;
+    if (!virtual_) {
+        if (SeriesLigadasLote(lote) > 0) {
+            MostraMensagem(SomenteProprioComSerie);
+            return;
+        }
+        if (!PerguntaSN(
+                QStringLiteral("Este evento fará a saída dos componentes \re a entrada dos produtos "
+                               "acabados.\r\rTem certeza que deseja confirmar este lote de produção?"),
+                2))
+            return;
+    } else {
+        if (!ConfereNumerosSerieLote(lote)) {
+            MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
+            if (!PedeAutorizacaoOperador()) return;
+        }
+        if (!PerguntaSN(QStringLiteral("Tem certeza que deseja confirmar este lote de produção?"), 2)) return;
+    }
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +
+                            QString::number(lote)) == u"0") {
+        MostraMensagem(QStringLiteral(
+            "Os componentes desse lote de produção não foram definidos.\rLote não confirmado."));
+        return;
+    }
+    QString obs1 = f.edtObs->text(), obs2 = f.edtObs2->text();
+    if (!Pede2Obs(QStringLiteral("Observações:"), obs1, obs2)) return;
+    const QString situacaoAntes = SituacaoGravadaLote(lote);
+    if (situacaoAntes == LoteCodigos::Confirmado) {
+        MostraMensagem(LoteJaConfirmado);
+        return;
+    }
+    if (!virtual_ && !EstoqueProcessoSuficiente(lote, processo)) return;
+
+    const QVariant data = r.value(QStringLiteral("LOP_DATA"));
+    const QString dataAntes = data.isNull() ? QStringLiteral("null") : DataHoraSQL(data.toDateTime());
+    Bdfb->ExecSQL(QStringLiteral("update lotep set lop_data=\"TODAY\",lop_obs=") + TextoSQL(obs1) +
+                  QStringLiteral(",lop_obs2=") + TextoSQL(obs2) +
+                  QStringLiteral(",lop_situacao=\"C\" where lop_id=") + QString::number(lote));
+    Moeda custo;
+    if (!virtual_ && !MovimentaConfirmacaoPosse(lote, custo)) {
+        // The process stock is as it was: so is the lot.
+        Bdfb->ExecSQL(QStringLiteral("update lotep set lop_situacao=") + TextoSQL(situacaoAntes) +
+                      QStringLiteral(",lop_data=") + dataAntes + QStringLiteral(",lop_obs=") +
+                      TextoSQL(Texto(r, "LOP_OBS")) + QStringLiteral(",lop_obs2=") +
+                      TextoSQL(Texto(r, "LOP_OBS2")) + QStringLiteral(" where lop_id=") +
+                      QString::number(lote));
+        MostraMensagem(
+            QStringLiteral("Os movimentos de estoque do lote foram desfeitos.\rLote não confirmado."));
+        f.LocalizaLote(lote);
+        return;
+    }
+    TdmoB::ConfirmacaoNS(0, lote, u'E', u'E');
+    Reseleciona(f, VisaoLotes::Confirmados, lote);
+}

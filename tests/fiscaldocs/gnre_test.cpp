@@ -1,0 +1,445 @@
+#include "fiscaldocs/gnre.h"
+
+#include "core/arquivostexto.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/utilnfe.h"
+#include "platform/caminhos.h"
+#include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// The published batch schema includes the 1.00 group from its own folder, while the package keeps it
+// in the folder of version 1: the two are put side by side once, as the portal expects them.
+QString SchemaLoteGnre() {
+    static const QString arquivo = [] {
+        const QString pasta = QDir(plataforma::PastaTemp()).filePath(QStringLiteral("schemas_gnre"));
+        QDir(pasta).removeRecursively();
+        QDir().mkpath(pasta);
+        const QDir raiz(QStringLiteral(ZORB_PASTA_SCHEMAS "/gnre"));
+        for (const QString& f :
+             QDir(raiz.filePath(QStringLiteral("v2"))).entryList({QStringLiteral("*.xsd")}))
+            QFile::copy(raiz.filePath(QStringLiteral("v2/") + f), QDir(pasta).filePath(f));
+        for (const char* f : {"dados_gnre_v1.00.xsd", "tiposBasicoGNRE_v1.00.xsd"})
+            QFile::copy(raiz.filePath(QStringLiteral("v1/") + QLatin1String(f)),
+                        QDir(pasta).filePath(QLatin1String(f)));
+        return QDir(pasta).filePath(QStringLiteral("lote_gnre_v2.00.xsd"));
+    }();
+    return arquivo;
+}
+
+QString Chave(int numero) {
+    return QStringLiteral("29240312345678000195550010%1").arg(numero, 18, 10, QLatin1Char('0'));
+}
+
+// The text of the first <tag>…</tag> (attributes allowed); empty when absent.
+QString Valor(const QString& xml, const QString& tag) {
+    const qsizetype i = xml.indexOf(QLatin1Char('<') + tag + QLatin1Char('>'));
+    const qsizetype j = i >= 0 ? i : xml.indexOf(QLatin1Char('<') + tag + QLatin1Char(' '));
+    if (j < 0) return {};
+    const qsizetype ini = xml.indexOf(QLatin1Char('>'), j) + 1;
+    return xml.mid(ini, xml.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), ini) - ini);
+}
+
+bool Tem(const QString& xml, const QString& trecho) {
+    return xml.contains(trecho);
+}
+
+class GnreTeste : public BancoNFe {
+protected:
+    void SetUp() override {
+        BancoNFe::SetUp();
+        for (const char* t : {"NOTAS_C101", "NOTAS_DEST", "CONFIG", "TA_CIDADE"})
+            ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(t));
+        ExecutaTeste(QStringLiteral("insert into CONFIG(PRO_CNPJ,PRO_UF,PRO_NOME,PRO_LOGRADOURO,PRO_NUMERO,"
+                                    "PRO_COMPLEMENTO,PRO_BAIRRO,PRO_MUNICIPIO,PRO_CEP)values('%1','BA',"
+                                    "'EMPRESA TESTE DE INFORMÁTICA & CIA LTDA',' AVENIDA SETE DE SETEMBRO ',"
+                                    "'120 ','SALA 2','CENTRO','Salvador','40060001')")
+                         .arg(CnpjTeste));
+        ExecutaTeste("insert into TA_CIDADE(CODIGO,UF,NOME)values(2927408,'BA','SALVADOR')");
+        ExecutaTeste("insert into TA_CIDADE(CODIGO,UF,NOME)values(3550308,'SP','SALVADOR')");
+        QDir(plataforma::MapeiaCaminho(PastaGnre)).removeRecursively();
+        preparadas.clear();
+        pendentes.clear();
+        anterior_ = InstalaPartilhaNotaGnre([](int not_id) {
+            preparadas.push_back(not_id);
+            auto p = pendentes.find(not_id);
+            if (p == pendentes.end()) return;
+            ExecutaTeste(
+                QStringLiteral("insert into NOTAS_C101(NOT_ID,NOT_VL_FPC_UF_DEST,NOT_VL_ICMS_UF_DEST,"
+                               "NOT_VL_ICMS_UF_REM)values(%1,%2,%3,0)")
+                    .arg(not_id)
+                    .arg(p->second.first)
+                    .arg(p->second.second));
+        });
+    }
+    void TearDown() override {
+        InstalaPartilhaNotaGnre(anterior_);
+        BancoNFe::TearDown();
+    }
+
+    // A confirmed note to an unregistered consumer; `partilha` false leaves the sharing row to the
+    // preparation step.
+    static void Nota(int id, int numero, const QString& uf, const QDateTime& dh, double fundo, double icms,
+                     const QString& documento = QStringLiteral("12345678909"), bool partilha = true,
+                     const QString& ie = QStringLiteral("ISENTO"),
+                     const QString& situacao = QStringLiteral("N"), bool cancelada = false) {
+        ExecutaTeste(QStringLiteral("insert into NOTAS(NOT_ID,NOT_NUM,NOT_UF,NOT_DH,NOT_CHAVE_NFE,CF_IE,"
+                                    "NOT_SITUACAO,NOT_DH_C)values(%1,%2,'%3','%4','%5','%6','%7',%8)")
+                         .arg(id)
+                         .arg(numero)
+                         .arg(uf, dh.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), Chave(numero), ie,
+                              situacao,
+                              cancelada ? QStringLiteral("'2024-03-06 10:00:00'") : QStringLiteral("null")));
+        ExecutaTeste(QStringLiteral("insert into NOTAS_DEST(NOT_ID,DEST_XNOME,DEST_CNPJ_CPF,DEST_CMUN)values("
+                                    "%1,'JOSÉ DA CONCEIÇÃO','%2',3550308)")
+                         .arg(id)
+                         .arg(documento));
+        if (partilha)
+            ExecutaTeste(
+                QStringLiteral("insert into NOTAS_C101(NOT_ID,NOT_VL_FPC_UF_DEST,NOT_VL_ICMS_UF_DEST,"
+                               "NOT_VL_ICMS_UF_REM)values(%1,%2,%3,0)")
+                    .arg(id)
+                    .arg(fundo)
+                    .arg(icms));
+        else
+            pendentes[id] = {fundo, icms};
+    }
+
+    static void Opcao(int n, const QString& contem = {}) {
+        Roteiro().Responde(TipoDialogo::EscolheOpcao, {true, n}, contem);
+    }
+    // "Um período" from `inicio` to `fim` (the proposals when invalid), every state or `uf`.
+    static void Periodo(const QDateTime& inicio, const QDateTime& fim, const QString& uf = {},
+                        bool dataAtual = false) {
+        Opcao(1, QStringLiteral("Escolha a opção:"));
+        RespostaDialogo r{true};
+        r.data1 = inicio;
+        Roteiro().Responde(TipoDialogo::PedeDataHora, r, QStringLiteral("Determine a data INICIAL:"));
+        r.data1 = fim;
+        Roteiro().Responde(TipoDialogo::PedeDataHora, r, QStringLiteral("Determine a data FINAL:"));
+        if (uf.isEmpty())
+            Roteiro().Cancela(TipoDialogo::EscolheUF,
+                              QStringLiteral("Escolha o estado (cancelar para todos):"));
+        else
+            Roteiro().RespondeTexto(TipoDialogo::EscolheUF, uf);
+        Opcao(dataAtual ? 2 : 1);
+    }
+    static void Marco() {
+        Periodo(QDateTime(QDate(2024, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
+    }
+    static QString Mensagem(int arquivos) {
+        return QStringLiteral("Gerado na pasta \"C:\\TEMPZORB\\GNRE\\\"\r\rNúmero de arquivos: ") +
+               QString::number(arquivos);
+    }
+
+    // Runs the routine expecting the final message with `arquivos` files; the files' texts.
+    static QStringList Gera(int arquivos) {
+        Roteiro().EsperaMensagem(Mensagem(arquivos));
+        GeraXmlLoteGnre();
+        EXPECT_EQ(Roteiro().Mensagens().value(0), Mensagem(arquivos));
+        return Arquivos();
+    }
+    static QStringList Arquivos() {
+        QStringList textos;
+        for (int n = 1; QFile::exists(plataforma::MapeiaCaminho(ArquivoLoteGnre(n))); ++n) {
+            QStringList linhas;
+            CarregaArquivoLista(ArquivoLoteGnre(n), linhas);
+            textos << linhas.join(QString());
+        }
+        return textos;
+    }
+    static QStringList Guias(const QString& lote) {
+        QStringList guias = lote.split(QStringLiteral("<TDadosGNRE "));
+        guias.removeFirst();
+        return guias;
+    }
+    static QString ErrosSchema(const QString& xml) {
+        QString erros;
+        if (TUtilNFe().ValidaXML(xml, SchemaLoteGnre(), erros)) return {};
+        return erros.isEmpty() ? QStringLiteral("inválido") : erros;
+    }
+
+    static inline std::vector<int> preparadas;
+    static inline std::map<int, std::pair<double, double>> pendentes;
+
+private:
+    PartilhaNotaGnre anterior_;
+};
+
+const QDateTime Dia5(QDate(2024, 3, 5), QTime(10, 0));
+
+TEST_F(GnreTeste, LoteDeDoisEstadosValidaNoSchemaComValoresExatos) {
+    Nota(1, 501, QStringLiteral("SP"), Dia5, 10.5, 42.13);
+    Nota(2, 502, QStringLiteral("MT"), Dia5.addDays(1), 5, 20, QStringLiteral("12345678000195"));
+    // not selected: registered recipient, open, cancelled, abroad, another month
+    Nota(3, 503, QStringLiteral("SP"), Dia5, 1, 1, QStringLiteral("12345678909"), true,
+         QStringLiteral("123456"));
+    Nota(4, 504, QStringLiteral("SP"), Dia5, 1, 1, QStringLiteral("12345678909"), true,
+         QStringLiteral("ISENTO"), QStringLiteral("O"));
+    Nota(5, 505, QStringLiteral("SP"), Dia5, 1, 1, QStringLiteral("12345678909"), true,
+         QStringLiteral("ISENTO"), QStringLiteral("N"), true);
+    Nota(6, 506, QStringLiteral("EX"), Dia5, 1, 1);
+    Nota(7, 507, QStringLiteral("SP"), QDateTime(QDate(2024, 4, 1), QTime(0, 0)), 1, 1);
+    Marco();
+    const QStringList lotes = Gera(1);
+    ASSERT_EQ(lotes.size(), 1);
+    EXPECT_EQ(ErrosSchema(lotes[0]), QString());
+    EXPECT_TRUE(lotes[0].startsWith(
+        QStringLiteral("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias>")));
+    EXPECT_TRUE(lotes[0].endsWith(QStringLiteral("</guias></TLote_GNRE>")));
+    const QStringList g = Guias(lotes[0]);
+    ASSERT_EQ(g.size(), 4);
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+    // SP: the poverty fund first, then the ICMS, both with the recipient
+    EXPECT_EQ(Valor(g[0], QStringLiteral("ufFavorecida")), QStringLiteral("SP"));
+    EXPECT_EQ(Valor(g[0], QStringLiteral("receita")), QStringLiteral("100129"));
+    EXPECT_EQ(Valor(g[0], QStringLiteral("detalhamentoReceita")), QStringLiteral("000079"));
+    EXPECT_TRUE(Tem(g[0], QStringLiteral("<documentoOrigem tipo=\"10\">501</documentoOrigem>")));
+    EXPECT_TRUE(Tem(g[0], QStringLiteral("<valor tipo=\"11\">10.50</valor>")));
+    EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), QStringLiteral("10.50"));
+    EXPECT_EQ(Valor(g[0], QStringLiteral("dataVencimento")), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(Valor(g[0], QStringLiteral("dataPagamento")), hoje);
+    EXPECT_TRUE(Tem(g[0], QStringLiteral("<contribuinteDestinatario><identificacao><CPF>12345678909</CPF>"
+                                         "</identificacao><razaoSocial>JOSE DA CONCEICAO</razaoSocial>"
+                                         "<municipio>50308</municipio></contribuinteDestinatario>")));
+    EXPECT_TRUE(Tem(g[0], QStringLiteral("<campoExtra><codigo>90</codigo><valor>") + Chave(501)));
+    EXPECT_EQ(Valor(g[1], QStringLiteral("receita")), QStringLiteral("100102"));
+    EXPECT_EQ(Valor(g[1], QStringLiteral("valorGNRE")), QStringLiteral("42.13"));
+    EXPECT_FALSE(Tem(g[1], QStringLiteral("referencia")));
+    EXPECT_FALSE(Tem(g[1], QStringLiteral("camposExtras")));
+    EXPECT_TRUE(Tem(g[1], QStringLiteral("<CPF>12345678909</CPF>")));
+
+    // the issuer as the company's record gives it
+    EXPECT_TRUE(Tem(g[0], QStringLiteral("<contribuinteEmitente><identificacao><CNPJ>") + CnpjTeste +
+                              QStringLiteral("</CNPJ></identificacao>")));
+    EXPECT_EQ(Valor(g[0], QStringLiteral("endereco")),
+              QStringLiteral("AVENIDA SETE DE SETEMBRO120SALA 2CENTRO"));
+    EXPECT_TRUE(Tem(g[0], QStringLiteral("<municipio>27408</municipio><uf>BA</uf><cep>40060001</cep>")));
+    EXPECT_TRUE(Valor(g[0], QStringLiteral("razaoSocial"))
+                    .startsWith(QStringLiteral("EMPRESA TESTE DE INFORMATICA")));
+
+    // MT: key as origin document in both guides; the ICMS with detail, reference and agreement and
+    // without recipient or extra field
+    EXPECT_TRUE(Tem(g[2], QStringLiteral("<documentoOrigem tipo=\"22\">") + Chave(502)));
+    EXPECT_EQ(Valor(g[2], QStringLiteral("valorGNRE")), QStringLiteral("5.00"));
+    EXPECT_EQ(Valor(g[2], QStringLiteral("dataVencimento")), QStringLiteral("2024-03-06"));
+    EXPECT_TRUE(Tem(g[2], QStringLiteral("<CNPJ>12345678000195</CNPJ></identificacao><razaoSocial>JOSE")));
+    EXPECT_EQ(Valor(g[3], QStringLiteral("detalhamentoReceita")), QStringLiteral("000055"));
+    EXPECT_TRUE(Tem(g[3], QStringLiteral("<documentoOrigem tipo=\"22\">") + Chave(502)));
+    EXPECT_TRUE(Tem(g[3], QStringLiteral("<referencia><mes>03</mes><ano>2024</ano></referencia>")));
+    EXPECT_EQ(Valor(g[3], QStringLiteral("convenio")), QStringLiteral("NF 502"));
+    EXPECT_FALSE(Tem(g[3], QStringLiteral("contribuinteDestinatario")));
+    EXPECT_FALSE(Tem(g[3], QStringLiteral("camposExtras")));
+    EXPECT_EQ(Valor(g[3], QStringLiteral("valorGNRE")), QStringLiteral("20.00"));
+}
+
+// The ICMS guide's blocks that vary with the destination state.
+TEST_F(GnreTeste, GuiaIcmsSegueOEstadoDeDestino) {
+    struct Caso {
+        const char* uf;
+        const char* origem;  // documentoOrigem as written, empty when absent
+        const char* extra;   // campoExtra code, empty when absent
+        const char* trechos; // further fragments that must appear, "|"-separated
+        bool destinatario;
+    };
+    const Caso casos[] = {
+        {"PB", "", "99", "<referencia><mes>03</mes><ano>2024</ano></referencia>", false},
+        {"AP", "<documentoOrigem tipo=\"10\">602</documentoOrigem>", "47",
+         "<referencia><periodo>0</periodo><mes>03</mes>", true},
+        {"PE", "<documentoOrigem tipo=\"24\">", "", "", true},
+        {"MA", "<documentoOrigem tipo=\"10\">", "", "<produto>89</produto>|<referencia>", true},
+        {"PR", "<documentoOrigem tipo=\"10\">", "107", "<convenio>NF 6", false},
+        {"RN", "<documentoOrigem tipo=\"22\">", "", "<convenio>NF 6|<referencia>", true},
+        {"GO", "<documentoOrigem tipo=\"10\">", "102", "<referencia>", true},
+    };
+    int numero = 600;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.uf);
+        ++numero;
+        ExecutaTeste("delete from NOTAS_C101");
+        ExecutaTeste("delete from NOTAS_DEST");
+        ExecutaTeste("delete from NOTAS");
+        Nota(numero, numero, QLatin1String(c.uf), Dia5, 0, 7.77);
+        Marco();
+        const QStringList lotes = Gera(1);
+        ASSERT_EQ(lotes.size(), 1);
+        EXPECT_EQ(ErrosSchema(lotes[0]), QString());
+        const QStringList g = Guias(lotes[0]);
+        ASSERT_EQ(g.size(), 1); // no poverty fund, no guide for it
+        EXPECT_EQ(Valor(g[0], QStringLiteral("receita")), QStringLiteral("100102"));
+        if (*c.origem)
+            EXPECT_TRUE(Tem(g[0], QLatin1String(c.origem))) << g[0].toStdString();
+        else
+            EXPECT_FALSE(Tem(g[0], QStringLiteral("documentoOrigem")));
+        if (*c.extra)
+            EXPECT_TRUE(Tem(g[0], QStringLiteral("<campoExtra><codigo>") + QLatin1String(c.extra) +
+                                      QStringLiteral("</codigo><valor>") + Chave(numero)));
+        else
+            EXPECT_FALSE(Tem(g[0], QStringLiteral("camposExtras")));
+        for (const QString& t : QString::fromUtf8(c.trechos).split(u'|', Qt::SkipEmptyParts))
+            EXPECT_TRUE(Tem(g[0], t)) << t.toStdString();
+        EXPECT_EQ(Tem(g[0], QStringLiteral("contribuinteDestinatario")), c.destinatario);
+        Roteiro().Limpa();
+    }
+}
+
+TEST_F(GnreTeste, CentoEVinteGuiasEmTresArquivos) {
+    QDir().mkpath(plataforma::MapeiaCaminho(PastaGnre));
+    SalvaListaArquivo(QStringLiteral("c:\\tempzorb\\gnre\\xmlgnre_15.xml"), {QStringLiteral("velho")});
+    SalvaListaArquivo(QStringLiteral("c:\\tempzorb\\gnre\\xmlgnre_16.xml"), {QStringLiteral("velho")});
+    for (int i = 1; i <= 60; ++i)
+        Nota(700 + i, 700 + i, QStringLiteral("SP"), Dia5.addSecs(i), 1, 2);
+    Marco();
+    const QStringList lotes = Gera(3);
+    ASSERT_EQ(lotes.size(), 3);
+    EXPECT_EQ(Guias(lotes[0]).size(), 50);
+    EXPECT_EQ(Guias(lotes[1]).size(), 50);
+    EXPECT_EQ(Guias(lotes[2]).size(), 20);
+    for (const QString& l : lotes)
+        EXPECT_EQ(ErrosSchema(l), QString());
+    // guides keep the notes' order across the files
+    EXPECT_TRUE(Tem(Guias(lotes[1])[0], QStringLiteral(">726</documentoOrigem>")));
+    EXPECT_FALSE(QFile::exists(plataforma::MapeiaCaminho(ArquivoLoteGnre(15))));
+    EXPECT_TRUE(QFile::exists(plataforma::MapeiaCaminho(ArquivoLoteGnre(16))));
+}
+
+TEST_F(GnreTeste, PeriodoSemNotasGravaUmArquivoSemGuias) {
+    Marco();
+    const QStringList lotes = Gera(1);
+    ASSERT_EQ(lotes.size(), 1);
+    EXPECT_EQ(lotes[0],
+              QStringLiteral("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias>"
+                             "</guias></TLote_GNRE>"));
+}
+
+TEST_F(GnreTeste, PeriodoPropostoIncluiOFimDoDiaEOEstadoEscolhido) {
+    const QDate hoje = QDate::currentDate();
+    Nota(801, 801, QStringLiteral("SP"), QDateTime(hoje, QTime(23, 59, 59)), 1, 0);
+    Nota(802, 802, QStringLiteral("SP"), QDateTime(hoje.addDays(1), QTime(0, 0)), 1, 0);
+    Nota(803, 803, QStringLiteral("MT"), QDateTime(hoje, QTime(12, 0)), 1, 0);
+    Periodo({}, {}, QStringLiteral("SP"), true);
+    const QStringList lotes = Gera(1);
+    const auto& pedidos = Roteiro().Mostrados();
+    ASSERT_GE(pedidos.size(), 3u);
+    EXPECT_EQ(pedidos[1].data1, QDateTime(hoje, QTime(0, 0)));
+    EXPECT_EQ(pedidos[2].data1, QDateTime(hoje, QTime(23, 59, 59)));
+    ASSERT_EQ(lotes.size(), 1);
+    const QStringList g = Guias(lotes[0]);
+    ASSERT_EQ(g.size(), 1);
+    EXPECT_TRUE(Tem(g[0], QStringLiteral(">801</documentoOrigem>")));
+}
+
+TEST_F(GnreTeste, UmaNotaUsaAUltimaComONumeroEADataAtual) {
+    Nota(901, 900, QStringLiteral("SP"), Dia5, 3, 0);
+    Nota(902, 900, QStringLiteral("SP"), Dia5.addDays(3), 4, 0);
+    Opcao(2);
+    RespostaDialogo r{true};
+    r.valor = 900;
+    Roteiro().Responde(TipoDialogo::PedeValor, r, QStringLiteral("Digite o Número da Nota:"));
+    Opcao(2);
+    const QStringList lotes = Gera(1);
+    ASSERT_EQ(lotes.size(), 1);
+    const QStringList g = Guias(lotes[0]);
+    ASSERT_EQ(g.size(), 1);
+    EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), QStringLiteral("4.00"));
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(Valor(g[0], QStringLiteral("dataVencimento")), hoje);
+    EXPECT_EQ(Valor(g[0], QStringLiteral("dataPagamento")), hoje);
+}
+
+TEST_F(GnreTeste, NumeroDeNotaInvalidoRecusadoSemArquivos) {
+    for (double numero : {0.0, -5.0, 10000000000000.0}) {
+        SCOPED_TRACE(numero);
+        Opcao(2);
+        RespostaDialogo r{true};
+        r.valor = numero;
+        Roteiro().Responde(TipoDialogo::PedeValor, r);
+        Roteiro().EsperaMensagem(QStringLiteral("Número Inválido."));
+        GeraXmlLoteGnre();
+        EXPECT_EQ(Roteiro().Mensagens(), QStringList{QStringLiteral("Número Inválido.")});
+        EXPECT_TRUE(Arquivos().isEmpty());
+        Roteiro().Limpa();
+    }
+}
+
+TEST_F(GnreTeste, PromptCanceladoEncerraSemArquivosNemMensagem) {
+    QDir().mkpath(plataforma::MapeiaCaminho(PastaGnre));
+    SalvaListaArquivo(ArquivoLoteGnre(1), {QStringLiteral("velho")});
+    const std::vector<std::function<void()>> roteiros = {
+        [] { Roteiro().Cancela(TipoDialogo::EscolheOpcao); },
+        [] {
+            Opcao(1);
+            Roteiro().Cancela(TipoDialogo::PedeDataHora);
+        },
+        [] {
+            Opcao(2);
+            Roteiro().Cancela(TipoDialogo::PedeValor);
+        },
+        [] {
+            Opcao(2);
+            RespostaDialogo r{true};
+            r.valor = 5;
+            Roteiro().Responde(TipoDialogo::PedeValor, r);
+            Roteiro().Cancela(TipoDialogo::EscolheOpcao, QStringLiteral("Escolha a opção:"));
+        },
+    };
+    for (const auto& roteiro : roteiros) {
+        roteiro();
+        GeraXmlLoteGnre();
+        EXPECT_TRUE(Roteiro().Mensagens().isEmpty());
+        EXPECT_TRUE(Arquivos().isEmpty());
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
+}
+
+TEST_F(GnreTeste, PartilhaAusenteCalculadaAntesDasGuias) {
+    Nota(1001, 1001, QStringLiteral("SP"), Dia5, 2.5, 6.25, QStringLiteral("12345678909"), false);
+    Marco();
+    const QStringList lotes = Gera(1);
+    EXPECT_EQ(preparadas, std::vector<int>{1001});
+    ASSERT_EQ(lotes.size(), 1);
+    const QStringList g = Guias(lotes[0]);
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), QStringLiteral("2.50"));
+    EXPECT_EQ(Valor(g[1], QStringLiteral("valorGNRE")), QStringLiteral("6.25"));
+}
+
+TEST_F(GnreTeste, EstadosPagosSemGuiaPelaEmpresaSaoPulados) {
+    InterruptorTeste lista(QStringLiteral("GnreSemGuias2"), CnpjTeste);
+    Nota(1101, 1101, QStringLiteral("SP"), Dia5, 1, 1);
+    Nota(1102, 1102, QStringLiteral("MT"), Dia5, 1, 0);
+    Marco();
+    const QStringList lotes = Gera(1);
+    ASSERT_EQ(lotes.size(), 1);
+    const QStringList g = Guias(lotes[0]);
+    ASSERT_EQ(g.size(), 1);
+    EXPECT_EQ(Valor(g[0], QStringLiteral("ufFavorecida")), QStringLiteral("MT"));
+}
+
+TEST_F(GnreTeste, FalhaDeGravacaoAvisadaSemMensagemDeSucesso) {
+    // a file where the folder should be: nothing can be written
+    const QString pasta = plataforma::MapeiaCaminho(PastaGnre);
+    QDir().mkpath(QFileInfo(QDir::cleanPath(pasta)).path());
+    SalvaTextoArquivo(QDir::cleanPath(pasta), QStringLiteral("x"));
+    Nota(1201, 1201, QStringLiteral("SP"), Dia5, 1, 1);
+    Marco();
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo "));
+    GeraXmlLoteGnre();
+    QFile::remove(QDir::cleanPath(pasta));
+    ASSERT_EQ(Roteiro().Mensagens().size(), 1);
+    EXPECT_TRUE(Roteiro().Mensagens()[0].endsWith(QStringLiteral("xmlgnre_1.xml.")));
+}
+
+} // namespace
