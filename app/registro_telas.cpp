@@ -6,7 +6,10 @@
 #include "finance/dmob_financeiro.h"
 #include "finance/frmcaixa.h"
 #include "finance/frmcaixahist.h"
+#include "finance/frmcaixamov.h"
+#include "finance/frmcaixamov_trans.h"
 #include "finance/frmcentrocustos.h"
+#include "finance/frmconciliacao.h"
 #include "finance/frmcontapr.h"
 #include "finance/frmjuros.h"
 #include "finance/frmpedidocompra.h"
@@ -147,6 +150,9 @@ void RegistraTelas() {
     Registra<TfrmJuros>("TfrmJuros");
     Registra<TfrmCaixa>("TfrmCaixa");
     Registra<TfrmCaixaHist>("TfrmCaixaHist");
+    Registra<TfrmMCaixa>("TfrmMCaixa");
+    Registra<TfrmCaixaTrans>("TfrmCaixaTrans");
+    Registra<TfrmCaixaCons>("TfrmCaixaCons");
     Registra<TfrmAF>("TfrmAF");
     Registra<TfrmApuracao>("TfrmApuracao");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);

@@ -1,0 +1,203 @@
+#include "finance/caixa_movimentos.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/registros_caixa.h"
+#include "core/relatorioweb.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "finance/caixas.h"
+
+#include <QDateTime>
+
+namespace CaixaMovimentos {
+
+namespace {
+
+struct Movimento {
+    bool achado = false;
+    bool conciliado = false;
+    QString tipo;
+    Moeda valor;
+};
+
+Movimento LeMovimento(int cxm_id) {
+    Movimento m;
+    TNQuery q(QStringLiteral("select cxm_tipo,cxm_valor,cxc_id from caixa_mov where cxm_id=") +
+              QString::number(cxm_id));
+    if (q.Eof()) return m;
+    m.achado = true;
+    m.tipo = q.Fields(0).AsString().trimmed();
+    m.valor = q.Fields(1).AsMoeda();
+    m.conciliado = !q.Fields(2).IsNull();
+    return m;
+}
+
+QString Valor(Moeda valor, int largura) {
+    return FormataValorMilhar(valor).rightJustified(largura, u' ');
+}
+
+const QString Regua = QString(110, u'-');
+
+} // namespace
+
+bool ModoSaida(QChar op) {
+    return op == InsereSaida || op == AlteraSaida;
+}
+
+bool ModoInsercao(QChar op) {
+    return op == InsereEntrada || op == InsereSaida;
+}
+
+Moeda LeValor(const QString& texto) {
+    Moeda valor;
+    if (!Moeda::DeTexto(texto.trimmed(), valor)) return Moeda();
+    return valor;
+}
+
+Resultado Grava(const DadosMovimento& d) {
+    Resultado r;
+    const QString historico = d.historico.trimmed();
+    if (historico.isEmpty()) {
+        MostraMensagem(QStringLiteral("Histórico Inválido."));
+        r.foco = Foco::Historico;
+        return r;
+    }
+    const Moeda valor = LeValor(d.valor);
+    if (!(valor > Moeda())) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        r.foco = Foco::Valor;
+        return r;
+    }
+    if (d.dia < TdmoB::Data_Ultima_Conciliacao()) {
+        MostraMensagem(QStringLiteral("Data inferior à última conciliação."));
+        r.foco = Foco::Data;
+        return r;
+    }
+    const Moeda assinado = ModoSaida(d.op) ? Moeda() - valor : valor;
+    Moeda mudanca = assinado;
+    if (!ModoInsercao(d.op)) {
+        // Re-read: the movement may have been reconciled or changed since the panel opened.
+        const Movimento atual = LeMovimento(d.cxm_id);
+        if (!atual.achado || atual.conciliado || atual.tipo != QLatin1String("L")) {
+            MostraMensagem(QStringLiteral("Esse registro não pode ser alterado porque já foi conciliado."));
+            return r;
+        }
+        mudanca = assinado - atual.valor;
+    }
+    if (!TdmoB::Checa_Limite_Caixa(d.cx_id, mudanca)) {
+        r.foco = Foco::Valor;
+        return r;
+    }
+    const QDateTime dia(d.dia, QTime(0, 0));
+    if (ModoInsercao(d.op)) {
+        r.cxm_id = Bdfb->novo_id(QStringLiteral("CAIXA_MOV"), QStringLiteral("CXM_ID"));
+        CAIXA_MOV_Insert(r.cxm_id, d.cx_id, u'L', dia, historico, d.documento.trimmed().toUpper(), assinado,
+                         false);
+    } else {
+        r.cxm_id = d.cxm_id;
+        CAIXA_MOV_Update(d.cxm_id, historico, d.documento.trimmed().toUpper(), dia, assinado);
+    }
+    r.gravado = true;
+    return r;
+}
+
+bool PodeAlterar(int cxm_id) {
+    const Movimento m = LeMovimento(cxm_id);
+    if (!m.achado) return false;
+    if (m.conciliado) {
+        MostraMensagem(QStringLiteral("Esse registro não pode ser alterado porque já foi conciliado."));
+        return false;
+    }
+    if (m.tipo != QLatin1String("L")) {
+        MostraMensagem(QStringLiteral("Apenas os registros com lançamento direto podem ser alterados."));
+        return false;
+    }
+    return true;
+}
+
+bool Apaga(int cxm_id) {
+    const Movimento m = LeMovimento(cxm_id);
+    if (!m.achado) return false;
+    if (m.conciliado) {
+        MostraMensagem(QStringLiteral("Esse registro não pode ser apagado porque já foi conciliado."));
+        return false;
+    }
+    if (m.tipo != QLatin1String("L")) {
+        MostraMensagem(QStringLiteral("Apenas os registros com lançamento direto podem ser apagados."));
+        return false;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"), 2)) return false;
+    const int cx_id = Bdfb->SelectUmValor(QStringLiteral("select cx_id from caixa_mov where cxm_id=") +
+                                          QString::number(cxm_id))
+                          .toInt();
+    if (!TdmoB::Checa_Limite_Caixa(cx_id, Moeda() - m.valor)) return false;
+    Bdfb->ExecSQL(CAIXA_MOV_Delete(cxm_id));
+    return true;
+}
+
+QString SQLLista(int cx_id, QDate inicio) {
+    return QStringLiteral("select * from caixa_mov where cx_id=") + QString::number(cx_id) +
+           QStringLiteral(" and cxm_data>=") + DataSQL(inicio) + QStringLiteral(" order by CXM_DATA,cxm_id");
+}
+
+TotaisExtrato Totais(int cx_id, QDate inicio, QDate fim) {
+    TotaisExtrato t;
+    Moeda depois;
+    for (TNQuery q(QStringLiteral("select cxm_data,cxm_valor from caixa_mov where cx_id=") +
+                   QString::number(cx_id) + QStringLiteral(" and cxm_data>=") + DataSQL(inicio));
+         !q.Eof(); q.Next()) {
+        const Moeda valor = q.Fields(1).AsMoeda();
+        if (q.Fields(0).AsDate() > fim)
+            depois += valor;
+        else if (valor > Moeda())
+            t.entradas += valor;
+        else
+            t.saidas -= valor;
+    }
+    t.final = TdmoB::CX_SALDO(cx_id) - depois;
+    t.inicial = t.final + t.saidas - t.entradas;
+    return t;
+}
+
+QStringList LinhasExtrato(int cx_id, const QString& legenda, QDate inicio, QDate fim) {
+    const TotaisExtrato t = Totais(cx_id, inicio, fim);
+    QStringList l;
+    TdmoB::CabecarioEmpresa(l);
+    l << QStringLiteral("Extrato Caixa: ") + legenda + QStringLiteral("     Intervalo de ") +
+             inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+             fim.toString(QStringLiteral("dd/MM/yyyy"));
+    l << Regua;
+    l << QStringLiteral("    Data Historico                                          Doc             "
+                        "Entrada        Saida         Saldo");
+    l << QStringLiteral("         Saldo Inicial").leftJustified(95, u' ') + Valor(t.inicial, 15);
+    Moeda saldo = t.inicial;
+    for (TNQuery q(QStringLiteral("select * from caixa_mov where cx_id=") + QString::number(cx_id) +
+                   QStringLiteral(" and cxm_data>=") + DataSQL(inicio) + QStringLiteral(" and cxm_data<") +
+                   DataSQL(fim.addDays(1)) + QStringLiteral(" order by cxm_data,cxm_id"));
+         !q.Eof(); q.Next()) {
+        const Moeda valor = q.FieldByName(QStringLiteral("CXM_VALOR")).AsMoeda();
+        saldo += valor;
+        const QString vazio(12, u' ');
+        const bool entrada = valor > Moeda();
+        const QString celEntrada = entrada ? Valor(valor, 12) : vazio;
+        const QString celSaida = entrada ? vazio : Valor(Moeda() - valor, 12);
+        AdicionaTextoColuna(
+            q.FieldByName(QStringLiteral("CXM_DATA")).AsDate().toString(QStringLiteral("dd/MM/yy")) + u' ',
+            q.FieldByName(QStringLiteral("CXM_HISTORICO")).AsString().trimmed(),
+            u' ' +
+                q.FieldByName(QStringLiteral("CXM_DOC")).AsString().trimmed().leftJustified(10, u' ', true) +
+                u' ' + celEntrada + u' ' + celSaida + u' ' + Valor(saldo, 13),
+            50, l);
+    }
+    l << Regua;
+    l << QStringLiteral("         Saldo Final").leftJustified(71, u' ') + Valor(t.entradas, 12) + u' ' +
+             Valor(t.saidas, 12) + u' ' + Valor(t.final, 13);
+    l << Regua;
+    return l;
+}
+
+} // namespace CaixaMovimentos

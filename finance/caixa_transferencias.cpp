@@ -1,0 +1,104 @@
+#include "finance/caixa_transferencias.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/registros_caixa.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "finance/caixa_movimentos.h"
+#include "finance/caixas.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace CaixaTransferencias {
+
+QString SQLLista(QDate inicio) {
+    return QStringLiteral(
+               "select a.*,c.cx_id as cxo_id,c.cx_nome as cxo,e.cx_id as cxd_id,e.cx_nome as cxd "
+               "from caixa_transf a,caixa_mov b,caixa c,caixa_mov d,caixa e where "
+               "a.cxm_id_o=b.cxm_id and a.cxm_id_d=d.cxm_id and b.cx_id=c.cx_id and d.cx_id=e.cx_id "
+               "and cxt_dh>=") +
+           DataSQL(inicio) + QStringLiteral(" order by CXT_DH,cxt_id");
+}
+
+QString SQLCaixas(int exceto) {
+    QString sql = QStringLiteral("select cx_id,cx_nome from caixa where cx_situacao='A'");
+    if (exceto > 0) sql += QStringLiteral(" and cx_id<>") + QString::number(exceto);
+    return sql;
+}
+
+QString HistoricoLado(int outro_cx_id) {
+    return QStringLiteral("TRANF. ") + QString::number(outro_cx_id) + u'-' +
+           Bdfb->Select_Campo(QStringLiteral("cx_nome"), QStringLiteral("caixa"), QStringLiteral("cx_id"),
+                              outro_cx_id)
+               .trimmed();
+}
+
+Resultado Insere(int origem, int destino, QDate dia, const QString& valor, const QString& obs) {
+    Resultado r;
+    const Moeda v = CaixaMovimentos::LeValor(valor);
+    if (!(v > Moeda())) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        r.foco = Foco::Valor;
+        return r;
+    }
+    if (dia < TdmoB::Data_Ultima_Conciliacao()) {
+        MostraMensagem(QStringLiteral("Data inferior à última conciliação."));
+        r.foco = Foco::Data;
+        return r;
+    }
+    if (!TdmoB::Checa_Limite_Caixa(origem, -v) || !TdmoB::Checa_Limite_Caixa(destino, v)) {
+        r.foco = Foco::Valor;
+        return r;
+    }
+    const int n = Bdfb->GetGenerator(QStringLiteral("GEN_CAIXA_TRANSF_CXT_ID"), true);
+    const QDateTime quando(dia, QTime(0, 0));
+    const QString doc = QString::number(n);
+    // Both keys before either insert: the destination takes the next one after the origin's.
+    const int mov_o = Bdfb->novo_id(QStringLiteral("CAIXA_MOV"), QStringLiteral("CXM_ID"));
+    const int mov_d = mov_o + 1;
+    QStringList lote;
+    lote << CAIXA_MOV_Insert(mov_o, origem, u'T', quando, HistoricoLado(destino), doc, -v, true);
+    lote << CAIXA_MOV_Insert(mov_d, destino, u'T', quando, HistoricoLado(origem), doc, v, true);
+    lote << QStringLiteral(
+                "INSERT INTO CAIXA_TRANSF(CXT_ID,CXM_ID_O,CXM_ID_D,CXT_DH,CXT_VALOR,CXT_OBS)VALUES(") +
+                QString::number(n) + u',' + QString::number(mov_o) + u',' + QString::number(mov_d) + u',' +
+                DataSQL(quando) + u',' + NumeroSQL(v.ParaDouble()) + u',' +
+                TextoSQL(CortaTexto(obs.trimmed().toUpper(), 30)) + u')';
+    if (!Bdfb->ExecSQLList(lote)) return r;
+    r.gravado = true;
+    r.cxt_id = n;
+    return r;
+}
+
+bool Apaga(int cxt_id) {
+    int mov_o = 0, mov_d = 0;
+    Moeda v;
+    {
+        TNQuery q(QStringLiteral("select cxm_id_o,cxm_id_d,cxt_valor from caixa_transf where cxt_id=") +
+                  QString::number(cxt_id));
+        if (q.Eof()) return false;
+        mov_o = q.Fields(0).AsInteger();
+        mov_d = q.Fields(1).AsInteger();
+        v = q.Fields(2).AsMoeda();
+    }
+    int caixa_o = 0, caixa_d = 0;
+    for (const auto& [mov, caixa] : {std::pair{mov_o, &caixa_o}, std::pair{mov_d, &caixa_d}}) {
+        TNQuery q(QStringLiteral("select cx_id,cxc_id from caixa_mov where cxm_id=") + QString::number(mov));
+        if (q.Eof()) continue;
+        *caixa = q.Fields(0).AsInteger();
+        if (!q.Fields(1).IsNull()) {
+            MostraMensagem(QStringLiteral("Esse registro não pode ser apagado porque já foi conciliado."));
+            return false;
+        }
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"), 2)) return false;
+    if (!TdmoB::Checa_Limite_Caixa(caixa_d, -v) || !TdmoB::Checa_Limite_Caixa(caixa_o, v)) return false;
+    QStringList lote{CAIXA_TRANSF_Delete(cxt_id), CAIXA_MOV_Delete(mov_o), CAIXA_MOV_Delete(mov_d)};
+    return Bdfb->ExecSQLList(lote);
+}
+
+} // namespace CaixaTransferencias
