@@ -177,6 +177,10 @@ const QString ColunasValores = QStringLiteral(
 
 } // namespace
 
+bool ExcluiTextoCfopRelNotas(const OpcoesRelNotas& o, const QString& textoCfop) {
+    return ExcluiTextoCfop(o, textoCfop);
+}
+
 const QStringList& TiposNotaEntrada() {
     static const QStringList l = Legendas(0, QuantidadeEntradas);
     return l;

@@ -20,6 +20,10 @@ const QStringList& TiposNotaSaida();
 inline const QString TipoVendaProducao = QStringLiteral("Saída - Venda de Produção");
 inline const QString TipoRevenda = QStringLiteral("Saída - Revenda");
 
+struct OpcoesRelNotas;
+// A row whose CFOP text ("5.101") the unticked sale kinds leave out.
+bool ExcluiTextoCfopRelNotas(const OpcoesRelNotas& o, const QString& textoCfop);
+
 struct OpcoesRelNotas {
     QDate d1, d2; // invalid: no period set
     bool canceladas = false;

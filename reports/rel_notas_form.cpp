@@ -16,6 +16,7 @@
 #include "core/web.h"
 #include "platform/caminhos.h"
 #include "reports/quadro_relatorios.h"
+#include "reports/rel_itens_form.h"
 #include "shell/instalacao.h"
 #include "taxrules/isencao_regras.h"
 
@@ -84,7 +85,7 @@ QDate LeData(const QLineEdit* e) {
 } // namespace
 
 TfrmRES::RelatorioItens& TfrmRES::Itens() {
-    static RelatorioItens itens;
+    static RelatorioItens itens = RelatorioItensNotas();
     return itens;
 }
 

@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "notes/nota_vs_itens.h"
 #include "shell/instalacao.h"
+#include "taxbooks/efd_icms_bloco_e.h"
 #include "taxbooks/efd_icms_c100.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
@@ -19,7 +20,7 @@
 #include <vector>
 
 EtapasSpedFiscal& EtapasFormSpedFiscal() {
-    static EtapasSpedFiscal etapas;
+    static EtapasSpedFiscal etapas{.BlocoE = GeraBlocoESpedFiscal};
     return etapas;
 }
 

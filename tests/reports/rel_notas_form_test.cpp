@@ -251,6 +251,7 @@ TEST_F(RelNotasForm, ExecucaoAutomaticaGravaEnviaEFecha) {
 }
 
 TEST_F(RelNotasForm, ProdutosSemORelatorioDeItensRecusado) {
+    TfrmRES::Itens() = {};
     TfrmRES f;
     f.chkSaidas->setChecked(true);
     f.setTipo(1);

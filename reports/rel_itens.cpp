@@ -1,0 +1,487 @@
+#include "reports/rel_itens.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/documentos.h"
+#include "core/ncmestados.h"
+#include "core/numerosdatas.h"
+#include "core/planilha.h"
+#include "core/tab_notas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "shell/instalacao.h"
+#include "stock/custos.h"
+#include "taxrules/aliquotas_icms.h"
+#include "taxrules/cfop.h"
+#include "taxrules/tributacao_estados.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace {
+
+QString F(const char* campo) {
+    return QString::fromLatin1(campo);
+}
+
+// A stored CFOP with the point after its first digit ("5.102").
+QString CfopComPonto(int cfop) {
+    QString s = QString::number(cfop);
+    if (s.size() > 1) s.insert(1, u'.');
+    return s;
+}
+
+// The value kept whole in the spreadsheet cell; the column's type shows two decimals.
+QString C(Moeda v) {
+    return FormataValor4Virgula(v);
+}
+
+QString Milhar(Moeda v) {
+    return FormataValorMilhar(v);
+}
+
+QString Direita(const QString& texto, int largura) {
+    return PreencheEsquerda(u' ', texto, largura);
+}
+
+QString Esquerda(const QString& texto, int largura) {
+    return PreencheDireita(texto, largura, u' ');
+}
+
+Moeda Porcento(Moeda valor, Moeda taxa) {
+    return valor * taxa / Moeda(100);
+}
+
+// A whole percentage of `parte` over `base`, 0 unless both are above 0.
+Moeda PercentualInteiro(Moeda parte, Moeda base) {
+    if (parte <= Moeda(0) || base <= Moeda(0)) return Moeda(0);
+    return Moeda::DeDouble(ArredondaCasas(0, (parte * Moeda(100) / base).ParaDouble()));
+}
+
+bool CstInterestadualQuatro(const QString& cst) {
+    const QChar c = cst.isEmpty() ? QChar() : cst.at(0);
+    return c == u'1' || c == u'2' || c == u'3' || c == u'8';
+}
+
+// The billing CFOPs of "Só Faturamento".
+QSet<int> CfopsFaturamento(bool remessaFutura) {
+    QSet<int> s;
+    const QStringList l =
+        TCfopClass::Cfops_So_Faturamento(true, true, false, true, true, false, remessaFutura)
+            .split(u',', Qt::SkipEmptyParts);
+    for (const QString& c : l)
+        s.insert(c.trimmed().toInt());
+    return s;
+}
+
+const QString Selecao = QStringLiteral(
+    "select a.not_id,b.itn_id,a.not_serie,a.not_num,a.not_es,a.not_dh,a.fis_cfop,b.itn_cfop,f.dest_xnome,"
+    "f.dest_cnpj_cpf,a.cf_ie,b.mat_id,b.mat_descricao,c.mat_ncm,b.itn_quant,b.itn_prcom,b.itn_prven,"
+    "b.mat_ipi,b.itn_vipi,b.cst_id,c.mat_origem,b.itn_icms,"
+    "(a.not_frete+a.not_seguro-a.not_desconto+a.not_vipidevol) as fs,b.itn_despesa,a.not_despesa,a.not_vp,"
+    "a.not_uf,a.not_pedido,b.itn_bc_icms,b.itn_vicms,a.not_bc_icms,a.not_v_icms,b.itn_bc_st,b.itn_vicms_st,"
+    "b.pis_cst,b.pis_bc,b.pis_valor,b.cof_valor,b.pis_aliq,b.cof_aliq,b.itn_ipc_quant,"
+    "b.itn_ipc_quant_simulado,a.not_di,a.not_data_di,a.not_vipi,a.not_bc_icms_s,a.not_v_icms_s,"
+    "a.not_vtotal,a.not_vpis,a.not_vcofins,c.mat_ppb,c.mat_beneficio,b.itn_idx,a.not_chave_nfe "
+    "from notas a left join notas_dest f on f.not_id=a.not_id left join itemns b on b.not_id=a.not_id "
+    "left join materiais c on c.mat_id=b.mat_id where ");
+
+LinhaRelItens LeLinha(const TZorbQuery& q) {
+    auto m = [&](const char* c) { return q.FieldByName(F(c)).AsMoeda(); };
+    auto s = [&](const char* c) { return q.FieldByName(F(c)).AsString(); };
+    LinhaRelItens l;
+    l.not_id = q.FieldByName(F("NOT_ID")).AsInteger();
+    l.itn_id = q.FieldByName(F("ITN_ID")).AsInteger();
+    l.itn_idx = q.FieldByName(F("ITN_IDX")).AsInteger();
+    l.itn_cfop = q.FieldByName(F("ITN_CFOP")).AsInteger();
+    l.serie = s("NOT_SERIE");
+    l.num = QString::number(q.FieldByName(F("NOT_NUM")).AsLargeInt());
+    l.es = s("NOT_ES");
+    l.uf = s("NOT_UF");
+    l.cfIe = s("CF_IE").trimmed();
+    l.nome = s("DEST_XNOME");
+    l.cnpj = s("DEST_CNPJ_CPF");
+    l.pedido = s("NOT_PEDIDO");
+    l.di = s("NOT_DI");
+    l.chave = s("NOT_CHAVE_NFE");
+    l.ppb = s("MAT_PPB");
+    l.beneficio = s("MAT_BENEFICIO");
+    l.dh = q.FieldByName(F("NOT_DH")).AsDateTime();
+    const TCampo dataDi = q.FieldByName(F("NOT_DATA_DI"));
+    if (!dataDi.IsNull()) l.dataDi = dataDi.AsDateTime();
+    const Moeda fs = q.FieldByName(F("FS")).IsNull() ? Moeda(0) : m("FS");
+    const Moeda vp = m("NOT_VP");
+    l.semItem = s("MAT_ID").trimmed().isEmpty();
+    if (l.semItem) {
+        const int fis = q.FieldByName(F("FIS_CFOP")).AsInteger();
+        l.cfop = CfopComPonto(fis);
+        l.produto = l.descricao = QStringLiteral("SEM_ITEM");
+        l.ncm = QStringLiteral("00000000");
+        l.quant = 1;
+        l.preco = vp;
+        l.bcIcms = m("NOT_BC_ICMS");
+        l.icms = m("NOT_V_ICMS");
+        l.aliqIcms = PercentualInteiro(l.icms, l.bcIcms);
+        l.cst = l.icms > Moeda(0) && l.bcIcms > Moeda(0) ? QStringLiteral("000") : QStringLiteral("050");
+        l.ipi = m("NOT_VIPI");
+        l.aliqIpi = PercentualInteiro(l.ipi, vp);
+        l.bcSt = m("NOT_BC_ICMS_S");
+        l.st = m("NOT_V_ICMS_S");
+        l.fsd = fs + m("NOT_DESPESA");
+        l.total = m("NOT_VTOTAL");
+        l.pis = m("NOT_VPIS");
+        l.cofins = m("NOT_VCOFINS");
+        if (l.pis <= Moeda(0) && l.cofins <= Moeda(0)) {
+            l.cstPC = (fis == 7101 || fis == 7102) ? QStringLiteral("08")
+                      : fis <= 5000                ? QStringLiteral("98")
+                                                   : QStringLiteral("49");
+        } else {
+            l.cstPC = TCfopClass::CFOP_Cst_Pis_Cofins(fis, 1, 0);
+            l.basePC = l.total;
+            const bool amazonas = l.es == u"E" && l.uf == u"AM";
+            l.aliqPis = amazonas ? Moeda::DeBruto(10000) : Moeda::DeBruto(16500);
+            l.aliqCofins = amazonas ? Moeda::DeBruto(46000) : Moeda::DeBruto(76000);
+        }
+        l.origem = QStringLiteral("NAC ");
+        return l;
+    }
+    l.cfop = CfopComPonto(l.itn_cfop);
+    l.produto = s("MAT_ID");
+    l.descricao = s("MAT_DESCRICAO");
+    l.ncm = s("MAT_NCM");
+    l.quant = m("ITN_QUANT");
+    l.custo = m("ITN_PRCOM");
+    l.preco = m("ITN_PRVEN");
+    l.bcIcms = m("ITN_BC_ICMS");
+    l.icms = m("ITN_VICMS");
+    l.aliqIcms = m("ITN_ICMS");
+    l.cst = s("CST_ID");
+    l.ipi = m("ITN_VIPI");
+    l.aliqIpi = m("MAT_IPI");
+    l.bcSt = m("ITN_BC_ST");
+    l.st = m("ITN_VICMS_ST");
+    const Moeda valor = l.quant * l.preco;
+    l.fsd = m("ITN_DESPESA");
+    // The note's freight, insurance and discount shared by the item's part of the products value.
+    if (fs != Moeda(0) && vp > Moeda(0)) l.fsd += fs * valor / vp;
+    l.total = Arredonda(valor + l.ipi + l.fsd);
+    l.cstPC = s("PIS_CST");
+    l.basePC = m("PIS_BC");
+    l.aliqPis = m("PIS_ALIQ");
+    l.aliqCofins = m("COF_ALIQ");
+    l.pis = m("PIS_VALOR");
+    l.cofins = m("COF_VALOR");
+    const QString origem = s("MAT_ORIGEM").trimmed();
+    l.origem = (origem == u"0" || origem == u"4")   ? QStringLiteral("NAC ")
+               : (origem == u"1" || origem == u"6") ? QStringLiteral("IMP ")
+                                                    : QStringLiteral("NACZ");
+    const TCampo ipc = q.FieldByName(F("ITN_IPC_QUANT"));
+    const TCampo ipcSimulado = q.FieldByName(F("ITN_IPC_QUANT_SIMULADO"));
+    l.ipcNulo = ipc.IsNull();
+    l.ipcSimuladoNulo = ipcSimulado.IsNull();
+    if (!l.ipcNulo) l.ipc = ipc.AsInteger();
+    if (!l.ipcSimuladoNulo) l.ipcSimulado = ipcSimulado.AsInteger();
+    return l;
+}
+
+// The first column of the first row; nothing without a row or with a null.
+std::optional<Moeda> ValorUnico(const QString& select) {
+    TNQuery q(select);
+    if (q.Eof() || q.Fields(0).IsNull()) return std::nullopt;
+    return q.Fields(0).AsMoeda();
+}
+
+bool ExcluiVenda(const OpcoesRelNotas& o, const QString& cfop) {
+    return ExcluiTextoCfopRelNotas(o, cfop);
+}
+
+QString LinhaListagem(const OpcoesRelItens& o, const LinhaRelItens& l, const QString& etiquetas) {
+    QString s = Direita(l.num, 9) + u' ' + FormataDataCurta(l.dh.date()) + u' ' + Esquerda(l.cfop, 5) + u' ' +
+                Esquerda(l.cnpj, 14) + u' ' + Esquerda(l.uf, 2) + u' ' + Esquerda(l.nome, 17) +
+                QStringLiteral("   ") + Esquerda(l.produto.trimmed(), 20) + u' ' +
+                Esquerda(l.descricao.trimmed(), 30) + u' ' + Esquerda(SoNumeros(l.ncm), 8) + u' ' +
+                Direita(FormataMoedaCurta(l.quant), 6) + u' ';
+    if (o.custo) s += Direita(Milhar(l.custo), 10) + u' ';
+    s += Direita(Milhar(l.preco), 10) + u' ' + Direita(l.aliqIcms.Texto(0), 4) + u' ' +
+         Direita(l.aliqIpi.Texto(1).replace(u'.', u','), 5) + u' ' + Direita(l.cst, 3) + u' ' +
+         Esquerda(l.origem, 4);
+    for (Moeda v : {l.bcIcms, l.icms, l.ipi, l.bcSt, l.st, Arredonda(l.fsd)})
+        s += u' ' + Direita(Milhar(v), 10);
+    s += u' ' + Direita(Milhar(l.total), 12) + u' ' + Direita(l.cstPC, 7) + u' ' +
+         Direita(Milhar(l.basePC), 12) + u' ' + Direita(Milhar(l.aliqPis), 8) + u' ' +
+         Direita(Milhar(l.pis), 10) + u' ' + Direita(Milhar(l.aliqCofins), 11) + u' ' +
+         Direita(Milhar(l.cofins), 10) + u' ' + QStringLiteral("      ") + Direita(l.pedido, 7) + u' ' +
+         etiquetas;
+    return s;
+}
+
+// The ten last-purchase cells of an exit row.
+QStringList UltimaEntrada(const LinhaRelItens& l) {
+    if (l.itn_cfop <= 5000) return QStringList(10, QString());
+    TdmoB::DadosUltimaCompra c;
+    if (TdmoB::busca_ultima_compra(l.produto, l.dh, c) == 0) c = TdmoB::DadosUltimaCompra();
+    return {QString::number(c.not_numE),
+            c.not_numE != 0 && c.not_dhE.isValid() ? FormataData(c.not_dhE.date()) : QString(),
+            c.itn_cfopE != 0 ? QString::number(c.itn_cfopE) : QString(),
+            c.p_nomeE,
+            C(c.itn_prvenE),
+            C(Arredonda(c.fsdE)),
+            C(c.AliqICMS),
+            C(c.ValICMS),
+            C(c.Icms_ST_UniE),
+            C(c.ValIPI)};
+}
+
+QStringList CelulasPlanilha(const OpcoesRelItens& o, const LinhaRelItens& l, const QString& etiquetas) {
+    QStringList c{QString::number(l.not_id),
+                  l.semItem ? QString() : QString::number(l.itn_id),
+                  FormataCPFCNPJ(CNPJEmpresa),
+                  l.serie,
+                  l.num,
+                  FormataData(l.dh.date()),
+                  l.cfop,
+                  FormataCPFCNPJ(l.cnpj),
+                  l.uf,
+                  l.nome,
+                  l.produto,
+                  l.descricao,
+                  l.ncm,
+                  C(l.quant)};
+    if (o.custo) c << C(l.custo);
+    c << C(l.preco) << C(l.aliqIcms) << C(l.aliqIpi) << l.cst << l.origem << C(l.bcIcms) << C(l.icms)
+      << C(l.ipi) << C(l.bcSt) << C(l.st) << C(Arredonda(l.fsd)) << C(l.total) << l.cstPC << C(l.basePC)
+      << C(l.aliqPis) << C(l.pis) << C(l.aliqCofins) << C(l.cofins);
+    if (o.recPC) {
+        const RecalculoPC r = RecalculaPisCofins(l);
+        c << C(r.icmsVirtual) << C(r.base) << C(r.pis) << C(r.cofins) << C(l.pis - r.pis)
+          << C(l.cofins - r.cofins) << r.isencao;
+    } else {
+        c << l.pedido << etiquetas;
+    }
+    c << l.ppb << l.beneficio;
+    if (o.notas.di) c << l.di << (l.dataDi.isValid() ? FormataData(l.dataDi.date()) : QString());
+    c << (l.semItem ? QString() : QString::number(l.itn_idx)) << l.chave;
+    if (o.recST) {
+        const RecalculoST r = RecalculaSTSergipe(l);
+        c << C(r.mva) << C(r.base) << C(Arredonda(r.st)) << C(Arredonda(r.st - l.st));
+    }
+    if (o.notas.entradas && FilialIpiPresumido() && !o.recPC) {
+        const IpiPresumido p = CalculaIpiPresumido(l);
+        c << C(p.percentual) << C(p.aliquota) << C(p.valor);
+    }
+    if (o.notas.saidas && o.ultimaEntrada) c << UltimaEntrada(l);
+    return c;
+}
+
+} // namespace
+
+bool FilialIpiPresumido() {
+    return InterruptorEmpresa(QStringLiteral("IpiPresumido"), CNPJEmpresa);
+}
+
+bool FilialRecalculoSTItens() {
+    return InterruptorEmpresa(QStringLiteral("RecalculoST"), CNPJEmpresa);
+}
+
+std::function<void(const OpcoesRelItens&, TPlanilha&)>& BlocosPlanilhaItens() {
+    static std::function<void(const OpcoesRelItens&, TPlanilha&)> blocos;
+    return blocos;
+}
+
+RecalculoPC RecalculaPisCofins(const LinhaRelItens& l) {
+    RecalculoPC r;
+    r.isencao = QStringLiteral("N");
+    if (l.basePC <= Moeda(0)) {
+        r.base = 0;
+    } else if (!l.ipcNulo || !l.ipcSimuladoNulo) {
+        // The exemption rule was applied to the item: its base already leaves the ICMS out.
+        r.base = l.basePC;
+        r.isencao = QStringLiteral("S - ") + (l.ipcNulo ? QString() : QString::number(l.ipc)) +
+                    QStringLiteral(" - ") + (l.ipcSimuladoNulo ? QString() : QString::number(l.ipcSimulado));
+    } else {
+        r.isencao = QStringLiteral("N - ") + QStringLiteral(" - ");
+        if (l.cfop == u"5.922" || l.cfop == u"6.922") {
+            // Billing for future delivery carries no ICMS of its own: the one of the remittance counts.
+            const Moeda aliq = l.uf != UFEmpresa && CstInterestadualQuatro(l.cst)
+                                   ? Moeda(4)
+                                   : TdmoB::AliqIcmsInterestadual(UFEmpresa, l.uf);
+            const QString campo =
+                l.cfop == u"5.922" ? QStringLiteral("mat_bc_int") : QStringLiteral("mat_bc_fora");
+            // A row without a product (note without items) has no factor: nothing virtual.
+            const Moeda fator =
+                ValorUnico(QStringLiteral("select ") + campo +
+                           QStringLiteral(" from materiais where mat_id=") + TextoSQL(l.produto))
+                    .value_or(Moeda(0));
+            r.icmsVirtual = Porcento(l.quant * l.preco * fator, aliq);
+            if (l.cfIe == u"ISENTO") r.icmsVirtual = r.icmsVirtual * (Moeda(1) + l.aliqIpi / Moeda(100));
+        }
+        r.base = Arredonda(l.fsd) + l.quant * l.preco - l.icms - r.icmsVirtual;
+    }
+    r.pis = Porcento(r.base, l.aliqPis);
+    r.cofins = Porcento(r.base, l.aliqCofins);
+    return r;
+}
+
+RecalculoST RecalculaSTSergipe(const LinhaRelItens& l) {
+    RecalculoST r;
+    const QChar situacao = l.cst.size() > 1 ? l.cst.at(1) : QChar();
+    if (situacao != u'0' && situacao != u'1') return r;
+    if (l.semItem || l.itn_cfop <= 5000) return r;
+    if (UFEmpresa != u"BA" || l.uf != u"SE") return r;
+    if (l.cfIe == u"ISENTO") return r;
+    if (!FilialRecalculoSTItens()) return r;
+    if (!NcmSubstituicaoSE(l.ncm)) return r;
+    const Moeda aliqOperacao = CstInterestadualQuatro(l.cst) ? Moeda(4) : Moeda(12);
+    Moeda aliqInterna;
+    r.mva = TdmoB::MVA_Sergipe_novo(l.ncm, aliqOperacao, aliqInterna, l.dh);
+    r.base = l.total * (Moeda(100) + r.mva) / Moeda(100);
+    r.st = Porcento(r.base, aliqInterna) - Porcento(l.bcIcms, std::min(aliqOperacao, aliqInterna));
+    return r;
+}
+
+IpiPresumido CalculaIpiPresumido(const LinhaRelItens& l) {
+    IpiPresumido p;
+    if ((l.cfop != u"1.101" && l.cfop != u"2.101") || l.ipi != Moeda(0)) return p;
+    p.percentual = l.uf == u"AM" ? Moeda(100) : Moeda(50);
+    p.aliquota = ValorUnico(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(SoNumeros(l.ncm)))
+                     .value_or(Moeda(-1));
+    p.valor = Arredonda(Porcento(Porcento(l.quant * l.preco, p.aliquota), p.percentual));
+    return p;
+}
+
+QStringList CabecalhoPlanilhaItens(const OpcoesRelItens& o) {
+    QStringList c{"Id Nota", "Id Ítem", "CNPJ Unidade", "Série",   "Nota",      "Data", "CFOP",
+                  "CNPJ",    "UF",      "Pessoa",       "Produto", "Descrição", "NCM",  "Quant"};
+    if (o.custo) c << QStringLiteral("Pr.Custo");
+    c << QStringList{"Valor",    "ICM%",       "IPI%",      "CST",       "Origem",      "BC ICMS",
+                     "VAL ICMS", "VAL IPI",    "V.BASE ST", "V.ICMS ST", "F+S+D",       "TOTAL",
+                     "CST P/C",  "BC PIS/COF", "Aliq.PIS",  "V. PIS",    "Aliq.COFINS", "V. COFINS"};
+    if (o.recPC)
+        c << QStringList{"V. ICMS Virtual",     "BC PIS/COF Recálculo", "V. PIS Recálculo",
+                         "V. COFINS Recálculo", "V. PIS Diferença",     "V. COFINS Diferença",
+                         "Isenção PIS/COF"};
+    else
+        c << QStringLiteral("Pedido/Req") << QStringLiteral("Etiqueta");
+    c << QStringLiteral("PPB") << QStringLiteral("Benefício IOS");
+    if (o.notas.di) c << QStringLiteral("Número DI") << QStringLiteral("Data DI");
+    c << QStringLiteral("Num. Item") << QStringLiteral("Chave NFe");
+    if (o.recST) c << QStringList{"MVA", "Recalculo BC ST", "Recalculo ST", "Diferença ST"};
+    if (o.notas.entradas && FilialIpiPresumido() && !o.recPC)
+        c << QStringList{"Percentual IPI Presumido", "Aliquota IPI Presumido", "Valor IPI Presumido"};
+    if (o.notas.saidas && o.ultimaEntrada)
+        c << QStringList{
+            "Nota ENTRADA",       "Data ENTRADA",          "CFOP ENTRADA",      "Fornecedor ENTRADA",
+            "Valor UNIT ENTRADA", "FRETE UNIT ENTRADA",    "ALIQ ICMS ENTRADA", "VALOR ICMS UNIT ENTRADA",
+            "ST UNIT ENTRADA ",   "VALOR IPI UNIT ENTRADA"};
+    return c;
+}
+
+QStringList TiposPlanilhaItens(const OpcoesRelItens& o) {
+    QStringList t{"I", "I", "S", "I", "I", "D", "S", "S", "S", "S", "S", "S", "S", "C"};
+    if (o.custo) t << QStringLiteral("C");
+    t << QStringList{"C", "C", "C", "S", "S", "C", "C", "C", "C",
+                     "C", "C", "C", "S", "C", "C", "C", "C", "C"};
+    if (o.recPC)
+        t << QStringList{"C", "C", "C", "C", "C", "C", "S"};
+    else
+        t << QStringLiteral("S") << QStringLiteral("S");
+    t << QStringLiteral("S") << QStringLiteral("S");
+    if (o.notas.di) t << QStringLiteral("S") << QStringLiteral("S");
+    t << QStringLiteral("I") << QStringLiteral("S");
+    if (o.recST) t << QStringList(4, QStringLiteral("C"));
+    if (o.notas.entradas && FilialIpiPresumido() && !o.recPC) t << QStringList(3, QStringLiteral("C"));
+    if (o.notas.saidas && o.ultimaEntrada)
+        t << QStringList{"I", "D", "S", "S"} << QStringList(6, QStringLiteral("C"));
+    return t;
+}
+
+QString CabecalhoListagemItens(const OpcoesRelItens& o) {
+    return QStringLiteral(
+               "     Nota Data     CFOP  CNPJ           UF Pessoa              Produto              ") +
+           QString(30, u' ') + QStringLiteral(" NCM       Quant ") +
+           (o.custo ? QStringLiteral("  Pr.Custo ") : QString()) +
+           QStringLiteral(
+               "     Valor  ICM% IPI% CST Origem  BC ICMS   VAL ICMS    VAL IPI  V.BASE ST  V.ICMS ST "
+               "     F+S+D        TOTAL CST P/C   BC PIS/COF Aliq.PIS     V. PIS Aliq.COFINS  V. COFINS ") +
+           (o.notas.di ? QStringLiteral("Número DI      Data DI  ") : QString()) +
+           QStringLiteral("      Ped/Req Etiqueta                         ");
+}
+
+void MontaRelatorioItens(const OpcoesRelItens& o, QStringList& lista, TPlanilha* planilha,
+                         const std::function<void(int)>& progresso) {
+    if (!o.notas.TemPeriodo()) return;
+    QStringList descricao;
+    QString condicao = CondicaoRelNotas(o.notas, descricao);
+    if (!o.produto.isEmpty())
+        condicao += QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("b.mat_id"), o.produto);
+    const QString ordem = o.ordemProduto ? QStringLiteral(" order by b.mat_id,a.not_dh,a.not_id,b.itn_id")
+                                         : QStringLiteral(" order by a.not_es,a.not_dh,a.not_id,b.itn_id");
+    TNQuery q(Selecao + condicao + ordem);
+    const QSet<int> faturamento = CfopsFaturamento(o.recPC);
+    Moeda totalQuant, totalValor;
+    QString custoUltima;
+    int linhas = 0;
+    for (; !q.Eof(); q.Next()) {
+        const LinhaRelItens l = LeLinha(q);
+        if (ExcluiVenda(o.notas, l.cfop)) continue;
+        const QString etiquetas =
+            l.semItem ? QString() : TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(l.itn_id, QStringLiteral(", "));
+        if (planilha) {
+            if (o.soFaturamento && !faturamento.contains(SoNumeros(l.cfop).toInt())) continue;
+            lista.clear();
+            lista << CelulasPlanilha(o, l, etiquetas);
+            planilha->AddRegistro(lista);
+            if (progresso) progresso(++linhas);
+        } else {
+            lista << LinhaListagem(o, l, etiquetas);
+        }
+        if (!o.produto.isEmpty()) {
+            totalQuant += l.quant;
+            totalValor += l.quant * l.preco + l.ipi;
+            custoUltima = o.custo ? Direita(Milhar(l.custo), 10) + u' ' : QString();
+        }
+    }
+    if (planilha && BlocosPlanilhaItens()) BlocosPlanilhaItens()(o, *planilha);
+    if (o.produto.isEmpty() || planilha) return;
+    lista << QStringLiteral("<br>")
+          << Direita(QStringLiteral("Total do Ítem:"), 89) + Direita(FormataMoedaCurta(totalQuant), 6) +
+                 u' ' + custoUltima + QString(64, u' ') + Direita(Milhar(totalValor), 10);
+}
+
+QStringList ResumoProdutosItens(const OpcoesRelNotas& o, const QString& produto) {
+    QStringList linhas{
+        QStringLiteral("Produto                        Descrição                                 "
+                       "                     Quantidade         Valor Medio")};
+    if (!o.TemPeriodo()) return linhas;
+    QStringList descricao;
+    QString condicao = CondicaoRelNotas(o, descricao);
+    if (!produto.isEmpty())
+        condicao += QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("b.mat_id"), produto);
+    TNQuery q(
+        QStringLiteral("select b.mat_id,c.mat_descricao,b.itn_quant,b.itn_prven from notas a join itemns b "
+                       "on b.not_id=a.not_id left join materiais c on c.mat_id=b.mat_id where ") +
+        condicao);
+    struct Soma {
+        Moeda quant, valor;
+    };
+    // Summed here in fixed point, ordered by product code and description.
+    std::map<std::pair<QString, QString>, Soma> somas;
+    for (; !q.Eof(); q.Next()) {
+        const Moeda quant = q.FieldByName(F("ITN_QUANT")).AsMoeda();
+        Soma& s = somas[{q.FieldByName(F("MAT_ID")).AsString().trimmed(),
+                         q.FieldByName(F("MAT_DESCRICAO")).AsString().trimmed()}];
+        s.quant += quant;
+        s.valor += quant * q.FieldByName(F("ITN_PRVEN")).AsMoeda();
+    }
+    for (const auto& [chave, s] : somas) {
+        // A product whose quantities cancel out has no average: 0 is shown.
+        const Moeda media = s.quant == Moeda(0) ? Moeda(0) : s.valor / s.quant;
+        linhas << Esquerda(chave.first, 30) + u' ' + Esquerda(chave.second, 60) + u' ' +
+                      Direita(FormataMoedaCurta(s.quant), 12) + QString(11, u' ') + Direita(Milhar(media), 9);
+    }
+    return linhas;
+}

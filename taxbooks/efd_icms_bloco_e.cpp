@@ -1,0 +1,166 @@
+#include "taxbooks/efd_icms_bloco_e.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "taxbooks/efd_linhas.h"
+
+QString CodigoReceitaE116(const QString& ufEmpresa) {
+    if (ufEmpresa == u"SE") return QStringLiteral("0101");
+    if (ufEmpresa == u"SP") return QStringLiteral("046-2");
+    return QStringLiteral("0759");
+}
+
+QString CodigoReceitaE250(const QString& ufDestino) {
+    return ufDestino == u"SE" ? QStringLiteral("0102") : QStringLiteral("1006");
+}
+
+QString CodigoReceitaE316(const QString& ufDestino) {
+    return ufDestino == u"BA" ? QStringLiteral("0759") : QStringLiteral("100080");
+}
+
+namespace {
+
+QString Valor(const TZorbQuery& q, const char* coluna) {
+    return SpedValor(q.FieldByName(QLatin1String(coluna)).AsMoeda());
+}
+
+QString Texto(const TZorbQuery& q, const char* coluna) {
+    return q.FieldByName(QLatin1String(coluna)).AsString();
+}
+
+Moeda DeTextoMoeda(const QString& texto) {
+    Moeda m;
+    Moeda::DeTexto(texto, m);
+    return m;
+}
+
+QString Chave(int apu_id) {
+    return QStringLiteral(" where apu_id=") + NumeroSQL(apu_id);
+}
+
+// E200 to E250 per destination state of the month's exit notes with ICMS substitution.
+void Substituicao(const ExecucaoSpedFiscal& e, QStringList& linhas) {
+    TNQuery q(QStringLiteral("select not_uf,sum(not_v_icms_s) as total from notas where ") +
+              PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
+              QStringLiteral(" and not_situacao='N' and not_dh_c is null and not_v_icms_s>0 and not_es='S' "
+                             "group by not_uf order by not_uf"));
+    const QString zero = QStringLiteral("0");
+    for (; !q.Eof(); q.Next()) {
+        const QString uf = Texto(q, "NOT_UF");
+        const QString v = Valor(q, "TOTAL");
+        linhas << LinhaSped(QStringLiteral("E200"), {uf, SpedData(e.ini), SpedData(e.fim)});
+        linhas << LinhaSped(QStringLiteral("E210"), {QStringLiteral("1"), zero, zero, zero, zero, zero, v,
+                                                     zero, zero, v, zero, v, zero, zero});
+        linhas << LinhaSped(QStringLiteral("E250"),
+                            {uf == UFEmpresa ? QStringLiteral("002") : QStringLiteral("999"), v,
+                             SpedData(e.fim.addDays(9)), CodigoReceitaE250(uf), QString(), QString(),
+                             QString(), QString(), SpedMes(e.ini)});
+    }
+}
+
+// E300 to E316 per state of the interstate-sharing totals, the company's own state first.
+void Partilha(const ExecucaoSpedFiscal& e, QStringList& linhas) {
+    const QString zero = QStringLiteral("0");
+    const bool comFcp = e.fim >= QDate(2017, 1, 1);
+    for (qsizetype i = 0; i < e.ufs.size(); ++i) {
+        const QString& uf = e.ufs[i];
+        const QString v = e.difal.value(i, zero), w = e.fcp.value(i, zero);
+        const QString s = SpedValor(DeTextoMoeda(v) + DeTextoMoeda(w));
+        linhas << LinhaSped(QStringLiteral("E300"), {uf, SpedData(e.ini), SpedData(e.fim)});
+        if (comFcp)
+            linhas << LinhaSped(QStringLiteral("E310"), {QStringLiteral("1"),
+                                                         zero,
+                                                         v,
+                                                         zero,
+                                                         zero,
+                                                         zero,
+                                                         v,
+                                                         zero,
+                                                         v,
+                                                         zero,
+                                                         zero,
+                                                         zero,
+                                                         w,
+                                                         zero,
+                                                         zero,
+                                                         zero,
+                                                         w,
+                                                         zero,
+                                                         w,
+                                                         zero,
+                                                         zero});
+        else
+            linhas << LinhaSped(QStringLiteral("E310"), {QStringLiteral("1"), zero, v, zero, w, zero, zero,
+                                                         zero, s, zero, s, zero, zero});
+        linhas << LinhaSped(QStringLiteral("E316"),
+                            {QStringLiteral("000"), s, SpedData(e.fim.addDays(15)), CodigoReceitaE316(uf),
+                             QString(), QString(), QString(), QString(), SpedMes(e.ini)});
+    }
+}
+
+} // namespace
+
+void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e) {
+    QStringList linhas;
+    linhas << QStringLiteral("|E001|0|");
+    linhas << LinhaSped(QStringLiteral("E100"), {SpedData(e.ini), SpedData(e.fim)});
+
+    TNQuery apu(QStringLiteral("select * from apuracao") + Chave(e.apu_id));
+    linhas << LinhaSped(QStringLiteral("E110"),
+                        {Valor(apu, "APU_SAI_V_ICMS"), Valor(apu, "E110_VL_AJ_DEBITOS"),
+                         Valor(apu, "E110_VL_TOT_AJ_DEBITOS"), Valor(apu, "E110_VL_ESTORNOS_CRED"),
+                         Valor(apu, "APU_ENT_V_ICMS"), Valor(apu, "E110_VL_AJ_CREDITOS"),
+                         Valor(apu, "E110_VL_TOT_AJ_CREDITOS"), Valor(apu, "E110_VL_ESTORNOS_DEB"),
+                         Valor(apu, "E110_VL_SLD_CREDOR_ANT"), Valor(apu, "E110_VL_SLD_APURADO"),
+                         Valor(apu, "E110_VL_TOT_DED"), Valor(apu, "E110_VL_ICMS_RECOLHER"),
+                         Valor(apu, "E110_VL_SLD_CREDOR_TRANSPORTAR"), Valor(apu, "E110_DEB_ESP")});
+
+    // The adjustments in the order they were entered.
+    for (TNQuery q(QStringLiteral("select * from apuracao_sped_e111") + Chave(e.apu_id) +
+                   QStringLiteral(" order by ase_id"));
+         !q.Eof(); q.Next())
+        linhas << LinhaSped(QStringLiteral("E111"),
+                            {Texto(q, "COD_AJ_APUR"), Texto(q, "DESCR_COMPL_AJ"), Valor(q, "VL_AJ_APUR")});
+
+    // Written also when there is nothing to pay.
+    QStringList e116 = {
+        QStringLiteral("000"),
+        Valor(apu, "E110_VL_ICMS_RECOLHER"),
+        SpedData(e.fim.addDays(9)),
+        CodigoReceitaE116(Bdfb->SelectUmValor(QStringLiteral("select pro_uf from config")).trimmed()),
+        QString(),
+        QString(),
+        QString(),
+        QString()};
+    if (e.ini > QDate(2010, 12, 31)) e116 << SpedMes(e.ini);
+    linhas << LinhaSped(QStringLiteral("E116"), e116);
+
+    if (e.st) Substituicao(e, linhas);
+    Partilha(e, linhas);
+
+    if (e.indAtiv == u"0") {
+        linhas << LinhaSped(QStringLiteral("E500"), {QStringLiteral("0"), SpedData(e.ini), SpedData(e.fim)});
+        for (TNQuery q(QStringLiteral("select * from apuracao_sped_e510") + Chave(e.apu_id) +
+                       QStringLiteral(" order by cfop,cst_ipi"));
+             !q.Eof(); q.Next())
+            linhas << LinhaSped(QStringLiteral("E510"),
+                                {Texto(q, "CFOP"), Texto(q, "CST_IPI"), Valor(q, "VL_CONT_IPI"),
+                                 Valor(q, "VL_BC_IPI"), Valor(q, "VL_IPI")});
+        linhas << LinhaSped(QStringLiteral("E520"),
+                            {Valor(apu, "E520_VL_SD_ANT_IPI"), Valor(apu, "APU_SAI_V_IPI"),
+                             Valor(apu, "APU_ENT_V_IPI"), Valor(apu, "E520_VL_OD_IPI"),
+                             Valor(apu, "E520_VL_OC_IPI"), Valor(apu, "E520_VL_SC_IPI"),
+                             Valor(apu, "E520_VL_SD_IPI")});
+        for (TNQuery q(QStringLiteral("select * from apuracao_sped_e530") + Chave(e.apu_id) +
+                       QStringLiteral(" order by ase_id"));
+             !q.Eof(); q.Next())
+            linhas << LinhaSped(QStringLiteral("E530"),
+                                {Texto(q, "IND_AJ"), Valor(q, "VL_AJ"), Texto(q, "COD_AJ"),
+                                 Texto(q, "IND_DOC"), Texto(q, "NUM_DOC"), Texto(q, "DESCR_AJ")});
+    }
+
+    linhas << QStringLiteral("|E990|") + QString::number(linhas.size() + 1) + u'|';
+    e.blocoE << linhas;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Block E of the EFD ICMS/IPI file: the month's ICMS and IPI apportionment copied from its APURACAO row
+// and adjustment registers, the ICMS substitution groups of the month's exit notes and the
+// interstate-sharing groups of the per-state totals gathered by the note writer.
+#include "taxbooks/efd_icms.h"
+
+#include <QString>
+
+// Fills `e.blocoE` (E001 to E990) from `e.apu_id`, the period, IND_ATIV, the ST flag and the per-state
+// lists of the run.
+void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e);
+
+// COD_REC of the month's ICMS (E116) by the company's state, of the substitution (E250) and of the
+// interstate sharing (E316) by the destination state.
+QString CodigoReceitaE116(const QString& ufEmpresa);
+QString CodigoReceitaE250(const QString& ufDestino);
+QString CodigoReceitaE316(const QString& ufDestino);

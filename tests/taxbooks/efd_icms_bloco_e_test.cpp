@@ -1,0 +1,294 @@
+#include "core/varglobal.h"
+#include "platform/codepage.h"
+#include "taxbooks/efd_icms.h"
+#include "taxbooks/efd_icms_bloco_e.h"
+#include "taxbooks/efd_linhas.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/updown.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Apportionment keys and note keys of these tests only.
+constexpr int ApuBase = 910700;
+constexpr int NotaBase = 910700;
+
+class BlocoESpedFiscal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        PreparaEmpresaEfd();
+        ExecutaTeste(QStringLiteral("update config set pro_uf='SP'"));
+    }
+    void TearDown() override {
+        for (const char* tabela :
+             {"apuracao_sped_e111", "apuracao_sped_e510", "apuracao_sped_e530", "apuracao"})
+            ExecutaTeste(QStringLiteral("delete from %1 where apu_id between %2 and %3")
+                             .arg(QLatin1String(tabela))
+                             .arg(ApuBase)
+                             .arg(ApuBase + 99));
+        ExecutaTeste(QStringLiteral("delete from notas where not_id between %1 and %2")
+                         .arg(NotaBase)
+                         .arg(NotaBase + 99));
+        ExecutaTeste(
+            QStringLiteral("update config set pro_uf='SP',pro_industrial='N',pro_class_contrib_ipi=null"));
+        UFEmpresa = QStringLiteral("SP");
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+
+    // An apportionment row whose every column block E copies holds a value of its own.
+    static void InsereApuracaoCompleta(int apu_id, int mes, int ano) {
+        ExecutaTeste(QStringLiteral(
+                         "insert into apuracao(apu_id,apu_mes,apu_ano,apu_sai_v_icms,e110_vl_aj_debitos,"
+                         "e110_vl_tot_aj_debitos,e110_vl_estornos_cred,apu_ent_v_icms,e110_vl_aj_creditos,"
+                         "e110_vl_tot_aj_creditos,e110_vl_estornos_deb,e110_vl_sld_credor_ant,"
+                         "e110_vl_sld_apurado,e110_vl_tot_ded,e110_vl_icms_recolher,"
+                         "e110_vl_sld_credor_transportar,e110_deb_esp,e520_vl_sd_ant_ipi,apu_sai_v_ipi,"
+                         "apu_ent_v_ipi,e520_vl_od_ipi,e520_vl_oc_ipi,e520_vl_sc_ipi,e520_vl_sd_ipi) "
+                         "values(%1,%2,%3,1500.25,10.1,20.2,3.3,800.75,4.4,5.5,6.6,7.7,708.2,8.8,699.4,9.9,0,"
+                         "11.11,222.22,33.33,4.44,5.55,0,188.88)")
+                         .arg(apu_id)
+                         .arg(mes)
+                         .arg(ano));
+    }
+    // A row with nothing to pay.
+    static void InsereApuracaoZerada(int apu_id) {
+        ExecutaTeste(
+            QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano) values(%1,1,2049)").arg(apu_id));
+    }
+    static void InsereAjustes(int apu_id) {
+        ExecutaTeste(QStringLiteral("insert into apuracao_sped_e111(ase_id,apu_id,cod_aj_apur,descr_compl_aj,"
+                                    "vl_aj_apur) values(%1,%2,'SP020099','Desc A',12.5)")
+                         .arg(apu_id * 10 + 1)
+                         .arg(apu_id));
+        ExecutaTeste(QStringLiteral("insert into apuracao_sped_e111(ase_id,apu_id,cod_aj_apur,descr_compl_aj,"
+                                    "vl_aj_apur) values(%1,%2,'SP010001','Desc B',3.456)")
+                         .arg(apu_id * 10 + 2)
+                         .arg(apu_id));
+        // Entered out of CFOP order: the file sorts them by CFOP and CST.
+        const char* e510[] = {"6101,'50',300,0,0", "5101,'50',200.5,0,0", "5101,'00',100,100,10.004"};
+        int n = 3;
+        for (const char* valores : e510)
+            ExecutaTeste(
+                QStringLiteral("insert into apuracao_sped_e510(ase_id,apu_id,cfop,cst_ipi,vl_cont_ipi,"
+                               "vl_bc_ipi,vl_ipi) values(%1,%2,%3)")
+                    .arg(apu_id * 10 + n++)
+                    .arg(apu_id)
+                    .arg(QLatin1String(valores)));
+        ExecutaTeste(
+            QStringLiteral("insert into apuracao_sped_e530(ase_id,apu_id,ind_aj,vl_aj,cod_aj,ind_doc,"
+                           "num_doc,descr_aj) values(%1,%2,'0',10.5,'001','0','123','Estorno')")
+                .arg(apu_id * 10 + 6)
+                .arg(apu_id));
+    }
+
+    static ExecucaoSpedFiscal Execucao(int apu_id, QDate ini, const QString& indAtiv = QStringLiteral("1")) {
+        ExecucaoSpedFiscal e;
+        e.apu_id = apu_id;
+        e.ini = ini;
+        e.fim = ini.addMonths(1).addDays(-1);
+        e.indAtiv = indAtiv;
+        return e;
+    }
+    static QStringList Gera(ExecucaoSpedFiscal& e) {
+        GeraBlocoESpedFiscal(e);
+        return e.blocoE;
+    }
+    static QStringList DoRegistro(const QStringList& linhas, const QString& registro) {
+        QStringList achadas;
+        for (const QString& l : linhas)
+            if (RegistroDaLinha(l) == registro) achadas << l;
+        return achadas;
+    }
+    static QStringList Registros(const QStringList& linhas) {
+        QStringList r;
+        for (const QString& l : linhas)
+            r << RegistroDaLinha(l);
+        return r;
+    }
+    static qsizetype Campos(const QString& linha) { return linha.count(u'|') - 2; }
+};
+
+// The whole run of job "7" of an industrial company: block E copied from the month's apportionment and
+// its registers, counted in block 9.
+TEST_F(BlocoESpedFiscal, ArquivoDoMesTrazApuracaoEAjustesContados) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("sped.txt"));
+    const auto antigo = EscolheArquivoSpedFiscal();
+    EscolheArquivoSpedFiscal() = [&arquivo](const QString&) { return arquivo; };
+    ExecutaTeste(QStringLiteral("update config set pro_industrial='S',pro_class_contrib_ipi='00'"));
+    InsereApuracaoCompleta(ApuBase, 3, 2047);
+    InsereAjustes(ApuBase);
+
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    {
+        TfrmAF form;
+        form.op = QStringLiteral("7");
+        form.FormActivate();
+        form.updA->setPosition(2047);
+        form.updM->setPosition(3);
+        form.cmdOkClick();
+    }
+    EscolheArquivoSpedFiscal() = antigo;
+
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList linhas = plataforma::DeWin1252(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
+
+    const qsizetype e001 = linhas.indexOf(QStringLiteral("|E001|0|"));
+    ASSERT_GT(e001, 0);
+    EXPECT_EQ(RegistroDaLinha(linhas[e001 - 1]), QStringLiteral("D990"));
+    const QStringList esperado = {
+        "|E001|0|",
+        "|E100|01032047|31032047|",
+        "|E110|1500,25|10,1|20,2|3,3|800,75|4,4|5,5|6,6|7,7|708,2|8,8|699,4|9,9|0|",
+        "|E111|SP020099|Desc A|12,5|",
+        "|E111|SP010001|Desc B|3,46|",
+        "|E116|000|699,4|09042047|046-2|||||032047|",
+        "|E500|0|01032047|31032047|",
+        "|E510|5101|00|100|100|10|",
+        "|E510|5101|50|200,5|0|0|",
+        "|E510|6101|50|300|0|0|",
+        "|E520|11,11|222,22|33,33|4,44|5,55|0|188,88|",
+        "|E530|0|10,5|001|0|123|Estorno|",
+        "|E990|13|",
+    };
+    EXPECT_EQ(linhas.mid(e001, esperado.size()), esperado);
+
+    // Every 9900 count matches its register's lines.
+    QHash<QString, int> contagem;
+    for (const QString& l : linhas)
+        ++contagem[RegistroDaLinha(l)];
+    for (const QString& l : DoRegistro(linhas, QStringLiteral("9900"))) {
+        const QStringList c = l.split(u'|');
+        EXPECT_EQ(c[3].toInt(), contagem.value(c[2])) << l.toStdString();
+    }
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|E111|2|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|E510|3|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|9900|E990|1|")));
+    EXPECT_EQ(linhas.last(), QStringLiteral("|9999|%1|").arg(linhas.size()));
+}
+
+// E116 is written also with nothing to pay; its revenue code follows the company's state in CONFIG.
+TEST_F(BlocoESpedFiscal, E116SempreEscritoComCodigoDaUfDaEmpresa) {
+    InsereApuracaoZerada(ApuBase + 1);
+    const std::pair<const char*, const char*> casos[] = {{"SE", "0101"}, {"SP", "046-2"}, {"BA", "0759"}};
+    for (const auto& [uf, codigo] : casos) {
+        ExecutaTeste(QStringLiteral("update config set pro_uf='%1'").arg(QLatin1String(uf)));
+        ExecucaoSpedFiscal e = Execucao(ApuBase + 1, QDate(2024, 2, 1));
+        EXPECT_EQ(
+            DoRegistro(Gera(e), QStringLiteral("E116")),
+            QStringList({QStringLiteral("|E116|000|0|09032024|%1|||||022024|").arg(QLatin1String(codigo))}))
+            << uf;
+    }
+}
+
+// Before 2011 the E116 line ends after TXT_COMPL.
+TEST_F(BlocoESpedFiscal, E116SemMesDeReferenciaAte2010) {
+    InsereApuracaoZerada(ApuBase + 2);
+    ExecucaoSpedFiscal e = Execucao(ApuBase + 2, QDate(2010, 12, 1));
+    EXPECT_EQ(DoRegistro(Gera(e), QStringLiteral("E116")), QStringList({"|E116|000|0|09012011|046-2|||||"}));
+    ExecucaoSpedFiscal j = Execucao(ApuBase + 2, QDate(2011, 1, 1));
+    EXPECT_EQ(DoRegistro(Gera(j), QStringLiteral("E116")),
+              QStringList({"|E116|000|0|09022011|046-2|||||012011|"}));
+}
+
+// A company that is not industrial writes no IPI registers even when the apportionment holds E510 rows.
+TEST_F(BlocoESpedFiscal, NaoIndustrialSemRegistrosDeIpi) {
+    InsereApuracaoCompleta(ApuBase + 3, 1, 2049);
+    InsereAjustes(ApuBase + 3);
+    ExecucaoSpedFiscal e = Execucao(ApuBase + 3, QDate(2030, 1, 1));
+    const QStringList linhas = Gera(e);
+    EXPECT_EQ(Registros(linhas), QStringList({"E001", "E100", "E110", "E111", "E111", "E116", "E990"}));
+    EXPECT_EQ(linhas.last(), QStringLiteral("|E990|7|"));
+}
+
+// Substitution groups per destination state of the valid exit notes of the month only.
+TEST_F(BlocoESpedFiscal, SubstituicaoSoDasSaidasPorEstado) {
+    InsereApuracaoZerada(ApuBase + 4);
+    const QDate dia(2041, 5, 10);
+    InsereNotaEfd({.id = NotaBase + 1, .data = dia, .uf = "SP", .vSt = 10.1});
+    InsereNotaEfd({.id = NotaBase + 2, .data = dia, .uf = "SP", .vSt = 5.05});
+    InsereNotaEfd({.id = NotaBase + 3, .data = dia, .uf = "PE", .vSt = 20});
+    InsereNotaEfd({.id = NotaBase + 4, .data = dia, .uf = "SE", .vSt = 1});
+    InsereNotaEfd({.id = NotaBase + 5, .data = dia, .es = "E", .uf = "MG", .vSt = 99}); // entry
+    InsereNotaEfd({.id = NotaBase + 6, .data = dia, .uf = "RJ", .vSt = 7, .extra = "not_dh_c=not_dh"});
+    InsereNotaEfd({.id = NotaBase + 7, .data = dia, .uf = "RS", .vSt = 0});
+    InsereNotaEfd({.id = NotaBase + 8, .data = QDate(2041, 6, 1), .uf = "AM", .vSt = 3}); // next month
+
+    ExecucaoSpedFiscal semSt = Execucao(ApuBase + 4, QDate(2041, 5, 1));
+    EXPECT_TRUE(DoRegistro(Gera(semSt), QStringLiteral("E200")).isEmpty());
+
+    ExecucaoSpedFiscal e = Execucao(ApuBase + 4, QDate(2041, 5, 1));
+    e.st = true;
+    const QStringList linhas = Gera(e);
+    const qsizetype e200 = linhas.indexOf(QStringLiteral("|E200|PE|01052041|31052041|"));
+    ASSERT_GT(e200, 0);
+    const QStringList esperado = {
+        "|E200|PE|01052041|31052041|",
+        "|E210|1|0|0|0|0|0|20|0|0|20|0|20|0|0|",
+        "|E250|999|20|09062041|1006|||||052041|",
+        "|E200|SE|01052041|31052041|",
+        "|E210|1|0|0|0|0|0|1|0|0|1|0|1|0|0|",
+        "|E250|999|1|09062041|0102|||||052041|",
+        "|E200|SP|01052041|31052041|",
+        "|E210|1|0|0|0|0|0|15,15|0|0|15,15|0|15,15|0|0|",
+        "|E250|002|15,15|09062041|1006|||||052041|",
+    };
+    EXPECT_EQ(linhas.mid(e200, esperado.size()), esperado);
+    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("E200")).size(), 3);
+    EXPECT_EQ(linhas.last(), QStringLiteral("|E990|%1|").arg(linhas.size()));
+}
+
+// Interstate sharing per state of the run's lists, the layout of E310 by the period.
+TEST_F(BlocoESpedFiscal, PartilhaPorEstadoNosDoisLeiautes) {
+    InsereApuracaoZerada(ApuBase + 5);
+    const auto gera = [](QDate ini) {
+        ExecucaoSpedFiscal e = Execucao(ApuBase + 5, ini);
+        e.ufs = QStringList({"SE", "BA", "MG"});
+        e.difal = QStringList({"10,5", "20", "0"});
+        e.fcp = QStringList({"1,25", "0", "3"});
+        const QStringList linhas = Gera(e);
+        return DoRegistro(linhas, QStringLiteral("E300")) + DoRegistro(linhas, QStringLiteral("E310")) +
+               DoRegistro(linhas, QStringLiteral("E316"));
+    };
+    EXPECT_EQ(gera(QDate(2017, 1, 1)),
+              QStringList({
+                  "|E300|SE|01012017|31012017|",
+                  "|E300|BA|01012017|31012017|",
+                  "|E300|MG|01012017|31012017|",
+                  "|E310|1|0|10,5|0|0|0|10,5|0|10,5|0|0|0|1,25|0|0|0|1,25|0|1,25|0|0|",
+                  "|E310|1|0|20|0|0|0|20|0|20|0|0|0|0|0|0|0|0|0|0|0|0|",
+                  "|E310|1|0|0|0|0|0|0|0|0|0|0|0|3|0|0|0|3|0|3|0|0|",
+                  "|E316|000|11,75|15022017|100080|||||012017|",
+                  "|E316|000|20|15022017|0759|||||012017|",
+                  "|E316|000|3|15022017|100080|||||012017|",
+              }));
+    const QStringList antes = gera(QDate(2016, 12, 1));
+    ASSERT_EQ(antes.size(), 9);
+    EXPECT_EQ(antes[3], QStringLiteral("|E310|1|0|10,5|0|1,25|0|0|0|11,75|0|11,75|0|0|"));
+    EXPECT_EQ(Campos(antes[3]), 13);
+    EXPECT_EQ(antes[6], QStringLiteral("|E316|000|11,75|15012017|100080|||||122016|"));
+
+    // February of a leap year: 9 and 15 March.
+    const QStringList fevereiro = gera(QDate(2024, 2, 1));
+    EXPECT_EQ(fevereiro[6], QStringLiteral("|E316|000|11,75|15032024|100080|||||022024|"));
+
+    ExecucaoSpedFiscal vazia = Execucao(ApuBase + 5, QDate(2024, 2, 1));
+    EXPECT_TRUE(DoRegistro(Gera(vazia), QStringLiteral("E300")).isEmpty());
+}
+
+} // namespace
