@@ -16,6 +16,7 @@
 #include "fiscaldocs/gnre.h"
 #include "fiscaldocs/xml_nota.h"
 #include "notes/frmdestinatario.h"
+#include "notes/frmitem_impostos.h"
 #include "notes/frmmensagens.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
@@ -98,6 +99,7 @@ void RegistraTelas() {
     Registra<TfrmNotasDocRef>("TfrmNotasDocRef");
     Registra<TfrmNotas_Dest>("TfrmNotas_Dest");
     Registra<TfrmNotaS_Itens>("TfrmNotaS_Itens");
+    Registra<TfrmNotaS_Itens_it>("TfrmNotaS_Itens_it");
     Registra<TfrmTILote>("TfrmTILote");
     Registra<TfrmDI_BD>("TfrmDI_BD");
     Registra<TfrmFluxoNovo>("TfrmFluxoNovo");

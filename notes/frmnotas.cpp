@@ -12,9 +12,11 @@
 #include "core/tab_cliente.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "fiscaldocs/nfce.h"
 #include "notes/contabil_nota.h"
 #include "notes/contabil_nota_transporte.h"
 #include "notes/estoque_nota.h"
+#include "notes/impressao_nota.h"
 #include "notes/nota_series.h"
 #include "notes/numeros_nota.h"
 #include "notes/xml_nota_arquivos.h"
@@ -403,8 +405,19 @@ void TfrmNotaS::MontaMenus() {
     indisponiveis(m, {"Cancelar Nota Fiscal Selecionada", "Descancelar Nota Fiscal Selecionada",
                       "Inutilizar Número", "Carta de Correção Eletrônica"});
     m->addSeparator();
-    indisponiveis(m, {"Gerar Danfe", "Gerar Espelho Dessa Nota Fiscal"});
-    indisponiveis(m, {"Enviar E-mail da NFe", "Imprimir Sequência de Danfes"});
+    liga(m, "Gerar Danfe", [this] {
+        const QAction* dataSaida = Item(QStringLiteral("Mostrar Data Saída no Danfe"));
+        NotaS::GerarDanfe1Click(NotaSelecionada(), dataSaida && dataSaida->isChecked());
+    });
+    liga(m, "Gerar Espelho Dessa Nota Fiscal", [this] { NotaS::PreverNotaFiscal1Click(NotaSelecionada()); });
+    QMenu* email = submenu(m, "Enviar E-mail da NFe");
+    liga(email, "Para o Destinatário", [this] { NotaS::EnviaEmailXML(NotaSelecionada(), false, false); });
+    liga(email, "Especificar E-mail", [this] { NotaS::EnviaEmailXML(NotaSelecionada(), true, false); });
+    liga(email, "Alterar porta Smtp", NotaS::AlterarportaSmtp1Click);
+    liga(m, "Definir Impressora de NF-e", DefineImpressoraNFe);
+    liga(m, "Definir Impressora de NFC-e", DefineImpressoraNFCe);
+    liga(m, "Definir Margem da NFC-e", DefineMargemNFCe);
+    liga(m, "Imprimir Sequência de Danfes", NotaS::ImprimirSequnciadeDanfes1Click);
     QAction* dataSaida = Acao(m, QStringLiteral("Mostrar Data Saída no Danfe"));
     dataSaida->setCheckable(true);
     ligaLista(m, "Alterar Número de Nota", NotaS::AlterarNmerodeNota1Click);

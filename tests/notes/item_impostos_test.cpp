@@ -1,0 +1,332 @@
+#include "core/aborta.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "core/varglobal.h"
+#include "notes/aliquota_item.h"
+#include "notes/frmitem_impostos.h"
+#include "registries/frmcst.h"
+#include "tests/notes/editor_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+class ItemImpostos : public BancoEditor {
+protected:
+    void SetUp() override {
+        BancoEditor::SetUp();
+        ufAntes_ = UFEmpresa;
+        UFEmpresa = QStringLiteral("BA");
+        Roteiro().Limpa();
+    }
+    void TearDown() override {
+        InstalaInterceptadorFormularios({});
+        UFEmpresa = ufAntes_;
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        Roteiro().Limpa();
+        BancoEditor::TearDown();
+    }
+    // A BA sale with one item of 2 × 50 under `cst`, ICMS 18 on base 100, and the note's totals
+    // in agreement.
+    int ItemPadrao(int not_id, const QString& cst, const QString& atribuicoesItem = {},
+                   bool criaNota = true) {
+        if (criaNota) Nota(not_id, "cf_ie='123'");
+        const int id = ItemEditorNota(not_id, {.quant = 2,
+                                               .prven = 50,
+                                               .cst = cst,
+                                               .icms = 18,
+                                               .bcIcms = 100,
+                                               .mat = QStringLiteral("TNIMP%1").arg(not_id)});
+        ExecutaTeste(QStringLiteral("update itemns set itn_cfop=5102,itn_vicms=18 where itn_id=%1").arg(id));
+        if (!atribuicoesItem.isEmpty())
+            ExecutaTeste(QStringLiteral("update itemns set %1 where itn_id=%2").arg(atribuicoesItem).arg(id));
+        return id;
+    }
+    static void Valor(double v) {
+        Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = v}, "Informe o Valor:");
+    }
+    QString ufAntes_;
+};
+
+TEST_F(ItemImpostos, AberturaMostraValoresDoItem) {
+    const int id = ItemPadrao(7840, "000",
+                              "itn_mva=40,itn_bc_st=0,cst_ipi='50',itn_bc_ipi=100,mat_ipi=10,itn_vipi=10,"
+                              "pis_cst='01',pis_bc=100,pis_aliq=1.65,pis_valor=1.65,cof_cst='01',cof_bc=100,"
+                              "cof_aliq=7.6,cof_valor=7.6");
+    TfrmNotaS_Itens_it f;
+    f.CarregaItem(id);
+    f.FormActivate();
+    EXPECT_EQ(f.edtCodigo->text(), "TNIMP7840");
+    EXPECT_EQ(f.edtUnitario->text(), "50,000000");
+    EXPECT_EQ(f.edtTotal->text(), "100,0000");
+    EXPECT_EQ(f.edtCFOP->text(), "5102");
+    EXPECT_EQ(f.edtData->text(), "20/05/2024");
+    EXPECT_EQ(f.edtCST->text(), "000");
+    EXPECT_EQ(f.edtICMS_BC->text(), "100,0000");
+    EXPECT_EQ(f.edtICMS_Aliq->text(), "18,00");
+    EXPECT_EQ(f.edtICMS_Valor->text(), "18,0000");
+    EXPECT_EQ(f.edtIPI_CST->text(), "50");
+    EXPECT_EQ(f.edtIPI_Aliq->text(), "10,00");
+    EXPECT_EQ(f.edtIPI_Valor->text(), "10,0000");
+    EXPECT_EQ(f.edtPIS_Aliq->text(), "1,65");
+    EXPECT_EQ(f.edtCOF_Valor->text(), "7,6000");
+    // CST 00: own ICMS shown, no reduction, no substitution.
+    EXPECT_TRUE(f.Mostrado(f.edtICMS_BC));
+    EXPECT_FALSE(f.Mostrado(f.edtICMS_RBC));
+    EXPECT_FALSE(f.Mostrado(f.edtICMS_BC_ST));
+    EXPECT_TRUE(f.Mostrado(f.cmdIPI_BC));
+    EXPECT_TRUE(f.Mostrado(f.cmdCOF_BC));
+    f.grab().save(QDir::temp().filePath("item_impostos.png"));
+}
+
+TEST_F(ItemImpostos, Cst60MostraSoSubstituicaoNaNotaLancada) {
+    for (const auto& [nota, lanEmi, mostra] : {std::tuple{7841, "L", true}, std::tuple{7842, "E", false}}) {
+        const int id = ItemPadrao(nota, "060");
+        AlteraNota(nota, QStringLiteral("not_lan_emi='%1'").arg(QLatin1String(lanEmi)));
+        TfrmNotaS_Itens_it f;
+        f.CarregaItem(id);
+        f.FormActivate();
+        SCOPED_TRACE(lanEmi);
+        EXPECT_TRUE(f.Mostrado(f.cmdCST));
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{f.edtICMS_RBC, f.edtICMS_BC, f.edtICMS_Aliq, f.edtICMS_Valor,
+                                             f.edtMVA, f.edtICMS_RBC_ST, f.edtICMS_Aliq_ST})
+            EXPECT_FALSE(f.Mostrado(w)) << w->objectName().toStdString();
+        EXPECT_EQ(f.Mostrado(f.edtICMS_BC_ST), mostra);
+        EXPECT_EQ(f.Mostrado(f.edtICMS_Valor_ST), mostra);
+        EXPECT_EQ(f.Mostrado(f.cmdICMS_Valor_ST), mostra);
+        EXPECT_EQ(f.Mostrado(f.cmdICMS_BC_ST), mostra); // the ST base button follows its field
+    }
+}
+
+struct CasoValor {
+    const char* nome;
+    QString cst;
+    void (TfrmNotaS_Itens_it::*botao)();
+    double valor;
+    bool aceito;
+};
+
+TEST_F(ItemImpostos, CadaCampoConfereOValorDigitado) {
+    const CasoValor casos[] = {
+        {"reducao 0 em CST 51", "051", &TfrmNotaS_Itens_it::cmdICMS_RBCClick, 0, true},
+        {"reducao 0 em CST 20", "020", &TfrmNotaS_Itens_it::cmdICMS_RBCClick, 0, false},
+        {"reducao acima de 100", "020", &TfrmNotaS_Itens_it::cmdICMS_RBCClick, 100.01, false},
+        {"base 0 em CST 00", "000", &TfrmNotaS_Itens_it::cmdICMS_BCClick, 0, false},
+        {"base negativa", "090", &TfrmNotaS_Itens_it::cmdICMS_BCClick, -1, false},
+        {"base 0 em CST 90", "090", &TfrmNotaS_Itens_it::cmdICMS_BCClick, 0, true},
+        {"aliquota 50", "000", &TfrmNotaS_Itens_it::cmdICMS_AliqClick, 50, true},
+        {"aliquota 50,01", "000", &TfrmNotaS_Itens_it::cmdICMS_AliqClick, 50.01, false},
+        {"aliquota 0 em CST 00", "000", &TfrmNotaS_Itens_it::cmdICMS_AliqClick, 0, false},
+        {"base ST 0 em CST 10", "010", &TfrmNotaS_Itens_it::cmdICMS_BC_STClick, 0, false},
+        {"aliquota ST 51", "010", &TfrmNotaS_Itens_it::cmdICMS_Aliq_STClick, 51, false},
+        {"valor ST negativo", "060", &TfrmNotaS_Itens_it::cmdICMS_Valor_STClick, -1, false},
+        {"base IPI 0", "000", &TfrmNotaS_Itens_it::cmdIPI_BCClick, 0, false},
+        {"aliquota IPI 50,5", "000", &TfrmNotaS_Itens_it::cmdIPI_AliqClick, 50.5, false},
+        {"base PIS 0", "000", &TfrmNotaS_Itens_it::cmdPIS_BCClick, 0, false},
+        {"base COFINS 0", "000", &TfrmNotaS_Itens_it::cmdCOF_BCClick, 0, false},
+        {"aliquota COFINS 0", "000", &TfrmNotaS_Itens_it::cmdCof_AliqClick, 0, false},
+        {"aliquota COFINS 7,6", "000", &TfrmNotaS_Itens_it::cmdCof_AliqClick, 7.6, true},
+    };
+    Nota(7833, "cf_ie='123'");
+    for (const CasoValor& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = ItemPadrao(7833, c.cst, {}, false);
+        TfrmNotaS_Itens_it f;
+        f.CarregaItem(id);
+        f.FormActivate();
+        Valor(c.valor);
+        if (!c.aceito) Roteiro().EsperaMensagem("Valor Inválido.");
+        (f.*c.botao)();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(f.Alterou(), c.aceito);
+        Roteiro().Limpa();
+    }
+}
+
+TEST_F(ItemImpostos, ReducaoZeroEmCst51ZeraBaseAliquotaEValor) {
+    const int id = ItemPadrao(7843, "051", "mat_rbc_icms=10");
+    TfrmNotaS_Itens_it f;
+    f.CarregaItem(id);
+    f.FormActivate();
+    Valor(0);
+    f.cmdICMS_RBCClick();
+    EXPECT_EQ(f.edtICMS_BC->text(), "0,0000");
+    EXPECT_EQ(f.edtICMS_Aliq->text(), "0,00");
+    EXPECT_EQ(f.edtICMS_Valor->text(), "0,0000");
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_bc_icms"), 0);
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vicms"), 0);
+    EXPECT_DOUBLE_EQ(ColunaNota(7843, "not_v_icms"), 0);
+}
+
+TEST_F(ItemImpostos, AliquotaGravaItemETotaisDaNota) {
+    const int id = ItemPadrao(7844, "000");
+    const int outro = ItemEditorNota(7844, {.quant = 1, .prven = 30, .cst = "000", .icms = 18, .bcIcms = 30});
+    ExecutaTeste(QStringLiteral("update itemns set itn_vicms=5.4 where itn_id=%1").arg(outro));
+    TfrmNotaS_Itens_it f;
+    f.CarregaItem(id);
+    f.FormActivate();
+    Valor(12.5);
+    f.cmdICMS_AliqClick();
+    EXPECT_EQ(f.edtICMS_Valor->text(), "12,5000");
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_icms"), 12.5);
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vicms"), 12.5);
+    EXPECT_DOUBLE_EQ(ColunaNota(7844, "not_v_icms"), 17.9);
+    EXPECT_DOUBLE_EQ(ColunaNota(7844, "not_bc_icms"), 130);
+    EXPECT_DOUBLE_EQ(ColunaNota(7844, "not_vp"), 130);
+    EXPECT_DOUBLE_EQ(ColunaNota(7844, "not_vtotal"), 130);
+}
+
+TEST_F(ItemImpostos, AliquotaSTMenorQueAPropriaCobraSoAMargem) {
+    const int id = ItemPadrao(7845, "010", "itn_bc_st=140");
+    TfrmNotaS_Itens_it f;
+    f.CarregaItem(id);
+    f.FormActivate();
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 12}, "Informe o Valor:");
+    f.cmdICMS_Aliq_STClick();
+    ASSERT_EQ(Roteiro().Mostrados().front().tipoNumero, QChar(u'I'));
+    // (140 - 100) × 12 / 100
+    EXPECT_EQ(f.edtICMS_Valor_ST->text(), "4,8000");
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_icms_st"), 12);
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vicms_st"), 4.8);
+    EXPECT_DOUBLE_EQ(ColunaNota(7845, "not_v_icms_s"), 4.8);
+    EXPECT_DOUBLE_EQ(ColunaNota(7845, "not_vtotal"), 104.8);
+}
+
+TEST_F(ItemImpostos, TotaisQueFalhamDeixamOItemComoEstava) {
+    const int id = ItemPadrao(7846, "000");
+    TfrmNotaS_Itens_it f;
+    f.CarregaItem(id);
+    f.FormActivate();
+    f.RecalculaTotais = [] { throw AbortaSilencioso{}; };
+    Valor(12);
+    Roteiro().EsperaMensagem("totais da nota");
+    f.cmdICMS_AliqClick();
+    EXPECT_FALSE(f.Alterou());
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_icms"), 18);
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vicms"), 18);
+    EXPECT_EQ(f.edtICMS_Aliq->text(), "18,00");
+    EXPECT_EQ(f.edtICMS_Valor->text(), "18,0000");
+}
+
+TEST_F(ItemImpostos, ConsultaNaoAlteraNada) {
+    const int id = ItemPadrao(7847, "000");
+    TfrmNotaS_Itens_it f;
+    f.CarregaItem(id);
+    f.so_consulta = true;
+    f.FormActivate();
+    for (auto botao : {&TfrmNotaS_Itens_it::cmdICMS_AliqClick, &TfrmNotaS_Itens_it::cmdICMS_BCClick,
+                       &TfrmNotaS_Itens_it::cmdIPI_CSTClick, &TfrmNotaS_Itens_it::cmdCOF_CSTClick,
+                       &TfrmNotaS_Itens_it::cmdCof_AliqClick})
+        (f.*botao)();
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    // The ICMS code asks the operator authorisation; a wrong answer keeps it view-only.
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada", "Digite a Senha");
+    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    f.cmdCSTClick();
+    EXPECT_TRUE(f.so_consulta);
+    EXPECT_FALSE(f.Alterou());
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_icms"), 18);
+}
+
+TEST_F(ItemImpostos, NotaComXmlAbreSemBotoesDeEdicao) {
+    const int id = ItemPadrao(7848, "000");
+    AlteraNota(7848, "not_status_xml=1");
+    TfrmNotaS_Itens_it f;
+    f.CarregaItem(id);
+    f.FormActivate();
+    for (QPushButton* b : f.BotoesEdicao())
+        EXPECT_FALSE(f.Mostrado(b)) << b->objectName().toStdString();
+    EXPECT_TRUE(f.Mostrado(f.cmdC));
+}
+
+TEST_F(ItemImpostos, PisCofins01NaSaidaUsaTotalEAliquotasBasicas) {
+    const int id = ItemPadrao(7849, "000");
+    TfrmNotaS_Itens_it f;
+    f.CarregaItem(id);
+    f.FormActivate();
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 1},
+                       "Defina a Situação Tributária do PIS/COFINS:");
+    f.cmdCOF_CSTClick();
+    ASSERT_EQ(Roteiro().Mostrados().front().opcoes.size(), 11);
+    EXPECT_EQ(f.edtPIS_CST->text(), "01");
+    EXPECT_EQ(f.edtCOF_Aliq->text(), "7,60");
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "pis_bc"), 100);
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "pis_aliq"), 1.65);
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "pis_valor"), 1.65);
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "cof_bc"), 100);
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "cof_valor"), 7.6);
+    EXPECT_DOUBLE_EQ(ColunaNota(7849, "not_vpis"), 1.65);
+    EXPECT_DOUBLE_EQ(ColunaNota(7849, "not_vcofins"), 7.6);
+}
+
+TEST_F(ItemImpostos, Cst10NaEntradaGravaComo60SalvoDevolucao) {
+    for (const auto& [nota, tipo, esperado] : {std::tuple{7831, "V", "060"}, std::tuple{7832, "DV", "010"}}) {
+        SCOPED_TRACE(tipo);
+        const int id = ItemPadrao(nota, "000", "itn_cfop=1102");
+        AlteraNota(nota, QStringLiteral("not_tipo='%1'").arg(QLatin1String(tipo)));
+        TfrmNotaS_Itens_it f;
+        f.CarregaItem(id);
+        f.FormActivate();
+        InstalaInterceptadorFormularios([](QDialog& d, const QString&) {
+            auto& cst = dynamic_cast<TfrmCST&>(d);
+            EXPECT_EQ(cst.CST, "000");
+            EXPECT_EQ(cst.BC, Moeda(-1));
+            EXPECT_EQ(cst.CFOP, 1102);
+            cst.CST = QStringLiteral("010");
+            return int(QDialog::Accepted);
+        });
+        f.cmdCSTClick();
+        EXPECT_EQ(f.edtCST->text(), QLatin1String(esperado));
+        EXPECT_EQ(TextoChar(QStringLiteral("select cst_id from itemns where itn_id=%1").arg(id)),
+                  QLatin1String(esperado));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ItemImpostos, ReducaoRecalculaBaseAliquotaEValor) {
+    const int id = ItemPadrao(7834, "020", "mat_rbc_icms=10");
+    TfrmNotaS_Itens_it f;
+    f.CarregaItem(id);
+    f.FormActivate();
+    Valor(20);
+    f.cmdICMS_RBCClick();
+    const Moeda aliq = AliqIcmsItemNota("BA", "020", 203, "TNIMP7834", u'S', false, "V", false);
+    const double valor = 80 * aliq.ParaDouble() / 100;
+    EXPECT_EQ(f.edtICMS_BC->text(), "80,0000");
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "mat_rbc_icms"), 20);
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_bc_icms"), 80);
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_icms"), aliq.ParaDouble());
+    EXPECT_NEAR(ColunaItem(id, "itn_vicms"), valor, 0.005);
+    EXPECT_NEAR(ColunaNota(7834, "not_v_icms"), valor, 0.005);
+}
+
+TEST_F(ItemImpostos, CstIpiDaSaidaGravaBaseEAliquotaDoProduto) {
+    const int id = ItemPadrao(7835, "000");
+    ExecutaTeste("update materiais set mat_ipi=5 where mat_id='TNIMP7835'");
+    TfrmNotaS_Itens_it f;
+    f.CarregaItem(id);
+    f.FormActivate();
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 7},
+                       "Defina a Situação Tributária do IPI:");
+    f.cmdIPI_CSTClick();
+    EXPECT_EQ(Roteiro().Mostrados().front().opcoes.at(6), "99 -\tOutras saídas");
+    EXPECT_EQ(f.edtIPI_CST->text(), "99");
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_bc_ipi"), 100);
+    EXPECT_DOUBLE_EQ(ColunaItem(id, "itn_vipi"), 5);
+    EXPECT_DOUBLE_EQ(ColunaNota(7835, "not_vipi"), 5);
+    EXPECT_DOUBLE_EQ(ColunaNota(7835, "not_vtotal"), 105);
+}
+
+} // namespace
