@@ -2,15 +2,19 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/dialogos.h"
 #include "core/moeda.h"
 #include "core/planilha.h"
+#include "core/varglobal.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QSqlError>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
@@ -361,4 +365,35 @@ void AbreNaGrade(TZorbDBGrid& grade, std::unique_ptr<QSqlQueryModel>& modelo, co
     grade.setModel(novo.get());
     delete selecaoAntiga;
     modelo = std::move(novo);
+}
+
+void CarregaModeloNaGrade(TZorbDBGrid& grade, QSqlQueryModel& novo, const QString& sql) {
+    novo.setQuery(QSqlQuery(sql, Bdfb->FDCon));
+    if (novo.lastError().isValid()) {
+        MostraMensagem(MensagemErroSQL(novo.lastError(), sql));
+        novo.clear();
+    }
+    while (novo.canFetchMore())
+        novo.fetchMore();
+    QItemSelectionModel* antiga = grade.selectionModel();
+    grade.setModel(&novo);
+    delete antiga;
+}
+
+void OrdenaColunasTituladas(TZorbDBGrid& grade, QSqlQueryModel& modelo,
+                            std::initializer_list<std::pair<const char*, const char*>> titulos,
+                            bool escondeOutras) {
+    const QSqlRecord registro = modelo.record();
+    if (escondeOutras)
+        for (int i = 0; i < registro.count(); ++i)
+            grade.setColumnHidden(i, true);
+    QHeaderView* cabecalho = grade.horizontalHeader();
+    int posicao = 0;
+    for (const auto& [campo, titulo] : titulos) {
+        const int logica = registro.indexOf(QLatin1String(campo));
+        if (logica < 0) continue;
+        grade.setColumnHidden(logica, false);
+        modelo.setHeaderData(logica, Qt::Horizontal, QString::fromUtf8(titulo));
+        cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);
+    }
 }

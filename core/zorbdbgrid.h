@@ -16,7 +16,9 @@
 #include <QTableView>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class QSqlQueryModel;
 
@@ -108,3 +110,12 @@ private:
 // ErroBanco when the statement fails.
 void AbreNaGrade(TZorbDBGrid& grade, std::unique_ptr<QSqlQueryModel>& modelo, const QString& sql,
                  const QStringList& titulos = {}, QObject* pai = nullptr);
+
+// Runs `sql` into `novo` and binds it to the grid, every row fetched; a statement the database refuses
+// is shown and leaves the model empty. The grid's old selection goes; the caller keeps the model.
+void CarregaModeloNaGrade(TZorbDBGrid& grade, QSqlQueryModel& novo, const QString& sql);
+// Titles the columns of `titulos` and puts them first, in that order; with `escondeOutras` every other
+// column is hidden.
+void OrdenaColunasTituladas(TZorbDBGrid& grade, QSqlQueryModel& modelo,
+                            std::initializer_list<std::pair<const char*, const char*>> titulos,
+                            bool escondeOutras = true);

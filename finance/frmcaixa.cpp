@@ -187,38 +187,21 @@ void TfrmCaixa::FormActivate() {
 // Reopens the list; the cursor on box `posicionaEm`, on the last row for -1.
 void TfrmCaixa::AbreLista(int posicionaEm) {
     auto novo = std::make_unique<ModeloCaixas>(this);
-    novo->setQuery(QSqlQuery(QStringLiteral("select * from caixa order by cx_nome"), Bdfb->FDCon));
-    if (novo->lastError().isValid()) {
-        MostraMensagem(
-            MensagemErroSQL(novo->lastError(), QStringLiteral("select * from caixa order by cx_nome")));
-        novo->clear();
-    }
-    while (novo->canFetchMore())
-        novo->fetchMore();
-    QItemSelectionModel* antiga = grd->selectionModel();
-    grd->setModel(novo.get());
-    delete antiga;
+    CarregaModeloNaGrade(*grd, *novo, QStringLiteral("select * from caixa order by cx_nome"));
     modelo_ = std::move(novo);
-    const std::pair<const char*, const char*> colunas[] = {
-        {"CX_ID", "Código"},
-        {"CX_TIPO", "Tipo"},
-        {"CX_NOME", "Nome"},
-        {"CX_BANCO", "Banco"},
-        {"CX_AGENCIA", "Agência"},
-        {"CX_NUM_CONTA", "Num. Conta"},
-        {"CX_LIMITE_MIN", "Lim. Mínimo"},
-        {"CX_LIMITE_MAX", "Lim. Máximo"},
-        {"CX_SITUACAO", "Situação"},
-    };
-    const QSqlRecord registro = modelo_->record();
-    QHeaderView* cabecalho = grd->horizontalHeader();
-    int posicao = 0;
-    for (const auto& [campo, titulo] : colunas) {
-        const int logica = registro.indexOf(QLatin1String(campo));
-        if (logica < 0) continue;
-        modelo_->setHeaderData(logica, Qt::Horizontal, QString::fromUtf8(titulo));
-        cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);
-    }
+    OrdenaColunasTituladas(*grd, *modelo_,
+                           {
+                               {"CX_ID", "Código"},
+                               {"CX_TIPO", "Tipo"},
+                               {"CX_NOME", "Nome"},
+                               {"CX_BANCO", "Banco"},
+                               {"CX_AGENCIA", "Agência"},
+                               {"CX_NUM_CONTA", "Num. Conta"},
+                               {"CX_LIMITE_MIN", "Lim. Mínimo"},
+                               {"CX_LIMITE_MAX", "Lim. Máximo"},
+                               {"CX_SITUACAO", "Situação"},
+                           },
+                           false);
     if (Linhas() == 0) return;
     int linha = Linhas() - 1;
     for (int i = 0; posicionaEm >= 0 && i < Linhas(); ++i)

@@ -144,33 +144,14 @@ void TfrmCaixaHist::FormActivate() {
 void TfrmCaixaHist::AbreLista() {
     auto novo = std::make_unique<ModeloHistoricos>(this);
     QString sql = CaixaHistorico::SQLLista();
-    novo->setQuery(QSqlQuery(sql, Bdfb->FDCon));
-    if (novo->lastError().isValid()) {
-        MostraMensagem(MensagemErroSQL(novo->lastError(), sql));
-        novo->clear();
-    }
-    while (novo->canFetchMore())
-        novo->fetchMore();
-    QItemSelectionModel* antiga = grd->selectionModel();
-    grd->setModel(novo.get());
-    delete antiga;
+    CarregaModeloNaGrade(*grd, *novo, sql);
     modelo_ = std::move(novo);
+    OrdenaColunasTituladas(*grd, *modelo_,
+                           {{"CH_TEXTO", "Histórico Padrão"},
+                            {"CX_ID", "Caixa"},
+                            {"CX_NOME", "Nome do Caixa Vinculado"},
+                            {"CH_ES", "Tipo"}});
     const QSqlRecord registro = modelo_->record();
-    for (int i = 0; i < registro.count(); ++i)
-        grd->setColumnHidden(i, true);
-    const std::pair<const char*, const char*> colunas[] = {{"CH_TEXTO", "Histórico Padrão"},
-                                                           {"CX_ID", "Caixa"},
-                                                           {"CX_NOME", "Nome do Caixa Vinculado"},
-                                                           {"CH_ES", "Tipo"}};
-    QHeaderView* cabecalho = grd->horizontalHeader();
-    int posicao = 0;
-    for (const auto& [campo, titulo] : colunas) {
-        const int logica = registro.indexOf(QLatin1String(campo));
-        if (logica < 0) continue;
-        grd->setColumnHidden(logica, false);
-        modelo_->setHeaderData(logica, Qt::Horizontal, QString::fromUtf8(titulo));
-        cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);
-    }
     grd->setColumnWidth(registro.indexOf(QStringLiteral("CH_TEXTO")), 320);
     grd->setColumnWidth(registro.indexOf(QStringLiteral("CX_NOME")), 180);
     if (Linhas() > 0) Seleciona(Linhas() - 1);

@@ -254,33 +254,18 @@ void TfrmMCaixa::Atualiza() {
     const int cx_id = CaixaAtual();
     auto novo = std::make_unique<ModeloMovimentos>(this);
     const QString sql = CaixaMovimentos::SQLLista(cx_id, dtpInicio->date());
-    novo->setQuery(QSqlQuery(sql, Bdfb->FDCon));
-    if (novo->lastError().isValid()) {
-        MostraMensagem(MensagemErroSQL(novo->lastError(), sql));
-        novo->clear();
-    }
-    while (novo->canFetchMore())
-        novo->fetchMore();
-    QItemSelectionModel* antiga = grd->selectionModel();
-    grd->setModel(novo.get());
-    delete antiga;
+    CarregaModeloNaGrade(*grd, *novo, sql);
     modelo_ = std::move(novo);
+    OrdenaColunasTituladas(*grd, *modelo_,
+                           {{"CXM_ID", "Código"},
+                            {"CXM_TIPO", "Tipo"},
+                            {"CXM_DATA", "Data"},
+                            {"CXM_HISTORICO", "Histórico"},
+                            {"CXM_DOC", "Nº Doc."},
+                            {"CXM_VALOR", "Valor"},
+                            {"CXC_ID", "Conciliação"},
+                            {"USU_ID", "Usuário"}});
     const QSqlRecord registro = modelo_->record();
-    for (int i = 0; i < registro.count(); ++i)
-        grd->setColumnHidden(i, true);
-    const std::pair<const char*, const char*> colunas[] = {
-        {"CXM_ID", "Código"},           {"CXM_TIPO", "Tipo"},   {"CXM_DATA", "Data"},
-        {"CXM_HISTORICO", "Histórico"}, {"CXM_DOC", "Nº Doc."}, {"CXM_VALOR", "Valor"},
-        {"CXC_ID", "Conciliação"},      {"USU_ID", "Usuário"}};
-    QHeaderView* cabecalho = grd->horizontalHeader();
-    int posicao = 0;
-    for (const auto& [campo, titulo] : colunas) {
-        const int logica = registro.indexOf(QLatin1String(campo));
-        if (logica < 0) continue;
-        grd->setColumnHidden(logica, false);
-        modelo_->setHeaderData(logica, Qt::Horizontal, QString::fromUtf8(titulo));
-        cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);
-    }
     grd->setColumnWidth(registro.indexOf(QStringLiteral("CXM_HISTORICO")), 330);
     if (Linhas() > 0) Seleciona(Linhas() - 1);
     const Moeda saldo = TdmoB::CX_SALDO(cx_id);

@@ -190,33 +190,18 @@ void TfrmCaixaTrans::showEvent(QShowEvent* evento) {
 void TfrmCaixaTrans::AbreLista() {
     auto novo = std::make_unique<ModeloTransferencias>(this);
     const QString sql = CaixaTransferencias::SQLLista(dtpInicio->date());
-    novo->setQuery(QSqlQuery(sql, Bdfb->FDCon));
-    if (novo->lastError().isValid()) {
-        MostraMensagem(MensagemErroSQL(novo->lastError(), sql));
-        novo->clear();
-    }
-    while (novo->canFetchMore())
-        novo->fetchMore();
-    QItemSelectionModel* antiga = grd->selectionModel();
-    grd->setModel(novo.get());
-    delete antiga;
+    CarregaModeloNaGrade(*grd, *novo, sql);
     modelo_ = std::move(novo);
+    OrdenaColunasTituladas(*grd, *modelo_,
+                           {{"CXT_ID", "Nº Transf."},
+                            {"CXO", "Caixa de Origem"},
+                            {"CXM_ID_O", "Mov. Origem"},
+                            {"CXD", "Caixa de Destino"},
+                            {"CXM_ID_D", "Mov. Destino"},
+                            {"CXT_DH", "Data"},
+                            {"CXT_VALOR", "Valor"},
+                            {"CXT_OBS", "Observações"}});
     const QSqlRecord registro = modelo_->record();
-    for (int i = 0; i < registro.count(); ++i)
-        grd->setColumnHidden(i, true);
-    const std::pair<const char*, const char*> colunas[] = {
-        {"CXT_ID", "Nº Transf."},    {"CXO", "Caixa de Origem"},   {"CXM_ID_O", "Mov. Origem"},
-        {"CXD", "Caixa de Destino"}, {"CXM_ID_D", "Mov. Destino"}, {"CXT_DH", "Data"},
-        {"CXT_VALOR", "Valor"},      {"CXT_OBS", "Observações"}};
-    QHeaderView* cabecalho = grd->horizontalHeader();
-    int posicao = 0;
-    for (const auto& [campo, titulo] : colunas) {
-        const int logica = registro.indexOf(QLatin1String(campo));
-        if (logica < 0) continue;
-        grd->setColumnHidden(logica, false);
-        modelo_->setHeaderData(logica, Qt::Horizontal, QString::fromUtf8(titulo));
-        cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);
-    }
     for (const char* campo : {"CXO", "CXD", "CXT_OBS"})
         grd->setColumnWidth(registro.indexOf(QLatin1String(campo)), 170);
     if (Linhas() > 0) Seleciona(Linhas() - 1);
