@@ -40,6 +40,7 @@
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
 #include "reports/rel_apuracao_icms.h"
+#include "reports/rel_estoque_checagens.h"
 #include "reports/rel_notas_form.h"
 #include "reports/rel_ppb.h"
 #include "shell/empresa.h"
@@ -163,6 +164,11 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("TdmoB.Salva_Custo_ultima_compra"), TdmoB::Salva_Custo_ultima_compra);
     RegistraRotinaMenu(QStringLiteral("RelApuracaoIcms"), RelApuracaoIcms);
     RegistraRotinaMenu(QStringLiteral("RelPPB"), RelPPB);
+    RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"), FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
+    RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
+    RegistraFormulario(QStringLiteral("RelConsistenciaFluxo"), FabricaRotinaRelatorio(RelConsistenciaFluxo));
+    // The purchase orders open with the silent critical-stock listing.
+    InstalaEstoqueCriticoOC([] { RelEstoqueCritico(true); });
     Registra<TfrmRES>("TfrmRES");
     RegistraRotinaMenu(QStringLiteral("GeraXmlLoteGnre"), GeraXmlLoteGnre);
     RegistraTabelasReferencia();
