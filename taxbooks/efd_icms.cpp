@@ -11,6 +11,7 @@
 #include "notes/nota_vs_itens.h"
 #include "shell/instalacao.h"
 #include "taxbooks/efd_icms_bloco_e.h"
+#include "taxbooks/efd_icms_blocos_finais.h"
 #include "taxbooks/efd_icms_c100.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
@@ -20,7 +21,11 @@
 #include <vector>
 
 EtapasSpedFiscal& EtapasFormSpedFiscal() {
-    static EtapasSpedFiscal etapas{.BlocoE = GeraBlocoESpedFiscal};
+    static EtapasSpedFiscal etapas{.Inventario = InventarioSpedFiscal,
+                                   .BlocoK = GeraBlocoKSpedFiscal,
+                                   .BlocoB = GeraBlocoBSpedFiscal,
+                                   .BlocoE = GeraBlocoESpedFiscal,
+                                   .BlocosGHK1 = GeraBlocosGHK1SpedFiscal};
     return etapas;
 }
 

@@ -139,10 +139,10 @@ TEST_F(ArquivoSpedFiscal, MesVazioComBlocosCeDSemDados) {
     EXPECT_EQ(linhas[0], QStringLiteral("|0000|018|0|01052032|31052032|Empresa Efd Ltda|12345678000195||SP|"
                                         "111222333444|3599901|998||B|1|"));
     EXPECT_EQ(
-        linhas.mid(1, 8),
+        linhas.mid(1, 10),
         QStringList({"|0001|0|", "|0005|Efd|01001000|Rua Efd|10|Sala 2|Centro|1133334444||efd@teste.com|",
                      "|0100|Contador Um|12345678909|SP123||01001000|Rua C|5||Se|1122223333||c@c.com|3550308|",
-                     "|0990|5|", "|C001|1|", "|C990|2|", "|D001|1|", "|D990|2|"}));
+                     "|0990|5|", "|B001|1|", "|B990|2|", "|C001|1|", "|C990|2|", "|D001|1|", "|D990|2|"}));
     ConfereBloco9(linhas);
 }
 
@@ -217,7 +217,7 @@ TEST_F(ArquivoSpedFiscal, MesComNotasCadastrosBlocoCEContagens) {
     EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0990")), QStringList({"|0990|11|"}));
 
     const qsizetype c001 = linhas.indexOf(QStringLiteral("|C001|0|"));
-    ASSERT_EQ(c001, 11);
+    ASSERT_EQ(c001, 13); // after block B
     QStringList registrosC;
     for (qsizetype i = c001 + 1; i < linhas.size() && RegistroDaLinha(linhas[i]) != u"C990"; ++i)
         registrosC << RegistroDaLinha(linhas[i]);

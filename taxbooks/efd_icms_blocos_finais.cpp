@@ -1,0 +1,111 @@
+#include "taxbooks/efd_icms_blocos_finais.h"
+
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "shell/instalacao.h"
+#include "taxbooks/efd_linhas.h"
+
+namespace {
+
+constexpr int CampoVlItemH010 = 6; // position of VL_ITEM in the split line
+
+QString InventarioDoMes(int mes, int ano) {
+    return QStringLiteral("select a.*,b.mat_unid from inventario a,materiais b where a.mat_id=b.mat_id "
+                          "and inv_mes=") +
+           NumeroSQL(mes) + QStringLiteral(" and inv_ano=") + NumeroSQL(ano);
+}
+
+// The product and a named owner of an inventory row join the collections.
+void Coleciona(ExecucaoSpedFiscal& e, const TZorbQuery& q) {
+    AdicionaColecao(e.colecoes.itens, q.FieldByName(QStringLiteral("MAT_ID")).AsString());
+    const QString p_id = q.FieldByName(QStringLiteral("P_ID")).AsString();
+    if (!p_id.isEmpty()) AdicionaColecao(e.colecoes.participantes, p_id);
+}
+
+void BlocoH(ExecucaoSpedFiscal& e) {
+    if (e.ini.month() != 2) {
+        e.arquivo << QStringLiteral("|H001|1|") << QStringLiteral("|H990|2|");
+        return;
+    }
+    Moeda total;
+    for (const QString& linha : e.inventario) {
+        Moeda valor;
+        Moeda::DeTexto(linha.split(u'|').value(CampoVlItemH010), valor);
+        total += valor;
+    }
+    e.arquivo << QStringLiteral("|H001|0|");
+    e.arquivo << LinhaSped(QStringLiteral("H005"), {SpedData(SomaMeses(-1, e.ini).addDays(-1)),
+                                                    SpedValor(total), QStringLiteral("01")});
+    e.arquivo << e.inventario;
+    e.arquivo << QStringLiteral("|H990|") + QString::number(e.inventario.size() + 3) + u'|';
+}
+
+QStringList Bloco1(QDate ini) {
+    int respostas = 9;
+    if (ini > QDate(2019, 12, 31))
+        respostas = 13;
+    else if (ini > QDate(2018, 12, 31))
+        respostas = 12;
+    return {QStringLiteral("|1001|0|"),
+            LinhaSped(QStringLiteral("1010"), QStringList(respostas, QStringLiteral("N"))),
+            QStringLiteral("|1990|3|")};
+}
+
+} // namespace
+
+void InventarioSpedFiscal(ExecucaoSpedFiscal& e) {
+    const bool comIr = e.ini >= QDate(2015, 1, 1);
+    TNQuery q(InventarioDoMes(12, e.ini.year() - 1));
+    for (; !q.Eof(); q.Next()) {
+        Coleciona(e, q);
+        const int saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsInteger();
+        const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
+        const QString valor = SpedValor(Arredonda(saldo * custo));
+        QStringList campos{q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
+                           q.FieldByName(QStringLiteral("MAT_UNID")).AsString().toUpper(),
+                           QString::number(saldo),
+                           SpedValor4(ArredondaCasas(6, custo)),
+                           valor,
+                           q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString(),
+                           q.FieldByName(QStringLiteral("P_ID")).AsString(),
+                           QString(),
+                           QStringLiteral("00001")};
+        if (comIr) campos << valor;
+        e.inventario << LinhaSped(QStringLiteral("H010"), campos);
+    }
+}
+
+void GeraBlocoKSpedFiscal(ExecucaoSpedFiscal& e) {
+    if (e.ini < QDate(2016, 1, 1)) return;
+    if (e.ini < QDate(2018, 1, 1) || !InterruptorEmpresa(InterruptorBlocoKSpedFiscal, CNPJEmpresa)) {
+        e.blocoK << QStringLiteral("|K001|1|") << QStringLiteral("|K990|2|");
+        return;
+    }
+    e.blocoK << QStringLiteral("|K001|0|") << QStringLiteral("|K010|0|");
+    e.blocoK << LinhaSped(QStringLiteral("K100"), {SpedData(e.ini), SpedData(e.fim)});
+    int k200 = 0;
+    TNQuery q(InventarioDoMes(e.fim.month(), e.fim.year()));
+    for (; !q.Eof(); q.Next()) {
+        Coleciona(e, q);
+        e.blocoK << LinhaSped(QStringLiteral("K200"),
+                              {SpedData(e.fim), q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
+                               q.FieldByName(QStringLiteral("INV_SALDO")).AsString(),
+                               q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString(),
+                               q.FieldByName(QStringLiteral("P_ID")).AsString()});
+        ++k200;
+    }
+    e.blocoK << QStringLiteral("|K990|") + QString::number(k200 + 4) + u'|';
+}
+
+void GeraBlocoBSpedFiscal(ExecucaoSpedFiscal& e) {
+    if (e.ini > QDate(2018, 12, 31)) e.arquivo << QStringLiteral("|B001|1|") << QStringLiteral("|B990|2|");
+}
+
+void GeraBlocosGHK1SpedFiscal(ExecucaoSpedFiscal& e) {
+    if (e.ini > QDate(2010, 12, 31)) e.arquivo << QStringLiteral("|G001|1|") << QStringLiteral("|G990|2|");
+    BlocoH(e);
+    e.arquivo << e.blocoK;
+    e.arquivo << Bloco1(e.ini);
+}

@@ -1,0 +1,232 @@
+#include "core/varglobal.h"
+#include "platform/codepage.h"
+#include "taxbooks/efd_icms.h"
+#include "taxbooks/efd_icms_blocos_finais.h"
+#include "taxbooks/efd_linhas.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/updown.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One INVENTARIO row; `p_id` 0 leaves the owner null.
+void InsereInventario(int id, int mes, int ano, const QString& prop, const QString& mat_id, int saldo,
+                      const QString& custo, int p_id = 0) {
+    ExecutaTeste(QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
+                                "inv_saldo,inv_custo,p_id) values (%1,%2,%3,'%4','%5',%6,%7,%8)")
+                     .arg(id)
+                     .arg(ano)
+                     .arg(mes)
+                     .arg(prop, mat_id)
+                     .arg(saldo)
+                     .arg(custo, p_id ? QString::number(p_id) : QStringLiteral("null")));
+}
+
+ExecucaoSpedFiscal Periodo(QDate ini) {
+    ExecucaoSpedFiscal e;
+    e.ini = ini;
+    e.fim = ini.addMonths(1).addDays(-1);
+    return e;
+}
+
+class BlocosFinaisSpedFiscal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        PreparaEmpresaEfd();
+        DataHoraServidor = QDateTime(QDate(2042, 8, 10), QTime(9, 0));
+        antigo_ = EscolheArquivoSpedFiscal();
+        arquivo_ = pasta_.filePath(QStringLiteral("sped.txt"));
+        EscolheArquivoSpedFiscal() = [this](const QString&) { return arquivo_; };
+        InsereUnidade(QStringLiteral("EF5"), QStringLiteral("Unidade Blocos"));
+        InsereMaterialSped(540001, QStringLiteral("H1A"), QStringLiteral("Chapa"), QStringLiteral("ef5"),
+                           QStringLiteral("7208.10.00"), QStringLiteral("0"));
+        InsereMaterialSped(540002, QStringLiteral("H1B"), QStringLiteral("Bobina"), QStringLiteral("EF5"),
+                           QStringLiteral("7208.25.00"), QStringLiteral("0"));
+    }
+    void TearDown() override {
+        EscolheArquivoSpedFiscal() = antigo_;
+        RemoveApuracoesEfd();
+        ExecutaTeste(QStringLiteral("delete from inventario where inv_id between 540000 and 540999"));
+        ExecutaTeste(QStringLiteral("delete from materiais where mat_pk in (540001,540002)"));
+        ExecutaTeste(QStringLiteral("delete from unidade_m where un_id='EF5'"));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+
+    bool Gera(int mes, int ano) {
+        QFile::remove(arquivo_);
+        TfrmAF form;
+        form.op = QStringLiteral("7");
+        form.FormActivate();
+        form.updA->setPosition(ano);
+        form.updM->setPosition(mes);
+        form.cmdOkClick();
+        return QFile::exists(arquivo_);
+    }
+    QStringList Linhas() const {
+        QFile f(arquivo_);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        QStringList linhas = plataforma::DeWin1252(f.readAll()).split(QStringLiteral("\r\n"));
+        if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
+        return linhas;
+    }
+
+    QTemporaryDir pasta_;
+    QString arquivo_;
+
+private:
+    std::function<QString(const QString&)> antigo_;
+};
+
+// Every 9900 count matches the lines of its register, and 9990 and 9999 close the file.
+void ConfereBloco9(const QStringList& linhas) {
+    QHash<QString, int> contagem;
+    for (const QString& l : linhas)
+        ++contagem[RegistroDaLinha(l)];
+    int distintos = 0;
+    for (const QString& l : linhas) {
+        if (RegistroDaLinha(l) != u"9900") continue;
+        const QStringList c = l.split(u'|');
+        EXPECT_EQ(c[3].toInt(), contagem.value(c[2])) << l.toStdString();
+        ++distintos;
+    }
+    EXPECT_EQ(distintos, contagem.size());
+    EXPECT_EQ(linhas.last(), QStringLiteral("|9999|%1|").arg(linhas.size()));
+}
+
+// The lines from the first of `inicio` up to the first 9001 line.
+QStringList DesdeAte9(const QStringList& linhas, const QString& inicio) {
+    const qsizetype a = linhas.indexOf(inicio);
+    const qsizetype b = linhas.indexOf(QStringLiteral("|9001|0|"));
+    if (a < 0 || b < a) return {};
+    return linhas.mid(a, b - a);
+}
+
+TEST_F(BlocosFinaisSpedFiscal, FevereiroComInventarioDeDezembroEBlocosEmOrdem) {
+    InsereParticipante({.id = 540001, .nome = QStringLiteral("Dono Do Estoque")});
+    InsereInventario(540001, 12, 2040, QStringLiteral("0"), QStringLiteral("H1A"), 3,
+                     QStringLiteral("10.1234567"));
+    InsereInventario(540002, 12, 2040, QStringLiteral("2"), QStringLiteral("H1B"), 2, QStringLiteral("5.5"),
+                     540001);
+    InsereInventario(540003, 11, 2040, QStringLiteral("0"), QStringLiteral("H1B"), 9, QStringLiteral("1"));
+    InsereApuracaoEfd(2, 2041);
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(2, 2041));
+    const QStringList linhas = Linhas();
+    const qsizetype b = linhas.indexOf(QStringLiteral("|B001|1|"));
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(RegistroDaLinha(linhas[b - 1]), QStringLiteral("0990"));
+    EXPECT_EQ(linhas[b + 1], QStringLiteral("|B990|2|"));
+    EXPECT_EQ(RegistroDaLinha(linhas[b + 2]), QStringLiteral("C001"));
+    EXPECT_EQ(DesdeAte9(linhas, QStringLiteral("|G001|1|")),
+              QStringList({"|G001|1|", "|G990|2|", "|H001|0|", "|H005|31122040|41,37|01|",
+                           "|H010|H1A|EF5|3|10,1235|30,37|0|||00001|30,37|",
+                           "|H010|H1B|EF5|2|5,5|11|2|540001||00001|11|", "|H990|5|", "|K001|1|", "|K990|2|",
+                           "|1001|0|", "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|", "|1990|3|"}));
+    // The owner of others' stock and both products reach block 0.
+    EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("|0150|540001|Dono Do Estoque|"));
+    }));
+    for (const char* item : {"|0200|H1A|", "|0200|H1B|"})
+        EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [item](const QString& l) {
+            return l.startsWith(QLatin1String(item));
+        })) << item;
+    ConfereBloco9(linhas);
+}
+
+TEST_F(BlocosFinaisSpedFiscal, MesComumSoAberturasSemDados) {
+    InsereInventario(540011, 12, 2040, QStringLiteral("0"), QStringLiteral("H1A"), 3, QStringLiteral("1"));
+    InsereApuracaoEfd(3, 2041);
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(3, 2041));
+    const QStringList linhas = Linhas();
+    EXPECT_EQ(DesdeAte9(linhas, QStringLiteral("|G001|1|")),
+              QStringList({"|G001|1|", "|G990|2|", "|H001|1|", "|H990|2|", "|K001|1|", "|K990|2|", "|1001|0|",
+                           "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|", "|1990|3|"}));
+    EXPECT_FALSE(std::any_of(linhas.begin(), linhas.end(),
+                             [](const QString& l) { return l.startsWith(QStringLiteral("|0200|H1A|")); }));
+    ConfereBloco9(linhas);
+}
+
+TEST_F(BlocosFinaisSpedFiscal, FevereiroSemInventarioTotalZero) {
+    ExecucaoSpedFiscal e = Periodo(QDate(2039, 2, 1));
+    InventarioSpedFiscal(e);
+    GeraBlocosGHK1SpedFiscal(e);
+    EXPECT_EQ(e.arquivo.mid(2, 3), QStringList({"|H001|0|", "|H005|31122038|0|01|", "|H990|3|"}));
+}
+
+TEST_F(BlocosFinaisSpedFiscal, ValorDoItemParaIrDesde2015) {
+    InsereInventario(540021, 12, 2013, QStringLiteral("0"), QStringLiteral("H1A"), 4, QStringLiteral("2.5"));
+    InsereInventario(540022, 12, 2014, QStringLiteral("0"), QStringLiteral("H1A"), 4, QStringLiteral("2.5"));
+    ExecucaoSpedFiscal e2014 = Periodo(QDate(2014, 2, 1));
+    InventarioSpedFiscal(e2014);
+    EXPECT_EQ(e2014.inventario, QStringList({"|H010|H1A|EF5|4|2,5|10|0|||00001|"}));
+    ExecucaoSpedFiscal e2015 = Periodo(QDate(2015, 2, 1));
+    InventarioSpedFiscal(e2015);
+    EXPECT_EQ(e2015.inventario, QStringList({"|H010|H1A|EF5|4|2,5|10|0|||00001|10|"}));
+    EXPECT_EQ(e2015.colecoes.itens, QStringList({"H1A"}));
+}
+
+// Which blocks each period writes: B from 2019, G from 2011, K from 2016, 1010 growing in 2019 and 2020.
+TEST_F(BlocosFinaisSpedFiscal, BlocosPorPeriodo) {
+    struct Caso {
+        QDate ini;
+        bool b, g, k;
+        int respostas;
+    };
+    for (const Caso& c :
+         {Caso{QDate(2010, 12, 1), false, false, false, 9}, Caso{QDate(2011, 1, 1), false, true, false, 9},
+          Caso{QDate(2015, 12, 1), false, true, false, 9}, Caso{QDate(2016, 1, 1), false, true, true, 9},
+          Caso{QDate(2018, 12, 1), false, true, true, 9}, Caso{QDate(2019, 1, 1), true, true, true, 12},
+          Caso{QDate(2019, 12, 1), true, true, true, 12}, Caso{QDate(2020, 1, 1), true, true, true, 13}}) {
+        SCOPED_TRACE(c.ini.toString(Qt::ISODate).toStdString());
+        ExecucaoSpedFiscal e = Periodo(c.ini);
+        GeraBlocoBSpedFiscal(e);
+        EXPECT_EQ(e.arquivo.contains(QStringLiteral("|B001|1|")), c.b);
+        GeraBlocoKSpedFiscal(e);
+        EXPECT_EQ(e.blocoK, c.k ? QStringList({"|K001|1|", "|K990|2|"}) : QStringList());
+        e.arquivo.clear();
+        GeraBlocosGHK1SpedFiscal(e);
+        EXPECT_EQ(e.arquivo.contains(QStringLiteral("|G001|1|")), c.g);
+        EXPECT_EQ(e.arquivo.contains(QStringLiteral("|H001|1|")), true);
+        ASSERT_GE(e.arquivo.size(), 3);
+        EXPECT_EQ(e.arquivo.last(), QStringLiteral("|1990|3|"));
+        EXPECT_EQ(e.arquivo[e.arquivo.size() - 2].count(u'N'), c.respostas);
+    }
+}
+
+TEST_F(BlocosFinaisSpedFiscal, FilialDoBlocoKEscreveEstoqueDoMesDesde2018) {
+    InterruptorTeste filial(InterruptorBlocoKSpedFiscal, CNPJEmpresa);
+    InsereParticipante({.id = 540031, .nome = QStringLiteral("Industrializador")});
+    InsereInventario(540031, 1, 2018, QStringLiteral("0"), QStringLiteral("H1A"), 7, QStringLiteral("1"));
+    InsereInventario(540032, 1, 2018, QStringLiteral("1"), QStringLiteral("H1B"), 2, QStringLiteral("1"),
+                     540031);
+    InsereInventario(540033, 12, 2017, QStringLiteral("0"), QStringLiteral("H1A"), 5, QStringLiteral("1"));
+    ExecucaoSpedFiscal e = Periodo(QDate(2018, 1, 1));
+    GeraBlocoKSpedFiscal(e);
+    EXPECT_EQ(e.blocoK,
+              QStringList({"|K001|0|", "|K010|0|", "|K100|01012018|31012018|", "|K200|31012018|H1A|7|0||",
+                           "|K200|31012018|H1B|2|1|540031|", "|K990|6|"}));
+    EXPECT_EQ(e.colecoes.participantes, QStringList({"540031"}));
+    EXPECT_EQ(e.colecoes.itens, QStringList({"H1A", "H1B"}));
+    ExecucaoSpedFiscal dez = Periodo(QDate(2017, 12, 1));
+    GeraBlocoKSpedFiscal(dez);
+    EXPECT_EQ(dez.blocoK, QStringList({"|K001|1|", "|K990|2|"}));
+}
+
+} // namespace
