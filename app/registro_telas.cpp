@@ -55,6 +55,7 @@
 #include "stock/frmdi_bd.h"
 #include "stock/frmfluxo.h"
 #include "stock/frmreclass.h"
+#include "stock/frminventario.h"
 #include "stock/frmreserva.h"
 #include "stock/frmrequisicao.h"
 #include "taxrules/unir_documentos.h"
@@ -105,6 +106,7 @@ void RegistraTelas() {
     Registra<TfrmDI_BD>("TfrmDI_BD");
     Registra<TfrmFluxoNovo>("TfrmFluxoNovo");
     Registra<TfrmReserva>("TfrmReserva");
+    Registra<TfrmInventario>("TfrmInventario");
     Registra<TfrmReclass>("TfrmReclass");
     Registra<TfrmRequisicao>("TfrmRequisicao");
     // "Consultar" of the stock flow: the note among the cancelled ones too, from a few days before.

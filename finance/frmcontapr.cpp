@@ -337,6 +337,7 @@ TfrmContaPR::TfrmContaPR(QWidget* pai) : QDialog(pai) {
     tudo->addWidget(panD, 1);
     CriaEntrada();
     CriaBaixas();
+    CriaRelatoriosPorData();
 
     connect(chlSituacao, &QListWidget::itemChanged, this,
             [this] { Protegido(&TfrmContaPR::chlSituacaoClick); });

@@ -24,6 +24,7 @@ class QSqlQueryModel;
 class QTabWidget;
 class TZorbDBGrid;
 class TpanContaEntrada;
+class TpanContasPorData;
 
 class TfrmContaPR : public QDialog {
     Q_OBJECT
@@ -90,6 +91,11 @@ public:
     void FluxodeCaixa1Click();
     void otaisemAbertoporPessoa1Click();
     void otaisBaixadasporPessoa1Click();
+    // The by-date listings and their filter panel (finance/contas_por_data_painel.cpp).
+    void ContasemAbertoeParciaisporData1Click();
+    void ContasBaixadaseDescontadasporData1Click();
+    void BitBtn1Click(); // "Confirmar" of the filter panel
+    void BitBtn5Click(); // "Cancelar" of the filter panel
 
     // The filter as the panel's boxes stand.
     ContasPR::FiltroContas Filtro() const;
@@ -139,6 +145,8 @@ public:
 
     // Entry panel.
     TpanContaEntrada* pan;
+    // Filter panel of the by-date listings.
+    TpanContasPorData* panF = nullptr;
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -149,6 +157,7 @@ private:
     void CriaEntrada();
     void FechaEntrada();
     void CriaBaixas();
+    void CriaRelatoriosPorData();
     // After a write-off action: the letter checked in the filter, the list rebuilt on the account and
     // the details refilled.
     void VoltaAConta(int cpr_id, QChar situacao);

@@ -94,12 +94,13 @@ TEST_F(TelaBaixas, BaixaCadastradaEConfirmadaPelaTela) {
     EXPECT_TRUE(tela->cmdDescontarTitulo->isEnabled());
     EXPECT_TRUE(tela->cmdCadastrarEstorno->isEnabled());
     EXPECT_FALSE(tela->Apagarregistroextornado1->isVisible());
-    // The report menu offers the cash flow and the totals per person.
+    // The report menu offers the cash flow, the totals per person and the by-date listings.
     QStringList ativos;
     for (QAction* acao : tela->mnuRelatorios->actions())
         if (acao->isEnabled()) ativos << acao->text();
     EXPECT_EQ(ativos, (QStringList{"Totais em Aberto por Pessoa", "Totais Baixadas e Descontadas por Pessoa",
-                                   "Fluxo de Caixa"}));
+                                   "Contas em Aberto  e Parciais por Data",
+                                   "Contas Baixadas e Descontadas por Data", "Fluxo de Caixa"}));
     EXPECT_TRUE(tela->cmdRelatorios->isEnabled());
 
     EscolheCaixa caixa;

@@ -1,0 +1,338 @@
+#include "stock/inventario_tela.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/numerosdatas.h"
+#include "core/relatorioweb.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "shell/instalacao.h"
+#include "stock/custos.h"
+
+#include <QDate>
+
+namespace InventarioTela {
+
+namespace {
+
+const QStringList Tipos = {QStringLiteral("0 - Matéria-Prima"),       QStringLiteral("1 - Material Revenda"),
+                           QStringLiteral("2 - Prod. Intermediário"), QStringLiteral("3 - Produto Acabado"),
+                           QStringLiteral("4 - Material Consumo"),    QStringLiteral("5 - Embalagem"),
+                           QStringLiteral("6 - Ativo Imobilizado")};
+
+QString Filtros(const Filtro& f) {
+    QString s;
+    if (f.propriedade == 0)
+        s = QStringLiteral(" and (inv_propriedade=0 or inv_propriedade is null) ");
+    else {
+        s = QStringLiteral(" and inv_propriedade=") + QString::number(f.propriedade) + u' ';
+        if (f.p_id > 0) s += QStringLiteral(" and a.p_id=") + QString::number(f.p_id) + u' ';
+    }
+    if (f.tipo > 0) s += QStringLiteral(" and c.mat_tipop=") + QString::number(f.tipo - 1) + u' ';
+    if (f.soCustoZero) s += QStringLiteral(" and inv_custo=0 ");
+    return s;
+}
+
+QString DoMes(const MesAno& m) {
+    return QStringLiteral(" and inv_ano=") + QString::number(m.ano) + QStringLiteral(" and inv_mes=") +
+           QString::number(m.mes);
+}
+
+// A whole number of 0 or more, as the balance column holds.
+bool SaldoValido(const QString& texto, qint64& saldo) {
+    bool ok = false;
+    saldo = texto.trimmed().toLongLong(&ok);
+    return ok && saldo >= 0;
+}
+
+QString ColunaLivro() {
+    return QStringLiteral("NCM      Codigo               Descricao                                          "
+                          "        Quantidade Unid.     Unitário   Valor Total");
+}
+
+QString LinhaTotal(const QString& titulo, const Moeda& quant, const Moeda& valor) {
+    return titulo + PreencheEsquerda(u' ', FormataValorVirgula(quant), 69) + QString(20, u' ') +
+           PreencheEsquerda(u' ', FormataValorVirgula(valor), 13);
+}
+
+} // namespace
+
+QString TextoMes(const MesAno& m) {
+    return ZerosEsquerda(m.mes, 2) + QStringLiteral(" - ") + ZerosEsquerda(m.ano, 4);
+}
+
+std::vector<MesAno> Meses() {
+    std::vector<MesAno> meses;
+    for (TNQuery q(
+             QStringLiteral("select distinct inv_ano,inv_mes from inventario order by inv_ano,inv_mes"));
+         !q.Eof(); q.Next())
+        meses.push_back({q.FieldByName(QStringLiteral("INV_ANO")).AsInteger(),
+                         q.FieldByName(QStringLiteral("INV_MES")).AsInteger()});
+    return meses;
+}
+
+QString SqlLista(const Filtro& f) {
+    static const QStringList ordens = {QStringLiteral("a.mat_id"), QStringLiteral("mat_descricao"),
+                                       QStringLiteral("INV_SALDO"), QStringLiteral("INV_CUSTO"),
+                                       QStringLiteral("INV_SALDO*INV_CUSTO")};
+    return QStringLiteral("select inv_id,INV_ANO, INV_MES, a.MAT_ID,INV_SALDO, INV_CUSTO, INV_PROPRIEDADE, "
+                          "c.mat_tipop, c.MAT_DESCRICAO, b.p_id,b.p_nome,c.mat_ncm,c.mat_unid, b.p_id||' - "
+                          "'||b.p_nome as NOME, "
+                          "cast(INV_SALDO*INV_CUSTO as numeric(18,2)) as VTOTAL from inventario a left join "
+                          "cliente b on a.p_id=b.p_id,materiais c where a.mat_id=c.mat_id") +
+           DoMes(f.mes) + Filtros(f) + QStringLiteral(" order by a.p_id,") +
+           ordens.value(f.ordem, ordens.first());
+}
+
+Moeda Total(const Filtro& f) {
+    Moeda t;
+    Moeda::DeTexto(Bdfb->SelectUmValor(QStringLiteral("select sum(inv_saldo*inv_custo) from inventario a "
+                                                      ",materiais c where a.mat_id=c.mat_id") +
+                                       DoMes(f.mes) + Filtros(f)),
+                   t);
+    return t;
+}
+
+bool CortaCusto(const QString& texto, QString& cortado) {
+    QString s = texto.trimmed();
+    s.replace(u',', u'.');
+    bool ok = false;
+    s.toDouble(&ok);
+    if (!ok) return false;
+    // Cut by text, so that no binary rounding pushes the sixth decimal up.
+    const qsizetype ponto = s.indexOf(u'.');
+    if (ponto >= 0 && s.size() - ponto - 1 > 6) s.truncate(ponto + 7);
+    if (s.endsWith(u'.')) s.chop(1);
+    cortado = s;
+    return true;
+}
+
+Confirmacao Confirma(Linha& l) {
+    if (l.descricao.trimmed().isEmpty()) {
+        MostraMensagem(QStringLiteral("Descrição Inválida."));
+        return Confirmacao::Recusada;
+    }
+    qint64 saldo = 0;
+    if (!SaldoValido(l.saldo, saldo)) {
+        MostraMensagem(QStringLiteral("Saldo Inválido."));
+        return Confirmacao::Recusada;
+    }
+    if (l.custo.trimmed().isEmpty()) return Confirmacao::FaltaCusto;
+    QString custo;
+    if (!CortaCusto(l.custo, custo) || custo.toDouble() < 0) {
+        MostraMensagem(QStringLiteral("Custo Inválido."));
+        return Confirmacao::Recusada;
+    }
+    l.custo = custo;
+    if (l.op == 'A') {
+        Bdfb->ExecSQL(QStringLiteral("update inventario set INV_SALDO=") + QString::number(saldo) +
+                      QStringLiteral(",INV_CUSTO=") + NumeroSQL(custo.toDouble()) +
+                      QStringLiteral(" where INV_id=") + QString::number(l.inv_id));
+        return Confirmacao::Gravada;
+    }
+    QString existe = QStringLiteral("select count(*)from inventario where inv_ano=") +
+                     QString::number(l.mes.ano) + QStringLiteral(" and inv_mes=") +
+                     QString::number(l.mes.mes) + QStringLiteral(" and INV_PROPRIEDADE=") +
+                     QString::number(l.propriedade) + QStringLiteral(" and mat_id=") + TextoSQL(l.mat_id);
+    if (l.propriedade != 0) existe += QStringLiteral(" and p_id=") + QString::number(l.p_id);
+    if (Bdfb->SelectUmValor(existe).toInt() > 0) {
+        MostraMensagem(
+            QStringLiteral("Esse ítem já faz parte desse inventário e não pode ser inserido novamente."));
+        return Confirmacao::Recusada;
+    }
+    Bdfb->ExecSQL(
+        QStringLiteral("INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_PROPRIEDADE,"
+                       "p_id,INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
+        QString::number(l.mes.ano) + u',' + QString::number(l.mes.mes) + u',' + TextoSQL(l.mat_id) + u',' +
+        QString::number(saldo) + u',' + QString::number(l.propriedade) + u',' +
+        (l.propriedade == 0 ? QStringLiteral("null") : QString::number(l.p_id)) + u',' +
+        NumeroSQL(custo.toDouble()) + u')');
+    return Confirmacao::Gravada;
+}
+
+bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo) {
+    if (selecionado.ano != ultimo.ano || selecionado.mes != ultimo.mes) {
+        MostraMensagem(QStringLiteral("Só o último inventário pode ser apagado."));
+        return false;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover todo o inventário desse mês"), 1))
+        return false;
+    if (PedeSenha(QStringLiteral("Digite a Senha de Sistema:"), u'*') != SenhaSistema) return false;
+    const bool soProprio = InterruptorEmpresa(InterruptorApagaSoProprio, CNPJEmpresa);
+    Bdfb->ExecSQL(QStringLiteral("delete from inventario where ") +
+                  (soProprio ? QStringLiteral("inv_propriedade=0 and ") : QString()) +
+                  QStringLiteral("INV_ANO=") + QString::number(selecionado.ano) +
+                  QStringLiteral(" and INV_MES=") + QString::number(selecionado.mes));
+    return true;
+}
+
+bool ApagaLinha(int inv_id) {
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover diretamente esse produto do inventário?"),
+                    0))
+        return false;
+    Bdfb->ExecSQL(QStringLiteral("delete from inventario where INV_id=") + QString::number(inv_id));
+    return true;
+}
+
+int Importa(const QStringList& linhas) {
+    bool temLinhas = false;
+    for (const QString& l : linhas)
+        if (!l.trimmed().isEmpty()) temLinhas = true;
+    if (!temLinhas) return 0;
+    Moeda valor;
+    if (!PedeValor(valor, QStringLiteral("Digite a Mês Inicial:"), QStringLiteral("Mês Inválido"), u'I', 1))
+        return 0;
+    const int mes = static_cast<int>(valor.ParaDouble());
+    if (mes < 1 || mes > 12) {
+        MostraMensagem(QStringLiteral("Mês Inválido."));
+        return 0;
+    }
+    if (!PedeValor(valor, QStringLiteral("Digite a Ano Inicial:"), QStringLiteral("Ano Inválido"), u'I',
+                   2005))
+        return 0;
+    const int ano = static_cast<int>(valor.ParaDouble());
+    const QString doMes = QStringLiteral("select count(*)from inventario where inv_mes=") +
+                          QString::number(mes) + QStringLiteral(" and inv_ano=") + QString::number(ano);
+    if (Bdfb->SelectUmValor(doMes) != QStringLiteral("0") &&
+        !PerguntaSN(QStringLiteral("Deseja acrescentar os registros ao inventário já cadastrado?"), 1))
+        return 0;
+    const QDateTime fimMes(UltimoDiaMes(QDate(ano, mes, 1)), QTime(0, 0));
+    QStringList lista;
+    QStringList nesteLote; // a code twice in the memo is refused like one already in the month
+    for (int n = 0; n < linhas.size(); ++n) {
+        if (linhas[n].trimmed().isEmpty()) continue;
+        const QStringList partes = linhas[n].split(u';');
+        const QString codigo = partes.value(0).trimmed();
+        const QString quantidade = partes.value(1).trimmed();
+        const QString custoTexto = partes.value(2).trimmed();
+        const QString prefixo = QStringLiteral("Linha ") + QString::number(n) + QStringLiteral(" Inválida.");
+        if (codigo.isEmpty() || quantidade.isEmpty()) {
+            MostraMensagem(prefixo);
+            continue;
+        }
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from materiais where mat_id=") +
+                                TextoSQL(codigo)) == QStringLiteral("0")) {
+            MostraMensagem(prefixo + QStringLiteral(" Ítem não cadastrado"));
+            continue;
+        }
+        if (nesteLote.contains(codigo) ||
+            Bdfb->SelectUmValor(doMes + QStringLiteral(" and inv_propriedade=0 and mat_id=") +
+                                TextoSQL(codigo)) != QStringLiteral("0")) {
+            MostraMensagem(prefixo + QStringLiteral(" Ítem já cadastrado nesse inventário."));
+            continue;
+        }
+        qint64 quant = 0;
+        if (!SaldoValido(quantidade, quant) || quant <= 0) {
+            MostraMensagem(prefixo + QStringLiteral(" Quantidade Inválida."));
+            continue;
+        }
+        QString custo;
+        if (!CortaCusto(custoTexto, custo) || custo.toDouble() <= 0)
+            custo = TdmoB::busca_ultimo_custo(codigo, fimMes).Texto();
+        nesteLote << codigo;
+        lista << QStringLiteral(
+                     "INSERT INTO INVENTARIO(inv_id,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_PROPRIEDADE,"
+                     "INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
+                     QString::number(ano) + u',' + QString::number(mes) + u',' + TextoSQL(codigo) + u',' +
+                     QString::number(quant) + QStringLiteral(",0,") + NumeroSQL(custo.toDouble()) + u')';
+    }
+    if (lista.isEmpty()) return 0;
+    const int inseridas = static_cast<int>(lista.size());
+    return Bdfb->ExecSQLList(lista) ? inseridas : 0;
+}
+
+QStringList Listagem(const Filtro& f, const QString& textoP, const QString& textoT, int largura) {
+    const QString coluna = QStringLiteral("NCM      Codigo               Descricao") +
+                           QString(largura - 1, u' ') + QStringLiteral("Saldo  Custo Medio   Valor Total");
+    QStringList stl;
+    TdmoB::CabecarioEmpresa(stl);
+    stl << QStringLiteral("Registro de Inventário          Mes: ") + TextoMes(f.mes);
+    stl << textoP + QStringLiteral("       Tipo de Material: ") + textoT;
+    if (f.propriedade == 0) stl << QStringLiteral("<hr>") << coluna;
+    Moeda quantTotal;
+    QString pessoa = QStringLiteral("\x01");
+    for (TNQuery q(SqlLista(f)); !q.Eof(); q.Next()) {
+        if (f.propriedade != 0 && q.FieldByName(QStringLiteral("P_ID")).AsString() != pessoa) {
+            pessoa = q.FieldByName(QStringLiteral("P_ID")).AsString();
+            stl << QStringLiteral("<hr>")
+                << QStringLiteral("Pessoa: ") + pessoa + QStringLiteral(" - ") +
+                       q.FieldByName(QStringLiteral("P_NOME")).AsString().trimmed()
+                << QString() << coluna;
+        }
+        const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
+        if (saldo == Moeda()) continue;
+        const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
+        AdicionaTextoColuna(
+            PreencheDireita(SoNumeros(q.FieldByName(QStringLiteral("MAT_NCM")).AsString()), 8, u' ') + u' ' +
+                PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString(), 20, u' ') + u' ',
+            q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
+            u' ' + PreencheEsquerda(u' ', saldo.Texto(0), 8) + u' ' +
+                PreencheEsquerda(u' ', FormataValorVirgula(Moeda::DeDouble(custo)), 12) + u' ' +
+                PreencheEsquerda(u' ', FormataValorVirgula(Moeda::DeDouble(saldo.ParaDouble() * custo)), 13),
+            largura, stl);
+        quantTotal += saldo;
+    }
+    stl << QStringLiteral("<hr>")
+        << QStringLiteral("Estoque Total                    ") +
+               PreencheEsquerda(u' ', quantTotal.Texto(0), largura + 6) + QString(14, u' ') +
+               PreencheEsquerda(u' ', FormataValorMilhar(Total(f)), 13);
+    return stl;
+}
+
+QStringList LivroRegistro(const MesAno& mes, bool soCustoZero) {
+    QStringList stl;
+    TdmoB::CabecarioEmpresa(stl);
+    const QDate ultimoDia = UltimoDiaMes(QDate(mes.ano, mes.mes, 1));
+    stl << QStringLiteral("CNPJ: ") + FormataCPFCNPJ(CNPJEmpresa) +
+               QStringLiteral("    Inscrição Estadual: ") +
+               Bdfb->SelectUmValor(QStringLiteral("select pro_ie from config"));
+    stl << QStringLiteral("Registro de Inventário          Mes: ") + TextoMes(mes) +
+               QStringLiteral("         Data Fechamento: ") + FormataData(ultimoDia);
+    stl << QStringLiteral("<hr>");
+    Moeda quantGeral, valorGeral;
+    for (int t = 0; t < Tipos.size(); ++t) {
+        stl << QStringLiteral("Tipo de Material: ") + Tipos[t] << QString() << ColunaLivro();
+        Filtro f;
+        f.mes = mes;
+        f.tipo = t + 1;
+        f.soCustoZero = soCustoZero;
+        Moeda quant, valor;
+        TNQuery q(SqlLista(f));
+        if (t == Tipos.size() - 1) {
+            if (!q.Eof())
+                MostraMensagem(
+                    QStringLiteral("Os materiais do ativo imobilizado não devem fazer parte do inventário."));
+        } else {
+            for (; !q.Eof(); q.Next()) {
+                const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
+                if (saldo == Moeda()) continue;
+                const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
+                // The line's value at the cost's full precision, rounded once.
+                const Moeda vl = Moeda::DeDouble(saldo.ParaDouble() * custo);
+                AdicionaTextoColuna(
+                    PreencheDireita(SoNumeros(q.FieldByName(QStringLiteral("MAT_NCM")).AsString()), 8, u' ') +
+                        u' ' + PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString(), 20, u' ') +
+                        u' ',
+                    q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
+                    u' ' + PreencheEsquerda(u' ', saldo.Texto(0), 8) + QStringLiteral("  ") +
+                        PreencheDireita(q.FieldByName(QStringLiteral("MAT_UNID")).AsString(), 2, u' ') +
+                        QStringLiteral("   ") + PreencheEsquerda(u' ', FormataValor4Virgula(custo), 12) +
+                        u' ' + PreencheEsquerda(u' ', FormataValorVirgula(vl), 13),
+                    60, stl);
+                quant += saldo;
+                valor += vl;
+            }
+        }
+        stl << QString() << LinhaTotal(QStringLiteral("Valor Total Grupo             "), quant, valor)
+            << QStringLiteral("<hr>");
+        quantGeral += quant;
+        valorGeral += valor;
+    }
+    stl << LinhaTotal(QStringLiteral("Valor Total Geral             "), quantGeral, valorGeral);
+    return stl;
+}
+
+} // namespace InventarioTela

@@ -1,0 +1,71 @@
+#pragma once
+// The rules of the inventory screen (TfrmInventario): the months present, the lines of a month under the
+// screen's filters, the checks and writes of the edit panel, the deletions and the register book.
+#include "core/moeda.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace InventarioTela {
+
+// Per-company switch: deleting a whole month keeps the process lines (holders 1 and 2).
+inline const QString InterruptorApagaSoProprio = QStringLiteral("InventarioApagaSoProprio");
+inline const QString SenhaSistema = QStringLiteral("QUVIMPALDRET");
+
+struct MesAno {
+    int ano = 0;
+    int mes = 0;
+};
+// "MM - YYYY".
+QString TextoMes(const MesAno& m);
+// Every month present in INVENTARIO, oldest first.
+std::vector<MesAno> Meses();
+
+struct Filtro {
+    MesAno mes;
+    int propriedade = 0; // INV_PROPRIEDADE
+    int p_id = 0;        // 0: every person
+    int tipo = 0;        // index of the type list: 0 "Todos", n = MAT_TIPOP n-1
+    bool soCustoZero = false;
+    int ordem = 0; // Código, Descrição, Saldo, Custo Uni., Custo Tot.
+};
+QString SqlLista(const Filtro& f);
+// The month's value under the filters.
+Moeda Total(const Filtro& f);
+
+struct Linha {
+    char op = 'I'; // 'I' insert, 'A' alter
+    int inv_id = 0;
+    MesAno mes;
+    int propriedade = 0;
+    int p_id = 0;
+    QString mat_id;
+    QString descricao;
+    QString saldo;
+    QString custo; // cut to six decimals on confirmation
+};
+enum class Confirmacao { Gravada, Recusada, FaltaCusto };
+// Checks and writes the panel; every refusal shows its message and writes nothing.
+Confirmacao Confirma(Linha& l);
+
+// The cost typed cut (never rounded) to six decimals; false when it is not a number.
+bool CortaCusto(const QString& texto, QString& cortado);
+
+// "Todo": only the newest month, after the confirmation and the system password.
+bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo);
+bool ApagaLinha(int inv_id);
+
+// "Importar": memo lines "code;quantity;cost" into the own stock of a month asked for; refused lines are
+// reported ("Linha n Inválida...", n counted from 0) and skipped; the accepted ones go in one transaction.
+// Answers how many lines were inserted.
+int Importa(const QStringList& linhas);
+
+// "Listágem": the listed lines under the filters; `largura` is the description's width (60 or 100).
+QStringList Listagem(const Filtro& f, const QString& textoP, const QString& textoT, int largura);
+
+// The register book of a month (own stock only), lines for the HTML listing window.
+QStringList LivroRegistro(const MesAno& mes, bool soCustoZero);
+
+} // namespace InventarioTela

@@ -1,0 +1,261 @@
+// The inventory screen: the month list, the edit panel's checks and writes, the deletions guarded by the
+// system password, and the register book.
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "stock/frminventario.h"
+#include "stock/inventario_tela.h"
+#include "tests/stock/banco_estoque.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace InventarioTela;
+
+QString Valor(const QString& sql) {
+    return ValorTeste(sql).toString().trimmed();
+}
+
+void Linha(int ano, int mes, const QString& mat, int saldo, double custo, int prop = 0, int p_id = 0) {
+    Executa(
+        QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_custo,"
+                       "inv_propriedade,p_id) values(gen_id(gen_inventario_inv_id,1),%1,%2,'%3',%4,%5,%6,%7)")
+            .arg(ano)
+            .arg(mes)
+            .arg(mat)
+            .arg(saldo)
+            .arg(custo)
+            .arg(prop)
+            .arg(p_id ? QString::number(p_id) : QStringLiteral("null")));
+}
+
+InventarioTela::Linha Nova(const QString& mat, const QString& saldo, const QString& custo, int prop = 0,
+                           int p_id = 0) {
+    InventarioTela::Linha l;
+    l.mes = {2024, 3};
+    l.mat_id = mat;
+    l.descricao = QStringLiteral("X");
+    l.saldo = saldo;
+    l.custo = custo;
+    l.propriedade = prop;
+    l.p_id = p_id;
+    return l;
+}
+
+class InventarioTela_ : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EsvaziaTabelas({"inventario"});
+        EsvaziaBanco();
+        if (Valor("select count(*) from config") == "0")
+            Executa("insert into config(pro_cnpj,pro_nome) values('12345678000190','T')");
+        InsereMaterial(1, "P1", "PARAFUSO");
+        InsereMaterial(2, "P2", "PORCA");
+        InserePessoa({.id = 5, .nome = "CLIENTE"});
+        Roteiro().Limpa();
+    }
+    void TearDown() override {
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EsvaziaTabelas({"inventario"});
+    }
+};
+
+TEST_F(InventarioTela_, MesmoMaterialUmaVezPorTitularEPessoa) {
+    auto l = Nova("P1", "10", "2.5");
+    EXPECT_EQ(Confirma(l), Confirmacao::Gravada);
+    Roteiro().EsperaMensagem("não pode ser inserido novamente");
+    auto repetida = Nova("P1", "3", "1");
+    EXPECT_EQ(Confirma(repetida), Confirmacao::Recusada);
+    auto terceiro = Nova("P1", "4", "1", 2, 5);
+    EXPECT_EQ(Confirma(terceiro), Confirmacao::Gravada);
+    Roteiro().EsperaMensagem("não pode ser inserido novamente");
+    auto terceiroDeNovo = Nova("P1", "4", "1", 2, 5);
+    EXPECT_EQ(Confirma(terceiroDeNovo), Confirmacao::Recusada);
+    EXPECT_EQ(Valor("select count(*) from inventario"), "2");
+    EXPECT_EQ(Valor("select count(*) from inventario where inv_propriedade=0 and p_id is null"), "1");
+}
+
+TEST_F(InventarioTela_, PainelRecusaEntradasInvalidas) {
+    struct Caso {
+        QString descricao, saldo, custo, mensagem;
+        Confirmacao esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"", "1", "1", "Descrição Inválida.", Confirmacao::Recusada},
+        {"X", "-1", "1", "Saldo Inválido.", Confirmacao::Recusada},
+        {"X", "2.5", "1", "Saldo Inválido.", Confirmacao::Recusada},
+        {"X", "abc", "1", "Saldo Inválido.", Confirmacao::Recusada},
+        {"X", "1", "-0.5", "Custo Inválido.", Confirmacao::Recusada},
+        {"X", "1", "x", "Custo Inválido.", Confirmacao::Recusada},
+        {"X", "1", "", "", Confirmacao::FaltaCusto},
+    };
+    for (const auto& c : casos) {
+        auto l = Nova("P2", c.saldo, c.custo);
+        l.descricao = c.descricao;
+        if (!c.mensagem.isEmpty()) Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_EQ(Confirma(l), c.esperado) << c.saldo.toStdString() << " " << c.custo.toStdString();
+    }
+    EXPECT_EQ(Valor("select count(*) from inventario"), "0");
+}
+
+TEST_F(InventarioTela_, CustoCortadoASeisDecimais) {
+    auto l = Nova("P1", "2", "1.23456789");
+    ASSERT_EQ(Confirma(l), Confirmacao::Gravada);
+    EXPECT_EQ(l.custo, "1.234567");
+    EXPECT_NEAR(ValorTeste("select inv_custo from inventario").toDouble(), 1.234567, 1e-12);
+    QString c;
+    ASSERT_TRUE(CortaCusto("1,9999999", c));
+    EXPECT_EQ(c, "1.999999");
+    // Altering keeps the line and changes balance and cost.
+    auto a = Nova("P1", "7", "3");
+    a.op = 'A';
+    a.inv_id = Valor("select inv_id from inventario").toInt();
+    ASSERT_EQ(Confirma(a), Confirmacao::Gravada);
+    EXPECT_EQ(Valor("select inv_saldo||'/'||cast(inv_custo as numeric(9,2)) from inventario"), "7/3.00");
+}
+
+TEST_F(InventarioTela_, MesesEmOrdemEFiltrosDaLista) {
+    Linha(2024, 2, "P1", 10, 2);
+    Linha(2023, 12, "P1", 1, 1);
+    Linha(2024, 2, "P2", 5, 0);
+    Linha(2024, 2, "P1", 3, 4, 2, 5);
+    const auto meses = Meses();
+    ASSERT_EQ(meses.size(), 2u);
+    EXPECT_EQ(TextoMes(meses[0]), "12 - 2023");
+    EXPECT_EQ(TextoMes(meses[1]), "02 - 2024");
+    Filtro f;
+    f.mes = meses[1];
+    EXPECT_EQ(Total(f), Moeda(20));
+    f.soCustoZero = true;
+    EXPECT_EQ(Valor("select count(*) from (" + SqlLista(f) + ")"), "1");
+    f.soCustoZero = false;
+    f.propriedade = 2;
+    EXPECT_EQ(Total(f), Moeda(12));
+    f.p_id = 6;
+    EXPECT_EQ(Total(f), Moeda());
+}
+
+TEST_F(InventarioTela_, ApagarMesSoOUltimoEComSenha) {
+    Linha(2024, 1, "P1", 1, 1);
+    Linha(2024, 2, "P1", 1, 1);
+    Linha(2024, 2, "P2", 1, 1, 1, 5);
+    Roteiro().EsperaMensagem("Só o último inventário pode ser apagado.");
+    EXPECT_FALSE(ApagaMes({2024, 1}, {2024, 2}));
+    Roteiro().RespondeSN(true, "remover todo o inventário");
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "ERRADA");
+    EXPECT_FALSE(ApagaMes({2024, 2}, {2024, 2}));
+    EXPECT_EQ(Valor("select count(*) from inventario"), "3");
+    {
+        CNPJEmpresa = QStringLiteral("12345678000190");
+        const InterruptorTeste soProprio(InterruptorApagaSoProprio, QStringLiteral("12345678"));
+        Roteiro().RespondeSN(true, "remover todo o inventário");
+        Roteiro().RespondeTexto(TipoDialogo::PedeSenha, SenhaSistema);
+        EXPECT_TRUE(ApagaMes({2024, 2}, {2024, 2}));
+        EXPECT_EQ(Valor("select count(*) from inventario where inv_mes=2"), "1");
+    }
+    Roteiro().RespondeSN(true, "remover todo o inventário");
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, SenhaSistema);
+    EXPECT_TRUE(ApagaMes({2024, 2}, {2024, 2}));
+    EXPECT_EQ(Valor("select count(*) from inventario"), "1");
+}
+
+TEST_F(InventarioTela_, LivroRegistroSomaGruposEAvisaAtivoImobilizado) {
+    Executa("update materiais set mat_tipop=6 where mat_id='P2'");
+    Executa("update materiais set mat_tipop=0, mat_ncm='7318.15.00', mat_unid='UN' where mat_id='P1'");
+    Linha(2024, 2, "P1", 10, 2.5);
+    Linha(2024, 2, "P2", 4, 1);
+    Roteiro().EsperaMensagem("ativo imobilizado não devem fazer parte");
+    const QStringList livro = LivroRegistro({2024, 2}, false);
+    EXPECT_EQ(livro.filter("Tipo de Material: ").size(), 7);
+    EXPECT_EQ(livro.filter("Valor Total Grupo").size(), 7);
+    EXPECT_TRUE(livro.filter("Data Fechamento: 29/02/2024").size() == 1);
+    const QStringList linhaP1 = livro.filter("73181500 P1");
+    ASSERT_EQ(linhaP1.size(), 1);
+    EXPECT_TRUE(linhaP1[0].endsWith("25,00"));
+    EXPECT_TRUE(livro.last().startsWith("Valor Total Geral"));
+    EXPECT_TRUE(livro.last().endsWith("25,00")) << livro.last().toStdString();
+}
+
+TEST_F(InventarioTela_, TelaInsereMesNovoESelecionaOMaisRecente) {
+    Linha(2024, 1, "P1", 1, 1);
+    TfrmInventario f;
+    ASSERT_EQ(f.cbo->count(), 1);
+    f.AbrePainelInsercao("P2");
+    f.updM->setValue(3);
+    f.updA->setValue(2024);
+    f.edtS->setText("6");
+    f.edtC->setText("2");
+    f.cmdOkClick();
+    ASSERT_EQ(f.cbo->count(), 2);
+    EXPECT_EQ(f.cbo->currentText(), "03 - 2024");
+    EXPECT_EQ(f.edtT->text(), "12,00");
+    f.resize(1000, 600);
+    f.grab().save(QDir::temp().filePath("inventario.png"));
+}
+
+} // namespace
+
+namespace {
+
+void RespondeNumero(double v, const QString& contem) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = v;
+    Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
+}
+
+TEST_F(InventarioTela_, ImportaRecusaLinhasInvalidasEGravaAsBoasJuntas) {
+    Linha(2024, 4, "P2", 1, 1);
+    RespondeNumero(4, "Mês Inicial");
+    RespondeNumero(2024, "Ano Inicial");
+    Roteiro().RespondeSN(true, "acrescentar os registros");
+    Roteiro().EsperaMensagem("Linha 0 Inválida. Ítem não cadastrado");
+    Roteiro().EsperaMensagem("Linha 1 Inválida. Ítem já cadastrado nesse inventário.");
+    Roteiro().EsperaMensagem("Linha 2 Inválida. Quantidade Inválida.");
+    Roteiro().EsperaMensagem("Linha 3 Inválida.");
+    Roteiro().EsperaMensagem("Linha 6 Inválida. Ítem já cadastrado nesse inventário.");
+    const QStringList memo = {"NAOEXISTE;1;1",        "P2;3;1", "P1;0;2", ";4;1",
+                              "P1;5;1.23456789;lixo", "",       "P1;2;1"};
+    EXPECT_EQ(Importa(memo), 1);
+    EXPECT_EQ(
+        Valor("select inv_saldo||'/'||cast(inv_custo as numeric(9,6)) from inventario where mat_id='P1'"),
+        "5/1.234567");
+}
+
+TEST_F(InventarioTela_, ImportaMesInvalidoNaoGrava) {
+    RespondeNumero(13, "Mês Inicial");
+    Roteiro().EsperaMensagem("Mês Inválido.");
+    EXPECT_EQ(Importa({"P1;1;1"}), 0);
+    EXPECT_EQ(Valor("select count(*) from inventario"), "0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InventarioTela_, ListagemAgrupaPorPessoaEPulaSaldoZero) {
+    InserePessoa({.id = 6, .nome = "OUTRO"});
+    Linha(2024, 5, "P1", 3, 4, 2, 5);
+    Linha(2024, 5, "P2", 0, 4, 2, 5);
+    Linha(2024, 5, "P2", 2, 1, 2, 6);
+    Filtro f;
+    f.mes = {2024, 5};
+    f.propriedade = 2;
+    const QStringList l = Listagem(f, "2 - De Terceiros", "Todos", 60);
+    EXPECT_EQ(l.filter("Pessoa: ").size(), 2);
+    EXPECT_EQ(l.filter(" P2 ").size(), 1); // the line of balance 0 is left out
+    EXPECT_TRUE(l.last().startsWith("Estoque Total"));
+    EXPECT_TRUE(l.last().endsWith("14,00")) << l.last().toStdString();
+    EXPECT_TRUE(l.last().contains(" 5 "));
+}
+
+} // namespace
