@@ -6,6 +6,7 @@
 #include "core/zorbdbgrid.h"
 #include "production/frmserie1.h"
 #include "production/livro_producao.h"
+#include "production/lotes_cancelamento.h"
 #include "production/lotes_confirmacao.h"
 #include "production/lotes_criacao.h"
 #include "production/lotes_posse.h"
@@ -325,7 +326,8 @@ void TfrmProducao1::MontaMenus() {
     mnuAlterar->addSeparator();
     connect(Acao(mnuAlterar, QStringLiteral("Mudar Quantidade")), &QAction::triggered, this,
             [this] { ExecutaProtegido([this] { MudarQuantidadeLote(*this); }); });
-    lote(mnuAlterar, {"Desconfirmar Lote de Produção"});
+    connect(Acao(mnuAlterar, QStringLiteral("Desconfirmar Lote de Produção")), &QAction::triggered, this,
+            [this] { ExecutaProtegido([this] { DesconfirmarLote(*this); }); });
     QMenu* posse = submenu(mnuAlterar, "Posse");
     const std::pair<const char*, QString> posses[] = {
         {"Lote Próprio", QString()},
@@ -394,9 +396,8 @@ void TfrmProducao1::MontaMenus() {
             [this] { ExecutaProtegido([this] { InserirItemLote(*this); }); });
     connect(cmdConfirmar, &QPushButton::clicked, this,
             [this] { ExecutaProtegido([this] { ConfirmarLote(*this); }); });
-    connect(cmdCancelar_Apagar, &QPushButton::clicked, this, [this] {
-        if (Linhas() > 0) AvisaItemIndisponivel(cmdCancelar_Apagar->text());
-    });
+    connect(cmdCancelar_Apagar, &QPushButton::clicked, this,
+            [this] { ExecutaProtegido([this] { CancelarApagarLote(*this); }); });
     connect(cmdReserva, &QPushButton::clicked, this,
             [this] { ExecutaProtegido([this] { cmdReservaClick(); }); });
     connect(cmdSeparacao, &QPushButton::clicked, this, [this] {

@@ -1,0 +1,361 @@
+// Deletion, cancellation and unconfirmation of a production lot.
+#include "production/lotes_cancelamento.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/localiza.h"
+#include "core/tab_notas.h"
+#include "core/varglobal.h"
+#include "production/frmproducao1.h"
+#include "production/lotes.h"
+#include "production/lotes_reserva.h"
+#include "production/numeros_serie.h"
+#include "shell/menuprincipal.h"
+#include "stock/dmob_estoque.h"
+#include "stock/estoque_processos.h"
+#include "stock/movimenta_estoque.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace {
+
+constexpr int DireitoAlteraLotes = 18;   // USU_IA_PROD
+constexpr int DireitoConfirmaLotes = 20; // USU_CONFIRM_L
+constexpr int FluxoProducao = 3;
+constexpr int FluxoProcessoCancelaLote = 4;
+
+QString Num(qint64 n) {
+    return QString::number(n);
+}
+
+Moeda LeMoeda(const QString& texto) {
+    Moeda valor;
+    return Moeda::DeTexto(texto.trimmed(), valor) ? valor : Moeda();
+}
+
+struct DadosLote {
+    bool existe = false;
+    QString produto;
+    int quant = 0;
+    QString situacao;
+    bool cancelado = false;
+    QString posse;
+    int processo = 0;
+    int p_id = 0;
+};
+
+// Reread right before the checks: another workstation may have changed the lot.
+DadosLote LeLote(int lop_id) {
+    QStringList produto, quant, situacao, cancelado, posse, processo, pessoa;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select mat_id,lop_quant,lop_situacao,coalesce(cast(lop_data_c as varchar(30)),\"\"),"
+                       "coalesce(lop_posse,\"\"),coalesce(ind_processo,0),coalesce(p_id,0) from lotep where "
+                       "lop_id=") +
+            Num(lop_id),
+        &produto, &quant, &situacao, &cancelado, &posse, &processo, &pessoa);
+    DadosLote d;
+    if (produto.isEmpty()) return d;
+    d.existe = true;
+    d.produto = produto[0].trimmed();
+    d.quant = quant[0].trimmed().toInt();
+    d.situacao = situacao[0].trimmed();
+    d.cancelado = !cancelado[0].trimmed().isEmpty();
+    d.posse = posse[0].trimmed();
+    d.processo = processo[0].trimmed().toInt();
+    d.p_id = pessoa[0].trimmed().toInt();
+    return d;
+}
+
+struct LinhaLote {
+    QString mat_id;
+    Moeda quant;
+    Moeda custo;
+};
+
+QList<LinhaLote> Linhas(int lop_id) {
+    QStringList mats, quants, custos;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select mat_id,ilp_quant,coalesce(ilp_custo,0)from itemlp "
+                                                "where lop_id=") +
+                                     Num(lop_id) + QStringLiteral(" order by mat_id,ilp_id"),
+                                 &mats, &quants, &custos);
+    QList<LinhaLote> linhas;
+    for (qsizetype i = 0; i < mats.size(); ++i)
+        linhas.append({mats[i].trimmed(), LeMoeda(quants[i]), LeMoeda(custos[i])});
+    return linhas;
+}
+
+qint64 UltimoFluxo(const QString& mat_id, int lop_id) {
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select max(flu_id)from fluxo_novo where flu_tipo=3 and flu_doc=") +
+                        Num(lop_id) + QStringLiteral(" and mat_pk=") + Num(TdmoB::mat_pk(mat_id)))
+        .toLongLong();
+}
+
+struct Feito {
+    int est_id;
+    QString mat_id;
+    Moeda quant;
+};
+
+// One reversing movement, told whether it was recorded: a refused exit only shows the stock routine's
+// message, a failed batch throws.
+bool Move(int est_id, const QString& mat_id, Moeda quant, int lop_id) {
+    const qint64 antes = UltimoFluxo(mat_id, lop_id);
+    try {
+        TdmoB::Movimenta_Estoque(est_id, mat_id, quant, Moeda(), false, FluxoProducao, lop_id, -1, -1,
+                                 QString());
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+    return UltimoFluxo(mat_id, lop_id) > antes;
+}
+
+void Desfaz(const QList<Feito>& feitos, int lop_id) {
+    for (auto it = feitos.crbegin(); it != feitos.crend(); ++it)
+        Move(it->est_id, it->mat_id, -it->quant, lop_id);
+}
+
+// The components back into place 1, the product out of `origem`; all or nothing.
+bool ReverteEstoqueNormal(int lop_id, const DadosLote& d, int origem, QList<Feito>& feitos) {
+    for (const LinhaLote& l : Linhas(lop_id)) {
+        const Moeda quant = NecessidadeLinhaLote(l.quant.ParaDouble(), d.quant);
+        if (!Move(TdmoB::EstoqueNormal, l.mat_id, quant, lop_id)) return false;
+        feitos.append({TdmoB::EstoqueNormal, l.mat_id, quant});
+    }
+    if (!Move(origem, d.produto, -Moeda(d.quant), lop_id)) return false;
+    feitos.append({origem, d.produto, -Moeda(d.quant)});
+    return true;
+}
+
+bool SeriesForaDoEstoque(int lop_id) {
+    const QString lote = Num(lop_id);
+    return Bdfb->SelectUmValor(
+               QStringLiteral(
+                   "select count(*)from ns_comp where nsc_e=\"L\" and ns_situacao<>\"E\" and ln_id_e=") +
+               lote) != u"0" ||
+           Bdfb->SelectUmValor(
+               QStringLiteral(
+                   "select count(*)from ns_prod where nsp_e=\"L\" and ns_situacao<>\"E\" and ln_id_e=") +
+               lote) != u"0";
+}
+
+bool TemLinhas(int lop_id) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") + Num(lop_id)) !=
+           u"0";
+}
+
+const QString JaCancelado = QStringLiteral("Este lote já foi cancelado.");
+const QString Desfeito = QStringLiteral("Os movimentos de estoque do lote foram desfeitos.");
+
+// Components back into the process stock and the product out of it; all or nothing.
+bool ReverteEstoqueProcesso(int lop_id, const DadosLote& d) {
+    const QString pk = Num(TdmoB::mat_pk(d.produto));
+    const int retido =
+        Bdfb->SelectUmValor(QStringLiteral("select cast(coalesce(sum(ind_quant),0) as integer)from "
+                                           "industrializacao where mat_pk=") +
+                            pk + QStringLiteral(" and ind_processo=") + Num(d.processo))
+            .toInt();
+    if (retido < d.quant) {
+        MostraMensagem(
+            MsgSemEstoque + QStringLiteral(" o ítem \"") + d.produto + u'-' +
+            TdmoB::MATDESCRICAO(TdmoB::mat_pk(d.produto)) + QStringLiteral("\" no estoque de \"") +
+            Num(d.p_id) + QStringLiteral(" - ") +
+            Bdfb->SelectUmValor(QStringLiteral("select p_nome from cliente where p_id=") + Num(d.p_id))
+                .trimmed() +
+            QStringLiteral("\".\rOperação não confirmada."));
+        return false;
+    }
+    const QChar tipo = d.posse.at(0);
+    QList<Feito> feitos;
+    const auto move = [&](const QString& mat_id, Moeda quant, Moeda custo) {
+        if (!TdmoB::Movimenta_Est_Indust(0, tipo, d.processo, d.p_id, mat_id, quant, custo,
+                                         FluxoProcessoCancelaLote, lop_id))
+            return false;
+        feitos.append({0, mat_id, quant});
+        return true;
+    };
+    bool ok = true;
+    for (const LinhaLote& l : Linhas(lop_id))
+        if (!(ok = move(l.mat_id, l.quant * Moeda(d.quant), l.custo))) break;
+    if (ok) ok = move(d.produto, -Moeda(d.quant), Moeda());
+    if (ok) return true;
+    for (auto it = feitos.crbegin(); it != feitos.crend(); ++it)
+        TdmoB::Movimenta_Est_Indust(0, tipo, d.processo, d.p_id, it->mat_id, -it->quant, Moeda(),
+                                    FluxoProcessoCancelaLote, lop_id);
+    MostraMensagem(Desfeito + QStringLiteral("\rLote não cancelado."));
+    return false;
+}
+
+} // namespace
+
+bool ApagaLoteAberto(int lop_id) {
+    const DadosLote d = LeLote(lop_id);
+    if (!d.existe) return false;
+    if (d.situacao == LoteCodigos::Confirmado) {
+        MostraMensagem(QStringLiteral("Este lote já foi confirmado."));
+        return false;
+    }
+    if (SituacaoSeparacaoLote(lop_id) != u'N') {
+        MostraMensagem(QStringLiteral("Lote com separação não pode ser apagado."));
+        return false;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o lote selecionado?"), 2)) return false;
+    // The serials go first, in their own transaction: when that fails the lot is still whole.
+    TdmoB::DesistenciaNS(0, lop_id, u' ', u'E');
+    QStringList stl{QStringLiteral("update itemns set lop_id=null where lop_ID=") + Num(lop_id),
+                    QStringLiteral("delete from lotep WHERE LOP_ID=") + Num(lop_id)};
+    return Bdfb->ExecSQLList(stl);
+}
+
+bool CancelaLoteConfirmado(int lop_id) {
+    if (!TemLinhas(lop_id)) {
+        MostraMensagem(QStringLiteral("Não é possível fazer o cancelamento desse lote de produção."));
+        return false;
+    }
+    DadosLote d = LeLote(lop_id);
+    if (!d.existe) return false;
+    if (d.cancelado) {
+        MostraMensagem(JaCancelado);
+        return false;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar o lote selecionado?"), 2)) return false;
+    if (d.quant < 0) {
+        // The reversal of a dismantling lot belongs to the dismantling routines.
+        AvisaItemIndisponivel(QStringLiteral("Cancelar"));
+        return false;
+    }
+    if (Bdfb->SelectUmValor(
+            QStringLiteral("select count(*)from lotep_cancel where des_situacao in (\"A\",\"B\")"
+                           "and lop_id=") +
+            Num(lop_id)) != u"0") {
+        MostraMensagem(QStringLiteral("Este lote não pode ser cancelado porque tem desmonte em aberto."));
+        return false;
+    }
+    if (d.posse == LoteCodigos::PossePrestacaoVirtual) return false;
+    const QString marca =
+        QStringLiteral("UPDATE LoteP SET LOP_DATA_C=\"TODAY\" WHERE LOP_ID = ") + Num(lop_id);
+    if (!d.posse.isEmpty()) {
+        if (!ReverteEstoqueProcesso(lop_id, d)) return false;
+        Bdfb->ExecSQL(marca);
+        return true;
+    }
+    if (Moeda(d.quant) > TdmoB::SaldoEstoque(TdmoB::mat_pk(d.produto), TdmoB::EstoqueNormal)) {
+        MostraMensagem(QStringLiteral("Não existe estoque disponível do produto acabado para o cancelamento "
+                                      "desse lote de produção."));
+        return false;
+    }
+    if (SeriesForaDoEstoque(lop_id)) {
+        MostraMensagem(QStringLiteral("Este Lote não pode ser cancelado porque existe algum número de série "
+                                      "ligado a ela que não está mais no estoque."));
+        return false;
+    }
+    QList<Feito> feitos;
+    bool marcado = false;
+    try {
+        if (ReverteEstoqueNormal(lop_id, d, TdmoB::EstoqueNormal, feitos)) {
+            Bdfb->ExecSQL(marca);
+            marcado = true;
+            TdmoB::DesistenciaNS(0, lop_id, u' ', u'E');
+            return true;
+        }
+    } catch (const AbortaSilencioso&) {
+    }
+    // Half a cancellation is worse than none: everything back as it was.
+    Desfaz(feitos, lop_id);
+    if (marcado)
+        Bdfb->ExecSQL(QStringLiteral("update lotep set lop_data_c=null where lop_id=") + Num(lop_id));
+    MostraMensagem(Desfeito + QStringLiteral("\rLote não cancelado."));
+    return false;
+}
+
+bool DesconfirmaLoteConfirmado(int lop_id) {
+    if (!TemLinhas(lop_id)) {
+        MostraMensagem(QStringLiteral("Não é possível desconfirmar esse lote de produção."));
+        return false;
+    }
+    const DadosLote d = LeLote(lop_id);
+    if (!d.existe || !d.posse.isEmpty()) return false;
+    if (d.cancelado) {
+        MostraMensagem(JaCancelado);
+        return false;
+    }
+    if (d.quant < 0) {
+        MostraMensagem(QStringLiteral("Esta opção não está disponível para Lotes de Produção negativos."));
+        return false;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja desconfirmar o lote selecionado?"), 2))
+        return false;
+    int origem = TdmoB::EstoqueNormal;
+    if (Localiza2(origem, Bdfb->FDCon, QStringLiteral("est_id"), QStringLiteral("est_nome"),
+                  QStringLiteral("select est_id,est_id||\" - \"||est_nome as est_nome from estoques"),
+                  QStringLiteral("Defina o estoque de ORIGEM\rdo ítem a ser desmontado:"), false) != u'L')
+        return false;
+    if (TdmoB::SaldoEstoque(TdmoB::mat_pk(d.produto), origem) < Moeda(d.quant)) {
+        MostraMensagem(
+            QStringLiteral("Não existe estoque disponível do produto acabado para a desconfirmação "
+                           "desse lote de produção."));
+        return false;
+    }
+    if (SeriesForaDoEstoque(lop_id)) {
+        MostraMensagem(
+            QStringLiteral("Este Lote não pode ser desconfirmado porque existe algum número de série "
+                           "ligado a ela que não está mais no estoque."));
+        return false;
+    }
+    QList<Feito> feitos;
+    try {
+        if (ReverteEstoqueNormal(lop_id, d, origem, feitos)) {
+            // The lot, its lines and its serials change together.
+            const QString lote = Num(lop_id);
+            QStringList stl{
+                QStringLiteral("UPDATE LoteP SET LOP_SITUACAO=\"E\" WHERE LOP_ID = ") + lote,
+                QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=0,ILP_QUANT_S=0 WHERE LOP_ID=") + lote,
+                QStringLiteral(
+                    "update ns_prod set ns_situacao=\"0\",not_id_s=null,nsp_s=null where nsp_e=\"L\" "
+                    "and ln_id_e=") +
+                    lote,
+                QStringLiteral(
+                    "update ns_comp set ns_situacao=\"0\",ln_id_s=null,nsc_s=null where nsc_e=\"L\" "
+                    "and ln_id_e=") +
+                    lote,
+            };
+            const QString produtos =
+                QStringLiteral("(select nsp_id from ns_prod where nsp_e=\"L\" and ln_id_e=") + lote + u')';
+            const QString fabricantes =
+                QStringLiteral("from ns_fab_mov m where m.ns_tip=\"3\" and m.ns_es=\"S\" and m.ns_doc in") +
+                produtos;
+            stl << QStringLiteral(
+                       "insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)select m.ns_pk,\"E\","
+                       "\"4\",m.ns_doc,current_timestamp ") +
+                       fabricantes;
+            stl << QStringLiteral(
+                       "update ns_fab f set ns_situacao=\"ES\",ns_tip=\"3\",ns_doc=(select first 1 "
+                       "m.ns_doc ") +
+                       fabricantes + QStringLiteral(" and m.ns_pk=f.ns_pk)where exists(select 1 ") +
+                       fabricantes + QStringLiteral(" and m.ns_pk=f.ns_pk)");
+            if (Bdfb->ExecSQLList(stl)) return true;
+        }
+    } catch (const AbortaSilencioso&) {
+    }
+    Desfaz(feitos, lop_id);
+    MostraMensagem(Desfeito + QStringLiteral("\rLote não desconfirmado."));
+    return false;
+}
+
+void CancelarApagarLote(TfrmProducao1& f) {
+    const VisaoLotes visao = f.Visao();
+    if (visao == VisaoLotes::Cancelados) return;
+    const bool apagar = visao != VisaoLotes::Confirmados;
+    if (!TestaDireito(apagar ? DireitoAlteraLotes : DireitoConfirmaLotes) || f.Linhas() == 0) return;
+    const int lote = f.LoteSelecionado();
+    if (!apagar) f.CarregaItens();
+    if (apagar ? ApagaLoteAberto(lote) : CancelaLoteConfirmado(lote)) f.CarregaLotes(true);
+}
+
+void DesconfirmarLote(TfrmProducao1& f) {
+    if (f.Visao() != VisaoLotes::Confirmados) return;
+    if (!TestaDireito(DireitoAlteraLotes) || f.Linhas() == 0) return;
+    if (DesconfirmaLoteConfirmado(f.LoteSelecionado())) f.CarregaLotes(true);
+}
