@@ -1,4 +1,5 @@
 #include "notes/frmnotas_itens.h"
+#include "notes/frmnotas_itens_alteracoes.h"
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
@@ -133,6 +134,7 @@ TfrmNotaS_Itens::TfrmNotaS_Itens(QWidget* pai) : QDialog(pai) {
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     LigaEntrada();
+    LigaGradeAlteracoes(*this);
 }
 
 TfrmNotaS_Itens::~TfrmNotaS_Itens() {
@@ -269,8 +271,7 @@ void TfrmNotaS_Itens::MontaItens() {
             edtM->setFocus();
         });
     });
-    Indisponivel(cmdA);
-    Indisponivel(cmdRI);
+    LigaAlteracoesItens(*this);
     Liga(cmdFI, &TfrmNotaS_Itens::cmdFIClick);
 }
 

@@ -1,0 +1,118 @@
+#include "notes/notas_itens_alteracoes.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/tab_notas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "taxrules/isencao_informatica.h"
+
+#include <QStringList>
+
+namespace {
+
+QString Id(int v) {
+    return QString::number(v);
+}
+
+// The item's columns, in the table's order, for copying a row inside the database.
+QStringList ColunasItem() {
+    TNQuery q(QStringLiteral("select first 0 * from itemns"));
+    QStringList colunas;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        colunas << q.FieldName(i).toUpper();
+    return colunas;
+}
+
+// Statements that move the item `de` (row and labels) to the free key `para`: the label key has no
+// cascading update, so the row is copied, the labels follow and the old row goes.
+void MoveChaveItem(const QStringList& colunas, int de, int para, QStringList& stl) {
+    QStringList origem = colunas;
+    origem[colunas.indexOf(QStringLiteral("ITN_ID"))] = Id(para);
+    stl << QStringLiteral("insert into itemns(") + colunas.join(u',') + QStringLiteral(") select ") +
+               origem.join(u',') + QStringLiteral(" from itemns where itn_id=") + Id(de)
+        << QStringLiteral("update itemns_etiqueta set itn_id=") + Id(para) +
+               QStringLiteral(" where itn_id=") + Id(de)
+        << QStringLiteral("delete from itemns where itn_id=") + Id(de);
+}
+
+// The insert that writes the item's row again, every value as a literal; empty when there is no row.
+QString CopiaItem(int itn_id) {
+    TNQuery q(QStringLiteral("select * from itemns where itn_id=") + Id(itn_id));
+    if (q.Eof()) return {};
+    QStringList colunas, valores;
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        colunas << q.FieldName(i).toUpper();
+        const TCampo c = q.Fields(i);
+        const QVariant& v = c.Valor();
+        if (c.IsNull())
+            valores << QStringLiteral("null");
+        else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
+            valores << TextoSQL(v.toString());
+        else if (v.typeId() == QMetaType::QDate)
+            valores << DataSQL(v.toDate());
+        else if (v.typeId() == QMetaType::QDateTime)
+            valores << DataHoraSQL(v.toDateTime());
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            valores << NumeroSQL(v.toDouble());
+        else
+            valores << QString::number(v.toLongLong());
+    }
+    return QStringLiteral("insert into itemns(") + colunas.join(u',') + QStringLiteral(")values(") +
+           valores.join(u',') + u')';
+}
+
+} // namespace
+
+void RemoveItemNota(int not_id, int itn_id, int cfopArmazenado, const std::function<void()>& totais) {
+    const QString nota = Id(not_id);
+    const QString item = Id(itn_id);
+    // The row and its labels as they were, to write them back if what follows the removal fails.
+    const QString copia = CopiaItem(itn_id);
+    if (copia.isEmpty()) return;
+    const QString etiquetas = TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(itn_id, QStringLiteral("§"));
+    const QString iest =
+        Bdfb->SelectUmValor(QStringLiteral("select not_iest from notas where not_id=") + nota);
+    QStringList stl = {QStringLiteral("delete from itemns_etiqueta where itn_id=") + item,
+                       QStringLiteral("delete from itemns where itn_id=") + item};
+    if (!Bdfb->ExecSQLList(stl)) throw AbortaSilencioso{};
+    try {
+        if (!iest.isEmpty() &&
+            Bdfb->SelectUmValor(QStringLiteral("select count(*) from itemns where not_id=") + nota) ==
+                QStringLiteral("0"))
+            Bdfb->ExecSQL(QStringLiteral("update notas set not_iest=null where not_id=") + nota);
+        TdmoB::aplicar_isencao_PC_periodo(not_id, cfopArmazenado);
+        if (totais) totais();
+    } catch (...) {
+        QStringList volta = {copia};
+        if (!iest.isEmpty())
+            volta << QStringLiteral("update notas set not_iest=") + TextoSQL(iest) +
+                         QStringLiteral(" where not_id=") + nota;
+        if (Bdfb->ExecSQLList(volta)) {
+            try {
+                if (!etiquetas.isEmpty()) TTab_ITEMNS_ETIQUETA::Insert(itn_id, etiquetas);
+                if (totais) totais();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void TrocaOrdemItens(int itn_a, int itn_b) {
+    if (itn_a == itn_b) return;
+    const QStringList colunas = ColunasItem();
+    const int livre = Bdfb->novo_id(QStringLiteral("itemns"), QStringLiteral("itn_id"));
+    QStringList stl;
+    MoveChaveItem(colunas, itn_a, livre, stl);
+    MoveChaveItem(colunas, itn_b, itn_a, stl);
+    MoveChaveItem(colunas, livre, itn_b, stl);
+    if (!Bdfb->ExecSQLList(stl)) throw AbortaSilencioso{};
+}
+
+bool AlteracaoZeraPisCofins(const QString& ufParceiro, int cfopArmazenado) {
+    if (ufParceiro.trimmed().toUpper() != QStringLiteral("EX")) return false;
+    return cfopArmazenado < 5000 || cfopArmazenado == 7201 || cfopArmazenado == 7202 ||
+           cfopArmazenado == 7553 || cfopArmazenado == 7556;
+}

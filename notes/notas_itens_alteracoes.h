@@ -1,0 +1,21 @@
+#pragma once
+// Changes of single items of a note after they were entered: removal with the note's totals, the
+// order of the items and the values an altered item carries back into the entry line.
+#include "core/moeda.h"
+
+#include <QString>
+
+#include <functional>
+
+// Deletes the item and its labels and, when it was the note's last item, the note's IE of the
+// substitute; then the PIS/COFINS exemption of the period and `totais`. When those fail the item is
+// written back as it was, so the note never keeps a header that disagrees with its items.
+void RemoveItemNota(int not_id, int itn_id, int cfopArmazenado, const std::function<void()>& totais);
+
+// Exchanges the keys of two items of a note (their order), labels included, in one transaction.
+// Nothing happens when both keys are the same.
+void TrocaOrdemItens(int itn_a, int itn_b);
+
+// An item altered on an export note (or an entry below 5000, or CFOP 7201, 7202, 7553, 7556 to the
+// exterior) comes back into the entry without its PIS and COFINS, so entry asks them again.
+bool AlteracaoZeraPisCofins(const QString& ufParceiro, int cfopArmazenado);

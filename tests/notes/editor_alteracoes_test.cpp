@@ -1,0 +1,249 @@
+// Changes of items already entered on the note editor: removal with the totals, the order of the items
+// and the tax detail opened from the grid.
+#include "core/aborta.h"
+#include "core/formularios.h"
+#include "core/tab_notas.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "notes/frmitem_impostos.h"
+#include "notes/frmnotas_itens.h"
+#include "notes/frmnotas_itens_alteracoes.h"
+#include "notes/notas_itens_alteracoes.h"
+#include "tests/notes/editor_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class EditorAlteracoes : public BancoEditor {
+protected:
+    static std::unique_ptr<TfrmNotaS_Itens> Editor(int nota) {
+        auto f = std::make_unique<TfrmNotaS_Itens>();
+        f->PreparaDaNota(nota);
+        f->FormActivate();
+        return f;
+    }
+    static void Seleciona(TfrmNotaS_Itens& f, int itn_id) {
+        for (int l = 0; l < f.Linhas(); ++l)
+            if (ChaveLinha(f, l) == itn_id) return f.grd->setCurrentIndex(f.grd->model()->index(l, 0));
+        FAIL() << "item " << itn_id << " fora da grade";
+    }
+    static int ChaveLinha(TfrmNotaS_Itens& f, int linha) {
+        f.grd->setCurrentIndex(f.grd->model()->index(linha, 0));
+        return ChaveItemSelecionado(f);
+    }
+    static int Itens(int nota) {
+        return ValorTeste(QStringLiteral("select count(*) from itemns where not_id=%1").arg(nota)).toInt();
+    }
+    // The items' unit prices in the note's order (the order of their keys).
+    static std::vector<double> Ordem(int nota) {
+        std::vector<double> precos;
+        for (int id : {0, 1, 2}) {
+            const QVariant v = ValorTeste(
+                QStringLiteral("select itn_prven from itemns where not_id=%1 order by itn_id rows %2 to %2")
+                    .arg(nota)
+                    .arg(id + 1));
+            if (v.isValid() && !v.isNull()) precos.push_back(v.toDouble());
+        }
+        return precos;
+    }
+    static QString Etiquetas(int itn_id) { return TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(itn_id); }
+};
+
+TEST_F(EditorAlteracoes, RemoverItemRecalculaTotaisELimpaIestNoUltimo) {
+    Nota(7820, "not_frete=0,not_seguro=0,not_iest='123456'");
+    const int primeiro = ItemEditorNota(7820, {.quant = 2, .prven = 100, .icms = 18});
+    const int segundo = ItemEditorNota(7820, {.quant = 1, .prven = 50, .icms = 18});
+    TTab_ITEMNS_ETIQUETA::Insert(primeiro, QStringLiteral("ET1"));
+    auto f = Editor(7820);
+
+    Seleciona(*f, primeiro);
+    Roteiro().RespondeSN(false, "remover o ítem selecionado");
+    f->cmdRI->click();
+    EXPECT_EQ(Itens(7820), 2);
+
+    Roteiro().RespondeSN(true, "remover o ítem selecionado");
+    f->cmdRI->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Itens(7820), 1);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from itemns_etiqueta where itn_id=%1").arg(primeiro))
+                  .toInt(),
+              0);
+    EXPECT_DOUBLE_EQ(ColunaNota(7820, "not_vp"), 50);
+    EXPECT_EQ(f->edtVP->text(), "50,00");
+    EXPECT_EQ(f->Linhas(), 1);
+    EXPECT_EQ(Texto("select not_iest from notas where not_id=7820").trimmed(), "123456");
+
+    Seleciona(*f, segundo);
+    Roteiro().RespondeSN(true, "remover o ítem selecionado");
+    f->cmdRI->click();
+    EXPECT_EQ(Itens(7820), 0);
+    EXPECT_DOUBLE_EQ(ColunaNota(7820, "not_vp"), 0);
+    EXPECT_TRUE(Nulo("select not_iest from notas where not_id=7820"));
+}
+
+TEST_F(EditorAlteracoes, AlterarDevolveOItemALinhaEEntradaOReinsereComAMesmaChave) {
+    Nota(7825, "not_frete=0,not_seguro=0");
+    ExecutaTeste("delete from ta_tipi where ncm='94032000'");
+    if (ValorTeste("select count(*) from materiais where mat_id='TNALT1'").toInt() == 0)
+        ExecutaTeste(
+            "insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_origem,mat_cst_int,mat_cst_fora,"
+            "mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora,mat_prven,mat_pm,mat_ativo)"
+            "values(gen_id(gen_materiais_mat_pk,1),'TNALT1','DESC TNALT1','9403.20.00','0','00','00','41',"
+            "1,1,1,0,0,20,'N','S')");
+    ItemEditorNota(7825, {.quant = 1, .prven = 7, .mat = "TNALT1"});
+    const int item =
+        ItemEditorNota(7825, {.quant = 3, .prven = 20, .pis = 1.5, .cofins = 6.9, .mat = "TNALT1"});
+    TTab_ITEMNS_ETIQUETA::Insert(item, QStringLiteral("EA§EB"));
+    ExecutaTeste(QStringLiteral("update itemns set mat_descricao='DESC DO ITEM' where itn_id=%1").arg(item));
+    auto f = Editor(7825);
+    f->not_carregada_arq = true; // no stock question
+    const QString ufAntes = UFEmpresa;
+    UFEmpresa = QStringLiteral("BA");
+    Seleciona(*f, item);
+    f->cmdA->click();
+    EXPECT_EQ(Itens(7825), 1);
+    EXPECT_DOUBLE_EQ(ColunaNota(7825, "not_vp"), 7);
+    EXPECT_EQ(f->ITN_ID_ALTERACAO_ITEM, item);
+    EXPECT_EQ(f->edtM->text(), "TNALT1");
+    EXPECT_EQ(f->edtDm->currentText(), "DESC DO ITEM");
+    EXPECT_EQ(f->campo_inserindo_item_icms_cst, "000");
+    EXPECT_EQ(f->edtQ->text(), "3");
+    EXPECT_EQ(f->edtP->text(), "20");
+    EXPECT_EQ(f->etiqueta_vesko, "EA§EB");
+    EXPECT_EQ(f->campo_inserindo_item_pis_valor, Moeda::DeDouble(1.5));
+    EXPECT_EQ(f->campo_inserindo_item_cof_valor, Moeda::DeDouble(6.9));
+    f->edtQ->setText("4");
+    f->InsereItem();
+    UFEmpresa = ufAntes;
+    EXPECT_EQ(Itens(7825), 2);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 4);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_prven"), 20);
+    EXPECT_EQ(Etiquetas(item), "EA§EB");
+    EXPECT_EQ(Texto(QStringLiteral("select mat_descricao from itemns where itn_id=%1").arg(item)),
+              "DESC DO ITEM");
+    EXPECT_DOUBLE_EQ(ColunaNota(7825, "not_vp"), 87);
+}
+
+TEST_F(EditorAlteracoes, FalhaNosTotaisDaRemocaoRepoeOItem) {
+    Nota(7821, "not_frete=0,not_seguro=0,not_iest='99'");
+    const int item = ItemEditorNota(7821, {.quant = 3, .prven = 12.5, .cst = "010", .icms = 12, .pis = 1.23});
+    ExecutaTeste(QStringLiteral("update itemns set mat_descricao='DESCRICAO X' where itn_id=%1").arg(item));
+    TTab_ITEMNS_ETIQUETA::Insert(item, QStringLiteral("E1§E2"));
+    EXPECT_THROW(RemoveItemNota(7821, item, 5102, [] { throw AbortaSilencioso{}; }), AbortaSilencioso);
+    EXPECT_EQ(Itens(7821), 1);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_prven"), 12.5);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "pis_valor"), 1.23);
+    EXPECT_EQ(Texto(QStringLiteral("select cst_id from itemns where itn_id=%1").arg(item)), "010");
+    EXPECT_EQ(Texto(QStringLiteral("select mat_descricao from itemns where itn_id=%1").arg(item)),
+              "DESCRICAO X");
+    EXPECT_EQ(Etiquetas(item), "E1§E2");
+    EXPECT_EQ(Texto("select not_iest from notas where not_id=7821").trimmed(), "99");
+}
+
+TEST_F(EditorAlteracoes, MoverItemTrocaAOrdemComAsEtiquetas) {
+    struct Caso {
+        const char* nome;
+        int linha;
+        bool paraCima;
+        std::vector<double> ordem;
+        int linhaFinal;
+    };
+    const Caso casos[] = {
+        {"primeiro para cima fica", 0, true, {10, 20, 30}, 0},
+        {"ultimo para baixo fica", 2, false, {10, 20, 30}, 2},
+        {"segundo para cima", 1, true, {20, 10, 30}, 0},
+        {"segundo para baixo", 1, false, {10, 30, 20}, 2},
+    };
+    Nota(7822, "not_frete=0,not_seguro=0");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from itemns where not_id=7822");
+        std::vector<int> chaves;
+        for (double p : {10.0, 20.0, 30.0}) {
+            chaves.push_back(ItemEditorNota(7822, {.prven = p}));
+            TTab_ITEMNS_ETIQUETA::Insert(chaves.back(), QStringLiteral("P%1").arg(p));
+        }
+        auto f = Editor(7822);
+        f->grd->setCurrentIndex(f->grd->model()->index(c.linha, 0));
+        MoveItemSelecionado(*f, c.paraCima);
+        EXPECT_EQ(Ordem(7822), c.ordem);
+        EXPECT_EQ(f->LinhaAtual(), c.linhaFinal);
+        // The keys stay the same three; each label still goes with its price.
+        for (int k : chaves)
+            EXPECT_EQ(Etiquetas(k), QStringLiteral("P%1").arg(ColunaItem(k, "itn_prven")));
+        EXPECT_EQ(ValorTeste("select count(*) from itemns where not_id=7822").toInt(), 3);
+    }
+}
+
+TEST_F(EditorAlteracoes, MoverPeloMenuDaGradeSoEmModoAlteracao) {
+    Nota(7823, "not_frete=0,not_seguro=0");
+    ItemEditorNota(7823, {.prven = 1});
+    ItemEditorNota(7823, {.prven = 2});
+    auto f = Editor(7823);
+    QAction* cima = f->findChild<QAction*>(QStringLiteral("MoverParaCima1"));
+    ASSERT_NE(cima, nullptr);
+    ASSERT_NE(f->findChild<QAction*>(QStringLiteral("MoverParaBaixo1")), nullptr);
+    f->grd->setCurrentIndex(f->grd->model()->index(1, 0));
+    cima->trigger();
+    EXPECT_EQ(Ordem(7823), (std::vector<double>{2, 1}));
+
+    auto consulta = std::make_unique<TfrmNotaS_Itens>();
+    consulta->ModoConsulta();
+    consulta->PreparaDaNota(7823);
+    consulta->FormActivate();
+    consulta->grd->setCurrentIndex(consulta->grd->model()->index(1, 0));
+    MoveItemSelecionado(*consulta, true);
+    EXPECT_EQ(Ordem(7823), (std::vector<double>{2, 1}));
+}
+
+TEST_F(EditorAlteracoes, DuploCliqueAbreDetalheDoItemETotaisSeguem) {
+    Nota(7824, "not_frete=0,not_seguro=0,not_vp=999");
+    ItemEditorNota(7824, {.prven = 5});
+    const int item = ItemEditorNota(7824, {.quant = 2, .prven = 40});
+    auto f = Editor(7824);
+    ExecutaTeste("update notas set not_vp=999 where not_id=7824");
+    Seleciona(*f, item);
+    RegistraFormulario("TfrmNotaS_Itens_it", [] { return std::make_unique<TfrmNotaS_Itens_it>(); });
+    int aberto = 0;
+    bool consulta = true;
+    const auto antes = InstalaInterceptadorFormularios([&](QDialog& d, const QString&) {
+        if (auto* it = qobject_cast<TfrmNotaS_Itens_it*>(&d)) {
+            aberto = it->itn;
+            consulta = it->so_consulta;
+        }
+        return 0;
+    });
+    emit f->grd->doubleClicked(f->grd->currentIndex());
+    InstalaInterceptadorFormularios(antes);
+    EXPECT_EQ(aberto, item);
+    EXPECT_FALSE(consulta);
+    EXPECT_DOUBLE_EQ(ColunaNota(7824, "not_vp"), 85);
+    EXPECT_EQ(ChaveItemSelecionado(*f), item);
+}
+
+TEST_F(EditorAlteracoes, PisCofinsDoItemAlteradoZeradosSoNaExportacao) {
+    struct Caso {
+        const char* uf;
+        int cfop;
+        bool zera;
+    } const casos[] = {
+        {"EX", 7201, true},  {"EX", 3102, true},  {"EX", 7556, true}, {"EX", 7101, false},
+        {"SP", 7201, false}, {"SP", 1102, false}, {"ex", 7553, true},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(AlteracaoZeraPisCofins(c.uf, c.cfop), c.zera) << c.uf << " " << c.cfop;
+}
+
+} // namespace
