@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/moeda.h"
 #include "core/planilha.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 
 #include <QAbstractProxyModel>
@@ -367,7 +368,8 @@ void AbreNaGrade(TZorbDBGrid& grade, std::unique_ptr<QSqlQueryModel>& modelo, co
     modelo = std::move(novo);
 }
 
-void CarregaModeloNaGrade(TZorbDBGrid& grade, QSqlQueryModel& novo, const QString& sql) {
+void CarregaModeloNaGrade(TZorbDBGrid& grade, QSqlQueryModel& novo, QString sql) {
+    TrocaCaracter(sql, u'"', u'\'');
     novo.setQuery(QSqlQuery(sql, Bdfb->FDCon));
     if (novo.lastError().isValid()) {
         MostraMensagem(MensagemErroSQL(novo.lastError(), sql));
@@ -381,7 +383,7 @@ void CarregaModeloNaGrade(TZorbDBGrid& grade, QSqlQueryModel& novo, const QStrin
 }
 
 void OrdenaColunasTituladas(TZorbDBGrid& grade, QSqlQueryModel& modelo,
-                            std::initializer_list<std::pair<const char*, const char*>> titulos,
+                            const std::vector<std::pair<const char*, const char*>>& titulos,
                             bool escondeOutras) {
     const QSqlRecord registro = modelo.record();
     if (escondeOutras)

@@ -16,9 +16,9 @@
 #include <QTableView>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class QSqlQueryModel;
 
@@ -111,11 +111,12 @@ private:
 void AbreNaGrade(TZorbDBGrid& grade, std::unique_ptr<QSqlQueryModel>& modelo, const QString& sql,
                  const QStringList& titulos = {}, QObject* pai = nullptr);
 
-// Runs `sql` into `novo` and binds it to the grid, every row fetched; a statement the database refuses
-// is shown and leaves the model empty. The grid's old selection goes; the caller keeps the model.
-void CarregaModeloNaGrade(TZorbDBGrid& grade, QSqlQueryModel& novo, const QString& sql);
+// Runs `sql` (double-quoted literals, as the gateway takes them) into `novo` and binds it to the grid,
+// every row fetched; a statement the database refuses is shown and leaves the model empty. The grid's old
+// selection goes; the caller keeps the model.
+void CarregaModeloNaGrade(TZorbDBGrid& grade, QSqlQueryModel& novo, QString sql);
 // Titles the columns of `titulos` and puts them first, in that order; with `escondeOutras` every other
 // column is hidden.
 void OrdenaColunasTituladas(TZorbDBGrid& grade, QSqlQueryModel& modelo,
-                            std::initializer_list<std::pair<const char*, const char*>> titulos,
+                            const std::vector<std::pair<const char*, const char*>>& titulos,
                             bool escondeOutras = true);

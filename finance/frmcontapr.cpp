@@ -60,35 +60,8 @@ private:
 // the grid empty.
 void AbreModelo(TZorbDBGrid& grade, std::unique_ptr<QSqlQueryModel>& modelo,
                 std::unique_ptr<QSqlQueryModel> novo, QString sql) {
-    TrocaCaracter(sql, u'"', u'\'');
-    novo->setQuery(QSqlQuery(sql, Bdfb->FDCon));
-    if (novo->lastError().isValid()) {
-        MostraMensagem(MensagemErroSQL(novo->lastError(), sql));
-        novo->clear();
-    }
-    while (novo->canFetchMore())
-        novo->fetchMore();
-    QItemSelectionModel* antiga = grade.selectionModel();
-    grade.setModel(novo.get());
-    delete antiga;
+    CarregaModeloNaGrade(grade, *novo, sql);
     modelo = std::move(novo);
-}
-
-// Shows only `colunas`, in that order and with those titles.
-void MostraColunas(TZorbDBGrid& grade, QSqlQueryModel& modelo,
-                   const std::vector<std::pair<const char*, const char*>>& colunas) {
-    const QSqlRecord registro = modelo.record();
-    for (int i = 0; i < registro.count(); ++i)
-        grade.setColumnHidden(i, true);
-    QHeaderView* cabecalho = grade.horizontalHeader();
-    int posicao = 0;
-    for (const auto& [campo, titulo] : colunas) {
-        const int logica = registro.indexOf(QLatin1String(campo));
-        if (logica < 0) continue;
-        grade.setColumnHidden(logica, false);
-        modelo.setHeaderData(logica, Qt::Horizontal, QString::fromUtf8(titulo));
-        cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);
-    }
 }
 
 QLineEdit* Campo(QWidget* pai, const char* nome) {
@@ -425,22 +398,22 @@ void TfrmContaPR::FiltraContas() {
 }
 
 void TfrmContaPR::ArrumaColunas() {
-    MostraColunas(*grd, *modelo_,
-                  {{"CPR_ID", "ID"},
-                   {"CPR_SITUACAO", "Sit"},
-                   {"P_ID", "Cod. Pessoa"},
-                   {"NOME", "Nome Pessoa"},
-                   {"CPR_DH_LANC", "Emissão"},
-                   {"CPR_VENCIMENTO", "Vencimento"},
-                   {"NOT_DT", "Data Título"},
-                   {"CPR_NUM_TITULO", "Núm. Título"},
-                   {"CPR_PARCELA", "/P"},
-                   {"VALOR", "Valor Total"},
-                   {"CPR_VALOR_PAGO", "Valor Pago"},
-                   {"VALORABERTO", "Valor em Aberto"},
-                   {"CPR_HISTORICO", "Histórico"},
-                   {"CC_NOME", "Centro de Custo"},
-                   {"NOME_CTA", "Conta Contábil"}});
+    OrdenaColunasTituladas(*grd, *modelo_,
+                           {{"CPR_ID", "ID"},
+                            {"CPR_SITUACAO", "Sit"},
+                            {"P_ID", "Cod. Pessoa"},
+                            {"NOME", "Nome Pessoa"},
+                            {"CPR_DH_LANC", "Emissão"},
+                            {"CPR_VENCIMENTO", "Vencimento"},
+                            {"NOT_DT", "Data Título"},
+                            {"CPR_NUM_TITULO", "Núm. Título"},
+                            {"CPR_PARCELA", "/P"},
+                            {"VALOR", "Valor Total"},
+                            {"CPR_VALOR_PAGO", "Valor Pago"},
+                            {"VALORABERTO", "Valor em Aberto"},
+                            {"CPR_HISTORICO", "Histórico"},
+                            {"CC_NOME", "Centro de Custo"},
+                            {"NOME_CTA", "Conta Contábil"}});
     const int larguras[] = {55, 30, 75, 200, 80, 80, 80, 85, 30, 95, 95, 95, 260, 180, 180};
     QHeaderView* cabecalho = grd->horizontalHeader();
     for (int i = 0; i < int(std::size(larguras)); ++i)
@@ -573,11 +546,11 @@ void TfrmContaPR::CarregaAdicionaisBaixas() {
         QStringLiteral("select a.*,u.usu_login from conta_pr_ad a left join usuario u on u.usu_id=a.usu_id "
                        "where a.cpr_id=") +
             id + QStringLiteral(" order by a.cad_dt,a.cad_valor"));
-    MostraColunas(*grdAD, *modeloAD_,
-                  {{"CAD_DT", "Data"},
-                   {"CAD_DESCRICAO", "Descrição do Acréscimo / Desconto"},
-                   {"CAD_VALOR", "Valor"},
-                   {"USU_LOGIN", "Usuário"}});
+    OrdenaColunasTituladas(*grdAD, *modeloAD_,
+                           {{"CAD_DT", "Data"},
+                            {"CAD_DESCRICAO", "Descrição do Acréscimo / Desconto"},
+                            {"CAD_VALOR", "Valor"},
+                            {"USU_LOGIN", "Usuário"}});
     grdAD->setColumnWidth(modeloAD_->record().indexOf(QStringLiteral("CAD_DESCRICAO")), 320);
     AbreModelo(*grdBaixas, modeloBaixas_,
                std::make_unique<ModeloFormatado>(std::set<QString>{QStringLiteral("CB_VALOR")},
@@ -585,14 +558,14 @@ void TfrmContaPR::CarregaAdicionaisBaixas() {
                QStringLiteral("select a.*,u.usu_login from conta_pr_baixa a left join usuario u on "
                               "u.usu_id=a.usu_id where a.cpr_id=") +
                    id + QStringLiteral(" order by a.cb_id,a.cb_valor"));
-    MostraColunas(*grdBaixas, *modeloBaixas_,
-                  {{"CB_DATA_BX", "Data"},
-                   {"CB_VALOR", "Valor"},
-                   {"CB_OBS", "Observações"},
-                   {"CB_SITUACAO", "Sit."},
-                   {"FPT_ID", "For. Pag."},
-                   {"CXM_ID", "Mov. Caixa"},
-                   {"USU_LOGIN", "Usuário"}});
+    OrdenaColunasTituladas(*grdBaixas, *modeloBaixas_,
+                           {{"CB_DATA_BX", "Data"},
+                            {"CB_VALOR", "Valor"},
+                            {"CB_OBS", "Observações"},
+                            {"CB_SITUACAO", "Sit."},
+                            {"FPT_ID", "For. Pag."},
+                            {"CXM_ID", "Mov. Caixa"},
+                            {"USU_LOGIN", "Usuário"}});
     grdBaixas->setColumnWidth(modeloBaixas_->record().indexOf(QStringLiteral("CB_OBS")), 320);
     if (LinhasBaixas() > 0) PosicionaLinha(*grdBaixas, LinhasBaixas() - 1);
 }

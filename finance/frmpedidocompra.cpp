@@ -80,30 +80,9 @@ private:
 void AbreModelo(TZorbDBGrid& grade, std::unique_ptr<QSqlQueryModel>& modelo,
                 std::unique_ptr<QSqlQueryModel> novo, QString sql,
                 const std::vector<std::pair<const char*, const char*>>& colunas) {
-    TrocaCaracter(sql, u'"', u'\'');
-    novo->setQuery(QSqlQuery(sql, Bdfb->FDCon));
-    if (novo->lastError().isValid()) {
-        MostraMensagem(MensagemErroSQL(novo->lastError(), sql));
-        novo->clear();
-    }
-    while (novo->canFetchMore())
-        novo->fetchMore();
-    QItemSelectionModel* antiga = grade.selectionModel();
-    grade.setModel(novo.get());
-    delete antiga;
+    CarregaModeloNaGrade(grade, *novo, sql);
     modelo = std::move(novo);
-    const QSqlRecord registro = modelo->record();
-    for (int i = 0; i < registro.count(); ++i)
-        grade.setColumnHidden(i, true);
-    QHeaderView* cabecalho = grade.horizontalHeader();
-    int posicao = 0;
-    for (const auto& [campo, titulo] : colunas) {
-        const int logica = registro.indexOf(QLatin1String(campo));
-        if (logica < 0) continue;
-        grade.setColumnHidden(logica, false);
-        modelo->setHeaderData(logica, Qt::Horizontal, QString::fromUtf8(titulo));
-        cabecalho->moveSection(cabecalho->visualIndex(logica), posicao++);
-    }
+    OrdenaColunasTituladas(grade, *modelo, colunas);
 }
 
 int Valor(const TZorbDBGrid& grade, const QSqlQueryModel* modelo, const char* campo) {

@@ -160,6 +160,11 @@ public:
     static QByteArray EnvelopeSOAP(const QString& servico, const QString& dados);
 
 private:
+    // Signs the note when it isn't yet, wraps it in a batch (synchronous or not), validates and sends it;
+    // false with cStat and the message set when a step fails. The signed note goes back in `xml`.
+    bool EnviaLoteNFe(const QString& siglaWS, QString& xml, const QString& certificado, const QString& versao,
+                      bool sincrono, QString& msgDados, QString& retorno, int& cStat, QString& msgResultado,
+                      QString& resposta);
     // Opens the store's certificate with its stored password (or `senha` when given).
     std::unique_ptr<CertificadoAberto> AbreCertificado(const QString& nome, const QString* senha,
                                                        QString& mensagem) const;

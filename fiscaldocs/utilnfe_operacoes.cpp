@@ -65,36 +65,45 @@ QString Mensagem(const QString& retorno) {
 
 } // namespace
 
-QString TUtilNFe::EnviaNFe2G(const QString& siglaWS, QString& xml, const QString& certificado,
-                             const QString& versao, QString& msgDados, QString& retorno, int& cStat,
-                             QString& msgResultado, QString& recibo, QString& dataHora, const QString&,
-                             const QString&, const QString&) {
+bool TUtilNFe::EnviaLoteNFe(const QString& siglaWS, QString& xml, const QString& certificado,
+                            const QString& versao, bool sincrono, QString& msgDados, QString& retorno,
+                            int& cStat, QString& msgResultado, QString& resposta) {
     QString nfe = SemDeclaracao(xml);
     if (!nfe.contains(QStringLiteral("<Signature")) &&
         !AssinaXML(nfe, IdDe(nfe, QStringLiteral("infNFe")), certificado, msgResultado)) {
         cStat = CodigoNFe::FalhaAssinatura;
-        return {};
+        return false;
     }
     xml = nfe;
     msgDados = QStringLiteral("<enviNFe xmlns=\"") + Ns + QStringLiteral("\" versao=\"") + versao +
-               QStringLiteral("\"><idLote>") + IdLote() + QStringLiteral("</idLote><indSinc>0</indSinc>") +
-               nfe + QStringLiteral("</enviNFe>");
+               QStringLiteral("\"><idLote>") + IdLote() + QStringLiteral("</idLote><indSinc>") +
+               (sincrono ? u'1' : u'0') + QStringLiteral("</indSinc>") + nfe + QStringLiteral("</enviNFe>");
     QString erros;
     if (!config_.pastaSchemas.isEmpty() &&
         !ValidaXML(msgDados, QStringLiteral("nfe/PL_009_V4/enviNFe_v4.00.xsd"), erros)) {
         cStat = CodigoNFe::FalhaValidacao;
         msgResultado = QStringLiteral("XML inválido:\r") + erros;
-        return {};
+        return false;
     }
     const int ambiente = ValorTagXML(nfe, QStringLiteral("tpAmb")) == QStringLiteral("1") ? 1 : 2;
-    QString resposta;
     if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeAutorizacao4"), certificado, msgDados, retorno,
                       resposta, msgResultado)) {
         cStat = CodigoNFe::FalhaComunicacao;
-        return {};
+        return false;
     }
     cStat = CStat(resposta);
     msgResultado = Mensagem(resposta);
+    return true;
+}
+
+QString TUtilNFe::EnviaNFe2G(const QString& siglaWS, QString& xml, const QString& certificado,
+                             const QString& versao, QString& msgDados, QString& retorno, int& cStat,
+                             QString& msgResultado, QString& recibo, QString& dataHora, const QString&,
+                             const QString&, const QString&) {
+    QString resposta;
+    if (!EnviaLoteNFe(siglaWS, xml, certificado, versao, false, msgDados, retorno, cStat, msgResultado,
+                      resposta))
+        return {};
     recibo = ValorTagXML(resposta, QStringLiteral("nRec"));
     dataHora = ValorTagXML(resposta, QStringLiteral("dhRecbto"));
     return resposta;
@@ -140,33 +149,11 @@ QString TUtilNFe::EnviaNFSincrono(const QString& siglaWS, QString& xml, const QS
                                   const QString& versao, QString& msgDados, QString& retorno, int& cStat,
                                   QString& msgResultado, QString& protocolo, QString& dataHora,
                                   const QString&, const QString&, const QString&) {
-    QString nfe = SemDeclaracao(xml);
-    if (!nfe.contains(QStringLiteral("<Signature")) &&
-        !AssinaXML(nfe, IdDe(nfe, QStringLiteral("infNFe")), certificado, msgResultado)) {
-        cStat = CodigoNFe::FalhaAssinatura;
-        return {};
-    }
-    xml = nfe;
-    msgDados = QStringLiteral("<enviNFe xmlns=\"") + Ns + QStringLiteral("\" versao=\"") + versao +
-               QStringLiteral("\"><idLote>") + IdLote() + QStringLiteral("</idLote><indSinc>1</indSinc>") +
-               nfe + QStringLiteral("</enviNFe>");
-    QString erros;
-    if (!config_.pastaSchemas.isEmpty() &&
-        !ValidaXML(msgDados, QStringLiteral("nfe/PL_009_V4/enviNFe_v4.00.xsd"), erros)) {
-        cStat = CodigoNFe::FalhaValidacao;
-        msgResultado = QStringLiteral("XML inválido:\r") + erros;
-        return {};
-    }
-    const int ambiente = ValorTagXML(nfe, QStringLiteral("tpAmb")) == QStringLiteral("1") ? 1 : 2;
     QString resposta;
-    if (!ChamaServico(siglaWS, ambiente, QStringLiteral("NFeAutorizacao4"), certificado, msgDados, retorno,
-                      resposta, msgResultado)) {
-        cStat = CodigoNFe::FalhaComunicacao;
+    if (!EnviaLoteNFe(siglaWS, xml, certificado, versao, true, msgDados, retorno, cStat, msgResultado,
+                      resposta))
         return {};
-    }
-    cStat = CStat(resposta);
-    msgResultado = Mensagem(resposta);
-    return Autorizada(resposta, nfe, cStat, msgResultado, protocolo, dataHora);
+    return Autorizada(resposta, xml, cStat, msgResultado, protocolo, dataHora);
 }
 
 namespace {
