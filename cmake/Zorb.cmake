@@ -35,3 +35,12 @@ function(zorb_testes nome)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORB_TESTES_DADOS=${PROJECT_SOURCE_DIR}/tests/dados"
     TIMEOUT 1200)
 endfunction()
+
+# The chosen tests of a test binary again, against a throw-away Firebird server on the loopback address.
+function(zorb_testes_servidor nome binario filtro)
+  add_test(NAME ${nome} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/com_servidor_firebird
+           $<TARGET_FILE:testes_${binario}> --gtest_color=no --gtest_filter=${filtro})
+  set_tests_properties(${nome} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORB_TESTES_DADOS=${PROJECT_SOURCE_DIR}/tests/dados"
+    TIMEOUT 1200)
+endfunction()

@@ -58,9 +58,10 @@ void Cria() {
     if (!novo->pasta.isValid()) Falha(QStringLiteral("Pasta temporária do banco de teste não criada"));
     novo->caminho = novo->pasta.filePath(QStringLiteral("teste.fdb"));
     QString erro;
-    if (!CriaBancoFirebird(novo->caminho, UsuarioBancoTeste, SenhaBancoTeste, erro))
+    if (!CriaBancoFirebird(ConexaoBancoTeste(novo->caminho), UsuarioBancoTeste, SenhaBancoTeste, erro))
         Falha(QStringLiteral("Banco de teste não criado: ") + erro);
-    novo->conexao = AbreConexaoFirebird(novo->caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    novo->conexao =
+        AbreConexaoFirebird(ConexaoBancoTeste(novo->caminho), UsuarioBancoTeste, SenhaBancoTeste, erro);
     if (!novo->conexao.isOpen()) Falha(QStringLiteral("Banco de teste não aberto: ") + erro);
     novo->gateway = std::make_unique<TBdfb>(novo->conexao, false);
     banco = std::move(novo);
@@ -71,6 +72,15 @@ void Cria() {
 }
 
 } // namespace
+
+QString ServidorBancoTeste() {
+    return qEnvironmentVariable("ZORB_TESTES_SERVIDOR");
+}
+
+QString ConexaoBancoTeste(const QString& caminho) {
+    const QString servidor = ServidorBancoTeste();
+    return servidor.isEmpty() ? caminho : servidor + u':' + caminho;
+}
 
 void RegistraPreparoBancoTeste(std::function<void()> preparo) {
     Preparos().push_back(std::move(preparo));
@@ -89,7 +99,8 @@ QString CaminhoBancoTeste() {
 
 QSqlDatabase NovaConexaoTeste() {
     QString erro;
-    QSqlDatabase conexao = AbreConexaoFirebird(CaminhoBancoTeste(), UsuarioBancoTeste, SenhaBancoTeste, erro);
+    QSqlDatabase conexao =
+        AbreConexaoFirebird(ConexaoBancoTeste(CaminhoBancoTeste()), UsuarioBancoTeste, SenhaBancoTeste, erro);
     if (!conexao.isOpen()) ADD_FAILURE() << "Segunda conexão não aberta: " << erro.toStdString();
     return conexao;
 }

@@ -17,7 +17,11 @@ void RegistraPreparoBancoTeste(std::function<void()> preparo);
 // Creates the database on the first call; then the gateway on it, which is also Bdfb (set again on
 // every call, in case a test pointed Bdfb elsewhere).
 TBdfb& BancoTeste();
+// The database file; the connection reaches it through the server of ZORB_TESTES_SERVIDOR
+// ("localhost/port", set by tests/support/com_servidor_firebird) when there is one, else embedded.
 QString CaminhoBancoTeste();
+QString ServidorBancoTeste();
+QString ConexaoBancoTeste(const QString& caminho);
 inline const QString UsuarioBancoTeste = QStringLiteral("SYSDBA");
 inline const QString SenhaBancoTeste = QStringLiteral("masterkey");
 

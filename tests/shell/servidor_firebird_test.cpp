@@ -1,0 +1,53 @@
+// The database reached through a Firebird server on the loopback address, as the workstations of an
+// installation reach it: run by ctest under tests/support/com_servidor_firebird.
+#include "core/bdfb.h"
+#include "core/conexao.h"
+#include "tests/support/banco_teste.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ServidorFirebird, BancoCriadoPeloServidorRecebeEstruturaEAtendeDuasEstacoes) {
+    if (ServidorBancoTeste().isEmpty())
+        GTEST_SKIP() << "Sem servidor Firebird de teste (a execução 'shell_servidor' do ctest o inicia; "
+                        "sem firebird3.0-server ela diz por que não iniciou).";
+    ASSERT_TRUE(ServidorBancoTeste().startsWith(QStringLiteral("localhost")));
+
+    // Created through the server, conformed by the structure upkeep over that connection.
+    TBdfb& bd = BancoTeste();
+    EXPECT_EQ(bd.SelectUmValor(QStringLiteral(
+                  "select count(*) from rdb$relations where rdb$relation_name in (\"NOTAS\",\"CONFIG\")")),
+              QStringLiteral("2"));
+    EXPECT_EQ(bd.SelectUmValor(QStringLiteral("select trim(mon$remote_protocol) from mon$attachments "
+                                              "where mon$attachment_id = current_connection")),
+              QStringLiteral("TCPv4"));
+
+    // A second workstation sees what the first committed.
+    RecriaTabelaTeste(QStringLiteral("T_SERVIDOR"), QStringLiteral("NOME varchar(20)"));
+    bd.ExecSQL(QStringLiteral("insert into T_SERVIDOR (NOME) values (\"Servidor\")"));
+    QSqlDatabase outra = NovaConexaoTeste();
+    ASSERT_TRUE(outra.isOpen());
+    {
+        QSqlQuery consulta(outra);
+        ASSERT_TRUE(consulta.exec(QStringLiteral("select NOME from T_SERVIDOR")));
+        ASSERT_TRUE(consulta.next());
+        EXPECT_EQ(consulta.value(0).toString(), QStringLiteral("Servidor"));
+    }
+    FechaConexaoFirebird(outra);
+}
+
+TEST(ServidorFirebird, SenhaErradaEDizADoServidor) {
+    if (ServidorBancoTeste().isEmpty()) GTEST_SKIP() << "Sem servidor Firebird de teste.";
+    QString erro;
+    QSqlDatabase conexao =
+        AbreConexaoFirebird(ConexaoBancoTeste(CaminhoBancoTeste()), QStringLiteral("SYSDBA"),
+                            QStringLiteral("errada"), erro);
+    EXPECT_FALSE(conexao.isOpen());
+    EXPECT_TRUE(erro.contains(QStringLiteral("password"), Qt::CaseInsensitive)) << erro.toStdString();
+    FechaConexaoFirebird(conexao);
+}
+
+} // namespace
