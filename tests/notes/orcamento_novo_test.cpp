@@ -226,6 +226,7 @@ TEST_F(OrcamentoNovoTeste, CompraLancadaTomaNumeroDaChaveDaNFe) {
     EXPECT_EQ(Coluna(id, "cast(not_dh_emi as date)"), "2024-05-15");
     EXPECT_EQ(Coluna(id, "fis_cfop").left(1), "2");
     EXPECT_EQ(editor_.caption, "Compra");
+    EXPECT_EQ(Roteiro().Focos(), QStringList({"Lançada", "Não"}));
 }
 
 TEST_F(OrcamentoNovoTeste, ChaveDeNFeInvalidaNaoGravaNada) {
@@ -362,6 +363,19 @@ TEST_F(OrcamentoNovoTeste, FilialNumaVendaPerguntaAntes) {
     Aciona(f, "m217");
     EXPECT_FALSE(editor_.aberto);
     EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("em nome da filial?"), "Não");
+}
+
+TEST_F(OrcamentoNovoTeste, ProprioEstabelecimentoPerguntaComFocoNoNao) {
+    Empresa(8015, "A PROPRIA EMPRESA", CnpjEmpresaTeste);
+    pessoa_ = 8015;
+    TfrmNotaS f;
+    Roteiro().EsperaMensagem("A pessoa escolhida tem o mesmo CNPJ deste estabelecimento.");
+    Roteiro().RespondeSN(false, "em nome do próprio estabelecimento?");
+    Aciona(f, "m217");
+    EXPECT_FALSE(editor_.aberto);
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("próprio estabelecimento"), "Não");
 }
 
 TEST_F(OrcamentoNovoTeste, DrawbackSoEstrangeirosComCfop7127) {
