@@ -64,18 +64,23 @@ TEST(PerguntaSN, EnterNaJanelaRespondeOBotaoEmFoco) {
         {FocoSim, "Gravar", "Descartar", "Gravar", true},
         {FocoNao, "Gravar", "Descartar", "Descartar", false},
     };
-    ComDialogosDaTela tela;
-    for (const auto& caso : casos) {
-        AoAbrir<TfrmSN>([caso](TfrmSN* f) {
-            auto* focado = qobject_cast<QPushButton*>(f->focusWidget());
-            ASSERT_NE(focado, nullptr);
-            EXPECT_EQ(focado->text(), caso.focado);
-            // Enter as the user types it: to whatever has the focus in the window.
-            QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : f;
-            QTest::keyClick(alvo, Qt::Key_Return);
-        });
-        EXPECT_EQ(PerguntaSNTextos(QStringLiteral("Confirma?"), caso.sim, caso.nao, caso.foco), caso.resposta)
-            << caso.focado;
+    {
+        ComDialogosDaTela tela;
+        for (const auto& caso : casos) {
+            AoAbrir<TfrmSN>([caso](TfrmSN* f) {
+                auto* focado = qobject_cast<QPushButton*>(f->focusWidget());
+                ASSERT_NE(focado, nullptr);
+                EXPECT_EQ(focado->text(), caso.focado);
+                // Enter as the user types it: to whatever has the keyboard in the active window.
+                f->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+                ASSERT_NE(QApplication::focusWidget(), nullptr);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            EXPECT_EQ(PerguntaSNTextos(QStringLiteral("Confirma?"), caso.sim, caso.nao, caso.foco),
+                      caso.resposta)
+                << caso.focado;
+        }
     }
     // The scripted provider names the same button.
     Roteiro().RespondeSN(false);

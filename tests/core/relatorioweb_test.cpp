@@ -96,6 +96,8 @@ TEST_F(RelatorioWeb, DuasListagensSeguidasNaoSeSobrescrevem) {
         QFile velha(pasta_ + "/rel1.htm");
         ASSERT_TRUE(velha.open(QIODevice::WriteOnly));
         velha.write("ontem");
+        velha.close();
+        ASSERT_TRUE(velha.open(QIODevice::ReadOnly));
         ASSERT_TRUE(
             velha.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
     }

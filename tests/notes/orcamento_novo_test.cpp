@@ -229,6 +229,21 @@ TEST_F(OrcamentoNovoTeste, CompraLancadaTomaNumeroDaChaveDaNFe) {
     EXPECT_EQ(Roteiro().Focos(), QStringList({"Lançada", "Não"}));
 }
 
+TEST_F(OrcamentoNovoTeste, NumeroJaLancadoDaPessoaPerguntaComFocoNoNao) {
+    Empresa(8010, "FORNECEDOR SP LTDA", Fornecedor);
+    pessoa_ = 8010;
+    Escreve({.id = 7990, .atribuicoes = "not_num=12345,not_lan_emi='L'"});
+    ExecutaTeste("insert into notas_dest(not_id,dest_cnpj_cpf)values(7990,'" + Fornecedor + "')");
+    TfrmNotaS f;
+    Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
+    Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, Chave, "chave de acesso");
+    Roteiro().RespondeSN(false, "Já foi lançada outra nota fiscal com esse número (12345)");
+    Aciona(f, "m101");
+    EXPECT_FALSE(editor_.aberto);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("Já foi lançada outra nota"), "Não");
+}
+
 TEST_F(OrcamentoNovoTeste, ChaveDeNFeInvalidaNaoGravaNada) {
     Empresa(8010, "FORNECEDOR SP LTDA", Fornecedor);
     pessoa_ = 8010;
