@@ -126,7 +126,7 @@ void TBdfb::ConferirEstrutura(const TEstruturaTabela& tab) {
                 const QString texto = QStringLiteral("Campo a mais: \r") + T + QStringLiteral(" -> ") + campo;
                 if (!limpa)
                     MostraMensagem(texto);
-                else if (PerguntaSN(texto + QStringLiteral("\r\rDeseja apaga-lo?"), 1))
+                else if (PerguntaSN(texto + QStringLiteral("\r\rDeseja apaga-lo?"), FocoNao))
                     ExecSQL(QStringLiteral("alter table ") + T + QStringLiteral(" drop ") + campo);
             }
         }

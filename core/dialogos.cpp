@@ -94,21 +94,21 @@ void MostraMensagemNumero(double numero) {
     MostraMensagem(QString::number(numero, 'g', 15).replace('.', ','));
 }
 
-bool PerguntaSN(const QString& texto, int padrao) {
+bool PerguntaSN(const QString& texto, FocoSN padrao) {
     return PerguntaSNTextos(texto, QStringLiteral("Sim"), QStringLiteral("Não"), padrao);
 }
 
-bool PerguntaSNTextos(const QString& texto, const QString& sim, const QString& nao, int padrao) {
+bool PerguntaSNTextos(const QString& texto, const QString& sim, const QString& nao, FocoSN padrao) {
     PedidoDialogo p = Pedido(TipoDialogo::PerguntaSN, texto);
     p.opcoes = {sim, nao};
-    p.padrao = padrao;
+    p.padrao = padrao == FocoNao ? 1 : 0;
     return Mostra(p).confirmado;
 }
 
-bool PerguntaSNPosicao(const QString& texto, int padrao, int esquerda, int topo) {
+bool PerguntaSNPosicao(const QString& texto, FocoSN padrao, int esquerda, int topo) {
     PedidoDialogo p = Pedido(TipoDialogo::PerguntaSN, texto);
     p.opcoes = {QStringLiteral("Sim"), QStringLiteral("Não")};
-    p.padrao = padrao;
+    p.padrao = padrao == FocoNao ? 1 : 0;
     p.posicionado = true;
     p.posicao = QPoint(esquerda, topo);
     return Mostra(p).confirmado;
@@ -121,6 +121,17 @@ int Pergunta3Opcoes(const QString& texto, const QString& op1, const QString& op2
     p.padrao = padrao;
     const int escolhida = Mostra(p).opcao;
     return escolhida >= 1 && escolhida <= 3 ? escolhida : 3;
+}
+
+QString BotaoEmFoco(const PedidoDialogo& pedido) {
+    switch (pedido.tipo) {
+    case TipoDialogo::PerguntaSN:
+        return pedido.opcoes.value(pedido.padrao == 1 ? 1 : 0);
+    case TipoDialogo::Pergunta3Opcoes:
+        return pedido.opcoes.value(pedido.padrao == 0 || pedido.padrao == 1 ? pedido.padrao : 2);
+    default:
+        return {};
+    }
 }
 
 namespace {

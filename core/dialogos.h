@@ -35,7 +35,7 @@ struct PedidoDialogo {
     TipoDialogo tipo = TipoDialogo::Mensagem;
     QString texto;         // message, title or explanation
     QStringList opcoes;    // button captions or list options
-    int padrao = 0;        // default button or preselected option
+    int padrao = 0;        // default button (PerguntaSN: 0 yes, 1 no) or preselected option
     int segundos = 0;      // message time-out
     bool numerar = false;  // EscolheOpcao: number the options
     QChar mascara;         // PedeSenha: the character shown for each typed one; null for plain text
@@ -76,15 +76,22 @@ void MostraMensagem(const QString& texto);
 void MostraMensagemTempo(const QString& texto, int segundos);
 void MostraMensagemNumero(double numero);
 
+// The focused button of a yes/no question, the one Enter clicks (with own captions, FocoSim is the
+// first): named at every call, so that a risky question visibly defaults to no.
+enum FocoSN { FocoSim, FocoNao };
+
 // Questions and choices.
-bool PerguntaSN(const QString& texto, int padrao);
-bool PerguntaSNTextos(const QString& texto, const QString& sim, const QString& nao, int padrao);
-bool PerguntaSNPosicao(const QString& texto, int padrao, int esquerda, int topo);
+bool PerguntaSN(const QString& texto, FocoSN padrao);
+bool PerguntaSNTextos(const QString& texto, const QString& sim, const QString& nao, FocoSN padrao);
+bool PerguntaSNPosicao(const QString& texto, FocoSN padrao, int esquerda, int topo);
 int Pergunta3Opcoes(const QString& texto, const QString& op1, const QString& op2, const QString& op3,
                     int padrao);
 int EscolheOpcao(const QString& titulo, const QStringList& opcoes, bool numerar, int preSelecionada);
 int EscolheOpcaoStrings(const QString& titulo, const QStringList& opcoes, bool numerar, int preSelecionada);
 QString EscolheUF(const QString& titulo);
+
+// The caption of the button a question shows focused (PerguntaSN, Pergunta3Opcoes); empty for other kinds.
+QString BotaoEmFoco(const PedidoDialogo& pedido);
 
 // Value prompts.
 QString PedeSenha(const QString& titulo, QChar mascara);

@@ -8,13 +8,22 @@
 namespace {
 
 // QSettings splits a value at its commas; a password may hold one.
-QString Valor(const QSettings& ini, const QString& nome) {
-    const QVariant v = ini.value(QStringLiteral("Fabricante/") + nome);
+QString Texto(const QVariant& v) {
     if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(u',').trimmed();
     return v.toString().trimmed();
 }
 
+QString Valor(const QSettings& ini, const QString& nome) {
+    return Texto(ini.value(QStringLiteral("Fabricante/") + nome));
+}
+
 } // namespace
+
+QString LeValorInstalacao(const QString& chave) {
+    const QSettings ini(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI")),
+                        QSettings::IniFormat);
+    return Texto(ini.value(chave));
+}
 
 DadosFabricante LeDadosFabricante() {
     const QSettings ini(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI")),

@@ -22,5 +22,8 @@ struct DadosFabricante {
 
 DadosFabricante LeDadosFabricante();
 
+// One value of the installation file by "Section/Key", whole even when it holds commas; empty when missing.
+QString LeValorInstalacao(const QString& chave);
+
 // The web server's address followed by `caminho` ("/zorb/ZorbDownload.exe").
 QString EnderecoFabricante(const QString& caminho);

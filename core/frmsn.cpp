@@ -57,12 +57,12 @@ TfrmSN::TfrmSN(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::FramelessWindowHint
     connect(cmdNao, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmSN::Monta(const QString& texto, const QString& sim, const QString& nao, int padrao, int esquerda,
+void TfrmSN::Monta(const QString& texto, const QString& sim, const QString& nao, FocoSN padrao, int esquerda,
                    int topo) {
     labMSG->setText(QuebrasParaRotulo(texto));
     cmdSim->setText(sim);
     cmdNao->setText(nao);
-    (padrao == 1 ? cmdNao : cmdSim)->setFocus();
+    (padrao == FocoNao ? cmdNao : cmdSim)->setFocus();
 
     const QFontMetrics medida(cmdSim->font());
     const int larguraBotao =

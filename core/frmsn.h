@@ -1,6 +1,8 @@
 #pragma once
 // The yes/no question: a blue panel with the message and two buttons; true only when "Sim"
 // (or the caller's yes caption) was clicked.
+#include "core/dialogos.h"
+
 #include <QDialog>
 
 class PainelElevado;
@@ -28,8 +30,8 @@ public:
 
     explicit TfrmSN(QWidget* pai = nullptr);
 
-    // padrao: 0 focus on yes, 1 on no, anything else on yes. esquerda -1 centres the window.
-    void Monta(const QString& texto, const QString& sim, const QString& nao, int padrao, int esquerda = -1,
+    // padrao: the button that has the focus, which Enter clicks. esquerda -1 centres the window.
+    void Monta(const QString& texto, const QString& sim, const QString& nao, FocoSN padrao, int esquerda = -1,
                int topo = -1);
 
     PainelElevado* bev;

@@ -40,7 +40,8 @@ RespostaDialogo ProvedorDialogosQt::Mostra(const PedidoDialogo& p) {
         TfrmSN f(pai);
         const bool posicionado = p.posicionado && p.posicao.x() != -1;
         f.Monta(p.texto, p.opcoes.value(0, QStringLiteral("Sim")), p.opcoes.value(1, QStringLiteral("Não")),
-                p.padrao, posicionado ? p.posicao.x() : -1, posicionado ? p.posicao.y() : -1);
+                p.padrao == 1 ? FocoNao : FocoSim, posicionado ? p.posicao.x() : -1,
+                posicionado ? p.posicao.y() : -1);
         f.exec();
         r.confirmado = f.SN;
         break;

@@ -24,10 +24,18 @@ QString LinhaFonte(int pontos, const char* fecho) {
     return QStringLiteral("         font-size: ") + QString::number(pontos) + QLatin1String(fecho);
 }
 
-// The lowest number whose file can be removed: a page still held open elsewhere keeps its number.
+// Pages written before this moment belong to earlier sessions and may be replaced; two seconds earlier
+// than the start, since some file systems keep coarse times.
+const QDateTime InicioSessao = QDateTime::currentDateTime().addSecs(-2);
+
+// The lowest number free for a new page. A page of this session (of any instance) may still be open in
+// the browser, and this system can delete an open file, so it is never replaced; nor is one that can't be
+// removed.
 QString ProximoArquivo() {
     for (int n = 1;; ++n) {
         const QString arquivo = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\rel%1.htm").arg(n));
+        const QFileInfo info(arquivo);
+        if (info.exists() && info.lastModified() >= InicioSessao) continue;
         QFile::remove(arquivo);
         if (!QFileInfo::exists(arquivo)) return arquivo;
     }

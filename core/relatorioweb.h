@@ -8,7 +8,8 @@ namespace TdmoB {
 
 // Appends the three lines of the company band (name, address, print date and user).
 void CabecarioEmpresa(QStringList& stl);
-// Writes the page to the first free c:\tempzorb\rel<n>.htm and opens it; returns the file's path.
+// Writes the page to the first c:\tempzorb\rel<n>.htm not written in this session (a listing never
+// replaces one the user may still have open) and opens it; returns the file's path.
 QString TelaRelatorioWeb(const QStringList& stl);
 // The DANFE renderer keeps no state between printings here, so there is nothing to recreate.
 inline void RecriaRVSYS() {}

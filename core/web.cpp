@@ -175,7 +175,7 @@ bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB
         if (r.situacao == SituacaoDownload::DestinoBloqueado && existia) {
             if (PerguntaSNTextos(
                     QStringLiteral("Não foi possível iniciar o download.\rO arquivo pode está sendo usado."),
-                    QStringLiteral("Repetir"), QStringLiteral("Sair"), 1))
+                    QStringLiteral("Repetir"), QStringLiteral("Sair"), FocoNao))
                 continue;
             PedeFimAplicacao();
             return false;

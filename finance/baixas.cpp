@@ -55,7 +55,8 @@ int Registra(int cpr_id, Moeda valor, const QString& obs, QChar situacao) {
 // The discounted title paid by the customer: the zero row and the account paid go together.
 ResultadoCadastro QuitaDescontado(int cpr_id) {
     ResultadoCadastro r;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar a baixa desse título descontado?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar a baixa desse título descontado?"),
+                    FocoNao))
         return r;
     const int cb_id = Bdfb->novo_id(QStringLiteral("conta_pr_baixa"), QStringLiteral("cb_id"));
     QStringList lote;
@@ -146,7 +147,7 @@ ResultadoCadastro CadastraBaixa(int cpr_id) {
         return r;
     }
     if (Absoluto(v) < Absoluto(aberto) &&
-        !PerguntaSN(QStringLiteral("Tem certeza que deseja fazer uma baixa parcial dessa conta?"), 2))
+        !PerguntaSN(QStringLiteral("Tem certeza que deseja fazer uma baixa parcial dessa conta?"), FocoNao))
         return r;
     QString obs;
     if (!PedeObservacao(obs)) return r;
@@ -200,7 +201,7 @@ int CadastraEstorno(int cpr_id) {
         return 0;
     }
     if (Absoluto(r) < Absoluto(c.pago) &&
-        !PerguntaSN(QStringLiteral("Tem certeza que deseja fazer um estorno parcial dessa conta?"), 2))
+        !PerguntaSN(QStringLiteral("Tem certeza que deseja fazer um estorno parcial dessa conta?"), FocoNao))
         return 0;
     QString obs;
     if (!PedeObservacao(obs)) return 0;
@@ -275,7 +276,8 @@ QChar Confirma(int cb_id, QDate data, int cx_id) {
 }
 
 bool CancelaBaixa(int cb_id) {
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar a baixa cadastrada?"), 2)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar a baixa cadastrada?"), FocoNao))
+        return false;
     const LinhaBaixa l = LeLinha(cb_id);
     if (!l.existe) return false;
     if (l.situacao == u'C') {
@@ -288,7 +290,8 @@ bool CancelaBaixa(int cb_id) {
 }
 
 bool ApagaEstornado(int cb_id) {
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro estornado selecionado?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro estornado selecionado?"),
+                    FocoNao))
         return false;
     Bdfb->ExecSQL(QStringLiteral("delete from conta_pr_baixa where cb_id=") + QString::number(cb_id));
     return true;

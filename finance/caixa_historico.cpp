@@ -52,7 +52,7 @@ bool Insere(const QString& texto, const QString& tipo, int cx_id) {
 }
 
 bool Apaga(int ch_id) {
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o Histórico selecionada?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o Histórico selecionada?"), FocoNao))
         return false;
     Bdfb->ExecSQL(QStringLiteral("delete from caixa_historico where ch_id=") + QString::number(ch_id));
     return true;

@@ -130,7 +130,8 @@ bool Apaga(int cxm_id) {
         MostraMensagem(QStringLiteral("Apenas os registros com lançamento direto podem ser apagados."));
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"), 2)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"), FocoNao))
+        return false;
     const int cx_id = Bdfb->SelectUmValor(QStringLiteral("select cx_id from caixa_mov where cxm_id=") +
                                           QString::number(cxm_id))
                           .toInt();

@@ -95,7 +95,8 @@ bool Apaga(int cxt_id) {
             return false;
         }
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"), 2)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"), FocoNao))
+        return false;
     if (!TdmoB::Checa_Limite_Caixa(caixa_d, -v) || !TdmoB::Checa_Limite_Caixa(caixa_o, v)) return false;
     QStringList lote{CAIXA_TRANSF_Delete(cxt_id), CAIXA_MOV_Delete(mov_o), CAIXA_MOV_Delete(mov_d)};
     return Bdfb->ExecSQLList(lote);

@@ -137,7 +137,7 @@ bool Recodifica(int cc_id, const QString& codAtual) {
 }
 
 bool Apaga(int cc_id, const QString& cod) {
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o centro de custos selecionado?"), 1))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o centro de custos selecionado?"), FocoNao))
         return false;
     if (TemDependentes(cod)) {
         MostraMensagem(QStringLiteral("Esse centro de custos não pode ser apagado porque existe algum outro "

@@ -81,7 +81,8 @@ Totais Soma(const std::vector<LinhaSaldo>& linhas) {
 }
 
 int Faz() {
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja fazer a concliação e bloquear os registros?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja fazer a concliação e bloquear os registros?"),
+                    FocoNao))
         return 0;
     const int c = Bdfb->novo_id(QStringLiteral("CAIXA_CON"), QStringLiteral("CXC_ID"));
     const QString cc = Numero(c);
@@ -107,7 +108,8 @@ int Faz() {
 
 bool Desfaz() {
     if (!TestaDireito(0)) return false;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja desfazer a última concliação?"), 2)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja desfazer a última concliação?"), FocoNao))
+        return false;
     const int n = Ultima();
     if (n == 0) return false;
     const QString nn = Numero(n);

@@ -36,7 +36,8 @@ bool ConfereComum(const Entrada& e, Resultado& r) {
         return false;
     }
     if (e.pessoa == 0 &&
-        !PerguntaSN(QStringLiteral("Tem certeza que deseja inserir essa conta sem definir a pessoa?"), 2))
+        !PerguntaSN(QStringLiteral("Tem certeza que deseja inserir essa conta sem definir a pessoa?"),
+                    FocoNao))
         return false;
     return true;
 }
@@ -118,7 +119,8 @@ Resultado Insere(const Entrada& e) {
         return r;
     }
     if (total < Moeda() &&
-        !PerguntaSN(QStringLiteral("Tem certeza que deseja inserir essa conta com valor negativo?"), 2)) {
+        !PerguntaSN(QStringLiteral("Tem certeza que deseja inserir essa conta com valor negativo?"),
+                    FocoNao)) {
         r.foco = Foco::Valor;
         return r;
     }
@@ -199,7 +201,7 @@ QChar CancelaOuDescancela(int cpr_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja ") +
                         (cancelada ? QStringLiteral("descancelar") : QStringLiteral("cancelar")) +
                         QStringLiteral(" o registro selecionado?"),
-                    2))
+                    FocoNao))
         return {};
     const QString notaCancelada =
         c.notaId > 0 ? Bdfb->SelectUmValor(QStringLiteral("select not_dh_c from notas where not_id=") +
@@ -215,7 +217,7 @@ QChar CancelaOuDescancela(int cpr_id) {
         if (c.notaId > 0 && notaCancelada.isEmpty()) {
             MostraMensagem(QStringLiteral(
                 "Essa conta não deve ser cancelada porque a nota fiscal vinculada a ela está válida."));
-            if (!PerguntaSN(QStringLiteral("Mesmo assim deseja cancelar o registro selecionado?"), 2))
+            if (!PerguntaSN(QStringLiteral("Mesmo assim deseja cancelar o registro selecionado?"), FocoNao))
                 return {};
         }
         QString obs;

@@ -219,7 +219,7 @@ bool TotaisBaixados(QChar pr) {
                   referencia))
         return false;
     const bool porCodigo = PerguntaSNTextos(QStringLiteral("Escolha a Ordenação de Pessoas:"),
-                                            QStringLiteral("Código"), QStringLiteral("Nome"), 1);
+                                            QStringLiteral("Código"), QStringLiteral("Nome"), FocoNao);
     TdmoB::TelaRelatorioWeb(LinhasTotaisBaixados(pr, porCodigo, Bdfb->sDateTime()));
     return true;
 }

@@ -107,7 +107,7 @@ void TfrmContaPR::BitBtn3Click() {
     if (r.feito == Baixas::Cadastro::Quitada) return VoltaAConta(id, u'B');
     if (r.feito != Baixas::Cadastro::Registrada) return;
     CarregaAdicionaisBaixas();
-    if (PerguntaSN(QStringLiteral("Deseja confirmar essa baixa agora?"), 2)) ConfirmaBaixa(r.cb_id);
+    if (PerguntaSN(QStringLiteral("Deseja confirmar essa baixa agora?"), FocoNao)) ConfirmaBaixa(r.cb_id);
 }
 
 void TfrmContaPR::BitBtn2Click() {
@@ -115,7 +115,7 @@ void TfrmContaPR::BitBtn2Click() {
     const int cb_id = Baixas::DescontaTitulo(IdAtual());
     if (cb_id == 0) return;
     CarregaAdicionaisBaixas();
-    if (PerguntaSN(QStringLiteral("Deseja confirmar esse desconto de título agora?"), 2))
+    if (PerguntaSN(QStringLiteral("Deseja confirmar esse desconto de título agora?"), FocoNao))
         ConfirmaBaixa(cb_id);
 }
 
@@ -124,7 +124,7 @@ void TfrmContaPR::BitBtn4Click() {
     const int cb_id = Baixas::CadastraEstorno(IdAtual());
     if (cb_id == 0) return;
     CarregaAdicionaisBaixas();
-    if (PerguntaSN(QStringLiteral("Deseja confirmar esse estorno agora?"), 2)) ConfirmaBaixa(cb_id);
+    if (PerguntaSN(QStringLiteral("Deseja confirmar esse estorno agora?"), FocoNao)) ConfirmaBaixa(cb_id);
 }
 
 void TfrmContaPR::ConfirmaBaixa(int cb_id) {

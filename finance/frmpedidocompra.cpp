@@ -634,7 +634,7 @@ void TfrmORCompra::cmdInserirParcelaClick() {
 
 void TfrmORCompra::cmdRemoverParcelaClick() {
     if (lstParcelas->count() == 0) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro?"), 1)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro?"), FocoSim)) return;
     if (lstParcelas->currentRow() >= 0) delete lstParcelas->takeItem(lstParcelas->currentRow());
 }
 

@@ -159,14 +159,14 @@ Remocao ApagaOuCancela(int oc_id) {
     if (!TestaDireito(DireitoIA)) return Remocao::Nada;
     const QChar s = Situacao(oc_id);
     if (s == u'0' || s == u'A') {
-        if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar essa ordem de compra?"), 2))
+        if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar essa ordem de compra?"), FocoNao))
             return Remocao::Nada;
         // Items, instalments and receipts go with the order (cascading keys).
         QStringList lote{QStringLiteral("delete from Ordcompra where oc_id=") + Id(oc_id)};
         return Bdfb->ExecSQLList(lote) ? Remocao::Apagada : Remocao::Nada;
     }
     if (s == u'F') {
-        if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar essa ordem de compra?"), 2))
+        if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar essa ordem de compra?"), FocoNao))
             return Remocao::Nada;
         return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=") + Id(IdUsuario), u'C') ? Remocao::Cancelada
                                                                                           : Remocao::Nada;
@@ -192,9 +192,10 @@ bool InsereItem(int oc_id, const std::function<QString()>& escolheMaterial) {
         Bdfb->SelectUmValor(QStringLiteral("select oc_modalidade from ordcompra where oc_id=") + Id(oc_id))
             .trimmed();
     // Only fixed assets and consumption may buy what has no product registration.
-    const bool cadastrado = modalidade.isEmpty() ||
-                            PerguntaSNTextos(QStringLiteral("Escolha a opção de lançamento do ítem:"),
-                                             QStringLiteral("Cadastrado"), QStringLiteral("Sem Cadastro"), 2);
+    const bool cadastrado =
+        modalidade.isEmpty() ||
+        PerguntaSNTextos(QStringLiteral("Escolha a opção de lançamento do ítem:"),
+                         QStringLiteral("Cadastrado"), QStringLiteral("Sem Cadastro"), FocoNao);
     QString mat_id, descricao;
     if (cadastrado) {
         mat_id = escolheMaterial ? escolheMaterial().trimmed() : QString();
@@ -225,7 +226,8 @@ bool InsereItem(int oc_id, const std::function<QString()>& escolheMaterial) {
 
 bool RemoveItem(int oc_id, int oci_id) {
     if (!TestaDireito(DireitoIA) || oc_id <= 0 || oci_id <= 0) return false;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), 2)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), FocoNao))
+        return false;
     QStringList lote{QStringLiteral("delete from ordcompra_item where oci_id=") + Id(oci_id) +
                          QStringLiteral(" and oc_id=") + Id(oc_id),
                      SQLRecalculaValor(oc_id)};
@@ -242,7 +244,8 @@ bool Aprova(int oc_id) {
         MostraMensagem(QStringLiteral("Esta Ordem de Compra não está em aberto."));
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja aprovar esta Ordem de Compra?"), 2)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja aprovar esta Ordem de Compra?"), FocoNao))
+        return false;
     Moeda parcelas, valor;
     {
         TNQuery q(QStringLiteral("select sum(occ_valor) from ordcompra_cp where oc_id=") + Id(oc_id));
@@ -266,7 +269,8 @@ bool RemoveAprovacao(int oc_id) {
         MostraMensagem(QStringLiteral("Esta Ordem de Compra não está aprovada."));
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover a aprovação desta Ordem de Compra?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover a aprovação desta Ordem de Compra?"),
+                    FocoNao))
         return false;
     return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=null"), u'0');
 }
@@ -277,7 +281,8 @@ bool Fatura(int oc_id) {
         MostraMensagem(QStringLiteral("Esta Ordem de Compra não está aprovada."));
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja faturar esta Ordem de Compra?"), 2)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja faturar esta Ordem de Compra?"), FocoNao))
+        return false;
     QDateTime dia(DataHoraServidor.date(), QTime(0, 0));
     if (!PedeData(QStringLiteral("Defina a Data de Faturamento:"), dia)) return false;
     return MudaSituacao(oc_id,

@@ -86,7 +86,7 @@ QChar RecebimentoTotal(int oc_id) {
     const QChar s = Situacao(oc_id);
     // Only invoiced orders receive goods; another workstation may have cancelled it meanwhile.
     if (s != u'F' && s != u'P' && s != u'R') return {};
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar o recebimento?"), 1)) return {};
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar o recebimento?"), FocoSim)) return {};
     const qint64 nota = PedeNumeroNota();
     if (nota == 0) return {};
     QString obs;
@@ -112,7 +112,7 @@ QChar RecebimentoParcial(int oc_id, int oci_id) {
     if (!TestaDireito(DireitoRecebe) || oc_id <= 0 || oci_id <= 0) return {};
     const QChar s = Situacao(oc_id);
     if (s != u'F' && s != u'P' && s != u'R') return {};
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar o recebimento?"), 1)) return {};
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar o recebimento?"), FocoSim)) return {};
     const Item item = LeItem(oc_id, oci_id);
     if (!item.existe) return {};
     if (item.recebido >= item.quant) {

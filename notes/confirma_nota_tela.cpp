@@ -86,7 +86,7 @@ bool LeNota(int not_id, NotaConfirmada& n) {
 QChar SeriesConferidas(int not_id, QChar lado, const QString& pergunta, QString& obs) {
     if (NotaS::ConfereNumerosSerieNota(not_id, lado)) return u'S';
     MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
-    if (!PerguntaSN(pergunta, 2)) return u'N';
+    if (!PerguntaSN(pergunta, FocoNao)) return u'N';
     if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*') != CodigoSemSeries) return u'C';
     TdmoB::DesistenciaNS(not_id, 0, u'E', lado);
     obs =

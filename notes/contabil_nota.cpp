@@ -148,10 +148,11 @@ bool DefineProcessoNota(int not_id) {
     if (tipoRemessa.isEmpty()) return true;
     const TipoProcesso tipo = TipoDoProcesso(tipoRemessa);
 
-    const bool novo = novoOuPede == u'N' ? true
-                      : novoOuPede == u'P'
-                          ? false
-                          : PerguntaSN(QStringLiteral("Este é um novo processo de industrialização?"), 0);
+    const bool novo =
+        novoOuPede == u'N' ? true
+        : novoOuPede == u'P'
+            ? false
+            : PerguntaSN(QStringLiteral("Este é um novo processo de industrialização?"), FocoSim);
     const QString id = QString::number(not_id);
     if (novo) {
         const int numero =

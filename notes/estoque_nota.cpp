@@ -150,7 +150,8 @@ bool ReservaOrcamento(int not_id, bool pergunta) {
         n.ct < 200 || Em(n.ct, {207, 209, 210, 216, 219, 221, 222, 223, 233, 234, 238, 239, 244}) ||
         Entre(n.ct, 225, 231))
         return true;
-    if (pergunta && !PerguntaSN(QStringLiteral("Deseja reservar os ítens desse orçamento?"), 1)) return true;
+    if (pergunta && !PerguntaSN(QStringLiteral("Deseja reservar os ítens desse orçamento?"), FocoNao))
+        return true;
     struct Pendente {
         QString item, produto;
         Moeda quant;
@@ -378,7 +379,7 @@ void Reservaooramentoselecionado1Click(int not_id) {
 
 void Romoverreservadooramentoselecionado2Click(int not_id) {
     if (not_id == 0) return;
-    if (!PerguntaSN(QStringLiteral("Deseja remover a reserva desse orçamento?"), 1)) return;
+    if (!PerguntaSN(QStringLiteral("Deseja remover a reserva desse orçamento?"), FocoNao)) return;
     Bdfb->ExecSQL(QStringLiteral("update itemns set itn_reservado=null where not_id=") + NumeroSQL(not_id));
     MostraMensagem(QStringLiteral("Reserva removida."));
 }

@@ -104,7 +104,7 @@ bool TfrmNotaS::ApagaOrcamento(int not_id, bool silencioso) {
         return false;
     }
     if (!silencioso &&
-        !PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o orçamento selecionado?"), 1))
+        !PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o orçamento selecionado?"), FocoNao))
         return false;
     if (BloqueadaPorOutro(estado.maquina, NomeComputador())) {
         MostraMensagem(MensagemBloqueio(estado.maquina));

@@ -199,9 +199,10 @@ void TfrmNotaS_Itens::PerguntaIncidencia(int quantItens, const QString& serie) {
         if (serie == QStringLiteral("2"))
             incid_imp = u'N';
         else
-            incid_imp = PerguntaSN(QStringLiteral("Haverá incidência de impostos nessa Nota Fiscal?"), 1)
-                            ? u'S'
-                            : u'N';
+            incid_imp =
+                PerguntaSN(QStringLiteral("Haverá incidência de impostos nessa Nota Fiscal?"), FocoNao)
+                    ? u'S'
+                    : u'N';
     } else {
         const QString soma = Bdfb->SelectUmValor(
             QStringLiteral("select sum(itn_icms)from itemns where not_id=") + QString::number(Get_NotId()));
@@ -270,7 +271,8 @@ void TfrmNotaS_Itens::FormActivate() {
         MUDOU_CFOP = true;
     if (alteracao && Importacao(CFOP_ARMAZENADO)) {
         if (quantItens == 0)
-            TEM_DIFERIMENTO = PerguntaSN(QStringLiteral("Os produtos dessa nota tem ICMS diferido?"), 0);
+            TEM_DIFERIMENTO =
+                PerguntaSN(QStringLiteral("Os produtos dessa nota tem ICMS diferido?"), FocoSim);
         else
             TEM_DIFERIMENTO =
                 Bdfb->SelectUmValor(QStringLiteral("select sum(itn_icms)from itemns where not_id=") + nota) ==
@@ -315,7 +317,7 @@ void TfrmNotaS_Itens::FormActivate() {
 }
 
 void TfrmNotaS_Itens::CarregaItensDI() {
-    if (!PerguntaSN(QStringLiteral("Deseja carregar os produtos de uma conversão de DI?"), 0)) return;
+    if (!PerguntaSN(QStringLiteral("Deseja carregar os produtos de uma conversão de DI?"), FocoSim)) return;
     int di = Bdfb->SelectUmValor(QStringLiteral("select max(di_id) from di")).toInt();
     const QChar r = Localiza2(
         di, Bdfb->FDCon, QStringLiteral("DI_ID"), QStringLiteral("XXX"),

@@ -57,7 +57,7 @@ int ChaveItemSelecionado(const TfrmNotaS_Itens& f) {
 void RemoveItemSelecionado(TfrmNotaS_Itens& f) {
     const int item = ChaveItemSelecionado(f);
     if (f.Linhas() == 0 || item == 0) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), 2)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), FocoNao)) return;
     const int nota = f.Get_NotId();
     try {
         RemoveItemNota(nota, item, f.CFOP_ARMAZENADO, [&f] { f.CalculaTotais(false, true, true); });

@@ -342,7 +342,7 @@ void TfrmNotaS_Itens::InsereItem() {
                 !PerguntaSN(QStringLiteral(
                                 "Atenção. Este Lote de Produção foi definido para outro cliente.\r\rDeseja "
                                 "mesmo assim selecioná-lo para esta Nota Fiscal?"),
-                            2))
+                            FocoNao))
                 return edtLote->setFocus();
             const QString loteNota =
                 Bdfb->SelectUmValor(QStringLiteral("select LOTE_NOTA from config")).trimmed();
@@ -352,7 +352,7 @@ void TfrmNotaS_Itens::InsereItem() {
                 componentes = PerguntaSN(
                     QStringLiteral(
                         "Deseja que os componentes desse produto\rsejam impressos na Nota Fiscal?"),
-                    2);
+                    FocoNao);
         } else {
             MostraMensagem(QStringLiteral("Lote de produção não definido para o ítem ") + codigo);
         }
@@ -363,7 +363,7 @@ void TfrmNotaS_Itens::InsereItem() {
     if (ChecaEstoqueItem(c, not_carregada_arq)) {
         if (quant > DisponivelItem(p)) {
             if (!PerguntaSN(MsgSemEstoque + QStringLiteral(" este ítem.\r\rDeseja mesmo assim inseri-lo?"),
-                            2)) {
+                            FocoNao)) {
                 edtM->setFocus();
                 LimpaCamposItem();
                 return;
@@ -419,7 +419,7 @@ void TfrmNotaS_Itens::InsereItem() {
         if (cofValor == Moeda(0)) {
             pisAliq = Moeda::DeBruto(21000);
             cofAliq = PerguntaSNTextos(QStringLiteral("Defina a alíquota da COFINS:"),
-                                       QStringLiteral("9,65%"), QStringLiteral("10,65%"), 1)
+                                       QStringLiteral("9,65%"), QStringLiteral("10,65%"), FocoSim)
                           ? Moeda::DeBruto(96500)
                           : Moeda::DeBruto(106500);
             Moeda digitado;

@@ -245,7 +245,7 @@ void TfrmNotaS_Itens::LoteProducao() {
         !PerguntaSN(
             QStringLiteral("Este número de lote já foi inserido\rem outro ítem de nota fiscal.\rDeseja mesmo "
                            "assim utiliza-lo novamente?"),
-            1)) {
+            FocoNao)) {
         edtM->clear();
         return;
     }

@@ -399,7 +399,7 @@ QString TfrmNotasPag::TextoGrade(int linha, const QString& coluna) const {
 void TfrmNotasPag::cmdRClick() {
     const int npg = PagamentoSelecionado();
     if (npg == 0) return;
-    if (!PerguntaSN(QStringLiteral("Remover pagamento selecionado?"), 0)) return;
+    if (!PerguntaSN(QStringLiteral("Remover pagamento selecionado?"), FocoSim)) return;
     Bdfb->ExecSQL(QStringLiteral("delete from notas_pag where npg_id=") + QString::number(npg));
     Atualiza();
 }

@@ -190,7 +190,8 @@ void TfrmNotasDocRef::Button4Click() {
     if (!ReferenciasAlteraveis(not_id_local)) return;
     const QVariant chave = ValorLinhaAtual(grd, q_.get(), QStringLiteral("REF_ID"));
     if (!chave.isValid()) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o registro selecionado?"), 1)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o registro selecionado?"), FocoNao))
+        return;
     Bdfb->ExecSQL(QStringLiteral("delete from NOTAS_NFREF where REF_ID=") + QString::number(chave.toInt()));
     Atualiza();
 }

@@ -74,7 +74,7 @@ bool CalculaImpostosIBPT(int not_id) {
                     QStringLiteral("O NCM \"") + ncm +
                         QStringLiteral("\" não foi encontrado na tabela IBPT.\r\rDeseja fazer agora uma "
                                        "atualização dessa tabela?"),
-                    0))
+                    FocoSim))
                 return false;
             AtualizaTabelaIBPT(LeDadosFabricante().Servidor);
             continue;

@@ -193,7 +193,7 @@ void GerarDanfe1Click(int not_id, bool dataSaida) {
         } else {
             const bool visualizar =
                 PerguntaSNTextos(QStringLiteral("Defina a opção:"), QStringLiteral("Visualizar"),
-                                 QStringLiteral("Imprimir"), 1);
+                                 QStringLiteral("Imprimir"), FocoSim);
             DanfeNFCeNF(not_id, visualizar, true, false);
         }
     } catch (...) {

@@ -66,8 +66,9 @@ int ProximoNumeroGerador(bool nfce) {
 void RedefineProximoNumero(bool nfce) {
     if (!TestaDireito(0)) return;
     const QString tipo = nfce ? QStringLiteral("NFC-e") : QStringLiteral("NF-e");
-    if (!PerguntaSN(
-            QStringLiteral("Cuidado. Tem certeza que deseja alterar o próximo número de ") + tipo + "?", 1))
+    if (!PerguntaSN(QStringLiteral("Cuidado. Tem certeza que deseja alterar o próximo número de ") + tipo +
+                        "?",
+                    FocoNao))
         return;
     const int atual = Bdfb->GetGenerator(Gerador(nfce), false);
     Moeda digitado;

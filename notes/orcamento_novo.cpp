@@ -159,18 +159,19 @@ bool ChecaDestinatarioNota(int CT, bool drawback, int& p_id, QString& nome, QStr
         if (SoNumeros(doc) == SoNumeros(CNPJEmpresa)) {
             MostraMensagem(QStringLiteral("A pessoa escolhida tem o mesmo CNPJ deste estabelecimento."));
             if (!PerguntaSN(
-                    QStringLiteral("Deseja mesmo inserir essa nota em nome do próprio estabelecimento?"), 2))
+                    QStringLiteral("Deseja mesmo inserir essa nota em nome do próprio estabelecimento?"),
+                    FocoNao))
                 return false;
         } else if (!Transferencia(CT) && Raiz(doc).size() == 8 && Raiz(doc) == Raiz(CNPJEmpresa)) {
             MostraMensagem(
                 QStringLiteral("Foi escolhida uma filial para uma nota que não é de TRANSFERÊNCIA."));
-            if (!PerguntaSN(QStringLiteral("Deseja mesmo inserir essa nota em nome da filial?"), 2))
+            if (!PerguntaSN(QStringLiteral("Deseja mesmo inserir essa nota em nome da filial?"), FocoNao))
                 return false;
         }
     }
     if (!TdmoB::Checa_Inativo(id)) return false;
     if (TemContasVencidas(id) &&
-        !PerguntaSN(QStringLiteral("Atenção, essa pessoa tem contas vencidas.\rDeseja continuar?"), 2))
+        !PerguntaSN(QStringLiteral("Atenção, essa pessoa tem contas vencidas.\rDeseja continuar?"), FocoNao))
         return false;
     TNQuery q(QStringLiteral("select P_nome,P_uf,P_ie,P_pfpj,p_cpf_cnpj from cliente where P_id=") +
               NumeroSQL(id));
@@ -294,7 +295,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
             !PerguntaSN(QStringLiteral("Atenção. Esta pessoa está cadastrada como ISENTA de ICMS.\rSe você "
                                        "continuar, esta nota será emitida por este sistema.\r\rDeseja "
                                        "continuar?"),
-                        1))
+                        FocoSim))
             return parado;
         o.lanEmi = NotaCodigos::Emitida;
     } else if (campos.str_pedido.size() > 9) {
@@ -302,7 +303,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
     } else {
         o.lanEmi =
             PerguntaSNTextos(QStringLiteral("Esta nota será lançada nesse sistema ou emitida por ele?"),
-                             QStringLiteral("Lançada"), QStringLiteral("Emitida"), 1)
+                             QStringLiteral("Lançada"), QStringLiteral("Emitida"), FocoSim)
                 ? NotaCodigos::Lancada
                 : NotaCodigos::Emitida;
     }
@@ -316,7 +317,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         campos.str_pedido_chave.clear();
         modelo = NotaCodigos::ModeloNFe;
     } else if (lancada) {
-        if (!PerguntaSN(QStringLiteral("Esse lançamento é de uma nota fiscal eletrônica?"), 2)) {
+        if (!PerguntaSN(QStringLiteral("Esse lançamento é de uma nota fiscal eletrônica?"), FocoNao)) {
             modelo = NotaCodigos::ModeloPapel;
         } else {
             modelo = NotaCodigos::ModeloNFe;
@@ -366,7 +367,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
             if (!PerguntaSN(QStringLiteral("Já foi lançada outra nota fiscal com esse número (") +
                                 QString::number(numero) +
                                 QStringLiteral(") e dessa pessoa. Deseja continuar?"),
-                            2))
+                            FocoNao))
                 return parado;
             if (!SenhaDinamicaConfere()) return parado;
         }

@@ -227,7 +227,7 @@ bool ArmazenaXMLNota(int not_id, QStringList xml) {
             MostraMensagem(QStringLiteral("Esse evento é só para notas lançadas emitidas por terceiros."));
             return false;
         }
-        if (!PerguntaSN(QStringLiteral("XML já armazenado. Deseja substituir?"), 1)) return false;
+        if (!PerguntaSN(QStringLiteral("XML já armazenado. Deseja substituir?"), FocoNao)) return false;
     }
     if (xml.isEmpty() && !LeArquivoXML(xml)) return false;
 
@@ -448,7 +448,7 @@ bool AlterarNmerodeNota1Click(int not_id) {
             QStringLiteral("Esta é uma nota confirmada. Só o administrador pode mudar seu número."));
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar o número da nota selecionada?"), 1))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar o número da nota selecionada?"), FocoNao))
         return false;
     Moeda numero;
     if (!PedeValor(numero, QStringLiteral("Digite o Número da Nota:"), QStringLiteral("Número Inválido"),

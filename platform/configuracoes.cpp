@@ -1,5 +1,9 @@
 #include "platform/configuracoes.h"
 
+#include "platform/sistema.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace plataforma {
@@ -39,6 +43,9 @@ QString LeConfiguracao(const QString& chave, const QString& nome) {
 
 void GravaConfiguracao(const QString& chave, const QString& nome, const QString& valor) {
     QSettings& s = Configuracoes();
+    // The settings keep the logon and certificate passwords: owner-only before anything is written.
+    QDir().mkpath(QFileInfo(s.fileName()).absolutePath());
+    ArquivoSoDoDono(s.fileName());
     const QString grupo = GrupoDaChave(chave);
     s.setValue(grupo.isEmpty() ? nome : grupo + '/' + nome, valor);
     s.sync();

@@ -8,8 +8,10 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plataforma {
@@ -24,6 +26,16 @@ QString NomeComputador() {
 QString NomeUsuario() {
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return QString::fromLocal8Bit(pw->pw_name);
     return qEnvironmentVariable("USER");
+}
+
+bool ArquivoSoDoDono(const QString& caminho) {
+    const QByteArray nome = QFile::encodeName(caminho);
+    const int fd = ::open(nome.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return false;
+    // open() gives the mode only to a file it creates.
+    const bool protegido = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    ::close(fd);
+    return protegido;
 }
 
 bool ProcessoEmExecucao(const QString& exe) {

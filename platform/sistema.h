@@ -23,6 +23,10 @@ bool AbreNoDesktop(const QString& caminhoOuEndereco);
 // the unattended monthly run).
 bool HaTela();
 
+// Makes the file readable and writable by its owner only (0600), creating it empty when missing, so
+// that a file about to hold a password never exists open to others. False when that failed.
+bool ArquivoSoDoDono(const QString& caminho);
+
 // Gives freed memory back to the system.
 void DevolveMemoria();
 

@@ -200,7 +200,7 @@ void TfrmPMontado::Button1Click() {
     if (!TestaDireito(DireitoMateriais)) return;
     const QString componente = ComponenteSelecionado();
     if (componente.isEmpty()) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o ítem selecionado."), 2)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o ítem selecionado."), FocoNao)) return;
     RemoveComponente(Produto(), Versao(), componente);
     cboVChange();
 }
@@ -229,7 +229,8 @@ void TfrmPMontado::BitBtn1Click() {
 }
 
 void TfrmPMontado::cmdVClick() {
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja criar uma nova versão desse produto?"), 1)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja criar uma nova versão desse produto?"), FocoSim))
+        return;
     QString digitado = Versao().isEmpty() ? QStringLiteral("1") : QString();
     if (!PedeTexto(QStringLiteral("Informe a versão:"), digitado)) return;
     QStringList existentes;
@@ -261,7 +262,7 @@ void TfrmPMontado::BitBtn2Click() {
 
 void TfrmPMontado::ApartirdeOutroProduto1Click() {
     if (!TestaDireito(DireitoMateriais) || Versao().isEmpty()) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja copiar a\restrutura de outro produto?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja copiar a\restrutura de outro produto?"), FocoNao))
         return;
     QString origem;
     if (LocalizaMaterial(origem, QStringLiteral("mat_pm=\"S\" and MAT_ATIVO=\"S\""), QString(), false,
@@ -270,14 +271,15 @@ void TfrmPMontado::ApartirdeOutroProduto1Click() {
     const QString versaoOrigem = TdmoB::EscolheVersaoEstruturaPM(origem);
     if (versaoOrigem.isEmpty()) return;
     const QList<Linha> linhas = SemOProduto(EstruturaProduto::Linhas(origem, versaoOrigem), Produto());
-    const bool limpa = PerguntaSN(QStringLiteral("Deseja limpar a estrutura existente? "), 2);
+    const bool limpa = PerguntaSN(QStringLiteral("Deseja limpar a estrutura existente? "), FocoNao);
     GravaLinhas(Produto(), Versao(), linhas, limpa);
     cboVChange();
 }
 
 void TfrmPMontado::ApartirdeUmLotedeProduo1Click() {
     if (!TestaDireito(DireitoMateriais) || Versao().isEmpty()) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja copiar a\restrutura de um lote de produção?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja copiar a\restrutura de um lote de produção?"),
+                    FocoNao))
         return;
     Moeda numero;
     if (!PedeValor(numero, QStringLiteral("Digite Número do Lote:"), QStringLiteral("Número Inválido"), u'I',
@@ -285,7 +287,7 @@ void TfrmPMontado::ApartirdeUmLotedeProduo1Click() {
         numero = 0;
     const QList<Linha> linhas = SemOProduto(LinhasLote(static_cast<int>(numero.ParaDouble())), Produto());
     // The question comes first: answering yes empties the version even when the lot gives nothing.
-    const bool limpa = PerguntaSN(QStringLiteral("Deseja limpar a estrutura existente? "), 2);
+    const bool limpa = PerguntaSN(QStringLiteral("Deseja limpar a estrutura existente? "), FocoNao);
     if (limpa) LimpaVersao(Produto(), Versao());
     if (linhas.isEmpty()) {
         cboVChange();

@@ -80,7 +80,8 @@ void TfrmProducao1::ReselecionaLote(int lop_id) {
 void TfrmProducao1::RedefinirCliente1Click() {
     if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
     const int lote = LoteSelecionado();
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja redefinir o cliente desse lote de produção?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja redefinir o cliente desse lote de produção?"),
+                    FocoNao))
         return;
     int p_id = 0;
     if (LocalizaCliente(p_id, QStringLiteral("o Cliente:"), QString(), false) != u'L') return;
@@ -94,7 +95,7 @@ void TfrmProducao1::LimparDefinicaodoCliente1Click() {
     const int lote = LoteSelecionado();
     if (!PerguntaSN(
             QStringLiteral("Tem certeza que deseja limpar a definição do \rcliente desse lote de produção?"),
-            2))
+            FocoNao))
         return;
     Grava(lote, QStringLiteral("p_id=null"));
     ReselecionaLote(lote);
@@ -139,7 +140,8 @@ void TfrmProducao1::RedefinirDatadeValidade1Click() {
     if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
     const int lote = LoteSelecionado();
     if (RecusaConfirmadoSalvoAdministrador(lote)) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a \rdata de validade desse lote?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a \rdata de validade desse lote?"),
+                    FocoNao))
         return;
     QDateTime data = DataDoCampo(LoteAtual(), "LOP_DT_VALIDADE");
     if (!PedeData(QStringLiteral("\r\rDefina a Nova data de validade do lote:"), data)) return;
@@ -167,7 +169,7 @@ void TfrmProducao1::MudarProdutodoLote1Click() {
     if (!PerguntaSN(
             QStringLiteral("Tem certeza que deseja alterar o Produto montado \rque será produzido nesse lote "
                            "mantendo a estrutura definida atualmente?"),
-            2))
+            FocoNao))
         return;
     const QString atual = Texto(LoteAtual(), "MAT_ID");
     QString produto;
@@ -184,7 +186,7 @@ void TfrmProducao1::AlterarDatadoLote1Click() {
     if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
     const int lote = LoteSelecionado();
     if (RecusaConfirmadoSalvoAdministrador(lote)) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a \rdata desse lote?"), 2)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a \rdata desse lote?"), FocoNao)) return;
     QDateTime data = DataDoCampo(LoteAtual(), "LOP_DATA");
     if (!PedeData(QStringLiteral("\r\rDefina a Nova data do lote:"), data)) return;
     if (!DataLoteAceita(data.date())) {
@@ -199,7 +201,7 @@ void TfrmProducao1::LimparNmerodoDocumentoPCP1Click() {
     if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
     const int lote = LoteSelecionado();
     if (RecusaConfirmado(lote, true)) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja limpar o \rnúmero do documento / PCP?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja limpar o \rnúmero do documento / PCP?"), FocoNao))
         return;
     Grava(lote, QStringLiteral("lop_doc=null"));
     ReselecionaLote(lote);

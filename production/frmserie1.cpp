@@ -347,7 +347,7 @@ void TfrmNSerie1::RemoveLinha(int linha) {
 void TfrmNSerie1::cmdASClick() {
     const int linha = lbxM->currentRow();
     if (linha < 0) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover a definição do NS selecionado?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover a definição do NS selecionado?"), FocoNao))
         return;
     RemoveLinha(linha);
     AtualizaLista();
@@ -356,7 +356,8 @@ void TfrmNSerie1::cmdASClick() {
 
 void TfrmNSerie1::cmdATClick() {
     if (!PerguntaSN(
-            QStringLiteral("Tem certeza que deseja remover a definição de todos os Numeros de Série?"), 2))
+            QStringLiteral("Tem certeza que deseja remover a definição de todos os Numeros de Série?"),
+            FocoNao))
         return;
     for (int linha = lbxM->count() - 1; linha >= 0; --linha) {
         lbxM->setCurrentRow(linha);

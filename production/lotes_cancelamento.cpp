@@ -201,7 +201,8 @@ bool ApagaLoteAberto(int lop_id) {
         MostraMensagem(QStringLiteral("Lote com separação não pode ser apagado."));
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o lote selecionado?"), 2)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o lote selecionado?"), FocoNao))
+        return false;
     // The serials go first, in their own transaction: when that fails the lot is still whole.
     TdmoB::DesistenciaNS(0, lop_id, u' ', u'E');
     QStringList stl{QStringLiteral("update itemns set lop_id=null where lop_ID=") + Num(lop_id),
@@ -220,7 +221,8 @@ bool CancelaLoteConfirmado(int lop_id) {
         MostraMensagem(JaCancelado);
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar o lote selecionado?"), 2)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar o lote selecionado?"), FocoNao))
+        return false;
     if (d.quant < 0) {
         // The reversal of a dismantling lot belongs to the dismantling routines.
         AvisaItemIndisponivel(QStringLiteral("Cancelar"));
@@ -285,7 +287,7 @@ bool DesconfirmaLoteConfirmado(int lop_id) {
         MostraMensagem(QStringLiteral("Esta opção não está disponível para Lotes de Produção negativos."));
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja desconfirmar o lote selecionado?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja desconfirmar o lote selecionado?"), FocoNao))
         return false;
     int origem = TdmoB::EstoqueNormal;
     if (Localiza2(origem, Bdfb->FDCon, QStringLiteral("est_id"), QStringLiteral("est_nome"),

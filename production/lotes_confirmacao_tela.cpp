@@ -88,12 +88,12 @@ void ConfirmarLote(TfrmProducao1& f) {
                 QStringLiteral("Este evento fará a saída dos componentes \re a entrada dos produtos "
                                "acabados no estoque.\r\rTem certeza que deseja confirmar este lote de "
                                "produção?"),
-                2))
+                FocoNao))
             return;
     } else if (!PerguntaSN(QStringLiteral("Este evento fará a saída dos produtos acabados \re a entrada dos "
                                           "componentes no estoque. \r\rTem certeza que deseja confirmar este "
                                           "lote de produção?"),
-                           2)) {
+                           FocoNao)) {
         return;
     }
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +

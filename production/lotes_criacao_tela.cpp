@@ -63,7 +63,7 @@ void SelecionaLinha(TfrmProducao1& f, int ilp_id) {
 // The customer of a new lot, with the register button of the search.
 void DefineClienteNovoLote(int lote) {
     if (!PerguntaSN(QStringLiteral("Deseja definir o cliente para o qual este lote está sendo produzido?"),
-                    2))
+                    FocoNao))
         return;
     int p_id = 0;
     QChar r = LocalizaCliente(p_id, QStringLiteral("o Cliente:"), QString(), true);
@@ -109,7 +109,8 @@ void InserirLote(TfrmProducao1& f) {
     DefineClienteNovoLote(lote);
     GravaObservacoes(lote);
     f.LocalizaLote(lote);
-    if (quant > 0 && PerguntaSN(QStringLiteral("Deseja reservar agora?"), 1)) f.ReservaTodooLote1Click();
+    if (quant > 0 && PerguntaSN(QStringLiteral("Deseja reservar agora?"), FocoSim))
+        f.ReservaTodooLote1Click();
     if (InterruptorEmpresa(InterruptorCustoServicoNaCriacao, CNPJEmpresa))
         f.Definircustodoserviounitario1Click();
     if (f.Linhas() > 0) OrdemFabricacao(f.LoteSelecionado(), true);
@@ -124,7 +125,7 @@ void InserirItemLote(TfrmProducao1& f) {
     const int lop_quant = r.value(QStringLiteral("LOP_QUANT")).toInt();
     const QVariant dono = r.value(QStringLiteral("USU_ID"));
     if (!dono.isNull() && dono.toInt() != IdUsuario)
-        PerguntaSN(QStringLiteral("Deseja mesmo alterar o lote de outro usuário?"), 2);
+        PerguntaSN(QStringLiteral("Deseja mesmo alterar o lote de outro usuário?"), FocoNao);
 
     QString componente;
     if (LocalizaMaterial(componente,
@@ -195,7 +196,8 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
                                       "Remova-o e insira novamente com a quantidade certa."));
         return;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a\rquantidade de produção?"), 2)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a\rquantidade de produção?"), FocoNao))
+        return;
     Moeda valor;
     if (!PedeValor(valor, QStringLiteral("Digite a quantidade a ser produzida: "), QuantidadeInvalida, u'I',
                    atual))
@@ -217,7 +219,7 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
             if (!PerguntaSN(MsgSemEstoque + QStringLiteral(" o ítem \r\"") + codigos[i] + u'-' +
                                 TdmoB::MATDESCRICAO(codigos[i]) +
                                 QStringLiteral("\".\rDeseja mesmo assim continuar?"),
-                            2))
+                            FocoNao))
                 return;
         }
     } else if (nova < SeriesEntradasPeloLote(lote)) {

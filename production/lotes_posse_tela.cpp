@@ -147,14 +147,15 @@ void ConfirmaLoteIndustrializacao(TfrmProducao1& f) {
         if (!PerguntaSN(
                 QStringLiteral("Este evento fará a saída dos componentes \re a entrada dos produtos "
                                "acabados.\r\rTem certeza que deseja confirmar este lote de produção?"),
-                2))
+                FocoNao))
             return;
     } else {
         if (!ConfereNumerosSerieLote(lote)) {
             MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
             if (!PedeAutorizacaoOperador()) return;
         }
-        if (!PerguntaSN(QStringLiteral("Tem certeza que deseja confirmar este lote de produção?"), 2)) return;
+        if (!PerguntaSN(QStringLiteral("Tem certeza que deseja confirmar este lote de produção?"), FocoNao))
+            return;
     }
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +
                             QString::number(lote)) == u"0") {

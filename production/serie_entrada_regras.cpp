@@ -93,7 +93,7 @@ void EntraSerie(const DocumentoNS& doc, QChar tipo, int matPk, qint64 n, bool& t
         transfere = PerguntaSN(QStringLiteral("O Número de Série \"") + Numero(n) +
                                    QStringLiteral("\" está vinculado a outro lote em aberto.") + CR +
                                    QStringLiteral("Deseja transferir seu vínculo para este lote?"),
-                               2);
+                               FocoNao);
     if (!transfere) return;
     stl << QStringLiteral("update %1 set MAT_PK=%2,LN_ID_E=%3 where %4=%5")
                .arg(tabela, QString::number(matPk), doc_id, chave, Numero(n));
@@ -217,7 +217,7 @@ DestinoCampos EntraFabricante(const DocumentoNS& doc, const QString& mat_id, con
         if (situacao.isEmpty())
             Bdfb->ExecSQL(novo(QStringLiteral("0E")));
         else if (situacao == u'S') {
-            if (!PerguntaSN(prefixo + QStringLiteral("já existe e saiu. Deseja fazer seu retorno?"), 2))
+            if (!PerguntaSN(prefixo + QStringLiteral("já existe e saiu. Deseja fazer seu retorno?"), FocoNao))
                 return DestinoCampos::Mantem;
             Bdfb->ExecSQL(pendente(QStringLiteral("SE")));
         } else
@@ -228,7 +228,7 @@ DestinoCampos EntraFabricante(const DocumentoNS& doc, const QString& mat_id, con
         else if (!situacao.isEmpty())
             MostraMensagem(naoPode);
         else {
-            if (!PerguntaSN(prefixo + QStringLiteral("não existe. Deseja criá-lo e fazer a saída?"), 2))
+            if (!PerguntaSN(prefixo + QStringLiteral("não existe. Deseja criá-lo e fazer a saída?"), FocoNao))
                 return DestinoCampos::Mantem;
             Bdfb->ExecSQL(novo(QStringLiteral("0S")));
         }
@@ -396,7 +396,7 @@ bool RemoveDefinicao(const DocumentoNS& doc, const QString& linha) {
         }
         if (!PerguntaSN(QStringLiteral("Este produto tem componentes vinculados.") + CR +
                             QStringLiteral("Tem certeza que deseja apaga-lo e desvincular os componentes?"),
-                        2))
+                        FocoNao))
             return false;
     }
     // The components go back to stock together with the product's removal, or neither happens.

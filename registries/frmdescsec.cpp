@@ -169,7 +169,7 @@ void TfrmDescSec::cmdRemoverClick() {
     const int linha = LinhaAtual();
     if (linha < 0) return;
     const int id = modelo_->record(linha).value(QStringLiteral("MDE_ID")).toInt();
-    if (!PerguntaSN(QStringLiteral("Deseja apagar a descrição selecionada?"), 2)) return;
+    if (!PerguntaSN(QStringLiteral("Deseja apagar a descrição selecionada?"), FocoNao)) return;
     Bdfb->ExecSQL(QStringLiteral("delete from materiais_descricoes where mde_id=") + QString::number(id));
     grade();
 }

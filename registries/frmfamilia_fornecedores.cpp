@@ -275,7 +275,8 @@ void TfrmFor_Fm::cmdRemoverClick() {
     const QString codigo = edtCodigo->text().trimmed();
     const int linha = grd->currentIndex().row();
     if (codigo.isEmpty() || Linhas() == 0 || linha < 0) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja desvincular essa família desse fornecedor?"), 2))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja desvincular essa família desse fornecedor?"),
+                    FocoNao))
         return;
     const QString outro = QString::number(modelo_->record(linha).value(0).toInt());
     const QString escolhido = QString::number(codigo.toInt());

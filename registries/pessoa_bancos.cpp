@@ -308,7 +308,7 @@ void TfrmIBancaria::cmdAClick() {
     if (!TestaDireito(DireitoInserirAlterar)) return;
     const int conta = ContaSelecionada();
     if (conta == 0) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \ra conta selecionada?"), 0)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \ra conta selecionada?"), FocoSim)) return;
     Bdfb->ExecSQL(QStringLiteral("delete from conta_for where c_id=") + QString::number(conta));
     grade();
 }

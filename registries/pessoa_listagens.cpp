@@ -189,12 +189,12 @@ std::function<QString(const QString& nome)>& EscolheArquivoListagemPessoas() {
 QString ListagemPessoas() {
     OpcoesListagemPessoas o;
     o.porNome = !PerguntaSNTextos(QStringLiteral("Escolha a Ordenação:"), QStringLiteral("Código"),
-                                  QStringLiteral("Nome"), 0);
+                                  QStringLiteral("Nome"), FocoSim);
     const QString margem(20, u' ');
     o.tipo = Pergunta3Opcoes(margem + QStringLiteral("Escolha a Opção:") + margem, QStringLiteral("Simples"),
                              QStringLiteral("Detalhada"), QStringLiteral("Por Apelido"), 0);
     const bool umVendedor = PerguntaSNTextos(QStringLiteral("Escolha a Opção:"),
-                                             QStringLiteral("Um Vendedor"), QStringLiteral("Todos"), 0);
+                                             QStringLiteral("Um Vendedor"), QStringLiteral("Todos"), FocoSim);
     const QString selecao = QStringLiteral("Escolha a opção quanto à seleção das pessoas:");
     o.pessoas = Pergunta3Opcoes(selecao, QStringLiteral("Jurídicas"), QStringLiteral("Físicas"),
                                 QStringLiteral("Todas"), 2);
@@ -211,7 +211,7 @@ QString ListagemPessoas() {
         titulo = QStringLiteral("Vendedor: ") + TTab_CLIENTE::PNOME(id);
     }
     const bool texto = PerguntaSNTextos(QStringLiteral("Defina o formato do relatório:"),
-                                        QStringLiteral("Texto"), QStringLiteral("Excel"), 1);
+                                        QStringLiteral("Texto"), QStringLiteral("Excel"), FocoNao);
     if (texto) return TdmoB::TelaRelatorioWeb(ListagemPessoasTexto(o, titulo));
     if (o.tipo == OpcoesListagemPessoas::PorApelido) return {};
     const QString arquivo = EscolheArquivoListagemPessoas()(QStringLiteral("Cadastro.xls"));

@@ -484,7 +484,7 @@ bool TfrmPessoa::GravaPessoa() {
                     if (!PerguntaSN(
                             QStringLiteral("Tem certeza que esta empresa é  ISENTA (não tem Inscrição "
                                            "Estadual)?"),
-                            1)) {
+                            FocoNao)) {
                         edtIE->setFocus();
                         return false;
                     }

@@ -188,7 +188,8 @@ private:
 } // namespace
 
 void TfrmEstoque::EscolheST(QLineEdit* codigo, QLineEdit* base, QLineEdit* margem, bool exterior) {
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja mudar a situaçao tributária desse ítem?"), 1))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja mudar a situaçao tributária desse ítem?"),
+                    FocoSim))
         return;
     RespostaCST resposta;
     Moeda bc(-1), mva(-1);

@@ -191,7 +191,7 @@ void RelEstoqueCritico(bool silencioso) {
     if (silencioso ? !TemDireito(DireitoListagemSaldos) : !TestaDireito(DireitoListagemSaldos)) return;
     const bool porDescricao =
         !silencioso && !PerguntaSNTextos(QStringLiteral("Escolha a Ordenação:"), QStringLiteral("Código"),
-                                         QStringLiteral("Descrição"), 1);
+                                         QStringLiteral("Descrição"), FocoSim);
     QStringList linhas;
     TdmoB::CabecarioEmpresa(linhas);
     const int listados = MontaEstoqueCritico(porDescricao, linhas);

@@ -19,7 +19,7 @@ namespace {
 // "Escolha a Opção:" and the product, or the order; false when the product choice was cancelled.
 bool EscolheProdutoOuOrdem(OpcoesRelItens& o) {
     if (PerguntaSNTextos(QStringLiteral("Escolha a Opção:"), QStringLiteral("Um Ítem"),
-                         QStringLiteral("Todos"), 1)) {
+                         QStringLiteral("Todos"), FocoSim)) {
         TdmoB::CarregaReservado();
         QString produto;
         if (Localiza2Texto(produto, Bdfb->FDCon, QStringLiteral("MAT_ID"), QStringLiteral("MAT_DESCRICAO"),
@@ -32,7 +32,7 @@ bool EscolheProdutoOuOrdem(OpcoesRelItens& o) {
         return true;
     }
     o.ordemProduto = !PerguntaSNTextos(QStringLiteral("Escolha a Ordenação:"), QStringLiteral("Data"),
-                                       QStringLiteral("Produto"), 1);
+                                       QStringLiteral("Produto"), FocoSim);
     return true;
 }
 

@@ -374,7 +374,7 @@ bool MontaListaNotasResumoCfop(const OpcoesRelNotas& o, QStringList& lista, TPla
                                TotaisNotas& totais) {
     totais = TotaisNotas();
     if (o.automatico) return false;
-    if (!PerguntaSN(QStringLiteral("Deseja inserir o resumo por CFOP?"), 2)) return false;
+    if (!PerguntaSN(QStringLiteral("Deseja inserir o resumo por CFOP?"), FocoNao)) return false;
     if (!o.TemPeriodo()) return false;
     QStringList descricao;
     TNQuery q(QStringLiteral("select a.not_id,a.not_dh,a.not_num,a.fis_cfop,a.not_uf,") + ColunasValores +

@@ -461,7 +461,7 @@ void TfrmRES::cmdLClick() {
     bool custo = false;
     auto perguntaCusto = [&] {
         if (automatico == 0 && chkSaidas->isChecked())
-            custo = PerguntaSN(QStringLiteral("Deseja exibir também o preço de custo?"), 2);
+            custo = PerguntaSN(QStringLiteral("Deseja exibir também o preço de custo?"), FocoNao);
     };
     if (excel) {
         if (!planilha->Excel_ou_Calc_Instalado()) return;

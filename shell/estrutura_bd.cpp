@@ -46,7 +46,7 @@ void TabelasAMais(QStringList tabelas) {
         const QString texto = QStringLiteral("Tabela a mais: ") + nome;
         if (!ModoLimpeza())
             MostraMensagem(texto);
-        else if (PerguntaSN(texto + QStringLiteral("\r\rDeseja apaga-la?"), 1))
+        else if (PerguntaSN(texto + QStringLiteral("\r\rDeseja apaga-la?"), FocoNao))
             Bdfb->ExecSQL(QStringLiteral("drop table ") + nome);
     }
 }
@@ -87,7 +87,7 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
     // One catalogue read serves every look-up of the run, until a statement changes the database.
     const RetratoCatalogo retrato(bd);
 
-    if (ModoLimpeza() && PerguntaSN(QStringLiteral("Recriar índices?"), 1)) ApagaIndices();
+    if (ModoLimpeza() && PerguntaSN(QStringLiteral("Recriar índices?"), FocoNao)) ApagaIndices();
     CriaDominioMoeda();
 
     QStringList tabelas = TabelasDoBanco();

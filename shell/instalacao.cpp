@@ -1,5 +1,6 @@
 #include "shell/instalacao.h"
 
+#include "core/fabricante.h"
 #include "core/textos.h"
 #include "platform/caminhos.h"
 
@@ -44,6 +45,14 @@ DadosInstalacao LeDadosInstalacao() {
     dados.Integrador = le("Empresas/Integrador");
     dados.ComputadorDesenvolvedor = le("Desenvolvimento/Computador");
     return dados;
+}
+
+AcessoBanco LeAcessoBanco() {
+    AcessoBanco acesso{LeValorInstalacao(QStringLiteral("Banco/Usuario")),
+                       LeValorInstalacao(QStringLiteral("Banco/Senha"))};
+    if (acesso.usuario.isEmpty()) acesso.usuario = QStringLiteral("SYSDBA");
+    if (acesso.senha.isEmpty()) acesso.senha = QStringLiteral("lumo47");
+    return acesso;
 }
 
 bool InterruptorEmpresa(const QString& nome, const QString& cnpj) {

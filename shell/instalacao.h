@@ -17,6 +17,10 @@
 //     ; per-company rules: each switch is a list of tax ids or eight-digit roots
 //     [Interruptores]
 //     GrupoVesko=12345678, 98765432000110
+//     ; the database user and main password, when the server's are not the built-in ones
+//     [Banco]
+//     Usuario=SYSDBA
+//     Senha=********
 //
 // A missing file or key matches nothing.
 #include <QString>
@@ -39,6 +43,13 @@ struct DadosInstalacao {
 };
 
 DadosInstalacao LeDadosInstalacao();
+
+// The database user and main password: [Banco] Usuario and Senha, each the built-in one when not set.
+struct AcessoBanco {
+    QString usuario;
+    QString senha;
+};
+AcessoBanco LeAcessoBanco();
 
 // True when `cnpj` is named by the switch `nome` of [Interruptores], by its whole tax id or by the
 // eight-digit root of its group.

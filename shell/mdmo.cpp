@@ -8,6 +8,7 @@
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
+#include "platform/sistema.h"
 #include "shell/atualizasistema.h"
 #include "shell/instalacao.h"
 
@@ -57,7 +58,7 @@ Tdmo::Tdmo() : imgL(ImagensBotoes()), timU(new QTimer(this)), timAutoBK(new QTim
     connect(timU, &QTimer::timeout, this, &Tdmo::timUTimer);
     connect(timAutoBK, &QTimer::timeout, this, &Tdmo::timAutoBKTimer);
     AbreConexao = [](const QString& banco, const QString& senha, QString& erro) {
-        return AbreConexaoFirebird(banco, QStringLiteral("SYSDBA"), senha, erro);
+        return AbreConexaoFirebird(banco, LeAcessoBanco().usuario, senha, erro);
     };
     AtualizaSistema = [] { ::AtualizaSistema(); };
     Pausa = [](Moeda segundos) { Espera(segundos); };
@@ -117,6 +118,8 @@ void Tdmo::InicializaSessao() {
         Bdfb->LogSQL = true;
         // Asked for on purpose, so the folder is made for it.
         plataforma::PastaTemp();
+        // The log holds every statement, the ones that change passwords included.
+        plataforma::ArquivoSoDoDono(plataforma::MapeiaCaminho(ArquivoLogSQL));
         SalvaTextoArquivo(ArquivoLogSQL, QString());
     }
 }

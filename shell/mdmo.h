@@ -103,7 +103,7 @@ public:
     int CodigoSaida = SaidaNormal;
 
     // What the start-up uses from outside; tests replace them.
-    // Opens `banco` as SYSDBA; the connection returned is not open on failure, `erro` telling why.
+    // Opens `banco` as the installation's database user; not open on failure, `erro` telling why.
     std::function<QSqlDatabase(const QString& banco, const QString& senha, QString& erro)> AbreConexao;
     // The self-update; the program ends after it.
     std::function<void()> AtualizaSistema;

@@ -13,6 +13,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
+#include "platform/sistema.h"
 #include "shell/instalacao.h"
 #include "shell/mdmo.h"
 #include "shell/sobre.h"
@@ -56,6 +57,8 @@ bool CompactaBZ2(const QString& origem, const QString& destino,
                  const std::function<void(qint64, qint64)>& progresso) {
     QFile entrada(origem);
     QFile saida(destino);
+    // The copy holds the users' and mail passwords; QFile::copy passes the mode on to the destination.
+    plataforma::ArquivoSoDoDono(destino);
     if (!entrada.open(QIODevice::ReadOnly) || !saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         saida.remove();
         return false;
@@ -202,7 +205,7 @@ void Tdmo::BACKUP(const QDateTime& agora) {
         !PerguntaSN(QStringLiteral("É recomendável que o Backup seja feito num disquete, cd-rw,\r zip-drive "
                                    "ou em outra máquina da rede.\r\rTem certeza que deseja fazer o Backup "
                                    "no proprio HD?"),
-                    2)) {
+                    FocoNao)) {
         ReabreConexao();
         return;
     }
@@ -228,6 +231,7 @@ void Tdmo::BACKUP(const QDateTime& agora) {
         Pausa(Moeda(2));
         try {
             Bdfb->FDBackup(banco, copia);
+            if (QFileInfo::exists(copia)) plataforma::ArquivoSoDoDono(copia);
             feito = true;
         } catch (const ErroBanco&) {
             falha = QStringLiteral("Não foi possível fazer o Backup.");

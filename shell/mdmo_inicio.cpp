@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/estrutura_bd.h"
+#include "shell/instalacao.h"
 #include "shell/marcainstancia.h"
 #include "shell/mdmo_interno.h"
 #include "shell/mensal_spedc.h"
@@ -21,8 +22,6 @@
 const QString SenhaBancoAlternativa = QStringLiteral("quillbrot");
 
 namespace {
-
-const QString SenhaBanco = QStringLiteral("lumo47");
 
 // How the gateway ends the program while the start-up runs: back to DataModuleCreate, so that main
 // returns the code instead of the process stopping halfway.
@@ -100,7 +99,8 @@ ResultadoInicio Tdmo::Inicia() {
     CarregaArquivoLista(marca, conteudo);
     if (!conteudo.join(u'\n').trimmed().isEmpty()) {
         if (!EhMensal() &&
-            !PerguntaSN(QStringLiteral("O sistema já está em execução.\r\rDeseja abrir outra instância?"), 1))
+            !PerguntaSN(QStringLiteral("O sistema já está em execução.\r\rDeseja abrir outra instância?"),
+                        FocoNao))
             return Encerra(DesfechoInicio::OutraInstancia, SaidaNormal);
     } else {
         // Nothing is written while c:\tempzorb doesn't exist yet; the logon makes it.
@@ -151,7 +151,7 @@ ResultadoInicio Tdmo::Inicia() {
 bool Tdmo::AbreBanco(const QString& banco) {
     FechaConexao();
     QString erro;
-    FDCon = AbreConexao(banco, SenhaBanco, erro);
+    FDCon = AbreConexao(banco, LeAcessoBanco().senha, erro);
     if (FDCon.isOpen()) return true;
     FechaConexao();
     FDCon = AbreConexao(banco, SenhaBancoAlternativa, erro);

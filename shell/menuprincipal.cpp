@@ -51,7 +51,7 @@ void Escolhe(const ItemMenu& item) {
         AvisaItemIndisponivel(item.Rotulo);
         return;
     }
-    const bool primeira = PerguntaSNTextos(item.Pergunta, item.Botao1, item.Botao2, 2);
+    const bool primeira = PerguntaSNTextos(item.Pergunta, item.Botao1, item.Botao2, FocoNao);
     ExecutaRotina(primeira ? item.Alvo : item.Alvo2, item.Rotulo);
 }
 
@@ -82,7 +82,8 @@ void ExecutaPad() {
 }
 
 void AtualizacaoOnLine() {
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja fazer a atualização on-line do sistema Zorb?"), 1))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja fazer a atualização on-line do sistema Zorb?"),
+                    FocoSim))
         return;
     const QString atualizador = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZorbDownload.exe"));
     // Without the updater the session goes on: ending it would leave nothing to update with.

@@ -175,7 +175,7 @@ void TfrmUsuUnidade::cmdRemoverClick() {
     if (uuId == 0) return;
     const QString cnpj =
         modelo_->record(grd->currentIndex().row()).value(QStringLiteral("UU_CNPJ")).toString().trimmed();
-    if (!PerguntaSN(QStringLiteral("Remover a unidade ") + cnpj + QStringLiteral(" deste usuário?"), 2))
+    if (!PerguntaSN(QStringLiteral("Remover a unidade ") + cnpj + QStringLiteral(" deste usuário?"), FocoNao))
         return;
     if (!RemoveUnidadeUsuario(uuId)) return;
     LeLista();

@@ -86,11 +86,12 @@ Passo Confere(int di_id, CamposDI& campos, const AcoesCalculoDI& acoes, QList<Ad
         return Passo::Fim;
     }
     if (campos.data > Bdfb->sDate() &&
-        PerguntaSN(QStringLiteral("A data da DI não deve ser posterior a hoje.\rDeseja corrigir?"), 0))
+        PerguntaSN(QStringLiteral("A data da DI não deve ser posterior a hoje.\rDeseja corrigir?"), FocoSim))
         return Passo::Fim;
     if (numero.left(2) != FormataDataCurta(campos.data).right(2) &&
         PerguntaSN(
-            QStringLiteral("Os dois primeiros dígitos da DI devem representar o ano.\rDeseja corrigir?"), 0))
+            QStringLiteral("Os dois primeiros dígitos da DI devem representar o ano.\rDeseja corrigir?"),
+            FocoSim))
         return Passo::Fim;
 
     const std::array<QString, 9> textos = {campos.peso,   campos.frete,     campos.seguro,
@@ -194,7 +195,7 @@ Passo Confere(int di_id, CamposDI& campos, const AcoesCalculoDI& acoes, QList<Ad
                 QStringLiteral("Como a diferença deu negativa, ela pode ser subtraida\rdo frete desde que "
                                "o total de IPI saia correto de acordo com a DI. \rDeseja subtrair a "
                                "diferença de cálculo do frete?"),
-                0))
+                FocoSim))
             return Passo::Fim;
         campos.frete = TextoCampo(F + D);
         return Passo::Refaz;

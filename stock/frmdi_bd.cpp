@@ -364,14 +364,14 @@ void TfrmDI_BD::cmdSClick() {
 
 void TfrmDI_BD::cmdFClick() {
     if (cmdS->isEnabled() && !cmdS->isHidden() &&
-        PerguntaSN(QStringLiteral("Deseja salvar as alterações?"), 0))
+        PerguntaSN(QStringLiteral("Deseja salvar as alterações?"), FocoSim))
         cmdSClick();
     accept();
 }
 
 void TfrmDI_BD::cmdAClick() {
     if (di_id <= 0 || SITUACAO == u'F') return;
-    if (!PerguntaSN(QStringLiteral("Deseja apagar esta DI?"), 0)) return;
+    if (!PerguntaSN(QStringLiteral("Deseja apagar esta DI?"), FocoSim)) return;
     DI::ApagaDI(di_id);
     CarregaInicial();
 }
@@ -442,7 +442,7 @@ void TfrmDI_BD::cmdIAClick() {
     int ultimo = 0;
     const int numero = DI::ProximoNumeroAdicao(di_id, &ultimo);
     int p_id = 0;
-    if (numero > 1 && PerguntaSN(QStringLiteral("A nova ADIÇÃO é do último fornecedor?"), 0))
+    if (numero > 1 && PerguntaSN(QStringLiteral("A nova ADIÇÃO é do último fornecedor?"), FocoSim))
         p_id = ultimo;
     else
         p_id = EscolheExportador(0, true);
@@ -469,7 +469,7 @@ void TfrmDI_BD::cmdIAClick() {
 void TfrmDI_BD::Alterarfornecedor1Click() {
     const int ad = AdicaoAtual();
     if (ad <= 0) return;
-    if (!PerguntaSN(QStringLiteral("Deseja alterar o fornecedor da adição selecionada?"), 0)) return;
+    if (!PerguntaSN(QStringLiteral("Deseja alterar o fornecedor da adição selecionada?"), FocoSim)) return;
     const int p_id = EscolheExportador(CampoAdicao(QStringLiteral("P_ID")).toInt(), false);
     if (p_id <= 0) return;
     DI::AlteraFornecedor(ad, p_id);
@@ -480,7 +480,7 @@ void TfrmDI_BD::Alterarfornecedor1Click() {
 void TfrmDI_BD::Alterarvalores1Click() {
     const int ad = AdicaoAtual();
     if (ad <= 0) return;
-    if (!PerguntaSN(QStringLiteral("Deseja alterar os valores da adição selecionada?"), 0)) return;
+    if (!PerguntaSN(QStringLiteral("Deseja alterar os valores da adição selecionada?"), FocoSim)) return;
     const auto m = [this](const char* campo) {
         Moeda v;
         Moeda::DeTexto(CampoAdicao(QLatin1String(campo)), v);
@@ -496,14 +496,15 @@ void TfrmDI_BD::Alterarvalores1Click() {
 void TfrmDI_BD::Removeradioselecionada1Click() {
     const int ad = AdicaoAtual();
     if (ad <= 0) return;
-    if (!PerguntaSN(QStringLiteral("Deseja remover a adição selecionada e todos os seus ítens?"), 0)) return;
+    if (!PerguntaSN(QStringLiteral("Deseja remover a adição selecionada e todos os seus ítens?"), FocoSim))
+        return;
     DI::RemoveAdicao(ad);
     AbreAdicoes();
 }
 
 void TfrmDI_BD::ZerarIPIdetodaaDI1Click() {
     if (AdicaoAtual() <= 0) return;
-    if (!PerguntaSN(QStringLiteral("Deseja zerar o IPI de todas as adições?"), 0)) return;
+    if (!PerguntaSN(QStringLiteral("Deseja zerar o IPI de todas as adições?"), FocoSim)) return;
     DI::ZeraIPI(di_id);
     AbreAdicoes();
 }
@@ -571,7 +572,7 @@ void TfrmDI_BD::MenuItem1Click() {
 void TfrmDI_BD::MenuItem4Click() {
     const int item = ItemAtual();
     if (item <= 0) return;
-    if (!PerguntaSN(QStringLiteral("Deseja remover o ítem selecionado?"), 0)) return;
+    if (!PerguntaSN(QStringLiteral("Deseja remover o ítem selecionado?"), FocoSim)) return;
     TTab_DI_ITEM::Delete(item);
     AbreItens();
 }

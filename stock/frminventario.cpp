@@ -418,7 +418,7 @@ void TfrmInventario::BitBtn4Click() {
     if (LinhasEstoque(grd) == 0 || !MesSelecionado(mes)) return;
     if (PerguntaSNTextos(
             QStringLiteral("Deseja apagar todo o inventário desse mês\rou só o produto selecionado?"),
-            QStringLiteral("Todo"), QStringLiteral("Selecionado"), 1)) {
+            QStringLiteral("Todo"), QStringLiteral("Selecionado"), FocoNao)) {
         if (InventarioTela::ApagaMes(mes, meses_.back())) CarregaMeses();
         return;
     }
@@ -455,7 +455,7 @@ void TfrmInventario::ListagemClick() {
     InventarioTela::MesAno mes;
     if (!MesSelecionado(mes)) return;
     const int largura =
-        PerguntaSN(QStringLiteral("Dividir descrição para melhor vizualização?"), 0) ? 60 : 100;
+        PerguntaSN(QStringLiteral("Dividir descrição para melhor vizualização?"), FocoSim) ? 60 : 100;
     ultimoRelatorio_ =
         InventarioTela::Listagem(FiltroAtual(), cboP->currentText(), cboT->currentText(), largura);
     TdmoB::TelaRelatorioWeb(ultimoRelatorio_);

@@ -208,7 +208,7 @@ void TfrmReserva::Localiza(const QString& texto) {
         if (!CelulaLinhaEstoque(grd, linha, QStringLiteral("RES_OBS")).contains(texto, Qt::CaseSensitive))
             continue;
         grd->setCurrentIndex(grd->model()->index(linha, 0));
-        if (!PerguntaSNPosicao(QStringLiteral("Deseja localizar outra?"), 1, 400, 40)) return;
+        if (!PerguntaSNPosicao(QStringLiteral("Deseja localizar outra?"), FocoNao, 400, 40)) return;
     }
     if (linhas > 0) grd->setCurrentIndex(grd->model()->index(linhas - 1, 0));
     if (!CelulaEstoque(grd, QStringLiteral("RES_OBS")).contains(texto, Qt::CaseSensitive))
@@ -234,7 +234,7 @@ QStringList TfrmReserva::LinhasRelatorio(bool todas) const {
 void TfrmReserva::cmdRClick() {
     if (LinhasEstoque(grd) == 0) return;
     const bool todas = PerguntaSNTextos(QStringLiteral("Defina a Seleção de Reserva:"),
-                                        QStringLiteral("Todas"), QStringLiteral("Selecionada"), 0);
+                                        QStringLiteral("Todas"), QStringLiteral("Selecionada"), FocoSim);
     TdmoB::TelaRelatorioWeb(LinhasRelatorio(todas));
 }
 

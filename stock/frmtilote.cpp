@@ -587,7 +587,7 @@ void TfrmTILote::cmdOKRClick() {
     filtro.inicio = inicio.date();
     filtro.fim = fim.date();
     if (PerguntaSNTextos(QStringLiteral("Escolha a Opção para a Seleção das TIs:"), QStringLiteral("Um Ítem"),
-                         QStringLiteral("Todos"), 1)) {
+                         QStringLiteral("Todos"), FocoNao)) {
         QString id;
         if (LocalizaMaterial(id, FiltroAtivos, QStringLiteral("Selecione o Produto:"), false, QString(), 0) !=
             u'L')

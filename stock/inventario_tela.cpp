@@ -158,7 +158,7 @@ bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo) {
         MostraMensagem(QStringLiteral("Só o último inventário pode ser apagado."));
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover todo o inventário desse mês"), 1))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover todo o inventário desse mês"), FocoNao))
         return false;
     if (PedeSenha(QStringLiteral("Digite a Senha de Sistema:"), u'*') != SenhaSistema) return false;
     const bool soProprio = InterruptorEmpresa(InterruptorApagaSoProprio, CNPJEmpresa);
@@ -171,7 +171,7 @@ bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo) {
 
 bool ApagaLinha(int inv_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover diretamente esse produto do inventário?"),
-                    0))
+                    FocoSim))
         return false;
     Bdfb->ExecSQL(QStringLiteral("delete from inventario where INV_id=") + QString::number(inv_id));
     return true;
@@ -197,7 +197,7 @@ int Importa(const QStringList& linhas) {
     const QString doMes = QStringLiteral("select count(*)from inventario where inv_mes=") +
                           QString::number(mes) + QStringLiteral(" and inv_ano=") + QString::number(ano);
     if (Bdfb->SelectUmValor(doMes) != QStringLiteral("0") &&
-        !PerguntaSN(QStringLiteral("Deseja acrescentar os registros ao inventário já cadastrado?"), 1))
+        !PerguntaSN(QStringLiteral("Deseja acrescentar os registros ao inventário já cadastrado?"), FocoNao))
         return 0;
     const QDateTime fimMes(UltimoDiaMes(QDate(ano, mes, 1)), QTime(0, 0));
     QStringList lista;

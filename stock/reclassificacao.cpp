@@ -18,8 +18,6 @@ namespace Reclassificacao {
 
 namespace {
 
-constexpr int PadraoNao = 1;
-
 // How many type-15 movements of the product exist for the document after ledger row `desde`.
 int MovimentosApos(int desde, int ndoc, int pk, bool saida) {
     return Bdfb
@@ -89,7 +87,7 @@ bool ConfereEstoque(int est_id, const QString& origem, int quant) {
             falta + QStringLiteral(",\r sendo que ") + QString::number(comprometido) +
                 QStringLiteral(" unidade(s) do produto está(ão) reservada(s).\r Deseja mesmo assim "
                                "confirmar essa requisição?"),
-            PadraoNao);
+            FocoNao);
     MostraMensagem(falta + QStringLiteral(", sendo que ") + QString::number(comprometido) +
                    QStringLiteral(" unidade(s) do produto está(ão) reservada(s) e ") +
                    QString::number(separado) +

@@ -17,8 +17,6 @@ namespace Requisicoes {
 
 namespace {
 
-constexpr int PadraoNao = 1;
-
 QString Chave(int id) {
     return QString::number(id);
 }
@@ -113,7 +111,7 @@ int Insere(const QString& mat_id, int quant, int est_id, const QString& obs) {
 
 bool Apaga(int req_id) {
     if (!PodeInserir()) return false;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a requisição selecionada?"), PadraoNao))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a requisição selecionada?"), FocoNao))
         return false;
     if (!SituacaoConfere(Le(req_id), false)) return false;
     Bdfb->ExecSQL(QStringLiteral("delete from requisicao WHERE REQ_ID=") + Chave(req_id) +
@@ -162,7 +160,7 @@ bool Confirma(int req_id) {
 }
 
 bool Cancela(int req_id) {
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar a requisição selecionada?"), PadraoNao))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar a requisição selecionada?"), FocoNao))
         return false;
     const Requisicao r = Le(req_id);
     if (!r.existe) return false;

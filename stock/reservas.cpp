@@ -20,10 +20,6 @@ QString Chave(int id) {
     return QString::number(id);
 }
 
-// Default buttons of PerguntaSN.
-constexpr int PadraoSim = 0;
-constexpr int PadraoNao = 1;
-
 bool Administrador() {
     return TemDireito(0);
 }
@@ -84,8 +80,7 @@ bool AlteraReserva(int res_id) {
 
 bool ApagaReserva(int res_id) {
     if (!DonoDaReserva(res_id)) return false;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a Reserva de ítem selecionada?"),
-                    PadraoNao))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a Reserva de ítem selecionada?"), FocoNao))
         return false;
     Bdfb->ExecSQL(QStringLiteral("delete from reserva WHERE RES_ID=") + Chave(res_id));
     return true;
@@ -121,7 +116,7 @@ bool InsereItem(int res_id, const QString& mat_id) {
     }
     if (!PerguntaSN(
             QStringLiteral("Essa reserva já possui esse ítem. Deseja acrescentar a quantidade infromada?"),
-            PadraoSim))
+            FocoSim))
         return false;
     Bdfb->ExecSQL(QStringLiteral("update itemre set ire_quant=ire_quant+") + Chave(quant) +
                   QStringLiteral(" WHERE res_id=") + Chave(res_id) + onde);
@@ -133,8 +128,7 @@ bool RemoveItem(int res_id, int ire_id) {
     const int atual = Bdfb->Select_Campo(QStringLiteral("ire_quant"), QStringLiteral("itemre"),
                                          QStringLiteral("ire_id"), ire_id)
                           .toInt();
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover da reserva o ítem selecionado?"),
-                    PadraoNao))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover da reserva o ítem selecionado?"), FocoNao))
         return false;
     int quant = 0;
     if (!PedeInteiro(quant, QStringLiteral("Informe a quantidade:"), QStringLiteral("Quantidade Inválida."),

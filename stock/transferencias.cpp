@@ -15,9 +15,6 @@ namespace TransferenciaInterna {
 
 namespace {
 
-constexpr int PerguntaPadraoSim = 0;
-constexpr int PerguntaPadraoNao = 1;
-
 struct Local {
     int estoque; // place moved at confirmation; 0 none, -1 never
     int direito;
@@ -266,8 +263,7 @@ bool AdicionaQuantidade(int ti_id, int iti_id) {
 bool RemoveItem(int ti_id, int iti_id) {
     DadosTI ti;
     if (!AbertaDoDono(ti_id, ti)) return false;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem?"), PerguntaPadraoSim))
-        return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem?"), FocoSim)) return false;
     Bdfb->ExecSQL(QStringLiteral("delete from ti_lote_item where iti_id=") + QString::number(iti_id));
     return true;
 }
@@ -289,7 +285,7 @@ bool CarregaDaNota(int ti_id) {
 
 bool CarregaDeOutraTI(int ti_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja carregar os materiais a partir de outra TI?"),
-                    PerguntaPadraoNao))
+                    FocoNao))
         return false;
     Moeda outra;
     if (!PedeValor(outra, QStringLiteral("Digite o Número da TI de origem:"),
@@ -347,8 +343,7 @@ bool ConfereSaldosOrigem(const DadosTI& ti, bool confirmando) {
 bool FechaTI(int ti_id) {
     const DadosTI ti = LeTI(ti_id);
     if (!ti.existe || !DonoDaTI(ti)) return false;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja fechar essa TI?"), PerguntaPadraoSim))
-        return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja fechar essa TI?"), FocoSim)) return false;
     if (Itens(ti_id, QStringLiteral("mat_id")).empty()) {
         MostraMensagem(QStringLiteral("Os ítens não foram definidos."));
         return false;
@@ -362,7 +357,7 @@ bool FechaTI(int ti_id) {
 bool AbreTI(int ti_id) {
     const DadosTI ti = LeTI(ti_id);
     if (!ti.existe || !DonoDaTI(ti)) return false;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja abrir essa TI?"), PerguntaPadraoSim)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja abrir essa TI?"), FocoSim)) return false;
     if (!SituacaoConfere(ti_id, SituacaoFechada)) return false;
     Bdfb->ExecSQL(QStringLiteral("update ti_lote set ti_situacao=\"0\" where ti_id=") + Ti(ti_id));
     return true;
@@ -371,8 +366,7 @@ bool AbreTI(int ti_id) {
 bool ApagaTI(int ti_id) {
     const DadosTI ti = LeTI(ti_id);
     if (!ti.existe || !DonoDaTI(ti)) return false;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar essa TI?"), PerguntaPadraoNao))
-        return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar essa TI?"), FocoNao)) return false;
     if (LeTI(ti_id).situacao == SituacaoConfirmada) {
         MostraMensagem(QStringLiteral("TI Confirmada."));
         return false;
@@ -390,8 +384,7 @@ bool ConfirmaTI(int ti_id) {
     } else if (!TemDireitoLocal(ti.destino, QStringLiteral("Você não tem acesso ao estoque de destino."))) {
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja confirmar essa TI?"), PerguntaPadraoSim))
-        return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja confirmar essa TI?"), FocoSim)) return false;
     if (!SituacaoConfere(ti_id, SituacaoFechada)) return false;
     const int estO = EstoqueDoLocal(ti.origem);
     const int estD = EstoqueDoLocal(ti.destino);

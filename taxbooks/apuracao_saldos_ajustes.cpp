@@ -79,10 +79,11 @@ bool RemoveAjusteIcms(int apu_id) {
 
 bool InsereAjusteIpi(int apu_id) {
     if (!PodeAlterarApuracao(apu_id)) return false;
-    const QChar indAj = PerguntaSNTextos(QStringLiteral("Indicador do tipo de ajuste:"),
-                                         QStringLiteral("0 - A Débito"), QStringLiteral("1 - A Crédito"), 0)
-                            ? u'0'
-                            : u'1';
+    const QChar indAj =
+        PerguntaSNTextos(QStringLiteral("Indicador do tipo de ajuste:"), QStringLiteral("0 - A Débito"),
+                         QStringLiteral("1 - A Crédito"), FocoSim)
+            ? u'0'
+            : u'1';
     Moeda valor;
     if (!PedeValor(valor, QStringLiteral("Valor do ajuste"), QStringLiteral("Valor Inválido"), u'D', 0))
         return false;

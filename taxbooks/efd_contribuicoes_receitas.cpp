@@ -117,7 +117,7 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 
 void Registro0145SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.desoneracao = e.fim > QDate(2012, 12, 31) && !e.automatico() &&
-                    PerguntaSN(QStringLiteral("Gerar Desoneração da Folha?"), 0);
+                    PerguntaSN(QStringLiteral("Gerar Desoneração da Folha?"), FocoSim);
     if (!e.desoneracao) return;
     e.arquivo << LinhaSped(QStringLiteral("0145"), {QStringLiteral("2"), SpedValor(e.receitaTotal),
                                                     SpedValor(e.receitaTotal - e.vendasDistribuidor),

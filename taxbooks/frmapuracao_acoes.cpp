@@ -142,7 +142,8 @@ void TfrmApuracao::PedeMesInicial() {
 
 void TfrmApuracao::cmdRMClick() {
     if (!TestaDireito(DireitoApuracao)) return;
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja recalcular a apuração de um mês especifico?"), 0))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja recalcular a apuração de um mês especifico?"),
+                    FocoSim))
         return;
     PedeMesInicial();
 }
@@ -152,7 +153,7 @@ void TfrmApuracao::cmdAAClick() {
     AtualizaApuracoes();
     if (Linhas() == 0) return;
     const int id = ApuracaoAtual();
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a ultima apuração?"), 1)) return;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a ultima apuração?"), FocoNao)) return;
     APURACAO_Delete(id);
     AtualizaApuracoes();
 }

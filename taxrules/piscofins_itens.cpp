@@ -106,7 +106,7 @@ Moeda DeducaoIcms(const NotaPisCofins& nota, const ItemPisCofins& i) {
         PerguntaSN(i.mat_id + QStringLiteral(" - ") + i.descricao +
                        QStringLiteral("\r\rDeseja informar um valor de ICMS desse ítem \r"
                                       "para que seja abatido da Base de Cálculo de Pis/Cofins?"),
-                   1)) {
+                   FocoNao)) {
         if (!PedeValor(d, QStringLiteral("Informe o valor do ICMS:"), QStringLiteral("Valor Inválido."), u'D',
                        0))
             d = Moeda();

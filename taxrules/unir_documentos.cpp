@@ -79,8 +79,8 @@ void Unir_Doc_Fiscais_unidades() {
     if (!PedeIntervaloDatas(QStringLiteral("\r\rDetermine o período:"), inicio, fim)) return;
     QString arquivo;
     if (!EscolheArquivo(QStringLiteral("Abrir"), arquivo)) return;
-    const bool soFaturamento = PerguntaSNTextos(QStringLiteral("Defina a opção:"),
-                                                QStringLiteral("Só Faturamento"), QStringLiteral("Tudo"), 0);
+    const bool soFaturamento = PerguntaSNTextos(
+        QStringLiteral("Defina a opção:"), QStringLiteral("Só Faturamento"), QStringLiteral("Tudo"), FocoSim);
     UneDocumentosFiscais(QFileInfo(arquivo).absolutePath(), inicio.date(), fim.date(), soFaturamento);
 }
 

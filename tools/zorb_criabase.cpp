@@ -11,6 +11,7 @@
 #include "shell/chaves_indices.h"
 #include "shell/estrutura_bd.h"
 #include "shell/estrutura_tabelas.h"
+#include "shell/instalacao.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,9 +21,6 @@
 #include <memory>
 
 namespace {
-
-const QString Usuario = QStringLiteral("SYSDBA");
-const QString Senha = QStringLiteral("lumo47");
 
 void Escreve(std::FILE* saida, const QString& texto) {
     std::fputs((texto + u'\n').toUtf8().constData(), saida);
@@ -113,14 +111,16 @@ int main(int argc, char** argv) {
     // The program's version date, which the start-up compares with the stamp written here.
     DataVersao = QDate(2024, 4, 2);
 
+    // The installation's own database user and password when its file names them.
+    const AcessoBanco acesso = LeAcessoBanco();
     QString erro;
-    if (!CriaBancoFirebird(banco, Usuario, Senha, erro)) {
+    if (!CriaBancoFirebird(banco, acesso.usuario, acesso.senha, erro)) {
         Escreve(stderr, QStringLiteral("Banco de dados não criado: ") + erro);
         return 1;
     }
     Escreve(stdout, QStringLiteral("Banco de dados criado: ") + banco);
 
-    QSqlDatabase conexao = AbreConexaoFirebird(banco, Usuario, Senha, erro);
+    QSqlDatabase conexao = AbreConexaoFirebird(banco, acesso.usuario, acesso.senha, erro);
     bool pronto = false;
     if (!conexao.isOpen()) {
         Escreve(stderr, QStringLiteral("Banco de dados criado mas não aberto: ") + erro);

@@ -394,7 +394,7 @@ TEST(ConferirEstrutura, ColunaAMaisSoRelatadaComSegundoParametroESoApagadaComLim
         EXPECT_EQ(bd.checa_campo_existe("TESTE_SOBRA", "EXTRA"), caso.mantida);
         EXPECT_EQ(comandos, caso.mantida ? QStringList{} : QStringList{"alter table TESTE_SOBRA drop EXTRA"});
         if (caso.pergunta) {
-            EXPECT_EQ(Roteiro().Mostrados().at(0).padrao, 1); // "Não" has the focus
+            EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().at(0)), "Não");
         } else if (*caso.parametro) {
             EXPECT_EQ(Roteiro().Mensagens(), QStringList{texto});
         }

@@ -18,7 +18,7 @@
 
 TEST(PerguntaSN, MensagemCurtaDaPainelDe500ComBotoesNosQuartos) {
     TfrmSN f;
-    f.Monta(QStringLiteral("Sair?"), QStringLiteral("Sim"), QStringLiteral("Não"), 0);
+    f.Monta(QStringLiteral("Sair?"), QStringLiteral("Sim"), QStringLiteral("Não"), FocoSim);
     const int w = f.cmdSim->width();
     EXPECT_EQ(f.width(), 500);
     EXPECT_EQ(f.bev->width(), 500);
@@ -32,7 +32,7 @@ TEST(PerguntaSN, MensagemLongaAlargaOPainel100AlemDoTexto) {
     const QString texto =
         QStringLiteral("Existem lançamentos em aberto para este cliente, deseja excluí-lo mesmo assim?");
     TfrmSN f;
-    f.Monta(texto, QStringLiteral("Sim"), QStringLiteral("Não"), 0);
+    f.Monta(texto, QStringLiteral("Sim"), QStringLiteral("Não"), FocoSim);
     ASSERT_GT(f.labMSG->width() + 100, 500);
     EXPECT_EQ(f.width(), f.labMSG->width() + 100);
     EXPECT_EQ(f.labMSG->x(), f.width() / 2 - f.labMSG->width() / 2);
@@ -40,10 +40,10 @@ TEST(PerguntaSN, MensagemLongaAlargaOPainel100AlemDoTexto) {
 
 TEST(PerguntaSN, QuebrasDeLinhaNaoAlargamOPainel) {
     TfrmSN umaLinha, quatroLinhas;
-    umaLinha.Monta(QStringLiteral("Confirma a gravação da nota fiscal?"), "Sim", "Não", 0);
+    umaLinha.Monta(QStringLiteral("Confirma a gravação da nota fiscal?"), "Sim", "Não", FocoSim);
     quatroLinhas.Monta(
         QStringLiteral("Nota 123\rConfirma a gravação da nota fiscal?\r\nCliente: Zé\rTotal: 10,00"), "Sim",
-        "Não", 0);
+        "Não", FocoSim);
     EXPECT_EQ(quatroLinhas.width(), umaLinha.width());
     EXPECT_EQ(quatroLinhas.labMSG->width(), umaLinha.labMSG->width());
     EXPECT_EQ(quatroLinhas.labMSG->y(), 40);
@@ -51,25 +51,47 @@ TEST(PerguntaSN, QuebrasDeLinhaNaoAlargamOPainel) {
     EXPECT_EQ(quatroLinhas.height(), umaLinha.height());
 }
 
-TEST(PerguntaSN, PadraoEscolheBotaoQueEnterAperta) {
+TEST(PerguntaSN, EnterNaJanelaRespondeOBotaoEmFoco) {
     const struct {
-        int padrao;
+        FocoSN foco;
+        const char* sim;
+        const char* nao;
+        const char* focado;
         bool resposta;
-    } casos[] = {{0, true}, {1, false}, {7, true}};
-    ComDialogosDaTela tela;
-    for (const auto& caso : casos) {
-        AoAbrir<TfrmSN>([caso](TfrmSN* f) {
-            EXPECT_EQ(f->focusWidget(), caso.padrao == 1 ? f->cmdNao : f->cmdSim) << caso.padrao;
-            QTest::keyClick(f->focusWidget(), Qt::Key_Return);
-        });
-        EXPECT_EQ(PerguntaSN(QStringLiteral("Confirma?"), caso.padrao), caso.resposta) << caso.padrao;
+    } casos[] = {
+        {FocoSim, "Sim", "Não", "Sim", true},
+        {FocoNao, "Sim", "Não", "Não", false},
+        {FocoSim, "Gravar", "Descartar", "Gravar", true},
+        {FocoNao, "Gravar", "Descartar", "Descartar", false},
+    };
+    {
+        ComDialogosDaTela tela;
+        for (const auto& caso : casos) {
+            AoAbrir<TfrmSN>([caso](TfrmSN* f) {
+                auto* focado = qobject_cast<QPushButton*>(f->focusWidget());
+                ASSERT_NE(focado, nullptr);
+                EXPECT_EQ(focado->text(), caso.focado);
+                // Enter as the user types it: to whatever has the keyboard in the active window.
+                f->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+                ASSERT_NE(QApplication::focusWidget(), nullptr);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            EXPECT_EQ(PerguntaSNTextos(QStringLiteral("Confirma?"), caso.sim, caso.nao, caso.foco),
+                      caso.resposta)
+                << caso.focado;
+        }
     }
+    // The scripted provider names the same button.
+    Roteiro().RespondeSN(false);
+    PerguntaSNTextos(QStringLiteral("Confirma?"), "Gravar", "Descartar", FocoNao);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("Confirma?"), "Descartar");
 }
 
 TEST(PerguntaSN, EscRespondeNao) {
     ComDialogosDaTela tela;
     AoAbrir<TfrmSN>([](TfrmSN* f) { QTest::keyClick(f->cmdSim, Qt::Key_Escape); });
-    EXPECT_FALSE(PerguntaSN(QStringLiteral("Confirma?"), 0));
+    EXPECT_FALSE(PerguntaSN(QStringLiteral("Confirma?"), FocoSim));
 }
 
 TEST(PerguntaSN, TextosDosBotoesEPosicaoDoChamador) {
@@ -79,20 +101,20 @@ TEST(PerguntaSN, TextosDosBotoesEPosicaoDoChamador) {
         EXPECT_EQ(f->cmdNao->text(), "Descartar");
         f->cmdSim->click();
     });
-    EXPECT_TRUE(PerguntaSNTextos(QStringLiteral("Gravar as alterações?"), "Gravar", "Descartar", 1));
+    EXPECT_TRUE(PerguntaSNTextos(QStringLiteral("Gravar as alterações?"), "Gravar", "Descartar", FocoNao));
 
     AoAbrir<TfrmSN>([](TfrmSN* f) {
         EXPECT_EQ(f->pos(), QPoint(120, 45));
         EXPECT_EQ(f->labMSG->text(), "Imprimir?");
         f->cmdNao->click();
     });
-    EXPECT_FALSE(PerguntaSNPosicao(QStringLiteral("Imprimir?"), 0, 120, 45));
+    EXPECT_FALSE(PerguntaSNPosicao(QStringLiteral("Imprimir?"), FocoSim, 120, 45));
 
     AoAbrir<TfrmSN>([](TfrmSN* f) {
         EXPECT_EQ(f->geometry().center().x(), AreaTela().center().x());
         f->cmdNao->click();
     });
-    PerguntaSNPosicao(QStringLiteral("Imprimir?"), 0, -1, -1);
+    PerguntaSNPosicao(QStringLiteral("Imprimir?"), FocoSim, -1, -1);
 }
 
 TEST(Pergunta3Opcoes, EnterNoBotaoPadraoEEscNoTerceiro) {

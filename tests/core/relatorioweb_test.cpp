@@ -1,13 +1,15 @@
 // The listing window: the page's head, the caller's lines, the footer and the company band, and the
-// file number that skips pages still held open.
+// file number that skips pages of this session and pages still held open.
 #include "core/bdfb.h"
 #include "core/relatorioweb.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "tests/support/banco_teste.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,27 @@ TEST_F(RelatorioWeb, PaginaAindaAbertaNaoESobrescrita) {
     EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel2.htm"));
     QDir(pasta_ + "/rel1.htm").removeRecursively();
     EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel1.htm"));
+}
+
+TEST_F(RelatorioWeb, DuasListagensSeguidasNaoSeSobrescrevem) {
+    // A page of an earlier session may be replaced; the two of this one are both kept.
+    QDir().mkpath(pasta_);
+    {
+        QFile velha(pasta_ + "/rel1.htm");
+        ASSERT_TRUE(velha.open(QIODevice::WriteOnly));
+        velha.write("ontem");
+        velha.close();
+        ASSERT_TRUE(velha.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(
+            velha.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    const QString primeira = TdmoB::TelaRelatorioWeb({QStringLiteral("Primeira listagem")});
+    const QString segunda = TdmoB::TelaRelatorioWeb({QStringLiteral("Segunda listagem")});
+    EXPECT_EQ(QFileInfo(primeira).fileName(), QStringLiteral("rel1.htm"));
+    EXPECT_EQ(QFileInfo(segunda).fileName(), QStringLiteral("rel2.htm"));
+    EXPECT_EQ(Linhas(primeira).value(21), "Primeira listagem");
+    EXPECT_EQ(Linhas(segunda).value(21), "Segunda listagem");
+    EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel3.htm"));
 }
 
 TEST_F(RelatorioWeb, CabecarioDaEmpresa) {

@@ -240,7 +240,7 @@ TEST_F(CentrosCusto, ApagarComDependentesRecusado) {
         "Esse centro de custos não pode ser apagado porque existe algum outro cadastrado dependente dele");
     tela->Button2Click();
     EXPECT_EQ(Centros(), 3);
-    EXPECT_EQ(Roteiro().Mostrados().front().padrao, 1) << "o foco fica no Não";
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().front()), "Não");
 }
 
 TEST_F(CentrosCusto, ApagarCentroUsadoPorContaMostraErroEAviso) {

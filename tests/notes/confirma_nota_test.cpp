@@ -176,6 +176,7 @@ TEST_F(ConfirmacaoNota, SeriesIncompletas) {
         TfrmNotaS f;
         f.ConfirmaNota(id, false);
         EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().FocoDaPergunta(pergunta), "Não");
         AindaOrcamento(id);
         EXPECT_EQ(Campo(id, "not_maquina"), sim ? maquina : QString());
     }

@@ -105,7 +105,7 @@ TEST_F(EstoqueDaNota, ReservaAteOndeOEstoqueNormalCobre) {
     EXPECT_TRUE(Nulo(QStringLiteral("select itn_reservado from itemns where itn_id=%1").arg(segundo)));
     EXPECT_TRUE(Nulo(QStringLiteral("select itn_reservado from itemns where itn_id=%1").arg(servico)));
     ASSERT_FALSE(Roteiro().Mostrados().empty());
-    EXPECT_EQ(Roteiro().Mostrados().front().padrao, 1); // "no" comes focused
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().front()), "Não");
 
     // Once there is stock, only the item still free is reserved.
     DefineSaldo(1, "ENA", 6);

@@ -264,7 +264,7 @@ TEST_F(AberturaNotas, RespostaNaoNaoApaga) {
     Roteiro().RespondeSN(false, Pergunta);
     f.mnuEClick();
     ASSERT_EQ(Roteiro().Mostrados().size(), 1u);
-    EXPECT_EQ(Roteiro().Mostrados().front().padrao, 1); // "Não" focused
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().front()), "Não");
     EXPECT_EQ(Restantes(7250, 7250), QList<int>{7250});
     EXPECT_EQ(f.Linhas(), 1);
 }

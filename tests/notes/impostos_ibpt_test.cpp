@@ -110,7 +110,7 @@ TEST_F(ImpostosIBPT, NcmFaltandoPerguntaAteONao) {
     EXPECT_FALSE(NotaS::CalculaImpostosIBPT(1));
     EXPECT_EQ(Linhas(1), "");
     ASSERT_FALSE(Roteiro().Mostrados().empty());
-    EXPECT_EQ(Roteiro().Mostrados().front().padrao, 0);
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().front()), "Sim");
 }
 
 // The maker's server of the installation file, for the life of the object.

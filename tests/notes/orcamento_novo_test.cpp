@@ -226,6 +226,22 @@ TEST_F(OrcamentoNovoTeste, CompraLancadaTomaNumeroDaChaveDaNFe) {
     EXPECT_EQ(Coluna(id, "cast(not_dh_emi as date)"), "2024-05-15");
     EXPECT_EQ(Coluna(id, "fis_cfop").left(1), "2");
     EXPECT_EQ(editor_.caption, "Compra");
+    EXPECT_EQ(Roteiro().Focos(), QStringList({"Lançada", "Não"}));
+}
+
+TEST_F(OrcamentoNovoTeste, NumeroJaLancadoDaPessoaPerguntaComFocoNoNao) {
+    Empresa(8010, "FORNECEDOR SP LTDA", Fornecedor);
+    pessoa_ = 8010;
+    Escreve({.id = 7990, .atribuicoes = "not_num=12345,not_lan_emi='L'"});
+    ExecutaTeste("insert into notas_dest(not_id,dest_cnpj_cpf)values(7990,'" + Fornecedor + "')");
+    TfrmNotaS f;
+    Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
+    Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+    Roteiro().RespondeTexto(TipoDialogo::PedeObs, Chave, "chave de acesso");
+    Roteiro().RespondeSN(false, "Já foi lançada outra nota fiscal com esse número (12345)");
+    Aciona(f, "m101");
+    EXPECT_FALSE(editor_.aberto);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("Já foi lançada outra nota"), "Não");
 }
 
 TEST_F(OrcamentoNovoTeste, ChaveDeNFeInvalidaNaoGravaNada) {
@@ -362,6 +378,19 @@ TEST_F(OrcamentoNovoTeste, FilialNumaVendaPerguntaAntes) {
     Aciona(f, "m217");
     EXPECT_FALSE(editor_.aberto);
     EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("em nome da filial?"), "Não");
+}
+
+TEST_F(OrcamentoNovoTeste, ProprioEstabelecimentoPerguntaComFocoNoNao) {
+    Empresa(8015, "A PROPRIA EMPRESA", CnpjEmpresaTeste);
+    pessoa_ = 8015;
+    TfrmNotaS f;
+    Roteiro().EsperaMensagem("A pessoa escolhida tem o mesmo CNPJ deste estabelecimento.");
+    Roteiro().RespondeSN(false, "em nome do próprio estabelecimento?");
+    Aciona(f, "m217");
+    EXPECT_FALSE(editor_.aberto);
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("próprio estabelecimento"), "Não");
 }
 
 TEST_F(OrcamentoNovoTeste, DrawbackSoEstrangeirosComCfop7127) {

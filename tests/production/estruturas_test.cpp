@@ -117,7 +117,7 @@ TEST_F(Estruturas, SemEstruturaInserirPedeVersaoPropondoUm) {
     const auto& m = Roteiro().Mostrados();
     ASSERT_GE(m.size(), 2u);
     EXPECT_EQ(m[1].textoInicial, "1");
-    EXPECT_EQ(m[0].padrao, 1) << "a nova versão pergunta com o foco em Sim";
+    EXPECT_EQ(BotaoEmFoco(m[0]), "Sim") << "a nova versão pergunta com o foco em Sim";
     EXPECT_EQ(f->cboV->currentText(), "V1") << "versões em maiúsculas";
     EXPECT_EQ(Rows("V1"), QStringList{"A1=3.0000"});
     EXPECT_EQ(f->Linhas(), 1);
@@ -219,7 +219,7 @@ TEST_F(Estruturas, CopiaDeOutroProdutoSemOProprioProduto) {
     f->ApartirdeOutroProduto1->trigger();
     EXPECT_EQ(Rows("1"), (QStringList{"A1=0.5000", "B7=2.0000", "C3=1.0000"}));
     EXPECT_EQ(f->Linhas(), 3);
-    EXPECT_EQ(Roteiro().Mostrados()[0].padrao, 2) << "foco em Não";
+    EXPECT_EQ(Roteiro().Focos(), QStringList({"Não", "Não"}));
 
     Roteiro().RespondeSN(true);
     Escolhe("KIT2");
@@ -299,7 +299,7 @@ TEST_F(Estruturas, RemoverPerguntaComFocoEmNao) {
     auto f = Abre();
     Roteiro().RespondeSN(false, "Tem certeza que deseja apagar o ítem selecionado.");
     f->Button1Click();
-    EXPECT_EQ(Roteiro().Mostrados()[0].padrao, 2);
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados()[0]), "Não");
     EXPECT_EQ(Rows("1").size(), 2);
     Roteiro().RespondeSN(true);
     f->Button1Click();

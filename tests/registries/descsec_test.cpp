@@ -90,7 +90,7 @@ TEST_F(DescricoesSecundarias, RemoverPerguntaAntes) {
     f.PosicionaLinha(0);
     Roteiro().RespondeSN(false, "Deseja apagar a descrição selecionada?");
     f.cmdRemoverClick();
-    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 2);
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Não");
     EXPECT_EQ(f.Linhas(), 2);
     f.PosicionaLinha(0);
     Roteiro().RespondeSN(true);

@@ -203,7 +203,7 @@ TEST_F(FamiliasFornecedores, PorFamiliaInsereUmaVezERemoveComConfirmacao) {
     Roteiro().RespondeSN(false, "Tem certeza que deseja desvincular essa família desse fornecedor?");
     f.cmdRemoverClick();
     EXPECT_EQ(Vinculos(1, 9101), 1);
-    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 2);
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Não");
     Roteiro().RespondeSN(true, "desvincular");
     f.cmdRemoverClick();
     EXPECT_EQ(Vinculos(1, 9101), 0);

@@ -85,7 +85,7 @@ TEST_F(ContasEHistorico, ContaInseridaComProximaChaveAlteradaEApagada) {
     Roteiro().RespondeSN(false, "Tem certeza que deseja apagar \ra conta selecionada?");
     f.cmdAClick();
     EXPECT_EQ(Contagem("select count(*) from conta_for"), 2);
-    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 0) << "\"Sim\" is the default";
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Sim");
     Roteiro().RespondeSN(true);
     f.cmdAClick();
     EXPECT_EQ(Contas(), "1:10:ITAU:0123:45678-9");

@@ -174,7 +174,7 @@ TEST_F(ListagensPessoas, PerguntasDaListagem) {
     EXPECT_EQ(mostrados[1].opcoes, QStringList({"Simples", "Detalhada", "Por Apelido"}));
     EXPECT_EQ(mostrados[3].padrao, 2);
     EXPECT_EQ(mostrados[5].opcoes, QStringList({"Texto", "Excel"}));
-    EXPECT_EQ(mostrados[5].padrao, 1);
+    EXPECT_EQ(BotaoEmFoco(mostrados[5]), "Excel");
     EscolheArquivoListagemPessoas() = dialogoOriginal;
 
     // Por Apelido in Excel, and an abandoned seller search, produce nothing.

@@ -147,7 +147,7 @@ TEST_F(RegistroPessoas, JuridicaIsentaGravadaSoComSim) {
     EXPECT_EQ(f.acao, u'I');
     EXPECT_EQ(f.edtIE->text(), "ISENTO");
     EXPECT_EQ(Pessoas(), 0);
-    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 1) << "\"Não\" is the default";
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Não");
 
     Roteiro().RespondeSN(true, "ISENTA");
     f.cmdOk1Click();

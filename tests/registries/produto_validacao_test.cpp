@@ -301,6 +301,7 @@ TEST_F(Produtos, SimplesNacionalGuardaOsTresDigitosDoCSOSN) {
     });
     Roteiro().RespondeSN(true, "Tem certeza que deseja mudar a situaçao tributária desse ítem?");
     f->cmdST_intClick();
+    EXPECT_EQ(Roteiro().FocoDaPergunta("situaçao tributária"), "Sim");
     EXPECT_EQ(entrada, "000");
     EXPECT_TRUE(simples);
     EXPECT_EQ(f->edtSt_int->text(), "102");

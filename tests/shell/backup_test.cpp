@@ -8,6 +8,7 @@
 #include "shell/mdmo_backup.h"
 #include "tests/shell/base_instalada.h"
 #include "tests/shell/inicio_apoio.h"
+#include "tests/support/arquivos_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/servidores_locais.h"
@@ -113,6 +114,9 @@ TEST_F(Backup, CopiaCompactadaRestauravelENomeGeradoNaPastaEscolhida) {
     EXPECT_EQ(Arquivos(outroDisco->path()), QStringList{NomeGerado + ".nbk.bz2"});
     // The compressed copy stays in the work folder, the uncompressed one goes.
     EXPECT_EQ(Arquivos(trabalho), QStringList{NomeGerado + ".nbk.bz2"});
+    // The copy holds the users' passwords: owner-only, here and where it was taken.
+    EXPECT_EQ(ModoArquivo(Destino()), 0600);
+    EXPECT_EQ(ModoArquivo(QDir(trabalho).filePath(NomeGerado + ".nbk.bz2")), 0600);
     EXPECT_TRUE(caixaNaPausa) << "the long work must show the wait box";
     EXPECT_FALSE(conexaoNaPausa) << "the copy is taken with the connection closed";
     EXPECT_TRUE(frmMsgAguarda.isNull());
@@ -173,7 +177,7 @@ TEST_F(Backup, NoDiscoDoBancoPerguntaENaoDeixaNada) {
     Roteiro().RespondeSN(false, QStringLiteral("Tem certeza que deseja fazer o Backup no proprio HD?"));
     modulo->BACKUP(Momento);
     ASSERT_FALSE(Roteiro().Mostrados().empty());
-    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 2) << "the focus is on \"Não\"";
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Não");
     EXPECT_TRUE(Arquivos(mesmoDisco.path()).isEmpty());
     EXPECT_TRUE(Arquivos(trabalho).isEmpty());
     EXPECT_TRUE(modulo->FDCon.isOpen());

@@ -353,7 +353,7 @@ TEST(EstruturaBD, SobrasSoRelatadasComSegundoParametroESoApagadasComLimpaESim) {
         EXPECT_EQ(encerramentos.codigos, limpa ? std::vector<int>{0} : std::vector<int>{});
         for (const PedidoDialogo& p : Roteiro().Mostrados()) {
             if (p.tipo == TipoDialogo::PerguntaSN) {
-                EXPECT_EQ(p.padrao, 1) << p.texto.toStdString();
+                EXPECT_EQ(BotaoEmFoco(p), "Não") << p.texto.toStdString();
             }
             if (p.texto == QLatin1String("Parametro de limpeza ativado.")) {
                 EXPECT_EQ(p.segundos, 2000);

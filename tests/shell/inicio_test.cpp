@@ -3,10 +3,12 @@
 #include "core/bdfb.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
+#include "shell/instalacao.h"
 #include "shell/mdmo.h"
 #include "shell/mdmo_interno.h"
 #include "tests/shell/base_instalada.h"
 #include "tests/shell/inicio_apoio.h"
+#include "tests/support/arquivos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QDir>
@@ -166,7 +168,7 @@ TEST_F(InicioPrograma, MarcaDeInstanciaPerguntaSoPeloMesmoTituloEForaDaExecucaoM
         EXPECT_EQ(r.codigoSaida, c.desfecho == DesfechoInicio::MensalIncompleto ? SaidaMensalIncompleta : 0);
         if (c.pergunta) {
             ASSERT_FALSE(Roteiro().Mostrados().empty());
-            EXPECT_EQ(Roteiro().Mostrados().front().padrao, 1) << "o foco fica no Não";
+            EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().front()), "Não");
         }
         // A declined start neither connects nor touches the running instance's marker.
         if (c.desfecho == DesfechoInicio::OutraInstancia) {
@@ -508,8 +510,36 @@ TEST_F(InicioPrograma, RegistroSQLPedidoPeloTituloLogOuPeloTerceiroParametro) {
         log.close();
         EXPECT_EQ(conteudo.startsWith("\r\n"), c.liga);
         EXPECT_EQ(conteudo.contains("sessão anterior"), !c.liga);
+        // It holds the statements that change passwords.
+        if (c.liga) EXPECT_EQ(ModoArquivo(log.fileName()), 0600);
         // Once on, what the start-up asked after the log was emptied is in it.
         if (c.liga) EXPECT_TRUE(conteudo.contains("K_DH_EXE")) << conteudo.toStdString();
         QFile::remove(log.fileName());
+    }
+}
+
+TEST_F(InicioPrograma, UsuarioESenhaDoBancoPeloArquivoDeInstalacao) {
+    const struct {
+        const char* nome;
+        QByteArray ini;
+        const char* usuario;
+        const char* senha;
+    } casos[] = {
+        {"sem arquivo", {}, "SYSDBA", "lumo47"},
+        {"sem as chaves", "[Empresas]\r\nGrupo=12345678\r\n", "SYSDBA", "lumo47"},
+        {"só a senha", "[Banco]\r\nSenha=Outra#Senha\r\n", "SYSDBA", "Outra#Senha"},
+        {"os dois, vírgula na senha", "[Banco]\r\nUsuario=ZORBADM\r\nSenha=a1,b2\r\n", "ZORBADM", "a1,b2"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NovoCaso();
+        ConfiguraServidor();
+        if (!c.ini.isNull()) GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"), c.ini);
+        EXPECT_EQ(LeAcessoBanco().usuario, c.usuario);
+        EXPECT_EQ(LeAcessoBanco().senha, c.senha);
+
+        ASSERT_TRUE(Inicia().Continua());
+        ASSERT_FALSE(aberturas.empty());
+        EXPECT_EQ(aberturas.front().senha, c.senha) << "the installation's password is tried first";
     }
 }

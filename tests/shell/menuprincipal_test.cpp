@@ -398,7 +398,7 @@ TEST_F(Despacho, EscolhaDeDuasVersoesRodaARotinaDoBotao) {
     EXPECT_EQ(rodadas, QStringList({"RelCupons", "RelCuponsLista"}));
     const PedidoDialogo& pergunta = Roteiro().Mostrados().front();
     EXPECT_EQ(pergunta.opcoes, QStringList({"Normal", "Lista"}));
-    EXPECT_EQ(pergunta.padrao, 2);
+    EXPECT_EQ(BotaoEmFoco(pergunta), "Lista");
     RegistraRotinaMenu("RelCuponsLista", {});
     Roteiro().RespondeSN(false);
     Roteiro().EsperaMensagem("Cupons ainda não disponível nesta versão.");
@@ -454,7 +454,7 @@ TEST_F(Despacho, AtualizacaoOnLineFechaAConexaoIniciaOAtualizadorEEncerra) {
     Roteiro().RespondeSN(false, pergunta);
     ExecutaItemMenu("Atualização On-line", "T");
     EXPECT_TRUE(dmo->FDCon.isOpen());
-    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 1);
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Sim");
 
     // No updater: the session goes on.
     Roteiro().RespondeSN(true, pergunta);

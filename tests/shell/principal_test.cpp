@@ -436,7 +436,7 @@ TEST_F(Principal, FecharPedeOuExigeBackupConformeACopia) {
         }
         janela->FormClose();
         if (c.texto && c.dialogo == TipoDialogo::PerguntaSN) {
-            EXPECT_EQ(Roteiro().Mostrados().back().padrao, 1);
+            EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Sim");
         }
         EXPECT_EQ(pedido.isValid(), c.fazBackup) << c.agora;
         if (c.fazBackup) {

@@ -55,6 +55,22 @@ QStringList RoteiroDialogos::Mensagens() const {
     return textos;
 }
 
+QStringList RoteiroDialogos::Focos() const {
+    QStringList focos;
+    for (const PedidoDialogo& p : mostrados_)
+        if (p.tipo == TipoDialogo::PerguntaSN || p.tipo == TipoDialogo::Pergunta3Opcoes)
+            focos << BotaoEmFoco(p);
+    return focos;
+}
+
+QString RoteiroDialogos::FocoDaPergunta(const QString& contem) const {
+    for (auto p = mostrados_.rbegin(); p != mostrados_.rend(); ++p)
+        if ((p->tipo == TipoDialogo::PerguntaSN || p->tipo == TipoDialogo::Pergunta3Opcoes) &&
+            p->texto.contains(contem))
+            return BotaoEmFoco(*p);
+    return {};
+}
+
 void RoteiroDialogos::Limpa() {
     fila_.clear();
     mostrados_.clear();

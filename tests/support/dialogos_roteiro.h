@@ -26,6 +26,10 @@ public:
     // Every dialog shown since the last Limpa().
     const std::vector<PedidoDialogo>& Mostrados() const { return mostrados_; }
     QStringList Mensagens() const;
+    // The caption of the button that had the focus (Enter's answer) in each question shown, and in
+    // the last question whose text contains `contem` (empty when none came up).
+    QStringList Focos() const;
+    QString FocoDaPergunta(const QString& contem = {}) const;
     bool Pendentes() const { return !fila_.empty(); }
     void Limpa();
 

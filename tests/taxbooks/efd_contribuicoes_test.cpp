@@ -540,7 +540,7 @@ TEST_F(ReceitasContribuicoes, Registro0145SoComDesoneracaoPerguntadaNoInterativo
     Registro0145SpedContribuicoes(e);
     EXPECT_TRUE(e.desoneracao);
     EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|0145|2|1185|835|350||")}));
-    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 0); // focus on "Sim"
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Sim");
 
     for (const auto& [op, fim] : {std::pair{QStringLiteral("19"), QDate(2045, 10, 31)},
                                   std::pair{QStringLiteral("20"), QDate(2045, 10, 31)},

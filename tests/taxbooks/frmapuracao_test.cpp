@@ -222,7 +222,7 @@ TEST_F(TelaApuracao, ApagarApagaSempreOUltimoMesDoCalendario) {
     Roteiro().RespondeSN(false, QStringLiteral("Tem certeza que deseja apagar a ultima apuração?"));
     f.cmdAAClick();
     EXPECT_EQ(Apuracoes(), 2);
-    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 1);
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Não");
     f.SelecionaApuracao(9262);
     Roteiro().RespondeSN(true);
     f.cmdAAClick();

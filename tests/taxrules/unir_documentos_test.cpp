@@ -82,7 +82,7 @@ TEST_F(UnirDocumentos, SoFaturamentoOuTudoNoPeriodo) {
         EXPECT_EQ(periodo.data2, DataHoraServidor);
         const PedidoDialogo& opcao = Roteiro().Mostrados().at(2);
         EXPECT_EQ(opcao.opcoes, QStringList({"Só Faturamento", "Tudo"}));
-        EXPECT_EQ(opcao.padrao, 0);
+        EXPECT_EQ(BotaoEmFoco(opcao), "Só Faturamento");
 
         // Made anew on every run.
         EXPECT_EQ(LinhasResultado(), c.linhas) << c.soFaturamento;
