@@ -136,7 +136,7 @@ TEST_F(ArquivoSpedFiscal, MesVazioComBlocosCeDSemDados) {
     ASSERT_TRUE(Gera(5, 2032));
     const QStringList linhas = Linhas();
     ASSERT_GE(linhas.size(), 10);
-    EXPECT_EQ(linhas[0], QStringLiteral("|0000|018|0|01052032|31052032|Empresa Efd Ltda|12345678000195||SP|"
+    EXPECT_EQ(linhas[0], QStringLiteral("|0000|020|0|01052032|31052032|Empresa Efd Ltda|12345678000195||SP|"
                                         "111222333444|3599901|998||B|1|"));
     EXPECT_EQ(
         linhas.mid(1, 10),
