@@ -31,20 +31,24 @@ int DigitoModulo11(const QString& d, std::initializer_list<int> pesos) {
 struct EstadoIBGE {
     const char* uf;
     int codigo;
+    int fuso; // hours from UTC; no daylight saving since 2019
 };
 
 constexpr EstadoIBGE Estados[] = {
-    {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17},
-    {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27},
-    {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32}, {"RJ", 33}, {"SP", 35}, {"PR", 41},
-    {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53},
+    {"RO", 11, -4}, {"AC", 12, -5}, {"AM", 13, -4}, {"RR", 14, -4}, {"PA", 15, -3}, {"AP", 16, -3},
+    {"TO", 17, -3}, {"MA", 21, -3}, {"PI", 22, -3}, {"CE", 23, -3}, {"RN", 24, -3}, {"PB", 25, -3},
+    {"PE", 26, -3}, {"AL", 27, -3}, {"SE", 28, -3}, {"BA", 29, -3}, {"MG", 31, -3}, {"ES", 32, -3},
+    {"RJ", 33, -3}, {"SP", 35, -3}, {"PR", 41, -3}, {"SC", 42, -3}, {"RS", 43, -3}, {"MS", 50, -4},
+    {"MT", 51, -4}, {"GO", 52, -3}, {"DF", 53, -3},
 };
 
 } // namespace
 
 bool ValidaCPF(const QString& cpf) {
     const QString d = cpf.trimmed();
-    if (d.size() != 11 || !SoDigitos(d) || d == u"00000000000") return false;
+    if (d.size() != 11 || !SoDigitos(d)) return false;
+    // eleven equal digits add up, but the Receita never issues them
+    if (d == QString(11, d.at(0))) return false;
     return Digito(d, 9) == DigitoModulo11(d, {10, 9, 8, 7, 6, 5, 4, 3, 2}) &&
            Digito(d, 10) == DigitoModulo11(d, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2});
 }
@@ -130,4 +134,20 @@ QString UFCodigoIBGE(int codigo) {
     for (const EstadoIBGE& e : Estados)
         if (codigo == e.codigo) return QString::fromLatin1(e.uf);
     return QStringLiteral("EX");
+}
+
+int FusoHorarioUF(const QString& uf) {
+    for (const EstadoIBGE& e : Estados)
+        if (uf == QLatin1StringView(e.uf)) return e.fuso;
+    return -3;
+}
+
+QString DataHoraComFusoUF(const QDateTime& horaLocal, const QString& uf) {
+    const int fuso = FusoHorarioUF(uf);
+    return horaLocal.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (fuso < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:00").arg(qAbs(fuso), 2, 10, QChar(u'0'));
+}
+
+QString AgoraComFusoUF(const QString& uf) {
+    return DataHoraComFusoUF(QDateTime::currentDateTimeUtc().toOffsetFromUtc(FusoHorarioUF(uf) * 3600), uf);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Checks and presentation of Brazilian document numbers (CPF, CNPJ, state registration, EAN-13)
 // and of state codes (NCM mask, state abbreviations, IBGE state codes).
+#include <QDateTime>
 #include <QString>
 
-// Exactly eleven digits once trimmed (no points or hyphen), not all zeros, both check digits right.
+// Exactly eleven digits once trimmed (no points or hyphen), not one digit repeated, both check digits
+// right.
 bool ValidaCPF(const QString& cpf);
 // Exactly fourteen digits once trimmed, not all zeros, both check digits right.
 bool ValidaCNPJ(const QString& cnpj);
@@ -29,3 +31,11 @@ bool UFValida(const QString& uf);
 QString CodigoIBGEUF(const QString& uf);
 // The state of an IBGE code; "EX" for any other number.
 QString UFCodigoIBGE(int codigo);
+
+// The state's offset from UTC in whole hours (AC -5; AM, RO, RR, MT and MS -4; the others -3); -3 for
+// anything else.
+int FusoHorarioUF(const QString& uf);
+// "yyyy-mm-ddThh:mm:ss" of a wall-clock time in the state, followed by the state's offset ("-04:00").
+QString DataHoraComFusoUF(const QDateTime& horaLocal, const QString& uf);
+// The present moment on the state's clock, whatever the machine's own time zone, in the same form.
+QString AgoraComFusoUF(const QString& uf);

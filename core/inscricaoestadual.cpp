@@ -56,17 +56,18 @@ bool NoveDigitosModulo11(const QString& d) {
 }
 
 // AC and DF share the layout: 13 digits, two check digits.
-bool TrezeDigitosDoisDV(const QString& d, const char* prefixo) {
-    if (d.size() != 13 || !d.startsWith(QLatin1StringView(prefixo))) return false;
+bool TrezeDigitosDoisDV(const QString& d, std::initializer_list<const char*> prefixos) {
+    if (d.size() != 13 || !Prefixo(d, prefixos)) return false;
     return Digito(d, 11) == Modulo11(SomaPesos(d, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2})) &&
            Digito(d, 12) == Modulo11(SomaPesos(d, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
 }
 
 bool ValidaAC(const QString& d) {
-    return TrezeDigitosDoisDV(d, "01");
+    return TrezeDigitosDoisDV(d, {"01"});
 }
+// The Federal District issues numbers starting with 08 beside the older 07.
 bool ValidaDF(const QString& d) {
-    return TrezeDigitosDoisDV(d, "07");
+    return TrezeDigitosDoisDV(d, {"07", "08"});
 }
 
 bool ValidaAL(const QString& d) {
@@ -232,9 +233,10 @@ int DigitoSP(const QString& d) {
 
 bool ValidaSP(const QString& d) {
     if (d.startsWith(QChar('P'))) {
-        // Rural producer: P + 8 digits + check digit + 3 digits that are not checked.
+        // Rural producer: P-0MMMSSSS.D/NNN, the first digit always 0, the check digit over the eight
+        // before it; the last three are not checked.
         const QString numeros = d.mid(1);
-        return numeros.size() == 12 && Digito(numeros, 8) == DigitoSP(numeros);
+        return numeros.size() == 12 && numeros.at(0) == QChar('0') && Digito(numeros, 8) == DigitoSP(numeros);
     }
     return d.size() == 12 && Digito(d, 8) == DigitoSP(d) &&
            Digito(d, 11) == SomaPesos(d, {3, 2, 10, 9, 8, 7, 6, 5, 4, 3, 2}) % 11 % 10;

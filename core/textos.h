@@ -36,7 +36,8 @@ QString RemoveCaracteresEspeciais(const QString& texto);
 // Accented letters and a few signs replaced by plain ones; other characters unchanged.
 QString RemoveAcentos(const QString& texto);
 void RemoveAcentosLista(QStringList& lista);
-// Text fields of the pipe-separated fiscal files: "|", "º" and "´" become blanks, "ñ" becomes "n".
+// Text fields of the pipe-separated fiscal files: "|", "º", "´" and control characters (line breaks,
+// tabs) become blanks, "ñ" becomes "n".
 QString LimpaTextoSped(const QString& texto);
 // Every `de` replaced by `para`, never searching the inserted text again; an empty `de` changes nothing.
 QString SubstituiTexto(const QString& texto, const QString& de, const QString& para);

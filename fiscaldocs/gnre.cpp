@@ -20,8 +20,6 @@ using namespace xmlnota;
 namespace {
 
 constexpr int GuiasPorArquivo = 50;
-// Earlier runs never left more files than these; higher numbers are left alone.
-constexpr int ArquivosApagados = 15;
 
 const QString RaizLote =
     QStringLiteral("<TLote_GNRE xmlns=\"http://www.gnre.pe.gov.br\" versao=\"2.00\"><guias>");
@@ -30,6 +28,19 @@ const QString FimLote = QStringLiteral("</guias></TLote_GNRE>");
 PartilhaNotaGnre& Partilha() {
     static PartilhaNotaGnre partilha;
     return partilha;
+}
+
+// Every batch file of an earlier run, whatever its number: one left beside the new batch could be
+// uploaded and paid twice.
+void ApagaLotesAnteriores(const QString& pasta) {
+    const QDir dir(pasta);
+    for (const QString& nome : dir.entryList({QStringLiteral("xmlgnre_*.xml")}, QDir::Files)) {
+        const QString numero = nome.mid(8, nome.size() - 12);
+        bool soDigitos = !numero.isEmpty();
+        for (const QChar c : numero)
+            if (c < u'0' || c > u'9') soDigitos = false;
+        if (soDigitos) QFile::remove(dir.filePath(nome));
+    }
 }
 
 bool Entre(const QString& uf, std::initializer_list<const char*> estados) {
@@ -263,8 +274,7 @@ QList<QStringList> LotesGnre(const QList<QStringList>& guias) {
 void GeraXmlLoteGnre() {
     const QString pasta = plataforma::MapeiaCaminho(PastaGnre);
     QDir().mkpath(pasta);
-    for (int n = 1; n <= ArquivosApagados; ++n)
-        QFile::remove(plataforma::MapeiaCaminho(ArquivoLoteGnre(n)));
+    ApagaLotesAnteriores(pasta);
 
     const int modo =
         EscolheOpcao(QStringLiteral("Escolha a opção:"),

@@ -21,6 +21,9 @@ extern std::function<std::unique_ptr<TUtilNFe>()> FabricaUtilNFe;
 bool CriaUtilNFe();
 QString EscolheCertificado();
 int TpEmisContingencia();
+// The emission type (tpEmis) of a note, one rule for the access key and ide: series 900 and above 3,
+// then 1 outside contingency, 9 for an NFC-e in contingency, else the state's virtual authority.
+int TipoEmissaoNota(int serie, bool contingencia, int modelo);
 QString PastaErroValidacao();
 // CONFIG.AMB_NFE: 1 production, 2 homologation (empty or not a number).
 int AmbienteNFe();

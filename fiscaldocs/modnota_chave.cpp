@@ -24,13 +24,18 @@ int SomaPonderada(const QString& digitos43) {
 }
 
 QChar TipoEmissao(const DadosChaveNFe& d) {
-    if (d.serie >= 900) return u'3';
-    if (d.contingencia != QStringLiteral("S")) return u'1';
-    if (d.modelo.trimmed() == QStringLiteral("65")) return u'9';
-    return QChar(u'0' + TpEmisContingencia());
+    const int modelo = d.modelo.trimmed() == QStringLiteral("65") ? 65 : 55;
+    return QChar(u'0' + TipoEmissaoNota(d.serie, d.contingencia == QStringLiteral("S"), modelo));
 }
 
 } // namespace
+
+int TipoEmissaoNota(int serie, bool contingencia, int modelo) {
+    if (serie >= 900) return 3;
+    if (!contingencia) return 1;
+    if (modelo == 65) return 9;
+    return TpEmisContingencia();
+}
 
 int DigitoChaveAcesso(const QString& digitos43) {
     const int resto = SomaPonderada(digitos43) % 11;

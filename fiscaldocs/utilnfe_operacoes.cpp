@@ -2,6 +2,7 @@
 // NFC-e signature with its QR code.
 #include "fiscaldocs/utilnfe_interno.h"
 
+#include "core/documentos.h"
 #include "core/textos.h"
 
 #include <QCryptographicHash>
@@ -12,9 +13,9 @@ namespace {
 
 const QString Ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 
-QString Agora() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")) +
-           QStringLiteral("-03:00");
+// Now on the issuer's clock: the state is the key's first two digits.
+QString Agora(const QString& chave) {
+    return AgoraComFusoUF(UFCodigoIBGE(chave.left(2).toInt()));
 }
 
 QString SemDeclaracao(const QString& xml) {
@@ -178,7 +179,7 @@ static QString EnviaEvento(TUtilNFe& nfe, const QString& siglaWS, int ambiente, 
         QStringLiteral("\"><cOrgao>") + chave.left(2) +
         QStringLiteral("</cOrgao><tpAmb>%1</tpAmb>").arg(ambiente) + QStringLiteral("<CNPJ>") +
         chave.mid(6, 14) + QStringLiteral("</CNPJ><chNFe>") + chave + QStringLiteral("</chNFe><dhEvento>") +
-        Agora() + QStringLiteral("</dhEvento><tpEvento>") + e.tipo +
+        Agora(chave) + QStringLiteral("</dhEvento><tpEvento>") + e.tipo +
         QStringLiteral("</tpEvento><nSeqEvento>%1</nSeqEvento>").arg(e.sequencia) +
         QStringLiteral("<verEvento>1.00</verEvento><detEvento versao=\"1.00\">") + e.detalhe +
         QStringLiteral("</detEvento></infEvento></evento>");

@@ -9,6 +9,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
+#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/openssl/evp.h>
@@ -34,6 +35,10 @@ bool IniciaXmlsec() {
         if (xmlSecCheckVersion() != 1) return false;
         // failures reach the user as messages, not on the terminal
         xmlSecErrorsDefaultCallbackEnableOutput(0);
+        // the authorities refuse line breaks between tags (rejection 588): the template gets none,
+        // and the base64 values are written on one line
+        xmlSecSetDefaultLineFeed(BAD_CAST "");
+        xmlSecBase64SetDefaultLineSize(0);
         if (xmlSecCryptoAppInit(nullptr) < 0) return false;
         return xmlSecCryptoInit() >= 0;
     }();
@@ -62,6 +67,29 @@ xmlNode* AchaId(xmlNode* no, const QByteArray& id) {
         if (xmlNode* achado = AchaId(no->children, id)) return achado;
     }
     return nullptr;
+}
+
+bool SoBrancos(const xmlChar* texto) {
+    if (!texto) return true;
+    for (; *texto; ++texto)
+        if (*texto != ' ' && *texto != '\t' && *texto != '\r' && *texto != '\n') return false;
+    return true;
+}
+
+// Drops every text node made only of blanks and line breaks, so that what is signed is exactly what is
+// sent: no value of these documents is blank (the schemas' texts begin and end with a visible
+// character).
+void RemoveBrancosEntreTags(xmlNode* elemento) {
+    for (xmlNode* f = elemento->children; f;) {
+        xmlNode* seguinte = f->next;
+        if (f->type == XML_ELEMENT_NODE) {
+            RemoveBrancosEntreTags(f);
+        } else if (f->type == XML_TEXT_NODE && SoBrancos(f->content)) {
+            xmlUnlinkNode(f);
+            xmlFreeNode(f);
+        }
+        f = seguinte;
+    }
 }
 
 QString TextoDoc(xmlDoc* doc, bool declaracao) {
@@ -113,6 +141,7 @@ bool TUtilNFe::AssinaXML(QString& xml, const QString& id, const QString& certifi
                                                    BAD_CAST uri.constData(), nullptr);
     xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
     xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
+    RemoveBrancosEntreTags(xmlDocGetRootElement(doc.get()));
 
     xmlSecDSigCtx* ctx = xmlSecDSigCtxCreate(nullptr);
     EVP_PKEY_up_ref(cert->chave);

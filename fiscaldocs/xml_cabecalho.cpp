@@ -81,9 +81,10 @@ void RefECF(int cfId, QStringList& stl) {
 } // namespace
 
 void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringList& stl) {
-    const bool contingencia = n.contingencia == QStringLiteral("S");
-    QString tpEmis = QStringLiteral("1");
-    if (contingencia) tpEmis = n.modelo == 65 ? QStringLiteral("9") : QString::number(TpEmisContingencia());
+    const int tpEmis =
+        TipoEmissaoNota(n.serie.trimmed().toInt(), n.contingencia == QStringLiteral("S"), n.modelo);
+    // any emission other than normal must say when and why it left the normal service
+    const bool contingencia = tpEmis != 1;
     const QString natOp =
         Um(QStringLiteral("select NAT_OP_TEXTO from NOTAS_NAT_OPER where NAT_OP_ID=") + NumeroSQL(n.natOpId));
 
@@ -99,7 +100,7 @@ void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringLis
     Tag(stl, QStringLiteral("idDest"), IdDestino(n.cfop));
     Tag(stl, QStringLiteral("cMunFG"), cMunFG);
     Tag(stl, QStringLiteral("tpImp"), n.modelo == 65 ? QStringLiteral("4") : QStringLiteral("1"));
-    Tag(stl, QStringLiteral("tpEmis"), tpEmis);
+    Tag(stl, QStringLiteral("tpEmis"), QString::number(tpEmis));
     Tag(stl, QStringLiteral("cDV"), QString::number(n.dv));
     Tag(stl, QStringLiteral("tpAmb"), QString::number(n.ambiente));
     Tag(stl, QStringLiteral("finNFe"), QString::number(n.finNFe));

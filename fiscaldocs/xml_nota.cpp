@@ -3,6 +3,7 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -45,7 +46,7 @@ QString Data(const QDateTime& d) {
 }
 
 QString DataHora(const QDateTime& d) {
-    return d.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QStringLiteral("-03:00");
+    return DataHoraComFusoUF(d, UFEmpresa);
 }
 
 QString SemMarcacao(const QString& texto) {

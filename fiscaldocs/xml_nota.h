@@ -120,7 +120,7 @@ QString Quantidade(Moeda valor);      // 1234.5000
 QString Preco(double valor);          // 1234.5000000000
 QString Peso(double valor);           // 1234.500
 QString Data(const QDateTime& d);     // yyyy-mm-dd
-QString DataHora(const QDateTime& d); // yyyy-mm-ddThh:mm:ss-03:00
+QString DataHora(const QDateTime& d); // yyyy-mm-ddThh:mm:ss and the company's offset (-03:00)
 // A column written as stored: without the markup characters that would break the document.
 QString SemMarcacao(const QString& texto);
 // Plain characters, trimmed.

@@ -53,7 +53,8 @@ QString VersaoLeiauteSpedFiscal(QDate fim) {
         {QDate(2014, 1, 1), "008"}, {QDate(2015, 1, 1), "009"}, {QDate(2016, 1, 1), "010"},
         {QDate(2017, 1, 1), "011"}, {QDate(2018, 1, 1), "012"}, {QDate(2019, 1, 1), "013"},
         {QDate(2020, 1, 1), "014"}, {QDate(2021, 1, 1), "015"}, {QDate(2022, 1, 1), "016"},
-        {QDate(2023, 1, 1), "017"}, {QDate(2024, 1, 1), "018"},
+        {QDate(2023, 1, 1), "017"}, {QDate(2024, 1, 1), "018"}, {QDate(2025, 1, 1), "019"},
+        {QDate(2026, 1, 1), "020"},
     };
     QString codigo = QStringLiteral("001");
     for (const Versao& v : versoes)

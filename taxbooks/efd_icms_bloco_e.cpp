@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "taxbooks/efd_linhas.h"
@@ -28,6 +29,11 @@ QString Valor(const TZorbQuery& q, const char* coluna) {
 
 QString Texto(const TZorbQuery& q, const char* coluna) {
     return q.FieldByName(QLatin1String(coluna)).AsString();
+}
+
+// A text the user typed: a "|" or a line break in it would break the line's fields.
+QString TextoDigitado(const TZorbQuery& q, const char* coluna) {
+    return LimpaTextoSped(Texto(q, coluna)).trimmed();
 }
 
 Moeda DeTextoMoeda(const QString& texto) {
@@ -121,8 +127,9 @@ void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e) {
     for (TNQuery q(QStringLiteral("select * from apuracao_sped_e111") + Chave(e.apu_id) +
                    QStringLiteral(" order by ase_id"));
          !q.Eof(); q.Next())
-        linhas << LinhaSped(QStringLiteral("E111"),
-                            {Texto(q, "COD_AJ_APUR"), Texto(q, "DESCR_COMPL_AJ"), Valor(q, "VL_AJ_APUR")});
+        linhas << LinhaSped(
+            QStringLiteral("E111"),
+            {Texto(q, "COD_AJ_APUR"), TextoDigitado(q, "DESCR_COMPL_AJ"), Valor(q, "VL_AJ_APUR")});
 
     // Written also when there is nothing to pay.
     QStringList e116 = {
@@ -158,7 +165,8 @@ void GeraBlocoESpedFiscal(ExecucaoSpedFiscal& e) {
              !q.Eof(); q.Next())
             linhas << LinhaSped(QStringLiteral("E530"),
                                 {Texto(q, "IND_AJ"), Valor(q, "VL_AJ"), Texto(q, "COD_AJ"),
-                                 Texto(q, "IND_DOC"), Texto(q, "NUM_DOC"), Texto(q, "DESCR_AJ")});
+                                 Texto(q, "IND_DOC"), TextoDigitado(q, "NUM_DOC"),
+                                 TextoDigitado(q, "DESCR_AJ")});
     }
 
     linhas << QStringLiteral("|E990|") + QString::number(linhas.size() + 1) + u'|';

@@ -30,11 +30,22 @@ TEST(DocumentosCPF, AceitaSoOnzeDigitosComDigitosVerificadoresCertos) {
         {"417382960400", false},   // twelve digits
         {"4173829604A", false},
         {"00000000000", false},
-        {"11111111111", true}, // equal digits whose check digits happen to be right
+        {"11111111111", false}, // check digits right, but one digit repeated is no CPF
         {"", false},
     };
     for (const CasoValidade& c : casos)
         EXPECT_EQ(ValidaCPF(c.texto), c.valido) << c.texto;
+}
+
+// Every one of these has right check digits; the Receita treats them all as invalid.
+TEST(DocumentosCPF, UmDigitoRepetidoRecusado) {
+    for (char d = '0'; d <= '9'; ++d) {
+        const QString cpf(11, QChar(d));
+        EXPECT_FALSE(ValidaCPF(cpf)) << cpf.toStdString();
+        EXPECT_FALSE(ValidaCPF(u' ' + cpf + u' ')) << cpf.toStdString();
+    }
+    // one digit off the repetition is an ordinary number again
+    EXPECT_TRUE(ValidaCPF(QStringLiteral("11111111200")));
 }
 
 TEST(DocumentosCNPJ, AceitaSoCatorzeDigitosComDigitosVerificadoresCertos) {
@@ -173,3 +184,31 @@ TEST(DocumentosUF, CodigoIBGEDosDoisLados) {
 }
 
 } // namespace
+
+// Every state's offset from UTC (no daylight saving since 2019), and the date-time written with it.
+TEST(DocumentosUF, FusoHorarioDeCadaEstado) {
+    const std::pair<const char*, int> casos[] = {
+        {"AC", -5}, {"AM", -4}, {"RO", -4}, {"RR", -4}, {"MT", -4}, {"MS", -4}, {"AL", -3}, {"AP", -3},
+        {"BA", -3}, {"CE", -3}, {"DF", -3}, {"ES", -3}, {"GO", -3}, {"MA", -3}, {"MG", -3}, {"PA", -3},
+        {"PB", -3}, {"PE", -3}, {"PI", -3}, {"PR", -3}, {"RJ", -3}, {"RN", -3}, {"RS", -3}, {"SC", -3},
+        {"SE", -3}, {"SP", -3}, {"TO", -3}, {"EX", -3}, {"", -3},
+    };
+    const QDateTime meioDia(QDate(2024, 1, 2), QTime(9, 5, 3));
+    for (const auto& [uf, horas] : casos) {
+        EXPECT_EQ(FusoHorarioUF(QLatin1String(uf)), horas) << uf;
+        EXPECT_EQ(DataHoraComFusoUF(meioDia, QLatin1String(uf)),
+                  QStringLiteral("2024-01-02T09:05:03-0%1:00").arg(-horas))
+            << uf;
+    }
+}
+
+// The present moment on the state's clock names the same instant as the machine's clock, in any zone.
+TEST(DocumentosUF, AgoraNoRelogioDoEstado) {
+    for (const char* uf : {"AC", "MT", "SP"}) {
+        const QString agora = AgoraComFusoUF(QLatin1String(uf));
+        const QDateTime lido = QDateTime::fromString(agora, Qt::ISODate);
+        ASSERT_TRUE(lido.isValid()) << agora.toStdString();
+        EXPECT_EQ(lido.offsetFromUtc(), FusoHorarioUF(QLatin1String(uf)) * 3600) << agora.toStdString();
+        EXPECT_LE(qAbs(lido.secsTo(QDateTime::currentDateTimeUtc())), 60) << agora.toStdString();
+    }
+}

@@ -125,6 +125,18 @@ TEST(TextosLimpeza, LimpaTextoSpedTiraOSeparadorDeCampos) {
     EXPECT_EQ(LimpaTextoSped("Rua|Nº 5 d´Ávila, Muñoz Ñ"), "Rua N  5 d Ávila, Munoz Ñ");
 }
 
+// A line break, tab or other control character typed into a text would split the file's line.
+TEST(TextosLimpeza, LimpaTextoSpedTiraCaracteresDeControle) {
+    const std::pair<QString, QString> casos[] = {
+        {"linha 1\r\nlinha 2", "linha 1  linha 2"},
+        {"a\tb\nc\rd", "a b c d"},
+        {QStringLiteral("x") + QChar(0x01) + QChar(0x1F) + QChar(0x7F) + u'y', "x   y"},
+        {"sem nada", "sem nada"},
+    };
+    for (const auto& [texto, esperado] : casos)
+        EXPECT_EQ(LimpaTextoSped(texto), esperado) << texto.toStdString();
+}
+
 TEST(TextosLimpeza, SubstituiTextoNaoProcuraDeNovoNoQueInseriu) {
     struct Caso {
         QString texto, de, para, esperado;

@@ -296,8 +296,10 @@ TEST_F(GnreTeste, GuiaIcmsSegueOEstadoDeDestino) {
 
 TEST_F(GnreTeste, CentoEVinteGuiasEmTresArquivos) {
     QDir().mkpath(plataforma::MapeiaCaminho(PastaGnre));
-    SalvaListaArquivo(QStringLiteral("c:\\tempzorb\\gnre\\xmlgnre_15.xml"), {QStringLiteral("velho")});
-    SalvaListaArquivo(QStringLiteral("c:\\tempzorb\\gnre\\xmlgnre_16.xml"), {QStringLiteral("velho")});
+    // batches of an earlier, larger run, and files of the folder that are no batch
+    for (const char* nome : {"xmlgnre_2.xml", "xmlgnre_15.xml", "xmlgnre_16.xml", "xmlgnre_120.xml",
+                             "xmlgnre_velho.xml", "guias.xml", "xmlgnre_3.txt"})
+        SalvaListaArquivo(PastaGnre + QLatin1String(nome), {QStringLiteral("velho")});
     for (int i = 1; i <= 60; ++i)
         Nota(700 + i, 700 + i, QStringLiteral("SP"), Dia5.addSecs(i), 1, 2);
     Marco();
@@ -310,8 +312,12 @@ TEST_F(GnreTeste, CentoEVinteGuiasEmTresArquivos) {
         EXPECT_EQ(ErrosSchema(l), QString());
     // guides keep the notes' order across the files
     EXPECT_TRUE(Tem(Guias(lotes[1])[0], QStringLiteral(">726</documentoOrigem>")));
-    EXPECT_FALSE(QFile::exists(plataforma::MapeiaCaminho(ArquivoLoteGnre(15))));
-    EXPECT_TRUE(QFile::exists(plataforma::MapeiaCaminho(ArquivoLoteGnre(16))));
+    // only this run's three batches are left to upload
+    const QDir pasta(plataforma::MapeiaCaminho(PastaGnre));
+    EXPECT_EQ(pasta.entryList({QStringLiteral("xmlgnre_*.xml")}, QDir::Files, QDir::Name),
+              QStringList({"xmlgnre_1.xml", "xmlgnre_2.xml", "xmlgnre_3.xml", "xmlgnre_velho.xml"}));
+    for (const char* nome : {"guias.xml", "xmlgnre_3.txt"})
+        EXPECT_TRUE(pasta.exists(QLatin1String(nome))) << nome;
 }
 
 TEST_F(GnreTeste, PeriodoSemNotasGravaUmArquivoSemGuias) {

@@ -164,6 +164,30 @@ TEST_F(OperacoesNFe, EventosEInutilizacaoSeguemOsSchemas) {
         << erros.toStdString();
 }
 
+// The event's time is the issuer's clock, the state read from the key, whatever the machine's zone.
+TEST_F(OperacoesNFe, DataDoEventoNoFusoDoEstadoEmitente) {
+    const QByteArray retEvento =
+        Soap("<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\"><cStat>128</cStat><xMotivo>Lote"
+             "</xMotivo><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><xMotivo>Evento registrado"
+             "</xMotivo><nProt>129240000000010</nProt></infEvento></retEvento></retEnvEvento>");
+    Autoridade sefaz({{"NFeRecepcaoEvento4", retEvento}});
+    TUtilNFe nfe;
+    const std::pair<const char*, int> casos[] = {{"12", -5}, {"13", -4}, {"51", -4}, {"29", -3}, {"35", -3}};
+    for (const auto& [cUF, horas] : casos) {
+        const QString chave = QLatin1String(cUF) + Chave.mid(2);
+        nfe.CancelaNFEvento(QStringLiteral("BA"), 2, QStringLiteral("empresa"), QStringLiteral("1.00"), dados,
+                            retorno, cStat, mensagem, chave, QStringLiteral("129240000000009"),
+                            QStringLiteral("Nota emitida com valor errado"), {}, protocolo, dataHora);
+        ASSERT_EQ(cStat, 135) << mensagem.toStdString();
+        const QString dh = ValorTagXML(dados, QStringLiteral("dhEvento"));
+        const QString fuso = QStringLiteral("-%1:00").arg(-horas, 2, 10, QChar(u'0'));
+        EXPECT_TRUE(dh.endsWith(fuso)) << cUF << " " << dh.toStdString();
+        const QDateTime lido = QDateTime::fromString(dh, Qt::ISODate);
+        ASSERT_TRUE(lido.isValid()) << dh.toStdString();
+        EXPECT_LE(qAbs(lido.secsTo(QDateTime::currentDateTimeUtc())), 120) << cUF << " " << dh.toStdString();
+    }
+}
+
 TEST_F(OperacoesNFe, DistribuicaoDevolveUmaLinhaPorDocumento) {
     ServidorHttpLocal an([](const PedidoHttp&) {
         RespostaTeste r;

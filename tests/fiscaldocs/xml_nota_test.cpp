@@ -407,4 +407,64 @@ TEST_F(XMLNota, SemContadorNaoHaLeitorAutorizado) {
     EXPECT_EQ(ErrosSchema(xml).toStdString(), "");
 }
 
+// One rule gives the emission type: the key's 35th digit and ide/tpEmis agree for every series,
+// contingency flag and model, and a type other than normal says when and why it left the normal service.
+TEST_F(XMLNota, TipoDeEmissaoIgualNaChaveENoIde) {
+    VendaNoEstado(1);
+    Nota(3, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",
+         "'4','65',1,77,201,5102,1,'S',42.3,42.3");
+    Produto("P3", "94036000");
+    Item(31, 3, "P3", 1, 42.3, 5102, "041");
+    ExecutaTeste("insert into NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG)values(1,3,1,42.3)");
+    struct Caso {
+        int serie;
+        const char* contingencia;
+        int nota; // 1 an NF-e, 3 an NFC-e
+        const char* tpEmis;
+    };
+    const Caso casos[] = {
+        {1, "N", 1, "1"},   {1, "S", 1, "7"},   {899, "S", 1, "7"}, {1, "N", 3, "1"},   {1, "S", 3, "9"},
+        {900, "N", 1, "3"}, {900, "S", 1, "3"}, {999, "N", 1, "3"}, {900, "N", 3, "3"}, {999, "S", 3, "3"},
+    };
+    for (const Caso& c : casos) {
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_SERIE=%1,NOT_CONTINGENCIA='%2' where NOT_ID=%3")
+                         .arg(c.serie)
+                         .arg(QLatin1String(c.contingencia))
+                         .arg(c.nota));
+        const std::string nome = QStringLiteral("série %1, contingência %2, nota %3")
+                                     .arg(c.serie)
+                                     .arg(QLatin1String(c.contingencia))
+                                     .arg(c.nota)
+                                     .toStdString();
+        QString chave;
+        const QString xml = Monta(c.nota, &chave);
+        EXPECT_EQ(chave.mid(34, 1), QLatin1String(c.tpEmis)) << nome;
+        EXPECT_EQ(Valor(xml, "tpEmis"), chave.mid(34, 1)) << nome;
+        EXPECT_EQ(Valor(xml, "cDV"), chave.right(1)) << nome;
+        const bool normal = QLatin1String(c.tpEmis) == QLatin1String("1");
+        EXPECT_EQ(Conta(xml, "dhCont"), normal ? 0 : 1) << nome;
+        EXPECT_EQ(Conta(xml, "xJust"), normal ? 0 : 1) << nome;
+        EXPECT_EQ(ErrosSchema(xml, c.nota == 3).toStdString(), "") << nome;
+    }
+}
+
+// The date-times carry the offset of the company's state: AC -05:00; AM, RO, RR, MT and MS -04:00; the
+// others -03:00 (no daylight saving since 2019).
+TEST_F(XMLNota, FusoHorarioPeloEstadoDaEmpresa) {
+    VendaNoEstado(1);
+    ExecutaTeste("update NOTAS set NOT_CONTINGENCIA='S' where NOT_ID=1");
+    const std::pair<const char*, const char*> casos[] = {
+        {"AC", "-05:00"}, {"AM", "-04:00"}, {"RO", "-04:00"}, {"RR", "-04:00"},
+        {"MT", "-04:00"}, {"MS", "-04:00"}, {"BA", "-03:00"}, {"SP", "-03:00"},
+        {"DF", "-03:00"}, {"PA", "-03:00"}, {"RS", "-03:00"},
+    };
+    for (const auto& [uf, fuso] : casos) {
+        UFEmpresa = QLatin1String(uf);
+        const QString xml = Monta(1);
+        EXPECT_EQ(Valor(xml, "dhEmi"), QStringLiteral("2024-03-05T10:00:00") + QLatin1String(fuso)) << uf;
+        EXPECT_EQ(Valor(xml, "dhCont"), QStringLiteral("2024-03-05T10:00:00") + QLatin1String(fuso)) << uf;
+    }
+    UFEmpresa = QStringLiteral("BA");
+}
+
 } // namespace

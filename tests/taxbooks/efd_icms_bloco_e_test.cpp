@@ -182,6 +182,33 @@ TEST_F(BlocoESpedFiscal, ArquivoDoMesTrazApuracaoEAjustesContados) {
     EXPECT_EQ(linhas.last(), QStringLiteral("|9999|%1|").arg(linhas.size()));
 }
 
+// The texts typed for the adjustments lose "|" and control characters, so every line keeps its fields.
+TEST_F(BlocoESpedFiscal, TextosDosAjustesLimposComoOsDemais) {
+    InsereApuracaoZerada(ApuBase + 5);
+    ExecutaTeste(QStringLiteral("insert into apuracao_sped_e111(ase_id,apu_id,cod_aj_apur,descr_compl_aj,"
+                                "vl_aj_apur) values(%1,%2,'SP020099','Ajuste | de'||ascii_char(13)||"
+                                "ascii_char(10)||'crédito'||ascii_char(9),12.5)")
+                     .arg((ApuBase + 5) * 10 + 1)
+                     .arg(ApuBase + 5));
+    ExecutaTeste(QStringLiteral("insert into apuracao_sped_e530(ase_id,apu_id,ind_aj,vl_aj,cod_aj,ind_doc,"
+                                "num_doc,descr_aj) values(%1,%2,'0',10.5,'001','0','12|3',"
+                                "'Estorno'||ascii_char(10)||'parcial|x')")
+                     .arg((ApuBase + 5) * 10 + 2)
+                     .arg(ApuBase + 5));
+    ExecucaoSpedFiscal e = Execucao(ApuBase + 5, QDate(2049, 1, 1), QStringLiteral("0"));
+    const QStringList linhas = Gera(e);
+    for (const QString& l : linhas)
+        EXPECT_FALSE(l.contains(u'\r') || l.contains(u'\n') || l.contains(u'\t')) << l.toStdString();
+    const QStringList e111 = DoRegistro(linhas, QStringLiteral("E111"));
+    ASSERT_EQ(e111.size(), 1);
+    EXPECT_EQ(e111[0], QStringLiteral("|E111|SP020099|Ajuste   de  crédito|12,5|"));
+    EXPECT_EQ(Campos(e111[0]), 3);
+    const QStringList e530 = DoRegistro(linhas, QStringLiteral("E530"));
+    ASSERT_EQ(e530.size(), 1);
+    EXPECT_EQ(e530[0], QStringLiteral("|E530|0|10,5|001|0|12 3|Estorno parcial x|"));
+    EXPECT_EQ(Campos(e530[0]), 6);
+}
+
 // E116 is written also with nothing to pay; its revenue code follows the company's state in CONFIG.
 TEST_F(BlocoESpedFiscal, E116SempreEscritoComCodigoDaUfDaEmpresa) {
     InsereApuracaoZerada(ApuBase + 1);

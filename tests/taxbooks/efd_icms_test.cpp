@@ -136,7 +136,7 @@ TEST_F(ArquivoSpedFiscal, MesVazioComBlocosCeDSemDados) {
     ASSERT_TRUE(Gera(5, 2032));
     const QStringList linhas = Linhas();
     ASSERT_GE(linhas.size(), 10);
-    EXPECT_EQ(linhas[0], QStringLiteral("|0000|018|0|01052032|31052032|Empresa Efd Ltda|12345678000195||SP|"
+    EXPECT_EQ(linhas[0], QStringLiteral("|0000|020|0|01052032|31052032|Empresa Efd Ltda|12345678000195||SP|"
                                         "111222333444|3599901|998||B|1|"));
     EXPECT_EQ(
         linhas.mid(1, 10),
@@ -356,9 +356,21 @@ TEST_F(ArquivoSpedFiscal, BlocosDosOutrosEscritoresNaOrdemDoArquivo) {
 
 TEST(LeiauteSpedFiscal, VersaoPorFimDoPeriodo) {
     const std::pair<QDate, const char*> casos[] = {
-        {QDate(2008, 12, 31), "001"}, {QDate(2009, 1, 31), "002"}, {QDate(2012, 6, 30), "005"},
-        {QDate(2012, 7, 31), "006"},  {QDate(2017, 1, 31), "011"}, {QDate(2023, 12, 31), "017"},
-        {QDate(2024, 1, 31), "018"},  {QDate(2031, 5, 31), "018"},
+        {QDate(2008, 12, 31), "001"},
+        {QDate(2009, 1, 31), "002"},
+        {QDate(2012, 6, 30), "005"},
+        {QDate(2012, 7, 31), "006"},
+        {QDate(2017, 1, 31), "011"},
+        {QDate(2023, 12, 31), "017"},
+        {QDate(2024, 1, 31), "018"},
+        // the boundary days of the layouts of 2025 and 2026
+        {QDate(2024, 12, 31), "018"},
+        {QDate(2025, 1, 1), "019"},
+        {QDate(2025, 1, 31), "019"},
+        {QDate(2025, 12, 31), "019"},
+        {QDate(2026, 1, 1), "020"},
+        {QDate(2026, 1, 31), "020"},
+        {QDate(2031, 5, 31), "020"},
     };
     for (const auto& [fim, versao] : casos)
         EXPECT_EQ(VersaoLeiauteSpedFiscal(fim), QLatin1String(versao)) << fim.toString().toStdString();
