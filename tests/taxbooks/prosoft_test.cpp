@@ -21,7 +21,7 @@
 
 namespace {
 
-// Whole runs of the accounting-system export on months of their own (2031), read back from the files.
+// Whole runs of the accounting-system export on months of their own (2036), read back from the files.
 class ExportacaoProsoft : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,7 +39,7 @@ protected:
                                    QStringLiteral("12345678"), QStringLiteral("0"));
             // The participant lines' notes, in a month no run reads.
             for (int id = 28171; id <= 28179; ++id)
-                InsereNotaEfd({.id = id, .data = QDate(2031, 12, 1)});
+                InsereNotaEfd({.id = id, .data = QDate(2036, 12, 1)});
             return true;
         }();
         (void)participantes;
@@ -49,14 +49,14 @@ protected:
     // Runs the export; true when it reported the files as written.
     bool Gera(int mes, const QString& di = {}, const QString& df = {}, const QString& ids = {}) {
         TfrmAF form;
-        PreparaFormAF(form, QStringLiteral("1"), mes, 2031, di, df);
+        PreparaFormAF(form, QStringLiteral("1"), mes, 2036, di, df);
         form.ids_filtragem = ids;
         return GeraProsoft(form);
     }
     QString Escolhido(const QString& nome) const { return pasta_.filePath(nome); }
     static QString Trabalho(int mes, const QString& nome) {
         return plataforma::MapeiaCaminho(
-            QStringLiteral("c:\\tempzorb\\Prosoft\\P_2031_%1_%2").arg(mes, 2, 10, QChar(u'0')).arg(nome));
+            QStringLiteral("c:\\tempzorb\\Prosoft\\P_2036_%1_%2").arg(mes, 2, 10, QChar(u'0')).arg(nome));
     }
     void EsperaSucesso() {
         Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso:\r") +
@@ -87,7 +87,7 @@ TEST_F(ExportacaoProsoft, DialogoOfereceOCodigoDaEmpresaEIntervaloInvalidoParaSe
 }
 
 TEST_F(ExportacaoProsoft, PartesNumeradasNasSaidasESequenciaNasEntradas) {
-    const QDate dia(2031, 3, 5);
+    const QDate dia(2036, 3, 5);
     // An exit note split into three parts: two CFOPs, one of them at two rates.
     InsereNotaEfd({.id = 28101, .data = dia, .pId = 501, .numero = 900, .vtotal = 300, .vp = 300});
     InsereItemEfd(28101, {.matId = QStringLiteral("M1"), .cfop = 5102, .prven = 100, .aliq = 12});
@@ -136,7 +136,7 @@ TEST_F(ExportacaoProsoft, PartesNumeradasNasSaidasESequenciaNasEntradas) {
         partes << Pos(l, 19, 19);
         cfops << Pos(l, 734, 737);
         EXPECT_EQ(Pos(l, 4, 6), QStringLiteral("1  "));
-        EXPECT_EQ(Pos(l, 20, 25), QStringLiteral("050331"));
+        EXPECT_EQ(Pos(l, 20, 25), QStringLiteral("050336"));
         EXPECT_EQ(Pos(l, 254, 267), QStringLiteral("11222333000181"));
         EXPECT_EQ(Pos(l, 989, 998), QStringLiteral("0000000900"));
         EXPECT_EQ(Pos(l, 1037, 1054), QStringLiteral("11122233344       "));
@@ -181,7 +181,7 @@ TEST_F(ExportacaoProsoft, PartesNumeradasNasSaidasESequenciaNasEntradas) {
 
 TEST_F(ExportacaoProsoft, TextosComQuebraDeLinhaEAcentosMantemUmRegistroPorLinha) {
     InsereNotaEfd({.id = 28111,
-                   .data = QDate(2031, 4, 2),
+                   .data = QDate(2036, 4, 2),
                    .pId = 511,
                    .numero = 5,
                    .vtotal = 10,
@@ -207,7 +207,7 @@ TEST_F(ExportacaoProsoft, TextosComQuebraDeLinhaEAcentosMantemUmRegistroPorLinha
 }
 
 TEST_F(ExportacaoProsoft, NotaNaoAutorizadaPedeSenhaESemElaNadaMuda) {
-    const QDate dia(2031, 5, 3);
+    const QDate dia(2036, 5, 3);
     InsereNotaEfd({.id = 28121,
                    .data = dia,
                    .pId = 521,
@@ -246,7 +246,7 @@ TEST_F(ExportacaoProsoft, NotaNaoAutorizadaPedeSenhaESemElaNadaMuda) {
 }
 
 TEST_F(ExportacaoProsoft, ConsumidorEstrangeiroESemDestinatario) {
-    const QDate dia(2031, 6, 4);
+    const QDate dia(2036, 6, 4);
     InsereNotaEfd({.id = 28131,
                    .data = dia,
                    .modelo = QStringLiteral("65"),
@@ -295,7 +295,7 @@ TEST_F(ExportacaoProsoft, ConsumidorEstrangeiroESemDestinatario) {
 }
 
 TEST_F(ExportacaoProsoft, FiltroDeIdsExportaSoAsNotasInformadas) {
-    const QDate dia(2031, 7, 4);
+    const QDate dia(2036, 7, 4);
     for (int id : {28141, 28142, 28143}) {
         InsereNotaEfd({.id = id, .data = dia, .pId = 541, .numero = double(id), .vtotal = 10, .vp = 10});
         InsereItemEfd(id, {.matId = QStringLiteral("M1"), .cst = QStringLiteral("040"), .prven = 10});
@@ -316,7 +316,7 @@ TEST_F(ExportacaoProsoft, EmpresaDoGrupoEscreveModeloChaveECodigoDeOperacao) {
     const QString chave = QStringLiteral("35310399888777000166550010000000771000000011");
     InsereNotaEfd(
         {.id = 28151,
-         .data = QDate(2031, 8, 4),
+         .data = QDate(2036, 8, 4),
          .es = QStringLiteral("E"),
          .lanEmi = QStringLiteral("T"),
          .uf = QStringLiteral("AM"),
@@ -328,7 +328,7 @@ TEST_F(ExportacaoProsoft, EmpresaDoGrupoEscreveModeloChaveECodigoDeOperacao) {
          .extra = QStringLiteral("not_status_xml=3,not_xml_importado='S',not_chave_nfe='") + chave + u'\''});
     InsereItemEfd(28151,
                   {.matId = QStringLiteral("M1"), .cfop = 2102, .cst = QStringLiteral("040"), .prven = 10});
-    InsereNotaEfd({.id = 28152, .data = QDate(2031, 8, 5), .pId = 552, .numero = 78, .vtotal = 10, .vp = 10});
+    InsereNotaEfd({.id = 28152, .data = QDate(2036, 8, 5), .pId = 552, .numero = 78, .vtotal = 10, .vp = 10});
     InsereItemEfd(28152, {.matId = QStringLiteral("M1"), .cst = QStringLiteral("040"), .prven = 10});
     EsperaSucesso();
     const bool gerou = Gera(8);
@@ -354,7 +354,7 @@ TEST_F(ExportacaoProsoft, EmpresaDoGrupoEscreveModeloChaveECodigoDeOperacao) {
 }
 
 TEST_F(ExportacaoProsoft, ArquivoQueNaoPodeSerGravadoNaoEhAnunciado) {
-    InsereNotaEfd({.id = 28161, .data = QDate(2031, 9, 4), .pId = 561, .numero = 1, .vtotal = 10, .vp = 10});
+    InsereNotaEfd({.id = 28161, .data = QDate(2036, 9, 4), .pId = 561, .numero = 1, .vtotal = 10, .vp = 10});
     InsereItemEfd(28161, {.matId = QStringLiteral("M1"), .cst = QStringLiteral("040"), .prven = 10});
     dialogo_.arquivo = pasta_.filePath(QStringLiteral("nao_existe/P.007"));
     Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
