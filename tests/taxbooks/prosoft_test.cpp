@@ -448,3 +448,32 @@ TEST_F(ExportacaoProsoft, LinhaDoParticipantePorTipoDeDocumento) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExportacaoProsoft, GerarDoFormularioFazAExportacaoEOCupomEFechaATela) {
+    int fechamentos = 0;
+    {
+        TfrmAF form;
+        QObject::connect(&form, &QDialog::finished, [&fechamentos] { ++fechamentos; });
+        PreparaFormAF(form, QStringLiteral("1"), 10, 2036);
+        EsperaSucesso();
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+        form.cmdOkClick();
+        EXPECT_EQ(fechamentos, 1);
+        EXPECT_TRUE(QFile::exists(Trabalho(10, QStringLiteral("TERCEIROS.TXT"))));
+        // The coupon file took the same chosen place.
+        EXPECT_EQ(LinhasWin1252(Escolhido(QStringLiteral("P.007"))).value(0).left(6),
+                  QStringLiteral("|0000|"));
+    }
+    // An export that did not finish leaves the screen open.
+    TfrmAF form;
+    QObject::connect(&form, &QDialog::finished, [&fechamentos] { ++fechamentos; });
+    PreparaFormAF(form, QStringLiteral("1"), 10, 2036, QStringLiteral("5"), QStringLiteral("4"));
+    Roteiro().EsperaMensagem(QStringLiteral("Intervalo de dias Inválido"));
+    Roteiro().EsperaMensagem(QStringLiteral("Intervalo de dias Inválido"));
+    form.cmdOkClick();
+    EXPECT_EQ(fechamentos, 1);
+}
+
+} // namespace
