@@ -25,10 +25,10 @@ protected:
         Roteiro().Limpa();
         PreparaEmpresaEfd();
         DataHoraServidor = QDateTime(QDate(2035, 8, 10), QTime(9, 0));
-        // Printers of other tests without a model would each be reported.
+        // Printers of other tests without a model would each be reported; the test that wants the report
+        // makes its own.
         ExecutaTeste(
-            QStringLiteral("update ecf_equip set modelo='OUTRO' where (modelo is null or trim(modelo)='') "
-                           "and num_equip<>2802"));
+            QStringLiteral("update ecf_equip set modelo='OUTRO' where modelo is null or trim(modelo)=''"));
         static const bool cadastros = [] {
             InsereMaterialSped(28201, QStringLiteral("CUP1"), QStringLiteral("Produto Cupom"),
                                QStringLiteral("UN"), QStringLiteral("12345678"), QStringLiteral("0"));
@@ -243,6 +243,44 @@ TEST_F(ArquivoSpedCupom, FaltasDeCadastroEGravacaoParamSemAnunciarArquivo) {
     EXPECT_TRUE(Roteiro().Pendentes() == false);
     for (const PedidoDialogo& p : Roteiro().Mostrados())
         EXPECT_NE(p.texto, QStringLiteral("Arquivo gerado."));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArquivoSpedCupom, EmSergipeOsItensDe12PorCentoVemDasDuasGrafias) {
+    ExecutaTeste(
+        QStringLiteral("insert into ecf_equip(num_equip,num_ns,modelo) values(2803,'NS03','MOD Y')"));
+    ExecutaTeste(
+        QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh) values(280301,2803,'2035-06-07 10:00:00')"));
+    int item = 280300;
+    for (const char* situacao : {"12,00", "1200", "1700"})
+        ExecutaTeste(
+            QStringLiteral("insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_st,icf_unidade) "
+                           "values(%1,280301,'CUP%2',1,10,'%3','UN')")
+                .arg(++item)
+                .arg(item == 280301 ? 1 : 2)
+                .arg(QLatin1String(situacao)));
+    ExecutaTeste(QStringLiteral(
+        "insert into ecf_red_z(erz_id,erz_dt_doc,num_equip) values(280301,'2035-06-07',2803)"));
+    ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values"
+                                "(280301,280301,'T1200',20)"));
+
+    const QString uf = UFEmpresa;
+    for (const auto& [estado, esperado] :
+         {std::pair{"SE", QStringList({"|C425|CUP1|1|UN|10|0|0|", "|C425|CUP2|1|UN|10|0|0|"})},
+          std::pair{"SP", QStringList({"|C425|CUP2|1|UN|10|0|0|"})}}) {
+        SCOPED_TRACE(estado);
+        UFEmpresa = QLatin1String(estado);
+        ExecucaoSpedCupom e;
+        e.ini = e.fim = QDate(2035, 6, 7);
+        RegistrosECFSpedCupom(e);
+        EXPECT_EQ(DoRegistro(e.blocoC, QStringLiteral("C425")), esperado);
+        EXPECT_EQ(DoRegistro(e.blocoC, QStringLiteral("C490")),
+                  QStringList({"|C490|000|5102|12|20|20|2,4||"}));
+    }
+    UFEmpresa = uf;
 }
 
 } // namespace
