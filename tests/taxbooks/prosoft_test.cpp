@@ -143,6 +143,13 @@ TEST_F(ExportacaoProsoft, PartesNumeradasNasSaidasESequenciaNasEntradas) {
         EXPECT_EQ(Pos(l, 978, 982), QStringLiteral("NF   ")); // not a main-group company
         EXPECT_EQ(Pos(l, 924, 929), QStringLiteral("      "));
         EXPECT_EQ(l.right(1), QStringLiteral("1"));
+        // Fixed columns that show a shifted field.
+        EXPECT_EQ(Pos(l, 268, 272), QStringLiteral("00000"));
+        EXPECT_EQ(Pos(l, 1034, 1036), QStringLiteral("000"));
+        EXPECT_EQ(Pos(l, 1055, 1073), QStringLiteral("12:00:0012:00:00000"));
+        EXPECT_EQ(Pos(l, 1238, 1265), QStringLiteral("0000000000000000000000000.00"));
+        EXPECT_EQ(Pos(l, 1355, 1362), QStringLiteral("000.0000"));
+        EXPECT_EQ(Pos(l, 1423, 1429), QStringLiteral("0000000"));
     }
     EXPECT_EQ(partes, QStringList({"0", "1", "2"}));
     EXPECT_EQ(cfops.count(QStringLiteral("5102")), 2);
@@ -156,6 +163,11 @@ TEST_F(ExportacaoProsoft, PartesNumeradasNasSaidasESequenciaNasEntradas) {
         EXPECT_EQ(Pos(l, 5, 18), QStringLiteral("99888777000166"));
         EXPECT_EQ(Pos(l, 869, 878), QStringLiteral("0000000077"));
         EXPECT_EQ(Pos(l, 1091, 1093), QStringLiteral("   ")); // issued by the supplier
+        EXPECT_EQ(Pos(l, 740, 740), QStringLiteral("1"));
+        EXPECT_EQ(Pos(l, 904, 922), QStringLiteral("00012:00:0012:00:00"));
+        EXPECT_EQ(Pos(l, 951, 958), QStringLiteral("000.0000"));
+        EXPECT_EQ(Pos(l, 1017, 1018), QStringLiteral("00"));
+        EXPECT_EQ(Pos(l, 1089, 1090), QStringLiteral("10"));
     }
     EXPECT_EQ(digitos, QStringList({"0", "1", "2", "3"}));
     const QString ultima = entradas.last();
