@@ -122,7 +122,8 @@ private:
     ResultadoInicio Inicia();
     ResultadoInicio Encerra(DesfechoInicio desfecho, int codigo);
     void FechaConexao();
-    bool AbreBanco(const QString& banco);
+    // False with the client library's reason of the last attempt in `erro`.
+    bool AbreBanco(const QString& banco, QString& erro);
     ResultadoInicio SincronizaVersao(const QString& carimbo);
     ResultadoInicio ExecucaoMensal();
     void InstalaFimNoInicio();

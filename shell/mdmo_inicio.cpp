@@ -6,7 +6,9 @@
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/leituracolunas.h"
 #include "core/servicossistema.h"
+#include "core/textos.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/estrutura_bd.h"
@@ -16,6 +18,7 @@
 #include "shell/mensal_spedc.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <exception>
 
@@ -49,13 +52,19 @@ bool MarcaFica(DesfechoInicio desfecho) {
     }
 }
 
+// The lines of a file beside the executable, as an editor may have saved it: with or without a
+// byte-order mark (UTF-8 or UTF-16), in UTF-8 or the Windows code page, lines ended by CR LF, LF or CR.
+QStringList LinhasConfiguracao(const QString& nome) {
+    QFile arquivo(plataforma::ArquivoPastaExecutavel(nome));
+    if (!arquivo.open(QIODevice::ReadOnly)) return {};
+    return LinhasDoTexto(TextoDosBytes(arquivo.readAll()));
+}
+
 // The first line of the client's file, else of the server's; an empty client file counts as absent.
 bool LeConfiguracao(QString& banco) {
-    QStringList linhas;
-    CarregaArquivoLista(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_CLIENTE.CS")), linhas);
+    QStringList linhas = LinhasConfiguracao(QStringLiteral("ZORB_CLIENTE.CS"));
     TipoInstalacao = linhas.isEmpty() ? 'S' : 'C';
-    if (linhas.isEmpty())
-        CarregaArquivoLista(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB.CS")), linhas);
+    if (linhas.isEmpty()) linhas = LinhasConfiguracao(QStringLiteral("ZORB.CS"));
     if (linhas.isEmpty()) return false;
     // What follows "//" is a comment; nothing is trimmed.
     banco = linhas.first();
@@ -115,11 +124,14 @@ ResultadoInicio Tdmo::Inicia() {
         MostraMensagem(QStringLiteral("Atenção. Arquivo de configuração não encontrado."));
         return Encerra(DesfechoInicio::SemConfiguracao, SaidaFalha);
     }
-    if (!AbreBanco(banco)) {
+    if (QString erro; !AbreBanco(banco, erro)) {
+        // The client library's reason (no server listening, permission, password) tells the installer
+        // what to mend.
         MostraMensagem(
             QStringLiteral("Não foi possível estabelecer conexão com o servidor. O programa não será "
                            "executado.\r\r\"") +
-            banco + QStringLiteral("\"."));
+            banco + QStringLiteral("\".") +
+            (erro.trimmed().isEmpty() ? QString() : QStringLiteral("\r\r") + erro.trimmed()));
         return Encerra(DesfechoInicio::SemConexao, SaidaSemConexao);
     }
     if (relogio.elapsed() < 2000) Pausa(Moeda(1));
@@ -148,9 +160,8 @@ ResultadoInicio Tdmo::Inicia() {
     return {DesfechoInicio::Sessao, SaidaNormal};
 }
 
-bool Tdmo::AbreBanco(const QString& banco) {
+bool Tdmo::AbreBanco(const QString& banco, QString& erro) {
     FechaConexao();
-    QString erro;
     FDCon = AbreConexao(banco, LeAcessoBanco().senha, erro);
     if (FDCon.isOpen()) return true;
     FechaConexao();

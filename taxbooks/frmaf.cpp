@@ -10,7 +10,10 @@
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_icms.h"
+#include "taxbooks/prosoft.h"
+#include "taxbooks/spedcupom.h"
 #include "taxbooks/updown.h"
+#include "taxbooks/xml_periodo.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,6 +29,9 @@ GeradoresAF& GeradoresFormAF() {
         GeradoresAF g;
         g.GeraSpedFiscal = GeraSpedFiscal;
         g.GeraSpedContribuicoes = GeraSpedContribuicoes;
+        g.GeraProsoft = [](TfrmAF& form) { form.FechaAoTerminar = GeraProsoft(form); };
+        g.GeraSpedCupom = [](TfrmAF& form) { GeraSpedCupom(form); };
+        g.ExportaXmlPeriodo = [](TfrmAF& form) { ExportaXmlPeriodo(form); };
         return g;
     }();
     return geradores;
@@ -186,8 +192,11 @@ void TfrmAF::cmdOkClick() {
             Executa({});
             return;
         }
+        FechaAoTerminar = false;
         g.GeraProsoft(*this);
         g.GeraSpedCupom(*this);
+        // The export asked for the screen to close once the coupon file is done too.
+        if (FechaAoTerminar) reject();
     } else if (op == u"7") {
         Executa(g.GeraSpedFiscal);
     } else if (op == u"8") {

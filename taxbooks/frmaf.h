@@ -77,6 +77,8 @@ public:
 
     QString op = QStringLiteral("S");
     QString ids_filtragem;
+    // Set by a generator whose run ends the screen's work: it closes when the click is over.
+    bool FechaAoTerminar = false;
 
     TfrmTopo* frmTopo1;
     TLabeledEdit* edtM;

@@ -52,6 +52,16 @@ struct CasoConfiguracao {
     QString mensagem;
 };
 
+// The file as an editor saving "Unicode" writes it: a mark, then UTF-16 little-endian.
+QByteArray Utf16LE(const QByteArray& texto) {
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : QString::fromLocal8Bit(texto)) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
 } // namespace
 
 TEST_F(InicioPrograma, ArquivoDeConfiguracaoDecideOPapelEOBanco) {
@@ -60,6 +70,51 @@ TEST_F(InicioPrograma, ArquivoDeConfiguracaoDecideOPapelEOBanco) {
         {"servidor", {}, base + "\r\n", false, DesfechoInicio::Sessao, 0, 'S', "@", {}},
         {"cliente", base + "\r\n", {}, false, DesfechoInicio::Sessao, 0, 'C', "@", {}},
         {"cliente vazio conta como ausente", "", base, false, DesfechoInicio::Sessao, 0, 'S', "@", {}},
+        {"cliente salvo com marca UTF-8",
+         "\xEF\xBB\xBF" + base + "\r\n",
+         {},
+         false,
+         DesfechoInicio::Sessao,
+         0,
+         'C',
+         "@",
+         {}},
+        {"cliente so com a marca conta como ausente",
+         "\xEF\xBB\xBF",
+         base,
+         false,
+         DesfechoInicio::Sessao,
+         0,
+         'S',
+         "@",
+         {}},
+        {"servidor em UTF-16 com marca e LF",
+         {},
+         Utf16LE(base + "\n/outro/banco.fdb\n"),
+         false,
+         DesfechoInicio::Sessao,
+         0,
+         'S',
+         "@",
+         {}},
+        {"servidor com linhas terminadas por CR",
+         {},
+         base + "\r/outro/banco.fdb\r",
+         false,
+         DesfechoInicio::Sessao,
+         0,
+         'S',
+         "@",
+         {}},
+        {"falha de conexao diz a causa da biblioteca",
+         {},
+         "/nao/existe/zorb.fdb\r\n",
+         false,
+         DesfechoInicio::SemConexao,
+         2,
+         'S',
+         "/nao/existe/zorb.fdb",
+         "\"/nao/existe/zorb.fdb\".\r\r"},
         {"cliente antes do servidor",
          base + "\r\n",
          "/outro/banco.fdb\r\n",

@@ -1,0 +1,122 @@
+#include "taxbooks/arquivos_exportacao.h"
+
+#include "core/dialogos.h"
+#include "platform/caminhos.h"
+#include "platform/codepage.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/updown.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+
+#include <atomic>
+#include <cstdio>
+
+std::function<QString(const QString& proposto, const QString& filtro, const QString& extensao)>&
+EscolheArquivoExportacao() {
+    static std::function<QString(const QString&, const QString&, const QString&)> escolhe =
+        [](const QString& proposto, const QString& filtro, const QString& extensao) {
+            // "Descrição|*.ext" is the filter as the system writes it.
+            const qsizetype barra = filtro.indexOf(u'|');
+            const QString filtroQt =
+                barra < 0 ? filtro : filtro.left(barra) + QStringLiteral(" (") + filtro.mid(barra + 1) + u')';
+            QFileDialog dialogo(nullptr, QString(), proposto, filtroQt);
+            dialogo.setAcceptMode(QFileDialog::AcceptSave);
+            dialogo.setFileMode(QFileDialog::AnyFile);
+            dialogo.setDefaultSuffix(extensao);
+            if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return QString();
+            return dialogo.selectedFiles().constFirst();
+        };
+    return escolhe;
+}
+
+bool IntervaloDiasAF(const TfrmAF& form, QDate& ini, QDate& fim) {
+    bool okI = false, okF = false;
+    const int di = form.edtDI->text().trimmed().toInt(&okI);
+    const int df = form.edtDF->text().trimmed().toInt(&okF);
+    ini = okI ? QDate(form.updA->Position(), form.updM->Position(), di) : QDate();
+    fim = okF ? QDate(form.updA->Position(), form.updM->Position(), df) : QDate();
+    if (ini.isValid() && fim.isValid() && ini <= fim) return true;
+    MostraMensagem(QStringLiteral("Intervalo de dias Inválido"));
+    return false;
+}
+
+ArquivoEmConstrucao::ArquivoEmConstrucao(const QString& arquivo, bool utf8)
+    : nome_(arquivo), caminho_(plataforma::MapeiaCaminho(arquivo)), utf8_(utf8) {
+    // Two workstations writing the same file each use a temporary name of their own.
+    static std::atomic<int> sequencia{0};
+    temporario_ =
+        caminho_ +
+        QStringLiteral(".%1_%2.parcial").arg(QCoreApplication::applicationPid()).arg(sequencia.fetch_add(1));
+}
+
+ArquivoEmConstrucao::~ArquivoEmConstrucao() {
+    Descarta();
+}
+
+bool ArquivoEmConstrucao::Cria() {
+    QFile f(temporario_);
+    ok_ = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return ok_;
+}
+
+bool ArquivoEmConstrucao::Anexa(const QStringList& linhas) {
+    if (!ok_) return false;
+    QByteArray bytes;
+    for (const QString& linha : linhas) {
+        bytes += utf8_ ? linha.toUtf8() : plataforma::ParaWin1252(linha);
+        bytes += "\r\n";
+    }
+    QFile f(temporario_);
+    ok_ = f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly) &&
+          f.write(bytes) == bytes.size() && f.flush();
+    return ok_;
+}
+
+bool ArquivoEmConstrucao::Conclui() {
+    if (!ok_) {
+        Descarta();
+        return false;
+    }
+    // rename replaces the old file in one step: a reader sees the old or the new one, never half.
+    ok_ =
+        std::rename(QFile::encodeName(temporario_).constData(), QFile::encodeName(caminho_).constData()) == 0;
+    if (!ok_) Descarta();
+    return ok_;
+}
+
+void ArquivoEmConstrucao::Descarta() {
+    QFile::remove(temporario_);
+}
+
+bool GravaListaArquivoCompleto(const QString& arquivo, const QStringList& linhas, bool utf8) {
+    ArquivoEmConstrucao a(arquivo, utf8);
+    return a.Cria() && a.Anexa(linhas) && a.Conclui();
+}
+
+void AvisaArquivoNaoGravado(const QString& arquivo) {
+    MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + u'.');
+}
+
+QString TextoRegistroFixo(const QString& texto) {
+    QString resultado;
+    resultado.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c.unicode() < 32 || c.unicode() == 127) {
+            resultado += u' ';
+        } else if (c.isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
+            resultado += u'?';
+            ++i;
+        } else if (c.unicode() < 128 || (c.unicode() >= 160 && c.unicode() <= 255)) {
+            resultado += c;
+        } else {
+            resultado +=
+                plataforma::ParaWin1252(QString(c)).size() == 1 && plataforma::ParaWin1252(QString(c)) != "?"
+                    ? c
+                    : QChar(u'?');
+        }
+    }
+    return resultado;
+}

@@ -1,0 +1,169 @@
+// The fiscal-printer registers of the coupon file: per printer with Z reductions in the interval, C400,
+// per reduction C405 (C410), one C420 per totaliser with its coupon items (C425), and the C490 sums per
+// tax situation, CFOP and rate.
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "taxbooks/efd_linhas.h"
+#include "taxbooks/spedcupom.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QString Campo(const TZorbQuery& q, const char* coluna) {
+    return q.FieldByName(QLatin1String(coluna)).AsString();
+}
+
+double Valor(const TZorbQuery& q, const char* coluna) {
+    return q.FieldByName(QLatin1String(coluna)).AsFloat();
+}
+
+// The item tax situations of a totaliser, as the text between the parentheses of the items query.
+QString SituacoesItens(const QString& codigo) {
+    static const QHash<QString, QString> listas{
+        {QStringLiteral("I1"), QStringLiteral("'II'")},
+        {QStringLiteral("F1"), QStringLiteral("'FF'")},
+        {QStringLiteral("N1"), QStringLiteral("'NN'")},
+        {QStringLiteral("T0700"), QStringLiteral("'0700'")},
+        {QStringLiteral("T1200"), QStringLiteral("'1200'")},
+        {QStringLiteral("T1700"), QStringLiteral("'1700'")},
+        {QStringLiteral("T1800"), QStringLiteral("'1800'")},
+        {QStringLiteral("S0500"), QStringLiteral("'S05,00%'")},
+    };
+    QString lista = listas.value(codigo);
+    if (lista.isEmpty()) {
+        // A numbered totaliser (01T1700) takes the list of its label.
+        static const QStringList rotulos{QStringLiteral("T1700"), QStringLiteral("T1800"),
+                                         QStringLiteral("T1200"), QStringLiteral("T0700"),
+                                         QStringLiteral("S0500")};
+        const QString rotulo = codigo.mid(2, 10).trimmed();
+        if (rotulos.contains(rotulo)) lista = listas.value(rotulo);
+    }
+    // Items of this state are recorded with either text.
+    if (lista == u"'1200'" && UFEmpresa == u"SE") lista = QStringLiteral("'12,00','1200'");
+    return lista;
+}
+
+struct ClasseC490 {
+    QString cst, cfop, aliquota;
+    bool comBase = false;
+};
+
+bool ClasseDoTotalizador(const QString& codigo, ClasseC490& c) {
+    if (codigo == u"F1")
+        c = {QStringLiteral("060"), QStringLiteral("5102"), QStringLiteral("00"), false};
+    else if (codigo == u"I1")
+        c = {QStringLiteral("040"), QStringLiteral("5102"), QStringLiteral("00"), false};
+    else if (codigo == u"N1")
+        c = {QStringLiteral("041"), QStringLiteral("5102"), QStringLiteral("00"), false};
+    else if (codigo.size() == 5 && codigo.startsWith(u'T'))
+        c = {QStringLiteral("000"), QStringLiteral("5102"), codigo.mid(1, 2), true};
+    else if (codigo.size() == 5 && codigo.startsWith(u'S'))
+        c = {QStringLiteral("090"), QStringLiteral("5933"), QStringLiteral("00"), false};
+    else if (codigo.size() == 7)
+        c = {QStringLiteral("000"), QStringLiteral("5102"), codigo.mid(3, 2), true};
+    else
+        return false;
+    return true;
+}
+
+struct SomaC490 {
+    ClasseC490 classe;
+    Moeda operacao, base, icms;
+};
+
+void ItensDoTotalizador(ExecucaoSpedCupom& e, const QString& lista, QDate dia, const QString& equipamento) {
+    TNQuery q(QStringLiteral("select mat_id,icf_unidade,sum(icf_quant)as q,sum(icf_quant*icf_valor)as v,"
+                             "sum(icf_pis)as pis,sum(icf_cof)as cof from ecf a,item_ecf b where icf_st in(") +
+              lista +
+              QStringLiteral(")and a.cf_id=b.cf_id and cf_cancelado is null and icf_cancelado is null and ") +
+              PeriodoSQL(QStringLiteral("cf_dh"), dia, dia) + QStringLiteral(" and a.num_equip=") +
+              equipamento + QStringLiteral(" group by 1,2"));
+    for (; !q.Eof(); q.Next()) {
+        const QString item = Campo(q, "MAT_ID");
+        AdicionaColecao(e.colecoes.itens, item);
+        e.blocoC << LinhaSped(QStringLiteral("C425"),
+                              {item, SpedValor(Valor(q, "Q")), Campo(q, "ICF_UNIDADE"),
+                               SpedValor(Valor(q, "V")), SpedValor(Valor(q, "PIS")),
+                               SpedValor(Valor(q, "COF"))});
+    }
+}
+
+void ReducaoZ(ExecucaoSpedCupom& e, const TZorbQuery& z, const QString& equipamento) {
+    const QDate dia = z.FieldByName(QStringLiteral("ERZ_DT_DOC")).AsDate();
+    e.blocoC << LinhaSped(QStringLiteral("C405"),
+                          {SpedData(dia), Campo(z, "ERZ_CRO"), Campo(z, "ERZ_CRZ"),
+                           Campo(z, "ERZ_NUM_COO_FIN"), SpedValor(Valor(z, "ERZ_GT_FIN")),
+                           SpedValor(Valor(z, "ERZ_VL_BRT"))});
+    const double pis = Valor(z, "ERZ_VL_PIS"), cofins = Valor(z, "ERZ_VL_COFINS");
+    if (pis != 0 || cofins != 0)
+        e.blocoC << LinhaSped(QStringLiteral("C410"), {SpedValor(pis), SpedValor(cofins)});
+
+    std::vector<SomaC490> somas;
+    int contador = 1;
+    TNQuery t(QStringLiteral("select ztp_totalizador,ztp_valor from ecf_red_z_tp where erz_id=") +
+              NumeroSQL(z.FieldByName(QStringLiteral("ERZ_ID")).AsInteger()));
+    for (; !t.Eof(); t.Next()) {
+        const QString codigo = t.Fields(0).AsString().trimmed();
+        const Moeda valor = t.Fields(1).AsMoeda();
+        QString nrTot;
+        if (codigo.size() == 7) {
+            nrTot = codigo.left(2);
+        } else if (codigo.size() == 5 && (codigo.startsWith(u'T') || codigo.startsWith(u'S'))) {
+            nrTot = ZerosEsquerda(contador++, 2);
+        }
+        e.blocoC << LinhaSped(QStringLiteral("C420"), {codigo, SpedValor(valor), nrTot, QString()});
+        if (const QString lista = SituacoesItens(codigo); !lista.isEmpty())
+            ItensDoTotalizador(e, lista, dia, equipamento);
+
+        ClasseC490 classe;
+        if (!ClasseDoTotalizador(codigo, classe)) continue;
+        const Moeda base = classe.comBase ? valor : Moeda();
+        const Moeda icms = base * Moeda(classe.aliquota.toInt()) / Moeda(100);
+        auto soma = std::find_if(somas.begin(), somas.end(), [&classe](const SomaC490& s) {
+            return s.classe.cst == classe.cst && s.classe.cfop == classe.cfop &&
+                   s.classe.aliquota == classe.aliquota;
+        });
+        if (soma == somas.end()) {
+            somas.push_back({classe, valor, base, icms});
+        } else {
+            soma->operacao += valor;
+            soma->base += base;
+            soma->icms += icms;
+        }
+    }
+    for (const SomaC490& s : somas)
+        e.blocoC << LinhaSped(QStringLiteral("C490"),
+                              {s.classe.cst, s.classe.cfop, s.classe.aliquota, SpedValor(s.operacao),
+                               SpedValor(s.base), SpedValor(s.icms), QString()});
+}
+
+} // namespace
+
+void RegistrosECFSpedCupom(ExecucaoSpedCupom& e) {
+    const QString periodoCupons = PeriodoSQL(QStringLiteral("cf_dh"), e.ini, e.fim);
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from ecf where ") + periodoCupons) == u"0")
+        return;
+    TNQuery equipamentos(QStringLiteral("select * from ecf_equip order by num_equip"));
+    for (; !equipamentos.Eof(); equipamentos.Next()) {
+        const QString modelo = Campo(equipamentos, "MODELO").trimmed();
+        if (modelo.isEmpty()) MostraMensagem(QStringLiteral("Modelo de ECF não definido."));
+        const QString numero = NumeroSQL(equipamentos.FieldByName(QStringLiteral("NUM_EQUIP")).AsInteger());
+        TNQuery z(QStringLiteral("select * from ecf_red_z where num_equip=") + numero +
+                  QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("erz_dt_doc"), e.ini, e.fim) +
+                  QStringLiteral(" order by erz_dt_doc"));
+        if (z.Eof()) continue;
+        e.blocoC << LinhaSped(QStringLiteral("C400"),
+                              {QStringLiteral("2D"), modelo, Campo(equipamentos, "NUM_NS").trimmed(),
+                               Campo(equipamentos, "NUM_EQUIP").trimmed()});
+        for (; !z.Eof(); z.Next())
+            ReducaoZ(e, z, numero);
+    }
+}

@@ -1,0 +1,286 @@
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "taxbooks/efd_linhas.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/spedcupom.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+#include "tests/taxbooks/exportacao_apoio.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Whole runs of the coupon file on months of 2035 (and one of 2010), read back line by line.
+class ArquivoSpedCupom : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        PreparaEmpresaEfd();
+        DataHoraServidor = QDateTime(QDate(2035, 8, 10), QTime(9, 0));
+        // Printers of other tests without a model would each be reported; the test that wants the report
+        // makes its own.
+        ExecutaTeste(
+            QStringLiteral("update ecf_equip set modelo='OUTRO' where modelo is null or trim(modelo)=''"));
+        static const bool cadastros = [] {
+            InsereMaterialSped(28201, QStringLiteral("CUP1"), QStringLiteral("Produto Cupom"),
+                               QStringLiteral("UN"), QStringLiteral("12345678"), QStringLiteral("0"));
+            InsereMaterialSped(28202, QStringLiteral("CUP2"), QStringLiteral("Produto Inventario"),
+                               QStringLiteral("UN"), QStringLiteral("12345678"), QStringLiteral("0"));
+            ExecutaTeste(
+                QStringLiteral("update or insert into unidade_m(un_id,un_nome) values('UN','Unidade') "
+                               "matching(un_id)"));
+            InsereParticipante({.id = 5801,
+                                .nome = QStringLiteral("Transportadora|Um"),
+                                .documento = QStringLiteral("11222333000181")});
+            InsereParticipante({.id = 5802,
+                                .nome = QStringLiteral("Depositante"),
+                                .documento = QStringLiteral("44555666000177")});
+            return true;
+        }();
+        (void)cadastros;
+    }
+    void TearDown() override {
+        RemoveApuracoesEfd();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+
+    bool Gera(int mes, int ano, const QString& di = {}, const QString& df = {}) {
+        QFile::remove(dialogo_.arquivo);
+        TfrmAF form;
+        PreparaFormAF(form, QStringLiteral("1"), mes, ano, di, df);
+        return GeraSpedCupom(form);
+    }
+    static QStringList DoRegistro(const QStringList& linhas, const QString& registro) {
+        QStringList achadas;
+        for (const QString& l : linhas)
+            if (RegistroDaLinha(l) == registro) achadas << l;
+        return achadas;
+    }
+
+    QTemporaryDir pasta_;
+    DialogoSalvarTeste dialogo_{pasta_.filePath(QStringLiteral("cupom.txt"))};
+};
+
+// Every 9900 count matches its register's lines; 9990 and 9999 close the file.
+void ConfereBloco9(const QStringList& linhas) {
+    QHash<QString, int> contagem;
+    for (const QString& l : linhas)
+        ++contagem[RegistroDaLinha(l)];
+    for (const QString& l : linhas)
+        if (RegistroDaLinha(l) == u"9900")
+            EXPECT_EQ(l.split(u'|')[3].toInt(), contagem.value(l.split(u'|')[2])) << l.toStdString();
+    EXPECT_EQ(linhas.last(), QStringLiteral("|9999|%1|").arg(linhas.size()));
+}
+
+TEST_F(ArquivoSpedCupom, IntervaloDeDiasComCuponsTransporteEApuracao) {
+    // Printer 2801: one Z reduction inside the interval, one coupon item of rate 17.
+    ExecutaTeste(
+        QStringLiteral("insert into ecf_equip(num_equip,num_ns,modelo) values(2801,'NS01','MOD X')"));
+    ExecutaTeste(
+        QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh) values(280101,2801,'2035-03-12 10:00:00')"));
+    ExecutaTeste(
+        QStringLiteral("insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_st,icf_unidade,"
+                       "icf_pis,icf_cof) values(280101,280101,'CUP1',2,50,'1700','UN',1,2)"));
+    ExecutaTeste(
+        QStringLiteral("insert into ecf_red_z(erz_id,erz_dt_doc,erz_cro,erz_crz,erz_num_coo_fin,erz_gt_fin,"
+                       "erz_vl_brt,num_equip,erz_vl_pis,erz_vl_cofins) values(280101,'2035-03-12',1,10,500,"
+                       "1000,170,2801,0.5,0)"));
+    ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values"
+                                "(280101,280101,'T1700',100)"));
+    ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values"
+                                "(280102,280101,'01T1700',50)"));
+    ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values"
+                                "(280103,280101,'F1',20)"));
+    // Printer 2802 without model: coupons but no Z reduction in the interval, so no C400.
+    ExecutaTeste(QStringLiteral("insert into ecf_equip(num_equip,num_ns) values(2802,'NS02')"));
+    ExecutaTeste(
+        QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh) values(280201,2802,'2035-03-13 10:00:00')"));
+    ExecutaTeste(QStringLiteral(
+        "insert into ecf_red_z(erz_id,erz_dt_doc,num_equip) values(280201,'2035-03-25',2802)"));
+    // Transport documents: one taxed at 12,5 %, one without base, one after the interval.
+    const QString chave = QStringLiteral("35330311222333000181570010000001231000001234");
+    for (const auto& [id, data, bc, icms] :
+         {std::tuple{28201, "2035-03-15", 1000, 125}, std::tuple{28202, "2035-03-16", 0, 0},
+          std::tuple{28203, "2035-03-21", 1000, 120}})
+        ExecutaTeste(
+            QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_chave,ctc_data,"
+                           "ctc_vt,ctc_cif_fob,ctc_cfop,ctc_bc_icms,ctc_v_icms,ctc_outras) values(%1,5801,"
+                           "'08','1',%1,'%2','%3',1000,'0','1352',%4,%5,0)")
+                .arg(id)
+                .arg(chave, QLatin1String(data))
+                .arg(bc)
+                .arg(icms));
+    // The month's apportionment, an adjustment whose text holds the line's separator.
+    InsereApuracaoEfd(3, 2035);
+    ExecutaTeste(
+        QStringLiteral("update apuracao set apu_sai_v_icms=300.5,e110_vl_icms_recolher=120 where apu_mes=3 "
+                       "and apu_ano=2035"));
+    ExecutaTeste(
+        QStringLiteral("insert into apuracao_sped_e111(ase_id,apu_id,cod_aj_apur,descr_compl_aj,vl_aj_apur) "
+                       "select 28201,apu_id,'SP020099','Ajuste|com barra',12.5 from apuracao where "
+                       "apu_mes=3 and apu_ano=2035"));
+    ExecutaTeste(QStringLiteral("update contador set nome='Contador|Dois'"));
+
+    Roteiro().EsperaMensagem(QStringLiteral("Modelo de ECF não definido."));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(3, 2035, QStringLiteral("10"), QStringLiteral("20")));
+    EXPECT_EQ(dialogo_.proposto, QStringLiteral("SpedCupom_12345678000195_2035_03.txt"));
+
+    const QStringList l = LinhasWin1252(dialogo_.arquivo);
+    ASSERT_FALSE(l.isEmpty());
+    EXPECT_EQ(l[0],
+              QStringLiteral("|0000|006|0|10032035|20032035|Empresa Efd Ltda|12345678000195||SP|111222333444|"
+                             "3599901|998||B|1|"));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("0100"))[0].section(u'|', 2, 2), QStringLiteral("Contador Dois"));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("0150")).size(), 1);
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("0150"))[0].count(u'|'), 14)
+        << "a bar in the name shifts the fields";
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("0200")).size(), 1);
+
+    const qsizetype c400 = l.indexOf(QStringLiteral("|C400|2D|MOD X|NS01|2801|"));
+    ASSERT_GT(c400, 0);
+    EXPECT_EQ(l[c400 - 1], QStringLiteral("|C001|0|"));
+    const QStringList blocoC = l.mid(c400, 11);
+    EXPECT_EQ(blocoC, QStringList({
+                          "|C400|2D|MOD X|NS01|2801|",
+                          "|C405|12032035|1|10|500|1000|170|",
+                          "|C410|0,5|0|",
+                          "|C420|T1700|100|01||",
+                          "|C425|CUP1|2|UN|100|1|2|",
+                          "|C420|01T1700|50|01||",
+                          "|C425|CUP1|2|UN|100|1|2|",
+                          "|C420|F1|20|||",
+                          "|C490|000|5102|17|150|150|25,5||",
+                          "|C490|060|5102|00|20|0|0||",
+                          "|C990|12|",
+                      }));
+    EXPECT_EQ(
+        DoRegistro(l, QStringLiteral("D100")),
+        QStringList(
+            {"|D100|0|1|5801|57|00|1||28201|" + chave + "|15032035|15032035|||1000||0|1000|1000|125|0|||",
+             "|D100|0|1|5801|57|00|1||28202|" + chave + "|16032035|16032035|||1000||0|1000|0|0|0|||"}));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("D190")),
+              QStringList({"|D190|000|1352|12|1000|1000|125|0||", "|D190|040|1352|0|1000|0|0|0||"}));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("E110"))[0],
+              QStringLiteral("|E110|300,5|0|0|0|0|0|0|0|0|0|0|120|0|0|"));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("E111")), QStringList({"|E111|SP020099|Ajuste com barra|12,5|"}));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("E116")),
+              QStringList({"|E116|000|120|29032035|0759|||||032035|"}));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("E990")), QStringList({"|E990|8|"}));
+    EXPECT_TRUE(l.contains(QStringLiteral("|G001|1|")));
+    EXPECT_TRUE(l.contains(QStringLiteral("|H001|1|")));
+    EXPECT_TRUE(DoRegistro(l, QStringLiteral("H005")).isEmpty());
+    EXPECT_TRUE(l.contains(QStringLiteral("|1010|N|N|N|N|N|N|N|N|N|")));
+    ConfereBloco9(l);
+
+    // The copy of the accounting system's work folder is the same file.
+    EXPECT_EQ(BytesArquivo(plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\Prosoft\\cupom.txt"))),
+              BytesArquivo(dialogo_.arquivo));
+}
+
+TEST_F(ArquivoSpedCupom, FevereiroTrazOTotalDoInventarioSemApuracao) {
+    ExecutaTeste(
+        QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_custo,p_id) "
+                       "values(28201,2034,12,'CUP1',3,10.25,null)"));
+    ExecutaTeste(
+        QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_custo,p_id) "
+                       "values(28202,2034,12,'CUP2',2,5,5802)"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(2, 2035));
+    const QStringList l = LinhasWin1252(dialogo_.arquivo);
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("H005")), QStringList({"|H005|31122034|40,75|"}));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("H990")), QStringList({"|H990|3|"}));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("0200")).size(), 2);
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("0150")).size(), 1);
+    EXPECT_TRUE(l.contains(QStringLiteral("|C001|1|")) && l.contains(QStringLiteral("|C990|2|")));
+    EXPECT_TRUE(l.contains(QStringLiteral("|D001|1|")) && l.contains(QStringLiteral("|D990|2|")));
+    // No apportionment: zeros, and no E111, E510 or E530.
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("E110"))[0], QStringLiteral("|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|"));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("E520"))[0], QStringLiteral("|E520|0|0|0|0|0|0|0|"));
+    EXPECT_TRUE(DoRegistro(l, QStringLiteral("E111")).isEmpty());
+    ConfereBloco9(l);
+}
+
+TEST_F(ArquivoSpedCupom, VersaoDoLeiauteEPeriodoAntigoSemBlocoG) {
+    const std::pair<QDate, const char*> versoes[] = {
+        {QDate(2008, 12, 31), "001"}, {QDate(2009, 1, 1), "002"},  {QDate(2010, 6, 30), "003"},
+        {QDate(2011, 3, 31), "004"},  {QDate(2012, 6, 15), "005"}, {QDate(2012, 7, 1), "006"},
+        {QDate(2035, 3, 31), "006"},
+    };
+    for (const auto& [fim, versao] : versoes)
+        EXPECT_EQ(VersaoLeiauteSpedCupom(fim), QLatin1String(versao)) << fim.toString().toStdString();
+
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(5, 2010));
+    const QStringList l = LinhasWin1252(dialogo_.arquivo);
+    EXPECT_TRUE(DoRegistro(l, QStringLiteral("G001")).isEmpty());
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("E116")), QStringList({"|E116|000|0|09062010|0759|||||"}));
+    EXPECT_EQ(l[0].section(u'|', 2, 2), QStringLiteral("003"));
+}
+
+TEST_F(ArquivoSpedCupom, FaltasDeCadastroEGravacaoParamSemAnunciarArquivo) {
+    ExecutaTeste(QStringLiteral("delete from contador"));
+    Roteiro().EsperaMensagem(QStringLiteral("É necessário definir os dados do CONTABILISTA."));
+    EXPECT_FALSE(Gera(4, 2035));
+    EXPECT_FALSE(QFile::exists(dialogo_.arquivo));
+
+    ExecutaTeste(QStringLiteral("update config set pro_municipio='Lugar Nenhum'"));
+    Roteiro().EsperaMensagem(QStringLiteral("Cidade Inexistente"));
+    EXPECT_FALSE(Gera(4, 2035));
+    PreparaEmpresaEfd();
+
+    dialogo_.arquivo = pasta_.filePath(QStringLiteral("nao_existe/cupom.txt"));
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + dialogo_.arquivo + u'.');
+    EXPECT_FALSE(Gera(4, 2035));
+    EXPECT_TRUE(Roteiro().Pendentes() == false);
+    for (const PedidoDialogo& p : Roteiro().Mostrados())
+        EXPECT_NE(p.texto, QStringLiteral("Arquivo gerado."));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArquivoSpedCupom, EmSergipeOsItensDe12PorCentoVemDasDuasGrafias) {
+    ExecutaTeste(
+        QStringLiteral("insert into ecf_equip(num_equip,num_ns,modelo) values(2803,'NS03','MOD Y')"));
+    ExecutaTeste(
+        QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh) values(280301,2803,'2035-06-07 10:00:00')"));
+    int item = 280300;
+    for (const char* situacao : {"12,00", "1200", "1700"})
+        ExecutaTeste(
+            QStringLiteral("insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_st,icf_unidade) "
+                           "values(%1,280301,'CUP%2',1,10,'%3','UN')")
+                .arg(++item)
+                .arg(item == 280301 ? 1 : 2)
+                .arg(QLatin1String(situacao)));
+    ExecutaTeste(QStringLiteral(
+        "insert into ecf_red_z(erz_id,erz_dt_doc,num_equip) values(280301,'2035-06-07',2803)"));
+    ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values"
+                                "(280301,280301,'T1200',20)"));
+
+    const QString uf = UFEmpresa;
+    for (const auto& [estado, esperado] :
+         {std::pair{"SE", QStringList({"|C425|CUP1|1|UN|10|0|0|", "|C425|CUP2|1|UN|10|0|0|"})},
+          std::pair{"SP", QStringList({"|C425|CUP2|1|UN|10|0|0|"})}}) {
+        SCOPED_TRACE(estado);
+        UFEmpresa = QLatin1String(estado);
+        ExecucaoSpedCupom e;
+        e.ini = e.fim = QDate(2035, 6, 7);
+        RegistrosECFSpedCupom(e);
+        EXPECT_EQ(DoRegistro(e.blocoC, QStringLiteral("C425")), esperado);
+        EXPECT_EQ(DoRegistro(e.blocoC, QStringLiteral("C490")),
+                  QStringList({"|C490|000|5102|12|20|20|2,4||"}));
+    }
+    UFEmpresa = uf;
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/xml_periodo.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+#include "tests/taxbooks/exportacao_apoio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Month folders of 2034, made beside a file picked in a temporary folder.
+class ExportacaoXmlMes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        PreparaEmpresaEfd();
+    }
+    void TearDown() override { EXPECT_FALSE(Roteiro().Pendentes()); }
+
+    bool Gera(int mes) {
+        TfrmAF form;
+        PreparaFormAF(form, QStringLiteral("8"), mes, 2034);
+        return ExportaXmlPeriodo(form);
+    }
+    QString Mes(int mes) const { return PastaXmlMes(pasta_.path(), 2034, mes); }
+    static QStringList Arquivos(const QString& pasta) {
+        return QDir(pasta).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    static QString Chave(int id) {
+        int dv = 0;
+        return TModNotaClass::Chave_Acesso_NFE(id, dv, false);
+    }
+
+    QTemporaryDir pasta_;
+    DialogoSalvarTeste dialogo_{pasta_.filePath(QStringLiteral("arquivos.xml"))};
+};
+
+TEST_F(ExportacaoXmlMes, EmitidasETerceirosPorChaveUmaVezSo) {
+    const QDate dia(2034, 3, 10);
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc><xNome>AÇÚCAR "
+                                       "JOSÉ</xNome></nfeProc>");
+    InsereNotaEfd({.id = 28301, .data = dia, .numero = 301});
+    Bdfb->SalvaTexto(QStringLiteral("notas"), QStringLiteral("not_id"), QStringLiteral("not_xml"),
+                     QStringLiteral("28301"), xml);
+    InsereNotaEfd({.id = 28302, .data = dia, .numero = 302}); // issued, nothing stored
+    const QString chaveTerceiro = QStringLiteral("35340399888777000166550010000000771000000011");
+    InsereNotaEfd({.id = 28303,
+                   .data = dia,
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("T"),
+                   .numero = 77,
+                   .extra = QStringLiteral("not_xml_importado='S',not_chave_nfe='") + chaveTerceiro + u'\''});
+    Bdfb->SalvaTexto(QStringLiteral("notas"), QStringLiteral("not_id"), QStringLiteral("not_xml"),
+                     QStringLiteral("28303"), QStringLiteral("<nfeProc/>"));
+    // A cancelled note and a service note give no file.
+    InsereNotaEfd(
+        {.id = 28304, .data = dia, .numero = 304, .extra = QStringLiteral("not_dh_c='2034-03-11'")});
+    InsereNotaEfd({.id = 28305, .data = dia, .numero = 305, .extra = QStringLiteral("not_ct=240")});
+
+    Roteiro().EsperaMensagem(QStringLiteral("Pasta \"") + Mes(3) + QStringLiteral("\" gerada."));
+    ASSERT_TRUE(Gera(3));
+    EXPECT_EQ(dialogo_.proposto, QStringLiteral("arquivos.xml"));
+    EXPECT_EQ(dialogo_.filtro, QStringLiteral("Arquivos XML|*.xml"));
+    EXPECT_EQ(Arquivos(Mes(3)), QStringList({"Emitidas", "Terceiros"}));
+    EXPECT_EQ(Arquivos(Mes(3) + QStringLiteral("/Emitidas")),
+              QStringList({Chave(28301) + "-nfe.xml", Chave(28302) + "-nfe.xml"}));
+    // An imported note keeps its own key (its check digit recomputed).
+    EXPECT_EQ(Chave(28303).left(43), chaveTerceiro.left(43));
+    EXPECT_EQ(Arquivos(Mes(3) + QStringLiteral("/Terceiros")), QStringList({Chave(28303) + "-nfe.xml"}));
+    // The stored text, in the UTF-8 its declaration names; nothing stored gives an empty file.
+    EXPECT_EQ(BytesArquivo(Mes(3) + QStringLiteral("/Emitidas/") + Chave(28301) + QStringLiteral("-nfe.xml")),
+              xml.toUtf8() + "\r\n");
+    EXPECT_EQ(BytesArquivo(Mes(3) + QStringLiteral("/Emitidas/") + Chave(28302) + QStringLiteral("-nfe.xml")),
+              QByteArray());
+    EXPECT_FALSE(QFile::exists(pasta_.filePath(QStringLiteral("arquivos.xml"))));
+
+    // A second run changes nothing.
+    const QString terceiro = Mes(3) + QStringLiteral("/Terceiros/") + Chave(28303) + "-nfe.xml";
+    const QByteArray antes = BytesArquivo(terceiro);
+    EXPECT_EQ(antes, QByteArray("<nfeProc/>\r\n"));
+    Roteiro().EsperaMensagem(QStringLiteral("A pasta \"") + Mes(3) +
+                             QStringLiteral("\" já existe. Arquivos não gerados."));
+    EXPECT_FALSE(Gera(3));
+    EXPECT_EQ(BytesArquivo(terceiro), antes);
+}
+
+TEST_F(ExportacaoXmlMes, MesSemNotasDaAsPastasVaziasETerceiroDigitadoEhRemontado) {
+    Roteiro().EsperaMensagem(QStringLiteral("gerada."));
+    ASSERT_TRUE(Gera(4));
+    EXPECT_TRUE(Arquivos(Mes(4) + QStringLiteral("/Emitidas")).isEmpty());
+    EXPECT_TRUE(Arquivos(Mes(4) + QStringLiteral("/Terceiros")).isEmpty());
+
+    InsereParticipante({.id = 28311,
+                        .nome = QStringLiteral("Fornecedor Xml"),
+                        .documento = QStringLiteral("11222333000181"),
+                        .cidade = QStringLiteral("Cidade Efd Teste")});
+    InsereMaterialSped(28311, QStringLiteral("XM1"), QStringLiteral("Produto Xml"), QStringLiteral("UN"),
+                       QStringLiteral("12345678"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 28311,
+                   .data = QDate(2034, 5, 2),
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("T"),
+                   .pId = 28311,
+                   .numero = 311,
+                   .vtotal = 10,
+                   .vp = 10});
+    InsereDestino(28311, {.documento = QStringLiteral("11222333000181")});
+    InsereItemEfd(28311, {.matId = QStringLiteral("XM1"), .cst = QStringLiteral("040"), .prven = 10});
+    Roteiro().EsperaMensagem(QStringLiteral("gerada."));
+    ASSERT_TRUE(Gera(5));
+    EXPECT_EQ(Arquivos(Mes(5) + QStringLiteral("/Terceiros")), QStringList({"XML_ID_28311.xml"}));
+    EXPECT_FALSE(BytesArquivo(Mes(5) + QStringLiteral("/Terceiros/XML_ID_28311.xml")).isEmpty());
+}
+
+TEST_F(ExportacaoXmlMes, PastaQueNaoPodeSerCriadaNaoDeixaNadaNemAnuncia) {
+    // The picked place lies under a regular file: no folder can be made there.
+    QFile arquivo(pasta_.filePath(QStringLiteral("arquivo")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    dialogo_.arquivo = pasta_.filePath(QStringLiteral("arquivo/arquivos.xml"));
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível criar a pasta "));
+    EXPECT_FALSE(Gera(6));
+    EXPECT_EQ(Arquivos(pasta_.path()), QStringList({"arquivo"}));
+}
+
+} // namespace
