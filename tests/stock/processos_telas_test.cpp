@@ -107,6 +107,10 @@ protected:
         InsereMaterial(2, "CH2", "CHAPA NOVA");
         InsereMaterial(3, "TB1", "TUBO");
         Executa("update materiais set mat_ncm='7208.10.00', mat_prcom=10");
+        Executa("update or insert into usuario(usu_id,usu_nome,usu_login,usu_tipo,usu_dh_atualiza) "
+                "values(7,'OPERADOR',"
+                "'OPER',0,current_timestamp) "
+                "matching(usu_id)");
         cnpjAntes_ = std::exchange(CNPJEmpresa, Cnpj);
         ufAntes_ = std::exchange(UFEmpresa, QStringLiteral("SP"));
         fracAntes_ = std::exchange(QuantFracionada, QChar(u'N'));
@@ -266,11 +270,11 @@ TEST_F(TelasProcessos, RelatorioDoProcesso) {
     // Without notes, lots or moves the report ends after the stock.
     EXPECT_EQ(l.last(), Processos::LinhaMaterial("CH1", "CHAPA", Moeda(2), Moeda::DeDouble(1.5)));
     EXPECT_EQ(l.last(), "CH1                  CHAPA                                                       2 "
-                        "         1,5000          3,00");
+                        "          1,5000          3,00");
 
     Executa(
         "insert into industrializacao_trans(ind_trans,ind_id_o,ind_id_d,ind_dh,mat_id,ind_quant,ind_custo,"
-        "usu_id) values(1,41,40,current_timestamp,'TB1',1,2)");
+        "usu_id) values(1,41,40,current_timestamp,'TB1',1,2,7)");
     l = Processos::LinhasEstoqueProcesso(40);
     EXPECT_TRUE(l.contains("Transferências entre processos - Entradas:"));
     EXPECT_FALSE(l.contains("Transferências entre processos - Saídas:"));
@@ -334,14 +338,15 @@ TEST_F(TelasProcessos, TransferenciaParaProprioEDevolucaoEmPartes) {
         Texto(
             QStringLiteral("select cast(rs_quant_pen as integer) from remessa_subs where rs_id=%1").arg(rs)),
         "3");
-    // More than is pending: refused with nothing written.
+    // More than is pending (the place holds enough): refused with nothing written.
+    Executa("update materiais_saldo set ms_saldo=ms_saldo+5 where est_id=2 and mat_pk=1");
     Roteiro().EsperaMensagem("Quantidade Inválida.");
     EXPECT_FALSE(Remessas::DevolveTransferencia(Le(61), rs, 2, "CH1", 4));
     EXPECT_EQ(Conta("select count(*) from remessa_subs_dev"), 1);
 
     EXPECT_TRUE(Remessas::DevolveTransferencia(Le(61), rs, 2, "CH1", 3));
     EXPECT_EQ(Linha(61, 1), "5.00@4.00");
-    EXPECT_EQ(Saldo(2, 1), 0);
+    EXPECT_EQ(Saldo(2, 1), 5);
     EXPECT_EQ(Conta("select count(*) from remessa_subs where rs_quant_pen>0"), 0);
     Executa("delete from industrializacao where ind_processo=61");
     EXPECT_TRUE(Processos::FechaProcesso(61));
