@@ -177,10 +177,10 @@ bool AplicaPlanilhaDI(int di_id, const std::vector<LinhaPlanilhaDI>& linhas) {
         const LinhaPlanilhaDI& l = linhas[static_cast<std::size_t>(r)];
         // A row the user left unfilled sets nothing.
         if (l.codigo.isEmpty() || l.descricao.isEmpty()) continue;
-        QString codigo, guardada;
-        if (Bdfb->UmRegistro(QStringLiteral("select mat_id,mat_descricao from materiais where ") +
-                                 CampoIgualTexto(QStringLiteral("mat_id"), l.codigo),
-                             codigo, guardada)) {
+        TNQuery existente(QStringLiteral("select mat_id,mat_descricao from materiais where ") +
+                          CampoIgualTexto(QStringLiteral("mat_id"), l.codigo));
+        if (!existente.Eof()) {
+            const QString guardada = existente.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString();
             if (guardada.toUpper().trimmed() != DescricaoProduto(l.descricao, 130))
                 MostraMensagem(QStringLiteral("O ítem \"") + l.codigo +
                                QStringLiteral("\" já está cadastrado, mas sua descrição é diferente:") +
