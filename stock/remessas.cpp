@@ -140,8 +140,12 @@ int CadastraSubstituicao(const Processos::Processo& p, const MaterialProcesso& l
         rs + u',' + Texto(p.numero) + QStringLiteral(",\"now\",") + Texto(linha.mat_pk) + u',' + q +
         QStringLiteral(",0,") + (terceiros ? Texto(destino) : QStringLiteral("null")) + u',' + custo + u',' +
         Texto(IdUsuario) + u')');
-    TdmoB::Movimenta_Est_Indust(p.cfop, u'R', p.numero, p.p_id, linha.mat_id, Moeda(-quant), Moeda(),
-                                TdmoB::FluxoRemessaSubstituicao, rs_id);
+    if (!TdmoB::Movimenta_Est_Indust(p.cfop, u'R', p.numero, p.p_id, linha.mat_id, Moeda(-quant), Moeda(),
+                                     TdmoB::FluxoRemessaSubstituicao, rs_id)) {
+        // Nothing left the process: the substitution is not recorded.
+        Bdfb->ExecSQL(QStringLiteral("delete from remessa_subs where rs_id=") + rs);
+        return 0;
+    }
     if (terceiros)
         TdmoB::Movimenta_Estoque(destino, linha.mat_id, Moeda(quant), linha.custo, true,
                                  FluxoSubstituicaoRemessa, rs_id, -1, -1, QString());
@@ -186,9 +190,8 @@ bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, c
     if (!DeTerceiros(p)) return false;
     if (!TdmoB::Checa_Saldo_Saida(origem, {mat_id}, {Texto(quant)})) return false;
     const int pk = TdmoB::mat_pk(mat_id);
-    const Moeda custo = Moeda::DeDouble(
-        Bdfb->SelectUmValor(QStringLiteral("select rs_custo from remessa_subs where rs_id=") + Texto(rs_id))
-            .toDouble());
+    TNQuery transferencia(QStringLiteral("select rs_custo from remessa_subs where rs_id=") + Texto(rs_id));
+    const Moeda custo = transferencia.Eof() ? Moeda() : transferencia.Fields(0).AsMoeda();
     const int rsd_id = Bdfb->novo_id(QStringLiteral("REMESSA_SUBS_DEV"), QStringLiteral("RSD_ID"));
     const QString guarda =
         QStringLiteral(" where rs_id=") + Texto(rs_id) + QStringLiteral(" and rs_quant_pen>=") + Texto(quant);
