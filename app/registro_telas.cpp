@@ -50,17 +50,19 @@
 #include "shell/tabelas_referencia.h"
 #include "shell/usuarios.h"
 #include "stock/custos.h"
-#include "stock/frmtilote.h"
 #include "stock/declaracoes_importacao.h"
 #include "stock/frmdi_bd.h"
 #include "stock/frmfluxo.h"
-#include "stock/frmreclass.h"
+#include "stock/frmindust.h"
 #include "stock/frminventario.h"
-#include "stock/frmreserva.h"
+#include "stock/frmreclass.h"
+#include "stock/frmremessa.h"
 #include "stock/frmrequisicao.h"
-#include "taxrules/unir_documentos.h"
+#include "stock/frmreserva.h"
+#include "stock/frmtilote.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
+#include "taxrules/unir_documentos.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -109,6 +111,8 @@ void RegistraTelas() {
     Registra<TfrmInventario>("TfrmInventario");
     Registra<TfrmReclass>("TfrmReclass");
     Registra<TfrmRequisicao>("TfrmRequisicao");
+    Registra<TfrmIndust>("TfrmIndust");
+    Registra<TfrmRemessa>("TfrmRemessa");
     // "Consultar" of the stock flow: the note among the cancelled ones too, from a few days before.
     InstalaConsultaNotaFluxo([](int not_id, QDate inicio) {
         AbreFormModal(QStringLiteral("TfrmNotaS"), {}, [not_id, inicio](QDialog& f) {
@@ -127,28 +131,28 @@ void RegistraTelas() {
         });
     });
     // The import declarations reach the NCM choice and the person and product registries from below.
-    DI::InstalaServicosDI({EscolheNCM_II_IPI,
-                           [] {
-                               AbreFormModal(QStringLiteral("TfrmPessoa"), {},
-                                             [](QDialog& f) {
-                                                 if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
-                                             });
-                           },
-                           [](int ncm, Moeda ipi) {
-                               auto codigo = std::make_shared<QString>();
-                               AbreFormModal(QStringLiteral("TfrmEstoque"), {}, [ncm, ipi, codigo](QDialog& f) {
-                                   auto* p = dynamic_cast<TfrmEstoque*>(&f);
-                                   if (!p) return;
-                                   auto& e = *p;
-                                   e.SoCadastrar = u'S';
-                                   e.cmdNovo1Click();
-                                   e.edtNCM->setText(MascaraNCM(ncm));
-                                   e.edtIPI->setText(ipi.Texto(2).replace(u'.', u','));
-                                   QObject::connect(&e, &QDialog::finished, &e,
-                                                    [&e, codigo] { *codigo = e.edtCodigo->text().trimmed(); });
-                               });
-                               return *codigo;
-                           }});
+    DI::InstalaServicosDI(
+        {EscolheNCM_II_IPI,
+         [] {
+             AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
+                 if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
+             });
+         },
+         [](int ncm, Moeda ipi) {
+             auto codigo = std::make_shared<QString>();
+             AbreFormModal(QStringLiteral("TfrmEstoque"), {}, [ncm, ipi, codigo](QDialog& f) {
+                 auto* p = dynamic_cast<TfrmEstoque*>(&f);
+                 if (!p) return;
+                 auto& e = *p;
+                 e.SoCadastrar = u'S';
+                 e.cmdNovo1Click();
+                 e.edtNCM->setText(MascaraNCM(ncm));
+                 e.edtIPI->setText(ipi.Texto(2).replace(u'.', u','));
+                 QObject::connect(&e, &QDialog::finished, &e,
+                                  [&e, codigo] { *codigo = e.edtCodigo->text().trimmed(); });
+             });
+             return *codigo;
+         }});
     Registra<TfrmCentroCustos>("TfrmCentroCustos");
     Registra<TfrmContaPR>("TfrmContaPR");
     Registra<TfrmORCompra>("TfrmORCompra");
@@ -166,7 +170,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("TdmoB.Salva_Custo_ultima_compra"), TdmoB::Salva_Custo_ultima_compra);
     RegistraRotinaMenu(QStringLiteral("RelApuracaoIcms"), RelApuracaoIcms);
     RegistraRotinaMenu(QStringLiteral("RelPPB"), RelPPB);
-    RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"), FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
+    RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
+                       FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
     RegistraFormulario(QStringLiteral("RelConsistenciaFluxo"), FabricaRotinaRelatorio(RelConsistenciaFluxo));
     // The purchase orders open with the silent critical-stock listing.

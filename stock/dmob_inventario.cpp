@@ -28,6 +28,11 @@ QDateTime LeDataHora(const QString& texto) {
     return dh;
 }
 
+// Nothing is being saved any more; the month stays due.
+void LimpaMarca() {
+    Bdfb->ExecSQL(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=null"));
+}
+
 QString Inicio(int ano, int mes) {
     return QString::number(ano) + u',' + QString::number(mes) + u',';
 }
@@ -93,13 +98,10 @@ void Salva_Inventario_Mensal() {
             PedeFimAplicacao();
             return;
         }
-        // An interrupted run: its lines go before the month is saved anew.
-        Bdfb->ExecSQL(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=\"NOW\""));
-        Bdfb->ExecSQL(QStringLiteral("delete from inventario where inv_ano=") + QString::number(y) +
-                      QStringLiteral(" and inv_mes=") + QString::number(m));
-    } else {
-        Bdfb->ExecSQL(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=\"NOW\""));
     }
+    // The batch below writes the lines and clears the mark in one transaction, so a run that left its
+    // mark behind wrote no line: the month's lines are the users' own and stay.
+    Bdfb->ExecSQL(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=\"NOW\""));
 
     AguardeAberto aguarde(QStringLiteral("Aguarde enquanto o inventário está sendo salvo."));
     QStringList lista;
@@ -118,11 +120,13 @@ void Salva_Inventario_Mensal() {
                             QStringLiteral(" and a.inv_mes>=") + QString::number(m) + u')');
     if (existentes != QLatin1String("0")) {
         FechaAguarde();
+        LimpaMarca();
         MostraMensagem(QStringLiteral("Não foi possível salvar o inventário de \"") + QString::number(m) +
                        u'/' + QString::number(y) + QStringLiteral("\". Entre em contato com o suporte."));
         return;
     }
-    Bdfb->ExecSQLList(lista, 1);
+    // A failed batch was rolled back and shown by the gateway; the month stays due for the next start.
+    if (!Bdfb->ExecSQLList(lista, 1)) LimpaMarca();
 }
 
 } // namespace TdmoB

@@ -100,7 +100,8 @@ TfrmDI_BD::TfrmDI_BD(QWidget* pai) : QDialog(pai) {
     cmdIA = Botao(this, "cmdIA", QStringLiteral("Inserir Adição"));
     cmdII = Botao(this, "cmdII", QStringLiteral("Inserir Ítem"));
     cmdA = Botao(this, "cmdA", QStringLiteral("Apagar DI Aberta"));
-    for (auto* b : {Button4, cmdNova, cmdS, cmdIA, cmdII, cmdA})
+    ImportarDInovo1 = Botao(this, "ImportarDInovo1", QStringLiteral("Importar DI"));
+    for (auto* b : {Button4, cmdNova, cmdS, cmdIA, cmdII, cmdA, ImportarDInovo1})
         botoes->addWidget(b);
     botoes->addStretch();
     principal->addLayout(botoes);
@@ -150,6 +151,13 @@ TfrmDI_BD::TfrmDI_BD(QWidget* pai) : QDialog(pai) {
     MenuItem4 = popI->addAction(QStringLiteral("Remover ítem selecionado"));
     Alterarcdigodotemselecionado1 = popI->addAction(QStringLiteral("Alterar código do ítem selecionado"));
     ZerarIPIdetodaaDI1 = popI->addAction(QStringLiteral("Zerar IPI de toda a DI"));
+    popI->addSeparator();
+    GerarPlanilhodaDIparapreenchimento1 =
+        popI->addAction(QStringLiteral("Gerar Planilha da DI para preenchimento"));
+    GerarPlanilhodaDIparapreenchimento2 =
+        popI->addAction(QStringLiteral("Importar Planilha da DI preenchida"));
+    entaridentificarcdigospeladescrio1 =
+        popI->addAction(QStringLiteral("Tentar identificar códigos pela descrição"));
 
     const auto liga = [this](auto* emissor, auto sinal, void (TfrmDI_BD::*metodo)()) {
         connect(emissor, sinal, this, [this, metodo] { Protegido(metodo); });
@@ -162,6 +170,14 @@ TfrmDI_BD::TfrmDI_BD(QWidget* pai) : QDialog(pai) {
     liga(cmdA, &QPushButton::clicked, &TfrmDI_BD::cmdAClick);
     liga(cmdCV, &QPushButton::clicked, &TfrmDI_BD::cmdCVClick);
     liga(cmdF, &QPushButton::clicked, &TfrmDI_BD::cmdFClick);
+    liga(cmdR, &QPushButton::clicked, &TfrmDI_BD::cmdRClick);
+    liga(ImportarDInovo1, &QPushButton::clicked, &TfrmDI_BD::ImportarDInovo1Click);
+    liga(GerarPlanilhodaDIparapreenchimento1, &QAction::triggered,
+         &TfrmDI_BD::GerarPlanilhodaDIparapreenchimento1Click);
+    liga(GerarPlanilhodaDIparapreenchimento2, &QAction::triggered,
+         &TfrmDI_BD::GerarPlanilhodaDIparapreenchimento2Click);
+    liga(entaridentificarcdigospeladescrio1, &QAction::triggered,
+         &TfrmDI_BD::entaridentificarcdigospeladescrio1Click);
     liga(Alterarfornecedor1, &QAction::triggered, &TfrmDI_BD::Alterarfornecedor1Click);
     liga(Alterarvalores1, &QAction::triggered, &TfrmDI_BD::Alterarvalores1Click);
     liga(Removeradioselecionada1, &QAction::triggered, &TfrmDI_BD::Removeradioselecionada1Click);

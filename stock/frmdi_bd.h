@@ -38,6 +38,17 @@ public:
     void MenuItem1Click();
     void MenuItem4Click();
     void Alterarcdigodotemselecionado1Click();
+    // Imports and the calculation spreadsheet (stock/frmdi_bd_importacao.cpp).
+    void ImportarDInovo1Click();
+    void GerarPlanilhodaDIparapreenchimento1Click();
+    void GerarPlanilhodaDIparapreenchimento2Click();
+    void entaridentificarcdigospeladescrio1Click();
+    void cmdRClick();
+    // The extract's lines imported; false when nothing was (blank or malformed text).
+    bool ImportaTextoDI(const QStringList& texto);
+    // The sheet written to / read from `arquivo`.
+    bool GravaPlanilha(const QString& arquivo);
+    bool ImportaPlanilha(const QString& arquivo);
 
     // Loads the declaration `id` into the screen.
     void CarregaDI(int id);
@@ -86,6 +97,10 @@ public:
     QAction* MenuItem4;
     QAction* Alterarcdigodotemselecionado1;
     QAction* ZerarIPIdetodaaDI1;
+    QPushButton* ImportarDInovo1;
+    QAction* GerarPlanilhodaDIparapreenchimento1;
+    QAction* GerarPlanilhodaDIparapreenchimento2;
+    QAction* entaridentificarcdigospeladescrio1;
 
 private:
     template <typename Metodo> void Protegido(Metodo metodo);

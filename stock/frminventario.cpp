@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
+#include "core/planilha.h"
 #include "core/relatorioweb.h"
 #include "core/tab_cliente.h"
 #include "core/varglobal.h"
@@ -132,10 +133,16 @@ TfrmInventario::TfrmInventario(QWidget* pai) : QDialog(pai) {
 
     PopupMenu2 = Nomeado(new QMenu(this), "PopupMenu2");
     QAction* listagem = PopupMenu2->addAction(QStringLiteral("Listágem"));
+    QAction* listagemPlanilha = PopupMenu2->addAction(QStringLiteral("Listágem em Planilha"));
     QAction* livro = PopupMenu2->addAction(QStringLiteral("Livro Registro"));
+    QAction* livroPlanilha = PopupMenu2->addAction(QStringLiteral("Livro Registro em Planilha"));
+    QAction* livroVazio = PopupMenu2->addAction(QStringLiteral("Livro Registro Vazio"));
 
     PopupMenu1 = Nomeado(new QMenu(this), "PopupMenu1");
     QAction* importar = PopupMenu1->addAction(QStringLiteral("Importar"));
+    QAction* buscarCustos = PopupMenu1->addAction(QStringLiteral("Buscar Custos"));
+    QAction* custoLote = PopupMenu1->addAction(QStringLiteral("Achar Custo Ultimo Lote"));
+    QAction* ajustar = PopupMenu1->addAction(QStringLiteral("Ajustar Inventário a um Valor"));
     grd->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grd, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu1->popup(grd->viewport()->mapToGlobal(p)); });
@@ -224,6 +231,12 @@ TfrmInventario::TfrmInventario(QWidget* pai) : QDialog(pai) {
     liga(listagem, &QAction::triggered, &TfrmInventario::ListagemClick);
     liga(livro, &QAction::triggered, &TfrmInventario::LivroRegistroClick);
     liga(importar, &QAction::triggered, &TfrmInventario::ImportarClick);
+    liga(buscarCustos, &QAction::triggered, &TfrmInventario::BuscarCustosClick);
+    liga(custoLote, &QAction::triggered, &TfrmInventario::AcharCustoUltimoLoteClick);
+    liga(ajustar, &QAction::triggered, &TfrmInventario::AjustarValorClick);
+    liga(listagemPlanilha, &QAction::triggered, &TfrmInventario::ListagemPlanilhaClick);
+    liga(livroPlanilha, &QAction::triggered, &TfrmInventario::LivroRegistroPlanilhaClick);
+    liga(livroVazio, &QAction::triggered, &TfrmInventario::LivroRegistroVazioClick);
     liga(cmdOKImp, &QPushButton::clicked, &TfrmInventario::cmdOKImpClick);
     connect(cmdCIMP, &QPushButton::clicked, areaImportacao, &QWidget::hide);
     connect(cmdC, &QPushButton::clicked, pan, &QWidget::hide);
@@ -459,4 +472,55 @@ void TfrmInventario::ListagemClick() {
     ultimoRelatorio_ =
         InventarioTela::Listagem(FiltroAtual(), cboP->currentText(), cboT->currentText(), largura);
     TdmoB::TelaRelatorioWeb(ultimoRelatorio_);
+}
+
+void TfrmInventario::BuscarCustosClick() {
+    InventarioTela::MesAno mes;
+    if (MesSelecionado(mes)) InventarioTela::BuscaCustos(FiltroAtual());
+}
+
+void TfrmInventario::AcharCustoUltimoLoteClick() {
+    const QString codigo = CelulaEstoque(grd, QStringLiteral("MAT_ID"));
+    Moeda custo;
+    if (!codigo.isEmpty() && InventarioTela::CustoUltimoLote(codigo, custo))
+        MostraMensagem(FormataMoedaCurta(custo));
+}
+
+void TfrmInventario::AjustarValorClick() {
+    InventarioTela::MesAno mes;
+    if (LinhasEstoque(grd) == 0 || cboP->currentIndex() != 0 || cboT->currentIndex() != 0 ||
+        !MesSelecionado(mes))
+        return;
+    if (InventarioTela::AjustaValor(mes)) AtualizaLista();
+}
+
+void TfrmInventario::ListagemPlanilhaClick() {
+    InventarioTela::MesAno mes;
+    if (!MesSelecionado(mes)) return;
+    TPlanilha p(Bdfb->SelectUmValor(QStringLiteral("select k_planilha_libre from kernel")));
+    if (!p.Excel_ou_Calc_Instalado()) return;
+    InventarioTela::ListagemPlanilha(FiltroAtual(), cboP->currentText(), cboT->currentText(), p);
+    p.Mostrar();
+}
+
+void TfrmInventario::LivroRegistroPlanilhaClick() {
+    InventarioTela::MesAno mes;
+    if (!MesSelecionado(mes)) return;
+    TPlanilha p(Bdfb->SelectUmValor(QStringLiteral("select k_planilha_libre from kernel")));
+    if (!p.Excel_ou_Calc_Instalado()) return;
+    cboP->setCurrentIndex(0);
+    InventarioTela::LivroRegistroPlanilha(mes, chkZero->isChecked(), p);
+    cboT->setCurrentIndex(0);
+    cboClick();
+    p.Mostrar();
+}
+
+void TfrmInventario::LivroRegistroVazioClick() {
+    cboP->setCurrentIndex(0);
+    QDateTime data(Bdfb->sDate(), QTime(0, 0));
+    if (!PedeMesAno(QStringLiteral("Defina o mês:"), data)) return;
+    ultimoRelatorio_ = InventarioTela::LivroRegistroVazio(data.date());
+    TdmoB::TelaRelatorioWeb(ultimoRelatorio_);
+    cboT->setCurrentIndex(0);
+    cboClick();
 }

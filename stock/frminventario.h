@@ -35,6 +35,12 @@ public:
     void ListagemClick();
     void ImportarClick();
     void cmdOKImpClick();
+    void BuscarCustosClick();
+    void AcharCustoUltimoLoteClick();
+    void AjustarValorClick();
+    void ListagemPlanilhaClick();
+    void LivroRegistroPlanilhaClick();
+    void LivroRegistroVazioClick();
     // The insert panel for a chosen product (after the product search).
     void AbrePainelInsercao(const QString& mat_id);
     InventarioTela::Filtro FiltroAtual() const;

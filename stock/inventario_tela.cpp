@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
+#include "core/planilha.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -332,6 +333,188 @@ QStringList LivroRegistro(const MesAno& mes, bool soCustoZero) {
         valorGeral += valor;
     }
     stl << LinhaTotal(QStringLiteral("Valor Total Geral             "), quantGeral, valorGeral);
+    return stl;
+}
+
+namespace {
+
+// The month's closing day and its header lines of the register book.
+QString LinhaCnpj() {
+    return QStringLiteral("CNPJ: ") + FormataCPFCNPJ(CNPJEmpresa) +
+           QStringLiteral("    Inscrição Estadual: ") +
+           Bdfb->SelectUmValor(QStringLiteral("select pro_ie from config"));
+}
+
+QString LinhaMesFechamento(const MesAno& mes) {
+    return QStringLiteral("Registro de Inventário          Mes: ") + TextoMes(mes) +
+           QStringLiteral("         Data Fechamento: ") +
+           FormataData(UltimoDiaMes(QDate(mes.ano, mes.mes, 1)));
+}
+
+QString CustoTexto(double custo) {
+    return QString::number(custo, 'f', 6).replace(u'.', u',');
+}
+
+QString Zerada(const QString& titulo) {
+    return titulo + PreencheEsquerda(u' ', QStringLiteral("0"), 69) + QString(20, u' ') +
+           PreencheEsquerda(u' ', FormataValorVirgula(Moeda()), 13);
+}
+
+void AtualizaCusto(const MesAno& mes, const QString& mat_id, double custo) {
+    Bdfb->ExecSQL(QStringLiteral("update inventario set inv_custo=") + NumeroSQL(custo) +
+                  QStringLiteral(" where inv_ano=") + QString::number(mes.ano) +
+                  QStringLiteral(" and inv_mes=") + QString::number(mes.mes) + QStringLiteral(" and ") +
+                  CampoIgualTexto(QStringLiteral("mat_id"), mat_id));
+}
+
+} // namespace
+
+bool CustoUltimoLote(const QString& mat_id, Moeda& custo) {
+    const QString lote =
+        Bdfb->SelectUmValor(QStringLiteral("select first 1 lop_id from lotep where ") +
+                            CampoIgualTexto(QStringLiteral("mat_id"), mat_id) +
+                            QStringLiteral(" and lop_situacao =\"C\" and lop_data_c is null order "
+                                           "by lop_data desc"));
+    if (lote.isEmpty()) return false;
+    TNQuery q(QStringLiteral("select sum(ilp_quant*ilp_custo)from itemlp where lop_id=") +
+              QString::number(lote.toInt()));
+    custo = q.Eof() ? Moeda() : q.Fields(0).AsMoeda();
+    return true;
+}
+
+int BuscaCustos(const Filtro& f) {
+    QStringList semCusto;
+    for (TNQuery q(SqlLista(f)); !q.Eof(); q.Next())
+        if (q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat() <= 0) {
+            const QString codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
+            if (!semCusto.contains(codigo)) semCusto << codigo;
+        }
+    const QDateTime fimMes(UltimoDiaMes(QDate(f.mes.ano, f.mes.mes, 1)), QTime(0, 0));
+    int achados = 0;
+    for (const QString& codigo : semCusto) {
+        Moeda c = TdmoB::busca_ultimo_custo(codigo, fimMes);
+        if (c == Moeda() && (!CustoUltimoLote(codigo, c) || c == Moeda())) continue;
+        AtualizaCusto(f.mes, codigo, c.ParaDouble());
+        ++achados;
+    }
+    return achados;
+}
+
+bool AjustaValor(const MesAno& mes) {
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja ajustar o valor do inventário?"), 1)) return false;
+    const QString proprio = QStringLiteral(" and (inv_propriedade=0 or inv_propriedade is null) ");
+    TNQuery q(QStringLiteral("select sum(inv_saldo*inv_custo) from inventario a ,materiais c where "
+                             "a.mat_id=c.mat_id") +
+              DoMes(mes) + proprio);
+    const double total = q.Eof() ? 0 : q.Fields(0).AsFloat();
+    double valor = 0;
+    if (!PedeValorDouble(valor, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido"), u'F',
+                         total))
+        return false;
+    // Nothing to scale from.
+    if (total == 0) return false;
+    // The lines summed above are the ones scaled (own stock, with or without the holder written).
+    Bdfb->ExecSQL(QStringLiteral("update inventario set inv_custo=inv_custo*") + NumeroSQL(valor / total) +
+                  QStringLiteral(" where inv_ano=") + QString::number(mes.ano) +
+                  QStringLiteral(" and inv_mes=") + QString::number(mes.mes) + proprio);
+    return true;
+}
+
+void ListagemPlanilha(const Filtro& f, const QString& textoP, const QString& textoT, TPlanilha& p) {
+    const QStringList cabecalho{QStringLiteral("NCM"),         QStringLiteral("Codigo"),
+                                QStringLiteral("Descricao"),   QStringLiteral("Saldo"),
+                                QStringLiteral("Custo Médio"), QStringLiteral("Valor Total")};
+    p.AddLinha(QStringLiteral("Registro de Inventário          Mes: ") + TextoMes(f.mes));
+    p.AddLinha(textoP + QStringLiteral("       Tipo de Material: ") + textoT);
+    p.AddLinha();
+    p.Tipos({"S", "S", "S", "I", "C", "F"});
+    if (f.propriedade == 0) p.Cabecario(cabecalho);
+    QString pessoa = QStringLiteral("\x01");
+    for (TNQuery q(SqlLista(f)); !q.Eof(); q.Next()) {
+        if (f.propriedade != 0 && q.FieldByName(QStringLiteral("P_ID")).AsString() != pessoa) {
+            pessoa = q.FieldByName(QStringLiteral("P_ID")).AsString();
+            p.AddLinha();
+            p.AddLinha(QStringLiteral("Pessoa: ") + pessoa + QStringLiteral(" - ") +
+                       q.FieldByName(QStringLiteral("P_NOME")).AsString().trimmed());
+            p.AddLinha();
+            p.Cabecario(cabecalho);
+        }
+        const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
+        if (saldo == Moeda()) continue;
+        const int r = p.NumeroLinhas() + 1;
+        p.AddRegistro({q.FieldByName(QStringLiteral("MAT_NCM")).AsString().trimmed(),
+                       q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                       q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), saldo.Texto(0),
+                       CustoTexto(q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat()),
+                       QStringLiteral("=D%1*E%1").arg(r)});
+    }
+    p.AddLinha();
+    const QString ultima = QString::number(p.NumeroLinhas());
+    p.AddRegistro({QString(), QString(), QStringLiteral("Estoque Total"),
+                   QStringLiteral("=SUM(D5:D") + ultima + u')', QString(),
+                   QStringLiteral("=SUM(F5:F") + ultima + u')'},
+                  {"S", "S", "S", "F_INT", "S", "F"});
+}
+
+void LivroRegistroPlanilha(const MesAno& mes, bool soCustoZero, TPlanilha& p) {
+    p.AddLinha(LinhaCnpj());
+    p.AddLinha(LinhaMesFechamento(mes));
+    p.AddLinha();
+    p.Tipos({"S", "S", "S", "I", "S", "C", "F"});
+    const QStringList totais{"S", "S", "S", "F_INT", "S", "S", "F"};
+    for (int t = 0; t < Tipos.size(); ++t) {
+        p.AddLinha(QStringLiteral("Tipo de Material: ") + Tipos[t]);
+        p.AddLinha();
+        p.Cabecario({QStringLiteral("NCM"), QStringLiteral("Codigo"), QStringLiteral("Descricao"),
+                     QStringLiteral("Quantidade"), QStringLiteral("Unid."), QStringLiteral("Unitário"),
+                     QStringLiteral("Valor Total")});
+        const int h = p.NumeroLinhas();
+        Filtro f;
+        f.mes = mes;
+        f.tipo = t + 1;
+        f.soCustoZero = soCustoZero;
+        TNQuery q(SqlLista(f));
+        if (t == Tipos.size() - 1) {
+            if (!q.Eof())
+                MostraMensagem(
+                    QStringLiteral("Os materiais do ativo imobilizado não devem fazer parte do inventário."));
+        } else {
+            for (; !q.Eof(); q.Next()) {
+                const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
+                if (saldo == Moeda()) continue;
+                const int r = p.NumeroLinhas() + 1;
+                p.AddRegistro({q.FieldByName(QStringLiteral("MAT_NCM")).AsString().trimmed(),
+                               q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                               q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
+                               saldo.Texto(0), q.FieldByName(QStringLiteral("MAT_UNID")).AsString().trimmed(),
+                               CustoTexto(q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat()),
+                               QStringLiteral("=D%1*F%1").arg(r)});
+            }
+        }
+        p.AddLinha();
+        const int ultima = p.NumeroLinhas();
+        p.AddRegistro({QString(), QString(), QStringLiteral("Valor Total Grupo"),
+                       QStringLiteral("=SUM(D%1:D%2)").arg(h + 1).arg(ultima - 1), QString(), QString(),
+                       QStringLiteral("=SUM(G%1:G%2)").arg(h + 1).arg(ultima - 1)},
+                      totais);
+        p.AddLinha();
+    }
+    // Every value stands in its line and in its group row: half the column is the grand total.
+    const int ultima = p.NumeroLinhas();
+    p.AddRegistro({QString(), QString(), QStringLiteral("Valor Total Geral"),
+                   QStringLiteral("=0.5*SUM(D7:D%1)").arg(ultima - 1), QString(), QString(),
+                   QStringLiteral("=0.5*SUM(G7:G%1)").arg(ultima - 1)},
+                  totais);
+}
+
+QStringList LivroRegistroVazio(QDate mes) {
+    QStringList stl;
+    TdmoB::CabecarioEmpresa(stl);
+    stl << LinhaCnpj() << LinhaMesFechamento({mes.year(), mes.month()}) << QStringLiteral("<hr>");
+    for (const QString& t : Tipos)
+        stl << QStringLiteral("Tipo de Material: ") + t << QString() << ColunaLivro() << QString()
+            << Zerada(QStringLiteral("Valor Total Grupo             ")) << QStringLiteral("<hr>");
+    stl << Zerada(QStringLiteral("Valor Total Geral             "));
     return stl;
 }
 

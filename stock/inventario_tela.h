@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <QDate>
+
 #include <vector>
+
+class TPlanilha;
 
 namespace InventarioTela {
 
@@ -67,5 +71,21 @@ QStringList Listagem(const Filtro& f, const QString& textoP, const QString& text
 
 // The register book of a month (own stock only), lines for the HTML listing window.
 QStringList LivroRegistro(const MesAno& mes, bool soCustoZero);
+
+// "Buscar Custos": every listed line without a positive cost gets the material's last cost at the month's
+// last day, or else the unit cost of its newest confirmed production lot (every holder's line of that
+// material in the month). Answers how many materials got a cost.
+int BuscaCustos(const Filtro& f);
+// The unit cost of the newest confirmed, not cancelled production lot of the material; false without one.
+bool CustoUltimoLote(const QString& mat_id, Moeda& custo);
+// "Ajustar Inventário a um Valor": asks the new own-stock total of the month (proposed the current one) and
+// scales every own-stock unit cost by the same factor. False when cancelled or the current total is 0.
+bool AjustaValor(const MesAno& mes);
+
+// The listing and the register book as spreadsheets, filled into `p`.
+void ListagemPlanilha(const Filtro& f, const QString& textoP, const QString& textoT, TPlanilha& p);
+void LivroRegistroPlanilha(const MesAno& mes, bool soCustoZero, TPlanilha& p);
+// The register book of a month without stock: every group empty.
+QStringList LivroRegistroVazio(QDate mes);
 
 } // namespace InventarioTela

@@ -138,6 +138,8 @@ void ConfereNormal(const QString& codigo, int chave, Moeda quant) {
 } // namespace
 
 Moeda CustoMedioApos(Moeda custo, Moeda total, Moeda pr, Moeda quant) {
+    // A negative balance weighed in would push the average away from any price paid, even below 0.
+    if (total <= Moeda(0)) return pr;
     const __int128 numerador = static_cast<__int128>(custo.Bruto()) * total.Bruto() +
                                static_cast<__int128>(pr.Bruto()) * quant.Bruto();
     const __int128 divisor = (total + quant).Bruto();

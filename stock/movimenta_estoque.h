@@ -63,5 +63,6 @@ Moeda fluxo_primeiro_saldo_depois_data(int mat_pk, int est_id, const QDateTime& 
 
 // The new average unit cost after an entry of `quant` at `pr` into a total balance `total` held at
 // average `custo`: (custo × total + pr × quant) / (total + quant), exact, rounded to four decimals
-// (halves away from zero). The total after the entry must not be 0.
+// (halves away from zero). With no positive balance before the entry (zero or negative) there is nothing
+// to average with: the entry's own `pr` is the new average. The total after the entry must not be 0.
 Moeda CustoMedioApos(Moeda custo, Moeda total, Moeda pr, Moeda quant);

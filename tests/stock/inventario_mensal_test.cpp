@@ -157,7 +157,7 @@ TEST_F(InventarioMensal, OutraEstacaoSalvandoEncerraOPrograma) {
     EXPECT_EQ(MesInventario(), inicioMes_.addMonths(-1));
 }
 
-TEST_F(InventarioMensal, LinhaExistenteRecusaEDepoisDeInterrompidoRefaz) {
+TEST_F(InventarioMensal, LinhaDigitadaRecusaSemApagarEDesmarca) {
     InsereMaterial(1, "A1", "PARAFUSO");
     InsereSaldo(1, 1, 10);
     MesSalvo(inicioMes_.addMonths(-1));
@@ -165,21 +165,42 @@ TEST_F(InventarioMensal, LinhaExistenteRecusaEDepoisDeInterrompidoRefaz) {
                            "values(900,%1,%2,'0','A1',77)")
                 .arg(anterior_.year())
                 .arg(anterior_.month()));
-    Roteiro().EsperaMensagem(
+    const QString recusa =
         QStringLiteral("Não foi possível salvar o inventário de \"%1/%2\". Entre em contato "
                        "com o suporte.")
             .arg(anterior_.month())
-            .arg(anterior_.year()));
+            .arg(anterior_.year());
+    Roteiro().EsperaMensagem(recusa);
     TdmoB::Salva_Inventario_Mensal();
     EXPECT_EQ(LinhasDoMes(), "A1:0:77:-:-");
     EXPECT_EQ(MesInventario(), inicioMes_.addMonths(-1));
-    EXPECT_NE(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
+    // The refusal leaves no "being saved" mark: the next start is not sent away.
+    EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
 
-    // 0.015 day later the mark counts as an interrupted run: the month's lines are written anew.
+    // A mark left by an old run is no reason to delete what the users typed: refused again.
+    Executa("update config set dh_inventario_sendo_salvo=dateadd(-30 minute to current_timestamp)");
+    Roteiro().EsperaMensagem(recusa);
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(LinhasDoMes(), "A1:0:77:-:-");
+    EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
+    EXPECT_EQ(fins_, 0);
+
+    // Once the typed line is gone the month is saved.
+    Executa("delete from inventario where inv_id=900");
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_EQ(LinhasDoMes(), "A1:0:10:0.0000:-");
+    EXPECT_EQ(MesInventario(), inicioMes_);
+}
+
+TEST_F(InventarioMensal, MarcaAntigaSemLinhasSalvaOMes) {
+    InsereMaterial(1, "A1", "PARAFUSO");
+    InsereSaldo(1, 1, 10);
+    MesSalvo(inicioMes_.addMonths(-1));
     Executa("update config set dh_inventario_sendo_salvo=dateadd(-30 minute to current_timestamp)");
     TdmoB::Salva_Inventario_Mensal();
     EXPECT_EQ(LinhasDoMes(), "A1:0:10:0.0000:-");
     EXPECT_EQ(MesInventario(), inicioMes_);
+    EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
 }
 
 TEST_F(InventarioMensal, LinhasDeMesPosteriorRecusamSempre) {
@@ -195,6 +216,7 @@ TEST_F(InventarioMensal, LinhasDeMesPosteriorRecusamSempre) {
     TdmoB::Salva_Inventario_Mensal();
     EXPECT_EQ(LinhasDoMes(), "");
     EXPECT_EQ(MesInventario(), inicioMes_.addMonths(-1));
+    EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
 }
 
 } // namespace

@@ -92,7 +92,8 @@ TEST_F(Movimento, SaldosValoresECustoMedio) {
          43,
          521.9985},
         {"total negativo que volta a zero", {{9, -5}}, 10, 9, 5, 30, true, 10, 150, 0, 0, 0},
-        {"total negativo que passa a positivo", {{2, -5}}, 10, 2, 10, 20, true, 30, 200, 5, 5, 150},
+        // The shortfall is not averaged in: the entry's cost is the new average.
+        {"total negativo que passa a positivo", {{2, -5}}, 10, 2, 10, 20, true, 20, 200, 5, 5, 100},
         {"preco zero fica com a media", {{1, 10}}, 8, 2, 5, 0, true, 8, 40, 5, 15, 120},
         {"primeiro custo vem do preco", {}, 0, 2, 5, 6, true, 6, 30, 5, 5, 30},
         {"entrada sem custo fica com a media", {{2, 10}}, 8, 2, 5, 50, false, 8, 40, 15, 15, 120},
@@ -310,10 +311,17 @@ TEST(CustoMedio, ExatoEmQuatroCasas) {
     const struct {
         double custo, total, pr, quant, esperado;
     } casos[] = {
-        {10, 30, 20, 10, 12.5},        {0.1, 3, 0.2, 3, 0.15}, {1, 2, 2, 1, 1.3333}, // 1.33333...
-        {1, 1, 2, 2, 1.6667},                                                        // 1.66666...
+        {10, 30, 20, 10, 12.5},
+        {0.1, 3, 0.2, 3, 0.15},
+        {1, 2, 2, 1, 1.3333},          // 1.33333...
+        {1, 1, 2, 2, 1.6667},          // 1.66666...
         {1, 0.5, 1.0001, 0.5, 1.0001}, // 1.00005: the half goes up
-        {10, -5, 20, 10, 30},
+        // No positive balance before the entry: the entry's own cost, never a mix with the shortfall.
+        {10, -5, 20, 10, 20},        // was (10 × -5 + 20 × 10) / 5 = 30
+        {10, -10, 20, 5, 20},        // was (−100 + 100) / −5 = 0
+        {50, -8, 20, 2, 20},         // was (−400 + 40) / −6 = 60
+        {10, 0, 7.5, 3, 7.5},        // nothing held before
+        {10, 0.0001, 20, 1, 19.999}, // the smallest balance still averages
     };
     for (const auto& c : casos)
         EXPECT_EQ(CustoMedioApos(Moeda::DeDouble(c.custo), Moeda::DeDouble(c.total), Moeda::DeDouble(c.pr),

@@ -1,0 +1,393 @@
+#include "stock/processos_comum.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/relatorioweb.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "shell/instalacao.h"
+#include "stock/dmob_estoque.h"
+#include "stock/estoque_processos.h"
+
+namespace {
+
+const QString QuantidadeInvalida = QStringLiteral("Quantidade Inválida.");
+
+// The lower bound of a typed quantity: above 0 where fractions are allowed, otherwise at least 1.
+bool QuantidadeAceita(Moeda quant) {
+    return QuantFracionada == u'S' ? quant > Moeda(0) : quant >= Moeda(1);
+}
+
+// The whole part, as the prompts propose it.
+int ParteInteira(Moeda valor) {
+    return static_cast<int>(valor.Bruto() / Moeda::Escala);
+}
+
+QString Um(const QString& sql) {
+    return Bdfb->SelectUmValor(sql).trimmed();
+}
+
+QString Unitario(Moeda valor) {
+    return FormataValor4Virgula(valor);
+}
+
+QString Total(Moeda valor) {
+    return FormataValorVirgula(valor);
+}
+
+QString NomeUsuario(int usu_id) {
+    return Um(QStringLiteral("select usu_login from usuario where usu_id=") + QString::number(usu_id));
+}
+
+// The moves between processes that enter (`entradas`) or leave the process.
+void Transferencias(int processo, bool entradas, QStringList& stl) {
+    TNQuery q(QStringLiteral("select * from industrializacao_trans where ") +
+              (entradas ? QStringLiteral("ind_id_d=") : QStringLiteral("ind_id_o=")) +
+              QString::number(processo) + QStringLiteral(" order by ind_trans"));
+    if (q.Eof()) return;
+    stl << QStringLiteral("<hr>")
+        << (entradas ? QStringLiteral("Transferências entre processos - Entradas:")
+                     : QStringLiteral("Transferências entre processos - Saídas:"))
+        << (entradas ? QStringLiteral("Processo Origem  Data        Material             Descrição      "
+                                      "                                    Quantidade     Val.Unitário    "
+                                      "Val. Total   Usuário")
+                     : QStringLiteral("Processo Destino  Data        Material             Descrição     "
+                                      "                                     Quantidade     Val.Unitário    "
+                                      "Val. Total   Usuário"));
+    for (; !q.Eof(); q.Next()) {
+        const QString outro =
+            entradas ? PreencheEsquerda(
+                           u' ', QString::number(q.FieldByName(QStringLiteral("IND_ID_O")).AsInteger()), 15)
+                     : PreencheEsquerda(
+                           u' ', QString::number(q.FieldByName(QStringLiteral("IND_ID_D")).AsInteger()), 16);
+        const QString codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
+        const Moeda quant = q.FieldByName(QStringLiteral("IND_QUANT")).AsMoeda();
+        const Moeda custo = q.FieldByName(QStringLiteral("IND_CUSTO")).AsMoeda();
+        const int usu = q.FieldByName(QStringLiteral("USU_ID")).AsInteger();
+        stl << outro + QStringLiteral("  ") + FormataData(q.FieldByName(QStringLiteral("IND_DH")).AsDate()) +
+                   QStringLiteral("  ") + PreencheDireita(codigo, 20, u' ') + u' ' +
+                   PreencheDireita(TdmoB::MATDESCRICAO(codigo), 50, u' ') + u' ' +
+                   PreencheEsquerda(u' ', FormataMoedaCurta(quant), 10) + u' ' +
+                   PreencheEsquerda(u' ', Unitario(custo), 16) + u' ' +
+                   PreencheEsquerda(u' ', Total(quant * custo), 13) + QStringLiteral("   ") +
+                   QString::number(usu) + u'-' + NomeUsuario(usu);
+    }
+}
+
+} // namespace
+
+namespace Processos {
+
+bool ConfereSenha(QString& senha) {
+    if (senha == SenhaProcessos) return true;
+    const QString digitada = PedeSenha(QStringLiteral("Digite a Senha:"), u'*');
+    if (digitada != SenhaProcessos) return false;
+    senha = digitada;
+    return true;
+}
+
+std::optional<Processo> LeProcesso(int numero) {
+    TNQuery q(
+        QStringLiteral("select a.ind_processo,a.ind_tipo,a.p_id,a.ind_cfop,a.ind_situacao,b.p_nome from "
+                       "industrializacao_pro a left join cliente b on a.p_id=b.p_id where "
+                       "a.ind_processo=") +
+        QString::number(numero));
+    if (q.Eof()) return std::nullopt;
+    Processo p;
+    p.numero = numero;
+    p.tipo = q.FieldByName(QStringLiteral("IND_TIPO")).AsString().trimmed();
+    p.p_id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
+    p.p_nome = q.FieldByName(QStringLiteral("P_NOME")).AsString().trimmed();
+    p.cfop = q.FieldByName(QStringLiteral("IND_CFOP")).AsInteger();
+    p.situacao = q.FieldByName(QStringLiteral("IND_SITUACAO")).AsString().trimmed();
+    return p;
+}
+
+std::optional<MaterialProcesso> LeMaterial(int processo, const QString& mat_id) {
+    TNQuery q(
+        QStringLiteral("select a.mat_pk,a.ind_quant,a.ind_custo from industrializacao a,materiais b where "
+                       "a.mat_pk=b.mat_pk and a.ind_processo=") +
+        QString::number(processo) + QStringLiteral(" and ") +
+        CampoIgualTexto(QStringLiteral("b.mat_id"), mat_id));
+    if (q.Eof()) return std::nullopt;
+    return MaterialProcesso{mat_id.trimmed(), q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(),
+                            q.FieldByName(QStringLiteral("IND_QUANT")).AsMoeda(),
+                            q.FieldByName(QStringLiteral("IND_CUSTO")).AsMoeda()};
+}
+
+bool AdicionaMaterial(const Movimento& m, const QString& mat_id) {
+    Moeda quant;
+    if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"), u'F',
+                   1))
+        return false;
+    if (!QuantidadeAceita(quant)) {
+        MostraMensagem(QuantidadeInvalida);
+        return false;
+    }
+    Moeda custo;
+    if (!PedeValor(custo, QStringLiteral("Digite o Custo Unitário:"), QStringLiteral("Custo Inválido."), u'F',
+                   0))
+        return false;
+    if (custo < Moeda(0)) {
+        MostraMensagem(QStringLiteral("Custo Inválido."));
+        return false;
+    }
+    return TdmoB::Movimenta_Est_Indust(m.processo.cfop, m.tipo, m.processo.numero, m.processo.p_id, mat_id,
+                                       quant, custo, TdmoB::FluxoRemessaManual, 0);
+}
+
+bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha, bool inteiro) {
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover diretamente esse produto do processo?"),
+                    1))
+        return false;
+    Moeda quant;
+    if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"),
+                   inteiro ? u'I' : u'F', inteiro ? ParteInteira(quantLinha) : quantLinha.ParaDouble()))
+        return false;
+    if (!QuantidadeAceita(quant)) {
+        MostraMensagem(QuantidadeInvalida);
+        return false;
+    }
+    if (!TdmoB::Checa_Saldo_Indust(m.processo.cfop, m.tipo, m.processo.numero, m.processo.p_id, {mat_id},
+                                   {quant.Texto(4)}))
+        return false;
+    return TdmoB::Movimenta_Est_Indust(m.processo.cfop, m.tipo, m.processo.numero, m.processo.p_id, mat_id,
+                                       -quant, Moeda(), TdmoB::FluxoRemessaManual, 0);
+}
+
+std::optional<Processo> ConfereDestino(const Processo& origem, int destino, const RegrasDestino& regras,
+                                       QString& senha) {
+    if (destino == origem.numero) {
+        MostraMensagem(QStringLiteral("Erro: processo de destino igual ao de origem."));
+        return std::nullopt;
+    }
+    const auto d = LeProcesso(destino);
+    if (!d) {
+        MostraMensagem(QStringLiteral("O processo de destino não existe."));
+        return std::nullopt;
+    }
+    if ((regras.mesmoTipo && d->tipo != origem.tipo) || (regras.tipoRemessa && d->tipo != u"R")) {
+        MostraMensagem(QStringLiteral("O tipo do processo de origem é diferente do de destino."));
+        return std::nullopt;
+    }
+    if (d->p_id != origem.p_id) {
+        // The companies of the switch may move between persons behind the password, asked again.
+        if (!regras.pessoaComSenha ||
+            !InterruptorEmpresa(TdmoB::InterruptorProcessosOutraPessoa, CNPJEmpresa)) {
+            MostraMensagem(QStringLiteral("O processo informado não é de ") + origem.p_nome + u'.');
+            return std::nullopt;
+        }
+        if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*') != SenhaProcessos) return std::nullopt;
+        senha = SenhaProcessos;
+    }
+    if (d->cfop != origem.cfop) {
+        MostraMensagem(QStringLiteral("Cfop diferente entre os processos."));
+        return std::nullopt;
+    }
+    return d;
+}
+
+bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const QString& mat_id, Moeda quant,
+                        Moeda custo) {
+    const Processo& o = origem.processo;
+    if (!TdmoB::Movimenta_Est_Indust(o.cfop, origem.tipo, o.numero, o.p_id, mat_id, -quant, Moeda(),
+                                     TdmoB::FluxoRemessaManual, 0))
+        return false;
+    // The destination is moved with the origin's kind: both must agree for the process check.
+    if (!TdmoB::Movimenta_Est_Indust(destino.cfop, origem.tipo, destino.numero, destino.p_id, mat_id, quant,
+                                     custo, TdmoB::FluxoRemessaManual, 0))
+        return false;
+    Bdfb->ExecSQL(
+        QStringLiteral("INSERT INTO INDUSTRIALIZACAO_TRANS(IND_TRANS,IND_ID_O,IND_ID_D,IND_DH,MAT_ID,"
+                       "IND_QUANT,IND_CUSTO,USU_ID)VALUES(") +
+        SQLProximoId(QStringLiteral("INDUSTRIALIZACAO_TRANS"), QStringLiteral("IND_TRANS")) + u',' +
+        QString::number(o.numero) + u',' + QString::number(destino.numero) + QStringLiteral(",\"now\",") +
+        TextoSQL(mat_id) + u',' + quant.Texto(4) + u',' + custo.Texto(4) + u',' + QString::number(IdUsuario) +
+        u')');
+    return true;
+}
+
+bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda quantLinha, Moeda custo,
+                       const RegrasDestino& regras, QString& senha) {
+    if (!PerguntaSN(
+            QStringLiteral("Tem certeza que deseja transferir o material selecionado para outro processo?"),
+            1))
+        return false;
+    Moeda numero;
+    if (!PedeValor(numero, QStringLiteral("Digite o Número do Processo de Destino:"),
+                   QStringLiteral("Processo Inválido"), u'I', 0))
+        return false;
+    const auto destino = ConfereDestino(origem.processo, ParteInteira(numero), regras, senha);
+    if (!destino) return false;
+    Moeda quant;
+    if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"), u'F',
+                   ParteInteira(quantLinha)))
+        return false;
+    if (quant <= Moeda(0) || quant > quantLinha) {
+        MostraMensagem(QuantidadeInvalida);
+        return false;
+    }
+    return MoveEntreProcessos(origem, *destino, mat_id, quant, custo);
+}
+
+bool ProcessoVazio(int numero) {
+    const QString p = QString::number(numero);
+    return Um(QStringLiteral("select count(*) from industrializacao where ind_processo=") + p) == u"0" &&
+           Um(QStringLiteral("select count(*) from remessa_subs where ind_processo=") + p +
+              QStringLiteral(" and rs_quant_pen>0")) == u"0";
+}
+
+namespace {
+void Fecha(int numero) {
+    Bdfb->ExecSQL(QStringLiteral("update industrializacao_pro set ind_situacao=\"F\" where ind_processo=") +
+                  QString::number(numero));
+}
+} // namespace
+
+bool FechaProcesso(int numero) {
+    if (!ProcessoVazio(numero)) {
+        MostraMensagem(QStringLiteral("Esse processo não pode ser fechado."));
+        return false;
+    }
+    Fecha(numero);
+    return true;
+}
+
+void FechaProcessosVazios() {
+    QList<int> abertos;
+    for (TNQuery q(QStringLiteral("select ind_processo from industrializacao_pro where ind_situacao=\"A\""));
+         !q.Eof(); q.Next())
+        abertos << q.Fields(0).AsInteger();
+    for (const int p : abertos)
+        if (ProcessoVazio(p)) Fecha(p);
+}
+
+QString ColunasMaterial() {
+    return QStringLiteral("Material                                                                "
+                          "Quantidade     Val.Unitário    Val. Total");
+}
+
+QString LinhaMaterial(const QString& codigo, const QString& descricao, Moeda quant, Moeda unitario) {
+    return PreencheDireita(codigo.trimmed(), 20, u' ') + u' ' +
+           PreencheDireita(descricao.trimmed(), 50, u' ') + u' ' +
+           PreencheEsquerda(u' ', FormataMoedaCurta(quant), 10) + u' ' +
+           PreencheEsquerda(u' ', Unitario(unitario), 16) + u' ' +
+           PreencheEsquerda(u' ', Total(quant * unitario), 13);
+}
+
+QStringList LinhasEstoqueProcesso(int processo) {
+    QStringList stl;
+    const QString proc = QString::number(processo);
+    TNQuery cab(
+        QStringLiteral("select a.*,b.p_nome,c.not_id as not_id,c.not_num,c.not_dh from "
+                       "industrializacao_pro a left join notas c on a.not_id=c.not_id ,cliente b where "
+                       "a.p_id=b.p_id and a.ind_processo=") +
+        proc);
+    if (cab.Eof()) return stl;
+    const QString tipo = cab.FieldByName(QStringLiteral("IND_TIPO")).AsString().trimmed();
+    const QString tipoTexto = tipo == u"P"   ? QStringLiteral("Prestação de Serviço de Industrialização")
+                              : tipo == u"C" ? QStringLiteral("Contratação de Serviço de Industrialização")
+                                             : QStringLiteral("Remessa");
+    TdmoB::CabecarioEmpresa(stl);
+    stl << QStringLiteral("Processo: ") + proc + QStringLiteral("      Tipo: ") + tipoTexto +
+               QStringLiteral("      Cfop: ") +
+               cab.FieldByName(QStringLiteral("IND_CFOP")).AsString().trimmed() +
+               QStringLiteral("      Situacao: ") +
+               (cab.FieldByName(QStringLiteral("IND_SITUACAO")).AsString().trimmed() == u"A"
+                    ? QStringLiteral("Aberto")
+                    : QStringLiteral("Fechado"))
+        << QStringLiteral("Pessoa:   ") + cab.FieldByName(QStringLiteral("P_ID")).AsString().trimmed() +
+               QStringLiteral(" - ") + cab.FieldByName(QStringLiteral("P_NOME")).AsString().trimmed()
+        << QStringLiteral("<hr>") << QStringLiteral("Estoque do Processo:") << ColunasMaterial();
+    for (TNQuery q(
+             QStringLiteral("select a.*,b.mat_id,b.mat_descricao from industrializacao a,materiais b where "
+                            "a.mat_pk=b.mat_pk and ind_processo=") +
+             proc + QStringLiteral(" order by b.mat_id"));
+         !q.Eof(); q.Next())
+        stl << LinhaMaterial(q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
+                             q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(),
+                             q.FieldByName(QStringLiteral("IND_QUANT")).AsMoeda(),
+                             q.FieldByName(QStringLiteral("IND_CUSTO")).AsMoeda());
+
+    bool primeira = true;
+    for (TNQuery n(QStringLiteral("select not_id,not_num,not_dh,fis_cfop,not_vtotal from notas where "
+                                  "not_situacao=\"N\" and not_dh_c is null and ind_processo=") +
+                   proc + QStringLiteral(" order by not_dh"));
+         !n.Eof(); n.Next()) {
+        if (primeira)
+            stl << QStringLiteral("<hr>") << QStringLiteral("Notas Fiscais do Processo:") << QString();
+        primeira = false;
+        const QString id = QString::number(n.FieldByName(QStringLiteral("NOT_ID")).AsInteger());
+        stl << QStringLiteral("ID Nota: ") + id + QStringLiteral("     Num. Nota: ") +
+                   n.FieldByName(QStringLiteral("NOT_NUM")).AsString().trimmed() +
+                   QStringLiteral("     Data Nota: ") +
+                   FormataData(n.FieldByName(QStringLiteral("NOT_DH")).AsDate()) +
+                   QStringLiteral("     CFOP: ") +
+                   n.FieldByName(QStringLiteral("FIS_CFOP")).AsString().trimmed() +
+                   QStringLiteral("     Valor Total: ") +
+                   FormataValorVirgula(n.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda());
+        bool primeiroItem = true;
+        for (TNQuery i(QStringLiteral("select * from itemns where not_id=") + id); !i.Eof(); i.Next()) {
+            if (primeiroItem) stl << ColunasMaterial();
+            primeiroItem = false;
+            stl << LinhaMaterial(i.FieldByName(QStringLiteral("MAT_ID")).AsString(),
+                                 i.FieldByName(QStringLiteral("ITN_DESCRICAO")).AsString(),
+                                 i.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda(),
+                                 i.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda());
+        }
+        stl << QString();
+    }
+
+    primeira = true;
+    for (TNQuery l(
+             QStringLiteral("select lop_id,lop_data,a.mat_id,lop_quant,b.mat_descricao from lotep a,"
+                            "materiais b where a.mat_id=b.mat_id and lop_situacao=\"C\" and lop_data_c is "
+                            "null and ind_processo=") +
+             proc + QStringLiteral(" order by lop_data"));
+         !l.Eof(); l.Next()) {
+        if (primeira)
+            stl << QStringLiteral("<hr>") << QStringLiteral("Lotes de Produção do Processo:") << QString();
+        primeira = false;
+        const QString lote = QString::number(l.FieldByName(QStringLiteral("LOP_ID")).AsInteger());
+        const Moeda quantLote = l.FieldByName(QStringLiteral("LOP_QUANT")).AsMoeda();
+        QStringList componentes;
+        Moeda valor;
+        for (TNQuery c(QStringLiteral("select a.*,b.mat_descricao from itemlp a,materiais b where "
+                                      "a.mat_id=b.mat_id and lop_id=") +
+                       lote + QStringLiteral(" order by a.ilp_id"));
+             !c.Eof(); c.Next()) {
+            const Moeda quant = c.FieldByName(QStringLiteral("ILP_QUANT")).AsMoeda() * quantLote;
+            const Moeda custo = c.FieldByName(QStringLiteral("ILP_CUSTO")).AsMoeda();
+            valor = valor + quant * custo;
+            componentes << LinhaMaterial(c.FieldByName(QStringLiteral("MAT_ID")).AsString(),
+                                         c.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), quant,
+                                         custo);
+        }
+        stl << PreencheDireita(QStringLiteral("Lote: ") + lote + QStringLiteral("     Data: ") +
+                                   FormataData(l.FieldByName(QStringLiteral("LOP_DATA")).AsDate()),
+                               40, u' ') +
+                   QStringLiteral("Produto: ") +
+                   l.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed() + QStringLiteral(" - ") +
+                   PreencheDireita(l.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 50,
+                                   u' ')
+            << QString(40, u' ') + QStringLiteral("Quantidade: ") + FormataMoedaCurta(quantLote) +
+                   QStringLiteral("      Val.Unitário: ") +
+                   Unitario(quantLote == Moeda(0) ? Moeda() : valor / quantLote) +
+                   QStringLiteral("      Valor Total: ") + Total(valor)
+            << ColunasMaterial() << componentes << QString();
+    }
+
+    Transferencias(processo, true, stl);
+    Transferencias(processo, false, stl);
+    return stl;
+}
+
+void ListaEstoqueProcesso(int processo) {
+    const QStringList stl = LinhasEstoqueProcesso(processo);
+    if (!stl.isEmpty()) TdmoB::TelaRelatorioWeb(stl);
+}
+
+} // namespace Processos

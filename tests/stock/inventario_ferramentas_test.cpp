@@ -1,0 +1,205 @@
+// The inventory screen's tools: missing costs filled from the last lot, the month scaled to a total, the
+// listing and the register book as spreadsheets (read back with their formulas) and the empty book.
+#include "core/bdfb.h"
+#include "core/planilha.h"
+#include "core/varglobal.h"
+#include "stock/inventario_tela.h"
+#include "tests/stock/banco_estoque.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/planilha_lida.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+
+using namespace InventarioTela;
+
+static void PrintTo(const QString& texto, std::ostream* os) {
+    *os << '"' << texto.toStdString() << '"';
+}
+
+QString Valor(const QString& sql) {
+    return ValorTeste(sql).toString().trimmed();
+}
+
+void Linha(const QString& mat, int saldo, double custo, int prop = 0, int p_id = 0) {
+    Executa(QStringLiteral(
+                "insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_custo,"
+                "inv_propriedade,p_id) values(gen_id(gen_inventario_inv_id,1),2024,3,'%1',%2,%3,%4,%5)")
+                .arg(mat)
+                .arg(saldo)
+                .arg(custo)
+                .arg(prop)
+                .arg(p_id ? QString::number(p_id) : QStringLiteral("null")));
+}
+
+QString Custos() {
+    return Valor("select list(mat_id||':'||inv_propriedade||':'||cast(inv_custo as numeric(18,4)),' ') from "
+                 "(select * from inventario order by mat_id,inv_propriedade)");
+}
+
+RespostaDialogo Numero(double v) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = v;
+    return r;
+}
+
+class FerramentasInventario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EsvaziaTabelas({"inventario"});
+        EsvaziaBanco();
+        if (Valor("select count(*) from config") == "0")
+            Executa("insert into config(pro_cnpj,pro_nome) values('12345678000190','T')");
+        InsereMaterial(1, "P1", "PARAFUSO");
+        InsereMaterial(2, "P2", "PORCA");
+        InsereMaterial(3, "P3", "ARRUELA");
+        InserePessoa({.id = 5, .nome = "CLIENTE"});
+        Executa("update materiais set mat_ncm='7318.15.00',mat_unid='PC',mat_tipop='1'");
+        Executa("update materiais set mat_tipop='6' where mat_pk=3");
+        dataAntes_ = std::exchange(DataHoraServidor, QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
+    }
+    void TearDown() override {
+        DataHoraServidor = dataAntes_;
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EsvaziaTabelas({"inventario"});
+    }
+    static Filtro Marco(int propriedade = 0) {
+        Filtro f;
+        f.mes = {2024, 3};
+        f.propriedade = propriedade;
+        return f;
+    }
+    QTemporaryDir pasta_;
+    QDateTime dataAntes_;
+};
+
+TEST_F(FerramentasInventario, CustosDoUltimoLoteConfirmado) {
+    Linha("P1", 10, 0);
+    Linha("P1", 2, 0, 2, 5);
+    Linha("P2", 4, 0);
+    Linha("P3", 1, 7);
+    // P1's newest confirmed lot: 2 × 1.5 + 1 × 4 per unit; an older one and a cancelled one don't count.
+    Executa("insert into lotep(lop_id,mat_id,lop_quant,lop_situacao,lop_data) "
+            "values(9301,'P1',5,'C','2024-03-10')");
+    Executa("insert into lotep(lop_id,mat_id,lop_quant,lop_situacao,lop_data) "
+            "values(9302,'P1',5,'C','2024-01-10')");
+    Executa("insert into lotep(lop_id,mat_id,lop_quant,lop_situacao,lop_data,lop_data_c) "
+            "values(9303,'P1',5,'C','2024-03-20','2024-03-21')");
+    Executa("insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_quant_r,ilp_quant_s,ilp_custo) "
+            "values(9301,9301,'P2',2,0,0,1.5)");
+    Executa("insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_quant_r,ilp_quant_s,ilp_custo) "
+            "values(9302,9301,'P3',1,0,0,4)");
+    Executa("insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_quant_r,ilp_quant_s,ilp_custo) "
+            "values(9303,9302,'P3',1,0,0,99)");
+    Moeda custo;
+    EXPECT_TRUE(CustoUltimoLote("P1", custo));
+    EXPECT_EQ(custo, Moeda(7));
+    EXPECT_FALSE(CustoUltimoLote("P2", custo));
+
+    EXPECT_EQ(BuscaCustos(Marco()), 1);
+    // Every holder's line of P1 in the month; P2 has no purchase nor lot; P3 had its cost.
+    EXPECT_EQ(Custos(), "P1:0:7.0000 P1:2:7.0000 P2:0:0.0000 P3:0:7.0000");
+    Executa("delete from itemlp where ilp_id>=9301 and ilp_id<=9303");
+    Executa("delete from lotep where lop_id>=9301 and lop_id<=9303");
+}
+
+TEST_F(FerramentasInventario, AjusteMultiplicaSoOsCustosProprios) {
+    Linha("P1", 10, 60); // 600
+    Linha("P2", 100, 4); // 400
+    Linha("P2", 3, 9, 2, 5);
+    Roteiro().RespondeSN(false, "Tem certeza que deseja ajustar o valor do inventário?");
+    EXPECT_FALSE(AjustaValor({2024, 3}));
+    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 1);
+
+    Roteiro().RespondeSN(true);
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(1100), "Digite o Valor:");
+    EXPECT_TRUE(AjustaValor({2024, 3}));
+    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().back().valorInicial, 1000);
+    EXPECT_EQ(Custos(), "P1:0:66.0000 P2:0:4.4000 P2:2:9.0000");
+    EXPECT_EQ(Total(Marco()), Moeda(1100));
+
+    // Nothing to scale from.
+    EsvaziaTabelas({"inventario"});
+    Linha("P1", 10, 0);
+    Roteiro().RespondeSN(true);
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(50));
+    EXPECT_FALSE(AjustaValor({2024, 3}));
+    EXPECT_EQ(Custos(), "P1:0:0.0000");
+}
+
+TEST_F(FerramentasInventario, ListagemEmPlanilha) {
+    Linha("P1", 10, 1.5);
+    Linha("P2", 0, 3);
+    Linha("P2", 4, 2.25);
+    TPlanilha p(QString{});
+    ListagemPlanilha(Marco(), "0 - Estoque Próprio", "Todos", p);
+    const PlanilhaLida l = LePlanilha(p.Gerar(QDir(pasta_.path()).filePath("listagem"), false));
+    EXPECT_EQ(l["A1"].valor, "Registro de Inventário          Mes: 03 - 2024");
+    EXPECT_EQ(l["A2"].valor, "0 - Estoque Próprio       Tipo de Material: Todos");
+    EXPECT_EQ(l["A4"].valor, "NCM");
+    EXPECT_TRUE(l["A4"].negrito);
+    EXPECT_EQ(l["B5"].valor, "P1");
+    EXPECT_DOUBLE_EQ(l["D5"].Numero(), 10);
+    EXPECT_DOUBLE_EQ(l["E5"].Numero(), 1.5);
+    EXPECT_EQ(l["F5"].formula, "D5*E5");
+    // The zero line is left out.
+    EXPECT_EQ(l["B6"].valor, "P2");
+    EXPECT_DOUBLE_EQ(l["D6"].Numero(), 4);
+    EXPECT_EQ(l["C8"].valor, "Estoque Total");
+    EXPECT_EQ(l["D8"].formula, "SUM(D5:D7)");
+    EXPECT_EQ(l["F8"].formula, "SUM(F5:F7)");
+}
+
+TEST_F(FerramentasInventario, LivroEmPlanilhaSomaCadaValorUmaVez) {
+    Linha("P1", 10, 1.5);
+    Linha("P2", 4, 2);
+    Linha("P3", 1, 7); // fixed assets: told, not listed
+    Executa("update materiais set mat_tipop='0' where mat_pk=2");
+    TPlanilha p(QString{});
+    Roteiro().EsperaMensagem("Os materiais do ativo imobilizado não devem fazer parte do inventário.");
+    LivroRegistroPlanilha({2024, 3}, false, p);
+    const PlanilhaLida l = LePlanilha(p.Gerar(QDir(pasta_.path()).filePath("livro"), false));
+    EXPECT_TRUE(l["A1"].valor.startsWith("CNPJ: "));
+    EXPECT_EQ(l["A2"].valor,
+              "Registro de Inventário          Mes: 03 - 2024         Data Fechamento: 31/03/2024");
+    // Type 0: title row 4, header row 6, P2 on row 7, group row 9.
+    EXPECT_EQ(l["A4"].valor, "Tipo de Material: 0 - Matéria-Prima");
+    EXPECT_EQ(l["D6"].valor, "Quantidade");
+    EXPECT_EQ(l["B7"].valor, "P2");
+    EXPECT_EQ(l["E7"].valor, "PC");
+    EXPECT_EQ(l["G7"].formula, "D7*F7");
+    EXPECT_EQ(l["C9"].valor, "Valor Total Grupo");
+    EXPECT_EQ(l["D9"].formula, "SUM(D7:D7)");
+    EXPECT_EQ(l["G9"].formula, "SUM(G7:G7)");
+    // Type 1: title row 11, header 13, P1 on 14, group 16.
+    EXPECT_EQ(l["B14"].valor, "P1");
+    EXPECT_EQ(l["G16"].formula, "SUM(G14:G14)");
+    // After the seventh group: half of everything from row 7 on.
+    int geral = 0;
+    for (int r = 1; r < 100; ++r)
+        if (l[QStringLiteral("C%1").arg(r)].valor == "Valor Total Geral") geral = r;
+    ASSERT_GT(geral, 0);
+    EXPECT_EQ(l[QStringLiteral("G%1").arg(geral)].formula, QStringLiteral("0.5*SUM(G7:G%1)").arg(geral - 2));
+    EXPECT_EQ(l[QStringLiteral("D%1").arg(geral)].formula, QStringLiteral("0.5*SUM(D7:D%1)").arg(geral - 2));
+}
+
+TEST_F(FerramentasInventario, LivroVazioTemSeteGruposZerados) {
+    const QStringList l = LivroRegistroVazio(QDate(2024, 2, 1));
+    EXPECT_TRUE(
+        l.contains("Registro de Inventário          Mes: 02 - 2024         Data Fechamento: 29/02/2024"));
+    EXPECT_EQ(l.filter("Tipo de Material: ").size(), 7);
+    EXPECT_EQ(l.filter("Valor Total Grupo").size(), 7);
+    EXPECT_TRUE(l.last().startsWith("Valor Total Geral"));
+    EXPECT_TRUE(l.last().endsWith(QString(20, u' ') + "         0,00"));
+    EXPECT_EQ(l.last().size(), 30 + 69 + 20 + 13);
+}
+
+} // namespace

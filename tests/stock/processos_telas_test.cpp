@@ -1,0 +1,450 @@
+// The two process screens: the fixed password, manual corrections, moves between processes, closing,
+// the process report, substitutions, transfers to own stock and their return, avulse processes and the
+// listings of the remittances screen.
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "stock/estoque_processos.h"
+#include "stock/frmindust.h"
+#include "stock/frmremessa.h"
+#include "stock/processos_comum.h"
+#include "stock/remessas.h"
+#include "tests/stock/banco_estoque.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+
+constexpr int Cliente = 601;
+constexpr int Outro = 602;
+constexpr int Distante = 603;
+const QString Cnpj = QStringLiteral("44555666000177");
+
+RespostaDialogo Numero(double v) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = v;
+    return r;
+}
+
+int Conta(const QString& sql) {
+    return ValorTeste(sql).toInt();
+}
+
+QString Texto(const QString& sql) {
+    return ValorTeste(sql).toString().trimmed();
+}
+
+void Processo(int numero, const QString& tipo, int cfop, const QString& situacao = QStringLiteral("A"),
+              int p_id = Cliente) {
+    Executa(
+        QStringLiteral("insert into industrializacao_pro(ind_processo,ind_tipo,p_id,ind_situacao,ind_cfop)"
+                       "values(%1,'%2',%3,'%4',%5)")
+            .arg(numero)
+            .arg(tipo)
+            .arg(p_id)
+            .arg(situacao)
+            .arg(cfop));
+}
+
+void NoProcesso(int numero, int mat_pk, double quant, double custo) {
+    Executa(QStringLiteral("insert into industrializacao(ind_id,ind_processo,mat_pk,ind_quant,ind_quant_r,"
+                           "ind_custo)values(gen_id(gen_industrializacao_ind_id,1),%1,%2,%3,0,%4)")
+                .arg(numero)
+                .arg(mat_pk)
+                .arg(quant, 0, 'f', 4)
+                .arg(custo, 0, 'f', 4));
+}
+
+// "quantity@cost" of the material in the process, "-" when it holds none.
+QString Linha(int numero, int mat_pk) {
+    const QString v = Texto(QStringLiteral("select cast(ind_quant as numeric(18,2))||'@'||cast(ind_custo as "
+                                           "numeric(18,2)) from industrializacao where ind_processo=%1 and "
+                                           "mat_pk=%2")
+                                .arg(numero)
+                                .arg(mat_pk));
+    return v.isEmpty() ? QStringLiteral("-") : v;
+}
+
+QString Situacao(int numero) {
+    return Texto(
+        QStringLiteral("select ind_situacao from industrializacao_pro where ind_processo=%1").arg(numero));
+}
+
+double Saldo(int est_id, int mat_pk) {
+    return ValorTeste(
+               QStringLiteral("select coalesce(sum(ms_saldo),0) from materiais_saldo where est_id=%1 and "
+                              "mat_pk=%2")
+                   .arg(est_id)
+                   .arg(mat_pk))
+        .toDouble();
+}
+
+Processos::Processo Le(int numero) {
+    return *Processos::LeProcesso(numero);
+}
+
+class TelasProcessos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Limpa();
+        EsvaziaBanco();
+        for (int est : {1, 2, 3})
+            InsereEstoque(est, QStringLiteral("EST %1").arg(est));
+        InserePessoa({Cliente, "CLIENTE DO PROCESSO"});
+        InserePessoa({Outro, "OUTRA PESSOA"});
+        PessoaTeste longe{Distante, "CLIENTE DE MINAS"};
+        longe.uf = QStringLiteral("MG");
+        InserePessoa(longe);
+        InsereMaterial(1, "CH1", "CHAPA");
+        InsereMaterial(2, "CH2", "CHAPA NOVA");
+        InsereMaterial(3, "TB1", "TUBO");
+        Executa("update materiais set mat_ncm='7208.10.00', mat_prcom=10");
+        Executa("update or insert into usuario(usu_id,usu_nome,usu_login,usu_tipo,usu_dh_atualiza) "
+                "values(7,'OPERADOR',"
+                "'OPER',0,current_timestamp) "
+                "matching(usu_id)");
+        cnpjAntes_ = std::exchange(CNPJEmpresa, Cnpj);
+        ufAntes_ = std::exchange(UFEmpresa, QStringLiteral("SP"));
+        fracAntes_ = std::exchange(QuantFracionada, QChar(u'N'));
+        usuarioAntes_ = std::exchange(IdUsuario, 7);
+    }
+    void TearDown() override {
+        CNPJEmpresa = cnpjAntes_;
+        UFEmpresa = ufAntes_;
+        QuantFracionada = fracAntes_;
+        IdUsuario = usuarioAntes_;
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Limpa();
+    }
+    static void Limpa() {
+        EsvaziaTabelas({"industrializacao_trans", "remessa_subs_dev", "remessa_subs", "fluxo_remessa",
+                        "fluxo_novo", "industrializacao", "industrializacao_pro"});
+    }
+
+    QString cnpjAntes_, ufAntes_;
+    QChar fracAntes_;
+    int usuarioAntes_ = 0;
+};
+
+TEST_F(TelasProcessos, SenhaPedidaUmaVezPorAbertura) {
+    QString senha;
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada");
+    EXPECT_FALSE(Processos::ConfereSenha(senha));
+    EXPECT_TRUE(senha.isEmpty());
+    Roteiro().Cancela(TipoDialogo::PedeSenha);
+    EXPECT_FALSE(Processos::ConfereSenha(senha));
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TOLMEK93", "Digite a Senha:");
+    EXPECT_TRUE(Processos::ConfereSenha(senha));
+    // Kept: not asked again.
+    EXPECT_TRUE(Processos::ConfereSenha(senha));
+    EXPECT_TRUE(Roteiro().Mensagens().isEmpty());
+}
+
+TEST_F(TelasProcessos, AdicionarRespeitaQuantidadeECusto) {
+    Processo(10, "C", 5901);
+    const Processos::Movimento m{Le(10), u'C'};
+    const struct {
+        double quant, custo;
+        QString mensagem, resultado;
+    } casos[] = {
+        {0.5, 0, "Quantidade Inválida.", "-"}, // whole units only: at least 1
+        {1.5, -1, "Custo Inválido.", "-"},
+        {1.5, 4, "", "1.50@4.00"}, // no upper bound on the fraction
+    };
+    for (const auto& c : casos) {
+        Roteiro().Responde(TipoDialogo::PedeValor, Numero(c.quant), "Digite a Quantidade:");
+        if (c.mensagem != "Quantidade Inválida.")
+            Roteiro().Responde(TipoDialogo::PedeValor, Numero(c.custo), "Digite o Custo Unitário:");
+        if (!c.mensagem.isEmpty()) Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_EQ(Processos::AdicionaMaterial(m, "CH1"), c.mensagem.isEmpty());
+        EXPECT_EQ(Linha(10, 1), c.resultado);
+    }
+}
+
+TEST_F(TelasProcessos, RemoverTudoFechaOProcesso) {
+    Processo(11, "P", 1901);
+    NoProcesso(11, 1, 3, 5);
+    const Processos::Movimento m{Le(11), u'P'};
+    Roteiro().RespondeSN(false, "remover diretamente");
+    EXPECT_FALSE(Processos::RemoveMaterial(m, "CH1", Moeda(3), true));
+    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 1); // the focus on "Não"
+
+    // More than held: the shortfall check refuses.
+    Roteiro().RespondeSN(true);
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(4), "Digite a Quantidade:");
+    Roteiro().EsperaMensagem("Não existe saldo suficiente no processo 11");
+    EXPECT_FALSE(Processos::RemoveMaterial(m, "CH1", Moeda(3), true));
+    EXPECT_EQ(Linha(11, 1), "3.00@5.00");
+
+    Roteiro().RespondeSN(true);
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(3));
+    EXPECT_TRUE(Processos::RemoveMaterial(m, "CH1", Moeda(3), true));
+    EXPECT_EQ(Roteiro().Mostrados().back().valorInicial, 3);
+    EXPECT_EQ(Linha(11, 1), "-");
+    EXPECT_EQ(Situacao(11), "F");
+}
+
+TEST_F(TelasProcessos, TransferenciaEntreProcessosConfereDestino) {
+    Processo(20, "P", 1901);
+    Processo(21, "P", 1901, "A", Outro);
+    Processo(22, "C", 1901);
+    Processo(23, "P", 2901);
+    Processo(24, "P", 1901, "F"); // closed, same person, kind and CFOP
+    NoProcesso(20, 1, 5, 8);
+    const Processos::Movimento m{Le(20), u'P'};
+    Processos::RegrasDestino regras;
+    regras.mesmoTipo = true;
+    QString senha = Processos::SenhaProcessos;
+    const struct {
+        int destino;
+        QString mensagem;
+    } recusas[] = {
+        {20, "Erro: processo de destino igual ao de origem."},
+        {99, "O processo de destino não existe."},
+        {22, "O tipo do processo de origem é diferente do de destino."},
+        {21, "O processo informado não é de CLIENTE DO PROCESSO."},
+        {23, "Cfop diferente entre os processos."},
+    };
+    for (const auto& r : recusas) {
+        Roteiro().RespondeSN(true, "transferir o material selecionado");
+        Roteiro().Responde(TipoDialogo::PedeValor, Numero(r.destino),
+                           "Digite o Número do Processo de Destino:");
+        Roteiro().EsperaMensagem(r.mensagem);
+        EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, senha)) << r.destino;
+    }
+    // A quantity above the row's.
+    Roteiro().RespondeSN(true);
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(24));
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(6), "Digite a Quantidade:");
+    Roteiro().EsperaMensagem("Quantidade Inválida.");
+    EXPECT_FALSE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, senha));
+    EXPECT_EQ(Conta("select count(*) from industrializacao_trans"), 0);
+
+    Roteiro().RespondeSN(true);
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(24));
+    Roteiro().Responde(TipoDialogo::PedeValor, Numero(2));
+    EXPECT_TRUE(Processos::TransfereMaterial(m, "CH1", Moeda(5), Moeda(8), regras, senha));
+    EXPECT_EQ(Linha(20, 1), "3.00@8.00");
+    EXPECT_EQ(Linha(24, 1), "2.00@8.00");
+    EXPECT_EQ(Situacao(24), "A"); // reopened by the entry
+    EXPECT_EQ(
+        Texto("select ind_id_o||'>'||ind_id_d||':'||mat_id||':'||cast(ind_quant as integer)||':'||usu_id "
+              "from industrializacao_trans"),
+        "20>24:CH1:2:7");
+}
+
+TEST_F(TelasProcessos, FecharSoProcessosVazios) {
+    Processo(30, "R", 1915);
+    Processo(31, "R", 1915);
+    Processo(32, "R", 1915);
+    NoProcesso(30, 1, 1, 1);
+    // 31 holds nothing but owes a transfer back; 32 is empty.
+    Executa("insert into remessa_subs(rs_id,ind_processo,mat_pk,rs_quant,rs_quant_pen,rs_custo) "
+            "values(1,31,1,2,2,1)");
+    for (int p : {30, 31}) {
+        Roteiro().EsperaMensagem("Esse processo não pode ser fechado.");
+        EXPECT_FALSE(Processos::FechaProcesso(p));
+    }
+    Processos::FechaProcessosVazios();
+    EXPECT_EQ(Situacao(30) + Situacao(31) + Situacao(32), "AAF");
+}
+
+TEST_F(TelasProcessos, RelatorioDoProcesso) {
+    Processo(40, "P", 1901);
+    Processo(41, "P", 1901);
+    NoProcesso(40, 1, 2, 1.5);
+    QStringList l = Processos::LinhasEstoqueProcesso(40);
+    ASSERT_FALSE(l.isEmpty());
+    EXPECT_TRUE(
+        l.contains("Processo: 40      Tipo: Prestação de Serviço de Industrialização      Cfop: 1901      "
+                   "Situacao: Aberto"));
+    EXPECT_TRUE(l.contains("Pessoa:   601 - CLIENTE DO PROCESSO"));
+    // Without notes, lots or moves the report ends after the stock.
+    EXPECT_EQ(l.last(), Processos::LinhaMaterial("CH1", "CHAPA", Moeda(2), Moeda::DeDouble(1.5)));
+    EXPECT_EQ(l.last(), "CH1                  CHAPA                                                       2 "
+                        "          1,5000          3,00");
+
+    Executa(
+        "insert into industrializacao_trans(ind_trans,ind_id_o,ind_id_d,ind_dh,mat_id,ind_quant,ind_custo,"
+        "usu_id) values(1,41,40,current_timestamp,'TB1',1,2,7)");
+    l = Processos::LinhasEstoqueProcesso(40);
+    EXPECT_TRUE(l.contains("Transferências entre processos - Entradas:"));
+    EXPECT_FALSE(l.contains("Transferências entre processos - Saídas:"));
+    EXPECT_TRUE(l.last().startsWith("             41  "));
+    EXPECT_TRUE(Processos::LinhasEstoqueProcesso(99).isEmpty());
+}
+
+TEST_F(TelasProcessos, SubstituicaoDeBensDaEmpresaNaoMoveEstoqueProprio) {
+    Processo(50, "R", 5915);
+    NoProcesso(50, 1, 5, 4);
+    const auto linha = Processos::LeMaterial(50, "CH1");
+    ASSERT_TRUE(linha);
+    const int rs = Remessas::CadastraSubstituicao(Le(50), *linha, 2, 0, 0, "CH2");
+    ASSERT_GT(rs, 0);
+    EXPECT_EQ(Linha(50, 1), "3.00@4.00");
+    EXPECT_EQ(Linha(50, 2), "2.00@4.00");
+    EXPECT_EQ(Texto("select coalesce(est_id,-9)||':'||cast(rs_quant_pen as integer) from remessa_subs"),
+              "-9:0");
+    EXPECT_EQ(Texto("select coalesce(est_id,-9)||':'||mat_pk from remessa_subs_dev"), "-9:2");
+    EXPECT_EQ(Conta("select count(*) from fluxo_novo"), 0);
+}
+
+TEST_F(TelasProcessos, SubstituicaoDeTerceirosTrocaComEstoqueProprio) {
+    Processo(51, "R", 1915);
+    NoProcesso(51, 1, 5, 4);
+    InsereSaldo(1, 2, 10);
+    const auto linha = Processos::LeMaterial(51, "CH1");
+    // The substitute is short in the origin place: nothing is written.
+    Roteiro().EsperaMensagem();
+    EXPECT_EQ(Remessas::CadastraSubstituicao(Le(51), *linha, 2, 2, 3, "CH2"), 0);
+    EXPECT_EQ(Conta("select count(*) from remessa_subs"), 0);
+
+    EXPECT_GT(Remessas::CadastraSubstituicao(Le(51), *linha, 2, 2, 1, "CH2"), 0);
+    EXPECT_EQ(Linha(51, 1), "3.00@4.00");
+    EXPECT_EQ(Linha(51, 2), "2.00@4.00");
+    EXPECT_EQ(Saldo(2, 1), 2); // the leaving material into the destination place
+    EXPECT_EQ(Saldo(1, 2), 8); // the substitute out of the origin place
+    EXPECT_EQ(Conta("select count(*) from fluxo_novo where flu_tipo=17"), 2);
+}
+
+TEST_F(TelasProcessos, TransferenciaParaProprioEDevolucaoEmPartes) {
+    Processo(60, "R", 5915);
+    NoProcesso(60, 1, 5, 4);
+    // Company goods: nothing happens.
+    EXPECT_EQ(Remessas::TransfereParaProprio(Le(60), *Processos::LeMaterial(60, "CH1"), 5, 2), 0);
+    EXPECT_FALSE(Remessas::DevolveTransferencia(Le(60), 1, 2, "CH1", 1));
+    EXPECT_EQ(Linha(60, 1), "5.00@4.00");
+
+    Processo(61, "R", 1915);
+    NoProcesso(61, 1, 5, 4);
+    const int rs = Remessas::TransfereParaProprio(Le(61), *Processos::LeMaterial(61, "CH1"), 5, 2);
+    ASSERT_GT(rs, 0);
+    EXPECT_EQ(Linha(61, 1), "-");
+    EXPECT_EQ(Saldo(2, 1), 5);
+    EXPECT_EQ(Situacao(61), "A"); // owes the transfer back
+    Roteiro().EsperaMensagem("Esse processo não pode ser fechado.");
+    EXPECT_FALSE(Processos::FechaProcesso(61));
+
+    EXPECT_TRUE(Remessas::DevolveTransferencia(Le(61), rs, 2, "CH1", 2));
+    EXPECT_EQ(
+        Texto(
+            QStringLiteral("select cast(rs_quant_pen as integer) from remessa_subs where rs_id=%1").arg(rs)),
+        "3");
+    // More than is pending (the place holds enough): refused with nothing written.
+    Executa("update materiais_saldo set ms_saldo=ms_saldo+5 where est_id=2 and mat_pk=1");
+    Roteiro().EsperaMensagem("Quantidade Inválida.");
+    EXPECT_FALSE(Remessas::DevolveTransferencia(Le(61), rs, 2, "CH1", 4));
+    EXPECT_EQ(Conta("select count(*) from remessa_subs_dev"), 1);
+
+    EXPECT_TRUE(Remessas::DevolveTransferencia(Le(61), rs, 2, "CH1", 3));
+    EXPECT_EQ(Linha(61, 1), "5.00@4.00");
+    EXPECT_EQ(Saldo(2, 1), 5);
+    EXPECT_EQ(Conta("select count(*) from remessa_subs where rs_quant_pen>0"), 0);
+    Executa("delete from industrializacao where ind_processo=61");
+    EXPECT_TRUE(Processos::FechaProcesso(61));
+}
+
+TEST_F(TelasProcessos, ProcessoAvulsoAdaptaOCfop) {
+    const struct {
+        int tipo, pessoa, cfop;
+        QString ind_tipo;
+    } casos[] = {
+        {11, Distante, 6915, "R"}, // "Envio para conserto" to another state
+        {3, Cliente, 1915, "R"},
+        {10, Cliente, 1901, "P"},
+        {19, Distante, 6901, "C"},
+    };
+    for (const auto& c : casos) {
+        const int n = Remessas::CriaProcessoAvulso(c.tipo, c.pessoa);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(
+            Texto(QStringLiteral("select ind_cfop||ind_tipo||ind_situacao||p_id from industrializacao_pro "
+                                 "where ind_processo=%1")
+                      .arg(n)),
+            QString::number(c.cfop) + c.ind_tipo + "A" + QString::number(c.pessoa));
+    }
+    Roteiro().EsperaMensagem("É necessário filtrar um tipo de pocesso.");
+    EXPECT_EQ(Remessas::CriaProcessoAvulso(2, Cliente), 0);
+}
+
+TEST_F(TelasProcessos, TransferirTodosFechaAOrigem) {
+    Processo(70, "R", 1915);
+    Processo(71, "R", 1915, "F");
+    Processo(72, "R", 1915, "A", Outro);
+    NoProcesso(70, 1, 1, 1);
+    NoProcesso(70, 2, 2, 2);
+    NoProcesso(70, 3, 3, 3);
+    QString senha = Processos::SenhaProcessos;
+    Roteiro().EsperaMensagem("O processo informado não é de CLIENTE DO PROCESSO.");
+    EXPECT_FALSE(Remessas::TransfereTodos(Le(70), 72, senha));
+    {
+        // The switch lets the move go to another person's process behind the password.
+        InterruptorTeste outraPessoa(TdmoB::InterruptorProcessosOutraPessoa, Cnpj);
+        Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada");
+        EXPECT_FALSE(Remessas::TransfereTodos(Le(70), 72, senha));
+    }
+    EXPECT_TRUE(Remessas::TransfereTodos(Le(70), 71, senha));
+    EXPECT_EQ(Conta("select count(*) from industrializacao_trans where ind_id_o=70 and ind_id_d=71"), 3);
+    EXPECT_EQ(Linha(71, 3), "3.00@3.00");
+    EXPECT_EQ(Situacao(70), "F");
+    EXPECT_EQ(Situacao(71), "A");
+}
+
+TEST_F(TelasProcessos, ListagensDaTelaDeRemessas) {
+    Processo(80, "R", 1915);
+    Processo(81, "R", 5915);
+    NoProcesso(80, 1, 2, 3);
+    NoProcesso(81, 3, 1, 100);
+    const QStringList total = Remessas::LinhasEstoqueTotal(1, Remessas::Tipos()[1].texto, 0);
+    EXPECT_TRUE(total.contains("Filtragem por TIPO: Todos de terceiros em poder da empresa"));
+    EXPECT_TRUE(total.join('\n').contains("CH1"));
+    EXPECT_FALSE(total.join('\n').contains("TB1"));
+    EXPECT_TRUE(total.last().startsWith("Total:        "));
+    EXPECT_TRUE(total.last().endsWith(" 6,00"));
+
+    const QStringList umAUm = Remessas::LinhasProcessosUmAUm({80, 81});
+    EXPECT_EQ(umAUm.filter("Processo: ").size(), 2);
+    EXPECT_TRUE(umAUm.contains("Processo: 81      Tipo: Remessa      Cfop: 5915      Situacao: Aberto"));
+    EXPECT_TRUE(Remessas::LinhasProcessosUmAUm({}).isEmpty());
+}
+
+TEST_F(TelasProcessos, TelaDeIndustrializacaoListaSoSeusCfops) {
+    Processo(90, "P", 1901, "F");
+    Processo(91, "R", 1915);
+    Processo(92, "C", 5901);
+    NoProcesso(92, 1, 4, 2);
+    TfrmIndust f;
+    f.cboS->setCurrentIndex(0);
+    f.AtualizaProcessos();
+    QStringList listados;
+    for (int i = 0; i < f.grd->model()->rowCount(); ++i)
+        listados << f.grd->model()->index(i, 0).data().toString();
+    EXPECT_EQ(listados, (QStringList{"90", "92"}));
+    ASSERT_TRUE(f.ProcessoAtual());
+    EXPECT_EQ(f.ProcessoAtual()->numero, 92); // the newest selected
+    EXPECT_EQ(f.MaterialAtual(), "CH1");
+}
+
+TEST_F(TelasProcessos, TelaDeRemessasFiltraPorTipoENota) {
+    Processo(93, "R", 1915);
+    Processo(94, "R", 5915);
+    TfrmRemessa f;
+    f.cboT->setCurrentIndex(1);
+    f.AtualizaProcessos(true);
+    ASSERT_TRUE(f.ProcessoAtual());
+    EXPECT_EQ(f.ProcessosListados(), QList<int>{93});
+    f.cboT->setCurrentIndex(0);
+    f.not_num_fil = 12345; // no note with that number
+    f.AtualizaProcessos(true);
+    EXPECT_TRUE(f.ProcessosListados().isEmpty());
+}
+
+} // namespace
