@@ -1,6 +1,7 @@
 // Closing the item editor: a note without items discarded or completed by hand, the checks that keep
 // it open, and the header written from the items with the lock released.
 #include "core/bdfb.h"
+#include "core/varglobal.h"
 #include "notes/frmnotas_itens.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -16,6 +17,17 @@ namespace {
 
 class EditorFechamento : public BancoEditor {
 protected:
+    void SetUp() override {
+        BancoEditor::SetUp();
+        ExecutaTeste("update or insert into usuario(usu_id,usu_nome,usu_tipo,usu_dh_atualiza)values(8171,"
+                     "'FECHA NOTA',0,current_timestamp)matching(usu_id)");
+        usuarioAntes_ = IdUsuario;
+        IdUsuario = 8171;
+    }
+    void TearDown() override {
+        IdUsuario = usuarioAntes_;
+        BancoEditor::TearDown();
+    }
     static std::unique_ptr<TfrmNotaS_Itens> Editor(int nota) {
         auto f = std::make_unique<TfrmNotaS_Itens>();
         f->PreparaDaNota(nota);
@@ -46,6 +58,9 @@ protected:
         for (double x : v)
             Valor(x, QString::fromLatin1(perguntas[i++]));
     }
+
+private:
+    int usuarioAntes_ = 0;
 };
 
 TEST_F(EditorFechamento, ConsultaSoFechaSemGravar) {
@@ -148,6 +163,7 @@ TEST_F(EditorFechamento, ComItensNumeraAcertaCfopEGravaOCabecalho) {
     EXPECT_DOUBLE_EQ(ColunaNota(7884, "fis_cfop"), 5102);
     EXPECT_DOUBLE_EQ(ColunaNota(7884, "not_vtotal"), 250);
     EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7884"), "");
+    EXPECT_DOUBLE_EQ(ColunaNota(7884, "usu_id_a"), 8171);
     EXPECT_EQ(TextoChar("select not_mudou_cfop from notas where not_id=7884"), "S");
     EXPECT_EQ(TextoChar("select not_cfop_txt from notas where not_id=7884"), "5.102");
     EXPECT_EQ(TextoChar("select not_obs from notas where not_id=7884"), "obs livre");
