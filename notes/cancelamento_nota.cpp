@@ -48,8 +48,9 @@ void InsereConta(int not_id, const NotaContas& n, QChar tipo, const QString& his
                        "CPR_VENCIMENTO,CPR_VALOR,NOT_ID,CPR_NUM_TITULO,NOT_DT,CPR_ACRES_DESC,CPR_VALOR_PAGO,"
                        "CPR_SITUACAO,CPR_PARCELA,CPR_NPARCELAS)values(") +
         SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID")) + u',' + TextoSQL(QString(tipo)) +
-        QStringLiteral(",\"today\",") + Id(IdUsuario) + u',' + Id(n.p_id) + u',' + TextoSQL(historico) +
-        u',' + (vencimento.isValid() ? DataSQL(vencimento) : QStringLiteral("\"today\"")) + u',' +
+        QStringLiteral(",\"today\",") + Id(IdUsuario) + u',' +
+        (n.p_id > 0 ? Id(n.p_id) : QStringLiteral("null")) + u',' + TextoSQL(historico) + u',' +
+        (vencimento.isValid() ? DataSQL(vencimento) : QStringLiteral("\"today\"")) + u',' +
         NumeroSQL(valor.ParaDouble()) + u',' + Id(not_id) + u',' + TextoSQL(n.numero) + u',' +
         DataSQL(n.data) + QStringLiteral(",0,0,\"A\",") + Id(parcela) + u',' + Id(parcelas) + u')');
 }
@@ -108,9 +109,11 @@ bool ContasTocadas(int not_id, Moeda total) {
 }
 
 void EstornaContasCancelamento(int not_id, QChar tipo, QChar sinal, const QString& legenda) {
-    const Moeda total = Moeda::DeDouble(
-        Bdfb->SelectUmValor(QStringLiteral("select not_vtotal from notas where not_id=") + Id(not_id))
-            .toDouble());
+    Moeda total;
+    {
+        TNQuery q(QStringLiteral("select not_vtotal from notas where not_id=") + Id(not_id));
+        if (!q.Eof()) total = q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda();
+    }
     if (!ContasTocadas(not_id, total)) {
         Bdfb->ExecSQL(
             QStringLiteral("update conta_pr set cpr_situacao=\"C\" where cpr_situacao<>\"C\" and not_id=") +
