@@ -20,6 +20,7 @@
 #include "notes/impressao_nota.h"
 #include "notes/nota_series.h"
 #include "notes/numeros_nota.h"
+#include "notes/pendencias.h"
 #include "notes/xml_nota_arquivos.h"
 #include "notes/xml_secundario.h"
 #include "shell/menuprincipal.h"
@@ -608,9 +609,12 @@ void TfrmNotaS::FormActivate() {
         chbOFF->show();
     }
     if (isencao_pc::GrupoVesko()) Mostra(QStringLiteral("Definir dados de transporte"), true);
+    TransmitirNFCesOffPendentes();
     setWindowTitle(
         QStringLiteral("Notas Fiscais ") + QStringLiteral("  ") +
         Bdfb->SelectUmValor(QStringLiteral("select NCX_NOME from NOTAS_CAIXAS where NCX_ID=%1").arg(NCX_ID)));
+    // the unfinished work is shown early, long before it blocks confirmations
+    if (NfePendente(false) >= Moeda(30)) NfePendente(true);
     PedAuto->start();
     if (ModoDesenvolvedor) Mostra(QStringLiteral("Apaga arquivos FTP ZORB"), true);
 }

@@ -77,7 +77,7 @@ TEST_F(EditorFechamento, SemItensNFCeApagadaSemPerguntaEComParcelas) {
     Nota(7881, "not_modelo='65'");
     ExecutaTeste("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values(7881,7881,30,100)");
     auto f = Editor(7881);
-    EXPECT_TRUE(f->FechaNota());
+    f->reject(); // Esc in change mode closes the note, not a plain cancel
     EXPECT_FALSE(Existe(7881));
     EXPECT_EQ(ValorTeste("select count(*) from parcelanota where not_id=7881").toInt(), 0);
 
