@@ -13,6 +13,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "fiscaldocs/nfce.h"
+#include "notes/comprovante_tef.h"
 #include "notes/contabil_nota.h"
 #include "notes/contabil_nota_transporte.h"
 #include "notes/contas_nota.h"
@@ -443,7 +444,14 @@ void TfrmNotaS::MontaMenus() {
               NotaS::ArmazenarXMLdeNFeEmissodeTerceiros1Click);
     liga(m, "Buscar divergências entre Notas e XMLs", NotaS::BuscardivergnciasentreNotaseXMLs1Click);
     liga(m, "Transfere XMLs para Banco de Dados Secundário", NotaS::ransfere1Click);
-    indisponiveis(m, {"Opções Tef"});
+    QMenu* tef = submenu(m, "Opções Tef");
+    indisponiveis(tef, {"Verifica se Gerenciador Padrão está ativo", "Ativa Funções Administrativas"});
+    int comprovantes = 0;
+    const ComprovanteTef* comprovante = ComprovantesTef(comprovantes);
+    for (int i = 0; i < comprovantes; ++i) {
+        const ComprovanteTef& c = comprovante[i];
+        liga(tef, c.caption, [c] { NotaS::ImprimeComprovanteTef(c); });
+    }
     m->addSeparator();
     indisponiveis(m, {"Gerar Retorno WebVesko", "Gerar Retorno WebVesko - Marketplace",
                       "Upload NFe Webvesko - NF Selecionada", "Upload NFe Webvesko - Data",
