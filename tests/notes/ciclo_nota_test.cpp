@@ -342,4 +342,84 @@ TEST_F(CicloNota, RecusasDaTransmissaoEDoCancelamento) {
     EXPECT_EQ(sefaz().Mensagens("NFeRetAutorizacao4").size(), 0u);
 }
 
+TEST_F(CicloNota, ContingenciaSVCSoDoOrcamentoIdaEVolta) {
+    TfrmNotaS f;
+    Nota(7994, "not_dh=current_timestamp");
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
+    f.cboChange(f.cbo);
+    ASSERT_TRUE(f.Reposiciona(7994));
+    Roteiro().RespondeSN(true, "direcionar essa nota para o ambiente de contingência SVC?");
+    Roteiro().EsperaMensagem(QStringLiteral("Nota Fiscal direcionada para o SVC."));
+    f.AlterarparaContingenciaSVC(7994);
+    EXPECT_EQ(Roteiro().Mostrados().front().padrao, 1); // default: no
+    EXPECT_EQ(Campo(7994, "not_contingencia"), "S");
+    Roteiro().RespondeSN(true, "Deseja retirá-lo da contingência?");
+    Roteiro().EsperaMensagem(QStringLiteral("Nota Fiscal retirada do SVC."));
+    f.AlterarparaContingenciaSVC(7994);
+    EXPECT_TRUE(Nulo("select not_contingencia from notas where not_id=7994"));
+    AlteraNota(7994, "not_situacao='N'");
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Este registro não é um Orçamento e não pode ser alterado para Contingência."));
+    f.AlterarparaContingenciaSVC(7994);
+}
+
+TEST_F(CicloNota, StatusDesconhecidoForcaReenvioSoDepoisDeUmaHoraEMeia) {
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    Emite(f, 7995);
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados"));
+    // exactly 1 h 30 min: only the answer is shown
+    AlteraNota(7995, QStringLiteral("not_status_xml=2, not_dh='%1'")
+                         .arg(DataHoraServidor.addSecs(-90 * 60).toString("yyyy-MM-dd hh:mm:ss")));
+    Roteiro().EsperaMensagem(QStringLiteral("217\r\r217 - Rejeicao: NF-e nao consta na base de dados"));
+    f.VerificaStatusNFe(7995);
+    EXPECT_EQ(Campo(7995, "not_status_xml"), "2");
+    // older: asked (default no) and, with the operator's code, sent again
+    AlteraNota(7995, QStringLiteral("not_dh='%1'")
+                         .arg(DataHoraServidor.addSecs(-91 * 60).toString("yyyy-MM-dd hh:mm:ss")));
+    Roteiro().EsperaMensagem(QStringLiteral("217"));
+    Roteiro().RespondeSN(true, "Deseja forçar \"Transmitir NFe\"?");
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    {
+        OperadorComSenha operador;
+        f.VerificaStatusNFe(7995);
+    }
+    EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 2u);
+    EXPECT_EQ(Campo(7995, "not_status_xml"), "3");
+}
+
+TEST_F(CicloNota, DenegadasDaLinhaAtualParaCimaEDescancelamento) {
+    TfrmNotaS f;
+    for (int id : {7996, 7997, 7998})
+        Nota(id,
+             "not_situacao='N', not_status_xml=1, not_dh=current_timestamp, not_num=" + QString::number(id));
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Notas));
+    f.cboChange(f.cbo);
+    ASSERT_TRUE(f.Reposiciona(7997));
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(301, "Uso Denegado: Irregularidade fiscal do emitente"));
+    Roteiro().EsperaMensagem(QStringLiteral("301 - Uso Denegado"));
+    Roteiro().EsperaMensagem(QStringLiteral("301 - Uso Denegado"));
+    f.IdentificaDenegadas();
+    EXPECT_EQ(sefaz().Mensagens("NFeConsultaProtocolo4").size(), 2u);
+    EXPECT_EQ(Campo(7996, "not_status_xml"), "8");
+    EXPECT_EQ(Campo(7997, "not_status_xml"), "8");
+    EXPECT_EQ(Campo(7998, "not_status_xml"), "1");
+
+    // un-cancelling: refused for a note that went to the authority, done for one that never did
+    AlteraNota(7998, "not_dh_c=current_timestamp");
+    {
+        OperadorComSenha operador;
+        Roteiro().EsperaMensagem(QStringLiteral("Não é possível descancelar NFe."));
+        f.DescancelarNotaFiscal(7998);
+        AlteraNota(7998, "not_status_xml=null, est_id=0");
+        Roteiro().RespondeSN(true, "DESCANCELAR");
+        f.DescancelarNotaFiscal(7998);
+    }
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7998"));
+    EXPECT_EQ(f.cbo->currentIndex(), int(TipoListaNotas::Notas));
+    EXPECT_EQ(f.NotaSelecionada(), 7998);
+}
+
 } // namespace
