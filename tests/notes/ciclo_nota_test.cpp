@@ -16,6 +16,7 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/fiscaldocs/sefaz_local.h"
 #include "tests/notes/estoque_nota_apoio.h"
+#include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -420,6 +421,34 @@ TEST_F(CicloNota, DenegadasDaLinhaAtualParaCimaEDescancelamento) {
     EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7998"));
     EXPECT_EQ(f.cbo->currentIndex(), int(TipoListaNotas::Notas));
     EXPECT_EQ(f.NotaSelecionada(), 7998);
+}
+
+TEST_F(CicloNota, CentroDeCustoAbandonadoDeixaOOrcamentoComoEstava) {
+    Orcamento(7999);
+    FechaEditor(7999);
+    ExecutaTeste("delete from centro_custo_param1");
+    for (int cc : {3, 8}) {
+        ExecutaTeste(
+            QStringLiteral("update or insert into centro_custo(cc_id,cc_nome,cc_cod)values(%1,'CENTRO %1',"
+                           "'%1')matching(cc_id)")
+                .arg(cc));
+        ExecutaTeste(QStringLiteral(
+                         "insert into centro_custo_param1(id,cfop,cc_id)values((select coalesce(max(id),0)+1 "
+                         "from centro_custo_param1),'510',%1)")
+                         .arg(cc));
+    }
+    TfrmNotaS f;
+    {
+        FormulariosRoteiro formularios;
+        formularios.Busca(QString());
+        f.ConfirmaNota(7999, false);
+    }
+    ExecutaTeste("delete from centro_custo_param1");
+    EXPECT_EQ(Campo(7999, "not_situacao"), "O");
+    EXPECT_TRUE(Nulo("select not_num from notas where not_id=7999"));
+    EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7999"), 0);
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(10));
+    EXPECT_EQ(Campo(7999, "not_maquina"), "");
 }
 
 } // namespace
