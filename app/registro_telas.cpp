@@ -19,6 +19,7 @@
 #include "notes/frmitem_impostos.h"
 #include "notes/frmmensagens.h"
 #include "notes/frmnotas.h"
+#include "notes/frmnotas_cce.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmpagamentos.h"
 #include "notes/frmparcelas.h"
@@ -101,6 +102,7 @@ void RegistraTelas() {
     Registra<TfrmTransporte>("TfrmTransporte");
     Registra<TfrmLMN>("TfrmLMN");
     Registra<TfrmNotasDocRef>("TfrmNotasDocRef");
+    Registra<TfrmNotas_cce>("TfrmNotas_cce");
     Registra<TfrmNotas_Dest>("TfrmNotas_Dest");
     Registra<TfrmNotaS_Itens>("TfrmNotaS_Itens");
     Registra<TfrmNotaS_Itens_it>("TfrmNotaS_Itens_it");

@@ -324,11 +324,19 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
             continue;
         }
         GuardaErroValidacao(chave, enviado);
-        if (cStat >= SituacaoNFe::FalhaDaBiblioteca)
+        if (cStat >= SituacaoNFe::FalhaDaBiblioteca) {
+            // no answer: the batch may still be fetched later
             MostraMensagem(QStringLiteral("Não foi possível buscar o resultado do lote.\r\r") +
                            Motivo(mensagem, cStat));
-        else
-            MostraMensagem(QStringLiteral("Nota Rejeitada. \r\r") + Motivo(mensagem, cStat));
+            return false;
+        }
+        // A rejected batch is finished at the authority: the note goes back to be corrected and sent
+        // again, the rejection staying in the call log.
+        Bdfb->ExecSQL(QStringLiteral("update NOTAS set NOT_STATUS_XML=") +
+                      QString::number(StatusXML::Confirmada) +
+                      QStringLiteral(",NOT_RECIBO_NFE=null where NOT_ID=") + QString::number(not_id) +
+                      QStringLiteral(" and NOT_STATUS_XML=") + QString::number(StatusXML::Enviada));
+        MostraMensagem(QStringLiteral("Nota Rejeitada. \r\r") + Motivo(mensagem, cStat));
         return false;
     }
 }

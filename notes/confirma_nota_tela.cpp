@@ -292,7 +292,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     if (!NotaS::ConfereIPIItens(not_id)) return destrava();
 
     QStringList lista;
-    if (!nfce) NotaS::GeraContasNota(lista, gera, not_id, cpr_sinal, cpr_ondegera);
+    if (!nfce && !NotaS::GeraContasNota(lista, gera, not_id, cpr_sinal, cpr_ondegera)) return destrava();
     const bool reescreveObs = grupo == NotaS::GrupoConfirmacao::D || grupo == NotaS::GrupoConfirmacao::E;
     if (!NotaS::ConfirmaNotaBD(not_id, ProximoNumeroNota(n.modeloNumero, n.serie, numero),
                                reescreveObs ? obs : QString(), lista,

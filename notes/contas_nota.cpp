@@ -66,10 +66,10 @@ bool CentroCustoDoCfop(const QString& cfop, int& cc_id) {
 
 namespace NotaS {
 
-void GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal, QChar cpr_ondegera) {
-    if (gera != u'S' || UsaFinanceiro == u'N') return;
+bool GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal, QChar cpr_ondegera) {
+    if (gera != u'S' || UsaFinanceiro == u'N') return true;
     const std::vector<ParcelaNota> parcelas = ParcelasDaNota(not_id);
-    if (parcelas.empty()) return;
+    if (parcelas.empty()) return true;
     QString cfop, p_id, historico;
     {
         TNQuery q(QStringLiteral("select fis_cfop,p_id,not_tipo,not_ct from notas where not_id=") +
@@ -81,7 +81,7 @@ void GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal,
                                                q.FieldByName(QStringLiteral("NOT_CT")).AsInteger());
     }
     int cc_id = 0;
-    if (!CentroCustoDoCfop(cfop, cc_id)) return;
+    if (!CentroCustoDoCfop(cfop, cc_id)) return false;
     const QString centro = cc_id > 0 ? NumeroSQL(cc_id) : QStringLiteral("null");
     const QString id = NumeroSQL(not_id);
     const int n = int(parcelas.size());
@@ -103,6 +103,7 @@ void GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal,
                      centro + QStringLiteral(" ,0,0,\"A\" ,") + QString::number(i + 1) + u',' +
                      QString::number(n) + u')';
     }
+    return true;
 }
 
 bool ChecaLimiteCredito(int not_id) {

@@ -18,8 +18,9 @@ namespace NotaS {
 
 // Appends to the confirmation's batch one CONTA_PR insert per instalment of the note; runs after the
 // batch's own update of the note, whose new number and date the rows take. Nothing unless `gera` is
-// 'S' and the finance module is in use, nor when the cost-centre choice is abandoned.
-void GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal, QChar cpr_ondegera);
+// 'S' and the finance module is in use. False when the cost-centre choice was abandoned: the
+// confirmation is abandoned with it, so no note goes without its accounts.
+bool GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal, QChar cpr_ondegera);
 
 // The financed part of the note fits the customer's free credit (limit less open receivables).
 bool ChecaLimiteCredito(int not_id);

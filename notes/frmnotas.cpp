@@ -13,12 +13,15 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "fiscaldocs/nfce.h"
+#include "notes/comprovante_tef.h"
 #include "notes/contabil_nota.h"
 #include "notes/contabil_nota_transporte.h"
+#include "notes/contas_nota.h"
 #include "notes/estoque_nota.h"
 #include "notes/impressao_nota.h"
 #include "notes/nota_series.h"
 #include "notes/numeros_nota.h"
+#include "notes/pendencias.h"
 #include "notes/xml_nota_arquivos.h"
 #include "notes/xml_secundario.h"
 #include "shell/menuprincipal.h"
@@ -370,10 +373,15 @@ void TfrmNotaS::MontaMenus() {
     }
     liga(m, "Preencher Códigos de Integração Contabil Retroativos",
          NotaS::PreencherCdigosdeIntegraoContabilRetroativos1Click);
-    indisponiveis(m, {"Reprocessar PIS e COFINS simulado", "Marcar nota com retenção de Pis e Cofins",
-                      "Romover Certificado Digital", "Preencher Chave de Acesso de Notas Antigas"});
+    indisponiveis(m, {"Reprocessar PIS e COFINS simulado", "Marcar nota com retenção de Pis e Cofins"});
+    liga(m, "Romover Certificado Digital", [this] { RemoverCertificadoDigital(); });
+    indisponiveis(m, {"Preencher Chave de Acesso de Notas Antigas"});
     indisponiveis(m, {"Configurações"});
-    indisponiveis(m, {"Acessar Parcelas", "Alterar Forma de Pagamento"});
+    liga(m, "Acessar Parcelas", [this] {
+        NotaS::AcessarParcelas1Click(NotaSelecionada(),
+                                     cbo->currentIndex() == int(TipoListaNotas::Orcamentos), labCT->text());
+    });
+    ligaLista(m, "Alterar Forma de Pagamento", NotaS::AlterarFormadePagamento1Click);
     QMenu* estoque = submenu(m, "Estoque de Movimentação");
     ligaLista(estoque, "Alterar Estoque de Movimentação", NotaS::AlterarEstoquedeMovimentao1Click);
     ligaLista(estoque, "Limpar Estoque de Movimentação", NotaS::LimparEstoquedeMovimentao1Click);
@@ -399,11 +407,19 @@ void TfrmNotaS::MontaMenus() {
     liga(m, "Definir dados de transporte",
          [this] { NotaS::Definirdadosdetransporte1Click(NotaSelecionada()); });
     m->addSeparator();
-    indisponiveis(m, {"Transmitir NFe", "Buscar NFe", "Verifica Status NFe",
-                      "Alterar Orçamento para  SVC (SEFAZ Virtual de Contingência)",
-                      "Transmitir NFC-e(s) Off pendentes", "Identifica Denegadas"});
-    indisponiveis(m, {"Cancelar Nota Fiscal Selecionada", "Descancelar Nota Fiscal Selecionada",
-                      "Inutilizar Número", "Carta de Correção Eletrônica"});
+    liga(m, "Transmitir NFe", [this] { TransmiteNota(NotaSelecionada()); });
+    liga(m, "Buscar NFe", [this] {
+        if (Linhas() > 0) BuscaNota(NotaSelecionada());
+    });
+    liga(m, "Verifica Status NFe", [this] { VerificaStatusNFe(NotaSelecionada()); });
+    liga(m, "Alterar Orçamento para  SVC (SEFAZ Virtual de Contingência)",
+         [this] { AlterarparaContingenciaSVC(NotaSelecionada()); });
+    liga(m, "Transmitir NFC-e(s) Off pendentes", [this] { TransmitirNFCesOffPendentes(); });
+    liga(m, "Identifica Denegadas", [this] { IdentificaDenegadas(); });
+    liga(m, "Cancelar Nota Fiscal Selecionada", [this] { CancelarNotaFiscal(NotaSelecionada()); });
+    liga(m, "Descancelar Nota Fiscal Selecionada", [this] { DescancelarNotaFiscal(NotaSelecionada()); });
+    liga(m, "Inutilizar Número", [this] { InutilizarNumero(NotaSelecionada()); });
+    liga(m, "Carta de Correção Eletrônica", [this] { CartaCorrecao(NotaSelecionada()); });
     m->addSeparator();
     liga(m, "Gerar Danfe", [this] {
         const QAction* dataSaida = Item(QStringLiteral("Mostrar Data Saída no Danfe"));
@@ -428,7 +444,14 @@ void TfrmNotaS::MontaMenus() {
               NotaS::ArmazenarXMLdeNFeEmissodeTerceiros1Click);
     liga(m, "Buscar divergências entre Notas e XMLs", NotaS::BuscardivergnciasentreNotaseXMLs1Click);
     liga(m, "Transfere XMLs para Banco de Dados Secundário", NotaS::ransfere1Click);
-    indisponiveis(m, {"Opções Tef"});
+    QMenu* tef = submenu(m, "Opções Tef");
+    indisponiveis(tef, {"Verifica se Gerenciador Padrão está ativo", "Ativa Funções Administrativas"});
+    int comprovantes = 0;
+    const ComprovanteTef* comprovante = ComprovantesTef(comprovantes);
+    for (int i = 0; i < comprovantes; ++i) {
+        const ComprovanteTef& c = comprovante[i];
+        liga(tef, c.caption, [c] { NotaS::ImprimeComprovanteTef(c); });
+    }
     m->addSeparator();
     indisponiveis(m, {"Gerar Retorno WebVesko", "Gerar Retorno WebVesko - Marketplace",
                       "Upload NFe Webvesko - NF Selecionada", "Upload NFe Webvesko - Data",
@@ -594,9 +617,12 @@ void TfrmNotaS::FormActivate() {
         chbOFF->show();
     }
     if (isencao_pc::GrupoVesko()) Mostra(QStringLiteral("Definir dados de transporte"), true);
+    TransmitirNFCesOffPendentes();
     setWindowTitle(
         QStringLiteral("Notas Fiscais ") + QStringLiteral("  ") +
         Bdfb->SelectUmValor(QStringLiteral("select NCX_NOME from NOTAS_CAIXAS where NCX_ID=%1").arg(NCX_ID)));
+    // the unfinished work is shown early, long before it blocks confirmations
+    if (NfePendente(false) >= Moeda(30)) NfePendente(true);
     PedAuto->start();
     if (ModoDesenvolvedor) Mostra(QStringLiteral("Apaga arquivos FTP ZORB"), true);
 }

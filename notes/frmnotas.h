@@ -20,6 +20,9 @@ class QPushButton;
 class QTimer;
 class QWidget;
 class TfrmTopo;
+
+// Milliseconds the screen waits after a send before it rereads the list (the authority's two seconds).
+extern int EsperaAposEnvioMs;
 class TZorbDBGrid;
 
 class TfrmNotaS : public QDialog {
@@ -87,6 +90,21 @@ public:
     void ConfirmaNota(int not_id, bool transito);
     void FormActivate();
     void cmdFClick();
+
+    // Transmission: send, wait, fetch; the fetch and what follows an authorisation.
+    void TransmiteNota(int not_id);
+    void BuscaNota(int not_id);
+    void TransmitirNFCesOffPendentes();
+    void VerificaStatusNFe(int not_id);
+    // From the current row back to the first.
+    void IdentificaDenegadas();
+    void AlterarparaContingenciaSVC(int not_id);
+    void RemoverCertificadoDigital();
+    // Undoing a note.
+    void CancelarNotaFiscal(int not_id);
+    void InutilizarNumero(int not_id);
+    void DescancelarNotaFiscal(int not_id);
+    void CartaCorrecao(int not_id);
 
     // The list's filters as the controls hold them.
     FiltroListaNotas FiltroAtual() const;

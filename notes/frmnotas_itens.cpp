@@ -199,7 +199,7 @@ void TfrmNotaS_Itens::MontaCabecalho() {
         botoes->addWidget(b);
     botoes->addStretch();
     g->addLayout(botoes, 0, 8, 2, 1);
-    Indisponivel(cmdF);
+    Liga(cmdF, &TfrmNotaS_Itens::cmdFClick);
     Indisponivel(cmdTC);
     Liga(cmdPag, &TfrmNotaS_Itens::cmdPagClick);
     Liga(cmdDestinatario, &TfrmNotaS_Itens::cmdDestinatarioClick);

@@ -111,6 +111,11 @@ public:
     bool ModoAlteracao() const;
 
     void FormActivate();
+    // "Fechar Nota" (also Esc): settles the note and closes; a refusal keeps the editor open.
+    void cmdFClick();
+    // The closing without the form's closing; false when it was refused.
+    bool FechaNota();
+    void reject() override;
     void AbreItens(int not_id);
     void LimpaCamposItem();
     void cmdNovoClick();

@@ -611,8 +611,8 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
     o.modelo = modelo.toInt();
 
     if (!nfce) TdmoB::Insere_Notas_Dest(key);
-    if ((lancada || p.xml_proprio) && modelo == NotaCodigos::ModeloNFe && !p.lista.isEmpty())
-        ArmazenaXMLNota(key, p.lista);
+    // a supplier's NF-e typed by hand: its XML is asked for at once (cancelling leaves it for later)
+    if ((lancada || p.xml_proprio) && modelo == NotaCodigos::ModeloNFe) ArmazenaXMLNota(key, p.lista);
     if (p.xml_pedido.size() > 20)
         Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML_PEDIDO"),
                          QString::number(key), RemoveAcentos(p.xml_pedido));

@@ -70,7 +70,11 @@ void GravaNotasC101(int not_id) {
         destino += Arredonda(base * diferenca / 100 * parteDestino);
         origem += Arredonda(base * diferenca / 100 * (1 - parteDestino));
     }
-    if (fcp <= Moeda() && destino <= Moeda() && origem <= Moeda()) return;
+    if (fcp <= Moeda() && destino <= Moeda() && origem <= Moeda()) {
+        // nothing to share: a row from an earlier state of the note would report a sharing that is not
+        ApagaPartilha(id);
+        return;
+    }
     if (es == NotaCodigos::Entrada) {
         fcp = -fcp;
         destino = -destino;

@@ -71,6 +71,10 @@ void ConfiguraInstalacao(const QString& chave, const QString& valor) {
 }
 
 void SessaoNFe::SetUp() {
+    PreparaSessaoNFe();
+}
+
+void PreparaSessaoNFe() {
     Roteiro().Limpa();
     EncerraSessaoNFe();
     FabricaUtilNFe = [] { return std::make_unique<TUtilNFe>(); };

@@ -18,6 +18,11 @@ QString PastaCertificadosTeste();
 // One key of the installation file ([NFe]/..., [NFeEnderecos]/...); an empty value removes it.
 void ConfiguraInstalacao(const QString& chave, const QString& valor);
 
+// The session of the fiscal-document tests without a fixture (other folders' tests call it): the
+// company's tax id and state, no library yet, an empty certificate store and the installation file
+// naming the store and the schemas.
+void PreparaSessaoNFe();
+
 class SessaoNFe : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -417,7 +417,7 @@ TEST_F(Transmissao, RejeicaoDeixaANotaComoEstavaENuncaEhSucesso) {
          LoteRecusado("retEnviNFe", 225, "Rejeicao: Falha no Schema XML"),
          QStringLiteral("Nota Rejeitada. \r\r225 - Rejeicao: Falha no Schema XML"), 1},
         {"NF-e rejeitada na busca", false, true, ResultadoLote(539, "Rejeicao: Duplicidade de NF-e"),
-         QStringLiteral("Nota Rejeitada. \r\r539 - Rejeicao: Duplicidade de NF-e"), 2},
+         QStringLiteral("Nota Rejeitada. \r\r539 - Rejeicao: Duplicidade de NF-e"), 1},
         {"NFC-e rejeitada", true, false, Sincrono(778, "Rejeicao: NCM inexistente"),
          QStringLiteral("Nota Rejeitada. \r\r778 - Rejeicao: NCM inexistente"), 1},
         {"NFC-e sem situacao", true, false, Soap("<retEnviNFe/>"),
@@ -450,6 +450,31 @@ TEST_F(Transmissao, RejeicaoDeixaANotaComoEstavaENuncaEhSucesso) {
         EXPECT_TRUE(QFileInfo::exists(ErroValidacao(nota))) << c.nome;
         EXPECT_EQ(Log(nota, c.nfce ? "EnviaNFSincrono" : c.busca ? "BuscaNFe2G" : "EnviaNFe2G"), 1) << c.nome;
     }
+}
+
+TEST_F(Transmissao, LoteRejeitadoNaBuscaLiberaANotaParaCorrigirEReenviar) {
+    VendaNFe(310, 610);
+    sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    ASSERT_TRUE(TModNotaTransmissao::NFE3(310));
+    sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(778, "Rejeicao: NCM inexistente"));
+    Roteiro().EsperaMensagem(QStringLiteral("Nota Rejeitada. \r\r778 - Rejeicao: NCM inexistente"));
+    EXPECT_FALSE(TModNotaTransmissao::BuscaNFE3(310, 1, false));
+    // released to be corrected, the receipt gone, the rejection kept in the log
+    EXPECT_EQ(Status(310), 1);
+    EXPECT_TRUE(Coluna(310, "NOT_RECIBO_NFE").isEmpty());
+    EXPECT_EQ(UltimoLog(310, "NWS_CSTAT"), QStringLiteral("778"));
+    EXPECT_TRUE(LeArquivo(ErroValidacao(310)).contains(QStringLiteral("<infNFe")));
+    // the user corrects the product and sends the note again
+    ExecutaTeste("update MATERIAIS set MAT_NCM='85176299' where MAT_ID='N310'");
+
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    ASSERT_TRUE(TModNotaTransmissao::NFE3(310));
+    EXPECT_TRUE(sefaz().Mensagens("NFeAutorizacao4").back().contains(QStringLiteral("85176299")));
+    sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
+    EXPECT_TRUE(TModNotaTransmissao::BuscaNFE3(310, 1, false));
+    EXPECT_EQ(Status(310), 3);
+    ConfereProcNFe(310);
 }
 
 TEST_F(Transmissao, ServidorForaDoArNaoTransmite) {

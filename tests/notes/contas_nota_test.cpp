@@ -55,10 +55,11 @@ protected:
     }
 
     // The confirmation's batch: its update of the note first, then the accounts.
-    static QStringList Confirma(QChar gera, QChar sinal, QChar onde) {
+    static QStringList Confirma(QChar gera, QChar sinal, QChar onde, bool* seguiu = nullptr) {
         QStringList lista{QStringLiteral("update notas set not_num=4567,not_situacao=\"N\",not_dh=\"") +
                           Confirmacao.toString("MM/dd/yyyy hh:mm:ss") + QStringLiteral("\" where not_id=1")};
-        NotaS::GeraContasNota(lista, gera, 1, sinal, onde);
+        const bool ok = NotaS::GeraContasNota(lista, gera, 1, sinal, onde);
+        if (seguiu) *seguiu = ok;
         if (lista.size() > 1) {
             EXPECT_TRUE(Bdfb->ExecSQLList(lista));
         }
@@ -158,8 +159,11 @@ TEST_F(ContasNota, CentroDeCustoPeloMaiorPrefixoDoCfop) {
         FormulariosRoteiro formularios;
         QString titulo;
         if (c.escolha) formularios.Busca(QString::fromLatin1(c.escolha), &titulo);
-        const QStringList lista = Confirma(u'S', u'+', u'R');
+        bool seguiu = false;
+        const QStringList lista = Confirma(u'S', u'+', u'R', &seguiu);
         const std::vector<Conta> contas = Contas();
+        // an abandoned choice abandons the confirmation: no note without its accounts
+        EXPECT_EQ(seguiu, c.esperado >= 0);
         if (c.esperado < 0) {
             EXPECT_EQ(lista.size(), 1);
             EXPECT_TRUE(contas.empty());

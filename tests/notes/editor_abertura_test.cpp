@@ -177,16 +177,18 @@ TEST_F(EditorAbertura, TeclasDoFormulario) {
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 
-TEST_F(EditorAbertura, BotoesDasEtapasSeguintesAvisam) {
+TEST_F(EditorAbertura, FinalizarSemItensVoltaAoCabecalhoEFecharPergunta) {
     Nota(7858);
     auto f = Editor(7858);
     f->FormActivate();
     f->cmdFI->click(); // a note without items: back to the header, no dialog
     EXPECT_TRUE(f->panItens->isHidden());
     EXPECT_FALSE(f->pan1->isHidden());
-    Roteiro().EsperaMensagem("Fechar Nota ainda não disponível nesta versão.");
+    // closing a quote left without items: "no" discards it
+    Roteiro().RespondeSN(false, "Esta é uma nota fiscal sem ítens de mercadoria?");
     f->cmdF->click();
     EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(ValorTeste("select count(*) from notas where not_id=7858").toInt(), 0);
 }
 
 TEST_F(EditorAbertura, LinhasCarregadasDoPedido) {

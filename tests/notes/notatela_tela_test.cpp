@@ -119,8 +119,8 @@ TEST_F(TelaNota, MenusDeCadaLista) {
     EXPECT_TRUE(f.Item("Gerar Espelho Dessa Nota Fiscal")->isVisible());
     EXPECT_FALSE(f.Item("Venda NFC-e")->isVisible());
 
-    Roteiro().EsperaMensagem("Transmitir NFe ainda não disponível nesta versão.");
-    f.Item("Transmitir NFe")->trigger();
+    Roteiro().EsperaMensagem("Reprocessar PIS e COFINS simulado ainda não disponível nesta versão.");
+    f.Item("Reprocessar PIS e COFINS simulado")->trigger();
     Roteiro().EsperaMensagem("Produção ainda não disponível nesta versão.");
     f.cmdProd->click();
     Roteiro().EsperaMensagem();

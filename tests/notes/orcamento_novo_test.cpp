@@ -214,6 +214,8 @@ TEST_F(OrcamentoNovoTeste, CompraLancadaTomaNumeroDaChaveDaNFe) {
     Roteiro().Responde(TipoDialogo::PedeData,
                        {.confirmado = true, .data1 = QDateTime(QDate(2024, 5, 15), QTime(0, 0))},
                        "data de emissão");
+    // the supplier's XML is asked for at once; cancelled, the note goes on without it
+    Roteiro().Cancela(TipoDialogo::EscolheArquivo, "Arquivo XML");
     Aciona(f, "m101");
     ASSERT_TRUE(editor_.aberto);
     const int id = editor_.nota;

@@ -83,13 +83,12 @@ TEST_F(PartilhaIcms, ValoresERemocaoPorData_Destinatario_Estado) {
 
 TEST_F(PartilhaIcms, ItensSemDiferencaNaoSomamNemFcp) {
     const QDateTime dh(QDate(2017, 5, 10), QTime(10, 0));
-    // Rate not below the internal one: nothing, and an earlier row stays.
+    // Rate not below the internal one: nothing to share, and the row of an earlier state goes.
     Nota(1, dh, "RJ", "cf_ie='ISENTO'");
     Item(1, {.mat = "TVNB", .cfop = 6108, .icms = 18, .bcIcms = 1000});
     Antiga(1);
     GravaNotasC101(1);
-    ASSERT_TRUE(Linha(1).has_value());
-    EXPECT_DOUBLE_EQ(Linha(1)->destino, 2);
+    EXPECT_FALSE(Linha(1).has_value());
 
     // Items are summed each rounded; only the one with a difference counts.
     Nota(2, dh, "RJ", "cf_ie='ISENTO'");

@@ -1,0 +1,137 @@
+#include "notes/cancelamento_nota.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/parcelas_nota.h"
+
+namespace {
+
+QString Id(int id) {
+    return QString::number(id);
+}
+
+// Whole units, ties to even.
+std::int64_t InteiroPar(Moeda m) {
+    const std::int64_t b = m.Bruto();
+    std::int64_t q = b / Moeda::Escala;
+    const std::int64_t r = b % Moeda::Escala;
+    const std::int64_t meio = Moeda::Escala / 2;
+    if (r > meio || (r == meio && q % 2 != 0)) ++q;
+    if (r < -meio || (r == -meio && q % 2 != 0)) --q;
+    return q;
+}
+
+struct NotaContas {
+    int p_id = 0;
+    QString numero;
+    QDate data;
+};
+
+NotaContas LeNotaContas(int not_id) {
+    NotaContas n;
+    TNQuery q(QStringLiteral("select p_id,not_num,not_dh from notas where not_id=") + Id(not_id));
+    if (q.Eof()) return n;
+    n.p_id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
+    n.numero = q.FieldByName(QStringLiteral("NOT_NUM")).AsString().trimmed();
+    n.data = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
+    return n;
+}
+
+void InsereConta(int not_id, const NotaContas& n, QChar tipo, const QString& historico, QDate vencimento,
+                 Moeda valor, int parcela, int parcelas) {
+    Bdfb->ExecSQL(
+        QStringLiteral("insert into CONTA_PR(CPR_ID,CPR_TIPO,CPR_DH_LANC,USU_ID_LANC,P_ID,CPR_HISTORICO,"
+                       "CPR_VENCIMENTO,CPR_VALOR,NOT_ID,CPR_NUM_TITULO,NOT_DT,CPR_ACRES_DESC,CPR_VALOR_PAGO,"
+                       "CPR_SITUACAO,CPR_PARCELA,CPR_NPARCELAS)values(") +
+        SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID")) + u',' + TextoSQL(QString(tipo)) +
+        QStringLiteral(",\"today\",") + Id(IdUsuario) + u',' +
+        (n.p_id > 0 ? Id(n.p_id) : QStringLiteral("null")) + u',' + TextoSQL(historico) + u',' +
+        (vencimento.isValid() ? DataSQL(vencimento) : QStringLiteral("\"today\"")) + u',' +
+        NumeroSQL(valor.ParaDouble()) + u',' + Id(not_id) + u',' + TextoSQL(n.numero) + u',' +
+        DataSQL(n.data) + QStringLiteral(",0,0,\"A\",") + Id(parcela) + u',' + Id(parcelas) + u')');
+}
+
+Moeda ComSinal(QChar sinal, Moeda valor) {
+    return sinal == u'-' ? -valor : valor;
+}
+
+} // namespace
+
+bool CancelaNotaBD(int not_id, const QString& justificativa) {
+    if (!Bdfb->SelectUmValor(QStringLiteral("select not_dh_c from notas where not_id=") + Id(not_id))
+             .trimmed()
+             .isEmpty())
+        return false;
+    Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_OBS=") +
+                  TextoSQL(CortaTexto(justificativa, TamanhoObservacaoNota)) +
+                  QStringLiteral(",NOT_DH_C=\"NOW\",USU_ID_X=") + Id(IdUsuario) +
+                  QStringLiteral(" WHERE NOT_ID=") + Id(not_id) + QStringLiteral(" and NOT_DH_C is null"));
+    return true;
+}
+
+namespace NotaS {
+
+bool ChecaNSForaEstoque(int not_id) {
+    const QString id = Id(not_id);
+    const QString contagens[] = {
+        QStringLiteral("select count(*)from ns_comp where nsc_e=\"N\" and ns_situacao<>\"E\" and ln_id_e=") +
+            id,
+        QStringLiteral("select count(*)from ns_prod where nsp_e=\"N\" and ns_situacao<>\"E\" and ln_id_e=") +
+            id,
+        QStringLiteral("select count(*) from ns_fab a,ns_fab_mov b where a.ns_pk=b.ns_pk and b.ns_tip=1 and "
+                       "b.ns_es=\"E\"and a.ns_situacao<>\"E\"and b.ns_doc=") +
+            id,
+    };
+    for (const QString& c : contagens)
+        if (Bdfb->SelectUmValor(c).trimmed() != QLatin1String("0")) return true;
+    return false;
+}
+
+bool ContasTocadas(int not_id, Moeda total) {
+    TNQuery q(
+        QStringLiteral("select cpr_situacao,cpr_valor,cpr_valor_pago from conta_pr where cpr_situacao<>\"C\" "
+                       "and not_id=") +
+        Id(not_id));
+    Moeda soma;
+    bool tocada = false;
+    for (; !q.Eof(); q.Next()) {
+        const Moeda valor = q.FieldByName(QStringLiteral("CPR_VALOR")).AsMoeda();
+        soma += valor < Moeda(0) ? -valor : valor;
+        if (q.FieldByName(QStringLiteral("CPR_SITUACAO")).AsString().trimmed() != QLatin1String("A") ||
+            q.FieldByName(QStringLiteral("CPR_VALOR_PAGO")).AsMoeda() != Moeda(0))
+            tocada = true;
+    }
+    return tocada || InteiroPar(soma) != InteiroPar(total);
+}
+
+void EstornaContasCancelamento(int not_id, QChar tipo, QChar sinal, const QString& legenda) {
+    Moeda total;
+    {
+        TNQuery q(QStringLiteral("select not_vtotal from notas where not_id=") + Id(not_id));
+        if (!q.Eof()) total = q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda();
+    }
+    if (!ContasTocadas(not_id, total)) {
+        Bdfb->ExecSQL(
+            QStringLiteral("update conta_pr set cpr_situacao=\"C\" where cpr_situacao<>\"C\" and not_id=") +
+            Id(not_id));
+        return;
+    }
+    const QChar inverso = sinal == u'+' ? u'-' : u'+';
+    InsereConta(not_id, LeNotaContas(not_id), tipo, QStringLiteral("CANCELAMENTO NF -> ") + legenda, QDate(),
+                ComSinal(inverso, TruncaCentavos(total)), 1, 1);
+}
+
+void RecriaContasNota(int not_id, QChar tipo, QChar sinal, const QString& legenda) {
+    const NotaContas n = LeNotaContas(not_id);
+    const std::vector<ParcelaNota> parcelas = ParcelasDaNota(not_id);
+    const int quantas = int(parcelas.size());
+    for (int i = 0; i < quantas; ++i)
+        InsereConta(not_id, n, tipo, legenda, parcelas[i].vencimento,
+                    ComSinal(sinal, TruncaCentavos(parcelas[i].valor)), i + 1, quantas);
+}
+
+} // namespace NotaS

@@ -1,0 +1,34 @@
+#pragma once
+// What the cancellation and the un-cancelling of a note write on the note row, its serial numbers and
+// its receivables, after the authority (if any) has answered. Each statement runs on its own, in the
+// order the cancellation undoes the confirmation.
+#include "core/moeda.h"
+
+#include <QChar>
+#include <QString>
+
+// NOT_OBS as it fits the column.
+constexpr int TamanhoObservacaoNota = 100;
+
+// Marks the note cancelled: the observation, the server's now and the user. False when the note was
+// already cancelled (another workstation got there first).
+bool CancelaNotaBD(int not_id, const QString& justificativa);
+
+namespace NotaS {
+
+// A serial number that entered with the note has left the stock since.
+bool ChecaNSForaEstoque(int not_id);
+
+// The note's receivables or payables after its cancellation: open and unpaid instalments summing to
+// the total are cancelled; touched ones stay and one reversing row of the opposite sign is added.
+// `sinal` is the sign the note's accounts carry, `tipo` 'R' or 'P', `legenda` the note type caption.
+void EstornaContasCancelamento(int not_id, QChar tipo, QChar sinal, const QString& legenda);
+
+// The instalments again, after an un-cancelling.
+void RecriaContasNota(int not_id, QChar tipo, QChar sinal, const QString& legenda);
+
+// The accounts were touched: not all open and unpaid, or their absolute sum rounded to whole units
+// (half to even) differs from the total rounded the same way.
+bool ContasTocadas(int not_id, Moeda total);
+
+} // namespace NotaS

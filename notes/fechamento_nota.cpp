@@ -1,0 +1,119 @@
+#include "notes/fechamento_nota.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/orcamento_novo.h"
+#include "platform/caminhos.h"
+#include "production/numeros_serie.h"
+#include "shell/instalacao.h"
+#include "taxrules/cfop.h"
+#include "taxrules/cfop_nota.h"
+
+#include <QSettings>
+
+namespace {
+
+QString Id(int id) {
+    return QString::number(id);
+}
+
+// The exits whose serials left the stock with the note.
+bool SaidaComSeries(int CT) {
+    static const int saidas[] = {201, 202, 203, 204, 205, 206, 208, 211, 214, 217, 218, 220, 224, 233};
+    for (int s : saidas)
+        if (s == CT) return true;
+    return false;
+}
+
+} // namespace
+
+void DescartaNotaSemItens(int not_id, int CT) {
+    Bdfb->ExecSQL(QStringLiteral("delete from NotaS WHERE NOT_ID=") + Id(not_id));
+    Bdfb->ExecSQL(QStringLiteral("delete from Parcelanota WHERE not_ID=") + Id(not_id));
+    if (CT <= 104)
+        TdmoB::DesistenciaNS(not_id, 0, u' ', u'E');
+    else if (SaidaComSeries(CT))
+        TdmoB::DesistenciaNS(not_id, 0, u'E', u'S');
+}
+
+QChar LetraProducaoItens(int not_id) {
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(distinct(itn_pm))from itemns where not_id=") +
+                            Id(not_id))
+            .trimmed() == QLatin1String("2"))
+        return u'A';
+    const QString pm =
+        Bdfb->SelectUmValor(QStringLiteral("select distinct(itn_pm)from itemns where not_id=") + Id(not_id));
+    return pm.isEmpty() ? QChar(u' ') : pm.at(0);
+}
+
+int AcertaCfopItens(int not_id, int cfopArmazenado, QChar LE, const QString& notTipo) {
+    const QString nota = Id(not_id);
+    bool ok = false;
+    int n = Bdfb->SelectUmValor(QStringLiteral("select count(distinct itn_cfop) from itemns where not_id=") +
+                                nota)
+                .trimmed()
+                .toInt(&ok);
+    if (!ok) n = 1;
+    if (n == 1)
+        return Bdfb
+            ->SelectUmValor(QStringLiteral("select distinct itn_cfop from itemns where not_id=") + nota)
+            .trimmed()
+            .toInt();
+    if (n == 0 || (LE != u'L' && notTipo.trimmed().isEmpty())) {
+        if (TCfopClass::tem_2_cfop(cfopArmazenado)) {
+            for (const auto& [finalidade, pm] : {std::pair{u'I', "S"}, std::pair{u'C', "N"}})
+                Bdfb->ExecSQL(
+                    QStringLiteral("update itemns set itn_cfop=") +
+                    Id(TCfopClass::acha_cfop_item(QString(), cfopArmazenado, QString(), finalidade, not_id)) +
+                    QStringLiteral(" where not_id=") + nota + QStringLiteral(" and itn_pm=\"") +
+                    QLatin1String(pm) + u'"');
+        } else {
+            Bdfb->ExecSQL(QStringLiteral("update itemns set itn_cfop=") + Id(cfopArmazenado) +
+                          QStringLiteral(" where not_id=") + nota);
+        }
+        return cfopArmazenado;
+    }
+    return TdmoB::Primeiro_CFOP_NF(not_id);
+}
+
+void NumeraItens(int not_id) {
+    QStringList ids;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select itn_id from itemns where not_id=") + Id(not_id) +
+                                     QStringLiteral(" order by itn_id"),
+                                 &ids);
+    for (int k = 0; k < ids.size(); ++k)
+        Bdfb->ExecSQL(QStringLiteral("UPDATE itemns SET itn_idx=") + Id(k + 1) +
+                      QStringLiteral(" where itn_id=") + Id(ids.at(k).toInt()));
+}
+
+QString InscricaoSubstitutoSergipe(const QString& cnpj) {
+    const QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    return SoNumeros(ini.value(QStringLiteral("InscricaoSubstitutoSE/") + SoNumeros(cnpj)).toString());
+}
+
+void GravaCabecalhoFechamento(const CabecalhoFechamento& c) {
+    const auto n = [](const Moeda& m) { return NumeroSQL(m.ParaDouble()); };
+    const bool temDi = !SoNumeros(c.di).isEmpty();
+    Bdfb->ExecSQL(
+        QStringLiteral("UPDATE NOTAS SET NAT_OP_ID=") + Id(NaturezaOperacaoId(c.naturezaOperacao)) +
+        QStringLiteral(",NOT_CT=") + Id(c.CT) + QStringLiteral(",NOT_DH=\"NOW\",FIS_CFOP=") +
+        Id(c.cfopArmazenado) + QStringLiteral(",NOT_CFOP_TXT=") +
+        TextoSQL(TdmoB::acha_texto_cfop_NF(c.not_id)) + QStringLiteral(",NOT_BC_ICMS_S=") + n(c.bcSt) +
+        QStringLiteral(",NOT_V_ICMS_S=") + n(c.vSt) + QStringLiteral(",NOT_FRETE=") + n(c.frete) +
+        QStringLiteral(",NOT_DESCONTO=") + n(c.desconto) + QStringLiteral(",NOT_SEGURO=") + n(c.seguro) +
+        QStringLiteral(",NOT_DESPESA=") + n(c.despesas) + QStringLiteral(",NOT_VPIS=") + n(c.pis) +
+        QStringLiteral(",NOT_VCOFINS=") + n(c.cofins) + QStringLiteral(",NOT_IC=") +
+        TextoSQL(RemoveCaracteresEspeciais(c.infComplementar).trimmed()) + QStringLiteral(",NOT_OBS=") +
+        TextoSQL(c.observacoes.trimmed()) + QStringLiteral(",NOT_VIPI=") + n(c.ipi) +
+        QStringLiteral(",NOT_BC_ICMS=") + n(c.bcIcms) + QStringLiteral(",NOT_V_ICMS=") + n(c.vIcms) +
+        QStringLiteral(",NOT_DI=") + (temDi ? TextoSQL(c.di) : QStringLiteral("null")) +
+        QStringLiteral(",NOT_DATA_DI=") + (temDi ? DataSQL(c.dataDi) : QStringLiteral("null")) +
+        QStringLiteral(",NOT_VP=") + n(c.produtos) + QStringLiteral(",NOT_VTOTAL=") + n(c.total) +
+        QStringLiteral(",NOT_maquina=\"\",USU_ID_A=") + Id(IdUsuario) + QStringLiteral(",EST_ID=") +
+        Id(c.estoque) + QStringLiteral(",NOT_MUDOU_CFOP=") + TextoSQL(c.mudouCfop) +
+        QStringLiteral(",NOT_D_EXTRA=") + n(c.despesaExtra) + QStringLiteral(",NOT_NCM_SEM_ITEM=") +
+        QString::number(c.ncmSemItem) + QStringLiteral(" WHERE NOT_ID=") + Id(c.not_id));
+}

@@ -1,0 +1,247 @@
+// The note screen's undoing of a note: cancellation (at the authority when it knows the note, then the
+// stock, the note row, the serial numbers and the accounts), number voiding, un-cancelling of a note
+// that never went to the authority, and the correction letter of an authorised NF-e.
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "core/servicossistema.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "fiscaldocs/eventos_nota.h"
+#include "fiscaldocs/modnota.h"
+#include "fiscaldocs/transmissao.h"
+#include "notes/cancelamento_nota.h"
+#include "notes/estoque_nota.h"
+#include "notes/frmnotas.h"
+#include "notes/frmnotas_cce.h"
+#include "notes/impressao_nota.h"
+#include "notes/notas_estados.h"
+#include "production/numeros_serie.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/cfop.h"
+#include "taxrules/cfop_nota.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int DireitoCancelar = 33; // USU_CANCELAR_NF
+constexpr int DireitoAdministrador = 0;
+
+QString Id(int id) {
+    return QString::number(id);
+}
+
+struct NotaEvento {
+    bool achou = false;
+    QString situacao, obs, modelo, dhC, posicao, es, numero, statusTexto;
+    std::optional<int> status;
+    QDateTime dh;
+    int cfop = 0, ct = 0;
+    Moeda total;
+};
+
+NotaEvento LeNotaEvento(int not_id) {
+    NotaEvento n;
+    TNQuery q(
+        QStringLiteral("select not_situacao,not_dh,not_status_xml,not_obs,fis_cfop,not_ct,not_vtotal,p_id,"
+                       "not_num,not_modelo,not_dh_c,not_posicao,not_es from notas where not_id=") +
+        Id(not_id));
+    if (q.Eof()) return n;
+    n.achou = true;
+    const auto t = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString().trimmed(); };
+    n.situacao = t("NOT_SITUACAO");
+    n.obs = t("NOT_OBS");
+    n.modelo = t("NOT_MODELO");
+    n.dhC = t("NOT_DH_C");
+    n.posicao = t("NOT_POSICAO");
+    n.es = t("NOT_ES");
+    n.numero = t("NOT_NUM");
+    n.statusTexto = t("NOT_STATUS_XML");
+    bool ok = false;
+    const int s = n.statusTexto.toInt(&ok);
+    if (ok) n.status = s;
+    n.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+    n.cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
+    n.ct = q.FieldByName(QStringLiteral("NOT_CT")).AsInteger();
+    n.total = q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda();
+    return n;
+}
+
+// The authority's answers that let a cancellation go on.
+bool CodigoPermiteCancelar(int codigo) {
+    return codigo == SituacaoNFe::Autorizada || codigo == 101 || codigo == 217 ||
+           SituacaoNFe::Denegacoes.count(codigo);
+}
+
+// The account kind and sign the note's first CFOP gives; false when it creates no accounts here.
+bool ContasDaNota(int not_id, const NotaEvento& n, QChar& tipo, QChar& sinal) {
+    tipo = u'N';
+    sinal = u'+';
+    const bool gera = TCfopClass::ChecaSeGeraFinanceiro(TdmoB::Primeiro_CFOP_NF(not_id), n.ct, tipo, sinal);
+    return gera && UsaFinanceiro != u'N' && n.total > Moeda(0);
+}
+
+} // namespace
+
+void TfrmNotaS::CancelarNotaFiscal(int not_id) {
+    if (!TestaDireito(DireitoCancelar)) return;
+    if (Linhas() == 0) return;
+    const NotaEvento n = LeNotaEvento(not_id);
+    if (!n.achou) return;
+    if (n.situacao == NotaCodigos::SituacaoOrcamento) {
+        MostraMensagem(QStringLiteral("Este é um orçamento que pode ser apagado."));
+        return;
+    }
+    if (!PeriodoFiscalAbertoOuAutorizado(n.dh)) return;
+    int codigo = 0;
+    if (!n.statusTexto.isEmpty()) {
+        QString motivo;
+        codigo = TModNotaTransmissao::ConsultaStatusNF(not_id, motivo, false);
+        if (!CodigoPermiteCancelar(codigo)) {
+            MostraMensagem(QStringLiteral("Não é possível cancelar esta nota.\r\r") + motivo);
+            return;
+        }
+        if (codigo == 217 && n.status == NotaCodigos::StatusAguardando &&
+            n.modelo == NotaCodigos::ModeloNFCe) {
+            MostraMensagem(QStringLiteral("Não é possível cancelar NFCe OFF."));
+            return;
+        }
+    }
+    if (!n.dhC.isEmpty()) {
+        MostraMensagem(QStringLiteral("Esta Nota já foi cancelada."));
+        return;
+    }
+    if (n.posicao == NotaCodigos::PosicaoTransito && n.es == NotaCodigos::Entrada) {
+        MostraMensagem(QStringLiteral("Uma Nota em Trânsito não pode ser cancelada."));
+        return;
+    }
+    if (!PerguntaSN(
+            QStringLiteral("Atenção, você está prestes a cancelar uma Nota Fiscal.\rTem certeza que deseja "
+                           "confirmar esta operação?"),
+            1))
+        return;
+    QString obs = n.obs;
+    if (!PedeTexto(QStringLiteral("Observações:"), obs)) return;
+    obs = obs.trimmed();
+    // the note's column holds 100 characters: refused here, before the authority cancels anything
+    if (obs.size() > TamanhoObservacaoNota) {
+        MostraMensagem(
+            QStringLiteral("A observação deve ter no máximo %1 caracteres.").arg(TamanhoObservacaoNota));
+        return;
+    }
+    if (!NotaS::ChecaSaldoNota(not_id, true)) return;
+    if (n.cfop < 5000 && NotaS::ChecaNSForaEstoque(not_id)) {
+        MostraMensagem(
+            QStringLiteral("Esta Nota Fiscal não pode ser cancelada porque existe algum número de série "
+                           "ligado a ela que não está mais no estoque."));
+        return;
+    }
+
+    if (codigo == SituacaoNFe::Autorizada) {
+        if (!TModNotaEventos::CancelaNFE3(not_id)) {
+            MostraMensagem(QStringLiteral("Não é possível cancelar esta nota."));
+            return;
+        }
+    } else if (codigo == 217) {
+        if (!TModNotaEventos::InutilizaNro(not_id)) {
+            MostraMensagem(QStringLiteral("Não é possível inutilizar esse número."));
+            return;
+        }
+    } else if (codigo == 101) {
+        MostraMensagem(QStringLiteral("Já está cancelada na sefaz."));
+        if (n.status != NotaCodigos::StatusCancelada)
+            Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=7 where not_id=") + Id(not_id));
+    }
+
+    if (n.posicao != NotaCodigos::PosicaoTransito) NotaS::MovimentaEstoqueNota(not_id, true);
+    CancelaNotaBD(not_id, obs);
+    if (n.cfop >= 5000)
+        TdmoB::DesistenciaNS(not_id, 0, u'E', u'S');
+    else
+        TdmoB::DesistenciaNS(not_id, 0, u' ', u'E');
+    QChar tipo, sinal;
+    if (n.modelo != NotaCodigos::ModeloNFCe && ContasDaNota(not_id, n, tipo, sinal))
+        NotaS::EstornaContasCancelamento(not_id, tipo, sinal, labCT->text().trimmed());
+    if (codigo == SituacaoNFe::Autorizada &&
+        PerguntaSN(QStringLiteral("Deseja enviar agora o e-mail com o cancelamento ao destinatário da nota?"),
+                   1))
+        NotaS::EnviaEmailXML(not_id, false, false);
+
+    cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
+    cboChange(cbo);
+    Reposiciona(not_id);
+}
+
+void TfrmNotaS::InutilizarNumero(int not_id) {
+    if (Bdfb->SelectUmValor(QStringLiteral("select not_status_xml from notas where not_id=") + Id(not_id))
+            .trimmed()
+            .isEmpty())
+        return;
+    TModNotaEventos::InutilizaNro(not_id);
+    Reposiciona(not_id);
+}
+
+void TfrmNotaS::DescancelarNotaFiscal(int not_id) {
+    if (!TestaDireito(DireitoAdministrador)) return;
+    if (Linhas() == 0) return;
+    if (!PedeAutorizacaoOperador()) return;
+    const NotaEvento n = LeNotaEvento(not_id);
+    if (!n.achou) return;
+    if (!n.statusTexto.isEmpty()) {
+        MostraMensagem(QStringLiteral("Não é possível descancelar NFe."));
+        return;
+    }
+    if (n.dhC.isEmpty()) {
+        MostraMensagem(QStringLiteral("Esta Nota não está cancelada."));
+        return;
+    }
+    if (!PeriodoFiscalAberto(n.dh)) return;
+    if (!PerguntaSN(QStringLiteral(
+                        "Atenção, você está prestes a DESCANCELAR uma Nota Fiscal.\rTem certeza que deseja "
+                        "confirmar esta operação?"),
+                    1))
+        return;
+    QChar tipo, sinal;
+    const bool contas = ContasDaNota(not_id, n, tipo, sinal);
+    if (!NotaS::ChecaSaldoNota(not_id, false)) return;
+    NotaS::MovimentaEstoqueNota(not_id, false);
+    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET not_dh_c=null WHERE NOT_ID=") + Id(not_id));
+
+    {
+        const QSignalBlocker bloqueio(cbo);
+        cbo->setCurrentIndex(int(TipoListaNotas::Notas));
+    }
+    DataInicial(n.dh.date());
+    Reposiciona(not_id);
+    if (contas) NotaS::RecriaContasNota(not_id, tipo, sinal, labCT->text().trimmed());
+}
+
+void TfrmNotaS::CartaCorrecao(int not_id) {
+    if (!TestaDireito(DireitoCancelar)) return;
+    const NotaEvento n = LeNotaEvento(not_id);
+    if (!n.achou) return;
+    if (!n.dhC.isEmpty()) {
+        MostraMensagem(QStringLiteral("Esta Nota está cancelada."));
+        return;
+    }
+    if (n.status != NotaCodigos::StatusAutorizada) {
+        MostraMensagem(QStringLiteral("Status NFe diferente de 3. Não é possível fazer Carta de Correção."));
+        return;
+    }
+    if (n.modelo == NotaCodigos::ModeloNFCe) {
+        MostraMensagem(QStringLiteral("NFC-e não permite Carta de Correção."));
+        return;
+    }
+    int dv = 0;
+    const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
+    AbreFormModal(QStringLiteral("TfrmNotas_cce"), {}, [not_id, chave](QDialog& f) {
+        if (auto* c = qobject_cast<TfrmNotas_cce*>(&f)) {
+            c->not_id_local = not_id;
+            c->edtCh->setText(chave);
+        }
+    });
+}

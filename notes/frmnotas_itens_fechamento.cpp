@@ -1,0 +1,197 @@
+// "Fechar Nota": settles the note from the editor's fields and releases its lock; a refusal keeps the
+// editor open with what was written so far.
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/dialogos_nota_apoio.h"
+#include "notes/estoque_nota.h"
+#include "notes/fechamento_nota.h"
+#include "notes/frmnotas_itens.h"
+#include "taxrules/cfop.h"
+#include "taxrules/isencao_informatica.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+
+namespace {
+
+// A field as currency; `seNaoNumero` when it does not hold one.
+Moeda Valor(const QLineEdit* e, Moeda seNaoNumero = Moeda(0)) {
+    Moeda m;
+    return LeMoedaDigitada(e->text().trimmed(), m) ? m : seNaoNumero;
+}
+
+struct PerguntaValor {
+    QLineEdit* campo;
+    const char* pergunta;
+};
+
+} // namespace
+
+void TfrmNotaS_Itens::reject() {
+    // Esc closes the way the button does: in change mode it settles the note.
+    ExecutaProtegido([this] { cmdFClick(); });
+}
+
+void TfrmNotaS_Itens::cmdFClick() {
+    if (FechaNota())
+        QMetaObject::invokeMethod(
+            this, [this] { done(QDialog::Accepted); }, Qt::QueuedConnection);
+}
+
+bool TfrmNotaS_Itens::FechaNota() {
+    const int not_id = Get_NotId();
+    const QString nota = QString::number(not_id);
+    if (!ModoAlteracao()) return true;
+
+    bool ok = false;
+    qint64 ncm =
+        Bdfb->SelectUmValor(QStringLiteral("select not_ncm_sem_item from notas where not_id=") + nota)
+            .trimmed()
+            .toLongLong(&ok);
+    if (!ok) ncm = 0;
+    AbreItens(not_id);
+
+    if (Linhas() == 0) {
+        if (NOT_MODELO == 65 ||
+            !PerguntaSN(QStringLiteral("Esta é uma nota fiscal sem ítens de mercadoria?"), 1)) {
+            DescartaNotaSemItens(not_id, NOT_CT);
+            return true;
+        }
+        const PerguntaValor perguntas[] = {
+            {edtVP, "Digite o Valor dos Produtos:"},        {edtBCICMS, "Digite a Base de Calculo do ICMS:"},
+            {edtVICMS, "Digite o Valor do ICMS:"},          {edtBC_S, "Digite a Base de Calculo do ICMS ST:"},
+            {edtV_S, "Digite o Valor do ICMS ST:"},         {edtPis, "Digite o Valor do Pis:"},
+            {edtCof, "Digite o Valor do Cofins:"},          {edtVIPI, "Digite o Valor do IPI:"},
+            {edtDes, "Digite o Valor de Outras Despesas:"},
+        };
+        const auto pede = [](QLineEdit* campo, const QString& pergunta) {
+            Moeda v;
+            if (!PedeValor(v, pergunta, QStringLiteral("Valor Inválido."), u'D', Valor(campo).ParaDouble()))
+                return true;
+            if (v < Moeda(0)) {
+                MostraMensagem(QStringLiteral("Valor Inválido"));
+                return false;
+            }
+            campo->setText(FormataValorVirgula(v));
+            return true;
+        };
+        for (const PerguntaValor& p : perguntas)
+            if (!pede(p.campo, QString::fromUtf8(p.pergunta))) return false;
+        edtVN->setText(FormataValorVirgula(Valor(edtVP) + Valor(edtVIPI) + Valor(edtV_S) + Valor(edtF) +
+                                           Valor(edtS) + Valor(edtDes) - Valor(edtDesc)));
+        if (!pede(edtVN, QStringLiteral("Digite o Valor Total:"))) return false;
+        QString natureza = edtNo->text();
+        if (PedeTexto(QStringLiteral("Informe a Natureza da Operação:"), natureza) &&
+            !natureza.trimmed().isEmpty())
+            edtNo->setText(natureza);
+        Moeda ncmDigitado;
+        if (!PedeValor(ncmDigitado, QStringLiteral("Digite o NCM:"), QStringLiteral("NCM Inválido."), u'I',
+                       double(ncm)))
+            return false;
+        const double n = ncmDigitado.ParaDouble();
+        if (n < 10000000 || n > 99999999) {
+            MostraMensagem(QStringLiteral("NCM Inválido."));
+            return false;
+        }
+        ncm = qint64(n);
+    }
+
+    if (Valor(edtBCICMS, Moeda(-1)) < Moeda(0)) {
+        MostraMensagem(QStringLiteral("Valor da Base de Calculo do ICMS inválida."));
+        return false;
+    }
+    if (Valor(edtVIPI, Moeda(-1)) < Moeda(0)) {
+        MostraMensagem(QStringLiteral("Valor Total do IPI inválido."));
+        return false;
+    }
+    if (Valor(edtDE, Moeda(-1)) < Moeda(0)) {
+        MostraMensagem(QStringLiteral("Despesa Extra N.F. inválida."));
+        return false;
+    }
+
+    const QDate dataDi = QDate::fromString(edtDDI->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!panDI->isHidden()) {
+        if (!edtDI->hasAcceptableInput()) {
+            MostraMensagem(QStringLiteral("Número de DI inválido."));
+            edtDI->setFocus();
+            return false;
+        }
+        if (dataDi.isValid() && dataDi > Bdfb->sDate() &&
+            PerguntaSN(QStringLiteral("A data da DI não pode ser posterior a hoje.\r\rDeseja Corrigir?"),
+                       0)) {
+            edtDDI->setFocus();
+            return false;
+        }
+        if (edtDI->text().left(2) != edtDDI->text().trimmed().right(2) &&
+            PerguntaSN(QStringLiteral(
+                           "Os dois primeiros dígitos da DI devem representar o ano.\r\rDeseja Corrigir?"),
+                       0)) {
+            edtDI->setFocus();
+            return false;
+        }
+    }
+
+    QString mudou = QStringLiteral("S");
+    const QString cfopTela = edtCFOP->text().trimmed();
+    if (!MUDOU_CFOP && cfopTela != QLatin1String("5.929") && cfopTela != QLatin1String("6.929")) {
+        CFOP_ARMAZENADO =
+            TCfopClass::acha_cfop(NOT_CT, edtUF->text().trimmed(), LetraProducaoItens(not_id), nome_menu);
+        edtCFOP->setText(TCfopClass::acha_texto_cfop(CFOP_ARMAZENADO));
+        mudou = QStringLiteral(" ");
+    }
+    CFOP_ARMAZENADO = AcertaCfopItens(not_id, CFOP_ARMAZENADO, LE, NOT_TIPO);
+
+    if (edtNo->text().trimmed().isEmpty()) {
+        MostraMensagem(QStringLiteral("Natureza da Operação Inválida."));
+        edtNo->setFocus();
+        return false;
+    }
+    TdmoB::aplicar_isencao_PC_periodo(not_id, CFOP_ARMAZENADO);
+    NumeraItens(not_id);
+
+    CabecalhoFechamento c;
+    c.not_id = not_id;
+    c.CT = NOT_CT;
+    c.cfopArmazenado = CFOP_ARMAZENADO;
+    c.naturezaOperacao = edtNo->text().trimmed();
+    c.bcSt = Valor(edtBC_S);
+    c.vSt = Valor(edtV_S);
+    c.frete = Valor(edtF);
+    c.desconto = Valor(edtDesc);
+    c.seguro = Valor(edtS);
+    c.despesas = Valor(edtDes);
+    c.pis = Valor(edtPis);
+    c.cofins = Valor(edtCof);
+    c.ipi = Valor(edtVIPI);
+    c.bcIcms = Valor(edtBCICMS);
+    c.vIcms = Valor(edtVICMS);
+    c.produtos = Valor(edtVP);
+    c.total = Valor(edtVN);
+    c.despesaExtra = Valor(edtDE);
+    c.infComplementar = edtIC->text();
+    c.observacoes = edtO->text();
+    if (!SoNumeros(edtDI->text()).isEmpty()) {
+        c.di = edtDI->text();
+        c.dataDi = dataDi;
+    }
+    c.estoque = not_vinculada ? EstoqueNota::Nenhum : DefineEstoqueNota(CFOP_ARMAZENADO, NOT_CT);
+    c.mudouCfop = mudou;
+    c.ncmSemItem = ncm;
+
+    if (UFEmpresa == QLatin1String("BA") && edtUF->text().trimmed() == QLatin1String("SE") &&
+        c.vSt > Moeda(0)) {
+        const QString ie = InscricaoSubstitutoSergipe(CNPJEmpresa);
+        if (!ie.isEmpty())
+            Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_IEST=") + TextoSQL(ie) +
+                          QStringLiteral(" WHERE NOT_ID=") + nota);
+    }
+    GravaCabecalhoFechamento(c);
+    return true;
+}

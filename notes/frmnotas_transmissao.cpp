@@ -1,0 +1,277 @@
+// The note screen's side of transmission: send, wait, fetch and what follows an authorisation, the
+// repairs of a note whose result is in doubt, the offline NFC-e sending, the SVC switch of a quote and
+// the removal of the remembered certificate. Talking to the authority is the library's (fiscaldocs).
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "core/servicossistema.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "fiscaldocs/eventos_nota.h"
+#include "fiscaldocs/modnota.h"
+#include "fiscaldocs/transmissao.h"
+#include "notes/frmnotas.h"
+#include "notes/frmreferencias.h"
+#include "notes/impressao_nota.h"
+#include "notes/notas_estados.h"
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+#include "taxrules/cfop.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QSqlRecord>
+
+int EsperaAposEnvioMs = 2000;
+
+namespace {
+
+constexpr int DireitoTransmitir = 30; // USU_IMPRI_NF
+
+QString Id(int id) {
+    return QString::number(id);
+}
+
+void EsperaEnvio() {
+    if (EsperaAposEnvioMs > 0) Espera(Moeda::DeDouble(EsperaAposEnvioMs / 1000.0));
+}
+
+struct NotaTela {
+    QString situacao, lanEmi, dhC, modelo, xmlImportado;
+    std::optional<int> status;
+    bool achou = false;
+};
+
+NotaTela LeNotaTela(int not_id) {
+    NotaTela n;
+    TNQuery q(QStringLiteral("select not_situacao,not_lan_emi,not_dh_c,not_status_xml,not_modelo,"
+                             "not_xml_importado from notas where not_id=") +
+              Id(not_id));
+    if (q.Eof()) return n;
+    n.achou = true;
+    const auto t = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString().trimmed(); };
+    n.situacao = t("NOT_SITUACAO");
+    n.lanEmi = t("NOT_LAN_EMI");
+    n.dhC = t("NOT_DH_C");
+    n.modelo = t("NOT_MODELO");
+    n.xmlImportado = t("NOT_XML_IMPORTADO");
+    bool ok = false;
+    const int s = t("NOT_STATUS_XML").toInt(&ok);
+    if (ok) n.status = s;
+    return n;
+}
+
+// The refusals common to the send and the fetch; true when one was shown.
+bool RecusaEnvio(const NotaTela& n, const QString& orcamento) {
+    if (n.situacao == NotaCodigos::SituacaoOrcamento) {
+        MostraMensagem(orcamento);
+        return true;
+    }
+    if (n.lanEmi == NotaCodigos::Lancada) {
+        MostraMensagem(
+            QStringLiteral("Este registro é uma Nota de Entrada que foi lançada no sistema e não pode "
+                           "ser transmitido como NFe."));
+        return true;
+    }
+    if (!n.dhC.isEmpty()) {
+        MostraMensagem(
+            QStringLiteral("Este registro é uma Nota Fiscal cancelada e não pode ser transmitido como NFe."));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TfrmNotaS::TransmiteNota(int not_id) {
+    if (!TestaDireito(DireitoTransmitir)) return;
+    if (Linhas() == 0) return;
+    const QSqlRecord linha = qG->record(qMax(0, grd->currentIndex().row()));
+    const int modelo = ModeloNota(linha.value(QStringLiteral("NOT_MODELO")).toString().trimmed());
+    const int cfop = linha.value(QStringLiteral("FIS_CFOP")).toInt();
+    const NotaTela n = LeNotaTela(not_id);
+    if (!n.achou) return;
+    if (RecusaEnvio(n, QStringLiteral(
+                           "Este registro é um Orçamento e não pode ser transmitido como NFe confirmada.")))
+        return;
+    if (n.xmlImportado == NotaCodigos::Sim) {
+        // already authorised: the protocol came with the imported XML
+        Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=3,not_dh_emi=not_protocolo_nfe_dh, "
+                                     "not_dh=not_protocolo_nfe_dh  where not_id=") +
+                      Id(not_id));
+        return;
+    }
+    if (modelo == NotaCodigos::NFCe && n.status == NotaCodigos::StatusAguardando) {
+        TModNotaTransmissao::TransmiteNfceOff(not_id);
+        EsperaEnvio();
+        Reposiciona(not_id);
+        return;
+    }
+    if (n.status != NotaCodigos::StatusNaoTransmitida) {
+        MostraMensagem(
+            QStringLiteral("Essa Nota Fiscal não esta na situação necessária para ser transmitida. "
+                           "\r\rStatus XML diferente de \"1 - NFe NÃO TRANSMITIDA\"."));
+        return;
+    }
+    if (TCfopClass::Eh_Cfop_Devolucao(cfop) &&
+        Bdfb->SelectUmValor(QStringLiteral("select count(*)from notas_nfref where not_id=") + Id(not_id))
+                .trimmed() == QLatin1String("0")) {
+        MostraMensagem(
+            QStringLiteral("Em nota de devolução é obrigatório definir os documentos referenciado."));
+        AbreFormModal(QStringLiteral("TfrmNotasDocRef"), {}, [not_id](QDialog& f) {
+            if (auto* r = qobject_cast<TfrmNotasDocRef*>(&f)) r->not_id_local = not_id;
+        });
+        return;
+    }
+    const bool enviou = TModNotaTransmissao::NFE3(not_id, chbOFF->isChecked());
+    EsperaEnvio();
+    if (!Reposiciona(not_id) || !enviou) return;
+    const NotaTela depois = LeNotaTela(not_id);
+    if (depois.status == NotaCodigos::StatusAguardando && modelo != NotaCodigos::NFCe) BuscaNota(not_id);
+}
+
+void TfrmNotaS::BuscaNota(int not_id) {
+    if (!TestaDireito(DireitoTransmitir)) return;
+    const NotaTela n = LeNotaTela(not_id);
+    if (!n.achou) return;
+    if (n.modelo == NotaCodigos::ModeloNFCe) return;
+    if (RecusaEnvio(n, QStringLiteral("Este registro é um Orçamento e não pode ser transmitido como NFe.")))
+        return;
+    if (n.status != NotaCodigos::StatusAguardando) {
+        MostraMensagem(
+            QStringLiteral("Essa Nota Fiscal não esta na situação necessária para a busca.\r\rStatus XML "
+                           "diferente de \"2 - NFe AGUARDANDO AUTORIZAÇÃO\"."));
+        return;
+    }
+    TModNotaTransmissao::BuscaNFE3(not_id, 1, chbAbrirDanfe->isChecked());
+    if (!Reposiciona(not_id)) return;
+    if (LeNotaTela(not_id).status != NotaCodigos::StatusAutorizada) return;
+    if (AmbienteNFe() == 1) NotaS::EnviaEmailXML(not_id, false, true);
+    const QString pessoa =
+        Bdfb->SelectUmValor(QStringLiteral("select p_id from notas where not_id=") + Id(not_id));
+    const QString email =
+        Bdfb->SelectUmValor(QStringLiteral("select p_email from cliente where p_id=") + Id(pessoa.toInt()))
+            .trimmed();
+    if (!email.isEmpty()) {
+        if (!InterruptorEmpresa(QStringLiteral("RegraPerguntaEnvioEmail"), CNPJEmpresa) ||
+            PerguntaSN(QStringLiteral("Deseja enviar agora o e-mail com o XML ao destinatário da nota?"), 1))
+            NotaS::EnviaEmailXML(not_id, false, false);
+    }
+}
+
+void TfrmNotaS::TransmitirNFCesOffPendentes() {
+    QStringList ids;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select not_id from notas where not_modelo=\"65\" and "
+                                                "not_contingencia=\"S\" and not_status_xml=\"2\""),
+                                 &ids);
+    if (ids.isEmpty() ||
+        !PerguntaSN(
+            QStringLiteral("Exitem NFC-es Off pendentes de transmissão.\rDeseja tentar transmitir agora?"),
+            0))
+        return;
+    for (const QString& id : ids)
+        TModNotaTransmissao::TransmiteNfceOff(id.toInt());
+    cboChange(nullptr);
+    Bdfb->Posiciona_Ultimo(*grd);
+    qGAfterScroll();
+}
+
+void TfrmNotaS::VerificaStatusNFe(int not_id) {
+    int status = 0;
+    QDateTime dh;
+    if (!Bdfb->UmRegistro(
+            QStringLiteral("select not_status_xml,not_dh from notas where not_id=") + Id(not_id), status, dh))
+        return;
+    QString mensagem;
+    const int codigo = TModNotaTransmissao::ConsultaStatusNF(not_id, mensagem, false);
+    MostraMensagem(QString::number(codigo) + QStringLiteral("\r\r") + mensagem);
+    // an hour and a half: the authority may still be processing a batch sent before
+    if (codigo == 217 && status == NotaCodigos::StatusAguardando && dh.isValid() &&
+        dh.secsTo(DataHoraServidor) > 90 * 60 &&
+        PerguntaSN(QStringLiteral("Deseja forçar \"Transmitir NFe\"?"), 1)) {
+        if (PedeAutorizacaoOperador()) {
+            Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=1 where not_id=") + Id(not_id) +
+                          QStringLiteral(" and not_status_xml=2"));
+            Reposiciona(not_id);
+            TransmiteNota(not_id);
+        }
+    }
+    Reposiciona(not_id);
+}
+
+void TfrmNotaS::IdentificaDenegadas() {
+    if (Linhas() == 0) return;
+    QList<int> ids;
+    for (int linha = qMax(0, grd->currentIndex().row()); linha >= 0; --linha)
+        ids << qG->record(linha).value(QStringLiteral("NOT_ID")).toInt();
+    for (int id : ids) {
+        const QString status =
+            Bdfb->SelectUmValor(QStringLiteral("select not_status_xml from notas where not_id=") + Id(id))
+                .trimmed();
+        if (status.isEmpty()) continue;
+        QString mensagem;
+        const int codigo = TModNotaTransmissao::ConsultaStatusNF(id, mensagem, false);
+        if (SituacaoNFe::Denegacoes.count(codigo)) {
+            if (status != QLatin1String("8")) {
+                Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=8 where not_id=") + Id(id));
+                MostraMensagem(mensagem);
+            }
+        } else if (codigo == 217 || codigo == 526) {
+            TModNotaEventos::InutilizaNro(id);
+        }
+    }
+    cboChange(nullptr);
+}
+
+void TfrmNotaS::AlterarparaContingenciaSVC(int not_id) {
+    if (!TestaDireito(DireitoTransmitir)) return;
+    if (Linhas() == 0) return;
+    TNQuery q(
+        QStringLiteral("select not_situacao,not_lan_emi,not_dh_c,not_contingencia from notas where not_id=") +
+        Id(not_id));
+    if (q.Eof()) return;
+    const auto t = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString().trimmed(); };
+    if (t("NOT_SITUACAO") != NotaCodigos::SituacaoOrcamento) {
+        MostraMensagem(
+            QStringLiteral("Este registro não é um Orçamento e não pode ser alterado para Contingência."));
+        return;
+    }
+    if (t("NOT_LAN_EMI") == NotaCodigos::Lancada) {
+        MostraMensagem(
+            QStringLiteral("Este registro é uma Nota de Entrada que está sendo lançada no sistema e não "
+                           "pode ser alterada para Contingência.."));
+        return;
+    }
+    if (!t("NOT_DH_C").isEmpty()) {
+        MostraMensagem(
+            QStringLiteral("Este registro é uma Nota cancelada e não pode ser alterado para Contingência."));
+        return;
+    }
+    if (t("NOT_CONTINGENCIA") != NotaCodigos::Sim) {
+        if (!PerguntaSN(
+                QStringLiteral(
+                    "Tem certeza que deseja direcionar essa nota para o ambiente de contingência SVC?"),
+                1))
+            return;
+        Bdfb->ExecSQL(QStringLiteral("update notas set NOT_contingencia=\"S\" where not_id=") + Id(not_id) +
+                      QStringLiteral(" and not_situacao=\"O\""));
+        Reposiciona(not_id);
+        MostraMensagem(QStringLiteral("Nota Fiscal direcionada para o SVC."));
+    } else {
+        if (!PerguntaSN(QStringLiteral("Esse orçamento já está direcionado para o ambiente de contingência "
+                                       "SVC.\rDeseja retirá-lo da contingência?"),
+                        0))
+            return;
+        Bdfb->ExecSQL(QStringLiteral("update notas set NOT_contingencia=null where not_id=") + Id(not_id) +
+                      QStringLiteral(" and not_situacao=\"O\""));
+        Reposiciona(not_id);
+        MostraMensagem(QStringLiteral("Nota Fiscal retirada do SVC."));
+    }
+}
+
+void TfrmNotaS::RemoverCertificadoDigital() {
+    QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));
+    TModNotaClass::LimpaCertificado();
+    MostraMensagem(QStringLiteral("Certificado removido."));
+}

@@ -1,0 +1,454 @@
+// The whole life of a note from the note screen against a local authority: a quote with two items is
+// closed, confirmed, transmitted and authorised (its XML valid, its DANFE written), then cancelled;
+// another note gets a correction letter; a third has its number voided. Also the screen's refusals.
+#include "core/arquivostexto.h"
+#include "core/formularios.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "fiscaldocs/transmissao.h"
+#include "fiscaldocs/utilnfe.h"
+#include "notes/confirma_nota.h"
+#include "notes/frmnotas.h"
+#include "notes/frmnotas_cce.h"
+#include "notes/frmnotas_itens.h"
+#include "notes/xml_nota_arquivos.h"
+#include "platform/caminhos.h"
+#include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/fiscaldocs/sefaz_local.h"
+#include "tests/notes/estoque_nota_apoio.h"
+#include "tests/notes/formularios_valores.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <memory>
+
+namespace {
+
+using namespace RespostaSefaz;
+
+class CicloNota : public BancoEstoqueNota {
+protected:
+    // The rows that point at this test's notes and persons, before the note fixture deletes them.
+    static void Limpa() {
+        for (const char* t : {"CONTA_PR", "NOTAS_CCE", "NOTAS_WS_LOG", "NOTAS_DEST"})
+            ExecutaTeste(
+                QStringLiteral("delete from %1 where not_id between 7990 and 7999").arg(QLatin1String(t)));
+    }
+    void SetUp() override {
+        BancoTeste();
+        Limpa();
+        BancoEstoqueNota::SetUp();
+        PreparaSessaoNFe();
+        CNPJEmpresa = CnpjTeste;
+        CriaCertificadoTeste(QStringLiteral("empresa"), CnpjTeste, QDateTime::currentDateTime().addDays(-1),
+                             QDateTime::currentDateTime().addDays(365));
+        GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
+        SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
+        sefaz_ = std::make_unique<SefazLocal>();
+        intervaloAntes_ = IntervaloBuscaLoteMs;
+        IntervaloBuscaLoteMs = 0;
+        esperaAntes_ = EsperaAposEnvioMs;
+        EsperaAposEnvioMs = 0;
+        statusAntes_ = NotaS::StatusServicoNFe;
+        NotaS::StatusServicoNFe = [](const QString&) { return QChar(u'N'); };
+        financeiroAntes_ = UsaFinanceiro;
+        UsaFinanceiro = u'S';
+        DataVersao = QDate(2024, 3, 1);
+        ExecutaTeste("delete from CONTADOR");
+        ExecutaTeste("insert into CONTADOR(NOME,CPF)values('CONTADOR TESTE','11144477735')");
+        ExecutaTeste(
+            "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(2927408,'BA','SALVADOR')matching(CODIGO)");
+        ExecutaTeste("delete from CONFIG");
+        ExecutaTeste(
+            QStringLiteral("insert into CONFIG(PRO_CNPJ,PRO_UF,PRO_NOME,NOME_FANTASIA,PRO_LOGRADOURO,"
+                           "PRO_NUMERO,PRO_BAIRRO,PRO_MUNICIPIO,PRO_CEP,PRO_TEL,PRO_IE,AMB_NFE)values('%1',"
+                           "'BA','EMPRESA TESTE LTDA','ZORB TESTE','AVENIDA SETE','120','CENTRO',"
+                           "'Salvador','40060001','7133334444','123456789',2)")
+                .arg(CnpjTeste));
+        Pessoa(8095, "CLIENTE CICLO", "p_ativo,p_limite", "'S',100000");
+        for (const char* mat : {"CIC1", "CIC2"}) {
+            ExecutaTeste(
+                QStringLiteral(
+                    "update or insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_unid,"
+                    "mat_origem,mat_cst_int,mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,"
+                    "mat_bc_ex,mat_mva_int,mat_mva_fora,mat_prcom)values(gen_id(gen_materiais_mat_pk,1),"
+                    "'%1','PRODUTO %1','8471.30.12','UN','0','00','00','41',1,1,1,0,0,10)"
+                    "matching(mat_id)")
+                    .arg(QLatin1String(mat)));
+            DefineSaldo(1, QLatin1String(mat), 10);
+        }
+        ExecutaTeste("delete from ta_ibpt where ibp_codigo='84713012'");
+        ExecutaTeste(
+            "insert into ta_ibpt(ibp_id,ibp_codigo,ibp_nac_fed,ibp_imp_fed,ibp_estadual,ibp_vigencia_ini,"
+            "ibp_vigencia_fim,ibp_fonte)values((select coalesce(max(ibp_id),0)+1 from ta_ibpt),'84713012',"
+            "10,12,18,'2020-01-01','2099-12-31','IBPT')");
+        RegistraFormulario(QStringLiteral("TfrmNotas_cce"), [] { return std::make_unique<TfrmNotas_cce>(); });
+    }
+    void TearDown() override {
+        IntervaloBuscaLoteMs = intervaloAntes_;
+        EsperaAposEnvioMs = esperaAntes_;
+        NotaS::StatusServicoNFe = statusAntes_;
+        UsaFinanceiro = financeiroAntes_;
+        EncerraSessaoNFe();
+        sefaz_.reset();
+        EXPECT_FALSE(Roteiro().Pendentes()) << "respostas de diálogo não usadas";
+        Limpa();
+        BancoEstoqueNota::TearDown();
+    }
+
+    // A sale quote of 2 × CIC1 at 50 and 1 × CIC2 at 30 to the customer, ICMS 18 %, one instalment.
+    static void Orcamento(int id) {
+        Nota(id,
+             QStringLiteral("p_id=8095,est_id=1,not_vp=130,not_vtotal=130,not_bc_icms=130,not_v_icms=23.4,"
+                            "nat_op_id=null,not_maquina='ESTACAO'"));
+        ExecutaTeste(
+            QStringLiteral("insert into NOTAS_DEST(NOT_ID,DEST_CNPJ_CPF,DEST_XNOME,DEST_XLGR,DEST_NRO,"
+                           "DEST_XBAIRRO,DEST_XMUN,DEST_CEP,DEST_FONE,DEST_IE)values(%1,'11222333000181',"
+                           "'CLIENTE CICLO','RUA DA PAZ','10','PITUBA','Salvador','41830000','7199998888',"
+                           "'98765432')")
+                .arg(id));
+        for (const auto& [mat, quant, preco] :
+             {std::tuple{"CIC1", 2.0, 50.0}, std::tuple{"CIC2", 1.0, 30.0}}) {
+            const int itn = Item(id, {.quant = quant,
+                                      .prven = preco,
+                                      .bcIcms = quant * preco,
+                                      .vicms = quant * preco * 0.18,
+                                      .cst = "000",
+                                      .icms = 18,
+                                      .idx = 7,
+                                      .mat = QLatin1String(mat)});
+            ExecutaTeste(
+                QStringLiteral("update itemns set mat_descricao='PRODUTO %1',pis_cst='08',cof_cst='08' "
+                               "where itn_id=%2")
+                    .arg(QLatin1String(mat))
+                    .arg(itn));
+        }
+        ExecutaTeste(
+            QStringLiteral("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values((select "
+                           "coalesce(max(pn_id),0)+1 from parcelanota),%1,30,100)")
+                .arg(id));
+    }
+    // The item editor closed on the quote as the user leaves it.
+    static void FechaEditor(int id) {
+        TfrmNotaS_Itens e;
+        e.PreparaDaNota(id);
+        e.AbreItens(id);
+        e.edtNo->setText(QStringLiteral("VENDA DE MERCADORIA"));
+        ASSERT_TRUE(e.FechaNota());
+    }
+    // Quote, closing, confirmation and transmission until the authority authorises it.
+    void Emite(TfrmNotaS& f, int id) {
+        Orcamento(id);
+        FechaEditor(id);
+        f.ConfirmaNota(id, false);
+        ASSERT_EQ(Campo(id, "not_situacao"), "N");
+        ASSERT_EQ(Campo(id, "not_status_xml"), "1");
+        sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+        sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        ASSERT_TRUE(f.Reposiciona(id));
+        f.TransmiteNota(id);
+        ASSERT_EQ(Campo(id, "not_status_xml"), "3");
+    }
+    static QString Campo(int id, const char* campo) {
+        return TextoChar(
+            QStringLiteral("select %1 from notas where not_id=%2").arg(QLatin1String(campo)).arg(id));
+    }
+    static QString Chave(int id) {
+        int dv = 0;
+        return TModNotaClass::Chave_Acesso_NFE(id, dv, false);
+    }
+    static QString NoArquivo(int id, const QString& sufixo) {
+        return plataforma::MapeiaCaminho(TModNotaClass::PastaNFE(id) + Chave(id) + sufixo);
+    }
+    SefazLocal& sefaz() { return *sefaz_; }
+
+private:
+    std::unique_ptr<SefazLocal> sefaz_;
+    int intervaloAntes_ = 0, esperaAntes_ = 0;
+    std::function<QChar(const QString&)> statusAntes_;
+    QChar financeiroAntes_;
+};
+
+TEST_F(CicloNota, OrcamentoFechadoConfirmadoAutorizadoECancelado) {
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    const QString danfe = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\danfe7990.pdf"));
+    QFile::remove(danfe);
+    Emite(f, 7990);
+    EXPECT_EQ(Campo(7990, "not_maquina"), "");
+    EXPECT_EQ(Numero("select max(itn_idx) from itemns where not_id=7990"), 2);
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(8));
+    EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7990 and cpr_situacao='A'"), 1);
+
+    // the authorised XML stored and archived, valid against the official schema; the DANFE written
+    QStringList linhas;
+    Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                        QStringLiteral("7990"), linhas);
+    const QString xml = linhas.join(u'\n').trimmed();
+    QString erros;
+    EXPECT_TRUE(TUtilNFe().ValidaXML(xml, QStringLiteral("nfe/PL_009_V4/procNFe_v4.00.xsd"), erros))
+        << erros.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(NoArquivo(7990, QStringLiteral("-nfe.xml"))));
+    EXPECT_TRUE(QFileInfo::exists(danfe));
+    EXPECT_EQ(Campo(7990, "not_chave_nfe"), Chave(7990));
+
+    // cancelled: the authority is asked first, then the event; stock, note and receivables follow
+    sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(100, "Autorizado o uso da NF-e"));
+    sefaz().Responde("NFeRecepcaoEvento4", Evento(135, "Evento registrado e vinculado a NF-e", "110111"));
+    Roteiro().RespondeSN(true, "prestes a cancelar");
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("CLIENTE DESISTIU"), "Observações:");
+    Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
+    Roteiro().RespondeSN(false, "e-mail com o cancelamento");
+    f.CancelarNotaFiscal(7990);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Campo(7990, "not_status_xml"), "7");
+    EXPECT_FALSE(Nulo("select not_dh_c from notas where not_id=7990"));
+    EXPECT_EQ(Campo(7990, "not_obs"), "CLIENTE DESISTIU");
+    EXPECT_EQ(Numero("select usu_id_x from notas where not_id=7990"), 8170);
+    EXPECT_TRUE(
+        sefaz().Mensagens("NFeRecepcaoEvento4").back().contains(QStringLiteral("ERRO DE PREENCHIMENTO")));
+    EXPECT_TRUE(QFileInfo::exists(NoArquivo(7990, QStringLiteral("-can.xml"))));
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(10));
+    EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7990 and cpr_situacao<>'C'"), 0);
+    EXPECT_EQ(f.cbo->currentIndex(), int(TipoListaNotas::Canceladas));
+    EXPECT_EQ(f.NotaSelecionada(), 7990);
+
+    // a cancelled note can be neither cancelled again nor un-cancelled once it went to the authority
+    sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(101, "Cancelamento de NF-e homologado"));
+    Roteiro().EsperaMensagem(QStringLiteral("Esta Nota já foi cancelada."));
+    f.CancelarNotaFiscal(7990);
+}
+
+TEST_F(CicloNota, CartaDeCorrecaoEInutilizacao) {
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    Emite(f, 7991);
+
+    TfrmNotas_cce d;
+    d.not_id_local = 7991;
+    d.edtCh->setText(Chave(7991));
+    d.CarregaLista();
+    // too short, then three lines joined, plain and upper case
+    Roteiro().RespondeTexto(TipoDialogo::PedeStringList, QString(), "Digite o Texto da Carta");
+    Roteiro().EsperaMensagem(QStringLiteral("Texto da Carta de Correção inválido. (0 linhas)"));
+    d.Button1Click();
+    RespostaDialogo curto;
+    curto.confirmado = true;
+    curto.linhas = QStringList{QStringLiteral("abcdefghij1234")};
+    Roteiro().Responde(TipoDialogo::PedeStringList, curto);
+    Roteiro().EsperaMensagem(QStringLiteral("Texto da Carta de Correção inválido. (14 caracteres)"));
+    d.Button1Click();
+    RespostaDialogo texto;
+    texto.confirmado = true;
+    texto.linhas = QStringList{QStringLiteral(" Endereço de entrega: "), QStringLiteral("rua da paz"),
+                               QStringLiteral("número 10")};
+    Roteiro().Responde(TipoDialogo::PedeStringList, texto);
+    sefaz().Responde("NFeRecepcaoEvento4", Evento(135, "Evento registrado e vinculado a NF-e", "110110"));
+    Roteiro().EsperaMensagem();
+    d.Button1Click();
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    ASSERT_EQ(d.Linhas(), 1);
+    EXPECT_EQ(TextoChar("select cce_texto from notas_cce where not_id=7991").trimmed(),
+              "ENDERECO DE ENTREGA: RUA DA PAZ NUMERO 10");
+    const QString pasta = plataforma::RaizDados() + QStringLiteral("/cce_teste/");
+    QDir(pasta).removeRecursively();
+    QDir().mkpath(pasta);
+    const auto escolhaAntes = EscolheArquivoSalvarXML;
+    EscolheArquivoSalvarXML = [pasta](const QString&) { return pasta + QStringLiteral("qualquer.xml"); };
+    d.Button3Click();
+    EscolheArquivoSalvarXML = escolhaAntes;
+    EXPECT_TRUE(QFileInfo::exists(pasta + Chave(7991) + QStringLiteral("-env-cce.xml")));
+    EXPECT_EQ(Campo(7991, "not_status_xml"), "3");
+
+    // refusals of the menu item
+    ExecutaTeste("update notas set not_modelo='65' where not_id=7991");
+    Roteiro().EsperaMensagem(QStringLiteral("NFC-e não permite Carta de Correção."));
+    f.CartaCorrecao(7991);
+    ExecutaTeste("update notas set not_modelo='55', not_status_xml=1 where not_id=7991");
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Status NFe diferente de 3. Não é possível fazer Carta de Correção."));
+    f.CartaCorrecao(7991);
+
+    // a confirmed note never authorised has its number voided: status 9, not cancelled
+    Orcamento(7992);
+    FechaEditor(7992);
+    f.ConfirmaNota(7992, false);
+    ASSERT_EQ(Campo(7992, "not_status_xml"), "1");
+    sefaz().Responde("NFeInutilizacao4", Inutilizacao(102, "Inutilizacao de numero homologado"));
+    Roteiro().EsperaMensagem(QStringLiteral("Inutilizado"));
+    f.InutilizarNumero(7992);
+    EXPECT_EQ(Campo(7992, "not_status_xml"), "9");
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7992"));
+    // a paper note (no status) is left alone
+    AlteraNota(7992, "not_status_xml=null");
+    f.InutilizarNumero(7992);
+    EXPECT_EQ(sefaz().Mensagens("NFeInutilizacao4").size(), 1u);
+}
+
+TEST_F(CicloNota, RecusasDaTransmissaoEDoCancelamento) {
+    TfrmNotaS f;
+    Nota(7993, "not_maquina='', not_dh=current_timestamp");
+    const struct {
+        const char* atribuicoes;
+        const char* mensagem;
+    } envios[] = {
+        {"not_situacao='O'", "Este registro é um Orçamento e não pode ser transmitido como NFe confirmada."},
+        {"not_situacao='N', not_lan_emi='L'", "Este registro é uma Nota de Entrada que foi lançada no "
+                                              "sistema e não pode ser transmitido como NFe."},
+        {"not_lan_emi='E', not_dh_c=current_timestamp",
+         "Este registro é uma Nota Fiscal cancelada e não pode ser transmitido como NFe."},
+        {"not_dh_c=null, not_status_xml=3",
+         "Essa Nota Fiscal não esta na situação necessária para ser transmitida. \r\rStatus XML diferente de "
+         "\"1 - NFe NÃO TRANSMITIDA\"."},
+    };
+    for (const auto& c : envios) {
+        SCOPED_TRACE(c.atribuicoes);
+        AlteraNota(7993, QLatin1String(c.atribuicoes));
+        const QString situacao = Campo(7993, "not_situacao");
+        f.cbo->setCurrentIndex(int(situacao == "O" ? TipoListaNotas::Orcamentos
+                                   : Nulo("select not_dh_c from notas where not_id=7993")
+                                       ? TipoListaNotas::Notas
+                                       : TipoListaNotas::Canceladas));
+        f.cboChange(f.cbo);
+        ASSERT_TRUE(f.Reposiciona(7993));
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        f.TransmiteNota(7993);
+        EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 0u);
+    }
+    // a note from an imported authorised XML: status 3 with its protocol's date, nothing sent
+    AlteraNota(7993, "not_status_xml=1, not_xml_importado='S', not_protocolo_nfe_dh='2024-03-06 09:10:11'");
+    ASSERT_TRUE(f.Reposiciona(7993));
+    f.TransmiteNota(7993);
+    EXPECT_EQ(Campo(7993, "not_status_xml"), "3");
+    EXPECT_EQ(ValorTeste("select not_dh from notas where not_id=7993").toDateTime(),
+              QDateTime(QDate(2024, 3, 6), QTime(9, 10, 11)));
+
+    // a quote is not cancelled; an NFC-e never fetched
+    AlteraNota(7993, "not_situacao='O', not_status_xml=null, not_dh=current_timestamp");
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
+    f.cboChange(f.cbo);
+    ASSERT_TRUE(f.Reposiciona(7993));
+    Roteiro().EsperaMensagem(QStringLiteral("Este é um orçamento que pode ser apagado."));
+    f.CancelarNotaFiscal(7993);
+    AlteraNota(7993, "not_situacao='N', not_modelo='65', not_status_xml=2");
+    f.BuscaNota(7993);
+    EXPECT_EQ(sefaz().Mensagens("NFeRetAutorizacao4").size(), 0u);
+}
+
+TEST_F(CicloNota, ContingenciaSVCSoDoOrcamentoIdaEVolta) {
+    TfrmNotaS f;
+    Nota(7994, "not_dh=current_timestamp");
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
+    f.cboChange(f.cbo);
+    ASSERT_TRUE(f.Reposiciona(7994));
+    Roteiro().RespondeSN(true, "direcionar essa nota para o ambiente de contingência SVC?");
+    Roteiro().EsperaMensagem(QStringLiteral("Nota Fiscal direcionada para o SVC."));
+    f.AlterarparaContingenciaSVC(7994);
+    EXPECT_EQ(Roteiro().Mostrados().front().padrao, 1); // default: no
+    EXPECT_EQ(Campo(7994, "not_contingencia"), "S");
+    Roteiro().RespondeSN(true, "Deseja retirá-lo da contingência?");
+    Roteiro().EsperaMensagem(QStringLiteral("Nota Fiscal retirada do SVC."));
+    f.AlterarparaContingenciaSVC(7994);
+    EXPECT_TRUE(Nulo("select not_contingencia from notas where not_id=7994"));
+    AlteraNota(7994, "not_situacao='N'");
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Este registro não é um Orçamento e não pode ser alterado para Contingência."));
+    f.AlterarparaContingenciaSVC(7994);
+}
+
+TEST_F(CicloNota, StatusDesconhecidoForcaReenvioSoDepoisDeUmaHoraEMeia) {
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    Emite(f, 7995);
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados"));
+    // exactly 1 h 30 min: only the answer is shown
+    AlteraNota(7995, QStringLiteral("not_status_xml=2, not_dh='%1'")
+                         .arg(DataHoraServidor.addSecs(-90 * 60).toString("yyyy-MM-dd hh:mm:ss")));
+    Roteiro().EsperaMensagem(QStringLiteral("217\r\r217 - Rejeicao: NF-e nao consta na base de dados"));
+    f.VerificaStatusNFe(7995);
+    EXPECT_EQ(Campo(7995, "not_status_xml"), "2");
+    // older: asked (default no) and, with the operator's code, sent again
+    AlteraNota(7995, QStringLiteral("not_dh='%1'")
+                         .arg(DataHoraServidor.addSecs(-91 * 60).toString("yyyy-MM-dd hh:mm:ss")));
+    Roteiro().EsperaMensagem(QStringLiteral("217"));
+    Roteiro().RespondeSN(true, "Deseja forçar \"Transmitir NFe\"?");
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    {
+        OperadorComSenha operador;
+        f.VerificaStatusNFe(7995);
+    }
+    EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 2u);
+    EXPECT_EQ(Campo(7995, "not_status_xml"), "3");
+}
+
+TEST_F(CicloNota, DenegadasDaLinhaAtualParaCimaEDescancelamento) {
+    TfrmNotaS f;
+    for (int id : {7996, 7997, 7998})
+        Nota(id,
+             "not_situacao='N', not_status_xml=1, not_dh=current_timestamp, not_num=" + QString::number(id));
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Notas));
+    f.cboChange(f.cbo);
+    ASSERT_TRUE(f.Reposiciona(7997));
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(301, "Uso Denegado: Irregularidade fiscal do emitente"));
+    Roteiro().EsperaMensagem(QStringLiteral("301 - Uso Denegado"));
+    Roteiro().EsperaMensagem(QStringLiteral("301 - Uso Denegado"));
+    f.IdentificaDenegadas();
+    EXPECT_EQ(sefaz().Mensagens("NFeConsultaProtocolo4").size(), 2u);
+    EXPECT_EQ(Campo(7996, "not_status_xml"), "8");
+    EXPECT_EQ(Campo(7997, "not_status_xml"), "8");
+    EXPECT_EQ(Campo(7998, "not_status_xml"), "1");
+
+    // un-cancelling: refused for a note that went to the authority, done for one that never did
+    AlteraNota(7998, "not_dh_c=current_timestamp");
+    {
+        OperadorComSenha operador;
+        Roteiro().EsperaMensagem(QStringLiteral("Não é possível descancelar NFe."));
+        f.DescancelarNotaFiscal(7998);
+        AlteraNota(7998, "not_status_xml=null, est_id=0");
+        Roteiro().RespondeSN(true, "DESCANCELAR");
+        f.DescancelarNotaFiscal(7998);
+    }
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7998"));
+    EXPECT_EQ(f.cbo->currentIndex(), int(TipoListaNotas::Notas));
+    EXPECT_EQ(f.NotaSelecionada(), 7998);
+}
+
+TEST_F(CicloNota, CentroDeCustoAbandonadoDeixaOOrcamentoComoEstava) {
+    Orcamento(7999);
+    FechaEditor(7999);
+    ExecutaTeste("delete from centro_custo_param1");
+    for (int cc : {3, 8}) {
+        ExecutaTeste(
+            QStringLiteral("update or insert into centro_custo(cc_id,cc_nome,cc_cod)values(%1,'CENTRO %1',"
+                           "'%1')matching(cc_id)")
+                .arg(cc));
+        ExecutaTeste(QStringLiteral(
+                         "insert into centro_custo_param1(id,cfop,cc_id)values((select coalesce(max(id),0)+1 "
+                         "from centro_custo_param1),'510',%1)")
+                         .arg(cc));
+    }
+    TfrmNotaS f;
+    {
+        FormulariosRoteiro formularios;
+        formularios.Busca(QString());
+        f.ConfirmaNota(7999, false);
+    }
+    ExecutaTeste("delete from centro_custo_param1");
+    EXPECT_EQ(Campo(7999, "not_situacao"), "O");
+    EXPECT_TRUE(Nulo("select not_num from notas where not_id=7999"));
+    EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7999"), 0);
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(10));
+    EXPECT_EQ(Campo(7999, "not_maquina"), "");
+}
+
+} // namespace

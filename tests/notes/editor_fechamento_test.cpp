@@ -1,0 +1,232 @@
+// Closing the item editor: a note without items discarded or completed by hand, the checks that keep
+// it open, and the header written from the items with the lock released.
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "notes/frmnotas_itens.h"
+#include "tests/notes/editor_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+class EditorFechamento : public BancoEditor {
+protected:
+    void SetUp() override {
+        BancoEditor::SetUp();
+        ExecutaTeste("update or insert into usuario(usu_id,usu_nome,usu_tipo,usu_dh_atualiza)values(8171,"
+                     "'FECHA NOTA',0,current_timestamp)matching(usu_id)");
+        usuarioAntes_ = IdUsuario;
+        IdUsuario = 8171;
+    }
+    void TearDown() override {
+        IdUsuario = usuarioAntes_;
+        BancoEditor::TearDown();
+    }
+    static std::unique_ptr<TfrmNotaS_Itens> Editor(int nota) {
+        auto f = std::make_unique<TfrmNotaS_Itens>();
+        f->PreparaDaNota(nota);
+        f->AbreItens(nota);
+        return f;
+    }
+    static bool Existe(int nota) {
+        return ValorTeste(QStringLiteral("select count(*) from notas where not_id=%1").arg(nota)).toInt() ==
+               1;
+    }
+    static void Valor(double v, const QString& contem) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = v;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
+    }
+    static void Texto(const QString& t, const QString& contem) {
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, t, contem);
+    }
+    // The nine value prompts of a note without items, in their order.
+    static void ValoresSemItens(std::initializer_list<double> v) {
+        const char* perguntas[] = {"Produtos",         "Base de Calculo do ICMS:",
+                                   "Valor do ICMS:",   "Base de Calculo do ICMS ST",
+                                   "Valor do ICMS ST", "Pis",
+                                   "Cofins",           "IPI",
+                                   "Outras Despesas"};
+        int i = 0;
+        for (double x : v)
+            Valor(x, QString::fromLatin1(perguntas[i++]));
+    }
+
+private:
+    int usuarioAntes_ = 0;
+};
+
+TEST_F(EditorFechamento, ConsultaSoFechaSemGravar) {
+    Nota(7880, "not_maquina='ESTACAO', not_vtotal=10");
+    ItemEditorNota(7880, {.quant = 1, .prven = 50});
+    auto f = Editor(7880);
+    f->ModoConsulta();
+    EXPECT_TRUE(f->FechaNota());
+    EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7880"), "ESTACAO");
+    EXPECT_DOUBLE_EQ(ColunaNota(7880, "not_vtotal"), 10);
+}
+
+TEST_F(EditorFechamento, SemItensNFCeApagadaSemPerguntaEComParcelas) {
+    Nota(7881, "not_modelo='65'");
+    ExecutaTeste("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values(7881,7881,30,100)");
+    auto f = Editor(7881);
+    f->reject(); // Esc in change mode closes the note, not a plain cancel
+    EXPECT_FALSE(Existe(7881));
+    EXPECT_EQ(ValorTeste("select count(*) from parcelanota where not_id=7881").toInt(), 0);
+
+    // an NF-e is asked first; "no" discards it too
+    Nota(7882);
+    Roteiro().RespondeSN(false, "sem ítens de mercadoria");
+    auto g = Editor(7882);
+    EXPECT_TRUE(g->FechaNota());
+    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 1); // default: no
+    EXPECT_FALSE(Existe(7882));
+}
+
+TEST_F(EditorFechamento, SemItensCompletadaAMaoPropoeOTotalEConfereONcm) {
+    Nota(7883, "not_maquina='ESTACAO'");
+    auto f = Editor(7883);
+    f->edtF->setText("20,00");
+    f->edtDesc->setText("15,00");
+    f->edtNo->setText("VENDA");
+
+    const struct {
+        double ncm;
+        bool aceito;
+    } ncms[] = {{9999999, false}, {100000000, false}, {10000000, true}, {99999999, true}};
+    for (const auto& c : ncms) {
+        SCOPED_TRACE(c.ncm);
+        Roteiro().RespondeSN(true, "sem ítens de mercadoria");
+        ValoresSemItens({100, 0, 0, 0, 5, 0, 0, 10, 0});
+        Valor(120, "Digite o Valor Total:");
+        Texto("", "Natureza da Operação");
+        Valor(c.ncm, "Digite o NCM:");
+        if (!c.aceito) Roteiro().EsperaMensagem("NCM Inválido.");
+        EXPECT_EQ(f->FechaNota(), c.aceito);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        // products + IPI + ST + freight + insurance + expenses - discount
+        const auto& mostrados = Roteiro().Mostrados();
+        const auto total = std::find_if(mostrados.begin(), mostrados.end(), [](const PedidoDialogo& p) {
+            return p.texto.contains("Digite o Valor Total:");
+        });
+        ASSERT_NE(total, mostrados.end());
+        EXPECT_DOUBLE_EQ(total->valorInicial, 120);
+        Roteiro().Limpa();
+        if (c.aceito) {
+            EXPECT_DOUBLE_EQ(ColunaNota(7883, "not_ncm_sem_item"), c.ncm);
+            EXPECT_DOUBLE_EQ(ColunaNota(7883, "not_vtotal"), 120);
+            EXPECT_DOUBLE_EQ(ColunaNota(7883, "not_vp"), 100);
+            EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7883"), "");
+        } else {
+            EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7883"), "ESTACAO");
+        }
+    }
+
+    // a negative value ends the closing
+    Roteiro().RespondeSN(true, "sem ítens de mercadoria");
+    Valor(-1, "Produtos");
+    Roteiro().EsperaMensagem("Valor Inválido");
+    EXPECT_FALSE(f->FechaNota());
+}
+
+TEST_F(EditorFechamento, ComItensNumeraAcertaCfopEGravaOCabecalho) {
+    Nota(7884, "not_maquina='ESTACAO', fis_cfop=5102, not_mudou_cfop='S'");
+    const int a = ItemEditorNota(7884, {.quant = 2, .prven = 100, .mat = "TNF1"});
+    const int b = ItemEditorNota(7884, {.quant = 1, .prven = 50, .mat = "TNF2"});
+    ExecutaTeste(
+        QStringLiteral("update itemns set itn_idx=9, itn_cfop=5102, itn_pm='N' where itn_id in (%1,%2)")
+            .arg(a)
+            .arg(b));
+    auto f = Editor(7884);
+    f->MUDOU_CFOP = true;
+    f->edtVP->setText("250,00");
+    f->edtVN->setText("250,00");
+    f->edtO->setText("  obs \"livre\"  ");
+
+    // an empty nature of operation keeps the editor open and the lock held
+    f->edtNo->clear();
+    Roteiro().EsperaMensagem("Natureza da Operação Inválida.");
+    EXPECT_FALSE(f->FechaNota());
+    EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7884"), "ESTACAO");
+
+    f->edtNo->setText("VENDA DE MERCADORIA");
+    EXPECT_TRUE(f->FechaNota());
+    EXPECT_EQ(ColunaItem(a, "itn_idx"), 1);
+    EXPECT_EQ(ColunaItem(b, "itn_idx"), 2);
+    EXPECT_DOUBLE_EQ(ColunaNota(7884, "fis_cfop"), 5102);
+    EXPECT_DOUBLE_EQ(ColunaNota(7884, "not_vtotal"), 250);
+    EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7884"), "");
+    EXPECT_DOUBLE_EQ(ColunaNota(7884, "usu_id_a"), 8171);
+    EXPECT_EQ(TextoChar("select not_mudou_cfop from notas where not_id=7884"), "S");
+    EXPECT_EQ(TextoChar("select not_cfop_txt from notas where not_id=7884"), "5.102");
+    EXPECT_EQ(TextoChar("select not_obs from notas where not_id=7884"), "obs livre");
+    EXPECT_TRUE(Nulo("select not_di from notas where not_id=7884"));
+    EXPECT_EQ(TextoChar("select b.nat_op_texto from notas a join notas_nat_oper b on a.nat_op_id=b.nat_op_id "
+                        "where a.not_id=7884"),
+              "VENDA DE MERCADORIA");
+}
+
+TEST_F(EditorFechamento, EmitidaComDoisCfopsReescreveOsItensEntradaFicaComOPrimeiro) {
+    for (const auto& [nota, le, cfopEsperado] : {std::tuple{7885, "E", 5102}, std::tuple{7886, "L", 1102}}) {
+        SCOPED_TRACE(nota);
+        Nota(nota, QStringLiteral("fis_cfop=5102, not_tipo=null, not_lan_emi='%1'").arg(QLatin1String(le)));
+        const int a = ItemEditorNota(nota, {.quant = 1, .prven = 10, .mat = "TNF1"});
+        const int b = ItemEditorNota(nota, {.quant = 1, .prven = 10, .mat = "TNF2"});
+        ExecutaTeste(QStringLiteral("update itemns set itn_cfop=1102 where itn_id=%1").arg(a));
+        ExecutaTeste(QStringLiteral("update itemns set itn_cfop=5405 where itn_id=%1").arg(b));
+        auto f = Editor(nota);
+        f->MUDOU_CFOP = true;
+        f->edtNo->setText("OPERACAO");
+        EXPECT_TRUE(f->FechaNota());
+        EXPECT_DOUBLE_EQ(ColunaNota(nota, "fis_cfop"), cfopEsperado);
+        if (QLatin1String(le) == QLatin1String("E")) {
+            EXPECT_EQ(ColunaItem(a, "itn_cfop"), 5102);
+            EXPECT_EQ(ColunaItem(b, "itn_cfop"), 5102);
+        } else {
+            EXPECT_EQ(ColunaItem(a, "itn_cfop"), 1102);
+            EXPECT_EQ(ColunaItem(b, "itn_cfop"), 5405);
+        }
+    }
+}
+
+TEST_F(EditorFechamento, ValoresNegativosEDiRecusados) {
+    Nota(7887);
+    ItemEditorNota(7887, {.quant = 1, .prven = 10, .mat = "TNF1"});
+    auto f = Editor(7887);
+    f->MUDOU_CFOP = true;
+    f->edtNo->setText("OPERACAO");
+    const struct {
+        QLineEdit* campo;
+        const char* mensagem;
+    } casos[] = {{f->edtBCICMS, "Valor da Base de Calculo do ICMS inválida."},
+                 {f->edtVIPI, "Valor Total do IPI inválido."},
+                 {f->edtDE, "Despesa Extra N.F. inválida."}};
+    for (const auto& c : casos) {
+        const QString antes = c.campo->text();
+        c.campo->setText("-1,00");
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(f->FechaNota());
+        c.campo->setText(antes);
+    }
+
+    f->panDI->show();
+    f->edtDI->setText("24/12345");
+    Roteiro().EsperaMensagem("Número de DI inválido.");
+    EXPECT_FALSE(f->FechaNota());
+    // a DI of 2023 numbered 24: asked, and "no" goes on
+    f->edtDI->setText("24/1234567-8");
+    f->edtDDI->setText("10/05/2023");
+    Roteiro().RespondeSN(false, "dois primeiros dígitos da DI");
+    EXPECT_TRUE(f->FechaNota());
+    EXPECT_EQ(TextoChar("select not_di from notas where not_id=7887"), "24/1234567-8");
+    EXPECT_EQ(ValorTeste("select not_data_di from notas where not_id=7887").toDate(), QDate(2023, 5, 10));
+}
+
+} // namespace
