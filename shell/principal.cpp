@@ -429,7 +429,7 @@ void TfrmPrincipal::FormClose() {
                                         : QStringLiteral("Um novo backup deve ser feito."));
         if (!servidor)
             MostraMensagem(texto);
-        else if (PerguntaSN(texto, FocoNao)) {
+        else if (PerguntaSN(texto, FocoSim)) {
             TV->setEnabled(false);
             BACKUP(agora);
             TV->setEnabled(true);

@@ -1,6 +1,7 @@
 // The program's start-up on a database made by zorb-criabase: configuration files, connection, instance
 // marker, on-disk structure, version stamp and structure upgrade, and every way it ends.
 #include "core/bdfb.h"
+#include "core/conexao.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
@@ -597,4 +598,11 @@ TEST_F(InicioPrograma, UsuarioESenhaDoBancoPeloArquivoDeInstalacao) {
         ASSERT_FALSE(aberturas.empty());
         EXPECT_EQ(aberturas.front().senha, c.senha) << "the installation's password is tried first";
     }
+    // The program's own opening connects as the installation's user.
+    Tdmo proprio;
+    QString erro;
+    QSqlDatabase conexao = proprio.AbreConexao(CaminhoBaseInstalada(), LeAcessoBanco().senha, erro);
+    ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
+    EXPECT_EQ(conexao.userName(), "ZORBADM");
+    FechaConexaoFirebird(conexao);
 }
