@@ -122,7 +122,7 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
     if (!PerguntaSN(
             QStringLiteral("Atenção, você está prestes a cancelar uma Nota Fiscal.\rTem certeza que deseja "
                            "confirmar esta operação?"),
-            1))
+            FocoNao))
         return;
     QString obs = n.obs;
     if (!PedeTexto(QStringLiteral("Observações:"), obs)) return;
@@ -168,7 +168,7 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
         NotaS::EstornaContasCancelamento(not_id, tipo, sinal, labCT->text().trimmed());
     if (codigo == SituacaoNFe::Autorizada &&
         PerguntaSN(QStringLiteral("Deseja enviar agora o e-mail com o cancelamento ao destinatário da nota?"),
-                   1))
+                   FocoNao))
         NotaS::EnviaEmailXML(not_id, false, false);
 
     cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
@@ -203,7 +203,7 @@ void TfrmNotaS::DescancelarNotaFiscal(int not_id) {
     if (!PerguntaSN(QStringLiteral(
                         "Atenção, você está prestes a DESCANCELAR uma Nota Fiscal.\rTem certeza que deseja "
                         "confirmar esta operação?"),
-                    1))
+                    FocoNao))
         return;
     QChar tipo, sinal;
     const bool contas = ContasDaNota(not_id, n, tipo, sinal);

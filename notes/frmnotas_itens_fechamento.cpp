@@ -60,7 +60,7 @@ bool TfrmNotaS_Itens::FechaNota() {
 
     if (Linhas() == 0) {
         if (NOT_MODELO == 65 ||
-            !PerguntaSN(QStringLiteral("Esta é uma nota fiscal sem ítens de mercadoria?"), 1)) {
+            !PerguntaSN(QStringLiteral("Esta é uma nota fiscal sem ítens de mercadoria?"), FocoNao)) {
             DescartaNotaSemItens(not_id, NOT_CT);
             return true;
         }
@@ -125,14 +125,14 @@ bool TfrmNotaS_Itens::FechaNota() {
         }
         if (dataDi.isValid() && dataDi > Bdfb->sDate() &&
             PerguntaSN(QStringLiteral("A data da DI não pode ser posterior a hoje.\r\rDeseja Corrigir?"),
-                       0)) {
+                       FocoSim)) {
             edtDDI->setFocus();
             return false;
         }
         if (edtDI->text().left(2) != edtDDI->text().trimmed().right(2) &&
             PerguntaSN(QStringLiteral(
                            "Os dois primeiros dígitos da DI devem representar o ano.\r\rDeseja Corrigir?"),
-                       0)) {
+                       FocoSim)) {
             edtDI->setFocus();
             return false;
         }

@@ -155,7 +155,7 @@ void TfrmNotaS::BuscaNota(int not_id) {
             .trimmed();
     if (!email.isEmpty()) {
         if (!InterruptorEmpresa(QStringLiteral("RegraPerguntaEnvioEmail"), CNPJEmpresa) ||
-            PerguntaSN(QStringLiteral("Deseja enviar agora o e-mail com o XML ao destinatário da nota?"), 1))
+            PerguntaSN(QStringLiteral("Deseja enviar agora o e-mail com o XML ao destinatário da nota?"), FocoNao))
             NotaS::EnviaEmailXML(not_id, false, false);
     }
 }
@@ -168,7 +168,7 @@ void TfrmNotaS::TransmitirNFCesOffPendentes() {
     if (ids.isEmpty() ||
         !PerguntaSN(
             QStringLiteral("Exitem NFC-es Off pendentes de transmissão.\rDeseja tentar transmitir agora?"),
-            0))
+            FocoSim))
         return;
     for (const QString& id : ids)
         TModNotaTransmissao::TransmiteNfceOff(id.toInt());
@@ -189,7 +189,7 @@ void TfrmNotaS::VerificaStatusNFe(int not_id) {
     // an hour and a half: the authority may still be processing a batch sent before
     if (codigo == 217 && status == NotaCodigos::StatusAguardando && dh.isValid() &&
         dh.secsTo(DataHoraServidor) > 90 * 60 &&
-        PerguntaSN(QStringLiteral("Deseja forçar \"Transmitir NFe\"?"), 1)) {
+        PerguntaSN(QStringLiteral("Deseja forçar \"Transmitir NFe\"?"), FocoNao)) {
         if (PedeAutorizacaoOperador()) {
             Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=1 where not_id=") + Id(not_id) +
                           QStringLiteral(" and not_status_xml=2"));
@@ -252,7 +252,7 @@ void TfrmNotaS::AlterarparaContingenciaSVC(int not_id) {
         if (!PerguntaSN(
                 QStringLiteral(
                     "Tem certeza que deseja direcionar essa nota para o ambiente de contingência SVC?"),
-                1))
+                FocoNao))
             return;
         Bdfb->ExecSQL(QStringLiteral("update notas set NOT_contingencia=\"S\" where not_id=") + Id(not_id) +
                       QStringLiteral(" and not_situacao=\"O\""));
@@ -261,7 +261,7 @@ void TfrmNotaS::AlterarparaContingenciaSVC(int not_id) {
     } else {
         if (!PerguntaSN(QStringLiteral("Esse orçamento já está direcionado para o ambiente de contingência "
                                        "SVC.\rDeseja retirá-lo da contingência?"),
-                        0))
+                        FocoSim))
             return;
         Bdfb->ExecSQL(QStringLiteral("update notas set NOT_contingencia=null where not_id=") + Id(not_id) +
                       QStringLiteral(" and not_situacao=\"O\""));

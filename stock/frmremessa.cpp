@@ -376,7 +376,7 @@ void TfrmRemessa::TransferirTodosClick() {
     const auto p = ProcessoAtual();
     if (!p || MaterialAtual().isEmpty() || !Processos::ConfereSenha(senha)) return;
     if (!PerguntaSN(
-            QStringLiteral("Tem certeza que deseja transferir todos os materiais para outro processo?"), 1))
+            QStringLiteral("Tem certeza que deseja transferir todos os materiais para outro processo?"), FocoNao))
         return;
     Moeda numero;
     if (!PedeValor(numero, QStringLiteral("Digite o Número do Processo de Destino:"),

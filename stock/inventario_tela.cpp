@@ -401,7 +401,7 @@ int BuscaCustos(const Filtro& f) {
 }
 
 bool AjustaValor(const MesAno& mes) {
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja ajustar o valor do inventário?"), 1)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja ajustar o valor do inventário?"), FocoNao)) return false;
     const QString proprio = QStringLiteral(" and (inv_propriedade=0 or inv_propriedade is null) ");
     TNQuery q(QStringLiteral("select sum(inv_saldo*inv_custo) from inventario a ,materiais c where "
                              "a.mat_id=c.mat_id") +

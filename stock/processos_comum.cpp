@@ -141,7 +141,7 @@ bool AdicionaMaterial(const Movimento& m, const QString& mat_id) {
 
 bool RemoveMaterial(const Movimento& m, const QString& mat_id, Moeda quantLinha, bool inteiro) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover diretamente esse produto do processo?"),
-                    1))
+                    FocoNao))
         return false;
     Moeda quant;
     if (!PedeValor(quant, QStringLiteral("Digite a Quantidade:"), QStringLiteral("Quantidade Inválida"),
@@ -214,7 +214,7 @@ bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda qua
                        const RegrasDestino& regras, QString& senha) {
     if (!PerguntaSN(
             QStringLiteral("Tem certeza que deseja transferir o material selecionado para outro processo?"),
-            1))
+            FocoNao))
         return false;
     Moeda numero;
     if (!PedeValor(numero, QStringLiteral("Digite o Número do Processo de Destino:"),
