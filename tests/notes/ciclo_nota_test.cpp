@@ -152,9 +152,12 @@ protected:
         ASSERT_EQ(Campo(id, "not_status_xml"), "1");
         sefaz().Responde("NFeAutorizacao4", LoteRecebido());
         sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
+        Roteiro().RespondeSN(true, "Deseja transmitir agora esta nota fiscal eletrônica?");
         Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
         ASSERT_TRUE(f.Reposiciona(id));
-        f.TransmiteNota(id);
+        f.OfereceTransmissao(id);
+        for (const PedidoDialogo& p : Roteiro().Mostrados())
+            if (p.texto.startsWith(QStringLiteral("Deseja transmitir agora"))) EXPECT_EQ(p.padrao, 0); // yes
         ASSERT_EQ(Campo(id, "not_status_xml"), "3");
     }
     static QString Campo(int id, const char* campo) {
