@@ -93,6 +93,9 @@ public:
 
     // Transmission: send, wait, fetch; the fetch and what follows an authorisation.
     void TransmiteNota(int not_id);
+    // The confirmation's last step: an issued note is sent at once (switch RegraTransmiteSemPerguntar,
+    // an NFC-e, an imported XML) or after the user agrees.
+    void OfereceTransmissao(int not_id);
     void BuscaNota(int not_id);
     void TransmitirNFCesOffPendentes();
     void VerificaStatusNFe(int not_id);

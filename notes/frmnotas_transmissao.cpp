@@ -131,6 +131,15 @@ void TfrmNotaS::TransmiteNota(int not_id) {
     if (depois.status == NotaCodigos::StatusAguardando && modelo != NotaCodigos::NFCe) BuscaNota(not_id);
 }
 
+void TfrmNotaS::OfereceTransmissao(int not_id) {
+    const NotaTela n = LeNotaTela(not_id);
+    if (!n.achou || n.lanEmi != NotaCodigos::Emitida) return;
+    if (InterruptorEmpresa(QStringLiteral("RegraTransmiteSemPerguntar"), CNPJEmpresa) ||
+        n.modelo == NotaCodigos::ModeloNFCe || n.xmlImportado == NotaCodigos::Sim ||
+        PerguntaSN(QStringLiteral("Deseja transmitir agora esta nota fiscal eletrônica?"), 0))
+        TransmiteNota(not_id);
+}
+
 void TfrmNotaS::BuscaNota(int not_id) {
     if (!TestaDireito(DireitoTransmitir)) return;
     const NotaTela n = LeNotaTela(not_id);

@@ -457,6 +457,12 @@ TEST_F(Transmissao, LoteRejeitadoNaBuscaLiberaANotaParaCorrigirEReenviar) {
     sefaz().Responde("NFeAutorizacao4", LoteRecebido());
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
     ASSERT_TRUE(TModNotaTransmissao::NFE3(310));
+    // no answer is not a result: the batch stays to be fetched again
+    sefaz().Responde("NFeRetAutorizacao4", {});
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível buscar o resultado do lote."));
+    EXPECT_FALSE(TModNotaTransmissao::BuscaNFE3(310, 1, false));
+    EXPECT_EQ(Status(310), 2);
+    EXPECT_EQ(Coluna(310, "NOT_RECIBO_NFE"), QString::fromLatin1(Recibo));
     sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(778, "Rejeicao: NCM inexistente"));
     Roteiro().EsperaMensagem(QStringLiteral("Nota Rejeitada. \r\r778 - Rejeicao: NCM inexistente"));
     EXPECT_FALSE(TModNotaTransmissao::BuscaNFE3(310, 1, false));

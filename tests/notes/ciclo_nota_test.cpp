@@ -39,7 +39,7 @@ protected:
     static void Limpa() {
         for (const char* t : {"CONTA_PR", "NOTAS_CCE", "NOTAS_WS_LOG", "NOTAS_DEST"})
             ExecutaTeste(
-                QStringLiteral("delete from %1 where not_id between 7990 and 7999").arg(QLatin1String(t)));
+                QStringLiteral("delete from %1 where not_id between 7989 and 7999").arg(QLatin1String(t)));
     }
     void SetUp() override {
         BancoTeste();
@@ -152,9 +152,12 @@ protected:
         ASSERT_EQ(Campo(id, "not_status_xml"), "1");
         sefaz().Responde("NFeAutorizacao4", LoteRecebido());
         sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
+        Roteiro().RespondeSN(true, "Deseja transmitir agora esta nota fiscal eletrônica?");
         Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
         ASSERT_TRUE(f.Reposiciona(id));
-        f.TransmiteNota(id);
+        f.OfereceTransmissao(id);
+        for (const PedidoDialogo& p : Roteiro().Mostrados())
+            if (p.texto.startsWith(QStringLiteral("Deseja transmitir agora"))) EXPECT_EQ(p.padrao, 0); // yes
         ASSERT_EQ(Campo(id, "not_status_xml"), "3");
     }
     static QString Campo(int id, const char* campo) {
@@ -449,6 +452,27 @@ TEST_F(CicloNota, CentroDeCustoAbandonadoDeixaOOrcamentoComoEstava) {
     EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7999"), 0);
     EXPECT_EQ(Saldo(1, "CIC1"), Moeda(10));
     EXPECT_EQ(Campo(7999, "not_maquina"), "");
+}
+
+TEST_F(CicloNota, AutoridadeForaDoArAvisaENadaMuda) {
+    TfrmNotaS f;
+    Orcamento(7989);
+    FechaEditor(7989);
+    f.ConfirmaNota(7989, false);
+    ASSERT_EQ(Campo(7989, "not_status_xml"), "1");
+    sefaz().Responde("NFeStatusServico4", {});
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(QStringLiteral("O Serviço Web não está em operação"));
+    ASSERT_TRUE(f.Reposiciona(7989));
+    f.TransmiteNota(7989);
+    EXPECT_EQ(Campo(7989, "not_status_xml"), "1");
+    EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 0u);
+
+    // the remembered certificate is forgotten: file and session
+    Roteiro().EsperaMensagem(QStringLiteral("Certificado removido."));
+    f.RemoverCertificadoDigital();
+    EXPECT_FALSE(QFileInfo::exists(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa())));
+    EXPECT_TRUE(CertificadoNFe.isEmpty());
 }
 
 } // namespace
