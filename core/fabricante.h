@@ -10,17 +10,21 @@
 //     DominioEmail=servidor.exemplo
 //     SenhaEmail=********
 //
-// A missing file or key reads as empty.
+// A missing file or key reads as empty, except the web server: without one it is the folder `servidor`
+// beside the executable, which ships our reference tables in the server's layout (servidor/zorb/...).
 #include <QString>
 
 struct DadosFabricante {
-    QString Servidor; // without a trailing slash
+    QString Servidor; // without a trailing slash; an http(s) address or a local folder
     QString ServidorEmail;
     QString DominioEmail;
     QString SenhaEmail;
 };
 
 DadosFabricante LeDadosFabricante();
+
+// The folder shipped beside the executable that stands in for the web server.
+QString PastaServidorLocal();
 
 // The web server's address followed by `caminho` ("/zorb/ZorbDownload.exe").
 QString EnderecoFabricante(const QString& caminho);
