@@ -12,13 +12,16 @@
 #include "notes/confirma_nota.h"
 #include "notes/frmnotas.h"
 #include "notes/notas_dest.h"
+#include "notes/orcamento_novo.h"
 #include "platform/caminhos.h"
 #include "shell/empresa_regras.h"
+#include "shell/mdmo.h"
 #include "stock/movimenta_estoque.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/servidores_locais.h"
 
 #include <QTemporaryDir>
 
@@ -56,6 +59,7 @@ protected:
         const QString financeiro = q.FieldByName(QStringLiteral("FINANCEIRO")).AsString().trimmed();
         UsaFinanceiro = financeiro.isEmpty() ? u'N' : financeiro[0];
         IdUsuario = 1; // the administrator zorb-criabase made, with every right
+        DataVersao = DataVersaoPrograma();
         Direitos.fill(u'S');
         DataHoraServidor = QDateTime::currentDateTime();
         statusAntes_ = NotaS::StatusServicoNFe;
@@ -74,12 +78,16 @@ protected:
     // A quote as the note screen leaves it: the header, the recipient copy, one item and one instalment.
     static void Orcamento(int id, const QString& colunas, const QString& valores, const QString& item) {
         Executa(QStringLiteral("insert into NOTAS(NOT_ID,NOT_DH,P_ID,EST_ID,NOT_SITUACAO,NOT_MODELO,"
-                               "NOT_SERIE,NOT_UF,") +
+                               "NOT_SERIE,NOT_UF,NAT_OP_ID,") +
                 colunas + QStringLiteral(")values(") + NumeroSQL(id) +
-                QStringLiteral(",\"NOW\",1,1,\"O\",\"55\",\"1\",\"BA\",") + valores + u')');
+                QStringLiteral(",\"NOW\",1,1,\"O\",\"55\",\"1\",\"BA\",") +
+                NumeroSQL(NaturezaOperacaoId(id == 1 ? QStringLiteral("COMPRA PARA COMERCIALIZACAO")
+                                                     : QStringLiteral("VENDA DE MERCADORIA"))) +
+                u',' + valores + u')');
         TdmoB::Insere_Notas_Dest(id);
         Executa(QStringLiteral("insert into ITEMNS(ITN_ID,NOT_ID,MAT_ID,ITN_QUANT,ITN_PRVEN,ITN_IDX,ITN_PM,"
-                               "CST_ID,ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,ITN_ICMS_ST,ITN_CFOP)values(") +
+                               "CST_ID,ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,ITN_ICMS_ST,ITN_CFOP,PIS_CST,PIS_BC,"
+                               "PIS_ALIQ,PIS_VALOR,COF_CST,COF_BC,COF_ALIQ,COF_VALOR)values(") +
                 NumeroSQL(id) + u',' + NumeroSQL(id) + QStringLiteral(",\"NB01\",") + item + u')');
         Executa(QStringLiteral("insert into PARCELANOTA(PN_ID,NOT_ID,PN_DIAS,PN_PERCENTUAL)values(") +
                 NumeroSQL(id) + u',' + NumeroSQL(id) + QStringLiteral(",30,100)"));
@@ -138,17 +146,46 @@ TEST_F(PrimeiraVenda, CompraEVendaNumaBaseRecemCriada) {
     // The purchase: stock in the normal place, which exists from the start, and a payable.
     Orcamento(1, QStringLiteral("NOT_ES,NOT_TIPO,NOT_CT,FIS_CFOP,NOT_LAN_EMI,NOT_NUM,NOT_VP,NOT_VTOTAL"),
               QStringLiteral("\"E\",\"C\",101,1102,\"L\",555,1000,1000"),
-              QStringLiteral("5,200,1,\"N\",\"041\",0,0,0,0,1102"));
+              QStringLiteral("5,200,1,\"N\",\"041\",0,0,0,0,1102,\"70\",0,0,0,\"70\",0,0,0"));
     TfrmNotaS tela;
     tela.ConfirmaNota(1, false);
     EXPECT_EQ(Um("select NOT_SITUACAO from NOTAS where NOT_ID=1"), "N");
     EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda(5));
-    EXPECT_EQ(Um("select CPR_TIPO||\"|\"||CPR_VALOR from CONTA_PR where NOT_ID=1"), "P|1000");
+    EXPECT_EQ(Um("select CPR_TIPO||\"|\"||cast(CPR_VALOR as integer) from CONTA_PR where NOT_ID=1"),
+              "P|1000");
 
     // The sale: a numbered note whose XML passes the official schema shipped with the program.
-    Orcamento(2, QStringLiteral("NOT_ES,NOT_TIPO,NOT_CT,FIS_CFOP,NOT_LAN_EMI,NOT_VP,NOT_VTOTAL"),
-              QStringLiteral("\"S\",\"V\",203,5102,\"E\",600,600"),
-              QStringLiteral("2,300,1,\"N\",\"041\",0,0,0,0,5102"));
+    Orcamento(
+        2,
+        QStringLiteral("NOT_ES,NOT_TIPO,NOT_CT,FIS_CFOP,NOT_LAN_EMI,NOT_VP,NOT_VTOTAL,NOT_VPIS,NOT_VCOFINS"),
+        QStringLiteral("\"S\",\"V\",203,5102,\"E\",600,600,9.9,45.6"),
+        QStringLiteral("2,300,1,\"N\",\"041\",0,0,0,0,5102,\"01\",600,1.65,9.9,\"01\",600,7.6,45.6"));
+    // Our server publishes no IBPT table: the sale asks for one, which the installation's web server
+    // (a loopback server here) has.
+    ServidorHttpLocal ibpt([](const PedidoHttp& p) {
+        RespostaTeste r;
+        const QString versao = QStringLiteral("24.2.A");
+        if (p.caminho == "/ibpt/versaoIBPT.txt") {
+            r.corpo = "INICIO\r\n24.2.A\r\nFIM\r\n";
+        } else if (p.caminho == "/ibpt/TabelaIBPTaxBA24.2.A.txt") {
+            QStringList linhas{
+                "codigo;ex;tipo;descricao;nacionalfederal;importadosfederal;estadual;municipal;"
+                "vigenciainicio;vigenciafim;chave;versao;fonte"};
+            const QString validade = QDate::currentDate().addDays(-10).toString("dd/MM/yyyy") + u';' +
+                                     QDate::currentDate().addDays(60).toString("dd/MM/yyyy");
+            linhas << "84713012;;0;Notebook;13,45;15,45;18,00;0,00;" + validade + ";A1B2C3;" + versao +
+                          ";IBPT";
+            for (int i = 0; i < 11500; ++i)
+                linhas << QString("%1;;0;Produto;13,45;15,45;17,00;0,00;").arg(10000000 + i) + validade +
+                              ";A1B2C3;" + versao + ";IBPT";
+            r.corpo = linhas.join("\r\n").toUtf8();
+        } else {
+            r.status = 404;
+        }
+        return r;
+    });
+    ConfiguraInstalacao(QStringLiteral("Fabricante/Servidor"), ibpt.Endereco());
+    Roteiro().RespondeSN(true, QStringLiteral("não foi encontrado na tabela IBPT"));
     tela.ConfirmaNota(2, false);
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Um("select NOT_SITUACAO from NOTAS where NOT_ID=2"), "N");

@@ -198,7 +198,7 @@ TEST_F(BaseCriada, TemOsLocaisDeEstoqueEAsTabelasDeReferenciaEnviadas) {
     EXPECT_EQ(
         Linhas(conexao, "select EST_ID, EST_NOME from ESTOQUES"),
         (QStringList{"-1|EST. TERCEIROS", "1|NORMAL", "2|NÃO CONFORME", "3|ASSISTÊNCIA TÉCNICA", "4|ESCRAPE",
-                     "5|ESTOQUE X", "6|ESTOQUE Y", "7|ESTOQUE Z", "9|EMP", "999|ATIVO FIXO"}));
+                     "5|ESTOQUE X", "6|ESTOQUE Y", "7|ESTOQUE Z", "999|ATIVO FIXO", "9|EMP"}));
     // The shipped files, whole: 5,570 IBGE cities, the TIPI and the CEST pairs.
     EXPECT_EQ(Valor(conexao, "select count(*) from TA_CIDADE"), "5570");
     EXPECT_EQ(Valor(conexao, "select UF||'|'||NOME from TA_CIDADE where CODIGO=2927408"), "BA|SALVADOR");
