@@ -476,7 +476,8 @@ TEST_F(InicioPrograma, SessaoIniciadaComOsDadosDaEmpresaEDaInstalacao) {
 
         ASSERT_TRUE(Inicia().Continua());
 
-        EXPECT_EQ(UFEmpresa, "SP");
+        // zorb-criabase's default state: a company that can issue notes.
+        EXPECT_EQ(UFEmpresa, "BA");
         EXPECT_EQ(CNPJEmpresa, c.cnpj);
         EXPECT_EQ(EmpresaDoGrupo, c.grupo);
         EXPECT_EQ(QuantFracionada, c.fracionada);
