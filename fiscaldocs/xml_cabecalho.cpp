@@ -180,7 +180,7 @@ QString FalhaMunicipiosXML(const NotaXML& n, const QString& cMunFG) {
         return c.size() == 7 && SoNumeros(c) == c && c != QLatin1String("0000000");
     };
     if (!seteDigitos(cMunFG))
-        return QStringLiteral("Cidade inexistente: o município da empresa (\"") +
+        return QStringLiteral("Cidade inexistente.\r\rO município da empresa (\"") +
                Um(QStringLiteral("select PRO_MUNICIPIO from CONFIG")).trimmed() + QStringLiteral("\" em \"") +
                UFEmpresa +
                QStringLiteral("\") não tem código IBGE na tabela de cidades.\r\rEscolha o município "
@@ -189,8 +189,8 @@ QString FalhaMunicipiosXML(const NotaXML& n, const QString& cMunFG) {
     if (!temEndereco || n.Exterior()) return {};
     const QString municipio = NomeMunicipio(n.destMun);
     if (municipio.isEmpty() || !seteDigitos(CodigoMunicipio(n.uf, municipio)))
-        return QStringLiteral("Cidade inexistente: o município do destinatário (\"") + n.destMun.trimmed() +
-               QStringLiteral("\" em \"") + n.uf +
+        return QStringLiteral("Cidade inexistente.\r\rO município do destinatário (\"") +
+               n.destMun.trimmed() + QStringLiteral("\" em \"") + n.uf +
                QStringLiteral("\") não tem código IBGE na tabela de cidades.\r\rCorrija o cadastro do "
                               "destinatário antes de emitir a nota.");
     return {};

@@ -1,4 +1,6 @@
 // The reference tables fetched from a local web server and loaded into the real schema.
+#include "core/fabricante.h"
+#include "platform/caminhos.h"
 #include "shell/menuprincipal.h"
 #include "shell/menuprincipal_itens.h"
 #include "shell/tabelas_referencia.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QMap>
 #include <QMutex>
+#include <QSettings>
 #include <QTemporaryDir>
 
 using namespace principal_teste;
@@ -208,6 +211,15 @@ TEST_F(TabelasReferencia, IbptSemVersaoOuCabecalhoErrado) {
     Publica("/ibpt/TabelaIBPTaxSE24.2.A.txt", "a;b;c\n1;2;3\n");
     Roteiro().EsperaMensagem("Cabeçario diferente: 3");
     AtualizaTabelaIBPT(Endereco());
+}
+
+TEST_F(TabelasReferencia, ServidorPadraoEAPastaEnviadaComOPrograma) {
+    const QString ini = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
+    QSettings(ini, QSettings::IniFormat).remove(QStringLiteral("Fabricante/Servidor"));
+    EXPECT_EQ(LeDadosFabricante().Servidor, plataforma::PastaExecutavel() + QStringLiteral("/servidor"));
+    QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("Fabricante/Servidor"), Endereco() + u'/');
+    EXPECT_EQ(LeDadosFabricante().Servidor, Endereco());
+    QSettings(ini, QSettings::IniFormat).remove(QStringLiteral("Fabricante/Servidor"));
 }
 
 TEST_F(TabelasReferencia, RotinasDaArvoreRegistradas) {
