@@ -128,8 +128,8 @@ bool AtualizaTipi(const QString& servidor) {
         double ipi = -1;
         const QString ncm = campos.value(0);
         // The line is its own description column, which holds 30 characters.
-        if (campos.size() < 2 || !LeNumero(campos[1], ipi) || ipi < 0 || ipi > TaxaMaximaTipi || ncm.isEmpty() ||
-            ncm.size() > 8 || ncms.contains(ncm) || RemoveAspas(linha).size() > 30) {
+        if (campos.size() < 2 || !LeNumero(campos[1], ipi) || ipi < 0 || ipi > TaxaMaximaTipi ||
+            ncm.isEmpty() || ncm.size() > 8 || ncms.contains(ncm) || RemoveAspas(linha).size() > 30) {
             MostraMensagem(QStringLiteral("Valor inválido em TIPI.TXT na linha ") + QString::number(i + 1) +
                            QStringLiteral(". Contate o suporte."));
             return false;
