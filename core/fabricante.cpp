@@ -30,12 +30,17 @@ DadosFabricante LeDadosFabricante() {
                         QSettings::IniFormat);
     DadosFabricante d;
     d.Servidor = Valor(ini, QStringLiteral("Servidor"));
+    if (d.Servidor.isEmpty()) d.Servidor = PastaServidorLocal();
     while (d.Servidor.endsWith(u'/'))
         d.Servidor.chop(1);
     d.ServidorEmail = Valor(ini, QStringLiteral("ServidorEmail"));
     d.DominioEmail = Valor(ini, QStringLiteral("DominioEmail"));
     d.SenhaEmail = Valor(ini, QStringLiteral("SenhaEmail"));
     return d;
+}
+
+QString PastaServidorLocal() {
+    return plataforma::ArquivoPastaExecutavel(QStringLiteral("servidor"));
 }
 
 QString EnderecoFabricante(const QString& caminho) {

@@ -10,11 +10,12 @@
 //     DominioEmail=servidor.exemplo
 //     SenhaEmail=********
 //
-// A missing file or key reads as empty.
+// A missing file or key reads as empty, except the web server: without one it is the folder `servidor`
+// beside the executable, which ships our reference tables in the server's layout (servidor/zorb/...).
 #include <QString>
 
 struct DadosFabricante {
-    QString Servidor; // without a trailing slash
+    QString Servidor; // without a trailing slash; an http(s) address or a local folder
     QString ServidorEmail;
     QString DominioEmail;
     QString SenhaEmail;
@@ -24,6 +25,8 @@ DadosFabricante LeDadosFabricante();
 
 // One value of the installation file by "Section/Key", whole even when it holds commas; empty when missing.
 QString LeValorInstalacao(const QString& chave);
+// The folder shipped beside the executable that stands in for the web server.
+QString PastaServidorLocal();
 
 // The web server's address followed by `caminho` ("/zorb/ZorbDownload.exe").
 QString EnderecoFabricante(const QString& caminho);

@@ -57,6 +57,30 @@ RespostaHttp PostaArquivo(const QString& url, const QString& arquivo) {
 
 } // namespace
 
+bool EhEnderecoLocal(const QString& endereco) {
+    QString caminho;
+    return EnderecoLocal(endereco, caminho);
+}
+
+RespostaHttp LeEndereco(const QString& endereco) {
+    QString caminho;
+    if (!EnderecoLocal(endereco, caminho)) return HttpGet(endereco);
+    RespostaHttp r;
+    QFile arquivo(caminho);
+    if (!QFileInfo(caminho).isFile()) {
+        r.erro = QStringLiteral("Arquivo não encontrado: ") + caminho;
+        return r;
+    }
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        r.erro = arquivo.errorString();
+        return r;
+    }
+    r.corpo = arquivo.readAll();
+    r.transportou = true;
+    r.status = 200;
+    return r;
+}
+
 TfrmWeb::TfrmWeb(QWidget* pai) : QDialog(pai) {
     setObjectName(QStringLiteral("TfrmWeb"));
     web = new QTextBrowser(this);
@@ -106,7 +130,8 @@ QString TfrmWeb::EnviarArquivos(const QString& URL, const QString& Campo, const 
 
 bool TfrmWeb::Upload_XML_NFE(const QString& arquivo) {
     const QString servidor = LeDadosFabricante().Servidor;
-    if (servidor.isEmpty())
+    // The shipped folder only publishes the reference tables: it receives nothing.
+    if (servidor.isEmpty() || EhEnderecoLocal(servidor))
         throw ErroWeb(QStringLiteral("O servidor do fabricante não está configurado (ZORB_INSTALACAO.INI)."));
     // Ten equal upload scripts share the load.
     const QString url = servidor + QStringLiteral("/xml_nfe/upload") +

@@ -50,6 +50,13 @@ RespostaHttp HttpPostArquivos(const QString& url, const QString& campo, const QS
 RespostaHttp HttpPostCorpo(const QString& url, const QByteArray& corpo, const QByteArray& tipo,
                            const OpcoesHttp& opcoes = {});
 
+// A web address through HttpGet, or a local file (an absolute path, a c:\ path or a "file:" address)
+// read from disk, so that a folder can stand in for a web server. A missing or unreadable file fails
+// with its path and reason in `erro`, as a failed transfer does.
+RespostaHttp LeEndereco(const QString& endereco);
+// True for the addresses LeEndereco reads from disk.
+bool EhEnderecoLocal(const QString& endereco);
+
 enum class SituacaoDownload { Baixado, DestinoBloqueado, Falhou };
 struct ResultadoDownload {
     SituacaoDownload situacao = SituacaoDownload::Falhou;

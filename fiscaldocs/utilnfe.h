@@ -7,7 +7,8 @@
 // Installation data, in ZORB_INSTALACAO.INI beside the executable:
 //
 //     [NFe]
-//     ; folder of the official schema files (nfe/PL_009_V4/...)
+//     ; folder of the official schema files (nfe/PL_009_V4/...); default: "schemas" beside the executable,
+//     ; where the build puts the shipped packages (without either, nothing is validated)
 //     PastaSchemas=/usr/share/zorb/schemas
 //     ; the certificate store: <name>.pfx or <name>.p12 files
 //     PastaCertificados=c:\zorb\certificados

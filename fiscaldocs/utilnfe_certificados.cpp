@@ -96,6 +96,9 @@ ConfiguracaoNFe LeConfiguracaoNFe() {
     ConfiguracaoNFe c;
     c.pastaSchemas =
         plataforma::MapeiaCaminho(ini.value(QStringLiteral("NFe/PastaSchemas")).toString().trimmed());
+    // The official packages ship beside the program; a copy without them validates nothing, as before.
+    const QString junto = plataforma::ArquivoPastaExecutavel(QStringLiteral("schemas"));
+    if (c.pastaSchemas.isEmpty() && QFileInfo(junto).isDir()) c.pastaSchemas = junto;
     c.pastaCertificados = plataforma::MapeiaCaminho(
         ini.value(QStringLiteral("NFe/PastaCertificados"), QStringLiteral("c:\\zorb\\certificados"))
             .toString()

@@ -175,6 +175,28 @@ void TModNotaClass::MontaEmit(const NotaXML& n, const QString& cMunFG, QStringLi
     stl << QStringLiteral("</emit>");
 }
 
+QString FalhaMunicipiosXML(const NotaXML& n, const QString& cMunFG) {
+    const auto seteDigitos = [](const QString& codigo) {
+        const QString c = codigo.trimmed();
+        return c.size() == 7 && SoNumeros(c) == c && c != QLatin1String("0000000");
+    };
+    if (!seteDigitos(cMunFG))
+        return QStringLiteral("Cidade inexistente.\r\rO município da empresa (\"") +
+               Um(QStringLiteral("select PRO_MUNICIPIO from CONFIG")).trimmed() + QStringLiteral("\" em \"") +
+               UFEmpresa +
+               QStringLiteral("\") não tem código IBGE na tabela de cidades.\r\rEscolha o município "
+                              "no cadastro da empresa antes de emitir a nota.");
+    const bool temEndereco = !(n.modelo == 65 && (n.destCnpjCpf.isEmpty() || n.destLgr.trimmed().isEmpty()));
+    if (!temEndereco || n.Exterior()) return {};
+    const QString municipio = NomeMunicipio(n.destMun);
+    if (municipio.isEmpty() || !seteDigitos(CodigoMunicipio(n.uf, municipio)))
+        return QStringLiteral("Cidade inexistente.\r\rO município do destinatário (\"") +
+               n.destMun.trimmed() + QStringLiteral("\" em \"") + n.uf +
+               QStringLiteral("\") não tem código IBGE na tabela de cidades.\r\rCorrija o cadastro do "
+                              "destinatário antes de emitir a nota.");
+    return {};
+}
+
 bool TModNotaClass::MontaDest(const NotaXML& n, QStringList& stl) {
     if (n.modelo == 65 && n.destCnpjCpf.isEmpty()) return true;
     stl << QStringLiteral("<dest>");

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/documentos.h"
+#include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -188,10 +189,6 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
     amb_nfe = nota.ambiente;
     LeNotaXML(not_id, nota);
 
-    stl << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")
-        << QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">")
-        << QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe") + nota.chave + QStringLiteral("\">");
-
     const QString cMunFG = Bdfb->SelectUmValor(
         QStringLiteral("select CODIGO from TA_CIDADE where UF=") + TextoSQL(UFEmpresa) +
         QStringLiteral(" and NOME=") +
@@ -199,6 +196,16 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
                      RemoveAspas(
                          Bdfb->SelectUmValor(QStringLiteral("select PRO_MUNICIPIO from CONFIG")).trimmed()))
                      .toUpper()));
+    // The schema refuses a note without both codes: say which one is missing instead.
+    const QString falha = FalhaMunicipiosXML(nota, cMunFG);
+    if (!falha.isEmpty()) {
+        MostraMensagem(falha);
+        return false;
+    }
+
+    stl << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")
+        << QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">")
+        << QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe") + nota.chave + QStringLiteral("\">");
     MontaIde(nota, cMunFG, stl);
     MontaEmit(nota, cMunFG, stl);
     if (!MontaDest(nota, stl)) return false;

@@ -60,6 +60,11 @@ struct NotaXML {
     bool PartilhaIcms() const;
 };
 
+// Why the note can't carry the IBGE codes the schema demands (7 digits of TA_CIDADE) for its issuer
+// (`cMunFG`, found by the company's city) and, when it has an address, its recipient; empty when both
+// are there. Checked before the XML is built.
+QString FalhaMunicipiosXML(const NotaXML& nota, const QString& cMunFG);
+
 // A column's text without the blanks that pad fixed-width columns on the right, as the system always
 // read them.
 QString TextoAparado(const TNQuery& q, const QString& coluna);

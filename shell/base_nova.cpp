@@ -6,12 +6,18 @@
 
 #include <QStringList>
 
-bool PreencheBaseNova(const QString& uf, QDate versao) {
+bool PreencheBaseNova(const QString& uf, QDate versao, bool financeiro) {
     QStringList comandos;
     // LENG_MAT_ID is the longest product code the product screen lets one type.
     comandos << QStringLiteral("INSERT INTO CONFIG(PRO_CNPJ,PRO_UF,LENG_MAT_ID,QUANT_FRAC,FINANCEIRO,"
                                "REAL_PRESUMIDO,SERIE_NF,SERIE_NFC,FILIAL,COD_PROSOFT,AMB_NFE)VALUES(\"\",") +
-                    TextoSQL(uf) + QStringLiteral(",20,\"N\",\"N\",\"P\",\"1\",\"1\",0,0,2)");
+                    TextoSQL(uf) + QStringLiteral(",20,\"N\",") +
+                    TextoSQL(financeiro ? QStringLiteral("S") : QStringLiteral("N")) +
+                    QStringLiteral(",\"P\",\"1\",\"1\",0,0,2)");
+    // No screen creates stock places, and every movement needs the row of its place.
+    for (const LocalEstoque& local : LocaisEstoqueIniciais)
+        comandos << QStringLiteral("INSERT INTO ESTOQUES(EST_ID,EST_NOME)VALUES(") + NumeroSQL(local.codigo) +
+                        u',' + TextoSQL(QString::fromUtf8(local.nome)) + u')';
     // Only LibreOffice Calc exists here; the version stamp lets the start-up accept the database. An empty
     // database has nothing to lose yet, so it counts as backed up when made: its first start isn't
     // locked to the backup item.

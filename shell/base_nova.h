@@ -7,7 +7,21 @@
 inline const QString LoginAdministradorInicial = QStringLiteral("ADMIN");
 inline const QString SenhaAdministradorInicial = QStringLiteral("ZORB1");
 
+// The stock places every installation has: code and name. Places 0 (no movement) and 10 (none in use)
+// have no row, so no list offers them.
+struct LocalEstoque {
+    int codigo;
+    const char* nome;
+};
+inline constexpr LocalEstoque LocaisEstoqueIniciais[] = {
+    {-1, "EST. TERCEIROS"},     {1, "NORMAL"},    {2, "NÃO CONFORME"},
+    {3, "ASSISTÊNCIA TÉCNICA"}, {4, "ESCRAPE"},   {5, "ESTOQUE X"},
+    {6, "ESTOQUE Y"},           {7, "ESTOQUE Z"}, {9, "EMP"},
+    {999, "ATIVO FIXO"},
+};
+
 // Through Bdfb, in one transaction: the company configuration of the given state (its tax id left
-// empty, so the first start asks for the company's data), the installation row stamped with
-// `versao` and the administrator with every right. False, with nothing written, when it fails.
-bool PreencheBaseNova(const QString& uf, QDate versao);
+// empty, so the first start asks for the company's data) with finance on or off, the stock places, the
+// installation row stamped with `versao` and the administrator with every right. False, with nothing
+// written, when it fails.
+bool PreencheBaseNova(const QString& uf, QDate versao, bool financeiro = true);

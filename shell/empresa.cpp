@@ -77,7 +77,13 @@ TfrmEmp::TfrmEmp(QWidget* pai) : QDialog(pai) {
     edtCNPJ->setInputMask(QStringLiteral("00.000.000/0000-00;_"));
     edtIE = Campo(corpo, "edtIE", 14, true, Teclas::Digitos);
     edtNome = Campo(corpo, "edtNome", 100, true, Teclas::Todas);
-    edtMunicipio = Campo(corpo, "edtMunicipio", 30, true, Teclas::Todas);
+    cboMunicipio = new QComboBox(corpo);
+    cboMunicipio->setObjectName(QStringLiteral("cboMunicipio"));
+    cboMunicipio->setEditable(true);
+    cboMunicipio->setInsertPolicy(QComboBox::NoInsert);
+    edtMunicipio = cboMunicipio->lineEdit();
+    edtMunicipio->setObjectName(QStringLiteral("edtMunicipio"));
+    edtMunicipio->setMaxLength(30);
     edtUF = Campo(corpo, "edtUF", 2, true, Teclas::Todas);
     edtLogradouro = Campo(corpo, "edtLogradouro", 60, true, Teclas::Todas);
     edtNumero = Campo(corpo, "edtNumero", 5, false, Teclas::Digitos);
@@ -115,7 +121,7 @@ TfrmEmp::TfrmEmp(QWidget* pai) : QDialog(pai) {
     poe(edtNumero, QStringLiteral("Número"), 2, 2);
     poe(edtComplemento, QStringLiteral("Complemento"), 2, 3);
     poe(edtBairro, QStringLiteral("Bairro"), 3, 0);
-    poe(edtMunicipio, QStringLiteral("Município"), 3, 1);
+    poe(cboMunicipio, QStringLiteral("Município"), 3, 1);
     poe(edtUF, QStringLiteral("UF"), 3, 2);
     poe(edtCep, QStringLiteral("Cep"), 3, 3);
     poe(edtContato, QStringLiteral("Nome do Contato"), 4, 0);
@@ -190,6 +196,8 @@ void TfrmEmp::Mostra(const DadosEmpresa& d) {
     edtCNPJ->setText(d.cnpj);
     edtIE->setText(d.ie);
     edtNome->setText(d.nome);
+    cboMunicipio->clear();
+    cboMunicipio->addItems(CidadesDaUF(d.uf));
     edtMunicipio->setText(d.municipio);
     edtUF->setText(d.uf);
     edtLogradouro->setText(d.logradouro);
@@ -259,6 +267,7 @@ void TfrmEmp::ModoEdicao(bool edicao, bool reparo) {
     Cor(edtCNPJ, !reparo);
     Cor(edtIE, !reparo);
     Cor(edtUF, true);
+    cboMunicipio->setEnabled(edicao);
     cboRegime->setReadOnly(!edicao);
     cmdAlterar->setVisible(!edicao);
     cmdFechar->setVisible(!edicao);

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TfrmTopo;
@@ -33,6 +34,9 @@ public:
     QLineEdit* edtCNPJ;
     QLineEdit* edtIE;
     QLineEdit* edtNome;
+    // The city is chosen among the cities of the company's state (TA_CIDADE), as a person's is;
+    // edtMunicipio is the combo's own edit box.
+    QComboBox* cboMunicipio;
     QLineEdit* edtMunicipio;
     QLineEdit* edtUF;
     QLineEdit* edtLogradouro;

@@ -30,6 +30,28 @@ QString Campo(const TNQuery& q, const char* coluna) {
 
 } // namespace
 
+QString NomeCidadeLimpo(const QString& nome) {
+    return RemoveAcentos(RemoveAspas(nome.trimmed())).toUpper();
+}
+
+QString CodigoCidadeEmpresa(const QString& uf, const QString& municipio) {
+    const QString codigo = Bdfb->SelectUmValor(QStringLiteral("select CODIGO from TA_CIDADE where UF=") +
+                                               TextoSQL(uf.trimmed()) + QStringLiteral(" and NOME=") +
+                                               TextoSQL(NomeCidadeLimpo(municipio)))
+                               .trimmed();
+    return codigo.size() == 7 ? codigo : QString();
+}
+
+QStringList CidadesDaUF(const QString& uf) {
+    QStringList cidades;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select NOME from TA_CIDADE where UF=") +
+                                     TextoSQL(uf.trimmed()) + QStringLiteral(" order by NOME"),
+                                 &cidades);
+    for (QString& c : cidades)
+        c = c.trimmed();
+    return cidades;
+}
+
 DadosEmpresa LeDadosEmpresa() {
     TNQuery q(QStringLiteral("select * from config"));
     DadosEmpresa d;
@@ -66,6 +88,11 @@ FalhaEmpresa ValidaEmpresa(const DadosEmpresa& d) {
     // The registration check shows its own message.
     if (!ValidaIE(d.ie.trimmed(), d.uf, true)) return {C::IE, QString()};
     if (Vazio(d.municipio)) return {C::Municipio, QStringLiteral("O Campo \"Município\" é obrigatório.")};
+    // The notes carry the city's IBGE code, found by the stored name.
+    if (CodigoCidadeEmpresa(d.uf, d.municipio).isEmpty())
+        return {C::Municipio, QStringLiteral("Cidade \"") + NomeCidadeLimpo(d.municipio) +
+                                  QStringLiteral("\" inexistente em \"") + d.uf.trimmed() +
+                                  QStringLiteral("\".")};
     if (Vazio(d.logradouro)) return {C::Logradouro, QStringLiteral("O Campo \"Logradouro\" é obrigatório.")};
     if (PreencheEsquerda(u'0', d.numero.trimmed(), 5) == QLatin1String("00000") && Vazio(d.complemento))
         return {C::Numero, QStringLiteral("O número ou complemento deve ser preenchido.")};
@@ -92,8 +119,8 @@ QString ComandoGravaEmpresa(const DadosEmpresa& d) {
         if (c.isDigit()) digitos += c;
     return QStringLiteral("UPDATE CONFIG SET PRO_CNPJ=") + TextoSQL(digitos) + QStringLiteral(",PRO_IE=") +
            TextoSQL(d.ie) + QStringLiteral(",PRO_NOME=") + TextoSQL(d.nome) +
-           QStringLiteral(",PRO_MUNICIPIO=") + TextoSQL(d.municipio) + QStringLiteral(",PRO_UF=") +
-           TextoSQL(d.uf) + QStringLiteral(",PRO_FAX=") + TextoSQL(d.fax) +
+           QStringLiteral(",PRO_MUNICIPIO=") + TextoSQL(NomeCidadeLimpo(d.municipio)) +
+           QStringLiteral(",PRO_UF=") + TextoSQL(d.uf) + QStringLiteral(",PRO_FAX=") + TextoSQL(d.fax) +
            QStringLiteral(",PRO_LOGRADOURO=") + TextoSQL(d.logradouro) + QStringLiteral(",PRO_NUMERO=") +
            TextoSQL(d.numero) + QStringLiteral(",PRO_COMPLEMENTO=") + TextoSQL(d.complemento) +
            QStringLiteral(",PRO_BAIRRO=") + TextoSQL(d.bairro) + QStringLiteral(",PRO_CEP=") +

@@ -3,6 +3,7 @@
 // checks of "Confirmar" in their order, the statement that stores it, and the identity check the
 // start-up makes before normal work.
 #include <QString>
+#include <QStringList>
 
 // The screen's fields as texts, as they stand on the screen.
 struct DadosEmpresa {
@@ -60,6 +61,13 @@ bool IdentidadeEmpresaValida(const QString& cnpj, const QString& ie, const QStri
 
 // The fourteen checks of "Confirmar" in their order.
 FalhaEmpresa ValidaEmpresa(const DadosEmpresa& dados);
+
+// A city's name as the city table keeps it: trimmed, without quotes or accents, upper-cased.
+QString NomeCidadeLimpo(const QString& nome);
+// The 7-digit IBGE code of the company's city in TA_CIDADE; empty when the table has no such city.
+QString CodigoCidadeEmpresa(const QString& uf, const QString& municipio);
+// The names of the state's cities, in order, for the company's city list.
+QStringList CidadesDaUF(const QString& uf);
 
 // The one UPDATE of the single CONFIG row, texts as they stand.
 QString ComandoGravaEmpresa(const DadosEmpresa& dados);

@@ -5,6 +5,7 @@
 #include "core/aborta.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
+#include "core/conexao.h"
 #include "core/dialogos.h"
 #include "core/leituracolunas.h"
 #include "core/servicossistema.h"
@@ -19,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -103,17 +105,21 @@ ResultadoInicio Tdmo::Encerra(DesfechoInicio desfecho, int codigo) {
 ResultadoInicio Tdmo::Inicia() {
     DataVersao = DataVersaoPrograma();
 
-    const QString marca = ArquivoMarcaInstancia();
-    QStringList conteudo;
-    CarregaArquivoLista(marca, conteudo);
-    if (!conteudo.join(u'\n').trimmed().isEmpty()) {
+    SituacaoMarca marca = LeSituacaoMarca();
+    // A copy that died (a crash, a kill) can't be running: its marker goes without a question.
+    if (marca == SituacaoMarca::Abandonada) {
+        ApagaMarcaInstancia();
+        marca = SituacaoMarca::Ausente;
+    }
+    const bool outraInstancia = marca != SituacaoMarca::Ausente;
+    if (outraInstancia) {
         if (!EhMensal() &&
             !PerguntaSN(QStringLiteral("O sistema já está em execução.\r\rDeseja abrir outra instância?"),
                         FocoNao))
             return Encerra(DesfechoInicio::OutraInstancia, SaidaNormal);
     } else {
         // Nothing is written while c:\tempzorb doesn't exist yet; the logon makes it.
-        SalvaTextoArquivo(marca, QStringLiteral("1"));
+        GravaMarcaInstancia();
     }
 
     QElapsedTimer relogio;
@@ -125,6 +131,16 @@ ResultadoInicio Tdmo::Inicia() {
         return Encerra(DesfechoInicio::SemConfiguracao, SaidaFalha);
     }
     if (QString erro; !AbreBanco(banco, erro)) {
+        QString servidor, caminho;
+        SeparaServidorCaminho(banco, servidor, caminho);
+        // The embedded engine opens a local file for one process only: the running copy holds it.
+        if (outraInstancia && servidor.isEmpty() && QFileInfo::exists(caminho)) {
+            MostraMensagem(
+                QStringLiteral("O banco de dados \"") + banco +
+                QStringLiteral("\" está em uso pela outra instância do sistema, que já está em "
+                               "execução neste computador.\r\rFeche-a para abrir o sistema aqui."));
+            return Encerra(DesfechoInicio::SemConexao, SaidaSemConexao);
+        }
         // The client library's reason (no server listening, permission, password) tells the installer
         // what to mend.
         MostraMensagem(

@@ -23,8 +23,13 @@
 
 namespace {
 
-// Data lines between "INICIO" and "FIM"; nullopt after showing why the frame is wrong.
-std::optional<QStringList> LinhasEmMoldura(const QStringList& linhas) {
+// Data lines between "INICIO" and "FIM"; nullopt after showing why the download or the frame failed.
+std::optional<QStringList> LinhasEmMoldura(const ArquivoTabela& arquivo) {
+    if (!arquivo.baixado) {
+        MostraMensagem(arquivo.erro);
+        return std::nullopt;
+    }
+    const QStringList& linhas = arquivo.linhas;
     if (linhas.isEmpty() || linhas.first() != QLatin1String("INICIO")) {
         MostraMensagem(QStringLiteral("INICIO não encontrado"));
         return std::nullopt;
@@ -102,9 +107,13 @@ void AtualizaCodigoNome(const QString& servidor, const QString& caminho, const Q
     Executa(comandos);
 }
 
+// The official table's highest rate is 300 % (cigarettes, 2402.20.00); a higher one is a damaged line.
+constexpr double TaxaMaximaTipi = 300;
+
 bool AtualizaTipi(const QString& servidor) {
-    const QStringList linhas = BaixaLinhasTabela(servidor, QStringLiteral("/zorb/tipi.txt"));
-    const auto dados = LinhasEmMoldura(linhas);
+    const ArquivoTabela arquivo = BaixaLinhasTabela(servidor, QStringLiteral("/zorb/tipi.txt"));
+    const QStringList& linhas = arquivo.linhas;
+    const auto dados = LinhasEmMoldura(arquivo);
     if (!dados) return false;
     if (linhas.size() <= 10399) {
         MostraMensagem(QStringLiteral("TIPI INCOMPLETA"));
@@ -119,8 +128,8 @@ bool AtualizaTipi(const QString& servidor) {
         double ipi = -1;
         const QString ncm = campos.value(0);
         // The line is its own description column, which holds 30 characters.
-        if (campos.size() < 2 || !LeNumero(campos[1], ipi) || ipi < 0 || ipi > 50 || ncm.isEmpty() ||
-            ncm.size() > 8 || ncms.contains(ncm) || RemoveAspas(linha).size() > 30) {
+        if (campos.size() < 2 || !LeNumero(campos[1], ipi) || ipi < 0 || ipi > TaxaMaximaTipi ||
+            ncm.isEmpty() || ncm.size() > 8 || ncms.contains(ncm) || RemoveAspas(linha).size() > 30) {
             MostraMensagem(QStringLiteral("Valor inválido em TIPI.TXT na linha ") + QString::number(i + 1) +
                            QStringLiteral(". Contate o suporte."));
             return false;
@@ -162,10 +171,18 @@ struct MargensMva {
 
 } // namespace
 
-QStringList BaixaLinhasTabela(const QString& servidor, const QString& caminho) {
-    const RespostaHttp r = HttpGet(servidor + caminho);
-    if (!r.Sucesso()) return {};
-    return LinhasDaPagina(r.corpo, r.tipo);
+ArquivoTabela BaixaLinhasTabela(const QString& servidor, const QString& caminho) {
+    const QString endereco = servidor + caminho;
+    const RespostaHttp r = LeEndereco(endereco);
+    ArquivoTabela a;
+    if (!r.Sucesso()) {
+        a.erro = QStringLiteral("Não foi possível obter ") + endereco + QStringLiteral(":\r") +
+                 (r.erro.isEmpty() ? QStringLiteral("sem resposta.") : r.erro);
+        return a;
+    }
+    a.baixado = true;
+    a.linhas = LinhasDaPagina(r.corpo, r.tipo);
+    return a;
 }
 
 void AtualizaTabelaPais(const QString& servidor) {
@@ -210,8 +227,9 @@ void AtualizaTabelaTipiCest(const QString& servidor) {
 }
 
 void AtualizaTabelaMvaSe(const QString& servidor) {
-    const QStringList linhas = BaixaLinhasTabela(servidor, QStringLiteral("/zorb/mva_se.txt"));
-    const auto dados = LinhasEmMoldura(linhas);
+    const ArquivoTabela arquivo = BaixaLinhasTabela(servidor, QStringLiteral("/zorb/mva_se.txt"));
+    const QStringList& linhas = arquivo.linhas;
+    const auto dados = LinhasEmMoldura(arquivo);
     if (!dados || linhas.size() < 4) return;
 
     // The stored margins by NCM and decree, read once.
@@ -276,14 +294,25 @@ void AtualizaTabelaMvaSe(const QString& servidor) {
 }
 
 void AtualizaTabelaIBPT(const QString& servidor) {
-    const QStringList versao = BaixaLinhasTabela(servidor, QStringLiteral("/ibpt/versaoIBPT.txt"));
+    const ArquivoTabela arquivoVersao = BaixaLinhasTabela(servidor, QStringLiteral("/ibpt/versaoIBPT.txt"));
+    if (!arquivoVersao.baixado) {
+        MostraMensagem(QStringLiteral("Não disponível versão IBPT.\r\r") + arquivoVersao.erro);
+        return;
+    }
+    const QStringList& versao = arquivoVersao.linhas;
     if (versao.size() != 3 || versao[0] != QLatin1String("INICIO") || versao[2] != QLatin1String("FIM")) {
         MostraMensagem(QStringLiteral("Não disponível versão IBPT."));
         return;
     }
     const QString ver = versao[1].trimmed();
-    const QStringList linhas = BaixaLinhasTabela(servidor, QStringLiteral("/ibpt/TabelaIBPTax") + UFEmpresa +
-                                                               ver + QStringLiteral(".txt"));
+    const ArquivoTabela arquivoTabela = BaixaLinhasTabela(
+        servidor, QStringLiteral("/ibpt/TabelaIBPTax") + UFEmpresa + ver + QStringLiteral(".txt"));
+    if (!arquivoTabela.baixado) {
+        MostraMensagem(QStringLiteral("Não disponível tabela IBPT ") + ver + QStringLiteral(".\r\r") +
+                       arquivoTabela.erro);
+        return;
+    }
+    const QStringList& linhas = arquivoTabela.linhas;
     QStringList campos;
     SeparaTexto(linhas.value(0), u';', campos);
     if (linhas.isEmpty() || campos.size() <= 12 || campos[12] != QLatin1String("fonte")) {

@@ -1,9 +1,9 @@
 #pragma once
-// The reference tables published on the maker's web server: countries, cities, postal-code ranges,
-// TIPI, CEST, Sergipe's MVA margins and the IBPT tax-burden table. Each routine takes the server's
-// address (without a trailing slash), fetches its file, checks it whole and then replaces its table in
-// one transaction: a failed or partial download or a bad line (named by its number) keeps the old rows.
-// Each reports its own problems through the message box.
+// The reference tables published on the maker's web server (or the folder of the shipped copy): countries,
+// cities, postal-code ranges, TIPI, CEST, Sergipe's MVA margins and the IBPT tax-burden table. Each routine
+// takes the server's address (without a trailing slash), fetches its file, checks it whole and then replaces
+// its table in one transaction: a failed or partial download or a bad line (named by its number) keeps the
+// old rows. Each reports its own problems through the message box.
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +14,13 @@ void AtualizaTabelaTipiCest(const QString& servidor);
 void AtualizaTabelaMvaSe(const QString& servidor);
 void AtualizaTabelaIBPT(const QString& servidor);
 
-// The lines of a text file on `servidor`; empty when the fetch failed or the server answered an error.
-QStringList BaixaLinhasTabela(const QString& servidor, const QString& caminho);
+struct ArquivoTabela {
+    bool baixado = false;
+    QStringList linhas;
+    QString erro; // when not downloaded: the address and why, for the message box
+};
+// The lines of a text file on `servidor`, a web address or a local folder laid out as the server.
+ArquivoTabela BaixaLinhasTabela(const QString& servidor, const QString& caminho);
 
 // Registers the six routines under the names of the tree ("TdmoB.AtualizaTabelaPais" ...), each on the
 // server of ZORB_INSTALACAO.INI.

@@ -1,17 +1,22 @@
-// zorb-criabase PATH [UF]: a new database for a new installation. Creates the file, the whole structure
-// through the structure upkeep, the company and installation rows and the first administrator, and
-// says what it did. Never touches an existing file.
+// zorb-criabase [--sem-financeiro] PATH [UF]: a new database for a new installation. Creates the file, the
+// whole structure through the structure upkeep, the company and installation rows, the stock places and
+// the first administrator, loads the reference tables from the maker's server (the shipped folder unless
+// the installation file names another) through the same routines as "Atualizar Tabelas", and says what
+// it did. Never touches an existing file; a database it could not finish is deleted.
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/criabanco.h"
+#include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/fabricante.h"
 #include "core/varglobal.h"
 #include "shell/base_nova.h"
 #include "shell/chaves_indices.h"
 #include "shell/estrutura_bd.h"
 #include "shell/estrutura_tabelas.h"
 #include "shell/instalacao.h"
+#include "shell/tabelas_referencia.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -54,8 +59,51 @@ QStringList Confere(TBdfb& bd) {
     return faltas;
 }
 
+// The table routines report through the message box: here each message is printed and counted.
+class DialogosContados : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        ++mensagens;
+        Escreve(stderr, QString(pedido.texto).replace(u'\r', u'\n'));
+        return {};
+    }
+    int mensagens = 0;
+};
+
+// The reference tables from the maker's server; false after telling why.
+bool CarregaTabelas(TBdfb& bd) {
+    const QString servidor = LeDadosFabricante().Servidor;
+    auto contados = std::make_shared<DialogosContados>();
+    const auto anterior = InstalaProvedorDialogos(contados);
+    AtualizaTabelaPais(servidor);
+    AtualizaTabelaCidade(servidor);
+    AtualizaTabelaCep(servidor);
+    AtualizaTabelaTipiCest(servidor);
+    AtualizaTabelaMvaSe(servidor);
+    InstalaProvedorDialogos(anterior);
+    const int paises = Conta(bd, QStringLiteral("select count(*)from TA_PAIS"));
+    const int cidades = Conta(bd, QStringLiteral("select count(*)from TA_CIDADE"));
+    const int ncms = Conta(bd, QStringLiteral("select count(*)from TA_TIPI"));
+    const int cests = Conta(bd, QStringLiteral("select count(*)from TA_CEST"));
+    if (contados->mensagens > 0 || paises == 0 || cidades == 0 || ncms == 0 || cests == 0) {
+        Escreve(stderr, QStringLiteral("As tabelas de referência não foram carregadas de ") + servidor +
+                            QStringLiteral(" (servidor do fabricante, [Fabricante] Servidor de "
+                                           "ZORB_INSTALACAO.INI ou a pasta servidor ao lado do programa)."));
+        return false;
+    }
+    Escreve(stdout,
+            QStringLiteral("Tabelas de referência carregadas de %1: %2 países, %3 cidades, %4 NCMs da "
+                           "TIPI, %5 pares CEST/NCM.")
+                .arg(servidor)
+                .arg(paises)
+                .arg(cidades)
+                .arg(ncms)
+                .arg(cests));
+    return true;
+}
+
 // Builds the structure and the first rows on the open database; false after telling why.
-bool Prepara(TBdfb& bd, const QString& uf) {
+bool Prepara(TBdfb& bd, const QString& uf, bool financeiro) {
     try {
         EstruturaBD();
     } catch (const AbortaSilencioso&) {
@@ -76,12 +124,19 @@ bool Prepara(TBdfb& bd, const QString& uf) {
                         .arg(QuantidadeSequenciasNumeracao + QuantidadeSequenciasDefinidas)
                         .arg(QuantidadeIndicesDefinidos)
                         .arg(QuantidadeChavesEstrangeiras));
-    if (!PreencheBaseNova(uf, DataVersao)) {
+    if (!PreencheBaseNova(uf, DataVersao, financeiro)) {
         Escreve(stderr, QStringLiteral("Não foi possível gravar a configuração e o administrador."));
         return false;
     }
-    Escreve(stdout, QStringLiteral("Configuração da empresa (UF %1) e da instalação gravadas; versão %2.")
-                        .arg(uf, DataVersao.toString(QStringLiteral("dd/MM/yyyy"))));
+    Escreve(stdout, QStringLiteral("Configuração da empresa (UF %1, financeiro %2) e da instalação gravadas; "
+                                   "versão %3.")
+                        .arg(uf, financeiro ? QStringLiteral("ligado") : QStringLiteral("desligado"),
+                             DataVersao.toString(QStringLiteral("dd/MM/yyyy"))));
+    QStringList locais;
+    for (const LocalEstoque& local : LocaisEstoqueIniciais)
+        locais << QString::number(local.codigo) + QStringLiteral(" ") + QString::fromUtf8(local.nome);
+    Escreve(stdout, QStringLiteral("Locais de estoque: ") + locais.join(QStringLiteral(", ")) + u'.');
+    if (!CarregaTabelas(bd)) return false;
     Escreve(stdout, QStringLiteral("Administrador criado com todos os direitos: login %1, senha %2 "
                                    "(troque-a no primeiro acesso).")
                         .arg(LoginAdministradorInicial, SenhaAdministradorInicial));
@@ -91,15 +146,30 @@ bool Prepara(TBdfb& bd, const QString& uf) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
+    QStringList argumentos;
+    bool financeiro = true;
+    bool opcaoDesconhecida = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--sem-financeiro"))
+            financeiro = false;
+        else if (a.startsWith(QLatin1String("--")))
+            opcaoDesconhecida = true;
+        else
+            argumentos << a;
+    }
+    if (opcaoDesconhecida || argumentos.isEmpty() || argumentos.size() > 2) {
         Escreve(stderr,
-                QStringLiteral("Uso: zorb-criabase CAMINHO_DO_BANCO [UF]\n"
-                               "Cria um banco de dados novo, com a estrutura completa, a "
-                               "configuração e um administrador. A UF da empresa é SP quando omitida."));
+                QStringLiteral("Uso: zorb-criabase [--sem-financeiro] CAMINHO_DO_BANCO [UF]\n"
+                               "Cria um banco de dados novo, com a estrutura completa, a configuração, os "
+                               "locais de estoque, as tabelas de referência e um administrador. A UF da "
+                               "empresa é BA quando omitida (notas só são emitidas por empresas da BA e de "
+                               "SE). O financeiro (contas a pagar e a receber) fica ligado, salvo com "
+                               "--sem-financeiro."));
         return 2;
     }
-    const QString banco = QString::fromLocal8Bit(argv[1]);
-    const QString uf = argc == 3 ? QString::fromLocal8Bit(argv[2]).trimmed().toUpper() : QStringLiteral("SP");
+    const QString banco = argumentos[0];
+    const QString uf = argumentos.size() == 2 ? argumentos[1].trimmed().toUpper() : QStringLiteral("BA");
     if (!UFValida(uf) || uf == QLatin1String("EX")) {
         Escreve(stderr, QStringLiteral("UF inválida: ") + uf);
         return 2;
@@ -127,7 +197,7 @@ int main(int argc, char** argv) {
     } else {
         auto gateway = std::make_unique<TBdfb>(conexao, false);
         Bdfb = gateway.get();
-        pronto = Prepara(*gateway, uf);
+        pronto = Prepara(*gateway, uf, financeiro);
         Bdfb = nullptr;
     }
     FechaConexaoFirebird(conexao);

@@ -2,6 +2,7 @@
 
 #include "core/textos.h"
 #include "fiscaldocs/utilnfe_interno.h"
+#include "platform/caminhos.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/servidores_locais.h"
@@ -231,3 +232,17 @@ TEST(CnpjDoCertificado, TitularIcpBrasil) {
 }
 
 } // namespace
+
+TEST_F(BibliotecaNFe, PastaDeSchemasPadraoEAQueVemComOPrograma) {
+    const QString junto = plataforma::ArquivoPastaExecutavel(QStringLiteral("schemas"));
+    QDir(junto).removeRecursively();
+    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), {});
+    // A copy without the shipped packages validates nothing, as before.
+    EXPECT_EQ(LeConfiguracaoNFe().pastaSchemas, QString());
+    ASSERT_TRUE(QDir().mkpath(junto));
+    EXPECT_EQ(LeConfiguracaoNFe().pastaSchemas, junto);
+    // The installation file still wins.
+    ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), QStringLiteral(ZORB_PASTA_SCHEMAS));
+    EXPECT_EQ(LeConfiguracaoNFe().pastaSchemas, QStringLiteral(ZORB_PASTA_SCHEMAS));
+    QDir(junto).removeRecursively();
+}

@@ -399,6 +399,37 @@ TEST_F(XMLNota, DestinatarioSemCidadeRecusado) {
     EXPECT_FALSE(linhas.join(QString()).contains(QStringLiteral("</NFe>")));
 }
 
+TEST_F(XMLNota, EmitenteOuDestinatarioSemCodigoIbgeRecusadoAntesDoXML) {
+    struct Caso {
+        const char* nome;
+        const char* muda;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"empresa em cidade fora da tabela", "update CONFIG set PRO_MUNICIPIO='Cidade Que Nao Existe'",
+         "O município da empresa (\"Cidade Que Nao Existe\" em \"BA\") não tem código IBGE"},
+        {"empresa sem cidade", "update CONFIG set PRO_MUNICIPIO=''", "O município da empresa"},
+        {"destinatario em cidade de outro estado",
+         "update NOTAS_DEST set DEST_XMUN='Campinas' where NOT_ID=1",
+         "O município do destinatário (\"Campinas\" em \"BA\") não tem código IBGE"},
+    };
+    VendaNoEstado(1);
+    const QString municipio = ValorTeste("select DEST_XMUN from NOTAS_DEST where NOT_ID=1").toString();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Empresa(2);
+        ExecutaTeste("update NOTAS_DEST set DEST_XMUN='" + municipio + "' where NOT_ID=1");
+        ExecutaTeste(QString::fromUtf8(c.muda));
+        Roteiro().EsperaMensagem(QStringLiteral("Cidade inexistente.\r\r") + QString::fromUtf8(c.mensagem));
+        QStringList linhas;
+        int amb = 0;
+        QString chave;
+        EXPECT_FALSE(TModNotaClass::MontaXML(1, linhas, amb, chave));
+        EXPECT_TRUE(linhas.isEmpty());
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
 TEST_F(XMLNota, SemContadorNaoHaLeitorAutorizado) {
     VendaNoEstado(1);
     ExecutaTeste("delete from CONTADOR");

@@ -2,6 +2,7 @@
 
 #include "core/conexao.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/criabase_teste.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
@@ -37,10 +38,8 @@ Base& Instalada() {
     if (base) return *base;
     auto nova = std::make_unique<Base>();
     nova->caminho = nova->pasta.filePath(QStringLiteral("zorb.fdb"));
-    QProcess processo;
-    processo.start(QStringLiteral(ZORB_CRIABASE), {nova->caminho});
-    if (!processo.waitForFinished(600000) || processo.exitCode() != 0)
-        throw std::runtime_error("zorb-criabase falhou: " + processo.readAllStandardError().toStdString());
+    const ExecucaoCriaBase criacao = RodaCriaBase(QStringLiteral(ZORB_CRIABASE), {nova->caminho});
+    if (criacao.codigo != 0) throw std::runtime_error("zorb-criabase falhou: " + criacao.erros.toStdString());
     QString erro;
     nova->conexao = AbreConexaoFirebird(nova->caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
     if (!nova->conexao.isOpen()) throw std::runtime_error("Base instalada não aberta: " + erro.toStdString());

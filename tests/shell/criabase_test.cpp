@@ -7,11 +7,13 @@
 #include "shell/estrutura_bd.h"
 #include "shell/estrutura_tabelas.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -25,25 +27,10 @@
 
 namespace {
 
-struct Execucao {
-    int codigo = -1;
-    QString saida, erros;
-};
+using Execucao = ExecucaoCriaBase;
 
-Execucao RodaCriaBase(const QStringList& argumentos) {
-    QProcess processo;
-    processo.start(QStringLiteral(ZORB_CRIABASE), argumentos);
-    Execucao e;
-    if (!processo.waitForFinished(600000)) {
-        processo.kill();
-        processo.waitForFinished();
-        ADD_FAILURE() << "zorb-criabase não terminou";
-        return e;
-    }
-    e.codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
-    e.saida = QString::fromUtf8(processo.readAllStandardOutput());
-    e.erros = QString::fromUtf8(processo.readAllStandardError());
-    return e;
+Execucao RodaCriaBase(const QStringList& argumentos, const QString& pastaExe = {}) {
+    return ::RodaCriaBase(QStringLiteral(ZORB_CRIABASE), argumentos, pastaExe);
 }
 
 QStringList Linhas(const QSqlDatabase& conexao, const QString& consulta) {
@@ -192,7 +179,7 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
 
     EXPECT_EQ(Valor(conexao, "select RESULTADO from SALDO_LINHA_MONTAGEM_10('QUALQUER')"), "0");
 
-    EXPECT_EQ(Valor(conexao, "select PRO_UF, LENG_MAT_ID from CONFIG"), "SP|20");
+    EXPECT_EQ(Valor(conexao, "select PRO_UF, LENG_MAT_ID, FINANCEIRO from CONFIG"), "BA|20|S");
     EXPECT_EQ(Valor(conexao, "select cast(K_DH_EXE as date), K_PLANILHA_LIBRE from KERNEL"),
               QDate(2024, 4, 2).toString(Qt::ISODate) + "|S");
     QString direitos = QStringLiteral("''");
@@ -205,6 +192,58 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     EXPECT_TRUE(execucao.saida.contains(LoginAdministradorInicial)) << execucao.saida.toStdString();
     EXPECT_TRUE(execucao.saida.contains(SenhaAdministradorInicial));
     EXPECT_TRUE(execucao.saida.contains(caminho));
+}
+
+TEST_F(BaseCriada, TemOsLocaisDeEstoqueEAsTabelasDeReferenciaEnviadas) {
+    EXPECT_EQ(
+        Linhas(conexao, "select EST_ID, EST_NOME from ESTOQUES"),
+        (QStringList{"-1|EST. TERCEIROS", "1|NORMAL", "2|NÃO CONFORME", "3|ASSISTÊNCIA TÉCNICA", "4|ESCRAPE",
+                     "5|ESTOQUE X", "6|ESTOQUE Y", "7|ESTOQUE Z", "999|ATIVO FIXO", "9|EMP"}));
+    // The shipped files, whole: 5,570 IBGE cities, the TIPI and the CEST pairs.
+    EXPECT_EQ(Valor(conexao, "select count(*) from TA_CIDADE"), "5570");
+    EXPECT_EQ(Valor(conexao, "select UF||'|'||NOME from TA_CIDADE where CODIGO=2927408"), "BA|SALVADOR");
+    EXPECT_EQ(Valor(conexao, "select UF||'|'||NOME from TA_CIDADE where CODIGO=1100015"),
+              "RO|ALTA FLORESTA DOESTE");
+    EXPECT_EQ(Valor(conexao, "select count(*) from TA_PAIS where CODIGO=1058"), "1");
+    EXPECT_GT(Valor(conexao, "select count(*) from TA_PAIS").toInt(), 200);
+    EXPECT_GT(Valor(conexao, "select count(*) from TA_TIPI").toInt(), 10399);
+    EXPECT_EQ(Valor(conexao, "select TEXTO from TA_TIPI where NCM='01012100'"), "01012100;0");
+    EXPECT_GT(Valor(conexao, "select count(*) from TA_CEST").toInt(), 1000);
+    EXPECT_TRUE(execucao.saida.contains("5570 cidades")) << execucao.saida.toStdString();
+    EXPECT_TRUE(execucao.erros.isEmpty()) << execucao.erros.toStdString();
+}
+
+TEST(CriaBase, SemFinanceiroEOutraUF) {
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath("se.fdb");
+    const Execucao e = RodaCriaBase({"--sem-financeiro", caminho, "se"});
+    ASSERT_EQ(e.codigo, 0) << e.erros.toStdString();
+    EXPECT_TRUE(e.saida.contains("financeiro desligado")) << e.saida.toStdString();
+    QString erro;
+    {
+        QSqlDatabase conexao = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
+        EXPECT_EQ(Valor(conexao, "select PRO_UF, FINANCEIRO from CONFIG"), "SE|N");
+        FechaConexaoFirebird(conexao);
+    }
+}
+
+TEST(CriaBase, ServidorSemAsTabelasApagaOBancoEDizOEndereco) {
+    QTemporaryDir pasta;
+    // The installation file names a server folder without the tables.
+    QDir(pasta.path()).mkpath("exe");
+    {
+        QFile arquivo(pasta.filePath("exe/ZORB_INSTALACAO.INI"));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(("[Fabricante]\nServidor=" + pasta.path() + "\n").toUtf8());
+    }
+    const QString caminho = pasta.filePath("sem.fdb");
+    const Execucao e = RodaCriaBase({caminho}, pasta.filePath("exe"));
+    EXPECT_NE(e.codigo, 0);
+    EXPECT_TRUE(e.erros.contains("Não foi possível obter " + pasta.path() + "/zorb/pais.txt"))
+        << e.erros.toStdString();
+    EXPECT_TRUE(e.erros.contains("As tabelas de referência não foram carregadas")) << e.erros.toStdString();
+    EXPECT_FALSE(QFile::exists(caminho));
 }
 
 TEST_F(BaseCriada, NovaPassagemDaManutencaoSoConsulta) {
@@ -263,6 +302,7 @@ TEST(CriaBase, RecusaArquivoExistenteEArgumentosErrados) {
         {{pasta.filePath("a.fdb"), "XX"}, "UF inválida: XX"},
         {{pasta.filePath("b.fdb"), "EX"}, "UF inválida: EX"},
         {{pasta.filePath("c.fdb"), "SP", "demais"}, "Uso: zorb-criabase"},
+        {{"--sem-contas", pasta.filePath("e.fdb")}, "--sem-financeiro"},
         {{pasta.filePath("pasta_que_nao_existe/d.fdb")}, "não criado"},
     };
     for (const Caso& caso : casos) {

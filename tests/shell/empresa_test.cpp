@@ -11,6 +11,7 @@
 #include "tests/support/estrutura_teste.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,11 @@ protected:
             CNPJValido + "','" + IEValidaRJ +
             "','EMPRESA TESTE LTDA','NITEROI','RJ',"
             "'RUA UM','120','','CENTRO','24020000','MARIA','2126200000','','','R',7,'1',0,'2',20,'N','N')");
+        // The company's city comes from the city table.
+        ExecutaTeste(
+            "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(3303302,'RJ','NITEROI')matching(CODIGO)");
+        ExecutaTeste("update or insert into TA_CIDADE(CODIGO,UF,NOME)values(3304557,'RJ','RIO DE JANEIRO')"
+                     "matching(CODIGO)");
         cnpj_ = CNPJEmpresa;
         uf_ = UFEmpresa;
         CNPJEmpresa = CNPJValido;
@@ -143,6 +149,8 @@ TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
         {"ie", [](TfrmEmp& t) { t.edtIE->setText("81473022"); }, "", &TfrmEmp::edtIE},
         {"municipio", [](TfrmEmp& t) { t.edtMunicipio->setText(" "); },
          "O Campo \"Município\" é obrigatório.", &TfrmEmp::edtMunicipio},
+        {"municipio fora da tabela", [](TfrmEmp& t) { t.edtMunicipio->setText("Niterói Velho"); },
+         "Cidade \"NITEROI VELHO\" inexistente em \"RJ\".", &TfrmEmp::edtMunicipio},
         {"logradouro", [](TfrmEmp& t) { t.edtLogradouro->clear(); }, "O Campo \"Logradouro\" é obrigatório.",
          &TfrmEmp::edtLogradouro},
         {"numero",
@@ -183,7 +191,11 @@ TEST_F(TelaEmpresa, CatorzeChecksNaOrdemComMensagemEFoco) {
                                      : QStringLiteral("Inscrição Estadual 81473022 inválida para RJ"));
         tela.cmdConfirmarClick();
         EXPECT_EQ(Roteiro().Mensagens().size(), 1);
-        EXPECT_EQ(tela.focusWidget(), tela.*(c->foco));
+        // The city's edit box hands its focus to its list, as Qt does.
+        QWidget* foco = tela.*(c->foco);
+        while (foco->focusProxy())
+            foco = foco->focusProxy();
+        EXPECT_EQ(tela.focusWidget(), foco);
         Roteiro().Limpa();
         EXPECT_TRUE(tela.EmEdicao());
         EXPECT_EQ(Config("PRO_NOME"), "EMPRESA TESTE LTDA");
@@ -254,6 +266,27 @@ TEST_F(TelaEmpresa, ComplementoSemNumeroAceitoEGravaTudoComUFIntacta) {
     EXPECT_TRUE(tela.edtUF->isReadOnly());
     // The session's copies are not refreshed by an ordinary save.
     EXPECT_EQ(CNPJEmpresa, CNPJValido);
+}
+
+TEST_F(TelaEmpresa, MunicipioEscolhidoDaTabelaDeCidadesDoEstado) {
+    TfrmEmp tela;
+    // Only the cities of the company's state are offered.
+    QStringList cidades;
+    for (int i = 0; i < tela.cboMunicipio->count(); ++i)
+        cidades << tela.cboMunicipio->itemText(i);
+    EXPECT_TRUE(cidades.contains("NITEROI"));
+    EXPECT_TRUE(cidades.contains("RIO DE JANEIRO"));
+    for (const QString& c : cidades)
+        EXPECT_EQ(ValorTeste("select UF from TA_CIDADE where NOME='" + c + "'").toString().trimmed(), "RJ")
+            << c.toStdString();
+    EXPECT_FALSE(tela.cboMunicipio->isEnabled());
+    tela.cmdAlterarClick();
+    EXPECT_TRUE(tela.cboMunicipio->isEnabled());
+    // Typed as a person would, stored as the table keeps it, so the notes find its code.
+    tela.edtMunicipio->setText(" rio de janeiro ");
+    tela.cmdConfirmarClick();
+    EXPECT_FALSE(tela.EmEdicao());
+    EXPECT_EQ(Config("PRO_MUNICIPIO"), "RIO DE JANEIRO");
 }
 
 TEST_F(TelaEmpresa, CancelarNormalReleDadosGravados) {
@@ -337,7 +370,10 @@ TEST_F(TelaEmpresa, InicioComInscricaoInvalidaCanceladoEncerraPrograma) {
 }
 
 TEST_F(TelaEmpresa, InicioReparadoRecarregaEmpresaDaSessao) {
-    ExecutaTeste("update CONFIG set PRO_CNPJ='', PRO_UF='SP', PRO_IE='110042490114'");
+    ExecutaTeste(
+        "update CONFIG set PRO_CNPJ='', PRO_UF='SP', PRO_IE='110042490114', PRO_MUNICIPIO='CAMPINAS'");
+    ExecutaTeste(
+        "update or insert into TA_CIDADE(CODIGO,UF,NOME)values(3509502,'SP','CAMPINAS')matching(CODIGO)");
     CNPJEmpresa.clear();
     UFEmpresa = QStringLiteral("SP");
     InstalaInterceptadorFormularios([&](QDialog& f, const QString&) {

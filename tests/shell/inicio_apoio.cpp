@@ -3,6 +3,7 @@
 #include "core/conexao.h"
 #include "core/servicossistema.h"
 #include "platform/caminhos.h"
+#include "shell/marcainstancia.h"
 #include "shell/mensal_spedc.h"
 #include "tests/shell/base_instalada.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -192,4 +195,19 @@ QString InicioTeste::LeMarca(const QString& titulo, bool* existe) {
     const bool aberto = arquivo.open(QIODevice::ReadOnly);
     if (existe) *existe = aberto;
     return aberto ? QString::fromLatin1(arquivo.readAll()) : QString();
+}
+
+QString InicioTeste::MarcaPropria() {
+    return ConteudoMarcaInstancia() + QStringLiteral("\r\n");
+}
+
+QByteArray InicioTeste::MarcaDeProcessoMorto() {
+    QProcess processo;
+    processo.start(QStringLiteral("sleep"), {QStringLiteral("0.2")});
+    processo.waitForStarted();
+    // Known only while it runs.
+    const qint64 pid = processo.processId();
+    processo.waitForFinished();
+    return QByteArray::number(pid) + "\r\n" +
+           QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "\r\n";
 }

@@ -68,6 +68,10 @@ protected:
     static QString ArquivoMarca(const QString& titulo);
     static void GravaMarca(const QString& titulo, const QByteArray& conteudo);
     static QString LeMarca(const QString& titulo, bool* existe = nullptr);
+    // The marker text this process writes, as read back; and one naming this program in a process that
+    // has ended.
+    static QString MarcaPropria();
+    static QByteArray MarcaDeProcessoMorto();
 
     std::unique_ptr<Tdmo> modulo;
     struct Abertura {

@@ -5,6 +5,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
+#include "shell/marcainstancia.h"
 #include "shell/mdmo.h"
 #include "shell/mdmo_interno.h"
 #include "tests/shell/base_instalada.h"
@@ -12,8 +13,11 @@
 #include "tests/support/arquivos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -185,7 +189,7 @@ TEST_F(InicioPrograma, ArquivoDeConfiguracaoDecideOPapelEOBanco) {
         if (r.Continua()) EXPECT_TRUE(modulo->FDCon.isOpen());
         // Failures before the database was reached leave the marker.
         bool existe = false;
-        EXPECT_EQ(LeMarca("Zorb", &existe), "1\r\n");
+        EXPECT_EQ(LeMarca("Zorb", &existe), MarcaPropria());
         EXPECT_TRUE(existe);
         EXPECT_FALSE(Roteiro().Pendentes());
     }
@@ -204,6 +208,14 @@ TEST_F(InicioPrograma, MarcaDeInstanciaPerguntaSoPeloMesmoTituloEForaDaExecucaoM
     const CasoMarca casos[] = {
         {"outra instancia recusada", {}, "Zorb", "1\r\n", 2, DesfechoInicio::OutraInstancia},
         {"outra instancia aceita", {}, "Zorb", "1\r\n", 1, DesfechoInicio::Sessao},
+        {"instancia viva pergunta", {}, "Zorb", MarcaPropria().toUtf8(), 2, DesfechoInicio::OutraInstancia},
+        {"instancia morta sai sem perguntar", {}, "Zorb", MarcaDeProcessoMorto(), 0, DesfechoInicio::Sessao},
+        {"numero de outro programa conta como morto",
+         {},
+         "Zorb",
+         QByteArray::number(QCoreApplication::applicationPid()) + "\r\nzorb-que-nao-e\r\n",
+         0,
+         DesfechoInicio::Sessao},
         {"titulo diferente nao pergunta", {"Filial"}, "Zorb", "1\r\n", 0, DesfechoInicio::Sessao},
         {"marca em branco conta como vazia", {}, "Zorb", " \r\n\r\n", 0, DesfechoInicio::Sessao},
         {"execucao mensal ignora a marca", {"SPEDC"}, "SPEDC", "1\r\n", 0, DesfechoInicio::MensalIncompleto},
@@ -229,10 +241,12 @@ TEST_F(InicioPrograma, MarcaDeInstanciaPerguntaSoPeloMesmoTituloEForaDaExecucaoM
         // A declined start neither connects nor touches the running instance's marker.
         if (c.desfecho == DesfechoInicio::OutraInstancia) {
             EXPECT_TRUE(aberturas.empty());
-            EXPECT_EQ(LeMarca("Zorb"), "1\r\n");
+            EXPECT_EQ(LeMarca("Zorb"), QString::fromUtf8(c.conteudo));
         }
+        // A marker of a running copy stays as it was; otherwise the session writes its own.
         const QString titulo = c.parametros.isEmpty() ? QStringLiteral("Zorb") : c.parametros.first();
-        if (c.desfecho == DesfechoInicio::Sessao) EXPECT_EQ(LeMarca(titulo), "1\r\n");
+        if (c.desfecho == DesfechoInicio::Sessao)
+            EXPECT_EQ(LeMarca(titulo), c.pergunta ? QString::fromUtf8(c.conteudo) : MarcaPropria());
         EXPECT_FALSE(Roteiro().Pendentes());
     }
 }
@@ -259,7 +273,7 @@ TEST_F(InicioPrograma, BancoDeOutraVersaoDoFirebirdERecusadoComOODSEncontrado) {
 
     EXPECT_EQ(r.desfecho, DesfechoInicio::VersaoODS);
     EXPECT_EQ(r.codigoSaida, SaidaFalha);
-    EXPECT_EQ(LeMarca("Zorb"), "1\r\n");
+    EXPECT_EQ(LeMarca("Zorb"), MarcaPropria());
 }
 
 namespace {
@@ -520,7 +534,8 @@ TEST_F(InicioPrograma, SessaoIniciadaComOsDadosDaEmpresaEDaInstalacao) {
 
         ASSERT_TRUE(Inicia().Continua());
 
-        EXPECT_EQ(UFEmpresa, "SP");
+        // zorb-criabase's default state: a company that can issue notes.
+        EXPECT_EQ(UFEmpresa, "BA");
         EXPECT_EQ(CNPJEmpresa, c.cnpj);
         EXPECT_EQ(EmpresaDoGrupo, c.grupo);
         EXPECT_EQ(QuantFracionada, c.fracionada);
@@ -605,4 +620,33 @@ TEST_F(InicioPrograma, UsuarioESenhaDoBancoPeloArquivoDeInstalacao) {
     ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
     EXPECT_EQ(conexao.userName(), "ZORBADM");
     FechaConexaoFirebird(conexao);
+TEST_F(InicioPrograma, SegundaInstanciaNoBancoEmbutidoEmUsoDizQueOutraOUsa) {
+    // Another process holds a local database with the embedded engine, as a running copy does.
+    QTemporaryDir pasta;
+    const QString banco = pasta.filePath(QStringLiteral("em_uso.fdb"));
+    QProcess outra;
+    outra.start(QStringLiteral("isql-fb"), {QStringLiteral("-q")});
+    ASSERT_TRUE(outra.waitForStarted());
+    outra.write(QStringLiteral("create database '%1' user 'SYSDBA' password 'x';\nselect 'aberto' from "
+                               "rdb$database;\n")
+                    .arg(banco)
+                    .toUtf8());
+    for (int i = 0; i < 100 && !outra.readAllStandardOutput().contains("aberto"); ++i)
+        outra.waitForReadyRead(100);
+    ASSERT_TRUE(QFile::exists(banco));
+    GravaArquivoExe(QStringLiteral("ZORB.CS"), banco.toLocal8Bit() + "\r\n");
+    GravaMarca(QStringLiteral("Zorb"), MarcaPropria().toUtf8());
+    Roteiro().RespondeSN(true, QStringLiteral("O sistema já está em execução."));
+    Roteiro().EsperaMensagem(QStringLiteral("O banco de dados \"") + banco +
+                             QStringLiteral("\" está em uso pela outra instância do sistema"));
+
+    const ResultadoInicio r = Inicia();
+
+    EXPECT_EQ(r.desfecho, DesfechoInicio::SemConexao);
+    EXPECT_EQ(r.codigoSaida, SaidaSemConexao);
+    // The running copy keeps its marker.
+    EXPECT_EQ(LeMarca("Zorb"), MarcaPropria());
+    EXPECT_FALSE(Roteiro().Pendentes());
+    outra.closeWriteChannel();
+    outra.waitForFinished();
 }

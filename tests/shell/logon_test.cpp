@@ -160,7 +160,7 @@ TEST_F(Logon, SenhaGuardadaQueNaoConfereMaisPassaAPerguntar) {
 
 TEST_F(Logon, CancelarEncerraEApagaAMarca) {
     Guarda(QStringLiteral("ADMIN"), {});
-    ASSERT_EQ(LeMarca("Zorb"), "1\r\n");
+    ASSERT_EQ(LeMarca("Zorb"), MarcaPropria());
     const Usuario usuario([](QDialog& formulario) {
         auto& logon = dynamic_cast<TfrmLogon&>(formulario);
         logon.FormActivate();

@@ -1,12 +1,18 @@
 // The reference tables fetched from a local web server and loaded into the real schema.
+#include "core/fabricante.h"
+#include "platform/caminhos.h"
 #include "shell/menuprincipal.h"
 #include "shell/menuprincipal_itens.h"
 #include "shell/tabelas_referencia.h"
 #include "tests/shell/principal_apoio.h"
 #include "tests/support/servidores_locais.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QMutex>
+#include <QSettings>
+#include <QTemporaryDir>
 
 using namespace principal_teste;
 
@@ -92,6 +98,11 @@ TEST_F(TabelasReferencia, ServidorForaDoArOuArquivoCortadoGuardaOsCeps) {
     ExecutaTeste("delete from TA_CEP");
     ExecutaTeste(
         "insert into TA_CEP(CODIGO,UF,NOME,CEP_INI,CEP_FIN)values(1,'SE','ARACAJU',49000000,49099999)");
+    // A failed download names the address and the reason; a file without its frame says so.
+    Roteiro().EsperaMensagem("Não foi possível obter " + Endereco() +
+                             "/zorb/ta_cep.txt:\rO servidor respondeu com o código 404.");
+    AtualizaTabelaCep(Endereco());
+    Publica("/zorb/ta_cep.txt", "<html>Página em manutenção</html>");
     Roteiro().EsperaMensagem("INICIO não encontrado");
     AtualizaTabelaCep(Endereco());
     Publica("/zorb/ta_cep.txt", "INICIO\nSE|Aracaju|49000000|49099999\n");
@@ -123,20 +134,21 @@ TEST_F(TabelasReferencia, TipiECestCompletosSubstituemAsTabelas) {
     ExecutaTeste("delete from TA_TIPI");
     ExecutaTeste("delete from TA_CEST");
     ExecutaTeste("insert into TA_TIPI(NCM,IPI,TEXTO)values('99999999',1,'velho')");
-    Publica("/zorb/tipi.txt", Moldura(LinhasTipi(10398, "50,0")));
+    Publica("/zorb/tipi.txt", Moldura(LinhasTipi(10398, "300,0")));
     Publica("/zorb/cest2.txt", Moldura({"01.001.00 38151210", "01.001.00 38151210", "28.038.00 49011000"}));
     AtualizaTabelaTipiCest(Endereco());
     EXPECT_EQ(Valor("select count(*) from TA_TIPI"), "10398");
     EXPECT_EQ(Valor("select count(*) from TA_TIPI where NCM='99999999'"), "0");
-    EXPECT_EQ(Valor("select TEXTO from TA_TIPI where NCM='10010397'"), "10010397;50,0");
+    EXPECT_EQ(Valor("select TEXTO from TA_TIPI where NCM='10010397'"), "10010397;300,0");
     EXPECT_EQ(Valor("select count(*) from TA_CEST"), "2");
     EXPECT_EQ(Valor("select NCM from TA_CEST where CODIGO='2803800'"), "49011000");
 }
 
-TEST_F(TabelasReferencia, TipiComTaxaAcimaDe50FicaIntactaEDizALinha) {
+TEST_F(TabelasReferencia, TipiComTaxaAcimaDe300FicaIntactaEDizALinha) {
     ExecutaTeste("delete from TA_TIPI");
     ExecutaTeste("insert into TA_TIPI(NCM,IPI,TEXTO)values('99999999',1,'velho')");
-    Publica("/zorb/tipi.txt", Moldura(LinhasTipi(10398, "50,01")));
+    // The official table's cigarettes carry 300 %: that passes, anything above is a damaged line.
+    Publica("/zorb/tipi.txt", Moldura(LinhasTipi(10398, "300,01")));
     Roteiro().EsperaMensagem("Valor inválido em TIPI.TXT na linha 10398. Contate o suporte.");
     AtualizaTabelaTipiCest(Endereco());
     EXPECT_EQ(Valor("select count(*) from TA_TIPI"), "1");
@@ -201,8 +213,39 @@ TEST_F(TabelasReferencia, IbptSemVersaoOuCabecalhoErrado) {
     AtualizaTabelaIBPT(Endereco());
 }
 
+TEST_F(TabelasReferencia, ServidorPadraoEAPastaEnviadaComOPrograma) {
+    const QString ini = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
+    QSettings(ini, QSettings::IniFormat).remove(QStringLiteral("Fabricante/Servidor"));
+    EXPECT_EQ(LeDadosFabricante().Servidor, plataforma::PastaExecutavel() + QStringLiteral("/servidor"));
+    QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("Fabricante/Servidor"), Endereco() + u'/');
+    EXPECT_EQ(LeDadosFabricante().Servidor, Endereco());
+    QSettings(ini, QSettings::IniFormat).remove(QStringLiteral("Fabricante/Servidor"));
+}
+
 TEST_F(TabelasReferencia, RotinasDaArvoreRegistradas) {
     RegistraTabelasReferencia();
     for (const PassoAtualizacao& passo : PassosAtualizaTabelas())
         EXPECT_TRUE(RotinaMenuRegistrada(passo.Rotina)) << passo.Rotina.toStdString();
+}
+
+TEST_F(TabelasReferencia, PastaLocalFazAsVezesDoServidor) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(QDir(pasta.path()).mkpath("zorb"));
+    QFile arquivo(pasta.filePath("zorb/pais.txt"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("INICIO\r\n1058|Brasil\r\n0639|Argentina\r\nFIM\r\n");
+    arquivo.close();
+    ExecutaTeste("delete from TA_PAIS");
+    AtualizaTabelaPais(pasta.path());
+    EXPECT_EQ(Valor("select count(*) from TA_PAIS"), "2");
+    EXPECT_EQ(Valor("select NOME from TA_PAIS where CODIGO=639"), "ARGENTINA");
+
+    Roteiro().EsperaMensagem("Não foi possível obter " + pasta.path() +
+                             "/zorb/cidade.txt:\rArquivo não encontrado: " + pasta.path() +
+                             "/zorb/cidade.txt");
+    AtualizaTabelaCidade(pasta.path());
+    // A server that doesn't answer at all.
+    Roteiro().EsperaMensagem("Não foi possível obter http://127.0.0.1:1/zorb/pais.txt:");
+    AtualizaTabelaPais("http://127.0.0.1:1");
+    EXPECT_EQ(Valor("select count(*) from TA_PAIS"), "2");
 }

@@ -1,0 +1,70 @@
+// The ./run script on a copy of the checkout whose build step and programs are stand-ins that note how
+// they were called: it builds only the program and zorb-criabase, creates the database of the data root
+// in force for the state in ZORB_UF (BA when unset), and points ZORB.CS at that root's database.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Grava(const QString& caminho, const QByteArray& conteudo) {
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(conteudo);
+    arquivo.close();
+    arquivo.setPermissions(arquivo.permissions() | QFileDevice::ExeOwner);
+}
+
+QString Le(const QString& caminho) {
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
+}
+
+class ScriptRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(raiz("copia/scripts")));
+        ASSERT_TRUE(QDir().mkpath(raiz("copia/build/bin")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZORB_FONTES "/run"), raiz("copia/run")));
+        QFile(raiz("copia/run"))
+            .setPermissions(QFile(raiz("copia/run")).permissions() | QFileDevice::ExeOwner);
+        Grava(raiz("copia/scripts/instala-e-compila"), "#!/usr/bin/env bash\necho \"$*\" >> compilou.txt\n");
+        Grava(raiz("copia/build/bin/zorb-criabase"),
+              "#!/usr/bin/env bash\necho \"$*\" >> criou.txt\ntouch \"${@: -2:1}\"\n");
+        Grava(raiz("copia/build/bin/zorb"), "#!/usr/bin/env bash\ncat build/bin/ZORB.CS >> abriu.txt\n");
+    }
+    QString raiz(const QString& caminho) const { return pasta_.filePath(caminho); }
+    int Roda(const QString& dados, const QString& uf = {}) {
+        QProcess p;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("ZORB_RAIZ"), dados);
+        if (uf.isEmpty())
+            ambiente.remove(QStringLiteral("ZORB_UF"));
+        else
+            ambiente.insert(QStringLiteral("ZORB_UF"), uf);
+        p.setProcessEnvironment(ambiente);
+        p.setWorkingDirectory(raiz("copia"));
+        p.start(QStringLiteral("bash"), {raiz("copia/run")});
+        p.waitForFinished();
+        return p.exitCode();
+    }
+    QTemporaryDir pasta_;
+};
+
+} // namespace
+
+TEST_F(ScriptRun, CompilaSoOProgramaECriaEAbreOBancoDaRaizEmVigor) {
+    ASSERT_EQ(Roda(raiz("um")), 0);
+    ASSERT_EQ(Roda(raiz("dois"), QStringLiteral("SE")), 0);
+    ASSERT_EQ(Roda(raiz("um")), 0);
+    EXPECT_EQ(Le(raiz("copia/compilou.txt")), "zorb zorb-criabase\nzorb zorb-criabase\nzorb zorb-criabase\n");
+    // Each root's database once, for the state asked (BA when none is).
+    EXPECT_EQ(Le(raiz("copia/criou.txt")),
+              raiz("um/dados/ZORB.FDB") + " BA\n" + raiz("dois/dados/ZORB.FDB") + " SE\n");
+    EXPECT_EQ(Le(raiz("copia/abriu.txt")), raiz("um/dados/ZORB.FDB") + "\n" + raiz("dois/dados/ZORB.FDB") +
+                                               "\n" + raiz("um/dados/ZORB.FDB") + "\n");
+}
