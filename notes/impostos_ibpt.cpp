@@ -55,7 +55,10 @@ namespace NotaS {
 
 bool CalculaImpostosIBPT(int not_id) {
     const QString id = NumeroSQL(not_id);
-    // Each accepted update of the table tries the whole note again.
+    // An accepted update of the table tries the whole note again; when even the update doesn't bring
+    // the NCM (no IBPT table published), the note goes on without the approximate taxes rather than
+    // asking forever.
+    bool atualizada = false;
     for (;;) {
         QDate dia;
         QString tipo;
@@ -70,6 +73,12 @@ bool CalculaImpostosIBPT(int not_id) {
         QString ncm;
         const std::optional<TotaisIBPT> totais = SomaItens(id, dia, ncm);
         if (!totais) {
+            if (atualizada) {
+                MostraMensagem(QStringLiteral("O NCM \"") + ncm +
+                               QStringLiteral("\" continua fora da tabela IBPT.\r\rA nota segue sem o valor "
+                                              "aproximado dos tributos."));
+                return true;
+            }
             if (!PerguntaSN(
                     QStringLiteral("O NCM \"") + ncm +
                         QStringLiteral("\" não foi encontrado na tabela IBPT.\r\rDeseja fazer agora uma "
@@ -77,6 +86,7 @@ bool CalculaImpostosIBPT(int not_id) {
                     FocoSim))
                 return false;
             AtualizaTabelaIBPT(LeDadosFabricante().Servidor);
+            atualizada = true;
             continue;
         }
         LMSG_NOTAS_Insert(not_id, QStringLiteral("Valor aproximado tributos R$: ") +

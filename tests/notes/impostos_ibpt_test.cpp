@@ -95,7 +95,7 @@ TEST_F(ImpostosIBPT, OutrosTiposENotaSemItens) {
     EXPECT_EQ(Linhas(2), std::string("Valor aproximado tributos R$: 0,00 Federal e 0,00 Estadual Fonte:"));
 }
 
-TEST_F(ImpostosIBPT, NcmFaltandoPerguntaAteONao) {
+TEST_F(ImpostosIBPT, NcmFaltandoPerguntaUmaVezESegueSemOsTributosQuandoAAtualizacaoNaoOTraz) {
     // Ended 91 days before the note: not valid any more.
     Tabela(1, "84713012", 13.45, 0, 18, {2023, 1, 1}, Dia.date().addDays(-91), "A");
     Nota(1, Dia, "BA");
@@ -103,14 +103,20 @@ TEST_F(ImpostosIBPT, NcmFaltandoPerguntaAteONao) {
     const QString pergunta =
         QStringLiteral("O NCM \"8471.30.12\" não foi encontrado na tabela IBPT.\r\rDeseja "
                        "fazer agora uma atualização dessa tabela?");
-    // The update reaches no server here: it reports its own failure and the question comes again.
-    Roteiro().RespondeSN(true, pergunta);
-    Roteiro().EsperaMensagem(QStringLiteral("Não disponível versão IBPT."));
+    // "Não" stops the confirmation.
     Roteiro().RespondeSN(false, pergunta);
     EXPECT_FALSE(NotaS::CalculaImpostosIBPT(1));
     EXPECT_EQ(Linhas(1), "");
     ASSERT_FALSE(Roteiro().Mostrados().empty());
     EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().front()), "Sim");
+
+    // The update reaches no server here: it reports its own failure, and the note goes on without the
+    // approximate taxes instead of asking again.
+    Roteiro().RespondeSN(true, pergunta);
+    Roteiro().EsperaMensagem(QStringLiteral("Não disponível versão IBPT."));
+    Roteiro().EsperaMensagem(QStringLiteral("continua fora da tabela IBPT"));
+    EXPECT_TRUE(NotaS::CalculaImpostosIBPT(1));
+    EXPECT_EQ(Linhas(1), "");
 }
 
 // The maker's server of the installation file, for the life of the object.
