@@ -136,7 +136,7 @@ void TfrmNotaS::OfereceTransmissao(int not_id) {
     if (!n.achou || n.lanEmi != NotaCodigos::Emitida) return;
     if (InterruptorEmpresa(QStringLiteral("RegraTransmiteSemPerguntar"), CNPJEmpresa) ||
         n.modelo == NotaCodigos::ModeloNFCe || n.xmlImportado == NotaCodigos::Sim ||
-        PerguntaSN(QStringLiteral("Deseja transmitir agora esta nota fiscal eletrônica?"), 0))
+        PerguntaSN(QStringLiteral("Deseja transmitir agora esta nota fiscal eletrônica?"), FocoSim))
         TransmiteNota(not_id);
 }
 

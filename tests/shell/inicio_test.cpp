@@ -620,6 +620,8 @@ TEST_F(InicioPrograma, UsuarioESenhaDoBancoPeloArquivoDeInstalacao) {
     ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
     EXPECT_EQ(conexao.userName(), "ZORBADM");
     FechaConexaoFirebird(conexao);
+}
+
 TEST_F(InicioPrograma, SegundaInstanciaNoBancoEmbutidoEmUsoDizQueOutraOUsa) {
     // Another process holds a local database with the embedded engine, as a running copy does.
     QTemporaryDir pasta;
