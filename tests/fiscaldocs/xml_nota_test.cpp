@@ -484,18 +484,32 @@ TEST_F(XMLNota, TipoDeEmissaoIgualNaChaveENoIde) {
 TEST_F(XMLNota, FusoHorarioPeloEstadoDaEmpresa) {
     VendaNoEstado(1);
     ExecutaTeste("update NOTAS set NOT_CONTINGENCIA='S' where NOT_ID=1");
-    const std::pair<const char*, const char*> casos[] = {
-        {"AC", "-05:00"}, {"AM", "-04:00"}, {"RO", "-04:00"}, {"RR", "-04:00"},
-        {"MT", "-04:00"}, {"MS", "-04:00"}, {"BA", "-03:00"}, {"SP", "-03:00"},
-        {"DF", "-03:00"}, {"PA", "-03:00"}, {"RS", "-03:00"},
+    // Each state's capital, so the issuer's city has its code in that state.
+    const struct {
+        const char* uf;
+        const char* fuso;
+        const char* cidade;
+    } casos[] = {
+        {"AC", "-05:00", "1200401,'AC','RIO BRANCO'"},   {"AM", "-04:00", "1302603,'AM','MANAUS'"},
+        {"RO", "-04:00", "1100205,'RO','PORTO VELHO'"},  {"RR", "-04:00", "1400100,'RR','BOA VISTA'"},
+        {"MT", "-04:00", "5103403,'MT','CUIABA'"},       {"MS", "-04:00", "5002704,'MS','CAMPO GRANDE'"},
+        {"BA", "-03:00", "2927408,'BA','SALVADOR'"},     {"SP", "-03:00", "3550308,'SP','SAO PAULO'"},
+        {"DF", "-03:00", "5300108,'DF','BRASILIA'"},     {"PA", "-03:00", "1501402,'PA','BELEM'"},
+        {"RS", "-03:00", "4314902,'RS','PORTO ALEGRE'"},
     };
-    for (const auto& [uf, fuso] : casos) {
+    for (const auto& [uf, fuso, cidade] : casos) {
+        const QString linha = QString::fromUtf8(cidade);
+        if (ValorTeste(QStringLiteral("select count(*) from TA_CIDADE where CODIGO=") + linha.section(u',', 0, 0))
+                .toInt() == 0)
+            ExecutaTeste(QStringLiteral("insert into TA_CIDADE(CODIGO,UF,NOME)values(") + linha + u')');
+        ExecutaTeste(QStringLiteral("update CONFIG set PRO_MUNICIPIO=") + linha.section(u',', 2));
         UFEmpresa = QLatin1String(uf);
         const QString xml = Monta(1);
         EXPECT_EQ(Valor(xml, "dhEmi"), QStringLiteral("2024-03-05T10:00:00") + QLatin1String(fuso)) << uf;
         EXPECT_EQ(Valor(xml, "dhCont"), QStringLiteral("2024-03-05T10:00:00") + QLatin1String(fuso)) << uf;
     }
     UFEmpresa = QStringLiteral("BA");
+    ExecutaTeste("update CONFIG set PRO_MUNICIPIO='SALVADOR'");
 }
 
 } // namespace
