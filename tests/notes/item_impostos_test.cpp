@@ -249,10 +249,6 @@ TEST_F(ItemImpostos, NotaComXmlAbreSemBotoesDeEdicao) {
 }
 
 TEST_F(ItemImpostos, PisCofins01NaSaidaUsaTotalEAliquotasBasicas) {
-    // The company's regime gives the basic rates; the company row is put back as it was.
-    const bool tinhaEmpresa = ValorTeste("select count(*) from config").toInt() > 0;
-    if (!tinhaEmpresa) ExecutaTeste("insert into config(pro_uf)values('BA')");
-    const QVariant regimeAntes = ValorTeste("select real_presumido from config");
     struct Caso {
         const char* regime;
         const char* textoCofins;
@@ -261,7 +257,7 @@ TEST_F(ItemImpostos, PisCofins01NaSaidaUsaTotalEAliquotasBasicas) {
     int nota = 7849;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.regime);
-        ExecutaTeste(QStringLiteral("update config set real_presumido='%1'").arg(QLatin1String(c.regime)));
+        const RegimeEmpresaTeste regime(c.regime);
         const int id = ItemPadrao(nota, "000");
         TfrmNotaS_Itens_it f;
         f.CarregaItem(id);
@@ -282,12 +278,6 @@ TEST_F(ItemImpostos, PisCofins01NaSaidaUsaTotalEAliquotasBasicas) {
         EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_vcofins"), c.cofins);
         ++nota;
     }
-    if (tinhaEmpresa)
-        ExecutaTeste(
-            QStringLiteral("update config set real_presumido=%1")
-                .arg(regimeAntes.isNull() ? QStringLiteral("null") : u'\'' + regimeAntes.toString() + u'\''));
-    else
-        ExecutaTeste("delete from config");
 }
 
 TEST_F(ItemImpostos, Cst10NaEntradaGravaComo60SalvoDevolucao) {
