@@ -1,6 +1,7 @@
 #include "app/registro_telas.h"
 #include "core/formularios.h"
 #include "core/provedor_dialogos_qt.h"
+#include "core/traducao_qt.h"
 #include "core/varglobal.h"
 #include "shell/mdmo.h"
 #include "stock/dmob_estoque.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const std::unique_ptr<QTranslator> traducao = TraducaoQt();
+    if (traducao) app.installTranslator(traducao.get());
     ParametrosPrograma = app.arguments();
     // The title names the instance marker and the backup file, and captions the main window.
     app.setApplicationName(ParamStr(1).isEmpty() ? QStringLiteral("Zorb") : ParamStr(1));

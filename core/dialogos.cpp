@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -67,6 +68,8 @@ QString NomeTipoDialogo(TipoDialogo tipo) {
         return QStringLiteral("PedeObs");
     case TipoDialogo::EscolheArquivo:
         return QStringLiteral("EscolheArquivo");
+    case TipoDialogo::SalvaArquivo:
+        return QStringLiteral("SalvaArquivo");
     }
     return {};
 }
@@ -246,6 +249,19 @@ bool PedeMesAno(const QString& titulo, QDateTime& data) {
     const bool confirmado = PedeDatas(TipoDialogo::PedeMesAno, titulo, data, nullptr);
     if (data.isValid()) data = QDateTime(QDate(data.date().year(), data.date().month(), 1), QTime(0, 0));
     return confirmado;
+}
+
+bool SalvaArquivo(const QString& filtro, const QString& extensao, QString& arquivo) {
+    PedidoDialogo p = Pedido(TipoDialogo::SalvaArquivo, filtro);
+    p.textoInicial = arquivo;
+    p.extensao = extensao;
+    const RespostaDialogo r = Mostra(p);
+    if (!r.confirmado || r.texto.trimmed().isEmpty()) return false;
+    arquivo = r.texto;
+    // The name's last part, whichever separator the path uses, without an extension of its own.
+    const QString nome = arquivo.mid(std::max(arquivo.lastIndexOf(u'/'), arquivo.lastIndexOf(u'\\')) + 1);
+    if (!extensao.isEmpty() && !nome.contains(u'.')) arquivo += u'.' + extensao;
+    return true;
 }
 
 bool EscolheArquivo(const QString& titulo, QString& arquivo) {

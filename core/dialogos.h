@@ -26,6 +26,7 @@ enum class TipoDialogo {
     PedeMesAno,
     PedeObs,
     EscolheArquivo,
+    SalvaArquivo,
 };
 
 QString NomeTipoDialogo(TipoDialogo tipo);
@@ -41,7 +42,8 @@ struct PedidoDialogo {
     QChar mascara;         // PedeSenha: the character shown for each typed one; null for plain text
     QChar tipoNumero;      // PedeValor: 'I' whole number, anything else decimal
     QString textoInvalido; // PedeValor: message for a bad value
-    QString textoInicial;  // PedeTexto, PedeObs
+    QString textoInicial;  // PedeTexto, PedeObs; the file proposed by EscolheArquivo and SalvaArquivo
+    QString extensao;      // SalvaArquivo: added to a name typed without one ("xls")
     QStringList linhas;    // PedeStringList
     double valorInicial = 0;
     QDateTime data1, data2; // dates shown first
@@ -110,3 +112,7 @@ bool PedeMesAno(const QString& titulo, QDateTime& data);
 // Open-file dialog (no filter); `arquivo` proposes a file or folder and gets the one chosen. False when
 // cancelled.
 bool EscolheArquivo(const QString& titulo, QString& arquivo);
+// Save-file dialog, as the data module's save dialog: `filtro` as the system writes it ("Planilha|*.xls"),
+// `extensao` added to a name typed without any ("xls"), an existing file replaced only after the dialog's
+// question. `arquivo` proposes the name and gets the one typed or chosen. False when cancelled.
+bool SalvaArquivo(const QString& filtro, const QString& extensao, QString& arquivo);

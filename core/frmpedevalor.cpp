@@ -14,7 +14,7 @@
 
 bool LeNumeroDigitado(const QString& texto, double& valor) {
     static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+,?\\d*|,\\d+)([eE][+-]?\\d+)?$"));
-    const QString limpo = texto.trimmed();
+    const QString limpo = SemSeparadorMilhar(texto);
     if (!numero.match(limpo).hasMatch()) return false;
     bool ok = false;
     const double lido = QString(limpo).replace(',', '.').toDouble(&ok);

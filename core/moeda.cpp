@@ -42,8 +42,19 @@ Moeda Moeda::DeDouble(double valor) {
         DivideParEven(static_cast<__int128>(mantissa) * Escala, static_cast<__int128>(1) << deslocamento));
 }
 
+QString SemSeparadorMilhar(const QString& texto) {
+    // Groups of three after one to three digits; then either a decimal comma or a second group.
+    static const QRegularExpression agrupado(QStringLiteral(R"(^([+-]?)(\d{1,3}(?:\.\d{3})+)(,\d*)?$)"));
+    const QString t = texto.trimmed();
+    const QRegularExpressionMatch m = agrupado.match(t);
+    if (!m.hasMatch()) return t;
+    const QString inteira = m.captured(2);
+    if (m.captured(3).isEmpty() && inteira.count(u'.') < 2) return t; // "1.500": a decimal point
+    return m.captured(1) + QString(inteira).remove(u'.') + m.captured(3);
+}
+
 bool Moeda::DeTexto(const QString& texto, Moeda& resultado) {
-    QString t = texto.trimmed();
+    QString t = SemSeparadorMilhar(texto);
     if (t.isEmpty()) return false;
     bool negativo = false;
     if (t.startsWith('-') || t.startsWith('+')) {

@@ -20,7 +20,8 @@ public:
         m.centesimos_ = bruto;
         return m;
     }
-    // Reads "1234.5" or "-0,25": digits with at most one decimal separator, point or comma.
+    // Reads "1234.5" or "-0,25": digits with at most one decimal separator, point or comma, or a number
+    // typed with thousands points as SemSeparadorMilhar takes them ("1.500,00", "2.000.000").
     static bool DeTexto(const QString& texto, Moeda& resultado);
 
     constexpr std::int64_t Bruto() const { return centesimos_; }
@@ -52,3 +53,9 @@ public:
 private:
     std::int64_t centesimos_ = 0; // ten-thousandths, in fact
 };
+
+// A typed number without its thousands points, trimmed: "1.500,00" gives "1500,00" and "-1.234.567"
+// gives "-1234567". Points count as thousands only in groups of three followed by a decimal comma, or
+// when there are two or more of them; any other text comes back as it was, "1.500" too (the decimal
+// point that database and file texts carry).
+QString SemSeparadorMilhar(const QString& texto);

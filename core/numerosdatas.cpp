@@ -115,10 +115,11 @@ QString MoedaParaTexto(Moeda valor) {
     return texto.replace('.', ',');
 }
 
-// Only the decimal comma is accepted, as the regional settings read it.
+// Only the decimal comma is accepted, as the regional settings read it, with thousands points.
 Moeda LeMoedaRegional(const QString& texto) {
     Moeda valor;
-    if (texto.contains('.') || !Moeda::DeTexto(texto, valor))
+    const QString semMilhar = SemSeparadorMilhar(texto);
+    if (semMilhar.contains('.') || !Moeda::DeTexto(semMilhar, valor))
         throw ErroConversao(QStringLiteral("'%1' não é um valor válido").arg(texto));
     return valor;
 }

@@ -13,7 +13,9 @@
 #include "core/frmuf.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
@@ -132,6 +134,22 @@ RespostaDialogo ProvedorDialogosQt::Mostra(const PedidoDialogo& p) {
     case TipoDialogo::EscolheArquivo: {
         QFileDialog f(pai, p.texto, p.textoInicial);
         f.setFileMode(QFileDialog::ExistingFile);
+        r.confirmado = f.exec() == QDialog::Accepted && !f.selectedFiles().isEmpty();
+        if (r.confirmado) r.texto = f.selectedFiles().constFirst();
+        break;
+    }
+    case TipoDialogo::SalvaArquivo: {
+        // "Planilha|*.xls" as the system writes a filter is "Planilha (*.xls)" to Qt.
+        const QStringList partes = p.texto.split(u'|');
+        QFileDialog f(pai, QString(), QString(),
+                      partes.size() == 2 ? partes[0] + QStringLiteral(" (") + partes[1] + u')' : p.texto);
+        f.setAcceptMode(QFileDialog::AcceptSave);
+        f.setFileMode(QFileDialog::AnyFile);
+        f.setDefaultSuffix(p.extensao);
+        // A bare proposed name starts in the user's folder.
+        const QFileInfo proposto(p.textoInicial);
+        f.setDirectory(proposto.isRelative() ? QDir::home() : proposto.dir());
+        f.selectFile(proposto.fileName());
         r.confirmado = f.exec() == QDialog::Accepted && !f.selectedFiles().isEmpty();
         if (r.confirmado) r.texto = f.selectedFiles().constFirst();
         break;

@@ -104,6 +104,10 @@ QList<Parcela> DivideParcelas(Moeda total, int n, QDate vencimento, int interval
     return parcelas;
 }
 
+QChar SituacaoNova(const Entrada& e) {
+    return e.previsao ? u'V' : u'A';
+}
+
 Resultado Insere(const Entrada& e) {
     Resultado r;
     if (!ConfereComum(e, r)) return r;
@@ -165,9 +169,10 @@ Resultado Insere(const Entrada& e) {
                     SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID")) + u',' +
                     TextoSQL(QString(e.pr)) + QStringLiteral(",\"today\",") + QString::number(IdUsuario) +
                     u',' + Nulo(e.pessoa) + u',' + DataSQL(vence) + u',' + Valor(valores.at(k - 1)) +
-                    QStringLiteral(",0,0,\"A\",") + TextoSQL(Titulo(e)) + u',' + DataSQL(e.dataTitulo) +
-                    u',' + Nulo(cc_id) + u',' + QString::number(k) + u',' + QString::number(n) + u',' +
-                    Nulo(spe_id) + u',' + TextoSQL(e.historico.left(80)) + u')';
+                    QStringLiteral(",0,0,") + TextoSQL(QString(SituacaoNova(e))) + u',' +
+                    TextoSQL(Titulo(e)) + u',' + DataSQL(e.dataTitulo) + u',' + Nulo(cc_id) + u',' +
+                    QString::number(k) + u',' + QString::number(n) + u',' + Nulo(spe_id) + u',' +
+                    TextoSQL(e.historico.left(80)) + u')';
     }
     if (!Bdfb->ExecSQLList(lote)) return r;
     r.gravado = true;

@@ -41,6 +41,9 @@ struct Entrada {
     QString centroCusto;   // CC_COD; empty for none
     QString contaContabil; // SPED_0500.COD_CTA; empty for none
     int nparcelas = 1;
+    // "Tipo" "Previsão": the instalments are stored as forecasts ("V"), which no total, cash flow or
+    // write-off counts until an addition or discount opens them; "Em Aberto" stores them open ("A").
+    bool previsao = false;
     // Instalment k's due date and value text; with one instalment the main due date and the total count.
     QList<QDate> vencimentos;
     QStringList valores;
@@ -56,8 +59,10 @@ struct Resultado {
     int id = 0;      // the first instalment's key, or the altered account
 };
 
-// "Confirmar" while inserting: every instalment stored in one transaction, or none.
+// "Confirmar" while inserting: every instalment stored in one transaction, or none, as forecasts or open.
 Resultado Insere(const Entrada& e);
+// The status letter of a new entry's instalments: "V" for a forecast, else "A".
+QChar SituacaoNova(const Entrada& e);
 // "Confirmar" while altering: the descriptive data only; value, status and instalments stay.
 Resultado Altera(int cpr_id, const Entrada& e);
 

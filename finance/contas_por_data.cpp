@@ -285,9 +285,7 @@ bool RelatorioPorData(const FiltroPorData& filtro) {
 bool RelatorioPorDataHtml(const FiltroPorData& filtro) {
     if (!TemDireitoRelatorio(filtro)) return false;
     QString arquivo = QStringLiteral("Rel_Financeiro.xls");
-    if (!EscolheArquivo(QStringLiteral("Planilha|*.xls"), arquivo) || arquivo.trimmed().isEmpty())
-        return false;
-    if (!arquivo.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) arquivo += QStringLiteral(".xls");
+    if (!SalvaArquivo(QStringLiteral("Planilha|*.xls"), QStringLiteral("xls"), arquivo)) return false;
     if (!TemPeriodo(filtro)) {
         MostraMensagem(MsgSemPeriodo);
         return false;

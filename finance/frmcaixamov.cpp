@@ -56,7 +56,7 @@ public:
 };
 
 QValidator* SoValor(QObject* pai) {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), pai);
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), pai);
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TfrmCaixaTrans::TfrmCaixaTrans(QWidget* pai) : QDialog(pai) {
     edtValor = new QLineEdit(pan);
     edtValor->setObjectName(QStringLiteral("edtValor"));
     edtValor->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), edtValor));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edtValor));
     edtValor->setMaximumWidth(140);
     edtObs = new QLineEdit(pan);
     edtObs->setObjectName(QStringLiteral("edtObs"));

@@ -87,6 +87,7 @@ void TfrmContaPR::PreparaInsercao() {
     pan->edtP->clear();
     pan->edtNP->clear();
     pan->DefineValorEditavel(true);
+    pan->cboTipo->setEnabled(true);
     pan->cmdP->show();
     pan->labNpa->show();
     pan->updNpa->show();
@@ -141,6 +142,9 @@ void TfrmContaPR::cmdModificarClick() {
     pan->cboV->setDate(v("CPR_VENCIMENTO").toDateTime().date());
     pan->edtV->setText(FormataValorVirgula(Moeda::DeDouble(v("CPR_VALOR").toDouble())));
     pan->DefineValorEditavel(false);
+    // Altering keeps the status; the box only shows whether the account is still a forecast.
+    pan->cboTipo->setCurrentIndex(v("CPR_SITUACAO").toString().trimmed() == QLatin1String("V") ? 0 : 1);
+    pan->cboTipo->setEnabled(false);
     const QString titulo = v("CPR_NUM_TITULO").toString().trimmed();
     pan->edtNota->setText(titulo);
     pan->cboNota->setDate(!titulo.isEmpty() && !v("NOT_DT").isNull() ? v("NOT_DT").toDateTime().date()
@@ -220,6 +224,7 @@ ContaEntrada::Entrada TfrmContaPR::EntradaDoPainel() const {
     e.centroCusto = pan->edtCC->text();
     e.contaContabil = pan->edtCCont->text();
     e.nparcelas = pan->updNpa->value();
+    e.previsao = pan->cboTipo->currentIndex() == 0;
     for (int k = 0; k < TpanContaEntrada::Parcelas; ++k) {
         e.vencimentos << pan->cboVs[k]->date();
         e.valores << pan->edtVs[k]->text();
@@ -248,6 +253,13 @@ void TfrmContaPR::cmdOkClick() {
         return;
     }
     FechaEntrada();
+    if (op == u'I') {
+        // The new rows show in the list whatever letters were being looked at.
+        const QSignalBlocker bloqueio(chlSituacao);
+        const int i = int(ContasPR::LetrasSituacao.indexOf(ContaEntrada::SituacaoNova(e)));
+        if (i >= 0) chlSituacao->item(i)->setCheckState(Qt::Checked);
+        rdbCanceladas->setChecked(false);
+    }
     LocalizaConta(r.id);
 }
 

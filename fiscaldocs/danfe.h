@@ -46,6 +46,10 @@ std::vector<int> SimbolosCode128C(const QString& digitos);
 // The symbols as modules, '1' bar and '0' space (11 per symbol, 13 for the stop).
 QString ModulosCode128(const std::vector<int>& simbolos);
 
+// The "FRETE POR CONTA" box of the XML's modFrete code: "0-EMITENTE", "1-DESTINATÁRIO", "2-TERCEIROS",
+// "9-SEM FRETE"; another code is printed as it is.
+QString TextoFreteDanfe(const QString& modFrete);
+
 // One page (from 1) drawn on an A4 device that `p` is painting on, at the device's resolution.
 void DesenhaPaginaDanfe(QPainter& p, const DadosDanfe& d, int pagina);
 // All pages into `arquivo`; false when the file can't be written.

@@ -224,10 +224,8 @@ void ParametrosNota(const NotaXML& n, QMap<QString, QString>& p) {
     p[QStringLiteral("dEmi")] = FormataData(n.dh.date());
 
     p[QStringLiteral("xNome_Transporta")] = Limpo(n.nomeT);
-    const QString fpc = n.fpcT.trimmed();
-    p[QStringLiteral("modFrete")] = fpc.isEmpty()                ? QStringLiteral("9")
-                                    : fpc == QStringLiteral("1") ? QStringLiteral("1")
-                                                                 : QStringLiteral("2");
+    // The code the XML carries, so the printed form never contradicts the document it stands for.
+    p[QStringLiteral("modFrete")] = n.ModFrete();
     p[QStringLiteral("placa_VeicTransp")] = SoLetrasNumeros(n.pvT).toUpper().left(8);
     p[QStringLiteral("UF_Veic_Transporta")] = n.uf1T;
     p[QStringLiteral("CNPJ_Transporta")] = n.cpfCnpjT;

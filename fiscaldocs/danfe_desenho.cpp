@@ -248,12 +248,8 @@ private:
 
     double Transporte(double y) {
         y = Titulo(y + 0.8, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
-        const QString frete = P("modFrete");
-        const QString textoFrete = frete == QStringLiteral("1")   ? QStringLiteral("1-EMITENTE")
-                                   : frete == QStringLiteral("2") ? QStringLiteral("2-DEST/REM")
-                                                                  : QStringLiteral("9-SEM FRETE");
         y = Linha(y, {{"RAZÃO SOCIAL", P("xNome_Transporta"), 76},
-                      {"FRETE POR CONTA", textoFrete, 30},
+                      {"FRETE POR CONTA", TextoFreteDanfe(P("modFrete")), 30},
                       {"PLACA DO VEÍCULO", P("placa_VeicTransp"), 28},
                       {"UF", P("UF_Veic_Transporta"), 12, Qt::AlignCenter},
                       {"CNPJ / CPF", P("CNPJ_Transporta"), 0}});
@@ -336,6 +332,14 @@ private:
 };
 
 } // namespace
+
+QString TextoFreteDanfe(const QString& modFrete) {
+    static const QMap<QString, QString> textos{{QStringLiteral("0"), QStringLiteral("0-EMITENTE")},
+                                               {QStringLiteral("1"), QStringLiteral("1-DESTINATÁRIO")},
+                                               {QStringLiteral("2"), QStringLiteral("2-TERCEIROS")},
+                                               {QStringLiteral("9"), QStringLiteral("9-SEM FRETE")}};
+    return textos.value(modFrete, modFrete);
+}
 
 void DesenhaPaginaDanfe(QPainter& p, const DadosDanfe& d, int pagina) {
     Folha(p, d).Pagina(pagina);

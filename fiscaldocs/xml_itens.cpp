@@ -12,6 +12,7 @@
 #include "shell/instalacao.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/cfop.h"
+#include "taxrules/piscofins_itens.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <vector>
@@ -490,10 +491,13 @@ void TModNotaClass::MontaDetSemItens(const NotaXML& n, QStringList& stl, TotaisX
     const bool saida = n.cfop > 4999;
     if (TCfopClass::CFOP_Inside_Pis_Cofins(n.cfop)) {
         const QString cst = saida ? QStringLiteral("01") : QStringLiteral("56");
-        GrupoPisCofins(QStringLiteral("PIS"), cst, Moeda::DeDouble(n.vPis.ParaDouble() / 0.0165),
-                       Moeda::DeDouble(1.65), n.vPis, stl);
-        GrupoPisCofins(QStringLiteral("COFINS"), cst, Moeda::DeDouble(n.vCofins.ParaDouble() / 0.076),
-                       Moeda::DeDouble(7.6), n.vCofins, stl);
+        // The base the typed values stand for at the company's own rates.
+        const TdmoB::AliquotasPisCofins a = TdmoB::AliquotasBasicasPisCofins();
+        GrupoPisCofins(QStringLiteral("PIS"), cst,
+                       Moeda::DeDouble(n.vPis.ParaDouble() * 100 / a.pis.ParaDouble()), a.pis, n.vPis, stl);
+        GrupoPisCofins(QStringLiteral("COFINS"), cst,
+                       Moeda::DeDouble(n.vCofins.ParaDouble() * 100 / a.cofins.ParaDouble()), a.cofins,
+                       n.vCofins, stl);
     } else if (saida) {
         GrupoPisCofins(QStringLiteral("PIS"), QStringLiteral("08"), {}, {}, {}, stl);
         GrupoPisCofins(QStringLiteral("COFINS"), QStringLiteral("08"), {}, {}, {}, stl);

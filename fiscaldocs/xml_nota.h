@@ -58,6 +58,9 @@ struct NotaXML {
     bool Homologacao() const { return ambiente == 2; }
     // The interstate sale to a final consumer whose ICMS is shared between the two states.
     bool PartilhaIcms() const;
+    // The XML's modFrete: "0" freight by the issuer (NOT_FPC_T "1"), "9" none (blank), "1" by the
+    // recipient (any other value). The DANFE prints the same code.
+    QString ModFrete() const;
 };
 
 // Why the note can't carry the IBGE codes the schema demands (7 digits of TA_CIDADE) for its issuer

@@ -84,10 +84,14 @@ void TModNotaClass::MontaTotal(const NotaXML& n, const TotaisXML& t, QStringList
     stl << QStringLiteral("</ICMSTot>") << QStringLiteral("</total>");
 }
 
+QString NotaXML::ModFrete() const {
+    const QString pagador = fpcT.trimmed();
+    if (pagador.isEmpty()) return QStringLiteral("9");
+    return pagador == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+}
+
 void TModNotaClass::MontaTransp(const NotaXML& n, QStringList& stl) {
-    const QString modFrete = n.fpcT.trimmed().isEmpty()                ? QStringLiteral("9")
-                             : n.fpcT.trimmed() == QStringLiteral("1") ? QStringLiteral("0")
-                                                                       : QStringLiteral("1");
+    const QString modFrete = n.ModFrete();
     stl << QStringLiteral("<transp>");
     Tag(stl, QStringLiteral("modFrete"), modFrete);
     if (n.modelo != 65 && modFrete != QStringLiteral("9")) {

@@ -42,8 +42,7 @@ void VaiParaLinha(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QStrin
 }
 
 bool LeMoedaDigitada(const QString& texto, Moeda& valor) {
-    QString limpo = texto.trimmed();
-    if (limpo.contains(u',')) limpo.remove(u'.');
+    QString limpo = SemSeparadorMilhar(texto);
     double lido = 0;
     if (!LeNumeroDigitado(limpo.replace(u'.', u','), lido)) return false;
     valor = Moeda::DeDouble(lido);

@@ -12,6 +12,7 @@
 #include "notes/frmitem_impostos.h"
 #include "registries/frmcst.h"
 #include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/piscofins_itens.h"
 
 #include <QLineEdit>
 
@@ -569,8 +570,10 @@ void TfrmNotaS_Itens_it::cmdCOF_CSTClick() {
         Poe2(aliq, a);
         Poe4(valor, Mostrado(valor) ? Pct(b, a) : Moeda(0));
     };
-    preenche(edtCOF_BC, edtCOF_Aliq, edtCOF_Valor, Moeda::DeDouble(7.6), Moeda::DeDouble(4.6));
-    preenche(edtPIS_BC, edtPIS_Aliq, edtPIS_Valor, Moeda::DeDouble(1.65), Moeda(1));
+    // CST "01" takes the company's basic rates (the cumulative ones for Lucro Presumido).
+    const TdmoB::AliquotasPisCofins basicas = TdmoB::AliquotasBasicasPisCofins();
+    preenche(edtCOF_BC, edtCOF_Aliq, edtCOF_Valor, basicas.cofins, Moeda::DeDouble(4.6));
+    preenche(edtPIS_BC, edtPIS_Aliq, edtPIS_Valor, basicas.pis, Moeda(1));
     Grava({{QStringLiteral("PIS_CST"), TextoSQL(codigo)},
            Din("PIS_BC", edtPIS_BC),
            Num("PIS_ALIQ", edtPIS_Aliq),

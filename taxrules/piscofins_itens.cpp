@@ -46,6 +46,10 @@ struct ValoresPisCofins {
                  aliqCof = QStringLiteral("0"), valorCof = QStringLiteral("0");
 };
 
+bool RegraCumulativa() {
+    return InterruptorEmpresa(QStringLiteral("RegraPisCofinsCumulativo"), CNPJEmpresa);
+}
+
 int Arredondado(double quant) {
     const double r = std::nearbyint(quant);
     if (r >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -151,9 +155,11 @@ void Tributa(ValoresPisCofins& v, Moeda base, Moeda aliqPis, Moeda aliqCof, cons
 void DefinePisCofins(int not_id, bool simulado) {
     NotaPisCofins nota;
     if (!LeNota(not_id, simulado, nota)) return;
-    const bool cumulativo = InterruptorEmpresa(QStringLiteral("RegraPisCofinsCumulativo"), CNPJEmpresa);
-    const Moeda aliqPis = cumulativo ? Moeda::DeDouble(0.65) : Moeda::DeDouble(1.65);
-    const Moeda aliqCof = cumulativo ? Moeda(3) : Moeda::DeDouble(7.6);
+    // The switch also has its own rule for entries; the company's regime only brings the rates.
+    const bool regraCumulativa = RegraCumulativa();
+    const TdmoB::AliquotasPisCofins aliquotas = TdmoB::AliquotasBasicasPisCofins();
+    const Moeda aliqPis = aliquotas.pis;
+    const Moeda aliqCof = aliquotas.cofins;
     const QString textoPis = NumeroSQL(aliqPis.ParaDouble());
     const QString textoCof = NumeroSQL(aliqCof.ParaDouble());
     Moeda total;
@@ -169,7 +175,7 @@ void DefinePisCofins(int not_id, bool simulado) {
         ValoresPisCofins v;
         v.cst = TCfopClass::CFOP_Cst_Pis_Cofins(i.cfop, static_cast<int>(n), i.ipc);
 
-        if (cumulativo && nota.es == QLatin1String("E") && nota.uf != QLatin1String("EX")) {
+        if (regraCumulativa && nota.es == QLatin1String("E") && nota.uf != QLatin1String("EX")) {
             v.cst = QStringLiteral("70");
             Grava(i.itn_id, simulado, v);
             continue;
@@ -215,6 +221,16 @@ void DefinePisCofins(int not_id, bool simulado) {
 }
 
 } // namespace
+
+bool TdmoB::EmpresaLucroReal() {
+    return Bdfb->SelectUmValor(QStringLiteral("select real_presumido from config")).trimmed() ==
+           QLatin1String("R");
+}
+
+TdmoB::AliquotasPisCofins TdmoB::AliquotasBasicasPisCofins() {
+    if (RegraCumulativa() || !EmpresaLucroReal()) return {Moeda::DeDouble(0.65), Moeda(3)};
+    return {Moeda::DeDouble(1.65), Moeda::DeDouble(7.6)};
+}
 
 void TdmoB::Define_Pis_Cof_NF(int not_id) {
     DefinePisCofins(not_id, false);

@@ -3,8 +3,20 @@
 // item's columns (PIS_CST ... COF_VALOR), or from the simulated exempt units into their _SIMULADO twins.
 // Only the items are written; the note's totals are summed by the callers. Routines of the second data
 // module.
+#include "core/moeda.h"
 
 namespace TdmoB {
+
+// The company's "Regime de Apuração" is Lucro Real (CONFIG.REAL_PRESUMIDO "R"); any other value is
+// Lucro Presumido.
+bool EmpresaLucroReal();
+
+// The basic PIS and COFINS rates in percent (CST "01"): the cumulative 0,65 and 3 for a Lucro Presumido
+// company or one named by the switch RegraPisCofinsCumulativo, else 1,65 and 7,6.
+struct AliquotasPisCofins {
+    Moeda pis, cofins;
+};
+AliquotasPisCofins AliquotasBasicasPisCofins();
 
 // Rewrites the PIS/COFINS columns of every item of the note. An issued note with CFOP 5922/6922 items
 // may ask, per item, for an ICMS value to take from the base.

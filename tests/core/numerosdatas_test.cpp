@@ -163,6 +163,8 @@ TEST(Aritmetica, AjustaParcelasAoTotal) {
         {{"1", "98", "1"}, "50", {"1", "98", "1"}},    // neither can
         {{"0,5", "10"}, "10", {"0,5", "9,5"}},         // 0,5 - 0,5 is not above 0: the last takes it
         {{"33,335", "33,335", "33,33"}, "100", {"33,325", "33,335", "33,33"}}, // sum of rounded entries
+        {{"1.000,50", "499,50"}, "1500", {"1.000,50", "499,50"}},              // thousands points typed
+        {{"1.000,00", "400"}, "1500", {"1100", "400"}},
         {{"10", "10"}, "0", {"10", "10"}},
         {{"10", "10"}, "-5", {"10", "10"}},
         {{}, "100", {}},
@@ -171,6 +173,36 @@ TEST(Aritmetica, AjustaParcelasAoTotal) {
         QStringList lista = c.parcelas;
         AjustaParcelas(lista, M(c.total));
         EXPECT_EQ(lista, c.esperado) << c.parcelas.join(" ").toStdString() << " / " << c.total;
+    }
+}
+
+TEST(Aritmetica, MilharesComPontoAntesDaVirgula) {
+    struct Caso {
+        const char* texto;
+        const char* semMilhar;
+        bool lido;
+        const char* valor;
+    } casos[] = {
+        {" 1.500,00 ", "1500,00", true, "1500"},
+        {"-1.234.567,891", "-1234567,891", true, "-1234567.891"},
+        {"2.000.000", "2000000", true, "2000000"},
+        {"+999.999,", "+999999,", true, "999999"},
+        // a single point without a comma stays the decimal point of database and file texts
+        {"1.500", "1.500", true, "1.5"},
+        {"1234.5", "1234.5", true, "1234.5"},
+        // points that don't group thousands are no number at all
+        {"1.50,00", "1.50,00", false, ""},
+        {"1.5000,0", "1.5000,0", false, ""},
+        {"1234.567,0", "1234.567,0", false, ""},
+        {".500,00", ".500,00", false, ""},
+        {"1,500.00", "1,500.00", false, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(SemSeparadorMilhar(QString::fromLatin1(c.texto)), QString::fromLatin1(c.semMilhar));
+        Moeda lido;
+        EXPECT_EQ(Moeda::DeTexto(QString::fromLatin1(c.texto), lido), c.lido);
+        if (c.lido) EXPECT_EQ(lido, M(c.valor));
     }
 }
 

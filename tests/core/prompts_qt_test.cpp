@@ -26,10 +26,23 @@ TEST(PedeValor, LeSoNumerosComVirgulaDecimal) {
         bool valido;
         double valor;
     } casos[] = {
-        {"12,7", true, 12.7}, {"-3", true, -3},   {" 5 ", true, 5},      {"+1,5e2", true, 150},
-        {",5", true, 0.5},    {"7,", true, 7},    {"1.234,5", false, 0}, {"12.7", false, 0},
-        {"abc", false, 0},    {"", false, 0},     {"1,2,3", false, 0},   {"1e999", false, 0},
-        {"-", false, 0},      {"R$ 5", false, 0},
+        {"12,7", true, 12.7},
+        {"-3", true, -3},
+        {" 5 ", true, 5},
+        {"+1,5e2", true, 150},
+        {",5", true, 0.5},
+        {"7,", true, 7},
+        {"1.234,5", true, 1234.5},
+        {"12.7", false, 0},
+        {"1.500.000", true, 1500000},
+        {"1.50,0", false, 0},
+        {"1.500", false, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"1,2,3", false, 0},
+        {"1e999", false, 0},
+        {"-", false, 0},
+        {"R$ 5", false, 0},
     };
     for (const auto& caso : casos) {
         double valor = -99;

@@ -156,7 +156,7 @@ TEST_F(CaixasTeste, CadastroConfereEGrava) {
          "Limite mínimo inválido.",
          Caixas::Foco::Minimo},
         {"maximo",
-         {.nome = "X", .definirMaximo = true, .maximo = "1.000,00"},
+         {.nome = "X", .definirMaximo = true, .maximo = "1.00,00"}, // points that group no thousands
          "Limite máximo inválido.",
          Caixas::Foco::Maximo},
         {"maximo abaixo",
@@ -181,14 +181,14 @@ TEST_F(CaixasTeste, CadastroConfereEGrava) {
                                                          .definirMinimo = true,
                                                          .definirMaximo = true,
                                                          .minimo = "50",
-                                                         .maximo = "50"});
+                                                         .maximo = "1.500,00"});
     ASSERT_TRUE(primeiro.gravado);
     EXPECT_EQ(primeiro.cx_id, 1);
     EXPECT_EQ(
         TextoTeste("select cx_tipo||cx_situacao||'|'||cx_nome||'|'||cx_banco||'|'||cx_agencia||'|'||"
                    "cx_num_conta||'|'||cast(cx_limite_min as integer)||'|'||cast(cx_limite_max as integer) "
                    "from caixa where cx_id=1"),
-        "BA|BANCO DO POVO|BPOVO|0001|123-4|50|50");
+        "BA|BANCO DO POVO|BPOVO|0001|123-4|50|1500");
     // A change: inactive, unticked limits become null, a limit of 0 is a limit.
     const Caixas::Resultado mudado = Caixas::Grava(
         1, {.interno = true, .ativo = false, .nome = "COFRE", .definirMinimo = true, .minimo = "0"});

@@ -1,6 +1,9 @@
 #include "finance/conta_entrada.h"
 
 #include "core/varglobal.h"
+#include "finance/baixas.h"
+#include "finance/dmob_financeiro.h"
+#include "finance/fluxo_caixa.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -116,6 +119,36 @@ TEST_F(ContaEntradaTeste, TresParcelasGravadasNumaTransacao) {
                        "cpr_acres_desc=0 and cpr_valor_pago=0 and cpr_dh_lanc=current_date and usu_id_lanc=" +
                        QString::number(UsuarioFinanceiro)),
               3);
+}
+
+TEST_F(ContaEntradaTeste, PrevisaoFicaForaDosAbertosAteUmAcrescimoAbrirA) {
+    ContaEntrada::Entrada previsao = Entrada("300,00", 2);
+    previsao.pr = u'R';
+    previsao.previsao = true;
+    const ContaEntrada::Resultado r = ContaEntrada::Insere(previsao);
+    ASSERT_TRUE(r.gravado);
+    ContaEntrada::Entrada aberta = Entrada("40,00");
+    aberta.pr = u'R';
+    ASSERT_TRUE(ContaEntrada::Insere(aberta).gravado);
+    EXPECT_EQ(
+        TextoTeste("select list(cpr_situacao,'') from (select cpr_situacao from conta_pr order by cpr_id)"),
+        "VVA");
+
+    // Only the open one counts: the customer's open value, the cash flow, the write-offs.
+    EXPECT_EQ(TdmoB::Total_CR_Cliente(7101), Moeda(40));
+    const QStringList fluxo = FluxoCaixa::LinhasFluxoCaixa();
+    EXPECT_TRUE(fluxo.last().endsWith(QStringLiteral("40,00"))) << fluxo.last().toStdString();
+    Roteiro().EsperaMensagem("Para cadastramento de baixa, a conta deve está em aberto ou parcial.");
+    EXPECT_EQ(Baixas::CadastraBaixa(r.id).feito, Baixas::Cadastro::Nada);
+
+    // An addition makes the forecast a real open account.
+    RespostaDialogo valor;
+    valor.confirmado = true;
+    valor.valor = 10;
+    Roteiro().Responde(TipoDialogo::PedeValor, valor);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "JUROS");
+    EXPECT_EQ(ContaEntrada::InsereAcrescimoDesconto(r.id, false), u'A');
+    EXPECT_EQ(TdmoB::Total_CR_Cliente(7101), Moeda(190));
 }
 
 TEST_F(ContaEntradaTeste, SomaDasParcelasTemQueConferir) {

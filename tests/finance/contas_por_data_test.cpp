@@ -264,16 +264,16 @@ TEST_F(ContasPorDataTeste, RecusasSemDireitoESemPeriodo) {
     // The table output asks the file first, then refuses, writing nothing.
     const QString arquivo = QDir::temp().filePath("contas_por_data_teste.xls");
     QFile::remove(arquivo);
-    Roteiro().RespondeTexto(TipoDialogo::EscolheArquivo, arquivo);
+    Roteiro().RespondeTexto(TipoDialogo::SalvaArquivo, arquivo);
     Roteiro().EsperaMensagem("É necessário definir algum periodo.");
     EXPECT_FALSE(ContasPorData::RelatorioPorDataHtml(semPeriodo));
     EXPECT_FALSE(QFile::exists(arquivo));
 
     // A cancelled file choice produces nothing and says nothing.
-    Roteiro().Cancela(TipoDialogo::EscolheArquivo);
+    Roteiro().Cancela(TipoDialogo::SalvaArquivo);
     EXPECT_FALSE(ContasPorData::RelatorioPorDataHtml(Filtro('A', 'V')));
 
-    Roteiro().RespondeTexto(TipoDialogo::EscolheArquivo, arquivo);
+    Roteiro().RespondeTexto(TipoDialogo::SalvaArquivo, arquivo);
     Roteiro().EsperaMensagem("Arquivo gerado.");
     EXPECT_TRUE(ContasPorData::RelatorioPorDataHtml(Filtro('A', 'V')));
     QStringList gravado;
@@ -281,6 +281,23 @@ TEST_F(ContasPorDataTeste, RecusasSemDireitoESemPeriodo) {
     EXPECT_EQ(gravado.size(), 5);
     QFile::remove(arquivo);
     EXPECT_FALSE(Roteiro().Pendentes());
+
+    // The name as typed: the extension only when it has none, never a second one.
+    struct Digitado {
+        const char* nome;
+        const char* gravado;
+    } digitados[] = {{"contas_digitado", "contas_digitado.xls"},
+                     {"contas_digitado.htm", "contas_digitado.htm"}};
+    for (const Digitado& d : digitados) {
+        const QString gravado = QDir::temp().filePath(QLatin1String(d.gravado));
+        QFile::remove(gravado);
+        Roteiro().RespondeTexto(TipoDialogo::SalvaArquivo, QDir::temp().filePath(QLatin1String(d.nome)));
+        Roteiro().EsperaMensagem("Arquivo gerado.");
+        EXPECT_TRUE(ContasPorData::RelatorioPorDataHtml(Filtro('A', 'V')));
+        EXPECT_TRUE(QFile::exists(gravado)) << d.nome;
+        EXPECT_FALSE(QFile::exists(gravado + ".xls")) << d.nome;
+        QFile::remove(gravado);
+    }
 
     // Payables test their own right.
     FiltroPorData pagar = Filtro('A', 'V');

@@ -6,6 +6,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -72,7 +73,31 @@ TEST_F(TelaEntrada, InsereEmParcelasPeloPainel) {
     EXPECT_EQ(Contagem("select count(*) from conta_pr where cpr_tipo='R' and p_id=7201 and cpr_nparcelas=3"),
               3);
     const int primeira = Contagem("select min(cpr_id) from conta_pr");
+    // "Previsão" comes chosen: forecasts, and the list now shows them too.
+    EXPECT_EQ(Contagem("select count(*) from conta_pr where cpr_situacao='V'"), 3);
+    EXPECT_EQ(tela->chlSituacao->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(tela->IdAtual(), primeira);
+
+    // "Em Aberto" stores open rows; altering shows the status without letting it change.
+    tela->PreparaInsercao();
+    p.edtN->setText("AVULSA");
+    p.edtP->setText("7201");
+    p.edtV->setText("1.500,00");
+    p.cboTipo->setCurrentIndex(1);
+    tela->cmdOkClick();
+    const int avulsa = Contagem("select max(cpr_id) from conta_pr");
+    EXPECT_EQ(TextoTeste(QStringLiteral("select cpr_situacao||' '||cast(cpr_valor as numeric(18,2)) from "
+                                        "conta_pr where cpr_id=%1")
+                             .arg(avulsa)),
+              "A 1500.00");
+    EXPECT_EQ(tela->IdAtual(), avulsa);
+    tela->Seleciona(0);
+    tela->cmdModificarClick();
+    EXPECT_FALSE(p.cboTipo->isEnabled());
+    EXPECT_EQ(p.cboTipo->currentIndex(), 0);
+    tela->cmdCClick();
+    tela->PreparaInsercao();
+    EXPECT_TRUE(p.cboTipo->isEnabled());
 }
 
 TEST_F(TelaEntrada, AlteraCancelaEDesconta) {

@@ -105,7 +105,7 @@ TEST_F(DanfeNota, VendaAutorizadaMostraNotaEmitenteDestinatarioTransporteETotais
         {"dEmi", "05/03/2024"},
         {"dSaida", ""},
         {"xNome_Transporta", "TRANSPORTES RAPIDO"},
-        {"modFrete", "1"},
+        {"modFrete", "0"},
         {"placa_VeicTransp", "ABC1D23"},
         {"qVol_Transporta", "2"},
         {"pesoL", "12,50"},
@@ -155,6 +155,28 @@ TEST_F(DanfeNota, EspelhoSemChaveNemProtocoloEComFatura) {
     EXPECT_TRUE(d.Parametro("Fatura1").startsWith(QStringLiteral("124/1       => 05/04/24")));
     // the same operation type outside a mirror bills nothing
     EXPECT_EQ(Dados(2).Parametro("Fatura1"), QString());
+}
+
+TEST_F(DanfeNota, FretePorContaComoNoXML) {
+    struct Caso {
+        const char* pagador; // NOT_FPC_T
+        const char* modFrete;
+        const char* impresso;
+    } casos[] = {{"'1'", "0", "0-EMITENTE"},
+                 {"'2'", "1", "1-DESTINATÁRIO"},
+                 {"' '", "9", "9-SEM FRETE"},
+                 {"null", "9", "9-SEM FRETE"}};
+    Venda(4);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pagador);
+        ExecutaTeste(
+            QStringLiteral("update NOTAS set NOT_FPC_T=%1 where NOT_ID=4").arg(QLatin1String(c.pagador)));
+        EXPECT_EQ(Valor(Monta(4), "modFrete"), QLatin1String(c.modFrete));
+        const QString codigo = Dados(4).Parametro("modFrete");
+        EXPECT_EQ(codigo, QLatin1String(c.modFrete));
+        EXPECT_EQ(TextoFreteDanfe(codigo), QString::fromUtf8(c.impresso));
+    }
+    EXPECT_EQ(TextoFreteDanfe("2"), QStringLiteral("2-TERCEIROS"));
 }
 
 TEST_F(DanfeNota, MarcaDeSemValorOuCancelada) {

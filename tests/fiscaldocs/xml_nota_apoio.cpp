@@ -43,13 +43,14 @@ void NotaXMLTeste::TearDown() {
 
 void NotaXMLTeste::Empresa(int ambiente) {
     ExecutaTeste("delete from CONFIG");
-    ExecutaTeste(QStringLiteral("insert into CONFIG(PRO_CNPJ,PRO_UF,PRO_NOME,NOME_FANTASIA,PRO_LOGRADOURO,"
-                                "PRO_NUMERO,PRO_COMPLEMENTO,PRO_BAIRRO,PRO_MUNICIPIO,PRO_CEP,PRO_TEL,PRO_IE,"
-                                "AMB_NFE)values('%2','BA','EMPRESA TESTE DE INFORMÁTICA & CIA LTDA','ZORB "
-                                "TESTE','AVENIDA SETE DE SETEMBRO',"
-                                "'120','SALA 2','CENTRO','Salvador','40060001','7133334444','123456789',%1)")
-                     .arg(ambiente)
-                     .arg(CnpjTeste));
+    ExecutaTeste(
+        QStringLiteral("insert into CONFIG(PRO_CNPJ,PRO_UF,PRO_NOME,NOME_FANTASIA,PRO_LOGRADOURO,"
+                       "PRO_NUMERO,PRO_COMPLEMENTO,PRO_BAIRRO,PRO_MUNICIPIO,PRO_CEP,PRO_TEL,PRO_IE,"
+                       "AMB_NFE,REAL_PRESUMIDO)values('%2','BA','EMPRESA TESTE DE INFORMÁTICA & CIA "
+                       "LTDA','ZORB TESTE','AVENIDA SETE DE SETEMBRO',"
+                       "'120','SALA 2','CENTRO','Salvador','40060001','7133334444','123456789',%1,'R')")
+            .arg(ambiente)
+            .arg(CnpjTeste));
 }
 
 void NotaXMLTeste::Produto(const QString& mat_id, const QString& ncm, const QString& colunas,

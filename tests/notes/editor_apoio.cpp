@@ -47,3 +47,18 @@ double BancoEditor::ColunaNota(int not_id, const char* coluna) {
     return Numero(
         QStringLiteral("select %1 from notas where not_id=%2").arg(QLatin1String(coluna)).arg(not_id));
 }
+
+RegimeEmpresaTeste::RegimeEmpresaTeste(const char* regime) {
+    tinhaEmpresa_ = ValorTeste("select count(*) from config").toInt() > 0;
+    if (!tinhaEmpresa_) ExecutaTeste("insert into config(pro_uf)values('BA')");
+    const QVariant antes = ValorTeste("select first 1 real_presumido from config");
+    antes_ = antes.isNull() ? QStringLiteral("null") : u'\'' + antes.toString() + u'\'';
+    ExecutaTeste(QStringLiteral("update config set real_presumido='%1'").arg(QLatin1String(regime)));
+}
+
+RegimeEmpresaTeste::~RegimeEmpresaTeste() {
+    if (tinhaEmpresa_)
+        ExecutaTeste(QStringLiteral("update config set real_presumido=") + antes_);
+    else
+        ExecutaTeste("delete from config");
+}

@@ -34,3 +34,17 @@ protected:
     static double ColunaItem(int itn_id, const char* coluna);
     static double ColunaNota(int not_id, const char* coluna);
 };
+
+// The company's "Regime de Apuração" (CONFIG.REAL_PRESUMIDO "R" or "P") while it lives, which gives the
+// PIS/COFINS rates; the company row is put back as it was afterwards.
+class RegimeEmpresaTeste {
+public:
+    explicit RegimeEmpresaTeste(const char* regime);
+    ~RegimeEmpresaTeste();
+    RegimeEmpresaTeste(const RegimeEmpresaTeste&) = delete;
+    RegimeEmpresaTeste& operator=(const RegimeEmpresaTeste&) = delete;
+
+private:
+    bool tinhaEmpresa_ = false;
+    QString antes_; // "null" or the quoted letter
+};

@@ -103,6 +103,7 @@ protected:
 };
 
 TEST_F(EditorEntrada, VendaNoEstadoEInterestadualGravamIcmsETotais) {
+    const RegimeEmpresaTeste lucroReal("R");
     Produto({"TNE1"});
     const struct {
         int nota;

@@ -249,23 +249,35 @@ TEST_F(ItemImpostos, NotaComXmlAbreSemBotoesDeEdicao) {
 }
 
 TEST_F(ItemImpostos, PisCofins01NaSaidaUsaTotalEAliquotasBasicas) {
-    const int id = ItemPadrao(7849, "000");
-    TfrmNotaS_Itens_it f;
-    f.CarregaItem(id);
-    f.FormActivate();
-    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 1},
-                       "Defina a Situação Tributária do PIS/COFINS:");
-    f.cmdCOF_CSTClick();
-    ASSERT_EQ(Roteiro().Mostrados().front().opcoes.size(), 11);
-    EXPECT_EQ(f.edtPIS_CST->text(), "01");
-    EXPECT_EQ(f.edtCOF_Aliq->text(), "7,60");
-    EXPECT_DOUBLE_EQ(ColunaItem(id, "pis_bc"), 100);
-    EXPECT_DOUBLE_EQ(ColunaItem(id, "pis_aliq"), 1.65);
-    EXPECT_DOUBLE_EQ(ColunaItem(id, "pis_valor"), 1.65);
-    EXPECT_DOUBLE_EQ(ColunaItem(id, "cof_bc"), 100);
-    EXPECT_DOUBLE_EQ(ColunaItem(id, "cof_valor"), 7.6);
-    EXPECT_DOUBLE_EQ(ColunaNota(7849, "not_vpis"), 1.65);
-    EXPECT_DOUBLE_EQ(ColunaNota(7849, "not_vcofins"), 7.6);
+    struct Caso {
+        const char* regime;
+        const char* textoCofins;
+        double pis, cofins;
+    } casos[] = {{"R", "7,60", 1.65, 7.6}, {"P", "3,00", 0.65, 3}};
+    int nota = 7849;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.regime);
+        const RegimeEmpresaTeste regime(c.regime);
+        const int id = ItemPadrao(nota, "000");
+        TfrmNotaS_Itens_it f;
+        f.CarregaItem(id);
+        f.FormActivate();
+        Roteiro().Limpa();
+        Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 1},
+                           "Defina a Situação Tributária do PIS/COFINS:");
+        f.cmdCOF_CSTClick();
+        ASSERT_EQ(Roteiro().Mostrados().front().opcoes.size(), 11);
+        EXPECT_EQ(f.edtPIS_CST->text(), "01");
+        EXPECT_EQ(f.edtCOF_Aliq->text(), QLatin1String(c.textoCofins));
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "pis_bc"), 100);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "pis_aliq"), c.pis);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "pis_valor"), c.pis);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "cof_bc"), 100);
+        EXPECT_DOUBLE_EQ(ColunaItem(id, "cof_valor"), c.cofins);
+        EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_vpis"), c.pis);
+        EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_vcofins"), c.cofins);
+        ++nota;
+    }
 }
 
 TEST_F(ItemImpostos, Cst10NaEntradaGravaComo60SalvoDevolucao) {

@@ -374,8 +374,8 @@ TEST_F(Processos, ChecaSaldoConfereOProcesso) {
 
 TEST_F(Processos, ChecaSaldoRecusaQuantidadeIlegivel) {
     Processo(97, "C", 5901);
-    Roteiro().EsperaMensagem(QStringLiteral("Quantidade inválida para o ítem PR1: \"1.234,5\"."));
-    EXPECT_FALSE(TdmoB::Checa_Saldo_Indust(1902, TdmoB::ProcessoContratacao, 97, Cliente, {M1}, {"1.234,5"}));
+    Roteiro().EsperaMensagem(QStringLiteral("Quantidade inválida para o ítem PR1: \"12,34,5\"."));
+    EXPECT_FALSE(TdmoB::Checa_Saldo_Indust(1902, TdmoB::ProcessoContratacao, 97, Cliente, {M1}, {"12,34,5"}));
     EXPECT_EQ(fimPedido_, 0);
 }
 

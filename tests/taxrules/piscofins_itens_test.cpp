@@ -18,6 +18,12 @@ struct Esperado {
 
 class PisCofinsItens : public BancoIsencao {
 protected:
+    // The full rates are those of a Lucro Real company.
+    void SetUp() override {
+        BancoIsencao::SetUp();
+        ExecutaTeste("update config set real_presumido='R'");
+    }
+
     struct DadosItem {
         int cfop = 5102;
         double quant = 1, preco = 1000;
@@ -199,6 +205,29 @@ TEST_F(PisCofinsItens, RegimeCumulativo) {
     Confere(compra, {"70", 0, 0, 0, 0, 0});
     Confere(venda, {"01", 1000, 0.65, 6.5, 3, 30});
     ConfereMarca(importacao);
+}
+
+TEST_F(PisCofinsItens, LucroPresumidoTemAliquotasCumulativasSemMudarAsEntradas) {
+    struct Caso {
+        const char* regime; // CONFIG.REAL_PRESUMIDO; null counts as presumido, as the company screen shows
+        double pis, cofins;
+    };
+    const Caso casos[] = {{"'R'", 1.65, 7.6}, {"'P'", 0.65, 3}, {"null", 0.65, 3}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.regime);
+        ExecutaTeste("delete from itemns");
+        ExecutaTeste("delete from notas");
+        ExecutaTeste(QStringLiteral("update config set real_presumido=%1").arg(QLatin1String(c.regime)));
+        Nota(1, Em2020, {.fis_cfop = 1102, .es = "E", .tipo = "C"});
+        const int compra = ItemPC(1, {.cfop = 1102});
+        Nota(2, Em2020);
+        const int venda = ItemPC(2, {});
+        for (int id : {1, 2})
+            TdmoB::Define_Pis_Cof_NF(id);
+        // Only the installation switch turns the purchases into "70" without values.
+        Confere(compra, {"56", 1000, c.pis, c.pis * 10, c.cofins, c.cofins * 10});
+        Confere(venda, {"01", 1000, c.pis, c.pis * 10, c.cofins, c.cofins * 10});
+    }
 }
 
 TEST_F(PisCofinsItens, DeducaoPerguntadaNaRemessaEmitida) {

@@ -1,0 +1,76 @@
+// Qt's own dialogs as a person meets them: in Portuguese, and the save dialog keeping the typed name.
+#include "core/dialogos.h"
+#include "core/traducao_qt.h"
+#include "tests/core/dialogos_qt_teste.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The buttons of a widget file dialog in save mode, by their texts.
+QStringList BotoesDoDialogo(QFileDialog& f) {
+    QStringList textos;
+    for (QAbstractButton* b : f.findChild<QDialogButtonBox*>()->buttons())
+        textos << b->text();
+    return textos;
+}
+
+} // namespace
+
+TEST(DialogosDoQt, BotoesEEscolhaDeArquivoEmPortugues) {
+    const std::unique_ptr<QTranslator> traducao = TraducaoQt();
+    ASSERT_NE(traducao, nullptr) << "the pt_BR catalogue of qt6-translations-l10n is missing";
+    QCoreApplication::installTranslator(traducao.get());
+    {
+        QDialogButtonBox botoes(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+        EXPECT_EQ(botoes.button(QDialogButtonBox::Save)->text(), "Salvar");
+        EXPECT_EQ(botoes.button(QDialogButtonBox::Cancel)->text(), "Cancelar");
+        QFileDialog f;
+        f.setOption(QFileDialog::DontUseNativeDialog);
+        f.setAcceptMode(QFileDialog::AcceptSave);
+        EXPECT_TRUE(BotoesDoDialogo(f).contains("&Salvar")) << BotoesDoDialogo(f).join('|').toStdString();
+    }
+    QCoreApplication::removeTranslator(traducao.get());
+    QDialogButtonBox ingles(QDialogButtonBox::Cancel);
+    EXPECT_EQ(ingles.button(QDialogButtonBox::Cancel)->text(), "Cancel");
+}
+
+TEST(DialogosDoQt, SalvarGuardaONomeDigitado) {
+    ComDialogosDaTela tela;
+    QTemporaryDir pasta;
+    struct Caso {
+        const char* digitado; // empty: the proposed name kept
+        const char* esperado;
+    } casos[] = {
+        {"", "Rel_Financeiro.xls"}, {"contas_de_maio", "contas_de_maio.xls"}, {"contas.htm", "contas.htm"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        QString proposto;
+        AoAbrir([&proposto, c](QDialog* d) {
+            auto* f = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(f, nullptr);
+            auto* nome = f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(nome, nullptr);
+            proposto = nome->text();
+            if (*c.digitado) nome->setText(QString::fromLatin1(c.digitado));
+            d->accept(); // the file dialog's own accept, as its button
+        });
+        QString arquivo = pasta.filePath(QStringLiteral("Rel_Financeiro.xls"));
+        ASSERT_TRUE(SalvaArquivo(QStringLiteral("Planilha|*.xls"), QStringLiteral("xls"), arquivo));
+        EXPECT_EQ(proposto, "Rel_Financeiro.xls");
+        EXPECT_EQ(arquivo, pasta.filePath(QString::fromLatin1(c.esperado)));
+    }
+
+    AoAbrir([](QDialog* d) { d->reject(); });
+    QString cancelado = pasta.filePath(QStringLiteral("Rel_Financeiro.xls"));
+    EXPECT_FALSE(SalvaArquivo(QStringLiteral("Planilha|*.xls"), QStringLiteral("xls"), cancelado));
+    EXPECT_EQ(cancelado, pasta.filePath(QStringLiteral("Rel_Financeiro.xls")));
+}

@@ -1,0 +1,94 @@
+// PIS/COFINS by the company's "Regime de Apuração", from the items' computation into a valid note XML.
+#include "taxrules/piscofins_itens.h"
+#include "tests/fiscaldocs/xml_nota_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/interruptor_teste.h"
+
+#include <memory>
+
+namespace {
+
+class PisCofinsNoXML : public NotaXMLTeste {
+protected:
+    // A sale in the state, one item of 2 × 100, its PIS/COFINS computed and summed into the note as the
+    // item editor does.
+    static QString VendaCalculada(int not_id) {
+        Nota(not_id,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_BC_ICMS,"
+             "NOT_V_ICMS,NOT_VP,NOT_VTOTAL",
+             QStringLiteral("'4','55',1,%1,201,5102,1,'S',200,36,200,200").arg(300 + not_id));
+        Destinatario(not_id, "11222333000181", "98765432", "Salvador");
+        Item(not_id * 10 + 1, not_id, "P1", 2, 100, 5102, "000", "ITN_ICMS,ITN_BC_ICMS,ITN_VICMS",
+             "18,200,36");
+        TdmoB::Define_Pis_Cof_NF(not_id);
+        ExecutaTeste(
+            QStringLiteral("update NOTAS set NOT_VPIS=(select sum(PIS_VALOR) from ITEMNS where NOT_ID=%1),"
+                           "NOT_VCOFINS=(select sum(COF_VALOR) from ITEMNS where NOT_ID=%1) "
+                           "where NOT_ID=%1")
+                .arg(not_id));
+        return Monta(not_id);
+    }
+};
+
+TEST_F(PisCofinsNoXML, LucroPresumidoSaiComAliquotasCumulativas) {
+    Produto("P1", "9403.60.00");
+    struct Caso {
+        const char* regime; // CONFIG.REAL_PRESUMIDO
+        bool interruptor;   // RegraPisCofinsCumulativo
+        const char *pPis, *vPis, *pCofins, *vCofins;
+    } casos[] = {
+        {"'R'", false, "1.65", "3.30", "7.60", "15.20"},
+        {"'P'", false, "0.65", "1.30", "3.00", "6.00"},
+        {"null", false, "0.65", "1.30", "3.00", "6.00"},
+        {"'R'", true, "0.65", "1.30", "3.00", "6.00"},
+    };
+    int nota = 1;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.regime) + (c.interruptor ? " com interruptor" : ""));
+        const auto interruptor =
+            c.interruptor ? std::make_unique<InterruptorTeste>("RegraPisCofinsCumulativo", CnpjTeste)
+                          : nullptr;
+        ExecutaTeste(QStringLiteral("update CONFIG set REAL_PRESUMIDO=%1").arg(QLatin1String(c.regime)));
+        const QString xml = VendaCalculada(nota++);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(TotaisDiferemDosItens(xml).toStdString(), "");
+        EXPECT_EQ(Valor(xml, "CST", "PISAliq"), "01");
+        EXPECT_EQ(Valor(xml, "vBC", "PISAliq"), "200.00");
+        EXPECT_EQ(Valor(xml, "pPIS", "PISAliq"), QLatin1String(c.pPis));
+        EXPECT_EQ(Valor(xml, "vPIS", "PISAliq"), QLatin1String(c.vPis));
+        EXPECT_EQ(Valor(xml, "pCOFINS", "COFINSAliq"), QLatin1String(c.pCofins));
+        EXPECT_EQ(Valor(xml, "vCOFINS", "COFINSAliq"), QLatin1String(c.vCofins));
+        EXPECT_EQ(Valor(xml, "vPIS", "ICMSTot"), QLatin1String(c.vPis));
+        EXPECT_EQ(Valor(xml, "vCOFINS", "ICMSTot"), QLatin1String(c.vCofins));
+    }
+}
+
+TEST_F(PisCofinsNoXML, ComplementoSemItensPelaAliquotaDoRegime) {
+    struct Caso {
+        const char* regime;
+        const char *vBC, *pPis;
+    } casos[] = {{"'R'", "100.00", "1.65"}, {"'P'", "100.00", "0.65"}};
+    int nota = 20;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.regime);
+        ExecutaTeste(QStringLiteral("update CONFIG set REAL_PRESUMIDO=%1").arg(QLatin1String(c.regime)));
+        // the typed values are the rates' share of a base of 100
+        const double pis = QString::fromLatin1(c.pPis).toDouble();
+        const double cofins = pis == 1.65 ? 7.6 : 3;
+        Nota(nota,
+             "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_NCM_SEM_ITEM,"
+             "NOT_BC_ICMS,NOT_V_ICMS,NOT_VP,NOT_VPIS,NOT_VCOFINS,NOT_VTOTAL",
+             QStringLiteral("'4','55',1,%1,201,5102,1,'S',94036000,100,18,0,%2,%3,18")
+                 .arg(400 + nota)
+                 .arg(pis)
+                 .arg(cofins));
+        Destinatario(nota, "11222333000181", "98765432", "Salvador");
+        const QString xml = Monta(nota++);
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "") << xml.toStdString();
+        EXPECT_EQ(Valor(xml, "vBC", "PISAliq"), QLatin1String(c.vBC));
+        EXPECT_EQ(Valor(xml, "pPIS", "PISAliq"), QLatin1String(c.pPis));
+        EXPECT_EQ(Valor(xml, "vBC", "COFINSAliq"), QLatin1String(c.vBC));
+    }
+}
+
+} // namespace
