@@ -190,7 +190,8 @@ TEST_F(ContasPorDataTeste, FiltrosDeCentroPessoaEPeriodos) {
         {"centro e os de baixo", {"05"}, 0, {1, 2}},
         {"so o de baixo", {"05.007"}, 0, {2}},
         {"dois codigos", {"05.007", "06"}, 0, {2, 3}},
-        {"seis codigos nao restringem", {"05", "06", "07", "08", "09", "10"}, 0, {1, 2, 3, 4}},
+        {"seis codigos filtram por todos", {"05", "06", "07", "08", "09", "10"}, 0, {1, 2, 3}},
+        {"seis codigos sem o 05", {"06", "07", "08", "09", "10", "11"}, 0, {3}},
         {"pessoa", {}, 7601, {1, 3, 4}},
         {"pessoa e centro", {"05"}, 7601, {1}},
     };
