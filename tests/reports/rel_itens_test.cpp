@@ -139,15 +139,16 @@ protected:
                 n << l.left(9).trimmed() + u' ' + l.mid(62, 20).trimmed();
         return n;
     }
-    // The spreadsheet written to a temporary file and read back.
-    static PlanilhaLida Planilha(const OpcoesRelItens& o, QTemporaryDir& pasta) {
+    // The spreadsheet written to a temporary file and read back; `linhasNota` rows of notes follow the
+    // data rows.
+    static PlanilhaLida Planilha(const OpcoesRelItens& o, QTemporaryDir& pasta, int linhasNota = 0) {
         TPlanilha p(QStringLiteral("N"));
         p.Cabecario(CabecalhoPlanilhaItens(o));
         p.Tipos(TiposPlanilhaItens(o));
         QStringList buffer;
         int contados = 0;
         MontaRelatorioItens(o, buffer, &p, [&contados](int n) { contados = n; });
-        EXPECT_EQ(contados, p.NumeroLinhas() - 1);
+        EXPECT_EQ(contados, p.NumeroLinhas() - 1 - linhasNota);
         return LePlanilha(p.Gerar(pasta.filePath(QStringLiteral("itens")), false));
     }
 };
@@ -321,7 +322,8 @@ TEST_F(RelItens, IpiPresumidoDaFilialNaCompraDoAmazonas) {
     Atualiza("itemns", "itn_idx=2", "not_id=82004 and mat_id='RI-A'");
     OpcoesRelItens o = Opcoes();
     QTemporaryDir pasta;
-    const PlanilhaLida l = Planilha(o, pasta);
+    // A blank row, the title and the item.
+    const PlanilhaLida l = Planilha(o, pasta, 3);
     EXPECT_EQ(l[QStringLiteral("AM1")].valor, QStringLiteral("Percentual IPI Presumido"));
     const struct {
         const char* linha;
