@@ -98,6 +98,16 @@ TEST_F(ContasPorDataTeste, AbertasPorLancamentoComValorEmAbertoETotais) {
     EXPECT_EQ(l, esperado);
 }
 
+TEST_F(ContasPorDataTeste, ValorMaisLargoQueAColunaSaiInteiro) {
+    InsereConta({.id = 1, .pessoa = 7601, .vencimento = Dia, .valor = 1234567.89});
+    const QStringList l = SemCabecalho(ContasPorData::LinhasRelatorio(Filtro('A', 'V')));
+    ASSERT_GE(l.size(), 2);
+    EXPECT_EQ(l[1].toStdString(),
+              ("     1 14/06/24  (A) " + QStringLiteral("ANA POR DATA").leftJustified(25) +
+               " ------  1234567,89 1234567,89 1/1     " + QStringLiteral("VENDA").leftJustified(36))
+                  .toStdString());
+}
+
 TEST_F(ContasPorDataTeste, AbertasPorVencimentoSemColunaDeVencimentoEGruposPorDia) {
     InsereConta({.id = 1, .tipo = 'P', .pessoa = 7601, .vencimento = Dia, .valor = 10});
     InsereConta({.id = 2, .tipo = 'P', .pessoa = 7602, .vencimento = Dia.addDays(1), .valor = 20});
