@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -134,6 +136,28 @@ void PoeValor(CelulaPlanilha& c, Leitura leitura, const QString& texto) {
 
 QString DoisDigitos(int n) {
     return QString::number(n).rightJustified(2, '0');
+}
+
+// The first of base.xlsx, base_2.xlsx, base_3.xlsx ... that doesn't exist, claimed by creating it
+// empty, so two workbooks made within the same second (or by two programs) never take one name.
+QString ReservaNomeLivre(const QString& base) {
+    QDir().mkpath(QFileInfo(base).absolutePath());
+    for (int n = 1; n <= 9999; ++n) {
+        const QString nome =
+            base + (n == 1 ? QString() : QStringLiteral("_") + QString::number(n)) + QStringLiteral(".xlsx");
+        QFile reserva(nome);
+        if (reserva.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return nome;
+        if (!QFileInfo::exists(nome)) return {};
+    }
+    return {};
+}
+
+// Puts the finished file in place of `destino` in one step (a rename replaces an existing file).
+bool Substitui(const QString& pronto, const QString& destino) {
+    std::error_code erro;
+    std::filesystem::rename(QFile::encodeName(pronto).toStdString(), QFile::encodeName(destino).toStdString(),
+                            erro);
+    return !erro;
 }
 
 } // namespace
@@ -281,12 +305,17 @@ QString TPlanilha::Gerar(const QString& caminho, bool mostrar) {
         const QDateTime agora = Agora();
         const QDate d = agora.date();
         const QTime h = agora.time();
-        arquivo = plataforma::PastaTemp() + QStringLiteral("/planilha_") + QString::number(d.year()) + '_' +
-                  DoisDigitos(d.month()) + '_' + DoisDigitos(d.day()) + '_' + DoisDigitos(h.hour()) + '_' +
-                  DoisDigitos(h.minute()) + '_' + DoisDigitos(h.second()) + QStringLiteral(".xlsx");
+        arquivo = ReservaNomeLivre(plataforma::PastaTemp() + QStringLiteral("/planilha_") +
+                                   QString::number(d.year()) + '_' + DoisDigitos(d.month()) + '_' +
+                                   DoisDigitos(d.day()) + '_' + DoisDigitos(h.hour()) + '_' +
+                                   DoisDigitos(h.minute()) + '_' + DoisDigitos(h.second()));
     }
-    QFile::remove(arquivo);
-    if (!folha_->Grava(arquivo, larguras)) {
+    // Written aside and renamed when complete, so a failure never leaves a broken or missing workbook.
+    const QString parcial = arquivo + QStringLiteral(".parcial");
+    QFile::remove(parcial);
+    if (arquivo.isEmpty() || !folha_->Grava(parcial, larguras) || !Substitui(parcial, arquivo)) {
+        QFile::remove(parcial);
+        if (caminho.isEmpty() && !arquivo.isEmpty()) QFile::remove(arquivo);
         MostraMensagem(QStringLiteral("Erro ao gerar planilha."));
         return {};
     }

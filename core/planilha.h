@@ -77,8 +77,9 @@ public:
     int NumeroLinhaCabecario() const { return linhaCabecario; }
 
     // Fits the columns, writes the title rows and saves `caminho` + ".xlsx" (a c:\ path is mapped),
-    // or c:\tempzorb\planilha_<yyyy_mm_dd_hh_mm_ss>.xlsx when `caminho` is empty, replacing an older
-    // file; with `mostrar` opens it. The file's path, or empty after "Erro ao gerar planilha.".
+    // replacing an older file, or c:\tempzorb\planilha_<yyyy_mm_dd_hh_mm_ss>.xlsx when `caminho` is
+    // empty, with "_2", "_3" ... before ".xlsx" when that name is taken, so it never replaces a workbook
+    // made before; with `mostrar` opens it. The file's path, or empty after "Erro ao gerar planilha.".
     QString Gerar(const QString& caminho, bool mostrar);
     // Gerar("", true).
     void Mostrar();

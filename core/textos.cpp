@@ -128,6 +128,10 @@ QString PreencheEsquerda(QChar caractere, const QString& texto, int largura) {
     return texto.rightJustified(largura, caractere);
 }
 
+QString AlinhaDireita(const QString& texto, int largura) {
+    return texto.rightJustified(std::max(largura, 0), u' ');
+}
+
 QString CortaTexto(const QString& texto, int largura) {
     return Apara(Apara(texto).left(std::max(largura, 0)));
 }

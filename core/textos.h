@@ -12,6 +12,9 @@
 QString PreencheDireita(const QString& texto, int largura, QChar caractere);
 // Only the last `largura` characters, or padded on the left with `caractere` up to `largura`.
 QString PreencheEsquerda(QChar caractere, const QString& texto, int largura);
+// Right-aligned in `largura` with blanks; a longer text is written whole, so that a number in a text
+// listing is never cut (the column widens instead).
+QString AlinhaDireita(const QString& texto, int largura);
 // Trimmed, cut to the first `largura` characters, trimmed again.
 QString CortaTexto(const QString& texto, int largura);
 

@@ -24,7 +24,7 @@ QString Direita(const QString& texto, int largura) {
 }
 
 QString Esquerda(const QString& texto, int largura) {
-    return PreencheEsquerda(u' ', texto, largura);
+    return AlinhaDireita(texto, largura);
 }
 
 QString Valor(Moeda valor) {
@@ -112,8 +112,7 @@ QString SQLSelecao(const FiltroPorData& f) {
            TextoSQL(QString(f.pr == u'P' ? u'P' : u'R'));
     sql += aberta ? QStringLiteral(" and a.CPR_SITUACAO IN(\"A\",\"P\")")
                   : QStringLiteral(" and a.CPR_SITUACAO IN(\"P\",\"B\",\"D\")");
-    // More than five codes are taken as no restriction at all.
-    if (!f.centros.isEmpty() && f.centros.size() <= 5) {
+    if (!f.centros.isEmpty()) {
         QStringList testes;
         for (const QString& cod : f.centros)
             testes << QStringLiteral("c.cc_cod like ") + TextoSQL(cod.trimmed() + u'%');

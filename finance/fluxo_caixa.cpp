@@ -18,7 +18,7 @@ namespace FluxoCaixa {
 namespace {
 
 QString Valor(Moeda valor, int largura) {
-    return PreencheEsquerda(u' ', FormataValorVirgula(valor), largura);
+    return AlinhaDireita(FormataValorVirgula(valor), largura);
 }
 
 QString Direita(const QString& texto, int largura) {
@@ -26,7 +26,7 @@ QString Direita(const QString& texto, int largura) {
 }
 
 QString Esquerda(const QString& texto, int largura) {
-    return PreencheEsquerda(u' ', texto, largura);
+    return AlinhaDireita(texto, largura);
 }
 
 QString TotalDoDia(Moeda total) {

@@ -34,7 +34,7 @@ QString Valor(double valor) {
 }
 
 QString Direita(const QString& texto, int largura) {
-    return PreencheEsquerda(u' ', texto, largura);
+    return AlinhaDireita(texto, largura);
 }
 
 } // namespace

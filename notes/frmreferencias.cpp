@@ -120,7 +120,9 @@ void TfrmNotasDocRef::InformarIDnaNFe1Click() {
     }
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from notas_nfref where not_id=") +
                             QString::number(not_id_local) + QStringLiteral(" and ref_id_doc=") +
-                            QString::number(id))
+                            QString::number(id) +
+                            // A coupon's id is no note's id: only note references count here.
+                            QStringLiteral(" and ref_tipo in(\"NFE\",\"NF\")"))
             .toInt() != 0) {
         MostraMensagem(QStringLiteral("Este documento já está referenciado."));
         return;

@@ -295,7 +295,7 @@ void AlterarportaSmtp1Click() {
                    QStringLiteral("Número inválido."), u'I', atual))
         return;
     const qint64 porta = qRound64(valor.ParaDouble());
-    if (porta < 1) {
+    if (porta < 1 || porta > 65535) {
         MostraMensagem(QStringLiteral("Porta inválida."));
         return;
     }

@@ -64,7 +64,7 @@ struct ItemZerado {
 };
 
 QString Esquerda(const QString& texto, int largura) {
-    return PreencheEsquerda(QChar(' '), texto, largura);
+    return AlinhaDireita(texto, largura);
 }
 
 QString Cabeca(const QString& id, const QString& es, const QString& rotulo) {

@@ -69,13 +69,13 @@ const Fonte Fontes[] = {
 
 QString Linha(const QString& rotulo, TZorbQuery& q, Moeda peso) {
     const QDateTime data = q.Fields(1).AsDateTime();
-    return rotulo + PreencheEsquerda(u' ', q.Fields(0).AsString().trimmed(), 9) + QStringLiteral("  ") +
+    return rotulo + AlinhaDireita(q.Fields(0).AsString().trimmed(), 9) + QStringLiteral("  ") +
            PreencheDireita(data.isValid() ? FormataData(data.date()) : QString(), 10, u' ') + u' ' +
-           PreencheEsquerda(u' ', q.Fields(2).AsString().trimmed(), 9) + QStringLiteral("  ") +
+           AlinhaDireita(q.Fields(2).AsString().trimmed(), 9) + QStringLiteral("  ") +
            PreencheDireita(q.Fields(3).AsString().trimmed(), 4, u' ') + QStringLiteral("  ") +
            PreencheDireita(q.Fields(4).AsString().trimmed(), 30, u' ') + u' ' +
-           PreencheEsquerda(u' ', Decimal(q.Fields(5).AsMoeda(), 2), 10) + QStringLiteral("  ") +
-           PreencheEsquerda(u' ', Decimal(peso, 1), 7) + u'%';
+           AlinhaDireita(Decimal(q.Fields(5).AsMoeda(), 2), 10) + QStringLiteral("  ") +
+           AlinhaDireita(Decimal(peso, 1), 7) + u'%';
 }
 
 bool EstacaoPedidoAutomatico() {
@@ -164,8 +164,8 @@ Moeda NfePendenteEm(const QDateTime& agora, bool lista) {
         total = Moeda::DeBruto(999000);
     if (lista) {
         linhas << QString()
-               << PreencheEsquerda(u' ', QStringLiteral("Bloqueio total: "), 90) +
-                      PreencheEsquerda(u' ', Decimal(total, 1), 7) + u'%';
+               << AlinhaDireita(QStringLiteral("Bloqueio total: "), 90) +
+                      AlinhaDireita(Decimal(total, 1), 7) + u'%';
         const QString suporte =
             QStringLiteral("Caso não consiga resolver o problema, entre em contato com o suporte.");
         if (total >= Bloqueio)

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 std::function<QString(const QString& proposto)> EscolheArquivoSalvarXML = [](const QString& proposto) {
@@ -191,9 +192,27 @@ void ExportaPeriodo(int opcao) {
         for (; !q.Eof(); q.Next())
             ids.push_back(q.Fields(0).AsInteger());
     }
-    for (int id : ids)
-        GravaOuAvisa(pasta + ChaveCalculada(id) + QStringLiteral("-nfe.xml"),
-                     TextoNotaBlob(QStringLiteral("NOT_XML"), id));
+    // A note whose XML moved to the secondary database is read from there; the connection is opened
+    // once, at the first such note. A note with no XML anywhere gets no file and is named at the end.
+    std::optional<ConexaoBancoXML> secundario;
+    bool secundarioAberto = false;
+    QStringList semXml;
+    for (int id : ids) {
+        const QString chave = ChaveCalculada(id);
+        QString texto = TextoNotaBlob(QStringLiteral("NOT_XML"), id);
+        if (texto.trimmed().isEmpty()) {
+            if (!secundario) secundarioAberto = secundario.emplace().Abre(false);
+            if (secundarioAberto) texto = XMLNotaBancoSecundario(*secundario, id);
+        }
+        if (texto.trimmed().isEmpty())
+            semXml << chave;
+        else
+            GravaOuAvisa(pasta + chave + QStringLiteral("-nfe.xml"), texto);
+    }
+    if (!semXml.isEmpty())
+        MostraMensagem(QStringLiteral("O XML destas notas não está armazenado, nenhum arquivo foi gerado "
+                                      "para elas:\r\r") +
+                       semXml.join(u'\r'));
 }
 
 void ExportaIntercambio(int id) {

@@ -371,11 +371,14 @@ bool GravaArquivoXML(const QString& arquivo, const QString& texto) {
     return f.write(bytes) == bytes.size();
 }
 
+QString XMLNotaBancoSecundario(ConexaoBancoXML& conexao, int not_id) {
+    return TextoSecundario(conexao.Bd(), QStringLiteral("NOTAS_XML"), QStringLiteral("NOT_XML"), not_id);
+}
+
 void RecuperaXMLBancoSecundario(int not_id, const QString& arquivo) {
     ConexaoBancoXML conexao;
     if (!conexao.Abre(false)) return;
-    const QString texto =
-        TextoSecundario(conexao.Bd(), QStringLiteral("NOTAS_XML"), QStringLiteral("NOT_XML"), not_id);
+    const QString texto = XMLNotaBancoSecundario(conexao, not_id);
     if (texto.isEmpty()) {
         MostraMensagem(QStringLiteral("O XML dessa nota não está armazenado."));
         return;

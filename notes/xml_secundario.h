@@ -44,6 +44,9 @@ constexpr int MaximoTransferenciaXML = 30000;
 // The batch move, each selection taking the first `n` rows and at most n x 10 stock-flow rows.
 void ArquivaXMLBancoSecundario(int n);
 
+// The note's XML kept in the secondary database; empty when there is none there.
+QString XMLNotaBancoSecundario(ConexaoBancoXML& conexao, int not_id);
+
 // Writes the note's XML kept in the secondary database into `arquivo` (UTF-8, as the XML declares
 // itself); "O XML dessa nota não está armazenado." when there is none there.
 void RecuperaXMLBancoSecundario(int not_id, const QString& arquivo);

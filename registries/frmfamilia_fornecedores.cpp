@@ -58,7 +58,7 @@ QString FamiliasDoFornecedor(const QString& fornecedor) {
 }
 
 QString LinhaListagem(const QString& prefixo, const TNQuery& q) {
-    return prefixo + PreencheEsquerda(u' ', q.FieldByName(QStringLiteral("cod")).AsString(), 6) +
+    return prefixo + AlinhaDireita(q.FieldByName(QStringLiteral("cod")).AsString(), 6) +
            QStringLiteral(" - ") +
            PreencheDireita(q.FieldByName(QStringLiteral("nome")).AsString().trimmed(), 40, u' ');
 }

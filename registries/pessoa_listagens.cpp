@@ -107,7 +107,7 @@ QStringList ListagemPessoasTexto(const OpcoesListagemPessoas& o, const QString& 
         const auto v = [&q](const char* coluna) {
             return q.FieldByName(QLatin1String(coluna)).AsString().trimmed();
         };
-        const QString chave = PreencheEsquerda(u' ', v("P_ID"), 6);
+        const QString chave = AlinhaDireita(v("P_ID"), 6);
         if (o.tipo == OpcoesListagemPessoas::Simples) {
             stl << chave + u' ' + Html(PreencheDireita(v("P_NOME"), 59, u'.')) + u' ' + v("P_UF");
         } else if (o.tipo == OpcoesListagemPessoas::PorApelido) {

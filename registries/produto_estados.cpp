@@ -24,7 +24,7 @@ QString Esq(const QString& t, int n) {
 }
 
 QString Dir(const QString& t, int n) {
-    return PreencheEsquerda(u' ', t, n);
+    return AlinhaDireita(t, n);
 }
 
 QString Quatro(double v) {

@@ -1,7 +1,10 @@
 #include "reports/quadro_relatorios.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/errobanco.h"
 #include "core/numerosdatas.h"
 #include "core/planilha.h"
 #include "core/relatorioweb.h"
@@ -74,7 +77,22 @@ std::function<QString(const QString&, const QString&, const QString&)> EscolheAr
     };
 
 Moeda ValorRelatorio(const QString& select) {
-    const QString texto = Bdfb->SelectUmValor(select).trimmed();
+    QString texto;
+    try {
+        TNQuery q(select);
+        // One row of one column, as a single value is; anything else counts as no value.
+        if (!q.Eof() && q.FieldCount() == 1) {
+            texto = q.Fields(0).AsString().trimmed();
+            q.Next();
+            if (!q.Eof()) texto.clear();
+        }
+    } catch (const ErroBanco& erro) {
+        // A total that could not be read must not print as 0.
+        MostraMensagem(QStringLiteral("Não foi possível ler um valor do relatório. O relatório foi "
+                                      "interrompido.\r\r") +
+                       erro.Mensagem());
+        throw AbortaSilencioso();
+    }
     Moeda valor;
     if (texto.isEmpty() || !Moeda::DeTexto(texto, valor)) return Moeda();
     return valor;
@@ -108,7 +126,7 @@ std::function<void(const QStringList&)> MostraListagem = [](const QStringList& l
 };
 
 QString ColunaValor(Moeda valor, int largura) {
-    return PreencheEsquerda(u' ', FormataValorVirgula(valor), largura);
+    return AlinhaDireita(FormataValorVirgula(valor), largura);
 }
 
 Moeda ValorDeTexto(const QString& texto) {

@@ -1,6 +1,6 @@
 #pragma once
 // What every report of the tax and operations listings shares: the period and month prompts, the save
-// dialog, single values that count as 0, the files it writes (HTML tables named .xls, semicolon CSV,
+// dialog, single values, the files it writes (HTML tables named .xls, semicolon CSV,
 // plain text) and the listing window. Rights go through TestaDireito (core/varglobal.h), the
 // spreadsheets through TPlanilha (core/planilha.h).
 #include "core/moeda.h"
@@ -33,7 +33,8 @@ bool PedeMesRelatorio(QDateTime& inicio, QDateTime& fim, const QString& titulo =
 extern std::function<QString(const QString& extensao, const QString& filtro, const QString& proposto)>
     EscolheArquivoRelatorio;
 
-// A single sum or value read as money: empty (no rows) or a failed select count as 0.
+// A single sum or value read as money: empty (no rows) counts as 0. A select that fails stops the report:
+// the database's message is shown and AbortaSilencioso thrown.
 Moeda ValorRelatorio(const QString& select);
 
 // Writes the lines to the file in the Windows code page, each ended by CR LF, replacing it. A file that

@@ -125,7 +125,7 @@ void MontaApuracaoIcms(QDate inicio, QDate fim, QStringList& linhas) {
                                               ColunaValor(s.vp, 12),
                                               ColunaValor(s.fsd, 12),
                                               ColunaValor(s.bc, 12),
-                                              PreencheEsquerda(u' ', aliq.value(i), 7),
+                                              AlinhaDireita(aliq.value(i), 7),
                                               ColunaValor(s.vicms, 12),
                                               ColunaValor(s.credito, 12),
                                               ColunaValor(s.pagar, 12),

@@ -38,7 +38,7 @@ QString Esquerda(const QString& texto, int largura) {
     return PreencheDireita(texto, largura, u' ');
 }
 QString Direita(const QString& texto, int largura) {
-    return PreencheEsquerda(u' ', texto, largura);
+    return AlinhaDireita(texto, largura);
 }
 
 QString Relogio() {

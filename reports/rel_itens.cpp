@@ -45,7 +45,7 @@ QString Milhar(Moeda v) {
 }
 
 QString Direita(const QString& texto, int largura) {
-    return PreencheEsquerda(u' ', texto, largura);
+    return AlinhaDireita(texto, largura);
 }
 
 QString Esquerda(const QString& texto, int largura) {
@@ -236,7 +236,9 @@ QStringList UltimaEntrada(const LinhaRelItens& l) {
             C(c.ValIPI)};
 }
 
-QStringList CelulasPlanilha(const OpcoesRelItens& o, const LinhaRelItens& l, const QString& etiquetas) {
+// `semTipi` gathers the items left without presumed IPI because their NCM has no TIPI row.
+QStringList CelulasPlanilha(const OpcoesRelItens& o, const LinhaRelItens& l, const QString& etiquetas,
+                            QStringList& semTipi) {
     QStringList c{QString::number(l.not_id),
                   l.semItem ? QString() : QString::number(l.itn_id),
                   FormataCPFCNPJ(CNPJEmpresa),
@@ -272,6 +274,10 @@ QStringList CelulasPlanilha(const OpcoesRelItens& o, const LinhaRelItens& l, con
     if (o.notas.entradas && FilialIpiPresumido() && !o.recPC) {
         const IpiPresumido p = CalculaIpiPresumido(l);
         c << C(p.percentual) << C(p.aliquota) << C(p.valor);
+        if (p.semTipi)
+            semTipi << QStringLiteral("Nota ") + l.num + QStringLiteral(", ítem ") +
+                           QString::number(l.itn_idx) + QStringLiteral(", produto ") + l.produto +
+                           QStringLiteral(", NCM ") + l.ncm;
     }
     if (o.notas.saidas && o.ultimaEntrada) c << UltimaEntrada(l);
     return c;
@@ -346,9 +352,15 @@ RecalculoST RecalculaSTSergipe(const LinhaRelItens& l) {
 IpiPresumido CalculaIpiPresumido(const LinhaRelItens& l) {
     IpiPresumido p;
     if ((l.cfop != u"1.101" && l.cfop != u"2.101") || l.ipi != Moeda(0)) return p;
+    const std::optional<Moeda> aliquota =
+        ValorUnico(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(SoNumeros(l.ncm)));
+    // Without a rate there is nothing to presume.
+    if (!aliquota) {
+        p.semTipi = true;
+        return p;
+    }
     p.percentual = l.uf == u"AM" ? Moeda(100) : Moeda(50);
-    p.aliquota = ValorUnico(QStringLiteral("select ipi from ta_tipi where ncm=") + TextoSQL(SoNumeros(l.ncm)))
-                     .value_or(Moeda(-1));
+    p.aliquota = *aliquota;
     p.valor = Arredonda(Porcento(Porcento(l.quant * l.preco, p.aliquota), p.percentual));
     return p;
 }
@@ -425,6 +437,7 @@ void MontaRelatorioItens(const OpcoesRelItens& o, QStringList& lista, TPlanilha*
     Moeda totalQuant, totalValor;
     QString custoUltima;
     int linhas = 0;
+    QStringList semTipi;
     for (; !q.Eof(); q.Next()) {
         const LinhaRelItens l = LeLinha(q);
         if (ExcluiVenda(o.notas, l.cfop)) continue;
@@ -433,7 +446,7 @@ void MontaRelatorioItens(const OpcoesRelItens& o, QStringList& lista, TPlanilha*
         if (planilha) {
             if (o.soFaturamento && !faturamento.contains(SoNumeros(l.cfop).toInt())) continue;
             lista.clear();
-            lista << CelulasPlanilha(o, l, etiquetas);
+            lista << CelulasPlanilha(o, l, etiquetas, semTipi);
             planilha->AddRegistro(lista);
             if (progresso) progresso(++linhas);
         } else {
@@ -446,6 +459,11 @@ void MontaRelatorioItens(const OpcoesRelItens& o, QStringList& lista, TPlanilha*
         }
     }
     if (planilha && BlocosPlanilhaItens()) BlocosPlanilhaItens()(o, *planilha);
+    if (planilha && !semTipi.isEmpty()) {
+        planilha->AddLinha();
+        planilha->AddLinha(QStringLiteral("Sem IPI presumido, o NCM não tem alíquota na tabela TIPI:"));
+        planilha->AddLinhas(semTipi);
+    }
     if (o.produto.isEmpty() || planilha) return;
     lista << QStringLiteral("<br>")
           << Direita(QStringLiteral("Total do Ítem:"), 89) + Direita(FormataMoedaCurta(totalQuant), 6) +

@@ -53,9 +53,11 @@ struct RecalculoST {
 };
 RecalculoST RecalculaSTSergipe(const LinhaRelItens& l);
 
-// The presumed IPI of a purchase (percentage, rate, value); all 0 when the row doesn't qualify.
+// The presumed IPI of a purchase (percentage, rate, value); all 0 when the row doesn't qualify or its
+// NCM has no TIPI row (`semTipi`), which the report names under the sheet.
 struct IpiPresumido {
     Moeda percentual, aliquota, valor;
+    bool semTipi = false;
 };
 IpiPresumido CalculaIpiPresumido(const LinhaRelItens& l);
 

@@ -333,13 +333,12 @@ void MontaRelatorioNotas(const OpcoesRelNotas& o, QStringList& lista, TPlanilha*
                 planilha->AddRegistro(lista);
                 return;
             }
-            lista << PreencheEsquerda(u' ', num, 9) + u' ' + FormataDataCurta(dh.date()) + u' ' +
+            lista << AlinhaDireita(num, 9) + u' ' + FormataDataCurta(dh.date()) + u' ' +
                          PreencheDireita(cfop, 5, u' ') + u' ' + PreencheDireita(cnpj.trimmed(), 14, u' ') +
                          u' ' + PreencheDireita(nome.trimmed(), 32, u'.') + u' ' + uf + u' ' +
                          ColunasListagem(v) + u' ' + consumidor + u' ' + textoDi + u' ' + textoT +
                          (letra.isEmpty() ? QStringLiteral("   ") : u' ' + letra + u' ') +
-                         PreencheEsquerda(u' ', pedido, 7) +
-                         (letra.isEmpty() ? QString() : QStringLiteral(" "));
+                         AlinhaDireita(pedido, 7) + (letra.isEmpty() ? QString() : QStringLiteral(" "));
         };
 
         if (textoCfop.size() < 6) {

@@ -97,23 +97,22 @@ public:
             if (!l.lop_id.isEmpty() && !CustoPPB(l, ppb)) return false;
             t.ppb += ppb;
 
-            linhas_ << QStringList{PreencheEsquerda(u' ', l.num, 9),
+            linhas_ << QStringList{AlinhaDireita(l.num, 9),
                                    FormataDataCurta(l.dh.date()),
                                    PreencheDireita(l.mat_id, 20, u' '),
                                    PreencheDireita(l.descricao, 35, u' '),
                                    QString::number(l.cfop),
-                                   PreencheEsquerda(u' ', FormataMoedaCurta(q), 5),
+                                   AlinhaDireita(FormataMoedaCurta(q), 5),
                                    ColunaValor(l.prven, 12),
                                    ColunaValor(valor, 12),
                                    ColunaValor(icms, 12),
-                                   PreencheEsquerda(u' ', l.lop_id, 7),
+                                   AlinhaDireita(l.lop_id, 7),
                                    ColunaValor(ppb, 12)}
                            .join(u' ');
         }
         linhas_ << Tracos
-                << QString(78, u' ') + PreencheEsquerda(u' ', FormataMoedaCurta(t.quant), 8) +
-                       QString(14, u' ') + ColunaValor(t.valor, 12) + QString(22, u' ') +
-                       ColunaValor(t.ppb, 12)
+                << QString(78, u' ') + AlinhaDireita(FormataMoedaCurta(t.quant), 8) + QString(14, u' ') +
+                       ColunaValor(t.valor, 12) + QString(22, u' ') + ColunaValor(t.ppb, 12)
                 << Tracos;
         return true;
     }
@@ -122,7 +121,7 @@ public:
         for (const Componente& c : componentes_)
             linhas_ << QString(16, u' ') + PreencheDireita(c.mat_id, 20, u' ') + u' ' +
                            PreencheDireita(c.descricao, 35, u' ') + u' ' +
-                           PreencheEsquerda(u' ', FormataMoedaCurta(c.quant), 5) + QString(36, u' ') +
+                           AlinhaDireita(FormataMoedaCurta(c.quant), 5) + QString(36, u' ') +
                            ColunaValor(c.custo, 12);
     }
 

@@ -42,7 +42,7 @@ bool Opostas(const QString& a, const QString& b) {
 }
 
 QString Esquerda(const QString& texto, int largura) {
-    return PreencheEsquerda(u' ', texto, largura);
+    return AlinhaDireita(texto, largura);
 }
 
 QString Direita(const QString& texto, int largura) {

@@ -113,7 +113,7 @@ QString Direita(const QString& texto, int largura) {
 }
 
 QString Esquerda(const QString& texto, int largura) {
-    return PreencheEsquerda(u' ', texto, largura);
+    return AlinhaDireita(texto, largura);
 }
 
 } // namespace

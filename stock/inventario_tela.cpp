@@ -55,8 +55,8 @@ QString ColunaLivro() {
 }
 
 QString LinhaTotal(const QString& titulo, const Moeda& quant, const Moeda& valor) {
-    return titulo + PreencheEsquerda(u' ', FormataValorVirgula(quant), 69) + QString(20, u' ') +
-           PreencheEsquerda(u' ', FormataValorVirgula(valor), 13);
+    return titulo + AlinhaDireita(FormataValorVirgula(quant), 69) + QString(20, u' ') +
+           AlinhaDireita(FormataValorVirgula(valor), 13);
 }
 
 } // namespace
@@ -270,16 +270,16 @@ QStringList Listagem(const Filtro& f, const QString& textoP, const QString& text
             PreencheDireita(SoNumeros(q.FieldByName(QStringLiteral("MAT_NCM")).AsString()), 8, u' ') + u' ' +
                 PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString(), 20, u' ') + u' ',
             q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
-            u' ' + PreencheEsquerda(u' ', saldo.Texto(0), 8) + u' ' +
-                PreencheEsquerda(u' ', FormataValorVirgula(Moeda::DeDouble(custo)), 12) + u' ' +
-                PreencheEsquerda(u' ', FormataValorVirgula(Moeda::DeDouble(saldo.ParaDouble() * custo)), 13),
+            u' ' + AlinhaDireita(saldo.Texto(0), 8) + u' ' +
+                AlinhaDireita(FormataValorVirgula(Moeda::DeDouble(custo)), 12) + u' ' +
+                AlinhaDireita(FormataValorVirgula(Moeda::DeDouble(saldo.ParaDouble() * custo)), 13),
             largura, stl);
         quantTotal += saldo;
     }
     stl << QStringLiteral("<hr>")
         << QStringLiteral("Estoque Total                    ") +
-               PreencheEsquerda(u' ', quantTotal.Texto(0), largura + 6) + QString(14, u' ') +
-               PreencheEsquerda(u' ', FormataValorMilhar(Total(f)), 13);
+               AlinhaDireita(quantTotal.Texto(0), largura + 6) + QString(14, u' ') +
+               AlinhaDireita(FormataValorMilhar(Total(f)), 13);
     return stl;
 }
 
@@ -318,10 +318,10 @@ QStringList LivroRegistro(const MesAno& mes, bool soCustoZero) {
                         u' ' + PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString(), 20, u' ') +
                         u' ',
                     q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
-                    u' ' + PreencheEsquerda(u' ', saldo.Texto(0), 8) + QStringLiteral("  ") +
+                    u' ' + AlinhaDireita(saldo.Texto(0), 8) + QStringLiteral("  ") +
                         PreencheDireita(q.FieldByName(QStringLiteral("MAT_UNID")).AsString(), 2, u' ') +
-                        QStringLiteral("   ") + PreencheEsquerda(u' ', FormataValor4Virgula(custo), 12) +
-                        u' ' + PreencheEsquerda(u' ', FormataValorVirgula(vl), 13),
+                        QStringLiteral("   ") + AlinhaDireita(FormataValor4Virgula(custo), 12) + u' ' +
+                        AlinhaDireita(FormataValorVirgula(vl), 13),
                     60, stl);
                 quant += saldo;
                 valor += vl;

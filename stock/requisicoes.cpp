@@ -189,14 +189,14 @@ QStringList LinhasListagem(QDate inicio, QDate fim) {
         const auto campo = [&q](const char* nome) {
             return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
         };
-        linhas << PreencheEsquerda(u' ', campo("req_id"), 5) + u' ' +
+        linhas << AlinhaDireita(campo("req_id"), 5) + u' ' +
                       FormataDataCurta(q.FieldByName(QStringLiteral("req_dh")).AsDate()) + u' ' +
                       PreencheDireita(campo("mat_id"), 20, u' ') + u' ' +
                       PreencheDireita(campo("mat_descricao"), 40, u' ') + u' ' +
-                      PreencheEsquerda(u' ', campo("req_quant"), 5) + u' ' +
+                      AlinhaDireita(campo("req_quant"), 5) + u' ' +
                       PreencheDireita(TdmoB::NomeEstoque(q.FieldByName(QStringLiteral("est_id")).AsInteger()),
                                       10, u' ') +
-                      u' ' + PreencheEsquerda(u' ', campo("req_doc"), 7) + u' ' +
+                      u' ' + AlinhaDireita(campo("req_doc"), 7) + u' ' +
                       PreencheDireita(campo("usu_login"), 10, u' ') + u' ' + campo("req_obs");
     }
     return linhas;

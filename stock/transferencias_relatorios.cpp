@@ -84,10 +84,9 @@ QStringList LinhasImpressaoAssinatura(int ti_id) {
                    u' ' +
                    PreencheDireita(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(), 57,
                                    u' ') +
-                   u' ' + PreencheEsquerda(u' ', FormataMoedaCurta(quant), 8);
+                   u' ' + AlinhaDireita(FormataMoedaCurta(quant), 8);
     }
-    stl << QString()
-        << PreencheEsquerda(u' ', QStringLiteral("Total Itens:   ") + FormataMoedaCurta(total), 92)
+    stl << QString() << AlinhaDireita(QStringLiteral("Total Itens:   ") + FormataMoedaCurta(total), 92)
         << Tracos(92) << QString() << QString();
     stl << QString(36, u'_') + QString(18, u' ') + QString(36, u'_');
     stl << QStringLiteral("   Usuario de Origem: ") + Login(ti.usu_o) +

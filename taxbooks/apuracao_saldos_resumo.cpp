@@ -15,8 +15,7 @@ QString Valor(Moeda v) {
 
 // A label padded to its width, then the amount right-aligned up to the end of the line.
 QString Linha(const QString& rotulo, int largura, Moeda valor) {
-    return PreencheDireita(rotulo, largura, u' ') +
-           PreencheEsquerda(u' ', Valor(valor), FimDaLinha - largura);
+    return PreencheDireita(rotulo, largura, u' ') + AlinhaDireita(Valor(valor), FimDaLinha - largura);
 }
 
 QString Total(const QString& rotulo, int largura, Moeda valor) {
@@ -84,7 +83,7 @@ QStringList ResumoApuracaoIcms(int apu_id) {
         int n = 0;
         for (const AjusteLinha& l : porTipo[tipo])
             linhas << QStringLiteral("   ") + QString::number(++n) + u' ' + l.codigo + QStringLiteral(" - ") +
-                          PreencheDireita(l.descricao, 60, u' ') + PreencheEsquerda(u' ', Valor(l.valor), 20);
+                          PreencheDireita(l.descricao, 60, u' ') + AlinhaDireita(Valor(l.valor), 20);
         return linhas;
     };
     const Moeda debitos = a.saiIcms + a.totAjDebitos + a.estornosCred;
@@ -130,7 +129,7 @@ QStringList ResumoApuracaoIpi(int apu_id) {
                 QStringLiteral("   ") + q.FieldByName(QStringLiteral("COD_AJ")).AsString().trimmed() +
                 QStringLiteral(" - ") +
                 PreencheDireita(q.FieldByName(QStringLiteral("DESCR_AJ")).AsString().trimmed(), 60, u' ') +
-                PreencheEsquerda(u' ', Valor(q.FieldByName(QStringLiteral("VL_AJ")).AsMoeda()), 20);
+                AlinhaDireita(Valor(q.FieldByName(QStringLiteral("VL_AJ")).AsMoeda()), 20);
             const QString ind = q.FieldByName(QStringLiteral("IND_AJ")).AsString().trimmed();
             if (ind == u"0") debitos << linha;
             if (ind == u"1") creditos << linha;

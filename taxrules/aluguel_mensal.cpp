@@ -10,6 +10,8 @@
 #include "core/varglobal.h"
 
 #include <QDate>
+#include <QList>
+#include <QMap>
 #include <QStringList>
 
 #include <vector>
@@ -58,7 +60,23 @@ void SpedC_pedeAluguel(const QDateTime& d) {
                               q.Fields(11)});
     }
 
+    // The rent rows a run for this month already wrote, by landlord in key order: a run repeated for
+    // the month replaces them one for one instead of adding more.
+    QMap<QString, QList<int>> existentes;
+    {
+        TNQuery q(QStringLiteral("select spe_id,spe_cod_part from sped_f100 where spe_cod_item=\"ALUGUEL\" "
+                                 "and ") +
+                  PeriodoSQL(QStringLiteral("spe_dt_oper"), ultimo, ultimo) +
+                  QStringLiteral(" order by spe_id"));
+        for (; !q.Eof(); q.Next())
+            existentes[q.Fields(1).AsString().trimmed()] << q.Fields(0).AsInteger();
+    }
+    QMap<QString, int> vistas;
+
+    QStringList comandos;
     for (const LinhaAluguel& l : linhas) {
+        const QString parte = l.cod_part.AsString().trimmed();
+        const int ordem = vistas[parte]++;
         Moeda valor;
         if (!PedeValor(valor,
                        QStringLiteral("Informe o valor do aluguel para ") +
@@ -68,8 +86,18 @@ void SpedC_pedeAluguel(const QDateTime& d) {
         if (valor <= Moeda()) continue;
         const Moeda pis = Arredonda(l.aliq_pis.AsMoeda() * valor / Moeda(100));
         const Moeda cofins = Arredonda(l.aliq_cofins.AsMoeda() * valor / Moeda(100));
+        const QStringList colunas = {
+            QStringLiteral("SPE_IND_OPER"),      QStringLiteral("SPE_COD_PART"),
+            QStringLiteral("SPE_COD_ITEM"),      QStringLiteral("SPE_DT_OPER"),
+            QStringLiteral("SPE_VL_OPER"),       QStringLiteral("SPE_CST_PIS"),
+            QStringLiteral("SPE_VL_BC_PIS"),     QStringLiteral("SPE_ALIQ_PIS"),
+            QStringLiteral("SPE_VL_PIS"),        QStringLiteral("SPE_CST_COFINS"),
+            QStringLiteral("SPE_VL_BC_COFINS"),  QStringLiteral("SPE_ALIQ_COFINS"),
+            QStringLiteral("SPE_VL_COFINS"),     QStringLiteral("SPE_NAT_BC_CRED"),
+            QStringLiteral("SPE_IND_ORIG_CRED"), QStringLiteral("SPE_COD_CTA"),
+            QStringLiteral("SPE_COD_CCUS"),      QStringLiteral("SPE_DESC_DOC_OPER"),
+        };
         const QStringList valores = {
-            SQLProximoId(QStringLiteral("SPED_F100"), QStringLiteral("SPE_ID")),
             TextoSQL(QStringLiteral("0")),
             l.cod_part.IsNull() ? QStringLiteral("null") : QString::number(l.cod_part.AsInteger()),
             Texto(l.cod_item),
@@ -89,14 +117,22 @@ void SpedC_pedeAluguel(const QDateTime& d) {
             Texto(l.cod_ccus),
             Texto(l.desc_doc_oper),
         };
-        Bdfb->ExecSQL(
-            QStringLiteral("INSERT INTO SPED_F100(SPE_ID,SPE_IND_OPER,SPE_COD_PART,SPE_COD_ITEM,"
-                           "SPE_DT_OPER,SPE_VL_OPER,SPE_CST_PIS,SPE_VL_BC_PIS,SPE_ALIQ_PIS,SPE_VL_PIS,"
-                           "SPE_CST_COFINS,SPE_VL_BC_COFINS,SPE_ALIQ_COFINS,SPE_VL_COFINS,"
-                           "SPE_NAT_BC_CRED,SPE_IND_ORIG_CRED,SPE_COD_CTA,SPE_COD_CCUS,"
-                           "SPE_DESC_DOC_OPER)VALUES(") +
-            valores.join(u',') + u')');
+        const QList<int> daParte = existentes.value(parte);
+        if (ordem < daParte.size()) {
+            QStringList atribuicoes;
+            for (qsizetype c = 0; c < colunas.size(); ++c)
+                atribuicoes << colunas[c] + u'=' + valores[c];
+            comandos << QStringLiteral("update sped_f100 set ") + atribuicoes.join(u',') +
+                            QStringLiteral(" where spe_id=") + QString::number(daParte[ordem]);
+        } else {
+            comandos << QStringLiteral("INSERT INTO SPED_F100(SPE_ID,") + colunas.join(u',') +
+                            QStringLiteral(")VALUES(") +
+                            SQLProximoId(QStringLiteral("SPED_F100"), QStringLiteral("SPE_ID")) + u',' +
+                            valores.join(u',') + u')';
+        }
     }
+    // The month's rows are written together or not at all.
+    if (!comandos.isEmpty()) Bdfb->ExecSQLList(comandos);
 }
 
 } // namespace TdmoB

@@ -6,8 +6,9 @@
 namespace TdmoB {
 
 // `d` is any day of the new month. Asks the value of every rent row dated from the first day of the
-// previous month up to the first day of d's month and adds a copy dated on the last day of d's month; a
-// row whose prompt is cancelled or gets 0 or less is not copied. Nothing checks for rows already there.
+// previous month up to the first day of d's month and writes a copy dated on the last day of d's month; a
+// row whose prompt is cancelled or gets 0 or less is not copied. A landlord's rent rows already dated
+// on that day are replaced one for one (a repeated run never doubles them); all rows in one transaction.
 void SpedC_pedeAluguel(const QDateTime& d);
 
 } // namespace TdmoB

@@ -291,6 +291,36 @@ TEST(TPlanilha, SemCaminhoVaiParaAPastaDeTrabalhoComDataEHora) {
     EXPECT_TRUE(QFile::exists(plataforma::PastaTemp() + "/planilha_2024_03_05_04_07_10.xlsx"));
 }
 
+TEST(TPlanilha, DuasPlanilhasNoMesmoSegundoNaoSeSubstituem) {
+    const auto mesmoSegundo = [] { return QDateTime(QDate(2024, 7, 1), QTime(9, 30, 15)); };
+    const QString base = plataforma::PastaTemp() + "/planilha_2024_07_01_09_30_15";
+    for (const QString& sufixo : {QString(), Q("_2"), Q("_3")})
+        QFile::remove(base + sufixo + ".xlsx");
+    QStringList arquivos;
+    for (const QString& valor : {Q("primeira"), Q("segunda"), Q("terceira")}) {
+        TPlanilha p("N");
+        p.Agora = mesmoSegundo;
+        p.AddRegistro({valor});
+        arquivos << p.Gerar(QString(), false);
+    }
+    EXPECT_EQ(arquivos, QStringList({base + ".xlsx", base + "_2.xlsx", base + "_3.xlsx"}));
+    EXPECT_EQ(LePlanilha(arquivos[0])["A1"].valor, Q("primeira"));
+    EXPECT_EQ(LePlanilha(arquivos[1])["A1"].valor, Q("segunda"));
+    EXPECT_EQ(LePlanilha(arquivos[2])["A1"].valor, Q("terceira"));
+}
+
+TEST(TPlanilha, FalhaAoGravarNaoDeixaArquivoParcial) {
+    QTemporaryDir pasta;
+    // A folder in the way of the file.
+    QDir().mkpath(pasta.filePath("ocupado.xlsx"));
+    TPlanilha p("N");
+    p.AddRegistro({"x"});
+    Roteiro().EsperaMensagem(Q("Erro ao gerar planilha."));
+    EXPECT_EQ(p.Gerar(pasta.filePath("ocupado"), false), QString());
+    EXPECT_TRUE(QFileInfo(pasta.filePath("ocupado.xlsx")).isDir());
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
+}
+
 TEST(TPlanilha, FalhaAoGravarAvisaENaoDevolveArquivo) {
     QTemporaryDir pasta;
     // A folder in the way of the file.

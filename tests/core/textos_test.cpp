@@ -39,6 +39,25 @@ TEST(TextosPreenchimento, PreencheCortaOuCompletaAteALargura) {
     }
 }
 
+TEST(TextosPreenchimento, AlinhaDireitaNuncaCortaUmNumero) {
+    struct Caso {
+        QString texto;
+        int largura;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"1,50", 6, "  1,50"},
+        {"12.345.678,90", 10, "12.345.678,90"},
+        {"123456,78", 9, "123456,78"},
+        {"-0,01", 0, "-0,01"},
+        {"", 3, "   "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString() + " / " + std::to_string(c.largura));
+        EXPECT_EQ(AlinhaDireita(c.texto, c.largura), c.esperado);
+    }
+}
+
 TEST(TextosPreenchimento, CortaTextoAparaAntesEDepoisDoCorte) {
     struct Caso {
         QString texto;

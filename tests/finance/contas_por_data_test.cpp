@@ -98,6 +98,16 @@ TEST_F(ContasPorDataTeste, AbertasPorLancamentoComValorEmAbertoETotais) {
     EXPECT_EQ(l, esperado);
 }
 
+TEST_F(ContasPorDataTeste, ValorMaisLargoQueAColunaSaiInteiro) {
+    InsereConta({.id = 1, .pessoa = 7601, .vencimento = Dia, .valor = 1234567.89});
+    const QStringList l = SemCabecalho(ContasPorData::LinhasRelatorio(Filtro('A', 'V')));
+    ASSERT_GE(l.size(), 2);
+    EXPECT_EQ(l[1].toStdString(),
+              ("     1 14/06/24  (A) " + QStringLiteral("ANA POR DATA").leftJustified(25) +
+               " ------  1234567,89 1234567,89 1/1     " + QStringLiteral("VENDA").leftJustified(36))
+                  .toStdString());
+}
+
 TEST_F(ContasPorDataTeste, AbertasPorVencimentoSemColunaDeVencimentoEGruposPorDia) {
     InsereConta({.id = 1, .tipo = 'P', .pessoa = 7601, .vencimento = Dia, .valor = 10});
     InsereConta({.id = 2, .tipo = 'P', .pessoa = 7602, .vencimento = Dia.addDays(1), .valor = 20});
@@ -190,7 +200,8 @@ TEST_F(ContasPorDataTeste, FiltrosDeCentroPessoaEPeriodos) {
         {"centro e os de baixo", {"05"}, 0, {1, 2}},
         {"so o de baixo", {"05.007"}, 0, {2}},
         {"dois codigos", {"05.007", "06"}, 0, {2, 3}},
-        {"seis codigos nao restringem", {"05", "06", "07", "08", "09", "10"}, 0, {1, 2, 3, 4}},
+        {"seis codigos filtram por todos", {"05", "06", "07", "08", "09", "10"}, 0, {1, 2, 3}},
+        {"seis codigos sem o 05", {"06", "07", "08", "09", "10", "11"}, 0, {3}},
         {"pessoa", {}, 7601, {1, 3, 4}},
         {"pessoa e centro", {"05"}, 7601, {1}},
     };

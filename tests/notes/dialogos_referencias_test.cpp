@@ -116,6 +116,34 @@ TEST_F(DialogoReferencias, OutraNotaPorIdComSeusTextos) {
     EXPECT_EQ(Refs(), 1);
 }
 
+TEST_F(DialogoReferencias, NotaComOMesmoIdDeOutroDocumentoReferidoAceita) {
+    // A coupon and an access key already referred to, the coupon's id equal to the note's.
+    ExecutaTeste("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc,ref_texto)values((select "
+                 "coalesce(max(ref_id),0)+1 from notas_nfref),7650,'ECF',7655,'Caixa: 1  Coo: 7')");
+    NotaReferida(7655, "not_status_xml=3", "11222333000181");
+    NotaReferida(7656, {}, "11222333000181");
+    auto f = Abre();
+    const struct {
+        double id;
+        const char* mensagem; // empty: accepted
+    } casos[] = {
+        {7655, ""},
+        {7655, "Este documento já está referenciado."},
+        {7656, ""},
+        {7656, "Este documento já está referenciado."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.id);
+        RespondeValor(c.id);
+        if (*c.mensagem) Roteiro().EsperaMensagem(c.mensagem);
+        f->InformarIDnaNFe1Click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(Texto("select list(ref_tipo||':'||ref_id_doc,' ') from (select ref_tipo,ref_id_doc from "
+                    "notas_nfref where not_id=7650 order by ref_id)"),
+              "ECF:7655 NFE:7655 NF:7656");
+}
+
 TEST_F(DialogoReferencias, NotaEnviadaNaoMudaSemAviso) {
     ExecutaTeste("insert into notas_nfref(ref_id,not_id,ref_tipo,ref_id_doc,ref_texto)values((select "
                  "coalesce(max(ref_id),0)+1 from notas_nfref),7650,'CHV',0,'X')");

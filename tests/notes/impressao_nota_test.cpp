@@ -400,22 +400,34 @@ TEST_F(ImpressaoNota, CopiaDeArquivoVaiParaACaixaDoFabricanteSemAviso) {
         Corpo(e).contains("<tr><td>Rotina:</td><td><b>4</b></td></tr><tr><td>Pedido:</td><td><b>5521"));
 }
 
-TEST_F(ImpressaoNota, PortaSmtpZeroRecusadaE465Gravada) {
+TEST_F(ImpressaoNota, PortaSmtpForaDe1a65535Recusada) {
     ExecutaTeste("update config set smtp_porta=null");
-    RespostaDialogo zero;
-    zero.confirmado = true;
-    zero.valor = 0;
-    Roteiro().Responde(TipoDialogo::PedeValor, zero, "Informe a nova porta (porta padrão 587):");
-    Roteiro().EsperaMensagem("Porta inválida.");
-    NotaS::AlterarportaSmtp1Click();
-    EXPECT_EQ(Roteiro().Mostrados()[0].valorInicial, 587);
-    EXPECT_TRUE(ValorTeste("select smtp_porta from config").isNull());
-    RespostaDialogo nova = zero;
-    nova.valor = 465;
-    Roteiro().Responde(TipoDialogo::PedeValor, nova);
-    Roteiro().EsperaMensagem("Porta redefinida.");
-    NotaS::AlterarportaSmtp1Click();
-    EXPECT_EQ(ValorTeste("select smtp_porta from config").toInt(), 465);
+    const struct {
+        double digitada;
+        bool aceita;
+    } casos[] = {{0, false}, {-25, false}, {65536, false}, {70000, false},
+                 {1, true},  {465, true},  {65535, true}};
+    int gravada = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.digitada);
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = caso.digitada;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe a nova porta (porta padrão 587):");
+        Roteiro().EsperaMensagem(caso.aceita ? "Porta redefinida." : "Porta inválida.");
+        NotaS::AlterarportaSmtp1Click();
+        // The prompt proposes the stored port, 587 while there is none.
+        const auto& mostrados = Roteiro().Mostrados();
+        ASSERT_GE(mostrados.size(), 2u);
+        EXPECT_EQ(mostrados[mostrados.size() - 2].valorInicial, gravada ? gravada : 587);
+        if (caso.aceita) gravada = static_cast<int>(caso.digitada);
+        const QVariant guardada = ValorTeste("select smtp_porta from config");
+        if (gravada)
+            EXPECT_EQ(guardada.toInt(), gravada);
+        else
+            EXPECT_TRUE(guardada.isNull());
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
 }
 
 } // namespace

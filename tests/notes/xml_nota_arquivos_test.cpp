@@ -90,6 +90,29 @@ protected:
     static void GuardaXml(int id, const QString& coluna, const QString& xml) {
         Bdfb->SalvaTexto("NOTAS", "NOT_ID", coluna, QString::number(id), xml);
     }
+    // The secondary XML database of a company of its own, holding "<nfeProc>de la</nfeProc>" for each
+    // note given; its path.
+    static QString CriaBancoSecundario(const std::vector<int>& notas) {
+        CNPJEmpresa = QStringLiteral("93125000099991");
+        const QString secundario =
+            QFileInfo(CaminhoBancoTeste()).absolutePath() + "/BANCO_XML_" + CNPJEmpresa + ".FDB";
+        QFile::remove(secundario);
+        QString erro;
+        EXPECT_TRUE(CriaBancoFirebird(secundario, UsuarioBancoTeste, SenhaBancoTeste, erro))
+            << erro.toStdString();
+        QSqlDatabase con = AbreConexaoFirebird(secundario, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        {
+            TBdfb bdx(con, false);
+            EstruturaBancoXMLSecundario(bdx);
+            for (int id : notas)
+                bdx.ExecSQL(QStringLiteral("insert into notas_xml(not_id,not_xml)values(%1,"
+                                           "\"<nfeProc>de la</nfeProc>\")")
+                                .arg(id));
+        }
+        FechaConexaoFirebird(con);
+        BancoTeste();
+        return secundario;
+    }
     static QString XmlDe(int id) {
         QStringList l;
         Bdfb->CarregarTexto("NOTAS", "NOT_ID", "NOT_XML", QString::number(id), l);
@@ -295,22 +318,7 @@ TEST_F(XMLNota, ExportacaoDaNotaSelecionada) {
 }
 
 TEST_F(XMLNota, ExportacaoBuscaNoBancoSecundario) {
-    CNPJEmpresa = QStringLiteral("93125000099991");
-    const QString secundario =
-        QFileInfo(CaminhoBancoTeste()).absolutePath() + "/BANCO_XML_" + CNPJEmpresa + ".FDB";
-    QFile::remove(secundario);
-    {
-        QString erro;
-        ASSERT_TRUE(CriaBancoFirebird(secundario, UsuarioBancoTeste, SenhaBancoTeste, erro));
-        QSqlDatabase con = AbreConexaoFirebird(secundario, UsuarioBancoTeste, SenhaBancoTeste, erro);
-        {
-            TBdfb bdx(con, false);
-            EstruturaBancoXMLSecundario(bdx);
-            bdx.ExecSQL("insert into notas_xml(not_id,not_xml)values(7919,\"<nfeProc>de la</nfeProc>\")");
-        }
-        FechaConexaoFirebird(con);
-        BancoTeste();
-    }
+    const QString secundario = CriaBancoSecundario({7919});
     Nota(7919, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveB));
     Nota(7920, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveA));
 
@@ -348,15 +356,19 @@ TEST_F(XMLNota, NumeroDaNotaLancadaDentroDaFaixa) {
 namespace {
 
 TEST_F(XMLNota, ExportacaoDoPeriodoEscreveTodasAsAutorizadas) {
+    const QString secundario = CriaBancoSecundario({7924});
     Nota(7923, "not_situacao='N',not_status_xml=3,not_num=501");
     GuardaXml(7923, "NOT_XML", "<nfeProc>501</nfeProc>");
-    // Its XML already moved to the secondary database: an empty file.
+    // Its XML already moved to the secondary database: written from there.
     Nota(7924, "not_situacao='N',not_status_xml=3,not_num=502");
     Nota(7925, "not_situacao='N',not_status_xml=2,not_num=503,not_xml='<nfeProc>503</nfeProc>'");
+    // Its XML is nowhere: no empty file, named in the closing message.
+    Nota(7928, "not_situacao='N',not_status_xml=3,not_num=504");
     int dv = 0;
     const QString chave1 = TModNotaClass::Chave_Acesso_NFE(7923, dv, false);
     const QString chave2 = TModNotaClass::Chave_Acesso_NFE(7924, dv, false);
     const QString chave3 = TModNotaClass::Chave_Acesso_NFE(7925, dv, false);
+    const QString chave4 = TModNotaClass::Chave_Acesso_NFE(7928, dv, false);
     ASSERT_NE(chave1, chave2);
 
     RespostaDialogo periodo;
@@ -365,11 +377,16 @@ TEST_F(XMLNota, ExportacaoDoPeriodoEscreveTodasAsAutorizadas) {
     periodo.data2 = QDateTime(QDate(2024, 5, 20), QTime(0, 0));
     Roteiro().Responde(TipoDialogo::EscolheOpcao, Opcao(2), "Escolha a opção:");
     Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "Defina o período:");
+    Roteiro().EsperaMensagem(QStringLiteral("O XML destas notas não está armazenado, nenhum arquivo foi "
+                                            "gerado para elas:\r\r") +
+                             chave4);
     NotaS::GerarXMLdeNFe1Click(0);
     EXPECT_EQ(LeArquivo(chave1 + "-nfe.xml"), "<nfeProc>501</nfeProc>");
-    EXPECT_EQ(LeArquivo(chave2 + "-nfe.xml"), "");
+    EXPECT_EQ(LeArquivo(chave2 + "-nfe.xml"), "<nfeProc>de la</nfeProc>");
     EXPECT_EQ(LeArquivo(chave3 + "-nfe.xml"), "<sem arquivo>") << "only authorised notes";
-    EXPECT_FALSE(Roteiro().Pendentes()) << "no final message";
+    EXPECT_EQ(LeArquivo(chave4 + "-nfe.xml"), "<sem arquivo>");
+    EXPECT_FALSE(Roteiro().Pendentes());
+    QFile::remove(secundario);
 }
 
 TEST_F(XMLNota, ChaveDeAcessoDoOrcamentoRecusadaEDaLancadaGuardada) {

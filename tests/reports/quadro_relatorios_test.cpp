@@ -1,6 +1,7 @@
 // The frame every report shares: the prompts and their messages, single values, and the files written.
 #include "reports/quadro_relatorios.h"
 
+#include "core/aborta.h"
 #include "core/planilha.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -132,6 +133,38 @@ TEST_F(QuadroRelatorios, ValorUnicoVazioOuSemLinhaContaZero) {
     ExecutaTeste(QStringLiteral("insert into rel_valores values(0.0001)"));
     EXPECT_EQ(ValorRelatorio(QStringLiteral("select sum(v) from rel_valores")), Moeda::DeBruto(12345001));
     EXPECT_EQ(ValorRelatorio(QStringLiteral("select v from rel_valores where v>5000")), Moeda());
+}
+
+TEST(ColunaValor, NumeroMaisLargoQueAColunaSaiInteiro) {
+    const struct {
+        qint64 centavos;
+        int largura;
+        const char* esperado;
+    } casos[] = {
+        {150, 8, "    1,50"},
+        {1234567890, 10, "12345678,90"},
+        {123456789, 10, "1234567,89"},
+        {-1234567890, 10, "-12345678,90"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.esperado);
+        EXPECT_EQ(ColunaValor(Moeda::DeBruto(c.centavos * 100), c.largura), QString::fromUtf8(c.esperado));
+    }
+}
+
+TEST_F(QuadroRelatorios, ValorUnicoQueFalhaInterrompeORelatorio) {
+    RecriaTabelaTeste(QStringLiteral("REL_VALORES"), QStringLiteral("v numeric(15,4)"));
+    const char* falhas[] = {
+        "select sum(x_inexistente) from rel_valores",
+        "select sum(v) from tabela_inexistente",
+    };
+    for (const char* select : falhas) {
+        SCOPED_TRACE(select);
+        Roteiro().EsperaMensagem(QStringLiteral("Não foi possível ler um valor do relatório. O relatório foi "
+                                                "interrompido."));
+        EXPECT_THROW(ValorRelatorio(QString::fromUtf8(select)), AbortaSilencioso);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
 }
 
 TEST_F(QuadroRelatorios, TabelaDeOrigens) {

@@ -139,15 +139,16 @@ protected:
                 n << l.left(9).trimmed() + u' ' + l.mid(62, 20).trimmed();
         return n;
     }
-    // The spreadsheet written to a temporary file and read back.
-    static PlanilhaLida Planilha(const OpcoesRelItens& o, QTemporaryDir& pasta) {
+    // The spreadsheet written to a temporary file and read back; `linhasNota` rows of notes follow the
+    // data rows.
+    static PlanilhaLida Planilha(const OpcoesRelItens& o, QTemporaryDir& pasta, int linhasNota = 0) {
         TPlanilha p(QStringLiteral("N"));
         p.Cabecario(CabecalhoPlanilhaItens(o));
         p.Tipos(TiposPlanilhaItens(o));
         QStringList buffer;
         int contados = 0;
         MontaRelatorioItens(o, buffer, &p, [&contados](int n) { contados = n; });
-        EXPECT_EQ(contados, p.NumeroLinhas() - 1);
+        EXPECT_EQ(contados, p.NumeroLinhas() - 1 - linhasNota);
         return LePlanilha(p.Gerar(pasta.filePath(QStringLiteral("itens")), false));
     }
 };
@@ -315,26 +316,51 @@ TEST_F(RelItens, RecalculoPisCofinsCasos) {
 
 TEST_F(RelItens, IpiPresumidoDaFilialNaCompraDoAmazonas) {
     InterruptorTeste filial(QStringLiteral("IpiPresumido"), QStringLiteral("11222333000181"));
+    // A second item of the purchase whose NCM has no TIPI row.
+    ExecutaTeste("delete from ta_tipi where ncm='84713012'");
+    Item(82004, {.mat = "RI-A", .quant = 1, .prven = 100, .cfop = 2101});
+    Atualiza("itemns", "itn_idx=2", "not_id=82004 and mat_id='RI-A'");
     OpcoesRelItens o = Opcoes();
     QTemporaryDir pasta;
-    const PlanilhaLida l = Planilha(o, pasta);
+    // A blank row, the title and the item.
+    const PlanilhaLida l = Planilha(o, pasta, 3);
     EXPECT_EQ(l[QStringLiteral("AM1")].valor, QStringLiteral("Percentual IPI Presumido"));
-    // Row 2: the 2.101 purchase, 4 × 50 at TIPI 15%, all of it from AM.
-    EXPECT_DOUBLE_EQ(l[QStringLiteral("AM2")].Numero(), 100);
-    EXPECT_DOUBLE_EQ(l[QStringLiteral("AN2")].Numero(), 15);
-    EXPECT_DOUBLE_EQ(l[QStringLiteral("AO2")].Numero(), 30);
-    // A sale row gets zeros.
-    EXPECT_DOUBLE_EQ(l[QStringLiteral("AO3")].Numero(), 0);
-    // Without a TIPI row the rate is −1.
+    const struct {
+        const char* linha;
+        const char* produto;
+        double percentual, aliquota, valor;
+    } casos[] = {
+        // The 2.101 purchase, 4 × 50 at TIPI 15%, all of it from AM.
+        {"2", "RI-B", 100, 15, 30},
+        // No TIPI row: no presumed IPI, never a negative one.
+        {"3", "RI-A", 0, 0, 0},
+        // A sale row gets zeros.
+        {"4", "RI-A", 0, 0, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linha);
+        const QString n = QString::fromLatin1(c.linha);
+        EXPECT_EQ(l["K" + n].valor, QString::fromLatin1(c.produto));
+        EXPECT_DOUBLE_EQ(l["AM" + n].Numero(), c.percentual);
+        EXPECT_DOUBLE_EQ(l["AN" + n].Numero(), c.aliquota);
+        EXPECT_DOUBLE_EQ(l["AO" + n].Numero(), c.valor);
+    }
+    // The item left out is named under the sheet.
+    QStringList nota;
+    for (int linha = 8; linha <= 20; ++linha)
+        if (l.Tem("A" + QString::number(linha))) nota << l["A" + QString::number(linha)].valor;
+    EXPECT_EQ(nota, QStringList({"Sem IPI presumido, o NCM não tem alíquota na tabela TIPI:",
+                                 "Nota 7004, ítem 2, produto RI-A, NCM 8471.30.12"}));
+
     LinhaRelItens sem;
     sem.cfop = QStringLiteral("1.101");
     sem.ncm = QStringLiteral("00000001");
     sem.quant = 1;
     sem.preco = 100;
     const IpiPresumido p = CalculaIpiPresumido(sem);
-    EXPECT_EQ(p.percentual, Moeda(50));
-    EXPECT_EQ(p.aliquota, Moeda(-1));
-    EXPECT_EQ(p.valor, Arredonda(Moeda::DeDouble(-0.5)));
+    EXPECT_TRUE(p.semTipi);
+    EXPECT_EQ(p.aliquota, Moeda(0));
+    EXPECT_EQ(p.valor, Moeda(0));
 }
 
 TEST_F(RelItens, RecalculoSTSoParaVendaDaBahiaParaSergipe) {

@@ -96,19 +96,58 @@ TEST_F(AluguelMensal, CopiaCadaAluguelComOValorInformado) {
         }));
 }
 
-TEST_F(AluguelMensal, ValorZeroPulaERepeticaoDuplica) {
+TEST_F(AluguelMensal, ValorZeroPula) {
     Linha(101, 9101, "ALUGUEL", QDate(2024, 1, 31), 1000);
     RespondeValor(0, "IMOBILIARIA SOL");
     TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
     EXPECT_EQ(ValorTeste("select count(*) from sped_f100").toInt(), 1);
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
 
-    // Nothing keeps a month from getting its rows twice.
-    RespondeValor(1000, "IMOBILIARIA SOL");
-    RespondeValor(1000, "IMOBILIARIA SOL");
-    TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
-    TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 2, 10), QTime(0, 0)));
-    EXPECT_EQ(ValorTeste("select count(*) from sped_f100 where spe_dt_oper='2024-02-29'").toInt(), 2);
-    EXPECT_EQ(ValorTeste("select max(spe_id) from sped_f100").toInt(), 103);
+TEST_F(AluguelMensal, RepeticaoNoMesmoMesSubstituiSemDuplicar) {
+    // Two properties of one landlord and one of another.
+    Linha(101, 9101, "ALUGUEL", QDate(2024, 1, 31), 1000);
+    Linha(102, 9101, "ALUGUEL", QDate(2024, 1, 31), 500);
+    Linha(103, 9102, "ALUGUEL", QDate(2024, 1, 31), 800);
+    // Another item on the same day is no rent row and stays.
+    Linha(90, 9101, "ENERGIA", QDate(2024, 2, 29), 300);
+    const auto fevereiro = [] {
+        return ValorTeste("select list(spe_cod_part || ':' || cast(spe_vl_oper as numeric(18,2)), ' ') from "
+                          "(select spe_cod_part,spe_vl_oper from sped_f100 where spe_dt_oper='2024-02-29' "
+                          "and spe_cod_item='ALUGUEL' order by spe_id)")
+            .toString();
+    };
+
+    const struct {
+        const char* nome;
+        QDate dia;
+        double respostas[3]; // -1: prompt cancelled
+        QString esperado;
+    } rodadas[] = {
+        {"primeira", QDate(2024, 2, 1), {1000, 500, 800}, "9101:1000.00 9101:500.00 9102:800.00"},
+        {"repetida", QDate(2024, 2, 10), {1100, 500, 850}, "9101:1100.00 9101:500.00 9102:850.00"},
+        {"cancelada ou zero mantém",
+         QDate(2024, 2, 29),
+         {-1, 0, 900},
+         "9101:1100.00 9101:500.00 9102:900.00"},
+    };
+    for (const auto& r : rodadas) {
+        SCOPED_TRACE(r.nome);
+        for (double v : r.respostas) {
+            if (v < 0)
+                Roteiro().Cancela(TipoDialogo::PedeValor, "Informe o valor do aluguel para");
+            else
+                RespondeValor(v, "Informe o valor do aluguel para");
+        }
+        TdmoB::SpedC_pedeAluguel(QDateTime(r.dia, QTime(0, 0)));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(fevereiro(), r.esperado);
+        EXPECT_EQ(ValorTeste("select count(*) from sped_f100").toInt(), 7);
+        EXPECT_EQ(ValorTeste("select max(spe_id) from sped_f100").toInt(), 106);
+    }
+    EXPECT_EQ(ValorTeste("select spe_vl_pis from sped_f100 where spe_id=104").toDouble(), 18.15);
+    EXPECT_EQ(ValorTeste("select spe_vl_bc_cofins from sped_f100 where spe_id=104").toDouble(), 1100);
+    EXPECT_EQ(ValorTeste("select spe_vl_oper from sped_f100 where spe_id=90").toDouble(), 300);
 }
 
 } // namespace
