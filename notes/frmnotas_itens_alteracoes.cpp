@@ -104,17 +104,8 @@ void AlteraItemSelecionado(TfrmNotaS_Itens& f) {
     }
     f.edtP->setFocus();
     f.AtualizaTotalLinha();
-    // The row goes now; entry writes it again under the same key.
+    // The row stays until entry writes its replacement under the same key.
     f.ITN_ID_ALTERACAO_ITEM = item;
-    const int nota = f.Get_NotId();
-    try {
-        RemoveItemNota(nota, item, f.CFOP_ARMAZENADO, [&f] { f.CalculaTotais(false, true, true); });
-    } catch (...) {
-        f.ITN_ID_ALTERACAO_ITEM = 0;
-        f.AbreItens(nota);
-        throw;
-    }
-    f.AbreItens(nota);
     f.edtQ->setFocus();
 }
 

@@ -11,7 +11,8 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f);
 // The key of the item on the grid's current row; 0 with no row.
 int ChaveItemSelecionado(const TfrmNotaS_Itens& f);
 
-// "Alterar": the selected item back on the entry line, its row removed until entry inserts it again.
+// "Alterar": the selected item back on the entry line; its row stays until entry writes the new values
+// under its key, so an abandoned entry leaves the item and the totals as they were.
 void AlteraItemSelecionado(TfrmNotaS_Itens& f);
 void RemoveItemSelecionado(TfrmNotaS_Itens& f);
 // "Mover Para Cima" (true) or "Mover Para Baixo" (false).

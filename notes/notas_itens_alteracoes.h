@@ -4,8 +4,20 @@
 #include "core/moeda.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+// An item's row and labels as they are, to write back when a change of it fails halfway.
+struct RetratoItem {
+    int itn_id = 0;
+    QString insercao; // the insert that writes the row again; empty when there was no row
+    QString etiquetas;
+};
+RetratoItem RetrataItem(int itn_id);
+// Puts the item back as retracted: whatever holds its key now goes, in one transaction with
+// `tambem`; then its labels. False when the transaction failed (the gateway showed it).
+bool RepoeItem(const RetratoItem& r, const QStringList& tambem = {});
 
 // Deletes the item and its labels and, when it was the note's last item, the note's IE of the
 // substitute; then the PIS/COFINS exemption of the period and `totais`. When those fail the item is

@@ -9,6 +9,7 @@
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/notas_itens_alteracoes.h"
+#include "notes/notas_itens_entrada.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -58,6 +59,18 @@ protected:
         return precos;
     }
     static QString Etiquetas(int itn_id) { return TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(itn_id); }
+    // The product TNALT1 of the alteration tests, without IPI.
+    static void ProdutoAlterado() {
+        ExecutaTeste("delete from ta_tipi where ncm='94032000'");
+        if (ValorTeste("select count(*) from materiais where mat_id='TNALT1'").toInt() == 0)
+            ExecutaTeste("insert into "
+                         "materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_origem,mat_cst_int,mat_cst_fora,"
+                         "mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora,mat_prven,mat_"
+                         "pm,mat_ativo)"
+                         "values(gen_id(gen_materiais_mat_pk,1),'TNALT1','DESC "
+                         "TNALT1','9403.20.00','0','00','00','41',"
+                         "1,1,1,0,0,20,'N','S')");
+    }
 };
 
 TEST_F(EditorAlteracoes, RemoverItemRecalculaTotaisELimpaIestNoUltimo) {
@@ -94,13 +107,7 @@ TEST_F(EditorAlteracoes, RemoverItemRecalculaTotaisELimpaIestNoUltimo) {
 
 TEST_F(EditorAlteracoes, AlterarDevolveOItemALinhaEEntradaOReinsereComAMesmaChave) {
     Nota(7825, "not_frete=0,not_seguro=0");
-    ExecutaTeste("delete from ta_tipi where ncm='94032000'");
-    if (ValorTeste("select count(*) from materiais where mat_id='TNALT1'").toInt() == 0)
-        ExecutaTeste(
-            "insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_origem,mat_cst_int,mat_cst_fora,"
-            "mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora,mat_prven,mat_pm,mat_ativo)"
-            "values(gen_id(gen_materiais_mat_pk,1),'TNALT1','DESC TNALT1','9403.20.00','0','00','00','41',"
-            "1,1,1,0,0,20,'N','S')");
+    ProdutoAlterado();
     ItemEditorNota(7825, {.quant = 1, .prven = 7, .mat = "TNALT1"});
     const int item =
         ItemEditorNota(7825, {.quant = 3, .prven = 20, .pis = 1.5, .cofins = 6.9, .mat = "TNALT1"});
@@ -110,10 +117,13 @@ TEST_F(EditorAlteracoes, AlterarDevolveOItemALinhaEEntradaOReinsereComAMesmaChav
     f->not_carregada_arq = true; // no stock question
     const QString ufAntes = UFEmpresa;
     UFEmpresa = QStringLiteral("BA");
+    f->CalculaTotais(false, true, true);
     Seleciona(*f, item);
     f->cmdA->click();
-    EXPECT_EQ(Itens(7825), 1);
-    EXPECT_DOUBLE_EQ(ColunaNota(7825, "not_vp"), 7);
+    // The item stays until its replacement is written.
+    EXPECT_EQ(Itens(7825), 2);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
+    EXPECT_DOUBLE_EQ(ColunaNota(7825, "not_vp"), 67);
     EXPECT_EQ(f->ITN_ID_ALTERACAO_ITEM, item);
     EXPECT_EQ(f->edtM->text(), "TNALT1");
     EXPECT_EQ(f->edtDm->currentText(), "DESC DO ITEM");
@@ -133,6 +143,82 @@ TEST_F(EditorAlteracoes, AlterarDevolveOItemALinhaEEntradaOReinsereComAMesmaChav
     EXPECT_EQ(Texto(QStringLiteral("select mat_descricao from itemns where itn_id=%1").arg(item)),
               "DESC DO ITEM");
     EXPECT_DOUBLE_EQ(ColunaNota(7825, "not_vp"), 87);
+}
+
+TEST_F(EditorAlteracoes, AlteracaoAbandonadaDeixaOItemEOsTotais) {
+    Nota(7826, "not_frete=0,not_seguro=0");
+    ProdutoAlterado();
+    const int item = ItemEditorNota(7826, {.quant = 3, .prven = 20, .mat = "TNALT1"});
+    TTab_ITEMNS_ETIQUETA::Insert(item, QStringLiteral("EA"));
+    {
+        auto f = Editor(7826);
+        f->not_carregada_arq = true;
+        f->CalculaTotais(false, true, true);
+        const QString ufAntes = UFEmpresa;
+        UFEmpresa = QStringLiteral("BA");
+        // Abandoned by emptying the line: the next entry is a new item, the altered one untouched.
+        Seleciona(*f, item);
+        f->cmdA->click();
+        f->BitBtn3->click();
+        EXPECT_EQ(f->ITN_ID_ALTERACAO_ITEM, 0);
+        ExecutaTeste(QStringLiteral("set generator gen_itemns_itn_id to %1")
+                         .arg(ValorTeste("select max(itn_id) from itemns").toInt()));
+        f->edtM->setText("TNALT1");
+        f->ProcuraProduto();
+        f->edtQ->setText("1");
+        f->edtP->setText("5");
+        f->InsereItem();
+        UFEmpresa = ufAntes;
+        EXPECT_EQ(Itens(7826), 2);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
+        EXPECT_EQ(Etiquetas(item), "EA");
+        EXPECT_DOUBLE_EQ(ColunaNota(7826, "not_vp"), 65);
+        // Abandoned by leaving the editor in the middle of the entry.
+        ExecutaTeste(QStringLiteral("delete from itemns where not_id=7826 and itn_id<>%1").arg(item));
+        f->CalculaTotais(false, true, true);
+        f->AbreItens(7826);
+        Seleciona(*f, item);
+        f->cmdA->click();
+        f->edtQ->setText("9");
+    }
+    EXPECT_EQ(Itens(7826), 1);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
+    EXPECT_DOUBLE_EQ(ColunaNota(7826, "not_vp"), 60);
+}
+
+TEST_F(EditorAlteracoes, FalhaNaSubstituicaoDoItemAlteradoORepoe) {
+    Nota(7827, "not_frete=0,not_seguro=0");
+    ProdutoAlterado();
+    const int item = ItemEditorNota(7827, {.quant = 3, .prven = 12.5, .cst = "010", .icms = 12, .pis = 1.23});
+    TTab_ITEMNS_ETIQUETA::Insert(item, QStringLiteral("E1§E2"));
+    ItemInserido it;
+    it.itn_id = item;
+    it.mat_id = "TNALT1";
+    it.descricao = "NOVA";
+    it.cst = "000";
+    it.cfop = 5102;
+    it.quant = Moeda(7);
+    it.preco = Moeda(2);
+    it.etiquetas = "E9";
+    EXPECT_THROW(InsereItemNota(7827, 5102, it, [] { throw AbortaSilencioso{}; }), AbortaSilencioso);
+    EXPECT_EQ(Itens(7827), 1);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "pis_valor"), 1.23);
+    EXPECT_EQ(Texto(QStringLiteral("select cst_id from itemns where itn_id=%1").arg(item)), "010");
+    EXPECT_EQ(Etiquetas(item), "E1§E2");
+    // Written, it takes the same key and leaves one row.
+    EXPECT_EQ(InsereItemNota(7827, 5102, it, {}), item);
+    EXPECT_EQ(Itens(7827), 1);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 7);
+    EXPECT_EQ(Etiquetas(item), "E9");
+    // A key of another note's item is never taken over.
+    Nota(7828, "not_frete=0,not_seguro=0");
+    ExecutaTeste(QStringLiteral("set generator gen_itemns_itn_id to %1")
+                     .arg(ValorTeste("select max(itn_id) from itemns").toInt()));
+    const int outra = InsereItemNota(7828, 5102, it, {});
+    EXPECT_NE(outra, item);
+    EXPECT_EQ(Itens(7827), 1);
+    EXPECT_EQ(Itens(7828), 1);
 }
 
 TEST_F(EditorAlteracoes, FalhaNosTotaisDaRemocaoRepoeOItem) {
