@@ -1,15 +1,20 @@
 #include "notes/frmnotas_itens_alteracoes.h"
 
 #include "core/aborta.h"
+#include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
 #include "core/numerosdatas.h"
+#include "core/servicossistema.h"
 #include "core/tab_notas.h"
+#include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/frmitem_impostos.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/notas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/cfop.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
@@ -46,6 +51,28 @@ void PosicionaItem(TfrmNotaS_Itens& f, int itn_id) {
             f.grd->setCurrentIndex(f.grd->model()->index(l, atual.isValid() ? atual.column() : 0));
             return;
         }
+}
+
+// The note's date lies in the closed fiscal period (the user was told).
+bool PeriodoDaNotaFechado(const TfrmNotaS_Itens& f) {
+    const QDate data = QDate::fromString(f.edtD->text().trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
+    return data.isValid() && !PeriodoFiscalAberto(QDateTime(data, QTime()));
+}
+
+// A confirmed note changes its CFOP only without an electronic document, for a user with right 74 who
+// passes the operator authorisation.
+bool CfopDaNotaConfirmadaLiberado(int not_id) {
+    const QString id = QString::number(not_id);
+    if (Bdfb->SelectUmValor(QStringLiteral("select not_situacao from notas where not_id=") + id).trimmed() !=
+        QStringLiteral("N"))
+        return true;
+    if (!Bdfb->SelectUmValor(QStringLiteral("select not_status_xml from notas where not_id=") + id)
+             .trimmed()
+             .isEmpty()) {
+        MostraMensagem(QStringLiteral("Não é possível alterar NFe."));
+        return false;
+    }
+    return TestaDireito(74) && PedeAutorizacaoOperador();
 }
 
 } // namespace
@@ -147,6 +174,45 @@ void DetalheImpostosItem(TfrmNotaS_Itens& f) {
     PosicionaItem(f, item);
 }
 
+void TrocaCfopItemSelecionado(TfrmNotaS_Itens& f) {
+    const int item = ChaveItemSelecionado(f);
+    if (f.Linhas() == 0 || item == 0) return;
+    if (PeriodoDaNotaFechado(f)) return;
+    if (!TCfopClass::PodeTrocarCFOP(f.CFOP_ARMAZENADO)) {
+        MostraMensagem(QStringLiteral("Não é possível trocar esse CFOP."));
+        return;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar o CFOP dessa Ítem?"), FocoNao)) return;
+    const int nota = f.Get_NotId();
+    if (!CfopDaNotaConfirmadaLiberado(nota)) return;
+    const int atual = Bdfb->SelectUmValor(QStringLiteral("select itn_cfop from itemns where itn_id=") +
+                                          QString::number(item))
+                          .toInt();
+    Moeda digitado;
+    if (!PedeValor(digitado, QStringLiteral("Informe o novo CFOP desse Ítem:"),
+                   QStringLiteral("CFOP Inválido."), u'I', atual))
+        return;
+    const int cfop = static_cast<int>(digitado.Bruto() / Moeda::Escala);
+    // Checked against the note's stored CFOP, not the item's.
+    if (!TCfopClass::TrocaCfop(f.CFOP_ARMAZENADO, cfop, QDateTime(Bdfb->sDate(), QTime()))) {
+        MostraMensagem(QStringLiteral("CFOP Inválido para este Ítem."));
+        return;
+    }
+    f.MUDOU_CFOP = true;
+    f.edtCFOP->setText(GravaCfopItem(nota, item, cfop));
+    f.CalculaTotais(false, true, true);
+    f.AbreItens(nota);
+}
+
+void AlteraObservacoesNota(TfrmNotaS_Itens& f) {
+    if (!TestaDireito(29)) return;
+    const int nota = f.Get_NotId();
+    QString texto = Bdfb->SelectUmValor(QStringLiteral("select not_obs from notas where not_id=") +
+                                        QString::number(nota));
+    if (!PedeTexto(QStringLiteral("Observações:"), texto)) return;
+    f.edtO->setText(GravaObservacoesNota(nota, texto));
+}
+
 void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
     TfrmNotaS_Itens* p = &f;
     QObject::connect(f.grd, &QAbstractItemView::doubleClicked, &f,
@@ -161,7 +227,21 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
                          [p] { ExecutaProtegido([p] { MoveItemSelecionado(*p, true); }); });
         QObject::connect(baixo, &QAction::triggered, &f,
                          [p] { ExecutaProtegido([p] { MoveItemSelecionado(*p, false); }); });
+        QAction* cfop = menu->addAction(QStringLiteral("Trocar CFOP Ítem"));
+        cfop->setObjectName(QStringLiteral("rocarCFOPtem1"));
+        QObject::connect(cfop, &QAction::triggered, &f,
+                         [p] { ExecutaProtegido([p] { TrocaCfopItemSelecionado(*p); }); });
     }
+    // The observations field's own pop-up menu.
+    auto* popO = new QMenu(&f);
+    popO->setObjectName(QStringLiteral("popO"));
+    QAction* obs = popO->addAction(QStringLiteral("Alterar Observaçoes"));
+    obs->setObjectName(QStringLiteral("MenuItem2"));
+    QObject::connect(obs, &QAction::triggered, &f,
+                     [p] { ExecutaProtegido([p] { AlteraObservacoesNota(*p); }); });
+    f.edtO->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(f.edtO, &QWidget::customContextMenuRequested, &f,
+                     [p, popO](QPoint ponto) { popO->popup(p->edtO->mapToGlobal(ponto)); });
 }
 
 void LigaAlteracoesItens(TfrmNotaS_Itens& f) {

@@ -19,3 +19,8 @@ void RemoveItemSelecionado(TfrmNotaS_Itens& f);
 void MoveItemSelecionado(TfrmNotaS_Itens& f, bool paraCima);
 // The tax detail dialog of the selected item; the totals follow when it could change the item.
 void DetalheImpostosItem(TfrmNotaS_Itens& f);
+// "Trocar CFOP Ítem": the CFOP of the selected item, after the fiscal lock, the question and, on a
+// confirmed note, the authorisation.
+void TrocaCfopItemSelecionado(TfrmNotaS_Itens& f);
+// "Alterar Observaçoes" of the observations field.
+void AlteraObservacoesNota(TfrmNotaS_Itens& f);

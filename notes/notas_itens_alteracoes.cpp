@@ -6,6 +6,7 @@
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "taxrules/cfop_nota.h"
 #include "taxrules/isencao_informatica.h"
 
 #include <QStringList>
@@ -131,4 +132,22 @@ bool AlteracaoZeraPisCofins(const QString& ufParceiro, int cfopArmazenado) {
     if (ufParceiro.trimmed().toUpper() != QStringLiteral("EX")) return false;
     return cfopArmazenado < 5000 || cfopArmazenado == 7201 || cfopArmazenado == 7202 ||
            cfopArmazenado == 7553 || cfopArmazenado == 7556;
+}
+
+QString GravaCfopItem(int not_id, int itn_id, int cfop) {
+    Bdfb->ExecSQL(QStringLiteral("update itemns set itn_cfop=") + Id(cfop) +
+                  QStringLiteral(" where itn_id=") + Id(itn_id) + QStringLiteral(" and not_id=") +
+                  Id(not_id));
+    const QString texto = TdmoB::acha_texto_cfop_NF(not_id);
+    Bdfb->ExecSQL(QStringLiteral("update notas set not_cfop_txt=") + TextoSQL(texto) +
+                  QStringLiteral(" where not_id=") + Id(not_id));
+    return texto;
+}
+
+QString GravaObservacoesNota(int not_id, const QString& texto) {
+    // NOT_OBS holds 100 characters.
+    const QString obs = texto.trimmed().toUpper().left(100).trimmed();
+    Bdfb->ExecSQL(QStringLiteral("update notas set not_obs=") + TextoSQL(obs) +
+                  QStringLiteral(" where not_id=") + Id(not_id));
+    return obs;
 }

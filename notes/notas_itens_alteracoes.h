@@ -31,3 +31,9 @@ void TrocaOrdemItens(int itn_a, int itn_b);
 // An item altered on an export note (or an entry below 5000, or CFOP 7201, 7202, 7553, 7556 to the
 // exterior) comes back into the entry without its PIS and COFINS, so entry asks them again.
 bool AlteracaoZeraPisCofins(const QString& ufParceiro, int cfopArmazenado);
+
+// The item's CFOP replaced and the note's CFOP text made again from its items; the text written.
+QString GravaCfopItem(int not_id, int itn_id, int cfop);
+
+// The note's observations (not printed), upper case and cut to the column; the text written.
+QString GravaObservacoesNota(int not_id, const QString& texto);

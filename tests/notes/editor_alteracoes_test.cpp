@@ -10,6 +10,7 @@
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/notas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
+#include "tests/notes/dialogos_nota_apoio.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -317,6 +319,113 @@ TEST_F(EditorAlteracoes, DuploCliqueAbreDetalheDoItemETotaisSeguem) {
     EXPECT_FALSE(consulta);
     EXPECT_DOUBLE_EQ(ColunaNota(7824, "not_vp"), 85);
     EXPECT_EQ(ChaveItemSelecionado(*f), item);
+}
+
+TEST_F(EditorAlteracoes, TrocarCfopDoItem) {
+    enum Senha { SemSenha, SenhaErrada, SenhaCerta };
+    struct Caso {
+        const char* nome;
+        const char* nota;  // the note's columns after opening
+        const char* data;  // the editor's date field, empty as opened
+        bool pergunta;     // the question comes
+        bool sim;          // and its answer
+        Senha senha;       // the operator authorisation on a confirmed note
+        int digitado;      // 0: the prompt does not come
+        const char* aviso; // the refusal shown, if any
+        int cfopItem;      // the item's CFOP afterwards
+    } const casos[] = {
+        {"aceito", "", "", true, true, SemSenha, 5101, nullptr, 5101},
+        {"respondido não", "", "", true, false, SemSenha, 0, nullptr, 5102},
+        {"período fechado", "", "15/01/2000", false, false, SemSenha, 0,
+         "Período fiscal fechado e bloqueado.", 5102},
+        {"CFOP de industrialização", "fis_cfop=5901", "", false, false, SemSenha, 0,
+         "Não é possível trocar esse CFOP.", 5102},
+        {"outro grupo", "", "", true, true, SemSenha, 6102, "CFOP Inválido para este Ítem.", 5102},
+        {"fora da lista", "", "", true, true, SemSenha, 5405, "CFOP Inválido para este Ítem.", 5102},
+        {"confirmada com NF-e", "not_situacao='N',not_status_xml='100'", "", true, true, SemSenha, 0,
+         "Não é possível alterar NFe.", 5102},
+        {"confirmada, senha errada", "not_situacao='N'", "", true, true, SenhaErrada, 0,
+         "Senha dinâmica não confere.", 5102},
+        {"confirmada, autorizada", "not_situacao='N'", "", true, true, SenhaCerta, 5101, nullptr, 5101},
+    };
+    int nota = 7840;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Nota(nota, "not_frete=0,not_seguro=0");
+        const int item = ItemEditorNota(nota, {.quant = 2, .prven = 10});
+        ItemEditorNota(nota, {.quant = 1, .prven = 5});
+        auto f = Editor(nota);
+        if (*c.nota) {
+            AlteraNota(nota, QString::fromUtf8(c.nota));
+            f->CFOP_ARMAZENADO =
+                ValorTeste(QStringLiteral("select fis_cfop from notas where not_id=%1").arg(nota)).toInt();
+        }
+        if (*c.data) f->edtD->setText(QString::fromUtf8(c.data));
+        const QString textoAntes = f->edtCFOP->text();
+        Seleciona(*f, item);
+        if (c.pergunta) Roteiro().RespondeSN(c.sim, "alterar o CFOP dessa Ítem?");
+        if (c.digitado) {
+            RespostaDialogo r;
+            r.confirmado = true;
+            r.valor = c.digitado;
+            Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o novo CFOP desse Ítem:");
+        }
+        if (c.aviso) Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
+        {
+            std::optional<RespondeAutorizacao> operador;
+            if (c.senha != SemSenha) operador.emplace(c.senha == SenhaCerta);
+            TrocaCfopItemSelecionado(*f);
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (c.pergunta) EXPECT_EQ(Roteiro().FocoDaPergunta("alterar o CFOP"), "Não");
+        EXPECT_EQ(ColunaItem(item, "itn_cfop"), c.cfopItem);
+        const bool trocou = c.cfopItem != 5102;
+        EXPECT_EQ(f->MUDOU_CFOP, trocou);
+        EXPECT_EQ(Texto(QStringLiteral("select fis_cfop from notas where not_id=%1").arg(nota)).toInt(),
+                  QString::fromUtf8(c.nota).contains("5901") ? 5901 : 5102);
+        if (trocou) {
+            EXPECT_EQ(f->edtCFOP->text(), "5.101/5.102");
+            EXPECT_EQ(
+                Texto(QStringLiteral("select not_cfop_txt from notas where not_id=%1").arg(nota)).trimmed(),
+                "5.101/5.102");
+            EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_vp"), 25);
+        } else {
+            EXPECT_EQ(f->edtCFOP->text(), textoAntes);
+        }
+        Roteiro().Limpa();
+    }
+}
+
+TEST_F(EditorAlteracoes, AlterarObservacoesDaNota) {
+    Nota(7850, "not_obs='ANTES'");
+    ItemEditorNota(7850, {.prven = 1});
+    auto f = Editor(7850);
+    QAction* menu = f->findChild<QAction*>(QStringLiteral("MenuItem2"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->text(), "Alterar Observaçoes");
+    const auto obs = [] { return Texto("select not_obs from notas where not_id=7850").trimmed(); };
+
+    Roteiro().Cancela(TipoDialogo::PedeTexto, "Observações:");
+    menu->trigger();
+    EXPECT_EQ(obs(), "ANTES");
+
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "  entregar pela manhã  ", "Observações:");
+    menu->trigger();
+    EXPECT_EQ(obs(), "ENTREGAR PELA MANHÃ");
+    EXPECT_EQ(f->edtO->text(), "ENTREGAR PELA MANHÃ");
+
+    // Longer than the column: cut, never refused by the database.
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QString(150, u'x'));
+    menu->trigger();
+    EXPECT_EQ(obs(), QString(100, u'X'));
+
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    menu->trigger();
+    Direitos.fill(u'S');
+    EXPECT_EQ(obs(), QString(100, u'X'));
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 TEST_F(EditorAlteracoes, PisCofinsDoItemAlteradoZeradosSoNaExportacao) {
