@@ -7,8 +7,10 @@
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
 #include "core/tab_notas.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "notes/dialogos_nota_apoio.h"
 #include "notes/frmitem_impostos.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/notas_itens_alteracoes.h"
@@ -57,6 +59,17 @@ void PosicionaItem(TfrmNotaS_Itens& f, int itn_id) {
 bool PeriodoDaNotaFechado(const TfrmNotaS_Itens& f) {
     const QDate data = QDate::fromString(f.edtD->text().trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
     return data.isValid() && !PeriodoFiscalAberto(QDateTime(data, QTime()));
+}
+
+Moeda ValorDoCampo(const QLineEdit* campo) {
+    Moeda m;
+    return LeMoedaDigitada(campo->text().trimmed(), m) ? m : Moeda(0);
+}
+
+// In consultation mode only an administrator who passes the operator authorisation changes values.
+bool ConsultaAutorizada(const TfrmNotaS_Itens& f) {
+    if (f.ModoAlteracao()) return true;
+    return TestaDireito(0) && PedeAutorizacaoOperador();
 }
 
 // A confirmed note changes its CFOP only without an electronic document, for a user with right 74 who
@@ -213,6 +226,48 @@ void AlteraObservacoesNota(TfrmNotaS_Itens& f) {
     f.edtO->setText(GravaObservacoesNota(nota, texto));
 }
 
+void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna, std::optional<Moeda> teto) {
+    if (PeriodoDaNotaFechado(f)) return;
+    if (!ConsultaAutorizada(f)) return;
+    Moeda valor = ValorDoCampo(campo);
+    if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                   valor.ParaDouble()))
+        return;
+    if (valor < Moeda(0) || (teto && valor > *teto)) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return;
+    }
+    campo->setText(FormataValorVirgula(valor));
+    const int nota = f.Get_NotId();
+    Bdfb->ExecSQL(QStringLiteral("update notas set ") + coluna + u'=' + NumeroSQL(valor.ParaDouble()) +
+                  QStringLiteral(" where not_id=") + QString::number(nota));
+    // A consulted note keeps its total.
+    if (!f.ModoAlteracao()) return;
+    f.CalculaTotais(false, true, true);
+    f.AbreItens(nota);
+}
+
+void RedefineDespesaExtra(TfrmNotaS_Itens& f) {
+    if (f.NOT_MODELO == 65) return;
+    Moeda valor = ValorDoCampo(f.edtDE);
+    if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                   valor.ParaDouble()))
+        return;
+    if (valor < Moeda(0)) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return;
+    }
+    f.edtDE->setText(FormataValorVirgula(valor));
+    Bdfb->ExecSQL(QStringLiteral("update notas set not_d_extra=") + NumeroSQL(valor.ParaDouble()) +
+                  QStringLiteral(" where not_id=") + QString::number(f.Get_NotId()));
+}
+
+void AcrescentaMensagemPPB(TfrmNotaS_Itens& f) {
+    if (f.edtIC->isReadOnly()) return;
+    const QString ppb = Bdfb->SelectUmValor(QStringLiteral("select PRO_PPB from config"));
+    f.edtIC->setText((f.edtIC->text().trimmed() + QStringLiteral("  ") + ppb).trimmed());
+}
+
 void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
     TfrmNotaS_Itens* p = &f;
     QObject::connect(f.grd, &QAbstractItemView::doubleClicked, &f,
@@ -232,6 +287,30 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
         QObject::connect(cfop, &QAction::triggered, &f,
                          [p] { ExecutaProtegido([p] { TrocaCfopItemSelecionado(*p); }); });
     }
+    // These buttons come with the not-available notice; the handlers here take its place.
+    const auto substitui = [p](QPushButton* b, std::function<void(TfrmNotaS_Itens&)> h) {
+        QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+        QObject::connect(b, &QPushButton::clicked, p, [p, h] { ExecutaProtegido([p, h] { h(*p); }); });
+    };
+    substitui(f.cmdDesc, [](TfrmNotaS_Itens& e) {
+        // At most the whole note: the current discount plus the current total.
+        AlteraValorNota(e, e.edtDesc, QStringLiteral("not_desconto"),
+                        ValorDoCampo(e.edtDesc) + ValorDoCampo(e.edtVN));
+    });
+    substitui(f.cmdS, [](TfrmNotaS_Itens& e) {
+        AlteraValorNota(e, e.edtS, QStringLiteral("not_seguro"), std::nullopt);
+    });
+    substitui(f.cmdDE, RedefineDespesaExtra);
+    // The complementary information's pop-up menu.
+    auto* popIC = new QMenu(&f);
+    popIC->setObjectName(QStringLiteral("popIC"));
+    QAction* ppb = popIC->addAction(QStringLiteral("Mensagem PPB"));
+    ppb->setObjectName(QStringLiteral("MenuItem1"));
+    QObject::connect(ppb, &QAction::triggered, &f,
+                     [p] { ExecutaProtegido([p] { AcrescentaMensagemPPB(*p); }); });
+    f.edtIC->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(f.edtIC, &QWidget::customContextMenuRequested, &f,
+                     [p, popIC](QPoint ponto) { popIC->popup(p->edtIC->mapToGlobal(ponto)); });
     // The observations field's own pop-up menu.
     auto* popO = new QMenu(&f);
     popO->setObjectName(QStringLiteral("popO"));

@@ -1,6 +1,11 @@
 #pragma once
 // The item editor's handlers that change items already entered: removal, the order of the items and
 // the item's tax detail.
+#include "core/moeda.h"
+
+#include <optional>
+
+class QLineEdit;
 class TfrmNotaS_Itens;
 
 // Wires "Alterar" and "Remover Ítem" (with the item panel), then the grid's double click and the order
@@ -24,3 +29,11 @@ void DetalheImpostosItem(TfrmNotaS_Itens& f);
 void TrocaCfopItemSelecionado(TfrmNotaS_Itens& f);
 // "Alterar Observaçoes" of the observations field.
 void AlteraObservacoesNota(TfrmNotaS_Itens& f);
+// Freight, insurance or discount: after the fiscal lock (and in consultation mode the administrator's
+// authorisation) the value typed over `campo` is written to NOTAS.`coluna`, refused below 0 or above
+// `teto`; in change mode the totals follow.
+void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna, std::optional<Moeda> teto);
+// "Redefinir Despesa Extra N.F." of a note in transit (not NFC-e).
+void RedefineDespesaExtra(TfrmNotaS_Itens& f);
+// "Mensagem PPB": the company's PPB text after the complementary information, when it is editable.
+void AcrescentaMensagemPPB(TfrmNotaS_Itens& f);

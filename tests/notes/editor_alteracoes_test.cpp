@@ -428,6 +428,126 @@ TEST_F(EditorAlteracoes, AlterarObservacoesDaNota) {
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 
+TEST_F(EditorAlteracoes, ValoresDaNotaDigitadosSobreOsCampos) {
+    struct Caso {
+        const char* nome;
+        const char* botao;  // the button beside the field
+        const char* coluna; // NOTAS column written
+        double digitado;    // -99: the prompt is cancelled
+        bool aceito;
+    } const casos[] = {
+        {"desconto até a nota inteira", "cmdDesc", "not_desconto", 200, true},
+        {"desconto um centavo acima", "cmdDesc", "not_desconto", 200.01, false},
+        {"desconto negativo", "cmdDesc", "not_desconto", -1, false},
+        {"seguro sem teto", "cmdS", "not_seguro", 5000, true},
+        {"seguro negativo", "cmdS", "not_seguro", -0.01, false},
+        {"frete", "cmdFre", "not_frete", 12.5, true},
+        {"cancelado", "cmdS", "not_seguro", -99, false},
+    };
+    int nota = 7860;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Nota(nota, "not_frete=0,not_seguro=0,not_desconto=0");
+        ItemEditorNota(nota, {.quant = 2, .prven = 100});
+        auto f = Editor(nota);
+        f->CalculaTotais(false, true, true);
+        ASSERT_EQ(f->edtVN->text(), "200,00");
+        if (c.digitado == -99) {
+            Roteiro().Cancela(TipoDialogo::PedeValor, "Informe o Valor:");
+        } else {
+            RespostaDialogo r;
+            r.confirmado = true;
+            r.valor = c.digitado;
+            Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o Valor:");
+        }
+        if (!c.aceito && c.digitado != -99) Roteiro().EsperaMensagem("Valor Inválido.");
+        f->findChild<QPushButton*>(QString::fromUtf8(c.botao))->click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_DOUBLE_EQ(ColunaNota(nota, c.coluna), c.aceito ? c.digitado : 0);
+        // The totals follow the value at once.
+        if (c.aceito && QString::fromUtf8(c.coluna) == "not_seguro") EXPECT_EQ(f->edtVN->text(), "5200,00");
+        if (c.aceito && QString::fromUtf8(c.coluna) == "not_desconto")
+            EXPECT_EQ(f->edtDesc->text(), "200,00");
+    }
+}
+
+TEST_F(EditorAlteracoes, ValorDaNotaNaConsultaEPeriodoFechado) {
+    Nota(7870, "not_frete=0,not_seguro=0,not_desconto=0");
+    ItemEditorNota(7870, {.quant = 1, .prven = 100});
+    auto f = std::make_unique<TfrmNotaS_Itens>();
+    f->ModoConsulta();
+    f->PreparaDaNota(7870);
+    f->FormActivate();
+    const auto seguro = [] { return ColunaNota(7870, "not_seguro"); };
+
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    f->cmdS->click();
+    Direitos.fill(u'S');
+    {
+        RespondeAutorizacao errada(false);
+        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        f->cmdS->click();
+    }
+    EXPECT_EQ(seguro(), 0);
+    {
+        RespondeAutorizacao certa(true);
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = 7;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o Valor:");
+        f->cmdS->click();
+    }
+    EXPECT_EQ(seguro(), 7);
+    EXPECT_EQ(f->edtS->text(), "7,00");
+
+    f->edtD->setText("15/01/2000");
+    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    f->cmdDesc->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(EditorAlteracoes, DespesaExtraEMensagemPPB) {
+    Nota(7871, "not_d_extra=0");
+    ItemEditorNota(7871, {.prven = 1});
+    auto f = Editor(7871);
+    const auto extra = [] { return ColunaNota(7871, "not_d_extra"); };
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = -1;
+    Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o Valor:");
+    Roteiro().EsperaMensagem("Valor Inválido.");
+    f->cmdDE->click();
+    EXPECT_EQ(extra(), 0);
+    r.valor = 30;
+    Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o Valor:");
+    f->cmdDE->click();
+    EXPECT_EQ(extra(), 30);
+    EXPECT_EQ(f->edtDE->text(), "30,00");
+    // Nothing for an NFC-e.
+    f->NOT_MODELO = 65;
+    f->cmdDE->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+
+    const bool criouConfig = ValorTeste("select count(*) from config").toInt() == 0;
+    if (criouConfig) ExecutaTeste("insert into config(pro_cnpj,pro_uf)values('11222333000181','BA')");
+    ExecutaTeste("update config set pro_ppb=' PPB CONFORME PORTARIA 1 '");
+    QAction* ppb = f->findChild<QAction*>(QStringLiteral("MenuItem1"));
+    ASSERT_NE(ppb, nullptr);
+    f->edtIC->setText(" INFO ");
+    ppb->trigger();
+    EXPECT_EQ(f->edtIC->text(), "INFO   PPB CONFORME PORTARIA 1"); // two blanks, then the stored text
+    f->edtIC->setReadOnly(true);
+    f->edtIC->setText("FIXO");
+    ppb->trigger();
+    EXPECT_EQ(f->edtIC->text(), "FIXO");
+    if (criouConfig)
+        ExecutaTeste("delete from config");
+    else
+        ExecutaTeste("update config set pro_ppb=null");
+}
+
 TEST_F(EditorAlteracoes, PisCofinsDoItemAlteradoZeradosSoNaExportacao) {
     struct Caso {
         const char* uf;
