@@ -88,6 +88,28 @@ bool CfopDaNotaConfirmadaLiberado(int not_id) {
     return TestaDireito(74) && PedeAutorizacaoOperador();
 }
 
+// The common steps before a new CFOP is asked: the fiscal lock, a CFOP that may be exchanged, the
+// question (no focused) and the conditions of a confirmed note.
+bool CfopPodeSerTrocado(const TfrmNotaS_Itens& f, const QString& pergunta) {
+    if (PeriodoDaNotaFechado(f)) return false;
+    if (!TCfopClass::PodeTrocarCFOP(f.CFOP_ARMAZENADO)) {
+        MostraMensagem(QStringLiteral("Não é possível trocar esse CFOP."));
+        return false;
+    }
+    if (!PerguntaSN(pergunta, FocoNao)) return false;
+    return CfopDaNotaConfirmadaLiberado(f.Get_NotId());
+}
+
+// The code typed, accepted when the note's stored CFOP may be exchanged for it today.
+bool NovoCfop(const TfrmNotaS_Itens& f, const QString& texto, int atual, const QString& recusa, int& cfop) {
+    Moeda digitado;
+    if (!PedeValor(digitado, texto, QStringLiteral("CFOP Inválido."), u'I', atual)) return false;
+    cfop = static_cast<int>(digitado.Bruto() / Moeda::Escala);
+    if (TCfopClass::TrocaCfop(f.CFOP_ARMAZENADO, cfop, QDateTime(Bdfb->sDate(), QTime()))) return true;
+    MostraMensagem(recusa);
+    return false;
+}
+
 } // namespace
 
 int ChaveItemSelecionado(const TfrmNotaS_Itens& f) {
@@ -190,29 +212,32 @@ void DetalheImpostosItem(TfrmNotaS_Itens& f) {
 void TrocaCfopItemSelecionado(TfrmNotaS_Itens& f) {
     const int item = ChaveItemSelecionado(f);
     if (f.Linhas() == 0 || item == 0) return;
-    if (PeriodoDaNotaFechado(f)) return;
-    if (!TCfopClass::PodeTrocarCFOP(f.CFOP_ARMAZENADO)) {
-        MostraMensagem(QStringLiteral("Não é possível trocar esse CFOP."));
-        return;
-    }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar o CFOP dessa Ítem?"), FocoNao)) return;
+    if (!CfopPodeSerTrocado(f, QStringLiteral("Tem certeza que deseja alterar o CFOP dessa Ítem?"))) return;
     const int nota = f.Get_NotId();
-    if (!CfopDaNotaConfirmadaLiberado(nota)) return;
     const int atual = Bdfb->SelectUmValor(QStringLiteral("select itn_cfop from itemns where itn_id=") +
                                           QString::number(item))
                           .toInt();
-    Moeda digitado;
-    if (!PedeValor(digitado, QStringLiteral("Informe o novo CFOP desse Ítem:"),
-                   QStringLiteral("CFOP Inválido."), u'I', atual))
+    int cfop = 0;
+    if (!NovoCfop(f, QStringLiteral("Informe o novo CFOP desse Ítem:"), atual,
+                  QStringLiteral("CFOP Inválido para este Ítem."), cfop))
         return;
-    const int cfop = static_cast<int>(digitado.Bruto() / Moeda::Escala);
-    // Checked against the note's stored CFOP, not the item's.
-    if (!TCfopClass::TrocaCfop(f.CFOP_ARMAZENADO, cfop, QDateTime(Bdfb->sDate(), QTime()))) {
-        MostraMensagem(QStringLiteral("CFOP Inválido para este Ítem."));
-        return;
-    }
     f.MUDOU_CFOP = true;
     f.edtCFOP->setText(GravaCfopItem(nota, item, cfop));
+    f.CalculaTotais(false, true, true);
+    f.AbreItens(nota);
+}
+
+void TrocaCfopNota(TfrmNotaS_Itens& f) {
+    if (!CfopPodeSerTrocado(f, QStringLiteral("Tem certeza que deseja alterar o CFOP dessa Nota?"))) return;
+    int cfop = 0;
+    if (!NovoCfop(f, QStringLiteral("Informe nove CFOP dessa Nota:"), f.CFOP_ARMAZENADO,
+                  QStringLiteral("CFOP Inválido para esta Nota."), cfop))
+        return;
+    f.CFOP_ARMAZENADO = cfop;
+    f.edtCFOP->setText(TCfopClass::acha_texto_cfop(cfop));
+    f.MUDOU_CFOP = true;
+    const int nota = f.Get_NotId();
+    GravaCfopNota(nota, cfop);
     f.CalculaTotais(false, true, true);
     f.AbreItens(nota);
 }
@@ -301,6 +326,7 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
         AlteraValorNota(e, e.edtS, QStringLiteral("not_seguro"), std::nullopt);
     });
     substitui(f.cmdDE, RedefineDespesaExtra);
+    substitui(f.cmdTC, TrocaCfopNota);
     // The complementary information's pop-up menu.
     auto* popIC = new QMenu(&f);
     popIC->setObjectName(QStringLiteral("popIC"));

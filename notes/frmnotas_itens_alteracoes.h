@@ -37,3 +37,5 @@ void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna
 void RedefineDespesaExtra(TfrmNotaS_Itens& f);
 // "Mensagem PPB": the company's PPB text after the complementary information, when it is editable.
 void AcrescentaMensagemPPB(TfrmNotaS_Itens& f);
+// "Trocar CFOP": the stored CFOP of the whole note, with the same guards as for one item.
+void TrocaCfopNota(TfrmNotaS_Itens& f);

@@ -6,6 +6,7 @@
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
 #include "taxrules/isencao_informatica.h"
 
@@ -150,4 +151,22 @@ QString GravaObservacoesNota(int not_id, const QString& texto) {
     Bdfb->ExecSQL(QStringLiteral("update notas set not_obs=") + TextoSQL(obs) +
                   QStringLiteral(" where not_id=") + Id(not_id));
     return obs;
+}
+
+void GravaCfopNota(int not_id, int cfop) {
+    const QString nota = Id(not_id);
+    QStringList itens;
+    if (TCfopClass::tem_2_cfop(cfop)) {
+        for (const auto& [finalidade, pm] : {std::pair{u'I', "S"}, std::pair{u'C', "N"}})
+            itens << QStringLiteral("update itemns set itn_cfop=") +
+                         Id(TCfopClass::acha_cfop_item(QString(), cfop, QString(), finalidade, not_id)) +
+                         QStringLiteral(" where not_id=") + nota + QStringLiteral(" and itn_pm=\"") +
+                         QLatin1String(pm) + u'"';
+    } else {
+        itens << QStringLiteral("update itemns set itn_cfop=") + Id(cfop) + QStringLiteral(" where not_id=") +
+                     nota;
+    }
+    if (!Bdfb->ExecSQLList(itens)) throw AbortaSilencioso{};
+    Bdfb->ExecSQL(QStringLiteral("update notas set fis_cfop=") + Id(cfop) + QStringLiteral(",not_cfop_txt=") +
+                  TextoSQL(TdmoB::acha_texto_cfop_NF(not_id)) + QStringLiteral(" where not_id=") + nota);
 }

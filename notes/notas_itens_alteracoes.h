@@ -37,3 +37,7 @@ QString GravaCfopItem(int not_id, int itn_id, int cfop);
 
 // The note's observations (not printed), upper case and cut to the column; the text written.
 QString GravaObservacoesNota(int not_id, const QString& texto);
+
+// The whole note to the stored CFOP `cfop`: a pair code gives the industrialised items (ITN_PM "S") and
+// the others their own CFOPs; then FIS_CFOP and the note's CFOP text.
+void GravaCfopNota(int not_id, int cfop);

@@ -10,6 +10,7 @@
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/notas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
+#include "taxrules/cfop.h"
 #include "tests/notes/dialogos_nota_apoio.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -394,6 +395,56 @@ TEST_F(EditorAlteracoes, TrocarCfopDoItem) {
             EXPECT_EQ(f->edtCFOP->text(), textoAntes);
         }
         Roteiro().Limpa();
+    }
+}
+
+TEST_F(EditorAlteracoes, TrocarCfopDaNota) {
+    struct Caso {
+        const char* nome;
+        const char* nota;
+        int digitado;      // 0: the prompt does not come
+        const char* aviso; // the refusal shown, if any
+        int fis, industrializado, comprado;
+        const char* texto; // NOT_CFOP_TXT afterwards, empty: unchanged
+    } const casos[] = {
+        {"código de par", "", 5100, nullptr, 5100, 5101, 5102, "5.101/5.102"},
+        {"código simples", "", 5101, nullptr, 5101, 5101, 5101, "5.101"},
+        {"outro grupo", "", 6102, "CFOP Inválido para esta Nota.", 5102, 5102, 5102, ""},
+        {"confirmada com NF-e", "not_situacao='N',not_status_xml='100'", 0, "Não é possível alterar NFe.",
+         5102, 5102, 5102, ""},
+    };
+    int nota = 7875;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Nota(nota, "not_frete=0,not_seguro=0,not_cfop_txt='ANTES'");
+        const int industrializado = ItemEditorNota(nota, {.quant = 2, .prven = 10});
+        const int comprado = ItemEditorNota(nota, {.quant = 1, .prven = 5});
+        ExecutaTeste(QStringLiteral("update itemns set itn_pm='S' where itn_id=%1").arg(industrializado));
+        auto f = Editor(nota);
+        if (*c.nota) AlteraNota(nota, QString::fromUtf8(c.nota));
+        Roteiro().RespondeSN(true, "alterar o CFOP dessa Nota?");
+        if (c.digitado) {
+            RespostaDialogo r;
+            r.confirmado = true;
+            r.valor = c.digitado;
+            Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe nove CFOP dessa Nota:");
+        }
+        if (c.aviso) Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
+        f->cmdTC->click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().FocoDaPergunta("alterar o CFOP"), "Não");
+        Roteiro().Limpa();
+        EXPECT_EQ(Texto(QStringLiteral("select fis_cfop from notas where not_id=%1").arg(nota)).toInt(),
+                  c.fis);
+        EXPECT_EQ(ColunaItem(industrializado, "itn_cfop"), c.industrializado);
+        EXPECT_EQ(ColunaItem(comprado, "itn_cfop"), c.comprado);
+        const QString texto =
+            Texto(QStringLiteral("select not_cfop_txt from notas where not_id=%1").arg(nota));
+        EXPECT_EQ(texto.trimmed(), *c.texto ? QString::fromUtf8(c.texto) : QStringLiteral("ANTES"));
+        EXPECT_EQ(f->CFOP_ARMAZENADO, c.fis);
+        EXPECT_EQ(f->MUDOU_CFOP, *c.texto != 0);
+        if (*c.texto) EXPECT_EQ(f->edtCFOP->text(), TCfopClass::acha_texto_cfop(c.fis));
     }
 }
 
