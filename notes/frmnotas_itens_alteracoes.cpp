@@ -2,6 +2,7 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
 #include "core/numerosdatas.h"
@@ -293,6 +294,91 @@ void AcrescentaMensagemPPB(TfrmNotaS_Itens& f) {
     f.edtIC->setText((f.edtIC->text().trimmed() + QStringLiteral("  ") + ppb).trimmed());
 }
 
+void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
+    const int item = ChaveItemSelecionado(f);
+    if (f.Linhas() == 0 || item == 0) return;
+    if (PeriodoDaNotaFechado(f) || !f.ModoAlteracao()) return;
+    const int nota = f.Get_NotId();
+    Moeda ipiNota;
+    if (!LeMoedaDigitada(Bdfb->SelectUmValor(QStringLiteral("select not_vipi from notas where not_id=") +
+                                             QString::number(nota)),
+                         ipiNota))
+        ipiNota = Moeda(-1);
+    if (ipiNota != Moeda(0)) {
+        MostraMensagem(QStringLiteral(
+            "Não é possível definir o IPI devolvido pois esta nota já tem tributação de IPI."));
+        return;
+    }
+    const QString id = QString::number(item);
+    Moeda percentual, valor, total;
+    {
+        TNQuery q(
+            QStringLiteral("select itn_pdevol,itn_vipidevol,itn_quant,itn_prven from itemns where itn_id=") +
+            id);
+        if (q.Eof()) return;
+        percentual = q.Fields(0).AsMoeda();
+        valor = q.Fields(1).AsMoeda();
+        total = q.Fields(2).AsMoeda() * q.Fields(3).AsMoeda();
+    }
+    if (percentual == Moeda(0)) percentual = Moeda(100);
+    const QString invalido = QStringLiteral("Valor inválido.");
+    if (!PedeValor(percentual,
+                   QStringLiteral("Imforme o percentual (%) devolvido da mercadoria selecionada:"), invalido,
+                   u'F', percentual.ParaDouble()))
+        return;
+    if (percentual < Moeda(0) || percentual > Moeda(100)) {
+        MostraMensagem(invalido);
+        return;
+    }
+    if (percentual == Moeda(0)) {
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_pdevol=null,itn_vipidevol=null where itn_id=") +
+                      id);
+    } else {
+        if (!PedeValor(valor, QStringLiteral("Imforme o valor do IPI devolvido da mercadoria selecionada:"),
+                       invalido, u'F', valor.ParaDouble()))
+            return;
+        // At most 35% of the item's value.
+        if (valor <= Moeda(0) || valor > total * Moeda::DeBruto(3500)) {
+            MostraMensagem(invalido);
+            return;
+        }
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_pdevol=") + FormataValorPonto(percentual) +
+                      QStringLiteral(",itn_vipidevol=") + FormataValorPonto(valor) +
+                      QStringLiteral(" where itn_id=") + id);
+    }
+    f.CalculaTotais(false, true, true);
+    f.AbreItens(nota);
+    PosicionaItem(f, item);
+}
+
+void AlteraIpiNaTela(TfrmNotaS_Itens& f) {
+    if (!TestaDireito(0) || !PedeAutorizacaoOperador()) return;
+    const Moeda antigo = ValorDoCampo(f.edtVIPI);
+    Moeda novo = antigo;
+    if (!PedeValor(novo, QStringLiteral("Informe o Valor do IPI:"), QStringLiteral("IPI Inválido."), u'F',
+                   antigo.ParaDouble()))
+        return;
+    if (novo < Moeda(0)) {
+        MostraMensagem(QStringLiteral("IPI Inválido."));
+        return;
+    }
+    f.edtVN->setText(FormataValorVirgula(ValorDoCampo(f.edtVN) - antigo + novo));
+    f.edtVIPI->setText(FormataValorVirgula(novo));
+}
+
+void AlteraTotalNaTela(TfrmNotaS_Itens& f) {
+    if (!TestaDireito(0) || !PedeAutorizacaoOperador()) return;
+    Moeda total = ValorDoCampo(f.edtVN);
+    if (!PedeValor(total, QStringLiteral("Informe o Valor do Total:"), QStringLiteral("Valor Inválido."),
+                   u'F', total.ParaDouble()))
+        return;
+    if (total < Moeda(0)) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return;
+    }
+    f.edtVN->setText(FormataValorVirgula(total));
+}
+
 void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
     TfrmNotaS_Itens* p = &f;
     QObject::connect(f.grd, &QAbstractItemView::doubleClicked, &f,
@@ -327,6 +413,11 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
     });
     substitui(f.cmdDE, RedefineDespesaExtra);
     substitui(f.cmdTC, TrocaCfopNota);
+    substitui(f.cmdIPI, AlteraIpiNaTela);
+    substitui(f.cmdVT, AlteraTotalNaTela);
+    QObject::disconnect(f.InformarIpiDevolvido, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(f.InformarIpiDevolvido, &QAction::triggered, &f,
+                     [p] { ExecutaProtegido([p] { InformaIpiDevolvido(*p); }); });
     // The complementary information's pop-up menu.
     auto* popIC = new QMenu(&f);
     popIC->setObjectName(QStringLiteral("popIC"));

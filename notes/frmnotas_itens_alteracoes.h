@@ -39,3 +39,9 @@ void RedefineDespesaExtra(TfrmNotaS_Itens& f);
 void AcrescentaMensagemPPB(TfrmNotaS_Itens& f);
 // "Trocar CFOP": the stored CFOP of the whole note, with the same guards as for one item.
 void TrocaCfopNota(TfrmNotaS_Itens& f);
+// "Informar IPI Devolvido": the returned percentage and IPI of the selected item of a return note.
+void InformaIpiDevolvido(TfrmNotaS_Itens& f);
+// The IPI total and the note total replaced on screen (administrators, with the authorisation); the
+// closing of the editor stores them.
+void AlteraIpiNaTela(TfrmNotaS_Itens& f);
+void AlteraTotalNaTela(TfrmNotaS_Itens& f);

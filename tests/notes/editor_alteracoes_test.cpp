@@ -448,6 +448,110 @@ TEST_F(EditorAlteracoes, TrocarCfopDaNota) {
     }
 }
 
+TEST_F(EditorAlteracoes, IpiDevolvidoDoItem) {
+    struct Caso {
+        const char* nome;
+        const char* nota;
+        bool consulta;
+        std::vector<double> digitados; // the percentage, then the value; -99 cancels
+        const char* aviso;
+        double pdevol, vipidevol; // afterwards (the item comes with 0 returned); -1: null
+    } const casos[] = {
+        {"percentual e valor no limite", "", false, {50, 70}, nullptr, 50, 70},
+        {"valor acima de 35%", "", false, {50, 70.01}, "Valor inválido.", -1, 0},
+        {"valor zero", "", false, {50, 0}, "Valor inválido.", -1, 0},
+        {"percentual acima de 100", "", false, {100.01}, "Valor inválido.", -1, 0},
+        {"percentual cancelado", "", false, {-99}, nullptr, -1, 0},
+        {"percentual zero limpa", "", false, {0}, nullptr, -1, -1},
+        {"nota com IPI", "not_vipi=10", false, {}, "Não é possível definir o IPI devolvido", -1, 0},
+        {"consulta", "", true, {}, nullptr, -1, 0},
+    };
+    int nota = 7880;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Nota(nota, "fis_cfop=5202,not_frete=0,not_seguro=0,not_vipi=0");
+        const int item = ItemEditorNota(nota, {.quant = 2, .prven = 100});
+        if (QString::fromUtf8(c.nome) == "percentual zero limpa")
+            ExecutaTeste(
+                QStringLiteral("update itemns set itn_pdevol=20,itn_vipidevol=5 where itn_id=%1").arg(item));
+        auto f = std::make_unique<TfrmNotaS_Itens>();
+        if (c.consulta) f->ModoConsulta();
+        f->PreparaDaNota(nota);
+        f->FormActivate();
+        if (*c.nota) AlteraNota(nota, QString::fromUtf8(c.nota));
+        Seleciona(*f, item);
+        for (double v : c.digitados) {
+            if (v == -99) {
+                Roteiro().Cancela(TipoDialogo::PedeValor);
+                continue;
+            }
+            RespostaDialogo r;
+            r.confirmado = true;
+            r.valor = v;
+            Roteiro().Responde(TipoDialogo::PedeValor, r, "devolvido da mercadoria selecionada:");
+        }
+        if (c.aviso) Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
+        f->InformarIpiDevolvido->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const auto coluna = [item](const char* nome) {
+            const QVariant v =
+                ValorTeste(QStringLiteral("select %1 from itemns where itn_id=%2").arg(nome).arg(item));
+            return v.isNull() ? -1.0 : v.toDouble();
+        };
+        EXPECT_DOUBLE_EQ(coluna("itn_pdevol"), c.pdevol);
+        EXPECT_DOUBLE_EQ(coluna("itn_vipidevol"), c.vipidevol);
+        if (c.vipidevol > 0) {
+            EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_vipidevol"), c.vipidevol);
+            EXPECT_EQ(ChaveItemSelecionado(*f), item);
+        }
+    }
+}
+
+TEST_F(EditorAlteracoes, IpiETotalTrocadosSoNaTela) {
+    Nota(7890, "not_frete=0,not_seguro=0");
+    ItemEditorNota(7890, {.quant = 2, .prven = 100});
+    auto f = Editor(7890);
+    f->CalculaTotais(false, true, true);
+    ASSERT_EQ(f->edtVN->text(), "200,00");
+    const auto responde = [](double v, const char* texto) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = v;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, texto);
+    };
+    {
+        RespondeAutorizacao certa(true);
+        responde(15, "Informe o Valor do IPI:");
+        f->cmdIPI->click();
+        EXPECT_EQ(f->edtVIPI->text(), "15,00");
+        EXPECT_EQ(f->edtVN->text(), "215,00");
+        responde(-1, "Informe o Valor do IPI:");
+        Roteiro().EsperaMensagem("IPI Inválido.");
+        f->cmdIPI->click();
+        EXPECT_EQ(f->edtVIPI->text(), "15,00");
+        responde(300, "Informe o Valor do Total:");
+        f->cmdVT->click();
+        EXPECT_EQ(f->edtVN->text(), "300,00");
+        responde(-5, "Informe o Valor do Total:");
+        Roteiro().EsperaMensagem("Valor Inválido.");
+        f->cmdVT->click();
+        EXPECT_EQ(f->edtVN->text(), "300,00");
+    }
+    {
+        RespondeAutorizacao errada(false);
+        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        f->cmdVT->click();
+    }
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    f->cmdIPI->click();
+    Direitos.fill(u'S');
+    EXPECT_FALSE(Roteiro().Pendentes());
+    // Stored only when the editor closes.
+    EXPECT_DOUBLE_EQ(ColunaNota(7890, "not_vipi"), 0);
+}
+
 TEST_F(EditorAlteracoes, AlterarObservacoesDaNota) {
     Nota(7850, "not_obs='ANTES'");
     ItemEditorNota(7850, {.prven = 1});
