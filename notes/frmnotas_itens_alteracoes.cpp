@@ -379,6 +379,59 @@ void AlteraTotalNaTela(TfrmNotaS_Itens& f) {
     f.edtVN->setText(FormataValorVirgula(total));
 }
 
+void RedefineLoteItem(TfrmNotaS_Itens& f) {
+    if (!TestaDireito(29)) return;
+    const int item = ChaveItemSelecionado(f);
+    if (f.Linhas() == 0 || item == 0) return;
+    const QString id = QString::number(item);
+    const QString produto =
+        Bdfb->SelectUmValor(QStringLiteral("select mat_id from itemns where itn_id=") + id).trimmed();
+    if (Bdfb->SelectUmValor(QStringLiteral("select mat_pm from materiais where mat_id=") + TextoSQL(produto))
+            .trimmed() != QStringLiteral("S")) {
+        MostraMensagem(QStringLiteral("Este produto não é industrializado."));
+        return;
+    }
+    Moeda digitado;
+    const int atual =
+        Bdfb->SelectUmValor(QStringLiteral("select lop_id from itemns where itn_id=") + id).toInt();
+    if (!PedeValor(digitado, QStringLiteral("Digite o Número do Lote:"), QStringLiteral("Número Inválido"),
+                   u'I', atual))
+        return;
+    const QString lote = QString::number(digitado.Bruto() / Moeda::Escala);
+    TNQuery q(QStringLiteral(
+                  "select mat_id from lotep where lop_situacao=\"C\" and lop_data_c is null and lop_id=") +
+              lote);
+    if (q.Eof()) {
+        MostraMensagem(QStringLiteral("Lote não está confirmado, está cancelado ou não existe."));
+        return;
+    }
+    if (q.Fields(0).AsString().trimmed() != produto) {
+        MostraMensagem(QStringLiteral("O produto do lote é diferente do ítem da nota."));
+        if (!PerguntaSN(QStringLiteral("Tem certeza que deseja continuar?"), FocoNao)) return;
+    }
+    Bdfb->ExecSQL(QStringLiteral("update itemns set lop_id=") + lote + QStringLiteral(" where itn_id=") + id);
+    f.AbreItens(f.Get_NotId());
+    PosicionaItem(f, item);
+}
+
+void LoteDigitado(TfrmNotaS_Itens& f) {
+    const QString texto = f.edtLote->text().trimmed();
+    if (texto.isEmpty()) {
+        f.edtP->setFocus();
+        return;
+    }
+    bool numero = false;
+    const int lote = texto.toInt(&numero);
+    f.edtLote->setText(QString::number(numero ? lote : 0));
+    if (numero && lote > 0) {
+        f.edtP->setFocus();
+        return;
+    }
+    MostraMensagem(QStringLiteral("Lote Inválido."));
+    f.edtLote->setFocus();
+    f.edtLote->clear();
+}
+
 void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
     TfrmNotaS_Itens* p = &f;
     QObject::connect(f.grd, &QAbstractItemView::doubleClicked, &f,
@@ -393,6 +446,10 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
                          [p] { ExecutaProtegido([p] { MoveItemSelecionado(*p, true); }); });
         QObject::connect(baixo, &QAction::triggered, &f,
                          [p] { ExecutaProtegido([p] { MoveItemSelecionado(*p, false); }); });
+        QAction* lote = menu->addAction(QStringLiteral("Redefinir Lote"));
+        lote->setObjectName(QStringLiteral("RedefinirLote1"));
+        QObject::connect(lote, &QAction::triggered, &f,
+                         [p] { ExecutaProtegido([p] { RedefineLoteItem(*p); }); });
         QAction* cfop = menu->addAction(QStringLiteral("Trocar CFOP Ítem"));
         cfop->setObjectName(QStringLiteral("rocarCFOPtem1"));
         QObject::connect(cfop, &QAction::triggered, &f,
@@ -428,6 +485,8 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
     f.edtIC->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(f.edtIC, &QWidget::customContextMenuRequested, &f,
                      [p, popIC](QPoint ponto) { popIC->popup(p->edtIC->mapToGlobal(ponto)); });
+    QObject::connect(f.edtLote, &QLineEdit::returnPressed, &f,
+                     [p] { ExecutaProtegido([p] { LoteDigitado(*p); }); });
     // The observations field's own pop-up menu.
     auto* popO = new QMenu(&f);
     popO->setObjectName(QStringLiteral("popO"));

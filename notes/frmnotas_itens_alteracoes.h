@@ -45,3 +45,9 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f);
 // closing of the editor stores them.
 void AlteraIpiNaTela(TfrmNotaS_Itens& f);
 void AlteraTotalNaTela(TfrmNotaS_Itens& f);
+// "Redefinir Lote": the production lot of the selected item (right 29), a confirmed lot that is not
+// cancelled; another product's lot only after the question.
+void RedefineLoteItem(TfrmNotaS_Itens& f);
+// Enter in "Lote": a blank or positive lot moves on to the unit price; anything else is refused and
+// emptied.
+void LoteDigitado(TfrmNotaS_Itens& f);

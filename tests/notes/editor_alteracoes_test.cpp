@@ -552,6 +552,86 @@ TEST_F(EditorAlteracoes, IpiETotalTrocadosSoNaTela) {
     EXPECT_DOUBLE_EQ(ColunaNota(7890, "not_vipi"), 0);
 }
 
+TEST_F(EditorAlteracoes, RedefinirLoteDoItem) {
+    Nota(7895, "not_frete=0,not_seguro=0");
+    const int item = ItemEditorNota(7895, {.prven = 10, .mat = "TNLOTE"});
+    ItemEditorNota(7895, {.prven = 20, .mat = "TNLOTO"});
+    ExecutaTeste("update materiais set mat_pm='S' where mat_id='TNLOTE'");
+    ExecutaTeste("delete from lotep where lop_id between 78901 and 78904");
+    ExecutaTeste("insert into lotep(lop_id,mat_id,lop_situacao)values(78901,'TNLOTE','C')");
+    ExecutaTeste("insert into lotep(lop_id,mat_id,lop_situacao)values(78902,'TNLOTO','C')");
+    ExecutaTeste(
+        "insert into lotep(lop_id,mat_id,lop_situacao,lop_data_c)values(78903,'TNLOTE','C',current_date)");
+    ExecutaTeste("insert into lotep(lop_id,mat_id,lop_situacao)values(78904,'TNLOTE','A')");
+    struct Caso {
+        const char* nome;
+        int lote;          // typed; 0: no prompt
+        const char* aviso; // message shown
+        int pergunta;      // -1 none, else the answer to "continuar?"
+        int loteFinal;     // the item's lot afterwards (0: none)
+    } const casos[] = {
+        {"lote cancelado", 78903, "Lote não está confirmado, está cancelado ou não existe.", -1, 0},
+        {"lote não confirmado", 78904, "Lote não está confirmado, está cancelado ou não existe.", -1, 0},
+        {"lote inexistente", 78999, "Lote não está confirmado, está cancelado ou não existe.", -1, 0},
+        {"outro produto, não", 78902, "O produto do lote é diferente do ítem da nota.", 0, 0},
+        {"do próprio produto", 78901, nullptr, -1, 78901},
+        {"outro produto, sim", 78902, "O produto do lote é diferente do ítem da nota.", 1, 78902},
+    };
+    auto f = Editor(7895);
+    QAction* menu = f->findChild<QAction*>(QStringLiteral("RedefinirLote1"));
+    ASSERT_NE(menu, nullptr);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Seleciona(*f, item);
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = c.lote;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, "Digite o Número do Lote:");
+        if (c.aviso) Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
+        if (c.pergunta >= 0) Roteiro().RespondeSN(c.pergunta == 1, "Tem certeza que deseja continuar?");
+        menu->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (c.pergunta >= 0) EXPECT_EQ(Roteiro().FocoDaPergunta("continuar"), "Não");
+        Roteiro().Limpa();
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select coalesce(lop_id,0) from itemns where itn_id=%1").arg(item))
+                .toInt(),
+            c.loteFinal);
+    }
+    EXPECT_EQ(ChaveItemSelecionado(*f), item);
+    // Only for a product the company makes, and with the right.
+    Seleciona(*f, item + 1);
+    Roteiro().EsperaMensagem("Este produto não é industrializado.");
+    menu->trigger();
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    menu->trigger();
+    Direitos.fill(u'S');
+    EXPECT_FALSE(Roteiro().Pendentes());
+    // The lots hold their products, the item its lot.
+    ExecutaTeste("update itemns set lop_id=null where not_id=7895");
+    ExecutaTeste("delete from lotep where lop_id between 78901 and 78904");
+}
+
+TEST_F(EditorAlteracoes, LoteDigitadoNaLinha) {
+    Nota(7896);
+    auto f = Editor(7896);
+    const struct {
+        const char* digitado;
+        bool aceito;
+        const char* fica;
+    } casos[] = {{"", true, ""},     {"12", true, "12"}, {" 7 ", true, "7"},
+                 {"abc", false, ""}, {"0", false, ""},   {"-3", false, ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        f->edtLote->setText(QString::fromUtf8(c.digitado));
+        if (!c.aceito) Roteiro().EsperaMensagem("Lote Inválido.");
+        emit f->edtLote->returnPressed();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(f->edtLote->text(), QString::fromUtf8(c.fica));
+    }
+}
+
 TEST_F(EditorAlteracoes, AlterarObservacoesDaNota) {
     Nota(7850, "not_obs='ANTES'");
     ItemEditorNota(7850, {.prven = 1});
