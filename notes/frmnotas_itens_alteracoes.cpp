@@ -24,9 +24,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
@@ -109,6 +113,43 @@ bool NovoCfop(const TfrmNotaS_Itens& f, const QString& texto, int atual, const Q
     if (TCfopClass::TrocaCfop(f.CFOP_ARMAZENADO, cfop, QDateTime(Bdfb->sDate(), QTime()))) return true;
     MostraMensagem(recusa);
     return false;
+}
+
+struct VisaoCampos {
+    const char* nome;
+    std::vector<const char*> titulos;
+};
+
+const VisaoCampos Visoes[] = {
+    {"Geral", {"Ncm", "UN", "Quant.", "Valor Unitario"}},
+    {"ICMS",
+     {"S.T.", "Red. BC %", "B.C. ICMS", "ICMS %", "Valor ICMS", "%. ICMS Destacado", "V. ICMS Destacado"}},
+    {"ICMS ST", {"S.T.", "MVA", "Red. BC ST%", "B.C. ST", "ICMS ST%", "Val. ICMS ST", "ST Pago"}},
+    {"IPI", {"CST IPI", "B.C. IPI", "IPI%", "Valor IPI", "Total com IPI"}},
+    {"PIS", {"CST PIS", "BC PIS", "Aliq. PIS %", "Valor PIS", "Isensão P/C"}},
+    {"COFINS", {"CST COFINS", "BC COFINS", "Aliq. COFINS %", "Valor COFINS", "Isensão P/C"}},
+    {"Outros", {"Lote P.", "Comp.", "Indust.", "Reservado", "N° Fluxo", "Despesa Ítem"}},
+};
+
+// The radio buttons of the views, built once in the group the form leaves empty.
+std::vector<QRadioButton*> BotoesVisao(TfrmNotaS_Itens& f) {
+    std::vector<QRadioButton*> botoes;
+    for (QRadioButton* b : f.radVC->findChildren<QRadioButton*>())
+        botoes.push_back(b);
+    if (!botoes.empty()) return botoes;
+    TfrmNotaS_Itens* p = &f;
+    for (const VisaoCampos& v : Visoes) {
+        auto* b = new QRadioButton(QString::fromUtf8(v.nome), f.radVC);
+        b->setObjectName(QStringLiteral("radVC_") + QString::fromUtf8(v.nome));
+        f.radVC->layout()->addWidget(b);
+        QObject::connect(b, &QRadioButton::toggled, &f, [p](bool marcado) {
+            if (marcado) ExecutaProtegido([p] { AplicaVisaoCampos(*p); });
+        });
+        botoes.push_back(b);
+    }
+    QSignalBlocker quieto(botoes.front());
+    botoes.front()->setChecked(true);
+    return botoes;
 }
 
 } // namespace
@@ -430,6 +471,23 @@ void LoteDigitado(TfrmNotaS_Itens& f) {
     MostraMensagem(QStringLiteral("Lote Inválido."));
     f.edtLote->setFocus();
     f.edtLote->clear();
+}
+
+void AplicaVisaoCampos(TfrmNotaS_Itens& f) {
+    const std::vector<QRadioButton*> botoes = BotoesVisao(f);
+    const VisaoCampos* visao = &Visoes[0];
+    for (size_t i = 0; i < botoes.size(); ++i)
+        if (botoes[i]->isChecked()) visao = &Visoes[i];
+    QStringList mostrar = {QStringLiteral("Código"), QStringLiteral("Descrição Produto"),
+                           QStringLiteral("Cfop"), QStringLiteral("Valor  Total")};
+    for (const char* t : visao->titulos)
+        mostrar << QString::fromUtf8(t);
+    if (visao == &Visoes[3] && f.CFOP_ARMAZENADO > 5000 && TCfopClass::Eh_Cfop_Devolucao(f.CFOP_ARMAZENADO))
+        mostrar << QStringLiteral("% Devolvido") << QStringLiteral("Valor IPI Devolvido");
+    if (const QAbstractItemModel* m = f.grd->model())
+        for (int c = 0; c < m->columnCount(); ++c)
+            f.grd->setColumnHidden(c, !mostrar.contains(m->headerData(c, Qt::Horizontal).toString()));
+    f.radVC->raise();
 }
 
 void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {

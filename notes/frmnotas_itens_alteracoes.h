@@ -51,3 +51,6 @@ void RedefineLoteItem(TfrmNotaS_Itens& f);
 // Enter in "Lote": a blank or positive lot moves on to the unit price; anything else is refused and
 // emptied.
 void LoteDigitado(TfrmNotaS_Itens& f);
+// "Visão dos Campos": the grid shows the code, description, CFOP and total with the columns of the view
+// chosen ("Geral" until another is); run at every reopening of the grid.
+void AplicaVisaoCampos(TfrmNotaS_Itens& f);

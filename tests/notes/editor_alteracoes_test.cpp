@@ -19,9 +19,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <memory>
 #include <optional>
@@ -629,6 +631,56 @@ TEST_F(EditorAlteracoes, LoteDigitadoNaLinha) {
         emit f->edtLote->returnPressed();
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(f->edtLote->text(), QString::fromUtf8(c.fica));
+    }
+}
+
+TEST_F(EditorAlteracoes, VisaoDosCamposDaGrade) {
+    const auto visiveis = [](TfrmNotaS_Itens& f) {
+        QStringList t;
+        const QAbstractItemModel* m = f.grd->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!f.grd->isColumnHidden(c)) t << m->headerData(c, Qt::Horizontal).toString();
+        t.sort();
+        return t;
+    };
+    const auto esperado = [](QStringList t) {
+        t << "Código"
+          << "Descrição Produto"
+          << "Cfop"
+          << "Valor  Total";
+        t.sort();
+        return t;
+    };
+    const struct {
+        const char* visao;
+        int cfop;
+        QStringList colunas;
+    } casos[] = {
+        {"Geral", 5102, {"Ncm", "UN", "Quant.", "Valor Unitario"}},
+        {"ICMS ST", 5102, {"S.T.", "MVA", "Red. BC ST%", "B.C. ST", "ICMS ST%", "Val. ICMS ST", "ST Pago"}},
+        {"IPI", 5102, {"CST IPI", "B.C. IPI", "IPI%", "Valor IPI", "Total com IPI"}},
+        {"IPI",
+         5202,
+         {"CST IPI", "B.C. IPI", "IPI%", "Valor IPI", "Total com IPI", "% Devolvido", "Valor IPI Devolvido"}},
+        {"COFINS", 5102, {"CST COFINS", "BC COFINS", "Aliq. COFINS %", "Valor COFINS", "Isensão P/C"}},
+        {"Outros", 5102, {"Lote P.", "Comp.", "Indust.", "Reservado", "N° Fluxo", "Despesa Ítem"}},
+    };
+    int nota = 7897;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.visao) + " " + std::to_string(c.cfop));
+        ++nota;
+        Nota(nota, QStringLiteral("fis_cfop=%1").arg(c.cfop));
+        ItemEditorNota(nota, {.prven = 3});
+        auto f = Editor(nota);
+        // "Geral" until another view is chosen.
+        EXPECT_EQ(visiveis(*f), esperado(casos[0].colunas));
+        auto* botao = f->radVC->findChild<QRadioButton*>(QStringLiteral("radVC_") + c.visao);
+        ASSERT_NE(botao, nullptr);
+        botao->click();
+        EXPECT_EQ(visiveis(*f), esperado(c.colunas));
+        // A reopened grid keeps the view.
+        f->AbreItens(nota);
+        EXPECT_EQ(visiveis(*f), esperado(c.colunas));
     }
 }
 
