@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
+#include "core/localiza.h"
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
 #include "core/tab_notas.h"
@@ -490,6 +491,33 @@ void AplicaVisaoCampos(TfrmNotaS_Itens& f) {
     f.radVC->raise();
 }
 
+void TrocaProdutoEmTransito(TfrmNotaS_Itens& f) {
+    f.grd->raise(); // the options panel goes behind the grid
+    if (f.NOT_MODELO == 65) return;
+    if (!TestaDireito(29)) return;
+    const int item = ChaveItemSelecionado(f);
+    if (f.Linhas() == 0 || item == 0) return;
+    if (!PerguntaSN(QStringLiteral("Esta é uma Nota Fiscal confirmada que está em trânsito.\rTem certeza que "
+                                   "deseja trocar o código do ítem selecionado?"),
+                    FocoNao))
+        return;
+    const QString id = QString::number(item);
+    const QString codigo =
+        Bdfb->SelectUmValor(QStringLiteral("select mat_id from itemns where itn_id=") + id).trimmed();
+    const QString ncm =
+        Bdfb->SelectUmValor(QStringLiteral("select mat_ncm from materiais where MAT_ID=") + TextoSQL(codigo));
+    QString escolhido;
+    if (LocalizaMaterial(escolhido,
+                         QStringLiteral("mat_ativo=\"S\" and mat_id<>") + TextoSQL(codigo) +
+                             QStringLiteral(" and mat_ncm=") + TextoSQL(ncm),
+                         QString(), false, QString(), 0) != u'L' ||
+        escolhido.isEmpty() || escolhido == QStringLiteral("0"))
+        return;
+    Bdfb->ExecSQL(QStringLiteral("update itemNS set MAT_ID=") + TextoSQL(escolhido) +
+                  QStringLiteral(" where itn_ID=") + id);
+    f.AbreItens(f.Get_NotId());
+}
+
 void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
     TfrmNotaS_Itens* p = &f;
     QObject::connect(f.grd, &QAbstractItemView::doubleClicked, &f,
@@ -528,6 +556,7 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
     });
     substitui(f.cmdDE, RedefineDespesaExtra);
     substitui(f.cmdTC, TrocaCfopNota);
+    substitui(f.cmdTransito, TrocaProdutoEmTransito);
     substitui(f.cmdIPI, AlteraIpiNaTela);
     substitui(f.cmdVT, AlteraTotalNaTela);
     QObject::disconnect(f.InformarIpiDevolvido, &QAction::triggered, nullptr, nullptr);

@@ -54,3 +54,6 @@ void LoteDigitado(TfrmNotaS_Itens& f);
 // "Visão dos Campos": the grid shows the code, description, CFOP and total with the columns of the view
 // chosen ("Geral" until another is); run at every reopening of the grid.
 void AplicaVisaoCampos(TfrmNotaS_Itens& f);
+// "Mudar Código do Produto em Trânsito": another active product of the same NCM for the selected item of
+// a confirmed note in transit; quantities, values, taxes and stock stay.
+void TrocaProdutoEmTransito(TfrmNotaS_Itens& f);

@@ -2,6 +2,7 @@
 // and the tax detail opened from the grid.
 #include "core/aborta.h"
 #include "core/formularios.h"
+#include "core/frmlocalizamat.h"
 #include "core/tab_notas.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -13,6 +14,7 @@
 #include "taxrules/cfop.h"
 #include "tests/notes/dialogos_nota_apoio.h"
 #include "tests/notes/editor_apoio.h"
+#include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -24,6 +26,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 
 #include <memory>
 #include <optional>
@@ -682,6 +686,76 @@ TEST_F(EditorAlteracoes, VisaoDosCamposDaGrade) {
         f->AbreItens(nota);
         EXPECT_EQ(visiveis(*f), esperado(c.colunas));
     }
+}
+
+TEST_F(EditorAlteracoes, ProdutoDoItemEmTransito) {
+    const struct {
+        const char* id;
+        const char* ncm;
+        const char* ativo;
+    } produtos[] = {{"TNTRA1", "8471.50.10", "S"},
+                    {"TNTRA2", "8471.50.10", "S"},
+                    {"TNTRA3", "8471.50.10", "N"},
+                    {"TNTRA4", "9403.20.00", "S"}};
+    for (const auto& p : produtos)
+        ExecutaTeste(
+            QStringLiteral("insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_origem,mat_cst_int,"
+                           "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,"
+                           "mat_mva_fora,mat_prven,mat_pm,mat_ativo)values(gen_id(gen_materiais_mat_pk,1),"
+                           "'%1','DESC %1','%2','0','00','00','41',1,1,1,0,0,20,'N','%3')")
+                .arg(p.id, p.ncm, p.ativo));
+    Nota(7905, "not_posicao='T',not_situacao='N'");
+    const int item = ItemEditorNota(7905, {.quant = 3, .prven = 20, .mat = "TNTRA1"});
+    auto f = Editor(7905);
+    QStringList oferecidos;
+    const auto escolhe = [&oferecidos](FormulariosRoteiro& formularios, const QString& chave) {
+        formularios.Espera([&oferecidos, chave](QDialog& d) -> int {
+            auto* m = qobject_cast<TfrmLocalizaMat*>(&d);
+            if (!m) return ADD_FAILURE() << "not the product search", int(QDialog::Rejected);
+            QAbstractItemModel* modelo = m->grd->model();
+            while (modelo->canFetchMore(QModelIndex()))
+                modelo->fetchMore(QModelIndex());
+            int coluna = 0;
+            if (auto* consulta = qobject_cast<QSqlQueryModel*>(modelo))
+                coluna = qMax(0, consulta->record().indexOf("MAT_ID"));
+            int achada = -1;
+            for (int l = 0; l < modelo->rowCount(); ++l) {
+                oferecidos << m->grd->TextoCelula(modelo->index(l, coluna)).trimmed();
+                if (oferecidos.back() == chave) achada = l;
+            }
+            if (achada < 0) return m->cmdCancelar->click(), int(QDialog::Rejected);
+            m->grd->setCurrentIndex(modelo->index(achada, 0));
+            m->Seguir();
+            return int(QDialog::Accepted);
+        });
+    };
+    const auto produto = [item] {
+        return ValorTeste(QStringLiteral("select mat_id from itemns where itn_id=%1").arg(item))
+            .toString()
+            .trimmed();
+    };
+    Seleciona(*f, item);
+    Roteiro().RespondeSN(false, "trocar o código do ítem selecionado?");
+    f->cmdTransito->click();
+    EXPECT_EQ(Roteiro().FocoDaPergunta("trocar o código"), "Não");
+    {
+        FormulariosRoteiro formularios;
+        escolhe(formularios, "");
+        Roteiro().RespondeSN(true, "trocar o código do ítem selecionado?");
+        f->cmdTransito->click();
+        EXPECT_EQ(produto(), "TNTRA1");
+        // Active products of the same NCM, the item's own left out.
+        EXPECT_EQ(oferecidos, QStringList{"TNTRA2"});
+        escolhe(formularios, "TNTRA2");
+        Roteiro().RespondeSN(true, "trocar o código do ítem selecionado?");
+        f->cmdTransito->click();
+    }
+    EXPECT_EQ(produto(), "TNTRA2");
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_prven"), 20);
+    f->NOT_MODELO = 65;
+    f->cmdTransito->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 TEST_F(EditorAlteracoes, AlterarObservacoesDaNota) {
