@@ -574,6 +574,19 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
                      [p, popIC](QPoint ponto) { popIC->popup(p->edtIC->mapToGlobal(ponto)); });
     QObject::connect(f.edtLote, &QLineEdit::returnPressed, &f,
                      [p] { ExecutaProtegido([p] { LoteDigitado(*p); }); });
+    // Enter in the secondary description or the IPI rate goes on to the quantity.
+    QObject::connect(f.edtAliqIPI, &QLineEdit::returnPressed, p->edtQ, [p] { p->edtQ->setFocus(); });
+    if (QLineEdit* descricao = f.edtDm->lineEdit())
+        QObject::connect(descricao, &QLineEdit::returnPressed, p->edtQ, [p] { p->edtQ->setFocus(); });
+    // A purpose chosen: on to the first of code, quantity and price still blank.
+    QObject::connect(f.cboF, &QComboBox::activated, &f, [p] {
+        if (p->edtM->text().trimmed().isEmpty())
+            p->edtM->setFocus();
+        else if (p->edtQ->text().trimmed().isEmpty())
+            p->edtQ->setFocus();
+        else
+            p->edtP->setFocus();
+    });
     // The observations field's own pop-up menu.
     auto* popO = new QMenu(&f);
     popO->setObjectName(QStringLiteral("popO"));
