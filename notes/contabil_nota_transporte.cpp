@@ -3,6 +3,7 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/dialogos.h"
 #include "core/formularios.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -79,16 +80,38 @@ TfrmInf_Transt::TfrmInf_Transt(QWidget* pai) : QDialog(pai) {
     cmdCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
 
+    edtT3->setReadOnly(true);
+    const auto botao = [this](const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, this);
+        b->setObjectName(QLatin1String(nome));
+        b->setAutoDefault(false);
+        return b;
+    };
+    Button1 = botao("Button1", QStringLiteral("+"));
+    Button2 = botao("Button2", QStringLiteral("+"));
+    Button3 = botao("Button3", QStringLiteral("+"));
+    Button4 = botao("Button4", QStringLiteral("-"));
+    Button5 = botao("Button5", QStringLiteral("-"));
+    Button6 = botao("Button6", QStringLiteral("-"));
+    Button7 = botao("Button7", QStringLiteral("Atualiza Tabelas"));
+
     auto* grade = new QGridLayout;
     grade->addWidget(labT1, 0, 0);
     grade->addWidget(cboT1, 1, 0);
+    grade->addWidget(Button1, 1, 1);
+    grade->addWidget(Button4, 1, 2);
     grade->addWidget(labT2, 2, 0);
     grade->addWidget(cboT2, 3, 0);
+    grade->addWidget(Button2, 3, 1);
+    grade->addWidget(Button5, 3, 2);
     grade->addWidget(labT3, 4, 0);
     grade->addWidget(edtT3, 5, 0);
     grade->addWidget(labT4, 6, 0);
     grade->addWidget(cboT4, 7, 0);
+    grade->addWidget(Button3, 7, 1);
+    grade->addWidget(Button6, 7, 2);
     auto* botoes = new QHBoxLayout;
+    botoes->addWidget(Button7);
     botoes->addStretch();
     botoes->addWidget(cmdSeguir);
     botoes->addWidget(cmdCancelar);
@@ -99,6 +122,27 @@ TfrmInf_Transt::TfrmInf_Transt(QWidget* pai) : QDialog(pai) {
 
     connect(cmdSeguir, &QPushButton::clicked, this, [this] { ExecutaProtegido([this] { Seguir(); }); });
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { ExecutaProtegido([this] { Cancelar(); }); });
+    const struct {
+        QPushButton* botao;
+        ListaTransporte lista;
+        bool inclui;
+    } listas[] = {
+        {Button1, ListaTransporte::Transportadoras, true}, {Button2, ListaTransporte::Motoristas, true},
+        {Button3, ListaTransporte::Placas, true},          {Button4, ListaTransporte::Transportadoras, false},
+        {Button5, ListaTransporte::Motoristas, false},     {Button6, ListaTransporte::Placas, false}};
+    for (const auto& l : listas) {
+        const ListaTransporte lista = l.lista;
+        const bool inclui = l.inclui;
+        connect(l.botao, &QPushButton::clicked, this, [this, lista, inclui] {
+            ExecutaProtegido([this, lista, inclui] { inclui ? Inclui(lista) : Remove(lista); });
+        });
+    }
+    connect(Button7, &QPushButton::clicked, this,
+            [this] { ExecutaProtegido([this] { AtualizaTabelas(); }); });
+    connect(cboT2, &QComboBox::textActivated, this, [this] { ExecutaProtegido([this] { cboT2Change(); }); });
+    connect(cboT2->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { ExecutaProtegido([this] { cboT2Change(); }); });
+    connect(edtT3, &QLineEdit::returnPressed, cboT4, [this] { cboT4->setFocus(); });
 }
 
 TfrmInf_Transt::~TfrmInf_Transt() {
@@ -107,11 +151,61 @@ TfrmInf_Transt::~TfrmInf_Transt() {
 }
 
 void TfrmInf_Transt::Seguir() {
-    if (op == u'B') op = u'O';
+    if (op != u'B' && cboT1->currentText().trimmed().isEmpty()) {
+        MostraMensagem(QStringLiteral("O preenchimento do campo é obrigatório ."));
+        cboT1->setFocus();
+        return;
+    }
+    op = u'O';
     accept();
 }
 
+QComboBox* TfrmInf_Transt::ListaDe(ListaTransporte lista) const {
+    switch (lista) {
+    case ListaTransporte::Transportadoras:
+        return cboT1;
+    case ListaTransporte::Motoristas:
+        return cboT2;
+    case ListaTransporte::Placas:
+        break;
+    }
+    return cboT4;
+}
+
+void TfrmInf_Transt::CarregaLista(ListaTransporte lista) {
+    QComboBox* c = ListaDe(lista);
+    c->clear();
+    PreencheLista(c, ConsultaListaTransporte(lista));
+}
+
+void TfrmInf_Transt::cboT2Change() {
+    edtT3->setText(CpfDoMotorista(cboT2->currentText()));
+}
+
+void TfrmInf_Transt::Inclui(ListaTransporte lista) {
+    const QString novo = IncluiNaListaTransporte(lista);
+    if (novo.isEmpty()) return;
+    CarregaLista(lista);
+    Seleciona(ListaDe(lista), novo);
+    if (lista == ListaTransporte::Motoristas) cboT2Change();
+}
+
+void TfrmInf_Transt::Remove(ListaTransporte lista) {
+    if (RemoveDaListaTransporte(lista).isEmpty()) return;
+    CarregaLista(lista);
+    if (lista == ListaTransporte::Motoristas) cboT2Change();
+}
+
+void TfrmInf_Transt::AtualizaTabelas() {
+    const QString motorista = cboT2->currentText();
+    AtualizaListasTransporte();
+    CarregaLista(ListaTransporte::Motoristas);
+    Seleciona(cboT2, motorista);
+    cboT2Change();
+}
+
 void TfrmInf_Transt::Cancelar() {
+    cboT1->setCurrentIndex(-1);
     op = u'C';
     reject();
 }
@@ -171,9 +265,9 @@ void Definirdadosdetransporte1Click(int not_id) {
         f->labT3->setText(QStringLiteral("CPF motorista do caminhão"));
         f->labT4->setText(QStringLiteral("Placa do veículo"));
         f->edtT3->setMaxLength(LarguraCpf);
-        PreencheLista(f->cboT1, QStringLiteral("select nome from VESKO_INF_TRANSP_T order by 1"));
-        PreencheLista(f->cboT2, QStringLiteral("select nome from VESKO_INF_TRANSP_MOT order by 1"));
-        PreencheLista(f->cboT4, QStringLiteral("select PLACA from VESKO_INF_TRANSP_VEI order by 1"));
+        f->CarregaLista(ListaTransporte::Transportadoras);
+        f->CarregaLista(ListaTransporte::Motoristas);
+        f->CarregaLista(ListaTransporte::Placas);
         Seleciona(f->cboT1, guardados.transportadora);
         Seleciona(f->cboT2, guardados.motorista);
         Seleciona(f->cboT4, guardados.placa);

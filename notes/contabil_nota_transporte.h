@@ -1,6 +1,8 @@
 #pragma once
 // The carrier, driver and vehicle of a transfer note of the customer group (NOTAS_TRANSP_TRANSF), asked
 // in the transport dialog TfrmInf_Transt by the hidden menu item "Definir dados de transporte".
+#include "notes/transporte_transf_listas.h"
+
 #include <QChar>
 #include <QDialog>
 #include <QString>
@@ -26,9 +28,17 @@ public:
     explicit TfrmInf_Transt(QWidget* pai = nullptr);
     ~TfrmInf_Transt() override;
 
-    // "Seguir": 'B' becomes 'O'. The cancel button: 'C'.
+    // "Seguir": 'B' becomes 'O'; in another mode an empty carrier is refused. The cancel button: 'C'.
     void Seguir();
     void Cancelar();
+    // The chosen driver's CPF in edtT3 (empty without one).
+    void cboT2Change();
+    // "+" and "-" of a list (behind the access code), "Atualiza Tabelas": the lists reloaded.
+    void Inclui(ListaTransporte lista);
+    void Remove(ListaTransporte lista);
+    void AtualizaTabelas();
+    // Each list from its table, in its order.
+    void CarregaLista(ListaTransporte lista);
 
     QLabel* lab;
     QLabel* labT1;
@@ -39,12 +49,22 @@ public:
     QComboBox* cboT2;
     QLineEdit* edtT3;
     QComboBox* cboT4;
+    QPushButton* Button1; // "+" carriers
+    QPushButton* Button2; // "+" drivers
+    QPushButton* Button3; // "+" plates
+    QPushButton* Button4; // "-" carriers
+    QPushButton* Button5; // "-" drivers
+    QPushButton* Button6; // "-" plates
+    QPushButton* Button7; // "Atualiza Tabelas"
     QPushButton* cmdSeguir;
     QPushButton* cmdCancelar;
     QChar op = u'B';
 
     // Receives op and the four texts when the dialog is freed, for the opener that no longer holds it.
     std::shared_ptr<std::pair<QChar, DadosTransporteTransf>> retorno;
+
+private:
+    QComboBox* ListaDe(ListaTransporte lista) const;
 };
 
 namespace NotaS {

@@ -10,60 +10,89 @@
 #include "core/textosql.h"
 #include "finance/dmob_financeiro.h"
 
+#include <QColor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
+// The grey of the read-only figures; the free limit turns red when nothing is left.
+const QColor CinzaCampo(192, 192, 192);
+const QColor VermelhoCampo(Qt::red);
+
 QLineEdit* Campo(QWidget* pai, const char* nome, bool somenteLeitura) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(QLatin1String(nome));
     e->setReadOnly(somenteLeitura);
+    if (somenteLeitura) {
+        QPalette cores = e->palette();
+        cores.setColor(QPalette::Base, CinzaCampo);
+        e->setPalette(cores);
+    }
     return e;
+}
+
+QLabel* Rotulo(QWidget* pai, const QString& texto, QWidget* campo) {
+    auto* l = new QLabel(texto, pai);
+    l->setBuddy(campo);
+    return l;
 }
 
 } // namespace
 
 TfrmLCredito::TfrmLCredito(QWidget* pai) : QDialog(pai) {
     setObjectName(QStringLiteral("TfrmLCredito"));
-    setWindowTitle(QStringLiteral("Entrada"));
+    setWindowTitle(QStringLiteral("Checagem de Limite e Entrada"));
     edtP = Campo(this, "edtP", true);
     edtNP = Campo(this, "edtNP", true);
     edtLC = Campo(this, "edtLC", true);
     edtCR = Campo(this, "edtCR", true);
     edtLD = Campo(this, "edtLD", true);
     edtE = Campo(this, "edtE", false);
-    labCV = new QLabel(QStringLiteral("Crédito"), this);
+    edtE->setText(QStringLiteral("0,00"));
+    labCV = new QLabel(this);
     labCV->setObjectName(QStringLiteral("labCV"));
-    cmdConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    cmdConfirmar->setObjectName(QStringLiteral("cmdConfirmar"));
-    cmdCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    labCV->setAlignment(Qt::AlignCenter);
+    labCV->setWordWrap(true);
+    cmdOk = new QPushButton(QStringLiteral("Confirmar"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true); // Enter confirms
+    cmdC = new QPushButton(QStringLiteral("Cancelar"), this);
+    cmdC->setObjectName(QStringLiteral("cmdC"));
 
     auto* grade = new QGridLayout;
-    grade->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 0, 0);
+    grade->addWidget(Rotulo(this, QStringLiteral("Cliente"), edtP), 0, 0);
     grade->addWidget(edtP, 0, 1);
-    grade->addWidget(edtNP, 0, 2);
-    grade->addWidget(labCV, 1, 0);
-    grade->addWidget(edtLC, 1, 1);
-    grade->addWidget(edtCR, 1, 2);
-    grade->addWidget(edtLD, 1, 3);
-    grade->addWidget(new QLabel(QStringLiteral("Entrada:"), this), 2, 0);
-    grade->addWidget(edtE, 2, 1);
+    grade->addWidget(edtNP, 0, 2, 1, 2);
+    const struct {
+        const char* rotulo;
+        QLineEdit* campo;
+    } figuras[] = {{"Limite de Crédito", edtLC}, {"Contas a Receber", edtCR}, {"Limite Disponível", edtLD}};
+    int linha = 1;
+    for (const auto& f : figuras) {
+        QLabel* l = Rotulo(this, QString::fromUtf8(f.rotulo), f.campo);
+        grade->addWidget(l, linha, 0);
+        grade->addWidget(f.campo, linha++, 1);
+        rotulosCredito_.push_back(l); // hidden with its field in the down-payment-only use
+    }
+    grade->addWidget(labCV, linha++, 0, 1, 4);
+    grade->addWidget(Rotulo(this, QStringLiteral("Entrada"), edtE), linha, 0);
+    grade->addWidget(edtE, linha, 1);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    botoes->addWidget(cmdConfirmar);
-    botoes->addWidget(cmdCancelar);
+    botoes->addWidget(cmdOk);
+    botoes->addWidget(cmdC);
     auto* tudo = new QVBoxLayout(this);
     tudo->addLayout(grade);
     tudo->addLayout(botoes);
 
-    connect(cmdConfirmar, &QPushButton::clicked, this, [this] { ExecutaProtegido([this] { Confirmar(); }); });
-    connect(cmdCancelar, &QPushButton::clicked, this, [this] { ExecutaProtegido([this] { Cancelar(); }); });
+    connect(cmdOk, &QPushButton::clicked, this, [this] { ExecutaProtegido([this] { Confirmar(); }); });
+    connect(cmdC, &QPushButton::clicked, this, [this] { ExecutaProtegido([this] { Cancelar(); }); });
 }
 
 TfrmLCredito::~TfrmLCredito() {
@@ -76,26 +105,45 @@ void TfrmLCredito::showEvent(QShowEvent* evento) {
     ExecutaProtegido([this] { FormActivate(); });
 }
 
+void TfrmLCredito::SoEntrada() {
+    for (QWidget* w : {static_cast<QWidget*>(edtLC), static_cast<QWidget*>(edtCR),
+                       static_cast<QWidget*>(edtLD), static_cast<QWidget*>(labCV)})
+        w->hide();
+    for (QLabel* l : rotulosCredito_)
+        l->hide();
+}
+
 void TfrmLCredito::FormActivate() {
     ativado_ = true;
     const int p_id = edtP->text().trimmed().toInt();
     edtNP->setText(TTab_CLIENTE::PNOME(p_id));
+    // A person without a limit (null) has none to spend: 0.
     Moeda limite;
     {
         TNQuery q(QStringLiteral("select p_limite from cliente where p_id=") + NumeroSQL(p_id));
-        if (!q.Eof()) limite = q.Fields(0).AsMoeda();
+        if (!q.Eof() && !q.Fields(0).IsNull()) limite = q.Fields(0).AsMoeda();
     }
     const Moeda aberto = TdmoB::Total_CR_Cliente(p_id);
+    const Moeda disponivel = limite - aberto;
     edtLC->setText(FormataValorVirgula(limite));
     edtCR->setText(FormataValorVirgula(aberto));
-    edtLD->setText(FormataValorVirgula(limite - aberto));
+    edtLD->setText(FormataValorVirgula(disponivel));
+    QPalette cores = edtLD->palette();
+    cores.setColor(QPalette::Base, disponivel > Moeda(0) ? CinzaCampo : VermelhoCampo);
+    edtLD->setPalette(cores);
+    labCV->clear();
+    if (disponivel <= Moeda(0))
+        labCV->setText(QStringLiteral(
+            "O Limite de Credito desse cliente foi atingido.\nEssa venda só podera ser a vista."));
     edtE->setFocus();
     edtE->selectAll();
 }
 
 void TfrmLCredito::Confirmar() {
+    // Not a number counts as -1: refused like a negative entry.
     Moeda valor;
-    if (!Moeda::DeTexto(edtE->text().trimmed(), valor)) {
+    if (!Moeda::DeTexto(edtE->text().trimmed(), valor)) valor = Moeda(-1);
+    if (valor < Moeda(0)) {
         MostraMensagem(QStringLiteral("Entrada Inválida."));
         return;
     }
@@ -103,8 +151,13 @@ void TfrmLCredito::Confirmar() {
 }
 
 void TfrmLCredito::Cancelar() {
-    edtE->setText(QStringLiteral("-1"));
     reject();
+}
+
+void TfrmLCredito::reject() {
+    // Escape too answers "-1".
+    edtE->setText(QStringLiteral("-1"));
+    QDialog::reject();
 }
 
 Moeda EntradaDoDialogo(const QString& texto, Moeda entrada) {
@@ -122,11 +175,7 @@ Moeda AbreLimiteCredito(int p_id, QChar es, Moeda entrada) {
         f->retornoEntrada = digitado;
         f->edtP->setText(QString::number(p_id));
         f->edtE->setText(FormataValorVirgula(entrada));
-        if (es == u'E') {
-            for (QWidget* w : {static_cast<QWidget*>(f->edtLC), static_cast<QWidget*>(f->edtCR),
-                               static_cast<QWidget*>(f->edtLD), static_cast<QWidget*>(f->labCV)})
-                w->hide();
-        }
+        if (es == u'E') f->SoEntrada();
         return f;
     });
     return EntradaDoDialogo(*digitado, entrada);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -21,10 +22,13 @@ public:
 
     // Once, when it first shows: the person's name and credit figures from edtP.
     void FormActivate();
-    // "Confirmar": an unreadable value is refused and the dialog stays.
+    // The down-payment-only use: the credit figures, their captions and the warning hidden.
+    void SoEntrada();
+    // "Confirmar": a negative or unreadable value is refused and the dialog stays.
     void Confirmar();
-    // "Cancelar": edtE reads "-1".
+    // "Cancelar" (and Escape): edtE reads "-1".
     void Cancelar();
+    void reject() override;
 
     QLineEdit* edtP;
     QLineEdit* edtNP;
@@ -33,8 +37,8 @@ public:
     QLineEdit* edtLD;
     QLabel* labCV;
     QLineEdit* edtE;
-    QPushButton* cmdConfirmar;
-    QPushButton* cmdCancelar;
+    QPushButton* cmdOk; // "Confirmar", the default button
+    QPushButton* cmdC;  // "Cancelar"
 
     // Receives edtE's text when the dialog is freed, for the opener that no longer holds it.
     std::shared_ptr<QString> retornoEntrada;
@@ -44,6 +48,7 @@ protected:
 
 private:
     bool ativado_ = false;
+    std::vector<QLabel*> rotulosCredito_;
 };
 
 // What the opener takes from the typed down payment: 0 or more as typed; a negative value (the cancel)

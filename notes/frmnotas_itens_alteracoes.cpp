@@ -1,24 +1,37 @@
 #include "notes/frmnotas_itens_alteracoes.h"
 
 #include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
+#include "core/localiza.h"
 #include "core/numerosdatas.h"
+#include "core/servicossistema.h"
 #include "core/tab_notas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "notes/dialogos_nota_apoio.h"
 #include "notes/frmitem_impostos.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/notas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/cfop.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractProxyModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
@@ -46,6 +59,98 @@ void PosicionaItem(TfrmNotaS_Itens& f, int itn_id) {
             f.grd->setCurrentIndex(f.grd->model()->index(l, atual.isValid() ? atual.column() : 0));
             return;
         }
+}
+
+// The note's date lies in the closed fiscal period (the user was told).
+bool PeriodoDaNotaFechado(const TfrmNotaS_Itens& f) {
+    const QDate data = QDate::fromString(f.edtD->text().trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
+    return data.isValid() && !PeriodoFiscalAberto(QDateTime(data, QTime()));
+}
+
+Moeda ValorDoCampo(const QLineEdit* campo) {
+    Moeda m;
+    return LeMoedaDigitada(campo->text().trimmed(), m) ? m : Moeda(0);
+}
+
+// In consultation mode only an administrator who passes the operator authorisation changes values.
+bool ConsultaAutorizada(const TfrmNotaS_Itens& f) {
+    if (f.ModoAlteracao()) return true;
+    return TestaDireito(0) && PedeAutorizacaoOperador();
+}
+
+// A confirmed note changes its CFOP only without an electronic document, for a user with right 74 who
+// passes the operator authorisation.
+bool CfopDaNotaConfirmadaLiberado(int not_id) {
+    const QString id = QString::number(not_id);
+    if (Bdfb->SelectUmValor(QStringLiteral("select not_situacao from notas where not_id=") + id).trimmed() !=
+        QStringLiteral("N"))
+        return true;
+    if (!Bdfb->SelectUmValor(QStringLiteral("select not_status_xml from notas where not_id=") + id)
+             .trimmed()
+             .isEmpty()) {
+        MostraMensagem(QStringLiteral("Não é possível alterar NFe."));
+        return false;
+    }
+    return TestaDireito(74) && PedeAutorizacaoOperador();
+}
+
+// The common steps before a new CFOP is asked: the fiscal lock, a CFOP that may be exchanged, the
+// question (no focused) and the conditions of a confirmed note.
+bool CfopPodeSerTrocado(const TfrmNotaS_Itens& f, const QString& pergunta) {
+    if (PeriodoDaNotaFechado(f)) return false;
+    if (!TCfopClass::PodeTrocarCFOP(f.CFOP_ARMAZENADO)) {
+        MostraMensagem(QStringLiteral("Não é possível trocar esse CFOP."));
+        return false;
+    }
+    if (!PerguntaSN(pergunta, FocoNao)) return false;
+    return CfopDaNotaConfirmadaLiberado(f.Get_NotId());
+}
+
+// The code typed, accepted when the note's stored CFOP may be exchanged for it today.
+bool NovoCfop(const TfrmNotaS_Itens& f, const QString& texto, int atual, const QString& recusa, int& cfop) {
+    Moeda digitado;
+    if (!PedeValor(digitado, texto, QStringLiteral("CFOP Inválido."), u'I', atual)) return false;
+    cfop = static_cast<int>(digitado.Bruto() / Moeda::Escala);
+    if (TCfopClass::TrocaCfop(f.CFOP_ARMAZENADO, cfop, QDateTime(Bdfb->sDate(), QTime()))) return true;
+    MostraMensagem(recusa);
+    return false;
+}
+
+struct VisaoCampos {
+    const char* nome;
+    std::vector<const char*> titulos;
+};
+
+const VisaoCampos Visoes[] = {
+    {"Geral", {"Ncm", "UN", "Quant.", "Valor Unitario"}},
+    {"ICMS",
+     {"S.T.", "Red. BC %", "B.C. ICMS", "ICMS %", "Valor ICMS", "%. ICMS Destacado", "V. ICMS Destacado"}},
+    {"ICMS ST", {"S.T.", "MVA", "Red. BC ST%", "B.C. ST", "ICMS ST%", "Val. ICMS ST", "ST Pago"}},
+    {"IPI", {"CST IPI", "B.C. IPI", "IPI%", "Valor IPI", "Total com IPI"}},
+    {"PIS", {"CST PIS", "BC PIS", "Aliq. PIS %", "Valor PIS", "Isensão P/C"}},
+    {"COFINS", {"CST COFINS", "BC COFINS", "Aliq. COFINS %", "Valor COFINS", "Isensão P/C"}},
+    {"Outros", {"Lote P.", "Comp.", "Indust.", "Reservado", "N° Fluxo", "Despesa Ítem"}},
+};
+
+// The radio buttons of the views, built once in the group the form leaves empty.
+std::vector<QRadioButton*> BotoesVisao(TfrmNotaS_Itens& f) {
+    std::vector<QRadioButton*> botoes;
+    for (QRadioButton* b : f.radVC->findChildren<QRadioButton*>())
+        botoes.push_back(b);
+    if (!botoes.empty()) return botoes;
+    TfrmNotaS_Itens* p = &f;
+    for (const VisaoCampos& v : Visoes) {
+        auto* b = new QRadioButton(QString::fromUtf8(v.nome), f.radVC);
+        b->setObjectName(QStringLiteral("radVC_") + QString::fromUtf8(v.nome));
+        f.radVC->layout()->addWidget(b);
+        QObject::connect(b, &QRadioButton::toggled, &f, [p](bool marcado) {
+            if (marcado) ExecutaProtegido([p] { AplicaVisaoCampos(*p); });
+        });
+        botoes.push_back(b);
+    }
+    QSignalBlocker quieto(botoes.front());
+    botoes.front()->setChecked(true);
+    return botoes;
 }
 
 } // namespace
@@ -104,17 +209,8 @@ void AlteraItemSelecionado(TfrmNotaS_Itens& f) {
     }
     f.edtP->setFocus();
     f.AtualizaTotalLinha();
-    // The row goes now; entry writes it again under the same key.
+    // The row stays until entry writes its replacement under the same key.
     f.ITN_ID_ALTERACAO_ITEM = item;
-    const int nota = f.Get_NotId();
-    try {
-        RemoveItemNota(nota, item, f.CFOP_ARMAZENADO, [&f] { f.CalculaTotais(false, true, true); });
-    } catch (...) {
-        f.ITN_ID_ALTERACAO_ITEM = 0;
-        f.AbreItens(nota);
-        throw;
-    }
-    f.AbreItens(nota);
     f.edtQ->setFocus();
 }
 
@@ -156,6 +252,272 @@ void DetalheImpostosItem(TfrmNotaS_Itens& f) {
     PosicionaItem(f, item);
 }
 
+void TrocaCfopItemSelecionado(TfrmNotaS_Itens& f) {
+    const int item = ChaveItemSelecionado(f);
+    if (f.Linhas() == 0 || item == 0) return;
+    if (!CfopPodeSerTrocado(f, QStringLiteral("Tem certeza que deseja alterar o CFOP dessa Ítem?"))) return;
+    const int nota = f.Get_NotId();
+    const int atual = Bdfb->SelectUmValor(QStringLiteral("select itn_cfop from itemns where itn_id=") +
+                                          QString::number(item))
+                          .toInt();
+    int cfop = 0;
+    if (!NovoCfop(f, QStringLiteral("Informe o novo CFOP desse Ítem:"), atual,
+                  QStringLiteral("CFOP Inválido para este Ítem."), cfop))
+        return;
+    f.MUDOU_CFOP = true;
+    f.edtCFOP->setText(GravaCfopItem(nota, item, cfop));
+    f.CalculaTotais(false, true, true);
+    f.AbreItens(nota);
+}
+
+void TrocaCfopNota(TfrmNotaS_Itens& f) {
+    if (!CfopPodeSerTrocado(f, QStringLiteral("Tem certeza que deseja alterar o CFOP dessa Nota?"))) return;
+    int cfop = 0;
+    if (!NovoCfop(f, QStringLiteral("Informe nove CFOP dessa Nota:"), f.CFOP_ARMAZENADO,
+                  QStringLiteral("CFOP Inválido para esta Nota."), cfop))
+        return;
+    f.CFOP_ARMAZENADO = cfop;
+    f.edtCFOP->setText(TCfopClass::acha_texto_cfop(cfop));
+    f.MUDOU_CFOP = true;
+    const int nota = f.Get_NotId();
+    GravaCfopNota(nota, cfop);
+    f.CalculaTotais(false, true, true);
+    f.AbreItens(nota);
+}
+
+void AlteraObservacoesNota(TfrmNotaS_Itens& f) {
+    if (!TestaDireito(29)) return;
+    const int nota = f.Get_NotId();
+    QString texto = Bdfb->SelectUmValor(QStringLiteral("select not_obs from notas where not_id=") +
+                                        QString::number(nota));
+    if (!PedeTexto(QStringLiteral("Observações:"), texto)) return;
+    f.edtO->setText(GravaObservacoesNota(nota, texto));
+}
+
+void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna, std::optional<Moeda> teto) {
+    if (PeriodoDaNotaFechado(f)) return;
+    if (!ConsultaAutorizada(f)) return;
+    Moeda valor = ValorDoCampo(campo);
+    if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                   valor.ParaDouble()))
+        return;
+    if (valor < Moeda(0) || (teto && valor > *teto)) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return;
+    }
+    campo->setText(FormataValorVirgula(valor));
+    const int nota = f.Get_NotId();
+    Bdfb->ExecSQL(QStringLiteral("update notas set ") + coluna + u'=' + NumeroSQL(valor.ParaDouble()) +
+                  QStringLiteral(" where not_id=") + QString::number(nota));
+    // A consulted note keeps its total.
+    if (!f.ModoAlteracao()) return;
+    f.CalculaTotais(false, true, true);
+    f.AbreItens(nota);
+}
+
+void RedefineDespesaExtra(TfrmNotaS_Itens& f) {
+    if (f.NOT_MODELO == 65) return;
+    Moeda valor = ValorDoCampo(f.edtDE);
+    if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
+                   valor.ParaDouble()))
+        return;
+    if (valor < Moeda(0)) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return;
+    }
+    f.edtDE->setText(FormataValorVirgula(valor));
+    Bdfb->ExecSQL(QStringLiteral("update notas set not_d_extra=") + NumeroSQL(valor.ParaDouble()) +
+                  QStringLiteral(" where not_id=") + QString::number(f.Get_NotId()));
+}
+
+void AcrescentaMensagemPPB(TfrmNotaS_Itens& f) {
+    if (f.edtIC->isReadOnly()) return;
+    const QString ppb = Bdfb->SelectUmValor(QStringLiteral("select PRO_PPB from config"));
+    f.edtIC->setText((f.edtIC->text().trimmed() + QStringLiteral("  ") + ppb).trimmed());
+}
+
+void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
+    const int item = ChaveItemSelecionado(f);
+    if (f.Linhas() == 0 || item == 0) return;
+    if (PeriodoDaNotaFechado(f) || !f.ModoAlteracao()) return;
+    const int nota = f.Get_NotId();
+    Moeda ipiNota;
+    if (!LeMoedaDigitada(Bdfb->SelectUmValor(QStringLiteral("select not_vipi from notas where not_id=") +
+                                             QString::number(nota)),
+                         ipiNota))
+        ipiNota = Moeda(-1);
+    if (ipiNota != Moeda(0)) {
+        MostraMensagem(QStringLiteral(
+            "Não é possível definir o IPI devolvido pois esta nota já tem tributação de IPI."));
+        return;
+    }
+    const QString id = QString::number(item);
+    Moeda percentual, valor, total;
+    {
+        TNQuery q(
+            QStringLiteral("select itn_pdevol,itn_vipidevol,itn_quant,itn_prven from itemns where itn_id=") +
+            id);
+        if (q.Eof()) return;
+        percentual = q.Fields(0).AsMoeda();
+        valor = q.Fields(1).AsMoeda();
+        total = q.Fields(2).AsMoeda() * q.Fields(3).AsMoeda();
+    }
+    if (percentual == Moeda(0)) percentual = Moeda(100);
+    const QString invalido = QStringLiteral("Valor inválido.");
+    if (!PedeValor(percentual,
+                   QStringLiteral("Imforme o percentual (%) devolvido da mercadoria selecionada:"), invalido,
+                   u'F', percentual.ParaDouble()))
+        return;
+    if (percentual < Moeda(0) || percentual > Moeda(100)) {
+        MostraMensagem(invalido);
+        return;
+    }
+    if (percentual == Moeda(0)) {
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_pdevol=null,itn_vipidevol=null where itn_id=") +
+                      id);
+    } else {
+        if (!PedeValor(valor, QStringLiteral("Imforme o valor do IPI devolvido da mercadoria selecionada:"),
+                       invalido, u'F', valor.ParaDouble()))
+            return;
+        // At most 35% of the item's value.
+        if (valor <= Moeda(0) || valor > total * Moeda::DeBruto(3500)) {
+            MostraMensagem(invalido);
+            return;
+        }
+        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_pdevol=") + FormataValorPonto(percentual) +
+                      QStringLiteral(",itn_vipidevol=") + FormataValorPonto(valor) +
+                      QStringLiteral(" where itn_id=") + id);
+    }
+    f.CalculaTotais(false, true, true);
+    f.AbreItens(nota);
+    PosicionaItem(f, item);
+}
+
+void AlteraIpiNaTela(TfrmNotaS_Itens& f) {
+    if (!TestaDireito(0) || !PedeAutorizacaoOperador()) return;
+    const Moeda antigo = ValorDoCampo(f.edtVIPI);
+    Moeda novo = antigo;
+    if (!PedeValor(novo, QStringLiteral("Informe o Valor do IPI:"), QStringLiteral("IPI Inválido."), u'F',
+                   antigo.ParaDouble()))
+        return;
+    if (novo < Moeda(0)) {
+        MostraMensagem(QStringLiteral("IPI Inválido."));
+        return;
+    }
+    f.edtVN->setText(FormataValorVirgula(ValorDoCampo(f.edtVN) - antigo + novo));
+    f.edtVIPI->setText(FormataValorVirgula(novo));
+}
+
+void AlteraTotalNaTela(TfrmNotaS_Itens& f) {
+    if (!TestaDireito(0) || !PedeAutorizacaoOperador()) return;
+    Moeda total = ValorDoCampo(f.edtVN);
+    if (!PedeValor(total, QStringLiteral("Informe o Valor do Total:"), QStringLiteral("Valor Inválido."),
+                   u'F', total.ParaDouble()))
+        return;
+    if (total < Moeda(0)) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return;
+    }
+    f.edtVN->setText(FormataValorVirgula(total));
+}
+
+void RedefineLoteItem(TfrmNotaS_Itens& f) {
+    if (!TestaDireito(29)) return;
+    const int item = ChaveItemSelecionado(f);
+    if (f.Linhas() == 0 || item == 0) return;
+    const QString id = QString::number(item);
+    const QString produto =
+        Bdfb->SelectUmValor(QStringLiteral("select mat_id from itemns where itn_id=") + id).trimmed();
+    if (Bdfb->SelectUmValor(QStringLiteral("select mat_pm from materiais where mat_id=") + TextoSQL(produto))
+            .trimmed() != QStringLiteral("S")) {
+        MostraMensagem(QStringLiteral("Este produto não é industrializado."));
+        return;
+    }
+    Moeda digitado;
+    const int atual =
+        Bdfb->SelectUmValor(QStringLiteral("select lop_id from itemns where itn_id=") + id).toInt();
+    if (!PedeValor(digitado, QStringLiteral("Digite o Número do Lote:"), QStringLiteral("Número Inválido"),
+                   u'I', atual))
+        return;
+    const QString lote = QString::number(digitado.Bruto() / Moeda::Escala);
+    TNQuery q(QStringLiteral(
+                  "select mat_id from lotep where lop_situacao=\"C\" and lop_data_c is null and lop_id=") +
+              lote);
+    if (q.Eof()) {
+        MostraMensagem(QStringLiteral("Lote não está confirmado, está cancelado ou não existe."));
+        return;
+    }
+    if (q.Fields(0).AsString().trimmed() != produto) {
+        MostraMensagem(QStringLiteral("O produto do lote é diferente do ítem da nota."));
+        if (!PerguntaSN(QStringLiteral("Tem certeza que deseja continuar?"), FocoNao)) return;
+    }
+    Bdfb->ExecSQL(QStringLiteral("update itemns set lop_id=") + lote + QStringLiteral(" where itn_id=") + id);
+    f.AbreItens(f.Get_NotId());
+    PosicionaItem(f, item);
+}
+
+void LoteDigitado(TfrmNotaS_Itens& f) {
+    const QString texto = f.edtLote->text().trimmed();
+    if (texto.isEmpty()) {
+        f.edtP->setFocus();
+        return;
+    }
+    bool numero = false;
+    const int lote = texto.toInt(&numero);
+    f.edtLote->setText(QString::number(numero ? lote : 0));
+    if (numero && lote > 0) {
+        f.edtP->setFocus();
+        return;
+    }
+    MostraMensagem(QStringLiteral("Lote Inválido."));
+    f.edtLote->setFocus();
+    f.edtLote->clear();
+}
+
+void AplicaVisaoCampos(TfrmNotaS_Itens& f) {
+    const std::vector<QRadioButton*> botoes = BotoesVisao(f);
+    const VisaoCampos* visao = &Visoes[0];
+    for (size_t i = 0; i < botoes.size(); ++i)
+        if (botoes[i]->isChecked()) visao = &Visoes[i];
+    QStringList mostrar = {QStringLiteral("Código"), QStringLiteral("Descrição Produto"),
+                           QStringLiteral("Cfop"), QStringLiteral("Valor  Total")};
+    for (const char* t : visao->titulos)
+        mostrar << QString::fromUtf8(t);
+    if (visao == &Visoes[3] && f.CFOP_ARMAZENADO > 5000 && TCfopClass::Eh_Cfop_Devolucao(f.CFOP_ARMAZENADO))
+        mostrar << QStringLiteral("% Devolvido") << QStringLiteral("Valor IPI Devolvido");
+    if (const QAbstractItemModel* m = f.grd->model())
+        for (int c = 0; c < m->columnCount(); ++c)
+            f.grd->setColumnHidden(c, !mostrar.contains(m->headerData(c, Qt::Horizontal).toString()));
+    f.radVC->raise();
+}
+
+void TrocaProdutoEmTransito(TfrmNotaS_Itens& f) {
+    f.grd->raise(); // the options panel goes behind the grid
+    if (f.NOT_MODELO == 65) return;
+    if (!TestaDireito(29)) return;
+    const int item = ChaveItemSelecionado(f);
+    if (f.Linhas() == 0 || item == 0) return;
+    if (!PerguntaSN(QStringLiteral("Esta é uma Nota Fiscal confirmada que está em trânsito.\rTem certeza que "
+                                   "deseja trocar o código do ítem selecionado?"),
+                    FocoNao))
+        return;
+    const QString id = QString::number(item);
+    const QString codigo =
+        Bdfb->SelectUmValor(QStringLiteral("select mat_id from itemns where itn_id=") + id).trimmed();
+    const QString ncm =
+        Bdfb->SelectUmValor(QStringLiteral("select mat_ncm from materiais where MAT_ID=") + TextoSQL(codigo));
+    QString escolhido;
+    if (LocalizaMaterial(escolhido,
+                         QStringLiteral("mat_ativo=\"S\" and mat_id<>") + TextoSQL(codigo) +
+                             QStringLiteral(" and mat_ncm=") + TextoSQL(ncm),
+                         QString(), false, QString(), 0) != u'L' ||
+        escolhido.isEmpty() || escolhido == QStringLiteral("0"))
+        return;
+    Bdfb->ExecSQL(QStringLiteral("update itemNS set MAT_ID=") + TextoSQL(escolhido) +
+                  QStringLiteral(" where itn_ID=") + id);
+    f.AbreItens(f.Get_NotId());
+}
+
 void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
     TfrmNotaS_Itens* p = &f;
     QObject::connect(f.grd, &QAbstractItemView::doubleClicked, &f,
@@ -170,7 +532,71 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
                          [p] { ExecutaProtegido([p] { MoveItemSelecionado(*p, true); }); });
         QObject::connect(baixo, &QAction::triggered, &f,
                          [p] { ExecutaProtegido([p] { MoveItemSelecionado(*p, false); }); });
+        QAction* lote = menu->addAction(QStringLiteral("Redefinir Lote"));
+        lote->setObjectName(QStringLiteral("RedefinirLote1"));
+        QObject::connect(lote, &QAction::triggered, &f,
+                         [p] { ExecutaProtegido([p] { RedefineLoteItem(*p); }); });
+        QAction* cfop = menu->addAction(QStringLiteral("Trocar CFOP Ítem"));
+        cfop->setObjectName(QStringLiteral("rocarCFOPtem1"));
+        QObject::connect(cfop, &QAction::triggered, &f,
+                         [p] { ExecutaProtegido([p] { TrocaCfopItemSelecionado(*p); }); });
     }
+    // These buttons come with the not-available notice; the handlers here take its place.
+    const auto substitui = [p](QPushButton* b, std::function<void(TfrmNotaS_Itens&)> h) {
+        QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+        QObject::connect(b, &QPushButton::clicked, p, [p, h] { ExecutaProtegido([p, h] { h(*p); }); });
+    };
+    substitui(f.cmdDesc, [](TfrmNotaS_Itens& e) {
+        // At most the whole note: the current discount plus the current total.
+        AlteraValorNota(e, e.edtDesc, QStringLiteral("not_desconto"),
+                        ValorDoCampo(e.edtDesc) + ValorDoCampo(e.edtVN));
+    });
+    substitui(f.cmdS, [](TfrmNotaS_Itens& e) {
+        AlteraValorNota(e, e.edtS, QStringLiteral("not_seguro"), std::nullopt);
+    });
+    substitui(f.cmdDE, RedefineDespesaExtra);
+    substitui(f.cmdTC, TrocaCfopNota);
+    substitui(f.cmdTransito, TrocaProdutoEmTransito);
+    substitui(f.cmdIPI, AlteraIpiNaTela);
+    substitui(f.cmdVT, AlteraTotalNaTela);
+    QObject::disconnect(f.InformarIpiDevolvido, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(f.InformarIpiDevolvido, &QAction::triggered, &f,
+                     [p] { ExecutaProtegido([p] { InformaIpiDevolvido(*p); }); });
+    // The complementary information's pop-up menu.
+    auto* popIC = new QMenu(&f);
+    popIC->setObjectName(QStringLiteral("popIC"));
+    QAction* ppb = popIC->addAction(QStringLiteral("Mensagem PPB"));
+    ppb->setObjectName(QStringLiteral("MenuItem1"));
+    QObject::connect(ppb, &QAction::triggered, &f,
+                     [p] { ExecutaProtegido([p] { AcrescentaMensagemPPB(*p); }); });
+    f.edtIC->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(f.edtIC, &QWidget::customContextMenuRequested, &f,
+                     [p, popIC](QPoint ponto) { popIC->popup(p->edtIC->mapToGlobal(ponto)); });
+    QObject::connect(f.edtLote, &QLineEdit::returnPressed, &f,
+                     [p] { ExecutaProtegido([p] { LoteDigitado(*p); }); });
+    // Enter in the secondary description or the IPI rate goes on to the quantity.
+    QObject::connect(f.edtAliqIPI, &QLineEdit::returnPressed, p->edtQ, [p] { p->edtQ->setFocus(); });
+    if (QLineEdit* descricao = f.edtDm->lineEdit())
+        QObject::connect(descricao, &QLineEdit::returnPressed, p->edtQ, [p] { p->edtQ->setFocus(); });
+    // A purpose chosen: on to the first of code, quantity and price still blank.
+    QObject::connect(f.cboF, &QComboBox::activated, &f, [p] {
+        if (p->edtM->text().trimmed().isEmpty())
+            p->edtM->setFocus();
+        else if (p->edtQ->text().trimmed().isEmpty())
+            p->edtQ->setFocus();
+        else
+            p->edtP->setFocus();
+    });
+    // The observations field's own pop-up menu.
+    auto* popO = new QMenu(&f);
+    popO->setObjectName(QStringLiteral("popO"));
+    QAction* obs = popO->addAction(QStringLiteral("Alterar Observaçoes"));
+    obs->setObjectName(QStringLiteral("MenuItem2"));
+    QObject::connect(obs, &QAction::triggered, &f,
+                     [p] { ExecutaProtegido([p] { AlteraObservacoesNota(*p); }); });
+    f.edtO->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(f.edtO, &QWidget::customContextMenuRequested, &f,
+                     [p, popO](QPoint ponto) { popO->popup(p->edtO->mapToGlobal(ponto)); });
 }
 
 void LigaAlteracoesItens(TfrmNotaS_Itens& f) {

@@ -1,6 +1,11 @@
 #pragma once
 // The item editor's handlers that change items already entered: removal, the order of the items and
 // the item's tax detail.
+#include "core/moeda.h"
+
+#include <optional>
+
+class QLineEdit;
 class TfrmNotaS_Itens;
 
 // Wires "Alterar" and "Remover Ítem" (with the item panel), then the grid's double click and the order
@@ -11,10 +16,44 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f);
 // The key of the item on the grid's current row; 0 with no row.
 int ChaveItemSelecionado(const TfrmNotaS_Itens& f);
 
-// "Alterar": the selected item back on the entry line, its row removed until entry inserts it again.
+// "Alterar": the selected item back on the entry line; its row stays until entry writes the new values
+// under its key, so an abandoned entry leaves the item and the totals as they were.
 void AlteraItemSelecionado(TfrmNotaS_Itens& f);
 void RemoveItemSelecionado(TfrmNotaS_Itens& f);
 // "Mover Para Cima" (true) or "Mover Para Baixo" (false).
 void MoveItemSelecionado(TfrmNotaS_Itens& f, bool paraCima);
 // The tax detail dialog of the selected item; the totals follow when it could change the item.
 void DetalheImpostosItem(TfrmNotaS_Itens& f);
+// "Trocar CFOP Ítem": the CFOP of the selected item, after the fiscal lock, the question and, on a
+// confirmed note, the authorisation.
+void TrocaCfopItemSelecionado(TfrmNotaS_Itens& f);
+// "Alterar Observaçoes" of the observations field.
+void AlteraObservacoesNota(TfrmNotaS_Itens& f);
+// Freight, insurance or discount: after the fiscal lock (and in consultation mode the administrator's
+// authorisation) the value typed over `campo` is written to NOTAS.`coluna`, refused below 0 or above
+// `teto`; in change mode the totals follow.
+void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna, std::optional<Moeda> teto);
+// "Redefinir Despesa Extra N.F." of a note in transit (not NFC-e).
+void RedefineDespesaExtra(TfrmNotaS_Itens& f);
+// "Mensagem PPB": the company's PPB text after the complementary information, when it is editable.
+void AcrescentaMensagemPPB(TfrmNotaS_Itens& f);
+// "Trocar CFOP": the stored CFOP of the whole note, with the same guards as for one item.
+void TrocaCfopNota(TfrmNotaS_Itens& f);
+// "Informar IPI Devolvido": the returned percentage and IPI of the selected item of a return note.
+void InformaIpiDevolvido(TfrmNotaS_Itens& f);
+// The IPI total and the note total replaced on screen (administrators, with the authorisation); the
+// closing of the editor stores them.
+void AlteraIpiNaTela(TfrmNotaS_Itens& f);
+void AlteraTotalNaTela(TfrmNotaS_Itens& f);
+// "Redefinir Lote": the production lot of the selected item (right 29), a confirmed lot that is not
+// cancelled; another product's lot only after the question.
+void RedefineLoteItem(TfrmNotaS_Itens& f);
+// Enter in "Lote": a blank or positive lot moves on to the unit price; anything else is refused and
+// emptied.
+void LoteDigitado(TfrmNotaS_Itens& f);
+// "Visão dos Campos": the grid shows the code, description, CFOP and total with the columns of the view
+// chosen ("Geral" until another is); run at every reopening of the grid.
+void AplicaVisaoCampos(TfrmNotaS_Itens& f);
+// "Mudar Código do Produto em Trânsito": another active product of the same NCM for the selected item of
+// a confirmed note in transit; quantities, values, taxes and stock stay.
+void TrocaProdutoEmTransito(TfrmNotaS_Itens& f);

@@ -13,6 +13,7 @@
 #include "notes/aliquota_item.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
 #include "production/frmserie1.h"
 #include "registries/frmestoque.h"
@@ -546,39 +547,7 @@ void TfrmNotaS_Itens::cmdFIClick() {
 }
 
 void TfrmNotaS_Itens::cmdFreClick() {
-    const QDate data = QDate::fromString(edtD->text().trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
-    if (data.isValid() && data < TdmoB::DataBloqueioFiscal().date().addDays(1)) {
-        MostraMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
-        return;
-    }
-    const bool consulta = edtIC->isReadOnly();
-    if (consulta) {
-        if (Direitos[0] != u'S') {
-            MostraMensagem(MsgSemAcesso);
-            return;
-        }
-        const QString desafio = GeraCodigoSenhaDinamica();
-        if (PedeSenha(QStringLiteral("Digite a Senha\r(Código ") + desafio + QStringLiteral("):"), u'*') !=
-            CalculaSenhaDinamica(desafio)) {
-            MostraMensagem(QStringLiteral("Senha dinâmica não confere."));
-            return;
-        }
-    }
-    Moeda valor = LeCampo(edtF, Moeda(0));
-    if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
-                   valor.ParaDouble()))
-        return;
-    if (valor < Moeda(0)) {
-        MostraMensagem(QStringLiteral("Valor Inválido."));
-        return;
-    }
-    edtF->setText(FormataValorVirgula(valor));
-    Bdfb->ExecSQL(QStringLiteral("update notas set not_frete=") + NumeroSQL(valor.ParaDouble()) +
-                  QStringLiteral(" where not_id=") + QString::number(Get_NotId()));
-    if (!consulta) {
-        CalculaTotais(false, true, true);
-        AbreItens(Get_NotId());
-    }
+    AlteraValorNota(*this, edtF, QStringLiteral("not_frete"), std::nullopt);
 }
 
 void TfrmNotaS_Itens::edtBCICMSChange() {

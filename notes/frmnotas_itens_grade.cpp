@@ -11,6 +11,7 @@
 #include "notes/frmdestinatario.h"
 #include "notes/frmmensagens.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/frmpagamentos.h"
 #include "notes/frmreferencias.h"
 #include "notes/frmtransporte.h"
@@ -137,6 +138,7 @@ void TfrmNotaS_Itens::AbreItens(int not_id) {
         QHeaderView* h = grd->horizontalHeader();
         h->moveSection(h->visualIndex(c), posicao++);
     }
+    AplicaVisaoCampos(*this);
     // Widths from the titles and the first rows, so a long note opens at once.
     grd->horizontalHeader()->setResizeContentsPrecision(50);
     grd->resizeColumnsToContents();

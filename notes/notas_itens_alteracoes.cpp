@@ -6,6 +6,8 @@
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "taxrules/cfop.h"
+#include "taxrules/cfop_nota.h"
 #include "taxrules/isencao_informatica.h"
 
 #include <QStringList>
@@ -38,7 +40,7 @@ void MoveChaveItem(const QStringList& colunas, int de, int para, QStringList& st
 }
 
 // The insert that writes the item's row again, every value as a literal; empty when there is no row.
-QString CopiaItem(int itn_id) {
+QString InsercaoItem(int itn_id) {
     TNQuery q(QStringLiteral("select * from itemns where itn_id=") + Id(itn_id));
     if (q.Eof()) return {};
     QStringList colunas, valores;
@@ -65,13 +67,32 @@ QString CopiaItem(int itn_id) {
 
 } // namespace
 
+RetratoItem RetrataItem(int itn_id) {
+    RetratoItem r;
+    r.itn_id = itn_id;
+    r.insercao = InsercaoItem(itn_id);
+    if (!r.insercao.isEmpty())
+        r.etiquetas = TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(itn_id, QStringLiteral("§"));
+    return r;
+}
+
+bool RepoeItem(const RetratoItem& r, const QStringList& tambem) {
+    if (r.insercao.isEmpty()) return true;
+    const QString item = Id(r.itn_id);
+    QStringList stl = {QStringLiteral("delete from itemns_etiqueta where itn_id=") + item,
+                       QStringLiteral("delete from itemns where itn_id=") + item, r.insercao};
+    stl << tambem;
+    if (!Bdfb->ExecSQLList(stl)) return false;
+    if (!r.etiquetas.isEmpty()) TTab_ITEMNS_ETIQUETA::Insert(r.itn_id, r.etiquetas);
+    return true;
+}
+
 void RemoveItemNota(int not_id, int itn_id, int cfopArmazenado, const std::function<void()>& totais) {
     const QString nota = Id(not_id);
     const QString item = Id(itn_id);
     // The row and its labels as they were, to write them back if what follows the removal fails.
-    const QString copia = CopiaItem(itn_id);
-    if (copia.isEmpty()) return;
-    const QString etiquetas = TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(itn_id, QStringLiteral("§"));
+    const RetratoItem antes = RetrataItem(itn_id);
+    if (antes.insercao.isEmpty()) return;
     const QString iest =
         Bdfb->SelectUmValor(QStringLiteral("select not_iest from notas where not_id=") + nota);
     QStringList stl = {QStringLiteral("delete from itemns_etiqueta where itn_id=") + item,
@@ -85,16 +106,13 @@ void RemoveItemNota(int not_id, int itn_id, int cfopArmazenado, const std::funct
         TdmoB::aplicar_isencao_PC_periodo(not_id, cfopArmazenado);
         if (totais) totais();
     } catch (...) {
-        QStringList volta = {copia};
+        QStringList iestVolta;
         if (!iest.isEmpty())
-            volta << QStringLiteral("update notas set not_iest=") + TextoSQL(iest) +
-                         QStringLiteral(" where not_id=") + nota;
-        if (Bdfb->ExecSQLList(volta)) {
-            try {
-                if (!etiquetas.isEmpty()) TTab_ITEMNS_ETIQUETA::Insert(itn_id, etiquetas);
-                if (totais) totais();
-            } catch (...) {
-            }
+            iestVolta << QStringLiteral("update notas set not_iest=") + TextoSQL(iest) +
+                             QStringLiteral(" where not_id=") + nota;
+        try {
+            if (RepoeItem(antes, iestVolta) && totais) totais();
+        } catch (...) {
         }
         throw;
     }
@@ -115,4 +133,40 @@ bool AlteracaoZeraPisCofins(const QString& ufParceiro, int cfopArmazenado) {
     if (ufParceiro.trimmed().toUpper() != QStringLiteral("EX")) return false;
     return cfopArmazenado < 5000 || cfopArmazenado == 7201 || cfopArmazenado == 7202 ||
            cfopArmazenado == 7553 || cfopArmazenado == 7556;
+}
+
+QString GravaCfopItem(int not_id, int itn_id, int cfop) {
+    Bdfb->ExecSQL(QStringLiteral("update itemns set itn_cfop=") + Id(cfop) +
+                  QStringLiteral(" where itn_id=") + Id(itn_id) + QStringLiteral(" and not_id=") +
+                  Id(not_id));
+    const QString texto = TdmoB::acha_texto_cfop_NF(not_id);
+    Bdfb->ExecSQL(QStringLiteral("update notas set not_cfop_txt=") + TextoSQL(texto) +
+                  QStringLiteral(" where not_id=") + Id(not_id));
+    return texto;
+}
+
+QString GravaObservacoesNota(int not_id, const QString& texto) {
+    // NOT_OBS holds 100 characters.
+    const QString obs = texto.trimmed().toUpper().left(100).trimmed();
+    Bdfb->ExecSQL(QStringLiteral("update notas set not_obs=") + TextoSQL(obs) +
+                  QStringLiteral(" where not_id=") + Id(not_id));
+    return obs;
+}
+
+void GravaCfopNota(int not_id, int cfop) {
+    const QString nota = Id(not_id);
+    QStringList itens;
+    if (TCfopClass::tem_2_cfop(cfop)) {
+        for (const auto& [finalidade, pm] : {std::pair{u'I', "S"}, std::pair{u'C', "N"}})
+            itens << QStringLiteral("update itemns set itn_cfop=") +
+                         Id(TCfopClass::acha_cfop_item(QString(), cfop, QString(), finalidade, not_id)) +
+                         QStringLiteral(" where not_id=") + nota + QStringLiteral(" and itn_pm=\"") +
+                         QLatin1String(pm) + u'"';
+    } else {
+        itens << QStringLiteral("update itemns set itn_cfop=") + Id(cfop) + QStringLiteral(" where not_id=") +
+                     nota;
+    }
+    if (!Bdfb->ExecSQLList(itens)) throw AbortaSilencioso{};
+    Bdfb->ExecSQL(QStringLiteral("update notas set fis_cfop=") + Id(cfop) + QStringLiteral(",not_cfop_txt=") +
+                  TextoSQL(TdmoB::acha_texto_cfop_NF(not_id)) + QStringLiteral(" where not_id=") + nota);
 }

@@ -4,8 +4,20 @@
 #include "core/moeda.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+// An item's row and labels as they are, to write back when a change of it fails halfway.
+struct RetratoItem {
+    int itn_id = 0;
+    QString insercao; // the insert that writes the row again; empty when there was no row
+    QString etiquetas;
+};
+RetratoItem RetrataItem(int itn_id);
+// Puts the item back as retracted: whatever holds its key now goes, in one transaction with
+// `tambem`; then its labels. False when the transaction failed (the gateway showed it).
+bool RepoeItem(const RetratoItem& r, const QStringList& tambem = {});
 
 // Deletes the item and its labels and, when it was the note's last item, the note's IE of the
 // substitute; then the PIS/COFINS exemption of the period and `totais`. When those fail the item is
@@ -19,3 +31,13 @@ void TrocaOrdemItens(int itn_a, int itn_b);
 // An item altered on an export note (or an entry below 5000, or CFOP 7201, 7202, 7553, 7556 to the
 // exterior) comes back into the entry without its PIS and COFINS, so entry asks them again.
 bool AlteracaoZeraPisCofins(const QString& ufParceiro, int cfopArmazenado);
+
+// The item's CFOP replaced and the note's CFOP text made again from its items; the text written.
+QString GravaCfopItem(int not_id, int itn_id, int cfop);
+
+// The note's observations (not printed), upper case and cut to the column; the text written.
+QString GravaObservacoesNota(int not_id, const QString& texto);
+
+// The whole note to the stored CFOP `cfop`: a pair code gives the industrialised items (ITN_PM "S") and
+// the others their own CFOPs; then FIS_CFOP and the note's CFOP text.
+void GravaCfopNota(int not_id, int cfop);

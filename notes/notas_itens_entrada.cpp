@@ -11,6 +11,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
+#include "notes/notas_itens_alteracoes.h"
 #include "shell/instalacao.h"
 #include "stock/compromissos.h"
 #include "stock/movimenta_estoque.h"
@@ -434,9 +435,16 @@ int TextoProdutoNota(const QString& tipo, const QString& mat_id) {
 int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
                    const std::function<void()>& totais) {
     int chave = it.itn_id;
-    if (chave != 0 && Bdfb->SelectUmValor(QStringLiteral("select count(*) from itemns where itn_id=") +
-                                          QString::number(chave)) != QStringLiteral("0"))
-        chave = 0;
+    // An altered item of this note is replaced under its key; a key held by another note is not taken.
+    RetratoItem alterado;
+    if (chave != 0) {
+        const QString dono = Bdfb->SelectUmValor(QStringLiteral("select not_id from itemns where itn_id=") +
+                                                 QString::number(chave));
+        if (dono == QString::number(not_id))
+            alterado = RetrataItem(chave);
+        else if (!dono.isEmpty())
+            chave = 0;
+    }
     if (chave == 0)
         chave = Bdfb->SelectUmValor(QStringLiteral("select gen_id(gen_itemns_itn_id,1) from rdb$database"))
                     .toInt();
@@ -495,8 +503,19 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
             << (it.reservado ? QStringLiteral("'S'") : QStringLiteral("null")) << Num(it.despesa)
             << QStringLiteral("0") << (it.txt_id > 0 ? QString::number(it.txt_id) : QStringLiteral("null"))
             << Num(it.aliqIcmsDest) << Num(it.icmsDest) << Num(it.stPago);
-    Bdfb->ExecSQL(QStringLiteral("INSERT INTO ITEMNS(") + colunas.join(u',') + QStringLiteral(")VALUES(") +
-                  valores.join(u',') + u')');
+    const QString insercao = QStringLiteral("INSERT INTO ITEMNS(") + colunas.join(u',') +
+                             QStringLiteral(")VALUES(") + valores.join(u',') + u')';
+    if (alterado.insercao.isEmpty()) {
+        Bdfb->ExecSQL(insercao);
+    } else {
+        // The old row goes only with the new one written, in one transaction.
+        const QString id = QString::number(chave);
+        QStringList troca = {QStringLiteral("delete from itemns_etiqueta where itn_id=") + id,
+                             QStringLiteral("delete from itemns where itn_id=") + id +
+                                 QStringLiteral(" and not_id=") + QString::number(not_id),
+                             insercao};
+        if (!Bdfb->ExecSQLList(troca)) throw AbortaSilencioso{};
+    }
     // The item and the totals that follow it stand or fall together.
     try {
         TTab_ITEMNS_ETIQUETA::Insert(chave, it.etiquetas);
@@ -506,11 +525,12 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
         const QString id = QString::number(chave);
         QStringList desfaz = {QStringLiteral("delete from itemns_etiqueta where itn_id=") + id,
                               QStringLiteral("delete from itemns where itn_id=") + id};
-        if (Bdfb->ExecSQLList(desfaz)) {
-            try {
-                if (totais) totais();
-            } catch (...) {
-            }
+        try {
+            // An altered item comes back as it was.
+            const bool desfeito =
+                alterado.insercao.isEmpty() ? Bdfb->ExecSQLList(desfaz) : RepoeItem(alterado);
+            if (desfeito && totais) totais();
+        } catch (...) {
         }
         throw;
     }

@@ -144,7 +144,8 @@ struct ItemInserido {
 int TextoProdutoNota(const QString& tipo, const QString& mat_id);
 
 // Writes the item and its labels, applies the PIS/COFINS exemption of the period and runs `totais`;
-// a failure after the row was written removes the row again, so the note is left as it was. The key
-// written.
+// a failure after the row was written removes the row again, so the note is left as it was. An
+// `itn_id` of an item of this note (an altered item) is replaced by the new row, and put back on a
+// failure. The key written.
 int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& item,
                    const std::function<void()>& totais);

@@ -16,9 +16,11 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVariant>
 
@@ -236,7 +238,7 @@ TEST_F(ContasNota, DialogoDeEntrada) {
         {"saída confirmada", u'S', "25,5", 25.5},
         {"entrada confirmada", u'E', "0", 0},
         {"cancelado", u'S', nullptr, 10},
-        {"negativo mantém", u'S', "-3", 10},
+        {"negativo recusado, depois cancelado", u'S', "-3", 10},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -255,11 +257,19 @@ TEST_F(ContasNota, DialogoDeEntrada) {
                                static_cast<QWidget*>(d->edtLD), static_cast<QWidget*>(d->labCV)})
                 EXPECT_EQ(w->isHidden(), c.es == u'E');
             if (!c.digitado) {
-                d->cmdCancelar->click();
+                d->cmdC->click();
                 return d->result();
             }
             d->edtE->setText(QString::fromUtf8(c.digitado));
-            d->cmdConfirmar->click();
+            if (c.digitado[0] == '-') {
+                Roteiro().EsperaMensagem(QStringLiteral("Entrada Inválida."));
+                d->cmdOk->click();
+                EXPECT_EQ(d->result(), int(QDialog::Rejected));
+                d->cmdC->click();
+                EXPECT_EQ(d->edtE->text(), "-1");
+                return d->result();
+            }
+            d->cmdOk->click();
             return d->result();
         });
         EXPECT_EQ(NotaS::AbreLimiteCredito(9001, c.es, Moeda(10)), Moeda::DeDouble(c.esperado));
@@ -267,13 +277,66 @@ TEST_F(ContasNota, DialogoDeEntrada) {
 }
 
 TEST_F(ContasNota, EntradaInvalidaRecusadaNoDialogo) {
-    TfrmLCredito d;
-    d.edtE->setText(QStringLiteral("12x"));
-    Roteiro().EsperaMensagem(QStringLiteral("Entrada Inválida."));
-    d.Confirmar();
-    EXPECT_EQ(d.result(), int(QDialog::Rejected));
-    d.Cancelar();
-    EXPECT_EQ(d.edtE->text(), "-1");
+    for (const char* digitado : {"12x", "abc", "-5", "-0,01", ""}) {
+        SCOPED_TRACE(digitado);
+        TfrmLCredito d;
+        d.edtE->setText(QString::fromUtf8(digitado));
+        Roteiro().EsperaMensagem(QStringLiteral("Entrada Inválida."));
+        d.Confirmar();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(d.result(), int(QDialog::Rejected));
+        EXPECT_EQ(d.edtE->text(), QString::fromUtf8(digitado));
+        d.Cancelar();
+        EXPECT_EQ(d.edtE->text(), "-1");
+    }
+    TfrmLCredito zero;
+    zero.edtE->setText(QStringLiteral("0"));
+    zero.Confirmar();
+    EXPECT_EQ(zero.result(), int(QDialog::Accepted));
+    // Escape answers as "Cancelar" does.
+    TfrmLCredito esc;
+    esc.edtE->setText(QStringLiteral("5,00"));
+    esc.reject();
+    EXPECT_EQ(esc.edtE->text(), "-1");
+}
+
+TEST_F(ContasNota, ChecagemDeLimiteMostraDisponivelEAvisoDeLimiteAtingido) {
+    const struct {
+        const char* caso;
+        int pessoa;
+        const char* limite;
+        double aberto;
+        const char* disponivel;
+        bool atingido;
+    } casos[] = {
+        {"limite livre", 9011, "1000", 400, "600,00", false},
+        {"receber igual ao limite", 9012, "1000", 1000, "0,00", true},
+        {"receber acima do limite", 9013, "1000", 1200.5, "-200,50", true},
+        {"sem limite nem receber", 9014, "0", 0, "0,00", true},
+        {"limite vazio", 9015, "null", 0, "0,00", true},
+    };
+    const QString aviso = QStringLiteral("O Limite de Credito desse cliente foi atingido.\nEssa venda só "
+                                         "podera ser a vista.");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Pessoa(c.pessoa, QString::fromUtf8(c.limite));
+        if (c.aberto > 0) ContaAberta(c.pessoa, c.aberto, 0);
+        TfrmLCredito d;
+        EXPECT_EQ(d.windowTitle(), "Checagem de Limite e Entrada");
+        EXPECT_TRUE(d.cmdOk->isDefault());
+        d.edtP->setText(QString::number(c.pessoa));
+        d.FormActivate();
+        EXPECT_EQ(d.edtLD->text(), QString::fromUtf8(c.disponivel));
+        EXPECT_EQ(d.edtLD->palette().color(QPalette::Base) == QColor(Qt::red), c.atingido);
+        EXPECT_EQ(d.edtLD->palette().color(QPalette::Base),
+                  c.atingido ? QColor(Qt::red) : d.edtLC->palette().color(QPalette::Base));
+        EXPECT_EQ(d.labCV->text(), c.atingido ? aviso : QString());
+        // The down payment can still be entered and returned.
+        d.edtE->setText(QStringLiteral("12,34"));
+        d.cmdOk->click();
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+        EXPECT_EQ(EntradaDoDialogo(d.edtE->text(), Moeda(1)), Moeda::DeDouble(12.34));
+    }
 }
 
 TEST_F(ContasNota, AcessarParcelas) {

@@ -124,10 +124,9 @@ TEST_F(EditorAbertura, GradeListaOsItensNasColunasDaTela) {
     f->FormActivate();
     ASSERT_EQ(f->Linhas(), 2);
     EXPECT_EQ(f->LinhaAtual(), 1); // on the last item
-    const QStringList titulos = f->TitulosGrade();
-    ASSERT_EQ(titulos.size(), 43);
-    EXPECT_EQ(titulos.mid(0, 3), (QStringList{"Código", "Descrição Produto", "Ncm"}));
-    EXPECT_EQ(titulos.last(), "Valor IPI Devolvido");
+    // The grid opens on the field view "Geral", its columns in the grid's order.
+    EXPECT_EQ(f->TitulosGrade(), (QStringList{"Código", "Descrição Produto", "Ncm", "Cfop", "UN", "Quant.",
+                                              "Valor Unitario", "Valor  Total"}));
     struct Celula {
         int linha;
         const char* titulo;

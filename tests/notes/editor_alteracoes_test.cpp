@@ -2,6 +2,7 @@
 // and the tax detail opened from the grid.
 #include "core/aborta.h"
 #include "core/formularios.h"
+#include "core/frmlocalizamat.h"
 #include "core/tab_notas.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -9,18 +10,27 @@
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/notas_itens_alteracoes.h"
+#include "notes/notas_itens_entrada.h"
+#include "taxrules/cfop.h"
+#include "tests/notes/dialogos_nota_apoio.h"
 #include "tests/notes/editor_apoio.h"
+#include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -58,6 +68,18 @@ protected:
         return precos;
     }
     static QString Etiquetas(int itn_id) { return TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(itn_id); }
+    // The product TNALT1 of the alteration tests, without IPI.
+    static void ProdutoAlterado() {
+        ExecutaTeste("delete from ta_tipi where ncm='94032000'");
+        if (ValorTeste("select count(*) from materiais where mat_id='TNALT1'").toInt() == 0)
+            ExecutaTeste("insert into "
+                         "materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_origem,mat_cst_int,mat_cst_fora,"
+                         "mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora,mat_prven,mat_"
+                         "pm,mat_ativo)"
+                         "values(gen_id(gen_materiais_mat_pk,1),'TNALT1','DESC "
+                         "TNALT1','9403.20.00','0','00','00','41',"
+                         "1,1,1,0,0,20,'N','S')");
+    }
 };
 
 TEST_F(EditorAlteracoes, RemoverItemRecalculaTotaisELimpaIestNoUltimo) {
@@ -94,13 +116,7 @@ TEST_F(EditorAlteracoes, RemoverItemRecalculaTotaisELimpaIestNoUltimo) {
 
 TEST_F(EditorAlteracoes, AlterarDevolveOItemALinhaEEntradaOReinsereComAMesmaChave) {
     Nota(7825, "not_frete=0,not_seguro=0");
-    ExecutaTeste("delete from ta_tipi where ncm='94032000'");
-    if (ValorTeste("select count(*) from materiais where mat_id='TNALT1'").toInt() == 0)
-        ExecutaTeste(
-            "insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_origem,mat_cst_int,mat_cst_fora,"
-            "mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora,mat_prven,mat_pm,mat_ativo)"
-            "values(gen_id(gen_materiais_mat_pk,1),'TNALT1','DESC TNALT1','9403.20.00','0','00','00','41',"
-            "1,1,1,0,0,20,'N','S')");
+    ProdutoAlterado();
     ItemEditorNota(7825, {.quant = 1, .prven = 7, .mat = "TNALT1"});
     const int item =
         ItemEditorNota(7825, {.quant = 3, .prven = 20, .pis = 1.5, .cofins = 6.9, .mat = "TNALT1"});
@@ -110,10 +126,13 @@ TEST_F(EditorAlteracoes, AlterarDevolveOItemALinhaEEntradaOReinsereComAMesmaChav
     f->not_carregada_arq = true; // no stock question
     const QString ufAntes = UFEmpresa;
     UFEmpresa = QStringLiteral("BA");
+    f->CalculaTotais(false, true, true);
     Seleciona(*f, item);
     f->cmdA->click();
-    EXPECT_EQ(Itens(7825), 1);
-    EXPECT_DOUBLE_EQ(ColunaNota(7825, "not_vp"), 7);
+    // The item stays until its replacement is written.
+    EXPECT_EQ(Itens(7825), 2);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
+    EXPECT_DOUBLE_EQ(ColunaNota(7825, "not_vp"), 67);
     EXPECT_EQ(f->ITN_ID_ALTERACAO_ITEM, item);
     EXPECT_EQ(f->edtM->text(), "TNALT1");
     EXPECT_EQ(f->edtDm->currentText(), "DESC DO ITEM");
@@ -133,6 +152,82 @@ TEST_F(EditorAlteracoes, AlterarDevolveOItemALinhaEEntradaOReinsereComAMesmaChav
     EXPECT_EQ(Texto(QStringLiteral("select mat_descricao from itemns where itn_id=%1").arg(item)),
               "DESC DO ITEM");
     EXPECT_DOUBLE_EQ(ColunaNota(7825, "not_vp"), 87);
+}
+
+TEST_F(EditorAlteracoes, AlteracaoAbandonadaDeixaOItemEOsTotais) {
+    Nota(7826, "not_frete=0,not_seguro=0");
+    ProdutoAlterado();
+    const int item = ItemEditorNota(7826, {.quant = 3, .prven = 20, .mat = "TNALT1"});
+    TTab_ITEMNS_ETIQUETA::Insert(item, QStringLiteral("EA"));
+    {
+        auto f = Editor(7826);
+        f->not_carregada_arq = true;
+        f->CalculaTotais(false, true, true);
+        const QString ufAntes = UFEmpresa;
+        UFEmpresa = QStringLiteral("BA");
+        // Abandoned by emptying the line: the next entry is a new item, the altered one untouched.
+        Seleciona(*f, item);
+        f->cmdA->click();
+        f->BitBtn3->click();
+        EXPECT_EQ(f->ITN_ID_ALTERACAO_ITEM, 0);
+        ExecutaTeste(QStringLiteral("set generator gen_itemns_itn_id to %1")
+                         .arg(ValorTeste("select max(itn_id) from itemns").toInt()));
+        f->edtM->setText("TNALT1");
+        f->ProcuraProduto();
+        f->edtQ->setText("1");
+        f->edtP->setText("5");
+        f->InsereItem();
+        UFEmpresa = ufAntes;
+        EXPECT_EQ(Itens(7826), 2);
+        EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
+        EXPECT_EQ(Etiquetas(item), "EA");
+        EXPECT_DOUBLE_EQ(ColunaNota(7826, "not_vp"), 65);
+        // Abandoned by leaving the editor in the middle of the entry.
+        ExecutaTeste(QStringLiteral("delete from itemns where not_id=7826 and itn_id<>%1").arg(item));
+        f->CalculaTotais(false, true, true);
+        f->AbreItens(7826);
+        Seleciona(*f, item);
+        f->cmdA->click();
+        f->edtQ->setText("9");
+    }
+    EXPECT_EQ(Itens(7826), 1);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
+    EXPECT_DOUBLE_EQ(ColunaNota(7826, "not_vp"), 60);
+}
+
+TEST_F(EditorAlteracoes, FalhaNaSubstituicaoDoItemAlteradoORepoe) {
+    Nota(7827, "not_frete=0,not_seguro=0");
+    ProdutoAlterado();
+    const int item = ItemEditorNota(7827, {.quant = 3, .prven = 12.5, .cst = "010", .icms = 12, .pis = 1.23});
+    TTab_ITEMNS_ETIQUETA::Insert(item, QStringLiteral("E1§E2"));
+    ItemInserido it;
+    it.itn_id = item;
+    it.mat_id = "TNALT1";
+    it.descricao = "NOVA";
+    it.cst = "000";
+    it.cfop = 5102;
+    it.quant = Moeda(7);
+    it.preco = Moeda(2);
+    it.etiquetas = "E9";
+    EXPECT_THROW(InsereItemNota(7827, 5102, it, [] { throw AbortaSilencioso{}; }), AbortaSilencioso);
+    EXPECT_EQ(Itens(7827), 1);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "pis_valor"), 1.23);
+    EXPECT_EQ(Texto(QStringLiteral("select cst_id from itemns where itn_id=%1").arg(item)), "010");
+    EXPECT_EQ(Etiquetas(item), "E1§E2");
+    // Written, it takes the same key and leaves one row.
+    EXPECT_EQ(InsereItemNota(7827, 5102, it, {}), item);
+    EXPECT_EQ(Itens(7827), 1);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 7);
+    EXPECT_EQ(Etiquetas(item), "E9");
+    // A key of another note's item is never taken over.
+    Nota(7828, "not_frete=0,not_seguro=0");
+    ExecutaTeste(QStringLiteral("set generator gen_itemns_itn_id to %1")
+                     .arg(ValorTeste("select max(itn_id) from itemns").toInt()));
+    const int outra = InsereItemNota(7828, 5102, it, {});
+    EXPECT_NE(outra, item);
+    EXPECT_EQ(Itens(7827), 1);
+    EXPECT_EQ(Itens(7828), 1);
 }
 
 TEST_F(EditorAlteracoes, FalhaNosTotaisDaRemocaoRepoeOItem) {
@@ -231,6 +326,587 @@ TEST_F(EditorAlteracoes, DuploCliqueAbreDetalheDoItemETotaisSeguem) {
     EXPECT_FALSE(consulta);
     EXPECT_DOUBLE_EQ(ColunaNota(7824, "not_vp"), 85);
     EXPECT_EQ(ChaveItemSelecionado(*f), item);
+}
+
+TEST_F(EditorAlteracoes, TrocarCfopDoItem) {
+    enum Senha { SemSenha, SenhaErrada, SenhaCerta };
+    struct Caso {
+        const char* nome;
+        const char* nota;  // the note's columns after opening
+        const char* data;  // the editor's date field, empty as opened
+        bool pergunta;     // the question comes
+        bool sim;          // and its answer
+        Senha senha;       // the operator authorisation on a confirmed note
+        int digitado;      // 0: the prompt does not come
+        const char* aviso; // the refusal shown, if any
+        int cfopItem;      // the item's CFOP afterwards
+    } const casos[] = {
+        {"aceito", "", "", true, true, SemSenha, 5101, nullptr, 5101},
+        {"respondido não", "", "", true, false, SemSenha, 0, nullptr, 5102},
+        {"período fechado", "", "15/01/2000", false, false, SemSenha, 0,
+         "Período fiscal fechado e bloqueado.", 5102},
+        {"CFOP de industrialização", "fis_cfop=5901", "", false, false, SemSenha, 0,
+         "Não é possível trocar esse CFOP.", 5102},
+        {"outro grupo", "", "", true, true, SemSenha, 6102, "CFOP Inválido para este Ítem.", 5102},
+        {"fora da lista", "", "", true, true, SemSenha, 5405, "CFOP Inválido para este Ítem.", 5102},
+        {"confirmada com NF-e", "not_situacao='N',not_status_xml='100'", "", true, true, SemSenha, 0,
+         "Não é possível alterar NFe.", 5102},
+        {"confirmada, senha errada", "not_situacao='N'", "", true, true, SenhaErrada, 0,
+         "Senha dinâmica não confere.", 5102},
+        {"confirmada, autorizada", "not_situacao='N'", "", true, true, SenhaCerta, 5101, nullptr, 5101},
+    };
+    int nota = 7840;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Nota(nota, "not_frete=0,not_seguro=0");
+        const int item = ItemEditorNota(nota, {.quant = 2, .prven = 10});
+        ItemEditorNota(nota, {.quant = 1, .prven = 5});
+        auto f = Editor(nota);
+        if (*c.nota) {
+            AlteraNota(nota, QString::fromUtf8(c.nota));
+            f->CFOP_ARMAZENADO =
+                ValorTeste(QStringLiteral("select fis_cfop from notas where not_id=%1").arg(nota)).toInt();
+        }
+        if (*c.data) f->edtD->setText(QString::fromUtf8(c.data));
+        const QString textoAntes = f->edtCFOP->text();
+        Seleciona(*f, item);
+        if (c.pergunta) Roteiro().RespondeSN(c.sim, "alterar o CFOP dessa Ítem?");
+        if (c.digitado) {
+            RespostaDialogo r;
+            r.confirmado = true;
+            r.valor = c.digitado;
+            Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o novo CFOP desse Ítem:");
+        }
+        if (c.aviso) Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
+        {
+            std::optional<RespondeAutorizacao> operador;
+            if (c.senha != SemSenha) operador.emplace(c.senha == SenhaCerta);
+            TrocaCfopItemSelecionado(*f);
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (c.pergunta) EXPECT_EQ(Roteiro().FocoDaPergunta("alterar o CFOP"), "Não");
+        EXPECT_EQ(ColunaItem(item, "itn_cfop"), c.cfopItem);
+        const bool trocou = c.cfopItem != 5102;
+        EXPECT_EQ(f->MUDOU_CFOP, trocou);
+        EXPECT_EQ(Texto(QStringLiteral("select fis_cfop from notas where not_id=%1").arg(nota)).toInt(),
+                  QString::fromUtf8(c.nota).contains("5901") ? 5901 : 5102);
+        if (trocou) {
+            EXPECT_EQ(f->edtCFOP->text(), "5.101/5.102");
+            EXPECT_EQ(
+                Texto(QStringLiteral("select not_cfop_txt from notas where not_id=%1").arg(nota)).trimmed(),
+                "5.101/5.102");
+            EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_vp"), 25);
+        } else {
+            EXPECT_EQ(f->edtCFOP->text(), textoAntes);
+        }
+        Roteiro().Limpa();
+    }
+}
+
+TEST_F(EditorAlteracoes, TrocarCfopDaNota) {
+    struct Caso {
+        const char* nome;
+        const char* nota;
+        int digitado;      // 0: the prompt does not come
+        const char* aviso; // the refusal shown, if any
+        int fis, industrializado, comprado;
+        const char* texto; // NOT_CFOP_TXT afterwards, empty: unchanged
+    } const casos[] = {
+        {"código de par", "", 5100, nullptr, 5100, 5101, 5102, "5.101/5.102"},
+        {"código simples", "", 5101, nullptr, 5101, 5101, 5101, "5.101"},
+        {"outro grupo", "", 6102, "CFOP Inválido para esta Nota.", 5102, 5102, 5102, ""},
+        {"confirmada com NF-e", "not_situacao='N',not_status_xml='100'", 0, "Não é possível alterar NFe.",
+         5102, 5102, 5102, ""},
+    };
+    int nota = 7875;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Nota(nota, "not_frete=0,not_seguro=0,not_cfop_txt='ANTES'");
+        const int industrializado = ItemEditorNota(nota, {.quant = 2, .prven = 10});
+        const int comprado = ItemEditorNota(nota, {.quant = 1, .prven = 5});
+        ExecutaTeste(QStringLiteral("update itemns set itn_pm='S' where itn_id=%1").arg(industrializado));
+        auto f = Editor(nota);
+        if (*c.nota) AlteraNota(nota, QString::fromUtf8(c.nota));
+        Roteiro().RespondeSN(true, "alterar o CFOP dessa Nota?");
+        if (c.digitado) {
+            RespostaDialogo r;
+            r.confirmado = true;
+            r.valor = c.digitado;
+            Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe nove CFOP dessa Nota:");
+        }
+        if (c.aviso) Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
+        f->cmdTC->click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().FocoDaPergunta("alterar o CFOP"), "Não");
+        Roteiro().Limpa();
+        EXPECT_EQ(Texto(QStringLiteral("select fis_cfop from notas where not_id=%1").arg(nota)).toInt(),
+                  c.fis);
+        EXPECT_EQ(ColunaItem(industrializado, "itn_cfop"), c.industrializado);
+        EXPECT_EQ(ColunaItem(comprado, "itn_cfop"), c.comprado);
+        const QString texto =
+            Texto(QStringLiteral("select not_cfop_txt from notas where not_id=%1").arg(nota));
+        EXPECT_EQ(texto.trimmed(), *c.texto ? QString::fromUtf8(c.texto) : QStringLiteral("ANTES"));
+        EXPECT_EQ(f->CFOP_ARMAZENADO, c.fis);
+        EXPECT_EQ(f->MUDOU_CFOP, *c.texto != 0);
+        if (*c.texto) EXPECT_EQ(f->edtCFOP->text(), TCfopClass::acha_texto_cfop(c.fis));
+    }
+}
+
+TEST_F(EditorAlteracoes, IpiDevolvidoDoItem) {
+    struct Caso {
+        const char* nome;
+        const char* nota;
+        bool consulta;
+        std::vector<double> digitados; // the percentage, then the value; -99 cancels
+        const char* aviso;
+        double pdevol, vipidevol; // afterwards (the item comes with 0 returned); -1: null
+    } const casos[] = {
+        {"percentual e valor no limite", "", false, {50, 70}, nullptr, 50, 70},
+        {"valor acima de 35%", "", false, {50, 70.01}, "Valor inválido.", -1, 0},
+        {"valor zero", "", false, {50, 0}, "Valor inválido.", -1, 0},
+        {"percentual acima de 100", "", false, {100.01}, "Valor inválido.", -1, 0},
+        {"percentual cancelado", "", false, {-99}, nullptr, -1, 0},
+        {"percentual zero limpa", "", false, {0}, nullptr, -1, -1},
+        {"nota com IPI", "not_vipi=10", false, {}, "Não é possível definir o IPI devolvido", -1, 0},
+        {"consulta", "", true, {}, nullptr, -1, 0},
+    };
+    int nota = 7880;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Nota(nota, "fis_cfop=5202,not_frete=0,not_seguro=0,not_vipi=0");
+        const int item = ItemEditorNota(nota, {.quant = 2, .prven = 100});
+        if (QString::fromUtf8(c.nome) == "percentual zero limpa")
+            ExecutaTeste(
+                QStringLiteral("update itemns set itn_pdevol=20,itn_vipidevol=5 where itn_id=%1").arg(item));
+        auto f = std::make_unique<TfrmNotaS_Itens>();
+        if (c.consulta) f->ModoConsulta();
+        f->PreparaDaNota(nota);
+        f->FormActivate();
+        if (*c.nota) AlteraNota(nota, QString::fromUtf8(c.nota));
+        Seleciona(*f, item);
+        for (double v : c.digitados) {
+            if (v == -99) {
+                Roteiro().Cancela(TipoDialogo::PedeValor);
+                continue;
+            }
+            RespostaDialogo r;
+            r.confirmado = true;
+            r.valor = v;
+            Roteiro().Responde(TipoDialogo::PedeValor, r, "devolvido da mercadoria selecionada:");
+        }
+        if (c.aviso) Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
+        f->InformarIpiDevolvido->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const auto coluna = [item](const char* nome) {
+            const QVariant v =
+                ValorTeste(QStringLiteral("select %1 from itemns where itn_id=%2").arg(nome).arg(item));
+            return v.isNull() ? -1.0 : v.toDouble();
+        };
+        EXPECT_DOUBLE_EQ(coluna("itn_pdevol"), c.pdevol);
+        EXPECT_DOUBLE_EQ(coluna("itn_vipidevol"), c.vipidevol);
+        if (c.vipidevol > 0) {
+            EXPECT_DOUBLE_EQ(ColunaNota(nota, "not_vipidevol"), c.vipidevol);
+            EXPECT_EQ(ChaveItemSelecionado(*f), item);
+        }
+    }
+}
+
+TEST_F(EditorAlteracoes, IpiETotalTrocadosSoNaTela) {
+    Nota(7890, "not_frete=0,not_seguro=0");
+    ItemEditorNota(7890, {.quant = 2, .prven = 100});
+    auto f = Editor(7890);
+    f->CalculaTotais(false, true, true);
+    ASSERT_EQ(f->edtVN->text(), "200,00");
+    const auto responde = [](double v, const char* texto) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = v;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, texto);
+    };
+    {
+        RespondeAutorizacao certa(true);
+        responde(15, "Informe o Valor do IPI:");
+        f->cmdIPI->click();
+        EXPECT_EQ(f->edtVIPI->text(), "15,00");
+        EXPECT_EQ(f->edtVN->text(), "215,00");
+        responde(-1, "Informe o Valor do IPI:");
+        Roteiro().EsperaMensagem("IPI Inválido.");
+        f->cmdIPI->click();
+        EXPECT_EQ(f->edtVIPI->text(), "15,00");
+        responde(300, "Informe o Valor do Total:");
+        f->cmdVT->click();
+        EXPECT_EQ(f->edtVN->text(), "300,00");
+        responde(-5, "Informe o Valor do Total:");
+        Roteiro().EsperaMensagem("Valor Inválido.");
+        f->cmdVT->click();
+        EXPECT_EQ(f->edtVN->text(), "300,00");
+    }
+    {
+        RespondeAutorizacao errada(false);
+        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        f->cmdVT->click();
+    }
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    f->cmdIPI->click();
+    Direitos.fill(u'S');
+    EXPECT_FALSE(Roteiro().Pendentes());
+    // Stored only when the editor closes.
+    EXPECT_DOUBLE_EQ(ColunaNota(7890, "not_vipi"), 0);
+}
+
+TEST_F(EditorAlteracoes, RedefinirLoteDoItem) {
+    Nota(7895, "not_frete=0,not_seguro=0");
+    const int item = ItemEditorNota(7895, {.prven = 10, .mat = "TNLOTE"});
+    ItemEditorNota(7895, {.prven = 20, .mat = "TNLOTO"});
+    ExecutaTeste("update materiais set mat_pm='S' where mat_id='TNLOTE'");
+    ExecutaTeste("delete from lotep where lop_id between 78901 and 78904");
+    ExecutaTeste("insert into lotep(lop_id,mat_id,lop_situacao)values(78901,'TNLOTE','C')");
+    ExecutaTeste("insert into lotep(lop_id,mat_id,lop_situacao)values(78902,'TNLOTO','C')");
+    ExecutaTeste(
+        "insert into lotep(lop_id,mat_id,lop_situacao,lop_data_c)values(78903,'TNLOTE','C',current_date)");
+    ExecutaTeste("insert into lotep(lop_id,mat_id,lop_situacao)values(78904,'TNLOTE','A')");
+    struct Caso {
+        const char* nome;
+        int lote;          // typed; 0: no prompt
+        const char* aviso; // message shown
+        int pergunta;      // -1 none, else the answer to "continuar?"
+        int loteFinal;     // the item's lot afterwards (0: none)
+    } const casos[] = {
+        {"lote cancelado", 78903, "Lote não está confirmado, está cancelado ou não existe.", -1, 0},
+        {"lote não confirmado", 78904, "Lote não está confirmado, está cancelado ou não existe.", -1, 0},
+        {"lote inexistente", 78999, "Lote não está confirmado, está cancelado ou não existe.", -1, 0},
+        {"outro produto, não", 78902, "O produto do lote é diferente do ítem da nota.", 0, 0},
+        {"do próprio produto", 78901, nullptr, -1, 78901},
+        {"outro produto, sim", 78902, "O produto do lote é diferente do ítem da nota.", 1, 78902},
+    };
+    auto f = Editor(7895);
+    QAction* menu = f->findChild<QAction*>(QStringLiteral("RedefinirLote1"));
+    ASSERT_NE(menu, nullptr);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Seleciona(*f, item);
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = c.lote;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, "Digite o Número do Lote:");
+        if (c.aviso) Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
+        if (c.pergunta >= 0) Roteiro().RespondeSN(c.pergunta == 1, "Tem certeza que deseja continuar?");
+        menu->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (c.pergunta >= 0) EXPECT_EQ(Roteiro().FocoDaPergunta("continuar"), "Não");
+        Roteiro().Limpa();
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select coalesce(lop_id,0) from itemns where itn_id=%1").arg(item))
+                .toInt(),
+            c.loteFinal);
+    }
+    EXPECT_EQ(ChaveItemSelecionado(*f), item);
+    // Only for a product the company makes, and with the right.
+    Seleciona(*f, item + 1);
+    Roteiro().EsperaMensagem("Este produto não é industrializado.");
+    menu->trigger();
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    menu->trigger();
+    Direitos.fill(u'S');
+    EXPECT_FALSE(Roteiro().Pendentes());
+    // The lots hold their products, the item its lot.
+    ExecutaTeste("update itemns set lop_id=null where not_id=7895");
+    ExecutaTeste("delete from lotep where lop_id between 78901 and 78904");
+}
+
+TEST_F(EditorAlteracoes, LoteDigitadoNaLinha) {
+    Nota(7896);
+    auto f = Editor(7896);
+    const struct {
+        const char* digitado;
+        bool aceito;
+        const char* fica;
+    } casos[] = {{"", true, ""},     {"12", true, "12"}, {" 7 ", true, "7"},
+                 {"abc", false, ""}, {"0", false, ""},   {"-3", false, ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        f->edtLote->setText(QString::fromUtf8(c.digitado));
+        if (!c.aceito) Roteiro().EsperaMensagem("Lote Inválido.");
+        emit f->edtLote->returnPressed();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(f->edtLote->text(), QString::fromUtf8(c.fica));
+    }
+}
+
+TEST_F(EditorAlteracoes, VisaoDosCamposDaGrade) {
+    const auto visiveis = [](TfrmNotaS_Itens& f) {
+        QStringList t;
+        const QAbstractItemModel* m = f.grd->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!f.grd->isColumnHidden(c)) t << m->headerData(c, Qt::Horizontal).toString();
+        t.sort();
+        return t;
+    };
+    const auto esperado = [](QStringList t) {
+        t << "Código"
+          << "Descrição Produto"
+          << "Cfop"
+          << "Valor  Total";
+        t.sort();
+        return t;
+    };
+    const struct {
+        const char* visao;
+        int cfop;
+        QStringList colunas;
+    } casos[] = {
+        {"Geral", 5102, {"Ncm", "UN", "Quant.", "Valor Unitario"}},
+        {"ICMS ST", 5102, {"S.T.", "MVA", "Red. BC ST%", "B.C. ST", "ICMS ST%", "Val. ICMS ST", "ST Pago"}},
+        {"IPI", 5102, {"CST IPI", "B.C. IPI", "IPI%", "Valor IPI", "Total com IPI"}},
+        {"IPI",
+         5202,
+         {"CST IPI", "B.C. IPI", "IPI%", "Valor IPI", "Total com IPI", "% Devolvido", "Valor IPI Devolvido"}},
+        {"COFINS", 5102, {"CST COFINS", "BC COFINS", "Aliq. COFINS %", "Valor COFINS", "Isensão P/C"}},
+        {"Outros", 5102, {"Lote P.", "Comp.", "Indust.", "Reservado", "N° Fluxo", "Despesa Ítem"}},
+    };
+    int nota = 7897;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.visao) + " " + std::to_string(c.cfop));
+        ++nota;
+        Nota(nota, QStringLiteral("fis_cfop=%1").arg(c.cfop));
+        ItemEditorNota(nota, {.prven = 3});
+        auto f = Editor(nota);
+        // "Geral" until another view is chosen.
+        EXPECT_EQ(visiveis(*f), esperado(casos[0].colunas));
+        auto* botao = f->radVC->findChild<QRadioButton*>(QStringLiteral("radVC_") + c.visao);
+        ASSERT_NE(botao, nullptr);
+        botao->click();
+        EXPECT_EQ(visiveis(*f), esperado(c.colunas));
+        // A reopened grid keeps the view.
+        f->AbreItens(nota);
+        EXPECT_EQ(visiveis(*f), esperado(c.colunas));
+    }
+}
+
+TEST_F(EditorAlteracoes, ProdutoDoItemEmTransito) {
+    const struct {
+        const char* id;
+        const char* ncm;
+        const char* ativo;
+    } produtos[] = {{"TNTRA1", "8471.50.10", "S"},
+                    {"TNTRA2", "8471.50.10", "S"},
+                    {"TNTRA3", "8471.50.10", "N"},
+                    {"TNTRA4", "9403.20.00", "S"}};
+    for (const auto& p : produtos)
+        ExecutaTeste(
+            QStringLiteral("insert into materiais(mat_pk,mat_id,mat_descricao,mat_ncm,mat_origem,mat_cst_int,"
+                           "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,"
+                           "mat_mva_fora,mat_prven,mat_pm,mat_ativo)values(gen_id(gen_materiais_mat_pk,1),"
+                           "'%1','DESC %1','%2','0','00','00','41',1,1,1,0,0,20,'N','%3')")
+                .arg(p.id, p.ncm, p.ativo));
+    Nota(7905, "not_posicao='T',not_situacao='N'");
+    const int item = ItemEditorNota(7905, {.quant = 3, .prven = 20, .mat = "TNTRA1"});
+    auto f = Editor(7905);
+    QStringList oferecidos;
+    const auto escolhe = [&oferecidos](FormulariosRoteiro& formularios, const QString& chave) {
+        formularios.Espera([&oferecidos, chave](QDialog& d) -> int {
+            auto* m = qobject_cast<TfrmLocalizaMat*>(&d);
+            if (!m) return ADD_FAILURE() << "not the product search", int(QDialog::Rejected);
+            QAbstractItemModel* modelo = m->grd->model();
+            while (modelo->canFetchMore(QModelIndex()))
+                modelo->fetchMore(QModelIndex());
+            int coluna = 0;
+            if (auto* consulta = qobject_cast<QSqlQueryModel*>(modelo))
+                coluna = qMax(0, consulta->record().indexOf("MAT_ID"));
+            int achada = -1;
+            for (int l = 0; l < modelo->rowCount(); ++l) {
+                oferecidos << m->grd->TextoCelula(modelo->index(l, coluna)).trimmed();
+                if (oferecidos.back() == chave) achada = l;
+            }
+            if (achada < 0) return m->cmdCancelar->click(), int(QDialog::Rejected);
+            m->grd->setCurrentIndex(modelo->index(achada, 0));
+            m->Seguir();
+            return int(QDialog::Accepted);
+        });
+    };
+    const auto produto = [item] {
+        return ValorTeste(QStringLiteral("select mat_id from itemns where itn_id=%1").arg(item))
+            .toString()
+            .trimmed();
+    };
+    Seleciona(*f, item);
+    Roteiro().RespondeSN(false, "trocar o código do ítem selecionado?");
+    f->cmdTransito->click();
+    EXPECT_EQ(Roteiro().FocoDaPergunta("trocar o código"), "Não");
+    {
+        FormulariosRoteiro formularios;
+        escolhe(formularios, "");
+        Roteiro().RespondeSN(true, "trocar o código do ítem selecionado?");
+        f->cmdTransito->click();
+        EXPECT_EQ(produto(), "TNTRA1");
+        // Active products of the same NCM, the item's own left out.
+        EXPECT_EQ(oferecidos, QStringList{"TNTRA2"});
+        escolhe(formularios, "TNTRA2");
+        Roteiro().RespondeSN(true, "trocar o código do ítem selecionado?");
+        f->cmdTransito->click();
+    }
+    EXPECT_EQ(produto(), "TNTRA2");
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_prven"), 20);
+    f->NOT_MODELO = 65;
+    f->cmdTransito->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(EditorAlteracoes, AlterarObservacoesDaNota) {
+    Nota(7850, "not_obs='ANTES'");
+    ItemEditorNota(7850, {.prven = 1});
+    auto f = Editor(7850);
+    QAction* menu = f->findChild<QAction*>(QStringLiteral("MenuItem2"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->text(), "Alterar Observaçoes");
+    const auto obs = [] { return Texto("select not_obs from notas where not_id=7850").trimmed(); };
+
+    Roteiro().Cancela(TipoDialogo::PedeTexto, "Observações:");
+    menu->trigger();
+    EXPECT_EQ(obs(), "ANTES");
+
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "  entregar pela manhã  ", "Observações:");
+    menu->trigger();
+    EXPECT_EQ(obs(), "ENTREGAR PELA MANHÃ");
+    EXPECT_EQ(f->edtO->text(), "ENTREGAR PELA MANHÃ");
+
+    // Longer than the column: cut, never refused by the database.
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QString(150, u'x'));
+    menu->trigger();
+    EXPECT_EQ(obs(), QString(100, u'X'));
+
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    menu->trigger();
+    Direitos.fill(u'S');
+    EXPECT_EQ(obs(), QString(100, u'X'));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(EditorAlteracoes, ValoresDaNotaDigitadosSobreOsCampos) {
+    struct Caso {
+        const char* nome;
+        const char* botao;  // the button beside the field
+        const char* coluna; // NOTAS column written
+        double digitado;    // -99: the prompt is cancelled
+        bool aceito;
+    } const casos[] = {
+        {"desconto até a nota inteira", "cmdDesc", "not_desconto", 200, true},
+        {"desconto um centavo acima", "cmdDesc", "not_desconto", 200.01, false},
+        {"desconto negativo", "cmdDesc", "not_desconto", -1, false},
+        {"seguro sem teto", "cmdS", "not_seguro", 5000, true},
+        {"seguro negativo", "cmdS", "not_seguro", -0.01, false},
+        {"frete", "cmdFre", "not_frete", 12.5, true},
+        {"cancelado", "cmdS", "not_seguro", -99, false},
+    };
+    int nota = 7860;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Nota(nota, "not_frete=0,not_seguro=0,not_desconto=0");
+        ItemEditorNota(nota, {.quant = 2, .prven = 100});
+        auto f = Editor(nota);
+        f->CalculaTotais(false, true, true);
+        ASSERT_EQ(f->edtVN->text(), "200,00");
+        if (c.digitado == -99) {
+            Roteiro().Cancela(TipoDialogo::PedeValor, "Informe o Valor:");
+        } else {
+            RespostaDialogo r;
+            r.confirmado = true;
+            r.valor = c.digitado;
+            Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o Valor:");
+        }
+        if (!c.aceito && c.digitado != -99) Roteiro().EsperaMensagem("Valor Inválido.");
+        f->findChild<QPushButton*>(QString::fromUtf8(c.botao))->click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_DOUBLE_EQ(ColunaNota(nota, c.coluna), c.aceito ? c.digitado : 0);
+        // The totals follow the value at once.
+        if (c.aceito && QString::fromUtf8(c.coluna) == "not_seguro") EXPECT_EQ(f->edtVN->text(), "5200,00");
+        if (c.aceito && QString::fromUtf8(c.coluna) == "not_desconto")
+            EXPECT_EQ(f->edtDesc->text(), "200,00");
+    }
+}
+
+TEST_F(EditorAlteracoes, ValorDaNotaNaConsultaEPeriodoFechado) {
+    Nota(7870, "not_frete=0,not_seguro=0,not_desconto=0");
+    ItemEditorNota(7870, {.quant = 1, .prven = 100});
+    auto f = std::make_unique<TfrmNotaS_Itens>();
+    f->ModoConsulta();
+    f->PreparaDaNota(7870);
+    f->FormActivate();
+    const auto seguro = [] { return ColunaNota(7870, "not_seguro"); };
+
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    f->cmdS->click();
+    Direitos.fill(u'S');
+    {
+        RespondeAutorizacao errada(false);
+        Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+        f->cmdS->click();
+    }
+    EXPECT_EQ(seguro(), 0);
+    {
+        RespondeAutorizacao certa(true);
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = 7;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o Valor:");
+        f->cmdS->click();
+    }
+    EXPECT_EQ(seguro(), 7);
+    EXPECT_EQ(f->edtS->text(), "7,00");
+
+    f->edtD->setText("15/01/2000");
+    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    f->cmdDesc->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(EditorAlteracoes, DespesaExtraEMensagemPPB) {
+    Nota(7871, "not_d_extra=0");
+    ItemEditorNota(7871, {.prven = 1});
+    auto f = Editor(7871);
+    const auto extra = [] { return ColunaNota(7871, "not_d_extra"); };
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = -1;
+    Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o Valor:");
+    Roteiro().EsperaMensagem("Valor Inválido.");
+    f->cmdDE->click();
+    EXPECT_EQ(extra(), 0);
+    r.valor = 30;
+    Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o Valor:");
+    f->cmdDE->click();
+    EXPECT_EQ(extra(), 30);
+    EXPECT_EQ(f->edtDE->text(), "30,00");
+    // Nothing for an NFC-e.
+    f->NOT_MODELO = 65;
+    f->cmdDE->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+
+    const bool criouConfig = ValorTeste("select count(*) from config").toInt() == 0;
+    if (criouConfig) ExecutaTeste("insert into config(pro_cnpj,pro_uf)values('11222333000181','BA')");
+    ExecutaTeste("update config set pro_ppb=' PPB CONFORME PORTARIA 1 '");
+    QAction* ppb = f->findChild<QAction*>(QStringLiteral("MenuItem1"));
+    ASSERT_NE(ppb, nullptr);
+    f->edtIC->setText(" INFO ");
+    ppb->trigger();
+    EXPECT_EQ(f->edtIC->text(), "INFO   PPB CONFORME PORTARIA 1"); // two blanks, then the stored text
+    f->edtIC->setReadOnly(true);
+    f->edtIC->setText("FIXO");
+    ppb->trigger();
+    EXPECT_EQ(f->edtIC->text(), "FIXO");
+    if (criouConfig)
+        ExecutaTeste("delete from config");
+    else
+        ExecutaTeste("update config set pro_ppb=null");
 }
 
 TEST_F(EditorAlteracoes, PisCofinsDoItemAlteradoZeradosSoNaExportacao) {
