@@ -401,7 +401,8 @@ TEST_F(PosseLotes, MovimentoQueFalhaDesfazOsAnteriores) {
     EXPECT_EQ(Coluna(100, "lop_situacao||'/'||lop_data"), "E/2024-05-20 09:00:00.0000");
     EXPECT_EQ(Processado(7), "2:4.00@5.0000 3:10.00@2.0000");
     EXPECT_EQ(Custos(100), "-1.00 -1.00");
-    EXPECT_EQ(Valor("select sum(flu_quant) from fluxo_remessa where flu_doc=100"), "0");
+    EXPECT_EQ(Contagem("select count(*) from fluxo_remessa where flu_doc=100"), 0)
+        << "uma só transação: nada a desfazer à mão";
 }
 
 } // namespace
