@@ -259,11 +259,11 @@ QChar Confirma(int cb_id, QDate data, int cx_id) {
     const QChar situacao = SituacaoConfirmada(v, a, w, p, l.situacao == u'D');
     const Moeda caixa = c.tipo == u'R' ? w : -w;
     if (!TdmoB::Checa_Limite_Caixa(cx_id, caixa)) return {};
-    const int cxm_id = Bdfb->novo_id(QStringLiteral("caixa_mov"), QStringLiteral("cxm_id"));
     const QString dia = DataSQL(data);
     const QString conta = QString::number(l.cpr_id);
     try {
         TransacaoBanco t;
+        const int cxm_id = Bdfb->novo_id(QStringLiteral("caixa_mov"), QStringLiteral("cxm_id"));
         t.Executa(CAIXA_MOV_Insert(cxm_id, cx_id, u'C', QDateTime(data, QTime(0, 0)),
                                    HistoricoBaixa(w, v, c.tipo, c.pessoa, c.titulo), conta, caixa, true));
         // Both rows are claimed in the state this confirmation was decided on.

@@ -396,16 +396,20 @@ TEST_F(BaixasTeste, DuasEstacoesConfirmandoSoUmaPaga) {
     EXPECT_EQ(Conta(1), "B|100.00|2024-06-14");
     EXPECT_EQ(Movimentos(), 1);
 
+    // Two rows of one account: the one whose account changed since it was read is refused, then
+    // confirmed again on what is paid now.
     InsereConta({.id = 2, .vencimento = Dia});
     const int primeira = Registra(2, 60, true);
-    const int segunda = Registra(2, 60, true);
+    const int segunda = Registra(2, 40, false);
     b.AntesDaEscrita([&] { deB = Baixas::Confirma(segunda, Dia, 1); });
     Roteiro().EsperaMensagem("A conta foi alterada em outra estação.");
     EXPECT_TRUE(Baixas::Confirma(primeira, Dia, 1).isNull());
     EXPECT_EQ(deB, u'P');
-    EXPECT_EQ(Conta(2), "P|60.00|2024-06-14");
-    EXPECT_EQ(Linha(primeira), "A|60.00|-|PAGO NO BALCAO") << "a perdedora segue só registrada";
+    EXPECT_EQ(Conta(2), "P|40.00|2024-06-14");
+    EXPECT_EQ(Linha(primeira), "A|60.00|-|PAGO NO BALCAO");
     EXPECT_EQ(Movimentos(), 2);
+    EXPECT_EQ(Baixas::Confirma(primeira, Dia, 1), u'B');
+    EXPECT_EQ(Conta(2), "B|100.00|2024-06-14");
 }
 
 } // namespace

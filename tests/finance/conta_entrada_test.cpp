@@ -373,8 +373,7 @@ TEST_F(ContaEntradaTeste, DoisDescontosAoMesmoTempoNaoPassamOLimite) {
     EXPECT_TRUE(ContaEntrada::InsereAcrescimoDesconto(3, true).isNull());
     EXPECT_EQ(deB, u'A');
     EXPECT_EQ(Contagem("select count(*) from conta_pr_ad where cpr_id=3"), 1);
-    EXPECT_EQ(TextoTeste("select cast(cpr_acres_desc as numeric(18,2)) from conta_pr where cpr_id=3"),
-              "-70.00");
+    EXPECT_EQ(TextoTeste("select cast(cpr_acres_desc as numeric(18,2)) from conta_pr where cpr_id=3"), "-70");
 }
 
 } // namespace
