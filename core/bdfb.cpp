@@ -10,6 +10,7 @@
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/transacao_firebird.h"
 #include "platform/caminhos.h"
 
@@ -191,7 +192,9 @@ int TBdfb::novo_id(const QString& tab, const QString& campo) {
 
 bool TBdfb::ExecutaEmTransacao(const QString& comando, const QString& parametro, const QVariant& valor,
                                QSqlError& erro) {
-    if (!FDCon.transaction()) {
+    // Inside an operation's transaction the blob is part of it.
+    const bool juntaSe = TransacaoBanco::Aberta(*this) != nullptr;
+    if (!juntaSe && !FDCon.transaction()) {
         erro = FDCon.lastError();
         return false;
     }
@@ -205,6 +208,10 @@ bool TBdfb::ExecutaEmTransacao(const QString& comando, const QString& parametro,
             executou = consulta.exec();
         }
         if (!executou) erro = consulta.lastError();
+    }
+    if (juntaSe) {
+        if (!executou) TransacaoBanco::Aberta(*this)->Condena();
+        return executou;
     }
     if (executou && !FDCon.commit()) {
         executou = false;
@@ -220,6 +227,10 @@ void TBdfb::ExecSQL(const QString& con) {
 }
 
 void TBdfb::ExecSQL_nao_atualiza_ocio(const QString& con) {
+    if (TransacaoBanco* aberta = TransacaoBanco::Aberta(*this)) {
+        aberta->Executa(con);
+        return;
+    }
     const QString comando = ConverteAspas(con);
     RetratoCatalogo::Alterado(this);
     Registra(QStringLiteral("ExecSQL"), LinhasDoComando(comando));
@@ -236,6 +247,15 @@ bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
     for (QString& linha : stl)
         TrocaCaracter(linha, '"', '\'');
 
+    if (TransacaoBanco* aberta = TransacaoBanco::Aberta(*this)) {
+        // Part of the operation's transaction: a failure dooms all of it, there is nothing to retry.
+        try {
+            aberta->Executa(stl);
+        } catch (const AbortaSilencioso&) {
+            return false;
+        }
+        return true;
+    }
     QString erro;
     RetratoCatalogo::Alterado(this);
     const qsizetype posicao = ExecutaTransacaoFirebird(FDCon, stl, erro);

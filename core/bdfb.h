@@ -82,6 +82,8 @@ public:
     // pass the 32-bit limit. Not reserved: another workstation can get the same key.
     int novo_id(const QString& tab, const QString& campo);
 
+    // While a TransacaoBanco is open on this gateway, these statements run inside it instead
+    // (core/transacao_banco.h).
     // One statement in its own transaction. On failure: rolled back, the error shown, AbortaSilencioso
     // thrown.
     void ExecSQL(const QString& con);

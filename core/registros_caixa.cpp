@@ -1,8 +1,10 @@
 #include "core/registros_caixa.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 namespace {
@@ -32,13 +34,22 @@ QString CAIXA_MOV_Insert(int CXM_ID, int CX_ID, QChar CXM_TIPO, const QDateTime&
     return {};
 }
 
-void CAIXA_MOV_Update(int CXM_ID, const QString& CXM_HISTORICO, const QString& CXM_DOC,
+bool CAIXA_MOV_Update(int CXM_ID, const QString& CXM_HISTORICO, const QString& CXM_DOC,
                       const QDateTime& CXM_DATA, Moeda CXM_VALOR) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE CAIXA_MOV SET CXM_DATA=") + DataSQL(CXM_DATA) +
-                  QStringLiteral(",CXM_HISTORICO=") + TextoSQL(CortaTexto(CXM_HISTORICO, 80)) +
-                  QStringLiteral(",CXM_DOC=") + TextoSQL(CortaTexto(CXM_DOC, 10)) +
-                  QStringLiteral(",CXM_VALOR=") + Valor(CXM_VALOR) + QStringLiteral(",USU_ID=") +
-                  Numero(IdUsuario) + QStringLiteral(" WHERE CXM_ID=") + Numero(CXM_ID));
+    try {
+        TransacaoBanco t;
+        t.Reivindica(QStringLiteral("UPDATE CAIXA_MOV SET CXM_DATA=") + DataSQL(CXM_DATA) +
+                         QStringLiteral(",CXM_HISTORICO=") + TextoSQL(CortaTexto(CXM_HISTORICO, 80)) +
+                         QStringLiteral(",CXM_DOC=") + TextoSQL(CortaTexto(CXM_DOC, 10)) +
+                         QStringLiteral(",CXM_VALOR=") + Valor(CXM_VALOR) + QStringLiteral(",USU_ID=") +
+                         Numero(IdUsuario) + QStringLiteral(" WHERE CXM_ID=") + Numero(CXM_ID) +
+                         QStringLiteral(" AND CXC_ID IS NULL"),
+                     MsgMovimentoConciliadoAlterar);
+        t.Confirma();
+        return true;
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
 }
 
 void CAIXA_MOV_Fecha(int CXC_ID) {
@@ -47,7 +58,8 @@ void CAIXA_MOV_Fecha(int CXC_ID) {
 }
 
 QString CAIXA_MOV_Delete(int CXM_ID) {
-    return QStringLiteral("DELETE FROM CAIXA_MOV WHERE CXM_ID=") + Numero(CXM_ID);
+    return QStringLiteral("DELETE FROM CAIXA_MOV WHERE CXM_ID=") + Numero(CXM_ID) +
+           QStringLiteral(" AND CXC_ID IS NULL");
 }
 
 Moeda CAIXA_MOV_SaldoAberto(int CX_ID) {

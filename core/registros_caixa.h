@@ -14,11 +14,18 @@
 QString CAIXA_MOV_Insert(int CXM_ID, int CX_ID, QChar CXM_TIPO, const QDateTime& CXM_DATA,
                          const QString& CXM_HISTORICO, const QString& CXM_DOC, Moeda CXM_VALOR,
                          bool RetornarSQL);
-void CAIXA_MOV_Update(int CXM_ID, const QString& CXM_HISTORICO, const QString& CXM_DOC,
+// An open movement only (no reconciliation, CXC_ID null): one reconciled meanwhile by another
+// workstation is left alone, told MsgMovimentoConciliadoAlterar, and false.
+bool CAIXA_MOV_Update(int CXM_ID, const QString& CXM_HISTORICO, const QString& CXM_DOC,
                       const QDateTime& CXM_DATA, Moeda CXM_VALOR);
+inline const QString MsgMovimentoConciliadoAlterar =
+    QStringLiteral("Esse registro não pode ser alterado porque já foi conciliado.");
+inline const QString MsgMovimentoConciliadoApagar =
+    QStringLiteral("Esse registro não pode ser apagado porque já foi conciliado.");
 // Every open movement, of every cash box, is closed into the reconciliation.
 void CAIXA_MOV_Fecha(int CXC_ID);
-// Handed back, not run: a transfer is deleted with its two movements in one batch.
+// Handed back, not run: a transfer is deleted with its two movements in one batch. An open movement
+// only: the caller checks that it deleted one (TransacaoBanco::Reivindica).
 QString CAIXA_MOV_Delete(int CXM_ID);
 // The sum of the cash box's open movements; 0 without any, and when the sum can't be read.
 Moeda CAIXA_MOV_SaldoAberto(int CX_ID);

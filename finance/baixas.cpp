@@ -1,10 +1,12 @@
 #include "finance/baixas.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/registros_caixa.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "finance/caixas.h"
 
@@ -258,21 +260,38 @@ QChar Confirma(int cb_id, QDate data, int cx_id) {
     const QChar situacao = SituacaoConfirmada(v, a, w, p, l.situacao == u'D');
     const Moeda caixa = c.tipo == u'R' ? w : -w;
     if (!TdmoB::Checa_Limite_Caixa(cx_id, caixa)) return {};
-    const int cxm_id = Bdfb->novo_id(QStringLiteral("caixa_mov"), QStringLiteral("cxm_id"));
     const QString dia = DataSQL(data);
-    QStringList lote;
-    lote << CAIXA_MOV_Insert(cxm_id, cx_id, u'C', QDateTime(data, QTime(0, 0)),
-                             HistoricoBaixa(w, v, c.tipo, c.pessoa, c.titulo), QString::number(l.cpr_id),
-                             caixa, true);
-    lote << QStringLiteral("UPDATE CONTA_PR_BAIXA SET CB_DATA_BX=") + dia +
-                QStringLiteral(", CB_SITUACAO=\"C\", CXM_ID=") + QString::number(cxm_id) +
-                QStringLiteral(",USU_ID=") + QString::number(IdUsuario) + QStringLiteral(" WHERE CB_ID=") +
-                QString::number(cb_id);
-    lote << QStringLiteral("update conta_pr set cpr_situacao=") + TextoSQL(QString(situacao)) +
-                QStringLiteral(",cpr_dt_baixa=") + dia + QStringLiteral(",cpr_valor_pago=") + Valor(p + w) +
-                QStringLiteral(" where cpr_id=") + QString::number(l.cpr_id);
-    if (!Bdfb->ExecSQLList(lote)) return {};
+    const QString conta = QString::number(l.cpr_id);
+    try {
+        TransacaoBanco t;
+        const int cxm_id = Bdfb->novo_id(QStringLiteral("caixa_mov"), QStringLiteral("cxm_id"));
+        t.Executa(CAIXA_MOV_Insert(cxm_id, cx_id, u'C', QDateTime(data, QTime(0, 0)),
+                                   HistoricoBaixa(w, v, c.tipo, c.pessoa, c.titulo), conta, caixa, true));
+        // Both rows are claimed in the state this confirmation was decided on.
+        t.Reivindica(QStringLiteral("UPDATE CONTA_PR_BAIXA SET CB_DATA_BX=") + dia +
+                         QStringLiteral(", CB_SITUACAO=\"C\", CXM_ID=") + QString::number(cxm_id) +
+                         QStringLiteral(",USU_ID=") + QString::number(IdUsuario) +
+                         QStringLiteral(" WHERE CB_ID=") + QString::number(cb_id) +
+                         QStringLiteral(" and cb_situacao is distinct from \"C\""),
+                     QStringLiteral("Essa baixa já foi confirmada."));
+        t.Reivindica(QStringLiteral("update conta_pr set cpr_situacao=") + TextoSQL(QString(situacao)) +
+                         QStringLiteral(",cpr_dt_baixa=") + dia +
+                         QStringLiteral(",cpr_valor_pago=coalesce(cpr_valor_pago,0)+(") + Valor(w) +
+                         QStringLiteral(") where cpr_id=") + conta + ContaComoLida(l.cpr_id, p, a),
+                     MsgContaAlterada);
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return {};
+    }
     return situacao;
+}
+
+QString ContaComoLida(int cpr_id, Moeda pago, Moeda adicionais) {
+    const QString conta = QString::number(cpr_id);
+    return QStringLiteral(" and cpr_situacao is distinct from \"C\" and coalesce(cpr_valor_pago,0)=") +
+           Valor(pago) +
+           QStringLiteral(" and coalesce((select sum(cad_valor)from conta_pr_ad where cpr_id=") + conta +
+           QStringLiteral("),0)=") + Valor(adicionais);
 }
 
 bool CancelaBaixa(int cb_id) {

@@ -64,6 +64,13 @@ QChar SituacaoConfirmada(Moeda v, Moeda a, Moeda w, Moeda p, bool desconto);
 // nothing was stored.
 QChar Confirma(int cb_id, QDate data, int cx_id);
 
+// What another workstation's change to the account, made between the reading and the writing, gets.
+inline const QString MsgContaAlterada =
+    QStringLiteral("A conta foi alterada em outra estação. A operação não foi confirmada.");
+// The WHERE tail that claims account `cpr_id` as it was read: not cancelled, `pago` paid and
+// `adicionais` in additions.
+QString ContaComoLida(int cpr_id, Moeda pago, Moeda adicionais);
+
 // "Cancelar Baixa": after its question deletes a registered row; a confirmed one is refused. True when
 // the row was deleted.
 bool CancelaBaixa(int cb_id);

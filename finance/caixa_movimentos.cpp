@@ -1,5 +1,6 @@
 #include "finance/caixa_movimentos.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -8,6 +9,7 @@
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "finance/caixas.h"
 
@@ -83,7 +85,7 @@ Resultado Grava(const DadosMovimento& d) {
         // Re-read: the movement may have been reconciled or changed since the panel opened.
         const Movimento atual = LeMovimento(d.cxm_id);
         if (!atual.achado || atual.conciliado || atual.tipo != QLatin1String("L")) {
-            MostraMensagem(QStringLiteral("Esse registro não pode ser alterado porque já foi conciliado."));
+            MostraMensagem(MsgMovimentoConciliadoAlterar);
             return r;
         }
         mudanca = assinado - atual.valor;
@@ -99,7 +101,7 @@ Resultado Grava(const DadosMovimento& d) {
                          false);
     } else {
         r.cxm_id = d.cxm_id;
-        CAIXA_MOV_Update(d.cxm_id, historico, d.documento.trimmed().toUpper(), dia, assinado);
+        if (!CAIXA_MOV_Update(d.cxm_id, historico, d.documento.trimmed().toUpper(), dia, assinado)) return r;
     }
     r.gravado = true;
     return r;
@@ -136,7 +138,13 @@ bool Apaga(int cxm_id) {
                                           QString::number(cxm_id))
                           .toInt();
     if (!TdmoB::Checa_Limite_Caixa(cx_id, Moeda() - m.valor)) return false;
-    Bdfb->ExecSQL(CAIXA_MOV_Delete(cxm_id));
+    try {
+        TransacaoBanco t;
+        t.Reivindica(CAIXA_MOV_Delete(cxm_id), MsgMovimentoConciliadoApagar);
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
     return true;
 }
 

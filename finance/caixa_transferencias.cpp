@@ -1,11 +1,13 @@
 #include "finance/caixa_transferencias.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/registros_caixa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "finance/caixa_movimentos.h"
 #include "finance/caixas.h"
@@ -98,8 +100,17 @@ bool Apaga(int cxt_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"), FocoNao))
         return false;
     if (!TdmoB::Checa_Limite_Caixa(caixa_d, -v) || !TdmoB::Checa_Limite_Caixa(caixa_o, v)) return false;
-    QStringList lote{CAIXA_TRANSF_Delete(cxt_id), CAIXA_MOV_Delete(mov_o), CAIXA_MOV_Delete(mov_d)};
-    return Bdfb->ExecSQLList(lote);
+    // Both movements must still be open: one reconciled meanwhile keeps the whole transfer.
+    try {
+        TransacaoBanco t;
+        t.Executa(CAIXA_TRANSF_Delete(cxt_id));
+        t.Reivindica(CAIXA_MOV_Delete(mov_o), MsgMovimentoConciliadoApagar);
+        t.Reivindica(CAIXA_MOV_Delete(mov_d), MsgMovimentoConciliadoApagar);
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace CaixaTransferencias

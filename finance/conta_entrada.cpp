@@ -1,11 +1,14 @@
 #include "finance/conta_entrada.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "finance/baixas.h"
 
 namespace ContaEntrada {
 
@@ -282,15 +285,22 @@ QChar InsereAcrescimoDesconto(int cpr_id, bool desconto) {
         return {};
     }
     const QChar situacao = SituacaoPeloRestante(restante, c.pago);
-    // The row and the account's running sum go together, or the sum would drift from its rows.
-    QStringList lote;
-    lote << QStringLiteral(
-                "INSERT INTO CONTA_PR_AD (CPR_ID, CAD_DT, CAD_DESCRICAO, CAD_VALOR, USU_ID) VALUES (") +
-                id + QStringLiteral(",\"today\",") + TextoSQL(descricao) + u',' + Valor(w) + u',' +
-                QString::number(IdUsuario) + u')';
-    lote << QStringLiteral("update conta_pr set cpr_situacao=") + TextoSQL(QString(situacao)) +
-                QStringLiteral(",cpr_acres_desc=") + Valor(soma + w) + QStringLiteral(" where cpr_id=") + id;
-    if (!Bdfb->ExecSQLList(lote)) return {};
+    // The row and the account's running sum go together, or the sum would drift from its rows; the
+    // account is claimed as read, so two additions at once can't both pass the limit.
+    try {
+        TransacaoBanco t;
+        t.Reivindica(QStringLiteral("update conta_pr set cpr_situacao=") + TextoSQL(QString(situacao)) +
+                         QStringLiteral(",cpr_acres_desc=coalesce(cpr_acres_desc,0)+(") + Valor(w) +
+                         QStringLiteral(") where cpr_id=") + id + Baixas::ContaComoLida(cpr_id, c.pago, soma),
+                     Baixas::MsgContaAlterada);
+        t.Executa(QStringLiteral(
+                      "INSERT INTO CONTA_PR_AD (CPR_ID, CAD_DT, CAD_DESCRICAO, CAD_VALOR, USU_ID) VALUES (") +
+                  id + QStringLiteral(",\"today\",") + TextoSQL(descricao) + u',' + Valor(w) + u',' +
+                  QString::number(IdUsuario) + u')');
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return {};
+    }
     return situacao;
 }
 

@@ -1,13 +1,17 @@
 #include "finance/pedidos_compra_rec.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "finance/pedidos_compra.h"
 
 #include <QStringList>
+
+#include <functional>
 
 namespace PedidosCompra {
 
@@ -48,9 +52,29 @@ QString SQLJornal(int oc_id, qint64 nota, const QString& mat_id, int quant, cons
            TextoSQL(mat_id) + u',' + Id(quant) + u',' + TextoSQL(obs) + u',' + Id(IdUsuario) + u')';
 }
 
-QString SQLSituacao(int oc_id, QChar situacao) {
+// The order claimed in one of the situations `esperadas` ("FPR") it was read in.
+QString SQLSituacao(int oc_id, QChar situacao, const QString& esperadas) {
+    QStringList letras;
+    for (QChar c : esperadas)
+        letras << TextoSQL(QString(c));
     return QStringLiteral("update ordcompra set oc_situacao=") + TextoSQL(QString(situacao)) +
-           QStringLiteral(" where oc_id=") + Id(oc_id);
+           QStringLiteral(" where oc_id=") + Id(oc_id) + QStringLiteral(" and oc_situacao in(") +
+           letras.join(u',') + u')';
+}
+
+const QString RecebimentoMudou = QStringLiteral(
+    "O recebimento dessa ordem de compra foi alterado em outra estação. A operação não foi confirmada.");
+
+// The receipt's statements and claims in one transaction; false when nothing was stored.
+bool GravaTudo(const std::function<void(TransacaoBanco&)>& grava) {
+    try {
+        TransacaoBanco t;
+        grava(t);
+        t.Confirma();
+        return true;
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
 }
 
 struct Item {
@@ -72,8 +96,7 @@ Item LeItem(int oc_id, int oci_id) {
     return i;
 }
 
-QChar Grava(QStringList& lote, QChar nova) {
-    if (!Bdfb->ExecSQLList(lote)) return {};
+QChar Anuncia(QChar nova) {
     MostraMensagem(QStringLiteral("A situação dessa ordem de compra foi alterada para \"") +
                    NomeSituacao(nova) + QStringLiteral("\"."));
     return nova;
@@ -93,19 +116,30 @@ QChar RecebimentoTotal(int oc_id) {
     if (!PedeObservacao(obs)) return {};
     QStringList lote;
     {
-        TNQuery q(QStringLiteral("select mat_id,ioc_quant,ioc_quant_r from ordcompra_item where oc_id=") +
-                  Id(oc_id) + QStringLiteral(" order by mat_id"));
+        TNQuery q(
+            QStringLiteral("select oci_id,mat_id,ioc_quant,ioc_quant_r from ordcompra_item where oc_id=") +
+            Id(oc_id) + QStringLiteral(" order by mat_id"));
         for (; !q.Eof(); q.Next()) {
-            const int aberto = q.FieldByName(QStringLiteral("IOC_QUANT")).AsInteger() -
-                               q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsInteger();
-            if (aberto > 0)
-                lote << SQLJornal(oc_id, nota, q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
-                                  aberto, obs);
+            const int recebido = q.FieldByName(QStringLiteral("IOC_QUANT_R")).AsInteger();
+            const int aberto = q.FieldByName(QStringLiteral("IOC_QUANT")).AsInteger() - recebido;
+            if (aberto <= 0) continue;
+            // Each item claimed with what was received of it when read: the journal says the rest.
+            lote << QStringLiteral("update ordcompra_item set ioc_quant_r=ioc_quant where oci_id=") +
+                        Id(q.FieldByName(QStringLiteral("OCI_ID")).AsInteger()) +
+                        QStringLiteral(" and coalesce(ioc_quant_r,0)=") + Id(recebido);
+            lote << SQLJornal(oc_id, nota, q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                              aberto, obs);
         }
     }
-    lote << QStringLiteral("update ordcompra_item set ioc_quant_r=ioc_quant where oc_id=") + Id(oc_id);
-    lote << SQLSituacao(oc_id, u'R');
-    return Grava(lote, u'R');
+    const bool gravou = GravaTudo([&](TransacaoBanco& t) {
+        for (const QString& comando : lote)
+            if (comando.startsWith(QStringLiteral("update")))
+                t.Reivindica(comando, RecebimentoMudou);
+            else
+                t.Executa(comando);
+        t.Reivindica(SQLSituacao(oc_id, u'R', QStringLiteral("FPR")), RecebimentoMudou);
+    });
+    return gravou ? Anuncia(u'R') : QChar();
 }
 
 QChar RecebimentoParcial(int oc_id, int oci_id) {
@@ -133,24 +167,31 @@ QChar RecebimentoParcial(int oc_id, int oci_id) {
     if (nota == 0) return {};
     QString obs;
     if (!PedeObservacao(obs)) return {};
-    QStringList lote{QStringLiteral("update ordcompra_item set ioc_quant_r=") + Id(item.recebido + quant) +
-                         QStringLiteral(" where oci_id=") + Id(oci_id),
-                     SQLJornal(oc_id, nota, item.mat_id, quant, obs)};
-    const int restante =
-        Bdfb->SelectUmValor(
-                QStringLiteral("select sum(ioc_quant-ioc_quant_r) from ordcompra_item where oc_id=") +
-                Id(oc_id))
-            .toInt() -
-        quant;
-    if (restante <= 0) {
-        lote << SQLSituacao(oc_id, u'R');
-        return Grava(lote, u'R');
-    }
-    if (s == u'F') {
-        lote << SQLSituacao(oc_id, u'P');
-        return Grava(lote, u'P');
-    }
-    return Bdfb->ExecSQLList(lote) ? s : QChar();
+    QChar nova = s;
+    bool anuncia = true;
+    const bool gravou = GravaTudo([&](TransacaoBanco& t) {
+        // An increment that may not pass the ordered quantity: two receipts at once can't both count.
+        t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=coalesce(ioc_quant_r,0)+") +
+                         Id(quant) + QStringLiteral(" where oci_id=") + Id(oci_id) +
+                         QStringLiteral(" and coalesce(ioc_quant_r,0)+") + Id(quant) +
+                         QStringLiteral("<=ioc_quant"),
+                     RecebimentoMudou);
+        t.Executa(SQLJornal(oc_id, nota, item.mat_id, quant, obs));
+        const int restante =
+            Bdfb->SelectUmValor(
+                    QStringLiteral("select sum(ioc_quant-ioc_quant_r) from ordcompra_item where oc_id=") +
+                    Id(oc_id))
+                .toInt();
+        if (restante <= 0)
+            nova = u'R';
+        else if (s == u'F')
+            nova = u'P';
+        else
+            anuncia = false;
+        t.Reivindica(SQLSituacao(oc_id, nova, QStringLiteral("FPR")), RecebimentoMudou);
+    });
+    if (!gravou) return {};
+    return anuncia ? Anuncia(nova) : s;
 }
 
 QChar RemoveRecebimento(int oc_id, int oci_id) {
@@ -160,16 +201,21 @@ QChar RemoveRecebimento(int oc_id, int oci_id) {
     if ((s != u'P' && s != u'R') || !item.existe || item.recebido <= 0) return {};
     QString obs;
     if (!PedeObservacao(obs)) return {};
-    QStringList lote{QStringLiteral("update ordcompra_item set ioc_quant_r=0 where oci_id=") + Id(oci_id),
-                     SQLJornal(oc_id, 0, item.mat_id, -item.recebido, obs)};
-    const int outros =
-        Bdfb->SelectUmValor(QStringLiteral("select sum(ioc_quant_r) from ordcompra_item where oc_id=") +
-                            Id(oc_id))
-            .toInt() -
-        item.recebido;
-    const QChar nova = outros > 0 ? u'P' : u'F';
-    lote << SQLSituacao(oc_id, nova);
-    return Grava(lote, nova);
+    QChar nova;
+    const bool gravou = GravaTudo([&](TransacaoBanco& t) {
+        // What is reversed is what was read as received.
+        t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=0 where oci_id=") + Id(oci_id) +
+                         QStringLiteral(" and ioc_quant_r=") + Id(item.recebido),
+                     RecebimentoMudou);
+        t.Executa(SQLJornal(oc_id, 0, item.mat_id, -item.recebido, obs));
+        const int outros =
+            Bdfb->SelectUmValor(QStringLiteral("select sum(ioc_quant_r) from ordcompra_item where oc_id=") +
+                                Id(oc_id))
+                .toInt();
+        nova = outros > 0 ? u'P' : u'F';
+        t.Reivindica(SQLSituacao(oc_id, nova, QStringLiteral("PR")), RecebimentoMudou);
+    });
+    return gravou ? Anuncia(nova) : QChar();
 }
 
 } // namespace PedidosCompra

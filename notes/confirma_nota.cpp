@@ -1,13 +1,16 @@
 // Turning a quote into a note: operation groups, value checks and the confirmation's transaction.
 #include "notes/confirma_nota.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/moeda.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "notes/notas_estados.h"
 
 #include <QList>
 
@@ -112,12 +115,23 @@ bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStri
     const QString parteNumero =
         numero.trimmed().isEmpty() ? QString() : QStringLiteral("NOT_num=") + numero + QStringLiteral(",");
     const QString parteStatus = emitida && !autorizada ? QStringLiteral(",not_status_xml=1 ") : QString();
-    lista.insert(
-        0, QStringLiteral("UPDATE NotaS SET ") + parteNumero +
-               QStringLiteral("NOT_DH=\"NOW\",NOT_SITUACAO=\"N\",NOT_posicao=") + TextoSQL(QString(posicao)) +
-               QStringLiteral(",") + parteObs + QStringLiteral("USU_ID_T=") + NumeroSQL(IdUsuario) +
-               QStringLiteral(",not_maquina=\"\"") + parteStatus + QStringLiteral(" WHERE NOT_ID=") + nota);
-    return Bdfb->ExecSQLList(lista, 1);
+    // The note is claimed while still a quote: another workstation may have confirmed it meanwhile.
+    const QString confirma =
+        QStringLiteral("UPDATE NotaS SET ") + parteNumero +
+        QStringLiteral("NOT_DH=\"NOW\",NOT_SITUACAO=\"N\",NOT_posicao=") + TextoSQL(QString(posicao)) +
+        QStringLiteral(",") + parteObs + QStringLiteral("USU_ID_T=") + NumeroSQL(IdUsuario) +
+        QStringLiteral(",not_maquina=\"\"") + parteStatus + QStringLiteral(" WHERE NOT_ID=") + nota +
+        QStringLiteral(" and NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoOrcamento);
+    try {
+        TransacaoBanco t;
+        t.Reivindica(confirma, QStringLiteral("Esta é uma nota já confirmada."));
+        t.Executa(lista);
+        lista.insert(0, confirma);
+        t.Confirma();
+        return true;
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
 }
 
 } // namespace NotaS

@@ -30,7 +30,9 @@ bool ConfereIPIItens(int not_id);
 
 // The transaction: the note's update (number `numero` as SQL text, empty keeps it; observation `obs`,
 // empty keeps it; position `posicao`) inserted at the head of `lista`, then every statement of `lista`,
-// all committed together or none. True when committed.
+// all committed together or none. The update claims the note as a quote: one confirmed meanwhile by
+// another workstation gets "Esta é uma nota já confirmada." and nothing. Inside an open TransacaoBanco
+// it joins it (and commits with it). True when committed (or joined).
 bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStringList& lista, QChar posicao);
 
 } // namespace NotaS

@@ -10,6 +10,7 @@
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "notes/confirma_nota.h"
@@ -294,16 +295,23 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     QStringList lista;
     if (!nfce && !NotaS::GeraContasNota(lista, gera, not_id, cpr_sinal, cpr_ondegera)) return destrava();
     const bool reescreveObs = grupo == NotaS::GrupoConfirmacao::D || grupo == NotaS::GrupoConfirmacao::E;
-    if (!NotaS::ConfirmaNotaBD(not_id, ProximoNumeroNota(n.modeloNumero, n.serie, numero),
-                               reescreveObs ? obs : QString(), lista,
-                               grupo == NotaS::GrupoConfirmacao::C ? u' ' : posicao))
+    // Number, situation, accounts, stock and serials commit together: a failure anywhere leaves the
+    // quote as it was.
+    try {
+        TransacaoBanco t;
+        if (!NotaS::ConfirmaNotaBD(not_id, ProximoNumeroNota(n.modeloNumero, n.serie, numero),
+                                   reescreveObs ? obs : QString(), lista,
+                                   grupo == NotaS::GrupoConfirmacao::C ? u' ' : posicao))
+            return;
+        if (!transito) NotaS::MovimentaEstoqueNota(not_id, false);
+        if (NotaS::EntradaComSerie(n.ct) && n.uf != QStringLiteral("EX"))
+            TdmoB::ConfirmacaoNS(not_id, 0, u'E', u'E');
+        if (NotaS::SaidaComSerie(n.ct)) TdmoB::ConfirmacaoNS(not_id, 0, u'N', u'S');
+        GravaNotasC101(not_id);
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
         return;
-
-    if (!transito) NotaS::MovimentaEstoqueNota(not_id, false);
-    if (NotaS::EntradaComSerie(n.ct) && n.uf != QStringLiteral("EX"))
-        TdmoB::ConfirmacaoNS(not_id, 0, u'E', u'E');
-    if (NotaS::SaidaComSerie(n.ct)) TdmoB::ConfirmacaoNS(not_id, 0, u'N', u'S');
-    GravaNotasC101(not_id);
+    }
     NotaS::AuditaEstoqueNota(not_id);
 
     cmdTN->setEnabled(true);

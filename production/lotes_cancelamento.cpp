@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/tab_notas.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/frmproducao1.h"
 #include "production/lotes.h"
@@ -86,47 +87,16 @@ QList<LinhaLote> Linhas(int lop_id) {
     return linhas;
 }
 
-qint64 UltimoFluxo(const QString& mat_id, int lop_id) {
-    return Bdfb
-        ->SelectUmValor(QStringLiteral("select max(flu_id)from fluxo_novo where flu_tipo=3 and flu_doc=") +
-                        Num(lop_id) + QStringLiteral(" and mat_pk=") + Num(TdmoB::mat_pk(mat_id)))
-        .toLongLong();
-}
-
-struct Feito {
-    int est_id;
-    QString mat_id;
-    Moeda quant;
-};
-
-// One reversing movement, told whether it was recorded: a refused exit only shows the stock routine's
-// message, a failed batch throws.
-bool Move(int est_id, const QString& mat_id, Moeda quant, int lop_id) {
-    const qint64 antes = UltimoFluxo(mat_id, lop_id);
-    try {
-        TdmoB::Movimenta_Estoque(est_id, mat_id, quant, Moeda(), false, FluxoProducao, lop_id, -1, -1,
-                                 QString());
-    } catch (const AbortaSilencioso&) {
-        return false;
-    }
-    return UltimoFluxo(mat_id, lop_id) > antes;
-}
-
-void Desfaz(const QList<Feito>& feitos, int lop_id) {
-    for (auto it = feitos.crbegin(); it != feitos.crend(); ++it)
-        Move(it->est_id, it->mat_id, -it->quant, lop_id);
-}
-
-// The components back into place 1, the product out of `origem`; all or nothing.
-bool ReverteEstoqueNormal(int lop_id, const DadosLote& d, int origem, QList<Feito>& feitos) {
-    for (const LinhaLote& l : Linhas(lop_id)) {
-        const Moeda quant = NecessidadeLinhaLote(l.quant.ParaDouble(), d.quant);
-        if (!Move(TdmoB::EstoqueNormal, l.mat_id, quant, lop_id)) return false;
-        feitos.append({TdmoB::EstoqueNormal, l.mat_id, quant});
-    }
-    if (!Move(origem, d.produto, -Moeda(d.quant), lop_id)) return false;
-    feitos.append({origem, d.produto, -Moeda(d.quant)});
-    return true;
+// The components back into place 1, the product out of `origem`, inside the operation's transaction;
+// false when an exit was refused (told).
+bool ReverteEstoqueNormal(TransacaoBanco& t, int lop_id, const DadosLote& d, int origem) {
+    for (const LinhaLote& l : Linhas(lop_id))
+        if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, l.mat_id,
+                                      NecessidadeLinhaLote(l.quant.ParaDouble(), d.quant), Moeda(), false,
+                                      FluxoProducao, lop_id, -1, -1, QString()))
+            return false;
+    return TdmoB::Movimenta_Estoque(t, origem, d.produto, -Moeda(d.quant), Moeda(), false, FluxoProducao,
+                                    lop_id, -1, -1, QString());
 }
 
 bool SeriesForaDoEstoque(int lop_id) {
@@ -149,8 +119,8 @@ bool TemLinhas(int lop_id) {
 const QString JaCancelado = QStringLiteral("Este lote já foi cancelado.");
 const QString Desfeito = QStringLiteral("Os movimentos de estoque do lote foram desfeitos.");
 
-// Components back into the process stock and the product out of it; all or nothing.
-bool ReverteEstoqueProcesso(int lop_id, const DadosLote& d) {
+// The process still holds the lot's product; told when not.
+bool ProcessoRetemProduto(const DadosLote& d) {
     const QString pk = Num(TdmoB::mat_pk(d.produto));
     const int retido =
         Bdfb->SelectUmValor(QStringLiteral("select cast(coalesce(sum(ind_quant),0) as integer)from "
@@ -167,24 +137,39 @@ bool ReverteEstoqueProcesso(int lop_id, const DadosLote& d) {
             QStringLiteral("\".\rOperação não confirmada."));
         return false;
     }
+    return true;
+}
+
+// Components back into the process stock and the product out of it, inside the operation's
+// transaction (the process routines' statements join it); false when a movement failed.
+bool ReverteEstoqueProcesso(int lop_id, const DadosLote& d) {
     const QChar tipo = d.posse.at(0);
-    QList<Feito> feitos;
-    const auto move = [&](const QString& mat_id, Moeda quant, Moeda custo) {
-        if (!TdmoB::Movimenta_Est_Indust(0, tipo, d.processo, d.p_id, mat_id, quant, custo,
-                                         FluxoProcessoCancelaLote, lop_id))
-            return false;
-        feitos.append({0, mat_id, quant});
-        return true;
-    };
-    bool ok = true;
     for (const LinhaLote& l : Linhas(lop_id))
-        if (!(ok = move(l.mat_id, l.quant * Moeda(d.quant), l.custo))) break;
-    if (ok) ok = move(d.produto, -Moeda(d.quant), Moeda());
-    if (ok) return true;
-    for (auto it = feitos.crbegin(); it != feitos.crend(); ++it)
-        TdmoB::Movimenta_Est_Indust(0, tipo, d.processo, d.p_id, it->mat_id, -it->quant, Moeda(),
-                                    FluxoProcessoCancelaLote, lop_id);
-    MostraMensagem(Desfeito + QStringLiteral("\rLote não cancelado."));
+        if (!TdmoB::Movimenta_Est_Indust(0, tipo, d.processo, d.p_id, l.mat_id, l.quant * Moeda(d.quant),
+                                         l.custo, FluxoProcessoCancelaLote, lop_id))
+            return false;
+    return TdmoB::Movimenta_Est_Indust(0, tipo, d.processo, d.p_id, d.produto, -Moeda(d.quant), Moeda(),
+                                       FluxoProcessoCancelaLote, lop_id);
+}
+
+// A claim on the lot found nothing to change: another workstation got there first. The reason as the
+// lot now stands.
+void RecusaLoteMudado(int lop_id) {
+    const DadosLote d = LeLote(lop_id);
+    if (!d.existe) return;
+    if (d.cancelado)
+        MostraMensagem(JaCancelado);
+    else if (d.situacao == LoteCodigos::Confirmado)
+        MostraMensagem(QStringLiteral("Este lote já foi confirmado."));
+    else
+        MostraMensagem(QStringLiteral("Este lote não está mais confirmado."));
+}
+
+// The statement that claims the lot; false, with the reason told, when it changed nothing.
+bool ReivindicaLote(TransacaoBanco& t, int lop_id, const QString& comando) {
+    if (t.Executa(comando) > 0) return true;
+    t.Condena();
+    RecusaLoteMudado(lop_id);
     return false;
 }
 
@@ -201,13 +186,21 @@ bool ApagaLoteAberto(int lop_id) {
         MostraMensagem(QStringLiteral("Lote com separação não pode ser apagado."));
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o lote selecionado?"), FocoNao))
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o lote selecionado?"), FocoNao)) return false;
+    try {
+        TransacaoBanco t;
+        if (!ReivindicaLote(t, lop_id,
+                            QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_id=") +
+                                Num(lop_id) + QStringLiteral(" and lop_situacao is distinct from \"C\"")))
+            return false;
+        TdmoB::DesistenciaNS(0, lop_id, u' ', u'E');
+        t.Executa(QStringLiteral("update itemns set lop_id=null where lop_ID=") + Num(lop_id));
+        t.Executa(QStringLiteral("delete from lotep WHERE LOP_ID=") + Num(lop_id));
+        t.Confirma();
+        return true;
+    } catch (const AbortaSilencioso&) {
         return false;
-    // The serials go first, in their own transaction: when that fails the lot is still whole.
-    TdmoB::DesistenciaNS(0, lop_id, u' ', u'E');
-    QStringList stl{QStringLiteral("update itemns set lop_id=null where lop_ID=") + Num(lop_id),
-                    QStringLiteral("delete from lotep WHERE LOP_ID=") + Num(lop_id)};
-    return Bdfb->ExecSQLList(stl);
+    }
 }
 
 bool CancelaLoteConfirmado(int lop_id) {
@@ -236,38 +229,38 @@ bool CancelaLoteConfirmado(int lop_id) {
         return false;
     }
     if (d.posse == LoteCodigos::PossePrestacaoVirtual) return false;
-    const QString marca =
-        QStringLiteral("UPDATE LoteP SET LOP_DATA_C=\"TODAY\" WHERE LOP_ID = ") + Num(lop_id);
-    if (!d.posse.isEmpty()) {
-        if (!ReverteEstoqueProcesso(lop_id, d)) return false;
-        Bdfb->ExecSQL(marca);
-        return true;
-    }
-    if (Moeda(d.quant) > TdmoB::SaldoEstoque(TdmoB::mat_pk(d.produto), TdmoB::EstoqueNormal)) {
-        MostraMensagem(QStringLiteral("Não existe estoque disponível do produto acabado para o cancelamento "
-                                      "desse lote de produção."));
+    // The mark claims the lot: a cancellation made meanwhile elsewhere leaves nothing to do here.
+    const QString marca = QStringLiteral("UPDATE LoteP SET LOP_DATA_C=\"TODAY\" WHERE LOP_ID = ") +
+                          Num(lop_id) + QStringLiteral(" and lop_data_c is null and lop_situacao=\"C\"");
+    if (d.posse.isEmpty()) {
+        if (Moeda(d.quant) > TdmoB::SaldoEstoque(TdmoB::mat_pk(d.produto), TdmoB::EstoqueNormal)) {
+            MostraMensagem(
+                QStringLiteral("Não existe estoque disponível do produto acabado para o cancelamento "
+                               "desse lote de produção."));
+            return false;
+        }
+        if (SeriesForaDoEstoque(lop_id)) {
+            MostraMensagem(
+                QStringLiteral("Este Lote não pode ser cancelado porque existe algum número de série "
+                               "ligado a ela que não está mais no estoque."));
+            return false;
+        }
+    } else if (!ProcessoRetemProduto(d)) {
         return false;
     }
-    if (SeriesForaDoEstoque(lop_id)) {
-        MostraMensagem(QStringLiteral("Este Lote não pode ser cancelado porque existe algum número de série "
-                                      "ligado a ela que não está mais no estoque."));
-        return false;
-    }
-    QList<Feito> feitos;
-    bool marcado = false;
     try {
-        if (ReverteEstoqueNormal(lop_id, d, TdmoB::EstoqueNormal, feitos)) {
-            Bdfb->ExecSQL(marca);
-            marcado = true;
-            TdmoB::DesistenciaNS(0, lop_id, u' ', u'E');
+        TransacaoBanco t;
+        if (!ReivindicaLote(t, lop_id, marca)) return false;
+        const bool revertido = d.posse.isEmpty() ? ReverteEstoqueNormal(t, lop_id, d, TdmoB::EstoqueNormal)
+                                                 : ReverteEstoqueProcesso(lop_id, d);
+        if (revertido) {
+            if (d.posse.isEmpty()) TdmoB::DesistenciaNS(0, lop_id, u' ', u'E');
+            t.Confirma();
             return true;
         }
     } catch (const AbortaSilencioso&) {
     }
-    // Half a cancellation is worse than none: everything back as it was.
-    Desfaz(feitos, lop_id);
-    if (marcado)
-        Bdfb->ExecSQL(QStringLiteral("update lotep set lop_data_c=null where lop_id=") + Num(lop_id));
+    // Half a cancellation is worse than none: the transaction took everything back.
     MostraMensagem(Desfeito + QStringLiteral("\rLote não cancelado."));
     return false;
 }
@@ -306,13 +299,17 @@ bool DesconfirmaLoteConfirmado(int lop_id) {
                            "ligado a ela que não está mais no estoque."));
         return false;
     }
-    QList<Feito> feitos;
     try {
-        if (ReverteEstoqueNormal(lop_id, d, origem, feitos)) {
+        TransacaoBanco t;
+        const QString lote = Num(lop_id);
+        // Back to open claims the lot: unconfirmed or cancelled meanwhile elsewhere, nothing to do here.
+        if (!ReivindicaLote(t, lop_id,
+                            QStringLiteral("UPDATE LoteP SET LOP_SITUACAO=\"E\" WHERE LOP_ID = ") + lote +
+                                QStringLiteral(" and lop_situacao=\"C\" and lop_data_c is null")))
+            return false;
+        if (ReverteEstoqueNormal(t, lop_id, d, origem)) {
             // The lot, its lines and its serials change together.
-            const QString lote = Num(lop_id);
             QStringList stl{
-                QStringLiteral("UPDATE LoteP SET LOP_SITUACAO=\"E\" WHERE LOP_ID = ") + lote,
                 QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=0,ILP_QUANT_S=0 WHERE LOP_ID=") + lote,
                 QStringLiteral(
                     "update ns_prod set ns_situacao=\"0\",not_id_s=null,nsp_s=null where nsp_e=\"L\" "
@@ -337,11 +334,12 @@ bool DesconfirmaLoteConfirmado(int lop_id) {
                        "m.ns_doc ") +
                        fabricantes + QStringLiteral(" and m.ns_pk=f.ns_pk)where exists(select 1 ") +
                        fabricantes + QStringLiteral(" and m.ns_pk=f.ns_pk)");
-            if (Bdfb->ExecSQLList(stl)) return true;
+            t.Executa(stl);
+            t.Confirma();
+            return true;
         }
     } catch (const AbortaSilencioso&) {
     }
-    Desfaz(feitos, lop_id);
     MostraMensagem(Desfeito + QStringLiteral("\rLote não desconfirmado."));
     return false;
 }

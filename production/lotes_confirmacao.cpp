@@ -6,8 +6,10 @@
 #include "core/dialogos.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/lotes_reserva.h"
+#include "production/numeros_serie.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
@@ -34,42 +36,15 @@ int Conta(const QString& sql) {
     return Bdfb->SelectUmValor(sql).toInt();
 }
 
-// The newest production movement of the material for the lot; 0 without one.
-qint64 UltimoFluxo(const QString& mat_id, int lop_id) {
-    return Bdfb
-        ->SelectUmValor(QStringLiteral("select max(flu_id)from fluxo_novo where flu_tipo=3 and flu_doc=") +
-                        Num(lop_id) + QStringLiteral(" and mat_pk=") + Num(TdmoB::mat_pk(mat_id)))
-        .toLongLong();
-}
-
-struct Feito {
-    QString mat_id;
-    Moeda quant;
-};
-
-// One movement of the lot, told whether it was recorded: a refused exit only shows its message and a
-// failed batch throws.
-bool Move(const QString& mat_id, Moeda quant, Moeda pr, bool customedio, int lop_id, int ilp_id) {
-    const qint64 antes = UltimoFluxo(mat_id, lop_id);
-    try {
-        if (ilp_id > 0)
-            TdmoB::Movimenta_Estoque(TdmoB::EstoqueNormal, mat_id, quant, pr, customedio, FluxoProducao,
-                                     lop_id, -1, -1, QStringLiteral("ITEMLP"), QStringLiteral("FLU_ID"),
-                                     QStringLiteral("ILP_ID"), Num(ilp_id), QString());
-        else
-            TdmoB::Movimenta_Estoque(TdmoB::EstoqueNormal, mat_id, quant, pr, customedio, FluxoProducao,
-                                     lop_id, -1, -1, QString());
-    } catch (const AbortaSilencioso&) {
-        return false;
-    }
-    return UltimoFluxo(mat_id, lop_id) > antes;
-}
-
-// Moves back, newest first, what was moved: no cost changes, as none of these exits touched it.
-void Desfaz(const QList<Feito>& feitos, int lop_id) {
-    for (auto it = feitos.crbegin(); it != feitos.crend(); ++it)
-        Move(it->mat_id, -it->quant, Moeda(), false, lop_id, 0);
-    Bdfb->ExecSQL(QStringLiteral("update itemlp set flu_id=null,ilp_custo=null where lop_id=") + Num(lop_id));
+// One movement of the lot inside its transaction; false when the exit was refused (told).
+bool Move(TransacaoBanco& t, const QString& mat_id, Moeda quant, Moeda pr, bool customedio, int lop_id,
+          int ilp_id) {
+    if (ilp_id > 0)
+        return TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, mat_id, quant, pr, customedio, FluxoProducao,
+                                        lop_id, -1, -1, QStringLiteral("ITEMLP"), QStringLiteral("FLU_ID"),
+                                        QStringLiteral("ILP_ID"), Num(ilp_id), QString());
+    return TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, mat_id, quant, pr, customedio, FluxoProducao,
+                                    lop_id, -1, -1, QString());
 }
 
 struct LinhaLote {
@@ -237,37 +212,49 @@ bool ConfereNumerosSerieLote(int lop_id) {
     return true;
 }
 
-bool MovimentaConfirmacaoLote(int lop_id, Moeda& custoUnitario) {
+bool MovimentaConfirmacaoLote(TransacaoBanco& t, int lop_id, Moeda& custoUnitario) {
     QString produto, quantTexto;
     Bdfb->UmRegistro(QStringLiteral("select mat_id,lop_quant from lotep where lop_id=") + Num(lop_id),
                      produto, quantTexto);
     produto = produto.trimmed();
     const int lop_quant = quantTexto.trimmed().toInt();
-    QList<Feito> feitos;
-    const auto falha = [&feitos, lop_id] {
-        Desfaz(feitos, lop_id);
-        return false;
-    };
     for (const LinhaLote& l : LinhasOrdenadas(lop_id)) {
         if (lop_quant > 0) {
             const Moeda quant = -NecessidadeLinhaLote(l.quant.ParaDouble(), lop_quant);
-            if (!Move(l.mat_id, quant, Moeda(), false, lop_id, l.ilp_id)) return falha();
-            feitos.append({l.mat_id, quant});
+            if (!Move(t, l.mat_id, quant, Moeda(), false, lop_id, l.ilp_id)) return false;
             const Moeda custo = TdmoB::MAT_PRCOM(l.mat_id);
             TTab_ITEMLP::Update_CUSTO(l.ilp_id, custo.ParaDouble());
             custoUnitario += l.quant * custo;
         } else {
             const Moeda quant = NecessidadeLinhaLote(l.quant.ParaDouble(), -lop_quant);
-            if (!Move(l.mat_id, quant, Moeda(), false, lop_id, 0)) return falha();
-            feitos.append({l.mat_id, quant});
+            if (!Move(t, l.mat_id, quant, Moeda(), false, lop_id, 0)) return false;
         }
     }
-    if (lop_quant > 0) {
-        if (!Move(produto, Moeda(lop_quant), custoUnitario, true, lop_id, 0)) return falha();
-    } else if (!Move(produto, Moeda(lop_quant), Moeda(), false, lop_id, 0)) {
-        return falha();
+    if (lop_quant > 0) return Move(t, produto, Moeda(lop_quant), custoUnitario, true, lop_id, 0);
+    return Move(t, produto, Moeda(lop_quant), Moeda(), false, lop_id, 0);
+}
+
+bool ConfirmaComEstoque(int lote, const QString& obs1, const QString& obs2,
+                        const std::function<bool(TransacaoBanco&, int)>& movimenta) {
+    bool marcado = false;
+    try {
+        TransacaoBanco t;
+        t.Reivindica(QStringLiteral("update lotep set lop_data=\"TODAY\",lop_obs=") + TextoSQL(obs1) +
+                         QStringLiteral(",lop_obs2=") + TextoSQL(obs2) +
+                         QStringLiteral(",lop_situacao=\"C\" where lop_id=") + QString::number(lote) +
+                         QStringLiteral(" and lop_situacao is distinct from \"C\""),
+                     QStringLiteral("Este lote já foi confirmado."));
+        marcado = true;
+        if (movimenta(t, lote)) {
+            TdmoB::ConfirmacaoNS(0, lote, u'E', u'E');
+            t.Confirma();
+            return true;
+        }
+    } catch (const AbortaSilencioso&) {
+        if (!marcado) return false;
     }
-    return true;
+    MostraMensagem(QStringLiteral("Os movimentos de estoque do lote foram desfeitos.\rLote não confirmado."));
+    return false;
 }
 
 ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
@@ -340,10 +327,18 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
         else
             ajustes.append({r.codigo, -LeMoeda(r.quant)});
     }
-    for (const auto& [codigo, ajuste] : ajustes)
-        if (ajuste != Moeda())
-            TdmoB::Movimenta_Estoque(TdmoB::EstoqueNormal, codigo, ajuste, Moeda(), false, FluxoProducao,
-                                     lop_id, -1, -1, QString());
+    // All the differences or none: a refused one was told by the stock routine.
+    try {
+        TransacaoBanco t;
+        for (const auto& [codigo, ajuste] : ajustes)
+            if (ajuste != Moeda() &&
+                !TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, codigo, ajuste, Moeda(), false,
+                                          FluxoProducao, lop_id, -1, -1, QString()))
+                return ResultadoAuditoria::AjusteRecusado;
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return ResultadoAuditoria::AjusteRecusado;
+    }
     MostraMensagem(QStringLiteral("Ajuste feito. Execute a auditoria do lote novamente."));
     return ResultadoAuditoria::Ajustada;
 }

@@ -7,7 +7,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class TfrmProducao1;
+class TransacaoBanco;
 
 // The lot's serials are complete: the structure conflicts between the product's and the components'
 // serial kinds are told; the lot must have entered one serial of its product per unit and, for product
@@ -18,18 +21,26 @@ bool ConfereNumerosSerieLote(int lop_id);
 bool ConfereComponentesSerie(const QList<int>& exigidos, const QList<int>& quantidades,
                              const QList<int>& ligados);
 
-// The stock movements of the confirmation of a lot just marked confirmed, in order of component: true
-// with the product's unit cost in `custoUnitario` (starting from the lot's service cost). When a
-// movement is refused or fails, those already made are moved back, the lines' links and costs cleared,
-// and false: the stock is as before.
-bool MovimentaConfirmacaoLote(int lop_id, Moeda& custoUnitario);
+// The stock movements of the confirmation of a lot just marked confirmed, in order of component, inside
+// the confirmation's transaction: true with the product's unit cost in `custoUnitario` (starting from
+// the lot's service cost). False when a movement was refused (told): the transaction must not commit.
+bool MovimentaConfirmacaoLote(TransacaoBanco& t, int lop_id, Moeda& custoUnitario);
+
+// The confirmation as one transaction: the lot claimed from any situation but confirmed (another
+// workstation may have confirmed it since it was read: "Este lote já foi confirmado." and nothing
+// done), its observations written, `movimenta` moving its stock, its serials settled. A refused or
+// failed movement leaves everything as it was, told "Os movimentos de estoque do lote foram
+// desfeitos.\rLote não confirmado.". True when committed.
+bool ConfirmaComEstoque(int lote, const QString& obs1, const QString& obs2,
+                        const std::function<bool(TransacaoBanco&, int)>& movimenta);
 
 enum class ResultadoAuditoria {
-    NaoAuditavel, // no such lot, not confirmed, in another party's possession: nothing shown
-    SemDiferenca, // "1. Nenhuma diferença encontrada."
-    Compensada,   // "2. Nenhuma diferença encontrada."
-    Ajustada,     // the differences moved: "Ajuste feito. Execute a auditoria do lote novamente."
-    Fracionada,   // fractional movements: nothing moved, told
+    NaoAuditavel,   // no such lot, not confirmed, in another party's possession: nothing shown
+    SemDiferenca,   // "1. Nenhuma diferença encontrada."
+    Compensada,     // "2. Nenhuma diferença encontrada."
+    Ajustada,       // the differences moved: "Ajuste feito. Execute a auditoria do lote novamente."
+    AjusteRecusado, // a difference refused by the stock routine (told): nothing moved
+    Fracionada,     // fractional movements: nothing moved, told
 };
 // The lot stock audit: the lot's recorded production movements against what it should have moved.
 ResultadoAuditoria AuditaEstoqueLote(int lop_id);

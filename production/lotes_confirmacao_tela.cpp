@@ -113,28 +113,12 @@ void ConfirmarLote(TfrmProducao1& f) {
     Moeda custo;
     const QVariant servico = r.value(QStringLiteral("LOP_CUSTO_SERV_UNIT"));
     if (!servico.isNull()) custo = Moeda::DeDouble(servico.toDouble());
-    if (SituacaoGravadaLote(lote) == LoteCodigos::Confirmado) {
-        MostraMensagem(LoteJaConfirmado);
-        return;
-    }
-    const QVariant dataAntes = r.value(QStringLiteral("LOP_DATA"));
-    const QString antes = dataAntes.isNull() ? QStringLiteral("null") : DataHoraSQL(dataAntes.toDateTime());
-    Bdfb->ExecSQL(QStringLiteral("update lotep set lop_data=\"TODAY\",lop_obs=") + TextoSQL(obs1) +
-                  QStringLiteral(",lop_obs2=") + TextoSQL(obs2) +
-                  QStringLiteral(",lop_situacao=\"C\" where lop_id=") + QString::number(lote));
-    if (!MovimentaConfirmacaoLote(lote, custo)) {
-        // The stock is as it was: so is the lot.
-        Bdfb->ExecSQL(QStringLiteral("update lotep set lop_situacao=") + TextoSQL(situacaoAntes) +
-                      QStringLiteral(",lop_data=") + antes + QStringLiteral(",lop_obs=") +
-                      TextoSQL(Texto(r, "LOP_OBS")) + QStringLiteral(",lop_obs2=") +
-                      TextoSQL(Texto(r, "LOP_OBS2")) + QStringLiteral(" where lop_id=") +
-                      QString::number(lote));
-        MostraMensagem(
-            QStringLiteral("Os movimentos de estoque do lote foram desfeitos.\rLote não confirmado."));
+    if (!ConfirmaComEstoque(lote, obs1, obs2, [&custo](TransacaoBanco& t, int l) {
+            return MovimentaConfirmacaoLote(t, l, custo);
+        })) {
         f.LocalizaLote(lote);
         return;
     }
-    TdmoB::ConfirmacaoNS(0, lote, u'E', u'E');
     AuditaEstoqueLote(lote);
 
     f.DefineVisao(VisaoLotes::Confirmados);

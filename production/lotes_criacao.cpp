@@ -5,6 +5,7 @@
 #include "core/formularios.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/estruturas.h"
 #include "production/lotes.h"
@@ -41,14 +42,17 @@ void AbreNovoClienteLotes() {
 
 int CriaLoteDaEstrutura(const QString& produto, int quant, const QString& versao) {
     const int lote = ProximoNumeroLote();
-    Bdfb->ExecSQL(QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,usu_id,lop_versao,"
-                                 "lop_posse,lop_situacao)values(") +
-                  QString::number(lote) + QStringLiteral(",\"TODAY\",") + TextoSQL(produto) + u',' +
-                  QString::number(quant) + u',' + (IdUsuario > 0 ? QString::number(IdUsuario) : "null") +
-                  u',' + TextoSQL(versao) + QStringLiteral(",null,\"E\")"));
-    if (versao.isEmpty()) return lote;
-    for (const EstruturaProduto::Linha& l : EstruturaProduto::Linhas(produto, versao))
-        TTab_ITEMLP::Insert(ValorNulo, lote, l.componente, l.quant.ParaDouble(), 0, 0, ValorNulo, false);
+    TransacaoBanco t;
+    t.Executa(QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,usu_id,lop_versao,"
+                             "lop_posse,lop_situacao)values(") +
+              QString::number(lote) + QStringLiteral(",\"TODAY\",") + TextoSQL(produto) + u',' +
+              QString::number(quant) + u',' + (IdUsuario > 0 ? QString::number(IdUsuario) : "null") + u',' +
+              TextoSQL(versao) + QStringLiteral(",null,\"E\")"));
+    if (!versao.isEmpty())
+        for (const EstruturaProduto::Linha& l : EstruturaProduto::Linhas(produto, versao))
+            t.Executa(TTab_ITEMLP::Insert(ValorNulo, lote, l.componente, l.quant.ParaDouble(), 0, 0,
+                                          ValorNulo, true));
+    t.Confirma();
     return lote;
 }
 

@@ -16,8 +16,9 @@ std::function<void()> InstalaNovoClienteLotes(std::function<void()> abre);
 void AbreNovoClienteLotes();
 
 // Inserts the lot (situation "E", dated today, the signed-in user, no possession) numbered after the
-// highest one, and copies the lines of `versao` (none when empty). Each statement is its own, as the
-// lines of a lot that failed half-way stay for the user to see. The new number.
+// highest one, and copies the lines of `versao` (none when empty), all in one transaction: a failure
+// (another workstation took the number, a line refused) was shown, leaves no lot and throws
+// AbortaSilencioso. The new number.
 int CriaLoteDaEstrutura(const QString& produto, int quant, const QString& versao);
 
 // Replaces every line of `componente` in the lot with one new line of `quant` per unit, nothing reserved

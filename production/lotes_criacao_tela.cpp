@@ -124,8 +124,9 @@ void InserirItemLote(TfrmProducao1& f) {
     const QString produto = r.value(QStringLiteral("MAT_ID")).toString().trimmed();
     const int lop_quant = r.value(QStringLiteral("LOP_QUANT")).toInt();
     const QVariant dono = r.value(QStringLiteral("USU_ID"));
-    if (!dono.isNull() && dono.toInt() != IdUsuario)
-        PerguntaSN(QStringLiteral("Deseja mesmo alterar o lote de outro usuário?"), FocoNao);
+    if (!dono.isNull() && dono.toInt() != IdUsuario &&
+        !PerguntaSN(QStringLiteral("Deseja mesmo alterar o lote de outro usuário?"), FocoNao))
+        return;
 
     QString componente;
     if (LocalizaMaterial(componente,

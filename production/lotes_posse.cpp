@@ -78,13 +78,7 @@ DadosLote LeLote(int lop_id) {
             produto[0].trimmed()};
 }
 
-struct MovimentoFeito {
-    QString mat_id;
-    Moeda quant;
-    Moeda custo; // the unit cost it is put back at
-};
-
-// One movement of the process stock; false when its batch could not be committed.
+// One movement of the process stock; its statements join the open transaction, false when they failed.
 bool MoveProcesso(const DadosLote& l, int lop_id, const QString& mat_id, Moeda quant, Moeda custo) {
     return TdmoB::Movimenta_Est_Indust(0, l.posse, l.processo, l.p_id, mat_id, quant, custo, FluxoProducao,
                                        lop_id);
@@ -138,24 +132,14 @@ bool EstoqueProcessoSuficiente(int lop_id, int processo) {
     return true;
 }
 
-bool MovimentaConfirmacaoPosse(int lop_id, Moeda& custoProduto) {
+bool MovimentaConfirmacaoPosse(TransacaoBanco&, int lop_id, Moeda& custoProduto) {
     const DadosLote l = LeLote(lop_id);
-    QList<MovimentoFeito> feitos;
-    const auto desfaz = [&] {
-        // Newest first: the product leaves again, the components return at the cost they left with.
-        for (auto it = feitos.crbegin(); it != feitos.crend(); ++it)
-            MoveProcesso(l, lop_id, it->mat_id, -it->quant, it->custo);
-        Bdfb->ExecSQL(QStringLiteral("update itemlp set ilp_custo=null where lop_id=") + Num(lop_id));
-        return false;
-    };
     for (const LinhaPosse& linha : LinhasLote(lop_id)) {
         const Moeda custo = SomaProcesso("ind_custo", l.processo, linha.mat_id);
         const Moeda quant = -(linha.quant * Moeda(l.lop_quant));
-        if (!MoveProcesso(l, lop_id, linha.mat_id, quant, Moeda())) return desfaz();
-        if (quant != Moeda()) feitos.append({linha.mat_id, quant, custo});
+        if (!MoveProcesso(l, lop_id, linha.mat_id, quant, Moeda())) return false;
         custoProduto += linha.quant * custo;
         TTab_ITEMLP::Update_CUSTO(linha.ilp_id, custo.ParaDouble());
     }
-    if (!MoveProcesso(l, lop_id, l.produto, Moeda(l.lop_quant), custoProduto)) return desfaz();
-    return true;
+    return MoveProcesso(l, lop_id, l.produto, Moeda(l.lop_quant), custoProduto);
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 class TfrmProducao1;
+class TransacaoBanco;
 
 // Serials entered by the lot (product and component series) that tie it to its own production.
 int SeriesLigadasLote(int lop_id);
@@ -24,9 +25,9 @@ bool EstoqueProcessoSuficiente(int lop_id, int processo);
 
 // The confirmation movements of a lot in possession "C" or "P": every component out of the process at
 // the process's unit cost (written into the line), then the product in at their summed cost per unit
-// (`custoProduto`). When a movement can't be committed, those already made are moved back and the
-// lines' costs cleared: false and the process stock as before.
-bool MovimentaConfirmacaoPosse(int lop_id, Moeda& custoProduto);
+// (`custoProduto`). Inside the confirmation's transaction (the process routines' statements join it):
+// false when a movement failed, and the transaction must not commit.
+bool MovimentaConfirmacaoPosse(TransacaoBanco& t, int lop_id, Moeda& custoProduto);
 
 // The "Posse" menu: `posse` empty for "Lote Próprio", otherwise "C", "P" or "V".
 void DefinePosseLote(TfrmProducao1& f, const QString& posse);

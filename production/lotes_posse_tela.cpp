@@ -165,31 +165,18 @@ void ConfirmaLoteIndustrializacao(TfrmProducao1& f) {
     }
     QString obs1 = f.edtObs->text(), obs2 = f.edtObs2->text();
     if (!Pede2Obs(QStringLiteral("Observações:"), obs1, obs2)) return;
-    const QString situacaoAntes = SituacaoGravadaLote(lote);
-    if (situacaoAntes == LoteCodigos::Confirmado) {
+    if (SituacaoGravadaLote(lote) == LoteCodigos::Confirmado) {
         MostraMensagem(LoteJaConfirmado);
         return;
     }
     if (!virtual_ && !EstoqueProcessoSuficiente(lote, processo)) return;
 
-    const QVariant data = r.value(QStringLiteral("LOP_DATA"));
-    const QString dataAntes = data.isNull() ? QStringLiteral("null") : DataHoraSQL(data.toDateTime());
-    Bdfb->ExecSQL(QStringLiteral("update lotep set lop_data=\"TODAY\",lop_obs=") + TextoSQL(obs1) +
-                  QStringLiteral(",lop_obs2=") + TextoSQL(obs2) +
-                  QStringLiteral(",lop_situacao=\"C\" where lop_id=") + QString::number(lote));
     Moeda custo;
-    if (!virtual_ && !MovimentaConfirmacaoPosse(lote, custo)) {
-        // The process stock is as it was: so is the lot.
-        Bdfb->ExecSQL(QStringLiteral("update lotep set lop_situacao=") + TextoSQL(situacaoAntes) +
-                      QStringLiteral(",lop_data=") + dataAntes + QStringLiteral(",lop_obs=") +
-                      TextoSQL(Texto(r, "LOP_OBS")) + QStringLiteral(",lop_obs2=") +
-                      TextoSQL(Texto(r, "LOP_OBS2")) + QStringLiteral(" where lop_id=") +
-                      QString::number(lote));
-        MostraMensagem(
-            QStringLiteral("Os movimentos de estoque do lote foram desfeitos.\rLote não confirmado."));
+    if (!ConfirmaComEstoque(lote, obs1, obs2, [&custo, virtual_](TransacaoBanco& t, int l) {
+            return virtual_ || MovimentaConfirmacaoPosse(t, l, custo);
+        })) {
         f.LocalizaLote(lote);
         return;
     }
-    TdmoB::ConfirmacaoNS(0, lote, u'E', u'E');
     Reseleciona(f, VisaoLotes::Confirmados, lote);
 }

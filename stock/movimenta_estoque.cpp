@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "shell/marcainstancia.h"
@@ -104,19 +105,19 @@ Custeio CalculaCusteio(bool customedio, int est_id, Moeda quant, Moeda pr, Moeda
     throw AbortaSilencioso{};
 }
 
-// Place 1 after the movement: a positive balance reactivates the product; an entry needs a valid cost.
-void ConfereNormal(const QString& codigo, int chave, Moeda quant) {
-    QString ativo, custoTexto;
-    Bdfb->UmRegistro(QStringLiteral("select mat_ativo,mat_prcom from materiais where ") +
-                         CampoIgualTexto(QStringLiteral("mat_id"), codigo),
-                     ativo, custoTexto);
-    const Moeda saldo = TdmoB::SaldoEstoque(chave, TdmoB::EstoqueNormal);
-    if (ativo.trimmed() == u"N" && saldo > Moeda(0))
+// Place 1 after the movement: a positive balance reactivates the product.
+void ReativaNormal(int chave) {
+    if (Bdfb->Select_Campo(QStringLiteral("mat_ativo"), QStringLiteral("materiais"), QStringLiteral("mat_pk"),
+                           chave) == u"N" &&
+        TdmoB::SaldoEstoque(chave, TdmoB::EstoqueNormal) > Moeda(0))
         Bdfb->ExecSQL(QStringLiteral("update materiais set mat_ativo=\"S\" where mat_pk=") +
                       QString::number(chave));
-    if (quant <= Moeda(0)) return;
-    Moeda custo;
-    if (!Moeda::DeTexto(custoTexto, custo)) custo = Moeda();
+}
+
+// An entry into place 1 needs a valid cost; asked once the movement is committed, so that no row
+// stays locked while the user answers.
+void ConfereCustoNormal(const QString& codigo, int chave) {
+    const Moeda custo = TdmoB::MAT_PRCOM(codigo);
     if (custo > Moeda(0)) return;
     MostraMensagem(QStringLiteral("O custo do ítem \"") + codigo + QStringLiteral(" - ") +
                    TdmoB::MATDESCRICAO(codigo) + QStringLiteral("\" está igual a \"") + TextoCusto(custo) +
@@ -154,12 +155,12 @@ Moeda CustoMedioApos(Moeda custo, Moeda total, Moeda pr, Moeda quant) {
 
 namespace TdmoB {
 
-void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr, bool customedio,
-                       int flu_tipo, int ndoc, int ndoc_num, int p_id, const QString& tab_flu_id,
-                       const QString& cam_flu_id, const QString& pk_cam_flu_id, const QString& pk_val_flu_id,
-                       const QString& dataForcada) {
-    if (quant == Moeda(0) || est_id == EstoqueNenhum) return;
-    if (ndoc == 0 && flu_tipo != FluxoTransferenciaInterna) return;
+bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moeda quant, Moeda pr,
+                       bool customedio, int flu_tipo, int ndoc, int ndoc_num, int p_id,
+                       const QString& tab_flu_id, const QString& cam_flu_id, const QString& pk_cam_flu_id,
+                       const QString& pk_val_flu_id, const QString& dataForcada) {
+    if (quant == Moeda(0) || est_id == EstoqueNenhum) return true;
+    if (ndoc == 0 && flu_tipo != FluxoTransferenciaInterna) return true;
     if (est_id == EstoqueTerceiros && InterruptorEmpresa(InterruptorTerceirosNoNormal, CNPJEmpresa))
         est_id = EstoqueNormal;
     if (est_id == EstoqueProibido) ParaPeloEstoqueProibido();
@@ -171,58 +172,88 @@ void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr,
     const Moeda saldoLocal = SaldoEstoque(chave, est_id);
     const Moeda saldoTotal = SaldoEstoque(chave);
     const Moeda custo = est_id == EstoqueAtivoFixo ? Moeda() : MAT_PRCOM(mat_id);
+    const bool exigeSaldo = est_id != EstoqueEmprestimo && quant < Moeda(0);
+    const QString recusa = QStringLiteral("O ítem ") + mat_id +
+                           QStringLiteral(" não tem saldo suficiente no estoque ") + QString::number(est_id) +
+                           QStringLiteral("\r\r. A baixa não foi feita.");
 
-    if (est_id != EstoqueEmprestimo && quant < Moeda(0) && saldoLocal + quant < Moeda(0)) {
-        MostraMensagem(QStringLiteral("O ítem ") + mat_id +
-                       QStringLiteral(" não tem saldo suficiente no estoque ") + QString::number(est_id) +
-                       QStringLiteral("\r\r. A baixa não foi feita."));
-        return;
+    if (exigeSaldo && saldoLocal + quant < Moeda(0)) {
+        MostraMensagem(recusa);
+        return false;
     }
 
     const Custeio custeio = CalculaCusteio(customedio, est_id, quant, pr, custo, saldoTotal);
     const QString local = QString::number(est_id);
     const QString produto = QString::number(chave);
 
-    QStringList lote;
     const QString existe =
         Bdfb->SelectUmValor(QStringLiteral("select count(*)from materiais_saldo where mat_pk=") + produto +
                             QStringLiteral(" and est_id=") + local);
     if (existe != u"0") {
-        // Rounded in the database as well, so that sums of fractions come back to an exact zero.
-        lote << QStringLiteral("UPDATE MATERIAIS_SALDO SET MS_SALDO=round(MS_SALDO") +
-                    (quant >= Moeda(0) ? QStringLiteral("+") : QString()) + quant.Texto(4) +
-                    QStringLiteral(",4) WHERE EST_ID=") + local + QStringLiteral(" and MAT_PK=") + produto
-             << QStringLiteral("delete from MATERIAIS_SALDO where ms_saldo=0");
+        // Rounded in the database as well, so that sums of fractions come back to an exact zero. An exit
+        // claims the balance it needs: another workstation may have taken it since it was read.
+        const QString novoSaldo = QStringLiteral("round(MS_SALDO") +
+                                  (quant >= Moeda(0) ? QStringLiteral("+") : QString()) + quant.Texto(4) +
+                                  QStringLiteral(",4)");
+        const int linhas =
+            t.Executa(QStringLiteral("UPDATE MATERIAIS_SALDO SET MS_SALDO=") + novoSaldo +
+                      QStringLiteral(" WHERE EST_ID=") + local + QStringLiteral(" and MAT_PK=") + produto +
+                      (exigeSaldo ? QStringLiteral(" and ") + novoSaldo + QStringLiteral(">=0") : QString()));
+        if (linhas == 0) {
+            MostraMensagem(recusa);
+            return false;
+        }
+        t.Executa(QStringLiteral("delete from MATERIAIS_SALDO where ms_saldo=0"));
     } else {
-        lote << QStringLiteral("INSERT INTO MATERIAIS_SALDO(MS_ID,EST_ID,MAT_PK,MS_SALDO)VALUES(") +
-                    QString::number(
-                        Bdfb->novo_id(QStringLiteral("MATERIAIS_SALDO"), QStringLiteral("MS_ID"))) +
-                    u',' + local + u',' + produto + u',' + quant.Texto(4) + u')';
+        t.Executa(QStringLiteral("INSERT INTO MATERIAIS_SALDO(MS_ID,EST_ID,MAT_PK,MS_SALDO)VALUES(") +
+                  QString::number(Bdfb->novo_id(QStringLiteral("MATERIAIS_SALDO"), QStringLiteral("MS_ID"))) +
+                  u',' + local + u',' + produto + u',' + quant.Texto(4) + u')');
     }
     if (custeio.custeado)
-        lote << QStringLiteral("UPDATE Materiais SET MAT_PRCOM=") + custeio.novoCusto.Texto(4) +
-                    QStringLiteral(" WHERE ") + CampoIgualTexto(QStringLiteral("MAT_ID"), mat_id);
+        t.Executa(QStringLiteral("UPDATE Materiais SET MAT_PRCOM=") + custeio.novoCusto.Texto(4) +
+                  QStringLiteral(" WHERE ") + CampoIgualTexto(QStringLiteral("MAT_ID"), mat_id));
 
     const int fluxo = Bdfb->GetGenerator(QStringLiteral("GEN_FLUXO_NOVO_FLU_ID"), true);
     const Moeda quantAbs = quant < Moeda(0) ? -quant : quant;
     const Moeda totalApos = saldoTotal + quant;
-    lote << QStringLiteral("INSERT INTO FLUXO_NOVO(FLU_ID,FLU_DATA,FLU_TIPO,FLU_DOC,FLU_DOC_NUM,MAT_PK,P_ID,"
-                           "FLU_QUANT,FLU_CUSTO,EST_ID,FLU_SALDO_EST,FLU_SALDO_TOT,FLU_CUSTO_TOT)VALUES(") +
-                QString::number(fluxo) + u',' + data + u',' + QString::number(flu_tipo) + u',' +
-                QString::number(ndoc) + u',' +
-                (ndoc_num < 0 ? QStringLiteral("null") : QString::number(ndoc_num)) + u',' + produto + u',' +
-                (p_id < 0 ? QStringLiteral("null") : QString::number(p_id)) + u',' + quant.Texto(4) + u',' +
-                ProdutoSQL(quantAbs, custeio.unitario) + u',' + local + u',' + (saldoLocal + quant).Texto(4) +
-                u',' + totalApos.Texto(4) + u',' + ProdutoSQL(totalApos, custeio.novoCusto) + u')';
+    t.Executa(
+        QStringLiteral("INSERT INTO FLUXO_NOVO(FLU_ID,FLU_DATA,FLU_TIPO,FLU_DOC,FLU_DOC_NUM,MAT_PK,P_ID,"
+                       "FLU_QUANT,FLU_CUSTO,EST_ID,FLU_SALDO_EST,FLU_SALDO_TOT,FLU_CUSTO_TOT)VALUES(") +
+        QString::number(fluxo) + u',' + data + u',' + QString::number(flu_tipo) + u',' +
+        QString::number(ndoc) + u',' + (ndoc_num < 0 ? QStringLiteral("null") : QString::number(ndoc_num)) +
+        u',' + produto + u',' + (p_id < 0 ? QStringLiteral("null") : QString::number(p_id)) + u',' +
+        quant.Texto(4) + u',' + ProdutoSQL(quantAbs, custeio.unitario) + u',' + local + u',' +
+        (saldoLocal + quant).Texto(4) + u',' + totalApos.Texto(4) + u',' +
+        ProdutoSQL(totalApos, custeio.novoCusto) + u')');
     if (!tab_flu_id.isEmpty())
-        lote << QStringLiteral("update ") + tab_flu_id + QStringLiteral(" set ") + cam_flu_id + u'=' +
-                    QString::number(fluxo) + QStringLiteral(" where ") + pk_cam_flu_id + u'=' +
-                    ChaveSQL(pk_val_flu_id);
+        t.Executa(QStringLiteral("update ") + tab_flu_id + QStringLiteral(" set ") + cam_flu_id + u'=' +
+                  QString::number(fluxo) + QStringLiteral(" where ") + pk_cam_flu_id + u'=' +
+                  ChaveSQL(pk_val_flu_id));
 
-    if (!Bdfb->ExecSQLList(lote, 1)) throw AbortaSilencioso{};
+    if (est_id == EstoqueNormal) {
+        ReativaNormal(chave);
+        if (quant > Moeda(0)) t.AposConfirmar([mat_id, chave] { ConfereCustoNormal(mat_id, chave); });
+    }
     Espera(Moeda::DeBruto(1000));
+    return true;
+}
 
-    if (est_id == EstoqueNormal) ConfereNormal(mat_id, chave, quant);
+bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moeda quant, Moeda pr,
+                       bool customedio, int flu_tipo, int ndoc, int ndoc_num, int p_id,
+                       const QString& dataForcada) {
+    return Movimenta_Estoque(t, est_id, mat_id, quant, pr, customedio, flu_tipo, ndoc, ndoc_num, p_id, {}, {},
+                             {}, {}, dataForcada);
+}
+
+void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr, bool customedio,
+                       int flu_tipo, int ndoc, int ndoc_num, int p_id, const QString& tab_flu_id,
+                       const QString& cam_flu_id, const QString& pk_cam_flu_id, const QString& pk_val_flu_id,
+                       const QString& dataForcada) {
+    TransacaoBanco t;
+    // A refusal wrote nothing: the caller's operation, when there is one, goes on as before.
+    Movimenta_Estoque(t, est_id, mat_id, quant, pr, customedio, flu_tipo, ndoc, ndoc_num, p_id, tab_flu_id,
+                      cam_flu_id, pk_cam_flu_id, pk_val_flu_id, dataForcada);
+    t.Confirma();
 }
 
 void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr, bool customedio,

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+class TransacaoBanco;
+
 namespace TdmoB {
 
 // Stock places with rules of their own.
@@ -37,6 +39,17 @@ void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr,
                        const QString& dataForcada);
 void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr, bool customedio,
                        int flu_tipo, int ndoc, int ndoc_num, int p_id, const QString& dataForcada);
+// The same inside the caller's transaction, so that an operation of several movements commits whole:
+// false when the exit was refused (the balance is short, also when another workstation took it since it
+// was read), told, nothing written; a failure dooms the transaction and throws AbortaSilencioso. A
+// missing cost of place 1 is asked after the commit.
+bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moeda quant, Moeda pr,
+                       bool customedio, int flu_tipo, int ndoc, int ndoc_num, int p_id,
+                       const QString& tab_flu_id, const QString& cam_flu_id, const QString& pk_cam_flu_id,
+                       const QString& pk_val_flu_id, const QString& dataForcada);
+bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moeda quant, Moeda pr,
+                       bool customedio, int flu_tipo, int ndoc, int ndoc_num, int p_id,
+                       const QString& dataForcada);
 
 // The product's balance in one place; 0 without a row.
 Moeda SaldoEstoque(int mat_pk, int est_id);

@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
@@ -15,29 +16,6 @@
 #include <utility>
 
 namespace Reclassificacao {
-
-namespace {
-
-// How many type-15 movements of the product exist for the document after ledger row `desde`.
-int MovimentosApos(int desde, int ndoc, int pk, bool saida) {
-    return Bdfb
-        ->SelectUmValor(QStringLiteral("select count(*)from fluxo_novo where flu_id>") +
-                        QString::number(desde) + QStringLiteral(" and flu_tipo=") +
-                        QString::number(FluxoReclassificacao) + QStringLiteral(" and flu_doc=") +
-                        QString::number(ndoc) + QStringLiteral(" and mat_pk=") + QString::number(pk) +
-                        (saida ? QStringLiteral(" and flu_quant<0") : QStringLiteral(" and flu_quant>0")))
-        .toInt();
-}
-
-int UltimoFluxo() {
-    return Bdfb->SelectUmValor(QStringLiteral("select max(flu_id)from fluxo_novo")).toInt();
-}
-
-void ApagaRegistro(int chave) {
-    Bdfb->ExecSQL(QStringLiteral("delete from RECLASS_MAT where RM_ID=") + QString::number(chave));
-}
-
-} // namespace
 
 bool OrigemAceita(const QString& mat_id, Moeda& custo) {
     const QString ncm = Bdfb->Select_Campo(QStringLiteral("mat_ncm"), QStringLiteral("materiais"),
@@ -97,46 +75,34 @@ bool ConfereEstoque(int est_id, const QString& origem, int quant) {
 
 int Grava(int est_id, const QString& origem, const QString& destino, int quant, Moeda custo,
           const QString& obs) {
-    const int chave = Bdfb->novo_id(QStringLiteral("RECLASS_MAT"), QStringLiteral("RM_ID"));
-    Bdfb->ExecSQL(
-        QStringLiteral("INSERT INTO RECLASS_MAT (RM_ID, RM_DATA, MAT_ID_O, MAT_ID_D, RM_QUANT, RM_CUSTO, "
-                       "RM_OBS, est_id, USU_ID) VALUES (") +
-        QString::number(chave) + QStringLiteral(",\"today\",") + TextoSQL(origem.trimmed()) + u',' +
-        TextoSQL(destino.trimmed()) + u',' + QString::number(quant) + u',' + FormataValorPonto(custo) + u',' +
-        TextoSQL(CortaTexto(obs.toUpper(), 30)) + u',' + QString::number(est_id) + u',' +
-        QString::number(IdUsuario) + u')');
-
-    // The ledger commits each movement by itself: what was written is read back, and a pair left half
-    // done is undone, so a reclassification stands only with both of its movements.
-    const int antes = UltimoFluxo();
+    // The record and both movements in one transaction: a reclassification stands only whole.
+    bool saiu = false;
     try {
-        TdmoB::Movimenta_Estoque(est_id, origem, -Moeda(quant), Moeda(), false, FluxoReclassificacao, chave,
-                                 -1, -1, QString());
+        TransacaoBanco t;
+        const int chave = Bdfb->novo_id(QStringLiteral("RECLASS_MAT"), QStringLiteral("RM_ID"));
+        t.Executa(
+            QStringLiteral("INSERT INTO RECLASS_MAT (RM_ID, RM_DATA, MAT_ID_O, MAT_ID_D, RM_QUANT, RM_CUSTO, "
+                           "RM_OBS, est_id, USU_ID) VALUES (") +
+            QString::number(chave) + QStringLiteral(",\"today\",") + TextoSQL(origem.trimmed()) + u',' +
+            TextoSQL(destino.trimmed()) + u',' + QString::number(quant) + u',' + FormataValorPonto(custo) +
+            u',' + TextoSQL(CortaTexto(obs.toUpper(), 30)) + u',' + QString::number(est_id) + u',' +
+            QString::number(IdUsuario) + u')');
+        // A refused exit was told by the ledger.
+        if (!TdmoB::Movimenta_Estoque(t, est_id, origem, -Moeda(quant), Moeda(), false, FluxoReclassificacao,
+                                      chave, -1, -1, QString()))
+            return 0;
+        saiu = true;
+        if (!TdmoB::Movimenta_Estoque(t, est_id, destino, Moeda(quant), custo, true, FluxoReclassificacao,
+                                      chave, -1, -1, QString()))
+            throw AbortaSilencioso{};
+        t.Confirma();
+        return chave;
     } catch (const AbortaSilencioso&) {
-        ApagaRegistro(chave);
-        throw;
+        if (!saiu) throw;
     }
-    if (MovimentosApos(antes, chave, TdmoB::mat_pk(origem), true) == 0) {
-        ApagaRegistro(chave); // refused by the ledger, which told the user why
-        return 0;
-    }
-    bool entrou = false;
-    try {
-        TdmoB::Movimenta_Estoque(est_id, destino, Moeda(quant), custo, true, FluxoReclassificacao, chave, -1,
-                                 -1, QString());
-        entrou = MovimentosApos(antes, chave, TdmoB::mat_pk(destino), false) > 0;
-    } catch (const AbortaSilencioso&) {
-        entrou = false;
-    }
-    if (!entrou) {
-        TdmoB::Movimenta_Estoque(est_id, origem, Moeda(quant), Moeda(), false, FluxoCancelReclassificacao,
-                                 chave, -1, -1, QString());
-        ApagaRegistro(chave);
-        MostraMensagem(QStringLiteral("A entrada do ítem de destino não foi feita. A reclassificação foi "
-                                      "desfeita."));
-        return 0;
-    }
-    return chave;
+    MostraMensagem(QStringLiteral("A entrada do ítem de destino não foi feita. A reclassificação foi "
+                                  "desfeita."));
+    return 0;
 }
 
 int Confirma(int est_id, const QString& origem, const QString& destino, const QString& quantidade,

@@ -8,6 +8,7 @@
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_acesso.h"
@@ -59,36 +60,20 @@ bool SituacaoConfere(const Requisicao& r, bool confirmada) {
     return false;
 }
 
-int UltimoFluxo() {
-    return Bdfb->SelectUmValor(QStringLiteral("select max(flu_id)from fluxo_novo")).toInt();
-}
-
-bool MovimentoGravado(int desde, int tipo, int req_id) {
-    return Bdfb->SelectUmValor(QStringLiteral("select count(*)from fluxo_novo where flu_id>") + Chave(desde) +
-                               QStringLiteral(" and flu_tipo=") + Chave(tipo) +
-                               QStringLiteral(" and flu_doc=") + Chave(req_id))
-               .toInt() > 0;
-}
-
-QString OuNulo(const QString& valor) {
-    bool ok = false;
-    const int n = valor.toInt(&ok);
-    return ok ? Chave(n) : QStringLiteral("null");
-}
-
-// The new state and the stock movement stand together: a movement not recorded puts the old state back.
-bool MoveOuDesfaz(const Requisicao& r, int req_id, int quant, int tipo, const QString& desfaz) {
-    const int antes = UltimoFluxo();
+// The new state claimed and the stock movement in one transaction: a claim lost to another
+// workstation, or a refused movement, leaves both as they were.
+bool ReivindicaEMove(const Requisicao& r, int req_id, int quant, int tipo, const QString& reivindica) {
     try {
-        TdmoB::Movimenta_Estoque(r.est_id, r.mat_id, Moeda(quant), Moeda(), false, tipo, req_id, -1, -1,
-                                 QString());
+        TransacaoBanco t;
+        t.Reivindica(reivindica, QStringLiteral("A situação dessa requisição foi mudada. Atualize a lista."));
+        if (!TdmoB::Movimenta_Estoque(t, r.est_id, r.mat_id, Moeda(quant), Moeda(), false, tipo, req_id, -1,
+                                      -1, QString()))
+            return false;
+        t.Confirma();
+        return true;
     } catch (const AbortaSilencioso&) {
-        Bdfb->ExecSQL(desfaz);
-        throw;
+        return false;
     }
-    if (MovimentoGravado(antes, tipo, req_id)) return true;
-    Bdfb->ExecSQL(desfaz);
-    return false;
 }
 
 } // namespace
@@ -147,16 +132,11 @@ bool Confirma(int req_id) {
         return false;
     }
     if (!SituacaoConfere(r, false)) return false;
-    Bdfb->ExecSQL(QStringLiteral("UPDATE REQUISICAO SET REQ_DH=\"NOW\", REQ_SITUACAO=\"C\", USU_ID_C=") +
-                  Chave(IdUsuario) + QStringLiteral(", REQ_DOC=") + Chave(doc) +
-                  QStringLiteral(" WHERE REQ_ID=") + Chave(req_id) +
-                  QStringLiteral(" and REQ_SITUACAO=\"A\""));
-    const QString desfaz = QStringLiteral("UPDATE REQUISICAO SET REQ_DH=") +
-                           (r.dh.isEmpty() ? QStringLiteral("null") : TextoSQL(r.dh)) +
-                           QStringLiteral(", REQ_SITUACAO=\"A\", USU_ID_C=") + OuNulo(r.usu_id_c) +
-                           QStringLiteral(", REQ_DOC=") + OuNulo(r.doc) + QStringLiteral(" WHERE REQ_ID=") +
-                           Chave(req_id);
-    return MoveOuDesfaz(r, req_id, -r.quant, FluxoRequisicao, desfaz);
+    return ReivindicaEMove(
+        r, req_id, -r.quant, FluxoRequisicao,
+        QStringLiteral("UPDATE REQUISICAO SET REQ_DH=\"NOW\", REQ_SITUACAO=\"C\", USU_ID_C=") +
+            Chave(IdUsuario) + QStringLiteral(", REQ_DOC=") + Chave(doc) + QStringLiteral(" WHERE REQ_ID=") +
+            Chave(req_id) + QStringLiteral(" and REQ_SITUACAO=\"A\""));
 }
 
 bool Cancela(int req_id) {
@@ -166,10 +146,10 @@ bool Cancela(int req_id) {
     if (!r.existe) return false;
     if (!EstoqueAcesso::TemAcessoEstoque(r.est_id)) return false;
     if (!SituacaoConfere(r, true)) return false;
-    Bdfb->ExecSQL(QStringLiteral("UPDATE REQUISICAO SET REQ_DH_C=\"NOW\" WHERE REQ_ID=") + Chave(req_id) +
-                  QStringLiteral(" and REQ_DH_C is null"));
-    return MoveOuDesfaz(r, req_id, r.quant, FluxoCancelRequisicao,
-                        QStringLiteral("UPDATE REQUISICAO SET REQ_DH_C=null WHERE REQ_ID=") + Chave(req_id));
+    return ReivindicaEMove(r, req_id, r.quant, FluxoCancelRequisicao,
+                           QStringLiteral("UPDATE REQUISICAO SET REQ_DH_C=\"NOW\" WHERE REQ_ID=") +
+                               Chave(req_id) +
+                               QStringLiteral(" and REQ_DH_C is null and REQ_SITUACAO=\"C\""));
 }
 
 QStringList LinhasListagem(QDate inicio, QDate fim) {

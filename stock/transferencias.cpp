@@ -1,10 +1,12 @@
 #include "stock/transferencias.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
@@ -395,17 +397,29 @@ bool ConfirmaTI(int ti_id) {
     const auto exigeEmp = [](int local) { return local == LocalEmp || local == LocalIndefinido; };
     if ((exigeEmp(ti.origem) || exigeEmp(ti.destino)) && !TestaDireito(DireitoTIEmp)) return false;
     if (!ConfereSaldosOrigem(ti, true)) return false;
-    for (const ItemTI& item : Itens(ti_id, QStringLiteral("mat_id"))) {
-        if (ti.origem != LocalIndefinido)
-            TdmoB::Movimenta_Estoque(estO, item.mat_id, -item.quant, Moeda(), false,
-                                     TdmoB::FluxoTransferenciaInterna, ti_id, -1, -1, QString());
-        if (ti.destino != LocalIndefinido)
-            TdmoB::Movimenta_Estoque(estD, item.mat_id, item.quant, Moeda(), false,
-                                     TdmoB::FluxoTransferenciaInterna, ti_id, -1, -1, QString());
+    // One transaction claiming the closed transfer: a refused exit (the balance changed since it was
+    // checked) leaves every item where it was and the transfer closed.
+    try {
+        TransacaoBanco t;
+        t.Reivindica(QStringLiteral("update ti_lote set ti_situacao=\"C\",ti_dh=\"today\" ") +
+                         (ti.usu_d.isEmpty() ? QStringLiteral(",USU_ID_d=") : QStringLiteral(",USU_ID_o=")) +
+                         QString::number(IdUsuario) + QStringLiteral(" where TI_ID=") + Ti(ti_id) +
+                         QStringLiteral(" and ti_situacao=") + TextoSQL(QString(SituacaoFechada)),
+                     QStringLiteral("Situação foi mudada."));
+        for (const ItemTI& item : Itens(ti_id, QStringLiteral("mat_id"))) {
+            if (ti.origem != LocalIndefinido &&
+                !TdmoB::Movimenta_Estoque(t, estO, item.mat_id, -item.quant, Moeda(), false,
+                                          TdmoB::FluxoTransferenciaInterna, ti_id, -1, -1, QString()))
+                return false;
+            if (ti.destino != LocalIndefinido &&
+                !TdmoB::Movimenta_Estoque(t, estD, item.mat_id, item.quant, Moeda(), false,
+                                          TdmoB::FluxoTransferenciaInterna, ti_id, -1, -1, QString()))
+                return false;
+        }
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return false;
     }
-    Bdfb->ExecSQL(QStringLiteral("update ti_lote set ti_situacao=\"C\",ti_dh=\"today\" ") +
-                  (ti.usu_d.isEmpty() ? QStringLiteral(",USU_ID_d=") : QStringLiteral(",USU_ID_o=")) +
-                  QString::number(IdUsuario) + QStringLiteral(" where TI_ID=") + Ti(ti_id));
     return true;
 }
 

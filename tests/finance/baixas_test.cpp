@@ -4,6 +4,7 @@
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 namespace {
 
@@ -380,6 +381,35 @@ TEST(SituacaoConfirmada, PeloRestanteEPeloPago) {
     for (const Caso& c : casos)
         EXPECT_EQ(Baixas::SituacaoConfirmada(M(c.v), M(c.a), M(c.w), M(c.p), c.desconto), QChar(c.esperado))
             << c.v << " " << c.w << " " << c.p;
+}
+
+TEST_F(BaixasTeste, DuasEstacoesConfirmandoSoUmaPaga) {
+    // The same row twice, and two rows of one account that together pass its value.
+    InsereConta({.id = 1, .vencimento = Dia});
+    const int baixa = Registra(1, 100, false);
+    SegundaEstacao b;
+    QChar deB;
+    b.AntesDaEscrita([&] { deB = Baixas::Confirma(baixa, Dia, 1); });
+    Roteiro().EsperaMensagem("Essa baixa já foi confirmada.");
+    EXPECT_TRUE(Baixas::Confirma(baixa, Dia, 1).isNull());
+    EXPECT_EQ(deB, u'B');
+    EXPECT_EQ(Conta(1), "B|100.00|2024-06-14");
+    EXPECT_EQ(Movimentos(), 1);
+
+    // Two rows of one account: the one whose account changed since it was read is refused, then
+    // confirmed again on what is paid now.
+    InsereConta({.id = 2, .vencimento = Dia});
+    const int primeira = Registra(2, 60, true);
+    const int segunda = Registra(2, 40, false);
+    b.AntesDaEscrita([&] { deB = Baixas::Confirma(segunda, Dia, 1); });
+    Roteiro().EsperaMensagem("A conta foi alterada em outra estação.");
+    EXPECT_TRUE(Baixas::Confirma(primeira, Dia, 1).isNull());
+    EXPECT_EQ(deB, u'P');
+    EXPECT_EQ(Conta(2), "P|40.00|2024-06-14");
+    EXPECT_EQ(Linha(primeira), "A|60.00|-|PAGO NO BALCAO");
+    EXPECT_EQ(Movimentos(), 2);
+    EXPECT_EQ(Baixas::Confirma(primeira, Dia, 1), u'B');
+    EXPECT_EQ(Conta(2), "B|100.00|2024-06-14");
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 #include "finance/caixas.h"
 #include "finance/frmcaixamov.h"
 
+#include "core/registros_caixa.h"
 #include "core/varglobal.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/finance/caixa_mov_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -156,6 +158,28 @@ TEST_F(CaixaMovimentosTeste, SoLancamentoDiretoAbertoSeAlteraOuApaga) {
         EXPECT_FALSE(Roteiro().Pendentes());
     }
     EXPECT_EQ(Movimentos(), 3);
+}
+
+TEST_F(CaixaMovimentosTeste, ConciliadoPorOutraEstacaoNaoSeAlteraNemApaga) {
+    InsereCaixaTeste(1, "LOJA");
+    InsereConciliacaoTeste(1, QDate(2024, 1, 1));
+    InsereMovimentoTeste(1, 1, "100", Dia);
+    SegundaEstacao b;
+    CM::DadosMovimento d = Movimento(CM::AlteraEntrada, 1, "150");
+    d.cxm_id = 1;
+    b.AntesDaEscrita([] { CAIXA_MOV_Fecha(1); });
+    Roteiro().EsperaMensagem(MsgMovimentoConciliadoAlterar);
+    EXPECT_FALSE(CM::Grava(d).gravado);
+    EXPECT_EQ(
+        ValorTeste("select cast(cxm_valor as integer)||'/'||cxc_id from caixa_mov where cxm_id=1").toString(),
+        "100/1");
+
+    ExecutaTeste("update caixa_mov set cxc_id=null");
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"));
+    b.AntesDaEscrita([] { CAIXA_MOV_Fecha(1); });
+    Roteiro().EsperaMensagem(MsgMovimentoConciliadoApagar);
+    EXPECT_FALSE(CM::Apaga(1));
+    EXPECT_EQ(Movimentos(), 1);
 }
 
 TEST_F(CaixaMovimentosTeste, ApagarPerguntaEConfereLimite) {

@@ -7,6 +7,7 @@
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 namespace {
 
@@ -384,6 +385,28 @@ TEST_F(ContaEntradaTeste, AcrescimoRecusadoEmCanceladaEDescontada) {
     Roteiro().Cancela(TipoDialogo::PedeTexto);
     EXPECT_TRUE(ContaEntrada::InsereAcrescimoDesconto(3, false).isNull());
     EXPECT_EQ(Contagem("select count(*) from conta_pr_ad"), 0);
+}
+
+TEST_F(ContaEntradaTeste, DoisDescontosAoMesmoTempoNaoPassamOLimite) {
+    // Each 70.00 fits in 100.00; both together don't.
+    InsereConta({.id = 3, .vencimento = Dia});
+    const auto pede = [] {
+        RespostaDialogo valor;
+        valor.confirmado = true;
+        valor.valor = 70;
+        Roteiro().Responde(TipoDialogo::PedeValor, valor, "Digite o Valor:");
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "desconto", "Digite a Descrição:");
+    };
+    SegundaEstacao b;
+    QChar deB;
+    pede();
+    b.AntesDaEscrita([&] { deB = ContaEntrada::InsereAcrescimoDesconto(3, true); });
+    pede();
+    Roteiro().EsperaMensagem("A conta foi alterada em outra estação.");
+    EXPECT_TRUE(ContaEntrada::InsereAcrescimoDesconto(3, true).isNull());
+    EXPECT_EQ(deB, u'A');
+    EXPECT_EQ(Contagem("select count(*) from conta_pr_ad where cpr_id=3"), 1);
+    EXPECT_EQ(TextoTeste("select cast(cpr_acres_desc as numeric(18,2)) from conta_pr where cpr_id=3"), "-70");
 }
 
 } // namespace

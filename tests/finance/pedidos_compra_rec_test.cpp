@@ -4,6 +4,7 @@
 #include "tests/finance/pedidos_compra_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 using namespace PedidosCompra;
 
@@ -86,6 +87,25 @@ TEST_F(RecebimentosTeste, ParcialDeixaAbertoEDepoisFechaAOrdem) {
     Roteiro().RespondeSN(true, QStringLiteral("informar o recebimento"));
     Roteiro().EsperaMensagem(QStringLiteral("Esse ítem já foi recebido."));
     EXPECT_TRUE(RecebimentoParcial(id, item).isNull());
+}
+
+TEST_F(RecebimentosTeste, DuasEstacoesNaoRecebemAlemDoPedido) {
+    // 6 of 10 on each workstation at once: only the first counts, the journal says the same.
+    const int id = Faturada({{"OC-A", 10, 0}});
+    const int item = ItemDe(id, QStringLiteral("OC-A"));
+    SegundaEstacao b;
+    QChar deB;
+    Parcial(6, 1234);
+    b.AntesDaEscrita([&] { deB = RecebimentoParcial(id, item); });
+    Parcial(6, 1235);
+    Roteiro().EsperaMensagem(QStringLiteral("\"RECEBIDA PARCIAL\"."));
+    Roteiro().EsperaMensagem(QStringLiteral("alterado em outra estação"));
+    EXPECT_TRUE(RecebimentoParcial(id, item).isNull());
+    EXPECT_EQ(deB, QChar(u'P'));
+    EXPECT_EQ(Recebido(id, "OC-A"), 6);
+    EXPECT_EQ(Jornal(id), 1);
+    ConfereJornal(id, "OC-A");
+    EXPECT_EQ(Situacao(id), "P");
 }
 
 TEST_F(RecebimentosTeste, ParcialEmOrdemJaParcialSoSomaSemMensagem) {

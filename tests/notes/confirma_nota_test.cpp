@@ -10,6 +10,8 @@
 #include "tests/notes/series_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -231,6 +233,50 @@ TEST_F(ConfirmacaoNota, FalhaNaTransacaoDeixaOOrcamentoComoEstava) {
               "EN");
     EXPECT_TRUE(f.cmdTN->isEnabled());
     EXPECT_GE(Gerador(), antes);
+}
+
+TEST_F(ConfirmacaoNota, FalhaNoEstoqueDeixaOOrcamentoComoEstava) {
+    const QList<int> series = Venda(7975);
+    {
+        FalhaNaLinha falha(QStringLiteral("fluxo_novo"), 1, QStringLiteral("insert"));
+        Roteiro().EsperaMensagem("FLUXO_NOVO");
+        TfrmNotaS f;
+        f.ConfirmaNota(7975, false);
+    }
+    EXPECT_FALSE(Roteiro().Pendentes());
+    AindaOrcamento(7975);
+    EXPECT_EQ(ValorTeste("select count(*) from fluxo_novo").toInt(), 0);
+    for (int s : series)
+        EXPECT_EQ(SituacaoProduto(s), "EN");
+}
+
+TEST_F(ConfirmacaoNota, DuasEstacoesNuncaTemOMesmoNumero) {
+    Venda(7976);
+    Venda(7977);
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        TfrmNotaS g;
+        g.ConfirmaNota(7977, false);
+    });
+    TfrmNotaS f;
+    f.ConfirmaNota(7976, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7976, "not_situacao"), "N");
+    EXPECT_EQ(Campo(7977, "not_situacao"), "N");
+    EXPECT_EQ(ValorTeste("select count(distinct not_num) from notas where not_id in(7976,7977)").toInt(), 2);
+    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(6));
+
+    // The same quote on both: one confirmation, one stock movement.
+    Venda(7978);
+    b.AntesDaEscrita([] {
+        TfrmNotaS g;
+        g.ConfirmaNota(7978, false);
+    });
+    Roteiro().EsperaMensagem("Esta é uma nota já confirmada.");
+    f.ConfirmaNota(7978, false);
+    EXPECT_EQ(Campo(7978, "not_situacao"), "N");
+    EXPECT_EQ(Contas(7978), 1);
+    EXPECT_EQ(Saldo(1, "ENSP"), Moeda(4));
 }
 
 TEST_F(ConfirmacaoNota, BloqueioDestaMaquinaPassa) {

@@ -10,6 +10,8 @@
 #include "production/lotes_cancelamento.h"
 #include "tests/production/banco_producao.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QPushButton>
 
@@ -233,6 +235,50 @@ TEST_F(CancelamentoLotes, FalhaAoMarcarCancelamentoDesfazOsMovimentos) {
     EXPECT_EQ(SaldoDe(1, 2), "6");
     EXPECT_EQ(SaldoDe(1, 3), "7");
     EXPECT_EQ(Coluna(700, "lop_data_c"), "<null>");
+    EXPECT_EQ(Contagem("select count(*) from ns_prod where ln_id_e=700 and ns_situacao='E'"), 2);
+}
+
+TEST_F(CancelamentoLotes, DuasEstacoesCancelandoSoUmaDevolve) {
+    LoteConfirmado(700);
+    SegundaEstacao b;
+    bool deB = false;
+    Roteiro().RespondeSN(true, PerguntaCancelar);
+    b.AntesDaEscrita([&] { deB = CancelaLoteConfirmado(700); });
+    Roteiro().RespondeSN(true, PerguntaCancelar);
+    Roteiro().EsperaMensagem("Este lote já foi cancelado.");
+    EXPECT_FALSE(CancelaLoteConfirmado(700));
+    EXPECT_TRUE(deB);
+    EXPECT_EQ(SaldoDe(1, 1), "0");
+    EXPECT_EQ(SaldoDe(1, 2), "10");
+    EXPECT_EQ(SaldoDe(1, 3), "10");
+
+    // Unconfirming what another workstation cancelled meanwhile.
+    Executa("delete from materiais_saldo");
+    LoteConfirmado(800);
+    Roteiro().RespondeSN(true, PerguntaDesconfirmar);
+    b.AntesDaEscrita([&] { deB = CancelaLoteConfirmado(800); });
+    Roteiro().RespondeSN(true, PerguntaCancelar);
+    Roteiro().EsperaMensagem("Este lote já foi cancelado.");
+    EXPECT_FALSE(DesconfirmaLoteConfirmado(800));
+    EXPECT_TRUE(deB);
+    EXPECT_EQ(Coluna(800, "lop_situacao"), "C");
+}
+
+TEST_F(CancelamentoLotes, FalhaNoMeioDaDesconfirmacaoDeixaTudoComoEstava) {
+    LoteConfirmado(700);
+    {
+        // The second component's return.
+        FalhaNaLinha falha(QStringLiteral("fluxo_novo"), 2, QStringLiteral("insert"));
+        Roteiro().RespondeSN(true, PerguntaDesconfirmar);
+        Roteiro().EsperaMensagem("FLUXO_NOVO");
+        Roteiro().EsperaMensagem("Lote não desconfirmado.");
+        EXPECT_FALSE(DesconfirmaLoteConfirmado(700));
+    }
+    EXPECT_EQ(Coluna(700, "lop_situacao"), "C");
+    EXPECT_EQ(SaldoDe(1, 1), "2");
+    EXPECT_EQ(SaldoDe(1, 2), "6");
+    EXPECT_EQ(SaldoDe(1, 3), "7");
+    EXPECT_EQ(Contagem("select count(*) from fluxo_novo"), 0);
     EXPECT_EQ(Contagem("select count(*) from ns_prod where ln_id_e=700 and ns_situacao='E'"), 2);
 }
 

@@ -2,12 +2,15 @@
 // the summed cost, dismantling the other way, serials settled, the stock audit, the refusals, and a
 // movement refused half-way leaving the stock as it was.
 #include "core/formularios.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/frm2obs.h"
 #include "production/frmproducao1.h"
 #include "production/lotes_confirmacao.h"
 #include "tests/production/banco_producao.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -237,7 +240,10 @@ TEST_F(ConfirmacaoLotes, SaidaRecusadaNoMeioDesfazOsMovimentos) {
     Executa("update lotep set lop_situacao='C' where lop_id=100");
     Roteiro().EsperaMensagem("não tem saldo suficiente");
     Moeda custo;
-    EXPECT_FALSE(MovimentaConfirmacaoLote(100, custo));
+    {
+        TransacaoBanco t;
+        EXPECT_FALSE(MovimentaConfirmacaoLote(t, 100, custo));
+    }
     EXPECT_EQ(SaldoDe(2), "5") << "a primeira saída foi devolvida";
     EXPECT_EQ(SaldoDe(1), "0");
     EXPECT_EQ(Valor("select coalesce(sum(flu_quant),0) from fluxo_novo where flu_doc=100"), "0");
@@ -245,6 +251,62 @@ TEST_F(ConfirmacaoLotes, SaidaRecusadaNoMeioDesfazOsMovimentos) {
         Contagem("select count(*) from itemlp where lop_id=100 and (flu_id is not null or ilp_custo is not "
                  "null)"),
         0);
+}
+
+TEST_F(ConfirmacaoLotes, DuasEstacoesConfirmandoSoUmaMoveOEstoque) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(1, 100, "C1", 2, 0, 4);
+    Saldo(2, 10);
+    SegundaEstacao b;
+    // A has the lot on screen and answers the question while B confirms it from start to end.
+    Roteiro().RespondeSN(true, PerguntaNormal);
+    Roteiro().Durante([&b] { b.Faz([] { Confirma(100); }); });
+    Roteiro().RespondeSN(true, PerguntaNormal);
+    Roteiro().EsperaMensagem("1. Nenhuma diferença encontrada.");
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    Confirma(100);
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "C");
+    EXPECT_EQ(SaldoDe(2), "6");
+    EXPECT_EQ(SaldoDe(1), "2");
+    EXPECT_EQ(Fluxos(100), "2:-4 1:2");
+}
+
+TEST_F(ConfirmacaoLotes, FalhaNoMeioDaConfirmacaoDeixaTudoComoEstava) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2, "lop_obs='ANTES'"});
+    InsereItemLote(1, 100, "C1", 2, 0, 4);
+    InsereItemLote(2, 100, "C2", 1, 0, 2);
+    Saldo(2, 10);
+    Saldo(3, 10);
+    {
+        // The product's ledger row, after both components left.
+        FalhaNaLinha falha(QStringLiteral("fluxo_novo"), 3, QStringLiteral("insert"));
+        Roteiro().RespondeSN(true, PerguntaNormal);
+        Roteiro().EsperaMensagem("FLUXO_NOVO");
+        Roteiro().EsperaMensagem("Os movimentos de estoque do lote foram desfeitos.\rLote não confirmado.");
+        Confirma(100);
+    }
+    EXPECT_EQ(Coluna(100, "lop_situacao||'/'||lop_obs"), "E/ANTES");
+    EXPECT_EQ(SaldoDe(2), "10");
+    EXPECT_EQ(SaldoDe(3), "10");
+    EXPECT_EQ(SaldoDe(1), "0");
+    EXPECT_EQ(Fluxos(100), "");
+    EXPECT_EQ(
+        Contagem("select count(*) from itemlp where lop_id=100 and (flu_id is not null or ilp_custo is not "
+                 "null)"),
+        0);
+}
+
+TEST_F(ConfirmacaoLotes, AjusteDaAuditoriaRecusadoNadaMoveNemSeDizFeito) {
+    InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(1, 100, "C1", 2);
+    InsereItemLote(2, 100, "C2", 1);
+    // Nothing was moved; C1 could leave, C2 can't.
+    Saldo(2, 10);
+    Roteiro().EsperaMensagem("O ítem C2 não tem saldo suficiente");
+    EXPECT_EQ(AuditaEstoqueLote(100), ResultadoAuditoria::AjusteRecusado);
+    EXPECT_EQ(SaldoDe(2), "10");
+    EXPECT_EQ(SaldoDe(1), "0");
+    EXPECT_EQ(Contagem("select count(*) from fluxo_novo"), 0);
 }
 
 TEST_F(ConfirmacaoLotes, SeriesDoLoteFicamEmEstoque) {

@@ -1,5 +1,6 @@
 // A lot created from one version of its product's structure (number, lines, customer, notes, the
 // reservation offered), a line added or replaced while open, and the quantity changed.
+#include "core/aborta.h"
 #include "core/formularios.h"
 #include "core/frmlocalizamat.h"
 #include "core/servicossistema.h"
@@ -12,6 +13,7 @@
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/production/banco_producao.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
 
 #include <QAction>
@@ -151,6 +153,35 @@ TEST_F(CriacaoLotes, LoteCopiaAsLinhasDaVersaoEscolhida) {
     EXPECT_EQ(vazio, 400);
     EXPECT_EQ(Coluna(vazio, "lop_quant||'/'||coalesce(lop_versao,'')"), "-5/");
     EXPECT_EQ(Linhas(vazio), "");
+}
+
+TEST_F(CriacaoLotes, FalhaNumaLinhaNaoDeixaLoteNenhum) {
+    {
+        FalhaNaLinha falha(QStringLiteral("itemlp"), 2, QStringLiteral("insert"));
+        Roteiro().EsperaMensagem("ITEMLP");
+        EXPECT_THROW(CriaLoteDaEstrutura("PROD1", 3, "V1"), AbortaSilencioso);
+    }
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 0);
+    EXPECT_EQ(Contagem("select count(*) from itemlp"), 0);
+}
+
+TEST_F(CriacaoLotes, LinhaEmLoteDeOutroUsuarioSoComSim) {
+    InsereUsuario(9077, "OUTRO");
+    Saldo(3, 100);
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 4, "usu_id=9077"});
+    InsereItemLote(1, 100, "C1", 2);
+    TfrmProducao1 f;
+    ASSERT_TRUE(f.LocalizaLote(100));
+    Roteiro().RespondeSN(false, "Deseja mesmo alterar o lote de outro usuário?");
+    f.cmdInserir_Item->click();
+    EXPECT_EQ(Linhas(100), "C1=2.00/0/0") << "nada mais foi perguntado nem gravado";
+    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 2);
+
+    Roteiro().RespondeSN(true, "Deseja mesmo alterar o lote de outro usuário?");
+    EscolheMaterial("C2");
+    ValorDigitado(1, "Digite a Quantidade:");
+    f.cmdInserir_Item->click();
+    EXPECT_EQ(Linhas(100), "C1=2.00/0/0 C2=1.00/4/0");
 }
 
 TEST_F(CriacaoLotes, InserirPelaTelaGravaNotasEReservaAgora) {

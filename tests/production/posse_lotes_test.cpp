@@ -9,6 +9,7 @@
 #include "production/lotes_posse.h"
 #include "tests/production/banco_producao.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QAction>
 #include <QLabel>
@@ -330,6 +331,23 @@ TEST_F(PosseLotes, ConfirmadoEnquantoPediaObservacoesNadaMove) {
     EXPECT_EQ(Contagem("select count(*) from fluxo_remessa"), 0);
 }
 
+TEST_F(PosseLotes, DuasEstacoesConfirmandoSoUmaConsomeOProcesso) {
+    Processo(7, "C", Industrial);
+    NoProcesso(7, 2, 10, 5);
+    Lote(100, "C", 2, 7);
+    InsereItemLote(1, 100, "C1", 1);
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, PerguntaComBens);
+    b.AntesDaEscrita([] { Confirma(100); });
+    Roteiro().RespondeSN(true, PerguntaComBens);
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    Confirma(100);
+    EXPECT_EQ(Coluna(100, "lop_situacao"), "C");
+    EXPECT_EQ(Valor("select cast(sum(ind_quant) as numeric(12,2)) from industrializacao where ind_processo=7 "
+                    "and mat_pk=2"),
+              "8");
+}
+
 TEST_F(PosseLotes, DesistirDaConfirmacaoMantemOProcesso) {
     Processo(7, "P", Industrial);
     Lote(100, "P", 1);
@@ -401,7 +419,8 @@ TEST_F(PosseLotes, MovimentoQueFalhaDesfazOsAnteriores) {
     EXPECT_EQ(Coluna(100, "lop_situacao||'/'||lop_data"), "E/2024-05-20 09:00:00.0000");
     EXPECT_EQ(Processado(7), "2:4.00@5.0000 3:10.00@2.0000");
     EXPECT_EQ(Custos(100), "-1.00 -1.00");
-    EXPECT_EQ(Valor("select sum(flu_quant) from fluxo_remessa where flu_doc=100"), "0");
+    EXPECT_EQ(Contagem("select count(*) from fluxo_remessa where flu_doc=100"), 0)
+        << "uma só transação: nada a desfazer à mão";
 }
 
 } // namespace

@@ -260,7 +260,7 @@ TEST_F(Movimento, Estoque10EncerraOPrograma) {
 }
 
 TEST_F(Movimento, ProdutoDesconhecidoAbandonaSemGravar) {
-    Roteiro().EsperaMensagem("Rollback");
+    Roteiro().EsperaMensagem("FOREIGN KEY");
     EXPECT_THROW(TdmoB::Movimenta_Estoque(2, "NAOEXISTE", 1, 1, true, 1, 1, -1, -1, ""), AbortaSilencioso);
     EXPECT_EQ(ContaLinhas("select count(*) from fluxo_novo"), 0);
     EXPECT_EQ(ContaLinhas("select count(*) from materiais_saldo"), 0);

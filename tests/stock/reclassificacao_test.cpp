@@ -189,15 +189,14 @@ TEST_F(Reclassificacoes, SaidaRecusadaPeloFluxoNaoDeixaNadaGravado) {
 }
 
 TEST_F(Reclassificacoes, EntradaQueFalhaDesfazASaida) {
-    // A destination the ledger cannot write (no such product): the origin's exit is returned.
+    // A destination the ledger cannot write (no such product): the origin's exit goes back with it.
     Roteiro().EsperaMensagem(); // the database's error
     Roteiro().EsperaMensagem("A reclassificação foi desfeita.");
     EXPECT_EQ(Reclassificacao::Grava(1, "ORI", "NAOHA", 2, Moeda(12), "X"), 0);
     EXPECT_EQ(Valor("select count(*) from reclass_mat"), "0");
     EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda(10));
     EXPECT_EQ(TdmoB::MAT_PRCOM("ORI"), Moeda::DeDouble(12.3456));
-    EXPECT_EQ(Valor("select sum(flu_quant) from fluxo_novo where mat_pk=1"), "0");
-    EXPECT_EQ(Valor("select count(*) from fluxo_novo where flu_tipo=16"), "1");
+    EXPECT_EQ(Valor("select count(*) from fluxo_novo"), "0") << "one transaction: no reversal to write";
 }
 
 TEST_F(Reclassificacoes, TelaListaAReclassificacaoConfirmada) {

@@ -11,6 +11,7 @@
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -116,6 +117,20 @@ TEST_F(Requisicoes_, ConfirmadaSemDocumentoTiraOEstoqueECanceladaDevolve) {
     Roteiro().EsperaMensagem("foi mudada");
     EXPECT_FALSE(Requisicoes::Cancela(req));
     EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda(10));
+}
+
+TEST_F(Requisicoes_, DuasEstacoesConfirmandoSoUmaTiraOEstoque) {
+    const int req = Requisicoes::Insere("RQ", 4, 1, "manutencao");
+    SegundaEstacao b;
+    bool deB = false;
+    Roteiro().Cancela(TipoDialogo::PedeValor, "Digite o Nº do Documento:");
+    b.AntesDaEscrita([&] { deB = Requisicoes::Confirma(req); });
+    Roteiro().Cancela(TipoDialogo::PedeValor, "Digite o Nº do Documento:");
+    Roteiro().EsperaMensagem("foi mudada");
+    EXPECT_FALSE(Requisicoes::Confirma(req));
+    EXPECT_TRUE(deB);
+    EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda(6));
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from fluxo_novo where flu_doc=%1").arg(req)), "1");
 }
 
 TEST_F(Requisicoes_, CompromissosDoNormalRecusamComAMensagemCerta) {

@@ -8,6 +8,7 @@
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,32 @@ TEST_F(Transferencias, OutroLadoConfirmaEMoveOsEstoques) {
     EXPECT_EQ(Valor("select list(est_id||':'||cast(flu_quant as integer)||':'||flu_tipo||':'||flu_doc) from "
                     "(select * from fluxo_novo order by flu_id)"),
               QStringLiteral("2:-3:11:%1,1:3:11:%1").arg(ti));
+}
+
+TEST_F(Transferencias, SaidaRecusadaNaConfirmacaoNadaMove) {
+    // The second item's balance leaves through another workstation after the check.
+    InsereSaldo(2, 1, 5);
+    InsereSaldo(2, 2, 2);
+    Usuario(701, {60});
+    const int ti = TI::CriaTI(TI::LocalNaoConforme, TI::LocalNormal, "DEVOLVE");
+    Item(ti, "P1", 3);
+    Item(ti, "P2", 2);
+    Situacao(ti, "A");
+    Usuario(702, {59});
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        TdmoB::Movimenta_Estoque(2, "P2", Moeda(-1), Moeda(), false, TdmoB::FluxoTransferenciaInterna, 999,
+                                 -1, -1, QString());
+    });
+    Roteiro().RespondeSN(true, QStringLiteral("confirmar essa TI"));
+    Roteiro().EsperaMensagem(QStringLiteral("O ítem P2 não tem saldo suficiente no estoque 2"));
+    EXPECT_FALSE(TI::ConfirmaTI(ti));
+    EXPECT_EQ(Saldo(2, 1), 5);
+    EXPECT_EQ(Saldo(1, 1), 0);
+    EXPECT_EQ(Saldo(2, 2), 1);
+    EXPECT_EQ(Saldo(1, 2), 0);
+    EXPECT_EQ(Valor("select ti_situacao from ti_lote"), "A");
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from fluxo_novo where flu_doc=%1").arg(ti)), "0");
 }
 
 TEST_F(Transferencias, FeitaNoDestinoPedeDireitoDaOrigem) {

@@ -20,6 +20,7 @@ RespostaDialogo RoteiroDialogos::Mostra(const PedidoDialogo& pedido) {
         ADD_FAILURE() << "Esperava um diálogo com \"" << proxima.contem.toStdString()
                       << "\", veio: " << pedido.texto.toStdString();
     }
+    if (proxima.durante) proxima.durante();
     return proxima.resposta;
 }
 
@@ -42,6 +43,14 @@ void RoteiroDialogos::RespondeTexto(TipoDialogo tipo, const QString& texto, cons
     r.confirmado = true;
     r.texto = texto;
     Responde(tipo, r, contem);
+}
+
+void RoteiroDialogos::Durante(std::function<void()> acao) {
+    if (fila_.empty()) {
+        ADD_FAILURE() << "Durante sem diálogo na fila";
+        return;
+    }
+    fila_.back().durante = std::move(acao);
 }
 
 void RoteiroDialogos::Cancela(TipoDialogo tipo, const QString& contem) {

@@ -4,12 +4,14 @@
 #include "core/dialogos.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 struct RespostaRoteiro {
     TipoDialogo tipo;
     RespostaDialogo resposta;
-    QString contem; // when set, the dialog's text must contain it
+    QString contem;                // when set, the dialog's text must contain it
+    std::function<void()> durante; // run while the dialog is up, before it answers
 };
 
 class RoteiroDialogos : public ProvedorDialogos {
@@ -22,6 +24,9 @@ public:
     void RespondeSN(bool sim, const QString& contem = {});
     void RespondeTexto(TipoDialogo tipo, const QString& texto, const QString& contem = {});
     void Cancela(TipoDialogo tipo, const QString& contem = {});
+    // What happens while the dialog last queued is up (another workstation acting, above all). Its own
+    // dialogs take the answers queued after that one.
+    void Durante(std::function<void()> acao);
 
     // Every dialog shown since the last Limpa().
     const std::vector<PedidoDialogo>& Mostrados() const { return mostrados_; }

@@ -1,0 +1,123 @@
+#include "core/transacao_banco.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/bdfb_interno.h"
+#include "core/dialogos.h"
+#include "core/retrato_catalogo.h"
+#include "core/varglobal.h"
+
+#include <QSqlQuery>
+
+#include <map>
+#include <utility>
+
+namespace {
+
+std::map<const TBdfb*, TransacaoBanco*>& Abertas() {
+    static std::map<const TBdfb*, TransacaoBanco*> abertas;
+    return abertas;
+}
+
+std::function<void()>& Proxima() {
+    static std::function<void()> acao;
+    return acao;
+}
+
+} // namespace
+
+void TransacaoBanco::AntesDaProxima(std::function<void()> acao) {
+    Proxima() = std::move(acao);
+}
+
+TransacaoBanco::TransacaoBanco() : TransacaoBanco(*Bdfb) {}
+
+TransacaoBanco::TransacaoBanco(TBdfb& banco) : banco_(banco) {
+    if (TransacaoBanco* aberta = Aberta(banco)) {
+        externa_ = aberta;
+        return;
+    }
+    if (auto antes = std::exchange(Proxima(), {})) antes();
+    if (!banco_.FDCon.transaction()) {
+        MostraMensagem(MensagemErroSQL(banco_.FDCon.lastError(), QStringLiteral("set transaction")));
+        throw AbortaSilencioso{};
+    }
+    iniciada_ = true;
+    Abertas()[&banco_] = this;
+}
+
+TransacaoBanco::~TransacaoBanco() {
+    if (externa_) {
+        if (!confirmada_) externa_->Condena();
+        return;
+    }
+    if (!iniciada_) return;
+    Abertas().erase(&banco_);
+    if (!confirmada_) banco_.FDCon.rollback();
+}
+
+TransacaoBanco* TransacaoBanco::Aberta(const TBdfb& banco) {
+    const auto it = Abertas().find(&banco);
+    return it == Abertas().end() ? nullptr : it->second;
+}
+
+void TransacaoBanco::Condena() {
+    if (externa_)
+        externa_->Condena();
+    else
+        condenada_ = true;
+}
+
+bool TransacaoBanco::Condenada() const {
+    return externa_ ? externa_->Condenada() : condenada_;
+}
+
+int TransacaoBanco::Executa(const QString& comando) {
+    const QString texto = ConverteAspas(comando);
+    RetratoCatalogo::Alterado(&banco_);
+    if (banco_.LogSQL) AnexaLogSQL(QStringLiteral("ExecSQL"), LinhasDoComando(texto));
+    QSqlQuery consulta(banco_.FDCon);
+    if (!consulta.exec(texto)) {
+        Condena();
+        MostraMensagem(MensagemErroSQL(consulta.lastError(), texto));
+        throw AbortaSilencioso{};
+    }
+    return consulta.numRowsAffected();
+}
+
+std::vector<int> TransacaoBanco::Executa(const QStringList& comandos) {
+    std::vector<int> linhas;
+    for (const QString& comando : comandos)
+        linhas.push_back(Executa(comando));
+    return linhas;
+}
+
+void TransacaoBanco::Reivindica(const QString& comando, const QString& recusa) {
+    if (Executa(comando) > 0) return;
+    Condena();
+    MostraMensagem(recusa);
+    throw AbortaSilencioso{};
+}
+
+void TransacaoBanco::AposConfirmar(std::function<void()> acao) {
+    if (externa_)
+        externa_->AposConfirmar(std::move(acao));
+    else
+        apos_.push_back(std::move(acao));
+}
+
+void TransacaoBanco::Confirma() {
+    if (confirmada_) return;
+    if (Condenada()) throw AbortaSilencioso{};
+    confirmada_ = true;
+    if (externa_) return;
+    Abertas().erase(&banco_);
+    if (!banco_.FDCon.commit()) {
+        const QSqlError erro = banco_.FDCon.lastError();
+        banco_.FDCon.rollback();
+        MostraMensagem(MensagemErroSQL(erro, QStringLiteral("commit")));
+        throw AbortaSilencioso{};
+    }
+    for (const auto& acao : std::exchange(apos_, {}))
+        acao();
+}

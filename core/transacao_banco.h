@@ -1,0 +1,59 @@
+#pragma once
+// One operation's statements committed together or not at all. While a TransacaoBanco is open on a
+// gateway, every read of that gateway sees its writes and every statement of the gateway (ExecSQL,
+// ExecSQLList, blobs) runs inside it, so routines written for a statement of their own join the
+// operation. A second TransacaoBanco opened meanwhile joins the first: only the outermost commits.
+//
+// Claims between workstations: the statement that claims a row says in its WHERE the state it expects
+// and Reivindica checks that it changed a row; the loser is told and the whole operation undone.
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TBdfb;
+
+class TransacaoBanco {
+public:
+    // Opens on `banco`, or on the session's gateway.
+    TransacaoBanco();
+    explicit TransacaoBanco(TBdfb& banco);
+    // Not confirmed: everything rolled back (an inner one dooms the outermost).
+    ~TransacaoBanco();
+    TransacaoBanco(const TransacaoBanco&) = delete;
+    TransacaoBanco& operator=(const TransacaoBanco&) = delete;
+
+    // One statement (double-quoted literals); the number of rows it changed. A failure shows the
+    // database's message, dooms the transaction and throws AbortaSilencioso.
+    int Executa(const QString& comando);
+    // The statements in order; the rows each changed.
+    std::vector<int> Executa(const QStringList& comandos);
+    // A statement that must change at least one row: otherwise `recusa` is shown, the transaction
+    // doomed and AbortaSilencioso thrown.
+    void Reivindica(const QString& comando, const QString& recusa);
+
+    // Commits (the outermost; an inner one only counts itself done). A doomed or failed commit rolls
+    // everything back, is shown and throws AbortaSilencioso.
+    void Confirma();
+    // Runs after the outermost commit (questions to the user that must not hold the rows locked).
+    void AposConfirmar(std::function<void()> acao);
+
+    // Nothing done so far may be committed.
+    void Condena();
+    bool Condenada() const;
+
+    // The transaction open on `banco`, null when none.
+    static TransacaoBanco* Aberta(const TBdfb& banco);
+
+    // For tests of two workstations: `acao` runs once, just before the next outermost transaction
+    // starts, when its operation has read what it decided on and is about to write.
+    static void AntesDaProxima(std::function<void()> acao);
+
+private:
+    TBdfb& banco_;
+    TransacaoBanco* externa_ = nullptr; // the outermost this one joined
+    bool confirmada_ = false;
+    bool condenada_ = false;
+    bool iniciada_ = false;
+    std::vector<std::function<void()>> apos_;
+};

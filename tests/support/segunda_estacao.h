@@ -1,0 +1,31 @@
+#pragma once
+// A second workstation on the test database: a connection and a gateway of its own. `Faz` runs an
+// action as that workstation (Bdfb pointing at its gateway) and points Bdfb back at the first.
+//
+// Interleaving the two ("A reads, B completes, A completes"): AntesDaEscrita runs B's operation when
+// A's operation opens its transaction; RoteiroDialogos::Durante runs it while one of A's questions is up.
+#include "core/bdfb.h"
+
+#include <QSqlDatabase>
+
+#include <functional>
+#include <memory>
+
+class SegundaEstacao {
+public:
+    SegundaEstacao();
+    ~SegundaEstacao();
+    SegundaEstacao(const SegundaEstacao&) = delete;
+    SegundaEstacao& operator=(const SegundaEstacao&) = delete;
+
+    TBdfb& Banco() { return *gateway_; }
+    // Runs `acao` as this workstation; Bdfb is the first workstation's again afterwards, also on a throw.
+    void Faz(const std::function<void()>& acao);
+    // `acao` as this workstation right before the first workstation's next operation writes: it has
+    // read what it decided on, and this one completes first.
+    void AntesDaEscrita(std::function<void()> acao);
+
+private:
+    QSqlDatabase conexao_;
+    std::unique_ptr<TBdfb> gateway_;
+};
