@@ -237,6 +237,7 @@ TEST_F(ConfirmacaoNota, FalhaNaTransacaoDeixaOOrcamentoComoEstava) {
 
 TEST_F(ConfirmacaoNota, FalhaNoEstoqueDeixaOOrcamentoComoEstava) {
     const QList<int> series = Venda(7975);
+    const int fluxoAntes = ValorTeste("select count(*) from fluxo_novo").toInt();
     {
         FalhaNaLinha falha(QStringLiteral("fluxo_novo"), 1, QStringLiteral("insert"));
         Roteiro().EsperaMensagem("FLUXO_NOVO");
@@ -245,7 +246,7 @@ TEST_F(ConfirmacaoNota, FalhaNoEstoqueDeixaOOrcamentoComoEstava) {
     }
     EXPECT_FALSE(Roteiro().Pendentes());
     AindaOrcamento(7975);
-    EXPECT_EQ(ValorTeste("select count(*) from fluxo_novo").toInt(), 0);
+    EXPECT_EQ(ValorTeste("select count(*) from fluxo_novo").toInt(), fluxoAntes);
     for (int s : series)
         EXPECT_EQ(SituacaoProduto(s), "EN");
 }

@@ -175,7 +175,7 @@ TEST_F(CriacaoLotes, LinhaEmLoteDeOutroUsuarioSoComSim) {
     Roteiro().RespondeSN(false, "Deseja mesmo alterar o lote de outro usuário?");
     f.cmdInserir_Item->click();
     EXPECT_EQ(Linhas(100), "C1=2.00/0/0") << "nada mais foi perguntado nem gravado";
-    EXPECT_EQ(Roteiro().Mostrados().back().padrao, 2);
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), "Não");
 
     Roteiro().RespondeSN(true, "Deseja mesmo alterar o lote de outro usuário?");
     EscolheMaterial("C2");
