@@ -38,14 +38,23 @@ void RetiraNaoCadastrados(QStringList& colecao, const QList<bool>& feitos, const
     colecao = ficam;
 }
 
+// The city table holds names without accents or quotes, in upper case.
+QString NomeMunicipio(const QString& cidade) {
+    return RemoveAcentos(RemoveAspas(cidade.trimmed())).toUpper();
+}
+
+QString BuscaCodigoMunicipio(const QString& uf, const QString& nome) {
+    return Bdfb->SelectUmValor(QStringLiteral("select codigo from ta_cidade where ") +
+                               CampoIgualTexto(QStringLiteral("uf"), uf) + QStringLiteral(" and ") +
+                               CampoIgualTexto(QStringLiteral("nome"), nome));
+}
+
 QString CodigoMunicipio(const QString& uf, const QString& cidade, QHash<QString, QString>& cache) {
-    const QString nome = RemoveAcentos(RemoveAspas(cidade.trimmed())).toUpper();
+    const QString nome = NomeMunicipio(cidade);
     const QString chave = uf + u'|' + nome;
     auto achado = cache.constFind(chave);
     if (achado != cache.constEnd()) return *achado;
-    const QString codigo = Bdfb->SelectUmValor(
-        QStringLiteral("select codigo from ta_cidade where ") + CampoIgualTexto(QStringLiteral("uf"), uf) +
-        QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("nome"), nome));
+    const QString codigo = BuscaCodigoMunicipio(uf, nome);
     cache.insert(chave, codigo);
     return codigo;
 }
@@ -250,6 +259,13 @@ void GeraBloco0Cadastros(const QString& op, QStringList& participantes, QStringL
 void GeraBloco0Cadastros(const QString& op, ColecoesSped& c, QDate fim) {
     GeraBloco0Cadastros(op, c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos, c.contas,
                         fim);
+}
+
+QString CodigoMunicipioEmpresa(const QString& municipio) {
+    const QString nome = NomeMunicipio(municipio);
+    const QString codigo = nome.isEmpty() ? QString() : BuscaCodigoMunicipio(UFEmpresa, nome);
+    if (codigo.isEmpty()) MostraMensagem(QStringLiteral("Cidade Inexistente"));
+    return codigo;
 }
 
 void GeraBloco9(QStringList& arquivo) {

@@ -26,6 +26,10 @@ void GeraBloco0Cadastros(const QString& op, QStringList& participantes, QStringL
                          QStringList& servicos, QStringList& contas, QDate fim);
 void GeraBloco0Cadastros(const QString& op, ColecoesSped& colecoes, QDate fim);
 
+// The city code of the company's PRO_MUNICIPIO in UFEmpresa; empty, after telling "Cidade Inexistente",
+// when the name is blank or the city table lacks it.
+QString CodigoMunicipioEmpresa(const QString& municipio);
+
 // Appends block 9 (9001, one 9900 per register code with its count, 9990, 9999) to the complete file.
 void GeraBloco9(QStringList& arquivo);
 

@@ -11,6 +11,7 @@
 #include "core/web.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
+#include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
@@ -72,17 +73,8 @@ bool RegistrosEmpresa(ExecucaoSpedContribuicoes& e, QString& nome, QString& ie, 
                       QString& uf) {
     TNQuery cfg(QStringLiteral(
         "select pro_municipio,pro_industrial,pro_nome,pro_suframa,pro_uf,pro_ie,pro_im from config"));
-    const QString municipio = RemoveAcentos(RemoveAspas(Campo(cfg, "PRO_MUNICIPIO").trimmed())).toUpper();
-    e.codMun =
-        municipio.isEmpty()
-            ? QString()
-            : Bdfb->SelectUmValor(QStringLiteral("select codigo from ta_cidade where ") +
-                                  CampoIgualTexto(QStringLiteral("uf"), UFEmpresa) + QStringLiteral(" and ") +
-                                  CampoIgualTexto(QStringLiteral("nome"), municipio));
-    if (e.codMun.isEmpty()) {
-        MostraMensagem(QStringLiteral("Cidade Inexistente"));
-        return false;
-    }
+    e.codMun = CodigoMunicipioEmpresa(Campo(cfg, "PRO_MUNICIPIO"));
+    if (e.codMun.isEmpty()) return false;
     e.indAtiv = Campo(cfg, "PRO_INDUSTRIAL").trimmed() == u"S" ? QStringLiteral("0") : QStringLiteral("2");
     nome = Campo(cfg, "PRO_NOME");
     ie = Campo(cfg, "PRO_IE");

@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "notes/nota_vs_itens.h"
 #include "shell/instalacao.h"
+#include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_icms_bloco_e.h"
 #include "taxbooks/efd_icms_blocos_finais.h"
 #include "taxbooks/efd_icms_c100.h"
@@ -115,17 +116,8 @@ bool RegistrosEmpresa(ExecucaoSpedFiscal& e) {
     TNQuery cfg(QStringLiteral("select pro_municipio,pro_industrial,pro_nome,pro_ie,pro_im,pro_suframa,"
                                "nome_fantasia,pro_cep,pro_logradouro,pro_numero,pro_complemento,pro_bairro,"
                                "pro_tel,pro_fax,pro_email,pro_class_contrib_ipi from config"));
-    const QString municipio = RemoveAcentos(RemoveAspas(Campo(cfg, "PRO_MUNICIPIO").trimmed())).toUpper();
-    const QString codMun =
-        municipio.isEmpty()
-            ? QString()
-            : Bdfb->SelectUmValor(QStringLiteral("select codigo from ta_cidade where ") +
-                                  CampoIgualTexto(QStringLiteral("uf"), UFEmpresa) + QStringLiteral(" and ") +
-                                  CampoIgualTexto(QStringLiteral("nome"), municipio));
-    if (codMun.isEmpty()) {
-        MostraMensagem(QStringLiteral("Cidade Inexistente"));
-        return false;
-    }
+    const QString codMun = CodigoMunicipioEmpresa(Campo(cfg, "PRO_MUNICIPIO"));
+    if (codMun.isEmpty()) return false;
     e.indAtiv = Campo(cfg, "PRO_INDUSTRIAL").trimmed() == u"S" ? QStringLiteral("0") : QStringLiteral("1");
     const QString nome = Campo(cfg, "PRO_NOME");
     e.arquivo << LinhaSped(QStringLiteral("0000"),

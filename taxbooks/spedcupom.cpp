@@ -13,6 +13,7 @@
 #include "notes/nota_vs_itens.h"
 #include "platform/caminhos.h"
 #include "taxbooks/arquivos_exportacao.h"
+#include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
@@ -43,17 +44,8 @@ bool RegistrosEmpresa(ExecucaoSpedCupom& e) {
     TNQuery cfg(QStringLiteral("select pro_municipio,pro_industrial,pro_nome,pro_ie,pro_im,pro_suframa,"
                                "nome_fantasia,pro_cep,pro_logradouro,pro_numero,pro_complemento,pro_bairro,"
                                "pro_tel,pro_fax,pro_email from config"));
-    const QString municipio = RemoveAcentos(RemoveAspas(Campo(cfg, "PRO_MUNICIPIO").trimmed())).toUpper();
-    const QString codMun =
-        municipio.isEmpty()
-            ? QString()
-            : Bdfb->SelectUmValor(QStringLiteral("select codigo from ta_cidade where ") +
-                                  CampoIgualTexto(QStringLiteral("uf"), UFEmpresa) + QStringLiteral(" and ") +
-                                  CampoIgualTexto(QStringLiteral("nome"), municipio));
-    if (codMun.isEmpty()) {
-        MostraMensagem(QStringLiteral("Cidade Inexistente"));
-        return false;
-    }
+    const QString codMun = CodigoMunicipioEmpresa(Campo(cfg, "PRO_MUNICIPIO"));
+    if (codMun.isEmpty()) return false;
     const QString indAtiv =
         Campo(cfg, "PRO_INDUSTRIAL").trimmed() == u"S" ? QStringLiteral("0") : QStringLiteral("1");
     const QString nome = LimpaTextoSped(Campo(cfg, "PRO_NOME"));

@@ -4,16 +4,14 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/utilnfe.h"
+#include "tests/fiscaldocs/sefaz_local.h"
 #include "tests/fiscaldocs/xml_nota_apoio.h"
 #include "tests/support/banco_teste.h"
-#include "tests/support/servidores_locais.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-
-#include <mutex>
 
 namespace {
 
@@ -79,28 +77,6 @@ QByteArray Soap(const QByteArray& resultado) {
            resultado + "</nfeResultMsg></soap:Body></soap:Envelope>";
 }
 
-// The authority of BA in homologation, answering by the service named in the request's path.
-class AutoridadeBA {
-public:
-    explicit AutoridadeBA(std::map<QByteArray, QByteArray> respostas)
-        : respostas_(std::move(respostas)), servidor_([this](const PedidoHttp& p) {
-              RespostaTeste r;
-              r.tipo = "application/soap+xml";
-              std::lock_guard trava(mutex_);
-              r.corpo = respostas_[p.caminho.mid(1)];
-              return r;
-          }) {
-        for (const auto& [servico, resposta] : respostas_)
-            ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_") + QString::fromLatin1(servico),
-                                servidor_.Endereco() + u'/' + QString::fromLatin1(servico));
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<QByteArray, QByteArray> respostas_;
-    ServidorHttpLocal servidor_;
-};
-
 class AssinaturaSemBrancos : public NotaXMLTeste {
 protected:
     // An NF-e sale in the state with one item, whole enough for the schema.
@@ -164,7 +140,7 @@ TEST_F(AssinaturaSemBrancos, LoteEventosEInutilizacaoEnviadosSemBrancos) {
         Soap("<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\"><cStat>128</cStat><xMotivo>Lote"
              "</xMotivo><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><xMotivo>Evento registrado"
              "</xMotivo><nProt>129240000000010</nProt></infEvento></retEvento></retEnvEvento>");
-    AutoridadeBA sefaz(
+    AutoridadeFixa sefaz(
         {{"NFeAutorizacao4",
           Soap("<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><cStat>103</cStat><xMotivo>Lote "
                "recebido</xMotivo><infRec><nRec>291000000000123</nRec></infRec></retEnviNFe>")},

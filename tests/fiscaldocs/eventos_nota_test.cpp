@@ -5,9 +5,9 @@
 #include "fiscaldocs/modnota.h"
 #include "platform/caminhos.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/fiscaldocs/sefaz_local.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/servidores_locais.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,19 +19,14 @@
 #include <xmlsec/xmltree.h>
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 
 namespace {
 
 const QByteArray Ns = "http://www.portalfiscal.inf.br/nfe";
 const QString ProtocoloNota = QStringLiteral("129240000000009");
 
-QByteArray Soap(const QByteArray& resultado) {
-    return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg>" +
-           resultado + "</nfeResultMsg></soap:Body></soap:Envelope>";
-}
+using RespostaSefaz::Soap;
 
 // The authority's answer to one event: the batch processed (128) and the event's own status.
 QByteArray RetornoEvento(int cStat, const QByteArray& motivo, const QString& chave,
@@ -47,52 +42,6 @@ QByteArray RetornoEvento(int cStat, const QByteArray& motivo, const QString& cha
                 (comProtocolo ? QByteArray("<nProt>129240000000010</nProt>") : QByteArray()) +
                 "</infEvento></retEvento></retEnvEvento>");
 }
-
-QByteArray RetornoInutilizacao(int cStat, const QByteArray& motivo) {
-    return Soap("<retInutNFe xmlns=\"" + Ns +
-                "\" versao=\"4.00\"><infInut><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic><cStat>" +
-                QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo +
-                "</xMotivo><cUF>29</cUF><dhRecbto>2024-03-06T09:05:00-03:00</dhRecbto><nProt>129240000000011"
-                "</nProt></infInut></retInutNFe>");
-}
-
-// The authorities on one local server: BA, its contingency SVC-RS and SVRS (the NFC-e of BA), each
-// service under /<authority>/<service>. Answers what was set for the service, whatever the authority.
-class Autoridades {
-public:
-    Autoridades()
-        : servidor_([this](const PedidoHttp& p) {
-              RespostaTeste r;
-              r.tipo = "application/soap+xml";
-              std::lock_guard trava(mutex_);
-              const QByteArray servico = p.caminho.mid(p.caminho.lastIndexOf('/') + 1);
-              r.corpo = respostas_[servico];
-              if (r.corpo.isEmpty()) r.status = 500;
-              return r;
-          }) {
-        for (const char* sigla : {"BA", "SVC-RS", "SVRS"})
-            for (const char* servico : {"NFeRecepcaoEvento4", "NFeInutilizacao4"})
-                ConfiguraInstalacao(QStringLiteral("NFeEnderecos/%1_2_%2").arg(sigla, servico),
-                                    servidor_.Endereco() + QStringLiteral("/%1/%2").arg(sigla, servico));
-    }
-    void Responde(const QByteArray& servico, const QByteArray& corpo) {
-        std::lock_guard trava(mutex_);
-        respostas_[servico] = corpo;
-    }
-    size_t Pedidos() const { return servidor_.Pedidos().size(); }
-    QByteArray Caminho(size_t i) const { return servidor_.Pedidos().at(i).caminho; }
-    // The message inside the envelope of request i.
-    QString Mensagem(size_t i) const {
-        const QString texto = QString::fromUtf8(servidor_.Pedidos().at(i).corpo);
-        const qsizetype inicio = texto.indexOf(u'>', texto.indexOf(QStringLiteral("<nfeDadosMsg"))) + 1;
-        return texto.mid(inicio, texto.indexOf(QStringLiteral("</nfeDadosMsg>")) - inicio);
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<QByteArray, QByteArray> respostas_;
-    ServidorHttpLocal servidor_;
-};
 
 // Checks every enveloped signature of the document with the store's certificate, as the authority does.
 bool AssinaturaConfere(const QString& xml) {
@@ -151,7 +100,7 @@ protected:
         GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
         SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
         // after the session's set-up, which clears the installation's addresses
-        autoridades_ = std::make_unique<Autoridades>();
+        autoridades_ = std::make_unique<SefazLocal>();
     }
     void TearDown() override {
         ExecutaTeste(QStringLiteral("delete from NOTAS_CCE"));
@@ -181,8 +130,8 @@ protected:
                                          QStringLiteral("-can.xml"));
     }
 
-    std::unique_ptr<Autoridades> autoridades_;
-    Autoridades& sefaz() { return *autoridades_; }
+    std::unique_ptr<SefazLocal> autoridades_;
+    SefazLocal& sefaz() { return *autoridades_; }
 };
 
 TEST_F(EventosNota, CancelamentoHomologadoArquivaOEventoAssinado) {
@@ -386,7 +335,7 @@ TEST_F(EventosNota, InutilizacaoAceitaNumeroJaInutilizado) {
     for (const Caso& c : casos) {
         ++nota;
         Nota(nota, QStringLiteral("NOT_NUM,NOT_SERIE,NOT_STATUS_XML"), QStringLiteral("124,1,1"));
-        sefaz().Responde("NFeInutilizacao4", RetornoInutilizacao(c.cStat, "Motivo"));
+        sefaz().Responde("NFeInutilizacao4", RespostaSefaz::Inutilizacao(c.cStat, "Motivo"));
         Roteiro().EsperaMensagem();
         EXPECT_EQ(TModNotaEventos::InutilizaNro(nota), c.inutilizado) << c.cStat;
         const QString motivo = QStringLiteral("%1 - Motivo").arg(c.cStat);
@@ -409,7 +358,8 @@ TEST_F(EventosNota, InutilizacaoDeNfceDe2005ComAnoEmDoisDigitos) {
     // 2005 goes as "05": "5" would break the request's schema and its Id
     ExecutaTeste("insert into NOTAS(NOT_ID,NOT_UF,NOT_DH,NOT_NUM,NOT_SERIE,NOT_MODELO)values(9900,'BA',"
                  "'2005-07-01 10:00:00',77,2,'65')");
-    sefaz().Responde("NFeInutilizacao4", RetornoInutilizacao(102, "Inutilizacao de numero homologado"));
+    sefaz().Responde("NFeInutilizacao4",
+                     RespostaSefaz::Inutilizacao(102, "Inutilizacao de numero homologado"));
     Roteiro().EsperaMensagem();
     EXPECT_TRUE(TModNotaEventos::InutilizaNro(9900));
     ASSERT_EQ(sefaz().Pedidos(), 1u);

@@ -2,11 +2,10 @@
 
 #include "core/textos.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/fiscaldocs/sefaz_local.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QCryptographicHash>
-
-#include <mutex>
 
 namespace {
 
@@ -27,37 +26,6 @@ QByteArray Soap(const QByteArray& resultado, const QByteArray& elemento = "nfeRe
            ">" + resultado + "</" + elemento + "></soap:Body></soap:Envelope>";
 }
 
-// Answers by the path of the request, which names the service.
-class Autoridade {
-public:
-    explicit Autoridade(std::map<QByteArray, QByteArray> respostas)
-        : respostas_(std::move(respostas)), servidor_([this](const PedidoHttp& p) {
-              RespostaTeste r;
-              r.tipo = "application/soap+xml";
-              std::lock_guard trava(mutex_);
-              r.corpo = respostas_[p.caminho.mid(1)];
-              return r;
-          }) {
-        for (const auto& [servico, resposta] : respostas_)
-            ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_") + QString::fromLatin1(servico),
-                                servidor_.Endereco() + u'/' + QString::fromLatin1(servico));
-    }
-    QByteArray Corpo(size_t i) const { return servidor_.Pedidos().at(i).corpo; }
-    size_t Pedidos() const { return servidor_.Pedidos().size(); }
-
-private:
-    std::mutex mutex_;
-    std::map<QByteArray, QByteArray> respostas_;
-    ServidorHttpLocal servidor_;
-};
-
-// The message inside the envelope sent.
-QString Mensagem(const QByteArray& corpo) {
-    const QString texto = QString::fromUtf8(corpo);
-    const qsizetype i = texto.indexOf(u'>', texto.indexOf(QStringLiteral("<nfeDadosMsg"))) + 1;
-    return texto.mid(i, texto.indexOf(QStringLiteral("</nfeDadosMsg>")) - i);
-}
-
 class OperacoesNFe : public SessaoNFe {
 protected:
     void SetUp() override {
@@ -72,7 +40,7 @@ protected:
 
 TEST_F(OperacoesNFe, LoteAssinadoReciboEAutorizacao) {
     ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), {}); // the skeleton isn't a whole note
-    Autoridade sefaz(
+    AutoridadeFixa sefaz(
         {{"NFeAutorizacao4",
           Soap("<retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><cStat>103</cStat>"
                "<xMotivo>Lote recebido com sucesso</xMotivo><infRec><nRec>291000000000123"
@@ -91,7 +59,7 @@ TEST_F(OperacoesNFe, LoteAssinadoReciboEAutorizacao) {
     EXPECT_EQ(cStat, 103);
     EXPECT_EQ(recibo, QStringLiteral("291000000000123"));
     EXPECT_TRUE(xml.contains(QStringLiteral("</infNFe><Signature")));
-    const QString lote = Mensagem(sefaz.Corpo(0));
+    const QString lote = MensagemDoEnvelope(sefaz.Corpo(0));
     EXPECT_TRUE(lote.startsWith(
         QStringLiteral("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>")));
     EXPECT_TRUE(lote.contains(QStringLiteral("<indSinc>0</indSinc>") + xml));
@@ -105,11 +73,11 @@ TEST_F(OperacoesNFe, LoteAssinadoReciboEAutorizacao) {
     EXPECT_TRUE(autorizada.startsWith(
         QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") + xml +
         QStringLiteral("<protNFe")));
-    EXPECT_TRUE(Mensagem(sefaz.Corpo(1)).contains(QStringLiteral("<nRec>291000000000123</nRec>")));
+    EXPECT_TRUE(MensagemDoEnvelope(sefaz.Corpo(1)).contains(QStringLiteral("<nRec>291000000000123</nRec>")));
 }
 
 TEST_F(OperacoesNFe, NotaForaDoSchemaNaoSai) {
-    Autoridade sefaz({{"NFeAutorizacao4", Soap("<x/>")}});
+    AutoridadeFixa sefaz({{"NFeAutorizacao4", Soap("<x/>")}});
     TUtilNFe nfe;
     QString xml = NotaTeste();
     nfe.EnviaNFSincrono(QStringLiteral("BA"), xml, QStringLiteral("empresa"), QStringLiteral("4.00"), dados,
@@ -128,7 +96,7 @@ TEST_F(OperacoesNFe, EventosEInutilizacaoSeguemOsSchemas) {
              "</xMotivo><nProt>129240000000010</nProt><dhRegEvento>2024-03-06T09:00:00-03:00</dhRegEvento></"
              "infEvento>"
              "</retEvento></retEnvEvento>");
-    Autoridade sefaz(
+    AutoridadeFixa sefaz(
         {{"NFeRecepcaoEvento4", retEvento},
          {"NFeInutilizacao4",
           Soap("<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut><cStat>102"
@@ -170,7 +138,7 @@ TEST_F(OperacoesNFe, DataDoEventoNoFusoDoEstadoEmitente) {
         Soap("<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\"><cStat>128</cStat><xMotivo>Lote"
              "</xMotivo><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat><xMotivo>Evento registrado"
              "</xMotivo><nProt>129240000000010</nProt></infEvento></retEvento></retEnvEvento>");
-    Autoridade sefaz({{"NFeRecepcaoEvento4", retEvento}});
+    AutoridadeFixa sefaz({{"NFeRecepcaoEvento4", retEvento}});
     TUtilNFe nfe;
     const std::pair<const char*, int> casos[] = {{"12", -5}, {"13", -4}, {"51", -4}, {"29", -3}, {"35", -3}};
     for (const auto& [cUF, horas] : casos) {

@@ -8,13 +8,6 @@ namespace {
 
 const QByteArray Ns = "http://www.portalfiscal.inf.br/nfe";
 
-QByteArray ProtNFe(int cStat, const QByteArray& motivo) {
-    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic><chNFe>{CHAVE}"
-           "</chNFe><dhRecbto>2024-03-06T09:10:11-03:00</dhRecbto><nProt>129240000000123</nProt><digVal>"
-           "{DIGEST}</digVal><cStat>" +
-           QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
-}
-
 } // namespace
 
 namespace RespostaSefaz {
@@ -22,6 +15,13 @@ namespace RespostaSefaz {
 QByteArray Soap(const QByteArray& resultado) {
     return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg>" +
            resultado + "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+QByteArray ProtNFe(int cStat, const QByteArray& motivo) {
+    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic><chNFe>{CHAVE}"
+           "</chNFe><dhRecbto>2024-03-06T09:10:11-03:00</dhRecbto><nProt>129240000000123</nProt><digVal>"
+           "{DIGEST}</digVal><cStat>" +
+           QByteArray::number(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
 }
 
 QByteArray StatusServico(int cStat) {
@@ -107,6 +107,8 @@ SefazLocal::SefazLocal() {
             for (const char* ambiente : {"1", "2"})
                 ConfiguraInstalacao(QStringLiteral("NFeEnderecos/%1_%2_%3").arg(sigla, ambiente, servico),
                                     servidor_->Endereco() + QStringLiteral("/%1/%2").arg(sigla, servico));
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/AN_1_NFeDistribuicaoDFe"),
+                        servidor_->Endereco() + QStringLiteral("/AN/NFeDistribuicaoDFe"));
     Responde("NFeStatusServico4", RespostaSefaz::StatusServico(107));
 }
 
@@ -120,4 +122,35 @@ std::vector<QString> SefazLocal::Mensagens(const QByteArray& servico) const {
     for (const PedidoHttp& p : servidor_->Pedidos())
         if (p.caminho.endsWith("/" + servico)) m.push_back(QString::fromUtf8(p.corpo));
     return m;
+}
+
+size_t SefazLocal::Pedidos() const {
+    return servidor_->Pedidos().size();
+}
+
+QByteArray SefazLocal::Caminho(size_t i) const {
+    return servidor_->Pedidos().at(i).caminho;
+}
+
+QString SefazLocal::Mensagem(size_t i) const {
+    return MensagemDoEnvelope(servidor_->Pedidos().at(i).corpo);
+}
+
+QString MensagemDoEnvelope(const QByteArray& corpo) {
+    const QString texto = QString::fromUtf8(corpo);
+    const qsizetype inicio = texto.indexOf(u'>', texto.indexOf(QStringLiteral("<nfeDadosMsg"))) + 1;
+    return texto.mid(inicio, texto.indexOf(QStringLiteral("</nfeDadosMsg>")) - inicio);
+}
+
+AutoridadeFixa::AutoridadeFixa(std::map<QByteArray, QByteArray> respostas)
+    : respostas_(std::move(respostas)), servidor_([this](const PedidoHttp& p) {
+          RespostaTeste r;
+          r.tipo = "application/soap+xml";
+          std::lock_guard trava(mutex_);
+          r.corpo = respostas_[p.caminho.mid(1)];
+          return r;
+      }) {
+    for (const auto& [servico, resposta] : respostas_)
+        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_") + QString::fromLatin1(servico),
+                            servidor_.Endereco() + u'/' + QString::fromLatin1(servico));
 }

@@ -1,8 +1,8 @@
 #pragma once
-// A local tax authority for the tests that go through the note screen: every NF-e service of BA, its
-// contingency and SVRS on one loopback server, each answering what the test set for it (HTTP 500 when
-// nothing), and the recorded answers of the published layout. "{CHAVE}" and "{DIGEST}" in an answer are
-// replaced by the key and digest of the last note sent.
+// A local tax authority for the tests that transmit: every NF-e service of BA, its contingency and SVRS,
+// and the national document download, on one loopback server, each answering what the test set for it (HTTP
+// 500 when nothing), and the recorded answers of the published layout. "{CHAVE}" and "{DIGEST}" in an answer
+// are replaced by the key and digest of the last note sent.
 #include "tests/support/servidores_locais.h"
 
 #include <QByteArray>
@@ -15,6 +15,8 @@
 
 namespace RespostaSefaz {
 QByteArray Soap(const QByteArray& resultado);
+// The note's protocol inside a batch's result or a situation.
+QByteArray ProtNFe(int cStat, const QByteArray& motivo);
 QByteArray StatusServico(int cStat);
 // The batch received (103) with its receipt.
 QByteArray LoteRecebido(const QByteArray& recibo = "291000012345678");
@@ -34,10 +36,31 @@ public:
     void Responde(const QByteArray& servico, const QByteArray& corpo);
     // The bodies of the requests made to one service.
     std::vector<QString> Mensagens(const QByteArray& servico) const;
+    // All requests, in the order made: how many, the path of one and the message inside its envelope.
+    size_t Pedidos() const;
+    QByteArray Caminho(size_t i) const;
+    QString Mensagem(size_t i) const;
 
 private:
     std::mutex mutex_;
     std::map<QByteArray, QByteArray> respostas_;
     QByteArray chave_, digest_;
     std::unique_ptr<ServidorHttpLocal> servidor_;
+};
+
+// The message inside the envelope of a request body (the content of nfeDadosMsg).
+QString MensagemDoEnvelope(const QByteArray& corpo);
+
+// A fixed authority of BA in homologation for the calls made straight to the web services: each given
+// service answers its recorded body at /<service>, nothing else is addressed.
+class AutoridadeFixa {
+public:
+    explicit AutoridadeFixa(std::map<QByteArray, QByteArray> respostas);
+    QByteArray Corpo(size_t i) const { return servidor_.Pedidos().at(i).corpo; }
+    size_t Pedidos() const { return servidor_.Pedidos().size(); }
+
+private:
+    std::mutex mutex_;
+    std::map<QByteArray, QByteArray> respostas_;
+    ServidorHttpLocal servidor_;
 };

@@ -8,13 +8,12 @@
 #include "fiscaldocs/modnota.h"
 #include "platform/caminhos.h"
 #include "tests/fiscaldocs/nfce_apoio.h"
+#include "tests/fiscaldocs/sefaz_local.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/servidores_locais.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -23,45 +22,16 @@
 #include <xmlsec/xmltree.h>
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 
 namespace {
 
 const QByteArray Ns = "http://www.portalfiscal.inf.br/nfe";
+// What the local authority answers with (see RespostaSefaz).
 const QByteArray Protocolo = "129240000000123";
 const QByteArray Recibo = "291000012345678";
 
-QByteArray Soap(const QByteArray& resultado) {
-    return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg>" +
-           resultado + "</nfeResultMsg></soap:Body></soap:Envelope>";
-}
-
-// The note's protocol; {CHAVE} and {DIGEST} are filled by the server with those of the last note sent.
-QByteArray ProtNFe(int cStat, const QByteArray& motivo) {
-    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic><chNFe>{CHAVE}"
-           "</chNFe><dhRecbto>2024-03-06T09:10:11-03:00</dhRecbto><nProt>" +
-           Protocolo + "</nProt><digVal>{DIGEST}</digVal><cStat>" + QByteArray::number(cStat) +
-           "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
-}
-
-QByteArray StatusServico(int cStat) {
-    return Soap("<retConsStatServ xmlns=\"" + Ns +
-                "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA-1.0"
-                "</verAplic><cStat>" +
-                QByteArray::number(cStat) +
-                "</cStat><xMotivo>Servico</xMotivo><cUF>29</cUF><dhRecbto>2024-03-06T09:00:00-03:00"
-                "</dhRecbto></retConsStatServ>");
-}
-
-QByteArray LoteRecebido() {
-    return Soap("<retEnviNFe xmlns=\"" + Ns +
-                "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA-1.0</verAplic>"
-                "<cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo><cUF>29</cUF><dhRecbto>"
-                "2024-03-06T09:00:00-03:00</dhRecbto><infRec><nRec>" +
-                Recibo + "</nRec><tMed>1</tMed></infRec></retEnviNFe>");
-}
+using namespace RespostaSefaz;
 
 // A batch refused as a whole, with no protocol of the note.
 QByteArray LoteRecusado(const char* raiz, int cStat, const QByteArray& motivo) {
@@ -81,71 +51,9 @@ QByteArray Sincrono(int cStat, const QByteArray& motivo) {
                 ProtNFe(cStat, motivo) + "</retEnviNFe>");
 }
 
-QByteArray ResultadoLote(int cStat, const QByteArray& motivo) {
-    return Soap("<retConsReciNFe xmlns=\"" + Ns +
-                "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>BA-1.0"
-                "</verAplic><nRec>" +
-                Recibo +
-                "</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
-                "<cUF>29</cUF><dhRecbto>2024-03-06T09:10:11-03:00</dhRecbto>" +
-                ProtNFe(cStat, motivo) + "</retConsReciNFe>");
-}
-
 QByteArray LoteEmProcessamento() {
     return LoteRecusado("retConsReciNFe", 105, "Lote em processamento");
 }
-
-// The authorities of BA on one local server, each service under /<authority>/<service>. Answers what
-// was set for the service, whatever the authority; nothing set answers HTTP 500.
-class Autoridades {
-public:
-    Autoridades()
-        : servidor_([this](const PedidoHttp& p) {
-              RespostaTeste r;
-              r.tipo = "application/soap+xml";
-              std::lock_guard trava(mutex_);
-              const QString corpo = QString::fromUtf8(p.corpo);
-              const auto id = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(corpo);
-              if (id.hasMatch()) chave_ = id.captured(1).toLatin1();
-              const auto dig =
-                  QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(corpo);
-              if (dig.hasMatch()) digest_ = dig.captured(1).toLatin1();
-              const QByteArray servico = p.caminho.mid(p.caminho.lastIndexOf('/') + 1);
-              r.corpo = respostas_[servico];
-              r.corpo.replace("{CHAVE}", chave_).replace("{DIGEST}", digest_);
-              if (r.corpo.isEmpty()) r.status = 500;
-              return r;
-          }) {
-        for (const char* sigla : {"BA", "SVRS", "SVC-RS"})
-            for (const char* servico :
-                 {"NFeStatusServico4", "NFeAutorizacao4", "NFeRetAutorizacao4", "NFeConsultaProtocolo4"})
-                for (const char* ambiente : {"1", "2"})
-                    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/%1_%2_%3").arg(sigla, ambiente, servico),
-                                        servidor_.Endereco() + QStringLiteral("/%1/%2").arg(sigla, servico));
-        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/AN_1_NFeDistribuicaoDFe"),
-                            servidor_.Endereco() + QStringLiteral("/AN/NFeDistribuicaoDFe"));
-        Responde("NFeStatusServico4", StatusServico(107));
-    }
-    void Responde(const QByteArray& servico, const QByteArray& corpo) {
-        std::lock_guard trava(mutex_);
-        respostas_[servico] = corpo;
-    }
-    size_t Pedidos() const { return servidor_.Pedidos().size(); }
-    // Requests made to one service.
-    std::vector<QString> Mensagens(const QByteArray& servico) const {
-        std::vector<QString> m;
-        for (const PedidoHttp& p : servidor_.Pedidos())
-            if (p.caminho.endsWith("/" + servico)) m.push_back(QString::fromUtf8(p.corpo));
-        return m;
-    }
-    QByteArray Caminho(size_t i) const { return servidor_.Pedidos().at(i).caminho; }
-
-private:
-    std::mutex mutex_;
-    std::map<QByteArray, QByteArray> respostas_;
-    QByteArray chave_, digest_;
-    ServidorHttpLocal servidor_;
-};
 
 // Checks the enveloped signature of the document with the store's certificate, as the authority does.
 bool AssinaturaConfere(const QString& xml) {
@@ -202,7 +110,7 @@ protected:
         IntervaloBuscaLoteMs = 0;
         ExecutaTeste("insert into CLIENTE(P_ID,P_NOME)values(7,'CLIENTE')");
         // after the session's set-up, which clears the installation's addresses
-        autoridades_ = std::make_unique<Autoridades>();
+        autoridades_ = std::make_unique<SefazLocal>();
     }
     void TearDown() override {
         IntervaloBuscaLoteMs = intervaloAnterior_;
@@ -290,10 +198,10 @@ protected:
             QDateTime(QDate(2024, 3, 6), QTime(9, 10, 11)));
     }
 
-    Autoridades& sefaz() { return *autoridades_; }
+    SefazLocal& sefaz() { return *autoridades_; }
 
 private:
-    std::unique_ptr<Autoridades> autoridades_;
+    std::unique_ptr<SefazLocal> autoridades_;
     int intervaloAnterior_ = 3000;
 };
 
