@@ -64,3 +64,27 @@ void InserePessoa(const PessoaTeste& p) {
             .arg(Texto(p.nome), Texto(p.ativo), Texto(p.apelido), Texto(p.cpfCnpj), Texto(p.ie), Texto(p.uf),
                  Texto(p.cidade), Texto(p.vendedor)));
 }
+
+void InsereInventario(int ano, int mes, const QString& mat_id, int saldo, double custo, int propriedade,
+                      int p_id) {
+    ExecutaTeste(
+        QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_custo,"
+                       "inv_propriedade,p_id) values(gen_id(gen_inventario_inv_id,1),%1,%2,'%3',%4,%5,%6,%7)")
+            .arg(ano)
+            .arg(mes)
+            .arg(mat_id)
+            .arg(saldo)
+            .arg(custo)
+            .arg(propriedade)
+            .arg(p_id ? QString::number(p_id) : QStringLiteral("null")));
+}
+
+void PreparaInventario() {
+    EsvaziaTabelas({"inventario"});
+    EsvaziaBanco();
+    if (ValorTeste(QStringLiteral("select count(*) from config")).toInt() == 0)
+        ExecutaTeste(QStringLiteral("insert into config(pro_cnpj,pro_nome) values('12345678000190','T')"));
+    InsereMaterial(1, QStringLiteral("P1"), QStringLiteral("PARAFUSO"));
+    InsereMaterial(2, QStringLiteral("P2"), QStringLiteral("PORCA"));
+    InserePessoa({.id = 5, .nome = QStringLiteral("CLIENTE")});
+}

@@ -26,5 +26,12 @@ struct PessoaTeste {
 };
 void InserePessoa(const PessoaTeste& pessoa);
 
+// One inventory row of the month; p_id 0 leaves it without a person.
+void InsereInventario(int ano, int mes, const QString& mat_id, int saldo, double custo, int propriedade = 0,
+                      int p_id = 0);
+// The inventory screen tests' start: no inventory, the company's row, materials 1 "P1" PARAFUSO and
+// 2 "P2" PORCA, person 5 CLIENTE.
+void PreparaInventario();
+
 // The statement's text as the test wrote it, single quotes and all.
 void Executa(const QString& comando);

@@ -28,15 +28,9 @@ QString Valor(const QString& sql) {
     return ValorTeste(sql).toString().trimmed();
 }
 
+// A row of March 2024, the month these tests work on.
 void Linha(const QString& mat, int saldo, double custo, int prop = 0, int p_id = 0) {
-    Executa(QStringLiteral(
-                "insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_custo,"
-                "inv_propriedade,p_id) values(gen_id(gen_inventario_inv_id,1),2024,3,'%1',%2,%3,%4,%5)")
-                .arg(mat)
-                .arg(saldo)
-                .arg(custo)
-                .arg(prop)
-                .arg(p_id ? QString::number(p_id) : QStringLiteral("null")));
+    InsereInventario(2024, 3, mat, saldo, custo, prop, p_id);
 }
 
 QString Custos() {
@@ -54,14 +48,8 @@ RespostaDialogo Numero(double v) {
 class FerramentasInventario : public ::testing::Test {
 protected:
     void SetUp() override {
-        EsvaziaTabelas({"inventario"});
-        EsvaziaBanco();
-        if (Valor("select count(*) from config") == "0")
-            Executa("insert into config(pro_cnpj,pro_nome) values('12345678000190','T')");
-        InsereMaterial(1, "P1", "PARAFUSO");
-        InsereMaterial(2, "P2", "PORCA");
+        PreparaInventario();
         InsereMaterial(3, "P3", "ARRUELA");
-        InserePessoa({.id = 5, .nome = "CLIENTE"});
         Executa("update materiais set mat_ncm='7318.15.00',mat_unid='PC',mat_tipop='1'");
         Executa("update materiais set mat_tipop='6' where mat_pk=3");
         dataAntes_ = std::exchange(DataHoraServidor, QDateTime(QDate(2024, 4, 2), QTime(9, 0)));

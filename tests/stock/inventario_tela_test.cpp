@@ -25,19 +25,6 @@ QString Valor(const QString& sql) {
     return ValorTeste(sql).toString().trimmed();
 }
 
-void Linha(int ano, int mes, const QString& mat, int saldo, double custo, int prop = 0, int p_id = 0) {
-    Executa(
-        QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_custo,"
-                       "inv_propriedade,p_id) values(gen_id(gen_inventario_inv_id,1),%1,%2,'%3',%4,%5,%6,%7)")
-            .arg(ano)
-            .arg(mes)
-            .arg(mat)
-            .arg(saldo)
-            .arg(custo)
-            .arg(prop)
-            .arg(p_id ? QString::number(p_id) : QStringLiteral("null")));
-}
-
 InventarioTela::Linha Nova(const QString& mat, const QString& saldo, const QString& custo, int prop = 0,
                            int p_id = 0) {
     InventarioTela::Linha l;
@@ -54,13 +41,7 @@ InventarioTela::Linha Nova(const QString& mat, const QString& saldo, const QStri
 class InventarioTela_ : public ::testing::Test {
 protected:
     void SetUp() override {
-        EsvaziaTabelas({"inventario"});
-        EsvaziaBanco();
-        if (Valor("select count(*) from config") == "0")
-            Executa("insert into config(pro_cnpj,pro_nome) values('12345678000190','T')");
-        InsereMaterial(1, "P1", "PARAFUSO");
-        InsereMaterial(2, "P2", "PORCA");
-        InserePessoa({.id = 5, .nome = "CLIENTE"});
+        PreparaInventario();
         Roteiro().Limpa();
     }
     void TearDown() override {
@@ -124,10 +105,10 @@ TEST_F(InventarioTela_, CustoCortadoASeisDecimais) {
 }
 
 TEST_F(InventarioTela_, MesesEmOrdemEFiltrosDaLista) {
-    Linha(2024, 2, "P1", 10, 2);
-    Linha(2023, 12, "P1", 1, 1);
-    Linha(2024, 2, "P2", 5, 0);
-    Linha(2024, 2, "P1", 3, 4, 2, 5);
+    InsereInventario(2024, 2, "P1", 10, 2);
+    InsereInventario(2023, 12, "P1", 1, 1);
+    InsereInventario(2024, 2, "P2", 5, 0);
+    InsereInventario(2024, 2, "P1", 3, 4, 2, 5);
     const auto meses = Meses();
     ASSERT_EQ(meses.size(), 2u);
     EXPECT_EQ(TextoMes(meses[0]), "12 - 2023");
@@ -145,9 +126,9 @@ TEST_F(InventarioTela_, MesesEmOrdemEFiltrosDaLista) {
 }
 
 TEST_F(InventarioTela_, ApagarMesSoOUltimoEComSenha) {
-    Linha(2024, 1, "P1", 1, 1);
-    Linha(2024, 2, "P1", 1, 1);
-    Linha(2024, 2, "P2", 1, 1, 1, 5);
+    InsereInventario(2024, 1, "P1", 1, 1);
+    InsereInventario(2024, 2, "P1", 1, 1);
+    InsereInventario(2024, 2, "P2", 1, 1, 1, 5);
     Roteiro().EsperaMensagem("Só o último inventário pode ser apagado.");
     EXPECT_FALSE(ApagaMes({2024, 1}, {2024, 2}));
     Roteiro().RespondeSN(true, "remover todo o inventário");
@@ -171,8 +152,8 @@ TEST_F(InventarioTela_, ApagarMesSoOUltimoEComSenha) {
 TEST_F(InventarioTela_, LivroRegistroSomaGruposEAvisaAtivoImobilizado) {
     Executa("update materiais set mat_tipop=6 where mat_id='P2'");
     Executa("update materiais set mat_tipop=0, mat_ncm='7318.15.00', mat_unid='UN' where mat_id='P1'");
-    Linha(2024, 2, "P1", 10, 2.5);
-    Linha(2024, 2, "P2", 4, 1);
+    InsereInventario(2024, 2, "P1", 10, 2.5);
+    InsereInventario(2024, 2, "P2", 4, 1);
     Roteiro().EsperaMensagem("ativo imobilizado não devem fazer parte");
     const QStringList livro = LivroRegistro({2024, 2}, false);
     EXPECT_EQ(livro.filter("Tipo de Material: ").size(), 7);
@@ -186,7 +167,7 @@ TEST_F(InventarioTela_, LivroRegistroSomaGruposEAvisaAtivoImobilizado) {
 }
 
 TEST_F(InventarioTela_, TelaInsereMesNovoESelecionaOMaisRecente) {
-    Linha(2024, 1, "P1", 1, 1);
+    InsereInventario(2024, 1, "P1", 1, 1);
     TfrmInventario f;
     ASSERT_EQ(f.cbo->count(), 1);
     f.AbrePainelInsercao("P2");
@@ -214,7 +195,7 @@ void RespondeNumero(double v, const QString& contem) {
 }
 
 TEST_F(InventarioTela_, ImportaRecusaLinhasInvalidasEGravaAsBoasJuntas) {
-    Linha(2024, 4, "P2", 1, 1);
+    InsereInventario(2024, 4, "P2", 1, 1);
     RespondeNumero(4, "Mês Inicial");
     RespondeNumero(2024, "Ano Inicial");
     Roteiro().RespondeSN(true, "acrescentar os registros");
@@ -244,9 +225,9 @@ namespace {
 
 TEST_F(InventarioTela_, ListagemAgrupaPorPessoaEPulaSaldoZero) {
     InserePessoa({.id = 6, .nome = "OUTRO"});
-    Linha(2024, 5, "P1", 3, 4, 2, 5);
-    Linha(2024, 5, "P2", 0, 4, 2, 5);
-    Linha(2024, 5, "P2", 2, 1, 2, 6);
+    InsereInventario(2024, 5, "P1", 3, 4, 2, 5);
+    InsereInventario(2024, 5, "P2", 0, 4, 2, 5);
+    InsereInventario(2024, 5, "P2", 2, 1, 2, 6);
     Filtro f;
     f.mes = {2024, 5};
     f.propriedade = 2;
