@@ -1,19 +1,14 @@
 #include "stock/frmindust.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
-#include "core/localiza.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/grade_estoque.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QCursor>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>

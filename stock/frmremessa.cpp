@@ -1,6 +1,5 @@
 #include "stock/frmremessa.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/localiza.h"
@@ -11,13 +10,11 @@
 #include "stock/grade_estoque.h"
 #include "stock/remessas.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QCursor>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
