@@ -87,6 +87,30 @@ void Formulas(QStringList& c, int r, const QString& pt, const QString& fr, const
     c[17] = QStringLiteral("=0.01*P%1*Q%1").arg(r);
 }
 
+// The titles of a section: its own first six columns, then the columns both sections compute alike.
+QStringList Colunas(const QStringList& inicio, const QString& unitarioNF) {
+    return inicio + QStringList{"Peso (Kg)",
+                                "Peso (%)",
+                                "Frete ($)",
+                                "Seguro ($)",
+                                "Capatazia (R$)",
+                                "VMLD ($)",
+                                "Base Cálculo II (R$)",
+                                "II (%)",
+                                "Valor II (R$)",
+                                "Base Cálculo IPI (R$)",
+                                "IPI (%)",
+                                "Valor IPI (R$)",
+                                "Alíquota Pis (%)",
+                                "Valor Pis (R$)",
+                                "Alíquota Cofins (%)",
+                                "Valor Cofins (R$)",
+                                unitarioNF,
+                                "Total Produtos NF (R$)",
+                                "Taxa Siscomex (R$)",
+                                "Valor Total NF (R$)"};
+}
+
 // The dollar and real totals of a section whose data rows run from `p` to `d`.
 void Totais(TPlanilha& pl, int p, int d, const QString& e0, const QString& siscomex) {
     const int t = pl.NumeroLinhas() + 1;
@@ -142,32 +166,7 @@ void PreenchePlanilhaCalculo(int di_id, const CabecalhoPlanilha& cab, TPlanilha&
     p.AddLinha();
     p.AddLinha(QStringLiteral("ADICOES"));
     p.AddLinha();
-    p.Cabecario({"Adição",
-                 "NCM",
-                 "Fornecedor",
-                 "Qtde",
-                 " ",
-                 "VCMV ($)",
-                 "Peso (Kg)",
-                 "Peso (%)",
-                 "Frete ($)",
-                 "Seguro ($)",
-                 "Capatazia (R$)",
-                 "VMLD ($)",
-                 "Base Cálculo II (R$)",
-                 "II (%)",
-                 "Valor II (R$)",
-                 "Base Cálculo IPI (R$)",
-                 "IPI (%)",
-                 "Valor IPI (R$)",
-                 "Alíquota Pis (%)",
-                 "Valor Pis (R$)",
-                 "Alíquota Cofins (%)",
-                 "Valor Cofins (R$)",
-                 " ",
-                 "Total Produtos NF (R$)",
-                 "Taxa Siscomex (R$)",
-                 "Valor Total NF (R$)"});
+    p.Cabecario(Colunas({"Adição", "NCM", "Fornecedor", "Qtde", " ", "VCMV ($)"}, " "));
     const QStringList tiposAdicao{"S", "S", "S", "I", "S", "C", "C", "F", "F", "F", "F", "F",
                                   "F", "C", "F", "F", "C", "F", "C", "C", "C", "C", "S", "F"};
     int primeira = p.NumeroLinhas() + 1;
@@ -198,32 +197,8 @@ void PreenchePlanilhaCalculo(int di_id, const CabecalhoPlanilha& cab, TPlanilha&
     p.AddLinha();
     p.AddLinha(QStringLiteral("ÍTENS"));
     p.AddLinha();
-    p.Cabecario({"Adição",
-                 "Código",
-                 "Descrição da Mercadoria",
-                 "Qtde",
-                 "VUCV ($)",
-                 "Total VUCV ($)",
-                 "Peso (Kg)",
-                 "Peso (%)",
-                 "Frete ($)",
-                 "Seguro ($)",
-                 "Capatazia (R$)",
-                 "VMLD ($)",
-                 "Base Cálculo II (R$)",
-                 "II (%)",
-                 "Valor II (R$)",
-                 "Base Cálculo IPI (R$)",
-                 "IPI (%)",
-                 "Valor IPI (R$)",
-                 "Alíquota Pis (%)",
-                 "Valor Pis (R$)",
-                 "Alíquota Cofins (%)",
-                 "Valor Cofins (R$)",
-                 "Valor Unitário NF (R$)",
-                 "Total Produtos NF (R$)",
-                 "Taxa Siscomex (R$)",
-                 "Valor Total NF (R$)"});
+    p.Cabecario(Colunas({"Adição", "Código", "Descrição da Mercadoria", "Qtde", "VUCV ($)", "Total VUCV ($)"},
+                        "Valor Unitário NF (R$)"));
     const QStringList tiposItem{"S", "S", "S", "I", "C4", "F", "C", "F", "F", "F", "F",  "F",
                                 "F", "C", "F", "F", "C",  "F", "C", "C", "C", "C", "F4", "F"};
     primeira = p.NumeroLinhas() + 1;

@@ -1,6 +1,5 @@
 #include "stock/frmremessa.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/localiza.h"
@@ -11,13 +10,11 @@
 #include "stock/grade_estoque.h"
 #include "stock/remessas.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QCursor>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -25,18 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename W> W* Nomeado(W* w, const char* nome) {
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
-
-TZorbDBGrid* Grade(QWidget* pai, const char* nome) {
-    auto* g = Nomeado(new TZorbDBGrid(pai), nome);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return g;
-}
 
 const QString SqlEstoques =
     QStringLiteral("select est_id,est_id||\" - \"||est_nome as est_nome from estoques");
@@ -58,14 +43,8 @@ bool EscolheMesmoNCM(const QString& mat_id, const QString& titulo, QString& esco
 
 } // namespace
 
-TfrmRemessa::TfrmRemessa(QWidget* pai) : QDialog(pai) {
-    setObjectName(QStringLiteral("frmRemessa"));
-    setWindowTitle(QStringLiteral("Remessas Pendentes"));
-    resize(1000, 700);
-    auto* principal = new QVBoxLayout(this);
-    auto* topo = Nomeado(new QLabel(QStringLiteral("Remessas Pendentes"), this), "frmTopo1");
-    topo->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;padding:4px"));
-    principal->addWidget(topo);
+TfrmRemessa::TfrmRemessa(QWidget* pai) : TfrmProcessos(pai) {
+    auto* principal = MontaTopo("frmRemessa", QStringLiteral("Remessas Pendentes"), 1000, 700);
 
     auto* filtros = new QHBoxLayout;
     auto* form = new QFormLayout;
@@ -74,10 +53,7 @@ TfrmRemessa::TfrmRemessa(QWidget* pai) : QDialog(pai) {
         cboT->addItem(t.texto);
     cboT->setMaxVisibleItems(20);
     form->addRow(QStringLiteral("Filtrar processos pelo TIPO"), cboT);
-    cboS = Nomeado(new QComboBox(this), "cboS");
-    cboS->addItems({QStringLiteral("Todos"), QStringLiteral("Abertos"), QStringLiteral("Fechados")});
-    cboS->setCurrentIndex(1);
-    form->addRow(QStringLiteral("Filtrar processos pela SITUAÇÃO"), cboS);
+    form->addRow(QStringLiteral("Filtrar processos pela SITUAÇÃO"), MontaSituacao());
     filtros->addLayout(form);
     auto* radO = Nomeado(new QGroupBox(QStringLiteral("Ordenar Processos"), this), "radO");
     auto* lo = new QVBoxLayout(radO);
@@ -95,56 +71,46 @@ TfrmRemessa::TfrmRemessa(QWidget* pai) : QDialog(pai) {
     filtros->addStretch();
     principal->addLayout(filtros);
 
-    grd = Grade(this, "grd");
+    grd = Grade("grd");
     principal->addWidget(grd, 2);
     principal->addWidget(new QLabel(QStringLiteral("Materiais do Processo"), this));
-    grdE = Grade(this, "grdE");
+    grdE = Grade("grdE");
+    gradeMateriais = grdE;
     grdE->setMinimumHeight(220);
     principal->addWidget(grdE, 2);
     labS = new QLabel(QStringLiteral("Materiais do Processo Transferidos para Estoque Próprio"), this);
     principal->addWidget(labS);
-    grdS = Grade(this, "grdS");
+    grdS = Grade("grdS");
     principal->addWidget(grdS, 1);
 
-    auto* rodape = new QHBoxLayout;
-    rodape->addStretch();
-    cmdF = Nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "cmdF");
-    rodape->addWidget(cmdF);
-    principal->addLayout(rodape);
+    MontaRodape(principal);
 
-    const auto item = [this](QMenu* menu, const QString& texto, void (TfrmRemessa::*metodo)()) {
-        connect(menu->addAction(texto), &QAction::triggered, this, [this, metodo] { Protegido(metodo); });
-    };
     PopupMenu1 = Nomeado(new QMenu(this), "PopupMenu1");
-    item(PopupMenu1, QStringLiteral("Cadastrar Substituição"), &TfrmRemessa::CadastrarSubstituicaoClick);
-    item(PopupMenu1, QStringLiteral("Transferir para estoque próprio"), &TfrmRemessa::TransferirProprioClick);
+    Item(PopupMenu1, QStringLiteral("Cadastrar Substituição"), &TfrmRemessa::CadastrarSubstituicaoClick);
+    Item(PopupMenu1, QStringLiteral("Transferir para estoque próprio"), &TfrmRemessa::TransferirProprioClick);
     PopupMenu1->addSeparator();
-    item(PopupMenu1, QStringLiteral("Adicionar material"), &TfrmRemessa::AdicionarMaterialClick);
-    item(PopupMenu1, QStringLiteral("Remover material selecionado"), &TfrmRemessa::RemoverMaterialClick);
-    item(PopupMenu1, QStringLiteral("Transferir material selecionado para outro processo"),
+    Item(PopupMenu1, QStringLiteral("Adicionar material"), &TfrmRemessa::AdicionarMaterialClick);
+    Item(PopupMenu1, QStringLiteral("Remover material selecionado"), &TfrmRemessa::RemoverMaterialClick);
+    Item(PopupMenu1, QStringLiteral("Transferir material selecionado para outro processo"),
          &TfrmRemessa::TransferirMaterialClick);
-    item(PopupMenu1, QStringLiteral("Transferir todos os materiais para outro processo"),
+    Item(PopupMenu1, QStringLiteral("Transferir todos os materiais para outro processo"),
          &TfrmRemessa::TransferirTodosClick);
-    item(PopupMenu1, QStringLiteral("Criar Processo Avulso"), &TfrmRemessa::CriarAvulsoClick);
-    item(PopupMenu1, QStringLiteral("Fechar Processo Selecionado"), &TfrmRemessa::FecharProcessoClick);
-    item(PopupMenu1, QStringLiteral("Fechar todos os processos vazios"), &TfrmRemessa::FecharVaziosClick);
-    grdE->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdE, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(grdE->viewport()->mapToGlobal(p)); });
+    Item(PopupMenu1, QStringLiteral("Criar Processo Avulso"), &TfrmRemessa::CriarAvulsoClick);
+    Item(PopupMenu1, QStringLiteral("Fechar Processo Selecionado"), &TfrmRemessa::FecharProcessoClick);
+    Item(PopupMenu1, QStringLiteral("Fechar todos os processos vazios"), &TfrmRemessa::FecharVaziosClick);
+    LigaMenu(grdE, PopupMenu1);
     mnuS = Nomeado(new QMenu(this), "mnuS");
-    item(mnuS, QStringLiteral("Devolver Transferência para estoque próprio"),
+    Item(mnuS, QStringLiteral("Devolver Transferência para estoque próprio"),
          &TfrmRemessa::DevolverTransferenciaClick);
-    grdS->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdS, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { mnuS->popup(grdS->viewport()->mapToGlobal(p)); });
+    LigaMenu(grdS, mnuS);
     PopupMenu2 = Nomeado(new QMenu(this), "PopupMenu2");
-    item(PopupMenu2, QStringLiteral("Estoque do processo selecionado"), &TfrmRemessa::EstoqueProcessoClick);
-    item(PopupMenu2, QStringLiteral("Estoque dos processos abertos um a um"),
+    Item(PopupMenu2, QStringLiteral("Estoque do processo selecionado"), &TfrmRemessa::EstoqueProcessoClick);
+    Item(PopupMenu2, QStringLiteral("Estoque dos processos abertos um a um"),
          &TfrmRemessa::EstoqueUmAUmClick);
-    item(PopupMenu2, QStringLiteral("Estoque total dos processos abertos"), &TfrmRemessa::EstoqueTotalClick);
+    Item(PopupMenu2, QStringLiteral("Estoque total dos processos abertos"), &TfrmRemessa::EstoqueTotalClick);
     mnuFil = Nomeado(new QMenu(this), "mnuFil");
-    item(mnuFil, QStringLiteral("Filtrar pelo Número"), &TfrmRemessa::FiltrarpeloNumeroClick);
-    item(mnuFil, QStringLiteral("Filtrar pelo ID"), &TfrmRemessa::FiltrarpeloIDClick);
+    Item(mnuFil, QStringLiteral("Filtrar pelo Número"), &TfrmRemessa::FiltrarpeloNumeroClick);
+    Item(mnuFil, QStringLiteral("Filtrar pelo ID"), &TfrmRemessa::FiltrarpeloIDClick);
 
     connect(cboT, &QComboBox::currentIndexChanged, this, [this] { Protegido(&TfrmRemessa::Recarrega); });
     connect(cboS, &QComboBox::currentIndexChanged, this, [this] { Protegido(&TfrmRemessa::Recarrega); });
@@ -153,20 +119,14 @@ TfrmRemessa::TfrmRemessa(QWidget* pai) : QDialog(pai) {
             [this] { Protegido(&TfrmRemessa::cmdConsultarClick); });
     connect(cmdFil, &QPushButton::clicked, this, [this] { Protegido(&TfrmRemessa::cmdFilClick); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { PopupMenu2->popup(QCursor::pos()); });
-    connect(cmdF, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-template <typename Metodo> void TfrmRemessa::Protegido(Metodo metodo) {
-    ExecutaProtegido([this, metodo] { (this->*metodo)(); });
-}
-
-void TfrmRemessa::showEvent(QShowEvent* evento) {
-    QDialog::showEvent(evento);
-    Protegido(&TfrmRemessa::Recarrega);
 }
 
 void TfrmRemessa::Recarrega() {
     AtualizaProcessos(true);
+}
+
+Processos::Movimento TfrmRemessa::MovimentoDe(const Processos::Processo& p) const {
+    return Remessas::MovimentoRemessa(p);
 }
 
 QString TfrmRemessa::SqlProcessos() const {
@@ -180,20 +140,16 @@ void TfrmRemessa::AtualizaProcessos(bool ultimo) {
         QStringLiteral("select x.*,case when x.ind_situacao='A' then 'Aberto' else 'Fechado' end "
                        "as situacao from (") +
         SqlProcessos() + QStringLiteral(") x");
-    AbreGradeEstoque(grd, sql,
-                     {{"IND_PROCESSO", QStringLiteral("N° Processo")},
-                      {"IND_CFOP", QStringLiteral("Cfop")},
-                      {"P_ID", QStringLiteral("Pessoa")},
-                      {"P_NOME", QStringLiteral("Nome da Pessoa")},
-                      {"NOTA_ID", QStringLiteral("Id Nota")},
-                      {"NOT_NUM", QStringLiteral("Num. Nota")},
-                      {"NOT_DH", QStringLiteral("Data Nota")},
-                      {"SITUACAO", QStringLiteral("Situação")}});
-    connect(grd->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { Protegido(&TfrmRemessa::AtualizaMateriais); });
-    const int linhas = LinhasEstoque(grd);
-    if (linhas > 0) grd->setCurrentIndex(grd->model()->index(ultimo ? linhas - 1 : 0, 0));
-    AtualizaMateriais();
+    AbreProcessos(sql,
+                  {{"IND_PROCESSO", QStringLiteral("N° Processo")},
+                   {"IND_CFOP", QStringLiteral("Cfop")},
+                   {"P_ID", QStringLiteral("Pessoa")},
+                   {"P_NOME", QStringLiteral("Nome da Pessoa")},
+                   {"NOTA_ID", QStringLiteral("Id Nota")},
+                   {"NOT_NUM", QStringLiteral("Num. Nota")},
+                   {"NOT_DH", QStringLiteral("Data Nota")},
+                   {"SITUACAO", QStringLiteral("Situação")}},
+                  ultimo);
 }
 
 void TfrmRemessa::AtualizaMateriais() {
@@ -219,35 +175,11 @@ void TfrmRemessa::AtualizaMateriais() {
     grdE->setMinimumHeight(mostra ? 220 : 330);
 }
 
-std::optional<Processos::Processo> TfrmRemessa::ProcessoAtual() const {
-    const QString numero = CelulaEstoque(grd, QStringLiteral("IND_PROCESSO"));
-    if (numero.isEmpty()) return std::nullopt;
-    return Processos::LeProcesso(numero.toInt());
-}
-
-QString TfrmRemessa::MaterialAtual() const {
-    return CelulaEstoque(grdE, QStringLiteral("MAT_ID"));
-}
-
 QList<int> TfrmRemessa::ProcessosListados() const {
     QList<int> lista;
     for (int i = 0; i < LinhasEstoque(grd); ++i)
         lista << CelulaLinhaEstoque(grd, i, QStringLiteral("IND_PROCESSO")).toInt();
     return lista;
-}
-
-void TfrmRemessa::cmdConsultarClick() {
-    if (p_id != 0) {
-        p_id = 0;
-        cmdConsultar->setText(QStringLiteral("Filtrar uma Pessoa"));
-        AtualizaProcessos(true);
-        return;
-    }
-    int id = 0;
-    if (LocalizaCliente(id, QStringLiteral("a Pessoa:"), QString(), false) != u'L' || id == 0) return;
-    p_id = id;
-    cmdConsultar->setText(QStringLiteral("Limpar Filtragem da Pessoa"));
-    AtualizaProcessos(true);
 }
 
 void TfrmRemessa::cmdFilClick() {
@@ -344,39 +276,12 @@ void TfrmRemessa::DevolverTransferenciaClick() {
     if (Remessas::DevolveTransferencia(*p, rs_id, origem, mat, quant)) AtualizaMateriais();
 }
 
-void TfrmRemessa::AdicionarMaterialClick() {
-    const auto p = ProcessoAtual();
-    if (!p || !Processos::ConfereSenha(senha)) return;
-    QString mat;
-    if (LocalizaMaterial(mat, QStringLiteral("mat_ativo=\"S\""), QString(), false, QString(), 0) != u'L')
-        return;
-    if (Processos::AdicionaMaterial(Remessas::MovimentoRemessa(*p), mat)) AtualizaMateriais();
-}
-
-void TfrmRemessa::RemoverMaterialClick() {
-    const auto p = ProcessoAtual();
-    const QString mat = MaterialAtual();
-    if (!p || mat.isEmpty() || !Processos::ConfereSenha(senha)) return;
-    const auto linha = Processos::LeMaterial(p->numero, mat);
-    if (linha && Processos::RemoveMaterial(Remessas::MovimentoRemessa(*p), mat, linha->quant, false))
-        AtualizaMateriais();
-}
-
-void TfrmRemessa::TransferirMaterialClick() {
-    const auto p = ProcessoAtual();
-    const QString mat = MaterialAtual();
-    if (!p || mat.isEmpty() || !Processos::ConfereSenha(senha)) return;
-    const auto linha = Processos::LeMaterial(p->numero, mat);
-    if (linha && Processos::TransfereMaterial(Remessas::MovimentoRemessa(*p), mat, linha->quant, linha->custo,
-                                              {}, senha))
-        AtualizaMateriais();
-}
-
 void TfrmRemessa::TransferirTodosClick() {
     const auto p = ProcessoAtual();
     if (!p || MaterialAtual().isEmpty() || !Processos::ConfereSenha(senha)) return;
     if (!PerguntaSN(
-            QStringLiteral("Tem certeza que deseja transferir todos os materiais para outro processo?"), FocoNao))
+            QStringLiteral("Tem certeza que deseja transferir todos os materiais para outro processo?"),
+            FocoNao))
         return;
     Moeda numero;
     if (!PedeValor(numero, QStringLiteral("Digite o Número do Processo de Destino:"),
@@ -399,21 +304,6 @@ void TfrmRemessa::CriarAvulsoClick() {
         cboS->setCurrentIndex(1);
     }
     AtualizaProcessos(true);
-}
-
-void TfrmRemessa::FecharProcessoClick() {
-    const auto p = ProcessoAtual();
-    if (p && Processos::FechaProcesso(p->numero)) AtualizaProcessos(true);
-}
-
-void TfrmRemessa::FecharVaziosClick() {
-    Processos::FechaProcessosVazios();
-    AtualizaProcessos(true);
-}
-
-void TfrmRemessa::EstoqueProcessoClick() {
-    const auto p = ProcessoAtual();
-    if (p) Processos::ListaEstoqueProcesso(p->numero);
 }
 
 void TfrmRemessa::EstoqueUmAUmClick() {

@@ -15,6 +15,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 namespace InventarioTela {
 
 namespace {
@@ -57,6 +59,40 @@ QString ColunaLivro() {
 QString LinhaTotal(const QString& titulo, const Moeda& quant, const Moeda& valor) {
     return titulo + AlinhaDireita(FormataValorVirgula(quant), 69) + QString(20, u' ') +
            AlinhaDireita(FormataValorVirgula(valor), 13);
+}
+
+// The month's closing day and its header lines of the register book.
+QString LinhaCnpj() {
+    return QStringLiteral("CNPJ: ") + FormataCPFCNPJ(CNPJEmpresa) +
+           QStringLiteral("    Inscrição Estadual: ") +
+           Bdfb->SelectUmValor(QStringLiteral("select pro_ie from config"));
+}
+
+QString LinhaMesFechamento(const MesAno& mes) {
+    return QStringLiteral("Registro de Inventário          Mes: ") + TextoMes(mes) +
+           QStringLiteral("         Data Fechamento: ") +
+           FormataData(UltimoDiaMes(QDate(mes.ano, mes.mes, 1)));
+}
+
+// The register book's rows of material type `t`: fixed assets stay out of it (the user is told when
+// the month holds any) and zero balances are skipped.
+void PercorreTipo(const MesAno& mes, int t, bool soCustoZero,
+                  const std::function<void(TNQuery&, Moeda)>& linha) {
+    Filtro f;
+    f.mes = mes;
+    f.tipo = t + 1;
+    f.soCustoZero = soCustoZero;
+    TNQuery q(SqlLista(f));
+    if (t == Tipos.size() - 1) {
+        if (!q.Eof())
+            MostraMensagem(
+                QStringLiteral("Os materiais do ativo imobilizado não devem fazer parte do inventário."));
+        return;
+    }
+    for (; !q.Eof(); q.Next()) {
+        const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
+        if (saldo != Moeda()) linha(q, saldo);
+    }
 }
 
 } // namespace
@@ -286,47 +322,29 @@ QStringList Listagem(const Filtro& f, const QString& textoP, const QString& text
 QStringList LivroRegistro(const MesAno& mes, bool soCustoZero) {
     QStringList stl;
     TdmoB::CabecarioEmpresa(stl);
-    const QDate ultimoDia = UltimoDiaMes(QDate(mes.ano, mes.mes, 1));
-    stl << QStringLiteral("CNPJ: ") + FormataCPFCNPJ(CNPJEmpresa) +
-               QStringLiteral("    Inscrição Estadual: ") +
-               Bdfb->SelectUmValor(QStringLiteral("select pro_ie from config"));
-    stl << QStringLiteral("Registro de Inventário          Mes: ") + TextoMes(mes) +
-               QStringLiteral("         Data Fechamento: ") + FormataData(ultimoDia);
+    stl << LinhaCnpj() << LinhaMesFechamento(mes);
     stl << QStringLiteral("<hr>");
     Moeda quantGeral, valorGeral;
     for (int t = 0; t < Tipos.size(); ++t) {
         stl << QStringLiteral("Tipo de Material: ") + Tipos[t] << QString() << ColunaLivro();
-        Filtro f;
-        f.mes = mes;
-        f.tipo = t + 1;
-        f.soCustoZero = soCustoZero;
         Moeda quant, valor;
-        TNQuery q(SqlLista(f));
-        if (t == Tipos.size() - 1) {
-            if (!q.Eof())
-                MostraMensagem(
-                    QStringLiteral("Os materiais do ativo imobilizado não devem fazer parte do inventário."));
-        } else {
-            for (; !q.Eof(); q.Next()) {
-                const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
-                if (saldo == Moeda()) continue;
-                const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
-                // The line's value at the cost's full precision, rounded once.
-                const Moeda vl = Moeda::DeDouble(saldo.ParaDouble() * custo);
-                AdicionaTextoColuna(
-                    PreencheDireita(SoNumeros(q.FieldByName(QStringLiteral("MAT_NCM")).AsString()), 8, u' ') +
-                        u' ' + PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString(), 20, u' ') +
-                        u' ',
-                    q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
-                    u' ' + AlinhaDireita(saldo.Texto(0), 8) + QStringLiteral("  ") +
-                        PreencheDireita(q.FieldByName(QStringLiteral("MAT_UNID")).AsString(), 2, u' ') +
-                        QStringLiteral("   ") + AlinhaDireita(FormataValor4Virgula(custo), 12) + u' ' +
-                        AlinhaDireita(FormataValorVirgula(vl), 13),
-                    60, stl);
-                quant += saldo;
-                valor += vl;
-            }
-        }
+        PercorreTipo(mes, t, soCustoZero, [&](TNQuery& q, Moeda saldo) {
+            const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
+            // The line's value at the cost's full precision, rounded once.
+            const Moeda vl = Moeda::DeDouble(saldo.ParaDouble() * custo);
+            AdicionaTextoColuna(
+                PreencheDireita(SoNumeros(q.FieldByName(QStringLiteral("MAT_NCM")).AsString()), 8, u' ') +
+                    u' ' + PreencheDireita(q.FieldByName(QStringLiteral("MAT_ID")).AsString(), 20, u' ') +
+                    u' ',
+                q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
+                u' ' + AlinhaDireita(saldo.Texto(0), 8) + QStringLiteral("  ") +
+                    PreencheDireita(q.FieldByName(QStringLiteral("MAT_UNID")).AsString(), 2, u' ') +
+                    QStringLiteral("   ") + AlinhaDireita(FormataValor4Virgula(custo), 12) + u' ' +
+                    AlinhaDireita(FormataValorVirgula(vl), 13),
+                60, stl);
+            quant += saldo;
+            valor += vl;
+        });
         stl << QString() << LinhaTotal(QStringLiteral("Valor Total Grupo             "), quant, valor)
             << QStringLiteral("<hr>");
         quantGeral += quant;
@@ -337,19 +355,6 @@ QStringList LivroRegistro(const MesAno& mes, bool soCustoZero) {
 }
 
 namespace {
-
-// The month's closing day and its header lines of the register book.
-QString LinhaCnpj() {
-    return QStringLiteral("CNPJ: ") + FormataCPFCNPJ(CNPJEmpresa) +
-           QStringLiteral("    Inscrição Estadual: ") +
-           Bdfb->SelectUmValor(QStringLiteral("select pro_ie from config"));
-}
-
-QString LinhaMesFechamento(const MesAno& mes) {
-    return QStringLiteral("Registro de Inventário          Mes: ") + TextoMes(mes) +
-           QStringLiteral("         Data Fechamento: ") +
-           FormataData(UltimoDiaMes(QDate(mes.ano, mes.mes, 1)));
-}
 
 QString CustoTexto(double custo) {
     return QString::number(custo, 'f', 6).replace(u'.', u',');
@@ -401,7 +406,8 @@ int BuscaCustos(const Filtro& f) {
 }
 
 bool AjustaValor(const MesAno& mes) {
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja ajustar o valor do inventário?"), FocoNao)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja ajustar o valor do inventário?"), FocoNao))
+        return false;
     const QString proprio = QStringLiteral(" and (inv_propriedade=0 or inv_propriedade is null) ");
     TNQuery q(QStringLiteral("select sum(inv_saldo*inv_custo) from inventario a ,materiais c where "
                              "a.mat_id=c.mat_id") +
@@ -469,28 +475,15 @@ void LivroRegistroPlanilha(const MesAno& mes, bool soCustoZero, TPlanilha& p) {
                      QStringLiteral("Quantidade"), QStringLiteral("Unid."), QStringLiteral("Unitário"),
                      QStringLiteral("Valor Total")});
         const int h = p.NumeroLinhas();
-        Filtro f;
-        f.mes = mes;
-        f.tipo = t + 1;
-        f.soCustoZero = soCustoZero;
-        TNQuery q(SqlLista(f));
-        if (t == Tipos.size() - 1) {
-            if (!q.Eof())
-                MostraMensagem(
-                    QStringLiteral("Os materiais do ativo imobilizado não devem fazer parte do inventário."));
-        } else {
-            for (; !q.Eof(); q.Next()) {
-                const Moeda saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsMoeda();
-                if (saldo == Moeda()) continue;
-                const int r = p.NumeroLinhas() + 1;
-                p.AddRegistro({q.FieldByName(QStringLiteral("MAT_NCM")).AsString().trimmed(),
-                               q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
-                               q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
-                               saldo.Texto(0), q.FieldByName(QStringLiteral("MAT_UNID")).AsString().trimmed(),
-                               CustoTexto(q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat()),
-                               QStringLiteral("=D%1*F%1").arg(r)});
-            }
-        }
+        PercorreTipo(mes, t, soCustoZero, [&](TNQuery& q, Moeda saldo) {
+            const int r = p.NumeroLinhas() + 1;
+            p.AddRegistro({q.FieldByName(QStringLiteral("MAT_NCM")).AsString().trimmed(),
+                           q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                           q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed(),
+                           saldo.Texto(0), q.FieldByName(QStringLiteral("MAT_UNID")).AsString().trimmed(),
+                           CustoTexto(q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat()),
+                           QStringLiteral("=D%1*F%1").arg(r)});
+        });
         p.AddLinha();
         const int ultima = p.NumeroLinhas();
         p.AddRegistro({QString(), QString(), QStringLiteral("Valor Total Grupo"),
