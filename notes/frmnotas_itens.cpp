@@ -94,6 +94,7 @@ TfrmNotaS_Itens::TfrmNotaS_Itens(QWidget* pai) : QDialog(pai) {
     InformarIpiDevolvido = popGrd->addAction(QStringLiteral("Informar IPI Devolvido"));
     for (QAction* a : popGrd->actions()) {
         a->setVisible(false);
+        if (a == InformarIpiDevolvido) continue; // handled with the item changes
         connect(a, &QAction::triggered, this,
                 [a] { ExecutaProtegido([a] { AvisaItemIndisponivel(a->text()); }); });
     }
@@ -200,7 +201,6 @@ void TfrmNotaS_Itens::MontaCabecalho() {
     botoes->addStretch();
     g->addLayout(botoes, 0, 8, 2, 1);
     Liga(cmdF, &TfrmNotaS_Itens::cmdFClick);
-    Indisponivel(cmdTC);
     Liga(cmdPag, &TfrmNotaS_Itens::cmdPagClick);
     Liga(cmdDestinatario, &TfrmNotaS_Itens::cmdDestinatarioClick);
 }
@@ -318,10 +318,11 @@ void TfrmNotaS_Itens::MontaTotais() {
             (*d.botao)->setMaximumWidth(22);
             h->addWidget(*d.campo);
             h->addWidget(*d.botao);
+            // The other value buttons get their handlers with the item changes.
             if (d.botao == &cmdFre)
                 Liga(cmdFre, &TfrmNotaS_Itens::cmdFreClick);
-            else
-                Indisponivel(*d.botao);
+            else if (d.botao == &cmdD)
+                Indisponivel(cmdD);
             celula = w;
         }
         Rotulado(g, i / 7, i % 7, QString::fromUtf8(d.rotulo), celula);
@@ -375,8 +376,6 @@ void TfrmNotaS_Itens::MontaOpcoes() {
     Liga(cmdT, &TfrmNotaS_Itens::cmdTClick);
     Liga(BitBtn8, &TfrmNotaS_Itens::BitBtn8Click);
     Liga(cmdRef, &TfrmNotaS_Itens::cmdRefClick);
-    Indisponivel(cmdTransito);
-    Indisponivel(cmdDE);
 }
 
 bool TfrmNotaS_Itens::ModoAlteracao() const {

@@ -541,25 +541,21 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f) {
         QObject::connect(cfop, &QAction::triggered, &f,
                          [p] { ExecutaProtegido([p] { TrocaCfopItemSelecionado(*p); }); });
     }
-    // These buttons come with the not-available notice; the handlers here take its place.
-    const auto substitui = [p](QPushButton* b, std::function<void(TfrmNotaS_Itens&)> h) {
-        QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+    const auto liga = [p](QPushButton* b, std::function<void(TfrmNotaS_Itens&)> h) {
         QObject::connect(b, &QPushButton::clicked, p, [p, h] { ExecutaProtegido([p, h] { h(*p); }); });
     };
-    substitui(f.cmdDesc, [](TfrmNotaS_Itens& e) {
+    liga(f.cmdDesc, [](TfrmNotaS_Itens& e) {
         // At most the whole note: the current discount plus the current total.
         AlteraValorNota(e, e.edtDesc, QStringLiteral("not_desconto"),
                         ValorDoCampo(e.edtDesc) + ValorDoCampo(e.edtVN));
     });
-    substitui(f.cmdS, [](TfrmNotaS_Itens& e) {
-        AlteraValorNota(e, e.edtS, QStringLiteral("not_seguro"), std::nullopt);
-    });
-    substitui(f.cmdDE, RedefineDespesaExtra);
-    substitui(f.cmdTC, TrocaCfopNota);
-    substitui(f.cmdTransito, TrocaProdutoEmTransito);
-    substitui(f.cmdIPI, AlteraIpiNaTela);
-    substitui(f.cmdVT, AlteraTotalNaTela);
-    QObject::disconnect(f.InformarIpiDevolvido, &QAction::triggered, nullptr, nullptr);
+    liga(f.cmdS,
+         [](TfrmNotaS_Itens& e) { AlteraValorNota(e, e.edtS, QStringLiteral("not_seguro"), std::nullopt); });
+    liga(f.cmdDE, RedefineDespesaExtra);
+    liga(f.cmdTC, TrocaCfopNota);
+    liga(f.cmdTransito, TrocaProdutoEmTransito);
+    liga(f.cmdIPI, AlteraIpiNaTela);
+    liga(f.cmdVT, AlteraTotalNaTela);
     QObject::connect(f.InformarIpiDevolvido, &QAction::triggered, &f,
                      [p] { ExecutaProtegido([p] { InformaIpiDevolvido(*p); }); });
     // The complementary information's pop-up menu.
