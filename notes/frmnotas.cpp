@@ -269,8 +269,7 @@ void TfrmNotaS::MontaTela() {
     PedAuto = new QTimer(this);
     PedAuto->setObjectName(QStringLiteral("PedAuto"));
     PedAuto->setInterval(30000);
-    // Automatic web orders come with their own version; the tick switches the timer off.
-    connect(PedAuto, &QTimer::timeout, this, [this] { PedAuto->stop(); });
+    connect(PedAuto, &QTimer::timeout, this, [this] { ExecutaProtegido([this] { PedAutoTimer(); }); });
 
     const auto protegido = [](auto acao) { return [acao] { ExecutaProtegido(acao); }; };
     connect(cbo, &QComboBox::activated, this, protegido([this] { cboChange(cbo); }));
@@ -397,8 +396,14 @@ void TfrmNotaS::MontaMenus() {
         NotaS::MovimentarestoquedenotaemTRNSITO1Click(ids);
         Reposiciona(ids.last());
     });
-    indisponiveis(estoque, {"Gerar Requisição de Saídas em trânsito"});
-    indisponiveis(m, {"Informar entrada de Importação em Trânsito"});
+    liga(estoque, "Gerar Requisição de Saídas em trânsito", [this] {
+        const QDateTime hoje = QDateTime(Bdfb->sDate(), QTime());
+        GeraRequisicaoTransito(QString(), hoje, hoje);
+    });
+    ligaLista(m, "Informar entrada de Importação em Trânsito", [this](int id) {
+        return NotaS::InformarentradadeImportaoemTrnsito1Click(id, cbo->currentIndex() ==
+                                                                       int(TipoListaNotas::Notas));
+    });
     ligaLista(m, "Auditoria Estoque Nota Selecionada", [](int id) {
         NotaS::AuditoriaEstoque1Click(id);
         return id != 0;
@@ -454,8 +459,9 @@ void TfrmNotaS::MontaMenus() {
     }
     m->addSeparator();
     indisponiveis(m, {"Gerar Retorno WebVesko", "Gerar Retorno WebVesko - Marketplace",
-                      "Upload NFe Webvesko - NF Selecionada", "Upload NFe Webvesko - Data",
-                      "Apaga arquivos FTP ZORB", "Importar Lote XML", "Unir Lançamento de NF"});
+                      "Upload NFe Webvesko - NF Selecionada", "Upload NFe Webvesko - Data"});
+    liga(m, "Apaga arquivos FTP ZORB", [this] { ApagaarquivosFTPZORB1Click(); });
+    indisponiveis(m, {"Importar Lote XML", "Unir Lançamento de NF"});
     indisponiveis(m, {"Redefinir Valor Entrada", "Alterar Data e Hora de Entrada/Saída de Nota",
                       "Alterar Data de Emissão de Nota de Entrada", "Definir Percentual Comissão",
                       "Definir Valor Comissão"});

@@ -3,6 +3,7 @@
 // which every action on the selected row starts.
 #include "notes/notas_lista.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
@@ -90,6 +91,16 @@ public:
     void ConfirmaNota(int not_id, bool transito);
     void FormActivate();
     void cmdFClick();
+
+    // Automatic orders and replenishment files: the timer's tick (one order at most), the centre's import
+    // of the units' requisition files, a unit's file of its last period, the in-transit requisition file
+    // (an empty `arquivo`: every exit in transit, saved where the user says; otherwise the notes of the
+    // period) and the clearing of old note files on the maker's server.
+    void PedAutoTimer();
+    void ImportaRessuprimento();
+    void EnviaRessuprimento();
+    void GeraRequisicaoTransito(const QString& arquivo, const QDateTime& inicio, const QDateTime& fim);
+    void ApagaarquivosFTPZORB1Click();
 
     // Transmission: send, wait, fetch; the fetch and what follows an authorisation.
     void TransmiteNota(int not_id);

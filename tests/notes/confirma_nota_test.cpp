@@ -20,6 +20,8 @@
 
 namespace {
 
+const QString PerguntaTransmissao = QStringLiteral("Deseja transmitir agora esta nota fiscal eletrônica?");
+
 class ConfirmacaoNota : public BancoSeriesNota {
 protected:
     void SetUp() override {
@@ -73,6 +75,9 @@ protected:
         EXPECT_EQ(Saldo(1, "ENSP"), Moeda(10));
     }
 
+    // The offer to send an issued note, declined: the last question of a confirmation that went through.
+    static void NaoTransmite() { Roteiro().RespondeSN(false, PerguntaTransmissao); }
+
     QChar status_ = u'N';
 
 private:
@@ -84,8 +89,10 @@ TEST_F(ConfirmacaoNota, VendaViraNotaComContasEstoqueSeriesEAuditoria) {
     const QList<int> series = Venda(7940);
     const qint64 antes = Gerador();
     TfrmNotaS f;
+    NaoTransmite();
     f.ConfirmaNota(7940, false);
     EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().FocoDaPergunta(PerguntaTransmissao), "Sim");
     EXPECT_EQ(Campo(7940, "not_situacao"), "N");
     EXPECT_EQ(Numero("select not_num from notas where not_id=7940"), double(antes + 1));
     EXPECT_EQ(Campo(7940, "not_posicao"), "S");
@@ -189,6 +196,7 @@ TEST_F(ConfirmacaoNota, SeriesIncompletas) {
     Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
     Roteiro().RespondeSN(true, pergunta);
     Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TOLMEK93", "Digite a Senha:");
+    NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7948, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -259,6 +267,8 @@ TEST_F(ConfirmacaoNota, DuasEstacoesNuncaTemOMesmoNumero) {
         TfrmNotaS g;
         g.ConfirmaNota(7977, false);
     });
+    NaoTransmite();
+    NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7976, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -273,6 +283,7 @@ TEST_F(ConfirmacaoNota, DuasEstacoesNuncaTemOMesmoNumero) {
         TfrmNotaS g;
         g.ConfirmaNota(7978, false);
     });
+    NaoTransmite();
     Roteiro().EsperaMensagem("Esta é uma nota já confirmada.");
     f.ConfirmaNota(7978, false);
     EXPECT_EQ(Campo(7978, "not_situacao"), "N");
@@ -282,6 +293,7 @@ TEST_F(ConfirmacaoNota, DuasEstacoesNuncaTemOMesmoNumero) {
 
 TEST_F(ConfirmacaoNota, BloqueioDestaMaquinaPassa) {
     Venda(7973, "not_maquina=" + Aspas(NomeComputador().left(15)));
+    NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7973, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -293,11 +305,13 @@ TEST_F(ConfirmacaoNota, EmTransitoNaoMovimentaMasSerieDoisSim) {
     Venda(7974);
     Venda(7975, "not_serie=2");
     TfrmNotaS f;
+    NaoTransmite();
     f.ConfirmaNota(7974, true);
     EXPECT_EQ(Campo(7974, "not_situacao"), "N");
     EXPECT_EQ(Campo(7974, "not_posicao"), "T");
     EXPECT_EQ(Saldo(1, "ENSP"), Moeda(10));
     EXPECT_TRUE(Nulo("select itn_reservado from itemns where not_id=7974"));
+    NaoTransmite();
     f.ConfirmaNota(7975, true);
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(7975, "not_posicao"), "S");
@@ -309,6 +323,7 @@ TEST_F(ConfirmacaoNota, ImportacaoFicaEmTransitoSemPerguntar) {
                "not_tipo='C'");
     Item(7976, {.quant = 2, .prven = 50, .mat = "ENSP"});
     const int serie = SerieProduto("ENSP", 7976, false);
+    NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7976, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -372,6 +387,7 @@ TEST_F(ConfirmacaoNota, LimitesDaNFCe) {
 
 TEST_F(ConfirmacaoNota, ObservacaoComAspasNaoQuebraATransacao) {
     Venda(7980, "not_obs='RUA D''AGUA \"FUNDOS\"'");
+    NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7980, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -393,6 +409,7 @@ TEST_F(ConfirmacaoNota, BotaoEMenuEmTransitoDaTela) {
     }
     {
         const OperadorComSenha operador(true);
+        NaoTransmite();
         f.Item("Transformar em Nota Deixando em  TRÂNSITO")->trigger();
         EXPECT_EQ(operador.Pedidos().size(), 1);
     }
@@ -402,6 +419,7 @@ TEST_F(ConfirmacaoNota, BotaoEMenuEmTransitoDaTela) {
     Venda(7982);
     f.cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
     ASSERT_TRUE(f.Reposiciona(7982));
+    NaoTransmite();
     f.cmdTN->click();
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(7982, "not_posicao"), "S");
@@ -453,6 +471,7 @@ TEST_F(ConfirmacaoNota, DiferencaDeTotaisSoPassaComASenha) {
     }
     const OperadorComSenha operador(true);
     Roteiro().EsperaMensagem("Diferença detectada. Corrija o orçamento.");
+    NaoTransmite();
     f.ConfirmaNota(7984, false);
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(7984, "not_situacao"), "N");
@@ -464,9 +483,16 @@ TEST_F(ConfirmacaoNota, NFCeSemSefazVaiParaContingenciaSemContas) {
         "insert into notas_pag(npg_id,not_id,npg_tpag,npg_vpag)values((select coalesce(max(npg_id),0)+1 "
         "from notas_pag),7985,1,100)");
     status_ = u'X';
+    // an NFC-e is sent at once, unasked; this user may confirm but not send, so the send stops at its
+    // rights test and the note waits at status 1
+    Direitos[0] = u'N';
+    Direitos[30] = u'N';
+    Roteiro().EsperaMensagem(MsgSemAcesso);
     TfrmNotaS f;
     f.ConfirmaNota(7985, false);
     EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().FocoDaPergunta(PerguntaTransmissao), "");
+    EXPECT_EQ(Campo(7985, "not_status_xml"), "1");
     EXPECT_TRUE(f.chbOFF->isChecked());
     EXPECT_EQ(Campo(7985, "not_contingencia"), "S");
     EXPECT_EQ(Campo(7985, "not_situacao"), "N");
