@@ -274,6 +274,33 @@ TEST_F(CicloNota, FalhaDepoisDaSefazDeixaANotaComoEstavaECancelarDeNovoConclui) 
     EXPECT_EQ(sefaz().Mensagens("NFeRecepcaoEvento4").size(), 1u);
 }
 
+TEST_F(CicloNota, NFCeConfirmadaSaiNaHoraSemPergunta) {
+    ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_2_Token"),
+                        QStringLiteral("ZORBTESTE0123456789ABCDEF"));
+    Orcamento(7989);
+    AlteraNota(7989, "not_modelo='65'");
+    ExecutaTeste(
+        "insert into notas_pag(npg_id,not_id,npg_tpag,npg_vpag)values((select coalesce(max(npg_id),0)+1 "
+        "from notas_pag),7989,1,130)");
+    ExecutaTeste("update CONFIG set PRO_FANTASIA='LOJA ZORB',PRO_NOME_ABREVIADO='EMPRESA TESTE LTDA',"
+                 "NFCE_CABECARIO1='AV SETE DE SETEMBRO, 120 - CENTRO',NFCE_CABECARIO2='SALVADOR - BA'");
+    FechaEditor(7989);
+    TfrmNotaS f;
+    f.chbOFF->setChecked(true);
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    f.ConfirmaNota(7989, false);
+    ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_2_Token"), {});
+    ExecutaTeste("delete from notas_pag where not_id=7989");
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Roteiro().FocoDaPergunta(PerguntaTransmissao), "");
+    EXPECT_EQ(Campo(7989, "not_situacao"), "N");
+    EXPECT_EQ(Campo(7989, "not_contingencia"), "S");
+    // issued offline: signed and waiting to be sent, nothing went to the authority
+    EXPECT_EQ(Campo(7989, "not_status_xml"), "2");
+    EXPECT_EQ(sefaz().Pedidos(), 0u);
+    EXPECT_EQ(f.NotaSelecionada(), 7989);
+}
+
 TEST_F(CicloNota, CartaDeCorrecaoEInutilizacao) {
     TfrmNotaS f;
     f.chbAbrirDanfe->setChecked(false);

@@ -11,12 +11,15 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
+#include "tests/support/interruptor_teste.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+
+#include <optional>
 
 namespace {
 
@@ -498,6 +501,41 @@ TEST_F(ConfirmacaoNota, NFCeSemSefazVaiParaContingenciaSemContas) {
     EXPECT_EQ(Campo(7985, "not_situacao"), "N");
     EXPECT_EQ(Contas(7985), 0);
     EXPECT_EQ(Saldo(1, "ENSP"), Moeda(8));
+}
+
+TEST_F(ConfirmacaoNota, OfertaDeTransmissaoSoDaNotaEmitida) {
+    // a user who may confirm but not send: the send, when it comes, stops at its rights test
+    const struct {
+        const char* caso;
+        const char* extra;
+        bool interruptor;
+        bool pergunta;
+        bool envia;
+    } casos[] = {
+        {"perguntada", "", false, true, false},
+        {"sem perguntar pelo interruptor", "", true, false, true},
+        {"de XML importado", "not_xml_importado='S',not_num=88", false, false, true},
+        {"lançada nunca", "not_lan_emi='L',not_num=77", false, false, false},
+    };
+    int id = 7950;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Venda(id, QLatin1String(c.extra));
+        Direitos.fill(u'S');
+        Direitos[0] = u'N';
+        Direitos[30] = u'N';
+        std::optional<InterruptorTeste> interruptor;
+        if (c.interruptor) interruptor.emplace(QStringLiteral("RegraTransmiteSemPerguntar"), CNPJEmpresa);
+        if (c.pergunta) NaoTransmite();
+        if (c.envia) Roteiro().EsperaMensagem(MsgSemAcesso);
+        TfrmNotaS f;
+        f.ConfirmaNota(id, false);
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(Roteiro().FocoDaPergunta(PerguntaTransmissao), c.pergunta ? "Sim" : "");
+        EXPECT_EQ(Campo(id, "not_situacao"), "N");
+        Roteiro().Limpa();
+        ++id;
+    }
 }
 
 TEST_F(ConfirmacaoNota, GruposDasOperacoes) {
