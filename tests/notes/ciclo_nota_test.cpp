@@ -498,6 +498,33 @@ TEST_F(CicloNota, DenegadasDaLinhaAtualParaCimaEDescancelamento) {
     EXPECT_EQ(f.NotaSelecionada(), 7998);
 }
 
+TEST_F(CicloNota, DescancelamentoQueFalhaDeixaANotaCancelada) {
+    TfrmNotaS f;
+    // the receivables come back last, after the stock and the note: their insert fails
+    Orcamento(7998);
+    AlteraNota(7998, "not_situacao='N', not_dh=current_timestamp, not_num=7998, not_dh_c=current_timestamp");
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
+    f.cboChange(f.cbo);
+    ASSERT_TRUE(f.Reposiciona(7998));
+    OperadorComSenha operador;
+    {
+        FalhaNaLinha falha(QStringLiteral("conta_pr"), 1, QStringLiteral("insert"));
+        Roteiro().RespondeSN(true, "DESCANCELAR");
+        Roteiro().EsperaMensagem(QStringLiteral("CONTA_PR"));
+        f.DescancelarNotaFiscal(7998);
+    }
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_FALSE(Nulo("select not_dh_c from notas where not_id=7998"));
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(10));
+    EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7998"), 0);
+    Roteiro().RespondeSN(true, "DESCANCELAR");
+    f.DescancelarNotaFiscal(7998);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7998"));
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(8));
+    EXPECT_EQ(Numero("select sum(cpr_valor) from conta_pr where not_id=7998 and cpr_situacao='A'"), 130);
+}
+
 TEST_F(CicloNota, CentroDeCustoAbandonadoDeixaOOrcamentoComoEstava) {
     Orcamento(7999);
     FechaEditor(7999);
