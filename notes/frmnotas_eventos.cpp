@@ -149,7 +149,8 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
             return;
         }
     } else if (codigo == 217) {
-        if (!TModNotaEventos::InutilizaNro(not_id)) {
+        // voided already by a cancellation whose local part failed: not asked again
+        if (n.status != NotaCodigos::StatusInutilizada && !TModNotaEventos::InutilizaNro(not_id)) {
             MostraMensagem(QStringLiteral("Não é possível inutilizar esse número."));
             return;
         }
@@ -178,12 +179,14 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
             NotaS::EstornaContasCancelamento(not_id, tipo, sinal, labCT->text().trimmed());
         t.Confirma();
     } catch (const AbortaSilencioso&) {
-        const bool naSefaz = codigo == SituacaoNFe::Autorizada || codigo == 217 || codigo == 101;
+        QString sefaz;
+        if (codigo == SituacaoNFe::Autorizada || codigo == 101)
+            sefaz = QStringLiteral("\r\rNa Sefaz ela já está cancelada. Cancele-a novamente para concluir.");
+        else if (codigo == 217)
+            sefaz = QStringLiteral(
+                "\r\rNa Sefaz o número já foi inutilizado. Cancele-a novamente para concluir.");
         MostraMensagem(
-            QStringLiteral("O cancelamento não foi gravado: a nota ficou como estava no sistema.") +
-            (naSefaz
-                 ? QStringLiteral("\r\rNa Sefaz ela já está cancelada. Cancele-a novamente para concluir.")
-                 : QString()));
+            QStringLiteral("O cancelamento não foi gravado: a nota ficou como estava no sistema.") + sefaz);
         return;
     }
     if (codigo == SituacaoNFe::Autorizada &&

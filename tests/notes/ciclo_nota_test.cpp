@@ -274,6 +274,43 @@ TEST_F(CicloNota, FalhaDepoisDaSefazDeixaANotaComoEstavaECancelarDeNovoConclui) 
     EXPECT_EQ(sefaz().Mensagens("NFeRecepcaoEvento4").size(), 1u);
 }
 
+TEST_F(CicloNota, NumeroInutilizadoMasFalhaLocalNaoInutilizaDeNovo) {
+    TfrmNotaS f;
+    Orcamento(7991);
+    FechaEditor(7991);
+    Roteiro().RespondeSN(false, PerguntaTransmissao);
+    f.ConfirmaNota(7991, false);
+    ASSERT_EQ(Campo(7991, "not_status_xml"), "1");
+    const auto cancela = [&f] {
+        Roteiro().RespondeSN(true, "prestes a cancelar");
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("NUNCA SAIU"), "Observações:");
+    };
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados"));
+    sefaz().Responde("NFeInutilizacao4", Inutilizacao(102, "Inutilizacao de numero homologado"));
+    {
+        FalhaNaLinha falha(QStringLiteral("conta_pr"), 1, QStringLiteral("update"));
+        cancela();
+        Roteiro().EsperaMensagem(QStringLiteral("Inutilizado"));
+        Roteiro().EsperaMensagem(QStringLiteral("CONTA_PR"));
+        Roteiro().EsperaMensagem(QStringLiteral("Na Sefaz o número já foi inutilizado."));
+        f.CancelarNotaFiscal(7991);
+    }
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7991"));
+    EXPECT_EQ(Campo(7991, "not_status_xml"), "9");
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(8));
+
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados"));
+    cancela();
+    f.CancelarNotaFiscal(7991);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_FALSE(Nulo("select not_dh_c from notas where not_id=7991"));
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(10));
+    EXPECT_EQ(sefaz().Mensagens("NFeInutilizacao4").size(), 1u);
+}
+
 TEST_F(CicloNota, NFCeConfirmadaSaiNaHoraSemPergunta) {
     ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_2_Token"),
                         QStringLiteral("ZORBTESTE0123456789ABCDEF"));
