@@ -121,6 +121,21 @@ public:
     void Definircustodoserviounitario1Click();
     void ObservaesExtra1Click();
 
+    // Line actions (production/frmproducao1_linhas.cpp).
+    void cmdTrocar_ItemClick();
+    void Removertemselecionado1Click();
+    void Romovertodosostensdolote1Click();
+    void ImportarRequisicao1Click();
+    // True when the lines were replaced and the text's serials passed on.
+    bool CarregaTextoRequisicao();
+
+    // The stock audits (production/frmproducao1_acoes.cpp).
+    void Au1Click();
+    void AuditoriaEstoqueNotaSelecionada1Click();
+    // F8: the order of the web order system imported into lots.
+    void ImportaPedidoWeb();
+    void ConferirRotinasWebVesko1Click();
+
     TfrmTopo* frmTopo;
     QWidget* pan1;
     QPushButton* cmdInserir;
@@ -175,6 +190,8 @@ private:
     void MontaTela();
     void MontaMenus();
     void MontaMenusReserva();
+    // The lot of another user: asks whether to go on.
+    bool LoteDeOutroUsuarioConfirmado();
     // The lot's row again after a change: the list reloaded with lines, the lot selected, the grid focused.
     void ReselecionaLote(int lop_id);
     // The selected lot's row.
