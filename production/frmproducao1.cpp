@@ -1,6 +1,7 @@
 #include "production/frmproducao1.h"
 
 #include "core/aborta.h"
+#include "core/formularios.h"
 #include "core/frmtopo.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -15,7 +16,6 @@
 #include "production/lotes_posse.h"
 #include "production/lotes_quebra.h"
 #include "shell/botoes_figura.h"
-#include "shell/menuprincipal.h"
 #include "taxrules/isencao_regras.h"
 
 #include <QAbstractButton>
@@ -247,14 +247,6 @@ QAction* TfrmProducao1::Acao(QMenu* menu, const QString& caption) {
     return a;
 }
 
-QAction* TfrmProducao1::AcaoLote(QMenu* menu, const QString& caption) {
-    QAction* a = Acao(menu, caption);
-    connect(a, &QAction::triggered, this, [this, a] {
-        if (Linhas() > 0) AvisaItemIndisponivel(SemAtalho(a->text()));
-    });
-    return a;
-}
-
 QAction* TfrmProducao1::Item(const QString& caption) const {
     return itens_.value(caption);
 }
@@ -268,10 +260,6 @@ void TfrmProducao1::Popup(QMenu* menu, QWidget* botao) {
 }
 
 void TfrmProducao1::MontaMenus() {
-    const auto lote = [this](QMenu* m, std::initializer_list<const char*> captions) {
-        for (const char* c : captions)
-            AcaoLote(m, QString::fromUtf8(c));
-    };
     const auto submenu = [this](QMenu* m, const char* caption) {
         QMenu* s = m->addMenu(QString::fromUtf8(caption));
         itens_.insert(QString::fromUtf8(caption), s->menuAction());
@@ -354,7 +342,11 @@ void TfrmProducao1::MontaMenus() {
     ligaTela(desmonte, "Confirmar Listagem de Desmontes", AcaoConfirmarListagemDesmontes);
     ligaTela(desmonte, "Gerar Listagem de Desmontes Confirmados", AcaoListagemDesmontesConfirmados);
     ligaTela(desmonte, "Desbloquear Listagem de Desmontes em Aberto", AcaoDesbloquearDesmontes);
-    lote(mnuAlterar, {"Controle de Qualidade"});
+    // The quality-control screen is opened by its name: it lives with the serial-number screens.
+    connect(Acao(mnuAlterar, QStringLiteral("Controle de Qualidade")), &QAction::triggered, this, [this] {
+        if (Linhas() > 0)
+            ExecutaProtegido([this] { AbreFormModal(QStringLiteral("TfrmTeste"), windowTitle()); });
+    });
     liga(mnuAlterar, "Auditoria Estoque Lote Selecionado",
          &TfrmProducao1::AuditoriaEstoqueNotaSelecionada1Click);
     liga(mnuAlterar, "Auditoria Estoque Período", &TfrmProducao1::Au1Click);

@@ -201,8 +201,6 @@ private:
     // Relocates the lot and, when `ilp_id` is given, selects that line again.
     void RelocalizaLote(int lop_id, int ilp_id = 0);
     QAction* Acao(QMenu* menu, const QString& caption);
-    // An action of the selected lot that this version doesn't have yet: nothing on an empty list.
-    QAction* AcaoLote(QMenu* menu, const QString& caption);
     void Mostra(const QString& caption, bool mostra);
     // The view's colour, controls, menu items and columns.
     void ConfiguraVisao(VisaoLotes visao);
