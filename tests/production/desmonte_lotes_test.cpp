@@ -8,6 +8,7 @@
 #include "tests/production/banco_producao.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QListWidget>
 #include <QRegularExpression>
@@ -264,6 +265,23 @@ TEST_F(DesmonteLotes, FalhaNoMeioDaConfirmacaoNadaMuda) {
     EXPECT_EQ(Valor("select lop_quant from lotep where lop_id=100"), "2");
     EXPECT_EQ(Contagem("select count(*) from ns_comp where ns_situacao='L'"), 4);
     EXPECT_EQ(Valor("select ns_situacao from ns_fab where ns_pk=1"), "S");
+}
+
+TEST_F(DesmonteLotes, DuasEstacoesConfirmandoSoUmaMoveOEstoque) {
+    LoteMontado();
+    Requisita(1001, {});
+    SegundaEstacao b;
+    int deB = 0;
+    Roteiro().RespondeSN(true, PerguntaConfirmar);
+    // B confirms the same listing once A has read it and is about to write.
+    b.AntesDaEscrita([&] { deB = ConfirmaListagemDesmontes(); });
+    Roteiro().RespondeSN(true, PerguntaConfirmar);
+    EXPECT_EQ(ConfirmaListagemDesmontes(), 0);
+    EXPECT_EQ(deB, 1);
+    EXPECT_EQ(SaldoDe(1, 1), "1");
+    EXPECT_EQ(SaldoDe(1, 2), "2");
+    EXPECT_EQ(Valor("select lop_quant from lotep where lop_id=100"), "1");
+    EXPECT_EQ(Contagem("select count(*) from ns_fab_mov where ns_es='E'"), 1);
 }
 
 TEST_F(DesmonteLotes, ReversaoDeLoteNegativo) {
