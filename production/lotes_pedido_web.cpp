@@ -33,7 +33,7 @@ struct ItemPedido {
     std::vector<Componente> componentes;
 };
 
-// Reply numbers come with the decimal comma, thousands parted by points.
+// An item's value comes with the decimal comma, thousands parted by points.
 bool LeNumeroWeb(const QString& texto, Moeda& valor) {
     QString t = RemovePontos(texto.trimmed());
     return Moeda::DeTexto(t, valor);
@@ -128,7 +128,9 @@ QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const Q
             Componente c;
             c.codigo = ValorTagXML(comp, QStringLiteral("COD_PRODUTO"));
             if (c.codigo.isEmpty()) continue;
-            if (!LeNumeroWeb(ValorTagXML(comp, QStringLiteral("QUANTIDADE")), c.quant)) {
+            // A component's quantity has no thousands: only its decimal comma.
+            if (!Moeda::DeTexto(ValorTagXML(comp, QStringLiteral("QUANTIDADE")), c.quant) ||
+                c.quant <= Moeda()) {
                 MostraMensagem(QStringLiteral("Quantidade inválida no componente \"") + c.codigo +
                                QStringLiteral("\" do pedido.\rPedido não importado."));
                 return {};
