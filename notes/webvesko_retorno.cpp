@@ -53,7 +53,7 @@ QString Virgula(const QString& valor) {
 }
 
 QString ArquivoTemp(const QString& nome) {
-    return plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\") + nome);
+    return plataforma::PastaTemp() + u'/' + nome;
 }
 
 } // namespace
