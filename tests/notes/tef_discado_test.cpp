@@ -159,6 +159,14 @@ TEST_F(TefDiscado, GerenciadorAtivo) {
     EXPECT_FALSE(QFileInfo::exists(ArquivoTefDial("RESP/INTPOS.STS")));
 }
 
+TEST_F(TefDiscado, FuncoesAdministrativasPedemASenhaDoOperador) {
+    GerenciadorPadrao programa(nullptr);
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "0", "Digite a Senha");
+    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    ff1Click();
+    EXPECT_TRUE(programa.Pedidos().isEmpty());
+}
+
 TEST_F(TefDiscado, GerenciadorParadoAvisaDepoisDasSeteLeituras) {
     GerenciadorPadrao programa(nullptr, false);
     Roteiro().EsperaMensagem("O Gerenciador Padrão não está ativo! (ATV)");
