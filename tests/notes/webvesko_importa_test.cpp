@@ -203,6 +203,39 @@ TEST_F(ImportaWebVesko, PedidoViraOrcamentoComClienteCadastrado) {
     EXPECT_TRUE(f.PedAuto->isActive());
 }
 
+TEST_F(ImportaWebVesko, PedidoNFCeGuardaConsumidorEPagamentos) {
+    if (!web_.Ativo()) GTEST_SKIP() << "sem endereço de loopback livre na porta 8080";
+    ExecutaTeste("delete from creden_cartao where cre_id=5");
+    ExecutaTeste("insert into creden_cartao(cre_id,cre_nome)values(5,'CIELO')");
+    web_.Responde(
+        "num_documento=701",
+        Documento(ItemXml("TNW1", "1", "80,00"), Cpf,
+                  "<pag><tPag>01</tPag><vPag>30,00</vPag></pag><pag><tPag>03</tPag><vPag>50,00</vPag>"
+                  "<tpIntegra>1</tpIntegra><nomeCred>CIELO</nomeCred><tBand>1</tBand><cAut>A1</cAut>"
+                  "<comprovanteTef>VIA CLIENTE</comprovanteTef></pag>"));
+    TfrmNotaS f;
+    Roteiro().Cancela(TipoDialogo::PedeValor, "Informe o Pedido / Requisição:");
+    const int id = f.ImportaDocumentoWebVesko(u'C', 1, {}, false, 701);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(
+        TextoChar(QStringLiteral("select not_modelo||'|'||not_tipo from notas where not_id=%1").arg(id)),
+        "65|VC");
+    // the consumer goes only into the note's copy, the registry is left alone
+    EXPECT_EQ(ValorTeste("select count(*) from cliente where p_cpf_cnpj='52998224725'").toInt(), 0);
+    EXPECT_EQ(
+        TextoChar(
+            QStringLiteral("select dest_xnome||'|'||dest_cmun from notas_dest where not_id=%1").arg(id)),
+        "JOANA DA SILVA|2927408");
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from notas_pag where not_id=%1").arg(id)).toInt(),
+              2);
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select cre_id from notas_pag where not_id=%1 and npg_tpag=3").arg(id))
+            .toInt(),
+        5);
+    ExecutaTeste(QStringLiteral("delete from notas_pag where not_id=%1").arg(id));
+    ExecutaTeste("delete from creden_cartao where cre_id=5");
+}
+
 TEST_F(ImportaWebVesko, FalhasDoWebVeskoNaoGravamNada) {
     if (!web_.Ativo()) GTEST_SKIP() << "sem endereço de loopback livre na porta 8080";
     web_.Responde("num_documento=601", "<html><body>Erro interno</body></html>");
