@@ -2,6 +2,7 @@
 // authorised one, against the web system played on a loopback address.
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "notes/frmnotas.h"
 #include "notes/webvesko_retorno.h"
 #include "tests/notes/notatela_apoio.h"
 #include "tests/notes/webvesko_apoio.h"
@@ -11,6 +12,8 @@
 
 #include "platform/caminhos.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
 
 namespace {
@@ -116,6 +119,21 @@ TEST_F(RetornoWebVeskoTeste, WebVeskoForaDoArNaoParaAConfirmacao) {
     RetornoWebVesko(7004, texto);
     EXPECT_TRUE(texto.contains("cd_rotina=11&num_documento=12&"));
     EXPECT_TRUE(texto.endsWith("Resultado:"));
+}
+
+TEST_F(RetornoWebVeskoTeste, ItemDoMenuMostraORetornoDaNotaSelecionada) {
+    if (!web_.Ativo()) GTEST_SKIP() << "sem endereço de loopback livre na porta 8080";
+    web_.Responde("ServletRecebimentoDadosZORB", "GRAVADO");
+    NotaConfirmada(7007, "not_rotina=4,not_pedido=88,not_tipo='T'");
+    TfrmNotaS f;
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Notas));
+    f.cboChange(nullptr);
+    ASSERT_TRUE(f.Reposiciona(7007));
+    Roteiro().EsperaMensagem(
+        "Retorno WebVesko gerado.\r\rURL: " + web_.Host() +
+        ":8080/webvesko/servlet/ServletRecebimentoDadosZORB?cd_rotina=4&num_documento=88&");
+    f.Item("Gerar Retorno WebVesko")->trigger();
+    EXPECT_EQ(web_.Caminhos().size(), 1);
 }
 
 // The upload of an authorised sale: once accepted it is not sent again unless forced.
