@@ -289,6 +289,57 @@ TEST_F(ImportaWebVesko, RotinaDesconhecidaENumeroZero) {
     EXPECT_EQ(f.ImportaDocumentoWebVesko(u'P', 2, {}, false, 0), -1);
 }
 
+TEST_F(ImportaWebVesko, CadastroDeClientePelaEscolhaDaRotina) {
+    if (!web_.Ativo()) GTEST_SKIP() << "sem endereço de loopback livre na porta 8080";
+    web_.Responde("cd_rotina=18&num_documento=529.982.247-25", Documento({}));
+    web_.Responde("cd_rotina=18&num_documento=111", "<DADOS><CD_RETORNO>8</CD_RETORNO></DADOS>");
+    TfrmNotaS f;
+    const auto escolhe = [](int opcao) {
+        Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = opcao},
+                           "Escolha a Rotina:");
+    };
+    escolhe(7);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "529.982.247-25", "Digite o Número do CPF/CNPJ:");
+    Roteiro().EsperaMensagem("Cliente cadastrado.");
+    f.EscolheRotinaWebVesko();
+    EXPECT_EQ(ValorTeste("select count(*) from cliente where p_cpf_cnpj='52998224725'").toInt(), 1);
+    escolhe(7);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "111", "Digite o Número do CPF/CNPJ:");
+    Roteiro().EsperaMensagem("8  = Doc. não encontrado");
+    f.EscolheRotinaWebVesko();
+    escolhe(7);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "abc", "Digite o Número do CPF/CNPJ:");
+    Roteiro().EsperaMensagem("CPF/CNPJ Inválido.");
+    f.EscolheRotinaWebVesko();
+    // cancelling the choice does nothing
+    Roteiro().Cancela(TipoDialogo::EscolheOpcao);
+    f.EscolheRotinaWebVesko();
+    EXPECT_EQ(web_.Caminhos().size(), 2);
+}
+
+TEST_F(ImportaWebVesko, PedidoDeCompraDoFornecedorDaNFe) {
+    if (!web_.Ativo()) GTEST_SKIP() << "sem endereço de loopback livre na porta 8080";
+    web_.Responde(
+        "cd_rotina=10&num_documento=300",
+        "<DADOS><CD_RETORNO>0</CD_RETORNO><INF_UNIDADE_DESTINO><CPF_CNPJ>11.444.777/0001-61</CPF_CNPJ>"
+        "</INF_UNIDADE_DESTINO><INF_FORNECEDOR><CPF_CNPJ>11.222.333/0001-81</CPF_CNPJ></INF_FORNECEDOR>"
+        "<ITEM><COD_PRODUTO>TNW1</COD_PRODUTO><VALOR_ST_VESKO>1.234,50</VALOR_ST_VESKO></ITEM>"
+        "<ITEM><COD_PRODUTO>TNW2</COD_PRODUTO><VALOR_ST_VESKO>x</VALOR_ST_VESKO></ITEM></DADOS>");
+    TfrmNotaS f;
+    QStringList codigos{"velho"}, st;
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 300});
+    f.PedidoCompraWebVesko("11222333000270", codigos, st); // another branch of the same supplier
+    EXPECT_EQ(codigos, QStringList({"TNW1", "TNW2"}));
+    EXPECT_EQ(st, QStringList({"1234,5", "0"}));
+    EXPECT_EQ(f.numero_pedido, "300");
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 300});
+    Roteiro().EsperaMensagem(
+        "Divergencia de fornecedor.\rCNPJ da NFe: 99888777000100\rCNPJ do Pedido: 11222333000181");
+    f.PedidoCompraWebVesko("99888777000100", codigos, st);
+    EXPECT_TRUE(codigos.isEmpty());
+    EXPECT_TRUE(st.isEmpty());
+}
+
 TEST_F(ImportaWebVesko, PessoaDoDocumento) {
     const QString xml = QString::fromUtf8(Documento({}));
     const int id = TdmoB::CadastraPessoaXML_vesko(xml, 1, 0);
