@@ -27,6 +27,7 @@
 #include "notes/numeros_nota.h"
 #include "notes/partilha_icms.h"
 #include "notes/pendencias.h"
+#include "notes/webvesko_retorno.h"
 #include "notes/xml_nota_arquivos.h"
 #include "production/numeros_serie.h"
 #include "shell/instalacao.h"
@@ -285,6 +286,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
         return;
     }
     NotaS::AuditaEstoqueNota(not_id);
+    QString retorno;
+    NotaS::RetornoWebVesko(not_id, retorno);
 
     cmdTN->setEnabled(true);
     cbo->setCurrentIndex(int(TipoListaNotas::Notas));

@@ -22,6 +22,7 @@
 #include "notes/nota_series.h"
 #include "notes/numeros_nota.h"
 #include "notes/pendencias.h"
+#include "notes/tef_discado.h"
 #include "notes/xml_nota_arquivos.h"
 #include "notes/xml_secundario.h"
 #include "shell/menuprincipal.h"
@@ -450,7 +451,8 @@ void TfrmNotaS::MontaMenus() {
     liga(m, "Buscar divergências entre Notas e XMLs", NotaS::BuscardivergnciasentreNotaseXMLs1Click);
     liga(m, "Transfere XMLs para Banco de Dados Secundário", NotaS::ransfere1Click);
     QMenu* tef = submenu(m, "Opções Tef");
-    indisponiveis(tef, {"Verifica se Gerenciador Padrão está ativo", "Ativa Funções Administrativas"});
+    liga(tef, "Verifica se Gerenciador Padrão está ativo", NotaS::VerificaseGerenciadorPadroestativo1Click);
+    liga(tef, "Ativa Funções Administrativas", NotaS::ff1Click);
     int comprovantes = 0;
     const ComprovanteTef* comprovante = ComprovantesTef(comprovantes);
     for (int i = 0; i < comprovantes; ++i) {
@@ -458,8 +460,10 @@ void TfrmNotaS::MontaMenus() {
         liga(tef, c.caption, [c] { NotaS::ImprimeComprovanteTef(c); });
     }
     m->addSeparator();
-    indisponiveis(m, {"Gerar Retorno WebVesko", "Gerar Retorno WebVesko - Marketplace",
-                      "Upload NFe Webvesko - NF Selecionada", "Upload NFe Webvesko - Data"});
+    liga(m, "Gerar Retorno WebVesko", [this] { GerarRetornoWebVesko1Click(); });
+    liga(m, "Gerar Retorno WebVesko - Marketplace", [this] { GerarRetornoWebVeskoMarketplace1Click(); });
+    liga(m, "Upload NFe Webvesko - NF Selecionada", [this] { UploadNFeWebveskoNFSelecionada1Click(); });
+    liga(m, "Upload NFe Webvesko - Data", [this] { UploadNFeWebvesko1Click(); });
     liga(m, "Apaga arquivos FTP ZORB", [this] { ApagaarquivosFTPZORB1Click(); });
     indisponiveis(m, {"Importar Lote XML", "Unir Lançamento de NF"});
     indisponiveis(m, {"Redefinir Valor Entrada", "Alterar Data e Hora de Entrada/Saída de Nota",

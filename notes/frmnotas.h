@@ -120,6 +120,22 @@ public:
     void DescancelarNotaFiscal(int not_id);
     void CartaCorrecao(int not_id);
 
+    // The web order system: a document of `rotina` imported as a new quote ('P' note, 'C' NFC-e), from
+    // `endereco` when given (a replenishment file) or by number (0: asked); the new NOT_ID or -1.
+    int ImportaDocumentoWebVesko(QChar tipo, int rotina, const QString& endereco, bool automatico,
+                                 int numero);
+    void EscolheRotinaWebVesko();
+    void CadastraClienteWebVesko();
+    // The own codes and paid ST of a purchase order whose supplier must be the NF-e's issuer.
+    void PedidoCompraWebVesko(const QString& cnpjEmitente, QStringList& codigos, QStringList& stPago);
+    // The central product registry: every product changed (empty code) or that one product.
+    void AtualizaCadastroMateriais(const QString& mat_id);
+    // Reports back to the web order system and uploads.
+    void GerarRetornoWebVesko1Click();
+    void GerarRetornoWebVeskoMarketplace1Click();
+    void UploadNFeWebveskoNFSelecionada1Click();
+    void UploadNFeWebvesko1Click();
+
     // The list's filters as the controls hold them.
     FiltroListaNotas FiltroAtual() const;
     // The check lists at their defaults ("Só em Trânsito" keeps its state).

@@ -8,16 +8,21 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/web.h"
+#include "notes/frmnotas.h"
 #include "notes/notas_estados.h"
 #include "platform/caminhos.h"
 
 #include <QDir>
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
 ImportaDocumentoWeb& ImportacaoWebVesko() {
-    static ImportaDocumentoWeb importa;
+    static ImportaDocumentoWeb importa = [](TfrmNotaS& tela, QChar tipo, int rotina, const QString& endereco,
+                                            bool automatico, int numero) {
+        return tela.ImportaDocumentoWebVesko(tipo, rotina, endereco, automatico, numero);
+    };
     return importa;
 }
 

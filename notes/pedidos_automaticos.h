@@ -18,7 +18,7 @@ class TfrmNotaS;
 
 // The web-order import of the note screen (TfrmNotaS::ImportaDocumentoWebVesko): kind 'P' note or 'C'
 // NFC-e, routine, the address of a replenishment file (else empty), automatic, the order number; the new
-// quote's id or -1. Set where that import is built; while unset the timer takes no order and no file.
+// quote's id or -1. Tests put a recorder in its place; while empty the timer takes no order and no file.
 using ImportaDocumentoWeb = std::function<int(TfrmNotaS& tela, QChar tipo, int rotina,
                                               const QString& endereco, bool automatico, int numero)>;
 ImportaDocumentoWeb& ImportacaoWebVesko();

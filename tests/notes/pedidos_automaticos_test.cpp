@@ -48,6 +48,7 @@ protected:
     void SetUp() override {
         BancoEstoqueNota::SetUp();
         Limpa();
+        importacaoReal_ = ImportacaoWebVesko();
         ImportacaoWebVesko() = [this](TfrmNotaS&, QChar tipo, int rotina, const QString& endereco,
                                       bool automatico, int numero) {
             importados_.push_back({tipo, rotina, endereco, automatico, numero});
@@ -57,7 +58,7 @@ protected:
         UsuarioAtual = QStringLiteral("MARIA");
     }
     void TearDown() override {
-        ImportacaoWebVesko() = nullptr;
+        ImportacaoWebVesko() = importacaoReal_;
         UsuarioAtual = usuarioAntes_;
         Limpa();
         BancoEstoqueNota::TearDown();
@@ -105,6 +106,7 @@ protected:
 
 private:
     QString usuarioAntes_;
+    ImportaDocumentoWeb importacaoReal_;
 };
 
 TEST_F(PedidosAutomaticos, PeriodosENomesDosArquivos) {
