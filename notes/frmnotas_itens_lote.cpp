@@ -285,17 +285,24 @@ void CarregaMateriaisOutraNota(TfrmNotaS_Itens& f) {
                           q.Fields(3).AsFloat(), q.Fields(4).AsInteger(), q.Fields(5).AsMoeda(),
                           q.Fields(6).AsMoeda(), q.Fields(7).AsMoeda(), q.Fields(8).AsMoeda()});
     static const int importacoes[] = {3101, 3102, 3551, 3556, 7201, 7202, 7553, 7556};
-    for (const Linha& l : linhas) {
-        EntraItem(f, l.codigo, TextoNumero(l.quant), TextoNumero(l.preco), [&f, &l, ipiDaOrigem] {
-            if (ipiDaOrigem) f.edtAliqIPI->setText(TextoNumero(l.ipi));
-            const bool importacao =
-                std::find(std::begin(importacoes), std::end(importacoes), l.cfop) != std::end(importacoes);
-            f.campo_inserindo_item_pis_valor = importacao ? l.pis : Moeda(0);
-            f.campo_inserindo_item_cof_valor = importacao ? l.cofins : Moeda(0);
-            f.campo_inserindo_item_pis_aliq = importacao ? l.pisAliq : Moeda(0);
-            f.campo_inserindo_item_cof_aliq = importacao ? l.cofAliq : Moeda(0);
-        });
-    }
+    // The whole load stands or falls together; a refused line is only skipped.
+    OperacaoItens(
+        f,
+        [&] {
+            for (const Linha& l : linhas) {
+                EntraItem(f, l.codigo, TextoNumero(l.quant), TextoNumero(l.preco), [&f, &l, ipiDaOrigem] {
+                    if (ipiDaOrigem) f.edtAliqIPI->setText(TextoNumero(l.ipi));
+                    const bool importacao = std::find(std::begin(importacoes), std::end(importacoes),
+                                                      l.cfop) != std::end(importacoes);
+                    f.campo_inserindo_item_pis_valor = importacao ? l.pis : Moeda(0);
+                    f.campo_inserindo_item_cof_valor = importacao ? l.cofins : Moeda(0);
+                    f.campo_inserindo_item_pis_aliq = importacao ? l.pisAliq : Moeda(0);
+                    f.campo_inserindo_item_cof_aliq = importacao ? l.cofAliq : Moeda(0);
+                });
+            }
+            return true;
+        },
+        Recalculo::Nenhum);
 }
 
 void CarregaMateriaisArquivo(TfrmNotaS_Itens& f) {
@@ -307,6 +314,8 @@ void CarregaMateriaisArquivo(TfrmNotaS_Itens& f) {
 }
 
 void CarregaMateriaisDoArquivo(TfrmNotaS_Itens& f, const QString& arquivo) {
+    // Items go only into a note being changed, never into one only consulted.
+    if (f.panItens->isHidden()) return;
     QStringList linhas;
     CarregaArquivoLista(arquivo, linhas);
     f.not_carregada_arq = true;
@@ -314,21 +323,28 @@ void CarregaMateriaisDoArquivo(TfrmNotaS_Itens& f, const QString& arquivo) {
         TfrmNotaS_Itens& f;
         ~Volta() { f.not_carregada_arq = false; }
     } volta{f};
-    for (const QString& linha : linhas) {
-        if (linha.trimmed().isEmpty()) continue;
-        QStringList campos;
-        SeparaTexto(linha, u';', campos);
-        // Without a price the line can't be entered as typed.
-        if (campos.size() < 3) {
-            MostraMensagem(QStringLiteral("Linha inválida no arquivo:\r\r") + linha);
-            continue;
-        }
-        campos << QString();
-        const QString descricao = campos.at(3);
-        EntraItem(f, campos.at(0), campos.at(1), campos.at(2), [&f, &descricao] {
-            if (!descricao.trimmed().isEmpty()) f.edtDm->setEditText(descricao);
-        });
-    }
+    // The whole load stands or falls together; a refused line is only skipped.
+    OperacaoItens(
+        f,
+        [&] {
+            for (const QString& linha : linhas) {
+                if (linha.trimmed().isEmpty()) continue;
+                QStringList campos;
+                SeparaTexto(linha, u';', campos);
+                // Without a price the line can't be entered as typed.
+                if (campos.size() < 3) {
+                    MostraMensagem(QStringLiteral("Linha inválida no arquivo:\r\r") + linha);
+                    continue;
+                }
+                campos << QString();
+                const QString descricao = campos.at(3);
+                EntraItem(f, campos.at(0), campos.at(1), campos.at(2), [&f, &descricao] {
+                    if (!descricao.trimmed().isEmpty()) f.edtDm->setEditText(descricao);
+                });
+            }
+            return true;
+        },
+        Recalculo::Nenhum);
 }
 
 void CarregaNumerosSerieLote(TfrmNotaS_Itens& f) {

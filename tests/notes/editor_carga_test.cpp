@@ -1,22 +1,27 @@
 // The editor's loads that end by themselves: a carried-over order whose items came without a price takes
 // the product's cost grossed up by its ICMS, and an automatic order finishes and closes the note; the
 // production lot of Ctrl+L enters its quantity as Enter on the quantity does.
+#include "core/aborta.h"
 #include "core/frmlocalizamat.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
+#include "notes/frmnotas_itens_lote.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -171,6 +176,81 @@ TEST_F(EditorCarga, ItemASerProduzidoSoNasEntradas) {
     f->DefinirItemProduzido->trigger();
     EXPECT_TRUE(producao().isEmpty());
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(EditorCarga, CargaDeArquivoQueFalhaNaoDeixaNenhumItem) {
+    Nota(7838, "not_frete=0,not_seguro=0");
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath("itens.txt");
+    {
+        QFile a(arquivo);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write("TNCUS1;1;10\nTNCUS1;2;20\nTNCUS1;3;30\n");
+    }
+    auto f = std::make_unique<TfrmNotaS_Itens>();
+    f->PreparaDaNota(7838);
+    f->FormActivate();
+    f->CalculaTotais(false, true, true);
+    {
+        // The second item's row can't be written: the first goes too.
+        FalhaNaLinha falha(QStringLiteral("itemns"), 2, QStringLiteral("insert"));
+        Roteiro().EsperaMensagem("Comando SQL não executado");
+        EXPECT_THROW(CarregaMateriaisDoArquivo(*f, arquivo), AbortaSilencioso);
+    }
+    Roteiro().Limpa();
+    EXPECT_EQ(ValorTeste("select count(*) from itemns where not_id=7838").toInt(), 0);
+    EXPECT_DOUBLE_EQ(ColunaNota(7838, "not_vp"), 0);
+    EXPECT_EQ(f->edtVP->text(), "0,00");
+    EXPECT_EQ(f->Linhas(), 0);
+    EXPECT_FALSE(f->not_carregada_arq);
+
+    CarregaMateriaisDoArquivo(*f, arquivo);
+    EXPECT_EQ(ValorTeste("select count(*) from itemns where not_id=7838").toInt(), 3);
+    EXPECT_DOUBLE_EQ(ColunaNota(7838, "not_vp"), 140);
+    EXPECT_EQ(f->Linhas(), 3);
+
+    // A consulted note takes no items.
+    auto consulta = std::make_unique<TfrmNotaS_Itens>();
+    consulta->ModoConsulta();
+    consulta->PreparaDaNota(7838);
+    consulta->FormActivate();
+    CarregaMateriaisDoArquivo(*consulta, arquivo);
+    EXPECT_EQ(ValorTeste("select count(*) from itemns where not_id=7838").toInt(), 3);
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(EditorCarga, XmlImportadoDeSerieDoisFechaSozinho) {
+    struct Caso {
+        int nota;
+        const char* serie;
+        bool fecha;
+    };
+    const Caso casos[] = {{7839, "2", true}, {7840, "1", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.serie);
+        Nota(c.nota, QStringLiteral("not_frete=0,not_seguro=0,not_maquina='ESTACAO',not_xml_importado='S',"
+                                    "not_serie='%1'")
+                         .arg(QLatin1String(c.serie)));
+        // Its items carried over from the received XML.
+        QStringList lista(30, QString());
+        lista << QStringLiteral("M¿TNCUS1¿¿2¿30¿¿¿¿¿¿¿¿5102");
+        auto f = std::make_unique<TfrmNotaS_Itens>();
+        f->PreparaDaNota(c.nota);
+        f->edtNo->setText("COMPRA");
+        f->str_pedido = lista;
+        f->FormActivate();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Texto(QStringLiteral("select not_maquina from notas where not_id=%1").arg(c.nota))
+                      .trimmed()
+                      .isEmpty(),
+                  c.fecha);
+        EXPECT_DOUBLE_EQ(ColunaNota(c.nota, "not_vp"), 60);
+        if (c.fecha) {
+            EXPECT_EQ(
+                ValorTeste(QStringLiteral("select itn_idx from itemns where not_id=%1").arg(c.nota)).toInt(),
+                1);
+        }
+    }
 }
 
 } // namespace
