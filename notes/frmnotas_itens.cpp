@@ -10,7 +10,6 @@
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "shell/instalacao.h"
-#include "shell/menuprincipal.h"
 
 #include <QAction>
 #include <QApplication>

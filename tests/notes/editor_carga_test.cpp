@@ -2,9 +2,7 @@
 // the product's cost grossed up by its ICMS, and an automatic order finishes and closes the note; the
 // production lot of Ctrl+L enters its quantity as Enter on the quantity does.
 #include "core/aborta.h"
-#include "core/frmlocalizamat.h"
 #include "core/varglobal.h"
-#include "core/zorbdbgrid.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/frmnotas_itens_lote.h"
@@ -18,9 +16,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -134,27 +129,7 @@ TEST_F(EditorCarga, ItemASerProduzidoSoNasEntradas) {
     PosicionaItem(*f, item);
     QStringList oferecidos;
     FormulariosRoteiro formularios;
-    const auto escolhe = [&](const QString& chave) {
-        formularios.Espera([&oferecidos, chave](QDialog& d) -> int {
-            auto* m = qobject_cast<TfrmLocalizaMat*>(&d);
-            if (!m) return ADD_FAILURE() << "not the product search", int(QDialog::Rejected);
-            QAbstractItemModel* modelo = m->grd->model();
-            while (modelo->canFetchMore(QModelIndex()))
-                modelo->fetchMore(QModelIndex());
-            int coluna = 0;
-            if (auto* consulta = qobject_cast<QSqlQueryModel*>(modelo))
-                coluna = qMax(0, consulta->record().indexOf("MAT_ID"));
-            int achada = -1;
-            for (int l = 0; l < modelo->rowCount(); ++l) {
-                oferecidos << m->grd->TextoCelula(modelo->index(l, coluna)).trimmed();
-                if (oferecidos.back() == chave) achada = l;
-            }
-            if (achada < 0) return m->cmdCancelar->click(), int(QDialog::Rejected);
-            m->grd->setCurrentIndex(modelo->index(achada, 0));
-            m->Seguir();
-            return int(QDialog::Accepted);
-        });
-    };
+    const auto escolhe = [&](const QString& chave) { formularios.Produto(chave, oferecidos); };
     const auto producao = [item] {
         return ValorTeste(QStringLiteral("select mat_id_producao from itemns where itn_id=%1").arg(item))
             .toString()
