@@ -203,6 +203,11 @@ TEST_F(EditorLote, DespesaSomadaSubtraidaEZeradaPeloMenuDoBotao) {
     auto f = Editor(7804);
     auto* menu = f->findChild<QMenu*>(QStringLiteral("popDespesa"));
     ASSERT_NE(menu, nullptr);
+    // The button beside "Outras Despesas" opens the expense menu, no notice.
+    f->cmdD->click();
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
     QAction* soma = f->findChild<QAction*>(QStringLiteral("AdicionarDespesa1"));
     QAction* zera = f->findChild<QAction*>(QStringLiteral("ZerarDespesa1"));
 
@@ -434,6 +439,8 @@ TEST_F(EditorLote, IpiLancadoViraDespesa) {
         EXPECT_DOUBLE_EQ(ColunaNota(7809, "not_vipi"), 0);
         EXPECT_DOUBLE_EQ(ColunaNota(7809, "not_despesa"), 15);
         EXPECT_DOUBLE_EQ(ColunaNota(7809, "not_vtotal"), 215);
+        for (const QString& foco : Roteiro().Focos())
+            EXPECT_EQ(foco, "Não");
     }
     // A note that went to the authority is refused before any question.
     AlteraNota(7809, "not_status_xml=3");
@@ -521,6 +528,7 @@ TEST_F(EditorLote, AlternarIndustrializadoEGrauDeIsencao) {
         if (c.mensagem) Roteiro().EsperaMensagem(c.mensagem);
         consulta->findChild<QAction*>(QStringLiteral("AlterarGraudeIsenodePisCofins1"))->trigger();
         EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().FocoDaPergunta("grau de isenção"), "Não");
         EXPECT_EQ(Nulo(QStringLiteral("select itn_ipc_quant from itemns where itn_id=%1").arg(a)), c.nulo);
         if (!c.nulo) EXPECT_DOUBLE_EQ(ColunaItem(a, "itn_ipc_quant"), c.guardado);
     }
@@ -547,6 +555,8 @@ TEST_F(EditorLote, CarregarMateriaisDeOutraNotaEDeArquivo) {
     Roteiro().RespondeSN(false, "padrão de ipi da nota copiada?");
     outra->trigger();
     EXPECT_EQ(Itens(7815), 2);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("a partir de outra nota?"), "Não");
+    EXPECT_EQ(Roteiro().FocoDaPergunta("padrão de ipi"), "Não");
     EXPECT_DOUBLE_EQ(Numero("select sum(itn_quant*itn_prven) from itemns where not_id=7815"), 37.5);
     EXPECT_DOUBLE_EQ(ColunaNota(7815, "not_vp"), 37.5);
     EXPECT_FALSE(f->chbTiraIPI->isChecked());
