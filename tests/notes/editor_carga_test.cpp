@@ -6,14 +6,17 @@
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/frmnotas_itens_lote.h"
+#include "platform/caminhos.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
+#include "tests/support/planilha_lida.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -226,6 +229,31 @@ TEST_F(EditorCarga, XmlImportadoDeSerieDoisFechaSozinho) {
                 1);
         }
     }
+}
+
+TEST_F(EditorCarga, ExportarParaExcelEscreveAsLinhasDaGrade) {
+    Nota(7841, "not_frete=0,not_seguro=0");
+    ItemEditorNota(7841, {.quant = 2, .prven = 12.5, .mat = "TNCUS1"});
+    ItemEditorNota(7841, {.quant = 1, .prven = 7, .mat = "TNCUS2"});
+    QDir pasta(plataforma::PastaTemp());
+    for (const QString& a : pasta.entryList({"planilha_*.xlsx"}, QDir::Files))
+        pasta.remove(a);
+    auto f = std::make_unique<TfrmNotaS_Itens>();
+    f->ModoConsulta();
+    f->PreparaDaNota(7841);
+    f->FormActivate();
+    f->findChild<QAction*>(QStringLiteral("ExportarparaExcel1"))->trigger();
+    const QStringList arquivos = pasta.entryList({"planilha_*.xlsx"}, QDir::Files);
+    ASSERT_EQ(arquivos.size(), 1);
+    const PlanilhaLida p = LePlanilha(pasta.filePath(arquivos.first()));
+    QStringList codigos;
+    for (int linha = 2; linha <= 4; ++linha)
+        for (char coluna = 'A'; coluna <= 'Z'; ++coluna) {
+            const QString ref = QString(QChar(coluna)) + QString::number(linha);
+            if (p.Tem(ref) && p[ref].valor.startsWith("TNCUS")) codigos << p[ref].valor;
+        }
+    EXPECT_EQ(codigos, (QStringList{"TNCUS1", "TNCUS2"}));
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 } // namespace
