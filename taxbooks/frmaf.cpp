@@ -39,10 +39,11 @@ GeradoresAF& GeradoresFormAF() {
 
 // The unattended monthly start-up writes last month's EFD-Contribuições file through this form with
 // job "19", which generates on activation and closes itself.
-void ArquivoEFDContribuicoesMensal() {
+QString ArquivoEFDContribuicoesMensal() {
     TfrmAF form;
     form.op = QStringLiteral("19");
     form.exec();
+    return FalhaUltimoSpedContribuicoesAutomatico();
 }
 
 namespace {
