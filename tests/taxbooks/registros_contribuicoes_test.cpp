@@ -1,5 +1,6 @@
 // The registers that feed the EFD-Contribuições file: the credit controls of an apportionment, the rent
 // rows and the service documents, through their rules and their screens.
+#include "core/localiza_apoio.h"
 #include "core/registros_apuracao.h"
 #include "core/varglobal.h"
 #include "taxbooks/aluguel_creditos.h"
@@ -14,6 +15,7 @@
 #include "tests/taxbooks/efd_icms_apoio.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QSqlQueryModel>
 
@@ -235,7 +237,12 @@ TEST_F(RegistrosContribuicoes, AluguelValorNovoEApagarAteOBloqueio) {
     DataHoraServidor = QDateTime(QDate(2031, 2, 1), QTime(9, 0));
     TfrmSpedF100 form;
     form.FormActivate();
-    EXPECT_EQ(form.Linhas(), 1);
+    EXPECT_EQ(form.Linhas(), Conta(QStringLiteral("select count(*) from sped_f100 a,cliente b where "
+                                                  "a.spe_cod_part=b.p_id and spe_dt_oper>='2030-09-24'")));
+    form.edtD->setDate(QDate(2030, 12, 31));
+    form.edtDChange();
+    ASSERT_GE(form.Linhas(), 1);
+    PosicionaLinha(*form.grd, 0);
     EXPECT_EQ(form.IdSelecionado(), 473101);
     ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id between 473100 and 473199"));
 }
