@@ -117,7 +117,7 @@ void Cadastros() {
     InsereServicoSped(QStringLiteral("SERV46"), QStringLiteral("MANUTENCAO"));
     InsereNatureza(4631, QStringLiteral("VENDA DE MERCADORIA"));
     InsereNatureza(4632, QStringLiteral("COMPRA PARA REVENDA"));
-    ContasContribuicoesTeste({5102, 6102, 1102, 7101, 1202});
+    ContasContribuicoesTeste({5102, 6102, 1102, 7101, 1202, 3102});
     Executa(QStringLiteral("delete from sped_0140"));
     Executa(QStringLiteral(
         "insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) values(1,'MATRIZ',"
@@ -309,6 +309,31 @@ void MesDaMatriz() {
         {.matId = QStringLiteral("M4603"), .quant = 2, .prven = 20, .bcIcms = 40, .aliq = 18, .vIcms = 7.2});
     PisCofinsItem(460308, QStringLiteral("M4603"), QStringLiteral("01"), 40, 1.65, 0.66, 7.6, 3.04);
 
+    // An import with its declaration: C120 carries the items' capped contributions.
+    InsereNotaEfd({.id = 460309,
+                   .data = dia,
+                   .es = QStringLiteral("E"),
+                   .uf = QStringLiteral("EX"),
+                   .cfop = 3102,
+                   .pId = 4603002,
+                   .numero = 309,
+                   .vtotal = 100,
+                   .vp = 100,
+                   .bcIcms = 100,
+                   .vIcms = 18,
+                   .vpis = 2.5,
+                   .vcofins = 9.65,
+                   .extra = QStringLiteral("nat_op_id=4632,not_di='46/0001234-5',not_chave_nfe="
+                                           "'35460312345678000195550010000003091000003090'")});
+    InsereItemEfd(460309, {.matId = QStringLiteral("M4602"),
+                           .cfop = 3102,
+                           .quant = 1,
+                           .prven = 100,
+                           .bcIcms = 100,
+                           .aliq = 18,
+                           .vIcms = 18});
+    PisCofinsItem(460309, QStringLiteral("M4602"), QStringLiteral("50"), 100, 2.5, 2.5, 9.65, 9.65);
+
     Servico(460301, QStringLiteral("1"), 4603001, QStringLiteral("9001"), 2000, QStringLiteral("01"),
             QStringLiteral("S"));
     Servico(460302, QStringLiteral("0"), 4603002, QStringLiteral("77"), 500, QStringLiteral("56"),
@@ -442,11 +467,11 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
 
     const QSet<QString> esperados = {
         "0000", "0001", "0100", "0110", "0111", "0140", "0145", "0150", "0190", "0200", "0400", "0450",
-        "0500", "0990", "A001", "A010", "A100", "A170", "A990", "C001", "C010", "C100", "C110", "C170",
-        "C175", "C400", "C405", "C481", "C485", "C500", "C501", "C505", "C990", "D001", "D010", "D100",
-        "D101", "D105", "D990", "F001", "F010", "F100", "F990", "I001", "I990", "M001", "M100", "M200",
-        "M400", "M410", "M600", "M800", "M810", "M990", "P001", "P010", "P100", "P200", "P990", "1001",
-        "1100", "1500", "1990", "9001", "9900", "9990", "9999"};
+        "0500", "0990", "A001", "A010", "A100", "A170", "A990", "C001", "C010", "C100", "C110", "C120",
+        "C170", "C175", "C400", "C405", "C481", "C485", "C500", "C501", "C505", "C990", "D001", "D010",
+        "D100", "D101", "D105", "D990", "F001", "F010", "F100", "F990", "I001", "I990", "M001", "M100",
+        "M200", "M400", "M410", "M600", "M800", "M810", "M990", "P001", "P010", "P100", "P200", "P990",
+        "1001", "1100", "1500", "1990", "9001", "9900", "9990", "9999"};
     EXPECT_EQ(Registros(linhas) - esperados, QSet<QString>());
     EXPECT_EQ(esperados - Registros(linhas), QSet<QString>());
 
@@ -472,6 +497,8 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C481")),
               QStringList({QStringLiteral("|C481|01|40|40|001,6500|||0,66|M4603|3.01.27|"),
                            QStringLiteral("|C481|49|30|0|000,0000|||0|M4602|3.01.27|")}));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C120")).value(0),
+              QStringLiteral("|C120|1|4600012345|2,1|9,65||"));
     // The transport document got its credit defaults.
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("D101")).value(0),
               QStringLiteral("|D101|2|1000|56|01|1000|1,65|16,5|3.01.27|"));
@@ -521,6 +548,8 @@ TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
                            QStringLiteral("|F600|01|31032046|253,33|9,25||1||1,65|7,6|0|")}));
     EXPECT_TRUE(linhas.contains(QStringLiteral("|1300|01|032046|8,15|8,15|0|0|0|")));
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("I001")), QStringList());
+    for (const char* registro : {"M210", "M220", "M610", "M620", "1300", "1700"})
+        EXPECT_EQ(LinhasDoRegistro(linhas, QLatin1String(registro)).size(), 1) << registro;
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("M210")).value(0),
               QStringLiteral("|M210|51||||||0,65|||||||||"));
     Executa(QStringLiteral("update sped_a100 set spe_vl_pis_ret=0,spe_vl_cofins_ret=0 where spe_id=460301"));
