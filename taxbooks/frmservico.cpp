@@ -235,9 +235,9 @@ void TfrmServico::AtualizaLista() {
                 this);
     grdLista->setColumnHidden(20, true);
     grdLista->setColumnHidden(21, true);
-    connect(
-        grdLista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this] { ExecutaProtegido([this] { CarregaItens(); }); }, Qt::UniqueConnection);
+    // Every list opens a new model with its own selection: the items follow the current document.
+    connect(grdLista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ExecutaProtegido([this] { CarregaItens(); }); });
     if (Linhas() > 0) PosicionaLinha(*grdLista, Linhas() - 1);
     CarregaItens();
 }

@@ -7,6 +7,7 @@
 #include "taxbooks/creditos_pis_cofins.h"
 #include "taxbooks/frmapuracao.h"
 #include "taxbooks/frmcredpiscof.h"
+#include "taxbooks/frmservico.h"
 #include "taxbooks/frmspedf100.h"
 #include "taxbooks/servicos_sped.h"
 #include "tests/support/banco_teste.h"
@@ -14,9 +15,11 @@
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQueryModel>
 
 #include <gtest/gtest.h>
@@ -341,6 +344,59 @@ TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {
     EXPECT_TRUE(ApagaServico(tomado.spe_id));
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(tomado.spe_id)), 0);
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4741'"));
+}
+
+// The screen: "Importar" only where the municipality has a layout; "Ok" writes the document and goes on to
+// its item at once; a document with its item is not changed.
+TEST_F(RegistrosContribuicoes, TelaDeServicosGravaELancaOItem) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
+    DataHoraServidor = QDateTime(QDate(2031, 7, 20), QTime(9, 0));
+    TfrmServico form;
+    form.FormActivate();
+    EXPECT_TRUE(form.cmdImp->isHidden());
+    EXPECT_TRUE(form.cmdRet->isHidden());
+    ExecutaTeste(QStringLiteral("update config set pro_municipio='ILHEUS'"));
+    form.FormActivate();
+    EXPECT_FALSE(form.cmdImp->isHidden());
+    ExecutaTeste(QStringLiteral("update config set pro_municipio='Cidade Efd Teste'"));
+    Roteiro().EsperaMensagem(QStringLiteral("Modelo de XML não definido."));
+    form.cmdImpClick();
+
+    form.IA = u'I';
+    form.edtCli->setText(QStringLiteral("0"));
+    form.edtNum->setText(QStringLiteral("4751-1"));
+    form.edtDD->setDate(QDate(2031, 7, 1));
+    form.edtDE->setDate(QDate(2031, 7, 1));
+    form.edtVT->setText(QStringLiteral("250,00"));
+    for (QLineEdit* v : {form.edtIss, form.edtPis, form.edtCof})
+        v->setText(QStringLiteral("0,00"));
+    form.radO->button(1)->setChecked(true);
+    form.radS->button(0)->setChecked(true);
+    form.radP->button(1)->setChecked(true);
+    form.radT->button(0)->setChecked(true);
+    Roteiro().Cancela(TipoDialogo::PedeTexto, QStringLiteral("Informe o código do serviço:"));
+    Roteiro().EsperaMensagem(QStringLiteral("Atenção: lançamento incompleto."));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV1"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Suporte"));
+    form.cmdOkClick();
+    EXPECT_TRUE(form.pan->isHidden());
+    const int id = form.IdSelecionado();
+    EXPECT_EQ(
+        ValorTeste(
+            QStringLiteral("select spe_doc_num||'/'||spe_ind_oper||'/'||spe_servico_ti from sped_a100 where "
+                           "spe_id=%1")
+                .arg(id))
+            .toString(),
+        QStringLiteral("47511/1/S"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select spe_cst_pis from sped_a170 where spe_id=%1").arg(id))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("01"));
+    // The list started 60 days back and moved to the document's earlier date.
+    EXPECT_EQ(form.edtV->date(), QDate(2031, 5, 21));
+    Roteiro().EsperaMensagem(QStringLiteral("Para alterar essa nota, romova o ítem"));
+    form.Button1Click();
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
 }
 
 } // namespace
