@@ -113,6 +113,15 @@ bool ContasSpedEmUso() {
     return Bdfb->SelectUmValor(QStringLiteral("select count(*) from sped_0500")) != u"0";
 }
 
+void CarregaContasCfop(ExecucaoSpedContribuicoes& e) {
+    TNQuery q(QStringLiteral("select b.cfop,a.cod_cta from sped_0500 a,sped_0500_cfop b where "
+                             "a.spe_id=b.spe_id order by b.cfop,a.cod_cta"));
+    for (; !q.Eof(); q.Next()) {
+        e.cfops << q.Fields(0).AsString().trimmed();
+        e.contasCfop << q.Fields(1).AsString().trimmed();
+    }
+}
+
 namespace {
 
 QString Campo(const TZorbQuery& q, const char* coluna) {
@@ -156,16 +165,6 @@ bool RegistrosEmpresa(ExecucaoSpedContribuicoes& e, QString& nome, QString& ie, 
     else
         e.arquivo << (e.cumulativo ? QStringLiteral("|0110|2|2|1||") : QStringLiteral("|0110|1|2|1||"));
     return true;
-}
-
-// Every SPED_0500_CFOP row with its account, for the notes' account lookup.
-void CarregaContasCfop(ExecucaoSpedContribuicoes& e) {
-    TNQuery q(QStringLiteral("select b.cfop,a.cod_cta from sped_0500 a,sped_0500_cfop b where "
-                             "a.spe_id=b.spe_id order by b.cfop,a.cod_cta"));
-    for (; !q.Eof(); q.Next()) {
-        e.cfops << q.Fields(0).AsString().trimmed();
-        e.contasCfop << q.Fields(1).AsString().trimmed();
-    }
 }
 
 void Etapa(const std::function<void(ExecucaoSpedContribuicoes&)>& etapa, ExecucaoSpedContribuicoes& e) {

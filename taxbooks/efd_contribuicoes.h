@@ -118,6 +118,8 @@ QString NomeArquivoSpedContribuicoes(const QString& cnpj, const QString& ano, co
 QString ContaCfopSped(int cfop);
 // Accounts are in use when SPED_0500 holds any row: only then is a missing account a warning.
 bool ContasSpedEmUso();
+// Every SPED_0500_CFOP row with its account into the run's lists, for the notes' account lookup.
+void CarregaContasCfop(ExecucaoSpedContribuicoes& e);
 
 // The run of jobs "9", "19" and "20" on the period of the form; every message of the run is its own.
 void GeraSpedContribuicoes(TfrmAF& form);

@@ -167,4 +167,50 @@ TEST_F(BlocosContribuicoes, ServicoTomadoSemPrestadorParaOArquivo) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id between 474900 and 474999"));
 }
 
+// The group's notes of April and May 2018 are written from their simulated columns; the exempt part of a
+// split item then carries no base.
+TEST_F(BlocosContribuicoes, NotaSimuladaLeAsColunasSimuladas) {
+    InsereMaterialSped(4748101, QStringLiteral("M4781"), QStringLiteral("Computador"), QStringLiteral("PC"),
+                       QStringLiteral("84714900"), QStringLiteral("0"));
+    ContasContribuicoesTeste({5102});
+    InsereNotaEfd({.id = 474811,
+                   .data = QDate(2018, 4, 10),
+                   .numero = 811,
+                   .vtotal = 1000,
+                   .vp = 1000,
+                   .bcIcms = 1000,
+                   .vIcms = 180,
+                   .vpis = 16.5,
+                   .vcofins = 76,
+                   .extra = QStringLiteral("not_vpis_simulado=9.9,not_vcofins_simulado=45.6,not_chave_nfe="
+                                           "'35180412345678000195550010000008111000008110'")});
+    InsereItemEfd(474811, {.matId = QStringLiteral("M4781"),
+                           .quant = 10,
+                           .prven = 100,
+                           .bcIcms = 1000,
+                           .aliq = 18,
+                           .vIcms = 180});
+    ExecutaTeste(
+        QStringLiteral("update itemns set pis_cst='01',pis_bc=1000,pis_aliq=1.65,pis_valor=16.5,cof_bc=1000,"
+                       "cof_aliq=7.6,cof_valor=76,itn_ipc_quant=null,itn_ipc_quant_simulado=4,"
+                       "pis_cst_simulado='01',pis_bc_simulado=600,pis_aliq_simulado=1.65,"
+                       "pis_valor_simulado=9.9,cof_cst_simulado='01',cof_bc_simulado=600,"
+                       "cof_aliq_simulado=7.6,cof_valor_simulado=45.6 where not_id=474811"));
+    ExecucaoSpedContribuicoes e = Execucao();
+    e.ini = QDate(2018, 4, 1);
+    e.fim = QDate(2018, 4, 30);
+    CarregaContasCfop(e);
+    GeraC100ContribuicoesSimulado(474811, e);
+    ASSERT_EQ(e.blocoC.size(), 3);
+    EXPECT_EQ(CampoSped(e.blocoC[0], 26), QStringLiteral("9,9"));
+    EXPECT_EQ(e.blocoC[1].section(u'|', 25, 30), QStringLiteral("06|0|0|||0"));
+    EXPECT_EQ(e.blocoC[2].section(u'|', 25, 30), QStringLiteral("01|600|1,65|||9,9"));
+
+    ExecucaoSpedContribuicoes normal = Execucao();
+    CarregaContasCfop(normal);
+    GeraC100Contribuicoes(474811, normal);
+    ASSERT_EQ(normal.blocoC.size(), 2);
+    EXPECT_EQ(normal.blocoC[1].section(u'|', 25, 30), QStringLiteral("01|1000|1,65|||16,5"));
+}
+
 } // namespace
