@@ -174,7 +174,7 @@ TEST_F(BlocosContribuicoes, NotaSimuladaLeAsColunasSimuladas) {
                        QStringLiteral("84714900"), QStringLiteral("0"));
     ContasContribuicoesTeste({5102});
     InsereNotaEfd({.id = 474811,
-                   .data = QDate(2018, 4, 10),
+                   .data = QDate(2046, 7, 10), // the writer is told which columns; the month is the walk's
                    .numero = 811,
                    .vtotal = 1000,
                    .vp = 1000,
@@ -197,8 +197,6 @@ TEST_F(BlocosContribuicoes, NotaSimuladaLeAsColunasSimuladas) {
                        "pis_valor_simulado=9.9,cof_cst_simulado='01',cof_bc_simulado=600,"
                        "cof_aliq_simulado=7.6,cof_valor_simulado=45.6 where not_id=474811"));
     ExecucaoSpedContribuicoes e = Execucao();
-    e.ini = QDate(2018, 4, 1);
-    e.fim = QDate(2018, 4, 30);
     CarregaContasCfop(e);
     GeraC100ContribuicoesSimulado(474811, e);
     ASSERT_EQ(e.blocoC.size(), 3);
@@ -211,6 +209,8 @@ TEST_F(BlocosContribuicoes, NotaSimuladaLeAsColunasSimuladas) {
     GeraC100Contribuicoes(474811, normal);
     ASSERT_EQ(normal.blocoC.size(), 2);
     EXPECT_EQ(normal.blocoC[1].section(u'|', 25, 30), QStringLiteral("01|1000|1,65|||16,5"));
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id=474811"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=474811"));
 }
 
 } // namespace
