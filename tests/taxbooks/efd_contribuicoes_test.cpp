@@ -416,7 +416,10 @@ TEST_F(ArquivoSpedContribuicoes, EtapaMensalAutomaticaGeraOMesAnterior) {
                                 .filePath(QStringLiteral("Sped_Contrib_12345678000195_2045_07.txt"));
     QFile::remove(arquivo);
     ASSERT_TRUE(EtapasMensalSpedc().ArquivoEFDContribuicoes);
-    EtapasMensalSpedc().ArquivoEFDContribuicoes();
+    // The upload of this fixture fails: the monthly run hears of it.
+    EXPECT_EQ(EtapasMensalSpedc().ArquivoEFDContribuicoes(),
+              QStringLiteral("envio do arquivo ") + PastaArquivosAutomaticos +
+                  QStringLiteral("\\Sped_Contrib_12345678000195_2045_07.txt falhou"));
     EXPECT_TRUE(QFile::exists(arquivo));
     EXPECT_EQ(enviados_.size(), 1);
 }
