@@ -64,6 +64,9 @@
 #include "stock/frmtilote.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
+#include "taxbooks/frmcredpiscof.h"
+#include "taxbooks/frmservico.h"
+#include "taxbooks/frmspedf100.h"
 #include "taxrules/unir_documentos.h"
 
 #include <QComboBox>
@@ -168,6 +171,10 @@ void RegistraTelas() {
     Registra<TfrmCaixaCons>("TfrmCaixaCons");
     Registra<TfrmAF>("TfrmAF");
     Registra<TfrmApuracao>("TfrmApuracao");
+    Registra<TfrmCredPisCof>("TfrmCredPisCof");
+    Registra<TfrmSpedF100>("TfrmSpedF100");
+    Registra<TfrmServico>("TfrmServico");
+    LigaCreditosPisCofins();
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);

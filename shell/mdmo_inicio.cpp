@@ -217,7 +217,7 @@ ResultadoInicio Tdmo::SincronizaVersao(const QString& carimbo) {
 ResultadoInicio Tdmo::ExecucaoMensal() {
     const ResultadoMensal mensal = ExecutaMensalSpedc();
     if (!mensal.aluguelLancado) return Encerra(DesfechoInicio::MensalSemAluguel, SaidaFalha);
-    if (!mensal.naoProduzidos.isEmpty())
+    if (!mensal.naoProduzidos.isEmpty() || !mensal.falhas.isEmpty())
         return Encerra(DesfechoInicio::MensalIncompleto, SaidaMensalIncompleta);
     return Encerra(DesfechoInicio::MensalConcluido, SaidaNormal);
 }

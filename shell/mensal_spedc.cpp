@@ -94,19 +94,22 @@ ResultadoMensal ExecutaMensalSpedc() {
     else
         naoProduzido(QStringLiteral("Planilha de conferência da EFD-Contribuições"));
     if (!MesmoCNPJ(config.matriz, CNPJEmpresa)) {
-        if (etapas.ArquivoEFDContribuicoes)
-            etapas.ArquivoEFDContribuicoes();
-        else
+        if (etapas.ArquivoEFDContribuicoes) {
+            if (const QString falha = etapas.ArquivoEFDContribuicoes(); !falha.isEmpty()) {
+                resultado.falhas << QStringLiteral("Arquivo da EFD-Contribuições: ") + falha;
+                Registra(QStringLiteral("Falha: Arquivo da EFD-Contribuições: ") + falha + u'.');
+            }
+        } else
             naoProduzido(QStringLiteral("Arquivo da EFD-Contribuições"));
     }
 
     // The date says the month's files were sent; it is not written for a partial run.
-    if (resultado.naoProduzidos.isEmpty()) {
+    if (resultado.naoProduzidos.isEmpty() && resultado.falhas.isEmpty()) {
         Bdfb->ExecSQL(QStringLiteral("update config set PRO_DATA_SPEDC_AUTO=\"TODAY\""));
         Registra(QStringLiteral("Execução mensal concluída."));
     } else {
         Registra(QStringLiteral("Execução mensal encerrada sem: ") +
-                 resultado.naoProduzidos.join(QStringLiteral(", ")) + u'.');
+                 (resultado.naoProduzidos + resultado.falhas).join(QStringLiteral(", ")) + u'.');
     }
     return resultado;
 }

@@ -20,18 +20,22 @@
 struct EtapasMensais {
     std::function<void()> RelatorioNotas;                // TfrmRES with automatico = 1
     std::function<void(int modo)> PlanSpedContribuicoes; // mode 1: last month, unattended
-    std::function<void()> ArquivoEFDContribuicoes;       // TfrmAF with op "19"
+    // TfrmAF with op "19"; answers what went wrong (the file not written, its upload refused), "" when
+    // the file was written and uploaded.
+    std::function<QString()> ArquivoEFDContribuicoes;
 };
 EtapasMensais& EtapasMensalSpedc();
 
 struct ResultadoMensal {
     bool aluguelLancado = true;
     QStringList naoProduzidos;
+    QStringList falhas; // produced by its step but not written or not sent, with the reason
 };
 
 // Where the run says what it did and did not produce (also on the standard error).
 QString ArquivoLogMensal();
 
-// The rent check, the steps in their order and, when every file was produced, CONFIG.PRO_DATA_SPEDC_AUTO.
+// The rent check, the steps in their order and, when every file was produced and sent,
+// CONFIG.PRO_DATA_SPEDC_AUTO.
 // A rent missing stops it after "Aluguel não lançado." (20 s).
 ResultadoMensal ExecutaMensalSpedc();

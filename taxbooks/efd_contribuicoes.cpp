@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/fabricante.h"
+#include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -12,6 +13,7 @@
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
 #include "taxbooks/efd_blocos.h"
+#include "taxbooks/efd_contribuicoes_filiais.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
@@ -19,9 +21,58 @@
 #include <QDir>
 #include <QTimer>
 
+EtapasSpedContribuicoes EtapasPadraoSpedContribuicoes() {
+    EtapasSpedContribuicoes et;
+    et.BlocoA = BlocoASpedContribuicoes;
+    et.NotasC = NotasCSpedContribuicoes;
+    et.BlocoD = BlocoDSpedContribuicoes;
+    et.BlocoC400 = BlocoC400SpedContribuicoes;
+    et.BlocoF = BlocoFSpedContribuicoes;
+    et.BlocoM = BlocoMSpedContribuicoes;
+    et.BlocoP = BlocoPSpedContribuicoes;
+    et.Bloco1 = Bloco1SpedContribuicoes;
+    et.ImportaFilial0111 = ImportaFilial0111;
+    et.ImportaFilial0140 = ImportaFilial0140;
+    et.ImportaFilial0500 = ImportaFilial0500;
+    et.ImportaFilialBlocoA = ImportaFilialBlocoA;
+    et.ImportaFilialBlocoC = ImportaFilialBlocoC;
+    et.ImportaFilialBlocoD = ImportaFilialBlocoD;
+    et.ImportaFilialBlocoF = ImportaFilialBlocoF;
+    et.ImportaFilialM400 = ImportaFilialM400;
+    et.ImportaFilialBlocoP = ImportaFilialBlocoP;
+    return et;
+}
+
 EtapasSpedContribuicoes& EtapasFormSpedContribuicoes() {
-    static EtapasSpedContribuicoes etapas;
+    static EtapasSpedContribuicoes etapas = EtapasPadraoSpedContribuicoes();
     return etapas;
+}
+
+QStringList EtapasFaltantesSpedContribuicoes(const ExecucaoSpedContribuicoes& e) {
+    const EtapasSpedContribuicoes& et = EtapasFormSpedContribuicoes();
+    QStringList faltam;
+    const auto confere = [&faltam](bool presente, const char* nome) {
+        if (!presente) faltam << QString::fromUtf8(nome);
+    };
+    confere(bool(et.BlocoA), "bloco A");
+    confere(bool(et.NotasC) && bool(et.BlocoC400), "bloco C");
+    if (!e.cumulativo) confere(bool(et.BlocoD), "bloco D");
+    confere(bool(et.BlocoF), "bloco F");
+    confere(bool(et.BlocoM), "bloco M");
+    if (e.desoneracao) confere(bool(et.BlocoP), "bloco P");
+    confere(bool(et.Bloco1), "bloco 1");
+    if (e.matriz)
+        confere(et.ImportaFilial0111 && et.ImportaFilial0140 && et.ImportaFilial0500 &&
+                    et.ImportaFilialBlocoA && et.ImportaFilialBlocoC && et.ImportaFilialBlocoD &&
+                    et.ImportaFilialBlocoF && et.ImportaFilialM400 &&
+                    (!e.desoneracao || et.ImportaFilialBlocoP),
+                "arquivos das filiais");
+    return faltam;
+}
+
+QString& FalhaUltimoSpedContribuicoesAutomatico() {
+    static QString falha;
+    return falha;
 }
 
 std::function<bool(const QString& arquivo)>& EnviaArquivoSpedContribuicoes() {
@@ -60,6 +111,15 @@ QString ContaCfopSped(int cfop) {
 
 bool ContasSpedEmUso() {
     return Bdfb->SelectUmValor(QStringLiteral("select count(*) from sped_0500")) != u"0";
+}
+
+void CarregaContasCfop(ExecucaoSpedContribuicoes& e) {
+    TNQuery q(QStringLiteral("select b.cfop,a.cod_cta from sped_0500 a,sped_0500_cfop b where "
+                             "a.spe_id=b.spe_id order by b.cfop,a.cod_cta"));
+    for (; !q.Eof(); q.Next()) {
+        e.cfops << q.Fields(0).AsString().trimmed();
+        e.contasCfop << q.Fields(1).AsString().trimmed();
+    }
 }
 
 namespace {
@@ -107,16 +167,6 @@ bool RegistrosEmpresa(ExecucaoSpedContribuicoes& e, QString& nome, QString& ie, 
     return true;
 }
 
-// Every SPED_0500_CFOP row with its account, for the notes' account lookup.
-void CarregaContasCfop(ExecucaoSpedContribuicoes& e) {
-    TNQuery q(QStringLiteral("select b.cfop,a.cod_cta from sped_0500 a,sped_0500_cfop b where "
-                             "a.spe_id=b.spe_id order by b.cfop,a.cod_cta"));
-    for (; !q.Eof(); q.Next()) {
-        e.cfops << q.Fields(0).AsString().trimmed();
-        e.contasCfop << q.Fields(1).AsString().trimmed();
-    }
-}
-
 void Etapa(const std::function<void(ExecucaoSpedContribuicoes&)>& etapa, ExecucaoSpedContribuicoes& e) {
     if (etapa) etapa(e);
 }
@@ -157,6 +207,7 @@ void BlocosDocumentos(ExecucaoSpedContribuicoes& e) {
 
 void GeraSpedContribuicoes(TfrmAF& form) {
     ExecucaoSpedContribuicoes e;
+    FalhaUltimoSpedContribuicoesAutomatico() = QStringLiteral("arquivo não gerado");
     e.op = form.op;
     e.grupo = LeDadosInstalacao().EhDoGrupo(CNPJEmpresa);
     e.matriz = EhMatriz(CNPJEmpresa);
@@ -192,9 +243,18 @@ void GeraSpedContribuicoes(TfrmAF& form) {
                             ie.trimmed(), e.codMun, im.trimmed(), suframa.trimmed()});
     Registro0145SpedContribuicoes(e);
     const int linhasEmpresa = e.arquivo.size();
+    // A file without every block the period needs would be refused by the validation program.
+    if (const QStringList faltam = EtapasFaltantesSpedContribuicoes(e); !faltam.isEmpty()) {
+        MostraMensagem(QStringLiteral("O arquivo não será gerado: faltam nesta versão ") +
+                       faltam.join(QStringLiteral(", ")) + u'.');
+        FalhaUltimoSpedContribuicoesAutomatico() =
+            QStringLiteral("arquivo não gerado, faltam ") + faltam.join(QStringLiteral(", "));
+        return;
+    }
 
     const EtapasSpedContribuicoes& etapas = EtapasFormSpedContribuicoes();
     Etapa(etapas.BlocoA, e);
+    if (e.interrompido) return;
     CarregaContasCfop(e);
     e.progresso = [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); };
     Etapa(etapas.NotasC, e);
@@ -215,10 +275,16 @@ void GeraSpedContribuicoes(TfrmAF& form) {
     }
     e.arquivo << c.contas << QStringLiteral("|0990|") + QString::number(conta0990) + u'|';
 
-    BlocosDocumentos(e);
-    Etapa(etapas.BlocoM, e);
-    if (e.desoneracao) Etapa(etapas.BlocoP, e);
-    Etapa(etapas.Bloco1, e);
+    try {
+        BlocosDocumentos(e);
+        Etapa(etapas.BlocoM, e);
+        if (e.desoneracao) Etapa(etapas.BlocoP, e);
+        Etapa(etapas.Bloco1, e);
+    } catch (const ErroConversao& erro) {
+        // A branch's line that can't be summed: no file rather than a wrong total.
+        MostraMensagem(QString::fromUtf8(erro.what()));
+        return;
+    }
     TfrmAF::GeraBloco9(e.arquivo);
 
     // A file that did not reach the disk is neither uploaded nor reported as generated.
@@ -227,7 +293,12 @@ void GeraSpedContribuicoes(TfrmAF& form) {
         return;
     }
     if (e.automatico()) {
-        if (const auto& envia = EnviaArquivoSpedContribuicoes()) envia(arquivo);
+        // Nobody watches the unattended run: a refused upload is left for the monthly run to report.
+        const auto& envia = EnviaArquivoSpedContribuicoes();
+        FalhaUltimoSpedContribuicoesAutomatico() =
+            envia && envia(arquivo)
+                ? QString()
+                : QStringLiteral("envio do arquivo ") + arquivo + QStringLiteral(" falhou");
         form.timFechar->start();
         return;
     }

@@ -6,6 +6,7 @@
 //
 // Per-company switches, in [Interruptores] of the installation file (see shell/instalacao.h):
 //     SpedContribCumulativo = the tax id of the company taxed under the cumulative regime
+//     SpedContribSemCreditoFrete = the group's units whose transport documents give no credit
 // The main customer group is [Empresas] Grupo.
 #include "core/moeda.h"
 #include "taxbooks/efd_blocos.h"
@@ -19,6 +20,8 @@
 class TfrmAF;
 
 inline const QString InterruptorCumulativoSpedContribuicoes = QStringLiteral("SpedContribCumulativo");
+// The group's units whose transport documents give no credit (their whole tax ids).
+inline const QString InterruptorUnidadesSemCreditoFrete = QStringLiteral("SpedContribSemCreditoFrete");
 inline const QString PastaArquivosAutomaticos = QStringLiteral("c:\\tempzorb\\Arquivos_Automaticos");
 
 // What one run holds while the blocks are written (created at its start, dropped at its end).
@@ -43,6 +46,7 @@ struct ExecucaoSpedContribuicoes {
     QStringList energia;   // C500/C501/C505, appended to block C
     QStringList blocoD;    // D100/D101/D105
     QStringList blocoF;    // starts with F001 and F010; the writer appends F100 and F600
+    QStringList blocoP;    // P001, P010 and the P100 lines, before P200 is summed
     ColecoesSped colecoes; // participants, goods items, units, natures, texts, service items, accounts
     QStringList avisos;    // inconsistent notes, shown after the file is written
 
@@ -54,6 +58,10 @@ struct ExecucaoSpedContribuicoes {
     // Contributions withheld at source (cumulative-regime company only), for blocks M and 1.
     Moeda pisRetido, cofinsRetido;
     bool desoneracao = false; // payroll relief answered yes: 0145 and block P
+    // Exempt revenue per nature and CST ("401 06"), with its amount as text, for M400/M410 and M800/M810.
+    QStringList isentasChaves, isentasValores;
+    // Set by a writer that found a document the file can't carry: nothing is written.
+    bool interrompido = false;
 
     std::function<void(int)> progresso; // the count of notes walked
 };
@@ -81,11 +89,22 @@ struct EtapasSpedContribuicoes {
     std::function<void(ExecucaoSpedContribuicoes&)> ImportaFilialBlocoC;
     std::function<void(ExecucaoSpedContribuicoes&)> ImportaFilialBlocoD;
     std::function<void(ExecucaoSpedContribuicoes&)> ImportaFilialBlocoF;
+    // The branches' exempt revenue into the pairs, and their P010/P100 lines into blocoP.
+    std::function<void(ExecucaoSpedContribuicoes&)> ImportaFilialM400;
+    std::function<void(ExecucaoSpedContribuicoes&)> ImportaFilialBlocoP;
 };
+// The writers and merges of the program (efd_contribuicoes_blocos.cpp and the files beside it).
+EtapasSpedContribuicoes EtapasPadraoSpedContribuicoes();
+// The steps a run of the company needs and lacks ("bloco M", "filiais do bloco C" ...): while any is
+// missing the file would be incomplete, so it is neither written nor announced.
+QStringList EtapasFaltantesSpedContribuicoes(const ExecucaoSpedContribuicoes& e);
 EtapasSpedContribuicoes& EtapasFormSpedContribuicoes();
 
-// The upload of an unattended run's file to the maker's server; its result is not examined.
+// The upload of an unattended run's file to the maker's server; true when the server took it.
 std::function<bool(const QString& arquivo)>& EnviaArquivoSpedContribuicoes();
+// What the last unattended run left undone ("" when its file was written and uploaded), for the
+// monthly run's log.
+QString& FalhaUltimoSpedContribuicoesAutomatico();
 
 // COD_VER of the layout in force on `fim`.
 QString VersaoLeiauteSpedContribuicoes(QDate fim);
@@ -99,11 +118,27 @@ QString NomeArquivoSpedContribuicoes(const QString& cnpj, const QString& ano, co
 QString ContaCfopSped(int cfop);
 // Accounts are in use when SPED_0500 holds any row: only then is a missing account a warning.
 bool ContasSpedEmUso();
+// Every SPED_0500_CFOP row with its account into the run's lists, for the notes' account lookup.
+void CarregaContasCfop(ExecucaoSpedContribuicoes& e);
 
 // The run of jobs "9", "19" and "20" on the period of the form; every message of the run is its own.
 void GeraSpedContribuicoes(TfrmAF& form);
 
 // Revenue totals of the month, then 0111 (not for the cumulative-regime company) into the file list.
 void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// Blocks A, D, F (service documents, transport documents, rent, withholdings), the fiscal-printer
+// registers of block C, blocks M, P and 1, and the notes walk of block C.
+void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e);
+void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e);
+void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+void Bloco1SpedContribuicoes(ExecucaoSpedContribuicoes& e);
+void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// The sum of the field at `posicao` (1 is the register, 2 its first field) of the list's lines of
+// `registro`, read with the decimal comma. Throws ErroConversao for a field that is not a number.
+Moeda SomaCampoRegistro(const QStringList& lista, const QString& registro, int posicao);
+
 // The payroll-relief question (interactive runs after 2012 only) and, when yes, 0145 into the file list.
 void Registro0145SpedContribuicoes(ExecucaoSpedContribuicoes& e);

@@ -39,10 +39,13 @@ GeradoresAF& GeradoresFormAF() {
 
 // The unattended monthly start-up writes last month's EFD-Contribuições file through this form with
 // job "19", which generates on activation and closes itself.
-void ArquivoEFDContribuicoesMensal() {
+QString ArquivoEFDContribuicoesMensal() {
+    // Until the generator says otherwise, nothing was written.
+    FalhaUltimoSpedContribuicoesAutomatico() = QStringLiteral("arquivo não gerado");
     TfrmAF form;
     form.op = QStringLiteral("19");
     form.exec();
+    return FalhaUltimoSpedContribuicoesAutomatico();
 }
 
 namespace {

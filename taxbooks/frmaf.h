@@ -34,8 +34,9 @@ struct GeradoresAF {
 };
 GeradoresAF& GeradoresFormAF();
 // The EFD-Contribuições step of the unattended monthly start-up: a form with job "19", shown until it
-// closes itself. Set as that step when the program starts.
-void ArquivoEFDContribuicoesMensal();
+// closes itself. Set as that step when the program starts. Answers what went wrong, "" when the file
+// was written and uploaded.
+QString ArquivoEFDContribuicoesMensal();
 
 // The month proposed for a job on `hoje` (its first day): two months back for "9" and "20", the
 // previous month for every other job.

@@ -38,7 +38,10 @@ protected:
         etapas.clear();
         EtapasMensalSpedc() = {[this] { etapas << QStringLiteral("notas"); },
                                [this](int modo) { etapas << QStringLiteral("conferencia %1").arg(modo); },
-                               [this] { etapas << QStringLiteral("arquivo"); }};
+                               [this] {
+                                   etapas << QStringLiteral("arquivo");
+                                   return QString();
+                               }};
     }
     static void Empresa(const QString& cnpj) {
         ExecutaNaBase(QStringLiteral("update CONFIG set PRO_CNPJ='%1'").arg(cnpj));
@@ -139,4 +142,26 @@ TEST_F(ExecucaoMensal, SemAsTelasDizOQueNaoProduziuENaoRegistraAExecucao) {
     bool marca = true;
     LeMarca("SPEDC", &marca);
     EXPECT_FALSE(marca);
+}
+
+// A file whose upload was refused is no success: the log names it and the run is not recorded as done.
+TEST_F(ExecucaoMensal, EnvioRecusadoDoArquivoFicaNoLogENaoRegistraAExecucao) {
+    Empresa(Filial);
+    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, QDate::currentDate())), QTime(10, 0)));
+    EtapasMensalSpedc().ArquivoEFDContribuicoes = [this] {
+        etapas << QStringLiteral("arquivo");
+        return QStringLiteral("envio do arquivo x.txt falhou");
+    };
+
+    const ResultadoInicio r = Inicia({QStringLiteral("SPEDC")});
+
+    EXPECT_EQ(r.desfecho, DesfechoInicio::MensalIncompleto);
+    EXPECT_EQ(r.codigoSaida, SaidaMensalIncompleta);
+    EXPECT_EQ(etapas, QStringList({"notas", "conferencia 1", "arquivo"}));
+    const QString log = Log();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Falha: Arquivo da EFD-Contribuições: envio do arquivo x.txt falhou.")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Execução mensal concluída.")));
+    EXPECT_TRUE(ValorNaBase(QStringLiteral("select PRO_DATA_SPEDC_AUTO from CONFIG")).isNull());
 }

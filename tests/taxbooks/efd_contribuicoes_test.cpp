@@ -11,6 +11,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
 #include <QDir>
@@ -71,11 +72,12 @@ protected:
         PreparaBancoLivros();
         Roteiro().Limpa();
         PreparaEmpresaEfd();
+        ContasContribuicoesTeste();
         DataHoraServidor = QDateTime(QDate(2045, 8, 10), QTime(9, 0));
         antigoDialogo_ = EscolheArquivoSpedFiscal();
         antigoEnvio_ = EnviaArquivoSpedContribuicoes();
         antigasEtapas_ = EtapasFormSpedContribuicoes();
-        EtapasFormSpedContribuicoes() = {};
+        EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
         arquivo_ = pasta_.filePath(QStringLiteral("contrib.txt"));
         EscolheArquivoSpedFiscal() = [this](const QString& proposto) {
             proposto_ = proposto;
@@ -378,9 +380,35 @@ TEST_F(ArquivoSpedContribuicoes, AutomaticoGravaNaPastaEnviaEFecha) {
     EXPECT_EQ(enviados_, QStringList({PastaArquivosAutomaticos + u'\\' + nome}));
     EXPECT_TRUE(form.timFechar->isActive());
     EXPECT_TRUE(Roteiro().Mostrados().empty());
+    // The refused upload is kept for the monthly run's log.
+    EXPECT_EQ(FalhaUltimoSpedContribuicoesAutomatico(), QStringLiteral("envio do arquivo ") +
+                                                            PastaArquivosAutomaticos + u'\\' + nome +
+                                                            QStringLiteral(" falhou"));
     const QStringList linhas = LeLinhas(QDir(pasta).filePath(nome));
     EXPECT_EQ(Linha(linhas, QStringLiteral("0145")), QString());
     ConfereBloco9(linhas);
+}
+
+// A period whose blocks are not all written gives no file: neither announced nor uploaded.
+TEST_F(ArquivoSpedContribuicoes, SemTodosOsBlocosNaoHaArquivoNemEnvio) {
+    EtapasFormSpedContribuicoes().BlocoM = {};
+    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+    Roteiro().EsperaMensagem(QStringLiteral("O arquivo não será gerado: faltam nesta versão bloco M."));
+    EXPECT_FALSE(Gera(5, 2045));
+
+    EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
+    EtapasFormSpedContribuicoes().ImportaFilialBlocoD = {};
+    Roteiro().EsperaMensagem(
+        QStringLiteral("O arquivo não será gerado: faltam nesta versão arquivos das filiais."));
+    const QString pasta = plataforma::MapeiaCaminho(PastaArquivosAutomaticos);
+    QDir(pasta).removeRecursively();
+    TfrmAF form;
+    form.op = QStringLiteral("20");
+    form.FormActivate();
+    EXPECT_TRUE(QDir(pasta).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(enviados_.isEmpty());
+    EXPECT_EQ(FalhaUltimoSpedContribuicoesAutomatico(),
+              QStringLiteral("arquivo não gerado, faltam arquivos das filiais"));
 }
 
 TEST_F(ArquivoSpedContribuicoes, EtapaMensalAutomaticaGeraOMesAnterior) {
@@ -388,7 +416,10 @@ TEST_F(ArquivoSpedContribuicoes, EtapaMensalAutomaticaGeraOMesAnterior) {
                                 .filePath(QStringLiteral("Sped_Contrib_12345678000195_2045_07.txt"));
     QFile::remove(arquivo);
     ASSERT_TRUE(EtapasMensalSpedc().ArquivoEFDContribuicoes);
-    EtapasMensalSpedc().ArquivoEFDContribuicoes();
+    // The upload of this fixture fails: the monthly run hears of it.
+    EXPECT_EQ(EtapasMensalSpedc().ArquivoEFDContribuicoes(),
+              QStringLiteral("envio do arquivo ") + PastaArquivosAutomaticos +
+                  QStringLiteral("\\Sped_Contrib_12345678000195_2045_07.txt falhou"));
     EXPECT_TRUE(QFile::exists(arquivo));
     EXPECT_EQ(enviados_.size(), 1);
 }

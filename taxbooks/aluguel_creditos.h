@@ -1,0 +1,16 @@
+#pragma once
+// The rows of SPED_F100 (rent and other PIS/COFINS credits) behind the form "Registro F100 - Aluguel e
+// Outros Créditos": the next month's rent, a row's new value and the deletion of the latest row. The form
+// TfrmSpedF100 only lists the rows and calls these.
+#include <QDate>
+
+// "Gerar próximo mês": the latest month's rent rows repeated into the next one with the values asked.
+// Answers the date the list should start from (four months before the latest row); an invalid date when
+// the table is empty.
+QDate GeraProximoMesAluguel();
+// "Alterar Valor": asks the new value of the row and writes it with its bases and both contributions at
+// 1.65 % and 7.6 %. True when written.
+bool AlteraValorAluguel(int spe_id);
+// "Apagar último registro": refused before the fiscal lock (minus 90 days), asked (default yes) and
+// deleted. True when deleted.
+bool ApagaUltimoAluguel(int spe_id);

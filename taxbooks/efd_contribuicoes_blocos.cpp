@@ -1,0 +1,532 @@
+// The blocks of the EFD-Contribuições file that come from the registers kept for it: A (service
+// documents), D (received transport documents, with their PIS/COFINS defaults), F (rent and other
+// credits, withholdings at source), the fiscal-printer registers of block C, M (the fixed computation
+// frame with withholdings and exempt revenue), P (payroll relief) and 1 (credit controls).
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "shell/instalacao.h"
+#include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_linhas.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+QString Texto(const TZorbQuery& q, const char* coluna) {
+    return q.FieldByName(QLatin1String(coluna)).AsString();
+}
+
+double Real(const TZorbQuery& q, const char* coluna) {
+    return q.FieldByName(QLatin1String(coluna)).AsFloat();
+}
+
+// A column as stored: numbers in their shortest form with the decimal comma, dates ddmmyyyy.
+QString Guardado(const TZorbQuery& q, const char* coluna) {
+    const TCampo campo = q.FieldByName(QLatin1String(coluna));
+    if (campo.IsNull()) return {};
+    switch (campo.Valor().typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return SpedReal(campo.AsFloat());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QString::number(campo.AsLargeInt());
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return SpedData(campo.AsDate());
+    default:
+        return campo.AsString().trimmed();
+    }
+}
+
+QString Periodo(const QString& coluna, const ExecucaoSpedContribuicoes& e) {
+    return coluna + QStringLiteral(">=") + DataSQL(e.ini) + QStringLiteral(" and ") + coluna +
+           QStringLiteral("<") + DataSQL(e.fim.addDays(1));
+}
+
+Moeda Soma(const QString& sql) {
+    TNQuery q(sql);
+    return q.Eof() ? Moeda() : q.Fields(0).AsMoeda();
+}
+
+void AdicionaConta(ExecucaoSpedContribuicoes& e, const QString& conta) {
+    if (!conta.isEmpty()) AdicionaColecao(e.colecoes.contas, conta);
+}
+
+void AdicionaParticipante(ExecucaoSpedContribuicoes& e, const QString& pId) {
+    if (!pId.trimmed().isEmpty()) AdicionaColecao(e.colecoes.participantes, pId.trimmed());
+}
+
+// The exempt-revenue pairs: one amount per key, added up.
+void SomaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor) {
+    const int i = e.isentasChaves.indexOf(chave);
+    if (i < 0) {
+        e.isentasChaves << chave;
+        e.isentasValores << SpedValor4(valor);
+        return;
+    }
+    Moeda atual;
+    Moeda::DeTexto(e.isentasValores[i], atual);
+    e.isentasValores[i] = SpedValor4(atual + valor);
+}
+
+} // namespace
+
+Moeda SomaCampoRegistro(const QStringList& lista, const QString& registro, int posicao) {
+    Moeda soma;
+    QStringList campos;
+    for (const QString& linha : lista) {
+        if (linha.mid(1, 4) != registro) continue;
+        SeparaTexto(linha, u'|', campos);
+        Moeda valor;
+        if (posicao >= campos.size() || !Moeda::DeTexto(campos[posicao], valor))
+            throw ErroConversao(QStringLiteral("'") + campos.value(posicao) +
+                                QStringLiteral("' não é um valor válido (registro ") + registro +
+                                QStringLiteral(").")); // the run stops with its message
+        soma += valor;
+    }
+    return soma;
+}
+
+void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    const QString contaPrestados = ContaCfopSped(8001);
+    const QString contaTomados = ContaCfopSped(8002);
+    TNQuery q(QStringLiteral("select * from sped_a100 where ") + Periodo(QStringLiteral("spe_dt_doc"), e) +
+              QStringLiteral(" and(spe_ind_oper='1' or spe_vl_pis>0)order by spe_dt_doc"));
+    if (e.op == u"9" && !q.IsEmpty() && ContasSpedEmUso()) {
+        if (contaPrestados.isEmpty())
+            MostraMensagem(QStringLiteral("Não foi definida a conta contábil para prestação de serviço."));
+        if (contaTomados.isEmpty())
+            MostraMensagem(QStringLiteral("Não foi definida a conta contábil para serviços tomados."));
+    }
+    for (; !q.Eof(); q.Next()) {
+        const QString indOper = Texto(q, "SPE_IND_OPER").trimmed();
+        const bool tomado = indOper == u"0";
+        if (tomado && Guardado(q, "SPE_COD_PART").isEmpty()) {
+            MostraMensagem(QStringLiteral("Nota de serviço sem prestador. Número ") +
+                           Texto(q, "SPE_DOC_NUM").trimmed());
+            e.interrompido = true;
+            return;
+        }
+        const QString conta = tomado ? contaTomados : contaPrestados;
+        const QString codSit = Texto(q, "SPE_COD_SIT").trimmed();
+        if (codSit == u"02" || codSit == u"03") {
+            QStringList campos = {indOper,
+                                  Guardado(q, "SPE_IND_EMIT"),
+                                  QString(),
+                                  codSit,
+                                  Guardado(q, "SPE_SER"),
+                                  Guardado(q, "SPE_SUB"),
+                                  Guardado(q, "SPE_DOC_NUM")};
+            for (int i = 0; i < 13; ++i)
+                campos << QString();
+            e.blocoA << LinhaSped(QStringLiteral("A100"), campos);
+            continue;
+        }
+        AdicionaParticipante(e, Guardado(q, "SPE_COD_PART"));
+        QStringList campos;
+        for (const char* coluna :
+             {"SPE_IND_OPER",     "SPE_IND_EMIT",  "SPE_COD_PART",   "SPE_COD_SIT",       "SPE_SER",
+              "SPE_SUB",          "SPE_DOC_NUM",   "SPE_CHV_NFSE",   "SPE_DT_DOC",        "SPE_DT_EXE_SERV",
+              "SPE_VL_DOC",       "SPE_IND_PGTO",  "SPE_VL_DESC",    "SPE_VL_BC_PIS",     "SPE_VL_PIS",
+              "SPE_VL_BC_COFINS", "SPE_VL_COFINS", "SPE_VL_PIS_RET", "SPE_VL_COFINS_RET", "SPE_VL_ISS"})
+            campos << Guardado(q, coluna);
+        e.blocoA << LinhaSped(QStringLiteral("A100"), campos);
+
+        TNQuery itens(QStringLiteral("select * from sped_a170 where spe_id=") +
+                      NumeroSQL(q.FieldByName(QStringLiteral("SPE_ID")).AsInteger()) +
+                      QStringLiteral(" order by spe_num_item,spe_a170_id"));
+        for (; !itens.Eof(); itens.Next()) {
+            AdicionaColecao(e.colecoes.servicos, Texto(itens, "SPE_COD_ITEM").trimmed());
+            AdicionaConta(e, conta);
+            e.blocoA << LinhaSped(
+                QStringLiteral("A170"),
+                {Guardado(itens, "SPE_NUM_ITEM"), Guardado(itens, "SPE_COD_ITEM"),
+                 RemoveCaracteresEspeciais(LimpaTextoSped(Texto(itens, "SPE_DESCR_COMPL"))).trimmed(),
+                 Guardado(itens, "SPE_VL_ITEM"), Guardado(itens, "SPE_VL_DESC"),
+                 Texto(itens, "SPE_NAT_BC_CRED").trimmed(),
+                 tomado ? Guardado(itens, "SPE_IND_ORIG_CRED") : QString(), Guardado(itens, "SPE_CST_PIS"),
+                 Guardado(itens, "SPE_VL_BC_PIS"), Guardado(itens, "SPE_ALIQ_PIS"),
+                 Guardado(itens, "SPE_VL_PIS"), Guardado(itens, "SPE_CST_COFINS"),
+                 Guardado(itens, "SPE_VL_BC_COFINS"), Guardado(itens, "SPE_ALIQ_COFINS"),
+                 Guardado(itens, "SPE_VL_COFINS"), conta, Guardado(itens, "SPE_COD_CCUS")});
+        }
+    }
+}
+
+void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    const QString conta = ContaCfopSped(1352);
+    if (conta.isEmpty() && ContasSpedEmUso())
+        MostraMensagem(
+            QStringLiteral("Não foi definida a conta contábil para Conhecimentos de Transportes."));
+    if (e.cumulativo) return;
+    const QString sql = QStringLiteral("select * from ctc where ") + Periodo(QStringLiteral("ctc_data"), e) +
+                        QStringLiteral(" order by ctc_data,ctc_numero");
+    const bool semCredito = InterruptorEmpresa(InterruptorUnidadesSemCreditoFrete, CNPJEmpresa);
+    {
+        // The documents without PIS/COFINS get the company's defaults once; later runs keep them.
+        TNQuery q(sql);
+        for (; !q.Eof(); q.Next()) {
+            if (!Texto(q, "IND_NAT_FRT").trimmed().isEmpty()) continue;
+            const QString id = NumeroSQL(q.FieldByName(QStringLiteral("CTC_ID")).AsInteger());
+            if (semCredito) {
+                Bdfb->ExecSQL(QStringLiteral("UPDATE CTC SET IND_NAT_FRT='4',CST_PIS='98',NAT_BC_CRED='',"
+                                             "VL_BC_PIS=0,ALIQ_PIS=0,VL_PIS=0,ALIQ_COFINS=0,VL_COFINS=0 "
+                                             "WHERE IND_NAT_FRT is null and CTC_ID=") +
+                              id);
+            } else {
+                const double vt = Real(q, "CTC_VT");
+                Bdfb->ExecSQL(QStringLiteral("UPDATE CTC SET IND_NAT_FRT='2',CST_PIS='56',NAT_BC_CRED='01',"
+                                             "VL_BC_PIS=") +
+                              NumeroSQL(vt) + QStringLiteral(",ALIQ_PIS=1.65,VL_PIS=") +
+                              NumeroSQL(Arredonda(vt * 0.0165).ParaDouble()) +
+                              QStringLiteral(",ALIQ_COFINS=7.6,VL_COFINS=") +
+                              NumeroSQL(Arredonda(vt * 0.076).ParaDouble()) +
+                              QStringLiteral(" WHERE IND_NAT_FRT is null and CTC_ID=") + id);
+            }
+        }
+    }
+    TNQuery q(sql);
+    for (; !q.Eof(); q.Next()) {
+        if (Texto(q, "CST_PIS").trimmed() != u"56") continue;
+        AdicionaParticipante(e, Guardado(q, "P_ID"));
+        AdicionaConta(e, conta);
+        const TCampo emissao = q.FieldByName(QStringLiteral("CTC_DATA_EMI"));
+        const QDate data = q.FieldByName(QStringLiteral("CTC_DATA")).AsDate();
+        const QString vt = SpedValor(Real(q, "CTC_VT"));
+        e.blocoD << LinhaSped(QStringLiteral("D100"), {QStringLiteral("0"),
+                                                       QStringLiteral("1"),
+                                                       Guardado(q, "P_ID"),
+                                                       Guardado(q, "CTC_MODELO"),
+                                                       QStringLiteral("00"),
+                                                       Guardado(q, "CTC_SERIE"),
+                                                       QString(),
+                                                       Guardado(q, "CTC_NUMERO"),
+                                                       Guardado(q, "CTC_CHAVE"),
+                                                       SpedData(emissao.IsNull() ? data : emissao.AsDate()),
+                                                       SpedData(data),
+                                                       QString(),
+                                                       QString(),
+                                                       vt,
+                                                       QString(),
+                                                       Guardado(q, "CTC_CIF_FOB"),
+                                                       vt,
+                                                       SpedValor(Real(q, "CTC_BC_ICMS")),
+                                                       SpedValor(Real(q, "CTC_V_ICMS")),
+                                                       SpedValor(Real(q, "CTC_OUTRAS")),
+                                                       QString(),
+                                                       conta});
+        for (const auto& [registro, aliq, valor] :
+             {std::tuple{"D101", "ALIQ_PIS", "VL_PIS"}, std::tuple{"D105", "ALIQ_COFINS", "VL_COFINS"}})
+            e.blocoD << LinhaSped(QLatin1String(registro),
+                                  {Guardado(q, "IND_NAT_FRT"), vt, Guardado(q, "CST_PIS"),
+                                   Guardado(q, "NAT_BC_CRED"), SpedValor(Real(q, "VL_BC_PIS")),
+                                   SpedValor(Real(q, aliq)), SpedValor(Real(q, valor)), conta});
+    }
+}
+
+void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    const QString conta = ContaCfopSped(8000);
+    if (conta.isEmpty() && ContasSpedEmUso())
+        MostraMensagem(QStringLiteral("Não foi definida a conta contábil para Aluguel."));
+    TNQuery q(QStringLiteral("select * from sped_f100 where ") + Periodo(QStringLiteral("SPE_DT_OPER"), e) +
+              QStringLiteral(" order by spe_dt_oper,spe_id"));
+    for (; !q.Eof(); q.Next()) {
+        AdicionaColecao(e.colecoes.itens, QStringLiteral("ALUGUEL"));
+        AdicionaParticipante(e, Guardado(q, "SPE_COD_PART"));
+        AdicionaConta(e, conta);
+        e.blocoF << LinhaSped(QStringLiteral("F100"),
+                              {Guardado(q, "SPE_IND_OPER"), Guardado(q, "SPE_COD_PART"),
+                               Guardado(q, "SPE_COD_ITEM"), Guardado(q, "SPE_DT_OPER"),
+                               SpedValor(Real(q, "SPE_VL_OPER")), Guardado(q, "SPE_CST_PIS"),
+                               SpedValor(Real(q, "SPE_VL_BC_PIS")), SpedValor(Real(q, "SPE_ALIQ_PIS")),
+                               SpedValor(Real(q, "SPE_VL_PIS")), Guardado(q, "SPE_CST_COFINS"),
+                               SpedValor(Real(q, "SPE_VL_BC_COFINS")), SpedValor(Real(q, "SPE_ALIQ_COFINS")),
+                               SpedValor(Real(q, "SPE_VL_COFINS")), Guardado(q, "SPE_NAT_BC_CRED"),
+                               Guardado(q, "SPE_IND_ORIG_CRED"), conta, Guardado(q, "SPE_COD_CCUS"),
+                               Guardado(q, "SPE_DESC_DOC_OPER")});
+    }
+
+    e.pisRetido = e.cofinsRetido = Moeda();
+    if (!e.cumulativo) return;
+    const QString servicos = QStringLiteral(" from sped_a100 where spe_cod_sit='00' and ") +
+                             Periodo(QStringLiteral("spe_dt_doc"), e);
+    const QString notas = QStringLiteral(" from notas where not_situacao='N' and not_dh_c is null and "
+                                         "not_es='S' and not_retencao_pis_cof='S' and ") +
+                          Periodo(QStringLiteral("not_dh"), e);
+    e.pisRetido = Soma(QStringLiteral("select sum(spe_vl_pis_ret)") + servicos) +
+                  Soma(QStringLiteral("select sum(not_vpis)") + notas);
+    e.cofinsRetido = Soma(QStringLiteral("select sum(spe_vl_cofins_ret)") + servicos) +
+                     Soma(QStringLiteral("select sum(not_vcofins)") + notas);
+    if (e.pisRetido <= Moeda() && e.cofinsRetido <= Moeda()) return;
+
+    struct Fonte {
+        QString cnpj;
+        Moeda pis, cofins;
+    };
+    QList<Fonte> fontes;
+    const auto soma = [&fontes](const QString& sql) {
+        TNQuery f(sql);
+        for (; !f.Eof(); f.Next()) {
+            const QString cnpj = f.Fields(0).AsString();
+            auto it =
+                std::find_if(fontes.begin(), fontes.end(), [&](const Fonte& x) { return x.cnpj == cnpj; });
+            if (it == fontes.end()) {
+                fontes.append({cnpj, f.Fields(1).AsMoeda(), f.Fields(2).AsMoeda()});
+            } else {
+                it->pis += f.Fields(1).AsMoeda();
+                it->cofins += f.Fields(2).AsMoeda();
+            }
+        }
+    };
+    soma(QStringLiteral("select b.p_cpf_cnpj,sum(spe_vl_pis_ret),sum(spe_vl_cofins_ret) from sped_a100 a,"
+                        "cliente b where spe_cod_part=p_id and ") +
+         Periodo(QStringLiteral("spe_dt_doc"), e) +
+         QStringLiteral(" and spe_cod_sit='00' and spe_vl_pis_ret>0 group by 1"));
+    soma(QStringLiteral("select b.dest_cnpj_cpf,sum(not_vpis),sum(not_vcofins) from notas a left join "
+                        "notas_dest b on a.not_id=b.not_id where ") +
+         Periodo(QStringLiteral("a.not_dh"), e) +
+         QStringLiteral(" and not_situacao='N' and not_es='S' and not_dh_c is null and "
+                        "not_retencao_pis_cof='S' group by 1"));
+    for (const Fonte& f : fontes)
+        e.blocoF << LinhaSped(QStringLiteral("F600"),
+                              {QStringLiteral("01"), SpedData(e.fim), SpedValor(f.cofins.ParaDouble() / 0.03),
+                               SpedValor(f.pis + f.cofins), QString(), QStringLiteral("1"), f.cnpj,
+                               SpedValor(f.pis), SpedValor(f.cofins), QStringLiteral("0")});
+}
+
+void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    const QString conta = ContaCfopSped(5102);
+    if (conta.isEmpty() && ContasSpedEmUso())
+        MostraMensagem(QStringLiteral("Não foi definida a conta contábil para o CFOP 5102."));
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from ecf where ") +
+                            Periodo(QStringLiteral("cf_dh"), e)) == u"0")
+        return;
+    TNQuery equipamentos(QStringLiteral("select * from ecf_equip order by num_equip"));
+    for (; !equipamentos.Eof(); equipamentos.Next()) {
+        const QString modelo = Texto(equipamentos, "MODELO").trimmed();
+        const QString equip = Guardado(equipamentos, "NUM_EQUIP");
+        if (modelo.isEmpty()) MostraMensagem(QStringLiteral("Modelo de ECF não definido."));
+        TNQuery z(QStringLiteral("select * from ecf_red_z where num_equip=") + equip +
+                  QStringLiteral(" and ") + Periodo(QStringLiteral("erz_dt_doc"), e) +
+                  QStringLiteral(" order by erz_dt_doc,erz_id"));
+        if (z.Eof()) continue;
+        e.blocoC << LinhaSped(QStringLiteral("C400"),
+                              {QStringLiteral("2D"), modelo, Texto(equipamentos, "NUM_NS").trimmed(), equip});
+        for (; !z.Eof(); z.Next()) {
+            const QDate dia = z.FieldByName(QStringLiteral("ERZ_DT_DOC")).AsDate();
+            e.blocoC << LinhaSped(QStringLiteral("C405"),
+                                  {SpedData(dia), Guardado(z, "ERZ_CRO"), Guardado(z, "ERZ_CRZ"),
+                                   Guardado(z, "ERZ_NUM_COO_FIN"), SpedValor(Real(z, "ERZ_GT_FIN")),
+                                   SpedValor(Real(z, "ERZ_VL_BRT"))});
+            TNQuery g(
+                QStringLiteral("select icf_cst_pis_cof,mat_id,sum(b.icf_quant*b.icf_valor) as v,"
+                               "sum(b.icf_bc_pis_cof) as bc,sum(b.icf_pis) as pis,sum(b.icf_cof) as cof "
+                               "from ecf a,item_ecf b where a.cf_id=b.cf_id and a.cf_dh>=") +
+                DataSQL(dia) + QStringLiteral(" and a.cf_dh<") + DataSQL(dia.addDays(1)) +
+                QStringLiteral(" and a.num_equip=") + equip +
+                QStringLiteral(" and a.cf_cancelado is null and b.icf_cancelado is null "
+                               "group by icf_cst_pis_cof,mat_id"));
+            QStringList c485;
+            for (; !g.Eof(); g.Next()) {
+                const QString cst = g.Fields(0).AsString().trimmed();
+                const QString matId = g.Fields(1).AsString().trimmed();
+                const QString escrito =
+                    cst == u"06" && dia >= QDate(2015, 12, 1) ? QStringLiteral("49") : cst;
+                const bool isento = cst == u"06";
+                AdicionaColecao(e.colecoes.itens, matId);
+                AdicionaConta(e, conta);
+                const QString v = SpedValor(g.Fields(2).AsFloat()), bc = SpedValor(g.Fields(3).AsFloat());
+                e.blocoC << LinhaSped(QStringLiteral("C481"),
+                                      {escrito, v, bc,
+                                       isento ? QStringLiteral("000,0000") : QStringLiteral("001,6500"),
+                                       QString(), QString(), SpedValor(g.Fields(4).AsFloat()), matId, conta});
+                c485 << LinhaSped(QStringLiteral("C485"),
+                                  {escrito, v, bc,
+                                   isento ? QStringLiteral("000,0000") : QStringLiteral("007,6000"),
+                                   QString(), QString(), SpedValor(g.Fields(5).AsFloat()), matId, conta});
+            }
+            e.blocoC << c485;
+        }
+    }
+}
+
+void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    QStringList m;
+    m << QStringLiteral("|M001|0|");
+    if (!e.cumulativo) m << QStringLiteral("|M100|101|0|0|0|0|0|0|0|0|0|0|0|0|0|");
+    m << QStringLiteral("|M200|0|0|0|0|0|0|0|0|") + SpedValor(e.pisRetido) + QStringLiteral("|0|0|0|");
+
+    QString devolucoesNumeros;
+    const bool leiaute2019 = e.fim >= QDate(2019, 1, 1);
+    if (e.cumulativo) {
+        // From 2019 the layout has the three base adjustments before the rate.
+        m << QStringLiteral("|M210|51|||") + (leiaute2019 ? QStringLiteral("|||") : QString()) +
+                 SpedValor(Moeda::DeDouble(0.65)) + QStringLiteral("|||||||||");
+        for (const QString& sql :
+             {QStringLiteral("select not_num from notas a,itemns b where a.not_id=b.not_id and ") +
+                  Periodo(QStringLiteral("a.not_dh"), e) +
+                  QStringLiteral(" and not_situacao='N' and not_dh_c is null and not_vinculada is null and "
+                                 "itn_cfop in(1201,1202,1411,2201,2202,2411) group by 1 order by 1"),
+              QStringLiteral("select not_num from notas where ") + Periodo(QStringLiteral("not_dh"), e) +
+                  QStringLiteral(" and not_situacao='N' and not_dh_c is null and not_vinculada is null and "
+                                 "not_sem_item='S' and fis_cfop in(1200,1201,1202,1411,2200,2201,2202,2411) "
+                                 "group by 1 order by 1")}) {
+            TNQuery q(sql);
+            for (; !q.Eof(); q.Next())
+                devolucoesNumeros += SpedReal(q.Fields(0).AsFloat()) + QStringLiteral(", ");
+        }
+        m << QStringLiteral("|M220|0|") + SpedValor(Arredonda(e.devolucoes.ParaDouble() * 0.0065)) +
+                 QStringLiteral("|06|") + devolucoesNumeros + QStringLiteral("|DEVOLUCAO|") +
+                 SpedData(e.fim) + u'|';
+    }
+
+    // Exempt revenue is declared only outside December 2015 to March 2018.
+    const bool janela = e.fim < QDate(2015, 12, 1) || e.ini >= QDate(2018, 4, 1);
+    if (janela) {
+        QStringList chaves, valores;
+        for (const QString& sql :
+             {QStringLiteral("select b.eri_natureza,sum(b.eri_valor) from ecf a,ecf_rec_isenta b where "
+                             "a.cf_id=b.cf_id and ") +
+                  Periodo(QStringLiteral("cf_dh"), e) + QStringLiteral(" group by b.eri_natureza"),
+              QStringLiteral("select b.nri_natureza,sum(b.nri_valor) from notas a,notas_rec_isenta b where "
+                             "a.not_id=b.not_id and not_situacao='N' and ") +
+                  Periodo(QStringLiteral("not_dh"), e) +
+                  QStringLiteral(
+                      " and not_dh_c is null and (not_posicao<>'T' or not_es='S' or not_posicao is "
+                      "null) and (not_ct<>240 or not_ct is null) group by b.nri_natureza")}) {
+            TNQuery q(sql);
+            for (; !q.Eof(); q.Next())
+                SomaIsenta(e, q.Fields(0).AsString().trimmed() + QStringLiteral(" 06"),
+                           q.Fields(1).AsMoeda());
+        }
+    }
+    if (e.receitaExportacao > Moeda()) SomaIsenta(e, QStringLiteral("401 08"), e.receitaExportacao);
+    if (e.matriz) {
+        if (const auto& filiais = EtapasFormSpedContribuicoes().ImportaFilialM400) filiais(e);
+    }
+    const auto pares = [&e](const QString& cst, const QString& registro) {
+        QStringList linhas;
+        for (int i = 0; i < e.isentasChaves.size(); ++i) {
+            if (e.isentasChaves[i].mid(4, 2) != cst) continue;
+            Moeda valor;
+            Moeda::DeTexto(e.isentasValores[i], valor);
+            linhas << u'|' + registro + u'|' + e.isentasChaves[i].left(3) + u'|' + SpedValor(valor) +
+                          QStringLiteral("|||");
+        }
+        return linhas;
+    };
+    if (janela) m << QStringLiteral("|M400|06||||") << pares(QStringLiteral("06"), QStringLiteral("M410"));
+    m << QStringLiteral("|M400|08||||") << pares(QStringLiteral("08"), QStringLiteral("M410"));
+
+    m << QStringLiteral("|M600|0|0|0|0|0|0|0|0|") + SpedValor(e.cofinsRetido) + QStringLiteral("|0|0|0|");
+    if (e.cumulativo) {
+        m << QStringLiteral("|M610|51|||") + (leiaute2019 ? QStringLiteral("|||") : QString()) +
+                 QStringLiteral("3|||||||||");
+        m << QStringLiteral("|M620|0|") + SpedValor(Arredonda(e.devolucoes.ParaDouble() * 0.03)) +
+                 QStringLiteral("|06|") + devolucoesNumeros + QStringLiteral("|DEVOLUCAO|") +
+                 SpedData(e.fim) + u'|';
+    }
+    if (janela) m << QStringLiteral("|M800|06||||") << pares(QStringLiteral("06"), QStringLiteral("M810"));
+    m << QStringLiteral("|M800|08||||") << pares(QStringLiteral("08"), QStringLiteral("M810"));
+    m << QStringLiteral("|M990|") + QString::number(m.size() + 1) + u'|';
+    e.arquivo << m;
+}
+
+void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    if (e.fim < QDate(2013, 1, 1) || !e.desoneracao) return;
+    const Moeda servicosTI = Soma(
+        QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and spe_cod_sit='00' "
+                       "and spe_servico_ti='S' and ") +
+        Periodo(QStringLiteral("spe_dt_doc"), e));
+    const QString valida =
+        QStringLiteral("a.not_situacao='N' and a.not_dh_c is null and a.not_vinculada is null "
+                       "and ") +
+        Periodo(QStringLiteral("a.not_dh"), e) +
+        QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'");
+    const Moeda devolucoesDistribuidor =
+        Soma(QStringLiteral("select sum(b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)) from notas a,"
+                            "itemns b,cliente c where a.not_id=b.not_id and ") +
+             valida + QStringLiteral(" and b.itn_cfop in(1201,1202,1411,2201,2202,2411)")) +
+        Soma(QStringLiteral("select sum(a.not_vp+coalesce(a.not_despesa,0)) from notas a,cliente c where ") +
+             valida +
+             QStringLiteral(
+                 " and a.not_sem_item='S' and a.fis_cfop in(1200,1201,1202,1411,2200,2201,2202,2411)"));
+
+    QStringList& p = e.blocoP;
+    p.clear();
+    p << QStringLiteral("|P001|0|") << QStringLiteral("|P010|") + CNPJEmpresa + u'|';
+    if (servicosTI > Moeda()) {
+        const Moeda ti = Arredonda(servicosTI);
+        p << LinhaSped(QStringLiteral("P100"),
+                       {SpedData(e.ini), SpedData(e.fim), SpedValor(e.vendasMes), QStringLiteral("00000025"),
+                        SpedValor(ti), QStringLiteral("0"), SpedValor(ti), QStringLiteral("2"),
+                        SpedValor(Arredonda(ti.ParaDouble() * 0.02)), QString(), QString()});
+    }
+    if (e.fim < QDate(2013, 6, 1)) {
+        const Moeda vendas = Arredonda(e.vendasMes);
+        const Moeda atividade = vendas - Arredonda(e.vendasDistribuidor) - Arredonda(servicosTI);
+        const Moeda exclusoes =
+            Arredonda(e.devolucoes) + Arredonda(e.receitaExportacao) - Arredonda(devolucoesDistribuidor);
+        const Moeda base = atividade - exclusoes;
+        p << LinhaSped(QStringLiteral("P100"),
+                       {SpedData(e.ini), SpedData(e.fim), SpedValor(vendas), QStringLiteral("00100040"),
+                        SpedValor(atividade), SpedValor(exclusoes), SpedValor(base), QStringLiteral("1"),
+                        SpedValor(Arredonda(base.ParaDouble() * 0.01)), QString(), QString()});
+    }
+    if (e.matriz) {
+        if (const auto& filiais = EtapasFormSpedContribuicoes().ImportaFilialBlocoP) filiais(e);
+    }
+    const QString total = SpedValor4(SomaCampoRegistro(p, QStringLiteral("P100"), 10));
+    p << QStringLiteral("|P200|") + SpedMes(e.ini) + u'|' + total + QStringLiteral("|||") + total +
+             QStringLiteral("|299101|");
+    p << QStringLiteral("|P990|") + QString::number(p.size() + 1) + u'|';
+    e.arquivo << p;
+}
+
+void Bloco1SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    const QString apuracao = Bdfb->SelectUmValor(
+        QStringLiteral("select apu_id from apuracao where apu_mes=") + NumeroSQL(e.ini.month()) +
+        QStringLiteral(" and apu_ano=") + NumeroSQL(e.ini.year()));
+    const QString id = apuracao.isEmpty() ? QStringLiteral("-1") : apuracao;
+    const auto creditos = [&id](const QString& tabela, const QString& registro) {
+        QStringList linhas;
+        TNQuery q(QStringLiteral("select * from ") + tabela + QStringLiteral(" where apu_id=") + id +
+                  QStringLiteral(" order by ase_id"));
+        for (; !q.Eof(); q.Next()) {
+            QStringList campos = {SoNumeros(Texto(q, "ASE_PER_APU_CRED")),
+                                  Texto(q, "ASE_ORIG_CRED").trimmed(), Texto(q, "ASE_CNPJ_SUC").trimmed(),
+                                  Texto(q, "ASE_COD_CRED").trimmed()};
+            for (const char* coluna :
+                 {"ASE_VL_CRED_APU", "ASE_VL_CRED_EXT_APU", "ASE_VL_TOT_CRED_APU", "ASE_VL_CRED_DESC_PA_ANT",
+                  "ASE_VL_CRED_PER_PA_ANT", "ASE_VL_CRED_DCOMP_PA_ANT", "ASE_SD_CRED_DISP_EFD",
+                  "ASE_VL_CRED_DESC_EFD", "ASE_VL_CRED_PER_EFD", "ASE_VL_CRED_DCOMP_EFD", "ASE_VL_CRED_TRANS",
+                  "ASE_VL_CRED_OUT", "ASE_SLD_CRED_FIM"})
+                campos << SpedValor(Real(q, coluna));
+            linhas << LinhaSped(registro, campos);
+        }
+        return linhas;
+    };
+    QStringList linhas = creditos(QStringLiteral("apuracao_sped_1100"), QStringLiteral("1100"));
+    const QString mes = SpedMes(e.fim);
+    if (e.pisRetido > Moeda())
+        linhas << QStringLiteral("|1300|01|") + mes + u'|' + SpedValor(e.pisRetido) + u'|' +
+                      SpedValor(e.pisRetido) + QStringLiteral("|0|0|0|");
+    linhas << creditos(QStringLiteral("apuracao_sped_1500"), QStringLiteral("1500"));
+    if (e.cofinsRetido > Moeda())
+        linhas << QStringLiteral("|1700|01|") + mes + u'|' + SpedValor(e.cofinsRetido) + u'|' +
+                      SpedValor(e.cofinsRetido) + QStringLiteral("|0|0|0|");
+    if (linhas.isEmpty()) {
+        e.arquivo << QStringLiteral("|1001|1|") << QStringLiteral("|1990|2|");
+        return;
+    }
+    e.arquivo << QStringLiteral("|1001|0|") << linhas
+              << QStringLiteral("|1990|") + QString::number(linhas.size() + 2) + u'|';
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Block C of one note of the EFD-Contribuições file: whether the note goes in, and its C100 group (or
+// C500 group for electricity) appended to the run's lists, feeding its collections and warnings.
+struct ExecucaoSpedContribuicoes;
+
+// True when one of the note's CFOPs (its items', in ascending order, or the header's) puts it in the book.
+bool VerificaCfopNota(int not_id);
+void GeraC100Contribuicoes(int not_id, ExecucaoSpedContribuicoes& e);
+// The same from the simulated PIS/COFINS columns (the group's notes of April and May 2018).
+void GeraC100ContribuicoesSimulado(int not_id, ExecucaoSpedContribuicoes& e);

@@ -1,0 +1,174 @@
+// The head office's EFD-Contribuições file takes in its branches' files (each made by the branch's own
+// run and left in c:\Sped_Contrib_Filiais\): their revenue totals, their block 0 registrations and, under
+// each branch's establishment line, their lines of blocks A, C, D, F and P and their exempt revenue.
+#include "taxbooks/efd_contribuicoes_filiais.h"
+
+#include "core/arquivostexto.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/textos.h"
+#include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_linhas.h"
+
+namespace {
+
+struct Filial {
+    QString cnpj, codEst, nome, uf, ie, codMun, im, suframa;
+};
+
+// Row 1 of SPED_0140 is the head office itself.
+QList<Filial> Filiais() {
+    QList<Filial> filiais;
+    TNQuery q(
+        QStringLiteral("select cnpj,cod_est,nome,uf,ie,cod_mun,im,suframa from sped_0140 where spe_id<>1 "
+                       "order by cnpj"));
+    for (; !q.Eof(); q.Next()) {
+        Filial f;
+        QString* campos[] = {&f.cnpj, &f.codEst, &f.nome, &f.uf, &f.ie, &f.codMun, &f.im, &f.suframa};
+        for (int i = 0; i < 8; ++i)
+            *campos[i] = q.Fields(i).AsString().trimmed();
+        filiais << f;
+    }
+    return filiais;
+}
+
+QStringList ArquivoFilial(const Filial& f, const ExecucaoSpedContribuicoes& e) {
+    QStringList linhas;
+    CarregaArquivoLista(PastaArquivosFiliais + QStringLiteral("Sped_Contrib_Filial_") + f.cnpj + u'_' +
+                            e.ano + u'_' + e.mes.rightJustified(2, u'0') + QStringLiteral(".txt"),
+                        linhas);
+    return linhas;
+}
+
+bool EhRegistro(const QString& linha, const QString& registro) {
+    return linha.left(6) == u'|' + registro + u'|';
+}
+
+void AvisaSemArquivo(const Filial& f) {
+    MostraMensagem(QStringLiteral("Arquivo da filial \"") + f.cnpj + QStringLiteral(" - ") + f.codEst +
+                   QStringLiteral("\"\nnão encontrado em \"") + PastaArquivosFiliais + u'"');
+}
+
+Moeda Numero(const QString& texto) {
+    Moeda valor;
+    Moeda::DeTexto(texto, valor);
+    return valor;
+}
+
+// The establishment line, then the lines of each group of registers in file order, a pass per group.
+void ImportaBloco(ExecucaoSpedContribuicoes& e, QStringList& destino, const QString& estabelecimento,
+                  const QList<QStringList>& passadas) {
+    for (const Filial& f : Filiais()) {
+        const QStringList linhas = ArquivoFilial(f, e);
+        if (linhas.isEmpty()) continue;
+        destino << u'|' + estabelecimento + u'|' + f.cnpj + u'|' +
+                       (estabelecimento == u"C010" ? QStringLiteral("2|") : QString());
+        for (const QStringList& registros : passadas)
+            for (const QString& linha : linhas)
+                if (registros.contains(linha.mid(1, 4)) && EhRegistro(linha, linha.mid(1, 4)))
+                    destino << linha;
+    }
+}
+
+} // namespace
+
+void ImportaFilial0111(ExecucaoSpedContribuicoes& e) {
+    QStringList campos;
+    for (const Filial& f : Filiais()) {
+        for (const QString& linha : ArquivoFilial(f, e)) {
+            if (!EhRegistro(linha, QStringLiteral("0111"))) continue;
+            SeparaTexto(linha, u'|', campos);
+            e.receitaTotal += Numero(campos.value(6));
+            e.receitaNaoTributada += Numero(campos.value(3));
+            e.receitaExportacao += Numero(campos.value(4));
+            break;
+        }
+    }
+}
+
+int ImportaFilial0140(ExecucaoSpedContribuicoes& e) {
+    int linhas = 0;
+    for (const Filial& f : Filiais()) {
+        const QStringList arquivo = ArquivoFilial(f, e);
+        if (arquivo.isEmpty()) {
+            AvisaSemArquivo(f);
+            continue;
+        }
+        e.arquivo << LinhaSped(QStringLiteral("0140"),
+                               {f.codEst, f.nome, f.cnpj, f.uf, f.ie, f.codMun, f.im, f.suframa});
+        ++linhas;
+        for (const QString& registro :
+             {QStringLiteral("0150"), QStringLiteral("0190"), QStringLiteral("0200"), QStringLiteral("0400"),
+              QStringLiteral("0450")})
+            for (qsizetype i = arquivo.size() - 1; i >= 0; --i)
+                if (EhRegistro(arquivo[i], registro)) {
+                    e.arquivo << arquivo[i];
+                    ++linhas;
+                }
+    }
+    return linhas;
+}
+
+int ImportaFilial0500(ExecucaoSpedContribuicoes& e) {
+    int linhas = 0;
+    for (const Filial& f : Filiais()) {
+        const QStringList arquivo = ArquivoFilial(f, e);
+        if (arquivo.isEmpty()) {
+            AvisaSemArquivo(f);
+            continue;
+        }
+        for (qsizetype i = arquivo.size() - 1; i >= 0; --i) {
+            if (!EhRegistro(arquivo[i], QStringLiteral("0500"))) continue;
+            if (e.colecoes.contas.contains(arquivo[i].trimmed(), Qt::CaseInsensitive)) continue;
+            e.colecoes.contas << arquivo[i];
+            ++linhas;
+        }
+    }
+    return linhas;
+}
+
+void ImportaFilialBlocoA(ExecucaoSpedContribuicoes& e) {
+    ImportaBloco(e, e.blocoA, QStringLiteral("A010"), {{QStringLiteral("A100"), QStringLiteral("A170")}});
+}
+
+void ImportaFilialBlocoC(ExecucaoSpedContribuicoes& e) {
+    ImportaBloco(e, e.blocoC, QStringLiteral("C010"),
+                 {{"C100", "C101", "C110", "C120", "C170", "C175"},
+                  {"C400", "C405", "C481", "C485"},
+                  {"C500", "C501", "C505"}});
+}
+
+void ImportaFilialBlocoD(ExecucaoSpedContribuicoes& e) {
+    ImportaBloco(e, e.blocoD, QStringLiteral("D010"), {{"D100", "D101", "D105"}});
+}
+
+void ImportaFilialBlocoF(ExecucaoSpedContribuicoes& e) {
+    ImportaBloco(e, e.blocoF, QStringLiteral("F010"), {{QStringLiteral("F100")}});
+}
+
+void ImportaFilialBlocoP(ExecucaoSpedContribuicoes& e) {
+    ImportaBloco(e, e.blocoP, QStringLiteral("P010"), {{QStringLiteral("P100")}});
+}
+
+void ImportaFilialM400(ExecucaoSpedContribuicoes& e) {
+    QStringList campos;
+    for (const Filial& f : Filiais()) {
+        QString cst;
+        for (const QString& linha : ArquivoFilial(f, e)) {
+            if (EhRegistro(linha, QStringLiteral("M400"))) {
+                cst = linha.mid(6, 2);
+                continue;
+            }
+            if (!EhRegistro(linha, QStringLiteral("M410"))) continue;
+            SeparaTexto(linha, u'|', campos);
+            const QString chave = campos.value(2) + u' ' + cst;
+            const int i = e.isentasChaves.indexOf(chave);
+            if (i < 0) {
+                e.isentasChaves << chave;
+                e.isentasValores << campos.value(3);
+            } else {
+                e.isentasValores[i] = SpedValor4(Numero(e.isentasValores[i]) + Numero(campos.value(3)));
+            }
+        }
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The head office's merge of its branches' EFD-Contribuições files ("Sped_Contrib_Filial_" + branch tax
+// id + "_" + year + "_" + month + ".txt" in c:\Sped_Contrib_Filiais\), one routine per block or total.
+// The branches are the rows of SPED_0140 other than row 1, in tax-id order; a missing or empty file is
+// told by the 0140 and 0500 routines and skipped by every routine.
+#include <QString>
+
+struct ExecucaoSpedContribuicoes;
+
+inline const QString PastaArquivosFiliais = QStringLiteral("c:\\Sped_Contrib_Filiais\\");
+
+// The branches' 0111 totals into total, non-taxed and export revenue.
+void ImportaFilial0111(ExecucaoSpedContribuicoes& e);
+// A 0140 line per branch from SPED_0140 and its 0150, 0190, 0200, 0400 and 0450 lines (each group from
+// the file's end) into the file list; answers the lines added.
+int ImportaFilial0140(ExecucaoSpedContribuicoes& e);
+// The branches' 0500 lines the accounts list lacks; answers the lines added.
+int ImportaFilial0500(ExecucaoSpedContribuicoes& e);
+// The establishment line and the block's lines of every branch with a file.
+void ImportaFilialBlocoA(ExecucaoSpedContribuicoes& e);
+void ImportaFilialBlocoC(ExecucaoSpedContribuicoes& e);
+void ImportaFilialBlocoD(ExecucaoSpedContribuicoes& e);
+void ImportaFilialBlocoF(ExecucaoSpedContribuicoes& e);
+void ImportaFilialBlocoP(ExecucaoSpedContribuicoes& e);
+// The branches' M410 amounts, under their M400 CST, into the exempt-revenue pairs.
+void ImportaFilialM400(ExecucaoSpedContribuicoes& e);

@@ -1,0 +1,432 @@
+#include "taxbooks/nfse_importacao.h"
+
+#include "core/arquivostexto.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/numerosdatas.h"
+#include "core/registros_apuracao.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+#include "taxbooks/efd_contribuicoes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace {
+
+struct ItemNfse {
+    QString codigo, descricao;
+    double valor = 0;
+};
+
+struct NotaNfse {
+    QString numero, chave, situacao = QStringLiteral("00");
+    QDateTime emissao;
+    bool soData = false; // the second CSV layout carries the day only
+    double valor = 0, iss = 0;
+    QList<ItemNfse> itens;
+};
+
+// A file the import can't take as it is: where, and why.
+struct ErroNfse {
+    int linha = 0;
+    QString motivo;
+};
+
+struct LeituraNfse {
+    QList<NotaNfse> notas;
+    std::optional<ErroNfse> erro;
+    bool prestadorDiferente = false;
+    QString prestador; // the provider's tax id read from an XML file
+};
+
+int LinhaDoTrecho(const QString& texto, qsizetype posicao) {
+    return int(texto.left(posicao).count(u'\n')) + 1;
+}
+
+QString Entre(const QString& texto, const QString& tag, qsizetype* posicao = nullptr) {
+    const QString inicio = u'<' + tag + u'>';
+    const qsizetype i = texto.indexOf(inicio);
+    if (posicao) *posicao = i < 0 ? 0 : i;
+    if (i < 0) return {};
+    const qsizetype f = texto.indexOf(QStringLiteral("</") + tag + u'>', i + inicio.size());
+    if (f < 0) return {};
+    return texto.mid(i + inicio.size(), f - i - inicio.size()).trimmed();
+}
+
+// yyyy-mm-ddThh:mm:ss, taken apart by position.
+QDateTime DataXml(const QString& t) {
+    bool ok[6];
+    const int ano = t.mid(0, 4).toInt(&ok[0]), mes = t.mid(5, 2).toInt(&ok[1]),
+              dia = t.mid(8, 2).toInt(&ok[2]);
+    const int hora = t.mid(11, 2).toInt(&ok[3]), minuto = t.mid(14, 2).toInt(&ok[4]),
+              segundo = t.mid(17, 2).toInt(&ok[5]);
+    for (bool b : ok)
+        if (!b) return {};
+    const QDateTime d(QDate(ano, mes, dia), QTime(hora, minuto, segundo));
+    return d.date().isValid() && d.time().isValid() ? d : QDateTime();
+}
+
+// dd/mm/yyyy, with hh:mm:ss after it when `comHora` (minutes and seconds may be missing).
+QDateTime DataCsv(const QString& t, bool comHora) {
+    bool ok[3];
+    const QDate dia(t.mid(6, 4).toInt(&ok[2]), t.mid(3, 2).toInt(&ok[1]), t.mid(0, 2).toInt(&ok[0]));
+    if (!ok[0] || !ok[1] || !ok[2] || !dia.isValid()) return {};
+    if (!comHora) return QDateTime(dia, QTime(0, 0));
+    bool okh = false;
+    const int hora = t.mid(11, 2).toInt(&okh);
+    const int minuto = t.mid(14, 2).toInt(), segundo = t.mid(17, 2).toInt();
+    const QTime tempo(okh ? hora : 0, minuto, segundo);
+    return tempo.isValid() ? QDateTime(dia, tempo) : QDateTime();
+}
+
+// XML values are written with a decimal point.
+std::optional<double> NumeroXml(const QString& t) {
+    Moeda valor;
+    if (t.contains(u',') || !Moeda::DeTexto(t, valor)) return std::nullopt;
+    return valor.ParaDouble();
+}
+
+// CSV values: thousands dots dropped, decimal comma.
+std::optional<double> NumeroCsv(const QString& t) {
+    Moeda valor;
+    if (!Moeda::DeTexto(RemovePontos(t), valor)) return std::nullopt;
+    return valor.ParaDouble();
+}
+
+// An item value the file writes oddly counts 0, as the municipal exports sometimes leave it blank.
+double NumeroItem(const QString& t) {
+    Moeda valor;
+    QString texto = t;
+    TrocaCaracter(texto, u'.', u',');
+    return Moeda::DeTexto(texto, valor) ? valor.ParaDouble() : 0;
+}
+
+QString LeXml(const QString& arquivo) {
+    QFile f(plataforma::MapeiaCaminho(arquivo));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// Each group between `inicio` and `fim`, with the line where it starts.
+QList<std::pair<QString, int>> Grupos(const QString& texto, const QString& inicio, const QString& fim) {
+    QList<std::pair<QString, int>> grupos;
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype i = texto.indexOf(inicio, pos);
+        if (i < 0) break;
+        const qsizetype f = texto.indexOf(fim, i);
+        if (f < 0) {
+            grupos.append({QString(), -LinhaDoTrecho(texto, i)}); // never closed
+            break;
+        }
+        grupos.append({texto.mid(i, f - i), LinhaDoTrecho(texto, i)});
+        pos = f + fim.size();
+    }
+    return grupos;
+}
+
+LeituraNfse LeInfNfse(const QString& arquivo) {
+    LeituraNfse l;
+    const QString texto = LeXml(arquivo);
+    l.prestador = SoNumeros(Entre(Entre(texto, QStringLiteral("PrestadorServico")), QStringLiteral("Cnpj")));
+    if (l.prestador != CNPJEmpresa) {
+        l.prestadorDiferente = true;
+        return l;
+    }
+    for (const auto& [grupo, linha] :
+         Grupos(texto, QStringLiteral("<InfNfse Id"), QStringLiteral("</InfNfse>"))) {
+        const auto erro = [&](const QString& motivo, const QString& tag = {}) {
+            qsizetype p = 0;
+            if (!tag.isEmpty()) Entre(grupo, tag, &p);
+            l.erro = ErroNfse{linha < 0 ? -linha : linha + LinhaDoTrecho(grupo, p) - 1, motivo};
+        };
+        if (linha < 0) {
+            erro(QStringLiteral("grupo InfNfse sem fim"));
+            return l;
+        }
+        NotaNfse n;
+        n.numero = Entre(grupo, QStringLiteral("Numero"));
+        if (n.numero.isEmpty()) continue;
+        n.chave = Entre(grupo, QStringLiteral("CodigoVerificacao"));
+        n.emissao = DataXml(Entre(grupo, QStringLiteral("DataEmissao")));
+        if (!n.emissao.isValid()) {
+            erro(QStringLiteral("data de emissão inválida"), QStringLiteral("DataEmissao"));
+            return l;
+        }
+        const auto valor = NumeroXml(Entre(grupo, QStringLiteral("ValorServicos")));
+        if (!valor) {
+            erro(QStringLiteral("valor dos serviços inválido"), QStringLiteral("ValorServicos"));
+            return l;
+        }
+        QString issTexto = Entre(grupo, QStringLiteral("ValorIss"));
+        if (issTexto.isEmpty()) issTexto = Entre(grupo, QStringLiteral("ValorIssRetido"));
+        const auto iss = issTexto.isEmpty() ? std::optional<double>(0) : NumeroXml(issTexto);
+        if (!iss) {
+            erro(QStringLiteral("valor do ISS inválido"), QStringLiteral("ValorIss"));
+            return l;
+        }
+        n.valor = *valor;
+        n.iss = *iss;
+        n.itens.append({Entre(grupo, QStringLiteral("ItemListaServico")),
+                        RemoveCaracteresEspeciais(Entre(grupo, QStringLiteral("Discriminacao"))), n.valor});
+        l.notas << n;
+    }
+    return l;
+}
+
+LeituraNfse LeXmlNfse(const QString& arquivo) {
+    LeituraNfse l;
+    QString texto = LeXml(arquivo);
+    for (const auto& [de, para] :
+         {std::pair{"&#195;&#135;", "C"}, std::pair{"&#195;&#129;", "A"}, std::pair{"&#195;&#137;", "E"},
+          std::pair{"&#195;&#149;", "O"}, std::pair{"&#195;&#148;", "O"}, std::pair{"&#195;&#154;", "U"},
+          std::pair{"&#195;&#131;", "A"}, std::pair{"&#194;&#186;", " "}})
+        texto = SubstituiTexto(texto, QLatin1String(de), QLatin1String(para));
+    l.prestador =
+        SoNumeros(Entre(Entre(texto, QStringLiteral("IdentificacaoPrestador")), QStringLiteral("CpfCnpj")));
+    if (l.prestador != CNPJEmpresa) {
+        l.prestadorDiferente = true;
+        return l;
+    }
+    for (const auto& [grupo, linha] : Grupos(texto, QStringLiteral("<Nfse>"), QStringLiteral("</Nfse>"))) {
+        const auto erro = [&](const QString& motivo, const QString& tag = {}) {
+            qsizetype p = 0;
+            if (!tag.isEmpty()) Entre(grupo, tag, &p);
+            l.erro = ErroNfse{linha < 0 ? -linha : linha + LinhaDoTrecho(grupo, p) - 1, motivo};
+        };
+        if (linha < 0) {
+            erro(QStringLiteral("grupo Nfse sem fim"));
+            return l;
+        }
+        NotaNfse n;
+        n.numero = Entre(grupo, QStringLiteral("Numero"));
+        if (n.numero.isEmpty()) continue;
+        n.chave = Entre(grupo, QStringLiteral("Id"));
+        n.emissao = DataXml(Entre(grupo, QStringLiteral("DataEmissao")));
+        if (!n.emissao.isValid()) {
+            erro(QStringLiteral("data de emissão inválida"), QStringLiteral("DataEmissao"));
+            return l;
+        }
+        const auto valor = NumeroXml(Entre(grupo, QStringLiteral("ValorServicos")));
+        const QString issTexto = Entre(grupo, QStringLiteral("ValorIss"));
+        const auto iss = issTexto.isEmpty() ? std::optional<double>(0) : NumeroXml(issTexto);
+        if (!valor || !iss) {
+            erro(QStringLiteral("valor inválido"),
+                 valor ? QStringLiteral("ValorIss") : QStringLiteral("ValorServicos"));
+            return l;
+        }
+        n.valor = *valor;
+        n.iss = *iss;
+        for (const auto& [servico, linhaServico] :
+             Grupos(grupo, QStringLiteral("<Servicos>"), QStringLiteral("</Servicos>"))) {
+            const QString codigo = Entre(servico, QStringLiteral("CodigoServicoMunicipal"));
+            if (codigo.isEmpty()) continue;
+            n.itens.append({codigo, RemoveCaracteresEspeciais(Entre(servico, QStringLiteral("Descricao"))),
+                            NumeroItem(Entre(servico, QStringLiteral("Quantidade"))) *
+                                NumeroItem(Entre(servico, QStringLiteral("ValorServico")))});
+        }
+        l.notas << n;
+    }
+    return l;
+}
+
+// The CSV layouts: one invoice per line of the company, read from the last line to the first.
+LeituraNfse LeCsv(const QString& arquivo, bool primeiro) {
+    LeituraNfse l;
+    QStringList linhas;
+    CarregaArquivoLista(arquivo, linhas);
+    QStringList c;
+    const int minimo = primeiro ? 53 : 36;
+    for (qsizetype i = linhas.size() - 1; i >= 0; --i) {
+        if (linhas[i].trimmed().isEmpty()) continue;
+        SeparaTexto(linhas[i], u';', c);
+        const int linha = int(i) + 1;
+        if (SoNumeros(c.value(primeiro ? 10 : 0)) != CNPJEmpresa) continue; // other providers, the header
+        const auto erro = [&](const QString& motivo) { l.erro = ErroNfse{linha, motivo}; };
+        if (c.size() < minimo) {
+            erro(QStringLiteral("a linha tem %1 campos, são precisos %2").arg(c.size()).arg(minimo));
+            return l;
+        }
+        NotaNfse n;
+        n.numero = c[primeiro ? 1 : 18];
+        if (n.numero.isEmpty()) continue;
+        const auto valor = NumeroCsv(c[primeiro ? 26 : 25]);
+        const auto iss =
+            c[primeiro ? 30 : 28].isEmpty() ? std::optional<double>(0) : NumeroCsv(c[primeiro ? 30 : 28]);
+        if (!valor || !iss) {
+            erro(valor ? QStringLiteral("valor do ISS inválido") : QStringLiteral("valor inválido"));
+            return l;
+        }
+        n.emissao = DataCsv(c[primeiro ? 2 : 19], primeiro);
+        if (!n.emissao.isValid()) {
+            erro(QStringLiteral("data de emissão inválida"));
+            return l;
+        }
+        n.soData = !primeiro;
+        if (primeiro) {
+            n.chave = c[3];
+            n.situacao = c[22] == u"C" || c[22] == u"S" ? QStringLiteral("02") : QStringLiteral("00");
+        } else {
+            n.situacao = c[31] == u"Normal" ? QStringLiteral("00") : QStringLiteral("02");
+        }
+        n.valor = *valor;
+        n.iss = *iss;
+        n.itens.append({primeiro ? c[28] : QStringLiteral("0107"), c[primeiro ? 52 : 35], n.valor});
+        l.notas << n;
+    }
+    return l;
+}
+
+bool JaRegistrada(const NotaNfse& n) {
+    QString sql = QStringLiteral("select count(*) from SPED_A100 where SPE_DOC_NUM=") + TextoSQL(n.numero);
+    sql += n.soData ? QStringLiteral(" and SPE_DT_DOC=") + DataSQL(n.emissao.date())
+                    : QStringLiteral(" and SPE_CHV_NFSE=") + TextoSQL(n.chave);
+    return Bdfb->SelectUmValor(sql) != u"0";
+}
+
+// Writes the invoices not yet registered; answers how many.
+int Grava(const QList<NotaNfse>& notas, double aliqPis, double aliqCofins) {
+    int gravadas = 0;
+    for (const NotaNfse& n : notas) {
+        if (JaRegistrada(n)) continue;
+        const int id = Bdfb->novo_id(QStringLiteral("SPED_A100"), QStringLiteral("SPE_ID"));
+        const QString data = n.soData ? DataSQL(n.emissao.date()) : DataHoraSQL(n.emissao);
+        const QString valor = NumeroSQL(n.valor);
+        Bdfb->ExecSQL(
+            QStringLiteral(
+                "insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_sit,spe_ser,spe_sub,"
+                "spe_doc_num,spe_chv_nfse,spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,spe_ind_pgto,"
+                "spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
+                "spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_iss) values(") +
+            NumeroSQL(id) + QStringLiteral(",'1','0',") + TextoSQL(n.situacao) + QStringLiteral(",'1','',") +
+            TextoSQL(n.numero) + u',' + TextoSQL(CortaTexto(n.chave, 44)) + u',' + data + u',' + data + u',' +
+            valor + QStringLiteral(",'1',0,") + valor + QStringLiteral(",round(") + valor + u'*' +
+            NumeroSQL(aliqPis) + QStringLiteral("/100,2),") + valor + QStringLiteral(",round(") + valor +
+            u'*' + NumeroSQL(aliqCofins) + QStringLiteral("/100,2),0,0,") + NumeroSQL(n.iss) + u')');
+        int numero = 0;
+        for (const ItemNfse& i : n.itens) {
+            SPED_A170_Insert(id, ++numero, i.codigo, i.descricao, i.valor, 0, QString(), QString(),
+                             QStringLiteral("01"), i.valor, aliqPis,
+                             Arredonda(i.valor * aliqPis / 100).ParaDouble(), QStringLiteral("01"), i.valor,
+                             aliqCofins, Arredonda(i.valor * aliqCofins / 100).ParaDouble(), QString(),
+                             QString());
+        }
+        ++gravadas;
+    }
+    return gravadas;
+}
+
+void AvisaPrestador(const QString& prestador) {
+    MostraMensagem(QStringLiteral("CNPJ do prestador (") + FormataCPFCNPJ(prestador) +
+                   QStringLiteral(") diferente do \n") + QStringLiteral("CNPJ da empresa (") +
+                   FormataCPFCNPJ(CNPJEmpresa) + QStringLiteral(").\n\n") +
+                   QStringLiteral("Arquivo não importado."));
+}
+
+void AvisaErro(const QString& arquivo, const ErroNfse& erro) {
+    MostraMensagem(QStringLiteral("Arquivo ") + QFileInfo(arquivo).fileName() + QStringLiteral(", linha ") +
+                   QString::number(erro.linha) + QStringLiteral(": ") + erro.motivo +
+                   QStringLiteral(".\n\nNenhuma nota foi importada."));
+}
+
+const QString LembreteCanceladas =
+    QStringLiteral("Informe as notas CANCELADAS.\nInforme as notas CANCELADAS.\nInforme as notas "
+                   "CANCELADAS.\nInforme as notas "
+                   "CANCELADAS.\nInforme as notas CANCELADAS.");
+
+} // namespace
+
+LeiauteNfse LeiauteDoMunicipio(const QString& municipio) {
+    const QString m = municipio.trimmed();
+    if (m == u"ARACAJU") return LeiauteNfse::InfNfsePasta;
+    if (m == u"SALVADOR") return LeiauteNfse::CsvA;
+    if (m == u"LAURO DE FREITAS") return LeiauteNfse::CsvB;
+    if (m == u"ILHEUS") return LeiauteNfse::XmlNfse;
+    if (m == u"FEIRA DE SANTANA") return LeiauteNfse::InfNfse;
+    return LeiauteNfse::Nenhum;
+}
+
+int ImportaNfse(LeiauteNfse leiaute, const QString& arquivo) {
+    // The company taxed under the cumulative regime pays the cumulative rates, save on the InfNfse layouts.
+    const bool cumulativa = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    const bool infNfse = leiaute == LeiauteNfse::InfNfse || leiaute == LeiauteNfse::InfNfsePasta;
+    const double aliqPis = cumulativa && !infNfse ? 0.65 : 1.65;
+    const double aliqCofins = cumulativa && !infNfse ? 3.0 : 7.6;
+
+    QStringList arquivos;
+    if (leiaute == LeiauteNfse::InfNfsePasta)
+        ListaArquivos(QFileInfo(plataforma::MapeiaCaminho(arquivo)).absolutePath(), arquivos, false);
+    else
+        arquivos << arquivo;
+
+    // Every file is read before anything is written: a file that can't be read imports nothing at all.
+    QList<NotaNfse> notas;
+    bool parouNoPrestador = false;
+    QString prestador;
+    for (const QString& a : arquivos) {
+        LeituraNfse l;
+        switch (leiaute) {
+        case LeiauteNfse::InfNfse:
+        case LeiauteNfse::InfNfsePasta:
+            l = LeInfNfse(a);
+            break;
+        case LeiauteNfse::XmlNfse:
+            l = LeXmlNfse(a);
+            break;
+        case LeiauteNfse::CsvA:
+            l = LeCsv(a, true);
+            break;
+        case LeiauteNfse::CsvB:
+            l = LeCsv(a, false);
+            break;
+        case LeiauteNfse::Nenhum:
+            MostraMensagem(QStringLiteral("Modelo de XML não definido."));
+            return -1;
+        }
+        if (l.erro) {
+            AvisaErro(a, *l.erro);
+            return -1;
+        }
+        if (l.prestadorDiferente) {
+            // The folder's earlier files are still imported; this one and the later ones are not.
+            parouNoPrestador = true;
+            prestador = l.prestador;
+            break;
+        }
+        notas << l.notas;
+    }
+    int gravadas = 0;
+    if (!notas.isEmpty()) {
+        TransacaoBanco transacao;
+        gravadas = Grava(notas, aliqPis, aliqCofins);
+        transacao.Confirma();
+    }
+    if (parouNoPrestador) {
+        AvisaPrestador(prestador);
+        return -1;
+    }
+    switch (leiaute) {
+    case LeiauteNfse::InfNfsePasta:
+        MostraMensagem(QStringLiteral("Arquivos Importados."));
+        MostraMensagem(LembreteCanceladas);
+        break;
+    case LeiauteNfse::InfNfse:
+    case LeiauteNfse::XmlNfse:
+        MostraMensagem(QStringLiteral("Arquivo Importado."));
+        MostraMensagem(LembreteCanceladas);
+        break;
+    default:
+        MostraMensagem(QStringLiteral("Arquivo Importado."));
+        break;
+    }
+    return gravadas;
+}

@@ -1,0 +1,194 @@
+#include "taxbooks/servicos_sped.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/registros_apuracao.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "taxrules/bloqueio_fiscal.h"
+
+namespace {
+
+// The panel's values are read with the decimal comma; a text that is not a number counts as -1.
+Moeda LeValor(const QString& texto) {
+    Moeda valor;
+    if (!Moeda::DeTexto(SemSeparadorMilhar(texto.trimmed()), valor)) return Moeda(-1);
+    return valor;
+}
+
+bool MarcaNotas(const QString& titulo, const QString& atribuicoes) {
+    QStringList linhas;
+    if (!PedeStringList(titulo, linhas)) return false;
+    QStringList comandos;
+    for (const QString& linha : linhas)
+        if (!linha.trimmed().isEmpty())
+            comandos << QStringLiteral("update sped_a100 set ") + atribuicoes +
+                            QStringLiteral(" where spe_doc_num=") + TextoSQL(linha.trimmed());
+    if (comandos.isEmpty()) return false;
+    TransacaoBanco transacao;
+    transacao.Executa(comandos);
+    transacao.Confirma();
+    return true;
+}
+
+} // namespace
+
+bool PeriodoServicoFechado(QDate data) {
+    if (data >= TdmoB::DataBloqueioFiscal().date().addDays(1)) return false;
+    MostraMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    return true;
+}
+
+ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
+    ResultadoServico r;
+    r.numero = SoNumeros(e.numero);
+    const auto recusa = [&r](const QString& texto, CampoServico campo) {
+        MostraMensagem(texto);
+        r.campo = campo;
+        return r;
+    };
+    if (r.numero.isEmpty() || r.numero.size() > 20)
+        return recusa(QStringLiteral("Número inválido."), CampoServico::Numero);
+    if (!e.dtDoc.isValid() || e.dtDoc < QDate(2011, 1, 1))
+        return recusa(QStringLiteral("Data inválida."), CampoServico::DataDocumento);
+    if (PeriodoServicoFechado(e.dtDoc)) {
+        r.campo = CampoServico::DataDocumento;
+        return r;
+    }
+    const Moeda total = LeValor(e.total), iss = LeValor(e.iss), pisRet = LeValor(e.pisRetido),
+                cofRet = LeValor(e.cofinsRetido);
+    if (total <= Moeda()) return recusa(QStringLiteral("Valor inválido."), CampoServico::Total);
+    if (iss < Moeda()) return recusa(QStringLiteral("Valor ISS inválido."), CampoServico::Iss);
+    if (pisRet < Moeda())
+        return recusa(QStringLiteral("Valor PIS retido inválido."), CampoServico::PisRetido);
+    if (cofRet < Moeda())
+        return recusa(QStringLiteral("Valor COFINS retido inválido."), CampoServico::CofinsRetido);
+
+    const QString indOper = e.prestacao ? QStringLiteral("1") : QStringLiteral("0");
+    const QString indEmit = e.prestacao ? QStringLiteral("0") : QStringLiteral("1");
+    const double base = !e.prestacao && !e.credito ? 0 : total.ParaDouble();
+    const QString pgto = e.pagamento == 0   ? QStringLiteral("0")
+                         : e.pagamento == 1 ? QStringLiteral("1")
+                                            : QStringLiteral("9");
+    const QString valores = QStringLiteral(",") + NumeroSQL(total.ParaDouble()) + u',' + TextoSQL(pgto);
+    const QString pis = QStringLiteral("round(") + NumeroSQL(base) + QStringLiteral("*0.0165,2)");
+    const QString cofins = QStringLiteral("round(") + NumeroSQL(base) + QStringLiteral("*0.076,2)");
+    const QString parte = e.cod_part > 0 ? NumeroSQL(e.cod_part) : QStringLiteral("null");
+    if (spe_id == 0) {
+        QString duplicado =
+            QStringLiteral("select count(*) from SPED_A100 where SPE_IND_OPER=") + TextoSQL(indOper);
+        if (!e.prestacao) duplicado += QStringLiteral(" and SPE_COD_PART=") + parte;
+        duplicado += QStringLiteral(" and spe_doc_num=") + TextoSQL(r.numero);
+        if (Bdfb->SelectUmValor(duplicado) != u"0")
+            return recusa(QStringLiteral("Existe outra nota lançada com esse número."), CampoServico::Nenhum);
+        r.spe_id = Bdfb->novo_id(QStringLiteral("SPED_A100"), QStringLiteral("SPE_ID"));
+        Bdfb->ExecSQL(
+            QStringLiteral("insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_part,spe_cod_sit,"
+                           "spe_ser,spe_sub,spe_doc_num,spe_chv_nfse,spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,"
+                           "spe_ind_pgto,spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
+                           "spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_iss,spe_servico_ti) values(") +
+            NumeroSQL(r.spe_id) + u',' + TextoSQL(indOper) + u',' + TextoSQL(indEmit) + u',' + parte + u',' +
+            TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) + QStringLiteral(",'1','',") +
+            TextoSQL(r.numero) + u',' + TextoSQL(CortaTexto(e.chave.trimmed(), 44)) + u',' +
+            DataSQL(e.dtDoc) + u',' + DataSQL(e.dtExe) + valores + QStringLiteral(",0,") + NumeroSQL(base) +
+            u',' + pis + u',' + NumeroSQL(base) + u',' + cofins + u',' + NumeroSQL(pisRet.ParaDouble()) +
+            u',' + NumeroSQL(cofRet.ParaDouble()) + u',' + NumeroSQL(iss.ParaDouble()) + u',' +
+            TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) + u')');
+    } else {
+        r.spe_id = spe_id;
+        Bdfb->ExecSQL(
+            QStringLiteral("update sped_a100 set spe_ind_oper=") + TextoSQL(indOper) +
+            QStringLiteral(",spe_ind_emit=") + TextoSQL(indEmit) + QStringLiteral(",spe_cod_part=") + parte +
+            QStringLiteral(",spe_cod_sit=") +
+            TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) +
+            QStringLiteral(",spe_doc_num=") + TextoSQL(r.numero) + QStringLiteral(",spe_chv_nfse=") +
+            TextoSQL(CortaTexto(e.chave.trimmed(), 44)) + QStringLiteral(",spe_dt_doc=") + DataSQL(e.dtDoc) +
+            QStringLiteral(",spe_dt_exe_serv=") + DataSQL(e.dtExe) + QStringLiteral(",spe_vl_doc=") +
+            NumeroSQL(total.ParaDouble()) + QStringLiteral(",spe_ind_pgto=") + TextoSQL(pgto) +
+            QStringLiteral(",spe_vl_bc_pis=") + NumeroSQL(base) + QStringLiteral(",spe_vl_pis=") + pis +
+            QStringLiteral(",spe_vl_bc_cofins=") + NumeroSQL(base) + QStringLiteral(",spe_vl_cofins=") +
+            cofins + QStringLiteral(",spe_vl_pis_ret=") + NumeroSQL(pisRet.ParaDouble()) +
+            QStringLiteral(",spe_vl_cofins_ret=") + NumeroSQL(cofRet.ParaDouble()) +
+            QStringLiteral(",spe_vl_iss=") + NumeroSQL(iss.ParaDouble()) +
+            QStringLiteral(",spe_servico_ti=") + TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) +
+            QStringLiteral(" where spe_id=") + NumeroSQL(spe_id));
+    }
+    r.gravado = true;
+    return r;
+}
+
+bool ServicoTemItem(int spe_id) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from sped_a170 where spe_id=") +
+                               NumeroSQL(spe_id)) != u"0";
+}
+
+bool LancaItemServico(int spe_id) {
+    if (ServicoTemItem(spe_id)) {
+        MostraMensagem(QStringLiteral("Ítem já inserido."));
+        return false;
+    }
+    TNQuery d(QStringLiteral(
+                  "select spe_ind_oper,spe_vl_doc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins "
+                  "from sped_a100 where spe_id=") +
+              NumeroSQL(spe_id));
+    if (d.Eof()) return false;
+    QString codigo = QStringLiteral("SERVICO");
+    if (!PedeTexto(QStringLiteral("Informe o código do serviço:"), codigo) || codigo.trimmed().isEmpty())
+        return false;
+    QString descricao;
+    if (!PedeTexto(QStringLiteral("Informe a descrição do serviço:"), descricao) ||
+        descricao.trimmed().isEmpty())
+        return false;
+    const bool prestacao = d.Fields(0).AsString().trimmed() != u"0";
+    const double basePis = d.Fields(2).AsFloat();
+    QString cst = QStringLiteral("01"), nat, orig;
+    double aliqPis = 1.65, aliqCofins = 7.6;
+    if (!prestacao) {
+        orig = QStringLiteral("0");
+        if (basePis != 0) {
+            cst = QStringLiteral("56");
+            nat = QStringLiteral("13");
+        } else {
+            cst = QStringLiteral("98");
+            aliqPis = aliqCofins = 0;
+        }
+    }
+    SPED_A170_Insert(spe_id, 1, codigo.trimmed(), descricao.trimmed(), d.Fields(1).AsFloat(), 0, nat, orig,
+                     cst, basePis, aliqPis, d.Fields(3).AsFloat(), cst, d.Fields(4).AsFloat(), aliqCofins,
+                     d.Fields(5).AsFloat(), QString(), QString());
+    return true;
+}
+
+bool RemoveItemServico(int spe_id, int spe_a170_id) {
+    TNQuery d(QStringLiteral("select spe_dt_doc from sped_a100 where spe_id=") + NumeroSQL(spe_id));
+    if (d.Eof()) return false;
+    const QDate data = d.Fields(0).AsDate();
+    if (PeriodoServicoFechado(data)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), FocoNao))
+        return false;
+    SPED_A170_Delete(spe_a170_id);
+    return true;
+}
+
+bool ApagaServico(int spe_id) {
+    TNQuery d(QStringLiteral("select spe_dt_doc from sped_a100 where spe_id=") + NumeroSQL(spe_id));
+    if (d.Eof() || PeriodoServicoFechado(d.Fields(0).AsDate())) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"), FocoSim))
+        return false;
+    Bdfb->ExecSQL(QStringLiteral("delete from sped_a100 where spe_id=") + NumeroSQL(spe_id));
+    return true;
+}
+
+bool InformaNotasTI() {
+    return MarcaNotas(QStringLiteral("Informe as notas de pestação de serviço de TI:"),
+                      QStringLiteral("spe_servico_ti='S'"));
+}
+
+bool InformaRetencoes() {
+    return MarcaNotas(QStringLiteral("Informe as notas com retenção de Pis e Cofins:"),
+                      QStringLiteral("spe_vl_pis_ret=spe_vl_pis,spe_vl_cofins_ret=spe_vl_cofins"));
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The service documents register (SPED_A100 with its items in SPED_A170), the source of block A of the
+// EFD-Contribuições file: the checks and writing of a document as typed on TfrmServico, its single item,
+// its deletion and the marks of IT services and of withholdings. The form only moves values.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+struct EntradaServico {
+    int cod_part = 0;
+    QString numero, chave;
+    QDate dtDoc, dtExe;
+    QString total, iss, pisRetido, cofinsRetido;
+    bool prestacao = false; // "1 - Prestação"; otherwise "0 - Contratação"
+    bool cancelada = false;
+    int pagamento = 1;   // 0 cash, 1 on term, 2 no payment
+    bool credito = true; // "Crédito Pis/Cofins" of a contracting
+    bool ti = false;
+};
+
+enum class CampoServico { Nenhum, Numero, DataDocumento, Total, Iss, PisRetido, CofinsRetido };
+
+struct ResultadoServico {
+    bool gravado = false;
+    CampoServico campo = CampoServico::Nenhum;
+    QString numero; // the number reduced to its digits
+    int spe_id = 0;
+};
+
+// A date before the day after the fiscal lock is closed: told, true.
+bool PeriodoServicoFechado(QDate data);
+// "Ok": checks and writes the document, a new one when `spe_id` is 0 (refusing a repeated number of the
+// same operation, and for a contracting of the same party), else that document.
+ResultadoServico SalvaServico(int spe_id, const EntradaServico& entrada);
+// True when the document has an item.
+bool ServicoTemItem(int spe_id);
+// "Lançar Ítem": the code and description asked, the document's single item written. True when written.
+bool LancaItemServico(int spe_id);
+// "Remover Ítem" and "Apagar", each refused in a closed period and asked first. True when done.
+bool RemoveItemServico(int spe_id, int spe_a170_id);
+bool ApagaServico(int spe_id);
+// "Informar Notas TI" and "Informar Retenções": the numbers asked, every document with one of them marked.
+// True when something was asked and written.
+bool InformaNotasTI();
+bool InformaRetencoes();

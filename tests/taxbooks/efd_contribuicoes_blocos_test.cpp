@@ -1,0 +1,216 @@
+// Pieces of the EFD-Contribuições file on their own: the head office's merge of its branches' files, the
+// note test of block C and the stops and short lines of block A.
+#include "core/arquivostexto.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_contribuicoes_c100.h"
+#include "taxbooks/efd_contribuicoes_filiais.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_contribuicoes_apoio.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BlocosContribuicoes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        PreparaEmpresaEfd();
+        ContasContribuicoesTeste();
+        Roteiro().Limpa();
+    }
+    void TearDown() override {
+        ExecutaTeste(QStringLiteral("delete from sped_0140"));
+        QDir(plataforma::MapeiaCaminho(PastaArquivosFiliais)).removeRecursively();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    static ExecucaoSpedContribuicoes Execucao() {
+        ExecucaoSpedContribuicoes e;
+        e.ini = QDate(2046, 7, 1);
+        e.fim = QDate(2046, 7, 31);
+        e.ano = QStringLiteral("2046");
+        e.mes = QStringLiteral("7");
+        e.matriz = true;
+        return e;
+    }
+};
+
+const QString SemArquivo =
+    QStringLiteral("Arquivo da filial \"12345678000357 - FILIAL 03\"\nnão encontrado em "
+                   "\"c:\\Sped_Contrib_Filiais\\\"");
+
+TEST_F(BlocosContribuicoes, FiliaisComESemArquivo) {
+    ExecutaTeste(QStringLiteral("delete from sped_0140"));
+    ExecutaTeste(
+        QStringLiteral("insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) values(1,"
+                       "'MATRIZ','Matriz','12345678000195','SP','1',3599901,'','')"));
+    ExecutaTeste(
+        QStringLiteral("insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) values(3,"
+                       "'FILIAL 03','Filial Tres','12345678000357','SP','3',3599901,'','')"));
+    ExecutaTeste(
+        QStringLiteral("insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) values(2,"
+                       "' FILIAL 02 ','Filial Dois','12345678000276','BA','2',2927408,'77','')"));
+    const QString pasta = plataforma::MapeiaCaminho(PastaArquivosFiliais);
+    QDir().mkpath(pasta);
+    SalvaListaArquivo(QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2046_07.txt")),
+                      {"|0000|006|0|||01072046|31072046|Filial Dois|12345678000276|BA|2927408||00|2|",
+                       "|0111|800|100|100|0|1000,5|",
+                       "|0140|MATRIZ|Filial Dois|12345678000276|BA|2|2927408|77||",
+                       "|0150|9|CLIENTE|1058|11222333000181||||||||",
+                       "|0200|P1|UM|||PC|00|||||",
+                       "|0200|P2|DOIS|||PC|00|||||",
+                       "|0200|P3|TRES|||PC|00|||||",
+                       "|0500|01012023|04|A|5|3.01.27|RECEITAS CONTRIB||",
+                       "|0500|01012023|04|A|5|3.09|OUTRA||",
+                       "|D001|0|",
+                       "|D010|12345678000276|",
+                       "|D990|3|",
+                       "|F001|0|",
+                       "|F010|12345678000276|",
+                       "|F100|0|9|ALUGUEL|31072046|10|56|10|1,65|0,17|56|10|7,6|0,76|04|0||||",
+                       "|F600|01|31072046|100|3||1|11222333000181|1|2|0|",
+                       "|F990|5|",
+                       "|M400|06||||",
+                       "|M410|401|200|||",
+                       "|M400|08||||",
+                       "|M410|401|50|||",
+                       "|M800|06||||",
+                       "|M810|401|999|||"});
+
+    ExecucaoSpedContribuicoes e = Execucao();
+    e.colecoes.contas << QStringLiteral("|0500|01012023|04|A|5|3.01.27|RECEITAS CONTRIB||");
+    Roteiro().EsperaMensagem(SemArquivo);
+    EXPECT_EQ(ImportaFilial0140(e), 5);
+    EXPECT_EQ(e.arquivo,
+              QStringList({"|0140|FILIAL 02|Filial Dois|12345678000276|BA|2|2927408|77||",
+                           "|0150|9|CLIENTE|1058|11222333000181||||||||", "|0200|P3|TRES|||PC|00|||||",
+                           "|0200|P2|DOIS|||PC|00|||||", "|0200|P1|UM|||PC|00|||||"}));
+    Roteiro().EsperaMensagem(SemArquivo);
+    EXPECT_EQ(ImportaFilial0500(e), 1);
+    EXPECT_EQ(e.colecoes.contas.last(), QStringLiteral("|0500|01012023|04|A|5|3.09|OUTRA||"));
+
+    ImportaFilialBlocoD(e);
+    EXPECT_EQ(e.blocoD, QStringList({QStringLiteral("|D010|12345678000276|")}));
+    ImportaFilialBlocoF(e);
+    EXPECT_EQ(e.blocoF,
+              QStringList({"|F010|12345678000276|",
+                           "|F100|0|9|ALUGUEL|31072046|10|56|10|1,65|0,17|56|10|7,6|0,76|04|0||||"}));
+    ImportaFilial0111(e);
+    EXPECT_EQ(e.receitaTotal, Moeda::DeDouble(1000.5));
+    EXPECT_EQ(e.receitaNaoTributada, Moeda(100));
+    EXPECT_EQ(e.receitaExportacao, Moeda(100));
+    e.isentasChaves << QStringLiteral("401 06");
+    e.isentasValores << QStringLiteral("300");
+    ImportaFilialM400(e);
+    EXPECT_EQ(e.isentasChaves, QStringList({"401 06", "401 08"}));
+    EXPECT_EQ(e.isentasValores, QStringList({"500", "50"}));
+}
+
+TEST_F(BlocosContribuicoes, NotaNoBlocoCPelosCfops) {
+    const QDate dia(2046, 7, 5);
+    struct Caso {
+        int id;
+        QList<int> cfops;
+        bool normal, cumulativa;
+    };
+    const Caso casos[] = {{474801, {1102, 5102}, true, false},
+                          {474802, {1202, 5102}, true, true},
+                          {474803, {5949}, false, false},
+                          {474804, {5949, 7101}, true, true},
+                          {474805, {6202}, true, false}};
+    InsereMaterialSped(4748001, QStringLiteral("M4748"), QStringLiteral("Peca"), QStringLiteral("PC"),
+                       QStringLiteral("84714900"), QStringLiteral("0"));
+    for (const Caso& c : casos) {
+        InsereNotaEfd({.id = c.id, .data = dia, .cfop = c.cfops[0]});
+        for (int cfop : c.cfops)
+            InsereItemEfd(c.id, {.matId = QStringLiteral("M4748"), .cfop = cfop});
+        EXPECT_EQ(VerificaCfopNota(c.id), c.normal) << c.id;
+    }
+    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
+    for (const Caso& c : casos)
+        EXPECT_EQ(VerificaCfopNota(c.id), c.cumulativa) << c.id;
+    // A note without items is tested by its header's CFOP.
+    InsereNotaEfd({.id = 474806, .data = dia, .cfop = 5102});
+    EXPECT_TRUE(VerificaCfopNota(474806));
+}
+
+TEST_F(BlocosContribuicoes, ServicoTomadoSemPrestadorParaOArquivo) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id between 474900 and 474999"));
+    InsereParticipante({4749001, QStringLiteral("Prestador Contrib")});
+    ExecutaTeste(QStringLiteral(
+        "insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_part,spe_cod_sit,spe_ser,"
+        "spe_doc_num,spe_dt_doc,spe_vl_doc,spe_vl_pis) values(474901,'0','1',4749001,'02','1',"
+        "'55','2046-07-02',100,1.65)"));
+    ExecucaoSpedContribuicoes e = Execucao();
+    BlocoASpedContribuicoes(e);
+    EXPECT_FALSE(e.interrompido);
+    EXPECT_EQ(e.blocoA, QStringList({QStringLiteral("|A100|0|1||02|1||55||||||||||||||")}));
+    ConfereLeiauteContribuicoes(e.blocoA, e.fim);
+
+    // Cancelled or not, a service taken without provider stops the file.
+    ExecutaTeste(
+        QStringLiteral("insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_sit,spe_ser,"
+                       "spe_doc_num,spe_dt_doc,spe_vl_doc,spe_vl_pis) values(474902,'0','1','02','1','56',"
+                       "'2046-07-03',100,1.65)"));
+    ExecucaoSpedContribuicoes parada = Execucao();
+    Roteiro().EsperaMensagem(QStringLiteral("Nota de serviço sem prestador. Número 56"));
+    BlocoASpedContribuicoes(parada);
+    EXPECT_TRUE(parada.interrompido);
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id between 474900 and 474999"));
+}
+
+// The group's notes of April and May 2018 are written from their simulated columns; the exempt part of a
+// split item then carries no base.
+TEST_F(BlocosContribuicoes, NotaSimuladaLeAsColunasSimuladas) {
+    InsereMaterialSped(4748101, QStringLiteral("M4781"), QStringLiteral("Computador"), QStringLiteral("PC"),
+                       QStringLiteral("84714900"), QStringLiteral("0"));
+    ContasContribuicoesTeste({5102});
+    InsereNotaEfd({.id = 474811,
+                   .data = QDate(2046, 7, 10), // the writer is told which columns; the month is the walk's
+                   .numero = 811,
+                   .vtotal = 1000,
+                   .vp = 1000,
+                   .bcIcms = 1000,
+                   .vIcms = 180,
+                   .vpis = 16.5,
+                   .vcofins = 76,
+                   .extra = QStringLiteral("not_vpis_simulado=9.9,not_vcofins_simulado=45.6,not_chave_nfe="
+                                           "'35180412345678000195550010000008111000008110'")});
+    InsereItemEfd(474811, {.matId = QStringLiteral("M4781"),
+                           .quant = 10,
+                           .prven = 100,
+                           .bcIcms = 1000,
+                           .aliq = 18,
+                           .vIcms = 180});
+    ExecutaTeste(
+        QStringLiteral("update itemns set pis_cst='01',pis_bc=1000,pis_aliq=1.65,pis_valor=16.5,cof_bc=1000,"
+                       "cof_aliq=7.6,cof_valor=76,itn_ipc_quant=null,itn_ipc_quant_simulado=4,"
+                       "pis_cst_simulado='01',pis_bc_simulado=600,pis_aliq_simulado=1.65,"
+                       "pis_valor_simulado=9.9,cof_cst_simulado='01',cof_bc_simulado=600,"
+                       "cof_aliq_simulado=7.6,cof_valor_simulado=45.6 where not_id=474811"));
+    ExecucaoSpedContribuicoes e = Execucao();
+    CarregaContasCfop(e);
+    GeraC100ContribuicoesSimulado(474811, e);
+    ASSERT_EQ(e.blocoC.size(), 3);
+    EXPECT_EQ(CampoSped(e.blocoC[0], 26), QStringLiteral("9,9"));
+    EXPECT_EQ(e.blocoC[1].section(u'|', 25, 30), QStringLiteral("06|0|0|||0"));
+    EXPECT_EQ(e.blocoC[2].section(u'|', 25, 30), QStringLiteral("01|600|1,65|||9,9"));
+
+    ExecucaoSpedContribuicoes normal = Execucao();
+    CarregaContasCfop(normal);
+    GeraC100Contribuicoes(474811, normal);
+    ASSERT_EQ(normal.blocoC.size(), 2);
+    EXPECT_EQ(normal.blocoC[1].section(u'|', 25, 30), QStringLiteral("01|1000|1,65|||16,5"));
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id=474811"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=474811"));
+}
+
+} // namespace

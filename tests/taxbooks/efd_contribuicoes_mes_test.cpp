@@ -1,0 +1,559 @@
+// A whole month of EFD-Contribuições, March 2046: a branch writes its file, the head office writes its own
+// with notes of several CST and CFOP, a consumer note, an electricity bill, a cancelled note, services
+// rendered and taken, a transport document, rent, a Z reduction, credit controls and payroll relief, and
+// takes the branch's file in. Every file is read back and checked against the layout and its own counts.
+#include "core/registros_apuracao.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_contribuicoes_filiais.h"
+#include "taxbooks/efd_icms.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/updown.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_contribuicoes_apoio.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Matriz = QStringLiteral("12345678000195");
+const QString Filial = QStringLiteral("12345678000276");
+const QDate Fim(2046, 3, 31);
+
+void Executa(const QString& sql) {
+    ExecutaTeste(sql);
+}
+
+// An item's PIS/COFINS as the item editor leaves them.
+void PisCofinsItem(int not_id, const QString& matId, const QString& cst, double base, double aliqPis,
+                   double pis, double aliqCofins, double cofins) {
+    Executa(QStringLiteral(
+                "update itemns set pis_cst='%1',cof_cst='%1',pis_bc=%2,pis_aliq=%3,pis_valor=%4,cof_bc=%2,"
+                "cof_aliq=%5,cof_valor=%6 where not_id=%7 and mat_id='%8'")
+                .arg(cst)
+                .arg(base)
+                .arg(aliqPis)
+                .arg(pis)
+                .arg(aliqCofins)
+                .arg(cofins)
+                .arg(not_id)
+                .arg(matId));
+}
+
+void Servico(int id, const QString& oper, int parte, const QString& numero, double valor, const QString& cst,
+             const QString& ti) {
+    const double pis = cst == u"98" ? 0 : valor * 0.0165, cofins = cst == u"98" ? 0 : valor * 0.076;
+    Executa(QStringLiteral(
+                "insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_part,spe_cod_sit,spe_ser,"
+                "spe_sub,spe_doc_num,spe_chv_nfse,spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,spe_ind_pgto,"
+                "spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,spe_vl_pis_ret,"
+                "spe_vl_cofins_ret,spe_vl_iss,spe_servico_ti) values(%1,'%2','%3',%4,'00','1','','%5',"
+                "'CHV%5','2046-03-10','2046-03-09',%6,'1',0,%6,%7,%6,%8,0,0,%9,'%10')")
+                .arg(id)
+                .arg(oper, oper == u"1" ? QStringLiteral("0") : QStringLiteral("1"))
+                .arg(parte)
+                .arg(numero)
+                .arg(valor)
+                .arg(pis)
+                .arg(cofins)
+                .arg(valor * 0.05)
+                .arg(ti));
+    Executa(QStringLiteral(
+                "insert into sped_a170(spe_a170_id,spe_id,spe_num_item,spe_cod_item,spe_descr_compl,"
+                "spe_vl_item,spe_vl_desc,spe_nat_bc_cred,spe_ind_orig_cred,spe_cst_pis,spe_vl_bc_pis,"
+                "spe_aliq_pis,spe_vl_pis,spe_cst_cofins,spe_vl_bc_cofins,spe_aliq_cofins,spe_vl_cofins,"
+                "spe_cod_cta,spe_cod_ccus) values(%1,%1,1,'SERV46','MANUTENCAO | MENSAL',%2,0,%3,%4,'%5',"
+                "%2,1.65,%6,'%5',%2,7.6,%7,'','')")
+                .arg(id)
+                .arg(valor)
+                .arg(oper == u"0" ? QStringLiteral("'13'") : QStringLiteral("null"))
+                .arg(oper == u"0" ? QStringLiteral("'0'") : QStringLiteral("null"))
+                .arg(cst)
+                .arg(pis)
+                .arg(cofins));
+}
+
+void Aluguel(int id, double valor) {
+    Executa(QStringLiteral(
+                "insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,spe_vl_oper,"
+                "spe_cst_pis,spe_vl_bc_pis,spe_aliq_pis,spe_vl_pis,spe_cst_cofins,spe_vl_bc_cofins,"
+                "spe_aliq_cofins,spe_vl_cofins,spe_nat_bc_cred,spe_ind_orig_cred,spe_desc_doc_oper) "
+                "values(%1,'0',4603003,'ALUGUEL','2046-03-31',%2,'56',%2,1.65,%3,'56',%2,7.6,%4,'04','0',"
+                "'ALUGUEL MARCO')")
+                .arg(id)
+                .arg(valor)
+                .arg(valor * 0.0165)
+                .arg(valor * 0.076));
+}
+
+// What both runs share: participants, products, services and accounts.
+void Cadastros() {
+    InsereParticipante({4603001, QStringLiteral("Cliente Contrib"), QStringLiteral("J"),
+                        QStringLiteral("11222333000181"), QStringLiteral("ISENTO")});
+    InsereParticipante({4603002, QStringLiteral("Fornecedor Contrib"), QStringLiteral("J"),
+                        QStringLiteral("11444777000161"), QStringLiteral("ISENTO")});
+    InsereParticipante({4603003, QStringLiteral("Locador Contrib"), QStringLiteral("J"),
+                        QStringLiteral("60701190000104"), QStringLiteral("ISENTO")});
+    InsereParticipante({4603004, QStringLiteral("Transportadora Contrib"), QStringLiteral("J"),
+                        QStringLiteral("33000167000101"), QStringLiteral("ISENTO")});
+    Executa(
+        QStringLiteral("update or insert into unidade_m(un_id,un_nome) values('PC','PECA') matching(un_id)"));
+    InsereMaterialSped(4603001, QStringLiteral("M4601"), QStringLiteral("Computador"), QStringLiteral("PC"),
+                       QStringLiteral("84714900"), QStringLiteral("0"));
+    InsereMaterialSped(4603002, QStringLiteral("M4602"), QStringLiteral("Monitor"), QStringLiteral("PC"),
+                       QStringLiteral("85285200"), QStringLiteral("0"));
+    InsereMaterialSped(4603003, QStringLiteral("M4603"), QStringLiteral("Teclado"), QStringLiteral("PC"),
+                       QStringLiteral("84716052"), QStringLiteral("0"));
+    InsereServicoSped(QStringLiteral("SERV46"), QStringLiteral("MANUTENCAO"));
+    InsereNatureza(4631, QStringLiteral("VENDA DE MERCADORIA"));
+    InsereNatureza(4632, QStringLiteral("COMPRA PARA REVENDA"));
+    ContasContribuicoesTeste({5102, 6102, 1102, 7101, 1202, 3102});
+    Executa(QStringLiteral("delete from sped_0140"));
+    Executa(QStringLiteral(
+        "insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) values(1,'MATRIZ',"
+        "'Empresa Efd Ltda','12345678000195','SP','111222333444',3599901,'998','')"));
+    Executa(QStringLiteral(
+        "insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) values(2,"
+        "'FILIAL 02','Empresa Efd Filial','12345678000276','SP','111222333555',3599901,'','')"));
+}
+
+// The branch's own month: one sale, rent and an IT service.
+void MesDaFilial() {
+    InsereNotaEfd({.id = 460311,
+                   .data = QDate(2046, 3, 20),
+                   .pId = 4603001,
+                   .numero = 311,
+                   .vtotal = 250,
+                   .vp = 250,
+                   .bcIcms = 250,
+                   .vIcms = 45,
+                   .vpis = 4.13,
+                   .vcofins = 19,
+                   .extra = QStringLiteral("nat_op_id=4631")});
+    InsereItemEfd(
+        460311,
+        {.matId = QStringLiteral("M4602"), .quant = 1, .prven = 250, .bcIcms = 250, .aliq = 18, .vIcms = 45});
+    PisCofinsItem(460311, QStringLiteral("M4602"), QStringLiteral("01"), 250, 1.65, 4.13, 7.6, 19);
+    Aluguel(460311, 1000);
+    Servico(460311, QStringLiteral("1"), 4603001, QStringLiteral("8001"), 500, QStringLiteral("01"),
+            QStringLiteral("S"));
+}
+
+void ApagaMesDaFilial() {
+    Executa(QStringLiteral("delete from itemns where not_id=460311"));
+    Executa(QStringLiteral("delete from notas_rec_isenta where not_id=460311"));
+    Executa(QStringLiteral("delete from notas where not_id=460311"));
+    Executa(QStringLiteral("delete from sped_f100 where spe_id=460311"));
+    Executa(QStringLiteral("delete from sped_a100 where spe_id=460311"));
+}
+
+void MesDaMatriz() {
+    static bool feito = false;
+    if (feito) return;
+    feito = true;
+    const QDate dia(2046, 3, 12);
+    // A sale whose computer is partly exempt (4 of 10) and a monitor at the basic rates.
+    InsereNotaEfd({.id = 460301,
+                   .data = dia,
+                   .pId = 4603001,
+                   .numero = 301,
+                   .vtotal = 1500,
+                   .vp = 1500,
+                   .bcIcms = 1500,
+                   .vIcms = 270,
+                   .vpis = 18.15,
+                   .vcofins = 83.6,
+                   .extra = QStringLiteral("nat_op_id=4631,not_ic='PEDIDO 123',not_chave_nfe="
+                                           "'35460312345678000195550010000003011000003010'")});
+    InsereItemEfd(460301, {.matId = QStringLiteral("M4601"),
+                           .quant = 10,
+                           .prven = 100,
+                           .bcIcms = 1000,
+                           .aliq = 18,
+                           .vIcms = 180});
+    InsereItemEfd(
+        460301,
+        {.matId = QStringLiteral("M4602"), .quant = 2, .prven = 250, .bcIcms = 500, .aliq = 18, .vIcms = 90});
+    PisCofinsItem(460301, QStringLiteral("M4601"), QStringLiteral("01"), 600, 1.65, 9.9, 7.6, 45.6);
+    PisCofinsItem(460301, QStringLiteral("M4602"), QStringLiteral("01"), 500, 1.65, 8.25, 7.6, 38);
+    Executa(QStringLiteral("update itemns set itn_ipc_quant=4 where not_id=460301 and mat_id='M4601'"));
+    // An interstate sale.
+    InsereNotaEfd({.id = 460302,
+                   .data = dia,
+                   .uf = QStringLiteral("RJ"),
+                   .cfop = 6102,
+                   .pId = 4603001,
+                   .numero = 302,
+                   .vtotal = 100,
+                   .vp = 100,
+                   .bcIcms = 100,
+                   .vIcms = 12,
+                   .vpis = 1.65,
+                   .vcofins = 7.6,
+                   .extra = QStringLiteral("nat_op_id=4631")});
+    InsereItemEfd(460302, {.matId = QStringLiteral("M4603"),
+                           .cfop = 6102,
+                           .quant = 5,
+                           .prven = 20,
+                           .bcIcms = 100,
+                           .aliq = 12,
+                           .vIcms = 12});
+    PisCofinsItem(460302, QStringLiteral("M4603"), QStringLiteral("01"), 100, 1.65, 1.65, 7.6, 7.6);
+    // A purchase whose rates are above the book's ceilings.
+    InsereNotaEfd({.id = 460303,
+                   .data = dia,
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("L"),
+                   .cfop = 1102,
+                   .pId = 4603002,
+                   .numero = 77001,
+                   .vtotal = 240,
+                   .vp = 240,
+                   .bcIcms = 240,
+                   .vIcms = 28.8,
+                   .vpis = 6,
+                   .vcofins = 20.64,
+                   .extra = QStringLiteral("nat_op_id=4632,not_dh_emi='2046-03-11 08:00:00',not_chave_nfe="
+                                           "'35460311444777000161550010000770011000770010'")});
+    InsereItemEfd(460303, {.matId = QStringLiteral("M4601"),
+                           .cfop = 1102,
+                           .quant = 3,
+                           .prven = 80,
+                           .bcIcms = 240,
+                           .aliq = 12,
+                           .vIcms = 28.8});
+    PisCofinsItem(460303, QStringLiteral("M4601"), QStringLiteral("50"), 240, 2.5, 6, 8.6, 20.64);
+    // An export.
+    InsereNotaEfd({.id = 460304,
+                   .data = dia,
+                   .cfop = 7101,
+                   .pId = 4603001,
+                   .numero = 304,
+                   .vtotal = 300,
+                   .vp = 300,
+                   .extra = QStringLiteral("nat_op_id=4631")});
+    InsereItemEfd(460304, {.matId = QStringLiteral("M4602"),
+                           .cfop = 7101,
+                           .cst = QStringLiteral("041"),
+                           .quant = 1,
+                           .prven = 300});
+    PisCofinsItem(460304, QStringLiteral("M4602"), QStringLiteral("08"), 0, 0, 0, 0, 0);
+    // A sale returned by the customer.
+    InsereNotaEfd({.id = 460305,
+                   .data = dia,
+                   .es = QStringLiteral("E"),
+                   .cfop = 1202,
+                   .pId = 4603001,
+                   .numero = 305,
+                   .vtotal = 20,
+                   .vp = 20,
+                   .bcIcms = 20,
+                   .vIcms = 3.6,
+                   .vpis = 0.33,
+                   .vcofins = 1.52,
+                   .extra = QStringLiteral("nat_op_id=4632")});
+    InsereItemEfd(460305, {.matId = QStringLiteral("M4603"),
+                           .cfop = 1202,
+                           .quant = 1,
+                           .prven = 20,
+                           .bcIcms = 20,
+                           .aliq = 18,
+                           .vIcms = 3.6});
+    PisCofinsItem(460305, QStringLiteral("M4603"), QStringLiteral("50"), 20, 1.65, 0.33, 7.6, 1.52);
+    // A cancelled sale of the company.
+    InsereNotaEfd({.id = 460306,
+                   .data = dia,
+                   .pId = 4603001,
+                   .numero = 306,
+                   .vtotal = 100,
+                   .vp = 100,
+                   .extra = QStringLiteral("not_dh_c='2046-03-12 11:00:00',not_chave_nfe="
+                                           "'35460312345678000195550010000003061000003060'")});
+    InsereItemEfd(460306, {.matId = QStringLiteral("M4601"), .quant = 1, .prven = 100});
+    // The electricity bill.
+    InsereNotaEfd({.id = 460307,
+                   .data = dia,
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("L"),
+                   .modelo = QStringLiteral("06"),
+                   .cfop = 1252,
+                   .pId = 4603002,
+                   .numero = 88001,
+                   .vtotal = 1000,
+                   .vp = 1000});
+    // A consumer note.
+    InsereNotaEfd({.id = 460308,
+                   .data = dia,
+                   .modelo = QStringLiteral("65"),
+                   .numero = 308,
+                   .vtotal = 40,
+                   .vp = 40,
+                   .bcIcms = 40,
+                   .vIcms = 7.2,
+                   .vpis = 0.66,
+                   .vcofins = 3.04,
+                   .extra = QStringLiteral("nat_op_id=4631,not_chave_nfe="
+                                           "'35460312345678000195650010000003081000003080'")});
+    InsereItemEfd(
+        460308,
+        {.matId = QStringLiteral("M4603"), .quant = 2, .prven = 20, .bcIcms = 40, .aliq = 18, .vIcms = 7.2});
+    PisCofinsItem(460308, QStringLiteral("M4603"), QStringLiteral("01"), 40, 1.65, 0.66, 7.6, 3.04);
+
+    // An import with its declaration: C120 carries the items' capped contributions.
+    InsereNotaEfd({.id = 460309,
+                   .data = dia,
+                   .es = QStringLiteral("E"),
+                   .uf = QStringLiteral("EX"),
+                   .cfop = 3102,
+                   .pId = 4603002,
+                   .numero = 309,
+                   .vtotal = 100,
+                   .vp = 100,
+                   .bcIcms = 100,
+                   .vIcms = 18,
+                   .vpis = 2.5,
+                   .vcofins = 9.65,
+                   .extra = QStringLiteral("nat_op_id=4632,not_di='46/0001234-5',not_chave_nfe="
+                                           "'35460312345678000195550010000003091000003090'")});
+    InsereItemEfd(460309, {.matId = QStringLiteral("M4602"),
+                           .cfop = 3102,
+                           .quant = 1,
+                           .prven = 100,
+                           .bcIcms = 100,
+                           .aliq = 18,
+                           .vIcms = 18});
+    PisCofinsItem(460309, QStringLiteral("M4602"), QStringLiteral("50"), 100, 2.5, 2.5, 9.65, 9.65);
+
+    Servico(460301, QStringLiteral("1"), 4603001, QStringLiteral("9001"), 2000, QStringLiteral("01"),
+            QStringLiteral("S"));
+    Servico(460302, QStringLiteral("0"), 4603002, QStringLiteral("77"), 500, QStringLiteral("56"),
+            QStringLiteral("N"));
+    Executa(QStringLiteral(
+        "insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_chave,ctc_data_emi,ctc_data,"
+        "ctc_vt,ctc_cif_fob,ctc_bc_icms,ctc_v_icms,ctc_outras) values(460301,4603004,'57','1',555,"
+        "'35460333000167000101570010000005551000005550','2046-03-04','2046-03-05',1000,'1',1000,"
+        "120,0)"));
+    Aluguel(460301, 3000);
+
+    // The fiscal printer's day: a taxed and an exempt product, and a cancelled coupon.
+    Executa(QStringLiteral(
+        "update or insert into ecf_equip(num_equip,num_ns,modelo) values(4603,'BE0123','ECF-IF') "
+        "matching(num_equip)"));
+    Executa(
+        QStringLiteral("insert into ecf_red_z(erz_id,erz_dt_doc,erz_cro,erz_crz,erz_num_coo_fin,erz_gt_fin,"
+                       "erz_vl_brt,num_equip) values(460301,'2046-03-15',1,50,1200,100000,70,4603)"));
+    Executa(
+        QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh) values(460301,4603,'2046-03-15 10:00:00')"));
+    Executa(QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh,cf_cancelado) values(460302,4603,"
+                           "'2046-03-15 11:00:00','S')"));
+    Executa(QStringLiteral(
+        "insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_cst_pis_cof,icf_bc_pis_cof,"
+        "icf_pis,icf_cof) values(460301,460301,'M4603',2,20,'01',40,0.66,3.04)"));
+    Executa(QStringLiteral(
+        "insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_cst_pis_cof,icf_bc_pis_cof,"
+        "icf_pis,icf_cof,icf_ipc_quant) values(460302,460301,'M4602',1,30,'06',0,0,0,1)"));
+    Executa(QStringLiteral(
+        "insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_cst_pis_cof,icf_bc_pis_cof,"
+        "icf_pis,icf_cof) values(460303,460302,'M4603',9,20,'01',180,2.97,13.68)"));
+    Executa(QStringLiteral(
+        "insert into ecf_rec_isenta(eri_id,cf_id,eri_natureza,eri_valor) values(460301,460301,401,30)"));
+
+    // The month's apportionment with one credit of each contribution.
+    InsereApuracaoEfd(3, 2046);
+    const int apu =
+        ValorTeste(QStringLiteral("select max(apu_id) from apuracao where apu_mes=3 and apu_ano=2046"))
+            .toInt();
+    for (const bool cofins : {false, true})
+        APURACAO_SPED_Insert(cofins, apu, QStringLiteral("01/2046"), QStringLiteral("01"), QString(),
+                             QStringLiteral("101"), Moeda(100), Moeda(), Moeda(100), Moeda(), Moeda(),
+                             Moeda(), Moeda(100), Moeda(40), Moeda(), Moeda(), Moeda(), Moeda(), Moeda(60));
+}
+
+class MesContribuicoes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        PreparaBancoLivros();
+        PreparaEmpresaEfd();
+        Cadastros();
+    }
+    static void TearDownTestSuite() {
+        CNPJEmpresa = Matriz;
+        RemoveApuracoesEfd();
+        Executa(QStringLiteral("delete from sped_0140"));
+        QDir(plataforma::MapeiaCaminho(PastaArquivosFiliais)).removeRecursively();
+    }
+    void SetUp() override {
+        Roteiro().Limpa();
+        DataHoraServidor = QDateTime(QDate(2046, 4, 10), QTime(9, 0));
+        antigoDialogo_ = EscolheArquivoSpedFiscal();
+        EscolheArquivoSpedFiscal() = [this](const QString& proposto) { return pasta_.filePath(proposto); };
+        EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
+    }
+    void TearDown() override {
+        EscolheArquivoSpedFiscal() = antigoDialogo_;
+        CNPJEmpresa = Matriz;
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+
+    // Job "9" for March 2046 with payroll relief; the lines of the file written.
+    QStringList Gera() {
+        Roteiro().RespondeSN(true, QStringLiteral("Gerar Desoneração da Folha?"));
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+        TfrmAF form;
+        form.op = QStringLiteral("9");
+        form.FormActivate();
+        form.updA->setPosition(2046);
+        form.updM->setPosition(3);
+        form.cmdOkClick();
+        return LeArquivoSped(pasta_.filePath(
+            NomeArquivoSpedContribuicoes(CNPJEmpresa, QStringLiteral("2046"), QStringLiteral("3"))));
+    }
+
+    // The branch's file, made by its own run and left where the head office looks for it.
+    QStringList GeraFilial() {
+        CNPJEmpresa = Filial;
+        MesDaFilial();
+        const QStringList linhas = Gera();
+        ApagaMesDaFilial();
+        CNPJEmpresa = Matriz;
+        const QString pasta = plataforma::MapeiaCaminho(PastaArquivosFiliais);
+        QDir().mkpath(pasta);
+        const QString nome =
+            NomeArquivoSpedContribuicoes(Filial, QStringLiteral("2046"), QStringLiteral("3"));
+        QFile::remove(QDir(pasta).filePath(nome));
+        QFile::copy(pasta_.filePath(nome), QDir(pasta).filePath(nome));
+        return linhas;
+    }
+
+    static void ConfereArquivo(const QStringList& linhas) {
+        ASSERT_FALSE(linhas.isEmpty());
+        ConfereLeiauteContribuicoes(linhas, Fim);
+        ConfereContagensContribuicoes(linhas);
+        ConfereApuracaoM(linhas);
+    }
+
+    QTemporaryDir pasta_;
+
+private:
+    std::function<QString(const QString&)> antigoDialogo_;
+};
+
+QSet<QString> Registros(const QStringList& linhas) {
+    QSet<QString> r;
+    for (const QString& l : linhas)
+        r << RegistroSped(l);
+    return r;
+}
+
+TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
+    const QStringList filial = GeraFilial();
+    ConfereArquivo(filial);
+    EXPECT_EQ(LinhasDoRegistro(filial, QStringLiteral("0140")).value(0).section(u'|', 4, 4), Filial);
+    EXPECT_TRUE(filial.contains(QStringLiteral("|P200|032046|10|||10|299101|")));
+
+    MesDaMatriz();
+    const QStringList linhas = Gera();
+    ConfereArquivo(linhas);
+
+    const QSet<QString> esperados = {
+        "0000", "0001", "0100", "0110", "0111", "0140", "0145", "0150", "0190", "0200", "0400", "0450",
+        "0500", "0990", "A001", "A010", "A100", "A170", "A990", "C001", "C010", "C100", "C110", "C120",
+        "C170", "C175", "C400", "C405", "C481", "C485", "C500", "C501", "C505", "C990", "D001", "D010",
+        "D100", "D101", "D105", "D990", "F001", "F010", "F100", "F990", "I001", "I990", "M001", "M100",
+        "M200", "M400", "M410", "M600", "M800", "M810", "M990", "P001", "P010", "P100", "P200", "P990",
+        "1001", "1100", "1500", "1990", "9001", "9900", "9990", "9999"};
+    EXPECT_EQ(Registros(linhas) - esperados, QSet<QString>());
+    EXPECT_EQ(esperados - Registros(linhas), QSet<QString>());
+
+    // The partly exempt computer: the exempt 4 and the taxed 6 on items 1 and 2, the monitor on 3.
+    const QStringList c170 = LinhasDoRegistro(linhas, QStringLiteral("C170"));
+    ASSERT_GE(c170.size(), 3);
+    EXPECT_EQ(c170[0].section(u'|', 2, 7), QStringLiteral("1|M4601|DESCR M4601|4|PC|400"));
+    EXPECT_EQ(CampoSped(c170[0], 25), QStringLiteral("06"));
+    EXPECT_EQ(c170[1].section(u'|', 2, 7), QStringLiteral("2|M4601|DESCR M4601|6|PC|600"));
+    EXPECT_EQ(CampoSped(c170[1], 25), QStringLiteral("01"));
+    EXPECT_EQ(CampoSped(c170[2], 2), QStringLiteral("3"));
+    // The purchase's rates are capped: PIS 2,1 on the base 240 and COFINS 7,6.
+    const QString compra =
+        LinhasDoRegistro(c170, QStringLiteral("C170")).filter(QStringLiteral("|1102|")).value(0);
+    EXPECT_EQ(compra.section(u'|', 25, 37), QStringLiteral("50|240|2,1|||5,04|50|240|7,6|||18,24|3.01.27"));
+    // The cancelled note is the short C100, the electricity bill is C500 with the 2020 key field.
+    EXPECT_TRUE(
+        linhas.contains(QStringLiteral("|C100|1|0||55|02|1|306|35460312345678000195550010000003061000003060|"
+                                       "||||||||||||||||||||")));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C500")).value(0),
+              QStringLiteral("|C500|4603002|06|00|U||88001|12032046|12032046|1000|0||16,5|76||"));
+    // The cancelled coupon stays out of the Z reduction's groups.
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C481")),
+              QStringList({QStringLiteral("|C481|01|40|40|001,6500|||0,66|M4603|3.01.27|"),
+                           QStringLiteral("|C481|49|30|0|000,0000|||0|M4602|3.01.27|")}));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C120")).value(0),
+              QStringLiteral("|C120|1|4600012345|2,1|9,65||"));
+    // The transport document got its credit defaults.
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("D101")).value(0),
+              QStringLiteral("|D101|2|1000|56|01|1000|1,65|16,5|3.01.27|"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select cst_pis from ctc where ctc_id=460301")).toString().trimmed(),
+              QStringLiteral("56"));
+
+    // The branch under its own establishment lines, its rent and its sale among the head office's.
+    for (const QString& estabelecimento :
+         {QStringLiteral("|A010|") + Filial + u'|', QStringLiteral("|C010|") + Filial + QStringLiteral("|2|"),
+          QStringLiteral("|D010|") + Filial + u'|', QStringLiteral("|F010|") + Filial + u'|',
+          QStringLiteral("|P010|") + Filial + u'|'})
+        EXPECT_TRUE(linhas.contains(estabelecimento)) << estabelecimento.toStdString();
+    EXPECT_TRUE(
+        linhas.contains(QStringLiteral("|0140|FILIAL 02|Empresa Efd Filial|12345678000276|SP|111222333555|"
+                                       "3599901|||")));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("F100")).size(), 2);
+    EXPECT_TRUE(linhas.contains(LinhasDoRegistro(filial, QStringLiteral("C100")).value(0)));
+    // Revenue: the branch's 0111 total is the head office's too; P200 adds both IT services (2 %).
+    EXPECT_EQ(Moeda::DeDouble(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("0111")).value(0), 6)
+                                  .replace(u',', u'.')
+                                  .toDouble()) -
+                  Moeda::DeDouble(CampoSped(LinhasDoRegistro(filial, QStringLiteral("0111")).value(0), 6)
+                                      .replace(u',', u'.')
+                                      .toDouble()),
+              Moeda::DeDouble(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("P100")).value(0), 4)
+                                  .replace(u',', u'.')
+                                  .toDouble()));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|P200|032046|50|||50|299101|")));
+    // Exempt revenue of the coupon (401) and the export (401 under CST 08).
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|M400|06||||")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|M410|401|300|||")));
+    // Block 1 copies the month's credit controls.
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|1100|012046|01||101|100|0|100|0|0|0|100|40|0|0|0|0|60|")));
+}
+
+// The company under the cumulative regime withholds at source: F600, M200/M600 and 1300/1700 agree.
+TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
+    MesDaMatriz();
+    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, Matriz);
+    Executa(
+        QStringLiteral("update sped_a100 set spe_vl_pis_ret=6.5,spe_vl_cofins_ret=30 where spe_id=460301"));
+    Executa(QStringLiteral("update notas set not_retencao_pis_cof='S' where not_id=460302"));
+    const QStringList linhas = Gera();
+    ConfereArquivo(linhas);
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("F600")),
+              QStringList({QStringLiteral("|F600|01|31032046|1000|36,5||1|11222333000181|6,5|30|0|"),
+                           QStringLiteral("|F600|01|31032046|253,33|9,25||1||1,65|7,6|0|")}));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|1300|01|032046|8,15|8,15|0|0|0|")));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("I001")), QStringList());
+    for (const char* registro : {"M210", "M220", "M610", "M620", "1300", "1700"})
+        EXPECT_EQ(LinhasDoRegistro(linhas, QLatin1String(registro)).size(), 1) << registro;
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("M210")).value(0),
+              QStringLiteral("|M210|51||||||0,65|||||||||"));
+    Executa(QStringLiteral("update sped_a100 set spe_vl_pis_ret=0,spe_vl_cofins_ret=0 where spe_id=460301"));
+    Executa(QStringLiteral("update notas set not_retencao_pis_cof=null where not_id=460302"));
+}
+
+} // namespace

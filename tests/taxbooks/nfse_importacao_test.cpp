@@ -1,0 +1,275 @@
+// The NFS-e import of the five municipal layouts, on small files each test writes.
+#include "core/varglobal.h"
+#include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/nfse_importacao.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Empresa = QStringLiteral("12345678000195");
+const QString Lembrete =
+    QStringLiteral("Informe as notas CANCELADAS.\nInforme as notas CANCELADAS.\nInforme as notas "
+                   "CANCELADAS.\nInforme as notas CANCELADAS.\nInforme as notas CANCELADAS.");
+
+class ImportacaoNfse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        PreparaEmpresaEfd();
+        Roteiro().Limpa();
+        ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with 'T47'"));
+    }
+    void TearDown() override {
+        ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with 'T47'"));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    QString Escreve(const QString& nome, const QByteArray& conteudo) {
+        const QString arquivo = pasta_.filePath(nome);
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+        return arquivo;
+    }
+    static int Documentos() {
+        return ValorTeste(
+                   QStringLiteral("select count(*) from sped_a100 where spe_doc_num starting with 'T47'"))
+            .toInt();
+    }
+    // situation, value, ISS, PIS, COFINS, date and key of a document; its items as "code:value:pis:cofins".
+    static QString Documento(const QString& numero) {
+        return ValorTeste(QStringLiteral("select spe_ind_oper||'|'||spe_cod_sit||'|'||cast(spe_vl_doc as "
+                                         "numeric(15,2))||'|'||cast(spe_vl_iss as numeric(15,2))||'|'||"
+                                         "cast(spe_vl_pis as numeric(15,2))||'|'||cast(spe_vl_cofins as "
+                                         "numeric(15,2))||'|'||cast(spe_dt_doc as varchar(24))||'|'||"
+                                         "coalesce(spe_chv_nfse,'') from sped_a100 where spe_doc_num='") +
+                          numero + u'\'')
+            .toString();
+    }
+    static QStringList Itens(const QString& numero) {
+        QStringList itens;
+        const int n = ValorTeste(QStringLiteral(
+                                     "select count(*) from sped_a170 b join sped_a100 a on a.spe_id=b.spe_id "
+                                     "where a.spe_doc_num='") +
+                                 numero + u'\'')
+                          .toInt();
+        for (int i = 1; i <= n; ++i)
+            itens << ValorTeste(
+                         QStringLiteral("select b.spe_cod_item||':'||cast(b.spe_vl_item as "
+                                        "numeric(15,2))||':'||cast(b.spe_vl_pis as numeric(15,2))||':'||"
+                                        "cast(b.spe_vl_cofins as numeric(15,2)) from sped_a170 b join "
+                                        "sped_a100 a on a.spe_id=b.spe_id "
+                                        "where a.spe_doc_num='") +
+                         numero + QStringLiteral("' and b.spe_num_item=") + QString::number(i))
+                         .toString();
+        return itens;
+    }
+    QTemporaryDir pasta_;
+};
+
+QByteArray InfNfse(const QString& prestador, const QList<QByteArray>& grupos) {
+    QByteArray x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConsultarNfseResposta>\n";
+    for (const QByteArray& g : grupos)
+        x += "<CompNfse><Nfse>\n<InfNfse Id=\"n\">\n" + g +
+             "<PrestadorServico><IdentificacaoPrestador><Cnpj>" + prestador.toLatin1() +
+             "</Cnpj></IdentificacaoPrestador></PrestadorServico>\n</InfNfse>\n</Nfse></CompNfse>\n";
+    return x + "</ConsultarNfseResposta>\n";
+}
+
+QByteArray GrupoInf(const char* numero, const char* data, const char* valor, const char* iss,
+                    bool issRetido = false) {
+    return QByteArray("<Numero>") + numero + "</Numero>\n<CodigoVerificacao>V" + numero +
+           "</CodigoVerificacao>\n<DataEmissao>" + data +
+           "</DataEmissao>\n<Servico><Valores><ValorServicos>" + valor + "</ValorServicos>\n" +
+           (issRetido ? QByteArray("<ValorIssRetido>") + iss + "</ValorIssRetido>"
+                      : QByteArray("<ValorIss>") + iss + "</ValorIss>") +
+           "\n</Valores><ItemListaServico>1.07</ItemListaServico>\n<Discriminacao>Suporte t\xc3\xa9"
+           "cnico</Discriminacao></Servico>\n";
+}
+
+// A CSV line of the first layout (53 fields) or the second (36).
+QByteArray LinhaCsv(bool primeiro, const QMap<int, QString>& campos) {
+    QStringList c(primeiro ? 53 : 36);
+    for (auto it = campos.cbegin(); it != campos.cend(); ++it)
+        c[it.key()] = it.value();
+    return c.join(u';').toLatin1() + "\r\n";
+}
+
+TEST_F(ImportacaoNfse, InfNfseComIssRetidoEReimportacaoSemDuplicar) {
+    const QString arquivo =
+        Escreve(QStringLiteral("notas.xml"),
+                InfNfse(Empresa, {GrupoInf("T4701", "2046-05-03T14:30:15", "1000.00", "50.00"),
+                                  GrupoInf("T4702", "2046-05-04T09:00:00", "200.50", "10.02", true)}));
+    for (int vez = 0; vez < 2; ++vez) {
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo Importado."));
+        Roteiro().EsperaMensagem(Lembrete);
+        EXPECT_EQ(ImportaNfse(LeiauteNfse::InfNfse, arquivo), vez == 0 ? 2 : 0);
+        EXPECT_EQ(Documentos(), 2);
+    }
+    EXPECT_EQ(Documento(QStringLiteral("T4701")),
+              QStringLiteral("1|00|1000.00|50.00|16.50|76.00|2046-05-03 14:30:15.0000|VT4701"));
+    EXPECT_EQ(Documento(QStringLiteral("T4702")).section(u'|', 3, 3), QStringLiteral("10.02"));
+    EXPECT_EQ(Itens(QStringLiteral("T4701")), QStringList({QStringLiteral("1.07:1000.00:16.50:76.00")}));
+}
+
+// Even the company taxed under the cumulative regime gets the basic rates on this layout.
+TEST_F(ImportacaoNfse, PastaParaNoArquivoDeOutroPrestador) {
+    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, Empresa);
+    const QString primeiro = Escreve(
+        QStringLiteral("a.xml"), InfNfse(Empresa, {GrupoInf("T4711", "2046-05-03T10:00:00", "1000", "0")}));
+    Escreve(QStringLiteral("b.xml"),
+            InfNfse(QStringLiteral("11222333000181"), {GrupoInf("T4712", "2046-05-03T10:00:00", "10", "0")}));
+    Escreve(QStringLiteral("c.xml"), InfNfse(Empresa, {GrupoInf("T4713", "2046-05-03T10:00:00", "10", "0")}));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("CNPJ do prestador (11.222.333/0001-81) diferente do \nCNPJ da empresa "
+                       "(12.345.678/0001-95).\n\nArquivo não importado."));
+    EXPECT_EQ(ImportaNfse(LeiauteNfse::InfNfsePasta, primeiro), -1);
+    EXPECT_EQ(Documentos(), 1);
+    EXPECT_EQ(Documento(QStringLiteral("T4711")).section(u'|', 4, 5), QStringLiteral("16.50|76.00"));
+}
+
+TEST_F(ImportacaoNfse, NfseComDoisServicosEAliquotasDaCumulativa) {
+    const InterruptorTeste cumulativa(InterruptorCumulativoSpedContribuicoes, Empresa);
+    const QByteArray xml =
+        "<ListaNfse><IdentificacaoPrestador><CpfCnpj><Cnpj>12345678000195</Cnpj></CpfCnpj></"
+        "IdentificacaoPrestador>\n"
+        "<Nfse>\n<Numero>T4721</Numero><Id>K4721</Id><DataEmissao>2046-05-10T08:15:00</DataEmissao>\n"
+        "<ValorServicos>1000.00</ValorServicos><ValorIss>20.00</ValorIss>\n"
+        "<Servicos><CodigoServicoMunicipal>0107</CodigoServicoMunicipal><Descricao>INSTALA&#195;&#135;AO</"
+        "Descricao>"
+        "<Quantidade>2</Quantidade><ValorServico>100.00</ValorServico></Servicos>\n"
+        "<Servicos><CodigoServicoMunicipal></CodigoServicoMunicipal><Quantidade>9</Quantidade></Servicos>\n"
+        "<Servicos><CodigoServicoMunicipal>0108</CodigoServicoMunicipal><Descricao>VISITA</Descricao>"
+        "<Quantidade>1</Quantidade><ValorServico>50.00</ValorServico></Servicos>\n"
+        "</Nfse>\n</ListaNfse>\n";
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo Importado."));
+    Roteiro().EsperaMensagem(Lembrete);
+    EXPECT_EQ(ImportaNfse(LeiauteNfse::XmlNfse, Escreve(QStringLiteral("ilheus.xml"), xml)), 1);
+    EXPECT_EQ(Documento(QStringLiteral("T4721")),
+              QStringLiteral("1|00|1000.00|20.00|6.50|30.00|2046-05-10 08:15:00.0000|K4721"));
+    EXPECT_EQ(Itens(QStringLiteral("T4721")),
+              QStringList({QStringLiteral("0107:200.00:1.30:6.00"), QStringLiteral("0108:50.00:0.33:1.50")}));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select b.spe_descr_compl from sped_a170 b join sped_a100 a on "
+                                        "a.spe_id=b.spe_id where a.spe_doc_num='T4721' and b.spe_num_item=1"))
+                  .toString(),
+              QStringLiteral("INSTALACAO"));
+}
+
+TEST_F(ImportacaoNfse, CsvDosDoisLeiautesSituacaoEDuplicados) {
+    QByteArray a = LinhaCsv(true, {{1, "Numero"}, {10, "CNPJ Prestador"}});
+    a += LinhaCsv(true, {{1, "T4731"},
+                         {2, "05/05/2046 10:20"},
+                         {3, "K1"},
+                         {10, "12.345.678/0001-95"},
+                         {22, "N"},
+                         {26, "1.500,00"},
+                         {28, "0107"},
+                         {30, "30,00"},
+                         {52, "Consultoria"}});
+    a += LinhaCsv(true, {{1, "T4732"},
+                         {2, "06/05/2046 11:00:05"},
+                         {3, "K2"},
+                         {10, "12345678000195"},
+                         {22, "S"},
+                         {26, "100,00"},
+                         {28, "0107"},
+                         {30, "2,00"},
+                         {52, "Visita"}});
+    a += LinhaCsv(true, {{1, "T4733"}, {10, "99888777000166"}, {26, "1,00"}});
+    a += "\r\n";
+    const QString arquivoA = Escreve(QStringLiteral("salvador.csv"), a);
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo Importado."));
+    EXPECT_EQ(ImportaNfse(LeiauteNfse::CsvA, arquivoA), 2);
+    EXPECT_EQ(Documento(QStringLiteral("T4731")),
+              QStringLiteral("1|00|1500.00|30.00|24.75|114.00|2046-05-05 10:20:00.0000|K1"));
+    EXPECT_EQ(Documento(QStringLiteral("T4732")).section(u'|', 1, 1), QStringLiteral("02"));
+    // The file is read from its end: the later line is the older key.
+    EXPECT_LT(ValorTeste(QStringLiteral("select spe_id from sped_a100 where spe_doc_num='T4732'")).toInt(),
+              ValorTeste(QStringLiteral("select spe_id from sped_a100 where spe_doc_num='T4731'")).toInt());
+
+    QByteArray b = LinhaCsv(false, {{0, "12345678000195"},
+                                    {18, "T4741"},
+                                    {19, "07/05/2046"},
+                                    {25, "300,00"},
+                                    {28, "6,00"},
+                                    {31, "Normal"},
+                                    {35, "Reparo"}});
+    b += LinhaCsv(false, {{0, "12345678000195"},
+                          {18, "T4742"},
+                          {19, "07/05/2046"},
+                          {25, "50,00"},
+                          {28, "0"},
+                          {31, "Cancelada"},
+                          {35, "Reparo"}});
+    const QString arquivoB = Escreve(QStringLiteral("lauro.csv"), b);
+    for (int vez = 0; vez < 2; ++vez) {
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo Importado."));
+        EXPECT_EQ(ImportaNfse(LeiauteNfse::CsvB, arquivoB), vez == 0 ? 2 : 0);
+    }
+    EXPECT_EQ(Documento(QStringLiteral("T4741")),
+              QStringLiteral("1|00|300.00|6.00|4.95|22.80|2046-05-07 00:00:00.0000|"));
+    EXPECT_EQ(Documento(QStringLiteral("T4742")).section(u'|', 1, 1), QStringLiteral("02"));
+    EXPECT_EQ(Itens(QStringLiteral("T4741")), QStringList({QStringLiteral("0107:300.00:4.95:22.80")}));
+}
+
+// A file with one line the layout can't take names that line and imports nothing, not even its good lines.
+TEST_F(ImportacaoNfse, ArquivoMalFormadoDizALinhaENaoImportaNada) {
+    struct Caso {
+        LeiauteNfse leiaute;
+        const char* nome;
+        QByteArray conteudo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {LeiauteNfse::CsvA, "a.csv",
+         LinhaCsv(true, {{1, "T4751"}, {2, "05/05/2046 10:20:00"}, {10, "12345678000195"}, {26, "10,00"}}) +
+             LinhaCsv(true,
+                      {{1, "T4752"}, {2, "05/05/2046 10:20:00"}, {10, "12345678000195"}, {26, "dez reais"}}),
+         "Arquivo a.csv, linha 2: valor inválido."},
+        {LeiauteNfse::CsvB, "b.csv",
+         LinhaCsv(false, {{0, "12345678000195"}, {18, "T4753"}, {19, "31/02/2046"}, {25, "1,00"}}) +
+             LinhaCsv(false, {{0, "12345678000195"}, {18, "T4754"}, {19, "01/02/2046"}, {25, "1,00"}}),
+         "Arquivo b.csv, linha 1: data de emissão inválida."},
+        {LeiauteNfse::CsvA, "curta.csv",
+         LinhaCsv(true, {{1, "T4755"}, {2, "05/05/2046 10:20:00"}, {10, "12345678000195"}, {26, "10,00"}}) +
+             "T4756;x;y;z;w;v;u;t;s;r;12345678000195;q\r\n",
+         "Arquivo curta.csv, linha 2: a linha tem 12 campos, são precisos 53."},
+        {LeiauteNfse::InfNfse, "inf.xml",
+         InfNfse(Empresa, {GrupoInf("T4757", "2046-05-03T14:30:15", "10.00", "0"),
+                           GrupoInf("T4758", "2046-05-03T14:30:15", "10,00", "0")}),
+         "Arquivo inf.xml, linha 20: valor dos serviços inválido."},
+        {LeiauteNfse::XmlNfse, "nfse.xml",
+         "<IdentificacaoPrestador><CpfCnpj>12345678000195</CpfCnpj></"
+         "IdentificacaoPrestador>\n<Nfse><Numero>T4759"
+         "</Numero>\n<DataEmissao>2046-13-01T00:00:00</DataEmissao></Nfse>\n",
+         "Arquivo nfse.xml, linha 3: data de emissão inválida."},
+    };
+    for (const Caso& c : casos) {
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem) +
+                                 QStringLiteral("\n\nNenhuma nota foi importada."));
+        EXPECT_EQ(ImportaNfse(c.leiaute, Escreve(QLatin1String(c.nome), c.conteudo)), -1) << c.nome;
+        EXPECT_EQ(Documentos(), 0) << c.nome;
+    }
+}
+
+TEST_F(ImportacaoNfse, MunicipiosComLeiaute) {
+    EXPECT_EQ(LeiauteDoMunicipio(QStringLiteral(" ARACAJU ")), LeiauteNfse::InfNfsePasta);
+    EXPECT_EQ(LeiauteDoMunicipio(QStringLiteral("FEIRA DE SANTANA")), LeiauteNfse::InfNfse);
+    EXPECT_EQ(LeiauteDoMunicipio(QStringLiteral("ILHEUS")), LeiauteNfse::XmlNfse);
+    EXPECT_EQ(LeiauteDoMunicipio(QStringLiteral("SALVADOR")), LeiauteNfse::CsvA);
+    EXPECT_EQ(LeiauteDoMunicipio(QStringLiteral("LAURO DE FREITAS")), LeiauteNfse::CsvB);
+    EXPECT_EQ(LeiauteDoMunicipio(QStringLiteral("Salvador")), LeiauteNfse::Nenhum);
+    Roteiro().EsperaMensagem(QStringLiteral("Modelo de XML não definido."));
+    EXPECT_EQ(ImportaNfse(LeiauteNfse::Nenhum, QStringLiteral("x")), -1);
+}
+
+} // namespace

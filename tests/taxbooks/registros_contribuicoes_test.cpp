@@ -1,0 +1,402 @@
+// The registers that feed the EFD-Contribuições file: the credit controls of an apportionment, the rent
+// rows and the service documents, through their rules and their screens.
+#include "core/localiza_apoio.h"
+#include "core/registros_apuracao.h"
+#include "core/varglobal.h"
+#include "taxbooks/aluguel_creditos.h"
+#include "taxbooks/creditos_pis_cofins.h"
+#include "taxbooks/frmapuracao.h"
+#include "taxbooks/frmcredpiscof.h"
+#include "taxbooks/frmservico.h"
+#include "taxbooks/frmspedf100.h"
+#include "taxbooks/servicos_sped.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQueryModel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int Apuracao(int mes, int ano) {
+    return ValorTeste(QStringLiteral("select max(apu_id) from apuracao where apu_mes=%1 and apu_ano=%2")
+                          .arg(mes)
+                          .arg(ano))
+        .toInt();
+}
+
+int Conta(const QString& sql) {
+    return ValorTeste(sql).toInt();
+}
+
+class RegistrosContribuicoes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        PreparaEmpresaEfd();
+        Roteiro().Limpa();
+        RemoveApuracoesEfd();
+    }
+    void TearDown() override {
+        RemoveApuracoesEfd();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+};
+
+EntradaCreditoPisCofins Credito(const QString& mes, const QString& ano) {
+    EntradaCreditoPisCofins e;
+    e.mes = mes;
+    e.ano = ano;
+    e.origem = 0;
+    e.tipo = QStringLiteral("101");
+    for (QString& v : e.valores)
+        v = QStringLiteral("0,00");
+    e.valores[6] = QStringLiteral("10,00");
+    return e;
+}
+
+TEST_F(RegistrosContribuicoes, CreditoRecusasEPeriodos) {
+    InsereApuracaoEfd(5, 2031);
+    const int apu = Apuracao(5, 2031);
+    struct Caso {
+        const char* mes;
+        const char* ano;
+        int origem;
+        const char* cnpj;
+        const char* tipo;
+        int valor;
+        const char* texto;
+        const char* mensagem; // empty: written
+    };
+    const Caso casos[] = {
+        {"6", "2031", 0, "", "101", -1, "",
+         "Período de Apuração do Crédito não pode ser posterior ao Mês de Apuração."},
+        {"5", "2004", 0, "", "101", -1, "", "Período de Apuração do Crédito Inválido."},
+        {"5", "2101", 0, "", "101", -1, "", "Período de Apuração do Crédito Inválido."},
+        {"0", "2031", 0, "", "101", -1, "", "Período de Apuração do Crédito Inválido."},
+        {"13", "2031", 0, "", "101", -1, "", "Período de Apuração do Crédito Inválido."},
+        {"5", "2031", -1, "", "101", -1, "", "Defina a origem do crédito."},
+        {"5", "2031", 1, "11222333000180", "101", -1, "", "CNPJ Inválido."},
+        {"5", "2031", 0, "", "", -1, "", "Defina a tipo do crédito."},
+        {"5", "2031", 0, "", "101", 6, "0", "Valor inválido."},
+        {"5", "2031", 0, "", "101", 2, "abc", "Valor inválido."},
+        {"5", "2031", 0, "", "101", 0, "-1", "Valor inválido."},
+        {"5", "2031", 0, "11222333000181", "101", 0, "0", ""},
+        {"12", "2019", 1, "11222333000181", "308", -1, "", ""},
+    };
+    for (const Caso& c : casos) {
+        EntradaCreditoPisCofins e = Credito(QLatin1String(c.mes), QLatin1String(c.ano));
+        e.origem = c.origem;
+        e.cnpj = QLatin1String(c.cnpj);
+        e.tipo = QLatin1String(c.tipo);
+        if (c.valor >= 0) e.valores[c.valor] = QLatin1String(c.texto);
+        const bool grava = *c.mensagem == 0;
+        if (!grava) Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        const ResultadoCreditoPisCofins r = SalvaCreditoPisCofins(false, apu, 0, e);
+        EXPECT_EQ(r.gravado, grava) << c.mensagem;
+    }
+    // Origin "01" keeps no CNPJ typed before; a one-digit month gets its zero.
+    EXPECT_EQ(ValorTeste(QStringLiteral(
+                             "select ase_per_apu_cred||'/'||ase_orig_cred||'/'||coalesce(ase_cnpj_suc,'') "
+                             "from apuracao_sped_1100 where apu_id=%1 and ase_cod_cred='101'")
+                             .arg(apu))
+                  .toString(),
+              QStringLiteral("05/2031/01/"));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from apuracao_sped_1100 where apu_id=%1").arg(apu)), 2);
+    EXPECT_EQ(TiposCreditoPisCofins().size(), 25);
+    EXPECT_EQ(TiposCreditoPisCofins()[7],
+              QStringLiteral(
+                  "109 - Crédito vinculado à receita tributada no mercado interno - Atividade Imobiliária"));
+    EXPECT_EQ(TiposCreditoPisCofins()[24],
+              QStringLiteral("399 - Crédito vinculado à receita de exportação - Outros"));
+}
+
+// The form of the COFINS register: insert, edit (the same key, the list back on it), remove asking "no"
+// first.
+TEST_F(RegistrosContribuicoes, TelaDeCreditosInsereEditaERemove) {
+    InsereApuracaoEfd(5, 2031);
+    const int apu = Apuracao(5, 2031);
+    TfrmCredPisCof form;
+    form.apuracao_id = apu;
+    form.CreditoFiscal = cfCofins;
+    form.FormActivate();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("1500 - Controle de Créditos Fiscais - COFINS"));
+    EXPECT_EQ(form.edtPeriodo->text(), QStringLiteral("05/2031"));
+
+    form.cmdInserirClick();
+    EXPECT_EQ(form.op, QStringLiteral("I"));
+    form.edtPer->setText(QStringLiteral("4"));
+    form.edtPerA->setText(QStringLiteral("2031"));
+    form.cboO->setCurrentIndex(0);
+    form.cboT->setCurrentIndex(0);
+    form.edtV[6]->setText(QStringLiteral("1.234,565"));
+    form.Button5Click();
+    ASSERT_EQ(form.Linhas(), 1);
+    const int id = form.IdSelecionado();
+    EXPECT_EQ(
+        ValorTeste(
+            QStringLiteral("select ase_sd_cred_disp_efd from apuracao_sped_1500 where ase_id=%1").arg(id))
+            .toDouble(),
+        1234.57);
+
+    form.cmdEditarClick();
+    EXPECT_EQ(form.op, QStringLiteral("E"));
+    EXPECT_EQ(form.edtPer->text(), QStringLiteral("04"));
+    EXPECT_EQ(form.cboT->currentText().left(3), QStringLiteral("101"));
+    form.cboT->setCurrentIndex(1);
+    form.Button5Click();
+    EXPECT_EQ(form.IdSelecionado(), id);
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select ase_cod_cred from apuracao_sped_1500 where ase_id=%1").arg(id))
+            .toString()
+            .trimmed(),
+        QStringLiteral("102"));
+
+    Roteiro().RespondeSN(false, QStringLiteral("Tem certeza que deseja remover o crédito selecionado?"));
+    form.cmdRemoverClick();
+    EXPECT_EQ(Roteiro().FocoDaPergunta(), QStringLiteral("Não"));
+    Roteiro().RespondeSN(true);
+    form.cmdRemoverClick();
+    EXPECT_EQ(form.Linhas(), 0);
+
+    // The apportionment screen's menu reaches this form.
+    LigaCreditosPisCofins();
+    EXPECT_TRUE(CreditosApuracao().ControlePis && CreditosApuracao().ControleCofins &&
+                CreditosApuracao().RepeteMesAnterior);
+}
+
+TEST_F(RegistrosContribuicoes, RepeteCreditosDoMesAnterior) {
+    InsereApuracaoEfd(4, 2031);
+    InsereApuracaoEfd(5, 2031);
+    const int abril = Apuracao(4, 2031), maio = Apuracao(5, 2031);
+    const auto insere = [](bool cofins, int apu) {
+        APURACAO_SPED_Insert(cofins, apu, QStringLiteral("03/2031"), QStringLiteral("01"), QString(),
+                             QStringLiteral("101"), Moeda(5), Moeda(), Moeda(5), Moeda(), Moeda(), Moeda(),
+                             Moeda(5), Moeda(), Moeda(), Moeda(), Moeda(), Moeda(), Moeda(5));
+    };
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Não existem créditos fiscais lançados no mês anterior ao selecionado."));
+    RepeteCreditosMesAnterior(maio);
+
+    // Only PIS rows in April: only PIS rows copied.
+    insere(false, abril);
+    insere(false, abril);
+    Roteiro().EsperaMensagem(QStringLiteral("Créditos fiscais importados com sucesso."));
+    RepeteCreditosMesAnterior(maio);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from apuracao_sped_1100 where apu_id=%1").arg(maio)), 2);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from apuracao_sped_1500 where apu_id=%1").arg(maio)), 0);
+
+    // A month with COFINS rows only is already filled.
+    ExecutaTeste(QStringLiteral("delete from apuracao_sped_1100 where apu_id=%1").arg(maio));
+    insere(true, maio);
+    Roteiro().EsperaMensagem(QStringLiteral("Já existem créditos fiscais lançados para o mês selecionado."));
+    RepeteCreditosMesAnterior(maio);
+    // No previous apportionment: nothing, silently.
+    RepeteCreditosMesAnterior(abril);
+}
+
+TEST_F(RegistrosContribuicoes, AluguelValorNovoEApagarAteOBloqueio) {
+    InsereParticipante({4731001, QStringLiteral("Locador Um")});
+    ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id between 473100 and 473199"));
+    ExecutaTeste(
+        QStringLiteral("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
+                       "spe_vl_oper,spe_aliq_pis,spe_aliq_cofins) values(473101,'0',4731001,'ALUGUEL',"
+                       "'2030-12-31',500,1,3)"));
+    ExecutaTeste(
+        QStringLiteral("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
+                       "spe_vl_oper) values(473102,'0',4731001,'ALUGUEL','2031-01-01',500)"));
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 1000},
+                       QStringLiteral("Informe o valor do aluguel para Locador Um"));
+    EXPECT_TRUE(AlteraValorAluguel(473101));
+    QStringList colunas;
+    for (const char* c : {"spe_vl_oper", "spe_vl_bc_pis", "spe_aliq_pis", "spe_vl_pis", "spe_vl_bc_cofins",
+                          "spe_aliq_cofins", "spe_vl_cofins"})
+        colunas << QStringLiteral("cast(%1 as numeric(15,2))").arg(QLatin1String(c));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select ") + colunas.join(QStringLiteral("||'/'||")) +
+                         QStringLiteral(" from sped_f100 where spe_id=473101"))
+                  .toString(),
+              QStringLiteral("1000.00/1000.00/1.65/16.50/1000.00/7.60/76.00"));
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 0});
+    EXPECT_FALSE(AlteraValorAluguel(473101));
+
+    // Lock on 31/03/2031: a row of 01/01/2031 may go, one of 31/12/2030 not.
+    InsereApuracaoEfd(3, 2031);
+    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    EXPECT_FALSE(ApagaUltimoAluguel(473101));
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"));
+    EXPECT_TRUE(ApagaUltimoAluguel(473102));
+    EXPECT_EQ(Roteiro().FocoDaPergunta(), QStringLiteral("Sim"));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_f100 where spe_id=473102")), 0);
+
+    // The screen lists the rows of the persons it knows, from its date on, the latest last.
+    DataHoraServidor = QDateTime(QDate(2031, 2, 1), QTime(9, 0));
+    TfrmSpedF100 form;
+    form.FormActivate();
+    EXPECT_EQ(form.Linhas(), Conta(QStringLiteral("select count(*) from sped_f100 a,cliente b where "
+                                                  "a.spe_cod_part=b.p_id and spe_dt_oper>='2030-09-24'")));
+    form.edtD->setDate(QDate(2030, 12, 31));
+    form.edtDChange();
+    ASSERT_GE(form.Linhas(), 1);
+    PosicionaLinha(*form.grd, 0);
+    EXPECT_EQ(form.IdSelecionado(), 473101);
+    ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id between 473100 and 473199"));
+}
+
+EntradaServico Servico(const QString& numero, bool prestacao, int parte) {
+    EntradaServico e;
+    e.cod_part = parte;
+    e.numero = numero;
+    e.dtDoc = e.dtExe = QDate(2031, 6, 10);
+    e.total = QStringLiteral("1.000,00");
+    e.iss = e.pisRetido = e.cofinsRetido = QStringLiteral("0,00");
+    e.prestacao = prestacao;
+    return e;
+}
+
+TEST_F(RegistrosContribuicoes, DocumentosDeServicoChecagensEItem) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4741'"));
+    InsereApuracaoEfd(5, 2031);
+    struct Caso {
+        EntradaServico e;
+        const char* mensagem;
+    };
+    EntradaServico longo = Servico(QStringLiteral("474100000000000000001"), true, 0);
+    EntradaServico fechado = Servico(QStringLiteral("47411"), true, 0);
+    fechado.dtDoc = QDate(2031, 5, 31);
+    EntradaServico antigo = Servico(QStringLiteral("47411"), true, 0);
+    antigo.dtDoc = QDate(2010, 12, 31);
+    EntradaServico semValor = Servico(QStringLiteral("47411"), true, 0);
+    semValor.total = QStringLiteral("0");
+    EntradaServico issNegativo = Servico(QStringLiteral("47411"), true, 0);
+    issNegativo.iss = QStringLiteral("x");
+    EntradaServico pisRetido = Servico(QStringLiteral("47411"), true, 0);
+    pisRetido.pisRetido = QStringLiteral("-1");
+    const Caso casos[] = {{longo, "Número inválido."},
+                          {Servico(QStringLiteral("--"), true, 0), "Número inválido."},
+                          {antigo, "Data inválida."},
+                          {fechado, "Período fiscal fechado e bloqueado."},
+                          {semValor, "Valor inválido."},
+                          {issNegativo, "Valor ISS inválido."},
+                          {pisRetido, "Valor PIS retido inválido."}};
+    for (const Caso& c : casos) {
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(SalvaServico(0, c.e).gravado) << c.mensagem;
+    }
+
+    // A number typed with punctuation is kept as its digits; a provision's number is unique.
+    const ResultadoServico r = SalvaServico(0, Servico(QStringLiteral("47.41-1"), true, 0));
+    ASSERT_TRUE(r.gravado);
+    EXPECT_EQ(r.numero, QStringLiteral("47411"));
+    Roteiro().EsperaMensagem(QStringLiteral("Existe outra nota lançada com esse número."));
+    EXPECT_FALSE(SalvaServico(0, Servico(QStringLiteral("47411"), true, 0)).gravado);
+    // Two contractings with one number from two parties are both kept; without credit, no base.
+    InsereParticipante({4741001, QStringLiteral("Prestador Um")});
+    InsereParticipante({4741002, QStringLiteral("Prestador Dois")});
+    EntradaServico semCredito = Servico(QStringLiteral("47412"), false, 4741001);
+    semCredito.credito = false;
+    const ResultadoServico tomado = SalvaServico(0, semCredito);
+    ASSERT_TRUE(tomado.gravado);
+    EXPECT_TRUE(SalvaServico(0, Servico(QStringLiteral("47412"), false, 4741002)).gravado);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select spe_ind_emit||'/'||cast(spe_vl_bc_pis as integer)||'/'||"
+                                        "cast(spe_vl_pis as integer) from sped_a100 where spe_id=%1")
+                             .arg(tomado.spe_id))
+                  .toString(),
+              QStringLiteral("1/0/0"));
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select cast(spe_vl_pis*100 as integer)||'/'||cast(spe_vl_cofins*100 as "
+                                  "integer) from sped_a100 where spe_id=%1")
+                       .arg(r.spe_id))
+            .toString(),
+        QStringLiteral("1650/7600"));
+
+    // Its single item: CST 98 at rate 0 for a contracting without credit; a second one is refused.
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV9"),
+                            QStringLiteral("Informe o código do serviço:"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Limpeza"));
+    EXPECT_TRUE(LancaItemServico(tomado.spe_id));
+    EXPECT_EQ(
+        ValorTeste(
+            QStringLiteral("select spe_cst_pis||'/'||spe_cst_cofins||'/'||cast(spe_aliq_pis as integer)||'/'"
+                           "||spe_ind_orig_cred from sped_a170 where spe_id=%1")
+                .arg(tomado.spe_id))
+            .toString(),
+        QStringLiteral("98/98/0/0"));
+    Roteiro().EsperaMensagem(QStringLiteral("Ítem já inserido."));
+    EXPECT_FALSE(LancaItemServico(tomado.spe_id));
+
+    // The register's IT mark by number, whatever the operation.
+    Roteiro().Responde(TipoDialogo::PedeStringList,
+                       {.confirmado = true, .linhas = {QStringLiteral(" 47412 "), {}}});
+    EXPECT_TRUE(InformaNotasTI());
+    EXPECT_EQ(Conta(QStringLiteral(
+                  "select count(*) from sped_a100 where spe_doc_num='47412' and spe_servico_ti='S'")),
+              2);
+
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar"));
+    EXPECT_TRUE(ApagaServico(tomado.spe_id));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(tomado.spe_id)), 0);
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4741'"));
+}
+
+// The screen: "Importar" only where the municipality has a layout; "Ok" writes the document and goes on to
+// its item at once; a document with its item is not changed.
+TEST_F(RegistrosContribuicoes, TelaDeServicosGravaELancaOItem) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
+    DataHoraServidor = QDateTime(QDate(2031, 7, 20), QTime(9, 0));
+    TfrmServico form;
+    form.FormActivate();
+    EXPECT_TRUE(form.cmdImp->isHidden());
+    EXPECT_TRUE(form.cmdRet->isHidden());
+    ExecutaTeste(QStringLiteral("update config set pro_municipio='ILHEUS'"));
+    form.FormActivate();
+    EXPECT_FALSE(form.cmdImp->isHidden());
+    ExecutaTeste(QStringLiteral("update config set pro_municipio='Cidade Efd Teste'"));
+    Roteiro().EsperaMensagem(QStringLiteral("Modelo de XML não definido."));
+    form.cmdImpClick();
+
+    form.IA = u'I';
+    form.edtCli->setText(QStringLiteral("0"));
+    form.edtNum->setText(QStringLiteral("4751-1"));
+    form.edtDD->setDate(QDate(2031, 7, 1));
+    form.edtDE->setDate(QDate(2031, 7, 1));
+    form.edtVT->setText(QStringLiteral("250,00"));
+    for (QLineEdit* v : {form.edtIss, form.edtPis, form.edtCof})
+        v->setText(QStringLiteral("0,00"));
+    form.radO->button(1)->setChecked(true);
+    form.radS->button(0)->setChecked(true);
+    form.radP->button(1)->setChecked(true);
+    form.radT->button(0)->setChecked(true);
+    Roteiro().Cancela(TipoDialogo::PedeTexto, QStringLiteral("Informe o código do serviço:"));
+    Roteiro().EsperaMensagem(QStringLiteral("Atenção: lançamento incompleto."));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV1"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Suporte"));
+    form.cmdOkClick();
+    EXPECT_TRUE(form.pan->isHidden());
+    const int id = form.IdSelecionado();
+    EXPECT_EQ(
+        ValorTeste(
+            QStringLiteral("select spe_doc_num||'/'||spe_ind_oper||'/'||spe_servico_ti from sped_a100 where "
+                           "spe_id=%1")
+                .arg(id))
+            .toString(),
+        QStringLiteral("47511/1/S"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select spe_cst_pis from sped_a170 where spe_id=%1").arg(id))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("01"));
+    // The list started 60 days back and moved to the document's earlier date.
+    EXPECT_EQ(form.edtV->date(), QDate(2031, 5, 21));
+    Roteiro().EsperaMensagem(QStringLiteral("Para alterar essa nota, romova o ítem"));
+    form.Button1Click();
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
+}
+
+} // namespace
