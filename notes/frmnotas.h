@@ -91,6 +91,17 @@ public:
     void FormActivate();
     void cmdFClick();
 
+    // A received NF-e XML as a quote (operation 0: from the XML; an empty file: asked; `xml` given: no
+    // file). The new quote's id, or -1 with nothing written.
+    int ImportaXMLNFe(int operacao, const QString& arquivo, int not_id_ref, bool devolucao,
+                      const QStringList& xml);
+    // Every XML of a folder imported and confirmed in transit.
+    void ImportarLoteXML1Click();
+    // Return quotes, confirmed in transit, for notes issued twice.
+    void Devolverlotedenotasfiscais1Click();
+    // The screen's function keys, seen before its controls; true when consumed.
+    bool FormKeyDown(int tecla);
+
     // Transmission: send, wait, fetch; the fetch and what follows an authorisation.
     void TransmiteNota(int not_id);
     // The confirmation's last step: an issued note is sent at once (switch RegraTransmiteSemPerguntar,
@@ -165,6 +176,8 @@ protected:
 private:
     void MontaTela();
     void MontaMenus();
+    // The function keys are looked at before the focused control.
+    void InstalaTeclas();
     // The submenus "E N T R A D A" and "S A I D A" with the operation items.
     void MontaMenusOperacoes(QMenu* menu);
     void FormCreate();
