@@ -2,6 +2,7 @@
 // issued twice), and its function keys.
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
@@ -257,14 +258,18 @@ void TfrmNotaS::Devolverlotedenotasfiscais1Click() {
         xml << QStringLiteral("<NOT_ID_DOC_REF>") + QString::number(k) + QStringLiteral("</NOT_ID_DOC_REF>");
         const int id = ImportaXMLNFe(0, {}, k, true, xml);
         if (id < 0) continue;
-        const QString num = Bdfb->SelectUmValor(QStringLiteral("select not_num from notas where not_id=") +
-                                                QString::number(k))
-                                .trimmed();
-        const QDateTime dh = TextoParaDataHora(Bdfb->SelectUmValor(
-            QStringLiteral("select not_dh from notas where not_id=") + QString::number(k)));
+        QString num;
+        QDate data;
+        {
+            TNQuery q(QStringLiteral("select not_num,not_dh from notas where not_id=") + QString::number(k));
+            if (!q.Eof()) {
+                num = q.Fields(0).AsString().trimmed();
+                data = q.Fields(1).AsDate();
+            }
+        }
         Bdfb->ExecSQL(QStringLiteral("update notas set not_ic=") +
                       TextoSQL(QStringLiteral("DEVOLUÇÃO DE NOTA FISCAL EMITIDA EM DUPLICIDADE. NÚMERO ") +
-                               num + QStringLiteral(". DATA ") + FormataData(dh.date())) +
+                               num + QStringLiteral(". DATA ") + FormataData(data)) +
                       QStringLiteral(" where not_id=") + QString::number(id));
         cmdTN->setEnabled(false);
         cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));

@@ -3,6 +3,7 @@
 #include "notes/importa_xml_recebido.h"
 
 #include "core/aborta.h"
+#include "core/bdfb.h"
 #include "core/formularios.h"
 #include "core/varglobal.h"
 #include "notes/frmnotas.h"
@@ -14,8 +15,10 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -406,6 +409,80 @@ TEST_F(ImportaXML, FalhaAoEntrarOsItensNaoDeixaNadaImportado) {
     EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from cliente where p_cpf_cnpj='%1'").arg(Fornecedor))
                   .toInt(),
               0);
+}
+
+// Each imported file goes on to the confirmation in transit; here the user may not confirm, so the
+// confirmation's refusal shows that it was reached once per imported file.
+TEST_F(ImportaXML, LoteImportaCadaXMLDaPastaEPulaOQueFalha) {
+    ExecutaTeste(
+        QStringLiteral("insert into cliente(p_id,p_nome,p_cpf_cnpj,p_uf,p_ie,p_ativo)values(8060,'FILIAL',"
+                       "'%1','BA','ISENTO','S')")
+            .arg(Filial));
+    XmlNFe x;
+    x.emitente = Filial;
+    x.emitUF = "BA";
+    x.emitIE = "ISENTO";
+    const QString primeiro = Arquivo("a.xml", x.Texto());
+    x.nNF = "12346";
+    Arquivo("B.XML", x.Texto());
+    Arquivo("c.xml", "<nfeProc/>");
+    Arquivo("d.txt", x.Texto());
+    Direitos.fill(u'S');
+    Direitos[0] = u'N';
+    Direitos[29] = u'N';
+    TfrmNotaS f;
+    Roteiro().RespondeTexto(TipoDialogo::EscolheArquivo, primeiro);
+    for (const char* nome : {"B.XML", "a.xml"}) {
+        Roteiro().EsperaMensagem("XML Armazenado.");
+        Roteiro().EsperaMensagem(MsgSemAcesso);
+        (void)nome;
+    }
+    Roteiro().EsperaMensagem("c.xml");
+    f.ImportarLoteXML1Click();
+    EXPECT_EQ(Notas(), 2);
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select count(*) from notas where not_num in (12345,12346) and not_ct=103"))
+            .toInt(),
+        2);
+    EXPECT_TRUE(f.cmdTN->isEnabled());
+    EXPECT_EQ(f.cbo->currentIndex(), 0);
+
+    // a cancelled choice imports nothing
+    Roteiro().Cancela(TipoDialogo::EscolheArquivo);
+    f.ImportarLoteXML1Click();
+    EXPECT_EQ(Notas(), 2);
+}
+
+TEST_F(ImportaXML, DevolucaoDeLoteSoDasChavesNumericas) {
+    XmlNFe x;
+    x.emitente = Empresa;
+    x.emitUF = "BA";
+    x.destTag = "CPF";
+    x.dest = Cpf;
+    x.destNome = "JOSE CONSUMIDOR";
+    x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
+    Nota(7650, "not_num=321,not_situacao='N',not_status_xml=3");
+    Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                     QStringLiteral("7650"), x.Texto());
+    Direitos.fill(u'S');
+    Direitos[0] = u'N';
+    Direitos[29] = u'N';
+    TfrmNotaS f;
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "QUVIMPALDRET", "Digite a Senha de Sistema:");
+    RespostaDialogo linhas;
+    linhas.confirmado = true;
+    linhas.linhas = QStringList{"7650", "abc", "0"};
+    Roteiro().Responde(TipoDialogo::PedeStringList, linhas, "Informe os IDs para devolução:");
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    const int antes = Notas();
+    f.Devolverlotedenotasfiscais1Click();
+    ASSERT_EQ(Notas(), antes + 1);
+    const int id = ValorTeste(QStringLiteral("select max(not_id) from notas where not_id<>7650")).toInt();
+    EXPECT_EQ(Coluna(id, "not_tipo"), "DV"); // a return of sale
+    EXPECT_EQ(Coluna(id, "not_es"), "E");
+    EXPECT_EQ(Coluna(id, "not_ic"),
+              QStringLiteral("DEVOLUÇÃO DE NOTA FISCAL EMITIDA EM DUPLICIDADE. NÚMERO 321. DATA 20/05/2024"));
+    EXPECT_EQ(Coluna(id, "not_situacao"), "O");
 }
 
 } // namespace
