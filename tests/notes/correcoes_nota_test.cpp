@@ -9,6 +9,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 
 #include "core/aborta.h"
 #include "core/formularios.h"
@@ -240,6 +241,33 @@ TEST_F(UniaoNotas, FalhaNoMeioDeixaAsDuasNotasComoEram) {
     EXPECT_EQ(Numero("select fis_cfop from notas where not_id=7410"), 1102);
     EXPECT_EQ(Itens(7411), 1);
     EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7411"));
+}
+
+TEST_F(CorrecoesNota, EntradaDeOrcamentoConfirmadoEmOutraEstacaoRecusada) {
+    Nota(7409, "not_entrada=10");
+    SegundaEstacao b;
+    FormulariosRoteiro formularios;
+    formularios.Espera([&b](QDialog& d) {
+        // while the dialog is up, the other workstation confirms the quote
+        b.Faz([] { Bdfb->ExecSQL(QStringLiteral("update notas set not_situacao='N' where not_id=7409")); });
+        qobject_cast<TfrmLCredito*>(&d)->edtE->setText(QStringLiteral("99,00"));
+        return int(QDialog::Accepted);
+    });
+    Roteiro().EsperaMensagem("Esta é uma nota confirmada e não pode ser alterada.");
+    EXPECT_THROW(NotaS::RedefinirValorEntrada1Click(7409), AbortaSilencioso);
+    EXPECT_DOUBLE_EQ(Numero("select not_entrada from notas where not_id=7409"), 10);
+}
+
+TEST_F(UniaoNotas, OutraEstacaoCancelaAOutraNotaNadaEUnido) {
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        Bdfb->ExecSQL(QStringLiteral("update notas set not_dh_c='2024-05-20 18:00:00' where not_id=7411"));
+    });
+    Une(7411);
+    Roteiro().EsperaMensagem("A nota foi alterada em outra estação. Nada foi unido.");
+    EXPECT_THROW(NotaS::UnirLanamentodeNF1Click(7410), AbortaSilencioso);
+    EXPECT_DOUBLE_EQ(Numero("select not_vp from notas where not_id=7410"), 100);
+    EXPECT_EQ(Itens(7411), 1);
 }
 
 } // namespace
