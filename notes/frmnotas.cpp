@@ -479,8 +479,11 @@ void TfrmNotaS::MontaMenus() {
     liga(m, "Alterar Data e Hora de Entrada/Saída de Nota", [this] {
         const int id = NotaSelecionada();
         if (const auto data = NotaS::AlterarDatadeNotaLanada1Click(id)) {
-            edtD->setDate(data->date());
-            cboChange(nullptr);
+            {
+                // the list is rebuilt once, below, from the new date on
+                const QSignalBlocker bloqueio(edtD);
+                edtD->setDate(data->date());
+            }
             Reposiciona(id);
         }
     });

@@ -39,6 +39,7 @@ struct XmlNFe {
     QString emitente = Fornecedor, emitNome = "FORNECEDOR SP LTDA", emitUF = "SP", emitIE = IeSP;
     QString destTag = "CNPJ", dest = Empresa, destNome = "EMPRESA TESTE", destUF = "BA";
     QString tpNF = "1", nNF = "12345", vProd = "26.00", vIPI = "0.00";
+    QString dhRecbto = "2024-05-18T10:05:00-03:00";
     bool protocolo = true;
     QList<ItemXml> itens = {{"TNX1", "CABO &amp; CONECTOR", "6102", "2.0000", "10.5000", "21.00"},
                             {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
@@ -119,10 +120,10 @@ struct XmlNFe {
                nfe +
                QStringLiteral(
                    "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
-                   "<chNFe>%1</chNFe><dhRecbto>2024-05-18T10:05:00-03:00</dhRecbto><nProt>135240000000001"
+                   "<chNFe>%1</chNFe><dhRecbto>%2</dhRecbto><nProt>135240000000001"
                    "</nProt><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat><xMotivo>"
                    "Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
-                   .arg(Chave);
+                   .arg(Chave, dhRecbto);
     }
 };
 
@@ -483,6 +484,79 @@ TEST_F(ImportaXML, DevolucaoDeLoteSoDasChavesNumericas) {
     EXPECT_EQ(Coluna(id, "not_ic"),
               QStringLiteral("DEVOLUÇÃO DE NOTA FISCAL EMITIDA EM DUPLICIDADE. NÚMERO 321. DATA 20/05/2024"));
     EXPECT_EQ(Coluna(id, "not_situacao"), "O");
+}
+
+TEST_F(ImportaXML, ContraparteRecusadaPorDocumentoOuEstado) {
+    const auto xml = [](const QString& destTag, const QString& dest, const QString& emitente,
+                        const QString& uf, const QString& nome) {
+        return QStringLiteral(
+                   "<emit><CNPJ>%1</CNPJ><xNome>%2</xNome><UF>%3</UF></emit><dest><%4>%5</%4><xNome>EMPRESA"
+                   "</xNome><UF>BA</UF></dest>")
+            .arg(emitente, nome, uf, destTag, dest);
+    };
+    const struct {
+        const char* caso;
+        QString texto;
+        const char* mensagem;
+    } casos[] = {
+        {"sem emitente", xml("CNPJ", Empresa, "", "SP", "X"), "XML Inválido."},
+        {"nem emitente nem destinatária", xml("CNPJ", Fornecedor, "11222333000262", "SP", "X"),
+         "XML Inválido. Está unidade não é emitente nem destinatário dessa NFe."},
+        {"CNPJ com dígito errado", xml("CNPJ", Empresa, "11222333000199", "SP", "X"),
+         "CNPJ Inválido. (11222333000199)"},
+        {"CPF com dígito errado", xml("CPF", "52998224700", Empresa, "BA", "X"), "CPF Inválido."},
+        {"estado que não existe", xml("CNPJ", Empresa, Fornecedor, "XX", "X"), "Estado inválido: XX"},
+        {"sem nome", xml("CNPJ", Empresa, Fornecedor, "SP", ""), "O nome do emitente não foi preenchido."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(CadastraPessoaXMLNFe(c.texto), -1);
+    }
+    EXPECT_EQ(Pessoas(), 0);
+}
+
+TEST_F(ImportaXML, ProdutoQueFaltaVemDoCadastroCentral) {
+    QStringList pedidos;
+    const auto anterior = InstalaAtualizaProdutoCentral([&pedidos](const QString& mat) {
+        pedidos << mat;
+        ExecutaTeste(
+            QStringLiteral("insert into materiais(mat_pk,mat_id,mat_descricao,mat_origem,mat_cst_int,"
+                           "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,"
+                           "mat_mva_fora)values(gen_id(gen_materiais_mat_pk,1),'%1','%1','0','00','00','41',"
+                           "1,1,1,0,0)")
+                .arg(mat));
+    });
+    Codigos({"TNC1", "TNX2"});
+    const int id = Importa(XmlNFe{}, "nota.xml", true);
+    InstalaAtualizaProdutoCentral(anterior);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(pedidos, QStringList{"TNC1"});
+}
+
+TEST_F(ImportaXML, IpiDoXMLComoDespesaNasUnidadesDaRegra) {
+    ConfiguraInstalacao(QStringLiteral("Interruptores/RegraIpiComoDespesa"), Empresa);
+    XmlNFe x;
+    x.vIPI = "0.25";
+    Codigos({"TNX1", "TNX2"});
+    ASSERT_GT(Importa(x, "nota.xml", true), 0);
+    EXPECT_EQ(pedido_.at(23), "0,25");
+}
+
+TEST_F(ImportaXML, NotaPropriaNoPeriodoFechadoPedeAutorizacao) {
+    XmlNFe x;
+    x.emitente = Empresa;
+    x.emitUF = "BA";
+    x.destTag = "CPF";
+    x.dest = Cpf;
+    x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
+    x.dhRecbto = "2000-01-10T10:05:00-03:00";
+    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "0", "Código");
+    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    EXPECT_EQ(Importa(x), -1);
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Pessoas(), 0);
 }
 
 } // namespace
