@@ -223,6 +223,9 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         // the database's refusal was shown; the rollback left every note as it was
         limpa();
         return -1;
+    } catch (...) {
+        limpa();
+        throw;
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include "core/formularios.h"
 #include "core/frmlocalizacli.h"
+#include "core/frmlocalizamat.h"
 #include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
 #include "fiscaldocs/modnota.h"
 #include "notes/frmnotas.h"
 #include "tests/notes/notatela_apoio.h"
@@ -231,6 +233,47 @@ TEST_F(AcoesNota, DevolucaoComSenhaErradaNaoMostraNada) {
     Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada", "Digite a Senha de Sistema:");
     f.Devolverlotedenotasfiscais1Click();
     EXPECT_EQ(Roteiro().Mostrados().size(), 1u);
+}
+
+TEST_F(AcoesNota, ProdutoAProduzirSoEmNotaDeEntradaEntreOsProduzidos) {
+    for (const auto& [mat, pm] : {std::pair{"TNP1", "S"}, std::pair{"TNP2", "N"}})
+        ExecutaTeste(QStringLiteral(
+                         "insert into materiais(mat_pk,mat_id,mat_descricao,mat_origem,mat_cst_int,"
+                         "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora,"
+                         "mat_pm,mat_ativo)values(gen_id(gen_materiais_mat_pk,1),'%1','%1','0','00','00',"
+                         "'41',1,1,1,0,0,'%2','S')")
+                         .arg(QLatin1String(mat), QLatin1String(pm)));
+    Nota(7520, "fis_cfop=5102");
+    Nota(7521, "fis_cfop=1102,not_es='E'");
+    QStringList listados;
+    InstalaInterceptadorFormularios([&](QDialog& d, const QString&) {
+        auto* m = qobject_cast<TfrmLocalizaMat*>(&d);
+        if (!m) return 0;
+        const QAbstractItemModel* modelo = m->grd->model();
+        for (int i = 0; i < modelo->rowCount(); ++i)
+            for (int c = 0; c < modelo->columnCount(); ++c)
+                listados << modelo->index(i, c).data().toString().trimmed();
+        m->op = u'L';
+        m->id = QStringLiteral("TNP1");
+        d.done(QDialog::Accepted);
+        return int(QDialog::Accepted);
+    });
+    NotaS::Definirtemaserproduzidocommateriaisdestanota1Click(7520); // an exit: nothing at all
+    EXPECT_TRUE(listados.isEmpty());
+    Roteiro().EsperaMensagem("Ítem TNP1 definido.");
+    NotaS::Definirtemaserproduzidocommateriaisdestanota1Click(7521);
+    EXPECT_TRUE(listados.contains("TNP1"));
+    EXPECT_FALSE(listados.contains("TNP2"));
+    EXPECT_EQ(Coluna(7521, "mat_id_producao"), "TNP1");
+}
+
+TEST_F(AcoesNota, F11EscolheOArquivoEAbandonadoNadaImporta) {
+    TfrmNotaS f;
+    Roteiro().Cancela(TipoDialogo::EscolheArquivo);
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+    QApplication::sendEvent(f.grd, &e);
+    EXPECT_TRUE(e.isAccepted());
+    EXPECT_EQ(Ids(f), QList<int>{});
 }
 
 } // namespace
