@@ -15,6 +15,7 @@
 #include "notes/frmnotas.h"
 #include "notes/importa_xml_recebido.h"
 #include "notes/impostos_notas_antigas.h"
+#include "notes/xml_secundario.h"
 #include "shell/instalacao.h"
 #include "shell/menuprincipal.h"
 #include "taxrules/bloqueio_fiscal.h"
@@ -258,6 +259,11 @@ void TfrmNotaS::Devolverlotedenotasfiscais1Click() {
         QStringList xml;
         Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
                             QString::number(k), xml);
+        // an older note's XML may have moved to the secondary database
+        if (xml.join(QString()).trimmed().isEmpty()) {
+            ConexaoBancoXML secundario;
+            if (secundario.Abre(false)) xml = LinhasDoTexto(XMLNotaBancoSecundario(secundario, k));
+        }
         xml << QStringLiteral("<NOT_ID_DOC_REF>") + QString::number(k) + QStringLiteral("</NOT_ID_DOC_REF>");
         const int id = ImportaXMLNFe(0, {}, k, true, xml);
         if (id < 0) continue;

@@ -8,6 +8,7 @@
 #include "core/varglobal.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/xml_secundario.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/notes/notatela_apoio.h"
 #include "tests/support/arquivos_teste.h"
@@ -557,6 +558,39 @@ TEST_F(ImportaXML, NotaPropriaNoPeriodoFechadoPedeAutorizacao) {
     EXPECT_EQ(Importa(x), -1);
     EXPECT_EQ(Notas(), 0);
     EXPECT_EQ(Pessoas(), 0);
+}
+
+TEST_F(ImportaXML, DevolucaoLeOXMLQueFoiParaOBancoSecundario) {
+    XmlNFe x;
+    x.emitente = Empresa;
+    x.emitUF = "BA";
+    x.destTag = "CPF";
+    x.dest = Cpf;
+    x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
+    Nota(7651, "not_num=322,not_situacao='N',not_status_xml=3");
+    const QString arquivo = ArquivoBancoXMLSecundario();
+    QFile::remove(arquivo);
+    {
+        ConexaoBancoXML secundario;
+        ASSERT_TRUE(secundario.Abre(true));
+        secundario.Bd().ExecSQL(QStringLiteral("insert into notas_xml(not_id)values(7651)"));
+        secundario.Bd().SalvaTexto(QStringLiteral("NOTAS_XML"), QStringLiteral("NOT_ID"),
+                                   QStringLiteral("NOT_XML"), QStringLiteral("7651"), x.Texto());
+    }
+    Direitos.fill(u'S');
+    Direitos[0] = u'N';
+    Direitos[29] = u'N';
+    TfrmNotaS f;
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "QUVIMPALDRET", "Digite a Senha de Sistema:");
+    RespostaDialogo linhas;
+    linhas.confirmado = true;
+    linhas.linhas = QStringList{"7651"};
+    Roteiro().Responde(TipoDialogo::PedeStringList, linhas, "Informe os IDs para devolução:");
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    const int antes = Notas();
+    f.Devolverlotedenotasfiscais1Click();
+    QFile::remove(arquivo);
+    EXPECT_EQ(Notas(), antes + 1);
 }
 
 } // namespace
