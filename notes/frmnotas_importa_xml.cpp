@@ -114,6 +114,17 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     const auto limpa = [this] {
         if (str_pedido) str_pedido->clear();
     };
+    // Whatever way the import ends, nothing of this XML is left for the next quote created by hand.
+    struct Esquece {
+        TfrmNotaS* tela;
+        ~Esquece() {
+            tela->p_id_pedido = 0;
+            tela->str_pedido_chave.clear();
+            tela->str_pedido_not_num = QStringLiteral("0");
+            tela->str_pedido_emissao.clear();
+            if (tela->str_pedido) tela->str_pedido->clear();
+        }
+    } esquece{this};
     // From the counterpart to the quote's items: all of it or nothing.
     try {
         TransacaoBanco t;

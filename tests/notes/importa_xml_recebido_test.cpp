@@ -274,6 +274,26 @@ TEST_F(ImportaXML, CompraDeFornecedorViraLancadaComOsItensDoXML) {
     EXPECT_EQ(LeNFeRecebida(XmlNFe{}.Texto()).itens.at(0).descricao, "CABO E CONECTOR");
 }
 
+TEST_F(ImportaXML, ImportacaoRecusadaNaoDeixaChaveNumeroNemDataParaOProximoOrcamento) {
+    XmlNFe x;
+    x.vProd = "99.00";
+    Codigos({"TNX1", "TNX2"});
+    Roteiro().EsperaMensagem("Valores divergentes.");
+    TfrmNotaS f;
+    EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("nota.xml", x.Texto()), 0, false, {}), -1);
+    EXPECT_EQ(f.p_id_pedido, 0);
+    EXPECT_TRUE(f.str_pedido_chave.isEmpty());
+    EXPECT_EQ(f.str_pedido_not_num, "0");
+    EXPECT_TRUE(f.str_pedido_emissao.isEmpty());
+    EXPECT_TRUE(f.str_pedido->isEmpty());
+    // nor does one that went through
+    Codigos({"TNX1", "TNX2"});
+    Roteiro().EsperaMensagem("XML Armazenado.");
+    EXPECT_GT(f.ImportaXMLNFe(0, Arquivo("nota.xml", XmlNFe{}.Texto()), 0, false, {}), 0);
+    EXPECT_TRUE(f.str_pedido_emissao.isEmpty());
+    EXPECT_TRUE(f.str_pedido_chave.isEmpty());
+}
+
 TEST_F(ImportaXML, TotalDosItensAteDezCentavosDoVProd) {
     for (const auto& [vProd, aceito] : {std::pair{"26.10", true}, std::pair{"26.11", false}}) {
         SCOPED_TRACE(vProd);
