@@ -341,7 +341,8 @@ bool TfrmNotaS::FormKeyDown(int tecla) {
             NotaS::ReprocessaPisCofinsPeriodo([this](const QString& c) { setWindowTitle(c); });
         return true;
     case Qt::Key_F6:
-        AvisaItemIndisponivel(QStringLiteral("Atualizar Cadastro de Materiais"));
+        if (!AtualizaProdutoDoCadastroCentral({}))
+            AvisaItemIndisponivel(QStringLiteral("Atualizar Cadastro de Materiais"));
         return true;
     case Qt::Key_F7:
         AvisaItemIndisponivel(QStringLiteral("Rotinas WebVesko"));

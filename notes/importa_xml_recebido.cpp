@@ -52,8 +52,10 @@ bool PedidoCompraDoGrupo(const QString& cnpjEmitente, QStringList& codigos, QStr
     return PedidoInstalado() && PedidoInstalado()(cnpjEmitente, codigos, stPago);
 }
 
-void AtualizaProdutoDoCadastroCentral(const QString& mat_id) {
-    if (AtualizaInstalado()) AtualizaInstalado()(mat_id);
+bool AtualizaProdutoDoCadastroCentral(const QString& mat_id) {
+    if (!AtualizaInstalado()) return false;
+    AtualizaInstalado()(mat_id);
+    return true;
 }
 
 bool ValidaXMLRecebido(const QString& xml, const QString& arquivo, QString& mensagem) {

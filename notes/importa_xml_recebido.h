@@ -71,11 +71,13 @@ OperacaoXMLRecebido OperacaoDoXMLRecebido(bool entrada, const QString& cfopItem1
 
 // Outside systems the import reaches (the customer group's purchase order and the central product
 // registry); installed by their own routines. The purchase order fills the own codes and paid ST of
-// the NF-e's items, false when it was not had. The registry refresh brings one product when it can.
+// the NF-e's items, false when it was not had. The registry refresh brings one product when it can, and
+// with an empty code every product changed in the last year (F6 of the note screen).
 using PedidoCompraGrupo =
     std::function<bool(const QString& cnpjEmitente, QStringList& codigos, QStringList& stPago)>;
 using AtualizaProdutoCentral = std::function<void(const QString& mat_id)>;
 PedidoCompraGrupo InstalaPedidoCompraGrupo(PedidoCompraGrupo pedido);
 AtualizaProdutoCentral InstalaAtualizaProdutoCentral(AtualizaProdutoCentral atualiza);
 bool PedidoCompraDoGrupo(const QString& cnpjEmitente, QStringList& codigos, QStringList& stPago);
-void AtualizaProdutoDoCadastroCentral(const QString& mat_id);
+// False when no refresh is installed.
+bool AtualizaProdutoDoCadastroCentral(const QString& mat_id);

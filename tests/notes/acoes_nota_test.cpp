@@ -9,6 +9,7 @@
 #include "core/zorbdbgrid.h"
 #include "fiscaldocs/modnota.h"
 #include "notes/frmnotas.h"
+#include "notes/importa_xml_recebido.h"
 #include "tests/notes/notatela_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -222,6 +223,12 @@ TEST_F(AcoesNota, TeclasDeFuncaoAntesDoControleEComSeusDireitos) {
     RegistraFormulario("TfrmPessoa", [] { return std::make_unique<QDialog>(); });
     tecla(Qt::Key_F3);
     EXPECT_EQ(abertos, QStringList{"TfrmPessoa"});
+    // F6: the whole refresh from the central registry
+    QStringList atualizados;
+    const auto anterior = InstalaAtualizaProdutoCentral([&](const QString& mat) { atualizados << mat; });
+    tecla(Qt::Key_F6);
+    InstalaAtualizaProdutoCentral(anterior);
+    EXPECT_EQ(atualizados, QStringList{QString()});
     // F5 asks the period; abandoned, nothing is recomputed
     Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas, "Determine o período");
     tecla(Qt::Key_F5, Qt::ShiftModifier);
