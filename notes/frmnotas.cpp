@@ -13,11 +13,14 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "fiscaldocs/nfce.h"
+#include "notes/acoes_nota.h"
 #include "notes/comprovante_tef.h"
 #include "notes/contabil_nota.h"
 #include "notes/contabil_nota_transporte.h"
 #include "notes/contas_nota.h"
+#include "notes/correcoes_nota.h"
 #include "notes/estoque_nota.h"
+#include "notes/impostos_notas_antigas.h"
 #include "notes/impressao_nota.h"
 #include "notes/nota_series.h"
 #include "notes/numeros_nota.h"
@@ -118,6 +121,7 @@ TfrmNotaS::TfrmNotaS(QWidget* pai) : QDialog(pai) {
     resize(1200, 760);
     MontaTela();
     MontaMenus();
+    InstalaTeclas();
     ExecutaProtegido([this] { FormCreate(); });
 }
 
@@ -284,8 +288,8 @@ void TfrmNotaS::MontaTela() {
     connect(cmdFC, &QPushButton::clicked, this, protegido([this] { cmdFCClick(); }));
     connect(radFC, &QButtonGroup::idClicked, this, protegido([this] { radFCClick(); }));
     connect(cmdTN, &QPushButton::clicked, this, protegido([this] { cmdTNClick(); }));
-    for (QPushButton* b : {cmdProd, cmdLTO})
-        connect(b, &QPushButton::clicked, this, [b] { AvisaItemIndisponivel(SemAtalho(b->text())); });
+    connect(cmdProd, &QPushButton::clicked, this, protegido([this] { NotaS::cmdProdClick(windowTitle()); }));
+    connect(cmdLTO, &QPushButton::clicked, this, protegido([] { NotaS::cmdLTOClick(); }));
     for (QListWidget* l : {clb1, clb2, clb3})
         connect(l, &QListWidget::itemChanged, this, [this, l](QListWidgetItem* item) {
             ExecutaProtegido([&] { clb1ClickCheck(l, l->row(item)); });
@@ -354,7 +358,11 @@ void TfrmNotaS::MontaMenus() {
     mnuA = liga(m, "Alterar Orçamento Selecionado", [this] { CONSULTAR_ALTERAR(mnuA); });
     liga(m, "Apagar Orçamento Selecionado", [this] { mnuEClick(); });
     liga(m, "Apagar todos os Orçamentos", [this] { mnuETodosClick(); });
-    indisponiveis(m, {"Limpar Número do Processo do Orçamento Selecionado"});
+    QMenu* processo = submenu(m, "Remessa / Industrialização");
+    liga(processo, "Consultar Número do Processo do Orçamento Selecionado",
+         [this] { NotaS::ConsultarNmerodoProcesso1Click(NotaSelecionada()); });
+    ligaLista(processo, "Limpar Número do Processo do Orçamento Selecionado",
+              NotaS::LimparNmerodoProcesso1Click);
     liga(m, "Transformar em Nota Deixando em  TRÂNSITO", [this] { ransformaremNotaDeixandoem1Click(); });
     m->addSeparator();
     QMenu* config = submenu(m, "Configurações NFe/NFC-e");
@@ -373,10 +381,21 @@ void TfrmNotaS::MontaMenus() {
     }
     liga(m, "Preencher Códigos de Integração Contabil Retroativos",
          NotaS::PreencherCdigosdeIntegraoContabilRetroativos1Click);
-    indisponiveis(m, {"Reprocessar PIS e COFINS simulado", "Marcar nota com retenção de Pis e Cofins"});
+    liga(m, "Marcar nota com retenção de Pis e Cofins",
+         [this] { NotaS::MarcarnotacomretenodePiseCofins1Click(NotaSelecionada()); });
     liga(m, "Romover Certificado Digital", [this] { RemoverCertificadoDigital(); });
-    indisponiveis(m, {"Preencher Chave de Acesso de Notas Antigas"});
-    indisponiveis(m, {"Configurações"});
+    liga(config, "Preencher Chave de Acesso de Notas Antigas", NotaS::Preencher1Click);
+    liga(config, "Importar Lote XML", [this] { ImportarLoteXML1Click(); });
+    QMenu* configuracoes = submenu(m, "Configurações");
+    liga(configuracoes, "Checagem de Usuário", [this] { NotaS::ChecagemdeUsurio1Click(NotaSelecionada()); });
+    liga(configuracoes, "Devolver lote de notas fiscais", [this] { Devolverlotedenotasfiscais1Click(); });
+    ligaLista(configuracoes, "Unir Lançamento de NF", NotaS::UnirLanamentodeNF1Click);
+    liga(configuracoes, "Preencher campos de impostos das notas antigas",
+         NotaS::PreencheImpostosNotasAntigas);
+    liga(configuracoes, "Preencher campos de impostos das notas antigas - Importações", NotaS::xxxx1Click);
+    liga(configuracoes, "Reprocessar PIS e COFINS simulado", [this] {
+        NotaS::ReprocessarPISeCOFINSsimulado1Click([this](const QString& c) { setWindowTitle(c); });
+    });
     liga(m, "Acessar Parcelas", [this] {
         NotaS::AcessarParcelas1Click(NotaSelecionada(),
                                      cbo->currentIndex() == int(TipoListaNotas::Orcamentos), labCT->text());
@@ -465,17 +484,35 @@ void TfrmNotaS::MontaMenus() {
     liga(m, "Upload NFe Webvesko - NF Selecionada", [this] { UploadNFeWebveskoNFSelecionada1Click(); });
     liga(m, "Upload NFe Webvesko - Data", [this] { UploadNFeWebvesko1Click(); });
     liga(m, "Apaga arquivos FTP ZORB", [this] { ApagaarquivosFTPZORB1Click(); });
-    indisponiveis(m, {"Importar Lote XML", "Unir Lançamento de NF"});
-    indisponiveis(m, {"Redefinir Valor Entrada", "Alterar Data e Hora de Entrada/Saída de Nota",
-                      "Alterar Data de Emissão de Nota de Entrada", "Definir Percentual Comissão",
-                      "Definir Valor Comissão"});
+    ligaLista(m, "Redefinir Valor Entrada", NotaS::RedefinirValorEntrada1Click);
+    liga(m, "Alterar Data e Hora de Entrada/Saída de Nota", [this] {
+        const int id = NotaSelecionada();
+        if (const auto data = NotaS::AlterarDatadeNotaLanada1Click(id)) {
+            {
+                // the list is rebuilt once, below, from the new date on
+                const QSignalBlocker bloqueio(edtD);
+                edtD->setDate(data->date());
+            }
+            Reposiciona(id);
+        }
+    });
+    ligaLista(m, "Alterar Data de Emissão de Nota de Entrada",
+              NotaS::AlterarDatadeEmissodeNotadeEntrada1Click);
     liga(m, "Definição de Números de Série / Expedição / Romaneio", [this] {
         NotaS::DefinirNmerosdeSrie1Click(NotaSelecionada(), TipoListaNotas(cbo->currentIndex()));
     });
-    indisponiveis(m, {"Gerar Conversão de DI"});
-    indisponiveis(m, {"Remessa / Industrialização", "Definir ítem a ser produzido com materiais desta nota",
-                      "Pedido de compra", "Definir Vendedor", "Checagem de Usuário",
-                      "Devolver lote de notas fiscais"});
+    liga(submenu(m, "Importação"), "Gerar Conversão de DI", NotaS::GerarConversodeDI1Click);
+    liga(m, "Definir ítem a ser produzido com materiais desta nota",
+         [this] { NotaS::Definirtemaserproduzidocommateriaisdestanota1Click(NotaSelecionada()); });
+    QMenu* pedido = submenu(m, "Pedido de compra");
+    liga(pedido, "Definir pedido de compra",
+         [this] { NotaS::Definirpedidodecompra1Click(NotaSelecionada()); });
+    liga(pedido, "Definir Item do Pedido de Compra",
+         [this] { NotaS::DefinirItemdoPedidodeCompra1Click(NotaSelecionada()); });
+    QMenu* vendedor = submenu(m, "Alterar Vendedor / Comissão");
+    liga(vendedor, "Definir Vendedor", [this] { NotaS::DefinirVendedor1Click(NotaSelecionada()); });
+    ligaLista(vendedor, "Definir Percentual Comissão", NotaS::DefinirPercentual1Click);
+    ligaLista(vendedor, "Definir Valor Comissão", NotaS::DefinirValor1Click);
     m->addSeparator();
     QAction* excel = Acao(m, QStringLiteral("Exportar para Excel"));
     connect(excel, &QAction::triggered, this,

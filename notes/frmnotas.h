@@ -101,6 +101,16 @@ public:
     void EnviaRessuprimento();
     void GeraRequisicaoTransito(const QString& arquivo, const QDateTime& inicio, const QDateTime& fim);
     void ApagaarquivosFTPZORB1Click();
+    // A received NF-e XML as a quote (operation 0: from the XML; an empty file: asked; `xml` given: no
+    // file). The new quote's id, or -1 with nothing written.
+    int ImportaXMLNFe(int operacao, const QString& arquivo, int not_id_ref, bool devolucao,
+                      const QStringList& xml);
+    // Every XML of a folder imported and confirmed in transit.
+    void ImportarLoteXML1Click();
+    // Return quotes, confirmed in transit, for notes issued twice.
+    void Devolverlotedenotasfiscais1Click();
+    // The screen's function keys, seen before its controls; true when consumed.
+    bool FormKeyDown(int tecla);
 
     // Transmission: send, wait, fetch; the fetch and what follows an authorisation.
     void TransmiteNota(int not_id);
@@ -192,6 +202,8 @@ protected:
 private:
     void MontaTela();
     void MontaMenus();
+    // The function keys are looked at before the focused control.
+    void InstalaTeclas();
     // The submenus "E N T R A D A" and "S A I D A" with the operation items.
     void MontaMenusOperacoes(QMenu* menu);
     void FormCreate();

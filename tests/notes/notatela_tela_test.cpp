@@ -119,14 +119,12 @@ TEST_F(TelaNota, MenusDeCadaLista) {
     EXPECT_TRUE(f.Item("Gerar Espelho Dessa Nota Fiscal")->isVisible());
     EXPECT_FALSE(f.Item("Venda NFC-e")->isVisible());
 
-    Roteiro().EsperaMensagem("Reprocessar PIS e COFINS simulado ainda não disponível nesta versão.");
+    Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas, "Determine o período");
     f.Item("Reprocessar PIS e COFINS simulado")->trigger();
-    Roteiro().EsperaMensagem("Produção ainda não disponível nesta versão.");
-    f.cmdProd->click();
     Roteiro().EsperaMensagem();
     f.Item("Consultar próximo número de NFe")->trigger();
     EXPECT_FALSE(Roteiro().Pendentes());
-    EXPECT_EQ(Roteiro().Mensagens().size(), 3);
+    EXPECT_EQ(Roteiro().Mensagens().size(), 1);
 }
 
 TEST_F(TelaNota, TrocarOTipoDaListaRedefineAData) {

@@ -1,0 +1,195 @@
+#include "notes/acoes_nota.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/formularios.h"
+#include "core/localiza.h"
+#include "core/moeda.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "registries/frmpessoa.h"
+
+#include <QDialog>
+#include <QStringList>
+
+namespace {
+
+constexpr int DireitoPessoas = 2;
+constexpr int DireitoProducao = 17;
+constexpr int DireitoNotasSaida = 28;
+constexpr int DireitoDI = 31;
+
+QString Nota(int not_id) {
+    return QString::number(not_id);
+}
+
+QString Coluna(int not_id, const QString& coluna) {
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select ") + coluna + QStringLiteral(" from notas where not_id=") +
+                        Nota(not_id))
+        .trimmed();
+}
+
+void Grava(int not_id, const QString& atribuicao) {
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("update notas set ") + atribuicao + QStringLiteral(" where not_id=") +
+                     Nota(not_id),
+                 QStringLiteral("A nota não existe mais."));
+    t.Confirma();
+}
+
+} // namespace
+
+namespace NotaS {
+
+void Definirpedidodecompra1Click(int not_id) {
+    if (not_id <= 0) return;
+    QString pedido = Coluna(not_id, QStringLiteral("not_pedido_compra"));
+    if (!PedeTexto(QStringLiteral("Informe o pedido:"), pedido)) return;
+    Grava(not_id, QStringLiteral("not_pedido_compra=") + TextoSQL(CortaTexto(pedido, 20)));
+}
+
+void DefinirItemdoPedidodeCompra1Click(int not_id) {
+    if (not_id <= 0) return;
+    const QString invalido = QStringLiteral("Ítem inválido");
+    Moeda item;
+    if (!PedeValor(item, QStringLiteral("Informe o Item do Pedido de Compra:"), invalido, u'I',
+                   Coluna(not_id, QStringLiteral("not_item_pedido_compra")).toInt()))
+        return;
+    if (item < Moeda(0)) {
+        MostraMensagem(invalido);
+        return;
+    }
+    Grava(not_id, QStringLiteral("not_item_pedido_compra=") + QString::number(item.Bruto() / Moeda::Escala));
+}
+
+void Definirtemaserproduzidocommateriaisdestanota1Click(int not_id) {
+    if (not_id <= 0 || Coluna(not_id, QStringLiteral("fis_cfop")).toInt() >= 5000) return;
+    QString codigo;
+    if (LocalizaMaterial(codigo, QStringLiteral("b.mat_pm=\"S\""), QStringLiteral("Defina o produto:"), false,
+                         QString(), 0) != u'L' ||
+        codigo.isEmpty() || codigo == QLatin1String("0"))
+        return;
+    Grava(not_id, QStringLiteral("mat_id_producao=") + TextoSQL(codigo));
+    MostraMensagem(QStringLiteral("Ítem ") + codigo + QStringLiteral(" definido."));
+}
+
+void DefinirVendedor1Click(int not_id) {
+    if (not_id <= 0 || !TestaDireito(DireitoNotasSaida)) return;
+    int vendedor = Coluna(not_id, QStringLiteral("p_id_vend")).toInt();
+    if (LocalizaCliente(vendedor, QStringLiteral("o Vendedor:"), QStringLiteral("P_vendedor=\"S\""), false) !=
+            u'L' ||
+        vendedor == 0)
+        return;
+    Grava(not_id, QStringLiteral("p_id_vend=") + NumeroSQL(vendedor));
+}
+
+void ConsultarNmerodoProcesso1Click(int not_id) {
+    if (not_id <= 0) return;
+    const QString processo = Coluna(not_id, QStringLiteral("ind_processo"));
+    MostraMensagem(processo.isEmpty() ? QStringLiteral("O número do processo não foi definido.")
+                                      : QStringLiteral("Processo ") + processo + u'.');
+}
+
+bool LimparNmerodoProcesso1Click(int not_id) {
+    if (not_id <= 0) return false;
+    const QString confirmada = QStringLiteral("Não pode ser feito pois esta é uma nota fiscal confirmada.");
+    if (Coluna(not_id, QStringLiteral("not_situacao")) == QLatin1String("N")) {
+        MostraMensagem(confirmada);
+        return false;
+    }
+    // confirmed meanwhile on another workstation: its process stays
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("update notas set ind_processo=null where not_id=") + Nota(not_id) +
+                     QStringLiteral(" and not_situacao<>'N'"),
+                 confirmada);
+    t.Confirma();
+    return true;
+}
+
+void GerarConversodeDI1Click() {
+    if (!TestaDireito(DireitoDI)) return;
+    AbreFormModal(QStringLiteral("TfrmDI_BD"));
+}
+
+void ChecagemdeUsurio1Click(int not_id) {
+    if (not_id <= 0) return;
+    TNQuery q(QStringLiteral("select usu_id_c,usu_id_a,usu_id_t,usu_id_x from notas where not_id=") +
+              Nota(not_id));
+    if (q.Eof()) return;
+    const auto usuario = [&q](int i) {
+        if (q.Fields(i).IsNull()) return QStringLiteral(" - ");
+        const QString id = q.Fields(i).AsString().trimmed();
+        return id + QStringLiteral(" - ") +
+               Bdfb->SelectUmValor(QStringLiteral("select usu_nome from usuario where usu_id=") +
+                                   NumeroSQL(q.Fields(i).AsInteger()))
+                   .trimmed();
+    };
+    MostraMensagem(QStringLiteral("Inserção: ") + usuario(0) + QStringLiteral("\rAlteração: ") + usuario(1) +
+                   QStringLiteral("\rTransformação Nota: ") + usuario(2) +
+                   QStringLiteral("\rCancelamento: ") + usuario(3));
+}
+
+void Preencher1Click() {
+    double quantidade = 0;
+    if (!PedeValorDouble(quantidade, QStringLiteral("Informe a quantidade de notas:"),
+                         QStringLiteral("Quantidade inválida."), u'I', 10000))
+        return;
+    if (quantidade < 1 || quantidade > 50000) return;
+    QList<int> notas;
+    {
+        TNQuery q(QStringLiteral("select first ") + QString::number(static_cast<int>(quantidade)) +
+                  QStringLiteral(" not_id from notas where not_lan_emi='E' and not_status_xml=3 and "
+                                 "(not_chave_nfe is null or not_chave_nfe='') order by not_id desc"));
+        for (; !q.Eof(); q.Next())
+            notas << q.Fields(0).AsInteger();
+    }
+    // all the keys or none: a failure leaves every note as it was
+    TransacaoBanco t;
+    for (int id : notas) {
+        int dv = 0;
+        const QString chave = TModNotaClass::Chave_Acesso_NFE(id, dv, false);
+        t.Executa(QStringLiteral("update notas set not_chave_nfe=") + TextoSQL(chave) +
+                  QStringLiteral(" where not_id=") + Nota(id) +
+                  QStringLiteral(" and (not_chave_nfe is null or not_chave_nfe='')"));
+    }
+    t.Confirma();
+    MostraMensagem(QStringLiteral("Concluido."));
+}
+
+void cmdLTOClick() {
+    QString texto;
+    if (!PedeTexto(QStringLiteral("Digite o texto:"), texto) || texto.trimmed().isEmpty()) return;
+    QStringList ids;
+    TNQuery q(
+        QStringLiteral("select not_id from notas where not_situacao='N' and not_dh_c is null and not_obs "
+                       "like ") +
+        TextoSQL(u'%' + texto + u'%') + QStringLiteral(" order by not_id"));
+    for (; !q.Eof(); q.Next())
+        ids << q.Fields(0).AsString().trimmed();
+    if (ids.isEmpty())
+        MostraMensagem(QStringLiteral("Texto não encontrado."));
+    else
+        MostraMensagem(
+            QStringLiteral(
+                "A seguir seguem os IDs das notas fiscais que possuem o texto digitado na observação:\r\r") +
+            ids.join(u','));
+}
+
+void cmdProdClick(const QString& legenda) {
+    if (!TestaDireito(DireitoProducao)) return;
+    AbreFormModal(QStringLiteral("TfrmProducao1"), legenda);
+}
+
+void CadastraPessoaTecla() {
+    if (!TestaDireito(DireitoPessoas)) return;
+    AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
+        if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
+    });
+}
+
+} // namespace NotaS

@@ -1,0 +1,34 @@
+#pragma once
+// The small actions of the note list on the selected note (buyer's order and order item, the product
+// made from an entry's materials, seller, industrialisation process, audit users), the access keys of
+// old issued notes, the search in the observations and the openings of the DI and production screens.
+// Each runs without the screen: a test calls it with the note's key (0 for an empty list).
+#include <QString>
+
+namespace NotaS {
+
+// "Definir pedido de compra" and "Definir Item do Pedido de Compra".
+void Definirpedidodecompra1Click(int not_id);
+void DefinirItemdoPedidodeCompra1Click(int not_id);
+// "Definir ítem a ser produzido com materiais desta nota": MAT_ID_PRODUCAO of an entry.
+void Definirtemaserproduzidocommateriaisdestanota1Click(int not_id);
+// "Definir Vendedor": P_ID_VEND among the persons that are sellers.
+void DefinirVendedor1Click(int not_id);
+// "Consultar Número do Processo do Orçamento Selecionado" and "Limpar ..."; the latter true when it
+// emptied the process.
+void ConsultarNmerodoProcesso1Click(int not_id);
+bool LimparNmerodoProcesso1Click(int not_id);
+// "Gerar Conversão de DI": the import-declaration screen.
+void GerarConversodeDI1Click();
+// "Checagem de Usuário": who inserted, changed, confirmed and cancelled the note.
+void ChecagemdeUsurio1Click(int not_id);
+// "Preencher Chave de Acesso de Notas Antigas".
+void Preencher1Click();
+// The button "Localizar Texto Observação".
+void cmdLTOClick();
+// The button "Produção": the production-lot screen with the note screen's caption.
+void cmdProdClick(const QString& legenda);
+// F3: the person registry in its insert mode.
+void CadastraPessoaTecla();
+
+} // namespace NotaS

@@ -1,0 +1,280 @@
+#include "notes/correcoes_nota.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/moeda.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "notes/frmentrada.h"
+#include "taxrules/bloqueio_fiscal.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int DireitoNotasEntrada = 27; // USU_I_NF_E
+constexpr int DireitoNotasSaida = 28;   // USU_I_NF_S
+constexpr int DireitoDataNota = 33;
+
+const QString NotaSumiu = QStringLiteral("A nota não existe mais.");
+
+struct NotaCorrigida {
+    bool existe = false;
+    int ct = 0;
+    int cfop = 0;
+    int p_id = 0;
+    QString situacao;
+    QDateTime dh;
+    QDateTime dhEmi;
+    Moeda entrada;
+    Moeda comissao;
+    Moeda valor; // the list's "valor": products, IPI, freight, insurance and other expenses
+};
+
+NotaCorrigida LeNota(int not_id) {
+    NotaCorrigida n;
+    TNQuery q(QStringLiteral("select not_ct,fis_cfop,p_id,not_situacao,not_dh,not_dh_emi,not_entrada,p_com_v,"
+                             "coalesce(not_vp,0)+coalesce(not_vipi,0)+coalesce(not_frete,0)+"
+                             "coalesce(not_seguro,0)+coalesce(not_despesa,0) from notas where not_id=") +
+              QString::number(not_id));
+    if (q.Eof()) return n;
+    n.existe = true;
+    n.ct = q.Fields(0).AsInteger();
+    n.cfop = q.Fields(1).AsInteger();
+    n.p_id = q.Fields(2).AsInteger();
+    n.situacao = q.Fields(3).AsString().trimmed();
+    n.dh = q.Fields(4).AsDateTime();
+    if (!q.Fields(5).IsNull()) n.dhEmi = q.Fields(5).AsDateTime();
+    n.entrada = Moeda::DeDouble(q.Fields(6).AsFloat());
+    n.comissao = Moeda::DeDouble(q.Fields(7).AsFloat());
+    n.valor = Moeda::DeDouble(q.Fields(8).AsFloat());
+    return n;
+}
+
+// One column of the note, the claim saying what it expects of the row.
+void GravaNota(int not_id, const QString& atribuicao, const QString& condicao = {},
+               const QString& recusa = NotaSumiu) {
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("update notas set ") + atribuicao + QStringLiteral(" where not_id=") +
+                     QString::number(not_id) + condicao,
+                 recusa);
+    t.Confirma();
+}
+
+bool PermiteComissao(int ct) {
+    static const int codigos[] = {107, 108, 111, 201, 202, 203, 204, 209, 210, 217, 219, 220, 221, 222, 223};
+    return std::find(std::begin(codigos), std::end(codigos), ct) != std::end(codigos);
+}
+
+// The commission items' common start: the note, its operation and the right.
+bool ComissaoPermitida(int not_id, NotaCorrigida& n) {
+    if (not_id <= 0) return false;
+    n = LeNota(not_id);
+    if (!n.existe) return false;
+    if (!PermiteComissao(n.ct)) {
+        MostraMensagem(QStringLiteral("Esse tipo de nota não permite comisionamento."));
+        return false;
+    }
+    return TestaDireito(DireitoNotasSaida);
+}
+
+const QDateTime InicioDatasValidas(QDate(2000, 1, 1), QTime(0, 0));
+
+} // namespace
+
+namespace NotaS {
+
+bool DefinirPercentual1Click(int not_id) {
+    NotaCorrigida n;
+    if (!ComissaoPermitida(not_id, n)) return false;
+    if (!PerguntaSN(
+            QStringLiteral("Tem certeza que deseja alterar o percentual de comissão\rda nota selecionada?"),
+            FocoNao))
+        return false;
+    Moeda percentual;
+    if (!PedeValor(percentual, QStringLiteral("Digite o novo percentual:"),
+                   QStringLiteral("Percentual Inválido."), u'F', n.comissao.ParaDouble()))
+        return false;
+    if (percentual < Moeda(0) || percentual > Moeda(100)) {
+        MostraMensagem(QStringLiteral("Percentual Inválido."));
+        return false;
+    }
+    GravaNota(not_id, QStringLiteral("p_com_v=") + percentual.Texto());
+    return true;
+}
+
+bool DefinirValor1Click(int not_id) {
+    NotaCorrigida n;
+    if (!ComissaoPermitida(not_id, n)) return false;
+    if (!PerguntaSN(
+            QStringLiteral("Tem certeza que deseja alterar o valor da comissão\rda nota selecionada?"),
+            FocoNao))
+        return false;
+    Moeda valor;
+    if (!PedeValor(valor, QStringLiteral("Digite o novo valor:"), QStringLiteral("Valor Inválido."), u'F',
+                   (n.valor * n.comissao / Moeda(100)).ParaDouble()))
+        return false;
+    if (valor < Moeda(0) || valor > n.valor) {
+        MostraMensagem(QStringLiteral("Valor Inválido."));
+        return false;
+    }
+    // A note of value 0 only takes an amount of 0: its percentage is 0 too.
+    const Moeda percentual = n.valor == Moeda(0) ? Moeda(0) : valor * Moeda(100) / n.valor;
+    GravaNota(not_id, QStringLiteral("p_com_v=") + percentual.Texto());
+    return true;
+}
+
+bool RedefinirValorEntrada1Click(int not_id) {
+    if (not_id <= 0) return false;
+    const NotaCorrigida n = LeNota(not_id);
+    if (!n.existe || !TestaDireito(n.ct < 200 ? DireitoNotasEntrada : DireitoNotasSaida)) return false;
+    const QString confirmada = QStringLiteral("Esta é uma nota confirmada e não pode ser alterada.");
+    if (n.situacao == QLatin1String("N")) {
+        MostraMensagem(confirmada);
+        return false;
+    }
+    const Moeda entrada = AbreLimiteCredito(n.p_id, n.cfop > 4999 ? u'S' : u'E', n.entrada);
+    // confirmed meanwhile on another workstation: the quote's down payment no longer changes
+    GravaNota(not_id, QStringLiteral("not_entrada=") + entrada.Texto(),
+              QStringLiteral(" and not_situacao<>'N'"), confirmada);
+    return true;
+}
+
+std::optional<QDateTime> AlterarDatadeNotaLanada1Click(int not_id) {
+    if (not_id <= 0) return std::nullopt;
+    const NotaCorrigida n = LeNota(not_id);
+    if (!n.existe || !TestaDireito(DireitoDataNota)) return std::nullopt;
+    if (!PeriodoFiscalAberto(n.dh)) return std::nullopt;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a data da nota selecionada?"), FocoNao))
+        return std::nullopt;
+    QDateTime dh = n.dh;
+    if (!PedeDataHora(QStringLiteral("Digite a nova data."), dh)) return std::nullopt;
+    const QString invalida = QStringLiteral("Data Hora Inválida.");
+    if (!dh.isValid() || dh < InicioDatasValidas) {
+        MostraMensagem(invalida);
+        return std::nullopt;
+    }
+    if (!PeriodoFiscalAberto(dh)) return std::nullopt;
+    if (dh > Bdfb->sDateTime()) {
+        MostraMensagem(invalida);
+        return std::nullopt;
+    }
+    GravaNota(not_id, QStringLiteral("not_dh=") + DataHoraSQL(dh));
+    return dh;
+}
+
+bool AlterarDatadeEmissodeNotadeEntrada1Click(int not_id) {
+    if (not_id <= 0) return false;
+    const NotaCorrigida n = LeNota(not_id);
+    if (!n.existe || !TestaDireito(DireitoNotasEntrada)) return false;
+    if (n.cfop > 5000) {
+        MostraMensagem(QStringLiteral("A data de emissão só pode ser alterada em notas de entrada."));
+        return false;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a data de emissão da nota selecionada?"),
+                    FocoNao))
+        return false;
+    QDateTime d = n.dhEmi.isValid() ? n.dhEmi : QDateTime(DataHoraServidor.date(), QTime(0, 0));
+    if (!PedeData(QStringLiteral("Digite a nova data."), d)) return false;
+    if (!d.isValid() || d.date() < InicioDatasValidas.date() || d.date() > n.dh.date()) {
+        MostraMensagem(QStringLiteral("Data Inválida."));
+        return false;
+    }
+    GravaNota(not_id, QStringLiteral("not_dh_emi=") + DataSQL(d.date()));
+    return true;
+}
+
+bool UnirLanamentodeNF1Click(int not_id) {
+    if (not_id <= 0 || !TestaDireito(0)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja unir os lançamentos de uma nota fiscal?"),
+                    FocoNao))
+        return false;
+    Moeda digitado;
+    if (!PedeValor(digitado, QStringLiteral("Digite o ID da nota que deseja unir a esta:"),
+                   QStringLiteral("Número Inválido."), u'I', 0))
+        return false;
+    const qint64 outra = digitado.Bruto() / Moeda::Escala;
+    const QString kept = QString::number(not_id);
+    const QString other = QString::number(outra);
+
+    const QStringList totais = {"NOT_BC_ICMS", "NOT_V_ICMS", "NOT_BC_ICMS_S", "NOT_V_ICMS_S", "NOT_VPIS",
+                                "NOT_VCOFINS", "NOT_VP",     "NOT_DESCONTO",  "NOT_FRETE",    "NOT_SEGURO",
+                                "NOT_DESPESA", "NOT_VII",    "NOT_VIPI",      "NOT_VTOTAL"};
+    struct Lida {
+        bool existe = false;
+        qint64 numero = -1;
+        QString p_id, data, situacao, lanEmi;
+        bool cancelada = false;
+        QString cfop;
+        QStringList totais;
+    };
+    const auto le = [&totais](qint64 id) {
+        Lida l;
+        TNQuery q(QStringLiteral("select not_num,p_id,not_dh,not_situacao,not_dh_c,not_lan_emi,fis_cfop,") +
+                  totais.join(u',') + QStringLiteral(" from notas where not_id=") + QString::number(id));
+        if (q.Eof()) return l;
+        l.existe = true;
+        bool numero = false;
+        const qint64 n = q.Fields(0).AsString().trimmed().toLongLong(&numero);
+        if (numero) l.numero = n;
+        l.p_id = q.Fields(1).AsString().trimmed();
+        l.data = DataSQL(q.Fields(2).AsDateTime());
+        l.situacao = q.Fields(3).AsString().trimmed();
+        l.cancelada = !q.Fields(4).IsNull();
+        l.lanEmi = q.Fields(5).AsString().trimmed();
+        l.cfop = q.Fields(6).AsString().trimmed();
+        for (int i = 0; i < totais.size(); ++i)
+            l.totais << NumeroSQL(q.Fields(7 + i).AsFloat());
+        return l;
+    };
+    const Lida a = le(not_id);
+    const Lida b = le(outra);
+    QString recusa;
+    if (outra == not_id)
+        recusa = QStringLiteral("Mesmo ID.");
+    else if (b.numero != a.numero)
+        recusa = QStringLiteral("Números diferentes.");
+    else if (a.p_id != b.p_id)
+        recusa = QStringLiteral("Pessoas diferentes");
+    else if (a.data != b.data)
+        recusa = QStringLiteral("Datas diferentes");
+    else if (a.situacao != b.situacao)
+        recusa = QStringLiteral("Situações diferentes");
+    else if (a.cancelada)
+        recusa = QStringLiteral("NF ID ") + kept + QStringLiteral(" Cancelada");
+    else if (b.cancelada)
+        recusa = QStringLiteral("NF ID ") + other + QStringLiteral(" Cancelada");
+    else if (a.lanEmi != QLatin1String("L"))
+        recusa = QStringLiteral("NF ID ") + kept + QStringLiteral(" não é lançada");
+    else if (b.lanEmi != QLatin1String("L"))
+        recusa = QStringLiteral("NF ID ") + other + QStringLiteral(" não é lançada");
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        return false;
+    }
+
+    QStringList somas;
+    for (int i = 0; i < totais.size(); ++i)
+        somas << totais.at(i) + u'=' + QStringLiteral("coalesce(") + totais.at(i) + QStringLiteral(",0)+") +
+                     b.totais.at(i);
+    const QString cfop = b.cfop.left(1) + QStringLiteral("000");
+    // Both notes as they were read, neither cancelled meanwhile: otherwise nothing is merged.
+    const QString mudou = QStringLiteral("A nota foi alterada em outra estação. Nada foi unido.");
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("update notas set fis_cfop=") + NumeroSQL(cfop.toInt()) + u',' +
+                     somas.join(u',') + QStringLiteral(" where not_id=") + kept +
+                     QStringLiteral(" and not_dh_c is null"),
+                 mudou);
+    t.Executa(QStringLiteral("update itemns set not_id=") + kept + QStringLiteral(" where not_id=") + other);
+    t.Reivindica(QStringLiteral("update notas set not_dh_c='NOW' where not_id=") + other +
+                     QStringLiteral(" and not_dh_c is null"),
+                 mudou);
+    t.Confirma();
+    return true;
+}
+
+} // namespace NotaS

@@ -1,0 +1,363 @@
+// The note screen's import of a received NF-e XML (one file, a folder in batch, and the return of notes
+// issued twice), and its function keys.
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/servicossistema.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "notes/acoes_nota.h"
+#include "notes/frmnotas.h"
+#include "notes/importa_xml_recebido.h"
+#include "notes/impostos_notas_antigas.h"
+#include "notes/xml_secundario.h"
+#include "shell/instalacao.h"
+#include "shell/menuprincipal.h"
+#include "taxrules/bloqueio_fiscal.h"
+#include "taxrules/isencao_regras.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+const QString SenhaSistema = QStringLiteral("QUVIMPALDRET");
+
+QString LeArquivoXML(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+bool EmpresaNaLista(const char* interruptor) {
+    return InterruptorEmpresa(QLatin1String(interruptor), CNPJEmpresa);
+}
+
+// The own codes of the items, typed one by one; fewer than the items when the operator stops.
+QStringList DefineCodigosItensXML(const QList<ItemXMLRecebido>& itens) {
+    QStringList codigos;
+    for (int i = 0; i < itens.size(); ++i) {
+        const ItemXMLRecebido& it = itens.at(i);
+        QString codigo;
+        if (!PedeTexto(QStringLiteral("Ítem ") + QString::number(i + 1) + QStringLiteral(": ") + it.codigo +
+                           QStringLiteral(" - ") + it.descricao + QStringLiteral("\rQuantidade: ") +
+                           it.quant + QStringLiteral("      Valor: ") + it.valorUnit +
+                           QStringLiteral("\r\rInforme o código próprio do ítem:"),
+                       codigo) ||
+            codigo.trimmed().isEmpty())
+            break;
+        codigos << codigo.trimmed();
+    }
+    return codigos;
+}
+
+} // namespace
+
+int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_id_ref, bool devolucao,
+                             const QStringList& xmlDado) {
+    QString arquivo = arquivoDado;
+    QString xml;
+    if (!xmlDado.join(QString()).trimmed().isEmpty()) {
+        xml = xmlDado.join(u'\n');
+    } else {
+        if (arquivo.isEmpty() && !EscolheArquivo(QStringLiteral("Arquivo XML|*.xml"), arquivo)) return -1;
+        if (arquivo.isEmpty()) return -1;
+        xml = LeArquivoXML(arquivo);
+    }
+    // The reference a batch return appends is no part of the document the schema checks.
+    QStringList documento = LinhasDoTexto(xml);
+    documento.erase(std::remove_if(documento.begin(), documento.end(),
+                                   [](const QString& l) {
+                                       return l.trimmed().startsWith(QStringLiteral("<NOT_ID_DOC_REF>"));
+                                   }),
+                    documento.end());
+    QString erro;
+    if (!ValidaXMLRecebido(documento.join(u'\n'), arquivo, erro)) {
+        MostraMensagem(erro);
+        return -1;
+    }
+
+    const NFeRecebida n = LeNFeRecebida(xml);
+    const QString empresa = SoNumeros(CNPJEmpresa);
+    const QString dest = SoNumeros(n.destCnpj);
+    const QString emitente = SoNumeros(n.emitCnpj);
+    if (empresa != dest && empresa != emitente) {
+        MostraMensagem(QStringLiteral("Este arquivo não é destinado a esta unidade.\r\r") + n.destCnpj +
+                       u'\r' + n.emitCnpj);
+        if (!TemDireito(0)) return -1;
+        if (!PerguntaSN(QStringLiteral("Deseja importar mesmo assim este XML?"), FocoNao)) return -1;
+        if (!PedeAutorizacaoOperador()) return -1;
+    }
+
+    bool entrada = false, propria = false;
+    QString serie = n.serie;
+    if (devolucao) {
+        entrada = true;
+        serie = QStringLiteral("1");
+    } else if (dest == empresa) {
+        entrada = n.tpNF != QLatin1String("0");
+    } else {
+        propria = true;
+        entrada = n.tpNF == QLatin1String("0");
+    }
+
+    const auto limpa = [this] {
+        if (str_pedido) str_pedido->clear();
+    };
+    // Whatever way the import ends, nothing of this XML is left for the next quote created by hand.
+    struct Esquece {
+        TfrmNotaS* tela;
+        ~Esquece() {
+            tela->p_id_pedido = 0;
+            tela->str_pedido_chave.clear();
+            tela->str_pedido_not_num = QStringLiteral("0");
+            tela->str_pedido_emissao.clear();
+            if (tela->str_pedido) tela->str_pedido->clear();
+        }
+    } esquece{this};
+    // From the counterpart to the quote's items: all of it or nothing.
+    try {
+        TransacaoBanco t;
+        const int pessoa = CadastraPessoaXMLNFe(xml);
+        if (pessoa < 0) return -1;
+        p_id_pedido = pessoa;
+        str_pedido_chave = n.chave;
+        str_pedido_not_num = devolucao ? QString() : n.numero;
+        str_pedido_emissao = n.emissao;
+        if (!str_pedido) str_pedido = new QStringList;
+        str_pedido->clear();
+        for (int i = 0; i < 30; ++i)
+            *str_pedido << QString();
+
+        QStringList codigos, stPago;
+        const auto codigosDoFornecedor = [&] {
+            codigos.clear();
+            stPago.clear();
+            for (const ItemXMLRecebido& it : n.itens) {
+                codigos << it.codigo;
+                stPago << QString();
+            }
+        };
+        const bool mesmaRaiz = emitente.left(8) == empresa.left(8);
+        if (mesmaRaiz)
+            codigosDoFornecedor();
+        else if (isencao_pc::GrupoVesko())
+            PedidoCompraDoGrupo(n.emitCnpj, codigos, stPago);
+        else
+            codigos = DefineCodigosItensXML(n.itens);
+
+        Moeda vProd;
+        if (!Moeda::DeTexto(n.vProd, vProd)) vProd = Moeda(0);
+        Moeda diferenca = Arredonda(n.totalItens) - vProd;
+        if (diferenca < Moeda(0)) diferenca = -diferenca;
+        if (diferenca > Moeda::DeBruto(1000)) {
+            MostraMensagem(QStringLiteral("Essa nota não pode ser carregada. Valores divergentes."));
+            limpa();
+            return -1;
+        }
+        if (EmpresaNaLista("RegraIpiComoDespesa")) (*str_pedido)[23] = n.vIPI;
+        if (codigos.size() != n.itens.size()) {
+            MostraMensagem(QStringLiteral("Numero de ítens diferentes na NFe e no Pedido.\r") +
+                           QString::number(n.itens.size()) + u'\r' + QString::number(codigos.size()));
+            if (EmpresaNaLista("RegraCodigosFornecedor") &&
+                PerguntaSN(QStringLiteral("Deseja usar códigos do fornecedor?"), FocoNao)) {
+                codigosDoFornecedor();
+            } else {
+                limpa();
+                return -1;
+            }
+        }
+        QStringList faltam;
+        for (int i = 0; i < n.itens.size(); ++i) {
+            const QString& codigo = codigos.at(i);
+            const auto cadastrado = [&codigo] {
+                return Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais where mat_id=") +
+                                           TextoSQL(codigo)) != QLatin1String("0");
+            };
+            if (!cadastrado()) AtualizaProdutoDoCadastroCentral(codigo);
+            if (!cadastrado()) faltam << codigo + QStringLiteral(" - ") + n.itens.at(i).descricao;
+            *str_pedido << LinhaPedidoItemXML(n.itens.at(i), codigo,
+                                              i < stPago.size() ? stPago.at(i) : QString());
+        }
+        if (!faltam.isEmpty()) {
+            MostraMensagem(
+                QStringLiteral(
+                    "Essa nota não pode ser carregada porque os seguintes ítens não estão cadastrados:\r\r") +
+                faltam.join(u'\r'));
+            limpa();
+            return -1;
+        }
+        QString protocolo, protocoloDh;
+        if (propria) {
+            if (n.protocolo.isEmpty()) {
+                MostraMensagem(QStringLiteral("Protocolo NFe não encontrado."));
+                limpa();
+                return -1;
+            }
+            if (n.protocoloDh.isEmpty()) {
+                MostraMensagem(QStringLiteral("Data do Protocolo NFe não encontrada."));
+                limpa();
+                return -1;
+            }
+            if (!PeriodoFiscalAbertoOuAutorizado(TextoParaDataHora(n.protocoloDh))) {
+                limpa();
+                return -1;
+            }
+            protocolo = n.protocolo;
+            protocoloDh = n.protocoloDh;
+        }
+        OperacaoXMLRecebido op{operacao, {}};
+        if (operacao == 0) {
+            const QString cpfCnpj =
+                Bdfb->SelectUmValor(QStringLiteral("select p_cpf_cnpj from cliente where p_id=") +
+                                    NumeroSQL(pessoa))
+                    .trimmed();
+            op = OperacaoDoXMLRecebido(entrada, n.itens.isEmpty() ? QString() : n.itens.first().cfop,
+                                       devolucao, SoNumeros(cpfCnpj).left(8) == empresa.left(8));
+        }
+        const int id = CriaNota(op.codigo, op.legenda, false, {}, 0, LinhasDoTexto(xml), {}, false, 0,
+                                op.codigo == 108 ? not_id_ref : 0, serie, propria, protocolo, protocoloDh);
+        limpa();
+        if (id < 0) return -1;
+        t.Confirma();
+        return id;
+    } catch (const AbortaSilencioso&) {
+        // the database's refusal was shown; the rollback left every note as it was
+        limpa();
+        return -1;
+    } catch (...) {
+        limpa();
+        throw;
+    }
+}
+
+void TfrmNotaS::ImportarLoteXML1Click() {
+    QString escolhido;
+    if (!EscolheArquivo(QStringLiteral("Importar Lote XML"), escolhido) || escolhido.isEmpty()) return;
+    const QDir pasta = QFileInfo(escolhido).absoluteDir();
+    const QStringList arquivos = pasta.entryList(QDir::Files, QDir::Name);
+    for (const QString& nome : arquivos) {
+        if (!nome.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) continue;
+        const int id = ImportaXMLNFe(0, pasta.filePath(nome), 0, false, {});
+        if (id < 0) continue;
+        cmdTN->setEnabled(false);
+        cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
+        cboChange(nullptr);
+        ConfirmaNota(id, true);
+    }
+}
+
+void TfrmNotaS::Devolverlotedenotasfiscais1Click() {
+    if (PedeSenha(QStringLiteral("Digite a Senha de Sistema:"), u'*') != SenhaSistema) return;
+    QStringList linhas;
+    if (!PedeStringList(QStringLiteral("Informe os IDs para devolução:"), linhas) ||
+        linhas.join(QString()).trimmed().isEmpty())
+        return;
+    for (const QString& linha : linhas) {
+        bool numero = false;
+        const int k = linha.trimmed().toInt(&numero);
+        if (!numero || k <= 0) continue;
+        QStringList xml;
+        Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                            QString::number(k), xml);
+        // an older note's XML may have moved to the secondary database
+        if (xml.join(QString()).trimmed().isEmpty()) {
+            ConexaoBancoXML secundario;
+            if (secundario.Abre(false)) xml = LinhasDoTexto(XMLNotaBancoSecundario(secundario, k));
+        }
+        xml << QStringLiteral("<NOT_ID_DOC_REF>") + QString::number(k) + QStringLiteral("</NOT_ID_DOC_REF>");
+        const int id = ImportaXMLNFe(0, {}, k, true, xml);
+        if (id < 0) continue;
+        QString num;
+        QDate data;
+        {
+            TNQuery q(QStringLiteral("select not_num,not_dh from notas where not_id=") + QString::number(k));
+            if (!q.Eof()) {
+                num = q.Fields(0).AsString().trimmed();
+                data = q.Fields(1).AsDate();
+            }
+        }
+        Bdfb->ExecSQL(QStringLiteral("update notas set not_ic=") +
+                      TextoSQL(QStringLiteral("DEVOLUÇÃO DE NOTA FISCAL EMITIDA EM DUPLICIDADE. NÚMERO ") +
+                               num + QStringLiteral(". DATA ") + FormataData(data)) +
+                      QStringLiteral(" where not_id=") + QString::number(id));
+        cmdTN->setEnabled(false);
+        cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
+        cboChange(nullptr);
+        ConfirmaNota(id, true);
+    }
+}
+
+namespace {
+
+class PreviaTeclas : public QObject {
+public:
+    explicit PreviaTeclas(TfrmNotaS* tela) : QObject(tela), tela_(tela) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() != QEvent::KeyPress) return false;
+        auto* w = qobject_cast<QWidget*>(objeto);
+        if (!w || w->window() != tela_) return false;
+        bool consumida = false;
+        ExecutaProtegido([&] { consumida = tela_->FormKeyDown(static_cast<QKeyEvent*>(evento)->key()); });
+        return consumida;
+    }
+
+private:
+    TfrmNotaS* tela_;
+};
+
+} // namespace
+
+void TfrmNotaS::InstalaTeclas() {
+    // a filter of the application sees the key before any control; it goes with the screen
+    qApp->installEventFilter(new PreviaTeclas(this));
+}
+
+bool TfrmNotaS::FormKeyDown(int tecla) {
+    switch (tecla) {
+    case Qt::Key_F2:
+        m217Click();
+        return true;
+    case Qt::Key_F3:
+        NotaS::CadastraPessoaTecla();
+        return true;
+    case Qt::Key_F4:
+        cmdTNClick();
+        return true;
+    case Qt::Key_F5:
+        if (TestaDireito(0))
+            NotaS::ReprocessaPisCofinsPeriodo([this](const QString& c) { setWindowTitle(c); });
+        return true;
+    case Qt::Key_F6:
+        if (!AtualizaProdutoDoCadastroCentral({}))
+            AvisaItemIndisponivel(QStringLiteral("Atualizar Cadastro de Materiais"));
+        return true;
+    case Qt::Key_F7:
+        AvisaItemIndisponivel(QStringLiteral("Rotinas WebVesko"));
+        return true;
+    case Qt::Key_F8:
+        AvisaItemIndisponivel(QStringLiteral("Importar Pedido WebVesko"));
+        return true;
+    case Qt::Key_F9:
+        if (HABILITA_NFCE != QLatin1String("S")) return false;
+        AvisaItemIndisponivel(QStringLiteral("Importar Pedido WebVesko NFC-e"));
+        return true;
+    case Qt::Key_F11:
+        ImportaXMLNFe(0, {}, 0, false, {});
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,218 @@
+#include "notes/importa_xml_recebido.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/tab_cliente.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/utilnfe.h"
+#include "shell/menuprincipal.h"
+
+#include <QFileInfo>
+#include <QTextDocumentFragment>
+
+namespace {
+
+PedidoCompraGrupo& PedidoInstalado() {
+    static PedidoCompraGrupo pedido = [](const QString&, QStringList&, QStringList&) {
+        AvisaItemIndisponivel(QStringLiteral("Pedido de Compra WebVesko"));
+        return false;
+    };
+    return pedido;
+}
+
+AtualizaProdutoCentral& AtualizaInstalado() {
+    static AtualizaProdutoCentral atualiza;
+    return atualiza;
+}
+
+QString DescricaoSimples(const QString& xProd) {
+    return RemoveAcentos(QTextDocumentFragment::fromHtml(xProd).toPlainText()).trimmed();
+}
+
+// dhEmi "2024-05-20T10:00:00-03:00": characters 9-10, 6-7 and 1-4.
+QString DataEmissao(const QString& dhEmi) {
+    if (dhEmi.size() < 10) return {};
+    return dhEmi.mid(8, 2) + u'/' + dhEmi.mid(5, 2) + u'/' + dhEmi.left(4);
+}
+
+} // namespace
+
+PedidoCompraGrupo InstalaPedidoCompraGrupo(PedidoCompraGrupo pedido) {
+    return std::exchange(PedidoInstalado(), std::move(pedido));
+}
+
+AtualizaProdutoCentral InstalaAtualizaProdutoCentral(AtualizaProdutoCentral atualiza) {
+    return std::exchange(AtualizaInstalado(), std::move(atualiza));
+}
+
+bool PedidoCompraDoGrupo(const QString& cnpjEmitente, QStringList& codigos, QStringList& stPago) {
+    return PedidoInstalado() && PedidoInstalado()(cnpjEmitente, codigos, stPago);
+}
+
+bool AtualizaProdutoDoCadastroCentral(const QString& mat_id) {
+    if (!AtualizaInstalado()) return false;
+    AtualizaInstalado()(mat_id);
+    return true;
+}
+
+bool ValidaXMLRecebido(const QString& xml, const QString& arquivo, QString& mensagem) {
+    // an authorised note comes wrapped with its protocol; a bare NF-e has only the note
+    const QString schema = xml.contains(QStringLiteral("<nfeProc"))
+                               ? QStringLiteral("nfe/PL_009_V4/procNFe_v4.00.xsd")
+                               : QStringLiteral("nfe/PL_009_V4/nfe_v4.00.xsd");
+    QString erros;
+    if (TUtilNFe().ValidaXML(xml, schema, erros)) return true;
+    const QString primeiro = erros.section(u'\n', 0, 0).trimmed();
+    const QString nome = arquivo.isEmpty() ? QStringLiteral("XML") : QFileInfo(arquivo).fileName();
+    mensagem = QStringLiteral("O arquivo ") + nome +
+               QStringLiteral(" não confere com o schema da NF-e:\r\r") +
+               (primeiro.isEmpty() ? QStringLiteral("XML mal formado.") : primeiro);
+    return false;
+}
+
+QString VirgulaDecimal(QString valor) {
+    const qsizetype ponto = valor.indexOf(u'.');
+    if (ponto >= 0) valor[ponto] = u',';
+    return valor;
+}
+
+NFeRecebida LeNFeRecebida(const QString& xml) {
+    NFeRecebida n;
+    n.destCnpj = ValorTagXMLGrupo(xml, QStringLiteral("dest"), QStringLiteral("CNPJ"));
+    n.emitCnpj = ValorTagXMLGrupo(xml, QStringLiteral("emit"), QStringLiteral("CNPJ"));
+    n.tpNF = ValorTagXMLGrupo(xml, QStringLiteral("ide"), QStringLiteral("tpNF"));
+    n.serie = ValorTagXMLGrupo(xml, QStringLiteral("ide"), QStringLiteral("serie"));
+    n.protocolo = ValorTagXML(xml, QStringLiteral("nProt"));
+    n.protocoloDh = ValorTagXML(xml, QStringLiteral("dhRecbto"));
+    n.chave = ValorTagXML(xml, QStringLiteral("chNFe"));
+    n.numero = ValorTagXMLGrupo(xml, QStringLiteral("ide"), QStringLiteral("nNF"));
+    n.emissao = DataEmissao(ValorTagXMLGrupo(xml, QStringLiteral("ide"), QStringLiteral("dhEmi")));
+    n.vProd = VirgulaDecimal(ValorTagXMLGrupo(xml, QStringLiteral("ICMSTot"), QStringLiteral("vProd")));
+    n.vIPI = VirgulaDecimal(ValorTagXMLGrupo(xml, QStringLiteral("total"), QStringLiteral("vIPI")));
+    for (int i = 1; i <= MaximoItensXMLRecebido; ++i) {
+        const QString det =
+            TextoEntre(xml, QStringLiteral("<det nItem=\"%1\">").arg(i), QStringLiteral("</det>"));
+        const auto tag = [&det](const char* nome) { return ValorTagXML(det, QLatin1String(nome)); };
+        ItemXMLRecebido it;
+        it.codigo = tag("cProd");
+        if (it.codigo.isEmpty()) break;
+        it.descricao = DescricaoSimples(tag("xProd"));
+        it.cfop = tag("CFOP");
+        it.quant = VirgulaDecimal(tag("qCom"));
+        it.valorUnit = VirgulaDecimal(tag("vUnCom"));
+        it.ipi = VirgulaDecimal(tag("pIPI"));
+        if (it.ipi.isEmpty()) it.ipi = QStringLiteral("0");
+        it.valorSt = tag("vICMSST");
+        Moeda st;
+        it.baseSt = Moeda::DeTexto(it.valorSt, st) && st == Moeda(0) ? QString() : tag("vBCST");
+        it.aliqIcms = tag("pICMS");
+        it.valorIcms = tag("vICMS");
+        it.outros = VirgulaDecimal(tag("vOutro"));
+        Moeda q, v;
+        if (Moeda::DeTexto(it.quant, q) && Moeda::DeTexto(it.valorUnit, v)) n.totalItens += q * v;
+        n.itens << it;
+    }
+    return n;
+}
+
+int CadastraPessoaXMLNFe(const QString& xml) {
+    QString dest = SoNumeros(ValorTagXMLGrupo(xml, QStringLiteral("dest"), QStringLiteral("CNPJ")));
+    if (dest.isEmpty())
+        dest = SoNumeros(ValorTagXMLGrupo(xml, QStringLiteral("dest"), QStringLiteral("CPF")));
+    const QString emitente = SoNumeros(ValorTagXMLGrupo(xml, QStringLiteral("emit"), QStringLiteral("CNPJ")));
+    if (dest.isEmpty() || emitente.isEmpty()) {
+        MostraMensagem(QStringLiteral("XML Inválido."));
+        return -1;
+    }
+    const QString empresa = SoNumeros(CNPJEmpresa);
+    QString id, grupo, papel;
+    if (dest != empresa) {
+        if (emitente != empresa) {
+            MostraMensagem(
+                QStringLiteral("XML Inválido. Está unidade não é emitente nem destinatário dessa NFe."));
+            return -1;
+        }
+        id = dest;
+        grupo = QStringLiteral("dest");
+        papel = QStringLiteral("destinatário");
+    } else {
+        id = emitente;
+        grupo = QStringLiteral("emit");
+        papel = QStringLiteral("emitente");
+    }
+    if (id.size() == 11) {
+        if (!ValidaCPF(id)) {
+            MostraMensagem(QStringLiteral("CPF Inválido."));
+            return -1;
+        }
+    } else if (!ValidaCNPJ(id)) {
+        MostraMensagem(QStringLiteral("CNPJ Inválido. (") + id + u')');
+        return -1;
+    }
+    const QString existente =
+        Bdfb->SelectUmValor(QStringLiteral("select first 1 p_id from cliente where p_cpf_cnpj=") +
+                            TextoSQL(id) + QStringLiteral(" order by p_id"));
+    if (!existente.trimmed().isEmpty()) return existente.trimmed().toInt();
+
+    const QString bloco = TextoEntre(xml, u'<' + grupo + u'>', QStringLiteral("</") + grupo + u'>');
+    const auto tag = [&bloco](const char* nome) { return ValorTagXML(bloco, QLatin1String(nome)); };
+    const QString uf = tag("UF");
+    if (!UFValida(uf)) {
+        MostraMensagem(QStringLiteral("Estado inválido: ") + uf);
+        return -1;
+    }
+    QString ie = NormalizaIE(tag("IE"));
+    bool numero = false;
+    const qint64 ieNumero = ie.toLongLong(&numero);
+    if (ie.isEmpty() || (numero && ieNumero == 0))
+        ie = QStringLiteral("ISENTO");
+    else if (!ValidaIE(ie, uf, true))
+        return -1;
+    const QString nome = tag("xNome");
+    if (nome.isEmpty()) {
+        MostraMensagem(QStringLiteral("O nome do ") + papel + QStringLiteral(" não foi preenchido."));
+        return -1;
+    }
+    QString cidade = tag("xMun");
+    bool codigoOk = false;
+    const qint64 codigo = tag("cMun").toLongLong(&codigoOk);
+    if (codigoOk && codigo > 0) {
+        const QString conhecida =
+            Bdfb->SelectUmValor(QStringLiteral("select nome from ta_cidade where codigo=") +
+                                NumeroSQL(codigo))
+                .trimmed();
+        if (!conhecida.isEmpty()) cidade = conhecida;
+    }
+    const int p_id = Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true);
+    const QDateTime hoje = DataHoraServidor;
+    TTab_CLIENTE::Insert_Update(p_id, nome, {}, id, ie, tag("xLgr"), tag("nro"), tag("xCpl"), tag("xBairro"),
+                                cidade, uf, tag("CEP"), QStringLiteral("BRASIL"), tag("fone"), {}, {}, {}, {},
+                                {}, u'N', QStringLiteral("CF"), u'N', ValorNulo, 0, 0, 0, u'N', hoje, hoje,
+                                u'S');
+    return p_id;
+}
+
+QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago) {
+    const QChar s(0x00BF);
+    return QStringList{QStringLiteral("M"), codigoProprio,  QString(),   item.quant,
+                       item.valorUnit,      item.ipi,       item.baseSt, item.valorSt,
+                       item.aliqIcms,       item.valorIcms, item.outros, stPago,
+                       item.cfop,           QString()}
+        .join(s);
+}
+
+OperacaoXMLRecebido OperacaoDoXMLRecebido(bool entrada, const QString& cfopItem1, bool devolucao,
+                                          bool mesmaRaiz) {
+    const QString digitos = cfopItem1.mid(1, 3);
+    if (entrada) {
+        if (digitos == QLatin1String("949")) return {119, QStringLiteral("Outras Entradas")};
+        if (digitos == QLatin1String("202") || devolucao) return {108, QStringLiteral("Devolução de Venda")};
+        if (mesmaRaiz) return {103, QStringLiteral("Transferência")};
+        return {101, QStringLiteral("Compra")};
+    }
+    if (digitos == QLatin1String("949")) return {233, QStringLiteral("Outras Saídas")};
+    return {203, QStringLiteral("Venda")};
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The reading of a received NF-e XML (model 55) that becomes a quote: the schema check, the tags the
+// import reads (by text search), the counterpart's registration, the order lines the item editor enters
+// and the operation of the new quote. The screen's import (TfrmNotaS::ImportaXMLNFe) strings them
+// together; everything here runs without the screen.
+#include "core/moeda.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// One item of the XML, as the order line takes it (decimal point of qCom, vUnCom, pIPI and vOutro
+// already turned into a comma).
+struct ItemXMLRecebido {
+    QString codigo;    // cProd
+    QString descricao; // xProd, character references decoded, plain ASCII
+    QString cfop;
+    QString quant;
+    QString valorUnit;
+    QString ipi;
+    QString baseSt;
+    QString valorSt;
+    QString aliqIcms;
+    QString valorIcms;
+    QString outros;
+};
+
+struct NFeRecebida {
+    QString destCnpj;
+    QString emitCnpj;
+    QString tpNF;
+    QString serie;
+    QString protocolo;   // nProt
+    QString protocoloDh; // dhRecbto
+    QString chave;       // chNFe
+    QString numero;      // ide/nNF
+    QString emissao;     // dd/mm/yyyy
+    QString vProd;       // ICMSTot/vProd, decimal comma
+    QString vIPI;        // total/vIPI, decimal comma
+    QList<ItemXMLRecebido> itens;
+    Moeda totalItens; // sum of quantity x unit value, four decimals
+};
+
+// At most this many items are read from one XML.
+constexpr int MaximoItensXMLRecebido = 990;
+
+// The received XML against the official schema of its root (nfeProc or NFe) in the configured schema
+// folder. False with `mensagem` naming `arquivo` and the first error.
+bool ValidaXMLRecebido(const QString& xml, const QString& arquivo, QString& mensagem);
+
+NFeRecebida LeNFeRecebida(const QString& xml);
+
+// The first "." of a number of the XML turned into ",".
+QString VirgulaDecimal(QString valor);
+
+// The counterpart (issuer when the company is the recipient, else the recipient): its P_ID, registered
+// when new; -1 after the message of the refusal.
+int CadastraPessoaXMLNFe(const QString& xml);
+
+// The order line of one item (slots read by the item editor).
+QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago);
+
+struct OperacaoXMLRecebido {
+    int codigo = 0;
+    QString legenda;
+};
+// The operation of the new quote from its direction, the CFOP of item 1 and the counterpart.
+OperacaoXMLRecebido OperacaoDoXMLRecebido(bool entrada, const QString& cfopItem1, bool devolucao,
+                                          bool mesmaRaiz);
+
+// Outside systems the import reaches (the customer group's purchase order and the central product
+// registry); installed by their own routines. The purchase order fills the own codes and paid ST of
+// the NF-e's items, false when it was not had. The registry refresh brings one product when it can, and
+// with an empty code every product changed in the last year (F6 of the note screen).
+using PedidoCompraGrupo =
+    std::function<bool(const QString& cnpjEmitente, QStringList& codigos, QStringList& stPago)>;
+using AtualizaProdutoCentral = std::function<void(const QString& mat_id)>;
+PedidoCompraGrupo InstalaPedidoCompraGrupo(PedidoCompraGrupo pedido);
+AtualizaProdutoCentral InstalaAtualizaProdutoCentral(AtualizaProdutoCentral atualiza);
+bool PedidoCompraDoGrupo(const QString& cnpjEmitente, QStringList& codigos, QStringList& stPago);
+// False when no refresh is installed.
+bool AtualizaProdutoDoCadastroCentral(const QString& mat_id);

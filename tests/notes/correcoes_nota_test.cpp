@@ -1,0 +1,273 @@
+// Corrections of one value or date of the selected note, and the merge of a supplier's note entered twice.
+#include "notes/correcoes_nota.h"
+
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "notes/frmentrada.h"
+#include "tests/notes/formularios_valores.h"
+#include "tests/notes/nota_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
+
+#include "core/aborta.h"
+#include "core/formularios.h"
+
+#include <QDialog>
+#include <QLineEdit>
+
+namespace {
+
+void Valor(double v, const QString& contem) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = v;
+    Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
+}
+
+void Data(TipoDialogo tipo, const QDateTime& d) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.data1 = d;
+    Roteiro().Responde(tipo, r);
+}
+
+class CorrecoesNota : public BancoNota {
+protected:
+    void TearDown() override {
+        EXPECT_FALSE(Roteiro().Pendentes());
+        BancoNota::TearDown();
+    }
+    static double Comissao(int id) {
+        return Numero(QStringLiteral("select p_com_v from notas where not_id=%1").arg(id));
+    }
+};
+
+TEST_F(CorrecoesNota, ComissaoPorPercentualEPorValorNosLimites) {
+    Nota(7401, "not_ct=217,not_vp=150,not_vipi=20,not_frete=10,not_seguro=10,not_despesa=10,p_com_v=5");
+    const struct {
+        const char* caso;
+        bool percentual;
+        double digitado;
+        bool aceito;
+        double esperado;
+    } casos[] = {
+        {"100 por cento", true, 100, true, 100},
+        {"100,01 por cento", true, 100.01, false, 0},
+        {"negativo", true, -1, false, 0},
+        {"valor igual ao da nota", false, 200, true, 100},
+        {"um centavo a mais", false, 200.01, false, 0},
+        {"metade do valor", false, 50, true, 25},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Roteiro().Limpa();
+        AlteraNota(7401, "p_com_v=5");
+        Roteiro().RespondeSN(true, c.percentual ? "percentual de comissão" : "valor da comissão");
+        Valor(c.digitado, c.percentual ? "Digite o novo percentual:" : "Digite o novo valor:");
+        if (!c.aceito) Roteiro().EsperaMensagem(c.percentual ? "Percentual Inválido." : "Valor Inválido.");
+        const bool gravou =
+            c.percentual ? NotaS::DefinirPercentual1Click(7401) : NotaS::DefinirValor1Click(7401);
+        EXPECT_EQ(gravou, c.aceito);
+        EXPECT_EQ(Roteiro().FocoDaPergunta(), "Não");
+        EXPECT_NEAR(Comissao(7401), c.aceito ? c.esperado : 5, 0.0001);
+        // the amount's prompt starts at the current commission of the note value
+        if (!c.percentual) EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(1).valorInicial, 10);
+    }
+}
+
+TEST_F(CorrecoesNota, TransferenciaNaoAceitaComissaoESemDireitoNadaMuda) {
+    Nota(7402, "not_ct=218,p_com_v=3");
+    Roteiro().EsperaMensagem("Esse tipo de nota não permite comisionamento.");
+    EXPECT_FALSE(NotaS::DefinirPercentual1Click(7402));
+    Roteiro().EsperaMensagem("Esse tipo de nota não permite comisionamento.");
+    EXPECT_FALSE(NotaS::DefinirValor1Click(7402));
+    Nota(7403, "not_ct=217,p_com_v=3");
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    EXPECT_FALSE(NotaS::DefinirPercentual1Click(7403));
+    EXPECT_DOUBLE_EQ(Comissao(7403), 3);
+    EXPECT_FALSE(NotaS::DefinirPercentual1Click(0)); // an empty list
+}
+
+TEST_F(CorrecoesNota, EntradaDeNotaConfirmadaRecusadaDeOrcamentoAbreODialogo) {
+    Nota(7404, "not_situacao='N',not_entrada=10");
+    Roteiro().EsperaMensagem("Esta é uma nota confirmada e não pode ser alterada.");
+    EXPECT_FALSE(NotaS::RedefinirValorEntrada1Click(7404));
+    Nota(7405, "not_entrada=10");
+    FormulariosRoteiro formularios;
+    QString inicial;
+    formularios.Espera([&inicial](QDialog& d) {
+        auto* credito = qobject_cast<TfrmLCredito*>(&d);
+        if (!credito) return 0;
+        inicial = credito->edtE->text();
+        credito->edtE->setText(QStringLiteral("25,50"));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(NotaS::RedefinirValorEntrada1Click(7405));
+    EXPECT_EQ(formularios.Abertos().size(), 1u);
+    EXPECT_EQ(inicial, "10,00");
+    EXPECT_DOUBLE_EQ(Numero("select not_entrada from notas where not_id=7405"), 25.5);
+}
+
+TEST_F(CorrecoesNota, DataHoraDaNotaNoFuturoOuNoPeriodoFechadoRecusada) {
+    Nota(7406, "not_dh='2024-05-20 09:00:00'");
+    const QDateTime agora = Bdfb->sDateTime();
+    const QDateTime minuto(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
+    const struct {
+        const char* caso;
+        QDateTime digitada;
+        const char* mensagem;
+    } casos[] = {
+        {"um minuto no futuro", minuto.addSecs(60), "Data Hora Inválida."},
+        {"antes de 2000", QDateTime(QDate(1999, 12, 31), QTime(10, 0)), "Data Hora Inválida."},
+        {"período fechado", QDateTime(QDate(2000, 1, 10), QTime(10, 0)),
+         "Período fiscal fechado e bloqueado."},
+        {"o minuto corrente", minuto, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Roteiro().RespondeSN(true, "alterar a data da nota");
+        Data(TipoDialogo::PedeDataHora, c.digitada);
+        if (c.mensagem) Roteiro().EsperaMensagem(c.mensagem);
+        const auto nova = NotaS::AlterarDatadeNotaLanada1Click(7406);
+        EXPECT_EQ(nova.has_value(), c.mensagem == nullptr);
+        EXPECT_EQ(Roteiro().FocoDaPergunta(), "Não");
+    }
+    EXPECT_EQ(ValorTeste("select not_dh from notas where not_id=7406").toDateTime(), minuto);
+    // a note already inside the closed period asks nothing
+    AlteraNota(7406, "not_dh='2000-01-10 10:00:00'");
+    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    EXPECT_FALSE(NotaS::AlterarDatadeNotaLanada1Click(7406));
+}
+
+TEST_F(CorrecoesNota, EmissaoDeEntradaAteODiaDaEntrada) {
+    Nota(7407, "not_es='E',fis_cfop=1102,not_dh='2024-05-20 15:00:00',not_dh_emi='2024-05-18'");
+    Roteiro().RespondeSN(true, "data de emissão");
+    Data(TipoDialogo::PedeData, QDateTime(QDate(2024, 5, 21), QTime()));
+    Roteiro().EsperaMensagem("Data Inválida.");
+    EXPECT_FALSE(NotaS::AlterarDatadeEmissodeNotadeEntrada1Click(7407));
+    EXPECT_EQ(Roteiro().Mostrados().at(1).data1.date(), QDate(2024, 5, 18));
+    Roteiro().RespondeSN(true, "data de emissão");
+    Data(TipoDialogo::PedeData, QDateTime(QDate(2024, 5, 20), QTime()));
+    EXPECT_TRUE(NotaS::AlterarDatadeEmissodeNotadeEntrada1Click(7407));
+    EXPECT_EQ(ValorTeste("select not_dh_emi from notas where not_id=7407").toDate(), QDate(2024, 5, 20));
+    Nota(7408, "fis_cfop=5102");
+    Roteiro().EsperaMensagem("A data de emissão só pode ser alterada em notas de entrada.");
+    EXPECT_FALSE(NotaS::AlterarDatadeEmissodeNotadeEntrada1Click(7408));
+}
+
+class UniaoNotas : public CorrecoesNota {
+protected:
+    void SetUp() override {
+        CorrecoesNota::SetUp();
+        Pessoa(8040, "FORNECEDOR UNIAO");
+        Pessoa(8041, "OUTRO FORNECEDOR");
+        const QString lancada =
+            QStringLiteral("not_lan_emi='L',not_es='E',p_id=8040,not_num=555,not_situacao='N',");
+        Nota(7410,
+             lancada + "not_dh='2024-05-20 08:00:00',fis_cfop=1102,not_vp=100,not_vtotal=110,not_vipi=10");
+        Nota(7411, lancada + "not_dh='2024-05-20 17:30:00',fis_cfop=2102,not_vp=40,not_vtotal=40,not_vipi=0");
+        Item(7410, {.quant = 1, .prven = 100, .idx = 1});
+        Item(7411, {.quant = 2, .prven = 20, .idx = 1});
+    }
+    static void Une(int outra) {
+        Roteiro().RespondeSN(true, "unir os lançamentos");
+        Valor(outra, "Digite o ID da nota que deseja unir a esta:");
+    }
+    static int Itens(int id) {
+        return ValorTeste(QStringLiteral("select count(*) from itemns where not_id=%1").arg(id)).toInt();
+    }
+};
+
+TEST_F(UniaoNotas, DuasLancadasDoMesmoDiaSomamOsTotaisEOItemMuda) {
+    Une(7411);
+    EXPECT_TRUE(NotaS::UnirLanamentodeNF1Click(7410));
+    EXPECT_EQ(Roteiro().FocoDaPergunta(), "Não");
+    EXPECT_DOUBLE_EQ(Numero("select not_vp from notas where not_id=7410"), 140);
+    EXPECT_DOUBLE_EQ(Numero("select not_vtotal from notas where not_id=7410"), 150);
+    EXPECT_DOUBLE_EQ(Numero("select not_vipi from notas where not_id=7410"), 10);
+    EXPECT_EQ(Numero("select fis_cfop from notas where not_id=7410"), 2000);
+    EXPECT_EQ(Itens(7410), 2);
+    EXPECT_EQ(Itens(7411), 0);
+    EXPECT_FALSE(Nulo("select not_dh_c from notas where not_id=7411"));
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7410"));
+}
+
+TEST_F(UniaoNotas, RecusasNaOrdemDasVerificacoes) {
+    const struct {
+        const char* caso;
+        int outra;
+        const char* atribuicoes; // on note 7411
+        const char* mensagem;
+    } casos[] = {
+        {"mesmo id", 7410, "", "Mesmo ID."},
+        {"nota que não existe", 7499, "", "Números diferentes."},
+        {"outro número", 7411, "not_num=556", "Números diferentes."},
+        {"outra pessoa", 7411, "p_id=8041", "Pessoas diferentes"},
+        {"outro dia", 7411, "not_dh='2024-05-21 08:00:00'", "Datas diferentes"},
+        {"outra situação", 7411, "not_situacao='O'", "Situações diferentes"},
+        {"outra cancelada", 7411, "not_dh_c='2024-05-20 18:00:00'", "NF ID 7411 Cancelada"},
+        {"outra emitida", 7411, "not_lan_emi='E'", "NF ID 7411 não é lançada"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (*c.atribuicoes) AlteraNota(7411, QLatin1String(c.atribuicoes));
+        Une(c.outra);
+        Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_FALSE(NotaS::UnirLanamentodeNF1Click(7410));
+        EXPECT_EQ(Itens(7411), 1);
+        if (*c.atribuicoes)
+            AlteraNota(7411,
+                       "not_num=555,p_id=8040,not_dh='2024-05-20 17:30:00',not_situacao='N',not_dh_c=null,"
+                       "not_lan_emi='L'");
+    }
+    EXPECT_DOUBLE_EQ(Numero("select not_vp from notas where not_id=7410"), 100);
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    EXPECT_FALSE(NotaS::UnirLanamentodeNF1Click(7410));
+}
+
+TEST_F(UniaoNotas, FalhaNoMeioDeixaAsDuasNotasComoEram) {
+    Une(7411);
+    {
+        // the other note's cancellation, the last of the three writes, fails
+        const FalhaNaLinha falha(QStringLiteral("NOTAS"), 2, QStringLiteral("update"));
+        Roteiro().EsperaMensagem();
+        EXPECT_THROW(NotaS::UnirLanamentodeNF1Click(7410), AbortaSilencioso);
+    }
+    EXPECT_DOUBLE_EQ(Numero("select not_vp from notas where not_id=7410"), 100);
+    EXPECT_EQ(Numero("select fis_cfop from notas where not_id=7410"), 1102);
+    EXPECT_EQ(Itens(7411), 1);
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7411"));
+}
+
+TEST_F(CorrecoesNota, EntradaDeOrcamentoConfirmadoEmOutraEstacaoRecusada) {
+    Nota(7409, "not_entrada=10");
+    SegundaEstacao b;
+    FormulariosRoteiro formularios;
+    formularios.Espera([&b](QDialog& d) {
+        // while the dialog is up, the other workstation confirms the quote
+        b.Faz([] { Bdfb->ExecSQL(QStringLiteral("update notas set not_situacao='N' where not_id=7409")); });
+        qobject_cast<TfrmLCredito*>(&d)->edtE->setText(QStringLiteral("99,00"));
+        return int(QDialog::Accepted);
+    });
+    Roteiro().EsperaMensagem("Esta é uma nota confirmada e não pode ser alterada.");
+    EXPECT_THROW(NotaS::RedefinirValorEntrada1Click(7409), AbortaSilencioso);
+    EXPECT_DOUBLE_EQ(Numero("select not_entrada from notas where not_id=7409"), 10);
+}
+
+TEST_F(UniaoNotas, OutraEstacaoCancelaAOutraNotaNadaEUnido) {
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        Bdfb->ExecSQL(QStringLiteral("update notas set not_dh_c='2024-05-20 18:00:00' where not_id=7411"));
+    });
+    Une(7411);
+    Roteiro().EsperaMensagem("A nota foi alterada em outra estação. Nada foi unido.");
+    EXPECT_THROW(NotaS::UnirLanamentodeNF1Click(7410), AbortaSilencioso);
+    EXPECT_DOUBLE_EQ(Numero("select not_vp from notas where not_id=7410"), 100);
+    EXPECT_EQ(Itens(7411), 1);
+}
+
+} // namespace

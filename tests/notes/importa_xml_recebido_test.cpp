@@ -1,0 +1,616 @@
+// The import of a received NF-e XML: schema check first, the counterpart, the own codes, the totals, the
+// operation of the new quote and the item lines the editor enters; a failure anywhere writes nothing.
+#include "notes/importa_xml_recebido.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/formularios.h"
+#include "core/varglobal.h"
+#include "notes/frmnotas.h"
+#include "notes/frmnotas_itens.h"
+#include "notes/xml_secundario.h"
+#include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/notes/notatela_apoio.h"
+#include "tests/support/arquivos_teste.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString Empresa = QStringLiteral("11444777000161");
+const QString Filial = QStringLiteral("11444777000242");
+const QString Fornecedor = QStringLiteral("11222333000181");
+const QString IeSP = QStringLiteral("110042490114");
+const QString Cpf = QStringLiteral("52998224725");
+const QString Chave = QStringLiteral("35240511222333000181550010000123451123456786");
+
+struct ItemXml {
+    QString cProd, xProd, cfop = "6102", q = "1.0000", v = "10.0000", vProd = "10.00";
+};
+
+// An NF-e of layout 4.00 that the official schema accepts; authorised (nfeProc) unless `protocolo` is off.
+struct XmlNFe {
+    QString emitente = Fornecedor, emitNome = "FORNECEDOR SP LTDA", emitUF = "SP", emitIE = IeSP;
+    QString destTag = "CNPJ", dest = Empresa, destNome = "EMPRESA TESTE", destUF = "BA";
+    QString tpNF = "1", nNF = "12345", vProd = "26.00", vIPI = "0.00";
+    QString dhRecbto = "2024-05-18T10:05:00-03:00";
+    bool protocolo = true;
+    QList<ItemXml> itens = {{"TNX1", "CABO &amp; CONECTOR", "6102", "2.0000", "10.5000", "21.00"},
+                            {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+
+    QString Texto() const {
+        QString dets;
+        for (int i = 0; i < itens.size(); ++i) {
+            const ItemXml& it = itens.at(i);
+            dets +=
+                QStringLiteral(
+                    "<det nItem=\"%1\"><prod><cProd>%2</cProd><cEAN>SEM "
+                    "GTIN</cEAN><xProd>%3</xProd><NCM>84713012"
+                    "</NCM><CFOP>%4</CFOP><uCom>UN</uCom><qCom>%5</qCom><vUnCom>%6</vUnCom><vProd>%7</vProd>"
+                    "<cEANTrib>SEM "
+                    "GTIN</cEANTrib><uTrib>UN</uTrib><qTrib>%5</qTrib><vUnTrib>%6</vUnTrib><indTot>1"
+                    "</indTot></prod><imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</"
+                    "modBC><vBC>%7</vBC>"
+                    "<pICMS>18.00</pICMS><vICMS>1.80</vICMS></ICMS00></ICMS><PIS><PISAliq><CST>01</"
+                    "CST><vBC>%7</vBC>"
+                    "<pPIS>1.65</pPIS><vPIS>0.00</vPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>01</"
+                    "CST><vBC>%7"
+                    "</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSAliq></COFINS></imposto></"
+                    "det>")
+                    .arg(i + 1)
+                    .arg(it.cProd, it.xProd, it.cfop, it.q, it.v, it.vProd);
+        }
+        const QString nfe =
+            QStringLiteral(
+                "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe%1\" "
+                "versao=\"4.00\"><ide><cUF>35"
+                "</cUF><cNF>12345678</cNF><natOp>VENDA</natOp><mod>55</mod><serie>1</serie><nNF>%2</"
+                "nNF><dhEmi>"
+                "2024-05-18T10:00:00-03:00</dhEmi><tpNF>%3</tpNF><idDest>2</idDest><cMunFG>3550308</"
+                "cMunFG><tpImp>1"
+                "</tpImp><tpEmis>1</tpEmis><cDV>6</cDV><tpAmb>2</tpAmb><finNFe>1</finNFe><indFinal>0</"
+                "indFinal>"
+                "<indPres>9</indPres><procEmi>0</procEmi><verProc>1.0</verProc></ide><emit><CNPJ>%4</"
+                "CNPJ><xNome>%5"
+                "</xNome><enderEmit><xLgr>RUA "
+                "A</xLgr><nro>10</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun>"
+                "<xMun>SAO "
+                "PAULO</xMun><UF>%6</UF><CEP>01001000</CEP><cPais>1058</cPais><xPais>BRASIL</xPais><fone>"
+                "1133334444</fone></enderEmit><IE>%7</IE><CRT>3</CRT></emit><dest><%8>%9</%8>")
+                .arg(Chave, nNF, tpNF, emitente, emitNome, emitUF, emitIE, destTag, dest) +
+            QStringLiteral(
+                "<xNome>%1</xNome><enderDest><xLgr>RUA B</xLgr><nro>1</nro><xBairro>CENTRO</xBairro><cMun>"
+                "2927408</cMun><xMun>SALVADOR</xMun><UF>%2</UF><CEP>40000000</CEP><cPais>1058</cPais><xPais>"
+                "BRASIL</xPais></enderDest><indIEDest>9</indIEDest></dest>")
+                .arg(destNome, destUF) +
+            dets +
+            QStringLiteral(
+                "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</"
+                "vFCP>"
+                "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</"
+                "vFCPSTRet><vProd>%1</vProd>"
+                "<vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>%2</"
+                "vIPI><vIPIDevol>"
+                "0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>%1</vNF></"
+                "ICMSTot>"
+                "</total><transp><modFrete>9</modFrete></transp><pag><detPag><tPag>90</tPag><vPag>0.00</"
+                "vPag></detPag>"
+                "</pag></infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+                "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+                "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference "
+                "URI=\"#NFe%3\">"
+                "<Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+                "<Transform "
+                "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
+                "Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/"
+                "><DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA="
+                "</DigestValue></Reference></SignedInfo><SignatureValue>AAAA</"
+                "SignatureValue><KeyInfo><X509Data>"
+                "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature></NFe>")
+                .arg(vProd, vIPI, Chave);
+        if (!protocolo) return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + nfe;
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfeProc "
+                              "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
+               nfe +
+               QStringLiteral(
+                   "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                   "<chNFe>%1</chNFe><dhRecbto>%2</dhRecbto><nProt>135240000000001"
+                   "</nProt><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat><xMotivo>"
+                   "Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
+                   .arg(Chave, dhRecbto);
+    }
+};
+
+class ImportaXML : public TelaNotas {
+protected:
+    void SetUp() override {
+        TelaNotas::SetUp();
+        ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), QStringLiteral(ZORB_PASTA_SCHEMAS));
+        geradorNotas_ = Gerador("gen_notas_not_id");
+        ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj in ('%1','%2','%3')")
+                         .arg(Fornecedor, Cpf, Filial));
+        criouConfig_ = ValorTeste("select count(*) from config").toInt() == 0;
+        if (criouConfig_) ExecutaTeste("insert into config(pro_cnpj,pro_uf)values('11444777000161','BA')");
+        ExecutaTeste("update config set serie_nf='1',serie_nfc='3'");
+        cnpj_ = CNPJEmpresa;
+        uf_ = UFEmpresa;
+        financeiro_ = UsaFinanceiro;
+        CNPJEmpresa = Empresa;
+        UFEmpresa = QStringLiteral("BA");
+        UsaFinanceiro = u'N';
+        for (const char* p : {"TNX1", "TNX2", "TNA1"})
+            ExecutaTeste(
+                QStringLiteral("insert into materiais(mat_pk,mat_id,mat_descricao,mat_origem,mat_cst_int,"
+                               "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,"
+                               "mat_mva_fora,mat_ativo)values(gen_id(gen_materiais_mat_pk,1),'%1','%1','0',"
+                               "'00','00','41',1,1,1,0,0,'S')")
+                    .arg(QLatin1String(p)));
+        RegistraFormulario("TfrmNotaS_Itens", [] { return std::make_unique<TfrmNotaS_Itens>(); });
+        InstalaInterceptadorFormularios([this](QDialog& d, const QString& nome) {
+            auto* e = qobject_cast<TfrmNotaS_Itens*>(&d);
+            if (!e) {
+                ADD_FAILURE() << "unexpected form " << nome.toStdString();
+                return 0;
+            }
+            editor_ = e->Get_NotId();
+            pedido_ = e->str_pedido;
+            if (carregaItens_) ExecutaProtegido([e] { e->CarregaItensPedido(); });
+            return 0;
+        });
+    }
+    void TearDown() override {
+        InstalaInterceptadorFormularios({});
+        for (const char* tabela : {"itemns", "parcelanota", "lmsg_notas", "notas_dest", "notas"})
+            ExecutaTeste(QStringLiteral("delete from %1 where not_id>%2")
+                             .arg(QLatin1String(tabela))
+                             .arg(geradorNotas_));
+        ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj in ('%1','%2','%3')")
+                         .arg(Fornecedor, Cpf, Filial));
+        if (criouConfig_) ExecutaTeste("delete from config");
+        CNPJEmpresa = cnpj_;
+        UFEmpresa = uf_;
+        UsaFinanceiro = financeiro_;
+        ConfiguraInstalacao(QStringLiteral("Interruptores/RegraCodigosFornecedor"), {});
+        ConfiguraInstalacao(QStringLiteral("Interruptores/RegraIpiComoDespesa"), {});
+        EXPECT_FALSE(Roteiro().Pendentes());
+        TelaNotas::TearDown();
+    }
+
+    static int Gerador(const char* nome) {
+        return ValorTeste(QStringLiteral("select gen_id(%1,0) from rdb$database").arg(QLatin1String(nome)))
+            .toInt();
+    }
+    QString Arquivo(const QString& nome, const QString& texto) {
+        const QString caminho = pasta_.filePath(nome);
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto.toUtf8());
+        return caminho;
+    }
+    int Importa(const XmlNFe& x, const QString& nome = "nota.xml", bool cria = false) {
+        if (cria) Roteiro().EsperaMensagem("XML Armazenado.");
+        TfrmNotaS f;
+        return f.ImportaXMLNFe(0, Arquivo(nome, x.Texto()), 0, false, {});
+    }
+    static void Codigos(const QStringList& codigos) {
+        for (const QString& c : codigos)
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, c, "Informe o código próprio do ítem:");
+    }
+    int Notas() const {
+        return ValorTeste(QStringLiteral("select count(*) from notas where not_id>%1").arg(geradorNotas_))
+            .toInt();
+    }
+    // Persons registered from the XMLs of the tests.
+    static int Pessoas() {
+        return ValorTeste(QStringLiteral("select count(*) from cliente where p_cpf_cnpj in ('%1','%2')")
+                              .arg(Fornecedor, Cpf))
+            .toInt();
+    }
+    static QString Coluna(int id, const char* coluna) {
+        return TextoChar(
+            QStringLiteral("select %1 from notas where not_id=%2").arg(QLatin1String(coluna)).arg(id));
+    }
+
+    QTemporaryDir pasta_;
+    int editor_ = 0;
+    QStringList pedido_;
+    bool carregaItens_ = false;
+
+private:
+    int geradorNotas_ = 0;
+    bool criouConfig_ = false;
+    QString cnpj_, uf_;
+    QChar financeiro_;
+};
+
+TEST_F(ImportaXML, ArquivoForaDoSchemaRecusadoComNomeEPrimeiroErro) {
+    QString texto = XmlNFe{}.Texto();
+    texto.remove(QStringLiteral("<natOp>VENDA</natOp>"));
+    TfrmNotaS f;
+    Roteiro().EsperaMensagem("quebrada.xml");
+    EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("quebrada.xml", texto), 0, false, {}), -1);
+    const QString mensagem = Roteiro().Mensagens().constLast();
+    EXPECT_TRUE(mensagem.contains("natOp") || mensagem.contains("mod")) << mensagem.toStdString();
+    Roteiro().EsperaMensagem("torta.xml");
+    EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("torta.xml", "<nfeProc><NFe>"), 0, false, {}), -1);
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Pessoas(), 0);
+    EXPECT_EQ(editor_, 0);
+}
+
+TEST_F(ImportaXML, CompraDeFornecedorViraLancadaComOsItensDoXML) {
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(XmlNFe{}, "nota.xml", true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(editor_, id);
+    EXPECT_EQ(Coluna(id, "not_ct"), "101");
+    EXPECT_EQ(Coluna(id, "not_lan_emi"), "L");
+    EXPECT_EQ(Coluna(id, "not_num"), "12345");
+    EXPECT_EQ(Coluna(id, "not_chave_nfe"), Chave);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select not_dh_emi from notas where not_id=%1").arg(id)).toDate(),
+              QDate(2024, 5, 18));
+    // the supplier was registered from the issuer's group
+    const int p = Coluna(id, "p_id").toInt();
+    EXPECT_EQ(TextoChar(QStringLiteral("select p_cpf_cnpj from cliente where p_id=%1").arg(p)), Fornecedor);
+    EXPECT_EQ(TextoChar(QStringLiteral("select p_nome from cliente where p_id=%1").arg(p)),
+              "FORNECEDOR SP LTDA");
+    EXPECT_EQ(TextoChar(QStringLiteral("select p_uf from cliente where p_id=%1").arg(p)), "SP");
+    ASSERT_EQ(pedido_.size(), 32);
+    const QChar s(0x00BF);
+    EXPECT_EQ(pedido_.at(30).split(s).mid(0, 6), (QStringList{"M", "TNX1", "", "2,0000", "10,5000", "0"}));
+    EXPECT_EQ(pedido_.at(31).split(s).at(12), "6102");
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from itemns where not_id=%1").arg(id)).toInt(), 2);
+    EXPECT_DOUBLE_EQ(
+        Numero(QStringLiteral("select sum(itn_quant*itn_prven) from itemns where not_id=%1").arg(id)), 26);
+    // the description went plain: the character reference decoded
+    EXPECT_EQ(LeNFeRecebida(XmlNFe{}.Texto()).itens.at(0).descricao, "CABO E CONECTOR");
+}
+
+TEST_F(ImportaXML, ImportacaoRecusadaNaoDeixaChaveNumeroNemDataParaOProximoOrcamento) {
+    XmlNFe x;
+    x.vProd = "99.00";
+    Codigos({"TNX1", "TNX2"});
+    Roteiro().EsperaMensagem("Valores divergentes.");
+    TfrmNotaS f;
+    EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("nota.xml", x.Texto()), 0, false, {}), -1);
+    EXPECT_EQ(f.p_id_pedido, 0);
+    EXPECT_TRUE(f.str_pedido_chave.isEmpty());
+    EXPECT_EQ(f.str_pedido_not_num, "0");
+    EXPECT_TRUE(f.str_pedido_emissao.isEmpty());
+    EXPECT_TRUE(f.str_pedido->isEmpty());
+    // nor does one that went through
+    Codigos({"TNX1", "TNX2"});
+    Roteiro().EsperaMensagem("XML Armazenado.");
+    EXPECT_GT(f.ImportaXMLNFe(0, Arquivo("nota.xml", XmlNFe{}.Texto()), 0, false, {}), 0);
+    EXPECT_TRUE(f.str_pedido_emissao.isEmpty());
+    EXPECT_TRUE(f.str_pedido_chave.isEmpty());
+}
+
+TEST_F(ImportaXML, TotalDosItensAteDezCentavosDoVProd) {
+    for (const auto& [vProd, aceito] : {std::pair{"26.10", true}, std::pair{"26.11", false}}) {
+        SCOPED_TRACE(vProd);
+        XmlNFe x;
+        x.vProd = QLatin1String(vProd);
+        Codigos({"TNX1", "TNX2"});
+        if (!aceito) Roteiro().EsperaMensagem("Essa nota não pode ser carregada. Valores divergentes.");
+        const int notas = Notas();
+        EXPECT_EQ(Importa(x, "nota.xml", aceito) > 0, aceito);
+        EXPECT_EQ(Notas(), notas + (aceito ? 1 : 0));
+    }
+}
+
+TEST_F(ImportaXML, FilialDaEmpresaEntraComoTransferenciaSemMapearCodigos) {
+    XmlNFe x;
+    x.emitente = Filial;
+    x.emitUF = "BA";
+    x.emitIE = "ISENTO";
+    ExecutaTeste(
+        QStringLiteral("insert into cliente(p_id,p_nome,p_cpf_cnpj,p_uf,p_ie,p_ativo)values(8060,'FILIAL',"
+                       "'%1','BA','ISENTO','S')")
+            .arg(Filial));
+    const int id = Importa(x, "nota.xml", true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Coluna(id, "not_ct"), "103");
+    EXPECT_EQ(Coluna(id, "p_id"), "8060");
+    EXPECT_EQ(pedido_.at(30).split(QChar(0x00BF)).at(1), "TNX1");
+}
+
+TEST_F(ImportaXML, PrimeiroItemX949DecideOutrasEntradas) {
+    XmlNFe x;
+    x.itens[0].cfop = "6949";
+    Codigos({"TNX1", "TNX2"});
+    const int id = Importa(x, "nota.xml", true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Coluna(id, "not_ct"), "119");
+    const struct {
+        bool entrada;
+        const char* cfop;
+        bool devolucao, raiz;
+        int codigo;
+    } casos[] = {{true, "2202", false, false, 108},  {true, "2102", true, false, 108},
+                 {true, "2102", false, true, 103},   {true, "2102", false, false, 101},
+                 {false, "5949", false, false, 233}, {false, "5102", false, true, 203}};
+    for (const auto& c : casos)
+        EXPECT_EQ(OperacaoDoXMLRecebido(c.entrada, QLatin1String(c.cfop), c.devolucao, c.raiz).codigo,
+                  c.codigo)
+            << c.cfop;
+}
+
+TEST_F(ImportaXML, NotaPropriaAutorizadaViraEmitidaComProtocoloEDestinatarioCpf) {
+    XmlNFe x;
+    x.emitente = Empresa;
+    x.emitUF = "BA";
+    x.destTag = "CPF";
+    x.dest = Cpf;
+    x.destNome = "JOSE CONSUMIDOR";
+    x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
+    const int id = Importa(x);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Coluna(id, "not_lan_emi"), "E");
+    EXPECT_EQ(Coluna(id, "not_tipo"), "V");
+    EXPECT_EQ(Coluna(id, "not_es"), "S");
+    EXPECT_EQ(Coluna(id, "not_protocolo_nfe"), "135240000000001");
+    EXPECT_EQ(Coluna(id, "not_chave_nfe"), Chave);
+    const int p = Coluna(id, "p_id").toInt();
+    EXPECT_EQ(TextoChar(QStringLiteral("select p_cpf_cnpj from cliente where p_id=%1").arg(p)), Cpf);
+    EXPECT_EQ(TextoChar(QStringLiteral("select p_ie from cliente where p_id=%1").arg(p)), "ISENTO");
+
+    // without the protocol it is refused, and the customer registered on the way is not kept
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id=%1").arg(id));
+    ExecutaTeste(QStringLiteral("delete from notas_dest where not_id=%1").arg(id));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(id));
+    ExecutaTeste(QStringLiteral("delete from cliente where p_id=%1").arg(p));
+    x.protocolo = false;
+    Roteiro().EsperaMensagem("Protocolo NFe não encontrado.");
+    EXPECT_EQ(Importa(x), -1);
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Pessoas(), 0);
+}
+
+TEST_F(ImportaXML, ItensDiferentesDoPedidoOuNaoCadastrados) {
+    Codigos({"TNX1"});
+    Roteiro().Cancela(TipoDialogo::PedeTexto, "Informe o código próprio do ítem:");
+    Roteiro().EsperaMensagem("Numero de ítens diferentes na NFe e no Pedido.\r2\r1");
+    EXPECT_EQ(Importa(XmlNFe{}), -1);
+    EXPECT_EQ(Roteiro().FocoDaPergunta(), "");
+
+    // the branch of the switch may take the supplier's codes
+    ConfiguraInstalacao(QStringLiteral("Interruptores/RegraCodigosFornecedor"), Empresa);
+    XmlNFe x;
+    x.itens = {{"TNA1", "CABO", "6102", "1.0000", "26.0000", "26.00"}};
+    Roteiro().Cancela(TipoDialogo::PedeTexto, "Informe o código próprio do ítem:");
+    Roteiro().EsperaMensagem("Numero de ítens diferentes");
+    Roteiro().RespondeSN(true, "Deseja usar códigos do fornecedor?");
+    const int id = Importa(x, "nota.xml", true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Roteiro().FocoDaPergunta(), "Não");
+    EXPECT_EQ(pedido_.at(30).split(QChar(0x00BF)).at(1), "TNA1");
+
+    Codigos({"TNZ9", "TNX2"});
+    Roteiro().EsperaMensagem(
+        "Essa nota não pode ser carregada porque os seguintes ítens não estão cadastrados:\r\r"
+        "TNZ9 - CABO E CONECTOR");
+    EXPECT_EQ(Importa(XmlNFe{}), -1);
+    EXPECT_EQ(Notas(), 1);
+}
+
+TEST_F(ImportaXML, ArquivoDeOutraUnidade) {
+    XmlNFe x;
+    x.dest = "11222333000262";
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem("Este arquivo não é destinado a esta unidade.\r\r11222333000262\r" + Fornecedor);
+    EXPECT_EQ(Importa(x), -1);
+    Direitos.fill(u'S');
+    Roteiro().EsperaMensagem("Este arquivo não é destinado a esta unidade.");
+    Roteiro().RespondeSN(false, "Deseja importar mesmo assim este XML?");
+    EXPECT_EQ(Importa(x), -1);
+    EXPECT_EQ(Roteiro().FocoDaPergunta(), "Não");
+    EXPECT_EQ(Notas(), 0);
+}
+
+TEST_F(ImportaXML, FalhaAoEntrarOsItensNaoDeixaNadaImportado) {
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    {
+        const FalhaNaLinha falha(QStringLiteral("ITEMNS"), 2, QStringLiteral("insert"));
+        Roteiro().EsperaMensagem("XML Armazenado.");
+        Roteiro().EsperaMensagem("TESTE_FALHA_ITEMNS"); // the database's refusal of the second item
+        EXPECT_EQ(Importa(XmlNFe{}), -1);
+    }
+    Roteiro().Limpa();
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Pessoas(), 0);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from cliente where p_cpf_cnpj='%1'").arg(Fornecedor))
+                  .toInt(),
+              0);
+}
+
+// Each imported file goes on to the confirmation in transit; here the user may not confirm, so the
+// confirmation's refusal shows that it was reached once per imported file.
+TEST_F(ImportaXML, LoteImportaCadaXMLDaPastaEPulaOQueFalha) {
+    ExecutaTeste(
+        QStringLiteral("insert into cliente(p_id,p_nome,p_cpf_cnpj,p_uf,p_ie,p_ativo)values(8060,'FILIAL',"
+                       "'%1','BA','ISENTO','S')")
+            .arg(Filial));
+    XmlNFe x;
+    x.emitente = Filial;
+    x.emitUF = "BA";
+    x.emitIE = "ISENTO";
+    const QString primeiro = Arquivo("a.xml", x.Texto());
+    x.nNF = "12346";
+    Arquivo("B.XML", x.Texto());
+    Arquivo("c.xml", "<nfeProc/>");
+    Arquivo("d.txt", x.Texto());
+    Direitos.fill(u'S');
+    Direitos[0] = u'N';
+    Direitos[29] = u'N';
+    TfrmNotaS f;
+    Roteiro().RespondeTexto(TipoDialogo::EscolheArquivo, primeiro);
+    for (const char* nome : {"B.XML", "a.xml"}) {
+        Roteiro().EsperaMensagem("XML Armazenado.");
+        Roteiro().EsperaMensagem(MsgSemAcesso);
+        (void)nome;
+    }
+    Roteiro().EsperaMensagem("c.xml");
+    f.ImportarLoteXML1Click();
+    EXPECT_EQ(Notas(), 2);
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select count(*) from notas where not_num in (12345,12346) and not_ct=103"))
+            .toInt(),
+        2);
+    EXPECT_TRUE(f.cmdTN->isEnabled());
+    EXPECT_EQ(f.cbo->currentIndex(), 0);
+
+    // a cancelled choice imports nothing
+    Roteiro().Cancela(TipoDialogo::EscolheArquivo);
+    f.ImportarLoteXML1Click();
+    EXPECT_EQ(Notas(), 2);
+}
+
+TEST_F(ImportaXML, DevolucaoDeLoteSoDasChavesNumericas) {
+    XmlNFe x;
+    x.emitente = Empresa;
+    x.emitUF = "BA";
+    x.destTag = "CPF";
+    x.dest = Cpf;
+    x.destNome = "JOSE CONSUMIDOR";
+    x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
+    Nota(7650, "not_num=321,not_situacao='N',not_status_xml=3");
+    Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                     QStringLiteral("7650"), x.Texto());
+    Direitos.fill(u'S');
+    Direitos[0] = u'N';
+    Direitos[29] = u'N';
+    TfrmNotaS f;
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "QUVIMPALDRET", "Digite a Senha de Sistema:");
+    RespostaDialogo linhas;
+    linhas.confirmado = true;
+    linhas.linhas = QStringList{"7650", "abc", "0"};
+    Roteiro().Responde(TipoDialogo::PedeStringList, linhas, "Informe os IDs para devolução:");
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    const int antes = Notas();
+    f.Devolverlotedenotasfiscais1Click();
+    ASSERT_EQ(Notas(), antes + 1);
+    const int id = ValorTeste(QStringLiteral("select max(not_id) from notas where not_id<>7650")).toInt();
+    EXPECT_EQ(Coluna(id, "not_tipo"), "DV"); // a return of sale
+    EXPECT_EQ(Coluna(id, "not_es"), "E");
+    EXPECT_EQ(Coluna(id, "not_ic"),
+              QStringLiteral("DEVOLUÇÃO DE NOTA FISCAL EMITIDA EM DUPLICIDADE. NÚMERO 321. DATA 20/05/2024"));
+    EXPECT_EQ(Coluna(id, "not_situacao"), "O");
+}
+
+TEST_F(ImportaXML, ContraparteRecusadaPorDocumentoOuEstado) {
+    const auto xml = [](const QString& destTag, const QString& dest, const QString& emitente,
+                        const QString& uf, const QString& nome) {
+        return QStringLiteral(
+                   "<emit><CNPJ>%1</CNPJ><xNome>%2</xNome><UF>%3</UF></emit><dest><%4>%5</%4><xNome>EMPRESA"
+                   "</xNome><UF>BA</UF></dest>")
+            .arg(emitente, nome, uf, destTag, dest);
+    };
+    const struct {
+        const char* caso;
+        QString texto;
+        const char* mensagem;
+    } casos[] = {
+        {"sem emitente", xml("CNPJ", Empresa, "", "SP", "X"), "XML Inválido."},
+        {"nem emitente nem destinatária", xml("CNPJ", Fornecedor, "11222333000262", "SP", "X"),
+         "XML Inválido. Está unidade não é emitente nem destinatário dessa NFe."},
+        {"CNPJ com dígito errado", xml("CNPJ", Empresa, "11222333000199", "SP", "X"),
+         "CNPJ Inválido. (11222333000199)"},
+        {"CPF com dígito errado", xml("CPF", "52998224700", Empresa, "BA", "X"), "CPF Inválido."},
+        {"estado que não existe", xml("CNPJ", Empresa, Fornecedor, "XX", "X"), "Estado inválido: XX"},
+        {"sem nome", xml("CNPJ", Empresa, Fornecedor, "SP", ""), "O nome do emitente não foi preenchido."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(CadastraPessoaXMLNFe(c.texto), -1);
+    }
+    EXPECT_EQ(Pessoas(), 0);
+}
+
+TEST_F(ImportaXML, ProdutoQueFaltaVemDoCadastroCentral) {
+    QStringList pedidos;
+    const auto anterior = InstalaAtualizaProdutoCentral([&pedidos](const QString& mat) {
+        pedidos << mat;
+        ExecutaTeste(
+            QStringLiteral("insert into materiais(mat_pk,mat_id,mat_descricao,mat_origem,mat_cst_int,"
+                           "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,"
+                           "mat_mva_fora)values(gen_id(gen_materiais_mat_pk,1),'%1','%1','0','00','00','41',"
+                           "1,1,1,0,0)")
+                .arg(mat));
+    });
+    Codigos({"TNC1", "TNX2"});
+    const int id = Importa(XmlNFe{}, "nota.xml", true);
+    InstalaAtualizaProdutoCentral(anterior);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(pedidos, QStringList{"TNC1"});
+}
+
+TEST_F(ImportaXML, IpiDoXMLComoDespesaNasUnidadesDaRegra) {
+    ConfiguraInstalacao(QStringLiteral("Interruptores/RegraIpiComoDespesa"), Empresa);
+    XmlNFe x;
+    x.vIPI = "0.25";
+    Codigos({"TNX1", "TNX2"});
+    ASSERT_GT(Importa(x, "nota.xml", true), 0);
+    EXPECT_EQ(pedido_.at(23), "0,25");
+}
+
+TEST_F(ImportaXML, NotaPropriaNoPeriodoFechadoPedeAutorizacao) {
+    XmlNFe x;
+    x.emitente = Empresa;
+    x.emitUF = "BA";
+    x.destTag = "CPF";
+    x.dest = Cpf;
+    x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
+    x.dhRecbto = "2000-01-10T10:05:00-03:00";
+    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "0", "Código");
+    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    EXPECT_EQ(Importa(x), -1);
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Pessoas(), 0);
+}
+
+TEST_F(ImportaXML, DevolucaoLeOXMLQueFoiParaOBancoSecundario) {
+    XmlNFe x;
+    x.emitente = Empresa;
+    x.emitUF = "BA";
+    x.destTag = "CPF";
+    x.dest = Cpf;
+    x.itens = {{"TNX1", "CABO", "5102", "1.0000", "26.0000", "26.00"}};
+    Nota(7651, "not_num=322,not_situacao='N',not_status_xml=3");
+    const QString arquivo = ArquivoBancoXMLSecundario();
+    QFile::remove(arquivo);
+    {
+        ConexaoBancoXML secundario;
+        ASSERT_TRUE(secundario.Abre(true));
+        secundario.Bd().ExecSQL(QStringLiteral("insert into notas_xml(not_id)values(7651)"));
+        secundario.Bd().SalvaTexto(QStringLiteral("NOTAS_XML"), QStringLiteral("NOT_ID"),
+                                   QStringLiteral("NOT_XML"), QStringLiteral("7651"), x.Texto());
+    }
+    Direitos.fill(u'S');
+    Direitos[0] = u'N';
+    Direitos[29] = u'N';
+    TfrmNotaS f;
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "QUVIMPALDRET", "Digite a Senha de Sistema:");
+    RespostaDialogo linhas;
+    linhas.confirmado = true;
+    linhas.linhas = QStringList{"7651"};
+    Roteiro().Responde(TipoDialogo::PedeStringList, linhas, "Informe os IDs para devolução:");
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    const int antes = Notas();
+    f.Devolverlotedenotasfiscais1Click();
+    QFile::remove(arquivo);
+    EXPECT_EQ(Notas(), antes + 1);
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// The back-fill of old notes' tax fields, the PIS/COFINS of an import declaration, the period
+// recomputations and the withholding flag.
+#include "notes/impostos_notas_antigas.h"
+
+#include "core/varglobal.h"
+#include "tests/notes/notatela_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+namespace {
+
+void Valor(double v, const QString& contem) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = v;
+    Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
+}
+
+void Periodo(const QDate& de, const QDate& ate) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.data1 = QDateTime(de, QTime(0, 0));
+    r.data2 = QDateTime(ate, QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, "Determine o período");
+}
+
+class ImpostosAntigos : public TelaNotas {
+protected:
+    void SetUp() override {
+        TelaNotas::SetUp();
+        ExecutaTeste("delete from item_ecf where cf_id between 7600 and 7699");
+        ExecutaTeste("delete from ecf where cf_id between 7600 and 7699");
+        ExecutaTeste("delete from ecf_equip where num_equip=7601");
+        ExecutaTeste("insert into ecf_equip(num_equip,num_ns)values(7601,'BE7601')");
+        ExecutaTeste(
+            "insert into "
+            "materiais(mat_pk,mat_id,mat_descricao,mat_origem,mat_cst_int,mat_cst_fora,mat_cst_ex,"
+            "mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora)values(gen_id(gen_materiais_mat_pk,1),"
+            "'TNE1','TNE1','0','00','00','41',1,1,1,0,0)");
+    }
+    void TearDown() override {
+        ExecutaTeste("delete from item_ecf where cf_id between 7600 and 7699");
+        ExecutaTeste("delete from ecf where cf_id between 7600 and 7699");
+        // the back-fill makes a column NOT NULL once it is full; the other tests write items without them
+        for (const char* coluna : {"CST_IPI", "ITN_VICMS", "ITN_BC_IPI", "MAT_RBC_ST", "ITN_VICMS_ST"})
+            if (ValorTeste(QStringLiteral("select coalesce(rdb$null_flag,0) from rdb$relation_fields where "
+                                          "rdb$relation_name='ITEMNS' and rdb$field_name='%1'")
+                               .arg(QLatin1String(coluna)))
+                    .toInt() == 1)
+                ExecutaTeste(
+                    QStringLiteral("alter table itemns alter %1 drop not null").arg(QLatin1String(coluna)));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        TelaNotas::TearDown();
+    }
+    static QString Cst(int itn) {
+        return TextoChar(QStringLiteral("select pis_cst from itemns where itn_id=%1").arg(itn));
+    }
+    static double ItemNum(int itn, const char* coluna) {
+        return Numero(
+            QStringLiteral("select %1 from itemns where itn_id=%2").arg(QLatin1String(coluna)).arg(itn));
+    }
+    static bool ItemNulo(int itn, const char* coluna) {
+        return Nulo(
+            QStringLiteral("select %1 from itemns where itn_id=%2").arg(QLatin1String(coluna)).arg(itn));
+    }
+    // An item without PIS/COFINS situation, IPI situation, item number and expense share.
+    static int ItemVazio(int not_id, const ItemNota& it, int cfop, const QString& mais = {}) {
+        const int id = Item(not_id, it);
+        ExecutaTeste(QStringLiteral("update itemns set itn_cfop=%1,pis_cst=null,cof_cst=null,pis_valor=null,"
+                                    "cof_valor=null,itn_idx=null,itn_despesa=null%2 where itn_id=%3")
+                         .arg(cfop)
+                         .arg(mais.isEmpty() ? QString() : u',' + mais)
+                         .arg(id));
+        return id;
+    }
+};
+
+TEST_F(ImpostosAntigos, PreencheSituacoesBasesEValoresPelasRegras) {
+    Pessoa(8070, "REVENDA LTDA", "cli_distribuidor", "'S'");
+    const QString saida =
+        QStringLiteral("not_situacao='N',not_es='S',not_vipi=0,not_v_icms=10,not_v_icms_s=0");
+    Nota(7601, saida + ",not_vp=400,not_frete=40,not_seguro=0,not_despesa=0");
+    const int exentas = ItemVazio(7601, {.quant = 3, .prven = 100, .bcIcms = 100, .vicms = 9.995, .icms = 10},
+                                  5102, "itn_ipc_quant=2");
+    const int geral =
+        ItemVazio(7601, {.quant = 1, .prven = 100, .bcIcms = 100, .vicms = 9.99, .icms = 10}, 5102);
+    Nota(7602, "not_situacao='N',not_dh_c='2024-05-21 10:00:00',not_vp=10,not_vipi=0,not_v_icms=0");
+    const int canceladaSaida = ItemVazio(7602, {.quant = 1, .prven = 10}, 5102);
+    const int canceladaEntrada = ItemVazio(7602, {.quant = 1, .prven = 10}, 1102);
+    Nota(7603, saida + ",p_id=8070,not_vp=50,not_vpis=5,not_vcofins=5");
+    const int revenda = Item(7603, {.quant = 1, .prven = 50, .bcIcms = 50, .vicms = 5, .icms = 10});
+    ExecutaTeste(
+        QStringLiteral("update itemns set itn_ipc_quant=1,pis_cst='06',cof_cst='06',itn_cfop=5102 where "
+                       "itn_id=%1")
+            .arg(revenda));
+    ExecutaTeste("insert into ecf(cf_id,cf_dh,num_equip)values(7601,'2024-05-20 10:00:00',7601)");
+    ExecutaTeste("insert into item_ecf(icf_id,cf_id,icf_st,mat_id)values(7601,7601,'S05,00%','TNE1')");
+
+    Roteiro().RespondeSN(false, "Preencher importações?");
+    NotaS::PreencheImpostosNotasAntigas();
+    EXPECT_EQ(Roteiro().FocoDaPergunta(), "Não");
+
+    // 3 units, 2 exempt: one unit's price plus the whole item's share of the freight
+    EXPECT_EQ(Cst(exentas), "02");
+    EXPECT_DOUBLE_EQ(ItemNum(exentas, "pis_bc"), 130);
+    EXPECT_NEAR(ItemNum(exentas, "cof_valor"), 9.88, 0.001);
+    EXPECT_EQ(Cst(geral), "01");
+    EXPECT_DOUBLE_EQ(ItemNum(geral, "cof_bc"), 110);
+    EXPECT_NEAR(ItemNum(geral, "pis_valor"), 1.82, 0.006);
+    EXPECT_EQ(Cst(canceladaSaida), "49");
+    EXPECT_EQ(Cst(canceladaEntrada), "98");
+    // the reseller lost its exempt units and has the general pair
+    EXPECT_EQ(Cst(revenda), "01");
+    EXPECT_TRUE(ItemNulo(revenda, "itn_ipc_quant"));
+    EXPECT_DOUBLE_EQ(ItemNum(revenda, "pis_aliq"), 1.65);
+    // ICMS half a cent off stays, a cent off is rewritten
+    EXPECT_DOUBLE_EQ(ItemNum(exentas, "itn_vicms"), 9.995);
+    EXPECT_DOUBLE_EQ(ItemNum(geral, "itn_vicms"), 10);
+    EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(geral)), "52");
+    // totals, item numbers, expense shares and coupons
+    EXPECT_NEAR(Numero("select not_vpis from notas where not_id=7601"),
+                ItemNum(exentas, "pis_valor") + ItemNum(geral, "pis_valor"), 0.0001);
+    EXPECT_DOUBLE_EQ(ItemNum(exentas, "itn_idx"), 1);
+    EXPECT_DOUBLE_EQ(ItemNum(geral, "itn_idx"), 2);
+    EXPECT_DOUBLE_EQ(ItemNum(canceladaEntrada, "itn_idx"), 2);
+    EXPECT_DOUBLE_EQ(ItemNum(geral, "itn_despesa"), 0);
+    EXPECT_EQ(TextoChar("select cf_servico from ecf where cf_id=7601"), "S");
+
+    // a second run finds nothing left to do
+    const QString antes =
+        Texto(QStringLiteral("select list(pis_cst||pis_bc||cof_valor||itn_idx) from itemns"));
+    Roteiro().RespondeSN(false, "Preencher importações?");
+    NotaS::PreencheImpostosNotasAntigas();
+    EXPECT_EQ(Texto(QStringLiteral("select list(pis_cst||pis_bc||cof_valor||itn_idx) from itemns")), antes);
+}
+
+TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
+    Nota(7610, "not_situacao='N',not_es='E',not_uf='EX',not_di='2400000010',not_num=77,not_vp=100,"
+               "not_dh='2030-01-02 10:00:00',not_vipi=0,not_v_icms=0");
+    const int importado = ItemVazio(7610, {.quant = 2, .prven = 50, .mat = "TNI1"}, 3102);
+    Nota(7611, "not_situacao='N',not_es='S',not_vp=10,not_vipi=0,not_v_icms=0");
+    const int comum = ItemVazio(7611, {.quant = 1, .prven = 10}, 5102);
+    ExecutaTeste("insert into ecf(cf_id,cf_dh,num_equip)values(7602,'2024-05-20 10:00:00',7601)");
+    ExecutaTeste("insert into item_ecf(icf_id,cf_id,icf_st,mat_id)values(7602,7602,'S05,00%','TNE1')");
+    Roteiro().RespondeSN(true, "Preencher importações?");
+    Valor(-1, "Informe o valor do COFINS: (-1 para sair)");
+    NotaS::PreencheImpostosNotasAntigas();
+    EXPECT_TRUE(Roteiro().Mostrados().at(1).texto.startsWith(
+        "DI: 2400000010      Nota Fiscal: 77      Data: 02/01/30\rÍtem: 0      Material: TNI1 - TNI1"));
+    EXPECT_TRUE(ItemNulo(importado, "pis_cst"));
+    EXPECT_TRUE(ItemNulo(comum, "pis_cst"));
+    EXPECT_TRUE(Nulo("select not_vpis from notas where not_id=7611"));
+    EXPECT_TRUE(ItemNulo(comum, "itn_idx"));
+    EXPECT_TRUE(ItemNulo(comum, "itn_despesa"));
+    EXPECT_TRUE(Nulo("select cf_servico from ecf where cf_id=7602"));
+
+    // typed values: COFINS first, the PIS proposed from it
+    Roteiro().Limpa();
+    Roteiro().RespondeSN(true, "Preencher importações?");
+    Valor(7.6, "Informe o valor do COFINS");
+    Valor(1.65, "Informe o valor do PIS");
+    NotaS::PreencheImpostosNotasAntigas();
+    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(2).valorInicial, 1.65);
+    EXPECT_EQ(Cst(importado), "56");
+    EXPECT_DOUBLE_EQ(ItemNum(importado, "pis_bc"), 100);
+    EXPECT_DOUBLE_EQ(ItemNum(importado, "cof_valor"), 7.6);
+    EXPECT_EQ(Cst(comum), "01");
+}
+
+TEST_F(ImpostosAntigos, DeclaracaoDeImportacaoPorItem) {
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "NAOEXISTE", "Informe a DI:");
+    Roteiro().EsperaMensagem("DI não encontrada.");
+    NotaS::xxxx1Click();
+
+    Nota(7620, "not_situacao='N',not_es='E',not_uf='EX',not_di='2400000020'");
+    const int item = ItemVazio(7620, {.quant = 1, .prven = 1000}, 3102, "cof_aliq=7.6");
+    ExecutaTeste(QStringLiteral("update itemns set cof_valor=70 where itn_id=%1").arg(item));
+    Nota(7621, "not_situacao='N',not_es='E',not_uf='EX',not_di='2400000020',not_dh_c='2024-05-21 10:00:00'");
+    const int cancelado = ItemVazio(7621, {.quant = 1, .prven = 10}, 3102);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "2400000020", "Informe a DI:");
+    Valor(76, "Informe o valor do COFINS");
+    Valor(16.5, "Informe o valor do PIS");
+    Roteiro().Cancela(TipoDialogo::PedeTexto, "Informe a DI:");
+    NotaS::xxxx1Click();
+    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(3).valorInicial, 70);
+    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(4).valorInicial, 16.5);
+    EXPECT_EQ(Cst(cancelado), "70");
+    EXPECT_EQ(Cst(item), "56");
+    EXPECT_DOUBLE_EQ(ItemNum(item, "pis_bc"), 1000);
+    EXPECT_DOUBLE_EQ(ItemNum(item, "cof_aliq"), 7.6);
+    EXPECT_DOUBLE_EQ(Numero("select not_vcofins from notas where not_id=7620"), 76);
+    EXPECT_DOUBLE_EQ(Numero("select not_vpis from notas where not_id=7620"), 16.5);
+}
+
+TEST_F(ImpostosAntigos, PeriodosRecalculamOuSoContam) {
+    Nota(7630, "not_situacao='N',not_dh='2018-04-10 10:00:00'");
+    ItemVazio(7630, {.quant = 1, .prven = 10}, 5102);
+    Periodo(QDate(2018, 4, 1), QDate(2018, 5, 31));
+    Roteiro().EsperaMensagem("Aqui 1");
+    Roteiro().EsperaMensagem("Fim 1");
+    QStringList legendas;
+    NotaS::ReprocessarPISeCOFINSsimulado1Click([&](const QString& c) { legendas << c; });
+    EXPECT_TRUE(Nulo("select not_vpis_simulado from notas where not_id=7630"));
+    EXPECT_EQ(legendas, QStringList{"not_id 7630"});
+
+    Nota(7631, "not_situacao='N',not_dh='2024-05-10 10:00:00',fis_cfop=5102");
+    ItemVazio(7631, {.quant = 1, .prven = 100}, 5102);
+    Nota(7632, "not_situacao='N',not_dh='2024-05-10 10:00:00',fis_cfop=5922");
+    ItemVazio(7632, {.quant = 1, .prven = 100}, 5922);
+    Periodo(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    NotaS::ReprocessaPisCofinsPeriodo({});
+    EXPECT_FALSE(Nulo("select not_vpis from notas where not_id=7631"));
+    EXPECT_TRUE(Nulo("select not_vpis from notas where not_id=7632"));
+}
+
+TEST_F(ImpostosAntigos, RetencaoMarcadaOuDesmarcada) {
+    Nota(7640);
+    Roteiro().RespondeSN(true, "Situação atual dessa nota: SEM RETENÇÃO");
+    NotaS::MarcarnotacomretenodePiseCofins1Click(7640);
+    EXPECT_EQ(Roteiro().FocoDaPergunta(), "Sem Retenção");
+    EXPECT_EQ(TextoChar("select not_retencao_pis_cof from notas where not_id=7640"), "S");
+    Roteiro().RespondeSN(false, "Situação atual dessa nota: COM RETENÇÃO");
+    NotaS::MarcarnotacomretenodePiseCofins1Click(7640);
+    EXPECT_TRUE(Nulo("select not_retencao_pis_cof from notas where not_id=7640"));
+}
+
+} // namespace
