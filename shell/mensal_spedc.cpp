@@ -52,7 +52,35 @@ bool AluguelLancado(QDate mesAnterior) {
     return !q.IsEmpty();
 }
 
+// The three steps for the month n back, in their order; the outputs whose step is missing.
+QStringList ExecutaEtapas(int n, const ConfiguracaoMensal& config,
+                          const std::function<void(int n)>& arquivoEFDContribuicoes, bool temArquivo) {
+    QStringList faltas;
+    const EtapasMensais& etapas = EtapasMensalSpedc();
+    if (etapas.RelatorioNotas)
+        etapas.RelatorioNotas(n);
+    else
+        faltas << QStringLiteral("Relatório de notas do mês");
+    if (etapas.PlanSpedContribuicoes)
+        etapas.PlanSpedContribuicoes(n);
+    else
+        faltas << QStringLiteral("Planilha de conferência da EFD-Contribuições");
+    // The head office sends no EFD-Contribuições file of its own.
+    if (!MesmoCNPJ(config.matriz, CNPJEmpresa)) {
+        if (temArquivo && arquivoEFDContribuicoes)
+            arquivoEFDContribuicoes(n);
+        else
+            faltas << QStringLiteral("Arquivo da EFD-Contribuições");
+    }
+    return faltas;
+}
+
 } // namespace
+
+QStringList CadeiaMensal(int n, const std::function<void(int n)>& arquivoEFDContribuicoes) {
+    return ExecutaEtapas(n, LeConfiguracaoMensal(), arquivoEFDContribuicoes,
+                         static_cast<bool>(arquivoEFDContribuicoes));
+}
 
 EtapasMensais& EtapasMensalSpedc() {
     static EtapasMensais etapas;
@@ -79,25 +107,13 @@ ResultadoMensal ExecutaMensalSpedc() {
         return resultado;
     }
 
-    const EtapasMensais& etapas = EtapasMensalSpedc();
-    const auto naoProduzido = [&resultado](const QString& saida) {
+    const QStringList faltas = ExecutaEtapas(
+        1, config, [](int) { EtapasMensalSpedc().ArquivoEFDContribuicoes(); },
+        static_cast<bool>(EtapasMensalSpedc().ArquivoEFDContribuicoes));
+    for (const QString& saida : faltas) {
         resultado.naoProduzidos << saida;
         Registra(QStringLiteral("Não produzido: ") + saida +
                  QStringLiteral(" (ainda não disponível nesta versão)."));
-    };
-    if (etapas.RelatorioNotas)
-        etapas.RelatorioNotas();
-    else
-        naoProduzido(QStringLiteral("Relatório de notas do mês"));
-    if (etapas.PlanSpedContribuicoes)
-        etapas.PlanSpedContribuicoes(1);
-    else
-        naoProduzido(QStringLiteral("Planilha de conferência da EFD-Contribuições"));
-    if (!MesmoCNPJ(config.matriz, CNPJEmpresa)) {
-        if (etapas.ArquivoEFDContribuicoes)
-            etapas.ArquivoEFDContribuicoes();
-        else
-            naoProduzido(QStringLiteral("Arquivo da EFD-Contribuições"));
     }
 
     // The date says the month's files were sent; it is not written for a partial run.

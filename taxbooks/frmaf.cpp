@@ -24,6 +24,19 @@
 #include <QShortcut>
 #include <QTimer>
 
+void ArquivoEFDContribuicoesDoMes(int n) {
+    TfrmAF form;
+    form.op = n == 2 ? QStringLiteral("20") : QStringLiteral("19");
+    form.exec();
+}
+
+void CadeiaMensalAF(int n) {
+    const QStringList faltas = CadeiaMensal(n, ArquivoEFDContribuicoesDoMes);
+    // The steps report their own results; what this version lacks is said, not passed over.
+    if (!faltas.isEmpty())
+        MostraMensagem(QStringLiteral("Não produzido nesta versão:\r\r") + faltas.join(QStringLiteral("\r")));
+}
+
 GeradoresAF& GeradoresFormAF() {
     static GeradoresAF geradores = [] {
         GeradoresAF g;
@@ -32,6 +45,7 @@ GeradoresAF& GeradoresFormAF() {
         g.GeraProsoft = [](TfrmAF& form) { form.FechaAoTerminar = GeraProsoft(form); };
         g.GeraSpedCupom = [](TfrmAF& form) { GeraSpedCupom(form); };
         g.ExportaXmlPeriodo = [](TfrmAF& form) { ExportaXmlPeriodo(form); };
+        g.CadeiaMensal = CadeiaMensalAF;
         return g;
     }();
     return geradores;
@@ -40,9 +54,7 @@ GeradoresAF& GeradoresFormAF() {
 // The unattended monthly start-up writes last month's EFD-Contribuições file through this form with
 // job "19", which generates on activation and closes itself.
 void ArquivoEFDContribuicoesMensal() {
-    TfrmAF form;
-    form.op = QStringLiteral("19");
-    form.exec();
+    ArquivoEFDContribuicoesDoMes(1);
 }
 
 namespace {

@@ -36,6 +36,10 @@ GeradoresAF& GeradoresFormAF();
 // The EFD-Contribuições step of the unattended monthly start-up: a form with job "19", shown until it
 // closes itself. Set as that step when the program starts.
 void ArquivoEFDContribuicoesMensal();
+// The same for the month n back: job "19" (n = 1) or "20" (n = 2).
+void ArquivoEFDContribuicoesDoMes(int n);
+// F5/F6: the monthly chain for the month n back (shell/mensal_spedc.h), what it could not produce told.
+void CadeiaMensalAF(int n);
 
 // The month proposed for a job on `hoje` (its first day): two months back for "9" and "20", the
 // previous month for every other job.

@@ -14,6 +14,7 @@
 #include "platform/caminhos.h"
 #include "taxbooks/arquivos_exportacao.h"
 #include "taxbooks/efd_blocos.h"
+#include "taxbooks/efd_icms_bloco_d.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -135,8 +135,6 @@ void RegistrosCTCSpedCupom(ExecucaoSpedCupom& e) {
         if (const QString p = Campo(q, "P_ID").trimmed(); !p.isEmpty())
             AdicionaColecao(e.colecoes.participantes, p);
         const QString data = SpedData(q.FieldByName(QStringLiteral("CTC_DATA")).AsDate());
-        const double bc = q.FieldByName(QStringLiteral("CTC_BC_ICMS")).AsFloat();
-        const double icms = q.FieldByName(QStringLiteral("CTC_V_ICMS")).AsFloat();
         e.blocoD << LinhaSped(QStringLiteral("D100"), {QStringLiteral("0"),
                                                        QStringLiteral("1"),
                                                        Campo(q, "P_ID"),
@@ -159,13 +157,7 @@ void RegistrosCTCSpedCupom(ExecucaoSpedCupom& e) {
                                                        Dinheiro(q, "CTC_OUTRAS"),
                                                        QString(),
                                                        QString()});
-        const bool tributado = bc != 0 && icms != 0;
-        const double aliquota = tributado ? std::trunc(icms * 100 / bc) : 0;
-        e.blocoD << LinhaSped(QStringLiteral("D190"),
-                              {tributado ? QStringLiteral("000") : QStringLiteral("040"),
-                               Texto(q, "CTC_CFOP"), SpedValor(aliquota), Dinheiro(q, "CTC_VT"),
-                               Dinheiro(q, "CTC_BC_ICMS"), Dinheiro(q, "CTC_V_ICMS"),
-                               Dinheiro(q, "CTC_OUTRAS"), QString()});
+        e.blocoD << LinhaD190Sped(q);
     }
 }
 
