@@ -63,6 +63,7 @@
 #include "stock/frmtilote.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
+#include "taxbooks/frmctc.h"
 #include "taxrules/unir_documentos.h"
 
 #include <QComboBox>
@@ -166,6 +167,7 @@ void RegistraTelas() {
     Registra<TfrmCaixaCons>("TfrmCaixaCons");
     Registra<TfrmAF>("TfrmAF");
     Registra<TfrmApuracao>("TfrmApuracao");
+    Registra<TfrmCTC>("TfrmCTC");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);
