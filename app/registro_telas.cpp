@@ -64,6 +64,7 @@
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
 #include "taxbooks/frmctc.h"
+#include "taxbooks/frmecfredz.h"
 #include "taxrules/unir_documentos.h"
 
 #include <QComboBox>
@@ -168,6 +169,7 @@ void RegistraTelas() {
     Registra<TfrmAF>("TfrmAF");
     Registra<TfrmApuracao>("TfrmApuracao");
     Registra<TfrmCTC>("TfrmCTC");
+    Registra<TfrmEcfRedZ>("TfrmEcfRedZ");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);
