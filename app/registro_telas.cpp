@@ -63,6 +63,7 @@
 #include "stock/frmtilote.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
+#include "taxbooks/frmaudittransf.h"
 #include "taxbooks/frmctc.h"
 #include "taxbooks/frmecfredz.h"
 #include "taxrules/unir_documentos.h"
@@ -170,6 +171,7 @@ void RegistraTelas() {
     Registra<TfrmApuracao>("TfrmApuracao");
     Registra<TfrmCTC>("TfrmCTC");
     Registra<TfrmEcfRedZ>("TfrmEcfRedZ");
+    Registra<TfrmAuditTransf>("TfrmAuditTransf");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);

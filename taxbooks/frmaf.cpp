@@ -229,10 +229,8 @@ void TfrmAF::timFecharTimer() {
 
 void TfrmAF::FormKeyDown(int key) {
     if (key != 116 && key != 117) return;
-    if (const auto& cadeia = GeradoresFormAF().CadeiaMensal)
-        cadeia(key == 116 ? 1 : 2);
-    else
-        MostraMensagem(QStringLiteral("Geração automática não disponível nesta versão."));
+    const auto& cadeia = GeradoresFormAF().CadeiaMensal;
+    (cadeia ? cadeia : CadeiaMensalAF)(key == 116 ? 1 : 2);
 }
 
 void TfrmAF::InformarIDs1Click() {
