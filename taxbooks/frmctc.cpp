@@ -90,6 +90,18 @@ const std::vector<std::pair<const char*, const char*>> Colunas = {
     {"CTC_COD_MUN_DEST", "Cod. Mun. Destino"},
 };
 
+// The list's CFOP column shows the CFOP's text, as the note screens do.
+class ModeloCTC : public QSqlQueryModel {
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+    QVariant data(const QModelIndex& celula, int papel) const override {
+        const QVariant valor = QSqlQueryModel::data(celula, papel);
+        if (papel != Qt::DisplayRole || celula.column() != record().indexOf(QStringLiteral("CFOP")))
+            return valor;
+        return TCfopClass::acha_texto_cfop(valor.toInt());
+    }
+};
+
 } // namespace
 
 std::function<void()>& TfrmCTC::PlanConhecimentosTransporte() {
@@ -279,14 +291,10 @@ void TfrmCTC::AtualizaLista() {
         DataSQL(edtD->date());
     if (p_id_filtragem != 0) sql += QStringLiteral(" and a.p_id=") + NumeroSQL(p_id_filtragem);
     sql += QStringLiteral(" order by ctc_data,ctc_numero,ctc_id");
-    AbreNaGrade(*grd, q_, sql, {}, this);
+    auto novo = std::make_unique<ModeloCTC>(this);
+    CarregaModeloNaGrade(*grd, *novo, sql);
+    q_ = std::move(novo);
     OrdenaColunasTituladas(*grd, *q_, Colunas);
-    // The CFOP column shows the CFOP's text.
-    const int coluna = q_->record().indexOf(QStringLiteral("CFOP"));
-    for (int i = 0; i < q_->rowCount(); ++i) {
-        const QModelIndex celula = q_->index(i, coluna);
-        q_->setData(celula, TCfopClass::acha_texto_cfop(q_->data(celula).toInt()));
-    }
     if (q_->rowCount() > 0) grd->selectRow(q_->rowCount() - 1);
 }
 

@@ -1,8 +1,10 @@
 #include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
 #include "platform/caminhos.h"
 #include "taxbooks/conhecimentos.h"
 #include "taxbooks/conhecimentos_importa.h"
 #include "taxbooks/frmctc.h"
+#include "taxrules/cfop.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/banco_livros.h"
@@ -11,6 +13,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -320,6 +323,11 @@ TEST_F(ConhecimentosTransporte, TelaInserirImportaEMostraOUltimo) {
     const int id = Ctc(QStringLiteral("ctc_id"), Chave(cte)).toInt();
     ASSERT_GT(id, 0);
     EXPECT_EQ(form.Atual(), id);
+    // The CFOP column shows the CFOP's text.
+    const int cfop = form.grd->horizontalHeader()->logicalIndex(6);
+    EXPECT_EQ(
+        form.grd->model()->data(form.grd->model()->index(form.grd->currentIndex().row(), cfop)).toString(),
+        TCfopClass::acha_texto_cfop(1353));
     EXPECT_FALSE(form.pan->isVisible());
 }
 

@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include "tests/taxbooks/impressao_qt.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +263,36 @@ TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
     EXPECT_EQ(Valor(Campos(e110[0])[4]), creditos);
     EXPECT_EQ(debitos, Moeda(350));
     EXPECT_EQ(creditos, Valor(QStringLiteral("179,99")));
+}
+
+// Before 2018 D100 ends after COD_CTA; from January 2018 a document without municipalities carries the
+// company's own code twice. A document without key takes its series as stored, one without issue date
+// its entry date.
+TEST_F(ArquivoSpedFiscalDocumentos, MunicipiosDoD100DesdeJaneiro2018) {
+    InsereParticipante(
+        {.id = 260003, .nome = QStringLiteral("Transp Antiga"), .documento = "44555666000181"});
+    for (const auto& [id, data] : {std::pair{260011, "2017-12-15"}, {260012, "2018-01-15"}})
+        ExecutaTeste(
+            QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,ctc_vt,"
+                           "ctc_cif_fob,ctc_cfop,ctc_bc_icms,ctc_v_icms,ctc_outras) values(%1,260003,'08',"
+                           "'7',%1,'%2',100,'0','1352',0,0,100)")
+                .arg(id)
+                .arg(QLatin1String(data)));
+    for (const auto& [mes, campos, fim] :
+         {std::tuple{12, 22, "||"}, std::tuple{1, 24, "||3599901|3599901|"}}) {
+        ExecucaoSpedFiscal e;
+        e.ini = QDate(mes == 12 ? 2017 : 2018, mes, 1);
+        e.fim = e.ini.addMonths(1).addDays(-1);
+        e.codMun = QStringLiteral("3599901");
+        EtapasFormSpedFiscal().BlocoD(e);
+        ASSERT_EQ(e.blocoD.size(), 2);
+        EXPECT_EQ(Campos(e.blocoD[0]).size(), campos);
+        EXPECT_TRUE(e.blocoD[0].endsWith(QLatin1String(fim))) << e.blocoD[0].toStdString();
+        EXPECT_EQ(Campos(e.blocoD[0])[5], u"7");
+        EXPECT_EQ(Campos(e.blocoD[0])[9], SpedData(e.ini.addDays(14)));
+        EXPECT_EQ(e.blocoD[1], QStringLiteral("|D190|040|1352|0|100|0|0|100||"));
+        EXPECT_EQ(e.colecoes.participantes, QStringList({"260003"}));
+    }
 }
 
 } // namespace
