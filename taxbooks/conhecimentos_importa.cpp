@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace {
@@ -123,7 +124,10 @@ int ImportaArquivo(const ArquivoCTe& a, TUtilNFe& util) {
     const int p_id = Transportadora(a);
     if (p_id == 0) return 0;
 
-    const QString chave = ValorTagXML(a.xml, QStringLiteral("chCTe"));
+    // A bare CT-e (without its authorisation) names its key only in the Id of infCte.
+    QString chave = ValorTagXML(a.xml, QStringLiteral("chCTe"));
+    if (chave.isEmpty())
+        chave = QRegularExpression(QStringLiteral("Id=\"CTe(\\d{44})\"")).match(a.xml).captured(1);
     const QString nCT = a.Grupo("ide", "nCT");
     if (chave.mid(6, 14) != cnpj) {
         a.Recusa(QStringLiteral("CNPJ do emitente diverge da chave de acesso."));

@@ -203,6 +203,20 @@ TEST_F(ConhecimentosTransporte, ImportacaoRecusaOutroTomadorEKeyDivergente) {
     }
 }
 
+// A CT-e without its authorisation is checked against the CT-e schema and takes its key from infCte.
+TEST_F(ConhecimentosTransporte, CTeSemAutorizacaoTomaAChaveDoId) {
+    const CTeTeste cte{.numero = 27040};
+    const QByteArray proc = XmlCTe(cte);
+    const qsizetype inicio = proc.indexOf("<CTe "), fim = proc.indexOf("</CTe>") + 6;
+    Grava(Arquivo(QStringLiteral("s-cte.xml")),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + proc.mid(inicio, fim - inicio));
+    EXPECT_EQ(SchemaDoCTe(QString::fromUtf8(proc.mid(inicio, fim - inicio))),
+              u"cte/PL_CTe_400/cte_v4.00.xsd");
+    EXPECT_EQ(SchemaDoCTe(QString::fromUtf8(proc)), u"cte/PL_CTe_400/procCTe_v4.00.xsd");
+    ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("s-cte.xml"))), 0);
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_numero"), Chave(cte)).toInt(), 27040);
+}
+
 // The screen's confirmation: each refusal names its field and writes nothing.
 TEST_F(ConhecimentosTransporte, ConfirmacaoRecusasECreditoDaCompra) {
     InsereParticipante({.id = 2701, .nome = QStringLiteral("Transp Manual"), .documento = "44555666000181"});
