@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "shell/instalacao.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const QString& PeriodoFechado = MsgPeriodoFiscalFechado;
+const QString RegistroApagado = QStringLiteral("O registro foi apagado em outra estação.");
 
 bool Fechado(QDate data) {
     return PeriodoFiscalFechado(QDateTime(data, QTime(0, 0)));
@@ -196,8 +198,12 @@ bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
         QStringList pares;
         for (int i = 0; i < colunas.size(); ++i)
             pares << colunas[i] + u'=' + valores[i];
-        Bdfb->ExecSQL(QStringLiteral("update ctc set ") + pares.join(u',') +
-                      QStringLiteral(" where ctc_id=") + NumeroSQL(ctc_id));
+        // The row may have gone on another workstation meanwhile: then nothing is written.
+        TransacaoBanco t;
+        t.Reivindica(QStringLiteral("update ctc set ") + pares.join(u',') + QStringLiteral(" where ctc_id=") +
+                         NumeroSQL(ctc_id),
+                     RegistroApagado);
+        t.Confirma();
     }
     d.total = FormataValorVirgula(total);
     return true;
@@ -251,18 +257,19 @@ bool ApagaConhecimento(int ctc_id) {
     if (!ConhecimentoAberto(ctc_id)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \ro registro selecionado?"), FocoSim))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from ctc where ctc_id=") + NumeroSQL(ctc_id));
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("delete from ctc where ctc_id=") + NumeroSQL(ctc_id), RegistroApagado);
+    t.Confirma();
     return true;
 }
 
 bool DefineMunicipioConhecimento(int ctc_id, bool destino, int codigo) {
     const QString coluna = destino ? QStringLiteral("ctc_cod_mun_dest") : QStringLiteral("ctc_cod_mun_org");
     // Only a code still empty is set: another workstation may have set it meanwhile.
-    const QString vazio = QStringLiteral("select count(*) from ctc where ctc_id=") + NumeroSQL(ctc_id) +
-                          QStringLiteral(" and ") + coluna + QStringLiteral(" is null");
-    if (Bdfb->SelectUmValor(vazio) != u"1") return false;
-    Bdfb->ExecSQL(QStringLiteral("update ctc set ") + coluna + u'=' + NumeroSQL(codigo) +
-                  QStringLiteral(" where ctc_id=") + NumeroSQL(ctc_id) + QStringLiteral(" and ") + coluna +
-                  QStringLiteral(" is null"));
-    return true;
+    TransacaoBanco t;
+    const int linhas = t.Executa(QStringLiteral("update ctc set ") + coluna + u'=' + NumeroSQL(codigo) +
+                                 QStringLiteral(" where ctc_id=") + NumeroSQL(ctc_id) +
+                                 QStringLiteral(" and ") + coluna + QStringLiteral(" is null"));
+    t.Confirma();
+    return linhas > 0;
 }

@@ -54,7 +54,8 @@ enum class CampoCTC { Nenhum, Data, Numero, TipoFrete, Chave, Total, Base, Icms,
 
 // Checks, completes (key digits, series, other value, operation, credit) and writes the document: a new
 // one for ctc_id 0, else that row. A refusal is told and gives false with `campo` set; nothing is
-// written then. `ctc_id` gets the key of a new row.
+// written then. `ctc_id` gets the key of a new row. A row deleted on another workstation meanwhile is told
+// and throws AbortaSilencioso, writing nothing.
 bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo);
 
 // The document of a row as the screen's fields take it (for "Alterar"); false when there is no row.
@@ -65,5 +66,5 @@ bool ConhecimentoAberto(int ctc_id);
 // "Apagar": the lock, the question (default "Sim"), the delete. True when the row was deleted.
 bool ApagaConhecimento(int ctc_id);
 // Stores a municipality code of a row that has none (`destino` picks the column); false when the row
-// already had one.
+// already had one, also when another workstation set it meanwhile.
 bool DefineMunicipioConhecimento(int ctc_id, bool destino, int codigo);

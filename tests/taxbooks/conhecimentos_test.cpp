@@ -1,3 +1,5 @@
+#include "core/aborta.h"
+#include "core/bdfb.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "platform/caminhos.h"
@@ -7,6 +9,7 @@
 #include "taxrules/cfop.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
@@ -319,6 +322,38 @@ TEST_F(ConhecimentosTransporte, ConfirmacaoRecusasECreditoDaCompra) {
     EXPECT_EQ(valor("cst_pis").toString().trimmed(), u"98");
     EXPECT_EQ(valor("vl_pis").toDouble(), 0);
     EXPECT_EQ(valor("nat_bc_cred").toString().trimmed(), QString());
+}
+
+// A document deleted on another workstation is not written back by a change; a municipality code set
+// there is kept.
+TEST_F(ConhecimentosTransporte, RegistroMudadoEmOutraEstacao) {
+    InsereParticipante(
+        {.id = 2702, .nome = QStringLiteral("Transp Estacoes"), .documento = "11444777000161"});
+    DocumentoCTC d;
+    d.data = d.emissao = QDate(2039, 6, 5);
+    d.p_id = 2702;
+    d.cfop = QStringLiteral("1352");
+    d.numero = QStringLiteral("27050");
+    d.tipoFrete = TiposFreteCTC().at(0);
+    d.modelo = ModelosCTC().first();
+    d.total = QStringLiteral("80,00");
+    int id = 0;
+    CampoCTC campo = CampoCTC::Nenhum;
+    ASSERT_TRUE(ConfirmaConhecimento(d, id, campo));
+
+    SegundaEstacao outra;
+    outra.Faz([id] {
+        Bdfb->ExecSQL(QStringLiteral("update ctc set ctc_cod_mun_org=3304557 where ctc_id=%1").arg(id));
+    });
+    EXPECT_FALSE(DefineMunicipioConhecimento(id, false, 3550308));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select ctc_cod_mun_org from ctc where ctc_id=%1").arg(id)).toInt(),
+              3304557);
+
+    outra.Faz([id] { Bdfb->ExecSQL(QStringLiteral("delete from ctc where ctc_id=%1").arg(id)); });
+    d.total = QStringLiteral("90,00");
+    Roteiro().EsperaMensagem(QStringLiteral("O registro foi apagado em outra estação."));
+    EXPECT_THROW(ConfirmaConhecimento(d, id, campo), AbortaSilencioso);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_id=%1").arg(id)).toInt(), 0);
 }
 
 // "Inserir" answered "Sim" imports the chosen folder and shows the row imported last.
