@@ -6,6 +6,7 @@
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
 #include "taxbooks/arquivos_exportacao.h"
+#include "taxbooks/texto_colunas.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,20 +18,16 @@
 
 namespace {
 
-QString Colunas(const QString& linha, int a, int b) {
-    return linha.mid(a - 1, b - a + 1);
-}
-
 // A note of a transfer file and the establishment whose file holds it.
 struct NotaTransferencia {
     QString dono, linha;
-    int cfop() const { return Colunas(linha, 1, 4).trimmed().toInt(); }
-    QString outro() const { return Colunas(linha, 6, 19).trimmed(); }
-    QString numero() const { return Colunas(linha, 21, 26).trimmed(); }
-    QString textoData() const { return Colunas(linha, 28, 35).trimmed(); }
-    QString textoValor() const { return Colunas(linha, 37, 51).trimmed(); }
-    bool cancelada() const { return !Colunas(linha, 53, 62).trimmed().isEmpty(); }
-    QString requisicao() const { return Colunas(linha, 73, 82).trimmed().leftJustified(10, u' '); }
+    int cfop() const { return ColunasTexto(linha, 1, 4).trimmed().toInt(); }
+    QString outro() const { return ColunasTexto(linha, 6, 19).trimmed(); }
+    QString numero() const { return ColunasTexto(linha, 21, 26).trimmed(); }
+    QString textoData() const { return ColunasTexto(linha, 28, 35).trimmed(); }
+    QString textoValor() const { return ColunasTexto(linha, 37, 51).trimmed(); }
+    bool cancelada() const { return !ColunasTexto(linha, 53, 62).trimmed().isEmpty(); }
+    QString requisicao() const { return ColunasTexto(linha, 73, 82).trimmed().leftJustified(10, u' '); }
     // A value that is not a number counts as 0.
     double valor() const {
         Moeda m;

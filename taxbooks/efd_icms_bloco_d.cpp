@@ -3,27 +3,11 @@
 #include "core/consulta.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "taxbooks/efd_campos.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 
 #include <cmath>
-
-namespace {
-
-QString Campo(const TZorbQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsString();
-}
-
-// A text field of the bar-separated line: a bar inside it would shift every later field.
-QString Texto(const TZorbQuery& q, const char* coluna) {
-    return LimpaTextoSped(Campo(q, coluna)).trimmed();
-}
-
-QString Dinheiro(const TZorbQuery& q, const char* coluna) {
-    return SpedValor(q.FieldByName(QLatin1String(coluna)).AsFloat());
-}
-
-} // namespace
 
 QString LinhaD190Sped(const TZorbQuery& q) {
     const double bc = q.FieldByName(QStringLiteral("CTC_BC_ICMS")).AsFloat();
@@ -32,9 +16,9 @@ QString LinhaD190Sped(const TZorbQuery& q) {
     // The rate is truncated: base 1000 with ICMS 119,99 is 11.
     const double aliquota = tributado ? std::trunc(icms * 100 / bc) : 0;
     return LinhaSped(QStringLiteral("D190"),
-                     {tributado ? QStringLiteral("000") : QStringLiteral("040"), Texto(q, "CTC_CFOP"),
-                      SpedValor(aliquota), Dinheiro(q, "CTC_VT"), Dinheiro(q, "CTC_BC_ICMS"),
-                      Dinheiro(q, "CTC_V_ICMS"), Dinheiro(q, "CTC_OUTRAS"), QString()});
+                     {tributado ? QStringLiteral("000") : QStringLiteral("040"), TextoSped(q, "CTC_CFOP"),
+                      SpedValor(aliquota), DinheiroSped(q, "CTC_VT"), DinheiroSped(q, "CTC_BC_ICMS"),
+                      DinheiroSped(q, "CTC_V_ICMS"), DinheiroSped(q, "CTC_OUTRAS"), QString()});
 }
 
 void GeraBlocoDFiscal(ExecucaoSpedFiscal& e) {
@@ -43,38 +27,38 @@ void GeraBlocoDFiscal(ExecucaoSpedFiscal& e) {
               PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
               QStringLiteral(" order by ctc_data,ctc_numero,ctc_id"));
     for (; !q.Eof(); q.Next()) {
-        const QString participante = Campo(q, "P_ID").trimmed();
+        const QString participante = CampoSped(q, "P_ID").trimmed();
         if (!participante.isEmpty()) AdicionaColecao(e.colecoes.participantes, participante);
-        const QString chave = Texto(q, "CTC_CHAVE");
-        const QString serie = chave.isEmpty() ? Texto(q, "CTC_SERIE") : chave.mid(22, 3);
+        const QString chave = TextoSped(q, "CTC_CHAVE");
+        const QString serie = chave.isEmpty() ? TextoSped(q, "CTC_SERIE") : chave.mid(22, 3);
         const TCampo& emissao = q.FieldByName(QStringLiteral("CTC_DATA_EMI"));
         const QDate entrada = q.FieldByName(QStringLiteral("CTC_DATA")).AsDate();
         const QDate dataDoc = emissao.IsNull() ? entrada : emissao.AsDate();
         QStringList campos{QStringLiteral("0"),
                            QStringLiteral("1"),
                            participante,
-                           Texto(q, "CTC_MODELO"),
+                           TextoSped(q, "CTC_MODELO"),
                            QStringLiteral("00"),
                            serie,
                            QString(),
-                           Campo(q, "CTC_NUMERO"),
+                           CampoSped(q, "CTC_NUMERO"),
                            chave,
                            SpedData(dataDoc),
                            SpedData(entrada),
                            QString(),
                            QString(),
-                           Dinheiro(q, "CTC_VT"),
+                           DinheiroSped(q, "CTC_VT"),
                            QString(),
-                           Texto(q, "CTC_CIF_FOB"),
-                           Dinheiro(q, "CTC_VT"),
-                           Dinheiro(q, "CTC_BC_ICMS"),
-                           Dinheiro(q, "CTC_V_ICMS"),
-                           Dinheiro(q, "CTC_OUTRAS"),
+                           TextoSped(q, "CTC_CIF_FOB"),
+                           DinheiroSped(q, "CTC_VT"),
+                           DinheiroSped(q, "CTC_BC_ICMS"),
+                           DinheiroSped(q, "CTC_V_ICMS"),
+                           DinheiroSped(q, "CTC_OUTRAS"),
                            QString(),
                            QString()};
         if (municipios) {
             const auto municipio = [&q, &e](const char* coluna) {
-                const QString codigo = Campo(q, coluna).trimmed();
+                const QString codigo = CampoSped(q, coluna).trimmed();
                 return codigo.isEmpty() || codigo == u"0" ? e.codMun : codigo;
             };
             campos << municipio("CTC_COD_MUN_ORG") << municipio("CTC_COD_MUN_DEST");

@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "taxbooks/efd_campos.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/spedcupom.h"
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-QString Campo(const TZorbQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsString();
-}
 
 double Valor(const TZorbQuery& q, const char* coluna) {
     return q.FieldByName(QLatin1String(coluna)).AsFloat();
@@ -88,19 +85,20 @@ void ItensDoTotalizador(QStringList& blocoC, QStringList& itens, const QString& 
               PeriodoSQL(QStringLiteral("cf_dh"), dia, dia) + QStringLiteral(" and a.num_equip=") +
               equipamento + QStringLiteral(" group by 1,2"));
     for (; !q.Eof(); q.Next()) {
-        const QString item = Campo(q, "MAT_ID");
+        const QString item = CampoSped(q, "MAT_ID");
         AdicionaColecao(itens, item);
-        blocoC << LinhaSped(QStringLiteral("C425"), {item, SpedValor(Valor(q, "Q")), Campo(q, "ICF_UNIDADE"),
-                                                     SpedValor(Valor(q, "V")), SpedValor(Valor(q, "PIS")),
-                                                     SpedValor(Valor(q, "COF"))});
+        blocoC << LinhaSped(QStringLiteral("C425"), {item, SpedValor(Valor(q, "Q")),
+                                                     CampoSped(q, "ICF_UNIDADE"), SpedValor(Valor(q, "V")),
+                                                     SpedValor(Valor(q, "PIS")), SpedValor(Valor(q, "COF"))});
     }
 }
 
 void ReducaoZ(QStringList& blocoC, QStringList& itens, const TZorbQuery& z, const QString& equipamento) {
     const QDate dia = z.FieldByName(QStringLiteral("ERZ_DT_DOC")).AsDate();
     blocoC << LinhaSped(QStringLiteral("C405"),
-                        {SpedData(dia), Campo(z, "ERZ_CRO"), Campo(z, "ERZ_CRZ"), Campo(z, "ERZ_NUM_COO_FIN"),
-                         SpedValor(Valor(z, "ERZ_GT_FIN")), SpedValor(Valor(z, "ERZ_VL_BRT"))});
+                        {SpedData(dia), CampoSped(z, "ERZ_CRO"), CampoSped(z, "ERZ_CRZ"),
+                         CampoSped(z, "ERZ_NUM_COO_FIN"), SpedValor(Valor(z, "ERZ_GT_FIN")),
+                         SpedValor(Valor(z, "ERZ_VL_BRT"))});
     const double pis = Valor(z, "ERZ_VL_PIS"), cofins = Valor(z, "ERZ_VL_COFINS");
     if (pis != 0 || cofins != 0)
         blocoC << LinhaSped(QStringLiteral("C410"), {SpedValor(pis), SpedValor(cofins)});
@@ -152,7 +150,7 @@ void GeraC400Fiscal(QDate ini, QDate fim, QStringList& blocoC, QStringList& iten
         return;
     TNQuery equipamentos(QStringLiteral("select * from ecf_equip order by num_equip"));
     for (; !equipamentos.Eof(); equipamentos.Next()) {
-        const QString modelo = Campo(equipamentos, "MODELO").trimmed();
+        const QString modelo = CampoSped(equipamentos, "MODELO").trimmed();
         if (modelo.isEmpty()) MostraMensagem(QStringLiteral("Modelo de ECF não definido."));
         const QString numero = NumeroSQL(equipamentos.FieldByName(QStringLiteral("NUM_EQUIP")).AsInteger());
         TNQuery z(QStringLiteral("select * from ecf_red_z where num_equip=") + numero +
@@ -160,8 +158,8 @@ void GeraC400Fiscal(QDate ini, QDate fim, QStringList& blocoC, QStringList& iten
                   QStringLiteral(" order by erz_dt_doc"));
         if (z.Eof()) continue;
         blocoC << LinhaSped(QStringLiteral("C400"),
-                            {QStringLiteral("2D"), modelo, Campo(equipamentos, "NUM_NS").trimmed(),
-                             Campo(equipamentos, "NUM_EQUIP").trimmed()});
+                            {QStringLiteral("2D"), modelo, CampoSped(equipamentos, "NUM_NS").trimmed(),
+                             CampoSped(equipamentos, "NUM_EQUIP").trimmed()});
         for (; !z.Eof(); z.Next())
             ReducaoZ(blocoC, itens, z, numero);
     }

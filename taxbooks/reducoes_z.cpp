@@ -8,6 +8,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "taxbooks/texto_colunas.h"
 
 #include <QRegularExpression>
 
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Columns a to b (1-based, both included) of a printer line.
-QString Colunas(const QString& linha, int a, int b) {
-    return linha.mid(a - 1, b - a + 1);
-}
 
 QString Linha(const QStringList& linhas, int i) {
     return i >= 0 && i < linhas.size() ? linhas[i] : QString();
@@ -79,7 +75,7 @@ bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
     int equipamento = 0;
     const qsizetype fab = linhas.indexOf(QRegularExpression(QStringLiteral(".*FAB:.*")));
     if (fab >= 0) {
-        const QString serie = Colunas(linhas[fab], 5, 28).trimmed();
+        const QString serie = ColunasTexto(linhas[fab], 5, 28).trimmed();
         // The printer's number stands two lines above its serial, on some models one.
         equipamento = NumeroCaixa(linhas, int(fab) - 2);
         if (equipamento < 1) equipamento = NumeroCaixa(linhas, int(fab) - 1);
@@ -131,9 +127,9 @@ bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
     const QStringList trabalho = memo;
     for (qsizetype m = trabalho.size() - 1; m >= 0; --m) {
         const QString& l = trabalho[m];
-        const int inicio = Colunas(l, 5, 14).toInt(), fim = Colunas(l, 20, 29).toInt();
-        const int coo = Colunas(l, 36, 41).toInt();
-        const QString tipo = Colunas(l, 43, 44);
+        const int inicio = ColunasTexto(l, 5, 14).toInt(), fim = ColunasTexto(l, 20, 29).toInt();
+        const int coo = ColunasTexto(l, 36, 41).toInt();
+        const QString tipo = ColunasTexto(l, 43, 44);
         if (tipo == u"CF" || tipo == u"CA") {
             ConsultaCupomCOO(linhas, inicio, fim, coo, equipamento, tipo);
         } else if (tipo == u"RZ") {
@@ -152,18 +148,18 @@ bool GravaReducaoZ(const QStringList& linhas, int f, int e, int coo, int equipam
         Bdfb->SelectUmValor(QStringLiteral("select count(*) from ecf_equip where num_equip=") +
                             NumeroSQL(equipamento)) != u"1")
         return false;
-    QDate data = QDate::fromString(Colunas(Linha(linhas, f + 2), 19, 28), QStringLiteral("dd/MM/yyyy"));
+    QDate data = QDate::fromString(ColunasTexto(Linha(linhas, f + 2), 19, 28), QStringLiteral("dd/MM/yyyy"));
     if (!data.isValid()) data = DataHoraServidor.date();
-    const int cro = Colunas(Linha(linhas, f + 5), 43, 48).trimmed().toInt();
-    const int crz = Colunas(Linha(linhas, f + 6), 43, 48).trimmed().toInt();
+    const int cro = ColunasTexto(Linha(linhas, f + 5), 43, 48).trimmed().toInt();
+    const int crz = ColunasTexto(Linha(linhas, f + 6), 43, 48).trimmed().toInt();
     Moeda grandeTotal;
-    if (!ValorImpresso(Colunas(Linha(linhas, f + 14), 20, 49), grandeTotal)) return false;
-    const Moeda bruta = ValorOuZero(Colunas(Linha(linhas, f + 15), 20, 49));
+    if (!ValorImpresso(ColunasTexto(Linha(linhas, f + 14), 20, 49), grandeTotal)) return false;
+    const Moeda bruta = ValorOuZero(ColunasTexto(Linha(linhas, f + 15), 20, 49));
 
     std::vector<std::pair<QString, Moeda>> totalizadores;
-    const Moeda cancIcms = ValorOuZero(Colunas(Linha(linhas, f + 16), 20, 49));
+    const Moeda cancIcms = ValorOuZero(ColunasTexto(Linha(linhas, f + 16), 20, 49));
     if (cancIcms > Moeda()) totalizadores.emplace_back(QStringLiteral("Can-T"), cancIcms);
-    const Moeda cancIss = ValorOuZero(Colunas(Linha(linhas, f + 19), 20, 49));
+    const Moeda cancIss = ValorOuZero(ColunasTexto(Linha(linhas, f + 19), 20, 49));
     if (cancIss > Moeda()) totalizadores.emplace_back(QStringLiteral("Can-S"), cancIss);
     static const std::pair<const char*, const char*> rotulos[] = {
         {"Substituição Tributária ICMS:", "F1"},   {"Isento ICMS:", "I1"},   {"Não Incidência ICMS:", "N1"},
@@ -172,19 +168,19 @@ bool GravaReducaoZ(const QStringList& linhas, int f, int e, int coo, int equipam
     for (int i = f + 27; i <= e - 16 && i < linhas.size(); ++i) {
         const QString& l = linhas[i];
         if (l.trimmed() == u"TOTALIZADORES NÃO FISCAIS") break;
-        const QString rotulo = Colunas(l, 1, 30).trimmed();
+        const QString rotulo = ColunasTexto(l, 1, 30).trimmed();
         QString nome;
         Moeda valor;
         for (const auto& [texto, codigo] : rotulos)
             if (rotulo == QString::fromUtf8(texto)) {
                 nome = QLatin1String(codigo);
-                valor = ValorOuZero(Colunas(l, 31, 48));
+                valor = ValorOuZero(ColunasTexto(l, 31, 48));
             }
         if (nome.isEmpty()) {
-            const QString taxa = Colunas(l, 1, 11).trimmed();
+            const QString taxa = ColunasTexto(l, 1, 11).trimmed();
             if (!taxa.endsWith(u'%')) continue;
             nome = SoLetrasNumeros(taxa);
-            valor = ValorOuZero(Colunas(l, 13, 30));
+            valor = ValorOuZero(ColunasTexto(l, 13, 30));
         }
         if (valor > Moeda()) totalizadores.emplace_back(nome, valor);
     }
@@ -255,12 +251,12 @@ void ConsultaCupomCOO(const QStringList& linhas, int f, int e, int coo, int equi
                 valorImpresso = Moeda();
                 break;
             }
-            if (Colunas(l, 1, 30) == rotuloTotal) valorImpresso = ValorOuZero(Colunas(l, 31, 60));
+            if (ColunasTexto(l, 1, 30) == rotuloTotal) valorImpresso = ValorOuZero(ColunasTexto(l, 31, 60));
         }
     }
     if (Arredonda(valorGravado) == Arredonda(valorImpresso)) return;
     MostraMensagem(QStringLiteral("Diferença cupom COO ") + QString::number(coo) + QStringLiteral("  ") +
-                   Colunas(Linha(linhas, f), 1, 10) + QStringLiteral("\r\r") + gravado +
+                   ColunasTexto(Linha(linhas, f), 1, 10) + QStringLiteral("\r\r") + gravado +
                    QStringLiteral(" no ZORB. Valor: ") + FormataValorMilhar(valorGravado) + u'\r' + impresso +
                    QStringLiteral(" na Impressora. Valor: ") + FormataValorMilhar(valorImpresso));
 }
