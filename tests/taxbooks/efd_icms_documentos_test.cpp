@@ -2,6 +2,7 @@
 #include "core/varglobal.h"
 #include "platform/codepage.h"
 #include "taxbooks/apuracao.h"
+#include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
@@ -188,7 +189,9 @@ void MesComDocumentos() {
 TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
     MesComDocumentos();
     Roteiro().EsperaMensagem(QStringLiteral("Totais de Cupons Fiscais"));
-    ASSERT_GT(CalculaApuracao(0, 2039, 5, Moeda(), Moeda()), 0);
+    const int apu_id = CalculaApuracao(0, 2039, 5, Moeda(), Moeda());
+    ASSERT_GT(apu_id, 0);
+    ASSERT_TRUE(RecalculaSaldosApuracao(apu_id));
 
     const QStringList linhas = Gera(5, 2039);
     ASSERT_FALSE(linhas.isEmpty());
@@ -263,6 +266,12 @@ TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
     EXPECT_EQ(Valor(Campos(e110[0])[4]), creditos);
     EXPECT_EQ(debitos, Moeda(350));
     EXPECT_EQ(creditos, Valor(QStringLiteral("179,99")));
+    // Without adjustments the balance and the ICMS to pay are their difference, and E116 pays it.
+    EXPECT_EQ(Valor(Campos(e110[0])[9]), debitos - creditos);
+    EXPECT_EQ(Valor(Campos(e110[0])[11]), debitos - creditos);
+    const QStringList e116 = DoRegistro(linhas, QStringLiteral("E116"));
+    ASSERT_EQ(e116.size(), 1);
+    EXPECT_EQ(Valor(Campos(e116[0])[1]), debitos - creditos);
 }
 
 // Before 2018 D100 ends after COD_CTA; from January 2018 a document without municipalities carries the
