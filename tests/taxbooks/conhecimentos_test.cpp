@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -354,6 +355,41 @@ TEST_F(ConhecimentosTransporte, RegistroMudadoEmOutraEstacao) {
     Roteiro().EsperaMensagem(QStringLiteral("O registro foi apagado em outra estação."));
     EXPECT_THROW(ConfirmaConhecimento(d, id, campo), AbortaSilencioso);
     EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_id=%1").arg(id)).toInt(), 0);
+}
+
+// The screen: rights first, then the fiscal lock of the row; deleting asks with "Sim" focused.
+TEST_F(ConhecimentosTransporte, TelaDireitosPeriodoFechadoEApagar) {
+    InsereParticipante({.id = 2703, .nome = QStringLiteral("Transp Tela"), .documento = "11444777000161"});
+    for (const auto& [id, data] : {std::pair{2791, "2000-01-10"}, {2792, "2039-06-01"}})
+        ExecutaTeste(
+            QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,ctc_vt,"
+                           "ctc_cif_fob,ctc_cfop) values(%1,2703,'08','1',%1,'%2',10,'0','1352')")
+                .arg(id)
+                .arg(QLatin1String(data)));
+    TfrmCTC form;
+    form.edtD->setDate(QDate(1999, 1, 1));
+    form.FormActivate();
+    ASSERT_TRUE(form.Seleciona(2791));
+    Direitos[0] = u'N';
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    form.cmdExcluirClick();
+    Direitos[0] = u'S';
+    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    form.cmdModificarClick();
+    EXPECT_FALSE(form.pan->isVisibleTo(&form));
+    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    form.cmdExcluirClick();
+
+    ASSERT_TRUE(form.Seleciona(2792));
+    form.cmdModificarClick();
+    EXPECT_TRUE(form.pan->isVisibleTo(&form));
+    EXPECT_EQ(form.edtN->text(), u"2792");
+    form.cmdCClick();
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar"));
+    form.cmdExcluirClick();
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), QStringLiteral("Sim"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_id in (2791,2792)")).toInt(), 1);
+    EXPECT_FALSE(form.Seleciona(2792));
 }
 
 // "Inserir" answered "Sim" imports the chosen folder and shows the row imported last.
