@@ -228,6 +228,13 @@ TEST_F(ReducoesZ, DumpsMalFormadosNaoGravam) {
          },
          {QStringLiteral("Erro ao inserir redução. COO: 200")},
          0},
+        {"documento desconhecido",
+         [](Dump& d) {
+             d.Coo(151);
+             d.linhas_ << QStringLiteral("COMPROVANTE DE OUTRA COISA") << QStringLiteral("fim");
+         },
+         {QStringLiteral("Tipo desconhecido: Li: ")},
+         1},
         {"soma diferente da venda",
          [](Dump& d) {
              d.linhas_ = d.linhas_.mid(0, 5);
