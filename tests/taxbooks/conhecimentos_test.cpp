@@ -9,6 +9,7 @@
 #include "taxrules/cfop.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
 #include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -323,6 +324,46 @@ TEST_F(ConhecimentosTransporte, ConfirmacaoRecusasECreditoDaCompra) {
     EXPECT_EQ(valor("cst_pis").toString().trimmed(), u"98");
     EXPECT_EQ(valor("vl_pis").toDouble(), 0);
     EXPECT_EQ(valor("nat_bc_cred").toString().trimmed(), QString());
+}
+
+// The establishments' switches: always a transfer, or a transfer booked as "9 - Outros" with credit.
+TEST_F(ConhecimentosTransporte, OperacaoPelosInterruptoresDoEstabelecimento) {
+    InsereParticipante({.id = 2704, .nome = QStringLiteral("Transp Regras"), .documento = "11444777000161"});
+    struct Caso {
+        const char* nome;
+        QString interruptor, operacao, esperada, cst, natureza;
+        double pis;
+    } casos[] = {
+        {"transferencia sempre", InterruptorCTCTransferencia, OperacoesCTC().at(0), OperacoesCTC().at(2),
+         "98", "", 0},
+        {"outros com credito", InterruptorCTCOutrosComCredito, OperacoesCTC().at(2), OperacoesCTC().at(3),
+         "56", "01", 1.65},
+    };
+    int numero = 27060;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const InterruptorTeste regra(c.interruptor, CNPJEmpresa);
+        DocumentoCTC d;
+        d.data = d.emissao = QDate(2039, 6, 5);
+        d.p_id = 2704;
+        d.cfop = QStringLiteral("1352");
+        d.numero = QString::number(numero++);
+        d.tipoFrete = TiposFreteCTC().at(0);
+        d.modelo = ModelosCTC().first();
+        d.total = QStringLiteral("100,00");
+        d.operacao = c.operacao;
+        int id = 0;
+        CampoCTC campo = CampoCTC::Nenhum;
+        ASSERT_TRUE(ConfirmaConhecimento(d, id, campo));
+        EXPECT_EQ(d.operacao, c.esperada);
+        const auto valor = [id](const char* coluna) {
+            return ValorTeste(
+                QStringLiteral("select %1 from ctc where ctc_id=%2").arg(QLatin1String(coluna)).arg(id));
+        };
+        EXPECT_EQ(valor("cst_pis").toString().trimmed(), c.cst);
+        EXPECT_EQ(valor("nat_bc_cred").toString().trimmed(), c.natureza);
+        EXPECT_EQ(valor("vl_pis").toDouble(), c.pis);
+    }
 }
 
 // A document deleted on another workstation is not written back by a change; a municipality code set
