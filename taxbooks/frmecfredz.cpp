@@ -165,9 +165,8 @@ void TfrmEcfRedZ::AtualizaReducoes() {
                  QStringLiteral("Total PIS"), QStringLiteral("Total Cofins"), QStringLiteral("Auditoria")},
                 this);
     grd->setColumnHidden(q_->record().indexOf(QStringLiteral("ERZ_ID")), true);
-    connect(
-        grd->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this] { Protegido(&TfrmEcfRedZ::CarregaTotalizadores); });
+    connect(grd->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { Protegido(&TfrmEcfRedZ::CarregaTotalizadores); });
     if (q_->rowCount() > 0) grd->selectRow(0);
     CarregaTotalizadores();
 }
