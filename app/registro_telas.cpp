@@ -64,7 +64,10 @@
 #include "stock/frmtilote.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/frmapuracao.h"
+#include "taxbooks/frmaudittransf.h"
 #include "taxbooks/frmcredpiscof.h"
+#include "taxbooks/frmctc.h"
+#include "taxbooks/frmecfredz.h"
 #include "taxbooks/frmservico.h"
 #include "taxbooks/frmspedf100.h"
 #include "taxrules/unir_documentos.h"
@@ -175,6 +178,9 @@ void RegistraTelas() {
     Registra<TfrmSpedF100>("TfrmSpedF100");
     Registra<TfrmServico>("TfrmServico");
     LigaCreditosPisCofins();
+    Registra<TfrmCTC>("TfrmCTC");
+    Registra<TfrmEcfRedZ>("TfrmEcfRedZ");
+    Registra<TfrmAuditTransf>("TfrmAuditTransf");
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadUnidades"), CadastroUnidades);
     RegistraRotinaMenu(QStringLiteral("TdmoB.CadServico"), CadastroServicosSped);
     RegistraRotinaMenu(QStringLiteral("TdmoB.Unir_Doc_Fiscais_unidades"), TdmoB::Unir_Doc_Fiscais_unidades);

@@ -38,9 +38,9 @@ bool EscolheProdutoOuOrdem(OpcoesRelItens& o) {
 
 } // namespace
 
-void RelatorioNotasMensal() {
+void RelatorioNotasMensal(int n) {
     TfrmRES form;
-    form.automatico = 1;
+    form.automatico = n;
     form.exec();
 }
 

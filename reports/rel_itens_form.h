@@ -9,5 +9,6 @@
 TfrmRES::RelatorioItens RelatorioItensNotas();
 // The options of the items report as the form's controls hold them (no product, no cost column).
 OpcoesRelItens OpcoesItensDoForm(const TfrmRES& form);
-// The monthly chain's step: the form in automatic mode 1, shown until it closes itself.
-void RelatorioNotasMensal();
+// The monthly chain's step: the form in automatic mode n (1 last month, 2 the month before), shown until
+// it closes itself.
+void RelatorioNotasMensal(int n);

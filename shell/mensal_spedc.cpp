@@ -52,7 +52,35 @@ bool AluguelLancado(QDate mesAnterior) {
     return !q.IsEmpty();
 }
 
+// The three steps for the month n back, in their order: the outputs whose step is missing and those
+// whose step failed, with the reason.
+ResultadoMensal ExecutaEtapas(int n, const ConfiguracaoMensal& config,
+                              const std::function<QString(int n)>& arquivoEFDContribuicoes) {
+    ResultadoMensal r;
+    const EtapasMensais& etapas = EtapasMensalSpedc();
+    if (etapas.RelatorioNotas)
+        etapas.RelatorioNotas(n);
+    else
+        r.naoProduzidos << QStringLiteral("Relatório de notas do mês");
+    if (etapas.PlanSpedContribuicoes)
+        etapas.PlanSpedContribuicoes(n);
+    else
+        r.naoProduzidos << QStringLiteral("Planilha de conferência da EFD-Contribuições");
+    // The head office sends no EFD-Contribuições file of its own.
+    if (!MesmoCNPJ(config.matriz, CNPJEmpresa)) {
+        if (!arquivoEFDContribuicoes)
+            r.naoProduzidos << QStringLiteral("Arquivo da EFD-Contribuições");
+        else if (const QString falha = arquivoEFDContribuicoes(n); !falha.isEmpty())
+            r.falhas << QStringLiteral("Arquivo da EFD-Contribuições: ") + falha;
+    }
+    return r;
+}
+
 } // namespace
+
+ResultadoMensal CadeiaMensal(int n, const std::function<QString(int n)>& arquivoEFDContribuicoes) {
+    return ExecutaEtapas(n, LeConfiguracaoMensal(), arquivoEFDContribuicoes);
+}
 
 EtapasMensais& EtapasMensalSpedc() {
     static EtapasMensais etapas;
@@ -79,28 +107,18 @@ ResultadoMensal ExecutaMensalSpedc() {
         return resultado;
     }
 
-    const EtapasMensais& etapas = EtapasMensalSpedc();
-    const auto naoProduzido = [&resultado](const QString& saida) {
+    std::function<QString(int)> arquivo;
+    if (EtapasMensalSpedc().ArquivoEFDContribuicoes)
+        arquivo = [](int) { return EtapasMensalSpedc().ArquivoEFDContribuicoes(); };
+    const ResultadoMensal etapas = ExecutaEtapas(1, config, arquivo);
+    for (const QString& saida : etapas.naoProduzidos) {
         resultado.naoProduzidos << saida;
         Registra(QStringLiteral("Não produzido: ") + saida +
                  QStringLiteral(" (ainda não disponível nesta versão)."));
-    };
-    if (etapas.RelatorioNotas)
-        etapas.RelatorioNotas();
-    else
-        naoProduzido(QStringLiteral("Relatório de notas do mês"));
-    if (etapas.PlanSpedContribuicoes)
-        etapas.PlanSpedContribuicoes(1);
-    else
-        naoProduzido(QStringLiteral("Planilha de conferência da EFD-Contribuições"));
-    if (!MesmoCNPJ(config.matriz, CNPJEmpresa)) {
-        if (etapas.ArquivoEFDContribuicoes) {
-            if (const QString falha = etapas.ArquivoEFDContribuicoes(); !falha.isEmpty()) {
-                resultado.falhas << QStringLiteral("Arquivo da EFD-Contribuições: ") + falha;
-                Registra(QStringLiteral("Falha: Arquivo da EFD-Contribuições: ") + falha + u'.');
-            }
-        } else
-            naoProduzido(QStringLiteral("Arquivo da EFD-Contribuições"));
+    }
+    for (const QString& falha : etapas.falhas) {
+        resultado.falhas << falha;
+        Registra(QStringLiteral("Falha: ") + falha + u'.');
     }
 
     // The date says the month's files were sent; it is not written for a partial run.

@@ -18,7 +18,7 @@
 // The steps, set by the parts of the program that produce them. A step left empty is reported as not
 // produced, and the run is not recorded as done.
 struct EtapasMensais {
-    std::function<void()> RelatorioNotas;                // TfrmRES with automatico = 1
+    std::function<void(int n)> RelatorioNotas;           // TfrmRES with automatico = n (months back)
     std::function<void(int modo)> PlanSpedContribuicoes; // mode 1: last month, unattended
     // TfrmAF with op "19"; answers what went wrong (the file not written, its upload refused), "" when
     // the file was written and uploaded.
@@ -39,3 +39,8 @@ QString ArquivoLogMensal();
 // CONFIG.PRO_DATA_SPEDC_AUTO.
 // A rent missing stops it after "Aluguel não lançado." (20 s).
 ResultadoMensal ExecutaMensalSpedc();
+
+// F5/F6 of the fiscal-files screen: the same steps for the month n back (1 the previous month, 2 the one
+// before), the EFD-Contribuições file through `arquivoEFDContribuicoes`(n); no rent check, no date
+// recorded. Returns the outputs this version could not produce.
+ResultadoMensal CadeiaMensal(int n, const std::function<QString(int n)>& arquivoEFDContribuicoes);

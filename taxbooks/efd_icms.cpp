@@ -11,9 +11,11 @@
 #include "notes/nota_vs_itens.h"
 #include "shell/instalacao.h"
 #include "taxbooks/efd_blocos.h"
+#include "taxbooks/efd_icms_bloco_d.h"
 #include "taxbooks/efd_icms_bloco_e.h"
 #include "taxbooks/efd_icms_blocos_finais.h"
 #include "taxbooks/efd_icms_c100.h"
+#include "taxbooks/efd_icms_c400.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
 
@@ -22,7 +24,9 @@
 #include <vector>
 
 EtapasSpedFiscal& EtapasFormSpedFiscal() {
-    static EtapasSpedFiscal etapas{.Inventario = InventarioSpedFiscal,
+    static EtapasSpedFiscal etapas{.BlocoD = GeraBlocoDFiscal,
+                                   .Inventario = InventarioSpedFiscal,
+                                   .BlocoC400 = [](ExecucaoSpedFiscal& e) { GeraC400Fiscal(e); },
                                    .BlocoK = GeraBlocoKSpedFiscal,
                                    .BlocoB = GeraBlocoBSpedFiscal,
                                    .BlocoE = GeraBlocoESpedFiscal,
@@ -118,6 +122,7 @@ bool RegistrosEmpresa(ExecucaoSpedFiscal& e) {
                                "pro_tel,pro_fax,pro_email,pro_class_contrib_ipi from config"));
     const QString codMun = CodigoMunicipioEmpresa(Campo(cfg, "PRO_MUNICIPIO"));
     if (codMun.isEmpty()) return false;
+    e.codMun = codMun;
     e.indAtiv = Campo(cfg, "PRO_INDUSTRIAL").trimmed() == u"S" ? QStringLiteral("0") : QStringLiteral("1");
     const QString nome = Campo(cfg, "PRO_NOME");
     e.arquivo << LinhaSped(QStringLiteral("0000"),

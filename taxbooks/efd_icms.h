@@ -19,6 +19,7 @@ struct ExecucaoSpedFiscal {
     QString codFin;  // "0" normal, "1" rectifying
     QString indAtiv; // "0" industrial or equivalent, "1" other
     int apu_id = -1; // the month's APURACAO row
+    QString codMun;  // the company's municipality code (0000)
 
     QStringList arquivo;    // the lines of the file, in file order
     QStringList blocoC;     // C100 groups of the notes, then the fiscal printers' C400 groups

@@ -24,6 +24,27 @@
 #include <QShortcut>
 #include <QTimer>
 
+QString ArquivoEFDContribuicoesDoMes(int n) {
+    // Until the generator says otherwise, nothing was written.
+    FalhaUltimoSpedContribuicoesAutomatico() = QStringLiteral("arquivo não gerado");
+    TfrmAF form;
+    form.op = n == 2 ? QStringLiteral("20") : QStringLiteral("19");
+    form.exec();
+    return FalhaUltimoSpedContribuicoesAutomatico();
+}
+
+void CadeiaMensalAF(int n) {
+    const ResultadoMensal cadeia = CadeiaMensal(n, ArquivoEFDContribuicoesDoMes);
+    // The steps report their own results; what this version lacks or what failed is said, not passed over.
+    QStringList texto;
+    if (!cadeia.naoProduzidos.isEmpty())
+        texto << QStringLiteral("Não produzido nesta versão:\r\r") +
+                     cadeia.naoProduzidos.join(QStringLiteral("\r"));
+    if (!cadeia.falhas.isEmpty())
+        texto << QStringLiteral("Falhas:\r\r") + cadeia.falhas.join(QStringLiteral("\r"));
+    if (!texto.isEmpty()) MostraMensagem(texto.join(QStringLiteral("\r\r")));
+}
+
 GeradoresAF& GeradoresFormAF() {
     static GeradoresAF geradores = [] {
         GeradoresAF g;
@@ -32,6 +53,7 @@ GeradoresAF& GeradoresFormAF() {
         g.GeraProsoft = [](TfrmAF& form) { form.FechaAoTerminar = GeraProsoft(form); };
         g.GeraSpedCupom = [](TfrmAF& form) { GeraSpedCupom(form); };
         g.ExportaXmlPeriodo = [](TfrmAF& form) { ExportaXmlPeriodo(form); };
+        g.CadeiaMensal = CadeiaMensalAF;
         return g;
     }();
     return geradores;
@@ -40,12 +62,7 @@ GeradoresAF& GeradoresFormAF() {
 // The unattended monthly start-up writes last month's EFD-Contribuições file through this form with
 // job "19", which generates on activation and closes itself.
 QString ArquivoEFDContribuicoesMensal() {
-    // Until the generator says otherwise, nothing was written.
-    FalhaUltimoSpedContribuicoesAutomatico() = QStringLiteral("arquivo não gerado");
-    TfrmAF form;
-    form.op = QStringLiteral("19");
-    form.exec();
-    return FalhaUltimoSpedContribuicoesAutomatico();
+    return ArquivoEFDContribuicoesDoMes(1);
 }
 
 namespace {
@@ -220,10 +237,8 @@ void TfrmAF::timFecharTimer() {
 
 void TfrmAF::FormKeyDown(int key) {
     if (key != 116 && key != 117) return;
-    if (const auto& cadeia = GeradoresFormAF().CadeiaMensal)
-        cadeia(key == 116 ? 1 : 2);
-    else
-        MostraMensagem(QStringLiteral("Geração automática não disponível nesta versão."));
+    const auto& cadeia = GeradoresFormAF().CadeiaMensal;
+    (cadeia ? cadeia : CadeiaMensalAF)(key == 116 ? 1 : 2);
 }
 
 void TfrmAF::InformarIDs1Click() {

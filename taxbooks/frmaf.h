@@ -37,6 +37,10 @@ GeradoresAF& GeradoresFormAF();
 // closes itself. Set as that step when the program starts. Answers what went wrong, "" when the file
 // was written and uploaded.
 QString ArquivoEFDContribuicoesMensal();
+// The same for the month n back: job "19" (n = 1) or "20" (n = 2).
+QString ArquivoEFDContribuicoesDoMes(int n);
+// F5/F6: the monthly chain for the month n back (shell/mensal_spedc.h), what it could not produce told.
+void CadeiaMensalAF(int n);
 
 // The month proposed for a job on `hoje` (its first day): two months back for "9" and "20", the
 // previous month for every other job.

@@ -14,6 +14,8 @@
 #include "platform/caminhos.h"
 #include "taxbooks/arquivos_exportacao.h"
 #include "taxbooks/efd_blocos.h"
+#include "taxbooks/efd_campos.h"
+#include "taxbooks/efd_icms_bloco_d.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
@@ -21,47 +23,33 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cmath>
 #include <vector>
 
 namespace {
-
-QString Campo(const TZorbQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsString();
-}
-
-// A text field of the bar-separated line: a bar inside it would shift every later field.
-QString Texto(const TZorbQuery& q, const char* coluna) {
-    return LimpaTextoSped(Campo(q, coluna)).trimmed();
-}
-
-QString Dinheiro(const TZorbQuery& q, const char* coluna) {
-    return SpedValor(q.FieldByName(QLatin1String(coluna)).AsFloat());
-}
 
 // 0000, 0001, 0005 and 0100; false when the run is to end (told already).
 bool RegistrosEmpresa(ExecucaoSpedCupom& e) {
     TNQuery cfg(QStringLiteral("select pro_municipio,pro_industrial,pro_nome,pro_ie,pro_im,pro_suframa,"
                                "nome_fantasia,pro_cep,pro_logradouro,pro_numero,pro_complemento,pro_bairro,"
                                "pro_tel,pro_fax,pro_email from config"));
-    const QString codMun = CodigoMunicipioEmpresa(Campo(cfg, "PRO_MUNICIPIO"));
+    const QString codMun = CodigoMunicipioEmpresa(CampoSped(cfg, "PRO_MUNICIPIO"));
     if (codMun.isEmpty()) return false;
     const QString indAtiv =
-        Campo(cfg, "PRO_INDUSTRIAL").trimmed() == u"S" ? QStringLiteral("0") : QStringLiteral("1");
-    const QString nome = LimpaTextoSped(Campo(cfg, "PRO_NOME"));
+        CampoSped(cfg, "PRO_INDUSTRIAL").trimmed() == u"S" ? QStringLiteral("0") : QStringLiteral("1");
+    const QString nome = LimpaTextoSped(CampoSped(cfg, "PRO_NOME"));
     e.arquivo << LinhaSped(QStringLiteral("0000"),
                            {VersaoLeiauteSpedCupom(e.fim), e.codFin, SpedData(e.ini), SpedData(e.fim),
-                            CortaTexto(nome, 100), CNPJEmpresa, QString(), UFEmpresa, Texto(cfg, "PRO_IE"),
-                            codMun, Texto(cfg, "PRO_IM"), Texto(cfg, "PRO_SUFRAMA"), QStringLiteral("B"),
-                            indAtiv})
+                            CortaTexto(nome, 100), CNPJEmpresa, QString(), UFEmpresa,
+                            TextoSped(cfg, "PRO_IE"), codMun, TextoSped(cfg, "PRO_IM"),
+                            TextoSped(cfg, "PRO_SUFRAMA"), QStringLiteral("B"), indAtiv})
               << QStringLiteral("|0001|0|");
-    QString fantasia = Texto(cfg, "NOME_FANTASIA");
+    QString fantasia = TextoSped(cfg, "NOME_FANTASIA");
     if (fantasia.isEmpty()) fantasia = CortaTexto(nome, 60);
-    e.arquivo << LinhaSped(QStringLiteral("0005"),
-                           {fantasia, CortaTexto(Texto(cfg, "PRO_CEP"), 8),
-                            CortaTexto(Texto(cfg, "PRO_LOGRADOURO"), 60), Texto(cfg, "PRO_NUMERO"),
-                            Texto(cfg, "PRO_COMPLEMENTO"), Texto(cfg, "PRO_BAIRRO"), Texto(cfg, "PRO_TEL"),
-                            Texto(cfg, "PRO_FAX"), Texto(cfg, "PRO_EMAIL")});
+    e.arquivo << LinhaSped(
+        QStringLiteral("0005"),
+        {fantasia, CortaTexto(TextoSped(cfg, "PRO_CEP"), 8), CortaTexto(TextoSped(cfg, "PRO_LOGRADOURO"), 60),
+         TextoSped(cfg, "PRO_NUMERO"), TextoSped(cfg, "PRO_COMPLEMENTO"), TextoSped(cfg, "PRO_BAIRRO"),
+         TextoSped(cfg, "PRO_TEL"), TextoSped(cfg, "PRO_FAX"), TextoSped(cfg, "PRO_EMAIL")});
 
     TNQuery contador(QStringLiteral("select * from contador"));
     if (contador.Eof()) {
@@ -72,7 +60,7 @@ bool RegistrosEmpresa(ExecucaoSpedCupom& e) {
     QStringList campos;
     for (const char* coluna : {"NOME", "CPF", "CRC", "CNPJ", "CEP", "ENDERECO", "NUMERO", "COMPLEMENTO",
                                "BAIRRO", "FONE", "FAX", "EMAIL", "COD_MUNICIPIO"})
-        campos << Texto(contador, coluna);
+        campos << TextoSped(contador, coluna);
     e.arquivo << LinhaSped(QStringLiteral("0100"), campos);
     return true;
 }
@@ -102,8 +90,8 @@ void InventarioAnual(ExecucaoSpedCupom& e) {
                        "inv_mes=12 and inv_ano=") +
         NumeroSQL(e.ano - 1));
     for (; !q.Eof(); q.Next()) {
-        AdicionaColecao(e.colecoes.itens, Campo(q, "MAT_ID"));
-        if (const QString p = Campo(q, "P_ID").trimmed(); !p.isEmpty())
+        AdicionaColecao(e.colecoes.itens, CampoSped(q, "MAT_ID"));
+        if (const QString p = CampoSped(q, "P_ID").trimmed(); !p.isEmpty())
             AdicionaColecao(e.colecoes.participantes, p);
         e.inventario += Arredonda(q.FieldByName(QStringLiteral("INV_SALDO")).AsInteger() *
                                   q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat());
@@ -132,40 +120,32 @@ void RegistrosCTCSpedCupom(ExecucaoSpedCupom& e) {
               PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
               QStringLiteral(" order by ctc_data,ctc_numero"));
     for (; !q.Eof(); q.Next()) {
-        if (const QString p = Campo(q, "P_ID").trimmed(); !p.isEmpty())
+        if (const QString p = CampoSped(q, "P_ID").trimmed(); !p.isEmpty())
             AdicionaColecao(e.colecoes.participantes, p);
         const QString data = SpedData(q.FieldByName(QStringLiteral("CTC_DATA")).AsDate());
-        const double bc = q.FieldByName(QStringLiteral("CTC_BC_ICMS")).AsFloat();
-        const double icms = q.FieldByName(QStringLiteral("CTC_V_ICMS")).AsFloat();
         e.blocoD << LinhaSped(QStringLiteral("D100"), {QStringLiteral("0"),
                                                        QStringLiteral("1"),
-                                                       Campo(q, "P_ID"),
+                                                       CampoSped(q, "P_ID"),
                                                        QStringLiteral("57"),
                                                        QStringLiteral("00"),
-                                                       Texto(q, "CTC_SERIE"),
+                                                       TextoSped(q, "CTC_SERIE"),
                                                        QString(),
-                                                       Campo(q, "CTC_NUMERO"),
-                                                       Texto(q, "CTC_CHAVE"),
+                                                       CampoSped(q, "CTC_NUMERO"),
+                                                       TextoSped(q, "CTC_CHAVE"),
                                                        data,
                                                        data,
                                                        QString(),
                                                        QString(),
-                                                       Dinheiro(q, "CTC_VT"),
+                                                       DinheiroSped(q, "CTC_VT"),
                                                        QString(),
-                                                       Texto(q, "CTC_CIF_FOB"),
-                                                       Dinheiro(q, "CTC_VT"),
-                                                       Dinheiro(q, "CTC_BC_ICMS"),
-                                                       Dinheiro(q, "CTC_V_ICMS"),
-                                                       Dinheiro(q, "CTC_OUTRAS"),
+                                                       TextoSped(q, "CTC_CIF_FOB"),
+                                                       DinheiroSped(q, "CTC_VT"),
+                                                       DinheiroSped(q, "CTC_BC_ICMS"),
+                                                       DinheiroSped(q, "CTC_V_ICMS"),
+                                                       DinheiroSped(q, "CTC_OUTRAS"),
                                                        QString(),
                                                        QString()});
-        const bool tributado = bc != 0 && icms != 0;
-        const double aliquota = tributado ? std::trunc(icms * 100 / bc) : 0;
-        e.blocoD << LinhaSped(QStringLiteral("D190"),
-                              {tributado ? QStringLiteral("000") : QStringLiteral("040"),
-                               Texto(q, "CTC_CFOP"), SpedValor(aliquota), Dinheiro(q, "CTC_VT"),
-                               Dinheiro(q, "CTC_BC_ICMS"), Dinheiro(q, "CTC_V_ICMS"),
-                               Dinheiro(q, "CTC_OUTRAS"), QString()});
+        e.blocoD << LinhaD190Sped(q);
     }
 }
 
@@ -176,7 +156,7 @@ void BlocoESpedCupom(ExecucaoSpedCupom& e) {
                 QStringLiteral(" and apu_ano=") + NumeroSQL(e.ano));
     // A month without apportionment writes zeros.
     auto valor = [&apu](const char* coluna) {
-        return apu.Eof() ? QStringLiteral("0") : Dinheiro(apu, coluna);
+        return apu.Eof() ? QStringLiteral("0") : DinheiroSped(apu, coluna);
     };
     const QString chave =
         apu.Eof() ? QString() : NumeroSQL(apu.FieldByName(QStringLiteral("APU_ID")).AsInteger());
@@ -192,8 +172,9 @@ void BlocoESpedCupom(ExecucaoSpedCupom& e) {
     if (!chave.isEmpty())
         for (TNQuery q(QStringLiteral("select * from apuracao_sped_e111 where apu_id=") + chave); !q.Eof();
              q.Next())
-            b << LinhaSped(QStringLiteral("E111"),
-                           {Texto(q, "COD_AJ_APUR"), Texto(q, "DESCR_COMPL_AJ"), Dinheiro(q, "VL_AJ_APUR")});
+            b << LinhaSped(
+                QStringLiteral("E111"),
+                {TextoSped(q, "COD_AJ_APUR"), TextoSped(q, "DESCR_COMPL_AJ"), DinheiroSped(q, "VL_AJ_APUR")});
     QString e116 = QStringLiteral("|E116|000|") + valor("E110_VL_ICMS_RECOLHER") + u'|' +
                    SpedData(e.fim.addDays(9)) + QStringLiteral("|0759|||||");
     if (e.ini > QDate(2010, 12, 31)) e116 += SpedMes(e.ini) + u'|';
@@ -205,8 +186,9 @@ void BlocoESpedCupom(ExecucaoSpedCupom& e) {
                        QStringLiteral(" order by cfop,cst_ipi"));
              !q.Eof(); q.Next())
             b << LinhaSped(QStringLiteral("E510"),
-                           {Campo(q, "CFOP").trimmed(), Campo(q, "CST_IPI").trimmed(),
-                            Dinheiro(q, "VL_CONT_IPI"), Dinheiro(q, "VL_BC_IPI"), Dinheiro(q, "VL_IPI")});
+                           {CampoSped(q, "CFOP").trimmed(), CampoSped(q, "CST_IPI").trimmed(),
+                            DinheiroSped(q, "VL_CONT_IPI"), DinheiroSped(q, "VL_BC_IPI"),
+                            DinheiroSped(q, "VL_IPI")});
     QStringList e520;
     for (const char* coluna : {"E520_VL_SD_ANT_IPI", "APU_SAI_V_IPI", "APU_ENT_V_IPI", "E520_VL_OD_IPI",
                                "E520_VL_OC_IPI", "E520_VL_SC_IPI", "E520_VL_SD_IPI"})
@@ -216,8 +198,8 @@ void BlocoESpedCupom(ExecucaoSpedCupom& e) {
         for (TNQuery q(QStringLiteral("select * from apuracao_sped_e530 where apu_id=") + chave); !q.Eof();
              q.Next())
             b << LinhaSped(QStringLiteral("E530"),
-                           {Texto(q, "IND_AJ"), Dinheiro(q, "VL_AJ"), Texto(q, "COD_AJ"), Texto(q, "IND_DOC"),
-                            Texto(q, "NUM_DOC"), Texto(q, "DESCR_AJ")});
+                           {TextoSped(q, "IND_AJ"), DinheiroSped(q, "VL_AJ"), TextoSped(q, "COD_AJ"),
+                            TextoSped(q, "IND_DOC"), TextoSped(q, "NUM_DOC"), TextoSped(q, "DESCR_AJ")});
     b << QStringLiteral("|E990|") + QString::number(b.size() + 1) + u'|';
 }
 

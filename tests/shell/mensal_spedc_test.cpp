@@ -36,7 +36,7 @@ protected:
         ExecutaNaBase(QStringLiteral("delete from SPED_F100 where SPE_ID>=9001"));
         ExecutaNaBase(QStringLiteral("update CONFIG set PRO_DATA_SPEDC_AUTO=null"));
         etapas.clear();
-        EtapasMensalSpedc() = {[this] { etapas << QStringLiteral("notas"); },
+        EtapasMensalSpedc() = {[this](int n) { etapas << QStringLiteral("notas %1").arg(n); },
                                [this](int modo) { etapas << QStringLiteral("conferencia %1").arg(modo); },
                                [this] {
                                    etapas << QStringLiteral("arquivo");
@@ -90,7 +90,7 @@ TEST_F(ExecucaoMensal, FilialSoSegueComOAluguelDoMesAnteriorLancado) {
         if (c.segue) {
             EXPECT_EQ(r.desfecho, DesfechoInicio::MensalConcluido);
             EXPECT_EQ(r.codigoSaida, SaidaNormal);
-            EXPECT_EQ(etapas, QStringList({"notas", "conferencia 1", "arquivo"}));
+            EXPECT_EQ(etapas, QStringList({"notas 1", "conferencia 1", "arquivo"}));
             EXPECT_EQ(
                 ValorNaBase(QStringLiteral("select cast(PRO_DATA_SPEDC_AUTO as date) from CONFIG")).toDate(),
                 hoje);
@@ -117,7 +117,7 @@ TEST_F(ExecucaoMensal, MatrizNaoGeraOArquivoDaEFDContribuicoes) {
     const ResultadoInicio r = Inicia({QStringLiteral("SPEDC")});
 
     EXPECT_EQ(r.desfecho, DesfechoInicio::MensalConcluido);
-    EXPECT_EQ(etapas, QStringList({"notas", "conferencia 1"}));
+    EXPECT_EQ(etapas, QStringList({"notas 1", "conferencia 1"}));
     EXPECT_TRUE(Log().contains(QStringLiteral("Execução mensal concluída.")));
 }
 

@@ -1,12 +1,13 @@
-// The fiscal-printer registers of the coupon file: per printer with Z reductions in the interval, C400,
-// per reduction C405 (C410), one C420 per totaliser with its coupon items (C425), and the C490 sums per
-// tax situation, CFOP and rate.
+#include "taxbooks/efd_icms_c400.h"
+
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "taxbooks/efd_campos.h"
+#include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/spedcupom.h"
 
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-QString Campo(const TZorbQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsString();
-}
 
 double Valor(const TZorbQuery& q, const char* coluna) {
     return q.FieldByName(QLatin1String(coluna)).AsFloat();
@@ -79,7 +76,8 @@ struct SomaC490 {
     Moeda operacao, base, icms;
 };
 
-void ItensDoTotalizador(ExecucaoSpedCupom& e, const QString& lista, QDate dia, const QString& equipamento) {
+void ItensDoTotalizador(QStringList& blocoC, QStringList& itens, const QString& lista, QDate dia,
+                        const QString& equipamento) {
     TNQuery q(QStringLiteral("select mat_id,icf_unidade,sum(icf_quant)as q,sum(icf_quant*icf_valor)as v,"
                              "sum(icf_pis)as pis,sum(icf_cof)as cof from ecf a,item_ecf b where icf_st in(") +
               lista +
@@ -87,24 +85,23 @@ void ItensDoTotalizador(ExecucaoSpedCupom& e, const QString& lista, QDate dia, c
               PeriodoSQL(QStringLiteral("cf_dh"), dia, dia) + QStringLiteral(" and a.num_equip=") +
               equipamento + QStringLiteral(" group by 1,2"));
     for (; !q.Eof(); q.Next()) {
-        const QString item = Campo(q, "MAT_ID");
-        AdicionaColecao(e.colecoes.itens, item);
-        e.blocoC << LinhaSped(QStringLiteral("C425"),
-                              {item, SpedValor(Valor(q, "Q")), Campo(q, "ICF_UNIDADE"),
-                               SpedValor(Valor(q, "V")), SpedValor(Valor(q, "PIS")),
-                               SpedValor(Valor(q, "COF"))});
+        const QString item = CampoSped(q, "MAT_ID");
+        AdicionaColecao(itens, item);
+        blocoC << LinhaSped(QStringLiteral("C425"), {item, SpedValor(Valor(q, "Q")),
+                                                     CampoSped(q, "ICF_UNIDADE"), SpedValor(Valor(q, "V")),
+                                                     SpedValor(Valor(q, "PIS")), SpedValor(Valor(q, "COF"))});
     }
 }
 
-void ReducaoZ(ExecucaoSpedCupom& e, const TZorbQuery& z, const QString& equipamento) {
+void ReducaoZ(QStringList& blocoC, QStringList& itens, const TZorbQuery& z, const QString& equipamento) {
     const QDate dia = z.FieldByName(QStringLiteral("ERZ_DT_DOC")).AsDate();
-    e.blocoC << LinhaSped(QStringLiteral("C405"),
-                          {SpedData(dia), Campo(z, "ERZ_CRO"), Campo(z, "ERZ_CRZ"),
-                           Campo(z, "ERZ_NUM_COO_FIN"), SpedValor(Valor(z, "ERZ_GT_FIN")),
-                           SpedValor(Valor(z, "ERZ_VL_BRT"))});
+    blocoC << LinhaSped(QStringLiteral("C405"),
+                        {SpedData(dia), CampoSped(z, "ERZ_CRO"), CampoSped(z, "ERZ_CRZ"),
+                         CampoSped(z, "ERZ_NUM_COO_FIN"), SpedValor(Valor(z, "ERZ_GT_FIN")),
+                         SpedValor(Valor(z, "ERZ_VL_BRT"))});
     const double pis = Valor(z, "ERZ_VL_PIS"), cofins = Valor(z, "ERZ_VL_COFINS");
     if (pis != 0 || cofins != 0)
-        e.blocoC << LinhaSped(QStringLiteral("C410"), {SpedValor(pis), SpedValor(cofins)});
+        blocoC << LinhaSped(QStringLiteral("C410"), {SpedValor(pis), SpedValor(cofins)});
 
     std::vector<SomaC490> somas;
     int contador = 1;
@@ -119,9 +116,9 @@ void ReducaoZ(ExecucaoSpedCupom& e, const TZorbQuery& z, const QString& equipame
         } else if (codigo.size() == 5 && (codigo.startsWith(u'T') || codigo.startsWith(u'S'))) {
             nrTot = ZerosEsquerda(contador++, 2);
         }
-        e.blocoC << LinhaSped(QStringLiteral("C420"), {codigo, SpedValor(valor), nrTot, QString()});
+        blocoC << LinhaSped(QStringLiteral("C420"), {codigo, SpedValor(valor), nrTot, QString()});
         if (const QString lista = SituacoesItens(codigo); !lista.isEmpty())
-            ItensDoTotalizador(e, lista, dia, equipamento);
+            ItensDoTotalizador(blocoC, itens, lista, dia, equipamento);
 
         ClasseC490 classe;
         if (!ClasseDoTotalizador(codigo, classe)) continue;
@@ -140,30 +137,38 @@ void ReducaoZ(ExecucaoSpedCupom& e, const TZorbQuery& z, const QString& equipame
         }
     }
     for (const SomaC490& s : somas)
-        e.blocoC << LinhaSped(QStringLiteral("C490"),
-                              {s.classe.cst, s.classe.cfop, s.classe.aliquota, SpedValor(s.operacao),
-                               SpedValor(s.base), SpedValor(s.icms), QString()});
+        blocoC << LinhaSped(QStringLiteral("C490"),
+                            {s.classe.cst, s.classe.cfop, s.classe.aliquota, SpedValor(s.operacao),
+                             SpedValor(s.base), SpedValor(s.icms), QString()});
 }
 
 } // namespace
 
-void RegistrosECFSpedCupom(ExecucaoSpedCupom& e) {
-    const QString periodoCupons = PeriodoSQL(QStringLiteral("cf_dh"), e.ini, e.fim);
+void GeraC400Fiscal(QDate ini, QDate fim, QStringList& blocoC, QStringList& itens) {
+    const QString periodoCupons = PeriodoSQL(QStringLiteral("cf_dh"), ini, fim);
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from ecf where ") + periodoCupons) == u"0")
         return;
     TNQuery equipamentos(QStringLiteral("select * from ecf_equip order by num_equip"));
     for (; !equipamentos.Eof(); equipamentos.Next()) {
-        const QString modelo = Campo(equipamentos, "MODELO").trimmed();
+        const QString modelo = CampoSped(equipamentos, "MODELO").trimmed();
         if (modelo.isEmpty()) MostraMensagem(QStringLiteral("Modelo de ECF não definido."));
         const QString numero = NumeroSQL(equipamentos.FieldByName(QStringLiteral("NUM_EQUIP")).AsInteger());
         TNQuery z(QStringLiteral("select * from ecf_red_z where num_equip=") + numero +
-                  QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("erz_dt_doc"), e.ini, e.fim) +
+                  QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("erz_dt_doc"), ini, fim) +
                   QStringLiteral(" order by erz_dt_doc"));
         if (z.Eof()) continue;
-        e.blocoC << LinhaSped(QStringLiteral("C400"),
-                              {QStringLiteral("2D"), modelo, Campo(equipamentos, "NUM_NS").trimmed(),
-                               Campo(equipamentos, "NUM_EQUIP").trimmed()});
+        blocoC << LinhaSped(QStringLiteral("C400"),
+                            {QStringLiteral("2D"), modelo, CampoSped(equipamentos, "NUM_NS").trimmed(),
+                             CampoSped(equipamentos, "NUM_EQUIP").trimmed()});
         for (; !z.Eof(); z.Next())
-            ReducaoZ(e, z, numero);
+            ReducaoZ(blocoC, itens, z, numero);
     }
+}
+
+void GeraC400Fiscal(ExecucaoSpedFiscal& e) {
+    GeraC400Fiscal(e.ini, e.fim, e.blocoC, e.colecoes.itens);
+}
+
+void RegistrosECFSpedCupom(ExecucaoSpedCupom& e) {
+    GeraC400Fiscal(e.ini, e.fim, e.blocoC, e.colecoes.itens);
 }

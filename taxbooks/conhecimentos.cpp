@@ -1,0 +1,275 @@
+#include "taxbooks/conhecimentos.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "shell/instalacao.h"
+#include "taxrules/bloqueio_fiscal.h"
+
+namespace {
+
+const QString& PeriodoFechado = MsgPeriodoFiscalFechado;
+const QString RegistroApagado = QStringLiteral("O registro foi apagado em outra estação.");
+
+bool Fechado(QDate data) {
+    return PeriodoFiscalFechado(QDateTime(data, QTime(0, 0)));
+}
+
+// A typed amount; `invalido` when the text is not one.
+Moeda LeValor(const QString& texto, Moeda invalido) {
+    Moeda m;
+    return Moeda::DeTexto(texto.trimmed(), m) ? m : invalido;
+}
+
+bool Recusa(const QString& mensagem, CampoCTC campo, CampoCTC& destino) {
+    MostraMensagem(mensagem);
+    destino = campo;
+    return false;
+}
+
+QString Num(Moeda v) {
+    return FormataValorPonto(v);
+}
+
+QString Municipio(const QString& codigo) {
+    return codigo.trimmed().isEmpty() ? QStringLiteral("null") : NumeroSQL(codigo.trimmed().toInt());
+}
+
+} // namespace
+
+const QStringList& ModelosCTC() {
+    static const QStringList l{QStringLiteral("08 - Rodoviário"), QStringLiteral("09 - Aquaviário"),
+                               QStringLiteral("10 - Aéreo"), QStringLiteral("11 - Ferroviário"),
+                               QStringLiteral("57 - Eletrônico")};
+    return l;
+}
+
+const QStringList& TiposFreteCTC() {
+    static const QStringList l{QStringLiteral("0 - Por conta do emitente"),
+                               QStringLiteral("1 - Por conta do destinatário/remetente"),
+                               QStringLiteral("2 - Por conta de terceiros"),
+                               QStringLiteral("9 - Sem cobrança de frete")};
+    return l;
+}
+
+const QStringList& OperacoesCTC() {
+    static const QStringList l{QStringLiteral("0 - Venda"), QStringLiteral("2 - Compra"),
+                               QStringLiteral("4 - Transferência"), QStringLiteral("9 - Outros")};
+    return l;
+}
+
+QStringList CfopsDaTransportadora(const QString& ufTransportadora) {
+    const QChar d = ufTransportadora.trimmed() == UFEmpresa ? u'1' : u'2';
+    return {d + QStringLiteral("351"), d + QStringLiteral("352"), d + QStringLiteral("353")};
+}
+
+CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, const QString& cnpjEmpresa) {
+    const QChar tipo = operacao.isEmpty() ? u'9' : operacao.at(0);
+    const bool outrosComCredito = InterruptorEmpresa(InterruptorCTCOutrosComCredito, cnpjEmpresa);
+    CreditoCTC c;
+    c.indNatFrt = QString(tipo == u'0' || tipo == u'2' || tipo == u'4' ? tipo : u'9');
+    bool credito = true;
+    if (tipo == u'0') {
+        c.cstPis = QStringLiteral("56");
+        c.natBcCred = QStringLiteral("07");
+    } else if (tipo == u'2' || (tipo == u'9' && outrosComCredito)) {
+        c.cstPis = QStringLiteral("56");
+        c.natBcCred = QStringLiteral("01");
+    } else {
+        c.cstPis = QStringLiteral("98");
+        credito = false;
+    }
+    if (credito) {
+        c.base = Arredonda(total);
+        c.aliqPis = Moeda::DeDouble(1.65);
+        c.aliqCofins = Moeda::DeDouble(7.6);
+        c.vPis = Arredonda(c.base.ParaDouble() * 0.0165);
+        c.vCofins = Arredonda(c.base.ParaDouble() * 0.076);
+    }
+    return c;
+}
+
+bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
+    campo = CampoCTC::Nenhum;
+    if (Fechado(d.data)) return Recusa(PeriodoFechado, CampoCTC::Data, campo);
+    bool ok = false;
+    const qint64 numero = d.numero.trimmed().toLongLong(&ok);
+    if (!ok || numero < 1 || numero >= 1000000000)
+        return Recusa(QStringLiteral("Número Inválido."), CampoCTC::Numero, campo);
+    if (d.tipoFrete.isEmpty())
+        return Recusa(QStringLiteral("Defina se é CIF ou FOB."), CampoCTC::TipoFrete, campo);
+    const QString modelo = d.modelo.left(2);
+    if (modelo == u"57") {
+        d.chave = SoNumeros(d.chave);
+        if (!TModNotaClass::Valida_Chave_Acesso_CTE(d.chave))
+            return Recusa(QStringLiteral("Chave de acesso Inválida."), CampoCTC::Chave, campo);
+        const QString cnpj = Bdfb->SelectUmValor(
+            QStringLiteral("select p_cpf_cnpj from cliente where p_id=") + NumeroSQL(d.p_id));
+        if (SoNumeros(cnpj) != d.chave.mid(6, 14))
+            return Recusa(QStringLiteral("CNPJ do emitente diverge da chave de acesso."), CampoCTC::Nenhum,
+                          campo);
+        if (d.chave.mid(25, 9).toLongLong() != numero)
+            return Recusa(QStringLiteral("Número diverge da chave de acesso."), CampoCTC::Numero, campo);
+        d.serie = QString::number(d.chave.mid(22, 3).toInt());
+    } else {
+        d.chave.clear();
+    }
+    const Moeda total = LeValor(d.total, Moeda(-1));
+    if (total <= Moeda()) return Recusa(QStringLiteral("Valor Total Inválido."), CampoCTC::Total, campo);
+    Moeda base = LeValor(d.baseIcms, Moeda(-1));
+    if (base < Moeda())
+        return Recusa(QStringLiteral("Valor Base Cálculo ICMS Inválido."), CampoCTC::Base, campo);
+    Moeda icms = LeValor(d.icms, Moeda(-1));
+    if (icms < Moeda()) return Recusa(QStringLiteral("Valor ICMS Inválido."), CampoCTC::Icms, campo);
+
+    const QString ufTransportadora =
+        Bdfb->SelectUmValor(QStringLiteral("select p_uf from cliente where p_id=") + NumeroSQL(d.p_id))
+            .trimmed();
+    // The group's units take no ICMS credit on freight within their own state.
+    if (LeDadosInstalacao().EhDoGrupo(CNPJEmpresa) && ufTransportadora == UFEmpresa) {
+        base = Moeda();
+        icms = Moeda();
+        d.baseIcms = d.icms = QStringLiteral("0");
+    }
+    if (InterruptorEmpresa(InterruptorCTCTransferencia, CNPJEmpresa)) d.operacao = OperacoesCTC().at(2);
+    if (InterruptorEmpresa(InterruptorCTCOutrosComCredito, CNPJEmpresa) && d.operacao.startsWith(u'4'))
+        d.operacao = OperacoesCTC().at(3);
+    const CreditoCTC c = CreditoDaOperacao(d.operacao, total, CNPJEmpresa);
+
+    if (d.data > QDate(2017, 12, 31) && (modelo == u"57" || modelo == u"63" || modelo == u"67")) {
+        if (d.munOrigem.trimmed().isEmpty())
+            return Recusa(QStringLiteral("Defina o código do município de origem."), CampoCTC::MunOrigem,
+                          campo);
+        if (d.munDestino.trimmed().isEmpty())
+            return Recusa(QStringLiteral("Defina o código do município de destino."), CampoCTC::MunDestino,
+                          campo);
+    }
+
+    if (ctc_id == 0) {
+        const QString existente = Bdfb->SelectUmValor(
+            QStringLiteral("select first 1 ctc_id from ctc where p_id=") + NumeroSQL(d.p_id) +
+            QStringLiteral(" and ctc_numero=") + NumeroSQL(double(numero)));
+        if (!existente.isEmpty()) {
+            MostraMensagem(
+                QStringLiteral("Já existe outro registro dessa transportadora com esse número no id \"") +
+                existente + QStringLiteral("\"."));
+            if (!PerguntaSN(QStringLiteral("Deseja lançar mesmo assim?"), FocoNao)) return false;
+        }
+    }
+    const QStringList valores{NumeroSQL(d.p_id),
+                              TextoSQL(modelo),
+                              TextoSQL(d.serie.trimmed()),
+                              NumeroSQL(double(numero)),
+                              TextoSQL(d.chave),
+                              DataSQL(d.emissao),
+                              DataSQL(d.data),
+                              Num(total),
+                              TextoSQL(d.tipoFrete.left(1)),
+                              TextoSQL(d.cfop.trimmed()),
+                              Num(base),
+                              Num(icms),
+                              Num(total - base),
+                              TextoSQL(c.indNatFrt),
+                              TextoSQL(c.cstPis),
+                              TextoSQL(c.natBcCred),
+                              Num(c.base),
+                              Num(c.aliqPis),
+                              Num(c.vPis),
+                              Num(c.aliqCofins),
+                              Num(c.vCofins),
+                              Municipio(d.munOrigem),
+                              Municipio(d.munDestino)};
+    static const QStringList colunas{
+        "P_ID",       "CTC_MODELO",  "CTC_SERIE",   "CTC_NUMERO",      "CTC_CHAVE",       "CTC_DATA_EMI",
+        "CTC_DATA",   "CTC_VT",      "CTC_CIF_FOB", "CTC_CFOP",        "CTC_BC_ICMS",     "CTC_V_ICMS",
+        "CTC_OUTRAS", "IND_NAT_FRT", "CST_PIS",     "NAT_BC_CRED",     "VL_BC_PIS",       "ALIQ_PIS",
+        "VL_PIS",     "ALIQ_COFINS", "VL_COFINS",   "CTC_COD_MUN_ORG", "CTC_COD_MUN_DEST"};
+    if (ctc_id == 0) {
+        ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
+        Bdfb->ExecSQL(QStringLiteral("insert into ctc(ctc_id,") + colunas.join(u',') +
+                      QStringLiteral(") values(") + NumeroSQL(ctc_id) + u',' + valores.join(u',') + u')');
+    } else {
+        QStringList pares;
+        for (int i = 0; i < colunas.size(); ++i)
+            pares << colunas[i] + u'=' + valores[i];
+        // The row may have gone on another workstation meanwhile: then nothing is written.
+        TransacaoBanco t;
+        t.Reivindica(QStringLiteral("update ctc set ") + pares.join(u',') + QStringLiteral(" where ctc_id=") +
+                         NumeroSQL(ctc_id),
+                     RegistroApagado);
+        t.Confirma();
+    }
+    d.total = FormataValorVirgula(total);
+    return true;
+}
+
+bool LeConhecimento(int ctc_id, DocumentoCTC& d) {
+    TNQuery q(QStringLiteral("select a.*,b.p_uf from ctc a join cliente b on b.p_id=a.p_id where a.ctc_id=") +
+              NumeroSQL(ctc_id));
+    if (q.Eof()) return false;
+    const auto campo = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString().trimmed(); };
+    d.numero = campo("CTC_NUMERO");
+    d.emissao = q.FieldByName(QStringLiteral("CTC_DATA_EMI")).AsDate();
+    d.data = q.FieldByName(QStringLiteral("CTC_DATA")).AsDate();
+    d.total = FormataValorVirgula(q.FieldByName(QStringLiteral("CTC_VT")).AsFloat());
+    const int frete = campo("CTC_CIF_FOB").toInt();
+    d.tipoFrete.clear();
+    for (const QString& t : TiposFreteCTC())
+        if (t.left(1).toInt() == frete && !campo("CTC_CIF_FOB").isEmpty()) d.tipoFrete = t;
+    d.baseIcms = FormataValorVirgula(q.FieldByName(QStringLiteral("CTC_BC_ICMS")).AsFloat());
+    d.icms = FormataValorVirgula(q.FieldByName(QStringLiteral("CTC_V_ICMS")).AsFloat());
+    const QString modelo = campo("CTC_MODELO");
+    d.modelo = ModelosCTC().last();
+    for (const QString& m : ModelosCTC())
+        if (m.startsWith(modelo) && !modelo.isEmpty()) d.modelo = m;
+    d.serie = campo("CTC_SERIE");
+    d.p_id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
+    // The stored CFOP stays chosen; it is always one of the carrier's state.
+    d.cfop = campo("CTC_CFOP");
+    const QString nat = campo("IND_NAT_FRT");
+    d.operacao = nat == u"0"   ? OperacoesCTC().at(0)
+                 : nat == u"2" ? OperacoesCTC().at(1)
+                 : nat == u"4" ? OperacoesCTC().at(2)
+                               : OperacoesCTC().at(3);
+    d.chave = campo("CTC_CHAVE");
+    d.munOrigem = campo("CTC_COD_MUN_ORG");
+    d.munDestino = campo("CTC_COD_MUN_DEST");
+    return true;
+}
+
+bool ConhecimentoAberto(int ctc_id) {
+    const TNQuery q(QStringLiteral("select ctc_data from ctc where ctc_id=") + NumeroSQL(ctc_id));
+    if (q.Eof()) return false;
+    if (Fechado(q.Fields(0).AsDate())) {
+        MostraMensagem(PeriodoFechado);
+        return false;
+    }
+    return true;
+}
+
+bool ApagaConhecimento(int ctc_id) {
+    if (!ConhecimentoAberto(ctc_id)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \ro registro selecionado?"), FocoSim))
+        return false;
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("delete from ctc where ctc_id=") + NumeroSQL(ctc_id), RegistroApagado);
+    t.Confirma();
+    return true;
+}
+
+bool DefineMunicipioConhecimento(int ctc_id, bool destino, int codigo) {
+    const QString coluna = destino ? QStringLiteral("ctc_cod_mun_dest") : QStringLiteral("ctc_cod_mun_org");
+    // Only a code still empty is set: another workstation may have set it meanwhile.
+    TransacaoBanco t;
+    const int linhas = t.Executa(QStringLiteral("update ctc set ") + coluna + u'=' + NumeroSQL(codigo) +
+                                 QStringLiteral(" where ctc_id=") + NumeroSQL(ctc_id) +
+                                 QStringLiteral(" and ") + coluna + QStringLiteral(" is null"));
+    t.Confirma();
+    return linhas > 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The received transport documents (table CTC): the checks and the write of a typed document, its
+// PIS/COFINS credit by operation type, the carrier's CFOPs, deletion and the municipality codes. The
+// screen (frmctc.h) only moves values between its fields and these routines; the CT-e XML import is
+// conhecimentos_importa.h.
+//
+// Installation data (ZORB_INSTALACAO.INI, [Interruptores], see shell/instalacao.h):
+//     CTCTransferencia   establishments whose documents are always transfers between the group's units
+//     CTCOutrosComCredito establishments whose transfers are booked as "9 - Outros" with credit
+#include "core/moeda.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+inline const QString InterruptorCTCTransferencia = QStringLiteral("CTCTransferencia");
+inline const QString InterruptorCTCOutrosComCredito = QStringLiteral("CTCOutrosComCredito");
+
+// The right that guards inserting, changing and deleting documents.
+constexpr int DireitoConhecimentos = 27;
+
+// The list entries of the screen.
+const QStringList& ModelosCTC();    // "08 - Rodoviário" ... "57 - Eletrônico"
+const QStringList& TiposFreteCTC(); // "0 - Por conta do emitente" ...
+const QStringList& OperacoesCTC();  // "0 - Venda", "2 - Compra", "4 - Transferência", "9 - Outros"
+
+// 1351-1353 for a carrier of the company's state, 2351-2353 otherwise.
+QStringList CfopsDaTransportadora(const QString& ufTransportadora);
+
+// The PIS/COFINS credit of an operation type (its first character) on `total`.
+struct CreditoCTC {
+    QString indNatFrt, cstPis, natBcCred;
+    Moeda base, aliqPis, aliqCofins, vPis, vCofins;
+};
+CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, const QString& cnpjEmpresa);
+
+// A document as typed on the screen.
+struct DocumentoCTC {
+    QDate data, emissao;
+    int p_id = 0;
+    QString cfop;
+    QString numero;
+    QString tipoFrete; // list entry, empty when none chosen
+    QString modelo;    // list entry
+    QString serie = QStringLiteral("1");
+    QString chave;
+    QString total, baseIcms = QStringLiteral("0,00"), icms = QStringLiteral("0,00");
+    QString operacao = QStringLiteral("0 - Venda");
+    QString munOrigem, munDestino; // codes, empty when not set
+};
+
+// The field a refusal points at.
+enum class CampoCTC { Nenhum, Data, Numero, TipoFrete, Chave, Total, Base, Icms, MunOrigem, MunDestino };
+
+// Checks, completes (key digits, series, other value, operation, credit) and writes the document: a new
+// one for ctc_id 0, else that row. A refusal is told and gives false with `campo` set; nothing is
+// written then. `ctc_id` gets the key of a new row. A row deleted on another workstation meanwhile is told
+// and throws AbortaSilencioso, writing nothing.
+bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo);
+
+// The document of a row as the screen's fields take it (for "Alterar"); false when there is no row.
+bool LeConhecimento(int ctc_id, DocumentoCTC& d);
+// The fiscal lock test of a stored row: false, after "Período fiscal fechado e bloqueado.", when its
+// entry date is in the closed period.
+bool ConhecimentoAberto(int ctc_id);
+// "Apagar": the lock, the question (default "Sim"), the delete. True when the row was deleted.
+bool ApagaConhecimento(int ctc_id);
+// Stores a municipality code of a row that has none (`destino` picks the column); false when the row
+// already had one, also when another workstation set it meanwhile.
+bool DefineMunicipioConhecimento(int ctc_id, bool destino, int codigo);

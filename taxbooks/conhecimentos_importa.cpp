@@ -1,0 +1,235 @@
+#include "taxbooks/conhecimentos_importa.h"
+
+#include "core/arquivostexto.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/numerosdatas.h"
+#include "core/tab_cliente.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/utilnfe.h"
+#include "taxbooks/conhecimentos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString PastaCTe = QStringLiteral("cte/PL_CTe_400/");
+
+// The group of the taker's data by the taker code of toma3.
+QString GrupoTomador(const QString& codigo) {
+    if (codigo == u"0") return QStringLiteral("rem");
+    if (codigo == u"1") return QStringLiteral("exped");
+    if (codigo == u"2") return QStringLiteral("receb");
+    return QStringLiteral("dest");
+}
+
+// Registration numbers compared as numbers; two exempt (empty) ones are equal.
+bool MesmaIE(const QString& a, const QString& b) {
+    const QString da = SoNumeros(a), db = SoNumeros(b);
+    if (da.isEmpty() || db.isEmpty()) return da.isEmpty() && db.isEmpty();
+    return da.toULongLong() == db.toULongLong();
+}
+
+struct ArquivoCTe {
+    QString caminho, xml;
+    // Every message of a file starts with its path.
+    void Recusa(const QString& texto) const { MostraMensagem(caminho + QStringLiteral("\r\r") + texto); }
+    QString Grupo(const char* grupo, const char* tag) const {
+        return ValorTagXMLGrupo(xml, QLatin1String(grupo), QLatin1String(tag));
+    }
+};
+
+// The carrier's P_ID, registering it when new; 0 after telling why the file is refused.
+int Transportadora(const ArquivoCTe& a) {
+    const QString nome = a.Grupo("emit", "xNome");
+    const QString cnpj = SoNumeros(a.Grupo("emit", "CNPJ"));
+    QString ie = NormalizaIE(a.Grupo("emit", "IE"));
+    const QString uf = a.Grupo("emit", "UF");
+    const QString id = Bdfb->SelectUmValor(
+        QStringLiteral("select first 1 P_ID from CLIENTE where P_CPF_CNPJ=") + TextoSQL(cnpj));
+    if (!id.isEmpty()) {
+        const QString verifique = QStringLiteral("\r\rVerifique o cadastro de \"") + id +
+                                  QStringLiteral(" - ") + nome + QStringLiteral("\".");
+        const QString ieCadastro = Bdfb->SelectUmValor(
+            QStringLiteral("select p_ie from cliente where p_id=") + NumeroSQL(id.toInt()));
+        if (!MesmaIE(ieCadastro, ie)) {
+            a.Recusa(
+                QStringLiteral("O emitente já está cadastrado, mas a inscrição estadual diverge da que ") +
+                QStringLiteral("consta no XML.") + verifique);
+            return 0;
+        }
+        const QString ufCadastro = Bdfb->SelectUmValor(
+            QStringLiteral("select p_uf from cliente where p_id=") + NumeroSQL(id.toInt()));
+        if (ufCadastro.trimmed() != uf) {
+            a.Recusa(QStringLiteral("O emitente já está cadastrado, mas a UF diverge da que consta no XML.") +
+                     verifique);
+            return 0;
+        }
+        return id.toInt();
+    }
+    if (nome.trimmed().isEmpty()) {
+        a.Recusa(QStringLiteral("O nome do cliente/fornecedor não foi preenchido."));
+        return 0;
+    }
+    if (!UFValida(uf)) {
+        a.Recusa(QStringLiteral("Estado inválido: ") + uf);
+        return 0;
+    }
+    bool numero = false;
+    if (ie.isEmpty() || (ie.toLongLong(&numero) == 0 && numero)) ie = QStringLiteral("ISENTO");
+    if (!ValidaIE(ie, uf, true)) return 0;
+    const int p_id = Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true);
+    const QDateTime hoje(Bdfb->sDate(), QTime(0, 0));
+    TTab_CLIENTE::Insert_Update(p_id, nome.trimmed(), QString(), cnpj, ie, a.Grupo("emit", "xLgr"),
+                                a.Grupo("emit", "nro"), a.Grupo("emit", "xCpl"), a.Grupo("emit", "xBairro"),
+                                a.Grupo("emit", "xMun"), uf, a.Grupo("emit", "CEP"), QStringLiteral("BRASIL"),
+                                a.Grupo("emit", "fone"), QString(), QString(), QString(), QString(),
+                                QString(), u'S', QStringLiteral("F"), u'N', ValorNulo, 0, 0, 0, u'N', hoje,
+                                hoje, u'S');
+    return p_id;
+}
+
+// The row of one file; 0 when the file was refused (told).
+int ImportaArquivo(const ArquivoCTe& a, TUtilNFe& util) {
+    // Nothing of a file is read or written before it passes the official schema.
+    QString erros;
+    if (!util.ValidaXML(a.xml, SchemaDoCTe(a.xml), erros)) {
+        a.Recusa(QStringLiteral("O XML não confere com o schema do CT-e:\r") + erros.section(u'\n', 0, 0));
+        return 0;
+    }
+    if (a.Grupo("ide", "mod") != u"57") {
+        a.Recusa(QStringLiteral("Modelo do XML diferente de 57. Documento não pode ser importado."));
+        return 0;
+    }
+    const QString codigoTomador = a.Grupo("toma3", "toma");
+    const QString grupoTomador = GrupoTomador(codigoTomador);
+    const QString tomador = ValorTagXMLGrupo(a.xml, grupoTomador, QStringLiteral("CNPJ"));
+    if (tomador != CNPJEmpresa) {
+        a.Recusa(QStringLiteral("Esta empresa não é o tomador desse CT-e.\r\rTomador: ") + tomador);
+        return 0;
+    }
+    const QString cnpj = SoNumeros(a.Grupo("emit", "CNPJ"));
+    if (cnpj.size() == 11 ? !ValidaCPF(cnpj) : !ValidaCNPJ(cnpj)) {
+        a.Recusa(cnpj.size() == 11 ? QStringLiteral("CPF do emitente Inválido.")
+                                   : QStringLiteral("CNPJ do emitente Inválido."));
+        return 0;
+    }
+    const int p_id = Transportadora(a);
+    if (p_id == 0) return 0;
+
+    // A bare CT-e (without its authorisation) names its key only in the Id of infCte.
+    QString chave = ValorTagXML(a.xml, QStringLiteral("chCTe"));
+    if (chave.isEmpty())
+        chave = QRegularExpression(QStringLiteral("Id=\"CTe(\\d{44})\"")).match(a.xml).captured(1);
+    const QString nCT = a.Grupo("ide", "nCT");
+    if (chave.mid(6, 14) != cnpj) {
+        a.Recusa(QStringLiteral("CNPJ do emitente diverge da chave de acesso."));
+        return 0;
+    }
+    if (chave.mid(25, 9).toLongLong() != nCT.toLongLong()) {
+        a.Recusa(QStringLiteral("Número diverge da chave de acesso."));
+        return 0;
+    }
+    const QString existente =
+        Bdfb->SelectUmValor(QStringLiteral("select max(ctc_id) from ctc where ctc_chave=") + TextoSQL(chave));
+    if (!existente.isEmpty()) {
+        a.Recusa(QStringLiteral("CT-e já lancado no registro de ID \"") + existente + QStringLiteral("\"."));
+        return 0;
+    }
+
+    const QString ufEmitente = a.Grupo("emit", "UF");
+    const bool industrial =
+        Bdfb->SelectUmValor(QStringLiteral("select pro_industrial from config")).trimmed() == u"S";
+    const QString cfop = QString(ufEmitente == UFEmpresa ? u'1' : u'2') +
+                         (industrial ? QStringLiteral("352") : QStringLiteral("353"));
+
+    const QString raizRem = ValorTagXMLGrupo(a.xml, QStringLiteral("rem"), QStringLiteral("CNPJ")).left(8);
+    const QString raizDest = ValorTagXMLGrupo(a.xml, QStringLiteral("dest"), QStringLiteral("CNPJ")).left(8);
+    const QString operacao = raizRem == raizDest       ? OperacoesCTC().at(2)
+                             : grupoTomador == u"dest" ? OperacoesCTC().at(1)
+                                                       : OperacoesCTC().at(0);
+    const QString vTPrest = a.Grupo("vPrest", "vTPrest");
+    Moeda total;
+    Moeda::DeTexto(vTPrest, total);
+    const CreditoCTC c = CreditoDaOperacao(operacao, total, CNPJEmpresa);
+
+    const QString dhEmi = a.Grupo("ide", "dhEmi");
+    const QDate emissao(dhEmi.mid(0, 4).toInt(), dhEmi.mid(5, 2).toInt(), dhEmi.mid(8, 2).toInt());
+    const auto municipio = [&a](const char* tag) {
+        const QString codigo = SoNumeros(ValorTagXML(a.xml, QLatin1String(tag)));
+        return codigo.isEmpty() ? QStringLiteral("null") : codigo;
+    };
+    const int ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
+    const auto num = [](Moeda v) { return FormataValorPonto(v); };
+    Bdfb->ExecSQL(
+        QStringLiteral(
+            "insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_chave,ctc_data_emi,ctc_data,"
+            "ctc_vt,ctc_cfop,ctc_bc_icms,ctc_v_icms,ctc_outras,ctc_cif_fob,ind_nat_frt,cst_pis,"
+            "nat_bc_cred,vl_bc_pis,aliq_pis,vl_pis,aliq_cofins,vl_cofins,ctc_cod_mun_org,"
+            "ctc_cod_mun_dest) values(") +
+        QStringList{NumeroSQL(ctc_id),
+                    NumeroSQL(p_id),
+                    TextoSQL(QStringLiteral("57")),
+                    TextoSQL(a.Grupo("ide", "serie")),
+                    NumeroSQL(double(nCT.toLongLong())),
+                    TextoSQL(chave),
+                    DataSQL(emissao),
+                    DataSQL(Bdfb->sDate()),
+                    num(total),
+                    TextoSQL(cfop),
+                    QStringLiteral("0"),
+                    QStringLiteral("0"),
+                    num(total),
+                    TextoSQL(QStringLiteral("1")),
+                    TextoSQL(c.indNatFrt),
+                    TextoSQL(c.cstPis),
+                    TextoSQL(c.natBcCred),
+                    num(c.base),
+                    num(c.aliqPis),
+                    num(c.vPis),
+                    num(c.aliqCofins),
+                    num(c.vCofins),
+                    municipio("cMunIni"),
+                    municipio("cMunFim")}
+            .join(u',') +
+        u')');
+    return ctc_id;
+}
+
+} // namespace
+
+QString SchemaDoCTe(const QString& xml) {
+    QXmlStreamReader leitor(xml);
+    while (!leitor.atEnd() && !leitor.isStartElement())
+        leitor.readNext();
+    return PastaCTe + (leitor.name() == u"cteProc" ? QStringLiteral("procCTe_v4.00.xsd")
+                                                   : QStringLiteral("cte_v4.00.xsd"));
+}
+
+int ImportaXmlCTe(const QString& arquivoEscolhido) {
+    const QString pasta = QFileInfo(arquivoEscolhido).absolutePath();
+    QStringList arquivos;
+    ListaArquivos(pasta, arquivos, false);
+    TUtilNFe util;
+    int ultimo = 0;
+    for (const QString& caminho : std::as_const(arquivos)) {
+        if (!QFileInfo(caminho).fileName().toUpper().endsWith(QStringLiteral("CTE.XML"))) continue;
+        ArquivoCTe a;
+        a.caminho = caminho;
+        QFile f(a.caminho);
+        if (!f.open(QIODevice::ReadOnly)) {
+            MostraMensagem(a.caminho + QStringLiteral("\r\rNão foi possível ler o arquivo."));
+            continue;
+        }
+        a.xml = QString::fromUtf8(f.readAll());
+        if (const int id = ImportaArquivo(a, util)) ultimo = id;
+    }
+    return ultimo;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The fiscal-printer registers of the EFD-layout ICMS files (the EFD ICMS/IPI file and the coupon file):
+// per printer with Z reductions in the interval, C400; per reduction C405 (C410), one C420 per totaliser
+// with the coupon items sold under it (C425), and the C490 sums per tax situation, CFOP and rate.
+#include <QDate>
+#include <QStringList>
+
+struct ExecucaoSpedFiscal;
+
+// Appends the lines of the days `ini` to `fim` to `blocoC`; the products sold join `itens`. Nothing when
+// the interval has no coupons.
+void GeraC400Fiscal(QDate ini, QDate fim, QStringList& blocoC, QStringList& itens);
+// The step of the EFD ICMS/IPI run: the month's printers into the block C lines.
+void GeraC400Fiscal(ExecucaoSpedFiscal& e);

@@ -1,0 +1,460 @@
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "platform/caminhos.h"
+#include "taxbooks/conhecimentos.h"
+#include "taxbooks/conhecimentos_importa.h"
+#include "taxbooks/frmctc.h"
+#include "taxrules/cfop.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The schema folder of the installation file; empty removes it.
+void PastaSchemas(const QString& pasta) {
+    QSettings ini(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI")),
+                  QSettings::IniFormat);
+    if (pasta.isEmpty())
+        ini.remove(QStringLiteral("NFe/PastaSchemas"));
+    else
+        ini.setValue(QStringLiteral("NFe/PastaSchemas"), pasta);
+}
+
+// A key of 43 digits completed with its modulo-11 check digit.
+QString ComDigito(const QString& chave43) {
+    int soma = 0, peso = 2;
+    for (int i = chave43.size() - 1; i >= 0; --i) {
+        soma += chave43[i].digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return chave43 + QString::number(resto < 2 ? 0 : 11 - resto);
+}
+
+struct CTeTeste {
+    QString emitente = QStringLiteral("44555666000181");
+    QString ieEmitente = QStringLiteral("110042490114");
+    QString ufEmitente = QStringLiteral("SP");
+    QString nome = QStringLiteral("TRANSPORTADORA XML LTDA");
+    int numero = 1234;
+    QString toma = QStringLiteral("3");
+    QString remetente = QStringLiteral("11222333000181");
+    QString destinatario = QStringLiteral("12345678000195");
+    QString total = QStringLiteral("1234.56");
+    QString modelo = QStringLiteral("57");
+};
+
+QString Chave(const CTeTeste& c) {
+    return ComDigito(QStringLiteral("353905") + c.emitente + c.modelo + QStringLiteral("002") +
+                     QStringLiteral("%1").arg(c.numero, 9, 10, QLatin1Char('0')) +
+                     QStringLiteral("100001234"));
+}
+
+// An authorised CT-e 4.00 (cteProc) that passes the official schema.
+QByteArray XmlCTe(const CTeTeste& c) {
+    const QString chave = Chave(c);
+    QString xml = QStringLiteral(
+        R"(<?xml version="1.0" encoding="UTF-8"?><cteProc xmlns="http://www.portalfiscal.inf.br/cte" versao="4.00"><CTe xmlns="http://www.portalfiscal.inf.br/cte"><infCte versao="4.00" Id="CTe@CHAVE"><ide><cUF>35</cUF><cCT>00001234</cCT><CFOP>5353</CFOP><natOp>PRESTACAO DE SERVICO DE TRANSPORTE</natOp><mod>@MOD</mod><serie>2</serie><nCT>@NUM</nCT><dhEmi>2039-05-02T10:00:00-03:00</dhEmi><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>@DV</cDV><tpAmb>1</tpAmb><tpCTe>0</tpCTe><procEmi>0</procEmi><verProc>1.0</verProc><cMunEnv>3550308</cMunEnv><xMunEnv>SAO PAULO</xMunEnv><UFEnv>SP</UFEnv><modal>01</modal><tpServ>0</tpServ><cMunIni>3550308</cMunIni><xMunIni>SAO PAULO</xMunIni><UFIni>SP</UFIni><cMunFim>3304557</cMunFim><xMunFim>RIO DE JANEIRO</xMunFim><UFFim>RJ</UFFim><retira>1</retira><indIEToma>1</indIEToma><toma3><toma>@TOMA</toma></toma3></ide><emit><CNPJ>@EMIT</CNPJ><IE>@IE</IE><xNome>@NOME</xNome><enderEmit><xLgr>RUA DO FRETE</xLgr><nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><CEP>01001000</CEP><UF>@UF</UF><fone>1133334444</fone></enderEmit><CRT>3</CRT></emit><rem><CNPJ>@REM</CNPJ><IE>222222222222</IE><xNome>REMETENTE LTDA</xNome><enderReme><xLgr>RUA A</xLgr><nro>1</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderReme></rem><dest><CNPJ>@DEST</CNPJ><IE>111222333444</IE><xNome>EMPRESA EFD LTDA</xNome><enderDest><xLgr>RUA EFD</xLgr><nro>10</nro><xBairro>CENTRO</xBairro><cMun>3304557</cMun><xMun>RIO DE JANEIRO</xMun><UF>RJ</UF></enderDest></dest><vPrest><vTPrest>@TOTAL</vTPrest><vRec>@TOTAL</vRec></vPrest><imp><ICMS><ICMS45><CST>40</CST></ICMS45></ICMS></imp><infCTeNorm><infCarga><vCarga>5000.00</vCarga><proPred>COMPUTADORES</proPred><infQ><cUnid>01</cUnid><tpMed>PESO BRUTO</tpMed><qCarga>100.0000</qCarga></infQ></infCarga><infModal versaoModal="4.00"><rodo><RNTRC>12345678</RNTRC></rodo></infModal></infCTeNorm></infCte><Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo><CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/><SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/><Reference URI="#CTe@CHAVE"><Transforms><Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/><Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/></Transforms><DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</DigestValue></Reference></SignedInfo><SignatureValue>AAAA</SignatureValue><KeyInfo><X509Data><X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature></CTe><protCTe versao="4.00"><infProt><tpAmb>1</tpAmb><verAplic>SP-CTe-1</verAplic><chCTe>@CHAVE</chCTe><dhRecbto>2039-05-02T10:01:00-03:00</dhRecbto><nProt>135390000000001</nProt><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe></cteProc>)");
+    xml.replace(QStringLiteral("@CHAVE"), chave)
+        .replace(QStringLiteral("@DV"), chave.right(1))
+        .replace(QStringLiteral("@MOD"), c.modelo)
+        .replace(QStringLiteral("@NUM"), QString::number(c.numero))
+        .replace(QStringLiteral("@TOMA"), c.toma)
+        .replace(QStringLiteral("@EMIT"), c.emitente)
+        .replace(QStringLiteral("@IE"), c.ieEmitente)
+        .replace(QStringLiteral("@NOME"), c.nome)
+        .replace(QStringLiteral("@UF"), c.ufEmitente)
+        .replace(QStringLiteral("@REM"), c.remetente)
+        .replace(QStringLiteral("@DEST"), c.destinatario)
+        .replace(QStringLiteral("@TOTAL"), c.total);
+    return xml.toUtf8();
+}
+
+void Grava(const QString& arquivo, const QByteArray& conteudo) {
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+}
+
+QVariant Ctc(const QString& coluna, const QString& chave) {
+    return ValorTeste(QStringLiteral("select ") + coluna + QStringLiteral(" from ctc where ctc_chave='") +
+                      chave + u'\'');
+}
+
+class ConhecimentosTransporte : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        PreparaEmpresaEfd();
+        PastaSchemas(QStringLiteral(ZORB_PASTA_SCHEMAS));
+        DataHoraServidor = QDateTime(QDate(2039, 6, 10), QTime(9, 0));
+        Direitos.fill(u'N');
+        Direitos[0] = u'S';
+        ExecutaTeste(
+            QStringLiteral("delete from ctc where ctc_id>=2700 and ctc_id<2800 or ctc_numero>=27000"));
+    }
+    void TearDown() override {
+        Direitos.fill(QChar());
+        PastaSchemas({});
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    QString Arquivo(const QString& nome) const { return pasta_.filePath(nome); }
+
+    QTemporaryDir pasta_;
+};
+
+// Only the folder's "...CTE.XML" files are taken; each is checked against the official schema first;
+// the row carries the credit of its parties, a second import of the same key is refused.
+TEST_F(ConhecimentosTransporte, ImportaPastaComSchemaEDuplicidade) {
+    CTeTeste compra{.numero = 27001};
+    CTeTeste transferencia{.numero = 27002, .remetente = QStringLiteral("12345678000270"), .total = "300"};
+    Grava(Arquivo(QStringLiteral("a-cte.xml")), XmlCTe(compra));
+    Grava(Arquivo(QStringLiteral("b-CTe.XML")), XmlCTe(transferencia));
+    Grava(Arquivo(QStringLiteral("c-nfe.xml")), XmlCTe({.numero = 27003}));
+    Grava(Arquivo(QStringLiteral("cte.xml.bak")), XmlCTe({.numero = 27004}));
+    // A file without its value of the service: refused by the schema, with its name and first error.
+    QByteArray semValor = XmlCTe({.numero = 27005});
+    semValor.replace("<vTPrest>1234.56</vTPrest>", "");
+    Grava(Arquivo(QStringLiteral("d-cte.xml")), semValor);
+    Grava(Arquivo(QStringLiteral("e-cte.xml")), "<cteProc><CTe>nao e xml");
+
+    Roteiro().EsperaMensagem(Arquivo(QStringLiteral("d-cte.xml")) + QStringLiteral("\r\rO XML não confere"));
+    Roteiro().EsperaMensagem(Arquivo(QStringLiteral("e-cte.xml")) + QStringLiteral("\r\rO XML não confere"));
+    const int ultimo = ImportaXmlCTe(Arquivo(QStringLiteral("qualquer.txt")));
+    ASSERT_GT(ultimo, 0);
+    const auto mostrados = Roteiro().Mostrados();
+    ASSERT_EQ(mostrados.size(), 2u);
+    EXPECT_TRUE(mostrados[0].texto.contains(QStringLiteral("vRec"))) << mostrados[0].texto.toStdString();
+
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_numero>=27000")).toInt(), 2);
+    const QString chave = Chave(compra);
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_id"), chave).toInt(), ultimo - 1);
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_vt"), chave).toDouble(), 1234.56);
+    EXPECT_EQ(Ctc(QStringLiteral("vl_pis"), chave).toDouble(), 20.37);
+    EXPECT_EQ(Ctc(QStringLiteral("vl_cofins"), chave).toDouble(), 93.83);
+    EXPECT_EQ(Ctc(QStringLiteral("ind_nat_frt"), chave).toString().trimmed(), u"2");
+    EXPECT_EQ(Ctc(QStringLiteral("cst_pis"), chave).toString().trimmed(), u"56");
+    EXPECT_EQ(Ctc(QStringLiteral("nat_bc_cred"), chave).toString().trimmed(), u"01");
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_cfop"), chave).toString().trimmed(), u"1353");
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_serie"), chave).toString().trimmed(), u"2");
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_cif_fob"), chave).toString().trimmed(), u"1");
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_outras"), chave).toDouble(), 1234.56);
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_cod_mun_org"), chave).toInt(), 3550308);
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_cod_mun_dest"), chave).toInt(), 3304557);
+    EXPECT_EQ(Ctc(QStringLiteral("cast(ctc_data_emi as date)"), chave).toDate(), QDate(2039, 5, 2));
+    // The carrier was registered once, as a carrier.
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from cliente where p_cpf_cnpj='44555666000181' and "
+                                        "p_transportadora='S'"))
+                  .toInt(),
+              1);
+    // Sender and recipient of one company: a transfer, no credit.
+    const QString chaveT = Chave(transferencia);
+    EXPECT_EQ(Ctc(QStringLiteral("ind_nat_frt"), chaveT).toString().trimmed(), u"4");
+    EXPECT_EQ(Ctc(QStringLiteral("cst_pis"), chaveT).toString().trimmed(), u"98");
+    EXPECT_EQ(Ctc(QStringLiteral("vl_pis"), chaveT).toDouble(), 0);
+
+    // Again: both already booked.
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("CT-e já lancado no registro de ID \"%1\".").arg(ultimo - 1));
+    Roteiro().EsperaMensagem(QStringLiteral("CT-e já lancado no registro de ID \"%1\".").arg(ultimo));
+    Roteiro().EsperaMensagem(QStringLiteral("O XML não confere"));
+    Roteiro().EsperaMensagem(QStringLiteral("O XML não confere"));
+    EXPECT_EQ(ImportaXmlCTe(Arquivo(QStringLiteral("a-cte.xml"))), 0);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_numero>=27000")).toInt(), 2);
+}
+
+TEST_F(ConhecimentosTransporte, ImportacaoRecusaOutroTomadorEKeyDivergente) {
+    struct Caso {
+        const char* nome;
+        CTeTeste cte;
+        QString mensagem;
+    } casos[] = {
+        {"tomador remetente de outra empresa",
+         {.numero = 27011, .toma = QStringLiteral("0")},
+         QStringLiteral("Esta empresa não é o tomador desse CT-e.\r\rTomador: 11222333000181")},
+        {"emitente com outra UF",
+         {.ufEmitente = QStringLiteral("RJ"), .numero = 27012},
+         QStringLiteral("O emitente já está cadastrado, mas a UF diverge")},
+    };
+    // The carrier of the second case is registered in SP.
+    Grava(Arquivo(QStringLiteral("0-cte.xml")), XmlCTe({.numero = 27010}));
+    ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("0-cte.xml"))), 0);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QDir(pasta_.path()).removeRecursively();
+        QDir().mkpath(pasta_.path());
+        Grava(Arquivo(QStringLiteral("x-cte.xml")), XmlCTe(c.cte));
+        Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_EQ(ImportaXmlCTe(Arquivo(QStringLiteral("x-cte.xml"))), 0);
+    }
+}
+
+// A CT-e without its authorisation is checked against the CT-e schema and takes its key from infCte.
+TEST_F(ConhecimentosTransporte, CTeSemAutorizacaoTomaAChaveDoId) {
+    const CTeTeste cte{.numero = 27040};
+    const QByteArray proc = XmlCTe(cte);
+    const qsizetype inicio = proc.indexOf("<CTe "), fim = proc.indexOf("</CTe>") + 6;
+    Grava(Arquivo(QStringLiteral("s-cte.xml")),
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + proc.mid(inicio, fim - inicio));
+    EXPECT_EQ(SchemaDoCTe(QString::fromUtf8(proc.mid(inicio, fim - inicio))),
+              u"cte/PL_CTe_400/cte_v4.00.xsd");
+    EXPECT_EQ(SchemaDoCTe(QString::fromUtf8(proc)), u"cte/PL_CTe_400/procCTe_v4.00.xsd");
+    ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("s-cte.xml"))), 0);
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_numero"), Chave(cte)).toInt(), 27040);
+}
+
+// The screen's confirmation: each refusal names its field and writes nothing.
+TEST_F(ConhecimentosTransporte, ConfirmacaoRecusasECreditoDaCompra) {
+    InsereParticipante({.id = 2701, .nome = QStringLiteral("Transp Manual"), .documento = "44555666000181"});
+    ExecutaTeste(QStringLiteral("update cliente set p_transportadora='S' where p_id=2701"));
+    const QString chave = Chave({.numero = 27020});
+    const auto base = [&chave] {
+        DocumentoCTC d;
+        d.data = QDate(2039, 6, 5);
+        d.emissao = QDate(2039, 6, 4);
+        d.p_id = 2701;
+        d.cfop = QStringLiteral("1352");
+        d.numero = QStringLiteral("27020");
+        d.tipoFrete = TiposFreteCTC().at(0);
+        d.modelo = ModelosCTC().last();
+        d.chave = chave;
+        d.total = QStringLiteral("1000,00");
+        d.operacao = OperacoesCTC().at(1);
+        d.munOrigem = QStringLiteral("3550308");
+        d.munDestino = QStringLiteral("3304557");
+        return d;
+    };
+    struct Recusa {
+        const char* nome;
+        std::function<void(DocumentoCTC&)> muda;
+        QString mensagem;
+        CampoCTC campo;
+    } recusas[] = {
+        {"total zero", [](DocumentoCTC& d) { d.total = "0,00"; }, "Valor Total Inválido.", CampoCTC::Total},
+        {"total texto", [](DocumentoCTC& d) { d.total = "abc"; }, "Valor Total Inválido.", CampoCTC::Total},
+        {"base texto", [](DocumentoCTC& d) { d.baseIcms = "abc"; }, "Valor Base Cálculo ICMS Inválido.",
+         CampoCTC::Base},
+        {"numero grande", [](DocumentoCTC& d) { d.numero = "1000000000"; }, "Número Inválido.",
+         CampoCTC::Numero},
+        {"sem frete", [](DocumentoCTC& d) { d.tipoFrete.clear(); }, "Defina se é CIF ou FOB.",
+         CampoCTC::TipoFrete},
+        {"chave invalida", [](DocumentoCTC& d) { d.chave.chop(1); }, "Chave de acesso Inválida.",
+         CampoCTC::Chave},
+        {"numero da chave", [](DocumentoCTC& d) { d.numero = "27021"; }, "Número diverge da chave de acesso.",
+         CampoCTC::Numero},
+        {"sem municipio em 2018", [](DocumentoCTC& d) { d.munOrigem.clear(); },
+         "Defina o código do município de origem.", CampoCTC::MunOrigem},
+        {"periodo fechado", [](DocumentoCTC& d) { d.data = QDate(2000, 1, 10); },
+         "Período fiscal fechado e bloqueado.", CampoCTC::Data},
+    };
+    for (const Recusa& r : recusas) {
+        SCOPED_TRACE(r.nome);
+        DocumentoCTC d = base();
+        r.muda(d);
+        int id = 0;
+        CampoCTC campo = CampoCTC::Nenhum;
+        Roteiro().EsperaMensagem(r.mensagem);
+        EXPECT_FALSE(ConfirmaConhecimento(d, id, campo));
+        EXPECT_EQ(campo, r.campo);
+        EXPECT_EQ(id, 0);
+    }
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where p_id=2701")).toInt(), 0);
+
+    // A paper document needs no municipality; its key text is dropped.
+    DocumentoCTC papel = base();
+    papel.modelo = ModelosCTC().first();
+    papel.chave = QStringLiteral("qualquer");
+    papel.munOrigem.clear();
+    papel.munDestino.clear();
+    int idPapel = 0;
+    CampoCTC campo = CampoCTC::Nenhum;
+    ASSERT_TRUE(ConfirmaConhecimento(papel, idPapel, campo));
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select coalesce(ctc_chave,'') from ctc where ctc_id=%1").arg(idPapel))
+            .toString(),
+        QString());
+    EXPECT_TRUE(
+        ValorTeste(QStringLiteral("select ctc_cod_mun_org from ctc where ctc_id=%1").arg(idPapel)).isNull());
+
+    // "2 - Compra" of 1000,00: credit on purchases; the series comes from the key. The carrier and
+    // number are booked already: stored only after "Sim".
+    DocumentoCTC d = base();
+    int id = 0;
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Já existe outro registro dessa transportadora com esse número no id \"") +
+        QString::number(idPapel) + QStringLiteral("\"."));
+    Roteiro().RespondeSN(true, QStringLiteral("Deseja lançar mesmo assim?"));
+    ASSERT_TRUE(ConfirmaConhecimento(d, id, campo));
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), QStringLiteral("Não"));
+    const auto valor = [id](const char* coluna) {
+        return ValorTeste(
+            QStringLiteral("select %1 from ctc where ctc_id=%2").arg(QLatin1String(coluna)).arg(id));
+    };
+    EXPECT_EQ(valor("vl_bc_pis").toDouble(), 1000);
+    EXPECT_EQ(valor("vl_pis").toDouble(), 16.5);
+    EXPECT_EQ(valor("vl_cofins").toDouble(), 76);
+    EXPECT_EQ(valor("cst_pis").toString().trimmed(), u"56");
+    EXPECT_EQ(valor("nat_bc_cred").toString().trimmed(), u"01");
+    EXPECT_EQ(valor("ind_nat_frt").toString().trimmed(), u"2");
+    EXPECT_EQ(valor("ctc_serie").toString().trimmed(), u"2");
+    EXPECT_EQ(valor("ctc_outras").toDouble(), 1000);
+
+    // Changed into a transfer: no credit.
+    d.operacao = OperacoesCTC().at(2);
+    ASSERT_TRUE(ConfirmaConhecimento(d, id, campo));
+    EXPECT_EQ(valor("cst_pis").toString().trimmed(), u"98");
+    EXPECT_EQ(valor("vl_pis").toDouble(), 0);
+    EXPECT_EQ(valor("nat_bc_cred").toString().trimmed(), QString());
+}
+
+// The establishments' switches: always a transfer, or a transfer booked as "9 - Outros" with credit.
+TEST_F(ConhecimentosTransporte, OperacaoPelosInterruptoresDoEstabelecimento) {
+    InsereParticipante({.id = 2704, .nome = QStringLiteral("Transp Regras"), .documento = "11444777000161"});
+    struct Caso {
+        const char* nome;
+        QString interruptor, operacao, esperada, cst, natureza;
+        double pis;
+    } casos[] = {
+        {"transferencia sempre", InterruptorCTCTransferencia, OperacoesCTC().at(0), OperacoesCTC().at(2),
+         "98", "", 0},
+        {"outros com credito", InterruptorCTCOutrosComCredito, OperacoesCTC().at(2), OperacoesCTC().at(3),
+         "56", "01", 1.65},
+    };
+    int numero = 27060;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const InterruptorTeste regra(c.interruptor, CNPJEmpresa);
+        DocumentoCTC d;
+        d.data = d.emissao = QDate(2039, 6, 5);
+        d.p_id = 2704;
+        d.cfop = QStringLiteral("1352");
+        d.numero = QString::number(numero++);
+        d.tipoFrete = TiposFreteCTC().at(0);
+        d.modelo = ModelosCTC().first();
+        d.total = QStringLiteral("100,00");
+        d.operacao = c.operacao;
+        int id = 0;
+        CampoCTC campo = CampoCTC::Nenhum;
+        ASSERT_TRUE(ConfirmaConhecimento(d, id, campo));
+        EXPECT_EQ(d.operacao, c.esperada);
+        const auto valor = [id](const char* coluna) {
+            return ValorTeste(
+                QStringLiteral("select %1 from ctc where ctc_id=%2").arg(QLatin1String(coluna)).arg(id));
+        };
+        EXPECT_EQ(valor("cst_pis").toString().trimmed(), c.cst);
+        EXPECT_EQ(valor("nat_bc_cred").toString().trimmed(), c.natureza);
+        EXPECT_EQ(valor("vl_pis").toDouble(), c.pis);
+    }
+}
+
+// A document deleted on another workstation is not written back by a change; a municipality code set
+// there is kept.
+TEST_F(ConhecimentosTransporte, RegistroMudadoEmOutraEstacao) {
+    InsereParticipante(
+        {.id = 2702, .nome = QStringLiteral("Transp Estacoes"), .documento = "11444777000161"});
+    DocumentoCTC d;
+    d.data = d.emissao = QDate(2039, 6, 5);
+    d.p_id = 2702;
+    d.cfop = QStringLiteral("1352");
+    d.numero = QStringLiteral("27050");
+    d.tipoFrete = TiposFreteCTC().at(0);
+    d.modelo = ModelosCTC().first();
+    d.total = QStringLiteral("80,00");
+    int id = 0;
+    CampoCTC campo = CampoCTC::Nenhum;
+    ASSERT_TRUE(ConfirmaConhecimento(d, id, campo));
+
+    SegundaEstacao outra;
+    outra.Faz([id] {
+        Bdfb->ExecSQL(QStringLiteral("update ctc set ctc_cod_mun_org=3304557 where ctc_id=%1").arg(id));
+    });
+    EXPECT_FALSE(DefineMunicipioConhecimento(id, false, 3550308));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select ctc_cod_mun_org from ctc where ctc_id=%1").arg(id)).toInt(),
+              3304557);
+
+    outra.Faz([id] { Bdfb->ExecSQL(QStringLiteral("delete from ctc where ctc_id=%1").arg(id)); });
+    d.total = QStringLiteral("90,00");
+    Roteiro().EsperaMensagem(QStringLiteral("O registro foi apagado em outra estação."));
+    EXPECT_THROW(ConfirmaConhecimento(d, id, campo), AbortaSilencioso);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_id=%1").arg(id)).toInt(), 0);
+}
+
+// The screen: rights first, then the fiscal lock of the row; deleting asks with "Sim" focused.
+TEST_F(ConhecimentosTransporte, TelaDireitosPeriodoFechadoEApagar) {
+    InsereParticipante({.id = 2703, .nome = QStringLiteral("Transp Tela"), .documento = "11444777000161"});
+    for (const auto& [id, data] : {std::pair{2791, "2000-01-10"}, {2792, "2039-06-01"}})
+        ExecutaTeste(
+            QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,ctc_vt,"
+                           "ctc_cif_fob,ctc_cfop) values(%1,2703,'08','1',%1,'%2',10,'0','1352')")
+                .arg(id)
+                .arg(QLatin1String(data)));
+    TfrmCTC form;
+    form.edtD->setDate(QDate(1999, 1, 1));
+    form.FormActivate();
+    ASSERT_TRUE(form.Seleciona(2791));
+    Direitos[0] = u'N';
+    Roteiro().EsperaMensagem(MsgSemAcesso);
+    form.cmdExcluirClick();
+    Direitos[0] = u'S';
+    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    form.cmdModificarClick();
+    EXPECT_FALSE(form.pan->isVisibleTo(&form));
+    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    form.cmdExcluirClick();
+
+    ASSERT_TRUE(form.Seleciona(2792));
+    form.cmdModificarClick();
+    EXPECT_TRUE(form.pan->isVisibleTo(&form));
+    EXPECT_EQ(form.edtN->text(), u"2792");
+    form.cmdCClick();
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar"));
+    form.cmdExcluirClick();
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), QStringLiteral("Sim"));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_id in (2791,2792)")).toInt(), 1);
+    EXPECT_FALSE(form.Seleciona(2792));
+}
+
+// "Inserir" answered "Sim" imports the chosen folder and shows the row imported last.
+TEST_F(ConhecimentosTransporte, TelaInserirImportaEMostraOUltimo) {
+    const CTeTeste cte{.emitente = QStringLiteral("55666777000181"), .numero = 27030};
+    Grava(Arquivo(QStringLiteral("t-cte.xml")), XmlCTe(cte));
+    const auto antigo = TfrmCTC::EscolheArquivoXml();
+    TfrmCTC::EscolheArquivoXml() = [this] { return Arquivo(QStringLiteral("t-cte.xml")); };
+    TfrmCTC form;
+    form.edtD->setDate(QDate(2000, 1, 1));
+    form.FormActivate();
+    Roteiro().RespondeSN(true, QStringLiteral("Deseja importar o XML do CT-e"));
+    form.cmdNovoClick();
+    TfrmCTC::EscolheArquivoXml() = antigo;
+    EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().back()), QStringLiteral("Não"));
+    const int id = Ctc(QStringLiteral("ctc_id"), Chave(cte)).toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(form.Atual(), id);
+    // The CFOP column shows the CFOP's text.
+    const int cfop = form.grd->horizontalHeader()->logicalIndex(6);
+    EXPECT_EQ(
+        form.grd->model()->data(form.grd->model()->index(form.grd->currentIndex().row(), cfop)).toString(),
+        TCfopClass::acha_texto_cfop(1353));
+    EXPECT_FALSE(form.pan->isVisible());
+}
+
+} // namespace

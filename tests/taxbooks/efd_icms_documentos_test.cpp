@@ -1,0 +1,307 @@
+#include "core/moeda.h"
+#include "core/varglobal.h"
+#include "platform/codepage.h"
+#include "taxbooks/apuracao.h"
+#include "taxbooks/apuracao_saldos.h"
+#include "taxbooks/efd_icms.h"
+#include "taxbooks/efd_linhas.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/updown.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <tuple>
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The number of fields of each register of the EFD ICMS/IPI layout in force from 2020 on (the register
+// code not counted).
+const QHash<QString, int>& CamposDoLeiaute() {
+    static const QHash<QString, int> campos{
+        {"0000", 14}, {"0001", 1}, {"0005", 9},  {"0100", 13}, {"0150", 12}, {"0190", 2},  {"0200", 12},
+        {"0400", 2},  {"0450", 2}, {"0990", 1},  {"B001", 1},  {"B990", 1},  {"C001", 1},  {"C100", 28},
+        {"C101", 3},  {"C110", 2}, {"C170", 37}, {"C190", 11}, {"C400", 4},  {"C405", 6},  {"C410", 2},
+        {"C420", 4},  {"C425", 6}, {"C490", 7},  {"C990", 1},  {"D001", 1},  {"D100", 24}, {"D190", 8},
+        {"D990", 1},  {"E001", 1}, {"E100", 2},  {"E110", 14}, {"E111", 3},  {"E116", 9},  {"E990", 1},
+        {"G001", 1},  {"G990", 1}, {"H001", 1},  {"H990", 1},  {"K001", 1},  {"K990", 1},  {"1001", 1},
+        {"1010", 13}, {"1990", 1}, {"9001", 1},  {"9900", 2},  {"9990", 1},  {"9999", 1},
+    };
+    return campos;
+}
+
+QStringList DoRegistro(const QStringList& linhas, const QString& registro) {
+    QStringList achadas;
+    for (const QString& l : linhas)
+        if (RegistroDaLinha(l) == registro) achadas << l;
+    return achadas;
+}
+
+QStringList Campos(const QString& linha) {
+    return linha.split(u'|').mid(2, linha.count(u'|') - 2);
+}
+
+Moeda Valor(const QString& campo) {
+    Moeda m;
+    EXPECT_TRUE(Moeda::DeTexto(QString(campo).replace(u',', u'.'), m)) << campo.toStdString();
+    return m;
+}
+
+// A month of 2039 with notes, transport documents and a printer's Z reduction, apportioned by the program
+// and written by the generator form's job "7".
+class ArquivoSpedFiscalDocumentos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        PreparaEmpresaEfd();
+        DataHoraServidor = QDateTime(QDate(2039, 6, 10), QTime(9, 0));
+        antigo_ = EscolheArquivoSpedFiscal();
+        arquivo_ = pasta_.filePath(QStringLiteral("sped.txt"));
+        EscolheArquivoSpedFiscal() = [this](const QString&) { return arquivo_; };
+        // Printers of other tests without a model would each be reported.
+        ExecutaTeste(
+            QStringLiteral("update ecf_equip set modelo='OUTRO' where modelo is null or trim(modelo)=''"));
+    }
+    void TearDown() override {
+        EscolheArquivoSpedFiscal() = antigo_;
+        RemoveApuracoesEfd();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+
+    QStringList Gera(int mes, int ano) {
+        QFile::remove(arquivo_);
+        TfrmAF form;
+        form.op = QStringLiteral("7");
+        form.FormActivate();
+        form.updA->setPosition(ano);
+        form.updM->setPosition(mes);
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+        form.cmdOkClick();
+        QFile f(arquivo_);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        QStringList linhas = plataforma::DeWin1252(f.readAll()).split(QStringLiteral("\r\n"));
+        if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
+        return linhas;
+    }
+
+    QTemporaryDir pasta_;
+    QString arquivo_;
+
+private:
+    std::function<QString(const QString&)> antigo_;
+};
+
+void MesComDocumentos() {
+    InsereParticipante({.id = 260001,
+                        .nome = QStringLiteral("Cliente Documentos"),
+                        .documento = QStringLiteral("11222333000181"),
+                        .cidade = QStringLiteral("Cidade Efd Teste")});
+    InsereParticipante({.id = 260002,
+                        .nome = QStringLiteral("Transportadora Documentos"),
+                        .documento = QStringLiteral("44555666000177"),
+                        .cidade = QStringLiteral("Cidade Efd Teste")});
+    InsereUnidade(QStringLiteral("UN"), QStringLiteral("Unidade"));
+    InsereMaterialSped(260001, QStringLiteral("DOC1"), QStringLiteral("Produto Nota"), QStringLiteral("UN"),
+                       QStringLiteral("84713012"), QStringLiteral("0"));
+    InsereMaterialSped(260002, QStringLiteral("DOC2"), QStringLiteral("Produto Cupom"), QStringLiteral("UN"),
+                       QStringLiteral("84713012"), QStringLiteral("0"));
+
+    // A sale at 18 % and a purchase at 12 %.
+    InsereNotaEfd({.id = 260001,
+                   .data = QDate(2039, 5, 3),
+                   .pId = 260001,
+                   .numero = 501,
+                   .vtotal = 1000,
+                   .vp = 1000,
+                   .bcIcms = 1000,
+                   .vIcms = 180});
+    InsereItemEfd(260001, {.matId = QStringLiteral("DOC1"),
+                           .quant = 10,
+                           .prven = 100,
+                           .bcIcms = 1000,
+                           .aliq = 18,
+                           .vIcms = 180});
+    InsereNotaEfd({.id = 260002,
+                   .data = QDate(2039, 5, 4),
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("L"),
+                   .cfop = 1102,
+                   .pId = 260001,
+                   .numero = 7001,
+                   .vtotal = 500,
+                   .vp = 500,
+                   .bcIcms = 500,
+                   .vIcms = 60});
+    InsereItemEfd(260002, {.matId = QStringLiteral("DOC1"),
+                           .cfop = 1102,
+                           .quant = 5,
+                           .prven = 100,
+                           .bcIcms = 500,
+                           .aliq = 12,
+                           .vIcms = 60});
+
+    // Transport documents: an electronic one with ICMS and municipalities, a paper one without either.
+    ExecutaTeste(QStringLiteral(
+        "insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_chave,ctc_data_emi,ctc_data,ctc_vt,"
+        "ctc_cif_fob,ctc_cfop,ctc_bc_icms,ctc_v_icms,ctc_outras,ctc_cod_mun_org,ctc_cod_mun_dest) values("
+        "260001,260002,'57','1',1234,'35390544555666000177570020000012341000012345','2039-05-02',"
+        "'2039-05-05',1000,'1','1352',1000,119.99,0,3550308,3304557)"));
+    ExecutaTeste(QStringLiteral(
+        "insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_chave,ctc_data,ctc_vt,ctc_cif_fob,"
+        "ctc_cfop,ctc_bc_icms,ctc_v_icms,ctc_outras) values(260002,260002,'08','3',88,null,'2039-05-20',"
+        "250.5,'0','1353',0,0,250.5)"));
+
+    // One printer, one day: 1000,00 at 17 %, 50,00 under substitution, 5,00 cancelled.
+    ExecutaTeste(
+        QStringLiteral("insert into ecf_equip(num_equip,num_ns,modelo) values(2601,'NS2601','MODZ')"));
+    ExecutaTeste(QStringLiteral("insert into ecf(cf_id,num_equip,cf_coo,cf_dh,cf_valor) values(260001,2601,"
+                                "11,'2039-05-10 10:00:00',1050)"));
+    ExecutaTeste(QStringLiteral(
+        "insert into item_ecf(icf_id,cf_id,icf_item,mat_id,icf_quant,icf_valor,icf_st,icf_unidade,icf_pis,"
+        "icf_cof) values(260001,260001,1,'DOC2',2,500,'1700','UN',16.5,76)"));
+    ExecutaTeste(QStringLiteral(
+        "insert into item_ecf(icf_id,cf_id,icf_item,mat_id,icf_quant,icf_valor,icf_st,icf_unidade,icf_pis,"
+        "icf_cof) values(260002,260001,2,'DOC2',1,50,'FF','UN',0,0)"));
+    ExecutaTeste(QStringLiteral(
+        "insert into ecf_red_z(erz_id,erz_dt_doc,erz_cro,erz_crz,erz_num_coo_fin,erz_gt_fin,erz_vl_brt,"
+        "num_equip,erz_vl_pis,erz_vl_cofins) values(260001,'2039-05-10',2,300,12,98765.4,1055,2601,0,0)"));
+    int tp = 260001;
+    for (const auto& [nome, valor] : {std::pair{"Can-T", "5"}, {"T1700", "1000"}, {"F1", "50"}})
+        ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) "
+                                    "values(%1,260001,'%2',%3)")
+                         .arg(tp++)
+                         .arg(QLatin1String(nome), QLatin1String(valor)));
+}
+
+// The month's file: blocks C (notes and the printer) and D present, every line as long as its register,
+// block 9 counting the lines written, and E110 equal to the documents' ICMS.
+TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
+    MesComDocumentos();
+    Roteiro().EsperaMensagem(QStringLiteral("Totais de Cupons Fiscais"));
+    const int apu_id = CalculaApuracao(0, 2039, 5, Moeda(), Moeda());
+    ASSERT_GT(apu_id, 0);
+    ASSERT_TRUE(RecalculaSaldosApuracao(apu_id));
+
+    const QStringList linhas = Gera(5, 2039);
+    ASSERT_FALSE(linhas.isEmpty());
+
+    // Every line has the fields of its register.
+    QHash<QString, int> contagem;
+    for (const QString& l : linhas) {
+        const QString registro = RegistroDaLinha(l);
+        ++contagem[registro];
+        ASSERT_TRUE(CamposDoLeiaute().contains(registro)) << l.toStdString();
+        EXPECT_EQ(Campos(l).size(), CamposDoLeiaute().value(registro)) << l.toStdString();
+    }
+
+    // Block 9 counts what was written.
+    int distintos = 0;
+    for (const QString& l : linhas) {
+        if (RegistroDaLinha(l) != u"9900") continue;
+        const QStringList c = Campos(l);
+        EXPECT_EQ(c[1].toInt(), contagem.value(c[0])) << l.toStdString();
+        ++distintos;
+    }
+    EXPECT_EQ(distintos, contagem.size());
+    EXPECT_EQ(linhas.last(), QStringLiteral("|9999|%1|").arg(linhas.size()));
+    const auto fecho = [&linhas](const QString& bloco) {
+        int n = 0;
+        for (const QString& l : linhas)
+            if (l.startsWith(u'|' + bloco)) ++n;
+        return n;
+    };
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|C990|%1|").arg(fecho(QStringLiteral("C")))));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|D990|%1|").arg(fecho(QStringLiteral("D")))));
+
+    // Block D: both documents, the carrier registered once.
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|D001|0|")));
+    const QStringList d100 = DoRegistro(linhas, QStringLiteral("D100"));
+    ASSERT_EQ(d100.size(), 2);
+    EXPECT_EQ(d100[0],
+              QStringLiteral("|D100|0|1|260002|57|00|002||1234|35390544555666000177570020000012341000012345|"
+                             "02052039|05052039|||1000||1|1000|1000|119,99|0|||3550308|3304557|"));
+    EXPECT_EQ(d100[1],
+              QStringLiteral("|D100|0|1|260002|08|00|3||88||20052039|20052039|||250,5||0|250,5|0|0|250,5|||"
+                             "3599901|3599901|"));
+    const QStringList d190 = DoRegistro(linhas, QStringLiteral("D190"));
+    EXPECT_EQ(d190,
+              QStringList({"|D190|000|1352|11|1000|1000|119,99|0||", "|D190|040|1353|0|250,5|0|0|250,5||"}));
+    EXPECT_EQ(linhas.filter(QStringLiteral("|0150|260002|")).size(), 1);
+
+    // The C400 group after the notes.
+    const qsizetype c400 = linhas.indexOf(QStringLiteral("|C400|2D|MODZ|NS2601|2601|"));
+    ASSERT_GT(c400, 0);
+    EXPECT_GT(c400, linhas.lastIndexOf(QRegularExpression(QStringLiteral("^\\|C1"))));
+    EXPECT_EQ(
+        linhas.mid(c400 + 1, 9),
+        QStringList({"|C405|10052039|2|300|12|98765,4|1055|", "|C420|Can-T|5|||", "|C420|T1700|1000|01||",
+                     "|C425|DOC2|2|UN|1000|16,5|76|", "|C420|F1|50|||", "|C425|DOC2|1|UN|50|0|0|",
+                     "|C490|000|5102|17|1000|1000|170||", "|C490|060|5102|00|50|0|0||",
+                     "|C990|" + QString::number(fecho(QStringLiteral("C"))) + u'|'}));
+    EXPECT_EQ(linhas.filter(QStringLiteral("|0200|DOC2|")).size(), 1);
+
+    // E110: debits are the exits' C190 and the C490 ICMS, credits the entries' C190 and the D190 ICMS.
+    Moeda debitos, creditos;
+    for (const QString& l : linhas) {
+        const QString registro = RegistroDaLinha(l);
+        const QStringList c = Campos(l);
+        if (registro == u"C190") (c[1].toInt() >= 5000 ? debitos : creditos) += Valor(c[5]);
+        if (registro == u"C490") debitos += Valor(c[5]);
+        if (registro == u"D190") creditos += Valor(c[5]);
+    }
+    const QStringList e110 = DoRegistro(linhas, QStringLiteral("E110"));
+    ASSERT_EQ(e110.size(), 1);
+    EXPECT_EQ(Valor(Campos(e110[0])[0]), debitos);
+    EXPECT_EQ(Valor(Campos(e110[0])[4]), creditos);
+    EXPECT_EQ(debitos, Moeda(350));
+    EXPECT_EQ(creditos, Valor(QStringLiteral("179,99")));
+    // Without adjustments the balance and the ICMS to pay are their difference, and E116 pays it.
+    EXPECT_EQ(Valor(Campos(e110[0])[9]), debitos - creditos);
+    EXPECT_EQ(Valor(Campos(e110[0])[11]), debitos - creditos);
+    const QStringList e116 = DoRegistro(linhas, QStringLiteral("E116"));
+    ASSERT_EQ(e116.size(), 1);
+    EXPECT_EQ(Valor(Campos(e116[0])[1]), debitos - creditos);
+}
+
+// Before 2018 D100 ends after COD_CTA; from January 2018 a document without municipalities carries the
+// company's own code twice. A document without key takes its series as stored, one without issue date
+// its entry date.
+TEST_F(ArquivoSpedFiscalDocumentos, MunicipiosDoD100DesdeJaneiro2018) {
+    InsereParticipante(
+        {.id = 260003, .nome = QStringLiteral("Transp Antiga"), .documento = "44555666000181"});
+    for (const auto& [id, data] : {std::pair{260011, "2017-12-15"}, {260012, "2018-01-15"}})
+        ExecutaTeste(
+            QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,ctc_vt,"
+                           "ctc_cif_fob,ctc_cfop,ctc_bc_icms,ctc_v_icms,ctc_outras) values(%1,260003,'08',"
+                           "'7',%1,'%2',100,'0','1352',0,0,100)")
+                .arg(id)
+                .arg(QLatin1String(data)));
+    for (const auto& [mes, campos, fim] :
+         {std::tuple{12, 22, "||"}, std::tuple{1, 24, "||3599901|3599901|"}}) {
+        ExecucaoSpedFiscal e;
+        e.ini = QDate(mes == 12 ? 2017 : 2018, mes, 1);
+        e.fim = e.ini.addMonths(1).addDays(-1);
+        e.codMun = QStringLiteral("3599901");
+        EtapasFormSpedFiscal().BlocoD(e);
+        ASSERT_EQ(e.blocoD.size(), 2);
+        EXPECT_EQ(Campos(e.blocoD[0]).size(), campos);
+        EXPECT_TRUE(e.blocoD[0].endsWith(QLatin1String(fim))) << e.blocoD[0].toStdString();
+        EXPECT_EQ(Campos(e.blocoD[0])[5], u"7");
+        EXPECT_EQ(Campos(e.blocoD[0])[9], SpedData(e.ini.addDays(14)));
+        EXPECT_EQ(e.blocoD[1], QStringLiteral("|D190|040|1352|0|100|0|0|100||"));
+        EXPECT_EQ(e.colecoes.participantes, QStringList({"260003"}));
+    }
+}
+
+} // namespace

@@ -1,0 +1,352 @@
+#include "core/varglobal.h"
+#include "platform/codepage.h"
+#include "taxbooks/frmecfredz.h"
+#include "taxbooks/reducoes_z.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/banco_livros.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include "tests/taxbooks/impressao_qt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 48-column printer line with `texto` placed from column `coluna` on.
+QString Em(QString linha, int coluna, const QString& texto) {
+    if (linha.size() < coluna - 1) linha = linha.leftJustified(coluna - 1, u' ');
+    return linha.left(coluna - 1) + texto;
+}
+
+QString Direita(const QString& texto, int largura) {
+    return texto.rightJustified(largura, u' ');
+}
+
+// The journal dump of a printer, written document by document.
+class Dump {
+public:
+    explicit Dump(int caixa, const QString& serie, const QString& dia = QStringLiteral("10/05/2039"))
+        : dia_(dia) {
+        linhas_ << QStringLiteral("EMPRESA TESTE LTDA")
+                << QStringLiteral("ECF:%1 LOJA:0001").arg(caixa, 3, 10, QLatin1Char('0')) << QString()
+                << QStringLiteral("FAB:") + serie << QString(48, u'-');
+    }
+    void Coo(int coo) {
+        linhas_ << dia_ + QStringLiteral(" 10:00:00      COO:") +
+                       QStringLiteral("%1").arg(coo, 6, 10, QLatin1Char('0'));
+    }
+    void Cupom(int coo, const QString& total, bool cancelado = false) {
+        Coo(coo);
+        linhas_ << QStringLiteral("                  CUPOM FISCAL") << QStringLiteral("ITEM CODIGO DESCRICAO")
+                << QStringLiteral("CNPJ/CPF consumidor: 11222333000181") << QStringLiteral("001 P1 PRODUTO")
+                << QStringLiteral("TOTAL  R$") + QString(21, u' ') + Direita(total, 18);
+        if (cancelado) linhas_ << QStringLiteral("-------------CUPOM FISCAL CANCELADO-------------");
+        Preenche(10);
+    }
+    void Cancelamento(int coo) {
+        Coo(coo);
+        linhas_ << QStringLiteral("CUPOM FISCAL") << QStringLiteral("CANCELAMENTO");
+        Preenche(3);
+    }
+    void SemMovimento(int coo) {
+        Coo(coo);
+        linhas_ << QStringLiteral("REDUÇÃO Z") << QStringLiteral("SEM MOVIMENTO FISCAL");
+        Preenche(3);
+    }
+    // The totalisers as the printer labels them ("T17,00%" or "Substituição Tributária ICMS:").
+    void Reducao(int coo, const QString& grandeTotal, const QString& bruta, const QString& cancIcms,
+                 const QList<std::pair<QString, QString>>& parciais) {
+        Coo(coo);
+        const auto valor = [](const QString& rotulo, const QString& v) {
+            return Em(rotulo, 20, Direita(v, 30));
+        };
+        linhas_ << QStringLiteral("REDUÇÃO Z") << QStringLiteral("MOVIMENTO DO DIA: ") + dia_ << QString()
+                << QString() << Em(QStringLiteral("CRO:"), 43, Direita(QStringLiteral("2"), 6))
+                << Em(QStringLiteral("CRZ:"), 43, Direita(QStringLiteral("301"), 6));
+        Preenche(7);
+        linhas_ << valor(QStringLiteral("GT FINAL:"), grandeTotal)
+                << valor(QStringLiteral("VENDA BRUTA:"), bruta)
+                << valor(QStringLiteral("CANC ICMS:"), cancIcms) << QString() << QString()
+                << valor(QStringLiteral("CANC ISSQN:"), QStringLiteral("0,00"));
+        Preenche(7);
+        for (const auto& [rotulo, v] : parciais)
+            linhas_ << (rotulo.endsWith(u'%') ? Em(rotulo, 13, Direita(v, 18))
+                                              : Em(rotulo, 31, Direita(v, 18)));
+        linhas_ << QStringLiteral("TOTALIZADORES NÃO FISCAIS");
+        Preenche(17);
+    }
+    void Grava(const QString& arquivo) const {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(plataforma::ParaWin1252(linhas_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    }
+    QStringList linhas_;
+
+private:
+    void Preenche(int n) {
+        for (int i = 0; i < n; ++i)
+            linhas_ << QStringLiteral("linha %1").arg(i);
+    }
+    QString dia_;
+};
+
+int Conta(const QString& sql) {
+    return ValorTeste(sql).toInt();
+}
+
+class ReducoesZ : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PreparaBancoLivros();
+        Roteiro().Limpa();
+        DataHoraServidor = QDateTime(QDate(2039, 6, 10), QTime(9, 0));
+        static const bool cadastro = [] {
+            InsereMaterialSped(3701, QStringLiteral("P1"), QStringLiteral("Produto Cupom"),
+                               QStringLiteral("UN"), QStringLiteral("12345678"), QStringLiteral("0"));
+            ExecutaTeste(QStringLiteral(
+                "insert into ecf_equip(num_equip,num_ns,modelo) values(37,'NS-RZ-37','MOD37')"));
+            ExecutaTeste(QStringLiteral(
+                "insert into ecf_equip(num_equip,num_ns,modelo) values(38,'NS-RZ-38','MOD38')"));
+            return true;
+        }();
+        (void)cadastro;
+        arquivo_ = pasta_.filePath(QStringLiteral("dump.txt"));
+    }
+    void TearDown() override { EXPECT_FALSE(Roteiro().Pendentes()); }
+
+    static void Cupom(int id, int caixa, int coo, const QString& dh, double valor, const QString& cancelado,
+                      const QList<std::pair<QString, double>>& itens) {
+        ExecutaTeste(
+            QStringLiteral("insert into ecf(cf_id,num_equip,cf_coo,cf_dh,cf_valor,cf_cancelado,p_nome,"
+                           "cf_pedido) values(%1,%2,%3,'%4',%5,%6,'Cliente Cupom',77)")
+                .arg(id)
+                .arg(caixa)
+                .arg(coo)
+                .arg(dh)
+                .arg(valor)
+                .arg(cancelado.isEmpty() ? QStringLiteral("null") : u'\'' + cancelado + u'\''));
+        int n = 0;
+        for (const auto& [st, v] : itens)
+            ExecutaTeste(QStringLiteral(
+                             "insert into item_ecf(icf_id,cf_id,icf_item,mat_id,icf_quant,icf_valor,icf_st) "
+                             "values(%1,%2,%3,'P1',1,%4,'%5')")
+                             .arg(id * 10 + n)
+                             .arg(id)
+                             .arg(n + 1)
+                             .arg(v)
+                             .arg(st)),
+                ++n;
+    }
+
+    QTemporaryDir pasta_;
+    QString arquivo_;
+};
+
+const QString Dia37 = QStringLiteral("erz_dt_doc='2039-05-10' and num_equip=37");
+
+// The dump's documents: coupons checked, a cancelled coupon recognised, the COO sequence told, the
+// reduction stored with its totalisers and audited; a second import replaces it.
+TEST_F(ReducoesZ, ImportaDumpConfereCuponsEGravaReducao) {
+    Cupom(3701, 37, 100, QStringLiteral("2039-05-10 09:00:00"), 100, {}, {{QStringLiteral("1700"), 100}});
+    Cupom(3702, 37, 102, QStringLiteral("2039-05-10 09:10:00"), 30, QStringLiteral("S"),
+          {{QStringLiteral("1700"), 30}});
+    Cupom(3703, 37, 99, QStringLiteral("2039-05-10 08:00:00"), 50, {}, {{QStringLiteral("FF"), 50}});
+    Dump d(37, QStringLiteral("NS-RZ-37"));
+    d.Cupom(100, QStringLiteral("100,00"));
+    d.Cupom(101, QStringLiteral("12,50"));
+    d.Cupom(102, QStringLiteral("30,00"));
+    d.Cancelamento(103);
+    d.Reducao(105, QStringLiteral("98.765,40"), QStringLiteral("155,00"), QStringLiteral("5,00"),
+              {{QStringLiteral("T17,00%"), QStringLiteral("100,00")},
+               {QStringLiteral("T07,00%"), QStringLiteral("0,00")},
+               {QStringLiteral("Substituição Tributária ICMS:"), QStringLiteral("50,00")}});
+    d.SemMovimento(106);
+    d.Grava(arquivo_);
+
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        Roteiro().EsperaMensagem(QStringLiteral("COO FORA DE ORDEM: 103  104"));
+        Roteiro().EsperaMensagem(
+            QStringLiteral("Diferença cupom COO 101  10/05/2039\r\rNão Encontrado no ZORB. "
+                           "Valor: 0,00\rVálido na Impressora. Valor: 12,50"));
+        QStringList memo;
+        ASSERT_TRUE(ImportaReducoesZ(arquivo_, memo));
+        EXPECT_EQ(memo.size(), 5); // three coupons, the reduction, the stored reduction's COO
+        EXPECT_TRUE(memo.contains(QStringLiteral("105")));
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from ecf_red_z where ") + Dia37), 1);
+    }
+    const int id = Conta(QStringLiteral("select erz_id from ecf_red_z where ") + Dia37);
+    EXPECT_EQ(Conta(QStringLiteral("select erz_num_coo_fin from ecf_red_z where erz_id=%1").arg(id)), 105);
+    EXPECT_EQ(Conta(QStringLiteral("select erz_crz from ecf_red_z where erz_id=%1").arg(id)), 301);
+    EXPECT_EQ(
+        ValorTeste(QStringLiteral("select erz_gt_fin from ecf_red_z where erz_id=%1").arg(id)).toDouble(),
+        98765.4);
+    EXPECT_EQ(ValorTeste(QStringLiteral(
+                             "select list(ztp_totalizador||'='||cast(ztp_valor as integer),' ') from "
+                             "(select ztp_totalizador,ztp_valor from ecf_red_z_tp where erz_id=%1 order by "
+                             "ztp_id)")
+                             .arg(id))
+                  .toString(),
+              QStringLiteral("Can-T=5 T1700=100 F1=50"));
+    // Replaced, not added: the first import's totalisers went with it.
+    EXPECT_EQ(Conta(QStringLiteral(
+                        "select count(*) from ecf_red_z_tp t join ecf_red_z z on z.erz_id=t.erz_id where "
+                        "z.") +
+                    Dia37),
+              3);
+    // The coupons of the day agree with the totalisers.
+    EXPECT_EQ(ValorTeste(QStringLiteral("select erz_auditoria from ecf_red_z where erz_id=%1").arg(id))
+                  .toString()
+                  .trimmed(),
+              u"S");
+}
+
+TEST_F(ReducoesZ, DumpsMalFormadosNaoGravam) {
+    struct Caso {
+        const char* nome;
+        std::function<void(Dump&)> prepara;
+        QStringList mensagens;
+        int reducoes; // of printer 38 on 11/05/2039 afterwards
+    } casos[] = {
+        {"caixa sem numero",
+         [](Dump& d) { d.linhas_[1] = QStringLiteral("LOJA:0001"); },
+         {QStringLiteral("Não foi possível identificar o caixa.")},
+         0},
+        {"serie diferente",
+         [](Dump& d) { d.linhas_[3] = QStringLiteral("FAB:OUTRA"); },
+         {QStringLiteral("O Número de série cadastrado para o caixa 38 é diferente de OUTRA.")},
+         0},
+        {"grande total ilegivel",
+         [](Dump& d) {
+             d.linhas_ = d.linhas_.mid(0, 5);
+             d.Reducao(200, QStringLiteral("abc"), QStringLiteral("10,00"), QStringLiteral("0,00"),
+                       {{QStringLiteral("T17,00%"), QStringLiteral("10,00")}});
+         },
+         {QStringLiteral("Erro ao inserir redução. COO: 200")},
+         0},
+        {"documento desconhecido",
+         [](Dump& d) {
+             d.Coo(151);
+             d.linhas_ << QStringLiteral("COMPROVANTE DE OUTRA COISA") << QStringLiteral("fim");
+         },
+         {QStringLiteral("Tipo desconhecido: Li: ")},
+         1},
+        {"soma diferente da venda",
+         [](Dump& d) {
+             d.linhas_ = d.linhas_.mid(0, 5);
+             d.Reducao(201, QStringLiteral("1.000,00"), QStringLiteral("10,10"), QStringLiteral("0,00"),
+                       {{QStringLiteral("T17,00%"), QStringLiteral("10,00")}});
+         },
+         {QStringLiteral("Soma dos totalizadores parciais diferente da venda líquida.\r000201 11/05/2039")},
+         1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("delete from ecf_red_z where num_equip=38"));
+        Dump d(38, QStringLiteral("NS-RZ-38"), QStringLiteral("11/05/2039"));
+        d.Reducao(150, QStringLiteral("10,00"), QStringLiteral("10,00"), QStringLiteral("0,00"),
+                  {{QStringLiteral("T17,00%"), QStringLiteral("10,00")}});
+        c.prepara(d);
+        d.Grava(arquivo_);
+        for (const QString& m : c.mensagens)
+            Roteiro().EsperaMensagem(m);
+        QStringList memo;
+        ImportaReducoesZ(arquivo_, memo);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from ecf_red_z where num_equip=38")), c.reducoes);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
+TEST_F(ReducoesZ, AuditoriaCasaTotalizadoresECuponsDoDia) {
+    const auto reducao = [](int id, const QList<std::pair<QString, double>>& totais) {
+        ExecutaTeste(QStringLiteral("delete from ecf_red_z where erz_id=%1").arg(id));
+        ExecutaTeste(
+            QStringLiteral("insert into ecf_red_z(erz_id,erz_dt_doc,num_equip) values(%1,'2039-05-20',38)")
+                .arg(id));
+        int n = 0;
+        for (const auto& [nome, v] : totais)
+            ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) "
+                                        "values(%1,%2,'%3',%4)")
+                             .arg(id * 10 + n++)
+                             .arg(id)
+                             .arg(nome)
+                             .arg(v));
+    };
+    Cupom(3801, 38, 500, QStringLiteral("2039-05-20 09:00:00"), 100, {}, {{QStringLiteral("1700"), 100}});
+    Cupom(3802, 38, 501, QStringLiteral("2039-05-20 09:05:00"), 49.99, {}, {{QStringLiteral("FF"), 49.99}});
+    // Left out: a cancelled coupon and a coupon of another day.
+    Cupom(3803, 38, 502, QStringLiteral("2039-05-20 09:10:00"), 7, QStringLiteral("S"),
+          {{QStringLiteral("1700"), 7}});
+    Cupom(3804, 38, 503, QStringLiteral("2039-05-21 09:10:00"), 7, {}, {{QStringLiteral("1700"), 7}});
+
+    reducao(3801, {{QStringLiteral("T1700"), 100}, {QStringLiteral("F1"), 50}, {QStringLiteral("Can-T"), 3}});
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Diferença detectada entre cupons e reduções: \r\rCupons:\r   FF      "
+                       "49,99\r\r\rReduções:\r   FF      50,00\r"));
+    EXPECT_FALSE(AuditaReducaoZ(3801, true));
+    EXPECT_TRUE(ValorTeste(QStringLiteral("select erz_auditoria from ecf_red_z where erz_id=3801")).isNull());
+    EXPECT_EQ(ValorTeste(QStringLiteral("select ztp_auditoria from ecf_red_z_tp where ztp_id=38010"))
+                  .toString()
+                  .trimmed(),
+              u"S");
+    EXPECT_TRUE(
+        ValorTeste(QStringLiteral("select ztp_auditoria from ecf_red_z_tp where ztp_id=38011")).isNull());
+
+    // The coupons agree once the substitution totaliser is 49,99; Can-T takes no part.
+    ExecutaTeste(QStringLiteral("update ecf_red_z_tp set ztp_valor=49.99 where ztp_id=38011"));
+    EXPECT_TRUE(AuditaReducaoZ(3801, true));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select erz_auditoria from ecf_red_z where erz_id=3801"))
+                  .toString()
+                  .trimmed(),
+              u"S");
+
+    // A coupon situation no totaliser names makes it fail.
+    reducao(3802, {{QStringLiteral("T1700"), 100}});
+    EXPECT_FALSE(AuditaReducaoZ(3802, false));
+}
+
+TEST(ReducoesZNomes, TotalizadorNormalizado) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"T1700", "1700"},    {"01T1700", "1700"}, {"F1", "FF"},  {"I1", "II"},
+        {"S0500", "S05,00%"}, {"N1", "N1"},        {"Can-T", ""}, {"Can-S", ""},
+    };
+    for (const auto& [nome, normal] : casos)
+        EXPECT_EQ(TotalizadorNormalizado(QLatin1String(nome)), QLatin1String(normal)) << nome;
+}
+
+TEST_F(ReducoesZ, TelaImportaEListaAReducaoComEspelhoDoCupom) {
+    Cupom(3811, 38, 600, QStringLiteral("2039-05-25 09:00:00"), 35, {}, {{QStringLiteral("1700"), 35}});
+    Dump d(38, QStringLiteral("NS-RZ-38"), QStringLiteral("25/05/2039"));
+    d.Cupom(600, QStringLiteral("35,00"));
+    d.Reducao(601, QStringLiteral("500,00"), QStringLiteral("35,00"), QStringLiteral("0,00"),
+              {{QStringLiteral("T18,00%"), QStringLiteral("35,00")}});
+    d.Grava(arquivo_);
+    const auto antigo = TfrmEcfRedZ::EscolheArquivoDump();
+    TfrmEcfRedZ::EscolheArquivoDump() = [this] { return arquivo_; };
+    TfrmEcfRedZ form;
+    form.FormActivate();
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo Importado."));
+    form.Button1Click();
+    TfrmEcfRedZ::EscolheArquivoDump() = antigo;
+    EXPECT_TRUE(form.m2->toPlainText().contains(QStringLiteral("COO: 000601 RZ")));
+    const int id = Conta(QStringLiteral("select erz_id from ecf_red_z where erz_num_coo_fin=601"));
+    // T1800 against coupons of 1700: not confirmed, so listed whatever its date, with its totaliser.
+    ASSERT_TRUE(form.Seleciona(id));
+    form.CarregaTotalizadores();
+    EXPECT_EQ(form.LinhasTotalizadores(), 1);
+
+    const QStringList espelho = EspelhoCupom(38, 600);
+    ASSERT_GE(espelho.size(), 8);
+    EXPECT_EQ(espelho[0], QStringLiteral("ESPELHO DE CUPOM FISCAL"));
+    EXPECT_EQ(espelho[2], QStringLiteral("COO: 600                     Data: 25/05/2039"));
+    EXPECT_EQ(espelho[3], QStringLiteral("Equipamento: NS-RZ-38"));
+    EXPECT_TRUE(espelho[6].contains(QStringLiteral("T17,00%"))) << espelho[6].toStdString();
+    EXPECT_TRUE(espelho.last() == QStringLiteral("Obrigado, Volte Sempre!"));
+    EXPECT_TRUE(EspelhoCupom(38, 999).isEmpty());
+}
+
+} // namespace
