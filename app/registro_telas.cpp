@@ -27,6 +27,9 @@
 #include "notes/frmtransporte.h"
 #include "notes/parcelas_nota.h"
 #include "notes/partilha_icms.h"
+#include "production/frmnsavulso.h"
+#include "production/frmnseriec.h"
+#include "production/frmnslote.h"
 #include "production/frmpmontado.h"
 #include "production/frmproducao1.h"
 #include "production/frmserie1.h"
@@ -96,6 +99,9 @@ void RegistraTelas() {
     Registra<TfrmPMontado>("TfrmPMontado");
     Registra<TfrmProducao1>("TfrmProducao1");
     Registra<TfrmNSerie1>("TfrmNSerie1");
+    Registra<TfrmNSerieC>("TfrmNSerieC");
+    Registra<TfrmNSAvulso>("TfrmNSAvulso");
+    Registra<TfrmNsLote>("TfrmNsLote");
     Registra<TfrmNotaS>("TfrmNotaS");
     Registra<TfrmParcela>("TfrmParcela");
     Registra<TfrmNotasPag>("TfrmNotasPag");
