@@ -28,6 +28,7 @@
 #include "notes/parcelas_nota.h"
 #include "notes/partilha_icms.h"
 #include "production/frmnsavulso.h"
+#include "production/frmnseriea1.h"
 #include "production/frmnseriec.h"
 #include "production/frmnslote.h"
 #include "production/frmpmontado.h"
@@ -102,6 +103,7 @@ void RegistraTelas() {
     Registra<TfrmNSerieC>("TfrmNSerieC");
     Registra<TfrmNSAvulso>("TfrmNSAvulso");
     Registra<TfrmNsLote>("TfrmNsLote");
+    Registra<TfrmNSerieA1>("TfrmNSerieA1");
     Registra<TfrmNotaS>("TfrmNotaS");
     Registra<TfrmParcela>("TfrmParcela");
     Registra<TfrmNotasPag>("TfrmNotasPag");

@@ -107,5 +107,11 @@ protected:
                          "join ns_fab f on f.ns_pk=m.ns_pk where f.ns_id='%1'")
                          .arg(ns_id));
     }
+    static void RespondeValor(double valor, const QString& contem = {}) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = valor;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
+    }
     static bool Contem(const QStringList& stl, const QString& linha) { return stl.contains(linha); }
 };
