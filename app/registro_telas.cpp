@@ -34,6 +34,7 @@
 #include "production/frmpmontado.h"
 #include "production/frmproducao1.h"
 #include "production/frmserie1.h"
+#include "production/frmteste.h"
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_criacao.h"
 #include "registries/frmcst.h"
@@ -104,6 +105,7 @@ void RegistraTelas() {
     Registra<TfrmNSAvulso>("TfrmNSAvulso");
     Registra<TfrmNsLote>("TfrmNsLote");
     Registra<TfrmNSerieA1>("TfrmNSerieA1");
+    Registra<TfrmTeste>("TfrmTeste");
     Registra<TfrmNotaS>("TfrmNotaS");
     Registra<TfrmParcela>("TfrmParcela");
     Registra<TfrmNotasPag>("TfrmNotasPag");
