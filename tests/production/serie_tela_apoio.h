@@ -13,8 +13,9 @@ class SerieTela : public ::testing::Test {
 protected:
     // Also the notes and documents these tests write, which hold persons and products.
     static void Esvazia() {
-        for (const char* t : {"item_rma", "rma", "ns_prod_teste", "ns_fab_mov", "ns_fab", "ns_lote",
-                              "ns_comp", "ns_prod", "nsavulso", "itemns", "notas_dest", "notas"})
+        for (const char* t :
+             {"fluxo_novo", "materiais_saldo", "item_rma", "rma", "ns_prod_teste", "ns_fab_mov", "ns_fab",
+              "ns_lote", "ns_comp", "ns_prod", "nsavulso", "itemns", "notas_dest", "notas"})
             Executa(QStringLiteral("delete from ") + QLatin1String(t));
         EsvaziaProducao();
     }
