@@ -33,6 +33,7 @@
 #include "production/frmnslote.h"
 #include "production/frmpmontado.h"
 #include "production/frmproducao1.h"
+#include "production/frmrma.h"
 #include "production/frmserie1.h"
 #include "production/frmteste.h"
 #include "production/lotes_alteracoes.h"
@@ -106,6 +107,7 @@ void RegistraTelas() {
     Registra<TfrmNsLote>("TfrmNsLote");
     Registra<TfrmNSerieA1>("TfrmNSerieA1");
     Registra<TfrmTeste>("TfrmTeste");
+    Registra<TfrmRMA>("TfrmRMA");
     Registra<TfrmNotaS>("TfrmNotaS");
     Registra<TfrmParcela>("TfrmParcela");
     Registra<TfrmNotasPag>("TfrmNotasPag");
