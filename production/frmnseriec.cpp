@@ -247,13 +247,6 @@ void TfrmNSerieC::cmdConClick() {
         edtC->setText(texto);
     } else if (rad2->isChecked() || rad3->isChecked() || rad4->isChecked()) {
         const RelatoriosNumeroSerie& r = RelatoriosNS();
-        const bool instalado = rad2->isChecked()   ? bool(r.RelNumeroSerie)
-                               : rad3->isChecked() ? bool(r.RelNumerosSerieNota)
-                                                   : bool(r.RelNumerosSerieLote);
-        if (!instalado) {
-            MostraMensagem(QStringLiteral("Relatório ainda não disponível nesta versão."));
-            return;
-        }
         if (rad2->isChecked())
             r.RelNumeroSerie(texto.trimmed());
         else if (rad3->isChecked())

@@ -145,11 +145,6 @@ const QString ColunasEstoque =
 
 } // namespace
 
-RelatoriosNumeroSerie& RelatoriosNS() {
-    static RelatoriosNumeroSerie r;
-    return r;
-}
-
 namespace SerieConsultas {
 
 bool ConsultaNSComponente(QString& texto, QStringList& stl) {

@@ -23,8 +23,8 @@ bool ListaNSMaterial(const QString& mat_id, QStringList& stl);
 
 } // namespace SerieConsultas
 
-// The serial reports of the operations reports, reached from here by the screen's options; the reports'
-// folder installs them. Until then the option tells that the report is not available.
+// The serial listings of one product serial, one note and one lot, reached by the screens' options: the
+// production folder's own (production/serie_relatorios.cpp) unless the operations reports replace them.
 struct RelatoriosNumeroSerie {
     std::function<void(const QString& nsp_id)> RelNumeroSerie;
     std::function<void(const QString& not_id, bool soRomaneio)> RelNumerosSerieNota;
