@@ -272,7 +272,7 @@ void TfrmRMA::AtualizaLista() {
                            {{"P_NOME", "Cliente"},
                             {"RMA_ID", "Código"},
                             {"RMA_DH", "Entrada"},
-                            {"RMA_GARANTIA", "Garantia"},
+                            {"GARANTIA", "Garantia"},
                             {"RMA_NS", "Nº Série"},
                             {"RMA_EQUIPAMENTO", "Equipamento"},
                             {"RMA_DEFEITO_I", "Defeito Informado"},

@@ -93,10 +93,10 @@ QString TextoSituacao(const QString& letra) {
 }
 
 QString SqlLista(QChar situacao, int p_id) {
-    QString sql =
-        QStringLiteral(
-            "select r.*,c.P_NOME from RMA r join CLIENTE c on c.P_ID=r.P_ID where r.RMA_SITUACAO=") +
-        TextoSQL(QString(situacao));
+    QString sql = QStringLiteral("select r.*,c.P_NOME,iif(r.RMA_GARANTIA=\"S\",\"SIM\",\"NÃO\") GARANTIA "
+                                 "from RMA r join CLIENTE c on "
+                                 "c.P_ID=r.P_ID where r.RMA_SITUACAO=") +
+                  TextoSQL(QString(situacao));
     if (p_id > 0) sql += QStringLiteral(" and r.P_ID=%1").arg(p_id);
     return sql + QStringLiteral(" order by r.RMA_DH,r.RMA_ID");
 }
