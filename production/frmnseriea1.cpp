@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/formularios.h"
 #include "core/moeda.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -166,7 +167,11 @@ void TfrmNSerieA1::showEvent(QShowEvent* evento) {
     if (ativado_) return;
     ativado_ = true;
     ExecutaProtegido([this] {
-        if (a.lop_id == 0 && !Prepara(property("lop_id").toInt(), property("TLIMITADA").toString())) {
+        const QVariant modo = property("TLIMITADA").isValid() ? property("TLIMITADA") : property("limitada");
+        const QString limitada = modo.typeId() == QMetaType::Bool
+                                     ? (modo.toBool() ? QStringLiteral("S") : QString())
+                                     : modo.toString();
+        if (a.lop_id == 0 && !Prepara(property("lop_id").toInt(), limitada)) {
             timF->start();
             return;
         }
@@ -442,6 +447,15 @@ void TfrmNSerieA1::cmdEClick() {
             GravaEtiqueta(ParametrosEtiqueta(a.lop_id, QString::number(ns), edtDM->text()));
         if (!arquivo.isEmpty() && plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
     }
+}
+
+void AbreAmarracaoNS(int lop_id, const QString& modo) {
+    SerieAmarracao::Amarracao a;
+    if (!SerieAmarracao::Prepara(lop_id, a)) return;
+    AbreFormModal(QStringLiteral("TfrmNSerieA1"), {}, [lop_id, modo](QDialog& f) {
+        f.setProperty("lop_id", lop_id);
+        f.setProperty("TLIMITADA", modo);
+    });
 }
 
 QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, const QString& descricao) {

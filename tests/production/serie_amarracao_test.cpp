@@ -1,6 +1,7 @@
 // Binding component and manufacturer serials to a lot's product serials, and the other component
 // serials listed with a lot.
 #include "core/aborta.h"
+#include "core/formularios.h"
 #include "production/frmnseriea1.h"
 #include "production/serie_amarracao.h"
 #include "production/serie_lote_outros.h"
@@ -192,6 +193,24 @@ TEST_F(SerieAmarracaoTela, OutrosMateriaisDoLoteComIntervalo) {
     SerieLoteOutros::RemoveTodos(70);
     EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=70"), 0);
     EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=72"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SerieAmarracaoTela, AberturaPeloLoteSoComSeriesEComponentes) {
+    RegistraFormulario("TfrmNSerieA1", [] { return std::make_unique<TfrmNSerieA1>(); });
+    QStringList abertos;
+    const auto anterior = InstalaInterceptadorFormularios([&](QDialog& f, const QString& nome) {
+        abertos << nome + u':' + f.property("lop_id").toString() + u':' + f.property("TLIMITADA").toString();
+        return 0;
+    });
+    AbreAmarracaoNS(70, "S");
+    InsereLote({.id = 73, .produto = "PROD1"});
+    AbreAmarracaoNS(73, "N");
+    InstalaInterceptadorFormularios(anterior);
+    EXPECT_EQ(abertos, QStringList({"TfrmNSerieA1:70:S"}));
 }
 
 } // namespace
