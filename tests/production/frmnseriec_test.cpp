@@ -116,3 +116,55 @@ TEST_F(TelaNSerieC, MovimentacoesVaziaAlterarNaoFazNada) {
 }
 
 } // namespace
+
+#include "production/frmnseriea1.h"
+#include "production/frmnslote.h"
+#include "production/frmrma.h"
+#include "production/frmteste.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+namespace {
+
+// The screens shown as the lot screen and the tree open them: each reads what it needs on showing.
+TEST_F(TelaNSerieC, TelasAbremPelasPropriedades) {
+    InsereLote({.id = 70, .produto = "PROD1", .quant = 1});
+    InsereItemLote(1, 70, "PLACA", 1);
+    Prod(9001, "0", "L", "70");
+    Comp(101, "L", "A", "null", "L", "9001");
+    Executa("insert into ns_lote(nsc_id,lop_id) values(101,70)");
+    {
+        TfrmNSerieA1 f;
+        f.setProperty("lop_id", 70);
+        f.setProperty("TLIMITADA", "N");
+        f.show();
+        QApplication::processEvents();
+        EXPECT_EQ(f.edtP->text(), "9001");
+        EXPECT_EQ(SerieAmarracao::SerieSlot(f.lbx->item(0)->text()), "101");
+    }
+    {
+        TfrmNsLote f;
+        f.setProperty("lop_id", 70);
+        f.show();
+        QApplication::processEvents();
+        ASSERT_EQ(f.lbx->count(), 1);
+        EXPECT_TRUE(f.labMat->text().startsWith("Lote: 70 - PROD1"));
+    }
+    {
+        TfrmTeste f;
+        Roteiro().Cancela(TipoDialogo::PedeValor, "Digite o número do lote:");
+        f.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(f.isVisible());
+    }
+    {
+        TfrmRMA f;
+        f.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(f.radE->isChecked());
+        EXPECT_EQ(f.Linhas(), 0);
+    }
+}
+
+} // namespace
