@@ -9,6 +9,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "production/serie_textos.h"
 #include "stock/dmob_estoque.h"
 
 #include <QSet>
@@ -18,10 +19,6 @@
 namespace SerieAmarracao {
 
 namespace {
-
-QString Aspas2(const QString& t) {
-    return u'"' + t + u'"';
-}
 
 QString Base(const QString& slot) {
     return slot.left(LarguraSlot).leftJustified(LarguraSlot, u' ');
@@ -205,11 +202,12 @@ bool Vincula(int lop_id, const QString& nsp_id, const QString& texto, QStringLis
     if (t.isEmpty() || LoteConfirmado(lop_id)) return false;
     const Encontrado e = BuscaNumeroSerie(t);
     if (e.mat_id.isEmpty()) {
-        MostraMensagem(QStringLiteral("O número de série  ") + Aspas2(t) + QStringLiteral("  não existe."));
+        MostraMensagem(QStringLiteral("O número de série  ") + EntreAspas(t) +
+                       QStringLiteral("  não existe."));
         return false;
     }
     if (e.situacao != QStringLiteral("E")) {
-        MostraMensagem(QStringLiteral("O número de série  ") + Aspas2(t) +
+        MostraMensagem(QStringLiteral("O número de série  ") + EntreAspas(t) +
                        QStringLiteral("  não está na situação necessária para ser selecionado."));
         return false;
     }
@@ -221,15 +219,16 @@ bool Vincula(int lop_id, const QString& nsp_id, const QString& texto, QStringLis
     if (selecionado < 0 || selecionado >= vagas.size()) return false;
     const QString& slot = vagas[selecionado];
     if (CodigoSlot(slot) != e.mat_id) {
-        MostraMensagem(QStringLiteral("O número de série ") + Aspas2(t) + QStringLiteral(" não é do ítem ") +
-                       Aspas2(CodigoSlot(slot)) + QStringLiteral(" mas sim ") + Aspas2(e.mat_id) + u'.');
+        MostraMensagem(QStringLiteral("O número de série ") + EntreAspas(t) +
+                       QStringLiteral(" não é do ítem ") + EntreAspas(CodigoSlot(slot)) +
+                       QStringLiteral(" mas sim ") + EntreAspas(e.mat_id) + u'.');
         return false;
     }
     if (!SlotLivre(slot)) {
         MostraMensagem(QStringLiteral("O número de série desse ítem já foi definido."));
         return false;
     }
-    const QString recusa = QStringLiteral("O número de série  ") + Aspas2(t) +
+    const QString recusa = QStringLiteral("O número de série  ") + EntreAspas(t) +
                            QStringLiteral("  foi tomado em outra estação e não foi vinculado.");
     TransacaoBanco tr;
     if (TipoSlot(slot) == u'F')

@@ -9,6 +9,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "production/serie_textos.h"
 #include "stock/dmob_estoque.h"
 
 #include <QHash>
@@ -19,10 +20,6 @@
 namespace SerieAvulsa {
 
 namespace {
-
-QString Aspas2(const QString& t) {
-    return u'"' + t + u'"';
-}
 
 // A number typed by the operator, read as the system reads decimals (comma or point).
 double Decimal(const QString& texto, bool& ok) {
@@ -122,7 +119,7 @@ private:
     bool Fabricante() const { return p_.serieA != u'C' && p_.serieA != u'P'; }
     QString Chave(const QString& ns) const { return Fabricante() ? TextoSQL(ns) : ns; }
     static QString Recusa(const QString& ns, const QString& texto) {
-        return QStringLiteral("O NS  ") + Aspas2(ns) + texto;
+        return QStringLiteral("O NS  ") + EntreAspas(ns) + texto;
     }
 
     // History kind of a movement by the typed document: the note, the lot (only on creation), or loose.
@@ -165,7 +162,7 @@ private:
         CriaEmEstoque(ns, letra_, link_);
         if (Fabricante())
             Historico(ns, QStringLiteral("E"), TipoHistorico(true), DocumentoHistorico(documento_));
-        return Aspas2(ns) + QStringLiteral("  -> CRIADO");
+        return EntreAspas(ns) + QStringLiteral("  -> CRIADO");
     }
 
     void CriaEmEstoque(const QString& ns, const QString& letra, const QString& link) {
@@ -209,7 +206,7 @@ private:
             Reivindica(ns, QStringLiteral("NS_SITUACAO=\"S\",NS_TIP=null,NS_DOC=null"), l.situacao);
             Historico(ns, QStringLiteral("S"), TipoHistorico(false), DocumentoHistorico(documento_));
         }
-        return Aspas2(ns) + QStringLiteral("  -> SAIDA CONFIRMADA");
+        return EntreAspas(ns) + QStringLiteral("  -> SAIDA CONFIRMADA");
     }
 
     QString Retorna(const QString& ns, const Lido& l) {
@@ -225,7 +222,7 @@ private:
             Reivindica(ns, QStringLiteral("NS_SITUACAO=\"E\",NS_TIP=null,NS_DOC=null"), l.situacao);
             Historico(ns, QStringLiteral("E"), TipoHistorico(false), DocumentoHistorico(documento_));
         }
-        return Aspas2(ns) +
+        return EntreAspas(ns) +
                (l.situacao == QStringLiteral("O")
                     ? QStringLiteral(
                           "  -> RETORNO CONFIRMADO (O ÌTEM ESTAVA NAO CONFORME E VOLTOU AO ESTOQUE)")
@@ -256,7 +253,7 @@ private:
                               QStringLiteral(" and NS_SITUACAO=\"E\""),
                           recusa);
         }
-        return Aspas2(ns) + QStringLiteral("  -> EXCLUSAO CONFIRMADA");
+        return EntreAspas(ns) + QStringLiteral("  -> EXCLUSAO CONFIRMADA");
     }
 
     QString AlteraEntrada(const QString& ns, const Lido& l) {
@@ -276,7 +273,7 @@ private:
             // A manufacturer serial's entry is its history, which a hand change must not rewrite.
             return Recusa(ns, QStringLiteral("  é de fabricante. Alteracao não Confirmada."));
         }
-        return Aspas2(ns) + QStringLiteral("  -> ALTERACAO CONFIRMADA");
+        return EntreAspas(ns) + QStringLiteral("  -> ALTERACAO CONFIRMADA");
     }
 
     QString AlteraSaida(const QString& ns, const Lido& l) {
@@ -292,7 +289,7 @@ private:
                        l.situacao);
         else
             return Recusa(ns, QStringLiteral("  é de fabricante. Alteracao não Confirmada."));
-        return Aspas2(ns) + QStringLiteral("  -> ALTERACAO CONFIRMADA");
+        return EntreAspas(ns) + QStringLiteral("  -> ALTERACAO CONFIRMADA");
     }
 
     const Painel& p_;
@@ -446,7 +443,7 @@ QStringList Aplica(const Painel& p, const QStringList& memo) {
     if (p.opA == u'S') {
         for (const auto& [linha, ns] : linhas) {
             if (ns.isEmpty() || ex.criarNaSaida.contains(ns) || Le(p.serieA, ns).existe) continue;
-            if (PerguntaSN(QStringLiteral("O NS  ") + Aspas2(ns) +
+            if (PerguntaSN(QStringLiteral("O NS  ") + EntreAspas(ns) +
                                QStringLiteral("  não existe. Deseja criar avulso?"),
                            FocoNao))
                 ex.criarNaSaida.insert(ns);
@@ -467,7 +464,7 @@ QStringList Aplica(const Painel& p, const QStringList& memo) {
     ex.t = &t;
     for (const auto& [linha, ns] : linhas) {
         if (ns.isEmpty()) {
-            stl << QStringLiteral("NS ") + Aspas2(linha) + QStringLiteral("  -> INVALIDO");
+            stl << QStringLiteral("NS ") + EntreAspas(linha) + QStringLiteral("  -> INVALIDO");
             continue;
         }
         // A serial listed twice meets what this run already did to it.

@@ -9,13 +9,10 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "production/serie_textos.h"
 #include "stock/dmob_estoque.h"
 
 namespace {
-
-QString Aspas2(const QString& t) {
-    return u'"' + t + u'"';
-}
 
 QString Espacos(int n) {
     return QString(n, u' ');
@@ -103,11 +100,11 @@ ProdutoInfo Produto(const QString& nsp_id) {
 
 void LinhaNumeroSerieProduto(int recuo, const QString& nsp_id, const ProdutoInfo& p, QStringList& stl) {
     if (!p.lote.isEmpty())
-        stl << Espacos(recuo) + QStringLiteral("Numero de Série: ") + Aspas2(nsp_id) +
-                   QStringLiteral(" produzido no lote ") + Aspas2(p.lote) + QStringLiteral(" de ") +
+        stl << Espacos(recuo) + QStringLiteral("Numero de Série: ") + EntreAspas(nsp_id) +
+                   QStringLiteral(" produzido no lote ") + EntreAspas(p.lote) + QStringLiteral(" de ") +
                    DataLote(p.lote);
     else
-        stl << Espacos(recuo) + QStringLiteral("Numero de Série: ") + Aspas2(nsp_id) +
+        stl << Espacos(recuo) + QStringLiteral("Numero de Série: ") + EntreAspas(nsp_id) +
                    QStringLiteral(" de Entrada AVULSA");
 }
 
@@ -156,14 +153,14 @@ bool ConsultaNSComponente(QString& texto, QStringList& stl) {
                        "c.NSC_ID=") +
         texto);
     if (q.Eof()) {
-        MostraMensagem(QStringLiteral("O número de série  ") + Aspas2(texto) +
+        MostraMensagem(QStringLiteral("O número de série  ") + EntreAspas(texto) +
                        QStringLiteral("  não existe."));
         return false;
     }
     const QString mat_id = q.FieldByName("MAT_ID").AsString().trimmed();
     TdmoB::CabecarioEmpresa(stl);
     stl << QStringLiteral("Consulta de Número de Série - Componente") << QStringLiteral("<hr>");
-    stl << QStringLiteral("NS: ") + Aspas2(texto) + QStringLiteral("   Ítem: ") + mat_id +
+    stl << QStringLiteral("NS: ") + EntreAspas(texto) + QStringLiteral("   Ítem: ") + mat_id +
                QStringLiteral(" - ") + TdmoB::MATDESCRICAO(mat_id);
     stl << QString();
 
@@ -174,15 +171,15 @@ bool ConsultaNSComponente(QString& texto, QStringList& stl) {
         if (e == QStringLiteral("A") && !le.isEmpty()) LinhasAvulso(le, stl);
     } else if (e == QStringLiteral("N")) {
         const NotaInfo n = Nota(le);
-        stl << QStringLiteral("Entrada:     Nota Fiscal: ") + Aspas2(n.num) + QStringLiteral(" (id ") +
-                   Aspas2(le) + QStringLiteral(") de ") + n.dh;
+        stl << QStringLiteral("Entrada:     Nota Fiscal: ") + EntreAspas(n.num) + QStringLiteral(" (id ") +
+                   EntreAspas(le) + QStringLiteral(") de ") + n.dh;
         stl << Espacos(13) + QStringLiteral("Pessoa: ") + n.p_id + QStringLiteral(" - ") + n.nome;
     } else if (e == QStringLiteral("L")) {
         const QString obs =
             Bdfb->SelectUmValor(QStringLiteral("select LOP_OBS from LOTEP where LOP_ID=") + SoNumeros(le));
         const QString obs2 =
             Bdfb->SelectUmValor(QStringLiteral("select LOP_OBS2 from LOTEP where LOP_ID=") + SoNumeros(le));
-        stl << QStringLiteral("Entrada:     Lote de Producao: ") + Aspas2(le) + QStringLiteral(" de ") +
+        stl << QStringLiteral("Entrada:     Lote de Producao: ") + EntreAspas(le) + QStringLiteral(" de ") +
                    DataLote(le);
         stl << Espacos(13) + QStringLiteral("Obs do Lote: ") + obs;
         stl << Espacos(26) + obs2;
@@ -200,8 +197,8 @@ bool ConsultaNSComponente(QString& texto, QStringList& stl) {
         if (s == QStringLiteral("A") && !ls.isEmpty()) LinhasAvulso(ls, stl);
     } else if (s == QStringLiteral("N")) {
         const NotaInfo n = Nota(ls);
-        stl << QStringLiteral("Saida:       Nota Fiscal: ") + Aspas2(n.num) + QStringLiteral(" (id ") +
-                   Aspas2(ls) + QStringLiteral(") de ") + n.dh;
+        stl << QStringLiteral("Saida:       Nota Fiscal: ") + EntreAspas(n.num) + QStringLiteral(" (id ") +
+                   EntreAspas(ls) + QStringLiteral(") de ") + n.dh;
         stl << Espacos(13) + QStringLiteral("Pessoa: ") + n.p_id + QStringLiteral(" - ") + n.nome;
     } else if (s == QStringLiteral("L")) {
         const ProdutoInfo p = Produto(ls);
@@ -365,14 +362,14 @@ bool ConsultaNSFabricante(QString& texto, QStringList& stl) {
                        "NS_FAB f left join MATERIAIS m on m.MAT_PK=f.MAT_PK where f.NS_ID=") +
         TextoSQL(texto));
     if (q.Eof()) {
-        MostraMensagem(QStringLiteral("O número de série  ") + Aspas2(texto) +
+        MostraMensagem(QStringLiteral("O número de série  ") + EntreAspas(texto) +
                        QStringLiteral("  não existe."));
         return false;
     }
     const QString mat_id = q.FieldByName("MAT_ID").AsString().trimmed();
     TdmoB::CabecarioEmpresa(stl);
     stl << QStringLiteral("Consulta de Número de Série - Fabricante") << QStringLiteral("<hr>");
-    stl << QStringLiteral("NS: ") + Aspas2(texto) + QStringLiteral("   Ítem: ") + mat_id +
+    stl << QStringLiteral("NS: ") + EntreAspas(texto) + QStringLiteral("   Ítem: ") + mat_id +
                QStringLiteral(" - ") + TdmoB::MATDESCRICAO(mat_id);
     stl << QString();
     const QString sit = q.FieldByName("NS_SITUACAO").AsString().trimmed();
@@ -403,8 +400,8 @@ bool ConsultaNSFabricante(QString& texto, QStringList& stl) {
             stl << Espacos(3) + n.p_id + QStringLiteral(" - ") + n.nome;
             stl << QString();
         } else if (tip == QStringLiteral("3") && direcao == QStringLiteral("Entrada")) {
-            stl << QStringLiteral("Entrada:     Lote de Producao ") + Aspas2(doc) + QStringLiteral(" de ") +
-                       DataLote(doc);
+            stl << QStringLiteral("Entrada:     Lote de Producao ") + EntreAspas(doc) +
+                       QStringLiteral(" de ") + DataLote(doc);
         } else if (tip == QStringLiteral("3")) {
             const ProdutoInfo p = Produto(doc);
             stl << Espacos(16) + QStringLiteral("Producao: ") + p.mat_id + QStringLiteral(" - ") +
@@ -440,8 +437,8 @@ void HistoricoNSFabricante(int ns_pk, QStringList& stl) {
             stl << Espacos(6) + n.p_id + QStringLiteral(" - ") + n.nome +
                        QStringLiteral(" Data Historico: ") + q.FieldByName("NS_DH").AsString();
         } else if (tip == QStringLiteral("3") && entrada) {
-            stl << QStringLiteral("Entrada:     Lote de Producao ") + Aspas2(doc) + QStringLiteral(" de ") +
-                       DataLote(doc);
+            stl << QStringLiteral("Entrada:     Lote de Producao ") + EntreAspas(doc) +
+                       QStringLiteral(" de ") + DataLote(doc);
         } else if (tip == QStringLiteral("3") || tip == QStringLiteral("4")) {
             const ProdutoInfo p = Produto(doc);
             stl << Espacos(6) + direcao +
