@@ -1,4 +1,5 @@
 #include "production/frmnsavulso.h"
+#include "production/telas_serie_apoio.h"
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
@@ -21,24 +22,6 @@
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit* SoLeitura(QWidget* pai, const char* nome) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
-
-} // namespace
-
 TfrmNSAvulso::TfrmNSAvulso(QWidget* pai) : QDialog(pai) {
     setObjectName(QStringLiteral("frmNSAvulso"));
     setWindowTitle(QStringLiteral("Movimentação Avulsa de NS"));
@@ -53,11 +36,11 @@ TfrmNSAvulso::TfrmNSAvulso(QWidget* pai) : QDialog(pai) {
     grd->CorLinhaPar = 0xFFFFFF;
 
     panB = new QWidget(this);
-    cmdNovo = Botao(panB, "cmdNovo", QStringLiteral("Inserir"));
+    cmdNovo = BotaoNomeado(panB, "cmdNovo", QStringLiteral("Inserir"));
     cmdNovo->setToolTip(QStringLiteral("Cadastrar Novo Ítem"));
-    cmdModificar = Botao(panB, "cmdModificar", QStringLiteral("Alterar"));
+    cmdModificar = BotaoNomeado(panB, "cmdModificar", QStringLiteral("Alterar"));
     cmdModificar->setToolTip(QStringLiteral("Modificar Ítem Atual"));
-    cmdF = Botao(panB, "cmdF", QStringLiteral("Fechar"));
+    cmdF = BotaoNomeado(panB, "cmdF", QStringLiteral("Fechar"));
     auto* barra = new QHBoxLayout(panB);
     barra->addWidget(cmdNovo);
     barra->addWidget(cmdModificar);
@@ -66,20 +49,20 @@ TfrmNSAvulso::TfrmNSAvulso(QWidget* pai) : QDialog(pai) {
 
     pan = new QWidget(this);
     pan->setObjectName(QStringLiteral("pan"));
-    edtC = SoLeitura(pan, "edtC");
+    edtC = CaixaNomeada(pan, "edtC", true);
     cboD = new QDateEdit(pan);
     cboD->setObjectName(QStringLiteral("cboD"));
     cboD->setCalendarPopup(true);
     cboD->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    cmdCF = Botao(pan, "cmdCF", QStringLiteral("Selecionar Pessoa"));
-    edtCF = SoLeitura(pan, "edtCF");
-    edtNCF = SoLeitura(pan, "edtNCF");
+    cmdCF = BotaoNomeado(pan, "cmdCF", QStringLiteral("Selecionar Pessoa"));
+    edtCF = CaixaNomeada(pan, "edtCF", true);
+    edtNCF = CaixaNomeada(pan, "edtNCF", true);
     edtO = new QLineEdit(pan);
     edtO->setObjectName(QStringLiteral("edtO"));
     edtO->setMaxLength(50);
     ForcaMaiusculas(edtO);
-    cmdOk = Botao(pan, "cmdOk", QStringLiteral("Confirmar"));
-    cmdC = Botao(pan, "cmdC", QStringLiteral("Cancelar"));
+    cmdOk = BotaoNomeado(pan, "cmdOk", QStringLiteral("Confirmar"));
+    cmdC = BotaoNomeado(pan, "cmdC", QStringLiteral("Cancelar"));
     auto* pessoa = new QHBoxLayout;
     pessoa->addWidget(cmdCF);
     pessoa->addWidget(edtCF);

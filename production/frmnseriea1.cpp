@@ -1,4 +1,5 @@
 #include "production/frmnseriea1.h"
+#include "production/telas_serie_apoio.h"
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
@@ -33,55 +34,35 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
-
-QLineEdit* Caixa(QWidget* pai, const char* nome, bool somenteLeitura) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    if (somenteLeitura) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
-    return e;
-}
-
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
-
-} // namespace
-
 TfrmNSerieA1::TfrmNSerieA1(QWidget* pai) : QDialog(pai) {
     setObjectName(QStringLiteral("frmNSerieA1"));
     setWindowTitle(QStringLiteral("Números de Série - Amarração"));
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
     resize(900, 560);
-    edtM = Caixa(this, "edtM", true);
-    edtDM = Caixa(this, "edtDM", true);
-    edtL = Caixa(this, "edtL", true);
-    edtP = Caixa(this, "edtP", true);
-    edtMC = Caixa(this, "edtMC", true);
-    edtDMC = Caixa(this, "edtDMC", true);
-    edtC = Caixa(this, "edtC", false);
+    edtM = CaixaNomeada(this, "edtM", true);
+    edtDM = CaixaNomeada(this, "edtDM", true);
+    edtL = CaixaNomeada(this, "edtL", true);
+    edtP = CaixaNomeada(this, "edtP", true);
+    edtMC = CaixaNomeada(this, "edtMC", true);
+    edtDMC = CaixaNomeada(this, "edtDMC", true);
+    edtC = CaixaNomeada(this, "edtC", false);
     edtC->installEventFilter(this);
     lbx = new QListWidget(this);
     lbx->setObjectName(QStringLiteral("lbx"));
     lbx->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     lbx->setContextMenuPolicy(Qt::CustomContextMenu);
-    cmdPri = Botao(this, "cmdPri", QStringLiteral("|<"));
-    cmdAnt = Botao(this, "cmdAnt", QStringLiteral("<<"));
-    cmdProx = Botao(this, "cmdProx", QStringLiteral(">>"));
-    cmdUlt = Botao(this, "cmdUlt", QStringLiteral(">|"));
-    cmdL = Botao(this, "cmdL", QStringLiteral("Listagem"));
-    cmdAT = Botao(this, "cmdAT", QStringLiteral("Limpar Todos"));
-    cmdAS = Botao(this, "cmdAS", QStringLiteral("Limpar Selecionado"));
-    cmdE = Botao(this, "cmdE", QStringLiteral("Impimir Etiquetas"));
-    cmdF = Botao(this, "cmdF", QStringLiteral("&Fechar"));
+    cmdPri = BotaoNomeado(this, "cmdPri", QStringLiteral("|<"));
+    cmdAnt = BotaoNomeado(this, "cmdAnt", QStringLiteral("<<"));
+    cmdProx = BotaoNomeado(this, "cmdProx", QStringLiteral(">>"));
+    cmdUlt = BotaoNomeado(this, "cmdUlt", QStringLiteral(">|"));
+    cmdL = BotaoNomeado(this, "cmdL", QStringLiteral("Listagem"));
+    cmdAT = BotaoNomeado(this, "cmdAT", QStringLiteral("Limpar Todos"));
+    cmdAS = BotaoNomeado(this, "cmdAS", QStringLiteral("Limpar Selecionado"));
+    cmdE = BotaoNomeado(this, "cmdE", QStringLiteral("Impimir Etiquetas"));
+    cmdF = BotaoNomeado(this, "cmdF", QStringLiteral("&Fechar"));
     m = new QPlainTextEdit(this);
     m->setObjectName(QStringLiteral("m"));
-    BitBtn4 = Botao(this, "BitBtn4", QStringLiteral("Ok"));
+    BitBtn4 = BotaoNomeado(this, "BitBtn4", QStringLiteral("Ok"));
     PopupMenu1 = new QMenu(this);
     QAction* sequencia =
         PopupMenu1->addAction(QStringLiteral("Definir Sequência de NS para todos os Produtos"));

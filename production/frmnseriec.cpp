@@ -1,4 +1,5 @@
 #include "production/frmnseriec.h"
+#include "production/telas_serie_apoio.h"
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
@@ -33,26 +34,10 @@ namespace {
 
 constexpr int DireitoNSAvulso = 58; // USU_D_NS_A
 
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
-
 QRadioButton* Opcao(QWidget* pai, const char* nome, const QString& texto) {
     auto* r = new QRadioButton(texto, pai);
     r->setObjectName(QLatin1String(nome));
     return r;
-}
-
-QLineEdit* Entrada(QWidget* pai, const char* nome, bool somenteLeitura = false) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    if (somenteLeitura) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
-    return e;
 }
 
 } // namespace
@@ -74,9 +59,9 @@ TfrmNSerieC::TfrmNSerieC(QWidget* pai) : QDialog(pai) {
     rad5 = Opcao(consultar, "rad5", QStringLiteral("Material em Estoque"));
     rad7 = Opcao(consultar, "rad7", QStringLiteral("Todos de Um Material"));
     rad1->setChecked(true);
-    edtC = Entrada(consultar, "edtC");
+    edtC = CaixaNomeada(consultar, "edtC", false);
     ForcaMaiusculas(edtC);
-    cmdCon = Botao(consultar, "cmdCon", QStringLiteral("Consultar"));
+    cmdCon = BotaoNomeado(consultar, "cmdCon", QStringLiteral("Consultar"));
     auto* g = new QGridLayout(consultar);
     QRadioButton* esquerda[] = {rad1, rad2, rad8, rad3};
     QRadioButton* direita[] = {rad4, rad6, rad5, rad7};
@@ -88,12 +73,12 @@ TfrmNSerieC::TfrmNSerieC(QWidget* pai) : QDialog(pai) {
     g->addWidget(cmdCon, 4, 1);
 
     auto* avulso = new QGroupBox(QStringLiteral("Acesso Avulso"), grupos);
-    BitBtn1 = Botao(avulso, "BitBtn1", QStringLiteral("Criar NS"));
-    BitBtn3 = Botao(avulso, "BitBtn3", QStringLiteral("Retorno NS"));
-    BitBtn2 = Botao(avulso, "BitBtn2", QStringLiteral("Saída NS"));
-    BitBtn7 = Botao(avulso, "BitBtn7", QStringLiteral("Apagar NS"));
-    BitBtn4 = Botao(avulso, "BitBtn4", QStringLiteral("Alterar Entrada NS"));
-    BitBtn5 = Botao(avulso, "BitBtn5", QStringLiteral("Alterar Saida NS"));
+    BitBtn1 = BotaoNomeado(avulso, "BitBtn1", QStringLiteral("Criar NS"));
+    BitBtn3 = BotaoNomeado(avulso, "BitBtn3", QStringLiteral("Retorno NS"));
+    BitBtn2 = BotaoNomeado(avulso, "BitBtn2", QStringLiteral("Saída NS"));
+    BitBtn7 = BotaoNomeado(avulso, "BitBtn7", QStringLiteral("Apagar NS"));
+    BitBtn4 = BotaoNomeado(avulso, "BitBtn4", QStringLiteral("Alterar Entrada NS"));
+    BitBtn5 = BotaoNomeado(avulso, "BitBtn5", QStringLiteral("Alterar Saida NS"));
     auto* a = new QVBoxLayout(avulso);
     for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn2, BitBtn7, BitBtn4, BitBtn5})
         a->addWidget(b);
@@ -101,18 +86,18 @@ TfrmNSerieC::TfrmNSerieC(QWidget* pai) : QDialog(pai) {
     lg->addWidget(consultar, 1);
     lg->addWidget(avulso);
 
-    BitBtn6 = Botao(this, "BitBtn6", QStringLiteral("Movimentações"));
-    cmdF = Botao(this, "cmdF", QStringLiteral("&Fechar"));
+    BitBtn6 = BotaoNomeado(this, "BitBtn6", QStringLiteral("Movimentações"));
+    cmdF = BotaoNomeado(this, "cmdF", QStringLiteral("&Fechar"));
 
     pan = new QWidget(this);
     pan->setObjectName(QStringLiteral("pan"));
     lab = new QLabel(pan);
     lab->setObjectName(QStringLiteral("lab"));
-    cmdMat = Botao(pan, "cmdMat", QStringLiteral("Selecionar Produto"));
-    edtM = Entrada(pan, "edtM", true);
-    edtDe = Entrada(pan, "edtDe", true);
-    edtNSI = Entrada(pan, "edtNSI");
-    edtNSF = Entrada(pan, "edtNSF");
+    cmdMat = BotaoNomeado(pan, "cmdMat", QStringLiteral("Selecionar Produto"));
+    edtM = CaixaNomeada(pan, "edtM", true);
+    edtDe = CaixaNomeada(pan, "edtDe", true);
+    edtNSI = CaixaNomeada(pan, "edtNSI", false);
+    edtNSF = CaixaNomeada(pan, "edtNSF", false);
     m = new QPlainTextEdit(pan);
     m->setObjectName(QStringLiteral("m"));
     radE = new QGroupBox(pan);
@@ -125,9 +110,9 @@ TfrmNSerieC::TfrmNSerieC(QWidget* pai) : QDialog(pai) {
     re->addWidget(radLote);
     re->addWidget(radAvulso);
     labEnt = new QLabel(QStringLiteral("ID Nota de Entrada"), pan);
-    edtEnt = Entrada(pan, "edtEnt");
-    cmdOk = Botao(pan, "cmdOk", QStringLiteral("Confirmar"));
-    cmdC = Botao(pan, "cmdC", QStringLiteral("Cancelar"));
+    edtEnt = CaixaNomeada(pan, "edtEnt", false);
+    cmdOk = BotaoNomeado(pan, "cmdOk", QStringLiteral("Confirmar"));
+    cmdC = BotaoNomeado(pan, "cmdC", QStringLiteral("Cancelar"));
     auto* pg = new QGridLayout(pan);
     pg->addWidget(lab, 0, 0, 1, 3);
     pg->addWidget(cmdMat, 1, 0);
@@ -148,7 +133,7 @@ TfrmNSerieC::TfrmNSerieC(QWidget* pai) : QDialog(pai) {
 
     mm = new QPlainTextEdit(this);
     mm->setObjectName(QStringLiteral("mm"));
-    Button2 = Botao(this, "Button2", QStringLiteral("Button2"));
+    Button2 = BotaoNomeado(this, "Button2", QStringLiteral("Button2"));
     mm->hide();
     Button2->hide();
 

@@ -1,4 +1,5 @@
 #include "production/frmrma.h"
+#include "production/telas_serie_apoio.h"
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
@@ -48,12 +49,6 @@ QLineEdit* Caixa(QWidget* pai, const char* nome, int tamanho, bool somenteLeitur
     return e;
 }
 
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
-
 QString DataHora(const QVariant& v) {
     return v.isNull() ? QString() : v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
 }
@@ -66,12 +61,12 @@ TfrmRMA::TfrmRMA(QWidget* pai) : QDialog(pai) {
     setWindowState(Qt::WindowMaximized);
     resize(1000, 640);
 
-    cmdSC = Botao(this, "cmdSC", QStringLiteral("Selecionar"));
+    cmdSC = BotaoNomeado(this, "cmdSC", QStringLiteral("Selecionar"));
     edtC = Caixa(this, "edtC", 0, true);
     edtNC = Caixa(this, "edtNC", 0, true);
-    cmdL_CP = Botao(this, "cmdL_CP", QString());
-    cmdF = Botao(this, "cmdF", QStringLiteral("&Fechar"));
-    cmdO = Botao(this, "cmdO", QStringLiteral("Opções"));
+    cmdL_CP = BotaoNomeado(this, "cmdL_CP", QString());
+    cmdF = BotaoNomeado(this, "cmdF", QStringLiteral("&Fechar"));
+    cmdO = BotaoNomeado(this, "cmdO", QStringLiteral("Opções"));
     auto* radS = new QGroupBox(QStringLiteral("Situação"), this);
     radA = new QRadioButton(QStringLiteral("Em Andamento"), radS);
     radC = new QRadioButton(QStringLiteral("Confirmados"), radS);
@@ -81,7 +76,7 @@ TfrmRMA::TfrmRMA(QWidget* pai) : QDialog(pai) {
     rs->addWidget(radA);
     rs->addWidget(radC);
     rs->addWidget(radE);
-    cmdPOS = Botao(this, "cmdPOS", QStringLiteral("Prever OS"));
+    cmdPOS = BotaoNomeado(this, "cmdPOS", QStringLiteral("Prever OS"));
     grd = new TZorbDBGrid(this);
     grd->setObjectName(QStringLiteral("grd"));
     grdI = new TZorbDBGrid(this);
@@ -102,7 +97,7 @@ TfrmRMA::TfrmRMA(QWidget* pai) : QDialog(pai) {
     cboG = new QComboBox(pan);
     cboG->addItems({QStringLiteral("SIM"), QStringLiteral("NÃO")});
     edtMat = Caixa(pan, "edtMat", 0, true);
-    cmdMat = Botao(pan, "cmdMat", QStringLiteral("..."));
+    cmdMat = BotaoNomeado(pan, "cmdMat", QStringLiteral("..."));
     edtE = Caixa(pan, "edtE", 80, true);
     edtNS = new QLineEdit(pan);
     edtNS->setObjectName(QStringLiteral("edtNS"));
@@ -114,11 +109,11 @@ TfrmRMA::TfrmRMA(QWidget* pai) : QDialog(pai) {
         edtO[i] = Caixa(pan, QStringLiteral("edtO%1").arg(i + 1).toLatin1().constData(), 100, false);
     edtDH_C = Caixa(pan, "edtDH_C", 0, true);
     edtDH_E = Caixa(pan, "edtDH_E", 0, true);
-    cmdOk = Botao(pan, "cmdOk", QStringLiteral("Confirmar"));
-    cmdC = Botao(pan, "cmdC", QStringLiteral("Cancelar"));
-    cmdA = Botao(pan, "cmdA", QStringLiteral("Anterior"));
-    cmdP = Botao(pan, "cmdP", QStringLiteral("Próxima"));
-    cmdFC = Botao(pan, "cmdFC", QStringLiteral("Fechar"));
+    cmdOk = BotaoNomeado(pan, "cmdOk", QStringLiteral("Confirmar"));
+    cmdC = BotaoNomeado(pan, "cmdC", QStringLiteral("Cancelar"));
+    cmdA = BotaoNomeado(pan, "cmdA", QStringLiteral("Anterior"));
+    cmdP = BotaoNomeado(pan, "cmdP", QStringLiteral("Próxima"));
+    cmdFC = BotaoNomeado(pan, "cmdFC", QStringLiteral("Fechar"));
     auto* pg = new QGridLayout(pan);
     int l = 0;
     auto linha = [&](const QString& rotulo, QWidget* w, int span = 3) {

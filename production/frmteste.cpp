@@ -1,4 +1,5 @@
 #include "production/frmteste.h"
+#include "production/telas_serie_apoio.h"
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
@@ -20,18 +21,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit* Leitura(QWidget* pai, const char* nome) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-} // namespace
-
 TfrmTeste::TfrmTeste(QWidget* pai) : QDialog(pai) {
     setObjectName(QStringLiteral("frmTeste"));
     setWindowTitle(QStringLiteral("Controle de Qualidade"));
@@ -48,15 +37,15 @@ TfrmTeste::TfrmTeste(QWidget* pai) : QDialog(pai) {
     edtNS->installEventFilter(this);
     cmdR = new QPushButton(QStringLiteral("Relatório"), this);
     cmdF = new QPushButton(QStringLiteral("&Fechar"), this);
-    edtL = Leitura(this, "edtL");
+    edtL = CaixaNomeada(this, "edtL", true);
     cmdL = new QPushButton(QStringLiteral("..."), this);
-    edtM = Leitura(this, "edtM");
-    edtDM = Leitura(this, "edtDM");
-    edtQ = Leitura(this, "edtQ");
-    edtQM = Leitura(this, "edtQM");
-    edtQT = Leitura(this, "edtQT");
-    edtQE = Leitura(this, "edtQE");
-    edtQR = Leitura(this, "edtQR");
+    edtM = CaixaNomeada(this, "edtM", true);
+    edtDM = CaixaNomeada(this, "edtDM", true);
+    edtQ = CaixaNomeada(this, "edtQ", true);
+    edtQM = CaixaNomeada(this, "edtQM", true);
+    edtQT = CaixaNomeada(this, "edtQT", true);
+    edtQE = CaixaNomeada(this, "edtQE", true);
+    edtQR = CaixaNomeada(this, "edtQR", true);
     pag = new QTabWidget(this);
     lbx = new QListWidget(pag);
     lbx->setFont(fixa);
