@@ -6,7 +6,6 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
-#include "core/formularios.h"
 #include "core/moeda.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -428,15 +427,6 @@ void TfrmNSerieA1::cmdEClick() {
             GravaEtiqueta(ParametrosEtiqueta(a.lop_id, QString::number(ns), edtDM->text()));
         if (!arquivo.isEmpty() && plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
     }
-}
-
-void AbreAmarracaoNS(int lop_id, const QString& modo) {
-    SerieAmarracao::Amarracao a;
-    if (!SerieAmarracao::Prepara(lop_id, a)) return;
-    AbreFormModal(QStringLiteral("TfrmNSerieA1"), {}, [lop_id, modo](QDialog& f) {
-        f.setProperty("lop_id", lop_id);
-        f.setProperty("TLIMITADA", modo);
-    });
 }
 
 QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, const QString& descricao) {

@@ -3,9 +3,9 @@
 // of a lot, one slot per unit of each bindable component (rules in production/serie_amarracao.h), and
 // the product labels.
 //
-// Opened by AbreAmarracaoNS below, or by name ("TfrmNSerieA1") with the dynamic properties "lop_id"
-// (int) and "TLIMITADA" ("S" limited, "N" full) set before it shows; the screen reads the lot itself and
-// closes at once when there is nothing to bind (or after the structure message).
+// Opened by name ("TfrmNSerieA1") from the lot screen, with the dynamic properties "lop_id" (int) and
+// "TLIMITADA" ("S" limited, "N" full) set before it shows; the screen reads the lot itself and closes at
+// once when there is nothing to bind (or after the structure message).
 #include "production/serie_amarracao.h"
 
 #include <QDialog>
@@ -85,10 +85,6 @@ private:
     bool PedeNS(qint64& ns);
     bool ativado_ = false;
 };
-
-// The lot screen's opener: nothing when the lot has no product serial or no bindable component, the
-// structure message for a fractional one; otherwise the binding screen, `modo` "S" limited, "N" full.
-void AbreAmarracaoNS(int lop_id, const QString& modo);
 
 // The label parameters of product serial `nsp_id` of the lot, as the label layout takes them.
 QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, const QString& descricao);

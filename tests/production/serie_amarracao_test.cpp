@@ -1,15 +1,16 @@
 // Binding component and manufacturer serials to a lot's product serials, and the other component
 // serials listed with a lot.
 #include "core/aborta.h"
-#include "core/formularios.h"
 #include "production/frmnseriea1.h"
 #include "production/serie_amarracao.h"
 #include "production/serie_lote_outros.h"
 #include "tests/production/serie_tela_apoio.h"
 #include "tests/support/segunda_estacao.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 
 namespace {
 
@@ -199,18 +200,16 @@ TEST_F(SerieAmarracaoTela, OutrosMateriaisDoLoteComIntervalo) {
 
 namespace {
 
-TEST_F(SerieAmarracaoTela, AberturaPeloLoteSoComSeriesEComponentes) {
-    RegistraFormulario("TfrmNSerieA1", [] { return std::make_unique<TfrmNSerieA1>(); });
-    QStringList abertos;
-    const auto anterior = InstalaInterceptadorFormularios([&](QDialog& f, const QString& nome) {
-        abertos << nome + u':' + f.property("lop_id").toString() + u':' + f.property("TLIMITADA").toString();
-        return 0;
-    });
-    AbreAmarracaoNS(70, "S");
+TEST_F(SerieAmarracaoTela, TelaSemSeriesDoLoteFechaSemMostrar) {
     InsereLote({.id = 73, .produto = "PROD1"});
-    AbreAmarracaoNS(73, "N");
-    InstalaInterceptadorFormularios(anterior);
-    EXPECT_EQ(abertos, QStringList({"TfrmNSerieA1:70:S"}));
+    InsereItemLote(5, 73, "PLACA", 1);
+    TfrmNSerieA1 f;
+    f.setProperty("lop_id", 73);
+    f.setProperty("TLIMITADA", "N");
+    f.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.timF->isActive() || !f.isVisible());
+    EXPECT_TRUE(f.a.vagas.isEmpty());
 }
 
 } // namespace
