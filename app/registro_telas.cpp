@@ -20,6 +20,7 @@
 #include "notes/frmmensagens.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_cce.h"
+#include "notes/frmnotas_defcodigos.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmpagamentos.h"
 #include "notes/frmparcelas.h"
@@ -116,6 +117,7 @@ void RegistraTelas() {
     Registra<TfrmNotasDocRef>("TfrmNotasDocRef");
     Registra<TfrmNotas_cce>("TfrmNotas_cce");
     Registra<TfrmNotas_Dest>("TfrmNotas_Dest");
+    Registra<TfrmNotas_DefCodigos>("TfrmNotas_DefCodigos");
     Registra<TfrmNotaS_Itens>("TfrmNotaS_Itens");
     Registra<TfrmNotaS_Itens_it>("TfrmNotaS_Itens_it");
     Registra<TfrmTILote>("TfrmTILote");

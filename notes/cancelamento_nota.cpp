@@ -5,6 +5,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/parcelas_nota.h"
 
@@ -62,15 +63,14 @@ Moeda ComSinal(QChar sinal, Moeda valor) {
 } // namespace
 
 bool CancelaNotaBD(int not_id, const QString& justificativa) {
-    if (!Bdfb->SelectUmValor(QStringLiteral("select not_dh_c from notas where not_id=") + Id(not_id))
-             .trimmed()
-             .isEmpty())
-        return false;
-    Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_OBS=") +
+    TransacaoBanco t;
+    const int linhas =
+        t.Executa(QStringLiteral("UPDATE NOTAS SET NOT_OBS=") +
                   TextoSQL(CortaTexto(justificativa, TamanhoObservacaoNota)) +
                   QStringLiteral(",NOT_DH_C=\"NOW\",USU_ID_X=") + Id(IdUsuario) +
                   QStringLiteral(" WHERE NOT_ID=") + Id(not_id) + QStringLiteral(" and NOT_DH_C is null"));
-    return true;
+    t.Confirma();
+    return linhas > 0;
 }
 
 namespace NotaS {

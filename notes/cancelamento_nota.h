@@ -1,7 +1,7 @@
 #pragma once
 // What the cancellation and the un-cancelling of a note write on the note row, its serial numbers and
-// its receivables, after the authority (if any) has answered. Each statement runs on its own, in the
-// order the cancellation undoes the confirmation.
+// its receivables, after the authority (if any) has answered. Each joins the transaction the caller
+// has open, so the cancellation commits them together.
 #include "core/moeda.h"
 
 #include <QChar>
@@ -11,7 +11,7 @@
 constexpr int TamanhoObservacaoNota = 100;
 
 // Marks the note cancelled: the observation, the server's now and the user. False when the note was
-// already cancelled (another workstation got there first).
+// already cancelled (another workstation got there first); nothing is then written.
 bool CancelaNotaBD(int not_id, const QString& justificativa);
 
 namespace NotaS {

@@ -1,11 +1,11 @@
 #include "notes/comprovante_tef.h"
 
-#include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "fiscaldocs/nfce.h"
+#include "shell/modulob_inicio.h"
 
 namespace {
 
@@ -18,13 +18,6 @@ const ComprovanteTef Comprovantes[] = {
 };
 
 } // namespace
-
-QString IpWebVenda() {
-    QString ip = Bdfb->SelectUmValor(QStringLiteral("select ip_webvenda from config")).trimmed();
-    if (ip.isEmpty()) ip = Bdfb->SelectUmValor(QStringLiteral("select ip_webvesko1 from config")).trimmed();
-    if (ip.isEmpty()) MostraMensagem(QStringLiteral("Ip WebVesko não cadastrado."));
-    return ip;
-}
 
 QStringList LinhasComprovanteTef(const QString& pagina) {
     QStringList linhas;
@@ -47,7 +40,7 @@ const ComprovanteTef* ComprovantesTef(int& quantos) {
 namespace NotaS {
 
 void ImprimeComprovanteTef(const ComprovanteTef& c) {
-    const QString ip = IpWebVenda();
+    const QString ip = TdmoB::Ip_WebVenda();
     if (ip.isEmpty()) return;
     Moeda numero;
     if (!PedeValor(numero, QStringLiteral("Informe o número ") + QString::fromUtf8(c.numero),

@@ -5,10 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-// The address of the web sales system (CONFIG.ip_webvenda, else the web order system's); empty, after
-// telling the user, when neither is set.
-QString IpWebVenda();
-
 // The receipt's lines in the servlet's page: the element comprovanteTef split at "§", each without the
 // double quotes that end or start it, trimmed.
 QStringList LinhasComprovanteTef(const QString& pagina);

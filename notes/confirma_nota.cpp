@@ -6,11 +6,14 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/moeda.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "notes/nota_series.h"
 #include "notes/notas_estados.h"
+#include "production/numeros_serie.h"
 
 #include <QList>
 
@@ -100,8 +103,30 @@ bool ConfereIPIItens(int not_id) {
     return true;
 }
 
-bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStringList& lista,
-                    QChar posicao) {
+SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs) {
+    // The fixed code that lets a note go without its serial numbers.
+    static const QString codigoSemSeries = QStringLiteral("TOLMEK93");
+    if (ConfereNumerosSerieNota(not_id, lado)) return SeriesNota::Conferidas;
+    MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
+    const QString pergunta =
+        lado == u'S'
+            ? QStringLiteral("A rastreabilidade só pode ser garantida se os\rNúmeros de Série forem "
+                             "definidos corretamente. \r\rDeseja Confirmar essa Nota sem definição "
+                             "de nenhum Números de Série?")
+            : QStringLiteral("A rastreabilidade só pode ser garantida se os\rNúmeros de Série forem "
+                             "definidos corretamente.\r\rDeseja Confirmar essa Nota sem definição de "
+                             "nenhum Números de Série?");
+    if (!PerguntaSN(pergunta, FocoNao)) return SeriesNota::Recusadas;
+    if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*') != codigoSemSeries)
+        return SeriesNota::CodigoErrado;
+    TdmoB::DesistenciaNS(not_id, 0, u'E', lado);
+    obs =
+        CortaTexto(QStringLiteral("USUARIO ") + UsuarioAtual + QStringLiteral(" NAO DEFINIU NS ") + obs, 100);
+    return SeriesNota::Conferidas;
+}
+
+bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStringList& lista, QChar posicao,
+                    bool entradaTransito) {
     const QString nota = NumeroSQL(not_id);
     TNQuery q(QStringLiteral("select not_lan_emi,not_status_xml from notas where not_id=") + nota);
     if (q.Eof()) return false;
@@ -115,16 +140,22 @@ bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStri
     const QString parteNumero =
         numero.trimmed().isEmpty() ? QString() : QStringLiteral("NOT_num=") + numero + QStringLiteral(",");
     const QString parteStatus = emitida && !autorizada ? QStringLiteral(",not_status_xml=1 ") : QString();
-    // The note is claimed while still a quote: another workstation may have confirmed it meanwhile.
+    // The note is claimed in the state the caller found it: another workstation may have confirmed it, or
+    // entered the import, meanwhile.
+    const QString estado =
+        entradaTransito ? QStringLiteral(" and NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoNota) +
+                              QStringLiteral(" and NOT_POSICAO=") + TextoSQL(NotaCodigos::PosicaoTransito)
+                        : QStringLiteral(" and NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoOrcamento);
     const QString confirma =
         QStringLiteral("UPDATE NotaS SET ") + parteNumero +
         QStringLiteral("NOT_DH=\"NOW\",NOT_SITUACAO=\"N\",NOT_posicao=") + TextoSQL(QString(posicao)) +
         QStringLiteral(",") + parteObs + QStringLiteral("USU_ID_T=") + NumeroSQL(IdUsuario) +
-        QStringLiteral(",not_maquina=\"\"") + parteStatus + QStringLiteral(" WHERE NOT_ID=") + nota +
-        QStringLiteral(" and NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoOrcamento);
+        QStringLiteral(",not_maquina=\"\"") + parteStatus + QStringLiteral(" WHERE NOT_ID=") + nota + estado;
     try {
         TransacaoBanco t;
-        t.Reivindica(confirma, QStringLiteral("Esta é uma nota já confirmada."));
+        t.Reivindica(confirma, entradaTransito
+                                   ? QStringLiteral("Esta não é uma Nota Fiscal de Importação em Trânsito")
+                                   : QStringLiteral("Esta é uma nota já confirmada."));
         t.Executa(lista);
         lista.insert(0, confirma);
         t.Confirma();

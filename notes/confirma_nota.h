@@ -28,11 +28,19 @@ bool ConfereValoresNFCe(int not_id);
 // the first divergent item.
 bool ConfereIPIItens(int not_id);
 
+// The serial numbers of one side ('S' exits, 'E' entries) are complete, or the user waived them with the
+// fixed access code: the note's assignments of that side are then undone and the waiver written in front
+// of `obs` (cut to the column). Otherwise Recusadas (the question answered no) or CodigoErrado.
+enum class SeriesNota { Conferidas, Recusadas, CodigoErrado };
+SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs);
+
 // The transaction: the note's update (number `numero` as SQL text, empty keeps it; observation `obs`,
 // empty keeps it; position `posicao`) inserted at the head of `lista`, then every statement of `lista`,
 // all committed together or none. The update claims the note as a quote: one confirmed meanwhile by
 // another workstation gets "Esta é uma nota já confirmada." and nothing. Inside an open TransacaoBanco
-// it joins it (and commits with it). True when committed (or joined).
-bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStringList& lista, QChar posicao);
+// it joins it (and commits with it). True when committed (or joined). With `entradaTransito` the note is
+// claimed instead as a confirmed note still in transit (the entry of an import).
+bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStringList& lista, QChar posicao,
+                    bool entradaTransito = false);
 
 } // namespace NotaS

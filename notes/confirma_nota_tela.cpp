@@ -27,6 +27,7 @@
 #include "notes/numeros_nota.h"
 #include "notes/partilha_icms.h"
 #include "notes/pendencias.h"
+#include "notes/webvesko_retorno.h"
 #include "notes/xml_nota_arquivos.h"
 #include "production/numeros_serie.h"
 #include "shell/instalacao.h"
@@ -42,9 +43,6 @@
 namespace {
 
 constexpr int DireitoConfirmaNotas = 29; // USU_CONFIRM_NF
-
-// The fixed code that lets a note go without its serial numbers.
-const QString CodigoSemSeries = QStringLiteral("TOLMEK93");
 
 bool Interruptor(const char* nome) {
     return InterruptorEmpresa(QString::fromLatin1(nome), CNPJEmpresa);
@@ -79,20 +77,6 @@ bool LeNota(int not_id, NotaConfirmada& n) {
     n.vIcmsSt = q.FieldByName(QStringLiteral("NOT_V_ICMS_S")).AsMoeda();
     n.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
     return true;
-}
-
-// The serial numbers of one side are complete, or the user waived them with the fixed code (the note's
-// assignments of that side then undone and the waiver written in front of the observation). Otherwise:
-// 'N' answered no, 'C' a wrong code.
-QChar SeriesConferidas(int not_id, QChar lado, const QString& pergunta, QString& obs) {
-    if (NotaS::ConfereNumerosSerieNota(not_id, lado)) return u'S';
-    MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
-    if (!PerguntaSN(pergunta, FocoNao)) return u'N';
-    if (PedeSenha(QStringLiteral("Digite a Senha:"), u'*') != CodigoSemSeries) return u'C';
-    TdmoB::DesistenciaNS(not_id, 0, u'E', lado);
-    obs =
-        CortaTexto(QStringLiteral("USUARIO ") + UsuarioAtual + QStringLiteral(" NAO DEFINIU NS ") + obs, 100);
-    return u'S';
 }
 
 } // namespace
@@ -251,14 +235,9 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
 
     QString obs = n.obs;
     if (NotaS::SaidaComSerie(n.ct)) {
-        const QChar r = SeriesConferidas(
-            not_id, u'S',
-            QStringLiteral(
-                "A rastreabilidade só pode ser garantida se os\rNúmeros de Série forem definidos "
-                "corretamente. \r\rDeseja Confirmar essa Nota sem definição de nenhum Números de Série?"),
-            obs);
-        if (r == u'N') destrava();
-        if (r != u'S') return;
+        const NotaS::SeriesNota r = NotaS::ConfereSeriesOuDispensa(not_id, u'S', obs);
+        if (r == NotaS::SeriesNota::Recusadas) destrava();
+        if (r != NotaS::SeriesNota::Conferidas) return;
     }
     QChar posicao = transito ? u'T' : (n.es == NotaCodigos::Entrada ? u'E' : u'S');
     const bool importacao = n.uf == QStringLiteral("EX") && (n.ct == 101 || n.ct == 102);
@@ -268,15 +247,9 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
             posicao = u'T';
             transito = true;
         } else {
-            const QChar r = SeriesConferidas(
-                not_id, u'E',
-                QStringLiteral(
-                    "A rastreabilidade só pode ser garantida se os\rNúmeros de Série forem definidos "
-                    "corretamente.\r\rDeseja Confirmar essa Nota sem definição de nenhum Números de "
-                    "Série?"),
-                obs);
-            if (r == u'N') destrava();
-            if (r != u'S') return;
+            const NotaS::SeriesNota r = NotaS::ConfereSeriesOuDispensa(not_id, u'E', obs);
+            if (r == NotaS::SeriesNota::Recusadas) destrava();
+            if (r != NotaS::SeriesNota::Conferidas) return;
         }
     }
     if (!transito && !NotaS::ChecaSaldoNota(not_id, false)) return;
@@ -313,10 +286,15 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
         return;
     }
     NotaS::AuditaEstoqueNota(not_id);
+    QString retorno;
+    NotaS::RetornoWebVesko(not_id, retorno);
 
     cmdTN->setEnabled(true);
     cbo->setCurrentIndex(int(TipoListaNotas::Notas));
     cboChange(cbo);
+    // the send reads the note's model and CFOP from the list's current row
+    Reposiciona(not_id);
+    OfereceTransmissao(not_id);
     if (n.importado == NotaCodigos::Sim) {
         TNQuery q(QStringLiteral("select not_dh from notas where not_id=") + nota);
         if (!q.Eof()) edtD->setDate(q.FieldByName(QStringLiteral("NOT_DH")).AsDate());

@@ -9,9 +9,12 @@
 #include "core/moeda.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "notes/confirma_nota.h"
 #include "notes/custo_entrada.h"
 #include "notes/notas_estados.h"
+#include "production/numeros_serie.h"
 #include "shell/instalacao.h"
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
@@ -442,6 +445,45 @@ void MovimentarestoquedenotaemTRNSITO1Click(const QList<int>& notasDaLista) {
                                                    QStringLiteral("NOT_ID"), not_id);
         if (posicao == NotaCodigos::PosicaoTransito) MovimentaNotaTransito(not_id);
     }
+}
+
+bool InformarentradadeImportaoemTrnsito1Click(int not_id, bool listaDeNotas) {
+    if (!TestaDireito(29)) return false;
+    if (not_id == 0 || !listaDeNotas) return false;
+    TNQuery q(
+        QStringLiteral("select not_situacao,not_posicao,not_uf,not_ct,not_obs,not_dh_c from notas where "
+                       "not_id=") +
+        NumeroSQL(not_id));
+    if (q.Eof()) return false;
+    const auto texto = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString().trimmed(); };
+    if (texto("NOT_SITUACAO") != NotaCodigos::SituacaoNota || !texto("NOT_DH_C").isEmpty() ||
+        texto("NOT_POSICAO") != NotaCodigos::PosicaoTransito || texto("NOT_UF") != QLatin1String("EX") ||
+        q.FieldByName(QStringLiteral("NOT_CT")).AsInteger() > 102) {
+        MostraMensagem(QStringLiteral("Esta não é uma Nota Fiscal de Importação em Trânsito"));
+        return false;
+    }
+    QString obs = texto("NOT_OBS");
+    if (ConfereSeriesOuDispensa(not_id, u'E', obs) != SeriesNota::Conferidas) return false;
+    if (!PerguntaSN(
+            QStringLiteral("Esta é uma nota fiscal de importação que está em Trânsito e este \revento "
+                           "fará com que seus ítens entrem no estoque.\r\rTem certeza que deseja "
+                           "confirmar essa entrada?"),
+            FocoNao))
+        return false;
+    // Stock, note and serials together: the goods never enter while the note stays in transit.
+    try {
+        TransacaoBanco t;
+        MovimentaEstoqueNota(not_id, false);
+        QStringList nada;
+        if (!ConfirmaNotaBD(not_id, QString(), obs.trimmed(), nada, NotaCodigos::Entrada.at(0), true))
+            return false;
+        TdmoB::ConfirmacaoNS(not_id, 0, u'E', u'E');
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+    AuditaEstoqueNota(not_id);
+    return true;
 }
 
 void AuditoriaEstoque1Click(int not_id) {

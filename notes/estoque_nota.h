@@ -55,6 +55,10 @@ bool LimparEstoquedeMovimentao1Click(int not_id);
 void Movimentarestoquedenotasemmovimentao1Click(int not_id);
 // "Movimentar estoque de nota em TRÂNSITO (todas)": the list's notes from its first row.
 void MovimentarestoquedenotaemTRNSITO1Click(const QList<int>& notasDaLista);
+// "Informar entrada de Importação em Trânsito": the goods of an import confirmed in transit enter the
+// stock, with its serial numbers (or their waiver), as one transaction. `listaDeNotas`: the list shows
+// notes. True when the note changed.
+bool InformarentradadeImportaoemTrnsito1Click(int not_id, bool listaDeNotas);
 // "Auditoria Estoque Nota Selecionada".
 void AuditoriaEstoque1Click(int not_id);
 // "Auditoria Fluxo da NF Selecionada": the period audit of the operations reports, by name.

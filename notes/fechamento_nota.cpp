@@ -2,17 +2,15 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/fabricante.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "notes/orcamento_novo.h"
-#include "platform/caminhos.h"
 #include "production/numeros_serie.h"
 #include "shell/instalacao.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
-
-#include <QSettings>
 
 namespace {
 
@@ -90,8 +88,12 @@ void NumeraItens(int not_id) {
 }
 
 QString InscricaoSubstitutoSergipe(const QString& cnpj) {
-    const QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
-    return SoNumeros(ini.value(QStringLiteral("InscricaoSubstitutoSE/") + SoNumeros(cnpj)).toString());
+    // Only these three units of the group hold a registration in Sergipe, one each.
+    for (const char* unidade : {"GrupoMatriz", "GrupoFilialC", "GrupoFilialA"})
+        if (InterruptorEmpresa(QLatin1String(unidade), cnpj))
+            return SoNumeros(
+                LeValorInstalacao(QStringLiteral("InscricaoSubstitutoSE/") + QLatin1String(unidade)));
+    return {};
 }
 
 void GravaCabecalhoFechamento(const CabecalhoFechamento& c) {

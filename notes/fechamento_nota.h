@@ -24,8 +24,9 @@ int AcertaCfopItens(int not_id, int cfopArmazenado, QChar LE, const QString& not
 // ITN_IDX 1..n in key order.
 void NumeraItens(int not_id);
 
-// The company's Sergipe registration as tax substitute (installation data, [InscricaoSubstitutoSE] by
-// tax id); empty when none is configured.
+// The company's Sergipe registration as tax substitute: one configured for each of the group's head
+// office and branches C and A (installation data, [InscricaoSubstitutoSE] GrupoMatriz, GrupoFilialC and
+// GrupoFilialA); empty for any other company or when none is configured.
 QString InscricaoSubstitutoSergipe(const QString& cnpj);
 
 struct CabecalhoFechamento {

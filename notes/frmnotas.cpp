@@ -22,6 +22,7 @@
 #include "notes/nota_series.h"
 #include "notes/numeros_nota.h"
 #include "notes/pendencias.h"
+#include "notes/tef_discado.h"
 #include "notes/xml_nota_arquivos.h"
 #include "notes/xml_secundario.h"
 #include "shell/menuprincipal.h"
@@ -269,8 +270,7 @@ void TfrmNotaS::MontaTela() {
     PedAuto = new QTimer(this);
     PedAuto->setObjectName(QStringLiteral("PedAuto"));
     PedAuto->setInterval(30000);
-    // Automatic web orders come with their own version; the tick switches the timer off.
-    connect(PedAuto, &QTimer::timeout, this, [this] { PedAuto->stop(); });
+    connect(PedAuto, &QTimer::timeout, this, [this] { ExecutaProtegido([this] { PedAutoTimer(); }); });
 
     const auto protegido = [](auto acao) { return [acao] { ExecutaProtegido(acao); }; };
     connect(cbo, &QComboBox::activated, this, protegido([this] { cboChange(cbo); }));
@@ -397,8 +397,14 @@ void TfrmNotaS::MontaMenus() {
         NotaS::MovimentarestoquedenotaemTRNSITO1Click(ids);
         Reposiciona(ids.last());
     });
-    indisponiveis(estoque, {"Gerar Requisição de Saídas em trânsito"});
-    indisponiveis(m, {"Informar entrada de Importação em Trânsito"});
+    liga(estoque, "Gerar Requisição de Saídas em trânsito", [this] {
+        const QDateTime hoje = QDateTime(Bdfb->sDate(), QTime());
+        GeraRequisicaoTransito(QString(), hoje, hoje);
+    });
+    ligaLista(m, "Informar entrada de Importação em Trânsito", [this](int id) {
+        return NotaS::InformarentradadeImportaoemTrnsito1Click(id, cbo->currentIndex() ==
+                                                                       int(TipoListaNotas::Notas));
+    });
     ligaLista(m, "Auditoria Estoque Nota Selecionada", [](int id) {
         NotaS::AuditoriaEstoque1Click(id);
         return id != 0;
@@ -445,7 +451,8 @@ void TfrmNotaS::MontaMenus() {
     liga(m, "Buscar divergências entre Notas e XMLs", NotaS::BuscardivergnciasentreNotaseXMLs1Click);
     liga(m, "Transfere XMLs para Banco de Dados Secundário", NotaS::ransfere1Click);
     QMenu* tef = submenu(m, "Opções Tef");
-    indisponiveis(tef, {"Verifica se Gerenciador Padrão está ativo", "Ativa Funções Administrativas"});
+    liga(tef, "Verifica se Gerenciador Padrão está ativo", NotaS::VerificaseGerenciadorPadroestativo1Click);
+    liga(tef, "Ativa Funções Administrativas", NotaS::ff1Click);
     int comprovantes = 0;
     const ComprovanteTef* comprovante = ComprovantesTef(comprovantes);
     for (int i = 0; i < comprovantes; ++i) {
@@ -453,9 +460,12 @@ void TfrmNotaS::MontaMenus() {
         liga(tef, c.caption, [c] { NotaS::ImprimeComprovanteTef(c); });
     }
     m->addSeparator();
-    indisponiveis(m, {"Gerar Retorno WebVesko", "Gerar Retorno WebVesko - Marketplace",
-                      "Upload NFe Webvesko - NF Selecionada", "Upload NFe Webvesko - Data",
-                      "Apaga arquivos FTP ZORB", "Importar Lote XML", "Unir Lançamento de NF"});
+    liga(m, "Gerar Retorno WebVesko", [this] { GerarRetornoWebVesko1Click(); });
+    liga(m, "Gerar Retorno WebVesko - Marketplace", [this] { GerarRetornoWebVeskoMarketplace1Click(); });
+    liga(m, "Upload NFe Webvesko - NF Selecionada", [this] { UploadNFeWebveskoNFSelecionada1Click(); });
+    liga(m, "Upload NFe Webvesko - Data", [this] { UploadNFeWebvesko1Click(); });
+    liga(m, "Apaga arquivos FTP ZORB", [this] { ApagaarquivosFTPZORB1Click(); });
+    indisponiveis(m, {"Importar Lote XML", "Unir Lançamento de NF"});
     indisponiveis(m, {"Redefinir Valor Entrada", "Alterar Data e Hora de Entrada/Saída de Nota",
                       "Alterar Data de Emissão de Nota de Entrada", "Definir Percentual Comissão",
                       "Definir Valor Comissão"});

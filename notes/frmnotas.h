@@ -3,6 +3,7 @@
 // which every action on the selected row starts.
 #include "notes/notas_lista.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
@@ -91,6 +92,16 @@ public:
     void FormActivate();
     void cmdFClick();
 
+    // Automatic orders and replenishment files: the timer's tick (one order at most), the centre's import
+    // of the units' requisition files, a unit's file of its last period, the in-transit requisition file
+    // (an empty `arquivo`: every exit in transit, saved where the user says; otherwise the notes of the
+    // period) and the clearing of old note files on the maker's server.
+    void PedAutoTimer();
+    void ImportaRessuprimento();
+    void EnviaRessuprimento();
+    void GeraRequisicaoTransito(const QString& arquivo, const QDateTime& inicio, const QDateTime& fim);
+    void ApagaarquivosFTPZORB1Click();
+
     // Transmission: send, wait, fetch; the fetch and what follows an authorisation.
     void TransmiteNota(int not_id);
     // The confirmation's last step: an issued note is sent at once (switch RegraTransmiteSemPerguntar,
@@ -108,6 +119,22 @@ public:
     void InutilizarNumero(int not_id);
     void DescancelarNotaFiscal(int not_id);
     void CartaCorrecao(int not_id);
+
+    // The web order system: a document of `rotina` imported as a new quote ('P' note, 'C' NFC-e), from
+    // `endereco` when given (a replenishment file) or by number (0: asked); the new NOT_ID or -1.
+    int ImportaDocumentoWebVesko(QChar tipo, int rotina, const QString& endereco, bool automatico,
+                                 int numero);
+    void EscolheRotinaWebVesko();
+    void CadastraClienteWebVesko();
+    // The own codes and paid ST of a purchase order whose supplier must be the NF-e's issuer.
+    void PedidoCompraWebVesko(const QString& cnpjEmitente, QStringList& codigos, QStringList& stPago);
+    // The central product registry: every product changed (empty code) or that one product.
+    void AtualizaCadastroMateriais(const QString& mat_id);
+    // Reports back to the web order system and uploads.
+    void GerarRetornoWebVesko1Click();
+    void GerarRetornoWebVeskoMarketplace1Click();
+    void UploadNFeWebveskoNFSelecionada1Click();
+    void UploadNFeWebvesko1Click();
 
     // The list's filters as the controls hold them.
     FiltroListaNotas FiltroAtual() const;

@@ -1,11 +1,13 @@
 // The note screen's undoing of a note: cancellation (at the authority when it knows the note, then the
 // stock, the note row, the serial numbers and the accounts), number voiding, un-cancelling of a note
 // that never went to the authority, and the correction letter of an authorised NF-e.
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
 #include "core/servicossistema.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "fiscaldocs/eventos_nota.h"
@@ -147,25 +149,46 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
             return;
         }
     } else if (codigo == 217) {
-        if (!TModNotaEventos::InutilizaNro(not_id)) {
+        // voided already by a cancellation whose local part failed: not asked again
+        if (n.status != NotaCodigos::StatusInutilizada && !TModNotaEventos::InutilizaNro(not_id)) {
             MostraMensagem(QStringLiteral("Não é possível inutilizar esse número."));
             return;
         }
     } else if (codigo == 101) {
         MostraMensagem(QStringLiteral("Já está cancelada na sefaz."));
-        if (n.status != NotaCodigos::StatusCancelada)
-            Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=7 where not_id=") + Id(not_id));
     }
 
-    if (n.posicao != NotaCodigos::PosicaoTransito) NotaS::MovimentaEstoqueNota(not_id, true);
-    CancelaNotaBD(not_id, obs);
-    if (n.cfop >= 5000)
-        TdmoB::DesistenciaNS(not_id, 0, u'E', u'S');
-    else
-        TdmoB::DesistenciaNS(not_id, 0, u' ', u'E');
-    QChar tipo, sinal;
-    if (n.modelo != NotaCodigos::ModeloNFCe && ContasDaNota(not_id, n, tipo, sinal))
-        NotaS::EstornaContasCancelamento(not_id, tipo, sinal, labCT->text().trimmed());
+    // What the cancellation writes here goes together or not at all: a failure leaves the note as it
+    // was, so that cancelling it again finishes the work (the authority then answers 101).
+    try {
+        TransacaoBanco t;
+        if (!CancelaNotaBD(not_id, obs)) {
+            t.Condena();
+            MostraMensagem(QStringLiteral("Esta Nota já foi cancelada."));
+            return;
+        }
+        if (codigo == 101 && n.status != NotaCodigos::StatusCancelada)
+            t.Executa(QStringLiteral("update notas set not_status_xml=7 where not_id=") + Id(not_id));
+        if (n.posicao != NotaCodigos::PosicaoTransito) NotaS::MovimentaEstoqueNota(not_id, true);
+        if (n.cfop >= 5000)
+            TdmoB::DesistenciaNS(not_id, 0, u'E', u'S');
+        else
+            TdmoB::DesistenciaNS(not_id, 0, u' ', u'E');
+        QChar tipo, sinal;
+        if (n.modelo != NotaCodigos::ModeloNFCe && ContasDaNota(not_id, n, tipo, sinal))
+            NotaS::EstornaContasCancelamento(not_id, tipo, sinal, labCT->text().trimmed());
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        QString sefaz;
+        if (codigo == SituacaoNFe::Autorizada || codigo == 101)
+            sefaz = QStringLiteral("\r\rNa Sefaz ela já está cancelada. Cancele-a novamente para concluir.");
+        else if (codigo == 217)
+            sefaz = QStringLiteral(
+                "\r\rNa Sefaz o número já foi inutilizado. Cancele-a novamente para concluir.");
+        MostraMensagem(
+            QStringLiteral("O cancelamento não foi gravado: a nota ficou como estava no sistema.") + sefaz);
+        return;
+    }
     if (codigo == SituacaoNFe::Autorizada &&
         PerguntaSN(QStringLiteral("Deseja enviar agora o e-mail com o cancelamento ao destinatário da nota?"),
                    FocoNao))
@@ -208,8 +231,19 @@ void TfrmNotaS::DescancelarNotaFiscal(int not_id) {
     QChar tipo, sinal;
     const bool contas = ContasDaNota(not_id, n, tipo, sinal);
     if (!NotaS::ChecaSaldoNota(not_id, false)) return;
-    NotaS::MovimentaEstoqueNota(not_id, false);
-    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET not_dh_c=null WHERE NOT_ID=") + Id(not_id));
+    const QString legenda = labCT->text().trimmed();
+    // stock, note and accounts together: a failure leaves the note cancelled as it was
+    try {
+        TransacaoBanco t;
+        t.Reivindica(QStringLiteral("UPDATE NotaS SET not_dh_c=null WHERE NOT_ID=") + Id(not_id) +
+                         QStringLiteral(" and not_dh_c is not null"),
+                     QStringLiteral("Esta Nota não está cancelada."));
+        NotaS::MovimentaEstoqueNota(not_id, false);
+        if (contas) NotaS::RecriaContasNota(not_id, tipo, sinal, legenda);
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return;
+    }
 
     {
         const QSignalBlocker bloqueio(cbo);
@@ -217,7 +251,6 @@ void TfrmNotaS::DescancelarNotaFiscal(int not_id) {
     }
     DataInicial(n.dh.date());
     Reposiciona(not_id);
-    if (contas) NotaS::RecriaContasNota(not_id, tipo, sinal, labCT->text().trimmed());
 }
 
 void TfrmNotaS::CartaCorrecao(int not_id) {

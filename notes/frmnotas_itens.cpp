@@ -1,5 +1,6 @@
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
+#include "notes/frmnotas_itens_lote.h"
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
@@ -9,7 +10,6 @@
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "shell/instalacao.h"
-#include "shell/menuprincipal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,14 +90,13 @@ TfrmNotaS_Itens::TfrmNotaS_Itens(QWidget* pai) : QDialog(pai) {
         popGrd->addAction(QStringLiteral("Definir ítem a ser produzido com material selecionado"));
     AlternarIndustrializado = popGrd->addAction(QStringLiteral("Alternar entre Industrializado e Adquirido"));
     AlterarNotaSemItem = popGrd->addAction(QStringLiteral("Alterar Nota Fiscal sem Ítem"));
-    AlteracoesIcms = popGrd->addAction(QStringLiteral("Alterações de ICMS"));
+    auto* icms = new QMenu(QStringLiteral("Alterações de ICMS"), popGrd);
+    icms->setObjectName(QStringLiteral("AlteracoesdeICMS1"));
+    AlteracoesIcms = popGrd->addMenu(icms);
     InformarIpiDevolvido = popGrd->addAction(QStringLiteral("Informar IPI Devolvido"));
-    for (QAction* a : popGrd->actions()) {
+    // Shown by the opening; their handlers come with the item changes and the operations on all items.
+    for (QAction* a : popGrd->actions())
         a->setVisible(false);
-        if (a == InformarIpiDevolvido) continue; // handled with the item changes
-        connect(a, &QAction::triggered, this,
-                [a] { ExecutaProtegido([a] { AvisaItemIndisponivel(a->text()); }); });
-    }
     connect(grd, &QWidget::customContextMenuRequested, this,
             [this, popGrd](QPoint p) { popGrd->popup(grd->viewport()->mapToGlobal(p)); });
 
@@ -136,6 +135,7 @@ TfrmNotaS_Itens::TfrmNotaS_Itens(QWidget* pai) : QDialog(pai) {
         w->installEventFilter(this);
     LigaEntrada();
     LigaGradeAlteracoes(*this);
+    LigaOperacoesLote(*this);
 }
 
 TfrmNotaS_Itens::~TfrmNotaS_Itens() {
@@ -145,11 +145,6 @@ TfrmNotaS_Itens::~TfrmNotaS_Itens() {
 void TfrmNotaS_Itens::Liga(QPushButton* botao, void (TfrmNotaS_Itens::*acao)()) {
     connect(botao, &QPushButton::clicked, this,
             [this, acao] { ExecutaProtegido([this, acao] { (this->*acao)(); }); });
-}
-
-void TfrmNotaS_Itens::Indisponivel(QPushButton* botao) {
-    connect(botao, &QPushButton::clicked, this,
-            [botao] { ExecutaProtegido([botao] { AvisaItemIndisponivel(botao->text().remove(u'&')); }); });
 }
 
 void TfrmNotaS_Itens::MontaCabecalho() {
@@ -318,11 +313,8 @@ void TfrmNotaS_Itens::MontaTotais() {
             (*d.botao)->setMaximumWidth(22);
             h->addWidget(*d.campo);
             h->addWidget(*d.botao);
-            // The other value buttons get their handlers with the item changes.
-            if (d.botao == &cmdFre)
-                Liga(cmdFre, &TfrmNotaS_Itens::cmdFreClick);
-            else if (d.botao == &cmdD)
-                Indisponivel(cmdD);
+            // The other value buttons and the expense menu get their handlers with the item changes.
+            if (d.botao == &cmdFre) Liga(cmdFre, &TfrmNotaS_Itens::cmdFreClick);
             celula = w;
         }
         Rotulado(g, i / 7, i % 7, QString::fromUtf8(d.rotulo), celula);
@@ -445,8 +437,8 @@ bool TfrmNotaS_Itens::eventFilter(QObject* objeto, QEvent* evento) {
     return QDialog::eventFilter(objeto, evento);
 }
 
-void TfrmNotaS_Itens::EmbuteIcmsItens(int) {
-    AvisaItemIndisponivel(QStringLiteral("Embutir ICMS nos preços"));
+void TfrmNotaS_Itens::EmbuteIcmsItens(int not_id) {
+    EmbuteIcmsNosItens(*this, not_id);
 }
 
 TotaisNota TfrmNotaS_Itens::TotaisDaTela() const {

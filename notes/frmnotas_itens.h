@@ -115,6 +115,9 @@ public:
     void cmdFClick();
     // The closing without the form's closing; false when it was refused.
     bool FechaNota();
+    // The totals of a note without items asked one by one into their fields, the note total and the
+    // nature of the operation; false when a value was refused (or, with `cancelarEncerra`, cancelled).
+    bool PedeTotaisSemItens(bool cancelarEncerra);
     void reject() override;
     void AbreItens(int not_id);
     void LimpaCamposItem();
@@ -257,7 +260,6 @@ private:
     void MontaTotais();
     void MontaOpcoes();
     void Liga(QPushButton* botao, void (TfrmNotaS_Itens::*acao)());
-    void Indisponivel(QPushButton* botao);
     void PerguntaFinalidade();
     void PerguntaIncidencia(int quantItens, const QString& serie);
     int ColunaDoTitulo(const QString& titulo) const;

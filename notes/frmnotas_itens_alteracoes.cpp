@@ -51,7 +51,8 @@ int ChaveDaLinha(const TfrmNotaS_Itens& f, int linha) {
     return f.grd->model()->index(linha, c).data(Qt::EditRole).toInt();
 }
 
-// Puts the grid's cursor on the item with key `itn_id`, when it is there.
+} // namespace
+
 void PosicionaItem(TfrmNotaS_Itens& f, int itn_id) {
     for (int l = 0; l < f.Linhas(); ++l)
         if (ChaveDaLinha(f, l) == itn_id) {
@@ -61,7 +62,6 @@ void PosicionaItem(TfrmNotaS_Itens& f, int itn_id) {
         }
 }
 
-// The note's date lies in the closed fiscal period (the user was told).
 bool PeriodoDaNotaFechado(const TfrmNotaS_Itens& f) {
     const QDate data = QDate::fromString(f.edtD->text().trimmed().left(10), QStringLiteral("dd/MM/yyyy"));
     return data.isValid() && !PeriodoFiscalAberto(QDateTime(data, QTime()));
@@ -72,11 +72,12 @@ Moeda ValorDoCampo(const QLineEdit* campo) {
     return LeMoedaDigitada(campo->text().trimmed(), m) ? m : Moeda(0);
 }
 
-// In consultation mode only an administrator who passes the operator authorisation changes values.
 bool ConsultaAutorizada(const TfrmNotaS_Itens& f) {
     if (f.ModoAlteracao()) return true;
     return TestaDireito(0) && PedeAutorizacaoOperador();
 }
+
+namespace {
 
 // A confirmed note changes its CFOP only without an electronic document, for a user with right 74 who
 // passes the operator authorisation.

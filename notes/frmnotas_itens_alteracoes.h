@@ -15,6 +15,14 @@ void LigaGradeAlteracoes(TfrmNotaS_Itens& f);
 
 // The key of the item on the grid's current row; 0 with no row.
 int ChaveItemSelecionado(const TfrmNotaS_Itens& f);
+// Puts the grid's cursor on the item with key `itn_id`, when it is there.
+void PosicionaItem(TfrmNotaS_Itens& f, int itn_id);
+// The note's date lies in the closed fiscal period (the user was told).
+bool PeriodoDaNotaFechado(const TfrmNotaS_Itens& f);
+// A totals field as money; 0 when it holds none.
+Moeda ValorDoCampo(const QLineEdit* campo);
+// In consultation mode only an administrator who passes the operator authorisation changes values.
+bool ConsultaAutorizada(const TfrmNotaS_Itens& f);
 
 // "Alterar": the selected item back on the entry line; its row stays until entry writes the new values
 // under its key, so an abandoned entry leaves the item and the totals as they were.

@@ -15,6 +15,7 @@
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
+#include "notes/notas_itens_lote.h"
 #include "production/frmserie1.h"
 #include "registries/frmestoque.h"
 #include "stock/movimenta_estoque.h"
@@ -509,8 +510,7 @@ void TfrmNotaS_Itens::InsereItem() {
     const int ct = c.CT;
     if (ct <= 104) {
         TdmoB::DefineNS1(c.not_id, 0, u' ', u'0', u'E', false, lista);
-    } else if ((ct >= 201 && ct <= 206) || ct == 208 || ct == 211 || ct == 214 || ct == 217 || ct == 218 ||
-               ct == 220 || ct == 224 || ct == 233) {
+    } else if (SaidaSerieDoLote(ct)) {
         Moeda quantLote;
         if (LeMoedaDigitada(Bdfb->SelectUmValor(QStringLiteral("select lop_quant from lotep where lop_id=") +
                                                 QString::number(lote)),

@@ -39,6 +39,37 @@ void TfrmNotaS_Itens::reject() {
     ExecutaProtegido([this] { cmdFClick(); });
 }
 
+bool TfrmNotaS_Itens::PedeTotaisSemItens(bool cancelarEncerra) {
+    const PerguntaValor perguntas[] = {
+        {edtVP, "Digite o Valor dos Produtos:"},        {edtBCICMS, "Digite a Base de Calculo do ICMS:"},
+        {edtVICMS, "Digite o Valor do ICMS:"},          {edtBC_S, "Digite a Base de Calculo do ICMS ST:"},
+        {edtV_S, "Digite o Valor do ICMS ST:"},         {edtPis, "Digite o Valor do Pis:"},
+        {edtCof, "Digite o Valor do Cofins:"},          {edtVIPI, "Digite o Valor do IPI:"},
+        {edtDes, "Digite o Valor de Outras Despesas:"},
+    };
+    const auto pede = [cancelarEncerra](QLineEdit* campo, const QString& pergunta) {
+        Moeda v;
+        if (!PedeValor(v, pergunta, QStringLiteral("Valor Inválido."), u'D', Valor(campo).ParaDouble()))
+            return !cancelarEncerra;
+        if (v < Moeda(0)) {
+            MostraMensagem(QStringLiteral("Valor Inválido"));
+            return false;
+        }
+        campo->setText(FormataValorVirgula(v));
+        return true;
+    };
+    for (const PerguntaValor& p : perguntas)
+        if (!pede(p.campo, QString::fromUtf8(p.pergunta))) return false;
+    edtVN->setText(FormataValorVirgula(Valor(edtVP) + Valor(edtVIPI) + Valor(edtV_S) + Valor(edtF) +
+                                       Valor(edtS) + Valor(edtDes) - Valor(edtDesc)));
+    if (!pede(edtVN, QStringLiteral("Digite o Valor Total:"))) return false;
+    QString natureza = edtNo->text();
+    if (PedeTexto(QStringLiteral("Informe a Natureza da Operação:"), natureza) &&
+        !natureza.trimmed().isEmpty())
+        edtNo->setText(natureza);
+    return true;
+}
+
 void TfrmNotaS_Itens::cmdFClick() {
     if (FechaNota())
         QMetaObject::invokeMethod(
@@ -64,33 +95,7 @@ bool TfrmNotaS_Itens::FechaNota() {
             DescartaNotaSemItens(not_id, NOT_CT);
             return true;
         }
-        const PerguntaValor perguntas[] = {
-            {edtVP, "Digite o Valor dos Produtos:"},        {edtBCICMS, "Digite a Base de Calculo do ICMS:"},
-            {edtVICMS, "Digite o Valor do ICMS:"},          {edtBC_S, "Digite a Base de Calculo do ICMS ST:"},
-            {edtV_S, "Digite o Valor do ICMS ST:"},         {edtPis, "Digite o Valor do Pis:"},
-            {edtCof, "Digite o Valor do Cofins:"},          {edtVIPI, "Digite o Valor do IPI:"},
-            {edtDes, "Digite o Valor de Outras Despesas:"},
-        };
-        const auto pede = [](QLineEdit* campo, const QString& pergunta) {
-            Moeda v;
-            if (!PedeValor(v, pergunta, QStringLiteral("Valor Inválido."), u'D', Valor(campo).ParaDouble()))
-                return true;
-            if (v < Moeda(0)) {
-                MostraMensagem(QStringLiteral("Valor Inválido"));
-                return false;
-            }
-            campo->setText(FormataValorVirgula(v));
-            return true;
-        };
-        for (const PerguntaValor& p : perguntas)
-            if (!pede(p.campo, QString::fromUtf8(p.pergunta))) return false;
-        edtVN->setText(FormataValorVirgula(Valor(edtVP) + Valor(edtVIPI) + Valor(edtV_S) + Valor(edtF) +
-                                           Valor(edtS) + Valor(edtDes) - Valor(edtDesc)));
-        if (!pede(edtVN, QStringLiteral("Digite o Valor Total:"))) return false;
-        QString natureza = edtNo->text();
-        if (PedeTexto(QStringLiteral("Informe a Natureza da Operação:"), natureza) &&
-            !natureza.trimmed().isEmpty())
-            edtNo->setText(natureza);
+        if (!PedeTotaisSemItens(false)) return false;
         Moeda ncmDigitado;
         if (!PedeValor(ncmDigitado, QStringLiteral("Digite o NCM:"), QStringLiteral("NCM Inválido."), u'I',
                        double(ncm)))

@@ -254,6 +254,7 @@ void TfrmNotaS_Itens::LoteProducao() {
     chbTiraIPI->setChecked(false);
     ProcuraProduto();
     edtQ->setText(Bdfb->SelectUmValor(QStringLiteral("select lop_quant from lotep where lop_id=") + lop));
+    QuantidadeEnter();
     edtLote->setText(lop);
     edtP->setFocus();
     if (NOT_TIPO == QStringLiteral("T")) {

@@ -15,9 +15,11 @@
 #include "notes/frmreferencias.h"
 #include "notes/impressao_nota.h"
 #include "notes/notas_estados.h"
+#include "notes/webvesko_retorno.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
 #include "taxrules/cfop.h"
+#include "taxrules/isencao_regras.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -164,9 +166,11 @@ void TfrmNotaS::BuscaNota(int not_id) {
             .trimmed();
     if (!email.isEmpty()) {
         if (!InterruptorEmpresa(QStringLiteral("RegraPerguntaEnvioEmail"), CNPJEmpresa) ||
-            PerguntaSN(QStringLiteral("Deseja enviar agora o e-mail com o XML ao destinatário da nota?"), FocoNao))
+            PerguntaSN(QStringLiteral("Deseja enviar agora o e-mail com o XML ao destinatário da nota?"),
+                       FocoNao))
             NotaS::EnviaEmailXML(not_id, false, false);
     }
+    if (isencao_pc::GrupoVesko()) NotaS::UploadNotaWebVesko(not_id, false);
 }
 
 void TfrmNotaS::TransmitirNFCesOffPendentes() {

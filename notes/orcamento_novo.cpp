@@ -20,6 +20,8 @@
 #include "notes/frmreferencias_regras.h"
 #include "notes/notas_dest.h"
 #include "notes/notas_estados.h"
+#include "notes/tef_discado.h"
+#include "notes/webvesko_pessoa.h"
 #include "notes/xml_nota_arquivos.h"
 #include "registries/frmpessoa.h"
 #include "taxrules/cfop.h"
@@ -610,7 +612,13 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
     o.not_id = key;
     o.modelo = modelo.toInt();
 
-    if (!nfce) TdmoB::Insere_Notas_Dest(key);
+    if (!nfce) {
+        TdmoB::Insere_Notas_Dest(key);
+    } else {
+        // a consumer sale from an order carries its consumer and its payments
+        TdmoB::CadastraPessoaXML_vesko(p.xml_pedido, p.rotina, key);
+        NotaS::PagamentosXML(key, p.xml_pedido);
+    }
     // a supplier's NF-e typed by hand: its XML is asked for at once (cancelling leaves it for later)
     if ((lancada || p.xml_proprio) && modelo == NotaCodigos::ModeloNFe) ArmazenaXMLNota(key, p.lista);
     if (p.xml_pedido.size() > 20)

@@ -1,17 +1,21 @@
 #include "production/frmproducao1.h"
 
 #include "core/aborta.h"
+#include "core/formularios.h"
 #include "core/frmtopo.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "production/frmserie1.h"
 #include "production/livro_producao.h"
+#include "production/lotes_amarracao.h"
 #include "production/lotes_cancelamento.h"
 #include "production/lotes_confirmacao.h"
 #include "production/lotes_criacao.h"
+#include "production/lotes_desmonte.h"
+#include "production/lotes_listagens.h"
 #include "production/lotes_posse.h"
+#include "production/lotes_quebra.h"
 #include "shell/botoes_figura.h"
-#include "shell/menuprincipal.h"
 #include "taxrules/isencao_regras.h"
 
 #include <QAbstractButton>
@@ -243,14 +247,6 @@ QAction* TfrmProducao1::Acao(QMenu* menu, const QString& caption) {
     return a;
 }
 
-QAction* TfrmProducao1::AcaoLote(QMenu* menu, const QString& caption) {
-    QAction* a = Acao(menu, caption);
-    connect(a, &QAction::triggered, this, [this, a] {
-        if (Linhas() > 0) AvisaItemIndisponivel(SemAtalho(a->text()));
-    });
-    return a;
-}
-
 QAction* TfrmProducao1::Item(const QString& caption) const {
     return itens_.value(caption);
 }
@@ -264,10 +260,6 @@ void TfrmProducao1::Popup(QMenu* menu, QWidget* botao) {
 }
 
 void TfrmProducao1::MontaMenus() {
-    const auto lote = [this](QMenu* m, std::initializer_list<const char*> captions) {
-        for (const char* c : captions)
-            AcaoLote(m, QString::fromUtf8(c));
-    };
     const auto submenu = [this](QMenu* m, const char* caption) {
         QMenu* s = m->addMenu(QString::fromUtf8(caption));
         itens_.insert(QString::fromUtf8(caption), s->menuAction());
@@ -282,10 +274,15 @@ void TfrmProducao1::MontaMenus() {
             &QAction::triggered, this, [this] {
                 if (Linhas() > 0) ExecutaProtegido([this] { TdmoB::DefineNSLote(LoteSelecionado()); });
             });
-    lote(mnuDefinicaoNS,
-         {"Amarração Produto && Componentes",
-          "Amarração Produto && Componentes Limitada", "Definir Outros Materiais Vinculados ao lote",
-          "Substituir Número de Série Ítem (mesmo material)"});
+    const auto ligaTela = [this](QMenu* m, const char* caption, void (*rotina)(TfrmProducao1&)) {
+        connect(Acao(m, QString::fromUtf8(caption)), &QAction::triggered, this,
+                [this, rotina] { ExecutaProtegido([this, rotina] { rotina(*this); }); });
+    };
+    ligaTela(mnuDefinicaoNS, "Amarração Produto && Componentes", AmarracaoProdutoComponentes);
+    ligaTela(mnuDefinicaoNS, "Amarração Produto && Componentes Limitada",
+             AmarracaoProdutoComponentesLimitada);
+    ligaTela(mnuDefinicaoNS, "Definir Outros Materiais Vinculados ao lote", OutrosMateriaisVinculadosAoLote);
+    ligaTela(mnuDefinicaoNS, "Substituir Número de Série Ítem (mesmo material)", SubstituirNumeroSerie);
     mnuDefinicaoNS->addSeparator();
     connect(Acao(mnuDefinicaoNS, QStringLiteral("Redefinir observações das etiquetas")), &QAction::triggered,
             this, [this] { ExecutaProtegido([this] { Redefinirobservacoesdasetiquetas1Click(); }); });
@@ -305,10 +302,12 @@ void TfrmProducao1::MontaMenus() {
             [] { ExecutaProtegido(LivroProducao); });
     connect(Acao(mnuListagens, QStringLiteral("Checagem Lotes que não saíram")), &QAction::triggered, this,
             [this] { ExecutaProtegido([this] { Lotesquenosaram1Click(); }); });
-    for (const char* c : {"Lotes Confirmados", "Listagem de lotes sem um NCM", "Conferir Rotinas WebVesko"}) {
-        QAction* a = Acao(mnuListagens, QString::fromUtf8(c));
-        connect(a, &QAction::triggered, this, [a] { AvisaItemIndisponivel(a->text()); });
-    }
+    connect(Acao(mnuListagens, QStringLiteral("Lotes Confirmados")), &QAction::triggered, this,
+            [] { ExecutaProtegido(LotesConfirmados); });
+    connect(Acao(mnuListagens, QStringLiteral("Listagem de lotes sem um NCM")), &QAction::triggered, this,
+            [] { ExecutaProtegido(LotesSemNCM); });
+    connect(Acao(mnuListagens, QStringLiteral("Conferir Rotinas WebVesko")), &QAction::triggered, this,
+            [this] { ExecutaProtegido([this] { ConferirRotinasWebVesko1Click(); }); });
     Mostra(QStringLiteral("Conferir Rotinas WebVesko"), false);
 
     mnuAlterar = new QMenu(this);
@@ -338,22 +337,27 @@ void TfrmProducao1::MontaMenus() {
         connect(Acao(posse, QString::fromUtf8(caption)), &QAction::triggered, this,
                 [this, letra] { ExecutaProtegido([this, letra] { DefinePosseLote(*this, letra); }); });
     QMenu* desmonte = submenu(mnuAlterar, "Desmonte");
-    for (const char* c :
-         {"Acessar Desmonte", "Gerar Listagem de Desmontes em Aberto", "Confirmar Listagem de Desmontes",
-          "Gerar Listagem de Desmontes Confirmados", "Desbloquear Listagem de Desmontes em Aberto"}) {
-        QAction* a = Acao(desmonte, QString::fromUtf8(c));
-        connect(a, &QAction::triggered, this, [a] { AvisaItemIndisponivel(a->text()); });
-    }
-    lote(mnuAlterar, {"Controle de Qualidade", "Auditoria Estoque Lote Selecionado"});
-    QAction* periodo = Acao(mnuAlterar, QStringLiteral("Auditoria Estoque Período"));
-    connect(periodo, &QAction::triggered, this, [periodo] { AvisaItemIndisponivel(periodo->text()); });
+    ligaTela(desmonte, "Acessar Desmonte", AcessarDesmonte);
+    ligaTela(desmonte, "Gerar Listagem de Desmontes em Aberto", AcaoListagemDesmontesEmAberto);
+    ligaTela(desmonte, "Confirmar Listagem de Desmontes", AcaoConfirmarListagemDesmontes);
+    ligaTela(desmonte, "Gerar Listagem de Desmontes Confirmados", AcaoListagemDesmontesConfirmados);
+    ligaTela(desmonte, "Desbloquear Listagem de Desmontes em Aberto", AcaoDesbloquearDesmontes);
+    // The quality-control screen is opened by its name: it lives with the serial-number screens.
+    connect(Acao(mnuAlterar, QStringLiteral("Controle de Qualidade")), &QAction::triggered, this, [this] {
+        if (Linhas() > 0)
+            ExecutaProtegido([this] { AbreFormModal(QStringLiteral("TfrmTeste"), windowTitle()); });
+    });
+    liga(mnuAlterar, "Auditoria Estoque Lote Selecionado",
+         &TfrmProducao1::AuditoriaEstoqueNotaSelecionada1Click);
+    liga(mnuAlterar, "Auditoria Estoque Período", &TfrmProducao1::Au1Click);
     mnuAlterar->addSeparator();
     liga(mnuAlterar, "Observações Detalhadas", &TfrmProducao1::ObservaesExtra1Click);
     liga(mnuAlterar, "Mudar Produto do Lote", &TfrmProducao1::MudarProdutodoLote1Click);
     liga(mnuAlterar, "Limpar Número do Documento / PCP", &TfrmProducao1::LimparNmerodoDocumentoPCP1Click);
     liga(mnuAlterar, "Alterar Data do Lote", &TfrmProducao1::AlterarDatadoLote1Click);
     liga(mnuAlterar, "Definir custo do serviço unitário", &TfrmProducao1::Definircustodoserviounitario1Click);
-    lote(mnuAlterar, {"Quebrar Lote", "Carregar Arquivo de Amarração"});
+    ligaTela(mnuAlterar, "Quebrar Lote", QuebrarLote);
+    ligaTela(mnuAlterar, "Carregar Arquivo de Amarração", CarregarArquivoAmarracao);
     mnuAlterar->addSeparator();
     QAction* excel = Acao(mnuAlterar, QStringLiteral("Exportar para Excel"));
     itens_.insert(QStringLiteral("Exportar Lotes para Excel"), excel);
@@ -379,17 +383,16 @@ void TfrmProducao1::MontaMenus() {
 
     mnuRemoverItem = new QMenu(this);
     mnuRemoverItem->setObjectName(QStringLiteral("mnuRemoverItem"));
-    lote(mnuRemoverItem, {"Remover ítem selecionado", "Romover todos os ítens do lote"});
+    liga(mnuRemoverItem, "Remover ítem selecionado", &TfrmProducao1::Removertemselecionado1Click);
+    liga(mnuRemoverItem, "Romover todos os ítens do lote", &TfrmProducao1::Romovertodosostensdolote1Click);
     mnuCopiarEstrutura = new QMenu(this);
     mnuCopiarEstrutura->setObjectName(QStringLiteral("mnuCopiarEstrutura"));
-    lote(mnuCopiarEstrutura, {"A partir de outro lote", "Informar notas de entrada", "Importar Requisição"});
+    ligaTela(mnuCopiarEstrutura, "A partir de outro lote", CopiarEstruturaDeOutroLote);
+    ligaTela(mnuCopiarEstrutura, "Informar notas de entrada", InformarNotasDeEntrada);
+    liga(mnuCopiarEstrutura, "Importar Requisição", &TfrmProducao1::ImportarRequisicao1Click);
 
-    // Buttons of actions that act on the selected lot.
-    const std::pair<QPushButton*, const char*> acoes[] = {{cmdTrocar_Item, "Trocar Ítem"}};
-    for (const auto& [botao, caption] : acoes)
-        connect(botao, &QPushButton::clicked, this, [this, caption] {
-            if (Linhas() > 0) AvisaItemIndisponivel(QString::fromUtf8(caption));
-        });
+    connect(cmdTrocar_Item, &QPushButton::clicked, this,
+            [this] { ExecutaProtegido([this] { cmdTrocar_ItemClick(); }); });
     connect(cmdInserir, &QPushButton::clicked, this,
             [this] { ExecutaProtegido([this] { InserirLote(*this); }); });
     connect(cmdInserir_Item, &QPushButton::clicked, this,
@@ -441,7 +444,8 @@ void TfrmProducao1::AlturaGrade() {
 
 void TfrmProducao1::keyPressEvent(QKeyEvent* evento) {
     if (evento->key() == Qt::Key_F8) {
-        AvisaItemIndisponivel(QStringLiteral("Importar Pedido WebVesko"));
+        evento->accept();
+        ExecutaProtegido([this] { ImportaPedidoWeb(); });
         return;
     }
     QDialog::keyPressEvent(evento);

@@ -121,6 +121,21 @@ public:
     void Definircustodoserviounitario1Click();
     void ObservaesExtra1Click();
 
+    // Line actions (production/frmproducao1_linhas.cpp).
+    void cmdTrocar_ItemClick();
+    void Removertemselecionado1Click();
+    void Romovertodosostensdolote1Click();
+    void ImportarRequisicao1Click();
+    // True when the lines were replaced and the text's serials passed on.
+    bool CarregaTextoRequisicao();
+
+    // The stock audits (production/frmproducao1_acoes.cpp).
+    void Au1Click();
+    void AuditoriaEstoqueNotaSelecionada1Click();
+    // F8: the order of the web order system imported into lots.
+    void ImportaPedidoWeb();
+    void ConferirRotinasWebVesko1Click();
+
     TfrmTopo* frmTopo;
     QWidget* pan1;
     QPushButton* cmdInserir;
@@ -175,6 +190,8 @@ private:
     void MontaTela();
     void MontaMenus();
     void MontaMenusReserva();
+    // The lot of another user: asks whether to go on.
+    bool LoteDeOutroUsuarioConfirmado();
     // The lot's row again after a change: the list reloaded with lines, the lot selected, the grid focused.
     void ReselecionaLote(int lop_id);
     // The selected lot's row.
@@ -184,8 +201,6 @@ private:
     // Relocates the lot and, when `ilp_id` is given, selects that line again.
     void RelocalizaLote(int lop_id, int ilp_id = 0);
     QAction* Acao(QMenu* menu, const QString& caption);
-    // An action of the selected lot that this version doesn't have yet: nothing on an empty list.
-    QAction* AcaoLote(QMenu* menu, const QString& caption);
     void Mostra(const QString& caption, bool mostra);
     // The view's colour, controls, menu items and columns.
     void ConfiguraVisao(VisaoLotes visao);

@@ -10,9 +10,9 @@
 #include "core/varglobal.h"
 #include "production/frmproducao1.h"
 #include "production/lotes.h"
+#include "production/lotes_desmonte.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
-#include "shell/menuprincipal.h"
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_processos.h"
 #include "stock/movimenta_estoque.h"
@@ -186,7 +186,8 @@ bool ApagaLoteAberto(int lop_id) {
         MostraMensagem(QStringLiteral("Lote com separação não pode ser apagado."));
         return false;
     }
-    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o lote selecionado?"), FocoNao)) return false;
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o lote selecionado?"), FocoNao))
+        return false;
     try {
         TransacaoBanco t;
         if (!ReivindicaLote(t, lop_id,
@@ -216,11 +217,8 @@ bool CancelaLoteConfirmado(int lop_id) {
     }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar o lote selecionado?"), FocoNao))
         return false;
-    if (d.quant < 0) {
-        // The reversal of a dismantling lot belongs to the dismantling routines.
-        AvisaItemIndisponivel(QStringLiteral("Cancelar"));
-        return false;
-    }
+    // A dismantling lot is reversed by the dismantling routines.
+    if (d.quant < 0) return CancelaLoteNegativo(lop_id);
     if (Bdfb->SelectUmValor(
             QStringLiteral("select count(*)from lotep_cancel where des_situacao in (\"A\",\"B\")"
                            "and lop_id=") +

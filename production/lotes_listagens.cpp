@@ -1,9 +1,13 @@
 #include "production/lotes_listagens.h"
 
+#include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/moeda.h"
+#include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 
@@ -31,7 +35,128 @@ struct ItemNota {
     Moeda quant;
 };
 
+struct LoteConfirmado {
+    int id;
+    QString linha;
+};
+
+// The selected lots with their listing lines (lot number right-aligned in `largura`).
+std::vector<LoteConfirmado> LotesConfirmadosDoPeriodo(QDate inicio, QDate fim, const QString& condicao,
+                                                      int largura) {
+    std::vector<LoteConfirmado> lotes;
+    for (TNQuery q(
+             QStringLiteral("select a.lop_id,a.lop_data,a.mat_id,b.mat_descricao,a.lop_quant,a.lop_doc,"
+                            "a.p_id,c.p_nome from lotep a join materiais b on b.mat_id=a.mat_id left join "
+                            "usuario u on u.usu_id=a.usu_id left join cliente c on c.p_id=a.p_id where "
+                            "a.lop_situacao=\"C\" and a.lop_data_c is null and ") +
+             PeriodoSQL(QStringLiteral("a.lop_data"), inicio, fim) + condicao +
+             QStringLiteral(" order by a.lop_id"));
+         !q.Eof(); q.Next()) {
+        const auto texto = [&q](const char* campo) {
+            return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
+        };
+        const int id = q.FieldByName(QStringLiteral("LOP_ID")).AsInteger();
+        const QString linha =
+            PreencheEsquerda(u' ', QString::number(id), largura) + u' ' +
+            FormataDataCurta(q.FieldByName(QStringLiteral("LOP_DATA")).AsDate()) + u' ' +
+            PreencheDireita(texto("MAT_ID") + u'-' + texto("MAT_DESCRICAO"), 43, u' ') + u' ' +
+            PreencheEsquerda(u' ', QString::number(q.FieldByName(QStringLiteral("LOP_QUANT")).AsInteger()),
+                             6) +
+            u' ' + PreencheEsquerda(u' ', texto("LOP_DOC"), 6) + QStringLiteral("  ") +
+            PreencheDireita(texto("P_ID") + u'-' + texto("P_NOME"), 30, u' ') + u' ';
+        lotes.push_back({id, linha});
+    }
+    return lotes;
+}
+
+QString Periodo(QDate inicio, QDate fim) {
+    return FormataData(inicio) + QStringLiteral(" a ") + FormataData(fim);
+}
+
+bool PedePeriodo(QDate& inicio, QDate& fim) {
+    QDateTime i(DataHoraServidor.date(), QTime(0, 0));
+    QDateTime f = i;
+    if (!PedeIntervaloDatas(QStringLiteral("\rDetermine o período:"), i, f)) return false;
+    inicio = i.date();
+    fim = f.date();
+    return true;
+}
+
 } // namespace
+
+QStringList LinhasLotesConfirmados(QDate inicio, QDate fim, qint64 documento) {
+    QStringList stl;
+    TdmoB::CabecarioEmpresa(stl);
+    stl << QStringLiteral("Listagem de Lotes Confirmados: ") + Periodo(inicio, fim) << QStringLiteral("<hr>")
+        << QStringLiteral(
+               "  LOTE   DATA   PRODUTO                                      QUANT    DOC  CLIENTE");
+    const QString condicao =
+        documento > 0 ? QStringLiteral(" and a.lop_doc=") + QString::number(documento) : QString();
+    for (const LoteConfirmado& l : LotesConfirmadosDoPeriodo(inicio, fim, condicao, 6))
+        stl << l.linha;
+    return stl;
+}
+
+QStringList LinhasLotesSemNCM(QDate inicio, QDate fim, const QString& ncms, const QString& equivalentes) {
+    QStringList pedacos, codigos;
+    SeparaTexto(ncms, u',', pedacos);
+    for (const QString& p : pedacos)
+        codigos << u'"' + MascaraNCM(SoNumeros(p).toInt()) + u'"';
+    const QString lista = codigos.join(u',');
+    QStringList materiais;
+    if (!equivalentes.trimmed().isEmpty()) {
+        SeparaTexto(equivalentes, u',', pedacos);
+        for (const QString& p : pedacos)
+            if (!p.trimmed().isEmpty()) materiais << TextoSQL(p.trimmed());
+    }
+    QStringList stl;
+    TdmoB::CabecarioEmpresa(stl);
+    stl << QStringLiteral("Listagem de Lotes sem o NCM ") + lista + QStringLiteral(" - ") +
+               Periodo(inicio, fim)
+        << QStringLiteral("<hr>")
+        << QStringLiteral(
+               "      LOTE   DATA   PRODUTO                                      QUANT    DOC  CLIENTE");
+    QStringList literais;
+    for (const QString& c : codigos)
+        literais << TextoSQL(c.mid(1, c.size() - 2));
+    for (const LoteConfirmado& l : LotesConfirmadosDoPeriodo(inicio, fim, QString(), 10)) {
+        const QString lote = QString::number(l.id);
+        if (Bdfb->SelectUmValor(
+                QStringLiteral("select count(*)from itemlp a join materiais b on b.mat_id=a.mat_id "
+                               "where a.lop_id=") +
+                lote + QStringLiteral(" and b.mat_ncm in(") + literais.join(u',') + u')') != u"0")
+            continue;
+        if (!materiais.isEmpty() &&
+            Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") + lote +
+                                QStringLiteral(" and mat_id in(") + materiais.join(u',') + u')') != u"0")
+            continue;
+        stl << l.linha;
+    }
+    return stl;
+}
+
+void LotesConfirmados() {
+    QDate inicio, fim;
+    if (!PedePeriodo(inicio, fim)) return;
+    Moeda documento;
+    if (!PedeValor(documento, QStringLiteral("Informe o Documento / PCP ou zero para todos:"),
+                   QStringLiteral("Número Inválido."), u'I', 0))
+        return;
+    TdmoB::TelaRelatorioWeb(LinhasLotesConfirmados(inicio, fim, static_cast<qint64>(documento.ParaDouble())));
+}
+
+void LotesSemNCM() {
+    QDate inicio, fim;
+    if (!PedePeriodo(inicio, fim)) return;
+    QString ncms;
+    if (!PedeTexto(QStringLiteral("Informe os NCMs separados por virgula:"), ncms) ||
+        ncms.trimmed().isEmpty())
+        return;
+    QString equivalentes;
+    if (!PedeTexto(QStringLiteral("Informe os códigos equivalentes separados por virgula:"), equivalentes))
+        return;
+    TdmoB::TelaRelatorioWeb(LinhasLotesSemNCM(inicio, fim, ncms, equivalentes));
+}
 
 QStringList LinhasLotesQueNaoSairam(QDate inicio, QDate fim) {
     QStringList stl;

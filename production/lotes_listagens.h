@@ -10,3 +10,13 @@
 QStringList LinhasLotesQueNaoSairam(QDate inicio, QDate fim);
 // Asks the period (today to today proposed) and shows the check; cancelling shows nothing.
 void LotesQueNaoSairam();
+
+// "Lotes Confirmados": the confirmed, not cancelled lots dated in the period, of one document / PCP
+// number (0 for all).
+QStringList LinhasLotesConfirmados(QDate inicio, QDate fim, qint64 documento);
+// "Listagem de lotes sem um NCM": those of them with no line of the NCM codes (typed with or without
+// points, parted by commas) nor of the equivalent material codes (none given excludes nothing more).
+QStringList LinhasLotesSemNCM(QDate inicio, QDate fim, const QString& ncms, const QString& equivalentes);
+// The two listings with their prompts; cancelling shows nothing.
+void LotesConfirmados();
+void LotesSemNCM();

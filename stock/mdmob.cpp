@@ -9,12 +9,18 @@
 #include "core/varglobal.h"
 #include "shell/atualizasistema.h"
 #include "shell/empresa_regras.h"
+#include "shell/modulob_inicio.h"
 #include "stock/dmob_estoque.h"
 #include "stock/transferencias.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
 
 namespace {
+
+// A migration stage that still runs reminds the developer to retire it.
+void LembreteEtapa() {
+    TdmoB::LembreteDesenvolvedor(QStringLiteral("Adcionado em 27/11/2020 tirar."), QDate(2021, 6, 1));
+}
 
 bool AlgumaLinha(const QString& deOnde) {
     return Bdfb->SelectUmValor(QStringLiteral("select count(*) from ") + deOnde) != QLatin1String("0");
@@ -36,6 +42,7 @@ void TipoPelosCfops(const QString& select) {
 
 void EtiquetasPrimeiraFase() {
     if (!Bdfb->checa_campo_existe(QStringLiteral("ITEMNS"), QStringLiteral("ITN_ETIQUETA"))) return;
+    LembreteEtapa();
     if (AlgumaLinha(QStringLiteral("itemns where itn_etiqueta is not null and itn_etiqueta<>\"\" and "
                                    "itn_etiqueta_blob is null")))
         Bdfb->ExecSQL(
@@ -50,6 +57,7 @@ void EtiquetasPrimeiraFase() {
 
 void EtiquetasSegundaFase() {
     if (!Bdfb->checa_campo_existe(QStringLiteral("ITEMNS"), QStringLiteral("ITN_ETIQUETA_BLOB"))) return;
+    LembreteEtapa();
     // Too short to be a label, or on an entry item, where labels are not kept.
     const QString invalidas = QStringLiteral(
         "char_length(itn_etiqueta_blob)<6 or(itn_etiqueta_blob is not null and itn_cfop<5000)");
@@ -69,6 +77,7 @@ void EtiquetasSegundaFase() {
 
 void NumeroDaPessoa() {
     if (!Bdfb->checa_campo_existe(QStringLiteral("CLIENTE"), QStringLiteral("P_NUMERO"))) return;
+    LembreteEtapa();
     if (AlgumaLinha(QStringLiteral("cliente where p_numero=0")))
         Bdfb->ExecSQL(QStringLiteral("update cliente set p_numero=null where p_numero=0"));
     if (AlgumaLinha(QStringLiteral("cliente where p_numero is not null")))
@@ -128,6 +137,9 @@ void TdmoB::CorrigeDados() {
     EtiquetasPrimeiraFase();
     EtiquetasSegundaFase();
     NumeroDaPessoa();
+    LembreteDesenvolvedor(
+        QStringLiteral("Em 7/5/2020 tirei o cadastro de clientes da importação de notas de serviço."),
+        QDate(2024, 5, 3));
 }
 
 bool TdmoB::DataModuleCreate() {
@@ -142,6 +154,8 @@ bool TdmoB::DataModuleCreate() {
         }
         Salva_Inventario_Mensal();
         if (EstruturaAtualizada) CorrigeDados();
+        BaixaAtualizador();
+        LembretesFinaisDesenvolvedor();
     } catch (const AbortaSilencioso&) {
         // The gateway showed the failure; the fixes run again at the next upgrade.
     }

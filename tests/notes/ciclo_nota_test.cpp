@@ -19,6 +19,7 @@
 #include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,11 +34,13 @@ namespace {
 
 using namespace RespostaSefaz;
 
+const QString PerguntaTransmissao = QStringLiteral("Deseja transmitir agora esta nota fiscal eletrônica?");
+
 class CicloNota : public BancoEstoqueNota {
 protected:
     // The rows that point at this test's notes and persons, before the note fixture deletes them.
     static void Limpa() {
-        for (const char* t : {"CONTA_PR", "NOTAS_CCE", "NOTAS_WS_LOG", "NOTAS_DEST"})
+        for (const char* t : {"CONTA_PR", "NOTAS_CCE", "NOTAS_WS_LOG", "NOTAS_DEST", "PARCELANOTA"})
             ExecutaTeste(
                 QStringLiteral("delete from %1 where not_id between 7989 and 7999").arg(QLatin1String(t)));
     }
@@ -143,22 +146,20 @@ protected:
         e.edtNo->setText(QStringLiteral("VENDA DE MERCADORIA"));
         ASSERT_TRUE(e.FechaNota());
     }
-    // Quote, closing, confirmation and transmission until the authority authorises it.
+    // Quote, closing, and the confirmation that ends sending the note until the authority authorises it.
     void Emite(TfrmNotaS& f, int id) {
         Orcamento(id);
         FechaEditor(id);
-        f.ConfirmaNota(id, false);
-        ASSERT_EQ(Campo(id, "not_situacao"), "N");
-        ASSERT_EQ(Campo(id, "not_status_xml"), "1");
         sefaz().Responde("NFeAutorizacao4", LoteRecebido());
         sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
-        Roteiro().RespondeSN(true, "Deseja transmitir agora esta nota fiscal eletrônica?");
+        Roteiro().RespondeSN(true, PerguntaTransmissao);
         Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
-        ASSERT_TRUE(f.Reposiciona(id));
-        f.OfereceTransmissao(id);
-        for (const PedidoDialogo& p : Roteiro().Mostrados())
-            if (p.texto.startsWith(QStringLiteral("Deseja transmitir agora"))) EXPECT_EQ(p.padrao, 0); // yes
+        f.ConfirmaNota(id, false);
+        ASSERT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(Roteiro().FocoDaPergunta(PerguntaTransmissao), "Sim");
+        ASSERT_EQ(Campo(id, "not_situacao"), "N");
         ASSERT_EQ(Campo(id, "not_status_xml"), "3");
+        EXPECT_EQ(f.NotaSelecionada(), id);
     }
     static QString Campo(int id, const char* campo) {
         return TextoChar(
@@ -230,6 +231,113 @@ TEST_F(CicloNota, OrcamentoFechadoConfirmadoAutorizadoECancelado) {
     f.CancelarNotaFiscal(7990);
 }
 
+TEST_F(CicloNota, FalhaDepoisDaSefazDeixaANotaComoEstavaECancelarDeNovoConclui) {
+    TfrmNotaS f;
+    f.chbAbrirDanfe->setChecked(false);
+    Emite(f, 7990);
+    const auto cancela = [&f] {
+        Roteiro().RespondeSN(true, "prestes a cancelar");
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("CLIENTE DESISTIU"), "Observações:");
+    };
+    // the receivables' update fails after the authority cancelled the note
+    sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(100, "Autorizado o uso da NF-e"));
+    sefaz().Responde("NFeRecepcaoEvento4", Evento(135, "Evento registrado e vinculado a NF-e", "110111"));
+    {
+        FalhaNaLinha falha(QStringLiteral("conta_pr"), 1, QStringLiteral("update"));
+        cancela();
+        Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
+        Roteiro().EsperaMensagem(QStringLiteral("CONTA_PR"));
+        Roteiro().EsperaMensagem(
+            QStringLiteral("O cancelamento não foi gravado: a nota ficou como estava no sistema."
+                           "\r\rNa Sefaz ela já está cancelada. Cancele-a novamente para "
+                           "concluir."));
+        f.CancelarNotaFiscal(7990);
+    }
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7990"));
+    EXPECT_TRUE(Nulo("select usu_id_x from notas where not_id=7990"));
+    EXPECT_NE(Campo(7990, "not_obs"), "CLIENTE DESISTIU");
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(8));
+    EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7990 and cpr_situacao='A'"), 1);
+    EXPECT_EQ(Campo(7990, "not_status_xml"), "7");
+
+    // again: the authority answers it is cancelled, and the local part is done once
+    sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(101, "Cancelamento de NF-e homologado"));
+    cancela();
+    Roteiro().EsperaMensagem(QStringLiteral("Já está cancelada na sefaz."));
+    f.CancelarNotaFiscal(7990);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_FALSE(Nulo("select not_dh_c from notas where not_id=7990"));
+    EXPECT_EQ(Campo(7990, "not_obs"), "CLIENTE DESISTIU");
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(10));
+    EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7990 and cpr_situacao<>'C'"), 0);
+    EXPECT_EQ(sefaz().Mensagens("NFeRecepcaoEvento4").size(), 1u);
+}
+
+TEST_F(CicloNota, NumeroInutilizadoMasFalhaLocalNaoInutilizaDeNovo) {
+    TfrmNotaS f;
+    Orcamento(7991);
+    FechaEditor(7991);
+    Roteiro().RespondeSN(false, PerguntaTransmissao);
+    f.ConfirmaNota(7991, false);
+    ASSERT_EQ(Campo(7991, "not_status_xml"), "1");
+    const auto cancela = [&f] {
+        Roteiro().RespondeSN(true, "prestes a cancelar");
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("NUNCA SAIU"), "Observações:");
+    };
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados"));
+    sefaz().Responde("NFeInutilizacao4", Inutilizacao(102, "Inutilizacao de numero homologado"));
+    {
+        FalhaNaLinha falha(QStringLiteral("conta_pr"), 1, QStringLiteral("update"));
+        cancela();
+        Roteiro().EsperaMensagem(QStringLiteral("Inutilizado"));
+        Roteiro().EsperaMensagem(QStringLiteral("CONTA_PR"));
+        Roteiro().EsperaMensagem(QStringLiteral("Na Sefaz o número já foi inutilizado."));
+        f.CancelarNotaFiscal(7991);
+    }
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7991"));
+    EXPECT_EQ(Campo(7991, "not_status_xml"), "9");
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(8));
+
+    sefaz().Responde("NFeConsultaProtocolo4",
+                     SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados"));
+    cancela();
+    f.CancelarNotaFiscal(7991);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_FALSE(Nulo("select not_dh_c from notas where not_id=7991"));
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(10));
+    EXPECT_EQ(sefaz().Mensagens("NFeInutilizacao4").size(), 1u);
+}
+
+TEST_F(CicloNota, NFCeConfirmadaSaiNaHoraSemPergunta) {
+    ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_2_Token"),
+                        QStringLiteral("ZORBTESTE0123456789ABCDEF"));
+    Orcamento(7989);
+    AlteraNota(7989, "not_modelo='65'");
+    ExecutaTeste(
+        "insert into notas_pag(npg_id,not_id,npg_tpag,npg_vpag)values((select coalesce(max(npg_id),0)+1 "
+        "from notas_pag),7989,1,130)");
+    ExecutaTeste("update CONFIG set PRO_FANTASIA='LOJA ZORB',PRO_NOME_ABREVIADO='EMPRESA TESTE LTDA',"
+                 "NFCE_CABECARIO1='AV SETE DE SETEMBRO, 120 - CENTRO',NFCE_CABECARIO2='SALVADOR - BA'");
+    FechaEditor(7989);
+    TfrmNotaS f;
+    f.chbOFF->setChecked(true);
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    f.ConfirmaNota(7989, false);
+    ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_2_Token"), {});
+    ExecutaTeste("delete from notas_pag where not_id=7989");
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Roteiro().FocoDaPergunta(PerguntaTransmissao), "");
+    EXPECT_EQ(Campo(7989, "not_situacao"), "N");
+    EXPECT_EQ(Campo(7989, "not_contingencia"), "S");
+    // issued offline: signed and waiting to be sent, nothing went to the authority
+    EXPECT_EQ(Campo(7989, "not_status_xml"), "2");
+    EXPECT_EQ(sefaz().Pedidos(), 0u);
+    EXPECT_EQ(f.NotaSelecionada(), 7989);
+}
+
 TEST_F(CicloNota, CartaDeCorrecaoEInutilizacao) {
     TfrmNotaS f;
     f.chbAbrirDanfe->setChecked(false);
@@ -283,6 +391,7 @@ TEST_F(CicloNota, CartaDeCorrecaoEInutilizacao) {
     // a confirmed note never authorised has its number voided: status 9, not cancelled
     Orcamento(7992);
     FechaEditor(7992);
+    Roteiro().RespondeSN(false, PerguntaTransmissao);
     f.ConfirmaNota(7992, false);
     ASSERT_EQ(Campo(7992, "not_status_xml"), "1");
     sefaz().Responde("NFeInutilizacao4", Inutilizacao(102, "Inutilizacao de numero homologado"));
@@ -426,6 +535,33 @@ TEST_F(CicloNota, DenegadasDaLinhaAtualParaCimaEDescancelamento) {
     EXPECT_EQ(f.NotaSelecionada(), 7998);
 }
 
+TEST_F(CicloNota, DescancelamentoQueFalhaDeixaANotaCancelada) {
+    TfrmNotaS f;
+    // the receivables come back last, after the stock and the note: their insert fails
+    Orcamento(7998);
+    AlteraNota(7998, "not_situacao='N', not_dh=current_timestamp, not_num=7998, not_dh_c=current_timestamp");
+    f.cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
+    f.cboChange(f.cbo);
+    ASSERT_TRUE(f.Reposiciona(7998));
+    OperadorComSenha operador;
+    {
+        FalhaNaLinha falha(QStringLiteral("conta_pr"), 1, QStringLiteral("insert"));
+        Roteiro().RespondeSN(true, "DESCANCELAR");
+        Roteiro().EsperaMensagem(QStringLiteral("CONTA_PR"));
+        f.DescancelarNotaFiscal(7998);
+    }
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_FALSE(Nulo("select not_dh_c from notas where not_id=7998"));
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(10));
+    EXPECT_EQ(Numero("select count(*) from conta_pr where not_id=7998"), 0);
+    Roteiro().RespondeSN(true, "DESCANCELAR");
+    f.DescancelarNotaFiscal(7998);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7998"));
+    EXPECT_EQ(Saldo(1, "CIC1"), Moeda(8));
+    EXPECT_EQ(Numero("select sum(cpr_valor) from conta_pr where not_id=7998 and cpr_situacao='A'"), 130);
+}
+
 TEST_F(CicloNota, CentroDeCustoAbandonadoDeixaOOrcamentoComoEstava) {
     Orcamento(7999);
     FechaEditor(7999);
@@ -458,6 +594,7 @@ TEST_F(CicloNota, AutoridadeForaDoArAvisaENadaMuda) {
     TfrmNotaS f;
     Orcamento(7989);
     FechaEditor(7989);
+    Roteiro().RespondeSN(false, PerguntaTransmissao);
     f.ConfirmaNota(7989, false);
     ASSERT_EQ(Campo(7989, "not_status_xml"), "1");
     sefaz().Responde("NFeStatusServico4", {});

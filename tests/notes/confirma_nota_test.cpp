@@ -11,6 +11,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
+#include "tests/support/interruptor_teste.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QAction>
@@ -18,7 +19,11 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <optional>
+
 namespace {
+
+const QString PerguntaTransmissao = QStringLiteral("Deseja transmitir agora esta nota fiscal eletrônica?");
 
 class ConfirmacaoNota : public BancoSeriesNota {
 protected:
@@ -73,6 +78,9 @@ protected:
         EXPECT_EQ(Saldo(1, "ENSP"), Moeda(10));
     }
 
+    // The offer to send an issued note, declined: the last question of a confirmation that went through.
+    static void NaoTransmite() { Roteiro().RespondeSN(false, PerguntaTransmissao); }
+
     QChar status_ = u'N';
 
 private:
@@ -84,8 +92,10 @@ TEST_F(ConfirmacaoNota, VendaViraNotaComContasEstoqueSeriesEAuditoria) {
     const QList<int> series = Venda(7940);
     const qint64 antes = Gerador();
     TfrmNotaS f;
+    NaoTransmite();
     f.ConfirmaNota(7940, false);
     EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().FocoDaPergunta(PerguntaTransmissao), "Sim");
     EXPECT_EQ(Campo(7940, "not_situacao"), "N");
     EXPECT_EQ(Numero("select not_num from notas where not_id=7940"), double(antes + 1));
     EXPECT_EQ(Campo(7940, "not_posicao"), "S");
@@ -189,6 +199,7 @@ TEST_F(ConfirmacaoNota, SeriesIncompletas) {
     Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
     Roteiro().RespondeSN(true, pergunta);
     Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TOLMEK93", "Digite a Senha:");
+    NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7948, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -259,6 +270,8 @@ TEST_F(ConfirmacaoNota, DuasEstacoesNuncaTemOMesmoNumero) {
         TfrmNotaS g;
         g.ConfirmaNota(7977, false);
     });
+    NaoTransmite();
+    NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7976, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -273,6 +286,7 @@ TEST_F(ConfirmacaoNota, DuasEstacoesNuncaTemOMesmoNumero) {
         TfrmNotaS g;
         g.ConfirmaNota(7978, false);
     });
+    NaoTransmite();
     Roteiro().EsperaMensagem("Esta é uma nota já confirmada.");
     f.ConfirmaNota(7978, false);
     EXPECT_EQ(Campo(7978, "not_situacao"), "N");
@@ -282,6 +296,7 @@ TEST_F(ConfirmacaoNota, DuasEstacoesNuncaTemOMesmoNumero) {
 
 TEST_F(ConfirmacaoNota, BloqueioDestaMaquinaPassa) {
     Venda(7973, "not_maquina=" + Aspas(NomeComputador().left(15)));
+    NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7973, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -293,11 +308,13 @@ TEST_F(ConfirmacaoNota, EmTransitoNaoMovimentaMasSerieDoisSim) {
     Venda(7974);
     Venda(7975, "not_serie=2");
     TfrmNotaS f;
+    NaoTransmite();
     f.ConfirmaNota(7974, true);
     EXPECT_EQ(Campo(7974, "not_situacao"), "N");
     EXPECT_EQ(Campo(7974, "not_posicao"), "T");
     EXPECT_EQ(Saldo(1, "ENSP"), Moeda(10));
     EXPECT_TRUE(Nulo("select itn_reservado from itemns where not_id=7974"));
+    NaoTransmite();
     f.ConfirmaNota(7975, true);
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(7975, "not_posicao"), "S");
@@ -309,6 +326,7 @@ TEST_F(ConfirmacaoNota, ImportacaoFicaEmTransitoSemPerguntar) {
                "not_tipo='C'");
     Item(7976, {.quant = 2, .prven = 50, .mat = "ENSP"});
     const int serie = SerieProduto("ENSP", 7976, false);
+    NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7976, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -372,6 +390,7 @@ TEST_F(ConfirmacaoNota, LimitesDaNFCe) {
 
 TEST_F(ConfirmacaoNota, ObservacaoComAspasNaoQuebraATransacao) {
     Venda(7980, "not_obs='RUA D''AGUA \"FUNDOS\"'");
+    NaoTransmite();
     TfrmNotaS f;
     f.ConfirmaNota(7980, false);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -393,6 +412,7 @@ TEST_F(ConfirmacaoNota, BotaoEMenuEmTransitoDaTela) {
     }
     {
         const OperadorComSenha operador(true);
+        NaoTransmite();
         f.Item("Transformar em Nota Deixando em  TRÂNSITO")->trigger();
         EXPECT_EQ(operador.Pedidos().size(), 1);
     }
@@ -402,6 +422,7 @@ TEST_F(ConfirmacaoNota, BotaoEMenuEmTransitoDaTela) {
     Venda(7982);
     f.cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
     ASSERT_TRUE(f.Reposiciona(7982));
+    NaoTransmite();
     f.cmdTN->click();
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(7982, "not_posicao"), "S");
@@ -453,6 +474,7 @@ TEST_F(ConfirmacaoNota, DiferencaDeTotaisSoPassaComASenha) {
     }
     const OperadorComSenha operador(true);
     Roteiro().EsperaMensagem("Diferença detectada. Corrija o orçamento.");
+    NaoTransmite();
     f.ConfirmaNota(7984, false);
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(7984, "not_situacao"), "N");
@@ -464,14 +486,56 @@ TEST_F(ConfirmacaoNota, NFCeSemSefazVaiParaContingenciaSemContas) {
         "insert into notas_pag(npg_id,not_id,npg_tpag,npg_vpag)values((select coalesce(max(npg_id),0)+1 "
         "from notas_pag),7985,1,100)");
     status_ = u'X';
+    // an NFC-e is sent at once, unasked; this user may confirm but not send, so the send stops at its
+    // rights test and the note waits at status 1
+    Direitos[0] = u'N';
+    Direitos[30] = u'N';
+    Roteiro().EsperaMensagem(MsgSemAcesso);
     TfrmNotaS f;
     f.ConfirmaNota(7985, false);
     EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().FocoDaPergunta(PerguntaTransmissao), "");
+    EXPECT_EQ(Campo(7985, "not_status_xml"), "1");
     EXPECT_TRUE(f.chbOFF->isChecked());
     EXPECT_EQ(Campo(7985, "not_contingencia"), "S");
     EXPECT_EQ(Campo(7985, "not_situacao"), "N");
     EXPECT_EQ(Contas(7985), 0);
     EXPECT_EQ(Saldo(1, "ENSP"), Moeda(8));
+}
+
+TEST_F(ConfirmacaoNota, OfertaDeTransmissaoSoDaNotaEmitida) {
+    // a user who may confirm but not send: the send, when it comes, stops at its rights test
+    const struct {
+        const char* caso;
+        const char* extra;
+        bool interruptor;
+        bool pergunta;
+        bool envia;
+    } casos[] = {
+        {"perguntada", "", false, true, false},
+        {"sem perguntar pelo interruptor", "", true, false, true},
+        {"de XML importado", "not_xml_importado='S',not_num=88", false, false, true},
+        {"lançada nunca", "not_lan_emi='L',not_num=77", false, false, false},
+    };
+    int id = 7950;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Venda(id, QLatin1String(c.extra));
+        Direitos.fill(u'S');
+        Direitos[0] = u'N';
+        Direitos[30] = u'N';
+        std::optional<InterruptorTeste> interruptor;
+        if (c.interruptor) interruptor.emplace(QStringLiteral("RegraTransmiteSemPerguntar"), CNPJEmpresa);
+        if (c.pergunta) NaoTransmite();
+        if (c.envia) Roteiro().EsperaMensagem(MsgSemAcesso);
+        TfrmNotaS f;
+        f.ConfirmaNota(id, false);
+        EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(Roteiro().FocoDaPergunta(PerguntaTransmissao), c.pergunta ? "Sim" : "");
+        EXPECT_EQ(Campo(id, "not_situacao"), "N");
+        Roteiro().Limpa();
+        ++id;
+    }
 }
 
 TEST_F(ConfirmacaoNota, GruposDasOperacoes) {

@@ -709,25 +709,7 @@ TEST_F(EditorAlteracoes, ProdutoDoItemEmTransito) {
     auto f = Editor(7905);
     QStringList oferecidos;
     const auto escolhe = [&oferecidos](FormulariosRoteiro& formularios, const QString& chave) {
-        formularios.Espera([&oferecidos, chave](QDialog& d) -> int {
-            auto* m = qobject_cast<TfrmLocalizaMat*>(&d);
-            if (!m) return ADD_FAILURE() << "not the product search", int(QDialog::Rejected);
-            QAbstractItemModel* modelo = m->grd->model();
-            while (modelo->canFetchMore(QModelIndex()))
-                modelo->fetchMore(QModelIndex());
-            int coluna = 0;
-            if (auto* consulta = qobject_cast<QSqlQueryModel*>(modelo))
-                coluna = qMax(0, consulta->record().indexOf("MAT_ID"));
-            int achada = -1;
-            for (int l = 0; l < modelo->rowCount(); ++l) {
-                oferecidos << m->grd->TextoCelula(modelo->index(l, coluna)).trimmed();
-                if (oferecidos.back() == chave) achada = l;
-            }
-            if (achada < 0) return m->cmdCancelar->click(), int(QDialog::Rejected);
-            m->grd->setCurrentIndex(modelo->index(achada, 0));
-            m->Seguir();
-            return int(QDialog::Accepted);
-        });
+        formularios.Produto(chave, oferecidos);
     };
     const auto produto = [item] {
         return ValorTeste(QStringLiteral("select mat_id from itemns where itn_id=%1").arg(item))

@@ -2,6 +2,7 @@
 
 #include "core/formularios.h"
 #include "core/frmlocaliza2.h"
+#include "core/frmlocalizamat.h"
 #include "core/zorbdbgrid.h"
 
 #include <QAbstractItemModel>
@@ -59,5 +60,27 @@ void FormulariosRoteiro::Busca(const QString& chave, QString* titulo) {
         ADD_FAILURE() << "key not offered: " << chave.toStdString();
         b->cmdCancelar->click();
         return int(QDialog::Rejected);
+    });
+}
+
+void FormulariosRoteiro::Produto(const QString& chave, QStringList& oferecidos) {
+    Espera([&oferecidos, chave](QDialog& d) -> int {
+        auto* m = qobject_cast<TfrmLocalizaMat*>(&d);
+        if (!m) return ADD_FAILURE() << "not the product search", int(QDialog::Rejected);
+        QAbstractItemModel* modelo = m->grd->model();
+        while (modelo->canFetchMore(QModelIndex()))
+            modelo->fetchMore(QModelIndex());
+        int coluna = 0;
+        if (auto* consulta = qobject_cast<QSqlQueryModel*>(modelo))
+            coluna = qMax(0, consulta->record().indexOf("MAT_ID"));
+        int achada = -1;
+        for (int l = 0; l < modelo->rowCount(); ++l) {
+            oferecidos << m->grd->TextoCelula(modelo->index(l, coluna)).trimmed();
+            if (oferecidos.back() == chave) achada = l;
+        }
+        if (achada < 0) return m->cmdCancelar->click(), int(QDialog::Rejected);
+        m->grd->setCurrentIndex(modelo->index(achada, 0));
+        m->Seguir();
+        return int(QDialog::Accepted);
     });
 }

@@ -2,6 +2,7 @@
 // Modal forms answered in the note-value tests: each form that opens is handed to the next action of
 // the queue, whose result stands for the dialog's; a form with no action waiting fails the test.
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -20,6 +21,9 @@ public:
     // A search (TfrmLocaliza2) answered with the row whose key reads `chave`, or cancelled when empty;
     // `titulo` receives its title.
     void Busca(const QString& chave, QString* titulo = nullptr);
+    // The product search (TfrmLocalizaMat) answered with the product `chave`, or cancelled when it isn't
+    // offered; the codes it offered are appended to `oferecidos`.
+    void Produto(const QString& chave, QStringList& oferecidos);
     // The captions of the forms opened, in order.
     const std::deque<QString>& Abertos() const { return abertos_; }
 

@@ -80,3 +80,21 @@ void InsereItemLote(int ilp_id, int lop_id, const QString& mat_id, double quant,
                 .arg(reservado)
                 .arg(separado));
 }
+
+void InsereSaldo(int est_id, int mat_pk, double saldo) {
+    Executa(QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo) values(%1,%2,%3,%4)")
+                .arg(est_id * 1000 + mat_pk)
+                .arg(est_id)
+                .arg(mat_pk)
+                .arg(saldo));
+}
+
+QString SaldoDe(int est_id, int mat_pk) {
+    QString s =
+        Valor(QStringLiteral("select coalesce(cast(sum(ms_saldo) as numeric(12,2)),0) from materiais_saldo "
+                             "where est_id=%1 and mat_pk=%2")
+                  .arg(est_id)
+                  .arg(mat_pk));
+    if (s.endsWith(QStringLiteral(".00"))) s.chop(3);
+    return s.replace(u'.', u',');
+}

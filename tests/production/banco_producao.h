@@ -26,3 +26,8 @@ struct LoteTeste {
 void InsereLote(const LoteTeste& lote);
 void InsereItemLote(int ilp_id, int lop_id, const QString& mat_id, double quant, double reservado = 0,
                     double separado = 0);
+
+// A balance row of stock place `est_id`, and the balance read back as a whole-number text when whole
+// ("1,5" otherwise).
+void InsereSaldo(int est_id, int mat_pk, double saldo);
+QString SaldoDe(int est_id, int mat_pk);

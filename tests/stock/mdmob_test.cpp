@@ -201,6 +201,25 @@ TEST_F(InicioModuloB, InicioAposAtualizarEstruturaPublicaECorrige) {
     EXPECT_EQ(Valor("select not_tipo from notas where not_id=1"), "V");
 }
 
+TEST_F(InicioModuloB, LembretesDoDesenvolvedorAposAsCorrecoes) {
+    const QDateTime antes = DataHoraServidor;
+    DataHoraServidor = QDateTime(QDate(2024, 6, 1), QTime(9, 0));
+    EstruturaAtualizada = true;
+    ModoDesenvolvedor = true;
+    Roteiro().EsperaMensagem("Em 7/5/2020 tirei o cadastro de clientes");
+    Roteiro().EsperaMensagem("Removi tabela MATERIAL em 16/05/2020.");
+    EXPECT_TRUE(TdmoB::DataModuleCreate());
+    // a migration stage that still finds its column reminds that it is due to go
+    Executa("alter table cliente add p_numero integer");
+    Roteiro().EsperaMensagem("Adcionado em 27/11/2020 tirar.");
+    Roteiro().EsperaMensagem("Em 7/5/2020 tirei o cadastro de clientes");
+    TdmoB::CorrigeDados();
+    ModoDesenvolvedor = false;
+    EstruturaAtualizada = false;
+    DataHoraServidor = antes;
+    EXPECT_FALSE(Bdfb->checa_campo_existe("CLIENTE", "P_NUMERO"));
+}
+
 TEST_F(InicioModuloB, InicioSemAtualizacaoNaoCorrige) {
     InsereNota(1, {}, 5102);
     ModoDesenvolvedor = true;

@@ -109,14 +109,15 @@ quint16 PortaFechada() {
 
 // HTTP
 
-ServidorHttpLocal::ServidorHttpLocal(Tratador tratador, quint16 porta) : tratador_(std::move(tratador)) {
+ServidorHttpLocal::ServidorHttpLocal(Tratador tratador, quint16 porta, const QHostAddress& endereco)
+    : tratador_(std::move(tratador)), endereco_(endereco) {
     laco_ = std::make_unique<LacoServidor>(
-        [this](QTcpSocket& conexao, const std::atomic<bool>& parando) { Atende(conexao, parando); },
-        QHostAddress::LocalHost, porta);
+        [this](QTcpSocket& conexao, const std::atomic<bool>& parando) { Atende(conexao, parando); }, endereco,
+        porta);
 }
 
 QString ServidorHttpLocal::Endereco() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(Porta());
+    return QStringLiteral("http://%1:%2").arg(endereco_.toString()).arg(Porta());
 }
 
 std::vector<PedidoHttp> ServidorHttpLocal::Pedidos() const {

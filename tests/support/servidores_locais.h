@@ -64,15 +64,20 @@ class ServidorHttpLocal {
 public:
     // Runs in the server's thread.
     using Tratador = std::function<RespostaTeste(const PedidoHttp&)>;
-    explicit ServidorHttpLocal(Tratador tratador, quint16 porta = 0);
+    // Any 127.x.y.z address listens on this machine: a fixed port (the web order system's 8080) is
+    // shared by giving each server its own address.
+    explicit ServidorHttpLocal(Tratador tratador, quint16 porta = 0,
+                               const QHostAddress& endereco = QHostAddress::LocalHost);
 
-    QString Endereco() const; // http://127.0.0.1:<porta>
+    QString Endereco() const; // http://<endereço>:<porta>
+    QString Host() const { return endereco_.toString(); }
     quint16 Porta() const { return laco_->Porta(); }
     std::vector<PedidoHttp> Pedidos() const;
 
 private:
     void Atende(QTcpSocket& conexao, const std::atomic<bool>& parando);
     Tratador tratador_;
+    QHostAddress endereco_;
     mutable std::mutex mutex_;
     std::vector<PedidoHttp> pedidos_;
     std::unique_ptr<LacoServidor> laco_; // last: its thread stops before the rest goes

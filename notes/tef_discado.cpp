@@ -1,0 +1,391 @@
+#include "notes/tef_discado.h"
+
+#include "core/arquivostexto.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/moeda.h"
+#include "core/servicossistema.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/nfce.h"
+
+#include "platform/caminhos.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QWidget>
+
+#include <filesystem>
+
+namespace NotaS {
+
+TemposTefDiscado TemposTef;
+
+namespace {
+
+const QString Requisicao = QStringLiteral("REQ/INTPOS.001");
+const QString Status = QStringLiteral("RESP/INTPOS.STS");
+const QString Resposta = QStringLiteral("RESP/INTPOS.001");
+const QString Pendencias = QStringLiteral("TEFZORB.TXT");
+const QString FimMensagem = QStringLiteral("999-999 = 0");
+
+// Diagnostic messages, asked for by a second command-line parameter.
+void Diagnostico(const QString& texto) {
+    if (!ParamStr(2).isEmpty()) MostraMensagem(texto);
+}
+
+void Pausa(int ms) {
+    QThread::msleep(static_cast<unsigned long>(std::max(0, ms)));
+}
+
+void Apaga(const QString& caminho) {
+    QFile::remove(caminho);
+}
+
+QStringList Linhas(const QString& caminho) {
+    QStringList l;
+    CarregaArquivoLista(caminho, l);
+    return l;
+}
+
+bool TemTexto(const QStringList& linhas) {
+    for (const QString& l : linhas)
+        if (!l.trimmed().isEmpty()) return true;
+    return false;
+}
+
+// The terminal program must never read half a request: the copy gets its place by a rename.
+bool Copia(const QString& origem, const QString& destino) {
+    QFile de(origem);
+    if (!de.open(QIODevice::ReadOnly)) return false;
+    QDir().mkpath(QFileInfo(destino).absolutePath());
+    const QString temporario = destino + QStringLiteral(".tmp");
+    QFile para(temporario);
+    if (!para.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const QByteArray dados = de.readAll();
+    const bool gravou = para.write(dados) == dados.size() && para.flush();
+    para.close();
+    std::error_code erro;
+    if (gravou)
+        std::filesystem::rename(QFile::encodeName(temporario).toStdString(),
+                                QFile::encodeName(destino).toStdString(), erro);
+    if (!gravou || erro) {
+        QFile::remove(temporario);
+        return false;
+    }
+    return true;
+}
+
+void Escreve(const QString& caminho, const QStringList& linhas) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    SalvaListaArquivo(caminho, linhas);
+}
+
+// A copy of every answer read, one per minute.
+void GuardaNoLog(const QString& arquivo) {
+    const QString pasta = plataforma::PastaTemp() + QStringLiteral("/tef");
+    QDir().mkpath(pasta);
+    const QString copia = pasta + QStringLiteral("/INTPOS") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmm")) +
+                          QStringLiteral(".txt");
+    QFile::remove(copia);
+    QFile::copy(arquivo, copia);
+}
+
+int Numero(const QString& texto) {
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+void TrazJanelaParaFrente() {
+    if (QWidget* janela = QApplication::activeWindow()) {
+        janela->raise();
+        janela->activateWindow();
+    }
+}
+
+void EscrevePendencia(int numero) {
+    Escreve(ArquivoTrabalhoTef(Pendencias),
+            {PreencheEsquerda(u' ', QString::number(numero), 5) + QStringLiteral("    A    T")});
+}
+
+} // namespace
+
+QString ArquivoTefDial(const QString& relativo) {
+    return plataforma::MapeiaCaminho(QStringLiteral("c:\\TEF_DIAL\\") + relativo);
+}
+
+QString ArquivoTrabalhoTef(const QString& nome) {
+    return plataforma::PastaTemp() + u'/' + nome;
+}
+
+QString RespostaTef::Valor(int campo, bool* presente) const {
+    for (qsizetype i = 0; i < campos.size(); ++i)
+        if (campos.at(i) == campo) {
+            if (presente) *presente = true;
+            return valores.at(i);
+        }
+    if (presente) *presente = false;
+    return {};
+}
+
+void PagamentosXML(int not_id, const QString& xml) {
+    TransacaoBanco t;
+    QString resto = xml;
+    while (resto.contains(QStringLiteral("<pag>"))) {
+        QString pag;
+        TextoEntreResto(resto, QStringLiteral("<pag>"), QStringLiteral("</pag>"), resto, pag);
+        QString tipo = ValorTagXML(pag, QStringLiteral("tPag")).trimmed();
+        if (tipo == QLatin1String("98")) tipo = QStringLiteral("99");
+        if (tipo.isEmpty()) continue;
+        Moeda valor;
+        if (!Moeda::DeTexto(RemovePontos(ValorTagXML(pag, QStringLiteral("vPag"))).trimmed(), valor))
+            valor = Moeda();
+        QString integracao, credenciadora = QStringLiteral("null"), bandeira = QStringLiteral("null");
+        QString autorizacao;
+        QStringList comprovante;
+        const bool cartao = tipo == QLatin1String("03") || tipo == QLatin1String("04");
+        if (cartao && ValorTagXML(pag, QStringLiteral("tpIntegra")).trimmed() == QLatin1String("2")) {
+            integracao = QStringLiteral("2");
+        } else if (cartao) {
+            integracao = ValorTagXML(pag, QStringLiteral("tpIntegra")).trimmed();
+            const QString nome = ValorTagXML(pag, QStringLiteral("nomeCred")).trimmed();
+            const int cre_id = Numero(Bdfb->SelectUmValor(
+                QStringLiteral("select cre_id from creden_cartao where cre_nome=") + TextoSQL(nome)));
+            if (cre_id < 0) {
+                MostraMensagem(QStringLiteral("Credenciadora não \"") + nome +
+                               QStringLiteral("\" cadastrada."));
+                continue;
+            }
+            credenciadora = QString::number(cre_id);
+            const int codigoBandeira = Numero(ValorTagXML(pag, QStringLiteral("tBand")));
+            bandeira = codigoBandeira < 0 ? QStringLiteral("null") : QString::number(codigoBandeira);
+            autorizacao = ValorTagXML(pag, QStringLiteral("cAut")).trimmed();
+            if (autorizacao.isEmpty() && pag.contains(QStringLiteral("BANESE")))
+                autorizacao = TextoEntre(pag, QStringLiteral("DOC:"), QStringLiteral("AUTENT:")).trimmed();
+            SeparaTexto(ValorTagXML(pag, QStringLiteral("comprovanteTef")), QChar(0x00A7), comprovante);
+            for (QString& l : comprovante) {
+                if (l.startsWith(u'"')) l[0] = u' ';
+                if (l.endsWith(u'"')) l[l.size() - 1] = u' ';
+                l = l.trimmed();
+            }
+            if (!TemTexto(comprovante)) {
+                comprovante.clear();
+                MostraMensagem(QStringLiteral("Comprovante não encontrado."));
+            }
+        }
+        const int chave = Bdfb->GetGenerator(QStringLiteral("GEN_NOTAS_PAG_NPG_ID"), true);
+        t.Executa(QStringLiteral("INSERT INTO NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,CRE_ID,"
+                                 "NPG_TBAND,NPG_CAUT)VALUES(") +
+                  QString::number(chave) + u',' + QString::number(not_id) + u',' + TextoSQL(tipo) + u',' +
+                  NumeroSQL(valor.ParaDouble()) + u',' + TextoSQL(integracao) + u',' + credenciadora + u',' +
+                  bandeira + u',' + TextoSQL(CortaTexto(autorizacao, 20)) + u')');
+        if (!comprovante.isEmpty())
+            Bdfb->SalvaTexto(QStringLiteral("NOTAS_PAG"), QStringLiteral("NPG_ID"),
+                             QStringLiteral("NPG_COM_TEF"), QString::number(chave),
+                             comprovante.join(QStringLiteral("\r\n")));
+    }
+    t.Confirma();
+}
+
+bool AguardaStatusTef(const QString& operacao, const QString& identificacao) {
+    const QString arquivo = ArquivoTefDial(Status);
+    for (int i = 0; i < TemposTef.leiturasStatus; ++i) {
+        Pausa(TemposTef.pausaStatus);
+        Diagnostico(arquivo);
+        const QStringList linhas = Linhas(arquivo);
+        if (!TemTexto(linhas)) continue;
+        if (linhas.contains(QStringLiteral("000-000 = ") + operacao) &&
+            linhas.contains(QStringLiteral("001-000 = ") + identificacao) && linhas.contains(FimMensagem)) {
+            Apaga(arquivo);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LeRespostaTef(const QString& operacao, const QString& identificacao, RespostaTef& resposta,
+                   const QString& arquivo) {
+    for (int i = 0; i < TemposTef.leiturasResposta; ++i) {
+        Pausa(TemposTef.pausaResposta);
+        const QStringList linhas = Linhas(arquivo);
+        if (!TemTexto(linhas)) continue;
+        GuardaNoLog(arquivo);
+        // A partial answer or one of another request is thrown away: the program writes it again.
+        if ((!operacao.isEmpty() && !linhas.contains(QStringLiteral("000-000 = ") + operacao)) ||
+            (!identificacao.isEmpty() && !linhas.contains(QStringLiteral("001-000 = ") + identificacao)) ||
+            !linhas.contains(FimMensagem)) {
+            Apaga(arquivo);
+            continue;
+        }
+        resposta = {};
+        resposta.linhas = linhas;
+        for (const QString& l : linhas) {
+            const int campo = Numero(l.mid(0, 3));
+            const QString valor = l.mid(10);
+            if (campo == 29) {
+                resposta.comprovante << valor.mid(1, valor.size() - 2);
+                continue;
+            }
+            resposta.campos << campo;
+            resposta.indices << Numero(l.mid(4, 3));
+            resposta.valores << valor;
+        }
+        TrazJanelaParaFrente();
+        return true;
+    }
+    return false;
+}
+
+bool OperacaoTef(bool administrativa) {
+    const QString operacao = administrativa ? QStringLiteral("ADM") : QStringLiteral("ATV");
+    const QString identificacao = QTime::currentTime().toString(QStringLiteral("hmmss"));
+    if (administrativa) Diagnostico(QStringLiteral("inicio administrativa."));
+    const QString trabalho = ArquivoTrabalhoTef(QStringLiteral("INTPOS.001"));
+    Escreve(trabalho, {QStringLiteral("000-000 = ") + operacao, QStringLiteral("001-000 = ") + identificacao,
+                       FimMensagem});
+    Apaga(ArquivoTefDial(Status));
+    Apaga(ArquivoTefDial(Resposta));
+    Copia(trabalho, ArquivoTefDial(Requisicao));
+    Apaga(trabalho);
+    if (!AguardaStatusTef(operacao, identificacao)) {
+        if (!administrativa) {
+            MostraMensagem(QStringLiteral("O Gerenciador Padrão não está ativo! (ATV)"));
+            if (QWidget* janela = QApplication::activeWindow()) janela->repaint();
+        }
+        return false;
+    }
+    if (!administrativa) return true;
+
+    RespostaTef r;
+    if (!LeRespostaTef(operacao, identificacao, r, ArquivoTefDial(Resposta))) {
+        MostraMensagem(QStringLiteral("Gerenciador Padrão não está ativo! (ADM)"));
+        return false;
+    }
+    bool tem28 = false, tem30 = false;
+    const QString status = r.Valor(9).trimmed();
+    const QString linhas = r.Valor(28, &tem28).trimmed();
+    const QString mensagem = r.Valor(30, &tem30);
+    if (status == QLatin1String("FF") && !mensagem.trimmed().isEmpty()) {
+        Apaga(ArquivoTefDial(Requisicao));
+        MostraMensagem(mensagem);
+    } else if (tem28) {
+        if (status == QLatin1String("0") && linhas != QLatin1String("0")) {
+            Copia(ArquivoTefDial(Resposta), ArquivoTrabalhoTef(QStringLiteral("INTPOS1000.001")));
+            Apaga(ArquivoTefDial(Resposta));
+            Escreve(ArquivoTrabalhoTef(QStringLiteral("CV_1000.TXT")), r.comprovante);
+            EscrevePendencia(1000);
+        } else if (!mensagem.trimmed().isEmpty()) {
+            MostraMensagem(mensagem);
+        }
+    } else if (tem30) {
+        MostraMensagem(mensagem);
+    }
+    if (!r.comprovante.isEmpty()) {
+        Imprime_na_ImpresoraNFCe(r.comprovante, false, true);
+        ConfirmaTransacaoTef();
+        Apaga(ArquivoTrabalhoTef(QStringLiteral("CV_1000.TXT")));
+    }
+    Apaga(ArquivoTrabalhoTef(QStringLiteral("INTPOS1000.001")));
+    Apaga(ArquivoTrabalhoTef(QStringLiteral("CANCELA1000.001")));
+    Diagnostico(QStringLiteral("fim administrativa."));
+    return true;
+}
+
+int TransacaoTefPendente() {
+    const QString arquivo = ArquivoTrabalhoTef(Pendencias);
+    QStringList linhas = Linhas(arquivo);
+    while (!linhas.isEmpty() && linhas.last().trimmed().isEmpty())
+        linhas.removeLast();
+    if (linhas.isEmpty()) {
+        Apaga(arquivo);
+        return 0;
+    }
+    const QString ultima = linhas.last();
+    if (ultima.size() < 10 || ultima.at(9) != u'A') return 0;
+    return std::max(0, Numero(ultima.left(5)));
+}
+
+void FechaTransacaoTef() {
+    const QString arquivo = ArquivoTrabalhoTef(Pendencias);
+    QStringList linhas = Linhas(arquivo);
+    while (!linhas.isEmpty() && linhas.last().trimmed().isEmpty())
+        linhas.removeLast();
+    if (!linhas.isEmpty()) {
+        QString& ultima = linhas.last();
+        if (Numero(ultima.left(5)) > 999)
+            linhas.removeLast();
+        else if (ultima.size() >= 10)
+            ultima[9] = u'C';
+    }
+    if (linhas.isEmpty())
+        Apaga(arquivo);
+    else
+        Escreve(arquivo, linhas);
+}
+
+QStringList ConfirmacaoTef(const RespostaTef& resposta) {
+    QStringList c{QStringLiteral("000-000 = CNF")};
+    for (qsizetype i = 0; i < resposta.campos.size(); ++i) {
+        const int campo = resposta.campos.at(i);
+        if (campo != 1 && campo != 2 && campo != 10 && campo != 12 && campo != 27 && campo != 999) continue;
+        c << PreencheEsquerda(u'0', QString::number(campo), 3) + u'-' +
+                 PreencheEsquerda(u'0', QString::number(resposta.indices.at(i)), 3) + QStringLiteral(" = ") +
+                 resposta.valores.at(i);
+    }
+    return c;
+}
+
+void ConfirmaTransacaoTef() {
+    const int numero = TransacaoTefPendente();
+    if (numero == 0) return;
+    Diagnostico(QStringLiteral("inicio confirma tranzação."));
+    const QString resposta =
+        ArquivoTrabalhoTef(QStringLiteral("INTPOS") + QString::number(numero) + QStringLiteral(".001"));
+    Diagnostico(resposta + QStringLiteral(" ") + QString::number(numero));
+    if (!QFileInfo::exists(resposta) && QFileInfo::exists(ArquivoTefDial(Resposta)))
+        Copia(ArquivoTefDial(Resposta), resposta);
+    if (!QFileInfo::exists(resposta)) {
+        Apaga(ArquivoTrabalhoTef(Pendencias));
+        return;
+    }
+    RespostaTef r;
+    if (!LeRespostaTef({}, {}, r, resposta)) return;
+    const QString trabalho = ArquivoTrabalhoTef(QStringLiteral("INTPOS.001"));
+    Escreve(trabalho, ConfirmacaoTef(r));
+    Copia(trabalho, ArquivoTefDial(Requisicao));
+    const QString status = ArquivoTefDial(Status);
+    for (int i = 1; i <= TemposTef.leiturasConfirmacao; ++i) {
+        Pausa(TemposTef.pausaConfirmacao);
+        if (QFileInfo::exists(status)) break;
+        if (i < TemposTef.leiturasConfirmacao && i % TemposTef.reenvioConfirmacao == 0)
+            Copia(trabalho, ArquivoTefDial(Requisicao));
+    }
+    Apaga(trabalho);
+    Apaga(status);
+    const QString cancela =
+        ArquivoTrabalhoTef(QStringLiteral("CANCELA") + QString::number(numero) + QStringLiteral(".001"));
+    QFile::remove(cancela);
+    QFile::copy(resposta, cancela);
+    FechaTransacaoTef();
+    Apaga(resposta);
+    Apaga(ArquivoTefDial(Resposta));
+    Diagnostico(QStringLiteral("fim confirma tranzação."));
+}
+
+void VerificaseGerenciadorPadroestativo1Click() {
+    if (OperacaoTef(false)) MostraMensagem(QStringLiteral("O Gerenciador Padrão está ativo!"));
+}
+
+void ff1Click() {
+    if (PedeAutorizacaoOperador()) OperacaoTef(true);
+}
+
+} // namespace NotaS

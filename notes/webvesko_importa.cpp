@@ -1,0 +1,560 @@
+// The import of the web order system's documents into new quotes, the customer registration and the
+// purchase order the NF-e import reads.
+#include "notes/webvesko_importa.h"
+
+#include "core/aborta.h"
+#include "core/arquivostexto.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/fabricante.h"
+#include "core/localiza.h"
+#include "core/moeda.h"
+#include "core/numerosdatas.h"
+#include "core/relatorioweb.h"
+#include "core/servicossistema.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "core/web.h"
+#include "notes/frmnotas.h"
+#include "notes/webvesko_pessoa.h"
+#include "shell/instalacao.h"
+#include "shell/menuprincipal.h"
+#include "shell/modulob_inicio.h"
+#include "taxrules/isencao_regras.h"
+
+#include <QTimer>
+
+#include <map>
+
+namespace {
+
+constexpr QChar Separador(0x00BF);
+constexpr QChar SeparadorEtiquetas(0x00A7);
+
+QString Servlet(const QString& endereco, int rotina, const QString& numero) {
+    return endereco + QStringLiteral(":8080/webvesko/servlet/ServletEnvioDadosZORB?cd_rotina=") +
+           QString::number(rotina) + QStringLiteral("&num_documento=") + numero;
+}
+
+bool Inteiro(const QString& texto, qint64& n) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || SoNumeros(t) != t) return false;
+    bool ok = false;
+    n = t.toLongLong(&ok);
+    return ok;
+}
+
+bool Valor(const QString& texto, Moeda& m) {
+    return Moeda::DeTexto(RemovePontos(texto).trimmed(), m);
+}
+
+// The item's own values, its components left out (they carry tags of the same names).
+QString SemComponentes(QString item) {
+    for (;;) {
+        const qsizetype inicio = item.indexOf(QStringLiteral("<COMPONENTE>"));
+        if (inicio < 0) return item;
+        const qsizetype fim = item.indexOf(QStringLiteral("</COMPONENTE>"), inicio);
+        if (fim < 0) return item.left(inicio);
+        item.remove(inicio, fim + 13 - inicio);
+    }
+}
+
+struct ItemWeb {
+    QString codigo;
+    QString proprio; // the item without its components
+    QString completo;
+    qint64 quantidade = 0;
+};
+
+QList<ItemWeb> ItensDoDocumento(const QString& xml) {
+    QList<ItemWeb> itens;
+    QString resto = xml;
+    while (resto.contains(QStringLiteral("<ITEM>"))) {
+        QString item;
+        TextoEntreResto(resto, QStringLiteral("<ITEM>"), QStringLiteral("</ITEM>"), resto, item);
+        ItemWeb i;
+        i.completo = item;
+        i.proprio = SemComponentes(item);
+        i.codigo = ValorTagXML(i.proprio, QStringLiteral("COD_PRODUTO"));
+        if (!i.codigo.isEmpty()) itens << i;
+    }
+    return itens;
+}
+
+QString DadosDaResposta(const QString& pagina) {
+    return ValorTagXML(pagina, QStringLiteral("DADOS"));
+}
+
+void MostraRetorno(const QString& pagina, const QString& endereco) {
+    const QString codigo = ValorTagXML(pagina, QStringLiteral("CD_RETORNO"));
+    MostraMensagemTempo(QStringLiteral("Código de retorno diferente de zero.\r") +
+                            NotaS::TraduzRetornoWebVesko(codigo) + QStringLiteral("\r\r") +
+                            QStringLiteral("\r") + ValorTagXML(pagina, QStringLiteral("MSG_RETORNO")) +
+                            QStringLiteral("\r") + endereco,
+                        10);
+}
+
+QString Pagina(const QString& endereco) {
+    QStringList linhas;
+    AbrePaginaWeb(endereco, false, linhas);
+    Espera(Moeda(1));
+    return linhas.join(u'\n');
+}
+
+// The unit value of step one: the total over the quantity, else the item's value.
+bool ValorUnitario(const ItemWeb& i, Moeda& unitario) {
+    Moeda total;
+    const QString textoTotal = ValorTagXML(i.proprio, QStringLiteral("VALOR_TOTAL"));
+    if (!textoTotal.isEmpty() && Valor(textoTotal, total) && i.quantidade != 0) {
+        unitario = total / Moeda::DeDouble(double(i.quantidade));
+        return true;
+    }
+    return Valor(ValorTagXML(i.proprio, QStringLiteral("VALOR")), unitario);
+}
+
+} // namespace
+
+namespace NotaS {
+
+QString EnderecoWebVeskoLocal(bool inteiro) {
+    QStringList linhas;
+    CarregaArquivoLista(QStringLiteral("c:\\tempzorb\\ipwebvesko.txt"), linhas);
+    if (linhas.isEmpty()) return {};
+    return inteiro ? linhas.join(QStringLiteral("\r\n")).trimmed() : linhas.first().trimmed();
+}
+
+QString EnderecoWebVesko(int rotina) {
+    const QString local = EnderecoWebVeskoLocal(false);
+    if (!local.isEmpty()) return local;
+    return rotina == 1 ? TdmoB::Ip_WebVenda() : TdmoB::Ip_WebVesko();
+}
+
+QString TextoRotinaWebVesko(int rotina) {
+    switch (rotina) {
+    case 1:
+        return QStringLiteral("do pedido");
+    case 2:
+        return QStringLiteral("da requisição");
+    case 4:
+        return QStringLiteral("da Transferência RMA");
+    case 8:
+        return QStringLiteral("do Documento de Remessa");
+    case 11:
+        return QStringLiteral("da Baixa de sucata");
+    case 12:
+        return QStringLiteral("do Empréstimo");
+    case 23:
+        return QStringLiteral("da OS");
+    default:
+        return {};
+    }
+}
+
+QString TraduzRetornoWebVesko(const QString& codigo) {
+    if (codigo == QLatin1String("1")) return QStringLiteral("1  = Erro - Código da rotina não passado");
+    if (codigo == QLatin1String("2")) return QStringLiteral("2  = Erro - Número do documento não passado");
+    if (codigo == QLatin1String("7")) return QStringLiteral("7  = Erro  - Código da rotina inválido");
+    if (codigo == QLatin1String("8")) return QStringLiteral("8  = Doc. não encontrado");
+    return codigo + QStringLiteral(" = Erro não identificado");
+}
+
+QString StPagoWebVesko(const QString& valor) {
+    Moeda m;
+    if (!Valor(valor, m)) m = Moeda();
+    return FormataMoedaCurta(m);
+}
+
+bool LinhasPedidoWebVesko(const QString& xml, int rotina, QStringList& linhas, QStringList& faltando,
+                          QString& erro, const std::function<void(const QString&)>& garanteProduto) {
+    linhas.clear();
+    faltando.clear();
+    QList<ItemWeb> itens = ItensDoDocumento(xml);
+    // Every figure is read before anything is fetched or written: a bad reply stops the import whole.
+    Moeda totalPedido;
+    std::vector<Moeda> unitarios;
+    for (ItemWeb& i : itens) {
+        const QString quantidade = ValorTagXML(i.proprio, QStringLiteral("QUANTIDADE"));
+        if (!Inteiro(quantidade, i.quantidade)) {
+            erro = QStringLiteral("Quantidade inválida no ítem ") + i.codigo + QStringLiteral(": \"") +
+                   quantidade + QStringLiteral("\".\rO documento não foi importado.");
+            return false;
+        }
+        Moeda unitario;
+        if (!ValorUnitario(i, unitario)) {
+            erro = QStringLiteral("Valor inválido no ítem ") + i.codigo +
+                   QStringLiteral(".\rO documento não foi importado.");
+            return false;
+        }
+        unitarios.push_back(unitario);
+        totalPedido += unitario * Moeda::DeDouble(double(i.quantidade));
+    }
+    Moeda desconto;
+    if (!Valor(ValorTagXML(xml, QStringLiteral("DESCONTO_RATEIO")), desconto)) desconto = Moeda();
+    const double razao = totalPedido > Moeda() ? desconto.ParaDouble() / totalPedido.ParaDouble() : 0;
+
+    struct Agrupado {
+        QString codigo, unitario, requisicao;
+        QStringList etiquetas;
+        qint64 quantidade = 0;
+    };
+    std::vector<Agrupado> agrupados;
+    std::map<QString, size_t> porChave;
+    for (qsizetype n = 0; n < itens.size(); ++n) {
+        const ItemWeb& i = itens.at(n);
+        const auto existe = [&] {
+            return Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais where mat_id=") +
+                                       TextoSQL(i.codigo)) != QLatin1String("0");
+        };
+        if (!existe()) {
+            if (garanteProduto) garanteProduto(i.codigo);
+            if (!existe() && !faltando.contains(i.codigo)) faltando << i.codigo;
+        }
+        Moeda unitario = (rotina == 4 || rotina == 11) ? Moeda() : unitarios.at(size_t(n));
+        unitario = Moeda::DeDouble(unitario.ParaDouble() * (1 - razao));
+        const QString textoUnitario = FormataMoedaCurta(unitario);
+        const QString requisicao = ValorTagXML(i.proprio, QStringLiteral("COD_REQUISICAO"));
+        QString componentes;
+        QString resto = i.completo;
+        while (resto.contains(QStringLiteral("<COMPONENTE>"))) {
+            QString c;
+            TextoEntreResto(resto, QStringLiteral("<COMPONENTE>"), QStringLiteral("</COMPONENTE>"), resto, c);
+            const QString codigo = ValorTagXML(c, QStringLiteral("COD_PRODUTO"));
+            if (codigo.isEmpty()) continue;
+            componentes += PreencheDireita(codigo, 30, u' ') +
+                           PreencheEsquerda(u' ', ValorTagXML(c, QStringLiteral("QUANTIDADE")), 10);
+        }
+        const QString chave =
+            PreencheDireita(i.codigo, 30, u' ') + PreencheEsquerda(u' ', textoUnitario, 30) +
+            PreencheEsquerda(u' ', requisicao, 30) +
+            PreencheEsquerda(u' ', ValorTagXML(i.proprio, QStringLiteral("COD_PRODUTO_WEBVESKO")), 30) +
+            componentes;
+        auto [pos, novo] = porChave.emplace(chave, agrupados.size());
+        if (novo) agrupados.push_back({i.codigo, textoUnitario, requisicao, {}, 0});
+        Agrupado& a = agrupados.at(pos->second);
+        const QString etiqueta = ValorTagXML(i.proprio, QStringLiteral("ETIQUETA"));
+        if (!etiqueta.isEmpty()) a.etiquetas << etiqueta;
+        a.quantidade += i.quantidade;
+    }
+    if (!faltando.isEmpty()) return false;
+    for (int k = 0; k < 30; ++k)
+        linhas << QString();
+    for (const Agrupado& a : agrupados)
+        linhas << QStringLiteral("M") + Separador + a.codigo + Separador +
+                      a.etiquetas.join(SeparadorEtiquetas) + u'|' + Separador +
+                      QString::number(a.quantidade) + Separador + a.unitario + QString(9, Separador) +
+                      a.requisicao;
+    return true;
+}
+
+} // namespace NotaS
+
+namespace {
+
+struct RotinaWeb {
+    int ct;
+    const char* legenda;
+    const char* repetido;
+    const char* condicao; // the duplicate's further condition
+};
+
+const RotinaWeb* DadosRotina(int rotina) {
+    static const std::map<int, RotinaWeb> rotinas{
+        {1, {217, "Venda", nullptr, "not_tipo in(\"V\",\"VC\")"}},
+        {2, {218, "Transferência", "Requisição Repetida.", "not_tipo=\"T\" and not_rotina=2"}},
+        {4, {218, "Transferência", "Transferência RMA Repetida.", "not_tipo=\"T\" and not_rotina=4"}},
+        {8, {218, "Transferência", "Documento de Remessa Repetido.", "not_tipo=\"T\" and not_rotina=8"}},
+        {11, {233, "Baixa de Estoque", "Baixa de Sucata Repetida.", "not_rotina=11"}},
+        {12, {233, "Empréstimo", "Empréstimo Repetido.", "not_rotina=12"}},
+        {23, {217, "Venda", "OS Repetida.", "not_rotina=23"}},
+    };
+    const auto i = rotinas.find(rotina);
+    return i == rotinas.end() ? nullptr : &i->second;
+}
+
+// The first note already made from the document, 0 when none.
+int NotaDoDocumento(const RotinaWeb& r, qint64 numero) {
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select first 1 not_id from notas where not_pedido=") +
+                        NumeroSQL(double(numero)) + QStringLiteral(" and not_dh_c is null and ") +
+                        QLatin1String(r.condicao) + QStringLiteral(" order by not_id"))
+        .toInt();
+}
+
+// Sales orders of a company outside the group: its own link, or the order platform's.
+bool EnderecoPedidoForaDoGrupo(QString& endereco) {
+    QStringList ids, links;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select url_id,url_link from url_pedidos"), &ids, &links);
+    if (ids.size() == 1) {
+        endereco = links.first().trimmed();
+        return true;
+    }
+    if (ids.size() > 1) {
+        int id = 0;
+        if (Localiza2(id, Bdfb->FDCon, QStringLiteral("url_id"), QStringLiteral("url_nome"),
+                      QStringLiteral("select url_id,url_nome from url_pedidos"),
+                      QStringLiteral("Escolha a URL: "), false) != u'L')
+            return false;
+        endereco = Bdfb->SelectUmValor(QStringLiteral("select url_link from url_pedidos where url_id=") +
+                                       QString::number(id))
+                       .trimmed();
+        return !endereco.isEmpty();
+    }
+    const QString plataforma = LeValorInstalacao(QStringLiteral("WebVesko/Plataforma"));
+    if (plataforma.isEmpty()) {
+        MostraMensagem(
+            QStringLiteral("Endereço da plataforma de pedidos não configurado (ZORB_INSTALACAO.INI)."));
+        return false;
+    }
+    endereco =
+        plataforma + QStringLiteral("/index.php?route=module/zorb/callback&cd_rotina=1&num_documento=");
+    return true;
+}
+
+} // namespace
+
+int TfrmNotaS::ImportaDocumentoWebVesko(QChar tipo, int rotina, const QString& endereco, bool automatico,
+                                        int numero) {
+    const RotinaWeb* r = DadosRotina(rotina);
+    const auto ligaTimer = [this] { PedAuto->start(); };
+    qint64 documento = numero;
+    bool local = false;
+    QString url;
+    if (endereco.isEmpty()) {
+        if (documento <= 0) {
+            Moeda digitado;
+            if (!PedeValor(digitado,
+                           QStringLiteral("Digite o Número ") + NotaS::TextoRotinaWebVesko(rotina) + u':',
+                           QStringLiteral("Número Inválido"), u'I', 0))
+                return -1;
+            documento = qint64(digitado.ParaDouble());
+        }
+        if (documento == 0) {
+            MostraMensagem(QStringLiteral("Número Inválido."));
+            return -1;
+        }
+        if (documento < 0) {
+            documento = -documento;
+            local = true;
+        }
+        if (!r) {
+            MostraMensagem(QStringLiteral("Rotina não definida."));
+            ligaTimer();
+            return -1;
+        }
+        if (!(local && rotina == 2)) {
+            if (const int repetida = NotaDoDocumento(*r, documento)) {
+                if (rotina == 1)
+                    MostraMensagemTempo(QStringLiteral("Pedido \"") + QString::number(documento) +
+                                            QStringLiteral("\" Repetido.") + QStringLiteral("\r\r") +
+                                            QString::number(repetida),
+                                        5);
+                else
+                    MostraMensagem(QString::fromUtf8(r->repetido));
+                ligaTimer();
+                return -1;
+            }
+        }
+        if (local) {
+            QString arquivo;
+            if (!EscolheArquivo(QStringLiteral("Arquivo XML|*.xml"), arquivo) || arquivo.isEmpty()) return -1;
+            url = arquivo + QStringLiteral("?x=");
+            MostraMensagem(QStringLiteral("URL Local \r") + url);
+        } else if (isencao_pc::GrupoVesko()) {
+            const QString host = NotaS::EnderecoWebVesko(rotina);
+            if (rotina == 1 && !InterruptorEmpresa(QStringLiteral("RegraPedidoServlet"), CNPJEmpresa))
+                url = host + QStringLiteral(":8080/WS-OffLine/EnvioDados?cd_rotina=1&num_documento=");
+            else
+                url = Servlet(host, rotina, QString());
+        } else if (!EnderecoPedidoForaDoGrupo(url)) {
+            return -1;
+        }
+    } else if (!r) {
+        MostraMensagem(QStringLiteral("Rotina não definida."));
+        ligaTimer();
+        return -1;
+    }
+
+    numero_pedido = endereco.isEmpty() ? QString::number(documento) : QStringLiteral("1");
+    if (endereco.isEmpty()) url += QString::number(documento);
+    const QString pagina = Pagina(endereco.isEmpty() ? url : endereco);
+    const QString enderecoUsado = endereco.isEmpty() ? url : endereco;
+    if (DadosDaResposta(pagina).isEmpty()) {
+        MostraMensagem((endereco.isEmpty() ? QStringLiteral("Pedido incompleto.(a)\r\r")
+                                           : QStringLiteral("Pedido incompleto.(c)\r\r")) +
+                       enderecoUsado);
+        TdmoB::TelaRelatorioWeb(pagina.split(u'\n'));
+        return -1;
+    }
+    if (ValorTagXML(pagina, QStringLiteral("CD_RETORNO")) != QLatin1String("0")) {
+        MostraRetorno(pagina, enderecoUsado);
+        return -1;
+    }
+    const QString origem =
+        SoNumeros(ValorTagXMLGrupo(pagina, QStringLiteral("INF_UNIDADE_ORIGEM"), QStringLiteral("CPF_CNPJ")));
+    if (origem != SoNumeros(CNPJEmpresa)) {
+        MostraMensagem(
+            QStringLiteral(
+                "A destinatária desse pedido não é esta filial.\rO pedido é destinado para o cnpj ") +
+            FormataCPFCNPJ(origem) + QStringLiteral("\r") + QStringLiteral("O cnpj desta unidade é ") +
+            FormataCPFCNPJ(SoNumeros(CNPJEmpresa)));
+        return -1;
+    }
+    if (rotina == 1 && ValorTagXML(pagina, QStringLiteral("NF_CF")) == QLatin1String("NF")) tipo = u'P';
+    // The lines are checked before anyone is registered: a refused reply leaves nothing behind.
+    QStringList linhas, faltando;
+    QString erro;
+    const bool ok =
+        NotaS::LinhasPedidoWebVesko(pagina, rotina, linhas, faltando, erro,
+                                    [this](const QString& codigo) { AtualizaCadastroMateriais(codigo); });
+    if (!ok) {
+        if (str_pedido) str_pedido->clear();
+        if (!faltando.isEmpty())
+            MostraMensagem(QStringLiteral("Os seguintes códigos não estão cadastrados:\r") +
+                           faltando.join(u'\r'));
+        else
+            MostraMensagem(erro);
+        return -1;
+    }
+    p_id_pedido = 0;
+    if (tipo == u'P') {
+        const int pessoa = TdmoB::CadastraPessoaXML_vesko(pagina, rotina, 0);
+        if (pessoa == -1) return -1;
+        p_id_pedido = pessoa;
+    }
+    if (rotina == 1 && NotaDoDocumento(*r, documento) != 0) {
+        if (str_pedido) str_pedido->clear();
+        ligaTimer();
+        return -1;
+    }
+    if (!str_pedido) str_pedido = new QStringList;
+    *str_pedido = linhas;
+    const bool nfce = tipo == u'C';
+    return CriaNota(r->ct, nfce ? QStringLiteral("Venda NFC-e") : QString::fromUtf8(r->legenda), false,
+                    nfce ? QStringLiteral("NFC-e") : QString(), rotina, {}, pagina, rotina == 1 && automatico,
+                    0, 0, {}, false, {}, {});
+}
+
+void TfrmNotaS::EscolheRotinaWebVesko() {
+    const int escolha = EscolheOpcaoStrings(
+        QStringLiteral("Escolha a Rotina:"),
+        {QStringLiteral("02 – Requisição Saída"), QStringLiteral("04 – Transferência RMA Interno Saída"),
+         QStringLiteral("08 – Documento de Remessa"), QStringLiteral("10 - Pedido de Compra Nacional"),
+         QStringLiteral("11 - Baixa de Sucata"), QStringLiteral("12 - Empréstimo a Assistência Externa"),
+         QStringLiteral("18 - Cadastro Cliente"), QStringLiteral("23 - Ordem de Serviço")},
+        false, 1);
+    switch (escolha) {
+    case 1:
+        ImportaDocumentoWebVesko(u'P', 2, {}, false, 0);
+        break;
+    case 2:
+        ImportaDocumentoWebVesko(u'P', 4, {}, false, 0);
+        break;
+    case 3:
+        ImportaDocumentoWebVesko(u'P', 8, {}, false, 0);
+        break;
+    // the purchase order arrives with its supplier's NF-e XML
+    case 4:
+        AvisaItemIndisponivel(QStringLiteral("10 - Pedido de Compra Nacional"));
+        break;
+    case 5:
+        ImportaDocumentoWebVesko(u'P', 11, {}, false, 0);
+        break;
+    case 6:
+        ImportaDocumentoWebVesko(u'P', 12, {}, false, 0);
+        break;
+    case 7:
+        CadastraClienteWebVesko();
+        break;
+    case 8:
+        ImportaDocumentoWebVesko(u'P', 23, {}, false, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmNotaS::CadastraClienteWebVesko() {
+    QString texto;
+    if (!PedeTexto(QStringLiteral("Digite o Número do CPF/CNPJ:"), texto)) return;
+    if (SoNumeros(texto).isEmpty()) {
+        MostraMensagem(QStringLiteral("CPF/CNPJ Inválido."));
+        return;
+    }
+    const QString url = Servlet(NotaS::EnderecoWebVesko(18), 18, texto);
+    const QString pagina = Pagina(url);
+    if (DadosDaResposta(pagina).isEmpty()) {
+        MostraMensagem(QStringLiteral("Arquivo incompleto.\r\r") + url);
+        TdmoB::TelaRelatorioWeb(pagina.split(u'\n'));
+        return;
+    }
+    if (ValorTagXML(pagina, QStringLiteral("CD_RETORNO")) != QLatin1String("0")) {
+        MostraRetorno(pagina, url);
+        return;
+    }
+    if (TdmoB::CadastraPessoaXML_vesko(pagina, 18, 0) <= 0)
+        MostraMensagem(QStringLiteral("Cliente NÃO cadastrado."));
+    else
+        MostraMensagem(QStringLiteral("Cliente cadastrado."));
+}
+
+void TfrmNotaS::PedidoCompraWebVesko(const QString& cnpjEmitente, QStringList& codigos, QStringList& stPago) {
+    codigos.clear();
+    stPago.clear();
+    Moeda digitado;
+    if (!PedeValor(digitado, QStringLiteral("Digite o Número do pedido de compra:"),
+                   QStringLiteral("Número Inválido"), u'I', 0))
+        return;
+    const qint64 numero = qint64(digitado.ParaDouble());
+    if (numero < 1) {
+        MostraMensagem(QStringLiteral("Número Inválido."));
+        return;
+    }
+    numero_pedido = QString::number(numero);
+    QString host = NotaS::EnderecoWebVeskoLocal(true);
+    if (host.isEmpty()) host = TdmoB::Ip_WebVesko();
+    const QString url = Servlet(host, 10, QString::number(numero));
+    const QString pagina = Pagina(url);
+    if (DadosDaResposta(pagina).isEmpty()) {
+        MostraMensagem(url);
+        MostraMensagem(pagina);
+        MostraMensagem(DadosDaResposta(pagina));
+        QStringList visivel;
+        AbrePaginaWeb(url, true, visivel);
+        MostraMensagem(QStringLiteral("Pedido incompleto.(d)\r\r") + url);
+        TdmoB::TelaRelatorioWeb(pagina.split(u'\n'));
+        return;
+    }
+    if (ValorTagXML(pagina, QStringLiteral("CD_RETORNO")) != QLatin1String("0")) {
+        MostraMensagemTempo(
+            QStringLiteral("Código de retorno diferente de zero.\r") +
+                NotaS::TraduzRetornoWebVesko(ValorTagXML(pagina, QStringLiteral("CD_RETORNO"))),
+            10);
+        return;
+    }
+    const QString comprador = SoNumeros(
+        ValorTagXMLGrupo(pagina, QStringLiteral("INF_UNIDADE_DESTINO"), QStringLiteral("CPF_CNPJ")));
+    if (comprador != SoNumeros(CNPJEmpresa)) {
+        MostraMensagem(
+            QStringLiteral(
+                "A destinatária desse pedido não é esta filial.\rO pedido é destinado para o cnpj ") +
+            FormataCPFCNPJ(comprador) + QStringLiteral("\r") + QStringLiteral("O cnpj desta unidade é ") +
+            FormataCPFCNPJ(SoNumeros(CNPJEmpresa)));
+        return;
+    }
+    const QString fornecedor =
+        SoNumeros(RemoveCaracteresEspeciais(
+                      ValorTagXMLGrupo(pagina, QStringLiteral("INF_FORNECEDOR"), QStringLiteral("CPF_CNPJ")))
+                      .toUpper()
+                      .trimmed());
+    if (fornecedor.left(8) != SoNumeros(cnpjEmitente).left(8)) {
+        MostraMensagem(QStringLiteral("Divergencia de fornecedor.\rCNPJ da NFe: ") + cnpjEmitente +
+                       QStringLiteral("\r") + QStringLiteral("CNPJ do Pedido: ") + fornecedor);
+        return;
+    }
+    for (const ItemWeb& i : ItensDoDocumento(pagina)) {
+        codigos << i.codigo;
+        stPago << NotaS::StPagoWebVesko(ValorTagXML(i.proprio, QStringLiteral("VALOR_ST_VESKO")));
+    }
+}

@@ -1,0 +1,226 @@
+#include "notes/webvesko_pessoa.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/moeda.h"
+#include "core/tab_cliente.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+
+namespace {
+
+bool RotinaDeFilial(int rotina) {
+    return rotina == 2 || rotina == 4 || rotina == 8 || rotina == 11 || rotina == 12;
+}
+
+QString Simples(const QString& texto) {
+    return RemoveCaracteresEspeciais(texto);
+}
+
+QString Maiusculo(const QString& texto, int largura) {
+    return CortaTexto(Simples(texto).toUpper(), largura);
+}
+
+double Numero(const QString& texto) {
+    Moeda m;
+    return Moeda::DeTexto(RemovePontos(texto).trimmed(), m) ? m.ParaDouble() : 0;
+}
+
+int CodigoCidade(const QString& uf, const QString& cidade) {
+    const QString codigo =
+        Bdfb->SelectUmValor(QStringLiteral("select codigo from ta_cidade where uf=") + TextoSQL(uf) +
+                            QStringLiteral(" and nome=") + TextoSQL(cidade));
+    bool ok = false;
+    const int c = codigo.trimmed().toInt(&ok);
+    return ok ? c : 0;
+}
+
+} // namespace
+
+QString TdmoB::GrupoPessoaWebVesko(int rotina) {
+    if (rotina == 1 || rotina == 16 || rotina == 18 || rotina == 23) return QStringLiteral("INF_CLIENTE");
+    if (RotinaDeFilial(rotina)) return QStringLiteral("INF_UNIDADE_DESTINO");
+    return QStringLiteral("INF_FORNECEDOR");
+}
+
+int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
+    if (xml.trimmed().isEmpty()) return -1;
+    const QString grupo = GrupoPessoaWebVesko(rotina);
+    const auto valor = [&](const char* tag) { return ValorTagXMLGrupo(xml, grupo, QLatin1String(tag)); };
+
+    const QString nome = Maiusculo(valor("NOME"), 100);
+    if (not_id != 0 && nome.left(10) == QLatin1String("CONSUMIDOR")) return -1;
+    const QString documento = SoNumeros(valor("CPF_CNPJ"));
+    if (documento.size() == 11) {
+        if (!ValidaCPF(documento)) {
+            MostraMensagem(QStringLiteral("CPF Inválido."));
+            return -1;
+        }
+    } else if (!ValidaCNPJ(documento)) {
+        MostraMensagem(QStringLiteral("CNPJ Inválido."));
+        return -1;
+    }
+    const QString uf = valor("UF").toUpper();
+    if (!RotinaDeFilial(rotina) && !UFValida(uf)) {
+        MostraMensagem(QStringLiteral("Estado inválido: ") + uf);
+        return -1;
+    }
+    QString ie = QStringLiteral("ISENTO");
+    if (not_id == 0) {
+        const QString normalizada = NormalizaIE(valor("IE"));
+        bool numero = false;
+        const qlonglong n = normalizada.toLongLong(&numero);
+        if (!normalizada.isEmpty() && !(numero && n == 0)) {
+            ie = normalizada;
+            if (!RotinaDeFilial(rotina) && !ValidaIE(ie, uf, true)) return -1;
+        }
+    }
+    if (not_id == 0 && nome.isEmpty()) {
+        MostraMensagem(QStringLiteral("O nome do destinatário não foi preenchido."));
+        return -1;
+    }
+    QString logradouro = Maiusculo(valor("LOGRADOURO"), 80);
+    QString numeroEnd = valor("NUMERO");
+    QString complemento = Maiusculo(valor("COMPLEMENTO"), 60);
+    if (complemento == QLatin1String("-")) complemento.clear();
+    QString bairro = Maiusculo(valor("BAIRRO"), 60);
+    QString cidade = Maiusculo(RemoveAcentos(RemoveAspas(valor("CIDADE"))), 70);
+    QString cep = SoNumeros(valor("CEP")).left(8);
+    int codigoCidade = CodigoCidade(uf, cidade);
+    if (not_id == 0 && codigoCidade == 0) {
+        const QString daFaixa =
+            Bdfb->SelectUmValor(QStringLiteral("select first 1 nome from ta_cep where cep_ini<=") +
+                                TextoSQL(cep) + QStringLiteral(" and cep_fin>=") + TextoSQL(cep));
+        if (!daFaixa.trimmed().isEmpty()) {
+            cidade = Maiusculo(daFaixa.trimmed(), 70);
+            codigoCidade = CodigoCidade(uf, cidade);
+        }
+        if (codigoCidade == 0) {
+            MostraMensagemTempo(QStringLiteral("Cidade Inexistente.\r\r") + cidade, 10);
+            return -1;
+        }
+    }
+    QString telResidencial = Simples(valor("TEL_RESIDENCIAL"));
+    const QString telComercial = Simples(valor("TEL_COMERCIAL"));
+    const QString telCelular = Simples(valor("TEL_CELULAR"));
+    const QString email = CortaTexto(Simples(valor("EMAIL")), 150);
+    const QString fantasia = Simples(valor("NOME_FANTASIA"));
+    const QString vendedor = Simples(valor("NOME_VENDEDOR"));
+    const double comissao = Numero(valor("COMISSAO_VENDEDOR"));
+    const double limite = Numero(valor("LIMITE_CREDITO"));
+    const int prazo = int(Numero(valor("PRAZO_DIAS")));
+
+    if (not_id != 0) {
+        if (codigoCidade == 0)
+            MostraMensagem(
+                QStringLiteral("A cidade \"") + cidade + QStringLiteral("\" não existe para o estado ") + uf +
+                QStringLiteral("\r\r") + QStringLiteral("Cliente: ") + nome + QStringLiteral("\r\r") +
+                QStringLiteral("Verifique se o nome está escrito corretamente ou") + QStringLiteral("\r") +
+                QStringLiteral("se esta localidade é apenas um distrito de outra cidade.") +
+                QStringLiteral("\r\r") + QStringLiteral("A NFC-e será gerada sem endereço."));
+        QString ufNota = uf;
+        if (uf != UFEmpresa || codigoCidade == 0) {
+            logradouro.clear();
+            numeroEnd.clear();
+            complemento.clear();
+            bairro.clear();
+            cidade.clear();
+            cep.clear();
+            telResidencial.clear();
+            codigoCidade = 0;
+            ufNota = UFEmpresa;
+        }
+        const QString id = QString::number(not_id);
+        const QString municipio = codigoCidade == 0 ? QStringLiteral("null") : QString::number(codigoCidade);
+        TransacaoBanco t;
+        const bool tem = Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas_dest where not_id=") +
+                                             id) != QLatin1String("0");
+        if (!tem)
+            t.Executa(
+                QStringLiteral("insert into notas_dest(NOT_ID,DEST_CNPJ_CPF,DEST_XNOME,DEST_XLGR,DEST_NRO,"
+                               "DEST_XCPL,DEST_XBAIRRO,DEST_CMUN,DEST_XMUN,DEST_UF,DEST_CEP,DEST_CPAIS,"
+                               "DEST_FONE,DEST_IE)values(") +
+                id + u',' + TextoSQL(documento) + u',' + TextoSQL(CortaTexto(nome, 60)) + u',' +
+                TextoSQL(CortaTexto(logradouro, 60)) + u',' + TextoSQL(CortaTexto(numeroEnd, 10)) + u',' +
+                TextoSQL(CortaTexto(complemento, 60)) + u',' + TextoSQL(CortaTexto(bairro, 60)) + u',' +
+                municipio + u',' + TextoSQL(CortaTexto(cidade, 60)) + u',' + TextoSQL(ufNota.left(2)) + u',' +
+                TextoSQL(cep) + QStringLiteral(",1058,") + TextoSQL(CortaTexto(telResidencial, 14)) +
+                QStringLiteral(",\"ISENTO\")"));
+        else
+            t.Executa(QStringLiteral("update notas_dest set DEST_CNPJ_CPF=") + TextoSQL(documento) +
+                      QStringLiteral(",DEST_XNOME=") + TextoSQL(CortaTexto(nome, 60)) +
+                      QStringLiteral(",DEST_XLGR=") + TextoSQL(CortaTexto(logradouro, 60)) +
+                      QStringLiteral(",DEST_NRO=") + TextoSQL(CortaTexto(numeroEnd, 10)) +
+                      QStringLiteral(",DEST_XCPL=") + TextoSQL(CortaTexto(complemento, 60)) +
+                      QStringLiteral(",DEST_XBAIRRO=") + TextoSQL(CortaTexto(bairro, 60)) +
+                      QStringLiteral(",DEST_CMUN=") + municipio + QStringLiteral(",DEST_XMUN=") +
+                      TextoSQL(CortaTexto(cidade, 60)) + QStringLiteral(",DEST_CEP=") + TextoSQL(cep) +
+                      QStringLiteral(",DEST_CPAIS=1058,DEST_FONE=") +
+                      TextoSQL(CortaTexto(telResidencial, 14)) +
+                      QStringLiteral(",DEST_IE=\"ISENTO\" where not_id=") + id);
+        t.Executa(QStringLiteral("update notas set CF_CPF_CNPJ=") + TextoSQL(documento) +
+                  QStringLiteral(",CF_NOME=") + TextoSQL(CortaTexto(nome, 60)) +
+                  QStringLiteral(",CF_IE=\"ISENTO\" where not_id=") + id);
+        t.Confirma();
+        return 0;
+    }
+
+    const QString achado = Bdfb->SelectUmValor(
+        QStringLiteral("select first 1 p_id from cliente where p_cpf_cnpj=") + TextoSQL(documento));
+    bool existe = false;
+    int p_id = achado.trimmed().toInt(&existe);
+    if (RotinaDeFilial(rotina) && rotina != 11 && rotina != 12) {
+        if (documento.left(8) != SoNumeros(CNPJEmpresa).left(8)) {
+            MostraMensagem(QStringLiteral("Destinatário da requisição não é uma filial.\rCnpj ") +
+                           FormataCPFCNPJ(documento));
+            return -1;
+        }
+        if (!existe) {
+            MostraMensagem(QStringLiteral("Filial não cadastrada."));
+            return -1;
+        }
+        return p_id;
+    }
+    if (rotina == 11) {
+        if (documento != SoNumeros(CNPJEmpresa)) {
+            MostraMensagem(QStringLiteral("Destinatário da baixa de sucata não é a própria unidade.\rCnpj ") +
+                           FormataCPFCNPJ(documento));
+            return -1;
+        }
+        if (!existe) {
+            MostraMensagem(QStringLiteral("Própria unidade não cadastrada."));
+            return -1;
+        }
+        return p_id;
+    }
+    if (rotina == 12 || rotina == 23) {
+        // These documents never register a person: it must be there already.
+        if (!existe) {
+            MostraMensagem(QStringLiteral("Pessoa não cadastrada: ") + nome + QStringLiteral("\rCnpj ") +
+                           FormataCPFCNPJ(documento));
+            return -1;
+        }
+        return p_id;
+    }
+    if (rotina != 1 && rotina != 10 && rotina != 16 && rotina != 18) return -1;
+    if (existe && valor("ATUALIZAR_CADASTRO") == QLatin1String("N")) return p_id;
+    if (!existe) p_id = Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true);
+    int idVendedor = ValorNulo;
+    if (!vendedor.isEmpty()) {
+        bool ok = false;
+        const int v = Bdfb->SelectUmValor(QStringLiteral("select first 1 p_id from cliente where p_nome=") +
+                                          TextoSQL(vendedor))
+                          .trimmed()
+                          .toInt(&ok);
+        if (ok) idVendedor = v;
+    }
+    TTab_CLIENTE::Insert_Update(p_id, nome, fantasia, documento, ie, logradouro, numeroEnd, complemento,
+                                bairro, cidade, uf, cep, QStringLiteral("BRASIL"), telResidencial,
+                                telComercial, telCelular, QString(), email, QString(), u'N',
+                                QStringLiteral("C"), u'N', idVendedor, comissao, limite, prazo, u'N',
+                                DataHoraServidor, DataHoraServidor, u'S');
+    return p_id;
+}

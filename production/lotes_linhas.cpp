@@ -1,0 +1,186 @@
+// Line swap, removal and requisition import of a lot.
+#include "production/lotes_linhas.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/moeda.h"
+#include "core/tab_notas.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "production/lotes.h"
+#include "production/lotes_reserva.h"
+#include "stock/movimenta_estoque.h"
+
+namespace {
+
+constexpr int FluxoProducao = 3;
+
+const QString JaConfirmado = QStringLiteral("Este lote já foi confirmado.");
+
+QString Num(qint64 n) {
+    return QString::number(n);
+}
+
+void ReivindicaAberto(TransacaoBanco& t, int lop_id) {
+    t.Reivindica(
+        QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_situacao<>\"C\" and lop_id=") +
+            Num(lop_id),
+        JaConfirmado);
+}
+
+} // namespace
+
+bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id) {
+    try {
+        TransacaoBanco t;
+        ReivindicaAberto(t, lop_id);
+        t.Reivindica(QStringLiteral("update itemlp set mat_id=") + TextoSQL(mat_id.left(20)) +
+                         QStringLiteral(",ilp_quant_r=0 where coalesce(ilp_quant_s,0)=0 and ilp_id=") +
+                         Num(ilp_id) + QStringLiteral(" and lop_id=") + Num(lop_id),
+                     QStringLiteral("A separação desse ítem deve ser removida antes da troca."));
+        t.Confirma();
+        return true;
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+}
+
+bool RemoveLinhaLote(int lop_id, int ilp_id) {
+    try {
+        TransacaoBanco t;
+        ReivindicaAberto(t, lop_id);
+        t.Executa(QStringLiteral("delete from itemlp where ilp_id=") + Num(ilp_id) +
+                  QStringLiteral(" and lop_id=") + Num(lop_id));
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+    AtualizaSituacaoReservaLote(lop_id);
+    return true;
+}
+
+bool RemoveTodasLinhasLote(int lop_id) {
+    try {
+        TransacaoBanco t;
+        ReivindicaAberto(t, lop_id);
+        t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+    AtualizaSituacaoReservaLote(lop_id);
+    return true;
+}
+
+bool RemoveLinhaLoteConfirmado(int lop_id, int ilp_id) {
+    QStringList mat, quant, lote;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral("select a.mat_id,a.ilp_quant,b.lop_quant from itemlp a join lotep b "
+                       "on b.lop_id=a.lop_id where a.ilp_id=") +
+            Num(ilp_id) + QStringLiteral(" and a.lop_id=") + Num(lop_id),
+        &mat, &quant, &lote);
+    if (mat.isEmpty()) return false;
+    Moeda q;
+    Moeda::DeTexto(quant[0], q);
+    const Moeda volta = NecessidadeLinhaLote(q.ParaDouble(), lote[0].toInt());
+    try {
+        TransacaoBanco t;
+        // The line is claimed by its deletion: removed elsewhere, nothing returns twice.
+        t.Reivindica(QStringLiteral("delete from itemlp where ilp_id=") + Num(ilp_id) +
+                         QStringLiteral(" and lop_id=") + Num(lop_id),
+                     QStringLiteral("O ítem já foi removido do lote."));
+        if (volta > Moeda() &&
+            !TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, mat[0].trimmed(), volta, Moeda(), false,
+                                      FluxoProducao, lop_id, -1, -1, QString()))
+            return false;
+        t.Confirma();
+        return true;
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+}
+
+bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& series) {
+    series.clear();
+    if (linhas.join(QString()).trimmed().isEmpty() || linhas.size() <= 3) return false;
+    if (!linhas[0].startsWith(QStringLiteral("Cod."))) return false;
+    QStringList situacao, quantLote;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select lop_situacao,lop_quant from lotep where lop_id=") +
+                                     Num(lop_id),
+                                 &situacao, &quantLote);
+    if (situacao.isEmpty()) return false;
+    // The lines of a confirmed lot already left the stock: they are not replaced.
+    if (situacao[0].trimmed() == LoteCodigos::Confirmado) {
+        MostraMensagem(JaConfirmado);
+        return false;
+    }
+    const int lop_quant = quantLote[0].toInt();
+    series << QStringLiteral("R");
+    Moeda total;
+    QStringList avisos;
+    struct Linha {
+        QString mat_id;
+        int quant;
+    };
+    std::vector<Linha> novas;
+    for (qsizetype i = linhas.size() - 1; i >= 1; --i) {
+        const QString& l = linhas[i];
+        if (l.startsWith(QStringLiteral("Nº"))) {
+            if (lop_quant + 1 != series.size()) {
+                MostraMensagem(
+                    QStringLiteral("A quantidade de produtos do lote é diferente da quantidade de números "
+                                   "de série informádos."));
+                return false;
+            }
+            continue;
+        }
+        if (l.startsWith(QStringLiteral("NS-"))) {
+            series << l.mid(3, 40);
+            continue;
+        }
+        const QStringList pecas = l.split(u' ');
+        if (pecas.size() <= 3) continue;
+        const QString codigo = pecas.first();
+        bool ok = false;
+        const int quant = pecas[pecas.size() - 2].toInt(&ok);
+        QString textoPreco = pecas.last();
+        if (textoPreco.startsWith(QStringLiteral("R$"))) textoPreco = textoPreco.mid(2).left(20);
+        Moeda preco;
+        if (!ok || !Moeda::DeTexto(textoPreco, preco)) {
+            MostraMensagem(QStringLiteral("Quantidade inválida para \"") + l + QStringLiteral("\".") + u'\r' +
+                           pecas[pecas.size() - 2] + QStringLiteral("\rRequisição não importada."));
+            return false;
+        }
+        total += Moeda(quant) * preco;
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from materiais where mat_id=") +
+                                TextoSQL(codigo)) == u"0") {
+            avisos << QStringLiteral("Material \"") + l + QStringLiteral("\" não existe.");
+            continue;
+        }
+        if (quant <= 0) {
+            avisos << QStringLiteral("Quantidade inválida para \"") + l + QStringLiteral("\".") + u'\r' +
+                          pecas[pecas.size() - 2];
+            continue;
+        }
+        novas.push_back({codigo, quant});
+    }
+    try {
+        TransacaoBanco t;
+        ReivindicaAberto(t, lop_id);
+        t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
+        for (const Linha& n : novas)
+            t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, n.mat_id, n.quant, 0, 0, ValorNulo, true));
+        t.Executa(QStringLiteral("update lotep set lop_prven=") + NumeroSQL(total.ParaDouble()) +
+                  QStringLiteral(" where lop_id=") + Num(lop_id));
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+    for (const QString& a : avisos)
+        MostraMensagem(a);
+    AtualizaSituacaoReservaLote(lop_id);
+    return true;
+}

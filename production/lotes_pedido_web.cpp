@@ -1,0 +1,190 @@
+// Web order import into production lots.
+#include "production/lotes_pedido_web.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/relatorioweb.h"
+#include "core/tab_notas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "core/web.h"
+#include "production/lotes.h"
+
+#include <vector>
+
+namespace {
+
+QString Num(qint64 n) {
+    return QString::number(n);
+}
+
+struct Componente {
+    QString codigo;
+    Moeda quant;
+};
+
+struct ItemPedido {
+    QString codigo;
+    int quant = 0;
+    Moeda valor;
+    std::vector<Componente> componentes;
+};
+
+// An item's value comes with the decimal comma, thousands parted by points.
+bool LeNumeroWeb(const QString& texto, Moeda& valor) {
+    QString t = RemovePontos(texto.trimmed());
+    return Moeda::DeTexto(t, valor);
+}
+
+// The next <tag>…</tag> of `resto`, which moves past it; false when no whole group is left.
+bool ProximoGrupo(QString& resto, const QString& tag, QString& grupo) {
+    const QString abre = u'<' + tag + u'>';
+    const QString fecha = QStringLiteral("</") + tag + u'>';
+    const qsizetype inicio = resto.indexOf(abre);
+    if (inicio < 0) return false;
+    const qsizetype fim = resto.indexOf(fecha, inicio + abre.size());
+    if (fim < 0) return false;
+    grupo = resto.mid(inicio + abre.size(), fim - inicio - abre.size());
+    resto = resto.mid(fim + fecha.size());
+    return true;
+}
+
+} // namespace
+
+QString EnderecoPedidoWeb(const QString& host, int pedido) {
+    if (ModoDesenvolvedor) return QStringLiteral("C:\\tempzorb\\aa.xml?x=") + Num(pedido);
+    return QStringLiteral("http://") + host +
+           QStringLiteral(":8080/webvesko/servlet/ServletEnvioDadosZORB?cd_rotina=1&num_documento=") +
+           Num(pedido);
+}
+
+QString HostWebVesko() {
+    const QString ip = Bdfb->SelectUmValor(QStringLiteral("select ip_webvesko1 from config")).trimmed();
+    if (ip.isEmpty()) MostraMensagem(QStringLiteral("Ip WebVesko não cadastrado."));
+    return ip;
+}
+
+bool PedidoRepetido(int pedido) {
+    const QString n = Num(pedido);
+    if (Bdfb->SelectUmValor(
+            QStringLiteral("select count(*)from notas where not_dh_c is null and not_tipo in(\"V\","
+                           "\"VC\") and not_pedido=") +
+            n) != u"0")
+        return true;
+    return Bdfb->SelectUmValor(
+               QStringLiteral("select count(*)from ecf where cf_cancelado is null and cf_pedido=") + n) !=
+           u"0";
+}
+
+QString TextoRetornoWeb(const QString& codigo) {
+    if (codigo == u"1") return QStringLiteral("1  = Erro - Código da rotina não passado");
+    if (codigo == u"2") return QStringLiteral("2  = Erro - Número do documento não passado");
+    if (codigo == u"7") return QStringLiteral("7  = Erro  - Código da rotina inválido");
+    if (codigo == u"8") return QStringLiteral("8  = Doc. não encontrado");
+    return codigo + QStringLiteral(" = Erro não identificado");
+}
+
+QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const QString& endereco) {
+    if (ValorTagXML(resposta, QStringLiteral("DADOS")).isEmpty()) {
+        MostraMensagem(QStringLiteral("Pedido incompleto."));
+        TdmoB::TelaRelatorioWeb(QStringList{resposta.toHtmlEscaped()});
+        return {};
+    }
+    const QString codigo = ValorTagXML(resposta, QStringLiteral("CD_RETORNO"));
+    if (codigo != u"0") {
+        MostraMensagemTempo(QStringLiteral("Código de retorno diferente de zero.\r") +
+                                TextoRetornoWeb(codigo) + QStringLiteral("\r\r") + u'\r' +
+                                ValorTagXML(resposta, QStringLiteral("MSG_RETORNO")) + u'\r' + endereco,
+                            10);
+        return {};
+    }
+    // The whole reply is read before anything is written: a bad figure refuses the order.
+    std::vector<ItemPedido> itens;
+    QStringList avisos;
+    QString resto = resposta;
+    QString grupo;
+    while (ProximoGrupo(resto, QStringLiteral("ITEM"), grupo)) {
+        ItemPedido item;
+        item.codigo = ValorTagXML(grupo, QStringLiteral("COD_PRODUTO"));
+        if (item.codigo.isEmpty()) continue;
+        if (Bdfb->SelectUmValor(QStringLiteral("select mat_pm from materiais where mat_id=") +
+                                TextoSQL(item.codigo)) != u"S")
+            continue;
+        bool ok = false;
+        const QString textoQuant = ValorTagXML(grupo, QStringLiteral("QUANTIDADE"));
+        item.quant = textoQuant.toInt(&ok);
+        const QString textoValor = ValorTagXML(grupo, QStringLiteral("VALOR"));
+        if (!ok || item.quant < 1 || (!textoValor.isEmpty() && !LeNumeroWeb(textoValor, item.valor))) {
+            MostraMensagem(QStringLiteral("Quantidade ou valor inválido no ítem \"") + item.codigo +
+                           QStringLiteral("\" do pedido.\rPedido não importado."));
+            return {};
+        }
+        QString restoItem = grupo;
+        QString comp;
+        while (ProximoGrupo(restoItem, QStringLiteral("COMPONENTE"), comp)) {
+            Componente c;
+            c.codigo = ValorTagXML(comp, QStringLiteral("COD_PRODUTO"));
+            if (c.codigo.isEmpty()) continue;
+            // A component's quantity has no thousands: only its decimal comma.
+            if (!Moeda::DeTexto(ValorTagXML(comp, QStringLiteral("QUANTIDADE")), c.quant) ||
+                c.quant <= Moeda()) {
+                MostraMensagem(QStringLiteral("Quantidade inválida no componente \"") + c.codigo +
+                               QStringLiteral("\" do pedido.\rPedido não importado."));
+                return {};
+            }
+            if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from materiais where mat_id=") +
+                                    TextoSQL(c.codigo)) == u"0") {
+                avisos << QStringLiteral("O componente \"") + c.codigo +
+                              QStringLiteral("\" não está cadastrado e não foi inserido.");
+                continue;
+            }
+            item.componentes.push_back(c);
+        }
+        itens.push_back(item);
+    }
+    QList<int> lotes;
+    try {
+        TransacaoBanco t;
+        int numero = ProximoNumeroLote();
+        for (const ItemPedido& item : itens) {
+            t.Executa(
+                QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_obs,"
+                               "lop_prven,usu_id,lop_versao)values(") +
+                Num(numero) + QStringLiteral(",current_date,") + TextoSQL(item.codigo.left(20)) + u',' +
+                Num(item.quant) + QStringLiteral(",\"E\",") +
+                TextoSQL(QStringLiteral("PEDIDO: ") + Num(pedido)) + u',' +
+                NumeroSQL(item.valor.ParaDouble()) + u',' + Num(IdUsuario) + QStringLiteral(",\"1\")"));
+            for (const Componente& c : item.componentes)
+                t.Executa(TTab_ITEMLP::Insert(ValorNulo, numero, c.codigo, c.quant.ParaDouble(), 0, 0,
+                                              ValorNulo, true));
+            lotes << numero;
+            numero = NumeroLoteApos(numero);
+        }
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return {};
+    }
+    for (const QString& a : avisos)
+        MostraMensagem(a);
+    return lotes;
+}
+
+QList<int> ImportaPedidoWebLotes(int pedido, const QString& endereco) {
+    QStringList linhas;
+    AbrePaginaWeb(endereco, false, linhas);
+    return ImportaRespostaPedidoWeb(pedido, linhas.join(u'\n'), endereco);
+}
+
+void ConfereRotinasWebVesko() {
+    const QString host = HostWebVesko();
+    QStringList linhas;
+    AbrePaginaWeb(
+        QStringLiteral("http://") + host +
+            QStringLiteral(":8080/webvesko/servlet/ServletListarOpeRequisicao?ini_periodo=31/01/2020&") +
+            QStringLiteral("fim_periodo=31/05/2021&cd_produto=27677"),
+        false, linhas);
+    MostraMensagem(linhas.join(u'\r'));
+}

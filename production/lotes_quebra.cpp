@@ -1,0 +1,324 @@
+// Lot split and structure copies.
+#include "production/lotes_quebra.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/tab_notas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "production/frmproducao1.h"
+#include "production/frmserie1.h"
+#include "production/lotes.h"
+#include "production/lotes_alteracoes.h"
+#include "production/lotes_reserva.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int DireitoAlteraLotes = 18;   // USU_IA_PROD
+constexpr int DireitoConfirmaLotes = 20; // USU_CONFIRM_L
+
+const QString LoteMudou = QStringLiteral(
+    "O lote foi alterado em outra estação enquanto a operação era preparada. Nada foi gravado.");
+
+QString Num(qint64 n) {
+    return QString::number(n);
+}
+
+QString Quant(Moeda q) {
+    return NumeroSQL(q.ParaDouble());
+}
+
+struct LinhaOrigem {
+    int ilp_id = 0;
+    QString mat_id;
+    Moeda quant, separado, reservado;
+    QString custo; // SQL literal or NULL
+};
+
+std::vector<LinhaOrigem> LinhasLote(int lop_id) {
+    std::vector<LinhaOrigem> l;
+    for (TNQuery q(
+             QStringLiteral("select ilp_id,mat_id,ilp_quant,coalesce(ilp_quant_s,0)as s,coalesce(ilp_quant_r,"
+                            "0)as r,ilp_custo from itemlp where lop_id=") +
+             Num(lop_id) + QStringLiteral(" order by mat_id,ilp_id"));
+         !q.Eof(); q.Next()) {
+        const TCampo custo = q.FieldByName(QStringLiteral("ILP_CUSTO"));
+        l.push_back({q.FieldByName(QStringLiteral("ILP_ID")).AsInteger(),
+                     q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                     q.FieldByName(QStringLiteral("ILP_QUANT")).AsMoeda(),
+                     q.FieldByName(QStringLiteral("S")).AsMoeda(),
+                     q.FieldByName(QStringLiteral("R")).AsMoeda(),
+                     custo.IsNull() ? QStringLiteral("NULL") : NumeroSQL(custo.AsFloat())});
+    }
+    return l;
+}
+
+struct LoteLido {
+    bool existe = false;
+    int quant = 0;
+    QString situacao;
+    int usuario = 0;
+};
+
+LoteLido LeLote(int lop_id) {
+    LoteLido l;
+    TNQuery q(
+        QStringLiteral("select lop_quant,lop_situacao,coalesce(usu_id,0)as usu_id from lotep where lop_id=") +
+        Num(lop_id));
+    if (q.Eof()) return l;
+    l.existe = true;
+    l.quant = q.FieldByName(QStringLiteral("LOP_QUANT")).AsInteger();
+    l.situacao = q.FieldByName(QStringLiteral("LOP_SITUACAO")).AsString().trimmed();
+    l.usuario = q.FieldByName(QStringLiteral("USU_ID")).AsInteger();
+    return l;
+}
+
+// A claim on a line's figures as they were read (doubles compared to the fourth decimal).
+QString IgualA(const char* coluna, Moeda valor) {
+    return QStringLiteral(" and abs(coalesce(") + QLatin1String(coluna) + QStringLiteral(",0)-") +
+           Quant(valor) + QStringLiteral(")<0.00005");
+}
+
+bool OutroUsuarioConfirma(const LoteLido& l) {
+    if (l.usuario == IdUsuario) return true;
+    return PerguntaSN(QStringLiteral("Deseja mesmo alterar o lote de outro usuário?"), FocoNao);
+}
+
+// The lot claimed open for the rewriting of its lines.
+void ReivindicaLoteAberto(TransacaoBanco& t, int lop_id) {
+    t.Reivindica(
+        QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_situacao<>\"C\" and lop_id=") +
+            Num(lop_id),
+        QStringLiteral("Este lote já foi confirmado."));
+}
+
+} // namespace
+
+int NumeroLoteQuebrado(int lop_id) {
+    const int base = lop_id / 100 * 100;
+    const int maior =
+        Bdfb->SelectUmValor(QStringLiteral("select coalesce(max(lop_id),0)from lotep where lop_id>") +
+                            Num(base) + QStringLiteral(" and lop_id<") + Num(base + 100))
+            .toInt();
+    const int numero = maior == 0 ? base + 1 : maior + 1;
+    if (numero < base + 100) return numero;
+    return NumeroLoteApos(Bdfb->SelectUmValor(QStringLiteral("select max(lop_id)from lotep")).toLongLong());
+}
+
+PartilhaLinha PartilhaQuebra(Moeda necessidade, Moeda separado, Moeda reservado) {
+    if (separado >= necessidade) return {necessidade, Moeda()};
+    const Moeda falta = necessidade - separado;
+    return {separado, reservado >= falta ? falta : reservado};
+}
+
+int QuebraLote(int lop_id, int quantidade) {
+    const LoteLido l = LeLote(lop_id);
+    if (!l.existe || quantidade < 1 || quantidade >= l.quant) return 0;
+    const int novo = NumeroLoteQuebrado(lop_id);
+    const QString n = Num(novo);
+    try {
+        TransacaoBanco t;
+        t.Reivindica(QStringLiteral("update lotep set lop_quant=lop_quant-") + Num(quantidade) +
+                         QStringLiteral(" where lop_quant=") + Num(l.quant) +
+                         QStringLiteral(" and lop_situacao=") + TextoSQL(l.situacao) +
+                         QStringLiteral(" and lop_id=") + Num(lop_id),
+                     LoteMudou);
+        t.Executa(
+            QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_obs,p_id,"
+                           "lop_doc,lop_obs2,lop_prazo,lop_prven,ind_processo,lop_posse,usu_id)select ") +
+            n + QStringLiteral(",cast(lop_data as date),mat_id,") + Num(quantidade) +
+            QStringLiteral(",lop_situacao,nullif(lop_obs,\"\"),p_id,lop_doc,nullif(lop_obs2,\"\"),lop_prazo,"
+                           "lop_prven,ind_processo,nullif(lop_posse,\"\"),") +
+            Num(IdUsuario) + QStringLiteral(" from lotep where lop_id=") + Num(lop_id));
+        for (const LinhaOrigem& o : LinhasLote(lop_id)) {
+            const PartilhaLinha p = PartilhaQuebra(o.quant * Moeda(quantidade), o.separado, o.reservado);
+            if (p.separado > Moeda() || p.reservado > Moeda())
+                t.Reivindica(QStringLiteral("update itemlp set ilp_quant_r=coalesce(ilp_quant_r,0)-") +
+                                 Quant(p.reservado) +
+                                 QStringLiteral(",ilp_quant_s=coalesce(ilp_quant_s,0)-") + Quant(p.separado) +
+                                 QStringLiteral(" where ilp_id=") + Num(o.ilp_id) +
+                                 IgualA("ilp_quant_s", o.separado) + IgualA("ilp_quant_r", o.reservado),
+                             LoteMudou);
+            t.Executa(
+                QStringLiteral("INSERT INTO ITEMLP(ILP_ID,LOP_ID,MAT_ID,ILP_QUANT,ILP_QUANT_S,ILP_QUANT_R,"
+                               "ILP_CUSTO)VALUES(GEN_ID(GEN_ITEMLP_ILP_ID,1),") +
+                n + u',' + TextoSQL(o.mat_id) + u',' + Quant(o.quant) + u',' + Quant(p.separado) + u',' +
+                Quant(p.reservado) + u',' + o.custo + u')');
+        }
+        t.Confirma();
+        return novo;
+    } catch (const AbortaSilencioso&) {
+        return 0;
+    }
+}
+
+bool CopiaEstruturaLote(int lop_id, int origem, bool limpar) {
+    std::vector<LinhaOrigem> linhas = LinhasLote(origem);
+    if (!limpar) {
+        const std::vector<LinhaOrigem> existentes = LinhasLote(lop_id);
+        std::erase_if(linhas, [&](const LinhaOrigem& o) {
+            return std::any_of(existentes.begin(), existentes.end(),
+                               [&](const LinhaOrigem& e) { return e.mat_id == o.mat_id; });
+        });
+    }
+    try {
+        TransacaoBanco t;
+        ReivindicaLoteAberto(t, lop_id);
+        if (limpar) t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
+        for (const LinhaOrigem& o : linhas)
+            t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, o.mat_id, o.quant.ParaDouble(), 0, 0, ValorNulo,
+                                          true));
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+    AtualizaSituacaoReservaLote(lop_id);
+    return true;
+}
+
+bool EstruturaDasNotas(int lop_id, const QList<int>& notas, int quantidadeProdutos) {
+    const LoteLido l = LeLote(lop_id);
+    if (!l.existe) return false;
+    if (quantidadeProdutos < 1 || quantidadeProdutos < l.quant) {
+        MostraMensagem(
+            QStringLiteral("Quantidade inválida. Qunatidade do lote maior que quantidade de entrada."));
+        return false;
+    }
+    if (l.situacao == LoteCodigos::Confirmado) {
+        MostraMensagem(QStringLiteral("Este lote já foi confirmado."));
+        return false;
+    }
+    if (SituacaoSeparacaoLote(lop_id) != u'N') {
+        MostraMensagem(QStringLiteral("A estrutura de um Lote com separação não pode ser substituída."));
+        return false;
+    }
+    QStringList ordem;
+    QMap<QString, Moeda> total;
+    for (int nota : notas)
+        for (TNQuery q(QStringLiteral("select mat_id,itn_quant from itemns where not_id=") + Num(nota) +
+                       QStringLiteral(" order by itn_id"));
+             !q.Eof(); q.Next()) {
+            const QString mat = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
+            if (!total.contains(mat)) ordem << mat;
+            total[mat] += q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
+        }
+    // Without any item the lot would lose its lines for nothing.
+    if (ordem.isEmpty()) {
+        MostraMensagem(QStringLiteral("Nenhum ítem encontrado nas notas informadas."));
+        return false;
+    }
+    try {
+        TransacaoBanco t;
+        ReivindicaLoteAberto(t, lop_id);
+        t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
+        for (const QString& mat : ordem)
+            t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, mat,
+                                          (total.value(mat) / Moeda(quantidadeProdutos)).ParaDouble(), 0, 0,
+                                          ValorNulo, true));
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+    AtualizaSituacaoReservaLote(lop_id);
+    return true;
+}
+
+void QuebrarLote(TfrmProducao1& f) {
+    if (!TestaDireito(DireitoAlteraLotes) || f.Linhas() == 0) return;
+    const int lote = f.LoteSelecionado();
+    const LoteLido l = LeLote(lote);
+    if (!l.existe) return;
+    if (l.situacao == LoteCodigos::Confirmado) {
+        if (!PerguntaSN(QStringLiteral("Este lote já foi confirmado. Tem certeza que deseja quebra-lo?"),
+                        FocoNao))
+            return;
+        if (!TestaDireito(DireitoConfirmaLotes)) return;
+    }
+    if (l.quant <= 1) return;
+    Moeda valor;
+    if (!PedeValor(valor, QStringLiteral("Informe a quantidade a ser quebrada:"),
+                   QStringLiteral("Quantidade Inválida."), u'I', 1))
+        return;
+    const int quantidade = static_cast<int>(valor.ParaDouble());
+    if (quantidade >= l.quant) {
+        MostraMensagem(
+            QStringLiteral("A quantidade a ser quebrada deve ser menor que a quantidade total do lote."));
+        return;
+    }
+    // Nothing to split off.
+    if (quantidade < 1) {
+        MostraMensagem(QStringLiteral("Quantidade Inválida."));
+        return;
+    }
+    if (!PerguntaSN(QStringLiteral("Tem certeza que deseja quebrar esse lote?"), FocoNao)) return;
+    const int novo = QuebraLote(lote, quantidade);
+    if (novo == 0) return;
+    f.LocalizaLote(novo);
+    TdmoB::DefineNSLote(novo);
+}
+
+void CopiarEstruturaDeOutroLote(TfrmProducao1& f) {
+    if (!TestaDireito(DireitoAlteraLotes) || f.Linhas() == 0) return;
+    const int lote = f.LoteSelecionado();
+    const LoteLido l = LeLote(lote);
+    if (!l.existe || !OutroUsuarioConfirma(l)) return;
+    if (!PerguntaSN(
+            QStringLiteral("Tem certeza que deseja copiar a \restrutura de outro lote, substituindo a do "
+                           "lote atual? "),
+            FocoNao))
+        return;
+    Moeda valor;
+    if (!PedeValor(valor, QStringLiteral("Digite Número do Lote:"), QStringLiteral("Número Inválido"), u'I',
+                   0))
+        return;
+    const int origem = static_cast<int>(valor.ParaDouble());
+    if (origem == lote) {
+        MostraMensagem(QStringLiteral("O mesmo lote não pode ser escolhido."));
+        return;
+    }
+    if (LinhasLote(origem).empty()) {
+        MostraMensagem(
+            QStringLiteral("O Lote selecionado não existe ou não tem uma estrutura aproveitável."));
+        return;
+    }
+    if (SituacaoSeparacaoLote(lote) != u'N') {
+        MostraMensagem(QStringLiteral("A estrutura de um Lote com separação não pode ser substituída."));
+        return;
+    }
+    const bool limpar = PerguntaSN(QStringLiteral("Deseja limpar a estrutura existente? "), FocoNao);
+    if (SituacaoGravadaLote(lote) == LoteCodigos::Confirmado) return;
+    if (!CopiaEstruturaLote(lote, origem, limpar)) return;
+    f.LocalizaLote(lote);
+    if (PerguntaSN(QStringLiteral("Deseja reservar agora?"), FocoSim)) f.ReservaTodooLote1Click();
+}
+
+void InformarNotasDeEntrada(TfrmProducao1& f) {
+    if (!TestaDireito(DireitoAlteraLotes) || f.Linhas() == 0) return;
+    const int lote = f.LoteSelecionado();
+    QString texto;
+    if (!PedeTexto(QStringLiteral("Informe os IDs das notas\rseparados por vírgula:"), texto)) return;
+    QStringList pedacos;
+    SeparaTexto(texto, u',', pedacos);
+    QList<int> notas;
+    for (const QString& p : pedacos) {
+        bool ok = false;
+        const int id = p.trimmed().toInt(&ok);
+        if (ok && id > 0 && !notas.contains(id)) notas << id;
+    }
+    if (notas.isEmpty()) return;
+    const LoteLido l = LeLote(lote);
+    Moeda valor;
+    if (!PedeValor(valor, QStringLiteral("Informe a quantidade de produtos das entradas:"),
+                   QStringLiteral("Qunatidade inválida."), u'I', l.quant))
+        return;
+    if (EstruturaDasNotas(lote, notas, static_cast<int>(valor.ParaDouble()))) f.CarregaItens();
+}

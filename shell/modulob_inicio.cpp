@@ -1,0 +1,71 @@
+#include "shell/modulob_inicio.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/fabricante.h"
+#include "core/varglobal.h"
+#include "core/web.h"
+
+#include "platform/caminhos.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString SemEndereco = QStringLiteral("Ip WebVesko não cadastrado.");
+const QString Atualizador = QStringLiteral("ZorbDownload.exe");
+
+QString Configuracao(const char* coluna) {
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select ") + QLatin1String(coluna) + QStringLiteral(" from config"))
+        .trimmed();
+}
+
+// The shipped folder has no web server behind it: the file is copied, whole or not at all.
+bool CopiaDaPasta(const QString& origem, const QString& destino) {
+    const RespostaHttp r = LeEndereco(origem);
+    if (!r.transportou) return false;
+    QSaveFile para(destino);
+    if (!para.open(QIODevice::WriteOnly)) return false;
+    if (para.write(r.corpo) != r.corpo.size()) {
+        para.cancelWriting();
+        return false;
+    }
+    return para.commit();
+}
+
+} // namespace
+
+QString TdmoB::Ip_WebVesko() {
+    const QString ip = Configuracao("ip_webvesko1");
+    if (ip.isEmpty()) MostraMensagem(SemEndereco);
+    return ip;
+}
+
+QString TdmoB::Ip_WebVenda() {
+    QString ip = Configuracao("ip_webvenda");
+    if (ip.isEmpty()) ip = Configuracao("ip_webvesko1");
+    if (ip.isEmpty()) MostraMensagem(SemEndereco);
+    return ip;
+}
+
+bool TdmoB::BaixaAtualizador() {
+    const QString destino = plataforma::ArquivoPastaExecutavel(Atualizador);
+    if (QFileInfo::exists(destino)) return true;
+    const QString servidor = LeDadosFabricante().Servidor;
+    const QString caminho = QStringLiteral("/zorb/") + Atualizador;
+    if (EhEnderecoLocal(servidor)) return CopiaDaPasta(servidor + caminho, destino);
+    return BaixaArquivo(servidor + caminho, destino, 1000, nullptr);
+}
+
+void TdmoB::LembreteDesenvolvedor(const QString& texto, QDate depoisDe) {
+    if (ModoDesenvolvedor && DataHoraServidor.date() > depoisDe) MostraMensagem(texto);
+}
+
+void TdmoB::LembretesFinaisDesenvolvedor() {
+    LembreteDesenvolvedor(
+        QStringLiteral("Removi tabela MATERIAL em 16/05/2020. Retirar do código tudo que faz referência a "
+                       "ela.Tornar obrigatorio a recriação dos indices com o Parametro LIMPA."),
+        QDate(2024, 5, 3));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What the second data module's start-up takes from the shell: the addresses of the company group's web
+// systems, the updater fetched when missing and the developer's reminders.
+#include <QDate>
+#include <QString>
+
+namespace TdmoB {
+
+// CONFIG.ip_webvesko1 trimmed; when empty, "Ip WebVesko não cadastrado." is shown and the answer is empty.
+QString Ip_WebVesko();
+// CONFIG.ip_webvenda trimmed, else CONFIG.ip_webvesko1 trimmed; when both are empty, the same message.
+QString Ip_WebVenda();
+
+// Fetches ZorbDownload.exe into the executable's folder when it is missing there: from the maker's web
+// server, or copied from the folder that stands in for it. True when the updater is (now) present. A
+// failed download was shown by the download routine and is tried again at the next start.
+bool BaixaAtualizador();
+
+// A note to the developer, shown only in developer mode once the server's date is after `depoisDe`.
+void LembreteDesenvolvedor(const QString& texto, QDate depoisDe);
+
+// The reminders of the start-up's last step.
+void LembretesFinaisDesenvolvedor();
+
+} // namespace TdmoB

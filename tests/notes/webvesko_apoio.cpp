@@ -1,0 +1,57 @@
+#include "tests/notes/webvesko_apoio.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QRandomGenerator>
+
+namespace {
+
+QString HostAleatorio() {
+    auto* r = QRandomGenerator::global();
+    return QStringLiteral("127.%1.%2.%3")
+        .arg(r->bounded(40, 250))
+        .arg(r->bounded(1, 250))
+        .arg(r->bounded(2, 250));
+}
+
+} // namespace
+
+WebVeskoLocal::WebVeskoLocal() {
+    // Another test may hold an address: a few tries.
+    for (int i = 0; i < 5 && !Ativo(); ++i) {
+        host_ = HostAleatorio();
+        servidor_ = std::make_unique<ServidorHttpLocal>(
+            [this](const PedidoHttp& p) {
+                std::lock_guard t(m_);
+                for (const auto& [trecho, corpo] : respostas_)
+                    if (QString::fromUtf8(p.caminho).contains(trecho)) {
+                        RespostaTeste r;
+                        r.tipo = "text/xml; charset=UTF-8";
+                        r.corpo = corpo;
+                        return r;
+                    }
+                RespostaTeste r;
+                r.status = 404;
+                r.corpo = "<html><body>nada</body></html>";
+                r.tipo = "text/html";
+                return r;
+            },
+            8080, QHostAddress(host_));
+    }
+}
+
+void WebVeskoLocal::Responde(const QString& trecho, const QByteArray& corpo) {
+    std::lock_guard t(m_);
+    respostas_ << qMakePair(trecho, corpo);
+}
+
+QStringList WebVeskoLocal::Caminhos() const {
+    QStringList c;
+    for (const PedidoHttp& p : servidor_->Pedidos())
+        c << QString::fromUtf8(p.caminho);
+    return c;
+}
+
+QString HostSemServidor() {
+    return HostAleatorio();
+}

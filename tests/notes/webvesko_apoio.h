@@ -1,0 +1,32 @@
+#pragma once
+// The web order system played on port 8080 of a loopback address of its own (so tests of several
+// binaries can run at once), with replies recorded by request.
+#include "tests/support/servidores_locais.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+class WebVeskoLocal {
+public:
+    WebVeskoLocal();
+    bool Ativo() const { return servidor_ && servidor_->Porta() != 0; }
+    // The host the configuration names.
+    QString Host() const { return host_; }
+    // The reply to every request whose path and query contain `trecho` (the first match wins).
+    void Responde(const QString& trecho, const QByteArray& corpo);
+    std::vector<PedidoHttp> Pedidos() const { return servidor_->Pedidos(); }
+    QStringList Caminhos() const;
+
+private:
+    QString host_;
+    mutable std::mutex m_;
+    QList<QPair<QString, QByteArray>> respostas_;
+    std::unique_ptr<ServidorHttpLocal> servidor_;
+};
+
+// A loopback address where nothing listens on 8080: the web system is down.
+QString HostSemServidor();

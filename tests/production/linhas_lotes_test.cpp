@@ -1,0 +1,190 @@
+// A lot's lines changed by hand: the swap and the removals refused on separated lines and confirmed
+// lots, the return of a confirmed lot's line, the requisition import (all or nothing); and the
+// confirmed-lot listings.
+#include "core/varglobal.h"
+#include "production/frmproducao1.h"
+#include "production/lotes_linhas.h"
+#include "production/lotes_listagens.h"
+#include "tests/production/banco_producao.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LinhasLotes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Limpa();
+        usuarioAntes_ = IdUsuario;
+        IdUsuario = 9001;
+        direitosAntes_ = Direitos;
+        Direitos.fill(QChar());
+        InsereUsuario(9001, QStringLiteral("LINHAS"));
+        InsereUsuario(9002, QStringLiteral("OUTRO"));
+        InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
+        InsereMaterial(2, "C1", "PLACA");
+        InsereMaterial(3, "C2", "GABINETE");
+        InsereMaterial(4, "C3", "OUTRA PLACA");
+        Executa("update materiais set mat_ncm='8471.30.12' where mat_pk in(2,4)");
+        Executa("update materiais set mat_ncm='8500.00.00' where mat_pk=3");
+        Executa("update materiais set mat_prcom=5");
+        Executa("update or insert into estoques(est_id,est_nome)values(1,'GERAL')matching(est_id)");
+        InsereLote({100, "A", "2024-05-20 09:00:00", "PROD1", 2, "usu_id=9002"});
+        InsereItemLote(90001, 100, "C1", 1.5, 3, 0);
+        InsereItemLote(90002, 100, "C2", 1, 2, 1);
+        Roteiro().Limpa();
+    }
+    void TearDown() override {
+        Limpa();
+        IdUsuario = usuarioAntes_;
+        Direitos = direitosAntes_;
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
+    static void Limpa() {
+        Executa("delete from materiais_saldo");
+        Executa("delete from fluxo_novo");
+        EsvaziaProducao();
+    }
+    static QString Linhas(int lote) {
+        return Valor(
+            QStringLiteral("select list(trim(mat_id)||'='||cast(ilp_quant as numeric(9,1))) from (select * "
+                           "from itemlp where lop_id=%1 order by mat_id)")
+                .arg(lote));
+    }
+
+    int usuarioAntes_ = 0;
+    std::array<QChar, QuantidadeDireitos> direitosAntes_;
+};
+
+TEST_F(LinhasLotes, TrocaERemocoesRecusamSeparadoEConfirmado) {
+    Roteiro().EsperaMensagem("A separação desse ítem deve ser removida antes da troca.");
+    EXPECT_FALSE(TrocaMaterialLinha(100, 90002, "C3"));
+    EXPECT_TRUE(TrocaMaterialLinha(100, 90001, "C3"));
+    EXPECT_EQ(
+        Valor("select trim(mat_id)||'/'||cast(ilp_quant as numeric(9,1))||'/'||cast(ilp_quant_r as integer) "
+              "from itemlp where ilp_id=90001"),
+        "C3/1.5/0")
+        << "a quantidade fica, a reserva sai";
+
+    Executa("update lotep set lop_situacao='C' where lop_id=100");
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    EXPECT_FALSE(TrocaMaterialLinha(100, 90001, "C1"));
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    EXPECT_FALSE(RemoveLinhaLote(100, 90001));
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    EXPECT_FALSE(RemoveTodasLinhasLote(100));
+    EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100"), 2);
+
+    // The confirmed lot's line goes back to stock whole: 1.5 x 2 = 3 units.
+    EXPECT_TRUE(RemoveLinhaLoteConfirmado(100, 90001));
+    EXPECT_EQ(SaldoDe(1, 4), "3");
+    EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100"), 1);
+    EXPECT_FALSE(RemoveLinhaLoteConfirmado(100, 90001)) << "nada volta duas vezes";
+    EXPECT_EQ(SaldoDe(1, 4), "3");
+}
+
+TEST_F(LinhasLotes, RemoverUltimaLinhaDeixaLotePendente) {
+    Executa("delete from itemlp where ilp_id=90002");
+    Executa("update itemlp set ilp_quant_r=3 where ilp_id=90001");
+    EXPECT_TRUE(RemoveLinhaLote(100, 90001));
+    EXPECT_EQ(Valor("select lop_situacao from lotep where lop_id=100"), "E");
+
+    // On the screen, a lot of another user asks first, "Não" in focus.
+    InsereItemLote(90003, 100, "C1", 1);
+    TfrmProducao1 f;
+    ASSERT_TRUE(f.LocalizaLote(100));
+    Roteiro().RespondeSN(false, "Deseja mesmo alterar o lote de outro usuário?");
+    f.Romovertodosostensdolote1Click();
+    EXPECT_EQ(Roteiro().FocoDaPergunta("outro usuário"), "Não");
+    Roteiro().RespondeSN(true, "Deseja mesmo alterar o lote de outro usuário?");
+    Roteiro().RespondeSN(true, "Tem certeza que deseja remover todos os ítens?");
+    f.Romovertodosostensdolote1Click();
+    EXPECT_EQ(Roteiro().FocoDaPergunta("remover todos"), "Não");
+    EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100"), 0);
+}
+
+TEST_F(LinhasLotes, RequisicaoSubstituiLinhasEPrecoDeUmaVez) {
+    const QStringList texto = {
+        "Cod. Descrição Quant Preço",
+        "C1 PLACA MAE 2 R$1.234,50",
+        "C2 GABINETE 1 5",
+        "XX9 NAO EXISTE 1 3,00",
+        "curta linha",
+        "Nº Série",
+        "NS-5001",
+        "NS-5002",
+    };
+    QStringList series;
+    Roteiro().EsperaMensagem("Material \"XX9 NAO EXISTE 1 3,00\" não existe.");
+    EXPECT_TRUE(ImportaRequisicaoLote(100, texto, series));
+    EXPECT_EQ(series, QStringList({"R", "5002", "5001"}));
+    EXPECT_EQ(Linhas(100), "C1=2.0,C2=1.0");
+    EXPECT_EQ(Valor("select cast(lop_prven as numeric(12,2)) from lotep where lop_id=100"), "2477")
+        << "2 x 1234,50 + 5 + 3 (o inexistente também soma)";
+
+    // One serial too many: the lot keeps its lines.
+    QStringList demais = texto;
+    demais << "NS-5003";
+    Roteiro().EsperaMensagem(
+        "A quantidade de produtos do lote é diferente da quantidade de números de série");
+    EXPECT_FALSE(ImportaRequisicaoLote(100, demais, series));
+    EXPECT_EQ(Linhas(100), "C1=2.0,C2=1.0");
+
+    QStringList precoRuim = texto;
+    precoRuim[2] = "C2 GABINETE um 5";
+    Roteiro().EsperaMensagem("Quantidade inválida para \"C2 GABINETE um 5\".");
+    EXPECT_FALSE(ImportaRequisicaoLote(100, precoRuim, series));
+    EXPECT_EQ(Linhas(100), "C1=2.0,C2=1.0");
+
+    // Not a requisition: nothing at all.
+    EXPECT_FALSE(ImportaRequisicaoLote(100, {"Codigo", "C1 A 1 1", "C2 B 1 1", "C3 C 1 1"}, series));
+    EXPECT_FALSE(ImportaRequisicaoLote(100, {"Cod.", "C1 A 1 1", "C2 B 1 1"}, series));
+    EXPECT_EQ(Linhas(100), "C1=2.0,C2=1.0");
+
+    Executa("update lotep set lop_situacao='C' where lop_id=100");
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    EXPECT_FALSE(ImportaRequisicaoLote(100, texto, series));
+}
+
+TEST_F(LinhasLotes, ListagensDeLotesConfirmados) {
+    InserePessoa(8001, "ANA TESTE");
+    InsereLote({200, "C", "2024-05-20 09:00:00", "PROD1", 3, "lop_doc=55,p_id=8001"});
+    InsereItemLote(90010, 200, "C1", 1);
+    InsereLote({300, "C", "2024-05-21 09:00:00", "PROD1", 4, "lop_doc=56"});
+    InsereItemLote(90011, 300, "C2", 1);
+    InsereLote({400, "C", "2024-05-21 09:00:00", "PROD1", 5, "lop_data_c='2024-05-22'"});
+    InsereLote({500, "C", "2024-06-21 09:00:00", "PROD1", 6});
+
+    const QStringList todos = LinhasLotesConfirmados(QDate(2024, 5, 20), QDate(2024, 5, 21), 0);
+    const QString esperada =
+        QStringLiteral("   200 20/05/24 ") + QStringLiteral("PROD1-PRODUTO MONTADO").leftJustified(43) +
+        QStringLiteral("      3     55  ") + QStringLiteral("8001-ANA TESTE").leftJustified(30) + u' ';
+    EXPECT_TRUE(todos.contains(esperada)) << todos.join(u'\n').toStdString();
+    EXPECT_TRUE(todos.join(u'\n').contains(QStringLiteral("   300 21/05/24")));
+    EXPECT_FALSE(todos.join(u'\n').contains(QStringLiteral("   400 "))) << "cancelado";
+    EXPECT_FALSE(todos.join(u'\n').contains(QStringLiteral("   500 "))) << "fora do período";
+    EXPECT_TRUE(todos.contains(QStringLiteral("Listagem de Lotes Confirmados: 20/05/2024 a 21/05/2024")));
+    const QString doc = LinhasLotesConfirmados(QDate(2024, 5, 20), QDate(2024, 5, 21), 56).join(u'\n');
+    EXPECT_TRUE(doc.contains(QStringLiteral("   300 ")));
+    EXPECT_FALSE(doc.contains(QStringLiteral("   200 ")));
+
+    // Without NCM 8471.30.12, typed with or without points.
+    for (const char* ncm : {"8471.30.12", "84713012"}) {
+        const QString sem =
+            LinhasLotesSemNCM(QDate(2024, 5, 20), QDate(2024, 5, 21), QString::fromUtf8(ncm), QString())
+                .join(u'\n');
+        EXPECT_TRUE(sem.contains(
+            QStringLiteral("Listagem de Lotes sem o NCM \"8471.30.12\" - 20/05/2024 a 21/05/2024")));
+        EXPECT_TRUE(sem.contains(QStringLiteral("       300 21/05/24")));
+        EXPECT_FALSE(sem.contains(QStringLiteral("       200 ")));
+    }
+    // An equivalent code excludes its lots too.
+    const QString equivalentes = LinhasLotesSemNCM(QDate(2024, 5, 20), QDate(2024, 5, 21),
+                                                   QStringLiteral("84713012"), QStringLiteral(" C2 "))
+                                     .join(u'\n');
+    EXPECT_FALSE(equivalentes.contains(QStringLiteral("       300 ")));
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// Lot split and structure copies: the new lot's number, the shares of separated and reserved material
+// that go with it, the stock and serials that stay, a split lost to another workstation; the copy of
+// another lot's lines and the lines derived from entry notes.
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "production/frmproducao1.h"
+#include "production/lotes_quebra.h"
+#include "tests/production/banco_producao.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuebraLotes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Limpa();
+        usuarioAntes_ = IdUsuario;
+        IdUsuario = 9001;
+        direitosAntes_ = Direitos;
+        Direitos.fill(QChar());
+        InsereUsuario(9001, QStringLiteral("QUEBRA"));
+        InsereUsuario(9002, QStringLiteral("OUTRO"));
+        InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
+        InsereMaterial(2, "C1", "PLACA");
+        InsereMaterial(3, "C2", "GABINETE");
+        InsereMaterial(4, "C3", "FONTE");
+        Roteiro().Limpa();
+    }
+    void TearDown() override {
+        Limpa();
+        IdUsuario = usuarioAntes_;
+        Direitos = direitosAntes_;
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
+    static void Limpa() {
+        Executa("delete from itemns where itn_id>=9100 and itn_id<9200");
+        Executa("delete from notas where not_id>=9100 and not_id<9200");
+        Executa("delete from fluxo_novo");
+        EsvaziaProducao();
+    }
+    // Lot 12300 of 10, its first line with 5 separated and 10 reserved, its second with 9 separated.
+    static void LoteDez(const char* situacao = "A") {
+        InsereLote({12300, situacao, "2024-05-20 09:00:00", "PROD1", 10,
+                    "lop_obs='OBS',lop_doc=77,usu_id=9002,lop_prven=150,lop_versao='3'"});
+        InsereItemLote(90001, 12300, "C1", 2, 10, 5);
+        InsereItemLote(90002, 12300, "C2", 2, 10, 9);
+        Executa("update itemlp set ilp_custo=4 where ilp_id=90002");
+        for (int s : {1, 2, 3})
+            Executa(QStringLiteral("insert into ns_prod(nsp_id,mat_pk,nsp_e,ln_id_e,ns_situacao) "
+                                   "values(%1,1,'L',12300,'0')")
+                        .arg(7000 + s));
+    }
+    static QString Linha(int lote, const char* mat) {
+        return Valor(
+            QStringLiteral("select cast(ilp_quant as integer)||'/'||cast(ilp_quant_s as integer)||'/'||"
+                           "cast(ilp_quant_r as integer)||'/'||coalesce(cast(ilp_custo as integer),'-') "
+                           "from itemlp where lop_id=%1 and mat_id='%2'")
+                .arg(lote)
+                .arg(QLatin1String(mat)));
+    }
+    static void Quantidade(double q) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = q;
+        Roteiro().Responde(TipoDialogo::PedeValor, r);
+    }
+
+    int usuarioAntes_ = 0;
+    std::array<QChar, QuantidadeDireitos> direitosAntes_;
+};
+
+TEST_F(QuebraLotes, QuebraLevaAPartilhaDoSeparadoEDoReservado) {
+    LoteDez();
+    InsereLote({12301, "E", "2024-05-20 09:00:00", "PROD1", 1});
+    InsereLote({12302, "E", "2024-05-20 09:00:00", "PROD1", 1});
+    EXPECT_EQ(NumeroLoteQuebrado(12300), 12303);
+    EXPECT_EQ(QuebraLote(12300, 4), 12303);
+    EXPECT_EQ(Valor("select lop_quant from lotep where lop_id=12300"), "6");
+    EXPECT_EQ(Valor("select lop_quant||lop_situacao||lop_obs||lop_doc||usu_id||cast(lop_prven as integer)||"
+                    "coalesce(lop_versao,'-') from lotep where lop_id=12303"),
+              "4AOBS779001150-");
+    EXPECT_EQ(Linha(12303, "C1"), "2/5/3/-") << "precisa 8: os 5 separados e 3 reservados";
+    EXPECT_EQ(Linha(12300, "C1"), "2/0/7/-");
+    EXPECT_EQ(Linha(12303, "C2"), "2/8/0/4");
+    EXPECT_EQ(Linha(12300, "C2"), "2/1/10/4");
+    EXPECT_EQ(Contagem("select count(*) from ns_prod where ln_id_e=12300"), 3) << "as séries ficam na origem";
+    EXPECT_EQ(Contagem("select count(*) from fluxo_novo"), 0) << "nenhum estoque se move";
+
+    // The hundred full: the next free multiple of 100 above every lot.
+    InsereLote({12399, "E", "2024-05-20 09:00:00", "PROD1", 1});
+    InsereLote({20050, "E", "2024-05-20 09:00:00", "PROD1", 1});
+    EXPECT_EQ(NumeroLoteQuebrado(12300), 20100);
+}
+
+TEST_F(QuebraLotes, QuebrarLoteNaTelaRecusasEPergunta) {
+    LoteDez("C");
+    TfrmProducao1 f;
+    ASSERT_TRUE(f.LocalizaLote(12300));
+    // A confirmed lot asks first, "Não" in focus.
+    Roteiro().RespondeSN(false, "Este lote já foi confirmado. Tem certeza que deseja quebra-lo?");
+    QuebrarLote(f);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("quebra-lo"), "Não");
+
+    Roteiro().RespondeSN(true, "quebra-lo");
+    Quantidade(10);
+    Roteiro().EsperaMensagem("A quantidade a ser quebrada deve ser menor que a quantidade total do lote.");
+    QuebrarLote(f);
+
+    Roteiro().RespondeSN(true, "quebra-lo");
+    Quantidade(3);
+    Roteiro().RespondeSN(false, "Tem certeza que deseja quebrar esse lote?");
+    QuebrarLote(f);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("quebrar esse lote"), "Não");
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 1);
+
+    Roteiro().RespondeSN(true, "quebra-lo");
+    Quantidade(3);
+    Roteiro().RespondeSN(true, "Tem certeza que deseja quebrar esse lote?");
+    QuebrarLote(f);
+    EXPECT_EQ(Valor("select lop_quant||lop_situacao from lotep where lop_id=12301"), "3C");
+    EXPECT_EQ(f.LoteSelecionado(), 12301);
+
+    // A lot of one unit is left alone.
+    Executa("update lotep set lop_quant=1,lop_situacao='E' where lop_id=12301");
+    f.LocalizaLote(12301);
+    QuebrarLote(f);
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 2);
+}
+
+TEST_F(QuebraLotes, QuebraPerdidaParaOutraEstacaoNadaGrava) {
+    LoteDez();
+    SegundaEstacao b;
+    b.AntesDaEscrita(
+        [] { Bdfb->ExecSQL(QStringLiteral("update lotep set lop_quant=8 where lop_id=12300")); });
+    Roteiro().EsperaMensagem("alterado em outra estação");
+    EXPECT_EQ(QuebraLote(12300, 4), 0);
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 1);
+    EXPECT_EQ(Valor("select lop_quant from lotep where lop_id=12300"), "8");
+    EXPECT_EQ(Linha(12300, "C1"), "2/5/10/-");
+}
+
+TEST_F(QuebraLotes, CopiaDeOutroLote) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2, "usu_id=9001"});
+    InsereItemLote(90001, 100, "C1", 3);
+    InsereLote({200, "E", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(90002, 200, "C1", 1);
+    InsereItemLote(90003, 200, "C2", 2);
+    // Keeping the lines: the lot's own C1 stays, C2 comes.
+    EXPECT_TRUE(CopiaEstruturaLote(100, 200, false));
+    EXPECT_EQ(Linha(100, "C1"), "3/0/0/-");
+    EXPECT_EQ(Linha(100, "C2"), "2/0/0/-");
+    EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100"), 2);
+    // Clearing: the source's lines exactly.
+    EXPECT_TRUE(CopiaEstruturaLote(100, 200, true));
+    EXPECT_EQ(Linha(100, "C1"), "1/0/0/-");
+    EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100"), 2);
+
+    TfrmProducao1 f;
+    ASSERT_TRUE(f.LocalizaLote(100));
+    Roteiro().RespondeSN(true, "copiar a \restrutura de outro lote");
+    Quantidade(100);
+    Roteiro().EsperaMensagem("O mesmo lote não pode ser escolhido.");
+    CopiarEstruturaDeOutroLote(f);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("copiar a"), "Não");
+
+    Executa("update itemlp set ilp_quant_s=1,ilp_quant_r=1 where ilp_id in(select ilp_id from itemlp where "
+            "lop_id=100 and mat_id='C1')");
+    Roteiro().RespondeSN(true, "copiar a \restrutura de outro lote");
+    Quantidade(200);
+    Roteiro().EsperaMensagem("A estrutura de um Lote com separação não pode ser substituída.");
+    CopiarEstruturaDeOutroLote(f);
+
+    // A confirmed lot keeps its lines.
+    Executa("update lotep set lop_situacao='C' where lop_id=100");
+    Executa("update itemlp set ilp_quant_s=0 where lop_id=100");
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    EXPECT_FALSE(CopiaEstruturaLote(100, 200, true));
+    EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100"), 2);
+}
+
+TEST_F(QuebraLotes, LinhasDasNotasDeEntrada) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 4});
+    InsereItemLote(90001, 100, "C3", 1);
+    for (auto [nota, quant] : {std::pair{9101, 10}, {9102, 6}}) {
+        Executa(
+            QStringLiteral("insert into notas(not_id,not_num,not_dh,not_uf,not_es,not_tipo,not_ct,fis_cfop,"
+                           "not_lan_emi,not_situacao)values(%1,%1,'2024-05-10 10:00:00','SP','E','C',203,"
+                           "1102,'E','N')")
+                .arg(nota));
+        Executa(
+            QStringLiteral("insert into itemns(itn_id,not_id,mat_id,itn_quant,itn_pm,itn_cfop,itn_bc_icms,"
+                           "itn_icms_st)values(%1,%1,'C1',%2,'N',1102,0,0)")
+                .arg(nota)
+                .arg(quant));
+    }
+    Executa("insert into itemns(itn_id,not_id,mat_id,itn_quant,itn_pm,itn_cfop,itn_bc_icms,itn_icms_st)"
+            "values(9103,9102,'C2',3,'N',1102,0,0)");
+    Roteiro().EsperaMensagem("Quantidade inválida. Qunatidade do lote maior que quantidade de entrada.");
+    EXPECT_FALSE(EstruturaDasNotas(100, {9101, 9102}, 3));
+    Roteiro().EsperaMensagem("Nenhum ítem encontrado nas notas informadas.");
+    EXPECT_FALSE(EstruturaDasNotas(100, {9199}, 4));
+    EXPECT_EQ(Linha(100, "C3"), "1/0/0/-") << "sem ítens o lote fica como estava";
+
+    EXPECT_TRUE(EstruturaDasNotas(100, {9101, 9102}, 4));
+    EXPECT_EQ(Linha(100, "C1"), "4/0/0/-") << "(10 + 6) / 4";
+    EXPECT_EQ(Valor("select cast(ilp_quant as numeric(9,4)) from itemlp where lop_id=100 and mat_id='C2'"),
+              "0.75");
+    EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100 and mat_id='C3'"), 0);
+}
+
+} // namespace
