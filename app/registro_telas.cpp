@@ -26,6 +26,7 @@
 #include "notes/frmparcelas.h"
 #include "notes/frmreferencias.h"
 #include "notes/frmtransporte.h"
+#include "notes/nota_series.h"
 #include "notes/parcelas_nota.h"
 #include "notes/partilha_icms.h"
 #include "production/frmnsavulso.h"
@@ -39,6 +40,7 @@
 #include "production/frmteste.h"
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_criacao.h"
+#include "production/serie_consultas.h"
 #include "registries/frmcst.h"
 #include "registries/frmdescsec.h"
 #include "registries/frmestoque.h"
@@ -201,6 +203,10 @@ void RegistraTelas() {
     InstalaParcelasNotaXML(ParcelasNota);
     // Production refuses inactive customers with the accounts' own check.
     InstalaChecaInativoLotes(TdmoB::Checa_Inativo);
+    // The note list's serial packing list is the serial listing of the note.
+    RelNumerosSerieNota = [](int not_id) {
+        RelatoriosNS().RelNumerosSerieNota(QString::number(not_id), true);
+    };
     // A new lot's customer may be registered on the spot.
     InstalaNovoClienteLotes([] {
         AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
