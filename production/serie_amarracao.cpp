@@ -9,12 +9,11 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "production/lotes_amarracao.h"
 #include "production/serie_textos.h"
 #include "stock/dmob_estoque.h"
 
 #include <QSet>
-
-#include <cmath>
 
 namespace SerieAmarracao {
 
@@ -76,32 +75,7 @@ bool Prepara(int lop_id, Amarracao& a) {
     a.produto =
         Bdfb->SelectUmValor(QStringLiteral("select MAT_ID from LOTEP where LOP_ID=%1").arg(lop_id)).trimmed();
     a.descricao = TdmoB::MATDESCRICAO(a.produto);
-    for (TNQuery q(
-             QStringLiteral(
-                 "select i.MAT_ID,m.MAT_DESCRICAO,i.ILP_QUANT,m.MAT_NS from ITEMLP i join MATERIAIS m on "
-                 "m.MAT_ID=i.MAT_ID where i.LOP_ID=%1 and m.MAT_NS in(\"C\",\"F\") order by i.MAT_ID")
-                 .arg(lop_id));
-         !q.Eof(); q.Next()) {
-        const QString mat = q.FieldByName("MAT_ID").AsString().trimmed();
-        const double quant = q.FieldByName("ILP_QUANT").AsFloat();
-        if (quant != std::floor(quant)) {
-            MostraMensagem(
-                QStringLiteral("Erro na estrutura do Lote.\r\rO ítem ") + mat +
-                QStringLiteral(" é controlado por número de série e está com quantidade fracionária na "
-                               "estrutura."));
-            return false;
-        }
-        const QString descricao = q.FieldByName("MAT_DESCRICAO").AsString().trimmed();
-        const QString tipo = q.FieldByName("MAT_NS").AsString().trimmed();
-        a.ilpMat << mat;
-        a.ilpDM << descricao;
-        a.ilpQuant << QString::number(static_cast<qint64>(quant));
-        a.ilpMatNS << tipo;
-        for (qint64 u = 0; u < static_cast<qint64>(quant); ++u)
-            a.vagas << PreencheDireita(mat, 20, u' ') + QStringLiteral(" - ") +
-                           PreencheDireita(descricao, 50, u'.') + QStringLiteral(" - ") + tipo +
-                           QStringLiteral(" -.");
-    }
+    if (!EntradasAmarracao(lop_id, a.ilpMat, a.ilpDM, a.ilpQuant, a.ilpMatNS, a.vagas)) return false;
     return !a.ilpMat.isEmpty();
 }
 
