@@ -26,13 +26,21 @@
 #include "notes/frmparcelas.h"
 #include "notes/frmreferencias.h"
 #include "notes/frmtransporte.h"
+#include "notes/nota_series.h"
 #include "notes/parcelas_nota.h"
 #include "notes/partilha_icms.h"
+#include "production/frmnsavulso.h"
+#include "production/frmnseriea1.h"
+#include "production/frmnseriec.h"
+#include "production/frmnslote.h"
 #include "production/frmpmontado.h"
 #include "production/frmproducao1.h"
+#include "production/frmrma.h"
 #include "production/frmserie1.h"
+#include "production/frmteste.h"
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_criacao.h"
+#include "production/serie_consultas.h"
 #include "registries/frmcst.h"
 #include "registries/frmdescsec.h"
 #include "registries/frmestoque.h"
@@ -103,6 +111,12 @@ void RegistraTelas() {
     Registra<TfrmPMontado>("TfrmPMontado");
     Registra<TfrmProducao1>("TfrmProducao1");
     Registra<TfrmNSerie1>("TfrmNSerie1");
+    Registra<TfrmNSerieC>("TfrmNSerieC");
+    Registra<TfrmNSAvulso>("TfrmNSAvulso");
+    Registra<TfrmNsLote>("TfrmNsLote");
+    Registra<TfrmNSerieA1>("TfrmNSerieA1");
+    Registra<TfrmTeste>("TfrmTeste");
+    Registra<TfrmRMA>("TfrmRMA");
     Registra<TfrmNotaS>("TfrmNotaS");
     Registra<TfrmParcela>("TfrmParcela");
     Registra<TfrmNotasPag>("TfrmNotasPag");
@@ -202,6 +216,10 @@ void RegistraTelas() {
     InstalaParcelasNotaXML(ParcelasNota);
     // Production refuses inactive customers with the accounts' own check.
     InstalaChecaInativoLotes(TdmoB::Checa_Inativo);
+    // The note list's serial packing list is the serial listing of the note.
+    RelNumerosSerieNota = [](int not_id) {
+        RelatoriosNS().RelNumerosSerieNota(QString::number(not_id), true);
+    };
     // A new lot's customer may be registered on the spot.
     InstalaNovoClienteLotes([] {
         AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {

@@ -1,0 +1,45 @@
+#include "production/movimentos_avulsos.h"
+
+#include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+
+namespace MovimentosAvulsos {
+
+namespace {
+constexpr int DireitoNSAvulso = 58; // USU_D_NS_A
+}
+
+bool PodeAlterar() {
+    return TestaDireito(DireitoNSAvulso);
+}
+
+int Grava(QChar op, int nsa_id, QDate data, int p_id, const QString& obs) {
+    if (data > Bdfb->sDate()) {
+        MostraMensagem(QStringLiteral("A data não pode ser superior à atual."));
+        return 0;
+    }
+    const QString pessoa = p_id > 0 ? QString::number(p_id) : QStringLiteral("null");
+    const QString observacao = TextoSQL(CortaTexto(obs.toUpper(), 50));
+    TransacaoBanco t;
+    int id = nsa_id;
+    if (op == u'I') {
+        t.Executa(QStringLiteral("insert into NSAVULSO(NSA_ID,NSA_DATA,P_ID,NSA_OBS) values(") +
+                  SQLProximoId(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID")) + u',' + DataSQL(data) +
+                  u',' + pessoa + u',' + observacao + u')');
+        id = Bdfb->SelectUmValor(QStringLiteral("select max(NSA_ID) from NSAVULSO")).toInt();
+    } else {
+        t.Reivindica(QStringLiteral("update NSAVULSO set NSA_DATA=") + DataSQL(data) +
+                         QStringLiteral(",P_ID=") + pessoa + QStringLiteral(",NSA_OBS=") + observacao +
+                         QStringLiteral(" where NSA_ID=") + QString::number(nsa_id),
+                     QStringLiteral("A movimentação ") + QString::number(nsa_id) +
+                         QStringLiteral(" não existe mais."));
+    }
+    t.Confirma();
+    return id;
+}
+
+} // namespace MovimentosAvulsos

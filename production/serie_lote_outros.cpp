@@ -1,0 +1,112 @@
+#include "production/serie_lote_outros.h"
+
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "stock/dmob_estoque.h"
+
+namespace SerieLoteOutros {
+
+void Linhas(int lop_id, QStringList& lbx, QStringList& lbxQ) {
+    lbx.clear();
+    lbxQ.clear();
+    QStringList materiais;
+    QList<int> contagens;
+    for (TNQuery q(QStringLiteral(
+                       "select cast(l.NSC_ID as bigint) NSC_ID,m.MAT_ID from NS_LOTE l join NS_COMP c on "
+                       "c.NSC_ID=l.NSC_ID join MATERIAIS m on m.MAT_PK=c.MAT_PK where l.LOP_ID=%1 order by "
+                       "l.NSC_ID")
+                       .arg(lop_id));
+         !q.Eof(); q.Next()) {
+        const QString mat = q.FieldByName("MAT_ID").AsString().trimmed();
+        lbx << PreencheEsquerda(u' ', q.FieldByName("NSC_ID").AsString(), 15) + QStringLiteral("  ") +
+                   PreencheDireita(mat, 20, u' ');
+        const qsizetype i = materiais.indexOf(mat);
+        if (i < 0) {
+            materiais << mat;
+            contagens << 1;
+        } else {
+            ++contagens[i];
+        }
+    }
+    for (qsizetype i = 0; i < materiais.size(); ++i)
+        lbxQ << PreencheEsquerda(u' ', QString::number(contagens[i]), 5) + u' ' +
+                    PreencheDireita(materiais[i], 20, u' ');
+}
+
+bool AdicionaIntervalo(int lop_id, QString& inicial, QString& final) {
+    inicial = SoNumeros(inicial);
+    final = SoNumeros(final);
+    const qint64 i = inicial.left(14).toLongLong();
+    if (i > 0 && final.isEmpty()) final = inicial;
+    const qint64 f = final.left(14).toLongLong();
+    if (f < 1) {
+        MostraMensagem(QStringLiteral("Número de Série Inváido."));
+        inicial.clear();
+        return false;
+    }
+    if (f < i) {
+        MostraMensagem(QStringLiteral("Intervalo Inválido."));
+        inicial.clear();
+        final.clear();
+        return false;
+    }
+    if (f - i > 999) {
+        MostraMensagem(QStringLiteral("Intervalo Muito Grande."));
+        inicial.clear();
+        final.clear();
+        return false;
+    }
+    QStringList novos;
+    const QString lote = QString::number(lop_id);
+    for (qint64 u = i; u <= f; ++u) {
+        const QString ns = QString::number(u);
+        if (!Bdfb->SelectUmValor(QStringLiteral("select first 1 LOP_ID from NS_LOTE where NSC_ID=") + ns +
+                                 QStringLiteral(" and LOP_ID=") + lote)
+                 .isEmpty()) {
+            MostraMensagem(QStringLiteral("O NS ") + ns + QStringLiteral(" já foi definido para esse lote."));
+            continue;
+        }
+        if (Bdfb->SelectUmValor(QStringLiteral("select NSC_ID from NS_COMP where NSC_ID=") + ns).isEmpty()) {
+            MostraMensagem(QStringLiteral("O NS ") + ns + QStringLiteral(" não existe."));
+            continue;
+        }
+        if (!Bdfb->SelectUmValor(QStringLiteral("select first 1 LOP_ID from NS_LOTE where NSC_ID=") + ns)
+                 .isEmpty() &&
+            !PerguntaSN(QStringLiteral("O NS ") + ns + QStringLiteral(" foi definido também para ") +
+                            QStringLiteral("outro lote.\r\rDeseja mesmo assim inseri-lo?"),
+                        FocoNao))
+            continue;
+        novos << QStringLiteral("insert into NS_LOTE(NSC_ID,LOP_ID) values(") + ns + u',' + lote + u')';
+    }
+    TransacaoBanco t;
+    t.Executa(novos);
+    t.Confirma();
+    inicial.clear();
+    final.clear();
+    return true;
+}
+
+void Remove(int lop_id, const QString& linha) {
+    const QString ns = SoNumeros(linha.left(15));
+    if (ns.isEmpty()) return;
+    Bdfb->ExecSQL(QStringLiteral("delete from NS_LOTE where LOP_ID=%1 and NSC_ID=").arg(lop_id) + ns);
+}
+
+void RemoveTodos(int lop_id) {
+    Bdfb->ExecSQL(QStringLiteral("delete from NS_LOTE where LOP_ID=%1").arg(lop_id));
+}
+
+QString TextoLote(int lop_id) {
+    TNQuery q(QStringLiteral("select MAT_ID,LOP_QUANT from LOTEP where LOP_ID=%1").arg(lop_id));
+    if (q.Eof()) return QStringLiteral("Lote: %1").arg(lop_id);
+    const QString mat = q.FieldByName("MAT_ID").AsString().trimmed();
+    return QStringLiteral("Lote: %1 - ").arg(lop_id) + mat + QStringLiteral(" - ") +
+           TdmoB::MATDESCRICAO(mat) + QStringLiteral(" - Qtd.: ") + q.FieldByName("LOP_QUANT").AsString();
+}
+
+} // namespace SerieLoteOutros

@@ -1,0 +1,371 @@
+// Repair orders: saving checks, exchange items and their serials, confirmation with its stock moves and
+// serial changes (all or nothing), delivery, and the service-order printout read back from its PDF.
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "production/rma.h"
+#include "production/serie_consultas.h"
+#include "stock/compromissos.h"
+#include "tests/production/pdf_lido.h"
+#include "tests/production/serie_tela_apoio.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
+
+namespace {
+
+class RmaTela : public SerieTela {
+protected:
+    void SetUp() override {
+        SerieTela::SetUp();
+        msgSemEstoque_ = MsgSemEstoque;
+        MsgSemEstoque = "Não existe estoque disponível para";
+        for (int e : {1, 2})
+            Executa(QStringLiteral("update or insert into estoques(est_id,est_nome) values(%1,'ESTOQUE %1') "
+                                   "matching(est_id)")
+                        .arg(e));
+        InserePessoa(7, "CLIENTE DO CONSERTO");
+        InsereMaterial(5, "MEMORIA", "MEMORIA 8GB");
+        Executa("update materiais set mat_ns='C' where mat_pk=5");
+        Saldo(2, 1, 5);
+        Saldo(5, 1, 5);
+        Saldo(4, 1, 10);
+    }
+    void TearDown() override {
+        MsgSemEstoque = msgSemEstoque_;
+        SerieTela::TearDown();
+    }
+    QString msgSemEstoque_;
+    static void Saldo(int mat_pk, int est_id, double saldo) {
+        Executa(QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo) values((select "
+                               "coalesce(max(ms_id),0)+1 from materiais_saldo),%1,%2,%3)")
+                    .arg(est_id)
+                    .arg(mat_pk)
+                    .arg(saldo));
+    }
+    static QString SaldoDe(int mat_pk, int est_id) {
+        return Valor(
+            QStringLiteral(
+                "select cast(ms_saldo as integer) from materiais_saldo where mat_pk=%1 and est_id=%2")
+                .arg(mat_pk)
+                .arg(est_id));
+    }
+    static int Ordem(bool garantia = true, const QString& ns = {}) {
+        RMA::Ordem o;
+        o.p_id = 7;
+        o.garantia = garantia;
+        o.mat_id = "PROD1";
+        o.equipamento = "PRODUTO MONTADO";
+        o.ns = ns;
+        o.defeitoI = "NAO LIGA";
+        return RMA::Insere(o);
+    }
+    static void Item(int ir_id, int rma_id, const QString& mat, int quant, const QString& ns = "null",
+                     const QString& ns_t = "null", const QString& troca = {}, int quant_troca = 0) {
+        Executa(QStringLiteral("insert into item_rma(ir_id,rma_id,mat_id,ir_quant,ir_ns,ir_ns_t,mat_id_troca,"
+                               "ir_quant_troca) values(%1,%2,'%3',%4,%5,%6,%7,%8)")
+                    .arg(ir_id)
+                    .arg(rma_id)
+                    .arg(mat)
+                    .arg(quant)
+                    .arg(ns, ns_t, troca.isEmpty() ? QStringLiteral("null") : u'\'' + troca + u'\'',
+                         troca.isEmpty() ? QStringLiteral("null") : QString::number(quant_troca)));
+    }
+    static QString Situacao(int rma_id) {
+        return Valor(QStringLiteral("select trim(rma_situacao)||trim(iif(rma_dh_confirm is null,'','+c'))||"
+                                    "trim(iif(rma_dh_entrega is null,'','+e')) from rma where rma_id=%1")
+                         .arg(rma_id));
+    }
+    static std::array<QString, 7> Obs() { return {"", "", "TROCADA A PLACA", "", "", "", ""}; }
+};
+
+TEST_F(RmaTela, GravacaoConfereEquipamentoESerie) {
+    struct Caso {
+        const char *equip, *ns, *msg;
+    };
+    for (const Caso& c : {Caso{" ", "", "É necessário informar o equipamento."},
+                          Caso{"PC", "9999", "Número de Série do Equipamento Inválido."}}) {
+        Roteiro().EsperaMensagem(c.msg);
+        EXPECT_FALSE(RMA::ConfereGravacao(c.equip, c.ns)) << c.msg;
+    }
+    EXPECT_TRUE(RMA::ConfereGravacao("PC", "10000"));
+    EXPECT_TRUE(RMA::ConfereGravacao("PC", ""));
+    const int a = Ordem(true, "");
+    const int b = Ordem(true, "12345");
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(
+        Valor(QStringLiteral("select coalesce(cast(rma_ns as bigint),-1) from rma where rma_id=%1").arg(a)),
+        "-1");
+    // An emptied serial keeps the stored one; warranty "NÃO" with items is refused.
+    RMA::Ordem o;
+    o.rma_id = b;
+    o.p_id = 7;
+    o.garantia = true;
+    o.mat_id = "PROD1";
+    o.equipamento = "OUTRO";
+    ASSERT_TRUE(RMA::Altera(o));
+    EXPECT_EQ(
+        Valor(QStringLiteral("select cast(rma_ns as bigint)||trim(rma_equipamento) from rma where rma_id=%1")
+                  .arg(b)),
+        "12345OUTRO");
+    Item(1, b, "CABO", 1);
+    o.garantia = false;
+    Roteiro().EsperaMensagem("Antes de você informar que o equipamento está fora da garantia");
+    EXPECT_FALSE(RMA::Altera(o));
+    Roteiro().RespondeSN(true, "apagar o registro de RMA");
+    ASSERT_TRUE(RMA::Apaga(b));
+    EXPECT_EQ(Roteiro().FocoDaPergunta("apagar"), "Não");
+    EXPECT_EQ(Contagem("select count(*) from item_rma"), 0);
+    EXPECT_EQ(Contagem("select count(*) from rma"), 1);
+}
+
+TEST_F(RmaTela, ItensSoEmGarantiaEComponenteSemPerguntarQuantidade) {
+    const int fora = Ordem(false);
+    Roteiro().EsperaMensagem("não está em garantia.");
+    EXPECT_FALSE(RMA::PodeInserirTroca(fora));
+    const int rma = Ordem(true);
+    EXPECT_TRUE(RMA::PodeInserirTroca(rma));
+    int quant = 0;
+    ASSERT_TRUE(RMA::QuantidadeDoMaterial("PLACA", quant));
+    EXPECT_EQ(quant, 1);
+    RespondeValor(3, "Digite a Quantidade:");
+    ASSERT_TRUE(RMA::QuantidadeDoMaterial("CABO", quant));
+    EXPECT_EQ(quant, 3);
+    RespondeValor(0);
+    EXPECT_FALSE(RMA::QuantidadeDoMaterial("CABO", quant));
+    const int ir = RMA::InsereItem(rma, "PLACA", 1);
+    EXPECT_EQ(Valor(QStringLiteral("select mat_id||ir_quant from item_rma where ir_id=%1").arg(ir)),
+              "PLACA1");
+}
+
+TEST_F(RmaTela, SeriesDefeituosoESubstitutoConferidos) {
+    const int rma = Ordem(true);
+    Item(1, rma, "PLACA", 1);
+    Comp(123, "N", "A", "null", "N", "50");
+    Comp(124, "E");
+    Comp(125, "E", "A", "null", "null", "null", 5);
+    Comp(126, "L", "A", "null", "L", "9000");
+    struct Caso {
+        double ns;
+        const char* msg; // null: stored
+    };
+    for (const Caso& c :
+         {Caso{0, "Nº de Série Inválido"}, Caso{999, "O NS defeituoso informado não existe no sistema."},
+          Caso{125, "O NS defeituoso informado não é do ítem escolhido."}, Caso{123, nullptr}}) {
+        RespondeValor(c.ns, "peça defetuosa");
+        if (c.msg) Roteiro().EsperaMensagem(c.msg);
+        EXPECT_EQ(RMA::RedefineNSDefeituoso(1), c.msg == nullptr) << c.ns;
+    }
+    // A defective serial still in stock is taken only after "yes".
+    RespondeValor(124);
+    Roteiro().RespondeSN(false, "não saiu");
+    EXPECT_FALSE(RMA::RedefineNSDefeituoso(1));
+    EXPECT_EQ(Roteiro().FocoDaPergunta("não saiu"), "Não");
+    EXPECT_EQ(Valor("select cast(ir_ns as bigint) from item_rma where ir_id=1"), "123");
+    for (const Caso& c :
+         {Caso{126, "O NS substituto informado não está disponível no estoque?"},
+          Caso{125, "O NS substituto informado não é do ítem escolhido."}, Caso{124, nullptr}}) {
+        RespondeValor(c.ns, "peça substituta");
+        if (c.msg) Roteiro().EsperaMensagem(c.msg);
+        EXPECT_EQ(RMA::RedefineNSSubstituto(1), c.msg == nullptr) << c.ns;
+    }
+    RMA::DefineTrocaDiferente(1, "MEMORIA", 1);
+    RespondeValor(124);
+    Roteiro().EsperaMensagem("O NS substituto informado não é do ítem escolhido para a troca.");
+    EXPECT_FALSE(RMA::RedefineNSSubstituto(1));
+    RMA::LimpaNS(1, false);
+    EXPECT_EQ(Valor("select coalesce(cast(ir_ns_t as bigint),0) from item_rma where ir_id=1"), "0");
+    // Other kinds ask nothing.
+    Item(2, rma, "CABO", 2);
+    EXPECT_FALSE(RMA::RedefineNSDefeituoso(2));
+}
+
+TEST_F(RmaTela, ConferenciaDasTrocasRecusaAntesDeGravar) {
+    const int fora = Ordem(false);
+    Item(10, fora, "CABO", 1);
+    Roteiro().EsperaMensagem("Esse RMA não está em garantia.");
+    EXPECT_FALSE(RMA::Confirma(fora, Obs()));
+    const int rma = Ordem(true);
+    Comp(123, "N", "A", "null", "N", "50");
+    Comp(124, "E");
+    Comp(127, "L", "A", "null", "L", "9000");
+    struct Caso {
+        const char *ns, *ns_t;
+        int quant;
+        const char* msg;
+    };
+    for (const Caso& c : {Caso{"null", "null", 2,
+                               "Foi definido para o ítem PLACA a quantidade de troca 2. Para ítens "
+                               "controlados por números de série, a "
+                               "troca deve ser feita uma a uma."},
+                          Caso{"null", "null", 1, "O NS substituto não foi definido."},
+                          Caso{"123", "123", 1, "O NS substituto 123 não está disponível no estoque?"},
+                          Caso{"124", "124", 1, "O NS substituto não pode ser igual ao defeituoso."},
+                          Caso{"null", "127", 1, "O NS substituto 127 não está disponível no estoque?"},
+                          Caso{"555", "124", 1, "O NS defeituoso 555 não existe no sistema."}}) {
+        Executa("delete from item_rma");
+        Item(20, rma, "PLACA", c.quant, c.ns, c.ns_t);
+        Roteiro().EsperaMensagem(c.msg);
+        EXPECT_FALSE(RMA::Confirma(rma, Obs())) << c.msg;
+    }
+    EXPECT_EQ(Situacao(rma), "A");
+    EXPECT_EQ(Contagem("select count(*) from fluxo_novo"), 0);
+}
+
+TEST_F(RmaTela, ConfirmacaoMoveEstoquesESeriesEHistoricoMostraATroca) {
+    const int rma = Ordem(true);
+    Comp(123, "N", "A", "null", "N", "50");
+    Comp(456, "E", "A", "null", "null", "null", 5);
+    Item(30, rma, "PLACA", 1, "123", "456", "MEMORIA", 1);
+    Roteiro().RespondeSN(true, "estoque Não Conforme");
+    ASSERT_TRUE(RMA::Confirma(rma, Obs()));
+    EXPECT_EQ(Roteiro().FocoDaPergunta("Não Conforme"), "Não");
+    EXPECT_EQ(SaldoDe(2, 2), "1");
+    EXPECT_EQ(SaldoDe(5, 1), "4");
+    EXPECT_EQ(
+        Contagem(QStringLiteral("select count(*) from fluxo_novo where flu_tipo=13 and flu_doc=%1").arg(rma)),
+        2);
+    EXPECT_EQ(EstadoComp(123), "O|A|||");
+    EXPECT_EQ(EstadoComp(456), QStringLiteral("S|A||R|%1").arg(rma));
+    EXPECT_EQ(Situacao(rma), "C+c");
+    EXPECT_EQ(Valor(QStringLiteral("select rma_obs3 from rma where rma_id=%1").arg(rma)), "TROCADA A PLACA");
+    // The serials' inquiries tell the exchange.
+    QString texto = "456";
+    QStringList stl;
+    ASSERT_TRUE(SerieConsultas::ConsultaNSComponente(texto, stl));
+    EXPECT_TRUE(stl.contains(QStringLiteral("Saida:       RMA: %1").arg(rma)));
+    texto = "123";
+    stl.clear();
+    ASSERT_TRUE(SerieConsultas::ConsultaNSComponente(texto, stl));
+    EXPECT_TRUE(stl.contains("             Componente Nao Conforme"));
+    // Confirmed once: its substitute has left.
+    Roteiro().EsperaMensagem("O NS substituto 456 não está disponível no estoque?");
+    EXPECT_FALSE(RMA::Confirma(rma, Obs()));
+}
+
+TEST_F(RmaTela, DisponibilidadeDescontaOComprometido) {
+    InsereLote({.id = 90, .situacao = "A", .produto = "PROD1", .quant = 1});
+    InsereItemLote(1, 90, "MEMORIA", 6, 6);
+    ASSERT_EQ(TdmoB::SaldoLinhaMontagem("MEMORIA"), 6);
+    const int rma = Ordem(true);
+    Item(40, rma, "CABO", 1, "null", "null", "MEMORIA", 1);
+    Comp(456, "E", "A", "null", "null", "null", 5);
+    Executa("update item_rma set ir_ns_t=456");
+    Roteiro().RespondeSN(true);
+    Roteiro().EsperaMensagem(
+        "Não existe estoque disponível para o ítem \"MEMORIA-MEMORIA 8GB\".\rRMA não confirmado.");
+    EXPECT_FALSE(RMA::Confirma(rma, Obs()));
+    Executa("update itemlp set ilp_quant=5,ilp_quant_r=5");
+    Roteiro().RespondeSN(true);
+    EXPECT_TRUE(RMA::Confirma(rma, Obs()));
+}
+
+TEST_F(RmaTela, FalhaNaConfirmacaoNaoDeixaNada) {
+    const int rma = Ordem(true);
+    Comp(123, "N", "A", "null", "N", "50");
+    Comp(456, "E", "A", "null", "null", "null", 5);
+    Item(50, rma, "PLACA", 1, "123", "456", "MEMORIA", 1);
+    Item(51, rma, "CABO", 1);
+    {
+        FalhaNaLinha falha("rma", 1, "update");
+        Roteiro().RespondeSN(true);
+        Roteiro().EsperaMensagem();
+        EXPECT_THROW(RMA::Confirma(rma, Obs()), AbortaSilencioso);
+    }
+    EXPECT_EQ(Contagem("select count(*) from fluxo_novo"), 0);
+    EXPECT_EQ(SaldoDe(5, 1), "5");
+    EXPECT_EQ(EstadoComp(123), "N|A||N|50");
+    EXPECT_EQ(EstadoComp(456), "E|A|||");
+    EXPECT_EQ(Situacao(rma), "A");
+}
+
+TEST_F(RmaTela, SubstitutoVendidoEmOutraEstacaoRecusaAConfirmacaoDuasEstacoes) {
+    const int rma = Ordem(true);
+    Comp(456, "E");
+    Item(60, rma, "PLACA", 1, "null", "456");
+    SegundaEstacao b;
+    b.AntesDaEscrita(
+        [] { Executa("update ns_comp set ns_situacao='N',nsc_s='N',ln_id_s=77 where nsc_id=456"); });
+    Roteiro().RespondeSN(true);
+    Roteiro().EsperaMensagem("O NS substituto 456 saiu do estoque em outra estação.");
+    EXPECT_THROW(RMA::Confirma(rma, Obs()), AbortaSilencioso);
+    EXPECT_EQ(SaldoDe(2, 1), "5");
+    EXPECT_EQ(Situacao(rma), "A");
+}
+
+TEST_F(RmaTela, EntregaDiretaSoSemItens) {
+    const int com = Ordem(true);
+    Item(70, com, "CABO", 1);
+    Roteiro().EsperaMensagem("precisa ser confirmado.");
+    EXPECT_FALSE(RMA::Entrega(com, u'A', Obs()));
+    const int sem = Ordem(false);
+    // Without items the confirmation is a plain state change, even out of warranty.
+    ASSERT_TRUE(RMA::Confirma(sem, Obs()));
+    EXPECT_EQ(Situacao(sem), "C+c");
+    // A second workstation's confirmation of the same order is refused.
+    Roteiro().EsperaMensagem("Este RMA foi alterado em outra estação.");
+    EXPECT_THROW(RMA::Confirma(sem, Obs()), AbortaSilencioso);
+    ASSERT_TRUE(RMA::Entrega(sem, u'C', Obs()));
+    EXPECT_EQ(Situacao(sem), "E+c+e");
+    const int direta = Ordem(true);
+    ASSERT_TRUE(RMA::Entrega(direta, u'A', Obs()));
+    EXPECT_EQ(Situacao(direta), "E+e");
+}
+
+TEST_F(RmaTela, OrdemDeServicoEmPdfDeUmaPagina) {
+    Executa("update cliente set p_nome='NOME DO CLIENTE COM CINQUENTA CARACTERES EXATOS "
+            "AQ',p_ie='12345678901234',"
+            "p_cpf_cnpj='12345678909' where p_id=7");
+    const int rma = Ordem(false, "123456");
+    Executa(QStringLiteral("update rma set rma_obs2='SEGUNDA',rma_obs5='QUINTA' where rma_id=%1").arg(rma));
+    const QStringList l = RMA::LinhasOS(rma);
+    ASSERT_EQ(l.size(), 66);
+    EXPECT_TRUE(l.contains(QStringLiteral("ORDEM DE SERVICO: %1").arg(rma)));
+    EXPECT_TRUE(l.contains("SITUACAO: EM ANDAMENTO                EQUIPAMENTO FORA DA GARANTIA: "));
+    EXPECT_TRUE(l.contains("Cliente: 7 - NOME DO CLIENTE COM CINQUENTA CARACTER | CNPJ/CPF: 12345678909"));
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(),
+                            [](const QString& s) { return s.endsWith(" | IE:   12345678901234"); }));
+    EXPECT_TRUE(l.contains("EQUIPAMENTO       : PROD1 - PRODUTO MONTADO    -  Num Série: 123456"));
+    const qsizetype obs = l.indexOf("OBSERVACOES");
+    EXPECT_EQ(l.mid(obs + 1, 3), QStringList({"2. SEGUNDA", "5. QUINTA", QString(97, '-')}));
+    // Without items two rules meet.
+    EXPECT_EQ(l.at(obs + 4), QString(97, '-'));
+
+    const QString arquivo = RMA::GravaPdfOS(rma);
+    ASSERT_FALSE(arquivo.isEmpty());
+    const PdfLido pdf = LePdf(arquivo);
+    EXPECT_TRUE(pdf.valido);
+    EXPECT_EQ(pdf.paginas, 1);
+    const QString texto = pdf.linhas.join('\n');
+    for (const QString& esperado :
+         {QStringLiteral("ORDEM DE SERVICO: %1").arg(rma), QStringLiteral("DEFEITO INFORMADO : NAO LIGA"),
+          QStringLiteral("Garantia de mao-de-obra: 30 (trinta) dias."), QStringLiteral("5. QUINTA")})
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+}
+
+TEST_F(RmaTela, OrdemDeServicoComTrocaEDatas) {
+    const int rma = Ordem(true);
+    Item(80, rma, "PLACA", 1, "null", "null", "MEMORIA", 2);
+    Item(81, rma, "CABO", 3);
+    Executa(QStringLiteral("update rma set rma_situacao='E',rma_dh_confirm='2024-03-05 10:30',rma_dh_entrega="
+                           "'2024-03-06 16:45' where rma_id=%1")
+                .arg(rma));
+    const QStringList l = RMA::LinhasOS(rma);
+    EXPECT_TRUE(l.contains("DATA CONFIRMACAO : 05/03/2024 10:30        DATA ENTREGA: 06/03/2024 16:45"));
+    EXPECT_TRUE(l.contains(QString("PLACA").leftJustified(20) + ' ' +
+                           QString("PLACA MAE").leftJustified(61, '.') + ' ' +
+                           QString("1").rightJustified(10)));
+    EXPECT_TRUE(l.contains("TROCA POR " + QString("MEMORIA MEMORIA 8GB").leftJustified(64, '-') + ' ' +
+                           QString("2").rightJustified(10)));
+    const qsizetype cabo = l.indexOf(QString("CABO").leftJustified(20) + ' ' +
+                                     QString("CABO SEM CONTROLE").leftJustified(61, '.') + ' ' +
+                                     QString("3").rightJustified(10));
+    ASSERT_GT(cabo, 0);
+    EXPECT_EQ(l.at(cabo + 1), QString(97, '-'));
+    // A long order flows onto a second page.
+    for (int i = 0; i < 40; ++i)
+        Item(100 + i, rma, "CABO", 1, "null", "null", "PLACA", 1);
+    const PdfLido pdf = LePdf(RMA::GravaPdfOS(rma));
+    EXPECT_EQ(pdf.paginas, 2);
+}
+
+} // namespace

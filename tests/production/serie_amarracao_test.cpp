@@ -1,0 +1,215 @@
+// Binding component and manufacturer serials to a lot's product serials, and the other component
+// serials listed with a lot.
+#include "core/aborta.h"
+#include "production/frmnseriea1.h"
+#include "production/serie_amarracao.h"
+#include "production/serie_lote_outros.h"
+#include "tests/production/serie_tela_apoio.h"
+#include "tests/support/segunda_estacao.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
+
+namespace {
+
+class SerieAmarracaoTela : public SerieTela {
+protected:
+    void SetUp() override {
+        SerieTela::SetUp();
+        InsereLote({.id = 70, .produto = "PROD1", .quant = 2});
+        InsereItemLote(1, 70, "PLACA", 2);
+        InsereItemLote(2, 70, "HD", 1);
+        InsereItemLote(3, 70, "CABO", 1);
+        Prod(9001, "0", "L", "70");
+        Prod(9002, "0", "L", "70");
+        for (int i = 1; i <= 6; ++i)
+            Comp(100 + i, "E");
+        Fab(1, "HD-1", "E");
+        Fab(2, "HD-2", "E");
+    }
+};
+
+TEST_F(SerieAmarracaoTela, UmaVagaPorUnidadeDeCadaComponenteControlado) {
+    SerieAmarracao::Amarracao a;
+    ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
+    EXPECT_EQ(a.nsp_id_list, QStringList({"9001", "9002"}));
+    EXPECT_EQ(a.ilpMat, QStringList({"HD", "PLACA"}));
+    ASSERT_EQ(a.vagas.size(), 3);
+    EXPECT_EQ(a.vagas[0],
+              QString("HD").leftJustified(20) + " - " + QString("DISCO").leftJustified(50, '.') + " - F -.");
+    EXPECT_EQ(a.vagas[1].size(), 80);
+    EXPECT_EQ(SerieAmarracao::TipoSlot(a.vagas[1]), u'C');
+    // A fractional quantity of a bindable component stops with the structure message.
+    Executa("update itemlp set ilp_quant=1.5 where ilp_id=1");
+    Roteiro().EsperaMensagem(
+        "O ítem PLACA é controlado por número de série e está com quantidade fracionária");
+    EXPECT_FALSE(SerieAmarracao::Prepara(70, a));
+    // Nothing to bind without product serials.
+    InsereLote({.id = 71, .produto = "PROD1"});
+    InsereItemLote(4, 71, "PLACA", 1);
+    EXPECT_FALSE(SerieAmarracao::Prepara(71, a));
+}
+
+TEST_F(SerieAmarracaoTela, VinculoNaPrimeiraVagaLivreDoMaterialERecusas) {
+    SerieAmarracao::Amarracao a;
+    ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
+    SerieAmarracao::AtualizaProduto("9001", a.vagas);
+    int sel = 0;
+    ASSERT_TRUE(SerieAmarracao::Vincula(70, "9001", "101", a.vagas, sel));
+    EXPECT_EQ(sel, 1);
+    EXPECT_EQ(SerieAmarracao::SerieSlot(a.vagas[1]), "101");
+    EXPECT_EQ(EstadoComp(101), "L|A||L|9001");
+    ASSERT_TRUE(SerieAmarracao::Vincula(70, "9001", "HD-1", a.vagas, sel));
+    EXPECT_EQ(sel, 0);
+    EXPECT_EQ(Valor("select trim(ns_situacao)||ns_tip||cast(ns_doc as bigint) from ns_fab where ns_pk=1"),
+              "ES39001");
+    ASSERT_TRUE(SerieAmarracao::Vincula(70, "9001", "102", a.vagas, sel));
+    struct Caso {
+        const char* serie;
+        const char* mensagem;
+    };
+    Comp(107, "L", "A", "null", "L", "9002");
+    for (const Caso& c :
+         {Caso{"103", "O número de série desse ítem já foi definido."},
+          Caso{"999", "O número de série  \"999\"  não existe."},
+          Caso{"107", "O número de série  \"107\"  não está na situação necessária para ser selecionado."}}) {
+        sel = 2;
+        Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_FALSE(SerieAmarracao::Vincula(70, "9001", c.serie, a.vagas, sel)) << c.serie;
+    }
+    // A serial of a material with no free slot left names both materials.
+    Fab(3, "HD-3", "E");
+    sel = 1;
+    Roteiro().EsperaMensagem("O número de série \"HD-3\" não é do ítem \"PLACA\" mas sim \"HD\".");
+    EXPECT_FALSE(SerieAmarracao::Vincula(70, "9001", "HD-3", a.vagas, sel));
+    // Released: back in stock.
+    SerieAmarracao::Libera(70, a.vagas, 1);
+    EXPECT_EQ(EstadoComp(101), "E|A|||");
+    EXPECT_TRUE(SerieAmarracao::SlotLivre(a.vagas[1]));
+    SerieAmarracao::Libera(70, a.vagas, 0);
+    EXPECT_EQ(EstadoFab("HD-1"), "E");
+}
+
+TEST_F(SerieAmarracaoTela, SerieAMaisLigadaAoProdutoESoltaAoMostrar) {
+    Comp(108, "L", "A", "null", "L", "9001");
+    Comp(109, "L", "A", "null", "L", "9001");
+    Comp(110, "L", "A", "null", "L", "9001");
+    SerieAmarracao::Amarracao a;
+    ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
+    Roteiro().EsperaMensagem(
+        "O número de série 110 do ítem PLACA estáva ligado a esse produto como um ítem a mais");
+    SerieAmarracao::AtualizaProduto("9001", a.vagas);
+    EXPECT_EQ(SerieAmarracao::SerieSlot(a.vagas[1]), "108");
+    EXPECT_EQ(SerieAmarracao::SerieSlot(a.vagas[2]), "109");
+    EXPECT_EQ(EstadoComp(110), "E|A|||");
+}
+
+TEST_F(SerieAmarracaoTela, LoteConfirmadoNaoMudaVinculos) {
+    Executa("update lotep set lop_situacao='C' where lop_id=70");
+    SerieAmarracao::Amarracao a;
+    ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
+    int sel = 1;
+    EXPECT_FALSE(SerieAmarracao::Vincula(70, "9001", "101", a.vagas, sel));
+    EXPECT_EQ(EstadoComp(101), "E|A|||");
+}
+
+TEST_F(SerieAmarracaoTela, MesmoComponenteEmDoisProdutosDuasEstacoes) {
+    SerieAmarracao::Amarracao a;
+    ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
+    SerieAmarracao::AtualizaProduto("9001", a.vagas);
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        SerieAmarracao::Amarracao outra;
+        SerieAmarracao::Prepara(70, outra);
+        int s = 1;
+        SerieAmarracao::Vincula(70, "9002", "101", outra.vagas, s);
+    });
+    int sel = 1;
+    Roteiro().EsperaMensagem("foi tomado em outra estação");
+    EXPECT_THROW(SerieAmarracao::Vincula(70, "9001", "101", a.vagas, sel), AbortaSilencioso);
+    EXPECT_EQ(EstadoComp(101), "L|A||L|9002");
+    EXPECT_TRUE(SerieAmarracao::SlotLivre(a.vagas[1]));
+}
+
+TEST_F(SerieAmarracaoTela, TelaSequenciaLigaUmNumeroPorProdutoLivre) {
+    TfrmNSerieA1 f;
+    ASSERT_TRUE(f.Prepara(70, "N"));
+    f.FormActivate();
+    EXPECT_EQ(f.edtP->text(), "9001");
+    f.Seleciona(1);
+    RespondeValor(101, "Digite o NS inicial de 2:");
+    RespondeValor(104, "Digite o NS final de 2:");
+    Roteiro().EsperaMensagem("Intervalo maior que 2.");
+    f.DefinirSequencia1Click();
+    f.Seleciona(1);
+    RespondeValor(101);
+    RespondeValor(103);
+    f.DefinirSequencia1Click();
+    EXPECT_EQ(EstadoComp(101), "L|A||L|9001");
+    EXPECT_EQ(EstadoComp(102), "L|A||L|9002");
+    EXPECT_EQ(EstadoComp(103), "E|A|||");
+    // Enter binds in the first free slot of the serial's material and moves on.
+    f.edtC->setText("104");
+    f.edtCEnter();
+    EXPECT_EQ(EstadoComp(104), "L|A||L|9001");
+    EXPECT_EQ(f.Atual(), 0);
+}
+
+TEST_F(SerieAmarracaoTela, OutrosMateriaisDoLoteComIntervalo) {
+    InsereLote({.id = 72, .produto = "PROD1"});
+    Executa("insert into ns_lote(nsc_id,lop_id) values(103,72)");
+    Executa("insert into ns_lote(nsc_id,lop_id) values(102,70)");
+    QString i = "101", f = "104";
+    Roteiro().EsperaMensagem("O NS 102 já foi definido para esse lote.");
+    Roteiro().RespondeSN(false, "O NS 103 foi definido também para outro lote.");
+    ASSERT_TRUE(SerieLoteOutros::AdicionaIntervalo(70, i, f));
+    EXPECT_EQ(Roteiro().FocoDaPergunta("outro lote"), "Não");
+    QStringList lbx, lbxQ;
+    SerieLoteOutros::Linhas(70, lbx, lbxQ);
+    EXPECT_EQ(lbx,
+              QStringList({QString("101").rightJustified(15) + "  " + QString("PLACA").leftJustified(20),
+                           QString("102").rightJustified(15) + "  " + QString("PLACA").leftJustified(20),
+                           QString("104").rightJustified(15) + "  " + QString("PLACA").leftJustified(20)}));
+    EXPECT_EQ(lbxQ, QStringList({"    3 " + QString("PLACA").leftJustified(20)}));
+    struct Caso {
+        const char *ini, *fim, *msg;
+    };
+    for (const Caso& c :
+         {Caso{"5000", "6000", "Intervalo Muito Grande."}, Caso{"9", "8", "Intervalo Inválido."},
+          Caso{"0", "0", "Número de Série Inváido."}}) {
+        i = c.ini;
+        f = c.fim;
+        Roteiro().EsperaMensagem(c.msg);
+        EXPECT_FALSE(SerieLoteOutros::AdicionaIntervalo(70, i, f)) << c.msg;
+    }
+    i = "5000";
+    f = "5999";
+    for (int k = 0; k < 1000; ++k)
+        Roteiro().EsperaMensagem("não existe.");
+    EXPECT_TRUE(SerieLoteOutros::AdicionaIntervalo(70, i, f));
+    SerieLoteOutros::Remove(70, lbx[0]);
+    EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=70"), 2);
+    SerieLoteOutros::RemoveTodos(70);
+    EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=70"), 0);
+    EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=72"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SerieAmarracaoTela, TelaSemSeriesDoLoteFechaSemMostrar) {
+    InsereLote({.id = 73, .produto = "PROD1"});
+    InsereItemLote(5, 73, "PLACA", 1);
+    TfrmNSerieA1 f;
+    f.setProperty("lop_id", 73);
+    f.setProperty("TLIMITADA", "N");
+    f.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.timF->isActive() || !f.isVisible());
+    EXPECT_TRUE(f.a.vagas.isEmpty());
+}
+
+} // namespace

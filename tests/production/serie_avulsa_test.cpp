@@ -1,0 +1,231 @@
+// Loose serial operations: ranges, the document check, each operation's rules, and a run that another
+// workstation or a failing statement interrupts leaving nothing written.
+#include "core/aborta.h"
+#include "core/servicossistema.h"
+#include "production/serie_avulsa.h"
+#include "tests/production/serie_tela_apoio.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
+
+namespace {
+
+using SerieAvulsa::Painel;
+
+class SerieAvulsaTela : public SerieTela {
+protected:
+    static Painel P(QChar op, QChar serie, const QString& opcao = "Nota", const QString& doc = {}) {
+        Painel p;
+        p.opA = op;
+        p.serieA = serie;
+        p.mat_id = serie == u'C' ? "PLACA" : serie == u'P' ? "PROD1" : "HD";
+        p.descricao = "X";
+        p.comDocumento = SerieAvulsa::TemDocumento(op, serie, p.entrada);
+        p.opcao = opcao;
+        p.documento = doc;
+        p.rotulo = SerieAvulsa::RotuloDocumento(opcao);
+        return p;
+    }
+    // The result lines after the header (company band, title, rule, item, document, blank).
+    static QStringList Resultado(const QStringList& stl) { return stl.mid(stl.indexOf("<hr>") + 4); }
+};
+
+TEST_F(SerieAvulsaTela, IntervaloLimitadoA10001SeriesSemRepetirLinhas) {
+    QStringList memo;
+    QString i = "1000", f = "11000";
+    ASSERT_TRUE(SerieAvulsa::AdicionaIntervalo(i, f, memo));
+    EXPECT_EQ(memo.size(), 10001);
+    EXPECT_TRUE(i.isEmpty() && f.isEmpty());
+    memo.clear();
+    i = "1000";
+    f = "11001";
+    Roteiro().EsperaMensagem("Intervalo inválido.");
+    EXPECT_FALSE(SerieAvulsa::AdicionaIntervalo(i, f, memo));
+    EXPECT_TRUE(memo.isEmpty());
+    for (int vez = 0; vez < 2; ++vez) {
+        i = "N5";
+        f = "7";
+        ASSERT_TRUE(SerieAvulsa::AdicionaIntervalo(i, f, memo));
+    }
+    EXPECT_EQ(memo, QStringList({"5", "6", "7"}));
+    i = "9";
+    f.clear(); // a blank final is the initial one
+    ASSERT_TRUE(SerieAvulsa::AdicionaIntervalo(i, f, memo));
+    EXPECT_EQ(memo.last(), "9");
+    struct Caso {
+        const char *ini, *fim, *msg;
+    };
+    for (const Caso& c : {Caso{"0", "5", "NS inicial inválido."}, Caso{"5", "0", "NS final inválido."},
+                          Caso{"8", "7", "Intervalo inválido."}}) {
+        i = c.ini;
+        f = c.fim;
+        Roteiro().EsperaMensagem(c.msg);
+        EXPECT_FALSE(SerieAvulsa::AdicionaIntervalo(i, f, memo)) << c.msg;
+    }
+}
+
+TEST_F(SerieAvulsaTela, DocumentoConferidoPorOpcaoELado) {
+    Nota(100, 101);
+    ItemNota(1, 100, "PLACA");
+    Nota(200, 200);
+    ItemNota(2, 200, "PLACA");
+    Nota(300, 510);
+    InsereLote({.id = 60, .produto = "PROD1"});
+    Prod(7000, "E");
+    struct Caso {
+        QChar op;
+        QChar serie;
+        const char* opcao;
+        const char* doc;
+        const char* mensagem; // null: accepted
+    };
+    const Caso casos[] = {
+        {u'C', u'C', "Nota", "100", nullptr},
+        {u'C', u'C', "Nota", "200", nullptr},
+        {u'S', u'C', "Nota", "200", nullptr},
+        {u'C', u'C', "Nota", "300", "Essa Nota não é de Entrada."},
+        {u'S', u'C', "Nota", "100", "Essa Nota não é de Saída."},
+        {u'C', u'C', "Nota", "0", "ID da Nota de Entrada inválido."},
+        {u'S', u'C', "Produto", "x", "Nº Série do Produto de Saída inválido."},
+        {u'C', u'C', "Nota", "999", "Nota de Entrada não existe."},
+        {u'S', u'C', "Nota", "999", "Nota de Saída não existe."},
+        {u'C', u'P', "Lote", "61", "Lote de Entrada não existe."},
+        {u'C', u'C', "Lote", "60", "Esse Lote não é do ítem selecionado."},
+        {u'C', u'P', "Lote", "60", nullptr},
+        {u'S', u'C', "Produto", "7000", nullptr},
+        {u'S', u'C', "Produto", "7001", "Nº Série do Produto de Saída não existe."},
+        {u'C', u'C', "Avulso", "4", "Movimentação não existe."},
+        {u'S', u'P', "Nota", "200", "Essa Nota não contem o ítem selecionado."},
+    };
+    for (const Caso& c : casos) {
+        if (c.mensagem) Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_EQ(SerieAvulsa::ConfereDocumento(P(c.op, c.serie, c.opcao, c.doc)), c.mensagem == nullptr)
+            << c.op.toLatin1() << ' ' << c.opcao << ' ' << c.doc;
+        EXPECT_FALSE(Roteiro().Pendentes()) << c.doc;
+    }
+}
+
+TEST_F(SerieAvulsaTela, NotaDeEntradaSemOItemPedeSenhaDoOperador) {
+    Nota(100, 101);
+    Roteiro().EsperaMensagem("Essa Nota não contem o ítem selecionado.");
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "errada");
+    Roteiro().EsperaMensagem("Senha dinâmica não confere.");
+    EXPECT_FALSE(SerieAvulsa::ConfereDocumento(P(u'C', u'C', "Nota", "100")));
+}
+
+TEST_F(SerieAvulsaTela, CriacaoComNotaELinhasInvalidasOuRepetidas) {
+    Nota(100, 101);
+    ItemNota(1, 100, "PLACA");
+    Comp(51, "E");
+    const QStringList r =
+        Resultado(SerieAvulsa::Aplica(P(u'C', u'C', "Nota", "100"), {"50", "51", "abc", "0"}));
+    EXPECT_EQ(r, QStringList({"\"50\"  -> CRIADO", "O NS  \"51\"  ja existe e nao foi recriado.",
+                              "NS \"abc\"  -> INVALIDO", "NS \"0\"  -> INVALIDO"}));
+    EXPECT_EQ(EstadoComp(50), "E|N|100||");
+}
+
+TEST_F(SerieAvulsaTela, FabricanteCriadoComHistoricoDoLote) {
+    Executa("update materiais set mat_id='HD' where mat_pk=3");
+    InsereLote({.id = 62, .produto = "HD"});
+    const QStringList r = Resultado(SerieAvulsa::Aplica(P(u'C', u'F', "Lote", "62"), {" sn-x9 "}));
+    EXPECT_EQ(r, QStringList({"\"SN-X9\"  -> CRIADO"}));
+    EXPECT_EQ(EstadoFab("SN-X9"), "E");
+    EXPECT_EQ(HistoricoFab("SN-X9"), "E3:62");
+}
+
+TEST_F(SerieAvulsaTela, SaidaDeSerieInexistenteCriaAvulsoESaiNumPasso) {
+    Roteiro().RespondeSN(true, "O NS  \"80\"  não existe. Deseja criar avulso?");
+    Roteiro().RespondeSN(false, "O NS  \"81\"  não existe. Deseja criar avulso?");
+    const QStringList r = Resultado(SerieAvulsa::Aplica(P(u'S', u'C', "Nota"), {"80", "81"}));
+    EXPECT_EQ(Roteiro().FocoDaPergunta("\"80\""), "Não");
+    EXPECT_EQ(
+        r, QStringList({"\"80\"  -> SAIDA CONFIRMADA", "O NS  \"81\"  não existe. Saida não Confirmada."}));
+    // No document: loose exit without a link.
+    EXPECT_EQ(EstadoComp(80), "A|A||A|");
+    EXPECT_EQ(EstadoComp(81), "-");
+    Roteiro().RespondeSN(true);
+    SerieAvulsa::Aplica(P(u'S', u'F', "Avulso"), {"SN-Z"});
+    EXPECT_EQ(EstadoFab("SN-Z"), "S");
+    EXPECT_EQ(HistoricoFab("SN-Z"), "E8:-1 S8:0");
+}
+
+TEST_F(SerieAvulsaTela, RetornoEExclusaoConformeASituacao) {
+    Comp(90, "O");
+    Comp(91, "A", "A", "null", "A");
+    Comp(92, "E");
+    Comp(93, "E", "A", "null", "null", "null", 3);
+    QStringList r = Resultado(SerieAvulsa::Aplica(P(u'A', u'C'), {"90", "93", "94"}));
+    EXPECT_EQ(r, QStringList({"O NS  \"90\"  não está no estoque. Exclusão não Confirmada.",
+                              "O NS  \"93\"  não é do ítem selecionado. Exclusão não Confirmada.",
+                              "O NS  \"94\"  não existe. Exclusão não Confirmada."}));
+    r = Resultado(SerieAvulsa::Aplica(P(u'R', u'C'), {"90", "91", "92"}));
+    EXPECT_EQ(r,
+              QStringList({"\"90\"  -> RETORNO CONFIRMADO (O ÌTEM ESTAVA NAO CONFORME E VOLTOU AO ESTOQUE)",
+                           "\"91\"  -> RETORNO CONFIRMADO", "O NS  \"92\"  ainda não saiu."}));
+    EXPECT_EQ(EstadoComp(90), "E|A|||");
+    EXPECT_EQ(EstadoComp(91), "E|A|||");
+}
+
+TEST_F(SerieAvulsaTela, ExclusaoDeComponenteLevaSeusVinculosDeLote) {
+    InsereLote({.id = 63, .produto = "PROD1"});
+    Comp(95, "E");
+    Executa("insert into ns_lote(nsc_id,lop_id) values(95,63)");
+    const QStringList r = Resultado(SerieAvulsa::Aplica(P(u'A', u'C'), {"95"}));
+    EXPECT_EQ(r, QStringList({"\"95\"  -> EXCLUSAO CONFIRMADA"}));
+    EXPECT_EQ(Contagem("select count(*) from ns_lote"), 0);
+    EXPECT_EQ(EstadoComp(95), "-");
+}
+
+TEST_F(SerieAvulsaTela, ProdutoComComponentesNaoSaiDoCadastroNemMudaEntradaParaNota) {
+    InsereLote({.id = 64, .produto = "PROD1"});
+    Nota(100, 101);
+    ItemNota(1, 100, "PROD1");
+    Prod(8000, "E", "L", "64");
+    Comp(96, "L", "A", "null", "L", "8000");
+    Executa("insert into ns_prod_teste(nsp_id,lop_id) values(8000,64)");
+    EXPECT_EQ(Resultado(SerieAvulsa::Aplica(P(u'A', u'P'), {"8000"})),
+              QStringList({"O NS  \"8000\"  tem componentes ligados a ele. Exclusão não Confirmada."}));
+    EXPECT_EQ(Resultado(SerieAvulsa::Aplica(P(u'1', u'P', "Nota", "100"), {"8000"})),
+              QStringList({"O NS  \"8000\"  tem componentes ligados a ele. Alteracao não Confirmada."}));
+    EXPECT_EQ(Resultado(SerieAvulsa::Aplica(P(u'1', u'P', "Lote", "64"), {"8000"})),
+              QStringList({"\"8000\"  -> ALTERACAO CONFIRMADA"}));
+    Executa("update ns_comp set nsc_s=null,ln_id_s=null,ns_situacao='E'");
+    EXPECT_EQ(Resultado(SerieAvulsa::Aplica(P(u'A', u'P'), {"8000"})),
+              QStringList({"\"8000\"  -> EXCLUSAO CONFIRMADA"}));
+    // Its quality record stays.
+    EXPECT_EQ(Contagem("select count(*) from ns_prod_teste where nsp_id=8000"), 1);
+}
+
+TEST_F(SerieAvulsaTela, AlteracaoDeSaidaSoDeQuemSaiu) {
+    Nota(300, 510);
+    ItemNota(1, 300, "PLACA");
+    Comp(97, "A", "A", "null", "A");
+    Comp(98, "E");
+    EXPECT_EQ(Resultado(SerieAvulsa::Aplica(P(u'2', u'C', "Nota", "300"), {"97", "98"})),
+              QStringList({"\"97\"  -> ALTERACAO CONFIRMADA", "O NS  \"98\"  ainda não saiu."}));
+    EXPECT_EQ(EstadoComp(97), "A|A||N|300");
+}
+
+TEST_F(SerieAvulsaTela, SerieQueOutraEstacaoTirouDesfazOLoteInteiroDuasEstacoes) {
+    for (int i = 1; i <= 3; ++i)
+        Comp(100 + i, "E");
+    SegundaEstacao b;
+    b.AntesDaEscrita([] { SerieAvulsa::Aplica(P(u'S', u'C'), {"103"}); });
+    Roteiro().EsperaMensagem("O NS 103 foi alterado em outra estação");
+    EXPECT_THROW(SerieAvulsa::Aplica(P(u'S', u'C'), {"101", "102", "103"}), AbortaSilencioso);
+    EXPECT_EQ(EstadoComp(101), "E|A|||");
+    EXPECT_EQ(EstadoComp(102), "E|A|||");
+    EXPECT_EQ(EstadoComp(103), "A|A||A|");
+}
+
+TEST_F(SerieAvulsaTela, FalhaNoMeioNaoDeixaNadaGravado) {
+    for (int i = 1; i <= 3; ++i)
+        Comp(110 + i, "E");
+    {
+        FalhaNaLinha falha("ns_comp", 2, "update");
+        Roteiro().EsperaMensagem();
+        EXPECT_THROW(SerieAvulsa::Aplica(P(u'S', u'C'), {"111", "112", "113"}), AbortaSilencioso);
+    }
+    EXPECT_EQ(Contagem("select count(*) from ns_comp where ns_situacao='E'"), 3);
+}
+
+} // namespace

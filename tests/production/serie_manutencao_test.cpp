@@ -1,0 +1,119 @@
+// Manufacturer-serial validation and merge, the bulk exit of lots' product serials and the loose
+// movement documents.
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "production/movimentos_avulsos.h"
+#include "production/serie_manutencao.h"
+#include "tests/production/serie_tela_apoio.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
+
+namespace {
+
+class SerieManutencaoTela : public SerieTela {};
+
+TEST_F(SerieManutencaoTela, ValidacaoLimpaTextosEUnificaEstoqueComSaida) {
+    Fab(1, "  SÉRIE-1 ", "E");
+    Fab(2, "SERIE-1", "S");
+    Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(1,'E','8',0,'2024-01-01')");
+    Executa("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(2,'S','1',77,'2024-01-02')");
+    // Pairs that only show: both in stock, left and being created.
+    Fab(3, "DUPLA", "E");
+    Fab(4, "DUPLA", "E");
+    Fab(5, "OUTRA", "S");
+    Fab(6, "OUTRA", "0E");
+    // Other materials count too.
+    Fab(7, "MISTA", "E", 2);
+    Fab(8, "MISTA", "S", 3);
+    Fab(9, "SOZINHA", "E");
+    // Shown: the two OUTRA rows, the two DUPLA rows, SERIE-1 and MISTA once each (merged).
+    for (int i = 0; i < 6; ++i)
+        Roteiro().EsperaMensagem();
+    Roteiro().EsperaMensagem("6");
+    QStringList legendas;
+    EXPECT_EQ(SerieManutencao::ValidaNSFabricante([&](const QString& l) { legendas << l; }), 6);
+    EXPECT_EQ(legendas.at(8), "1/9");
+    EXPECT_EQ(legendas.last(), "6/9");
+    EXPECT_EQ(Valor("select list(ns_pk) from ns_fab where ns_id='SERIE-1'"), "2");
+    EXPECT_EQ(Contagem("select count(*) from ns_fab_mov where ns_pk=2"), 2);
+    EXPECT_EQ(Contagem("select count(*) from ns_fab where ns_id in('DUPLA','OUTRA')"), 4);
+    EXPECT_EQ(Valor("select list(ns_pk) from ns_fab where ns_id='MISTA'"), "8");
+    const auto msgs = Roteiro().Mensagens();
+    EXPECT_TRUE(std::any_of(msgs.begin(), msgs.end(), [](const QString& m) {
+        return m.startsWith("SERIE-1\r1  3 E\r\rE  8  0\r\r\r\r2  3 S\r\rS  1  77");
+    })) << msgs.join("|").toStdString();
+}
+
+TEST_F(SerieManutencaoTela, ValidacaoSemDuplicadosMostraZero) {
+    Fab(1, "UNICA", "E");
+    Roteiro().EsperaMensagem("0");
+    EXPECT_EQ(SerieManutencao::ValidaNSFabricante({}), 0);
+}
+
+TEST_F(SerieManutencaoTela, NumerosDaLinhaSoFechamComValorPositivo) {
+    EXPECT_EQ(SerieManutencao::NumerosDaLinha("5310;1200,1300"), QStringList({"5310", "1200", "1300"}));
+    EXPECT_EQ(SerieManutencao::NumerosDaLinha("0;0012 x"), QStringList({"00012"}));
+    EXPECT_EQ(SerieManutencao::NumerosDaLinha("5310"), QStringList({"5310"}));
+}
+
+TEST_F(SerieManutencaoTela, SaidaEmMassaMarcaSoOsEmEstoqueDosLotes) {
+    Nota(5310, 510);
+    Prod(1, "E", "L", "1200");
+    Prod(2, "E", "L", "1200");
+    Prod(3, "A", "L", "1200", "A");
+    Prod(4, "E", "L", "1300");
+    Prod(5, "E", "L", "1400");
+    EXPECT_EQ(SerieManutencao::SaidaLotesEmMassa({"5310", "5310;1200,1300"}), 3);
+    EXPECT_EQ(EstadoProd(1), "N|L|1200|N|5310");
+    EXPECT_EQ(EstadoProd(4), "N|L|1300|N|5310");
+    EXPECT_EQ(EstadoProd(3), "A|L|1200|A|");
+    EXPECT_EQ(EstadoProd(5), "E|L|1400||");
+    EXPECT_EQ(SerieManutencao::SaidaLotesEmMassa({"5310;1200,1300"}), 0);
+}
+
+TEST_F(SerieManutencaoTela, SaidaEmMassaRecusadaNoMeioNaoMudaNada) {
+    Nota(5310, 510);
+    Prod(1, "E", "L", "1200");
+    Prod(2, "E", "L", "1300");
+    Roteiro().EsperaMensagem("Nota de Saída não existe.");
+    EXPECT_THROW(SerieManutencao::SaidaLotesEmMassa({"5310 1200", "9999 1300"}), AbortaSilencioso);
+    EXPECT_EQ(Contagem("select count(*) from ns_prod where ns_situacao='E' and not_id_s is null"), 2);
+    {
+        FalhaNaLinha falha("ns_prod", 2, "update");
+        Roteiro().EsperaMensagem();
+        EXPECT_THROW(SerieManutencao::SaidaLotesEmMassa({"5310 1200 1300"}), AbortaSilencioso);
+    }
+    EXPECT_EQ(Contagem("select count(*) from ns_prod where ns_situacao='E' and not_id_s is null"), 2);
+}
+
+TEST_F(SerieManutencaoTela, SaidaEmMassaDeSerieQueOutraEstacaoVendeuDuasEstacoes) {
+    Nota(5310, 510);
+    Nota(5311, 510);
+    Prod(1, "E", "L", "1200");
+    Prod(2, "E", "L", "1200");
+    SegundaEstacao b;
+    b.AntesDaEscrita(
+        [] { Executa("update ns_prod set ns_situacao='N',nsp_s='N',not_id_s=5311 where nsp_id=2"); });
+    Roteiro().EsperaMensagem("O número de série 2 do lote 1200 saiu por outra estação");
+    EXPECT_THROW(SerieManutencao::SaidaLotesEmMassa({"5310 1200"}), AbortaSilencioso);
+    EXPECT_EQ(EstadoProd(1), "E|L|1200||");
+    EXPECT_EQ(EstadoProd(2), "N|L|1200|N|5311");
+}
+
+TEST_F(SerieManutencaoTela, MovimentoAvulsoNaoAceitaDataFutura) {
+    const QDate hoje = Bdfb->sDate();
+    Roteiro().EsperaMensagem("A data não pode ser superior à atual.");
+    EXPECT_EQ(MovimentosAvulsos::Grava(u'I', 0, hoje.addDays(1), 0, "X"), 0);
+    EXPECT_EQ(Contagem("select count(*) from nsavulso"), 0);
+    const int a = MovimentosAvulsos::Grava(u'I', 0, hoje, 0, "primeiro");
+    const int b = MovimentosAvulsos::Grava(u'I', 0, hoje.addDays(-3), 1, "segundo");
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(Valor("select trim(nsa_obs)||'|'||coalesce(p_id,0) from nsavulso where nsa_id=2"), "SEGUNDO|1");
+    // A cancelled person search leaves the document without one.
+    EXPECT_EQ(MovimentosAvulsos::Grava(u'A', 2, hoje.addDays(-1), 0, "mudado"), 2);
+    EXPECT_EQ(Valor("select trim(nsa_obs)||'|'||coalesce(p_id,0) from nsavulso where nsa_id=2"), "MUDADO|0");
+}
+
+} // namespace
