@@ -95,7 +95,7 @@ TfrmNotas_DefCodigos::TfrmNotas_DefCodigos(QWidget* pai) : QDialog(pai) {
     botoes->addWidget(cmdOk);
     botoes->addWidget(cmdC);
     tudo->addLayout(botoes);
-    // Both only close: the import reads nothing back.
+    // Both close; the import reads the typed codes of a confirmed dialog.
     connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdC, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -123,14 +123,25 @@ void TfrmNotas_DefCodigos::showEvent(QShowEvent* evento) {
     ExecutaProtegido([this] { FormActivate(); });
 }
 
-void MostraCodigosItensImportados(const QStringList& codigos, const QStringList& descricoes,
-                                  const QStringList& quantidades, const QStringList& valores) {
+QStringList MostraCodigosItensImportados(const QStringList& codigos, const QStringList& descricoes,
+                                         const QStringList& quantidades, const QStringList& valores) {
+    // Codes typed and then thrown away would leave the import unable to match a single item.
+    QStringList proprios;
     AbreFormModal(QStringLiteral("TfrmNotas_DefCodigos"), {}, [&](QDialog& d) {
-        if (auto* f = qobject_cast<TfrmNotas_DefCodigos*>(&d)) {
-            f->strCodigosL << codigos;
-            f->strDescricoesL << descricoes;
-            f->strQuantidadesL << quantidades;
-            f->strValoresL << valores;
-        }
+        auto* f = qobject_cast<TfrmNotas_DefCodigos*>(&d);
+        if (!f) return;
+        f->strCodigosL << codigos;
+        f->strDescricoesL << descricoes;
+        f->strQuantidadesL << quantidades;
+        f->strValoresL << valores;
+        const int itens = static_cast<int>(codigos.size());
+        QObject::connect(f, &QDialog::accepted, f, [f, itens, &proprios] {
+            for (int i = 0; i < 10 && i < itens; ++i) {
+                const QString codigo = f->edtC[i]->text().trimmed();
+                if (codigo.isEmpty()) break;
+                proprios << codigo;
+            }
+        });
     });
+    return proprios;
 }

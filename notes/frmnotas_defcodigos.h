@@ -57,6 +57,7 @@ private:
     bool ativado_ = false;
 };
 
-// Opens the dialog through the form opener with the imported items, and waits until it is closed.
-void MostraCodigosItensImportados(const QStringList& codigos, const QStringList& descricoes,
-                                  const QStringList& quantidades, const QStringList& valores);
+// Opens the dialog through the form opener with the imported items, and waits until it is closed. The
+// own codes typed from the first item on, up to the first left empty, when confirmed; else none.
+QStringList MostraCodigosItensImportados(const QStringList& codigos, const QStringList& descricoes,
+                                         const QStringList& quantidades, const QStringList& valores);

@@ -13,6 +13,7 @@
 #include "core/zorbdbgrid.h"
 #include "notes/acoes_nota.h"
 #include "notes/frmnotas.h"
+#include "notes/frmnotas_defcodigos.h"
 #include "notes/importa_xml_recebido.h"
 #include "notes/impostos_notas_antigas.h"
 #include "notes/xml_secundario.h"
@@ -29,6 +30,9 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const QString SenhaSistema = QStringLiteral("QUVIMPALDRET");
@@ -43,10 +47,18 @@ bool EmpresaNaLista(const char* interruptor) {
     return InterruptorEmpresa(QLatin1String(interruptor), CNPJEmpresa);
 }
 
-// The own codes of the items, typed one by one; fewer than the items when the operator stops.
+// The own codes of the items: those typed into the code dialog, which holds the first ten, then the
+// others one by one; fewer than the items when the operator stops.
 QStringList DefineCodigosItensXML(const QList<ItemXMLRecebido>& itens) {
-    QStringList codigos;
-    for (int i = 0; i < itens.size(); ++i) {
+    QStringList codigosXml, descricoes, quantidades, valores;
+    for (const ItemXMLRecebido& it : itens) {
+        codigosXml << it.codigo;
+        descricoes << it.descricao;
+        quantidades << it.quant;
+        valores << it.valorUnit;
+    }
+    QStringList codigos = MostraCodigosItensImportados(codigosXml, descricoes, quantidades, valores);
+    for (qsizetype i = codigos.size(); i < itens.size(); ++i) {
         const ItemXMLRecebido& it = itens.at(i);
         QString codigo;
         if (!PedeTexto(QStringLiteral("Ítem ") + QString::number(i + 1) + QStringLiteral(": ") + it.codigo +
@@ -65,6 +77,14 @@ QStringList DefineCodigosItensXML(const QList<ItemXMLRecebido>& itens) {
 
 int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_id_ref, bool devolucao,
                              const QStringList& xmlDado) {
+    // The group's purchase order is asked through this screen, which keeps its number for the quote.
+    const PedidoCompraGrupo anterior =
+        InstalaPedidoCompraGrupo([this](const QString& cnpj, QStringList& codigos, QStringList& stPago) {
+            PedidoCompraWebVesko(cnpj, codigos, stPago);
+            return !codigos.isEmpty();
+        });
+    const std::unique_ptr<void, std::function<void(void*)>> restaura(
+        this, [anterior](void*) { InstalaPedidoCompraGrupo(anterior); });
     QString arquivo = arquivoDado;
     QString xml;
     if (!xmlDado.join(QString()).trimmed().isEmpty()) {
@@ -341,18 +361,17 @@ bool TfrmNotaS::FormKeyDown(int tecla) {
             NotaS::ReprocessaPisCofinsPeriodo([this](const QString& c) { setWindowTitle(c); });
         return true;
     case Qt::Key_F6:
-        if (!AtualizaProdutoDoCadastroCentral({}))
-            AvisaItemIndisponivel(QStringLiteral("Atualizar Cadastro de Materiais"));
+        AtualizaProdutoDoCadastroCentral({});
         return true;
     case Qt::Key_F7:
-        AvisaItemIndisponivel(QStringLiteral("Rotinas WebVesko"));
+        EscolheRotinaWebVesko();
         return true;
     case Qt::Key_F8:
-        AvisaItemIndisponivel(QStringLiteral("Importar Pedido WebVesko"));
+        ImportaDocumentoWebVesko(u'P', 1, {}, false, 0);
         return true;
     case Qt::Key_F9:
         if (HABILITA_NFCE != QLatin1String("S")) return false;
-        AvisaItemIndisponivel(QStringLiteral("Importar Pedido WebVesko NFC-e"));
+        ImportaDocumentoWebVesko(u'C', 1, {}, false, 0);
         return true;
     case Qt::Key_F11:
         ImportaXMLNFe(0, {}, 0, false, {});

@@ -8,6 +8,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/utilnfe.h"
+#include "notes/cadastro_central.h"
 #include "shell/menuprincipal.h"
 
 #include <QFileInfo>
@@ -24,7 +25,9 @@ PedidoCompraGrupo& PedidoInstalado() {
 }
 
 AtualizaProdutoCentral& AtualizaInstalado() {
-    static AtualizaProdutoCentral atualiza;
+    static AtualizaProdutoCentral atualiza = [](const QString& mat_id) {
+        NotaS::AtualizaCadastroMateriais(mat_id);
+    };
     return atualiza;
 }
 

@@ -456,7 +456,7 @@ void TfrmNotaS::EscolheRotinaWebVesko() {
         break;
     // the purchase order arrives with its supplier's NF-e XML
     case 4:
-        AvisaItemIndisponivel(QStringLiteral("10 - Pedido de Compra Nacional"));
+        ImportaXMLNFe(0, {}, 0, false, {});
         break;
     case 5:
         ImportaDocumentoWebVesko(u'P', 11, {}, false, 0);

@@ -7,6 +7,7 @@
 #include "core/formularios.h"
 #include "core/varglobal.h"
 #include "notes/frmnotas.h"
+#include "notes/frmnotas_defcodigos.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/xml_secundario.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -153,7 +155,18 @@ protected:
                                "'00','00','41',1,1,1,0,0,'S')")
                     .arg(QLatin1String(p)));
         RegistraFormulario("TfrmNotaS_Itens", [] { return std::make_unique<TfrmNotaS_Itens>(); });
+        RegistraFormulario("TfrmNotas_DefCodigos", [] { return std::make_unique<TfrmNotas_DefCodigos>(); });
         InstalaInterceptadorFormularios([this](QDialog& d, const QString& nome) {
+            // The code dialog of a foreign issuer: the codes of `codigosDialogo_` typed and confirmed.
+            if (auto* c = qobject_cast<TfrmNotas_DefCodigos*>(&d)) {
+                ++dialogosCodigos_;
+                if (codigosDialogo_.isEmpty()) return int(QDialog::Rejected);
+                c->FormActivate();
+                for (int i = 0; i < codigosDialogo_.size(); ++i)
+                    c->edtC[i]->setText(codigosDialogo_.at(i));
+                c->accept();
+                return int(QDialog::Accepted);
+            }
             auto* e = qobject_cast<TfrmNotaS_Itens*>(&d);
             if (!e) {
                 ADD_FAILURE() << "unexpected form " << nome.toStdString();
@@ -222,6 +235,8 @@ protected:
     int editor_ = 0;
     QStringList pedido_;
     bool carregaItens_ = false;
+    QStringList codigosDialogo_;
+    int dialogosCodigos_ = 0;
 
 private:
     int geradorNotas_ = 0;
@@ -272,6 +287,17 @@ TEST_F(ImportaXML, CompraDeFornecedorViraLancadaComOsItensDoXML) {
         Numero(QStringLiteral("select sum(itn_quant*itn_prven) from itemns where not_id=%1").arg(id)), 26);
     // the description went plain: the character reference decoded
     EXPECT_EQ(LeNFeRecebida(XmlNFe{}.Texto()).itens.at(0).descricao, "CABO E CONECTOR");
+}
+
+// The codes typed into the code dialog are the items' own codes: nothing more is asked.
+TEST_F(ImportaXML, CodigosDigitadosNoDialogoDeCodigosSaoUsados) {
+    codigosDialogo_ = {"TNX2", "TNX1"};
+    const int id = Importa(XmlNFe{}, "nota.xml", true);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(dialogosCodigos_, 1);
+    const QChar s(0x00BF);
+    EXPECT_EQ(pedido_.at(30).split(s).at(1), "TNX2");
+    EXPECT_EQ(pedido_.at(31).split(s).at(1), "TNX1");
 }
 
 TEST_F(ImportaXML, ImportacaoRecusadaNaoDeixaChaveNumeroNemDataParaOProximoOrcamento) {
@@ -395,6 +421,8 @@ TEST_F(ImportaXML, ItensDiferentesDoPedidoOuNaoCadastrados) {
     EXPECT_EQ(pedido_.at(30).split(QChar(0x00BF)).at(1), "TNA1");
 
     Codigos({"TNZ9", "TNX2"});
+    // the central registry is asked for the missing product first; here it has no address
+    Roteiro().EsperaMensagem("Não foi possível atualizar o cadastro do ítem TNZ9.");
     Roteiro().EsperaMensagem(
         "Essa nota não pode ser carregada porque os seguintes ítens não estão cadastrados:\r\r"
         "TNZ9 - CABO E CONECTOR");
