@@ -186,7 +186,10 @@ TEST_F(PrimeiraVenda, CompraEVendaNumaBaseRecemCriada) {
     });
     ConfiguraInstalacao(QStringLiteral("Fabricante/Servidor"), ibpt.Endereco());
     Roteiro().RespondeSN(true, QStringLiteral("não foi encontrado na tabela IBPT"));
+    // sent later: this test has no authority
+    Roteiro().RespondeSN(false, QStringLiteral("Deseja transmitir agora esta nota fiscal eletrônica?"));
     tela.ConfirmaNota(2, false);
+    EXPECT_EQ(Roteiro().FocoDaPergunta(), "Sim");
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Um("select NOT_SITUACAO from NOTAS where NOT_ID=2"), "N");
     EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda(3));

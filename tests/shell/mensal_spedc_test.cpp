@@ -157,7 +157,7 @@ TEST_F(ExecucaoMensal, EnvioRecusadoDoArquivoFicaNoLogENaoRegistraAExecucao) {
 
     EXPECT_EQ(r.desfecho, DesfechoInicio::MensalIncompleto);
     EXPECT_EQ(r.codigoSaida, SaidaMensalIncompleta);
-    EXPECT_EQ(etapas, QStringList({"notas", "conferencia 1", "arquivo"}));
+    EXPECT_EQ(etapas, QStringList({"notas 1", "conferencia 1", "arquivo"}));
     const QString log = Log();
     EXPECT_TRUE(
         log.contains(QStringLiteral("Falha: Arquivo da EFD-Contribuições: envio do arquivo x.txt falhou.")))

@@ -1,6 +1,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/mensal_spedc.h"
+#include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/frmaf.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -28,6 +29,7 @@ protected:
         };
         GeradoresFormAF().GeraSpedContribuicoes = [this](TfrmAF& form) {
             passos << QStringLiteral("arquivo %1 %2").arg(form.op, form.Inicio().toString(u"MM/yyyy"));
+            FalhaUltimoSpedContribuicoesAutomatico().clear(); // written and sent
         };
     }
     void TearDown() override {
