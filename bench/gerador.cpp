@@ -1,0 +1,255 @@
+#include "bench/gerador.h"
+
+#include "core/bdfb.h"
+#include "core/conexao.h"
+#include "core/criabanco.h"
+#include "core/varglobal.h"
+#include "shell/estrutura_bd.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+const QString Usuario = QStringLiteral("SYSDBA"), Senha = QStringLiteral("masterkey");
+
+[[noreturn]] void Falha(const char* onde, const QString& erro) {
+    std::fprintf(stderr, "%s: %s\n", onde, qPrintable(erro));
+    std::exit(1);
+}
+
+// Runs `linha(i)` for i in [0, total), committing every thousand rows. A prepared statement belongs to
+// the transaction it was prepared in, so `prepara` runs at the start of each.
+void EmLotes(QSqlDatabase& db, int total, const std::function<void()>& prepara,
+             const std::function<void(int)>& linha) {
+    for (int inicio = 0; inicio < total; inicio += 1000) {
+        if (!db.transaction()) Falha("transaction", db.lastError().text());
+        prepara();
+        for (int i = inicio; i < total && i < inicio + 1000; ++i)
+            linha(i);
+        if (!db.commit()) Falha("commit", db.lastError().text());
+    }
+}
+
+void Prepara(QSqlQuery& q, const QString& sql) {
+    if (!q.prepare(sql)) Falha("prepare", q.lastError().text() + QStringLiteral(" in ") + sql);
+}
+
+void Executa(QSqlQuery& q) {
+    if (!q.exec()) Falha("exec", q.lastError().text());
+}
+
+void ExecutaDireto(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    if (!q.exec(sql)) Falha("exec", q.lastError().text() + QStringLiteral(" in ") + sql);
+}
+
+QString Produto(int i) {
+    return QStringLiteral("P%1").arg(i + 1, 6, 10, QLatin1Char('0'));
+}
+
+std::map<std::string, double>& Tempos() {
+    static std::map<std::string, double> tempos;
+    return tempos;
+}
+
+class Relatorio : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                Tempos()[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    }
+};
+
+} // namespace
+
+BancoBench::BancoBench() {
+    if (!pasta_.isValid()) Falha("folder", pasta_.errorString());
+    caminho_ = pasta_.filePath(QStringLiteral("bench.fdb"));
+    // The structure upkeep of an empty database takes long: the first one built is copied for the others.
+    static QTemporaryDir modelos;
+    const QString modelo = modelos.filePath(QStringLiteral("modelo.fdb"));
+    QString erro;
+    if (!QFile::exists(modelo)) {
+        if (!CriaBancoFirebird(modelo, Usuario, Senha, erro)) Falha("database not created", erro);
+        QSqlDatabase c = AbreConexaoFirebird(modelo, Usuario, Senha, erro);
+        if (!c.isOpen()) Falha("database not opened", erro);
+        {
+            TBdfb gateway(c, false);
+            Bdfb = &gateway;
+            EstruturaBD();
+            Bdfb = nullptr;
+        }
+        FechaConexaoFirebird(c);
+    }
+    if (!QFile::copy(modelo, caminho_)) Falha("database not copied", caminho_);
+    QFile(caminho_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    conexao_ = AbreConexaoFirebird(caminho_, Usuario, Senha, erro);
+    if (!conexao_.isOpen()) Falha("database not opened", erro);
+    gateway_ = std::make_unique<TBdfb>(conexao_, false);
+    Bdfb = gateway_.get();
+    valido_ = true;
+}
+
+BancoBench::~BancoBench() {
+    if (Bdfb == gateway_.get()) Bdfb = nullptr;
+    gateway_.reset();
+    FechaConexaoFirebird(conexao_);
+}
+
+void GeraCadastros(QSqlDatabase& db, int produtos) {
+    db.transaction();
+    for (int est : {1, 2})
+        ExecutaDireto(db,
+                      QStringLiteral("update or insert into estoques(est_id,est_nome)values(%1,'ESTOQUE %1')"
+                                     "matching(est_id)")
+                          .arg(est));
+    ExecutaDireto(
+        db, QStringLiteral("update or insert into cliente(p_id,p_nome)values(1,'CLIENTE')matching(p_id)"));
+    db.commit();
+    QSqlQuery q(db);
+    const QString sql_q =
+        QStringLiteral("insert into materiais(mat_pk,mat_id,mat_descricao,mat_prcom,mat_origem,mat_cst_int,"
+                       "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora)"
+                       "values(gen_id(gen_materiais_mat_pk,1),?,?,10,'0','00','00','41',1,1,1,0,0)");
+    EmLotes(
+        db, produtos, [&] { Prepara(q, sql_q); },
+        [&](int i) {
+            q.bindValue(0, Produto(i));
+            q.bindValue(1, QStringLiteral("PRODUTO ") + Produto(i));
+            Executa(q);
+        });
+}
+
+void GeraNotas(QSqlDatabase& db, const VolumeNotas& v, int produtos) {
+    QSqlQuery nota(db);
+    const QString sql_nota = QStringLiteral(
+        "insert into notas(not_id,not_tipo,not_ct,fis_cfop,not_cfop_txt,not_situacao,not_modelo,"
+        "not_serie,not_num,not_dh_emi,not_dh,not_uf,not_es,p_id,not_lan_emi,not_posicao,est_id,"
+        "not_status_xml,not_auditoria,not_vtotal)values(?,'VEN',1,"
+        "5102,'5102','N','55',1,?,?,?,'BA','S',1,'E','S',1,3,'S',?)");
+    QSqlQuery dest(db);
+    const QString sql_dest = QStringLiteral("insert into notas_dest(not_id,dest_cnpj_cpf,dest_xnome,dest_uf)"
+                                            "values(?,'12345678000195',?,'BA')");
+    QSqlQuery item(db);
+    const QString sql_item =
+        QStringLiteral("insert into itemns(itn_id,not_id,mat_id,itn_quant,itn_prven,mat_descricao,cst_id,"
+                       "itn_pm,itn_cfop,itn_bc_icms,itn_icms,itn_icms_st)values(?,?,?,2,50,?,'000','P',5102,"
+                       "100,18,0)");
+    const QDateTime agora = QDateTime::currentDateTime();
+    int itens = 0;
+    EmLotes(
+        db, v.notas,
+        [&] {
+            Prepara(nota, sql_nota);
+            Prepara(dest, sql_dest);
+            Prepara(item, sql_item);
+        },
+        [&](int i) {
+            // The last note generated is the newest.
+            const int diasAtras = (v.notas - 1 - i) / v.notasPorDia;
+            const QDateTime quando = agora.addDays(-diasAtras).addSecs(-(v.notas - 1 - i) % v.notasPorDia);
+            const int id = i + 1;
+            nota.bindValue(0, id);
+            nota.bindValue(1, i + 1);
+            nota.bindValue(2, quando);
+            nota.bindValue(3, quando);
+            nota.bindValue(4, 100.0 * v.itensPorNota);
+            Executa(nota);
+            dest.bindValue(0, id);
+            dest.bindValue(1, QStringLiteral("CLIENTE %1").arg(i % 997));
+            Executa(dest);
+            for (int k = 0; k < v.itensPorNota; ++k) {
+                const QString p = Produto((i * v.itensPorNota + k) % produtos);
+                item.bindValue(0, ++itens);
+                item.bindValue(1, id);
+                item.bindValue(2, p);
+                item.bindValue(3, QStringLiteral("PRODUTO ") + p);
+                Executa(item);
+            }
+        });
+    ExecutaDireto(db, QStringLiteral("set generator gen_notas_not_id to %1").arg(v.notas));
+}
+
+void GeraFluxo(QSqlDatabase& db, int linhas, int produtos) {
+    QSqlQuery q(db);
+    const QString sql_q =
+        QStringLiteral("insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,flu_doc_num,mat_pk,p_id,"
+                       "flu_quant,flu_custo,est_id,flu_saldo_est,flu_saldo_tot,flu_custo_tot)values("
+                       "gen_id(gen_fluxo_novo_flu_id,1),?,1,?,?,?,1,?,?,?,?,?,?)");
+    // Each product and place alternates entries of 3 and exits of 1: balances only grow.
+    const int lugares = 2;
+    std::vector<double> saldo(static_cast<std::size_t>(produtos) * lugares, 0.0);
+    const QDateTime inicio = QDateTime::currentDateTime().addDays(-3650);
+    EmLotes(
+        db, linhas, [&] { Prepara(q, sql_q); },
+        [&](int i) {
+            const int produto = i % produtos;
+            const int lugar = (i / produtos) % lugares;
+            double& s = saldo[static_cast<std::size_t>(produto) * lugares + lugar];
+            const double quant = (i / (produtos * lugares)) % 2 == 0 ? 3.0 : -1.0;
+            s += quant;
+            q.bindValue(0, inicio.addSecs(qint64(i) * 3650 * 86400 / qMax(1, linhas)));
+            q.bindValue(1, i + 1);
+            q.bindValue(2, i + 1);
+            q.bindValue(3, produto + 1);
+            q.bindValue(4, quant);
+            q.bindValue(5, 10.0 * (quant < 0 ? -quant : quant));
+            q.bindValue(6, lugar + 1);
+            q.bindValue(7, s);
+            q.bindValue(8, s);
+            q.bindValue(9, 10.0 * s);
+            Executa(q);
+        });
+    QSqlQuery saldoLinha(db);
+    const QString sql_saldoLinha =
+        QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values(?,?,?,?)");
+    int ms = 0;
+    EmLotes(
+        db, produtos * lugares, [&] { Prepara(saldoLinha, sql_saldoLinha); },
+        [&](int i) {
+            const double s = saldo[static_cast<std::size_t>(i)];
+            if (s == 0) return;
+            saldoLinha.bindValue(0, ++ms);
+            saldoLinha.bindValue(1, i % lugares + 1);
+            saldoLinha.bindValue(2, i / lugares + 1);
+            saldoLinha.bindValue(3, s);
+            Executa(saldoLinha);
+        });
+}
+
+void RodaBenchmarks() {
+    Relatorio relatorio;
+    benchmark::RunSpecifiedBenchmarks(&relatorio);
+    benchmark::ClearRegisteredBenchmarks();
+}
+
+double TempoMedio(const char* nome) {
+    for (const auto& [chave, tempo] : Tempos())
+        if (chave.rfind(nome, 0) == 0) return tempo;
+    return 0;
+}
+
+int ImprimeRazao(const char* titulo, const char* numerador, const char* denominador, double limite) {
+    const double a = TempoMedio(numerador), b = TempoMedio(denominador);
+    if (a <= 0 || b <= 0) {
+        std::printf("%s: not measured (both benchmarks must run)\n", titulo);
+        return 1;
+    }
+    const double razao = a / b;
+    std::printf("%s: ratio %.2f (limit %.2f) %s\n", titulo, razao, limite, razao <= limite ? "ok" : "OVER");
+    return razao <= limite ? 0 : 1;
+}
