@@ -1,5 +1,7 @@
 #include "reports/listagem_apoio.h"
 
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
 #include "core/textos.h"
 
 #include <QApplication>
@@ -16,6 +18,13 @@ QString QuantidadeRelatorio(Moeda valor) {
     }
     if (t == QStringLiteral("-0")) t = QStringLiteral("0");
     return t.replace(u'.', u',');
+}
+
+QString TextoColuna(const TCampo& campo) {
+    const QVariant& v = campo.Valor();
+    if (!campo.IsNull() && v.typeId() == QMetaType::QDateTime && v.toDateTime().time() == QTime(0, 0))
+        return FormataData(v.toDateTime().date());
+    return campo.AsString();
 }
 
 QString CampoEsquerda(const QString& texto, int largura, QChar pad) {

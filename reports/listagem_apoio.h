@@ -9,9 +9,12 @@
 #include <memory>
 
 class QProgressDialog;
+class TCampo;
 
 // The fixed-point value in its shortest form: no trailing zeros, no thousands separator ("12", "12,5").
 QString QuantidadeRelatorio(Moeda valor);
+// A column's value as the data set writes it: a date-time at midnight is the date alone.
+QString TextoColuna(const TCampo& campo);
 // Left-aligned field: padded with `pad` up to `largura`, a longer text keeps its first characters.
 QString CampoEsquerda(const QString& texto, int largura, QChar pad = u' ');
 // Right-aligned field of a number: padded with `pad` on the left. A longer number is written whole, so

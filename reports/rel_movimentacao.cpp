@@ -167,7 +167,7 @@ void MontaMovimentacaoFiscalProducao(QDate inicio, QDate fim, const QString& mat
         for (; !q.Eof(); q.Next()) {
             const Moeda quant = q.Fields(2).AsMoeda();
             consumido += quant;
-            linhas << CampoDireita(q.Fields(0).AsString(), 15) + u' ' + q.Fields(1).AsString() +
+            linhas << CampoDireita(q.Fields(0).AsString(), 15) + u' ' + TextoColuna(q.Fields(1)) +
                           QStringLiteral("  ") + CampoDireita(QuantidadeRelatorio(-quant), 15);
         }
     }
@@ -179,7 +179,7 @@ void MontaMovimentacaoFiscalProducao(QDate inicio, QDate fim, const QString& mat
         for (; !q.Eof(); q.Next()) {
             const Moeda quant = q.Fields(2).AsMoeda();
             produzido += quant;
-            linhas << CampoDireita(q.Fields(0).AsString(), 15) + u' ' + q.Fields(1).AsString() +
+            linhas << CampoDireita(q.Fields(0).AsString(), 15) + u' ' + TextoColuna(q.Fields(1)) +
                           QStringLiteral("  ") + CampoDireita(QuantidadeRelatorio(quant), 15);
         }
     }

@@ -56,7 +56,7 @@ void Avulsa(const QString& id, QStringList& linhas) {
     int pessoa = p.toInt(&pessoaOk);
     if (!pessoaOk) pessoa = 1;
     linhas << QStringLiteral("             Movimentação: ") + id + QStringLiteral(" de ") +
-                  q.Fields(0).AsString().trimmed() + QString(6, u' ') + TTab_CLIENTE::PNOME(pessoa)
+                  TextoColuna(q.Fields(0)).trimmed() + QString(6, u' ') + TTab_CLIENTE::PNOME(pessoa)
            << QStringLiteral("             Obs: ") + q.Fields(2).AsString().trimmed();
 }
 
@@ -69,7 +69,7 @@ void Nota(const QString& rotulo, const QString& id, QStringList& linhas) {
                        "on a.not_id=b.not_id where a.not_id=") +
         QString::number(ok ? n : 0));
     linhas << rotulo + EntreAspas(q.Fields(0).AsString()) + QStringLiteral(" (id ") + EntreAspas(id) +
-                  QStringLiteral(") de ") + q.Fields(1).AsString().trimmed()
+                  QStringLiteral(") de ") + TextoColuna(q.Fields(1)).trimmed()
            << QStringLiteral("             Pessoa: ") + q.Fields(2).AsString() + QStringLiteral(" - ") +
                   q.Fields(3).AsString();
 }
@@ -142,7 +142,7 @@ bool Monta(const QString& ns, const std::function<bool()>& pergunta, QStringList
         lote = QString::number(s.ln_id_e.toLongLong());
         TNQuery q(QStringLiteral("select lop_data,lop_obs,lop_obs2,p_id from lotep where lop_id=") + lote);
         linhas << QStringLiteral("Entrada:     Lote de Producao ") + EntreAspas(s.ln_id_e) +
-                      QStringLiteral(" de ") + q.Fields(0).AsString().trimmed();
+                      QStringLiteral(" de ") + TextoColuna(q.Fields(0)).trimmed();
         informacoesLote = pergunta();
         if (informacoesLote) {
             if (!q.Fields(1).AsString().isEmpty())
