@@ -44,6 +44,7 @@
 #include "registries/frmpessoa.h"
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_estoque_checagens.h"
+#include "reports/rel_itens_documentos.h"
 #include "reports/rel_movimentacao.h"
 #include "reports/rel_notas_form.h"
 #include "reports/rel_notas_listagens.h"
@@ -196,6 +197,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("RelMovimentacaoFiscal"), RelMovimentacaoFiscal);
     RegistraRotinaMenu(QStringLiteral("RelMovimentacaoFiscalProducao"), RelMovimentacaoFiscalProducao);
     RegistraRotinaMenu(QStringLiteral("RelNotasXLotes"), RelNotasXLotes);
+    // The items spreadsheet carries the transport and service documents of its period.
+    BlocosPlanilhaItens() = BlocosDocumentosItens;
     // The note screen's packing list is the short serial listing of the note.
     RelNumerosSerieNota = [](int not_id) { ListaNumerosSerieNota(QString::number(not_id), true); };
     // The purchase orders open with the silent critical-stock listing.
