@@ -222,6 +222,19 @@ template <typename F> void PorLinha(const QString& select, F&& linha) {
     }
 }
 
+// The typed ids rebuilt as numbers, so nothing else reaches the statement; a list with anything but
+// ids comes back empty, which the database refuses like the malformed list it is.
+QString ListaIds(const QString& texto) {
+    QStringList ids;
+    for (const QString& parte : texto.split(u',')) {
+        bool ok = false;
+        const qint64 id = parte.trimmed().toLongLong(&ok);
+        if (!ok) return {};
+        ids << QString::number(id);
+    }
+    return ids.join(u',');
+}
+
 // Whole units: a fraction counts as the next unit up, away from zero, as the batches do.
 qint64 Inteiro(Moeda m) {
     const qint64 b = m.Bruto();
@@ -245,17 +258,10 @@ void MontaNotasXLotes(const QString& notas, const QString& lotes, QStringList& l
         saldos.push_back({codigo});
         return saldos.back();
     };
-    // The typed lists go in as typed, digits and commas only, so nothing else reaches the statement.
-    auto lista = [](const QString& texto) {
-        QString r;
-        for (QChar c : texto)
-            if (c.isDigit() || c == u',' || c == u' ') r += c;
-        return r;
-    };
     PorLinha(
         QStringLiteral("select b.mat_id,b.itn_quant,a.not_es from notas a,itemns b where a.not_id=b.not_id "
                        "and a.not_id in(") +
-            lista(notas) + u')',
+            ListaIds(notas) + u')',
         [&](const TNQuery& q) {
             const qint64 quant = Inteiro(q.Fields(1).AsMoeda());
             SaldoNotasLotes& s = de(q.Fields(0).AsString().trimmed());
@@ -263,7 +269,7 @@ void MontaNotasXLotes(const QString& notas, const QString& lotes, QStringList& l
         });
     PorLinha(QStringLiteral("select i.mat_id,i.ilp_quant,l.lop_quant from lotep l,itemlp i where "
                             "l.lop_id=i.lop_id and l.lop_id in(") +
-                 lista(lotes) + u')',
+                 ListaIds(lotes) + u')',
              [&](const TNQuery& q) {
                  const Moeda usado = q.Fields(1).AsMoeda() * q.Fields(2).AsMoeda();
                  de(q.Fields(0).AsString().trimmed()).lotes -= Inteiro(usado);

@@ -180,12 +180,15 @@ TEST_F(Movimentacao, NotasXLotesFechaOsComponentes) {
     };
     EXPECT_EQ(l.join('\n').toStdString(), esperado.join('\n').toStdString());
 
-    // An empty list is refused by the database, told, and counts nothing; the batches still do.
-    Roteiro().EsperaMensagem();
-    QStringList s;
-    MontaNotasXLotes("", "8125", s);
-    ASSERT_EQ(s.size(), 7);
-    EXPECT_EQ(s[5], "RMVC                          0         -3         -3");
+    // An empty or malformed list is refused by the database, told, and counts nothing; the batches
+    // still do.
+    for (const char* notas : {"", "8121) or (1=1", "8121;8123"}) {
+        Roteiro().EsperaMensagem();
+        QStringList s;
+        MontaNotasXLotes(notas, "8125", s);
+        ASSERT_EQ(s.size(), 7) << notas;
+        EXPECT_EQ(s[5], "RMVC                          0         -3         -3");
+    }
 }
 
 } // namespace
