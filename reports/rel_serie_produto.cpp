@@ -148,7 +148,7 @@ bool Monta(const QString& ns, const std::function<bool()>& pergunta, QStringList
             if (!q.Fields(1).AsString().isEmpty())
                 linhas << QStringLiteral("Observações: ") + q.Fields(1).AsString();
             if (!q.Fields(2).AsString().isEmpty()) linhas << q.Fields(2).AsString();
-            if (!q.Fields(3).IsNull()) {
+            if (q.Fields(3).AsInteger() != 0) {
                 const int p = q.Fields(3).AsInteger();
                 linhas << QStringLiteral("Cliente       : ") + QString::number(p) + QStringLiteral(" - ") +
                               TTab_CLIENTE::PNOME(p);

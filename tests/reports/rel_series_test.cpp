@@ -26,7 +26,7 @@ protected:
         ExecutaTeste("delete from ns_fab where ns_pk between 8141 and 8149");
         ExecutaTeste("delete from ns_lote where lop_id=8141");
         ExecutaTeste("delete from ns_comp where nsc_id between 900001 and 900009");
-        ExecutaTeste("delete from ns_prod where nsp_id in(123456789012345,987654321)");
+        ExecutaTeste("delete from ns_prod where nsp_id in(123456789012345,987654321,987654322)");
         ExecutaTeste("delete from itemlp where lop_id=8141");
         ExecutaTeste("delete from lotep where lop_id=8141");
         ExecutaTeste("delete from notas_dest where not_id=8141");
@@ -248,9 +248,19 @@ TEST_F(Series, RastreioDoProdutoComFaltasDoLote) {
     EXPECT_EQ(sem.indexOf("Outros Materiais Vinculados ao lote:"), -1);
     EXPECT_NE(sem.indexOf("900003                          RSNC - DESC RSNC"), -1);
 
+    // Made by a batch whose link was lost: a loose entry without movement lines, and no question.
+    Serie("insert into ns_prod(nsp_id,mat_pk,nsp_e,ln_id_e,ns_situacao)values(987654322,%RSNP,'L',null,'E')");
+    RelNumeroSerie("987654322");
+    ASSERT_EQ(mostradas, 2);
+    const QStringList perdido = Corpo(listagem, "Consulta de Número de Série - Produto");
+    ASSERT_GE(perdido.size(), 7);
+    EXPECT_EQ(perdido[4], "Entrada:     ...AVULSA... ");
+    EXPECT_EQ(perdido[5], "");
+    EXPECT_EQ(perdido[6], "             Produto em Estoque");
+
     Roteiro().EsperaMensagem("O número de série  \"\"  não existe.");
     RelNumeroSerie("abc");
-    EXPECT_EQ(mostradas, 1);
+    EXPECT_EQ(mostradas, 2);
 }
 
 } // namespace
