@@ -51,8 +51,12 @@
 #include "registries/frmpessoa.h"
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_estoque_checagens.h"
+#include "reports/rel_itens_documentos.h"
+#include "reports/rel_movimentacao.h"
 #include "reports/rel_notas_form.h"
+#include "reports/rel_notas_listagens.h"
 #include "reports/rel_ppb.h"
+#include "reports/rel_series.h"
 #include "shell/empresa.h"
 #include "shell/menuprincipal.h"
 #include "shell/principal.h"
@@ -205,6 +209,17 @@ void RegistraTelas() {
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
     RegistraFormulario(QStringLiteral("RelConsistenciaFluxo"), FabricaRotinaRelatorio(RelConsistenciaFluxo));
+    RegistraRotinaMenu(QStringLiteral("RelComissaoVendedor"), RelComissaoVendedor);
+    RegistraRotinaMenu(QStringLiteral("RelParcelasNotas"), RelParcelasNotas);
+    RegistraRotinaMenu(QStringLiteral("RelUsuariosNotas"), RelUsuariosNotas);
+    RegistraRotinaMenu(QStringLiteral("RelMaioresClientes"), RelMaioresClientes);
+    RegistraRotinaMenu(QStringLiteral("RelMovimentacaoFiscal"), RelMovimentacaoFiscal);
+    RegistraRotinaMenu(QStringLiteral("RelMovimentacaoFiscalProducao"), RelMovimentacaoFiscalProducao);
+    RegistraRotinaMenu(QStringLiteral("RelNotasXLotes"), RelNotasXLotes);
+    // The items spreadsheet carries the transport and service documents of its period.
+    BlocosPlanilhaItens() = BlocosDocumentosItens;
+    // The note screen's packing list is the short serial listing of the note.
+    RelNumerosSerieNota = [](int not_id) { ListaNumerosSerieNota(QString::number(not_id), true); };
     // The purchase orders open with the silent critical-stock listing.
     InstalaEstoqueCriticoOC([] { RelEstoqueCritico(true); });
     Registra<TfrmRES>("TfrmRES");

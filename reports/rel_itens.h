@@ -24,6 +24,8 @@ struct OpcoesRelItens {
     bool soFaturamento = false; // "Só Faturamento"
     QString produto;            // one product only; empty: all
     bool ordemProduto = false;  // by product, date and note; otherwise by direction, date and note
+    bool conhecimentos = false; // the spreadsheet's block of received transport documents
+    bool servicos = false;      // and of service documents
 };
 
 // The values of one row, as the items report computes them.

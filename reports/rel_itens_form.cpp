@@ -51,6 +51,8 @@ OpcoesRelItens OpcoesItensDoForm(const TfrmRES& form) {
     o.recST = !form.chkRST->isHidden() && form.chkRST->isChecked();
     o.ultimaEntrada = form.chkUltimaEntrada->isChecked();
     o.soFaturamento = form.chkSF->isChecked();
+    o.conhecimentos = form.chkCTC->isChecked();
+    o.servicos = form.chkNS->isChecked();
     return o;
 }
 

@@ -1,0 +1,56 @@
+#include "reports/listagem_apoio.h"
+
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+std::function<bool(int)> PedidoAbandonoRelatorio;
+
+QString QuantidadeRelatorio(Moeda valor) {
+    QString t = valor.Texto(4);
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.')) t.chop(1);
+    }
+    if (t == QStringLiteral("-0")) t = QStringLiteral("0");
+    return t.replace(u'.', u',');
+}
+
+QString TextoColuna(const TCampo& campo) {
+    const QVariant& v = campo.Valor();
+    if (!campo.IsNull() && v.typeId() == QMetaType::QDateTime && v.toDateTime().time() == QTime(0, 0))
+        return FormataData(v.toDateTime().date());
+    return campo.AsString();
+}
+
+QString CampoEsquerda(const QString& texto, int largura, QChar pad) {
+    return PreencheDireita(texto, largura, pad);
+}
+
+QString CampoDireita(const QString& texto, int largura, QChar pad) {
+    if (texto.size() >= largura) return texto;
+    return QString(largura - texto.size(), pad) + texto;
+}
+
+AndamentoRelatorio::AndamentoRelatorio(const QString& texto, int maximo) {
+    // Only a program with screens shows the box.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    caixa_ = std::make_unique<QProgressDialog>(texto, QStringLiteral("Cancelar"), 0, qMax(maximo, 0));
+    caixa_->setWindowModality(Qt::ApplicationModal);
+    caixa_->setMinimumDuration(500);
+}
+
+AndamentoRelatorio::~AndamentoRelatorio() = default;
+
+bool AndamentoRelatorio::Continua(int feitos) {
+    if (caixa_) {
+        if (caixa_->maximum() > 0) caixa_->setValue(qMin(feitos, caixa_->maximum()));
+        QCoreApplication::processEvents();
+        if (caixa_->wasCanceled()) return false;
+    }
+    return !(PedidoAbandonoRelatorio && PedidoAbandonoRelatorio(feitos));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What the text listings of the report tree share beyond the frame: quantities in their shortest form,
+// the fixed-width fields and the progress box of the long ones, which the user may abandon.
+#include "core/moeda.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QProgressDialog;
+class TCampo;
+
+// The fixed-point value in its shortest form: no trailing zeros, no thousands separator ("12", "12,5").
+QString QuantidadeRelatorio(Moeda valor);
+// A column's value as the data set writes it: a date-time at midnight is the date alone.
+QString TextoColuna(const TCampo& campo);
+// Left-aligned field: padded with `pad` up to `largura`, a longer text keeps its first characters.
+QString CampoEsquerda(const QString& texto, int largura, QChar pad = u' ');
+// Right-aligned field of a number: padded with `pad` on the left. A longer number is written whole, so
+// no digit is ever lost (the line grows instead).
+QString CampoDireita(const QString& texto, int largura, QChar pad = u' ');
+
+// The progress box of a long listing, with its "Cancelar" button. A report that is abandoned builds
+// nothing and shows nothing.
+class AndamentoRelatorio {
+public:
+    // `maximo` 0: a count not known beforehand (the bar only shows it is working).
+    AndamentoRelatorio(const QString& texto, int maximo);
+    ~AndamentoRelatorio();
+    AndamentoRelatorio(const AndamentoRelatorio&) = delete;
+    AndamentoRelatorio& operator=(const AndamentoRelatorio&) = delete;
+    // Shows `feitos` done; false once the user asked to abandon.
+    bool Continua(int feitos);
+
+private:
+    std::unique_ptr<QProgressDialog> caixa_;
+};
+
+// Tests replace it to abandon a report at a given step (true abandons).
+extern std::function<bool(int feitos)> PedidoAbandonoRelatorio;
