@@ -231,10 +231,8 @@ void RegistraTelas() {
     InstalaParcelasNotaXML(ParcelasNota);
     // Production refuses inactive customers with the accounts' own check.
     InstalaChecaInativoLotes(TdmoB::Checa_Inativo);
-    // The note list's serial packing list is the serial listing of the note.
-    RelNumerosSerieNota = [](int not_id) {
-        RelatoriosNS().RelNumerosSerieNota(QString::number(not_id), true);
-    };
+    // The serial screens' listings are the operations reports'.
+    RelatoriosNS() = {RelNumeroSerie, ListaNumerosSerieNota, RelNumerosSerieLote};
     // A new lot's customer may be registered on the spot.
     InstalaNovoClienteLotes([] {
         AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
