@@ -310,12 +310,6 @@ QAction* TfrmNotaS::Acao(QMenu* menu, const QString& caption) {
     return a;
 }
 
-QAction* TfrmNotaS::Indisponivel(QMenu* menu, const QString& caption) {
-    QAction* a = Acao(menu, caption);
-    connect(a, &QAction::triggered, this, [a] { AvisaItemIndisponivel(SemAtalho(a->text())); });
-    return a;
-}
-
 QAction* TfrmNotaS::Item(const QString& caption) const {
     return itens_.value(caption);
 }
@@ -327,10 +321,6 @@ void TfrmNotaS::Mostra(const QString& caption, bool mostra) {
 void TfrmNotaS::MontaMenus() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto indisponiveis = [this](QMenu* m, std::initializer_list<const char*> captions) {
-        for (const char* c : captions)
-            Indisponivel(m, QString::fromUtf8(c));
-    };
     const auto submenu = [this](QMenu* m, const char* caption) {
         QMenu* s = m->addMenu(QString::fromUtf8(caption));
         itens_.insert(QString::fromUtf8(caption), s->menuAction());

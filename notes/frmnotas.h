@@ -213,8 +213,6 @@ private:
     void MostraFiltroPessoa(bool mostra);
     void DataInicial(QDate data);
     QAction* Acao(QMenu* menu, const QString& caption);
-    // An item whose action this version doesn't have yet.
-    QAction* Indisponivel(QMenu* menu, const QString& caption);
     void Mostra(const QString& caption, bool mostra);
     bool FiltroPorValor(const QString& pergunta, const QString& invalido, bool porId);
 

@@ -16,11 +16,9 @@
 
 namespace {
 
+// The note screen installs its own while it imports.
 PedidoCompraGrupo& PedidoInstalado() {
-    static PedidoCompraGrupo pedido = [](const QString&, QStringList&, QStringList&) {
-        AvisaItemIndisponivel(QStringLiteral("Pedido de Compra WebVesko"));
-        return false;
-    };
+    static PedidoCompraGrupo pedido;
     return pedido;
 }
 
