@@ -1,0 +1,9 @@
+#include "reports/registro_relatorios_operacoes.h"
+
+#include "reports/rel_faturamento.h"
+#include "shell/menuprincipal.h"
+
+void RegistraRelatoriosOperacoes() {
+    RegistraRotinaMenu(QStringLiteral("RelFaturamentoDiario"), RelFaturamentoDiario);
+    RegistraRotinaMenu(QStringLiteral("TxtFaturamentoPeriodo"), TxtFaturamentoPeriodo);
+}
