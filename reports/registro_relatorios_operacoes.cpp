@@ -1,9 +1,13 @@
 #include "reports/registro_relatorios_operacoes.h"
 
+#include "reports/rel_cupons.h"
 #include "reports/rel_faturamento.h"
 #include "shell/menuprincipal.h"
 
 void RegistraRelatoriosOperacoes() {
     RegistraRotinaMenu(QStringLiteral("RelFaturamentoDiario"), RelFaturamentoDiario);
     RegistraRotinaMenu(QStringLiteral("TxtFaturamentoPeriodo"), TxtFaturamentoPeriodo);
+    RegistraRotinaMenu(QStringLiteral("RelCupons"), RelCupons);
+    RegistraRotinaMenu(QStringLiteral("RelCuponsLista"), RelCuponsLista);
+    RegistraRotinaMenu(QStringLiteral("RelCuponsResumo"), RelCuponsResumo);
 }
