@@ -71,6 +71,8 @@ protected:
     }
     void TearDown() override {
         MostraListagem = anterior_;
+        ExecutaTeste("delete from item_ecf where cf_id between 29200 and 29299");
+        ExecutaTeste("delete from ecf where cf_id between 29200 and 29299");
         EXPECT_FALSE(Roteiro().Pendentes());
         BancoRelatorios::TearDown();
     }

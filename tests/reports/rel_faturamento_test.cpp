@@ -27,7 +27,10 @@ protected:
         Roteiro().Limpa();
         ExecutaTeste("delete from notas_dest where not_id between 29100 and 29199");
         ApagaNotas(29100, 29199);
-        ExecutaTeste("delete from ecf where cf_id between 29100 and 29199");
+        // The days are this test's own: coupons other tests left on them go.
+        ExecutaTeste("delete from item_ecf where cf_id in (select cf_id from ecf where cf_dh between "
+                     "'2025-01-10' and '2025-01-13')");
+        ExecutaTeste("delete from ecf where cf_dh between '2025-01-10' and '2025-01-13'");
         ExecutaTeste("update or insert into ecf_equip(num_equip,num_ns)values(1,'NS1')matching(num_equip)");
         ExecutaTeste(
             "update or insert into notas_caixas(ncx_id,ncx_nome)values(291,'CAIXA LOJA')matching(ncx_id)");
