@@ -2,6 +2,7 @@
 
 #include "reports/rel_cupons.h"
 #include "reports/rel_faturamento.h"
+#include "reports/rel_livro_producao.h"
 #include "shell/menuprincipal.h"
 
 void RegistraRelatoriosOperacoes() {
@@ -10,4 +11,5 @@ void RegistraRelatoriosOperacoes() {
     RegistraRotinaMenu(QStringLiteral("RelCupons"), RelCupons);
     RegistraRotinaMenu(QStringLiteral("RelCuponsLista"), RelCuponsLista);
     RegistraRotinaMenu(QStringLiteral("RelCuponsResumo"), RelCuponsResumo);
+    RegistraRotinaMenu(QStringLiteral("RelLivroProducao"), RelLivroProducao);
 }
