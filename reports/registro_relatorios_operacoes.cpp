@@ -1,5 +1,6 @@
 #include "reports/registro_relatorios_operacoes.h"
 
+#include "reports/plan_movimentacao_grupos.h"
 #include "reports/rel_cupons.h"
 #include "reports/rel_faturamento.h"
 #include "reports/rel_livro_producao.h"
@@ -12,4 +13,5 @@ void RegistraRelatoriosOperacoes() {
     RegistraRotinaMenu(QStringLiteral("RelCuponsLista"), RelCuponsLista);
     RegistraRotinaMenu(QStringLiteral("RelCuponsResumo"), RelCuponsResumo);
     RegistraRotinaMenu(QStringLiteral("RelLivroProducao"), RelLivroProducao);
+    RegistraRotinaMenu(QStringLiteral("PlanMovimentacaoFiscalGrupos"), PlanMovimentacaoFiscalGrupos);
 }
