@@ -1,5 +1,6 @@
 #include "reports/registro_relatorios_operacoes.h"
 
+#include "reports/plan_conferencia_producao.h"
 #include "reports/plan_movimentacao_grupos.h"
 #include "reports/rel_cupons.h"
 #include "reports/rel_faturamento.h"
@@ -14,4 +15,5 @@ void RegistraRelatoriosOperacoes() {
     RegistraRotinaMenu(QStringLiteral("RelCuponsResumo"), RelCuponsResumo);
     RegistraRotinaMenu(QStringLiteral("RelLivroProducao"), RelLivroProducao);
     RegistraRotinaMenu(QStringLiteral("PlanMovimentacaoFiscalGrupos"), PlanMovimentacaoFiscalGrupos);
+    RegistraRotinaMenu(QStringLiteral("PlanConferenciaProducao"), PlanConferenciaProducao);
 }
