@@ -1,6 +1,7 @@
 #include "reports/registro_relatorios_operacoes.h"
 
 #include "reports/plan_conferencia_producao.h"
+#include "reports/plan_duplicidade_notas.h"
 #include "reports/plan_movimentacao_grupos.h"
 #include "reports/rel_cupons.h"
 #include "reports/rel_faturamento.h"
@@ -16,4 +17,5 @@ void RegistraRelatoriosOperacoes() {
     RegistraRotinaMenu(QStringLiteral("RelLivroProducao"), RelLivroProducao);
     RegistraRotinaMenu(QStringLiteral("PlanMovimentacaoFiscalGrupos"), PlanMovimentacaoFiscalGrupos);
     RegistraRotinaMenu(QStringLiteral("PlanConferenciaProducao"), PlanConferenciaProducao);
+    RegistraRotinaMenu(QStringLiteral("PlanDuplicidadeNotas"), PlanDuplicidadeNotas);
 }
