@@ -6,6 +6,7 @@
 #include "core/documentos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "reports/andamento_relatorio.h"
 #include "reports/quadro_relatorios.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
@@ -71,6 +72,7 @@ protected:
     }
     void TearDown() override {
         MostraListagem = anterior_;
+        AbandonoRelatorio = nullptr;
         ExecutaTeste("delete from item_ecf where cf_id between 29200 and 29299");
         ExecutaTeste("delete from ecf where cf_id between 29200 and 29299");
         EXPECT_FALSE(Roteiro().Pendentes());
@@ -208,6 +210,20 @@ TEST_F(Cupons, ResumoPorDiaCaixaEAliquota) {
                            "", "Total          12.345.679.101,23       1.481.481.485,75"})
                   .join('\n')
                   .toStdString());
+}
+
+TEST_F(Cupons, CaixaCanceladoOuRelatorioAbandonadoNaoMostraNada) {
+    RespondePeriodo(Dia10, Dia11);
+    Roteiro().RespondeSN(true, "Escolha a opção:");
+    Roteiro().Cancela(TipoDialogo::PedeValor, "Informe o caixa:");
+    RelCuponsLista();
+    EXPECT_EQ(mostradas, 0);
+
+    AbandonoRelatorio = [](int posicao, int) { return posicao == 2; };
+    RespondePeriodo(Dia10, Dia11);
+    Roteiro().RespondeSN(false, "Escolha a opção:");
+    EXPECT_ANY_THROW(RelCupons());
+    EXPECT_EQ(mostradas, 0);
 }
 
 } // namespace
