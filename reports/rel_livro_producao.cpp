@@ -43,7 +43,10 @@ QString Direcao(bool entrada) {
     return entrada ? QStringLiteral("ENT ") : QStringLiteral("SAI ");
 }
 
-const QString ZeroValor = ColunaMilhar(Moeda(), 12);
+// The value and IPI columns of production lines.
+QString ZeroValor() {
+    return ColunaMilhar(Moeda(), 12);
+}
 
 } // namespace
 
@@ -118,7 +121,7 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                                   Direita(q.FieldByName(QStringLiteral("lop_id")).AsString(), 9) +
                                   QStringLiteral("  ") + FormataData(data) + QStringLiteral("  ") +
                                   QString(7, u' ') + Direcao(entrada) + Direita(QString::number(quant), 11) +
-                                  QStringLiteral("  ") + ZeroValor + QStringLiteral("  ") + ZeroValor +
+                                  QStringLiteral("  ") + ZeroValor() + QStringLiteral("  ") + ZeroValor() +
                                   QStringLiteral("  ") + QString(14, u' ');
             movimentos[q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed()]
                 << Movimento{data.day(), entrada, std::abs(quant), texto};
@@ -139,8 +142,8 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                 QStringLiteral("     PRODUC ") + QString(5, u' ') + QStringLiteral("  ") +
                 Direita(q.FieldByName(QStringLiteral("lop_id")).AsString(), 9) + QStringLiteral("  ") +
                 FormataData(data) + QStringLiteral("  ") + QString(7, u' ') + Direcao(entrada) +
-                Direita(QString::number(std::abs(quant)), 11) + QStringLiteral("  ") + ZeroValor +
-                QStringLiteral("  ") + ZeroValor + QStringLiteral("  ") +
+                Direita(QString::number(std::abs(quant)), 11) + QStringLiteral("  ") + ZeroValor() +
+                QStringLiteral("  ") + ZeroValor() + QStringLiteral("  ") +
                 CampoTexto(q.FieldByName(QStringLiteral("produto")).AsString().trimmed(), 14);
             movimentos[q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed()]
                 << Movimento{data.day(), entrada, std::abs(quant), texto};
