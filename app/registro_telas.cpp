@@ -49,6 +49,7 @@
 #include "registries/frmfp1.h"
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
+#include "reports/registro_relatorios_operacoes.h"
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_estoque_checagens.h"
 #include "reports/rel_itens_documentos.h"
@@ -205,6 +206,7 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("TdmoB.Salva_Custo_ultima_compra"), TdmoB::Salva_Custo_ultima_compra);
     RegistraRotinaMenu(QStringLiteral("RelApuracaoIcms"), RelApuracaoIcms);
     RegistraRotinaMenu(QStringLiteral("RelPPB"), RelPPB);
+    RegistraRelatoriosOperacoes();
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
