@@ -1,9 +1,11 @@
 #pragma once
-// What the text listings of the report tree share beyond the frame: quantities in their shortest form,
-// the fixed-width fields and the progress box of the long ones, which the user may abandon.
+// What the operations reports share beyond the frame: quantities in their shortest form, the
+// fixed-width fields, the progress box of the long ones, which the user may abandon, and the whole-file
+// writer (a temporary name renamed when complete, so an abandoned or failed run leaves no half file).
 #include "core/moeda.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -13,6 +15,8 @@ class TCampo;
 
 // The fixed-point value in its shortest form: no trailing zeros, no thousands separator ("12", "12,5").
 QString QuantidadeRelatorio(Moeda valor);
+// "#,##0.00" right-aligned in `largura`; a wider number is written whole.
+QString ColunaMilhar(Moeda valor, int largura);
 // A column's value as the data set writes it: a date-time at midnight is the date alone.
 QString TextoColuna(const TCampo& campo);
 // Left-aligned field: padded with `pad` up to `largura`, a longer text keeps its first characters.
@@ -32,6 +36,8 @@ public:
     AndamentoRelatorio& operator=(const AndamentoRelatorio&) = delete;
     // Shows `feitos` done; false once the user asked to abandon.
     bool Continua(int feitos);
+    // The same for a run that stops by throwing AbortaSilencioso once abandoned.
+    void Passo(int feitos);
 
 private:
     std::unique_ptr<QProgressDialog> caixa_;
@@ -39,3 +45,8 @@ private:
 
 // Tests replace it to abandon a report at a given step (true abandons).
 extern std::function<bool(int feitos)> PedidoAbandonoRelatorio;
+
+// The lines in the Windows code page, each ended by CR LF, written to a temporary file beside `arquivo`
+// and renamed over it once complete. A failure is told to the user ("Não foi possível gravar o
+// arquivo …") and gives false; the old file, if any, stays untouched.
+bool GravaArquivoInteiro(const QString& arquivo, const QStringList& linhas);

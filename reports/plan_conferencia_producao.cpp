@@ -9,7 +9,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "reports/andamento_relatorio.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
@@ -181,15 +181,16 @@ QStringList LinhasConferenciaProducao(QDate inicio, QDate fim, const QStringList
                 primeiroProduto = c.produto;
             }
             saldoMov += soma;
-            celulas += Celula(soma == Moeda() ? QString() : QuantidadeCurta(soma), true);
+            celulas += Celula(soma == Moeda() ? QString() : QuantidadeRelatorio(soma), true);
         }
         const Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(comp));
         const Moeda custo = TdmoB::MAT_PRCOM(comp);
         l << QStringLiteral("<tr>") + Celula(comp, false) + Celula(descricao(comp), false) +
                  Celula(primeiroProduto, false) + Celula(descricao(primeiroProduto), false) + celulas +
-                 Celula(QuantidadeCurta(saldoMov), true) + Celula(QuantidadeCurta(saldo), true) +
-                 Celula(QuantidadeCurta(saldoMov - saldo), true) + Celula(QuantidadeCurta(custo), true) +
-                 Celula(QuantidadeCurta(saldo * custo), true) + QStringLiteral("</tr>");
+                 Celula(QuantidadeRelatorio(saldoMov), true) + Celula(QuantidadeRelatorio(saldo), true) +
+                 Celula(QuantidadeRelatorio(saldoMov - saldo), true) +
+                 Celula(QuantidadeRelatorio(custo), true) + Celula(QuantidadeRelatorio(saldo * custo), true) +
+                 QStringLiteral("</tr>");
     }
     l << QStringLiteral("</table></body></html>");
     return l;

@@ -6,7 +6,7 @@
 #include "core/planilha.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "reports/andamento_relatorio.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 
 #include <QSet>
@@ -26,7 +26,7 @@ QStringList PrimeiroItem(int not_id) {
     if (q.Eof()) return QStringList(4, QString());
     return {q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed(),
             q.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(),
-            QuantidadeCurta(q.FieldByName(QStringLiteral("itn_quant")).AsMoeda()),
+            QuantidadeRelatorio(q.FieldByName(QStringLiteral("itn_quant")).AsMoeda()),
             FormataValorVirgula(q.FieldByName(QStringLiteral("itn_prven")).AsMoeda())};
 }
 

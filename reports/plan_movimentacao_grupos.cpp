@@ -6,7 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "reports/andamento_relatorio.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 
 #include <QHash>
@@ -184,8 +184,8 @@ QStringList LinhasMovimentacaoFiscalGrupos(QDate inicio, QDate fim) {
             saldo += l.q[EntP(g)] - l.q[SaiP(g)];
         QStringList celulas{l.familia, l.codigo.trimmed(), l.descricao};
         for (const Moeda& v : l.q)
-            celulas << QuantidadeCurta(v);
-        celulas << QuantidadeCurta(saldo);
+            celulas << QuantidadeRelatorio(v);
+        celulas << QuantidadeRelatorio(saldo);
         saida << QStringLiteral("<tr><td>") + celulas.join(QStringLiteral("</td><td>")) +
                      QStringLiteral("</td></tr>");
     }

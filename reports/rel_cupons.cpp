@@ -9,7 +9,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "reports/andamento_relatorio.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 
 #include <QHash>
@@ -156,10 +156,10 @@ void MontaCupons(QDate inicio, QDate fim, int caixa, bool lista, QStringList& li
         if (!lista) {
             const QString situacao =
                 cancelado ? QStringLiteral("SIM     ") + pedido + u' ' +
-                                CampoTexto(q.FieldByName(QStringLiteral("cancelou")).AsString(), 7)
+                                CampoEsquerda(q.FieldByName(QStringLiteral("cancelou")).AsString(), 7)
                           : QString(8, u' ') + pedido + u' ' +
-                                CampoTexto(q.FieldByName(QStringLiteral("emitiu")).AsString(), 7);
-            linhas << Direita(coo, 6) + u' ' + CampoTexto(nome, 35) + u' ' + CampoTexto(documento, 18) +
+                                CampoEsquerda(q.FieldByName(QStringLiteral("emitiu")).AsString(), 7);
+            linhas << Direita(coo, 6) + u' ' + CampoEsquerda(nome, 35) + u' ' + CampoEsquerda(documento, 18) +
                           u' ' + FormataDataCurta(dh.date()) + u' ' + ColunaMilhar(valor, 14) + u' ' +
                           Direita(q.FieldByName(QStringLiteral("num_ns")).AsString(), 20) +
                           QStringLiteral("   ") + situacao;
@@ -185,7 +185,7 @@ void MontaCupons(QDate inicio, QDate fim, int caixa, bool lista, QStringList& li
             if (!lista) {
                 linhas << QStringLiteral("   ") +
                               Direita(it.FieldByName(QStringLiteral("icf_item")).AsString(), 3) + u' ' +
-                              Direita(mat, 20) + u' ' + CampoTexto(descricao, 35) + u' ' +
+                              Direita(mat, 20) + u' ' + CampoEsquerda(descricao, 35) + u' ' +
                               Direita(Quant3(quant), 7) + QString(8, u' ') + ColunaMilhar(unitario, 13) +
                               QStringLiteral("   ") + st + QStringLiteral("   ") +
                               it.FieldByName(QStringLiteral("icf_unidade")).AsString() +
@@ -196,11 +196,11 @@ void MontaCupons(QDate inicio, QDate fim, int caixa, bool lista, QStringList& li
                 totalIcms += icms;
                 linhas << Direita(q.FieldByName(QStringLiteral("num_equip")).AsString(), 2) + u' ' +
                               Direita(coo, 6) + u' ' + FormataDataCurta(dh.date()) + u' ' +
-                              CampoTexto(nome, 35) + u' ' + CampoTexto(documento, 18) + u' ' +
-                              CampoTexto(mat, 20) + u' ' + CampoTexto(descricao, 35) + u' ' +
+                              CampoEsquerda(nome, 35) + u' ' + CampoEsquerda(documento, 18) + u' ' +
+                              CampoEsquerda(mat, 20) + u' ' + CampoEsquerda(descricao, 35) + u' ' +
                               Direita(Quant3(quant), 7) + u' ' + ColunaMilhar(unitario, 13) +
                               QStringLiteral("   ") + ColunaMilhar(totalItem, 13) + QStringLiteral("   ") +
-                              CampoTexto(st, 4) + QStringLiteral("   ") + ColunaMilhar(icms, 13) + u' ' +
+                              CampoEsquerda(st, 4) + QStringLiteral("   ") + ColunaMilhar(icms, 13) + u' ' +
                               pedido;
             }
         }
@@ -222,8 +222,8 @@ void MontaCupons(QDate inicio, QDate fim, int caixa, bool lista, QStringList& li
             servicos += valor;
         else
             mercadorias += valor;
-        linhas << CampoTexto(r.FieldByName(QStringLiteral("mat_id")).AsString(), 20) + u' ' +
-                      CampoTexto(r.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(), 35) +
+        linhas << CampoEsquerda(r.FieldByName(QStringLiteral("mat_id")).AsString(), 20) + u' ' +
+                      CampoEsquerda(r.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(), 35) +
                       u' ' + Direita(Quant3(r.FieldByName(QStringLiteral("quant")).AsMoeda()), 9) +
                       QString(8, u' ') + ColunaMilhar(valor, 13) + QStringLiteral("   ") +
                       r.FieldByName(QStringLiteral("icf_st")).AsString();
@@ -298,7 +298,7 @@ void MontaCuponsResumo(QDate inicio, QDate fim, QStringList& linhas) {
                 const Moeda icms = l.valor * aliquota / Moeda(100);
                 linhas << FormataDataCurta(dia) + QStringLiteral("   ") +
                               PreencheEsquerda(u'0', QString::number(caixa), 3) + u' ' +
-                              ColunaMilhar(l.valor, 14) + u' ' + Direita(QuantidadeCurta(aliquota), 5) +
+                              ColunaMilhar(l.valor, 14) + u' ' + Direita(QuantidadeRelatorio(aliquota), 5) +
                               u' ' + ColunaMilhar(icms, 14) + u' ';
                 caixaValor += l.valor;
                 caixaIcms += icms;

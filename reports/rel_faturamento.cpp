@@ -12,7 +12,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
-#include "reports/andamento_relatorio.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 
 #include <QHash>
@@ -50,12 +50,13 @@ QString LinhaDocumento(const TNQuery& q) {
     const QDateTime protocolo = q.FieldByName(QStringLiteral("not_protocolo_nfe_dh")).AsDateTime();
     return AlinhaDireita(
                QString::number(static_cast<qint64>(q.FieldByName(QStringLiteral("not_num")).AsFloat())), 9) +
-           QStringLiteral("  ") + CampoTexto(q.FieldByName(QStringLiteral("not_cfop_txt")).AsString(), 11) +
-           u' ' + ColunaMilhar(q.FieldByName(QStringLiteral("not_vtotal")).AsMoeda(), 15) +
-           QStringLiteral("  ") + CampoTexto(q.FieldByName(QStringLiteral("dest_xnome")).AsString(), 40) +
-           u' ' + CampoTexto(q.FieldByName(QStringLiteral("not_protocolo_nfe")).AsString(), 20) +
+           QStringLiteral("  ") +
+           CampoEsquerda(q.FieldByName(QStringLiteral("not_cfop_txt")).AsString(), 11) + u' ' +
+           ColunaMilhar(q.FieldByName(QStringLiteral("not_vtotal")).AsMoeda(), 15) + QStringLiteral("  ") +
+           CampoEsquerda(q.FieldByName(QStringLiteral("dest_xnome")).AsString(), 40) + u' ' +
+           CampoEsquerda(q.FieldByName(QStringLiteral("not_protocolo_nfe")).AsString(), 20) +
            // Without a protocol date the key still starts at its column.
-           CampoTexto(protocolo.isValid() ? FormataData(protocolo.date()) : QString(), 10) +
+           CampoEsquerda(protocolo.isValid() ? FormataData(protocolo.date()) : QString(), 10) +
            QStringLiteral("  ") + Chave(q.FieldByName(QStringLiteral("not_id")).AsInteger());
 }
 

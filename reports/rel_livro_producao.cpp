@@ -8,7 +8,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "reports/andamento_relatorio.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "taxrules/cfop.h"
 
@@ -91,13 +91,14 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                 (q.FieldByName(QStringLiteral("not_status_xml")).AsInteger() == 3
                      ? QStringLiteral("     NFE    ")
                      : QStringLiteral("     NF     ")) +
-                CampoTexto(q.FieldByName(QStringLiteral("not_serie")).AsString(), 5) + QStringLiteral("  ") +
+                CampoEsquerda(q.FieldByName(QStringLiteral("not_serie")).AsString(), 5) +
+                QStringLiteral("  ") +
                 Direita(
                     QString::number(static_cast<qint64>(q.FieldByName(QStringLiteral("not_num")).AsFloat())),
                     9) +
                 QStringLiteral("  ") + FormataData(dh) + QStringLiteral("  ") +
                 TCfopClass::acha_texto_cfop(cfop) + QStringLiteral("  ") + Direcao(entrada) +
-                Direita(QuantidadeCurta(quant), 11) + QStringLiteral("  ") +
+                Direita(QuantidadeRelatorio(quant), 11) + QStringLiteral("  ") +
                 ColunaMilhar(quant * q.FieldByName(QStringLiteral("itn_prven")).AsMoeda(), 12) +
                 QStringLiteral("  ") + ColunaMilhar(q.FieldByName(QStringLiteral("itn_vipi")).AsMoeda(), 12) +
                 QStringLiteral("  ") + QString(14, u' ');
@@ -144,7 +145,7 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                 FormataData(data) + QStringLiteral("  ") + QString(7, u' ') + Direcao(entrada) +
                 Direita(QString::number(std::abs(quant)), 11) + QStringLiteral("  ") + ZeroValor() +
                 QStringLiteral("  ") + ZeroValor() + QStringLiteral("  ") +
-                CampoTexto(q.FieldByName(QStringLiteral("produto")).AsString().trimmed(), 14);
+                CampoEsquerda(q.FieldByName(QStringLiteral("produto")).AsString().trimmed(), 14);
             movimentos[q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed()]
                 << Movimento{data.day(), entrada, std::abs(quant), texto};
         }
@@ -164,13 +165,13 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
         const qint64 saldoAnterior = saldosAnteriores.value(mat);
         QList<Movimento> linhasProduto = movimentos.value(mat);
         if (saldoAnterior < 1 && linhasProduto.isEmpty()) continue;
-        linhas << QStringLiteral("CÓDIGO: ") + CampoTexto(mat, 20) + QStringLiteral(" DESCRIÇÃO: ") +
-                      CampoTexto(p.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(), 60) +
+        linhas << QStringLiteral("CÓDIGO: ") + CampoEsquerda(mat, 20) + QStringLiteral(" DESCRIÇÃO: ") +
+                      CampoEsquerda(p.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(), 60) +
                       QStringLiteral(" UNIDADE: ") +
-                      CampoTexto(p.FieldByName(QStringLiteral("mat_unid")).AsString().trimmed().toUpper(),
-                                 2) +
+                      CampoEsquerda(p.FieldByName(QStringLiteral("mat_unid")).AsString().trimmed().toUpper(),
+                                    2) +
                       QStringLiteral(" NCM: ") +
-                      CampoTexto(p.FieldByName(QStringLiteral("mat_ncm")).AsString(), 10) +
+                      CampoEsquerda(p.FieldByName(QStringLiteral("mat_ncm")).AsString(), 10) +
                       QStringLiteral(" SALDO ANT:") + Direita(QString::number(saldoAnterior), 12);
         // Day order, entries before exits within a day, otherwise as read.
         std::stable_sort(linhasProduto.begin(), linhasProduto.end(),

@@ -4,7 +4,7 @@
 
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "reports/andamento_relatorio.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
@@ -68,7 +68,7 @@ protected:
         ComponenteLote(294041, 29404, "MFP", 2);
     }
     void TearDown() override {
-        AbandonoRelatorio = nullptr;
+        PedidoAbandonoRelatorio = nullptr;
         EscolheArquivoRelatorio = escolheAnterior_;
         EXPECT_FALSE(Roteiro().Pendentes());
         BancoRelatorios::TearDown();
@@ -189,7 +189,7 @@ TEST_F(MovimentacaoGrupos, CanceladoOuAbandonadoNaoGravaArquivo) {
     EscolheArquivoRelatorio = [&](const QString&, const QString&, const QString&) {
         return pasta.filePath("x.xls");
     };
-    AbandonoRelatorio = [](int posicao, int) { return posicao == 3; };
+    PedidoAbandonoRelatorio = [](int posicao) { return posicao == 3; };
     Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo);
     EXPECT_ANY_THROW(PlanMovimentacaoFiscalGrupos());
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());

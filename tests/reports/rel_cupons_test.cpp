@@ -6,7 +6,7 @@
 #include "core/documentos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "reports/andamento_relatorio.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override {
         MostraListagem = anterior_;
-        AbandonoRelatorio = nullptr;
+        PedidoAbandonoRelatorio = nullptr;
         ExecutaTeste("delete from item_ecf where cf_id between 29200 and 29299");
         ExecutaTeste("delete from ecf where cf_id between 29200 and 29299");
         EXPECT_FALSE(Roteiro().Pendentes());
@@ -219,7 +219,7 @@ TEST_F(Cupons, CaixaCanceladoOuRelatorioAbandonadoNaoMostraNada) {
     RelCuponsLista();
     EXPECT_EQ(mostradas, 0);
 
-    AbandonoRelatorio = [](int posicao, int) { return posicao == 2; };
+    PedidoAbandonoRelatorio = [](int posicao) { return posicao == 2; };
     RespondePeriodo(Dia10, Dia11);
     Roteiro().RespondeSN(false, "Escolha a opção:");
     EXPECT_ANY_THROW(RelCupons());

@@ -4,7 +4,7 @@
 
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "reports/andamento_relatorio.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override {
         MostraListagem = anterior_;
-        AbandonoRelatorio = nullptr;
+        PedidoAbandonoRelatorio = nullptr;
         EXPECT_FALSE(Roteiro().Pendentes());
         BancoRelatorios::TearDown();
     }
@@ -219,7 +219,7 @@ TEST_F(Faturamento, ArquivoAbandonadoNaoEGravado) {
     ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
     antigo.write("anterior");
     antigo.close();
-    AbandonoRelatorio = [](int posicao, int) { return posicao == 2; };
+    PedidoAbandonoRelatorio = [](int posicao) { return posicao == 2; };
     RespondePeriodo(Dia10, Dia12);
     Roteiro().RespondeTexto(TipoDialogo::SalvaArquivo, nome);
     EXPECT_ANY_THROW(TxtFaturamentoPeriodo());
