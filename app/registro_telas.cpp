@@ -43,6 +43,7 @@
 #include "registries/frmpessoa.h"
 #include "reports/plan_cfop_produtos.h"
 #include "reports/plan_partilha_icms.h"
+#include "reports/plan_st_interestaduais.h"
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_estoque_checagens.h"
 #include "reports/rel_notas_form.h"
@@ -186,6 +187,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanCfopProdutos"), PlanCfopProdutos);
     RegistraRotinaMenu(QStringLiteral("PlanCfopProdutosFaturamento"), PlanCfopProdutosFaturamento);
     RegistraRotinaMenu(QStringLiteral("PlanPartilhaIcms"), PlanPartilhaIcms);
+    RegistraRotinaMenu(QStringLiteral("PlanSaidasStBahia"), PlanSaidasStBahia);
+    RegistraRotinaMenu(QStringLiteral("PlanEntradasStSergipe"), PlanEntradasStSergipe);
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
