@@ -41,6 +41,7 @@
 #include "registries/frmfp1.h"
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
+#include "reports/plan_antecipacao_parcial.h"
 #include "reports/plan_cfop_produtos.h"
 #include "reports/plan_partilha_icms.h"
 #include "reports/plan_st_interestaduais.h"
@@ -189,6 +190,7 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanPartilhaIcms"), PlanPartilhaIcms);
     RegistraRotinaMenu(QStringLiteral("PlanSaidasStBahia"), PlanSaidasStBahia);
     RegistraRotinaMenu(QStringLiteral("PlanEntradasStSergipe"), PlanEntradasStSergipe);
+    RegistraRotinaMenu(QStringLiteral("PlanAntecipacaoParcial"), PlanAntecipacaoParcial);
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));

@@ -1,6 +1,5 @@
 #include "reports/plan_cfop_produtos.h"
 
-#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -10,8 +9,11 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "reports/quadro_relatorios.h"
+#include "shell/instalacao.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
+
+#include <QSettings>
 
 #include <algorithm>
 #include <array>
@@ -380,15 +382,18 @@ QString NomeFilialFaturamento(const QString& cnpj, const QStringList& tabela) {
     return {};
 }
 
-QString ArquivoFiliaisFaturamento() {
-    return plataforma::PastaExecutavel() + QStringLiteral("/filiais_faturamento.txt");
+QStringList TabelaFiliaisFaturamento() {
+    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("FiliaisFaturamento"));
+    QStringList tabela;
+    for (const QString& cnpj : ini.childKeys())
+        tabela << cnpj + u';' + ini.value(cnpj).toString();
+    return tabela;
 }
 
 QStringList MontaPlanCfopProdutosFaturamento(QDate inicio, QDate fim) {
     const QString cfops = ListaCfopsFaturamento();
-    QStringList tabela;
-    CarregaArquivoLista(ArquivoFiliaisFaturamento(), tabela);
-    QString unidade = NomeFilialFaturamento(CNPJEmpresa, tabela);
+    QString unidade = NomeFilialFaturamento(CNPJEmpresa, TabelaFiliaisFaturamento());
     if (unidade.isEmpty()) unidade = NomeFantasia();
     QStringList linhas{Titulo(inicio, fim)};
     const std::vector<Agrupado> agrupados = Agrupa(LeNotas(inicio, fim, unidade, true), cfops);

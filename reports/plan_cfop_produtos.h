@@ -23,5 +23,5 @@ QString ListaCfopsFaturamento();
 // The branch name of the billing sheet's "Unidade": the first line "cnpj;name" of `tabela` whose tax id
 // equals `cnpj`; empty when none does.
 QString NomeFilialFaturamento(const QString& cnpj, const QStringList& tabela);
-// The installation's branch table: filiais_faturamento.txt beside the program, one "cnpj;name" a line.
-QString ArquivoFiliaisFaturamento();
+// The installation's branch table, "cnpj;name" lines from [FiliaisFaturamento] of the installation file.
+QStringList TabelaFiliaisFaturamento();

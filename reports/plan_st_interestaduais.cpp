@@ -42,7 +42,7 @@ QString SelectItens(QDate inicio, QDate fim, const QString& condicoes) {
                "join materiais c on b.mat_id=c.mat_id where a.not_dh_c is null and a.not_situacao='N' "
                "and ") +
            PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" and ") + condicoes +
-           QStringLiteral(" order by a.not_dh");
+           QStringLiteral(" order by a.not_dh,b.itn_id");
 }
 
 void Inicio(TPlanilha& planilha, const QString& titulo, QDate inicio, QDate fim, const QStringList& cabecalho,
