@@ -43,6 +43,7 @@
 #include "registries/frmpessoa.h"
 #include "reports/plan_antecipacao_parcial.h"
 #include "reports/plan_cfop_produtos.h"
+#include "reports/plan_fabricacao_transporte.h"
 #include "reports/plan_partilha_icms.h"
 #include "reports/plan_st_interestaduais.h"
 #include "reports/rel_apuracao_icms.h"
@@ -191,6 +192,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanSaidasStBahia"), PlanSaidasStBahia);
     RegistraRotinaMenu(QStringLiteral("PlanEntradasStSergipe"), PlanEntradasStSergipe);
     RegistraRotinaMenu(QStringLiteral("PlanAntecipacaoParcial"), PlanAntecipacaoParcial);
+    RegistraRotinaMenu(QStringLiteral("PlanFabricacaoPropria"), PlanFabricacaoPropria);
+    RegistraRotinaMenu(QStringLiteral("PlanTransporteVesko"), PlanTransporteVesko);
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
