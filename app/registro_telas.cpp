@@ -43,6 +43,7 @@
 #include "registries/frmpessoa.h"
 #include "reports/plan_antecipacao_parcial.h"
 #include "reports/plan_cfop_produtos.h"
+#include "reports/plan_conhecimentos_transporte.h"
 #include "reports/plan_fabricacao_transporte.h"
 #include "reports/plan_partilha_icms.h"
 #include "reports/plan_st_interestaduais.h"
@@ -194,6 +195,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanAntecipacaoParcial"), PlanAntecipacaoParcial);
     RegistraRotinaMenu(QStringLiteral("PlanFabricacaoPropria"), PlanFabricacaoPropria);
     RegistraRotinaMenu(QStringLiteral("PlanTransporteVesko"), PlanTransporteVesko);
+    // The freight-bill screen's "Relatório" button runs it by this name.
+    RegistraRotinaMenu(QStringLiteral("PlanConhecimentosTransporte"), PlanConhecimentosTransporte);
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
