@@ -4,13 +4,16 @@
 #include "core/arquivostexto.h"
 #include "core/formularios.h"
 #include "core/varglobal.h"
+#include "platform/caminhos.h"
 #include "reports/quadro_relatorios.h"
+#include "shell/instalacao.h"
 #include "taxrules/cfop_escolhe.h"
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -362,6 +365,15 @@ std::map<int, std::vector<LinhaLida>> PorGrupo(const QStringList& documento) {
     return grupos;
 }
 
+TEST_F(PlanilhaCfopProdutos, ArquivoQueNaoGravaNaoEAnunciadoComoGerado) {
+    arquivo = pasta.filePath(QStringLiteral("sem_pasta/cfop.xls"));
+    Periodo();
+    Roteiro().EsperaMensagem("Não foi possível gravar o arquivo");
+    PlanCfopProdutosFaturamento();
+    EXPECT_FALSE(Roteiro().Mensagens().join('|').contains("Gerado."));
+    EXPECT_FALSE(QFile::exists(arquivo));
+}
+
 TEST_F(PlanilhaCfopProdutos, ListaDeFaturamentoEFiliais) {
     const QString lista = ListaCfopsFaturamento();
     EXPECT_TRUE(lista.startsWith("5101,5102,"));
@@ -441,6 +453,22 @@ TEST_F(PlanilhaCfopProdutos, FaturamentoSeparaOsOitoGrupos) {
     EXPECT_EQ(pcg6.mid(1, 9), (QStringList{"nov/2019", "NFe", pcg6[3], "LOJA CENTRO", "S", "S", "PCG6",
                                            "COMPUTADOR PPB", "1"}));
     EXPECT_EQ(pcg6.mid(17), (QStringList{"1", "500,00", "0", "0,00"}));
+}
+
+TEST_F(PlanilhaCfopProdutos, FaturamentoComAFilialDaTabelaDaInstalacao) {
+    MovimentoDoMes();
+    NotaCompleta({.id = 7330, .num = 30, .dh = Dia(4), .vp = 60}, ",not_vtotal=60");
+    ItemCompleto(7330, {.mat = "PCP2", .quant = 1, .prven = 60}, "itn_ipc_quant=0");
+    {
+        QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+        ini.setValue("FiliaisFaturamento/11222333000100", "MATRIZ");
+        ini.setValue("FiliaisFaturamento/11222333000181", "FILIAL SP");
+    }
+    const auto grupos = PorGrupo(MontaPlanCfopProdutosFaturamento(Inicio, Fim));
+    QSettings(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat)
+        .remove("FiliaisFaturamento");
+    ASSERT_EQ(grupos.at(8).size(), 2u);
+    EXPECT_EQ(grupos.at(8)[0].celulas[4], "FILIAL SP");
 }
 
 TEST_F(PlanilhaCfopProdutos, FaturamentoVazioTemOsOitoGruposZerados) {
