@@ -50,6 +50,12 @@
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
 #include "reports/registro_relatorios_operacoes.h"
+#include "reports/plan_antecipacao_parcial.h"
+#include "reports/plan_cfop_produtos.h"
+#include "reports/plan_conhecimentos_transporte.h"
+#include "reports/plan_fabricacao_transporte.h"
+#include "reports/plan_partilha_icms.h"
+#include "reports/plan_st_interestaduais.h"
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_estoque_checagens.h"
 #include "reports/rel_itens_documentos.h"
@@ -207,6 +213,16 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("RelApuracaoIcms"), RelApuracaoIcms);
     RegistraRotinaMenu(QStringLiteral("RelPPB"), RelPPB);
     RegistraRelatoriosOperacoes();
+    RegistraRotinaMenu(QStringLiteral("PlanCfopProdutos"), PlanCfopProdutos);
+    RegistraRotinaMenu(QStringLiteral("PlanCfopProdutosFaturamento"), PlanCfopProdutosFaturamento);
+    RegistraRotinaMenu(QStringLiteral("PlanPartilhaIcms"), PlanPartilhaIcms);
+    RegistraRotinaMenu(QStringLiteral("PlanSaidasStBahia"), PlanSaidasStBahia);
+    RegistraRotinaMenu(QStringLiteral("PlanEntradasStSergipe"), PlanEntradasStSergipe);
+    RegistraRotinaMenu(QStringLiteral("PlanAntecipacaoParcial"), PlanAntecipacaoParcial);
+    RegistraRotinaMenu(QStringLiteral("PlanFabricacaoPropria"), PlanFabricacaoPropria);
+    RegistraRotinaMenu(QStringLiteral("PlanTransporteVesko"), PlanTransporteVesko);
+    // The freight-bill screen's "Relatório" button runs it by this name.
+    RegistraRotinaMenu(QStringLiteral("PlanConhecimentosTransporte"), PlanConhecimentosTransporte);
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));

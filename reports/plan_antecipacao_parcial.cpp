@@ -1,0 +1,143 @@
+#include "reports/plan_antecipacao_parcial.h"
+
+#include "core/consulta.h"
+#include "core/numerosdatas.h"
+#include "core/planilha.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "notes/aliquota_item.h"
+#include "reports/quadro_relatorios.h"
+#include "shell/instalacao.h"
+#include "taxrules/tributacao_estados.h"
+
+namespace {
+
+QString Valor(Moeda v) {
+    return FormataValor4Virgula(v);
+}
+Moeda Numero(TNQuery& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsMoeda();
+}
+QString Texto(TNQuery& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
+}
+
+// Fixed assets and goods for use or consumption never enter the anticipation.
+bool ForaDaAntecipacao(const QString& cfop) {
+    static const QStringList usoConsumo{"1551", "2551", "1556", "2556"};
+    static const QStringList compraRevenda{"2101", "2151", "2401"};
+    if (compraRevenda.contains(cfop) &&
+        InterruptorEmpresa(QStringLiteral("AntecipacaoSemCompraRevenda"), CNPJEmpresa))
+        return true;
+    return usoConsumo.contains(cfop);
+}
+
+} // namespace
+
+void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
+    planilha.AddLinha(QStringLiteral("Antecipação Parcial - Período: ") + FormataData(inicio) +
+                      QStringLiteral(" a ") + FormataData(fim));
+    planilha.AddLinha();
+    planilha.Cabecario({QStringLiteral("CNPJ Origem"),
+                        QStringLiteral("UF Origem"),
+                        QStringLiteral("Número da Nota"),
+                        QStringLiteral("Data"),
+                        QStringLiteral("CFOP"),
+                        QStringLiteral("CNPJ Destino"),
+                        QStringLiteral("UF Destino"),
+                        QStringLiteral("Código do Ítem"),
+                        QStringLiteral("Descrição"),
+                        QStringLiteral("NCM"),
+                        QStringLiteral("CST"),
+                        QStringLiteral("Valor Produtos"),
+                        QStringLiteral("Valor IPI"),
+                        QStringLiteral("Outras Despesas"),
+                        QStringLiteral("Valor Total"),
+                        QStringLiteral("Base ICMS Ent"),
+                        QStringLiteral("Alq. ICMS Ent"),
+                        QStringLiteral("Valor ICMS Ent"),
+                        QStringLiteral("Redução BC Int"),
+                        QStringLiteral("Base ICMS Red"),
+                        QStringLiteral("Alq. ICMS Int"),
+                        QStringLiteral("Valor ICMS Deb"),
+                        QStringLiteral("Diferença")});
+    // The internal rate may have a fraction (20,5): its column shows it as money, not as a whole number.
+    planilha.Tipos({"S", "S", "I", "D", "I", "S", "S", "S", "S", "S", "S", "C",
+                    "C", "C", "C", "C", "I", "C", "C", "C", "C", "C", "C"});
+    // The internal rate of the day the sheet is made, for every note.
+    const Moeda interna = AliqIcmsInternaST(5102, QStringLiteral("010"), UFEmpresa);
+    TNQuery q(
+        QStringLiteral("select a.cf_cpf_cnpj,a.not_uf,cast(a.not_num as bigint) as not_num,a.not_dh,"
+                       "b.itn_cfop,b.mat_id,b.cst_id,cast(b.itn_quant as integer) as quant,b.itn_prven,"
+                       "b.itn_icms,b.itn_vipi,b.itn_despesa,c.mat_descricao,c.mat_ncm,c.mat_eh_software "
+                       "from notas a join itemns b on a.not_id=b.not_id join materiais c on "
+                       "b.mat_id=c.mat_id where a.not_dh_c is null and a.not_situacao='N' and "
+                       "a.not_es='E' and a.not_uf<>") +
+        TextoSQL(UFEmpresa) +
+        QStringLiteral(" and a.not_uf<>'EX' and (a.not_tipo='C' or a.not_tipo='TE') and ") +
+        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" order by a.not_dh,b.itn_id"));
+    for (; !q.Eof(); q.Next()) {
+        const QString cfop = Texto(q, "ITN_CFOP");
+        if (ForaDaAntecipacao(cfop)) continue;
+        const QString ncm = Texto(q, "MAT_NCM");
+        const QString descricao = Texto(q, "MAT_DESCRICAO");
+        const Moeda produtos =
+            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * Numero(q, "ITN_PRVEN");
+        const Moeda ipi = Numero(q, "ITN_VIPI");
+        const Moeda despesa = Numero(q, "ITN_DESPESA");
+        const Moeda total = produtos + ipi + despesa;
+        const Moeda aliquota = Numero(q, "ITN_ICMS");
+        const Moeda icmsEntrada = total * aliquota / Moeda(100);
+        QString cst, st_cf, cst_fora;
+        double bc = 0, bc_fora = 0, rbc = 0, ipi_tipi = 0;
+        TdmoB::TributaBA(ncm, descricao, cst, bc, st_cf, cst_fora, bc_fora, rbc,
+                         Texto(q, "MAT_EH_SOFTWARE") == QLatin1String("S"), ipi_tipi);
+        const Moeda baseReduzida = total * Moeda::DeDouble(bc) / Moeda(100);
+        const Moeda debito = baseReduzida * interna / Moeda(100);
+        Moeda diferenca = debito - icmsEntrada;
+        if (diferenca < Moeda()) diferenca = Moeda();
+        planilha.AddRegistro({Texto(q, "CF_CPF_CNPJ"),
+                              Texto(q, "NOT_UF"),
+                              QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
+                              FormataData(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()),
+                              cfop,
+                              CNPJEmpresa,
+                              UFEmpresa,
+                              Texto(q, "MAT_ID"),
+                              descricao,
+                              ncm,
+                              Texto(q, "CST_ID"),
+                              Valor(produtos),
+                              Valor(ipi),
+                              Valor(despesa),
+                              Valor(total),
+                              Valor(total),
+                              FormataMoedaCurta(aliquota),
+                              Valor(icmsEntrada),
+                              Valor(Moeda::DeDouble(rbc)),
+                              Valor(baseReduzida),
+                              Valor(interna),
+                              Valor(debito),
+                              Valor(diferenca)});
+    }
+    planilha.AddLinha();
+    QStringList tipos;
+    for (int k = 0; k < 22; ++k)
+        tipos << QStringLiteral("S");
+    tipos << QStringLiteral("F");
+    QStringList soma(20);
+    soma << QStringLiteral("Valor da Antecipação Parcial:") << QString()
+         << QStringLiteral("=SUM(W1:W%1)").arg(planilha.NumeroLinhas());
+    planilha.AddRegistro(soma, tipos);
+}
+
+void PlanAntecipacaoParcial() {
+    const QDate mes = SomaMeses(-1, DataHoraServidor).date();
+    QDateTime inicio(PrimeiroDiaMes(mes), QTime(0, 0));
+    QDateTime fim(UltimoDiaMes(mes), QTime(0, 0));
+    if (!PedePeriodoRelatorio(1, inicio, fim)) return;
+    auto planilha = CriaPlanilhaRelatorio();
+    if (!planilha) return;
+    MontaPlanAntecipacaoParcial(inicio.date(), fim.date(), *planilha);
+    planilha->Mostrar();
+}

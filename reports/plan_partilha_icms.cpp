@@ -1,0 +1,220 @@
+#include "reports/plan_partilha_icms.h"
+
+#include "core/consulta.h"
+#include "core/ncmestados.h"
+#include "core/numerosdatas.h"
+#include "core/planilha.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "notes/partilha_icms.h"
+#include "reports/quadro_relatorios.h"
+#include "taxrules/aliquotas_icms.h"
+#include "taxrules/tributacao_estados.h"
+
+namespace {
+
+const QStringList Cabecalho{QStringLiteral("Unidade Origem"),
+                            QStringLiteral("UF Origem"),
+                            QStringLiteral("ID da Nota"),
+                            QStringLiteral("Série Nota"),
+                            QStringLiteral("Número da Nota"),
+                            QStringLiteral("CFOP"),
+                            QStringLiteral("Data"),
+                            QStringLiteral("Valor Total"),
+                            QStringLiteral("UF Dest."),
+                            QStringLiteral("Cliente"),
+                            QStringLiteral("CPF/CNPJ"),
+                            QStringLiteral("Cidade"),
+                            QStringLiteral("Chave de Acesso"),
+                            QStringLiteral("Código"),
+                            QStringLiteral("Descrição"),
+                            QStringLiteral("NCM"),
+                            QStringLiteral("CFOP"),
+                            QStringLiteral("CST"),
+                            QStringLiteral("Quantidade"),
+                            QStringLiteral("Valor Unitário"),
+                            QStringLiteral("Valor Total"),
+                            QStringLiteral("Base ICMS"),
+                            QStringLiteral("Valor ICMS"),
+                            QStringLiteral("Al. IPI"),
+                            QStringLiteral("Valor IPI"),
+                            QStringLiteral("F. C. Pobreza"),
+                            QStringLiteral("Val F. C. Pobreza"),
+                            QStringLiteral("Al. ICMS Interestadual"),
+                            QStringLiteral("Al. ICMS UF Destino"),
+                            QStringLiteral("Val ICMS UF Destino"),
+                            QStringLiteral("Crédito Interno ICMS %")};
+
+QStringList Tipos() {
+    QStringList t{"S", "S", "I", "I", "I", "S", "D", "C", "S", "S", "S", "S", "S", "S", "S", "S", "S", "S"};
+    for (int k = 0; k < 13; ++k)
+        t << QStringLiteral("C");
+    return t;
+}
+
+QStringList TiposLinha(int textos, int valores) {
+    QStringList t;
+    for (int k = 0; k < textos; ++k)
+        t << QStringLiteral("S");
+    for (int k = 0; k < valores; ++k)
+        t << QStringLiteral("C");
+    return t;
+}
+
+QString Valor(Moeda v) {
+    return FormataValor4Virgula(v);
+}
+QString Valor(const TCampo& c) {
+    return FormataValor4Virgula(c.AsMoeda());
+}
+QString Texto(TNQuery& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
+}
+
+QString Condicoes(QDate inicio, QDate fim) {
+    return QStringLiteral("a.cf_ie='ISENTO' and a.not_uf<>'EX' and a.not_dh_c is null and a.not_situacao='N' "
+                          "and ") +
+           PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim);
+}
+
+QString SelectNotas(QDate inicio, QDate fim) {
+    return QStringLiteral(
+               "select a.not_id,a.not_es,a.not_num,a.not_serie,a.not_cfop_txt,a.not_dh,a.not_vtotal,"
+               "a.not_uf,b.not_vl_fpc_uf_dest,b.not_vl_icms_uf_dest,b.not_vl_icms_uf_rem,c.dest_xnome,"
+               "c.dest_cnpj_cpf,c.dest_xmun from notas a left join notas_c101 b on a.not_id=b.not_id "
+               "left join notas_dest c on a.not_id=c.not_id where ") +
+           Condicoes(inicio, fim) + QStringLiteral(" order by a.not_uf,a.not_dh");
+}
+
+// The destination state's share follows the year the sheet is made in.
+double ParteDestino() {
+    const int ano = DataHoraServidor.date().year();
+    return ano < 2016 ? 1 : ParteDestinoPartilha(ano);
+}
+
+void Itens(TNQuery& nota, TPlanilha& planilha) {
+    const int not_id = nota.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+    const int sinal = Texto(nota, "NOT_ES") == QLatin1String("E") ? -1 : 1;
+    const QString uf = Texto(nota, "NOT_UF");
+    const QDateTime dh = nota.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+    int dv = 0;
+    const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
+    const double parte = ParteDestino();
+    const QDateTime agora = QDateTime::currentDateTime();
+    const QStringList cabecaNota{CNPJEmpresa,
+                                 UFEmpresa,
+                                 QString::number(not_id),
+                                 QString::number(nota.FieldByName(QStringLiteral("NOT_SERIE")).AsInteger()),
+                                 QString::number(nota.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
+                                 Texto(nota, "NOT_CFOP_TXT"),
+                                 FormataData(dh.date()),
+                                 Valor(nota.FieldByName(QStringLiteral("NOT_VTOTAL"))),
+                                 uf,
+                                 Texto(nota, "DEST_XNOME"),
+                                 Texto(nota, "DEST_CNPJ_CPF"),
+                                 Texto(nota, "DEST_XMUN"),
+                                 chave};
+    TNQuery q(
+        QStringLiteral("select a.itn_id,a.mat_id,a.itn_quant,a.itn_prven,a.mat_descricao,a.mat_ipi,"
+                       "a.itn_vipi,a.cst_id,a.itn_cfop,a.itn_icms,a.itn_bc_icms,a.itn_vicms,b.mat_ncm from "
+                       "itemns a left join materiais b on a.mat_id=b.mat_id where a.not_id=") +
+        NumeroSQL(not_id) + QStringLiteral(" order by a.itn_id"));
+    for (; !q.Eof(); q.Next()) {
+        const QString mat = Texto(q, "MAT_ID");
+        const QString ncm = Texto(q, "MAT_NCM");
+        Moeda pFCP, fator;
+        const Moeda interna = TdmoB::AliqIcmsInterna(uf, TdmoB::Ppb_item(mat), ncm, pFCP, dh, fator);
+        const Moeda aliquota = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
+        const double base = q.FieldByName(QStringLiteral("ITN_BC_ICMS")).AsFloat();
+        double difal = interna.ParaDouble() - aliquota.ParaDouble() * fator.ParaDouble();
+        if (difal <= 0) {
+            difal = 0;
+            pFCP = Moeda();
+        }
+        const Moeda fcp = pFCP != Moeda() ? Arredonda(base * pFCP.ParaDouble() / 100) : Moeda();
+        const Moeda interestadual = aliquota == Moeda() ? Moeda(12) : aliquota;
+        const Moeda destino = Arredonda(base * difal / 100 * parte) * Moeda(sinal);
+        const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
+        const Moeda prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
+        planilha.AddRegistro(
+            cabecaNota +
+            QStringList{
+                mat, Texto(q, "MAT_DESCRICAO"), ncm, Texto(q, "ITN_CFOP"), Texto(q, "CST_ID"), Valor(quant),
+                Valor(prven), Valor(quant * prven), Valor(q.FieldByName(QStringLiteral("ITN_BC_ICMS"))),
+                Valor(q.FieldByName(QStringLiteral("ITN_VICMS"))),
+                Valor(q.FieldByName(QStringLiteral("MAT_IPI"))),
+                Valor(q.FieldByName(QStringLiteral("ITN_VIPI"))), Valor(pFCP), Valor(fcp * Moeda(sinal)),
+                Valor(uf == UFEmpresa ? interna : interestadual), Valor(interna), Valor(destino),
+                NcmCargaReduzidaBA(ncm, QString(), agora, agora) == u'S' ? QStringLiteral("12")
+                                                                         : QStringLiteral("19")});
+    }
+}
+
+} // namespace
+
+void MontaPlanPartilhaIcms(QDate inicio, QDate fim, TPlanilha& planilha) {
+    planilha.AddLinha(
+        QStringLiteral(
+            "Saídas Interestaduais para Consumidor Final com Partilha do ICMS para a UF de destino - "
+            "Período: ") +
+        FormataData(inicio) + QStringLiteral(" a ") + FormataData(fim));
+    planilha.AddLinha();
+    planilha.Cabecario(Cabecalho);
+    planilha.Tipos(Tipos());
+
+    // Old notes get their sharing rows here, before they are read.
+    {
+        TNQuery q(SelectNotas(inicio, fim));
+        for (; !q.Eof(); q.Next())
+            if (q.FieldByName(QStringLiteral("NOT_VL_FPC_UF_DEST")).IsNull())
+                GravaNotasC101(q.FieldByName(QStringLiteral("NOT_ID")).AsInteger());
+    }
+    Moeda fcp, destino, origem;
+    {
+        TNQuery q(SelectNotas(inicio, fim));
+        for (; !q.Eof(); q.Next()) {
+            Itens(q, planilha);
+            fcp += q.FieldByName(QStringLiteral("NOT_VL_FPC_UF_DEST")).AsMoeda();
+            destino += q.FieldByName(QStringLiteral("NOT_VL_ICMS_UF_DEST")).AsMoeda();
+            origem += q.FieldByName(QStringLiteral("NOT_VL_ICMS_UF_REM")).AsMoeda();
+        }
+    }
+    const QStringList vazias(7);
+    planilha.AddLinha();
+    planilha.AddRegistro(vazias +
+                             QStringList{QStringLiteral("Totais"), Valor(fcp), Valor(destino), Valor(origem)},
+                         TiposLinha(8, 3));
+    planilha.AddLinha();
+    planilha.Cabecario(vazias + QStringList{QStringLiteral("UF Dest."), QStringLiteral("Fundo C. Pobreza"),
+                                            QStringLiteral("ICMS UF Destino"),
+                                            QStringLiteral("ICMS UF Remetente.")});
+    {
+        TNQuery q(
+            QStringLiteral("select a.not_uf,sum(b.not_vl_fpc_uf_dest) as fcp,sum(b.not_vl_icms_uf_dest) as "
+                           "destino,sum(b.not_vl_icms_uf_rem) as origem from notas a left join notas_c101 b "
+                           "on a.not_id=b.not_id where ") +
+            Condicoes(inicio, fim) +
+            QStringLiteral(" and a.not_uf<>'BA' group by a.not_uf order by a.not_uf"));
+        for (; !q.Eof(); q.Next())
+            planilha.AddRegistro(vazias + QStringList{Texto(q, "NOT_UF"),
+                                                      Valor(q.FieldByName(QStringLiteral("FCP"))),
+                                                      Valor(q.FieldByName(QStringLiteral("DESTINO"))),
+                                                      Valor(q.FieldByName(QStringLiteral("ORIGEM")))},
+                                 TiposLinha(8, 3));
+    }
+    planilha.AddLinha();
+    planilha.AddRegistro(vazias + QStringList{UFEmpresa, QString(), QString(), Valor(origem)},
+                         TiposLinha(10, 1));
+}
+
+void PlanPartilhaIcms() {
+    const QDate mesPassado = SomaMeses(-1, DataHoraServidor).date();
+    QDateTime inicio(PrimeiroDiaMes(mesPassado), QTime(0, 0));
+    QDateTime fim(UltimoDiaMes(mesPassado), QTime(0, 0));
+    if (!PedePeriodoRelatorio(1, inicio, fim)) return;
+    auto planilha = CriaPlanilhaRelatorio();
+    if (!planilha) return;
+    MontaPlanPartilhaIcms(inicio.date(), fim.date(), *planilha);
+    planilha->Mostrar();
+}

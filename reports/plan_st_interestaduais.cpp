@@ -1,0 +1,235 @@
+#include "reports/plan_st_interestaduais.h"
+
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/ncmestados.h"
+#include "core/numerosdatas.h"
+#include "core/planilha.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "reports/quadro_relatorios.h"
+#include "taxrules/aliquotas_icms.h"
+#include "taxrules/tributacao_estados.h"
+
+#include <algorithm>
+
+namespace {
+
+QString Valor(Moeda v) {
+    return FormataValor4Virgula(v);
+}
+QString Valor(TNQuery& q, const char* campo) {
+    return FormataValor4Virgula(q.FieldByName(QLatin1String(campo)).AsMoeda());
+}
+Moeda Numero(TNQuery& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsMoeda();
+}
+QString Texto(TNQuery& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
+}
+QString Inteiro(TNQuery& q, const char* campo) {
+    return QString::number(q.FieldByName(QLatin1String(campo)).AsLargeInt());
+}
+
+// The items of the period's notes of one direction; quantity and number as the database makes them
+// whole (2.5 becomes 3).
+QString SelectItens(QDate inicio, QDate fim, const QString& condicoes) {
+    return QStringLiteral(
+               "select cast(a.not_num as bigint) as not_num,a.not_dh,a.not_uf,a.cf_cpf_cnpj,a.cf_nome,"
+               "a.not_chave_nfe,b.itn_cfop,b.mat_id,b.cst_id,cast(b.itn_quant as integer) as quant,"
+               "b.itn_prven,b.itn_icms,b.itn_bc_icms,b.itn_vicms,b.itn_bc_st,b.itn_vicms_st,b.itn_vipi,"
+               "b.itn_despesa,c.mat_descricao,c.mat_ncm from notas a join itemns b on a.not_id=b.not_id "
+               "join materiais c on b.mat_id=c.mat_id where a.not_dh_c is null and a.not_situacao='N' "
+               "and ") +
+           PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" and ") + condicoes +
+           QStringLiteral(" order by a.not_dh,b.itn_id");
+}
+
+void Inicio(TPlanilha& planilha, const QString& titulo, QDate inicio, QDate fim, const QStringList& cabecalho,
+            const QStringList& tipos) {
+    planilha.AddLinha(titulo + QStringLiteral(" - Período: ") + FormataData(inicio) + QStringLiteral(" a ") +
+                      FormataData(fim));
+    planilha.AddLinha();
+    planilha.Cabecario(cabecalho);
+    planilha.Tipos(tipos);
+}
+
+bool PedeMesPassado(QDateTime& inicio, QDateTime& fim) {
+    const QDate mes = SomaMeses(-1, DataHoraServidor).date();
+    inicio = QDateTime(PrimeiroDiaMes(mes), QTime(0, 0));
+    fim = QDateTime(UltimoDiaMes(mes), QTime(0, 0));
+    return PedePeriodoRelatorio(1, inicio, fim);
+}
+
+} // namespace
+
+void MontaPlanSaidasStBahia(QDate inicio, QDate fim, bool soComSt, TPlanilha& planilha) {
+    Inicio(planilha, QStringLiteral("Saídas Interestaduais de produtos com ST na Bahia"), inicio, fim,
+           {QStringLiteral("Unidade Origem"),
+            QStringLiteral("UF Origem"),
+            QStringLiteral("Número da Nota"),
+            QStringLiteral("Data"),
+            QStringLiteral("CFOP"),
+            QStringLiteral("CNPJ/CPF"),
+            QStringLiteral("UF"),
+            QStringLiteral("Razão Social/Nome"),
+            QStringLiteral("Código do Ítem"),
+            QStringLiteral("Descrição"),
+            QStringLiteral("NCM"),
+            QStringLiteral("CST"),
+            QStringLiteral("Quantidade"),
+            QStringLiteral("Valor Unitário"),
+            QStringLiteral("Aliq. ICMS"),
+            QStringLiteral("BC ICMS"),
+            QStringLiteral("Valor ICMS"),
+            QStringLiteral("BC ICMS ST"),
+            QStringLiteral("Valor ICMS ST"),
+            QStringLiteral("Despesa"),
+            QStringLiteral("Valor Total")},
+           {"S", "S", "I", "D", "I", "S", "S", "S", "S", "S", "S",
+            "S", "I", "C", "C", "C", "C", "C", "C", "C", "C"});
+    TNQuery q(SelectItens(inicio, fim, QStringLiteral("a.not_es='S' and a.not_uf<>'BA' and a.not_uf<>'EX'")));
+    for (; !q.Eof(); q.Next()) {
+        const QString ncm = Texto(q, "MAT_NCM");
+        if (soComSt && !TdmoB::Tem_ST_Bahia(ncm)) continue;
+        const Moeda total =
+            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * Numero(q, "ITN_PRVEN") +
+            Numero(q, "ITN_DESPESA") + Numero(q, "ITN_VICMS_ST");
+        planilha.AddRegistro({CNPJEmpresa,
+                              UFEmpresa,
+                              Inteiro(q, "NOT_NUM"),
+                              FormataData(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()),
+                              Inteiro(q, "ITN_CFOP"),
+                              Texto(q, "CF_CPF_CNPJ"),
+                              Texto(q, "NOT_UF"),
+                              Texto(q, "CF_NOME"),
+                              Texto(q, "MAT_ID"),
+                              Texto(q, "MAT_DESCRICAO"),
+                              ncm,
+                              Texto(q, "CST_ID"),
+                              Inteiro(q, "QUANT"),
+                              Valor(q, "ITN_PRVEN"),
+                              Valor(q, "ITN_ICMS"),
+                              Valor(q, "ITN_BC_ICMS"),
+                              Valor(q, "ITN_VICMS"),
+                              Valor(q, "ITN_BC_ST"),
+                              Valor(q, "ITN_VICMS_ST"),
+                              Valor(q, "ITN_DESPESA"),
+                              Valor(total)});
+    }
+}
+
+void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
+    QStringList tipos{"S", "S", "S", "I", "D", "I", "S", "S", "S", "S", "S", "S", "I", "C", "C", "C",
+                      "C", "C", "C", "C", "C", "C", "C", "S", "I", "I", "C", "C", "C", "C", "S"};
+    Inicio(planilha, QStringLiteral("Entradas Interestaduais de produtos com ST em Sergipe"), inicio, fim,
+           {QStringLiteral("Unidade Origem"),
+            QStringLiteral("UF Origem"),
+            QStringLiteral("Razão Social/Nome Origem"),
+            QStringLiteral("Número da Nota"),
+            QStringLiteral("Data"),
+            QStringLiteral("CFOP"),
+            QStringLiteral("CNPJ/CPF"),
+            QStringLiteral("UF"),
+            QStringLiteral("Código do Ítem"),
+            QStringLiteral("Descrição"),
+            QStringLiteral("NCM"),
+            QStringLiteral("CST"),
+            QStringLiteral("Quantidade"),
+            QStringLiteral("Valor Unitário"),
+            QStringLiteral("Valor Produtos"),
+            QStringLiteral("Aliq. ICMS"),
+            QStringLiteral("BC ICMS"),
+            QStringLiteral("Valor ICMS"),
+            QStringLiteral("BC ICMS ST"),
+            QStringLiteral("Valor ICMS ST"),
+            QStringLiteral("Valor IPI"),
+            QStringLiteral("Despesa"),
+            QStringLiteral("Valor Total"),
+            QString(),
+            QStringLiteral("Alq. ICMS Interestadual"),
+            QStringLiteral("Alq. ICMS Interna"),
+            QStringLiteral("MVA"),
+            QStringLiteral("Base Cal.\rST Calculado"),
+            QStringLiteral("Crédito permitido"),
+            QStringLiteral("Valor ICMS\rST Calculado"),
+            QStringLiteral("Chave Acesso NFe")},
+           tipos);
+    TNQuery q(SelectItens(inicio, fim,
+                          QStringLiteral("a.not_es='E' and a.not_uf<>'SE' and a.not_uf<>'EX' and "
+                                         "a.cf_ie<>'ISENTO'")));
+    for (; !q.Eof(); q.Next()) {
+        const QString ncm = Texto(q, "MAT_NCM");
+        if (!NcmSubstituicaoSE(ncm)) continue;
+        const QString uf = Texto(q, "NOT_UF");
+        const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+        const QString cst = Texto(q, "CST_ID");
+        // Imported goods (origin 1, 2, 3 or 8) go at 4 %; a CST without origin counts as national.
+        const Moeda interestadual = !cst.isEmpty() && QStringLiteral("1238").contains(cst[0])
+                                        ? Moeda(4)
+                                        : TdmoB::AliqIcmsInterestadual(uf, QStringLiteral("SE"));
+        Moeda interna;
+        const Moeda mva = TdmoB::MVA_Sergipe_novo(ncm, interestadual, interna, dh);
+        const Moeda produtos =
+            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * Numero(q, "ITN_PRVEN");
+        const Moeda ipi = Numero(q, "ITN_VIPI");
+        const Moeda despesa = Numero(q, "ITN_DESPESA");
+        const Moeda baseSt = (produtos + ipi + despesa) * (Moeda(1) + mva / Moeda(100));
+        const Moeda credito = produtos * std::min(interestadual, interna) / Moeda(100);
+        const Moeda st = baseSt * interna / Moeda(100) - credito;
+        planilha.AddRegistro({Texto(q, "CF_CPF_CNPJ"),
+                              uf,
+                              Texto(q, "CF_NOME"),
+                              Inteiro(q, "NOT_NUM"),
+                              FormataData(dh.date()),
+                              Inteiro(q, "ITN_CFOP"),
+                              CNPJEmpresa,
+                              UFEmpresa,
+                              Texto(q, "MAT_ID"),
+                              Texto(q, "MAT_DESCRICAO"),
+                              ncm,
+                              cst,
+                              Inteiro(q, "QUANT"),
+                              Valor(q, "ITN_PRVEN"),
+                              Valor(produtos),
+                              Valor(q, "ITN_ICMS"),
+                              Valor(q, "ITN_BC_ICMS"),
+                              Valor(q, "ITN_VICMS"),
+                              Valor(q, "ITN_BC_ST"),
+                              Valor(q, "ITN_VICMS_ST"),
+                              Valor(ipi),
+                              Valor(despesa),
+                              Valor(produtos + ipi + despesa + Numero(q, "ITN_VICMS_ST")),
+                              QString(),
+                              FormataMoedaCurta(interestadual),
+                              FormataMoedaCurta(interna),
+                              Valor(mva),
+                              Valor(baseSt),
+                              Valor(credito),
+                              Valor(st),
+                              Texto(q, "NOT_CHAVE_NFE")});
+    }
+}
+
+void PlanSaidasStBahia() {
+    QDateTime inicio, fim;
+    if (!PedeMesPassado(inicio, fim)) return;
+    // A cancelled choice lists every item.
+    const bool soComSt =
+        EscolheOpcao(QString(),
+                     {QStringLiteral("Só ítens com ST na Bahia"), QStringLiteral("Todos os ítens")}, true,
+                     1) == 1;
+    auto planilha = CriaPlanilhaRelatorio();
+    if (!planilha) return;
+    MontaPlanSaidasStBahia(inicio.date(), fim.date(), soComSt, *planilha);
+    planilha->Mostrar();
+}
+
+void PlanEntradasStSergipe() {
+    QDateTime inicio, fim;
+    if (!PedeMesPassado(inicio, fim)) return;
+    auto planilha = CriaPlanilhaRelatorio();
+    if (!planilha) return;
+    MontaPlanEntradasStSergipe(inicio.date(), fim.date(), *planilha);
+    planilha->Mostrar();
+}

@@ -1,0 +1,157 @@
+// The partial anticipation sheet: entries from other states against the internal rate, and the sum.
+#include "reports/plan_antecipacao_parcial.h"
+
+#include "core/planilha.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+#include "tests/reports/banco_relatorios.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/planilha_lida.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate Inicio(2019, 8, 1), Fim(2019, 8, 31);
+
+class PlanilhaAntecipacaoParcial : public BancoRelatorios {
+protected:
+    void SetUp() override {
+        BancoRelatorios::SetUp();
+        Roteiro().Limpa();
+        UFEmpresa = QStringLiteral("BA");
+        ApagaNotas(7600, 7699);
+        Material("PAP1", "8471.30.12", "NOTEBOOK");
+        Material("PAP2", "8527.21.00", "AUTO RADIO");
+    }
+    void TearDown() override {
+        EXPECT_FALSE(Roteiro().Pendentes());
+        BancoRelatorios::TearDown();
+    }
+
+    static void Entrada(int id, int dia, const QString& uf, const QString& tipo) {
+        Nota({.id = id,
+              .num = double(id),
+              .dh = QDateTime(QDate(2019, 8, dia), QTime(9, 0)),
+              .es = "E",
+              .uf = uf,
+              .fis_cfop = 2102});
+        ExecutaTeste(
+            QStringLiteral("update notas set not_tipo='%1',cf_cpf_cnpj='55444333000122' where not_id=%2")
+                .arg(tipo)
+                .arg(id));
+    }
+    static void ItemEntrada(int not_id, const QString& mat, double quant, double prven, double icms,
+                            int cfop = 2102, double ipi = 0, double despesa = 0) {
+        Item(not_id, {.mat = mat, .quant = quant, .prven = prven, .cfop = cfop, .icms = icms, .vipi = ipi});
+        ExecutaTeste(
+            QStringLiteral("update itemns set itn_despesa=%1 where itn_id=(select max(itn_id) from itemns "
+                           "where not_id=%2)")
+                .arg(despesa)
+                .arg(not_id));
+    }
+    PlanilhaLida Monta() {
+        TPlanilha p(QStringLiteral("N"));
+        MontaPlanAntecipacaoParcial(Inicio, Fim, p);
+        const QString arquivo = p.Gerar(pasta.filePath(QStringLiteral("antecipacao")), false);
+        EXPECT_FALSE(arquivo.isEmpty());
+        return LePlanilha(arquivo);
+    }
+
+    QTemporaryDir pasta;
+};
+
+TEST_F(PlanilhaAntecipacaoParcial, DiferencasPositivasESomaDaColuna) {
+    Entrada(7601, 2, "SP", "C");
+    ItemEntrada(7601, "PAP1", 2, 100, 7, 2102, 10, 5); // reduced load in Bahia: 58,5366 % of the base
+    ItemEntrada(7601, "PAP2", 1, 100, 7);              // under ST in Bahia: no base
+    ItemEntrada(7601, "PAP1", 1, 100, 18);             // the entry's ICMS above the debit
+    ItemEntrada(7601, "PAP1", 1, 100, 7, 2551);        // fixed assets
+    ItemEntrada(7601, "PAP1", 1, 100, 7, 2556);        // use and consumption
+    Entrada(7602, 3, "SP", "TE");
+    ItemEntrada(7602, "PAP1", 1, 50, 7, 2152);
+    Entrada(7603, 4, "SP", "DV"); // a return: not a purchase
+    ItemEntrada(7603, "PAP1", 1, 100, 7);
+    Entrada(7604, 5, "BA", "C"); // from inside the state
+    ItemEntrada(7604, "PAP1", 1, 100, 7);
+    Entrada(7605, 6, "EX", "C"); // from abroad
+    ItemEntrada(7605, "PAP1", 1, 100, 7);
+
+    const PlanilhaLida l = Monta();
+    EXPECT_EQ(l["A1"].valor, "Antecipação Parcial - Período: 01/08/2019 a 31/08/2019");
+    EXPECT_EQ(l["W3"].valor, "Diferença");
+    const QStringList notas{"7601", "7601", "7601", "7602"};
+    for (int k = 0; k < notas.size(); ++k)
+        EXPECT_EQ(l[QStringLiteral("C%1").arg(4 + k)].valor, notas[k]) << k;
+    EXPECT_FALSE(l.Tem("C8"));
+
+    const double interna = l["U4"].Numero();
+    EXPECT_GT(interna, 17);
+    EXPECT_EQ(l["F4"].valor, "11222333000181");
+    EXPECT_EQ(l["G4"].valor, "BA");
+    EXPECT_DOUBLE_EQ(l["L4"].Numero(), 200);
+    EXPECT_DOUBLE_EQ(l["O4"].Numero(), 215);
+    EXPECT_DOUBLE_EQ(l["P4"].Numero(), 215);
+    EXPECT_NEAR(l["R4"].Numero(), 15.05, 0.0001);
+    EXPECT_NEAR(l["S4"].Numero(), 41.4634, 0.0001);
+    EXPECT_NEAR(l["T4"].Numero(), 125.8537, 0.0001);
+    EXPECT_NEAR(l["V4"].Numero(), 125.8537 * interna / 100, 0.0001);
+    EXPECT_NEAR(l["W4"].Numero(), 125.8537 * interna / 100 - 15.05, 0.0001);
+    // No base under ST; a higher entry ICMS gives 0, not a negative difference.
+    EXPECT_DOUBLE_EQ(l["T5"].Numero(), 0);
+    EXPECT_DOUBLE_EQ(l["W5"].Numero(), 0);
+    EXPECT_GT(l["R6"].Numero(), l["V6"].Numero());
+    EXPECT_DOUBLE_EQ(l["W6"].Numero(), 0);
+    EXPECT_GT(l["W7"].Numero(), 0);
+
+    EXPECT_EQ(l["U9"].valor, "Valor da Antecipação Parcial:");
+    EXPECT_EQ(l["W9"].formula, "SUM(W1:W8)");
+}
+
+TEST_F(PlanilhaAntecipacaoParcial, ComprasParaRevendaForaSoParaAEmpresaDoInterruptor) {
+    Entrada(7620, 2, "SP", "C");
+    ItemEntrada(7620, "PAP1", 1, 100, 7, 2101);
+    ItemEntrada(7620, "PAP1", 1, 100, 7, 2102);
+    ItemEntrada(7620, "PAP1", 1, 100, 7, 2151);
+    ItemEntrada(7620, "PAP1", 1, 100, 7, 2401);
+    const QString chave = QStringLiteral("Interruptores/AntecipacaoSemCompraRevenda");
+    for (const bool ligado : {false, true}) {
+        SCOPED_TRACE(ligado);
+        {
+            QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+            if (ligado)
+                ini.setValue(chave, QStringLiteral("11222333000181"));
+            else
+                ini.remove(chave);
+        }
+        const PlanilhaLida l = Monta();
+        QStringList cfops;
+        for (int r = 4; l.Tem(QStringLiteral("E%1").arg(r)); ++r)
+            cfops << l[QStringLiteral("E%1").arg(r)].valor;
+        EXPECT_EQ(cfops, ligado ? QStringList{"2102"} : (QStringList{"2101", "2102", "2151", "2401"}));
+    }
+    QSettings(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat).remove(chave);
+}
+
+TEST_F(PlanilhaAntecipacaoParcial, PeriodoVazioSomaAteALinhaQuatro) {
+    const PlanilhaLida l = Monta();
+    EXPECT_EQ(l["A3"].valor, "CNPJ Origem");
+    EXPECT_FALSE(l.Tem("A4"));
+    EXPECT_EQ(l["U5"].valor, "Valor da Antecipação Parcial:");
+    EXPECT_EQ(l["W5"].formula, "SUM(W1:W4)");
+}
+
+TEST_F(PlanilhaAntecipacaoParcial, PeriodoPropostoEOMesAnteriorECancelarNaoFazNada) {
+    Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas);
+    PlanAntecipacaoParcial();
+    ASSERT_EQ(Roteiro().Mostrados().size(), 1u);
+    EXPECT_EQ(Roteiro().Mostrados()[0].texto, "\rDetermine o período:");
+    EXPECT_EQ(Roteiro().Mostrados()[0].data1.date(), QDate(2024, 12, 1));
+}
+
+} // namespace

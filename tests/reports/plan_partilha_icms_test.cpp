@@ -1,0 +1,181 @@
+// The ICMS sharing sheet: items of sales to consumers of other states, stored amounts and their totals.
+#include "reports/plan_partilha_icms.h"
+
+#include "core/planilha.h"
+#include "core/varglobal.h"
+#include "taxrules/aliquotas_icms.h"
+#include "tests/reports/banco_relatorios.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/planilha_lida.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate Inicio(2019, 10, 1), Fim(2019, 10, 31);
+
+QDateTime Dia(int dia) {
+    return QDateTime(QDate(2019, 10, dia), QTime(10, 0));
+}
+
+class PlanilhaPartilhaIcms : public BancoRelatorios {
+protected:
+    void SetUp() override {
+        BancoRelatorios::SetUp();
+        Roteiro().Limpa();
+        ExecutaTeste("delete from notas_c101 where not_id between 7400 and 7499");
+        ExecutaTeste("delete from notas_dest where not_id between 7400 and 7499");
+        ApagaNotas(7400, 7499);
+        Material("PIC1", "8544.42.00", "CABO");
+        Material("PIC2", "8471.30.12", "NOTEBOOK");
+    }
+    void TearDown() override {
+        EXPECT_FALSE(Roteiro().Pendentes());
+        BancoRelatorios::TearDown();
+    }
+
+    static void NotaConsumidor(int id, int dia, const QString& uf, const QString& es = "S",
+                               const QString& ie = "ISENTO") {
+        Nota({.id = id, .num = double(id), .dh = Dia(dia), .es = es, .ie = ie, .uf = uf, .vp = 100});
+        ExecutaTeste(
+            QStringLiteral("update notas set not_serie=1,not_cfop_txt='6.108',not_vtotal=150 where not_id=%1")
+                .arg(id));
+        ExecutaTeste(QStringLiteral("insert into notas_dest(not_id,dest_xnome,dest_cnpj_cpf,dest_xmun)values("
+                                    "%1,'CONSUMIDOR %1','12345678909','CIDADE')")
+                         .arg(id));
+    }
+    static void ItemConsumidor(int not_id, const QString& mat, double icms, double base) {
+        Item(not_id, {.mat = mat, .quant = 2, .prven = base / 2, .cfop = 6108, .icms = icms});
+        ExecutaTeste(
+            QStringLiteral("update itemns set itn_bc_icms=%1,itn_vicms=%2,mat_ipi=5 where itn_id=(select "
+                           "max(itn_id) from itemns where not_id=%3)")
+                .arg(base)
+                .arg(base * icms / 100)
+                .arg(not_id));
+    }
+    PlanilhaLida Monta() {
+        TPlanilha p(QStringLiteral("N"));
+        MontaPlanPartilhaIcms(Inicio, Fim, p);
+        const QString arquivo = p.Gerar(pasta.filePath(QStringLiteral("partilha")), false);
+        EXPECT_FALSE(arquivo.isEmpty());
+        return LePlanilha(arquivo);
+    }
+    static double Stored(int id, const char* coluna) {
+        return ValorTeste(QStringLiteral("select coalesce(sum(%1),0) from notas_c101 where not_id=%2")
+                              .arg(QLatin1String(coluna))
+                              .arg(id))
+            .toDouble();
+    }
+
+    QTemporaryDir pasta;
+};
+
+TEST_F(PlanilhaPartilhaIcms, ItensGravaLinhasQueFaltamETotaliza) {
+    NotaConsumidor(7401, 5, "RJ");
+    ItemConsumidor(7401, "PIC1", 12, 100);
+    ItemConsumidor(7401, "PIC2", 0, 50);
+    ItemConsumidor(7401, "PIC1", 30, 10); // rate above the internal one: nothing to share
+    NotaConsumidor(7402, 6, "RJ", "E");   // the consumer's return
+    ItemConsumidor(7402, "PIC1", 12, 100);
+    NotaConsumidor(7403, 7, "RJ"); // without items
+    NotaConsumidor(7404, 8, "SP"); // the company's own state
+    ItemConsumidor(7404, "PIC1", 18, 40);
+    NotaConsumidor(7405, 9, "BA");
+    ItemConsumidor(7405, "PIC1", 12, 200);
+    NotaConsumidor(7406, 9, "RJ", "S", "123456"); // a contributor: not listed
+    ItemConsumidor(7406, "PIC1", 12, 100);
+
+    const PlanilhaLida l = Monta();
+    EXPECT_EQ(l["A1"].valor,
+              "Saídas Interestaduais para Consumidor Final com Partilha do ICMS para a UF de destino - "
+              "Período: 01/10/2019 a 31/10/2019");
+    EXPECT_EQ(l["A3"].valor, "Unidade Origem");
+    EXPECT_EQ(l["AE3"].valor, "Crédito Interno ICMS %");
+    // Rows by state and date: BA, the RJ sale (3 items), the RJ return, SP.
+    const QStringList notas{"7405", "7401", "7401", "7401", "7402", "7404"};
+    for (int k = 0; k < notas.size(); ++k)
+        EXPECT_EQ(l[QStringLiteral("C%1").arg(4 + k)].valor, notas[k]) << k;
+    EXPECT_FALSE(l.Tem("C10"));
+
+    // The sale's rows were worked out with the state's rates of the note's date.
+    Moeda fcpRJ, fator;
+    const double internaRJ =
+        TdmoB::AliqIcmsInterna("RJ", false, "8544.42.00", fcpRJ, Dia(5), fator).ParaDouble();
+    ASSERT_GT(internaRJ, 12);
+    EXPECT_EQ(l["A5"].valor, "11222333000181");
+    EXPECT_EQ(l["I5"].valor, "RJ");
+    EXPECT_EQ(l["J5"].valor, "CONSUMIDOR 7401");
+    EXPECT_DOUBLE_EQ(l["Z5"].Numero(), fcpRJ.ParaDouble());
+    EXPECT_DOUBLE_EQ(l["AA5"].Numero(), fcpRJ.ParaDouble());
+    EXPECT_DOUBLE_EQ(l["AB5"].Numero(), 12);
+    EXPECT_DOUBLE_EQ(l["AC5"].Numero(), internaRJ);
+    EXPECT_NEAR(l["AD5"].Numero(), internaRJ - 12 * fator.ParaDouble(), 0.006);
+    EXPECT_EQ(l["AE5"].valor, "19");
+    // Rate 0: 12 shown, the whole internal rate shared; a notebook has the reduced load in Bahia.
+    EXPECT_DOUBLE_EQ(l["AB6"].Numero(), 12);
+    Moeda fcpNb, fatorNb;
+    const double internaNb =
+        TdmoB::AliqIcmsInterna("RJ", false, "8471.30.12", fcpNb, Dia(5), fatorNb).ParaDouble();
+    EXPECT_NEAR(l["AD6"].Numero(), 50 * internaNb / 100, 0.006);
+    EXPECT_EQ(l["AE6"].valor, "12");
+    // Nothing to share: no fund, no destination amount.
+    EXPECT_DOUBLE_EQ(l["Z7"].Numero(), 0);
+    EXPECT_DOUBLE_EQ(l["AA7"].Numero(), 0);
+    EXPECT_DOUBLE_EQ(l["AD7"].Numero(), 0);
+    // The return counts negatively.
+    EXPECT_DOUBLE_EQ(l["AA8"].Numero(), -fcpRJ.ParaDouble());
+    EXPECT_NEAR(l["AD8"].Numero(), -(internaRJ - 12 * fator.ParaDouble()), 0.006);
+    // Own state: the internal rate as the interstate one.
+    EXPECT_DOUBLE_EQ(l["AB9"].Numero(), l["AC9"].Numero());
+
+    // Sharing rows written for the other states' notes only.
+    EXPECT_NE(Stored(7401, "not_vl_icms_uf_dest"), 0);
+    EXPECT_LT(Stored(7402, "not_vl_icms_uf_dest"), 0);
+    EXPECT_NE(Stored(7405, "not_vl_icms_uf_dest"), 0);
+    EXPECT_EQ(ValorTeste("select count(*) from notas_c101 where not_id in (7403,7404,7406)").toInt(), 0);
+
+    // Totals of the stored amounts, the summary without BA, and the origin row.
+    const double fcp = Stored(7401, "not_vl_fpc_uf_dest") + Stored(7402, "not_vl_fpc_uf_dest") +
+                       Stored(7405, "not_vl_fpc_uf_dest");
+    const double destino = Stored(7401, "not_vl_icms_uf_dest") + Stored(7402, "not_vl_icms_uf_dest") +
+                           Stored(7405, "not_vl_icms_uf_dest");
+    const double origem = Stored(7401, "not_vl_icms_uf_rem") + Stored(7402, "not_vl_icms_uf_rem") +
+                          Stored(7405, "not_vl_icms_uf_rem");
+    EXPECT_EQ(l["H11"].valor, "Totais");
+    EXPECT_NEAR(l["I11"].Numero(), fcp, 0.0001);
+    EXPECT_NEAR(l["J11"].Numero(), destino, 0.0001);
+    EXPECT_NEAR(l["K11"].Numero(), origem, 0.0001);
+    EXPECT_EQ(l["H13"].valor, "UF Dest.");
+    EXPECT_EQ(l["K13"].valor, "ICMS UF Remetente.");
+    EXPECT_EQ(l["H14"].valor, "RJ");
+    EXPECT_NEAR(l["J14"].Numero(), Stored(7401, "not_vl_icms_uf_dest") + Stored(7402, "not_vl_icms_uf_dest"),
+                0.0001);
+    EXPECT_EQ(l["H15"].valor, "SP");
+    EXPECT_DOUBLE_EQ(l["J15"].Numero(), 0);
+    EXPECT_EQ(l["H17"].valor, "SP");
+    EXPECT_NEAR(l["K17"].Numero(), origem, 0.0001);
+}
+
+TEST_F(PlanilhaPartilhaIcms, PeriodoVazioTemTotaisZerados) {
+    const PlanilhaLida l = Monta();
+    EXPECT_EQ(l["A3"].valor, "Unidade Origem");
+    EXPECT_EQ(l["H5"].valor, "Totais");
+    EXPECT_DOUBLE_EQ(l["I5"].Numero(), 0);
+    EXPECT_EQ(l["H7"].valor, "UF Dest.");
+    EXPECT_EQ(l["H9"].valor, "SP");
+    EXPECT_DOUBLE_EQ(l["K9"].Numero(), 0);
+}
+
+TEST_F(PlanilhaPartilhaIcms, PeriodoPropostoEOMesAnteriorECancelarNaoFazNada) {
+    Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas);
+    PlanPartilhaIcms();
+    ASSERT_EQ(Roteiro().Mostrados().size(), 1u);
+    EXPECT_EQ(Roteiro().Mostrados()[0].texto, "\rDetermine o período:");
+    EXPECT_EQ(Roteiro().Mostrados()[0].data1.date(), QDate(2024, 12, 1));
+    EXPECT_EQ(Roteiro().Mostrados()[0].data2.date(), QDate(2024, 12, 31));
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The interstate ST item sheets: exits of a company in Bahia, entries of a company in Sergipe.
+#include "reports/plan_st_interestaduais.h"
+
+#include "core/planilha.h"
+#include "core/varglobal.h"
+#include "tests/reports/banco_relatorios.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/planilha_lida.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate Inicio(2019, 9, 1), Fim(2019, 9, 30);
+
+class PlanilhasStInterestaduais : public BancoRelatorios {
+protected:
+    void SetUp() override {
+        BancoRelatorios::SetUp();
+        Roteiro().Limpa();
+        ApagaNotas(7500, 7599);
+        ExecutaTeste("delete from ta_mva_se where mva_id=7501");
+        ExecutaTeste(
+            "insert into ta_mva_se(mva_id,mva_ncm,mva_int,mva_decreto)values(7501,'22021000',40,'v0017')");
+        Material("PST1", "8527.21.00", "AUTO RADIO");
+        Material("PST2", "8544.42.00", "CABO");
+        Material("PST3", "2202.10.00", "REFRIGERANTE");
+        Material("PST4", "1905.90.90", "BISCOITO");
+    }
+    void TearDown() override {
+        EXPECT_FALSE(Roteiro().Pendentes());
+        BancoRelatorios::TearDown();
+    }
+
+    static void NotaSt(int id, int dia, const QString& es, const QString& uf, const QString& ie = "123456") {
+        Nota({.id = id,
+              .num = double(id),
+              .dh = QDateTime(QDate(2019, 9, dia), QTime(9, 0)),
+              .es = es,
+              .ie = ie,
+              .uf = uf});
+        ExecutaTeste(QStringLiteral("update notas set cf_cpf_cnpj='99888777000166',cf_nome='PARCEIRO %1',"
+                                    "not_chave_nfe='CHAVE%1' where not_id=%1")
+                         .arg(id));
+    }
+    static void ItemSt(int not_id, const QString& mat, double quant, double prven, const QString& cst,
+                       const QString& extras) {
+        Item(not_id, {.mat = mat, .quant = quant, .prven = prven, .cst = cst, .icms = 12});
+        ExecutaTeste(QStringLiteral("update itemns set %1 where itn_id=(select max(itn_id) from itemns where "
+                                    "not_id=%2)")
+                         .arg(extras)
+                         .arg(not_id));
+    }
+    template <typename Monta> PlanilhaLida Gera(Monta monta) {
+        TPlanilha p(QStringLiteral("N"));
+        monta(p);
+        const QString arquivo = p.Gerar(pasta.filePath(QStringLiteral("st")), false);
+        EXPECT_FALSE(arquivo.isEmpty());
+        return LePlanilha(arquivo);
+    }
+
+    QTemporaryDir pasta;
+};
+
+TEST_F(PlanilhasStInterestaduais, SaidasDaBahiaTodasOuSoComSt) {
+    NotaSt(7501, 3, "S", "SP");
+    ItemSt(7501, "PST1", 2.5, 100, "060",
+           "itn_despesa=5,itn_vicms_st=20,itn_bc_st=300,itn_bc_icms=250,itn_vicms=30");
+    ItemSt(7501, "PST2", 1, 10, "000", "itn_despesa=0");
+    NotaSt(7502, 4, "S", "BA"); // inside the state
+    ItemSt(7502, "PST1", 1, 100, "060", "itn_despesa=0");
+    NotaSt(7503, 5, "E", "SP"); // an entry
+    ItemSt(7503, "PST1", 1, 100, "060", "itn_despesa=0");
+
+    const PlanilhaLida todos = Gera([](TPlanilha& p) { MontaPlanSaidasStBahia(Inicio, Fim, false, p); });
+    EXPECT_EQ(todos["A1"].valor, "Saídas Interestaduais de produtos com ST na Bahia - Período: 01/09/2019 a "
+                                 "30/09/2019");
+    EXPECT_EQ(todos["U3"].valor, "Valor Total");
+    EXPECT_EQ(todos["I4"].valor, "PST1");
+    EXPECT_EQ(todos["I5"].valor, "PST2");
+    EXPECT_FALSE(todos.Tem("I6"));
+    // 2,5 is taken as the 3 the database makes of it.
+    EXPECT_EQ(todos["A4"].valor, "11222333000181");
+    EXPECT_DOUBLE_EQ(todos["C4"].Numero(), 7501);
+    EXPECT_EQ(todos["H4"].valor, "PARCEIRO 7501");
+    EXPECT_DOUBLE_EQ(todos["M4"].Numero(), 3);
+    EXPECT_DOUBLE_EQ(todos["R4"].Numero(), 300);
+    EXPECT_DOUBLE_EQ(todos["S4"].Numero(), 20);
+    EXPECT_DOUBLE_EQ(todos["U4"].Numero(), 325);
+    EXPECT_DOUBLE_EQ(todos["U5"].Numero(), 10);
+
+    const PlanilhaLida soSt = Gera([](TPlanilha& p) { MontaPlanSaidasStBahia(Inicio, Fim, true, p); });
+    EXPECT_EQ(soSt["I4"].valor, "PST1");
+    EXPECT_FALSE(soSt.Tem("I5"));
+}
+
+TEST_F(PlanilhasStInterestaduais, EntradasEmSergipeComStRecalculada) {
+    NotaSt(7510, 10, "E", "RJ");
+    ItemSt(7510, "PST3", 2.5, 10, "000", "itn_vipi=1,itn_despesa=2");
+    ItemSt(7510, "PST4", 1, 50, "100", "itn_vipi=0,itn_despesa=0"); // imported, no margin row
+    ItemSt(7510, "PST2", 1, 50, "000", "itn_vipi=0,itn_despesa=0"); // not under ST in Sergipe
+    NotaSt(7511, 11, "E", "SE");                                    // from inside the state
+    ItemSt(7511, "PST3", 1, 10, "000", "itn_vipi=0,itn_despesa=0");
+    NotaSt(7512, 12, "E", "RJ", "ISENTO"); // a non-contributor
+    ItemSt(7512, "PST3", 1, 10, "000", "itn_vipi=0,itn_despesa=0");
+    NotaSt(7513, 13, "E", "EX");
+    ItemSt(7513, "PST3", 1, 10, "000", "itn_vipi=0,itn_despesa=0");
+
+    const PlanilhaLida l = Gera([](TPlanilha& p) { MontaPlanEntradasStSergipe(Inicio, Fim, p); });
+    EXPECT_EQ(l["A1"].valor, "Entradas Interestaduais de produtos com ST em Sergipe - Período: 01/09/2019 a "
+                             "30/09/2019");
+    // The carriage return that splits the caption is kept (the file escapes it).
+    EXPECT_TRUE(l["AB3"].valor.startsWith("Base Cal.") && l["AB3"].valor.endsWith("ST Calculado") &&
+                l["AB3"].valor.size() > 21);
+    EXPECT_EQ(l["AE3"].valor, "Chave Acesso NFe");
+    EXPECT_EQ(l["I4"].valor, "PST3");
+    EXPECT_EQ(l["I5"].valor, "PST4");
+    EXPECT_FALSE(l.Tem("I6"));
+
+    // From RJ at 7 %, Sergipe's 18 % inside; 3 x 10 of products, IPI 1 and expenses 2.
+    EXPECT_EQ(l["A4"].valor, "99888777000166");
+    EXPECT_EQ(l["G4"].valor, "11222333000181");
+    EXPECT_DOUBLE_EQ(l["O4"].Numero(), 30);
+    EXPECT_DOUBLE_EQ(l["W4"].Numero(), 33);
+    EXPECT_DOUBLE_EQ(l["Y4"].Numero(), 7);
+    EXPECT_DOUBLE_EQ(l["Z4"].Numero(), 18);
+    const double mva = l["AA4"].Numero();
+    EXPECT_GT(mva, 40); // the margin adjusted to the lower interstate rate
+    EXPECT_NEAR(l["AB4"].Numero(), 33 * (1 + mva / 100), 0.0001);
+    EXPECT_NEAR(l["AC4"].Numero(), 2.1, 0.0001);
+    EXPECT_NEAR(l["AD4"].Numero(), l["AB4"].Numero() * 0.18 - 2.1, 0.0002);
+    EXPECT_EQ(l["AE4"].valor, "CHAVE7510");
+    // Imported: 4 % whatever the state; no margin row: MVA -1 and 99 % of the value as base.
+    EXPECT_DOUBLE_EQ(l["Y5"].Numero(), 4);
+    EXPECT_DOUBLE_EQ(l["AA5"].Numero(), -1);
+    EXPECT_NEAR(l["AB5"].Numero(), 49.5, 0.0001);
+    EXPECT_NEAR(l["AC5"].Numero(), 2, 0.0001);
+    EXPECT_NEAR(l["AD5"].Numero(), 49.5 * 0.18 - 2, 0.0001);
+}
+
+TEST_F(PlanilhasStInterestaduais, PeriodoPropostoEOMesAnteriorECancelarNaoFazNada) {
+    Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas);
+    PlanSaidasStBahia();
+    Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas);
+    PlanEntradasStSergipe();
+    ASSERT_EQ(Roteiro().Mostrados().size(), 2u);
+    EXPECT_EQ(Roteiro().Mostrados()[0].texto, "\rDetermine o período:");
+    EXPECT_EQ(Roteiro().Mostrados()[0].data1.date(), QDate(2024, 12, 1));
+    EXPECT_EQ(Roteiro().Mostrados()[1].data2.date(), QDate(2024, 12, 31));
+}
+
+} // namespace
