@@ -221,8 +221,9 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanAntecipacaoParcial"), PlanAntecipacaoParcial);
     RegistraRotinaMenu(QStringLiteral("PlanFabricacaoPropria"), PlanFabricacaoPropria);
     RegistraRotinaMenu(QStringLiteral("PlanTransporteVesko"), PlanTransporteVesko);
-    // The freight-bill screen's "Relatório" button runs it by this name.
+    // The freight-bill screen's "Relatório" button runs it.
     RegistraRotinaMenu(QStringLiteral("PlanConhecimentosTransporte"), PlanConhecimentosTransporte);
+    TfrmCTC::PlanConhecimentosTransporte() = PlanConhecimentosTransporte;
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
