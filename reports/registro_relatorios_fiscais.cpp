@@ -1,0 +1,8 @@
+#include "reports/registro_relatorios_fiscais.h"
+
+#include "reports/rel_contrib_previdenciaria.h"
+#include "shell/menuprincipal.h"
+
+void RegistraRelatoriosFiscais() {
+    RegistraRotinaMenu(QStringLiteral("RelContribPrevidenciaria"), RelContribPrevidenciaria);
+}
