@@ -1,8 +1,12 @@
 #include "reports/registro_relatorios_fiscais.h"
 
+#include "reports/plan_creditos.h"
 #include "reports/rel_contrib_previdenciaria.h"
 #include "shell/menuprincipal.h"
 
 void RegistraRelatoriosFiscais() {
     RegistraRotinaMenu(QStringLiteral("RelContribPrevidenciaria"), RelContribPrevidenciaria);
+    RegistraRotinaMenu(QStringLiteral("PlanCreditoExtemporaneo"), PlanCreditoExtemporaneo);
+    RegistraRotinaMenu(QStringLiteral("PlanUltimaCompra"), PlanUltimaCompra);
+    RegistraRotinaMenu(QStringLiteral("PlanCreditoStSaidasInter"), PlanCreditoStSaidasInter);
 }
