@@ -1,6 +1,7 @@
 #include "reports/registro_relatorios_fiscais.h"
 
 #include "reports/plan_creditos.h"
+#include "reports/plan_ultima_origem.h"
 #include "reports/rel_contrib_previdenciaria.h"
 #include "shell/menuprincipal.h"
 
@@ -8,5 +9,6 @@ void RegistraRelatoriosFiscais() {
     RegistraRotinaMenu(QStringLiteral("RelContribPrevidenciaria"), RelContribPrevidenciaria);
     RegistraRotinaMenu(QStringLiteral("PlanCreditoExtemporaneo"), PlanCreditoExtemporaneo);
     RegistraRotinaMenu(QStringLiteral("PlanUltimaCompra"), PlanUltimaCompra);
+    RegistraRotinaMenu(QStringLiteral("PlanUltimaOrigem"), PlanUltimaOrigem);
     RegistraRotinaMenu(QStringLiteral("PlanCreditoStSaidasInter"), PlanCreditoStSaidasInter);
 }
