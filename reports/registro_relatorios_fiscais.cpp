@@ -1,5 +1,6 @@
 #include "reports/registro_relatorios_fiscais.h"
 
+#include "reports/csv_fiscalizacao_icms.h"
 #include "reports/plan_creditos.h"
 #include "reports/plan_ultima_origem.h"
 #include "reports/rel_contrib_previdenciaria.h"
@@ -10,5 +11,6 @@ void RegistraRelatoriosFiscais() {
     RegistraRotinaMenu(QStringLiteral("PlanCreditoExtemporaneo"), PlanCreditoExtemporaneo);
     RegistraRotinaMenu(QStringLiteral("PlanUltimaCompra"), PlanUltimaCompra);
     RegistraRotinaMenu(QStringLiteral("PlanUltimaOrigem"), PlanUltimaOrigem);
+    RegistraRotinaMenu(QStringLiteral("CsvFiscalizacaoIcms"), CsvFiscalizacaoIcms);
     RegistraRotinaMenu(QStringLiteral("PlanCreditoStSaidasInter"), PlanCreditoStSaidasInter);
 }
