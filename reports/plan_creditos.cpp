@@ -11,6 +11,7 @@
 #include "notes/custo_entrada.h"
 #include "reports/aliquota_compra.h"
 #include "reports/quadro_relatorios.h"
+#include "reports/texto_decimal.h"
 #include "stock/custos.h"
 #include "stock/movimenta_estoque.h"
 #include "taxrules/aliquotas_icms.h"
@@ -28,17 +29,6 @@ QString Campo(const TNQuery& q, const char* nome) {
 // A quantity rounded to a whole number, ties to the even one.
 Moeda QuantidadeInteira(Moeda quant) {
     return Moeda::DeDouble(std::nearbyint(quant.ParaDouble()));
-}
-
-// The plain currency text of a value with up to four decimals (24; 2,5; 0,1234).
-QString TextoQuatroCasas(Moeda valor) {
-    QString t = valor.Texto(4);
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.')) t.chop(1);
-    }
-    return t.replace(u'.', u',');
 }
 
 } // namespace

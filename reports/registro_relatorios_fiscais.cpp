@@ -1,6 +1,7 @@
 #include "reports/registro_relatorios_fiscais.h"
 
 #include "reports/csv_fiscalizacao_icms.h"
+#include "reports/csv_fiscalizacao_pis_cofins.h"
 #include "reports/plan_creditos.h"
 #include "reports/plan_ultima_origem.h"
 #include "reports/rel_contrib_previdenciaria.h"
@@ -12,5 +13,6 @@ void RegistraRelatoriosFiscais() {
     RegistraRotinaMenu(QStringLiteral("PlanUltimaCompra"), PlanUltimaCompra);
     RegistraRotinaMenu(QStringLiteral("PlanUltimaOrigem"), PlanUltimaOrigem);
     RegistraRotinaMenu(QStringLiteral("CsvFiscalizacaoIcms"), CsvFiscalizacaoIcms);
+    RegistraRotinaMenu(QStringLiteral("CsvFiscalizacaoPisCofins"), CsvFiscalizacaoPisCofins);
     RegistraRotinaMenu(QStringLiteral("PlanCreditoStSaidasInter"), PlanCreditoStSaidasInter);
 }
