@@ -5,6 +5,7 @@
 #include "reports/plan_creditos.h"
 #include "reports/plan_ultima_origem.h"
 #include "reports/rel_contrib_previdenciaria.h"
+#include "reports/txt_transferencias.h"
 #include "shell/menuprincipal.h"
 
 void RegistraRelatoriosFiscais() {
@@ -14,5 +15,6 @@ void RegistraRelatoriosFiscais() {
     RegistraRotinaMenu(QStringLiteral("PlanUltimaOrigem"), PlanUltimaOrigem);
     RegistraRotinaMenu(QStringLiteral("CsvFiscalizacaoIcms"), CsvFiscalizacaoIcms);
     RegistraRotinaMenu(QStringLiteral("CsvFiscalizacaoPisCofins"), CsvFiscalizacaoPisCofins);
+    RegistraRotinaMenu(QStringLiteral("TxtTransferencias"), TxtTransferencias);
     RegistraRotinaMenu(QStringLiteral("PlanCreditoStSaidasInter"), PlanCreditoStSaidasInter);
 }
