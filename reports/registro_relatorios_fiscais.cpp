@@ -1,10 +1,12 @@
 #include "reports/registro_relatorios_fiscais.h"
 
+#include "reports/conferencia_prossoft.h"
 #include "reports/csv_fiscalizacao_icms.h"
 #include "reports/csv_fiscalizacao_pis_cofins.h"
 #include "reports/plan_creditos.h"
 #include "reports/plan_ultima_origem.h"
 #include "reports/rel_contrib_previdenciaria.h"
+#include "reports/rel_notas_form.h"
 #include "reports/txt_transferencias.h"
 #include "shell/menuprincipal.h"
 
@@ -16,5 +18,6 @@ void RegistraRelatoriosFiscais() {
     RegistraRotinaMenu(QStringLiteral("CsvFiscalizacaoIcms"), CsvFiscalizacaoIcms);
     RegistraRotinaMenu(QStringLiteral("CsvFiscalizacaoPisCofins"), CsvFiscalizacaoPisCofins);
     RegistraRotinaMenu(QStringLiteral("TxtTransferencias"), TxtTransferencias);
+    TfrmRES::ConferenciaProssoft() = [](TfrmRES&) { ConferenciaProssoft(); };
     RegistraRotinaMenu(QStringLiteral("PlanCreditoStSaidasInter"), PlanCreditoStSaidasInter);
 }
