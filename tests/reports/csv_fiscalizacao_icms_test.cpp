@@ -37,13 +37,13 @@ protected:
         // The first import, and a purchase from Pernambuco.
         Nota({.id = 31310,
               .num = 310,
-              .dh = QDateTime(QDate(2024, 1, 10), QTime(9, 0)),
+              .dh = QDateTime(QDate(2023, 10, 10), QTime(9, 0)),
               .es = "E",
               .fis_cfop = 3102});
         Item(31310, {.mat = "FIIMP", .cfop = 3102});
         Nota({.id = 31311,
               .num = 311,
-              .dh = QDateTime(QDate(2024, 3, 1), QTime(9, 0)),
+              .dh = QDateTime(QDate(2024, 9, 3), QTime(9, 0)),
               .es = "E",
               .uf = "PE",
               .vp = 100,
@@ -116,14 +116,14 @@ TEST_F(CsvIcms, ItensPorCategoriaComCreditosETotais) {
     // The monitor knows the note's CPUs; the loads of the imported goods.
     EXPECT_EQ(linhas[2].split(u';')[24], QStringLiteral("2"));
     EXPECT_EQ(linhas[4].split(u';')[28], QStringLiteral("2,00"));
-    EXPECT_EQ(linhas[4].split(u';')[30], QStringLiteral("10/01/2024"));
+    EXPECT_EQ(linhas[4].split(u';')[30], QStringLiteral("10/10/2023"));
     EXPECT_EQ(linhas[5].split(u';')[26], QStringLiteral("3,50"));
     // Never imported: "Outros", with the purchase from Pernambuco at 12 %.
     const QStringList outros = linhas[6].split(u';');
     ASSERT_EQ(outros.size(), 40);
     EXPECT_EQ(outros[10], QStringLiteral("TABLET IMPORTADO"));
     EXPECT_EQ(outros[13], QStringLiteral("UN"));
-    EXPECT_EQ(outros.mid(31), (QStringList{"311", "01/03/24", "FORNECEDOR PE", "PE", "RECIFE", "2102",
+    EXPECT_EQ(outros.mid(31), (QStringList{"311", "03/09/24", "FORNECEDOR PE", "PE", "RECIFE", "2102",
                                            "50,00", "12", "12,00"}));
     // The note without items.
     const QStringList sem = linhas[8].split(u';');
@@ -138,8 +138,8 @@ TEST_F(CsvIcms, ItensPorCategoriaComCreditosETotais) {
     EXPECT_EQ(
         ValorTeste("select extract(month from mat_dt_primeira_import) from materiais where mat_id='FIIMP'")
             .toInt(),
-        1);
-    EXPECT_EQ(DataPrimeiraImportacao(QStringLiteral("FIIMP")), QStringLiteral("10/01/2024"));
+        10);
+    EXPECT_EQ(DataPrimeiraImportacao(QStringLiteral("FIIMP")), QStringLiteral("10/10/2023"));
     EXPECT_EQ(DataPrimeiraImportacao(QStringLiteral("FINUNCA")), QString());
 }
 

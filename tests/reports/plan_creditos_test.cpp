@@ -50,11 +50,11 @@ protected:
         Material("PCST2", "8504.40.10", "FONTE LOCAL");
         ExecutaTeste("update materiais set mat_ativo='S' where mat_id starting with 'PC'");
         ExecutaTeste("update materiais set mat_cst_int='60' where mat_id in('PCST1','PCST2')");
-        Compra(31101, "SP", "PCSP", 100, QDate(2024, 3, 1));
-        Compra(31102, "GO", "PCGO", 100, QDate(2024, 3, 1));
-        Compra(31103, "BA", "PCBA", 100, QDate(2024, 3, 1));
-        Compra(31104, "RJ", "PCST1", 50, QDate(2024, 3, 1), 20);
-        Compra(31105, "SP", "PCST2", 40, QDate(2024, 3, 1), 10);
+        Compra(31101, "SP", "PCSP", 100, QDate(2024, 9, 2));
+        Compra(31102, "GO", "PCGO", 100, QDate(2024, 9, 2));
+        Compra(31103, "BA", "PCBA", 100, QDate(2024, 9, 2));
+        Compra(31104, "RJ", "PCST1", 50, QDate(2024, 9, 2), 20);
+        Compra(31105, "SP", "PCST2", 40, QDate(2024, 9, 2), 10);
 
         Nota({.id = 31150, .num = 150, .dh = QDateTime(DiaSaida, QTime(10, 0)), .uf = "BA"});
         ExecutaTeste("update notas set not_tipo='V' where not_id=31150");
@@ -125,7 +125,7 @@ TEST_F(PlanCreditos, CreditoExtemporaneoPelaUFDoFornecedor) {
     const QStringList* sp = LinhaDe(linhas, 4, QStringLiteral("PCSP"));
     ASSERT_NE(sp, nullptr);
     EXPECT_EQ((*sp)[11], QStringLiteral("101"));
-    EXPECT_EQ((*sp)[12], QStringLiteral("01/03/24"));
+    EXPECT_EQ((*sp)[12], QStringLiteral("02/09/24"));
     EXPECT_EQ((*sp)[13], QStringLiteral("FORNECEDOR SP"));
     EXPECT_EQ((*sp)[16], QStringLiteral("100,00"));
     EXPECT_EQ((*sp)[17], QStringLiteral("7"));

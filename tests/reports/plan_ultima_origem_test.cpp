@@ -26,15 +26,15 @@ protected:
         ExecutaTeste("delete from di where di_id between 31200 and 31299");
         for (const char* m : {"UOIMP", "UONAC", "UOSAI", "UOCANC"})
             Material(m, "8471.30.12");
-        Entrada(31201, "UOIMP", 3102, "100", QDate(2024, 2, 5));
-        Entrada(31202, "UOIMP", 1949, "000", QDate(2024, 3, 5)); // not a purchase
+        Entrada(31201, "UOIMP", 3102, "100", QDate(2024, 8, 5));
+        Entrada(31202, "UOIMP", 1949, "000", QDate(2024, 8, 6)); // not a purchase
         Entrada(31203, "UONAC", 3102, "100", QDate(2023, 5, 5));
-        Entrada(31204, "UONAC", 1102, "000", QDate(2024, 3, 6));
-        Entrada(31205, "UOSAI", 1949, "000", QDate(2024, 3, 6));
-        Nota({.id = 31206, .num = 31206, .dh = QDateTime(QDate(2024, 3, 7), QTime(9, 0))});
+        Entrada(31204, "UONAC", 1102, "000", QDate(2024, 8, 7));
+        Entrada(31205, "UOSAI", 1949, "000", QDate(2024, 8, 7));
+        Nota({.id = 31206, .num = 31206, .dh = QDateTime(QDate(2024, 8, 8), QTime(9, 0))});
         Item(31206, {.mat = "UOSAI", .cfop = 5102});
-        Entrada(31207, "UOCANC", 1102, "100", QDate(2024, 3, 6));
-        ExecutaTeste("update notas set not_dh_c='2024-03-07 10:00:00' where not_id=31207");
+        Entrada(31207, "UOCANC", 1102, "100", QDate(2024, 8, 7));
+        ExecutaTeste("update notas set not_dh_c='2024-08-08 10:00:00' where not_id=31207");
         // Two closed declarations and a newer open one.
         Declaracao(31201, "F", "2023-01-10", 14);
         Declaracao(31202, "F", "2023-06-10", 16);
