@@ -7,6 +7,7 @@
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -141,6 +142,19 @@ TEST_F(CsvIcms, ItensPorCategoriaComCreditosETotais) {
         10);
     EXPECT_EQ(DataPrimeiraImportacao(QStringLiteral("FIIMP")), QStringLiteral("10/10/2023"));
     EXPECT_EQ(DataPrimeiraImportacao(QStringLiteral("FINUNCA")), QString());
+}
+
+TEST_F(CsvIcms, CompraDeUnidadeDoGrupoNaoDaCredito) {
+    for (const auto& [chave, valor] :
+         {std::pair{"FornecedoresGrupo", "99888777"}, std::pair{"CidadeGrupo", "RECIFE"}}) {
+        SCOPED_TRACE(chave);
+        const InterruptorTeste grupo(QString::fromLatin1(chave), QString::fromLatin1(valor));
+        const QStringList linhas = MontaCsvFiscalizacaoIcms(Dia, Dia);
+        const QStringList outros = linhas[6].split(u';');
+        ASSERT_EQ(outros.size(), 40);
+        EXPECT_EQ(outros.mid(38), (QStringList{"0", "0,00"}));
+        EXPECT_EQ(linhas[14], QStringLiteral(";;0,00;Outros"));
+    }
 }
 
 TEST_F(CsvIcms, PedePeriodoEArquivoEGrava) {
