@@ -203,6 +203,29 @@ TEST_F(PlanCreditos, UltimaCompraPedeArquivoAntesDaVersao) {
     EscolheArquivoRelatorio = anterior;
 }
 
+TEST_F(PlanCreditos, CreditoExtemporaneoGravaSemAviso) {
+    QTemporaryDir pasta;
+    auto anterior = EscolheArquivoRelatorio;
+    QString proposto;
+    EscolheArquivoRelatorio = [&](const QString&, const QString&, const QString& p) {
+        proposto = p;
+        return pasta.filePath(p);
+    };
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.data1 = r.data2 = QDateTime(DiaSaida, QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, QStringLiteral("\rDetermine o período:"));
+    PlanCreditoExtemporaneo();
+    EscolheArquivoRelatorio = anterior;
+    EXPECT_EQ(proposto, QStringLiteral("Relatorio_Custos.xls"));
+    // From 90 days before today; no message at the end.
+    EXPECT_EQ(Roteiro().Mostrados().front().data1.date(), QDate(2024, 10, 17));
+    EXPECT_TRUE(Roteiro().Mensagens().isEmpty());
+    QFile f(pasta.filePath(proposto));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().endsWith("</table></body></html>\r\n"));
+}
+
 TEST_F(PlanCreditos, CreditoStSaidasInterestaduais) {
     const QStringList html = MontaPlanCreditoStSaidasInter(DiaSaida, DiaSaida);
     EXPECT_EQ(html.value(1),
