@@ -56,6 +56,7 @@
 #include "reports/plan_fabricacao_transporte.h"
 #include "reports/plan_partilha_icms.h"
 #include "reports/plan_st_interestaduais.h"
+#include "reports/registro_relatorios_fiscais.h"
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_estoque_checagens.h"
 #include "reports/rel_itens_documentos.h"
@@ -224,6 +225,7 @@ void RegistraTelas() {
     // The freight-bill screen's "Relatório" button runs it.
     RegistraRotinaMenu(QStringLiteral("PlanConhecimentosTransporte"), PlanConhecimentosTransporte);
     TfrmCTC::PlanConhecimentosTransporte() = PlanConhecimentosTransporte;
+    RegistraRelatoriosFiscais();
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));

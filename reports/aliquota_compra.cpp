@@ -1,0 +1,31 @@
+#include "reports/aliquota_compra.h"
+
+#include "core/textos.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+
+#include <QSettings>
+
+Moeda AliquotaCompraUF(const QString& uf, bool cargaReduzida, const QDateTime& dataCompra) {
+    static const QStringList Doze = {"AC", "AL", "AP", "AM", "CE", "DF", "ES", "GO", "MA", "MT",
+                                     "MS", "PA", "PB", "PE", "PI", "RN", "RO", "RR", "SE", "TO"};
+    const QString u = uf.trimmed();
+    if (Doze.contains(u)) return Moeda(12);
+    if (u == QLatin1String("BA")) {
+        if (cargaReduzida) return dataCompra.date() >= DataInicioMidiaBA ? Moeda(12) : Moeda(7);
+        return dataCompra > QDateTime(QDate(2024, 2, 7), QTime(0, 0)) ? Moeda::DeBruto(205000) : Moeda(19);
+    }
+    return Moeda(7);
+}
+
+bool FornecedorDoGrupo(const QString& cnpj) {
+    return !SoNumeros(cnpj).isEmpty() && InterruptorEmpresa(QStringLiteral("FornecedoresGrupo"), cnpj);
+}
+
+bool CidadeDoGrupo(const QString& cidade) {
+    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const QString grupo = LimpaTextoSped(
+        RemoveAcentos(ini.value(QStringLiteral("Interruptores/CidadeGrupo")).toString().trimmed()));
+    return !grupo.isEmpty() && LimpaTextoSped(RemoveAcentos(cidade.trimmed())) == grupo;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// "Relatório Fiscalização ICMS IOS": for an ICMS inspection, one CSV line per item of the period's
+// confirmed notes with its ICMS category and credit, the last purchase of the goods of the category
+// "Outros", and the credits totalled per category.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Asks the period (the previous month) and the file, then writes it.
+void CsvFiscalizacaoIcms();
+QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim);
+
+// The date of the product's first import as dd/mm/yyyy, stored in the product the first time it is found;
+// empty when the product was never imported.
+QString DataPrimeiraImportacao(const QString& mat_id);

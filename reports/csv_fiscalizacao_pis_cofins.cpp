@@ -1,0 +1,142 @@
+#include "reports/csv_fiscalizacao_pis_cofins.h"
+
+#include "core/consulta.h"
+#include "core/documentos.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "reports/quadro_relatorios.h"
+#include "reports/texto_decimal.h"
+#include "taxrules/cfop.h"
+
+namespace {
+
+const QString Cabecalho = QStringLiteral(
+    "Data;Contribuinte CNPJ;Adquirente CNPJ/CPF;Adquirente IE;Nome Adquirente;CFOP;Cupom/NF;Numero "
+    "NF/Cupom;Item "
+    "Nf;Codigo Mercadoria;Mercadoria;NCM;UN;Valor Unitário;Quantidade;Valor Item;Valor Nota "
+    "Fiscal;Revenda;Qt "
+    "Merc. Isenta C25;Qt Merc. Tributado C25;Valor Isento C25;Valor tributado C25;Qt Merc. Isenta Correto;Qt "
+    "Merc. Tributado Correto;Valor Isento Correto;Valor tributado Correto;CST PIS/COF;Ipi Do Item total");
+
+QString Campo(const TNQuery& q, const char* nome) {
+    return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
+}
+Moeda Valor(const TNQuery& q, const char* nome) {
+    return q.FieldByName(QLatin1String(nome)).AsMoeda();
+}
+QString Fvv(Moeda v) {
+    return FormataValorVirgula(v);
+}
+
+// The exempt and taxed shares of one line, by one exempt quantity.
+void Divisao(QStringList& l, Moeda prven, Moeda quant, Moeda isenta) {
+    l << TextoQuatroCasas(isenta) << TextoQuatroCasas(quant - isenta) << Fvv(prven * isenta)
+      << Fvv(prven * (quant - isenta));
+}
+
+void Notas(QStringList& linhas, QDate inicio, QDate fim, const QString& contribuinte) {
+    TNQuery q(
+        QStringLiteral("select a.not_dh,a.cf_cpf_cnpj , a.cf_ie , a.cf_nome , b.itn_cfop , a.fis_cfop , "
+                       "a.not_num, b.itn_idx , b.mat_id , b.mat_descricao , c.mat_ncm , c.mat_unid , "
+                       "b.itn_prven , b.itn_quant, a.not_vtotal , d.cli_distribuidor,b.itn_ipc_quant, "
+                       "b.itn_ipc_quant2, b.itn_vipi, a.not_vipi, b.pis_cst from notas a left join itemns b "
+                       "on a.not_id=b.not_id left join materiais c on c.mat_id=b.mat_id left join cliente d "
+                       "on d.p_id=a.p_id where ") +
+        PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) +
+        QStringLiteral(" and a.not_situacao=\"N\" and a.not_dh_c is null and a.not_es=\"S\" and "
+                       "a.not_vinculada is null order by a.not_dh,a.not_id,b.itn_idx"));
+    for (; !q.Eof(); q.Next()) {
+        const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
+        const bool dentro = TCfopClass::CFOP_Inside_Pis_Cofins_Data(
+            q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger(), dh);
+        const Moeda vtotal = Valor(q, "NOT_VTOTAL");
+        QStringList l{FormataData(dh.date()), contribuinte, FormataCPFCNPJ(Campo(q, "CF_CPF_CNPJ")),
+                      Campo(q, "CF_IE"), CsvRelatorio::Texto(Campo(q, "CF_NOME"))};
+        if (Campo(q, "MAT_ID").isEmpty()) {
+            const QString flag = dentro ? QStringLiteral("1") : QStringLiteral("0");
+            const QString tributado = Fvv(dentro ? vtotal : Moeda());
+            l << Campo(q, "FIS_CFOP") << QStringLiteral("NT") << Campo(q, "NOT_NUM") << QString()
+              << QStringLiteral("SEM ITEM") << QStringLiteral("SEM ITEM") << QString() << QString()
+              << Fvv(vtotal) << QStringLiteral("1") << Fvv(vtotal) << Fvv(vtotal)
+              << Campo(q, "CLI_DISTRIBUIDOR") << QStringLiteral("0") << flag << QStringLiteral("0")
+              << tributado << QStringLiteral("0") << flag << QStringLiteral("0") << tributado
+              << QStringLiteral("01") << Fvv(Valor(q, "NOT_VIPI"));
+            linhas << l.join(u';');
+            continue;
+        }
+        const Moeda prven = Valor(q, "ITN_PRVEN");
+        const Moeda quant = Valor(q, "ITN_QUANT");
+        l << Campo(q, "ITN_CFOP") << QStringLiteral("NT") << Campo(q, "NOT_NUM") << Campo(q, "ITN_IDX")
+          << Campo(q, "MAT_ID") << CsvRelatorio::Texto(Campo(q, "MAT_DESCRICAO")) << Campo(q, "MAT_NCM")
+          << Campo(q, "MAT_UNID").toUpper() << Campo(q, "ITN_PRVEN") << Campo(q, "ITN_QUANT")
+          << Fvv(prven * quant) << Fvv(vtotal) << Campo(q, "CLI_DISTRIBUIDOR");
+        // Outside the scope on the note's date nothing is exempt and nothing counts as taxed either.
+        const Moeda inteira =
+            dentro ? Moeda(q.FieldByName(QStringLiteral("ITN_QUANT")).AsInteger()) : Moeda();
+        const Moeda q2 =
+            dentro ? Moeda(q.FieldByName(QStringLiteral("ITN_IPC_QUANT2")).AsInteger()) : Moeda();
+        const Moeda q1 = dentro ? Moeda(q.FieldByName(QStringLiteral("ITN_IPC_QUANT")).AsInteger()) : Moeda();
+        Divisao(l, prven, inteira, q2);
+        Divisao(l, prven, inteira, q1);
+        l << q.FieldByName(QStringLiteral("PIS_CST")).AsString() << Fvv(Valor(q, "ITN_VIPI"));
+        linhas << l.join(u';');
+    }
+}
+
+void Cupons(QStringList& linhas, QDate inicio, QDate fim, const QString& contribuinte) {
+    TNQuery q(
+        QStringLiteral("select a.cf_dh,a.p_cnpj_cpf, d.p_ie , a.p_nome , a.cf_coo, b.icf_item , b.mat_id , "
+                       "c.mat_descricao , c.mat_ncm , c.mat_unid , b.icf_valor , d.cli_distribuidor,"
+                       "b.icf_quant, a.cf_valor , b.icf_ipc_quant, b.icf_ipc_quant2, b.icf_cst_pis_cof from "
+                       "ecf a left join item_ecf b on a.cf_id=b.cf_id and b.icf_cancelado is null left join "
+                       "materiais c on c.mat_id=b.mat_id left join cliente d on d.p_id=a.p_id where ") +
+        PeriodoSQL(QStringLiteral("a.cf_dh"), inicio, fim) +
+        QStringLiteral(" and a.cf_cancelado is null order by a.cf_dh,a.cf_id,b.icf_item"));
+    for (; !q.Eof(); q.Next()) {
+        const Moeda valor = Valor(q, "ICF_VALOR");
+        const Moeda quant = Valor(q, "ICF_QUANT");
+        QStringList l{FormataData(q.FieldByName(QStringLiteral("CF_DH")).AsDate()),
+                      contribuinte,
+                      FormataCPFCNPJ(Campo(q, "P_CNPJ_CPF")),
+                      Campo(q, "P_IE"),
+                      CsvRelatorio::Texto(Campo(q, "P_NOME")),
+                      QStringLiteral("5102"),
+                      QStringLiteral("CF"),
+                      Campo(q, "CF_COO"),
+                      Campo(q, "ICF_ITEM"),
+                      Campo(q, "MAT_ID"),
+                      CsvRelatorio::Texto(Campo(q, "MAT_DESCRICAO")),
+                      Campo(q, "MAT_NCM"),
+                      Campo(q, "MAT_UNID").toUpper(),
+                      Campo(q, "ICF_VALOR"),
+                      Campo(q, "ICF_QUANT"),
+                      Fvv(valor * quant),
+                      Fvv(Valor(q, "CF_VALOR")),
+                      Campo(q, "CLI_DISTRIBUIDOR")};
+        Divisao(l, valor, quant, Valor(q, "ICF_IPC_QUANT2"));
+        Divisao(l, valor, quant, Valor(q, "ICF_IPC_QUANT"));
+        l << q.FieldByName(QStringLiteral("ICF_CST_PIS_COF")).AsString() << QStringLiteral("0");
+        linhas << l.join(u';');
+    }
+}
+
+} // namespace
+
+QStringList MontaCsvFiscalizacaoPisCofins(QDate inicio, QDate fim) {
+    QStringList linhas{Cabecalho};
+    const QString contribuinte = FormataCPFCNPJ(CNPJEmpresa);
+    Notas(linhas, inicio, fim, contribuinte);
+    Cupons(linhas, inicio, fim, contribuinte);
+    return linhas;
+}
+
+void CsvFiscalizacaoPisCofins() {
+    QDateTime inicio(QDate(2005, 10, 1), QTime(0, 0));
+    QDateTime fim(QDate(2005, 10, 31), QTime(0, 0));
+    if (!PedePeriodoRelatorio(2, inicio, fim)) return;
+    const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("csv"), QStringLiteral("Planilha|*.csv"),
+                                                    QStringLiteral("relatorio.csv"));
+    if (arquivo.isEmpty()) return;
+    GravaArquivoRelatorioAvisa(arquivo, MontaCsvFiscalizacaoPisCofins(inicio.date(), fim.date()));
+}

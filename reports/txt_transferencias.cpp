@@ -1,0 +1,50 @@
+#include "reports/txt_transferencias.h"
+
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "reports/quadro_relatorios.h"
+
+QStringList MontaTxtTransferencias(QDate inicio, QDate fim) {
+    QStringList linhas{FormataData(inicio) + FormataData(fim)};
+    // The margin lets the audit find the counterpart of a note issued near the period's edges.
+    TNQuery q(QStringLiteral("select not_num,not_dh,not_vtotal,fis_cfop,cf_cpf_cnpj,not_dh_c,not_pedido from "
+                             "notas where ") +
+              PeriodoSQL(QStringLiteral("not_dh"), SomaMeses(-12, inicio), SomaMeses(12, fim)) +
+              QStringLiteral("and not_situacao=\"N\" and not_tipo in(\"T\",\"TE\")order by not_dh,not_id"));
+    const QString propria = CNPJEmpresa.trimmed();
+    for (; !q.Eof(); q.Next()) {
+        const QString outra = q.FieldByName(QStringLiteral("CF_CPF_CNPJ")).AsString().trimmed();
+        if (outra == propria) continue;
+        const TCampo cancelada = q.FieldByName(QStringLiteral("NOT_DH_C"));
+        linhas << q.FieldByName(QStringLiteral("FIS_CFOP")).AsString().trimmed() + u' ' +
+                      PreencheEsquerda(u' ', outra, 14) + u' ' +
+                      PreencheEsquerda(
+                          u'0', QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()), 6) +
+                      u' ' + FormataDataCurta(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()) + u' ' +
+                      PreencheEsquerda(
+                          u' ', FormataValorVirgula(q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda()),
+                          15) +
+                      u' ' +
+                      PreencheEsquerda(
+                          u' ', cancelada.IsNull() ? QString() : FormataDataHora(cancelada.AsDateTime()),
+                          19) +
+                      u' ' + q.FieldByName(QStringLiteral("NOT_PEDIDO")).AsString().trimmed();
+    }
+    return linhas;
+}
+
+void TxtTransferencias() {
+    QDateTime fim = DataHoraServidor;
+    QDateTime inicio = DataHoraServidor.addDays(-360);
+    if (!PedePeriodoRelatorio(1, inicio, fim)) return;
+    const QStringList linhas = MontaTxtTransferencias(inicio.date(), fim.date());
+    const QString arquivo =
+        EscolheArquivoRelatorio(QStringLiteral("txt"), QStringLiteral("Arquivo Texto|*.txt"),
+                                QStringLiteral("AT") + CNPJEmpresa + QStringLiteral(".TXT"));
+    if (arquivo.isEmpty()) return;
+    GravaArquivoRelatorioAvisa(arquivo, linhas);
+}

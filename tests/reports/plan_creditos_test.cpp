@@ -1,0 +1,261 @@
+// The credit and last-purchase sheets: exits paired with the purchase that brought the goods in.
+#include "reports/plan_creditos.h"
+
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "reports/quadro_relatorios.h"
+#include "tests/reports/banco_relatorios.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate DiaSaida(2024, 11, 21);
+
+// The cells of the data rows of an HTML table, header row left out.
+std::vector<QStringList> Linhas(const QStringList& html) {
+    std::vector<QStringList> linhas;
+    for (const QString& l : html) {
+        if (!l.startsWith(QStringLiteral("<tr><td>"))) continue;
+        QString meio = l.mid(8);
+        meio.chop(10);
+        linhas.push_back(meio.split(QStringLiteral("</td><td>")));
+    }
+    return linhas;
+}
+
+const QStringList* LinhaDe(const std::vector<QStringList>& linhas, int coluna, const QString& valor) {
+    for (const QStringList& l : linhas)
+        if (l.value(coluna) == valor) return &l;
+    return nullptr;
+}
+
+class PlanCreditos : public BancoRelatorios {
+protected:
+    void SetUp() override {
+        BancoRelatorios::SetUp();
+        Roteiro().Limpa();
+        ApagaNotas(31100, 31199);
+        ExecutaTeste("delete from notas_dest where not_id between 31100 and 31199");
+        Material("PCSP", "3926.90.90", "PECA SP");
+        Material("PCGO", "3926.90.90", "PECA GO");
+        Material("PCBA", "3926.90.90", "PECA BA");
+        Material("PCSEM", "3926.90.90", "PECA SEM COMPRA");
+        Material("PCST1", "8504.40.10", "FONTE IMPORTADA");
+        Material("PCST2", "8504.40.10", "FONTE LOCAL");
+        ExecutaTeste("update materiais set mat_ativo='S' where mat_id starting with 'PC'");
+        ExecutaTeste("update materiais set mat_cst_int='60' where mat_id in('PCST1','PCST2')");
+        Compra(31101, "SP", "PCSP", 100, QDate(2024, 9, 2));
+        Compra(31102, "GO", "PCGO", 100, QDate(2024, 9, 2));
+        Compra(31103, "BA", "PCBA", 100, QDate(2024, 9, 2));
+        Compra(31104, "RJ", "PCST1", 50, QDate(2024, 9, 2), 20);
+        Compra(31105, "SP", "PCST2", 40, QDate(2024, 9, 2), 10);
+
+        Nota({.id = 31150, .num = 150, .dh = QDateTime(DiaSaida, QTime(10, 0)), .uf = "BA"});
+        ExecutaTeste("update notas set not_tipo='V' where not_id=31150");
+        for (const char* mat : {"PCSP", "PCGO", "PCBA", "PCSEM"})
+            Item(31150, {.mat = mat, .quant = 3, .prven = 200});
+        // No ICMS on the exit: no credit.
+        Item(31150, {.mat = "PCSP", .quant = 1, .prven = 50, .cfop = 5405});
+        ExecutaTeste("update itemns set itn_vicms=36 where not_id=31150 and itn_quant=3");
+        ExecutaTeste("update itemns set itn_vicms=0 where not_id=31150 and itn_quant=1");
+        Item(31150, {.mat = "PCST1", .quant = 2, .prven = 80, .cst = "160", .cfop = 6102});
+        Item(31150, {.mat = "PCST2", .quant = 2, .prven = 80, .cst = "060", .cfop = 6102});
+        ExecutaTeste("update itemns set itn_vicms=18 where not_id=31150 and mat_id='PCST2'");
+    }
+    void TearDown() override {
+        EXPECT_FALSE(Roteiro().Pendentes());
+        BancoRelatorios::TearDown();
+    }
+
+    static void Compra(int id, const char* uf, const char* mat, double preco, QDate dia, double st = 0) {
+        Nota({.id = id,
+              .num = double(id - 31000),
+              .dh = QDateTime(dia, QTime(9, 0)),
+              .es = "E",
+              .uf = uf,
+              .vp = preco * 2,
+              .fis_cfop = 2102});
+        Item(id, {.mat = mat, .quant = 2, .prven = preco, .cfop = 2102});
+        ExecutaTeste(
+            QStringLiteral("update itemns set itn_vicms_st=%1 where not_id=%2").arg(NumeroSQL(st)).arg(id));
+        ExecutaTeste(QStringLiteral("insert into notas_dest(not_id,dest_cnpj_cpf,dest_xnome)values(%1,"
+                                    "'99888777000166','FORNECEDOR %2')")
+                         .arg(id)
+                         .arg(QLatin1String(uf)));
+    }
+};
+
+TEST_F(PlanCreditos, CreditoExtemporaneoPelaUFDoFornecedor) {
+    const QStringList html = MontaPlanCreditoExtemporaneo(DiaSaida, DiaSaida);
+    EXPECT_EQ(html.first(),
+              QStringLiteral("<html><head><title>Apuracao ICMS - Crédito Extemporâneo no Intervalo "
+                             "de 21/11/2024 a 21/11/2024</title></head><body><table border=1>"));
+    EXPECT_EQ(html.last(), QStringLiteral("</table></body></html>"));
+    // The categories were stored before the items were read.
+    EXPECT_EQ(ValorTeste("select count(*) from itemns where not_id=31150 and itn_categoria_icms='8'").toInt(),
+              7);
+
+    const auto linhas = Linhas(html);
+    struct Caso {
+        const char* mat;
+        const char* aliquota;
+        const char* credito;
+        const char* diferimento;
+    };
+    for (const Caso& c :
+         {Caso{"PCGO", "12", "36,00", ""}, Caso{"PCBA", "20,5", "61,50", " Conferir Diferimento"},
+          Caso{"PCSEM", "7", "0,00", ""}}) {
+        SCOPED_TRACE(c.mat);
+        const QStringList* l = LinhaDe(linhas, 4, QString::fromLatin1(c.mat));
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->size(), 20);
+        EXPECT_EQ((*l)[0], QStringLiteral("150"));
+        EXPECT_EQ((*l)[1], QStringLiteral("21/11/24"));
+        EXPECT_EQ((*l)[8], QStringLiteral("600,00"));
+        EXPECT_EQ((*l)[17], QString::fromUtf8(c.aliquota));
+        EXPECT_EQ((*l)[18], QString::fromUtf8(c.credito));
+        EXPECT_EQ((*l)[19], QString::fromUtf8(c.diferimento));
+    }
+    const QStringList* sp = LinhaDe(linhas, 4, QStringLiteral("PCSP"));
+    ASSERT_NE(sp, nullptr);
+    EXPECT_EQ((*sp)[11], QStringLiteral("101"));
+    EXPECT_EQ((*sp)[12], QStringLiteral("02/09/24"));
+    EXPECT_EQ((*sp)[13], QStringLiteral("FORNECEDOR SP"));
+    EXPECT_EQ((*sp)[16], QStringLiteral("100,00"));
+    EXPECT_EQ((*sp)[17], QStringLiteral("7"));
+    EXPECT_EQ((*sp)[18], QStringLiteral("21,00"));
+    EXPECT_EQ(LinhaDe(linhas, 4, QStringLiteral("PCSEM"))->at(12), QStringLiteral("01/01/01"));
+    // The exit without ICMS: rate 0, credit 0.
+    int semIcms = 0;
+    for (const QStringList& l : linhas)
+        if (l.value(4) == QLatin1String("PCSP") && l.value(10) == QLatin1String("0,00")) {
+            ++semIcms;
+            EXPECT_EQ(l[17], QStringLiteral("0"));
+            EXPECT_EQ(l[18], QStringLiteral("0,00"));
+        }
+    EXPECT_EQ(semIcms, 1);
+
+    // An empty row, then the sums under their own captions.
+    const QStringList& totais = linhas.back();
+    ASSERT_EQ(totais.size(), 20);
+    EXPECT_EQ(linhas[linhas.size() - 2], QStringList(20));
+    // Items 4 x 600 + 50 + 2 x 160; ICMS 4 x 36 + 18.
+    EXPECT_EQ(totais[8], QStringLiteral("     2770,00"));
+    EXPECT_EQ(totais[10], QStringLiteral("      162,00"));
+    // Credits 21 + 36 + 61,50 + 5,60 (the ST goods bought in SP, at 7 %).
+    EXPECT_EQ(totais[18], QStringLiteral("      124,10"));
+    for (int i : {0, 1, 9, 11, 17, 19})
+        EXPECT_TRUE(totais[i].isEmpty());
+}
+
+TEST_F(PlanCreditos, UltimaCompraCompletaEReduzida) {
+    const auto completa = Linhas(MontaPlanUltimaCompra(false));
+    const QStringList* sp = LinhaDe(completa, 1, QStringLiteral("PCSP"));
+    ASSERT_NE(sp, nullptr);
+    ASSERT_EQ(sp->size(), 14);
+    EXPECT_EQ((*sp)[3], QStringLiteral("39269090"));
+    EXPECT_EQ((*sp)[5], QStringLiteral("0 - Nacional, exceto 3 a 5"));
+    EXPECT_EQ((*sp)[7], QStringLiteral("101"));
+    EXPECT_EQ((*sp)[10], QStringLiteral("SP"));
+    EXPECT_EQ((*sp)[11], QStringLiteral("2102"));
+    EXPECT_EQ((*sp)[12], QStringLiteral("100,00"));
+    EXPECT_EQ((*sp)[13], QStringLiteral("100,00"));
+    const QStringList* sem = LinhaDe(completa, 1, QStringLiteral("PCSEM"));
+    ASSERT_NE(sem, nullptr);
+    EXPECT_EQ((*sem)[7], QStringLiteral("0"));
+    EXPECT_EQ((*sem)[8], QStringLiteral("01/01/01"));
+    EXPECT_EQ((*sem)[13], QStringLiteral("0,00"));
+
+    const auto reduzida = Linhas(MontaPlanUltimaCompra(true));
+    const QStringList* r = LinhaDe(reduzida, 0, QStringLiteral("PCSEM"));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(*r, (QStringList{"PCSEM", "0,00"}));
+    EXPECT_EQ(LinhaDe(reduzida, 0, QStringLiteral("PCGO"))->at(1), QStringLiteral("100,00"));
+}
+
+TEST_F(PlanCreditos, UltimaCompraPedeArquivoAntesDaVersao) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("Ultima_Compra.xls"));
+    auto anterior = EscolheArquivoRelatorio;
+    QString proposto;
+    EscolheArquivoRelatorio = [&](const QString&, const QString&, const QString& p) {
+        proposto = p;
+        return arquivo;
+    };
+    Roteiro().RespondeSN(true, QStringLiteral("Deseja gerar versão reduzida para importação?"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado com sucesso."));
+    PlanUltimaCompra();
+    EXPECT_EQ(proposto, QStringLiteral("Ultima_Compra.xls"));
+    EXPECT_EQ(Roteiro().FocoDaPergunta(QStringLiteral("versão reduzida")), QStringLiteral("Sim"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<tr><td>PCSEM</td><td>0,00</td></tr>\r\n"));
+
+    // A cancelled save dialog asks nothing.
+    EscolheArquivoRelatorio = [](const QString&, const QString&, const QString&) { return QString(); };
+    PlanUltimaCompra();
+    EscolheArquivoRelatorio = anterior;
+}
+
+TEST_F(PlanCreditos, CreditoExtemporaneoGravaSemAviso) {
+    QTemporaryDir pasta;
+    auto anterior = EscolheArquivoRelatorio;
+    QString proposto;
+    EscolheArquivoRelatorio = [&](const QString&, const QString&, const QString& p) {
+        proposto = p;
+        return pasta.filePath(p);
+    };
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.data1 = r.data2 = QDateTime(DiaSaida, QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, QStringLiteral("\rDetermine o período:"));
+    PlanCreditoExtemporaneo();
+    EscolheArquivoRelatorio = anterior;
+    EXPECT_EQ(proposto, QStringLiteral("Relatorio_Custos.xls"));
+    // From 90 days before today; no message at the end.
+    EXPECT_EQ(Roteiro().Mostrados().front().data1.date(), QDate(2024, 10, 17));
+    EXPECT_TRUE(Roteiro().Mensagens().isEmpty());
+    QFile f(pasta.filePath(proposto));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().endsWith("</table></body></html>\r\n"));
+}
+
+TEST_F(PlanCreditos, CreditoStSaidasInterestaduais) {
+    const QStringList html = MontaPlanCreditoStSaidasInter(DiaSaida, DiaSaida);
+    EXPECT_EQ(html.value(1),
+              QStringLiteral("Cálculo Crédito ST Saídas Interestaduais<br>Período: 21/11/2024 a "
+                             "21/11/2024<br>Unidade 11.222.333/0001-81<br><br>"));
+    EXPECT_TRUE(
+        html.value(2).startsWith(QStringLiteral("<table border=1><tr bgcolor=\"AA8800\"><td><b>Num.<br>"
+                                                "Nota</td>")));
+    EXPECT_EQ(html.value(2).count(QStringLiteral("<td bgcolor=\"FF0000\">")), 10);
+    EXPECT_EQ(html.last(), QStringLiteral("</body></html>"));
+    const auto linhas = Linhas(html);
+    ASSERT_EQ(linhas.size(), 2u);
+    // Imported goods bought in another state: 4 % of 50, plus 10 of substitution, for 2 units.
+    ASSERT_NE(LinhaDe(linhas, 4, QStringLiteral("PCST1")), nullptr);
+    ASSERT_NE(LinhaDe(linhas, 4, QStringLiteral("PCST2")), nullptr);
+    const QStringList& fora = *LinhaDe(linhas, 4, QStringLiteral("PCST1"));
+    ASSERT_EQ(fora.size(), 21);
+    EXPECT_EQ(fora[11], QStringLiteral("RJ"));
+    EXPECT_EQ(fora[16], QStringLiteral("4"));
+    EXPECT_EQ(fora[17], QStringLiteral("2"));
+    EXPECT_EQ(fora[18], QStringLiteral("10"));
+    EXPECT_EQ(fora[19], QStringLiteral("0"));
+    EXPECT_EQ(fora[20], QStringLiteral("24"));
+    // Bought in the company's state: B x 2 + the exit's ICMS.
+    const QStringList& dentro = *LinhaDe(linhas, 4, QStringLiteral("PCST2"));
+    EXPECT_EQ(dentro[16], QStringLiteral("0"));
+    EXPECT_EQ(dentro[17], QStringLiteral("0"));
+    EXPECT_EQ(dentro[18], QStringLiteral("5"));
+    EXPECT_EQ(dentro[19], QStringLiteral("18"));
+    EXPECT_EQ(dentro[20], QStringLiteral("28"));
+}
+
+} // namespace
