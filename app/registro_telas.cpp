@@ -41,6 +41,8 @@
 #include "registries/frmfp1.h"
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
+#include "reports/cadeia_mensal_spedc.h"
+#include "reports/plan_sped_contribuicoes.h"
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_estoque_checagens.h"
 #include "reports/rel_notas_form.h"
@@ -181,6 +183,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("TdmoB.Salva_Custo_ultima_compra"), TdmoB::Salva_Custo_ultima_compra);
     RegistraRotinaMenu(QStringLiteral("RelApuracaoIcms"), RelApuracaoIcms);
     RegistraRotinaMenu(QStringLiteral("RelPPB"), RelPPB);
+    RegistraRotinaMenu(QStringLiteral("PlanSpedContribuicoes"), [] { PlanSpedContribuicoes(0); });
+    GeradoresFormAF().CadeiaMensal = CadeiaMensalSpedc;
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));

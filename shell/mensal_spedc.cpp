@@ -59,6 +59,10 @@ EtapasMensais& EtapasMensalSpedc() {
     return etapas;
 }
 
+bool MatrizMensal(const QString& cnpj) {
+    return MesmoCNPJ(LeConfiguracaoMensal().matriz, cnpj);
+}
+
 QString ArquivoLogMensal() {
     return plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\spedc.txt"));
 }
@@ -89,11 +93,14 @@ ResultadoMensal ExecutaMensalSpedc() {
         etapas.RelatorioNotas();
     else
         naoProduzido(QStringLiteral("Relatório de notas do mês"));
-    if (etapas.PlanSpedContribuicoes)
-        etapas.PlanSpedContribuicoes(1);
-    else
+    if (etapas.PlanSpedContribuicoes) {
+        if (const QString falha = etapas.PlanSpedContribuicoes(1); !falha.isEmpty()) {
+            resultado.falhas << QStringLiteral("Planilha de conferência da EFD-Contribuições: ") + falha;
+            Registra(QStringLiteral("Falha: Planilha de conferência da EFD-Contribuições: ") + falha + u'.');
+        }
+    } else
         naoProduzido(QStringLiteral("Planilha de conferência da EFD-Contribuições"));
-    if (!MesmoCNPJ(config.matriz, CNPJEmpresa)) {
+    if (!MatrizMensal(CNPJEmpresa)) {
         if (etapas.ArquivoEFDContribuicoes) {
             if (const QString falha = etapas.ArquivoEFDContribuicoes(); !falha.isEmpty()) {
                 resultado.falhas << QStringLiteral("Arquivo da EFD-Contribuições: ") + falha;

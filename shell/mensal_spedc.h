@@ -18,8 +18,9 @@
 // The steps, set by the parts of the program that produce them. A step left empty is reported as not
 // produced, and the run is not recorded as done.
 struct EtapasMensais {
-    std::function<void()> RelatorioNotas;                // TfrmRES with automatico = 1
-    std::function<void(int modo)> PlanSpedContribuicoes; // mode 1: last month, unattended
+    std::function<void()> RelatorioNotas; // TfrmRES with automatico = 1
+    // Mode 1: last month, unattended. Answers what went wrong, "" when the sheet was written.
+    std::function<QString(int modo)> PlanSpedContribuicoes;
     // TfrmAF with op "19"; answers what went wrong (the file not written, its upload refused), "" when
     // the file was written and uploaded.
     std::function<QString()> ArquivoEFDContribuicoes;
@@ -31,6 +32,9 @@ struct ResultadoMensal {
     QStringList naoProduzidos;
     QStringList falhas; // produced by its step but not written or not sent, with the reason
 };
+
+// True when `cnpj` is the head office named in [Mensal] Matriz, which sends no EFD-Contribuições file.
+bool MatrizMensal(const QString& cnpj);
 
 // Where the run says what it did and did not produce (also on the standard error).
 QString ArquivoLogMensal();
