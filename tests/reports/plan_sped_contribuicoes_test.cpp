@@ -2,6 +2,10 @@
 // the blocks and totals, and the file of the interactive and unattended runs.
 #include "reports/plan_sped_contribuicoes.h"
 
+#include "reports/cadeia_mensal_spedc.h"
+#include "reports/rel_notas_form.h"
+#include "shell/instalacao.h"
+
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -14,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -424,6 +429,35 @@ TEST_F(ConferenciaSpedContribBanco, InterativoPedeMesEArquivoECancelarNaoGravaNa
     const QStringList doc = LeArquivo(arquivo);
     EXPECT_GT(Bloco(doc, "Totais por CST").size(), 4);
     EXPECT_TRUE(doc.contains(Resumo("Total Receitas", "2430,00")));
+}
+
+// F6 on the head office's fiscal-files screen: the notes report and the sheet of the month before last,
+// and no EFD-Contribuições file.
+TEST_F(ConferenciaSpedContribBanco, F6DaMatrizFazRelatorioEConferenciaSemOArquivoDaEFD) {
+    DataHoraServidor = QDateTime(QDate(2011, 9, 10), QTime(9, 0));
+    Mes(QDate(2011, 7, 1));
+    const QString ini = plataforma::ArquivoPastaExecutavel(ArquivoInstalacao);
+    QDir().mkpath(QFileInfo(ini).absolutePath());
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Mensal]\nMatriz=11.222.333/0001-81\n");
+    }
+    QStringList relatorios;
+    const auto envioAnterior = TfrmRES::EnviaArquivoAutomatico();
+    TfrmRES::EnviaArquivoAutomatico() = [&relatorios](const QString& a) {
+        relatorios << QFileInfo(a).fileName();
+        return true;
+    };
+
+    CadeiaMensalSpedc(2);
+
+    TfrmRES::EnviaArquivoAutomatico() = envioAnterior;
+    QFile::remove(ini);
+    EXPECT_EQ(relatorios, QStringList{"Relatorio_Doc_Fiscal_11222333000181_2011_07.xlsx"});
+    ASSERT_EQ(enviados_.size(), 1);
+    EXPECT_EQ(QFileInfo(enviados_[0]).fileName(), "Sped_Contrib_11222333000181_2011_07.xls");
+    EXPECT_TRUE(LeArquivo(enviados_[0]).contains(Resumo("Total Receitas", "2430,00")));
 }
 
 } // namespace
