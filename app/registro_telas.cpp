@@ -44,6 +44,7 @@
 #include "reports/cadeia_mensal_spedc.h"
 #include "reports/plan_sped_contribuicoes.h"
 #include "reports/rel_apuracao_icms.h"
+#include "reports/rel_beneficiados.h"
 #include "reports/rel_estoque_checagens.h"
 #include "reports/rel_notas_form.h"
 #include "reports/rel_ppb.h"
@@ -185,6 +186,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("RelPPB"), RelPPB);
     RegistraRotinaMenu(QStringLiteral("PlanSpedContribuicoes"), [] { PlanSpedContribuicoes(0); });
     GeradoresFormAF().CadeiaMensal = CadeiaMensalSpedc;
+    RegistraRotinaMenu(QStringLiteral("RelBeneficiadosDocumento"), RelBeneficiadosDocumento);
+    RegistraRotinaMenu(QStringLiteral("RelBeneficiadosItem"), RelBeneficiadosItem);
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
