@@ -46,6 +46,7 @@
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_beneficiados.h"
 #include "reports/rel_estoque_checagens.h"
+#include "reports/rel_isencao_pis_cofins.h"
 #include "reports/rel_notas_form.h"
 #include "reports/rel_ppb.h"
 #include "shell/empresa.h"
@@ -188,6 +189,8 @@ void RegistraTelas() {
     GeradoresFormAF().CadeiaMensal = CadeiaMensalSpedc;
     RegistraRotinaMenu(QStringLiteral("RelBeneficiadosDocumento"), RelBeneficiadosDocumento);
     RegistraRotinaMenu(QStringLiteral("RelBeneficiadosItem"), RelBeneficiadosItem);
+    RegistraRotinaMenu(QStringLiteral("RelIsencaoPisCofins"), RelIsencaoPisCofins);
+    RegistraRotinaMenu(QStringLiteral("RelIsencaoPisCofinsSimulado"), RelIsencaoPisCofinsSimulado);
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
