@@ -42,6 +42,7 @@
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
 #include "reports/cadeia_mensal_spedc.h"
+#include "reports/csv_documentos_fiscais.h"
 #include "reports/plan_sped_contribuicoes.h"
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_beneficiados.h"
@@ -191,6 +192,7 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("RelBeneficiadosItem"), RelBeneficiadosItem);
     RegistraRotinaMenu(QStringLiteral("RelIsencaoPisCofins"), RelIsencaoPisCofins);
     RegistraRotinaMenu(QStringLiteral("RelIsencaoPisCofinsSimulado"), RelIsencaoPisCofinsSimulado);
+    RegistraRotinaMenu(QStringLiteral("CsvDocumentosFiscais"), CsvDocumentosFiscais);
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
