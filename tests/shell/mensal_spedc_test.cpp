@@ -37,7 +37,10 @@ protected:
         ExecutaNaBase(QStringLiteral("update CONFIG set PRO_DATA_SPEDC_AUTO=null"));
         etapas.clear();
         EtapasMensalSpedc() = {[this] { etapas << QStringLiteral("notas"); },
-                               [this](int modo) { etapas << QStringLiteral("conferencia %1").arg(modo); },
+                               [this](int modo) {
+                                   etapas << QStringLiteral("conferencia %1").arg(modo);
+                                   return QString();
+                               },
                                [this] {
                                    etapas << QStringLiteral("arquivo");
                                    return QString();
@@ -125,7 +128,10 @@ TEST_F(ExecucaoMensal, SemAsTelasDizOQueNaoProduziuENaoRegistraAExecucao) {
     Empresa(Filial);
     Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, QDate::currentDate())), QTime(10, 0)));
     EtapasMensalSpedc() = {};
-    EtapasMensalSpedc().PlanSpedContribuicoes = [this](int modo) { etapas << QStringLiteral("conferencia"); };
+    EtapasMensalSpedc().PlanSpedContribuicoes = [this](int) {
+        etapas << QStringLiteral("conferencia");
+        return QString();
+    };
 
     const ResultadoInicio r = Inicia({QStringLiteral("SPEDC")});
 
