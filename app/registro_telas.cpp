@@ -28,6 +28,7 @@
 #include "notes/frmtransporte.h"
 #include "notes/parcelas_nota.h"
 #include "notes/partilha_icms.h"
+#include "notes/webvesko_retorno.h"
 #include "production/frmpmontado.h"
 #include "production/frmproducao1.h"
 #include "production/frmserie1.h"
@@ -43,6 +44,7 @@
 #include "registries/frmpessoa.h"
 #include "reports/cadeia_mensal_spedc.h"
 #include "reports/csv_documentos_fiscais.h"
+#include "reports/envia_json_custo_compra.h"
 #include "reports/plan_sped_contribuicoes.h"
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_beneficiados.h"
@@ -193,6 +195,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("RelIsencaoPisCofins"), RelIsencaoPisCofins);
     RegistraRotinaMenu(QStringLiteral("RelIsencaoPisCofinsSimulado"), RelIsencaoPisCofinsSimulado);
     RegistraRotinaMenu(QStringLiteral("CsvDocumentosFiscais"), CsvDocumentosFiscais);
+    RegistraRotinaMenu(QStringLiteral("EnviaJsonCustoCompra"), EnviaJsonCustoCompraTeste);
+    NotaS::InstalaCustoCompraWebVesko(EnviaJsonCustoCompra);
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));
