@@ -394,6 +394,23 @@ TEST_F(ConferenciaSpedContribBanco, AbrilDe2018LeAsColunasSimuladas) {
     EXPECT_EQ(de5102[2].cofins, M(40.2977));
 }
 
+// Coupons of resellers count among the reseller sales only in Sergipe.
+TEST_F(ConferenciaSpedContribBanco, CuponsDeRevendaSoEmSergipe) {
+    Mes(QDate(2011, 7, 1));
+    ExecutaTeste("update ecf set p_id=31000 where cf_id=31001");
+    for (const auto& [uf, vendas] : {std::pair{"SP", 1200}, std::pair{"SE", 1330}}) {
+        UFEmpresa = QString::fromLatin1(uf);
+        std::vector<Linha> t;
+        SomasConfSpedContrib s;
+        LeConferenciaSpedContrib(QDate(2011, 7, 1), t, s);
+        EXPECT_EQ(s.revendaVendas, M(vendas)) << uf;
+        EXPECT_EQ(s.revendaDevolucoes, M(0));
+        EXPECT_EQ(s.energia, M(400));
+        EXPECT_EQ(s.cfop5927, M(1000));
+        EXPECT_EQ(s.aluguel, M(2000));
+    }
+}
+
 TEST_F(ConferenciaSpedContribBanco, InterativoPedeMesEArquivoECancelarNaoGravaNada) {
     DataHoraServidor = QDateTime(QDate(2011, 9, 20), QTime(9, 0));
     Mes(QDate(2011, 7, 1));
