@@ -10,11 +10,13 @@
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "platform/caminhos.h"
+#include "platform/codepage.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
 #include "shell/mensal_spedc.h"
 
 #include <QDir>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -177,14 +179,22 @@ void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
     somas.revendaDevolucoes = Revenda(mes, CfopsDevolucaoRevendaItens, CfopsDevolucaoRevendaNotas, false);
 }
 
-// Writes the month's sheet to `arquivo` (a real path). False when it could not be read or written.
-bool GravaConferencia(QDate mes, const QString& arquivo) {
+QStringList LinhasConferencia(QDate mes) {
     std::vector<LinhaConfSpedContrib> tabela;
     SomasConfSpedContrib somas;
     LeConferenciaSpedContrib(mes, tabela, somas);
-    const QStringList linhas = MontaConferenciaSpedContrib(
+    return MontaConferenciaSpedContrib(
         tabela, somas, InterruptorEmpresa(QStringLiteral("ConferenciaSemCompras"), CNPJEmpresa));
-    return GravaArquivoRelatorio(arquivo, linhas);
+}
+
+// Nobody is there to read a message: the file is written whole under a temporary name, then renamed, or
+// the run answers that it was not.
+bool GravaSemDialogo(const QString& arquivo, const QStringList& linhas) {
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    for (const QString& linha : linhas)
+        f.write(plataforma::ParaWin1252(linha) + "\r\n");
+    return f.commit();
 }
 
 } // namespace
@@ -284,7 +294,8 @@ QString PlanSpedContribuicoesAutomatica(int modo) {
                QStringLiteral(" não pôde ser criada");
     const QString arquivo = QDir(pasta).filePath(NomeArquivoConferenciaSpedContrib(CNPJEmpresa, mes));
     try {
-        if (!GravaConferencia(mes, arquivo)) return QStringLiteral("o arquivo não foi gravado");
+        if (!GravaSemDialogo(arquivo, LinhasConferencia(mes)))
+            return QStringLiteral("o arquivo não foi gravado");
     } catch (const AbortaSilencioso&) {
         return QStringLiteral("um valor do mês não pôde ser lido");
     } catch (const ErroBanco& erro) {
@@ -306,5 +317,5 @@ void PlanSpedContribuicoes(int modo) {
     const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("xls"), QStringLiteral("Planilha|*.xls"),
                                                     NomeArquivoConferenciaSpedContrib(CNPJEmpresa, inicio));
     if (arquivo.isEmpty()) return;
-    if (GravaConferencia(inicio, arquivo)) MostraMensagem(QStringLiteral("Arquivo gerado com sucesso."));
+    GravaArquivoRelatorioAvisa(arquivo, LinhasConferencia(inicio));
 }

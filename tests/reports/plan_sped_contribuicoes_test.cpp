@@ -411,6 +411,19 @@ TEST_F(ConferenciaSpedContribBanco, CuponsDeRevendaSoEmSergipe) {
     }
 }
 
+// Unattended, a file that cannot be written is answered to the monthly run, without a dialog or upload.
+TEST_F(ConferenciaSpedContribBanco, ArquivoAutomaticoNaoGravadoEhFalhaSemDialogo) {
+    DataHoraServidor = QDateTime(QDate(2011, 9, 10), QTime(9, 0));
+    const QString arquivo = plataforma::MapeiaCaminho(
+        "c:\\tempzorb\\Arquivos_Automaticos\\Sped_Contrib_11222333000181_2011_07.xls");
+    QFile::remove(arquivo);
+    ASSERT_TRUE(QDir().mkpath(arquivo)); // a folder where the file should go
+    EXPECT_EQ(PlanSpedContribuicoesAutomatica(2), "o arquivo não foi gravado");
+    QDir(arquivo).removeRecursively();
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    EXPECT_TRUE(enviados_.isEmpty());
+}
+
 TEST_F(ConferenciaSpedContribBanco, InterativoPedeMesEArquivoECancelarNaoGravaNada) {
     DataHoraServidor = QDateTime(QDate(2011, 9, 20), QTime(9, 0));
     Mes(QDate(2011, 7, 1));
