@@ -29,6 +29,7 @@
 #include "notes/nota_series.h"
 #include "notes/parcelas_nota.h"
 #include "notes/partilha_icms.h"
+#include "notes/webvesko_retorno.h"
 #include "production/frmnsavulso.h"
 #include "production/frmnseriea1.h"
 #include "production/frmnseriec.h"
@@ -49,16 +50,21 @@
 #include "registries/frmfp1.h"
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
-#include "reports/registro_relatorios_operacoes.h"
+#include "reports/csv_documentos_fiscais.h"
+#include "reports/envia_json_custo_compra.h"
 #include "reports/plan_antecipacao_parcial.h"
 #include "reports/plan_cfop_produtos.h"
 #include "reports/plan_conhecimentos_transporte.h"
 #include "reports/plan_fabricacao_transporte.h"
 #include "reports/plan_partilha_icms.h"
+#include "reports/plan_sped_contribuicoes.h"
 #include "reports/plan_st_interestaduais.h"
 #include "reports/registro_relatorios_fiscais.h"
+#include "reports/registro_relatorios_operacoes.h"
 #include "reports/rel_apuracao_icms.h"
+#include "reports/rel_beneficiados.h"
 #include "reports/rel_estoque_checagens.h"
+#include "reports/rel_isencao_pis_cofins.h"
 #include "reports/rel_itens_documentos.h"
 #include "reports/rel_movimentacao.h"
 #include "reports/rel_notas_form.h"
@@ -226,6 +232,14 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanConhecimentosTransporte"), PlanConhecimentosTransporte);
     TfrmCTC::PlanConhecimentosTransporte() = PlanConhecimentosTransporte;
     RegistraRelatoriosFiscais();
+    RegistraRotinaMenu(QStringLiteral("PlanSpedContribuicoes"), [] { PlanSpedContribuicoes(0); });
+    RegistraRotinaMenu(QStringLiteral("RelBeneficiadosDocumento"), RelBeneficiadosDocumento);
+    RegistraRotinaMenu(QStringLiteral("RelBeneficiadosItem"), RelBeneficiadosItem);
+    RegistraRotinaMenu(QStringLiteral("RelIsencaoPisCofins"), RelIsencaoPisCofins);
+    RegistraRotinaMenu(QStringLiteral("RelIsencaoPisCofinsSimulado"), RelIsencaoPisCofinsSimulado);
+    RegistraRotinaMenu(QStringLiteral("CsvDocumentosFiscais"), CsvDocumentosFiscais);
+    RegistraRotinaMenu(QStringLiteral("EnviaJsonCustoCompra"), EnviaJsonCustoCompraTeste);
+    NotaS::InstalaCustoCompraWebVesko(EnviaJsonCustoCompra);
     RegistraFormulario(QStringLiteral("RelAuditoriaFluxoNotas"),
                        FabricaRotinaRelatorio(RelAuditoriaFluxoNotas));
     RegistraFormulario(QStringLiteral("RelSaldoXFluxo"), FabricaRotinaRelatorio(RelSaldoXFluxo));

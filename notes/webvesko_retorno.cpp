@@ -32,6 +32,11 @@
 
 namespace {
 
+std::function<void(int)>& CustoCompra() {
+    static std::function<void(int)> envia;
+    return envia;
+}
+
 bool Interruptor(const char* nome) {
     return InterruptorEmpresa(QLatin1String(nome), CNPJEmpresa);
 }
@@ -160,6 +165,10 @@ void RetornoWebVesko(int not_id, QString& texto) {
                 .trimmed();
 }
 
+void InstalaCustoCompraWebVesko(std::function<void(int)> envia) {
+    CustoCompra() = std::move(envia);
+}
+
 void UploadNotaWebVesko(int not_id, bool forca) {
     if (!isencao_pc::GrupoVesko()) return;
     const QString id = QString::number(not_id);
@@ -179,6 +188,7 @@ void UploadNotaWebVesko(int not_id, bool forca) {
     const bool compra = tipo == QLatin1String("C");
     if (tipo != QLatin1String("V") && tipo != QLatin1String("VC") && !compra) return;
     if (compra && !Interruptor("RegraUploadCompras")) return;
+    if (compra && CustoCompra() && Interruptor("RegraCustoCompraJson")) CustoCompra()(not_id);
     const bool lancada = campo("NOT_LAN_EMI") == QLatin1String("L");
     if (lancada && !(compra && campo("NOT_XML_ARMAZENADO") == QLatin1String("S"))) return;
     if (!lancada && campo("NOT_STATUS_XML") != QLatin1String("3")) return;

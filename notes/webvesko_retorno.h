@@ -24,6 +24,9 @@ QString PedidoRetornoWebVesko(int rotina, const QString& tipoCompra, const QStri
 // Uploads the note's DANFE and XML to the web system (group companies); `forca` also a note uploaded
 // before. NOT_UPLOAD_NFE_WEBVESKO becomes "S" only when the web system answers "SUCESSO".
 void UploadNotaWebVesko(int not_id, bool forca);
+// The purchase-cost upload a purchase note with an order number sends before its files, in the units of
+// the switch RegraCustoCompraJson. It lives in the reports, so the program installs it at start-up.
+void InstalaCustoCompraWebVesko(std::function<void(int not_id)> envia);
 
 // Fills in the marketplace orders of the series-3 notes that have none; `progresso` gets the captions.
 void RetornoMarketplaceWebVesko(const std::function<void(const QString&)>& progresso);

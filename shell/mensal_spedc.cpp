@@ -62,10 +62,10 @@ ResultadoMensal ExecutaEtapas(int n, const ConfiguracaoMensal& config,
         etapas.RelatorioNotas(n);
     else
         r.naoProduzidos << QStringLiteral("Relatório de notas do mês");
-    if (etapas.PlanSpedContribuicoes)
-        etapas.PlanSpedContribuicoes(n);
-    else
+    if (!etapas.PlanSpedContribuicoes)
         r.naoProduzidos << QStringLiteral("Planilha de conferência da EFD-Contribuições");
+    else if (const QString falha = etapas.PlanSpedContribuicoes(n); !falha.isEmpty())
+        r.falhas << QStringLiteral("Planilha de conferência da EFD-Contribuições: ") + falha;
     // The head office sends no EFD-Contribuições file of its own.
     if (!MesmoCNPJ(config.matriz, CNPJEmpresa)) {
         if (!arquivoEFDContribuicoes)

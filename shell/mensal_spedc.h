@@ -18,8 +18,9 @@
 // The steps, set by the parts of the program that produce them. A step left empty is reported as not
 // produced, and the run is not recorded as done.
 struct EtapasMensais {
-    std::function<void(int n)> RelatorioNotas;           // TfrmRES with automatico = n (months back)
-    std::function<void(int modo)> PlanSpedContribuicoes; // mode 1: last month, unattended
+    std::function<void(int n)> RelatorioNotas; // TfrmRES with automatico = n (months back)
+    // Mode n: the month n back, unattended. Answers what went wrong, "" when the sheet was written.
+    std::function<QString(int modo)> PlanSpedContribuicoes;
     // TfrmAF with op "19"; answers what went wrong (the file not written, its upload refused), "" when
     // the file was written and uploaded.
     std::function<QString()> ArquivoEFDContribuicoes;

@@ -37,7 +37,10 @@ protected:
         ExecutaNaBase(QStringLiteral("update CONFIG set PRO_DATA_SPEDC_AUTO=null"));
         etapas.clear();
         EtapasMensalSpedc() = {[this](int n) { etapas << QStringLiteral("notas %1").arg(n); },
-                               [this](int modo) { etapas << QStringLiteral("conferencia %1").arg(modo); },
+                               [this](int modo) {
+                                   etapas << QStringLiteral("conferencia %1").arg(modo);
+                                   return QString();
+                               },
                                [this] {
                                    etapas << QStringLiteral("arquivo");
                                    return QString();
@@ -125,7 +128,10 @@ TEST_F(ExecucaoMensal, SemAsTelasDizOQueNaoProduziuENaoRegistraAExecucao) {
     Empresa(Filial);
     Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, QDate::currentDate())), QTime(10, 0)));
     EtapasMensalSpedc() = {};
-    EtapasMensalSpedc().PlanSpedContribuicoes = [this](int modo) { etapas << QStringLiteral("conferencia"); };
+    EtapasMensalSpedc().PlanSpedContribuicoes = [this](int) {
+        etapas << QStringLiteral("conferencia");
+        return QString();
+    };
 
     const ResultadoInicio r = Inicia({QStringLiteral("SPEDC")});
 
@@ -163,5 +169,25 @@ TEST_F(ExecucaoMensal, EnvioRecusadoDoArquivoFicaNoLogENaoRegistraAExecucao) {
         log.contains(QStringLiteral("Falha: Arquivo da EFD-Contribuições: envio do arquivo x.txt falhou.")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Execução mensal concluída.")));
+    EXPECT_TRUE(ValorNaBase(QStringLiteral("select PRO_DATA_SPEDC_AUTO from CONFIG")).isNull());
+}
+
+// A conference sheet that could not be written is no success either; the run goes on with the file.
+TEST_F(ExecucaoMensal, ConferenciaNaoGravadaFicaNoLogENaoRegistraAExecucao) {
+    Empresa(Filial);
+    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, QDate::currentDate())), QTime(10, 0)));
+    EtapasMensalSpedc().PlanSpedContribuicoes = [this](int modo) {
+        etapas << QStringLiteral("conferencia %1").arg(modo);
+        return QStringLiteral("o arquivo não foi gravado");
+    };
+
+    const ResultadoInicio r = Inicia({QStringLiteral("SPEDC")});
+
+    EXPECT_EQ(r.desfecho, DesfechoInicio::MensalIncompleto);
+    EXPECT_EQ(etapas, QStringList({"notas", "conferencia 1", "arquivo"}));
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Falha: Planilha de conferência da EFD-Contribuições: o arquivo não foi gravado.")))
+        << log.toStdString();
     EXPECT_TRUE(ValorNaBase(QStringLiteral("select PRO_DATA_SPEDC_AUTO from CONFIG")).isNull());
 }

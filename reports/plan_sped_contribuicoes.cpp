@@ -1,0 +1,321 @@
+#include "reports/plan_sped_contribuicoes.h"
+
+#include "core/aborta.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/errobanco.h"
+#include "core/fabricante.h"
+#include "core/numerosdatas.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "core/web.h"
+#include "platform/caminhos.h"
+#include "platform/codepage.h"
+#include "reports/quadro_relatorios.h"
+#include "shell/instalacao.h"
+#include "shell/mensal_spedc.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+// The unattended monthly run makes last month's sheet through the same routine.
+[[maybe_unused]] const bool etapaMensalLigada =
+    (EtapasMensalSpedc().PlanSpedContribuicoes = PlanSpedContribuicoesAutomatica, true);
+
+const QString PastaAutomaticos = QStringLiteral("c:\\tempzorb\\Arquivos_Automaticos");
+
+// Transfers, returns of consignment, assets, energy, samples and the like: not PIS/COFINS revenue or
+// credit of the sheet (energy and 5927 come back as single sums).
+const char* const CfopsExcluidos =
+    "1151,1152,1252,1253,1302,1408,1409,1551,1552,1556,1557,1901,1902,1903,1908,1910,1911,1912,1913,1915,"
+    "1916,1917,1918,1922,1926,1933,1949,2151,2152,2302,2408,2409,2551,2552,2556,2557,2901,2902,2903,2908,"
+    "2910,2911,2912,2913,2915,2916,2918,2922,2923,2933,2949,5151,5152,5208,5408,5409,5551,5552,5553,5554,"
+    "5556,5557,5602,5605,5901,5902,5903,5909,5910,5912,5913,5914,5915,5917,5918,5916,5923,5926,5927,5929,"
+    "5949,6151,6152,6208,6408,6409,6551,6552,6553,6554,6556,6557,6901,6902,6903,6909,6910,6912,6913,6914,"
+    "6915,6916,6923,6929,6949,7949";
+
+const char* const CfopsRevenda =
+    "5100,5101,5102,5113,5120,5403,5405,6100,6101,6102,6109,6113,6403,6404,6099,6107,6108,5922,6922";
+const char* const CfopsDevolucaoRevendaItens = "1201,1202,1411,2201,2202,2411";
+const char* const CfopsDevolucaoRevendaNotas = "1200,1201,1202,1411,2200,2201,2202,2411";
+
+QString NotasDoMes(QDate mes) {
+    return PeriodoSQL(QStringLiteral("b.not_dh"), mes, UltimoDiaMes(mes)) +
+           QStringLiteral(" and b.not_situacao='N' and b.not_dh_c is null");
+}
+
+// Each row of the select: label, CST, then value, ICMS, expense, base, PIS, COFINS.
+void LeLinhas(const QString& select, std::vector<LinhaConfSpedContrib>& tabela,
+              const QString& sufixoCfop = {}) {
+    for (TNQuery q(select); !q.Eof(); q.Next()) {
+        LinhaConfSpedContrib l;
+        l.cfop = q.Fields(0).AsString().trimmed() + sufixoCfop;
+        l.cst = q.Fields(1).AsString().trimmed();
+        l.valor = q.Fields(2).AsMoeda();
+        l.icms = q.Fields(3).AsMoeda();
+        l.despesa = q.Fields(4).AsMoeda();
+        l.base = q.Fields(5).AsMoeda();
+        l.pis = q.Fields(6).AsMoeda();
+        l.cofins = q.Fields(7).AsMoeda();
+        tabela.push_back(l);
+    }
+}
+
+void LeItens(QDate mes, const QString& s, std::vector<LinhaConfSpedContrib>& tabela) {
+    const QString select =
+        QStringLiteral(
+            "select a.itn_cfop,a.pis_cst%1,coalesce(sum(a.itn_quant*a.itn_prven),0),"
+            "coalesce(sum(a.itn_vicms),0),coalesce(sum(a.itn_despesa),0)+"
+            "coalesce(sum(a.itn_fret_seg),0)+coalesce(sum(a.itn_vipidevol),0),"
+            "coalesce(sum(a.pis_bc%1),0),coalesce(sum(a.pis_valor%1),0),"
+            "coalesce(sum(a.cof_valor%1),0) from notas b join itemns a on a.not_id=b.not_id where ")
+            .arg(s) +
+        NotasDoMes(mes) + QStringLiteral(" and a.itn_cfop not in(") + QLatin1String(CfopsExcluidos) +
+        QStringLiteral(") and %1 group by a.itn_cfop,a.pis_cst") + s;
+    // Items at the 8.6 % COFINS rate count at 7.6 %; an item without a rate is not at 8.6 %.
+    const std::size_t antes = tabela.size();
+    LeLinhas(select.arg(QStringLiteral("b.not_uf<>'AM' and coalesce(a.cof_aliq,0)=8.6")), tabela);
+    for (std::size_t i = antes; i < tabela.size(); ++i)
+        tabela[i].cofins = Moeda::DeDouble(tabela[i].cofins.ParaDouble() * 7.6 / 8.6);
+    LeLinhas(select.arg(QStringLiteral("b.not_uf<>'AM' and coalesce(a.cof_aliq,0)<>8.6")), tabela);
+    LeLinhas(select.arg(QStringLiteral("b.not_uf='AM'")), tabela, QStringLiteral(" MANAUS"));
+}
+
+void LeNotasSemItens(QDate mes, const QString& s, std::vector<LinhaConfSpedContrib>& tabela) {
+    const QString select =
+        QStringLiteral("select b.fis_cfop,'',coalesce(sum(b.not_vp),0),coalesce(sum(b.not_v_icms),0),"
+                       "coalesce(sum(coalesce(b.not_despesa,0)+coalesce(b.not_frete,0)+"
+                       "coalesce(b.not_seguro,0)-coalesce(b.not_desconto,0)+coalesce(b.not_vipidevol,0)),0),"
+                       "coalesce(sum(b.not_vcofins%1),0),coalesce(sum(b.not_vpis%1),0),"
+                       "coalesce(sum(b.not_vcofins%1),0) from notas b where ")
+            .arg(s) +
+        NotasDoMes(mes) + QStringLiteral(" and b.not_sem_item='S' and b.fis_cfop not in(") +
+        QLatin1String(CfopsExcluidos) + QStringLiteral(") and %1 group by b.fis_cfop");
+    // The base is worked out from the COFINS: 7.6 %, and 4.6 % for the free-trade zone.
+    const auto le = [&](const QString& condicao, double aliquota, const QString& sufixo) {
+        const std::size_t antes = tabela.size();
+        LeLinhas(select.arg(condicao), tabela, sufixo);
+        for (std::size_t i = antes; i < tabela.size(); ++i)
+            tabela[i].base = Moeda::DeDouble(tabela[i].base.ParaDouble() / aliquota);
+    };
+    le(QStringLiteral("b.not_uf<>'AM'"), 0.076, {});
+    le(QStringLiteral("b.not_uf='AM'"), 0.046, QStringLiteral(" MANAUS"));
+}
+
+void LeCupons(QDate mes, std::vector<LinhaConfSpedContrib>& tabela) {
+    const QString select =
+        QStringLiteral(
+            "select '%1','%2',coalesce(sum(b.icf_quant*b.icf_valor),0),0,0,"
+            "coalesce(sum(b.icf_bc_pis_cof),0),coalesce(sum(b.icf_pis),0),coalesce(sum(b.icf_cof),0) "
+            "from ecf a join item_ecf b on b.cf_id=a.cf_id where ") +
+        PeriodoSQL(QStringLiteral("a.cf_dh"), mes, UltimoDiaMes(mes)) +
+        QStringLiteral(
+            " and a.cf_cancelado is null and b.icf_cancelado is null and b.icf_cst_pis_cof='%2' and %3");
+    const QString tributado = QStringLiteral("coalesce(b.icf_st,'') not in('FF','S05,00%')");
+    const QString st = QStringLiteral("b.icf_st='FF'");
+    LeLinhas(select.arg(QStringLiteral("5102 CUPOM"), QStringLiteral("01"), tributado), tabela);
+    LeLinhas(select.arg(QStringLiteral("5102 CUPOM"), QStringLiteral("06"), tributado), tabela);
+    LeLinhas(select.arg(QStringLiteral("5403 CUPOM"), QStringLiteral("01"), st), tabela);
+    LeLinhas(select.arg(QStringLiteral("5403 CUPOM"), QStringLiteral("06"), st), tabela);
+}
+
+void LeServicosETransportes(QDate mes, std::vector<LinhaConfSpedContrib>& tabela) {
+    const QString servicos =
+        QStringLiteral("select '%1','%2',coalesce(sum(spe_vl_doc),0),0,0,coalesce(sum(spe_vl_doc),0),"
+                       "coalesce(sum(spe_vl_pis),0),coalesce(sum(spe_vl_cofins),0) from sped_a100 where ") +
+        PeriodoSQL(QStringLiteral("spe_dt_doc"), mes, UltimoDiaMes(mes)) +
+        QStringLiteral(" and spe_cod_sit='00' and %3");
+    LeLinhas(servicos.arg(QStringLiteral("SERVIÇOS PRESTADOS"), QStringLiteral("01"),
+                          QStringLiteral("spe_ind_oper='1'")),
+             tabela);
+    LeLinhas(servicos.arg(QStringLiteral("SERVIÇOS TOMADOS"), QStringLiteral("56"),
+                          QStringLiteral("spe_ind_oper='0' and spe_vl_pis>0")),
+             tabela);
+    LeLinhas(QStringLiteral("select ctc_cfop,'56',coalesce(sum(ctc_vt),0),0,0,coalesce(sum(vl_bc_pis),0),"
+                            "coalesce(sum(vl_pis),0),coalesce(sum(vl_cofins),0) from ctc where ") +
+                 PeriodoSQL(QStringLiteral("ctc_data"), mes, UltimoDiaMes(mes)) +
+                 QStringLiteral(" and cst_pis='56' group by ctc_cfop"),
+             tabela);
+}
+
+// Sales (or returns) of the month to resellers: items, notes without items and, in Sergipe, coupons.
+Moeda Revenda(QDate mes, const char* cfopsItens, const char* cfopsNotas, bool cupons) {
+    const QString notas =
+        NotasDoMes(mes) + QStringLiteral(" and b.not_vinculada is null and c.cli_distribuidor='S'");
+    Moeda total = ValorRelatorio(
+        QStringLiteral("select sum(a.itn_quant*a.itn_prven+coalesce(a.itn_despesa,0)) from itemns a "
+                       "join notas b on b.not_id=a.not_id join cliente c on c.p_id=b.p_id where ") +
+        notas + QStringLiteral(" and a.itn_cfop in(") + QLatin1String(cfopsItens) + u')');
+    total += ValorRelatorio(QStringLiteral("select sum(coalesce(b.not_vp,0)+coalesce(b.not_despesa,0)) from "
+                                           "notas b join cliente c on c.p_id=b.p_id where ") +
+                            notas + QStringLiteral(" and b.not_sem_item='S' and b.fis_cfop in(") +
+                            QLatin1String(cfopsNotas) + u')');
+    if (cupons)
+        total += ValorRelatorio(
+            QStringLiteral(
+                "select sum(b.icf_quant*b.icf_valor) from ecf a join item_ecf b on b.cf_id=a.cf_id "
+                "join cliente c on c.p_id=a.p_id where ") +
+            PeriodoSQL(QStringLiteral("a.cf_dh"), mes, UltimoDiaMes(mes)) +
+            QStringLiteral(" and a.cf_cancelado is null and b.icf_cancelado is null and a.cf_servico is null "
+                           "and c.cli_distribuidor='S'"));
+    return total;
+}
+
+void LeSomas(QDate mes, SomasConfSpedContrib& somas) {
+    somas.aluguel = ValorRelatorio(QStringLiteral("select sum(spe_vl_bc_pis) from sped_f100 where ") +
+                                   PeriodoSQL(QStringLiteral("spe_dt_oper"), mes, UltimoDiaMes(mes)) +
+                                   QStringLiteral(" and spe_cod_item='ALUGUEL'"));
+    somas.energia = ValorRelatorio(QStringLiteral("select sum(b.not_vp) from notas b where ") +
+                                   NotasDoMes(mes) + QStringLiteral(" and b.fis_cfop in(1252,1253)"));
+    somas.cfop5927 = ValorRelatorio(
+        QStringLiteral("select sum(coalesce(b.not_vp,0)+coalesce(b.not_despesa,0)) from notas b "
+                       "where ") +
+        NotasDoMes(mes) + QStringLiteral(" and b.fis_cfop=5927"));
+    somas.revendaVendas = Revenda(mes, CfopsRevenda, CfopsRevenda, UFEmpresa == u"SE");
+    somas.revendaDevolucoes = Revenda(mes, CfopsDevolucaoRevendaItens, CfopsDevolucaoRevendaNotas, false);
+}
+
+QStringList LinhasConferencia(QDate mes) {
+    std::vector<LinhaConfSpedContrib> tabela;
+    SomasConfSpedContrib somas;
+    LeConferenciaSpedContrib(mes, tabela, somas);
+    return MontaConferenciaSpedContrib(
+        tabela, somas, InterruptorEmpresa(QStringLiteral("ConferenciaSemCompras"), CNPJEmpresa));
+}
+
+// Nobody is there to read a message: the file is written whole under a temporary name, then renamed, or
+// the run answers that it was not.
+bool GravaSemDialogo(const QString& arquivo, const QStringList& linhas) {
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    for (const QString& linha : linhas)
+        f.write(plataforma::ParaWin1252(linha) + "\r\n");
+    return f.commit();
+}
+
+} // namespace
+
+bool LinhaConfSpedContrib::Zerada() const {
+    return valor == Moeda() && icms == Moeda() && despesa == Moeda() && base == Moeda() && pis == Moeda() &&
+           cofins == Moeda();
+}
+
+QDate MesConferenciaSpedContrib(int modo, QDate hoje) {
+    return PrimeiroDiaMes(SomaMeses(modo == 2 ? -2 : -1, hoje));
+}
+
+QString NomeArquivoConferenciaSpedContrib(const QString& cnpj, QDate mes) {
+    return QStringLiteral("Sped_Contrib_") + cnpj + u'_' + QString::number(mes.year()) + u'_' +
+           QString::number(mes.month()).rightJustified(2, u'0') + QStringLiteral(".xls");
+}
+
+bool ConferenciaSpedContribSimulada(QDate mes) {
+    return mes == QDate(2018, 4, 1) || mes == QDate(2018, 5, 1);
+}
+
+const QStringList& CfopsReceitaConfSpedContrib() {
+    static const QStringList cfops = {QStringLiteral("5101"),        QStringLiteral("5102"),
+                                      QStringLiteral("5102 CUPOM"),  QStringLiteral("5106"),
+                                      QStringLiteral("5113"),        QStringLiteral("5119"),
+                                      QStringLiteral("5120"),        QStringLiteral("5124"),
+                                      QStringLiteral("5403"),        QStringLiteral("5403 CUPOM"),
+                                      QStringLiteral("5405"),        QStringLiteral("5922"),
+                                      QStringLiteral("5933"),        QStringLiteral("6101"),
+                                      QStringLiteral("6101 MANAUS"), QStringLiteral("6102"),
+                                      QStringLiteral("6102 MANAUS"), QStringLiteral("6106"),
+                                      QStringLiteral("6107"),        QStringLiteral("6107 MANAUS"),
+                                      QStringLiteral("6108"),        QStringLiteral("6108 MANAUS"),
+                                      QStringLiteral("6109"),        QStringLiteral("6113"),
+                                      QStringLiteral("6118"),        QStringLiteral("6119"),
+                                      QStringLiteral("6124"),        QStringLiteral("6403"),
+                                      QStringLiteral("6404"),        QStringLiteral("6922"),
+                                      QStringLiteral("6933"),        QStringLiteral("7101"),
+                                      QStringLiteral("7102"),        QStringLiteral("SERVIÇOS PRESTADOS")};
+    return cfops;
+}
+
+void LeConferenciaSpedContrib(QDate mes, std::vector<LinhaConfSpedContrib>& tabela,
+                              SomasConfSpedContrib& somas) {
+    mes = PrimeiroDiaMes(mes);
+    const QString s = ConferenciaSpedContribSimulada(mes) ? QStringLiteral("_simulado") : QString();
+    LeItens(mes, s, tabela);
+    LeNotasSemItens(mes, s, tabela);
+    LeCupons(mes, tabela);
+    LeServicosETransportes(mes, tabela);
+    LeSomas(mes, somas);
+    NormalizaConferenciaSpedContrib(tabela);
+}
+
+void NormalizaConferenciaSpedContrib(std::vector<LinhaConfSpedContrib>& tabela) {
+    const QStringList& receitas = CfopsReceitaConfSpedContrib();
+    std::vector<LinhaConfSpedContrib> partes;
+    for (std::size_t i = tabela.size(); i-- > 0;) {
+        LinhaConfSpedContrib& l = tabela[i];
+        if (l.Zerada()) {
+            tabela.erase(tabela.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (l.cfop == u"3551" || l.cfop == u"3556") {
+            l.cst = QStringLiteral("98");
+            l.base = l.pis = l.cofins = Moeda();
+        } else if (receitas.contains(l.cfop) && l.base != l.valor && l.base > Moeda() && l.cst == u"49") {
+            // The taxed part goes to CST 01, what is left of the value stays exempt.
+            LinhaConfSpedContrib tributada{l.cfop,  QStringLiteral("01"), l.base, {}, {}, l.base, l.pis,
+                                           l.cofins};
+            partes.push_back(tributada);
+            l.cst = QStringLiteral("06");
+            l.valor = l.valor - l.base;
+            l.despesa = Moeda();
+            l.base = l.valor;
+            l.pis = l.cofins = Moeda();
+        }
+    }
+    tabela.insert(tabela.end(), partes.begin(), partes.end());
+    std::stable_sort(tabela.begin(), tabela.end(),
+                     [](const LinhaConfSpedContrib& a, const LinhaConfSpedContrib& b) {
+                         return a.cfop.compare(b.cfop, Qt::CaseInsensitive) < 0;
+                     });
+}
+
+std::function<bool(const QString&)>& EnviaConferenciaSpedContrib() {
+    static std::function<bool(const QString&)> envia = [](const QString& arquivo) {
+        return TfrmWeb::Upload_Zorb(EnderecoFabricante(QStringLiteral("/upload/upload.php")), arquivo);
+    };
+    return envia;
+}
+
+QString PlanSpedContribuicoesAutomatica(int modo) {
+    const QDate mes = MesConferenciaSpedContrib(modo, DataHoraServidor.date());
+    const QString pasta = plataforma::MapeiaCaminho(PastaAutomaticos);
+    if (!QDir().mkpath(pasta))
+        return QStringLiteral("a pasta ") + QDir::toNativeSeparators(pasta) +
+               QStringLiteral(" não pôde ser criada");
+    const QString arquivo = QDir(pasta).filePath(NomeArquivoConferenciaSpedContrib(CNPJEmpresa, mes));
+    try {
+        if (!GravaSemDialogo(arquivo, LinhasConferencia(mes)))
+            return QStringLiteral("o arquivo não foi gravado");
+    } catch (const AbortaSilencioso&) {
+        return QStringLiteral("um valor do mês não pôde ser lido");
+    } catch (const ErroBanco& erro) {
+        return erro.Mensagem();
+    }
+    // The server's answer is not looked at: the file stays in the folder either way.
+    EnviaConferenciaSpedContrib()(arquivo);
+    return {};
+}
+
+void PlanSpedContribuicoes(int modo) {
+    if (modo == 1 || modo == 2) {
+        PlanSpedContribuicoesAutomatica(modo);
+        return;
+    }
+    QDateTime mes = SomaMeses(-2, DataHoraServidor);
+    if (!PedeMesAno(QStringLiteral("\rDetermine o mês:"), mes)) return;
+    const QDate inicio = PrimeiroDiaMes(mes.date());
+    const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("xls"), QStringLiteral("Planilha|*.xls"),
+                                                    NomeArquivoConferenciaSpedContrib(CNPJEmpresa, inicio));
+    if (arquivo.isEmpty()) return;
+    GravaArquivoRelatorioAvisa(arquivo, LinhasConferencia(inicio));
+}

@@ -1,0 +1,493 @@
+// The EFD-Contribuições conference sheet: the month's rows from the database, their split and order,
+// the blocks and totals, and the file of the interactive and unattended runs.
+#include "reports/plan_sped_contribuicoes.h"
+
+#include "reports/rel_notas_form.h"
+#include "shell/instalacao.h"
+
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "platform/codepage.h"
+#include "reports/quadro_relatorios.h"
+#include "shell/mensal_spedc.h"
+#include "taxbooks/frmaf.h"
+#include "tests/reports/banco_relatorios.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Linha = LinhaConfSpedContrib;
+
+Moeda M(double v) {
+    return Moeda::DeDouble(v);
+}
+
+Linha L(const QString& cfop, const QString& cst, double valor, double icms, double despesa, double base,
+        double pis, double cofins) {
+    return {cfop, cst, M(valor), M(icms), M(despesa), M(base), M(pis), M(cofins)};
+}
+
+// The lines between a block's title and its "</table>".
+QStringList Bloco(const QStringList& doc, const QString& titulo) {
+    const qsizetype i = doc.indexOf(titulo);
+    if (i < 0) return {};
+    const qsizetype fim = doc.indexOf(QStringLiteral("</table>"), i);
+    return doc.mid(i, fim - i + 1);
+}
+
+QString Dados(const QString& cfop, const QString& cst, const QString& valores) {
+    return QStringLiteral("<tr><td align=\"Right\">") + cfop + QStringLiteral("</td><td>'") + cst +
+           QStringLiteral("</td><td>") + QString(valores).replace(u'|', QStringLiteral("</td><td>")) +
+           QStringLiteral("</td></tr>");
+}
+
+QString PorCst(const QString& cst, const QString& valores) {
+    return Dados(QString(), cst, valores);
+}
+
+QString Resumo(const QString& rotulo, const QString& valor) {
+    return QStringLiteral("<tr><td>") + rotulo + QStringLiteral("</td><td></td><td>") + valor +
+           QStringLiteral("</td><td></td><td></td><td></td><td></td><td></td></tr>");
+}
+
+TEST(ConferenciaSpedContribNormaliza, SeparaCst49RemoveZeradasMarcaImportacoesEOrdena) {
+    std::vector<Linha> t{
+        L("5106", "01", 10, 0, 0, 10, 0.17, 0.76),
+        L("5102", "49", 1000, 120, 5, 600, 9.90, 45.60), // split
+        L("5102 CUPOM", "01", 0, 0, 0, 0, 0, 0),         // all zero: out
+        L("6102", "49", 300, 0, 0, 300, 4.95, 22.80),    // base = value: stays
+        L("5949", "49", 50, 0, 0, 20, 0, 0),             // not revenue: stays
+        L("3551", "50", 70, 7, 1, 70, 1.16, 5.32),       // import for assets: CST 98 without credit
+        L("5102", "01", 5, 0, 0, 5, 0.08, 0.38),
+    };
+    NormalizaConferenciaSpedContrib(t);
+    const std::vector<Linha> esperado{
+        L("3551", "98", 70, 7, 1, 0, 0, 0),           L("5102", "06", 400, 120, 0, 400, 0, 0),
+        L("5102", "01", 5, 0, 0, 5, 0.08, 0.38),      L("5102", "01", 600, 0, 0, 600, 9.90, 45.60),
+        L("5106", "01", 10, 0, 0, 10, 0.17, 0.76),    L("5949", "49", 50, 0, 0, 20, 0, 0),
+        L("6102", "49", 300, 0, 0, 300, 4.95, 22.80),
+    };
+    ASSERT_EQ(t.size(), esperado.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(t[i].cfop, esperado[i].cfop);
+        EXPECT_EQ(t[i].cst, esperado[i].cst);
+        EXPECT_EQ(t[i].valor, esperado[i].valor);
+        EXPECT_EQ(t[i].icms, esperado[i].icms);
+        EXPECT_EQ(t[i].despesa, esperado[i].despesa);
+        EXPECT_EQ(t[i].base, esperado[i].base);
+        EXPECT_EQ(t[i].pis, esperado[i].pis);
+        EXPECT_EQ(t[i].cofins, esperado[i].cofins);
+    }
+}
+
+TEST(ConferenciaSpedContribNormaliza, RotulosOrdenadosSemDiferencaDeCaixa) {
+    std::vector<Linha> t{L("5106", "01", 1, 0, 0, 1, 0, 0), L("5102 CUPOM", "01", 1, 0, 0, 1, 0, 0),
+                         L("SERVIÇOS PRESTADOS", "01", 1, 0, 0, 1, 0, 0), L("5102", "01", 1, 0, 0, 1, 0, 0)};
+    NormalizaConferenciaSpedContrib(t);
+    QStringList rotulos;
+    for (const Linha& l : t)
+        rotulos << l.cfop;
+    EXPECT_EQ(rotulos, QStringList({"5102", "5102 CUPOM", "5106", "SERVIÇOS PRESTADOS"}));
+}
+
+TEST(ConferenciaSpedContribBlocos, MesVazioTemSoTotaisZeradosETabelaDeNaoIdentificados) {
+    std::vector<Linha> t;
+    const QStringList doc = MontaConferenciaSpedContrib(t, {}, false);
+    const QStringList esperado{
+        "<html><head><title>Conferência Sped Contribuições</title></head><body>",
+        "Totais por CST",
+        "<table border=1><tr bgcolor=\"FF0000\"><td><b></td><td><b>CST</td><td><b>Valor</td><td><b>Valor "
+        "Icms</td>"
+        "<td><b>Despesa</td><td><b>BC</td><td><b>Valor Pis</td><td><b>Valor Cofins</td></tr>",
+        "<tr><td></td><td></td><td></td><td></td><td></td><td></td><td></td><td></td></tr>",
+        Resumo("Total Receitas", "0,00"),
+        Resumo("Faturamento Revenda", "0,00"),
+        Resumo("Total Devoluções Vendas", "0,00"),
+        Resumo("Devoluções Revenda", "0,00"),
+        "</table>",
+        "<br>",
+        "CFOPs não identificados",
+        "<table border=1><tr bgcolor=\"FF0000\"><td><b>Cfop</td><td><b>CST</td><td><b>Valor</td><td><b>Valor "
+        "Icms</td>"
+        "<td><b>Despesa</td><td><b>BC</td><td><b>Valor Pis</td><td><b>Valor Cofins</td></tr>",
+        "</table>",
+        "",
+        "",
+        "",
+        "</body></html>"};
+    EXPECT_EQ(doc, esperado);
+}
+
+TEST(ConferenciaSpedContribBlocos, BlocosTotaisPorCstENaoIdentificados) {
+    std::vector<Linha> t{
+        L("1102", "50", 500, 60, 0, 500, 8.25, 38),
+        L("2202 MANAUS", "98", 40, 0, 0, 0, 0, 0), // not in the exempt returns: unidentified
+        L("2202 MANAUS", "56", 30, 0, 0, 30, 0.5, 2.28),
+        L("3551", "98", 200, 0, 0, 0, 0, 0),
+        L("5102", "01", 100, 18, 2, 100, 1.65, 7.60),
+        L("5102", "01", 50, 9, 0, 50, 0.83, 3.80),
+        L("5102", "06", 0, 10, 0, 0, 0, 0),        // taken silently, its ICMS counts per CST
+        L("5102", "49", 70, 0, 0, 70, 1.16, 5.32), // no block asks for CST 49
+        L("6102", "06", 20, 0, 0, 20, 0, 0),
+    };
+    SomasConfSpedContrib s;
+    s.cfop5927 = M(1000);
+    s.aluguel = M(2000);
+    s.revendaVendas = M(123.45);
+    const QStringList doc = MontaConferenciaSpedContrib(t, s, false);
+
+    EXPECT_EQ(Bloco(doc, "Receitas Tributadas"),
+              QStringList(
+                  {"Receitas Tributadas",
+                   "<table border=1><tr bgcolor=\"FF0000\"><td><b>Cfop</td><td><b>CST</td><td><b>Valor Total "
+                   "do Item</td><td><b>Valor Icms</td><td><b>Valor Despesa</td><td><b>Base Calc.</td>"
+                   "<td><b>Valor Pis</td><td><b>Valor Cofins</td></tr>",
+                   Dados("5102", "01", "100,00|18,00|2,00|100,00|1,65|7,60"),
+                   Dados("5102", "01", "50,00|9,00|0,00|50,00|0,83|3,80"),
+                   "<tr><td></td><td></td><td></td><td></td><td></td><td></td><td></td><td></td></tr>",
+                   "<tr><td>Totais</td><td></td><td>150,00</td><td>27,00</td><td>2,00</td><td>150,00</td>"
+                   "<td>2,48</td><td>11,40</td></tr>",
+                   "</table>"}));
+    EXPECT_EQ(Bloco(doc, "Receitas Isentas").mid(2, 1),
+              QStringList{Dados("6102", "06", "20,00|0,00|0,00|20,00|0,00|0,00")});
+    EXPECT_TRUE(Bloco(doc, "Receitas Exportações").isEmpty());
+    EXPECT_TRUE(Bloco(doc, "Devoluções de Compras").isEmpty());
+    EXPECT_EQ(Bloco(doc, "Aquisições").mid(2, 1),
+              QStringList{Dados("1102", "50", "500,00|60,00|0,00|500,00|8,25|38,00")});
+    EXPECT_EQ(Bloco(doc, "Devoluções de Vendas Tributadas").mid(2, 1),
+              QStringList{Dados("2202 MANAUS", "56", "30,00|0,00|0,00|30,00|0,50|2,28")});
+    EXPECT_EQ(Bloco(doc, "Aquisições Isentas").mid(2, 1),
+              QStringList{Dados("3551", "98", "200,00|0,00|0,00|0,00|0,00|0,00")});
+    EXPECT_TRUE(Bloco(doc, "Devoluções de Vendas Isentas").isEmpty());
+    EXPECT_TRUE(
+        doc.contains("<tr><td>Cfop 5.927</td><td>'49</td><td>1000,00</td><td></td><td></td><td>1000,00</td>"
+                     "<td>16,50</td><td>76,00</td></tr>"));
+    EXPECT_TRUE(
+        doc.contains("<tr><td>Aluguel</td><td>'56</td><td>2000,00</td><td></td><td></td><td>2000,00</td>"
+                     "<td>33,00</td><td>152,00</td></tr>"));
+    EXPECT_FALSE(doc.join(u'\n').contains("Energia"));
+
+    const QStringList totais = Bloco(doc, "Totais por CST");
+    EXPECT_EQ(totais.mid(2, 6), QStringList({PorCst("01", "150,00|27,00|2,00|150,00|2,48|11,40"),
+                                             PorCst("06", "20,00|10,00|0,00|20,00|0,00|0,00"),
+                                             PorCst("49", "1070,00|0,00|0,00|1070,00|17,66|81,32"),
+                                             PorCst("50", "500,00|60,00|0,00|500,00|8,25|38,00"),
+                                             PorCst("56", "2030,00|0,00|0,00|2030,00|33,50|154,28"),
+                                             PorCst("98", "240,00|0,00|0,00|0,00|0,00|0,00")}));
+    EXPECT_EQ(
+        totais.mid(9, 4),
+        QStringList({Resumo("Total Receitas", "172,00"), Resumo("Faturamento Revenda", "123,45"),
+                     Resumo("Total Devoluções Vendas", "30,00"), Resumo("Devoluções Revenda", "0,00")}));
+    EXPECT_EQ(Bloco(doc, "CFOPs não identificados").mid(2),
+              QStringList({Dados("2202 MANAUS", "98", "40,00|0,00|0,00|0,00|0,00|0,00"),
+                           Dados("5102", "49", "70,00|0,00|0,00|70,00|1,16|5,32"), "</table>"}));
+}
+
+TEST(ConferenciaSpedContribBlocos, EmpresaSemComprasContaAsComprasSoNosTotais) {
+    std::vector<Linha> t{L("1102", "50", 500, 0, 0, 500, 8.25, 38),
+                         L("5202", "50", 80, 0, 0, 80, 1.32, 6.08)};
+    const QStringList doc = MontaConferenciaSpedContrib(t, {}, true);
+    EXPECT_FALSE(doc.contains("Aquisições"));
+    EXPECT_FALSE(doc.contains("Devoluções de Compras"));
+    EXPECT_TRUE(doc.contains(PorCst("50", "580,00|0,00|0,00|580,00|9,57|44,08")));
+    EXPECT_EQ(Bloco(doc, "CFOPs não identificados").size(), 3);
+}
+
+TEST(ConferenciaSpedContribPeriodo, MesesNomeEColunasSimuladas) {
+    EXPECT_EQ(MesConferenciaSpedContrib(1, QDate(2019, 1, 10)), QDate(2018, 12, 1));
+    EXPECT_EQ(MesConferenciaSpedContrib(2, QDate(2019, 1, 10)), QDate(2018, 11, 1));
+    EXPECT_EQ(NomeArquivoConferenciaSpedContrib("11222333000181", QDate(2018, 3, 1)),
+              "Sped_Contrib_11222333000181_2018_03.xls");
+    EXPECT_FALSE(ConferenciaSpedContribSimulada(QDate(2018, 3, 1)));
+    EXPECT_TRUE(ConferenciaSpedContribSimulada(QDate(2018, 4, 1)));
+    EXPECT_TRUE(ConferenciaSpedContribSimulada(QDate(2018, 5, 1)));
+    EXPECT_FALSE(ConferenciaSpedContribSimulada(QDate(2018, 6, 1)));
+}
+
+// A small month in the database: notes with and without items, coupons, services, transport, rent,
+// energy and reseller sales, read back from the file the runs write.
+class ConferenciaSpedContribBanco : public BancoRelatorios {
+protected:
+    void SetUp() override {
+        BancoRelatorios::SetUp();
+        Roteiro().Limpa();
+        ApagaNotas(31000, 31099);
+        ExecutaTeste("delete from item_ecf where cf_id between 31000 and 31099");
+        ExecutaTeste("delete from ecf where cf_id between 31000 and 31099");
+        ExecutaTeste("delete from sped_a100 where spe_id between 31000 and 31099");
+        ExecutaTeste("delete from sped_f100 where spe_id between 31000 and 31099");
+        ExecutaTeste("delete from ctc where ctc_id between 31000 and 31099");
+        ExecutaTeste("delete from cliente where p_id=31000");
+        ExecutaTeste("insert into cliente(p_id,p_nome,cli_distribuidor)values(31000,'REVENDA','S')");
+        Material("SCX", "8471.30.12", "COMPUTADOR");
+        if (ValorTeste("select count(*) from ecf_equip where num_equip=31").toInt() == 0)
+            ExecutaTeste("insert into ecf_equip(num_equip,num_ns)values(31,'ECF31')");
+        enviados_.clear();
+        envioAnterior_ = EnviaConferenciaSpedContrib();
+        EnviaConferenciaSpedContrib() = [this](const QString& arquivo) {
+            enviados_ << arquivo;
+            return true;
+        };
+        escolheAnterior_ = EscolheArquivoRelatorio;
+    }
+    void TearDown() override {
+        EnviaConferenciaSpedContrib() = envioAnterior_;
+        EscolheArquivoRelatorio = escolheAnterior_;
+        EXPECT_FALSE(Roteiro().Pendentes());
+        BancoRelatorios::TearDown();
+    }
+
+    static QDateTime Dia(QDate mes, int dia) {
+        return QDateTime(QDate(mes.year(), mes.month(), dia), QTime(10, 0));
+    }
+
+    // An item of a note with its PIS/COFINS (ordinary and simulated alike, unless `simulado` differs).
+    static void ItemPis(int nota, int cfop, double valor, const QString& cst, double base, double pis,
+                        double cofins, double aliquota = 7.6, const QString& cstSimulado = {}) {
+        Item(nota, {.mat = "SCX", .prven = valor, .cfop = cfop});
+        ExecutaTeste(
+            QStringLiteral("update itemns set pis_cst=%1,pis_bc=%2,pis_valor=%3,cof_valor=%4,cof_aliq=%5,"
+                           "pis_cst_simulado=%6,pis_bc_simulado=%2,pis_valor_simulado=%3,"
+                           "cof_valor_simulado=%4 where itn_id=(select max(itn_id) from itemns)")
+                .arg(Aspas(cst), NumeroSQL(base), NumeroSQL(pis), NumeroSQL(cofins), NumeroSQL(aliquota),
+                     Aspas(cstSimulado.isEmpty() ? cst : cstSimulado)));
+    }
+
+    void Mes(QDate mes) {
+        // Sales: one at the 8.6 % rate, one ordinary, one to Manaus, one cancelled, one outside the sheet.
+        Nota({.id = 31001, .num = 1, .dh = Dia(mes, 3), .fis_cfop = 5102});
+        ItemPis(31001, 5102, 1000, "01", 1000, 16.5, 86, 8.6);
+        ItemPis(31001, 5102, 200, "01", 200, 3.3, 15.2);
+        ExecutaTeste("update notas set p_id=31000 where not_id=31001");
+        Nota({.id = 31002, .num = 2, .dh = Dia(mes, 4), .uf = "AM", .fis_cfop = 6102});
+        ItemPis(31002, 6102, 300, "06", 300, 0, 0);
+        Nota({.id = 31003, .num = 3, .dh = Dia(mes, 5), .cancelada = true, .fis_cfop = 5102});
+        ItemPis(31003, 5102, 999, "01", 999, 1, 1);
+        Nota({.id = 31004, .num = 4, .dh = Dia(mes, 6), .fis_cfop = 5949});
+        ItemPis(31004, 5949, 777, "49", 0, 0, 0);
+        // Next month's note stays out.
+        Nota({.id = 31005, .num = 5, .dh = Dia(mes.addMonths(1), 1), .fis_cfop = 5102});
+        ItemPis(31005, 5102, 555, "01", 555, 1, 1);
+        // A note without items to Manaus: its base comes from the COFINS at 4.6 %.
+        Nota({.id = 31006, .num = 6, .dh = Dia(mes, 7), .uf = "AM", .vp = 500, .fis_cfop = 6102});
+        ExecutaTeste("update notas set not_sem_item='S',not_vpis=5,not_vpis_simulado=5,not_vcofins=23,"
+                     "not_vcofins_simulado=23 where not_id=31006");
+        // Energy and the 5927 write-off as single sums.
+        Nota({.id = 31007, .num = 7, .dh = Dia(mes, 8), .es = "E", .vp = 400, .fis_cfop = 1252});
+        Nota({.id = 31008, .num = 8, .dh = Dia(mes, 9), .vp = 1000, .fis_cfop = 5927});
+        // Coupons: one taxed item, one under substitution, one cancelled item.
+        ExecutaTeste(QStringLiteral("insert into ecf(cf_id,cf_dh,num_equip)values(31001,'%1',31)")
+                         .arg(Dia(mes, 10).toString("yyyy-MM-dd hh:mm:ss")));
+        ExecutaTeste(
+            "insert into item_ecf(icf_id,cf_id,icf_quant,icf_valor,icf_bc_pis_cof,icf_pis,icf_cof,icf_st,"
+            "icf_cst_pis_cof,mat_id)values(31001,31001,2,50,100,1.65,7.6,'T18,00%','01','SCX')");
+        ExecutaTeste(
+            "insert into item_ecf(icf_id,cf_id,icf_quant,icf_valor,icf_bc_pis_cof,icf_pis,icf_cof,icf_st,"
+            "icf_cst_pis_cof,mat_id)values(31002,31001,1,30,0,0,0,'FF','06','SCX')");
+        ExecutaTeste(
+            "insert into item_ecf(icf_id,cf_id,icf_quant,icf_valor,icf_bc_pis_cof,icf_pis,icf_cof,icf_st,"
+            "icf_cst_pis_cof,icf_cancelado,mat_id)values(31003,31001,1,900,900,9,9,'T18,00%','01','S','SCX'"
+            ")");
+        // Services provided and taken, transport, rent.
+        const QString d = Dia(mes, 11).toString("yyyy-MM-dd hh:mm:ss");
+        ExecutaTeste(
+            QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_pis,spe_vl_cofins,"
+                           "spe_cod_sit,spe_ind_oper)values(31001,'%1',800,13.2,60.8,'00','1')")
+                .arg(d));
+        ExecutaTeste(
+            QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_pis,spe_vl_cofins,"
+                           "spe_cod_sit,spe_ind_oper)values(31002,'%1',100,1.65,7.6,'00','0')")
+                .arg(d));
+        ExecutaTeste(
+            QStringLiteral("insert into ctc(ctc_id,ctc_data,ctc_cfop,ctc_vt,vl_bc_pis,vl_pis,vl_cofins,"
+                           "cst_pis,p_id)values(31001,'%1','2353',150,150,2.48,11.4,'56',31000)")
+                .arg(d));
+        ExecutaTeste(
+            QStringLiteral("insert into sped_f100(spe_id,spe_dt_oper,spe_vl_bc_pis,spe_cod_item)values("
+                           "31001,'%1',2000,'ALUGUEL')")
+                .arg(d));
+    }
+
+    static QStringList LeArquivo(const QString& arquivo) {
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+        QString texto = plataforma::DeWin1252(f.readAll());
+        EXPECT_TRUE(texto.endsWith(QStringLiteral("</body></html>\r\n")));
+        texto.chop(2);
+        return texto.split(QStringLiteral("\r\n"));
+    }
+
+    QStringList enviados_;
+    std::function<bool(const QString&)> envioAnterior_;
+    std::function<QString(const QString&, const QString&, const QString&)> escolheAnterior_;
+};
+
+TEST_F(ConferenciaSpedContribBanco, MesUmDoMonitorGravaNaPastaAutomaticaEEnviaSemDialogos) {
+    DataHoraServidor = QDateTime(QDate(2011, 8, 10), QTime(9, 0));
+    Mes(QDate(2011, 7, 1));
+    ASSERT_TRUE(EtapasMensalSpedc().PlanSpedContribuicoes);
+
+    EXPECT_EQ(EtapasMensalSpedc().PlanSpedContribuicoes(1), QString());
+
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    const QString arquivo = plataforma::MapeiaCaminho(
+        "c:\\tempzorb\\Arquivos_Automaticos\\Sped_Contrib_11222333000181_2011_07.xls");
+    EXPECT_EQ(enviados_, QStringList{arquivo});
+    const QStringList doc = LeArquivo(arquivo);
+    EXPECT_EQ(Bloco(doc, "Receitas Tributadas").mid(2, 4),
+              QStringList({Dados("5102", "01", "1000,00|0,00|0,00|1000,00|16,50|76,00"),
+                           Dados("5102", "01", "200,00|0,00|0,00|200,00|3,30|15,20"),
+                           Dados("5102 CUPOM", "01", "100,00|0,00|0,00|100,00|1,65|7,60"),
+                           Dados("SERVIÇOS PRESTADOS", "01", "800,00|0,00|0,00|800,00|13,20|60,80")}));
+    EXPECT_EQ(Bloco(doc, "Receitas Isentas").mid(2, 2),
+              QStringList({Dados("5403 CUPOM", "06", "30,00|0,00|0,00|0,00|0,00|0,00"),
+                           Dados("6102 MANAUS", "06", "300,00|0,00|0,00|300,00|0,00|0,00")}));
+    EXPECT_EQ(Bloco(doc, "Aquisições").mid(2, 1),
+              QStringList{Dados("SERVIÇOS TOMADOS", "56", "100,00|0,00|0,00|100,00|1,65|7,60")});
+    EXPECT_EQ(Bloco(doc, "Conhecimentos de Transporte").mid(2, 1),
+              QStringList{Dados("2353", "56", "150,00|0,00|0,00|150,00|2,48|11,40")});
+    EXPECT_TRUE(
+        doc.contains("<tr><td>Energia</td><td>'56</td><td>400,00</td><td></td><td></td><td>400,00</td>"
+                     "<td>6,60</td><td>30,40</td></tr>"));
+    EXPECT_TRUE(
+        doc.contains("<tr><td>Aluguel</td><td>'56</td><td>2000,00</td><td></td><td></td><td>2000,00</td>"
+                     "<td>33,00</td><td>152,00</td></tr>"));
+    EXPECT_TRUE(
+        doc.contains("<tr><td>Cfop 5.927</td><td>'49</td><td>1000,00</td><td></td><td></td><td>1000,00</td>"
+                     "<td>16,50</td><td>76,00</td></tr>"));
+    const QStringList totais = Bloco(doc, "Totais por CST");
+    EXPECT_TRUE(totais.contains(Resumo("Total Receitas", "2430,00")));
+    // The reseller bought the two items of note 1.
+    EXPECT_TRUE(totais.contains(Resumo("Faturamento Revenda", "1200,00")));
+    // The note without items to Manaus has no CST and no block: unidentified, base 23 / 4.6 %.
+    EXPECT_EQ(Bloco(doc, "CFOPs não identificados").mid(2),
+              QStringList({Dados("6102 MANAUS", "", "500,00|0,00|0,00|500,00|5,00|23,00"), "</table>"}));
+}
+
+TEST_F(ConferenciaSpedContribBanco, AbrilDe2018LeAsColunasSimuladas) {
+    Mes(QDate(2018, 4, 1));
+    ExecutaTeste("update itemns set pis_cst_simulado='49',pis_bc_simulado=600,pis_valor_simulado=9.9,"
+                 "cof_valor_simulado=45.6 where not_id=31001 and itn_prven=1000");
+    std::vector<Linha> t;
+    SomasConfSpedContrib s;
+    LeConferenciaSpedContrib(QDate(2018, 4, 1), t, s);
+    std::vector<Linha> de5102;
+    for (const Linha& l : t)
+        if (l.cfop == u"5102") de5102.push_back(l);
+    ASSERT_EQ(de5102.size(), 3u);
+    // The 8.6 % item, split: its exempt part, then the other item, then its taxed part (COFINS at 7.6 %).
+    EXPECT_EQ(de5102[0].cst, "06");
+    EXPECT_EQ(de5102[0].valor, M(400));
+    EXPECT_EQ(de5102[1].cst, "01");
+    EXPECT_EQ(de5102[1].valor, M(200));
+    EXPECT_EQ(de5102[2].cst, "01");
+    EXPECT_EQ(de5102[2].valor, M(600));
+    EXPECT_EQ(de5102[2].cofins, M(40.2977));
+}
+
+// Coupons of resellers count among the reseller sales only in Sergipe.
+TEST_F(ConferenciaSpedContribBanco, CuponsDeRevendaSoEmSergipe) {
+    Mes(QDate(2011, 7, 1));
+    ExecutaTeste("update ecf set p_id=31000 where cf_id=31001");
+    for (const auto& [uf, vendas] : {std::pair{"SP", 1200}, std::pair{"SE", 1330}}) {
+        UFEmpresa = QString::fromLatin1(uf);
+        std::vector<Linha> t;
+        SomasConfSpedContrib s;
+        LeConferenciaSpedContrib(QDate(2011, 7, 1), t, s);
+        EXPECT_EQ(s.revendaVendas, M(vendas)) << uf;
+        EXPECT_EQ(s.revendaDevolucoes, M(0));
+        EXPECT_EQ(s.energia, M(400));
+        EXPECT_EQ(s.cfop5927, M(1000));
+        EXPECT_EQ(s.aluguel, M(2000));
+    }
+}
+
+// Unattended, a file that cannot be written is answered to the monthly run, without a dialog or upload.
+TEST_F(ConferenciaSpedContribBanco, ArquivoAutomaticoNaoGravadoEhFalhaSemDialogo) {
+    DataHoraServidor = QDateTime(QDate(2011, 9, 10), QTime(9, 0));
+    const QString arquivo = plataforma::MapeiaCaminho(
+        "c:\\tempzorb\\Arquivos_Automaticos\\Sped_Contrib_11222333000181_2011_07.xls");
+    QFile::remove(arquivo);
+    ASSERT_TRUE(QDir().mkpath(arquivo)); // a folder where the file should go
+    EXPECT_EQ(PlanSpedContribuicoesAutomatica(2), "o arquivo não foi gravado");
+    QDir(arquivo).removeRecursively();
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    EXPECT_TRUE(enviados_.isEmpty());
+}
+
+TEST_F(ConferenciaSpedContribBanco, InterativoPedeMesEArquivoECancelarNaoGravaNada) {
+    DataHoraServidor = QDateTime(QDate(2011, 9, 20), QTime(9, 0));
+    Mes(QDate(2011, 7, 1));
+    const QString arquivo = QDir(plataforma::PastaTemp()).filePath("conferencia_teste.xls");
+    QFile::remove(arquivo);
+    QStringList propostos;
+    EscolheArquivoRelatorio = [&](const QString& ext, const QString& filtro, const QString& proposto) {
+        EXPECT_EQ(ext, "xls");
+        EXPECT_EQ(filtro, "Planilha|*.xls");
+        propostos << proposto;
+        return propostos.size() == 1 ? QString() : arquivo;
+    };
+    // Cancel at the month, then at the file, then a whole run.
+    Roteiro().Cancela(TipoDialogo::PedeMesAno, "\rDetermine o mês:");
+    RespostaDialogo julho;
+    julho.confirmado = true;
+    julho.data1 = QDateTime(QDate(2011, 7, 1), QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeMesAno, julho);
+    Roteiro().Responde(TipoDialogo::PedeMesAno, julho);
+    Roteiro().EsperaMensagem("Arquivo gerado com sucesso.");
+
+    PlanSpedContribuicoes(0);
+    EXPECT_TRUE(propostos.isEmpty());
+    // It opens on the month before last.
+    EXPECT_EQ(Roteiro().Mostrados().back().data1.date(), QDate(2011, 7, 20));
+    PlanSpedContribuicoes(0);
+    EXPECT_FALSE(QFile::exists(arquivo));
+    PlanSpedContribuicoes(0);
+
+    EXPECT_EQ(propostos, QStringList({"Sped_Contrib_11222333000181_2011_07.xls",
+                                      "Sped_Contrib_11222333000181_2011_07.xls"}));
+    EXPECT_TRUE(enviados_.isEmpty());
+    const QStringList doc = LeArquivo(arquivo);
+    EXPECT_GT(Bloco(doc, "Totais por CST").size(), 4);
+    EXPECT_TRUE(doc.contains(Resumo("Total Receitas", "2430,00")));
+}
+
+// F6 on the head office's fiscal-files screen: the notes report and the sheet of the month before last,
+// and no EFD-Contribuições file.
+TEST_F(ConferenciaSpedContribBanco, F6DaMatrizFazRelatorioEConferenciaSemOArquivoDaEFD) {
+    DataHoraServidor = QDateTime(QDate(2011, 9, 10), QTime(9, 0));
+    Mes(QDate(2011, 7, 1));
+    const QString ini = plataforma::ArquivoPastaExecutavel(ArquivoInstalacao);
+    QDir().mkpath(QFileInfo(ini).absolutePath());
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Mensal]\nMatriz=11.222.333/0001-81\n");
+    }
+    QStringList relatorios;
+    const auto envioAnterior = TfrmRES::EnviaArquivoAutomatico();
+    TfrmRES::EnviaArquivoAutomatico() = [&relatorios](const QString& a) {
+        relatorios << QFileInfo(a).fileName();
+        return true;
+    };
+
+    CadeiaMensalAF(2);
+
+    TfrmRES::EnviaArquivoAutomatico() = envioAnterior;
+    QFile::remove(ini);
+    EXPECT_EQ(relatorios, QStringList{"Relatorio_Doc_Fiscal_11222333000181_2011_07.xlsx"});
+    ASSERT_EQ(enviados_.size(), 1);
+    EXPECT_EQ(QFileInfo(enviados_[0]).fileName(), "Sped_Contrib_11222333000181_2011_07.xls");
+    EXPECT_TRUE(LeArquivo(enviados_[0]).contains(Resumo("Total Receitas", "2430,00")));
+}
+
+} // namespace
