@@ -220,14 +220,14 @@ protected:
     void SetUp() override {
         BancoRelatorios::SetUp();
         Roteiro().Limpa();
-        ApagaNotas(31000, 31099);
-        ExecutaTeste("delete from item_ecf where cf_id between 31000 and 31099");
-        ExecutaTeste("delete from ecf where cf_id between 31000 and 31099");
-        ExecutaTeste("delete from sped_a100 where spe_id between 31000 and 31099");
-        ExecutaTeste("delete from sped_f100 where spe_id between 31000 and 31099");
-        ExecutaTeste("delete from ctc where ctc_id between 31000 and 31099");
-        ExecutaTeste("delete from cliente where p_id=31000");
-        ExecutaTeste("insert into cliente(p_id,p_nome,cli_distribuidor)values(31000,'REVENDA','S')");
+        ApagaNotas(37000, 37099);
+        ExecutaTeste("delete from item_ecf where cf_id between 37000 and 37099");
+        ExecutaTeste("delete from ecf where cf_id between 37000 and 37099");
+        ExecutaTeste("delete from sped_a100 where spe_id between 37000 and 37099");
+        ExecutaTeste("delete from sped_f100 where spe_id between 37000 and 37099");
+        ExecutaTeste("delete from ctc where ctc_id between 37000 and 37099");
+        ExecutaTeste("delete from cliente where p_id=37000");
+        ExecutaTeste("insert into cliente(p_id,p_nome,cli_distribuidor)values(37000,'REVENDA','S')");
         Material("SCX", "8471.30.12", "COMPUTADOR");
         if (ValorTeste("select count(*) from ecf_equip where num_equip=31").toInt() == 0)
             ExecutaTeste("insert into ecf_equip(num_equip,num_ns)values(31,'ECF31')");
@@ -264,56 +264,56 @@ protected:
 
     void Mes(QDate mes) {
         // Sales: one at the 8.6 % rate, one ordinary, one to Manaus, one cancelled, one outside the sheet.
-        Nota({.id = 31001, .num = 1, .dh = Dia(mes, 3), .fis_cfop = 5102});
-        ItemPis(31001, 5102, 1000, "01", 1000, 16.5, 86, 8.6);
-        ItemPis(31001, 5102, 200, "01", 200, 3.3, 15.2);
-        ExecutaTeste("update notas set p_id=31000 where not_id=31001");
-        Nota({.id = 31002, .num = 2, .dh = Dia(mes, 4), .uf = "AM", .fis_cfop = 6102});
-        ItemPis(31002, 6102, 300, "06", 300, 0, 0);
-        Nota({.id = 31003, .num = 3, .dh = Dia(mes, 5), .cancelada = true, .fis_cfop = 5102});
-        ItemPis(31003, 5102, 999, "01", 999, 1, 1);
-        Nota({.id = 31004, .num = 4, .dh = Dia(mes, 6), .fis_cfop = 5949});
-        ItemPis(31004, 5949, 777, "49", 0, 0, 0);
+        Nota({.id = 37001, .num = 1, .dh = Dia(mes, 3), .fis_cfop = 5102});
+        ItemPis(37001, 5102, 1000, "01", 1000, 16.5, 86, 8.6);
+        ItemPis(37001, 5102, 200, "01", 200, 3.3, 15.2);
+        ExecutaTeste("update notas set p_id=37000 where not_id=37001");
+        Nota({.id = 37002, .num = 2, .dh = Dia(mes, 4), .uf = "AM", .fis_cfop = 6102});
+        ItemPis(37002, 6102, 300, "06", 300, 0, 0);
+        Nota({.id = 37003, .num = 3, .dh = Dia(mes, 5), .cancelada = true, .fis_cfop = 5102});
+        ItemPis(37003, 5102, 999, "01", 999, 1, 1);
+        Nota({.id = 37004, .num = 4, .dh = Dia(mes, 6), .fis_cfop = 5949});
+        ItemPis(37004, 5949, 777, "49", 0, 0, 0);
         // Next month's note stays out.
-        Nota({.id = 31005, .num = 5, .dh = Dia(mes.addMonths(1), 1), .fis_cfop = 5102});
-        ItemPis(31005, 5102, 555, "01", 555, 1, 1);
+        Nota({.id = 37005, .num = 5, .dh = Dia(mes.addMonths(1), 1), .fis_cfop = 5102});
+        ItemPis(37005, 5102, 555, "01", 555, 1, 1);
         // A note without items to Manaus: its base comes from the COFINS at 4.6 %.
-        Nota({.id = 31006, .num = 6, .dh = Dia(mes, 7), .uf = "AM", .vp = 500, .fis_cfop = 6102});
+        Nota({.id = 37006, .num = 6, .dh = Dia(mes, 7), .uf = "AM", .vp = 500, .fis_cfop = 6102});
         ExecutaTeste("update notas set not_sem_item='S',not_vpis=5,not_vpis_simulado=5,not_vcofins=23,"
-                     "not_vcofins_simulado=23 where not_id=31006");
+                     "not_vcofins_simulado=23 where not_id=37006");
         // Energy and the 5927 write-off as single sums.
-        Nota({.id = 31007, .num = 7, .dh = Dia(mes, 8), .es = "E", .vp = 400, .fis_cfop = 1252});
-        Nota({.id = 31008, .num = 8, .dh = Dia(mes, 9), .vp = 1000, .fis_cfop = 5927});
+        Nota({.id = 37007, .num = 7, .dh = Dia(mes, 8), .es = "E", .vp = 400, .fis_cfop = 1252});
+        Nota({.id = 37008, .num = 8, .dh = Dia(mes, 9), .vp = 1000, .fis_cfop = 5927});
         // Coupons: one taxed item, one under substitution, one cancelled item.
-        ExecutaTeste(QStringLiteral("insert into ecf(cf_id,cf_dh,num_equip)values(31001,'%1',31)")
+        ExecutaTeste(QStringLiteral("insert into ecf(cf_id,cf_dh,num_equip)values(37001,'%1',31)")
                          .arg(Dia(mes, 10).toString("yyyy-MM-dd hh:mm:ss")));
         ExecutaTeste(
             "insert into item_ecf(icf_id,cf_id,icf_quant,icf_valor,icf_bc_pis_cof,icf_pis,icf_cof,icf_st,"
-            "icf_cst_pis_cof,mat_id)values(31001,31001,2,50,100,1.65,7.6,'T18,00%','01','SCX')");
+            "icf_cst_pis_cof,mat_id)values(37001,37001,2,50,100,1.65,7.6,'T18,00%','01','SCX')");
         ExecutaTeste(
             "insert into item_ecf(icf_id,cf_id,icf_quant,icf_valor,icf_bc_pis_cof,icf_pis,icf_cof,icf_st,"
-            "icf_cst_pis_cof,mat_id)values(31002,31001,1,30,0,0,0,'FF','06','SCX')");
+            "icf_cst_pis_cof,mat_id)values(37002,37001,1,30,0,0,0,'FF','06','SCX')");
         ExecutaTeste(
             "insert into item_ecf(icf_id,cf_id,icf_quant,icf_valor,icf_bc_pis_cof,icf_pis,icf_cof,icf_st,"
-            "icf_cst_pis_cof,icf_cancelado,mat_id)values(31003,31001,1,900,900,9,9,'T18,00%','01','S','SCX'"
+            "icf_cst_pis_cof,icf_cancelado,mat_id)values(37003,37001,1,900,900,9,9,'T18,00%','01','S','SCX'"
             ")");
         // Services provided and taken, transport, rent.
         const QString d = Dia(mes, 11).toString("yyyy-MM-dd hh:mm:ss");
         ExecutaTeste(
             QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_pis,spe_vl_cofins,"
-                           "spe_cod_sit,spe_ind_oper)values(31001,'%1',800,13.2,60.8,'00','1')")
+                           "spe_cod_sit,spe_ind_oper)values(37001,'%1',800,13.2,60.8,'00','1')")
                 .arg(d));
         ExecutaTeste(
             QStringLiteral("insert into sped_a100(spe_id,spe_dt_doc,spe_vl_doc,spe_vl_pis,spe_vl_cofins,"
-                           "spe_cod_sit,spe_ind_oper)values(31002,'%1',100,1.65,7.6,'00','0')")
+                           "spe_cod_sit,spe_ind_oper)values(37002,'%1',100,1.65,7.6,'00','0')")
                 .arg(d));
         ExecutaTeste(
             QStringLiteral("insert into ctc(ctc_id,ctc_data,ctc_cfop,ctc_vt,vl_bc_pis,vl_pis,vl_cofins,"
-                           "cst_pis,p_id)values(31001,'%1','2353',150,150,2.48,11.4,'56',31000)")
+                           "cst_pis,p_id)values(37001,'%1','2353',150,150,2.48,11.4,'56',37000)")
                 .arg(d));
         ExecutaTeste(
             QStringLiteral("insert into sped_f100(spe_id,spe_dt_oper,spe_vl_bc_pis,spe_cod_item)values("
-                           "31001,'%1',2000,'ALUGUEL')")
+                           "37001,'%1',2000,'ALUGUEL')")
                 .arg(d));
     }
 
@@ -376,7 +376,7 @@ TEST_F(ConferenciaSpedContribBanco, MesUmDoMonitorGravaNaPastaAutomaticaEEnviaSe
 TEST_F(ConferenciaSpedContribBanco, AbrilDe2018LeAsColunasSimuladas) {
     Mes(QDate(2018, 4, 1));
     ExecutaTeste("update itemns set pis_cst_simulado='49',pis_bc_simulado=600,pis_valor_simulado=9.9,"
-                 "cof_valor_simulado=45.6 where not_id=31001 and itn_prven=1000");
+                 "cof_valor_simulado=45.6 where not_id=37001 and itn_prven=1000");
     std::vector<Linha> t;
     SomasConfSpedContrib s;
     LeConferenciaSpedContrib(QDate(2018, 4, 1), t, s);
@@ -397,7 +397,7 @@ TEST_F(ConferenciaSpedContribBanco, AbrilDe2018LeAsColunasSimuladas) {
 // Coupons of resellers count among the reseller sales only in Sergipe.
 TEST_F(ConferenciaSpedContribBanco, CuponsDeRevendaSoEmSergipe) {
     Mes(QDate(2011, 7, 1));
-    ExecutaTeste("update ecf set p_id=31000 where cf_id=31001");
+    ExecutaTeste("update ecf set p_id=37000 where cf_id=37001");
     for (const auto& [uf, vendas] : {std::pair{"SP", 1200}, std::pair{"SE", 1330}}) {
         UFEmpresa = QString::fromLatin1(uf);
         std::vector<Linha> t;

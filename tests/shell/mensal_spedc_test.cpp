@@ -184,7 +184,7 @@ TEST_F(ExecucaoMensal, ConferenciaNaoGravadaFicaNoLogENaoRegistraAExecucao) {
     const ResultadoInicio r = Inicia({QStringLiteral("SPEDC")});
 
     EXPECT_EQ(r.desfecho, DesfechoInicio::MensalIncompleto);
-    EXPECT_EQ(etapas, QStringList({"notas", "conferencia 1", "arquivo"}));
+    EXPECT_EQ(etapas, QStringList({"notas 1", "conferencia 1", "arquivo"}));
     const QString log = Log();
     EXPECT_TRUE(log.contains(
         QStringLiteral("Falha: Planilha de conferência da EFD-Contribuições: o arquivo não foi gravado.")))

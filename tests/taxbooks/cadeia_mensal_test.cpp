@@ -26,6 +26,7 @@ protected:
         EtapasMensalSpedc().RelatorioNotas = [this](int n) { passos << QStringLiteral("notas %1").arg(n); };
         EtapasMensalSpedc().PlanSpedContribuicoes = [this](int n) {
             passos << QStringLiteral("conferencia %1").arg(n);
+            return QString();
         };
         GeradoresFormAF().GeraSpedContribuicoes = [this](TfrmAF& form) {
             passos << QStringLiteral("arquivo %1 %2").arg(form.op, form.Inicio().toString(u"MM/yyyy"));
