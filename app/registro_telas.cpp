@@ -41,6 +41,7 @@
 #include "registries/frmfp1.h"
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
+#include "reports/frmtp.h"
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_estoque_checagens.h"
 #include "reports/rel_notas_form.h"
@@ -112,6 +113,7 @@ void RegistraTelas() {
     Registra<TfrmNotaS_Itens>("TfrmNotaS_Itens");
     Registra<TfrmNotaS_Itens_it>("TfrmNotaS_Itens_it");
     Registra<TfrmTILote>("TfrmTILote");
+    Registra<TfrmTP>("TfrmTP");
     Registra<TfrmDI_BD>("TfrmDI_BD");
     Registra<TfrmFluxoNovo>("TfrmFluxoNovo");
     Registra<TfrmReserva>("TfrmReserva");
