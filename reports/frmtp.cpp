@@ -120,8 +120,8 @@ TfrmTP::TfrmTP(QWidget* pai) : QDialog(pai) {
     mnuListagem1 = new QMenu(this);
     mnuListagem1->setObjectName(QStringLiteral("mnuListagem1"));
     QMenu* inventario = mnuListagem1->addMenu(QStringLiteral("Relatórios para Inventário"));
-    ItemIndisponivel(inventario, "Listagem1", QStringLiteral("Listagem"));
-    ItemIndisponivel(inventario, "Fichas1", QStringLiteral("Fichas"));
+    Item(inventario, "Listagem1", QStringLiteral("Listagem"), &TfrmTP::Listagem1Click);
+    Item(inventario, "Fichas1", QStringLiteral("Fichas"), &TfrmTP::Fichas1Click);
     Item(mnuListagem1, "SaldoEstoqueNormal1", QStringLiteral("Saldo Estoque Normal"),
          &TfrmTP::SaldoEstoqueNormal1Click);
     Item(mnuListagem1, "SaldoEstoqueNormalemCSV1", QStringLiteral("Saldo Estoque Normal em CSV"),
@@ -149,7 +149,7 @@ TfrmTP::TfrmTP(QWidget* pai) : QDialog(pai) {
          &TfrmTP::SaldoEstoqueTotal1Click);
     Item(mnuListagem1, "ConsolidaodeReservaseCompras1", QStringLiteral("Consolidação de Reservas e Compras"),
          &TfrmTP::ConsolidaodeReservaseCompras1Click);
-    ItemIndisponivel(mnuListagem1, "SugestoCompras1", QStringLiteral("Sugestão Compras"));
+    Item(mnuListagem1, "SugestoCompras1", QStringLiteral("Sugestão Compras"), &TfrmTP::SugestoCompras1Click);
     Item(mnuListagem1, "SaldodeMatComEstoqueCrtico1",
          QStringLiteral("Listagem de Material com Estoque Crítico"),
          &TfrmTP::SaldodeMatComEstoqueCrtico1Click);
@@ -164,14 +164,16 @@ TfrmTP::TfrmTP(QWidget* pai) : QDialog(pai) {
     Item(mnuListagem1, "SaldoEstoqueNormalPreodeVenda1",
          QStringLiteral("Preço de Venda \"COM\" IPI Embutido"), &TfrmTP::SaldoEstoqueNormalPreodeVenda1Click);
     ItemIndisponivel(mnuListagem1, "PCP1", QStringLiteral("PCP"))->setVisible(false);
-    ItemIndisponivel(mnuListagem1, "ListagemMateriaisPendentes1",
-                     QStringLiteral("Listagem Materiais Pendentes"));
-    ItemIndisponivel(mnuListagem1, "ListagemdeMasemMovimentao1",
-                     QStringLiteral("Listagem de Material sem Movimentação"));
-    ItemIndisponivel(mnuListagem1, "ListagemMatEstoqueX1", QStringLiteral("Listagem Material Estoque <= X"));
-    ItemIndisponivel(mnuListagem1, "ListagemMatInativo1", QStringLiteral("Listagem Material Inativo"));
-    ItemIndisponivel(mnuListagem1, "ListagemdeOrigensDivergentes1",
-                     QStringLiteral("Listagem de Origens Divergentes"));
+    Item(mnuListagem1, "ListagemMateriaisPendentes1", QStringLiteral("Listagem Materiais Pendentes"),
+         &TfrmTP::ListagemMateriaisPendentes1Click);
+    Item(mnuListagem1, "ListagemdeMasemMovimentao1", QStringLiteral("Listagem de Material sem Movimentação"),
+         &TfrmTP::ListagemdeMasemMovimentao1Click);
+    Item(mnuListagem1, "ListagemMatEstoqueX1", QStringLiteral("Listagem Material Estoque <= X"),
+         &TfrmTP::ListagemMatEstoqueX1Click);
+    Item(mnuListagem1, "ListagemMatInativo1", QStringLiteral("Listagem Material Inativo"),
+         &TfrmTP::ListagemMatInativo1Click);
+    Item(mnuListagem1, "ListagemdeOrigensDivergentes1", QStringLiteral("Listagem de Origens Divergentes"),
+         &TfrmTP::ListagemdeOrigensDivergentes1Click);
     ItemIndisponivel(mnuListagem1, "ComparativodesaldoWebvesko1",
                      QStringLiteral("Comparativo de saldo Webvesko"))
         ->setVisible(false);

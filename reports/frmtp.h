@@ -49,6 +49,14 @@ public:
     void SaldoEstoqueTotal1Click();
     void ConsolidaodeReservaseCompras1Click();
     void SaldodeMatComEstoqueCrtico1Click();
+    void ListagemMateriaisPendentes1Click();
+    void ListagemdeMasemMovimentao1Click();
+    void ListagemdeOrigensDivergentes1Click();
+    void SugestoCompras1Click();
+    void ListagemMatInativo1Click();
+    void ListagemMatEstoqueX1Click();
+    void Listagem1Click();
+    void Fichas1Click();
 
     // The grid: its rows, the current row, the code of a row.
     int Linhas() const;
