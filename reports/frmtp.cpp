@@ -155,12 +155,12 @@ TfrmTP::TfrmTP(QWidget* pai) : QDialog(pai) {
          &TfrmTP::SaldodeMatComEstoqueCrtico1Click);
     Item(mnuListagem1, "SaldoEstoqueNormalCustoMdio1", QStringLiteral("Custo Médio"),
          &TfrmTP::SaldoEstoqueNormalCustoMdio1Click);
-    ItemIndisponivel(mnuListagem1, "Inventrio1", QStringLiteral("Inventário"));
-    ItemIndisponivel(mnuListagem1, "InventrioPeloFluxodeEstoque1",
-                     QStringLiteral("Inventário Pelo Fluxo de Estoque"));
+    Item(mnuListagem1, "Inventrio1", QStringLiteral("Inventário"), &TfrmTP::Inventrio1Click);
+    Item(mnuListagem1, "InventrioPeloFluxodeEstoque1", QStringLiteral("Inventário Pelo Fluxo de Estoque"),
+         &TfrmTP::InventrioPeloFluxodeEstoque1Click);
     ItemIndisponivel(mnuListagem1, "xxxxx1", QStringLiteral("Inventário a partir do inicio do ano"));
-    ItemIndisponivel(mnuListagem1, "InventrioporTempodeEstoque1",
-                     QStringLiteral("Inventário por Tempo de Estoque"));
+    Item(mnuListagem1, "InventrioporTempodeEstoque1", QStringLiteral("Inventário por Tempo de Estoque"),
+         &TfrmTP::InventrioporTempodeEstoque1Click);
     Item(mnuListagem1, "SaldoEstoqueNormalPreodeVenda1",
          QStringLiteral("Preço de Venda \"COM\" IPI Embutido"), &TfrmTP::SaldoEstoqueNormalPreodeVenda1Click);
     ItemIndisponivel(mnuListagem1, "PCP1", QStringLiteral("PCP"))->setVisible(false);

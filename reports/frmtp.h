@@ -57,6 +57,9 @@ public:
     void ListagemMatEstoqueX1Click();
     void Listagem1Click();
     void Fichas1Click();
+    void Inventrio1Click();
+    void InventrioPeloFluxodeEstoque1Click();
+    void InventrioporTempodeEstoque1Click();
 
     // The grid: its rows, the current row, the code of a row.
     int Linhas() const;
