@@ -158,7 +158,8 @@ TfrmTP::TfrmTP(QWidget* pai) : QDialog(pai) {
     Item(mnuListagem1, "Inventrio1", QStringLiteral("Inventário"), &TfrmTP::Inventrio1Click);
     Item(mnuListagem1, "InventrioPeloFluxodeEstoque1", QStringLiteral("Inventário Pelo Fluxo de Estoque"),
          &TfrmTP::InventrioPeloFluxodeEstoque1Click);
-    ItemIndisponivel(mnuListagem1, "xxxxx1", QStringLiteral("Inventário a partir do inicio do ano"));
+    Item(mnuListagem1, "xxxxx1", QStringLiteral("Inventário a partir do inicio do ano"),
+         &TfrmTP::xxxxx1Click);
     Item(mnuListagem1, "InventrioporTempodeEstoque1", QStringLiteral("Inventário por Tempo de Estoque"),
          &TfrmTP::InventrioporTempodeEstoque1Click);
     Item(mnuListagem1, "SaldoEstoqueNormalPreodeVenda1",

@@ -60,6 +60,7 @@ public:
     void Inventrio1Click();
     void InventrioPeloFluxodeEstoque1Click();
     void InventrioporTempodeEstoque1Click();
+    void xxxxx1Click();
 
     // The grid: its rows, the current row, the code of a row.
     int Linhas() const;
