@@ -175,8 +175,8 @@ TfrmTP::TfrmTP(QWidget* pai) : QDialog(pai) {
          &TfrmTP::ListagemMatInativo1Click);
     Item(mnuListagem1, "ListagemdeOrigensDivergentes1", QStringLiteral("Listagem de Origens Divergentes"),
          &TfrmTP::ListagemdeOrigensDivergentes1Click);
-    ItemIndisponivel(mnuListagem1, "ComparativodesaldoWebvesko1",
-                     QStringLiteral("Comparativo de saldo Webvesko"))
+    Item(mnuListagem1, "ComparativodesaldoWebvesko1", QStringLiteral("Comparativo de saldo Webvesko"),
+         &TfrmTP::ComparativodesaldoWebvesko1Click)
         ->setVisible(false);
     ItemIndisponivel(mnuListagem1, "ComparativopedidosWebvesko1",
                      QStringLiteral("Comparativo pedidos Webvesko"))

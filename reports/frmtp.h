@@ -17,6 +17,10 @@ class TfrmTopo;
 class TZorbDBGrid;
 class ModeloTabelaProdutos;
 
+// The reply of the web system checked and stripped of "INICIO" and "FIM"; false after telling the user
+// (with `endereco`, when given, in the message).
+bool ConfereRespostaWebVesko(QStringList& linhas, const QString& endereco);
+
 class TfrmTP : public QDialog {
     Q_OBJECT
 public:
@@ -61,6 +65,10 @@ public:
     void InventrioPeloFluxodeEstoque1Click();
     void InventrioporTempodeEstoque1Click();
     void xxxxx1Click();
+    void ComparativodesaldoWebvesko1Click();
+    // The goods of the exit notes the user names as in transit (one company only): codes, quantities
+    // and the lines describing the notes.
+    void NotasEmTransito(QStringList& codigos, QStringList& quantidades, QStringList& notas);
 
     // The grid: its rows, the current row, the code of a row.
     int Linhas() const;

@@ -235,3 +235,18 @@ TEST_F(TabelaProdutos, ConferenciaSeparaRevendaDeMateriaPrima) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TabelaProdutos, MenuDeListagensComLugaresPeloNomeEWebSoParaOGrupo) {
+    TfrmTP tp;
+    tp.FormActivate();
+    EXPECT_EQ(tp.ItemMenu("SaldoEstoqueEscrape1")->text(), "Saldo LUGAR 4");
+    EXPECT_EQ(tp.ItemMenu("SaldoEstoqueNoConforme1")->text(), "Saldo Estoque Não Conforme");
+    EXPECT_FALSE(tp.ItemMenu("PCP1")->isVisible());
+    // This company is no member of the web system's group.
+    EXPECT_FALSE(tp.ItemMenu("ComparativodesaldoWebvesko1")->isVisible());
+    EXPECT_FALSE(tp.ItemMenu("ComparativopedidosWebvesko1")->isVisible());
+}
+
+} // namespace
