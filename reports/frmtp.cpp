@@ -178,8 +178,8 @@ TfrmTP::TfrmTP(QWidget* pai) : QDialog(pai) {
     Item(mnuListagem1, "ComparativodesaldoWebvesko1", QStringLiteral("Comparativo de saldo Webvesko"),
          &TfrmTP::ComparativodesaldoWebvesko1Click)
         ->setVisible(false);
-    ItemIndisponivel(mnuListagem1, "ComparativopedidosWebvesko1",
-                     QStringLiteral("Comparativo pedidos Webvesko"))
+    Item(mnuListagem1, "ComparativopedidosWebvesko1", QStringLiteral("Comparativo pedidos Webvesko"),
+         &TfrmTP::ComparativopedidosWebvesko1Click)
         ->setVisible(false);
 
     connect(radOCodigo, &QRadioButton::toggled, this, [this](bool marcado) {

@@ -66,6 +66,7 @@ public:
     void InventrioporTempodeEstoque1Click();
     void xxxxx1Click();
     void ComparativodesaldoWebvesko1Click();
+    void ComparativopedidosWebvesko1Click();
     // The goods of the exit notes the user names as in transit (one company only): codes, quantities
     // and the lines describing the notes.
     void NotasEmTransito(QStringList& codigos, QStringList& quantidades, QStringList& notas);

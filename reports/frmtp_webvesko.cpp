@@ -187,3 +187,104 @@ void TfrmTP::ComparativodesaldoWebvesko1Click() {
     pagina << QStringLiteral("</table>") << QStringLiteral("</body></html>");
     SalvaEAbre(arquivo, pagina);
 }
+
+namespace {
+
+// A summed row of this system matched against the reply's lines (order, product, quantity, value).
+void ComparaPedido(QStringList& pagina, QStringList& dados, const QString& pedido, const QString& tipo,
+                   const QString& documento, const QString& data, const QString& codigo,
+                   const QString& quantidade, Moeda valor) {
+    const QString valorTexto = FormataMoedaCurta(valor);
+    const QStringList zorb = {pedido,   tipo, documento, data, codigo, quantidade, FormataValorMilhar(valor),
+                              QString()};
+    for (qsizetype i = 0; i < dados.size(); ++i) {
+        const QStringList c = Campos(dados[i]);
+        const Moeda web = Moeda::DeDouble(TextoParaNumero(c.value(3)));
+        if (c.value(0) != pedido || c.value(1) != codigo) continue;
+        const bool igual = c.value(2) == quantidade && FormataMoedaCurta(web) == valorTexto;
+        dados.removeAt(i);
+        pagina << Celulas(zorb + QStringList{c.value(0), c.value(1), c.value(2), FormataValorMilhar(web),
+                                             QString(),
+                                             igual ? QStringLiteral("Igual") : QStringLiteral("Diferente")});
+        return;
+    }
+    pagina << Celulas(zorb + QStringList{QString(), QString(), QString(), QString(), QString(),
+                                         QStringLiteral("Não achou no webvesko")});
+}
+
+} // namespace
+
+void TfrmTP::ComparativopedidosWebvesko1Click() {
+    QDateTime inicio(DataHoraServidor.date().addDays(-1), QTime(0, 0)), fim = inicio;
+    if (!PedeIntervaloDatas(QStringLiteral("Informe o período:"), inicio, fim)) return;
+    const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("xls"), QStringLiteral("Planilha|*.xls"),
+                                                    QStringLiteral("Compara_Pedidos_Zorb_WebVesko_") +
+                                                        CNPJEmpresa + QStringLiteral(".xls"));
+    if (arquivo.isEmpty()) return;
+    const QString endereco =
+        TdmoB::Ip_WebVesko() +
+        QStringLiteral(
+            ":8080/webvesko/servlet/ServletListarQuantidadeEValorDeProdutoPorPedido?ini_periodo=") +
+        FormataData(inicio.date()) + QStringLiteral("&fim_periodo=") + FormataData(fim.date()) +
+        QStringLiteral("&unidade=") + CNPJEmpresa;
+    QStringList dados;
+    AbrePaginaWeb(endereco, false, dados);
+    if (!ConfereRespostaWebVesko(dados, QString())) return;
+    QStringList pagina;
+    pagina << QStringLiteral("<html><head><title>Comparativo de Pedidos Zorb X WebVesko</title></head><body>")
+           << QStringLiteral("Comparativo de Pedidos Zorb X WebVesko. Período: ") +
+                  FormataData(inicio.date()) + QStringLiteral(" a ") + FormataData(fim.date()) +
+                  QStringLiteral("<br><br>")
+           << QStringLiteral(
+                  "<table border=1><tr bgcolor=\"FF0000\"><td><b>Zorb Pedido</td><td><b>Zorb Tipo</td><td><b>"
+                  "Zorb Documento</td><td><b>Zorb Data</td><td><b>Zorb Código</td><td><b>Zorb Quantidade"
+                  "</td><td><b>Zorb Valor</td><td><b></td><td>Webvesko Pedido</td><td><b>Webvesko Código"
+                  "</td><td><b>Webvesko Quantidade</td><td><b>Webvesko Valor</td><td><b></td><td><b>"
+                  "Comparação</td></tr>");
+    {
+        TNQuery q(
+            QStringLiteral("select c.CF_COO,c.CF_DH,c.CF_PEDIDO,i.MAT_ID,sum(i.ICF_QUANT) QUANT,"
+                           "sum(i.ICF_QUANT*i.ICF_VALOR) VALOR from ecf c join item_ecf i on i.cf_id=c.cf_id "
+                           "where ") +
+            PeriodoSQL(QStringLiteral("c.cf_dh"), inicio, fim) +
+            QStringLiteral(
+                " and c.cf_cancelado is null and i.icf_cancelado is null group by c.cf_coo,c.cf_dh,"
+                "c.cf_pedido,i.mat_id"));
+        for (; !q.Eof(); q.Next())
+            ComparaPedido(pagina, dados, q.Fields(2).AsString(), QStringLiteral("Cupom"),
+                          q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(3).AsString().trimmed(),
+                          q.Fields(4).AsString(), q.Fields(5).AsMoeda());
+    }
+    const QString notas =
+        QStringLiteral("select n.NOT_NUM,n.NOT_DH,n.NOT_PEDIDO,i.MAT_ID,sum(i.ITN_QUANT) QUANT,"
+                       "sum(i.ITN_QUANT*i.ITN_PRVEN) VALOR from notas n join itemns i on "
+                       "i.not_id=n.not_id where ") +
+        PeriodoSQL(QStringLiteral("n.not_dh"), inicio, fim) +
+        QStringLiteral(" and n.not_dh_c is null and n.not_tipo in(%1) group by n.not_num,n.not_dh,"
+                       "n.not_pedido,i.mat_id");
+    {
+        TNQuery q(notas.arg(QStringLiteral("\"V\",\"VC\"")));
+        for (; !q.Eof(); q.Next())
+            ComparaPedido(pagina, dados, q.Fields(2).AsString(), QStringLiteral("NFe"),
+                          q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(3).AsString().trimmed(),
+                          q.Fields(4).AsString(), q.Fields(5).AsMoeda());
+    }
+    for (const QString& linha : dados) {
+        const QStringList c = Campos(linha);
+        pagina << Celulas({QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                           QString(), c.value(0), c.value(1), c.value(2),
+                           FormataValorMilhar(Moeda::DeDouble(TextoParaNumero(c.value(3)))), QString(),
+                           QStringLiteral("Não achou no Zorb")});
+    }
+    {
+        TNQuery q(notas.arg(QStringLiteral("\"DV\"")));
+        for (; !q.Eof(); q.Next())
+            pagina << Celulas({QStringLiteral("Devolução"), QStringLiteral("NFe"), q.Fields(0).AsString(),
+                               q.Fields(1).AsString(), q.Fields(3).AsString().trimmed(),
+                               q.Fields(4).AsString(), FormataValorMilhar(q.Fields(5).AsMoeda()), QString(),
+                               QString(), QString(), QString(), QString(), QString(),
+                               QStringLiteral("Devolução")});
+    }
+    pagina << QStringLiteral("</table>") << QStringLiteral("</body></html>");
+    SalvaEAbre(arquivo, pagina);
+}

@@ -111,4 +111,40 @@ TEST_F(ComparativoWebVesko, ServidorForaDoArOuRespostaIncompletaNaoGeraArquivo) 
     EXPECT_TRUE(Linhas().isEmpty());
 }
 
+TEST_F(ComparativoWebVesko, PedidosComparadosPorPedidoEProduto) {
+    Produto("TPO-A");
+    Produto("TPO-B");
+    ApagaNotas(7600, 7609);
+    const QDateTime dia(QDate(2019, 2, 4), QTime(10, 0));
+    Nota({.id = 7600, .num = 7600, .dh = dia});
+    Item(7600, {.mat = "TPO-A", .quant = 2, .prven = 5});
+    Nota({.id = 7601, .num = 7601, .dh = dia});
+    Item(7601, {.mat = "TPO-B", .quant = 1, .prven = 3});
+    Nota({.id = 7602, .num = 7602, .dh = dia, .es = "E"});
+    Item(7602, {.mat = "TPO-B", .quant = 1, .prven = 3});
+    ExecutaTeste("update notas set not_tipo='V',not_pedido=not_id+1000 where not_id in(7600,7601)");
+    ExecutaTeste("update notas set not_tipo='DV' where not_id=7602");
+    auto web = Servidor("<html><body><pre>INICIO\n8600;TPO-A;2;10,00\n8601;TPO-B;1;3,50\n8609;TPO-C;1;1\nFIM"
+                        "</pre></body></html>");
+    RespostaDialogo periodo;
+    periodo.confirmado = true;
+    periodo.data1 = periodo.data2 = QDateTime(QDate(2019, 2, 4), QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "Informe o período:");
+    TfrmTP tp;
+    tp.ComparativopedidosWebvesko1Click();
+    ApagaNotas(7600, 7609);
+    ASSERT_EQ(web->Pedidos().size(), 1u);
+    EXPECT_TRUE(web->Pedidos()[0].caminho.contains("ini_periodo=04/02/2019&fim_periodo=04/02/2019&unidade="));
+    const QString texto = Linhas().join('\n');
+    EXPECT_TRUE(
+        texto.contains("<td>TPO-A</td><td>2</td><td>10,00</td><td></td><td>8600</td><td>TPO-A</td><td>2</td>"
+                       "<td>10,00</td><td></td><td>Igual</td>"))
+        << texto.toStdString();
+    EXPECT_TRUE(
+        texto.contains("<td>8601</td><td>TPO-B</td><td>1</td><td>3,50</td><td></td><td>Diferente</td>"));
+    EXPECT_TRUE(texto.contains(
+        "<td>8609</td><td>TPO-C</td><td>1</td><td>1,00</td><td></td><td>Não achou no Zorb</td>"));
+    EXPECT_TRUE(texto.contains("<tr><td align=\"Right\">Devolução</td><td>NFe</td><td>7602</td>"));
+}
+
 } // namespace
