@@ -13,7 +13,6 @@
 #include "reports/rel_estoque_checagens.h"
 #include "reports/tabela_produtos.h"
 #include "shell/botoes_figura.h"
-#include "shell/menuprincipal.h"
 #include "stock/dmob_estoque.h"
 
 #include <QAction>
@@ -164,7 +163,7 @@ TfrmTP::TfrmTP(QWidget* pai) : QDialog(pai) {
          &TfrmTP::InventrioporTempodeEstoque1Click);
     Item(mnuListagem1, "SaldoEstoqueNormalPreodeVenda1",
          QStringLiteral("Preço de Venda \"COM\" IPI Embutido"), &TfrmTP::SaldoEstoqueNormalPreodeVenda1Click);
-    ItemIndisponivel(mnuListagem1, "PCP1", QStringLiteral("PCP"))->setVisible(false);
+    Item(mnuListagem1, "PCP1", QStringLiteral("PCP"), &TfrmTP::PCP1Click)->setVisible(false);
     Item(mnuListagem1, "ListagemMateriaisPendentes1", QStringLiteral("Listagem Materiais Pendentes"),
          &TfrmTP::ListagemMateriaisPendentes1Click);
     Item(mnuListagem1, "ListagemdeMasemMovimentao1", QStringLiteral("Listagem de Material sem Movimentação"),
@@ -237,13 +236,6 @@ QAction* TfrmTP::Item(QMenu* menu, const char* nome, const QString& caption, voi
     auto* acao = menu->addAction(caption);
     acao->setObjectName(QLatin1String(nome));
     connect(acao, &QAction::triggered, this, [this, metodo] { Protegido(metodo); });
-    return acao;
-}
-
-QAction* TfrmTP::ItemIndisponivel(QMenu* menu, const char* nome, const QString& caption) {
-    auto* acao = menu->addAction(caption);
-    acao->setObjectName(QLatin1String(nome));
-    connect(acao, &QAction::triggered, this, [caption] { AvisaItemIndisponivel(caption); });
     return acao;
 }
 

@@ -53,6 +53,7 @@ public:
     void SaldoEstoqueTotal1Click();
     void ConsolidaodeReservaseCompras1Click();
     void SaldodeMatComEstoqueCrtico1Click();
+    void PCP1Click();
     void ListagemMateriaisPendentes1Click();
     void ListagemdeMasemMovimentao1Click();
     void ListagemdeOrigensDivergentes1Click();
@@ -95,7 +96,6 @@ private:
     void SaldoUmEstoque(int est_id);
     void SaldoCustoOuPreco(bool preco);
     QAction* Item(QMenu* menu, const char* nome, const QString& caption, void (TfrmTP::*metodo)());
-    QAction* ItemIndisponivel(QMenu* menu, const char* nome, const QString& caption);
     template <typename Metodo> void Protegido(Metodo metodo);
 
 protected:

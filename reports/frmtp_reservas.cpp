@@ -15,7 +15,10 @@
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
+#include <QHash>
+
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -23,6 +26,10 @@ constexpr int DireitoListagemSaldos = 11;
 
 QString Texto(const QString& texto, int largura) {
     return PreencheDireita(texto, largura, u' ').left(largura);
+}
+
+QString Inteiro(int n, int largura) {
+    return AlinhaDireita(QString::number(n), largura);
 }
 
 QString Ordem(bool porDescricao) {
@@ -240,6 +247,112 @@ void TfrmTP::DetalharReserva1Click() {
         for (; !q.Eof(); q.Next())
             linhas << QStringLiteral("   Ti ") + q.FieldByName(QStringLiteral("TI_ID")).AsString() +
                           QStringLiteral(": ") + q.FieldByName(QStringLiteral("QUANT")).AsString();
+    }
+    MostraListagem(linhas);
+}
+
+void TfrmTP::PCP1Click() {
+    if (!TestaDireito(DireitoListagemSaldos)) return;
+    QString condicao;
+    if (PerguntaSNTextos(QStringLiteral("Escolha a Opção para Seleção dos Lotes:"),
+                         QStringLiteral("Em Aberto"), QStringLiteral("De Um PCP"), FocoSim)) {
+        condicao = QStringLiteral("l.lop_situacao in(\"A\",\"E\")");
+    } else {
+        Moeda numero;
+        if (!PedeValor(numero, QStringLiteral("Digite o Nº do PCP:"), QStringLiteral("Número Inválido"), u'I',
+                       1))
+            return;
+        if (numero <= Moeda(0)) return;
+        condicao = QStringLiteral("l.lop_doc=%1").arg(numero.Bruto() / Moeda::Escala);
+    }
+    constexpr int Limite = 200;
+    QStringList codigos, descricoes;
+    {
+        TNQuery q(QStringLiteral(
+                      "select distinct i.MAT_ID,m.MAT_DESC_N from itemlp i join lotep l on l.lop_id=i.lop_id "
+                      "join materiais m on m.mat_id=i.mat_id where ") +
+                  condicao + QStringLiteral(" order by m.mat_desc_n,i.mat_id"));
+        for (; !q.Eof(); q.Next()) {
+            codigos << q.Fields(0).AsString().trimmed();
+            descricoes << q.Fields(1).AsString();
+        }
+    }
+    if (codigos.size() > Limite) {
+        MostraMensagem(QStringLiteral("Só são suportados 200 produtos diferentes envolvidos nos lotes."));
+        return;
+    }
+    struct Lote {
+        int id;
+        QString cliente, situacao;
+    };
+    std::vector<Lote> lotes;
+    {
+        TNQuery q(QStringLiteral(
+                      "select l.LOP_ID,l.P_ID,c.P_APELIDO,l.LOP_SITUACAO from lotep l left join cliente c on "
+                      "c.p_id=l.p_id where ") +
+                  condicao + QStringLiteral(" order by l.p_id,l.lop_id"));
+        for (; !q.Eof(); q.Next()) {
+            const QString apelido = q.Fields(2).AsString().trimmed();
+            lotes.push_back({q.Fields(0).AsInteger(), apelido.isEmpty() ? q.Fields(1).AsString() : apelido,
+                             q.Fields(3).AsString().trimmed()});
+        }
+    }
+    if (lotes.size() > static_cast<std::size_t>(Limite)) {
+        MostraMensagem(QStringLiteral("Só são suportados 200 lotes."));
+        return;
+    }
+    QHash<int, std::size_t> coluna;
+    for (std::size_t j = 0; j < lotes.size(); ++j)
+        coluna.insert(lotes[j].id, j);
+    // Empty cells stay apart from zero ones.
+    std::vector<std::vector<std::optional<int>>> celulas(static_cast<std::size_t>(codigos.size()),
+                                                         std::vector<std::optional<int>>(lotes.size()));
+    {
+        TNQuery q(
+            QStringLiteral("select i.MAT_ID,l.LOP_ID,l.LOP_QUANT*i.ILP_QUANT from itemlp i join lotep l on "
+                           "l.lop_id=i.lop_id where ") +
+            condicao + QStringLiteral(" order by i.ilp_id"));
+        for (; !q.Eof(); q.Next()) {
+            const qsizetype p = codigos.indexOf(q.Fields(0).AsString().trimmed());
+            const auto l = coluna.constFind(q.Fields(1).AsInteger());
+            if (p < 0 || l == coluna.cend()) continue;
+            celulas[static_cast<std::size_t>(p)][*l] = qRound(q.Fields(2).AsFloat());
+        }
+    }
+    QStringList linhas;
+    TdmoB::CabecarioEmpresa(linhas);
+    linhas << QStringLiteral("Planejamento e Controle de Produção") << QStringLiteral("<hr>");
+    QString cliente = QStringLiteral("CLIENTE             |"), lote = QStringLiteral("LOTE                |"),
+            situacao = QStringLiteral("SITUACAO            |");
+    for (const Lote& l : lotes) {
+        cliente += AlinhaDireita(l.cliente, 6) + u'|';
+        lote += Inteiro(l.id, 6) + u'|';
+        situacao += l.situacao == QLatin1String("C")   ? QStringLiteral("  CON |")
+                    : l.situacao == QLatin1String("A") ? QStringLiteral("  RES |")
+                                                       : QStringLiteral("  PEN |");
+    }
+    linhas << cliente + QStringLiteral(" TOTAL|      |") << lote + QStringLiteral("  NAO | TOTAL|")
+           << situacao + QStringLiteral("CONFIR|CONFIR| SALDO|COMPRA|") << QString(90, u'-');
+    TdmoB::CarregaReservado();
+    for (qsizetype p = 0; p < codigos.size(); ++p) {
+        const QString descricao = descricoes[p].trimmed();
+        QString linha =
+            PreencheDireita(descricao.isEmpty() ? QStringLiteral("**") + codigos[p] + QStringLiteral("**")
+                                                : descricao,
+                            24, u' ')
+                .left(24) +
+            u'|';
+        int naoConfirmado = 0, confirmado = 0;
+        for (std::size_t j = 0; j < lotes.size(); ++j) {
+            const std::optional<int>& c = celulas[static_cast<std::size_t>(p)][j];
+            linha += c ? Inteiro(*c, 6) + u'|' : QStringLiteral("      |");
+            if (c) (lotes[j].situacao == QLatin1String("C") ? confirmado : naoConfirmado) += *c;
+        }
+        const TReservado* e = EntradaReservado(codigos[p], true);
+        const Moeda saldo =
+            TdmoB::SaldoEstoque(TdmoB::mat_pk(codigos[p]), 1) - Moeda(e ? e->MAT_QUANT + e->MAT_QUANT_A : 0);
+        linhas << linha + Inteiro(naoConfirmado, 6) + u'|' + Inteiro(confirmado, 6) + u'|' +
+                      ColunaSimples(saldo, 6) + u'|' + Inteiro(e ? e->MAT_QUANT_C : 0, 6) + u'|';
     }
     MostraListagem(linhas);
 }
