@@ -52,6 +52,7 @@
 #include "registries/frmpessoa.h"
 #include "reports/csv_documentos_fiscais.h"
 #include "reports/envia_json_custo_compra.h"
+#include "reports/frmtp.h"
 #include "reports/plan_antecipacao_parcial.h"
 #include "reports/plan_cfop_produtos.h"
 #include "reports/plan_conhecimentos_transporte.h"
@@ -147,6 +148,7 @@ void RegistraTelas() {
     Registra<TfrmNotaS_Itens>("TfrmNotaS_Itens");
     Registra<TfrmNotaS_Itens_it>("TfrmNotaS_Itens_it");
     Registra<TfrmTILote>("TfrmTILote");
+    Registra<TfrmTP>("TfrmTP");
     Registra<TfrmDI_BD>("TfrmDI_BD");
     Registra<TfrmFluxoNovo>("TfrmFluxoNovo");
     Registra<TfrmReserva>("TfrmReserva");

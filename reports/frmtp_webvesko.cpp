@@ -1,0 +1,290 @@
+// The comparisons of the product table with the company group's web system: this unit's stock balances
+// and its web orders sold against what the web system holds, each saved as an HTML table (.xls). The
+// reply of the web system is a text page between the lines "INICIO" and "FIM". They only read.
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/dialogos.h"
+#include "core/documentos.h"
+#include "core/numerosdatas.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "core/web.h"
+#include "platform/sistema.h"
+#include "reports/frmtp.h"
+#include "reports/quadro_relatorios.h"
+#include "reports/tabela_produtos.h"
+#include "shell/instalacao.h"
+#include "shell/modulob_inicio.h"
+#include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
+
+namespace {
+
+QString Celulas(const QStringList& celulas) {
+    return QStringLiteral("<tr><td align=\"Right\">") + celulas.join(QStringLiteral("</td><td>")) +
+           QStringLiteral("</td></tr>");
+}
+
+QStringList Campos(const QString& linha) {
+    QStringList campos;
+    SeparaTexto(linha, u';', campos);
+    return campos;
+}
+
+bool SalvaEAbre(const QString& arquivo, const QStringList& linhas) {
+    if (!GravaArquivoRelatorio(arquivo, linhas)) return false;
+    if (plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
+    return true;
+}
+
+} // namespace
+
+bool ConfereRespostaWebVesko(QStringList& linhas, const QString& endereco) {
+    const QString sufixo = endereco.isEmpty() ? QString() : u'\r' + endereco;
+    if (linhas.size() < 2) {
+        MostraMensagem(QStringLiteral("Consulta WebVesko Vazia.") + sufixo);
+        return false;
+    }
+    linhas.removeIf([](const QString& l) { return l.trimmed().isEmpty(); });
+    for (const char* marca : {"INICIO", "FIM"}) {
+        const bool inicio = qstrcmp(marca, "INICIO") == 0;
+        if (linhas.isEmpty() || (inicio ? linhas.first() : linhas.last()) != QLatin1String(marca)) {
+            MostraMensagem(
+                QStringLiteral("Consulta WebVesko incompleta. Falta \"%1\"").arg(QLatin1String(marca)) +
+                sufixo);
+            return false;
+        }
+        if (inicio)
+            linhas.removeFirst();
+        else
+            linhas.removeLast();
+    }
+    return true;
+}
+
+void TfrmTP::NotasEmTransito(QStringList& codigos, QStringList& quantidades, QStringList& notas) {
+    if (!InterruptorEmpresa(QStringLiteral("NotasEmTransitoWebVesko"), CNPJEmpresa)) return;
+    QString texto;
+    if (!PedeTexto(QStringLiteral("Informe os IDs das notas\rseparados por vírgula:"), texto)) return;
+    QList<qint64> ids;
+    for (const QString& parte : texto.split(u',')) {
+        bool ok = false;
+        const qint64 id = parte.trimmed().toLongLong(&ok);
+        if (ok && id > 0 && !ids.contains(id)) ids << id;
+    }
+    auto soma = [&](const QString& codigo, Moeda quantidade) {
+        const qsizetype i = codigos.indexOf(codigo);
+        if (i < 0) {
+            codigos << codigo;
+            quantidades << FormataMoedaCurta(quantidade);
+        } else {
+            quantidades[i] = FormataMoedaCurta(ValorDeTexto(quantidades[i]) + quantidade);
+        }
+    };
+    for (const qint64 id : ids) {
+        TNQuery n(
+            QStringLiteral("select n.NOT_NUM,n.NOT_DH,d.DEST_CNPJ_CPF from notas n left join notas_dest d on "
+                           "d.not_id=n.not_id where n.not_id=%1")
+                .arg(id));
+        if (n.Eof()) continue;
+        notas << QStringLiteral("Id nota em trâsito: %1     Número: ").arg(id) + n.Fields(0).AsString() +
+                     QStringLiteral("     Data: ") + FormataData(n.Fields(1).AsDate()) +
+                     QStringLiteral("     Destinatário: ") + FormataCPFCNPJ(n.Fields(2).AsString()) +
+                     QStringLiteral("<br>");
+        TNQuery i(QStringLiteral(
+                      "select i.MAT_ID,i.ITN_QUANT,i.LOP_ID from itemns i join notas n on n.not_id=i.not_id "
+                      "where n.not_id=%1 and n.not_situacao=\"N\" and n.not_dh_c is null and n.not_es=\"S\"")
+                      .arg(id));
+        for (; !i.Eof(); i.Next()) {
+            const Moeda quantidade = i.Fields(1).AsMoeda();
+            if (i.Fields(2).IsNull() || i.Fields(2).AsString().trimmed().isEmpty()) {
+                soma(i.Fields(0).AsString().trimmed(), quantidade);
+                continue;
+            }
+            TNQuery c(QStringLiteral("select MAT_ID,ILP_QUANT from itemlp where lop_id=") +
+                      QString::number(i.Fields(2).AsInteger()));
+            for (; !c.Eof(); c.Next())
+                soma(c.Fields(0).AsString().trimmed(), quantidade * c.Fields(1).AsMoeda());
+        }
+    }
+}
+
+void TfrmTP::ComparativodesaldoWebvesko1Click() {
+    QStringList codigos, quantidades, notas;
+    NotasEmTransito(codigos, quantidades, notas);
+    const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("xls"), QStringLiteral("Planilha|*.xls"),
+                                                    QStringLiteral("Compara_Saldo_Zorb_WebVesko_") +
+                                                        CNPJEmpresa + QStringLiteral(".xls"));
+    if (arquivo.isEmpty()) return;
+    const QString endereco =
+        TdmoB::Ip_WebVesko() +
+        QStringLiteral(":8080/webvesko/servlet/ServletListarSaldoProdutoPorUnidade?unidade=") + CNPJEmpresa;
+    QStringList dados;
+    AbrePaginaWeb(endereco, false, dados);
+    if (!ConfereRespostaWebVesko(dados, endereco)) return;
+    QStringList pagina;
+    pagina << QStringLiteral("<html><head><title>Comparativo de Saldo Zorb X WebVesko</title></head><body>")
+           << QStringLiteral("Comparativo de Saldo Zorb X WebVesko em ") +
+                  FormataDataHora(Bdfb->sDateTime()) + QStringLiteral("<br><br>");
+    const bool todos = PerguntaSN(QStringLiteral("Mostras todos os ítens com saldo?"), FocoNao);
+    pagina << notas << QStringLiteral("<br>")
+           << QStringLiteral(
+                  "<table border=1><tr bgcolor=\"FF0000\"><td><b>Família</td><td><b>Código</td><td><b>"
+                  "Descrição</td><td><b>Saldo Zorb</td><td><b>Notas em Trânsito</td><td><b>Total Zorb</td>"
+                  "<td><b>Saldo WebVesko</td><td><b>Custo Unitário</td><td>Valor Total</td><td></td><td><b>"
+                  "A mais Zorb</td><td><b>A mais WebVesko</td><td><b>EAN</td><td><b>Dias de Estoque</td>"
+                  "<td><b>Virtual</td><td><b>Status</td></tr>");
+    TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO from materiais order by mat_id"));
+    for (; !q.Eof(); q.Next()) {
+        const QString codigo = q.Fields(1).AsString().trimmed();
+        const QString descricao = q.Fields(2).AsString();
+        const Moeda estoque = TdmoB::SaldoEstoque(q.Fields(0).AsInteger());
+        const qsizetype t = codigos.indexOf(codigo);
+        const Moeda transito = t < 0 ? Moeda(0) : ValorDeTexto(quantidades[t]);
+        const Moeda total = estoque + transito;
+        const Moeda custo = TdmoB::MAT_PRCOM(codigo);
+        QStringList zorb = {FormataMoedaCurta(estoque), FormataMoedaCurta(transito),
+                            FormataMoedaCurta(total)};
+        qsizetype achada = -1;
+        for (qsizetype i = 0; i < dados.size() && achada < 0; ++i)
+            if (Campos(dados[i]).value(0) == codigo) achada = i;
+        if (achada < 0) {
+            if (estoque != Moeda(0) && !codigo.startsWith(QLatin1String("070")))
+                pagina << Celulas(QStringList{QString(), codigo, descricao} + zorb +
+                                  QStringList{QStringLiteral("Não encontrado"), FormataValorMilhar(custo),
+                                              FormataValorMilhar(custo * total), QString(),
+                                              FormataMoedaCurta(estoque), QString(), QString(), QString(),
+                                              QString(), QString()});
+            continue;
+        }
+        const QStringList c = Campos(dados.takeAt(achada));
+        Moeda web;
+        if (!Moeda::DeTexto(c.value(1), web)) web = Moeda(-9999);
+        const QString familia = c.size() >= 6 ? c.value(5) : QString();
+        const QStringList web_ = {c.value(1), FormataValorMilhar(custo), FormataValorMilhar(custo * total),
+                                  QString()};
+        const QStringList fim = {u'\'' + c.value(2), c.value(3), c.value(4)};
+        if (web != estoque) {
+            const Moeda d = total - web;
+            pagina << Celulas(QStringList{familia, codigo, descricao} + zorb + web_ +
+                              QStringList{d >= Moeda(0) ? FormataMoedaCurta(d) : QString(),
+                                          d < Moeda(0) ? FormataMoedaCurta(-d) : QString()} +
+                              fim + QStringList{QString()});
+        } else if (todos && total > Moeda(0)) {
+            pagina << Celulas(QStringList{familia, codigo, descricao} + zorb + web_ +
+                              QStringList{QString(), QString()} + fim +
+                              QStringList{QStringLiteral("SALDO IGUAL")});
+        }
+    }
+    for (const QString& linha : dados) {
+        const QStringList c = Campos(linha);
+        pagina << Celulas({QString(), c.value(0), QStringLiteral("***Não encontrado no ZORB***"),
+                           QStringLiteral("Não encontrado"), QString(), QString(), c.value(1), QString(),
+                           QString(), QString(), QString(), c.value(1), u'\'' + c.value(2), c.value(3),
+                           c.value(4), QString()});
+    }
+    pagina << QStringLiteral("</table>") << QStringLiteral("</body></html>");
+    SalvaEAbre(arquivo, pagina);
+}
+
+namespace {
+
+// A summed row of this system matched against the reply's lines (order, product, quantity, value).
+void ComparaPedido(QStringList& pagina, QStringList& dados, const QString& pedido, const QString& tipo,
+                   const QString& documento, const QString& data, const QString& codigo,
+                   const QString& quantidade, Moeda valor) {
+    const QString valorTexto = FormataMoedaCurta(valor);
+    const QStringList zorb = {pedido,   tipo, documento, data, codigo, quantidade, FormataValorMilhar(valor),
+                              QString()};
+    for (qsizetype i = 0; i < dados.size(); ++i) {
+        const QStringList c = Campos(dados[i]);
+        const Moeda web = Moeda::DeDouble(TextoParaNumero(c.value(3)));
+        if (c.value(0) != pedido || c.value(1) != codigo) continue;
+        const bool igual = c.value(2) == quantidade && FormataMoedaCurta(web) == valorTexto;
+        dados.removeAt(i);
+        pagina << Celulas(zorb + QStringList{c.value(0), c.value(1), c.value(2), FormataValorMilhar(web),
+                                             QString(),
+                                             igual ? QStringLiteral("Igual") : QStringLiteral("Diferente")});
+        return;
+    }
+    pagina << Celulas(zorb + QStringList{QString(), QString(), QString(), QString(), QString(),
+                                         QStringLiteral("Não achou no webvesko")});
+}
+
+} // namespace
+
+void TfrmTP::ComparativopedidosWebvesko1Click() {
+    QDateTime inicio(DataHoraServidor.date().addDays(-1), QTime(0, 0)), fim = inicio;
+    if (!PedeIntervaloDatas(QStringLiteral("Informe o período:"), inicio, fim)) return;
+    const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("xls"), QStringLiteral("Planilha|*.xls"),
+                                                    QStringLiteral("Compara_Pedidos_Zorb_WebVesko_") +
+                                                        CNPJEmpresa + QStringLiteral(".xls"));
+    if (arquivo.isEmpty()) return;
+    const QString endereco =
+        TdmoB::Ip_WebVesko() +
+        QStringLiteral(
+            ":8080/webvesko/servlet/ServletListarQuantidadeEValorDeProdutoPorPedido?ini_periodo=") +
+        FormataData(inicio.date()) + QStringLiteral("&fim_periodo=") + FormataData(fim.date()) +
+        QStringLiteral("&unidade=") + CNPJEmpresa;
+    QStringList dados;
+    AbrePaginaWeb(endereco, false, dados);
+    if (!ConfereRespostaWebVesko(dados, QString())) return;
+    QStringList pagina;
+    pagina << QStringLiteral("<html><head><title>Comparativo de Pedidos Zorb X WebVesko</title></head><body>")
+           << QStringLiteral("Comparativo de Pedidos Zorb X WebVesko. Período: ") +
+                  FormataData(inicio.date()) + QStringLiteral(" a ") + FormataData(fim.date()) +
+                  QStringLiteral("<br><br>")
+           << QStringLiteral(
+                  "<table border=1><tr bgcolor=\"FF0000\"><td><b>Zorb Pedido</td><td><b>Zorb Tipo</td><td><b>"
+                  "Zorb Documento</td><td><b>Zorb Data</td><td><b>Zorb Código</td><td><b>Zorb Quantidade"
+                  "</td><td><b>Zorb Valor</td><td><b></td><td>Webvesko Pedido</td><td><b>Webvesko Código"
+                  "</td><td><b>Webvesko Quantidade</td><td><b>Webvesko Valor</td><td><b></td><td><b>"
+                  "Comparação</td></tr>");
+    {
+        TNQuery q(
+            QStringLiteral("select c.CF_COO,c.CF_DH,c.CF_PEDIDO,i.MAT_ID,sum(i.ICF_QUANT) QUANT,"
+                           "sum(i.ICF_QUANT*i.ICF_VALOR) VALOR from ecf c join item_ecf i on i.cf_id=c.cf_id "
+                           "where ") +
+            PeriodoSQL(QStringLiteral("c.cf_dh"), inicio, fim) +
+            QStringLiteral(
+                " and c.cf_cancelado is null and i.icf_cancelado is null group by c.cf_coo,c.cf_dh,"
+                "c.cf_pedido,i.mat_id"));
+        for (; !q.Eof(); q.Next())
+            ComparaPedido(pagina, dados, q.Fields(2).AsString(), QStringLiteral("Cupom"),
+                          q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(3).AsString().trimmed(),
+                          q.Fields(4).AsString(), q.Fields(5).AsMoeda());
+    }
+    const QString notas =
+        QStringLiteral("select n.NOT_NUM,n.NOT_DH,n.NOT_PEDIDO,i.MAT_ID,sum(i.ITN_QUANT) QUANT,"
+                       "sum(i.ITN_QUANT*i.ITN_PRVEN) VALOR from notas n join itemns i on "
+                       "i.not_id=n.not_id where ") +
+        PeriodoSQL(QStringLiteral("n.not_dh"), inicio, fim) +
+        QStringLiteral(" and n.not_dh_c is null and n.not_tipo in(%1) group by n.not_num,n.not_dh,"
+                       "n.not_pedido,i.mat_id");
+    {
+        TNQuery q(notas.arg(QStringLiteral("\"V\",\"VC\"")));
+        for (; !q.Eof(); q.Next())
+            ComparaPedido(pagina, dados, q.Fields(2).AsString(), QStringLiteral("NFe"),
+                          q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(3).AsString().trimmed(),
+                          q.Fields(4).AsString(), q.Fields(5).AsMoeda());
+    }
+    for (const QString& linha : dados) {
+        const QStringList c = Campos(linha);
+        pagina << Celulas({QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                           QString(), c.value(0), c.value(1), c.value(2),
+                           FormataValorMilhar(Moeda::DeDouble(TextoParaNumero(c.value(3)))), QString(),
+                           QStringLiteral("Não achou no Zorb")});
+    }
+    {
+        TNQuery q(notas.arg(QStringLiteral("\"DV\"")));
+        for (; !q.Eof(); q.Next())
+            pagina << Celulas({QStringLiteral("Devolução"), QStringLiteral("NFe"), q.Fields(0).AsString(),
+                               q.Fields(1).AsString(), q.Fields(3).AsString().trimmed(),
+                               q.Fields(4).AsString(), FormataValorMilhar(q.Fields(5).AsMoeda()), QString(),
+                               QString(), QString(), QString(), QString(), QString(),
+                               QStringLiteral("Devolução")});
+    }
+    pagina << QStringLiteral("</table>") << QStringLiteral("</body></html>");
+    SalvaEAbre(arquivo, pagina);
+}

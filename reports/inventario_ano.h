@@ -1,0 +1,32 @@
+#pragma once
+// The rebuild of every product's own stock at a date from the previous December's inventory and the
+// year's movements ("Inventário a partir do inicio do ano" of the product table), and its two writes.
+#include "core/moeda.h"
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+struct InventarioAno {
+    QString familia, codigo, descricao;
+    int saldoInicial = 0;
+    Moeda custoInicial;
+    int entNF = 0, entLP = 0, saiLP = 0, saiNF = 0, saiECF = 0, ti = 0, baixa = 0;
+    int final = 0; // the opening balance and every counter but baixa (its notes are among the exits)
+    Moeda custo;   // the last cost at the date, or the inventory's when there is none
+    Moeda custoTI, custoBaixa;
+    int saldoAno = 0; // December of the reference year, when the date is 31 December
+    Moeda custoAno;
+    Moeda proprio; // own stock today, when the date is today
+};
+
+// The products of MATERIAIS (family, code), each with its counters and cost at `referencia`; the own
+// stock read only when `hoje`.
+std::vector<InventarioAno> MontaInventarioAno(QDate referencia, bool hoje);
+// Asked when the month holds no inventory yet: the rows of the products with a positive final balance,
+// in one transaction.
+void GravaInventarioAno(const std::vector<InventarioAno>& produtos, int ano, int mes);
+// After the operator's authorisation, the normal stock of every product moved by its difference (never
+// below zero), all in one transaction: a refused move leaves every product as it was.
+void AjustaEstoqueInventarioAno(const std::vector<InventarioAno>& produtos);

@@ -1,0 +1,157 @@
+// The inventory from the start of the year: the rebuilt balance from December's inventory and the
+// year's notes, the stock adjustment after the operator's authorisation (all products or none) and the
+// month's inventory rows.
+#include "core/aborta.h"
+#include "core/servicossistema.h"
+#include "reports/inventario_ano.h"
+#include "stock/movimenta_estoque.h"
+#include "tests/reports/tabela_produtos_apoio.h"
+#include "tests/support/falha_injetada.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the authorisation prompt from its challenge; everything else goes to the script.
+class SenhaCerta : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& p) override {
+        if (p.tipo != TipoDialogo::PedeSenha) return Roteiro().Mostra(p);
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.texto = CalculaSenhaDinamica(
+            QRegularExpression(QStringLiteral("Código (\\d+)\\)")).match(p.texto).captured(1));
+        return r;
+    }
+};
+
+class InventarioInicioAno : public TabelaProdutos {
+protected:
+    void SetUp() override {
+        TabelaProdutos::SetUp();
+        ExecutaTeste("delete from inventario where mat_id starting with 'TPY-'");
+        ApagaNotas(7500, 7509);
+    }
+    void TearDown() override {
+        ApagaNotas(7500, 7509);
+        ExecutaTeste("delete from inventario where mat_id starting with 'TPY-'");
+        TabelaProdutos::TearDown();
+    }
+    static void Inventario(const QString& codigo, int ano, int mes, int saldo, double custo) {
+        ExecutaTeste(
+            QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo,"
+                           "inv_custo)values(gen_id(gen_inventario_inv_id,1),%1,%2,'0','%3',%4,%5)")
+                .arg(ano)
+                .arg(mes)
+                .arg(codigo)
+                .arg(saldo)
+                .arg(NumeroSQL(custo)));
+    }
+    // TPY-A: 10 in December, an entry of 2,5 (counts 3) and a write-off of 1 in January: 12.
+    static int Prepara() {
+        const int a = Produto("TPY-A", 2);
+        Saldo(a, 1, 5);
+        Inventario("TPY-A", 2024, 12, 10, 2);
+        Nota({.id = 7500,
+              .num = 7500,
+              .dh = QDateTime(QDate(2025, 1, 5), QTime(9, 0)),
+              .es = "E",
+              .fis_cfop = 1102});
+        Item(7500, {.mat = "TPY-A", .quant = 2.5, .prven = 4, .cfop = 1102});
+        Nota({.id = 7501, .num = 7501, .dh = QDateTime(QDate(2025, 1, 6), QTime(9, 0)), .fis_cfop = 5927});
+        Item(7501, {.mat = "TPY-A", .quant = 1, .cfop = 5927});
+        ExecutaTeste("update notas set est_id=1 where not_id in(7500,7501)");
+        return a;
+    }
+    static const InventarioAno* Do(const std::vector<InventarioAno>& v, const QString& codigo) {
+        for (const InventarioAno& p : v)
+            if (p.codigo == codigo) return &p;
+        return nullptr;
+    }
+};
+
+TEST_F(InventarioInicioAno, SaldoReconstruidoContaEntradasPeloTetoEBaixaForaDoFinal) {
+    Prepara();
+    const auto v = MontaInventarioAno(QDate(2025, 1, 15), true);
+    const InventarioAno* p = Do(v, "TPY-A");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->saldoInicial, 10);
+    EXPECT_EQ(p->entNF, 3);
+    EXPECT_EQ(p->saiNF, -1);
+    EXPECT_EQ(p->baixa, -1);
+    EXPECT_EQ(p->final, 12);
+    EXPECT_EQ(p->proprio, Moeda(5));
+    // Before the notes: only the opening balance.
+    EXPECT_EQ(Do(MontaInventarioAno(QDate(2025, 1, 1), false), "TPY-A")->final, 10);
+}
+
+TEST_F(InventarioInicioAno, ListagemPorSecaoEAjusteDeHojeMoveOEstoqueNormalPelaDiferenca) {
+    const int a = Prepara();
+    RespostaDialogo data;
+    data.confirmado = true;
+    data.data1 = QDateTime(QDate(2025, 1, 14), QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeData, data, "Digite a Data de Referência:");
+    TfrmTP tp;
+    tp.xxxxx1Click();
+    EXPECT_TRUE(listagem.contains("Registro de Inventário          Ref.: 14/01/2025"));
+    // With its last cost (4,00 of the entry) it stands among the positive ones with cost.
+    const int secao = static_cast<int>(listagem.indexOf("Materiais com saldo final positivo e com custo."));
+    const int zerados = static_cast<int>(listagem.indexOf("Materiais com saldo final zerado."));
+    int linha = -1;
+    for (int i = 0; i < listagem.size(); ++i)
+        if (listagem[i].mid(21).startsWith("TPY-A")) linha = i;
+    EXPECT_GT(linha, secao);
+    EXPECT_LT(linha, zerados);
+    EXPECT_EQ(listagem[linha].mid(21 + 21 + 49, 6 + 1 + 14 + 1 + 6), "    10           2,00      3");
+    EXPECT_TRUE(listagem.last().startsWith("Total"));
+
+    std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 15), true);
+    std::erase_if(v, [](const InventarioAno& p) { return p.codigo != "TPY-A"; });
+    auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
+    Roteiro().EsperaMensagem("TPY-A   7");
+    ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });
+    InstalaProvedorDialogos(anterior);
+    EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda(12));
+}
+
+TEST_F(InventarioInicioAno, AjusteQueFalhaNoMeioNaoMoveNenhumProduto) {
+    const int a = Prepara();
+    const int b = Produto("TPY-B");
+    Saldo(b, 1, 1);
+    Inventario("TPY-B", 2024, 12, 4, 1);
+    std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 15), true);
+    std::erase_if(v, [](const InventarioAno& p) { return !p.codigo.startsWith("TPY-"); });
+    ASSERT_EQ(v.size(), 2u);
+    auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
+    Roteiro().EsperaMensagem("TPY-A   7");
+    Roteiro().EsperaMensagem("TPY-B   3");
+    Roteiro().EsperaMensagem(); // the database's refusal
+    {
+        FalhaNaLinha falha("MATERIAIS_SALDO", 2);
+        ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });
+    }
+    InstalaProvedorDialogos(anterior);
+    EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda(5));
+    EXPECT_EQ(TdmoB::SaldoEstoque(b, 1), Moeda(1));
+}
+
+TEST_F(InventarioInicioAno, FimDeMesPassadoGravaOInventarioDoMesUmaVez) {
+    Prepara();
+    std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 14), false);
+    std::erase_if(v, [](const InventarioAno& p) { return p.codigo != "TPY-A"; });
+    ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
+    Roteiro().RespondeSN(true, "inserir o resultado");
+    GravaInventarioAno(v, 2025, 1);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("inserir o resultado"), "Não");
+    EXPECT_EQ(
+        ValorTeste("select inv_saldo from inventario where inv_ano=2025 and inv_mes=1 and mat_id='TPY-A'")
+            .toInt(),
+        12);
+    // The month holds rows now: not offered again.
+    GravaInventarioAno(v, 2025, 1);
+    ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// The balance comparison with the company group's web system, played by a loopback server on port 8080:
+// a good reply compared product by product, a server that is down and a reply without its end.
+#include "tests/reports/tabela_produtos_apoio.h"
+#include "tests/support/servidores_locais.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString HostAleatorio() {
+    auto* r = QRandomGenerator::global();
+    return QStringLiteral("127.%1.%2.%3")
+        .arg(r->bounded(40, 250))
+        .arg(r->bounded(1, 250))
+        .arg(r->bounded(2, 250));
+}
+
+class ComparativoWebVesko : public TabelaProdutos {
+protected:
+    void SetUp() override {
+        TabelaProdutos::SetUp();
+        anterior_ = EscolheArquivoRelatorio;
+        EscolheArquivoRelatorio = [this](const QString&, const QString&, const QString& proposto) {
+            proposto_ = proposto;
+            return pasta_.filePath("saldo.xls");
+        };
+    }
+    void TearDown() override {
+        EscolheArquivoRelatorio = anterior_;
+        TabelaProdutos::TearDown();
+    }
+    // A server answering every request with `corpo`; the configured address points at it.
+    std::unique_ptr<ServidorHttpLocal> Servidor(const QByteArray& corpo) {
+        std::unique_ptr<ServidorHttpLocal> s;
+        for (int i = 0; i < 5 && !s; ++i) {
+            try {
+                s = std::make_unique<ServidorHttpLocal>(
+                    [corpo](const PedidoHttp&) {
+                        RespostaTeste r;
+                        r.tipo = "text/html; charset=UTF-8";
+                        r.corpo = corpo;
+                        return r;
+                    },
+                    8080, QHostAddress(HostAleatorio()));
+            } catch (...) {
+            }
+        }
+        ExecutaTeste("update config set ip_webvesko1='" + s->Host() + "'");
+        return s;
+    }
+    QStringList Linhas() const {
+        QFile f(pasta_.filePath("saldo.xls"));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromLatin1(f.readAll()).split("\r\n");
+    }
+
+    QTemporaryDir pasta_;
+    QString proposto_;
+
+private:
+    std::function<QString(const QString&, const QString&, const QString&)> anterior_;
+};
+
+TEST_F(ComparativoWebVesko, SaldoComparadoProdutoAProduto) {
+    const int a = Produto("TPW-A", 2);
+    Saldo(a, 1, 5); // the web system holds 3: two more here
+    const int b = Produto("TPW-B", 1);
+    Saldo(b, 1, 4); // not in the reply
+    const int c = Produto("TPW-C");
+    Saldo(c, 1, 6); // equal
+    auto web = Servidor("<html><body><pre>INICIO\nTPW-A;3;789001;10;2;FAM\nTPW-C;6;789003;5;1\n"
+                        "TPW-Z;8;789009;1;0\nFIM\n</pre></body></html>");
+    Roteiro().RespondeSN(false, "Mostras todos");
+    TfrmTP tp;
+    tp.ComparativodesaldoWebvesko1Click();
+    EXPECT_EQ(proposto_, "Compara_Saldo_Zorb_WebVesko_" + CNPJEmpresa + ".xls");
+    ASSERT_EQ(web->Pedidos().size(), 1u);
+    EXPECT_EQ(web->Pedidos()[0].caminho,
+              ("/webvesko/servlet/ServletListarSaldoProdutoPorUnidade?unidade=" + CNPJEmpresa).toLatin1());
+    const QString texto = Linhas().join('\n');
+    EXPECT_TRUE(texto.contains(
+        "<tr><td align=\"Right\">FAM</td><td>TPW-A</td><td>DESC TPW-A</td><td>5</td><td>0</td>"
+        "<td>5</td><td>3</td><td>2,00</td><td>10,00</td><td></td><td>2</td><td></td><td>'789001"
+        "</td><td>10</td><td>2</td><td></td></tr>"))
+        << texto.toStdString();
+    EXPECT_TRUE(
+        texto.contains("<td>TPW-B</td><td>DESC TPW-B</td><td>4</td><td>0</td><td>4</td><td>Não encontrado"));
+    EXPECT_FALSE(texto.contains("TPW-C"));
+    EXPECT_TRUE(texto.contains("<td>TPW-Z</td><td>***Não encontrado no ZORB***</td><td>Não encontrado</td>"));
+}
+
+TEST_F(ComparativoWebVesko, ServidorForaDoArOuRespostaIncompletaNaoGeraArquivo) {
+    ExecutaTeste("update config set ip_webvesko1='" + HostAleatorio() + "'");
+    Roteiro().EsperaMensagem("Consulta WebVesko Vazia.");
+    TfrmTP tp;
+    tp.ComparativodesaldoWebvesko1Click();
+    EXPECT_TRUE(Linhas().isEmpty());
+
+    auto web = Servidor("<html><body><pre>INICIO\nTPW-A;3;1;1;1\n</pre></body></html>");
+    Roteiro().EsperaMensagem("Consulta WebVesko incompleta. Falta \"FIM\"");
+    tp.ComparativodesaldoWebvesko1Click();
+    EXPECT_TRUE(Linhas().isEmpty());
+
+    auto outro = Servidor("<html><body><pre>LIXO\nTPW-A;3\nFIM</pre></body></html>");
+    Roteiro().EsperaMensagem("Consulta WebVesko incompleta. Falta \"INICIO\"");
+    tp.ComparativodesaldoWebvesko1Click();
+    EXPECT_TRUE(Linhas().isEmpty());
+}
+
+TEST_F(ComparativoWebVesko, PedidosComparadosPorPedidoEProduto) {
+    Produto("TPO-A");
+    Produto("TPO-B");
+    ApagaNotas(7600, 7609);
+    const QDateTime dia(QDate(2019, 2, 4), QTime(10, 0));
+    Nota({.id = 7600, .num = 7600, .dh = dia});
+    Item(7600, {.mat = "TPO-A", .quant = 2, .prven = 5});
+    Nota({.id = 7601, .num = 7601, .dh = dia});
+    Item(7601, {.mat = "TPO-B", .quant = 1, .prven = 3});
+    Nota({.id = 7602, .num = 7602, .dh = dia, .es = "E"});
+    Item(7602, {.mat = "TPO-B", .quant = 1, .prven = 3});
+    ExecutaTeste("update notas set not_tipo='V',not_pedido=not_id+1000 where not_id in(7600,7601)");
+    ExecutaTeste("update notas set not_tipo='DV' where not_id=7602");
+    auto web = Servidor("<html><body><pre>INICIO\n8600;TPO-A;2;10,00\n8601;TPO-B;1;3,50\n8609;TPO-C;1;1\nFIM"
+                        "</pre></body></html>");
+    RespostaDialogo periodo;
+    periodo.confirmado = true;
+    periodo.data1 = periodo.data2 = QDateTime(QDate(2019, 2, 4), QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "Informe o período:");
+    TfrmTP tp;
+    tp.ComparativopedidosWebvesko1Click();
+    ApagaNotas(7600, 7609);
+    ASSERT_EQ(web->Pedidos().size(), 1u);
+    EXPECT_TRUE(web->Pedidos()[0].caminho.contains("ini_periodo=04/02/2019&fim_periodo=04/02/2019&unidade="));
+    const QString texto = Linhas().join('\n');
+    EXPECT_TRUE(
+        texto.contains("<td>TPO-A</td><td>2</td><td>10,00</td><td></td><td>8600</td><td>TPO-A</td><td>2</td>"
+                       "<td>10,00</td><td></td><td>Igual</td>"))
+        << texto.toStdString();
+    EXPECT_TRUE(
+        texto.contains("<td>8601</td><td>TPO-B</td><td>1</td><td>3,50</td><td></td><td>Diferente</td>"));
+    EXPECT_TRUE(texto.contains(
+        "<td>8609</td><td>TPO-C</td><td>1</td><td>1,00</td><td></td><td>Não achou no Zorb</td>"));
+    EXPECT_TRUE(texto.contains("<tr><td align=\"Right\">Devolução</td><td>NFe</td><td>7602</td>"));
+}
+
+} // namespace
