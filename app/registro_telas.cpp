@@ -51,6 +51,7 @@
 #include "registries/frmpessoa.h"
 #include "reports/registro_relatorios_operacoes.h"
 #include "reports/plan_antecipacao_parcial.h"
+#include "reports/csv_debito_icms_marketplace.h"
 #include "reports/plan_cfop_produtos.h"
 #include "reports/plan_conhecimentos_transporte.h"
 #include "reports/plan_fabricacao_transporte.h"
@@ -219,6 +220,7 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanSaidasStBahia"), PlanSaidasStBahia);
     RegistraRotinaMenu(QStringLiteral("PlanEntradasStSergipe"), PlanEntradasStSergipe);
     RegistraRotinaMenu(QStringLiteral("PlanAntecipacaoParcial"), PlanAntecipacaoParcial);
+    RegistraRotinaMenu(QStringLiteral("CsvDebitoIcmsMarketplace"), CsvDebitoIcmsMarketplace);
     RegistraRotinaMenu(QStringLiteral("PlanFabricacaoPropria"), PlanFabricacaoPropria);
     RegistraRotinaMenu(QStringLiteral("PlanTransporteVesko"), PlanTransporteVesko);
     // The freight-bill screen's "Relatório" button runs it.
