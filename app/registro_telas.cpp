@@ -65,6 +65,7 @@
 #include "reports/rel_notas_listagens.h"
 #include "reports/rel_ppb.h"
 #include "reports/rel_series.h"
+#include "reports/saidas_internas_marketplace.h"
 #include "shell/empresa.h"
 #include "shell/menuprincipal.h"
 #include "shell/principal.h"
@@ -221,6 +222,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanEntradasStSergipe"), PlanEntradasStSergipe);
     RegistraRotinaMenu(QStringLiteral("PlanAntecipacaoParcial"), PlanAntecipacaoParcial);
     RegistraRotinaMenu(QStringLiteral("CsvDebitoIcmsMarketplace"), CsvDebitoIcmsMarketplace);
+    RegistraRotinaMenu(QStringLiteral("ArqSaidasInternasMarketplace"), ArqSaidasInternasMarketplace);
+    RegistraRotinaMenu(QStringLiteral("PlanSaidasInternasMarketplace"), PlanSaidasInternasMarketplace);
     RegistraRotinaMenu(QStringLiteral("PlanFabricacaoPropria"), PlanFabricacaoPropria);
     RegistraRotinaMenu(QStringLiteral("PlanTransporteVesko"), PlanTransporteVesko);
     // The freight-bill screen's "Relatório" button runs it.
