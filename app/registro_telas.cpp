@@ -50,6 +50,7 @@
 #include "registries/frmfp1.h"
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
+#include "reports/csv_debito_icms_marketplace.h"
 #include "reports/csv_documentos_fiscais.h"
 #include "reports/envia_json_custo_compra.h"
 #include "reports/frmtp.h"
@@ -72,6 +73,7 @@
 #include "reports/rel_notas_listagens.h"
 #include "reports/rel_ppb.h"
 #include "reports/rel_series.h"
+#include "reports/saidas_internas_marketplace.h"
 #include "shell/empresa.h"
 #include "shell/menuprincipal.h"
 #include "shell/principal.h"
@@ -228,6 +230,9 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanSaidasStBahia"), PlanSaidasStBahia);
     RegistraRotinaMenu(QStringLiteral("PlanEntradasStSergipe"), PlanEntradasStSergipe);
     RegistraRotinaMenu(QStringLiteral("PlanAntecipacaoParcial"), PlanAntecipacaoParcial);
+    RegistraRotinaMenu(QStringLiteral("CsvDebitoIcmsMarketplace"), CsvDebitoIcmsMarketplace);
+    RegistraRotinaMenu(QStringLiteral("ArqSaidasInternasMarketplace"), ArqSaidasInternasMarketplace);
+    RegistraRotinaMenu(QStringLiteral("PlanSaidasInternasMarketplace"), PlanSaidasInternasMarketplace);
     RegistraRotinaMenu(QStringLiteral("PlanFabricacaoPropria"), PlanFabricacaoPropria);
     RegistraRotinaMenu(QStringLiteral("PlanTransporteVesko"), PlanTransporteVesko);
     // The freight-bill screen's "Relatório" button runs it.
