@@ -49,13 +49,14 @@
 #include "registries/frmfp1.h"
 #include "registries/frmncm.h"
 #include "registries/frmpessoa.h"
-#include "reports/registro_relatorios_operacoes.h"
 #include "reports/plan_antecipacao_parcial.h"
 #include "reports/plan_cfop_produtos.h"
 #include "reports/plan_conhecimentos_transporte.h"
+#include "reports/plan_devolucao_icms_st.h"
 #include "reports/plan_fabricacao_transporte.h"
 #include "reports/plan_partilha_icms.h"
 #include "reports/plan_st_interestaduais.h"
+#include "reports/registro_relatorios_operacoes.h"
 #include "reports/rel_apuracao_icms.h"
 #include "reports/rel_estoque_checagens.h"
 #include "reports/rel_itens_documentos.h"
@@ -219,6 +220,7 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanSaidasStBahia"), PlanSaidasStBahia);
     RegistraRotinaMenu(QStringLiteral("PlanEntradasStSergipe"), PlanEntradasStSergipe);
     RegistraRotinaMenu(QStringLiteral("PlanAntecipacaoParcial"), PlanAntecipacaoParcial);
+    RegistraRotinaMenu(QStringLiteral("PlanDevolucaoIcmsSt"), PlanDevolucaoIcmsSt);
     RegistraRotinaMenu(QStringLiteral("PlanFabricacaoPropria"), PlanFabricacaoPropria);
     RegistraRotinaMenu(QStringLiteral("PlanTransporteVesko"), PlanTransporteVesko);
     // The freight-bill screen's "Relatório" button runs it.
