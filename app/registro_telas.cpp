@@ -52,6 +52,7 @@
 #include "reports/plan_antecipacao_parcial.h"
 #include "reports/plan_cfop_produtos.h"
 #include "reports/plan_conhecimentos_transporte.h"
+#include "reports/plan_defesa_st_sergipe.h"
 #include "reports/plan_devolucao_icms_st.h"
 #include "reports/plan_fabricacao_transporte.h"
 #include "reports/plan_partilha_icms.h"
@@ -221,6 +222,7 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanEntradasStSergipe"), PlanEntradasStSergipe);
     RegistraRotinaMenu(QStringLiteral("PlanAntecipacaoParcial"), PlanAntecipacaoParcial);
     RegistraRotinaMenu(QStringLiteral("PlanDevolucaoIcmsSt"), PlanDevolucaoIcmsSt);
+    RegistraRotinaMenu(QStringLiteral("PlanDefesaStSergipe"), PlanDefesaStSergipe);
     RegistraRotinaMenu(QStringLiteral("PlanFabricacaoPropria"), PlanFabricacaoPropria);
     RegistraRotinaMenu(QStringLiteral("PlanTransporteVesko"), PlanTransporteVesko);
     // The freight-bill screen's "Relatório" button runs it.
