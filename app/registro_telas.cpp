@@ -57,6 +57,8 @@
 #include "reports/plan_antecipacao_parcial.h"
 #include "reports/plan_cfop_produtos.h"
 #include "reports/plan_conhecimentos_transporte.h"
+#include "reports/plan_defesa_st_sergipe.h"
+#include "reports/plan_devolucao_icms_st.h"
 #include "reports/plan_fabricacao_transporte.h"
 #include "reports/plan_partilha_icms.h"
 #include "reports/plan_sped_contribuicoes.h"
@@ -233,6 +235,8 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("CsvDebitoIcmsMarketplace"), CsvDebitoIcmsMarketplace);
     RegistraRotinaMenu(QStringLiteral("ArqSaidasInternasMarketplace"), ArqSaidasInternasMarketplace);
     RegistraRotinaMenu(QStringLiteral("PlanSaidasInternasMarketplace"), PlanSaidasInternasMarketplace);
+    RegistraRotinaMenu(QStringLiteral("PlanDevolucaoIcmsSt"), PlanDevolucaoIcmsSt);
+    RegistraRotinaMenu(QStringLiteral("PlanDefesaStSergipe"), PlanDefesaStSergipe);
     RegistraRotinaMenu(QStringLiteral("PlanFabricacaoPropria"), PlanFabricacaoPropria);
     RegistraRotinaMenu(QStringLiteral("PlanTransporteVesko"), PlanTransporteVesko);
     // The freight-bill screen's "Relatório" button runs it.
