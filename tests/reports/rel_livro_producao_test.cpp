@@ -75,7 +75,7 @@ protected:
     static void Inventario(int ano, int mes, const QString& mat, int saldo) {
         ExecutaTeste(
             QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,inv_saldo)"
-                           "values((select coalesce(max(inv_id),0)+1 from inventario),%1,%2,'0',%3,%4)")
+                           "values(gen_id(gen_inventario_inv_id,1),%1,%2,'0',%3,%4)")
                 .arg(ano)
                 .arg(mes)
                 .arg(Aspas(mat))
