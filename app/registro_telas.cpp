@@ -56,6 +56,7 @@
 #include "reports/frmtp.h"
 #include "reports/plan_antecipacao_parcial.h"
 #include "reports/plan_cfop_produtos.h"
+#include "reports/plan_checagem_dia_sergipe.h"
 #include "reports/plan_conhecimentos_transporte.h"
 #include "reports/plan_defesa_st_sergipe.h"
 #include "reports/plan_devolucao_icms_st.h"
@@ -232,6 +233,7 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanSaidasStBahia"), PlanSaidasStBahia);
     RegistraRotinaMenu(QStringLiteral("PlanEntradasStSergipe"), PlanEntradasStSergipe);
     RegistraRotinaMenu(QStringLiteral("PlanAntecipacaoParcial"), PlanAntecipacaoParcial);
+    RegistraRotinaMenu(QStringLiteral("PlanChecagemDIASergipe"), PlanChecagemDIASergipe);
     RegistraRotinaMenu(QStringLiteral("CsvDebitoIcmsMarketplace"), CsvDebitoIcmsMarketplace);
     RegistraRotinaMenu(QStringLiteral("ArqSaidasInternasMarketplace"), ArqSaidasInternasMarketplace);
     RegistraRotinaMenu(QStringLiteral("PlanSaidasInternasMarketplace"), PlanSaidasInternasMarketplace);

@@ -1,0 +1,245 @@
+// The check of Sergipe's anticipation statement: the company's charges found among its notes, and the
+// ICMS-ST of the sales from Bahia worked out again with Sergipe's MVA and internal rate.
+#include "reports/plan_checagem_dia_sergipe.h"
+
+#include "core/planilha.h"
+#include "core/varglobal.h"
+#include "tests/reports/banco_relatorios.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/interruptor_teste.h"
+#include "tests/support/planilha_lida.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Forma = QStringLiteral("ANTECIPAÇÃO TRIBUTÁRIA COM ENCERRAMENTO DE FASE");
+const QString Empresa = QStringLiteral("11222333000181");
+
+// One statement line: number, emission date, total, amount to pay, issuer and payment form.
+QString Cobranca(int numero, const QString& emissao, const QString& total, const QString& recolher,
+                 const QString& emitente = Empresa, const QString& forma = Forma) {
+    return QStringList{"1",
+                       "DIA",
+                       QString::number(numero),
+                       emissao,
+                       "05/06/2016",
+                       "x",
+                       total,
+                       "y",
+                       recolher,
+                       emitente,
+                       QStringLiteral("2816%1").arg(numero),
+                       forma}
+        .join(u'\t');
+}
+
+class PlanilhaChecagemDIASergipe : public BancoRelatorios {
+protected:
+    void SetUp() override {
+        BancoRelatorios::SetUp();
+        Roteiro().Limpa();
+        UFEmpresa = QStringLiteral("BA");
+        ApagaNotas(83000, 83099);
+        ExecutaTeste("delete from ta_mva_se where mva_id=83001");
+        ExecutaTeste(
+            "insert into ta_mva_se(mva_id,mva_ncm,mva_int,mva_decreto)values(83001,'22011000',40,'v0017')");
+        Material("CDS1", "2201.10.00", "AGUA MINERAL");
+        Material("CDS2", "8471.30.12", "NOTEBOOK");
+        Material("CDS3", "3306.10.00", "CREME DENTAL"); // under substitution, no margin row
+    }
+    void TearDown() override {
+        EXPECT_FALSE(Roteiro().Pendentes());
+        BancoRelatorios::TearDown();
+    }
+
+    // A note issued by the company to Sergipe, numbered as its key.
+    static void Venda(int id, int dia, const QString& es = QStringLiteral("S"),
+                      const QString& ie = QStringLiteral("123456789"), double total = 0, double st = 0) {
+        Nota({.id = id,
+              .num = double(id),
+              .dh = QDateTime(QDate(2016, 6, dia), QTime(9, 0)),
+              .es = es,
+              .ie = ie,
+              .uf = "SE"});
+        ExecutaTeste(QStringLiteral("update notas set not_lan_emi='E',not_vtotal=%1,not_v_icms_s=%2 where "
+                                    "not_id=%3")
+                         .arg(total)
+                         .arg(st)
+                         .arg(id));
+    }
+    static void ItemVenda(int not_id, const QString& mat, double quant, double prven, double icms,
+                          double bc_icms, double vipi = 0, double despesa = 0) {
+        Item(not_id, {.mat = mat, .quant = quant, .prven = prven, .cfop = 6102, .icms = icms, .vipi = vipi});
+        ExecutaTeste(QStringLiteral("update itemns set itn_despesa=%1,itn_bc_icms=%2,itn_vicms=%3,itn_mva=30,"
+                                    "itn_bc_st=%4,itn_icms_st=18,itn_vicms_st=7 where itn_id=(select "
+                                    "max(itn_id) from itemns where not_id=%5)")
+                         .arg(despesa)
+                         .arg(bc_icms)
+                         .arg(bc_icms * icms / 100)
+                         .arg(bc_icms * 1.3)
+                         .arg(not_id));
+    }
+    PlanilhaLida Monta(const QStringList& linhas) {
+        TPlanilha p(QStringLiteral("N"));
+        MontaPlanChecagemDIASergipe(linhas, p);
+        const QString arquivo = p.Gerar(pasta.filePath(QStringLiteral("checagem")), false);
+        EXPECT_FALSE(arquivo.isEmpty());
+        return LePlanilha(arquivo);
+    }
+    static bool Marcada(const PlanilhaLida& l, const QString& ref) {
+        return !l[ref].fundo.isEmpty() && l[ref].borda;
+    }
+
+    QTemporaryDir pasta;
+};
+
+TEST_F(PlanilhaChecagemDIASergipe, CobrancasDaEmpresaComNotasERecalculo) {
+    InterruptorTeste filial(QStringLiteral("RecalculoST"), Empresa);
+    Venda(83001, 2, "S", "123456789", 1234.5, 40);
+    ItemVenda(83001, "CDS1", 2, 100, 12, 200, 10); // credit at the operation's 12 %
+    ItemVenda(83001, "CDS1", 1, 50, 20, 50);       // credit at Sergipe's 18 %
+    ItemVenda(83001, "CDS2", 1, 300, 12, 300);     // outside Sergipe's list
+    Venda(83002, 3, "S", "ISENTO", 99, 5);
+    ItemVenda(83002, "CDS1", 1, 100, 12, 100);
+    Venda(83003, 4, "S", "123456789", 10, 1); // all items outside the list or without margin
+    ItemVenda(83003, "CDS2", 1, 10, 12, 10);
+    ItemVenda(83003, "CDS3", 1, 10, 12, 10);
+    Venda(83004, 4); // dated before the statement's emission: not this charge
+    Venda(83005, 10);
+    Roteiro().EsperaMensagem(QStringLiteral("CDS3"));
+
+    const QString primeira = Cobranca(83006, "01/06/2016", "1,00", "1,00", "99888777000166");
+    const PlanilhaLida l = Monta(
+        {primeira, Cobranca(83001, "01/06/2016", "1.234,50", "1.036,39"),
+         Cobranca(83001, "01/06/2016", "1.234,50", "5,00", Empresa, "OUTRA FORMA"), "linha\tcurta",
+         Cobranca(83002, "03/06/2016", "99,00", "5,00"), Cobranca(83099, "01/06/2016", "7,00", "2,00"),
+         Cobranca(83003, "01/06/2016", "10,00", "1,00"), Cobranca(83004, "05/06/2016", "3,00", "1,00")});
+
+    EXPECT_EQ(l["A1"].valor, "Relatório Checagem DIA Sergipe");
+    EXPECT_EQ(l["A2"].valor, primeira);
+    EXPECT_EQ(l["A3"].valor, "Emitente: 11222333000181");
+    EXPECT_EQ(l["A4"].valor, "Forma Recolhimento: " + Forma);
+    EXPECT_EQ(l["H6"].valor, "Nota Zorb");
+    EXPECT_EQ(l["T6"].valor, "Recalculado");
+    EXPECT_EQ(l["F7"].valor, "Vl. Recolher");
+    EXPECT_EQ(l["T7"].valor, "Valor Icms ST");
+
+    // The kept charges in the statement's order.
+    const QStringList numeros{"83001", "83002", "83099", "83003", "83004"};
+    for (int k = 0; k < numeros.size(); ++k)
+        EXPECT_EQ(l[QStringLiteral("B%1").arg(8 + k)].valor, numeros[k]) << k;
+    EXPECT_FALSE(l.Tem("B13"));
+
+    const double st1 = 32.7907, st2 = 3.6; // MVA 50,24 adjusted to 12 %; MVA 40 at 20 %
+    EXPECT_EQ(l["A8"].valor, "83001");
+    EXPECT_DOUBLE_EQ(l["E8"].Numero(), 1234.5);
+    EXPECT_DOUBLE_EQ(l["F8"].Numero(), 1036.39);
+    EXPECT_EQ(l["G8"].valor, "281683001");
+    EXPECT_DOUBLE_EQ(l["H8"].Numero(), 1234.5);
+    EXPECT_DOUBLE_EQ(l["O8"].Numero(), 40);
+    EXPECT_NEAR(l["T8"].Numero(), st1 + st2, 1e-9);
+    // Exempt recipient: its figures, no recalculation and no mark there.
+    EXPECT_EQ(l["A9"].valor, "83002");
+    EXPECT_DOUBLE_EQ(l["T9"].Numero(), 0);
+    EXPECT_FALSE(Marcada(l, "T9"));
+    // No note: the statement's figures, zeros and the mark.
+    EXPECT_FALSE(l.Tem("A10"));
+    EXPECT_DOUBLE_EQ(l["E10"].Numero(), 7);
+    EXPECT_DOUBLE_EQ(l["H10"].Numero(), 0);
+    EXPECT_DOUBLE_EQ(l["O10"].Numero(), 0);
+    EXPECT_TRUE(Marcada(l, "T10"));
+    // Worked out, but nothing to add.
+    EXPECT_EQ(l["A11"].valor, "83003");
+    EXPECT_DOUBLE_EQ(l["T11"].Numero(), 0);
+    EXPECT_TRUE(Marcada(l, "T11"));
+    EXPECT_FALSE(l.Tem("A12"));
+    for (int r = 8; r <= 12; ++r) {
+        EXPECT_TRUE(Marcada(l, QStringLiteral("F%1").arg(r))) << r;
+        EXPECT_TRUE(Marcada(l, QStringLiteral("O%1").arg(r))) << r;
+    }
+    EXPECT_TRUE(Marcada(l, "T8"));
+
+    // Items section after three empty rows.
+    EXPECT_EQ(l["H16"].valor, "Nota Zorb");
+    EXPECT_EQ(l["Q16"].valor, "Recalculado");
+    EXPECT_EQ(l["M17"].valor, "Base Icms ST");
+    const QStringList produtos{"CDS1", "CDS1", "CDS2", "CDS2", "CDS3"};
+    for (int k = 0; k < produtos.size(); ++k)
+        EXPECT_EQ(l[QStringLiteral("F%1").arg(18 + k)].valor, produtos[k]) << k;
+    EXPECT_FALSE(l.Tem("F23"));
+    EXPECT_EQ(l["A18"].valor, "83001");
+    EXPECT_EQ(l["D18"].valor, "2201.10.00");
+    EXPECT_DOUBLE_EQ(l["H18"].Numero(), 200);
+    EXPECT_DOUBLE_EQ(l["Q18"].Numero(), 50.24);
+    EXPECT_NEAR(l["R18"].Numero(), 315.504, 1e-9);
+    EXPECT_DOUBLE_EQ(l["S18"].Numero(), 18);
+    EXPECT_NEAR(l["T18"].Numero(), st1, 1e-9);
+    EXPECT_DOUBLE_EQ(l["Q19"].Numero(), 40);
+    EXPECT_NEAR(l["T19"].Numero(), st2, 1e-9);
+    // Not worked out: empty texts, which the money columns of the row read as 0.
+    for (const char* vazia : {"Q20", "R20", "T20", "T21", "Q22", "T22"})
+        EXPECT_DOUBLE_EQ(l[vazia].Numero(), 0) << vazia;
+    EXPECT_TRUE(Marcada(l, "O18"));
+    EXPECT_TRUE(Marcada(l, "T22"));
+
+    const QStringList mensagens = Roteiro().Mensagens();
+    ASSERT_EQ(mensagens.size(), 1);
+    EXPECT_EQ(mensagens[0], "O ítem \"CDS3 - CREME DENTAL\" não pode ser calculado.\rMVA SE não encontrado.\r"
+                            "3306.10.00\r\rTente atualizar tabelas.");
+}
+
+TEST_F(PlanilhaChecagemDIASergipe, ForaDaRegraDoRecalculoMostraZeroSemMarca) {
+    struct Caso {
+        const char* nome;
+        QString uf, es, filial;
+    } casos[] = {
+        {"empresa fora da Bahia", "SE", "S", Empresa},
+        {"nota de entrada", "BA", "E", Empresa},
+        {"empresa fora das filiais", "BA", "S", "99888777000166"},
+        {"dentro da regra", "BA", "S", Empresa},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ApagaNotas(83010, 83010);
+        Venda(83010, 2, c.es, "123456789", 100, 3);
+        ItemVenda(83010, "CDS1", 1, 100, 12, 100);
+        UFEmpresa = c.uf;
+        InterruptorTeste filial(QStringLiteral("RecalculoST"), c.filial);
+        const PlanilhaLida l = Monta({Cobranca(83010, "01/06/2016", "100,00", "3,00")});
+        EXPECT_EQ(l["A8"].valor, "83010");
+        const bool recalcula = QString::fromLatin1(c.nome) == u"dentro da regra";
+        EXPECT_EQ(l["T8"].Numero() > 0, recalcula);
+        EXPECT_EQ(Marcada(l, "T8"), recalcula);
+        EXPECT_EQ(l.Tem("F14"), recalcula);
+    }
+}
+
+TEST_F(PlanilhaChecagemDIASergipe, SemCobrancaDaEmpresaSoTitulosECabecalho) {
+    const PlanilhaLida l = Monta({Cobranca(83020, "01/06/2016", "1,00", "1,00", "99888777000166"),
+                                  Cobranca(83020, "data ruim", "1,00", "1,00")});
+    EXPECT_EQ(l["A7"].valor, "ID Zorb");
+    // A date that doesn't read finds no note rather than stopping the check.
+    EXPECT_EQ(l["B8"].valor, "83020");
+    EXPECT_FALSE(l.Tem("A8"));
+    EXPECT_FALSE(l.Tem("B9"));
+    const PlanilhaLida vazia = Monta({QStringLiteral("cabeçalho")});
+    EXPECT_EQ(vazia["A2"].valor, "cabeçalho");
+    EXPECT_FALSE(vazia.Tem("B8"));
+}
+
+TEST_F(PlanilhaChecagemDIASergipe, TextoVazioOuCanceladoNaoFazNada) {
+    Roteiro().Cancela(TipoDialogo::PedeStringList, QStringLiteral("Informe o texto:"));
+    PlanChecagemDIASergipe();
+    RespostaDialogo branco;
+    branco.confirmado = true;
+    branco.linhas = QStringList{"  ", ""};
+    Roteiro().Responde(TipoDialogo::PedeStringList, branco);
+    PlanChecagemDIASergipe();
+    EXPECT_EQ(Roteiro().Mostrados().size(), 2u);
+}
+
+} // namespace
