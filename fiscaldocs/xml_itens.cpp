@@ -356,6 +356,10 @@ void TModNotaClass::MontaDet(const NotaXML& n, QStringList& stl, TotaisXML& tota
         RateiaDesconto(itens, n.desconto, n.vp);
     }
     const bool importacao = n.Exterior() && n.Entrada();
+    QStringList ncms;
+    for (const ItemXML& i : itens)
+        ncms << i.ncm;
+    const QHash<QString, QString> cests = TdmoB::BuscaCESTs(ncms, 21);
     int numero = 0;
     for (const ItemXML& i : itens) {
         stl << QStringLiteral("<det nItem=\"%1\">").arg(++numero) << QStringLiteral("<prod>");
@@ -365,7 +369,7 @@ void TModNotaClass::MontaDet(const NotaXML& n, QStringList& stl, TotaisXML& tota
         Tag(stl, QStringLiteral("cEAN"), ean);
         Tag(stl, QStringLiteral("xProd"), n.Homologacao() ? Homologacao : Limpo(i.descricao));
         Tag(stl, QStringLiteral("NCM"), SoNumeros(i.ncm));
-        const QString cest = TdmoB::BuscaCEST(i.ncm, 21);
+        const QString cest = cests.value(i.ncm);
         if (!cest.startsWith(u'*')) Tag(stl, QStringLiteral("CEST"), cest);
         Tag(stl, QStringLiteral("CFOP"), QString::number(i.cfop));
         Tag(stl, QStringLiteral("uCom"), Limpo(i.unid.toUpper()));

@@ -3,11 +3,12 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
-#include "core/documentos.h"
 #include "core/dialogos.h"
+#include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "taxrules/cfop.h"
@@ -182,47 +183,55 @@ void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
 }
 
 bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso) {
-    NotaXML nota;
-    chave_acesso = Chave_Acesso_NFE(not_id, nota.dv, false);
-    nota.chave = chave_acesso;
-    nota.ambiente = AmbienteNFe();
-    amb_nfe = nota.ambiente;
-    LeNotaXML(not_id, nota);
+    // The note's readings share one transaction: each would otherwise start and commit one of its own,
+    // which costs more than the reading.
+    TransacaoBanco leitura;
+    const bool montou = [&] {
+        NotaXML nota;
+        chave_acesso = Chave_Acesso_NFE(not_id, nota.dv, false);
+        nota.chave = chave_acesso;
+        nota.ambiente = AmbienteNFe();
+        amb_nfe = nota.ambiente;
+        LeNotaXML(not_id, nota);
 
-    const QString cMunFG = Bdfb->SelectUmValor(
-        QStringLiteral("select CODIGO from TA_CIDADE where UF=") + TextoSQL(UFEmpresa) +
-        QStringLiteral(" and NOME=") +
-        TextoSQL(RemoveAcentos(
-                     RemoveAspas(
-                         Bdfb->SelectUmValor(QStringLiteral("select PRO_MUNICIPIO from CONFIG")).trimmed()))
-                     .toUpper()));
-    // The schema refuses a note without both codes: say which one is missing instead.
-    const QString falha = FalhaMunicipiosXML(nota, cMunFG);
-    if (!falha.isEmpty()) {
-        MostraMensagem(falha);
-        return false;
-    }
+        const QString cMunFG = Bdfb->SelectUmValor(
+            QStringLiteral("select CODIGO from TA_CIDADE where UF=") + TextoSQL(UFEmpresa) +
+            QStringLiteral(" and NOME=") +
+            TextoSQL(
+                RemoveAcentos(
+                    RemoveAspas(
+                        Bdfb->SelectUmValor(QStringLiteral("select PRO_MUNICIPIO from CONFIG")).trimmed()))
+                    .toUpper()));
+        // The schema refuses a note without both codes: say which one is missing instead.
+        const QString falha = FalhaMunicipiosXML(nota, cMunFG);
+        if (!falha.isEmpty()) {
+            MostraMensagem(falha);
+            return false;
+        }
 
-    stl << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")
-        << QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">")
-        << QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe") + nota.chave + QStringLiteral("\">");
-    MontaIde(nota, cMunFG, stl);
-    MontaEmit(nota, cMunFG, stl);
-    if (!MontaDest(nota, stl)) return false;
-    MontaAutXML(stl);
+        stl << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")
+            << QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">")
+            << QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe") + nota.chave + QStringLiteral("\">");
+        MontaIde(nota, cMunFG, stl);
+        MontaEmit(nota, cMunFG, stl);
+        if (!MontaDest(nota, stl)) return false;
+        MontaAutXML(stl);
 
-    TotaisXML totais;
-    if (nota.temItens)
-        MontaDet(nota, stl, totais);
-    else
-        MontaDetSemItens(nota, stl, totais);
+        TotaisXML totais;
+        if (nota.temItens)
+            MontaDet(nota, stl, totais);
+        else
+            MontaDetSemItens(nota, stl, totais);
 
-    MontaTotal(nota, totais, stl);
-    MontaTransp(nota, stl);
-    MontaCobr(nota, stl);
-    MontaPag(nota, stl);
-    MontaInfAdic(nota, stl);
-    MontaFinalXML(nota, stl);
-    RemoveAcentosLista(stl);
-    return true;
+        MontaTotal(nota, totais, stl);
+        MontaTransp(nota, stl);
+        MontaCobr(nota, stl);
+        MontaPag(nota, stl);
+        MontaInfAdic(nota, stl);
+        MontaFinalXML(nota, stl);
+        RemoveAcentosLista(stl);
+        return true;
+    }();
+    leitura.Confirma();
+    return montou;
 }

@@ -10,6 +10,7 @@
 #include "shell/instalacao.h"
 
 #include <QDate>
+#include <QSet>
 #include <QTime>
 
 #include <optional>
@@ -156,23 +157,53 @@ int BuscaMvaSE(const QString& ncm, const QString& mva_decreto) {
 }
 
 QString BuscaCEST(const QString& ncm, int segmentoPadrao) {
+    return BuscaCESTs({ncm}, segmentoPadrao).value(ncm);
+}
+
+QHash<QString, QString> BuscaCESTs(const QStringList& ncms, int segmentoPadrao) {
     const QString nao = QStringLiteral("**NAO**");
-    const QString digitos = SoNumeros(ncm);
-    if (digitos.size() != 8) return nao;
-    const auto procura = [&digitos](const QString& filtro) -> std::optional<QString> {
-        for (int tamanho = 8; tamanho >= 2; --tamanho) {
-            TNQuery q(QStringLiteral("select codigo from ta_cest where ncm=") +
-                      TextoSQL(digitos.left(tamanho)) + filtro + QStringLiteral(" order by 1"));
-            if (!q.Eof()) return q.Fields(0).AsString().trimmed();
-        }
-        return std::nullopt;
-    };
-    std::optional<QString> cest;
-    if (segmentoPadrao > 0)
-        cest =
-            procura(QStringLiteral(" and codigo like ") + TextoSQL(ZerosEsquerda(segmentoPadrao, 2) + u'%'));
-    if (!cest) cest = procura(QString());
-    return cest.value_or(nao);
+    QHash<QString, QString> cests;
+    QStringList prefixos;
+    QSet<QString> vistos;
+    for (const QString& ncm : ncms) {
+        cests.insert(ncm, nao);
+        const QString digitos = SoNumeros(ncm);
+        if (digitos.size() != 8) continue;
+        for (int tamanho = 8; tamanho >= 2; --tamanho)
+            if (!vistos.contains(digitos.left(tamanho))) {
+                vistos.insert(digitos.left(tamanho));
+                prefixos << digitos.left(tamanho);
+            }
+    }
+    // Every prefix of every NCM read at once (a note's items would otherwise cost a reading per prefix),
+    // in lists the server accepts; each prefix's codes lowest first.
+    QHash<QString, QStringList> codigos;
+    for (qsizetype inicio = 0; inicio < prefixos.size(); inicio += 1000) {
+        QStringList literais;
+        for (const QString& p : prefixos.mid(inicio, 1000))
+            literais << TextoSQL(p);
+        TNQuery q(QStringLiteral("select ncm,codigo from ta_cest where ncm in (") + literais.join(u',') +
+                  QStringLiteral(") order by codigo"));
+        for (; !q.Eof(); q.Next())
+            codigos[q.Fields(0).AsString().trimmed()] << q.Fields(1).AsString().trimmed();
+    }
+    const QString segmento = segmentoPadrao > 0 ? ZerosEsquerda(segmentoPadrao, 2) : QString();
+    for (const QString& ncm : ncms) {
+        const QString digitos = SoNumeros(ncm);
+        if (digitos.size() != 8) continue;
+        // The longest prefix with a code starting with `inicio`.
+        const auto procura = [&](const QString& inicio) -> std::optional<QString> {
+            for (int tamanho = 8; tamanho >= 2; --tamanho)
+                for (const QString& codigo : codigos.value(digitos.left(tamanho)))
+                    if (codigo.startsWith(inicio)) return codigo;
+            return std::nullopt;
+        };
+        std::optional<QString> cest;
+        if (!segmento.isEmpty()) cest = procura(segmento);
+        if (!cest) cest = procura(QString());
+        cests.insert(ncm, cest.value_or(nao));
+    }
+    return cests;
 }
 
 bool NcmExisteTipi(const QString& ncm) {

@@ -5,7 +5,9 @@
 #include "core/moeda.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace TdmoB {
 
@@ -33,6 +35,8 @@ int BuscaMvaSE(const QString& ncm, const QString& mva_decreto);
 // The CEST of the NCM by its longest prefix in TA_CEST, preferring codes of segment `segmentoPadrao`
 // (0 = any); "**NAO**" when none or when the NCM hasn't eight digits.
 QString BuscaCEST(const QString& ncm, int segmentoPadrao);
+// BuscaCEST of each NCM given, read at once: keyed by the NCM as given.
+QHash<QString, QString> BuscaCESTs(const QStringList& ncms, int segmentoPadrao);
 
 // TA_TIPI holds the NCM's digits (a failed read counts as held).
 bool NcmExisteTipi(const QString& ncm);
