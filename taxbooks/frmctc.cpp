@@ -329,18 +329,28 @@ void TfrmCTC::EditaPainel(bool visivel) {
     if (!visivel) grd->setFocus();
 }
 
-void TfrmCTC::cmdSClick() {
+int TfrmCTC::EscolheTransportadora() {
     int id = 0;
     if (LocalizaCliente(id, QStringLiteral("a Transportadora:"),
                         QStringLiteral("P_IE<>\"ISENTO\" and P_UF<>\"EX\" and P_TRANSPORTADORA=\"S\""),
-                        false) != u'L' ||
-        id == 0)
-        return;
-    const TNQuery q(QStringLiteral("select p_nome,p_uf from cliente where p_id=") + NumeroSQL(id));
-    edtP->setText(QString::number(id));
+                        false) != u'L')
+        return 0;
+    return id;
+}
+
+// The carrier's name, and the CFOPs its state allows.
+void TfrmCTC::MostraTransportadora(int p_id) {
+    const TNQuery q(QStringLiteral("select p_nome,p_uf from cliente where p_id=") + NumeroSQL(p_id));
+    edtP->setText(QString::number(p_id));
     edtNP->setText(q.Fields(0).AsString().trimmed());
     cboC->clear();
     cboC->addItems(CfopsDaTransportadora(q.Fields(1).AsString()));
+}
+
+void TfrmCTC::cmdSClick() {
+    const int id = EscolheTransportadora();
+    if (id == 0) return;
+    MostraTransportadora(id);
     cboC->setCurrentIndex(1);
 }
 
@@ -390,11 +400,7 @@ void TfrmCTC::cmdModificarClick() {
     edtIcms->setText(d.icms);
     cboM->setCurrentIndex(ModelosCTC().indexOf(d.modelo));
     edtS->setText(d.serie);
-    edtP->setText(QString::number(d.p_id));
-    const TNQuery q(QStringLiteral("select p_nome,p_uf from cliente where p_id=") + NumeroSQL(d.p_id));
-    edtNP->setText(q.Fields(0).AsString().trimmed());
-    cboC->clear();
-    cboC->addItems(CfopsDaTransportadora(q.Fields(1).AsString()));
+    MostraTransportadora(d.p_id);
     cboC->setCurrentIndex(std::max<int>(1, cboC->findText(d.cfop)));
     radT->setCurrentIndex(OperacoesCTC().indexOf(d.operacao));
     edtChave->setText(d.chave);
@@ -431,39 +437,14 @@ bool TfrmCTC::Confirma() {
     edtB->setText(d.baseIcms);
     edtIcms->setText(d.icms);
     radT->setCurrentIndex(OperacoesCTC().indexOf(d.operacao));
-    QWidget* foco = nullptr;
-    switch (campo) {
-    case CampoCTC::Data:
-        foco = cboD;
-        break;
-    case CampoCTC::Numero:
-        foco = edtN;
-        break;
-    case CampoCTC::TipoFrete:
-        foco = cboCF;
-        break;
-    case CampoCTC::Chave:
-        foco = edtChave;
-        break;
-    case CampoCTC::Total:
-        foco = edtV;
-        break;
-    case CampoCTC::Base:
-        foco = edtB;
-        break;
-    case CampoCTC::Icms:
-        foco = edtIcms;
-        break;
-    case CampoCTC::MunOrigem:
-        foco = cmdMO;
-        break;
-    case CampoCTC::MunDestino:
-        foco = cmdMD;
-        break;
-    case CampoCTC::Nenhum:
-        break;
-    }
-    if (foco) foco->setFocus();
+    // The field the rules refused takes the focus.
+    const std::pair<CampoCTC, QWidget*> focos[] = {
+        {CampoCTC::Data, cboD},      {CampoCTC::Numero, edtN},     {CampoCTC::TipoFrete, cboCF},
+        {CampoCTC::Chave, edtChave}, {CampoCTC::Total, edtV},      {CampoCTC::Base, edtB},
+        {CampoCTC::Icms, edtIcms},   {CampoCTC::MunOrigem, cmdMO}, {CampoCTC::MunDestino, cmdMD},
+    };
+    for (const auto& [c, w] : focos)
+        if (c == campo) w->setFocus();
     if (gravou) editando_ = id;
     return gravou;
 }
@@ -503,14 +484,18 @@ QString TfrmCTC::EscolheMunicipio(bool destino) {
     return QString::number(codigo);
 }
 
+// "-" clears the field: the user gave up on the city after choosing the state.
+void TfrmCTC::PoeMunicipio(QLineEdit* campo, bool destino) {
+    const QString c = EscolheMunicipio(destino);
+    if (!c.isEmpty()) campo->setText(c == u"-" ? QString() : c);
+}
+
 void TfrmCTC::cmdMOClick() {
-    const QString c = EscolheMunicipio(false);
-    if (!c.isEmpty()) edtMo->setText(c == u"-" ? QString() : c);
+    PoeMunicipio(edtMo, false);
 }
 
 void TfrmCTC::cmdMDClick() {
-    const QString c = EscolheMunicipio(true);
-    if (!c.isEmpty()) edtMd->setText(c == u"-" ? QString() : c);
+    PoeMunicipio(edtMd, true);
 }
 
 void TfrmCTC::DefineMunicipioLista(bool destino) {
@@ -580,12 +565,8 @@ void TfrmCTC::cmdFTClick() {
         AtualizaLista();
         return;
     }
-    int id = 0;
-    if (LocalizaCliente(id, QStringLiteral("a Transportadora:"),
-                        QStringLiteral("P_IE<>\"ISENTO\" and P_UF<>\"EX\" and P_TRANSPORTADORA=\"S\""),
-                        false) != u'L' ||
-        id == 0)
-        return;
+    const int id = EscolheTransportadora();
+    if (id == 0) return;
     p_id_filtragem = id;
     cmdFT->setText(QStringLiteral("Limpar Filtragem"));
     AtualizaLista();
