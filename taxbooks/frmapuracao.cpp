@@ -8,6 +8,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "taxbooks/apuracao_saldos.h"
+#include "taxbooks/telas_livros.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -31,11 +32,7 @@ const QStringList TitulosItens = {
     QStringLiteral("Valor ICMS"), QStringLiteral("Base Calc. IPI"), QStringLiteral("Valor IPI")};
 
 TZorbDBGrid* Grade(QWidget* pai, const char* nome) {
-    auto* g = new TZorbDBGrid(pai);
-    g->setObjectName(QLatin1String(nome));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* g = GradeLivros(pai, nome);
     MenuExportaPlanilha(*g);
     return g;
 }
@@ -46,13 +43,6 @@ QLineEdit* Total(QWidget* pai, const char* nome) {
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight);
     return e;
-}
-
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
 }
 
 QListWidget* Lista(QWidget* pai, const char* nome) {
@@ -127,8 +117,8 @@ TfrmApuracao::TfrmApuracao(QWidget* pai) : QDialog(pai) {
     // The two summaries with their adjustment buttons.
     auto* pagIcms = new QWidget(pc);
     lbx = Lista(pagIcms, "lbx");
-    Button1 = Botao(pagIcms, "Button1", QStringLiteral("Inserir Ajuste ICMS"));
-    Button2 = Botao(pagIcms, "Button2", QStringLiteral("Remover Ajuste ICMS"));
+    Button1 = BotaoLivros(pagIcms, "Button1", QStringLiteral("Inserir Ajuste ICMS"));
+    Button2 = BotaoLivros(pagIcms, "Button2", QStringLiteral("Remover Ajuste ICMS"));
     auto* icms = new QVBoxLayout(pagIcms);
     icms->addWidget(lbx, 1);
     auto* botoesIcms = new QHBoxLayout;
@@ -140,8 +130,8 @@ TfrmApuracao::TfrmApuracao(QWidget* pai) : QDialog(pai) {
 
     auto* pagIpi = new QWidget(pc);
     lbxI = Lista(pagIpi, "lbxI");
-    Button5 = Botao(pagIpi, "Button5", QStringLiteral("Inserir Ajuste IPI"));
-    Button6 = Botao(pagIpi, "Button6", QStringLiteral("Remover Ajuste IPI"));
+    Button5 = BotaoLivros(pagIpi, "Button5", QStringLiteral("Inserir Ajuste IPI"));
+    Button6 = BotaoLivros(pagIpi, "Button6", QStringLiteral("Remover Ajuste IPI"));
     auto* ipi = new QVBoxLayout(pagIpi);
     ipi->addWidget(lbxI, 1);
     auto* botoesIpi = new QHBoxLayout;
@@ -152,12 +142,12 @@ TfrmApuracao::TfrmApuracao(QWidget* pai) : QDialog(pai) {
     pc->addTab(pagIpi, QStringLiteral("Resumo Apuração IPI"));
     pc->setCurrentIndex(0);
 
-    cmdGA = Botao(this, "cmdGA", QStringLiteral("Gerar Apuração"));
-    cmdRM = Botao(this, "cmdRM", QStringLiteral("Recalcular Mês"));
-    cmdCred = Botao(this, "cmdCred", QStringLiteral("Créditos Fiscais"));
-    cmdRf = Botao(this, "cmdRf", QStringLiteral("Receitas Financeiras"));
-    cmdAA = Botao(this, "cmdAA", QStringLiteral("Apagar Apuração"));
-    Button4 = Botao(this, "Button4", QStringLiteral("Fechar"));
+    cmdGA = BotaoLivros(this, "cmdGA", QStringLiteral("Gerar Apuração"));
+    cmdRM = BotaoLivros(this, "cmdRM", QStringLiteral("Recalcular Mês"));
+    cmdCred = BotaoLivros(this, "cmdCred", QStringLiteral("Créditos Fiscais"));
+    cmdRf = BotaoLivros(this, "cmdRf", QStringLiteral("Receitas Financeiras"));
+    cmdAA = BotaoLivros(this, "cmdAA", QStringLiteral("Apagar Apuração"));
+    Button4 = BotaoLivros(this, "Button4", QStringLiteral("Fechar"));
 
     menuCred = new QMenu(this);
     menuCred->setObjectName(QStringLiteral("menuCred"));

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "taxbooks/conhecimentos_importa.h"
+#include "taxbooks/telas_livros.h"
 #include "taxrules/cfop.h"
 
 #include <QComboBox>
@@ -31,26 +32,11 @@
 
 namespace {
 
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit* Campo(QWidget* pai, const char* nome, bool leitura = false) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(QLatin1String(nome));
     e->setReadOnly(leitura);
     return e;
-}
-
-QDateEdit* Data(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(QLatin1String(nome));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
 }
 
 QComboBox* Lista(QWidget* pai, const char* nome, const QStringList& itens) {
@@ -122,11 +108,7 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
     setWindowTitle(QStringLiteral("Conhecimentos de Transporte"));
     resize(1100, 680);
 
-    grd = new TZorbDBGrid(this);
-    grd->setObjectName(QStringLiteral("grd"));
-    grd->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grd->setSelectionMode(QAbstractItemView::SingleSelection);
-    grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grd = GradeLivros(this, "grd");
     grd->setContextMenuPolicy(Qt::CustomContextMenu);
     menuGrade = new QMenu(this);
     connect(menuGrade->addAction(QStringLiteral("Definir código do município de origem")),
@@ -138,14 +120,14 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
 
     panB = new QWidget(this);
     panB->setObjectName(QStringLiteral("panB"));
-    cmdNovo = Botao(panB, "cmdNovo", QStringLiteral("Inserir"));
-    cmdModificar = Botao(panB, "cmdModificar", QStringLiteral("Alterar"));
-    cmdExcluir = Botao(panB, "cmdExcluir", QStringLiteral("Apagar"));
-    cmdR = Botao(panB, "cmdR", QStringLiteral("Relatório"));
-    BitBtn1 = Botao(panB, "BitBtn1", QStringLiteral("Localizar Pelo N° Nota"));
-    cmdFT = Botao(panB, "cmdFT", QStringLiteral("Filtrar Transportadora"));
-    cmdF = Botao(panB, "cmdF", QStringLiteral("Fechar"));
-    edtD = Data(panB, "edtD");
+    cmdNovo = BotaoLivros(panB, "cmdNovo", QStringLiteral("Inserir"));
+    cmdModificar = BotaoLivros(panB, "cmdModificar", QStringLiteral("Alterar"));
+    cmdExcluir = BotaoLivros(panB, "cmdExcluir", QStringLiteral("Apagar"));
+    cmdR = BotaoLivros(panB, "cmdR", QStringLiteral("Relatório"));
+    BitBtn1 = BotaoLivros(panB, "BitBtn1", QStringLiteral("Localizar Pelo N° Nota"));
+    cmdFT = BotaoLivros(panB, "cmdFT", QStringLiteral("Filtrar Transportadora"));
+    cmdF = BotaoLivros(panB, "cmdF", QStringLiteral("Fechar"));
+    edtD = DataLivros(panB, "edtD");
     auto* botoes = new QHBoxLayout(panB);
     for (QPushButton* b : {cmdNovo, cmdModificar, cmdExcluir, cmdR, BitBtn1, cmdFT})
         botoes->addWidget(b);
@@ -156,9 +138,9 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
 
     pan = new QWidget(this);
     pan->setObjectName(QStringLiteral("pan"));
-    cboD = Data(pan, "cboD");
-    cboDemi = Data(pan, "cboDemi");
-    cmdS = Botao(pan, "cmdS", QStringLiteral("Selecionar Transportadora"));
+    cboD = DataLivros(pan, "cboD");
+    cboDemi = DataLivros(pan, "cboDemi");
+    cmdS = BotaoLivros(pan, "cmdS", QStringLiteral("Selecionar Transportadora"));
     edtP = Campo(pan, "edtP", true);
     edtNP = Campo(pan, "edtNP", true);
     cboC = Lista(pan, "cboC", {});
@@ -182,10 +164,10 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
     edtVcof = Campo(pan, "edtVcof");
     edtMo = Campo(pan, "edtMo", true);
     edtMd = Campo(pan, "edtMd", true);
-    cmdMO = Botao(pan, "cmdMO", QStringLiteral("..."));
-    cmdMD = Botao(pan, "cmdMD", QStringLiteral("..."));
-    cmdOk = Botao(pan, "cmdOk", QStringLiteral("Confirmar"));
-    cmdC = Botao(pan, "cmdC", QStringLiteral("Cancelar"));
+    cmdMO = BotaoLivros(pan, "cmdMO", QStringLiteral("..."));
+    cmdMD = BotaoLivros(pan, "cmdMD", QStringLiteral("..."));
+    cmdOk = BotaoLivros(pan, "cmdOk", QStringLiteral("Confirmar"));
+    cmdC = BotaoLivros(pan, "cmdC", QStringLiteral("Cancelar"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Data"), cboD);
     form->addRow(QStringLiteral("Data de Emissão"), cboDemi);

@@ -18,6 +18,7 @@
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/nfse_importacao.h"
 #include "taxbooks/servicos_sped.h"
+#include "taxbooks/telas_livros.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -47,14 +48,6 @@ QButtonGroup* Grupo(QWidget* pai, QBoxLayout* onde, const QString& titulo, const
     onde->addWidget(g);
     if (caixa) *caixa = g;
     return grupo;
-}
-
-QDateEdit* Data(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(QLatin1String(nome));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
 }
 
 QLineEdit* Caixa(QWidget* pai, const char* nome) {
@@ -108,7 +101,7 @@ TfrmServico::TfrmServico(QWidget* pai) : QDialog(pai) {
                  {QStringLiteral("Todas"), QStringLiteral("Contratações"), QStringLiteral("Prestações")});
     Marca(radV, 0);
     barra->addWidget(new QLabel(QStringLiteral("Visualizar a partir de"), lista));
-    edtV = Data(lista, "edtV");
+    edtV = DataLivros(lista, "edtV");
     barra->addWidget(edtV);
     barra->addWidget(cmdFechar);
     auto* l = new QVBoxLayout(lista);
@@ -124,8 +117,8 @@ TfrmServico::TfrmServico(QWidget* pai) : QDialog(pai) {
     edtNum = Caixa(pan, "edtNum");
     edtChave = Caixa(pan, "edtChave");
     edtChave->setMaxLength(44);
-    edtDD = Data(pan, "edtDD");
-    edtDE = Data(pan, "edtDE");
+    edtDD = DataLivros(pan, "edtDD");
+    edtDE = DataLivros(pan, "edtDE");
     edtVT = Caixa(pan, "edtVT");
     edtIss = Caixa(pan, "edtIss");
     edtPis = Caixa(pan, "edtPis");
