@@ -96,6 +96,15 @@ void RemoveApuracoesEfd() {
     ExecutaTeste(QStringLiteral("delete from apuracao where apu_ano>=2030 or apu_ano=2015"));
 }
 
+void GeraSpedFiscalPeloForm(int mes, int ano) {
+    TfrmAF form;
+    form.op = QStringLiteral("7");
+    form.FormActivate();
+    form.updA->setPosition(ano);
+    form.updM->setPosition(mes);
+    form.cmdOkClick();
+}
+
 QStringList CamposDaLinha(const QString& linha) {
     return linha.split(u'|').mid(2, linha.count(u'|') - 2);
 }
@@ -121,12 +130,7 @@ void ArquivoSpedFiscalTeste::TearDown() {
 
 bool ArquivoSpedFiscalTeste::Gera(int mes, int ano) {
     QFile::remove(arquivo_);
-    TfrmAF form;
-    form.op = QStringLiteral("7");
-    form.FormActivate();
-    form.updA->setPosition(ano);
-    form.updM->setPosition(mes);
-    form.cmdOkClick();
+    GeraSpedFiscalPeloForm(mes, ano);
     return QFile::exists(arquivo_);
 }
 

@@ -49,6 +49,9 @@ void PreparaEmpresaEfd();
 void InsereApuracaoEfd(int mes, int ano);
 void RemoveApuracoesEfd();
 
+// Job "7" of the generator form run for the month, writing where EscolheArquivoSpedFiscal says.
+void GeraSpedFiscalPeloForm(int mes, int ano);
+
 // The fields of a file line, the register code left out.
 QStringList CamposDaLinha(const QString& linha);
 
