@@ -68,15 +68,8 @@ TfrmServico::TfrmServico(QWidget* pai) : QDialog(pai) {
     resize(1100, 680);
 
     lista = new QWidget(this);
-    grdLista = new TZorbDBGrid(lista);
-    grdLista->setObjectName(QStringLiteral("grdLista"));
-    grdItens = new TZorbDBGrid(lista);
-    grdItens->setObjectName(QStringLiteral("grdItens"));
-    for (TZorbDBGrid* g : {grdLista, grdItens}) {
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
+    grdLista = GradeLivros(lista, "grdLista");
+    grdItens = GradeLivros(lista, "grdItens");
     cmdImp =
         BotaoPapel(lista, "cmdImp", QStringLiteral("Importar"), FiguraInsere, QStyle::SP_DialogOpenButton);
     Button2 =
