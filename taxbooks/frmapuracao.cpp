@@ -55,6 +55,18 @@ QListWidget* Lista(QWidget* pai, const char* nome) {
     return l;
 }
 
+// A summary page: its list over the buttons that insert and remove adjustments.
+QWidget* PaginaResumo(QWidget* pagina, QListWidget* lista, QPushButton* insere, QPushButton* retira) {
+    auto* tudo = new QVBoxLayout(pagina);
+    tudo->addWidget(lista, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(insere);
+    botoes->addWidget(retira);
+    botoes->addStretch();
+    tudo->addLayout(botoes);
+    return pagina;
+}
+
 // The totals row under a CFOP grid: "Totais" and the five captioned amounts.
 QGridLayout* LinhaTotais(QWidget* pai, const std::array<QLineEdit*, 5>& edits) {
     static const char* const rotulos[] = {"Valor Contábil", "Base Calc. Icms", "Valor Icms", "Base Calc. Ipi",
@@ -119,27 +131,13 @@ TfrmApuracao::TfrmApuracao(QWidget* pai) : QDialog(pai) {
     lbx = Lista(pagIcms, "lbx");
     Button1 = BotaoLivros(pagIcms, "Button1", QStringLiteral("Inserir Ajuste ICMS"));
     Button2 = BotaoLivros(pagIcms, "Button2", QStringLiteral("Remover Ajuste ICMS"));
-    auto* icms = new QVBoxLayout(pagIcms);
-    icms->addWidget(lbx, 1);
-    auto* botoesIcms = new QHBoxLayout;
-    botoesIcms->addWidget(Button1);
-    botoesIcms->addWidget(Button2);
-    botoesIcms->addStretch();
-    icms->addLayout(botoesIcms);
-    pc->addTab(pagIcms, QStringLiteral("Resumo Apuração ICMS"));
+    pc->addTab(PaginaResumo(pagIcms, lbx, Button1, Button2), QStringLiteral("Resumo Apuração ICMS"));
 
     auto* pagIpi = new QWidget(pc);
     lbxI = Lista(pagIpi, "lbxI");
     Button5 = BotaoLivros(pagIpi, "Button5", QStringLiteral("Inserir Ajuste IPI"));
     Button6 = BotaoLivros(pagIpi, "Button6", QStringLiteral("Remover Ajuste IPI"));
-    auto* ipi = new QVBoxLayout(pagIpi);
-    ipi->addWidget(lbxI, 1);
-    auto* botoesIpi = new QHBoxLayout;
-    botoesIpi->addWidget(Button5);
-    botoesIpi->addWidget(Button6);
-    botoesIpi->addStretch();
-    ipi->addLayout(botoesIpi);
-    pc->addTab(pagIpi, QStringLiteral("Resumo Apuração IPI"));
+    pc->addTab(PaginaResumo(pagIpi, lbxI, Button5, Button6), QStringLiteral("Resumo Apuração IPI"));
     pc->setCurrentIndex(0);
 
     cmdGA = BotaoLivros(this, "cmdGA", QStringLiteral("Gerar Apuração"));
