@@ -295,3 +295,18 @@ bool GravaArquivoSped(const QString& arquivo, const QStringList& linhas) {
     const QFileInfo gravado(plataforma::MapeiaCaminho(arquivo));
     return gravado.exists() && gravado.size() == esperado;
 }
+
+bool LinhaContabilistaSped(QStringList& arquivo) {
+    TNQuery contador(QStringLiteral("select * from contador"));
+    if (contador.Eof()) {
+        MostraMensagem(
+            QStringLiteral("É necessário definir os dados do CONTABILISTA.\nO arquivo não será gerado."));
+        return false;
+    }
+    QStringList campos;
+    for (const char* coluna : {"NOME", "CPF", "CRC", "CNPJ", "CEP", "ENDERECO", "NUMERO", "COMPLEMENTO",
+                               "BAIRRO", "FONE", "FAX", "EMAIL", "COD_MUNICIPIO"})
+        campos << contador.FieldByName(QLatin1String(coluna)).AsString().trimmed();
+    arquivo << LinhaSped(QStringLiteral("0100"), campos);
+    return true;
+}

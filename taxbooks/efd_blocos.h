@@ -30,6 +30,10 @@ void GeraBloco0Cadastros(const QString& op, ColecoesSped& colecoes, QDate fim);
 // when the name is blank or the city table lacks it.
 QString CodigoMunicipioEmpresa(const QString& municipio);
 
+// Appends the accountant's 0100 from CONTADOR; false, after telling the file will not be made, when none
+// is registered.
+bool LinhaContabilistaSped(QStringList& arquivo);
+
 // Appends block 9 (9001, one 9900 per register code with its count, 9990, 9999) to the complete file.
 void GeraBloco9(QStringList& arquivo);
 

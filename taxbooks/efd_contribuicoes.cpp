@@ -148,17 +148,7 @@ bool RegistrosEmpresa(ExecucaoSpedContribuicoes& e, QString& nome, QString& ie, 
                             QStringLiteral("00"), e.indAtiv})
               << QStringLiteral("|0001|0|");
 
-    TNQuery contador(QStringLiteral("select * from contador"));
-    if (contador.Eof()) {
-        MostraMensagem(
-            QStringLiteral("É necessário definir os dados do CONTABILISTA.\nO arquivo não será gerado."));
-        return false;
-    }
-    QStringList campos;
-    for (const char* coluna : {"NOME", "CPF", "CRC", "CNPJ", "CEP", "ENDERECO", "NUMERO", "COMPLEMENTO",
-                               "BAIRRO", "FONE", "FAX", "EMAIL", "COD_MUNICIPIO"})
-        campos << Campo(contador, coluna).trimmed();
-    e.arquivo << LinhaSped(QStringLiteral("0100"), campos);
+    if (!LinhaContabilistaSped(e.arquivo)) return false;
 
     if (e.fim < QDate(2012, 7, 1))
         e.arquivo << QStringLiteral("|0110|1|2|1|");

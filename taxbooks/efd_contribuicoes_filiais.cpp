@@ -44,9 +44,13 @@ bool EhRegistro(const QString& linha, const QString& registro) {
     return linha.left(6) == u'|' + registro + u'|';
 }
 
-void AvisaSemArquivo(const Filial& f) {
-    MostraMensagem(QStringLiteral("Arquivo da filial \"") + f.cnpj + QStringLiteral(" - ") + f.codEst +
-                   QStringLiteral("\"\nnão encontrado em \"") + PastaArquivosFiliais + u'"');
+// The branch's file for the imports that report a missing one.
+QStringList ArquivoFilialAvisado(const Filial& f, const ExecucaoSpedContribuicoes& e) {
+    const QStringList arquivo = ArquivoFilial(f, e);
+    if (arquivo.isEmpty())
+        MostraMensagem(QStringLiteral("Arquivo da filial \"") + f.cnpj + QStringLiteral(" - ") + f.codEst +
+                       QStringLiteral("\"\nnão encontrado em \"") + PastaArquivosFiliais + u'"');
+    return arquivo;
 }
 
 Moeda Numero(const QString& texto) {
@@ -89,11 +93,8 @@ void ImportaFilial0111(ExecucaoSpedContribuicoes& e) {
 int ImportaFilial0140(ExecucaoSpedContribuicoes& e) {
     int linhas = 0;
     for (const Filial& f : Filiais()) {
-        const QStringList arquivo = ArquivoFilial(f, e);
-        if (arquivo.isEmpty()) {
-            AvisaSemArquivo(f);
-            continue;
-        }
+        const QStringList arquivo = ArquivoFilialAvisado(f, e);
+        if (arquivo.isEmpty()) continue;
         e.arquivo << LinhaSped(QStringLiteral("0140"),
                                {f.codEst, f.nome, f.cnpj, f.uf, f.ie, f.codMun, f.im, f.suframa});
         ++linhas;
@@ -112,11 +113,8 @@ int ImportaFilial0140(ExecucaoSpedContribuicoes& e) {
 int ImportaFilial0500(ExecucaoSpedContribuicoes& e) {
     int linhas = 0;
     for (const Filial& f : Filiais()) {
-        const QStringList arquivo = ArquivoFilial(f, e);
-        if (arquivo.isEmpty()) {
-            AvisaSemArquivo(f);
-            continue;
-        }
+        const QStringList arquivo = ArquivoFilialAvisado(f, e);
+        if (arquivo.isEmpty()) continue;
         for (qsizetype i = arquivo.size() - 1; i >= 0; --i) {
             if (!EhRegistro(arquivo[i], QStringLiteral("0500"))) continue;
             if (e.colecoes.contas.contains(arquivo[i].trimmed(), Qt::CaseInsensitive)) continue;

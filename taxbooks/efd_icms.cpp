@@ -154,17 +154,7 @@ bool RegistrosEmpresa(ExecucaoSpedFiscal& e) {
                             Campo(cfg, "PRO_TEL").trimmed(), Campo(cfg, "PRO_FAX").trimmed(),
                             Campo(cfg, "PRO_EMAIL").trimmed()});
 
-    TNQuery contador(QStringLiteral("select * from contador"));
-    if (contador.Eof()) {
-        MostraMensagem(
-            QStringLiteral("É necessário definir os dados do CONTABILISTA.\nO arquivo não será gerado."));
-        return false;
-    }
-    QStringList campos;
-    for (const char* coluna : {"NOME", "CPF", "CRC", "CNPJ", "CEP", "ENDERECO", "NUMERO", "COMPLEMENTO",
-                               "BAIRRO", "FONE", "FAX", "EMAIL", "COD_MUNICIPIO"})
-        campos << Campo(contador, coluna).trimmed();
-    e.arquivo << LinhaSped(QStringLiteral("0100"), campos);
+    if (!LinhaContabilistaSped(e.arquivo)) return false;
     return true;
 }
 

@@ -21,6 +21,33 @@ QString LinhaD190Sped(const TZorbQuery& q) {
                       DinheiroSped(q, "CTC_V_ICMS"), DinheiroSped(q, "CTC_OUTRAS"), QString()});
 }
 
+QStringList CamposD100Sped(const TZorbQuery& q, const QString& participante, const QString& modelo,
+                           const QString& serie, const QString& chave, const QDate& emissao,
+                           const QDate& entrada) {
+    return {QStringLiteral("0"),
+            QStringLiteral("1"),
+            participante,
+            modelo,
+            QStringLiteral("00"),
+            serie,
+            QString(),
+            CampoSped(q, "CTC_NUMERO"),
+            chave,
+            SpedData(emissao),
+            SpedData(entrada),
+            QString(),
+            QString(),
+            DinheiroSped(q, "CTC_VT"),
+            QString(),
+            TextoSped(q, "CTC_CIF_FOB"),
+            DinheiroSped(q, "CTC_VT"),
+            DinheiroSped(q, "CTC_BC_ICMS"),
+            DinheiroSped(q, "CTC_V_ICMS"),
+            DinheiroSped(q, "CTC_OUTRAS"),
+            QString(),
+            QString()};
+}
+
 void GeraBlocoDFiscal(ExecucaoSpedFiscal& e) {
     const bool municipios = e.fim >= QDate(2018, 1, 1);
     TNQuery q(QStringLiteral("select * from ctc where ") +
@@ -34,28 +61,8 @@ void GeraBlocoDFiscal(ExecucaoSpedFiscal& e) {
         const TCampo& emissao = q.FieldByName(QStringLiteral("CTC_DATA_EMI"));
         const QDate entrada = q.FieldByName(QStringLiteral("CTC_DATA")).AsDate();
         const QDate dataDoc = emissao.IsNull() ? entrada : emissao.AsDate();
-        QStringList campos{QStringLiteral("0"),
-                           QStringLiteral("1"),
-                           participante,
-                           TextoSped(q, "CTC_MODELO"),
-                           QStringLiteral("00"),
-                           serie,
-                           QString(),
-                           CampoSped(q, "CTC_NUMERO"),
-                           chave,
-                           SpedData(dataDoc),
-                           SpedData(entrada),
-                           QString(),
-                           QString(),
-                           DinheiroSped(q, "CTC_VT"),
-                           QString(),
-                           TextoSped(q, "CTC_CIF_FOB"),
-                           DinheiroSped(q, "CTC_VT"),
-                           DinheiroSped(q, "CTC_BC_ICMS"),
-                           DinheiroSped(q, "CTC_V_ICMS"),
-                           DinheiroSped(q, "CTC_OUTRAS"),
-                           QString(),
-                           QString()};
+        QStringList campos =
+            CamposD100Sped(q, participante, TextoSped(q, "CTC_MODELO"), serie, chave, dataDoc, entrada);
         if (municipios) {
             const auto municipio = [&q, &e](const char* coluna) {
                 const QString codigo = CampoSped(q, coluna).trimmed();

@@ -1,7 +1,9 @@
 #pragma once
 // Block D of the EFD ICMS/IPI file: one D100 with its D190 per transport document taken into the books
 // in the month (table CTC); the carriers join the participants.
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 class TZorbQuery;
 struct ExecucaoSpedFiscal;
@@ -11,3 +13,9 @@ void GeraBlocoDFiscal(ExecucaoSpedFiscal& e);
 // The D190 of the current CTC row: CST "000" with the truncated rate when base and ICMS are both set,
 // "040" and rate 0 otherwise. Shared with the coupon file.
 QString LinhaD190Sped(const TZorbQuery& ctc);
+
+// The D100 fields of the current CTC row, before the municipality codes; the caller says what differs between
+// the files: participant, model, series, key and the two dates. Shared with the coupon file.
+QStringList CamposD100Sped(const TZorbQuery& ctc, const QString& participante, const QString& modelo,
+                           const QString& serie, const QString& chave, const QDate& emissao,
+                           const QDate& entrada);

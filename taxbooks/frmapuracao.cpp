@@ -8,6 +8,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "taxbooks/apuracao_saldos.h"
+#include "taxbooks/telas_livros.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -31,11 +32,7 @@ const QStringList TitulosItens = {
     QStringLiteral("Valor ICMS"), QStringLiteral("Base Calc. IPI"), QStringLiteral("Valor IPI")};
 
 TZorbDBGrid* Grade(QWidget* pai, const char* nome) {
-    auto* g = new TZorbDBGrid(pai);
-    g->setObjectName(QLatin1String(nome));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* g = GradeLivros(pai, nome);
     MenuExportaPlanilha(*g);
     return g;
 }
@@ -48,13 +45,6 @@ QLineEdit* Total(QWidget* pai, const char* nome) {
     return e;
 }
 
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QListWidget* Lista(QWidget* pai, const char* nome) {
     auto* l = new QListWidget(pai);
     l->setObjectName(QLatin1String(nome));
@@ -63,6 +53,18 @@ QListWidget* Lista(QWidget* pai, const char* nome) {
     fonte.setPointSize(8);
     l->setFont(fonte);
     return l;
+}
+
+// A summary page: its list over the buttons that insert and remove adjustments.
+QWidget* PaginaResumo(QWidget* pagina, QListWidget* lista, QPushButton* insere, QPushButton* retira) {
+    auto* tudo = new QVBoxLayout(pagina);
+    tudo->addWidget(lista, 1);
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(insere);
+    botoes->addWidget(retira);
+    botoes->addStretch();
+    tudo->addLayout(botoes);
+    return pagina;
 }
 
 // The totals row under a CFOP grid: "Totais" and the five captioned amounts.
@@ -127,37 +129,23 @@ TfrmApuracao::TfrmApuracao(QWidget* pai) : QDialog(pai) {
     // The two summaries with their adjustment buttons.
     auto* pagIcms = new QWidget(pc);
     lbx = Lista(pagIcms, "lbx");
-    Button1 = Botao(pagIcms, "Button1", QStringLiteral("Inserir Ajuste ICMS"));
-    Button2 = Botao(pagIcms, "Button2", QStringLiteral("Remover Ajuste ICMS"));
-    auto* icms = new QVBoxLayout(pagIcms);
-    icms->addWidget(lbx, 1);
-    auto* botoesIcms = new QHBoxLayout;
-    botoesIcms->addWidget(Button1);
-    botoesIcms->addWidget(Button2);
-    botoesIcms->addStretch();
-    icms->addLayout(botoesIcms);
-    pc->addTab(pagIcms, QStringLiteral("Resumo Apuração ICMS"));
+    Button1 = BotaoLivros(pagIcms, "Button1", QStringLiteral("Inserir Ajuste ICMS"));
+    Button2 = BotaoLivros(pagIcms, "Button2", QStringLiteral("Remover Ajuste ICMS"));
+    pc->addTab(PaginaResumo(pagIcms, lbx, Button1, Button2), QStringLiteral("Resumo Apuração ICMS"));
 
     auto* pagIpi = new QWidget(pc);
     lbxI = Lista(pagIpi, "lbxI");
-    Button5 = Botao(pagIpi, "Button5", QStringLiteral("Inserir Ajuste IPI"));
-    Button6 = Botao(pagIpi, "Button6", QStringLiteral("Remover Ajuste IPI"));
-    auto* ipi = new QVBoxLayout(pagIpi);
-    ipi->addWidget(lbxI, 1);
-    auto* botoesIpi = new QHBoxLayout;
-    botoesIpi->addWidget(Button5);
-    botoesIpi->addWidget(Button6);
-    botoesIpi->addStretch();
-    ipi->addLayout(botoesIpi);
-    pc->addTab(pagIpi, QStringLiteral("Resumo Apuração IPI"));
+    Button5 = BotaoLivros(pagIpi, "Button5", QStringLiteral("Inserir Ajuste IPI"));
+    Button6 = BotaoLivros(pagIpi, "Button6", QStringLiteral("Remover Ajuste IPI"));
+    pc->addTab(PaginaResumo(pagIpi, lbxI, Button5, Button6), QStringLiteral("Resumo Apuração IPI"));
     pc->setCurrentIndex(0);
 
-    cmdGA = Botao(this, "cmdGA", QStringLiteral("Gerar Apuração"));
-    cmdRM = Botao(this, "cmdRM", QStringLiteral("Recalcular Mês"));
-    cmdCred = Botao(this, "cmdCred", QStringLiteral("Créditos Fiscais"));
-    cmdRf = Botao(this, "cmdRf", QStringLiteral("Receitas Financeiras"));
-    cmdAA = Botao(this, "cmdAA", QStringLiteral("Apagar Apuração"));
-    Button4 = Botao(this, "Button4", QStringLiteral("Fechar"));
+    cmdGA = BotaoLivros(this, "cmdGA", QStringLiteral("Gerar Apuração"));
+    cmdRM = BotaoLivros(this, "cmdRM", QStringLiteral("Recalcular Mês"));
+    cmdCred = BotaoLivros(this, "cmdCred", QStringLiteral("Créditos Fiscais"));
+    cmdRf = BotaoLivros(this, "cmdRf", QStringLiteral("Receitas Financeiras"));
+    cmdAA = BotaoLivros(this, "cmdAA", QStringLiteral("Apagar Apuração"));
+    Button4 = BotaoLivros(this, "Button4", QStringLiteral("Fechar"));
 
     menuCred = new QMenu(this);
     menuCred->setObjectName(QStringLiteral("menuCred"));

@@ -13,6 +13,7 @@
 #include "shell/botoes_figura.h"
 #include "taxbooks/creditos_pis_cofins.h"
 #include "taxbooks/frmapuracao.h"
+#include "taxbooks/telas_livros.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -70,11 +71,7 @@ void AbreCreditosPisCofins(int apu_id, TCreditoFiscal credito) {
 TfrmCredPisCof::TfrmCredPisCof(QWidget* pai) : QDialog(pai) {
     setObjectName(QStringLiteral("frmCredPisCof"));
     resize(900, 560);
-    grd = new TZorbDBGrid(this);
-    grd->setObjectName(QStringLiteral("grd"));
-    grd->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grd->setSelectionMode(QAbstractItemView::SingleSelection);
-    grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grd = GradeLivros(this, "grd");
 
     pan1 = new QWidget(this);
     pan1->setObjectName(QStringLiteral("pan1"));

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "taxbooks/conhecimentos_importa.h"
+#include "taxbooks/telas_livros.h"
 #include "taxrules/cfop.h"
 
 #include <QComboBox>
@@ -31,26 +32,11 @@
 
 namespace {
 
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit* Campo(QWidget* pai, const char* nome, bool leitura = false) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(QLatin1String(nome));
     e->setReadOnly(leitura);
     return e;
-}
-
-QDateEdit* Data(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(QLatin1String(nome));
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
 }
 
 QComboBox* Lista(QWidget* pai, const char* nome, const QStringList& itens) {
@@ -122,11 +108,7 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
     setWindowTitle(QStringLiteral("Conhecimentos de Transporte"));
     resize(1100, 680);
 
-    grd = new TZorbDBGrid(this);
-    grd->setObjectName(QStringLiteral("grd"));
-    grd->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grd->setSelectionMode(QAbstractItemView::SingleSelection);
-    grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grd = GradeLivros(this, "grd");
     grd->setContextMenuPolicy(Qt::CustomContextMenu);
     menuGrade = new QMenu(this);
     connect(menuGrade->addAction(QStringLiteral("Definir código do município de origem")),
@@ -138,14 +120,14 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
 
     panB = new QWidget(this);
     panB->setObjectName(QStringLiteral("panB"));
-    cmdNovo = Botao(panB, "cmdNovo", QStringLiteral("Inserir"));
-    cmdModificar = Botao(panB, "cmdModificar", QStringLiteral("Alterar"));
-    cmdExcluir = Botao(panB, "cmdExcluir", QStringLiteral("Apagar"));
-    cmdR = Botao(panB, "cmdR", QStringLiteral("Relatório"));
-    BitBtn1 = Botao(panB, "BitBtn1", QStringLiteral("Localizar Pelo N° Nota"));
-    cmdFT = Botao(panB, "cmdFT", QStringLiteral("Filtrar Transportadora"));
-    cmdF = Botao(panB, "cmdF", QStringLiteral("Fechar"));
-    edtD = Data(panB, "edtD");
+    cmdNovo = BotaoLivros(panB, "cmdNovo", QStringLiteral("Inserir"));
+    cmdModificar = BotaoLivros(panB, "cmdModificar", QStringLiteral("Alterar"));
+    cmdExcluir = BotaoLivros(panB, "cmdExcluir", QStringLiteral("Apagar"));
+    cmdR = BotaoLivros(panB, "cmdR", QStringLiteral("Relatório"));
+    BitBtn1 = BotaoLivros(panB, "BitBtn1", QStringLiteral("Localizar Pelo N° Nota"));
+    cmdFT = BotaoLivros(panB, "cmdFT", QStringLiteral("Filtrar Transportadora"));
+    cmdF = BotaoLivros(panB, "cmdF", QStringLiteral("Fechar"));
+    edtD = DataLivros(panB, "edtD");
     auto* botoes = new QHBoxLayout(panB);
     for (QPushButton* b : {cmdNovo, cmdModificar, cmdExcluir, cmdR, BitBtn1, cmdFT})
         botoes->addWidget(b);
@@ -156,9 +138,9 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
 
     pan = new QWidget(this);
     pan->setObjectName(QStringLiteral("pan"));
-    cboD = Data(pan, "cboD");
-    cboDemi = Data(pan, "cboDemi");
-    cmdS = Botao(pan, "cmdS", QStringLiteral("Selecionar Transportadora"));
+    cboD = DataLivros(pan, "cboD");
+    cboDemi = DataLivros(pan, "cboDemi");
+    cmdS = BotaoLivros(pan, "cmdS", QStringLiteral("Selecionar Transportadora"));
     edtP = Campo(pan, "edtP", true);
     edtNP = Campo(pan, "edtNP", true);
     cboC = Lista(pan, "cboC", {});
@@ -182,10 +164,10 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
     edtVcof = Campo(pan, "edtVcof");
     edtMo = Campo(pan, "edtMo", true);
     edtMd = Campo(pan, "edtMd", true);
-    cmdMO = Botao(pan, "cmdMO", QStringLiteral("..."));
-    cmdMD = Botao(pan, "cmdMD", QStringLiteral("..."));
-    cmdOk = Botao(pan, "cmdOk", QStringLiteral("Confirmar"));
-    cmdC = Botao(pan, "cmdC", QStringLiteral("Cancelar"));
+    cmdMO = BotaoLivros(pan, "cmdMO", QStringLiteral("..."));
+    cmdMD = BotaoLivros(pan, "cmdMD", QStringLiteral("..."));
+    cmdOk = BotaoLivros(pan, "cmdOk", QStringLiteral("Confirmar"));
+    cmdC = BotaoLivros(pan, "cmdC", QStringLiteral("Cancelar"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Data"), cboD);
     form->addRow(QStringLiteral("Data de Emissão"), cboDemi);
@@ -329,18 +311,28 @@ void TfrmCTC::EditaPainel(bool visivel) {
     if (!visivel) grd->setFocus();
 }
 
-void TfrmCTC::cmdSClick() {
+int TfrmCTC::EscolheTransportadora() {
     int id = 0;
     if (LocalizaCliente(id, QStringLiteral("a Transportadora:"),
                         QStringLiteral("P_IE<>\"ISENTO\" and P_UF<>\"EX\" and P_TRANSPORTADORA=\"S\""),
-                        false) != u'L' ||
-        id == 0)
-        return;
-    const TNQuery q(QStringLiteral("select p_nome,p_uf from cliente where p_id=") + NumeroSQL(id));
-    edtP->setText(QString::number(id));
+                        false) != u'L')
+        return 0;
+    return id;
+}
+
+// The carrier's name, and the CFOPs its state allows.
+void TfrmCTC::MostraTransportadora(int p_id) {
+    const TNQuery q(QStringLiteral("select p_nome,p_uf from cliente where p_id=") + NumeroSQL(p_id));
+    edtP->setText(QString::number(p_id));
     edtNP->setText(q.Fields(0).AsString().trimmed());
     cboC->clear();
     cboC->addItems(CfopsDaTransportadora(q.Fields(1).AsString()));
+}
+
+void TfrmCTC::cmdSClick() {
+    const int id = EscolheTransportadora();
+    if (id == 0) return;
+    MostraTransportadora(id);
     cboC->setCurrentIndex(1);
 }
 
@@ -390,11 +382,7 @@ void TfrmCTC::cmdModificarClick() {
     edtIcms->setText(d.icms);
     cboM->setCurrentIndex(ModelosCTC().indexOf(d.modelo));
     edtS->setText(d.serie);
-    edtP->setText(QString::number(d.p_id));
-    const TNQuery q(QStringLiteral("select p_nome,p_uf from cliente where p_id=") + NumeroSQL(d.p_id));
-    edtNP->setText(q.Fields(0).AsString().trimmed());
-    cboC->clear();
-    cboC->addItems(CfopsDaTransportadora(q.Fields(1).AsString()));
+    MostraTransportadora(d.p_id);
     cboC->setCurrentIndex(std::max<int>(1, cboC->findText(d.cfop)));
     radT->setCurrentIndex(OperacoesCTC().indexOf(d.operacao));
     edtChave->setText(d.chave);
@@ -431,39 +419,14 @@ bool TfrmCTC::Confirma() {
     edtB->setText(d.baseIcms);
     edtIcms->setText(d.icms);
     radT->setCurrentIndex(OperacoesCTC().indexOf(d.operacao));
-    QWidget* foco = nullptr;
-    switch (campo) {
-    case CampoCTC::Data:
-        foco = cboD;
-        break;
-    case CampoCTC::Numero:
-        foco = edtN;
-        break;
-    case CampoCTC::TipoFrete:
-        foco = cboCF;
-        break;
-    case CampoCTC::Chave:
-        foco = edtChave;
-        break;
-    case CampoCTC::Total:
-        foco = edtV;
-        break;
-    case CampoCTC::Base:
-        foco = edtB;
-        break;
-    case CampoCTC::Icms:
-        foco = edtIcms;
-        break;
-    case CampoCTC::MunOrigem:
-        foco = cmdMO;
-        break;
-    case CampoCTC::MunDestino:
-        foco = cmdMD;
-        break;
-    case CampoCTC::Nenhum:
-        break;
-    }
-    if (foco) foco->setFocus();
+    // The field the rules refused takes the focus.
+    const std::pair<CampoCTC, QWidget*> focos[] = {
+        {CampoCTC::Data, cboD},      {CampoCTC::Numero, edtN},     {CampoCTC::TipoFrete, cboCF},
+        {CampoCTC::Chave, edtChave}, {CampoCTC::Total, edtV},      {CampoCTC::Base, edtB},
+        {CampoCTC::Icms, edtIcms},   {CampoCTC::MunOrigem, cmdMO}, {CampoCTC::MunDestino, cmdMD},
+    };
+    for (const auto& [c, w] : focos)
+        if (c == campo) w->setFocus();
     if (gravou) editando_ = id;
     return gravou;
 }
@@ -503,14 +466,18 @@ QString TfrmCTC::EscolheMunicipio(bool destino) {
     return QString::number(codigo);
 }
 
+// "-" clears the field: the user gave up on the city after choosing the state.
+void TfrmCTC::PoeMunicipio(QLineEdit* campo, bool destino) {
+    const QString c = EscolheMunicipio(destino);
+    if (!c.isEmpty()) campo->setText(c == u"-" ? QString() : c);
+}
+
 void TfrmCTC::cmdMOClick() {
-    const QString c = EscolheMunicipio(false);
-    if (!c.isEmpty()) edtMo->setText(c == u"-" ? QString() : c);
+    PoeMunicipio(edtMo, false);
 }
 
 void TfrmCTC::cmdMDClick() {
-    const QString c = EscolheMunicipio(true);
-    if (!c.isEmpty()) edtMd->setText(c == u"-" ? QString() : c);
+    PoeMunicipio(edtMd, true);
 }
 
 void TfrmCTC::DefineMunicipioLista(bool destino) {
@@ -580,12 +547,8 @@ void TfrmCTC::cmdFTClick() {
         AtualizaLista();
         return;
     }
-    int id = 0;
-    if (LocalizaCliente(id, QStringLiteral("a Transportadora:"),
-                        QStringLiteral("P_IE<>\"ISENTO\" and P_UF<>\"EX\" and P_TRANSPORTADORA=\"S\""),
-                        false) != u'L' ||
-        id == 0)
-        return;
+    const int id = EscolheTransportadora();
+    if (id == 0) return;
     p_id_filtragem = id;
     cmdFT->setText(QStringLiteral("Limpar Filtragem"));
     AtualizaLista();

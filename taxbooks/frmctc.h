@@ -82,6 +82,9 @@ private:
     bool Confirma();
     bool PodeEditar();
     QString EscolheMunicipio(bool destino);
+    void PoeMunicipio(QLineEdit* campo, bool destino);
+    int EscolheTransportadora();
+    void MostraTransportadora(int p_id);
     void EditaPainel(bool visivel);
     int editando_ = 0;
     bool aberto_ = false;

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "taxbooks/reducoes_z.h"
+#include "taxbooks/telas_livros.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,24 +31,13 @@
 namespace {
 
 TZorbDBGrid* Grade(QWidget* pai, const char* nome) {
-    auto* g = new TZorbDBGrid(pai);
-    g->setObjectName(QLatin1String(nome));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* g = GradeLivros(pai, nome);
     // A reduction or totaliser the coupons don't confirm stays red.
     g->CorCampos << QStringLiteral("AUDITORIA");
     g->CorValores << QStringLiteral("??");
     g->CorCores << QStringLiteral("255");
     g->CorFonte << QStringLiteral("16777215");
     return g;
-}
-
-QPushButton* Botao(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
 }
 
 const QString Auditoria = QStringLiteral("case when %1='S' then 'OK' else '??' end as auditoria");
@@ -68,20 +58,17 @@ TfrmEcfRedZ::TfrmEcfRedZ(QWidget* pai) : QDialog(pai) {
     QFont fixa(QStringLiteral("Courier New"));
     fixa.setStyleHint(QFont::Monospace);
     cboEcf->setFont(fixa);
-    edtD = new QDateEdit(this);
-    edtD->setObjectName(QStringLiteral("edtD"));
-    edtD->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edtD->setCalendarPopup(true);
+    edtD = DataLivros(this, "edtD");
     edtD->setDate(DataHoraServidor.date().addDays(-60));
     grd = Grade(this, "grd");
     grdTP = Grade(this, "grdTP");
     m2 = new QPlainTextEdit(this);
     m2->setObjectName(QStringLiteral("m2"));
     m2->setReadOnly(true);
-    Button1 = Botao(this, "Button1", QStringLiteral("Importar"));
-    Button3 = Botao(this, "Button3", QStringLiteral("Auditoria"));
-    Button2 = Botao(this, "Button2", QStringLiteral("Espelho de Cupom"));
-    cmdF = Botao(this, "cmdF", QStringLiteral("Fechar"));
+    Button1 = BotaoLivros(this, "Button1", QStringLiteral("Importar"));
+    Button3 = BotaoLivros(this, "Button3", QStringLiteral("Auditoria"));
+    Button2 = BotaoLivros(this, "Button2", QStringLiteral("Espelho de Cupom"));
+    cmdF = BotaoLivros(this, "cmdF", QStringLiteral("Fechar"));
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(cboEcf, 1);

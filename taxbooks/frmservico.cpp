@@ -18,6 +18,7 @@
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/nfse_importacao.h"
 #include "taxbooks/servicos_sped.h"
+#include "taxbooks/telas_livros.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -49,14 +50,6 @@ QButtonGroup* Grupo(QWidget* pai, QBoxLayout* onde, const QString& titulo, const
     return grupo;
 }
 
-QDateEdit* Data(QWidget* pai, const char* nome) {
-    auto* d = new QDateEdit(pai);
-    d->setObjectName(QLatin1String(nome));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
-
 QLineEdit* Caixa(QWidget* pai, const char* nome) {
     auto* c = new QLineEdit(pai);
     c->setObjectName(QLatin1String(nome));
@@ -75,15 +68,8 @@ TfrmServico::TfrmServico(QWidget* pai) : QDialog(pai) {
     resize(1100, 680);
 
     lista = new QWidget(this);
-    grdLista = new TZorbDBGrid(lista);
-    grdLista->setObjectName(QStringLiteral("grdLista"));
-    grdItens = new TZorbDBGrid(lista);
-    grdItens->setObjectName(QStringLiteral("grdItens"));
-    for (TZorbDBGrid* g : {grdLista, grdItens}) {
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
+    grdLista = GradeLivros(lista, "grdLista");
+    grdItens = GradeLivros(lista, "grdItens");
     cmdImp =
         BotaoPapel(lista, "cmdImp", QStringLiteral("Importar"), FiguraInsere, QStyle::SP_DialogOpenButton);
     Button2 =
@@ -108,7 +94,7 @@ TfrmServico::TfrmServico(QWidget* pai) : QDialog(pai) {
                  {QStringLiteral("Todas"), QStringLiteral("Contratações"), QStringLiteral("Prestações")});
     Marca(radV, 0);
     barra->addWidget(new QLabel(QStringLiteral("Visualizar a partir de"), lista));
-    edtV = Data(lista, "edtV");
+    edtV = DataLivros(lista, "edtV");
     barra->addWidget(edtV);
     barra->addWidget(cmdFechar);
     auto* l = new QVBoxLayout(lista);
@@ -124,8 +110,8 @@ TfrmServico::TfrmServico(QWidget* pai) : QDialog(pai) {
     edtNum = Caixa(pan, "edtNum");
     edtChave = Caixa(pan, "edtChave");
     edtChave->setMaxLength(44);
-    edtDD = Data(pan, "edtDD");
-    edtDE = Data(pan, "edtDE");
+    edtDD = DataLivros(pan, "edtDD");
+    edtDE = DataLivros(pan, "edtDE");
     edtVT = Caixa(pan, "edtVT");
     edtIss = Caixa(pan, "edtIss");
     edtPis = Caixa(pan, "edtPis");

@@ -9,6 +9,7 @@
 #include "core/zorbdbgrid.h"
 #include "shell/botoes_figura.h"
 #include "taxbooks/aluguel_creditos.h"
+#include "taxbooks/telas_livros.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -32,16 +33,9 @@ TfrmSpedF100::TfrmSpedF100(QWidget* pai) : QDialog(pai) {
     cmdExcluir = BotaoPapel(this, "cmdExcluir", QStringLiteral("Apagar último registro"), FiguraRemove,
                             QStyle::SP_TrashIcon);
     cmdF = BotaoPapel(this, "cmdF", QStringLiteral("Fechar"), FiguraFecha, QStyle::SP_DialogCloseButton);
-    edtD = new QDateEdit(this);
-    edtD->setObjectName(QStringLiteral("edtD"));
-    edtD->setCalendarPopup(true);
-    edtD->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edtD = DataLivros(this, "edtD");
     edtD->setDate(DataHoraServidor.date().addDays(-130));
-    grd = new TZorbDBGrid(this);
-    grd->setObjectName(QStringLiteral("grd"));
-    grd->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grd->setSelectionMode(QAbstractItemView::SingleSelection);
-    grd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grd = GradeLivros(this, "grd");
     grd->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(this);
     AlterarValor1 = PopupMenu1->addAction(QStringLiteral("Alterar Valor"));

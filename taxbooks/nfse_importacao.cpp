@@ -134,6 +134,14 @@ QList<std::pair<QString, int>> Grupos(const QString& texto, const QString& inici
     return grupos;
 }
 
+// A fault in a group of Grupos: at the line of `tag` inside it, at its first line without one, and at
+// the opening of a group never closed.
+ErroNfse ErroNoGrupo(const QString& grupo, int linha, const QString& motivo, const QString& tag) {
+    qsizetype p = 0;
+    if (!tag.isEmpty()) Entre(grupo, tag, &p);
+    return ErroNfse{linha < 0 ? -linha : linha + LinhaDoTrecho(grupo, p) - 1, motivo};
+}
+
 LeituraNfse LeInfNfse(const QString& arquivo) {
     LeituraNfse l;
     const QString texto = LeXml(arquivo);
@@ -145,9 +153,7 @@ LeituraNfse LeInfNfse(const QString& arquivo) {
     for (const auto& [grupo, linha] :
          Grupos(texto, QStringLiteral("<InfNfse Id"), QStringLiteral("</InfNfse>"))) {
         const auto erro = [&](const QString& motivo, const QString& tag = {}) {
-            qsizetype p = 0;
-            if (!tag.isEmpty()) Entre(grupo, tag, &p);
-            l.erro = ErroNfse{linha < 0 ? -linha : linha + LinhaDoTrecho(grupo, p) - 1, motivo};
+            l.erro = ErroNoGrupo(grupo, linha, motivo, tag);
         };
         if (linha < 0) {
             erro(QStringLiteral("grupo InfNfse sem fim"));
@@ -199,9 +205,7 @@ LeituraNfse LeXmlNfse(const QString& arquivo) {
     }
     for (const auto& [grupo, linha] : Grupos(texto, QStringLiteral("<Nfse>"), QStringLiteral("</Nfse>"))) {
         const auto erro = [&](const QString& motivo, const QString& tag = {}) {
-            qsizetype p = 0;
-            if (!tag.isEmpty()) Entre(grupo, tag, &p);
-            l.erro = ErroNfse{linha < 0 ? -linha : linha + LinhaDoTrecho(grupo, p) - 1, motivo};
+            l.erro = ErroNoGrupo(grupo, linha, motivo, tag);
         };
         if (linha < 0) {
             erro(QStringLiteral("grupo Nfse sem fim"));

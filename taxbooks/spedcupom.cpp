@@ -122,29 +122,11 @@ void RegistrosCTCSpedCupom(ExecucaoSpedCupom& e) {
     for (; !q.Eof(); q.Next()) {
         if (const QString p = CampoSped(q, "P_ID").trimmed(); !p.isEmpty())
             AdicionaColecao(e.colecoes.participantes, p);
-        const QString data = SpedData(q.FieldByName(QStringLiteral("CTC_DATA")).AsDate());
-        e.blocoD << LinhaSped(QStringLiteral("D100"), {QStringLiteral("0"),
-                                                       QStringLiteral("1"),
-                                                       CampoSped(q, "P_ID"),
-                                                       QStringLiteral("57"),
-                                                       QStringLiteral("00"),
-                                                       TextoSped(q, "CTC_SERIE"),
-                                                       QString(),
-                                                       CampoSped(q, "CTC_NUMERO"),
-                                                       TextoSped(q, "CTC_CHAVE"),
-                                                       data,
-                                                       data,
-                                                       QString(),
-                                                       QString(),
-                                                       DinheiroSped(q, "CTC_VT"),
-                                                       QString(),
-                                                       TextoSped(q, "CTC_CIF_FOB"),
-                                                       DinheiroSped(q, "CTC_VT"),
-                                                       DinheiroSped(q, "CTC_BC_ICMS"),
-                                                       DinheiroSped(q, "CTC_V_ICMS"),
-                                                       DinheiroSped(q, "CTC_OUTRAS"),
-                                                       QString(),
-                                                       QString()});
+        const QDate data = q.FieldByName(QStringLiteral("CTC_DATA")).AsDate();
+        e.blocoD << LinhaSped(QStringLiteral("D100"),
+                              CamposD100Sped(q, CampoSped(q, "P_ID"), QStringLiteral("57"),
+                                             TextoSped(q, "CTC_SERIE"), TextoSped(q, "CTC_CHAVE"), data,
+                                             data));
         e.blocoD << LinhaD190Sped(q);
     }
 }

@@ -1,8 +1,15 @@
 #include "tests/taxbooks/efd_icms_apoio.h"
 
 #include "core/varglobal.h"
+#include "taxbooks/efd_icms.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/updown.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_contribuicoes_apoio.h"
+
+#include <QFile>
 
 namespace {
 
@@ -87,4 +94,46 @@ void InsereApuracaoEfd(int mes, int ano) {
 
 void RemoveApuracoesEfd() {
     ExecutaTeste(QStringLiteral("delete from apuracao where apu_ano>=2030 or apu_ano=2015"));
+}
+
+void GeraSpedFiscalPeloForm(int mes, int ano) {
+    TfrmAF form;
+    form.op = QStringLiteral("7");
+    form.FormActivate();
+    form.updA->setPosition(ano);
+    form.updM->setPosition(mes);
+    form.cmdOkClick();
+}
+
+QStringList CamposDaLinha(const QString& linha) {
+    return linha.split(u'|').mid(2, linha.count(u'|') - 2);
+}
+
+void ArquivoSpedFiscalTeste::PreparaArquivo(const QDateTime& agora) {
+    PreparaBancoLivros();
+    Roteiro().Limpa();
+    PreparaEmpresaEfd();
+    DataHoraServidor = agora;
+    antigo_ = EscolheArquivoSpedFiscal();
+    arquivo_ = pasta_.filePath(QStringLiteral("sped.txt"));
+    EscolheArquivoSpedFiscal() = [this](const QString& proposto) {
+        proposto_ = proposto;
+        return arquivo_;
+    };
+}
+
+void ArquivoSpedFiscalTeste::TearDown() {
+    EscolheArquivoSpedFiscal() = antigo_;
+    RemoveApuracoesEfd();
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+bool ArquivoSpedFiscalTeste::Gera(int mes, int ano) {
+    QFile::remove(arquivo_);
+    GeraSpedFiscalPeloForm(mes, ano);
+    return QFile::exists(arquivo_);
+}
+
+QStringList ArquivoSpedFiscalTeste::Linhas() const {
+    return LeArquivoSped(arquivo_);
 }

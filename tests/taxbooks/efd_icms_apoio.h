@@ -2,7 +2,14 @@
 // Notes, items and company data for the EFD ICMS/IPI tests. Each test takes note ids and a month of
 // its own, so the month's walk sees only its notes.
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <gtest/gtest.h>
 
 struct NotaEfd {
     int id;
@@ -41,3 +48,27 @@ void PreparaEmpresaEfd();
 // An APURACAO row for the month (removed by RemoveApuracoesEfd: years 2015 and from 2030 on).
 void InsereApuracaoEfd(int mes, int ano);
 void RemoveApuracoesEfd();
+
+// Job "7" of the generator form run for the month, writing where EscolheArquivoSpedFiscal says.
+void GeraSpedFiscalPeloForm(int mes, int ano);
+
+// The fields of a file line, the register code left out.
+QStringList CamposDaLinha(const QString& linha);
+
+// Whole runs of the generator form's job "7", the file written to a temporary folder and read back.
+// SetUp of each test calls PreparaArquivo; a TearDown of its own ends with this one.
+class ArquivoSpedFiscalTeste : public ::testing::Test {
+protected:
+    // Database, company and clock at `agora`; the file is chosen in the temporary folder.
+    void PreparaArquivo(const QDateTime& agora);
+    void TearDown() override;
+    // Runs the form's generation for the month; true when a file was written.
+    bool Gera(int mes, int ano);
+    QStringList Linhas() const;
+
+    QTemporaryDir pasta_;
+    QString arquivo_, proposto_;
+
+private:
+    std::function<QString(const QString&)> antigo_;
+};

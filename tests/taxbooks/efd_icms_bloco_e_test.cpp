@@ -8,6 +8,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
 #include <QFile>
@@ -106,12 +107,6 @@ protected:
         GeraBlocoESpedFiscal(e);
         return e.blocoE;
     }
-    static QStringList DoRegistro(const QStringList& linhas, const QString& registro) {
-        QStringList achadas;
-        for (const QString& l : linhas)
-            if (RegistroDaLinha(l) == registro) achadas << l;
-        return achadas;
-    }
     static QStringList Registros(const QStringList& linhas) {
         QStringList r;
         for (const QString& l : linhas)
@@ -133,20 +128,11 @@ TEST_F(BlocoESpedFiscal, ArquivoDoMesTrazApuracaoEAjustesContados) {
     InsereAjustes(ApuBase);
 
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
-    {
-        TfrmAF form;
-        form.op = QStringLiteral("7");
-        form.FormActivate();
-        form.updA->setPosition(2047);
-        form.updM->setPosition(3);
-        form.cmdOkClick();
-    }
+    GeraSpedFiscalPeloForm(3, 2047);
     EscolheArquivoSpedFiscal() = antigo;
 
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QStringList linhas = plataforma::DeWin1252(f.readAll()).split(QStringLiteral("\r\n"));
-    if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
+    ASSERT_TRUE(QFile::exists(arquivo));
+    const QStringList linhas = LeArquivoSped(arquivo);
 
     const qsizetype e001 = linhas.indexOf(QStringLiteral("|E001|0|"));
     ASSERT_GT(e001, 0);
@@ -172,7 +158,7 @@ TEST_F(BlocoESpedFiscal, ArquivoDoMesTrazApuracaoEAjustesContados) {
     QHash<QString, int> contagem;
     for (const QString& l : linhas)
         ++contagem[RegistroDaLinha(l)];
-    for (const QString& l : DoRegistro(linhas, QStringLiteral("9900"))) {
+    for (const QString& l : LinhasDoRegistro(linhas, QStringLiteral("9900"))) {
         const QStringList c = l.split(u'|');
         EXPECT_EQ(c[3].toInt(), contagem.value(c[2])) << l.toStdString();
     }
@@ -199,11 +185,11 @@ TEST_F(BlocoESpedFiscal, TextosDosAjustesLimposComoOsDemais) {
     const QStringList linhas = Gera(e);
     for (const QString& l : linhas)
         EXPECT_FALSE(l.contains(u'\r') || l.contains(u'\n') || l.contains(u'\t')) << l.toStdString();
-    const QStringList e111 = DoRegistro(linhas, QStringLiteral("E111"));
+    const QStringList e111 = LinhasDoRegistro(linhas, QStringLiteral("E111"));
     ASSERT_EQ(e111.size(), 1);
     EXPECT_EQ(e111[0], QStringLiteral("|E111|SP020099|Ajuste   de  crédito|12,5|"));
     EXPECT_EQ(Campos(e111[0]), 3);
-    const QStringList e530 = DoRegistro(linhas, QStringLiteral("E530"));
+    const QStringList e530 = LinhasDoRegistro(linhas, QStringLiteral("E530"));
     ASSERT_EQ(e530.size(), 1);
     EXPECT_EQ(e530[0], QStringLiteral("|E530|0|10,5|001|0|12 3|Estorno parcial x|"));
     EXPECT_EQ(Campos(e530[0]), 6);
@@ -217,7 +203,7 @@ TEST_F(BlocoESpedFiscal, E116SempreEscritoComCodigoDaUfDaEmpresa) {
         ExecutaTeste(QStringLiteral("update config set pro_uf='%1'").arg(QLatin1String(uf)));
         ExecucaoSpedFiscal e = Execucao(ApuBase + 1, QDate(2024, 2, 1));
         EXPECT_EQ(
-            DoRegistro(Gera(e), QStringLiteral("E116")),
+            LinhasDoRegistro(Gera(e), QStringLiteral("E116")),
             QStringList({QStringLiteral("|E116|000|0|09032024|%1|||||022024|").arg(QLatin1String(codigo))}))
             << uf;
     }
@@ -227,9 +213,10 @@ TEST_F(BlocoESpedFiscal, E116SempreEscritoComCodigoDaUfDaEmpresa) {
 TEST_F(BlocoESpedFiscal, E116SemMesDeReferenciaAte2010) {
     InsereApuracaoZerada(ApuBase + 2);
     ExecucaoSpedFiscal e = Execucao(ApuBase + 2, QDate(2010, 12, 1));
-    EXPECT_EQ(DoRegistro(Gera(e), QStringLiteral("E116")), QStringList({"|E116|000|0|09012011|046-2|||||"}));
+    EXPECT_EQ(LinhasDoRegistro(Gera(e), QStringLiteral("E116")),
+              QStringList({"|E116|000|0|09012011|046-2|||||"}));
     ExecucaoSpedFiscal j = Execucao(ApuBase + 2, QDate(2011, 1, 1));
-    EXPECT_EQ(DoRegistro(Gera(j), QStringLiteral("E116")),
+    EXPECT_EQ(LinhasDoRegistro(Gera(j), QStringLiteral("E116")),
               QStringList({"|E116|000|0|09022011|046-2|||||012011|"}));
 }
 
@@ -257,7 +244,7 @@ TEST_F(BlocoESpedFiscal, SubstituicaoSoDasSaidasPorEstado) {
     InsereNotaEfd({.id = NotaBase + 8, .data = QDate(2041, 6, 1), .uf = "AM", .vSt = 3}); // next month
 
     ExecucaoSpedFiscal semSt = Execucao(ApuBase + 4, QDate(2041, 5, 1));
-    EXPECT_TRUE(DoRegistro(Gera(semSt), QStringLiteral("E200")).isEmpty());
+    EXPECT_TRUE(LinhasDoRegistro(Gera(semSt), QStringLiteral("E200")).isEmpty());
 
     ExecucaoSpedFiscal e = Execucao(ApuBase + 4, QDate(2041, 5, 1));
     e.st = true;
@@ -276,7 +263,7 @@ TEST_F(BlocoESpedFiscal, SubstituicaoSoDasSaidasPorEstado) {
         "|E250|002|15,15|09062041|1006|||||052041|",
     };
     EXPECT_EQ(linhas.mid(e200, esperado.size()), esperado);
-    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("E200")).size(), 3);
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("E200")).size(), 3);
     EXPECT_EQ(linhas.last(), QStringLiteral("|E990|%1|").arg(linhas.size()));
 }
 
@@ -289,8 +276,9 @@ TEST_F(BlocoESpedFiscal, PartilhaPorEstadoNosDoisLeiautes) {
         e.difal = QStringList({"10,5", "20", "0"});
         e.fcp = QStringList({"1,25", "0", "3"});
         const QStringList linhas = Gera(e);
-        return DoRegistro(linhas, QStringLiteral("E300")) + DoRegistro(linhas, QStringLiteral("E310")) +
-               DoRegistro(linhas, QStringLiteral("E316"));
+        return LinhasDoRegistro(linhas, QStringLiteral("E300")) +
+               LinhasDoRegistro(linhas, QStringLiteral("E310")) +
+               LinhasDoRegistro(linhas, QStringLiteral("E316"));
     };
     EXPECT_EQ(gera(QDate(2017, 1, 1)),
               QStringList({
@@ -315,7 +303,7 @@ TEST_F(BlocoESpedFiscal, PartilhaPorEstadoNosDoisLeiautes) {
     EXPECT_EQ(fevereiro[6], QStringLiteral("|E316|000|11,75|15032024|100080|||||022024|"));
 
     ExecucaoSpedFiscal vazia = Execucao(ApuBase + 5, QDate(2024, 2, 1));
-    EXPECT_TRUE(DoRegistro(Gera(vazia), QStringLiteral("E300")).isEmpty());
+    EXPECT_TRUE(LinhasDoRegistro(Gera(vazia), QStringLiteral("E300")).isEmpty());
 }
 
 } // namespace

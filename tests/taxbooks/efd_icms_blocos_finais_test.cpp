@@ -43,16 +43,10 @@ ExecucaoSpedFiscal Periodo(QDate ini) {
     return e;
 }
 
-class BlocosFinaisSpedFiscal : public ::testing::Test {
+class BlocosFinaisSpedFiscal : public ArquivoSpedFiscalTeste {
 protected:
     void SetUp() override {
-        PreparaBancoLivros();
-        Roteiro().Limpa();
-        PreparaEmpresaEfd();
-        DataHoraServidor = QDateTime(QDate(2042, 8, 10), QTime(9, 0));
-        antigo_ = EscolheArquivoSpedFiscal();
-        arquivo_ = pasta_.filePath(QStringLiteral("sped.txt"));
-        EscolheArquivoSpedFiscal() = [this](const QString&) { return arquivo_; };
+        PreparaArquivo(QDateTime(QDate(2042, 8, 10), QTime(9, 0)));
         InsereUnidade(QStringLiteral("EF5"), QStringLiteral("Unidade Blocos"));
         InsereMaterialSped(540001, QStringLiteral("H1A"), QStringLiteral("Chapa"), QStringLiteral("ef5"),
                            QStringLiteral("7208.10.00"), QStringLiteral("0"));
@@ -60,37 +54,11 @@ protected:
                            QStringLiteral("7208.25.00"), QStringLiteral("0"));
     }
     void TearDown() override {
-        EscolheArquivoSpedFiscal() = antigo_;
-        RemoveApuracoesEfd();
         ExecutaTeste(QStringLiteral("delete from inventario where inv_id between 540000 and 540999"));
         ExecutaTeste(QStringLiteral("delete from materiais where mat_pk in (540001,540002)"));
         ExecutaTeste(QStringLiteral("delete from unidade_m where un_id='EF5'"));
-        EXPECT_FALSE(Roteiro().Pendentes());
+        ArquivoSpedFiscalTeste::TearDown();
     }
-
-    bool Gera(int mes, int ano) {
-        QFile::remove(arquivo_);
-        TfrmAF form;
-        form.op = QStringLiteral("7");
-        form.FormActivate();
-        form.updA->setPosition(ano);
-        form.updM->setPosition(mes);
-        form.cmdOkClick();
-        return QFile::exists(arquivo_);
-    }
-    QStringList Linhas() const {
-        QFile f(arquivo_);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        QStringList linhas = plataforma::DeWin1252(f.readAll()).split(QStringLiteral("\r\n"));
-        if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
-        return linhas;
-    }
-
-    QTemporaryDir pasta_;
-    QString arquivo_;
-
-private:
-    std::function<QString(const QString&)> antigo_;
 };
 
 // Every 9900 count matches the lines of its register, and 9990 and 9999 close the file.

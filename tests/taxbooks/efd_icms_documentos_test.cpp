@@ -10,6 +10,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
 #include <QFile>
@@ -40,17 +41,6 @@ const QHash<QString, int>& CamposDoLeiaute() {
     return campos;
 }
 
-QStringList DoRegistro(const QStringList& linhas, const QString& registro) {
-    QStringList achadas;
-    for (const QString& l : linhas)
-        if (RegistroDaLinha(l) == registro) achadas << l;
-    return achadas;
-}
-
-QStringList Campos(const QString& linha) {
-    return linha.split(u'|').mid(2, linha.count(u'|') - 2);
-}
-
 Moeda Valor(const QString& campo) {
     Moeda m;
     EXPECT_TRUE(Moeda::DeTexto(QString(campo).replace(u',', u'.'), m)) << campo.toStdString();
@@ -59,47 +49,20 @@ Moeda Valor(const QString& campo) {
 
 // A month of 2039 with notes, transport documents and a printer's Z reduction, apportioned by the program
 // and written by the generator form's job "7".
-class ArquivoSpedFiscalDocumentos : public ::testing::Test {
+class ArquivoSpedFiscalDocumentos : public ArquivoSpedFiscalTeste {
 protected:
     void SetUp() override {
-        PreparaBancoLivros();
-        Roteiro().Limpa();
-        PreparaEmpresaEfd();
-        DataHoraServidor = QDateTime(QDate(2039, 6, 10), QTime(9, 0));
-        antigo_ = EscolheArquivoSpedFiscal();
-        arquivo_ = pasta_.filePath(QStringLiteral("sped.txt"));
-        EscolheArquivoSpedFiscal() = [this](const QString&) { return arquivo_; };
+        PreparaArquivo(QDateTime(QDate(2039, 6, 10), QTime(9, 0)));
         // Printers of other tests without a model would each be reported.
         ExecutaTeste(
             QStringLiteral("update ecf_equip set modelo='OUTRO' where modelo is null or trim(modelo)=''"));
     }
-    void TearDown() override {
-        EscolheArquivoSpedFiscal() = antigo_;
-        RemoveApuracoesEfd();
-        EXPECT_FALSE(Roteiro().Pendentes());
-    }
 
     QStringList Gera(int mes, int ano) {
-        QFile::remove(arquivo_);
-        TfrmAF form;
-        form.op = QStringLiteral("7");
-        form.FormActivate();
-        form.updA->setPosition(ano);
-        form.updM->setPosition(mes);
         Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
-        form.cmdOkClick();
-        QFile f(arquivo_);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        QStringList linhas = plataforma::DeWin1252(f.readAll()).split(QStringLiteral("\r\n"));
-        if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
-        return linhas;
+        ArquivoSpedFiscalTeste::Gera(mes, ano);
+        return Linhas();
     }
-
-    QTemporaryDir pasta_;
-    QString arquivo_;
-
-private:
-    std::function<QString(const QString&)> antigo_;
 };
 
 void MesComDocumentos() {
@@ -202,14 +165,14 @@ TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
         const QString registro = RegistroDaLinha(l);
         ++contagem[registro];
         ASSERT_TRUE(CamposDoLeiaute().contains(registro)) << l.toStdString();
-        EXPECT_EQ(Campos(l).size(), CamposDoLeiaute().value(registro)) << l.toStdString();
+        EXPECT_EQ(CamposDaLinha(l).size(), CamposDoLeiaute().value(registro)) << l.toStdString();
     }
 
     // Block 9 counts what was written.
     int distintos = 0;
     for (const QString& l : linhas) {
         if (RegistroDaLinha(l) != u"9900") continue;
-        const QStringList c = Campos(l);
+        const QStringList c = CamposDaLinha(l);
         EXPECT_EQ(c[1].toInt(), contagem.value(c[0])) << l.toStdString();
         ++distintos;
     }
@@ -226,7 +189,7 @@ TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
 
     // Block D: both documents, the carrier registered once.
     EXPECT_TRUE(linhas.contains(QStringLiteral("|D001|0|")));
-    const QStringList d100 = DoRegistro(linhas, QStringLiteral("D100"));
+    const QStringList d100 = LinhasDoRegistro(linhas, QStringLiteral("D100"));
     ASSERT_EQ(d100.size(), 2);
     EXPECT_EQ(d100[0],
               QStringLiteral("|D100|0|1|260002|57|00|002||1234|35390544555666000177570020000012341000012345|"
@@ -234,7 +197,7 @@ TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
     EXPECT_EQ(d100[1],
               QStringLiteral("|D100|0|1|260002|08|00|3||88||20052039|20052039|||250,5||0|250,5|0|0|250,5|||"
                              "3599901|3599901|"));
-    const QStringList d190 = DoRegistro(linhas, QStringLiteral("D190"));
+    const QStringList d190 = LinhasDoRegistro(linhas, QStringLiteral("D190"));
     EXPECT_EQ(d190,
               QStringList({"|D190|000|1352|11|1000|1000|119,99|0||", "|D190|040|1353|0|250,5|0|0|250,5||"}));
     EXPECT_EQ(linhas.filter(QStringLiteral("|0150|260002|")).size(), 1);
@@ -255,23 +218,23 @@ TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
     Moeda debitos, creditos;
     for (const QString& l : linhas) {
         const QString registro = RegistroDaLinha(l);
-        const QStringList c = Campos(l);
+        const QStringList c = CamposDaLinha(l);
         if (registro == u"C190") (c[1].toInt() >= 5000 ? debitos : creditos) += Valor(c[5]);
         if (registro == u"C490") debitos += Valor(c[5]);
         if (registro == u"D190") creditos += Valor(c[5]);
     }
-    const QStringList e110 = DoRegistro(linhas, QStringLiteral("E110"));
+    const QStringList e110 = LinhasDoRegistro(linhas, QStringLiteral("E110"));
     ASSERT_EQ(e110.size(), 1);
-    EXPECT_EQ(Valor(Campos(e110[0])[0]), debitos);
-    EXPECT_EQ(Valor(Campos(e110[0])[4]), creditos);
+    EXPECT_EQ(Valor(CamposDaLinha(e110[0])[0]), debitos);
+    EXPECT_EQ(Valor(CamposDaLinha(e110[0])[4]), creditos);
     EXPECT_EQ(debitos, Moeda(350));
     EXPECT_EQ(creditos, Valor(QStringLiteral("179,99")));
     // Without adjustments the balance and the ICMS to pay are their difference, and E116 pays it.
-    EXPECT_EQ(Valor(Campos(e110[0])[9]), debitos - creditos);
-    EXPECT_EQ(Valor(Campos(e110[0])[11]), debitos - creditos);
-    const QStringList e116 = DoRegistro(linhas, QStringLiteral("E116"));
+    EXPECT_EQ(Valor(CamposDaLinha(e110[0])[9]), debitos - creditos);
+    EXPECT_EQ(Valor(CamposDaLinha(e110[0])[11]), debitos - creditos);
+    const QStringList e116 = LinhasDoRegistro(linhas, QStringLiteral("E116"));
     ASSERT_EQ(e116.size(), 1);
-    EXPECT_EQ(Valor(Campos(e116[0])[1]), debitos - creditos);
+    EXPECT_EQ(Valor(CamposDaLinha(e116[0])[1]), debitos - creditos);
 }
 
 // Before 2018 D100 ends after COD_CTA; from January 2018 a document without municipalities carries the
@@ -295,10 +258,10 @@ TEST_F(ArquivoSpedFiscalDocumentos, MunicipiosDoD100DesdeJaneiro2018) {
         e.codMun = QStringLiteral("3599901");
         EtapasFormSpedFiscal().BlocoD(e);
         ASSERT_EQ(e.blocoD.size(), 2);
-        EXPECT_EQ(Campos(e.blocoD[0]).size(), campos);
+        EXPECT_EQ(CamposDaLinha(e.blocoD[0]).size(), campos);
         EXPECT_TRUE(e.blocoD[0].endsWith(QLatin1String(fim))) << e.blocoD[0].toStdString();
-        EXPECT_EQ(Campos(e.blocoD[0])[5], u"7");
-        EXPECT_EQ(Campos(e.blocoD[0])[9], SpedData(e.ini.addDays(14)));
+        EXPECT_EQ(CamposDaLinha(e.blocoD[0])[5], u"7");
+        EXPECT_EQ(CamposDaLinha(e.blocoD[0])[9], SpedData(e.ini.addDays(14)));
         EXPECT_EQ(e.blocoD[1], QStringLiteral("|D190|040|1352|0|100|0|0|100||"));
         EXPECT_EQ(e.colecoes.participantes, QStringList({"260003"}));
     }

@@ -9,6 +9,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
 #include <QDir>
@@ -22,61 +23,13 @@
 
 namespace {
 
-// Whole runs of the generator form's job "7", the file written to a temporary folder and read back.
-class ArquivoSpedFiscal : public ::testing::Test {
+class ArquivoSpedFiscal : public ArquivoSpedFiscalTeste {
 protected:
-    void SetUp() override {
-        PreparaBancoLivros();
-        Roteiro().Limpa();
-        PreparaEmpresaEfd();
-        DataHoraServidor = QDateTime(QDate(2032, 8, 10), QTime(9, 0));
-        antigo_ = EscolheArquivoSpedFiscal();
-        arquivo_ = pasta_.filePath(QStringLiteral("sped.txt"));
-        EscolheArquivoSpedFiscal() = [this](const QString& proposto) {
-            proposto_ = proposto;
-            return arquivo_;
-        };
-    }
+    void SetUp() override { PreparaArquivo(QDateTime(QDate(2032, 8, 10), QTime(9, 0))); }
     void TearDown() override {
-        EscolheArquivoSpedFiscal() = antigo_;
-        RemoveApuracoesEfd();
         ExecutaTeste(QStringLiteral("update config set pro_industrial='N',pro_class_contrib_ipi=null"));
-        EXPECT_FALSE(Roteiro().Pendentes());
+        ArquivoSpedFiscalTeste::TearDown();
     }
-
-    // Runs the form's generation for the month; true when a file was written.
-    bool Gera(int mes, int ano) {
-        QFile::remove(arquivo_);
-        TfrmAF form;
-        form.op = QStringLiteral("7");
-        form.FormActivate();
-        form.updA->setPosition(ano);
-        form.updM->setPosition(mes);
-        form.cmdOkClick();
-        return QFile::exists(arquivo_);
-    }
-    QStringList Linhas() const {
-        QFile f(arquivo_);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        QStringList linhas = plataforma::DeWin1252(f.readAll()).split(QStringLiteral("\r\n"));
-        if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
-        return linhas;
-    }
-    static QStringList DoRegistro(const QStringList& linhas, const QString& registro) {
-        QStringList achadas;
-        for (const QString& l : linhas)
-            if (RegistroDaLinha(l) == registro) achadas << l;
-        return achadas;
-    }
-    static QStringList Campos(const QString& linha) {
-        return linha.split(u'|').mid(2, linha.count(u'|') - 2);
-    }
-
-    QTemporaryDir pasta_;
-    QString arquivo_, proposto_;
-
-private:
-    std::function<QString(const QString&)> antigo_;
 };
 
 // Every 9900 count matches the lines of its register, and 9990 and 9999 close the file.
@@ -203,18 +156,19 @@ TEST_F(ArquivoSpedFiscal, MesComNotasCadastrosBlocoCEContagens) {
     ASSERT_TRUE(Gera(1, 2032));
     const QStringList linhas = Linhas();
 
-    const QStringList p = DoRegistro(linhas, QStringLiteral("0150"));
+    const QStringList p = LinhasDoRegistro(linhas, QStringLiteral("0150"));
     ASSERT_EQ(p.size(), 1);
-    EXPECT_EQ(Campos(p[0]).mid(0, 7),
+    EXPECT_EQ(CamposDaLinha(p[0]).mid(0, 7),
               QStringList({"530001", "Cliente Efd", "1058", "11222333000181", "", "", "3599901"}));
-    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0190")), QStringList({"|0190|EF1|Unidade Efd|"}));
-    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0200")),
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("0190")), QStringList({"|0190|EF1|Unidade Efd|"}));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("0200")),
               QStringList({"|0200|R1A|Parafuso|||EF1|01|73181500||73||18||",
                            "|0200|R1B|Porca|||EF1|01|73181600||73||18||"}));
-    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0400")), QStringList({"|0400|1|Venda de mercadoria|"}));
-    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0450")), QStringList({"|0450|1|Texto um|"}));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("0400")),
+              QStringList({"|0400|1|Venda de mercadoria|"}));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("0450")), QStringList({"|0450|1|Texto um|"}));
     // 0000, 0001, 0005, 0100, 0150, 0190, two 0200, 0400, 0450 and 0990 itself.
-    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0990")), QStringList({"|0990|11|"}));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("0990")), QStringList({"|0990|11|"}));
 
     const qsizetype c001 = linhas.indexOf(QStringLiteral("|C001|0|"));
     ASSERT_EQ(c001, 13); // after block B
@@ -224,15 +178,15 @@ TEST_F(ArquivoSpedFiscal, MesComNotasCadastrosBlocoCEContagens) {
     EXPECT_EQ(registrosC, QStringList({"C100", "C110", "C170", "C170", "C190", "C190", "C100"}));
     EXPECT_EQ(linhas[c001 + 8], QStringLiteral("|C990|9|"));
     EXPECT_EQ(linhas[c001 + 9], QStringLiteral("|D001|1|"));
-    const QStringList c100 = DoRegistro(linhas, QStringLiteral("C100"));
-    EXPECT_EQ(Campos(c100[0]).mid(0, 11),
+    const QStringList c100 = LinhasDoRegistro(linhas, QStringLiteral("C100"));
+    EXPECT_EQ(CamposDaLinha(c100[0]).mid(0, 11),
               QStringList({"1", "0", "530001", "01", "00", "1", "10", "", "05012032", "05012032", "160"}));
-    EXPECT_EQ(Campos(c100[1]).mid(0, 8), QStringList({"1", "0", "", "01", "02", "1", "11", ""}));
+    EXPECT_EQ(CamposDaLinha(c100[1]).mid(0, 8), QStringList({"1", "0", "", "01", "02", "1", "11", ""}));
 
     // The groups add up to the note: accounting value, base and ICMS.
     Moeda opr, base, icms;
-    for (const QString& l : DoRegistro(linhas, QStringLiteral("C190"))) {
-        const QStringList c = Campos(l);
+    for (const QString& l : LinhasDoRegistro(linhas, QStringLiteral("C190"))) {
+        const QStringList c = CamposDaLinha(l);
         Moeda v;
         ASSERT_TRUE(Moeda::DeTexto(c[3], v));
         opr += v;
@@ -245,7 +199,7 @@ TEST_F(ArquivoSpedFiscal, MesComNotasCadastrosBlocoCEContagens) {
     EXPECT_EQ(base, Moeda(160));
     EXPECT_EQ(icms, Moeda::DeDouble(22.8));
     ConfereBloco9(linhas);
-    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("9900")).first(), QStringLiteral("|9900|0000|1|"));
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("9900")).first(), QStringLiteral("|9900|0000|1|"));
 }
 
 TEST_F(ArquivoSpedFiscal, AvisosDasNotasListadosDepoisDoArquivo) {
@@ -286,7 +240,7 @@ TEST_F(ArquivoSpedFiscal, IndustrialEscolheClasseUmaVezDesde2020) {
     Roteiro().EsperaMensagem(QStringLiteral("Opção escolhida: 02"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(6, 2032));
-    EXPECT_EQ(Campos(Linhas()[0]).last(), QStringLiteral("0"));
+    EXPECT_EQ(CamposDaLinha(Linhas()[0]).last(), QStringLiteral("0"));
     EXPECT_EQ(Linhas()[2], QStringLiteral("|0002|02|"));
     EXPECT_EQ(ValorTeste(QStringLiteral("select pro_class_contrib_ipi from config")).toString().trimmed(),
               QStringLiteral("02"));
@@ -305,8 +259,8 @@ TEST_F(ArquivoSpedFiscal, IndustrialAntesDe2020SemRegistro0002) {
     ExecutaTeste(QStringLiteral("update config set pro_industrial='S'"));
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(11, 2015));
-    EXPECT_TRUE(DoRegistro(Linhas(), QStringLiteral("0002")).isEmpty());
-    EXPECT_EQ(Campos(Linhas()[0]).mid(0, 1), QStringList({"009"}));
+    EXPECT_TRUE(LinhasDoRegistro(Linhas(), QStringLiteral("0002")).isEmpty());
+    EXPECT_EQ(CamposDaLinha(Linhas()[0]).mid(0, 1), QStringList({"009"}));
 }
 
 // The writers of the other blocks run in the run's order and their lines land in file order.
