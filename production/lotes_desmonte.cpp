@@ -358,12 +358,21 @@ int AbreRequisicaoDesmonte(int lote, qint64 ns, std::vector<ComponenteDesmonte>&
     return des_id;
 }
 
-bool CadastraDesmonte(int lote, qint64 ns, const std::vector<ComponenteDesmonte>& componentes) {
+namespace {
+
+// The open request of the serial, or 0 when there is none or a listing has blocked the requests.
+int RequisicaoParaMudar(int lote, qint64 ns) {
     if (ExistemDesmontesBloqueados()) {
         MostraMensagem(MsgDesmontesBloqueados);
-        return false;
+        return 0;
     }
-    const int des_id = RequisicaoDesmonteAberta(lote, ns);
+    return RequisicaoDesmonteAberta(lote, ns);
+}
+
+} // namespace
+
+bool CadastraDesmonte(int lote, qint64 ns, const std::vector<ComponenteDesmonte>& componentes) {
+    const int des_id = RequisicaoParaMudar(lote, ns);
     if (des_id == 0) return false;
     try {
         TransacaoBanco t;
@@ -388,11 +397,7 @@ bool CadastraDesmonte(int lote, qint64 ns, const std::vector<ComponenteDesmonte>
 }
 
 bool CancelaDesmonte(int lote, qint64 ns) {
-    if (ExistemDesmontesBloqueados()) {
-        MostraMensagem(MsgDesmontesBloqueados);
-        return false;
-    }
-    const int des_id = RequisicaoDesmonteAberta(lote, ns);
+    const int des_id = RequisicaoParaMudar(lote, ns);
     if (des_id == 0) return false;
     try {
         TransacaoBanco t;
