@@ -24,7 +24,6 @@ namespace {
 
 constexpr int DireitoAlteraLotes = 18;   // USU_IA_PROD
 constexpr int DireitoConfirmaLotes = 20; // USU_CONFIRM_L
-constexpr int FluxoProducao = 3;
 constexpr int FluxoProcessoCancelaLote = 4;
 
 QString Num(qint64 n) {

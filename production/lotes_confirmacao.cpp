@@ -8,6 +8,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "production/lotes.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
 #include "stock/dmob_estoque.h"
@@ -20,8 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int FluxoProducao = 3;
 
 QString Num(qint64 n) {
     return QString::number(n);

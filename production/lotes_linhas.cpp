@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int FluxoProducao = 3;
-
 const QString JaConfirmado = QStringLiteral("Este lote já foi confirmado.");
 
 QString Num(qint64 n) {

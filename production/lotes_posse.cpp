@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int FluxoProducao = 3;
-
 QString Num(qint64 n) {
     return QString::number(n);
 }
