@@ -6,6 +6,7 @@
 #include "production/frmproducao1.h"
 #include "production/lotes_quebra.h"
 #include "tests/production/lotes_apoio.h"
+#include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
 
@@ -49,12 +50,7 @@ protected:
                 .arg(lote)
                 .arg(QLatin1String(mat)));
     }
-    static void Quantidade(double q) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.valor = q;
-        Roteiro().Responde(TipoDialogo::PedeValor, r);
-    }
+    static void Quantidade(double q) { RespondeValor(q); }
 };
 
 TEST_F(QuebraLotes, QuebraLevaAPartilhaDoSeparadoEDoReservado) {

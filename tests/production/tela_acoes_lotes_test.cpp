@@ -5,6 +5,7 @@
 #include "production/frmdesmonte.h"
 #include "production/frmproducao1.h"
 #include "tests/production/lotes_apoio.h"
+#include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
@@ -37,11 +38,7 @@ protected:
         Executa("delete from materiais_saldo");
     }
     static void Serie(double ns) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.valor = ns;
-        Roteiro().Responde(TipoDialogo::PedeValor, r,
-                           QStringLiteral("Nº de Série do produto a ser desmontado"));
+        RespondeValor(ns, QStringLiteral("Nº de Série do produto a ser desmontado"));
     }
 };
 
