@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "production/frmproducao1.h"
 #include "production/lotes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_desmonte.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr int DireitoAlteraLotes = 18;   // USU_IA_PROD
 constexpr int DireitoConfirmaLotes = 20; // USU_CONFIRM_L
 constexpr int FluxoProcessoCancelaLote = 4;
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 Moeda LeMoeda(const QString& texto) {
     Moeda valor;

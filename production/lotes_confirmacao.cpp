@@ -9,6 +9,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/lotes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
 #include "stock/dmob_estoque.h"
@@ -21,10 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 Moeda LeMoeda(const QString& texto) {
     Moeda valor;

@@ -12,6 +12,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/lotes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
 #include "stock/compromissos.h"
@@ -23,10 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 // A quantity of the listings: whole numbers as such, a fraction with its decimal comma.
 QString TextoQuant(Moeda q) {

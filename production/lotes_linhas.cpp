@@ -11,16 +11,13 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/lotes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_reserva.h"
 #include "stock/movimenta_estoque.h"
 
 namespace {
 
 const QString JaConfirmado = QStringLiteral("Este lote já foi confirmado.");
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 void ReivindicaAberto(TransacaoBanco& t, int lop_id) {
     t.Reivindica(
