@@ -87,9 +87,7 @@ QList<LinhaLote> Linhas(int lop_id) {
 // false when an exit was refused (told).
 bool ReverteEstoqueNormal(TransacaoBanco& t, int lop_id, const DadosLote& d, int origem) {
     for (const LinhaLote& l : Linhas(lop_id))
-        if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, l.mat_id,
-                                      NecessidadeLinhaLote(l.quant.ParaDouble(), d.quant), Moeda(), false,
-                                      FluxoProducao, lop_id, -1, -1, QString()))
+        if (!MovimentaEstoqueLote(t, l.mat_id, NecessidadeLinhaLote(l.quant.ParaDouble(), d.quant), lop_id))
             return false;
     return TdmoB::Movimenta_Estoque(t, origem, d.produto, -Moeda(d.quant), Moeda(), false, FluxoProducao,
                                     lop_id, -1, -1, QString());

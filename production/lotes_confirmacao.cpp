@@ -327,9 +327,7 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
     try {
         TransacaoBanco t;
         for (const auto& [codigo, ajuste] : ajustes)
-            if (ajuste != Moeda() &&
-                !TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, codigo, ajuste, Moeda(), false,
-                                          FluxoProducao, lop_id, -1, -1, QString()))
+            if (ajuste != Moeda() && !MovimentaEstoqueLote(t, codigo, ajuste, lop_id))
                 return ResultadoAuditoria::AjusteRecusado;
         t.Confirma();
     } catch (const AbortaSilencioso&) {

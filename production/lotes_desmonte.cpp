@@ -221,14 +221,10 @@ Confirmacao ConfirmaRequisicao(const Requisicao& r) {
         }
         for (const ComponenteDesmonte& c : linhas) {
             const Moeda volta = c.quant - perdas.value(c.mat_id);
-            if (volta > Moeda() &&
-                !TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, c.mat_id, volta, Moeda(), false,
-                                          FluxoProducao, r.lote, -1, -1, QString()))
+            if (volta > Moeda() && !MovimentaEstoqueLote(t, c.mat_id, volta, r.lote))
                 return Confirmacao::Parar;
         }
-        if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, l.produto, -Moeda(1), Moeda(), false,
-                                      FluxoProducao, r.lote, -1, -1, QString()))
-            return Confirmacao::Parar;
+        if (!MovimentaEstoqueLote(t, l.produto, -Moeda(1), r.lote)) return Confirmacao::Parar;
         const QString fabricantes =
             QStringLiteral("from ns_fab_mov m where m.ns_tip=\"3\" and m.ns_es=\"S\" and m.ns_doc=") + ns;
         t.Executa(QStringList{
@@ -519,12 +515,8 @@ bool CancelaLoteNegativo(int lop_id) {
             return false;
         }
         for (const Saida& s : saidas)
-            if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, s.mat_id, -s.quant, Moeda(), false,
-                                          FluxoProducao, lop_id, -1, -1, QString()))
-                return false;
-        if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, l.produto, Moeda(unidades), Moeda(), false,
-                                      FluxoProducao, lop_id, -1, -1, QString()))
-            return false;
+            if (!MovimentaEstoqueLote(t, s.mat_id, -s.quant, lop_id)) return false;
+        if (!MovimentaEstoqueLote(t, l.produto, Moeda(unidades), lop_id)) return false;
         t.Confirma();
         return true;
     } catch (const AbortaSilencioso&) {

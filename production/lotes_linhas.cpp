@@ -87,10 +87,7 @@ bool RemoveLinhaLoteConfirmado(int lop_id, int ilp_id) {
         t.Reivindica(QStringLiteral("delete from itemlp where ilp_id=") + Num(ilp_id) +
                          QStringLiteral(" and lop_id=") + Num(lop_id),
                      QStringLiteral("O ítem já foi removido do lote."));
-        if (volta > Moeda() &&
-            !TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, mat[0].trimmed(), volta, Moeda(), false,
-                                      FluxoProducao, lop_id, -1, -1, QString()))
-            return false;
+        if (volta > Moeda() && !MovimentaEstoqueLote(t, mat[0].trimmed(), volta, lop_id)) return false;
         t.Confirma();
         return true;
     } catch (const AbortaSilencioso&) {
