@@ -21,6 +21,9 @@ inline const QString PossePrestacao = QStringLiteral("P");
 inline const QString PossePrestacaoVirtual = QStringLiteral("V");
 } // namespace LoteCodigos
 
+// The kind of FLUXO_NOVO movement a lot's stock moves are recorded with.
+constexpr int FluxoProducao = 3;
+
 // The number of a new lot: the smallest multiple of 100 not below the highest number plus one (100 for
 // the first), so the numbers in between stay free for lots derived from another.
 int ProximoNumeroLote();
@@ -83,4 +86,3 @@ public:
 
 // Places a grid's columns in the order of `campos` and hides every other column of the query.
 void OrdenaColunasLotes(TZorbDBGrid& grade, const QStringList& campos);
-

@@ -14,6 +14,7 @@
 #include "production/frmproducao1.h"
 #include "production/lotes.h"
 #include "production/lotes_alteracoes.h"
+#include "production/lotes_apoio.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
@@ -25,10 +26,6 @@
 namespace {
 
 constexpr int DireitoDefineNS = 57; // USU_D_NS
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 // The lot's product serials as whole-number texts, in `ordem`.
 QStringList SeriesProdutoLote(int lop_id, bool ordenadas) {

@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "production/frmproducao1.h"
 #include "production/lotes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_desmonte.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
@@ -24,12 +25,7 @@ namespace {
 
 constexpr int DireitoAlteraLotes = 18;   // USU_IA_PROD
 constexpr int DireitoConfirmaLotes = 20; // USU_CONFIRM_L
-constexpr int FluxoProducao = 3;
 constexpr int FluxoProcessoCancelaLote = 4;
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 Moeda LeMoeda(const QString& texto) {
     Moeda valor;
@@ -91,9 +87,7 @@ QList<LinhaLote> Linhas(int lop_id) {
 // false when an exit was refused (told).
 bool ReverteEstoqueNormal(TransacaoBanco& t, int lop_id, const DadosLote& d, int origem) {
     for (const LinhaLote& l : Linhas(lop_id))
-        if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, l.mat_id,
-                                      NecessidadeLinhaLote(l.quant.ParaDouble(), d.quant), Moeda(), false,
-                                      FluxoProducao, lop_id, -1, -1, QString()))
+        if (!MovimentaEstoqueLote(t, l.mat_id, NecessidadeLinhaLote(l.quant.ParaDouble(), d.quant), lop_id))
             return false;
     return TdmoB::Movimenta_Estoque(t, origem, d.produto, -Moeda(d.quant), Moeda(), false, FluxoProducao,
                                     lop_id, -1, -1, QString());

@@ -8,6 +8,8 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "production/lotes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
 #include "stock/dmob_estoque.h"
@@ -20,12 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int FluxoProducao = 3;
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 Moeda LeMoeda(const QString& texto) {
     Moeda valor;
@@ -331,9 +327,7 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
     try {
         TransacaoBanco t;
         for (const auto& [codigo, ajuste] : ajustes)
-            if (ajuste != Moeda() &&
-                !TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, codigo, ajuste, Moeda(), false,
-                                          FluxoProducao, lop_id, -1, -1, QString()))
+            if (ajuste != Moeda() && !MovimentaEstoqueLote(t, codigo, ajuste, lop_id))
                 return ResultadoAuditoria::AjusteRecusado;
         t.Confirma();
     } catch (const AbortaSilencioso&) {

@@ -10,6 +10,7 @@
 #include "production/frm2obs.h"
 #include "production/frmproducao1.h"
 #include "production/livro_producao.h"
+#include "production/lotes.h"
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_criacao.h"
 #include "production/lotes_reserva.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int DireitoCliente = 2;      // USU_IA_CLI
 constexpr int DireitoAlteraLotes = 18; // USU_IA_PROD
-constexpr int FluxoProducao = 3;
 
 // Per-company rules of lot creation and of lines added to a confirmed lot.
 const QString InterruptorCustoServicoNaCriacao = QStringLiteral("LoteCustoServicoNaCriacao");

@@ -12,6 +12,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/lotes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_reserva.h"
 #include "production/numeros_serie.h"
 #include "stock/compromissos.h"
@@ -23,12 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int FluxoProducao = 3;
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 // A quantity of the listings: whole numbers as such, a fraction with its decimal comma.
 QString TextoQuant(Moeda q) {
@@ -226,14 +221,10 @@ Confirmacao ConfirmaRequisicao(const Requisicao& r) {
         }
         for (const ComponenteDesmonte& c : linhas) {
             const Moeda volta = c.quant - perdas.value(c.mat_id);
-            if (volta > Moeda() &&
-                !TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, c.mat_id, volta, Moeda(), false,
-                                          FluxoProducao, r.lote, -1, -1, QString()))
+            if (volta > Moeda() && !MovimentaEstoqueLote(t, c.mat_id, volta, r.lote))
                 return Confirmacao::Parar;
         }
-        if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, l.produto, -Moeda(1), Moeda(), false,
-                                      FluxoProducao, r.lote, -1, -1, QString()))
-            return Confirmacao::Parar;
+        if (!MovimentaEstoqueLote(t, l.produto, -Moeda(1), r.lote)) return Confirmacao::Parar;
         const QString fabricantes =
             QStringLiteral("from ns_fab_mov m where m.ns_tip=\"3\" and m.ns_es=\"S\" and m.ns_doc=") + ns;
         t.Executa(QStringList{
@@ -358,12 +349,21 @@ int AbreRequisicaoDesmonte(int lote, qint64 ns, std::vector<ComponenteDesmonte>&
     return des_id;
 }
 
-bool CadastraDesmonte(int lote, qint64 ns, const std::vector<ComponenteDesmonte>& componentes) {
+namespace {
+
+// The open request of the serial, or 0 when there is none or a listing has blocked the requests.
+int RequisicaoParaMudar(int lote, qint64 ns) {
     if (ExistemDesmontesBloqueados()) {
         MostraMensagem(MsgDesmontesBloqueados);
-        return false;
+        return 0;
     }
-    const int des_id = RequisicaoDesmonteAberta(lote, ns);
+    return RequisicaoDesmonteAberta(lote, ns);
+}
+
+} // namespace
+
+bool CadastraDesmonte(int lote, qint64 ns, const std::vector<ComponenteDesmonte>& componentes) {
+    const int des_id = RequisicaoParaMudar(lote, ns);
     if (des_id == 0) return false;
     try {
         TransacaoBanco t;
@@ -388,11 +388,7 @@ bool CadastraDesmonte(int lote, qint64 ns, const std::vector<ComponenteDesmonte>
 }
 
 bool CancelaDesmonte(int lote, qint64 ns) {
-    if (ExistemDesmontesBloqueados()) {
-        MostraMensagem(MsgDesmontesBloqueados);
-        return false;
-    }
-    const int des_id = RequisicaoDesmonteAberta(lote, ns);
+    const int des_id = RequisicaoParaMudar(lote, ns);
     if (des_id == 0) return false;
     try {
         TransacaoBanco t;
@@ -519,12 +515,8 @@ bool CancelaLoteNegativo(int lop_id) {
             return false;
         }
         for (const Saida& s : saidas)
-            if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, s.mat_id, -s.quant, Moeda(), false,
-                                          FluxoProducao, lop_id, -1, -1, QString()))
-                return false;
-        if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, l.produto, Moeda(unidades), Moeda(), false,
-                                      FluxoProducao, lop_id, -1, -1, QString()))
-            return false;
+            if (!MovimentaEstoqueLote(t, s.mat_id, -s.quant, lop_id)) return false;
+        if (!MovimentaEstoqueLote(t, l.produto, Moeda(unidades), lop_id)) return false;
         t.Confirma();
         return true;
     } catch (const AbortaSilencioso&) {

@@ -11,18 +11,13 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/lotes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_reserva.h"
 #include "stock/movimenta_estoque.h"
 
 namespace {
 
-constexpr int FluxoProducao = 3;
-
 const QString JaConfirmado = QStringLiteral("Este lote já foi confirmado.");
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 void ReivindicaAberto(TransacaoBanco& t, int lop_id) {
     t.Reivindica(
@@ -92,10 +87,7 @@ bool RemoveLinhaLoteConfirmado(int lop_id, int ilp_id) {
         t.Reivindica(QStringLiteral("delete from itemlp where ilp_id=") + Num(ilp_id) +
                          QStringLiteral(" and lop_id=") + Num(lop_id),
                      QStringLiteral("O ítem já foi removido do lote."));
-        if (volta > Moeda() &&
-            !TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, mat[0].trimmed(), volta, Moeda(), false,
-                                      FluxoProducao, lop_id, -1, -1, QString()))
-            return false;
+        if (volta > Moeda() && !MovimentaEstoqueLote(t, mat[0].trimmed(), volta, lop_id)) return false;
         t.Confirma();
         return true;
     } catch (const AbortaSilencioso&) {

@@ -12,14 +12,11 @@
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "production/lotes.h"
+#include "production/lotes_apoio.h"
 
 #include <vector>
 
 namespace {
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 struct Componente {
     QString codigo;

@@ -9,6 +9,7 @@
 #include "core/tab_notas.h"
 #include "core/varglobal.h"
 #include "production/lotes.h"
+#include "production/lotes_apoio.h"
 #include "stock/dmob_estoque.h"
 #include "stock/estoque_processos.h"
 
@@ -17,12 +18,6 @@
 #include <QStringList>
 
 namespace {
-
-constexpr int FluxoProducao = 3;
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 Moeda LeMoeda(const QString& texto) {
     Moeda valor;

@@ -14,6 +14,7 @@
 #include "production/frmserie1.h"
 #include "production/lotes.h"
 #include "production/lotes_alteracoes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_reserva.h"
 
 #include <QMap>
@@ -28,10 +29,6 @@ constexpr int DireitoConfirmaLotes = 20; // USU_CONFIRM_L
 
 const QString LoteMudou = QStringLiteral(
     "O lote foi alterado em outra estação enquanto a operação era preparada. Nada foi gravado.");
-
-QString Num(qint64 n) {
-    return QString::number(n);
-}
 
 QString Quant(Moeda q) {
     return NumeroSQL(q.ParaDouble());

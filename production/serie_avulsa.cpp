@@ -143,6 +143,13 @@ private:
                    QString::number(mat_pk_) + u',' + TextoSQL(ns) + QStringLiteral(",\"E\",\"N\")"));
     }
 
+    // The exit columns of a component or product serial (a manufacturer serial keeps its exit in
+    // its history).
+    QString ColunasSaida(const QString& letra, const QString& link) const {
+        if (p_.serieA == u'C') return QStringLiteral("NSC_S=") + letra + QStringLiteral(",LN_ID_S=") + link;
+        return QStringLiteral("NSP_S=") + letra + QStringLiteral(",NOT_ID_S=") + link;
+    }
+
     // The write that moves the serial, claiming it in the situation it was read in.
     void Reivindica(const QString& ns, const QString& conjunto, const QString& situacao) {
         QString sql;
@@ -192,15 +199,8 @@ private:
         if (l.mat_pk != mat_pk_)
             return Recusa(ns, QStringLiteral("  não é do ítem selecionado. Saida não Confirmada."));
         if (l.situacao != QStringLiteral("E")) return Recusa(ns, QStringLiteral("  já saiu."));
-        if (p_.serieA == u'C')
-            Reivindica(ns,
-                       QStringLiteral("NSC_S=") + TextoSQL(letra_) + QStringLiteral(",LN_ID_S=") + link_ +
-                           QStringLiteral(",NS_SITUACAO=\"A\""),
-                       l.situacao);
-        else if (p_.serieA == u'P')
-            Reivindica(ns,
-                       QStringLiteral("NSP_S=") + TextoSQL(letra_) + QStringLiteral(",NOT_ID_S=") + link_ +
-                           QStringLiteral(",NS_SITUACAO=\"A\""),
+        if (!Fabricante())
+            Reivindica(ns, ColunasSaida(TextoSQL(letra_), link_) + QStringLiteral(",NS_SITUACAO=\"A\""),
                        l.situacao);
         else {
             Reivindica(ns, QStringLiteral("NS_SITUACAO=\"S\",NS_TIP=null,NS_DOC=null"), l.situacao);
@@ -214,10 +214,11 @@ private:
         if (l.mat_pk != mat_pk_)
             return Recusa(ns, QStringLiteral("  não é do ítem selecionado. Retorno não Confirmado."));
         if (l.situacao == QStringLiteral("E")) return Recusa(ns, QStringLiteral("  ainda não saiu."));
-        if (p_.serieA == u'C')
-            Reivindica(ns, QStringLiteral("NSC_S=null,LN_ID_S=null,NS_SITUACAO=\"E\""), l.situacao);
-        else if (p_.serieA == u'P')
-            Reivindica(ns, QStringLiteral("NSP_S=null,NOT_ID_S=null,NS_SITUACAO=\"E\""), l.situacao);
+        if (!Fabricante())
+            Reivindica(ns,
+                       ColunasSaida(QStringLiteral("null"), QStringLiteral("null")) +
+                           QStringLiteral(",NS_SITUACAO=\"E\""),
+                       l.situacao);
         else {
             Reivindica(ns, QStringLiteral("NS_SITUACAO=\"E\",NS_TIP=null,NS_DOC=null"), l.situacao);
             Historico(ns, QStringLiteral("E"), TipoHistorico(false), DocumentoHistorico(documento_));
@@ -281,14 +282,8 @@ private:
         if (l.mat_pk != mat_pk_)
             return Recusa(ns, QStringLiteral("  não é do ítem selecionado. Alteracao não Confirmada."));
         if (l.situacao == QStringLiteral("E")) return Recusa(ns, QStringLiteral("  ainda não saiu."));
-        if (p_.serieA == u'C')
-            Reivindica(ns, QStringLiteral("NSC_S=") + TextoSQL(letra_) + QStringLiteral(",LN_ID_S=") + link_,
-                       l.situacao);
-        else if (p_.serieA == u'P')
-            Reivindica(ns, QStringLiteral("NSP_S=") + TextoSQL(letra_) + QStringLiteral(",NOT_ID_S=") + link_,
-                       l.situacao);
-        else
-            return Recusa(ns, QStringLiteral("  é de fabricante. Alteracao não Confirmada."));
+        if (Fabricante()) return Recusa(ns, QStringLiteral("  é de fabricante. Alteracao não Confirmada."));
+        Reivindica(ns, ColunasSaida(TextoSQL(letra_), link_), l.situacao);
         return EntreAspas(ns) + QStringLiteral("  -> ALTERACAO CONFIRMADA");
     }
 

@@ -137,6 +137,22 @@ void Secao(const QString& titulo, const QString& colunas, const QStringList& lin
     stl << linhas;
 }
 
+// Company header, title and the serial's item line; tells the user when the serial is unknown.
+bool CabecalhoConsulta(TNQuery& q, const QString& texto, const QString& tipo, QStringList& stl) {
+    if (q.Eof()) {
+        MostraMensagem(QStringLiteral("O número de série  ") + EntreAspas(texto) +
+                       QStringLiteral("  não existe."));
+        return false;
+    }
+    const QString mat_id = q.FieldByName("MAT_ID").AsString().trimmed();
+    TdmoB::CabecarioEmpresa(stl);
+    stl << QStringLiteral("Consulta de Número de Série - ") + tipo << QStringLiteral("<hr>");
+    stl << QStringLiteral("NS: ") + EntreAspas(texto) + QStringLiteral("   Ítem: ") + mat_id +
+               QStringLiteral(" - ") + TdmoB::MATDESCRICAO(mat_id);
+    stl << QString();
+    return true;
+}
+
 const QString ColunasEstoque =
     QStringLiteral("  Numero Serie Item                                          Entrada");
 
@@ -152,17 +168,7 @@ bool ConsultaNSComponente(QString& texto, QStringList& stl) {
                        "c.NS_SITUACAO from NS_COMP c left join MATERIAIS m on m.MAT_PK=c.MAT_PK where "
                        "c.NSC_ID=") +
         texto);
-    if (q.Eof()) {
-        MostraMensagem(QStringLiteral("O número de série  ") + EntreAspas(texto) +
-                       QStringLiteral("  não existe."));
-        return false;
-    }
-    const QString mat_id = q.FieldByName("MAT_ID").AsString().trimmed();
-    TdmoB::CabecarioEmpresa(stl);
-    stl << QStringLiteral("Consulta de Número de Série - Componente") << QStringLiteral("<hr>");
-    stl << QStringLiteral("NS: ") + EntreAspas(texto) + QStringLiteral("   Ítem: ") + mat_id +
-               QStringLiteral(" - ") + TdmoB::MATDESCRICAO(mat_id);
-    stl << QString();
+    if (!CabecalhoConsulta(q, texto, QStringLiteral("Componente"), stl)) return false;
 
     const QString e = q.FieldByName("NSC_E").AsString().trimmed().left(1);
     const QString le = q.FieldByName("LN_ID_E").AsString().trimmed();
@@ -361,17 +367,7 @@ bool ConsultaNSFabricante(QString& texto, QStringList& stl) {
         QStringLiteral("select f.NS_PK,f.NS_SITUACAO,f.NS_TIP,cast(f.NS_DOC as bigint) NS_DOC,m.MAT_ID from "
                        "NS_FAB f left join MATERIAIS m on m.MAT_PK=f.MAT_PK where f.NS_ID=") +
         TextoSQL(texto));
-    if (q.Eof()) {
-        MostraMensagem(QStringLiteral("O número de série  ") + EntreAspas(texto) +
-                       QStringLiteral("  não existe."));
-        return false;
-    }
-    const QString mat_id = q.FieldByName("MAT_ID").AsString().trimmed();
-    TdmoB::CabecarioEmpresa(stl);
-    stl << QStringLiteral("Consulta de Número de Série - Fabricante") << QStringLiteral("<hr>");
-    stl << QStringLiteral("NS: ") + EntreAspas(texto) + QStringLiteral("   Ítem: ") + mat_id +
-               QStringLiteral(" - ") + TdmoB::MATDESCRICAO(mat_id);
-    stl << QString();
+    if (!CabecalhoConsulta(q, texto, QStringLiteral("Fabricante"), stl)) return false;
     const QString sit = q.FieldByName("NS_SITUACAO").AsString().trimmed();
     struct Texto {
         const char* sit;

@@ -11,6 +11,7 @@
 #include "production/lotes_alteracoes.h"
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/production/banco_producao.h"
+#include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
@@ -62,12 +63,7 @@ protected:
                 .arg(coluna)
                 .arg(lote));
     }
-    static void Valor_(double valor) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.valor = valor;
-        Roteiro().Responde(TipoDialogo::PedeValor, r);
-    }
+    static void Valor_(double valor) { RespondeValor(valor); }
     static void Data(QDate data) {
         RespostaDialogo r;
         r.confirmado = true;

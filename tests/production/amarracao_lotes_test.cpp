@@ -5,7 +5,7 @@
 #include "core/formularios.h"
 #include "core/varglobal.h"
 #include "production/lotes_amarracao.h"
-#include "tests/production/banco_producao.h"
+#include "tests/production/lotes_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
 
@@ -16,13 +16,11 @@
 
 namespace {
 
-class AmarracaoLotes : public ::testing::Test {
+class AmarracaoLotes : public TesteLotes {
 protected:
+    AmarracaoLotes() : TesteLotes(QStringLiteral("AMARRA"), ComDireitos) {}
     void SetUp() override {
-        Limpa();
-        usuarioAntes_ = IdUsuario;
-        IdUsuario = 9001;
-        InsereUsuario(9001, QStringLiteral("AMARRA"));
+        TesteLotes::SetUp();
         InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
         InsereMaterial(2, "C1", "PLACA");
         InsereMaterial(3, "C2", "GABINETE");
@@ -39,19 +37,12 @@ protected:
             Componente(c, 2, "null", "E");
         Componente(601, 3, "null", "E");
         Componente(507, 2, "1003", "L");
-        Roteiro().Limpa();
     }
     void TearDown() override {
         InstalaInterceptadorFormularios({});
-        Limpa();
-        IdUsuario = usuarioAntes_;
-        EXPECT_FALSE(Roteiro().Pendentes());
-        Roteiro().Limpa();
+        TesteLotes::TearDown();
     }
-    static void Limpa() {
-        Executa("delete from lotep_substituicao");
-        EsvaziaProducao();
-    }
+    void LimpaTabelas() override { Executa("delete from lotep_substituicao"); }
     static void Componente(int nsc, int mat_pk, const char* maquina, const char* situacao) {
         Executa(QStringLiteral("insert into ns_comp(nsc_id,mat_pk,nsc_s,ln_id_s,ns_situacao) "
                                "values(%1,%2,%3,%4,'%5')")
@@ -68,8 +59,6 @@ protected:
     static int Ligados() {
         return Contagem("select count(*) from ns_comp where nsc_s='L' and ns_situacao='L' and nsc_id<>507");
     }
-
-    int usuarioAntes_ = 0;
 };
 
 TEST_F(AmarracaoLotes, ArquivoInteiroVinculaCadaComponenteASuaMaquina) {

@@ -12,6 +12,7 @@
 #include "production/lotes_criacao.h"
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/production/banco_producao.h"
+#include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
@@ -104,12 +105,7 @@ protected:
                            "(select * from itemlp where lop_id=%1 order by mat_id)")
                 .arg(lote));
     }
-    static void ValorDigitado(double valor, const QString& contem = {}) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.valor = valor;
-        Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
-    }
+    static void ValorDigitado(double valor, const QString& contem = {}) { RespondeValor(valor, contem); }
     // The two-line prompts answered with these texts; every other form shows as usual.
     static void Responde2Obs(const QString& t1, const QString& t2) {
         InstalaInterceptadorFormularios([=](QDialog& d, const QString&) {

@@ -5,7 +5,7 @@
 #include "production/frmdesmonte.h"
 #include "production/lotes_cancelamento.h"
 #include "production/lotes_desmonte.h"
-#include "tests/production/banco_producao.h"
+#include "tests/production/lotes_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
@@ -19,17 +19,20 @@ namespace {
 
 const char* const PerguntaConfirmar = "Tem certeza que deseja confirmar a listagem de desmonte?";
 
-class DesmonteLotes : public ::testing::Test {
+class DesmonteLotes : public TesteLotes {
 protected:
+    DesmonteLotes() : TesteLotes(QStringLiteral("DESMONTE"), ComDireitos) {}
     void SetUp() override {
-        usuarioAntes_ = IdUsuario;
-        IdUsuario = 9001;
-        Prepara();
-        Roteiro().Limpa();
+        TesteLotes::SetUp();
+        Materiais();
     }
-    static void Prepara() {
+    // Back to the rows a test starts from.
+    void Prepara() {
         Limpa();
         InsereUsuario(9001, QStringLiteral("DESMONTE"));
+        Materiais();
+    }
+    static void Materiais() {
         InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
         InsereMaterial(2, "C1", "PLACA");
         InsereMaterial(3, "C2", "GABINETE");
@@ -40,16 +43,9 @@ protected:
         Executa("update materiais set mat_prcom=5");
         Executa("update or insert into estoques(est_id,est_nome)values(1,'GERAL')matching(est_id)");
     }
-    void TearDown() override {
-        Limpa();
-        IdUsuario = usuarioAntes_;
-        EXPECT_FALSE(Roteiro().Pendentes());
-        Roteiro().Limpa();
-    }
-    static void Limpa() {
+    void LimpaTabelas() override {
         for (const char* t : {"lotep_cancel_perda", "lotep_cancel", "materiais_saldo", "fluxo_novo"})
             Executa(QStringLiteral("delete from ") + QLatin1String(t));
-        EsvaziaProducao();
     }
     // Lot 100, confirmed, 2 PROD1 of 2 C1, 1 C2 and 1 F1 each; product serial 1001 carries component
     // serials 501 and 502 and manufacturer serial FAB1, 1002 carries 503, 504 and FAB2.
@@ -93,9 +89,6 @@ protected:
         return Valor(
             "select list(des_situacao,'') from (select des_situacao from lotep_cancel order by des_id)");
     }
-
-private:
-    int usuarioAntes_ = 0;
 };
 
 TEST_F(DesmonteLotes, ConfirmacaoDevolveComponentesTiraProdutoELiberaSeries) {

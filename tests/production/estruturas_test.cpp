@@ -8,6 +8,7 @@
 #include "production/frmpmontado.h"
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/production/banco_producao.h"
+#include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
@@ -79,12 +80,6 @@ protected:
             QTest::keyClick(l->edt1, Qt::Key_End);
             l->cmdSeguir->click();
         });
-    }
-    static void RespondeValor(double valor) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.valor = valor;
-        Roteiro().Responde(TipoDialogo::PedeValor, r);
     }
 };
 

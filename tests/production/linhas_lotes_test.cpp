@@ -5,22 +5,18 @@
 #include "production/frmproducao1.h"
 #include "production/lotes_linhas.h"
 #include "production/lotes_listagens.h"
-#include "tests/production/banco_producao.h"
+#include "tests/production/lotes_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class LinhasLotes : public ::testing::Test {
+class LinhasLotes : public TesteLotes {
 protected:
+    LinhasLotes() : TesteLotes(QStringLiteral("LINHAS"), SemDireitos) {}
     void SetUp() override {
-        Limpa();
-        usuarioAntes_ = IdUsuario;
-        IdUsuario = 9001;
-        direitosAntes_ = Direitos;
-        Direitos.fill(QChar());
-        InsereUsuario(9001, QStringLiteral("LINHAS"));
+        TesteLotes::SetUp();
         InsereUsuario(9002, QStringLiteral("OUTRO"));
         InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
         InsereMaterial(2, "C1", "PLACA");
@@ -33,19 +29,10 @@ protected:
         InsereLote({100, "A", "2024-05-20 09:00:00", "PROD1", 2, "usu_id=9002"});
         InsereItemLote(90001, 100, "C1", 1.5, 3, 0);
         InsereItemLote(90002, 100, "C2", 1, 2, 1);
-        Roteiro().Limpa();
     }
-    void TearDown() override {
-        Limpa();
-        IdUsuario = usuarioAntes_;
-        Direitos = direitosAntes_;
-        EXPECT_FALSE(Roteiro().Pendentes());
-        Roteiro().Limpa();
-    }
-    static void Limpa() {
+    void LimpaTabelas() override {
         Executa("delete from materiais_saldo");
         Executa("delete from fluxo_novo");
-        EsvaziaProducao();
     }
     static QString Linhas(int lote) {
         return Valor(
@@ -53,9 +40,6 @@ protected:
                            "from itemlp where lop_id=%1 order by mat_id)")
                 .arg(lote));
     }
-
-    int usuarioAntes_ = 0;
-    std::array<QChar, QuantidadeDireitos> direitosAntes_;
 };
 
 TEST_F(LinhasLotes, TrocaERemocoesRecusamSeparadoEConfirmado) {

@@ -7,7 +7,7 @@
 #include "platform/caminhos.h"
 #include "production/frmproducao1.h"
 #include "production/lotes_listagens.h"
-#include "tests/production/banco_producao.h"
+#include "tests/production/lotes_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/planilha_lida.h"
 
@@ -36,31 +36,24 @@ QString Nota(int id, int numero, const QString& quant) {
         .arg(quant);
 }
 
-class ListagensLotes : public ::testing::Test {
+class ListagensLotes : public TesteLotes {
 protected:
+    ListagensLotes() : TesteLotes(QStringLiteral("MARIA"), ComDireitos) {}
     void SetUp() override {
-        Limpa();
+        TesteLotes::SetUp();
         InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
         InsereMaterial(2, "C1", "PLACA");
-        InsereUsuario(9001, "MARIA");
-        usuarioAntes_ = IdUsuario;
-        IdUsuario = 9001;
         dataAntes_ = DataHoraServidor;
         DataHoraServidor = QDateTime(QDate(2024, 5, 20), QTime(10, 5));
-        Roteiro().Limpa();
     }
     void TearDown() override {
         InstalaInterceptadorFormularios({});
-        IdUsuario = usuarioAntes_;
         DataHoraServidor = dataAntes_;
-        Limpa();
-        EXPECT_FALSE(Roteiro().Pendentes());
-        Roteiro().Limpa();
+        TesteLotes::TearDown();
     }
-    static void Limpa() {
+    void LimpaTabelas() override {
         Executa("delete from itemns where itn_id>=9100 and itn_id<9200");
         Executa("delete from notas where not_id>=9100 and not_id<9200");
-        EsvaziaProducao();
     }
     static void NotaComLote(int not_id, int numero, const char* es, double quant, int lote,
                             const QString& atribuicoes = {}) {
@@ -94,7 +87,6 @@ protected:
                                   : LePlanilha(QDir(plataforma::PastaTemp()).filePath(arquivos.first()));
     }
 
-    int usuarioAntes_ = 0;
     QDateTime dataAntes_;
 };
 

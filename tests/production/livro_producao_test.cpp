@@ -4,7 +4,7 @@
 #include "platform/caminhos.h"
 #include "production/frmproducao1.h"
 #include "production/livro_producao.h"
-#include "tests/production/banco_producao.h"
+#include "tests/production/lotes_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
@@ -18,39 +18,32 @@ QString Linha(const QString& codigo, const QString& descricao, int largura, cons
     return codigo.leftJustified(20, u' ') + u' ' + descricao.leftJustified(largura, u' ') + sufixo;
 }
 
-class LivroProducao : public ::testing::Test {
+class LivroProducao : public TesteLotes {
 protected:
+    LivroProducao() : TesteLotes(QStringLiteral("MARIA"), ComDireitos) {}
     void SetUp() override {
-        Limpa();
+        TesteLotes::SetUp();
         InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
         InsereMaterial(2, "C1", "PLACA");
         InsereMaterial(3, "C2", "GABINETE");
         InserePessoa(8001, "ANA TESTE");
-        InsereUsuario(9001, "MARIA");
         configInserida_ = Contagem("select count(*) from config") == 0;
         if (configInserida_) Executa("insert into config(pro_cnpj,pro_uf) values('11222333000181','SP')");
         Executa("update or insert into estoques(est_id,est_nome)values(1,'GERAL')matching(est_id)");
         Executa("update or insert into estoques(est_id,est_nome)values(2,'NAO CONFORME')matching(est_id)");
         Executa("update config set pro_ntc='N', pro_nome='FABRICA TESTE  '");
-        usuarioAntes_ = IdUsuario;
-        IdUsuario = 9001;
         dataAntes_ = DataHoraServidor;
         DataHoraServidor = QDateTime(QDate(2024, 5, 20), QTime(10, 5));
-        Roteiro().Limpa();
     }
     void TearDown() override {
-        IdUsuario = usuarioAntes_;
         DataHoraServidor = dataAntes_;
-        Limpa();
+        TesteLotes::TearDown();
         Executa("update config set pro_ntc='N'");
         if (configInserida_) Executa("delete from config");
-        EXPECT_FALSE(Roteiro().Pendentes());
-        Roteiro().Limpa();
     }
-    static void Limpa() {
+    void LimpaTabelas() override {
         Executa("delete from materiais_saldo");
         Executa("delete from obs where o_id>=9001");
-        EsvaziaProducao();
     }
     // An open lot of 3 units: C1 short by one unit, C2 covered.
     static void LoteAberto() {
@@ -64,7 +57,6 @@ protected:
     }
 
     bool configInserida_ = false;
-    int usuarioAntes_ = 0;
     QDateTime dataAntes_;
 };
 

@@ -3,7 +3,7 @@
 // nothing, an order already on a sale note is a repeat.
 #include "core/varglobal.h"
 #include "production/lotes_pedido_web.h"
-#include "tests/production/banco_producao.h"
+#include "tests/production/lotes_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/servidores_locais.h"
 
@@ -29,37 +29,23 @@ const QByteArray PedidoGravado = R"(<?xml version="1.0" encoding="UTF-8"?>
  </ITEM>
 </DADOS>)";
 
-class PedidoWebLotes : public ::testing::Test {
+class PedidoWebLotes : public TesteLotes {
 protected:
+    PedidoWebLotes() : TesteLotes(QStringLiteral("WEB"), ComDireitos) {}
     void SetUp() override {
-        Limpa();
-        usuarioAntes_ = IdUsuario;
-        IdUsuario = 9001;
-        InsereUsuario(9001, QStringLiteral("WEB"));
+        TesteLotes::SetUp();
         InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
         InsereMaterial(2, "C1", "PLACA");
         InsereMaterial(3, "PROD2", "OUTRO MONTADO");
         Executa("update materiais set mat_pm='S' where mat_pk in(1,3)");
         InsereLote({4321, "C", "2024-05-20 09:00:00", "PROD1", 1});
-        Roteiro().Limpa();
     }
-    void TearDown() override {
-        Limpa();
-        IdUsuario = usuarioAntes_;
-        EXPECT_FALSE(Roteiro().Pendentes());
-        Roteiro().Limpa();
-    }
-    static void Limpa() {
-        Executa("delete from notas where not_id>=9100 and not_id<9200");
-        EsvaziaProducao();
-    }
+    void LimpaTabelas() override { Executa("delete from notas where not_id>=9100 and not_id<9200"); }
     static QString Endereco(const ServidorHttpLocal& s) {
         return s.Endereco() +
                QStringLiteral("/webvesko/servlet/ServletEnvioDadosZORB?cd_rotina=1&num_documento=77");
     }
     static int Lotes() { return Contagem("select count(*) from lotep where lop_id<>4321"); }
-
-    int usuarioAntes_ = 0;
 };
 
 TEST_F(PedidoWebLotes, ItensFabricadosViramLotesPendentes) {

@@ -5,7 +5,8 @@
 #include "core/varglobal.h"
 #include "production/frmproducao1.h"
 #include "production/lotes_quebra.h"
-#include "tests/production/banco_producao.h"
+#include "tests/production/lotes_apoio.h"
+#include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
 
@@ -13,34 +14,21 @@
 
 namespace {
 
-class QuebraLotes : public ::testing::Test {
+class QuebraLotes : public TesteLotes {
 protected:
+    QuebraLotes() : TesteLotes(QStringLiteral("QUEBRA"), SemDireitos) {}
     void SetUp() override {
-        Limpa();
-        usuarioAntes_ = IdUsuario;
-        IdUsuario = 9001;
-        direitosAntes_ = Direitos;
-        Direitos.fill(QChar());
-        InsereUsuario(9001, QStringLiteral("QUEBRA"));
+        TesteLotes::SetUp();
         InsereUsuario(9002, QStringLiteral("OUTRO"));
         InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
         InsereMaterial(2, "C1", "PLACA");
         InsereMaterial(3, "C2", "GABINETE");
         InsereMaterial(4, "C3", "FONTE");
-        Roteiro().Limpa();
     }
-    void TearDown() override {
-        Limpa();
-        IdUsuario = usuarioAntes_;
-        Direitos = direitosAntes_;
-        EXPECT_FALSE(Roteiro().Pendentes());
-        Roteiro().Limpa();
-    }
-    static void Limpa() {
+    void LimpaTabelas() override {
         Executa("delete from itemns where itn_id>=9100 and itn_id<9200");
         Executa("delete from notas where not_id>=9100 and not_id<9200");
         Executa("delete from fluxo_novo");
-        EsvaziaProducao();
     }
     // Lot 12300 of 10, its first line with 5 separated and 10 reserved, its second with 9 separated.
     static void LoteDez(const char* situacao = "A") {
@@ -62,15 +50,7 @@ protected:
                 .arg(lote)
                 .arg(QLatin1String(mat)));
     }
-    static void Quantidade(double q) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.valor = q;
-        Roteiro().Responde(TipoDialogo::PedeValor, r);
-    }
-
-    int usuarioAntes_ = 0;
-    std::array<QChar, QuantidadeDireitos> direitosAntes_;
+    static void Quantidade(double q) { RespondeValor(q); }
 };
 
 TEST_F(QuebraLotes, QuebraLevaAPartilhaDoSeparadoEDoReservado) {

@@ -8,6 +8,7 @@
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
 #include "tests/production/banco_producao.h"
+#include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
@@ -67,12 +68,6 @@ protected:
         for (int i = 0; ilp_id && i < f.LinhasItens(); ++i)
             if (f.qR->record(i).value("ILP_ID").toInt() == ilp_id)
                 f.grdI->setCurrentIndex(f.qR->index(i, f.grdI->horizontalHeader()->logicalIndex(0)));
-    }
-    static void RespondeValor(double valor, const QString& contem = {}) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.valor = valor;
-        Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
     }
     static void Aciona(TfrmProducao1& f, const char* caption) {
         QAction* a = f.Item(QString::fromUtf8(caption));

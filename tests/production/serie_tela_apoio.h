@@ -2,6 +2,7 @@
 // Rows of the serial-number tests: serials of the three families, notes, loose movement documents; the
 // fixture empties them with the production tables.
 #include "tests/production/banco_producao.h"
+#include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QString>
@@ -107,12 +108,6 @@ protected:
                          "select list(m.ns_es||m.ns_tip||':'||coalesce(m.ns_doc,-1), ' ') from ns_fab_mov m "
                          "join ns_fab f on f.ns_pk=m.ns_pk where f.ns_id='%1'")
                          .arg(ns_id));
-    }
-    static void RespondeValor(double valor, const QString& contem = {}) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.valor = valor;
-        Roteiro().Responde(TipoDialogo::PedeValor, r, contem);
     }
     static bool Contem(const QStringList& stl, const QString& linha) { return stl.contains(linha); }
 };

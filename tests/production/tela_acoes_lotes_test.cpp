@@ -4,7 +4,8 @@
 #include "core/varglobal.h"
 #include "production/frmdesmonte.h"
 #include "production/frmproducao1.h"
-#include "tests/production/banco_producao.h"
+#include "tests/production/lotes_apoio.h"
+#include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
@@ -14,15 +15,11 @@
 
 namespace {
 
-class TelaAcoesLotes : public ::testing::Test {
+class TelaAcoesLotes : public TesteLotes {
 protected:
+    TelaAcoesLotes() : TesteLotes(QStringLiteral("TELA"), SemDireitos) {}
     void SetUp() override {
-        Limpa();
-        usuarioAntes_ = IdUsuario;
-        IdUsuario = 9001;
-        direitosAntes_ = Direitos;
-        Direitos.fill(QChar());
-        InsereUsuario(9001, QStringLiteral("TELA"));
+        TesteLotes::SetUp();
         InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
         InsereMaterial(2, "C1", "PLACA");
         Executa("update materiais set mat_ns='P' where mat_pk=1");
@@ -31,31 +28,18 @@ protected:
         Executa("update or insert into estoques(est_id,est_nome)values(1,'GERAL')matching(est_id)");
         InsereSaldo(1, 1, 2);
         Executa("insert into ns_prod(nsp_id,mat_pk,nsp_e,ln_id_e,ns_situacao) values(1001,1,'L',100,'E')");
-        Roteiro().Limpa();
     }
     void TearDown() override {
         InstalaInterceptadorFormularios({});
-        Limpa();
-        IdUsuario = usuarioAntes_;
-        Direitos = direitosAntes_;
-        EXPECT_FALSE(Roteiro().Pendentes());
-        Roteiro().Limpa();
+        TesteLotes::TearDown();
     }
-    static void Limpa() {
+    void LimpaTabelas() override {
         Executa("delete from lotep_cancel");
         Executa("delete from materiais_saldo");
-        EsvaziaProducao();
     }
     static void Serie(double ns) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.valor = ns;
-        Roteiro().Responde(TipoDialogo::PedeValor, r,
-                           QStringLiteral("Nº de Série do produto a ser desmontado"));
+        RespondeValor(ns, QStringLiteral("Nº de Série do produto a ser desmontado"));
     }
-
-    int usuarioAntes_ = 0;
-    std::array<QChar, QuantidadeDireitos> direitosAntes_;
 };
 
 TEST_F(TelaAcoesLotes, AcessarDesmonteAbreOFormularioSerieAposSerie) {

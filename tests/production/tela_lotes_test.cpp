@@ -8,6 +8,7 @@
 #include "production/lotes.h"
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/production/banco_producao.h"
+#include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
 
@@ -70,12 +71,6 @@ protected:
     static void Escolhe(TfrmProducao1& f, VisaoLotes visao) {
         f.DefineVisao(visao);
         f.radVisualizar_LotesClick();
-    }
-    static void RespondeValor(double valor) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.valor = valor;
-        Roteiro().Responde(TipoDialogo::PedeValor, r);
     }
 
 private:
