@@ -142,10 +142,8 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
 }
 
 void CsvDebitoIcmsMarketplace() {
-    const QDate mes = SomaMeses(-1, DataHoraServidor).date();
-    QDateTime inicio(PrimeiroDiaMes(mes), QTime(0, 0));
-    QDateTime fim(UltimoDiaMes(mes), QTime(0, 0));
-    if (!PedePeriodoRelatorio(2, inicio, fim)) return;
+    QDateTime inicio, fim;
+    if (!PedePeriodoMesPassado(2, inicio, fim)) return;
     const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("csv"), QStringLiteral("Planilha|*.csv"),
                                                     QStringLiteral("relatorio_Debito_Marketplace.csv"));
     if (arquivo.isEmpty()) return;

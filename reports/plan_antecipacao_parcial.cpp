@@ -132,12 +132,8 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
 }
 
 void PlanAntecipacaoParcial() {
-    const QDate mes = SomaMeses(-1, DataHoraServidor).date();
-    QDateTime inicio(PrimeiroDiaMes(mes), QTime(0, 0));
-    QDateTime fim(UltimoDiaMes(mes), QTime(0, 0));
-    if (!PedePeriodoRelatorio(1, inicio, fim)) return;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanAntecipacaoParcial(inicio.date(), fim.date(), *planilha);
-    planilha->Mostrar();
+    QDateTime inicio, fim;
+    if (!PedePeriodoMesPassado(1, inicio, fim)) return;
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanAntecipacaoParcial(inicio.date(), fim.date(), planilha); });
 }

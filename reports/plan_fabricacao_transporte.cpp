@@ -148,18 +148,14 @@ void PlanFabricacaoPropria() {
     QDateTime inicio = DataHoraServidor.addDays(-60);
     QDateTime fim = DataHoraServidor;
     if (!PedePeriodoRelatorio(2, inicio, fim)) return;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanFabricacaoPropria(inicio.date(), fim.date(), *planilha);
-    planilha->Mostrar();
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanFabricacaoPropria(inicio.date(), fim.date(), planilha); });
 }
 
 void PlanTransporteVesko() {
     QDateTime inicio = SomaMeses(-1, DataHoraServidor);
     QDateTime fim = DataHoraServidor;
     if (!PedePeriodoRelatorio(1, inicio, fim)) return;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanTransporteVesko(inicio.date(), fim.date(), *planilha);
-    planilha->Mostrar();
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanTransporteVesko(inicio.date(), fim.date(), planilha); });
 }

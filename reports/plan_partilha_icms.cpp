@@ -209,12 +209,8 @@ void MontaPlanPartilhaIcms(QDate inicio, QDate fim, TPlanilha& planilha) {
 }
 
 void PlanPartilhaIcms() {
-    const QDate mesPassado = SomaMeses(-1, DataHoraServidor).date();
-    QDateTime inicio(PrimeiroDiaMes(mesPassado), QTime(0, 0));
-    QDateTime fim(UltimoDiaMes(mesPassado), QTime(0, 0));
-    if (!PedePeriodoRelatorio(1, inicio, fim)) return;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanPartilhaIcms(inicio.date(), fim.date(), *planilha);
-    planilha->Mostrar();
+    QDateTime inicio, fim;
+    if (!PedePeriodoMesPassado(1, inicio, fim)) return;
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanPartilhaIcms(inicio.date(), fim.date(), planilha); });
 }

@@ -54,13 +54,6 @@ void Inicio(TPlanilha& planilha, const QString& titulo, QDate inicio, QDate fim,
     planilha.Tipos(tipos);
 }
 
-bool PedeMesPassado(QDateTime& inicio, QDateTime& fim) {
-    const QDate mes = SomaMeses(-1, DataHoraServidor).date();
-    inicio = QDateTime(PrimeiroDiaMes(mes), QTime(0, 0));
-    fim = QDateTime(UltimoDiaMes(mes), QTime(0, 0));
-    return PedePeriodoRelatorio(1, inicio, fim);
-}
-
 } // namespace
 
 void MontaPlanSaidasStBahia(QDate inicio, QDate fim, bool soComSt, TPlanilha& planilha) {
@@ -213,23 +206,19 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
 
 void PlanSaidasStBahia() {
     QDateTime inicio, fim;
-    if (!PedeMesPassado(inicio, fim)) return;
+    if (!PedePeriodoMesPassado(1, inicio, fim)) return;
     // A cancelled choice lists every item.
     const bool soComSt =
         EscolheOpcao(QString(),
                      {QStringLiteral("Só ítens com ST na Bahia"), QStringLiteral("Todos os ítens")}, true,
                      1) == 1;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanSaidasStBahia(inicio.date(), fim.date(), soComSt, *planilha);
-    planilha->Mostrar();
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanSaidasStBahia(inicio.date(), fim.date(), soComSt, planilha); });
 }
 
 void PlanEntradasStSergipe() {
     QDateTime inicio, fim;
-    if (!PedeMesPassado(inicio, fim)) return;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanEntradasStSergipe(inicio.date(), fim.date(), *planilha);
-    planilha->Mostrar();
+    if (!PedePeriodoMesPassado(1, inicio, fim)) return;
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanEntradasStSergipe(inicio.date(), fim.date(), planilha); });
 }

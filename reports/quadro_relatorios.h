@@ -23,6 +23,8 @@ QString TextoOrigemProduto(int codigo);
 // user gave up. An end before the start is refused with "Intervalo inválido." and asked again, whatever
 // dialog answered.
 bool PedePeriodoRelatorio(int retornos, QDateTime& inicio, QDateTime& fim);
+// The same prompt preset with the whole previous month.
+bool PedePeriodoMesPassado(int retornos, QDateTime& inicio, QDateTime& fim);
 // The month prompt ("\rDetermine o mês:" unless another title is given), preset with the previous
 // month; inicio gets its first day, fim its last. False when the user gave up.
 bool PedeMesRelatorio(QDateTime& inicio, QDateTime& fim, const QString& titulo = {});
@@ -88,3 +90,5 @@ private:
 // The spreadsheet writer for the installation's program (KERNEL.K_PLANILHA_LIBRE); null when no sheet
 // can be made (the writer has told the user).
 std::unique_ptr<TPlanilha> CriaPlanilhaRelatorio();
+// Makes that spreadsheet, lets `monta` fill it and shows it; nothing when no sheet can be made.
+void MostraPlanilhaRelatorio(const std::function<void(TPlanilha&)>& monta);

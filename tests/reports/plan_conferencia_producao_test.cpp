@@ -32,9 +32,7 @@ protected:
         Material("PCC2", "8544.42.00", "CABO");
         const int pk = ValorTeste("select mat_pk from materiais where mat_id='PCC1'").toInt();
         ExecutaTeste(QStringLiteral("delete from materiais_saldo where mat_pk=%1").arg(pk));
-        ExecutaTeste(QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values("
-                                    "(select coalesce(max(ms_id),0)+1 from materiais_saldo),1,%1,5)")
-                         .arg(pk));
+        Saldo(pk, 1, 5);
         // A note earmarked as a whole, and one earmarked item by item.
         Nota({.id = 29501, .num = 1, .dh = QDateTime(QDate(2024, 3, 5), QTime(9, 0)), .es = "E"});
         Item(29501, {.mat = "PCC1", .quant = 10, .cfop = 1102});

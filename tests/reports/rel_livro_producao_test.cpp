@@ -20,10 +20,10 @@ QString D(const QString& t, int w) {
     return t.rightJustified(w);
 }
 
-class LivroProducao : public BancoRelatorios {
+class LivroProducao : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
         ApagaNotas(29300, 29399);
         ExecutaTeste("delete from itemlp where lop_id between 29300 and 29399");
@@ -60,16 +60,10 @@ protected:
         ComponenteLote(293021, 29302, "LPB", 2);
         LoteMes(29303, "2023-06-16", "LPA", 7, "'2023-06-17'");
         ComponenteLote(293031, 29303, "LPB", 2);
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) {
-            ++mostradas;
-            listagem = linhas;
-        };
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
 
     static void Inventario(int ano, int mes, const QString& mat, int saldo) {
@@ -106,12 +100,6 @@ protected:
                dir + D(q, 11) + "  " + D("0,00", 12) + "  " + D("0,00", 12) + "  " +
                produto.leftJustified(14) + "  " + D(saldo, 9);
     }
-
-    int mostradas = 0;
-    QStringList listagem;
-
-private:
-    std::function<void(const QStringList&)> anterior_;
 };
 
 const QString Cabecalho = QString::fromUtf8("     ESP    SÉRIE     NÚMERO  DATA        CFOP   E/S  "

@@ -17,16 +17,11 @@ namespace {
 const QDate Inicio(2031, 9, 1);
 const QDate Fim(2031, 9, 30);
 
-class Movimentacao : public BancoRelatorios {
+class Movimentacao : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) {
-            ++mostradas;
-            listagem = linhas;
-        };
         ApagaNotas(8120, 8139);
         ExecutaTeste("delete from item_ecf where cf_id between 8120 and 8139");
         ExecutaTeste("delete from ecf where cf_id between 8120 and 8139");
@@ -64,10 +59,9 @@ protected:
         ComponenteLote(8125, 8125, "RMVC", 1.5);
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         PedidoAbandonoRelatorio = nullptr;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
 
     struct ItemMov {
@@ -101,12 +95,6 @@ protected:
         l.chop(2);
         return l + "   ";
     }
-
-    int mostradas = 0;
-    QStringList listagem;
-
-private:
-    std::function<void(const QStringList&)> anterior_;
 };
 
 TEST_F(Movimentacao, FiscalSomaPorProdutoEDeixaForaOsZerados) {
@@ -125,17 +113,13 @@ TEST_F(Movimentacao, FiscalSomaPorProdutoEDeixaForaOsZerados) {
 }
 
 TEST_F(Movimentacao, FiscalAbandonadaNaoMostraNada) {
-    RespostaDialogo periodo;
-    periodo.confirmado = true;
-    periodo.data1 = QDateTime(Inicio, QTime(0, 0));
-    periodo.data2 = QDateTime(Fim, QTime(0, 0));
-    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "\r\rDetermine o período:");
+    RespondePeriodo(Inicio, Fim);
     PedidoAbandonoRelatorio = [](int feitos) { return feitos == 3; };
     RelMovimentacaoFiscal();
     EXPECT_EQ(mostradas, 0);
 
     PedidoAbandonoRelatorio = nullptr;
-    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "\r\rDetermine o período:");
+    RespondePeriodo(Inicio, Fim);
     RelMovimentacaoFiscal();
     EXPECT_EQ(mostradas, 1);
 }
