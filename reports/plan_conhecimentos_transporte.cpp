@@ -13,9 +13,6 @@ namespace {
 QString Valor(TNQuery& q, const char* campo) {
     return FormataValor4Virgula(q.FieldByName(QLatin1String(campo)).AsMoeda());
 }
-QString Texto(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
-}
 
 } // namespace
 
@@ -40,11 +37,11 @@ void MontaPlanConhecimentosTransporte(QDate inicio, QDate fim, TPlanilha& planil
               QStringLiteral(" order by a.ctc_data,a.ctc_numero"));
     for (; !q.Eof(); q.Next())
         planilha.AddRegistro(
-            {Texto(q, "CTC_NUMERO"), FormataData(q.FieldByName(QStringLiteral("CTC_DATA")).AsDate()),
-             Texto(q, "CTC_CFOP"), Texto(q, "P_NOME"), Texto(q, "P_UF"), Valor(q, "CTC_VT"),
+            {CampoTexto(q, "CTC_NUMERO"), FormataData(q.FieldByName(QStringLiteral("CTC_DATA")).AsDate()),
+             CampoTexto(q, "CTC_CFOP"), CampoTexto(q, "P_NOME"), CampoTexto(q, "P_UF"), Valor(q, "CTC_VT"),
              Valor(q, "CTC_BC_ICMS"), Valor(q, "CTC_V_ICMS"), QStringLiteral("0"), Valor(q, "CTC_OUTRAS"),
-             Texto(q, "CTC_CIF_FOB"), Texto(q, "CST_PIS"), Valor(q, "VL_BC_PIS"), Valor(q, "ALIQ_PIS"),
-             Valor(q, "ALIQ_COFINS"), Valor(q, "VL_PIS"), Valor(q, "VL_COFINS")});
+             CampoTexto(q, "CTC_CIF_FOB"), CampoTexto(q, "CST_PIS"), Valor(q, "VL_BC_PIS"),
+             Valor(q, "ALIQ_PIS"), Valor(q, "ALIQ_COFINS"), Valor(q, "VL_PIS"), Valor(q, "VL_COFINS")});
     planilha.AddLinha();
     const int n = planilha.NumeroLinhas();
     auto soma = [n](QChar coluna) {

@@ -68,6 +68,13 @@ bool PedeMesRelatorio(QDateTime& inicio, QDateTime& fim, const QString& titulo) 
     return true;
 }
 
+QString CampoTexto(TNQuery& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
+}
+Moeda CampoMoeda(TNQuery& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsMoeda();
+}
+
 std::function<QString(const QString&, const QString&, const QString&)> EscolheArquivoRelatorio =
     [](const QString& extensao, const QString& filtro, const QString& proposto) {
         // The folder of the last file chosen is proposed again, as the shared dialog always did.

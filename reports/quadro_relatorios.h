@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class TNQuery;
 class TPlanilha;
 
 // The text of a product origin digit (MATERIAIS.MAT_ORIGEM), "0 - Nacional, exceto 3 a 5" …; empty for
@@ -28,6 +29,10 @@ bool PedePeriodoMesPassado(int retornos, QDateTime& inicio, QDateTime& fim);
 // The month prompt ("\rDetermine o mês:" unless another title is given), preset with the previous
 // month; inicio gets its first day, fim its last. False when the user gave up.
 bool PedeMesRelatorio(QDateTime& inicio, QDateTime& fim, const QString& titulo = {});
+
+// A column of the query's current row: its text without the surrounding blanks, or its money value.
+QString CampoTexto(TNQuery& q, const char* campo);
+Moeda CampoMoeda(TNQuery& q, const char* campo);
 
 // The save dialog of the reports: default extension (without the point), filter ("Planilha|*.xls") and
 // the proposed name. The chosen path, or empty when cancelled. It asks before replacing a file. Tests
