@@ -117,6 +117,16 @@ void BancoRelatorios::Lote(int lop_id, const QString& mat_id) {
                      .arg(Aspas(mat_id)));
 }
 
+void BancoRelatorios::LoteNoDia(int lop_id, const QString& data, const QString& mat_id, int quant,
+                                const QString& cancelado) {
+    ExecutaTeste(QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_data_c)"
+                                "values(%1,'%2 08:00:00',%3,%4,'C',%5)")
+                     .arg(lop_id)
+                     .arg(data, Aspas(mat_id))
+                     .arg(quant)
+                     .arg(cancelado));
+}
+
 void BancoRelatorios::Saldo(int mat_pk, int est, double saldo) {
     ExecutaTeste(QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values("
                                 "(select coalesce(max(ms_id),0)+1 from materiais_saldo),%1,%2,%3)")

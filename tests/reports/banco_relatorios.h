@@ -56,6 +56,10 @@ protected:
     static void Item(int not_id, const ItemRelatorio& it);
     // A confirmed production batch of the product, without components (the old ones are removed).
     static void Lote(int lop_id, const QString& mat_id);
+    // A confirmed production batch made at 08:00 of `data` (yyyy-MM-dd); `cancelado` is the SQL of the day it
+    // was cancelled.
+    static void LoteNoDia(int lop_id, const QString& data, const QString& mat_id, int quant,
+                          const QString& cancelado = QStringLiteral("null"));
     // One component line of a production batch.
     static void ComponenteLote(int ilp_id, int lop_id, const QString& mat_id, double quant);
     // A balance row of the product at a stock place.

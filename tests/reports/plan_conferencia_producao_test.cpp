@@ -48,27 +48,17 @@ protected:
         Item(29503, {.mat = "PCC1", .quant = 99, .cfop = 1102});
         ExecutaTeste("update notas set mat_id_producao='PCA' where not_id=29503");
         // Two confirmed batches of three, each taking two boards; a cancelled one.
-        LoteMar(29501, "2024-03-10", 3);
+        LoteNoDia(29501, "2024-03-10", "PCA", 3);
         ComponenteLote(295011, 29501, "PCC1", 2);
-        LoteMar(29502, "2024-03-11", 3);
+        LoteNoDia(29502, "2024-03-11", "PCA", 3);
         ComponenteLote(295021, 29502, "PCC1", 2);
-        LoteMar(29503, "2024-03-12", 3, "'2024-03-13'");
+        LoteNoDia(29503, "2024-03-12", "PCA", 3, "'2024-03-13'");
         ComponenteLote(295031, 29503, "PCC1", 2);
     }
     void TearDown() override {
         EscolheArquivoRelatorio = escolheAnterior_;
         EXPECT_FALSE(Roteiro().Pendentes());
         BancoRelatorios::TearDown();
-    }
-    static void LoteMar(int id, const QString& data, int quant,
-                        const QString& cancelado = QStringLiteral("null")) {
-        ExecutaTeste(
-            QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_data_c)"
-                           "values(%1,'%2 08:00:00','PCA',%3,'C',%4)")
-                .arg(id)
-                .arg(data)
-                .arg(quant)
-                .arg(cancelado));
     }
     // The cells of a row, markup removed.
     static QStringList Celulas(const QString& linha) {

@@ -54,11 +54,11 @@ protected:
         Item(29306, {.mat = "LPE", .quant = 1, .prven = 10, .cfop = 5102});
         ExecutaTeste("update notas set not_serie=1,not_status_xml=3 where not_id=29301");
         // Five made, one dismantled, a cancelled batch.
-        LoteMes(29301, "2023-06-15", "LPA", 5);
+        LoteNoDia(29301, "2023-06-15", "LPA", 5);
         ComponenteLote(293011, 29301, "LPB", 2);
-        LoteMes(29302, "2023-06-20", "LPA", -1);
+        LoteNoDia(29302, "2023-06-20", "LPA", -1);
         ComponenteLote(293021, 29302, "LPB", 2);
-        LoteMes(29303, "2023-06-16", "LPA", 7, "'2023-06-17'");
+        LoteNoDia(29303, "2023-06-16", "LPA", 7, "'2023-06-17'");
         ComponenteLote(293031, 29303, "LPB", 2);
     }
     void TearDown() override {
@@ -74,16 +74,6 @@ protected:
                 .arg(mes)
                 .arg(Aspas(mat))
                 .arg(saldo));
-    }
-    static void LoteMes(int id, const QString& data, const QString& mat, int quant,
-                        const QString& cancelado = QStringLiteral("null")) {
-        ExecutaTeste(
-            QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_data_c)"
-                           "values(%1,'%2 08:00:00',%3,%4,'C',%5)")
-                .arg(id)
-                .arg(data, Aspas(mat))
-                .arg(quant)
-                .arg(cancelado));
     }
     // The product's block: its line up to the next product line.
     static QStringList Bloco(const QStringList& linhas, const QString& mat) {
