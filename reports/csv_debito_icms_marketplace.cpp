@@ -98,13 +98,13 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
                        "a.not_tipo='T' and b.itn_vicms=0 order by a.not_dh,a.not_id,b.itn_idx"));
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-        const QString mat = CampoTexto(q, "MAT_ID");
+        const QString mat = CampoAparado(q, "MAT_ID");
         const Moeda total = Valor(q, "NOT_VTOTAL");
-        QStringList l{FormataData(dh.date()), FormataCPFCNPJ(CampoTexto(q, "CF_CPF_CNPJ")),
-                      CampoTexto(q, "CF_IE"), CsvRelatorio::Texto(CampoTexto(q, "CF_NOME")),
-                      CampoTexto(q, "NOT_UF")};
+        QStringList l{FormataData(dh.date()), FormataCPFCNPJ(CampoAparado(q, "CF_CPF_CNPJ")),
+                      CampoAparado(q, "CF_IE"), CsvRelatorio::Texto(CampoAparado(q, "CF_NOME")),
+                      CampoAparado(q, "NOT_UF")};
         if (mat.isEmpty()) {
-            l << CampoTexto(q, "FIS_CFOP") << QString() << NumeroNota(q) << QString() << QString()
+            l << CampoAparado(q, "FIS_CFOP") << QString() << NumeroNota(q) << QString() << QString()
               << QStringLiteral("SEM ITEM") << QStringLiteral("SEM ITEM") << QString() << QString()
               << FormataValorVirgula(total) << QStringLiteral("1") << FormataValorVirgula(total)
               << FormataValorVirgula(Moeda()) << FormataValorVirgula(Moeda()) << FormataValorVirgula(Moeda())
@@ -116,16 +116,16 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
         const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
         const Moeda preco = Valor(q, "ITN_PRVEN");
         const Moeda quant = Valor(q, "ITN_QUANT");
-        const QString ncm = CampoTexto(q, "MAT_NCM");
-        const QString descricao = CampoTexto(q, "MAT_DESCRICAO");
-        l << QString::number(cfop) << CampoTexto(q, "CST_ID") << NumeroNota(q) << CampoTexto(q, "ITN_IDX")
-          << mat << CsvRelatorio::Texto(descricao) << ncm << CampoTexto(q, "MAT_PM")
-          << CampoTexto(q, "MAT_UNID").toUpper() << FormataValorVirgula(preco) << FormataMoedaCurta(quant)
+        const QString ncm = CampoAparado(q, "MAT_NCM");
+        const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
+        l << QString::number(cfop) << CampoAparado(q, "CST_ID") << NumeroNota(q) << CampoAparado(q, "ITN_IDX")
+          << mat << CsvRelatorio::Texto(descricao) << ncm << CampoAparado(q, "MAT_PM")
+          << CampoAparado(q, "MAT_UNID").toUpper() << FormataValorVirgula(preco) << FormataMoedaCurta(quant)
           << FormataValorVirgula(preco * quant) << FormataValorVirgula(Valor(q, "FSD"))
           << FormataValorVirgula(Valor(q, "ITN_BC_ICMS")) << FormataValorVirgula(Valor(q, "ITN_ICMS"))
           << FormataValorVirgula(Valor(q, "ITN_VICMS")) << FormataValorVirgula(total)
           << FormataValorVirgula(Valor(q, "ITN_VIPI"))
-          << Categoria(cfop, CampoTexto(q, "MAT_PM"), CampoTexto(q, "MAT_ORIGEM"));
+          << Categoria(cfop, CampoAparado(q, "MAT_PM"), CampoAparado(q, "MAT_ORIGEM"));
         TdmoB::DadosUltimaCompra compra;
         TdmoB::busca_ultima_compra(mat, dh, compra);
         const Moeda aliquota = AliquotaEntradaMarketplace(compra.p_ufE, ncm, descricao, compra.not_dhE);

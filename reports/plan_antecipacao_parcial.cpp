@@ -71,10 +71,10 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
         QStringLiteral(" and a.not_uf<>'EX' and (a.not_tipo='C' or a.not_tipo='TE') and ") +
         PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" order by a.not_dh,b.itn_id"));
     for (; !q.Eof(); q.Next()) {
-        const QString cfop = CampoTexto(q, "ITN_CFOP");
+        const QString cfop = CampoAparado(q, "ITN_CFOP");
         if (ForaDaAntecipacao(cfop)) continue;
-        const QString ncm = CampoTexto(q, "MAT_NCM");
-        const QString descricao = CampoTexto(q, "MAT_DESCRICAO");
+        const QString ncm = CampoAparado(q, "MAT_NCM");
+        const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
         const Moeda produtos =
             Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * CampoMoeda(q, "ITN_PRVEN");
         const Moeda ipi = CampoMoeda(q, "ITN_VIPI");
@@ -85,22 +85,22 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
         QString cst, st_cf, cst_fora;
         double bc = 0, bc_fora = 0, rbc = 0, ipi_tipi = 0;
         TdmoB::TributaBA(ncm, descricao, cst, bc, st_cf, cst_fora, bc_fora, rbc,
-                         CampoTexto(q, "MAT_EH_SOFTWARE") == QLatin1String("S"), ipi_tipi);
+                         CampoAparado(q, "MAT_EH_SOFTWARE") == QLatin1String("S"), ipi_tipi);
         const Moeda baseReduzida = total * Moeda::DeDouble(bc) / Moeda(100);
         const Moeda debito = baseReduzida * interna / Moeda(100);
         Moeda diferenca = debito - icmsEntrada;
         if (diferenca < Moeda()) diferenca = Moeda();
-        planilha.AddRegistro({CampoTexto(q, "CF_CPF_CNPJ"),
-                              CampoTexto(q, "NOT_UF"),
+        planilha.AddRegistro({CampoAparado(q, "CF_CPF_CNPJ"),
+                              CampoAparado(q, "NOT_UF"),
                               QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
                               FormataData(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()),
                               cfop,
                               CNPJEmpresa,
                               UFEmpresa,
-                              CampoTexto(q, "MAT_ID"),
+                              CampoAparado(q, "MAT_ID"),
                               descricao,
                               ncm,
-                              CampoTexto(q, "CST_ID"),
+                              CampoAparado(q, "CST_ID"),
                               Valor(produtos),
                               Valor(ipi),
                               Valor(despesa),

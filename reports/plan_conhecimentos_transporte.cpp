@@ -36,12 +36,13 @@ void MontaPlanConhecimentosTransporte(QDate inicio, QDate fim, TPlanilha& planil
               PeriodoSQL(QStringLiteral("a.ctc_data"), inicio, fim) +
               QStringLiteral(" order by a.ctc_data,a.ctc_numero"));
     for (; !q.Eof(); q.Next())
-        planilha.AddRegistro(
-            {CampoTexto(q, "CTC_NUMERO"), FormataData(q.FieldByName(QStringLiteral("CTC_DATA")).AsDate()),
-             CampoTexto(q, "CTC_CFOP"), CampoTexto(q, "P_NOME"), CampoTexto(q, "P_UF"), Valor(q, "CTC_VT"),
-             Valor(q, "CTC_BC_ICMS"), Valor(q, "CTC_V_ICMS"), QStringLiteral("0"), Valor(q, "CTC_OUTRAS"),
-             CampoTexto(q, "CTC_CIF_FOB"), CampoTexto(q, "CST_PIS"), Valor(q, "VL_BC_PIS"),
-             Valor(q, "ALIQ_PIS"), Valor(q, "ALIQ_COFINS"), Valor(q, "VL_PIS"), Valor(q, "VL_COFINS")});
+        planilha.AddRegistro({CampoAparado(q, "CTC_NUMERO"),
+                              FormataData(q.FieldByName(QStringLiteral("CTC_DATA")).AsDate()),
+                              CampoAparado(q, "CTC_CFOP"), CampoAparado(q, "P_NOME"), CampoAparado(q, "P_UF"),
+                              Valor(q, "CTC_VT"), Valor(q, "CTC_BC_ICMS"), Valor(q, "CTC_V_ICMS"),
+                              QStringLiteral("0"), Valor(q, "CTC_OUTRAS"), CampoAparado(q, "CTC_CIF_FOB"),
+                              CampoAparado(q, "CST_PIS"), Valor(q, "VL_BC_PIS"), Valor(q, "ALIQ_PIS"),
+                              Valor(q, "ALIQ_COFINS"), Valor(q, "VL_PIS"), Valor(q, "VL_COFINS")});
     planilha.AddLinha();
     const int n = planilha.NumeroLinhas();
     auto soma = [n](QChar coluna) {

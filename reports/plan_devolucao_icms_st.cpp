@@ -52,7 +52,7 @@ Saida SaidaAnterior(const QDateTime& entrada, const QString& cnpj, const QString
     s.numero = q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt();
     s.data = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
     s.cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsLargeInt();
-    s.cst = CampoTexto(q, "CST_ID");
+    s.cst = CampoAparado(q, "CST_ID");
     s.preco = CampoMoeda(q, "ITN_PRVEN");
     s.mva = CampoMoeda(q, "ITN_MVA");
     s.aliquota = CampoMoeda(q, "ITN_ICMS_ST");
@@ -124,8 +124,8 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
             "b.itn_cfop like \"241%\") order by a.not_dh,b.itn_id"));
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-        const QString cnpj = CampoTexto(q, "DEST_CNPJ_CPF");
-        const QString produto = CampoTexto(q, "MAT_ID");
+        const QString cnpj = CampoAparado(q, "DEST_CNPJ_CPF");
+        const QString produto = CampoAparado(q, "MAT_ID");
         const Moeda quant = CampoMoeda(q, "ITN_QUANT");
         const Moeda inteira = QuantidadeInteira(quant);
         const Moeda preco = CampoMoeda(q, "ITN_PRVEN");
@@ -133,13 +133,13 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
         QStringList celulas{Inteiro(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
                             FormataData(dh.date()),
                             Inteiro(q.FieldByName(QStringLiteral("ITN_CFOP")).AsLargeInt()),
-                            CampoTexto(q, "CST_ID"),
-                            CampoTexto(q, "NOT_UF"),
+                            CampoAparado(q, "CST_ID"),
+                            CampoAparado(q, "NOT_UF"),
                             cnpj,
-                            CampoTexto(q, "DEST_XNOME"),
+                            CampoAparado(q, "DEST_XNOME"),
                             produto,
-                            CampoTexto(q, "MAT_DESCRICAO"),
-                            CampoTexto(q, "MAT_NCM"),
+                            CampoAparado(q, "MAT_DESCRICAO"),
+                            CampoAparado(q, "MAT_NCM"),
                             FormataMoedaCurta(quant),
                             FormataMoedaCurta(preco),
                             FormataMoedaCurta(inteira * preco),

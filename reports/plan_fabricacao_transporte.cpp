@@ -51,15 +51,16 @@ void ItensNotas(QDate inicio, QDate fim, const QString& tipos, const QString& cs
         QStringLiteral(") and c.mat_beneficio='S' order by a.not_dh,b.itn_id"));
     for (; !q.Eof(); q.Next()) {
         const Moeda quant = CampoMoeda(q, "ITN_QUANT");
-        const QString cstPis = CampoTexto(q, "PIS_CST");
-        planilha.AddRegistro(
-            {unidade, QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
-             Data(q, "NOT_DH"), CampoTexto(q, "ITN_CFOP"), CampoTexto(q, "CF_NOME"), CampoTexto(q, "NOT_UF"),
-             CampoTexto(q, "MAT_ID"), CampoTexto(q, "MAT_DESCRICAO"), CampoTexto(q, "MAT_NCM"),
-             CampoTexto(q, "CST_ID"), FormataMoedaCurta(quant), Valor(CampoMoeda(q, "ITN_PRVEN")),
-             Valor(quant * CampoMoeda(q, "ITN_PRVEN")), Valor(CampoMoeda(q, "ITN_BC_ICMS")),
-             Valor(CampoMoeda(q, "ITN_ICMS")), Valor(CampoMoeda(q, "ITN_VICMS")), cstPis,
-             cstPis == cstSemBase ? QStringLiteral("0") : Valor(CampoMoeda(q, "PIS_BC"))});
+        const QString cstPis = CampoAparado(q, "PIS_CST");
+        planilha.AddRegistro({unidade, QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
+                              Data(q, "NOT_DH"), CampoAparado(q, "ITN_CFOP"), CampoAparado(q, "CF_NOME"),
+                              CampoAparado(q, "NOT_UF"), CampoAparado(q, "MAT_ID"),
+                              CampoAparado(q, "MAT_DESCRICAO"), CampoAparado(q, "MAT_NCM"),
+                              CampoAparado(q, "CST_ID"), FormataMoedaCurta(quant),
+                              Valor(CampoMoeda(q, "ITN_PRVEN")), Valor(quant * CampoMoeda(q, "ITN_PRVEN")),
+                              Valor(CampoMoeda(q, "ITN_BC_ICMS")), Valor(CampoMoeda(q, "ITN_ICMS")),
+                              Valor(CampoMoeda(q, "ITN_VICMS")), cstPis,
+                              cstPis == cstSemBase ? QStringLiteral("0") : Valor(CampoMoeda(q, "PIS_BC"))});
     }
 }
 
@@ -74,14 +75,14 @@ void ItensCupons(QDate inicio, QDate fim, TPlanilha& planilha) {
         QStringLiteral(" and c.mat_beneficio='S' order by a.cf_dh,b.icf_id"));
     for (; !q.Eof(); q.Next()) {
         const Moeda quant = CampoMoeda(q, "ICF_QUANT");
-        const QString cstPis = CampoTexto(q, "ICF_CST_PIS_COF");
+        const QString cstPis = CampoAparado(q, "ICF_CST_PIS_COF");
         planilha.AddRegistro(
             {unidade, QString::number(q.FieldByName(QStringLiteral("CF_COO")).AsLargeInt()), Data(q, "CF_DH"),
-             QString(), QStringLiteral("Cunsumidor"), QString(), CampoTexto(q, "MAT_ID"),
-             CampoTexto(q, "MAT_DESCRICAO"), CampoTexto(q, "MAT_NCM"), QString(), FormataMoedaCurta(quant),
-             Valor(CampoMoeda(q, "ICF_VALOR")), Valor(quant * CampoMoeda(q, "ICF_VALOR")),
-             Valor(CampoMoeda(q, "ICF_BC_ICMS")), Valor(CampoMoeda(q, "ICF_AL_ICMS")),
-             Valor(CampoMoeda(q, "ICF_V_ICMS")), cstPis,
+             QString(), QStringLiteral("Cunsumidor"), QString(), CampoAparado(q, "MAT_ID"),
+             CampoAparado(q, "MAT_DESCRICAO"), CampoAparado(q, "MAT_NCM"), QString(),
+             FormataMoedaCurta(quant), Valor(CampoMoeda(q, "ICF_VALOR")),
+             Valor(quant * CampoMoeda(q, "ICF_VALOR")), Valor(CampoMoeda(q, "ICF_BC_ICMS")),
+             Valor(CampoMoeda(q, "ICF_AL_ICMS")), Valor(CampoMoeda(q, "ICF_V_ICMS")), cstPis,
              cstPis == QLatin1String("06") ? QStringLiteral("0") : Valor(CampoMoeda(q, "ICF_BC_PIS_COF"))});
     }
 }
@@ -132,12 +133,13 @@ void MontaPlanTransporteVesko(QDate inicio, QDate fim, TPlanilha& planilha) {
         PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" order by a.not_dh,a.not_id"));
     const QString destino = FormataCPFCNPJ(CNPJEmpresa);
     for (; !q.Eof(); q.Next())
-        planilha.AddRegistro(
-            {FormataCPFCNPJ(CampoTexto(q, "CF_CPF_CNPJ")), CampoTexto(q, "NOT_UF"), destino, UFEmpresa,
-             QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()), Data(q, "NOT_DH"),
-             CampoTexto(q, "NOT_CFOP_TXT"), Valor(CampoMoeda(q, "NOT_VTOTAL")),
-             CampoTexto(q, "NOME_TRANSPORTADORA"), CampoTexto(q, "NOME_MOTORISTA"),
-             CampoTexto(q, "CPF_MOTORISTA"), CampoTexto(q, "PLACA_VEICULO"), CampoTexto(q, "USU_LOGIN")});
+        planilha.AddRegistro({FormataCPFCNPJ(CampoAparado(q, "CF_CPF_CNPJ")), CampoAparado(q, "NOT_UF"),
+                              destino, UFEmpresa,
+                              QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
+                              Data(q, "NOT_DH"), CampoAparado(q, "NOT_CFOP_TXT"),
+                              Valor(CampoMoeda(q, "NOT_VTOTAL")), CampoAparado(q, "NOME_TRANSPORTADORA"),
+                              CampoAparado(q, "NOME_MOTORISTA"), CampoAparado(q, "CPF_MOTORISTA"),
+                              CampoAparado(q, "PLACA_VEICULO"), CampoAparado(q, "USU_LOGIN")});
 }
 
 void PlanFabricacaoPropria() {

@@ -92,8 +92,8 @@ double ParteDestino() {
 
 void Itens(TNQuery& nota, TPlanilha& planilha) {
     const int not_id = nota.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
-    const int sinal = CampoTexto(nota, "NOT_ES") == QLatin1String("E") ? -1 : 1;
-    const QString uf = CampoTexto(nota, "NOT_UF");
+    const int sinal = CampoAparado(nota, "NOT_ES") == QLatin1String("E") ? -1 : 1;
+    const QString uf = CampoAparado(nota, "NOT_UF");
     const QDateTime dh = nota.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
     int dv = 0;
     const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
@@ -104,13 +104,13 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
                                  QString::number(not_id),
                                  QString::number(nota.FieldByName(QStringLiteral("NOT_SERIE")).AsInteger()),
                                  QString::number(nota.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
-                                 CampoTexto(nota, "NOT_CFOP_TXT"),
+                                 CampoAparado(nota, "NOT_CFOP_TXT"),
                                  FormataData(dh.date()),
                                  Valor(nota.FieldByName(QStringLiteral("NOT_VTOTAL"))),
                                  uf,
-                                 CampoTexto(nota, "DEST_XNOME"),
-                                 CampoTexto(nota, "DEST_CNPJ_CPF"),
-                                 CampoTexto(nota, "DEST_XMUN"),
+                                 CampoAparado(nota, "DEST_XNOME"),
+                                 CampoAparado(nota, "DEST_CNPJ_CPF"),
+                                 CampoAparado(nota, "DEST_XMUN"),
                                  chave};
     TNQuery q(
         QStringLiteral("select a.itn_id,a.mat_id,a.itn_quant,a.itn_prven,a.mat_descricao,a.mat_ipi,"
@@ -118,8 +118,8 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
                        "itemns a left join materiais b on a.mat_id=b.mat_id where a.not_id=") +
         NumeroSQL(not_id) + QStringLiteral(" order by a.itn_id"));
     for (; !q.Eof(); q.Next()) {
-        const QString mat = CampoTexto(q, "MAT_ID");
-        const QString ncm = CampoTexto(q, "MAT_NCM");
+        const QString mat = CampoAparado(q, "MAT_ID");
+        const QString ncm = CampoAparado(q, "MAT_NCM");
         Moeda pFCP, fator;
         const Moeda interna = TdmoB::AliqIcmsInterna(uf, TdmoB::Ppb_item(mat), ncm, pFCP, dh, fator);
         const Moeda aliquota = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
@@ -136,8 +136,8 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
         const Moeda prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
         planilha.AddRegistro(
             cabecaNota +
-            QStringList{mat, CampoTexto(q, "MAT_DESCRICAO"), ncm, CampoTexto(q, "ITN_CFOP"),
-                        CampoTexto(q, "CST_ID"), Valor(quant), Valor(prven), Valor(quant * prven),
+            QStringList{mat, CampoAparado(q, "MAT_DESCRICAO"), ncm, CampoAparado(q, "ITN_CFOP"),
+                        CampoAparado(q, "CST_ID"), Valor(quant), Valor(prven), Valor(quant * prven),
                         Valor(q.FieldByName(QStringLiteral("ITN_BC_ICMS"))),
                         Valor(q.FieldByName(QStringLiteral("ITN_VICMS"))),
                         Valor(q.FieldByName(QStringLiteral("MAT_IPI"))),
@@ -195,7 +195,7 @@ void MontaPlanPartilhaIcms(QDate inicio, QDate fim, TPlanilha& planilha) {
             Condicoes(inicio, fim) +
             QStringLiteral(" and a.not_uf<>'BA' group by a.not_uf order by a.not_uf"));
         for (; !q.Eof(); q.Next())
-            planilha.AddRegistro(vazias + QStringList{CampoTexto(q, "NOT_UF"),
+            planilha.AddRegistro(vazias + QStringList{CampoAparado(q, "NOT_UF"),
                                                       Valor(q.FieldByName(QStringLiteral("FCP"))),
                                                       Valor(q.FieldByName(QStringLiteral("DESTINO"))),
                                                       Valor(q.FieldByName(QStringLiteral("ORIGEM")))},

@@ -77,7 +77,7 @@ void MontaPlanSaidasStBahia(QDate inicio, QDate fim, bool soComSt, TPlanilha& pl
             "S", "I", "C", "C", "C", "C", "C", "C", "C", "C"});
     TNQuery q(SelectItens(inicio, fim, QStringLiteral("a.not_es='S' and a.not_uf<>'BA' and a.not_uf<>'EX'")));
     for (; !q.Eof(); q.Next()) {
-        const QString ncm = CampoTexto(q, "MAT_NCM");
+        const QString ncm = CampoAparado(q, "MAT_NCM");
         if (soComSt && !TdmoB::Tem_ST_Bahia(ncm)) continue;
         const Moeda total =
             Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * CampoMoeda(q, "ITN_PRVEN") +
@@ -87,13 +87,13 @@ void MontaPlanSaidasStBahia(QDate inicio, QDate fim, bool soComSt, TPlanilha& pl
                               Inteiro(q, "NOT_NUM"),
                               FormataData(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()),
                               Inteiro(q, "ITN_CFOP"),
-                              CampoTexto(q, "CF_CPF_CNPJ"),
-                              CampoTexto(q, "NOT_UF"),
-                              CampoTexto(q, "CF_NOME"),
-                              CampoTexto(q, "MAT_ID"),
-                              CampoTexto(q, "MAT_DESCRICAO"),
+                              CampoAparado(q, "CF_CPF_CNPJ"),
+                              CampoAparado(q, "NOT_UF"),
+                              CampoAparado(q, "CF_NOME"),
+                              CampoAparado(q, "MAT_ID"),
+                              CampoAparado(q, "MAT_DESCRICAO"),
                               ncm,
-                              CampoTexto(q, "CST_ID"),
+                              CampoAparado(q, "CST_ID"),
                               Inteiro(q, "QUANT"),
                               Valor(q, "ITN_PRVEN"),
                               Valor(q, "ITN_ICMS"),
@@ -146,11 +146,11 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
                           QStringLiteral("a.not_es='E' and a.not_uf<>'SE' and a.not_uf<>'EX' and "
                                          "a.cf_ie<>'ISENTO'")));
     for (; !q.Eof(); q.Next()) {
-        const QString ncm = CampoTexto(q, "MAT_NCM");
+        const QString ncm = CampoAparado(q, "MAT_NCM");
         if (!NcmSubstituicaoSE(ncm)) continue;
-        const QString uf = CampoTexto(q, "NOT_UF");
+        const QString uf = CampoAparado(q, "NOT_UF");
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-        const QString cst = CampoTexto(q, "CST_ID");
+        const QString cst = CampoAparado(q, "CST_ID");
         // Imported goods (origin 1, 2, 3 or 8) go at 4 %; a CST without origin counts as national.
         const Moeda interestadual = !cst.isEmpty() && QStringLiteral("1238").contains(cst[0])
                                         ? Moeda(4)
@@ -164,16 +164,16 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
         const Moeda baseSt = (produtos + ipi + despesa) * (Moeda(1) + mva / Moeda(100));
         const Moeda credito = produtos * std::min(interestadual, interna) / Moeda(100);
         const Moeda st = baseSt * interna / Moeda(100) - credito;
-        planilha.AddRegistro({CampoTexto(q, "CF_CPF_CNPJ"),
+        planilha.AddRegistro({CampoAparado(q, "CF_CPF_CNPJ"),
                               uf,
-                              CampoTexto(q, "CF_NOME"),
+                              CampoAparado(q, "CF_NOME"),
                               Inteiro(q, "NOT_NUM"),
                               FormataData(dh.date()),
                               Inteiro(q, "ITN_CFOP"),
                               CNPJEmpresa,
                               UFEmpresa,
-                              CampoTexto(q, "MAT_ID"),
-                              CampoTexto(q, "MAT_DESCRICAO"),
+                              CampoAparado(q, "MAT_ID"),
+                              CampoAparado(q, "MAT_DESCRICAO"),
                               ncm,
                               cst,
                               Inteiro(q, "QUANT"),
@@ -194,7 +194,7 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
                               Valor(baseSt),
                               Valor(credito),
                               Valor(st),
-                              CampoTexto(q, "NOT_CHAVE_NFE")});
+                              CampoAparado(q, "NOT_CHAVE_NFE")});
     }
 }
 

@@ -68,10 +68,13 @@ bool PedeMesRelatorio(QDateTime& inicio, QDateTime& fim, const QString& titulo) 
     return true;
 }
 
-QString CampoTexto(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
+QString CampoTexto(const TNQuery& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsString();
 }
-Moeda CampoMoeda(TNQuery& q, const char* campo) {
+QString CampoAparado(const TNQuery& q, const char* campo) {
+    return CampoTexto(q, campo).trimmed();
+}
+Moeda CampoMoeda(const TNQuery& q, const char* campo) {
     return q.FieldByName(QLatin1String(campo)).AsMoeda();
 }
 

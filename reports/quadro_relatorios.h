@@ -30,9 +30,11 @@ bool PedePeriodoMesPassado(int retornos, QDateTime& inicio, QDateTime& fim);
 // month; inicio gets its first day, fim its last. False when the user gave up.
 bool PedeMesRelatorio(QDateTime& inicio, QDateTime& fim, const QString& titulo = {});
 
-// A column of the query's current row: its text without the surrounding blanks, or its money value.
-QString CampoTexto(TNQuery& q, const char* campo);
-Moeda CampoMoeda(TNQuery& q, const char* campo);
+// A column of the query's current row: its text as stored, its text without the surrounding blanks, or its
+// money value.
+QString CampoTexto(const TNQuery& q, const char* campo);
+QString CampoAparado(const TNQuery& q, const char* campo);
+Moeda CampoMoeda(const TNQuery& q, const char* campo);
 
 // The save dialog of the reports: default extension (without the point), filter ("Planilha|*.xls") and
 // the proposed name. The chosen path, or empty when cancelled. It asks before replacing a file. Tests
