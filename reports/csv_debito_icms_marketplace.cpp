@@ -50,10 +50,6 @@ const char* const Titulos[] = {
     "Créd. ICMS Ent.",
 };
 
-QString Texto(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
-}
-
 Moeda Valor(TNQuery& q, const char* campo) {
     return q.FieldByName(QLatin1String(campo)).AsMoeda(); // a null reads 0
 }
@@ -102,12 +98,13 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
                        "a.not_tipo='T' and b.itn_vicms=0 order by a.not_dh,a.not_id,b.itn_idx"));
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-        const QString mat = Texto(q, "MAT_ID");
+        const QString mat = CampoAparado(q, "MAT_ID");
         const Moeda total = Valor(q, "NOT_VTOTAL");
-        QStringList l{FormataData(dh.date()), FormataCPFCNPJ(Texto(q, "CF_CPF_CNPJ")), Texto(q, "CF_IE"),
-                      CsvRelatorio::Texto(Texto(q, "CF_NOME")), Texto(q, "NOT_UF")};
+        QStringList l{FormataData(dh.date()), FormataCPFCNPJ(CampoAparado(q, "CF_CPF_CNPJ")),
+                      CampoAparado(q, "CF_IE"), CsvRelatorio::Texto(CampoAparado(q, "CF_NOME")),
+                      CampoAparado(q, "NOT_UF")};
         if (mat.isEmpty()) {
-            l << Texto(q, "FIS_CFOP") << QString() << NumeroNota(q) << QString() << QString()
+            l << CampoAparado(q, "FIS_CFOP") << QString() << NumeroNota(q) << QString() << QString()
               << QStringLiteral("SEM ITEM") << QStringLiteral("SEM ITEM") << QString() << QString()
               << FormataValorVirgula(total) << QStringLiteral("1") << FormataValorVirgula(total)
               << FormataValorVirgula(Moeda()) << FormataValorVirgula(Moeda()) << FormataValorVirgula(Moeda())
@@ -119,15 +116,16 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
         const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
         const Moeda preco = Valor(q, "ITN_PRVEN");
         const Moeda quant = Valor(q, "ITN_QUANT");
-        const QString ncm = Texto(q, "MAT_NCM");
-        const QString descricao = Texto(q, "MAT_DESCRICAO");
-        l << QString::number(cfop) << Texto(q, "CST_ID") << NumeroNota(q) << Texto(q, "ITN_IDX") << mat
-          << CsvRelatorio::Texto(descricao) << ncm << Texto(q, "MAT_PM") << Texto(q, "MAT_UNID").toUpper()
-          << FormataValorVirgula(preco) << FormataMoedaCurta(quant) << FormataValorVirgula(preco * quant)
-          << FormataValorVirgula(Valor(q, "FSD")) << FormataValorVirgula(Valor(q, "ITN_BC_ICMS"))
-          << FormataValorVirgula(Valor(q, "ITN_ICMS")) << FormataValorVirgula(Valor(q, "ITN_VICMS"))
-          << FormataValorVirgula(total) << FormataValorVirgula(Valor(q, "ITN_VIPI"))
-          << Categoria(cfop, Texto(q, "MAT_PM"), Texto(q, "MAT_ORIGEM"));
+        const QString ncm = CampoAparado(q, "MAT_NCM");
+        const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
+        l << QString::number(cfop) << CampoAparado(q, "CST_ID") << NumeroNota(q) << CampoAparado(q, "ITN_IDX")
+          << mat << CsvRelatorio::Texto(descricao) << ncm << CampoAparado(q, "MAT_PM")
+          << CampoAparado(q, "MAT_UNID").toUpper() << FormataValorVirgula(preco) << FormataMoedaCurta(quant)
+          << FormataValorVirgula(preco * quant) << FormataValorVirgula(Valor(q, "FSD"))
+          << FormataValorVirgula(Valor(q, "ITN_BC_ICMS")) << FormataValorVirgula(Valor(q, "ITN_ICMS"))
+          << FormataValorVirgula(Valor(q, "ITN_VICMS")) << FormataValorVirgula(total)
+          << FormataValorVirgula(Valor(q, "ITN_VIPI"))
+          << Categoria(cfop, CampoAparado(q, "MAT_PM"), CampoAparado(q, "MAT_ORIGEM"));
         TdmoB::DadosUltimaCompra compra;
         TdmoB::busca_ultima_compra(mat, dh, compra);
         const Moeda aliquota = AliquotaEntradaMarketplace(compra.p_ufE, ncm, descricao, compra.not_dhE);
@@ -142,10 +140,8 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
 }
 
 void CsvDebitoIcmsMarketplace() {
-    const QDate mes = SomaMeses(-1, DataHoraServidor).date();
-    QDateTime inicio(PrimeiroDiaMes(mes), QTime(0, 0));
-    QDateTime fim(UltimoDiaMes(mes), QTime(0, 0));
-    if (!PedePeriodoRelatorio(2, inicio, fim)) return;
+    QDateTime inicio, fim;
+    if (!PedePeriodoMesPassado(2, inicio, fim)) return;
     const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("csv"), QStringLiteral("Planilha|*.csv"),
                                                     QStringLiteral("relatorio_Debito_Marketplace.csv"));
     if (arquivo.isEmpty()) return;

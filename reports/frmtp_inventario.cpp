@@ -31,10 +31,6 @@ QString Ordem(bool porDescricao) {
     return porDescricao ? QStringLiteral("mat_descricao") : QStringLiteral("mat_id");
 }
 
-QString CampoTexto(const TNQuery& q, const char* nome) {
-    return q.FieldByName(QLatin1String(nome)).AsString();
-}
-
 } // namespace
 
 void TfrmTP::Inventrio1Click() {

@@ -39,10 +39,6 @@ Moeda Campo(const TNQuery& q, const char* nome) {
     return q.FieldByName(QLatin1String(nome)).AsMoeda();
 }
 
-QString CampoTexto(const TNQuery& q, const char* nome) {
-    return q.FieldByName(QLatin1String(nome)).AsString();
-}
-
 } // namespace
 
 void TfrmTP::SaldoEstoqueNormal1Click() {

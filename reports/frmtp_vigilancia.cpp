@@ -41,10 +41,6 @@ QStringList Cabecalho(const QString& titulo, const QString& colunas) {
     return linhas;
 }
 
-QString CampoTexto(const TNQuery& q, const char* nome) {
-    return q.FieldByName(QLatin1String(nome)).AsString();
-}
-
 } // namespace
 
 void TfrmTP::ListagemMateriaisPendentes1Click() {

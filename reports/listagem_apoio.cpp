@@ -16,14 +16,7 @@
 std::function<bool(int)> PedidoAbandonoRelatorio;
 
 QString QuantidadeRelatorio(Moeda valor) {
-    QString t = valor.Texto(4);
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.')) t.chop(1);
-    }
-    if (t == QStringLiteral("-0")) t = QStringLiteral("0");
-    return t.replace(u'.', u',');
+    return FormataMoedaCurta(valor);
 }
 
 QString ColunaMilhar(Moeda valor, int largura) {

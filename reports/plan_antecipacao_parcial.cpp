@@ -15,12 +15,6 @@ namespace {
 QString Valor(Moeda v) {
     return FormataValor4Virgula(v);
 }
-Moeda Numero(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsMoeda();
-}
-QString Texto(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
-}
 
 // Fixed assets and goods for use or consumption never enter the anticipation.
 bool ForaDaAntecipacao(const QString& cfop) {
@@ -77,36 +71,36 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
         QStringLiteral(" and a.not_uf<>'EX' and (a.not_tipo='C' or a.not_tipo='TE') and ") +
         PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" order by a.not_dh,b.itn_id"));
     for (; !q.Eof(); q.Next()) {
-        const QString cfop = Texto(q, "ITN_CFOP");
+        const QString cfop = CampoAparado(q, "ITN_CFOP");
         if (ForaDaAntecipacao(cfop)) continue;
-        const QString ncm = Texto(q, "MAT_NCM");
-        const QString descricao = Texto(q, "MAT_DESCRICAO");
+        const QString ncm = CampoAparado(q, "MAT_NCM");
+        const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
         const Moeda produtos =
-            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * Numero(q, "ITN_PRVEN");
-        const Moeda ipi = Numero(q, "ITN_VIPI");
-        const Moeda despesa = Numero(q, "ITN_DESPESA");
+            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * CampoMoeda(q, "ITN_PRVEN");
+        const Moeda ipi = CampoMoeda(q, "ITN_VIPI");
+        const Moeda despesa = CampoMoeda(q, "ITN_DESPESA");
         const Moeda total = produtos + ipi + despesa;
-        const Moeda aliquota = Numero(q, "ITN_ICMS");
+        const Moeda aliquota = CampoMoeda(q, "ITN_ICMS");
         const Moeda icmsEntrada = total * aliquota / Moeda(100);
         QString cst, st_cf, cst_fora;
         double bc = 0, bc_fora = 0, rbc = 0, ipi_tipi = 0;
         TdmoB::TributaBA(ncm, descricao, cst, bc, st_cf, cst_fora, bc_fora, rbc,
-                         Texto(q, "MAT_EH_SOFTWARE") == QLatin1String("S"), ipi_tipi);
+                         CampoAparado(q, "MAT_EH_SOFTWARE") == QLatin1String("S"), ipi_tipi);
         const Moeda baseReduzida = total * Moeda::DeDouble(bc) / Moeda(100);
         const Moeda debito = baseReduzida * interna / Moeda(100);
         Moeda diferenca = debito - icmsEntrada;
         if (diferenca < Moeda()) diferenca = Moeda();
-        planilha.AddRegistro({Texto(q, "CF_CPF_CNPJ"),
-                              Texto(q, "NOT_UF"),
+        planilha.AddRegistro({CampoAparado(q, "CF_CPF_CNPJ"),
+                              CampoAparado(q, "NOT_UF"),
                               QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
                               FormataData(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()),
                               cfop,
                               CNPJEmpresa,
                               UFEmpresa,
-                              Texto(q, "MAT_ID"),
+                              CampoAparado(q, "MAT_ID"),
                               descricao,
                               ncm,
-                              Texto(q, "CST_ID"),
+                              CampoAparado(q, "CST_ID"),
                               Valor(produtos),
                               Valor(ipi),
                               Valor(despesa),
@@ -132,12 +126,8 @@ void MontaPlanAntecipacaoParcial(QDate inicio, QDate fim, TPlanilha& planilha) {
 }
 
 void PlanAntecipacaoParcial() {
-    const QDate mes = SomaMeses(-1, DataHoraServidor).date();
-    QDateTime inicio(PrimeiroDiaMes(mes), QTime(0, 0));
-    QDateTime fim(UltimoDiaMes(mes), QTime(0, 0));
-    if (!PedePeriodoRelatorio(1, inicio, fim)) return;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanAntecipacaoParcial(inicio.date(), fim.date(), *planilha);
-    planilha->Mostrar();
+    QDateTime inicio, fim;
+    if (!PedePeriodoMesPassado(1, inicio, fim)) return;
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanAntecipacaoParcial(inicio.date(), fim.date(), planilha); });
 }

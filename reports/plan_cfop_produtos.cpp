@@ -112,10 +112,6 @@ QString NomeFantasia() {
     return Bdfb->SelectUmValor(QStringLiteral("select pro_fantasia from config")).trimmed();
 }
 
-QString Texto(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
-}
-
 double Num(TNQuery& q, const char* campo) {
     return q.FieldByName(QLatin1String(campo)).AsFloat(); // a null reads 0
 }
@@ -154,16 +150,16 @@ std::vector<Movimento> LeNotas(QDate inicio, QDate fim, const QString& unidade, 
         PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" order by b.mat_id desc"));
     for (; !q.Eof(); q.Next()) {
         Movimento m;
-        const QString mat = Texto(q, "MAT_ID");
+        const QString mat = CampoAparado(q, "MAT_ID");
         const bool semProduto = mat.isEmpty();
         const int fis_cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
         const int cfop = semProduto ? fis_cfop : q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
-        const QString ppb = semProduto ? QString() : Texto(q, "MAT_PPB");
-        const bool ind = Industrializado(Texto(q, "MAT_PM"), Texto(q, "MAT_BENEFICIO"));
+        const QString ppb = semProduto ? QString() : CampoAparado(q, "MAT_PPB");
+        const bool ind = Industrializado(CampoAparado(q, "MAT_PM"), CampoAparado(q, "MAT_BENEFICIO"));
         const QString industrializado =
             semProduto ? QString() : (ind ? QStringLiteral("S") : QStringLiteral("N"));
         const QString item = semProduto ? QStringLiteral("*SEM*ITENS*") : mat;
-        const QString descricao = semProduto ? QString() : Texto(q, "MAT_DESCRICAO");
+        const QString descricao = semProduto ? QString() : CampoAparado(q, "MAT_DESCRICAO");
         QStringList chave{QString::number(cfop), mes, QStringLiteral("NFe"), TCfopClass::descricaoCfop(cfop),
                           unidade};
         if (faturamento)
@@ -221,19 +217,19 @@ void LeCupons(QDate inicio, QDate fim, const QString& unidade, std::vector<Movim
                        "c.mat_descricao,b.icf_st,c.mat_ppb,c.mat_pm,c.mat_beneficio order by b.mat_id desc"));
     for (; !q.Eof(); q.Next()) {
         Movimento m;
-        const bool ind = Industrializado(Texto(q, "MAT_PM"), Texto(q, "MAT_BENEFICIO"));
+        const bool ind = Industrializado(CampoAparado(q, "MAT_PM"), CampoAparado(q, "MAT_BENEFICIO"));
         m.chave = QStringList{QStringLiteral("5102"),
                               mes,
                               QStringLiteral("ECF"),
                               QStringLiteral("Venda"),
                               unidade,
-                              Texto(q, "MAT_ID"),
-                              Texto(q, "MAT_DESCRICAO"),
-                              Texto(q, "MAT_PPB"),
+                              CampoAparado(q, "MAT_ID"),
+                              CampoAparado(q, "MAT_DESCRICAO"),
+                              CampoAparado(q, "MAT_PPB"),
                               ind ? QStringLiteral("S") : QStringLiteral("N")}
                       .join(Junta);
         m.contribuinte = false;
-        const double aliquota = SoNumeros(Texto(q, "ICF_ST")).toDouble();
+        const double aliquota = SoNumeros(CampoAparado(q, "ICF_ST")).toDouble();
         Valores& v = m.v;
         v[Quant] = Num(q, "QUANT");
         v[QuantIsenta] = static_cast<double>(static_cast<qint64>(Num(q, "QUANT_ISENTA")));

@@ -13,9 +13,6 @@ namespace {
 QString Valor(TNQuery& q, const char* campo) {
     return FormataValor4Virgula(q.FieldByName(QLatin1String(campo)).AsMoeda());
 }
-QString Texto(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
-}
 
 } // namespace
 
@@ -39,12 +36,13 @@ void MontaPlanConhecimentosTransporte(QDate inicio, QDate fim, TPlanilha& planil
               PeriodoSQL(QStringLiteral("a.ctc_data"), inicio, fim) +
               QStringLiteral(" order by a.ctc_data,a.ctc_numero"));
     for (; !q.Eof(); q.Next())
-        planilha.AddRegistro(
-            {Texto(q, "CTC_NUMERO"), FormataData(q.FieldByName(QStringLiteral("CTC_DATA")).AsDate()),
-             Texto(q, "CTC_CFOP"), Texto(q, "P_NOME"), Texto(q, "P_UF"), Valor(q, "CTC_VT"),
-             Valor(q, "CTC_BC_ICMS"), Valor(q, "CTC_V_ICMS"), QStringLiteral("0"), Valor(q, "CTC_OUTRAS"),
-             Texto(q, "CTC_CIF_FOB"), Texto(q, "CST_PIS"), Valor(q, "VL_BC_PIS"), Valor(q, "ALIQ_PIS"),
-             Valor(q, "ALIQ_COFINS"), Valor(q, "VL_PIS"), Valor(q, "VL_COFINS")});
+        planilha.AddRegistro({CampoAparado(q, "CTC_NUMERO"),
+                              FormataData(q.FieldByName(QStringLiteral("CTC_DATA")).AsDate()),
+                              CampoAparado(q, "CTC_CFOP"), CampoAparado(q, "P_NOME"), CampoAparado(q, "P_UF"),
+                              Valor(q, "CTC_VT"), Valor(q, "CTC_BC_ICMS"), Valor(q, "CTC_V_ICMS"),
+                              QStringLiteral("0"), Valor(q, "CTC_OUTRAS"), CampoAparado(q, "CTC_CIF_FOB"),
+                              CampoAparado(q, "CST_PIS"), Valor(q, "VL_BC_PIS"), Valor(q, "ALIQ_PIS"),
+                              Valor(q, "ALIQ_COFINS"), Valor(q, "VL_PIS"), Valor(q, "VL_COFINS")});
     planilha.AddLinha();
     const int n = planilha.NumeroLinhas();
     auto soma = [n](QChar coluna) {
@@ -58,12 +56,8 @@ void MontaPlanConhecimentosTransporte(QDate inicio, QDate fim, TPlanilha& planil
 }
 
 void PlanConhecimentosTransporte() {
-    const QDate mes = SomaMeses(-1, DataHoraServidor).date();
-    QDateTime inicio(PrimeiroDiaMes(mes), QTime(0, 0));
-    QDateTime fim(UltimoDiaMes(mes), QTime(0, 0));
-    if (!PedePeriodoRelatorio(1, inicio, fim)) return;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanConhecimentosTransporte(inicio.date(), fim.date(), *planilha);
-    planilha->Mostrar();
+    QDateTime inicio, fim;
+    if (!PedePeriodoMesPassado(1, inicio, fim)) return;
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanConhecimentosTransporte(inicio.date(), fim.date(), planilha); });
 }

@@ -9,12 +9,6 @@
 
 namespace {
 
-QString Texto(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
-}
-Moeda Numero(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsMoeda();
-}
 QString Inteiro(qint64 n) {
     return QString::number(n);
 }
@@ -58,15 +52,15 @@ Saida SaidaAnterior(const QDateTime& entrada, const QString& cnpj, const QString
     s.numero = q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt();
     s.data = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
     s.cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsLargeInt();
-    s.cst = Texto(q, "CST_ID");
-    s.preco = Numero(q, "ITN_PRVEN");
-    s.mva = Numero(q, "ITN_MVA");
-    s.aliquota = Numero(q, "ITN_ICMS_ST");
+    s.cst = CampoAparado(q, "CST_ID");
+    s.preco = CampoMoeda(q, "ITN_PRVEN");
+    s.mva = CampoMoeda(q, "ITN_MVA");
+    s.aliquota = CampoMoeda(q, "ITN_ICMS_ST");
     // An exit item without quantity has no unit values: they stay 0 rather than stopping the sheet.
-    const Moeda quant = Numero(q, "ITN_QUANT");
+    const Moeda quant = CampoMoeda(q, "ITN_QUANT");
     if (quant != Moeda()) {
-        s.baseUnitaria = Numero(q, "ITN_BC_ST") / quant;
-        s.stUnitario = Numero(q, "ITN_VICMS_ST") / quant;
+        s.baseUnitaria = CampoMoeda(q, "ITN_BC_ST") / quant;
+        s.stUnitario = CampoMoeda(q, "ITN_VICMS_ST") / quant;
     }
     return s;
 }
@@ -130,22 +124,22 @@ void MontaPlanDevolucaoIcmsSt(QDate inicio, QDate fim, TPlanilha& planilha) {
             "b.itn_cfop like \"241%\") order by a.not_dh,b.itn_id"));
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-        const QString cnpj = Texto(q, "DEST_CNPJ_CPF");
-        const QString produto = Texto(q, "MAT_ID");
-        const Moeda quant = Numero(q, "ITN_QUANT");
+        const QString cnpj = CampoAparado(q, "DEST_CNPJ_CPF");
+        const QString produto = CampoAparado(q, "MAT_ID");
+        const Moeda quant = CampoMoeda(q, "ITN_QUANT");
         const Moeda inteira = QuantidadeInteira(quant);
-        const Moeda preco = Numero(q, "ITN_PRVEN");
+        const Moeda preco = CampoMoeda(q, "ITN_PRVEN");
         const Saida s = SaidaAnterior(dh, cnpj, produto);
         QStringList celulas{Inteiro(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
                             FormataData(dh.date()),
                             Inteiro(q.FieldByName(QStringLiteral("ITN_CFOP")).AsLargeInt()),
-                            Texto(q, "CST_ID"),
-                            Texto(q, "NOT_UF"),
+                            CampoAparado(q, "CST_ID"),
+                            CampoAparado(q, "NOT_UF"),
                             cnpj,
-                            Texto(q, "DEST_XNOME"),
+                            CampoAparado(q, "DEST_XNOME"),
                             produto,
-                            Texto(q, "MAT_DESCRICAO"),
-                            Texto(q, "MAT_NCM"),
+                            CampoAparado(q, "MAT_DESCRICAO"),
+                            CampoAparado(q, "MAT_NCM"),
                             FormataMoedaCurta(quant),
                             FormataMoedaCurta(preco),
                             FormataMoedaCurta(inteira * preco),

@@ -13,12 +13,6 @@ namespace {
 QString Valor(Moeda v) {
     return FormataValor4Virgula(v);
 }
-Moeda Numero(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsMoeda();
-}
-QString Texto(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
-}
 QString Data(TNQuery& q, const char* campo) {
     return FormataData(q.FieldByName(QLatin1String(campo)).AsDate());
 }
@@ -56,15 +50,17 @@ void ItensNotas(QDate inicio, QDate fim, const QString& tipos, const QString& cs
         PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" and a.not_tipo in (") + tipos +
         QStringLiteral(") and c.mat_beneficio='S' order by a.not_dh,b.itn_id"));
     for (; !q.Eof(); q.Next()) {
-        const Moeda quant = Numero(q, "ITN_QUANT");
-        const QString cstPis = Texto(q, "PIS_CST");
-        planilha.AddRegistro(
-            {unidade, QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
-             Data(q, "NOT_DH"), Texto(q, "ITN_CFOP"), Texto(q, "CF_NOME"), Texto(q, "NOT_UF"),
-             Texto(q, "MAT_ID"), Texto(q, "MAT_DESCRICAO"), Texto(q, "MAT_NCM"), Texto(q, "CST_ID"),
-             FormataMoedaCurta(quant), Valor(Numero(q, "ITN_PRVEN")), Valor(quant * Numero(q, "ITN_PRVEN")),
-             Valor(Numero(q, "ITN_BC_ICMS")), Valor(Numero(q, "ITN_ICMS")), Valor(Numero(q, "ITN_VICMS")),
-             cstPis, cstPis == cstSemBase ? QStringLiteral("0") : Valor(Numero(q, "PIS_BC"))});
+        const Moeda quant = CampoMoeda(q, "ITN_QUANT");
+        const QString cstPis = CampoAparado(q, "PIS_CST");
+        planilha.AddRegistro({unidade, QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
+                              Data(q, "NOT_DH"), CampoAparado(q, "ITN_CFOP"), CampoAparado(q, "CF_NOME"),
+                              CampoAparado(q, "NOT_UF"), CampoAparado(q, "MAT_ID"),
+                              CampoAparado(q, "MAT_DESCRICAO"), CampoAparado(q, "MAT_NCM"),
+                              CampoAparado(q, "CST_ID"), FormataMoedaCurta(quant),
+                              Valor(CampoMoeda(q, "ITN_PRVEN")), Valor(quant * CampoMoeda(q, "ITN_PRVEN")),
+                              Valor(CampoMoeda(q, "ITN_BC_ICMS")), Valor(CampoMoeda(q, "ITN_ICMS")),
+                              Valor(CampoMoeda(q, "ITN_VICMS")), cstPis,
+                              cstPis == cstSemBase ? QStringLiteral("0") : Valor(CampoMoeda(q, "PIS_BC"))});
     }
 }
 
@@ -78,16 +74,16 @@ void ItensCupons(QDate inicio, QDate fim, TPlanilha& planilha) {
         PeriodoSQL(QStringLiteral("a.cf_dh"), inicio, fim) +
         QStringLiteral(" and c.mat_beneficio='S' order by a.cf_dh,b.icf_id"));
     for (; !q.Eof(); q.Next()) {
-        const Moeda quant = Numero(q, "ICF_QUANT");
-        const QString cstPis = Texto(q, "ICF_CST_PIS_COF");
+        const Moeda quant = CampoMoeda(q, "ICF_QUANT");
+        const QString cstPis = CampoAparado(q, "ICF_CST_PIS_COF");
         planilha.AddRegistro(
             {unidade, QString::number(q.FieldByName(QStringLiteral("CF_COO")).AsLargeInt()), Data(q, "CF_DH"),
-             QString(), QStringLiteral("Cunsumidor"), QString(), Texto(q, "MAT_ID"),
-             Texto(q, "MAT_DESCRICAO"), Texto(q, "MAT_NCM"), QString(), FormataMoedaCurta(quant),
-             Valor(Numero(q, "ICF_VALOR")), Valor(quant * Numero(q, "ICF_VALOR")),
-             Valor(Numero(q, "ICF_BC_ICMS")), Valor(Numero(q, "ICF_AL_ICMS")), Valor(Numero(q, "ICF_V_ICMS")),
-             cstPis,
-             cstPis == QLatin1String("06") ? QStringLiteral("0") : Valor(Numero(q, "ICF_BC_PIS_COF"))});
+             QString(), QStringLiteral("Cunsumidor"), QString(), CampoAparado(q, "MAT_ID"),
+             CampoAparado(q, "MAT_DESCRICAO"), CampoAparado(q, "MAT_NCM"), QString(),
+             FormataMoedaCurta(quant), Valor(CampoMoeda(q, "ICF_VALOR")),
+             Valor(quant * CampoMoeda(q, "ICF_VALOR")), Valor(CampoMoeda(q, "ICF_BC_ICMS")),
+             Valor(CampoMoeda(q, "ICF_AL_ICMS")), Valor(CampoMoeda(q, "ICF_V_ICMS")), cstPis,
+             cstPis == QLatin1String("06") ? QStringLiteral("0") : Valor(CampoMoeda(q, "ICF_BC_PIS_COF"))});
     }
 }
 
@@ -137,29 +133,27 @@ void MontaPlanTransporteVesko(QDate inicio, QDate fim, TPlanilha& planilha) {
         PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim) + QStringLiteral(" order by a.not_dh,a.not_id"));
     const QString destino = FormataCPFCNPJ(CNPJEmpresa);
     for (; !q.Eof(); q.Next())
-        planilha.AddRegistro({FormataCPFCNPJ(Texto(q, "CF_CPF_CNPJ")), Texto(q, "NOT_UF"), destino, UFEmpresa,
+        planilha.AddRegistro({FormataCPFCNPJ(CampoAparado(q, "CF_CPF_CNPJ")), CampoAparado(q, "NOT_UF"),
+                              destino, UFEmpresa,
                               QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
-                              Data(q, "NOT_DH"), Texto(q, "NOT_CFOP_TXT"), Valor(Numero(q, "NOT_VTOTAL")),
-                              Texto(q, "NOME_TRANSPORTADORA"), Texto(q, "NOME_MOTORISTA"),
-                              Texto(q, "CPF_MOTORISTA"), Texto(q, "PLACA_VEICULO"), Texto(q, "USU_LOGIN")});
+                              Data(q, "NOT_DH"), CampoAparado(q, "NOT_CFOP_TXT"),
+                              Valor(CampoMoeda(q, "NOT_VTOTAL")), CampoAparado(q, "NOME_TRANSPORTADORA"),
+                              CampoAparado(q, "NOME_MOTORISTA"), CampoAparado(q, "CPF_MOTORISTA"),
+                              CampoAparado(q, "PLACA_VEICULO"), CampoAparado(q, "USU_LOGIN")});
 }
 
 void PlanFabricacaoPropria() {
     QDateTime inicio = DataHoraServidor.addDays(-60);
     QDateTime fim = DataHoraServidor;
     if (!PedePeriodoRelatorio(2, inicio, fim)) return;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanFabricacaoPropria(inicio.date(), fim.date(), *planilha);
-    planilha->Mostrar();
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanFabricacaoPropria(inicio.date(), fim.date(), planilha); });
 }
 
 void PlanTransporteVesko() {
     QDateTime inicio = SomaMeses(-1, DataHoraServidor);
     QDateTime fim = DataHoraServidor;
     if (!PedePeriodoRelatorio(1, inicio, fim)) return;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanTransporteVesko(inicio.date(), fim.date(), *planilha);
-    planilha->Mostrar();
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanTransporteVesko(inicio.date(), fim.date(), planilha); });
 }

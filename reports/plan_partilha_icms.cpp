@@ -68,9 +68,6 @@ QString Valor(Moeda v) {
 QString Valor(const TCampo& c) {
     return FormataValor4Virgula(c.AsMoeda());
 }
-QString Texto(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
-}
 
 QString Condicoes(QDate inicio, QDate fim) {
     return QStringLiteral("a.cf_ie='ISENTO' and a.not_uf<>'EX' and a.not_dh_c is null and a.not_situacao='N' "
@@ -95,8 +92,8 @@ double ParteDestino() {
 
 void Itens(TNQuery& nota, TPlanilha& planilha) {
     const int not_id = nota.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
-    const int sinal = Texto(nota, "NOT_ES") == QLatin1String("E") ? -1 : 1;
-    const QString uf = Texto(nota, "NOT_UF");
+    const int sinal = CampoAparado(nota, "NOT_ES") == QLatin1String("E") ? -1 : 1;
+    const QString uf = CampoAparado(nota, "NOT_UF");
     const QDateTime dh = nota.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
     int dv = 0;
     const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
@@ -107,13 +104,13 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
                                  QString::number(not_id),
                                  QString::number(nota.FieldByName(QStringLiteral("NOT_SERIE")).AsInteger()),
                                  QString::number(nota.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt()),
-                                 Texto(nota, "NOT_CFOP_TXT"),
+                                 CampoAparado(nota, "NOT_CFOP_TXT"),
                                  FormataData(dh.date()),
                                  Valor(nota.FieldByName(QStringLiteral("NOT_VTOTAL"))),
                                  uf,
-                                 Texto(nota, "DEST_XNOME"),
-                                 Texto(nota, "DEST_CNPJ_CPF"),
-                                 Texto(nota, "DEST_XMUN"),
+                                 CampoAparado(nota, "DEST_XNOME"),
+                                 CampoAparado(nota, "DEST_CNPJ_CPF"),
+                                 CampoAparado(nota, "DEST_XMUN"),
                                  chave};
     TNQuery q(
         QStringLiteral("select a.itn_id,a.mat_id,a.itn_quant,a.itn_prven,a.mat_descricao,a.mat_ipi,"
@@ -121,8 +118,8 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
                        "itemns a left join materiais b on a.mat_id=b.mat_id where a.not_id=") +
         NumeroSQL(not_id) + QStringLiteral(" order by a.itn_id"));
     for (; !q.Eof(); q.Next()) {
-        const QString mat = Texto(q, "MAT_ID");
-        const QString ncm = Texto(q, "MAT_NCM");
+        const QString mat = CampoAparado(q, "MAT_ID");
+        const QString ncm = CampoAparado(q, "MAT_NCM");
         Moeda pFCP, fator;
         const Moeda interna = TdmoB::AliqIcmsInterna(uf, TdmoB::Ppb_item(mat), ncm, pFCP, dh, fator);
         const Moeda aliquota = q.FieldByName(QStringLiteral("ITN_ICMS")).AsMoeda();
@@ -139,15 +136,16 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
         const Moeda prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
         planilha.AddRegistro(
             cabecaNota +
-            QStringList{
-                mat, Texto(q, "MAT_DESCRICAO"), ncm, Texto(q, "ITN_CFOP"), Texto(q, "CST_ID"), Valor(quant),
-                Valor(prven), Valor(quant * prven), Valor(q.FieldByName(QStringLiteral("ITN_BC_ICMS"))),
-                Valor(q.FieldByName(QStringLiteral("ITN_VICMS"))),
-                Valor(q.FieldByName(QStringLiteral("MAT_IPI"))),
-                Valor(q.FieldByName(QStringLiteral("ITN_VIPI"))), Valor(pFCP), Valor(fcp * Moeda(sinal)),
-                Valor(uf == UFEmpresa ? interna : interestadual), Valor(interna), Valor(destino),
-                NcmCargaReduzidaBA(ncm, QString(), agora, agora) == u'S' ? QStringLiteral("12")
-                                                                         : QStringLiteral("19")});
+            QStringList{mat, CampoAparado(q, "MAT_DESCRICAO"), ncm, CampoAparado(q, "ITN_CFOP"),
+                        CampoAparado(q, "CST_ID"), Valor(quant), Valor(prven), Valor(quant * prven),
+                        Valor(q.FieldByName(QStringLiteral("ITN_BC_ICMS"))),
+                        Valor(q.FieldByName(QStringLiteral("ITN_VICMS"))),
+                        Valor(q.FieldByName(QStringLiteral("MAT_IPI"))),
+                        Valor(q.FieldByName(QStringLiteral("ITN_VIPI"))), Valor(pFCP),
+                        Valor(fcp * Moeda(sinal)), Valor(uf == UFEmpresa ? interna : interestadual),
+                        Valor(interna), Valor(destino),
+                        NcmCargaReduzidaBA(ncm, QString(), agora, agora) == u'S' ? QStringLiteral("12")
+                                                                                 : QStringLiteral("19")});
     }
 }
 
@@ -197,7 +195,7 @@ void MontaPlanPartilhaIcms(QDate inicio, QDate fim, TPlanilha& planilha) {
             Condicoes(inicio, fim) +
             QStringLiteral(" and a.not_uf<>'BA' group by a.not_uf order by a.not_uf"));
         for (; !q.Eof(); q.Next())
-            planilha.AddRegistro(vazias + QStringList{Texto(q, "NOT_UF"),
+            planilha.AddRegistro(vazias + QStringList{CampoAparado(q, "NOT_UF"),
                                                       Valor(q.FieldByName(QStringLiteral("FCP"))),
                                                       Valor(q.FieldByName(QStringLiteral("DESTINO"))),
                                                       Valor(q.FieldByName(QStringLiteral("ORIGEM")))},
@@ -209,12 +207,8 @@ void MontaPlanPartilhaIcms(QDate inicio, QDate fim, TPlanilha& planilha) {
 }
 
 void PlanPartilhaIcms() {
-    const QDate mesPassado = SomaMeses(-1, DataHoraServidor).date();
-    QDateTime inicio(PrimeiroDiaMes(mesPassado), QTime(0, 0));
-    QDateTime fim(UltimoDiaMes(mesPassado), QTime(0, 0));
-    if (!PedePeriodoRelatorio(1, inicio, fim)) return;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanPartilhaIcms(inicio.date(), fim.date(), *planilha);
-    planilha->Mostrar();
+    QDateTime inicio, fim;
+    if (!PedePeriodoMesPassado(1, inicio, fim)) return;
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanPartilhaIcms(inicio.date(), fim.date(), planilha); });
 }

@@ -21,12 +21,6 @@ QString Valor(Moeda v) {
 QString Valor(TNQuery& q, const char* campo) {
     return FormataValor4Virgula(q.FieldByName(QLatin1String(campo)).AsMoeda());
 }
-Moeda Numero(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsMoeda();
-}
-QString Texto(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
-}
 QString Inteiro(TNQuery& q, const char* campo) {
     return QString::number(q.FieldByName(QLatin1String(campo)).AsLargeInt());
 }
@@ -52,13 +46,6 @@ void Inicio(TPlanilha& planilha, const QString& titulo, QDate inicio, QDate fim,
     planilha.AddLinha();
     planilha.Cabecario(cabecalho);
     planilha.Tipos(tipos);
-}
-
-bool PedeMesPassado(QDateTime& inicio, QDateTime& fim) {
-    const QDate mes = SomaMeses(-1, DataHoraServidor).date();
-    inicio = QDateTime(PrimeiroDiaMes(mes), QTime(0, 0));
-    fim = QDateTime(UltimoDiaMes(mes), QTime(0, 0));
-    return PedePeriodoRelatorio(1, inicio, fim);
 }
 
 } // namespace
@@ -90,23 +77,23 @@ void MontaPlanSaidasStBahia(QDate inicio, QDate fim, bool soComSt, TPlanilha& pl
             "S", "I", "C", "C", "C", "C", "C", "C", "C", "C"});
     TNQuery q(SelectItens(inicio, fim, QStringLiteral("a.not_es='S' and a.not_uf<>'BA' and a.not_uf<>'EX'")));
     for (; !q.Eof(); q.Next()) {
-        const QString ncm = Texto(q, "MAT_NCM");
+        const QString ncm = CampoAparado(q, "MAT_NCM");
         if (soComSt && !TdmoB::Tem_ST_Bahia(ncm)) continue;
         const Moeda total =
-            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * Numero(q, "ITN_PRVEN") +
-            Numero(q, "ITN_DESPESA") + Numero(q, "ITN_VICMS_ST");
+            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * CampoMoeda(q, "ITN_PRVEN") +
+            CampoMoeda(q, "ITN_DESPESA") + CampoMoeda(q, "ITN_VICMS_ST");
         planilha.AddRegistro({CNPJEmpresa,
                               UFEmpresa,
                               Inteiro(q, "NOT_NUM"),
                               FormataData(q.FieldByName(QStringLiteral("NOT_DH")).AsDate()),
                               Inteiro(q, "ITN_CFOP"),
-                              Texto(q, "CF_CPF_CNPJ"),
-                              Texto(q, "NOT_UF"),
-                              Texto(q, "CF_NOME"),
-                              Texto(q, "MAT_ID"),
-                              Texto(q, "MAT_DESCRICAO"),
+                              CampoAparado(q, "CF_CPF_CNPJ"),
+                              CampoAparado(q, "NOT_UF"),
+                              CampoAparado(q, "CF_NOME"),
+                              CampoAparado(q, "MAT_ID"),
+                              CampoAparado(q, "MAT_DESCRICAO"),
                               ncm,
-                              Texto(q, "CST_ID"),
+                              CampoAparado(q, "CST_ID"),
                               Inteiro(q, "QUANT"),
                               Valor(q, "ITN_PRVEN"),
                               Valor(q, "ITN_ICMS"),
@@ -159,11 +146,11 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
                           QStringLiteral("a.not_es='E' and a.not_uf<>'SE' and a.not_uf<>'EX' and "
                                          "a.cf_ie<>'ISENTO'")));
     for (; !q.Eof(); q.Next()) {
-        const QString ncm = Texto(q, "MAT_NCM");
+        const QString ncm = CampoAparado(q, "MAT_NCM");
         if (!NcmSubstituicaoSE(ncm)) continue;
-        const QString uf = Texto(q, "NOT_UF");
+        const QString uf = CampoAparado(q, "NOT_UF");
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-        const QString cst = Texto(q, "CST_ID");
+        const QString cst = CampoAparado(q, "CST_ID");
         // Imported goods (origin 1, 2, 3 or 8) go at 4 %; a CST without origin counts as national.
         const Moeda interestadual = !cst.isEmpty() && QStringLiteral("1238").contains(cst[0])
                                         ? Moeda(4)
@@ -171,22 +158,22 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
         Moeda interna;
         const Moeda mva = TdmoB::MVA_Sergipe_novo(ncm, interestadual, interna, dh);
         const Moeda produtos =
-            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * Numero(q, "ITN_PRVEN");
-        const Moeda ipi = Numero(q, "ITN_VIPI");
-        const Moeda despesa = Numero(q, "ITN_DESPESA");
+            Moeda(q.FieldByName(QStringLiteral("QUANT")).AsInteger()) * CampoMoeda(q, "ITN_PRVEN");
+        const Moeda ipi = CampoMoeda(q, "ITN_VIPI");
+        const Moeda despesa = CampoMoeda(q, "ITN_DESPESA");
         const Moeda baseSt = (produtos + ipi + despesa) * (Moeda(1) + mva / Moeda(100));
         const Moeda credito = produtos * std::min(interestadual, interna) / Moeda(100);
         const Moeda st = baseSt * interna / Moeda(100) - credito;
-        planilha.AddRegistro({Texto(q, "CF_CPF_CNPJ"),
+        planilha.AddRegistro({CampoAparado(q, "CF_CPF_CNPJ"),
                               uf,
-                              Texto(q, "CF_NOME"),
+                              CampoAparado(q, "CF_NOME"),
                               Inteiro(q, "NOT_NUM"),
                               FormataData(dh.date()),
                               Inteiro(q, "ITN_CFOP"),
                               CNPJEmpresa,
                               UFEmpresa,
-                              Texto(q, "MAT_ID"),
-                              Texto(q, "MAT_DESCRICAO"),
+                              CampoAparado(q, "MAT_ID"),
+                              CampoAparado(q, "MAT_DESCRICAO"),
                               ncm,
                               cst,
                               Inteiro(q, "QUANT"),
@@ -199,7 +186,7 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
                               Valor(q, "ITN_VICMS_ST"),
                               Valor(ipi),
                               Valor(despesa),
-                              Valor(produtos + ipi + despesa + Numero(q, "ITN_VICMS_ST")),
+                              Valor(produtos + ipi + despesa + CampoMoeda(q, "ITN_VICMS_ST")),
                               QString(),
                               FormataMoedaCurta(interestadual),
                               FormataMoedaCurta(interna),
@@ -207,29 +194,25 @@ void MontaPlanEntradasStSergipe(QDate inicio, QDate fim, TPlanilha& planilha) {
                               Valor(baseSt),
                               Valor(credito),
                               Valor(st),
-                              Texto(q, "NOT_CHAVE_NFE")});
+                              CampoAparado(q, "NOT_CHAVE_NFE")});
     }
 }
 
 void PlanSaidasStBahia() {
     QDateTime inicio, fim;
-    if (!PedeMesPassado(inicio, fim)) return;
+    if (!PedePeriodoMesPassado(1, inicio, fim)) return;
     // A cancelled choice lists every item.
     const bool soComSt =
         EscolheOpcao(QString(),
                      {QStringLiteral("Só ítens com ST na Bahia"), QStringLiteral("Todos os ítens")}, true,
                      1) == 1;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanSaidasStBahia(inicio.date(), fim.date(), soComSt, *planilha);
-    planilha->Mostrar();
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanSaidasStBahia(inicio.date(), fim.date(), soComSt, planilha); });
 }
 
 void PlanEntradasStSergipe() {
     QDateTime inicio, fim;
-    if (!PedeMesPassado(inicio, fim)) return;
-    auto planilha = CriaPlanilhaRelatorio();
-    if (!planilha) return;
-    MontaPlanEntradasStSergipe(inicio.date(), fim.date(), *planilha);
-    planilha->Mostrar();
+    if (!PedePeriodoMesPassado(1, inicio, fim)) return;
+    MostraPlanilhaRelatorio(
+        [&](TPlanilha& planilha) { MontaPlanEntradasStSergipe(inicio.date(), fim.date(), planilha); });
 }

@@ -53,12 +53,29 @@ bool PedePeriodoRelatorio(int retornos, QDateTime& inicio, QDateTime& fim) {
     }
 }
 
+bool PedePeriodoMesPassado(int retornos, QDateTime& inicio, QDateTime& fim) {
+    const QDate mes = SomaMeses(-1, DataHoraServidor).date();
+    inicio = QDateTime(PrimeiroDiaMes(mes), QTime(0, 0));
+    fim = QDateTime(UltimoDiaMes(mes), QTime(0, 0));
+    return PedePeriodoRelatorio(retornos, inicio, fim);
+}
+
 bool PedeMesRelatorio(QDateTime& inicio, QDateTime& fim, const QString& titulo) {
     QDateTime mes = SomaMeses(-1, DataHoraServidor);
     if (!PedeMesAno(titulo.isEmpty() ? QStringLiteral("\rDetermine o mês:") : titulo, mes)) return false;
     inicio = QDateTime(PrimeiroDiaMes(mes.date()), QTime(0, 0));
     fim = QDateTime(UltimoDiaMes(mes.date()), QTime(0, 0));
     return true;
+}
+
+QString CampoTexto(const TNQuery& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsString();
+}
+QString CampoAparado(const TNQuery& q, const char* campo) {
+    return CampoTexto(q, campo).trimmed();
+}
+Moeda CampoMoeda(const TNQuery& q, const char* campo) {
+    return q.FieldByName(QLatin1String(campo)).AsMoeda();
 }
 
 std::function<QString(const QString&, const QString&, const QString&)> EscolheArquivoRelatorio =
@@ -177,4 +194,11 @@ std::unique_ptr<TPlanilha> CriaPlanilhaRelatorio() {
         Bdfb->SelectUmValor(QStringLiteral("select k_planilha_libre from kernel")));
     if (!planilha->Excel_ou_Calc_Instalado()) return nullptr;
     return planilha;
+}
+
+void MostraPlanilhaRelatorio(const std::function<void(TPlanilha&)>& monta) {
+    auto planilha = CriaPlanilhaRelatorio();
+    if (!planilha) return;
+    monta(*planilha);
+    planilha->Mostrar();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class TNQuery;
 class TPlanilha;
 
 // The text of a product origin digit (MATERIAIS.MAT_ORIGEM), "0 - Nacional, exceto 3 a 5" …; empty for
@@ -23,9 +24,17 @@ QString TextoOrigemProduto(int codigo);
 // user gave up. An end before the start is refused with "Intervalo inválido." and asked again, whatever
 // dialog answered.
 bool PedePeriodoRelatorio(int retornos, QDateTime& inicio, QDateTime& fim);
+// The same prompt preset with the whole previous month.
+bool PedePeriodoMesPassado(int retornos, QDateTime& inicio, QDateTime& fim);
 // The month prompt ("\rDetermine o mês:" unless another title is given), preset with the previous
 // month; inicio gets its first day, fim its last. False when the user gave up.
 bool PedeMesRelatorio(QDateTime& inicio, QDateTime& fim, const QString& titulo = {});
+
+// A column of the query's current row: its text as stored, its text without the surrounding blanks, or its
+// money value.
+QString CampoTexto(const TNQuery& q, const char* campo);
+QString CampoAparado(const TNQuery& q, const char* campo);
+Moeda CampoMoeda(const TNQuery& q, const char* campo);
 
 // The save dialog of the reports: default extension (without the point), filter ("Planilha|*.xls") and
 // the proposed name. The chosen path, or empty when cancelled. It asks before replacing a file. Tests
@@ -88,3 +97,5 @@ private:
 // The spreadsheet writer for the installation's program (KERNEL.K_PLANILHA_LIBRE); null when no sheet
 // can be made (the writer has told the user).
 std::unique_ptr<TPlanilha> CriaPlanilhaRelatorio();
+// Makes that spreadsheet, lets `monta` fill it and shows it; nothing when no sheet can be made.
+void MostraPlanilhaRelatorio(const std::function<void(TPlanilha&)>& monta);

@@ -3,6 +3,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/moeda.h"
+#include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -21,18 +22,6 @@ namespace {
 
 // "Listagem Saldos Estoques".
 constexpr int DireitoListagemSaldos = 11;
-
-// A quantity in its shortest form: no trailing zeros, decimal comma.
-QString Quantidade(Moeda valor) {
-    QString t = valor.Texto(4);
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.')) t.chop(1);
-    }
-    if (t == QStringLiteral("-0")) t = QStringLiteral("0");
-    return t.replace(u'.', u',');
-}
 
 QString Esquerda(const QString& texto, int largura) {
     return PreencheDireita(texto, largura, u' ');
@@ -103,7 +92,7 @@ void MontaSaldoXFluxo(QStringList& linhas) {
         if (saldo == fluxo) continue;
         linhas << Esquerda(q.FieldByName(QStringLiteral("mat_id")).AsString(), 20) + u' ' +
                       Esquerda(q.FieldByName(QStringLiteral("mat_descricao")).AsString(), 62) + u' ' +
-                      Direita(Quantidade(saldo), 7) + u' ' + Direita(Quantidade(fluxo), 7);
+                      Direita(FormataMoedaCurta(saldo), 7) + u' ' + Direita(FormataMoedaCurta(fluxo), 7);
     }
 }
 
@@ -132,11 +121,12 @@ void MontaConsistenciaFluxo(QDate referencia, QStringList& linhas) {
         if (depois == antes) continue;
         const QString inicio = Esquerda(q.FieldByName(QStringLiteral("mat_id")).AsString(), 20) + u' ' +
                                Esquerda(q.FieldByName(QStringLiteral("mat_descricao")).AsString(), 62) +
-                               u' ' + Direita(Quantidade(antes), 9) + u' ' + Direita(Quantidade(depois), 9);
+                               u' ' + Direita(FormataMoedaCurta(antes), 9) + u' ' +
+                               Direita(FormataMoedaCurta(depois), 9);
         if (semFluxo) {
             const Moeda saldo = TdmoB::SaldoEstoque(pk, TdmoB::EstoqueNormal);
             if (saldo == antes) continue;
-            linhas << inicio + u' ' + Direita(Quantidade(saldo), 9) +
+            linhas << inicio + u' ' + Direita(FormataMoedaCurta(saldo), 9) +
                           QStringLiteral(" Sem Fluxo Depois - Comparação com saldo");
         } else {
             linhas << inicio + u' ' + QString(9, u' ') +
@@ -181,7 +171,7 @@ int MontaEstoqueCritico(bool porDescricao, QStringList& linhas) {
         linhas << Esquerda(mat, 20) + u' ' + Esquerda(TdmoB::MATDESCRICAO(pk), 32) + u' ' +
                       Direita(QString::number(disponivel), 8) + Direita(QString::number(r.MAT_QUANT_S), 8) +
                       Direita(QString::number(r.MAT_QUANT - r.MAT_QUANT_S), 8) +
-                      Direita(QString::number(r.MAT_QUANT_C), 8) + Direita(Quantidade(minimo), 8);
+                      Direita(QString::number(r.MAT_QUANT_C), 8) + Direita(FormataMoedaCurta(minimo), 8);
         ++listados;
     }
     return listados;

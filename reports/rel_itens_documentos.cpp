@@ -16,37 +16,25 @@ QString Valor(const TCampo& c) {
     return FormataValor4Virgula(c.AsMoeda());
 }
 
-QString Titulo(const QString& texto, const OpcoesRelNotas& o, const QString& unidade) {
-    return texto + QStringLiteral(" - Período: ") + FormataData(o.d1) + QStringLiteral(" a ") +
-           FormataData(o.d2) + QStringLiteral("  -  Unidade: ") + unidade;
+// Each block opens alike: a blank line, its title with the period and the unit, then the header whose
+// first columns identify the document.
+void AbreBloco(TPlanilha& planilha, const QString& texto, const OpcoesRelNotas& o, const QString& unidade,
+               const QStringList& colunas) {
+    planilha.AddLinha();
+    planilha.AddLinha(texto + QStringLiteral(" - Período: ") + FormataData(o.d1) + QStringLiteral(" a ") +
+                      FormataData(o.d2) + QStringLiteral("  -  Unidade: ") + unidade);
+    planilha.Cabecario(QStringList{"ID", "Tipo Doc", "CNPJ Unidade", "Série", "Numero", "Data"} + colunas);
 }
+// The types of those first columns.
+const QStringList TiposDocumento{"I", "S", "S", "S", "I", "D"};
 
 void Conhecimentos(const OpcoesRelNotas& o, const QString& unidade, TPlanilha& planilha) {
-    planilha.AddLinha();
-    planilha.AddLinha(Titulo(QStringLiteral("Conhecimentos de Transportes"), o, unidade));
-    planilha.Cabecario({"ID",
-                        "Tipo Doc",
-                        "CNPJ Unidade",
-                        "Série",
-                        "Numero",
-                        "Data",
-                        "CFOP",
-                        "Tanspotdora",
-                        "UF",
-                        "Valor Total",
-                        "Base ICMS",
-                        "Valor ICMS",
-                        "Isenta",
-                        "Outras",
-                        "Cif/Fob",
-                        "CST Pis/Cofins",
-                        "Base Pis/Cofins",
-                        "Alíq. Pis(%)",
-                        "Alíq. Cofins(%)",
-                        "Valor Pis",
-                        "Valor Cofins"});
-    const QStringList tipos = {"I", "S", "S", "S", "I", "D", "I", "S", "S", "C", "C",
-                               "C", "C", "C", "S", "S", "C", "C", "C", "C", "C"};
+    AbreBloco(planilha, QStringLiteral("Conhecimentos de Transportes"), o, unidade,
+              {"CFOP", "Tanspotdora", "UF", "Valor Total", "Base ICMS", "Valor ICMS", "Isenta", "Outras",
+               "Cif/Fob", "CST Pis/Cofins", "Base Pis/Cofins", "Alíq. Pis(%)", "Alíq. Cofins(%)", "Valor Pis",
+               "Valor Cofins"});
+    const QStringList tipos = TiposDocumento + QStringList{"I", "S", "S", "C", "C", "C", "C", "C",
+                                                           "S", "S", "C", "C", "C", "C", "C"};
     TNQuery q(
         QStringLiteral("select a.ctc_id,a.ctc_serie,a.ctc_numero,a.ctc_data,a.ctc_cfop,b.p_nome,b.p_uf,"
                        "a.ctc_vt,a.ctc_bc_icms,a.ctc_v_icms,a.ctc_outras,a.ctc_cif_fob,a.cst_pis,a.vl_bc_pis,"
@@ -82,30 +70,12 @@ void Conhecimentos(const OpcoesRelNotas& o, const QString& unidade, TPlanilha& p
 }
 
 void Servicos(const OpcoesRelNotas& o, const QString& unidade, TPlanilha& planilha) {
-    planilha.AddLinha();
-    planilha.AddLinha(Titulo(QStringLiteral("Prestação de serviços"), o, unidade));
-    planilha.Cabecario({"ID",
-                        "Tipo Doc",
-                        "CNPJ Unidade",
-                        "Série",
-                        "Numero",
-                        "Data",
-                        "Cod. Participante",
-                        "Participante",
-                        "Operação",
-                        "Emitente",
-                        "Chave Acesso",
-                        "Data Execusão",
-                        "Valor Total",
-                        "Base Pis",
-                        "Valor Pis",
-                        "Base Cofins",
-                        "Valor Cofins",
-                        "Valor Pis Retido",
-                        "Valor Cofins Retido",
-                        "Valor ISS"});
-    const QStringList tipos = {"I", "S", "S", "S", "I", "D", "I", "S", "S", "S",
-                               "S", "D", "C", "C", "C", "C", "C", "C", "C", "C"};
+    AbreBloco(planilha, QStringLiteral("Prestação de serviços"), o, unidade,
+              {"Cod. Participante", "Participante", "Operação", "Emitente", "Chave Acesso", "Data Execusão",
+               "Valor Total", "Base Pis", "Valor Pis", "Base Cofins", "Valor Cofins", "Valor Pis Retido",
+               "Valor Cofins Retido", "Valor ISS"});
+    const QStringList tipos =
+        TiposDocumento + QStringList{"I", "S", "S", "S", "S", "D", "C", "C", "C", "C", "C", "C", "C", "C"};
     // Services rendered, or taken with PIS; cancelled documents never.
     TNQuery q(
         QStringLiteral("select a.*,b.p_nome from sped_a100 a left join cliente b on a.spe_cod_part=b.p_id "

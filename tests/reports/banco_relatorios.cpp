@@ -1,9 +1,12 @@
 #include "tests/reports/banco_relatorios.h"
 
+#include "core/planilha.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "reports/quadro_relatorios.h"
 #include "shell/estrutura_bd.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
 #include "tests/support/estrutura_teste.h"
 
 #include <QVariant>
@@ -112,4 +115,52 @@ void BancoRelatorios::Lote(int lop_id, const QString& mat_id) {
                                 "'2024-04-01 08:00:00',%2,10,'C')")
                      .arg(lop_id)
                      .arg(Aspas(mat_id)));
+}
+
+void BancoRelatorios::LoteNoDia(int lop_id, const QString& data, const QString& mat_id, int quant,
+                                const QString& cancelado) {
+    ExecutaTeste(QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_data_c)"
+                                "values(%1,'%2 08:00:00',%3,%4,'C',%5)")
+                     .arg(lop_id)
+                     .arg(data, Aspas(mat_id))
+                     .arg(quant)
+                     .arg(cancelado));
+}
+
+void BancoRelatorios::Saldo(int mat_pk, int est, double saldo) {
+    ExecutaTeste(QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values("
+                                "(select coalesce(max(ms_id),0)+1 from materiais_saldo),%1,%2,%3)")
+                     .arg(est)
+                     .arg(mat_pk)
+                     .arg(NumeroSQL(saldo)));
+}
+
+void BancoRelatorios::RespondePeriodo(QDate inicio, QDate fim, const QString& titulo) {
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.data1 = QDateTime(inicio, QTime(0, 0));
+    r.data2 = QDateTime(fim, QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, titulo);
+}
+
+void BancoListagens::SetUp() {
+    BancoRelatorios::SetUp();
+    anterior_ = MostraListagem;
+    MostraListagem = [this](const QStringList& linhas) {
+        ++mostradas;
+        listagem = linhas;
+    };
+}
+
+void BancoListagens::TearDown() {
+    MostraListagem = anterior_;
+    BancoRelatorios::TearDown();
+}
+
+PlanilhaLida BancoPlanilhas::Gera(const std::function<void(TPlanilha&)>& monta) {
+    TPlanilha p(QStringLiteral("N"));
+    monta(p);
+    const QString arquivo = p.Gerar(pasta.filePath(QStringLiteral("planilha")), false);
+    EXPECT_FALSE(arquivo.isEmpty());
+    return LePlanilha(arquivo);
 }

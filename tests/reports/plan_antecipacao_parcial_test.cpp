@@ -19,10 +19,10 @@ namespace {
 
 const QDate Inicio(2019, 8, 1), Fim(2019, 8, 31);
 
-class PlanilhaAntecipacaoParcial : public BancoRelatorios {
+class PlanilhaAntecipacaoParcial : public BancoPlanilhas {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoPlanilhas::SetUp();
         Roteiro().Limpa();
         UFEmpresa = QStringLiteral("BA");
         ApagaNotas(7600, 7699);
@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoPlanilhas::TearDown();
     }
 
     static void Entrada(int id, int dia, const QString& uf, const QString& tipo) {
@@ -56,14 +56,8 @@ protected:
                 .arg(not_id));
     }
     PlanilhaLida Monta() {
-        TPlanilha p(QStringLiteral("N"));
-        MontaPlanAntecipacaoParcial(Inicio, Fim, p);
-        const QString arquivo = p.Gerar(pasta.filePath(QStringLiteral("antecipacao")), false);
-        EXPECT_FALSE(arquivo.isEmpty());
-        return LePlanilha(arquivo);
+        return Gera([](TPlanilha& p) { MontaPlanAntecipacaoParcial(Inicio, Fim, p); });
     }
-
-    QTemporaryDir pasta;
 };
 
 TEST_F(PlanilhaAntecipacaoParcial, DiferencasPositivasESomaDaColuna) {

@@ -32,9 +32,7 @@ protected:
         Material("PCC2", "8544.42.00", "CABO");
         const int pk = ValorTeste("select mat_pk from materiais where mat_id='PCC1'").toInt();
         ExecutaTeste(QStringLiteral("delete from materiais_saldo where mat_pk=%1").arg(pk));
-        ExecutaTeste(QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values("
-                                    "(select coalesce(max(ms_id),0)+1 from materiais_saldo),1,%1,5)")
-                         .arg(pk));
+        Saldo(pk, 1, 5);
         // A note earmarked as a whole, and one earmarked item by item.
         Nota({.id = 29501, .num = 1, .dh = QDateTime(QDate(2024, 3, 5), QTime(9, 0)), .es = "E"});
         Item(29501, {.mat = "PCC1", .quant = 10, .cfop = 1102});
@@ -50,27 +48,17 @@ protected:
         Item(29503, {.mat = "PCC1", .quant = 99, .cfop = 1102});
         ExecutaTeste("update notas set mat_id_producao='PCA' where not_id=29503");
         // Two confirmed batches of three, each taking two boards; a cancelled one.
-        LoteMar(29501, "2024-03-10", 3);
+        LoteNoDia(29501, "2024-03-10", "PCA", 3);
         ComponenteLote(295011, 29501, "PCC1", 2);
-        LoteMar(29502, "2024-03-11", 3);
+        LoteNoDia(29502, "2024-03-11", "PCA", 3);
         ComponenteLote(295021, 29502, "PCC1", 2);
-        LoteMar(29503, "2024-03-12", 3, "'2024-03-13'");
+        LoteNoDia(29503, "2024-03-12", "PCA", 3, "'2024-03-13'");
         ComponenteLote(295031, 29503, "PCC1", 2);
     }
     void TearDown() override {
         EscolheArquivoRelatorio = escolheAnterior_;
         EXPECT_FALSE(Roteiro().Pendentes());
         BancoRelatorios::TearDown();
-    }
-    static void LoteMar(int id, const QString& data, int quant,
-                        const QString& cancelado = QStringLiteral("null")) {
-        ExecutaTeste(
-            QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_data_c)"
-                           "values(%1,'%2 08:00:00','PCA',%3,'C',%4)")
-                .arg(id)
-                .arg(data)
-                .arg(quant)
-                .arg(cancelado));
     }
     // The cells of a row, markup removed.
     static QStringList Celulas(const QString& linha) {

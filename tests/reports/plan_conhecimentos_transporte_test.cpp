@@ -16,10 +16,10 @@ namespace {
 
 const QDate Inicio(2019, 6, 1), Fim(2019, 6, 30);
 
-class PlanilhaConhecimentos : public BancoRelatorios {
+class PlanilhaConhecimentos : public BancoPlanilhas {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoPlanilhas::SetUp();
         Roteiro().Limpa();
         ExecutaTeste("delete from ctc where ctc_id between 7800 and 7899");
         if (ValorTeste("select count(*) from cliente where p_id=7801").toInt() == 0)
@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoPlanilhas::TearDown();
     }
 
     static void Conhecimento(int id, int numero, const QString& data, int p_id, double vt) {
@@ -44,14 +44,8 @@ protected:
                 .arg(vt));
     }
     PlanilhaLida Monta() {
-        TPlanilha p(QStringLiteral("N"));
-        MontaPlanConhecimentosTransporte(Inicio, Fim, p);
-        const QString arquivo = p.Gerar(pasta.filePath(QStringLiteral("ctc")), false);
-        EXPECT_FALSE(arquivo.isEmpty());
-        return LePlanilha(arquivo);
+        return Gera([](TPlanilha& p) { MontaPlanConhecimentosTransporte(Inicio, Fim, p); });
     }
-
-    QTemporaryDir pasta;
 };
 
 TEST_F(PlanilhaConhecimentos, ConhecimentosDoPeriodoESomas) {

@@ -20,10 +20,10 @@ QDateTime Dia(int dia) {
     return QDateTime(QDate(2019, 7, dia), QTime(9, 0));
 }
 
-class PlanilhasFabricacaoTransporte : public BancoRelatorios {
+class PlanilhasFabricacaoTransporte : public BancoPlanilhas {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoPlanilhas::SetUp();
         Roteiro().Limpa();
         ExecutaTeste("delete from notas_transp_transf where not_id between 7700 and 7799");
         ApagaNotas(7700, 7799);
@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoPlanilhas::TearDown();
     }
 
     static void NotaTipo(int id, int dia, const QString& tipo, const QString& es = "S") {
@@ -62,15 +62,6 @@ protected:
                 .arg(base)
                 .arg(not_id));
     }
-    template <typename Monta> PlanilhaLida Gera(Monta monta) {
-        TPlanilha p(QStringLiteral("N"));
-        monta(p);
-        const QString arquivo = p.Gerar(pasta.filePath(QStringLiteral("lista")), false);
-        EXPECT_FALSE(arquivo.isEmpty());
-        return LePlanilha(arquivo);
-    }
-
-    QTemporaryDir pasta;
 };
 
 TEST_F(PlanilhasFabricacaoTransporte, FabricacaoPropriaPorSecao) {

@@ -21,10 +21,10 @@ QDateTime Dia(int dia) {
     return QDateTime(QDate(2019, 10, dia), QTime(10, 0));
 }
 
-class PlanilhaPartilhaIcms : public BancoRelatorios {
+class PlanilhaPartilhaIcms : public BancoPlanilhas {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoPlanilhas::SetUp();
         Roteiro().Limpa();
         ExecutaTeste("delete from notas_c101 where not_id between 7400 and 7499");
         ExecutaTeste("delete from notas_dest where not_id between 7400 and 7499");
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoPlanilhas::TearDown();
     }
 
     static void NotaConsumidor(int id, int dia, const QString& uf, const QString& es = "S",
@@ -57,11 +57,7 @@ protected:
                 .arg(not_id));
     }
     PlanilhaLida Monta() {
-        TPlanilha p(QStringLiteral("N"));
-        MontaPlanPartilhaIcms(Inicio, Fim, p);
-        const QString arquivo = p.Gerar(pasta.filePath(QStringLiteral("partilha")), false);
-        EXPECT_FALSE(arquivo.isEmpty());
-        return LePlanilha(arquivo);
+        return Gera([](TPlanilha& p) { MontaPlanPartilhaIcms(Inicio, Fim, p); });
     }
     static double Stored(int id, const char* coluna) {
         return ValorTeste(QStringLiteral("select coalesce(sum(%1),0) from notas_c101 where not_id=%2")
@@ -69,8 +65,6 @@ protected:
                               .arg(id))
             .toDouble();
     }
-
-    QTemporaryDir pasta;
 };
 
 TEST_F(PlanilhaPartilhaIcms, ItensGravaLinhasQueFaltamETotaliza) {

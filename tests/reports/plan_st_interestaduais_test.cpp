@@ -16,10 +16,10 @@ namespace {
 
 const QDate Inicio(2019, 9, 1), Fim(2019, 9, 30);
 
-class PlanilhasStInterestaduais : public BancoRelatorios {
+class PlanilhasStInterestaduais : public BancoPlanilhas {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoPlanilhas::SetUp();
         Roteiro().Limpa();
         ApagaNotas(7500, 7599);
         ExecutaTeste("delete from ta_mva_se where mva_id=7501");
@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoPlanilhas::TearDown();
     }
 
     static void NotaSt(int id, int dia, const QString& es, const QString& uf, const QString& ie = "123456") {
@@ -54,15 +54,6 @@ protected:
                          .arg(extras)
                          .arg(not_id));
     }
-    template <typename Monta> PlanilhaLida Gera(Monta monta) {
-        TPlanilha p(QStringLiteral("N"));
-        monta(p);
-        const QString arquivo = p.Gerar(pasta.filePath(QStringLiteral("st")), false);
-        EXPECT_FALSE(arquivo.isEmpty());
-        return LePlanilha(arquivo);
-    }
-
-    QTemporaryDir pasta;
 };
 
 TEST_F(PlanilhasStInterestaduais, SaidasDaBahiaTodasOuSoComSt) {

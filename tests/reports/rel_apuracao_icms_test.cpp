@@ -35,14 +35,6 @@ protected:
         BancoRelatorios::TearDown();
     }
 
-    static void RespondePeriodo(QDate inicio, QDate fim) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.data1 = QDateTime(inicio, QTime(0, 0));
-        r.data2 = QDateTime(fim, QTime(0, 0));
-        Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, QStringLiteral("\rDetermine o período:"));
-    }
-
     // The listing's lines between the page's <pre> and its footer, after the company header.
     QStringList LinhasDaPagina() const {
         QFile f(pagina);
@@ -132,7 +124,7 @@ TEST_F(ApuracaoIcms, ListagemDoMes) {
         Item(f.id, {.mat = "RLAPECA", .prven = 100, .cfop = f.nota.es == "E" ? 1102 : 5102, .icms = 18});
     }
 
-    RespondePeriodo(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    RespondePeriodo(QDate(2024, 3, 1), QDate(2024, 3, 31), "\rDetermine o período:");
     RelApuracaoIcms();
     ASSERT_EQ(mostradas, 1);
 
@@ -204,7 +196,7 @@ TEST_F(ApuracaoIcms, ListagemDoMes) {
 }
 
 TEST_F(ApuracaoIcms, PeriodoSemNotasTemGruposEZeros) {
-    RespondePeriodo(QDate(2023, 1, 1), QDate(2023, 1, 31));
+    RespondePeriodo(QDate(2023, 1, 1), QDate(2023, 1, 31), "\rDetermine o período:");
     RelApuracaoIcms();
     ASSERT_EQ(mostradas, 1);
     QStringList esperadas = {"<hr>", "Apuracao ICMS no Intervalo de 01/01/2023 a 31/01/2023", "<hr>",

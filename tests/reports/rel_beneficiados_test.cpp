@@ -15,10 +15,10 @@
 
 namespace {
 
-class RelBeneficiados : public BancoRelatorios {
+class RelBeneficiados : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
         ApagaNotas(31100, 31199);
         ExecutaTeste("delete from item_ecf where cf_id between 31100 and 31199");
@@ -31,13 +31,10 @@ protected:
         Material("BNCABO", "8544.42.00", "CABO COMUM");
         ExecutaTeste("update materiais set mat_beneficio='S' where mat_id='BNPLACA'");
         ExecutaTeste("update materiais set mat_beneficio='N' where mat_id='BNCABO'");
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) { listagem = linhas; };
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
 
     // A sale of `valor` in products with the ICMS of its header.
@@ -74,9 +71,6 @@ protected:
                 .arg(cupom)
                 .arg(Aspas(mat), NumeroSQL(valor), Aspas(st)));
     }
-
-    QStringList listagem;
-    std::function<void(const QStringList&)> anterior_;
 };
 
 TEST_F(RelBeneficiados, PorDocumentoListaSoQuemTemCreditoETotalizaTudo) {
@@ -95,11 +89,7 @@ TEST_F(RelBeneficiados, PorDocumentoListaSoQuemTemCreditoETotalizaTudo) {
     ItemCupom(31101, 31101, "BNPLACA", 100, "1200");
     ItemCupom(31102, 31101, "BNCABO", 50, "1200");
 
-    RespostaDialogo r;
-    r.confirmado = true;
-    r.data1 = QDateTime(QDate(2012, 5, 1), QTime(0, 0));
-    r.data2 = QDateTime(QDate(2012, 5, 31), QTime(0, 0));
-    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, "\r\rDetermine o período:");
+    RespondePeriodo(QDate(2012, 5, 1), QDate(2012, 5, 31));
     DataHoraServidor = QDateTime(QDate(2012, 6, 15), QTime(9, 0));
     RelBeneficiadosDocumento();
 

@@ -31,10 +31,10 @@ QString E(const QString& t, int w) {
     return t.leftJustified(w, u' ', true);
 }
 
-class Cupons : public BancoRelatorios {
+class Cupons : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
         ExecutaTeste("delete from item_ecf where cf_id between 29200 and 29299");
         ExecutaTeste("delete from ecf where cf_id between 29200 and 29299");
@@ -64,19 +64,13 @@ protected:
         // A services coupon of register 2.
         Cupom(29204, 104, Dia11, "10:00", 30, 2, {}, {}, "S");
         Item(29204, 1, "CPM2", 1, 30, "S05,00%");
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) {
-            ++mostradas;
-            listagem = linhas;
-        };
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         PedidoAbandonoRelatorio = nullptr;
         ExecutaTeste("delete from item_ecf where cf_id between 29200 and 29299");
         ExecutaTeste("delete from ecf where cf_id between 29200 and 29299");
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
 
     static void Cupom(int id, int coo, QDate dia, const QString& hora, double valor, int caixa,
@@ -102,13 +96,6 @@ protected:
                 .arg(Aspas(mat), NumeroSQL(quant), NumeroSQL(valor), Aspas(st),
                      cancelado ? QStringLiteral("'S'") : QStringLiteral("null")));
     }
-    static void RespondePeriodo(QDate inicio, QDate fim) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.data1 = QDateTime(inicio, QTime(0, 0));
-        r.data2 = QDateTime(fim, QTime(0, 0));
-        Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, QStringLiteral("\r\rDetermine o período:"));
-    }
     static QString Resumo(const QString& mat, const QString& desc, const QString& q, const QString& v,
                           const QString& st) {
         return E(mat, 20) + ' ' + E(desc, 35) + ' ' + D(q, 9) + QString(8, ' ') + D(v, 13) + "   " + st;
@@ -116,12 +103,6 @@ protected:
     static QString Dia(const QString& dia, const QString& m, const QString& s) {
         return D(dia + ": ", 65) + D(m, 15) + QString(6, ' ') + D(s, 15);
     }
-
-    int mostradas = 0;
-    QStringList listagem;
-
-private:
-    std::function<void(const QStringList&)> anterior_;
 };
 
 TEST_F(Cupons, VersaoNormal) {

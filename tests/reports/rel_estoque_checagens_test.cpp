@@ -14,10 +14,10 @@
 
 namespace {
 
-class ChecagensEstoque : public BancoRelatorios {
+class ChecagensEstoque : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
         for (int est : {1, 6})
             ExecutaTeste(
@@ -25,17 +25,11 @@ protected:
                                "matching(est_id)")
                     .arg(est));
         direitos_ = Direitos;
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) {
-            ++mostradas;
-            listagem = linhas;
-        };
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         Direitos = direitos_;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
 
     // A product of the test with no balance, no ledger row and no minimum.
@@ -48,13 +42,6 @@ protected:
                          .arg(NumeroSQL(minimo))
                          .arg(pk));
         return pk;
-    }
-    static void Saldo(int pk, int est, double saldo) {
-        ExecutaTeste(QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values("
-                                    "(select coalesce(max(ms_id),0)+1 from materiais_saldo),%1,%2,%3)")
-                         .arg(est)
-                         .arg(pk)
-                         .arg(NumeroSQL(saldo)));
     }
     // A ledger row of place 1 with the running balance it recorded.
     static void Fluxo(int id, int pk, const QString& data, double quant, double saldo, int doc = 0) {
@@ -80,11 +67,7 @@ protected:
         return (id.leftJustified(20) + ' ' + ("DESC " + id).leftJustified(62));
     }
 
-    int mostradas = 0;
-    QStringList listagem;
-
 private:
-    std::function<void(const QStringList&)> anterior_;
     decltype(Direitos) direitos_{};
 };
 

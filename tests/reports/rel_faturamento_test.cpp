@@ -20,10 +20,10 @@ namespace {
 
 const QDate Dia10(2025, 1, 10), Dia11(2025, 1, 11), Dia12(2025, 1, 12);
 
-class Faturamento : public BancoRelatorios {
+class Faturamento : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
         ExecutaTeste("delete from notas_dest where not_id between 29100 and 29199");
         ApagaNotas(29100, 29199);
@@ -46,17 +46,11 @@ protected:
         Cupom(29102, Dia10, 999, true);
         // Day 12: only a return, so the day's total is negative.
         Documento(29107, "DV", Dia12, 30, QString());
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) {
-            ++mostradas;
-            listagem = linhas;
-        };
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         PedidoAbandonoRelatorio = nullptr;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
 
     static void Documento(int id, const QString& tipo, QDate dia, double valor, const QString& nome,
@@ -98,19 +92,6 @@ protected:
         r.chop(1);
         return r;
     }
-    static void RespondePeriodo(QDate inicio, QDate fim) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.data1 = QDateTime(inicio, QTime(0, 0));
-        r.data2 = QDateTime(fim, QTime(0, 0));
-        Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, QStringLiteral("\r\rDetermine o período:"));
-    }
-
-    int mostradas = 0;
-    QStringList listagem;
-
-private:
-    std::function<void(const QStringList&)> anterior_;
 };
 
 TEST_F(Faturamento, DiasTotaisEFiltroDoCaixa) {

@@ -15,10 +15,10 @@
 
 namespace {
 
-class RelIsencao : public BancoRelatorios {
+class RelIsencao : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
         ApagaNotas(31200, 31299);
         ExecutaTeste("delete from item_ecf where cf_id between 31200 and 31299");
@@ -33,13 +33,10 @@ protected:
             ExecutaTeste("insert into ecf_equip(num_equip,num_ns)values(31,'ECF31')");
         Material("ISPC", "8471.30.12", "NOTEBOOK ISENTO", "S");
         ExecutaTeste("update materiais set mat_msg_nf='LEI 11196' where mat_id='ISPC'");
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) { listagem = linhas; };
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
 
     // A note of one item with its exempt quantities (stored and what-if) and its PIS/COFINS columns.
@@ -69,9 +66,6 @@ protected:
         return l.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(inicio)))
             .value(0);
     }
-
-    QStringList listagem;
-    std::function<void(const QStringList&)> anterior_;
 };
 
 TEST_F(RelIsencao, ValorIsentoBaseDiferencaRevendaETotais) {
@@ -96,11 +90,7 @@ TEST_F(RelIsencao, ValorIsentoBaseDiferencaRevendaETotais) {
         "insert into item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_valor,icf_ipc_quant)values(31202,31202,"
         "'ISPC',1,100,0)");
 
-    RespostaDialogo r;
-    r.confirmado = true;
-    r.data1 = QDateTime(QDate(2017, 3, 1), QTime(0, 0));
-    r.data2 = QDateTime(QDate(2017, 3, 31), QTime(0, 0));
-    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, "\r\rDetermine o período:");
+    RespondePeriodo(QDate(2017, 3, 1), QDate(2017, 3, 31));
     DataHoraServidor = QDateTime(QDate(2017, 4, 5), QTime(9, 0));
     RelIsencaoPisCofins();
     EXPECT_EQ(Roteiro().Mostrados().back().data1.date(), QDate(2017, 3, 6));

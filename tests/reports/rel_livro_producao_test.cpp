@@ -20,10 +20,10 @@ QString D(const QString& t, int w) {
     return t.rightJustified(w);
 }
 
-class LivroProducao : public BancoRelatorios {
+class LivroProducao : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
         ApagaNotas(29300, 29399);
         ExecutaTeste("delete from itemlp where lop_id between 29300 and 29399");
@@ -54,22 +54,16 @@ protected:
         Item(29306, {.mat = "LPE", .quant = 1, .prven = 10, .cfop = 5102});
         ExecutaTeste("update notas set not_serie=1,not_status_xml=3 where not_id=29301");
         // Five made, one dismantled, a cancelled batch.
-        LoteMes(29301, "2023-06-15", "LPA", 5);
+        LoteNoDia(29301, "2023-06-15", "LPA", 5);
         ComponenteLote(293011, 29301, "LPB", 2);
-        LoteMes(29302, "2023-06-20", "LPA", -1);
+        LoteNoDia(29302, "2023-06-20", "LPA", -1);
         ComponenteLote(293021, 29302, "LPB", 2);
-        LoteMes(29303, "2023-06-16", "LPA", 7, "'2023-06-17'");
+        LoteNoDia(29303, "2023-06-16", "LPA", 7, "'2023-06-17'");
         ComponenteLote(293031, 29303, "LPB", 2);
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) {
-            ++mostradas;
-            listagem = linhas;
-        };
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
 
     static void Inventario(int ano, int mes, const QString& mat, int saldo) {
@@ -80,16 +74,6 @@ protected:
                 .arg(mes)
                 .arg(Aspas(mat))
                 .arg(saldo));
-    }
-    static void LoteMes(int id, const QString& data, const QString& mat, int quant,
-                        const QString& cancelado = QStringLiteral("null")) {
-        ExecutaTeste(
-            QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_data_c)"
-                           "values(%1,'%2 08:00:00',%3,%4,'C',%5)")
-                .arg(id)
-                .arg(data, Aspas(mat))
-                .arg(quant)
-                .arg(cancelado));
     }
     // The product's block: its line up to the next product line.
     static QStringList Bloco(const QStringList& linhas, const QString& mat) {
@@ -106,12 +90,6 @@ protected:
                dir + D(q, 11) + "  " + D("0,00", 12) + "  " + D("0,00", 12) + "  " +
                produto.leftJustified(14) + "  " + D(saldo, 9);
     }
-
-    int mostradas = 0;
-    QStringList listagem;
-
-private:
-    std::function<void(const QStringList&)> anterior_;
 };
 
 const QString Cabecalho = QString::fromUtf8("     ESP    SÉRIE     NÚMERO  DATA        CFOP   E/S  "

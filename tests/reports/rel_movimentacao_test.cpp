@@ -17,16 +17,11 @@ namespace {
 const QDate Inicio(2031, 9, 1);
 const QDate Fim(2031, 9, 30);
 
-class Movimentacao : public BancoRelatorios {
+class Movimentacao : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) {
-            ++mostradas;
-            listagem = linhas;
-        };
         ApagaNotas(8120, 8139);
         ExecutaTeste("delete from item_ecf where cf_id between 8120 and 8139");
         ExecutaTeste("delete from ecf where cf_id between 8120 and 8139");
@@ -53,21 +48,20 @@ protected:
         ExecutaTeste("insert into "
                      "item_ecf(icf_id,cf_id,mat_id,icf_quant,icf_cancelado)values(8122,8121,'RMVA',9,'S')");
         // Four RMVB from 2.5 RMVC each; an RMVD made and dismantled; a batch in the customer's hands.
-        LoteMov(8121, "RMVB", 4, "2031-09-15");
+        LoteNoDia(8121, "2031-09-15", "RMVB", 4);
         ComponenteLote(8121, 8121, "RMVC", 2.5);
-        LoteMov(8122, "RMVD", 3, "2031-09-16");
-        LoteMov(8123, "RMVD", -3, "2031-09-17");
-        LoteMov(8124, "RMVB", 100, "2031-09-18");
+        LoteNoDia(8122, "2031-09-16", "RMVD", 3);
+        LoteNoDia(8123, "2031-09-17", "RMVD", -3);
+        LoteNoDia(8124, "2031-09-18", "RMVB", 100);
         ExecutaTeste("update lotep set lop_posse='S' where lop_id=8124");
         ComponenteLote(8124, 8124, "RMVC", 1);
-        LoteMov(8125, "RMVB", 2, "2031-09-19");
+        LoteNoDia(8125, "2031-09-19", "RMVB", 2);
         ComponenteLote(8125, 8125, "RMVC", 1.5);
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         PedidoAbandonoRelatorio = nullptr;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
 
     struct ItemMov {
@@ -85,14 +79,6 @@ protected:
         for (const ItemMov& i : itens)
             Item(id, {.mat = i.mat, .quant = i.quant, .cfop = i.cfop});
     }
-    static void LoteMov(int id, const QString& mat, int quant, const QString& data) {
-        ExecutaTeste(
-            QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao)values(%1,"
-                           "'%2 08:00:00',%3,%4,'C')")
-                .arg(id)
-                .arg(data, Aspas(mat))
-                .arg(quant));
-    }
     static QString Linha(const QString& mat, std::initializer_list<const char*> q) {
         QString l = QString("FAMILIA MOV").leftJustified(15) + ' ' + mat.leftJustified(20) + ' ' +
                     ("DESC " + mat).leftJustified(50) + ' ' + QString("8471.50.10") + ' ';
@@ -101,12 +87,6 @@ protected:
         l.chop(2);
         return l + "   ";
     }
-
-    int mostradas = 0;
-    QStringList listagem;
-
-private:
-    std::function<void(const QStringList&)> anterior_;
 };
 
 TEST_F(Movimentacao, FiscalSomaPorProdutoEDeixaForaOsZerados) {
@@ -125,17 +105,13 @@ TEST_F(Movimentacao, FiscalSomaPorProdutoEDeixaForaOsZerados) {
 }
 
 TEST_F(Movimentacao, FiscalAbandonadaNaoMostraNada) {
-    RespostaDialogo periodo;
-    periodo.confirmado = true;
-    periodo.data1 = QDateTime(Inicio, QTime(0, 0));
-    periodo.data2 = QDateTime(Fim, QTime(0, 0));
-    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "\r\rDetermine o período:");
+    RespondePeriodo(Inicio, Fim);
     PedidoAbandonoRelatorio = [](int feitos) { return feitos == 3; };
     RelMovimentacaoFiscal();
     EXPECT_EQ(mostradas, 0);
 
     PedidoAbandonoRelatorio = nullptr;
-    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo, "\r\rDetermine o período:");
+    RespondePeriodo(Inicio, Fim);
     RelMovimentacaoFiscal();
     EXPECT_EQ(mostradas, 1);
 }

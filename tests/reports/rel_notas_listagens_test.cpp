@@ -17,16 +17,11 @@ namespace {
 const QDate Inicio(2031, 7, 1);
 const QDate Fim(2031, 7, 31);
 
-class ListagensNotas : public BancoRelatorios {
+class ListagensNotas : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) {
-            ++mostradas;
-            listagem = linhas;
-        };
         direitos_ = Direitos;
         ExecutaTeste("delete from parcelanota where not_id between 8100 and 8199");
         ExecutaTeste("delete from notas_dest where not_id between 8100 and 8199");
@@ -64,11 +59,10 @@ protected:
         Nota(8105, 2031, 8, 1, 201, 700, 700, 8102, 8101, false);
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         Direitos = direitos_;
         PedidoAbandonoRelatorio = nullptr;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
 
     static void Nota(int id, int ano, int mes, int dia, int ct, double vtotal, double vp, int cliente,
@@ -92,11 +86,7 @@ protected:
         return linhas.mid(linhas.indexOf(titulo));
     }
 
-    int mostradas = 0;
-    QStringList listagem;
-
 private:
-    std::function<void(const QStringList&)> anterior_;
     decltype(Direitos) direitos_{};
 };
 

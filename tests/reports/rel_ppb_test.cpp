@@ -12,10 +12,10 @@
 
 namespace {
 
-class RelatorioPPB : public BancoRelatorios {
+class RelatorioPPB : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
         ApagaNotas(7000, 7099);
         Material("RPCPU", "8471.50.10", "COMPUTADOR PPB");
@@ -35,24 +35,10 @@ protected:
               .es = "E",
               .fis_cfop = 1102});
         Item(7010, {.mat = "RPGAB", .quant = 10, .prven = 80, .cfop = 1102});
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) {
-            ++mostradas;
-            listagem = linhas;
-        };
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
-    }
-
-    static void RespondePeriodo(QDate inicio, QDate fim) {
-        RespostaDialogo r;
-        r.confirmado = true;
-        r.data1 = QDateTime(inicio, QTime(0, 0));
-        r.data2 = QDateTime(fim, QTime(0, 0));
-        Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, QStringLiteral("\r\rDetermine o período:"));
+        BancoListagens::TearDown();
     }
 
     // The listing after the company header.
@@ -60,12 +46,6 @@ protected:
         const qsizetype inicio = listagem.indexOf(QRegularExpression(QStringLiteral("^Relatorio de PPB.*")));
         return inicio < 0 ? QStringList() : listagem.mid(inicio);
     }
-
-    int mostradas = 0;
-    QStringList listagem;
-
-private:
-    std::function<void(const QStringList&)> anterior_;
 };
 
 void ComparaLinhas(const QStringList& obtidas, const QStringList& esperadas) {

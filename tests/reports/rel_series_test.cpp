@@ -12,16 +12,11 @@
 
 namespace {
 
-class Series : public BancoRelatorios {
+class Series : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) {
-            ++mostradas;
-            listagem = linhas;
-        };
         ExecutaTeste("delete from ns_fab_mov where ns_pk between 8141 and 8149");
         ExecutaTeste("delete from ns_fab where ns_pk between 8141 and 8149");
         ExecutaTeste("delete from ns_lote where lop_id=8141");
@@ -83,9 +78,8 @@ protected:
                      "'2031-10-01 09:00:00')");
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
     // %RSNC and the like become the product's key.
     static void Serie(QString sql) {
@@ -99,12 +93,6 @@ protected:
     static QStringList Corpo(const QStringList& linhas, const QString& titulo) {
         return linhas.mid(linhas.indexOf(titulo));
     }
-
-    int mostradas = 0;
-    QStringList listagem;
-
-private:
-    std::function<void(const QStringList&)> anterior_;
 };
 
 TEST_F(Series, RomaneioCompletoContaAsFaltas) {

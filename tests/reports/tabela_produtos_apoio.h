@@ -11,10 +11,10 @@
 
 #include <QListWidget>
 
-class TabelaProdutos : public BancoRelatorios {
+class TabelaProdutos : public BancoListagens {
 protected:
     void SetUp() override {
-        BancoRelatorios::SetUp();
+        BancoListagens::SetUp();
         Roteiro().Limpa();
         for (int est : {1, 2, 3, 4, 5, 6, 7, 9, 999})
             ExecutaTeste(QStringLiteral("update or insert into estoques(est_id,est_nome)values(%1,'LUGAR %1')"
@@ -22,18 +22,15 @@ protected:
                              .arg(est));
         direitos_ = Direitos;
         Direitos.fill(u'S');
-        anterior_ = MostraListagem;
-        MostraListagem = [this](const QStringList& linhas) { listagem = linhas; };
         // Only the products of these tests are of type 8, so the checklist keeps the others out.
         ExecutaTeste(QStringLiteral("update materiais set mat_tipop=null where mat_tipop='8'"));
     }
     void TearDown() override {
-        MostraListagem = anterior_;
         Direitos = direitos_;
         Reservado.clear();
         QtdReservado = 0;
         EXPECT_FALSE(Roteiro().Pendentes());
-        BancoRelatorios::TearDown();
+        BancoListagens::TearDown();
     }
 
     static int Produto(const QString& id, double prcom = 0, double prven = 0) {
@@ -45,13 +42,6 @@ protected:
                 .arg(NumeroSQL(prven))
                 .arg(pk));
         return pk;
-    }
-    static void Saldo(int pk, int est, double saldo) {
-        ExecutaTeste(QStringLiteral("insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values("
-                                    "(select coalesce(max(ms_id),0)+1 from materiais_saldo),%1,%2,%3)")
-                         .arg(est)
-                         .arg(pk)
-                         .arg(NumeroSQL(saldo)));
     }
     // Only type 8 checked in the screen's checklist.
     static void SoTipo8(TfrmTP& tp) {
@@ -67,9 +57,6 @@ protected:
         return r;
     }
 
-    QStringList listagem;
-
 private:
-    std::function<void(const QStringList&)> anterior_;
     decltype(Direitos) direitos_{};
 };
