@@ -5,6 +5,7 @@
 #include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/moeda.h"
+#include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/web.h"
@@ -32,17 +33,6 @@ namespace {
 
 QString BesideExe(const QString& nome) {
     return plataforma::ArquivoPastaExecutavel(nome);
-}
-
-// A quantity as the web system writes it: whole numbers plain, fractions with a decimal comma.
-QString Quantidade(Moeda q) {
-    QString t = q.Texto(4);
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.')) t.chop(1);
-    }
-    return t.replace(u'.', u',');
 }
 
 } // namespace
@@ -154,7 +144,7 @@ QStringList LinhasRequisicaoTransito(const QString& cnpjCentro, const QString& c
                  QStringLiteral("</COD_PRODUTO_WEBVESKO>")
           << QStringLiteral("      <COD_ITEM/>") << QStringLiteral("      <ETIQUETA/>")
           << QStringLiteral("      <QUANTIDADE>") +
-                 Quantidade(q.FieldByName(QStringLiteral("QUANT")).AsMoeda()) +
+                 FormataMoedaCurta(q.FieldByName(QStringLiteral("QUANT")).AsMoeda()) +
                  QStringLiteral("</QUANTIDADE>")
           << QStringLiteral("      <VALOR/>") << QStringLiteral("    </ITEM>");
     }

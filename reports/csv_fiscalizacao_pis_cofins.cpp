@@ -6,7 +6,6 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/quadro_relatorios.h"
-#include "reports/texto_decimal.h"
 #include "taxrules/cfop.h"
 
 namespace {
@@ -31,7 +30,7 @@ QString Fvv(Moeda v) {
 
 // The exempt and taxed shares of one line, by one exempt quantity.
 void Divisao(QStringList& l, Moeda prven, Moeda quant, Moeda isenta) {
-    l << TextoQuatroCasas(isenta) << TextoQuatroCasas(quant - isenta) << Fvv(prven * isenta)
+    l << FormataMoedaCurta(isenta) << FormataMoedaCurta(quant - isenta) << Fvv(prven * isenta)
       << Fvv(prven * (quant - isenta));
 }
 

@@ -11,7 +11,6 @@
 #include "notes/custo_entrada.h"
 #include "reports/aliquota_compra.h"
 #include "reports/quadro_relatorios.h"
-#include "reports/texto_decimal.h"
 #include "stock/custos.h"
 #include "stock/movimenta_estoque.h"
 #include "taxrules/aliquotas_icms.h"
@@ -254,7 +253,7 @@ QStringList MontaPlanCreditoStSaidasInter(QDate inicio, QDate fim) {
                                      FormataMoedaCurta(A),
                                      FormataMoedaCurta(B),
                                      FormataMoedaCurta(C),
-                                     TextoQuatroCasas((A + B) * quant + C)};
+                                     FormataMoedaCurta((A + B) * quant + C)};
         linhas << QStringLiteral("<tr><td>") + celulas.join(QStringLiteral("</td><td>")) +
                       QStringLiteral("</td></tr>");
     }
