@@ -15,10 +15,6 @@
 
 std::function<bool(int)> PedidoAbandonoRelatorio;
 
-QString QuantidadeRelatorio(Moeda valor) {
-    return FormataMoedaCurta(valor);
-}
-
 QString ColunaMilhar(Moeda valor, int largura) {
     return AlinhaDireita(FormataValorMilhar(valor), largura);
 }

@@ -13,8 +13,6 @@
 class QProgressDialog;
 class TCampo;
 
-// The fixed-point value in its shortest form: no trailing zeros, no thousands separator ("12", "12,5").
-QString QuantidadeRelatorio(Moeda valor);
 // "#,##0.00" right-aligned in `largura`; a wider number is written whole.
 QString ColunaMilhar(Moeda valor, int largura);
 // A column's value as the data set writes it: a date-time at midnight is the date alone.

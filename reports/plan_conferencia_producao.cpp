@@ -181,16 +181,15 @@ QStringList LinhasConferenciaProducao(QDate inicio, QDate fim, const QStringList
                 primeiroProduto = c.produto;
             }
             saldoMov += soma;
-            celulas += Celula(soma == Moeda() ? QString() : QuantidadeRelatorio(soma), true);
+            celulas += Celula(soma == Moeda() ? QString() : FormataMoedaCurta(soma), true);
         }
         const Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(comp));
         const Moeda custo = TdmoB::MAT_PRCOM(comp);
         l << QStringLiteral("<tr>") + Celula(comp, false) + Celula(descricao(comp), false) +
                  Celula(primeiroProduto, false) + Celula(descricao(primeiroProduto), false) + celulas +
-                 Celula(QuantidadeRelatorio(saldoMov), true) + Celula(QuantidadeRelatorio(saldo), true) +
-                 Celula(QuantidadeRelatorio(saldoMov - saldo), true) +
-                 Celula(QuantidadeRelatorio(custo), true) + Celula(QuantidadeRelatorio(saldo * custo), true) +
-                 QStringLiteral("</tr>");
+                 Celula(FormataMoedaCurta(saldoMov), true) + Celula(FormataMoedaCurta(saldo), true) +
+                 Celula(FormataMoedaCurta(saldoMov - saldo), true) + Celula(FormataMoedaCurta(custo), true) +
+                 Celula(FormataMoedaCurta(saldo * custo), true) + QStringLiteral("</tr>");
     }
     l << QStringLiteral("</table></body></html>");
     return l;

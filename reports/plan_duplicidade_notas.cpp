@@ -26,7 +26,7 @@ QStringList PrimeiroItem(int not_id) {
     if (q.Eof()) return QStringList(4, QString());
     return {q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed(),
             q.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(),
-            QuantidadeRelatorio(q.FieldByName(QStringLiteral("itn_quant")).AsMoeda()),
+            FormataMoedaCurta(q.FieldByName(QStringLiteral("itn_quant")).AsMoeda()),
             FormataValorVirgula(q.FieldByName(QStringLiteral("itn_prven")).AsMoeda())};
 }
 

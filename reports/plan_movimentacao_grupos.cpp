@@ -184,8 +184,8 @@ QStringList LinhasMovimentacaoFiscalGrupos(QDate inicio, QDate fim) {
             saldo += l.q[EntP(g)] - l.q[SaiP(g)];
         QStringList celulas{l.familia, l.codigo.trimmed(), l.descricao};
         for (const Moeda& v : l.q)
-            celulas << QuantidadeRelatorio(v);
-        celulas << QuantidadeRelatorio(saldo);
+            celulas << FormataMoedaCurta(v);
+        celulas << FormataMoedaCurta(saldo);
         saida << QStringLiteral("<tr><td>") + celulas.join(QStringLiteral("</td><td>")) +
                      QStringLiteral("</td></tr>");
     }

@@ -298,7 +298,7 @@ void MontaCuponsResumo(QDate inicio, QDate fim, QStringList& linhas) {
                 const Moeda icms = l.valor * aliquota / Moeda(100);
                 linhas << FormataDataCurta(dia) + QStringLiteral("   ") +
                               PreencheEsquerda(u'0', QString::number(caixa), 3) + u' ' +
-                              ColunaMilhar(l.valor, 14) + u' ' + Direita(QuantidadeRelatorio(aliquota), 5) +
+                              ColunaMilhar(l.valor, 14) + u' ' + Direita(FormataMoedaCurta(aliquota), 5) +
                               u' ' + ColunaMilhar(icms, 14) + u' ';
                 caixaValor += l.valor;
                 caixaIcms += icms;

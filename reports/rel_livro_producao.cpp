@@ -98,7 +98,7 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                     9) +
                 QStringLiteral("  ") + FormataData(dh) + QStringLiteral("  ") +
                 TCfopClass::acha_texto_cfop(cfop) + QStringLiteral("  ") + Direcao(entrada) +
-                Direita(QuantidadeRelatorio(quant), 11) + QStringLiteral("  ") +
+                Direita(FormataMoedaCurta(quant), 11) + QStringLiteral("  ") +
                 ColunaMilhar(quant * q.FieldByName(QStringLiteral("itn_prven")).AsMoeda(), 12) +
                 QStringLiteral("  ") + ColunaMilhar(q.FieldByName(QStringLiteral("itn_vipi")).AsMoeda(), 12) +
                 QStringLiteral("  ") + QString(14, u' ');

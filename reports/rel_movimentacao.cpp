@@ -124,7 +124,7 @@ bool MontaMovimentacaoFiscal(QDate inicio, QDate fim, QStringList& linhas) {
         QString linha = CampoEsquerda(p.familia, 15) + u' ' + CampoEsquerda(p.codigo.trimmed(), 20) + u' ' +
                         CampoEsquerda(p.descricao, 50) + u' ' + CampoEsquerda(p.ncm, 10) + u' ';
         for (Moeda m : {s[EntNF], s[SaiP], s[EntP], s[SaiNF], s[SaiCF], saldo})
-            linha += CampoDireita(QuantidadeRelatorio(m), 8) + QStringLiteral("  ");
+            linha += CampoDireita(FormataMoedaCurta(m), 8) + QStringLiteral("  ");
         linha.chop(2);
         linhas << linha + QStringLiteral("   ");
     }
@@ -168,7 +168,7 @@ void MontaMovimentacaoFiscalProducao(QDate inicio, QDate fim, const QString& mat
             const Moeda quant = q.Fields(2).AsMoeda();
             consumido += quant;
             linhas << CampoDireita(q.Fields(0).AsString(), 15) + u' ' + TextoColuna(q.Fields(1)) +
-                          QStringLiteral("  ") + CampoDireita(QuantidadeRelatorio(-quant), 15);
+                          QStringLiteral("  ") + CampoDireita(FormataMoedaCurta(-quant), 15);
         }
     }
     linhas << QString();
@@ -180,13 +180,13 @@ void MontaMovimentacaoFiscalProducao(QDate inicio, QDate fim, const QString& mat
             const Moeda quant = q.Fields(2).AsMoeda();
             produzido += quant;
             linhas << CampoDireita(q.Fields(0).AsString(), 15) + u' ' + TextoColuna(q.Fields(1)) +
-                          QStringLiteral("  ") + CampoDireita(QuantidadeRelatorio(quant), 15);
+                          QStringLiteral("  ") + CampoDireita(FormataMoedaCurta(quant), 15);
         }
     }
     linhas << QString()
-           << QStringLiteral("Total Saída: ") + QuantidadeRelatorio(-consumido) +
-                  QStringLiteral("      Total Entrada: ") + QuantidadeRelatorio(produzido) +
-                  QStringLiteral("      Total: ") + QuantidadeRelatorio(produzido - consumido);
+           << QStringLiteral("Total Saída: ") + FormataMoedaCurta(-consumido) +
+                  QStringLiteral("      Total Entrada: ") + FormataMoedaCurta(produzido) +
+                  QStringLiteral("      Total: ") + FormataMoedaCurta(produzido - consumido);
 }
 
 void RelMovimentacaoFiscalProducao() {

@@ -3,6 +3,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/moeda.h"
+#include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
 #include "core/tab_cliente.h"
 #include "core/textos.h"
@@ -219,13 +220,13 @@ bool Monta(const QString& ns, const std::function<bool()>& pergunta, QStringList
             if (c.tipo.trimmed() != QStringLiteral("N"))
                 linhas << QStringLiteral("_______________________________ ") + c.codigo +
                               QStringLiteral(" - ") + TdmoB::MATDESCRICAO(c.codigo) +
-                              QStringLiteral("    Quantidade: ") + QuantidadeRelatorio(c.resta);
+                              QStringLiteral("    Quantidade: ") + FormataMoedaCurta(c.resta);
         linhas << QString();
         for (const Componente& c : componentes)
             if (c.tipo.trimmed() == QStringLiteral("N"))
                 linhas << QStringLiteral("         **NAO CONT**           ") + c.codigo +
                               QStringLiteral(" - ") + TdmoB::MATDESCRICAO(c.codigo) +
-                              QStringLiteral("    Quantidade: ") + QuantidadeRelatorio(c.resta);
+                              QStringLiteral("    Quantidade: ") + FormataMoedaCurta(c.resta);
         TNQuery q(
             QStringLiteral("select distinct(b.mat_pk)from ns_lote a,ns_comp b where a.nsc_id=b.nsc_id and "
                            "lop_id=") +

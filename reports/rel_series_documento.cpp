@@ -216,7 +216,7 @@ bool MontaNumerosSerieNota(const QString& texto, bool curto, QStringList& linhas
             else
                 continue;
             linhas << CampoEsquerda(i.codigo, 20) + QStringLiteral(" - ") + CampoEsquerda(i.descricao, 40) +
-                          QString(10, u' ') + CampoDireita(QuantidadeRelatorio(i.falta), 4) + tipo;
+                          QString(10, u' ') + CampoDireita(FormataMoedaCurta(i.falta), 4) + tipo;
         }
         linhas << QStringLiteral("<hr>");
     }
