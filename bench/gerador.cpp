@@ -139,16 +139,16 @@ void GeraNotas(QSqlDatabase& db, const VolumeNotas& v, int produtos) {
     const QString sql_nota = QStringLiteral(
         "insert into notas(not_id,not_tipo,not_ct,fis_cfop,not_cfop_txt,not_situacao,not_modelo,"
         "not_serie,not_num,not_dh_emi,not_dh,not_uf,not_es,p_id,not_lan_emi,not_posicao,est_id,"
-        "not_status_xml,not_auditoria,not_vtotal)values(?,'VEN',1,"
-        "5102,'5102','N','55',1,?,?,?,'BA','S',1,'E','S',1,3,'S',?)");
+        "not_status_xml,not_auditoria,not_vtotal,not_vp,not_bc_icms,not_v_icms)values(?,'VEN',1,"
+        "5102,'5102','N','55',1,?,?,?,'BA','S',1,'E','S',1,3,'S',?,?,?,?)");
     QSqlQuery dest(db);
     const QString sql_dest = QStringLiteral("insert into notas_dest(not_id,dest_cnpj_cpf,dest_xnome,dest_uf)"
                                             "values(?,'12345678000195',?,'BA')");
     QSqlQuery item(db);
-    const QString sql_item =
-        QStringLiteral("insert into itemns(itn_id,not_id,mat_id,itn_quant,itn_prven,mat_descricao,cst_id,"
-                       "itn_pm,itn_cfop,itn_bc_icms,itn_icms,itn_icms_st)values(?,?,?,2,50,?,'000','P',5102,"
-                       "100,18,0)");
+    const QString sql_item = QStringLiteral(
+        "insert into itemns(itn_id,not_id,mat_id,itn_quant,itn_prven,mat_descricao,cst_id,"
+        "itn_pm,itn_cfop,itn_bc_icms,itn_icms,itn_vicms,itn_icms_st)values(?,?,?,2,50,?,'000','P',"
+        "5102,100,18,18,0)");
     const QDateTime agora = QDateTime::currentDateTime();
     int itens = 0;
     EmLotes(
@@ -167,7 +167,11 @@ void GeraNotas(QSqlDatabase& db, const VolumeNotas& v, int produtos) {
             nota.bindValue(1, i + 1);
             nota.bindValue(2, quando);
             nota.bindValue(3, quando);
+            // Header totals agree with the items, as a confirmed note's do.
             nota.bindValue(4, 100.0 * v.itensPorNota);
+            nota.bindValue(5, 100.0 * v.itensPorNota);
+            nota.bindValue(6, 100.0 * v.itensPorNota);
+            nota.bindValue(7, 18.0 * v.itensPorNota);
             Executa(nota);
             dest.bindValue(0, id);
             dest.bindValue(1, QStringLiteral("CLIENTE %1").arg(i % 997));

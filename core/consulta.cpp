@@ -53,7 +53,12 @@ QDateTime TCampo::AsDateTime() const {
 }
 
 TZorbQuery::TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG)
+    : TZorbQuery(Conexao, select, MostraMSG, false) {}
+
+TZorbQuery::TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG,
+                       bool somenteAdiante)
     : conexao_(Conexao), sql_(ConverteAspas(select)), consulta_(conexao_) {
+    consulta_.setForwardOnly(somenteAdiante);
     if (MostraMSG) AnexaLogSQL(QStringLiteral("TNQuery"), LinhasDoComando(select));
     if (!consulta_.exec(sql_)) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
     registro_ = consulta_.record();
@@ -89,6 +94,17 @@ TCampo TZorbQuery::FieldByName(const QString& nome) const {
     return Fields(i);
 }
 
+TCampo TZorbQuery::Campo(const char* coluna) const {
+    const QByteArray chave = QByteArray::fromRawData(coluna, qstrlen(coluna));
+    auto it = posicoes_.constFind(chave);
+    if (it == posicoes_.constEnd()) {
+        const int i = registro_.indexOf(QLatin1String(coluna));
+        if (i < 0) throw ErroBanco(QStringLiteral("Campo não encontrado: ") + QLatin1String(coluna));
+        it = posicoes_.insert(QByteArray(coluna), i);
+    }
+    return Fields(*it);
+}
+
 TCampo TZorbQuery::Fields(int i) const {
     if (eof_) return TCampo(QVariant());
     return TCampo(colunas_.Valor(consulta_, i));
@@ -102,3 +118,6 @@ std::unique_ptr<QSqlQueryModel> TZorbQuery::CriaModelo(QObject* pai) const {
 }
 
 TNQuery::TNQuery(const QString& select) : TZorbQuery(ConexaoPrincipal(), select, Bdfb && Bdfb->LogSQL) {}
+
+TNQuerySequencial::TNQuerySequencial(const QString& select)
+    : TZorbQuery(ConexaoPrincipal(), select, Bdfb && Bdfb->LogSQL, true) {}

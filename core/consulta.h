@@ -7,7 +7,9 @@
 #include "core/leituracolunas.h"
 #include "core/moeda.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -46,6 +48,9 @@ public:
     // Logs the text as passed when `MostraMSG` (the SQL-log switch), turns double quotes into single
     // ones and opens it on `Conexao`. Throws ErroBanco with the database's message when it can't open.
     TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG);
+    // `somenteAdiante`: rows are not kept once passed (First() can't go back), so a walk over a whole
+    // month holds one row at a time.
+    TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool MostraMSG, bool somenteAdiante);
     virtual ~TZorbQuery();
     TZorbQuery(const TZorbQuery&) = delete;
     TZorbQuery& operator=(const TZorbQuery&) = delete;
@@ -66,6 +71,8 @@ public:
     // Throws ErroBanco when the result has no such column.
     TCampo FieldByName(const QString& nome) const;
     TCampo Fields(int i) const;
+    // FieldByName for walks over many rows: `coluna` (a literal) is looked up once per query.
+    TCampo Campo(const char* coluna) const;
 
     // The query underneath, for what the accessors above don't offer.
     QSqlQuery& Consulta() { return consulta_; }
@@ -80,10 +87,17 @@ private:
     LeituraColunas colunas_{QSqlRecord()};
     bool eof_ = true;
     bool vazia_ = true;
+    mutable QHash<QByteArray, int> posicoes_;
 };
 
 // The form every caller uses: on the session's main connection (Bdfb's), logged when its log is on.
 class TNQuery : public TZorbQuery {
 public:
     explicit TNQuery(const QString& select);
+};
+
+// TNQuery whose rows are read once, in order, and not kept.
+class TNQuerySequencial : public TZorbQuery {
+public:
+    explicit TNQuerySequencial(const QString& select);
 };

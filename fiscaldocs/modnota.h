@@ -47,6 +47,12 @@ struct DadosChaveNFe {
     QString chaveGuardada; // NOT_CHAVE_NFE
 };
 
+// The NOTAS columns a key is made of, and their reading from a row that holds them.
+inline constexpr char ColunasChaveNFe[] = "NOT_DH,NOT_DH_EMI,NOT_NUM,NOT_MODELO,NOT_SERIE,NOT_NFE_VERSAO,"
+                                          "NOT_CONTINGENCIA,NOT_XML_IMPORTADO,NOT_CHAVE_NFE";
+class TZorbQuery;
+void LeDadosChaveNFe(const TZorbQuery& q, DadosChaveNFe& d);
+
 struct NotaXML;
 struct ItemXML;
 struct TotaisXML;

@@ -73,26 +73,26 @@ QString MontaChaveAcesso(const DadosChaveNFe& d, int& dv, bool formatada) {
     return formatada ? FormataChaveAcesso(chave) : chave;
 }
 
+void LeDadosChaveNFe(const TZorbQuery& q, DadosChaveNFe& d) {
+    d.dh = q.Campo("NOT_DH").AsDateTime();
+    d.dhEmi = q.Campo("NOT_DH_EMI").AsDateTime();
+    d.numero = static_cast<qint64>(q.Campo("NOT_NUM").AsFloat());
+    d.modelo = q.Campo("NOT_MODELO").AsString();
+    d.serie = q.Campo("NOT_SERIE").AsInteger();
+    d.versao = q.Campo("NOT_NFE_VERSAO").AsString();
+    d.contingencia = q.Campo("NOT_CONTINGENCIA").AsString().trimmed();
+    d.importado = q.Campo("NOT_XML_IMPORTADO").AsString().trimmed();
+    d.chaveGuardada = q.Campo("NOT_CHAVE_NFE").AsString().trimmed();
+}
+
 QString TModNotaClass::Chave_Acesso_NFE(int not_id, int& dv, bool formatada) {
-    TNQuery q(QStringLiteral(
-                  "select NOT_DH,NOT_DH_EMI,NOT_NUM,NOT_MODELO,NOT_SERIE,NOT_NFE_VERSAO,NOT_CONTINGENCIA,"
-                  "NOT_XML_IMPORTADO,NOT_CHAVE_NFE from NOTAS where NOT_ID=") +
+    TNQuery q(QStringLiteral("select ") + ColunasChaveNFe + QStringLiteral(" from NOTAS where NOT_ID=") +
               QString::number(not_id));
     DadosChaveNFe d;
     d.uf = UFEmpresa;
     d.cnpj = CNPJEmpresa;
     d.notId = not_id;
-    if (!q.Eof()) {
-        d.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-        d.dhEmi = q.FieldByName(QStringLiteral("NOT_DH_EMI")).AsDateTime();
-        d.numero = static_cast<qint64>(q.FieldByName(QStringLiteral("NOT_NUM")).AsFloat());
-        d.modelo = q.FieldByName(QStringLiteral("NOT_MODELO")).AsString();
-        d.serie = q.FieldByName(QStringLiteral("NOT_SERIE")).AsInteger();
-        d.versao = q.FieldByName(QStringLiteral("NOT_NFE_VERSAO")).AsString();
-        d.contingencia = q.FieldByName(QStringLiteral("NOT_CONTINGENCIA")).AsString().trimmed();
-        d.importado = q.FieldByName(QStringLiteral("NOT_XML_IMPORTADO")).AsString().trimmed();
-        d.chaveGuardada = q.FieldByName(QStringLiteral("NOT_CHAVE_NFE")).AsString().trimmed();
-    }
+    if (!q.Eof()) LeDadosChaveNFe(q, d);
     return MontaChaveAcesso(d, dv, formatada);
 }
 

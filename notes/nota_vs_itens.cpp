@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <initializer_list>
+
 #include <array>
 #include <vector>
 
@@ -59,10 +61,6 @@ const QStringList& ColunasArredondadas() {
     return c;
 }
 
-struct ItemZerado {
-    QString idx, mat;
-};
-
 QString Esquerda(const QString& texto, int largura) {
     return AlinhaDireita(texto, largura);
 }
@@ -76,133 +74,161 @@ QString NumeroNota(const TCampo& campo) {
     return campo.IsNull() ? QString() : QString::number(static_cast<qint64>(campo.AsFloat()));
 }
 
+QString ListaColunas(std::initializer_list<const char*> fixas, bool cabecalho) {
+    QStringList colunas;
+    for (const char* c : fixas)
+        colunas << QLatin1String(c);
+    for (const Comparacao& c : Comparacoes())
+        if (const char* coluna = cabecalho ? c.cabecalho : c.item) colunas << QLatin1String(coluna);
+    return colunas.join(u',');
+}
+
 } // namespace
 
-namespace TdmoB {
+QString ConferenciaNota::ColunasCabecalho(const QString& tabela) {
+    QStringList fracoes;
+    for (const QString& c : ColunasArredondadas())
+        fracoes << tabela + c + "<>round(" + tabela + c + ",2)";
+    QStringList colunas;
+    for (const QString& c : ListaColunas({"NOT_ES", "NOT_SEM_ITEM", "NOT_UF", "NOT_NUM", "NOT_VTOTAL",
+                                          "NOT_FRETE", "NOT_SEGURO", "NOT_DESCONTO", "NOT_DH_C"},
+                                         true)
+                                .split(u','))
+        colunas << tabela + c;
+    return colunas.join(u',') + ",case when " + fracoes.join(" or ") + " then 1 else 0 end as CONF_FRACAO";
+}
 
-bool Nota_VS_Itens(int not_id, QStringList& stl) {
-    const QString id = QString::number(not_id);
+QString ConferenciaNota::ColunasItem(const QString& tabela) {
+    QStringList colunas;
+    for (const QString& c :
+         ListaColunas({"ITN_QUANT", "ITN_PRVEN", "CST_ID", "ITN_ICMS", "ITN_IDX", "MAT_ID"}, false)
+             .split(u','))
+        colunas << tabela + c;
+    return colunas.join(u',') + ',' + tabela + "pis_valor-round(" + tabela +
+           "pis_valor,2) as CONF_FRACAO_PIS," + tabela + "cof_valor-round(" + tabela +
+           "cof_valor,2) as CONF_FRACAO_COF";
+}
 
-    {
-        TNQuery q(
-            "select pis_valor-round(pis_valor,2),cof_valor-round(cof_valor,2) from itemns where not_id=" +
-            id);
-        for (; !q.Eof(); q.Next()) {
-            if (q.Fields(0).AsFloat() != 0 || q.Fields(1).AsFloat() != 0) {
-                Bdfb->ExecSQL(
-                    "update itemns set pis_valor=round(pis_valor,2),cof_valor=round(cof_valor,2)where "
-                    "not_id=" +
-                    id);
-                break;
-            }
-        }
-    }
+void ConferenciaNota::LeCabecalho(const TZorbQuery& q) {
+    existe_ = true;
+    for (const char* c : {"NOT_VTOTAL", "NOT_FRETE", "NOT_SEGURO", "NOT_DESCONTO"})
+        cabecalho_.insert(QLatin1String(c), Arredonda(q.Campo(c).AsMoeda()));
+    for (const Comparacao& c : Comparacoes())
+        cabecalho_.insert(QLatin1String(c.cabecalho), Arredonda(q.Campo(c.cabecalho).AsMoeda()));
+    es_ = q.Campo("NOT_ES").AsString().trimmed();
+    numero_ = NumeroNota(q.Campo("NOT_NUM"));
+    importacao_ = q.Campo("NOT_UF").AsString().trimmed() == QLatin1String("EX");
+    semItem_ = !q.Campo("NOT_SEM_ITEM").AsString().trimmed().isEmpty();
+    cancelada_ = !q.Campo("NOT_DH_C").IsNull();
+    fracaoCabecalho_ = q.Campo("CONF_FRACAO").AsInteger() != 0;
+}
 
-    // Each item value rounded to cents before it is added.
+void ConferenciaNota::AnexaItem(const TZorbQuery& q) {
     const auto& comparacoes = Comparacoes();
-    std::array<Moeda, 10> somas{};
-    int itens = 0;
-    std::vector<ItemZerado> zerados;
-    {
-        QString colunas = "itn_quant,itn_prven,cst_id,itn_icms,itn_idx,mat_id";
-        for (const Comparacao& c : comparacoes)
-            if (c.item) colunas += QStringLiteral(",") + c.item;
-        TNQuery q("select " + colunas + " from itemns where not_id=" + id + " order by itn_id");
-        for (; !q.Eof(); q.Next()) {
-            ++itens;
-            somas[0] +=
-                Arredonda(q.FieldByName("itn_quant").AsMoeda() * q.FieldByName("itn_prven").AsMoeda());
-            for (std::size_t i = 1; i < comparacoes.size(); ++i)
-                somas[i] += Arredonda(q.FieldByName(comparacoes[i].item).AsMoeda());
-            if (q.FieldByName("cst_id").AsString().mid(1, 3) == QLatin1String("00") &&
-                q.FieldByName("itn_icms").AsFloat() == 0)
-                zerados.push_back({q.FieldByName("itn_idx").AsString(), q.FieldByName("mat_id").AsString()});
-        }
-    }
-    if (itens == 0) {
-        Bdfb->ExecSQL("update notas set not_sem_item=\"S\" where not_id=" + id);
+    ++itens_;
+    if (q.Campo("CONF_FRACAO_PIS").AsFloat() != 0 || q.Campo("CONF_FRACAO_COF").AsFloat() != 0)
+        fracaoPisCofins_ = true;
+    // Each item value rounded to cents before it is added.
+    somas_[0] += Arredonda(q.Campo("ITN_QUANT").AsMoeda() * q.Campo("ITN_PRVEN").AsMoeda());
+    for (std::size_t i = 1; i < comparacoes.size(); ++i)
+        somas_[i] += Arredonda(q.Campo(comparacoes[i].item).AsMoeda());
+    if (q.Campo("CST_ID").AsString().mid(1, 3) == QLatin1String("00") && q.Campo("ITN_ICMS").AsFloat() == 0)
+        zerados_.push_back({q.Campo("ITN_IDX").AsString(), q.Campo("MAT_ID").AsString()});
+}
+
+bool ConferenciaNota::Avalia(int not_id, QStringList& stl,
+                             std::vector<std::function<void()>>& escritas) const {
+    const QString id = QString::number(not_id);
+    const auto executa = [&escritas](const QString& comando) {
+        escritas.push_back([comando] { Bdfb->ExecSQL(comando); });
+    };
+
+    if (fracaoPisCofins_)
+        executa("update itemns set pis_valor=round(pis_valor,2),cof_valor=round(cof_valor,2)where not_id=" +
+                id);
+    if (itens_ == 0) {
+        executa("update notas set not_sem_item=\"S\" where not_id=" + id);
         return true;
     }
-
-    if (!Bdfb->SelectUmValor("select NOT_DH_C from notas where not_id=" + id).isEmpty()) return true;
-
-    {
-        QStringList fracoes, arredonda;
-        for (const QString& c : ColunasArredondadas()) {
-            fracoes << c + "<>round(" + c + ",2)";
+    if (!existe_ || cancelada_) return true;
+    if (fracaoCabecalho_) {
+        QStringList arredonda;
+        for (const QString& c : ColunasArredondadas())
             arredonda << c + "=round(" + c + ",2)";
-        }
-        if (Bdfb->SelectUmValor("select count(*) from notas where not_id=" + id + " and (" +
-                                fracoes.join(" or ") + ")") != QLatin1String("0"))
-            Bdfb->ExecSQL("update notas set " + arredonda.join(',') + " where not_id=" + id);
+        executa("update notas set " + arredonda.join(',') + " where not_id=" + id);
     }
+    const auto valor = [this](const char* coluna) { return cabecalho_.value(QLatin1String(coluna)); };
+    if (semItem_) executa("update notas set not_sem_item=null where not_id=" + id);
 
-    QString colunasCabecalho =
-        "NOT_ES,NOT_SEM_ITEM,NOT_UF,NOT_NUM,NOT_VTOTAL,NOT_FRETE,NOT_SEGURO,NOT_DESCONTO";
-    for (const Comparacao& c : comparacoes)
-        colunasCabecalho += QStringLiteral(",") + c.cabecalho;
-    QHash<QString, Moeda> cabecalho;
-    QString es, numero;
-    bool importacao = false, semItem = false;
-    {
-        TNQuery h("select " + colunasCabecalho + " from notas where not_id=" + id);
-        if (h.IsEmpty()) return true;
-        for (int i = 4; i < h.FieldCount(); ++i)
-            cabecalho.insert(h.FieldName(i).toUpper(), Arredonda(h.Fields(i).AsMoeda()));
-        es = h.FieldByName("NOT_ES").AsString().trimmed();
-        numero = NumeroNota(h.FieldByName("NOT_NUM"));
-        importacao = h.FieldByName("NOT_UF").AsString().trimmed() == QLatin1String("EX");
-        semItem = !h.FieldByName("NOT_SEM_ITEM").AsString().trimmed().isEmpty();
-    }
-    const auto valor = [&cabecalho](const char* coluna) { return cabecalho.value(QLatin1String(coluna)); };
-    if (semItem) Bdfb->ExecSQL("update notas set not_sem_item=null where not_id=" + id);
-
+    const auto& comparacoes = Comparacoes();
     bool ok = true;
     for (std::size_t i = 0; i < comparacoes.size(); ++i) {
         const Comparacao& c = comparacoes[i];
         const Moeda cab = valor(c.cabecalho);
-        const Moeda dif = cab - somas[i];
+        const Moeda dif = cab - somas_[i];
         if (Absoluto(dif) <= c.tolerancia) continue;
         if (c.correcao == Correcao::A && cab == Moeda(0)) {
-            Bdfb->ExecSQL(QStringLiteral("update itemns set ") + c.item + "=0 where not_id=" + id);
+            executa(QStringLiteral("update itemns set ") + c.item + "=0 where not_id=" + id);
             continue;
         }
         ok = false;
-        QString linha = Cabeca(id, es, c.rotulo);
+        QString linha = Cabeca(id, es_, c.rotulo);
         if (c.detalhada)
             linha += Esquerda(FormataValorVirgula(Absoluto(dif)), 13) +
                      "     Vlr Nf: " + Esquerda(FormataValorVirgula(cab), 13) +
-                     "     Vlr It: " + Esquerda(FormataValorVirgula(somas[i]), 13);
+                     "     Vlr It: " + Esquerda(FormataValorVirgula(somas_[i]), 13);
         else
             linha += Esquerda(FormataValor4Virgula(Absoluto(dif)), 13);
         stl << linha;
         if (c.correcao != Correcao::Nenhuma) {
             const QString item = c.item, coluna = c.cabecalho;
-            Bdfb->ExecSQL("update itemns set " + item + "=round(" + item + ",2)where not_id=" + id);
-            Bdfb->ExecSQL("update notas set " + coluna + "=round(" + coluna + ",2)where not_id=" + id);
-            DistribuiDiferencaItens(not_id, item, dif);
+            executa("update itemns set " + item + "=round(" + item + ",2)where not_id=" + id);
+            executa("update notas set " + coluna + "=round(" + coluna + ",2)where not_id=" + id);
+            escritas.push_back([not_id, item, dif] { TdmoB::DistribuiDiferencaItens(not_id, item, dif); });
         }
     }
 
-    for (const ItemZerado& z : zerados) {
+    for (const ItemZerado& z : zerados_) {
         ok = false;
-        stl << QStringLiteral("Nota ID: ") + Esquerda(id, 7) + "  Número Nota: " + Esquerda(numero, 7) +
-                   "  " + es + "  " +
+        stl << QStringLiteral("Nota ID: ") + Esquerda(id, 7) + "  Número Nota: " + Esquerda(numero_, 7) +
+                   "  " + es_ + "  " +
                    PreencheDireita(QStringLiteral("CST tributado com aliquota zero: "), 40, QChar(' ')) +
                    "Ítem " + z.idx + "    Código: " + z.mat;
     }
 
     // Products, other expenses, ICMS ST, IPI and returned IPI; an import adds ICMS, PIS and COFINS.
-    Moeda contabilItens = somas[0] + somas[1] + somas[5] + somas[6] + somas[7];
-    if (importacao) contabilItens += somas[3] + somas[8] + somas[9];
+    Moeda contabilItens = somas_[0] + somas_[1] + somas_[5] + somas_[6] + somas_[7];
+    if (importacao_) contabilItens += somas_[3] + somas_[8] + somas_[9];
     contabilItens -= valor("NOT_DESCONTO");
     const Moeda contabilCabecalho = valor("NOT_VTOTAL") - valor("NOT_FRETE") - valor("NOT_SEGURO");
     const Moeda difContabil = Absoluto(contabilCabecalho - contabilItens);
     if (difContabil > Tolerancia) {
         ok = false;
-        stl << Cabeca(id, es, QStringLiteral("Diferença no Valor Contabil: ")) +
+        stl << Cabeca(id, es_, QStringLiteral("Diferença no Valor Contabil: ")) +
                    Esquerda(FormataValor4Virgula(difContabil), 13);
     }
+    return ok;
+}
+
+namespace TdmoB {
+
+bool Nota_VS_Itens(int not_id, QStringList& stl) {
+    const QString id = QString::number(not_id);
+    ConferenciaNota conferencia;
+    {
+        TNQuery q("select " + ConferenciaNota::ColunasItem() + " from itemns where not_id=" + id +
+                  " order by itn_id");
+        for (; !q.Eof(); q.Next())
+            conferencia.AnexaItem(q);
+    }
+    {
+        TNQuery h("select " + ConferenciaNota::ColunasCabecalho() + " from notas where not_id=" + id);
+        if (!h.Eof()) conferencia.LeCabecalho(h);
+    }
+    std::vector<std::function<void()>> escritas;
+    const bool ok = conferencia.Avalia(not_id, stl, escritas);
+    for (const auto& escreve : escritas)
+        escreve();
     return ok;
 }
 

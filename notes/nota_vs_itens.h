@@ -5,8 +5,42 @@
 // statement, outside any transaction of the caller.
 #include "core/moeda.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class TZorbQuery;
+
+// The comparison of one note from rows read elsewhere (a walk over a month reads all notes at once):
+// the header row and each item row, selected with the columns below, then judged.
+class ConferenciaNota {
+public:
+    // The columns to select from NOTAS and ITEMNS (`tabela`: the alias with its dot, or empty).
+    static QString ColunasCabecalho(const QString& tabela = {});
+    static QString ColunasItem(const QString& tabela = {});
+
+    void LeCabecalho(const TZorbQuery& q);
+    void AnexaItem(const TZorbQuery& q);
+    // The report lines (as Nota_VS_Itens) and, in order, the roundings and corrections to write; nothing
+    // is written here.
+    bool Avalia(int not_id, QStringList& stl, std::vector<std::function<void()>>& escritas) const;
+
+private:
+    struct ItemZerado {
+        QString idx, mat;
+    };
+    bool existe_ = false, cancelada_ = false, fracaoCabecalho_ = false, fracaoPisCofins_ = false;
+    bool importacao_ = false, semItem_ = false;
+    QString es_, numero_;
+    QHash<QString, Moeda> cabecalho_;
+    std::array<Moeda, 10> somas_{};
+    int itens_ = 0;
+    std::vector<ItemZerado> zerados_;
+};
 
 namespace TdmoB {
 

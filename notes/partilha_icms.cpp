@@ -18,6 +18,15 @@ bool PeriodoDePartilha(const QDateTime& dh) {
     return dh >= inicio && (dh <= suspensao || dh >= retomada);
 }
 
+} // namespace
+
+bool PartilhaSeAplica(const QDateTime& dh, const QString& ie, const QString& uf) {
+    return PeriodoDePartilha(dh) && ie == QLatin1String("ISENTO") && uf != UFEmpresa &&
+           uf != QLatin1String("EX");
+}
+
+namespace {
+
 void ApagaPartilha(const QString& id) {
     Bdfb->ExecSQL(QStringLiteral("delete from notas_c101 where not_id=") + id);
 }
@@ -44,8 +53,7 @@ void GravaNotasC101(int not_id) {
         uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
         es = q.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
     }
-    if (!PeriodoDePartilha(dh) || ie != QLatin1String("ISENTO") || uf == UFEmpresa ||
-        uf == QLatin1String("EX")) {
+    if (!PartilhaSeAplica(dh, ie, uf)) {
         ApagaPartilha(id);
         return;
     }

@@ -2,6 +2,12 @@
 // The interstate ICMS sharing of a note to an unregistered final consumer in another state: the poverty
 // fund and the destination and origin shares of the rate difference, kept in the note's NOTAS_C101 row.
 
+#include <QDateTime>
+#include <QString>
+
+// A note of `dh` to a recipient of state `uf` and registration `ie` (trimmed) shares its ICMS.
+bool PartilhaSeAplica(const QDateTime& dh, const QString& ie, const QString& uf);
+
 // Recomputes the note's row, or deletes it when the note does not qualify; a note that does not exist is
 // left alone. When every amount comes to 0 an earlier row stays.
 void GravaNotasC101(int not_id);

@@ -8,7 +8,6 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "notes/nota_vs_itens.h"
 #include "shell/instalacao.h"
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_icms_bloco_d.h"
@@ -77,22 +76,11 @@ QString PerfilSpedFiscal(QDate fim, const QString& cnpj, const QString& uf) {
 void NotasSpedFiscal(ExecucaoSpedFiscal& e, const std::function<void(int)>& progresso) {
     // Company notes also when cancelled, other issuers' only when valid; no entry still in transit,
     // no note of operation type 240.
-    std::vector<int> notas;
-    {
-        TNQuery q(QStringLiteral("select not_id from notas where not_situacao='N' and ") +
-                  PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
-                  QStringLiteral(" and (not_lan_emi='E' or not_dh_c is null) and (not_posicao<>'T' or "
-                                 "not_es='S' or not_posicao is null) and (not_ct is null or not_ct<>240) "
-                                 "order by not_dh,not_id"));
-        for (; !q.Eof(); q.Next())
-            notas.push_back(q.Fields(0).AsInteger());
-    }
-    int feitas = 0;
-    for (const int id : notas) {
-        TdmoB::Nota_VS_Itens(id, e.avisos);
-        GeraC100Fiscal(id, e);
-        if (progresso) progresso(++feitas);
-    }
+    GeraC100Notas(
+        QStringLiteral("n.not_situacao='N' and ") + PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
+            QStringLiteral(" and (n.not_lan_emi='E' or n.not_dh_c is null) and (n.not_posicao<>'T' or "
+                           "n.not_es='S' or n.not_posicao is null) and (n.not_ct is null or n.not_ct<>240)"),
+        e, true, progresso);
 }
 
 namespace {

@@ -7,31 +7,37 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "notes/nota_vs_itens.h"
 #include "notes/partilha_icms.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 
+#include <QHash>
+
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
 QString Texto(const TZorbQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsString().trimmed();
+    return q.Campo(coluna).AsString().trimmed();
 }
 
 double Real(const TZorbQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsFloat();
+    return q.Campo(coluna).AsFloat();
 }
 
 // A floating column as stored; empty when null.
 QString Guardado(const TZorbQuery& q, const char* coluna) {
-    const TCampo campo = q.FieldByName(QLatin1String(coluna));
+    const TCampo campo = q.Campo(coluna);
     return campo.IsNull() ? QString() : SpedReal(campo.AsFloat());
 }
 
 // An integer column as its digits; empty when null.
 QString Inteiro(const TZorbQuery& q, const char* coluna) {
-    const TCampo campo = q.FieldByName(QLatin1String(coluna));
+    const TCampo campo = q.Campo(coluna);
     return campo.IsNull() ? QString() : QString::number(campo.AsLargeInt());
 }
 
@@ -51,13 +57,20 @@ struct Cabecalho {
     double razaoFrete = 0, razaoSeguro = 0, razaoDesconto = 0;
     int natOpId = 0;
     bool temNatureza = false;
+    bool temC101 = false;
+    Moeda c101Fcp, c101Destino, c101Remetente;
 };
 
 // The access key of an own electronic document; a key that can't be built is reported, not invented.
-QString ChaveEletronica(int id, QStringList& avisos) {
+QString ChaveEletronica(const TZorbQuery& q, int id, QStringList& avisos) {
+    DadosChaveNFe d;
+    d.uf = UFEmpresa;
+    d.cnpj = CNPJEmpresa;
+    d.notId = id;
+    LeDadosChaveNFe(q, d);
     try {
         int dv = 0;
-        return TModNotaClass::Chave_Acesso_NFE(id, dv, false);
+        return MontaChaveAcesso(d, dv, false);
     } catch (const ErroConversao&) {
         avisos << QStringLiteral("Nota ID: ") + QString::number(id) +
                       QStringLiteral(" com chave de acesso que não pôde ser montada");
@@ -65,27 +78,29 @@ QString ChaveEletronica(int id, QStringList& avisos) {
     }
 }
 
-bool LeCabecalho(int id, Cabecalho& c, QStringList& avisos) {
-    TNQuery q(QStringLiteral("select not_es,not_uf,not_dh_emi,not_dh,not_lan_emi,not_status_xml,not_fpc_t,"
-                             "not_dh_c,not_modelo,not_serie,not_num,not_vtotal,not_desconto,not_vp,not_frete,"
-                             "not_seguro,not_despesa,not_bc_icms,not_v_icms,not_bc_icms_s,not_v_icms_s,"
-                             "not_vipi,not_vpis,not_vcofins,p_id,nat_op_id,fis_cfop,not_ic,not_chave_nfe "
-                             "from notas where not_id=") +
-              NumeroSQL(id));
-    if (q.Eof()) return false;
-    c.id = id;
+// The NOTAS columns of a note's lines (with its NOTAS_C101 row, alias c) and of its comparison.
+QString ColunasCabecalho() {
+    return QStringLiteral(
+               "n.not_id,not_lan_emi,not_status_xml,not_fpc_t,not_dh,not_dh_emi,not_modelo,not_serie,"
+               "not_chave_nfe,not_nfe_versao,not_contingencia,not_xml_importado,p_id,nat_op_id,"
+               "fis_cfop,not_ic,cf_ie,c.not_id as c101_id,c.not_vl_fpc_uf_dest,"
+               "c.not_vl_icms_uf_dest,c.not_vl_icms_uf_rem,") +
+           ConferenciaNota::ColunasCabecalho(QStringLiteral("n."));
+}
+
+void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
+    c.id = q.Campo("NOT_ID").AsInteger();
     c.es = Texto(q, "NOT_ES");
     c.uf = Texto(q, "NOT_UF");
     c.indOper = c.es == u"E" ? QStringLiteral("0") : QStringLiteral("1");
     c.indEmit = Texto(q, "NOT_LAN_EMI") == u"E" ? QStringLiteral("0") : QStringLiteral("1");
-    c.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
+    c.dh = q.Campo("NOT_DH").AsDate();
     // Entries are dated by their issue when it is not later than their entry.
     c.dtDoc = c.dh;
-    const TCampo emissao = q.FieldByName(QStringLiteral("NOT_DH_EMI"));
-    if (c.es == u"E" && !emissao.IsNull() &&
-        emissao.AsDateTime() <= q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime())
+    const TCampo emissao = q.Campo("NOT_DH_EMI");
+    if (c.es == u"E" && !emissao.IsNull() && emissao.AsDateTime() <= q.Campo("NOT_DH").AsDateTime())
         c.dtDoc = emissao.AsDate();
-    c.temStatusXml = !q.FieldByName(QStringLiteral("NOT_STATUS_XML")).IsNull();
+    c.temStatusXml = !q.Campo("NOT_STATUS_XML").IsNull();
     const QString chaveGuardada = Texto(q, "NOT_CHAVE_NFE");
     c.codMod = Texto(q, "NOT_MODELO");
     if (c.codMod.isEmpty()) {
@@ -95,10 +110,9 @@ bool LeCabecalho(int id, Cabecalho& c, QStringList& avisos) {
             c.codMod = chaveGuardada.isEmpty() ? QStringLiteral("01") : chaveGuardada.mid(20, 2);
     }
     c.propriaEletronica = (c.codMod == u"55" || c.codMod == u"65") && c.indEmit == u"0";
-    c.codSit =
-        q.FieldByName(QStringLiteral("NOT_DH_C")).IsNull() ? QStringLiteral("00") : QStringLiteral("02");
+    c.codSit = q.Campo("NOT_DH_C").IsNull() ? QStringLiteral("00") : QStringLiteral("02");
     const bool precisaChave = c.codSit == u"00" || c.dh >= QDate(2012, 1, 1);
-    c.chave = c.temStatusXml ? (precisaChave ? ChaveEletronica(id, avisos) : QString()) : chaveGuardada;
+    c.chave = c.temStatusXml ? (precisaChave ? ChaveEletronica(q, c.id, avisos) : QString()) : chaveGuardada;
     c.serieGuardada = Inteiro(q, "NOT_SERIE");
     c.serie = c.chave.isEmpty() ? c.serieGuardada : c.chave.mid(22, 3);
     c.numero = Guardado(q, "NOT_NUM");
@@ -127,10 +141,70 @@ bool LeCabecalho(int id, Cabecalho& c, QStringList& avisos) {
     }
     c.pId = Inteiro(q, "P_ID");
     c.cfop = Inteiro(q, "FIS_CFOP");
-    c.ic = q.FieldByName(QStringLiteral("NOT_IC")).AsString();
-    c.temNatureza = !q.FieldByName(QStringLiteral("NAT_OP_ID")).IsNull();
-    c.natOpId = q.FieldByName(QStringLiteral("NAT_OP_ID")).AsInteger();
-    return true;
+    c.ic = q.Campo("NOT_IC").AsString();
+    c.temNatureza = !q.Campo("NAT_OP_ID").IsNull();
+    c.natOpId = q.Campo("NAT_OP_ID").AsInteger();
+    c.temC101 = !q.Campo("C101_ID").IsNull();
+    c.c101Fcp = q.Campo("NOT_VL_FPC_UF_DEST").AsMoeda();
+    c.c101Destino = q.Campo("NOT_VL_ICMS_UF_DEST").AsMoeda();
+    c.c101Remetente = q.Campo("NOT_VL_ICMS_UF_REM").AsMoeda();
+}
+
+// What the lines of a note take from one of its items.
+struct Item {
+    bool temMaterial = false;
+    QString matId, cst, cfop, aliquota;
+    double bcIcms = 0, vIcms = 0, vIcmsSt = 0, vipi = 0, bcSt = 0, aliqSt = 0, quant = 0, prven = 0;
+    double icms = 0, rbcIcms = 0, despesa = 0, vipiDevol = 0, pisValor = 0, cofValor = 0;
+    // Only for a C170 line.
+    QString descricao, quantGuardada, unid, cstIpi, pisCst, cofCst;
+    double bcIpi = 0, matIpi = 0, pisBc = 0, pisAliq = 0, cofBc = 0, cofAliq = 0;
+};
+
+QString ColunasItem() {
+    return QStringLiteral(
+               "a.not_id,a.itn_cfop,a.itn_icms_st,a.mat_rbc_icms,a.mat_descricao,a.cst_ipi,"
+               "a.itn_bc_ipi,a.mat_ipi,a.pis_cst,a.pis_bc,a.pis_aliq,a.cof_cst,a.cof_bc,a.cof_aliq,"
+               "b.mat_unid,"
+               "case when b.mat_id is null then 0 else 1 end as tem_material,") +
+           ConferenciaNota::ColunasItem(QStringLiteral("a."));
+}
+
+Item LeItem(const TZorbQuery& q, bool linhaC170) {
+    Item i;
+    i.temMaterial = q.Campo("TEM_MATERIAL").AsInteger() != 0;
+    i.matId = Texto(q, "MAT_ID");
+    i.cst = Texto(q, "CST_ID");
+    i.cfop = Inteiro(q, "ITN_CFOP");
+    i.aliquota = Guardado(q, "ITN_ICMS");
+    i.bcIcms = Real(q, "ITN_BC_ICMS");
+    i.vIcms = Real(q, "ITN_VICMS");
+    i.vIcmsSt = Real(q, "ITN_VICMS_ST");
+    i.vipi = Real(q, "ITN_VIPI");
+    i.bcSt = Real(q, "ITN_BC_ST");
+    i.aliqSt = Real(q, "ITN_ICMS_ST");
+    i.quant = Real(q, "ITN_QUANT");
+    i.prven = Real(q, "ITN_PRVEN");
+    i.icms = Real(q, "ITN_ICMS");
+    i.rbcIcms = Real(q, "MAT_RBC_ICMS");
+    i.despesa = Real(q, "ITN_DESPESA");
+    i.vipiDevol = Real(q, "ITN_VIPIDEVOL");
+    i.pisValor = Real(q, "PIS_VALOR");
+    i.cofValor = Real(q, "COF_VALOR");
+    if (!linhaC170) return i;
+    i.descricao = LimpaTextoSped(q.Campo("MAT_DESCRICAO").AsString()).trimmed();
+    i.quantGuardada = Guardado(q, "ITN_QUANT");
+    i.unid = Texto(q, "MAT_UNID").toUpper();
+    i.cstIpi = Texto(q, "CST_IPI");
+    i.pisCst = Texto(q, "PIS_CST");
+    i.cofCst = Texto(q, "COF_CST");
+    i.bcIpi = Real(q, "ITN_BC_IPI");
+    i.matIpi = Real(q, "MAT_IPI");
+    i.pisBc = Real(q, "PIS_BC");
+    i.pisAliq = Real(q, "PIS_ALIQ");
+    i.cofBc = Real(q, "COF_BC");
+    i.cofAliq = Real(q, "COF_ALIQ");
+    return i;
 }
 
 // One C190 group: CST + CFOP + rate, in order of first appearance.
@@ -171,39 +245,33 @@ void AvisosItem(const Cabecalho& c, const QString& matId, const QString& cst, do
 }
 
 // The items of the note: C170 lines (not for an own electronic note), warnings and C190 groups.
-// False when the note has no item.
-bool Itens(const Cabecalho& c, const QString& codNat, QStringList& blocoC, QStringList& itens,
-           std::vector<GrupoC190>& grupos, bool& st, QStringList& avisos) {
-    TNQuery q(QStringLiteral("select a.*,b.mat_unid from itemns a,materiais b where a.mat_id=b.mat_id and "
-                             "a.not_id=") +
-              NumeroSQL(c.id) + QStringLiteral(" order by a.itn_id"));
-    if (q.Eof()) return false;
+// False when the note has no item with a registered product.
+bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& codNat, QStringList& blocoC,
+           QStringList& itens, std::vector<GrupoC190>& grupos, bool& st, QStringList& avisos) {
     const bool abatimento = c.dh >= QDate(2019, 1, 1);
     int n = 0;
-    for (; !q.Eof(); q.Next()) {
+    for (const Item& i : lidos) {
+        if (!i.temMaterial) continue;
         ++n;
-        const QString matId = Texto(q, "MAT_ID");
-        const QString cst = Texto(q, "CST_ID");
-        const QString cfop = Inteiro(q, "ITN_CFOP");
-        const QString aliquota = Guardado(q, "ITN_ICMS");
-        const double bcIcms = Real(q, "ITN_BC_ICMS"), vIcms = Real(q, "ITN_VICMS");
-        const double vIcmsSt = Real(q, "ITN_VICMS_ST"), vipi = Real(q, "ITN_VIPI");
-        const double bcSt = c.entradaTerceiro ? 0 : Real(q, "ITN_BC_ST");
-        const double aliqSt = c.entradaTerceiro ? 0 : Real(q, "ITN_ICMS_ST");
+        const QString& cst = i.cst;
+        const QString& cfop = i.cfop;
+        const double bcIcms = i.bcIcms, vIcms = i.vIcms, vIcmsSt = i.vIcmsSt, vipi = i.vipi;
+        const double bcSt = c.entradaTerceiro ? 0 : i.bcSt;
+        const double aliqSt = c.entradaTerceiro ? 0 : i.aliqSt;
         const double vSt = c.entradaTerceiro ? 0 : vIcmsSt;
         if (vSt > 0) st = true;
-        const double valor = Real(q, "ITN_QUANT") * Real(q, "ITN_PRVEN");
+        const double valor = i.quant * i.prven;
         const double desconto = valor * c.razaoDesconto;
         const double frete = valor * c.razaoFrete;
         const double seguro = valor * c.razaoSeguro;
         if (!c.propriaEletronica) {
-            AdicionaColecao(itens, matId);
+            AdicionaColecao(itens, i.matId);
             QStringList campos{
                 QString::number(n),
-                matId,
-                LimpaTextoSped(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString()).trimmed(),
-                Guardado(q, "ITN_QUANT"),
-                Texto(q, "MAT_UNID").toUpper(),
+                i.matId,
+                i.descricao,
+                i.quantGuardada,
+                i.unid,
                 Valor(valor),
                 Valor(desconto),
                 QStringLiteral("0"),
@@ -211,44 +279,44 @@ bool Itens(const Cabecalho& c, const QString& codNat, QStringList& blocoC, QStri
                 cfop,
                 codNat,
                 Valor(bcIcms),
-                Valor(Real(q, "ITN_ICMS")),
+                Valor(i.icms),
                 Valor(vIcms),
                 Valor(bcSt),
                 SpedValor4(aliqSt),
                 Valor(vSt),
                 QStringLiteral("0"),
-                Texto(q, "CST_IPI"),
+                i.cstIpi,
                 QString(),
-                Valor(Real(q, "ITN_BC_IPI")),
-                Valor(Real(q, "MAT_IPI")),
+                Valor(i.bcIpi),
+                Valor(i.matIpi),
                 Valor(vipi),
-                Texto(q, "PIS_CST"),
-                Valor(Real(q, "PIS_BC")),
-                Valor(Real(q, "PIS_ALIQ")),
+                i.pisCst,
+                Valor(i.pisBc),
+                Valor(i.pisAliq),
                 QStringLiteral("0"),
                 QStringLiteral("0"),
-                Valor(Real(q, "PIS_VALOR")),
-                Texto(q, "COF_CST"),
-                Valor(Real(q, "COF_BC")),
-                Valor(Real(q, "COF_ALIQ")),
+                Valor(i.pisValor),
+                i.cofCst,
+                Valor(i.cofBc),
+                Valor(i.cofAliq),
                 QStringLiteral("0"),
                 QStringLiteral("0"),
-                Valor(Real(q, "COF_VALOR")),
+                Valor(i.cofValor),
                 QString(),
             };
             if (abatimento) campos << QString();
             blocoC << LinhaSped(QStringLiteral("C170"), campos);
         }
         // A reduction of 100 % leaves nothing to divide by: it counts as no reduction.
-        const double fator = 1 - Real(q, "MAT_RBC_ICMS") / 100;
+        const double fator = 1 - i.rbcIcms / 100;
         const double reducao = fator == 0 ? 0 : bcIcms / fator - bcIcms;
-        AvisosItem(c, matId, cst, reducao, vIcms, Real(q, "ITN_ICMS"), avisos);
+        AvisosItem(c, i.matId, cst, reducao, vIcms, i.icms, avisos);
 
-        double operacao = valor + Real(q, "ITN_DESPESA") + Real(q, "ITN_VIPIDEVOL") + frete + seguro;
+        double operacao = valor + i.despesa + i.vipiDevol + frete + seguro;
         if (cfop.startsWith(u'3')) operacao += vIcms;
-        if (c.es == u"E" && c.uf == u"EX") operacao += Real(q, "PIS_VALOR") + Real(q, "COF_VALOR");
+        if (c.es == u"E" && c.uf == u"EX") operacao += i.pisValor + i.cofValor;
         operacao += vIcmsSt + vipi - desconto;
-        GrupoC190& g = Grupo(grupos, cst, cfop, aliquota);
+        GrupoC190& g = Grupo(grupos, cst, cfop, i.aliquota);
         g.opr += Arredonda(operacao);
         g.bcIcms += Arredonda(bcIcms);
         g.icms += Arredonda(vIcms);
@@ -257,7 +325,7 @@ bool Itens(const Cabecalho& c, const QString& codNat, QStringList& blocoC, QStri
         g.reducao += Arredonda(reducao);
         if (cfop != u"3551") g.ipi += Arredonda(vipi);
     }
-    return true;
+    return n > 0;
 }
 
 // A note without items is written as one item made from its header.
@@ -327,14 +395,8 @@ Moeda DeTexto(const QString& texto) {
 
 // C101 and the per-state totals of an exit note with an interstate-sharing row.
 void C101(const Cabecalho& c, QStringList& blocoC, QStringList& ufs, QStringList& difal, QStringList& fcp) {
-    TNQuery q(
-        QStringLiteral("select not_vl_fpc_uf_dest,not_vl_icms_uf_dest,not_vl_icms_uf_rem from notas_c101 "
-                       "where not_id=") +
-        NumeroSQL(c.id));
-    if (q.Eof()) return;
-    const Moeda vFcp = q.FieldByName(QStringLiteral("NOT_VL_FPC_UF_DEST")).AsMoeda();
-    const Moeda vDest = q.FieldByName(QStringLiteral("NOT_VL_ICMS_UF_DEST")).AsMoeda();
-    const Moeda vRem = q.FieldByName(QStringLiteral("NOT_VL_ICMS_UF_REM")).AsMoeda();
+    if (!c.temC101) return;
+    const Moeda vFcp = c.c101Fcp, vDest = c.c101Destino, vRem = c.c101Remetente;
     blocoC << LinhaSped(QStringLiteral("C101"), {SpedValor(vFcp), SpedValor(vDest), SpedValor(vRem)});
     // The company's own state is always the first entry.
     if (ufs.isEmpty()) {
@@ -396,39 +458,126 @@ QStringList CamposC100(const Cabecalho& c) {
     return campos;
 }
 
-} // namespace
+// One note as read: its header, its items, its comparison and what its header warns of (a key that
+// can't be built).
+struct NotaLida {
+    Cabecalho cabecalho;
+    std::vector<Item> itens;
+    ConferenciaNota conferencia;
+    QStringList avisos;
+    QString ieDestinatario;
+    QDateTime dh;
+};
 
-void GeraC100Fiscal(int not_id, QStringList& blocoC, QStringList& participantes, QStringList& itens,
-                    QStringList& naturezas, QStringList& textos, QStringList& ufs, QStringList& difal,
-                    QStringList& fcp, bool& st, QStringList& avisos) {
-    Cabecalho c;
-    if (!LeCabecalho(not_id, c, avisos)) return;
+// The notes of a filter on NOTAS (alias n) in date order, read a batch at a time: the month's order is
+// one narrow read, and each batch's headers and items one read each over the batch's span of dates, so a
+// walk holds one batch whatever the size of the month.
+class LeituraNotas {
+public:
+    LeituraNotas(const QString& filtro, std::size_t tamanhoLote)
+        : tamanhoLote_(tamanhoLote), filtro_(filtro),
+          ids_(QStringLiteral("select n.not_id,n.not_dh from notas n where ") + filtro +
+               QStringLiteral(" order by n.not_dh,n.not_id")) {}
+
+    // The next note; null after the last one. A note deleted meanwhile is passed over.
+    const NotaLida* Proxima() {
+        for (;;) {
+            if (proxima_ >= lote_.size() && !LeLote()) return nullptr;
+            const auto it = notas_.find(lote_[proxima_++]);
+            if (it != notas_.end()) return &it->second;
+        }
+    }
+
+private:
+    bool LeLote() {
+        lote_.clear();
+        notas_.clear();
+        proxima_ = 0;
+        QDateTime de, ate;
+        std::unordered_set<int> doLote;
+        for (; !ids_.Eof() && lote_.size() < tamanhoLote_; ids_.Next()) {
+            lote_.push_back(ids_.Fields(0).AsInteger());
+            doLote.insert(lote_.back());
+            ate = ids_.Fields(1).AsDateTime();
+            if (lote_.size() == 1) de = ate;
+        }
+        if (lote_.empty()) return false;
+        // Whole seconds around the batch; the notes of its first and last second that belong to the
+        // batches beside it are left out by id.
+        QString periodo = QStringLiteral(" and ") + filtro_;
+        if (de.isValid() && ate.isValid())
+            periodo += QStringLiteral(" and n.not_dh>=") + DataHoraSQL(de) +
+                       QStringLiteral(" and n.not_dh<") + DataHoraSQL(ate.addSecs(1));
+        for (TNQuerySequencial h(QStringLiteral("select ") + ColunasCabecalho() +
+                                 QStringLiteral(" from notas n left join notas_c101 c on c.not_id=n.not_id "
+                                                "where 1=1") +
+                                 periodo);
+             !h.Eof(); h.Next()) {
+            const int id = h.Campo("NOT_ID").AsInteger();
+            if (!doLote.contains(id)) continue;
+            NotaLida& n = notas_[id];
+            LeCabecalho(h, n.cabecalho, n.avisos);
+            n.conferencia.LeCabecalho(h);
+            n.ieDestinatario = Texto(h, "CF_IE");
+            n.dh = h.Campo("NOT_DH").AsDateTime();
+        }
+        for (TNQuerySequencial i(QStringLiteral("select ") + ColunasItem() +
+                                 QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id left join "
+                                                "materiais b on b.mat_id=a.mat_id where 1=1") +
+                                 periodo + QStringLiteral(" order by a.not_id,a.itn_id"));
+             !i.Eof(); i.Next()) {
+            const auto it = notas_.find(i.Campo("NOT_ID").AsInteger());
+            if (it == notas_.end()) continue;
+            NotaLida& n = it->second;
+            n.itens.push_back(LeItem(i, !n.cabecalho.propriaEletronica));
+            n.conferencia.AnexaItem(i);
+        }
+        return true;
+    }
+
+    std::size_t tamanhoLote_;
+    QString filtro_;
+    TNQuerySequencial ids_;
+    std::vector<int> lote_;
+    std::size_t proxima_ = 0;
+    std::unordered_map<int, NotaLida> notas_;
+};
+
+// The lines of one note as read.
+void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpedFiscal& e,
+                 QHash<int, QString>& naturezas) {
+    QStringList& blocoC = e.blocoC;
+    ColecoesSped& col = e.colecoes;
     if (c.codSit == u"02") {
         blocoC << LinhaSped(QStringLiteral("C100"), CamposCancelada(c));
         return;
     }
-    if (!c.pId.isEmpty()) AdicionaColecao(participantes, c.pId);
+    if (!c.pId.isEmpty()) AdicionaColecao(col.participantes, c.pId);
     QString natureza;
-    if (c.temNatureza)
-        natureza = Bdfb->Select_Campo(QStringLiteral("nat_op_texto"), QStringLiteral("notas_nat_oper"),
-                                      QStringLiteral("nat_op_id"), c.natOpId);
+    if (c.temNatureza) {
+        auto it = naturezas.constFind(c.natOpId);
+        if (it == naturezas.constEnd())
+            it = naturezas.insert(c.natOpId, Bdfb->Select_Campo(QStringLiteral("nat_op_texto"),
+                                                                QStringLiteral("notas_nat_oper"),
+                                                                QStringLiteral("nat_op_id"), c.natOpId));
+        natureza = *it;
+    }
     // A note without a nature has none to register.
-    if (!c.propriaEletronica && !natureza.isEmpty()) AdicionaColecao(naturezas, natureza);
+    if (!c.propriaEletronica && !natureza.isEmpty()) AdicionaColecao(col.naturezas, natureza);
     const QString codNat =
-        natureza.isEmpty() ? QStringLiteral("0") : QString::number(PosicaoColecao(naturezas, natureza));
-    if (c.vSt > 0) st = true;
+        natureza.isEmpty() ? QStringLiteral("0") : QString::number(PosicaoColecao(col.naturezas, natureza));
+    if (c.vSt > 0) e.st = true;
     blocoC << LinhaSped(QStringLiteral("C100"), CamposC100(c));
-    GravaNotasC101(not_id);
-    if (c.indOper == u"1") C101(c, blocoC, ufs, difal, fcp);
+    if (c.indOper == u"1") C101(c, blocoC, e.ufs, e.difal, e.fcp);
     if (c.codMod != u"55" && c.codMod != u"65") {
         const QString texto = RemoveCaracteresEspeciais(c.ic).trimmed();
         if (!texto.isEmpty())
-            blocoC << QStringLiteral("|C110|") + QString::number(AdicionaColecao(textos, texto)) +
+            blocoC << QStringLiteral("|C110|") + QString::number(AdicionaColecao(col.textos, texto)) +
                           QStringLiteral("||");
     }
     std::vector<GrupoC190> grupos;
-    if (!Itens(c, codNat, blocoC, itens, grupos, st, avisos))
-        ItemDoCabecalho(c, codNat, blocoC, itens, grupos);
+    if (!Itens(c, lidos, codNat, blocoC, col.itens, grupos, e.st, e.avisos))
+        ItemDoCabecalho(c, codNat, blocoC, col.itens, grupos);
     const bool observacao = c.dh > QDate(2009, 12, 31);
     for (const GrupoC190& g : grupos) {
         QStringList campos{g.cst,
@@ -446,7 +595,36 @@ void GeraC100Fiscal(int not_id, QStringList& blocoC, QStringList& participantes,
     }
 }
 
+} // namespace
+
+void GeraC100Notas(const QString& filtro, ExecucaoSpedFiscal& e, bool conferir,
+                   const std::function<void(int)>& progresso, std::size_t lote) {
+    QHash<int, QString> naturezas;
+    LeituraNotas notas(filtro, qMax<std::size_t>(lote, 1));
+    int feitas = 0;
+    while (const NotaLida* n = notas.Proxima()) {
+        const Cabecalho& c = n->cabecalho;
+        std::vector<std::function<void()>> escritas;
+        if (conferir) n->conferencia.Avalia(c.id, e.avisos, escritas);
+        e.avisos << n->avisos;
+        const bool cancelada = c.codSit == u"02";
+        // The sharing row is recomputed for every valid note that qualifies; one left from an earlier
+        // state of the note is deleted.
+        const bool partilha = !cancelada && (c.temC101 || PartilhaSeAplica(n->dh, n->ieDestinatario, c.uf));
+        if (escritas.empty() && !partilha) {
+            EscreveNota(c, n->itens, e, naturezas);
+        } else {
+            // Rare: the note is written as stored after its corrections, read again on its own.
+            for (const auto& escreve : escritas)
+                escreve();
+            if (!cancelada) GravaNotasC101(c.id);
+            LeituraNotas relida(QStringLiteral("n.not_id=") + NumeroSQL(c.id), 1);
+            if (const NotaLida* r = relida.Proxima()) EscreveNota(r->cabecalho, r->itens, e, naturezas);
+        }
+        if (progresso) progresso(++feitas);
+    }
+}
+
 void GeraC100Fiscal(int not_id, ExecucaoSpedFiscal& e) {
-    GeraC100Fiscal(not_id, e.blocoC, e.colecoes.participantes, e.colecoes.itens, e.colecoes.naturezas,
-                   e.colecoes.textos, e.ufs, e.difal, e.fcp, e.st, e.avisos);
+    GeraC100Notas(QStringLiteral("n.not_id=") + NumeroSQL(not_id), e, false);
 }
