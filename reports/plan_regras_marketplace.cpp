@@ -308,7 +308,8 @@ RegrasMarketplace LeRegrasMarketplace(SistemaRegras sistema, const QStringList& 
     for (const QString& linha : linhas) {
         const QString codigo = linha.trimmed();
         if (codigo.isEmpty()) continue;
-        ProdutoRegra produto{codigo};
+        ProdutoRegra produto;
+        produto.codigo = codigo;
         TNQuery q(QStringLiteral("select mat_ncm,mat_origem from materiais where ") +
                   CampoIgualTexto(QStringLiteral("mat_id"), codigo));
         if (!q.Eof()) {
