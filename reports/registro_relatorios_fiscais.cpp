@@ -4,6 +4,7 @@
 #include "reports/csv_fiscalizacao_icms.h"
 #include "reports/csv_fiscalizacao_pis_cofins.h"
 #include "reports/plan_creditos.h"
+#include "reports/plan_regras_marketplace.h"
 #include "reports/plan_ultima_origem.h"
 #include "reports/rel_contrib_previdenciaria.h"
 #include "reports/rel_notas_form.h"
@@ -20,4 +21,6 @@ void RegistraRelatoriosFiscais() {
     RegistraRotinaMenu(QStringLiteral("TxtTransferencias"), TxtTransferencias);
     TfrmRES::ConferenciaProssoft() = [](TfrmRES&) { ConferenciaProssoft(); };
     RegistraRotinaMenu(QStringLiteral("PlanCreditoStSaidasInter"), PlanCreditoStSaidasInter);
+    RegistraRotinaMenu(QStringLiteral("PlanRegrasMercadoLivre"), PlanRegrasMercadoLivre);
+    RegistraRotinaMenu(QStringLiteral("PlanRegrasIntegrador"), PlanRegrasIntegrador);
 }

@@ -22,9 +22,7 @@ const bool preparado = (RegistraPreparoBancoTeste([] {
                         }),
                         true);
 
-// The marketplace and integrator tax-rule sheets are not built yet.
-const QStringList AindaNaoConstruidos = {QStringLiteral("PlanRegrasMercadoLivre"),
-                                         QStringLiteral("PlanRegrasIntegrador")};
+const QStringList AindaNaoConstruidos;
 
 bool Registrado(const QString& alvo) {
     return FormularioRegistrado(alvo) || RotinaMenuRegistrada(alvo);
