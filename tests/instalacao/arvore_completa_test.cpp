@@ -209,7 +209,7 @@ TEST_F(ArvoreCompleta, CadaItemDeCadaEmpresaLevaAAlgumLugar) {
             const QStringList tudo = efeito.dialogos + efeito.telas + efeito.janelas + rodadas;
             if (tudo.isEmpty()) problemas << no.Rotulo + QStringLiteral(": nada acontece");
             for (const QString& texto : efeito.dialogos)
-                if (texto.contains(AvisoIndisponivel)) problemas << no.Rotulo + QStringLiteral(": ") + texto;
+                if (EhAvisoIndisponivel(texto)) problemas << no.Rotulo + QStringLiteral(": ") + texto;
         }
         EXPECT_GT(clicados, 10) << v.descricao;
         EXPECT_TRUE(problemas.isEmpty()) << v.descricao << ":\n" << problemas.join(u'\n').toStdString();

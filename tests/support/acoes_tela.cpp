@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -60,13 +61,22 @@ QString CaminhoMenus(const QAction* acao) {
     return partes.join(QStringLiteral(" / "));
 }
 
+// Menus, menu bars and action groups connect to the triggered signal of each action they hold, only to
+// pass it on: those connections are not a handler.
 bool AcaoLigada(const QAction* a) {
+    int repasses = a->actionGroup() ? 1 : 0;
+    for (const QObject* o : a->associatedObjects())
+        if (qobject_cast<const QMenu*>(o) || qobject_cast<const QMenuBar*>(o)) ++repasses;
     // A ticked item holds a state the handlers read.
-    return a->isCheckable() || Ligado(a, {SIGNAL(triggered(bool)), SIGNAL(toggled(bool))});
+    return a->isCheckable() || Receptores::De(a, SIGNAL(triggered(bool))) > repasses ||
+           Receptores::De(a, SIGNAL(toggled(bool))) > 0;
 }
 
 bool BotaoLigado(const QAbstractButton* b) {
-    if (Ligado(b, {SIGNAL(clicked(bool)), SIGNAL(pressed()), SIGNAL(released()), SIGNAL(toggled(bool))}))
+    // A button box connects to its buttons' clicks only to pass them on as its own signals.
+    const auto* caixa = qobject_cast<const QDialogButtonBox*>(b->parent());
+    if (Receptores::De(b, SIGNAL(clicked(bool))) > (caixa ? 1 : 0) ||
+        Ligado(b, {SIGNAL(pressed()), SIGNAL(released()), SIGNAL(toggled(bool))}))
         return true;
     if (const auto* p = qobject_cast<const QPushButton*>(b); p && p->menu()) return true;
     if (const auto* t = qobject_cast<const QToolButton*>(b); t && (t->menu() || t->defaultAction()))
@@ -75,9 +85,8 @@ bool BotaoLigado(const QAbstractButton* b) {
         if (Ligado(g, {SIGNAL(buttonClicked(QAbstractButton*)), SIGNAL(idClicked(int)),
                        SIGNAL(buttonPressed(QAbstractButton*)), SIGNAL(idPressed(int))}))
             return true;
-    if (const auto* caixa = qobject_cast<const QDialogButtonBox*>(b->parent()))
-        return Ligado(caixa, {SIGNAL(clicked(QAbstractButton*)), SIGNAL(accepted()), SIGNAL(rejected())});
-    return false;
+    return caixa &&
+           Ligado(caixa, {SIGNAL(clicked(QAbstractButton*)), SIGNAL(accepted()), SIGNAL(rejected())});
 }
 
 // Every dialog gets the empty answer: not confirmed, no option, no text.
@@ -99,6 +108,11 @@ void FechaPopups() {
 }
 
 } // namespace
+
+bool EhAvisoIndisponivel(const QString& texto) {
+    return texto.contains(QStringLiteral("não disponível nesta versão")) ||
+           texto.contains(QStringLiteral("não está disponível nesta versão"));
+}
 
 std::vector<AcaoTela> AcoesDaTela(QWidget& tela) {
     std::vector<AcaoTela> acoes;
@@ -182,7 +196,8 @@ EfeitoAcao DisparaRecusando(const AcaoTela& acao) {
     });
 }
 
-QStringList AcoesMortasDaTela(QWidget& tela, const QStringList& naoDisparar, QStringList* efeitos) {
+QStringList AcoesMortasDaTela(QWidget& tela, const QStringList& naoDisparar,
+                              const std::function<void()>& antesDeCada, QStringList* efeitos) {
     QStringList mortas;
     const std::vector<AcaoTela> acoes = AcoesDaTela(tela);
     QList<QPointer<QObject>> vivas;
@@ -195,12 +210,15 @@ QStringList AcoesMortasDaTela(QWidget& tela, const QStringList& naoDisparar, QSt
             continue;
         }
         if (!vivas[i]) continue; // an earlier action rebuilt the menu it was in
-        const bool pula = std::any_of(naoDisparar.begin(), naoDisparar.end(),
-                                      [&](const QString& n) { return acao.nome.contains(n); });
+        const QStringList partes = acao.nome.split(QStringLiteral(" / "));
+        const bool pula = std::any_of(naoDisparar.begin(), naoDisparar.end(), [&](const QString& n) {
+            return partes.contains(n) || acao.nome.startsWith(n + u' ');
+        });
         if (pula) continue;
+        if (antesDeCada) ExecutaRecusando(antesDeCada);
         const EfeitoAcao efeito = DisparaRecusando(acao);
         for (const QString& texto : efeito.dialogos)
-            if (texto.contains(AvisoIndisponivel)) mortas << acao.nome + QStringLiteral(": ") + texto;
+            if (EhAvisoIndisponivel(texto)) mortas << acao.nome + QStringLiteral(": ") + texto;
         if (efeitos)
             *efeitos << acao.nome + QStringLiteral(" -> ") +
                             (efeito.dialogos + efeito.telas + efeito.janelas).join(QStringLiteral(" | "));

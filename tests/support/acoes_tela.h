@@ -37,11 +37,14 @@ EfeitoAcao ExecutaRecusando(const std::function<void()>& acao);
 // Triggers the action (enabled for the run when the screen had it disabled) and reports what came up.
 EfeitoAcao DisparaRecusando(const AcaoTela& acao);
 
-// The lines "<nome>: sem destino" and "<nome>: <the notice>" of every action of the screen but those
-// whose name contains one of `naoDisparar` (they are checked for a handler only). `efeitos`, when given,
-// gets what each triggered action showed.
-QStringList AcoesMortasDaTela(QWidget& tela, const QStringList& naoDisparar, QStringList* efeitos = nullptr);
+// The lines "<nome>: sem destino" and "<nome>: <the notice>" of every action of the screen. Those named in
+// `naoDisparar` (a menu or item caption of the path, or a button's object name) are checked for a handler
+// only. `antesDeCada` puts the screen back on its row before each action, since one action may move the
+// list; `efeitos`, when given, gets what each triggered action showed.
+QStringList AcoesMortasDaTela(QWidget& tela, const QStringList& naoDisparar,
+                              const std::function<void()>& antesDeCada = {}, QStringList* efeitos = nullptr);
 
-// The notice's common part ("… ainda não disponível nesta versão.", "Geração não disponível nesta
-// versão: …").
-inline const QString AvisoIndisponivel = QStringLiteral("não disponível nesta versão");
+// A notice of what this version lacks: the tree's "… ainda não disponível nesta versão.", the fiscal-file
+// form's "Geração não disponível nesta versão: …", the opener's "A tela … não está disponível nesta versão
+// do programa." and the like.
+bool EhAvisoIndisponivel(const QString& texto);
