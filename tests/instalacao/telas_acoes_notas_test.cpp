@@ -2,6 +2,9 @@
 // the notice of what this version lacks: each is triggered on a quote and a note with items, every
 // question answered no and every form refused.
 #include "app/registro_telas.h"
+#include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
+#include "notes/frmitem_impostos.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
 #include "tests/notes/editor_apoio.h"
@@ -99,19 +102,24 @@ TEST_F(AcoesTelaNotas, NenhumItemOuBotaoDaTelaDeNotasEstaSemDestinoOuIndisponive
 
 class AcoesEditorItens : public BancoEditor {
 protected:
+    // A company of the notes' state, as the tax detail's rules need one.
     void SetUp() override {
         BancoEditor::SetUp();
         RegistraTelas();
+        ufAntes_ = UFEmpresa;
+        UFEmpresa = QStringLiteral("BA");
     }
     void TearDown() override {
+        UFEmpresa = ufAntes_;
         LimpaProdutosTN();
         BancoEditor::TearDown();
     }
+    QString ufAntes_;
 };
 
 TEST_F(AcoesEditorItens, NenhumItemOuBotaoDoEditorDeItensEstaSemDestinoOuIndisponivel) {
     Nota(7850, "not_vp=300,not_vtotal=300");
-    ItemEditorNota(7850, {.quant = 3, .prven = 100, .mat = "TN1"});
+    const int item = ItemEditorNota(7850, {.quant = 3, .prven = 100, .mat = "TN1"});
     ItemEditorNota(7850, {.quant = 1, .prven = 20, .mat = "TN2"});
     for (const bool consulta : {false, true}) {
         TfrmNotaS_Itens f;
@@ -119,11 +127,24 @@ TEST_F(AcoesEditorItens, NenhumItemOuBotaoDoEditorDeItensEstaSemDestinoOuIndispo
         f.PreparaDaNota(7850);
         ExecutaRecusando([&f] { f.FormActivate(); });
         EXPECT_GT(AcoesDaTela(f).size(), 10u);
+        const auto primeiroItem = [&f] {
+            if (f.grd->model() && f.grd->model()->rowCount() > 0)
+                f.grd->setCurrentIndex(f.grd->model()->index(0, 0));
+        };
         QStringList efeitos;
-        const QStringList mortas = AcoesMortasDaTela(f, {}, {}, &efeitos);
+        const QStringList mortas = AcoesMortasDaTela(f, {}, primeiroItem, &efeitos);
         EXPECT_TRUE(mortas.isEmpty()) << (consulta ? "consulta" : "alteração") << ":\n"
                                       << Relatorio(mortas, efeitos).toStdString();
     }
+
+    // The tax detail of one item, opened from the editor's grid.
+    TfrmNotaS_Itens_it detalhe;
+    detalhe.CarregaItem(item);
+    ExecutaRecusando([&detalhe] { detalhe.FormActivate(); });
+    EXPECT_GT(AcoesDaTela(detalhe).size(), 10u);
+    QStringList efeitos;
+    const QStringList mortas = AcoesMortasDaTela(detalhe, {}, {}, &efeitos);
+    EXPECT_TRUE(mortas.isEmpty()) << "impostos do item:\n" << Relatorio(mortas, efeitos).toStdString();
     Roteiro().Limpa();
 }
 
