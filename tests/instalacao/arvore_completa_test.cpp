@@ -94,18 +94,23 @@ struct VarianteEmpresa {
     const char* filial2;
     const char* integrador;
     bool reduzido;
+    const char* itemProprio; // an item the variant's tree shows, so the walk is known to have reached it
 };
 
 const char* const CNPJ = "11222333000181";
 
 const VarianteEmpresa Variantes[] = {
-    {"empresa fora do grupo", "SE", "", "", "", "", "", false},
-    {"empresa do grupo em Sergipe", "SE", "11222333", "", "", "", "", false},
-    {"empresa do grupo na Bahia, com integrador", "BA", "11.222.333", "", "", "", "Hub", false},
-    {"empresa do controle de RMA", "SE", "", CNPJ, "", "", "", false},
-    {"primeira filial do marketplace", "SE", "11222333", "", CNPJ, "", "", false},
-    {"segunda filial do marketplace", "SE", "11222333", "", "", CNPJ, "", false},
-    {"empresa do grupo no menu reduzido", "SE", "11222333", "", "", "", "", true},
+    {"empresa fora do grupo", "SE", "", "", "", "", "", false, "Reduções Z"},
+    {"empresa do grupo em Sergipe", "SE", "11222333", "", "", "", "", false,
+     "Entradas Interestaduais de Ítens com ST SE"},
+    {"empresa do grupo na Bahia, com integrador", "BA", "11.222.333", "", "", "", "Hub", false,
+     "Saídas Interestaduais de Ítens com ST BA"},
+    {"empresa do controle de RMA", "SE", "", CNPJ, "", "", "", false, "Controle de RMA"},
+    {"primeira filial do marketplace", "SE", "11222333", "", CNPJ, "", "", false,
+     "Arquivo saídas internas Marketplace"},
+    {"segunda filial do marketplace", "SE", "11222333", "", "", CNPJ, "", false,
+     "Rel. Saídas Internas Marketplace/Crédito CD"},
+    {"empresa do grupo no menu reduzido", "SE", "11222333", "", "", "", "", true, "Inventários"},
 };
 
 // The items the main window handles itself, before the tree's dispatch.
@@ -192,8 +197,7 @@ TEST_F(ArvoreCompleta, CadaItemDeCadaEmpresaLevaAAlgumLugar) {
         QStringList rodadas;
         RotinasQueSoRegistram(contexto.Instalacao, rodadas);
         const std::vector<ItemMenu> tabela = TabelaItensMenu(contexto.Instalacao);
-        QStringList problemas;
-        int clicados = 0;
+        QStringList problemas, clicados;
         for (const NoMenu& no : ItensMenuPrincipal(contexto)) {
             const auto item = std::find_if(tabela.begin(), tabela.end(),
                                            [&](const ItemMenu& i) { return i.Rotulo == no.Rotulo; });
@@ -202,7 +206,7 @@ TEST_F(ArvoreCompleta, CadaItemDeCadaEmpresaLevaAAlgumLugar) {
             if (item != tabela.end() &&
                 (AindaNaoConstruidos.contains(item->Alvo) || AindaNaoConstruidos.contains(item->Alvo2)))
                 continue;
-            ++clicados;
+            clicados << no.Rotulo;
             rodadas.clear();
             const EfeitoAcao efeito =
                 ExecutaRecusando([&] { ExecutaItemMenu(no.Rotulo, QStringLiteral("T")); });
@@ -211,7 +215,8 @@ TEST_F(ArvoreCompleta, CadaItemDeCadaEmpresaLevaAAlgumLugar) {
             for (const QString& texto : efeito.dialogos)
                 if (EhAvisoIndisponivel(texto)) problemas << no.Rotulo + QStringLiteral(": ") + texto;
         }
-        EXPECT_GT(clicados, 10) << v.descricao;
+        EXPECT_GT(clicados.size(), 10) << v.descricao;
+        EXPECT_TRUE(clicados.contains(QString::fromUtf8(v.itemProprio))) << v.descricao;
         EXPECT_TRUE(problemas.isEmpty()) << v.descricao << ":\n" << problemas.join(u'\n').toStdString();
         RegistraTelas(); // the real routines back
     }
