@@ -114,7 +114,7 @@ ResultadoMensal ExecutaMensalSpedc() {
     for (const QString& saida : etapas.naoProduzidos) {
         resultado.naoProduzidos << saida;
         Registra(QStringLiteral("Não produzido: ") + saida +
-                 QStringLiteral(" (ainda não disponível nesta versão)."));
+                 QStringLiteral(" (etapa não instalada neste programa)."));
     }
     for (const QString& falha : etapas.falhas) {
         resultado.falhas << falha;

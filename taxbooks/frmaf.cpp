@@ -202,7 +202,7 @@ void TfrmAF::Executa(const std::function<void(TfrmAF&)>& gerador) {
     if (gerador)
         gerador(*this);
     else
-        MostraMensagem(QStringLiteral("Geração não disponível nesta versão: ") + TituloAF(op) + u'.');
+        MostraMensagem(QStringLiteral("Geração não instalada neste programa: ") + TituloAF(op) + u'.');
 }
 
 void TfrmAF::cmdOkClick() {

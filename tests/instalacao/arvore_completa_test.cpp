@@ -31,8 +31,6 @@ const bool preparado = (RegistraPreparoBancoTeste([] {
                         }),
                         true);
 
-const QStringList AindaNaoConstruidos;
-
 bool Registrado(const QString& alvo) {
     return FormularioRegistrado(alvo) || RotinaMenuRegistrada(alvo);
 }
@@ -52,7 +50,7 @@ TEST_F(ArvoreCompleta, TodoItemChegaAUmaTelaOuRotinaRegistrada) {
         for (const QString& alvo : {item.Alvo, item.Alvo2}) {
             if (alvo.isEmpty()) continue;
             ++alvos;
-            if (!Registrado(alvo) && !AindaNaoConstruidos.contains(alvo))
+            if (!Registrado(alvo))
                 faltam << item.Rotulo + QStringLiteral(" -> ") + alvo;
         }
     }
@@ -201,9 +199,6 @@ TEST_F(ArvoreCompleta, CadaItemDeCadaEmpresaLevaAAlgumLugar) {
                                            [&](const ItemMenu& i) { return i.Rotulo == no.Rotulo; });
             if (item != tabela.end() && item->Tipo == TipoItem::Grupo) continue;
             if (ItensDaJanela.contains(no.Rotulo)) continue;
-            if (item != tabela.end() &&
-                (AindaNaoConstruidos.contains(item->Alvo) || AindaNaoConstruidos.contains(item->Alvo2)))
-                continue;
             clicados << no.Rotulo;
             rodadas.clear();
             const EfeitoAcao efeito =

@@ -111,7 +111,8 @@ void FechaPopups() {
 
 bool EhAvisoIndisponivel(const QString& texto) {
     return texto.contains(QStringLiteral("não disponível nesta versão")) ||
-           texto.contains(QStringLiteral("não está disponível nesta versão"));
+           texto.contains(QStringLiteral("não está disponível nesta versão")) ||
+           texto.contains(QStringLiteral("não instalada neste programa"));
 }
 
 std::vector<AcaoTela> AcoesDaTela(QWidget& tela) {

@@ -44,7 +44,7 @@ EfeitoAcao DisparaRecusando(const AcaoTela& acao);
 QStringList AcoesMortasDaTela(QWidget& tela, const QStringList& naoDisparar,
                               const std::function<void()>& antesDeCada = {}, QStringList* efeitos = nullptr);
 
-// A notice of what this version lacks: the tree's "… ainda não disponível nesta versão.", the fiscal-file
-// form's "Geração não disponível nesta versão: …", the opener's "A tela … não está disponível nesta versão
-// do programa." and the like.
+// A notice of what this version or program lacks: the tree's "… ainda não disponível nesta versão.", the
+// fiscal-file form's "Geração não instalada neste programa: …", the opener's "A tela … não está disponível
+// nesta versão do programa." and the like.
 bool EhAvisoIndisponivel(const QString& texto);

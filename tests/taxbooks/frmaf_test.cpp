@@ -160,7 +160,7 @@ TEST_F(FormularioGerador, TarefaSemGeradorAvisaEmVezDeFingirQueGerou) {
     TfrmAF form;
     form.op = QStringLiteral("7");
     form.FormActivate();
-    Roteiro().EsperaMensagem(QStringLiteral("Geração não disponível nesta versão: Sped."));
+    Roteiro().EsperaMensagem(QStringLiteral("Geração não instalada neste programa: Sped."));
     form.cmdOkClick();
 }
 
@@ -187,7 +187,7 @@ TEST_F(FormularioGerador, AutomaticoQueParouNaoFicaAbertoParaSempre) {
     Hoje(10, 2, 2024);
     TfrmAF form;
     form.op = QStringLiteral("19");
-    Roteiro().EsperaMensagem(QStringLiteral("Geração não disponível"));
+    Roteiro().EsperaMensagem(QStringLiteral("Geração não instalada"));
     form.FormActivate();
     EXPECT_TRUE(form.timFechar->isActive());
 }
