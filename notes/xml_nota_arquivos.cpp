@@ -16,7 +16,6 @@
 #include "platform/caminhos.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -25,12 +24,9 @@
 #include <vector>
 
 std::function<QString(const QString& proposto)> EscolheArquivoSalvarXML = [](const QString& proposto) {
-    QFileDialog d(nullptr, QString(), proposto, QStringLiteral("Arquivo XML (*.xml)"));
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setDefaultSuffix(QStringLiteral("xml"));
-    d.selectFile(proposto);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-    return d.selectedFiles().constFirst();
+    QString arquivo = proposto;
+    return SalvaArquivo(QStringLiteral("Arquivo XML|*.xml"), QStringLiteral("xml"), arquivo) ? arquivo
+                                                                                             : QString();
 };
 
 namespace {

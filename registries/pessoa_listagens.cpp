@@ -15,7 +15,6 @@
 #include "core/varglobal.h"
 #include "registries/frmpessoa.h"
 
-#include <QFileDialog>
 #include <QHash>
 
 namespace {
@@ -177,11 +176,9 @@ QStringList ListagemPessoasPlanilha(const OpcoesListagemPessoas& o) {
 
 std::function<QString(const QString& nome)>& EscolheArquivoListagemPessoas() {
     static std::function<QString(const QString&)> escolhe = [](const QString& nome) {
-        QFileDialog dialogo(nullptr, QString(), nome, QStringLiteral("Planilha (*.xls)"));
-        dialogo.setAcceptMode(QFileDialog::AcceptSave);
-        dialogo.setDefaultSuffix(QStringLiteral("xls"));
-        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return QString();
-        return dialogo.selectedFiles().constFirst();
+        QString arquivo = nome;
+        return SalvaArquivo(QStringLiteral("Planilha|*.xls"), QStringLiteral("xls"), arquivo) ? arquivo
+                                                                                              : QString();
     };
     return escolhe;
 }

@@ -15,19 +15,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-
-namespace {
-
-// "Planilha|*.xls" as the file dialog takes it: "Planilha (*.xls)".
-QString FiltroDialogo(const QString& filtro) {
-    const qsizetype barra = filtro.indexOf(u'|');
-    if (barra < 0) return filtro;
-    return filtro.left(barra) + QStringLiteral(" (") + filtro.mid(barra + 1) + u')';
-}
-
-} // namespace
 
 QString TextoOrigemProduto(int codigo) {
     static const char* const textos[] = {
@@ -82,13 +70,8 @@ std::function<QString(const QString&, const QString&, const QString&)> EscolheAr
     [](const QString& extensao, const QString& filtro, const QString& proposto) {
         // The folder of the last file chosen is proposed again, as the shared dialog always did.
         static QString pasta;
-        QFileDialog d(nullptr, QString(), pasta, FiltroDialogo(filtro));
-        d.setAcceptMode(QFileDialog::AcceptSave);
-        d.setFileMode(QFileDialog::AnyFile);
-        d.setDefaultSuffix(extensao);
-        d.selectFile(proposto);
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-        const QString escolhido = d.selectedFiles().constFirst();
+        QString escolhido = pasta.isEmpty() ? proposto : QDir(pasta).filePath(proposto);
+        if (!SalvaArquivo(filtro, extensao, escolhido)) return QString();
         pasta = QFileInfo(escolhido).absolutePath();
         return escolhido;
     };

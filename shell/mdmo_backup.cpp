@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include <bzlib.h>
@@ -149,12 +148,10 @@ QString CorpoEmailAutoBK(const QString& razaoSocial, const QString& cnpj, const 
 }
 
 QString Tdmo::EscolheArquivoBackupPadrao(const QString& pasta, const QString& nome) {
-    QFileDialog dialogo(nullptr, QString(), QDir(pasta).filePath(nome),
-                        QStringLiteral("Arquivo Compactado (*.bz2)"));
-    dialogo.setAcceptMode(QFileDialog::AcceptSave);
-    dialogo.setDefaultSuffix(QStringLiteral("bz2"));
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return {};
-    return dialogo.selectedFiles().constFirst();
+    QString arquivo = QDir(pasta).filePath(nome);
+    return SalvaArquivo(QStringLiteral("Arquivo Compactado|*.bz2"), QStringLiteral("bz2"), arquivo)
+               ? arquivo
+               : QString();
 }
 
 void Tdmo::ReabreConexao() {

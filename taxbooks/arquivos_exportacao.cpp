@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 
 #include <atomic>
 #include <cstdio>
@@ -17,16 +16,8 @@ std::function<QString(const QString& proposto, const QString& filtro, const QStr
 EscolheArquivoExportacao() {
     static std::function<QString(const QString&, const QString&, const QString&)> escolhe =
         [](const QString& proposto, const QString& filtro, const QString& extensao) {
-            // "Descrição|*.ext" is the filter as the system writes it.
-            const qsizetype barra = filtro.indexOf(u'|');
-            const QString filtroQt =
-                barra < 0 ? filtro : filtro.left(barra) + QStringLiteral(" (") + filtro.mid(barra + 1) + u')';
-            QFileDialog dialogo(nullptr, QString(), proposto, filtroQt);
-            dialogo.setAcceptMode(QFileDialog::AcceptSave);
-            dialogo.setFileMode(QFileDialog::AnyFile);
-            dialogo.setDefaultSuffix(extensao);
-            if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return QString();
-            return dialogo.selectedFiles().constFirst();
+            QString arquivo = proposto;
+            return SalvaArquivo(filtro, extensao, arquivo) ? arquivo : QString();
         };
     return escolhe;
 }

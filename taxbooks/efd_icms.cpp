@@ -18,8 +18,6 @@
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
 
-#include <QFileDialog>
-
 #include <vector>
 
 EtapasSpedFiscal& EtapasFormSpedFiscal() {
@@ -35,12 +33,10 @@ EtapasSpedFiscal& EtapasFormSpedFiscal() {
 
 std::function<QString(const QString& proposto)>& EscolheArquivoSpedFiscal() {
     static std::function<QString(const QString&)> escolhe = [](const QString& proposto) {
-        QFileDialog dialogo(nullptr, QString(), proposto, QStringLiteral("Arquivo Texto (*.txt)"));
-        dialogo.setAcceptMode(QFileDialog::AcceptSave);
-        dialogo.setFileMode(QFileDialog::AnyFile);
-        dialogo.setDefaultSuffix(QStringLiteral("txt"));
-        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return QString();
-        return dialogo.selectedFiles().constFirst();
+        QString arquivo = proposto;
+        return SalvaArquivo(QStringLiteral("Arquivo Texto|*.txt"), QStringLiteral("txt"), arquivo)
+                   ? arquivo
+                   : QString();
     };
     return escolhe;
 }

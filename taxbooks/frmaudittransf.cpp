@@ -5,14 +5,16 @@
 #include "taxbooks/auditoria_transferencias.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 std::function<QString()>& TfrmAuditTransf::EscolheArquivo() {
-    static std::function<QString()> escolhe = [] { return QFileDialog::getOpenFileName(); };
+    static std::function<QString()> escolhe = [] {
+        QString arquivo;
+        return ::EscolheArquivo(QString(), arquivo) ? arquivo : QString();
+    };
     return escolhe;
 }
 

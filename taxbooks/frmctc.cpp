@@ -17,7 +17,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -97,8 +96,8 @@ std::function<void()>& TfrmCTC::PlanConhecimentosTransporte() {
 
 std::function<QString()>& TfrmCTC::EscolheArquivoXml() {
     static std::function<QString()> escolhe = [] {
-        return QFileDialog::getOpenFileName(nullptr, QString(), QString(),
-                                            QStringLiteral("Arquivo XML (*.xml)"));
+        QString arquivo;
+        return EscolheArquivo(QString(), arquivo) ? arquivo : QString();
     };
     return escolhe;
 }

@@ -16,7 +16,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -45,7 +44,10 @@ const QString Auditoria = QStringLiteral("case when %1='S' then 'OK' else '??' e
 } // namespace
 
 std::function<QString()>& TfrmEcfRedZ::EscolheArquivoDump() {
-    static std::function<QString()> escolhe = [] { return QFileDialog::getOpenFileName(); };
+    static std::function<QString()> escolhe = [] {
+        QString arquivo;
+        return EscolheArquivo(QString(), arquivo) ? arquivo : QString();
+    };
     return escolhe;
 }
 
