@@ -1,16 +1,22 @@
-// The EFD ICMS/IPI note walk of a month of 10,000 notes and 50,000 items (the part of the file that grows
-// with the month) against one plain query reading the same rows and columns, and the walk's peak memory
-// in a month of 2,000 notes against one of 10,000.
+// The EFD ICMS/IPI file of a month of 10,000 notes and 50,000 items, generated as the fiscal-files form
+// generates it, against one plain query reading the same rows and columns; and the generation's peak
+// memory in a month of 2,000 notes against one of 10,000.
 #include "bench/gerador.h"
 #include "core/bdfb.h"
+#include "core/dialogos.h"
+#include "core/numerosdatas.h"
 #include "core/varglobal.h"
 #include "taxbooks/efd_icms.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/updown.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -22,32 +28,70 @@ namespace {
 constexpr int Produtos = 2000;
 constexpr int Itens = 5;
 
+// Last month: a whole month, as the file is made.
 QDate Inicio() {
-    return QDate::currentDate().addDays(-29);
+    return PrimeiroDiaMes(QDate::currentDate().addMonths(-1));
 }
 
-// `notas` notes of five items, all within the last thirty days.
+// The company and its accountant as the file's opening registers need them, the month's tax
+// apportionment row, and `notas` notes of five items within the month's last 28 days.
 void GeraMes(BancoBench& banco, int notas) {
     GeraCadastros(banco.Conexao(), Produtos);
     QSqlQuery q(banco.Conexao());
+    q.exec(QStringLiteral("update or insert into ta_cidade(codigo,uf,nome)values(2927408,'BA','SALVADOR')"
+                          "matching(codigo)"));
     q.exec(QStringLiteral("delete from config"));
-    q.exec(QStringLiteral("insert into config(pro_cnpj,pro_uf,pro_nome,pro_municipio)values("
-                          "'12345678000195','BA','EMPRESA DE BENCH LTDA','Salvador')"));
+    q.exec(QStringLiteral(
+        "insert into config(pro_cnpj,pro_uf,pro_nome,pro_municipio,pro_industrial,pro_ie,"
+        "pro_cep,pro_logradouro,pro_numero,pro_bairro)values('12345678000195','BA',"
+        "'EMPRESA DE BENCH LTDA','Salvador','N','123456789','40000000','Rua A','1','Centro')"));
+    q.exec(QStringLiteral("delete from contador"));
+    q.exec(
+        QStringLiteral("insert into contador(nome,cpf,crc,cnpj,cep,endereco,numero,complemento,bairro,fone,"
+                       "fax,email,cod_municipio)values('Contador','12345678909','BA1','','40000000','Rua C',"
+                       "'5','','Centro','7133334444','','c@c.com','2927408')"));
+    q.exec(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values(1,%1,%2)")
+               .arg(Inicio().month())
+               .arg(Inicio().year()));
     UFEmpresa = QStringLiteral("BA");
     CNPJEmpresa = QStringLiteral("12345678000195");
     VolumeNotas volume;
     volume.notas = notas;
     volume.itensPorNota = Itens;
     volume.notasPorDia = notas / 28 + 1;
+    volume.ultima = QDateTime(UltimoDiaMes(Inicio()), QTime(20, 0));
     GeraNotas(banco.Conexao(), volume, Produtos);
 }
 
-std::size_t Caminha() {
-    ExecucaoSpedFiscal e;
-    e.ini = Inicio();
-    e.fim = QDate::currentDate();
-    NotasSpedFiscal(e);
-    return static_cast<std::size_t>(e.blocoC.size());
+// Every message taken as read; what the run tells is kept to be shown when it isn't "Arquivo gerado.".
+class DialogosDoBench : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        mensagens << pedido.texto;
+        return RespostaDialogo{};
+    }
+    QStringList mensagens;
+};
+
+// The file of the month through the form, as job "7" makes it; its size in bytes.
+qint64 GeraArquivo() {
+    static QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("sped.txt"));
+    EscolheArquivoSpedFiscal() = [arquivo](const QString&) { return arquivo; };
+    auto dialogos = std::make_shared<DialogosDoBench>();
+    const auto anterior = InstalaProvedorDialogos(dialogos);
+    {
+        TfrmAF form;
+        form.op = QStringLiteral("7");
+        form.FormActivate();
+        form.updA->setPosition(Inicio().year());
+        form.updM->setPosition(Inicio().month());
+        GeraSpedFiscal(form);
+    }
+    InstalaProvedorDialogos(anterior);
+    if (dialogos->mensagens != QStringList{QStringLiteral("Arquivo gerado.")})
+        std::fprintf(stderr, "EFD: %s\n", qPrintable(dialogos->mensagens.join(QStringLiteral(" / "))));
+    return QFileInfo(arquivo).size();
 }
 
 // The process's peak resident memory (KiB) since the last ZeraPico: the kernel's high-water mark.
@@ -64,13 +108,15 @@ void ZeraPico() {
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-long picoCaminhada = 0;
+long picoArquivo = 0;
 
 void Arquivo(benchmark::State& estado) {
     ZeraPico();
+    qint64 bytes = 0;
     for (auto _ : estado)
-        benchmark::DoNotOptimize(Caminha());
-    picoCaminhada = Pico();
+        benchmark::DoNotOptimize(bytes = GeraArquivo());
+    picoArquivo = Pico();
+    estado.counters["bytes"] = double(bytes);
 }
 
 // The notes and items of the month with the columns the walk writes, every value read.
@@ -85,8 +131,8 @@ void Consulta(benchmark::State& estado) {
             "i.itn_bc_icms,i.itn_icms,i.itn_vicms,i.itn_bc_st,i.itn_icms_st,i.itn_vicms_st,i.itn_vipi,"
             "i.pis_cst,i.pis_bc,i.pis_aliq,i.pis_valor,i.cof_cst,i.cof_bc,i.cof_aliq,i.cof_valor "
             "from notas n join itemns i on i.not_id=n.not_id where n.not_situacao='N' and n.not_dh>='%1' "
-            "order by n.not_dh,n.not_id,i.itn_id")
-            .arg(Inicio().toString(Qt::ISODate));
+            "and n.not_dh<'%2' order by n.not_dh,n.not_id,i.itn_id")
+            .arg(Inicio().toString(Qt::ISODate), Inicio().addMonths(1).toString(Qt::ISODate));
     for (auto _ : estado) {
         QSqlQuery q(Bdfb->FDCon);
         q.setForwardOnly(true);
@@ -100,12 +146,12 @@ void Consulta(benchmark::State& estado) {
     }
 }
 
-// In a process of its own: the month generated, then the walk; the peak memory during the walk in KiB.
+// In a process of its own: the month generated, then its file; the peak memory during the file in KiB.
 int Memoria(int notas) {
     BancoBench banco;
     GeraMes(banco, notas);
     ZeraPico();
-    Caminha();
+    GeraArquivo();
     std::printf("%ld\n", Pico());
     return 0;
 }
@@ -128,16 +174,16 @@ int main(int argc, char** argv) {
     {
         BancoBench banco;
         GeraMes(banco, 10000);
-        benchmark::RegisterBenchmark("EFD/Walk10000", Arquivo)->Unit(benchmark::kMillisecond)->Iterations(1);
+        benchmark::RegisterBenchmark("EFD/File10000", Arquivo)->Unit(benchmark::kMillisecond)->Iterations(1);
         benchmark::RegisterBenchmark("EFD/PlainQuery10000", Consulta)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
         RodaBenchmarks();
     }
-    int r = ImprimeRazao("EFD ICMS/IPI note walk, 10,000 notes / one plain query of the same rows",
-                         "EFD/Walk10000", "EFD/PlainQuery10000", 2.0);
-    // The large month was walked above, in this process, after generating more: if anything, against it.
-    const long pequeno = PicoEmOutroProcesso(2000), grande = picoCaminhada;
+    int r = ImprimeRazao("EFD ICMS/IPI file of a month, 10,000 notes / one plain query of the same rows",
+                         "EFD/File10000", "EFD/PlainQuery10000", 2.0);
+    // The large month's file was made above, in this process, after generating more: if anything, against it.
+    const long pequeno = PicoEmOutroProcesso(2000), grande = picoArquivo;
     if (pequeno <= 0 || grande <= 0) {
         std::printf("EFD peak memory: not measured\n");
         r = 1;

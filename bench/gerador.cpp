@@ -149,7 +149,7 @@ void GeraNotas(QSqlDatabase& db, const VolumeNotas& v, int produtos) {
         "insert into itemns(itn_id,not_id,mat_id,itn_quant,itn_prven,mat_descricao,cst_id,"
         "itn_pm,itn_cfop,itn_bc_icms,itn_icms,itn_vicms,itn_icms_st)values(?,?,?,2,50,?,'000','P',"
         "5102,100,18,18,0)");
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = v.ultima.isValid() ? v.ultima : QDateTime::currentDateTime();
     int itens = 0;
     EmLotes(
         db, v.notas,

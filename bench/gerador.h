@@ -2,6 +2,7 @@
 // Throw-away databases filled with generated years of data, shared by the timing programs. Rows go in
 // one transaction per thousand, as a long-running company's tables grow.
 #include <QDate>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
@@ -34,6 +35,7 @@ struct VolumeNotas {
     int notas = 1000;
     int itensPorNota = 5;
     int notasPorDia = 100; // the newest note is today's; older ones go back a day per this many
+    QDateTime ultima;      // the newest note's time; invalid: now
 };
 
 // Products P000001…, one customer, stock places 1 and 2.
