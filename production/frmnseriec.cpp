@@ -232,11 +232,11 @@ void TfrmNSerieC::cmdConClick() {
         edtC->setText(texto);
     } else if (rad2->isChecked() || rad3->isChecked() || rad4->isChecked()) {
         const RelatoriosNumeroSerie& r = RelatoriosNS();
-        if (rad2->isChecked())
+        if (rad2->isChecked() && r.RelNumeroSerie)
             r.RelNumeroSerie(texto.trimmed());
-        else if (rad3->isChecked())
+        else if (rad3->isChecked() && r.RelNumerosSerieNota)
             r.RelNumerosSerieNota(texto.trimmed(), false);
-        else
+        else if (rad4->isChecked() && r.RelNumerosSerieLote)
             r.RelNumerosSerieLote(texto.trimmed());
         return;
     }

@@ -455,3 +455,8 @@ void HistoricoNSFabricante(int ns_pk, QStringList& stl) {
 }
 
 } // namespace SerieConsultas
+
+RelatoriosNumeroSerie& RelatoriosNS() {
+    static RelatoriosNumeroSerie r;
+    return r;
+}

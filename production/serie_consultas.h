@@ -23,8 +23,8 @@ bool ListaNSMaterial(const QString& mat_id, QStringList& stl);
 
 } // namespace SerieConsultas
 
-// The serial listings of one product serial, one note and one lot, reached by the screens' options: the
-// production folder's own (production/serie_relatorios.cpp) unless the operations reports replace them.
+// The serial listings of one product serial, one note and one lot, reached by the screens' options; the
+// operations reports install them at start.
 struct RelatoriosNumeroSerie {
     std::function<void(const QString& nsp_id)> RelNumeroSerie;
     std::function<void(const QString& not_id, bool soRomaneio)> RelNumerosSerieNota;

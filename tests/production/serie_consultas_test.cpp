@@ -152,21 +152,3 @@ TEST_F(SerieConsultasTela, FabricanteEmEstoqueSoMostraHistorico) {
 }
 
 } // namespace
-
-namespace {
-
-TEST_F(SerieConsultasTela, ListagensDeNotaELoteRecusamOInexistente) {
-    Roteiro().EsperaMensagem("Nota Fiscal não existe.");
-    RelatoriosNS().RelNumerosSerieNota("999", false);
-    Roteiro().EsperaMensagem("Lote não existe.");
-    RelatoriosNS().RelNumerosSerieLote("999");
-    Roteiro().EsperaMensagem("O número de série  \"77\"  não existe.");
-    RelatoriosNS().RelNumeroSerie("77");
-    Nota(900, 510);
-    Prod(5000, "N", "A", "null", "N", "900");
-    Roteiro().RespondeSN(true, "Só romaneio?");
-    RelatoriosNS().RelNumerosSerieNota("900", false);
-    EXPECT_EQ(Roteiro().FocoDaPergunta("romaneio"), "Não");
-}
-
-} // namespace
