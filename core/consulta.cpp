@@ -89,18 +89,11 @@ bool TZorbQuery::FindField(const QString& nome) const {
 }
 
 TCampo TZorbQuery::FieldByName(const QString& nome) const {
-    const int i = registro_.indexOf(nome);
-    if (i < 0) throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
-    return Fields(i);
-}
-
-TCampo TZorbQuery::Campo(const char* coluna) const {
-    const QByteArray chave = QByteArray::fromRawData(coluna, qstrlen(coluna));
-    auto it = posicoes_.constFind(chave);
+    auto it = posicoes_.constFind(nome);
     if (it == posicoes_.constEnd()) {
-        const int i = registro_.indexOf(QLatin1String(coluna));
-        if (i < 0) throw ErroBanco(QStringLiteral("Campo não encontrado: ") + QLatin1String(coluna));
-        it = posicoes_.insert(QByteArray(coluna), i);
+        const int i = registro_.indexOf(nome);
+        if (i < 0) throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
+        it = posicoes_.insert(nome, i);
     }
     return Fields(*it);
 }

@@ -7,7 +7,6 @@
 #include "core/leituracolunas.h"
 #include "core/moeda.h"
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
@@ -68,11 +67,10 @@ public:
     int FieldCount() const { return colunas_.Quantidade(); }
     QString FieldName(int i) const;
     bool FindField(const QString& nome) const;
-    // Throws ErroBanco when the result has no such column.
+    // Throws ErroBanco when the result has no such column. A name is looked up once per query: walks
+    // over many rows ask for the same few.
     TCampo FieldByName(const QString& nome) const;
     TCampo Fields(int i) const;
-    // FieldByName for walks over many rows: `coluna` (a literal) is looked up once per query.
-    TCampo Campo(const char* coluna) const;
 
     // The query underneath, for what the accessors above don't offer.
     QSqlQuery& Consulta() { return consulta_; }
@@ -87,7 +85,7 @@ private:
     LeituraColunas colunas_{QSqlRecord()};
     bool eof_ = true;
     bool vazia_ = true;
-    mutable QHash<QByteArray, int> posicoes_;
+    mutable QHash<QString, int> posicoes_;
 };
 
 // The form every caller uses: on the session's main connection (Bdfb's), logged when its log is on.

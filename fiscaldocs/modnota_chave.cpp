@@ -74,15 +74,15 @@ QString MontaChaveAcesso(const DadosChaveNFe& d, int& dv, bool formatada) {
 }
 
 void LeDadosChaveNFe(const TZorbQuery& q, DadosChaveNFe& d) {
-    d.dh = q.Campo("NOT_DH").AsDateTime();
-    d.dhEmi = q.Campo("NOT_DH_EMI").AsDateTime();
-    d.numero = static_cast<qint64>(q.Campo("NOT_NUM").AsFloat());
-    d.modelo = q.Campo("NOT_MODELO").AsString();
-    d.serie = q.Campo("NOT_SERIE").AsInteger();
-    d.versao = q.Campo("NOT_NFE_VERSAO").AsString();
-    d.contingencia = q.Campo("NOT_CONTINGENCIA").AsString().trimmed();
-    d.importado = q.Campo("NOT_XML_IMPORTADO").AsString().trimmed();
-    d.chaveGuardada = q.Campo("NOT_CHAVE_NFE").AsString().trimmed();
+    d.dh = q.FieldByName(QLatin1String("NOT_DH")).AsDateTime();
+    d.dhEmi = q.FieldByName(QLatin1String("NOT_DH_EMI")).AsDateTime();
+    d.numero = static_cast<qint64>(q.FieldByName(QLatin1String("NOT_NUM")).AsFloat());
+    d.modelo = q.FieldByName(QLatin1String("NOT_MODELO")).AsString();
+    d.serie = q.FieldByName(QLatin1String("NOT_SERIE")).AsInteger();
+    d.versao = q.FieldByName(QLatin1String("NOT_NFE_VERSAO")).AsString();
+    d.contingencia = q.FieldByName(QLatin1String("NOT_CONTINGENCIA")).AsString().trimmed();
+    d.importado = q.FieldByName(QLatin1String("NOT_XML_IMPORTADO")).AsString().trimmed();
+    d.chaveGuardada = q.FieldByName(QLatin1String("NOT_CHAVE_NFE")).AsString().trimmed();
 }
 
 QString TModNotaClass::Chave_Acesso_NFE(int not_id, int& dv, bool formatada) {

@@ -112,28 +112,33 @@ QString ConferenciaNota::ColunasItem(const QString& tabela) {
 void ConferenciaNota::LeCabecalho(const TZorbQuery& q) {
     existe_ = true;
     for (const char* c : {"NOT_VTOTAL", "NOT_FRETE", "NOT_SEGURO", "NOT_DESCONTO"})
-        cabecalho_.insert(QLatin1String(c), Arredonda(q.Campo(c).AsMoeda()));
+        cabecalho_.insert(QLatin1String(c), Arredonda(q.FieldByName(QLatin1String(c)).AsMoeda()));
     for (const Comparacao& c : Comparacoes())
-        cabecalho_.insert(QLatin1String(c.cabecalho), Arredonda(q.Campo(c.cabecalho).AsMoeda()));
-    es_ = q.Campo("NOT_ES").AsString().trimmed();
-    numero_ = NumeroNota(q.Campo("NOT_NUM"));
-    importacao_ = q.Campo("NOT_UF").AsString().trimmed() == QLatin1String("EX");
-    semItem_ = !q.Campo("NOT_SEM_ITEM").AsString().trimmed().isEmpty();
-    cancelada_ = !q.Campo("NOT_DH_C").IsNull();
-    fracaoCabecalho_ = q.Campo("CONF_FRACAO").AsInteger() != 0;
+        cabecalho_.insert(QLatin1String(c.cabecalho),
+                          Arredonda(q.FieldByName(QLatin1String(c.cabecalho)).AsMoeda()));
+    es_ = q.FieldByName(QLatin1String("NOT_ES")).AsString().trimmed();
+    numero_ = NumeroNota(q.FieldByName(QLatin1String("NOT_NUM")));
+    importacao_ = q.FieldByName(QLatin1String("NOT_UF")).AsString().trimmed() == QLatin1String("EX");
+    semItem_ = !q.FieldByName(QLatin1String("NOT_SEM_ITEM")).AsString().trimmed().isEmpty();
+    cancelada_ = !q.FieldByName(QLatin1String("NOT_DH_C")).IsNull();
+    fracaoCabecalho_ = q.FieldByName(QLatin1String("CONF_FRACAO")).AsInteger() != 0;
 }
 
 void ConferenciaNota::AnexaItem(const TZorbQuery& q) {
     const auto& comparacoes = Comparacoes();
     ++itens_;
-    if (q.Campo("CONF_FRACAO_PIS").AsFloat() != 0 || q.Campo("CONF_FRACAO_COF").AsFloat() != 0)
+    if (q.FieldByName(QLatin1String("CONF_FRACAO_PIS")).AsFloat() != 0 ||
+        q.FieldByName(QLatin1String("CONF_FRACAO_COF")).AsFloat() != 0)
         fracaoPisCofins_ = true;
     // Each item value rounded to cents before it is added.
-    somas_[0] += Arredonda(q.Campo("ITN_QUANT").AsMoeda() * q.Campo("ITN_PRVEN").AsMoeda());
+    somas_[0] += Arredonda(q.FieldByName(QLatin1String("ITN_QUANT")).AsMoeda() *
+                           q.FieldByName(QLatin1String("ITN_PRVEN")).AsMoeda());
     for (std::size_t i = 1; i < comparacoes.size(); ++i)
-        somas_[i] += Arredonda(q.Campo(comparacoes[i].item).AsMoeda());
-    if (q.Campo("CST_ID").AsString().mid(1, 3) == QLatin1String("00") && q.Campo("ITN_ICMS").AsFloat() == 0)
-        zerados_.push_back({q.Campo("ITN_IDX").AsString(), q.Campo("MAT_ID").AsString()});
+        somas_[i] += Arredonda(q.FieldByName(QLatin1String(comparacoes[i].item)).AsMoeda());
+    if (q.FieldByName(QLatin1String("CST_ID")).AsString().mid(1, 3) == QLatin1String("00") &&
+        q.FieldByName(QLatin1String("ITN_ICMS")).AsFloat() == 0)
+        zerados_.push_back({q.FieldByName(QLatin1String("ITN_IDX")).AsString(),
+                            q.FieldByName(QLatin1String("MAT_ID")).AsString()});
 }
 
 bool ConferenciaNota::Avalia(int not_id, QStringList& stl,

@@ -43,6 +43,12 @@ QString GeraPlanilhaParceiro(bool mostrar) {
                   "select a.fm_id,mat_id,mat_descricao,mat_unid,mat_ppb,mat_origem,mat_ncm,mat_ipi,fm_sigla "
                   "from materiais a,fmaterial b where a.fm_id=b.fm_id and fm_nome like ") +
               TextoSQL(parceiro.PrefixoFamilia + u'%'));
+    // The CEST of every NCM of the sheet in one reading.
+    QStringList ncms;
+    for (; !q.Eof(); q.Next())
+        ncms << q.FieldByName(QStringLiteral("MAT_NCM")).AsString();
+    const QHash<QString, QString> cests = TdmoB::BuscaCESTs(ncms, 21);
+    q.First();
     const QString s = QStringLiteral("S"), n = QStringLiteral("N");
     for (; !q.Eof(); q.Next()) {
         const auto t = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
@@ -72,7 +78,7 @@ QString GeraPlanilhaParceiro(bool mostrar) {
                        n,
                        n,
                        n,
-                       TdmoB::BuscaCEST(t("MAT_NCM"), 21)});
+                       cests.value(t("MAT_NCM"))});
     }
     return p.Gerar(QString(), mostrar);
 }

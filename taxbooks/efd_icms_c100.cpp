@@ -22,22 +22,22 @@
 namespace {
 
 QString Texto(const TZorbQuery& q, const char* coluna) {
-    return q.Campo(coluna).AsString().trimmed();
+    return q.FieldByName(QLatin1String(coluna)).AsString().trimmed();
 }
 
 double Real(const TZorbQuery& q, const char* coluna) {
-    return q.Campo(coluna).AsFloat();
+    return q.FieldByName(QLatin1String(coluna)).AsFloat();
 }
 
 // A floating column as stored; empty when null.
 QString Guardado(const TZorbQuery& q, const char* coluna) {
-    const TCampo campo = q.Campo(coluna);
+    const TCampo campo = q.FieldByName(QLatin1String(coluna));
     return campo.IsNull() ? QString() : SpedReal(campo.AsFloat());
 }
 
 // An integer column as its digits; empty when null.
 QString Inteiro(const TZorbQuery& q, const char* coluna) {
-    const TCampo campo = q.Campo(coluna);
+    const TCampo campo = q.FieldByName(QLatin1String(coluna));
     return campo.IsNull() ? QString() : QString::number(campo.AsLargeInt());
 }
 
@@ -89,18 +89,19 @@ QString ColunasCabecalho() {
 }
 
 void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
-    c.id = q.Campo("NOT_ID").AsInteger();
+    c.id = q.FieldByName(QLatin1String("NOT_ID")).AsInteger();
     c.es = Texto(q, "NOT_ES");
     c.uf = Texto(q, "NOT_UF");
     c.indOper = c.es == u"E" ? QStringLiteral("0") : QStringLiteral("1");
     c.indEmit = Texto(q, "NOT_LAN_EMI") == u"E" ? QStringLiteral("0") : QStringLiteral("1");
-    c.dh = q.Campo("NOT_DH").AsDate();
+    c.dh = q.FieldByName(QLatin1String("NOT_DH")).AsDate();
     // Entries are dated by their issue when it is not later than their entry.
     c.dtDoc = c.dh;
-    const TCampo emissao = q.Campo("NOT_DH_EMI");
-    if (c.es == u"E" && !emissao.IsNull() && emissao.AsDateTime() <= q.Campo("NOT_DH").AsDateTime())
+    const TCampo emissao = q.FieldByName(QLatin1String("NOT_DH_EMI"));
+    if (c.es == u"E" && !emissao.IsNull() &&
+        emissao.AsDateTime() <= q.FieldByName(QLatin1String("NOT_DH")).AsDateTime())
         c.dtDoc = emissao.AsDate();
-    c.temStatusXml = !q.Campo("NOT_STATUS_XML").IsNull();
+    c.temStatusXml = !q.FieldByName(QLatin1String("NOT_STATUS_XML")).IsNull();
     const QString chaveGuardada = Texto(q, "NOT_CHAVE_NFE");
     c.codMod = Texto(q, "NOT_MODELO");
     if (c.codMod.isEmpty()) {
@@ -110,7 +111,8 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
             c.codMod = chaveGuardada.isEmpty() ? QStringLiteral("01") : chaveGuardada.mid(20, 2);
     }
     c.propriaEletronica = (c.codMod == u"55" || c.codMod == u"65") && c.indEmit == u"0";
-    c.codSit = q.Campo("NOT_DH_C").IsNull() ? QStringLiteral("00") : QStringLiteral("02");
+    c.codSit =
+        q.FieldByName(QLatin1String("NOT_DH_C")).IsNull() ? QStringLiteral("00") : QStringLiteral("02");
     const bool precisaChave = c.codSit == u"00" || c.dh >= QDate(2012, 1, 1);
     c.chave = c.temStatusXml ? (precisaChave ? ChaveEletronica(q, c.id, avisos) : QString()) : chaveGuardada;
     c.serieGuardada = Inteiro(q, "NOT_SERIE");
@@ -141,13 +143,13 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
     }
     c.pId = Inteiro(q, "P_ID");
     c.cfop = Inteiro(q, "FIS_CFOP");
-    c.ic = q.Campo("NOT_IC").AsString();
-    c.temNatureza = !q.Campo("NAT_OP_ID").IsNull();
-    c.natOpId = q.Campo("NAT_OP_ID").AsInteger();
-    c.temC101 = !q.Campo("C101_ID").IsNull();
-    c.c101Fcp = q.Campo("NOT_VL_FPC_UF_DEST").AsMoeda();
-    c.c101Destino = q.Campo("NOT_VL_ICMS_UF_DEST").AsMoeda();
-    c.c101Remetente = q.Campo("NOT_VL_ICMS_UF_REM").AsMoeda();
+    c.ic = q.FieldByName(QLatin1String("NOT_IC")).AsString();
+    c.temNatureza = !q.FieldByName(QLatin1String("NAT_OP_ID")).IsNull();
+    c.natOpId = q.FieldByName(QLatin1String("NAT_OP_ID")).AsInteger();
+    c.temC101 = !q.FieldByName(QLatin1String("C101_ID")).IsNull();
+    c.c101Fcp = q.FieldByName(QLatin1String("NOT_VL_FPC_UF_DEST")).AsMoeda();
+    c.c101Destino = q.FieldByName(QLatin1String("NOT_VL_ICMS_UF_DEST")).AsMoeda();
+    c.c101Remetente = q.FieldByName(QLatin1String("NOT_VL_ICMS_UF_REM")).AsMoeda();
 }
 
 // What the lines of a note take from one of its items.
@@ -172,7 +174,7 @@ QString ColunasItem() {
 
 Item LeItem(const TZorbQuery& q, bool linhaC170) {
     Item i;
-    i.temMaterial = q.Campo("TEM_MATERIAL").AsInteger() != 0;
+    i.temMaterial = q.FieldByName(QLatin1String("TEM_MATERIAL")).AsInteger() != 0;
     i.matId = Texto(q, "MAT_ID");
     i.cst = Texto(q, "CST_ID");
     i.cfop = Inteiro(q, "ITN_CFOP");
@@ -192,7 +194,7 @@ Item LeItem(const TZorbQuery& q, bool linhaC170) {
     i.pisValor = Real(q, "PIS_VALOR");
     i.cofValor = Real(q, "COF_VALOR");
     if (!linhaC170) return i;
-    i.descricao = LimpaTextoSped(q.Campo("MAT_DESCRICAO").AsString()).trimmed();
+    i.descricao = LimpaTextoSped(q.FieldByName(QLatin1String("MAT_DESCRICAO")).AsString()).trimmed();
     i.quantGuardada = Guardado(q, "ITN_QUANT");
     i.unid = Texto(q, "MAT_UNID").toUpper();
     i.cstIpi = Texto(q, "CST_IPI");
@@ -513,20 +515,20 @@ private:
                                                 "where 1=1") +
                                  periodo);
              !h.Eof(); h.Next()) {
-            const int id = h.Campo("NOT_ID").AsInteger();
+            const int id = h.FieldByName(QLatin1String("NOT_ID")).AsInteger();
             if (!doLote.contains(id)) continue;
             NotaLida& n = notas_[id];
             LeCabecalho(h, n.cabecalho, n.avisos);
             n.conferencia.LeCabecalho(h);
             n.ieDestinatario = Texto(h, "CF_IE");
-            n.dh = h.Campo("NOT_DH").AsDateTime();
+            n.dh = h.FieldByName(QLatin1String("NOT_DH")).AsDateTime();
         }
         for (TNQuerySequencial i(QStringLiteral("select ") + ColunasItem() +
                                  QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id left join "
                                                 "materiais b on b.mat_id=a.mat_id where 1=1") +
                                  periodo + QStringLiteral(" order by a.not_id,a.itn_id"));
              !i.Eof(); i.Next()) {
-            const auto it = notas_.find(i.Campo("NOT_ID").AsInteger());
+            const auto it = notas_.find(i.FieldByName(QLatin1String("NOT_ID")).AsInteger());
             if (it == notas_.end()) continue;
             NotaLida& n = it->second;
             n.itens.push_back(LeItem(i, !n.cabecalho.propriaEletronica));
