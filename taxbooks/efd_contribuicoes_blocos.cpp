@@ -8,13 +8,16 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
+#include "taxbooks/conhecimentos.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_linhas.h"
 
+#include <QHash>
+
 #include <algorithm>
-#include <tuple>
 
 namespace {
 
@@ -75,6 +78,28 @@ void SomaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor)
     Moeda atual;
     Moeda::DeTexto(e.isentasValores[i], atual);
     e.isentasValores[i] = SpedValor4(atual + valor);
+}
+
+// The PIS/COFINS of a transport document as D101/D105 write them.
+struct CreditoEscrito {
+    QString natFrt, cst, natBc, base, aliqPis, vPis, aliqCofins, vCofins;
+};
+
+CreditoEscrito Escrito(const CreditoCTC& c) {
+    return {c.indNatFrt,
+            c.cstPis,
+            c.natBcCred,
+            SpedValor(c.base),
+            SpedValor(c.aliqPis),
+            SpedValor(c.vPis),
+            SpedValor(c.aliqCofins),
+            SpedValor(c.vCofins)};
+}
+
+CreditoEscrito Escrito(const TZorbQuery& q) {
+    return {Guardado(q, "IND_NAT_FRT"),        Guardado(q, "CST_PIS"),         Guardado(q, "NAT_BC_CRED"),
+            SpedValor(Real(q, "VL_BC_PIS")),   SpedValor(Real(q, "ALIQ_PIS")), SpedValor(Real(q, "VL_PIS")),
+            SpedValor(Real(q, "ALIQ_COFINS")), SpedValor(Real(q, "VL_COFINS"))};
 }
 
 } // namespace
@@ -167,35 +192,46 @@ void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         MostraMensagem(
             QStringLiteral("Não foi definida a conta contábil para Conhecimentos de Transportes."));
     if (e.cumulativo) return;
-    const QString sql = QStringLiteral("select * from ctc where ") + Periodo(QStringLiteral("ctc_data"), e) +
-                        QStringLiteral(" order by ctc_data,ctc_numero");
-    const bool semCredito = InterruptorEmpresa(InterruptorUnidadesSemCreditoFrete, CNPJEmpresa);
+    TNQuery q(QStringLiteral("select * from ctc where ") + Periodo(QStringLiteral("ctc_data"), e) +
+              QStringLiteral(" order by ctc_data,ctc_numero"));
+    // The documents without PIS/COFINS get the company's defaults once, all in one operation; later
+    // runs keep them. A document another workstation completed meanwhile keeps what it was given.
+    const QString operacao = InterruptorEmpresa(InterruptorUnidadesSemCreditoFrete, CNPJEmpresa)
+                                 ? OperacoesCTC().at(2)
+                                 : OperacoesCTC().at(1);
+    QHash<int, CreditoEscrito> creditos;
+    QList<int> completadosFora;
     {
-        // The documents without PIS/COFINS get the company's defaults once; later runs keep them.
-        TNQuery q(sql);
+        TransacaoBanco t;
         for (; !q.Eof(); q.Next()) {
             if (!Texto(q, "IND_NAT_FRT").trimmed().isEmpty()) continue;
-            const QString id = NumeroSQL(q.FieldByName(QStringLiteral("CTC_ID")).AsInteger());
-            if (semCredito) {
-                Bdfb->ExecSQL(QStringLiteral("UPDATE CTC SET IND_NAT_FRT='4',CST_PIS='98',NAT_BC_CRED='',"
-                                             "VL_BC_PIS=0,ALIQ_PIS=0,VL_PIS=0,ALIQ_COFINS=0,VL_COFINS=0 "
-                                             "WHERE IND_NAT_FRT is null and CTC_ID=") +
-                              id);
-            } else {
-                const double vt = Real(q, "CTC_VT");
-                Bdfb->ExecSQL(QStringLiteral("UPDATE CTC SET IND_NAT_FRT='2',CST_PIS='56',NAT_BC_CRED='01',"
-                                             "VL_BC_PIS=") +
-                              NumeroSQL(vt) + QStringLiteral(",ALIQ_PIS=1.65,VL_PIS=") +
-                              NumeroSQL(Arredonda(vt * 0.0165).ParaDouble()) +
-                              QStringLiteral(",ALIQ_COFINS=7.6,VL_COFINS=") +
-                              NumeroSQL(Arredonda(vt * 0.076).ParaDouble()) +
-                              QStringLiteral(" WHERE IND_NAT_FRT is null and CTC_ID=") + id);
-            }
+            const int id = q.FieldByName(QStringLiteral("CTC_ID")).AsInteger();
+            const CreditoCTC c = CreditoDaOperacao(operacao, Moeda::DeDouble(Real(q, "CTC_VT")), CNPJEmpresa);
+            const int mudou = t.Executa(
+                QStringLiteral("UPDATE CTC SET IND_NAT_FRT=") + TextoSQL(c.indNatFrt) +
+                QStringLiteral(",CST_PIS=") + TextoSQL(c.cstPis) + QStringLiteral(",NAT_BC_CRED=") +
+                TextoSQL(c.natBcCred) + QStringLiteral(",VL_BC_PIS=") + NumeroSQL(c.base.ParaDouble()) +
+                QStringLiteral(",ALIQ_PIS=") + NumeroSQL(c.aliqPis.ParaDouble()) +
+                QStringLiteral(",VL_PIS=") + NumeroSQL(c.vPis.ParaDouble()) +
+                QStringLiteral(",ALIQ_COFINS=") + NumeroSQL(c.aliqCofins.ParaDouble()) +
+                QStringLiteral(",VL_COFINS=") + NumeroSQL(c.vCofins.ParaDouble()) +
+                QStringLiteral(" WHERE IND_NAT_FRT is null and CTC_ID=") + NumeroSQL(id));
+            if (mudou > 0)
+                creditos.insert(id, Escrito(c));
+            else
+                completadosFora << id;
         }
+        t.Confirma();
     }
-    TNQuery q(sql);
-    for (; !q.Eof(); q.Next()) {
-        if (Texto(q, "CST_PIS").trimmed() != u"56") continue;
+    for (const int id : completadosFora) {
+        TNQuery r(QStringLiteral("select * from ctc where ctc_id=") + NumeroSQL(id));
+        if (!r.Eof()) creditos.insert(id, Escrito(r));
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int id = q.FieldByName(QStringLiteral("CTC_ID")).AsInteger();
+        const auto novo = creditos.constFind(id);
+        const CreditoEscrito c = novo == creditos.constEnd() ? Escrito(q) : *novo;
+        if (c.cst != u"56") continue;
         AdicionaParticipante(e, Guardado(q, "P_ID"));
         AdicionaConta(e, conta);
         const TCampo emissao = q.FieldByName(QStringLiteral("CTC_DATA_EMI"));
@@ -223,12 +259,10 @@ void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                                                        SpedValor(Real(q, "CTC_OUTRAS")),
                                                        QString(),
                                                        conta});
-        for (const auto& [registro, aliq, valor] :
-             {std::tuple{"D101", "ALIQ_PIS", "VL_PIS"}, std::tuple{"D105", "ALIQ_COFINS", "VL_COFINS"}})
-            e.blocoD << LinhaSped(QLatin1String(registro),
-                                  {Guardado(q, "IND_NAT_FRT"), vt, Guardado(q, "CST_PIS"),
-                                   Guardado(q, "NAT_BC_CRED"), SpedValor(Real(q, "VL_BC_PIS")),
-                                   SpedValor(Real(q, aliq)), SpedValor(Real(q, valor)), conta});
+        e.blocoD << LinhaSped(QStringLiteral("D101"),
+                              {c.natFrt, vt, c.cst, c.natBc, c.base, c.aliqPis, c.vPis, conta})
+                 << LinhaSped(QStringLiteral("D105"),
+                              {c.natFrt, vt, c.cst, c.natBc, c.base, c.aliqCofins, c.vCofins, conta});
     }
 }
 
