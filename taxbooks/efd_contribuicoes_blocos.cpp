@@ -13,6 +13,7 @@
 #include "shell/instalacao.h"
 #include "taxbooks/conhecimentos.h"
 #include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_icms_bloco_d.h"
 #include "taxbooks/efd_linhas.h"
 
 #include <QHash>
@@ -236,29 +237,12 @@ void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         AdicionaConta(e, conta);
         const TCampo emissao = q.FieldByName(QStringLiteral("CTC_DATA_EMI"));
         const QDate data = q.FieldByName(QStringLiteral("CTC_DATA")).AsDate();
+        QStringList d100 =
+            CamposD100Sped(q, Guardado(q, "P_ID"), Guardado(q, "CTC_MODELO"), Guardado(q, "CTC_SERIE"),
+                           Guardado(q, "CTC_CHAVE"), emissao.IsNull() ? data : emissao.AsDate(), data);
+        d100.last() = conta;
+        e.blocoD << LinhaSped(QStringLiteral("D100"), d100);
         const QString vt = SpedValor(Real(q, "CTC_VT"));
-        e.blocoD << LinhaSped(QStringLiteral("D100"), {QStringLiteral("0"),
-                                                       QStringLiteral("1"),
-                                                       Guardado(q, "P_ID"),
-                                                       Guardado(q, "CTC_MODELO"),
-                                                       QStringLiteral("00"),
-                                                       Guardado(q, "CTC_SERIE"),
-                                                       QString(),
-                                                       Guardado(q, "CTC_NUMERO"),
-                                                       Guardado(q, "CTC_CHAVE"),
-                                                       SpedData(emissao.IsNull() ? data : emissao.AsDate()),
-                                                       SpedData(data),
-                                                       QString(),
-                                                       QString(),
-                                                       vt,
-                                                       QString(),
-                                                       Guardado(q, "CTC_CIF_FOB"),
-                                                       vt,
-                                                       SpedValor(Real(q, "CTC_BC_ICMS")),
-                                                       SpedValor(Real(q, "CTC_V_ICMS")),
-                                                       SpedValor(Real(q, "CTC_OUTRAS")),
-                                                       QString(),
-                                                       conta});
         e.blocoD << LinhaSped(QStringLiteral("D101"),
                               {c.natFrt, vt, c.cst, c.natBc, c.base, c.aliqPis, c.vPis, conta})
                  << LinhaSped(QStringLiteral("D105"),
