@@ -50,11 +50,6 @@ QString Guardado(const TZorbQuery& q, const char* coluna) {
     }
 }
 
-QString Periodo(const QString& coluna, const ExecucaoSpedContribuicoes& e) {
-    return coluna + QStringLiteral(">=") + DataSQL(e.ini) + QStringLiteral(" and ") + coluna +
-           QStringLiteral("<") + DataSQL(e.fim.addDays(1));
-}
-
 Moeda Soma(const QString& sql) {
     TNQuery q(sql);
     return q.Eof() ? Moeda() : q.Fields(0).AsMoeda();
@@ -124,7 +119,8 @@ Moeda SomaCampoRegistro(const QStringList& lista, const QString& registro, int p
 void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString contaPrestados = ContaCfopSped(8001);
     const QString contaTomados = ContaCfopSped(8002);
-    TNQuery q(QStringLiteral("select * from sped_a100 where ") + Periodo(QStringLiteral("spe_dt_doc"), e) +
+    TNQuery q(QStringLiteral("select * from sped_a100 where ") +
+              PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim) +
               QStringLiteral(" and(spe_ind_oper='1' or spe_vl_pis>0)order by spe_dt_doc"));
     if (e.op == u"9" && !q.IsEmpty() && ContasSpedEmUso()) {
         if (contaPrestados.isEmpty())
@@ -193,7 +189,8 @@ void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         MostraMensagem(
             QStringLiteral("Não foi definida a conta contábil para Conhecimentos de Transportes."));
     if (e.cumulativo) return;
-    TNQuery q(QStringLiteral("select * from ctc where ") + Periodo(QStringLiteral("ctc_data"), e) +
+    TNQuery q(QStringLiteral("select * from ctc where ") +
+              PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
               QStringLiteral(" order by ctc_data,ctc_numero"));
     // The documents without PIS/COFINS get the company's defaults once, all in one operation; later
     // runs keep them. A document another workstation completed meanwhile keeps what it was given.
@@ -254,7 +251,8 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString conta = ContaCfopSped(8000);
     if (conta.isEmpty() && ContasSpedEmUso())
         MostraMensagem(QStringLiteral("Não foi definida a conta contábil para Aluguel."));
-    TNQuery q(QStringLiteral("select * from sped_f100 where ") + Periodo(QStringLiteral("SPE_DT_OPER"), e) +
+    TNQuery q(QStringLiteral("select * from sped_f100 where ") +
+              PeriodoSQL(QStringLiteral("SPE_DT_OPER"), e.ini, e.fim) +
               QStringLiteral(" order by spe_dt_oper,spe_id"));
     for (; !q.Eof(); q.Next()) {
         AdicionaColecao(e.colecoes.itens, QStringLiteral("ALUGUEL"));
@@ -275,10 +273,10 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.pisRetido = e.cofinsRetido = Moeda();
     if (!e.cumulativo) return;
     const QString servicos = QStringLiteral(" from sped_a100 where spe_cod_sit='00' and ") +
-                             Periodo(QStringLiteral("spe_dt_doc"), e);
+                             PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim);
     const QString notas = QStringLiteral(" from notas where not_situacao='N' and not_dh_c is null and "
                                          "not_es='S' and not_retencao_pis_cof='S' and ") +
-                          Periodo(QStringLiteral("not_dh"), e);
+                          PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim);
     e.pisRetido = Soma(QStringLiteral("select sum(spe_vl_pis_ret)") + servicos) +
                   Soma(QStringLiteral("select sum(not_vpis)") + notas);
     e.cofinsRetido = Soma(QStringLiteral("select sum(spe_vl_cofins_ret)") + servicos) +
@@ -306,11 +304,11 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     };
     soma(QStringLiteral("select b.p_cpf_cnpj,sum(spe_vl_pis_ret),sum(spe_vl_cofins_ret) from sped_a100 a,"
                         "cliente b where spe_cod_part=p_id and ") +
-         Periodo(QStringLiteral("spe_dt_doc"), e) +
+         PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim) +
          QStringLiteral(" and spe_cod_sit='00' and spe_vl_pis_ret>0 group by 1"));
     soma(QStringLiteral("select b.dest_cnpj_cpf,sum(not_vpis),sum(not_vcofins) from notas a left join "
                         "notas_dest b on a.not_id=b.not_id where ") +
-         Periodo(QStringLiteral("a.not_dh"), e) +
+         PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
          QStringLiteral(" and not_situacao='N' and not_es='S' and not_dh_c is null and "
                         "not_retencao_pis_cof='S' group by 1"));
     for (const Fonte& f : fontes)
@@ -325,7 +323,7 @@ void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (conta.isEmpty() && ContasSpedEmUso())
         MostraMensagem(QStringLiteral("Não foi definida a conta contábil para o CFOP 5102."));
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from ecf where ") +
-                            Periodo(QStringLiteral("cf_dh"), e)) == u"0")
+                            PeriodoSQL(QStringLiteral("cf_dh"), e.ini, e.fim)) == u"0")
         return;
     TNQuery equipamentos(QStringLiteral("select * from ecf_equip order by num_equip"));
     for (; !equipamentos.Eof(); equipamentos.Next()) {
@@ -333,7 +331,7 @@ void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         const QString equip = Guardado(equipamentos, "NUM_EQUIP");
         if (modelo.isEmpty()) MostraMensagem(QStringLiteral("Modelo de ECF não definido."));
         TNQuery z(QStringLiteral("select * from ecf_red_z where num_equip=") + equip +
-                  QStringLiteral(" and ") + Periodo(QStringLiteral("erz_dt_doc"), e) +
+                  QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("erz_dt_doc"), e.ini, e.fim) +
                   QStringLiteral(" order by erz_dt_doc,erz_id"));
         if (z.Eof()) continue;
         e.blocoC << LinhaSped(QStringLiteral("C400"),
@@ -347,9 +345,9 @@ void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
             TNQuery g(
                 QStringLiteral("select icf_cst_pis_cof,mat_id,sum(b.icf_quant*b.icf_valor) as v,"
                                "sum(b.icf_bc_pis_cof) as bc,sum(b.icf_pis) as pis,sum(b.icf_cof) as cof "
-                               "from ecf a,item_ecf b where a.cf_id=b.cf_id and a.cf_dh>=") +
-                DataSQL(dia) + QStringLiteral(" and a.cf_dh<") + DataSQL(dia.addDays(1)) +
-                QStringLiteral(" and a.num_equip=") + equip +
+                               "from ecf a,item_ecf b where a.cf_id=b.cf_id and ") +
+                PeriodoSQL(QStringLiteral("a.cf_dh"), dia, dia) + QStringLiteral(" and a.num_equip=") +
+                equip +
                 QStringLiteral(" and a.cf_cancelado is null and b.icf_cancelado is null "
                                "group by icf_cst_pis_cof,mat_id"));
             QStringList c485;
@@ -390,10 +388,11 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                  SpedValor(Moeda::DeDouble(0.65)) + QStringLiteral("|||||||||");
         for (const QString& sql :
              {QStringLiteral("select not_num from notas a,itemns b where a.not_id=b.not_id and ") +
-                  Periodo(QStringLiteral("a.not_dh"), e) +
+                  PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
                   QStringLiteral(" and not_situacao='N' and not_dh_c is null and not_vinculada is null and "
                                  "itn_cfop in(1201,1202,1411,2201,2202,2411) group by 1 order by 1"),
-              QStringLiteral("select not_num from notas where ") + Periodo(QStringLiteral("not_dh"), e) +
+              QStringLiteral("select not_num from notas where ") +
+                  PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
                   QStringLiteral(" and not_situacao='N' and not_dh_c is null and not_vinculada is null and "
                                  "not_sem_item='S' and fis_cfop in(1200,1201,1202,1411,2200,2201,2202,2411) "
                                  "group by 1 order by 1")}) {
@@ -413,10 +412,11 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         for (const QString& sql :
              {QStringLiteral("select b.eri_natureza,sum(b.eri_valor) from ecf a,ecf_rec_isenta b where "
                              "a.cf_id=b.cf_id and ") +
-                  Periodo(QStringLiteral("cf_dh"), e) + QStringLiteral(" group by b.eri_natureza"),
+                  PeriodoSQL(QStringLiteral("cf_dh"), e.ini, e.fim) +
+                  QStringLiteral(" group by b.eri_natureza"),
               QStringLiteral("select b.nri_natureza,sum(b.nri_valor) from notas a,notas_rec_isenta b where "
                              "a.not_id=b.not_id and not_situacao='N' and ") +
-                  Periodo(QStringLiteral("not_dh"), e) +
+                  PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
                   QStringLiteral(
                       " and not_dh_c is null and (not_posicao<>'T' or not_es='S' or not_posicao is "
                       "null) and (not_ct<>240 or not_ct is null) group by b.nri_natureza")}) {
@@ -463,11 +463,11 @@ void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const Moeda servicosTI = Soma(
         QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and spe_cod_sit='00' "
                        "and spe_servico_ti='S' and ") +
-        Periodo(QStringLiteral("spe_dt_doc"), e));
+        PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim));
     const QString valida =
         QStringLiteral("a.not_situacao='N' and a.not_dh_c is null and a.not_vinculada is null "
                        "and ") +
-        Periodo(QStringLiteral("a.not_dh"), e) +
+        PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
         QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'");
     const Moeda devolucoesDistribuidor =
         Soma(QStringLiteral("select sum(b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)) from notas a,"
