@@ -125,26 +125,13 @@ void Energia(ExecucaoSpedContribuicoes& e, const TZorbQuery& n, bool contasEmUso
 }
 
 void ConfereIcms(ExecucaoSpedContribuicoes& e, int notId, const TZorbQuery& i) {
-    const QString cst = Texto(i, QStringLiteral("CST_ID"));
-    const QString inicio = QStringLiteral("Nota ID: ") + QString::number(notId) +
-                           QStringLiteral(", item \"") + Texto(i, QStringLiteral("MAT_ID")) +
-                           QStringLiteral("\" com CST ICMS= ") + cst;
     const double bc = Real(i, QStringLiteral("ITN_BC_ICMS"));
     const double rbc = Real(i, QStringLiteral("MAT_RBC_ICMS"));
     Moeda reducao;
     if (rbc != 100) reducao = Arredonda(bc / (1 - rbc / 100) - bc);
-    if (reducao == Moeda() && (cst.mid(1, 1) == u"2" || cst.mid(1, 1) == u"7"))
-        e.avisos << inicio + QStringLiteral(" e Redução da BC do ICMS = 0,00");
-    const QString situacao = cst.mid(1, 2);
-    const double vicms = Real(i, QStringLiteral("ITN_VICMS")), aliq = Real(i, QStringLiteral("ITN_ICMS"));
-    if (QStringList{"30", "40", "41", "50", "60"}.contains(situacao)) {
-        if (vicms == 0 && aliq > 0)
-            e.avisos << inicio + QStringLiteral(" e Aliquota de ICMS > 0,00");
-        else if (vicms > 0)
-            e.avisos << inicio + QStringLiteral(" e Valor do ICMS > 0,00");
-    }
-    if (QStringList{"00", "10", "20", "70"}.contains(situacao) && vicms == 0)
-        e.avisos << inicio + QStringLiteral(" e Valor do ICMS = 0,00");
+    AvisosIcmsItem(notId, Texto(i, QStringLiteral("MAT_ID")), Texto(i, QStringLiteral("CST_ID")),
+                   reducao.ParaDouble(), Real(i, QStringLiteral("ITN_VICMS")),
+                   Real(i, QStringLiteral("ITN_ICMS")), e.avisos);
 }
 
 struct Nota {

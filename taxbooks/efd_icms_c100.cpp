@@ -227,23 +227,6 @@ GrupoC190& Grupo(std::vector<GrupoC190>& grupos, const QString& cst, const QStri
     return grupos.back();
 }
 
-void AvisosItem(const Cabecalho& c, const QString& matId, const QString& cst, double reducao, double vIcms,
-                double aliqIcms, QStringList& avisos) {
-    const QString inicio = QStringLiteral("Nota ID: ") + QString::number(c.id) + QStringLiteral(", item \"") +
-                           matId + QStringLiteral("\" com CST ICMS= ") + cst;
-    const QString tributacao = cst.mid(1, 1);
-    const QString c2 = cst.mid(1, 2);
-    if (reducao == 0 && (tributacao == u"2" || tributacao == u"7"))
-        avisos << inicio + QStringLiteral(" e Redução da BC do ICMS = 0,00");
-    const bool semIcms = c2 == u"30" || c2 == u"40" || c2 == u"41" || c2 == u"50" || c2 == u"60";
-    if (semIcms && vIcms == 0 && aliqIcms > 0)
-        avisos << inicio + QStringLiteral(" e Aliquota de ICMS > 0,00");
-    else if (semIcms && vIcms > 0)
-        avisos << inicio + QStringLiteral(" e Valor do ICMS > 0,00");
-    if ((c2 == u"00" || c2 == u"10" || c2 == u"20" || c2 == u"70") && vIcms == 0)
-        avisos << inicio + QStringLiteral(" e Valor do ICMS = 0,00");
-}
-
 // The items of the note: C170 lines (not for an own electronic note), warnings and C190 groups.
 // False when the note has no item with a registered product.
 bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& codNat, QStringList& blocoC,
@@ -310,7 +293,7 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
         // A reduction of 100 % leaves nothing to divide by: it counts as no reduction.
         const double fator = 1 - i.rbcIcms / 100;
         const double reducao = fator == 0 ? 0 : bcIcms / fator - bcIcms;
-        AvisosItem(c, i.matId, cst, reducao, vIcms, i.icms, avisos);
+        AvisosIcmsItem(c.id, i.matId, cst, reducao, vIcms, i.icms, avisos);
 
         double operacao = valor + i.despesa + i.vipiDevol + frete + seguro;
         if (cfop.startsWith(u'3')) operacao += vIcms;
