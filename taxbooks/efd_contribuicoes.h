@@ -139,6 +139,11 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // The sum of the field at `posicao` (1 is the register, 2 its first field) of the list's lines of
 // `registro`, read with the decimal comma. Throws ErroConversao for a field that is not a number.
 Moeda SomaCampoRegistro(const QStringList& lista, const QString& registro, int posicao);
+// The field at `posicao` of a line of `registro` split by SeparaTexto, read with the decimal comma.
+// Throws ErroConversao, naming the register, for a field that is missing or not a number.
+Moeda ValorCampoSped(const QStringList& campos, int posicao, const QString& registro);
+// Adds `valor` to the exempt revenue of `chave` (nature and CST, "401 06"); a new key is appended.
+void SomaReceitaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor);
 
 // The payroll-relief question (interactive runs after 2012 only) and, when yes, 0145 into the file list.
 void Registro0145SpedContribuicoes(ExecucaoSpedContribuicoes& e);

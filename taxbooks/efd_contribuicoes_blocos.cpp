@@ -63,19 +63,6 @@ void AdicionaParticipante(ExecucaoSpedContribuicoes& e, const QString& pId) {
     if (!pId.trimmed().isEmpty()) AdicionaColecao(e.colecoes.participantes, pId.trimmed());
 }
 
-// The exempt-revenue pairs: one amount per key, added up.
-void SomaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor) {
-    const int i = e.isentasChaves.indexOf(chave);
-    if (i < 0) {
-        e.isentasChaves << chave;
-        e.isentasValores << SpedValor4(valor);
-        return;
-    }
-    Moeda atual;
-    Moeda::DeTexto(e.isentasValores[i], atual);
-    e.isentasValores[i] = SpedValor4(atual + valor);
-}
-
 // The PIS/COFINS of a transport document as D101/D105 write them.
 struct CreditoEscrito {
     QString natFrt, cst, natBc, base, aliqPis, vPis, aliqCofins, vCofins;
@@ -100,20 +87,36 @@ CreditoEscrito Escrito(const TZorbQuery& q) {
 
 } // namespace
 
+Moeda ValorCampoSped(const QStringList& campos, int posicao, const QString& registro) {
+    Moeda valor;
+    if (posicao >= campos.size() || !Moeda::DeTexto(campos[posicao], valor))
+        throw ErroConversao(QStringLiteral("'") + campos.value(posicao) +
+                            QStringLiteral("' não é um valor válido (registro ") + registro +
+                            QStringLiteral(").")); // the run stops with its message
+    return valor;
+}
+
 Moeda SomaCampoRegistro(const QStringList& lista, const QString& registro, int posicao) {
     Moeda soma;
     QStringList campos;
     for (const QString& linha : lista) {
         if (linha.mid(1, 4) != registro) continue;
         SeparaTexto(linha, u'|', campos);
-        Moeda valor;
-        if (posicao >= campos.size() || !Moeda::DeTexto(campos[posicao], valor))
-            throw ErroConversao(QStringLiteral("'") + campos.value(posicao) +
-                                QStringLiteral("' não é um valor válido (registro ") + registro +
-                                QStringLiteral(").")); // the run stops with its message
-        soma += valor;
+        soma += ValorCampoSped(campos, posicao, registro);
     }
     return soma;
+}
+
+void SomaReceitaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor) {
+    const int i = e.isentasChaves.indexOf(chave);
+    if (i < 0) {
+        e.isentasChaves << chave;
+        e.isentasValores << SpedValor4(valor);
+        return;
+    }
+    Moeda atual;
+    Moeda::DeTexto(e.isentasValores[i], atual); // written by this routine: always a number
+    e.isentasValores[i] = SpedValor4(atual + valor);
 }
 
 void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e) {
@@ -422,11 +425,11 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                       "null) and (not_ct<>240 or not_ct is null) group by b.nri_natureza")}) {
             TNQuery q(sql);
             for (; !q.Eof(); q.Next())
-                SomaIsenta(e, q.Fields(0).AsString().trimmed() + QStringLiteral(" 06"),
-                           q.Fields(1).AsMoeda());
+                SomaReceitaIsenta(e, q.Fields(0).AsString().trimmed() + QStringLiteral(" 06"),
+                                  q.Fields(1).AsMoeda());
         }
     }
-    if (e.receitaExportacao > Moeda()) SomaIsenta(e, QStringLiteral("401 08"), e.receitaExportacao);
+    if (e.receitaExportacao > Moeda()) SomaReceitaIsenta(e, QStringLiteral("401 08"), e.receitaExportacao);
     if (e.matriz) {
         if (const auto& filiais = EtapasFormSpedContribuicoes().ImportaFilialM400) filiais(e);
     }

@@ -53,12 +53,6 @@ QStringList ArquivoFilialAvisado(const Filial& f, const ExecucaoSpedContribuicoe
     return arquivo;
 }
 
-Moeda Numero(const QString& texto) {
-    Moeda valor;
-    Moeda::DeTexto(texto, valor);
-    return valor;
-}
-
 // The establishment line, then the lines of each group of registers in file order, a pass per group.
 void ImportaBloco(ExecucaoSpedContribuicoes& e, QStringList& destino, const QString& estabelecimento,
                   const QList<QStringList>& passadas) {
@@ -82,9 +76,10 @@ void ImportaFilial0111(ExecucaoSpedContribuicoes& e) {
         for (const QString& linha : ArquivoFilial(f, e)) {
             if (!EhRegistro(linha, QStringLiteral("0111"))) continue;
             SeparaTexto(linha, u'|', campos);
-            e.receitaTotal += Numero(campos.value(6));
-            e.receitaNaoTributada += Numero(campos.value(3));
-            e.receitaExportacao += Numero(campos.value(4));
+            const QString registro = QStringLiteral("0111");
+            e.receitaTotal += ValorCampoSped(campos, 6, registro);
+            e.receitaNaoTributada += ValorCampoSped(campos, 3, registro);
+            e.receitaExportacao += ValorCampoSped(campos, 4, registro);
             break;
         }
     }
@@ -159,14 +154,8 @@ void ImportaFilialM400(ExecucaoSpedContribuicoes& e) {
             }
             if (!EhRegistro(linha, QStringLiteral("M410"))) continue;
             SeparaTexto(linha, u'|', campos);
-            const QString chave = campos.value(2) + u' ' + cst;
-            const int i = e.isentasChaves.indexOf(chave);
-            if (i < 0) {
-                e.isentasChaves << chave;
-                e.isentasValores << campos.value(3);
-            } else {
-                e.isentasValores[i] = SpedValor4(Numero(e.isentasValores[i]) + Numero(campos.value(3)));
-            }
+            SomaReceitaIsenta(e, campos.value(2) + u' ' + cst,
+                              ValorCampoSped(campos, 3, QStringLiteral("M410")));
         }
     }
 }

@@ -2,6 +2,7 @@
 // note test of block C and the stops and short lines of block A.
 #include "core/aborta.h"
 #include "core/arquivostexto.h"
+#include "core/numerosdatas.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "taxbooks/efd_contribuicoes.h"
@@ -17,6 +18,8 @@
 #include "tests/taxbooks/efd_icms_apoio.h"
 
 #include <QDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +217,40 @@ TEST_F(BlocosContribuicoes, NotaSimuladaLeAsColunasSimuladas) {
     EXPECT_EQ(normal.blocoC[1].section(u'|', 25, 30), QStringLiteral("01|1000|1,65|||16,5"));
     ExecutaTeste(QStringLiteral("delete from itemns where not_id=474811"));
     ExecutaTeste(QStringLiteral("delete from notas where not_id=474811"));
+}
+
+// A branch amount that is no number stops the merge instead of counting as 0.
+TEST_F(BlocosContribuicoes, FilialComValorQueNaoEhNumero) {
+    ExecutaTeste(QStringLiteral("delete from sped_0140"));
+    ExecutaTeste(
+        QStringLiteral("insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) values(2,"
+                       "'FILIAL 02','Filial Dois','12345678000276','BA','2',2927408,'','')"));
+    const QString pasta = plataforma::MapeiaCaminho(PastaArquivosFiliais);
+    QDir().mkpath(pasta);
+    const QString arquivo =
+        QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2046_07.txt"));
+    struct Caso {
+        QStringList linhas;
+        std::function<void(ExecucaoSpedContribuicoes&)> importa;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {{"|0111|800|1OO|100|0|1000,5|"}, ImportaFilial0111, "'1OO' não é um valor válido (registro 0111)."},
+        {{"|0111|800|100|100|0|"}, ImportaFilial0111, "'' não é um valor válido (registro 0111)."},
+        {{"|M400|06||||", "|M410|401|200|||", "|M410|402|2OO|||"},
+         ImportaFilialM400,
+         "'2OO' não é um valor válido (registro M410)."},
+    };
+    for (const Caso& c : casos) {
+        SalvaListaArquivo(arquivo, c.linhas);
+        ExecucaoSpedContribuicoes e = Execucao();
+        try {
+            c.importa(e);
+            ADD_FAILURE() << c.linhas.join(u' ').toStdString();
+        } catch (const ErroConversao& erro) {
+            EXPECT_EQ(QString::fromUtf8(erro.what()), c.mensagem);
+        }
+    }
 }
 
 // A transport document of July 2046 (model 08, entry on the 5th), its credit columns as given ("" none).
