@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TfrmAF;
 
@@ -23,6 +24,13 @@ inline const QString InterruptorCumulativoSpedContribuicoes = QStringLiteral("Sp
 // The group's units whose transport documents give no credit (their whole tax ids).
 inline const QString InterruptorUnidadesSemCreditoFrete = QStringLiteral("SpedContribSemCreditoFrete");
 inline const QString PastaArquivosAutomaticos = QStringLiteral("c:\\tempzorb\\Arquivos_Automaticos");
+
+// A branch of the head office (a SPED_0140 row other than 1, its columns trimmed) with the lines of its
+// file; none when the file is missing or empty.
+struct FilialSpedContribuicoes {
+    QString cnpj, codEst, nome, uf, ie, codMun, im, suframa;
+    QStringList linhas;
+};
 
 // What one run holds while the blocks are written (created at its start, dropped at its end).
 struct ExecucaoSpedContribuicoes {
@@ -60,6 +68,8 @@ struct ExecucaoSpedContribuicoes {
     bool desoneracao = false; // payroll relief answered yes: 0145 and block P
     // Exempt revenue per nature and CST ("401 06"), with its amount as text, for M400/M410 and M800/M810.
     QStringList isentasChaves, isentasValores;
+    // The head office's branches and their files, read by the run's first merge for all the others.
+    std::optional<QList<FilialSpedContribuicoes>> filiais;
     // Set by a writer that found a document the file can't carry: nothing is written.
     bool interrompido = false;
 
