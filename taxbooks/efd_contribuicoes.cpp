@@ -113,6 +113,11 @@ bool ContasSpedEmUso() {
     return Bdfb->SelectUmValor(QStringLiteral("select count(*) from sped_0500")) != u"0";
 }
 
+bool ContasSpedEmUso(ExecucaoSpedContribuicoes& e) {
+    if (!e.contasEmUso) e.contasEmUso = ContasSpedEmUso();
+    return *e.contasEmUso;
+}
+
 void CarregaContasCfop(ExecucaoSpedContribuicoes& e) {
     TNQuery q(QStringLiteral("select b.cfop,a.cod_cta from sped_0500 a,sped_0500_cfop b where "
                              "a.spe_id=b.spe_id order by b.cfop,a.cod_cta"));

@@ -12,6 +12,7 @@
 #include "taxbooks/efd_blocos.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +69,10 @@ struct ExecucaoSpedContribuicoes {
     bool desoneracao = false; // payroll relief answered yes: 0145 and block P
     // Exempt revenue per nature and CST ("401 06"), with its amount as text, for M400/M410 and M800/M810.
     QStringList isentasChaves, isentasValores;
+    // Read once per run where first needed: whether accounts are kept (ContasSpedEmUso), the texts of
+    // the notes' natures by their id.
+    std::optional<bool> contasEmUso;
+    QHash<int, QString> naturezasLidas;
     // The head office's branches and their files, read by the run's first merge for all the others.
     std::optional<QList<FilialSpedContribuicoes>> filiais;
     // Set by a writer that found a document the file can't carry: nothing is written.
@@ -128,6 +133,8 @@ QString NomeArquivoSpedContribuicoes(const QString& cnpj, const QString& ano, co
 QString ContaCfopSped(int cfop);
 // Accounts are in use when SPED_0500 holds any row: only then is a missing account a warning.
 bool ContasSpedEmUso();
+// The same, asked once per run.
+bool ContasSpedEmUso(ExecucaoSpedContribuicoes& e);
 // Every SPED_0500_CFOP row with its account into the run's lists, for the notes' account lookup.
 void CarregaContasCfop(ExecucaoSpedContribuicoes& e);
 

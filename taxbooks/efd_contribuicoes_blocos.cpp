@@ -125,7 +125,7 @@ void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     TNQuery q(QStringLiteral("select * from sped_a100 where ") +
               PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim) +
               QStringLiteral(" and(spe_ind_oper='1' or spe_vl_pis>0)order by spe_dt_doc"));
-    if (e.op == u"9" && !q.IsEmpty() && ContasSpedEmUso()) {
+    if (e.op == u"9" && !q.IsEmpty() && ContasSpedEmUso(e)) {
         if (contaPrestados.isEmpty())
             MostraMensagem(QStringLiteral("Não foi definida a conta contábil para prestação de serviço."));
         if (contaTomados.isEmpty())
@@ -188,7 +188,7 @@ void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 
 void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString conta = ContaCfopSped(1352);
-    if (conta.isEmpty() && ContasSpedEmUso())
+    if (conta.isEmpty() && ContasSpedEmUso(e))
         MostraMensagem(
             QStringLiteral("Não foi definida a conta contábil para Conhecimentos de Transportes."));
     if (e.cumulativo) return;
@@ -252,7 +252,7 @@ void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 
 void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString conta = ContaCfopSped(8000);
-    if (conta.isEmpty() && ContasSpedEmUso())
+    if (conta.isEmpty() && ContasSpedEmUso(e))
         MostraMensagem(QStringLiteral("Não foi definida a conta contábil para Aluguel."));
     TNQuery q(QStringLiteral("select * from sped_f100 where ") +
               PeriodoSQL(QStringLiteral("SPE_DT_OPER"), e.ini, e.fim) +
@@ -323,7 +323,7 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 
 void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString conta = ContaCfopSped(5102);
-    if (conta.isEmpty() && ContasSpedEmUso())
+    if (conta.isEmpty() && ContasSpedEmUso(e))
         MostraMensagem(QStringLiteral("Não foi definida a conta contábil para o CFOP 5102."));
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from ecf where ") +
                             PeriodoSQL(QStringLiteral("cf_dh"), e.ini, e.fim)) == u"0")

@@ -6,7 +6,6 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "fiscaldocs/modnota.h"
 #include "notes/nota_vs_itens.h"
 #include "notes/partilha_icms.h"
 #include "taxbooks/efd_icms.h"
@@ -61,23 +60,6 @@ struct Cabecalho {
     Moeda c101Fcp, c101Destino, c101Remetente;
 };
 
-// The access key of an own electronic document; a key that can't be built is reported, not invented.
-QString ChaveEletronica(const TZorbQuery& q, int id, QStringList& avisos) {
-    DadosChaveNFe d;
-    d.uf = UFEmpresa;
-    d.cnpj = CNPJEmpresa;
-    d.notId = id;
-    LeDadosChaveNFe(q, d);
-    try {
-        int dv = 0;
-        return MontaChaveAcesso(d, dv, false);
-    } catch (const ErroConversao&) {
-        avisos << QStringLiteral("Nota ID: ") + QString::number(id) +
-                      QStringLiteral(" com chave de acesso que não pôde ser montada");
-        return {};
-    }
-}
-
 // The NOTAS columns of a note's lines (with its NOTAS_C101 row, alias c) and of its comparison.
 QString ColunasCabecalho() {
     return QStringLiteral(
@@ -112,7 +94,8 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
     c.propriaEletronica = (c.codMod == u"55" || c.codMod == u"65") && c.indEmit == u"0";
     c.codSit = q.Campo("NOT_DH_C").IsNull() ? QStringLiteral("00") : QStringLiteral("02");
     const bool precisaChave = c.codSit == u"00" || c.dh >= QDate(2012, 1, 1);
-    c.chave = c.temStatusXml ? (precisaChave ? ChaveEletronica(q, c.id, avisos) : QString()) : chaveGuardada;
+    c.chave =
+        c.temStatusXml ? (precisaChave ? ChaveEletronicaSped(q, c.id, avisos) : QString()) : chaveGuardada;
     c.serieGuardada = Inteiro(q, "NOT_SERIE");
     c.serie = c.chave.isEmpty() ? c.serieGuardada : c.chave.mid(22, 3);
     c.numero = Guardado(q, "NOT_NUM");

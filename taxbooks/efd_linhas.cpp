@@ -1,6 +1,8 @@
 #include "taxbooks/efd_linhas.h"
 
 #include "core/numerosdatas.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
 
 #include <QLocale>
 
@@ -72,4 +74,20 @@ void AvisosIcmsItem(int notId, const QString& matId, const QString& cst, double 
         avisos << inicio + QStringLiteral(" e Valor do ICMS > 0,00");
     if ((c2 == u"00" || c2 == u"10" || c2 == u"20" || c2 == u"70") && vIcms == 0)
         avisos << inicio + QStringLiteral(" e Valor do ICMS = 0,00");
+}
+
+QString ChaveEletronicaSped(const TZorbQuery& q, int notId, QStringList& avisos) {
+    DadosChaveNFe d;
+    d.uf = UFEmpresa;
+    d.cnpj = CNPJEmpresa;
+    d.notId = notId;
+    LeDadosChaveNFe(q, d);
+    try {
+        int dv = 0;
+        return MontaChaveAcesso(d, dv, false);
+    } catch (const ErroConversao&) {
+        avisos << QStringLiteral("Nota ID: ") + QString::number(notId) +
+                      QStringLiteral(" com chave de acesso que não pôde ser montada");
+        return {};
+    }
 }

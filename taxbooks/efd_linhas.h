@@ -37,3 +37,8 @@ int PosicaoColecao(const QStringList& colecao, const QString& valor);
 // `reducao` is the base reduction as the caller works it out.
 void AvisosIcmsItem(int notId, const QString& matId, const QString& cst, double reducao, double vIcms,
                     double aliqIcms, QStringList& avisos);
+
+class TZorbQuery;
+// The access key of the company's own electronic note `notId` from its NOTAS row `q` (which holds the
+// columns ColunasChaveNFe names); a key that can't be built is added to `avisos` and comes back empty.
+QString ChaveEletronicaSped(const TZorbQuery& q, int notId, QStringList& avisos);
