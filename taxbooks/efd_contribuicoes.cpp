@@ -113,6 +113,11 @@ bool ContasSpedEmUso() {
     return Bdfb->SelectUmValor(QStringLiteral("select count(*) from sped_0500")) != u"0";
 }
 
+bool ContasSpedEmUso(ExecucaoSpedContribuicoes& e) {
+    if (!e.contasEmUso) e.contasEmUso = ContasSpedEmUso();
+    return *e.contasEmUso;
+}
+
 void CarregaContasCfop(ExecucaoSpedContribuicoes& e) {
     TNQuery q(QStringLiteral("select b.cfop,a.cod_cta from sped_0500 a,sped_0500_cfop b where "
                              "a.spe_id=b.spe_id order by b.cfop,a.cod_cta"));
@@ -193,6 +198,17 @@ void BlocosDocumentos(ExecucaoSpedContribuicoes& e) {
     if (!e.cumulativo) e.arquivo << QStringLiteral("|I001|1|") << QStringLiteral("|I990|2|");
 }
 
+// A branch's amount that can't be read is told and stops the run: no file rather than a wrong total.
+bool SemErroDeConversao(const std::function<void()>& passo) {
+    try {
+        passo();
+        return true;
+    } catch (const ErroConversao& erro) {
+        MostraMensagem(QString::fromUtf8(erro.what()));
+        return false;
+    }
+}
+
 } // namespace
 
 void GeraSpedContribuicoes(TfrmAF& form) {
@@ -227,7 +243,7 @@ void GeraSpedContribuicoes(TfrmAF& form) {
 
     QString razao, ie, im, suframa, uf;
     if (!RegistrosEmpresa(e, razao, ie, im, suframa, uf)) return;
-    ReceitasSpedContribuicoes(e);
+    if (!SemErroDeConversao([&e] { ReceitasSpedContribuicoes(e); })) return;
     e.arquivo << LinhaSped(QStringLiteral("0140"),
                            {QStringLiteral("MATRIZ"), razao.trimmed(), CNPJEmpresa, uf.trimmed(),
                             ie.trimmed(), e.codMun, im.trimmed(), suframa.trimmed()});
@@ -265,16 +281,13 @@ void GeraSpedContribuicoes(TfrmAF& form) {
     }
     e.arquivo << c.contas << QStringLiteral("|0990|") + QString::number(conta0990) + u'|';
 
-    try {
-        BlocosDocumentos(e);
-        Etapa(etapas.BlocoM, e);
-        if (e.desoneracao) Etapa(etapas.BlocoP, e);
-        Etapa(etapas.Bloco1, e);
-    } catch (const ErroConversao& erro) {
-        // A branch's line that can't be summed: no file rather than a wrong total.
-        MostraMensagem(QString::fromUtf8(erro.what()));
+    if (!SemErroDeConversao([&e, &etapas] {
+            BlocosDocumentos(e);
+            Etapa(etapas.BlocoM, e);
+            if (e.desoneracao) Etapa(etapas.BlocoP, e);
+            Etapa(etapas.Bloco1, e);
+        }))
         return;
-    }
     TfrmAF::GeraBloco9(e.arquivo);
 
     // A file that did not reach the disk is neither uploaded nor reported as generated.

@@ -12,10 +12,12 @@
 #include "taxbooks/efd_blocos.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TfrmAF;
 
@@ -23,6 +25,13 @@ inline const QString InterruptorCumulativoSpedContribuicoes = QStringLiteral("Sp
 // The group's units whose transport documents give no credit (their whole tax ids).
 inline const QString InterruptorUnidadesSemCreditoFrete = QStringLiteral("SpedContribSemCreditoFrete");
 inline const QString PastaArquivosAutomaticos = QStringLiteral("c:\\tempzorb\\Arquivos_Automaticos");
+
+// A branch of the head office (a SPED_0140 row other than 1, its columns trimmed) with the lines of its
+// file; none when the file is missing or empty.
+struct FilialSpedContribuicoes {
+    QString cnpj, codEst, nome, uf, ie, codMun, im, suframa;
+    QStringList linhas;
+};
 
 // What one run holds while the blocks are written (created at its start, dropped at its end).
 struct ExecucaoSpedContribuicoes {
@@ -60,6 +69,12 @@ struct ExecucaoSpedContribuicoes {
     bool desoneracao = false; // payroll relief answered yes: 0145 and block P
     // Exempt revenue per nature and CST ("401 06"), with its amount as text, for M400/M410 and M800/M810.
     QStringList isentasChaves, isentasValores;
+    // Read once per run where first needed: whether accounts are kept (ContasSpedEmUso), the texts of
+    // the notes' natures by their id.
+    std::optional<bool> contasEmUso;
+    QHash<int, QString> naturezasLidas;
+    // The head office's branches and their files, read by the run's first merge for all the others.
+    std::optional<QList<FilialSpedContribuicoes>> filiais;
     // Set by a writer that found a document the file can't carry: nothing is written.
     bool interrompido = false;
 
@@ -118,6 +133,8 @@ QString NomeArquivoSpedContribuicoes(const QString& cnpj, const QString& ano, co
 QString ContaCfopSped(int cfop);
 // Accounts are in use when SPED_0500 holds any row: only then is a missing account a warning.
 bool ContasSpedEmUso();
+// The same, asked once per run.
+bool ContasSpedEmUso(ExecucaoSpedContribuicoes& e);
 // Every SPED_0500_CFOP row with its account into the run's lists, for the notes' account lookup.
 void CarregaContasCfop(ExecucaoSpedContribuicoes& e);
 
@@ -139,6 +156,11 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // The sum of the field at `posicao` (1 is the register, 2 its first field) of the list's lines of
 // `registro`, read with the decimal comma. Throws ErroConversao for a field that is not a number.
 Moeda SomaCampoRegistro(const QStringList& lista, const QString& registro, int posicao);
+// The field at `posicao` of a line of `registro` split by SeparaTexto, read with the decimal comma.
+// Throws ErroConversao, naming the register, for a field that is missing or not a number.
+Moeda ValorCampoSped(const QStringList& campos, int posicao, const QString& registro);
+// Adds `valor` to the exempt revenue of `chave` (nature and CST, "401 06"); a new key is appended.
+void SomaReceitaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor);
 
 // The payroll-relief question (interactive runs after 2012 only) and, when yes, 0145 into the file list.
 void Registro0145SpedContribuicoes(ExecucaoSpedContribuicoes& e);

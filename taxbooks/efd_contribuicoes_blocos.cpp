@@ -8,13 +8,17 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
+#include "taxbooks/conhecimentos.h"
 #include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_icms_bloco_d.h"
 #include "taxbooks/efd_linhas.h"
 
+#include <QHash>
+
 #include <algorithm>
-#include <tuple>
 
 namespace {
 
@@ -46,11 +50,6 @@ QString Guardado(const TZorbQuery& q, const char* coluna) {
     }
 }
 
-QString Periodo(const QString& coluna, const ExecucaoSpedContribuicoes& e) {
-    return coluna + QStringLiteral(">=") + DataSQL(e.ini) + QStringLiteral(" and ") + coluna +
-           QStringLiteral("<") + DataSQL(e.fim.addDays(1));
-}
-
 Moeda Soma(const QString& sql) {
     TNQuery q(sql);
     return q.Eof() ? Moeda() : q.Fields(0).AsMoeda();
@@ -64,20 +63,38 @@ void AdicionaParticipante(ExecucaoSpedContribuicoes& e, const QString& pId) {
     if (!pId.trimmed().isEmpty()) AdicionaColecao(e.colecoes.participantes, pId.trimmed());
 }
 
-// The exempt-revenue pairs: one amount per key, added up.
-void SomaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor) {
-    const int i = e.isentasChaves.indexOf(chave);
-    if (i < 0) {
-        e.isentasChaves << chave;
-        e.isentasValores << SpedValor4(valor);
-        return;
-    }
-    Moeda atual;
-    Moeda::DeTexto(e.isentasValores[i], atual);
-    e.isentasValores[i] = SpedValor4(atual + valor);
+// The PIS/COFINS of a transport document as D101/D105 write them.
+struct CreditoEscrito {
+    QString natFrt, cst, natBc, base, aliqPis, vPis, aliqCofins, vCofins;
+};
+
+CreditoEscrito Escrito(const CreditoCTC& c) {
+    return {c.indNatFrt,
+            c.cstPis,
+            c.natBcCred,
+            SpedValor(c.base),
+            SpedValor(c.aliqPis),
+            SpedValor(c.vPis),
+            SpedValor(c.aliqCofins),
+            SpedValor(c.vCofins)};
+}
+
+CreditoEscrito Escrito(const TZorbQuery& q) {
+    return {Guardado(q, "IND_NAT_FRT"),        Guardado(q, "CST_PIS"),         Guardado(q, "NAT_BC_CRED"),
+            SpedValor(Real(q, "VL_BC_PIS")),   SpedValor(Real(q, "ALIQ_PIS")), SpedValor(Real(q, "VL_PIS")),
+            SpedValor(Real(q, "ALIQ_COFINS")), SpedValor(Real(q, "VL_COFINS"))};
 }
 
 } // namespace
+
+Moeda ValorCampoSped(const QStringList& campos, int posicao, const QString& registro) {
+    Moeda valor;
+    if (posicao >= campos.size() || !Moeda::DeTexto(campos[posicao], valor))
+        throw ErroConversao(QStringLiteral("'") + campos.value(posicao) +
+                            QStringLiteral("' não é um valor válido (registro ") + registro +
+                            QStringLiteral(").")); // the run stops with its message
+    return valor;
+}
 
 Moeda SomaCampoRegistro(const QStringList& lista, const QString& registro, int posicao) {
     Moeda soma;
@@ -85,22 +102,30 @@ Moeda SomaCampoRegistro(const QStringList& lista, const QString& registro, int p
     for (const QString& linha : lista) {
         if (linha.mid(1, 4) != registro) continue;
         SeparaTexto(linha, u'|', campos);
-        Moeda valor;
-        if (posicao >= campos.size() || !Moeda::DeTexto(campos[posicao], valor))
-            throw ErroConversao(QStringLiteral("'") + campos.value(posicao) +
-                                QStringLiteral("' não é um valor válido (registro ") + registro +
-                                QStringLiteral(").")); // the run stops with its message
-        soma += valor;
+        soma += ValorCampoSped(campos, posicao, registro);
     }
     return soma;
+}
+
+void SomaReceitaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor) {
+    const int i = e.isentasChaves.indexOf(chave);
+    if (i < 0) {
+        e.isentasChaves << chave;
+        e.isentasValores << SpedValor4(valor);
+        return;
+    }
+    Moeda atual;
+    Moeda::DeTexto(e.isentasValores[i], atual); // written by this routine: always a number
+    e.isentasValores[i] = SpedValor4(atual + valor);
 }
 
 void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString contaPrestados = ContaCfopSped(8001);
     const QString contaTomados = ContaCfopSped(8002);
-    TNQuery q(QStringLiteral("select * from sped_a100 where ") + Periodo(QStringLiteral("spe_dt_doc"), e) +
+    TNQuery q(QStringLiteral("select * from sped_a100 where ") +
+              PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim) +
               QStringLiteral(" and(spe_ind_oper='1' or spe_vl_pis>0)order by spe_dt_doc"));
-    if (e.op == u"9" && !q.IsEmpty() && ContasSpedEmUso()) {
+    if (e.op == u"9" && !q.IsEmpty() && ContasSpedEmUso(e)) {
         if (contaPrestados.isEmpty())
             MostraMensagem(QStringLiteral("Não foi definida a conta contábil para prestação de serviço."));
         if (contaTomados.isEmpty())
@@ -163,80 +188,74 @@ void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 
 void BlocoDSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString conta = ContaCfopSped(1352);
-    if (conta.isEmpty() && ContasSpedEmUso())
+    if (conta.isEmpty() && ContasSpedEmUso(e))
         MostraMensagem(
             QStringLiteral("Não foi definida a conta contábil para Conhecimentos de Transportes."));
     if (e.cumulativo) return;
-    const QString sql = QStringLiteral("select * from ctc where ") + Periodo(QStringLiteral("ctc_data"), e) +
-                        QStringLiteral(" order by ctc_data,ctc_numero");
-    const bool semCredito = InterruptorEmpresa(InterruptorUnidadesSemCreditoFrete, CNPJEmpresa);
+    TNQuery q(QStringLiteral("select * from ctc where ") +
+              PeriodoSQL(QStringLiteral("ctc_data"), e.ini, e.fim) +
+              QStringLiteral(" order by ctc_data,ctc_numero"));
+    // The documents without PIS/COFINS get the company's defaults once, all in one operation; later
+    // runs keep them. A document another workstation completed meanwhile keeps what it was given.
+    const QString operacao = InterruptorEmpresa(InterruptorUnidadesSemCreditoFrete, CNPJEmpresa)
+                                 ? OperacoesCTC().at(2)
+                                 : OperacoesCTC().at(1);
+    QHash<int, CreditoEscrito> creditos;
+    QList<int> completadosFora;
     {
-        // The documents without PIS/COFINS get the company's defaults once; later runs keep them.
-        TNQuery q(sql);
+        TransacaoBanco t;
         for (; !q.Eof(); q.Next()) {
             if (!Texto(q, "IND_NAT_FRT").trimmed().isEmpty()) continue;
-            const QString id = NumeroSQL(q.FieldByName(QStringLiteral("CTC_ID")).AsInteger());
-            if (semCredito) {
-                Bdfb->ExecSQL(QStringLiteral("UPDATE CTC SET IND_NAT_FRT='4',CST_PIS='98',NAT_BC_CRED='',"
-                                             "VL_BC_PIS=0,ALIQ_PIS=0,VL_PIS=0,ALIQ_COFINS=0,VL_COFINS=0 "
-                                             "WHERE IND_NAT_FRT is null and CTC_ID=") +
-                              id);
-            } else {
-                const double vt = Real(q, "CTC_VT");
-                Bdfb->ExecSQL(QStringLiteral("UPDATE CTC SET IND_NAT_FRT='2',CST_PIS='56',NAT_BC_CRED='01',"
-                                             "VL_BC_PIS=") +
-                              NumeroSQL(vt) + QStringLiteral(",ALIQ_PIS=1.65,VL_PIS=") +
-                              NumeroSQL(Arredonda(vt * 0.0165).ParaDouble()) +
-                              QStringLiteral(",ALIQ_COFINS=7.6,VL_COFINS=") +
-                              NumeroSQL(Arredonda(vt * 0.076).ParaDouble()) +
-                              QStringLiteral(" WHERE IND_NAT_FRT is null and CTC_ID=") + id);
-            }
+            const int id = q.FieldByName(QStringLiteral("CTC_ID")).AsInteger();
+            const CreditoCTC c = CreditoDaOperacao(operacao, Moeda::DeDouble(Real(q, "CTC_VT")), CNPJEmpresa);
+            const int mudou = t.Executa(
+                QStringLiteral("UPDATE CTC SET IND_NAT_FRT=") + TextoSQL(c.indNatFrt) +
+                QStringLiteral(",CST_PIS=") + TextoSQL(c.cstPis) + QStringLiteral(",NAT_BC_CRED=") +
+                TextoSQL(c.natBcCred) + QStringLiteral(",VL_BC_PIS=") + NumeroSQL(c.base.ParaDouble()) +
+                QStringLiteral(",ALIQ_PIS=") + NumeroSQL(c.aliqPis.ParaDouble()) +
+                QStringLiteral(",VL_PIS=") + NumeroSQL(c.vPis.ParaDouble()) +
+                QStringLiteral(",ALIQ_COFINS=") + NumeroSQL(c.aliqCofins.ParaDouble()) +
+                QStringLiteral(",VL_COFINS=") + NumeroSQL(c.vCofins.ParaDouble()) +
+                QStringLiteral(" WHERE IND_NAT_FRT is null and CTC_ID=") + NumeroSQL(id));
+            if (mudou > 0)
+                creditos.insert(id, Escrito(c));
+            else
+                completadosFora << id;
         }
+        t.Confirma();
     }
-    TNQuery q(sql);
-    for (; !q.Eof(); q.Next()) {
-        if (Texto(q, "CST_PIS").trimmed() != u"56") continue;
+    for (const int id : completadosFora) {
+        TNQuery r(QStringLiteral("select * from ctc where ctc_id=") + NumeroSQL(id));
+        if (!r.Eof()) creditos.insert(id, Escrito(r));
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int id = q.FieldByName(QStringLiteral("CTC_ID")).AsInteger();
+        const auto novo = creditos.constFind(id);
+        const CreditoEscrito c = novo == creditos.constEnd() ? Escrito(q) : *novo;
+        if (c.cst != u"56") continue;
         AdicionaParticipante(e, Guardado(q, "P_ID"));
         AdicionaConta(e, conta);
         const TCampo emissao = q.FieldByName(QStringLiteral("CTC_DATA_EMI"));
         const QDate data = q.FieldByName(QStringLiteral("CTC_DATA")).AsDate();
+        QStringList d100 =
+            CamposD100Sped(q, Guardado(q, "P_ID"), Guardado(q, "CTC_MODELO"), Guardado(q, "CTC_SERIE"),
+                           Guardado(q, "CTC_CHAVE"), emissao.IsNull() ? data : emissao.AsDate(), data);
+        d100.last() = conta;
+        e.blocoD << LinhaSped(QStringLiteral("D100"), d100);
         const QString vt = SpedValor(Real(q, "CTC_VT"));
-        e.blocoD << LinhaSped(QStringLiteral("D100"), {QStringLiteral("0"),
-                                                       QStringLiteral("1"),
-                                                       Guardado(q, "P_ID"),
-                                                       Guardado(q, "CTC_MODELO"),
-                                                       QStringLiteral("00"),
-                                                       Guardado(q, "CTC_SERIE"),
-                                                       QString(),
-                                                       Guardado(q, "CTC_NUMERO"),
-                                                       Guardado(q, "CTC_CHAVE"),
-                                                       SpedData(emissao.IsNull() ? data : emissao.AsDate()),
-                                                       SpedData(data),
-                                                       QString(),
-                                                       QString(),
-                                                       vt,
-                                                       QString(),
-                                                       Guardado(q, "CTC_CIF_FOB"),
-                                                       vt,
-                                                       SpedValor(Real(q, "CTC_BC_ICMS")),
-                                                       SpedValor(Real(q, "CTC_V_ICMS")),
-                                                       SpedValor(Real(q, "CTC_OUTRAS")),
-                                                       QString(),
-                                                       conta});
-        for (const auto& [registro, aliq, valor] :
-             {std::tuple{"D101", "ALIQ_PIS", "VL_PIS"}, std::tuple{"D105", "ALIQ_COFINS", "VL_COFINS"}})
-            e.blocoD << LinhaSped(QLatin1String(registro),
-                                  {Guardado(q, "IND_NAT_FRT"), vt, Guardado(q, "CST_PIS"),
-                                   Guardado(q, "NAT_BC_CRED"), SpedValor(Real(q, "VL_BC_PIS")),
-                                   SpedValor(Real(q, aliq)), SpedValor(Real(q, valor)), conta});
+        e.blocoD << LinhaSped(QStringLiteral("D101"),
+                              {c.natFrt, vt, c.cst, c.natBc, c.base, c.aliqPis, c.vPis, conta})
+                 << LinhaSped(QStringLiteral("D105"),
+                              {c.natFrt, vt, c.cst, c.natBc, c.base, c.aliqCofins, c.vCofins, conta});
     }
 }
 
 void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString conta = ContaCfopSped(8000);
-    if (conta.isEmpty() && ContasSpedEmUso())
+    if (conta.isEmpty() && ContasSpedEmUso(e))
         MostraMensagem(QStringLiteral("Não foi definida a conta contábil para Aluguel."));
-    TNQuery q(QStringLiteral("select * from sped_f100 where ") + Periodo(QStringLiteral("SPE_DT_OPER"), e) +
+    TNQuery q(QStringLiteral("select * from sped_f100 where ") +
+              PeriodoSQL(QStringLiteral("SPE_DT_OPER"), e.ini, e.fim) +
               QStringLiteral(" order by spe_dt_oper,spe_id"));
     for (; !q.Eof(); q.Next()) {
         AdicionaColecao(e.colecoes.itens, QStringLiteral("ALUGUEL"));
@@ -257,10 +276,10 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.pisRetido = e.cofinsRetido = Moeda();
     if (!e.cumulativo) return;
     const QString servicos = QStringLiteral(" from sped_a100 where spe_cod_sit='00' and ") +
-                             Periodo(QStringLiteral("spe_dt_doc"), e);
+                             PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim);
     const QString notas = QStringLiteral(" from notas where not_situacao='N' and not_dh_c is null and "
                                          "not_es='S' and not_retencao_pis_cof='S' and ") +
-                          Periodo(QStringLiteral("not_dh"), e);
+                          PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim);
     e.pisRetido = Soma(QStringLiteral("select sum(spe_vl_pis_ret)") + servicos) +
                   Soma(QStringLiteral("select sum(not_vpis)") + notas);
     e.cofinsRetido = Soma(QStringLiteral("select sum(spe_vl_cofins_ret)") + servicos) +
@@ -288,11 +307,11 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     };
     soma(QStringLiteral("select b.p_cpf_cnpj,sum(spe_vl_pis_ret),sum(spe_vl_cofins_ret) from sped_a100 a,"
                         "cliente b where spe_cod_part=p_id and ") +
-         Periodo(QStringLiteral("spe_dt_doc"), e) +
+         PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim) +
          QStringLiteral(" and spe_cod_sit='00' and spe_vl_pis_ret>0 group by 1"));
     soma(QStringLiteral("select b.dest_cnpj_cpf,sum(not_vpis),sum(not_vcofins) from notas a left join "
                         "notas_dest b on a.not_id=b.not_id where ") +
-         Periodo(QStringLiteral("a.not_dh"), e) +
+         PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
          QStringLiteral(" and not_situacao='N' and not_es='S' and not_dh_c is null and "
                         "not_retencao_pis_cof='S' group by 1"));
     for (const Fonte& f : fontes)
@@ -304,10 +323,10 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 
 void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString conta = ContaCfopSped(5102);
-    if (conta.isEmpty() && ContasSpedEmUso())
+    if (conta.isEmpty() && ContasSpedEmUso(e))
         MostraMensagem(QStringLiteral("Não foi definida a conta contábil para o CFOP 5102."));
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from ecf where ") +
-                            Periodo(QStringLiteral("cf_dh"), e)) == u"0")
+                            PeriodoSQL(QStringLiteral("cf_dh"), e.ini, e.fim)) == u"0")
         return;
     TNQuery equipamentos(QStringLiteral("select * from ecf_equip order by num_equip"));
     for (; !equipamentos.Eof(); equipamentos.Next()) {
@@ -315,7 +334,7 @@ void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         const QString equip = Guardado(equipamentos, "NUM_EQUIP");
         if (modelo.isEmpty()) MostraMensagem(QStringLiteral("Modelo de ECF não definido."));
         TNQuery z(QStringLiteral("select * from ecf_red_z where num_equip=") + equip +
-                  QStringLiteral(" and ") + Periodo(QStringLiteral("erz_dt_doc"), e) +
+                  QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("erz_dt_doc"), e.ini, e.fim) +
                   QStringLiteral(" order by erz_dt_doc,erz_id"));
         if (z.Eof()) continue;
         e.blocoC << LinhaSped(QStringLiteral("C400"),
@@ -329,9 +348,9 @@ void BlocoC400SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
             TNQuery g(
                 QStringLiteral("select icf_cst_pis_cof,mat_id,sum(b.icf_quant*b.icf_valor) as v,"
                                "sum(b.icf_bc_pis_cof) as bc,sum(b.icf_pis) as pis,sum(b.icf_cof) as cof "
-                               "from ecf a,item_ecf b where a.cf_id=b.cf_id and a.cf_dh>=") +
-                DataSQL(dia) + QStringLiteral(" and a.cf_dh<") + DataSQL(dia.addDays(1)) +
-                QStringLiteral(" and a.num_equip=") + equip +
+                               "from ecf a,item_ecf b where a.cf_id=b.cf_id and ") +
+                PeriodoSQL(QStringLiteral("a.cf_dh"), dia, dia) + QStringLiteral(" and a.num_equip=") +
+                equip +
                 QStringLiteral(" and a.cf_cancelado is null and b.icf_cancelado is null "
                                "group by icf_cst_pis_cof,mat_id"));
             QStringList c485;
@@ -372,10 +391,11 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                  SpedValor(Moeda::DeDouble(0.65)) + QStringLiteral("|||||||||");
         for (const QString& sql :
              {QStringLiteral("select not_num from notas a,itemns b where a.not_id=b.not_id and ") +
-                  Periodo(QStringLiteral("a.not_dh"), e) +
+                  PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
                   QStringLiteral(" and not_situacao='N' and not_dh_c is null and not_vinculada is null and "
                                  "itn_cfop in(1201,1202,1411,2201,2202,2411) group by 1 order by 1"),
-              QStringLiteral("select not_num from notas where ") + Periodo(QStringLiteral("not_dh"), e) +
+              QStringLiteral("select not_num from notas where ") +
+                  PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
                   QStringLiteral(" and not_situacao='N' and not_dh_c is null and not_vinculada is null and "
                                  "not_sem_item='S' and fis_cfop in(1200,1201,1202,1411,2200,2201,2202,2411) "
                                  "group by 1 order by 1")}) {
@@ -395,20 +415,21 @@ void BlocoMSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         for (const QString& sql :
              {QStringLiteral("select b.eri_natureza,sum(b.eri_valor) from ecf a,ecf_rec_isenta b where "
                              "a.cf_id=b.cf_id and ") +
-                  Periodo(QStringLiteral("cf_dh"), e) + QStringLiteral(" group by b.eri_natureza"),
+                  PeriodoSQL(QStringLiteral("cf_dh"), e.ini, e.fim) +
+                  QStringLiteral(" group by b.eri_natureza"),
               QStringLiteral("select b.nri_natureza,sum(b.nri_valor) from notas a,notas_rec_isenta b where "
                              "a.not_id=b.not_id and not_situacao='N' and ") +
-                  Periodo(QStringLiteral("not_dh"), e) +
+                  PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
                   QStringLiteral(
                       " and not_dh_c is null and (not_posicao<>'T' or not_es='S' or not_posicao is "
                       "null) and (not_ct<>240 or not_ct is null) group by b.nri_natureza")}) {
             TNQuery q(sql);
             for (; !q.Eof(); q.Next())
-                SomaIsenta(e, q.Fields(0).AsString().trimmed() + QStringLiteral(" 06"),
-                           q.Fields(1).AsMoeda());
+                SomaReceitaIsenta(e, q.Fields(0).AsString().trimmed() + QStringLiteral(" 06"),
+                                  q.Fields(1).AsMoeda());
         }
     }
-    if (e.receitaExportacao > Moeda()) SomaIsenta(e, QStringLiteral("401 08"), e.receitaExportacao);
+    if (e.receitaExportacao > Moeda()) SomaReceitaIsenta(e, QStringLiteral("401 08"), e.receitaExportacao);
     if (e.matriz) {
         if (const auto& filiais = EtapasFormSpedContribuicoes().ImportaFilialM400) filiais(e);
     }
@@ -445,11 +466,11 @@ void BlocoPSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const Moeda servicosTI = Soma(
         QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and spe_cod_sit='00' "
                        "and spe_servico_ti='S' and ") +
-        Periodo(QStringLiteral("spe_dt_doc"), e));
+        PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim));
     const QString valida =
         QStringLiteral("a.not_situacao='N' and a.not_dh_c is null and a.not_vinculada is null "
                        "and ") +
-        Periodo(QStringLiteral("a.not_dh"), e) +
+        PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
         QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'");
     const Moeda devolucoesDistribuidor =
         Soma(QStringLiteral("select sum(b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)) from notas a,"

@@ -11,7 +11,6 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "fiscaldocs/modnota.h"
 #include "notes/nota_vs_itens.h"
 #include "shell/instalacao.h"
 #include "taxbooks/efd_contribuicoes.h"
@@ -125,26 +124,13 @@ void Energia(ExecucaoSpedContribuicoes& e, const TZorbQuery& n, bool contasEmUso
 }
 
 void ConfereIcms(ExecucaoSpedContribuicoes& e, int notId, const TZorbQuery& i) {
-    const QString cst = Texto(i, QStringLiteral("CST_ID"));
-    const QString inicio = QStringLiteral("Nota ID: ") + QString::number(notId) +
-                           QStringLiteral(", item \"") + Texto(i, QStringLiteral("MAT_ID")) +
-                           QStringLiteral("\" com CST ICMS= ") + cst;
     const double bc = Real(i, QStringLiteral("ITN_BC_ICMS"));
     const double rbc = Real(i, QStringLiteral("MAT_RBC_ICMS"));
     Moeda reducao;
     if (rbc != 100) reducao = Arredonda(bc / (1 - rbc / 100) - bc);
-    if (reducao == Moeda() && (cst.mid(1, 1) == u"2" || cst.mid(1, 1) == u"7"))
-        e.avisos << inicio + QStringLiteral(" e Redução da BC do ICMS = 0,00");
-    const QString situacao = cst.mid(1, 2);
-    const double vicms = Real(i, QStringLiteral("ITN_VICMS")), aliq = Real(i, QStringLiteral("ITN_ICMS"));
-    if (QStringList{"30", "40", "41", "50", "60"}.contains(situacao)) {
-        if (vicms == 0 && aliq > 0)
-            e.avisos << inicio + QStringLiteral(" e Aliquota de ICMS > 0,00");
-        else if (vicms > 0)
-            e.avisos << inicio + QStringLiteral(" e Valor do ICMS > 0,00");
-    }
-    if (QStringList{"00", "10", "20", "70"}.contains(situacao) && vicms == 0)
-        e.avisos << inicio + QStringLiteral(" e Valor do ICMS = 0,00");
+    AvisosIcmsItem(notId, Texto(i, QStringLiteral("MAT_ID")), Texto(i, QStringLiteral("CST_ID")),
+                   reducao.ParaDouble(), Real(i, QStringLiteral("ITN_VICMS")),
+                   Real(i, QStringLiteral("ITN_ICMS")), e.avisos);
 }
 
 struct Nota {
@@ -380,15 +366,17 @@ void SomaImportacao(int notId, const Colunas& c, Moeda& pis, Moeda& cofins) {
 
 void GeraC100(ExecucaoSpedContribuicoes& e, int notId, const Colunas& c) {
     TNQuery n(
-        QStringLiteral("select not_es,not_dh_emi,not_dh,not_lan_emi,not_status_xml,not_fpc_t,not_dh_c,"
-                       "not_modelo,not_serie,not_num,not_vtotal,not_desconto,not_vp,not_frete,not_seguro,"
-                       "not_despesa,not_bc_icms,not_v_icms,not_bc_icms_s,not_v_icms_s,not_vipi,") +
+        QStringLiteral(
+            "select not_es,not_dh_emi,not_dh,not_lan_emi,not_status_xml,not_fpc_t,not_dh_c,"
+            "not_modelo,not_serie,not_num,not_vtotal,not_desconto,not_vp,not_frete,not_seguro,"
+            "not_despesa,not_bc_icms,not_v_icms,not_bc_icms_s,not_v_icms_s,not_vipi,not_nfe_versao,"
+            "not_contingencia,not_xml_importado,") +
         c.c("not_vpis") + QStringLiteral(" as vpis,") + c.c("not_vcofins") +
         QStringLiteral(" as vcofins,p_id,nat_op_id,not_uf,fis_cfop,not_ic,not_di,not_chave_nfe from notas "
                        "where not_id=") +
         NumeroSQL(notId));
     if (n.Eof()) return;
-    const bool contasEmUso = ContasSpedEmUso();
+    const bool contasEmUso = ContasSpedEmUso(e);
     const QString fisCfop = Texto(n, QStringLiteral("FIS_CFOP"));
     if (TCfopClass::Eh_Cfop_Energia(fisCfop.toInt())) {
         Energia(e, n, contasEmUso);
@@ -412,15 +400,7 @@ void GeraC100(ExecucaoSpedContribuicoes& e, int notId, const Colunas& c) {
     const bool cancelada = !n.FieldByName(QStringLiteral("NOT_DH_C")).IsNull();
     QString chave;
     if (statusXml) {
-        if (!cancelada || dh.date() >= QDate(2012, 1, 1)) {
-            try {
-                int dv = 0;
-                chave = TModNotaClass::Chave_Acesso_NFE(notId, dv, false);
-            } catch (const ErroConversao&) {
-                e.avisos << QStringLiteral("Nota ID: ") + QString::number(notId) +
-                                QStringLiteral(" com chave de acesso que não pôde ser montada");
-            }
-        }
+        if (!cancelada || dh.date() >= QDate(2012, 1, 1)) chave = ChaveEletronicaSped(n, notId, e.avisos);
     } else {
         chave = Texto(n, QStringLiteral("NOT_CHAVE_NFE"));
         if (chave.isEmpty()) codMod = QStringLiteral("01");
@@ -439,10 +419,15 @@ void GeraC100(ExecucaoSpedContribuicoes& e, int notId, const Colunas& c) {
 
     const QString pId = Texto(n, QStringLiteral("P_ID"));
     if (!pId.isEmpty()) AdicionaColecao(e.colecoes.participantes, pId);
-    const QString natureza =
-        Bdfb->SelectUmValor(QStringLiteral("select nat_op_texto from notas_nat_oper where nat_op_id=") +
-                            NumeroSQL(n.FieldByName(QStringLiteral("NAT_OP_ID")).AsInteger()))
-            .trimmed();
+    const int natOpId = n.FieldByName(QStringLiteral("NAT_OP_ID")).AsInteger();
+    auto lida = e.naturezasLidas.constFind(natOpId);
+    if (lida == e.naturezasLidas.constEnd())
+        lida = e.naturezasLidas.insert(
+            natOpId,
+            Bdfb->SelectUmValor(QStringLiteral("select nat_op_texto from notas_nat_oper where nat_op_id=") +
+                                NumeroSQL(natOpId))
+                .trimmed());
+    const QString& natureza = *lida;
     if (!natureza.isEmpty()) nota.codNat = QString::number(AdicionaColecao(e.colecoes.naturezas, natureza));
 
     nota.vtotal = Real(n, QStringLiteral("NOT_VTOTAL"));
@@ -509,6 +494,10 @@ void GeraC100(ExecucaoSpedContribuicoes& e, int notId, const Colunas& c) {
 } // namespace
 
 bool VerificaCfopNota(int not_id) {
+    return VerificaCfopNota(not_id, InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa));
+}
+
+bool VerificaCfopNota(int not_id, bool cumulativo) {
     QStringList cfops;
     TNQuery q(QStringLiteral("select distinct itn_cfop from itemns where not_id=") + NumeroSQL(not_id) +
               QStringLiteral(" order by 1"));
@@ -518,7 +507,6 @@ bool VerificaCfopNota(int not_id) {
         cfops << Bdfb->SelectUmValor(QStringLiteral("select fis_cfop from notas where not_id=") +
                                      NumeroSQL(not_id))
                      .trimmed();
-    const bool cumulativo = InterruptorEmpresa(InterruptorCumulativoSpedContribuicoes, CNPJEmpresa);
     for (const QString& cfop : cfops) {
         bool ok = false;
         const int numero = cfop.toInt(&ok);
@@ -551,7 +539,7 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     int feitas = 0;
     for (; !q.Eof(); q.Next()) {
         const int id = q.Fields(0).AsInteger();
-        if (VerificaCfopNota(id)) {
+        if (VerificaCfopNota(id, e.cumulativo)) {
             TdmoB::Nota_VS_Itens(id, e.avisos);
             TdmoB::preenche_receita_isenta(id);
             const QDateTime dh = q.Fields(1).AsDateTime();

@@ -5,6 +5,8 @@ struct ExecucaoSpedContribuicoes;
 
 // True when one of the note's CFOPs (its items', in ascending order, or the header's) puts it in the book.
 bool VerificaCfopNota(int not_id);
+// The same for a company whose cumulative regime (InterruptorCumulativoSpedContribuicoes) is known.
+bool VerificaCfopNota(int not_id, bool cumulativo);
 void GeraC100Contribuicoes(int not_id, ExecucaoSpedContribuicoes& e);
 // The same from the simulated PIS/COFINS columns (the group's notes of April and May 2018).
 void GeraC100ContribuicoesSimulado(int not_id, ExecucaoSpedContribuicoes& e);

@@ -12,25 +12,7 @@
 
 namespace {
 
-struct Filial {
-    QString cnpj, codEst, nome, uf, ie, codMun, im, suframa;
-};
-
-// Row 1 of SPED_0140 is the head office itself.
-QList<Filial> Filiais() {
-    QList<Filial> filiais;
-    TNQuery q(
-        QStringLiteral("select cnpj,cod_est,nome,uf,ie,cod_mun,im,suframa from sped_0140 where spe_id<>1 "
-                       "order by cnpj"));
-    for (; !q.Eof(); q.Next()) {
-        Filial f;
-        QString* campos[] = {&f.cnpj, &f.codEst, &f.nome, &f.uf, &f.ie, &f.codMun, &f.im, &f.suframa};
-        for (int i = 0; i < 8; ++i)
-            *campos[i] = q.Fields(i).AsString().trimmed();
-        filiais << f;
-    }
-    return filiais;
-}
+using Filial = FilialSpedContribuicoes;
 
 QStringList ArquivoFilial(const Filial& f, const ExecucaoSpedContribuicoes& e) {
     QStringList linhas;
@@ -40,30 +22,41 @@ QStringList ArquivoFilial(const Filial& f, const ExecucaoSpedContribuicoes& e) {
     return linhas;
 }
 
+// Row 1 of SPED_0140 is the head office itself. Read once per run, with each branch's file.
+const QList<Filial>& Filiais(ExecucaoSpedContribuicoes& e) {
+    if (e.filiais) return *e.filiais;
+    QList<Filial> filiais;
+    TNQuery q(
+        QStringLiteral("select cnpj,cod_est,nome,uf,ie,cod_mun,im,suframa from sped_0140 where spe_id<>1 "
+                       "order by cnpj"));
+    for (; !q.Eof(); q.Next()) {
+        Filial f;
+        QString* campos[] = {&f.cnpj, &f.codEst, &f.nome, &f.uf, &f.ie, &f.codMun, &f.im, &f.suframa};
+        for (int i = 0; i < 8; ++i)
+            *campos[i] = q.Fields(i).AsString().trimmed();
+        f.linhas = ArquivoFilial(f, e);
+        filiais << f;
+    }
+    return *(e.filiais = std::move(filiais));
+}
+
 bool EhRegistro(const QString& linha, const QString& registro) {
     return linha.left(6) == u'|' + registro + u'|';
 }
 
 // The branch's file for the imports that report a missing one.
-QStringList ArquivoFilialAvisado(const Filial& f, const ExecucaoSpedContribuicoes& e) {
-    const QStringList arquivo = ArquivoFilial(f, e);
-    if (arquivo.isEmpty())
+const QStringList& ArquivoFilialAvisado(const Filial& f) {
+    if (f.linhas.isEmpty())
         MostraMensagem(QStringLiteral("Arquivo da filial \"") + f.cnpj + QStringLiteral(" - ") + f.codEst +
                        QStringLiteral("\"\nnão encontrado em \"") + PastaArquivosFiliais + u'"');
-    return arquivo;
-}
-
-Moeda Numero(const QString& texto) {
-    Moeda valor;
-    Moeda::DeTexto(texto, valor);
-    return valor;
+    return f.linhas;
 }
 
 // The establishment line, then the lines of each group of registers in file order, a pass per group.
 void ImportaBloco(ExecucaoSpedContribuicoes& e, QStringList& destino, const QString& estabelecimento,
                   const QList<QStringList>& passadas) {
-    for (const Filial& f : Filiais()) {
-        const QStringList linhas = ArquivoFilial(f, e);
+    for (const Filial& f : Filiais(e)) {
+        const QStringList& linhas = f.linhas;
         if (linhas.isEmpty()) continue;
         destino << u'|' + estabelecimento + u'|' + f.cnpj + u'|' +
                        (estabelecimento == u"C010" ? QStringLiteral("2|") : QString());
@@ -78,13 +71,14 @@ void ImportaBloco(ExecucaoSpedContribuicoes& e, QStringList& destino, const QStr
 
 void ImportaFilial0111(ExecucaoSpedContribuicoes& e) {
     QStringList campos;
-    for (const Filial& f : Filiais()) {
-        for (const QString& linha : ArquivoFilial(f, e)) {
+    for (const Filial& f : Filiais(e)) {
+        for (const QString& linha : f.linhas) {
             if (!EhRegistro(linha, QStringLiteral("0111"))) continue;
             SeparaTexto(linha, u'|', campos);
-            e.receitaTotal += Numero(campos.value(6));
-            e.receitaNaoTributada += Numero(campos.value(3));
-            e.receitaExportacao += Numero(campos.value(4));
+            const QString registro = QStringLiteral("0111");
+            e.receitaTotal += ValorCampoSped(campos, 6, registro);
+            e.receitaNaoTributada += ValorCampoSped(campos, 3, registro);
+            e.receitaExportacao += ValorCampoSped(campos, 4, registro);
             break;
         }
     }
@@ -92,8 +86,8 @@ void ImportaFilial0111(ExecucaoSpedContribuicoes& e) {
 
 int ImportaFilial0140(ExecucaoSpedContribuicoes& e) {
     int linhas = 0;
-    for (const Filial& f : Filiais()) {
-        const QStringList arquivo = ArquivoFilialAvisado(f, e);
+    for (const Filial& f : Filiais(e)) {
+        const QStringList& arquivo = ArquivoFilialAvisado(f);
         if (arquivo.isEmpty()) continue;
         e.arquivo << LinhaSped(QStringLiteral("0140"),
                                {f.codEst, f.nome, f.cnpj, f.uf, f.ie, f.codMun, f.im, f.suframa});
@@ -112,8 +106,8 @@ int ImportaFilial0140(ExecucaoSpedContribuicoes& e) {
 
 int ImportaFilial0500(ExecucaoSpedContribuicoes& e) {
     int linhas = 0;
-    for (const Filial& f : Filiais()) {
-        const QStringList arquivo = ArquivoFilialAvisado(f, e);
+    for (const Filial& f : Filiais(e)) {
+        const QStringList& arquivo = ArquivoFilialAvisado(f);
         if (arquivo.isEmpty()) continue;
         for (qsizetype i = arquivo.size() - 1; i >= 0; --i) {
             if (!EhRegistro(arquivo[i], QStringLiteral("0500"))) continue;
@@ -150,23 +144,17 @@ void ImportaFilialBlocoP(ExecucaoSpedContribuicoes& e) {
 
 void ImportaFilialM400(ExecucaoSpedContribuicoes& e) {
     QStringList campos;
-    for (const Filial& f : Filiais()) {
+    for (const Filial& f : Filiais(e)) {
         QString cst;
-        for (const QString& linha : ArquivoFilial(f, e)) {
+        for (const QString& linha : f.linhas) {
             if (EhRegistro(linha, QStringLiteral("M400"))) {
                 cst = linha.mid(6, 2);
                 continue;
             }
             if (!EhRegistro(linha, QStringLiteral("M410"))) continue;
             SeparaTexto(linha, u'|', campos);
-            const QString chave = campos.value(2) + u' ' + cst;
-            const int i = e.isentasChaves.indexOf(chave);
-            if (i < 0) {
-                e.isentasChaves << chave;
-                e.isentasValores << campos.value(3);
-            } else {
-                e.isentasValores[i] = SpedValor4(Numero(e.isentasValores[i]) + Numero(campos.value(3)));
-            }
+            SomaReceitaIsenta(e, campos.value(2) + u' ' + cst,
+                              ValorCampoSped(campos, 3, QStringLiteral("M410")));
         }
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The head office's merge of its branches' EFD-Contribuições files ("Sped_Contrib_Filial_" + branch tax
 // id + "_" + year + "_" + month + ".txt" in c:\Sped_Contrib_Filiais\), one routine per block or total.
-// The branches are the rows of SPED_0140 other than row 1, in tax-id order; a missing or empty file is
-// told by the 0140 and 0500 routines and skipped by every routine.
+// The branches are the rows of SPED_0140 other than row 1, in tax-id order, read with their files by the
+// run's first merge (ExecucaoSpedContribuicoes::filiais); a missing or empty file is told by the 0140 and
+// 0500 routines and skipped by every routine.
 #include <QString>
 
 struct ExecucaoSpedContribuicoes;

@@ -6,7 +6,6 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "fiscaldocs/modnota.h"
 #include "notes/nota_vs_itens.h"
 #include "notes/partilha_icms.h"
 #include "taxbooks/efd_icms.h"
@@ -61,23 +60,6 @@ struct Cabecalho {
     Moeda c101Fcp, c101Destino, c101Remetente;
 };
 
-// The access key of an own electronic document; a key that can't be built is reported, not invented.
-QString ChaveEletronica(const TZorbQuery& q, int id, QStringList& avisos) {
-    DadosChaveNFe d;
-    d.uf = UFEmpresa;
-    d.cnpj = CNPJEmpresa;
-    d.notId = id;
-    LeDadosChaveNFe(q, d);
-    try {
-        int dv = 0;
-        return MontaChaveAcesso(d, dv, false);
-    } catch (const ErroConversao&) {
-        avisos << QStringLiteral("Nota ID: ") + QString::number(id) +
-                      QStringLiteral(" com chave de acesso que não pôde ser montada");
-        return {};
-    }
-}
-
 // The NOTAS columns of a note's lines (with its NOTAS_C101 row, alias c) and of its comparison.
 QString ColunasCabecalho() {
     return QStringLiteral(
@@ -114,7 +96,8 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
     c.codSit =
         q.FieldByName(QLatin1String("NOT_DH_C")).IsNull() ? QStringLiteral("00") : QStringLiteral("02");
     const bool precisaChave = c.codSit == u"00" || c.dh >= QDate(2012, 1, 1);
-    c.chave = c.temStatusXml ? (precisaChave ? ChaveEletronica(q, c.id, avisos) : QString()) : chaveGuardada;
+    c.chave =
+        c.temStatusXml ? (precisaChave ? ChaveEletronicaSped(q, c.id, avisos) : QString()) : chaveGuardada;
     c.serieGuardada = Inteiro(q, "NOT_SERIE");
     c.serie = c.chave.isEmpty() ? c.serieGuardada : c.chave.mid(22, 3);
     c.numero = Guardado(q, "NOT_NUM");
@@ -229,23 +212,6 @@ GrupoC190& Grupo(std::vector<GrupoC190>& grupos, const QString& cst, const QStri
     return grupos.back();
 }
 
-void AvisosItem(const Cabecalho& c, const QString& matId, const QString& cst, double reducao, double vIcms,
-                double aliqIcms, QStringList& avisos) {
-    const QString inicio = QStringLiteral("Nota ID: ") + QString::number(c.id) + QStringLiteral(", item \"") +
-                           matId + QStringLiteral("\" com CST ICMS= ") + cst;
-    const QString tributacao = cst.mid(1, 1);
-    const QString c2 = cst.mid(1, 2);
-    if (reducao == 0 && (tributacao == u"2" || tributacao == u"7"))
-        avisos << inicio + QStringLiteral(" e Redução da BC do ICMS = 0,00");
-    const bool semIcms = c2 == u"30" || c2 == u"40" || c2 == u"41" || c2 == u"50" || c2 == u"60";
-    if (semIcms && vIcms == 0 && aliqIcms > 0)
-        avisos << inicio + QStringLiteral(" e Aliquota de ICMS > 0,00");
-    else if (semIcms && vIcms > 0)
-        avisos << inicio + QStringLiteral(" e Valor do ICMS > 0,00");
-    if ((c2 == u"00" || c2 == u"10" || c2 == u"20" || c2 == u"70") && vIcms == 0)
-        avisos << inicio + QStringLiteral(" e Valor do ICMS = 0,00");
-}
-
 // The items of the note: C170 lines (not for an own electronic note), warnings and C190 groups.
 // False when the note has no item with a registered product.
 bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& codNat, QStringList& blocoC,
@@ -312,7 +278,7 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
         // A reduction of 100 % leaves nothing to divide by: it counts as no reduction.
         const double fator = 1 - i.rbcIcms / 100;
         const double reducao = fator == 0 ? 0 : bcIcms / fator - bcIcms;
-        AvisosItem(c, i.matId, cst, reducao, vIcms, i.icms, avisos);
+        AvisosIcmsItem(c.id, i.matId, cst, reducao, vIcms, i.icms, avisos);
 
         double operacao = valor + i.despesa + i.vipiDevol + frete + seguro;
         if (cfop.startsWith(u'3')) operacao += vIcms;

@@ -31,3 +31,14 @@ QString RegistroDaLinha(const QString& linha);
 int AdicionaColecao(QStringList& colecao, const QString& valor);
 // The position (from 1) of the value, 0 when the collection doesn't hold it.
 int PosicaoColecao(const QStringList& colecao, const QString& valor);
+
+// The ICMS warnings of one item of a note ("Nota ID: n, item "x" com CST ICMS= cst e ..."): no base
+// reduction under a reducing CST, a rate or value where the CST has no ICMS, no value where it has.
+// `reducao` is the base reduction as the caller works it out.
+void AvisosIcmsItem(int notId, const QString& matId, const QString& cst, double reducao, double vIcms,
+                    double aliqIcms, QStringList& avisos);
+
+class TZorbQuery;
+// The access key of the company's own electronic note `notId` from its NOTAS row `q` (which holds the
+// columns ColunasChaveNFe names); a key that can't be built is added to `avisos` and comes back empty.
+QString ChaveEletronicaSped(const TZorbQuery& q, int notId, QStringList& avisos);

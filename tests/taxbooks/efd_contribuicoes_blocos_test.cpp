@@ -1,6 +1,8 @@
 // Pieces of the EFD-Contribuições file on their own: the head office's merge of its branches' files, the
 // note test of block C and the stops and short lines of block A.
+#include "core/aborta.h"
 #include "core/arquivostexto.h"
+#include "core/numerosdatas.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "taxbooks/efd_contribuicoes.h"
@@ -8,12 +10,16 @@
 #include "taxbooks/efd_contribuicoes_filiais.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
 #include <QDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +217,140 @@ TEST_F(BlocosContribuicoes, NotaSimuladaLeAsColunasSimuladas) {
     EXPECT_EQ(normal.blocoC[1].section(u'|', 25, 30), QStringLiteral("01|1000|1,65|||16,5"));
     ExecutaTeste(QStringLiteral("delete from itemns where not_id=474811"));
     ExecutaTeste(QStringLiteral("delete from notas where not_id=474811"));
+}
+
+// A branch amount that is no number stops the merge instead of counting as 0.
+TEST_F(BlocosContribuicoes, FilialComValorQueNaoEhNumero) {
+    ExecutaTeste(QStringLiteral("delete from sped_0140"));
+    ExecutaTeste(
+        QStringLiteral("insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) values(2,"
+                       "'FILIAL 02','Filial Dois','12345678000276','BA','2',2927408,'','')"));
+    const QString pasta = plataforma::MapeiaCaminho(PastaArquivosFiliais);
+    QDir().mkpath(pasta);
+    const QString arquivo =
+        QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2046_07.txt"));
+    struct Caso {
+        QStringList linhas;
+        std::function<void(ExecucaoSpedContribuicoes&)> importa;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {{"|0111|800|1OO|100|0|1000,5|"}, ImportaFilial0111, "'1OO' não é um valor válido (registro 0111)."},
+        {{"|0111|800|100|100|0|"}, ImportaFilial0111, "'' não é um valor válido (registro 0111)."},
+        {{"|M400|06||||", "|M410|401|200|||", "|M410|402|2OO|||"},
+         ImportaFilialM400,
+         "'2OO' não é um valor válido (registro M410)."},
+    };
+    for (const Caso& c : casos) {
+        SalvaListaArquivo(arquivo, c.linhas);
+        ExecucaoSpedContribuicoes e = Execucao();
+        try {
+            c.importa(e);
+            ADD_FAILURE() << c.linhas.join(u' ').toStdString();
+        } catch (const ErroConversao& erro) {
+            EXPECT_EQ(QString::fromUtf8(erro.what()), c.mensagem);
+        }
+    }
+}
+
+// A transport document of July 2046 (model 08, entry on the 5th), its credit columns as given ("" none).
+void Conhecimento(int id, double vt, const QString& credito = {}) {
+    ExecutaTeste(
+        QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,ctc_vt,"
+                       "ctc_cif_fob,ctc_bc_icms,ctc_v_icms,ctc_outras) values(%1,4749101,'08','1',%2,"
+                       "'2046-07-05',%3,'1',%3,120,0)")
+            .arg(id)
+            .arg(id - 474900)
+            .arg(vt));
+    if (!credito.isEmpty())
+        ExecutaTeste(QStringLiteral("update ctc set ") + credito + QStringLiteral(" where ctc_id=") +
+                     QString::number(id));
+}
+
+QString ColunaCtc(int id, const QString& coluna) {
+    return ValorTeste(QStringLiteral("select ") + coluna + QStringLiteral(" from ctc where ctc_id=") +
+                      QString::number(id))
+        .toString()
+        .trimmed();
+}
+
+// No document of these tests left, their carrier there.
+void ApagaConhecimentos() {
+    ExecutaTeste(QStringLiteral("delete from ctc where ctc_id between 474900 and 474999"));
+    if (ValorTeste(QStringLiteral("select count(*) from cliente where p_id=4749101")).toInt() == 0)
+        InsereParticipante({4749101, QStringLiteral("Transportadora Contrib")});
+}
+
+const QString CreditoVenda =
+    QStringLiteral("ind_nat_frt='0',cst_pis='56',nat_bc_cred='07',vl_bc_pis=500,aliq_pis=1.65,vl_pis=8.25,"
+                   "aliq_cofins=7.6,vl_cofins=38");
+
+// Documents without PIS/COFINS get the company's defaults and keep them; only credit documents are written.
+TEST_F(BlocosContribuicoes, ConhecimentosComCreditoPadraoNoBlocoD) {
+    ApagaConhecimentos();
+    Conhecimento(474901, 1000);
+    Conhecimento(474902, 300,
+                 QStringLiteral("ind_nat_frt='4',cst_pis='98',nat_bc_cred='',vl_bc_pis=0,aliq_pis=0,"
+                                "vl_pis=0,aliq_cofins=0,vl_cofins=0"));
+    Conhecimento(474903, 500, CreditoVenda);
+    ExecucaoSpedContribuicoes e = Execucao();
+    BlocoDSpedContribuicoes(e);
+    EXPECT_EQ(
+        e.blocoD,
+        QStringList({"|D100|0|1|4749101|08|00|1||1||05072046|05072046|||1000||1|1000|1000|120|0||3.01.27|",
+                     "|D101|2|1000|56|01|1000|1,65|16,5|3.01.27|", "|D105|2|1000|56|01|1000|7,6|76|3.01.27|",
+                     "|D100|0|1|4749101|08|00|1||3||05072046|05072046|||500||1|500|500|120|0||3.01.27|",
+                     "|D101|0|500|56|07|500|1,65|8,25|3.01.27|", "|D105|0|500|56|07|500|7,6|38|3.01.27|"}));
+    EXPECT_EQ(e.colecoes.participantes, QStringList({QStringLiteral("4749101")}));
+    EXPECT_EQ(ColunaCtc(474901, QStringLiteral("vl_cofins")).toDouble(), 76);
+    EXPECT_EQ(ColunaCtc(474902, QStringLiteral("ind_nat_frt")), QStringLiteral("4"));
+
+    // A unit without freight credit: its new document gets no credit and stays out of the block.
+    const InterruptorTeste semCredito(InterruptorUnidadesSemCreditoFrete, CNPJEmpresa);
+    Conhecimento(474904, 200);
+    ExecucaoSpedContribuicoes unidade = Execucao();
+    BlocoDSpedContribuicoes(unidade);
+    EXPECT_EQ(unidade.blocoD.size(), 6);
+    EXPECT_EQ(ColunaCtc(474904, QStringLiteral("ind_nat_frt")), QStringLiteral("4"));
+    EXPECT_EQ(ColunaCtc(474904, QStringLiteral("cst_pis")), QStringLiteral("98"));
+    EXPECT_EQ(ColunaCtc(474904, QStringLiteral("vl_bc_pis+vl_pis+vl_cofins")).toDouble(), 0);
+    ApagaConhecimentos();
+}
+
+// The defaults of the month are written all together or not at all.
+TEST_F(BlocosContribuicoes, CreditoPadraoDosConhecimentosTudoOuNada) {
+    ApagaConhecimentos();
+    Conhecimento(474911, 1000);
+    Conhecimento(474912, 2000);
+    {
+        FalhaNaLinha falha(QStringLiteral("ctc"), 2, QStringLiteral("update"));
+        ExecucaoSpedContribuicoes e = Execucao();
+        Roteiro().EsperaMensagem();
+        EXPECT_THROW(BlocoDSpedContribuicoes(e), AbortaSilencioso);
+    }
+    EXPECT_EQ(ColunaCtc(474911, QStringLiteral("coalesce(ind_nat_frt,'-')")), QStringLiteral("-"));
+    EXPECT_EQ(ColunaCtc(474912, QStringLiteral("coalesce(ind_nat_frt,'-')")), QStringLiteral("-"));
+    ExecucaoSpedContribuicoes e = Execucao();
+    BlocoDSpedContribuicoes(e);
+    EXPECT_EQ(e.blocoD.size(), 6);
+    ApagaConhecimentos();
+}
+
+// Another workstation gave the document its credit after this run read it: that credit stays and is written.
+TEST_F(BlocosContribuicoes, CreditoDoConhecimentoDadoNaOutraEstacao) {
+    ApagaConhecimentos();
+    Conhecimento(474921, 500);
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        ExecutaTeste(QStringLiteral("update ctc set ") + CreditoVenda +
+                     QStringLiteral(" where ctc_id=474921"));
+    });
+    ExecucaoSpedContribuicoes e = Execucao();
+    BlocoDSpedContribuicoes(e);
+    EXPECT_EQ(ColunaCtc(474921, QStringLiteral("nat_bc_cred")), QStringLiteral("07"));
+    ASSERT_EQ(e.blocoD.size(), 3);
+    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D101|0|500|56|07|500|1,65|8,25|3.01.27|"));
+    ApagaConhecimentos();
 }
 
 } // namespace

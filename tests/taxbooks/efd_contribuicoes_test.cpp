@@ -1,8 +1,10 @@
+#include "core/arquivostexto.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
 #include "shell/mensal_spedc.h"
 #include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_contribuicoes_filiais.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
@@ -628,6 +630,22 @@ TEST_F(ReceitasContribuicoes, ItemSemDespesaContaSeuValor) {
     ReceitasSpedContribuicoes(e);
     EXPECT_EQ(e.vendasMes, Moeda(100));
     EXPECT_EQ(e.receitaNaoTributada, Moeda(100));
+}
+
+// A branch's revenue total that is no number: the run tells it and writes no file.
+TEST_F(ArquivoSpedContribuicoes, FilialComReceitaQueNaoEhNumeroNaoGeraArquivo) {
+    ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
+    ExecutaTeste(
+        QStringLiteral("insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) values(2,"
+                       "'FILIAL 02','Filial Dois','12345678000276','SP','2',3599901,'','')"));
+    const QString pasta = plataforma::MapeiaCaminho(PastaArquivosFiliais);
+    QDir().mkpath(pasta);
+    SalvaListaArquivo(QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2045_04.txt")),
+                      {QStringLiteral("|0111|800|100|1OO|0|1000|")});
+    Roteiro().EsperaMensagem(QStringLiteral("'1OO' não é um valor válido (registro 0111)."));
+    EXPECT_FALSE(Gera(4, 2045));
+    ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
+    QDir(pasta).removeRecursively();
 }
 
 // The automatic run that cannot make its folder writes nothing and sends nothing.
