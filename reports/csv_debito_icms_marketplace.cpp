@@ -8,7 +8,6 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "stock/custos.h"
 
@@ -147,6 +146,5 @@ void CsvDebitoIcmsMarketplace() {
     if (arquivo.isEmpty()) return;
     const QStringList linhas = MontaCsvDebitoIcmsMarketplace(inicio.date(), fim.date());
     // Written under a temporary name first; a file that could not be written is told, not announced.
-    if (!GravaArquivoInteiro(arquivo, linhas)) return;
-    MostraMensagem(QStringLiteral("Arquivo gerado com sucesso."));
+    GravaArquivoRelatorioAvisa(arquivo, linhas);
 }

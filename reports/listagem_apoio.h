@@ -1,7 +1,7 @@
 #pragma once
 // What the operations reports share beyond the frame: quantities in their shortest form, the
-// fixed-width fields, the progress box of the long ones, which the user may abandon, and the whole-file
-// writer (a temporary name renamed when complete, so an abandoned or failed run leaves no half file).
+// fixed-width fields and the progress box of the long ones, which the user may abandon (an abandoned
+// run writes no file).
 #include "core/moeda.h"
 
 #include <QString>
@@ -43,8 +43,3 @@ private:
 
 // Tests replace it to abandon a report at a given step (true abandons).
 extern std::function<bool(int feitos)> PedidoAbandonoRelatorio;
-
-// The lines in the Windows code page, each ended by CR LF, written to a temporary file beside `arquivo`
-// and renamed over it once complete. A failure is told to the user ("Não foi possível gravar o
-// arquivo …") and gives false; the old file, if any, stays untouched.
-bool GravaArquivoInteiro(const QString& arquivo, const QStringList& linhas);

@@ -202,5 +202,5 @@ void PlanMovimentacaoFiscalGrupos() {
     const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("xls"), QStringLiteral("Planilha|*.xls"),
                                                     QStringLiteral("MovimentacaoFiscalGrupos.xls"));
     if (arquivo.isEmpty()) return;
-    GravaArquivoInteiro(arquivo, linhas);
+    GravaArquivoRelatorio(arquivo, linhas);
 }

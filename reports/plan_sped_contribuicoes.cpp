@@ -10,13 +10,11 @@
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "platform/caminhos.h"
-#include "platform/codepage.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
 #include "shell/mensal_spedc.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -187,16 +185,6 @@ QStringList LinhasConferencia(QDate mes) {
         tabela, somas, InterruptorEmpresa(QStringLiteral("ConferenciaSemCompras"), CNPJEmpresa));
 }
 
-// Nobody is there to read a message: the file is written whole under a temporary name, then renamed, or
-// the run answers that it was not.
-bool GravaSemDialogo(const QString& arquivo, const QStringList& linhas) {
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    for (const QString& linha : linhas)
-        f.write(plataforma::ParaWin1252(linha) + "\r\n");
-    return f.commit();
-}
-
 } // namespace
 
 bool LinhaConfSpedContrib::Zerada() const {
@@ -294,7 +282,8 @@ QString PlanSpedContribuicoesAutomatica(int modo) {
                QStringLiteral(" não pôde ser criada");
     const QString arquivo = QDir(pasta).filePath(NomeArquivoConferenciaSpedContrib(CNPJEmpresa, mes));
     try {
-        if (!GravaSemDialogo(arquivo, LinhasConferencia(mes)))
+        // Nobody is there to read a message.
+        if (!GravaArquivoRelatorioSemAviso(arquivo, LinhasConferencia(mes)).isEmpty())
             return QStringLiteral("o arquivo não foi gravado");
     } catch (const AbortaSilencioso&) {
         return QStringLiteral("um valor do mês não pôde ser lido");
