@@ -8,6 +8,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "reports/aliquota_compra.h"
 #include "reports/quadro_relatorios.h"
 #include "stock/custos.h"
 
@@ -69,14 +70,9 @@ QString Categoria(int cfop, const QString& pm, const QString& origem) {
 
 Moeda AliquotaEntradaMarketplace(const QString& uf, const QString& ncm, const QString& descricao,
                                  const QDateTime& compra) {
-    static const QStringList doze{"AC", "AL", "AP", "AM", "CE", "DF", "ES", "GO", "MA", "MT",
-                                  "MS", "PA", "PB", "PE", "PI", "RN", "RO", "RR", "SE", "TO"};
-    if (doze.contains(uf)) return Moeda(12);
-    if (uf != QLatin1String("BA")) return Moeda(7);
-    const QDateTime corteMidia(DataInicioMidiaBA, QTime(0, 0));
-    if (NcmCargaReduzidaBA(SoNumeros(ncm), descricao, DataHoraServidor, corteMidia) == u'S')
-        return compra >= corteMidia ? Moeda(12) : Moeda(7);
-    return compra > QDateTime(QDate(2024, 2, 7), QTime(0, 0)) ? Moeda::DeBruto(205000) : Moeda(19);
+    const bool reduzida = NcmCargaReduzidaBA(SoNumeros(ncm), descricao, DataHoraServidor,
+                                             QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S';
+    return AliquotaCompraUF(uf, reduzida, compra);
 }
 
 QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
