@@ -66,12 +66,13 @@ void TfrmTP::SaldoConferncia1Click() {
                              "mat_ativo=\"S\"") +
               grupo + QStringLiteral(" order by ") + Ordem(porDescricao));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     Moeda totalQuantidade, totalValor;
     for (; !q.Eof(); q.Next()) {
         const QString codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString();
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
         const int tipo = q.FieldByName(QStringLiteral("MAT_TIPOP")).AsString().trimmed().toInt();
-        const TReservado* e = EntradaReservado(codigo, false);
+        const TReservado* e = reservado.Entrada(codigo, false);
         const Moeda normal = TdmoB::SaldoEstoque(pk, 1);
         const Moeda comprometido(e ? e->MAT_QUANT : 0);
         const bool venda = tipo == 1 || tipo == 3;
@@ -120,6 +121,7 @@ void TfrmTP::SaldoEstoqueTotal1Click() {
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO from materiais order by ") +
               Ordem(porDescricao));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
         const QString codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString();
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
@@ -128,7 +130,7 @@ void TfrmTP::SaldoEstoqueTotal1Click() {
         for (std::size_t i = 0; i < lugares.size(); ++i)
             lugares[i] = TdmoB::SaldoEstoque(pk, ests[i]);
         const Moeda normal = TdmoB::SaldoEstoque(pk, 1);
-        const TReservado* e = EntradaReservado(codigo, false);
+        const TReservado* e = reservado.Entrada(codigo, false);
         const int s = e ? e->MAT_QUANT_S : 0, r = e ? e->MAT_QUANT : 0, p = e ? e->MAT_QUANT_C : 0;
         const Moeda fisico = normal - Moeda(s);
         const Moeda total = fisico + Moeda(s) - Moeda(r) + Moeda(p);
@@ -163,9 +165,10 @@ void TfrmTP::ConsolidaodeReservaseCompras1Click() {
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO from materiais order by ") +
               Ordem(porDescricao));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
         const QString codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString();
-        const TReservado* e = EntradaReservado(codigo, false);
+        const TReservado* e = reservado.Entrada(codigo, false);
         const TReservado vazio;
         const TReservado& r = e ? *e : vazio;
         const Moeda dispon =
@@ -334,6 +337,7 @@ void TfrmTP::PCP1Click() {
     linhas << cliente + QStringLiteral(" TOTAL|      |") << lote + QStringLiteral("  NAO | TOTAL|")
            << situacao + QStringLiteral("CONFIR|CONFIR| SALDO|COMPRA|") << QString(90, u'-');
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     for (qsizetype p = 0; p < codigos.size(); ++p) {
         const QString descricao = descricoes[p].trimmed();
         QString linha =
@@ -348,7 +352,7 @@ void TfrmTP::PCP1Click() {
             linha += c ? Inteiro(*c, 6) + u'|' : QStringLiteral("      |");
             if (c) (lotes[j].situacao == QLatin1String("C") ? confirmado : naoConfirmado) += *c;
         }
-        const TReservado* e = EntradaReservado(codigos[p], true);
+        const TReservado* e = reservado.Entrada(codigos[p], true);
         const Moeda saldo =
             TdmoB::SaldoEstoque(TdmoB::mat_pk(codigos[p]), 1) - Moeda(e ? e->MAT_QUANT + e->MAT_QUANT_A : 0);
         linhas << linha + Inteiro(naoConfirmado, 6) + u'|' + Inteiro(confirmado, 6) + u'|' +

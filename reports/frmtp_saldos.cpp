@@ -50,6 +50,7 @@ void TfrmTP::SaldoEstoqueNormal1Click() {
     else if (PerguntaSN(QStringLiteral("Deseja abater do saldo tudo que está separado?"), FocoNao))
         abate = Separado;
     if (abate != Nada) TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     const bool ocultaZerados = PerguntaOcultaZerados();
     QString palavras;
     if (PerguntaSN(QStringLiteral("Deseja filtrar palavras na descrição dos materiais?:"), FocoNao)) {
@@ -80,7 +81,7 @@ void TfrmTP::SaldoEstoqueNormal1Click() {
         Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(codigo.trimmed()), 1);
         if (ocultaZerados && saldo == Moeda(0)) continue;
         if (abate != Nada)
-            if (const TReservado* e = EntradaReservado(codigo, true))
+            if (const TReservado* e = reservado.Entrada(codigo, true))
                 saldo -= Moeda(abate == Comprometido ? e->MAT_QUANT : e->MAT_QUANT_S);
         const Moeda custo = Campo(q, "MAT_PRCOM");
         QString linha = Texto(CampoTexto(q, "FM_NOME"), 20) + u' ' + Texto(codigo, 20) + u' ' +

@@ -54,9 +54,10 @@ void TfrmTP::ListagemMateriaisPendentes1Click() {
     TNQuery q(QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais order by ") +
               Ordem(porDescricao));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
-        const TReservado* e = EntradaReservado(codigo, false);
+        const TReservado* e = reservado.Entrada(codigo, false);
         const Moeda disponivel = TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) -
                                  Moeda(e ? e->MAT_QUANT + e->MAT_QUANT_A : 0);
         const int compras = e ? e->MAT_QUANT_C : 0;
@@ -123,10 +124,11 @@ void TfrmTP::SugestoCompras1Click() {
     TNQuery q(QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais order by ") +
               Ordem(porDescricao));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
-        const TReservado* e = EntradaReservado(codigo, false);
+        const TReservado* e = reservado.Entrada(codigo, false);
         const Moeda normal = TdmoB::SaldoEstoque(pk, 1) - Moeda(e ? e->MAT_QUANT : 0);
         const Moeda x = TdmoB::SaldoEstoque(pk, 5);
         const int pedidos = e ? e->MAT_QUANT_A : 0;
@@ -172,13 +174,14 @@ void TfrmTP::ListagemMatEstoqueX1Click() {
             "Codigo               Descricao                                      Normal      NaoConf    "
             "Assis.Tec.     Escrape   Emprestimo        Ativo        Est X        Est Y        Est Z"));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     TNQuery q(
         QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo=\"S\" order by ") +
         Ordem(porDescricao));
     static constexpr std::array<int, 9> lugares = {1, 2, 3, 4, 9, 999, 5, 6, 7};
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
-        const TReservado* e = EntradaReservado(codigo, true);
+        const TReservado* e = reservado.Entrada(codigo, true);
         if (e && e->MAT_QUANT > 0) continue;
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
         std::array<Moeda, 9> saldos{};

@@ -78,14 +78,21 @@ int PosicaoNaTabelaProdutos(const QString& mat_id, const QString& filtroTipos) {
     return Bdfb->SelectUmValor(base + QStringLiteral(" and m.mat_id<") + TextoSQL(mat_id)).toInt();
 }
 
-const TReservado* EntradaReservado(const QString& mat_id, bool aparado) {
-    const QString procurado = aparado ? mat_id.trimmed() : mat_id;
+IndiceReservado::IndiceReservado() {
     for (int i = 0; i < QtdReservado && i < static_cast<int>(Reservado.size()); ++i) {
         const QString& codigo = Reservado[static_cast<std::size_t>(i)].MAT_ID;
-        if ((aparado ? codigo.trimmed() : codigo) == procurado)
-            return &Reservado[static_cast<std::size_t>(i)];
+        // The first entry of a code counts.
+        if (!exato_.contains(codigo)) exato_.insert(codigo, i);
+        if (!aparado_.contains(codigo.trimmed())) aparado_.insert(codigo.trimmed(), i);
     }
-    return nullptr;
+}
+
+const TReservado* IndiceReservado::Entrada(const QString& mat_id, bool aparado) const {
+    const QHash<QString, int>& indice = aparado ? aparado_ : exato_;
+    const auto achado = indice.constFind(aparado ? mat_id.trimmed() : mat_id);
+    if (achado == indice.cend() || *achado >= QtdReservado || *achado >= static_cast<int>(Reservado.size()))
+        return nullptr;
+    return &Reservado[static_cast<std::size_t>(*achado)];
 }
 
 ModeloTabelaProdutos::ModeloTabelaProdutos(QObject* pai) : QAbstractTableModel(pai) {
@@ -113,11 +120,7 @@ ModeloTabelaProdutos::ModeloTabelaProdutos(QObject* pai) : QAbstractTableModel(p
 bool ModeloTabelaProdutos::Abre(const QString& sql) {
     beginResetModel();
     sql_ = sql;
-    reservado_.clear();
-    for (int i = 0; i < QtdReservado && i < static_cast<int>(Reservado.size()); ++i) {
-        const QString codigo = Reservado[static_cast<std::size_t>(i)].MAT_ID.trimmed();
-        if (!reservado_.contains(codigo)) reservado_.insert(codigo, i);
-    }
+    reservado_ = IndiceReservado();
     // Opening fetches only the first page; the view asks for more as it scrolls.
     const bool aberto = AbreConsultaLocaliza(fonte_, Bdfb->FDCon, sql);
     endResetModel();
@@ -149,10 +152,7 @@ QVariant ModeloTabelaProdutos::Valor(int linha, int coluna) const {
     const QSqlRecord r = fonte_.record(linha);
     auto campo = [&r](const char* nome) { return r.value(QLatin1String(nome)); };
     const TReservado* entrada = nullptr;
-    if (coluna >= Saldo && coluna <= Compras) {
-        const auto achado = reservado_.constFind(CodigoDaLinha(linha));
-        if (achado != reservado_.cend()) entrada = &Reservado[static_cast<std::size_t>(*achado)];
-    }
+    if (coluna >= Saldo && coluna <= Compras) entrada = reservado_.Entrada(CodigoDaLinha(linha));
     const TReservado vazio;
     const TReservado& e = entrada ? *entrada : vazio;
     auto seNaoZero = [](int n) { return n != 0 ? QVariant(n) : QVariant(); };

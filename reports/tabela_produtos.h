@@ -28,8 +28,19 @@ QStringList CodigosTabelaProdutos(bool porDescricao, const QString& filtroTipos)
 // The row of the grid (ordered by code) holding `mat_id`; -1 when the grid doesn't list it.
 int PosicaoNaTabelaProdutos(const QString& mat_id, const QString& filtroTipos);
 
-// The product's entry in Reservado, by trimmed codes (`aparado`) or exact ones; null without one.
-const TReservado* EntradaReservado(const QString& mat_id, bool aparado);
+// Reservado as it stands, indexed by code once, so a listing finds each product's entry without
+// scanning it. Build it after Reservado is rebuilt (TdmoB::CarregaReservado).
+class IndiceReservado {
+public:
+    IndiceReservado();
+    // The product's first entry, by trimmed codes (`aparado`) or exact ones; null without one, or when
+    // Reservado has since shrunk below it.
+    const TReservado* Entrada(const QString& mat_id, bool aparado = true) const;
+
+private:
+    QHash<QString, int> exato_;
+    QHash<QString, int> aparado_;
+};
 
 // The grid's model: the columns of the screen, in order, with the committed quantities of the last
 // rebuild of Reservado. Rows come from the database as the view asks for them.
@@ -80,7 +91,7 @@ public:
 private:
     QSqlQueryModel fonte_;
     QString sql_;
-    QHash<QString, int> reservado_; // trimmed code → its first entry in Reservado
+    IndiceReservado reservado_;
 };
 
 // The questions of the listings of the product table.
