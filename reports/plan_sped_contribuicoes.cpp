@@ -295,16 +295,14 @@ QString PlanSpedContribuicoesAutomatica(int modo) {
     return {};
 }
 
-void PlanSpedContribuicoes(int modo) {
-    if (modo == 1 || modo == 2) {
-        PlanSpedContribuicoesAutomatica(modo);
-        return;
-    }
+QString PlanSpedContribuicoes(int modo) {
+    if (modo == 1 || modo == 2) return PlanSpedContribuicoesAutomatica(modo);
     QDateTime mes = SomaMeses(-2, DataHoraServidor);
-    if (!PedeMesAno(QStringLiteral("\rDetermine o mês:"), mes)) return;
+    if (!PedeMesAno(QStringLiteral("\rDetermine o mês:"), mes)) return {};
     const QDate inicio = PrimeiroDiaMes(mes.date());
     const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("xls"), QStringLiteral("Planilha|*.xls"),
                                                     NomeArquivoConferenciaSpedContrib(CNPJEmpresa, inicio));
-    if (arquivo.isEmpty()) return;
+    if (arquivo.isEmpty()) return {};
     GravaArquivoRelatorioAvisa(arquivo, LinhasConferencia(inicio));
+    return {};
 }
