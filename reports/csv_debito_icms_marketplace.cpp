@@ -50,10 +50,6 @@ const char* const Titulos[] = {
     "Créd. ICMS Ent.",
 };
 
-Moeda Valor(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsMoeda(); // a null reads 0
-}
-
 // The note number is stored as a float: written as the whole number it is.
 QString NumeroNota(TNQuery& q) {
     return QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt());
@@ -94,7 +90,7 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
         const QString mat = CampoAparado(q, "MAT_ID");
-        const Moeda total = Valor(q, "NOT_VTOTAL");
+        const Moeda total = CampoMoeda(q, "NOT_VTOTAL");
         QStringList l{FormataData(dh.date()), FormataCPFCNPJ(CampoAparado(q, "CF_CPF_CNPJ")),
                       CampoAparado(q, "CF_IE"), CsvRelatorio::Texto(CampoAparado(q, "CF_NOME")),
                       CampoAparado(q, "NOT_UF")};
@@ -104,22 +100,22 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
               << FormataValorVirgula(total) << QStringLiteral("1") << FormataValorVirgula(total)
               << FormataValorVirgula(Moeda()) << FormataValorVirgula(Moeda()) << FormataValorVirgula(Moeda())
               << FormataValorVirgula(Moeda()) << FormataValorVirgula(total)
-              << FormataValorVirgula(Valor(q, "NOT_VIPI"));
+              << FormataValorVirgula(CampoMoeda(q, "NOT_VIPI"));
             csv.Registro(l);
             continue;
         }
         const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
-        const Moeda preco = Valor(q, "ITN_PRVEN");
-        const Moeda quant = Valor(q, "ITN_QUANT");
+        const Moeda preco = CampoMoeda(q, "ITN_PRVEN");
+        const Moeda quant = CampoMoeda(q, "ITN_QUANT");
         const QString ncm = CampoAparado(q, "MAT_NCM");
         const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
         l << QString::number(cfop) << CampoAparado(q, "CST_ID") << NumeroNota(q) << CampoAparado(q, "ITN_IDX")
           << mat << CsvRelatorio::Texto(descricao) << ncm << CampoAparado(q, "MAT_PM")
           << CampoAparado(q, "MAT_UNID").toUpper() << FormataValorVirgula(preco) << FormataMoedaCurta(quant)
-          << FormataValorVirgula(preco * quant) << FormataValorVirgula(Valor(q, "FSD"))
-          << FormataValorVirgula(Valor(q, "ITN_BC_ICMS")) << FormataValorVirgula(Valor(q, "ITN_ICMS"))
-          << FormataValorVirgula(Valor(q, "ITN_VICMS")) << FormataValorVirgula(total)
-          << FormataValorVirgula(Valor(q, "ITN_VIPI"))
+          << FormataValorVirgula(preco * quant) << FormataValorVirgula(CampoMoeda(q, "FSD"))
+          << FormataValorVirgula(CampoMoeda(q, "ITN_BC_ICMS"))
+          << FormataValorVirgula(CampoMoeda(q, "ITN_ICMS")) << FormataValorVirgula(CampoMoeda(q, "ITN_VICMS"))
+          << FormataValorVirgula(total) << FormataValorVirgula(CampoMoeda(q, "ITN_VIPI"))
           << Categoria(cfop, CampoAparado(q, "MAT_PM"), CampoAparado(q, "MAT_ORIGEM"));
         TdmoB::DadosUltimaCompra compra;
         TdmoB::busca_ultima_compra(mat, dh, compra);

@@ -9,6 +9,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/frmtp.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/tabela_produtos.h"
 #include "stock/compromissos.h"
@@ -23,18 +24,6 @@
 namespace {
 
 constexpr int DireitoListagemSaldos = 11;
-
-QString Texto(const QString& texto, int largura) {
-    return PreencheDireita(texto, largura, u' ').left(largura);
-}
-
-QString Inteiro(int n, int largura) {
-    return AlinhaDireita(QString::number(n), largura);
-}
-
-QString Ordem(bool porDescricao) {
-    return porDescricao ? QStringLiteral("mat_descricao") : QStringLiteral("mat_id");
-}
 
 } // namespace
 
@@ -64,7 +53,7 @@ void TfrmTP::SaldoConferncia1Click() {
                       QString::number(opcao) + QStringLiteral("   Custo Medio   Valor Total");
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_TIPOP,MAT_PRCOM from materiais where "
                              "mat_ativo=\"S\"") +
-              grupo + QStringLiteral(" order by ") + Ordem(porDescricao));
+              grupo + QStringLiteral(" order by ") + OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
     const IndiceReservado reservado;
     Moeda totalQuantidade, totalValor;
@@ -86,8 +75,8 @@ void TfrmTP::SaldoConferncia1Click() {
         f[6] = f[0] + f[1] + f[2] + f[3] + f[4] + f[5];
         if (ocultaZerados && std::all_of(f.begin(), f.begin() + 6, [](Moeda v) { return v == Moeda(0); }))
             continue;
-        QString linha = Texto(codigo, 12) + u' ' +
-                        Texto(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ';
+        QString linha = CampoEsquerda(codigo, 12) + u' ' +
+                        CampoEsquerda(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ';
         if (todos) {
             for (const Moeda& v : f)
                 linha += ColunaSimples(v, 8);
@@ -119,7 +108,7 @@ void TfrmTP::SaldoEstoqueTotal1Click() {
                   "Codigo               Descricao                   Físico Separa.  Reser.   Comp.   "
                   "Total | N.Conf. As.Tec. Escrape   Est.X   Est.Y   Est.Z     Emp");
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO from materiais order by ") +
-              Ordem(porDescricao));
+              OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
     const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
@@ -144,7 +133,7 @@ void TfrmTP::SaldoEstoqueTotal1Click() {
         for (const Moeda& v : lugares)
             colunas << ColunaSimples(v, 7);
         numeros += colunas.join(u' ');
-        AdicionaTextoColuna(Texto(codigo, 20) + u' ',
+        AdicionaTextoColuna(CampoEsquerda(codigo, 20) + u' ',
                             q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), numeros, 25, linhas);
     }
     MostraListagem(linhas);
@@ -163,7 +152,7 @@ void TfrmTP::ConsolidaodeReservaseCompras1Click() {
                   "Abert.   ") +
                   (compras ? QStringLiteral("Comp.   Total") : QStringLiteral("Total"));
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO from materiais order by ") +
-              Ordem(porDescricao));
+              OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
     const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
@@ -178,8 +167,8 @@ void TfrmTP::ConsolidaodeReservaseCompras1Click() {
         if (ocultaZerados && dispon == Moeda(0) && r.MAT_QUANT_S == 0 && r.MAT_QUANT - r.MAT_QUANT_S == 0 &&
             r.MAT_QUANT_A == 0 && comp == 0 && total == Moeda(0))
             continue;
-        QString linha = Texto(codigo, 20) + u' ' +
-                        Texto(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ' +
+        QString linha = CampoEsquerda(codigo, 20) + u' ' +
+                        CampoEsquerda(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ' +
                         ColunaSimples(dispon, 8) + AlinhaDireita(QString::number(r.MAT_QUANT_S), 8) +
                         AlinhaDireita(QString::number(r.MAT_QUANT - r.MAT_QUANT_S), 8) +
                         AlinhaDireita(QString::number(r.MAT_QUANT_A), 8);
@@ -329,7 +318,7 @@ void TfrmTP::PCP1Click() {
             situacao = QStringLiteral("SITUACAO            |");
     for (const Lote& l : lotes) {
         cliente += AlinhaDireita(l.cliente, 6) + u'|';
-        lote += Inteiro(l.id, 6) + u'|';
+        lote += CampoInteiro(l.id, 6) + u'|';
         situacao += l.situacao == QLatin1String("C")   ? QStringLiteral("  CON |")
                     : l.situacao == QLatin1String("A") ? QStringLiteral("  RES |")
                                                        : QStringLiteral("  PEN |");
@@ -349,14 +338,14 @@ void TfrmTP::PCP1Click() {
         int naoConfirmado = 0, confirmado = 0;
         for (std::size_t j = 0; j < lotes.size(); ++j) {
             const std::optional<int>& c = celulas[static_cast<std::size_t>(p)][j];
-            linha += c ? Inteiro(*c, 6) + u'|' : QStringLiteral("      |");
+            linha += c ? CampoInteiro(*c, 6) + u'|' : QStringLiteral("      |");
             if (c) (lotes[j].situacao == QLatin1String("C") ? confirmado : naoConfirmado) += *c;
         }
         const TReservado* e = reservado.Entrada(codigos[p], true);
         const Moeda saldo =
             TdmoB::SaldoEstoque(TdmoB::mat_pk(codigos[p]), 1) - Moeda(e ? e->MAT_QUANT + e->MAT_QUANT_A : 0);
-        linhas << linha + Inteiro(naoConfirmado, 6) + u'|' + Inteiro(confirmado, 6) + u'|' +
-                      ColunaSimples(saldo, 6) + u'|' + Inteiro(e ? e->MAT_QUANT_C : 0, 6) + u'|';
+        linhas << linha + CampoInteiro(naoConfirmado, 6) + u'|' + CampoInteiro(confirmado, 6) + u'|' +
+                      ColunaSimples(saldo, 6) + u'|' + CampoInteiro(e ? e->MAT_QUANT_C : 0, 6) + u'|';
     }
     MostraListagem(linhas);
 }

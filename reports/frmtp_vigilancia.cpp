@@ -10,6 +10,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/frmtp.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/tabela_produtos.h"
 #include "stock/custos.h"
@@ -21,18 +22,6 @@
 namespace {
 
 constexpr int DireitoListagemSaldos = 11;
-
-QString Texto(const QString& texto, int largura, QChar preenche = u' ') {
-    return PreencheDireita(texto, largura, preenche).left(largura);
-}
-
-QString Ordem(bool porDescricao) {
-    return porDescricao ? QStringLiteral("mat_descricao") : QStringLiteral("mat_id");
-}
-
-QString Inteiro(int n, int largura) {
-    return AlinhaDireita(QString::number(n), largura);
-}
 
 QStringList Cabecalho(const QString& titulo, const QString& colunas) {
     QStringList linhas;
@@ -52,7 +41,7 @@ void TfrmTP::ListagemMateriaisPendentes1Click() {
                   QStringLiteral("Codigo               Descricao                                    "
                                  "              Disponivel Compras   Total"));
     TNQuery q(QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais order by ") +
-              Ordem(porDescricao));
+              OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
     const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
@@ -62,8 +51,8 @@ void TfrmTP::ListagemMateriaisPendentes1Click() {
                                  Moeda(e ? e->MAT_QUANT + e->MAT_QUANT_A : 0);
         const int compras = e ? e->MAT_QUANT_C : 0;
         if (ocultaZerados && disponivel == Moeda(0) && compras == 0) continue;
-        linhas << Texto(codigo, 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO"), 60) + u' ' +
-                      ColunaSimples(disponivel, 8) + Inteiro(compras, 8) +
+        linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 60) +
+                      u' ' + ColunaSimples(disponivel, 8) + CampoInteiro(compras, 8) +
                       ColunaSimples(disponivel + Moeda(compras), 8);
     }
     MostraListagem(linhas);
@@ -82,12 +71,12 @@ void TfrmTP::ListagemdeMasemMovimentao1Click() {
         QStringLiteral("select m.mat_pk,m.mat_id,m.mat_descricao from materiais m where not exists(select 1 "
                        "from fluxo_novo f where f.mat_pk=m.mat_pk and f.flu_data>") +
         DataSQL(referencia.date()) + QStringLiteral(" and f.flu_tipo in(1,2,3,4,5,6,9,10)) order by m.") +
-        Ordem(porDescricao));
+        OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
         const Moeda saldo = TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1);
         if (saldo <= Moeda(0)) continue;
-        linhas << Texto(CampoTexto(q, "MAT_ID"), 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO"), 62) +
-                      u' ' + ColunaSimples(saldo, 7);
+        linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
+                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 62) + u' ' + ColunaSimples(saldo, 7);
     }
     MostraListagem(linhas);
 }
@@ -107,7 +96,8 @@ void TfrmTP::ListagemdeOrigensDivergentes1Click() {
         const int o = CampoTexto(q, "MAT_ORIGEM").trimmed().toInt();
         const int p = TdmoB::busca_ultima_origem(codigo.trimmed());
         if (p == o || (p != 1 && o != 1)) continue;
-        linhas << Texto(codigo, 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') +
+        linhas << CampoEsquerda(codigo, 20) + u' ' +
+                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') +
                       QStringLiteral("   ") + QString::number(o) + u'-' + rotulo(o) + QString(6, u' ') +
                       QString::number(p) + u'-' + rotulo(p);
     }
@@ -122,7 +112,7 @@ void TfrmTP::SugestoCompras1Click() {
                   QStringLiteral("Codigo               Descricao                         Disp. N Disp. X  "
                                  "Disp.3 Pedidos   Total"));
     TNQuery q(QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais order by ") +
-              Ordem(porDescricao));
+              OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
     const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
@@ -133,9 +123,10 @@ void TfrmTP::SugestoCompras1Click() {
         const Moeda x = TdmoB::SaldoEstoque(pk, 5);
         const int pedidos = e ? e->MAT_QUANT_A : 0;
         if (normal == Moeda(0) && x == Moeda(0) && pedidos == 0) continue;
-        linhas << Texto(codigo, 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO"), 32) + u' ' +
-                      ColunaSimples(normal, 8) + ColunaSimples(x, 8) + AlinhaDireita(QStringLiteral("0"), 8) +
-                      Inteiro(pedidos, 8) + ColunaSimples(normal + x - Moeda(pedidos), 8);
+        linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 32) +
+                      u' ' + ColunaSimples(normal, 8) + ColunaSimples(x, 8) +
+                      AlinhaDireita(QStringLiteral("0"), 8) + CampoInteiro(pedidos, 8) +
+                      ColunaSimples(normal + x - Moeda(pedidos), 8);
     }
     MostraListagem(linhas);
 }
@@ -150,10 +141,10 @@ void TfrmTP::ListagemMatInativo1Click() {
     TNQuery q(
         QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo is distinct from "
                        "\"S\" order by ") +
-        Ordem(porDescricao));
+        OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next())
-        linhas << Texto(CampoTexto(q, "MAT_ID"), 20) + u' ' +
-                      Texto(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + u' ' +
+        linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
+                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + u' ' +
                       ColunaSimples(TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()),
                                     12);
     MostraListagem(linhas);
@@ -177,7 +168,7 @@ void TfrmTP::ListagemMatEstoqueX1Click() {
     const IndiceReservado reservado;
     TNQuery q(
         QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo=\"S\" order by ") +
-        Ordem(porDescricao));
+        OrdemMateriais(porDescricao));
     static constexpr std::array<int, 9> lugares = {1, 2, 3, 4, 9, 999, 5, 6, 7};
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
@@ -197,8 +188,9 @@ void TfrmTP::ListagemMatEstoqueX1Click() {
         QStringList colunas;
         for (const Moeda& s : saldos)
             colunas << ColunaSimples(s, 12);
-        linhas << Texto(codigo, 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') +
-                      u' ' + colunas.join(u' ');
+        linhas << CampoEsquerda(codigo, 20) + u' ' +
+                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') + u' ' +
+                      colunas.join(u' ');
     }
     MostraListagem(linhas);
 }
@@ -225,13 +217,13 @@ void TfrmTP::Listagem1Click() {
                   QStringLiteral("Codigo               Descricao                                    "
                                  "                    Est 1  Est 2  Est 3  Est 4"));
     TNQuery q(QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo=\"S\" ") +
-              FiltroTiposProduto() + ncm + QStringLiteral(" order by ") + Ordem(porDescricao));
+              FiltroTiposProduto() + ncm + QStringLiteral(" order by ") + OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
         if (ocultaZerados &&
             TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()) <= Moeda(0))
             continue;
-        linhas << Texto(CampoTexto(q, "MAT_ID"), 20) + u' ' +
-                      Texto(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') +
+        linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
+                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') +
                       QStringLiteral(": ______ ______ ______ ______");
     }
     MostraListagem(linhas);
@@ -246,15 +238,15 @@ void TfrmTP::Fichas1Click() {
     QStringList linhas;
     TNQuery q(
         QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo=\"S\" order by ") +
-        Ordem(porDescricao));
+        OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
         if (ocultaZerados &&
             TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()) <= Moeda(0))
             continue;
-        const QString codigo = Texto(CampoTexto(q, "MAT_ID"), 20);
+        const QString codigo = CampoEsquerda(CampoTexto(q, "MAT_ID"), 20);
         for (int i = 0; i < 6; ++i)
             linhas << QString();
-        linhas << Texto(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + campos
+        linhas << CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + campos
                << QString(64, u' ') + codigo + QStringLiteral("   ") + codigo + QStringLiteral("   ") +
                       codigo;
     }

@@ -30,6 +30,10 @@ QString CampoDireita(const QString& texto, int largura, QChar pad) {
     return QString(largura - texto.size(), pad) + texto;
 }
 
+QString CampoInteiro(qint64 n, int largura) {
+    return AlinhaDireita(QString::number(n), largura);
+}
+
 AndamentoRelatorio::AndamentoRelatorio(const QString& texto, int maximo) {
     // Only a program with screens shows the box.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;

@@ -22,6 +22,8 @@ QString CampoEsquerda(const QString& texto, int largura, QChar pad = u' ');
 // Right-aligned field of a number: padded with `pad` on the left. A longer number is written whole, so
 // no digit is ever lost (the line grows instead).
 QString CampoDireita(const QString& texto, int largura, QChar pad = u' ');
+// A whole number right-aligned in `largura` with blanks, written whole when longer.
+QString CampoInteiro(qint64 n, int largura);
 
 // The progress box of a long listing, with its "Cancelar" button. A report that is abandoned builds
 // nothing and shows nothing.

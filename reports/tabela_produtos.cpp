@@ -34,10 +34,14 @@ QString FiltroTiposProduto(const std::vector<bool>& marcados) {
     return QStringLiteral(" and mat_tipop in( ") + codigos.join(u',') + QStringLiteral(") ");
 }
 
+QString OrdemMateriais(bool porDescricao) {
+    return porDescricao ? QStringLiteral("mat_descricao") : QStringLiteral("mat_id");
+}
+
 namespace {
 
 QString Ordem(bool porDescricao) {
-    return porDescricao ? QStringLiteral("m.mat_descricao") : QStringLiteral("m.mat_id");
+    return QStringLiteral("m.") + OrdemMateriais(porDescricao);
 }
 
 } // namespace

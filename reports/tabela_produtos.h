@@ -20,6 +20,9 @@ extern const QStringList ItensTiposProduto;
 // " and mat_tipop in( " + the checked codes joined by commas + ") ".
 QString FiltroTiposProduto(const std::vector<bool>& marcados);
 
+// The order of a product listing: "mat_descricao" or "mat_id".
+QString OrdemMateriais(bool porDescricao);
+
 // The grid's statement: every active product with its balances per place, ordered by its code or its
 // description (both indexed, so the first page comes without sorting the table).
 QString SelectTabelaProdutos(bool porDescricao, const QString& filtroTipos);
