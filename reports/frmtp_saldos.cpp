@@ -8,6 +8,7 @@
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "reports/frmtp.h"
 #include "reports/listagem_apoio.h"
@@ -128,10 +129,17 @@ void TfrmTP::SaldoUmEstoque(int est_id) {
         Moeda custo = CampoMoeda(q, "MAT_PRCOM");
         if (custo == Moeda(0)) {
             custo = TdmoB::busca_ultimo_custo(codigo.trimmed(), DataHoraServidor);
-            if (custo > Moeda(0))
-                Bdfb->ExecSQL(QStringLiteral("update materiais set mat_prcom=") +
-                              NumeroSQL(custo.ParaDouble()) + QStringLiteral(" where mat_id=") +
-                              TextoSQL(codigo.trimmed()));
+            if (custo > Moeda(0)) {
+                // Only a cost still missing is filled: one another workstation stored meanwhile stays,
+                // and is the one listed.
+                TransacaoBanco transacao;
+                const int gravados = transacao.Executa(
+                    QStringLiteral("update materiais set mat_prcom=") + NumeroSQL(custo.ParaDouble()) +
+                    QStringLiteral(" where mat_id=") + TextoSQL(codigo.trimmed()) +
+                    QStringLiteral(" and (mat_prcom is null or mat_prcom=0)"));
+                transacao.Confirma();
+                if (gravados == 0) custo = TdmoB::MAT_PRCOM(codigo.trimmed());
+            }
         }
         linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 62) +
                       u' ' + AlinhaDireita(FormataMoedaCurta(saldo), 7) + u' ' + ColunaValor(custo, 12) +
