@@ -40,6 +40,7 @@ void TfrmTP::Inventrio1Click() {
                   QStringLiteral("Saldo  Custo Medio   Valor Total");
     const bool doGrupo = EmpresaDoGrupoClientes();
     Moeda totalQuantidade, totalValor;
+    const SaldosLugares estoque;
     TNQuery q(
         QStringLiteral("select f.FM_NOME,m.MAT_PK,m.MAT_ID,m.MAT_DESCRICAO,m.MAT_PRCOM from materiais m left "
                        "join fmaterial f on f.fm_id=m.fm_id where 1=1") +
@@ -48,7 +49,7 @@ void TfrmTP::Inventrio1Click() {
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
         if (ExcluidoPeloGrupo(codigo, doGrupo)) continue;
-        const Moeda saldo = TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger());
+        const Moeda saldo = estoque.Total(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger());
         if (saldo == Moeda(0)) continue;
         const Moeda custo = q.FieldByName(QStringLiteral("MAT_PRCOM")).AsMoeda();
         AdicionaTextoColuna(CampoEsquerda(CampoTexto(q, "FM_NOME"), 15) + u' ' + CampoEsquerda(codigo, 20) +
@@ -154,11 +155,12 @@ void TfrmTP::InventrioporTempodeEstoque1Click() {
     std::vector<Produto> produtos;
     Moeda totalQuantidade, totalValor;
     const QDate hoje = DataHoraServidor.date();
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_PRCOM from materiais where 1=1") +
               FiltroTiposProduto() + QStringLiteral(" order by ") + OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
-        const Moeda saldo = TdmoB::SaldoEstoque(pk);
+        const Moeda saldo = estoque.Total(pk);
         if (saldo == Moeda(0)) continue;
         const Moeda custo = q.FieldByName(QStringLiteral("MAT_PRCOM")).AsMoeda();
         totalQuantidade += ArredondaParaCima(saldo);

@@ -51,6 +51,7 @@ void TfrmTP::SaldoConferncia1Click() {
     else
         linhas << QStringLiteral("Codigo       Descricao                           Est ") +
                       QString::number(opcao) + QStringLiteral("   Custo Medio   Valor Total");
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_TIPOP,MAT_PRCOM from materiais where "
                              "mat_ativo=\"S\"") +
               grupo + QStringLiteral(" order by ") + OrdemMateriais(porDescricao));
@@ -62,16 +63,16 @@ void TfrmTP::SaldoConferncia1Click() {
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
         const int tipo = q.FieldByName(QStringLiteral("MAT_TIPOP")).AsString().trimmed().toInt();
         const TReservado* e = reservado.Entrada(codigo, false);
-        const Moeda normal = TdmoB::SaldoEstoque(pk, 1);
+        const Moeda normal = estoque.Saldo(pk, 1);
         const Moeda comprometido(e ? e->MAT_QUANT : 0);
         const bool venda = tipo == 1 || tipo == 3;
         std::array<Moeda, 7> f{};
         f[0] = venda ? Moeda(0) : normal - comprometido;
         f[1] = comprometido;
         f[2] = venda ? normal - comprometido : Moeda(0);
-        f[3] = ArredondaParaCima(TdmoB::SaldoEstoque(pk, 2));
-        f[4] = ArredondaParaCima(TdmoB::SaldoEstoque(pk, 3));
-        f[5] = ArredondaParaCima(TdmoB::SaldoEstoque(pk, 4));
+        f[3] = ArredondaParaCima(estoque.Saldo(pk, 2));
+        f[4] = ArredondaParaCima(estoque.Saldo(pk, 3));
+        f[5] = ArredondaParaCima(estoque.Saldo(pk, 4));
         f[6] = f[0] + f[1] + f[2] + f[3] + f[4] + f[5];
         if (ocultaZerados && std::all_of(f.begin(), f.begin() + 6, [](Moeda v) { return v == Moeda(0); }))
             continue;
@@ -107,6 +108,7 @@ void TfrmTP::SaldoEstoqueTotal1Click() {
            << QStringLiteral(
                   "Codigo               Descricao                   Físico Separa.  Reser.   Comp.   "
                   "Total | N.Conf. As.Tec. Escrape   Est.X   Est.Y   Est.Z     Emp");
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO from materiais order by ") +
               OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
@@ -117,8 +119,8 @@ void TfrmTP::SaldoEstoqueTotal1Click() {
         std::array<Moeda, 7> lugares{};
         const int ests[] = {2, 3, 4, 5, 6, 7, 9};
         for (std::size_t i = 0; i < lugares.size(); ++i)
-            lugares[i] = TdmoB::SaldoEstoque(pk, ests[i]);
-        const Moeda normal = TdmoB::SaldoEstoque(pk, 1);
+            lugares[i] = estoque.Saldo(pk, ests[i]);
+        const Moeda normal = estoque.Saldo(pk, 1);
         const TReservado* e = reservado.Entrada(codigo, false);
         const int s = e ? e->MAT_QUANT_S : 0, r = e ? e->MAT_QUANT : 0, p = e ? e->MAT_QUANT_C : 0;
         const Moeda fisico = normal - Moeda(s);
@@ -151,6 +153,7 @@ void TfrmTP::ConsolidaodeReservaseCompras1Click() {
                   "Codigo               Descricao                         Dispon. Separa.  Reser.  "
                   "Abert.   ") +
                   (compras ? QStringLiteral("Comp.   Total") : QStringLiteral("Total"));
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO from materiais order by ") +
               OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
@@ -161,7 +164,7 @@ void TfrmTP::ConsolidaodeReservaseCompras1Click() {
         const TReservado vazio;
         const TReservado& r = e ? *e : vazio;
         const Moeda dispon =
-            TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) - Moeda(r.MAT_QUANT);
+            estoque.Saldo(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) - Moeda(r.MAT_QUANT);
         const int comp = compras ? r.MAT_QUANT_C : 0;
         const Moeda total = dispon + Moeda(comp) - Moeda(r.MAT_QUANT_A);
         if (ocultaZerados && dispon == Moeda(0) && r.MAT_QUANT_S == 0 && r.MAT_QUANT - r.MAT_QUANT_S == 0 &&

@@ -40,6 +40,7 @@ void TfrmTP::ListagemMateriaisPendentes1Click() {
         Cabecalho(QStringLiteral("Listagem de Produtos: Pendências "),
                   QStringLiteral("Codigo               Descricao                                    "
                                  "              Disponivel Compras   Total"));
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais order by ") +
               OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
@@ -47,7 +48,7 @@ void TfrmTP::ListagemMateriaisPendentes1Click() {
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
         const TReservado* e = reservado.Entrada(codigo, false);
-        const Moeda disponivel = TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) -
+        const Moeda disponivel = estoque.Saldo(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) -
                                  Moeda(e ? e->MAT_QUANT + e->MAT_QUANT_A : 0);
         const int compras = e ? e->MAT_QUANT_C : 0;
         if (ocultaZerados && disponivel == Moeda(0) && compras == 0) continue;
@@ -67,13 +68,14 @@ void TfrmTP::ListagemdeMasemMovimentao1Click() {
         Cabecalho(QStringLiteral("Listagem de Materiais sem Movimentação"),
                   QStringLiteral("Codigo               Descricao                                    "
                                  "                    Saldo"));
+    const SaldosLugares estoque;
     TNQuery q(
         QStringLiteral("select m.mat_pk,m.mat_id,m.mat_descricao from materiais m where not exists(select 1 "
                        "from fluxo_novo f where f.mat_pk=m.mat_pk and f.flu_data>") +
         DataSQL(referencia.date()) + QStringLiteral(" and f.flu_tipo in(1,2,3,4,5,6,9,10)) order by m.") +
         OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
-        const Moeda saldo = TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1);
+        const Moeda saldo = estoque.Saldo(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1);
         if (saldo <= Moeda(0)) continue;
         linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
                       CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 62) + u' ' + ColunaSimples(saldo, 7);
@@ -111,6 +113,7 @@ void TfrmTP::SugestoCompras1Click() {
         Cabecalho(QStringLiteral("Listagem de Produtos: Saldo Estoque Normal + ") + TdmoB::NomeEstoque(5),
                   QStringLiteral("Codigo               Descricao                         Disp. N Disp. X  "
                                  "Disp.3 Pedidos   Total"));
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais order by ") +
               OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
@@ -119,8 +122,8 @@ void TfrmTP::SugestoCompras1Click() {
         const QString codigo = CampoTexto(q, "MAT_ID");
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
         const TReservado* e = reservado.Entrada(codigo, false);
-        const Moeda normal = TdmoB::SaldoEstoque(pk, 1) - Moeda(e ? e->MAT_QUANT : 0);
-        const Moeda x = TdmoB::SaldoEstoque(pk, 5);
+        const Moeda normal = estoque.Saldo(pk, 1) - Moeda(e ? e->MAT_QUANT : 0);
+        const Moeda x = estoque.Saldo(pk, 5);
         const int pedidos = e ? e->MAT_QUANT_A : 0;
         if (normal == Moeda(0) && x == Moeda(0) && pedidos == 0) continue;
         linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 32) +
@@ -138,6 +141,7 @@ void TfrmTP::ListagemMatInativo1Click() {
         Cabecalho(QStringLiteral("Relatório de Materiais Inativo"),
                   QStringLiteral("Codigo               Descricao                                    "
                                  "                   Saldo Total"));
+    const SaldosLugares estoque;
     TNQuery q(
         QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo is distinct from "
                        "\"S\" order by ") +
@@ -145,8 +149,7 @@ void TfrmTP::ListagemMatInativo1Click() {
     for (; !q.Eof(); q.Next())
         linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
                       CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + u' ' +
-                      ColunaSimples(TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()),
-                                    12);
+                      ColunaSimples(estoque.Total(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()), 12);
     MostraListagem(linhas);
 }
 
@@ -166,6 +169,7 @@ void TfrmTP::ListagemMatEstoqueX1Click() {
             "Assis.Tec.     Escrape   Emprestimo        Ativo        Est X        Est Y        Est Z"));
     TdmoB::CarregaReservado();
     const IndiceReservado reservado;
+    const SaldosLugares estoque;
     TNQuery q(
         QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo=\"S\" order by ") +
         OrdemMateriais(porDescricao));
@@ -178,7 +182,7 @@ void TfrmTP::ListagemMatEstoqueX1Click() {
         std::array<Moeda, 9> saldos{};
         bool todosZero = true, qualifica = false;
         for (std::size_t i = 0; i < lugares.size(); ++i) {
-            saldos[i] = TdmoB::SaldoEstoque(pk, lugares[i]);
+            saldos[i] = estoque.Saldo(pk, lugares[i]);
             if (saldos[i] == Moeda(0)) continue;
             todosZero = false;
             // The caption and the title promise "<= X": a small stock in any place qualifies.
@@ -216,11 +220,11 @@ void TfrmTP::Listagem1Click() {
         Cabecalho(QStringLiteral("Relatório para Inventário"),
                   QStringLiteral("Codigo               Descricao                                    "
                                  "                    Est 1  Est 2  Est 3  Est 4"));
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo=\"S\" ") +
               FiltroTiposProduto() + ncm + QStringLiteral(" order by ") + OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
-        if (ocultaZerados &&
-            TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()) <= Moeda(0))
+        if (ocultaZerados && estoque.Total(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()) <= Moeda(0))
             continue;
         linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
                       CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') +
@@ -236,12 +240,12 @@ void TfrmTP::Fichas1Click() {
     const QString campos =
         QStringLiteral(": ____________________   ____________________   ____________________");
     QStringList linhas;
+    const SaldosLugares estoque;
     TNQuery q(
         QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo=\"S\" order by ") +
         OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
-        if (ocultaZerados &&
-            TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()) <= Moeda(0))
+        if (ocultaZerados && estoque.Total(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()) <= Moeda(0))
             continue;
         const QString codigo = CampoEsquerda(CampoTexto(q, "MAT_ID"), 20);
         for (int i = 0; i < 6; ++i)

@@ -99,6 +99,33 @@ const TReservado* IndiceReservado::Entrada(const QString& mat_id, bool aparado) 
     return &Reservado[static_cast<std::size_t>(*achado)];
 }
 
+namespace {
+
+qint64 ChaveLugar(int mat_pk, int est_id) {
+    return (static_cast<qint64>(mat_pk) << 32) | static_cast<quint32>(est_id);
+}
+
+} // namespace
+
+SaldosLugares::SaldosLugares() {
+    TNQuery q(QStringLiteral("select mat_pk,est_id,ms_saldo from materiais_saldo"));
+    for (; !q.Eof(); q.Next()) {
+        const int pk = q.Fields(0).AsInteger();
+        const int est = q.Fields(1).AsInteger();
+        const Moeda saldo = q.Fields(2).AsMoeda();
+        porLugar_[ChaveLugar(pk, est)] += saldo;
+        if (est != 999) total_[pk] += saldo;
+    }
+}
+
+Moeda SaldosLugares::Saldo(int mat_pk, int est_id) const {
+    return porLugar_.value(ChaveLugar(mat_pk, est_id));
+}
+
+Moeda SaldosLugares::Total(int mat_pk) const {
+    return total_.value(mat_pk);
+}
+
 ModeloTabelaProdutos::ModeloTabelaProdutos(QObject* pai) : QAbstractTableModel(pai) {
     Titulos = {QStringLiteral("Código"),
                QStringLiteral("Descrição do Produto"),

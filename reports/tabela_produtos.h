@@ -45,6 +45,21 @@ private:
     QHash<QString, int> aparado_;
 };
 
+// Every product's balance per place, read in one statement when a listing starts, so that the
+// listing doesn't ask the database once per product and place.
+class SaldosLugares {
+public:
+    SaldosLugares();
+    // The balance of one place (TdmoB::SaldoEstoque(pk, est_id)); 0 without a row.
+    Moeda Saldo(int mat_pk, int est_id) const;
+    // Every place but 999 (TdmoB::SaldoEstoque(pk)).
+    Moeda Total(int mat_pk) const;
+
+private:
+    QHash<qint64, Moeda> porLugar_;
+    QHash<int, Moeda> total_;
+};
+
 // The grid's model: the columns of the screen, in order, with the committed quantities of the last
 // rebuild of Reservado. Rows come from the database as the view asks for them.
 class ModeloTabelaProdutos : public QAbstractTableModel {
