@@ -8,7 +8,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
-#include "reports/listagem_apoio.h"
+#include "reports/aliquota_compra.h"
 #include "reports/quadro_relatorios.h"
 #include "stock/custos.h"
 
@@ -50,10 +50,6 @@ const char* const Titulos[] = {
     "Créd. ICMS Ent.",
 };
 
-Moeda Valor(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsMoeda(); // a null reads 0
-}
-
 // The note number is stored as a float: written as the whole number it is.
 QString NumeroNota(TNQuery& q) {
     return QString::number(q.FieldByName(QStringLiteral("NOT_NUM")).AsLargeInt());
@@ -70,14 +66,9 @@ QString Categoria(int cfop, const QString& pm, const QString& origem) {
 
 Moeda AliquotaEntradaMarketplace(const QString& uf, const QString& ncm, const QString& descricao,
                                  const QDateTime& compra) {
-    static const QStringList doze{"AC", "AL", "AP", "AM", "CE", "DF", "ES", "GO", "MA", "MT",
-                                  "MS", "PA", "PB", "PE", "PI", "RN", "RO", "RR", "SE", "TO"};
-    if (doze.contains(uf)) return Moeda(12);
-    if (uf != QLatin1String("BA")) return Moeda(7);
-    const QDateTime corteMidia(DataInicioMidiaBA, QTime(0, 0));
-    if (NcmCargaReduzidaBA(SoNumeros(ncm), descricao, DataHoraServidor, corteMidia) == u'S')
-        return compra >= corteMidia ? Moeda(12) : Moeda(7);
-    return compra > QDateTime(QDate(2024, 2, 7), QTime(0, 0)) ? Moeda::DeBruto(205000) : Moeda(19);
+    const bool reduzida = NcmCargaReduzidaBA(SoNumeros(ncm), descricao, DataHoraServidor,
+                                             QDateTime(DataInicioMidiaBA, QTime(0, 0))) == u'S';
+    return AliquotaCompraUF(uf, reduzida, compra);
 }
 
 QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
@@ -99,7 +90,7 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
         const QString mat = CampoAparado(q, "MAT_ID");
-        const Moeda total = Valor(q, "NOT_VTOTAL");
+        const Moeda total = CampoMoeda(q, "NOT_VTOTAL");
         QStringList l{FormataData(dh.date()), FormataCPFCNPJ(CampoAparado(q, "CF_CPF_CNPJ")),
                       CampoAparado(q, "CF_IE"), CsvRelatorio::Texto(CampoAparado(q, "CF_NOME")),
                       CampoAparado(q, "NOT_UF")};
@@ -109,22 +100,22 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
               << FormataValorVirgula(total) << QStringLiteral("1") << FormataValorVirgula(total)
               << FormataValorVirgula(Moeda()) << FormataValorVirgula(Moeda()) << FormataValorVirgula(Moeda())
               << FormataValorVirgula(Moeda()) << FormataValorVirgula(total)
-              << FormataValorVirgula(Valor(q, "NOT_VIPI"));
+              << FormataValorVirgula(CampoMoeda(q, "NOT_VIPI"));
             csv.Registro(l);
             continue;
         }
         const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
-        const Moeda preco = Valor(q, "ITN_PRVEN");
-        const Moeda quant = Valor(q, "ITN_QUANT");
+        const Moeda preco = CampoMoeda(q, "ITN_PRVEN");
+        const Moeda quant = CampoMoeda(q, "ITN_QUANT");
         const QString ncm = CampoAparado(q, "MAT_NCM");
         const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
         l << QString::number(cfop) << CampoAparado(q, "CST_ID") << NumeroNota(q) << CampoAparado(q, "ITN_IDX")
           << mat << CsvRelatorio::Texto(descricao) << ncm << CampoAparado(q, "MAT_PM")
           << CampoAparado(q, "MAT_UNID").toUpper() << FormataValorVirgula(preco) << FormataMoedaCurta(quant)
-          << FormataValorVirgula(preco * quant) << FormataValorVirgula(Valor(q, "FSD"))
-          << FormataValorVirgula(Valor(q, "ITN_BC_ICMS")) << FormataValorVirgula(Valor(q, "ITN_ICMS"))
-          << FormataValorVirgula(Valor(q, "ITN_VICMS")) << FormataValorVirgula(total)
-          << FormataValorVirgula(Valor(q, "ITN_VIPI"))
+          << FormataValorVirgula(preco * quant) << FormataValorVirgula(CampoMoeda(q, "FSD"))
+          << FormataValorVirgula(CampoMoeda(q, "ITN_BC_ICMS"))
+          << FormataValorVirgula(CampoMoeda(q, "ITN_ICMS")) << FormataValorVirgula(CampoMoeda(q, "ITN_VICMS"))
+          << FormataValorVirgula(total) << FormataValorVirgula(CampoMoeda(q, "ITN_VIPI"))
           << Categoria(cfop, CampoAparado(q, "MAT_PM"), CampoAparado(q, "MAT_ORIGEM"));
         TdmoB::DadosUltimaCompra compra;
         TdmoB::busca_ultima_compra(mat, dh, compra);
@@ -147,6 +138,5 @@ void CsvDebitoIcmsMarketplace() {
     if (arquivo.isEmpty()) return;
     const QStringList linhas = MontaCsvDebitoIcmsMarketplace(inicio.date(), fim.date());
     // Written under a temporary name first; a file that could not be written is told, not announced.
-    if (!GravaArquivoInteiro(arquivo, linhas)) return;
-    MostraMensagem(QStringLiteral("Arquivo gerado com sucesso."));
+    GravaArquivoRelatorioAvisa(arquivo, linhas);
 }

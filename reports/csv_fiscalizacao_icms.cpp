@@ -30,13 +30,6 @@ bool NcmAcessorio(const QString& ncm) {
     return ncms.contains(ncm);
 }
 
-QString Campo(const TNQuery& q, const char* nome) {
-    return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
-}
-Moeda Valor(const TNQuery& q, const char* nome) {
-    return q.FieldByName(QLatin1String(nome)).AsMoeda();
-}
-
 // A credit as written, and the same value as it adds to its category's total.
 struct Credito {
     QString texto;
@@ -86,26 +79,27 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
                        "order by a.not_dh,a.not_id,b.itn_idx"));
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-        QStringList l{FormataData(dh.date()), FormataCPFCNPJ(Campo(q, "CF_CPF_CNPJ")), Campo(q, "CF_IE"),
-                      CsvRelatorio::Texto(Campo(q, "CF_NOME")), Campo(q, "NOT_UF")};
-        const QString mat = Campo(q, "MAT_ID");
-        const Moeda vtotal = Valor(q, "NOT_VTOTAL");
+        QStringList l{FormataData(dh.date()), FormataCPFCNPJ(CampoAparado(q, "CF_CPF_CNPJ")),
+                      CampoAparado(q, "CF_IE"), CsvRelatorio::Texto(CampoAparado(q, "CF_NOME")),
+                      CampoAparado(q, "NOT_UF")};
+        const QString mat = CampoAparado(q, "MAT_ID");
+        const Moeda vtotal = CampoMoeda(q, "NOT_VTOTAL");
         if (mat.isEmpty()) {
             const QString total = FormataValorVirgula(vtotal);
             const QString zero = FormataValorVirgula(Moeda());
-            l << Campo(q, "FIS_CFOP") << QString() << Campo(q, "NOT_NUM") << QString() << QString()
-              << QStringLiteral("SEM ITEM") << QStringLiteral("SEM ITEM") << QString() << QString() << total
-              << QStringLiteral("1") << total << zero << zero << zero << zero << total
-              << FormataValorVirgula(Valor(q, "NOT_VIPI"));
+            l << CampoAparado(q, "FIS_CFOP") << QString() << CampoAparado(q, "NOT_NUM") << QString()
+              << QString() << QStringLiteral("SEM ITEM") << QStringLiteral("SEM ITEM") << QString()
+              << QString() << total << QStringLiteral("1") << total << zero << zero << zero << zero << total
+              << FormataValorVirgula(CampoMoeda(q, "NOT_VIPI"));
             linhas << l.join(u';');
             continue;
         }
-        const QString ncm = Campo(q, "MAT_NCM");
-        const QString descricao = Campo(q, "MAT_DESCRICAO");
-        const Moeda quant = Valor(q, "ITN_QUANT");
-        const Moeda prven = Valor(q, "ITN_PRVEN");
-        const Moeda vicms = Valor(q, "ITN_VICMS");
-        const Moeda aliq = Valor(q, "ITN_ICMS");
+        const QString ncm = CampoAparado(q, "MAT_NCM");
+        const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
+        const Moeda quant = CampoMoeda(q, "ITN_QUANT");
+        const Moeda prven = CampoMoeda(q, "ITN_PRVEN");
+        const Moeda vicms = CampoMoeda(q, "ITN_VICMS");
+        const Moeda aliq = CampoMoeda(q, "ITN_ICMS");
         QString cpus;
         if (NcmAcessorio(ncm))
             cpus = Bdfb->SelectUmValor(
@@ -117,10 +111,10 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
         QString categoria;
         Credito cem, carga35, pres35, carga10, pres10;
         QString primeiraImportacao;
-        const QString origem = Campo(q, "MAT_ORIGEM");
+        const QString origem = CampoAparado(q, "MAT_ORIGEM");
         if (q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger() < 5000) {
             categoria = QStringLiteral("Entrada");
-        } else if (Campo(q, "MAT_PM") == QLatin1String("S")) {
+        } else if (CampoAparado(q, "MAT_PM") == QLatin1String("S")) {
             categoria = QStringLiteral("Industrializados");
             cem = Formata(vicms);
             t.industrializados += cem.valor;
@@ -149,7 +143,7 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
             }
         } else if (vicms == Moeda()) {
             categoria = QStringLiteral("Icms Zero");
-        } else if (Campo(q, "NOT_TIPO") == QLatin1String("DC")) {
+        } else if (CampoAparado(q, "NOT_TIPO") == QLatin1String("DC")) {
             categoria = QStringLiteral("Devolução de Compra");
             cem = Formata(vicms);
             t.devolucao += cem.valor;
@@ -157,12 +151,13 @@ QStringList MontaCsvFiscalizacaoIcms(QDate inicio, QDate fim) {
             categoria = QStringLiteral("Outros");
         }
 
-        l << Campo(q, "ITN_CFOP") << Campo(q, "CST_ID") << Campo(q, "NOT_NUM") << Campo(q, "ITN_IDX") << mat
-          << CsvRelatorio::Texto(descricao) << ncm << Campo(q, "MAT_PM") << Campo(q, "MAT_UNID").toUpper()
-          << FormataValorVirgula(prven) << Campo(q, "ITN_QUANT") << FormataValorVirgula(prven * quant)
-          << FormataValorVirgula(Valor(q, "FSD")) << FormataValorVirgula(Valor(q, "ITN_BC_ICMS"))
+        l << CampoAparado(q, "ITN_CFOP") << CampoAparado(q, "CST_ID") << CampoAparado(q, "NOT_NUM")
+          << CampoAparado(q, "ITN_IDX") << mat << CsvRelatorio::Texto(descricao) << ncm
+          << CampoAparado(q, "MAT_PM") << CampoAparado(q, "MAT_UNID").toUpper() << FormataValorVirgula(prven)
+          << CampoAparado(q, "ITN_QUANT") << FormataValorVirgula(prven * quant)
+          << FormataValorVirgula(CampoMoeda(q, "FSD")) << FormataValorVirgula(CampoMoeda(q, "ITN_BC_ICMS"))
           << FormataValorVirgula(aliq) << FormataValorVirgula(vicms) << FormataValorVirgula(vtotal)
-          << FormataValorVirgula(Valor(q, "ITN_VIPI")) << categoria << cpus << cem.texto << carga35.texto
+          << FormataValorVirgula(CampoMoeda(q, "ITN_VIPI")) << categoria << cpus << cem.texto << carga35.texto
           << pres35.texto << carga10.texto << pres10.texto << primeiraImportacao;
 
         if (categoria == QLatin1String("Outros")) {

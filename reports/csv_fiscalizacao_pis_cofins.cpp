@@ -18,12 +18,6 @@ const QString Cabecalho = QStringLiteral(
     "Merc. Isenta C25;Qt Merc. Tributado C25;Valor Isento C25;Valor tributado C25;Qt Merc. Isenta Correto;Qt "
     "Merc. Tributado Correto;Valor Isento Correto;Valor tributado Correto;CST PIS/COF;Ipi Do Item total");
 
-QString Campo(const TNQuery& q, const char* nome) {
-    return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
-}
-Moeda Valor(const TNQuery& q, const char* nome) {
-    return q.FieldByName(QLatin1String(nome)).AsMoeda();
-}
 QString Fvv(Moeda v) {
     return FormataValorVirgula(v);
 }
@@ -49,27 +43,29 @@ void Notas(QStringList& linhas, QDate inicio, QDate fim, const QString& contribu
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
         const bool dentro = TCfopClass::CFOP_Inside_Pis_Cofins_Data(
             q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger(), dh);
-        const Moeda vtotal = Valor(q, "NOT_VTOTAL");
-        QStringList l{FormataData(dh.date()), contribuinte, FormataCPFCNPJ(Campo(q, "CF_CPF_CNPJ")),
-                      Campo(q, "CF_IE"), CsvRelatorio::Texto(Campo(q, "CF_NOME"))};
-        if (Campo(q, "MAT_ID").isEmpty()) {
+        const Moeda vtotal = CampoMoeda(q, "NOT_VTOTAL");
+        QStringList l{FormataData(dh.date()), contribuinte, FormataCPFCNPJ(CampoAparado(q, "CF_CPF_CNPJ")),
+                      CampoAparado(q, "CF_IE"), CsvRelatorio::Texto(CampoAparado(q, "CF_NOME"))};
+        if (CampoAparado(q, "MAT_ID").isEmpty()) {
             const QString flag = dentro ? QStringLiteral("1") : QStringLiteral("0");
             const QString tributado = Fvv(dentro ? vtotal : Moeda());
-            l << Campo(q, "FIS_CFOP") << QStringLiteral("NT") << Campo(q, "NOT_NUM") << QString()
-              << QStringLiteral("SEM ITEM") << QStringLiteral("SEM ITEM") << QString() << QString()
-              << Fvv(vtotal) << QStringLiteral("1") << Fvv(vtotal) << Fvv(vtotal)
-              << Campo(q, "CLI_DISTRIBUIDOR") << QStringLiteral("0") << flag << QStringLiteral("0")
+            l << CampoAparado(q, "FIS_CFOP") << QStringLiteral("NT") << CampoAparado(q, "NOT_NUM")
+              << QString() << QStringLiteral("SEM ITEM") << QStringLiteral("SEM ITEM") << QString()
+              << QString() << Fvv(vtotal) << QStringLiteral("1") << Fvv(vtotal) << Fvv(vtotal)
+              << CampoAparado(q, "CLI_DISTRIBUIDOR") << QStringLiteral("0") << flag << QStringLiteral("0")
               << tributado << QStringLiteral("0") << flag << QStringLiteral("0") << tributado
-              << QStringLiteral("01") << Fvv(Valor(q, "NOT_VIPI"));
+              << QStringLiteral("01") << Fvv(CampoMoeda(q, "NOT_VIPI"));
             linhas << l.join(u';');
             continue;
         }
-        const Moeda prven = Valor(q, "ITN_PRVEN");
-        const Moeda quant = Valor(q, "ITN_QUANT");
-        l << Campo(q, "ITN_CFOP") << QStringLiteral("NT") << Campo(q, "NOT_NUM") << Campo(q, "ITN_IDX")
-          << Campo(q, "MAT_ID") << CsvRelatorio::Texto(Campo(q, "MAT_DESCRICAO")) << Campo(q, "MAT_NCM")
-          << Campo(q, "MAT_UNID").toUpper() << Campo(q, "ITN_PRVEN") << Campo(q, "ITN_QUANT")
-          << Fvv(prven * quant) << Fvv(vtotal) << Campo(q, "CLI_DISTRIBUIDOR");
+        const Moeda prven = CampoMoeda(q, "ITN_PRVEN");
+        const Moeda quant = CampoMoeda(q, "ITN_QUANT");
+        l << CampoAparado(q, "ITN_CFOP") << QStringLiteral("NT") << CampoAparado(q, "NOT_NUM")
+          << CampoAparado(q, "ITN_IDX") << CampoAparado(q, "MAT_ID")
+          << CsvRelatorio::Texto(CampoAparado(q, "MAT_DESCRICAO")) << CampoAparado(q, "MAT_NCM")
+          << CampoAparado(q, "MAT_UNID").toUpper() << CampoAparado(q, "ITN_PRVEN")
+          << CampoAparado(q, "ITN_QUANT") << Fvv(prven * quant) << Fvv(vtotal)
+          << CampoAparado(q, "CLI_DISTRIBUIDOR");
         // Outside the scope on the note's date nothing is exempt and nothing counts as taxed either.
         const Moeda inteira =
             dentro ? Moeda(q.FieldByName(QStringLiteral("ITN_QUANT")).AsInteger()) : Moeda();
@@ -78,7 +74,7 @@ void Notas(QStringList& linhas, QDate inicio, QDate fim, const QString& contribu
         const Moeda q1 = dentro ? Moeda(q.FieldByName(QStringLiteral("ITN_IPC_QUANT")).AsInteger()) : Moeda();
         Divisao(l, prven, inteira, q2);
         Divisao(l, prven, inteira, q1);
-        l << q.FieldByName(QStringLiteral("PIS_CST")).AsString() << Fvv(Valor(q, "ITN_VIPI"));
+        l << q.FieldByName(QStringLiteral("PIS_CST")).AsString() << Fvv(CampoMoeda(q, "ITN_VIPI"));
         linhas << l.join(u';');
     }
 }
@@ -93,28 +89,28 @@ void Cupons(QStringList& linhas, QDate inicio, QDate fim, const QString& contrib
         PeriodoSQL(QStringLiteral("a.cf_dh"), inicio, fim) +
         QStringLiteral(" and a.cf_cancelado is null order by a.cf_dh,a.cf_id,b.icf_item"));
     for (; !q.Eof(); q.Next()) {
-        const Moeda valor = Valor(q, "ICF_VALOR");
-        const Moeda quant = Valor(q, "ICF_QUANT");
+        const Moeda valor = CampoMoeda(q, "ICF_VALOR");
+        const Moeda quant = CampoMoeda(q, "ICF_QUANT");
         QStringList l{FormataData(q.FieldByName(QStringLiteral("CF_DH")).AsDate()),
                       contribuinte,
-                      FormataCPFCNPJ(Campo(q, "P_CNPJ_CPF")),
-                      Campo(q, "P_IE"),
-                      CsvRelatorio::Texto(Campo(q, "P_NOME")),
+                      FormataCPFCNPJ(CampoAparado(q, "P_CNPJ_CPF")),
+                      CampoAparado(q, "P_IE"),
+                      CsvRelatorio::Texto(CampoAparado(q, "P_NOME")),
                       QStringLiteral("5102"),
                       QStringLiteral("CF"),
-                      Campo(q, "CF_COO"),
-                      Campo(q, "ICF_ITEM"),
-                      Campo(q, "MAT_ID"),
-                      CsvRelatorio::Texto(Campo(q, "MAT_DESCRICAO")),
-                      Campo(q, "MAT_NCM"),
-                      Campo(q, "MAT_UNID").toUpper(),
-                      Campo(q, "ICF_VALOR"),
-                      Campo(q, "ICF_QUANT"),
+                      CampoAparado(q, "CF_COO"),
+                      CampoAparado(q, "ICF_ITEM"),
+                      CampoAparado(q, "MAT_ID"),
+                      CsvRelatorio::Texto(CampoAparado(q, "MAT_DESCRICAO")),
+                      CampoAparado(q, "MAT_NCM"),
+                      CampoAparado(q, "MAT_UNID").toUpper(),
+                      CampoAparado(q, "ICF_VALOR"),
+                      CampoAparado(q, "ICF_QUANT"),
                       Fvv(valor * quant),
-                      Fvv(Valor(q, "CF_VALOR")),
-                      Campo(q, "CLI_DISTRIBUIDOR")};
-        Divisao(l, valor, quant, Valor(q, "ICF_IPC_QUANT2"));
-        Divisao(l, valor, quant, Valor(q, "ICF_IPC_QUANT"));
+                      Fvv(CampoMoeda(q, "CF_VALOR")),
+                      CampoAparado(q, "CLI_DISTRIBUIDOR")};
+        Divisao(l, valor, quant, CampoMoeda(q, "ICF_IPC_QUANT2"));
+        Divisao(l, valor, quant, CampoMoeda(q, "ICF_IPC_QUANT"));
         l << q.FieldByName(QStringLiteral("ICF_CST_PIS_COF")).AsString() << QStringLiteral("0");
         linhas << l.join(u';');
     }

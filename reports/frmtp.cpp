@@ -309,14 +309,18 @@ void TfrmTP::cmdConsClick() {
     const QString filtro = frmTopo1->chb->isChecked() ? QStringLiteral("b.MAT_ATIVO=\"S\"") : QString();
     if (LocalizaMaterial(codigo, filtro, QString(), false, CodigoDaLinha(LinhaAtual()), 0) == u'A') return;
     if (!radOCodigo->isChecked()) radOCodigo->setChecked(true); // reloads the grid
+    SelecionaCodigo(codigo.trimmed(), true);
+}
+
+void TfrmTP::SelecionaCodigo(const QString& codigo, bool porPosicao) {
     // The row is counted in the database, so only the rows up to it are read.
-    const int posicao = PosicaoNaTabelaProdutos(codigo.trimmed(), FiltroTiposProduto());
-    if (posicao >= 0 && LinhaExiste(*modelo_, posicao) && CodigoDaLinha(posicao) == codigo.trimmed()) {
+    const int posicao = porPosicao ? PosicaoNaTabelaProdutos(codigo, FiltroTiposProduto()) : -2;
+    if (posicao >= 0 && LinhaExiste(*modelo_, posicao) && CodigoDaLinha(posicao) == codigo) {
         Seleciona(posicao);
         return;
     }
-    for (int linha = 0; posicao >= 0 && LinhaExiste(*modelo_, linha); ++linha)
-        if (CodigoDaLinha(linha) == codigo.trimmed()) {
+    for (int linha = 0; posicao != -1 && LinhaExiste(*modelo_, linha); ++linha)
+        if (CodigoDaLinha(linha) == codigo) {
             Seleciona(linha);
             return;
         }
@@ -330,17 +334,7 @@ void TfrmTP::cmdRCClick() {
     AbrePreco(codigo, CodigosTabelaProdutos(PorDescricao(), FiltroTiposProduto()));
     // Same statement, same committed quantities: the new prices show on the same product.
     CarregaGrade(false);
-    const int posicao = PorDescricao() ? -2 : PosicaoNaTabelaProdutos(codigo, FiltroTiposProduto());
-    if (posicao >= 0 && LinhaExiste(*modelo_, posicao) && CodigoDaLinha(posicao) == codigo) {
-        Seleciona(posicao);
-        return;
-    }
-    for (int linha = 0; posicao != -1 && LinhaExiste(*modelo_, linha); ++linha)
-        if (CodigoDaLinha(linha) == codigo) {
-            Seleciona(linha);
-            return;
-        }
-    grd->setCurrentIndex({});
+    SelecionaCodigo(codigo, !PorDescricao());
 }
 
 void TfrmTP::AbrePreco(const QString& codigo, const QStringList& codigos) {

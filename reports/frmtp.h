@@ -77,6 +77,9 @@ public:
     int LinhaAtual() const;
     void Seleciona(int linha);
     QString CodigoDaLinha(int linha) const;
+    // Stands the grid on the row of `codigo` (trimmed): found by its position in the database when the
+    // grid is ordered by code (`porPosicao`), else by going through the rows; no row when not listed.
+    void SelecionaCodigo(const QString& codigo, bool porPosicao);
     ModeloTabelaProdutos* Modelo() const { return modelo_.get(); }
     // A menu item by its component name.
     QAction* ItemMenu(const QString& nome) const;

@@ -10,6 +10,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/frmtp.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/tabela_produtos.h"
 #include "stock/dmob_estoque.h"
@@ -22,14 +23,6 @@
 namespace {
 
 constexpr int DireitoListagensCustos = 12;
-
-QString Texto(const QString& texto, int largura) {
-    return PreencheDireita(texto, largura, u' ').left(largura);
-}
-
-QString Ordem(bool porDescricao) {
-    return porDescricao ? QStringLiteral("mat_descricao") : QStringLiteral("mat_id");
-}
 
 } // namespace
 
@@ -47,17 +40,20 @@ void TfrmTP::Inventrio1Click() {
                   QStringLiteral("Saldo  Custo Medio   Valor Total");
     const bool doGrupo = EmpresaDoGrupoClientes();
     Moeda totalQuantidade, totalValor;
+    const SaldosLugares estoque;
     TNQuery q(
         QStringLiteral("select f.FM_NOME,m.MAT_PK,m.MAT_ID,m.MAT_DESCRICAO,m.MAT_PRCOM from materiais m left "
                        "join fmaterial f on f.fm_id=m.fm_id where 1=1") +
-        grupo + FiltroTiposProduto() + QStringLiteral(" order by f.fm_nome,m.") + Ordem(porDescricao));
+        grupo + FiltroTiposProduto() + QStringLiteral(" order by f.fm_nome,m.") +
+        OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
         if (ExcluidoPeloGrupo(codigo, doGrupo)) continue;
-        const Moeda saldo = TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger());
+        const Moeda saldo = estoque.Total(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger());
         if (saldo == Moeda(0)) continue;
         const Moeda custo = q.FieldByName(QStringLiteral("MAT_PRCOM")).AsMoeda();
-        AdicionaTextoColuna(Texto(CampoTexto(q, "FM_NOME"), 15) + u' ' + Texto(codigo, 20) + u' ',
+        AdicionaTextoColuna(CampoEsquerda(CampoTexto(q, "FM_NOME"), 15) + u' ' + CampoEsquerda(codigo, 20) +
+                                u' ',
                             CampoTexto(q, "MAT_DESCRICAO"),
                             u' ' + ColunaSimples(saldo, 8) + u' ' + ColunaValor(custo, 12) + u' ' +
                                 ColunaValor(saldo * custo, 13),
@@ -86,7 +82,7 @@ void TfrmTP::InventrioPeloFluxodeEstoque1Click() {
     QHash<int, std::size_t> porChave;
     {
         TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_PRCOM from materiais order by ") +
-                  Ordem(porDescricao));
+                  OrdemMateriais(porDescricao));
         for (; !q.Eof(); q.Next()) {
             porChave.insert(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), produtos.size());
             produtos.push_back({CampoTexto(q, "MAT_ID").trimmed(), CampoTexto(q, "MAT_DESCRICAO"), false,
@@ -121,7 +117,7 @@ void TfrmTP::InventrioPeloFluxodeEstoque1Click() {
     for (const Produto& p : produtos) {
         if (!p.achado || p.saldo == Moeda(0)) continue;
         const Moeda valor = Arredonda(p.saldo * p.custo);
-        AdicionaTextoColuna(Texto(p.codigo, 20) + u' ', p.descricao,
+        AdicionaTextoColuna(CampoEsquerda(p.codigo, 20) + u' ', p.descricao,
                             u' ' + ColunaSimples(p.saldo, 6) + u' ' + ColunaValor(p.custo, 12) + u' ' +
                                 ColunaValor(valor, 13),
                             50, linhas);
@@ -129,7 +125,7 @@ void TfrmTP::InventrioPeloFluxodeEstoque1Click() {
         totalValor += valor;
     }
     linhas << QStringLiteral("<hr>")
-           << Texto(QStringLiteral("Estoque Total"), 72) + ColunaSimples(totalQuantidade, 6) +
+           << CampoEsquerda(QStringLiteral("Estoque Total"), 72) + ColunaSimples(totalQuantidade, 6) +
                   QString(14, u' ') + ColunaValor(totalValor, 13);
     MostraListagem(linhas);
 }
@@ -159,11 +155,12 @@ void TfrmTP::InventrioporTempodeEstoque1Click() {
     std::vector<Produto> produtos;
     Moeda totalQuantidade, totalValor;
     const QDate hoje = DataHoraServidor.date();
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_PRCOM from materiais where 1=1") +
-              FiltroTiposProduto() + QStringLiteral(" order by ") + Ordem(porDescricao));
+              FiltroTiposProduto() + QStringLiteral(" order by ") + OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
-        const Moeda saldo = TdmoB::SaldoEstoque(pk);
+        const Moeda saldo = estoque.Total(pk);
         if (saldo == Moeda(0)) continue;
         const Moeda custo = q.FieldByName(QStringLiteral("MAT_PRCOM")).AsMoeda();
         totalQuantidade += ArredondaParaCima(saldo);
@@ -184,7 +181,7 @@ void TfrmTP::InventrioporTempodeEstoque1Click() {
         Moeda quantidade, valor;
         for (const Produto& p : produtos) {
             if (p.classe != c) continue;
-            AdicionaTextoColuna(Texto(p.codigo, 20) + u' ', p.descricao,
+            AdicionaTextoColuna(CampoEsquerda(p.codigo, 20) + u' ', p.descricao,
                                 u' ' + ColunaSimples(p.saldo, 8) + u' ' + ColunaValor(p.custo, 12) + u' ' +
                                     ColunaValor(p.saldo * p.custo, 13) + QStringLiteral("   ") + p.movimento +
                                     QStringLiteral("   ") + classes[c],

@@ -14,6 +14,7 @@
 #include "core/varglobal.h"
 #include "reports/frmtp.h"
 #include "reports/inventario_ano.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/tabela_produtos.h"
 #include "shell/instalacao.h"
@@ -27,12 +28,6 @@ namespace {
 
 constexpr int DireitoRelatorioSaidas = 44;
 
-QString Texto(const QString& texto, int largura) {
-    return PreencheDireita(texto, largura, u' ').left(largura);
-}
-QString Inteiro(int n, int largura) {
-    return AlinhaDireita(QString::number(n), largura);
-}
 int Teto(Moeda valor) {
     return static_cast<int>(ArredondaParaCima(valor).Bruto() / Moeda::Escala);
 }
@@ -214,24 +209,24 @@ void TfrmTP::xxxxx1Click() {
         linhas << QString() << titulos[s] << cabecalho;
         for (const InventarioAno& p : produtos) {
             if (secao(p) != s) continue;
-            QString linha = Texto(p.familia, 20) + u' ' + Texto(p.codigo, 20) + u' ' +
-                            Texto(p.descricao, 48) + u' ' + Inteiro(p.saldoInicial, 6) + u' ' +
-                            ColunaValor(p.custoInicial, 14) + u' ' + Inteiro(p.entNF, 6) + u' ' +
-                            Inteiro(p.entLP, 6) + u' ' + Inteiro(p.saiLP, 6) + u' ' + Inteiro(p.saiNF, 7) +
-                            u' ' + Inteiro(p.saiECF, 7) + u' ' + Inteiro(p.ti, 7) + u' ' +
-                            Inteiro(p.final, 8) + u' ' + AlinhaDireita(FormataValor4Virgula(p.custo), 13) +
-                            ColunaValor(p.custoTI, 15) + u' ' + Inteiro(p.baixa, 7) + u' ' +
-                            ColunaValor(p.custoBaixa, 15) + u' ';
+            QString linha = CampoEsquerda(p.familia, 20) + u' ' + CampoEsquerda(p.codigo, 20) + u' ' +
+                            CampoEsquerda(p.descricao, 48) + u' ' + CampoInteiro(p.saldoInicial, 6) + u' ' +
+                            ColunaValor(p.custoInicial, 14) + u' ' + CampoInteiro(p.entNF, 6) + u' ' +
+                            CampoInteiro(p.entLP, 6) + u' ' + CampoInteiro(p.saiLP, 6) + u' ' +
+                            CampoInteiro(p.saiNF, 7) + u' ' + CampoInteiro(p.saiECF, 7) + u' ' +
+                            CampoInteiro(p.ti, 7) + u' ' + CampoInteiro(p.final, 8) + u' ' +
+                            AlinhaDireita(FormataValor4Virgula(p.custo), 13) + ColunaValor(p.custoTI, 15) +
+                            u' ' + CampoInteiro(p.baixa, 7) + u' ' + ColunaValor(p.custoBaixa, 15) + u' ';
             if (ehHoje)
                 linha += QString(8, u' ') + ColunaSimples(p.proprio, 12) + u' ' +
                          ColunaSimples(Moeda(p.final) - p.proprio, 9);
-            linha += QString(8, u' ') + Inteiro(p.saldoAno, 6) + u' ' + ColunaValor(p.custoAno, 14) + u' ' +
-                     QString(14, u' ');
+            linha += QString(8, u' ') + CampoInteiro(p.saldoAno, 6) + u' ' + ColunaValor(p.custoAno, 14) +
+                     u' ' + QString(14, u' ');
             linhas << linha;
         }
     }
     linhas << QString()
-           << Texto(QStringLiteral("Total"), 138) + ColunaSimples(totalQuantidade, 13) + u' ' +
+           << CampoEsquerda(QStringLiteral("Total"), 138) + ColunaSimples(totalQuantidade, 13) + u' ' +
                   ColunaValor(totalValor, 13) + QStringLiteral("  ") + ColunaValor(totalTI, 13) +
                   QString(11, u' ') + ColunaValor(totalBaixa, 13) + QString(17, u' ') +
                   ColunaSimples(totalDiferenca, 13);
@@ -253,11 +248,12 @@ void TfrmTP::xxxxx1Click() {
                         "      Saldo  Custo Medio   Valor Total");
         for (const InventarioAno& p : produtos)
             if (p.final > 0)
-                registro << Texto(p.codigo, 20) + u' ' + Texto(p.descricao, 60) + u' ' + Inteiro(p.final, 8) +
-                                u' ' + AlinhaDireita(FormataValor4Virgula(p.custo), 13) + u' ' +
+                registro << CampoEsquerda(p.codigo, 20) + u' ' + CampoEsquerda(p.descricao, 60) + u' ' +
+                                CampoInteiro(p.final, 8) + u' ' +
+                                AlinhaDireita(FormataValor4Virgula(p.custo), 13) + u' ' +
                                 AlinhaDireita(FormataValor4Virgula(Moeda(p.final) * p.custo), 13);
         registro << QString()
-                 << Texto(QStringLiteral("Total"), 69) + ColunaSimples(totalQuantidade, 13) +
+                 << CampoEsquerda(QStringLiteral("Total"), 69) + ColunaSimples(totalQuantidade, 13) +
                         QString(15, u' ') + AlinhaDireita(FormataValor4Virgula(totalValor), 13);
         MostraListagem(registro);
     }

@@ -9,6 +9,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/frmtp.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/tabela_produtos.h"
 #include "stock/compromissos.h"
@@ -23,18 +24,6 @@
 namespace {
 
 constexpr int DireitoListagemSaldos = 11;
-
-QString Texto(const QString& texto, int largura) {
-    return PreencheDireita(texto, largura, u' ').left(largura);
-}
-
-QString Inteiro(int n, int largura) {
-    return AlinhaDireita(QString::number(n), largura);
-}
-
-QString Ordem(bool porDescricao) {
-    return porDescricao ? QStringLiteral("mat_descricao") : QStringLiteral("mat_id");
-}
 
 } // namespace
 
@@ -62,31 +51,33 @@ void TfrmTP::SaldoConferncia1Click() {
     else
         linhas << QStringLiteral("Codigo       Descricao                           Est ") +
                       QString::number(opcao) + QStringLiteral("   Custo Medio   Valor Total");
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_TIPOP,MAT_PRCOM from materiais where "
                              "mat_ativo=\"S\"") +
-              grupo + QStringLiteral(" order by ") + Ordem(porDescricao));
+              grupo + QStringLiteral(" order by ") + OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     Moeda totalQuantidade, totalValor;
     for (; !q.Eof(); q.Next()) {
         const QString codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString();
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
         const int tipo = q.FieldByName(QStringLiteral("MAT_TIPOP")).AsString().trimmed().toInt();
-        const TReservado* e = EntradaReservado(codigo, false);
-        const Moeda normal = TdmoB::SaldoEstoque(pk, 1);
+        const TReservado* e = reservado.Entrada(codigo, false);
+        const Moeda normal = estoque.Saldo(pk, 1);
         const Moeda comprometido(e ? e->MAT_QUANT : 0);
         const bool venda = tipo == 1 || tipo == 3;
         std::array<Moeda, 7> f{};
         f[0] = venda ? Moeda(0) : normal - comprometido;
         f[1] = comprometido;
         f[2] = venda ? normal - comprometido : Moeda(0);
-        f[3] = ArredondaParaCima(TdmoB::SaldoEstoque(pk, 2));
-        f[4] = ArredondaParaCima(TdmoB::SaldoEstoque(pk, 3));
-        f[5] = ArredondaParaCima(TdmoB::SaldoEstoque(pk, 4));
+        f[3] = ArredondaParaCima(estoque.Saldo(pk, 2));
+        f[4] = ArredondaParaCima(estoque.Saldo(pk, 3));
+        f[5] = ArredondaParaCima(estoque.Saldo(pk, 4));
         f[6] = f[0] + f[1] + f[2] + f[3] + f[4] + f[5];
         if (ocultaZerados && std::all_of(f.begin(), f.begin() + 6, [](Moeda v) { return v == Moeda(0); }))
             continue;
-        QString linha = Texto(codigo, 12) + u' ' +
-                        Texto(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ';
+        QString linha = CampoEsquerda(codigo, 12) + u' ' +
+                        CampoEsquerda(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ';
         if (todos) {
             for (const Moeda& v : f)
                 linha += ColunaSimples(v, 8);
@@ -117,18 +108,20 @@ void TfrmTP::SaldoEstoqueTotal1Click() {
            << QStringLiteral(
                   "Codigo               Descricao                   Físico Separa.  Reser.   Comp.   "
                   "Total | N.Conf. As.Tec. Escrape   Est.X   Est.Y   Est.Z     Emp");
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO from materiais order by ") +
-              Ordem(porDescricao));
+              OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
         const QString codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString();
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
         std::array<Moeda, 7> lugares{};
         const int ests[] = {2, 3, 4, 5, 6, 7, 9};
         for (std::size_t i = 0; i < lugares.size(); ++i)
-            lugares[i] = TdmoB::SaldoEstoque(pk, ests[i]);
-        const Moeda normal = TdmoB::SaldoEstoque(pk, 1);
-        const TReservado* e = EntradaReservado(codigo, false);
+            lugares[i] = estoque.Saldo(pk, ests[i]);
+        const Moeda normal = estoque.Saldo(pk, 1);
+        const TReservado* e = reservado.Entrada(codigo, false);
         const int s = e ? e->MAT_QUANT_S : 0, r = e ? e->MAT_QUANT : 0, p = e ? e->MAT_QUANT_C : 0;
         const Moeda fisico = normal - Moeda(s);
         const Moeda total = fisico + Moeda(s) - Moeda(r) + Moeda(p);
@@ -142,7 +135,7 @@ void TfrmTP::SaldoEstoqueTotal1Click() {
         for (const Moeda& v : lugares)
             colunas << ColunaSimples(v, 7);
         numeros += colunas.join(u' ');
-        AdicionaTextoColuna(Texto(codigo, 20) + u' ',
+        AdicionaTextoColuna(CampoEsquerda(codigo, 20) + u' ',
                             q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), numeros, 25, linhas);
     }
     MostraListagem(linhas);
@@ -160,23 +153,25 @@ void TfrmTP::ConsolidaodeReservaseCompras1Click() {
                   "Codigo               Descricao                         Dispon. Separa.  Reser.  "
                   "Abert.   ") +
                   (compras ? QStringLiteral("Comp.   Total") : QStringLiteral("Total"));
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO from materiais order by ") +
-              Ordem(porDescricao));
+              OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
         const QString codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString();
-        const TReservado* e = EntradaReservado(codigo, false);
+        const TReservado* e = reservado.Entrada(codigo, false);
         const TReservado vazio;
         const TReservado& r = e ? *e : vazio;
         const Moeda dispon =
-            TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) - Moeda(r.MAT_QUANT);
+            estoque.Saldo(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) - Moeda(r.MAT_QUANT);
         const int comp = compras ? r.MAT_QUANT_C : 0;
         const Moeda total = dispon + Moeda(comp) - Moeda(r.MAT_QUANT_A);
         if (ocultaZerados && dispon == Moeda(0) && r.MAT_QUANT_S == 0 && r.MAT_QUANT - r.MAT_QUANT_S == 0 &&
             r.MAT_QUANT_A == 0 && comp == 0 && total == Moeda(0))
             continue;
-        QString linha = Texto(codigo, 20) + u' ' +
-                        Texto(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ' +
+        QString linha = CampoEsquerda(codigo, 20) + u' ' +
+                        CampoEsquerda(q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(), 32) + u' ' +
                         ColunaSimples(dispon, 8) + AlinhaDireita(QString::number(r.MAT_QUANT_S), 8) +
                         AlinhaDireita(QString::number(r.MAT_QUANT - r.MAT_QUANT_S), 8) +
                         AlinhaDireita(QString::number(r.MAT_QUANT_A), 8);
@@ -326,7 +321,7 @@ void TfrmTP::PCP1Click() {
             situacao = QStringLiteral("SITUACAO            |");
     for (const Lote& l : lotes) {
         cliente += AlinhaDireita(l.cliente, 6) + u'|';
-        lote += Inteiro(l.id, 6) + u'|';
+        lote += CampoInteiro(l.id, 6) + u'|';
         situacao += l.situacao == QLatin1String("C")   ? QStringLiteral("  CON |")
                     : l.situacao == QLatin1String("A") ? QStringLiteral("  RES |")
                                                        : QStringLiteral("  PEN |");
@@ -334,6 +329,7 @@ void TfrmTP::PCP1Click() {
     linhas << cliente + QStringLiteral(" TOTAL|      |") << lote + QStringLiteral("  NAO | TOTAL|")
            << situacao + QStringLiteral("CONFIR|CONFIR| SALDO|COMPRA|") << QString(90, u'-');
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     for (qsizetype p = 0; p < codigos.size(); ++p) {
         const QString descricao = descricoes[p].trimmed();
         QString linha =
@@ -345,14 +341,14 @@ void TfrmTP::PCP1Click() {
         int naoConfirmado = 0, confirmado = 0;
         for (std::size_t j = 0; j < lotes.size(); ++j) {
             const std::optional<int>& c = celulas[static_cast<std::size_t>(p)][j];
-            linha += c ? Inteiro(*c, 6) + u'|' : QStringLiteral("      |");
+            linha += c ? CampoInteiro(*c, 6) + u'|' : QStringLiteral("      |");
             if (c) (lotes[j].situacao == QLatin1String("C") ? confirmado : naoConfirmado) += *c;
         }
-        const TReservado* e = EntradaReservado(codigos[p], true);
+        const TReservado* e = reservado.Entrada(codigos[p], true);
         const Moeda saldo =
             TdmoB::SaldoEstoque(TdmoB::mat_pk(codigos[p]), 1) - Moeda(e ? e->MAT_QUANT + e->MAT_QUANT_A : 0);
-        linhas << linha + Inteiro(naoConfirmado, 6) + u'|' + Inteiro(confirmado, 6) + u'|' +
-                      ColunaSimples(saldo, 6) + u'|' + Inteiro(e ? e->MAT_QUANT_C : 0, 6) + u'|';
+        linhas << linha + CampoInteiro(naoConfirmado, 6) + u'|' + CampoInteiro(confirmado, 6) + u'|' +
+                      ColunaSimples(saldo, 6) + u'|' + CampoInteiro(e ? e->MAT_QUANT_C : 0, 6) + u'|';
     }
     MostraListagem(linhas);
 }

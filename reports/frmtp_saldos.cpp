@@ -8,8 +8,10 @@
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "reports/frmtp.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/tabela_produtos.h"
 #include "stock/compromissos.h"
@@ -23,20 +25,8 @@ constexpr int DireitoListagemSaldos = 11;
 constexpr int DireitoListagensCustos = 12;
 constexpr int DireitoPrecoVenda = 13;
 
-QString Texto(const QString& texto, int largura) {
-    return PreencheDireita(texto, largura, u' ').left(largura);
-}
-
 QString Custo4(Moeda valor, int largura) {
     return AlinhaDireita(FormataValor4Virgula(valor), largura);
-}
-
-QString Ordem(bool porDescricao) {
-    return porDescricao ? QStringLiteral("mat_descricao") : QStringLiteral("mat_id");
-}
-
-Moeda Campo(const TNQuery& q, const char* nome) {
-    return q.FieldByName(QLatin1String(nome)).AsMoeda();
 }
 
 } // namespace
@@ -50,6 +40,7 @@ void TfrmTP::SaldoEstoqueNormal1Click() {
     else if (PerguntaSN(QStringLiteral("Deseja abater do saldo tudo que está separado?"), FocoNao))
         abate = Separado;
     if (abate != Nada) TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     const bool ocultaZerados = PerguntaOcultaZerados();
     QString palavras;
     if (PerguntaSN(QStringLiteral("Deseja filtrar palavras na descrição dos materiais?:"), FocoNao)) {
@@ -73,18 +64,19 @@ void TfrmTP::SaldoEstoqueNormal1Click() {
     TNQuery q(
         QStringLiteral("select f.FM_NOME,m.MAT_ID,m.MAT_DESCRICAO,m.MAT_PRCOM from materiais m left join "
                        "fmaterial f on f.fm_id=m.fm_id where m.mat_ativo=\"S\"") +
-        FiltroTiposProduto() + palavras + QStringLiteral(" order by f.fm_nome,m.") + Ordem(porDescricao));
+        FiltroTiposProduto() + palavras + QStringLiteral(" order by f.fm_nome,m.") +
+        OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
         if (ExcluidoPeloGrupo(codigo, doGrupo)) continue;
         Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(codigo.trimmed()), 1);
         if (ocultaZerados && saldo == Moeda(0)) continue;
         if (abate != Nada)
-            if (const TReservado* e = EntradaReservado(codigo, true))
+            if (const TReservado* e = reservado.Entrada(codigo, true))
                 saldo -= Moeda(abate == Comprometido ? e->MAT_QUANT : e->MAT_QUANT_S);
-        const Moeda custo = Campo(q, "MAT_PRCOM");
-        QString linha = Texto(CampoTexto(q, "FM_NOME"), 20) + u' ' + Texto(codigo, 20) + u' ' +
-                        Texto(CampoTexto(q, "MAT_DESCRICAO"), 62) + u' ';
+        const Moeda custo = CampoMoeda(q, "MAT_PRCOM");
+        QString linha = CampoEsquerda(CampoTexto(q, "FM_NOME"), 20) + u' ' + CampoEsquerda(codigo, 20) +
+                        u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 62) + u' ';
         if (comCusto) {
             linha +=
                 ColunaSimples(saldo, 8) + u' ' + Custo4(custo, 13) + u' ' + ColunaValor(custo * saldo, 13);
@@ -129,22 +121,29 @@ void TfrmTP::SaldoUmEstoque(int est_id) {
         QStringLiteral("select m.MAT_ID,m.MAT_DESCRICAO,s.MS_SALDO,m.MAT_PRCOM from materiais m left join "
                        "materiais_saldo s on s.mat_pk=m.mat_pk and s.est_id=%1 where m.mat_ativo=\"S\"")
             .arg(est_id) +
-        FiltroTiposProduto() + QStringLiteral(" order by m.") + Ordem(porDescricao));
+        FiltroTiposProduto() + QStringLiteral(" order by m.") + OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
-        const Moeda saldo = Campo(q, "MS_SALDO");
+        const Moeda saldo = CampoMoeda(q, "MS_SALDO");
         if (saldo == Moeda(0)) continue;
         const QString codigo = CampoTexto(q, "MAT_ID");
-        Moeda custo = Campo(q, "MAT_PRCOM");
+        Moeda custo = CampoMoeda(q, "MAT_PRCOM");
         if (custo == Moeda(0)) {
             custo = TdmoB::busca_ultimo_custo(codigo.trimmed(), DataHoraServidor);
-            if (custo > Moeda(0))
-                Bdfb->ExecSQL(QStringLiteral("update materiais set mat_prcom=") +
-                              NumeroSQL(custo.ParaDouble()) + QStringLiteral(" where mat_id=") +
-                              TextoSQL(codigo.trimmed()));
+            if (custo > Moeda(0)) {
+                // Only a cost still missing is filled: one another workstation stored meanwhile stays,
+                // and is the one listed.
+                TransacaoBanco transacao;
+                const int gravados = transacao.Executa(
+                    QStringLiteral("update materiais set mat_prcom=") + NumeroSQL(custo.ParaDouble()) +
+                    QStringLiteral(" where mat_id=") + TextoSQL(codigo.trimmed()) +
+                    QStringLiteral(" and (mat_prcom is null or mat_prcom=0)"));
+                transacao.Confirma();
+                if (gravados == 0) custo = TdmoB::MAT_PRCOM(codigo.trimmed());
+            }
         }
-        linhas << Texto(codigo, 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO"), 62) + u' ' +
-                      AlinhaDireita(FormataMoedaCurta(saldo), 7) + u' ' + ColunaValor(custo, 12) + u' ' +
-                      ColunaValor(saldo * custo, 12);
+        linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 62) +
+                      u' ' + AlinhaDireita(FormataMoedaCurta(saldo), 7) + u' ' + ColunaValor(custo, 12) +
+                      u' ' + ColunaValor(saldo * custo, 12);
         total += saldo * custo;
     }
     linhas << QStringLiteral("<hr>")
@@ -191,15 +190,15 @@ void TfrmTP::SaldoCustoOuPreco(bool preco) {
     const bool doGrupo = !preco && EmpresaDoGrupoClientes();
     TNQuery q(QStringLiteral("select MAT_ID,MAT_DESCRICAO,") +
               (preco ? QStringLiteral("MAT_PRVEN valor") : QStringLiteral("MAT_PRCOM valor")) +
-              QStringLiteral(" from materiais order by ") + Ordem(porDescricao));
+              QStringLiteral(" from materiais order by ") + OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
         if (ExcluidoPeloGrupo(codigo, doGrupo)) continue;
         Moeda saldo = TdmoB::SaldoEstoque(TdmoB::mat_pk(codigo.trimmed()), 1);
         if (saldo == Moeda(0)) continue;
         if (abate) saldo -= Moeda(TdmoB::SaldoLinhaMontagem(codigo.trimmed()));
-        linhas << Texto(codigo, 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO"), 50) + u' ' +
-                      ColunaSimples(saldo, 6) + u' ' + ColunaValor(Campo(q, "VALOR"), 12);
+        linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 50) +
+                      u' ' + ColunaSimples(saldo, 6) + u' ' + ColunaValor(CampoMoeda(q, "VALOR"), 12);
     }
     MostraListagem(linhas);
 }

@@ -10,6 +10,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/frmtp.h"
+#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "reports/tabela_produtos.h"
 #include "stock/custos.h"
@@ -21,18 +22,6 @@
 namespace {
 
 constexpr int DireitoListagemSaldos = 11;
-
-QString Texto(const QString& texto, int largura, QChar preenche = u' ') {
-    return PreencheDireita(texto, largura, preenche).left(largura);
-}
-
-QString Ordem(bool porDescricao) {
-    return porDescricao ? QStringLiteral("mat_descricao") : QStringLiteral("mat_id");
-}
-
-QString Inteiro(int n, int largura) {
-    return AlinhaDireita(QString::number(n), largura);
-}
 
 QStringList Cabecalho(const QString& titulo, const QString& colunas) {
     QStringList linhas;
@@ -51,18 +40,20 @@ void TfrmTP::ListagemMateriaisPendentes1Click() {
         Cabecalho(QStringLiteral("Listagem de Produtos: Pendências "),
                   QStringLiteral("Codigo               Descricao                                    "
                                  "              Disponivel Compras   Total"));
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais order by ") +
-              Ordem(porDescricao));
+              OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
-        const TReservado* e = EntradaReservado(codigo, false);
-        const Moeda disponivel = TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) -
+        const TReservado* e = reservado.Entrada(codigo, false);
+        const Moeda disponivel = estoque.Saldo(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1) -
                                  Moeda(e ? e->MAT_QUANT + e->MAT_QUANT_A : 0);
         const int compras = e ? e->MAT_QUANT_C : 0;
         if (ocultaZerados && disponivel == Moeda(0) && compras == 0) continue;
-        linhas << Texto(codigo, 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO"), 60) + u' ' +
-                      ColunaSimples(disponivel, 8) + Inteiro(compras, 8) +
+        linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 60) +
+                      u' ' + ColunaSimples(disponivel, 8) + CampoInteiro(compras, 8) +
                       ColunaSimples(disponivel + Moeda(compras), 8);
     }
     MostraListagem(linhas);
@@ -77,16 +68,17 @@ void TfrmTP::ListagemdeMasemMovimentao1Click() {
         Cabecalho(QStringLiteral("Listagem de Materiais sem Movimentação"),
                   QStringLiteral("Codigo               Descricao                                    "
                                  "                    Saldo"));
+    const SaldosLugares estoque;
     TNQuery q(
         QStringLiteral("select m.mat_pk,m.mat_id,m.mat_descricao from materiais m where not exists(select 1 "
                        "from fluxo_novo f where f.mat_pk=m.mat_pk and f.flu_data>") +
         DataSQL(referencia.date()) + QStringLiteral(" and f.flu_tipo in(1,2,3,4,5,6,9,10)) order by m.") +
-        Ordem(porDescricao));
+        OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
-        const Moeda saldo = TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1);
+        const Moeda saldo = estoque.Saldo(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1);
         if (saldo <= Moeda(0)) continue;
-        linhas << Texto(CampoTexto(q, "MAT_ID"), 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO"), 62) +
-                      u' ' + ColunaSimples(saldo, 7);
+        linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
+                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 62) + u' ' + ColunaSimples(saldo, 7);
     }
     MostraListagem(linhas);
 }
@@ -106,7 +98,8 @@ void TfrmTP::ListagemdeOrigensDivergentes1Click() {
         const int o = CampoTexto(q, "MAT_ORIGEM").trimmed().toInt();
         const int p = TdmoB::busca_ultima_origem(codigo.trimmed());
         if (p == o || (p != 1 && o != 1)) continue;
-        linhas << Texto(codigo, 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') +
+        linhas << CampoEsquerda(codigo, 20) + u' ' +
+                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') +
                       QStringLiteral("   ") + QString::number(o) + u'-' + rotulo(o) + QString(6, u' ') +
                       QString::number(p) + u'-' + rotulo(p);
     }
@@ -120,20 +113,23 @@ void TfrmTP::SugestoCompras1Click() {
         Cabecalho(QStringLiteral("Listagem de Produtos: Saldo Estoque Normal + ") + TdmoB::NomeEstoque(5),
                   QStringLiteral("Codigo               Descricao                         Disp. N Disp. X  "
                                  "Disp.3 Pedidos   Total"));
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais order by ") +
-              Ordem(porDescricao));
+              OrdemMateriais(porDescricao));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
-        const TReservado* e = EntradaReservado(codigo, false);
-        const Moeda normal = TdmoB::SaldoEstoque(pk, 1) - Moeda(e ? e->MAT_QUANT : 0);
-        const Moeda x = TdmoB::SaldoEstoque(pk, 5);
+        const TReservado* e = reservado.Entrada(codigo, false);
+        const Moeda normal = estoque.Saldo(pk, 1) - Moeda(e ? e->MAT_QUANT : 0);
+        const Moeda x = estoque.Saldo(pk, 5);
         const int pedidos = e ? e->MAT_QUANT_A : 0;
         if (normal == Moeda(0) && x == Moeda(0) && pedidos == 0) continue;
-        linhas << Texto(codigo, 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO"), 32) + u' ' +
-                      ColunaSimples(normal, 8) + ColunaSimples(x, 8) + AlinhaDireita(QStringLiteral("0"), 8) +
-                      Inteiro(pedidos, 8) + ColunaSimples(normal + x - Moeda(pedidos), 8);
+        linhas << CampoEsquerda(codigo, 20) + u' ' + CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO"), 32) +
+                      u' ' + ColunaSimples(normal, 8) + ColunaSimples(x, 8) +
+                      AlinhaDireita(QStringLiteral("0"), 8) + CampoInteiro(pedidos, 8) +
+                      ColunaSimples(normal + x - Moeda(pedidos), 8);
     }
     MostraListagem(linhas);
 }
@@ -145,15 +141,15 @@ void TfrmTP::ListagemMatInativo1Click() {
         Cabecalho(QStringLiteral("Relatório de Materiais Inativo"),
                   QStringLiteral("Codigo               Descricao                                    "
                                  "                   Saldo Total"));
+    const SaldosLugares estoque;
     TNQuery q(
         QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo is distinct from "
                        "\"S\" order by ") +
-        Ordem(porDescricao));
+        OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next())
-        linhas << Texto(CampoTexto(q, "MAT_ID"), 20) + u' ' +
-                      Texto(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + u' ' +
-                      ColunaSimples(TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()),
-                                    12);
+        linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
+                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + u' ' +
+                      ColunaSimples(estoque.Total(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()), 12);
     MostraListagem(linhas);
 }
 
@@ -172,19 +168,21 @@ void TfrmTP::ListagemMatEstoqueX1Click() {
             "Codigo               Descricao                                      Normal      NaoConf    "
             "Assis.Tec.     Escrape   Emprestimo        Ativo        Est X        Est Y        Est Z"));
     TdmoB::CarregaReservado();
+    const IndiceReservado reservado;
+    const SaldosLugares estoque;
     TNQuery q(
         QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo=\"S\" order by ") +
-        Ordem(porDescricao));
+        OrdemMateriais(porDescricao));
     static constexpr std::array<int, 9> lugares = {1, 2, 3, 4, 9, 999, 5, 6, 7};
     for (; !q.Eof(); q.Next()) {
         const QString codigo = CampoTexto(q, "MAT_ID");
-        const TReservado* e = EntradaReservado(codigo, true);
+        const TReservado* e = reservado.Entrada(codigo, true);
         if (e && e->MAT_QUANT > 0) continue;
         const int pk = q.FieldByName(QStringLiteral("MAT_PK")).AsInteger();
         std::array<Moeda, 9> saldos{};
         bool todosZero = true, qualifica = false;
         for (std::size_t i = 0; i < lugares.size(); ++i) {
-            saldos[i] = TdmoB::SaldoEstoque(pk, lugares[i]);
+            saldos[i] = estoque.Saldo(pk, lugares[i]);
             if (saldos[i] == Moeda(0)) continue;
             todosZero = false;
             // The caption and the title promise "<= X": a small stock in any place qualifies.
@@ -194,8 +192,9 @@ void TfrmTP::ListagemMatEstoqueX1Click() {
         QStringList colunas;
         for (const Moeda& s : saldos)
             colunas << ColunaSimples(s, 12);
-        linhas << Texto(codigo, 20) + u' ' + Texto(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') +
-                      u' ' + colunas.join(u' ');
+        linhas << CampoEsquerda(codigo, 20) + u' ' +
+                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 40, u'.') + u' ' +
+                      colunas.join(u' ');
     }
     MostraListagem(linhas);
 }
@@ -221,14 +220,14 @@ void TfrmTP::Listagem1Click() {
         Cabecalho(QStringLiteral("Relatório para Inventário"),
                   QStringLiteral("Codigo               Descricao                                    "
                                  "                    Est 1  Est 2  Est 3  Est 4"));
+    const SaldosLugares estoque;
     TNQuery q(QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo=\"S\" ") +
-              FiltroTiposProduto() + ncm + QStringLiteral(" order by ") + Ordem(porDescricao));
+              FiltroTiposProduto() + ncm + QStringLiteral(" order by ") + OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
-        if (ocultaZerados &&
-            TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()) <= Moeda(0))
+        if (ocultaZerados && estoque.Total(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()) <= Moeda(0))
             continue;
-        linhas << Texto(CampoTexto(q, "MAT_ID"), 20) + u' ' +
-                      Texto(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') +
+        linhas << CampoEsquerda(CampoTexto(q, "MAT_ID"), 20) + u' ' +
+                      CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') +
                       QStringLiteral(": ______ ______ ______ ______");
     }
     MostraListagem(linhas);
@@ -241,17 +240,17 @@ void TfrmTP::Fichas1Click() {
     const QString campos =
         QStringLiteral(": ____________________   ____________________   ____________________");
     QStringList linhas;
+    const SaldosLugares estoque;
     TNQuery q(
         QStringLiteral("select mat_pk,mat_id,mat_descricao from materiais where mat_ativo=\"S\" order by ") +
-        Ordem(porDescricao));
+        OrdemMateriais(porDescricao));
     for (; !q.Eof(); q.Next()) {
-        if (ocultaZerados &&
-            TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()) <= Moeda(0))
+        if (ocultaZerados && estoque.Total(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger()) <= Moeda(0))
             continue;
-        const QString codigo = Texto(CampoTexto(q, "MAT_ID"), 20);
+        const QString codigo = CampoEsquerda(CampoTexto(q, "MAT_ID"), 20);
         for (int i = 0; i < 6; ++i)
             linhas << QString();
-        linhas << Texto(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + campos
+        linhas << CampoEsquerda(CampoTexto(q, "MAT_DESCRICAO").trimmed(), 62, u'.') + campos
                << QString(64, u' ') + codigo + QStringLiteral("   ") + codigo + QStringLiteral("   ") +
                       codigo;
     }

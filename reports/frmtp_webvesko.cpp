@@ -19,6 +19,10 @@
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
+#include <QHash>
+
+#include <vector>
+
 namespace {
 
 QString Celulas(const QStringList& celulas) {
@@ -31,6 +35,47 @@ QStringList Campos(const QString& linha) {
     SeparaTexto(linha, u';', campos);
     return campos;
 }
+
+// The reply's lines split once and indexed by their key, so each row of this system finds its line
+// without going through the whole reply again. A line found is taken; the rest stay in the reply's order.
+class LinhasResposta {
+public:
+    LinhasResposta(const QStringList& linhas, int colunasChave) : colunas_(colunasChave) {
+        campos_.reserve(linhas.size());
+        for (const QString& linha : linhas) {
+            campos_ << Campos(linha);
+            porChave_[Chave(campos_.last())].append(campos_.size() - 1);
+        }
+        tomada_.assign(static_cast<std::size_t>(campos_.size()), false);
+    }
+    // The first line not yet taken whose key columns are `chave`, taken now; null when there is none.
+    const QStringList* Toma(const QStringList& chave) {
+        const auto achado = porChave_.find(chave.join(u'\x1f'));
+        if (achado == porChave_.end() || achado->isEmpty()) return nullptr;
+        const qsizetype i = achado->takeFirst();
+        tomada_[static_cast<std::size_t>(i)] = true;
+        return &campos_[i];
+    }
+    // The lines never taken, in the reply's order.
+    QList<QStringList> Restantes() const {
+        QList<QStringList> restantes;
+        for (qsizetype i = 0; i < campos_.size(); ++i)
+            if (!tomada_[static_cast<std::size_t>(i)]) restantes << campos_[i];
+        return restantes;
+    }
+
+private:
+    QString Chave(const QStringList& c) const {
+        QStringList chave;
+        for (int i = 0; i < colunas_; ++i)
+            chave << c.value(i);
+        return chave.join(u'\x1f');
+    }
+    int colunas_;
+    QList<QStringList> campos_;
+    std::vector<bool> tomada_;
+    QHash<QString, QList<qsizetype>> porChave_;
+};
 
 bool SalvaEAbre(const QString& arquivo, const QStringList& linhas) {
     if (!GravaArquivoRelatorio(arquivo, linhas)) return false;
@@ -135,6 +180,7 @@ void TfrmTP::ComparativodesaldoWebvesko1Click() {
                   "<td><b>Saldo WebVesko</td><td><b>Custo Unitário</td><td>Valor Total</td><td></td><td><b>"
                   "A mais Zorb</td><td><b>A mais WebVesko</td><td><b>EAN</td><td><b>Dias de Estoque</td>"
                   "<td><b>Virtual</td><td><b>Status</td></tr>");
+    LinhasResposta resposta(dados, 1);
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO from materiais order by mat_id"));
     for (; !q.Eof(); q.Next()) {
         const QString codigo = q.Fields(1).AsString().trimmed();
@@ -146,10 +192,8 @@ void TfrmTP::ComparativodesaldoWebvesko1Click() {
         const Moeda custo = TdmoB::MAT_PRCOM(codigo);
         QStringList zorb = {FormataMoedaCurta(estoque), FormataMoedaCurta(transito),
                             FormataMoedaCurta(total)};
-        qsizetype achada = -1;
-        for (qsizetype i = 0; i < dados.size() && achada < 0; ++i)
-            if (Campos(dados[i]).value(0) == codigo) achada = i;
-        if (achada < 0) {
+        const QStringList* achada = resposta.Toma({codigo});
+        if (!achada) {
             if (estoque != Moeda(0) && !codigo.startsWith(QLatin1String("070")))
                 pagina << Celulas(QStringList{QString(), codigo, descricao} + zorb +
                                   QStringList{QStringLiteral("Não encontrado"), FormataValorMilhar(custo),
@@ -158,7 +202,7 @@ void TfrmTP::ComparativodesaldoWebvesko1Click() {
                                               QString(), QString()});
             continue;
         }
-        const QStringList c = Campos(dados.takeAt(achada));
+        const QStringList& c = *achada;
         Moeda web;
         if (!Moeda::DeTexto(c.value(1), web)) web = Moeda(-9999);
         const QString familia = c.size() >= 6 ? c.value(5) : QString();
@@ -177,8 +221,7 @@ void TfrmTP::ComparativodesaldoWebvesko1Click() {
                               QStringList{QStringLiteral("SALDO IGUAL")});
         }
     }
-    for (const QString& linha : dados) {
-        const QStringList c = Campos(linha);
+    for (const QStringList& c : resposta.Restantes()) {
         pagina << Celulas({QString(), c.value(0), QStringLiteral("***Não encontrado no ZORB***"),
                            QStringLiteral("Não encontrado"), QString(), QString(), c.value(1), QString(),
                            QString(), QString(), QString(), c.value(1), u'\'' + c.value(2), c.value(3),
@@ -191,18 +234,16 @@ void TfrmTP::ComparativodesaldoWebvesko1Click() {
 namespace {
 
 // A summed row of this system matched against the reply's lines (order, product, quantity, value).
-void ComparaPedido(QStringList& pagina, QStringList& dados, const QString& pedido, const QString& tipo,
+void ComparaPedido(QStringList& pagina, LinhasResposta& resposta, const QString& pedido, const QString& tipo,
                    const QString& documento, const QString& data, const QString& codigo,
                    const QString& quantidade, Moeda valor) {
     const QString valorTexto = FormataMoedaCurta(valor);
     const QStringList zorb = {pedido,   tipo, documento, data, codigo, quantidade, FormataValorMilhar(valor),
                               QString()};
-    for (qsizetype i = 0; i < dados.size(); ++i) {
-        const QStringList c = Campos(dados[i]);
+    if (const QStringList* achada = resposta.Toma({pedido, codigo})) {
+        const QStringList& c = *achada;
         const Moeda web = Moeda::DeDouble(TextoParaNumero(c.value(3)));
-        if (c.value(0) != pedido || c.value(1) != codigo) continue;
         const bool igual = c.value(2) == quantidade && FormataMoedaCurta(web) == valorTexto;
-        dados.removeAt(i);
         pagina << Celulas(zorb + QStringList{c.value(0), c.value(1), c.value(2), FormataValorMilhar(web),
                                              QString(),
                                              igual ? QStringLiteral("Igual") : QStringLiteral("Diferente")});
@@ -241,6 +282,7 @@ void TfrmTP::ComparativopedidosWebvesko1Click() {
                   "</td><td><b>Zorb Valor</td><td><b></td><td>Webvesko Pedido</td><td><b>Webvesko Código"
                   "</td><td><b>Webvesko Quantidade</td><td><b>Webvesko Valor</td><td><b></td><td><b>"
                   "Comparação</td></tr>");
+    LinhasResposta resposta(dados, 2);
     {
         TNQuery q(
             QStringLiteral("select c.CF_COO,c.CF_DH,c.CF_PEDIDO,i.MAT_ID,sum(i.ICF_QUANT) QUANT,"
@@ -251,7 +293,7 @@ void TfrmTP::ComparativopedidosWebvesko1Click() {
                 " and c.cf_cancelado is null and i.icf_cancelado is null group by c.cf_coo,c.cf_dh,"
                 "c.cf_pedido,i.mat_id"));
         for (; !q.Eof(); q.Next())
-            ComparaPedido(pagina, dados, q.Fields(2).AsString(), QStringLiteral("Cupom"),
+            ComparaPedido(pagina, resposta, q.Fields(2).AsString(), QStringLiteral("Cupom"),
                           q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(3).AsString().trimmed(),
                           q.Fields(4).AsString(), q.Fields(5).AsMoeda());
     }
@@ -265,12 +307,11 @@ void TfrmTP::ComparativopedidosWebvesko1Click() {
     {
         TNQuery q(notas.arg(QStringLiteral("\"V\",\"VC\"")));
         for (; !q.Eof(); q.Next())
-            ComparaPedido(pagina, dados, q.Fields(2).AsString(), QStringLiteral("NFe"),
+            ComparaPedido(pagina, resposta, q.Fields(2).AsString(), QStringLiteral("NFe"),
                           q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(3).AsString().trimmed(),
                           q.Fields(4).AsString(), q.Fields(5).AsMoeda());
     }
-    for (const QString& linha : dados) {
-        const QStringList c = Campos(linha);
+    for (const QStringList& c : resposta.Restantes()) {
         pagina << Celulas({QString(), QString(), QString(), QString(), QString(), QString(), QString(),
                            QString(), c.value(0), c.value(1), c.value(2),
                            FormataValorMilhar(Moeda::DeDouble(TextoParaNumero(c.value(3)))), QString(),

@@ -2,16 +2,11 @@
 
 #include "core/aborta.h"
 #include "core/consulta.h"
-#include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
-#include "platform/caminhos.h"
-#include "platform/codepage.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QProgressDialog>
-#include <QSaveFile>
 
 std::function<bool(int)> PedidoAbandonoRelatorio;
 
@@ -33,6 +28,10 @@ QString CampoEsquerda(const QString& texto, int largura, QChar pad) {
 QString CampoDireita(const QString& texto, int largura, QChar pad) {
     if (texto.size() >= largura) return texto;
     return QString(largura - texto.size(), pad) + texto;
+}
+
+QString CampoInteiro(qint64 n, int largura) {
+    return AlinhaDireita(QString::number(n), largura);
 }
 
 AndamentoRelatorio::AndamentoRelatorio(const QString& texto, int maximo) {
@@ -58,21 +57,4 @@ bool AndamentoRelatorio::Continua(int feitos) {
 
 void AndamentoRelatorio::Passo(int feitos) {
     if (!Continua(feitos)) throw AbortaSilencioso();
-}
-
-bool GravaArquivoInteiro(const QString& arquivo, const QStringList& linhas) {
-    QByteArray bytes;
-    for (const QString& linha : linhas)
-        bytes += plataforma::ParaWin1252(linha) + "\r\n";
-    const QString caminho = plataforma::MapeiaCaminho(arquivo);
-    QSaveFile f(caminho);
-    const bool gravou = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
-    if (!gravou) {
-        const QString erro = f.errorString();
-        f.cancelWriting();
-        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
-                       QDir::toNativeSeparators(caminho) + QStringLiteral(".\r") + erro);
-        return false;
-    }
-    return true;
 }

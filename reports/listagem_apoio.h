@@ -1,7 +1,7 @@
 #pragma once
 // What the operations reports share beyond the frame: quantities in their shortest form, the
-// fixed-width fields, the progress box of the long ones, which the user may abandon, and the whole-file
-// writer (a temporary name renamed when complete, so an abandoned or failed run leaves no half file).
+// fixed-width fields and the progress box of the long ones, which the user may abandon (an abandoned
+// run writes no file).
 #include "core/moeda.h"
 
 #include <QString>
@@ -22,6 +22,8 @@ QString CampoEsquerda(const QString& texto, int largura, QChar pad = u' ');
 // Right-aligned field of a number: padded with `pad` on the left. A longer number is written whole, so
 // no digit is ever lost (the line grows instead).
 QString CampoDireita(const QString& texto, int largura, QChar pad = u' ');
+// A whole number right-aligned in `largura` with blanks, written whole when longer.
+QString CampoInteiro(qint64 n, int largura);
 
 // The progress box of a long listing, with its "Cancelar" button. A report that is abandoned builds
 // nothing and shows nothing.
@@ -43,8 +45,3 @@ private:
 
 // Tests replace it to abandon a report at a given step (true abandons).
 extern std::function<bool(int feitos)> PedidoAbandonoRelatorio;
-
-// The lines in the Windows code page, each ended by CR LF, written to a temporary file beside `arquivo`
-// and renamed over it once complete. A failure is told to the user ("Não foi possível gravar o
-// arquivo …") and gives false; the old file, if any, stays untouched.
-bool GravaArquivoInteiro(const QString& arquivo, const QStringList& linhas);

@@ -24,7 +24,7 @@ namespace {
 
 // The ten amounts of a movement row.
 enum Valor { Quant, QuantIsenta, Vlr, VlrIsento, Ipi, BaseIcms, Icms, IcmsSt, Frete, Total, NValores };
-using Valores = std::array<double, NValores>;
+using Valores = std::array<Moeda, NValores>;
 
 struct Movimento {
     QString chave; // the nine leading cells joined by "</td><td>"
@@ -48,12 +48,12 @@ void Soma(Valores& a, const Valores& b) {
         a[k] += b[k];
 }
 
-QString Dinheiro(double v) {
-    return FormataValorVirgula(Arredonda4(v));
+QString Dinheiro(Moeda v) {
+    return FormataValorVirgula(v);
 }
 
-QString Numero(double v) {
-    return FormataMoedaCurta(Moeda::DeDouble(v));
+QString Numero(Moeda v) {
+    return FormataMoedaCurta(v);
 }
 
 // Cells 10 to 21. The taxed quantity is the quantity less the exempt one, which is whole; a fractional
@@ -112,8 +112,8 @@ QString NomeFantasia() {
     return Bdfb->SelectUmValor(QStringLiteral("select pro_fantasia from config")).trimmed();
 }
 
-double Num(TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsFloat(); // a null reads 0
+Moeda Num(TNQuery& q, const char* campo) {
+    return CampoMoeda(q, campo); // a null reads 0
 }
 
 bool Industrializado(const QString& pm, const QString& beneficio) {
@@ -184,18 +184,18 @@ std::vector<Movimento> LeNotas(QDate inicio, QDate fim, const QString& unidade, 
             v[Frete] = Num(q, "FSD");
             v[Total] = Num(q, "NOT_VTOTAL");
         } else {
-            const double fsd = Num(q, "FSD");
-            const double vp = Num(q, "NOT_VP");
-            const bool comIcms = Num(q, "NOT_V_ICMS") != 0;
+            const Moeda fsd = Num(q, "FSD");
+            const Moeda vp = Num(q, "NOT_VP");
+            const bool comIcms = Num(q, "NOT_V_ICMS") != Moeda();
             v[Quant] = Num(q, "ITN_QUANT");
-            v[QuantIsenta] = q.FieldByName(QStringLiteral("ITN_IPC_QUANT")).AsInteger();
+            v[QuantIsenta] = Moeda(q.FieldByName(QStringLiteral("ITN_IPC_QUANT")).AsInteger());
             v[Vlr] = Num(q, "VALOR");
             v[VlrIsento] = Num(q, "VALOR_ISENTO");
-            v[Ipi] = Num(q, "NOT_VIPI") != 0 ? Num(q, "ITN_VIPI") : 0;
-            v[BaseIcms] = comIcms ? Num(q, "ITN_BC_ICMS") : 0;
-            v[Icms] = comIcms ? Num(q, "ITN_ICMS") * Num(q, "ITN_BC_ICMS") * 0.01 : 0;
+            v[Ipi] = Num(q, "NOT_VIPI") != Moeda() ? Num(q, "ITN_VIPI") : Moeda();
+            v[BaseIcms] = comIcms ? Num(q, "ITN_BC_ICMS") : Moeda();
+            v[Icms] = comIcms ? Num(q, "ITN_ICMS") * Num(q, "ITN_BC_ICMS") / Moeda(100) : Moeda();
             v[IcmsSt] = Num(q, "ITN_VICMS_ST");
-            v[Frete] = fsd > 0 && vp > 0 ? v[Vlr] * fsd / vp : 0;
+            v[Frete] = fsd > Moeda() && vp > Moeda() ? v[Vlr] * fsd / vp : Moeda();
             v[Total] = Num(q, "TOTAL_ITEM") + v[Frete];
         }
         movimentos.push_back(m);
@@ -229,14 +229,15 @@ void LeCupons(QDate inicio, QDate fim, const QString& unidade, std::vector<Movim
                               ind ? QStringLiteral("S") : QStringLiteral("N")}
                       .join(Junta);
         m.contribuinte = false;
-        const double aliquota = SoNumeros(CampoAparado(q, "ICF_ST")).toDouble();
+        const Moeda aliquota(SoNumeros(CampoAparado(q, "ICF_ST")).toInt());
         Valores& v = m.v;
         v[Quant] = Num(q, "QUANT");
-        v[QuantIsenta] = static_cast<double>(static_cast<qint64>(Num(q, "QUANT_ISENTA")));
+        // Only whole exempt units count.
+        v[QuantIsenta] = Moeda::DeBruto(Num(q, "QUANT_ISENTA").Bruto() / Moeda::Escala * Moeda::Escala);
         v[Vlr] = Num(q, "VALOR");
         v[VlrIsento] = Num(q, "VALOR_ISENTO");
-        v[BaseIcms] = aliquota > 0 ? v[Vlr] : 0;
-        v[Icms] = aliquota > 0 ? v[Vlr] * aliquota / 10000 : 0;
+        v[BaseIcms] = aliquota > Moeda() ? v[Vlr] : Moeda();
+        v[Icms] = aliquota > Moeda() ? v[Vlr] * aliquota / Moeda(10000) : Moeda();
         v[Total] = v[Vlr];
         movimentos.push_back(m);
     }

@@ -30,12 +30,6 @@ struct ItemChecado {
 QString Valor(Moeda v) {
     return FormataMoedaCurta(v);
 }
-Moeda Numero(const TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsMoeda();
-}
-QString Texto(const TNQuery& q, const char* campo) {
-    return q.FieldByName(QLatin1String(campo)).AsString().trimmed();
-}
 
 QString Chave(const TNQuery& q, const char* campo) {
     return QString::number(q.FieldByName(QLatin1String(campo)).AsLargeInt());
@@ -52,8 +46,9 @@ QStringList CamposDaCobranca(const QString& linha) {
 }
 
 bool RecalculaNota(const TNQuery& nota) {
-    return UFEmpresa == u"BA" && Texto(nota, "NOT_UF") == u"SE" && Texto(nota, "NOT_ES") == u"S" &&
-           Texto(nota, "CF_IE") != u"ISENTO" && FilialRecalculoSTItens();
+    return UFEmpresa == u"BA" && CampoAparado(nota, "NOT_UF") == u"SE" &&
+           CampoAparado(nota, "NOT_ES") == u"S" && CampoAparado(nota, "CF_IE") != u"ISENTO" &&
+           FilialRecalculoSTItens();
 }
 
 // Sergipe's ICMS-ST of the note's items, each recorded for the items section; `itens` tells whether
@@ -72,17 +67,17 @@ Moeda RecalculaItens(const TNQuery& nota, QList<ItemChecado>& detalhe, bool& ite
         it.not_id = Chave(nota, "NOT_ID");
         it.not_num = Chave(nota, "NOT_NUM");
         it.data = FormataData(data.date());
-        it.ncm = Texto(q, "NCM_PRODUTO");
-        it.cst = Texto(q, "CST_ID");
-        it.mat_id = Texto(q, "MAT_ID");
-        it.descricao = Texto(q, "MAT_DESCRICAO");
-        it.bcIcms = Numero(q, "ITN_BC_ICMS");
-        it.aliqIcms = Numero(q, "ITN_ICMS");
-        it.vIcms = Numero(q, "ITN_VICMS");
-        it.mva = Numero(q, "ITN_MVA");
-        it.bcSt = Numero(q, "ITN_BC_ST");
-        it.aliqSt = Numero(q, "ITN_ICMS_ST");
-        it.vSt = Numero(q, "ITN_VICMS_ST");
+        it.ncm = CampoAparado(q, "NCM_PRODUTO");
+        it.cst = CampoAparado(q, "CST_ID");
+        it.mat_id = CampoAparado(q, "MAT_ID");
+        it.descricao = CampoAparado(q, "MAT_DESCRICAO");
+        it.bcIcms = CampoMoeda(q, "ITN_BC_ICMS");
+        it.aliqIcms = CampoMoeda(q, "ITN_ICMS");
+        it.vIcms = CampoMoeda(q, "ITN_VICMS");
+        it.mva = CampoMoeda(q, "ITN_MVA");
+        it.bcSt = CampoMoeda(q, "ITN_BC_ST");
+        it.aliqSt = CampoMoeda(q, "ITN_ICMS_ST");
+        it.vSt = CampoMoeda(q, "ITN_VICMS_ST");
         if (NcmSubstituicaoSE(it.ncm)) {
             Moeda interna;
             const Moeda mva = TdmoB::MVA_Sergipe_novo(it.ncm, it.aliqIcms, interna, data);
@@ -93,8 +88,8 @@ Moeda RecalculaItens(const TNQuery& nota, QList<ItemChecado>& detalhe, bool& ite
                                QStringLiteral("\rMVA SE não encontrado.\r") + it.ncm +
                                QStringLiteral("\r\rTente atualizar tabelas."));
             } else {
-                const Moeda valor = Numero(q, "ITN_PRVEN") * Numero(q, "ITN_QUANT") + Numero(q, "ITN_VIPI") +
-                                    Numero(q, "ITN_DESPESA");
+                const Moeda valor = CampoMoeda(q, "ITN_PRVEN") * CampoMoeda(q, "ITN_QUANT") +
+                                    CampoMoeda(q, "ITN_VIPI") + CampoMoeda(q, "ITN_DESPESA");
                 const Moeda credito = std::min(interna, it.aliqIcms);
                 it.recalculado = true;
                 it.mvaSE = mva;
@@ -199,8 +194,8 @@ void MontaPlanChecagemDIASergipe(const QStringList& linhas, TPlanilha& planilha)
                 DataSQL(emissao) + QStringLiteral(" and not_num=") + NumeroSQL(double(numero)));
             if (!nota.Eof()) {
                 id = Chave(nota, "NOT_ID");
-                total = Valor(Numero(nota, "NOT_VTOTAL"));
-                icmsSt = Valor(Numero(nota, "NOT_V_ICMS_S"));
+                total = Valor(CampoMoeda(nota, "NOT_VTOTAL"));
+                icmsSt = Valor(CampoMoeda(nota, "NOT_V_ICMS_S"));
                 marcaRecalculado = false;
                 if (RecalculaNota(nota)) {
                     recalculado = Valor(RecalculaItens(nota, detalhe, marcaRecalculado));

@@ -222,6 +222,5 @@ void PlanConferenciaProducao() {
         for (; !q.Eof(); q.Next())
             produtos << q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed();
     }
-    if (GravaArquivoInteiro(arquivo, LinhasConferenciaProducao(inicio.date(), fim.date(), produtos)))
-        MostraMensagem(QStringLiteral("Arquivo gerado com sucesso."));
+    GravaArquivoRelatorioAvisa(arquivo, LinhasConferenciaProducao(inicio.date(), fim.date(), produtos));
 }

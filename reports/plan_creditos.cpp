@@ -21,10 +21,6 @@
 
 namespace {
 
-QString Campo(const TNQuery& q, const char* nome) {
-    return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
-}
-
 // A quantity rounded to a whole number, ties to the even one.
 Moeda QuantidadeInteira(Moeda quant) {
     return Moeda::DeDouble(std::nearbyint(quant.ParaDouble()));
@@ -50,7 +46,7 @@ QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
                   PeriodoSQL(QStringLiteral("not_dh"), inicio, fim) +
                   QStringLiteral(" order by not_dh,not_id"));
         for (; !q.Eof(); q.Next())
-            notas.push_back({q.FieldByName(QStringLiteral("NOT_ID")).AsInteger(), Campo(q, "NOT_NUM"),
+            notas.push_back({q.FieldByName(QStringLiteral("NOT_ID")).AsInteger(), CampoAparado(q, "NOT_NUM"),
                              q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime()});
     }
     Moeda somaTotal, somaIcms, somaCredito;
@@ -61,9 +57,9 @@ QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
                                  "c.mat_id=b.mat_id where b.itn_categoria_icms=\"8\" and b.not_id=") +
                   QString::number(n.id) + QStringLiteral(" order by b.itn_idx,b.itn_id"));
         for (; !q.Eof(); q.Next()) {
-            const QString mat = Campo(q, "MAT_ID");
-            const QString descricao = Campo(q, "MAT_DESCRICAO");
-            const QString ncm = SoNumeros(Campo(q, "MAT_NCM"));
+            const QString mat = CampoAparado(q, "MAT_ID");
+            const QString descricao = CampoAparado(q, "MAT_DESCRICAO");
+            const QString ncm = SoNumeros(CampoAparado(q, "MAT_NCM"));
             const Moeda quant = QuantidadeInteira(q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda());
             const Moeda total = quant * q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
             const Moeda vicms = q.FieldByName(QStringLiteral("ITN_VICMS")).AsMoeda();
@@ -88,14 +84,14 @@ QStringList MontaPlanCreditoExtemporaneo(QDate inicio, QDate fim) {
             somaCredito += credito;
             t.Registro({n.num,
                         FormataDataCurta(n.dh.date()),
-                        Campo(q, "ITN_CFOP"),
-                        Campo(q, "CST_ID"),
+                        CampoAparado(q, "ITN_CFOP"),
+                        CampoAparado(q, "CST_ID"),
                         mat,
                         descricao,
                         ncm,
-                        Campo(q, "ITN_QUANT"),
+                        CampoAparado(q, "ITN_QUANT"),
                         FormataValorVirgula(total),
-                        Campo(q, "ITN_ICMS"),
+                        CampoAparado(q, "ITN_ICMS"),
                         FormataValorVirgula(vicms),
                         QString::number(c.not_numE),
                         FormataDataCurta(c.not_dhE.date()),
@@ -139,7 +135,7 @@ QStringList MontaPlanUltimaCompra(bool reduzida) {
                              "b.fm_nome from materiais a left join fmaterial b on b.fm_id=a.fm_id where "
                              "a.mat_ativo=\"S\" order by a.mat_id"));
     for (; !q.Eof(); q.Next()) {
-        const QString mat = Campo(q, "MAT_ID");
+        const QString mat = CampoAparado(q, "MAT_ID");
         TdmoB::DadosUltimaCompra c;
         const int item = TdmoB::busca_ultima_compra(mat, DataHoraServidor, c);
         Moeda custo;
@@ -155,12 +151,13 @@ QStringList MontaPlanUltimaCompra(bool reduzida) {
             t.Registro({mat, FormataValorVirgula(custo)});
             continue;
         }
-        const QString origem = Campo(q, "MAT_ORIGEM");
+        const QString origem = CampoAparado(q, "MAT_ORIGEM");
         bool ok = false;
         const int codigoOrigem = origem.toInt(&ok);
         t.Registro(
-            {Campo(q, "FM_NOME"), mat, Campo(q, "MAT_DESCRICAO"), SoNumeros(Campo(q, "MAT_NCM")),
-             Campo(q, "MAT_PPB"), ok ? TextoOrigemProduto(codigoOrigem) : QString(),
+            {CampoAparado(q, "FM_NOME"), mat, CampoAparado(q, "MAT_DESCRICAO"),
+             SoNumeros(CampoAparado(q, "MAT_NCM")), CampoAparado(q, "MAT_PPB"),
+             ok ? TextoOrigemProduto(codigoOrigem) : QString(),
              FormataMoedaCurta(TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1)),
              QString::number(c.not_numE), FormataDataCurta(c.not_dhE.date()), c.p_nomeE, c.p_ufE,
              QString::number(c.itn_cfopE), FormataValorVirgula(entrada), FormataValorVirgula(custo)});
@@ -217,11 +214,11 @@ QStringList MontaPlanCreditoStSaidasInter(QDate inicio, QDate fim) {
         QStringLiteral(" and a.not_tipo in(\"V\",\"T\") order by a.not_dh,a.not_id,b.itn_idx"));
     for (; !q.Eof(); q.Next()) {
         const QDateTime dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-        const QString cst = Campo(q, "CST_ID");
+        const QString cst = CampoAparado(q, "CST_ID");
         const Moeda quant = q.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda();
         const Moeda prven = q.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda();
         TdmoB::DadosUltimaCompra c;
-        TdmoB::busca_ultima_compra(Campo(q, "MAT_ID"), dh, c);
+        TdmoB::busca_ultima_compra(CampoAparado(q, "MAT_ID"), dh, c);
         Moeda aliquota;
         Moeda C;
         if (c.p_ufE != UFEmpresa.trimmed()) {
@@ -233,14 +230,14 @@ QStringList MontaPlanCreditoStSaidasInter(QDate inicio, QDate fim) {
         }
         const Moeda A = Arredonda(c.itn_prvenE * aliquota / Moeda(100));
         const Moeda B = Arredonda(c.Icms_ST_UniE);
-        const QStringList celulas = {Campo(q, "NOT_NUM"),
+        const QStringList celulas = {CampoAparado(q, "NOT_NUM"),
                                      FormataData(dh.date()),
-                                     Campo(q, "ITN_CFOP"),
-                                     Campo(q, "NOT_UF"),
-                                     Campo(q, "MAT_ID"),
-                                     Campo(q, "MAT_DESCRICAO"),
-                                     Campo(q, "MAT_NCM"),
-                                     Campo(q, "ITN_QUANT"),
+                                     CampoAparado(q, "ITN_CFOP"),
+                                     CampoAparado(q, "NOT_UF"),
+                                     CampoAparado(q, "MAT_ID"),
+                                     CampoAparado(q, "MAT_DESCRICAO"),
+                                     CampoAparado(q, "MAT_NCM"),
+                                     CampoAparado(q, "ITN_QUANT"),
                                      FormataMoedaCurta(Arredonda(prven)),
                                      FormataMoedaCurta(Arredonda(prven * quant)),
                                      cst,

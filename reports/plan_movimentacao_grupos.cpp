@@ -1,10 +1,10 @@
 #include "reports/plan_movimentacao_grupos.h"
 
-#include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
@@ -77,13 +77,17 @@ int ClassificaGruposMovimentacao() {
                 produtos << Produto{q.FieldByName(QStringLiteral("mat_pk")).AsInteger(), grupo};
         }
     }
-    // One statement per product, committed at once; a product another workstation filed meanwhile
-    // keeps its group.
+    // All filed or none; a product another workstation filed meanwhile keeps its group and is not
+    // counted.
+    TransacaoBanco transacao;
+    int arquivados = 0;
     for (const Produto& p : produtos)
-        Bdfb->ExecSQL(QStringLiteral("update materiais set mat_tipo_mov_fis=") + Aspas(p.grupo) +
-                      QStringLiteral(" where mat_pk=") + QString::number(p.pk) +
-                      QStringLiteral(" and mat_tipo_mov_fis is null"));
-    return static_cast<int>(produtos.size());
+        arquivados +=
+            transacao.Executa(QStringLiteral("update materiais set mat_tipo_mov_fis=") + Aspas(p.grupo) +
+                              QStringLiteral(" where mat_pk=") + QString::number(p.pk) +
+                              QStringLiteral(" and mat_tipo_mov_fis is null"));
+    transacao.Confirma();
+    return arquivados;
 }
 
 QStringList LinhasMovimentacaoFiscalGrupos(QDate inicio, QDate fim) {
@@ -202,5 +206,5 @@ void PlanMovimentacaoFiscalGrupos() {
     const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("xls"), QStringLiteral("Planilha|*.xls"),
                                                     QStringLiteral("MovimentacaoFiscalGrupos.xls"));
     if (arquivo.isEmpty()) return;
-    GravaArquivoInteiro(arquivo, linhas);
+    GravaArquivoRelatorio(arquivo, linhas);
 }

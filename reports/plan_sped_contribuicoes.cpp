@@ -10,13 +10,11 @@
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "platform/caminhos.h"
-#include "platform/codepage.h"
 #include "reports/quadro_relatorios.h"
 #include "shell/instalacao.h"
 #include "shell/mensal_spedc.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -187,16 +185,6 @@ QStringList LinhasConferencia(QDate mes) {
         tabela, somas, InterruptorEmpresa(QStringLiteral("ConferenciaSemCompras"), CNPJEmpresa));
 }
 
-// Nobody is there to read a message: the file is written whole under a temporary name, then renamed, or
-// the run answers that it was not.
-bool GravaSemDialogo(const QString& arquivo, const QStringList& linhas) {
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    for (const QString& linha : linhas)
-        f.write(plataforma::ParaWin1252(linha) + "\r\n");
-    return f.commit();
-}
-
 } // namespace
 
 bool LinhaConfSpedContrib::Zerada() const {
@@ -294,7 +282,8 @@ QString PlanSpedContribuicoesAutomatica(int modo) {
                QStringLiteral(" não pôde ser criada");
     const QString arquivo = QDir(pasta).filePath(NomeArquivoConferenciaSpedContrib(CNPJEmpresa, mes));
     try {
-        if (!GravaSemDialogo(arquivo, LinhasConferencia(mes)))
+        // Nobody is there to read a message.
+        if (!GravaArquivoRelatorioSemAviso(arquivo, LinhasConferencia(mes)).isEmpty())
             return QStringLiteral("o arquivo não foi gravado");
     } catch (const AbortaSilencioso&) {
         return QStringLiteral("um valor do mês não pôde ser lido");
@@ -306,16 +295,14 @@ QString PlanSpedContribuicoesAutomatica(int modo) {
     return {};
 }
 
-void PlanSpedContribuicoes(int modo) {
-    if (modo == 1 || modo == 2) {
-        PlanSpedContribuicoesAutomatica(modo);
-        return;
-    }
+QString PlanSpedContribuicoes(int modo) {
+    if (modo == 1 || modo == 2) return PlanSpedContribuicoesAutomatica(modo);
     QDateTime mes = SomaMeses(-2, DataHoraServidor);
-    if (!PedeMesAno(QStringLiteral("\rDetermine o mês:"), mes)) return;
+    if (!PedeMesAno(QStringLiteral("\rDetermine o mês:"), mes)) return {};
     const QDate inicio = PrimeiroDiaMes(mes.date());
     const QString arquivo = EscolheArquivoRelatorio(QStringLiteral("xls"), QStringLiteral("Planilha|*.xls"),
                                                     NomeArquivoConferenciaSpedContrib(CNPJEmpresa, inicio));
-    if (arquivo.isEmpty()) return;
+    if (arquivo.isEmpty()) return {};
     GravaArquivoRelatorioAvisa(arquivo, LinhasConferencia(inicio));
+    return {};
 }

@@ -36,8 +36,9 @@ struct SomasConfSpedContrib {
 };
 
 // Mode 0 asks the month and the file; 1 is last month and 2 the month before, saved in
-// c:\tempzorb\Arquivos_Automaticos and uploaded without a word. Any other mode behaves as 0.
-void PlanSpedContribuicoes(int modo);
+// c:\tempzorb\Arquivos_Automaticos and uploaded without a word. Any other mode behaves as 0. Modes 1
+// and 2 answer what went wrong (PlanSpedContribuicoesAutomatica); mode 0 has told the user itself.
+QString PlanSpedContribuicoes(int modo);
 // Modes 1 and 2: what went wrong (the sheet not read or not written), "" when it was written; its upload
 // is tried either way it was written, and its answer not looked at.
 QString PlanSpedContribuicoesAutomatica(int modo);

@@ -2,6 +2,7 @@
 
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/planilha.h"
 #include "core/textos.h"
@@ -15,20 +16,15 @@ void MontaPlanUltimaOrigem(TPlanilha& planilha, const QStringList& codigos) {
     for (const QString& codigo : codigos) {
         QStringList linha{codigo};
         // A code read from the file enters the statement only as a literal.
-        const QString item = Bdfb->SelectUmValor(
-            QStringLiteral("select first 1 b.itn_id from notas a join itemns b on a.not_id=b.not_id where "
-                           "a.not_situacao=\"N\" and a.not_dh_c is null and b.mat_id=") +
-            TextoSQL(codigo) +
-            QStringLiteral(" and b.itn_cfop in(1101,1102,1403,2101,2102,2403,3101,3102) order by a.not_dh "
-                           "desc,b.itn_id desc"));
-        if (!item.trimmed().isEmpty()) {
-            const QString cst = Bdfb->SelectUmValor(
-                QStringLiteral("select cst_id from itemns where itn_id=") + TextoSQL(item));
-            linha << QStringLiteral("'") + cst
-                  << Bdfb->SelectUmValor(QStringLiteral("select a.not_dh from notas a join itemns b on "
-                                                        "a.not_id=b.not_id where b.itn_id=") +
-                                         TextoSQL(item))
-                         .left(10);
+        TNQuery q(QStringLiteral("select first 1 b.cst_id,a.not_dh from notas a join itemns b on "
+                                 "a.not_id=b.not_id where a.not_situacao=\"N\" and a.not_dh_c is null and "
+                                 "b.mat_id=") +
+                  TextoSQL(codigo) +
+                  QStringLiteral(" and b.itn_cfop in(1101,1102,1403,2101,2102,2403,3101,3102) order by "
+                                 "a.not_dh desc,b.itn_id desc"));
+        if (!q.Eof()) {
+            const QString cst = q.Fields(0).AsString().trimmed();
+            linha << QStringLiteral("'") + cst << q.Fields(1).AsString().trimmed().left(10);
             const QString origem = CortaTexto(cst, 1);
             if (origem == QLatin1String("1") || origem == QLatin1String("6"))
                 linha << Bdfb->SelectUmValor(

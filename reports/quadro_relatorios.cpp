@@ -14,8 +14,10 @@
 #include "platform/codepage.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
 
 QString TextoOrigemProduto(int codigo) {
     static const char* const textos[] = {
@@ -98,21 +100,30 @@ Moeda ValorRelatorio(const QString& select) {
     return valor;
 }
 
-bool GravaArquivoRelatorio(const QString& arquivo, const QStringList& linhas) {
+QString GravaArquivoRelatorioSemAviso(const QString& arquivo, const QStringList& linhas) {
     QByteArray bytes;
     for (const QString& linha : linhas)
         bytes += plataforma::ParaWin1252(linha) + "\r\n";
-    const QString caminho = plataforma::MapeiaCaminho(arquivo);
-    QFile f(caminho);
-    bool gravou = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-    gravou = gravou && f.flush();
-    f.close();
-    if (!gravou) {
-        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
-                       QDir::toNativeSeparators(caminho) + QStringLiteral(".\r") + f.errorString());
-        return false;
+    QSaveFile f(plataforma::MapeiaCaminho(arquivo));
+    // Unbuffered: a write the disk cuts short shows in its count, where a buffered one would be
+    // committed cut.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return f.errorString();
+    if (f.write(bytes) != bytes.size()) {
+        const QString erro = qt_error_string(errno);
+        f.cancelWriting();
+        return erro;
     }
-    return true;
+    if (!f.commit()) return f.errorString();
+    return {};
+}
+
+bool GravaArquivoRelatorio(const QString& arquivo, const QStringList& linhas) {
+    const QString erro = GravaArquivoRelatorioSemAviso(arquivo, linhas);
+    if (erro.isEmpty()) return true;
+    MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
+                   QDir::toNativeSeparators(plataforma::MapeiaCaminho(arquivo)) + QStringLiteral(".\r") +
+                   erro);
+    return false;
 }
 
 bool GravaArquivoRelatorioAvisa(const QString& arquivo, const QStringList& linhas) {

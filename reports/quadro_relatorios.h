@@ -46,8 +46,11 @@ extern std::function<QString(const QString& extensao, const QString& filtro, con
 // the database's message is shown and AbortaSilencioso thrown.
 Moeda ValorRelatorio(const QString& select);
 
-// Writes the lines to the file in the Windows code page, each ended by CR LF, replacing it. A file that
-// can't be written is told to the user ("Não foi possível gravar o arquivo …") and gives false, so that
+// Writes the lines in the Windows code page, each ended by CR LF, to a temporary file beside `arquivo`
+// renamed over it once complete, so a failed run leaves the old file, if any, untouched. The reason of
+// a failure, empty when written; nothing is shown (the unattended runs use it).
+QString GravaArquivoRelatorioSemAviso(const QString& arquivo, const QStringList& linhas);
+// The same, a failure told to the user ("Não foi possível gravar o arquivo …") and giving false, so that
 // no report announces a file it did not write.
 bool GravaArquivoRelatorio(const QString& arquivo, const QStringList& linhas);
 // GravaArquivoRelatorio and then "Arquivo gerado com sucesso.".

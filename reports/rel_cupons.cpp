@@ -25,10 +25,6 @@ QString Quant3(Moeda valor) {
     return FormataValor3Ponto(valor).replace(u'.', u',');
 }
 
-QString Direita(const QString& texto, int largura) {
-    return AlinhaDireita(texto, largura);
-}
-
 QString FiltroCupons(QDate inicio, QDate fim, int caixa) {
     QString sql = PeriodoSQL(QStringLiteral("a.cf_dh"), inicio, fim);
     if (caixa >= 0) sql += QStringLiteral(" and a.num_equip=") + QString::number(caixa);
@@ -159,9 +155,10 @@ void MontaCupons(QDate inicio, QDate fim, int caixa, bool lista, QStringList& li
                                 CampoEsquerda(q.FieldByName(QStringLiteral("cancelou")).AsString(), 7)
                           : QString(8, u' ') + pedido + u' ' +
                                 CampoEsquerda(q.FieldByName(QStringLiteral("emitiu")).AsString(), 7);
-            linhas << Direita(coo, 6) + u' ' + CampoEsquerda(nome, 35) + u' ' + CampoEsquerda(documento, 18) +
-                          u' ' + FormataDataCurta(dh.date()) + u' ' + ColunaMilhar(valor, 14) + u' ' +
-                          Direita(q.FieldByName(QStringLiteral("num_ns")).AsString(), 20) +
+            linhas << AlinhaDireita(coo, 6) + u' ' + CampoEsquerda(nome, 35) + u' ' +
+                          CampoEsquerda(documento, 18) + u' ' + FormataDataCurta(dh.date()) + u' ' +
+                          ColunaMilhar(valor, 14) + u' ' +
+                          AlinhaDireita(q.FieldByName(QStringLiteral("num_ns")).AsString(), 20) +
                           QStringLiteral("   ") + situacao;
         }
         if (cancelado) continue;
@@ -184,21 +181,22 @@ void MontaCupons(QDate inicio, QDate fim, int caixa, bool lista, QStringList& li
             if (!itemCancelado) itens += totalItem;
             if (!lista) {
                 linhas << QStringLiteral("   ") +
-                              Direita(it.FieldByName(QStringLiteral("icf_item")).AsString(), 3) + u' ' +
-                              Direita(mat, 20) + u' ' + CampoEsquerda(descricao, 35) + u' ' +
-                              Direita(Quant3(quant), 7) + QString(8, u' ') + ColunaMilhar(unitario, 13) +
-                              QStringLiteral("   ") + st + QStringLiteral("   ") +
+                              AlinhaDireita(it.FieldByName(QStringLiteral("icf_item")).AsString(), 3) + u' ' +
+                              AlinhaDireita(mat, 20) + u' ' + CampoEsquerda(descricao, 35) + u' ' +
+                              AlinhaDireita(Quant3(quant), 7) + QString(8, u' ') +
+                              ColunaMilhar(unitario, 13) + QStringLiteral("   ") + st +
+                              QStringLiteral("   ") +
                               it.FieldByName(QStringLiteral("icf_unidade")).AsString() +
                               QStringLiteral("   ") +
                               (itemCancelado ? QStringLiteral("SIM") : QStringLiteral("   "));
             } else if (!itemCancelado) {
                 const Moeda icms = IcmsItem(totalItem, st);
                 totalIcms += icms;
-                linhas << Direita(q.FieldByName(QStringLiteral("num_equip")).AsString(), 2) + u' ' +
-                              Direita(coo, 6) + u' ' + FormataDataCurta(dh.date()) + u' ' +
+                linhas << AlinhaDireita(q.FieldByName(QStringLiteral("num_equip")).AsString(), 2) + u' ' +
+                              AlinhaDireita(coo, 6) + u' ' + FormataDataCurta(dh.date()) + u' ' +
                               CampoEsquerda(nome, 35) + u' ' + CampoEsquerda(documento, 18) + u' ' +
                               CampoEsquerda(mat, 20) + u' ' + CampoEsquerda(descricao, 35) + u' ' +
-                              Direita(Quant3(quant), 7) + u' ' + ColunaMilhar(unitario, 13) +
+                              AlinhaDireita(Quant3(quant), 7) + u' ' + ColunaMilhar(unitario, 13) +
                               QStringLiteral("   ") + ColunaMilhar(totalItem, 13) + QStringLiteral("   ") +
                               CampoEsquerda(st, 4) + QStringLiteral("   ") + ColunaMilhar(icms, 13) + u' ' +
                               pedido;
@@ -224,16 +222,17 @@ void MontaCupons(QDate inicio, QDate fim, int caixa, bool lista, QStringList& li
             mercadorias += valor;
         linhas << CampoEsquerda(r.FieldByName(QStringLiteral("mat_id")).AsString(), 20) + u' ' +
                       CampoEsquerda(r.FieldByName(QStringLiteral("mat_descricao")).AsString().trimmed(), 35) +
-                      u' ' + Direita(Quant3(r.FieldByName(QStringLiteral("quant")).AsMoeda()), 9) +
+                      u' ' + AlinhaDireita(Quant3(r.FieldByName(QStringLiteral("quant")).AsMoeda()), 9) +
                       QString(8, u' ') + ColunaMilhar(valor, 13) + QStringLiteral("   ") +
                       r.FieldByName(QStringLiteral("icf_st")).AsString();
     }
     linhas << QStringLiteral("<hr>");
     for (const QString& dia : dias.dias)
-        linhas << Direita(dia + QStringLiteral(": "), 65) + ColunaMilhar(dias.mercadorias.value(dia), 15) +
-                      QString(6, u' ') + ColunaMilhar(dias.servicos.value(dia), 15);
+        linhas << AlinhaDireita(dia + QStringLiteral(": "), 65) +
+                      ColunaMilhar(dias.mercadorias.value(dia), 15) + QString(6, u' ') +
+                      ColunaMilhar(dias.servicos.value(dia), 15);
     linhas << QStringLiteral("<hr>");
-    QString totais = Direita(QStringLiteral("Total: "), 65) + ColunaMilhar(mercadorias, 15) +
+    QString totais = AlinhaDireita(QStringLiteral("Total: "), 65) + ColunaMilhar(mercadorias, 15) +
                      QString(6, u' ') + ColunaMilhar(servicos, 15);
     if (lista) totais += QStringLiteral("      Total ICMS: ") + ColunaMilhar(totalIcms, 15);
     linhas << totais;
@@ -298,8 +297,9 @@ void MontaCuponsResumo(QDate inicio, QDate fim, QStringList& linhas) {
                 const Moeda icms = l.valor * aliquota / Moeda(100);
                 linhas << FormataDataCurta(dia) + QStringLiteral("   ") +
                               PreencheEsquerda(u'0', QString::number(caixa), 3) + u' ' +
-                              ColunaMilhar(l.valor, 14) + u' ' + Direita(FormataMoedaCurta(aliquota), 5) +
-                              u' ' + ColunaMilhar(icms, 14) + u' ';
+                              ColunaMilhar(l.valor, 14) + u' ' +
+                              AlinhaDireita(FormataMoedaCurta(aliquota), 5) + u' ' + ColunaMilhar(icms, 14) +
+                              u' ';
                 caixaValor += l.valor;
                 caixaIcms += icms;
                 ++k;

@@ -219,5 +219,5 @@ void TxtFaturamentoPeriodo() {
     const QStringList linhas = LinhasTxtFaturamento(inicio, fim);
     // The file is always a ".txt", without doubling an ending the user already typed.
     if (!arquivo.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) arquivo += QStringLiteral(".txt");
-    GravaArquivoInteiro(arquivo, linhas);
+    GravaArquivoRelatorio(arquivo, linhas);
 }

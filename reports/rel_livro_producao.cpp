@@ -35,10 +35,6 @@ qint64 Inteiro(double valor) {
     return static_cast<qint64>(std::llround(valor));
 }
 
-QString Direita(const QString& texto, int largura) {
-    return AlinhaDireita(texto, largura);
-}
-
 QString Direcao(bool entrada) {
     return entrada ? QStringLiteral("ENT ") : QStringLiteral("SAI ");
 }
@@ -93,12 +89,12 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                      : QStringLiteral("     NF     ")) +
                 CampoEsquerda(q.FieldByName(QStringLiteral("not_serie")).AsString(), 5) +
                 QStringLiteral("  ") +
-                Direita(
+                AlinhaDireita(
                     QString::number(static_cast<qint64>(q.FieldByName(QStringLiteral("not_num")).AsFloat())),
                     9) +
                 QStringLiteral("  ") + FormataData(dh) + QStringLiteral("  ") +
                 TCfopClass::acha_texto_cfop(cfop) + QStringLiteral("  ") + Direcao(entrada) +
-                Direita(FormataMoedaCurta(quant), 11) + QStringLiteral("  ") +
+                AlinhaDireita(FormataMoedaCurta(quant), 11) + QStringLiteral("  ") +
                 ColunaMilhar(quant * q.FieldByName(QStringLiteral("itn_prven")).AsMoeda(), 12) +
                 QStringLiteral("  ") + ColunaMilhar(q.FieldByName(QStringLiteral("itn_vipi")).AsMoeda(), 12) +
                 QStringLiteral("  ") + QString(14, u' ');
@@ -118,12 +114,12 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
             const QDate data = q.FieldByName(QStringLiteral("lop_data")).AsDate();
             // A dismantling batch (negative quantity) takes the product out.
             const bool entrada = quant >= 1;
-            const QString texto = QStringLiteral("     PRODUC ") + QString(5, u' ') + QStringLiteral("  ") +
-                                  Direita(q.FieldByName(QStringLiteral("lop_id")).AsString(), 9) +
-                                  QStringLiteral("  ") + FormataData(data) + QStringLiteral("  ") +
-                                  QString(7, u' ') + Direcao(entrada) + Direita(QString::number(quant), 11) +
-                                  QStringLiteral("  ") + ZeroValor() + QStringLiteral("  ") + ZeroValor() +
-                                  QStringLiteral("  ") + QString(14, u' ');
+            const QString texto =
+                QStringLiteral("     PRODUC ") + QString(5, u' ') + QStringLiteral("  ") +
+                AlinhaDireita(q.FieldByName(QStringLiteral("lop_id")).AsString(), 9) + QStringLiteral("  ") +
+                FormataData(data) + QStringLiteral("  ") + QString(7, u' ') + Direcao(entrada) +
+                AlinhaDireita(QString::number(quant), 11) + QStringLiteral("  ") + ZeroValor() +
+                QStringLiteral("  ") + ZeroValor() + QStringLiteral("  ") + QString(14, u' ');
             movimentos[q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed()]
                 << Movimento{data.day(), entrada, std::abs(quant), texto};
         }
@@ -141,9 +137,9 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
             const bool entrada = quant < 0;
             const QString texto =
                 QStringLiteral("     PRODUC ") + QString(5, u' ') + QStringLiteral("  ") +
-                Direita(q.FieldByName(QStringLiteral("lop_id")).AsString(), 9) + QStringLiteral("  ") +
+                AlinhaDireita(q.FieldByName(QStringLiteral("lop_id")).AsString(), 9) + QStringLiteral("  ") +
                 FormataData(data) + QStringLiteral("  ") + QString(7, u' ') + Direcao(entrada) +
-                Direita(QString::number(std::abs(quant)), 11) + QStringLiteral("  ") + ZeroValor() +
+                AlinhaDireita(QString::number(std::abs(quant)), 11) + QStringLiteral("  ") + ZeroValor() +
                 QStringLiteral("  ") + ZeroValor() + QStringLiteral("  ") +
                 CampoEsquerda(q.FieldByName(QStringLiteral("produto")).AsString().trimmed(), 14);
             movimentos[q.FieldByName(QStringLiteral("mat_id")).AsString().trimmed()]
@@ -172,7 +168,7 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                                     2) +
                       QStringLiteral(" NCM: ") +
                       CampoEsquerda(p.FieldByName(QStringLiteral("mat_ncm")).AsString(), 10) +
-                      QStringLiteral(" SALDO ANT:") + Direita(QString::number(saldoAnterior), 12);
+                      QStringLiteral(" SALDO ANT:") + AlinhaDireita(QString::number(saldoAnterior), 12);
         // Day order, entries before exits within a day, otherwise as read.
         std::stable_sort(linhasProduto.begin(), linhasProduto.end(),
                          [](const Movimento& a, const Movimento& b) {
@@ -192,14 +188,14 @@ void MontaLivroProducao(int mes, int ano, QStringList& linhas) {
                     saidas += m.quantidade;
                     saldo -= m.quantidade;
                 }
-                linhas << m.texto + QStringLiteral("  ") + Direita(QString::number(saldo), 9);
+                linhas << m.texto + QStringLiteral("  ") + AlinhaDireita(QString::number(saldo), 9);
             }
             linhas << QString();
         }
         linhas << QStringLiteral("     SUB-TOTAL                            ENTRADAS: ") +
-                      Direita(QString::number(entradas), 12)
+                      AlinhaDireita(QString::number(entradas), 12)
                << QStringLiteral("                                          SAÍDAS:   ") +
-                      Direita(QString::number(saidas), 12)
+                      AlinhaDireita(QString::number(saidas), 12)
                << QString();
     }
 }

@@ -9,7 +9,6 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "platform/caminhos.h"
-#include "reports/listagem_apoio.h"
 #include "reports/quadro_relatorios.h"
 #include "stock/custos.h"
 #include "stock/dmob_estoque.h"
@@ -80,7 +79,7 @@ void ArqSaidasInternasMarketplace() {
     // Whole or not at all: the other company must never read half a file. The work folder may not
     // exist yet on a new workstation.
     QDir().mkpath(QFileInfo(plataforma::MapeiaCaminho(ArquivoSaidasInternasMarketplace)).absolutePath());
-    if (!GravaArquivoInteiro(ArquivoSaidasInternasMarketplace, linhas)) return;
+    if (!GravaArquivoRelatorio(ArquivoSaidasInternasMarketplace, linhas)) return;
     MostraMensagem(QStringLiteral("Arquivo criado:\r\r") + ArquivoSaidasInternasMarketplace);
 }
 

@@ -34,10 +34,14 @@ QString FiltroTiposProduto(const std::vector<bool>& marcados) {
     return QStringLiteral(" and mat_tipop in( ") + codigos.join(u',') + QStringLiteral(") ");
 }
 
+QString OrdemMateriais(bool porDescricao) {
+    return porDescricao ? QStringLiteral("mat_descricao") : QStringLiteral("mat_id");
+}
+
 namespace {
 
 QString Ordem(bool porDescricao) {
-    return porDescricao ? QStringLiteral("m.mat_descricao") : QStringLiteral("m.mat_id");
+    return QStringLiteral("m.") + OrdemMateriais(porDescricao);
 }
 
 } // namespace
@@ -78,14 +82,48 @@ int PosicaoNaTabelaProdutos(const QString& mat_id, const QString& filtroTipos) {
     return Bdfb->SelectUmValor(base + QStringLiteral(" and m.mat_id<") + TextoSQL(mat_id)).toInt();
 }
 
-const TReservado* EntradaReservado(const QString& mat_id, bool aparado) {
-    const QString procurado = aparado ? mat_id.trimmed() : mat_id;
+IndiceReservado::IndiceReservado() {
     for (int i = 0; i < QtdReservado && i < static_cast<int>(Reservado.size()); ++i) {
         const QString& codigo = Reservado[static_cast<std::size_t>(i)].MAT_ID;
-        if ((aparado ? codigo.trimmed() : codigo) == procurado)
-            return &Reservado[static_cast<std::size_t>(i)];
+        // The first entry of a code counts.
+        if (!exato_.contains(codigo)) exato_.insert(codigo, i);
+        if (!aparado_.contains(codigo.trimmed())) aparado_.insert(codigo.trimmed(), i);
     }
-    return nullptr;
+}
+
+const TReservado* IndiceReservado::Entrada(const QString& mat_id, bool aparado) const {
+    const QHash<QString, int>& indice = aparado ? aparado_ : exato_;
+    const auto achado = indice.constFind(aparado ? mat_id.trimmed() : mat_id);
+    if (achado == indice.cend() || *achado >= QtdReservado || *achado >= static_cast<int>(Reservado.size()))
+        return nullptr;
+    return &Reservado[static_cast<std::size_t>(*achado)];
+}
+
+namespace {
+
+qint64 ChaveLugar(int mat_pk, int est_id) {
+    return (static_cast<qint64>(mat_pk) << 32) | static_cast<quint32>(est_id);
+}
+
+} // namespace
+
+SaldosLugares::SaldosLugares() {
+    TNQuery q(QStringLiteral("select mat_pk,est_id,ms_saldo from materiais_saldo"));
+    for (; !q.Eof(); q.Next()) {
+        const int pk = q.Fields(0).AsInteger();
+        const int est = q.Fields(1).AsInteger();
+        const Moeda saldo = q.Fields(2).AsMoeda();
+        porLugar_[ChaveLugar(pk, est)] += saldo;
+        if (est != 999) total_[pk] += saldo;
+    }
+}
+
+Moeda SaldosLugares::Saldo(int mat_pk, int est_id) const {
+    return porLugar_.value(ChaveLugar(mat_pk, est_id));
+}
+
+Moeda SaldosLugares::Total(int mat_pk) const {
+    return total_.value(mat_pk);
 }
 
 ModeloTabelaProdutos::ModeloTabelaProdutos(QObject* pai) : QAbstractTableModel(pai) {
@@ -113,11 +151,7 @@ ModeloTabelaProdutos::ModeloTabelaProdutos(QObject* pai) : QAbstractTableModel(p
 bool ModeloTabelaProdutos::Abre(const QString& sql) {
     beginResetModel();
     sql_ = sql;
-    reservado_.clear();
-    for (int i = 0; i < QtdReservado && i < static_cast<int>(Reservado.size()); ++i) {
-        const QString codigo = Reservado[static_cast<std::size_t>(i)].MAT_ID.trimmed();
-        if (!reservado_.contains(codigo)) reservado_.insert(codigo, i);
-    }
+    reservado_ = IndiceReservado();
     // Opening fetches only the first page; the view asks for more as it scrolls.
     const bool aberto = AbreConsultaLocaliza(fonte_, Bdfb->FDCon, sql);
     endResetModel();
@@ -149,10 +183,7 @@ QVariant ModeloTabelaProdutos::Valor(int linha, int coluna) const {
     const QSqlRecord r = fonte_.record(linha);
     auto campo = [&r](const char* nome) { return r.value(QLatin1String(nome)); };
     const TReservado* entrada = nullptr;
-    if (coluna >= Saldo && coluna <= Compras) {
-        const auto achado = reservado_.constFind(CodigoDaLinha(linha));
-        if (achado != reservado_.cend()) entrada = &Reservado[static_cast<std::size_t>(*achado)];
-    }
+    if (coluna >= Saldo && coluna <= Compras) entrada = reservado_.Entrada(CodigoDaLinha(linha));
     const TReservado vazio;
     const TReservado& e = entrada ? *entrada : vazio;
     auto seNaoZero = [](int n) { return n != 0 ? QVariant(n) : QVariant(); };

@@ -20,6 +20,9 @@ extern const QStringList ItensTiposProduto;
 // " and mat_tipop in( " + the checked codes joined by commas + ") ".
 QString FiltroTiposProduto(const std::vector<bool>& marcados);
 
+// The order of a product listing: "mat_descricao" or "mat_id".
+QString OrdemMateriais(bool porDescricao);
+
 // The grid's statement: every active product with its balances per place, ordered by its code or its
 // description (both indexed, so the first page comes without sorting the table).
 QString SelectTabelaProdutos(bool porDescricao, const QString& filtroTipos);
@@ -28,8 +31,34 @@ QStringList CodigosTabelaProdutos(bool porDescricao, const QString& filtroTipos)
 // The row of the grid (ordered by code) holding `mat_id`; -1 when the grid doesn't list it.
 int PosicaoNaTabelaProdutos(const QString& mat_id, const QString& filtroTipos);
 
-// The product's entry in Reservado, by trimmed codes (`aparado`) or exact ones; null without one.
-const TReservado* EntradaReservado(const QString& mat_id, bool aparado);
+// Reservado as it stands, indexed by code once, so a listing finds each product's entry without
+// scanning it. Build it after Reservado is rebuilt (TdmoB::CarregaReservado).
+class IndiceReservado {
+public:
+    IndiceReservado();
+    // The product's first entry, by trimmed codes (`aparado`) or exact ones; null without one, or when
+    // Reservado has since shrunk below it.
+    const TReservado* Entrada(const QString& mat_id, bool aparado = true) const;
+
+private:
+    QHash<QString, int> exato_;
+    QHash<QString, int> aparado_;
+};
+
+// Every product's balance per place, read in one statement when a listing starts, so that the
+// listing doesn't ask the database once per product and place.
+class SaldosLugares {
+public:
+    SaldosLugares();
+    // The balance of one place (TdmoB::SaldoEstoque(pk, est_id)); 0 without a row.
+    Moeda Saldo(int mat_pk, int est_id) const;
+    // Every place but 999 (TdmoB::SaldoEstoque(pk)).
+    Moeda Total(int mat_pk) const;
+
+private:
+    QHash<qint64, Moeda> porLugar_;
+    QHash<int, Moeda> total_;
+};
 
 // The grid's model: the columns of the screen, in order, with the committed quantities of the last
 // rebuild of Reservado. Rows come from the database as the view asks for them.
@@ -80,7 +109,7 @@ public:
 private:
     QSqlQueryModel fonte_;
     QString sql_;
-    QHash<QString, int> reservado_; // trimmed code → its first entry in Reservado
+    IndiceReservado reservado_;
 };
 
 // The questions of the listings of the product table.

@@ -2,6 +2,7 @@
 // their excluded CFOPs, production per group of the product made, the balance, and the file read back.
 #include "reports/plan_movimentacao_grupos.h"
 
+#include "core/aborta.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "reports/listagem_apoio.h"
@@ -9,6 +10,7 @@
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,6 +195,20 @@ TEST_F(MovimentacaoGrupos, CanceladoOuAbandonadoNaoGravaArquivo) {
     Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo);
     EXPECT_ANY_THROW(PlanMovimentacaoFiscalGrupos());
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A product that can't be filed leaves every product unfiled, and the count claims nothing.
+TEST_F(MovimentacaoGrupos, FalhaNoMeioNaoArquivaNenhum) {
+    {
+        FalhaNaLinha falha(QStringLiteral("materiais"), 2, QStringLiteral("update"));
+        Roteiro().EsperaMensagem();
+        EXPECT_THROW(ClassificaGruposMovimentacao(), AbortaSilencioso);
+    }
+    EXPECT_FALSE(Roteiro().Pendentes());
+    for (const char* mat : {"MFC1", "MFC2", "MFN1"})
+        EXPECT_EQ(Grupo(mat), "") << mat;
+    EXPECT_EQ(ClassificaGruposMovimentacao(), 3);
+    EXPECT_EQ(Grupo("MFZ"), "MEM");
 }
 
 } // namespace

@@ -419,6 +419,7 @@ TEST_F(ConferenciaSpedContribBanco, ArquivoAutomaticoNaoGravadoEhFalhaSemDialogo
     QFile::remove(arquivo);
     ASSERT_TRUE(QDir().mkpath(arquivo)); // a folder where the file should go
     EXPECT_EQ(PlanSpedContribuicoesAutomatica(2), "o arquivo não foi gravado");
+    EXPECT_EQ(PlanSpedContribuicoes(2), "o arquivo não foi gravado");
     QDir(arquivo).removeRecursively();
     EXPECT_TRUE(Roteiro().Mostrados().empty());
     EXPECT_TRUE(enviados_.isEmpty());

@@ -11,10 +11,16 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/planilha_lida.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,6 +119,32 @@ TEST_F(QuadroRelatorios, ArquivoQueNaoSeGravaNaoAnunciaSucesso) {
     EXPECT_FALSE(QFile::exists(arquivo));
     for (const QString& m : Roteiro().Mensagens())
         EXPECT_FALSE(m.contains(QStringLiteral("sucesso"))) << m.toStdString();
+}
+
+TEST_F(QuadroRelatorios, GravacaoQueFalhaNoMeioDeixaOArquivoAnterior) {
+    const QString arquivo = pasta.filePath(QStringLiteral("relatorio.xls"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    // A disk that fills up half way: a child process whose files can't grow past 1 KB.
+    const QStringList linhas(200, QStringLiteral("<tr><td>linha do relatório</td></tr>"));
+    const pid_t filho = fork();
+    ASSERT_NE(filho, -1);
+    if (filho == 0) {
+        alarm(20);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limite);
+        _exit(GravaArquivoRelatorioSemAviso(arquivo, linhas).isEmpty() ? 0 : 1);
+    }
+    int estado = 0;
+    ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 1) << "a failed write answered as written";
+    EXPECT_EQ(LeBytes(arquivo), QByteArray("anterior"));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("relatorio.xls")});
 }
 
 TEST_F(QuadroRelatorios, CsvTiraPontoEVirgulaDosTextosLivres) {

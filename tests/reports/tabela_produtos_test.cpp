@@ -1,5 +1,6 @@
 // The product table: its grid (committed quantities, type filter, rows read a page at a time), the price
 // editor and the balance listings read back from their lines and files.
+#include "core/bdfb.h"
 #include "core/formularios.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -11,6 +12,7 @@
 #include "tests/reports/tabela_produtos_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -180,6 +182,31 @@ TEST_F(TabelaProdutos, SaldoDeUmLugarPreencheCustoQueFaltaPelaUltimaCompra) {
     EXPECT_EQ(listagem.last(), AlinhaDireita("Total:   26,00", 109));
     EXPECT_TRUE(linhas[1].endsWith("      4         1,50         6,00")) << linhas[1].toStdString();
     ApagaNotas(7400, 7400);
+}
+
+// The cost another workstation stored after the listing read the product is kept and listed.
+TEST_F(TabelaProdutos, SaldoDeUmLugarNaoSobrescreveCustoGravadoPorOutraEstacao) {
+    const int a = Produto("TPO-A", 0);
+    Saldo(a, 4, 2);
+    ExecutaTeste("update materiais set mat_prcom=null where mat_id='TPO-A'");
+    ApagaNotas(7401, 7401);
+    Nota({.id = 7401,
+          .num = 7401,
+          .dh = QDateTime(QDate(2020, 1, 10), QTime(10, 0)),
+          .es = "E",
+          .fis_cfop = 1102});
+    Item(7401, {.mat = "TPO-A", .quant = 1, .prven = 10, .cfop = 1102});
+    SegundaEstacao outra;
+    outra.AntesDaEscrita([] { Bdfb->ExecSQL("update materiais set mat_prcom=7 where mat_id='TPO-A'"); });
+    TfrmTP tp;
+    SoTipo8(tp);
+    Roteiro().RespondeSN(true, "Escolha a Ordenação:");
+    tp.SaldoEstoqueNoConforme1Click("SaldoEstoqueEscrape1");
+    const QStringList linhas = Comecando(listagem, "TPO-");
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_TRUE(linhas[0].endsWith("      2         7,00        14,00")) << linhas[0].toStdString();
+    EXPECT_DOUBLE_EQ(ValorTeste("select mat_prcom from materiais where mat_id='TPO-A'").toDouble(), 7);
+    ApagaNotas(7401, 7401);
 }
 
 TEST_F(TabelaProdutos, ArquivoCsvDoEstoqueNormal) {
