@@ -172,11 +172,11 @@ void InstalaCustoCompraWebVesko(std::function<void(int)> envia) {
 void UploadNotaWebVesko(int not_id, bool forca) {
     if (!isencao_pc::GrupoVesko()) return;
     const QString id = QString::number(not_id);
-    TNQuery q(
-        QStringLiteral("select NOT_UPLOAD_NFE_WEBVESKO,NOT_TIPO,not_pedido,not_lan_emi,NOT_Status_xml,"
-                       "NOT_XML_ARMAZENADO,not_modelo,not_PEDIDO_MARKETPLACE,NOT_PEDIDO_WEB_VESKO from notas "
-                       "where not_id=") +
-        id);
+    TNQuery q(QStringLiteral(
+                  "select NOT_UPLOAD_NFE_WEBVESKO,NOT_TIPO,not_pedido,not_lan_emi,NOT_Status_xml,"
+                  "NOT_XML_ARMAZENADO,not_modelo,not_PEDIDO_MARKETPLACE,NOT_PEDIDO_WEB_VESKO,NOT_CHAVE_NFE "
+                  "from notas where not_id=") +
+              id);
     if (q.Eof()) return;
     const auto campo = [&q](const char* nome) {
         return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
@@ -195,9 +195,6 @@ void UploadNotaWebVesko(int not_id, bool forca) {
     QString chave;
     if (lancada) {
         chave = campo("NOT_CHAVE_NFE");
-        if (chave.isEmpty())
-            chave = Bdfb->SelectUmValor(QStringLiteral("select not_chave_nfe from notas where not_id=") + id)
-                        .trimmed();
     } else {
         int dv = 0;
         chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
