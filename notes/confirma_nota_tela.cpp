@@ -287,7 +287,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     }
     NotaS::AuditaEstoqueNota(not_id);
     QString retorno;
-    NotaS::RetornoWebVesko(not_id, retorno);
+    // the sharing went in with the note, above
+    NotaS::RetornoWebVesko(not_id, retorno, false);
 
     cmdTN->setEnabled(true);
     cbo->setCurrentIndex(int(TipoListaNotas::Notas));

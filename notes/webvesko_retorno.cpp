@@ -100,12 +100,14 @@ QString PedidoRetornoWebVesko(int rotina, const QString& tipoCompra, const QStri
            QStringLiteral("&vl_icms_uf_dest=") + icms + QStringLiteral("&chNFe=") + chave;
 }
 
-void RetornoWebVesko(int not_id, QString& texto) {
+void RetornoWebVesko(int not_id, QString& texto, bool gravaPartilha) {
     texto.clear();
-    try {
-        GravaNotasC101(not_id);
-    } catch (...) {
-        // the report goes without the sharing values
+    if (gravaPartilha) {
+        try {
+            GravaNotasC101(not_id);
+        } catch (...) {
+            // the report goes without the sharing values
+        }
     }
     const QString id = QString::number(not_id);
     TNQuery q(
