@@ -145,12 +145,11 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
             if (tela->str_pedido) tela->str_pedido->clear();
         }
     } esquece{this};
-    // From the counterpart to the quote's items: all of it or nothing.
+    // Questions and web fetches first; the person and the quote are then written together or not at all,
+    // so no row waits locked on the user or on a web system.
     try {
-        TransacaoBanco t;
-        const int pessoa = CadastraPessoaXMLNFe(xml);
-        if (pessoa < 0) return -1;
-        p_id_pedido = pessoa;
+        PessoaXMLRecebida contraparte;
+        if (!ConferePessoaXMLNFe(xml, contraparte)) return -1;
         str_pedido_chave = n.chave;
         str_pedido_not_num = devolucao ? QString() : n.numero;
         str_pedido_emissao = n.emissao;
@@ -237,14 +236,12 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
             protocoloDh = n.protocoloDh;
         }
         OperacaoXMLRecebido op{operacao, {}};
-        if (operacao == 0) {
-            const QString cpfCnpj =
-                Bdfb->SelectUmValor(QStringLiteral("select p_cpf_cnpj from cliente where p_id=") +
-                                    NumeroSQL(pessoa))
-                    .trimmed();
+        if (operacao == 0)
             op = OperacaoDoXMLRecebido(entrada, n.itens.isEmpty() ? QString() : n.itens.first().cfop,
-                                       devolucao, SoNumeros(cpfCnpj).left(8) == empresa.left(8));
-        }
+                                       devolucao, contraparte.documento.left(8) == empresa.left(8));
+
+        TransacaoBanco t;
+        p_id_pedido = GravaPessoaXMLNFe(contraparte);
         const int id = CriaNota(op.codigo, op.legenda, false, {}, 0, LinhasDoTexto(xml), {}, false, 0,
                                 op.codigo == 108 ? not_id_ref : 0, serie, propria, protocolo, protocoloDh);
         limpa();
