@@ -159,12 +159,12 @@ void TfrmNotaS::GeraRequisicaoTransito(const QString& arquivo, const QDateTime& 
         return;
     }
     if (!arquivo.isEmpty()) {
-        GravaRequisicao(arquivo, linhas);
+        SalvaListaArquivo(arquivo, linhas);
         return;
     }
     QString destino = QStringLiteral("Requisicao.xml");
     if (!SalvaArquivo(QStringLiteral("XML|*.XML"), QStringLiteral("xml"), destino)) return;
-    if (!GravaRequisicao(destino, linhas))
+    if (!SalvaListaArquivo(destino, linhas))
         MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + destino);
 }
 
