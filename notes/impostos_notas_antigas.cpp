@@ -6,6 +6,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "notes/acoes_nota.h"
 #include "taxrules/isencao_cupons.h"
 #include "taxrules/isencao_informatica.h"
 #include "taxrules/piscofins_itens.h"
@@ -126,12 +127,8 @@ void MarcarnotacomretenodePiseCofins1Click(int not_id) {
                               : QStringLiteral("Situação atual dessa nota: SEM RETENÇÃO")) +
                              QStringLiteral("\rDefina a situação dessa nota:"),
                          QStringLiteral("Com Retenção"), QStringLiteral("Sem Retenção"), FocoNao);
-    TransacaoBanco t;
-    t.Reivindica(QStringLiteral("update notas set not_retencao_pis_cof=") +
-                     (marca ? QStringLiteral("'S'") : QStringLiteral("null")) +
-                     QStringLiteral(" where not_id=") + Id(not_id),
-                 QStringLiteral("A nota não existe mais."));
-    t.Confirma();
+    GravaNota(not_id, QStringLiteral("not_retencao_pis_cof=") +
+                          (marca ? QStringLiteral("'S'") : QStringLiteral("null")));
 }
 
 } // namespace NotaS
