@@ -30,10 +30,6 @@ using namespace PedidoAutomatico;
 
 namespace {
 
-bool Interruptor(const char* nome) {
-    return InterruptorEmpresa(QLatin1String(nome), CNPJEmpresa);
-}
-
 bool RessuprimentoNestaEstacao() {
     return QFileInfo::exists(plataforma::ArquivoPastaExecutavel(MarcaRessuprimento));
 }
@@ -110,7 +106,7 @@ void TfrmNotaS::PedAutoTimer() {
 }
 
 void TfrmNotaS::ImportaRessuprimento() {
-    if (!Interruptor("RegraRecebeRessuprimento") || !RessuprimentoNestaEstacao()) return;
+    if (!InterruptorDaEmpresa("RegraRecebeRessuprimento") || !RessuprimentoNestaEstacao()) return;
     const ImportaDocumentoWeb& importa = ImportacaoWebVesko();
     if (!importa) return;
     const QString cnpj = SoNumeros(CNPJEmpresa);
@@ -129,7 +125,7 @@ void TfrmNotaS::ImportaRessuprimento() {
 }
 
 void TfrmNotaS::EnviaRessuprimento() {
-    if (!Interruptor("RegraEnviaRessuprimento") || !RessuprimentoNestaEstacao()) return;
+    if (!InterruptorDaEmpresa("RegraEnviaRessuprimento") || !RessuprimentoNestaEstacao()) return;
     const QString centro = CnpjCentro();
     if (centro.isEmpty()) return;
     const QDateTime agora = Bdfb->sDateTime();

@@ -37,10 +37,6 @@ std::function<void(int)>& CustoCompra() {
     return envia;
 }
 
-bool Interruptor(const char* nome) {
-    return InterruptorEmpresa(QLatin1String(nome), CNPJEmpresa);
-}
-
 QString Pagina(const QString& endereco) {
     QStringList linhas;
     AbrePaginaWeb(endereco, false, linhas);
@@ -189,8 +185,8 @@ void UploadNotaWebVesko(int not_id, bool forca) {
     if (!forca && campo("NOT_UPLOAD_NFE_WEBVESKO") == QLatin1String("S")) return;
     const bool compra = tipo == QLatin1String("C");
     if (tipo != QLatin1String("V") && tipo != QLatin1String("VC") && !compra) return;
-    if (compra && !Interruptor("RegraUploadCompras")) return;
-    if (compra && CustoCompra() && Interruptor("RegraCustoCompraJson")) CustoCompra()(not_id);
+    if (compra && !InterruptorDaEmpresa("RegraUploadCompras")) return;
+    if (compra && CustoCompra() && InterruptorDaEmpresa("RegraCustoCompraJson")) CustoCompra()(not_id);
     const bool lancada = campo("NOT_LAN_EMI") == QLatin1String("L");
     if (lancada && !(compra && campo("NOT_XML_ARMAZENADO") == QLatin1String("S"))) return;
     if (!lancada && campo("NOT_STATUS_XML") != QLatin1String("3")) return;
@@ -243,7 +239,7 @@ void UploadNotaWebVesko(int not_id, bool forca) {
         Espera(Moeda(1));
     }
     QString unidade = SoNumeros(CNPJEmpresa);
-    if (Interruptor("RegraUploadComoMatriz")) {
+    if (InterruptorDaEmpresa("RegraUploadComoMatriz")) {
         const QString matriz = SoNumeros(LeValorInstalacao(QStringLiteral("WebVesko/Matriz")));
         if (!matriz.isEmpty()) unidade = matriz;
     }
