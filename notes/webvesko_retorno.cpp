@@ -124,18 +124,14 @@ void RetornoWebVesko(int not_id, QString& texto, bool gravaPartilha) {
         tipoCompra = campo("NOT_UF") == QLatin1String("EX") ? QStringLiteral("I") : QStringLiteral("N");
     }
     if (rotina != 1 && rotina != 4 && rotina != 10 && rotina != 11 && rotina != 23) return;
-    QStringList codigos, valores;
-    Bdfb->Consulta_Em_StringList(QStringLiteral("select mat_id from itemns where not_id=") + id +
+    QStringList codigos, precos, valores;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select mat_id,itn_prven from itemns where not_id=") + id +
                                      QStringLiteral(" order by itn_id"),
-                                 &codigos);
+                                 &codigos, &precos);
     if (rotina == 1) {
         for (const QString& c : codigos)
             valores << DuasCasas(TdmoB::MAT_PRCOM(c));
     } else if (rotina == 10) {
-        QStringList precos;
-        Bdfb->Consulta_Em_StringList(QStringLiteral("select itn_prven from itemns where not_id=") + id +
-                                         QStringLiteral(" order by itn_id"),
-                                     &precos);
         for (const QString& p : precos) {
             Moeda m;
             if (!Moeda::DeTexto(p, m)) m = Moeda();
