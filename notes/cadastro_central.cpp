@@ -2,6 +2,7 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
@@ -223,14 +224,15 @@ void AtualizaCadastroMateriais(const QString& mat_id, const std::function<void(c
             return;
         }
         const QString contagem = QString::number(i) + QStringLiteral(" / ") + QString::number(n);
-        const bool existe =
-            Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais where mat_id=") +
-                                TextoSQL(codigo)) != QLatin1String("0");
+        bool existe = false;
+        QString guardado;
+        {
+            TNQuery q(QStringLiteral("select mat_atualizado from materiais where mat_id=") +
+                      TextoSQL(codigo));
+            existe = !q.Eof();
+            if (existe) guardado = q.Fields(0).AsString().trimmed();
+        }
         if (existe) {
-            const QString guardado =
-                Bdfb->SelectUmValor(QStringLiteral("select mat_atualizado from materiais where mat_id=") +
-                                    TextoSQL(codigo))
-                    .trimmed();
             if (guardado.isEmpty() && InterruptorDaEmpresa("RegraPreservaCadastroLocal")) continue;
             if (!guardado.isEmpty()) {
                 const QDateTime quando = QDateTime::fromString(guardado, FormatoData);
