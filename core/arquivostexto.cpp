@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -20,11 +21,23 @@ QByteArray Linhas(const QStringList& lista) {
     return bytes;
 }
 
-bool Grava(const QString& arquivo, QIODevice::OpenMode modo, const QByteArray& bytes) {
+bool Anexa(const QString& arquivo, const QByteArray& bytes) {
     QFile f(plataforma::MapeiaCaminho(arquivo));
-    if (!f.open(modo)) return false;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)) return false;
     const bool gravou = f.write(bytes) == bytes.size();
     return f.flush() && gravou;
+}
+
+// Written beside under a temporary name and renamed when whole: a reader (another program, a later
+// upload) never finds half a file, and a failure leaves any older file as it was.
+bool Grava(const QString& arquivo, const QByteArray& bytes) {
+    QSaveFile f(plataforma::MapeiaCaminho(arquivo));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
 }
 
 QStringList LeLinhas(const QString& arquivo) {
@@ -63,15 +76,15 @@ bool AnexaListaArquivo(const QString& arquivo, const QStringList& lista) {
     const QFileInfo info(caminho);
     if (!info.isFile()) return false;
     QFile::setPermissions(caminho, QFile::permissions(caminho) | QFile::ReadOwner | QFile::WriteOwner);
-    return Grava(arquivo, QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly, Linhas(lista));
+    return Anexa(arquivo, Linhas(lista));
 }
 
-void SalvaListaArquivo(const QString& arquivo, const QStringList& lista) {
-    Grava(arquivo, QIODevice::WriteOnly | QIODevice::Truncate, Linhas(lista));
+bool SalvaListaArquivo(const QString& arquivo, const QStringList& lista) {
+    return Grava(arquivo, Linhas(lista));
 }
 
-void SalvaTextoArquivo(const QString& arquivo, const QString& texto) {
-    Grava(arquivo, QIODevice::WriteOnly | QIODevice::Truncate, Linhas({texto}));
+bool SalvaTextoArquivo(const QString& arquivo, const QString& texto) {
+    return Grava(arquivo, Linhas({texto}));
 }
 
 void CarregaArquivoLista(const QString& arquivo, QStringList& lista) {

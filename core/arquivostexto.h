@@ -9,11 +9,14 @@
 // included (nothing is created).
 bool AnexaListaArquivo(const QString& arquivo, const QStringList& lista);
 
-// Creates or overwrites the file with the lines (an empty list gives an empty file).
-void SalvaListaArquivo(const QString& arquivo, const QStringList& lista);
+// Creates or overwrites the file with the lines (an empty list gives an empty file). The file is written
+// under a temporary name beside it and renamed when whole; false when it could not be, and then any older
+// file of that name is left as it was.
+bool SalvaListaArquivo(const QString& arquivo, const QStringList& lista);
 
-// Creates or overwrites the file with the text as its only line (an empty text gives one empty line).
-void SalvaTextoArquivo(const QString& arquivo, const QString& texto);
+// Creates or overwrites the file with the text as its only line (an empty text gives one empty line),
+// the same way.
+bool SalvaTextoArquivo(const QString& arquivo, const QString& texto);
 
 // Adds the file's lines to the list, which is not cleared; nothing when the file can't be read.
 // CR LF, LF and a lone CR all end a line.

@@ -34,23 +34,23 @@ QString Coluna(int not_id, const QString& coluna) {
         .trimmed();
 }
 
-void Grava(int not_id, const QString& atribuicao) {
-    TransacaoBanco t;
-    t.Reivindica(QStringLiteral("update notas set ") + atribuicao + QStringLiteral(" where not_id=") +
-                     Nota(not_id),
-                 QStringLiteral("A nota não existe mais."));
-    t.Confirma();
-}
-
 } // namespace
 
 namespace NotaS {
+
+void GravaNota(int not_id, const QString& atribuicao, const QString& condicao, const QString& recusa) {
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("update notas set ") + atribuicao + QStringLiteral(" where not_id=") +
+                     Nota(not_id) + condicao,
+                 recusa);
+    t.Confirma();
+}
 
 void Definirpedidodecompra1Click(int not_id) {
     if (not_id <= 0) return;
     QString pedido = Coluna(not_id, QStringLiteral("not_pedido_compra"));
     if (!PedeTexto(QStringLiteral("Informe o pedido:"), pedido)) return;
-    Grava(not_id, QStringLiteral("not_pedido_compra=") + TextoSQL(CortaTexto(pedido, 20)));
+    GravaNota(not_id, QStringLiteral("not_pedido_compra=") + TextoSQL(CortaTexto(pedido, 20)));
 }
 
 void DefinirItemdoPedidodeCompra1Click(int not_id) {
@@ -64,7 +64,8 @@ void DefinirItemdoPedidodeCompra1Click(int not_id) {
         MostraMensagem(invalido);
         return;
     }
-    Grava(not_id, QStringLiteral("not_item_pedido_compra=") + QString::number(item.Bruto() / Moeda::Escala));
+    GravaNota(not_id,
+              QStringLiteral("not_item_pedido_compra=") + QString::number(item.Bruto() / Moeda::Escala));
 }
 
 void Definirtemaserproduzidocommateriaisdestanota1Click(int not_id) {
@@ -74,7 +75,7 @@ void Definirtemaserproduzidocommateriaisdestanota1Click(int not_id) {
                          QString(), 0) != u'L' ||
         codigo.isEmpty() || codigo == QLatin1String("0"))
         return;
-    Grava(not_id, QStringLiteral("mat_id_producao=") + TextoSQL(codigo));
+    GravaNota(not_id, QStringLiteral("mat_id_producao=") + TextoSQL(codigo));
     MostraMensagem(QStringLiteral("Ítem ") + codigo + QStringLiteral(" definido."));
 }
 
@@ -85,7 +86,7 @@ void DefinirVendedor1Click(int not_id) {
             u'L' ||
         vendedor == 0)
         return;
-    Grava(not_id, QStringLiteral("p_id_vend=") + NumeroSQL(vendedor));
+    GravaNota(not_id, QStringLiteral("p_id_vend=") + NumeroSQL(vendedor));
 }
 
 void ConsultarNmerodoProcesso1Click(int not_id) {
@@ -103,11 +104,8 @@ bool LimparNmerodoProcesso1Click(int not_id) {
         return false;
     }
     // confirmed meanwhile on another workstation: its process stays
-    TransacaoBanco t;
-    t.Reivindica(QStringLiteral("update notas set ind_processo=null where not_id=") + Nota(not_id) +
-                     QStringLiteral(" and not_situacao<>'N'"),
-                 confirmada);
-    t.Confirma();
+    GravaNota(not_id, QStringLiteral("ind_processo=null"), QStringLiteral(" and not_situacao<>'N'"),
+              confirmada);
     return true;
 }
 

@@ -7,6 +7,12 @@
 
 namespace NotaS {
 
+// Claims the note's row for one change: "update notas set " + `atribuicao` + " where not_id=" + key +
+// `condicao` (" and ..." the state the change expects) must change the row, else `recusa` is shown and
+// AbortaSilencioso thrown.
+void GravaNota(int not_id, const QString& atribuicao, const QString& condicao = {},
+               const QString& recusa = QStringLiteral("A nota não existe mais."));
+
 // "Definir pedido de compra" and "Definir Item do Pedido de Compra".
 void Definirpedidodecompra1Click(int not_id);
 void DefinirItemdoPedidodeCompra1Click(int not_id);

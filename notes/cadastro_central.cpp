@@ -2,6 +2,7 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
@@ -25,10 +26,6 @@ QStringList Busca(const QString& endereco) {
     while (!linhas.isEmpty() && linhas.last().trimmed().isEmpty())
         linhas.removeLast();
     return linhas;
-}
-
-bool Interruptor(const char* nome) {
-    return InterruptorEmpresa(QLatin1String(nome), CNPJEmpresa);
 }
 
 QString Link(const char* coluna) {
@@ -78,8 +75,8 @@ Produto LeProduto(const QStringList& l) {
     p.descCf = Campo(l, 8, 29);
     p.origem = Campo(l, 11, 1);
     const QChar importador = Campo(l, 25, 30).left(1).isEmpty() ? QChar() : Campo(l, 25, 30).at(0);
-    if ((importador == u'I' && Interruptor("RegraOrigemImportadoraI")) ||
-        (importador == u'C' && Interruptor("RegraOrigemImportadoraC"))) {
+    if ((importador == u'I' && InterruptorDaEmpresa("RegraOrigemImportadoraI")) ||
+        (importador == u'C' && InterruptorDaEmpresa("RegraOrigemImportadoraC"))) {
         if (p.origem == QLatin1String("2")) p.origem = QStringLiteral("1");
         if (p.origem == QLatin1String("7")) p.origem = QStringLiteral("6");
     }
@@ -227,15 +224,16 @@ void AtualizaCadastroMateriais(const QString& mat_id, const std::function<void(c
             return;
         }
         const QString contagem = QString::number(i) + QStringLiteral(" / ") + QString::number(n);
-        const bool existe =
-            Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais where mat_id=") +
-                                TextoSQL(codigo)) != QLatin1String("0");
+        bool existe = false;
+        QString guardado;
+        {
+            TNQuery q(QStringLiteral("select mat_atualizado from materiais where mat_id=") +
+                      TextoSQL(codigo));
+            existe = !q.Eof();
+            if (existe) guardado = q.Fields(0).AsString().trimmed();
+        }
         if (existe) {
-            const QString guardado =
-                Bdfb->SelectUmValor(QStringLiteral("select mat_atualizado from materiais where mat_id=") +
-                                    TextoSQL(codigo))
-                    .trimmed();
-            if (guardado.isEmpty() && Interruptor("RegraPreservaCadastroLocal")) continue;
+            if (guardado.isEmpty() && InterruptorDaEmpresa("RegraPreservaCadastroLocal")) continue;
             if (!guardado.isEmpty()) {
                 const QDateTime quando = QDateTime::fromString(guardado, FormatoData);
                 if (quando.isValid() && quando >= data) continue;
@@ -260,6 +258,17 @@ void AtualizaCadastroMateriais(const QString& mat_id, const std::function<void(c
         }
     }
     if (mat_id.isEmpty()) MostraMensagem(QStringLiteral("Fim da atualização de produtos."));
+}
+
+bool ProdutoCadastrado(const QString& mat_id, const std::function<void(const QString&)>& busca) {
+    const auto existe = [&mat_id] {
+        return Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais where mat_id=") +
+                                   TextoSQL(mat_id)) != QLatin1String("0");
+    };
+    if (existe()) return true;
+    if (!busca) return false;
+    busca(mat_id);
+    return existe();
 }
 
 } // namespace NotaS

@@ -13,6 +13,10 @@ namespace NotaS {
 void AtualizaCadastroMateriais(const QString& mat_id,
                                const std::function<void(const QString&)>& progresso = {});
 
+// The product is registered, after `busca` (a fetch from the central registry) was given its code when
+// it was not; false when it still is not.
+bool ProdutoCadastrado(const QString& mat_id, const std::function<void(const QString&)>& busca);
+
 // A list reply: at least two lines, "INICIO" first and "FIM" last.
 bool ListaCadastroValida(const QStringList& linhas);
 

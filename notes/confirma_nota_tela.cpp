@@ -44,10 +44,6 @@ namespace {
 
 constexpr int DireitoConfirmaNotas = 29; // USU_CONFIRM_NF
 
-bool Interruptor(const char* nome) {
-    return InterruptorEmpresa(QString::fromLatin1(nome), CNPJEmpresa);
-}
-
 // What the chain reads of the note at its start.
 struct NotaConfirmada {
     QString situacao, obs, uf, es, lanEmi, modelo, importado, contingencia;
@@ -96,9 +92,9 @@ void TfrmNotaS::cmdTNClick() {
         const auto texto = [&q](const char* c) {
             return q.FieldByName(QString::fromLatin1(c)).AsString().trimmed();
         };
-        if (!q.Eof() && Interruptor("GrupoVesko") && texto("NOT_TIPO") == QStringLiteral("TE"))
+        if (!q.Eof() && InterruptorDaEmpresa("GrupoVesko") && texto("NOT_TIPO") == QStringLiteral("TE"))
             NotaS::Definirdadosdetransporte1Click(id);
-        transito = !q.Eof() && Interruptor("RegraMarketplaceEmTransito") &&
+        transito = !q.Eof() && InterruptorDaEmpresa("RegraMarketplaceEmTransito") &&
                    texto("NOT_ES") == NotaCodigos::Saida &&
                    texto("NOT_PEDIDO_MARKETPLACE") == NotaCodigos::Sim &&
                    texto("NOT_UNIDADE_EXPEDICAO") != QStringLiteral("6");
@@ -260,7 +256,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     if (!ComparaItensXMLNota(not_id, relatorio, u'M') &&
         !PedeAutorizacaoOperador(QStringLiteral("Digite a Senha para forçar confirmação")))
         return destrava();
-    if (!Interruptor("RegraDispensaXMLPedido") && !ComparaItensXMLPedido(not_id, relatorio, u'M') &&
+    if (!InterruptorDaEmpresa("RegraDispensaXMLPedido") && !ComparaItensXMLPedido(not_id, relatorio, u'M') &&
         !PedeAutorizacaoOperador(QStringLiteral("Digite a Senha para forçar confirmação")))
         return destrava();
     if (!NotaS::ConfereIPIItens(not_id)) return destrava();
@@ -287,7 +283,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     }
     NotaS::AuditaEstoqueNota(not_id);
     QString retorno;
-    NotaS::RetornoWebVesko(not_id, retorno);
+    // the sharing went in with the note, above
+    NotaS::RetornoWebVesko(not_id, retorno, false);
 
     cmdTN->setEnabled(true);
     cbo->setCurrentIndex(int(TipoListaNotas::Notas));

@@ -7,6 +7,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "notes/acoes_nota.h"
 #include "notes/frmentrada.h"
 #include "taxrules/bloqueio_fiscal.h"
 
@@ -19,8 +20,6 @@ namespace {
 constexpr int DireitoNotasEntrada = 27; // USU_I_NF_E
 constexpr int DireitoNotasSaida = 28;   // USU_I_NF_S
 constexpr int DireitoDataNota = 33;
-
-const QString NotaSumiu = QStringLiteral("A nota não existe mais.");
 
 struct NotaCorrigida {
     bool existe = false;
@@ -53,16 +52,6 @@ NotaCorrigida LeNota(int not_id) {
     n.comissao = Moeda::DeDouble(q.Fields(7).AsFloat());
     n.valor = Moeda::DeDouble(q.Fields(8).AsFloat());
     return n;
-}
-
-// One column of the note, the claim saying what it expects of the row.
-void GravaNota(int not_id, const QString& atribuicao, const QString& condicao = {},
-               const QString& recusa = NotaSumiu) {
-    TransacaoBanco t;
-    t.Reivindica(QStringLiteral("update notas set ") + atribuicao + QStringLiteral(" where not_id=") +
-                     QString::number(not_id) + condicao,
-                 recusa);
-    t.Confirma();
 }
 
 bool PermiteComissao(int ct) {

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/acoes_nota.h"
+#include "notes/cadastro_central.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_defcodigos.h"
 #include "notes/importa_xml_recebido.h"
@@ -41,10 +42,6 @@ QString LeArquivoXML(const QString& arquivo) {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll());
-}
-
-bool EmpresaNaLista(const char* interruptor) {
-    return InterruptorEmpresa(QLatin1String(interruptor), CNPJEmpresa);
 }
 
 // The own codes of the items: those typed into the code dialog, which holds the first ten, then the
@@ -145,12 +142,11 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
             if (tela->str_pedido) tela->str_pedido->clear();
         }
     } esquece{this};
-    // From the counterpart to the quote's items: all of it or nothing.
+    // Questions and web fetches first; the person and the quote are then written together or not at all,
+    // so no row waits locked on the user or on a web system.
     try {
-        TransacaoBanco t;
-        const int pessoa = CadastraPessoaXMLNFe(xml);
-        if (pessoa < 0) return -1;
-        p_id_pedido = pessoa;
+        PessoaXMLRecebida contraparte;
+        if (!ConferePessoaXMLNFe(xml, contraparte)) return -1;
         str_pedido_chave = n.chave;
         str_pedido_not_num = devolucao ? QString() : n.numero;
         str_pedido_emissao = n.emissao;
@@ -185,11 +181,11 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
             limpa();
             return -1;
         }
-        if (EmpresaNaLista("RegraIpiComoDespesa")) (*str_pedido)[23] = n.vIPI;
+        if (InterruptorDaEmpresa("RegraIpiComoDespesa")) (*str_pedido)[23] = n.vIPI;
         if (codigos.size() != n.itens.size()) {
             MostraMensagem(QStringLiteral("Numero de ítens diferentes na NFe e no Pedido.\r") +
                            QString::number(n.itens.size()) + u'\r' + QString::number(codigos.size()));
-            if (EmpresaNaLista("RegraCodigosFornecedor") &&
+            if (InterruptorDaEmpresa("RegraCodigosFornecedor") &&
                 PerguntaSN(QStringLiteral("Deseja usar códigos do fornecedor?"), FocoNao)) {
                 codigosDoFornecedor();
             } else {
@@ -200,12 +196,8 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         QStringList faltam;
         for (int i = 0; i < n.itens.size(); ++i) {
             const QString& codigo = codigos.at(i);
-            const auto cadastrado = [&codigo] {
-                return Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais where mat_id=") +
-                                           TextoSQL(codigo)) != QLatin1String("0");
-            };
-            if (!cadastrado()) AtualizaProdutoDoCadastroCentral(codigo);
-            if (!cadastrado()) faltam << codigo + QStringLiteral(" - ") + n.itens.at(i).descricao;
+            if (!NotaS::ProdutoCadastrado(codigo, AtualizaProdutoDoCadastroCentral))
+                faltam << codigo + QStringLiteral(" - ") + n.itens.at(i).descricao;
             *str_pedido << LinhaPedidoItemXML(n.itens.at(i), codigo,
                                               i < stPago.size() ? stPago.at(i) : QString());
         }
@@ -237,14 +229,12 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
             protocoloDh = n.protocoloDh;
         }
         OperacaoXMLRecebido op{operacao, {}};
-        if (operacao == 0) {
-            const QString cpfCnpj =
-                Bdfb->SelectUmValor(QStringLiteral("select p_cpf_cnpj from cliente where p_id=") +
-                                    NumeroSQL(pessoa))
-                    .trimmed();
+        if (operacao == 0)
             op = OperacaoDoXMLRecebido(entrada, n.itens.isEmpty() ? QString() : n.itens.first().cfop,
-                                       devolucao, SoNumeros(cpfCnpj).left(8) == empresa.left(8));
-        }
+                                       devolucao, contraparte.documento.left(8) == empresa.left(8));
+
+        TransacaoBanco t;
+        p_id_pedido = GravaPessoaXMLNFe(contraparte);
         const int id = CriaNota(op.codigo, op.legenda, false, {}, 0, LinhasDoTexto(xml), {}, false, 0,
                                 op.codigo == 108 ? not_id_ref : 0, serie, propria, protocolo, protocoloDh);
         limpa();

@@ -85,9 +85,18 @@ bool ComItensEmAlteracao(const TfrmNotaS_Itens& f) {
     return f.ModoAlteracao() && f.Linhas() > 0 && ChaveItemSelecionado(f) != 0;
 }
 
+// The item's values of `colunas`, read at once; 0 for each when the item is gone.
+QList<double> ColunasItem(int itn_id, const QStringList& colunas) {
+    TNQuery q(QStringLiteral("select ") + colunas.join(u',') + QStringLiteral(" from itemns where itn_id=") +
+              Id(itn_id));
+    QList<double> valores;
+    for (qsizetype i = 0; i < colunas.size(); ++i)
+        valores << (q.Eof() ? 0 : q.Fields(int(i)).AsFloat());
+    return valores;
+}
+
 double ColunaItem(int itn_id, const QString& coluna) {
-    TNQuery q(QStringLiteral("select ") + coluna + QStringLiteral(" from itemns where itn_id=") + Id(itn_id));
-    return q.Eof() ? 0 : q.Fields(0).AsFloat();
+    return ColunasItem(itn_id, {coluna}).first();
 }
 
 // Enter on the code, the quantity and the price, as if typed; `antesDoPreco` between the quantity and the
@@ -142,18 +151,17 @@ bool PedeBaseIcms(double atual, Moeda teto, Moeda& base) {
     return true;
 }
 
+void Liga(QAction* a, TfrmNotaS_Itens& f, std::function<void(TfrmNotaS_Itens&)> acao) {
+    TfrmNotaS_Itens* p = &f;
+    QObject::connect(a, &QAction::triggered, &f, [p, acao] { ExecutaProtegido([p, acao] { acao(*p); }); });
+}
+
 QAction* Entrada(QMenu* menu, const char* nome, const QString& texto, TfrmNotaS_Itens& f,
                  std::function<void(TfrmNotaS_Itens&)> acao) {
     QAction* a = menu->addAction(texto);
     a->setObjectName(QLatin1String(nome));
-    TfrmNotaS_Itens* p = &f;
-    QObject::connect(a, &QAction::triggered, &f, [p, acao] { ExecutaProtegido([p, acao] { acao(*p); }); });
+    Liga(a, f, std::move(acao));
     return a;
-}
-
-void Liga(QAction* a, TfrmNotaS_Itens& f, std::function<void(TfrmNotaS_Itens&)> acao) {
-    TfrmNotaS_Itens* p = &f;
-    QObject::connect(a, &QAction::triggered, &f, [p, acao] { ExecutaProtegido([p, acao] { acao(*p); }); });
 }
 
 } // namespace
@@ -429,17 +437,19 @@ void AlteraAliquotaIcmsSelecionado(TfrmNotaS_Itens& f) {
 void AlteraBaseIcmsSelecionado(TfrmNotaS_Itens& f) {
     if (!AlteracaoIcmsLiberada(f)) return;
     const int item = ChaveItemSelecionado(f);
-    if (ColunaItem(item, QStringLiteral("itn_icms")) == 0) {
+    const QList<double> v =
+        ColunasItem(item, {QStringLiteral("itn_icms"), QStringLiteral("itn_quant*itn_prven"),
+                           QStringLiteral("itn_vipi"), QStringLiteral("itn_bc_icms")});
+    if (v.at(0) == 0) {
         MostraMensagem(QStringLiteral("Alíquota de ICMS igual a zero."));
         return;
     }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja redefinir a base de calculo de ICMS desse ítem?"),
                     FocoNao))
         return;
-    const Moeda teto = Moeda::DeDouble(2 * (ColunaItem(item, QStringLiteral("itn_quant*itn_prven")) +
-                                            ColunaItem(item, QStringLiteral("itn_vipi"))));
+    const Moeda teto = Moeda::DeDouble(2 * (v.at(1) + v.at(2)));
     Moeda base;
-    if (!PedeBaseIcms(ColunaItem(item, QStringLiteral("itn_bc_icms")), teto, base)) return;
+    if (!PedeBaseIcms(v.at(3), teto, base)) return;
     OperacaoItens(
         f,
         [item, base] {

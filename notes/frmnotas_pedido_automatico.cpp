@@ -30,10 +30,6 @@ using namespace PedidoAutomatico;
 
 namespace {
 
-bool Interruptor(const char* nome) {
-    return InterruptorEmpresa(QLatin1String(nome), CNPJEmpresa);
-}
-
 bool RessuprimentoNestaEstacao() {
     return QFileInfo::exists(plataforma::ArquivoPastaExecutavel(MarcaRessuprimento));
 }
@@ -110,7 +106,7 @@ void TfrmNotaS::PedAutoTimer() {
 }
 
 void TfrmNotaS::ImportaRessuprimento() {
-    if (!Interruptor("RegraRecebeRessuprimento") || !RessuprimentoNestaEstacao()) return;
+    if (!InterruptorDaEmpresa("RegraRecebeRessuprimento") || !RessuprimentoNestaEstacao()) return;
     const ImportaDocumentoWeb& importa = ImportacaoWebVesko();
     if (!importa) return;
     const QString cnpj = SoNumeros(CNPJEmpresa);
@@ -129,7 +125,7 @@ void TfrmNotaS::ImportaRessuprimento() {
 }
 
 void TfrmNotaS::EnviaRessuprimento() {
-    if (!Interruptor("RegraEnviaRessuprimento") || !RessuprimentoNestaEstacao()) return;
+    if (!InterruptorDaEmpresa("RegraEnviaRessuprimento") || !RessuprimentoNestaEstacao()) return;
     const QString centro = CnpjCentro();
     if (centro.isEmpty()) return;
     const QDateTime agora = Bdfb->sDateTime();
@@ -159,12 +155,12 @@ void TfrmNotaS::GeraRequisicaoTransito(const QString& arquivo, const QDateTime& 
         return;
     }
     if (!arquivo.isEmpty()) {
-        GravaRequisicao(arquivo, linhas);
+        SalvaListaArquivo(arquivo, linhas);
         return;
     }
     QString destino = QStringLiteral("Requisicao.xml");
     if (!SalvaArquivo(QStringLiteral("XML|*.XML"), QStringLiteral("xml"), destino)) return;
-    if (!GravaRequisicao(destino, linhas))
+    if (!SalvaListaArquivo(destino, linhas))
         MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + destino);
 }
 

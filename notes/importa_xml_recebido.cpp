@@ -119,14 +119,15 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
     return n;
 }
 
-int CadastraPessoaXMLNFe(const QString& xml) {
+bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {
+    pessoa = {};
     QString dest = SoNumeros(ValorTagXMLGrupo(xml, QStringLiteral("dest"), QStringLiteral("CNPJ")));
     if (dest.isEmpty())
         dest = SoNumeros(ValorTagXMLGrupo(xml, QStringLiteral("dest"), QStringLiteral("CPF")));
     const QString emitente = SoNumeros(ValorTagXMLGrupo(xml, QStringLiteral("emit"), QStringLiteral("CNPJ")));
     if (dest.isEmpty() || emitente.isEmpty()) {
         MostraMensagem(QStringLiteral("XML Inválido."));
-        return -1;
+        return false;
     }
     const QString empresa = SoNumeros(CNPJEmpresa);
     QString id, grupo, papel;
@@ -134,7 +135,7 @@ int CadastraPessoaXMLNFe(const QString& xml) {
         if (emitente != empresa) {
             MostraMensagem(
                 QStringLiteral("XML Inválido. Está unidade não é emitente nem destinatário dessa NFe."));
-            return -1;
+            return false;
         }
         id = dest;
         grupo = QStringLiteral("dest");
@@ -147,37 +148,41 @@ int CadastraPessoaXMLNFe(const QString& xml) {
     if (id.size() == 11) {
         if (!ValidaCPF(id)) {
             MostraMensagem(QStringLiteral("CPF Inválido."));
-            return -1;
+            return false;
         }
     } else if (!ValidaCNPJ(id)) {
         MostraMensagem(QStringLiteral("CNPJ Inválido. (") + id + u')');
-        return -1;
+        return false;
     }
+    pessoa.documento = id;
     const QString existente =
         Bdfb->SelectUmValor(QStringLiteral("select first 1 p_id from cliente where p_cpf_cnpj=") +
                             TextoSQL(id) + QStringLiteral(" order by p_id"));
-    if (!existente.trimmed().isEmpty()) return existente.trimmed().toInt();
+    if (!existente.trimmed().isEmpty()) {
+        pessoa.p_id = existente.trimmed().toInt();
+        return true;
+    }
 
     const QString bloco = TextoEntre(xml, u'<' + grupo + u'>', QStringLiteral("</") + grupo + u'>');
     const auto tag = [&bloco](const char* nome) { return ValorTagXML(bloco, QLatin1String(nome)); };
-    const QString uf = tag("UF");
-    if (!UFValida(uf)) {
-        MostraMensagem(QStringLiteral("Estado inválido: ") + uf);
-        return -1;
+    pessoa.uf = tag("UF");
+    if (!UFValida(pessoa.uf)) {
+        MostraMensagem(QStringLiteral("Estado inválido: ") + pessoa.uf);
+        return false;
     }
-    QString ie = NormalizaIE(tag("IE"));
+    pessoa.ie = NormalizaIE(tag("IE"));
     bool numero = false;
-    const qint64 ieNumero = ie.toLongLong(&numero);
-    if (ie.isEmpty() || (numero && ieNumero == 0))
-        ie = QStringLiteral("ISENTO");
-    else if (!ValidaIE(ie, uf, true))
-        return -1;
-    const QString nome = tag("xNome");
-    if (nome.isEmpty()) {
+    const qint64 ieNumero = pessoa.ie.toLongLong(&numero);
+    if (pessoa.ie.isEmpty() || (numero && ieNumero == 0))
+        pessoa.ie = QStringLiteral("ISENTO");
+    else if (!ValidaIE(pessoa.ie, pessoa.uf, true))
+        return false;
+    pessoa.nome = tag("xNome");
+    if (pessoa.nome.isEmpty()) {
         MostraMensagem(QStringLiteral("O nome do ") + papel + QStringLiteral(" não foi preenchido."));
-        return -1;
+        return false;
     }
-    QString cidade = tag("xMun");
+    pessoa.cidade = tag("xMun");
     bool codigoOk = false;
     const qint64 codigo = tag("cMun").toLongLong(&codigoOk);
     if (codigoOk && codigo > 0) {
@@ -185,15 +190,37 @@ int CadastraPessoaXMLNFe(const QString& xml) {
             Bdfb->SelectUmValor(QStringLiteral("select nome from ta_cidade where codigo=") +
                                 NumeroSQL(codigo))
                 .trimmed();
-        if (!conhecida.isEmpty()) cidade = conhecida;
+        if (!conhecida.isEmpty()) pessoa.cidade = conhecida;
     }
+    pessoa.logradouro = tag("xLgr");
+    pessoa.numero = tag("nro");
+    pessoa.complemento = tag("xCpl");
+    pessoa.bairro = tag("xBairro");
+    pessoa.cep = tag("CEP");
+    pessoa.fone = tag("fone");
+    return true;
+}
+
+int GravaPessoaXMLNFe(const PessoaXMLRecebida& pessoa) {
+    if (pessoa.p_id > 0) return pessoa.p_id;
+    // another workstation may have registered it since the check
+    const QString existente =
+        Bdfb->SelectUmValor(QStringLiteral("select first 1 p_id from cliente where p_cpf_cnpj=") +
+                            TextoSQL(pessoa.documento) + QStringLiteral(" order by p_id"));
+    if (!existente.trimmed().isEmpty()) return existente.trimmed().toInt();
     const int p_id = Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true);
     const QDateTime hoje = DataHoraServidor;
-    TTab_CLIENTE::Insert_Update(p_id, nome, {}, id, ie, tag("xLgr"), tag("nro"), tag("xCpl"), tag("xBairro"),
-                                cidade, uf, tag("CEP"), QStringLiteral("BRASIL"), tag("fone"), {}, {}, {}, {},
-                                {}, u'N', QStringLiteral("CF"), u'N', ValorNulo, 0, 0, 0, u'N', hoje, hoje,
-                                u'S');
+    TTab_CLIENTE::Insert_Update(p_id, pessoa.nome, {}, pessoa.documento, pessoa.ie, pessoa.logradouro,
+                                pessoa.numero, pessoa.complemento, pessoa.bairro, pessoa.cidade, pessoa.uf,
+                                pessoa.cep, QStringLiteral("BRASIL"), pessoa.fone, {}, {}, {}, {}, {}, u'N',
+                                QStringLiteral("CF"), u'N', ValorNulo, 0, 0, 0, u'N', hoje, hoje, u'S');
     return p_id;
+}
+
+int CadastraPessoaXMLNFe(const QString& xml) {
+    PessoaXMLRecebida pessoa;
+    if (!ConferePessoaXMLNFe(xml, pessoa)) return -1;
+    return GravaPessoaXMLNFe(pessoa);
 }
 
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago) {

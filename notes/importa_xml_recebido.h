@@ -57,6 +57,15 @@ QString VirgulaDecimal(QString valor);
 // The counterpart (issuer when the company is the recipient, else the recipient): its P_ID, registered
 // when new; -1 after the message of the refusal.
 int CadastraPessoaXMLNFe(const QString& xml);
+// The same in two steps, so that the import asks its questions between them and writes the person
+// together with the note: the check (false after the message of the refusal) and the registration.
+struct PessoaXMLRecebida {
+    int p_id = 0;      // already registered; 0 when new
+    QString documento; // CNPJ or CPF, digits
+    QString nome, ie, uf, cidade, logradouro, numero, complemento, bairro, cep, fone;
+};
+bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa);
+int GravaPessoaXMLNFe(const PessoaXMLRecebida& pessoa);
 
 // The order line of one item (slots read by the item editor).
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago);

@@ -6,6 +6,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "notes/acoes_nota.h"
 #include "taxrules/isencao_cupons.h"
 #include "taxrules/isencao_informatica.h"
 #include "taxrules/piscofins_itens.h"
@@ -17,16 +18,6 @@ namespace {
 
 QString Id(int id) {
     return QString::number(id);
-}
-
-// The note's PIS/COFINS totals (real or simulated) from its items.
-QString TotaisPisCofins(int not_id, bool simulado) {
-    const QString sufixo = simulado ? QStringLiteral("_SIMULADO") : QString();
-    return QStringLiteral(
-               "update notas set not_vpis%1=(select coalesce(sum(pis_valor%1),0) from itemns where "
-               "not_id=%2),not_vcofins%1=(select coalesce(sum(cof_valor%1),0) from itemns where "
-               "not_id=%2) where not_id=%2")
-        .arg(sufixo, Id(not_id));
 }
 
 bool PeriodoDoDialogo(QDateTime& inicio, QDateTime& fim) {
@@ -41,6 +32,16 @@ bool Entre(const QDate& d, const QDate& de, const QDate& ate) {
 } // namespace
 
 namespace NotaS {
+
+QString TotaisPisCofins(const QString& onde, bool simulado) {
+    const QString sufixo = simulado ? QStringLiteral("_SIMULADO") : QString();
+    return QStringLiteral(
+               "update notas n set not_vpis%1=(select coalesce(sum(i.pis_valor%1),0) from itemns i "
+               "where i.not_id=n.not_id),not_vcofins%1=(select coalesce(sum(i.cof_valor%1),0) from "
+               "itemns i where i.not_id=n.not_id) where ")
+               .arg(sufixo) +
+           onde;
+}
 
 void ReprocessarPISeCOFINSsimulado1Click(const MostraProgresso& progresso) {
     if (!TestaDireito(0)) return;
@@ -63,7 +64,7 @@ void ReprocessarPISeCOFINSsimulado1Click(const MostraProgresso& progresso) {
             TransacaoBanco t;
             TdmoB::aplicar_isencao_PC_periodo_simulado(id);
             TdmoB::Define_Pis_Cof_NF_simulado(id);
-            t.Executa(TotaisPisCofins(id, true));
+            t.Executa(TotaisPisCofins(QStringLiteral("n.not_id=") + Id(id), true));
             t.Confirma();
         }
         if (contador % 20000 == 1) MostraMensagem(QStringLiteral("Aqui ") + QString::number(contador));
@@ -105,11 +106,11 @@ void ReprocessaPisCofinsPeriodo(const MostraProgresso& progresso) {
         TransacaoBanco t;
         TdmoB::aplicar_isencao_PC_periodo(id, cfop);
         TdmoB::Define_Pis_Cof_NF(id);
-        t.Executa(TotaisPisCofins(id, false));
+        t.Executa(TotaisPisCofins(QStringLiteral("n.not_id=") + Id(id), false));
         if (progresso) progresso(QStringLiteral("not_id ") + Id(id));
         if (Entre(data, QDate(2018, 4, 1), QDate(2018, 6, 1))) {
             TdmoB::Define_Pis_Cof_NF_simulado(id);
-            t.Executa(TotaisPisCofins(id, true));
+            t.Executa(TotaisPisCofins(QStringLiteral("n.not_id=") + Id(id), true));
         }
         t.Confirma();
     }
@@ -126,12 +127,8 @@ void MarcarnotacomretenodePiseCofins1Click(int not_id) {
                               : QStringLiteral("Situação atual dessa nota: SEM RETENÇÃO")) +
                              QStringLiteral("\rDefina a situação dessa nota:"),
                          QStringLiteral("Com Retenção"), QStringLiteral("Sem Retenção"), FocoNao);
-    TransacaoBanco t;
-    t.Reivindica(QStringLiteral("update notas set not_retencao_pis_cof=") +
-                     (marca ? QStringLiteral("'S'") : QStringLiteral("null")) +
-                     QStringLiteral(" where not_id=") + Id(not_id),
-                 QStringLiteral("A nota não existe mais."));
-    t.Confirma();
+    GravaNota(not_id, QStringLiteral("not_retencao_pis_cof=") +
+                          (marca ? QStringLiteral("'S'") : QStringLiteral("null")));
 }
 
 } // namespace NotaS

@@ -20,6 +20,10 @@ void xxxx1Click();
 void ReprocessarPISeCOFINSsimulado1Click(const MostraProgresso& progresso);
 // F5: the PIS/COFINS of a period's notes; the caller has tested the administrator right.
 void ReprocessaPisCofinsPeriodo(const MostraProgresso& progresso);
+// The statement that sets NOT_VPIS and NOT_VCOFINS (with `simulado`, their simulated twins) of the notes
+// `onde` selects (notes as n) to the sums of their items' values.
+QString TotaisPisCofins(const QString& onde, bool simulado);
+
 // "Marcar nota com retenção de Pis e Cofins".
 void MarcarnotacomretenodePiseCofins1Click(int not_id);
 

@@ -278,13 +278,10 @@ bool PreenchePisCofins(bool importacoes) {
 
 // Steps 16 to 21.
 void PreencheTotaisEItens() {
-    Bdfb->ExecSQL(QStringLiteral(
-        "update notas n set not_vpis=(select coalesce(sum(pis_valor),0) from itemns i where "
-        "i.not_id=n.not_id),"
-        "not_vcofins=(select coalesce(sum(cof_valor),0) from itemns i where i.not_id=n.not_id) where "
-        "(n.not_vpis "
-        "is null or n.not_vcofins is null) and not exists(select 1 from itemns i where i.not_id=n.not_id and "
-        "(i.pis_valor is null or i.cof_valor is null))"));
+    Bdfb->ExecSQL(NotaS::TotaisPisCofins(
+        QStringLiteral("(n.not_vpis is null or n.not_vcofins is null) and not exists(select 1 from itemns i "
+                       "where i.not_id=n.not_id and (i.pis_valor is null or i.cof_valor is null))"),
+        false));
     Bdfb->ExecSQL(
         QStringLiteral("update itemns i set itn_vipi=0 where i.itn_vipi<>0 and exists(select 1 from notas "
                        "n where n.not_id=i.not_id and n.not_vipi=0)"));
@@ -370,17 +367,11 @@ void xxxx1Click() {
             if (d == Digitado::Fim) return;
             if (d == Digitado::Pulado) continue;
             const double base = cofins / aliq;
-            Bdfb->ExecSQL(QStringLiteral("update itemns set pis_cst='56',cof_cst='56',pis_bc=") +
-                          Valor(base) + QStringLiteral(",cof_bc=") + Valor(base) +
-                          QStringLiteral(",pis_aliq=1.65,pis_valor=") + NumeroSQL(pis) +
-                          QStringLiteral(",cof_valor=") + NumeroSQL(cofins) +
-                          QStringLiteral(" where itn_id=") + Id(i.itn_id));
+            // the stored COFINS rate is written back as it was
+            EscrevePisCofins(i.itn_id, QStringLiteral("56"), base, 1.65, pis, aliqCofins.at(k), cofins,
+                             false);
         }
-        Bdfb->ExecSQL(
-            QStringLiteral("update notas n set not_vpis=(select coalesce(sum(pis_valor),0) from itemns i "
-                           "where i.not_id=n.not_id),not_vcofins=(select coalesce(sum(cof_valor),0) from "
-                           "itemns i where i.not_id=n.not_id) where n.not_di=") +
-            TextoSQL(di));
+        Bdfb->ExecSQL(TotaisPisCofins(QStringLiteral("n.not_di=") + TextoSQL(di), false));
     }
 }
 

@@ -17,7 +17,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 ImportaDocumentoWeb& ImportacaoWebVesko() {
     static ImportaDocumentoWeb importa = [](TfrmNotaS& tela, QChar tipo, int rotina, const QString& endereco,
@@ -150,19 +149,6 @@ QStringList LinhasRequisicaoTransito(const QString& cnpjCentro, const QString& c
     }
     l << QStringLiteral("  </ITENS>") << QStringLiteral("</DADOS>");
     return l;
-}
-
-bool GravaRequisicao(const QString& arquivo, const QStringList& linhas) {
-    QSaveFile f(plataforma::MapeiaCaminho(arquivo));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    QByteArray bytes;
-    for (const QString& linha : linhas)
-        bytes += linha.toLatin1() + "\r\n";
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
 }
 
 QStringList Pagina(const QString& endereco) {

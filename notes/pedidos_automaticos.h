@@ -63,12 +63,10 @@ QString CnpjCentro();
 
 // The in-transit requisition file: the goods of the confirmed, uncancelled exits still in transit, per
 // product; with `periodo`, only notes dated from its start to one minute after its end. Empty when
-// nothing is in transit.
+// nothing is in transit. Written with SalvaListaArquivo: its code page agrees with the declared
+// ISO-8859-1 on every letter a code, number or tax id holds.
 QStringList LinhasRequisicaoTransito(const QString& cnpjCentro, const QString& cnpjEmpresa,
                                      const Periodo* periodo);
-// Written in ISO-8859-1 under a temporary name beside `arquivo`, renamed when whole; false when it could
-// not be written (any older file of that name then stays as it was).
-bool GravaRequisicao(const QString& arquivo, const QStringList& linhas);
 
 // A reply of a server as its text lines; empty when the server is down or answers with an error.
 QStringList Pagina(const QString& endereco);

@@ -21,8 +21,6 @@
 #include <QThread>
 #include <QWidget>
 
-#include <filesystem>
-
 namespace NotaS {
 
 TemposTefDiscado TemposTef;
@@ -60,31 +58,16 @@ bool TemTexto(const QStringList& linhas) {
     return false;
 }
 
-// The terminal program must never read half a request: the copy gets its place by a rename.
-bool Copia(const QString& origem, const QString& destino) {
-    QFile de(origem);
-    if (!de.open(QIODevice::ReadOnly)) return false;
-    QDir().mkpath(QFileInfo(destino).absolutePath());
-    const QString temporario = destino + QStringLiteral(".tmp");
-    QFile para(temporario);
-    if (!para.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const QByteArray dados = de.readAll();
-    const bool gravou = para.write(dados) == dados.size() && para.flush();
-    para.close();
-    std::error_code erro;
-    if (gravou)
-        std::filesystem::rename(QFile::encodeName(temporario).toStdString(),
-                                QFile::encodeName(destino).toStdString(), erro);
-    if (!gravou || erro) {
-        QFile::remove(temporario);
-        return false;
-    }
-    return true;
-}
-
+// Written whole under a temporary name and renamed: the terminal program never reads half a request.
 void Escreve(const QString& caminho, const QStringList& linhas) {
     QDir().mkpath(QFileInfo(caminho).absolutePath());
     SalvaListaArquivo(caminho, linhas);
+}
+
+bool Copia(const QString& origem, const QString& destino) {
+    if (!QFileInfo(origem).isFile()) return false;
+    QDir().mkpath(QFileInfo(destino).absolutePath());
+    return SalvaListaArquivo(destino, Linhas(origem));
 }
 
 // A copy of every answer read, one per minute.

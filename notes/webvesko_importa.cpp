@@ -17,6 +17,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/web.h"
+#include "notes/cadastro_central.h"
 #include "notes/frmnotas.h"
 #include "notes/webvesko_pessoa.h"
 #include "shell/instalacao.h"
@@ -203,14 +204,8 @@ bool LinhasPedidoWebVesko(const QString& xml, int rotina, QStringList& linhas, Q
     std::map<QString, size_t> porChave;
     for (qsizetype n = 0; n < itens.size(); ++n) {
         const ItemWeb& i = itens.at(n);
-        const auto existe = [&] {
-            return Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais where mat_id=") +
-                                       TextoSQL(i.codigo)) != QLatin1String("0");
-        };
-        if (!existe()) {
-            if (garanteProduto) garanteProduto(i.codigo);
-            if (!existe() && !faltando.contains(i.codigo)) faltando << i.codigo;
-        }
+        if (!ProdutoCadastrado(i.codigo, garanteProduto) && !faltando.contains(i.codigo))
+            faltando << i.codigo;
         Moeda unitario = (rotina == 4 || rotina == 11) ? Moeda() : unitarios.at(size_t(n));
         unitario = Moeda::DeDouble(unitario.ParaDouble() * (1 - razao));
         const QString textoUnitario = FormataMoedaCurta(unitario);
@@ -258,6 +253,17 @@ struct RotinaWeb {
     const char* repetido;
     const char* condicao; // the duplicate's further condition
 };
+
+// The order's unit in `grupo` is this branch; otherwise the refusal names both tax ids.
+bool PedidoDestaFilial(const QString& pagina, const QString& grupo) {
+    const QString unidade = SoNumeros(ValorTagXMLGrupo(pagina, grupo, QStringLiteral("CPF_CNPJ")));
+    if (unidade == SoNumeros(CNPJEmpresa)) return true;
+    MostraMensagem(
+        QStringLiteral("A destinatária desse pedido não é esta filial.\rO pedido é destinado para o cnpj ") +
+        FormataCPFCNPJ(unidade) + QStringLiteral("\r") + QStringLiteral("O cnpj desta unidade é ") +
+        FormataCPFCNPJ(SoNumeros(CNPJEmpresa)));
+    return false;
+}
 
 const RotinaWeb* DadosRotina(int rotina) {
     static const std::map<int, RotinaWeb> rotinas{
@@ -391,16 +397,7 @@ int TfrmNotaS::ImportaDocumentoWebVesko(QChar tipo, int rotina, const QString& e
         MostraRetorno(pagina, enderecoUsado);
         return -1;
     }
-    const QString origem =
-        SoNumeros(ValorTagXMLGrupo(pagina, QStringLiteral("INF_UNIDADE_ORIGEM"), QStringLiteral("CPF_CNPJ")));
-    if (origem != SoNumeros(CNPJEmpresa)) {
-        MostraMensagem(
-            QStringLiteral(
-                "A destinatária desse pedido não é esta filial.\rO pedido é destinado para o cnpj ") +
-            FormataCPFCNPJ(origem) + QStringLiteral("\r") + QStringLiteral("O cnpj desta unidade é ") +
-            FormataCPFCNPJ(SoNumeros(CNPJEmpresa)));
-        return -1;
-    }
+    if (!PedidoDestaFilial(pagina, QStringLiteral("INF_UNIDADE_ORIGEM"))) return -1;
     if (rotina == 1 && ValorTagXML(pagina, QStringLiteral("NF_CF")) == QLatin1String("NF")) tipo = u'P';
     // The lines are checked before anyone is registered: a refused reply leaves nothing behind.
     QStringList linhas, faltando;
@@ -533,16 +530,7 @@ void TfrmNotaS::PedidoCompraWebVesko(const QString& cnpjEmitente, QStringList& c
             10);
         return;
     }
-    const QString comprador = SoNumeros(
-        ValorTagXMLGrupo(pagina, QStringLiteral("INF_UNIDADE_DESTINO"), QStringLiteral("CPF_CNPJ")));
-    if (comprador != SoNumeros(CNPJEmpresa)) {
-        MostraMensagem(
-            QStringLiteral(
-                "A destinatária desse pedido não é esta filial.\rO pedido é destinado para o cnpj ") +
-            FormataCPFCNPJ(comprador) + QStringLiteral("\r") + QStringLiteral("O cnpj desta unidade é ") +
-            FormataCPFCNPJ(SoNumeros(CNPJEmpresa)));
-        return;
-    }
+    if (!PedidoDestaFilial(pagina, QStringLiteral("INF_UNIDADE_DESTINO"))) return;
     const QString fornecedor =
         SoNumeros(RemoveCaracteresEspeciais(
                       ValorTagXMLGrupo(pagina, QStringLiteral("INF_FORNECEDOR"), QStringLiteral("CPF_CNPJ")))

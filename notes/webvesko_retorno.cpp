@@ -37,10 +37,6 @@ std::function<void(int)>& CustoCompra() {
     return envia;
 }
 
-bool Interruptor(const char* nome) {
-    return InterruptorEmpresa(QLatin1String(nome), CNPJEmpresa);
-}
-
 QString Pagina(const QString& endereco) {
     QStringList linhas;
     AbrePaginaWeb(endereco, false, linhas);
@@ -100,12 +96,14 @@ QString PedidoRetornoWebVesko(int rotina, const QString& tipoCompra, const QStri
            QStringLiteral("&vl_icms_uf_dest=") + icms + QStringLiteral("&chNFe=") + chave;
 }
 
-void RetornoWebVesko(int not_id, QString& texto) {
+void RetornoWebVesko(int not_id, QString& texto, bool gravaPartilha) {
     texto.clear();
-    try {
-        GravaNotasC101(not_id);
-    } catch (...) {
-        // the report goes without the sharing values
+    if (gravaPartilha) {
+        try {
+            GravaNotasC101(not_id);
+        } catch (...) {
+            // the report goes without the sharing values
+        }
     }
     const QString id = QString::number(not_id);
     TNQuery q(
@@ -126,18 +124,14 @@ void RetornoWebVesko(int not_id, QString& texto) {
         tipoCompra = campo("NOT_UF") == QLatin1String("EX") ? QStringLiteral("I") : QStringLiteral("N");
     }
     if (rotina != 1 && rotina != 4 && rotina != 10 && rotina != 11 && rotina != 23) return;
-    QStringList codigos, valores;
-    Bdfb->Consulta_Em_StringList(QStringLiteral("select mat_id from itemns where not_id=") + id +
+    QStringList codigos, precos, valores;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select mat_id,itn_prven from itemns where not_id=") + id +
                                      QStringLiteral(" order by itn_id"),
-                                 &codigos);
+                                 &codigos, &precos);
     if (rotina == 1) {
         for (const QString& c : codigos)
             valores << DuasCasas(TdmoB::MAT_PRCOM(c));
     } else if (rotina == 10) {
-        QStringList precos;
-        Bdfb->Consulta_Em_StringList(QStringLiteral("select itn_prven from itemns where not_id=") + id +
-                                         QStringLiteral(" order by itn_id"),
-                                     &precos);
         for (const QString& p : precos) {
             Moeda m;
             if (!Moeda::DeTexto(p, m)) m = Moeda();
@@ -172,11 +166,11 @@ void InstalaCustoCompraWebVesko(std::function<void(int)> envia) {
 void UploadNotaWebVesko(int not_id, bool forca) {
     if (!isencao_pc::GrupoVesko()) return;
     const QString id = QString::number(not_id);
-    TNQuery q(
-        QStringLiteral("select NOT_UPLOAD_NFE_WEBVESKO,NOT_TIPO,not_pedido,not_lan_emi,NOT_Status_xml,"
-                       "NOT_XML_ARMAZENADO,not_modelo,not_PEDIDO_MARKETPLACE,NOT_PEDIDO_WEB_VESKO from notas "
-                       "where not_id=") +
-        id);
+    TNQuery q(QStringLiteral(
+                  "select NOT_UPLOAD_NFE_WEBVESKO,NOT_TIPO,not_pedido,not_lan_emi,NOT_Status_xml,"
+                  "NOT_XML_ARMAZENADO,not_modelo,not_PEDIDO_MARKETPLACE,NOT_PEDIDO_WEB_VESKO,NOT_CHAVE_NFE "
+                  "from notas where not_id=") +
+              id);
     if (q.Eof()) return;
     const auto campo = [&q](const char* nome) {
         return q.FieldByName(QLatin1String(nome)).AsString().trimmed();
@@ -187,17 +181,14 @@ void UploadNotaWebVesko(int not_id, bool forca) {
     if (!forca && campo("NOT_UPLOAD_NFE_WEBVESKO") == QLatin1String("S")) return;
     const bool compra = tipo == QLatin1String("C");
     if (tipo != QLatin1String("V") && tipo != QLatin1String("VC") && !compra) return;
-    if (compra && !Interruptor("RegraUploadCompras")) return;
-    if (compra && CustoCompra() && Interruptor("RegraCustoCompraJson")) CustoCompra()(not_id);
+    if (compra && !InterruptorDaEmpresa("RegraUploadCompras")) return;
+    if (compra && CustoCompra() && InterruptorDaEmpresa("RegraCustoCompraJson")) CustoCompra()(not_id);
     const bool lancada = campo("NOT_LAN_EMI") == QLatin1String("L");
     if (lancada && !(compra && campo("NOT_XML_ARMAZENADO") == QLatin1String("S"))) return;
     if (!lancada && campo("NOT_STATUS_XML") != QLatin1String("3")) return;
     QString chave;
     if (lancada) {
         chave = campo("NOT_CHAVE_NFE");
-        if (chave.isEmpty())
-            chave = Bdfb->SelectUmValor(QStringLiteral("select not_chave_nfe from notas where not_id=") + id)
-                        .trimmed();
     } else {
         int dv = 0;
         chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
@@ -244,7 +235,7 @@ void UploadNotaWebVesko(int not_id, bool forca) {
         Espera(Moeda(1));
     }
     QString unidade = SoNumeros(CNPJEmpresa);
-    if (Interruptor("RegraUploadComoMatriz")) {
+    if (InterruptorDaEmpresa("RegraUploadComoMatriz")) {
         const QString matriz = SoNumeros(LeValorInstalacao(QStringLiteral("WebVesko/Matriz")));
         if (!matriz.isEmpty()) unidade = matriz;
     }

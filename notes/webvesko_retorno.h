@@ -13,8 +13,9 @@ namespace NotaS {
 QString EnderecoRetornoWebVesko(int rotina, bool pedidoWebVesko);
 
 // Reports one note; `texto` is "URL: " + request + "\r\r" + "Resultado: " + reply, or empty when the
-// note has nothing to report. A failed fetch only leaves the reply empty.
-void RetornoWebVesko(int not_id, QString& texto);
+// note has nothing to report. A failed fetch only leaves the reply empty. The note's ICMS sharing is
+// recorded first unless `gravaPartilha` is false (the confirmation records it in its own transaction).
+void RetornoWebVesko(int not_id, QString& texto, bool gravaPartilha = true);
 // The report request (after the web system's address) of a note.
 QString PedidoRetornoWebVesko(int rotina, const QString& tipoCompra, const QString& chave, const QString& fcp,
                               const QString& icms, const QStringList& codigos, const QStringList& valores,

@@ -2,6 +2,7 @@
 
 #include "core/fabricante.h"
 #include "core/textos.h"
+#include "core/varglobal.h"
 #include "platform/caminhos.h"
 
 #include <QSettings>
@@ -67,4 +68,8 @@ bool InterruptorEmpresa(const QString& nome, const QString& cnpj) {
         if (item.size() == 8 ? digitos.left(8) == item : digitos == item) return true;
     }
     return false;
+}
+
+bool InterruptorDaEmpresa(const QString& nome) {
+    return InterruptorEmpresa(nome, CNPJEmpresa);
 }

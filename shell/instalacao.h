@@ -54,3 +54,5 @@ AcessoBanco LeAcessoBanco();
 // True when `cnpj` is named by the switch `nome` of [Interruptores], by its whole tax id or by the
 // eight-digit root of its group.
 bool InterruptorEmpresa(const QString& nome, const QString& cnpj);
+// The same for the session's company (CNPJEmpresa).
+bool InterruptorDaEmpresa(const QString& nome);

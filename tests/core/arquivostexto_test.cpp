@@ -50,9 +50,28 @@ TEST_F(ArquivosTexto, SalvaEmWindows1252ComCrLfByteAByte) {
 }
 
 TEST_F(ArquivosTexto, SalvarEmPastaInexistenteNaoFalhaNemCriaAPasta) {
-    SalvaListaArquivo(Windows("nao_existe\\a.txt"), {"x"});
-    SalvaTextoArquivo(Windows("nao_existe\\b.txt"), "x");
+    EXPECT_FALSE(SalvaListaArquivo(Windows("nao_existe\\a.txt"), {"x"}));
+    EXPECT_FALSE(SalvaTextoArquivo(Windows("nao_existe\\b.txt"), "x"));
     EXPECT_FALSE(QFileInfo::exists(Local("nao_existe")));
+}
+
+// A reader that opened the file before (another program, a later upload) reads the old file whole, never
+// a truncated or half-written one; the folder holds only the file afterwards.
+TEST_F(ArquivosTexto, SalvarTrocaOArquivoInteiroSemDeixarTemporario) {
+    Cria("troca.txt", "antigo completo\r\n");
+    QFile leitor(Local("troca.txt"));
+    ASSERT_TRUE(leitor.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(SalvaListaArquivo(Windows("troca.txt"), {"novo"}));
+    EXPECT_EQ(leitor.readAll(), QByteArray("antigo completo\r\n"));
+    EXPECT_EQ(Bytes("troca.txt"), QByteArray("novo\r\n"));
+    EXPECT_TRUE(SalvaTextoArquivo(Windows("troca.txt"), "outro"));
+    EXPECT_EQ(Bytes("troca.txt"), QByteArray("outro\r\n"));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"troca.txt"});
+
+    // A name that is a folder can't be written: false, and the folder stays.
+    QDir().mkpath(Local("pasta"));
+    EXPECT_FALSE(SalvaListaArquivo(Windows("pasta"), {"x"}));
+    EXPECT_TRUE(QFileInfo(Local("pasta")).isDir());
 }
 
 TEST_F(ArquivosTexto, AnexaAoFimDoArquivoExistente) {

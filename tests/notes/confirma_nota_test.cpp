@@ -294,6 +294,27 @@ TEST_F(ConfirmacaoNota, DuasEstacoesNuncaTemOMesmoNumero) {
     EXPECT_EQ(Saldo(1, "ENSP"), Moeda(4));
 }
 
+// The interstate ICMS sharing goes in once, with the note; the report to the web system that follows
+// does not write it again outside the confirmation.
+TEST_F(ConfirmacaoNota, PartilhaDoIcmsGravadaUmaVezComANota) {
+    Venda(7986, "not_uf='RJ',cf_ie='ISENTO',fis_cfop=6108,not_bc_icms=100,not_v_icms=12");
+    ExecutaTeste("update itemns set itn_bc_icms=100,itn_icms=12,itn_vicms=12 where not_id=7986");
+    ExecutaTeste("recreate sequence teste_partilha");
+    ExecutaTeste("create or alter trigger teste_partilha for notas_c101 after insert as declare n bigint; "
+                 "begin if (new.not_id=7986) then n=gen_id(teste_partilha,1); end");
+    NaoTransmite();
+    TfrmNotaS f;
+    f.ConfirmaNota(7986, false);
+    const int gravacoes = ValorTeste("select gen_id(teste_partilha,0) from rdb$database").toInt();
+    ExecutaTeste("drop trigger teste_partilha");
+    ExecutaTeste("drop sequence teste_partilha");
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7986, "not_situacao"), "N");
+    EXPECT_EQ(ValorTeste("select count(*) from notas_c101 where not_id=7986").toInt(), 1);
+    EXPECT_EQ(gravacoes, 1);
+    ExecutaTeste("delete from notas_c101 where not_id=7986");
+}
+
 TEST_F(ConfirmacaoNota, BloqueioDestaMaquinaPassa) {
     Venda(7973, "not_maquina=" + Aspas(NomeComputador().left(15)));
     NaoTransmite();

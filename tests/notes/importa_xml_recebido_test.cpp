@@ -5,6 +5,7 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/formularios.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_defcodigos.h"
@@ -581,6 +582,31 @@ TEST_F(ImportaXML, ProdutoQueFaltaVemDoCadastroCentral) {
     InstalaAtualizaProdutoCentral(anterior);
     EXPECT_GT(id, 0);
     EXPECT_EQ(pedidos, QStringList{"TNC1"});
+}
+
+// The operator's codes and the central registry's answer come before the transaction, so nothing is
+// held open while the user types or a web system answers; the new supplier still goes in with the quote.
+TEST_F(ImportaXML, CodigosEBuscasAntesDaTransacao) {
+    QList<bool> abertas;
+    const auto anota = [&abertas] { abertas << (TransacaoBanco::Aberta(*Bdfb) != nullptr); };
+    const auto anterior = InstalaAtualizaProdutoCentral([&anota](const QString& mat) {
+        anota();
+        ExecutaTeste(
+            QStringLiteral("insert into materiais(mat_pk,mat_id,mat_descricao,mat_origem,mat_cst_int,"
+                           "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,"
+                           "mat_mva_fora)values(gen_id(gen_materiais_mat_pk,1),'%1','%1','0','00','00','41',"
+                           "1,1,1,0,0)")
+                .arg(mat));
+    });
+    Codigos({"TNC3"});
+    Roteiro().Durante(anota);
+    Codigos({"TNX2"});
+    Roteiro().Durante(anota);
+    const int id = Importa(XmlNFe{}, "nota.xml", true);
+    InstalaAtualizaProdutoCentral(anterior);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(abertas, (QList<bool>{false, false, false}));
+    EXPECT_EQ(Pessoas(), 1);
 }
 
 TEST_F(ImportaXML, IpiDoXMLComoDespesaNasUnidadesDaRegra) {

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QSettings>
 
 namespace {
 
@@ -183,6 +184,38 @@ TEST_F(RetornoWebVeskoTeste, UploadRecusadoMostraERepeteDepois) {
     AlteraNota(7006, "not_lan_emi='L'");
     UploadNotaWebVesko(7006, true);
     EXPECT_EQ(web_.Pedidos().size(), 1u);
+}
+
+// An entered purchase has no DANFE of ours: its stored XML goes alone, to the manufacturer's archive and
+// to the web system, under the key it was entered with.
+TEST_F(RetornoWebVeskoTeste, CompraLancadaEnviaSoOXmlGuardado) {
+    if (!web_.Ativo()) GTEST_SKIP() << "sem endereço de loopback livre na porta 8080";
+    InterruptorTeste grupo("GrupoVesko", Empresa);
+    InterruptorTeste compras("RegraUploadCompras", Empresa);
+    QSettings ini(plataforma::ArquivoPastaExecutavel("ZORB_INSTALACAO.INI"), QSettings::IniFormat);
+    ini.setValue("Fabricante/Servidor", "http://" + web_.Host() + ":8080");
+    ini.sync();
+    const QString chave = QString(44, u'5');
+    const QString xml = plataforma::PastaTemp() + "/" + chave + "-nfe.xml";
+    QFile::remove(xml);
+    NotaConfirmada(7008,
+                   "not_tipo='C',not_pedido=903,not_lan_emi='L',not_xml_armazenado='S',not_chave_nfe='" +
+                       chave + "',not_xml='<nfeProc>COMPRA LANCADA</nfeProc>'");
+    web_.Responde("xml_nfe/upload", "S");
+    web_.Responde("ServletEnvioArquivoNota", "Arquivo recebido: Sucesso");
+    UploadNotaWebVesko(7008, false);
+    ini.remove("Fabricante/Servidor");
+    ini.sync();
+    ASSERT_EQ(web_.Pedidos().size(), 2u);
+    EXPECT_TRUE(QString::fromUtf8(web_.Pedidos().front().caminho).startsWith("/xml_nfe/upload"));
+    const PedidoHttp p = web_.Pedidos().back();
+    EXPECT_EQ(QString::fromUtf8(p.caminho),
+              "/webvesko/servlet/ServletEnvioArquivoNota?origem=C&num_ped_compra=903&tp_pedido=N");
+    EXPECT_EQ(p.corpo.count("name=\"arq\""), 1);
+    EXPECT_TRUE(p.corpo.contains((chave + "-nfe.xml").toUtf8()));
+    EXPECT_TRUE(p.corpo.contains("<nfeProc>COMPRA LANCADA</nfeProc>"));
+    EXPECT_EQ(TextoChar("select not_upload_nfe_webvesko from notas where not_id=7008"), "S");
+    QFile::remove(xml);
 }
 
 } // namespace
