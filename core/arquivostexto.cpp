@@ -32,7 +32,8 @@ bool Anexa(const QString& arquivo, const QByteArray& bytes) {
 // upload) never finds half a file, and a failure leaves any older file as it was.
 bool Grava(const QString& arquivo, const QByteArray& bytes) {
     QSaveFile f(plataforma::MapeiaCaminho(arquivo));
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    // Unbuffered: a disk that cuts the write short shows in its count, not in a commit that still succeeds.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         return false;
