@@ -5,6 +5,7 @@
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
 #include "core/retrato_catalogo.h"
+#include "core/transacao_firebird.h"
 #include "core/varglobal.h"
 
 #include <QSqlQuery>
@@ -121,8 +122,8 @@ void TransacaoBanco::Confirma() {
     confirmada_ = true;
     if (externa_) return;
     Abertas().erase(&banco_);
-    if (!banco_.FDCon.commit()) {
-        const QSqlError erro = banco_.FDCon.lastError();
+    QSqlError erro;
+    if (!ConfirmaTransacaoQt(banco_.FDCon, erro)) {
         banco_.FDCon.rollback();
         MostraMensagem(MensagemErroSQL(erro, QStringLiteral("commit")));
         throw AbortaSilencioso{};

@@ -108,3 +108,44 @@ TEST(TransacaoBanco, DuasEstacoesFalhaDesfazAntesDaMensagemELiberaAsLinhas) {
     }
     EXPECT_EQ(ValorTeste("select V from TRAVA_FALHA where ID = 2").toInt(), 30);
 }
+
+// Firebird runs the database's commit triggers at commit: one that fails stands for any commit the
+// server refuses.
+TEST(TransacaoBanco, DuasEstacoesCommitRecusadoNaoDeixaATransacaoAbertaNoServidor) {
+    BancoTeste();
+    RecriaTabelaTeste("TRAVA_COMMIT", "ID integer not null primary key, V integer");
+    ExecutaTeste("insert into TRAVA_COMMIT values(1, 1)");
+    ExecutaTeste("create or alter trigger TRAVA_COMMIT_MARCA for TRAVA_COMMIT before update as begin "
+                 "if (new.V = 10) then rdb$set_context('USER_TRANSACTION', 'RECUSA_COMMIT', '1'); end");
+    ExecutaTeste(
+        "create or alter trigger TESTE_RECUSA_COMMIT on transaction commit as declare n integer; begin "
+        "if (rdb$get_context('USER_TRANSACTION', 'RECUSA_COMMIT') = '1') then n = 1 / 0; end");
+    {
+        // Connected after the trigger exists, so its commits run it.
+        SegundaEstacao a;
+        bool livre = false;
+        Roteiro().EsperaMensagem(Q("Comando SQL não executado:\r\r\"commit\""));
+        Roteiro().Durante([&] {
+            livre = AtualizaSemEsperar(BancoTeste().FDCon, Q("update TRAVA_COMMIT set V = 20 where ID = 1"));
+        });
+        EXPECT_THROW(
+            {
+                TransacaoBanco t(a.Banco());
+                t.Executa(Q("update TRAVA_COMMIT set V = 10 where ID = 1"));
+                t.Confirma();
+            },
+            AbortaSilencioso);
+        EXPECT_TRUE(livre) << "a transação do commit recusado ficou aberta, com a linha presa";
+        EXPECT_FALSE(Roteiro().Pendentes());
+        // The workstation's next operation starts and commits.
+        {
+            TransacaoBanco t(a.Banco());
+            EXPECT_EQ(t.Executa(Q("update TRAVA_COMMIT set V = V + 1 where ID = 1")), 1);
+            t.Confirma();
+        }
+        // And a statement of its own too.
+        a.Banco().ExecSQL(Q("update TRAVA_COMMIT set V = V + 1 where ID = 1"));
+    }
+    ExecutaTeste("drop trigger TESTE_RECUSA_COMMIT");
+    EXPECT_EQ(ValorTeste("select V from TRAVA_COMMIT where ID = 1").toInt(), 22);
+}
