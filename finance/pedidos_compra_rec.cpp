@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace PedidosCompra {
 
@@ -114,7 +115,10 @@ QChar RecebimentoTotal(int oc_id) {
     if (nota == 0) return {};
     QString obs;
     if (!PedeObservacao(obs)) return {};
-    QStringList lote;
+    struct Recebe {
+        QString reivindica, jornal;
+    };
+    std::vector<Recebe> itens;
     {
         TNQuery q(
             QStringLiteral("select oci_id,mat_id,ioc_quant,ioc_quant_r from ordcompra_item where oc_id=") +
@@ -124,19 +128,19 @@ QChar RecebimentoTotal(int oc_id) {
             const int aberto = q.FieldByName(QStringLiteral("IOC_QUANT")).AsInteger() - recebido;
             if (aberto <= 0) continue;
             // Each item claimed with what was received of it when read: the journal says the rest.
-            lote << QStringLiteral("update ordcompra_item set ioc_quant_r=ioc_quant where oci_id=") +
-                        Id(q.FieldByName(QStringLiteral("OCI_ID")).AsInteger()) +
-                        QStringLiteral(" and coalesce(ioc_quant_r,0)=") + Id(recebido);
-            lote << SQLJornal(oc_id, nota, q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
-                              aberto, obs);
+            itens.push_back(
+                {QStringLiteral("update ordcompra_item set ioc_quant_r=ioc_quant where oci_id=") +
+                     Id(q.FieldByName(QStringLiteral("OCI_ID")).AsInteger()) +
+                     QStringLiteral(" and coalesce(ioc_quant_r,0)=") + Id(recebido),
+                 SQLJornal(oc_id, nota, q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), aberto,
+                           obs)});
         }
     }
     const bool gravou = GravaTudo([&](TransacaoBanco& t) {
-        for (const QString& comando : lote)
-            if (comando.startsWith(QStringLiteral("update")))
-                t.Reivindica(comando, RecebimentoMudou);
-            else
-                t.Executa(comando);
+        for (const Recebe& item : itens) {
+            t.Reivindica(item.reivindica, RecebimentoMudou);
+            t.Executa(item.jornal);
+        }
         t.Reivindica(SQLSituacao(oc_id, u'R', QStringLiteral("FPR")), RecebimentoMudou);
     });
     return gravou ? Anuncia(u'R') : QChar();
