@@ -131,3 +131,14 @@ void TransacaoBanco::Confirma() {
     for (const auto& acao : std::exchange(apos_, {}))
         acao();
 }
+
+bool EmTransacao(const std::function<void(TransacaoBanco&)>& grava) {
+    try {
+        TransacaoBanco t;
+        grava(t);
+        t.Confirma();
+        return true;
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
+}

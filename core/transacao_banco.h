@@ -61,3 +61,7 @@ private:
     bool semTransacao_ = false; // rolled back early and no transaction could be started again
     std::vector<std::function<void()>> apos_;
 };
+
+// `grava` in one transaction of the session's gateway, committed: false when the operation was
+// abandoned (AbortaSilencioso, the user already told) and nothing of it stayed.
+bool EmTransacao(const std::function<void(TransacaoBanco&)>& grava);

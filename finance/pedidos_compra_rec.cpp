@@ -1,6 +1,5 @@
 #include "finance/pedidos_compra_rec.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -11,7 +10,6 @@
 
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 namespace PedidosCompra {
@@ -65,18 +63,6 @@ QString SQLSituacao(int oc_id, QChar situacao, const QString& esperadas) {
 
 const QString RecebimentoMudou = QStringLiteral(
     "O recebimento dessa ordem de compra foi alterado em outra estação. A operação não foi confirmada.");
-
-// The receipt's statements and claims in one transaction; false when nothing was stored.
-bool GravaTudo(const std::function<void(TransacaoBanco&)>& grava) {
-    try {
-        TransacaoBanco t;
-        grava(t);
-        t.Confirma();
-        return true;
-    } catch (const AbortaSilencioso&) {
-        return false;
-    }
-}
 
 struct Item {
     bool existe = false;
@@ -136,7 +122,7 @@ QChar RecebimentoTotal(int oc_id) {
                            obs)});
         }
     }
-    const bool gravou = GravaTudo([&](TransacaoBanco& t) {
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         for (const Recebe& item : itens) {
             t.Reivindica(item.reivindica, RecebimentoMudou);
             t.Executa(item.jornal);
@@ -173,7 +159,7 @@ QChar RecebimentoParcial(int oc_id, int oci_id) {
     if (!PedeObservacao(obs)) return {};
     QChar nova = s;
     bool anuncia = true;
-    const bool gravou = GravaTudo([&](TransacaoBanco& t) {
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         // An increment that may not pass the ordered quantity: two receipts at once can't both count.
         t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=coalesce(ioc_quant_r,0)+") +
                          Id(quant) + QStringLiteral(" where oci_id=") + Id(oci_id) +
@@ -206,7 +192,7 @@ QChar RemoveRecebimento(int oc_id, int oci_id) {
     QString obs;
     if (!PedeObservacao(obs)) return {};
     QChar nova;
-    const bool gravou = GravaTudo([&](TransacaoBanco& t) {
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         // What is reversed is what was read as received.
         t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=0 where oci_id=") + Id(oci_id) +
                          QStringLiteral(" and ioc_quant_r=") + Id(item.recebido),
