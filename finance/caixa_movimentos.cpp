@@ -110,7 +110,7 @@ bool PodeAlterar(int cxm_id) {
     const Movimento m = LeMovimento(cxm_id);
     if (!m.achado) return false;
     if (m.conciliado) {
-        MostraMensagem(QStringLiteral("Esse registro não pode ser alterado porque já foi conciliado."));
+        MostraMensagem(MsgMovimentoConciliadoAlterar);
         return false;
     }
     if (m.tipo != QLatin1String("L")) {
@@ -124,7 +124,7 @@ bool Apaga(int cxm_id) {
     const Movimento m = LeMovimento(cxm_id);
     if (!m.achado) return false;
     if (m.conciliado) {
-        MostraMensagem(QStringLiteral("Esse registro não pode ser apagado porque já foi conciliado."));
+        MostraMensagem(MsgMovimentoConciliadoApagar);
         return false;
     }
     if (m.tipo != QLatin1String("L")) {

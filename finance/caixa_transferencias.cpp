@@ -92,7 +92,7 @@ bool Apaga(int cxt_id) {
         if (q.Eof()) continue;
         *caixa = q.Fields(0).AsInteger();
         if (!q.Fields(1).IsNull()) {
-            MostraMensagem(QStringLiteral("Esse registro não pode ser apagado porque já foi conciliado."));
+            MostraMensagem(MsgMovimentoConciliadoApagar);
             return false;
         }
     }
