@@ -92,9 +92,14 @@ int TransacaoBanco::Executa(const QString& comando) {
     const QString texto = ConverteAspas(comando);
     RetratoCatalogo::Alterado(&banco_);
     if (banco_.LogSQL) AnexaLogSQL(QStringLiteral("ExecSQL"), LinhasDoComando(texto));
-    QSqlQuery consulta(banco_.FDCon);
-    if (!consulta.exec(texto)) Falha(MensagemErroSQL(consulta.lastError(), texto));
-    return consulta.numRowsAffected();
+    QSqlError erro;
+    {
+        QSqlQuery consulta(banco_.FDCon);
+        if (consulta.exec(texto)) return consulta.numRowsAffected();
+        erro = consulta.lastError();
+    }
+    // The statement let go before the rollback.
+    Falha(MensagemErroSQL(erro, texto));
 }
 
 std::vector<int> TransacaoBanco::Executa(const QStringList& comandos) {
