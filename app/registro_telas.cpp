@@ -242,7 +242,6 @@ void RegistraTelas() {
     RegistraRotinaMenu(QStringLiteral("PlanFabricacaoPropria"), PlanFabricacaoPropria);
     RegistraRotinaMenu(QStringLiteral("PlanTransporteVesko"), PlanTransporteVesko);
     // The freight-bill screen's "Relatório" button runs it.
-    RegistraRotinaMenu(QStringLiteral("PlanConhecimentosTransporte"), PlanConhecimentosTransporte);
     TfrmCTC::PlanConhecimentosTransporte() = PlanConhecimentosTransporte;
     RegistraRelatoriosFiscais();
     RegistraRotinaMenu(QStringLiteral("PlanSpedContribuicoes"), [] { PlanSpedContribuicoes(0); });

@@ -213,10 +213,7 @@ bool TBdfb::ExecutaEmTransacao(const QString& comando, const QString& parametro,
         if (!executou) TransacaoBanco::Aberta(*this)->Condena();
         return executou;
     }
-    if (executou && !FDCon.commit()) {
-        executou = false;
-        erro = FDCon.lastError();
-    }
+    if (executou && !ConfirmaTransacaoQt(FDCon, erro)) executou = false;
     if (!executou) FDCon.rollback();
     return executou;
 }

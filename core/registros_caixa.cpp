@@ -1,6 +1,5 @@
 #include "core/registros_caixa.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -36,8 +35,7 @@ QString CAIXA_MOV_Insert(int CXM_ID, int CX_ID, QChar CXM_TIPO, const QDateTime&
 
 bool CAIXA_MOV_Update(int CXM_ID, const QString& CXM_HISTORICO, const QString& CXM_DOC,
                       const QDateTime& CXM_DATA, Moeda CXM_VALOR) {
-    try {
-        TransacaoBanco t;
+    return EmTransacao([&](TransacaoBanco& t) {
         t.Reivindica(QStringLiteral("UPDATE CAIXA_MOV SET CXM_DATA=") + DataSQL(CXM_DATA) +
                          QStringLiteral(",CXM_HISTORICO=") + TextoSQL(CortaTexto(CXM_HISTORICO, 80)) +
                          QStringLiteral(",CXM_DOC=") + TextoSQL(CortaTexto(CXM_DOC, 10)) +
@@ -45,11 +43,7 @@ bool CAIXA_MOV_Update(int CXM_ID, const QString& CXM_HISTORICO, const QString& C
                          Numero(IdUsuario) + QStringLiteral(" WHERE CXM_ID=") + Numero(CXM_ID) +
                          QStringLiteral(" AND CXC_ID IS NULL"),
                      MsgMovimentoConciliadoAlterar);
-        t.Confirma();
-        return true;
-    } catch (const AbortaSilencioso&) {
-        return false;
-    }
+    });
 }
 
 void CAIXA_MOV_Fecha(int CXC_ID) {

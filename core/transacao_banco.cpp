@@ -5,6 +5,7 @@
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
 #include "core/retrato_catalogo.h"
+#include "core/transacao_firebird.h"
 #include "core/varglobal.h"
 
 #include <QSqlQuery>
@@ -53,7 +54,7 @@ TransacaoBanco::~TransacaoBanco() {
     }
     if (!iniciada_) return;
     Abertas().erase(&banco_);
-    if (!confirmada_) banco_.FDCon.rollback();
+    if (!confirmada_ && !semTransacao_) banco_.FDCon.rollback();
 }
 
 TransacaoBanco* TransacaoBanco::Aberta(const TBdfb& banco) {
@@ -72,17 +73,33 @@ bool TransacaoBanco::Condenada() const {
     return externa_ ? externa_->Condenada() : condenada_;
 }
 
+void TransacaoBanco::Falha(const QString& mensagem) {
+    Condena();
+    TransacaoBanco& externa = externa_ ? *externa_ : *this;
+    if (!externa.semTransacao_) {
+        // Undone before the message: while the user reads it, other workstations would wait on its rows.
+        // What the doomed operation still runs goes into a fresh transaction, undone at the end as well.
+        banco_.FDCon.rollback();
+        externa.semTransacao_ = !banco_.FDCon.transaction();
+    }
+    MostraMensagem(mensagem);
+    throw AbortaSilencioso{};
+}
+
 int TransacaoBanco::Executa(const QString& comando) {
+    // Without a transaction the statement would commit on its own.
+    if ((externa_ ? externa_ : this)->semTransacao_) throw AbortaSilencioso{};
     const QString texto = ConverteAspas(comando);
     RetratoCatalogo::Alterado(&banco_);
     if (banco_.LogSQL) AnexaLogSQL(QStringLiteral("ExecSQL"), LinhasDoComando(texto));
-    QSqlQuery consulta(banco_.FDCon);
-    if (!consulta.exec(texto)) {
-        Condena();
-        MostraMensagem(MensagemErroSQL(consulta.lastError(), texto));
-        throw AbortaSilencioso{};
+    QSqlError erro;
+    {
+        QSqlQuery consulta(banco_.FDCon);
+        if (consulta.exec(texto)) return consulta.numRowsAffected();
+        erro = consulta.lastError();
     }
-    return consulta.numRowsAffected();
+    // The statement let go before the rollback.
+    Falha(MensagemErroSQL(erro, texto));
 }
 
 std::vector<int> TransacaoBanco::Executa(const QStringList& comandos) {
@@ -94,9 +111,7 @@ std::vector<int> TransacaoBanco::Executa(const QStringList& comandos) {
 
 void TransacaoBanco::Reivindica(const QString& comando, const QString& recusa) {
     if (Executa(comando) > 0) return;
-    Condena();
-    MostraMensagem(recusa);
-    throw AbortaSilencioso{};
+    Falha(recusa);
 }
 
 void TransacaoBanco::AposConfirmar(std::function<void()> acao) {
@@ -112,12 +127,23 @@ void TransacaoBanco::Confirma() {
     confirmada_ = true;
     if (externa_) return;
     Abertas().erase(&banco_);
-    if (!banco_.FDCon.commit()) {
-        const QSqlError erro = banco_.FDCon.lastError();
+    QSqlError erro;
+    if (!ConfirmaTransacaoQt(banco_.FDCon, erro)) {
         banco_.FDCon.rollback();
         MostraMensagem(MensagemErroSQL(erro, QStringLiteral("commit")));
         throw AbortaSilencioso{};
     }
     for (const auto& acao : std::exchange(apos_, {}))
         acao();
+}
+
+bool EmTransacao(const std::function<void(TransacaoBanco&)>& grava) {
+    try {
+        TransacaoBanco t;
+        grava(t);
+        t.Confirma();
+        return true;
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
 }

@@ -23,13 +23,13 @@ public:
     TransacaoBanco(const TransacaoBanco&) = delete;
     TransacaoBanco& operator=(const TransacaoBanco&) = delete;
 
-    // One statement (double-quoted literals); the number of rows it changed. A failure shows the
-    // database's message, dooms the transaction and throws AbortaSilencioso.
+    // One statement (double-quoted literals); the number of rows it changed. A failure undoes the whole
+    // operation at once, then shows the database's message and throws AbortaSilencioso.
     int Executa(const QString& comando);
     // The statements in order; the rows each changed.
     std::vector<int> Executa(const QStringList& comandos);
-    // A statement that must change at least one row: otherwise `recusa` is shown, the transaction
-    // doomed and AbortaSilencioso thrown.
+    // A statement that must change at least one row: otherwise the operation is undone, `recusa` shown
+    // and AbortaSilencioso thrown.
     void Reivindica(const QString& comando, const QString& recusa);
 
     // Commits (the outermost; an inner one only counts itself done). A doomed or failed commit rolls
@@ -50,10 +50,18 @@ public:
     static void AntesDaProxima(std::function<void()> acao);
 
 private:
+    // Dooms the operation and rolls it back on the server (the outermost does), shows `mensagem`, throws.
+    [[noreturn]] void Falha(const QString& mensagem);
+
     TBdfb& banco_;
     TransacaoBanco* externa_ = nullptr; // the outermost this one joined
     bool confirmada_ = false;
     bool condenada_ = false;
     bool iniciada_ = false;
+    bool semTransacao_ = false; // rolled back early and no transaction could be started again
     std::vector<std::function<void()>> apos_;
 };
+
+// `grava` in one transaction of the session's gateway, committed: false when the operation was
+// abandoned (AbortaSilencioso, the user already told) and nothing of it stayed.
+bool EmTransacao(const std::function<void(TransacaoBanco&)>& grava);

@@ -3,6 +3,7 @@
 #include "core/criabanco.h"
 
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <ibase.h>
@@ -37,4 +38,18 @@ qsizetype ExecutaTransacaoFirebird(const QSqlDatabase& conexao, const QStringLis
     ISC_STATUS_ARRAY desfaz{};
     isc_rollback_transaction(desfaz, &transacao);
     return posicao;
+}
+
+bool ConfirmaTransacaoQt(QSqlDatabase& conexao, QSqlError& erro) {
+    {
+        // As a statement the commit runs in the driver's transaction and leaves its handle alone.
+        QSqlQuery commit(conexao);
+        if (!commit.exec(QStringLiteral("commit"))) {
+            erro = commit.lastError();
+            return false;
+        }
+    }
+    // The transaction is over; the driver lets go of its handle, which the server no longer knows.
+    conexao.commit();
+    return true;
 }

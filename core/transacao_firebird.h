@@ -5,6 +5,7 @@
 // Qt's driver forgets a transaction whose commit failed: left open, it keeps its tables locked for
 // everything after it. Here a failed commit is rolled back.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -12,3 +13,7 @@
 // `erro` holds the database's message and the result is the position of the statement at fault (0 when
 // the transaction could not start, the last one when the commit failed).
 qsizetype ExecutaTransacaoFirebird(const QSqlDatabase& conexao, const QStringList& comandos, QString& erro);
+
+// Commits the transaction that Qt's driver has open on `conexao` (transaction()). A failure leaves it
+// open, so that rollback() still ends it on the server; the driver's own commit() would forget it.
+bool ConfirmaTransacaoQt(QSqlDatabase& conexao, QSqlError& erro);

@@ -1,6 +1,5 @@
 #include "finance/baixas.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -262,8 +261,7 @@ QChar Confirma(int cb_id, QDate data, int cx_id) {
     if (!TdmoB::Checa_Limite_Caixa(cx_id, caixa)) return {};
     const QString dia = DataSQL(data);
     const QString conta = QString::number(l.cpr_id);
-    try {
-        TransacaoBanco t;
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         const int cxm_id = Bdfb->novo_id(QStringLiteral("caixa_mov"), QStringLiteral("cxm_id"));
         t.Executa(CAIXA_MOV_Insert(cxm_id, cx_id, u'C', QDateTime(data, QTime(0, 0)),
                                    HistoricoBaixa(w, v, c.tipo, c.pessoa, c.titulo), conta, caixa, true));
@@ -279,11 +277,8 @@ QChar Confirma(int cb_id, QDate data, int cx_id) {
                          QStringLiteral(",cpr_valor_pago=coalesce(cpr_valor_pago,0)+(") + Valor(w) +
                          QStringLiteral(") where cpr_id=") + conta + ContaComoLida(l.cpr_id, p, a),
                      MsgContaAlterada);
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
-        return {};
-    }
-    return situacao;
+    });
+    return gravou ? situacao : QChar();
 }
 
 QString ContaComoLida(int cpr_id, Moeda pago, Moeda adicionais) {

@@ -1,6 +1,5 @@
 #include "finance/caixa_movimentos.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -111,7 +110,7 @@ bool PodeAlterar(int cxm_id) {
     const Movimento m = LeMovimento(cxm_id);
     if (!m.achado) return false;
     if (m.conciliado) {
-        MostraMensagem(QStringLiteral("Esse registro não pode ser alterado porque já foi conciliado."));
+        MostraMensagem(MsgMovimentoConciliadoAlterar);
         return false;
     }
     if (m.tipo != QLatin1String("L")) {
@@ -125,7 +124,7 @@ bool Apaga(int cxm_id) {
     const Movimento m = LeMovimento(cxm_id);
     if (!m.achado) return false;
     if (m.conciliado) {
-        MostraMensagem(QStringLiteral("Esse registro não pode ser apagado porque já foi conciliado."));
+        MostraMensagem(MsgMovimentoConciliadoApagar);
         return false;
     }
     if (m.tipo != QLatin1String("L")) {
@@ -138,14 +137,8 @@ bool Apaga(int cxm_id) {
                                           QString::number(cxm_id))
                           .toInt();
     if (!TdmoB::Checa_Limite_Caixa(cx_id, Moeda() - m.valor)) return false;
-    try {
-        TransacaoBanco t;
-        t.Reivindica(CAIXA_MOV_Delete(cxm_id), MsgMovimentoConciliadoApagar);
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
-        return false;
-    }
-    return true;
+    return EmTransacao(
+        [&](TransacaoBanco& t) { t.Reivindica(CAIXA_MOV_Delete(cxm_id), MsgMovimentoConciliadoApagar); });
 }
 
 QString SQLLista(int cx_id, QDate inicio) {

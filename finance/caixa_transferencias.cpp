@@ -1,6 +1,5 @@
 #include "finance/caixa_transferencias.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -93,7 +92,7 @@ bool Apaga(int cxt_id) {
         if (q.Eof()) continue;
         *caixa = q.Fields(0).AsInteger();
         if (!q.Fields(1).IsNull()) {
-            MostraMensagem(QStringLiteral("Esse registro não pode ser apagado porque já foi conciliado."));
+            MostraMensagem(MsgMovimentoConciliadoApagar);
             return false;
         }
     }
@@ -101,16 +100,11 @@ bool Apaga(int cxt_id) {
         return false;
     if (!TdmoB::Checa_Limite_Caixa(caixa_d, -v) || !TdmoB::Checa_Limite_Caixa(caixa_o, v)) return false;
     // Both movements must still be open: one reconciled meanwhile keeps the whole transfer.
-    try {
-        TransacaoBanco t;
+    return EmTransacao([&](TransacaoBanco& t) {
         t.Executa(CAIXA_TRANSF_Delete(cxt_id));
         t.Reivindica(CAIXA_MOV_Delete(mov_o), MsgMovimentoConciliadoApagar);
         t.Reivindica(CAIXA_MOV_Delete(mov_d), MsgMovimentoConciliadoApagar);
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
-        return false;
-    }
-    return true;
+    });
 }
 
 } // namespace CaixaTransferencias

@@ -1,6 +1,5 @@
 #include "finance/conta_entrada.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -287,8 +286,7 @@ QChar InsereAcrescimoDesconto(int cpr_id, bool desconto) {
     const QChar situacao = SituacaoPeloRestante(restante, c.pago);
     // The row and the account's running sum go together, or the sum would drift from its rows; the
     // account is claimed as read, so two additions at once can't both pass the limit.
-    try {
-        TransacaoBanco t;
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         t.Reivindica(QStringLiteral("update conta_pr set cpr_situacao=") + TextoSQL(QString(situacao)) +
                          QStringLiteral(",cpr_acres_desc=coalesce(cpr_acres_desc,0)+(") + Valor(w) +
                          QStringLiteral(") where cpr_id=") + id + Baixas::ContaComoLida(cpr_id, c.pago, soma),
@@ -297,11 +295,8 @@ QChar InsereAcrescimoDesconto(int cpr_id, bool desconto) {
                       "INSERT INTO CONTA_PR_AD (CPR_ID, CAD_DT, CAD_DESCRICAO, CAD_VALOR, USU_ID) VALUES (") +
                   id + QStringLiteral(",\"today\",") + TextoSQL(descricao) + u',' + Valor(w) + u',' +
                   QString::number(IdUsuario) + u')');
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
-        return {};
-    }
-    return situacao;
+    });
+    return gravou ? situacao : QChar();
 }
 
 } // namespace ContaEntrada

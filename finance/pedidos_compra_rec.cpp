@@ -1,6 +1,5 @@
 #include "finance/pedidos_compra_rec.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -11,7 +10,7 @@
 
 #include <QStringList>
 
-#include <functional>
+#include <vector>
 
 namespace PedidosCompra {
 
@@ -65,18 +64,6 @@ QString SQLSituacao(int oc_id, QChar situacao, const QString& esperadas) {
 const QString RecebimentoMudou = QStringLiteral(
     "O recebimento dessa ordem de compra foi alterado em outra estação. A operação não foi confirmada.");
 
-// The receipt's statements and claims in one transaction; false when nothing was stored.
-bool GravaTudo(const std::function<void(TransacaoBanco&)>& grava) {
-    try {
-        TransacaoBanco t;
-        grava(t);
-        t.Confirma();
-        return true;
-    } catch (const AbortaSilencioso&) {
-        return false;
-    }
-}
-
 struct Item {
     bool existe = false;
     QString mat_id;
@@ -114,7 +101,10 @@ QChar RecebimentoTotal(int oc_id) {
     if (nota == 0) return {};
     QString obs;
     if (!PedeObservacao(obs)) return {};
-    QStringList lote;
+    struct Recebe {
+        QString reivindica, jornal;
+    };
+    std::vector<Recebe> itens;
     {
         TNQuery q(
             QStringLiteral("select oci_id,mat_id,ioc_quant,ioc_quant_r from ordcompra_item where oc_id=") +
@@ -124,19 +114,19 @@ QChar RecebimentoTotal(int oc_id) {
             const int aberto = q.FieldByName(QStringLiteral("IOC_QUANT")).AsInteger() - recebido;
             if (aberto <= 0) continue;
             // Each item claimed with what was received of it when read: the journal says the rest.
-            lote << QStringLiteral("update ordcompra_item set ioc_quant_r=ioc_quant where oci_id=") +
-                        Id(q.FieldByName(QStringLiteral("OCI_ID")).AsInteger()) +
-                        QStringLiteral(" and coalesce(ioc_quant_r,0)=") + Id(recebido);
-            lote << SQLJornal(oc_id, nota, q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
-                              aberto, obs);
+            itens.push_back(
+                {QStringLiteral("update ordcompra_item set ioc_quant_r=ioc_quant where oci_id=") +
+                     Id(q.FieldByName(QStringLiteral("OCI_ID")).AsInteger()) +
+                     QStringLiteral(" and coalesce(ioc_quant_r,0)=") + Id(recebido),
+                 SQLJornal(oc_id, nota, q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(), aberto,
+                           obs)});
         }
     }
-    const bool gravou = GravaTudo([&](TransacaoBanco& t) {
-        for (const QString& comando : lote)
-            if (comando.startsWith(QStringLiteral("update")))
-                t.Reivindica(comando, RecebimentoMudou);
-            else
-                t.Executa(comando);
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        for (const Recebe& item : itens) {
+            t.Reivindica(item.reivindica, RecebimentoMudou);
+            t.Executa(item.jornal);
+        }
         t.Reivindica(SQLSituacao(oc_id, u'R', QStringLiteral("FPR")), RecebimentoMudou);
     });
     return gravou ? Anuncia(u'R') : QChar();
@@ -169,7 +159,7 @@ QChar RecebimentoParcial(int oc_id, int oci_id) {
     if (!PedeObservacao(obs)) return {};
     QChar nova = s;
     bool anuncia = true;
-    const bool gravou = GravaTudo([&](TransacaoBanco& t) {
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         // An increment that may not pass the ordered quantity: two receipts at once can't both count.
         t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=coalesce(ioc_quant_r,0)+") +
                          Id(quant) + QStringLiteral(" where oci_id=") + Id(oci_id) +
@@ -202,7 +192,7 @@ QChar RemoveRecebimento(int oc_id, int oci_id) {
     QString obs;
     if (!PedeObservacao(obs)) return {};
     QChar nova;
-    const bool gravou = GravaTudo([&](TransacaoBanco& t) {
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         // What is reversed is what was read as received.
         t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=0 where oci_id=") + Id(oci_id) +
                          QStringLiteral(" and ioc_quant_r=") + Id(item.recebido),

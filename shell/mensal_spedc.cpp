@@ -54,8 +54,7 @@ bool AluguelLancado(QDate mesAnterior) {
 
 // The three steps for the month n back, in their order: the outputs whose step is missing and those
 // whose step failed, with the reason.
-ResultadoMensal ExecutaEtapas(int n, const ConfiguracaoMensal& config,
-                              const std::function<QString(int n)>& arquivoEFDContribuicoes) {
+ResultadoMensal ExecutaEtapas(int n, const ConfiguracaoMensal& config) {
     ResultadoMensal r;
     const EtapasMensais& etapas = EtapasMensalSpedc();
     if (etapas.RelatorioNotas)
@@ -68,9 +67,9 @@ ResultadoMensal ExecutaEtapas(int n, const ConfiguracaoMensal& config,
         r.falhas << QStringLiteral("Planilha de conferência da EFD-Contribuições: ") + falha;
     // The head office sends no EFD-Contribuições file of its own.
     if (!MesmoCNPJ(config.matriz, CNPJEmpresa)) {
-        if (!arquivoEFDContribuicoes)
+        if (!etapas.ArquivoEFDContribuicoes)
             r.naoProduzidos << QStringLiteral("Arquivo da EFD-Contribuições");
-        else if (const QString falha = arquivoEFDContribuicoes(n); !falha.isEmpty())
+        else if (const QString falha = etapas.ArquivoEFDContribuicoes(n); !falha.isEmpty())
             r.falhas << QStringLiteral("Arquivo da EFD-Contribuições: ") + falha;
     }
     return r;
@@ -78,8 +77,8 @@ ResultadoMensal ExecutaEtapas(int n, const ConfiguracaoMensal& config,
 
 } // namespace
 
-ResultadoMensal CadeiaMensal(int n, const std::function<QString(int n)>& arquivoEFDContribuicoes) {
-    return ExecutaEtapas(n, LeConfiguracaoMensal(), arquivoEFDContribuicoes);
+ResultadoMensal CadeiaMensal(int n) {
+    return ExecutaEtapas(n, LeConfiguracaoMensal());
 }
 
 EtapasMensais& EtapasMensalSpedc() {
@@ -107,10 +106,7 @@ ResultadoMensal ExecutaMensalSpedc() {
         return resultado;
     }
 
-    std::function<QString(int)> arquivo;
-    if (EtapasMensalSpedc().ArquivoEFDContribuicoes)
-        arquivo = [](int) { return EtapasMensalSpedc().ArquivoEFDContribuicoes(); };
-    const ResultadoMensal etapas = ExecutaEtapas(1, config, arquivo);
+    const ResultadoMensal etapas = ExecutaEtapas(1, config);
     for (const QString& saida : etapas.naoProduzidos) {
         resultado.naoProduzidos << saida;
         Registra(QStringLiteral("Não produzido: ") + saida +

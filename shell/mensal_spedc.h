@@ -21,9 +21,9 @@ struct EtapasMensais {
     std::function<void(int n)> RelatorioNotas; // TfrmRES with automatico = n (months back)
     // Mode n: the month n back, unattended. Answers what went wrong, "" when the sheet was written.
     std::function<QString(int modo)> PlanSpedContribuicoes;
-    // TfrmAF with op "19"; answers what went wrong (the file not written, its upload refused), "" when
-    // the file was written and uploaded.
-    std::function<QString()> ArquivoEFDContribuicoes;
+    // The month n back: TfrmAF with op "19" (n = 1) or "20" (n = 2); answers what went wrong (the file
+    // not written, its upload refused), "" when the file was written and uploaded.
+    std::function<QString(int n)> ArquivoEFDContribuicoes;
 };
 EtapasMensais& EtapasMensalSpedc();
 
@@ -42,6 +42,5 @@ QString ArquivoLogMensal();
 ResultadoMensal ExecutaMensalSpedc();
 
 // F5/F6 of the fiscal-files screen: the same steps for the month n back (1 the previous month, 2 the one
-// before), the EFD-Contribuições file through `arquivoEFDContribuicoes`(n); no rent check, no date
-// recorded. Returns the outputs this version could not produce.
-ResultadoMensal CadeiaMensal(int n, const std::function<QString(int n)>& arquivoEFDContribuicoes);
+// before); no rent check, no date recorded. Returns the outputs this version could not produce.
+ResultadoMensal CadeiaMensal(int n);

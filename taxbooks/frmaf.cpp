@@ -34,7 +34,7 @@ QString ArquivoEFDContribuicoesDoMes(int n) {
 }
 
 void CadeiaMensalAF(int n) {
-    const ResultadoMensal cadeia = CadeiaMensal(n, ArquivoEFDContribuicoesDoMes);
+    const ResultadoMensal cadeia = CadeiaMensal(n);
     // The steps report their own results; what this version lacks or what failed is said, not passed over.
     QStringList texto;
     if (!cadeia.naoProduzidos.isEmpty())
@@ -59,15 +59,11 @@ GeradoresAF& GeradoresFormAF() {
     return geradores;
 }
 
-// The unattended monthly start-up writes last month's EFD-Contribuições file through this form with
-// job "19", which generates on activation and closes itself.
-QString ArquivoEFDContribuicoesMensal() {
-    return ArquivoEFDContribuicoesDoMes(1);
-}
-
+// The monthly run and F5/F6 write the EFD-Contribuições file through this form with job "19" or "20",
+// which generates on activation and closes itself.
 namespace {
 [[maybe_unused]] const bool etapaMensalLigada =
-    (EtapasMensalSpedc().ArquivoEFDContribuicoes = ArquivoEFDContribuicoesMensal, true);
+    (EtapasMensalSpedc().ArquivoEFDContribuicoes = ArquivoEFDContribuicoesDoMes, true);
 } // namespace
 
 QDate PeriodoPadraoAF(const QString& op, QDate hoje) {

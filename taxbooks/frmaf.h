@@ -33,11 +33,9 @@ struct GeradoresAF {
     std::function<void(int n)> CadeiaMensal;
 };
 GeradoresAF& GeradoresFormAF();
-// The EFD-Contribuições step of the unattended monthly start-up: a form with job "19", shown until it
-// closes itself. Set as that step when the program starts. Answers what went wrong, "" when the file
-// was written and uploaded.
-QString ArquivoEFDContribuicoesMensal();
-// The same for the month n back: job "19" (n = 1) or "20" (n = 2).
+// The EFD-Contribuições step of the monthly chain for the month n back: a form with job "19" (n = 1) or
+// "20" (n = 2), shown until it closes itself. Set as that step when the program starts. Answers what
+// went wrong, "" when the file was written and uploaded.
 QString ArquivoEFDContribuicoesDoMes(int n);
 // F5/F6: the monthly chain for the month n back (shell/mensal_spedc.h), what it could not produce told.
 void CadeiaMensalAF(int n);

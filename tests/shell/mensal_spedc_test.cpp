@@ -41,7 +41,7 @@ protected:
                                    etapas << QStringLiteral("conferencia %1").arg(modo);
                                    return QString();
                                },
-                               [this] {
+                               [this](int) {
                                    etapas << QStringLiteral("arquivo");
                                    return QString();
                                }};
@@ -154,7 +154,7 @@ TEST_F(ExecucaoMensal, SemAsTelasDizOQueNaoProduziuENaoRegistraAExecucao) {
 TEST_F(ExecucaoMensal, EnvioRecusadoDoArquivoFicaNoLogENaoRegistraAExecucao) {
     Empresa(Filial);
     Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, QDate::currentDate())), QTime(10, 0)));
-    EtapasMensalSpedc().ArquivoEFDContribuicoes = [this] {
+    EtapasMensalSpedc().ArquivoEFDContribuicoes = [this](int) {
         etapas << QStringLiteral("arquivo");
         return QStringLiteral("envio do arquivo x.txt falhou");
     };

@@ -419,7 +419,7 @@ TEST_F(ArquivoSpedContribuicoes, EtapaMensalAutomaticaGeraOMesAnterior) {
     QFile::remove(arquivo);
     ASSERT_TRUE(EtapasMensalSpedc().ArquivoEFDContribuicoes);
     // The upload of this fixture fails: the monthly run hears of it.
-    EXPECT_EQ(EtapasMensalSpedc().ArquivoEFDContribuicoes(),
+    EXPECT_EQ(EtapasMensalSpedc().ArquivoEFDContribuicoes(1),
               QStringLiteral("envio do arquivo ") + PastaArquivosAutomaticos +
                   QStringLiteral("\\Sped_Contrib_12345678000195_2045_07.txt falhou"));
     EXPECT_TRUE(QFile::exists(arquivo));

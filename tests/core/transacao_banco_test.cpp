@@ -1,0 +1,151 @@
+// An operation's transaction on the gateway: what a failure leaves held while the user reads about it.
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
+
+#include <QSqlDriver>
+
+#include <gtest/gtest.h>
+#include <ibase.h>
+
+#include <functional>
+
+namespace {
+
+QString Q(const char* texto) {
+    return QString::fromUtf8(texto);
+}
+
+// An update by another workstation that gives up at once on a row some transaction holds (the
+// program's own statements would wait for it): true when it went through.
+bool AtualizaSemEsperar(const QSqlDatabase& conexao, const QString& comando) {
+    const QVariant handle = conexao.driver()->handle();
+    isc_db_handle base = *static_cast<const isc_db_handle*>(handle.constData());
+    static const char parametros[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                      isc_tpb_rec_version, isc_tpb_nowait};
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle transacao = 0;
+    if (isc_start_transaction(status, &transacao, 1, &base, sizeof parametros, parametros)) return false;
+    const QByteArray texto = comando.toUtf8();
+    if (isc_dsql_execute_immediate(status, &base, &transacao, 0, texto.constData(), SQL_DIALECT_V6,
+                                   nullptr)) {
+        ISC_STATUS_ARRAY desfaz{};
+        isc_rollback_transaction(desfaz, &transacao);
+        return false;
+    }
+    return !isc_commit_transaction(status, &transacao);
+}
+
+struct CasoFalha {
+    const char* nome;
+    const char* mensagem;
+    std::function<void(TransacaoBanco&)> falha;
+};
+
+} // namespace
+
+TEST(TransacaoBanco, DuasEstacoesFalhaDesfazAntesDaMensagemELiberaAsLinhas) {
+    BancoTeste();
+    RecriaTabelaTeste("TRAVA_FALHA", "ID integer not null primary key, V integer");
+    const QString divisao = Q("update TRAVA_FALHA set V = 1 / 0 where ID = 2");
+    const std::vector<CasoFalha> casos{
+        {"comando com erro", "Comando SQL não executado", [&](TransacaoBanco& t) { t.Executa(divisao); }},
+        {"reivindicação recusada", "Outra estação já alterou.",
+         [](TransacaoBanco& t) {
+             t.Reivindica(Q("update TRAVA_FALHA set V = 5 where ID = 2 and V = 999"),
+                          Q("Outra estação já alterou."));
+         }},
+        {"ExecSQL da sessão", "Comando SQL não executado", [&](TransacaoBanco&) { Bdfb->ExecSQL(divisao); }},
+        {"ExecSQLList da sessão", "Comando SQL não executado",
+         [&](TransacaoBanco&) {
+             QStringList lote{Q("update TRAVA_FALHA set V = 3 where ID = 2"), divisao};
+             EXPECT_FALSE(Bdfb->ExecSQLList(lote));
+         }},
+        {"transação de dentro", "Comando SQL não executado",
+         [&](TransacaoBanco&) {
+             TransacaoBanco dentro;
+             dentro.Executa(divisao);
+         }},
+    };
+    for (const CasoFalha& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ExecutaTeste("delete from TRAVA_FALHA");
+        ExecutaTeste("insert into TRAVA_FALHA values(1, 1)");
+        ExecutaTeste("insert into TRAVA_FALHA values(2, 2)");
+        SegundaEstacao b;
+        bool livre = false;
+        Roteiro().EsperaMensagem(Q(caso.mensagem));
+        Roteiro().Durante([&] {
+            livre = AtualizaSemEsperar(b.Banco().FDCon, Q("update TRAVA_FALHA set V = 20 where ID = 1"));
+        });
+        try {
+            TransacaoBanco t;
+            t.Executa(Q("update TRAVA_FALHA set V = 10 where ID = 1"));
+            caso.falha(t);
+            // The operation goes on after a failure it let pass: nothing of it may stay.
+            t.Executa(Q("insert into TRAVA_FALHA values(9, 9)"));
+            t.Confirma();
+            ADD_FAILURE() << "uma operação condenada foi confirmada";
+        } catch (const AbortaSilencioso&) {
+        }
+        EXPECT_TRUE(livre) << "a linha gravada ficou presa enquanto a mensagem estava na tela";
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(ValorTeste("select list(ID || ':' || V) from (select * from TRAVA_FALHA order by ID)")
+                      .toString()
+                      .toStdString(),
+                  "1:20,2:2");
+        Roteiro().Limpa();
+    }
+    // The workstation goes on with its next operation.
+    {
+        TransacaoBanco t;
+        EXPECT_EQ(t.Executa(Q("update TRAVA_FALHA set V = 30 where ID = 2")), 1);
+        t.Confirma();
+    }
+    EXPECT_EQ(ValorTeste("select V from TRAVA_FALHA where ID = 2").toInt(), 30);
+}
+
+// Firebird runs the database's commit triggers at commit: one that fails stands for any commit the
+// server refuses.
+TEST(TransacaoBanco, DuasEstacoesCommitRecusadoNaoDeixaATransacaoAbertaNoServidor) {
+    BancoTeste();
+    RecriaTabelaTeste("TRAVA_COMMIT", "ID integer not null primary key, V integer");
+    ExecutaTeste("insert into TRAVA_COMMIT values(1, 1)");
+    ExecutaTeste("create or alter trigger TRAVA_COMMIT_MARCA for TRAVA_COMMIT before update as begin "
+                 "if (new.V = 10) then rdb$set_context('USER_TRANSACTION', 'RECUSA_COMMIT', '1'); end");
+    ExecutaTeste(
+        "create or alter trigger TESTE_RECUSA_COMMIT on transaction commit as declare n integer; begin "
+        "if (rdb$get_context('USER_TRANSACTION', 'RECUSA_COMMIT') = '1') then n = 1 / 0; end");
+    {
+        // Connected after the trigger exists, so its commits run it.
+        SegundaEstacao a;
+        bool livre = false;
+        Roteiro().EsperaMensagem(Q("Comando SQL não executado:\r\r\"commit\""));
+        Roteiro().Durante([&] {
+            livre = AtualizaSemEsperar(BancoTeste().FDCon, Q("update TRAVA_COMMIT set V = 20 where ID = 1"));
+        });
+        EXPECT_THROW(
+            {
+                TransacaoBanco t(a.Banco());
+                t.Executa(Q("update TRAVA_COMMIT set V = 10 where ID = 1"));
+                t.Confirma();
+            },
+            AbortaSilencioso);
+        EXPECT_TRUE(livre) << "a transação do commit recusado ficou aberta, com a linha presa";
+        EXPECT_FALSE(Roteiro().Pendentes());
+        // The workstation's next operation starts and commits.
+        {
+            TransacaoBanco t(a.Banco());
+            EXPECT_EQ(t.Executa(Q("update TRAVA_COMMIT set V = V + 1 where ID = 1")), 1);
+            t.Confirma();
+        }
+        // And a statement of its own too.
+        a.Banco().ExecSQL(Q("update TRAVA_COMMIT set V = V + 1 where ID = 1"));
+    }
+    ExecutaTeste("drop trigger TESTE_RECUSA_COMMIT");
+    EXPECT_EQ(ValorTeste("select V from TRAVA_COMMIT where ID = 1").toInt(), 22);
+}
