@@ -197,7 +197,8 @@ void TfrmEcfRedZ::Button1Click() {
     const QString arquivo = EscolheArquivoDump()();
     if (arquivo.isEmpty()) return;
     QStringList memo;
-    ImportaReducoesZ(arquivo, memo);
+    // A refused file (printer not identified) was already told; nothing was imported.
+    if (!ImportaReducoesZ(arquivo, memo)) return;
     m2->setPlainText(memo.join(u'\n'));
     AtualizaReducoes();
     MostraMensagem(QStringLiteral("Arquivo Importado."));
