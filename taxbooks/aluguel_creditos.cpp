@@ -42,11 +42,7 @@ bool AlteraValorAluguel(int spe_id) {
 bool ApagaUltimoAluguel(int spe_id) {
     TNQuery q(QStringLiteral("select spe_dt_oper from sped_f100 where spe_id=") + NumeroSQL(spe_id));
     if (q.Eof()) return false;
-    const QDate limite = TdmoB::DataBloqueioFiscal().date().addDays(1 - 90);
-    if (q.Fields(0).AsDate() < limite) {
-        MostraMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
-        return false;
-    }
+    if (!PeriodoFiscalAberto(QDateTime(q.Fields(0).AsDate(), QTime()), 90)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"), FocoSim))
         return false;
     Bdfb->ExecSQL(QStringLiteral("delete from sped_f100 where spe_id=") + NumeroSQL(spe_id));

@@ -19,6 +19,7 @@
 #include "taxbooks/nfse_importacao.h"
 #include "taxbooks/servicos_sped.h"
 #include "taxbooks/telas_livros.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -323,7 +324,9 @@ void TfrmServico::Button1Click() {
     const int id = IdSelecionado();
     if (id == 0) return;
     TNQuery d(QStringLiteral("select * from sped_a100 where spe_id=") + NumeroSQL(id));
-    if (d.Eof() || PeriodoServicoFechado(d.FieldByName(QStringLiteral("SPE_DT_DOC")).AsDate())) return;
+    if (d.Eof() ||
+        !PeriodoFiscalAberto(QDateTime(d.FieldByName(QStringLiteral("SPE_DT_DOC")).AsDate(), QTime())))
+        return;
     if (ServicoTemItem(id)) {
         MostraMensagem(QStringLiteral(
             "Para alterar essa nota, romova o ítem e, depoois da alteração, insira novamente."));

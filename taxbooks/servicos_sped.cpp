@@ -37,12 +37,6 @@ bool MarcaNotas(const QString& titulo, const QString& atribuicoes) {
 
 } // namespace
 
-bool PeriodoServicoFechado(QDate data) {
-    if (data >= TdmoB::DataBloqueioFiscal().date().addDays(1)) return false;
-    MostraMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
-    return true;
-}
-
 ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
     ResultadoServico r;
     r.numero = SoNumeros(e.numero);
@@ -55,7 +49,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
         return recusa(QStringLiteral("Número inválido."), CampoServico::Numero);
     if (!e.dtDoc.isValid() || e.dtDoc < QDate(2011, 1, 1))
         return recusa(QStringLiteral("Data inválida."), CampoServico::DataDocumento);
-    if (PeriodoServicoFechado(e.dtDoc)) {
+    if (!PeriodoFiscalAberto(QDateTime(e.dtDoc, QTime()))) {
         r.campo = CampoServico::DataDocumento;
         return r;
     }
@@ -166,8 +160,7 @@ bool LancaItemServico(int spe_id) {
 bool RemoveItemServico(int spe_id, int spe_a170_id) {
     TNQuery d(QStringLiteral("select spe_dt_doc from sped_a100 where spe_id=") + NumeroSQL(spe_id));
     if (d.Eof()) return false;
-    const QDate data = d.Fields(0).AsDate();
-    if (PeriodoServicoFechado(data)) return false;
+    if (!PeriodoFiscalAberto(QDateTime(d.Fields(0).AsDate(), QTime()))) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), FocoNao))
         return false;
     SPED_A170_Delete(spe_a170_id);
@@ -176,7 +169,7 @@ bool RemoveItemServico(int spe_id, int spe_a170_id) {
 
 bool ApagaServico(int spe_id) {
     TNQuery d(QStringLiteral("select spe_dt_doc from sped_a100 where spe_id=") + NumeroSQL(spe_id));
-    if (d.Eof() || PeriodoServicoFechado(d.Fields(0).AsDate())) return false;
+    if (d.Eof() || !PeriodoFiscalAberto(QDateTime(d.Fields(0).AsDate(), QTime()))) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"), FocoSim))
         return false;
     Bdfb->ExecSQL(QStringLiteral("delete from sped_a100 where spe_id=") + NumeroSQL(spe_id));

@@ -27,8 +27,6 @@ struct ResultadoServico {
     int spe_id = 0;
 };
 
-// A date before the day after the fiscal lock is closed: told, true.
-bool PeriodoServicoFechado(QDate data);
 // "Ok": checks and writes the document, a new one when `spe_id` is 0 (refusing a repeated number of the
 // same operation, and for a contracting of the same party), else that document.
 ResultadoServico SalvaServico(int spe_id, const EntradaServico& entrada);
