@@ -13,6 +13,8 @@
 
 namespace {
 
+const QString RegistroApagado = QStringLiteral("O registro foi apagado em outra estação.");
+
 // The panel's values are read with the decimal comma; a text that is not a number counts as -1.
 Moeda LeValor(const QString& texto) {
     Moeda valor;
@@ -80,7 +82,8 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
         if (Bdfb->SelectUmValor(duplicado) != u"0")
             return recusa(QStringLiteral("Existe outra nota lançada com esse número."), CampoServico::Nenhum);
         r.spe_id = Bdfb->novo_id(QStringLiteral("SPED_A100"), QStringLiteral("SPE_ID"));
-        Bdfb->ExecSQL(
+        TransacaoBanco t;
+        t.Executa(
             QStringLiteral("insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_part,spe_cod_sit,"
                            "spe_ser,spe_sub,spe_doc_num,spe_chv_nfse,spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,"
                            "spe_ind_pgto,spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
@@ -92,24 +95,30 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
             u',' + pis + u',' + NumeroSQL(base) + u',' + cofins + u',' + NumeroSQL(pisRet.ParaDouble()) +
             u',' + NumeroSQL(cofRet.ParaDouble()) + u',' + NumeroSQL(iss.ParaDouble()) + u',' +
             TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) + u')');
+        t.Confirma();
     } else {
         r.spe_id = spe_id;
-        Bdfb->ExecSQL(
+        TransacaoBanco t;
+        t.Reivindica(
             QStringLiteral("update sped_a100 set spe_ind_oper=") + TextoSQL(indOper) +
-            QStringLiteral(",spe_ind_emit=") + TextoSQL(indEmit) + QStringLiteral(",spe_cod_part=") + parte +
-            QStringLiteral(",spe_cod_sit=") +
-            TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) +
-            QStringLiteral(",spe_doc_num=") + TextoSQL(r.numero) + QStringLiteral(",spe_chv_nfse=") +
-            TextoSQL(CortaTexto(e.chave.trimmed(), 44)) + QStringLiteral(",spe_dt_doc=") + DataSQL(e.dtDoc) +
-            QStringLiteral(",spe_dt_exe_serv=") + DataSQL(e.dtExe) + QStringLiteral(",spe_vl_doc=") +
-            NumeroSQL(total.ParaDouble()) + QStringLiteral(",spe_ind_pgto=") + TextoSQL(pgto) +
-            QStringLiteral(",spe_vl_bc_pis=") + NumeroSQL(base) + QStringLiteral(",spe_vl_pis=") + pis +
-            QStringLiteral(",spe_vl_bc_cofins=") + NumeroSQL(base) + QStringLiteral(",spe_vl_cofins=") +
-            cofins + QStringLiteral(",spe_vl_pis_ret=") + NumeroSQL(pisRet.ParaDouble()) +
-            QStringLiteral(",spe_vl_cofins_ret=") + NumeroSQL(cofRet.ParaDouble()) +
-            QStringLiteral(",spe_vl_iss=") + NumeroSQL(iss.ParaDouble()) +
-            QStringLiteral(",spe_servico_ti=") + TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) +
-            QStringLiteral(" where spe_id=") + NumeroSQL(spe_id));
+                QStringLiteral(",spe_ind_emit=") + TextoSQL(indEmit) + QStringLiteral(",spe_cod_part=") +
+                parte + QStringLiteral(",spe_cod_sit=") +
+                TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) +
+                QStringLiteral(",spe_doc_num=") + TextoSQL(r.numero) + QStringLiteral(",spe_chv_nfse=") +
+                TextoSQL(CortaTexto(e.chave.trimmed(), 44)) + QStringLiteral(",spe_dt_doc=") +
+                DataSQL(e.dtDoc) + QStringLiteral(",spe_dt_exe_serv=") + DataSQL(e.dtExe) +
+                QStringLiteral(",spe_vl_doc=") + NumeroSQL(total.ParaDouble()) +
+                QStringLiteral(",spe_ind_pgto=") + TextoSQL(pgto) + QStringLiteral(",spe_vl_bc_pis=") +
+                NumeroSQL(base) + QStringLiteral(",spe_vl_pis=") + pis +
+                QStringLiteral(",spe_vl_bc_cofins=") + NumeroSQL(base) + QStringLiteral(",spe_vl_cofins=") +
+                cofins + QStringLiteral(",spe_vl_pis_ret=") + NumeroSQL(pisRet.ParaDouble()) +
+                QStringLiteral(",spe_vl_cofins_ret=") + NumeroSQL(cofRet.ParaDouble()) +
+                QStringLiteral(",spe_vl_iss=") + NumeroSQL(iss.ParaDouble()) +
+                QStringLiteral(",spe_servico_ti=") +
+                TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) +
+                QStringLiteral(" where spe_id=") + NumeroSQL(spe_id),
+            RegistroApagado);
+        t.Confirma();
     }
     r.gravado = true;
     return r;
@@ -172,7 +181,9 @@ bool ApagaServico(int spe_id) {
     if (d.Eof() || !PeriodoFiscalAberto(QDateTime(d.Fields(0).AsDate(), QTime()))) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"), FocoSim))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from sped_a100 where spe_id=") + NumeroSQL(spe_id));
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("delete from sped_a100 where spe_id=") + NumeroSQL(spe_id), RegistroApagado);
+    t.Confirma();
     return true;
 }
 

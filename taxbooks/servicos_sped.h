@@ -28,7 +28,8 @@ struct ResultadoServico {
 };
 
 // "Ok": checks and writes the document, a new one when `spe_id` is 0 (refusing a repeated number of the
-// same operation, and for a contracting of the same party), else that document.
+// same operation, and for a contracting of the same party), else that document. A document deleted on
+// another workstation meanwhile is told and the save abandoned (AbortaSilencioso), as is "Apagar".
 ResultadoServico SalvaServico(int spe_id, const EntradaServico& entrada);
 // True when the document has an item.
 bool ServicoTemItem(int spe_id);
