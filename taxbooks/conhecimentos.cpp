@@ -95,6 +95,61 @@ CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, const QString
     return c;
 }
 
+namespace {
+
+const QStringList& ColunasCTC() {
+    static const QStringList colunas{
+        "P_ID",       "CTC_MODELO",  "CTC_SERIE",   "CTC_NUMERO",      "CTC_CHAVE",       "CTC_DATA_EMI",
+        "CTC_DATA",   "CTC_VT",      "CTC_CIF_FOB", "CTC_CFOP",        "CTC_BC_ICMS",     "CTC_V_ICMS",
+        "CTC_OUTRAS", "IND_NAT_FRT", "CST_PIS",     "NAT_BC_CRED",     "VL_BC_PIS",       "ALIQ_PIS",
+        "VL_PIS",     "ALIQ_COFINS", "VL_COFINS",   "CTC_COD_MUN_ORG", "CTC_COD_MUN_DEST"};
+    return colunas;
+}
+
+// In the order of ColunasCTC.
+QStringList ValoresCTC(const LinhaCTC& l) {
+    const CreditoCTC& c = l.credito;
+    return {NumeroSQL(l.p_id),
+            TextoSQL(l.modelo),
+            TextoSQL(l.serie),
+            NumeroSQL(double(l.numero)),
+            TextoSQL(l.chave),
+            DataSQL(l.emissao),
+            DataSQL(l.data),
+            Num(l.total),
+            TextoSQL(l.cifFob),
+            TextoSQL(l.cfop),
+            Num(l.baseIcms),
+            Num(l.icms),
+            Num(l.total - l.baseIcms),
+            TextoSQL(c.indNatFrt),
+            TextoSQL(c.cstPis),
+            TextoSQL(c.natBcCred),
+            Num(c.base),
+            Num(c.aliqPis),
+            Num(c.vPis),
+            Num(c.aliqCofins),
+            Num(c.vCofins),
+            Municipio(l.munOrigem),
+            Municipio(l.munDestino)};
+}
+
+} // namespace
+
+QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l) {
+    return QStringLiteral("insert into ctc(ctc_id,") + ColunasCTC().join(u',') + QStringLiteral(") values(") +
+           NumeroSQL(ctc_id) + u',' + ValoresCTC(l).join(u',') + u')';
+}
+
+QString SQLAlteraConhecimento(int ctc_id, const LinhaCTC& l) {
+    const QStringList valores = ValoresCTC(l);
+    QStringList pares;
+    for (int i = 0; i < ColunasCTC().size(); ++i)
+        pares << ColunasCTC()[i] + u'=' + valores[i];
+    return QStringLiteral("update ctc set ") + pares.join(u',') + QStringLiteral(" where ctc_id=") +
+           NumeroSQL(ctc_id);
+}
+
 bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
     campo = CampoCTC::Nenhum;
     if (Fechado(d.data)) return Recusa(PeriodoFechado, CampoCTC::Data, campo);
@@ -162,47 +217,29 @@ bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
             if (!PerguntaSN(QStringLiteral("Deseja lançar mesmo assim?"), FocoNao)) return false;
         }
     }
-    const QStringList valores{NumeroSQL(d.p_id),
-                              TextoSQL(modelo),
-                              TextoSQL(d.serie.trimmed()),
-                              NumeroSQL(double(numero)),
-                              TextoSQL(d.chave),
-                              DataSQL(d.emissao),
-                              DataSQL(d.data),
-                              Num(total),
-                              TextoSQL(d.tipoFrete.left(1)),
-                              TextoSQL(d.cfop.trimmed()),
-                              Num(base),
-                              Num(icms),
-                              Num(total - base),
-                              TextoSQL(c.indNatFrt),
-                              TextoSQL(c.cstPis),
-                              TextoSQL(c.natBcCred),
-                              Num(c.base),
-                              Num(c.aliqPis),
-                              Num(c.vPis),
-                              Num(c.aliqCofins),
-                              Num(c.vCofins),
-                              Municipio(d.munOrigem),
-                              Municipio(d.munDestino)};
-    static const QStringList colunas{
-        "P_ID",       "CTC_MODELO",  "CTC_SERIE",   "CTC_NUMERO",      "CTC_CHAVE",       "CTC_DATA_EMI",
-        "CTC_DATA",   "CTC_VT",      "CTC_CIF_FOB", "CTC_CFOP",        "CTC_BC_ICMS",     "CTC_V_ICMS",
-        "CTC_OUTRAS", "IND_NAT_FRT", "CST_PIS",     "NAT_BC_CRED",     "VL_BC_PIS",       "ALIQ_PIS",
-        "VL_PIS",     "ALIQ_COFINS", "VL_COFINS",   "CTC_COD_MUN_ORG", "CTC_COD_MUN_DEST"};
+    LinhaCTC l;
+    l.p_id = d.p_id;
+    l.modelo = modelo;
+    l.serie = d.serie.trimmed();
+    l.numero = numero;
+    l.chave = d.chave;
+    l.emissao = d.emissao;
+    l.data = d.data;
+    l.total = total;
+    l.cifFob = d.tipoFrete.left(1);
+    l.cfop = d.cfop.trimmed();
+    l.baseIcms = base;
+    l.icms = icms;
+    l.credito = c;
+    l.munOrigem = d.munOrigem;
+    l.munDestino = d.munDestino;
     if (ctc_id == 0) {
         ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
-        Bdfb->ExecSQL(QStringLiteral("insert into ctc(ctc_id,") + colunas.join(u',') +
-                      QStringLiteral(") values(") + NumeroSQL(ctc_id) + u',' + valores.join(u',') + u')');
+        Bdfb->ExecSQL(SQLInsereConhecimento(ctc_id, l));
     } else {
-        QStringList pares;
-        for (int i = 0; i < colunas.size(); ++i)
-            pares << colunas[i] + u'=' + valores[i];
         // The row may have gone on another workstation meanwhile: then nothing is written.
         TransacaoBanco t;
-        t.Reivindica(QStringLiteral("update ctc set ") + pares.join(u',') + QStringLiteral(" where ctc_id=") +
-                         NumeroSQL(ctc_id),
-                     RegistroApagado);
+        t.Reivindica(SQLAlteraConhecimento(ctc_id, l), RegistroApagado);
         t.Confirma();
     }
     d.total = FormataValorVirgula(total);

@@ -34,6 +34,21 @@ struct CreditoCTC {
 };
 CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, const QString& cnpjEmpresa);
 
+// A CTC row as written: its columns besides the key (the other value is total minus ICMS base).
+struct LinhaCTC {
+    int p_id = 0;
+    QString modelo, serie, chave, cifFob, cfop;
+    qint64 numero = 0;
+    QDate emissao, data;
+    Moeda total, baseIcms, icms;
+    CreditoCTC credito;
+    QString munOrigem, munDestino; // codes, empty when not set
+};
+// The insert of the row with key `ctc_id`, and the update of that row (by its key only), every value
+// through the literal builders.
+QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l);
+QString SQLAlteraConhecimento(int ctc_id, const LinhaCTC& l);
+
 // A document as typed on the screen.
 struct DocumentoCTC {
     QDate data, emissao;
