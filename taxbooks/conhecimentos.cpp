@@ -27,12 +27,6 @@ Moeda LeValor(const QString& texto, Moeda invalido) {
     return Moeda::DeTexto(texto.trimmed(), m) ? m : invalido;
 }
 
-bool Recusa(const QString& mensagem, CampoCTC campo, CampoCTC& destino) {
-    MostraMensagem(mensagem);
-    destino = campo;
-    return false;
-}
-
 QString Num(Moeda v) {
     return FormataValorPonto(v);
 }
@@ -150,38 +144,43 @@ QString SQLAlteraConhecimento(int ctc_id, const LinhaCTC& l) {
            NumeroSQL(ctc_id);
 }
 
-bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
+namespace {
+
+// The checks and completions of a typed document (key digits, series, operation, credit) into the row it
+// writes; the refusal's text with `campo` set, empty when it passes.
+QString ConfereDocumento(DocumentoCTC& d, CampoCTC& campo, LinhaCTC& l) {
     campo = CampoCTC::Nenhum;
-    if (Fechado(d.data)) return Recusa(PeriodoFechado, CampoCTC::Data, campo);
+    const auto recusa = [&campo](const QString& texto, CampoCTC refusado) {
+        campo = refusado;
+        return texto;
+    };
+    if (Fechado(d.data)) return recusa(PeriodoFechado, CampoCTC::Data);
     bool ok = false;
     const qint64 numero = d.numero.trimmed().toLongLong(&ok);
     if (!ok || numero < 1 || numero >= 1000000000)
-        return Recusa(QStringLiteral("Número Inválido."), CampoCTC::Numero, campo);
-    if (d.tipoFrete.isEmpty())
-        return Recusa(QStringLiteral("Defina se é CIF ou FOB."), CampoCTC::TipoFrete, campo);
+        return recusa(QStringLiteral("Número Inválido."), CampoCTC::Numero);
+    if (d.tipoFrete.isEmpty()) return recusa(QStringLiteral("Defina se é CIF ou FOB."), CampoCTC::TipoFrete);
     const QString modelo = d.modelo.left(2);
     if (modelo == u"57") {
         d.chave = SoNumeros(d.chave);
         if (!TModNotaClass::Valida_Chave_Acesso_CTE(d.chave))
-            return Recusa(QStringLiteral("Chave de acesso Inválida."), CampoCTC::Chave, campo);
+            return recusa(QStringLiteral("Chave de acesso Inválida."), CampoCTC::Chave);
         const QString cnpj = Bdfb->SelectUmValor(
             QStringLiteral("select p_cpf_cnpj from cliente where p_id=") + NumeroSQL(d.p_id));
         if (SoNumeros(cnpj) != d.chave.mid(6, 14))
-            return Recusa(QStringLiteral("CNPJ do emitente diverge da chave de acesso."), CampoCTC::Nenhum,
-                          campo);
+            return recusa(QStringLiteral("CNPJ do emitente diverge da chave de acesso."), CampoCTC::Nenhum);
         if (d.chave.mid(25, 9).toLongLong() != numero)
-            return Recusa(QStringLiteral("Número diverge da chave de acesso."), CampoCTC::Numero, campo);
+            return recusa(QStringLiteral("Número diverge da chave de acesso."), CampoCTC::Numero);
         d.serie = QString::number(d.chave.mid(22, 3).toInt());
     } else {
         d.chave.clear();
     }
     const Moeda total = LeValor(d.total, Moeda(-1));
-    if (total <= Moeda()) return Recusa(QStringLiteral("Valor Total Inválido."), CampoCTC::Total, campo);
+    if (total <= Moeda()) return recusa(QStringLiteral("Valor Total Inválido."), CampoCTC::Total);
     Moeda base = LeValor(d.baseIcms, Moeda(-1));
-    if (base < Moeda())
-        return Recusa(QStringLiteral("Valor Base Cálculo ICMS Inválido."), CampoCTC::Base, campo);
+    if (base < Moeda()) return recusa(QStringLiteral("Valor Base Cálculo ICMS Inválido."), CampoCTC::Base);
     Moeda icms = LeValor(d.icms, Moeda(-1));
-    if (icms < Moeda()) return Recusa(QStringLiteral("Valor ICMS Inválido."), CampoCTC::Icms, campo);
+    if (icms < Moeda()) return recusa(QStringLiteral("Valor ICMS Inválido."), CampoCTC::Icms);
 
     const QString ufTransportadora =
         Bdfb->SelectUmValor(QStringLiteral("select p_uf from cliente where p_id=") + NumeroSQL(d.p_id))
@@ -199,25 +198,11 @@ bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
 
     if (d.data > QDate(2017, 12, 31) && (modelo == u"57" || modelo == u"63" || modelo == u"67")) {
         if (d.munOrigem.trimmed().isEmpty())
-            return Recusa(QStringLiteral("Defina o código do município de origem."), CampoCTC::MunOrigem,
-                          campo);
+            return recusa(QStringLiteral("Defina o código do município de origem."), CampoCTC::MunOrigem);
         if (d.munDestino.trimmed().isEmpty())
-            return Recusa(QStringLiteral("Defina o código do município de destino."), CampoCTC::MunDestino,
-                          campo);
+            return recusa(QStringLiteral("Defina o código do município de destino."), CampoCTC::MunDestino);
     }
 
-    if (ctc_id == 0) {
-        const QString existente = Bdfb->SelectUmValor(
-            QStringLiteral("select first 1 ctc_id from ctc where p_id=") + NumeroSQL(d.p_id) +
-            QStringLiteral(" and ctc_numero=") + NumeroSQL(double(numero)));
-        if (!existente.isEmpty()) {
-            MostraMensagem(
-                QStringLiteral("Já existe outro registro dessa transportadora com esse número no id \"") +
-                existente + QStringLiteral("\"."));
-            if (!PerguntaSN(QStringLiteral("Deseja lançar mesmo assim?"), FocoNao)) return false;
-        }
-    }
-    LinhaCTC l;
     l.p_id = d.p_id;
     l.modelo = modelo;
     l.serie = d.serie.trimmed();
@@ -233,6 +218,29 @@ bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
     l.credito = c;
     l.munOrigem = d.munOrigem;
     l.munDestino = d.munDestino;
+    d.total = FormataValorVirgula(total);
+    return {};
+}
+
+} // namespace
+
+bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
+    LinhaCTC l;
+    if (const QString recusa = ConfereDocumento(d, campo, l); !recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        return false;
+    }
+    if (ctc_id == 0) {
+        const QString existente = Bdfb->SelectUmValor(
+            QStringLiteral("select first 1 ctc_id from ctc where p_id=") + NumeroSQL(d.p_id) +
+            QStringLiteral(" and ctc_numero=") + NumeroSQL(double(l.numero)));
+        if (!existente.isEmpty()) {
+            MostraMensagem(
+                QStringLiteral("Já existe outro registro dessa transportadora com esse número no id \"") +
+                existente + QStringLiteral("\"."));
+            if (!PerguntaSN(QStringLiteral("Deseja lançar mesmo assim?"), FocoNao)) return false;
+        }
+    }
     if (ctc_id == 0) {
         ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
         Bdfb->ExecSQL(SQLInsereConhecimento(ctc_id, l));
@@ -242,8 +250,30 @@ bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
         t.Reivindica(SQLAlteraConhecimento(ctc_id, l), RegistroApagado);
         t.Confirma();
     }
-    d.total = FormataValorVirgula(total);
     return true;
+}
+
+int ReconfirmaConhecimentos(const QList<int>& ids) {
+    // Refusals are told after the commit, so that no row stays locked while a message is up.
+    QStringList recusas;
+    int gravados = 0;
+    TransacaoBanco t;
+    for (const int id : ids) {
+        DocumentoCTC d;
+        if (!LeConhecimento(id, d)) continue;
+        CampoCTC campo = CampoCTC::Nenhum;
+        LinhaCTC l;
+        if (const QString recusa = ConfereDocumento(d, campo, l); !recusa.isEmpty()) {
+            recusas << recusa;
+            continue;
+        }
+        t.Reivindica(SQLAlteraConhecimento(id, l), RegistroApagado);
+        ++gravados;
+    }
+    t.Confirma();
+    for (const QString& recusa : std::as_const(recusas))
+        MostraMensagem(recusa);
+    return gravados;
 }
 
 bool LeConhecimento(int ctc_id, DocumentoCTC& d) {
@@ -267,8 +297,9 @@ bool LeConhecimento(int ctc_id, DocumentoCTC& d) {
         if (m.startsWith(modelo) && !modelo.isEmpty()) d.modelo = m;
     d.serie = campo("CTC_SERIE");
     d.p_id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
-    // The stored CFOP stays chosen; it is always one of the carrier's state.
-    d.cfop = campo("CTC_CFOP");
+    // The stored CFOP stays chosen while it is one of the carrier's state; else the second, as on a new one.
+    const QStringList cfops = CfopsDaTransportadora(campo("P_UF"));
+    d.cfop = cfops.contains(campo("CTC_CFOP")) ? campo("CTC_CFOP") : cfops.at(1);
     const QString nat = campo("IND_NAT_FRT");
     d.operacao = nat == u"0"   ? OperacoesCTC().at(0)
                  : nat == u"2" ? OperacoesCTC().at(1)

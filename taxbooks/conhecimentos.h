@@ -10,6 +10,7 @@
 #include "core/moeda.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +73,11 @@ enum class CampoCTC { Nenhum, Data, Numero, TipoFrete, Chave, Total, Base, Icms,
 // written then. `ctc_id` gets the key of a new row. A row deleted on another workstation meanwhile is told
 // and throws AbortaSilencioso, writing nothing.
 bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo);
+
+// F5: every row of `ids` read and confirmed again (all the rules above applied anew), in one transaction.
+// A refused row is skipped and its refusal told after the commit; a row deleted before the run is skipped,
+// one deleted during it is told and nothing is written (AbortaSilencioso). Gives the rows rewritten.
+int ReconfirmaConhecimentos(const QList<int>& ids);
 
 // The document of a row as the screen's fields take it (for "Alterar"); false when there is no row.
 bool LeConhecimento(int ctc_id, DocumentoCTC& d);

@@ -382,7 +382,7 @@ void TfrmCTC::cmdModificarClick() {
     cboM->setCurrentIndex(ModelosCTC().indexOf(d.modelo));
     edtS->setText(d.serie);
     MostraTransportadora(d.p_id);
-    cboC->setCurrentIndex(std::max<int>(1, cboC->findText(d.cfop)));
+    cboC->setCurrentIndex(cboC->findText(d.cfop));
     radT->setCurrentIndex(OperacoesCTC().indexOf(d.operacao));
     edtChave->setText(d.chave);
     edtMo->setText(d.munOrigem);
@@ -559,23 +559,13 @@ void TfrmCTC::cmdRClick() {
 
 void TfrmCTC::FormKeyDown(int key) {
     if (key != 116 || Linhas() == 0) return;
-    if (!PedeAutorizacaoOperador()) return;
-    // Every rule of the confirmation is applied again to every listed row.
-    cmdModificar->setEnabled(false);
+    if (!PedeAutorizacaoOperador() || !PodeEditar()) return;
     QList<int> ids;
     const int coluna = q_->record().indexOf(QStringLiteral("CTC_ID"));
     for (int i = 0; i < q_->rowCount(); ++i)
         ids << q_->data(q_->index(i, coluna)).toInt();
-    for (const int id : std::as_const(ids)) {
-        Seleciona(id);
-        ExecutaProtegido([this] {
-            cmdModificarClick();
-            if (pan->isVisible()) cmdOkClick();
-            EditaPainel(false);
-        });
-    }
+    ReconfirmaConhecimentos(ids);
     AtualizaLista();
-    cmdModificar->setEnabled(true);
 }
 
 void TfrmCTC::ImportaXmlCTe() {
