@@ -124,6 +124,37 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
     return r;
 }
 
+bool LeServicoParaAlterar(int spe_id, EntradaServico& e) {
+    TNQuery d(QStringLiteral("select * from sped_a100 where spe_id=") + NumeroSQL(spe_id));
+    if (d.Eof() ||
+        !PeriodoFiscalAberto(QDateTime(d.FieldByName(QStringLiteral("SPE_DT_DOC")).AsDate(), QTime())))
+        return false;
+    if (ServicoTemItem(spe_id)) {
+        MostraMensagem(QStringLiteral(
+            "Para alterar essa nota, romova o ítem e, depoois da alteração, insira novamente."));
+        return false;
+    }
+    const auto texto = [&d](const char* c) { return d.FieldByName(QLatin1String(c)).AsString().trimmed(); };
+    const auto valor = [&d](const char* c) {
+        return FormataValorVirgula(d.FieldByName(QLatin1String(c)).AsFloat());
+    };
+    e.cod_part = d.FieldByName(QStringLiteral("SPE_COD_PART")).AsInteger();
+    e.numero = texto("SPE_DOC_NUM");
+    e.chave = texto("SPE_CHV_NFSE");
+    e.dtDoc = d.FieldByName(QStringLiteral("SPE_DT_DOC")).AsDate();
+    e.dtExe = d.FieldByName(QStringLiteral("SPE_DT_EXE_SERV")).AsDate();
+    e.total = valor("SPE_VL_DOC");
+    e.iss = valor("SPE_VL_ISS");
+    e.pisRetido = valor("SPE_VL_PIS_RET");
+    e.cofinsRetido = valor("SPE_VL_COFINS_RET");
+    e.prestacao = texto("SPE_IND_OPER") == u"1";
+    e.cancelada = texto("SPE_COD_SIT") != u"00";
+    const QString pgto = texto("SPE_IND_PGTO");
+    e.pagamento = pgto == u"0" ? 0 : pgto == u"1" ? 1 : 2;
+    e.ti = texto("SPE_SERVICO_TI") == u"S";
+    return true;
+}
+
 bool ServicoTemItem(int spe_id) {
     return Bdfb->SelectUmValor(QStringLiteral("select count(*) from sped_a170 where spe_id=") +
                                NumeroSQL(spe_id)) != u"0";

@@ -452,4 +452,47 @@ TEST_F(RegistrosContribuicoes, ServicoEAluguelApagadosEmOutraEstacao) {
     EXPECT_THROW(ApagaUltimoAluguel(476101), AbortaSilencioso);
 }
 
+// "Alterar" brings the stored document back as typed; not in a closed period, not while it has its item.
+TEST_F(RegistrosContribuicoes, AlterarTrazODocumentoGravado) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4771'"));
+    InsereParticipante({4771001, QStringLiteral("Tomador Alterar")});
+    EntradaServico e = Servico(QStringLiteral("47711"), false, 4771001);
+    e.chave = QStringLiteral("ABC123");
+    e.dtExe = QDate(2031, 6, 12);
+    e.iss = QStringLiteral("12,34");
+    e.pisRetido = QStringLiteral("1,50");
+    e.cancelada = true;
+    e.pagamento = 2;
+    e.ti = true;
+    const ResultadoServico r = SalvaServico(0, e);
+    ASSERT_TRUE(r.gravado);
+    EntradaServico lido;
+    ASSERT_TRUE(LeServicoParaAlterar(r.spe_id, lido));
+    EXPECT_EQ(lido.cod_part, 4771001);
+    EXPECT_EQ(lido.numero, QStringLiteral("47711"));
+    EXPECT_EQ(lido.chave, QStringLiteral("ABC123"));
+    EXPECT_EQ(lido.dtDoc, e.dtDoc);
+    EXPECT_EQ(lido.dtExe, e.dtExe);
+    EXPECT_EQ(lido.total, QStringLiteral("1000,00"));
+    EXPECT_EQ(lido.iss, QStringLiteral("12,34"));
+    EXPECT_EQ(lido.pisRetido, QStringLiteral("1,50"));
+    EXPECT_EQ(lido.cofinsRetido, QStringLiteral("0,00"));
+    EXPECT_FALSE(lido.prestacao);
+    EXPECT_TRUE(lido.cancelada);
+    EXPECT_EQ(lido.pagamento, 2);
+    EXPECT_TRUE(lido.ti);
+
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV7"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Consultoria"));
+    ASSERT_TRUE(LancaItemServico(r.spe_id));
+    Roteiro().EsperaMensagem(QStringLiteral("Para alterar essa nota, romova o ítem"));
+    EXPECT_FALSE(LeServicoParaAlterar(r.spe_id, lido));
+
+    InsereApuracaoEfd(6, 2031);
+    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    EXPECT_FALSE(LeServicoParaAlterar(r.spe_id, lido));
+    EXPECT_FALSE(LeServicoParaAlterar(0, lido));
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4771'"));
+}
+
 } // namespace
