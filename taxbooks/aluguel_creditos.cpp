@@ -11,12 +11,6 @@
 #include "taxrules/aluguel_mensal.h"
 #include "taxrules/bloqueio_fiscal.h"
 
-namespace {
-
-const QString RegistroApagado = QStringLiteral("O registro foi apagado em outra estação.");
-
-} // namespace
-
 QDate GeraProximoMesAluguel() {
     TNQuery q(QStringLiteral("select max(spe_dt_oper) from sped_f100"));
     if (q.Eof() || q.Fields(0).IsNull()) return {};
@@ -45,7 +39,7 @@ bool AlteraValorAluguel(int spe_id) {
                      NumeroSQL(v) + QStringLiteral(",SPE_ALIQ_COFINS=7.6,SPE_VL_COFINS=") +
                      NumeroSQL(Arredonda(v * 0.076).ParaDouble()) + QStringLiteral(" WHERE SPE_ID=") +
                      NumeroSQL(spe_id),
-                 RegistroApagado);
+                 MsgRegistroApagadoOutraEstacao);
     t.Confirma();
     return true;
 }
@@ -57,7 +51,8 @@ bool ApagaUltimoAluguel(int spe_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"), FocoSim))
         return false;
     TransacaoBanco t;
-    t.Reivindica(QStringLiteral("delete from sped_f100 where spe_id=") + NumeroSQL(spe_id), RegistroApagado);
+    t.Reivindica(QStringLiteral("delete from sped_f100 where spe_id=") + NumeroSQL(spe_id),
+                 MsgRegistroApagadoOutraEstacao);
     t.Confirma();
     return true;
 }

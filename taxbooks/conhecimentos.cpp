@@ -15,7 +15,6 @@
 namespace {
 
 const QString& PeriodoFechado = MsgPeriodoFiscalFechado;
-const QString RegistroApagado = QStringLiteral("O registro foi apagado em outra estação.");
 
 bool Fechado(QDate data) {
     return PeriodoFiscalFechado(QDateTime(data, QTime(0, 0)));
@@ -247,7 +246,7 @@ bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
     } else {
         // The row may have gone on another workstation meanwhile: then nothing is written.
         TransacaoBanco t;
-        t.Reivindica(SQLAlteraConhecimento(ctc_id, l), RegistroApagado);
+        t.Reivindica(SQLAlteraConhecimento(ctc_id, l), MsgRegistroApagadoOutraEstacao);
         t.Confirma();
     }
     return true;
@@ -267,7 +266,7 @@ int ReconfirmaConhecimentos(const QList<int>& ids) {
             recusas << recusa;
             continue;
         }
-        t.Reivindica(SQLAlteraConhecimento(id, l), RegistroApagado);
+        t.Reivindica(SQLAlteraConhecimento(id, l), MsgRegistroApagadoOutraEstacao);
         ++gravados;
     }
     t.Confirma();
@@ -326,7 +325,8 @@ bool ApagaConhecimento(int ctc_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \ro registro selecionado?"), FocoSim))
         return false;
     TransacaoBanco t;
-    t.Reivindica(QStringLiteral("delete from ctc where ctc_id=") + NumeroSQL(ctc_id), RegistroApagado);
+    t.Reivindica(QStringLiteral("delete from ctc where ctc_id=") + NumeroSQL(ctc_id),
+                 MsgRegistroApagadoOutraEstacao);
     t.Confirma();
     return true;
 }

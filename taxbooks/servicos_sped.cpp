@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString RegistroApagado = QStringLiteral("O registro foi apagado em outra estação.");
-
 // The panel's values are read with the decimal comma; a text that is not a number counts as -1.
 Moeda LeValor(const QString& texto) {
     Moeda valor;
@@ -117,7 +115,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
                 QStringLiteral(",spe_servico_ti=") +
                 TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) +
                 QStringLiteral(" where spe_id=") + NumeroSQL(spe_id),
-            RegistroApagado);
+            MsgRegistroApagadoOutraEstacao);
         t.Confirma();
     }
     r.gravado = true;
@@ -213,7 +211,8 @@ bool ApagaServico(int spe_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"), FocoSim))
         return false;
     TransacaoBanco t;
-    t.Reivindica(QStringLiteral("delete from sped_a100 where spe_id=") + NumeroSQL(spe_id), RegistroApagado);
+    t.Reivindica(QStringLiteral("delete from sped_a100 where spe_id=") + NumeroSQL(spe_id),
+                 MsgRegistroApagadoOutraEstacao);
     t.Confirma();
     return true;
 }
