@@ -156,19 +156,22 @@ void APURACAO_ITEM_Delete(int APU_ID) {
 
 // APURACAO_SPED_1100 and APURACAO_SPED_1500
 
+const QStringList& ColunasValoresCreditoSped() {
+    static const QStringList colunas{
+        "ASE_VL_CRED_APU",         "ASE_VL_CRED_EXT_APU",    "ASE_VL_TOT_CRED_APU",
+        "ASE_VL_CRED_DESC_PA_ANT", "ASE_VL_CRED_PER_PA_ANT", "ASE_VL_CRED_DCOMP_PA_ANT",
+        "ASE_SD_CRED_DISP_EFD",    "ASE_VL_CRED_DESC_EFD",   "ASE_VL_CRED_PER_EFD",
+        "ASE_VL_CRED_DCOMP_EFD",   "ASE_VL_CRED_TRANS",      "ASE_VL_CRED_OUT",
+        "ASE_SLD_CRED_FIM"};
+    return colunas;
+}
+
 namespace {
 
 // The columns after the keys, in the order of the arguments.
 QStringList ColunasSped() {
-    return {"ASE_PER_APU_CRED",       "ASE_ORIG_CRED",
-            "ASE_CNPJ_SUC",           "ASE_COD_CRED",
-            "ASE_VL_CRED_APU",        "ASE_VL_CRED_EXT_APU",
-            "ASE_VL_TOT_CRED_APU",    "ASE_VL_CRED_DESC_PA_ANT",
-            "ASE_VL_CRED_PER_PA_ANT", "ASE_VL_CRED_DCOMP_PA_ANT",
-            "ASE_SD_CRED_DISP_EFD",   "ASE_VL_CRED_DESC_EFD",
-            "ASE_VL_CRED_PER_EFD",    "ASE_VL_CRED_DCOMP_EFD",
-            "ASE_VL_CRED_TRANS",      "ASE_VL_CRED_OUT",
-            "ASE_SLD_CRED_FIM"};
+    return QStringList{"ASE_PER_APU_CRED", "ASE_ORIG_CRED", "ASE_CNPJ_SUC", "ASE_COD_CRED"} +
+           ColunasValoresCreditoSped();
 }
 
 } // namespace

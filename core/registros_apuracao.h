@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 // APURACAO
 
@@ -38,6 +39,9 @@ void APURACAO_ITEM_Insert(int APU_ID, int API_CFOP, Moeda API_VC, Moeda API_BC_I
 void APURACAO_ITEM_Delete(int APU_ID);
 
 // APURACAO_SPED_1500 when `sped1500`, else APURACAO_SPED_1100 (amounts not rounded)
+
+// The 13 amount columns of both, in the order of the arguments below.
+const QStringList& ColunasValoresCreditoSped();
 
 void APURACAO_SPED_Insert(bool sped1500, int APU_ID, const QString& ASE_PER_APU_CRED,
                           const QString& ASE_ORIG_CRED, const QString& ASE_CNPJ_SUC,

@@ -13,6 +13,10 @@
 
 class TBdfb;
 
+// The refusal of a claim on a row that another workstation deleted meanwhile.
+inline const QString MsgRegistroApagadoOutraEstacao =
+    QStringLiteral("O registro foi apagado em outra estação.");
+
 class TransacaoBanco {
 public:
     // Opens on `banco`, or on the session's gateway.

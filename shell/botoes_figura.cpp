@@ -10,11 +10,16 @@ QIcon FiguraPapel(QWidget* w, int papel, QStyle::StandardPixmap reserva) {
     return w->style()->standardIcon(reserva);
 }
 
-QPushButton* BotaoPapel(QWidget* pai, const char* nome, const QString& texto, int papel,
-                        QStyle::StandardPixmap reserva) {
+QPushButton* BotaoSemFigura(QWidget* pai, const char* nome, const QString& texto) {
     auto* botao = new QPushButton(texto, pai);
     botao->setObjectName(QLatin1String(nome));
-    botao->setIcon(FiguraPapel(pai, papel, reserva));
     botao->setAutoDefault(false);
+    return botao;
+}
+
+QPushButton* BotaoPapel(QWidget* pai, const char* nome, const QString& texto, int papel,
+                        QStyle::StandardPixmap reserva) {
+    auto* botao = BotaoSemFigura(pai, nome, texto);
+    botao->setIcon(FiguraPapel(pai, papel, reserva));
     return botao;
 }

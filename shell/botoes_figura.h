@@ -21,6 +21,8 @@ enum PapelFigura {
 };
 
 QIcon FiguraPapel(QWidget* w, int papel, QStyle::StandardPixmap reserva);
-// A button that never becomes the default one, so Enter keeps moving between fields.
+// A named button that never becomes the default one, so Enter keeps moving between fields.
+QPushButton* BotaoSemFigura(QWidget* pai, const char* nome, const QString& texto);
+// The same with the picture of its role.
 QPushButton* BotaoPapel(QWidget* pai, const char* nome, const QString& texto, int papel,
                         QStyle::StandardPixmap reserva);

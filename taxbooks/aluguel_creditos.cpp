@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxrules/aluguel_mensal.h"
 #include "taxrules/bloqueio_fiscal.h"
@@ -30,25 +31,28 @@ bool AlteraValorAluguel(int spe_id) {
         return false;
     if (valor <= Moeda()) return false;
     const double v = valor.ParaDouble();
-    Bdfb->ExecSQL(
-        QStringLiteral("UPDATE SPED_F100 SET SPE_VL_OPER=") + NumeroSQL(v) +
-        QStringLiteral(",SPE_VL_BC_PIS=") + NumeroSQL(v) + QStringLiteral(",SPE_ALIQ_PIS=1.65,SPE_VL_PIS=") +
-        NumeroSQL(Arredonda(v * 0.0165).ParaDouble()) + QStringLiteral(",SPE_VL_BC_COFINS=") + NumeroSQL(v) +
-        QStringLiteral(",SPE_ALIQ_COFINS=7.6,SPE_VL_COFINS=") + NumeroSQL(Arredonda(v * 0.076).ParaDouble()) +
-        QStringLiteral(" WHERE SPE_ID=") + NumeroSQL(spe_id));
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("UPDATE SPED_F100 SET SPE_VL_OPER=") + NumeroSQL(v) +
+                     QStringLiteral(",SPE_VL_BC_PIS=") + NumeroSQL(v) +
+                     QStringLiteral(",SPE_ALIQ_PIS=1.65,SPE_VL_PIS=") +
+                     NumeroSQL(Arredonda(v * 0.0165).ParaDouble()) + QStringLiteral(",SPE_VL_BC_COFINS=") +
+                     NumeroSQL(v) + QStringLiteral(",SPE_ALIQ_COFINS=7.6,SPE_VL_COFINS=") +
+                     NumeroSQL(Arredonda(v * 0.076).ParaDouble()) + QStringLiteral(" WHERE SPE_ID=") +
+                     NumeroSQL(spe_id),
+                 MsgRegistroApagadoOutraEstacao);
+    t.Confirma();
     return true;
 }
 
 bool ApagaUltimoAluguel(int spe_id) {
     TNQuery q(QStringLiteral("select spe_dt_oper from sped_f100 where spe_id=") + NumeroSQL(spe_id));
     if (q.Eof()) return false;
-    const QDate limite = TdmoB::DataBloqueioFiscal().date().addDays(1 - 90);
-    if (q.Fields(0).AsDate() < limite) {
-        MostraMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
-        return false;
-    }
+    if (!PeriodoFiscalAberto(QDateTime(q.Fields(0).AsDate(), QTime()), 90)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"), FocoSim))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from sped_f100 where spe_id=") + NumeroSQL(spe_id));
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("delete from sped_f100 where spe_id=") + NumeroSQL(spe_id),
+                 MsgRegistroApagadoOutraEstacao);
+    t.Confirma();
     return true;
 }

@@ -15,7 +15,6 @@
 namespace {
 
 const QString& PeriodoFechado = MsgPeriodoFiscalFechado;
-const QString RegistroApagado = QStringLiteral("O registro foi apagado em outra estação.");
 
 bool Fechado(QDate data) {
     return PeriodoFiscalFechado(QDateTime(data, QTime(0, 0)));
@@ -25,12 +24,6 @@ bool Fechado(QDate data) {
 Moeda LeValor(const QString& texto, Moeda invalido) {
     Moeda m;
     return Moeda::DeTexto(texto.trimmed(), m) ? m : invalido;
-}
-
-bool Recusa(const QString& mensagem, CampoCTC campo, CampoCTC& destino) {
-    MostraMensagem(mensagem);
-    destino = campo;
-    return false;
 }
 
 QString Num(Moeda v) {
@@ -95,38 +88,98 @@ CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, const QString
     return c;
 }
 
-bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
+namespace {
+
+const QStringList& ColunasCTC() {
+    static const QStringList colunas{
+        "P_ID",       "CTC_MODELO",  "CTC_SERIE",   "CTC_NUMERO",      "CTC_CHAVE",       "CTC_DATA_EMI",
+        "CTC_DATA",   "CTC_VT",      "CTC_CIF_FOB", "CTC_CFOP",        "CTC_BC_ICMS",     "CTC_V_ICMS",
+        "CTC_OUTRAS", "IND_NAT_FRT", "CST_PIS",     "NAT_BC_CRED",     "VL_BC_PIS",       "ALIQ_PIS",
+        "VL_PIS",     "ALIQ_COFINS", "VL_COFINS",   "CTC_COD_MUN_ORG", "CTC_COD_MUN_DEST"};
+    return colunas;
+}
+
+// In the order of ColunasCTC.
+QStringList ValoresCTC(const LinhaCTC& l) {
+    const CreditoCTC& c = l.credito;
+    return {NumeroSQL(l.p_id),
+            TextoSQL(l.modelo),
+            TextoSQL(l.serie),
+            NumeroSQL(double(l.numero)),
+            TextoSQL(l.chave),
+            DataSQL(l.emissao),
+            DataSQL(l.data),
+            Num(l.total),
+            TextoSQL(l.cifFob),
+            TextoSQL(l.cfop),
+            Num(l.baseIcms),
+            Num(l.icms),
+            Num(l.total - l.baseIcms),
+            TextoSQL(c.indNatFrt),
+            TextoSQL(c.cstPis),
+            TextoSQL(c.natBcCred),
+            Num(c.base),
+            Num(c.aliqPis),
+            Num(c.vPis),
+            Num(c.aliqCofins),
+            Num(c.vCofins),
+            Municipio(l.munOrigem),
+            Municipio(l.munDestino)};
+}
+
+} // namespace
+
+QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l) {
+    return QStringLiteral("insert into ctc(ctc_id,") + ColunasCTC().join(u',') + QStringLiteral(") values(") +
+           NumeroSQL(ctc_id) + u',' + ValoresCTC(l).join(u',') + u')';
+}
+
+QString SQLAlteraConhecimento(int ctc_id, const LinhaCTC& l) {
+    const QStringList valores = ValoresCTC(l);
+    QStringList pares;
+    for (int i = 0; i < ColunasCTC().size(); ++i)
+        pares << ColunasCTC()[i] + u'=' + valores[i];
+    return QStringLiteral("update ctc set ") + pares.join(u',') + QStringLiteral(" where ctc_id=") +
+           NumeroSQL(ctc_id);
+}
+
+namespace {
+
+// The checks and completions of a typed document (key digits, series, operation, credit) into the row it
+// writes; the refusal's text with `campo` set, empty when it passes.
+QString ConfereDocumento(DocumentoCTC& d, CampoCTC& campo, LinhaCTC& l) {
     campo = CampoCTC::Nenhum;
-    if (Fechado(d.data)) return Recusa(PeriodoFechado, CampoCTC::Data, campo);
+    const auto recusa = [&campo](const QString& texto, CampoCTC refusado) {
+        campo = refusado;
+        return texto;
+    };
+    if (Fechado(d.data)) return recusa(PeriodoFechado, CampoCTC::Data);
     bool ok = false;
     const qint64 numero = d.numero.trimmed().toLongLong(&ok);
     if (!ok || numero < 1 || numero >= 1000000000)
-        return Recusa(QStringLiteral("Número Inválido."), CampoCTC::Numero, campo);
-    if (d.tipoFrete.isEmpty())
-        return Recusa(QStringLiteral("Defina se é CIF ou FOB."), CampoCTC::TipoFrete, campo);
+        return recusa(QStringLiteral("Número Inválido."), CampoCTC::Numero);
+    if (d.tipoFrete.isEmpty()) return recusa(QStringLiteral("Defina se é CIF ou FOB."), CampoCTC::TipoFrete);
     const QString modelo = d.modelo.left(2);
     if (modelo == u"57") {
         d.chave = SoNumeros(d.chave);
         if (!TModNotaClass::Valida_Chave_Acesso_CTE(d.chave))
-            return Recusa(QStringLiteral("Chave de acesso Inválida."), CampoCTC::Chave, campo);
+            return recusa(QStringLiteral("Chave de acesso Inválida."), CampoCTC::Chave);
         const QString cnpj = Bdfb->SelectUmValor(
             QStringLiteral("select p_cpf_cnpj from cliente where p_id=") + NumeroSQL(d.p_id));
         if (SoNumeros(cnpj) != d.chave.mid(6, 14))
-            return Recusa(QStringLiteral("CNPJ do emitente diverge da chave de acesso."), CampoCTC::Nenhum,
-                          campo);
+            return recusa(QStringLiteral("CNPJ do emitente diverge da chave de acesso."), CampoCTC::Nenhum);
         if (d.chave.mid(25, 9).toLongLong() != numero)
-            return Recusa(QStringLiteral("Número diverge da chave de acesso."), CampoCTC::Numero, campo);
+            return recusa(QStringLiteral("Número diverge da chave de acesso."), CampoCTC::Numero);
         d.serie = QString::number(d.chave.mid(22, 3).toInt());
     } else {
         d.chave.clear();
     }
     const Moeda total = LeValor(d.total, Moeda(-1));
-    if (total <= Moeda()) return Recusa(QStringLiteral("Valor Total Inválido."), CampoCTC::Total, campo);
+    if (total <= Moeda()) return recusa(QStringLiteral("Valor Total Inválido."), CampoCTC::Total);
     Moeda base = LeValor(d.baseIcms, Moeda(-1));
-    if (base < Moeda())
-        return Recusa(QStringLiteral("Valor Base Cálculo ICMS Inválido."), CampoCTC::Base, campo);
+    if (base < Moeda()) return recusa(QStringLiteral("Valor Base Cálculo ICMS Inválido."), CampoCTC::Base);
     Moeda icms = LeValor(d.icms, Moeda(-1));
-    if (icms < Moeda()) return Recusa(QStringLiteral("Valor ICMS Inválido."), CampoCTC::Icms, campo);
+    if (icms < Moeda()) return recusa(QStringLiteral("Valor ICMS Inválido."), CampoCTC::Icms);
 
     const QString ufTransportadora =
         Bdfb->SelectUmValor(QStringLiteral("select p_uf from cliente where p_id=") + NumeroSQL(d.p_id))
@@ -144,17 +197,42 @@ bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
 
     if (d.data > QDate(2017, 12, 31) && (modelo == u"57" || modelo == u"63" || modelo == u"67")) {
         if (d.munOrigem.trimmed().isEmpty())
-            return Recusa(QStringLiteral("Defina o código do município de origem."), CampoCTC::MunOrigem,
-                          campo);
+            return recusa(QStringLiteral("Defina o código do município de origem."), CampoCTC::MunOrigem);
         if (d.munDestino.trimmed().isEmpty())
-            return Recusa(QStringLiteral("Defina o código do município de destino."), CampoCTC::MunDestino,
-                          campo);
+            return recusa(QStringLiteral("Defina o código do município de destino."), CampoCTC::MunDestino);
     }
 
+    l.p_id = d.p_id;
+    l.modelo = modelo;
+    l.serie = d.serie.trimmed();
+    l.numero = numero;
+    l.chave = d.chave;
+    l.emissao = d.emissao;
+    l.data = d.data;
+    l.total = total;
+    l.cifFob = d.tipoFrete.left(1);
+    l.cfop = d.cfop.trimmed();
+    l.baseIcms = base;
+    l.icms = icms;
+    l.credito = c;
+    l.munOrigem = d.munOrigem;
+    l.munDestino = d.munDestino;
+    d.total = FormataValorVirgula(total);
+    return {};
+}
+
+} // namespace
+
+bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
+    LinhaCTC l;
+    if (const QString recusa = ConfereDocumento(d, campo, l); !recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        return false;
+    }
     if (ctc_id == 0) {
         const QString existente = Bdfb->SelectUmValor(
             QStringLiteral("select first 1 ctc_id from ctc where p_id=") + NumeroSQL(d.p_id) +
-            QStringLiteral(" and ctc_numero=") + NumeroSQL(double(numero)));
+            QStringLiteral(" and ctc_numero=") + NumeroSQL(double(l.numero)));
         if (!existente.isEmpty()) {
             MostraMensagem(
                 QStringLiteral("Já existe outro registro dessa transportadora com esse número no id \"") +
@@ -162,51 +240,39 @@ bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
             if (!PerguntaSN(QStringLiteral("Deseja lançar mesmo assim?"), FocoNao)) return false;
         }
     }
-    const QStringList valores{NumeroSQL(d.p_id),
-                              TextoSQL(modelo),
-                              TextoSQL(d.serie.trimmed()),
-                              NumeroSQL(double(numero)),
-                              TextoSQL(d.chave),
-                              DataSQL(d.emissao),
-                              DataSQL(d.data),
-                              Num(total),
-                              TextoSQL(d.tipoFrete.left(1)),
-                              TextoSQL(d.cfop.trimmed()),
-                              Num(base),
-                              Num(icms),
-                              Num(total - base),
-                              TextoSQL(c.indNatFrt),
-                              TextoSQL(c.cstPis),
-                              TextoSQL(c.natBcCred),
-                              Num(c.base),
-                              Num(c.aliqPis),
-                              Num(c.vPis),
-                              Num(c.aliqCofins),
-                              Num(c.vCofins),
-                              Municipio(d.munOrigem),
-                              Municipio(d.munDestino)};
-    static const QStringList colunas{
-        "P_ID",       "CTC_MODELO",  "CTC_SERIE",   "CTC_NUMERO",      "CTC_CHAVE",       "CTC_DATA_EMI",
-        "CTC_DATA",   "CTC_VT",      "CTC_CIF_FOB", "CTC_CFOP",        "CTC_BC_ICMS",     "CTC_V_ICMS",
-        "CTC_OUTRAS", "IND_NAT_FRT", "CST_PIS",     "NAT_BC_CRED",     "VL_BC_PIS",       "ALIQ_PIS",
-        "VL_PIS",     "ALIQ_COFINS", "VL_COFINS",   "CTC_COD_MUN_ORG", "CTC_COD_MUN_DEST"};
     if (ctc_id == 0) {
         ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
-        Bdfb->ExecSQL(QStringLiteral("insert into ctc(ctc_id,") + colunas.join(u',') +
-                      QStringLiteral(") values(") + NumeroSQL(ctc_id) + u',' + valores.join(u',') + u')');
+        Bdfb->ExecSQL(SQLInsereConhecimento(ctc_id, l));
     } else {
-        QStringList pares;
-        for (int i = 0; i < colunas.size(); ++i)
-            pares << colunas[i] + u'=' + valores[i];
         // The row may have gone on another workstation meanwhile: then nothing is written.
         TransacaoBanco t;
-        t.Reivindica(QStringLiteral("update ctc set ") + pares.join(u',') + QStringLiteral(" where ctc_id=") +
-                         NumeroSQL(ctc_id),
-                     RegistroApagado);
+        t.Reivindica(SQLAlteraConhecimento(ctc_id, l), MsgRegistroApagadoOutraEstacao);
         t.Confirma();
     }
-    d.total = FormataValorVirgula(total);
     return true;
+}
+
+int ReconfirmaConhecimentos(const QList<int>& ids) {
+    // Refusals are told after the commit, so that no row stays locked while a message is up.
+    QStringList recusas;
+    int gravados = 0;
+    TransacaoBanco t;
+    for (const int id : ids) {
+        DocumentoCTC d;
+        if (!LeConhecimento(id, d)) continue;
+        CampoCTC campo = CampoCTC::Nenhum;
+        LinhaCTC l;
+        if (const QString recusa = ConfereDocumento(d, campo, l); !recusa.isEmpty()) {
+            recusas << recusa;
+            continue;
+        }
+        t.Reivindica(SQLAlteraConhecimento(id, l), MsgRegistroApagadoOutraEstacao);
+        ++gravados;
+    }
+    t.Confirma();
+    for (const QString& recusa : std::as_const(recusas))
+        MostraMensagem(recusa);
+    return gravados;
 }
 
 bool LeConhecimento(int ctc_id, DocumentoCTC& d) {
@@ -230,8 +296,9 @@ bool LeConhecimento(int ctc_id, DocumentoCTC& d) {
         if (m.startsWith(modelo) && !modelo.isEmpty()) d.modelo = m;
     d.serie = campo("CTC_SERIE");
     d.p_id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
-    // The stored CFOP stays chosen; it is always one of the carrier's state.
-    d.cfop = campo("CTC_CFOP");
+    // The stored CFOP stays chosen while it is one of the carrier's state; else the second, as on a new one.
+    const QStringList cfops = CfopsDaTransportadora(campo("P_UF"));
+    d.cfop = cfops.contains(campo("CTC_CFOP")) ? campo("CTC_CFOP") : cfops.at(1);
     const QString nat = campo("IND_NAT_FRT");
     d.operacao = nat == u"0"   ? OperacoesCTC().at(0)
                  : nat == u"2" ? OperacoesCTC().at(1)
@@ -258,7 +325,8 @@ bool ApagaConhecimento(int ctc_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \ro registro selecionado?"), FocoSim))
         return false;
     TransacaoBanco t;
-    t.Reivindica(QStringLiteral("delete from ctc where ctc_id=") + NumeroSQL(ctc_id), RegistroApagado);
+    t.Reivindica(QStringLiteral("delete from ctc where ctc_id=") + NumeroSQL(ctc_id),
+                 MsgRegistroApagadoOutraEstacao);
     t.Confirma();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "core/moeda.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,21 @@ struct CreditoCTC {
 };
 CreditoCTC CreditoDaOperacao(const QString& operacao, Moeda total, const QString& cnpjEmpresa);
 
+// A CTC row as written: its columns besides the key (the other value is total minus ICMS base).
+struct LinhaCTC {
+    int p_id = 0;
+    QString modelo, serie, chave, cifFob, cfop;
+    qint64 numero = 0;
+    QDate emissao, data;
+    Moeda total, baseIcms, icms;
+    CreditoCTC credito;
+    QString munOrigem, munDestino; // codes, empty when not set
+};
+// The insert of the row with key `ctc_id`, and the update of that row (by its key only), every value
+// through the literal builders.
+QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l);
+QString SQLAlteraConhecimento(int ctc_id, const LinhaCTC& l);
+
 // A document as typed on the screen.
 struct DocumentoCTC {
     QDate data, emissao;
@@ -57,6 +73,11 @@ enum class CampoCTC { Nenhum, Data, Numero, TipoFrete, Chave, Total, Base, Icms,
 // written then. `ctc_id` gets the key of a new row. A row deleted on another workstation meanwhile is told
 // and throws AbortaSilencioso, writing nothing.
 bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo);
+
+// F5: every row of `ids` read and confirmed again (all the rules above applied anew), in one transaction.
+// A refused row is skipped and its refusal told after the commit; a row deleted before the run is skipped,
+// one deleted during it is told and nothing is written (AbortaSilencioso). Gives the rows rewritten.
+int ReconfirmaConhecimentos(const QList<int>& ids);
 
 // The document of a row as the screen's fields take it (for "Alterar"); false when there is no row.
 bool LeConhecimento(int ctc_id, DocumentoCTC& d);

@@ -2,6 +2,7 @@
 
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
@@ -57,17 +58,15 @@ int Transportadora(const ArquivoCTe& a) {
     if (!id.isEmpty()) {
         const QString verifique = QStringLiteral("\r\rVerifique o cadastro de \"") + id +
                                   QStringLiteral(" - ") + nome + QStringLiteral("\".");
-        const QString ieCadastro = Bdfb->SelectUmValor(
-            QStringLiteral("select p_ie from cliente where p_id=") + NumeroSQL(id.toInt()));
-        if (!MesmaIE(ieCadastro, ie)) {
+        const TNQuery cadastro(QStringLiteral("select p_ie,p_uf from cliente where p_id=") +
+                               NumeroSQL(id.toInt()));
+        if (!MesmaIE(cadastro.Fields(0).AsString(), ie)) {
             a.Recusa(
                 QStringLiteral("O emitente já está cadastrado, mas a inscrição estadual diverge da que ") +
                 QStringLiteral("consta no XML.") + verifique);
             return 0;
         }
-        const QString ufCadastro = Bdfb->SelectUmValor(
-            QStringLiteral("select p_uf from cliente where p_id=") + NumeroSQL(id.toInt()));
-        if (ufCadastro.trimmed() != uf) {
+        if (cadastro.Fields(1).AsString().trimmed() != uf) {
             a.Recusa(QStringLiteral("O emitente já está cadastrado, mas a UF diverge da que consta no XML.") +
                      verifique);
             return 0;
@@ -158,48 +157,25 @@ int ImportaArquivo(const ArquivoCTe& a, TUtilNFe& util) {
     const QString vTPrest = a.Grupo("vPrest", "vTPrest");
     Moeda total;
     Moeda::DeTexto(vTPrest, total);
-    const CreditoCTC c = CreditoDaOperacao(operacao, total, CNPJEmpresa);
 
     const QString dhEmi = a.Grupo("ide", "dhEmi");
     const QDate emissao(dhEmi.mid(0, 4).toInt(), dhEmi.mid(5, 2).toInt(), dhEmi.mid(8, 2).toInt());
-    const auto municipio = [&a](const char* tag) {
-        const QString codigo = SoNumeros(ValorTagXML(a.xml, QLatin1String(tag)));
-        return codigo.isEmpty() ? QStringLiteral("null") : codigo;
-    };
+    LinhaCTC l;
+    l.p_id = p_id;
+    l.modelo = QStringLiteral("57");
+    l.serie = a.Grupo("ide", "serie");
+    l.numero = nCT.toLongLong();
+    l.chave = chave;
+    l.emissao = emissao;
+    l.data = Bdfb->sDate();
+    l.total = total;
+    l.cifFob = QStringLiteral("1");
+    l.cfop = cfop;
+    l.credito = CreditoDaOperacao(operacao, total, CNPJEmpresa);
+    l.munOrigem = SoNumeros(ValorTagXML(a.xml, QStringLiteral("cMunIni")));
+    l.munDestino = SoNumeros(ValorTagXML(a.xml, QStringLiteral("cMunFim")));
     const int ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
-    const auto num = [](Moeda v) { return FormataValorPonto(v); };
-    Bdfb->ExecSQL(
-        QStringLiteral(
-            "insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_chave,ctc_data_emi,ctc_data,"
-            "ctc_vt,ctc_cfop,ctc_bc_icms,ctc_v_icms,ctc_outras,ctc_cif_fob,ind_nat_frt,cst_pis,"
-            "nat_bc_cred,vl_bc_pis,aliq_pis,vl_pis,aliq_cofins,vl_cofins,ctc_cod_mun_org,"
-            "ctc_cod_mun_dest) values(") +
-        QStringList{NumeroSQL(ctc_id),
-                    NumeroSQL(p_id),
-                    TextoSQL(QStringLiteral("57")),
-                    TextoSQL(a.Grupo("ide", "serie")),
-                    NumeroSQL(double(nCT.toLongLong())),
-                    TextoSQL(chave),
-                    DataSQL(emissao),
-                    DataSQL(Bdfb->sDate()),
-                    num(total),
-                    TextoSQL(cfop),
-                    QStringLiteral("0"),
-                    QStringLiteral("0"),
-                    num(total),
-                    TextoSQL(QStringLiteral("1")),
-                    TextoSQL(c.indNatFrt),
-                    TextoSQL(c.cstPis),
-                    TextoSQL(c.natBcCred),
-                    num(c.base),
-                    num(c.aliqPis),
-                    num(c.vPis),
-                    num(c.aliqCofins),
-                    num(c.vCofins),
-                    municipio("cMunIni"),
-                    municipio("cMunFim")}
-            .join(u',') +
-        u')');
+    Bdfb->ExecSQL(SQLInsereConhecimento(ctc_id, l));
     return ctc_id;
 }
 

@@ -15,12 +15,6 @@
 
 namespace {
 
-const char* const Colunas[13] = {
-    "ASE_VL_CRED_APU",        "ASE_VL_CRED_EXT_APU",      "ASE_VL_TOT_CRED_APU",  "ASE_VL_CRED_DESC_PA_ANT",
-    "ASE_VL_CRED_PER_PA_ANT", "ASE_VL_CRED_DCOMP_PA_ANT", "ASE_SD_CRED_DISP_EFD", "ASE_VL_CRED_DESC_EFD",
-    "ASE_VL_CRED_PER_EFD",    "ASE_VL_CRED_DCOMP_EFD",    "ASE_VL_CRED_TRANS",    "ASE_VL_CRED_OUT",
-    "ASE_SLD_CRED_FIM"};
-
 QString Tabela(bool cofins) {
     return cofins ? QStringLiteral("APURACAO_SPED_1500") : QStringLiteral("APURACAO_SPED_1100");
 }
@@ -168,7 +162,7 @@ void RepeteCreditosMesAnterior(int apu_id) {
             for (; !q.Eof(); q.Next()) {
                 std::array<Moeda, 13> v;
                 for (int i = 0; i < 13; ++i)
-                    v[i] = q.FieldByName(QLatin1String(Colunas[i])).AsMoeda();
+                    v[i] = q.FieldByName(ColunasValoresCreditoSped()[i]).AsMoeda();
                 const auto t = [&q](const char* c) {
                     return q.FieldByName(QLatin1String(c)).AsString().trimmed();
                 };

@@ -10,6 +10,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
+#include "taxbooks/efd_campos.h"
 #include "taxbooks/efd_linhas.h"
 
 #include <QFileInfo>
@@ -306,7 +307,7 @@ bool LinhaContabilistaSped(QStringList& arquivo) {
     QStringList campos;
     for (const char* coluna : {"NOME", "CPF", "CRC", "CNPJ", "CEP", "ENDERECO", "NUMERO", "COMPLEMENTO",
                                "BAIRRO", "FONE", "FAX", "EMAIL", "COD_MUNICIPIO"})
-        campos << contador.FieldByName(QLatin1String(coluna)).AsString().trimmed();
+        campos << TextoSped(contador, coluna);
     arquivo << LinhaSped(QStringLiteral("0100"), campos);
     return true;
 }

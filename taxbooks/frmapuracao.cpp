@@ -7,6 +7,7 @@
 #include "core/numerosdatas.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "shell/botoes_figura.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/telas_livros.h"
 
@@ -129,23 +130,23 @@ TfrmApuracao::TfrmApuracao(QWidget* pai) : QDialog(pai) {
     // The two summaries with their adjustment buttons.
     auto* pagIcms = new QWidget(pc);
     lbx = Lista(pagIcms, "lbx");
-    Button1 = BotaoLivros(pagIcms, "Button1", QStringLiteral("Inserir Ajuste ICMS"));
-    Button2 = BotaoLivros(pagIcms, "Button2", QStringLiteral("Remover Ajuste ICMS"));
+    Button1 = BotaoSemFigura(pagIcms, "Button1", QStringLiteral("Inserir Ajuste ICMS"));
+    Button2 = BotaoSemFigura(pagIcms, "Button2", QStringLiteral("Remover Ajuste ICMS"));
     pc->addTab(PaginaResumo(pagIcms, lbx, Button1, Button2), QStringLiteral("Resumo Apuração ICMS"));
 
     auto* pagIpi = new QWidget(pc);
     lbxI = Lista(pagIpi, "lbxI");
-    Button5 = BotaoLivros(pagIpi, "Button5", QStringLiteral("Inserir Ajuste IPI"));
-    Button6 = BotaoLivros(pagIpi, "Button6", QStringLiteral("Remover Ajuste IPI"));
+    Button5 = BotaoSemFigura(pagIpi, "Button5", QStringLiteral("Inserir Ajuste IPI"));
+    Button6 = BotaoSemFigura(pagIpi, "Button6", QStringLiteral("Remover Ajuste IPI"));
     pc->addTab(PaginaResumo(pagIpi, lbxI, Button5, Button6), QStringLiteral("Resumo Apuração IPI"));
     pc->setCurrentIndex(0);
 
-    cmdGA = BotaoLivros(this, "cmdGA", QStringLiteral("Gerar Apuração"));
-    cmdRM = BotaoLivros(this, "cmdRM", QStringLiteral("Recalcular Mês"));
-    cmdCred = BotaoLivros(this, "cmdCred", QStringLiteral("Créditos Fiscais"));
-    cmdRf = BotaoLivros(this, "cmdRf", QStringLiteral("Receitas Financeiras"));
-    cmdAA = BotaoLivros(this, "cmdAA", QStringLiteral("Apagar Apuração"));
-    Button4 = BotaoLivros(this, "Button4", QStringLiteral("Fechar"));
+    cmdGA = BotaoSemFigura(this, "cmdGA", QStringLiteral("Gerar Apuração"));
+    cmdRM = BotaoSemFigura(this, "cmdRM", QStringLiteral("Recalcular Mês"));
+    cmdCred = BotaoSemFigura(this, "cmdCred", QStringLiteral("Créditos Fiscais"));
+    cmdRf = BotaoSemFigura(this, "cmdRf", QStringLiteral("Receitas Financeiras"));
+    cmdAA = BotaoSemFigura(this, "cmdAA", QStringLiteral("Apagar Apuração"));
+    Button4 = BotaoSemFigura(this, "Button4", QStringLiteral("Fechar"));
 
     menuCred = new QMenu(this);
     menuCred->setObjectName(QStringLiteral("menuCred"));

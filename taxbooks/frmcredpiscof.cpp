@@ -43,12 +43,6 @@ const char* const Legendas[13] = {
     "Valor do Crédito utilizado por outras formas",
     "Saldo de Créditos a Utilizar em Período de Apuração Futuro"};
 
-const char* const Colunas[13] = {
-    "ASE_VL_CRED_APU",        "ASE_VL_CRED_EXT_APU",      "ASE_VL_TOT_CRED_APU",  "ASE_VL_CRED_DESC_PA_ANT",
-    "ASE_VL_CRED_PER_PA_ANT", "ASE_VL_CRED_DCOMP_PA_ANT", "ASE_SD_CRED_DISP_EFD", "ASE_VL_CRED_DESC_EFD",
-    "ASE_VL_CRED_PER_EFD",    "ASE_VL_CRED_DCOMP_EFD",    "ASE_VL_CRED_TRANS",    "ASE_VL_CRED_OUT",
-    "ASE_SLD_CRED_FIM"};
-
 } // namespace
 
 void LigaCreditosPisCofins() {
@@ -186,7 +180,7 @@ void TfrmCredPisCof::Reabre(int ase_id) {
         QStringLiteral("ase_id,apu_id,ase_per_apu_cred,ase_orig_cred,ase_cnpj_suc,ase_cod_cred");
     for (int i = 0; i < 13; ++i) {
         titulos << QString::fromUtf8(Legendas[i]);
-        colunas += u',' + QString::fromLatin1(Colunas[i]);
+        colunas += u',' + ColunasValoresCreditoSped()[i];
     }
     AbreNaGrade(*grd, q,
                 QStringLiteral("select ") + colunas + QStringLiteral(" from ") + Tabela() +
@@ -256,7 +250,7 @@ void TfrmCredPisCof::cmdEditarClick() {
     for (int i = 0; i < cboT->count(); ++i)
         if (cboT->itemText(i).section(u' ', 0, 0) == tipo) cboT->setCurrentIndex(i);
     for (int i = 0; i < 13; ++i)
-        edtV[i]->setText(FormataValorVirgula(r.value(QLatin1String(Colunas[i])).toDouble()));
+        edtV[i]->setText(FormataValorVirgula(r.value(ColunasValoresCreditoSped()[i]).toDouble()));
     cboO->setFocus();
     op = QStringLiteral("E");
     editando_ = id;

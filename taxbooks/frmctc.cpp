@@ -11,6 +11,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "shell/botoes_figura.h"
 #include "taxbooks/conhecimentos_importa.h"
 #include "taxbooks/telas_livros.h"
 #include "taxrules/cfop.h"
@@ -119,13 +120,13 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
 
     panB = new QWidget(this);
     panB->setObjectName(QStringLiteral("panB"));
-    cmdNovo = BotaoLivros(panB, "cmdNovo", QStringLiteral("Inserir"));
-    cmdModificar = BotaoLivros(panB, "cmdModificar", QStringLiteral("Alterar"));
-    cmdExcluir = BotaoLivros(panB, "cmdExcluir", QStringLiteral("Apagar"));
-    cmdR = BotaoLivros(panB, "cmdR", QStringLiteral("Relatório"));
-    BitBtn1 = BotaoLivros(panB, "BitBtn1", QStringLiteral("Localizar Pelo N° Nota"));
-    cmdFT = BotaoLivros(panB, "cmdFT", QStringLiteral("Filtrar Transportadora"));
-    cmdF = BotaoLivros(panB, "cmdF", QStringLiteral("Fechar"));
+    cmdNovo = BotaoSemFigura(panB, "cmdNovo", QStringLiteral("Inserir"));
+    cmdModificar = BotaoSemFigura(panB, "cmdModificar", QStringLiteral("Alterar"));
+    cmdExcluir = BotaoSemFigura(panB, "cmdExcluir", QStringLiteral("Apagar"));
+    cmdR = BotaoSemFigura(panB, "cmdR", QStringLiteral("Relatório"));
+    BitBtn1 = BotaoSemFigura(panB, "BitBtn1", QStringLiteral("Localizar Pelo N° Nota"));
+    cmdFT = BotaoSemFigura(panB, "cmdFT", QStringLiteral("Filtrar Transportadora"));
+    cmdF = BotaoSemFigura(panB, "cmdF", QStringLiteral("Fechar"));
     edtD = DataLivros(panB, "edtD");
     auto* botoes = new QHBoxLayout(panB);
     for (QPushButton* b : {cmdNovo, cmdModificar, cmdExcluir, cmdR, BitBtn1, cmdFT})
@@ -139,7 +140,7 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
     pan->setObjectName(QStringLiteral("pan"));
     cboD = DataLivros(pan, "cboD");
     cboDemi = DataLivros(pan, "cboDemi");
-    cmdS = BotaoLivros(pan, "cmdS", QStringLiteral("Selecionar Transportadora"));
+    cmdS = BotaoSemFigura(pan, "cmdS", QStringLiteral("Selecionar Transportadora"));
     edtP = Campo(pan, "edtP", true);
     edtNP = Campo(pan, "edtNP", true);
     cboC = Lista(pan, "cboC", {});
@@ -163,10 +164,10 @@ TfrmCTC::TfrmCTC(QWidget* pai) : QDialog(pai) {
     edtVcof = Campo(pan, "edtVcof");
     edtMo = Campo(pan, "edtMo", true);
     edtMd = Campo(pan, "edtMd", true);
-    cmdMO = BotaoLivros(pan, "cmdMO", QStringLiteral("..."));
-    cmdMD = BotaoLivros(pan, "cmdMD", QStringLiteral("..."));
-    cmdOk = BotaoLivros(pan, "cmdOk", QStringLiteral("Confirmar"));
-    cmdC = BotaoLivros(pan, "cmdC", QStringLiteral("Cancelar"));
+    cmdMO = BotaoSemFigura(pan, "cmdMO", QStringLiteral("..."));
+    cmdMD = BotaoSemFigura(pan, "cmdMD", QStringLiteral("..."));
+    cmdOk = BotaoSemFigura(pan, "cmdOk", QStringLiteral("Confirmar"));
+    cmdC = BotaoSemFigura(pan, "cmdC", QStringLiteral("Cancelar"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Data"), cboD);
     form->addRow(QStringLiteral("Data de Emissão"), cboDemi);
@@ -382,7 +383,7 @@ void TfrmCTC::cmdModificarClick() {
     cboM->setCurrentIndex(ModelosCTC().indexOf(d.modelo));
     edtS->setText(d.serie);
     MostraTransportadora(d.p_id);
-    cboC->setCurrentIndex(std::max<int>(1, cboC->findText(d.cfop)));
+    cboC->setCurrentIndex(cboC->findText(d.cfop));
     radT->setCurrentIndex(OperacoesCTC().indexOf(d.operacao));
     edtChave->setText(d.chave);
     edtMo->setText(d.munOrigem);
@@ -559,23 +560,13 @@ void TfrmCTC::cmdRClick() {
 
 void TfrmCTC::FormKeyDown(int key) {
     if (key != 116 || Linhas() == 0) return;
-    if (!PedeAutorizacaoOperador()) return;
-    // Every rule of the confirmation is applied again to every listed row.
-    cmdModificar->setEnabled(false);
+    if (!PedeAutorizacaoOperador() || !PodeEditar()) return;
     QList<int> ids;
     const int coluna = q_->record().indexOf(QStringLiteral("CTC_ID"));
     for (int i = 0; i < q_->rowCount(); ++i)
         ids << q_->data(q_->index(i, coluna)).toInt();
-    for (const int id : std::as_const(ids)) {
-        Seleciona(id);
-        ExecutaProtegido([this] {
-            cmdModificarClick();
-            if (pan->isVisible()) cmdOkClick();
-            EditaPainel(false);
-        });
-    }
+    ReconfirmaConhecimentos(ids);
     AtualizaLista();
-    cmdModificar->setEnabled(true);
 }
 
 void TfrmCTC::ImportaXmlCTe() {

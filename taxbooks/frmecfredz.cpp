@@ -11,6 +11,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
+#include "shell/botoes_figura.h"
 #include "taxbooks/reducoes_z.h"
 #include "taxbooks/telas_livros.h"
 
@@ -67,10 +68,10 @@ TfrmEcfRedZ::TfrmEcfRedZ(QWidget* pai) : QDialog(pai) {
     m2 = new QPlainTextEdit(this);
     m2->setObjectName(QStringLiteral("m2"));
     m2->setReadOnly(true);
-    Button1 = BotaoLivros(this, "Button1", QStringLiteral("Importar"));
-    Button3 = BotaoLivros(this, "Button3", QStringLiteral("Auditoria"));
-    Button2 = BotaoLivros(this, "Button2", QStringLiteral("Espelho de Cupom"));
-    cmdF = BotaoLivros(this, "cmdF", QStringLiteral("Fechar"));
+    Button1 = BotaoSemFigura(this, "Button1", QStringLiteral("Importar"));
+    Button3 = BotaoSemFigura(this, "Button3", QStringLiteral("Auditoria"));
+    Button2 = BotaoSemFigura(this, "Button2", QStringLiteral("Espelho de Cupom"));
+    cmdF = BotaoSemFigura(this, "cmdF", QStringLiteral("Fechar"));
 
     auto* topo = new QHBoxLayout;
     topo->addWidget(cboEcf, 1);
@@ -197,7 +198,8 @@ void TfrmEcfRedZ::Button1Click() {
     const QString arquivo = EscolheArquivoDump()();
     if (arquivo.isEmpty()) return;
     QStringList memo;
-    ImportaReducoesZ(arquivo, memo);
+    // A refused file (printer not identified) was already told; nothing was imported.
+    if (!ImportaReducoesZ(arquivo, memo)) return;
     m2->setPlainText(memo.join(u'\n'));
     AtualizaReducoes();
     MostraMensagem(QStringLiteral("Arquivo Importado."));

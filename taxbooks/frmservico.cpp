@@ -322,38 +322,27 @@ void TfrmServico::Button2Click() {
 void TfrmServico::Button1Click() {
     const int id = IdSelecionado();
     if (id == 0) return;
-    TNQuery d(QStringLiteral("select * from sped_a100 where spe_id=") + NumeroSQL(id));
-    if (d.Eof() || PeriodoServicoFechado(d.FieldByName(QStringLiteral("SPE_DT_DOC")).AsDate())) return;
-    if (ServicoTemItem(id)) {
-        MostraMensagem(QStringLiteral(
-            "Para alterar essa nota, romova o ítem e, depoois da alteração, insira novamente."));
-        return;
-    }
+    EntradaServico e;
+    if (!LeServicoParaAlterar(id, e)) return;
     IA = u'A';
-    const int parte = d.FieldByName(QStringLiteral("SPE_COD_PART")).AsInteger();
-    if (parte == 0) {
+    if (e.cod_part == 0) {
         if (!EscolhePessoa()) return;
     } else {
-        edtCli->setText(QString::number(parte));
-        labCli->setText(TTab_CLIENTE::PNOME(parte));
+        edtCli->setText(QString::number(e.cod_part));
+        labCli->setText(TTab_CLIENTE::PNOME(e.cod_part));
     }
-    const auto texto = [&d](const char* c) { return d.FieldByName(QLatin1String(c)).AsString().trimmed(); };
-    const auto valor = [&d](const char* c) {
-        return FormataValorVirgula(d.FieldByName(QLatin1String(c)).AsFloat());
-    };
-    edtNum->setText(texto("SPE_DOC_NUM"));
-    edtChave->setText(texto("SPE_CHV_NFSE"));
-    edtDD->setDate(d.FieldByName(QStringLiteral("SPE_DT_DOC")).AsDate());
-    edtDE->setDate(d.FieldByName(QStringLiteral("SPE_DT_EXE_SERV")).AsDate());
-    edtVT->setText(valor("SPE_VL_DOC"));
-    edtIss->setText(valor("SPE_VL_ISS"));
-    edtPis->setText(valor("SPE_VL_PIS_RET"));
-    edtCof->setText(valor("SPE_VL_COFINS_RET"));
-    Marca(radO, texto("SPE_IND_OPER") == u"1" ? 1 : 0);
-    Marca(radS, texto("SPE_COD_SIT") == u"00" ? 0 : 1);
-    const QString pgto = texto("SPE_IND_PGTO");
-    Marca(radP, pgto == u"0" ? 0 : pgto == u"1" ? 1 : 2);
-    Marca(radT, texto("SPE_SERVICO_TI") == u"S" ? 0 : 1);
+    edtNum->setText(e.numero);
+    edtChave->setText(e.chave);
+    edtDD->setDate(e.dtDoc);
+    edtDE->setDate(e.dtExe);
+    edtVT->setText(e.total);
+    edtIss->setText(e.iss);
+    edtPis->setText(e.pisRetido);
+    edtCof->setText(e.cofinsRetido);
+    Marca(radO, e.prestacao ? 1 : 0);
+    Marca(radS, e.cancelada ? 1 : 0);
+    Marca(radP, e.pagamento);
+    Marca(radT, e.ti ? 0 : 1);
     editando_ = id;
     MostraPainel();
 }

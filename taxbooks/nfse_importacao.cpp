@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -50,16 +51,6 @@ struct LeituraNfse {
 
 int LinhaDoTrecho(const QString& texto, qsizetype posicao) {
     return int(texto.left(posicao).count(u'\n')) + 1;
-}
-
-QString Entre(const QString& texto, const QString& tag, qsizetype* posicao = nullptr) {
-    const QString inicio = u'<' + tag + u'>';
-    const qsizetype i = texto.indexOf(inicio);
-    if (posicao) *posicao = i < 0 ? 0 : i;
-    if (i < 0) return {};
-    const qsizetype f = texto.indexOf(QStringLiteral("</") + tag + u'>', i + inicio.size());
-    if (f < 0) return {};
-    return texto.mid(i + inicio.size(), f - i - inicio.size()).trimmed();
 }
 
 // yyyy-mm-ddThh:mm:ss, taken apart by position.
@@ -137,15 +128,15 @@ QList<std::pair<QString, int>> Grupos(const QString& texto, const QString& inici
 // A fault in a group of Grupos: at the line of `tag` inside it, at its first line without one, and at
 // the opening of a group never closed.
 ErroNfse ErroNoGrupo(const QString& grupo, int linha, const QString& motivo, const QString& tag) {
-    qsizetype p = 0;
-    if (!tag.isEmpty()) Entre(grupo, tag, &p);
+    const qsizetype p = tag.isEmpty() ? 0 : std::max<qsizetype>(0, grupo.indexOf(u'<' + tag + u'>'));
     return ErroNfse{linha < 0 ? -linha : linha + LinhaDoTrecho(grupo, p) - 1, motivo};
 }
 
 LeituraNfse LeInfNfse(const QString& arquivo) {
     LeituraNfse l;
     const QString texto = LeXml(arquivo);
-    l.prestador = SoNumeros(Entre(Entre(texto, QStringLiteral("PrestadorServico")), QStringLiteral("Cnpj")));
+    l.prestador =
+        SoNumeros(ValorTagXMLGrupo(texto, QStringLiteral("PrestadorServico"), QStringLiteral("Cnpj")));
     if (l.prestador != CNPJEmpresa) {
         l.prestadorDiferente = true;
         return l;
@@ -160,21 +151,21 @@ LeituraNfse LeInfNfse(const QString& arquivo) {
             return l;
         }
         NotaNfse n;
-        n.numero = Entre(grupo, QStringLiteral("Numero"));
+        n.numero = ValorTagXML(grupo, QStringLiteral("Numero"));
         if (n.numero.isEmpty()) continue;
-        n.chave = Entre(grupo, QStringLiteral("CodigoVerificacao"));
-        n.emissao = DataXml(Entre(grupo, QStringLiteral("DataEmissao")));
+        n.chave = ValorTagXML(grupo, QStringLiteral("CodigoVerificacao"));
+        n.emissao = DataXml(ValorTagXML(grupo, QStringLiteral("DataEmissao")));
         if (!n.emissao.isValid()) {
             erro(QStringLiteral("data de emissão inválida"), QStringLiteral("DataEmissao"));
             return l;
         }
-        const auto valor = NumeroXml(Entre(grupo, QStringLiteral("ValorServicos")));
+        const auto valor = NumeroXml(ValorTagXML(grupo, QStringLiteral("ValorServicos")));
         if (!valor) {
             erro(QStringLiteral("valor dos serviços inválido"), QStringLiteral("ValorServicos"));
             return l;
         }
-        QString issTexto = Entre(grupo, QStringLiteral("ValorIss"));
-        if (issTexto.isEmpty()) issTexto = Entre(grupo, QStringLiteral("ValorIssRetido"));
+        QString issTexto = ValorTagXML(grupo, QStringLiteral("ValorIss"));
+        if (issTexto.isEmpty()) issTexto = ValorTagXML(grupo, QStringLiteral("ValorIssRetido"));
         const auto iss = issTexto.isEmpty() ? std::optional<double>(0) : NumeroXml(issTexto);
         if (!iss) {
             erro(QStringLiteral("valor do ISS inválido"), QStringLiteral("ValorIss"));
@@ -182,8 +173,9 @@ LeituraNfse LeInfNfse(const QString& arquivo) {
         }
         n.valor = *valor;
         n.iss = *iss;
-        n.itens.append({Entre(grupo, QStringLiteral("ItemListaServico")),
-                        RemoveCaracteresEspeciais(Entre(grupo, QStringLiteral("Discriminacao"))), n.valor});
+        n.itens.append({ValorTagXML(grupo, QStringLiteral("ItemListaServico")),
+                        RemoveCaracteresEspeciais(ValorTagXML(grupo, QStringLiteral("Discriminacao"))),
+                        n.valor});
         l.notas << n;
     }
     return l;
@@ -197,8 +189,8 @@ LeituraNfse LeXmlNfse(const QString& arquivo) {
           std::pair{"&#195;&#149;", "O"}, std::pair{"&#195;&#148;", "O"}, std::pair{"&#195;&#154;", "U"},
           std::pair{"&#195;&#131;", "A"}, std::pair{"&#194;&#186;", " "}})
         texto = SubstituiTexto(texto, QLatin1String(de), QLatin1String(para));
-    l.prestador =
-        SoNumeros(Entre(Entre(texto, QStringLiteral("IdentificacaoPrestador")), QStringLiteral("CpfCnpj")));
+    l.prestador = SoNumeros(
+        ValorTagXMLGrupo(texto, QStringLiteral("IdentificacaoPrestador"), QStringLiteral("CpfCnpj")));
     if (l.prestador != CNPJEmpresa) {
         l.prestadorDiferente = true;
         return l;
@@ -212,16 +204,16 @@ LeituraNfse LeXmlNfse(const QString& arquivo) {
             return l;
         }
         NotaNfse n;
-        n.numero = Entre(grupo, QStringLiteral("Numero"));
+        n.numero = ValorTagXML(grupo, QStringLiteral("Numero"));
         if (n.numero.isEmpty()) continue;
-        n.chave = Entre(grupo, QStringLiteral("Id"));
-        n.emissao = DataXml(Entre(grupo, QStringLiteral("DataEmissao")));
+        n.chave = ValorTagXML(grupo, QStringLiteral("Id"));
+        n.emissao = DataXml(ValorTagXML(grupo, QStringLiteral("DataEmissao")));
         if (!n.emissao.isValid()) {
             erro(QStringLiteral("data de emissão inválida"), QStringLiteral("DataEmissao"));
             return l;
         }
-        const auto valor = NumeroXml(Entre(grupo, QStringLiteral("ValorServicos")));
-        const QString issTexto = Entre(grupo, QStringLiteral("ValorIss"));
+        const auto valor = NumeroXml(ValorTagXML(grupo, QStringLiteral("ValorServicos")));
+        const QString issTexto = ValorTagXML(grupo, QStringLiteral("ValorIss"));
         const auto iss = issTexto.isEmpty() ? std::optional<double>(0) : NumeroXml(issTexto);
         if (!valor || !iss) {
             erro(QStringLiteral("valor inválido"),
@@ -232,11 +224,12 @@ LeituraNfse LeXmlNfse(const QString& arquivo) {
         n.iss = *iss;
         for (const auto& [servico, linhaServico] :
              Grupos(grupo, QStringLiteral("<Servicos>"), QStringLiteral("</Servicos>"))) {
-            const QString codigo = Entre(servico, QStringLiteral("CodigoServicoMunicipal"));
+            const QString codigo = ValorTagXML(servico, QStringLiteral("CodigoServicoMunicipal"));
             if (codigo.isEmpty()) continue;
-            n.itens.append({codigo, RemoveCaracteresEspeciais(Entre(servico, QStringLiteral("Descricao"))),
-                            NumeroItem(Entre(servico, QStringLiteral("Quantidade"))) *
-                                NumeroItem(Entre(servico, QStringLiteral("ValorServico")))});
+            n.itens.append({codigo,
+                            RemoveCaracteresEspeciais(ValorTagXML(servico, QStringLiteral("Descricao"))),
+                            NumeroItem(ValorTagXML(servico, QStringLiteral("Quantidade"))) *
+                                NumeroItem(ValorTagXML(servico, QStringLiteral("ValorServico")))});
         }
         l.notas << n;
     }

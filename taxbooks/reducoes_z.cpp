@@ -109,6 +109,13 @@ bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
     }
 
     // From the last document to the first: the sequence of COOs and each document's type.
+    const auto resumo = [](const Documento& d) {
+        return QStringLiteral("Li: ") + ZerosEsquerda(d.inicio, 10) + QStringLiteral(" Lf: ") +
+               ZerosEsquerda(d.fim, 10) + QStringLiteral(" COO: ") + ZerosEsquerda(d.coo, 6) + u' ' + d.tipo;
+    };
+    const auto trabalhado = [](const Documento& d) {
+        return d.tipo == u"CF" || d.tipo == u"CA" || d.tipo == u"RZ" || d.tipo.startsWith(u'?');
+    };
     for (int i = int(documentos.size()) - 1; i >= 0; --i) {
         Documento& d = documentos[i];
         const bool ultimo = i == int(documentos.size()) - 1;
@@ -117,26 +124,19 @@ bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
             MostraMensagem(QStringLiteral("COO FORA DE ORDEM: ") + QString::number(d.coo) +
                            QStringLiteral("  ") + QString::number(esperado));
         d.tipo = TipoDocumento(linhas, d, ultimo ? QString() : documentos[i + 1].tipo);
-        if (d.tipo == u"CF" || d.tipo == u"CA" || d.tipo == u"RZ" || d.tipo.startsWith(u'?'))
-            memo << QStringLiteral("Li: ") + ZerosEsquerda(d.inicio, 10) + QStringLiteral(" Lf: ") +
-                        ZerosEsquerda(d.fim, 10) + QStringLiteral(" COO: ") + ZerosEsquerda(d.coo, 6) + u' ' +
-                        d.tipo;
+        if (trabalhado(d)) memo << resumo(d);
     }
 
-    // In the dump's order: the memo was written from the last document back.
-    const QStringList trabalho = memo;
-    for (qsizetype m = trabalho.size() - 1; m >= 0; --m) {
-        const QString& l = trabalho[m];
-        const int inicio = ColunasTexto(l, 5, 14).toInt(), fim = ColunasTexto(l, 20, 29).toInt();
-        const int coo = ColunasTexto(l, 36, 41).toInt();
-        const QString tipo = ColunasTexto(l, 43, 44);
-        if (tipo == u"CF" || tipo == u"CA") {
-            ConsultaCupomCOO(linhas, inicio, fim, coo, equipamento, tipo);
-        } else if (tipo == u"RZ") {
-            if (!GravaReducaoZ(linhas, inicio, fim, coo, equipamento, memo))
-                MostraMensagem(QStringLiteral("Erro ao inserir redução. COO: ") + QString::number(coo));
+    // In the dump's order; the memo only shows the work list.
+    for (const Documento& d : documentos) {
+        if (!trabalhado(d)) continue;
+        if (d.tipo == u"CF" || d.tipo == u"CA") {
+            ConsultaCupomCOO(linhas, d.inicio, d.fim, d.coo, equipamento, d.tipo);
+        } else if (d.tipo == u"RZ") {
+            if (!GravaReducaoZ(linhas, d.inicio, d.fim, d.coo, equipamento, memo))
+                MostraMensagem(QStringLiteral("Erro ao inserir redução. COO: ") + QString::number(d.coo));
         } else {
-            MostraMensagem(QStringLiteral("Tipo desconhecido: ") + l);
+            MostraMensagem(QStringLiteral("Tipo desconhecido: ") + resumo(d));
         }
     }
     return true;
@@ -194,9 +194,7 @@ bool GravaReducaoZ(const QStringList& linhas, int f, int e, int coo, int equipam
     // The day's reduction of this printer is replaced whole, its totalisers with it.
     const QString mesmoDia = QStringLiteral(" where num_equip=") + NumeroSQL(equipamento) +
                              QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("erz_dt_doc"), data, data);
-    QStringList comandos;
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from ecf_red_z") + mesmoDia) != u"0")
-        comandos << QStringLiteral("delete from ecf_red_z") + mesmoDia;
+    QStringList comandos{QStringLiteral("delete from ecf_red_z") + mesmoDia};
     const int id = Bdfb->novo_id(QStringLiteral("ECF_RED_Z"), QStringLiteral("ERZ_ID"));
     comandos << QStringLiteral(
                     "insert into ecf_red_z(erz_id,erz_dt_doc,erz_cro,erz_crz,erz_num_coo_fin,erz_gt_fin,"

@@ -37,12 +37,6 @@ bool MarcaNotas(const QString& titulo, const QString& atribuicoes) {
 
 } // namespace
 
-bool PeriodoServicoFechado(QDate data) {
-    if (data >= TdmoB::DataBloqueioFiscal().date().addDays(1)) return false;
-    MostraMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
-    return true;
-}
-
 ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
     ResultadoServico r;
     r.numero = SoNumeros(e.numero);
@@ -55,7 +49,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
         return recusa(QStringLiteral("Número inválido."), CampoServico::Numero);
     if (!e.dtDoc.isValid() || e.dtDoc < QDate(2011, 1, 1))
         return recusa(QStringLiteral("Data inválida."), CampoServico::DataDocumento);
-    if (PeriodoServicoFechado(e.dtDoc)) {
+    if (!PeriodoFiscalAberto(QDateTime(e.dtDoc, QTime()))) {
         r.campo = CampoServico::DataDocumento;
         return r;
     }
@@ -86,7 +80,8 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
         if (Bdfb->SelectUmValor(duplicado) != u"0")
             return recusa(QStringLiteral("Existe outra nota lançada com esse número."), CampoServico::Nenhum);
         r.spe_id = Bdfb->novo_id(QStringLiteral("SPED_A100"), QStringLiteral("SPE_ID"));
-        Bdfb->ExecSQL(
+        TransacaoBanco t;
+        t.Executa(
             QStringLiteral("insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_part,spe_cod_sit,"
                            "spe_ser,spe_sub,spe_doc_num,spe_chv_nfse,spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,"
                            "spe_ind_pgto,spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
@@ -98,27 +93,64 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
             u',' + pis + u',' + NumeroSQL(base) + u',' + cofins + u',' + NumeroSQL(pisRet.ParaDouble()) +
             u',' + NumeroSQL(cofRet.ParaDouble()) + u',' + NumeroSQL(iss.ParaDouble()) + u',' +
             TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) + u')');
+        t.Confirma();
     } else {
         r.spe_id = spe_id;
-        Bdfb->ExecSQL(
+        TransacaoBanco t;
+        t.Reivindica(
             QStringLiteral("update sped_a100 set spe_ind_oper=") + TextoSQL(indOper) +
-            QStringLiteral(",spe_ind_emit=") + TextoSQL(indEmit) + QStringLiteral(",spe_cod_part=") + parte +
-            QStringLiteral(",spe_cod_sit=") +
-            TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) +
-            QStringLiteral(",spe_doc_num=") + TextoSQL(r.numero) + QStringLiteral(",spe_chv_nfse=") +
-            TextoSQL(CortaTexto(e.chave.trimmed(), 44)) + QStringLiteral(",spe_dt_doc=") + DataSQL(e.dtDoc) +
-            QStringLiteral(",spe_dt_exe_serv=") + DataSQL(e.dtExe) + QStringLiteral(",spe_vl_doc=") +
-            NumeroSQL(total.ParaDouble()) + QStringLiteral(",spe_ind_pgto=") + TextoSQL(pgto) +
-            QStringLiteral(",spe_vl_bc_pis=") + NumeroSQL(base) + QStringLiteral(",spe_vl_pis=") + pis +
-            QStringLiteral(",spe_vl_bc_cofins=") + NumeroSQL(base) + QStringLiteral(",spe_vl_cofins=") +
-            cofins + QStringLiteral(",spe_vl_pis_ret=") + NumeroSQL(pisRet.ParaDouble()) +
-            QStringLiteral(",spe_vl_cofins_ret=") + NumeroSQL(cofRet.ParaDouble()) +
-            QStringLiteral(",spe_vl_iss=") + NumeroSQL(iss.ParaDouble()) +
-            QStringLiteral(",spe_servico_ti=") + TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) +
-            QStringLiteral(" where spe_id=") + NumeroSQL(spe_id));
+                QStringLiteral(",spe_ind_emit=") + TextoSQL(indEmit) + QStringLiteral(",spe_cod_part=") +
+                parte + QStringLiteral(",spe_cod_sit=") +
+                TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) +
+                QStringLiteral(",spe_doc_num=") + TextoSQL(r.numero) + QStringLiteral(",spe_chv_nfse=") +
+                TextoSQL(CortaTexto(e.chave.trimmed(), 44)) + QStringLiteral(",spe_dt_doc=") +
+                DataSQL(e.dtDoc) + QStringLiteral(",spe_dt_exe_serv=") + DataSQL(e.dtExe) +
+                QStringLiteral(",spe_vl_doc=") + NumeroSQL(total.ParaDouble()) +
+                QStringLiteral(",spe_ind_pgto=") + TextoSQL(pgto) + QStringLiteral(",spe_vl_bc_pis=") +
+                NumeroSQL(base) + QStringLiteral(",spe_vl_pis=") + pis +
+                QStringLiteral(",spe_vl_bc_cofins=") + NumeroSQL(base) + QStringLiteral(",spe_vl_cofins=") +
+                cofins + QStringLiteral(",spe_vl_pis_ret=") + NumeroSQL(pisRet.ParaDouble()) +
+                QStringLiteral(",spe_vl_cofins_ret=") + NumeroSQL(cofRet.ParaDouble()) +
+                QStringLiteral(",spe_vl_iss=") + NumeroSQL(iss.ParaDouble()) +
+                QStringLiteral(",spe_servico_ti=") +
+                TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) +
+                QStringLiteral(" where spe_id=") + NumeroSQL(spe_id),
+            MsgRegistroApagadoOutraEstacao);
+        t.Confirma();
     }
     r.gravado = true;
     return r;
+}
+
+bool LeServicoParaAlterar(int spe_id, EntradaServico& e) {
+    TNQuery d(QStringLiteral("select * from sped_a100 where spe_id=") + NumeroSQL(spe_id));
+    if (d.Eof() ||
+        !PeriodoFiscalAberto(QDateTime(d.FieldByName(QStringLiteral("SPE_DT_DOC")).AsDate(), QTime())))
+        return false;
+    if (ServicoTemItem(spe_id)) {
+        MostraMensagem(QStringLiteral(
+            "Para alterar essa nota, romova o ítem e, depoois da alteração, insira novamente."));
+        return false;
+    }
+    const auto texto = [&d](const char* c) { return d.FieldByName(QLatin1String(c)).AsString().trimmed(); };
+    const auto valor = [&d](const char* c) {
+        return FormataValorVirgula(d.FieldByName(QLatin1String(c)).AsFloat());
+    };
+    e.cod_part = d.FieldByName(QStringLiteral("SPE_COD_PART")).AsInteger();
+    e.numero = texto("SPE_DOC_NUM");
+    e.chave = texto("SPE_CHV_NFSE");
+    e.dtDoc = d.FieldByName(QStringLiteral("SPE_DT_DOC")).AsDate();
+    e.dtExe = d.FieldByName(QStringLiteral("SPE_DT_EXE_SERV")).AsDate();
+    e.total = valor("SPE_VL_DOC");
+    e.iss = valor("SPE_VL_ISS");
+    e.pisRetido = valor("SPE_VL_PIS_RET");
+    e.cofinsRetido = valor("SPE_VL_COFINS_RET");
+    e.prestacao = texto("SPE_IND_OPER") == u"1";
+    e.cancelada = texto("SPE_COD_SIT") != u"00";
+    const QString pgto = texto("SPE_IND_PGTO");
+    e.pagamento = pgto == u"0" ? 0 : pgto == u"1" ? 1 : 2;
+    e.ti = texto("SPE_SERVICO_TI") == u"S";
+    return true;
 }
 
 bool ServicoTemItem(int spe_id) {
@@ -166,8 +198,7 @@ bool LancaItemServico(int spe_id) {
 bool RemoveItemServico(int spe_id, int spe_a170_id) {
     TNQuery d(QStringLiteral("select spe_dt_doc from sped_a100 where spe_id=") + NumeroSQL(spe_id));
     if (d.Eof()) return false;
-    const QDate data = d.Fields(0).AsDate();
-    if (PeriodoServicoFechado(data)) return false;
+    if (!PeriodoFiscalAberto(QDateTime(d.Fields(0).AsDate(), QTime()))) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), FocoNao))
         return false;
     SPED_A170_Delete(spe_a170_id);
@@ -176,10 +207,13 @@ bool RemoveItemServico(int spe_id, int spe_a170_id) {
 
 bool ApagaServico(int spe_id) {
     TNQuery d(QStringLiteral("select spe_dt_doc from sped_a100 where spe_id=") + NumeroSQL(spe_id));
-    if (d.Eof() || PeriodoServicoFechado(d.Fields(0).AsDate())) return false;
+    if (d.Eof() || !PeriodoFiscalAberto(QDateTime(d.Fields(0).AsDate(), QTime()))) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"), FocoSim))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from sped_a100 where spe_id=") + NumeroSQL(spe_id));
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("delete from sped_a100 where spe_id=") + NumeroSQL(spe_id),
+                 MsgRegistroApagadoOutraEstacao);
+    t.Confirma();
     return true;
 }
 

@@ -27,11 +27,13 @@ struct ResultadoServico {
     int spe_id = 0;
 };
 
-// A date before the day after the fiscal lock is closed: told, true.
-bool PeriodoServicoFechado(QDate data);
 // "Ok": checks and writes the document, a new one when `spe_id` is 0 (refusing a repeated number of the
-// same operation, and for a contracting of the same party), else that document.
+// same operation, and for a contracting of the same party), else that document. A document deleted on
+// another workstation meanwhile is told and the save abandoned (AbortaSilencioso), as is "Apagar".
 ResultadoServico SalvaServico(int spe_id, const EntradaServico& entrada);
+// "Alterar": the stored document as the panel shows it; false, after telling why, when its period is
+// closed or it has an item (which must be removed first), silently when it is gone.
+bool LeServicoParaAlterar(int spe_id, EntradaServico& entrada);
 // True when the document has an item.
 bool ServicoTemItem(int spe_id);
 // "Lançar Ítem": the code and description asked, the document's single item written. True when written.

@@ -51,18 +51,7 @@ bool RegistrosEmpresa(ExecucaoSpedCupom& e) {
          TextoSped(cfg, "PRO_NUMERO"), TextoSped(cfg, "PRO_COMPLEMENTO"), TextoSped(cfg, "PRO_BAIRRO"),
          TextoSped(cfg, "PRO_TEL"), TextoSped(cfg, "PRO_FAX"), TextoSped(cfg, "PRO_EMAIL")});
 
-    TNQuery contador(QStringLiteral("select * from contador"));
-    if (contador.Eof()) {
-        MostraMensagem(
-            QStringLiteral("É necessário definir os dados do CONTABILISTA.\rO arquivo não será gerado."));
-        return false;
-    }
-    QStringList campos;
-    for (const char* coluna : {"NOME", "CPF", "CRC", "CNPJ", "CEP", "ENDERECO", "NUMERO", "COMPLEMENTO",
-                               "BAIRRO", "FONE", "FAX", "EMAIL", "COD_MUNICIPIO"})
-        campos << TextoSped(contador, coluna);
-    e.arquivo << LinhaSped(QStringLiteral("0100"), campos);
-    return true;
+    return LinhaContabilistaSped(e.arquivo);
 }
 
 // The note reconciliation of the interval; it adds lines to the listing only.

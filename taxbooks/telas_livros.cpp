@@ -3,14 +3,6 @@
 #include "core/zorbdbgrid.h"
 
 #include <QDateEdit>
-#include <QPushButton>
-
-QPushButton* BotaoLivros(QWidget* pai, const char* nome, const QString& texto) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QDateEdit* DataLivros(QWidget* pai, const char* nome) {
     auto* d = new QDateEdit(pai);

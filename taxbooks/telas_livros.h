@@ -3,12 +3,9 @@
 #include <QString>
 
 class QDateEdit;
-class QPushButton;
 class QWidget;
 class TZorbDBGrid;
 
-// A button that never takes Enter as the dialog's default.
-QPushButton* BotaoLivros(QWidget* pai, const char* nome, const QString& texto);
 // A date typed as dd/MM/yyyy, with the calendar to pick from.
 QDateEdit* DataLivros(QWidget* pai, const char* nome);
 // A read-only list of whole rows, one selected at a time (the grid's own defaults).

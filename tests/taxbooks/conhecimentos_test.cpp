@@ -9,6 +9,7 @@
 #include "taxrules/cfop.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
@@ -396,6 +397,58 @@ TEST_F(ConhecimentosTransporte, RegistroMudadoEmOutraEstacao) {
     Roteiro().EsperaMensagem(QStringLiteral("O registro foi apagado em outra estação."));
     EXPECT_THROW(ConfirmaConhecimento(d, id, campo), AbortaSilencioso);
     EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_id=%1").arg(id)).toInt(), 0);
+}
+
+// F5: every listed row confirmed again in one transaction. Refused rows stay as they were and are told
+// after the commit; a failure on one row leaves every row as it was.
+TEST_F(ConhecimentosTransporte, ReconfirmaTodosNumaTransacao) {
+    InsereParticipante({.id = 2705, .nome = QStringLiteral("Transp Lote"), .documento = "11444777000161"});
+    const auto insere = [](int id, const char* data, int total, const char* natureza, const char* cfop) {
+        ExecutaTeste(QStringLiteral("delete from ctc where ctc_id=%1").arg(id));
+        ExecutaTeste(QStringLiteral(
+                         "insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,ctc_data_emi,"
+                         "ctc_vt,ctc_cif_fob,ctc_cfop,ind_nat_frt) values(%1,2705,'08','1',%1,'%2','%2',%3,"
+                         "'0','%5','%4')")
+                         .arg(id)
+                         .arg(QLatin1String(data))
+                         .arg(total)
+                         .arg(QLatin1String(natureza))
+                         .arg(QLatin1String(cfop)));
+    };
+    const auto prepara = [&insere] {
+        insere(2781, "2039-06-01", 100, "2", "1351");
+        insere(2782, "2000-01-10", 100, "2", "1352");
+        insere(2783, "2039-06-02", 0, "2", "1352");
+        insere(2784, "2039-06-03", 200, "0", "2353");
+    };
+    const auto credito = [](int id) {
+        return ValorTeste(QStringLiteral(
+                              "select coalesce(trim(cst_pis),'')||'/'||coalesce(trim(nat_bc_cred),'')||'/'||"
+                              "coalesce(cast(vl_pis as numeric(15,2)),-1)||'/'||trim(ctc_cfop) from ctc "
+                              "where ctc_id=%1")
+                              .arg(id))
+            .toString();
+    };
+    const QList<int> ids{2781, 2782, 2783, 2784, 2799};
+
+    // A failed statement on the second row written: the first is not kept either.
+    prepara();
+    {
+        FalhaNaLinha falha(QStringLiteral("CTC"), 2, QStringLiteral("update"));
+        Roteiro().EsperaMensagem();
+        EXPECT_THROW(ReconfirmaConhecimentos(ids), AbortaSilencioso);
+    }
+    EXPECT_EQ(credito(2781), QStringLiteral("//-1.00/1351"));
+    EXPECT_EQ(credito(2784), QStringLiteral("//-1.00/2353"));
+
+    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    Roteiro().EsperaMensagem(QStringLiteral("Valor Total Inválido."));
+    EXPECT_EQ(ReconfirmaConhecimentos(ids), 2);
+    // The stored CFOP stays when it is of the carrier's state; another becomes the second of that state.
+    EXPECT_EQ(credito(2781), QStringLiteral("56/01/1.65/1351"));
+    EXPECT_EQ(credito(2784), QStringLiteral("56/07/3.30/1352"));
+    EXPECT_EQ(credito(2782), QStringLiteral("//-1.00/1352"));
+    EXPECT_EQ(credito(2783), QStringLiteral("//-1.00/1352"));
 }
 
 // The screen: rights first, then the fiscal lock of the row; deleting asks with "Sim" focused.

@@ -1,5 +1,6 @@
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_linhas.h"
+#include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/banco_livros.h"
 
@@ -169,6 +170,21 @@ TEST_F(Bloco0Cadastros, CampoCestSoNoSpedFiscalDe2017EmDiante) {
         EXPECT_EQ(unidades,
                   QStringList({QStringLiteral("|0190|UT6|CAIXA|"), QStringLiteral("|0190|UN|UNIDADE|")}));
     }
+}
+
+// A bar or a line break typed into the accountant's data would shift every later field of 0100.
+TEST_F(Bloco0Cadastros, ContabilistaComBarraNaoDeslocaOsCampos) {
+    ExecutaTeste(QStringLiteral("delete from contador"));
+    ExecutaTeste(QStringLiteral(
+        "insert into contador(nome,cpf,crc,cnpj,cep,endereco,numero,complemento,bairro,fone,fax,email,"
+        "cod_municipio) values(' Contador|Tres ','12345678909','SP|9','','01001000','Rua '||ascii_char(10)||"
+        "'C','5','Sala|1','Se','1122223333','','c@c.com','3550308')"));
+    QStringList arquivo;
+    ASSERT_TRUE(LinhaContabilistaSped(arquivo));
+    ASSERT_EQ(arquivo.size(), 1);
+    EXPECT_EQ(arquivo[0], QStringLiteral("|0100|Contador Tres|12345678909|SP 9||01001000|Rua  C|5|Sala 1|Se|"
+                                         "1122223333||c@c.com|3550308|"));
+    ExecutaTeste(QStringLiteral("delete from contador"));
 }
 
 TEST_F(Bloco0Cadastros, NaturezasTextosServicosEContas) {

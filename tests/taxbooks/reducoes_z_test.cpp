@@ -349,4 +349,22 @@ TEST_F(ReducoesZ, TelaImportaEListaAReducaoComEspelhoDoCupom) {
     EXPECT_TRUE(EspelhoCupom(38, 999).isEmpty());
 }
 
+// A dump whose printer is not the registered one is refused: the screen says why and nothing else.
+TEST_F(ReducoesZ, TelaNaoDizImportadoQuandoOArquivoERecusado) {
+    Dump d(38, QStringLiteral("NS-OUTRA"), QStringLiteral("26/05/2039"));
+    d.Reducao(610, QStringLiteral("500,00"), QStringLiteral("35,00"), QStringLiteral("0,00"),
+              {{QStringLiteral("T18,00%"), QStringLiteral("35,00")}});
+    d.Grava(arquivo_);
+    const auto antigo = TfrmEcfRedZ::EscolheArquivoDump();
+    TfrmEcfRedZ::EscolheArquivoDump() = [this] { return arquivo_; };
+    TfrmEcfRedZ form;
+    form.FormActivate();
+    Roteiro().EsperaMensagem(
+        QStringLiteral("O Número de série cadastrado para o caixa 38 é diferente de NS-OUTRA."));
+    form.Button1Click();
+    TfrmEcfRedZ::EscolheArquivoDump() = antigo;
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from ecf_red_z where erz_num_coo_fin=610")), 0);
+}
+
 } // namespace

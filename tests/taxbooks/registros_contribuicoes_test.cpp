@@ -1,5 +1,7 @@
 // The registers that feed the EFD-Contribuições file: the credit controls of an apportionment, the rent
 // rows and the service documents, through their rules and their screens.
+#include "core/aborta.h"
+#include "core/bdfb.h"
 #include "core/localiza_apoio.h"
 #include "core/registros_apuracao.h"
 #include "core/varglobal.h"
@@ -12,6 +14,7 @@
 #include "taxbooks/servicos_sped.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
@@ -397,6 +400,99 @@ TEST_F(RegistrosContribuicoes, TelaDeServicosGravaELancaOItem) {
     Roteiro().EsperaMensagem(QStringLiteral("Para alterar essa nota, romova o ítem"));
     form.Button1Click();
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4751'"));
+}
+
+// A service document or rent row deleted on another workstation meanwhile: the change or deletion is
+// told and refused, not reported done.
+TEST_F(RegistrosContribuicoes, ServicoEAluguelApagadosEmOutraEstacao) {
+    const QString apagado = QStringLiteral("O registro foi apagado em outra estação.");
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4761'"));
+    SegundaEstacao outra;
+    const auto apagaNaOutra = [&outra](const char* tabela, int id) {
+        outra.Faz([tabela, id] {
+            Bdfb->ExecSQL(
+                QStringLiteral("delete from %1 where spe_id=%2").arg(QLatin1String(tabela)).arg(id));
+        });
+    };
+
+    const ResultadoServico alterado = SalvaServico(0, Servico(QStringLiteral("47611"), true, 0));
+    ASSERT_TRUE(alterado.gravado);
+    apagaNaOutra("sped_a100", alterado.spe_id);
+    Roteiro().EsperaMensagem(apagado);
+    EXPECT_THROW(SalvaServico(alterado.spe_id, Servico(QStringLiteral("47612"), true, 0)), AbortaSilencioso);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a100 where spe_doc_num starting with '4761'")),
+              0);
+
+    const ResultadoServico apagando = SalvaServico(0, Servico(QStringLiteral("47613"), true, 0));
+    ASSERT_TRUE(apagando.gravado);
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar"));
+    Roteiro().Durante([&] { apagaNaOutra("sped_a100", apagando.spe_id); });
+    Roteiro().EsperaMensagem(apagado);
+    EXPECT_THROW(ApagaServico(apagando.spe_id), AbortaSilencioso);
+
+    InsereParticipante({4761001, QStringLiteral("Locador Estacoes")});
+    const auto aluguel = [] {
+        ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id=476101"));
+        ExecutaTeste(
+            QStringLiteral("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
+                           "spe_vl_oper) values(476101,'0',4761001,'ALUGUEL','2031-06-01',500)"));
+    };
+    aluguel();
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 800},
+                       QStringLiteral("Informe o valor do aluguel"));
+    Roteiro().Durante([&] { apagaNaOutra("sped_f100", 476101); });
+    Roteiro().EsperaMensagem(apagado);
+    EXPECT_THROW(AlteraValorAluguel(476101), AbortaSilencioso);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_f100 where spe_id=476101")), 0);
+
+    aluguel();
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar"));
+    Roteiro().Durante([&] { apagaNaOutra("sped_f100", 476101); });
+    Roteiro().EsperaMensagem(apagado);
+    EXPECT_THROW(ApagaUltimoAluguel(476101), AbortaSilencioso);
+}
+
+// "Alterar" brings the stored document back as typed; not in a closed period, not while it has its item.
+TEST_F(RegistrosContribuicoes, AlterarTrazODocumentoGravado) {
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4771'"));
+    InsereParticipante({4771001, QStringLiteral("Tomador Alterar")});
+    EntradaServico e = Servico(QStringLiteral("47711"), false, 4771001);
+    e.chave = QStringLiteral("ABC123");
+    e.dtExe = QDate(2031, 6, 12);
+    e.iss = QStringLiteral("12,34");
+    e.pisRetido = QStringLiteral("1,50");
+    e.cancelada = true;
+    e.pagamento = 2;
+    e.ti = true;
+    const ResultadoServico r = SalvaServico(0, e);
+    ASSERT_TRUE(r.gravado);
+    EntradaServico lido;
+    ASSERT_TRUE(LeServicoParaAlterar(r.spe_id, lido));
+    EXPECT_EQ(lido.cod_part, 4771001);
+    EXPECT_EQ(lido.numero, QStringLiteral("47711"));
+    EXPECT_EQ(lido.chave, QStringLiteral("ABC123"));
+    EXPECT_EQ(lido.dtDoc, e.dtDoc);
+    EXPECT_EQ(lido.dtExe, e.dtExe);
+    EXPECT_EQ(lido.total, QStringLiteral("1000,00"));
+    EXPECT_EQ(lido.iss, QStringLiteral("12,34"));
+    EXPECT_EQ(lido.pisRetido, QStringLiteral("1,50"));
+    EXPECT_EQ(lido.cofinsRetido, QStringLiteral("0,00"));
+    EXPECT_FALSE(lido.prestacao);
+    EXPECT_TRUE(lido.cancelada);
+    EXPECT_EQ(lido.pagamento, 2);
+    EXPECT_TRUE(lido.ti);
+
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV7"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Consultoria"));
+    ASSERT_TRUE(LancaItemServico(r.spe_id));
+    Roteiro().EsperaMensagem(QStringLiteral("Para alterar essa nota, romova o ítem"));
+    EXPECT_FALSE(LeServicoParaAlterar(r.spe_id, lido));
+
+    InsereApuracaoEfd(6, 2031);
+    Roteiro().EsperaMensagem(QStringLiteral("Período fiscal fechado e bloqueado."));
+    EXPECT_FALSE(LeServicoParaAlterar(r.spe_id, lido));
+    EXPECT_FALSE(LeServicoParaAlterar(0, lido));
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4771'"));
 }
 
 } // namespace
