@@ -21,6 +21,22 @@ namespace {
 
 const QString Alterada = QStringLiteral("Este RMA foi alterado em outra estação.\rA operação não foi feita.");
 
+// The order (`rma` is its key as SQL) must still be in progress: one another workstation confirmed,
+// delivered or deleted since the screen read it refuses the operation.
+void ReivindicaEmAndamento(TransacaoBanco& t, const QString& rma) {
+    t.Reivindica(QStringLiteral("update RMA set RMA_SITUACAO=RMA_SITUACAO where RMA_ID=") + rma +
+                     QStringLiteral(" and RMA_SITUACAO=\"A\""),
+                 Alterada);
+}
+
+// A change of one item, claimed through its order (a removed item is refused the same way).
+void AlteraItem(int ir_id, const QString& comando) {
+    TransacaoBanco t;
+    ReivindicaEmAndamento(t, QStringLiteral("(select RMA_ID from ITEM_RMA where IR_ID=%1)").arg(ir_id));
+    t.Executa(comando);
+    t.Confirma();
+}
+
 QString Observacoes(const std::array<QString, 7>& obs) {
     QString s;
     for (int i = 0; i < 7; ++i)
@@ -205,10 +221,7 @@ bool QuantidadeDoMaterial(const QString& mat_id, int& quant) {
 
 int InsereItem(int rma_id, const QString& mat_id, int quant) {
     TransacaoBanco t;
-    t.Reivindica(
-        QStringLiteral("update RMA set RMA_SITUACAO=RMA_SITUACAO where RMA_ID=%1 and RMA_SITUACAO=\"A\"")
-            .arg(rma_id),
-        Alterada);
+    ReivindicaEmAndamento(t, QString::number(rma_id));
     t.Executa(QStringLiteral("insert into ITEM_RMA(IR_ID,RMA_ID,MAT_ID,IR_QUANT) values(") +
               SQLProximoId(QStringLiteral("ITEM_RMA"), QStringLiteral("IR_ID")) +
               QStringLiteral(",%1,").arg(rma_id) + TextoSQL(mat_id) + QStringLiteral(",%1)").arg(quant));
@@ -220,8 +233,8 @@ int InsereItem(int rma_id, const QString& mat_id, int quant) {
 }
 
 void DefineTrocaDiferente(int ir_id, const QString& mat_id, int quant) {
-    Bdfb->ExecSQL(QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=") + TextoSQL(mat_id) +
-                  QStringLiteral(",IR_QUANT_TROCA=%1 where IR_ID=%2").arg(quant).arg(ir_id));
+    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=") + TextoSQL(mat_id) +
+                          QStringLiteral(",IR_QUANT_TROCA=%1 where IR_ID=%2").arg(quant).arg(ir_id));
 }
 
 bool RemoveTrocaDiferente(int ir_id) {
@@ -230,15 +243,16 @@ bool RemoveTrocaDiferente(int ir_id) {
                            "selecionado?"),
             FocoNao))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=null,IR_QUANT_TROCA=null where IR_ID=%1")
-                      .arg(ir_id));
+    AlteraItem(ir_id,
+               QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=null,IR_QUANT_TROCA=null where IR_ID=%1")
+                   .arg(ir_id));
     return true;
 }
 
 bool RemoveItem(int ir_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), FocoNao))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from ITEM_RMA where IR_ID=%1").arg(ir_id));
+    AlteraItem(ir_id, QStringLiteral("delete from ITEM_RMA where IR_ID=%1").arg(ir_id));
     return true;
 }
 
@@ -280,8 +294,8 @@ bool RedefineNSDefeituoso(int ir_id) {
                            "Deseja aceitá-lo?"),
             FocoNao))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("update ITEM_RMA set IR_NS=") + ns +
-                  QStringLiteral(" where IR_ID=%1").arg(ir_id));
+    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set IR_NS=") + ns +
+                          QStringLiteral(" where IR_ID=%1").arg(ir_id));
     return true;
 }
 
@@ -298,15 +312,15 @@ bool RedefineNSSubstituto(int ir_id) {
         return Recusa(QStringLiteral("O NS substituto informado não é do ítem escolhido."));
     if (s.situacao != QStringLiteral("E"))
         return Recusa(QStringLiteral("O NS substituto informado não está disponível no estoque?"));
-    Bdfb->ExecSQL(QStringLiteral("update ITEM_RMA set IR_NS_T=") + ns +
-                  QStringLiteral(" where IR_ID=%1").arg(ir_id));
+    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set IR_NS_T=") + ns +
+                          QStringLiteral(" where IR_ID=%1").arg(ir_id));
     return true;
 }
 
 void LimpaNS(int ir_id, bool defeituoso) {
-    Bdfb->ExecSQL(QStringLiteral("update ITEM_RMA set %1=null where IR_ID=%2")
-                      .arg(defeituoso ? QStringLiteral("IR_NS") : QStringLiteral("IR_NS_T"))
-                      .arg(ir_id));
+    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set %1=null where IR_ID=%2")
+                          .arg(defeituoso ? QStringLiteral("IR_NS") : QStringLiteral("IR_NS_T"))
+                          .arg(ir_id));
 }
 
 bool ConfereTrocas(int rma_id) {
