@@ -49,6 +49,8 @@ void TfrmProducao1::ImportaPedidoWeb() {
         return;
     }
     const QString host = ModoDesenvolvedor ? QString() : HostWebVesko();
+    // Without the web system's address there is nothing to fetch: the missing address was told.
+    if (!ModoDesenvolvedor && host.isEmpty()) return;
     ImportaPedidoWebLotes(pedido, EnderecoPedidoWeb(host, pedido));
     DefineVisao(VisaoLotes::ComPendencia);
     CarregaLotes(true);
