@@ -405,6 +405,10 @@ void TfrmNSerieA1::cmdLClick() {
 }
 
 void TfrmNSerieA1::cmdEClick() {
+    // Every label of the lot carries its product's bar code.
+    const QString ean = Bdfb->SelectUmValor(QStringLiteral("select MAT_EAN from MATERIAIS where MAT_ID=") +
+                                            TextoSQL(a.produto))
+                            .trimmed();
     for (;;) {
         qint64 ns = 0;
         if (!PedeNS(ns)) return;
@@ -414,22 +418,23 @@ void TfrmNSerieA1::cmdEClick() {
             continue;
         }
         MostraProduto(static_cast<int>(i));
-        const QString ean =
-            Bdfb->SelectUmValor(QStringLiteral("select MAT_EAN from MATERIAIS where MAT_ID=") +
-                                TextoSQL(a.produto))
-                .trimmed();
         if (!ValidaEAN13(ean)) {
             MostraMensagem(QStringLiteral("Código EAN inválido para o produto \"") + a.produto +
                            QStringLiteral("\". Corrija o cadastro."));
             return;
         }
         const QString arquivo =
-            GravaEtiqueta(ParametrosEtiqueta(a.lop_id, QString::number(ns), edtDM->text()));
-        if (!arquivo.isEmpty() && plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
+            GravaEtiqueta(ParametrosEtiqueta(a.lop_id, QString::number(ns), edtDM->text(), ean));
+        if (arquivo.isEmpty()) {
+            MostraMensagem(QStringLiteral("Não foi possível gravar a etiqueta."));
+            return;
+        }
+        if (plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
     }
 }
 
-QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, const QString& descricao) {
+QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, const QString& descricao,
+                                          const QString& ean) {
     QMap<QString, QString> p;
     p[QStringLiteral("edtNS")] = nsp_id;
     p[QStringLiteral("edtL1")] = descricao;
@@ -455,13 +460,12 @@ QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, con
     p[QStringLiteral("edtObs2")] = lote.Eof() ? QString() : lote.FieldByName("T2").AsString().trimmed();
     p[QStringLiteral("edtMat_id")] = produto;
     p[QStringLiteral("edtLote")] = QString::number(lop_id);
-    p[QStringLiteral("edtCidadeUf")] =
-        Bdfb->SelectUmValor(QStringLiteral("select PRO_MUNICIPIO from CONFIG")).trimmed() +
-        QStringLiteral(" - ") + Bdfb->SelectUmValor(QStringLiteral("select PRO_UF from CONFIG")).trimmed();
+    TNQuery config(QStringLiteral("select PRO_MUNICIPIO,PRO_UF from CONFIG"));
+    p[QStringLiteral("edtCidadeUf")] = (config.Eof() ? QString() : config.Fields(0).AsString().trimmed()) +
+                                       QStringLiteral(" - ") +
+                                       (config.Eof() ? QString() : config.Fields(1).AsString().trimmed());
     p[QStringLiteral("edtData")] = Bdfb->sDate().toString(QStringLiteral("dd/MM/yyyy"));
-    p[QStringLiteral("edtEAN")] =
-        Bdfb->SelectUmValor(QStringLiteral("select MAT_EAN from MATERIAIS where MAT_ID=") + TextoSQL(produto))
-            .trimmed();
+    p[QStringLiteral("edtEAN")] = ean;
     return p;
 }
 

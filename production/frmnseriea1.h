@@ -86,7 +86,9 @@ private:
     bool ativado_ = false;
 };
 
-// The label parameters of product serial `nsp_id` of the lot, as the label layout takes them.
-QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, const QString& descricao);
+// The label parameters of product serial `nsp_id` of the lot, as the label layout takes them; `ean` is
+// the product's bar code.
+QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, const QString& descricao,
+                                          const QString& ean);
 // Writes the label to c:\tempzorb\etiqueta<nsp_id>.pdf; its path, empty when it could not be written.
 QString GravaEtiqueta(const QMap<QString, QString>& parametros);
