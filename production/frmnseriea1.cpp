@@ -12,11 +12,11 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "platform/sistema.h"
+#include "production/pdf_texto.h"
 #include "production/serie_consultas.h"
 #include "stock/dmob_estoque.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,8 +27,6 @@
 #include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -473,39 +471,20 @@ QString GravaEtiqueta(const QMap<QString, QString>& p) {
     const QString arquivo = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\etiqueta") +
                                                       p.value(QStringLiteral("edtNS")) + ".pdf");
     plataforma::PastaTemp();
-    const QString temporario = arquivo + QStringLiteral(".tmp");
-    {
-        QPdfWriter pdf(temporario);
-        pdf.setResolution(300);
-        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 70), QPageSize::Millimeter),
-                                      QPageLayout::Portrait, QMarginsF(3, 3, 3, 3)));
-        pdf.setCreator(QStringLiteral("Zorb"));
-        QPainter pintor;
-        if (!pintor.begin(&pdf)) return {};
-        QFont fonte(QStringLiteral("Monospace"));
-        fonte.setStyleHint(QFont::TypeWriter);
-        fonte.setPointSizeF(6.5);
-        pintor.setFont(fonte);
-        const int altura = pintor.fontMetrics().height();
-        int y = altura;
-        auto linha = [&](const QString& texto) {
-            pintor.drawText(0, y, texto);
-            y += altura;
-        };
-        linha(p.value(QStringLiteral("edtL1")));
-        linha(QStringLiteral("NS: ") + p.value(QStringLiteral("edtNS")) + QStringLiteral("   Lote: ") +
-              p.value(QStringLiteral("edtLote")) + QStringLiteral("   ") +
-              p.value(QStringLiteral("edtMat_id")));
-        for (int n = 2; n <= 15; ++n)
-            if (p.contains(QStringLiteral("edtL%1").arg(n))) linha(p.value(QStringLiteral("edtL%1").arg(n)));
-        linha(p.value(QStringLiteral("edtObs1")));
-        linha(p.value(QStringLiteral("edtObs2")));
-        linha(p.value(QStringLiteral("edtCidadeUf")) + QStringLiteral("   ") +
-              p.value(QStringLiteral("edtData")));
-        linha(QStringLiteral("EAN: ") + p.value(QStringLiteral("edtEAN")));
-        pintor.end();
-    }
-    QFile::remove(arquivo);
-    if (!QFile::rename(temporario, arquivo)) return {};
-    return arquivo;
+    QStringList linhas{p.value(QStringLiteral("edtL1")),
+                       QStringLiteral("NS: ") + p.value(QStringLiteral("edtNS")) +
+                           QStringLiteral("   Lote: ") + p.value(QStringLiteral("edtLote")) +
+                           QStringLiteral("   ") + p.value(QStringLiteral("edtMat_id"))};
+    for (int n = 2; n <= 15; ++n)
+        if (p.contains(QStringLiteral("edtL%1").arg(n))) linhas << p.value(QStringLiteral("edtL%1").arg(n));
+    linhas << p.value(QStringLiteral("edtObs1")) << p.value(QStringLiteral("edtObs2"))
+           << p.value(QStringLiteral("edtCidadeUf")) + QStringLiteral("   ") +
+                  p.value(QStringLiteral("edtData"))
+           << QStringLiteral("EAN: ") + p.value(QStringLiteral("edtEAN"));
+    FormatoPdfTexto formato;
+    formato.pagina = QPageLayout(QPageSize(QSizeF(100, 70), QPageSize::Millimeter), QPageLayout::Portrait,
+                                 QMarginsF(3, 3, 3, 3));
+    formato.fonte = QStringLiteral("Monospace");
+    formato.pontos = 6.5;
+    return GravaPdfTexto(arquivo, linhas, formato) ? arquivo : QString();
 }
