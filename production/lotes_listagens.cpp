@@ -19,15 +19,6 @@ QString Direita(qint64 numero, int largura) {
     return QString::number(numero).rightJustified(largura, u' ');
 }
 
-// A note quantity with its decimals only when it has them, in the user's comma.
-QString Quantidade(Moeda valor) {
-    if (valor.Bruto() % Moeda::Escala == 0) return QString::number(valor.Bruto() / Moeda::Escala);
-    QString texto = valor.Texto(4);
-    while (texto.endsWith(u'0'))
-        texto.chop(1);
-    return texto.replace(u'.', u',');
-}
-
 struct ItemNota {
     int not_id = 0;
     qint64 not_num = 0;
@@ -201,7 +192,7 @@ QStringList LinhasLotesQueNaoSairam(QDate inicio, QDate fim) {
         for (const ItemNota& i : itens)
             stl << QStringLiteral("   Saida        ID NF: ") + Direita(i.not_id, 10) +
                        QStringLiteral("       Número NF: ") + Direita(i.not_num, 10) +
-                       QStringLiteral("       Quant NF: ") + Quantidade(i.quant);
+                       QStringLiteral("       Quant NF: ") + FormataMoedaCurta(i.quant);
     }
     return stl;
 }
