@@ -9,6 +9,7 @@
 #include "production/frmproducao1.h"
 #include "production/frmserie1.h"
 #include "production/lotes_alteracoes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_linhas.h"
 #include "shell/instalacao.h"
 
@@ -25,9 +26,7 @@ QString Campo(const QSqlRecord& r, const char* nome) {
 } // namespace
 
 bool TfrmProducao1::LoteDeOutroUsuarioConfirmado() {
-    const QSqlRecord lote = LoteAtual();
-    if (lote.value(QStringLiteral("USU_ID")).toInt() == IdUsuario) return true;
-    return PerguntaSN(QStringLiteral("Deseja mesmo alterar o lote de outro usuário?"), FocoNao);
+    return AlteraLoteDeOutroUsuario(LoteAtual().value(QStringLiteral("USU_ID")).toInt());
 }
 
 void TfrmProducao1::cmdTrocar_ItemClick() {

@@ -19,19 +19,12 @@ namespace {
 
 const QString JaConfirmado = QStringLiteral("Este lote já foi confirmado.");
 
-void ReivindicaAberto(TransacaoBanco& t, int lop_id) {
-    t.Reivindica(
-        QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_situacao<>\"C\" and lop_id=") +
-            Num(lop_id),
-        JaConfirmado);
-}
-
 } // namespace
 
 bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id) {
     try {
         TransacaoBanco t;
-        ReivindicaAberto(t, lop_id);
+        ReivindicaLoteAberto(t, lop_id);
         t.Reivindica(QStringLiteral("update itemlp set mat_id=") + TextoSQL(mat_id.left(20)) +
                          QStringLiteral(",ilp_quant_r=0 where coalesce(ilp_quant_s,0)=0 and ilp_id=") +
                          Num(ilp_id) + QStringLiteral(" and lop_id=") + Num(lop_id),
@@ -46,7 +39,7 @@ bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id) {
 bool RemoveLinhaLote(int lop_id, int ilp_id) {
     try {
         TransacaoBanco t;
-        ReivindicaAberto(t, lop_id);
+        ReivindicaLoteAberto(t, lop_id);
         t.Executa(QStringLiteral("delete from itemlp where ilp_id=") + Num(ilp_id) +
                   QStringLiteral(" and lop_id=") + Num(lop_id));
         t.Confirma();
@@ -60,7 +53,7 @@ bool RemoveLinhaLote(int lop_id, int ilp_id) {
 bool RemoveTodasLinhasLote(int lop_id) {
     try {
         TransacaoBanco t;
-        ReivindicaAberto(t, lop_id);
+        ReivindicaLoteAberto(t, lop_id);
         t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
         t.Confirma();
     } catch (const AbortaSilencioso&) {
@@ -161,7 +154,7 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
     }
     try {
         TransacaoBanco t;
-        ReivindicaAberto(t, lop_id);
+        ReivindicaLoteAberto(t, lop_id);
         t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
         for (const Linha& n : novas)
             t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, n.mat_id, n.quant, 0, 0, ValorNulo, true));

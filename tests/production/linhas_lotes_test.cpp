@@ -51,6 +51,9 @@ TEST_F(LinhasLotes, TrocaERemocoesRecusamSeparadoEConfirmado) {
               "from itemlp where ilp_id=90001"),
         "C3/1.5/0")
         << "a quantidade fica, a reserva sai";
+    // A lot without situation (older data) is open, as the screens show it: not refused as confirmed.
+    Executa("update lotep set lop_situacao=null where lop_id=100");
+    EXPECT_TRUE(TrocaMaterialLinha(100, 90001, "C3"));
 
     Executa("update lotep set lop_situacao='C' where lop_id=100");
     Roteiro().EsperaMensagem("Este lote já foi confirmado.");
