@@ -110,19 +110,16 @@ QStringList LinhasLotesSemNCM(QDate inicio, QDate fim, const QString& ncms, cons
     QStringList literais;
     for (const QString& c : codigos)
         literais << TextoSQL(c.mid(1, c.size() - 2));
-    for (const LoteConfirmado& l : LotesConfirmadosDoPeriodo(inicio, fim, QString(), 10)) {
-        const QString lote = QString::number(l.id);
-        if (Bdfb->SelectUmValor(
-                QStringLiteral("select count(*)from itemlp a join materiais b on b.mat_id=a.mat_id "
-                               "where a.lop_id=") +
-                lote + QStringLiteral(" and b.mat_ncm in(") + literais.join(u',') + u')') != u"0")
-            continue;
-        if (!materiais.isEmpty() &&
-            Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") + lote +
-                                QStringLiteral(" and mat_id in(") + materiais.join(u',') + u')') != u"0")
-            continue;
+    // The lots with no line of those NCMs nor of the equivalent codes, in the one query.
+    QString condicao = QStringLiteral(" and not exists(select 1 from itemlp i join materiais m on "
+                                      "m.mat_id=i.mat_id where i.lop_id=a.lop_id and m.mat_ncm in(") +
+                       literais.join(u',') + QStringLiteral("))");
+    if (!materiais.isEmpty())
+        condicao += QStringLiteral(" and not exists(select 1 from itemlp i where i.lop_id=a.lop_id and "
+                                   "i.mat_id in(") +
+                    materiais.join(u',') + QStringLiteral("))");
+    for (const LoteConfirmado& l : LotesConfirmadosDoPeriodo(inicio, fim, condicao, 10))
         stl << l.linha;
-    }
     return stl;
 }
 
