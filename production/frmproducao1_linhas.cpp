@@ -115,13 +115,10 @@ bool TfrmProducao1::CarregaTextoRequisicao() {
     QStringList linhas;
     if (!PedeStringList(QStringLiteral("Informe o texto:"), linhas)) return false;
     QStringList series;
-    if (!ImportaRequisicaoLote(lote, linhas, series)) return false;
-    QStringList situacao, quant;
-    Bdfb->Consulta_Em_StringList(QStringLiteral("select lop_situacao,lop_quant from lotep where lop_id=") +
-                                     QString::number(lote),
-                                 &situacao, &quant);
-    if (!situacao.isEmpty() && situacao[0].trimmed() != LoteCodigos::Confirmado && quant[0].toInt() >= 1)
-        TdmoB::DefineNS1(0, lote, u' ', u'0', u'E', false, series);
+    int quant = 0;
+    if (!ImportaRequisicaoLote(lote, linhas, series, &quant)) return false;
+    // The import claimed the lot open: its serials are asked when it makes products.
+    if (quant >= 1) TdmoB::DefineNS1(0, lote, u' ', u'0', u'E', false, series);
     return true;
 }
 

@@ -88,7 +88,7 @@ bool RemoveLinhaLoteConfirmado(int lop_id, int ilp_id) {
     }
 }
 
-bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& series) {
+bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& series, int* quantidade) {
     series.clear();
     if (linhas.join(QString()).trimmed().isEmpty() || linhas.size() <= 3) return false;
     if (!linhas[0].startsWith(QStringLiteral("Cod."))) return false;
@@ -167,5 +167,6 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
     for (const QString& a : avisos)
         MostraMensagem(a);
     AtualizaSituacaoReservaLote(lop_id);
+    if (quantidade) *quantidade = lop_quant;
     return true;
 }

@@ -23,5 +23,7 @@ bool RemoveLinhaLoteConfirmado(int lop_id, int ilp_id);
 // The requisition import: true when `linhas` is a requisition ("Cod." first, more than three lines) and
 // the lot's lines and sale price were replaced by it, all in one transaction; `series` gets "R" and the
 // serials of its "NS-" lines. A wrong serial count, a bad quantity or price refuses the whole text (told)
-// and the lot keeps its lines. Unregistered materials are told and skipped.
-bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& series);
+// and the lot keeps its lines. Unregistered materials are told and skipped. `quantLote`, when given, gets
+// the lot's quantity; an imported lot is open (its claim was part of the import).
+bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& series,
+                           int* quantLote = nullptr);

@@ -105,7 +105,9 @@ TEST_F(LinhasLotes, RequisicaoSubstituiLinhasEPrecoDeUmaVez) {
     };
     QStringList series;
     Roteiro().EsperaMensagem("Material \"XX9 NAO EXISTE 1 3,00\" não existe.");
-    EXPECT_TRUE(ImportaRequisicaoLote(100, texto, series));
+    int quantidade = 0;
+    EXPECT_TRUE(ImportaRequisicaoLote(100, texto, series, &quantidade));
+    EXPECT_EQ(quantidade, 2) << "a tela pede com ela os números de série dos dois produtos";
     EXPECT_EQ(series, QStringList({"R", "5002", "5001"}));
     EXPECT_EQ(Linhas(100), "C1=2.0,C2=1.0");
     EXPECT_EQ(Valor("select cast(lop_prven as numeric(12,2)) from lotep where lop_id=100"), "2477")
