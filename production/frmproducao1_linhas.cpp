@@ -52,20 +52,7 @@ void TfrmProducao1::cmdTrocar_ItemClick() {
                              QStringLiteral(" and b.mat_id<>") + TextoSQL(atual),
                          QString(), false, QString(), 0) != u'L')
         return;
-    novo = novo.trimmed();
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +
-                            QString::number(lote) + QStringLiteral(" and mat_id=") + TextoSQL(novo)) !=
-        u"0") {
-        MostraMensagem(
-            QStringLiteral("O ítem selecionado já é componente desse lote e não pode ser selecionado para "
-                           "uma troca."));
-        return;
-    }
-    if (SituacaoGravadaLote(lote) == LoteCodigos::Confirmado) {
-        MostraMensagem(QStringLiteral("Este lote já foi confirmado."));
-        return;
-    }
-    if (!TrocaMaterialLinha(lote, ilp_id, novo)) return;
+    if (!TrocaMaterialLinha(lote, ilp_id, novo.trimmed())) return;
     // The reservation follows the swapped line.
     RelocalizaLote(lote, ilp_id);
     ReservaQuantidadeTotaldoMatSelecionado1Click();

@@ -24,8 +24,16 @@ const QString JaConfirmado = QStringLiteral("Este lote já foi confirmado.");
 bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id) {
     try {
         TransacaoBanco t;
+        const QString novo = TextoSQL(mat_id.left(20));
+        // Two lines of one material would make one component count twice.
+        t.Reivindica(QStringLiteral("update itemlp set mat_id=mat_id where ilp_id=") + Num(ilp_id) +
+                         QStringLiteral(" and lop_id=") + Num(lop_id) +
+                         QStringLiteral(" and not exists(select 1 from itemlp o where o.lop_id=") +
+                         Num(lop_id) + QStringLiteral(" and o.mat_id=") + novo + u')',
+                     QStringLiteral("O ítem selecionado já é componente desse lote e não pode ser "
+                                    "selecionado para uma troca."));
         ReivindicaLoteAberto(t, lop_id);
-        t.Reivindica(QStringLiteral("update itemlp set mat_id=") + TextoSQL(mat_id.left(20)) +
+        t.Reivindica(QStringLiteral("update itemlp set mat_id=") + novo +
                          QStringLiteral(",ilp_quant_r=0 where coalesce(ilp_quant_s,0)=0 and ilp_id=") +
                          Num(ilp_id) + QStringLiteral(" and lop_id=") + Num(lop_id),
                      QStringLiteral("A separação desse ítem deve ser removida antes da troca."));

@@ -9,8 +9,9 @@
 // with the operator's code, its component going back to stock.
 inline const QString InterruptorRemoveItemLoteConfirmado = QStringLiteral("LoteRemoveItemConfirmado");
 
-// The line gets `mat_id` with nothing reserved, the lot claimed open and the line unseparated. False
-// (told) when refused.
+// The line gets `mat_id` with nothing reserved; refused (told, false) when the material is already on a
+// line of the lot, the lot was confirmed or the line is separated, also when another workstation made it
+// so since the screen read it.
 bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id);
 // The line deleted from an open lot and the lot's situation brought up to date. False (told) when the lot
 // was confirmed meanwhile.
