@@ -131,13 +131,19 @@ TfrmNSerieA1::TfrmNSerieA1(QWidget* pai) : QDialog(pai) {
 }
 
 bool TfrmNSerieA1::Prepara(int lop_id, const QString& limitada) {
+    SerieAmarracao::Amarracao lido;
+    if (!SerieAmarracao::Prepara(lop_id, lido)) return false;
+    Usa(lido, limitada);
+    return true;
+}
+
+void TfrmNSerieA1::Usa(const SerieAmarracao::Amarracao& lido, const QString& limitada) {
     TLIMITADA = limitada == QStringLiteral("S") ? QStringLiteral("S") : QStringLiteral("N");
-    if (!SerieAmarracao::Prepara(lop_id, a)) return false;
+    a = lido;
     edtM->setText(a.produto);
     edtDM->setText(a.descricao);
-    edtL->setText(QString::number(lop_id));
+    edtL->setText(QString::number(a.lop_id));
     MostraLista();
-    return true;
 }
 
 void TfrmNSerieA1::showEvent(QShowEvent* evento) {
