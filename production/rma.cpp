@@ -48,23 +48,30 @@ struct Item {
     int ir_id = 0;
     QString mat_id, mat_troca;
     int quant = 0, quant_troca = 0;
-    QString ns, ns_t; // empty when none
+    QString ns, ns_t;        // empty when none
+    QString tipo, tipoTroca; // MAT_NS of the material and of the exchange material
     QString MaterialTroca() const { return mat_troca.isEmpty() ? mat_id : mat_troca; }
     int QuantidadeTroca() const { return mat_troca.isEmpty() ? quant : quant_troca; }
 };
 
 std::vector<Item> Itens(int rma_id) {
     std::vector<Item> itens;
-    for (TNQuery q(QStringLiteral(
-                       "select IR_ID,MAT_ID,IR_QUANT,MAT_ID_TROCA,IR_QUANT_TROCA,cast(IR_NS as bigint) NS,"
-                       "cast(IR_NS_T as bigint) NST from ITEM_RMA where RMA_ID=%1 order by IR_ID")
-                       .arg(rma_id));
+    // The serial kinds come along, so the checks need no look-up per item.
+    for (TNQuery q(
+             QStringLiteral(
+                 "select i.IR_ID,i.MAT_ID,i.IR_QUANT,i.MAT_ID_TROCA,i.IR_QUANT_TROCA,cast(i.IR_NS as "
+                 "bigint) NS,cast(i.IR_NS_T as bigint) NST,m.MAT_NS TIPO,t.MAT_NS TIPO_T from ITEM_RMA i "
+                 "left join MATERIAIS m on m.MAT_ID=i.MAT_ID left join MATERIAIS t on "
+                 "t.MAT_ID=coalesce(nullif(trim(i.MAT_ID_TROCA),\"\"),i.MAT_ID) where i.RMA_ID=%1 "
+                 "order by i.IR_ID")
+                 .arg(rma_id));
          !q.Eof(); q.Next())
         itens.push_back({q.FieldByName("IR_ID").AsInteger(), q.FieldByName("MAT_ID").AsString().trimmed(),
                          q.FieldByName("MAT_ID_TROCA").AsString().trimmed(),
                          q.FieldByName("IR_QUANT").AsInteger(), q.FieldByName("IR_QUANT_TROCA").AsInteger(),
-                         q.FieldByName("NS").AsString().trimmed(),
-                         q.FieldByName("NST").AsString().trimmed()});
+                         q.FieldByName("NS").AsString().trimmed(), q.FieldByName("NST").AsString().trimmed(),
+                         q.FieldByName("TIPO").AsString().trimmed(),
+                         q.FieldByName("TIPO_T").AsString().trimmed()});
     return itens;
 }
 
@@ -81,9 +88,11 @@ struct Serie {
 
 Serie LeSerie(const QString& nsc_id) {
     Serie s;
-    TNQuery q(QStringLiteral("select MAT_PK,NS_SITUACAO from NS_COMP where NSC_ID=") + nsc_id);
+    TNQuery q(QStringLiteral("select m.MAT_ID,c.NS_SITUACAO from NS_COMP c join MATERIAIS m on "
+                             "m.MAT_PK=c.MAT_PK where c.NSC_ID=") +
+              nsc_id);
     if (q.Eof()) return s;
-    s.mat_id = TdmoB::mat_id(q.Fields(0).AsInteger()).trimmed();
+    s.mat_id = q.Fields(0).AsString().trimmed();
     s.existe = !s.mat_id.isEmpty();
     s.situacao = q.Fields(1).AsString().trimmed();
     return s;
@@ -281,7 +290,7 @@ Item UmItem(int ir_id) {
 
 bool RedefineNSDefeituoso(int ir_id) {
     const Item item = UmItem(ir_id);
-    if (item.ir_id == 0 || TipoNS(item.mat_id) != QStringLiteral("C")) return false;
+    if (item.ir_id == 0 || item.tipo != QStringLiteral("C")) return false;
     const QString ns = PedeNS(QStringLiteral("Entre com o Nº de Série da peça defetuosa:"));
     if (ns.isEmpty()) return false;
     const Serie s = LeSerie(ns);
@@ -301,7 +310,7 @@ bool RedefineNSDefeituoso(int ir_id) {
 
 bool RedefineNSSubstituto(int ir_id) {
     const Item item = UmItem(ir_id);
-    if (item.ir_id == 0 || TipoNS(item.MaterialTroca()) != QStringLiteral("C")) return false;
+    if (item.ir_id == 0 || item.tipoTroca != QStringLiteral("C")) return false;
     const QString ns = PedeNS(QStringLiteral("Entre com o Nº de Série da peça substituta:"));
     if (ns.isEmpty()) return false;
     const Serie s = LeSerie(ns);
@@ -323,12 +332,14 @@ void LimpaNS(int ir_id, bool defeituoso) {
                           .arg(ir_id));
 }
 
-bool ConfereTrocas(int rma_id) {
+namespace {
+
+bool ConfereItens(int rma_id, const std::vector<Item>& itens) {
     if (Bdfb->SelectUmValor(QStringLiteral("select RMA_GARANTIA from RMA where RMA_ID=%1").arg(rma_id))
             .trimmed() == QStringLiteral("N"))
         return Recusa(QStringLiteral("Esse RMA não está em garantia."));
-    for (const Item& i : Itens(rma_id)) {
-        if (!i.ns.isEmpty() && TipoNS(i.mat_id) == QStringLiteral("C")) {
+    for (const Item& i : itens) {
+        if (!i.ns.isEmpty() && i.tipo == QStringLiteral("C")) {
             if (i.quant != 1) return Recusa(UmAUm(i.mat_id, i.quant));
             const Serie s = LeSerie(i.ns);
             if (!s.existe)
@@ -337,7 +348,7 @@ bool ConfereTrocas(int rma_id) {
             if (s.mat_id != i.mat_id)
                 return Recusa(QStringLiteral("O NS defeituoso informado não é do ítem definido."));
         }
-        if (TipoNS(i.MaterialTroca()) == QStringLiteral("C")) {
+        if (i.tipoTroca == QStringLiteral("C")) {
             if (i.QuantidadeTroca() != 1) return Recusa(UmAUm(i.MaterialTroca(), i.QuantidadeTroca()));
             if (i.ns_t.isEmpty()) return Recusa(QStringLiteral("O NS substituto não foi definido."));
             const Serie s = LeSerie(i.ns_t);
@@ -357,10 +368,16 @@ bool ConfereTrocas(int rma_id) {
     return true;
 }
 
+} // namespace
+
+bool ConfereTrocas(int rma_id) {
+    return ConfereItens(rma_id, Itens(rma_id));
+}
+
 bool Confirma(int rma_id, const std::array<QString, 7>& obs) {
     const std::vector<Item> itens = Itens(rma_id);
     if (!itens.empty()) {
-        if (!ConfereTrocas(rma_id)) return false;
+        if (!ConfereItens(rma_id, itens)) return false;
         if (!PerguntaSN(QStringLiteral(
                             "Atenção, esse evento fará a movimentação do ítem \rtrocado em garantia para o "
                             "estoque Não Conforme.\r\rTem certeza que deseja continuar?"),
