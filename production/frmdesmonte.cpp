@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/formularios.h"
+#include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -23,14 +24,6 @@ namespace {
 const QString MarcaPerda = QStringLiteral(" PERDA  ");
 const QString MarcaVolta = QStringLiteral("        ");
 
-QString TextoQuantidade(Moeda q) {
-    if (q.Bruto() % Moeda::Escala == 0) return QString::number(q.Bruto() / Moeda::Escala);
-    QString t = q.Texto(4);
-    while (t.endsWith(u'0'))
-        t.chop(1);
-    return t.replace(u'.', u',');
-}
-
 QLineEdit* Campo(QWidget* pai, const char* nome) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(QLatin1String(nome));
@@ -43,7 +36,7 @@ QLineEdit* Campo(QWidget* pai, const char* nome) {
 QString LinhaComponenteDesmonte(const ComponenteDesmonte& k) {
     return (k.perda ? MarcaPerda : MarcaVolta) + PreencheDireita(k.mat_id, 20, u' ') + u' ' +
            PreencheDireita(k.descricao, 40, u' ') + u' ' +
-           PreencheEsquerda(u' ', TextoQuantidade(k.quant), 10);
+           PreencheEsquerda(u' ', FormataMoedaCurta(k.quant), 10);
 }
 
 TfrmDesmonte::TfrmDesmonte(QWidget* pai) : QDialog(pai) {

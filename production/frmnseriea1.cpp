@@ -12,11 +12,11 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "platform/sistema.h"
+#include "production/pdf_texto.h"
 #include "production/serie_consultas.h"
 #include "stock/dmob_estoque.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,8 +27,6 @@
 #include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -133,13 +131,19 @@ TfrmNSerieA1::TfrmNSerieA1(QWidget* pai) : QDialog(pai) {
 }
 
 bool TfrmNSerieA1::Prepara(int lop_id, const QString& limitada) {
+    SerieAmarracao::Amarracao lido;
+    if (!SerieAmarracao::Prepara(lop_id, lido)) return false;
+    Usa(lido, limitada);
+    return true;
+}
+
+void TfrmNSerieA1::Usa(const SerieAmarracao::Amarracao& lido, const QString& limitada) {
     TLIMITADA = limitada == QStringLiteral("S") ? QStringLiteral("S") : QStringLiteral("N");
-    if (!SerieAmarracao::Prepara(lop_id, a)) return false;
+    a = lido;
     edtM->setText(a.produto);
     edtDM->setText(a.descricao);
-    edtL->setText(QString::number(lop_id));
+    edtL->setText(QString::number(a.lop_id));
     MostraLista();
-    return true;
 }
 
 void TfrmNSerieA1::showEvent(QShowEvent* evento) {
@@ -405,6 +409,10 @@ void TfrmNSerieA1::cmdLClick() {
 }
 
 void TfrmNSerieA1::cmdEClick() {
+    // Every label of the lot carries its product's bar code.
+    const QString ean = Bdfb->SelectUmValor(QStringLiteral("select MAT_EAN from MATERIAIS where MAT_ID=") +
+                                            TextoSQL(a.produto))
+                            .trimmed();
     for (;;) {
         qint64 ns = 0;
         if (!PedeNS(ns)) return;
@@ -414,22 +422,23 @@ void TfrmNSerieA1::cmdEClick() {
             continue;
         }
         MostraProduto(static_cast<int>(i));
-        const QString ean =
-            Bdfb->SelectUmValor(QStringLiteral("select MAT_EAN from MATERIAIS where MAT_ID=") +
-                                TextoSQL(a.produto))
-                .trimmed();
         if (!ValidaEAN13(ean)) {
             MostraMensagem(QStringLiteral("Código EAN inválido para o produto \"") + a.produto +
                            QStringLiteral("\". Corrija o cadastro."));
             return;
         }
         const QString arquivo =
-            GravaEtiqueta(ParametrosEtiqueta(a.lop_id, QString::number(ns), edtDM->text()));
-        if (!arquivo.isEmpty() && plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
+            GravaEtiqueta(ParametrosEtiqueta(a.lop_id, QString::number(ns), edtDM->text(), ean));
+        if (arquivo.isEmpty()) {
+            MostraMensagem(QStringLiteral("Não foi possível gravar a etiqueta."));
+            return;
+        }
+        if (plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
     }
 }
 
-QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, const QString& descricao) {
+QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, const QString& descricao,
+                                          const QString& ean) {
     QMap<QString, QString> p;
     p[QStringLiteral("edtNS")] = nsp_id;
     p[QStringLiteral("edtL1")] = descricao;
@@ -455,13 +464,12 @@ QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, con
     p[QStringLiteral("edtObs2")] = lote.Eof() ? QString() : lote.FieldByName("T2").AsString().trimmed();
     p[QStringLiteral("edtMat_id")] = produto;
     p[QStringLiteral("edtLote")] = QString::number(lop_id);
-    p[QStringLiteral("edtCidadeUf")] =
-        Bdfb->SelectUmValor(QStringLiteral("select PRO_MUNICIPIO from CONFIG")).trimmed() +
-        QStringLiteral(" - ") + Bdfb->SelectUmValor(QStringLiteral("select PRO_UF from CONFIG")).trimmed();
+    TNQuery config(QStringLiteral("select PRO_MUNICIPIO,PRO_UF from CONFIG"));
+    p[QStringLiteral("edtCidadeUf")] = (config.Eof() ? QString() : config.Fields(0).AsString().trimmed()) +
+                                       QStringLiteral(" - ") +
+                                       (config.Eof() ? QString() : config.Fields(1).AsString().trimmed());
     p[QStringLiteral("edtData")] = Bdfb->sDate().toString(QStringLiteral("dd/MM/yyyy"));
-    p[QStringLiteral("edtEAN")] =
-        Bdfb->SelectUmValor(QStringLiteral("select MAT_EAN from MATERIAIS where MAT_ID=") + TextoSQL(produto))
-            .trimmed();
+    p[QStringLiteral("edtEAN")] = ean;
     return p;
 }
 
@@ -469,39 +477,20 @@ QString GravaEtiqueta(const QMap<QString, QString>& p) {
     const QString arquivo = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\etiqueta") +
                                                       p.value(QStringLiteral("edtNS")) + ".pdf");
     plataforma::PastaTemp();
-    const QString temporario = arquivo + QStringLiteral(".tmp");
-    {
-        QPdfWriter pdf(temporario);
-        pdf.setResolution(300);
-        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 70), QPageSize::Millimeter),
-                                      QPageLayout::Portrait, QMarginsF(3, 3, 3, 3)));
-        pdf.setCreator(QStringLiteral("Zorb"));
-        QPainter pintor;
-        if (!pintor.begin(&pdf)) return {};
-        QFont fonte(QStringLiteral("Monospace"));
-        fonte.setStyleHint(QFont::TypeWriter);
-        fonte.setPointSizeF(6.5);
-        pintor.setFont(fonte);
-        const int altura = pintor.fontMetrics().height();
-        int y = altura;
-        auto linha = [&](const QString& texto) {
-            pintor.drawText(0, y, texto);
-            y += altura;
-        };
-        linha(p.value(QStringLiteral("edtL1")));
-        linha(QStringLiteral("NS: ") + p.value(QStringLiteral("edtNS")) + QStringLiteral("   Lote: ") +
-              p.value(QStringLiteral("edtLote")) + QStringLiteral("   ") +
-              p.value(QStringLiteral("edtMat_id")));
-        for (int n = 2; n <= 15; ++n)
-            if (p.contains(QStringLiteral("edtL%1").arg(n))) linha(p.value(QStringLiteral("edtL%1").arg(n)));
-        linha(p.value(QStringLiteral("edtObs1")));
-        linha(p.value(QStringLiteral("edtObs2")));
-        linha(p.value(QStringLiteral("edtCidadeUf")) + QStringLiteral("   ") +
-              p.value(QStringLiteral("edtData")));
-        linha(QStringLiteral("EAN: ") + p.value(QStringLiteral("edtEAN")));
-        pintor.end();
-    }
-    QFile::remove(arquivo);
-    if (!QFile::rename(temporario, arquivo)) return {};
-    return arquivo;
+    QStringList linhas{p.value(QStringLiteral("edtL1")),
+                       QStringLiteral("NS: ") + p.value(QStringLiteral("edtNS")) +
+                           QStringLiteral("   Lote: ") + p.value(QStringLiteral("edtLote")) +
+                           QStringLiteral("   ") + p.value(QStringLiteral("edtMat_id"))};
+    for (int n = 2; n <= 15; ++n)
+        if (p.contains(QStringLiteral("edtL%1").arg(n))) linhas << p.value(QStringLiteral("edtL%1").arg(n));
+    linhas << p.value(QStringLiteral("edtObs1")) << p.value(QStringLiteral("edtObs2"))
+           << p.value(QStringLiteral("edtCidadeUf")) + QStringLiteral("   ") +
+                  p.value(QStringLiteral("edtData"))
+           << QStringLiteral("EAN: ") + p.value(QStringLiteral("edtEAN"));
+    FormatoPdfTexto formato;
+    formato.pagina = QPageLayout(QPageSize(QSizeF(100, 70), QPageSize::Millimeter), QPageLayout::Portrait,
+                                 QMarginsF(3, 3, 3, 3));
+    formato.fonte = QStringLiteral("Monospace");
+    formato.pontos = 6.5;
+    return GravaPdfTexto(arquivo, linhas, formato) ? arquivo : QString();
 }

@@ -3,9 +3,10 @@
 // of a lot, one slot per unit of each bindable component (rules in production/serie_amarracao.h), and
 // the product labels.
 //
-// Opened by name ("TfrmNSerieA1") from the lot screen, with the dynamic properties "lop_id" (int) and
-// "TLIMITADA" ("S" limited, "N" full) set before it shows; the screen reads the lot itself and closes at
-// once when there is nothing to bind (or after the structure message).
+// Opened by name ("TfrmNSerieA1") with the dynamic properties "lop_id" (int) and "TLIMITADA" ("S"
+// limited, "N" full) set before it shows. The lot screen hands over the lot it already read (Usa); opened
+// otherwise, the screen reads the lot itself and closes at once when there is nothing to bind (or after
+// the structure message).
 #include "production/serie_amarracao.h"
 
 #include <QDialog>
@@ -26,6 +27,8 @@ public:
 
     // Reads the lot and fills the fields; false when the screen has nothing to show.
     bool Prepara(int lop_id, const QString& limitada);
+    // Takes a lot already read by SerieAmarracao::Prepara.
+    void Usa(const SerieAmarracao::Amarracao& lido, const QString& limitada);
     void FormActivate();
     void AtualizaProduto();
     void lbxClick();
@@ -86,7 +89,9 @@ private:
     bool ativado_ = false;
 };
 
-// The label parameters of product serial `nsp_id` of the lot, as the label layout takes them.
-QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, const QString& descricao);
+// The label parameters of product serial `nsp_id` of the lot, as the label layout takes them; `ean` is
+// the product's bar code.
+QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, const QString& descricao,
+                                          const QString& ean);
 // Writes the label to c:\tempzorb\etiqueta<nsp_id>.pdf; its path, empty when it could not be written.
 QString GravaEtiqueta(const QMap<QString, QString>& parametros);

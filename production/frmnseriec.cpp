@@ -10,6 +10,7 @@
 #include "core/relatorioweb.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "production/movimentos_avulsos.h"
 #include "production/serie_avulsa.h"
 #include "production/serie_consultas.h"
 #include "production/serie_manutencao.h"
@@ -31,8 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int DireitoNSAvulso = 58; // USU_D_NS_A
 
 QRadioButton* Opcao(QWidget* pai, const char* nome, const QString& texto) {
     auto* r = new QRadioButton(texto, pai);
@@ -258,7 +257,7 @@ void TfrmNSerieC::FocoNaSerie() {
 }
 
 void TfrmNSerieC::AcessoAvulso(QChar modo) {
-    if (!TestaDireito(DireitoNSAvulso)) return;
+    if (!MovimentosAvulsos::PodeAlterar()) return;
     opA = modo;
     edtM->clear();
     edtDe->clear();

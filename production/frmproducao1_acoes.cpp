@@ -8,6 +8,7 @@
 #include "production/frmproducao1.h"
 #include "production/lotes_confirmacao.h"
 #include "production/lotes_pedido_web.h"
+#include "shell/modulob_inicio.h"
 
 #include <QList>
 
@@ -48,7 +49,9 @@ void TfrmProducao1::ImportaPedidoWeb() {
         MostraMensagem(QStringLiteral("Pedido Repetido."));
         return;
     }
-    const QString host = ModoDesenvolvedor ? QString() : HostWebVesko();
+    const QString host = ModoDesenvolvedor ? QString() : TdmoB::Ip_WebVesko();
+    // Without the web system's address there is nothing to fetch: the missing address was told.
+    if (!ModoDesenvolvedor && host.isEmpty()) return;
     ImportaPedidoWebLotes(pedido, EnderecoPedidoWeb(host, pedido));
     DefineVisao(VisaoLotes::ComPendencia);
     CarregaLotes(true);

@@ -9,6 +9,7 @@
 #include "production/frmproducao1.h"
 #include "production/frmserie1.h"
 #include "production/lotes_alteracoes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_linhas.h"
 #include "shell/instalacao.h"
 
@@ -25,9 +26,7 @@ QString Campo(const QSqlRecord& r, const char* nome) {
 } // namespace
 
 bool TfrmProducao1::LoteDeOutroUsuarioConfirmado() {
-    const QSqlRecord lote = LoteAtual();
-    if (lote.value(QStringLiteral("USU_ID")).toInt() == IdUsuario) return true;
-    return PerguntaSN(QStringLiteral("Deseja mesmo alterar o lote de outro usuário?"), FocoNao);
+    return AlteraLoteDeOutroUsuario(LoteAtual().value(QStringLiteral("USU_ID")).toInt());
 }
 
 void TfrmProducao1::cmdTrocar_ItemClick() {
@@ -53,20 +52,7 @@ void TfrmProducao1::cmdTrocar_ItemClick() {
                              QStringLiteral(" and b.mat_id<>") + TextoSQL(atual),
                          QString(), false, QString(), 0) != u'L')
         return;
-    novo = novo.trimmed();
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +
-                            QString::number(lote) + QStringLiteral(" and mat_id=") + TextoSQL(novo)) !=
-        u"0") {
-        MostraMensagem(
-            QStringLiteral("O ítem selecionado já é componente desse lote e não pode ser selecionado para "
-                           "uma troca."));
-        return;
-    }
-    if (SituacaoGravadaLote(lote) == LoteCodigos::Confirmado) {
-        MostraMensagem(QStringLiteral("Este lote já foi confirmado."));
-        return;
-    }
-    if (!TrocaMaterialLinha(lote, ilp_id, novo)) return;
+    if (!TrocaMaterialLinha(lote, ilp_id, novo.trimmed())) return;
     // The reservation follows the swapped line.
     RelocalizaLote(lote, ilp_id);
     ReservaQuantidadeTotaldoMatSelecionado1Click();
@@ -116,13 +102,10 @@ bool TfrmProducao1::CarregaTextoRequisicao() {
     QStringList linhas;
     if (!PedeStringList(QStringLiteral("Informe o texto:"), linhas)) return false;
     QStringList series;
-    if (!ImportaRequisicaoLote(lote, linhas, series)) return false;
-    QStringList situacao, quant;
-    Bdfb->Consulta_Em_StringList(QStringLiteral("select lop_situacao,lop_quant from lotep where lop_id=") +
-                                     QString::number(lote),
-                                 &situacao, &quant);
-    if (!situacao.isEmpty() && situacao[0].trimmed() != LoteCodigos::Confirmado && quant[0].toInt() >= 1)
-        TdmoB::DefineNS1(0, lote, u' ', u'0', u'E', false, series);
+    int quant = 0;
+    if (!ImportaRequisicaoLote(lote, linhas, series, &quant)) return false;
+    // The import claimed the lot open: its serials are asked when it makes products.
+    if (quant >= 1) TdmoB::DefineNS1(0, lote, u' ', u'0', u'E', false, series);
     return true;
 }
 

@@ -11,17 +11,17 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "production/frmnseriea1.h"
 #include "production/frmproducao1.h"
 #include "production/lotes.h"
 #include "production/lotes_alteracoes.h"
 #include "production/lotes_apoio.h"
+#include "production/serie_amarracao.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
 #include <QDialog>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 
 namespace {
 
@@ -332,30 +332,14 @@ bool EntradasAmarracao(int lop_id, QStringList& mat, QStringList& descricoes, QS
 }
 
 void AbreAmarracaoNS(int lop_id, QChar modo) {
-    const QStringList series = SeriesProdutoLote(lop_id, true);
-    if (series.isEmpty()) return;
-    const QString produto = LeLote(lop_id).produto;
-    QStringList mat, descricoes, quant, tipos, entradas;
-    if (!EntradasAmarracao(lop_id, mat, descricoes, quant, tipos, entradas) || mat.isEmpty()) return;
-    const QString descricao = TdmoB::MATDESCRICAO(produto);
+    // Read once, here: nothing opens without product serials or bindable lines, and the screen takes
+    // what was read.
+    SerieAmarracao::Amarracao lido;
+    if (!SerieAmarracao::Prepara(lop_id, lido)) return;
     AbreFormModal(QStringLiteral("TfrmNSerieA1"), QString(), [&](QDialog& d) {
         d.setProperty("lop_id", lop_id);
-        d.setProperty("nsp_id_list", series);
-        d.setProperty("ilpMat", mat);
-        d.setProperty("ilpDM", descricoes);
-        d.setProperty("ilpQuant", quant);
-        d.setProperty("ilpMatNS", tipos);
-        d.setProperty("lbx", entradas);
         d.setProperty("TLIMITADA", QString(modo));
-        d.setProperty("mat_id", produto);
-        d.setProperty("mat_descricao", descricao);
-        if (auto* e = d.findChild<QLineEdit*>(QStringLiteral("edtM"))) e->setText(produto);
-        if (auto* e = d.findChild<QLineEdit*>(QStringLiteral("edtDM"))) e->setText(descricao);
-        if (auto* e = d.findChild<QLineEdit*>(QStringLiteral("edtL"))) e->setText(Num(lop_id));
-        if (auto* l = d.findChild<QListWidget*>(QStringLiteral("lbx"))) {
-            l->clear();
-            l->addItems(entradas);
-        }
+        if (auto* f = qobject_cast<TfrmNSerieA1*>(&d)) f->Usa(lido, QString(modo));
     });
 }
 

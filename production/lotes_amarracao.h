@@ -3,11 +3,9 @@
 // component serials in bulk, the substitution of one built-in component serial by another of the same
 // material, and the openers of the serial screens of the lot screen's "Definição NS" menu.
 //
-// The serial screens are opened by name through the form opener, set up through dynamic properties
-// (and the named widgets where the screen has them):
-// - "TfrmNSerieA1": "lop_id" (int), "nsp_id_list", "ilpMat", "ilpDM", "ilpQuant", "ilpMatNS", "lbx"
-//   (QStringList), "TLIMITADA" ("S" limited, "N" full), "mat_id", "mat_descricao"; the QLineEdits
-//   "edtM", "edtDM", "edtL" and the QListWidget "lbx" are filled when present.
+// The serial screens are opened by name through the form opener, set up through dynamic properties:
+// - "TfrmNSerieA1": "lop_id" (int) and "TLIMITADA" ("S" limited, "N" full); the lot read here is handed
+//   to the screen, which does not read it again.
 // - "TfrmNsLote": "lop_id" (int), "labMat" (QString); the QLabel "labMat" when present.
 #include <QChar>
 #include <QString>
@@ -25,9 +23,9 @@ void CarregarArquivoAmarracao(TfrmProducao1& f);
 // component serial was replaced (the release, the binding and the trace row in one transaction).
 bool SubstituiNumeroSerieLote(int lop_id);
 
-// Opens the binding screen for the lot's product serials: `modo` 'S' limited, 'N' full. Nothing without
-// product serials or serial-controlled lines; a fractional serial-controlled line is refused with the
-// structure message.
+// Opens the binding screen for the lot's product serials: `modo` 'S' limited, 'N' full. Nothing opens
+// without product serials or serial-controlled lines; a fractional serial-controlled line is refused with
+// the structure message.
 void AbreAmarracaoNS(int lop_id, QChar modo);
 // The entries of the binding screen's list: one per unit of each serial-controlled line; false (told)
 // for a fractional line.

@@ -11,6 +11,17 @@ inline QString Num(qint64 n) {
     return QString::number(n);
 }
 
+// The claim that the lot is still open (not confirmed; a lot without situation is open, as everywhere the
+// lot is read), for a statement that must change a row.
+QString SqlReivindicaLoteAberto(int lop_id);
+// The same claim inside `t`: otherwise "Este lote já foi confirmado.", the operation undone and
+// AbortaSilencioso thrown.
+void ReivindicaLoteAberto(TransacaoBanco& t, int lop_id);
+
+// A lot created by another user (`usu_id`, 0 when none) is changed only after "yes" to the question,
+// whose default is "Não".
+bool AlteraLoteDeOutroUsuario(int usu_id);
+
 // A lot's move of `quant` of `mat_id` in the normal stock place, at no price, inside `t`; false when the
 // stock routine refused it (told).
 bool MovimentaEstoqueLote(TransacaoBanco& t, const QString& mat_id, Moeda quant, int lote);

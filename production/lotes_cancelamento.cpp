@@ -184,10 +184,7 @@ bool ApagaLoteAberto(int lop_id) {
         return false;
     try {
         TransacaoBanco t;
-        if (!ReivindicaLote(t, lop_id,
-                            QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_id=") +
-                                Num(lop_id) + QStringLiteral(" and lop_situacao is distinct from \"C\"")))
-            return false;
+        if (!ReivindicaLote(t, lop_id, SqlReivindicaLoteAberto(lop_id))) return false;
         TdmoB::DesistenciaNS(0, lop_id, u' ', u'E');
         t.Executa(QStringLiteral("update itemns set lop_id=null where lop_ID=") + Num(lop_id));
         t.Executa(QStringLiteral("delete from lotep WHERE LOP_ID=") + Num(lop_id));

@@ -12,6 +12,7 @@
 #include "production/livro_producao.h"
 #include "production/lotes.h"
 #include "production/lotes_alteracoes.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_criacao.h"
 #include "production/lotes_reserva.h"
 #include "shell/instalacao.h"
@@ -123,10 +124,7 @@ void InserirItemLote(TfrmProducao1& f) {
     const int lote = r.value(QStringLiteral("LOP_ID")).toInt();
     const QString produto = r.value(QStringLiteral("MAT_ID")).toString().trimmed();
     const int lop_quant = r.value(QStringLiteral("LOP_QUANT")).toInt();
-    const QVariant dono = r.value(QStringLiteral("USU_ID"));
-    if (!dono.isNull() && dono.toInt() != IdUsuario &&
-        !PerguntaSN(QStringLiteral("Deseja mesmo alterar o lote de outro usuário?"), FocoNao))
-        return;
+    if (!AlteraLoteDeOutroUsuario(r.value(QStringLiteral("USU_ID")).toInt())) return;
 
     QString componente;
     if (LocalizaMaterial(componente,

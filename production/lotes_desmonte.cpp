@@ -25,15 +25,6 @@
 
 namespace {
 
-// A quantity of the listings: whole numbers as such, a fraction with its decimal comma.
-QString TextoQuant(Moeda q) {
-    if (q.Bruto() % Moeda::Escala == 0) return Num(q.Bruto() / Moeda::Escala);
-    QString t = q.Texto(4);
-    while (t.endsWith(u'0'))
-        t.chop(1);
-    return t.replace(u'.', u',');
-}
-
 QString Direita(const QString& texto, int largura) {
     return PreencheEsquerda(u' ', texto, largura);
 }
@@ -106,7 +97,7 @@ QMap<QString, Moeda> PerdasDaRequisicao(int des_id) {
 
 QString LinhaPeca(int numero, const QString& codigo, const QString& descricao, Moeda quant) {
     return Direita(Num(numero), 4) + QStringLiteral("  ") + Esquerda(codigo, 20) + QStringLiteral("  ") +
-           Esquerda(descricao, 50) + QStringLiteral("  ") + Direita(TextoQuant(quant), 6);
+           Esquerda(descricao, 50) + QStringLiteral("  ") + Direita(FormataMoedaCurta(quant), 6);
 }
 
 // The parts and losses of the requests: one unit's worth of the lot's lines per request, less the
@@ -497,7 +488,7 @@ bool CancelaLoteNegativo(int lop_id) {
         const Moeda resta = livre - precisa;
         if (resta < Moeda())
             faltas << QStringLiteral("   ") + c.mat_id + QStringLiteral(" - ") + c.descricao +
-                          QStringLiteral(", falta(m) ") + TextoQuant(-resta);
+                          QStringLiteral(", falta(m) ") + FormataMoedaCurta(-resta);
         saidas.push_back({c.mat_id, precisa});
     }
     if (!faltas.isEmpty()) {

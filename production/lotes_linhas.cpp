@@ -19,20 +19,21 @@ namespace {
 
 const QString JaConfirmado = QStringLiteral("Este lote já foi confirmado.");
 
-void ReivindicaAberto(TransacaoBanco& t, int lop_id) {
-    t.Reivindica(
-        QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_situacao<>\"C\" and lop_id=") +
-            Num(lop_id),
-        JaConfirmado);
-}
-
 } // namespace
 
 bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id) {
     try {
         TransacaoBanco t;
-        ReivindicaAberto(t, lop_id);
-        t.Reivindica(QStringLiteral("update itemlp set mat_id=") + TextoSQL(mat_id.left(20)) +
+        const QString novo = TextoSQL(mat_id.left(20));
+        // Two lines of one material would make one component count twice.
+        t.Reivindica(QStringLiteral("update itemlp set mat_id=mat_id where ilp_id=") + Num(ilp_id) +
+                         QStringLiteral(" and lop_id=") + Num(lop_id) +
+                         QStringLiteral(" and not exists(select 1 from itemlp o where o.lop_id=") +
+                         Num(lop_id) + QStringLiteral(" and o.mat_id=") + novo + u')',
+                     QStringLiteral("O ítem selecionado já é componente desse lote e não pode ser "
+                                    "selecionado para uma troca."));
+        ReivindicaLoteAberto(t, lop_id);
+        t.Reivindica(QStringLiteral("update itemlp set mat_id=") + novo +
                          QStringLiteral(",ilp_quant_r=0 where coalesce(ilp_quant_s,0)=0 and ilp_id=") +
                          Num(ilp_id) + QStringLiteral(" and lop_id=") + Num(lop_id),
                      QStringLiteral("A separação desse ítem deve ser removida antes da troca."));
@@ -46,7 +47,7 @@ bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id) {
 bool RemoveLinhaLote(int lop_id, int ilp_id) {
     try {
         TransacaoBanco t;
-        ReivindicaAberto(t, lop_id);
+        ReivindicaLoteAberto(t, lop_id);
         t.Executa(QStringLiteral("delete from itemlp where ilp_id=") + Num(ilp_id) +
                   QStringLiteral(" and lop_id=") + Num(lop_id));
         t.Confirma();
@@ -60,7 +61,7 @@ bool RemoveLinhaLote(int lop_id, int ilp_id) {
 bool RemoveTodasLinhasLote(int lop_id) {
     try {
         TransacaoBanco t;
-        ReivindicaAberto(t, lop_id);
+        ReivindicaLoteAberto(t, lop_id);
         t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
         t.Confirma();
     } catch (const AbortaSilencioso&) {
@@ -95,7 +96,7 @@ bool RemoveLinhaLoteConfirmado(int lop_id, int ilp_id) {
     }
 }
 
-bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& series) {
+bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& series, int* quantidade) {
     series.clear();
     if (linhas.join(QString()).trimmed().isEmpty() || linhas.size() <= 3) return false;
     if (!linhas[0].startsWith(QStringLiteral("Cod."))) return false;
@@ -161,7 +162,7 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
     }
     try {
         TransacaoBanco t;
-        ReivindicaAberto(t, lop_id);
+        ReivindicaLoteAberto(t, lop_id);
         t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
         for (const Linha& n : novas)
             t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, n.mat_id, n.quant, 0, 0, ValorNulo, true));
@@ -174,5 +175,6 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
     for (const QString& a : avisos)
         MostraMensagem(a);
     AtualizaSituacaoReservaLote(lop_id);
+    if (quantidade) *quantidade = lop_quant;
     return true;
 }

@@ -9,8 +9,9 @@
 // with the operator's code, its component going back to stock.
 inline const QString InterruptorRemoveItemLoteConfirmado = QStringLiteral("LoteRemoveItemConfirmado");
 
-// The line gets `mat_id` with nothing reserved, the lot claimed open and the line unseparated. False
-// (told) when refused.
+// The line gets `mat_id` with nothing reserved; refused (told, false) when the material is already on a
+// line of the lot, the lot was confirmed or the line is separated, also when another workstation made it
+// so since the screen read it.
 bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id);
 // The line deleted from an open lot and the lot's situation brought up to date. False (told) when the lot
 // was confirmed meanwhile.
@@ -23,5 +24,7 @@ bool RemoveLinhaLoteConfirmado(int lop_id, int ilp_id);
 // The requisition import: true when `linhas` is a requisition ("Cod." first, more than three lines) and
 // the lot's lines and sale price were replaced by it, all in one transaction; `series` gets "R" and the
 // serials of its "NS-" lines. A wrong serial count, a bad quantity or price refuses the whole text (told)
-// and the lot keeps its lines. Unregistered materials are told and skipped.
-bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& series);
+// and the lot keeps its lines. Unregistered materials are told and skipped. `quantLote`, when given, gets
+// the lot's quantity; an imported lot is open (its claim was part of the import).
+bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& series,
+                           int* quantLote = nullptr);

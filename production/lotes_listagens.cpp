@@ -19,15 +19,6 @@ QString Direita(qint64 numero, int largura) {
     return QString::number(numero).rightJustified(largura, u' ');
 }
 
-// A note quantity with its decimals only when it has them, in the user's comma.
-QString Quantidade(Moeda valor) {
-    if (valor.Bruto() % Moeda::Escala == 0) return QString::number(valor.Bruto() / Moeda::Escala);
-    QString texto = valor.Texto(4);
-    while (texto.endsWith(u'0'))
-        texto.chop(1);
-    return texto.replace(u'.', u',');
-}
-
 struct ItemNota {
     int not_id = 0;
     qint64 not_num = 0;
@@ -119,19 +110,16 @@ QStringList LinhasLotesSemNCM(QDate inicio, QDate fim, const QString& ncms, cons
     QStringList literais;
     for (const QString& c : codigos)
         literais << TextoSQL(c.mid(1, c.size() - 2));
-    for (const LoteConfirmado& l : LotesConfirmadosDoPeriodo(inicio, fim, QString(), 10)) {
-        const QString lote = QString::number(l.id);
-        if (Bdfb->SelectUmValor(
-                QStringLiteral("select count(*)from itemlp a join materiais b on b.mat_id=a.mat_id "
-                               "where a.lop_id=") +
-                lote + QStringLiteral(" and b.mat_ncm in(") + literais.join(u',') + u')') != u"0")
-            continue;
-        if (!materiais.isEmpty() &&
-            Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") + lote +
-                                QStringLiteral(" and mat_id in(") + materiais.join(u',') + u')') != u"0")
-            continue;
+    // The lots with no line of those NCMs nor of the equivalent codes, in the one query.
+    QString condicao = QStringLiteral(" and not exists(select 1 from itemlp i join materiais m on "
+                                      "m.mat_id=i.mat_id where i.lop_id=a.lop_id and m.mat_ncm in(") +
+                       literais.join(u',') + QStringLiteral("))");
+    if (!materiais.isEmpty())
+        condicao += QStringLiteral(" and not exists(select 1 from itemlp i where i.lop_id=a.lop_id and "
+                                   "i.mat_id in(") +
+                    materiais.join(u',') + QStringLiteral("))");
+    for (const LoteConfirmado& l : LotesConfirmadosDoPeriodo(inicio, fim, condicao, 10))
         stl << l.linha;
-    }
     return stl;
 }
 
@@ -201,7 +189,7 @@ QStringList LinhasLotesQueNaoSairam(QDate inicio, QDate fim) {
         for (const ItemNota& i : itens)
             stl << QStringLiteral("   Saida        ID NF: ") + Direita(i.not_id, 10) +
                        QStringLiteral("       Número NF: ") + Direita(i.not_num, 10) +
-                       QStringLiteral("       Quant NF: ") + Quantidade(i.quant);
+                       QStringLiteral("       Quant NF: ") + FormataMoedaCurta(i.quant);
     }
     return stl;
 }

@@ -13,6 +13,7 @@
 #include "core/web.h"
 #include "production/lotes.h"
 #include "production/lotes_apoio.h"
+#include "shell/modulob_inicio.h"
 
 #include <vector>
 
@@ -36,17 +37,11 @@ bool LeNumeroWeb(const QString& texto, Moeda& valor) {
     return Moeda::DeTexto(t, valor);
 }
 
-// The next <tag>…</tag> of `resto`, which moves past it; false when no whole group is left.
+// The next <tag>…</tag> of `resto`, which moves past it; false when no group is left (an empty last
+// group ends the walk too: it has nothing to read).
 bool ProximoGrupo(QString& resto, const QString& tag, QString& grupo) {
-    const QString abre = u'<' + tag + u'>';
-    const QString fecha = QStringLiteral("</") + tag + u'>';
-    const qsizetype inicio = resto.indexOf(abre);
-    if (inicio < 0) return false;
-    const qsizetype fim = resto.indexOf(fecha, inicio + abre.size());
-    if (fim < 0) return false;
-    grupo = resto.mid(inicio + abre.size(), fim - inicio - abre.size());
-    resto = resto.mid(fim + fecha.size());
-    return true;
+    TextoEntreResto(resto, u'<' + tag + u'>', QStringLiteral("</") + tag + u'>', resto, grupo);
+    return !resto.isEmpty() || !grupo.isEmpty();
 }
 
 } // namespace
@@ -56,12 +51,6 @@ QString EnderecoPedidoWeb(const QString& host, int pedido) {
     return QStringLiteral("http://") + host +
            QStringLiteral(":8080/webvesko/servlet/ServletEnvioDadosZORB?cd_rotina=1&num_documento=") +
            Num(pedido);
-}
-
-QString HostWebVesko() {
-    const QString ip = Bdfb->SelectUmValor(QStringLiteral("select ip_webvesko1 from config")).trimmed();
-    if (ip.isEmpty()) MostraMensagem(QStringLiteral("Ip WebVesko não cadastrado."));
-    return ip;
 }
 
 bool PedidoRepetido(int pedido) {
@@ -76,14 +65,6 @@ bool PedidoRepetido(int pedido) {
            u"0";
 }
 
-QString TextoRetornoWeb(const QString& codigo) {
-    if (codigo == u"1") return QStringLiteral("1  = Erro - Código da rotina não passado");
-    if (codigo == u"2") return QStringLiteral("2  = Erro - Número do documento não passado");
-    if (codigo == u"7") return QStringLiteral("7  = Erro  - Código da rotina inválido");
-    if (codigo == u"8") return QStringLiteral("8  = Doc. não encontrado");
-    return codigo + QStringLiteral(" = Erro não identificado");
-}
-
 QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const QString& endereco) {
     if (ValorTagXML(resposta, QStringLiteral("DADOS")).isEmpty()) {
         MostraMensagem(QStringLiteral("Pedido incompleto."));
@@ -93,7 +74,7 @@ QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const Q
     const QString codigo = ValorTagXML(resposta, QStringLiteral("CD_RETORNO"));
     if (codigo != u"0") {
         MostraMensagemTempo(QStringLiteral("Código de retorno diferente de zero.\r") +
-                                TextoRetornoWeb(codigo) + QStringLiteral("\r\r") + u'\r' +
+                                TdmoB::TextoRetornoWeb(codigo) + QStringLiteral("\r\r") + u'\r' +
                                 ValorTagXML(resposta, QStringLiteral("MSG_RETORNO")) + u'\r' + endereco,
                             10);
         return {};
@@ -176,7 +157,7 @@ QList<int> ImportaPedidoWebLotes(int pedido, const QString& endereco) {
 }
 
 void ConfereRotinasWebVesko() {
-    const QString host = HostWebVesko();
+    const QString host = TdmoB::Ip_WebVesko();
     QStringList linhas;
     AbrePaginaWeb(
         QStringLiteral("http://") + host +

@@ -7,12 +7,8 @@
 
 // The servlet address of an order on `host`; in developer mode the saved reply c:\tempzorb\aa.xml.
 QString EnderecoPedidoWeb(const QString& host, int pedido);
-// The web system's host (CONFIG.IP_WEBVESKO1); told when not configured.
-QString HostWebVesko();
 // A sale note or coupon already carries the order.
 bool PedidoRepetido(int pedido);
-// The text of a return code of the servlet.
-QString TextoRetornoWeb(const QString& codigo);
 
 // The lots of the reply's manufactured items, in the order's order; empty when the reply is incomplete,
 // refused or brings no manufactured item (told). `endereco` is named in the refusal message.

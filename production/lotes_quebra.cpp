@@ -85,19 +85,6 @@ QString IgualA(const char* coluna, Moeda valor) {
            Quant(valor) + QStringLiteral(")<0.00005");
 }
 
-bool OutroUsuarioConfirma(const LoteLido& l) {
-    if (l.usuario == IdUsuario) return true;
-    return PerguntaSN(QStringLiteral("Deseja mesmo alterar o lote de outro usuário?"), FocoNao);
-}
-
-// The lot claimed open for the rewriting of its lines.
-void ReivindicaLoteAberto(TransacaoBanco& t, int lop_id) {
-    t.Reivindica(
-        QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_situacao<>\"C\" and lop_id=") +
-            Num(lop_id),
-        QStringLiteral("Este lote já foi confirmado."));
-}
-
 } // namespace
 
 int NumeroLoteQuebrado(int lop_id) {
@@ -267,7 +254,7 @@ void CopiarEstruturaDeOutroLote(TfrmProducao1& f) {
     if (!TestaDireito(DireitoAlteraLotes) || f.Linhas() == 0) return;
     const int lote = f.LoteSelecionado();
     const LoteLido l = LeLote(lote);
-    if (!l.existe || !OutroUsuarioConfirma(l)) return;
+    if (!l.existe || !AlteraLoteDeOutroUsuario(l.usuario)) return;
     if (!PerguntaSN(
             QStringLiteral("Tem certeza que deseja copiar a \restrutura de outro lote, substituindo a do "
                            "lote atual? "),

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/numerosdatas.h"
 #include "core/tab_notas.h"
 #include "core/varglobal.h"
 #include "production/lotes.h"
@@ -23,15 +24,6 @@ Moeda Teto(Moeda valor) {
 // The whole part, as the messages show it.
 QString Inteiro(Moeda valor) {
     return QString::number(valor.Bruto() / Moeda::Escala);
-}
-
-// A quantity with its decimals only when it has them, in the user's comma.
-QString Quantidade(Moeda valor) {
-    if (valor.Bruto() % Moeda::Escala == 0) return Inteiro(valor);
-    QString texto = valor.Texto(4);
-    while (texto.endsWith(u'0'))
-        texto.chop(1);
-    return texto.replace(u'.', u',');
 }
 
 Moeda Campo(TZorbQuery& q, const char* nome) {
@@ -174,7 +166,7 @@ bool SeparaLinhaLote(int lop_quant, const LinhaReservaLote& linha, Moeda reserva
     if (reservado < pedida) {
         MostraMensagem(QStringLiteral("A reserva do Ítem \"") + linha.mat_id.trimmed() +
                        QStringLiteral("\" não é suficiente para essa separação. Faltam ") +
-                       Quantidade(pedida - reservado) + u'.');
+                       FormataMoedaCurta(pedida - reservado) + u'.');
         return false;
     }
     const Moeda novoReservado = std::max(reservado - pedida, Moeda());

@@ -21,6 +21,22 @@ namespace {
 
 const QString Alterada = QStringLiteral("Este RMA foi alterado em outra estação.\rA operação não foi feita.");
 
+// The order (`rma` is its key as SQL) must still be in progress: one another workstation confirmed,
+// delivered or deleted since the screen read it refuses the operation.
+void ReivindicaEmAndamento(TransacaoBanco& t, const QString& rma) {
+    t.Reivindica(QStringLiteral("update RMA set RMA_SITUACAO=RMA_SITUACAO where RMA_ID=") + rma +
+                     QStringLiteral(" and RMA_SITUACAO=\"A\""),
+                 Alterada);
+}
+
+// A change of one item, claimed through its order (a removed item is refused the same way).
+void AlteraItem(int ir_id, const QString& comando) {
+    TransacaoBanco t;
+    ReivindicaEmAndamento(t, QStringLiteral("(select RMA_ID from ITEM_RMA where IR_ID=%1)").arg(ir_id));
+    t.Executa(comando);
+    t.Confirma();
+}
+
 QString Observacoes(const std::array<QString, 7>& obs) {
     QString s;
     for (int i = 0; i < 7; ++i)
@@ -32,23 +48,30 @@ struct Item {
     int ir_id = 0;
     QString mat_id, mat_troca;
     int quant = 0, quant_troca = 0;
-    QString ns, ns_t; // empty when none
+    QString ns, ns_t;        // empty when none
+    QString tipo, tipoTroca; // MAT_NS of the material and of the exchange material
     QString MaterialTroca() const { return mat_troca.isEmpty() ? mat_id : mat_troca; }
     int QuantidadeTroca() const { return mat_troca.isEmpty() ? quant : quant_troca; }
 };
 
 std::vector<Item> Itens(int rma_id) {
     std::vector<Item> itens;
-    for (TNQuery q(QStringLiteral(
-                       "select IR_ID,MAT_ID,IR_QUANT,MAT_ID_TROCA,IR_QUANT_TROCA,cast(IR_NS as bigint) NS,"
-                       "cast(IR_NS_T as bigint) NST from ITEM_RMA where RMA_ID=%1 order by IR_ID")
-                       .arg(rma_id));
+    // The serial kinds come along, so the checks need no look-up per item.
+    for (TNQuery q(
+             QStringLiteral(
+                 "select i.IR_ID,i.MAT_ID,i.IR_QUANT,i.MAT_ID_TROCA,i.IR_QUANT_TROCA,cast(i.IR_NS as "
+                 "bigint) NS,cast(i.IR_NS_T as bigint) NST,m.MAT_NS TIPO,t.MAT_NS TIPO_T from ITEM_RMA i "
+                 "left join MATERIAIS m on m.MAT_ID=i.MAT_ID left join MATERIAIS t on "
+                 "t.MAT_ID=coalesce(nullif(trim(i.MAT_ID_TROCA),\"\"),i.MAT_ID) where i.RMA_ID=%1 "
+                 "order by i.IR_ID")
+                 .arg(rma_id));
          !q.Eof(); q.Next())
         itens.push_back({q.FieldByName("IR_ID").AsInteger(), q.FieldByName("MAT_ID").AsString().trimmed(),
                          q.FieldByName("MAT_ID_TROCA").AsString().trimmed(),
                          q.FieldByName("IR_QUANT").AsInteger(), q.FieldByName("IR_QUANT_TROCA").AsInteger(),
-                         q.FieldByName("NS").AsString().trimmed(),
-                         q.FieldByName("NST").AsString().trimmed()});
+                         q.FieldByName("NS").AsString().trimmed(), q.FieldByName("NST").AsString().trimmed(),
+                         q.FieldByName("TIPO").AsString().trimmed(),
+                         q.FieldByName("TIPO_T").AsString().trimmed()});
     return itens;
 }
 
@@ -65,9 +88,11 @@ struct Serie {
 
 Serie LeSerie(const QString& nsc_id) {
     Serie s;
-    TNQuery q(QStringLiteral("select MAT_PK,NS_SITUACAO from NS_COMP where NSC_ID=") + nsc_id);
+    TNQuery q(QStringLiteral("select m.MAT_ID,c.NS_SITUACAO from NS_COMP c join MATERIAIS m on "
+                             "m.MAT_PK=c.MAT_PK where c.NSC_ID=") +
+              nsc_id);
     if (q.Eof()) return s;
-    s.mat_id = TdmoB::mat_id(q.Fields(0).AsInteger()).trimmed();
+    s.mat_id = q.Fields(0).AsString().trimmed();
     s.existe = !s.mat_id.isEmpty();
     s.situacao = q.Fields(1).AsString().trimmed();
     return s;
@@ -205,10 +230,7 @@ bool QuantidadeDoMaterial(const QString& mat_id, int& quant) {
 
 int InsereItem(int rma_id, const QString& mat_id, int quant) {
     TransacaoBanco t;
-    t.Reivindica(
-        QStringLiteral("update RMA set RMA_SITUACAO=RMA_SITUACAO where RMA_ID=%1 and RMA_SITUACAO=\"A\"")
-            .arg(rma_id),
-        Alterada);
+    ReivindicaEmAndamento(t, QString::number(rma_id));
     t.Executa(QStringLiteral("insert into ITEM_RMA(IR_ID,RMA_ID,MAT_ID,IR_QUANT) values(") +
               SQLProximoId(QStringLiteral("ITEM_RMA"), QStringLiteral("IR_ID")) +
               QStringLiteral(",%1,").arg(rma_id) + TextoSQL(mat_id) + QStringLiteral(",%1)").arg(quant));
@@ -220,8 +242,8 @@ int InsereItem(int rma_id, const QString& mat_id, int quant) {
 }
 
 void DefineTrocaDiferente(int ir_id, const QString& mat_id, int quant) {
-    Bdfb->ExecSQL(QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=") + TextoSQL(mat_id) +
-                  QStringLiteral(",IR_QUANT_TROCA=%1 where IR_ID=%2").arg(quant).arg(ir_id));
+    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=") + TextoSQL(mat_id) +
+                          QStringLiteral(",IR_QUANT_TROCA=%1 where IR_ID=%2").arg(quant).arg(ir_id));
 }
 
 bool RemoveTrocaDiferente(int ir_id) {
@@ -230,15 +252,16 @@ bool RemoveTrocaDiferente(int ir_id) {
                            "selecionado?"),
             FocoNao))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=null,IR_QUANT_TROCA=null where IR_ID=%1")
-                      .arg(ir_id));
+    AlteraItem(ir_id,
+               QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=null,IR_QUANT_TROCA=null where IR_ID=%1")
+                   .arg(ir_id));
     return true;
 }
 
 bool RemoveItem(int ir_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), FocoNao))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from ITEM_RMA where IR_ID=%1").arg(ir_id));
+    AlteraItem(ir_id, QStringLiteral("delete from ITEM_RMA where IR_ID=%1").arg(ir_id));
     return true;
 }
 
@@ -267,7 +290,7 @@ Item UmItem(int ir_id) {
 
 bool RedefineNSDefeituoso(int ir_id) {
     const Item item = UmItem(ir_id);
-    if (item.ir_id == 0 || TipoNS(item.mat_id) != QStringLiteral("C")) return false;
+    if (item.ir_id == 0 || item.tipo != QStringLiteral("C")) return false;
     const QString ns = PedeNS(QStringLiteral("Entre com o Nº de Série da peça defetuosa:"));
     if (ns.isEmpty()) return false;
     const Serie s = LeSerie(ns);
@@ -280,14 +303,14 @@ bool RedefineNSDefeituoso(int ir_id) {
                            "Deseja aceitá-lo?"),
             FocoNao))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("update ITEM_RMA set IR_NS=") + ns +
-                  QStringLiteral(" where IR_ID=%1").arg(ir_id));
+    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set IR_NS=") + ns +
+                          QStringLiteral(" where IR_ID=%1").arg(ir_id));
     return true;
 }
 
 bool RedefineNSSubstituto(int ir_id) {
     const Item item = UmItem(ir_id);
-    if (item.ir_id == 0 || TipoNS(item.MaterialTroca()) != QStringLiteral("C")) return false;
+    if (item.ir_id == 0 || item.tipoTroca != QStringLiteral("C")) return false;
     const QString ns = PedeNS(QStringLiteral("Entre com o Nº de Série da peça substituta:"));
     if (ns.isEmpty()) return false;
     const Serie s = LeSerie(ns);
@@ -298,23 +321,25 @@ bool RedefineNSSubstituto(int ir_id) {
         return Recusa(QStringLiteral("O NS substituto informado não é do ítem escolhido."));
     if (s.situacao != QStringLiteral("E"))
         return Recusa(QStringLiteral("O NS substituto informado não está disponível no estoque?"));
-    Bdfb->ExecSQL(QStringLiteral("update ITEM_RMA set IR_NS_T=") + ns +
-                  QStringLiteral(" where IR_ID=%1").arg(ir_id));
+    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set IR_NS_T=") + ns +
+                          QStringLiteral(" where IR_ID=%1").arg(ir_id));
     return true;
 }
 
 void LimpaNS(int ir_id, bool defeituoso) {
-    Bdfb->ExecSQL(QStringLiteral("update ITEM_RMA set %1=null where IR_ID=%2")
-                      .arg(defeituoso ? QStringLiteral("IR_NS") : QStringLiteral("IR_NS_T"))
-                      .arg(ir_id));
+    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set %1=null where IR_ID=%2")
+                          .arg(defeituoso ? QStringLiteral("IR_NS") : QStringLiteral("IR_NS_T"))
+                          .arg(ir_id));
 }
 
-bool ConfereTrocas(int rma_id) {
+namespace {
+
+bool ConfereItens(int rma_id, const std::vector<Item>& itens) {
     if (Bdfb->SelectUmValor(QStringLiteral("select RMA_GARANTIA from RMA where RMA_ID=%1").arg(rma_id))
             .trimmed() == QStringLiteral("N"))
         return Recusa(QStringLiteral("Esse RMA não está em garantia."));
-    for (const Item& i : Itens(rma_id)) {
-        if (!i.ns.isEmpty() && TipoNS(i.mat_id) == QStringLiteral("C")) {
+    for (const Item& i : itens) {
+        if (!i.ns.isEmpty() && i.tipo == QStringLiteral("C")) {
             if (i.quant != 1) return Recusa(UmAUm(i.mat_id, i.quant));
             const Serie s = LeSerie(i.ns);
             if (!s.existe)
@@ -323,7 +348,7 @@ bool ConfereTrocas(int rma_id) {
             if (s.mat_id != i.mat_id)
                 return Recusa(QStringLiteral("O NS defeituoso informado não é do ítem definido."));
         }
-        if (TipoNS(i.MaterialTroca()) == QStringLiteral("C")) {
+        if (i.tipoTroca == QStringLiteral("C")) {
             if (i.QuantidadeTroca() != 1) return Recusa(UmAUm(i.MaterialTroca(), i.QuantidadeTroca()));
             if (i.ns_t.isEmpty()) return Recusa(QStringLiteral("O NS substituto não foi definido."));
             const Serie s = LeSerie(i.ns_t);
@@ -343,10 +368,16 @@ bool ConfereTrocas(int rma_id) {
     return true;
 }
 
+} // namespace
+
+bool ConfereTrocas(int rma_id) {
+    return ConfereItens(rma_id, Itens(rma_id));
+}
+
 bool Confirma(int rma_id, const std::array<QString, 7>& obs) {
     const std::vector<Item> itens = Itens(rma_id);
     if (!itens.empty()) {
-        if (!ConfereTrocas(rma_id)) return false;
+        if (!ConfereItens(rma_id, itens)) return false;
         if (!PerguntaSN(QStringLiteral(
                             "Atenção, esse evento fará a movimentação do ítem \rtrocado em garantia para o "
                             "estoque Não Conforme.\r\rTem certeza que deseja continuar?"),

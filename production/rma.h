@@ -50,6 +50,8 @@ bool PodeInserirTroca(int rma_id);
 bool QuantidadeDoMaterial(const QString& mat_id, int& quant);
 // A new item of an order still in progress; its IR_ID.
 int InsereItem(int rma_id, const QString& mat_id, int quant);
+// The changes of an item below claim its order in progress too: when another workstation confirmed,
+// delivered or deleted it meanwhile, the message and AbortaSilencioso, nothing written.
 void DefineTrocaDiferente(int ir_id, const QString& mat_id, int quant);
 bool RemoveTrocaDiferente(int ir_id); // asks first
 bool RemoveItem(int ir_id);           // asks first

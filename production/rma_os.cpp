@@ -8,14 +8,10 @@
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
+#include "production/pdf_texto.h"
 
-#include <QFile>
-#include <QFont>
-#include <QFontMetrics>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
 
 namespace RMA {
@@ -127,43 +123,20 @@ QStringList LinhasOS(int rma_id) {
 }
 
 QString GravaPdfOS(int rma_id) {
-    const QStringList linhas = LinhasOS(rma_id);
+    QStringList linhas = LinhasOS(rma_id);
     if (linhas.isEmpty()) return {};
+    static const QRegularExpression marcacao(QStringLiteral("<[^>]*>"));
+    for (QString& linha : linhas)
+        linha.remove(marcacao);
     const QString arquivo = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\os%1.pdf").arg(rma_id));
     plataforma::PastaTemp();
-    const QString temporario = arquivo + QStringLiteral(".tmp");
-    {
-        QPdfWriter pdf(temporario);
-        pdf.setResolution(300);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(12, 10, 10, 10), QPageLayout::Millimeter));
-        pdf.setTitle(QStringLiteral("Ordem de Serviço %1").arg(rma_id));
-        pdf.setCreator(QStringLiteral("Zorb"));
-        QPainter pintor;
-        if (!pintor.begin(&pdf)) return {};
-        QFont fonte(QStringLiteral("DejaVu Sans Mono"));
-        fonte.setStyleHint(QFont::TypeWriter);
-        fonte.setPointSizeF(7.5);
-        pintor.setFont(fonte);
-        const int altura = pintor.fontMetrics().lineSpacing();
-        const int porPagina = qMax(1, pdf.height() / altura);
-        static const QRegularExpression marcacao(QStringLiteral("<[^>]*>"));
-        int y = 0;
-        for (qsizetype i = 0; i < linhas.size(); ++i) {
-            if (i > 0 && i % porPagina == 0) {
-                pdf.newPage();
-                y = 0;
-            }
-            y += altura;
-            QString texto = linhas[i];
-            texto.remove(marcacao);
-            pintor.drawText(0, y, texto);
-        }
-        pintor.end();
-    }
-    QFile::remove(arquivo);
-    if (!QFile::rename(temporario, arquivo)) return {};
-    return arquivo;
+    FormatoPdfTexto formato;
+    formato.pagina = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 10, 10, 10),
+                                 QPageLayout::Millimeter);
+    formato.fonte = QStringLiteral("DejaVu Sans Mono");
+    formato.pontos = 7.5;
+    formato.titulo = QStringLiteral("Ordem de Serviço %1").arg(rma_id);
+    return GravaPdfTexto(arquivo, linhas, formato) ? arquivo : QString();
 }
 
 } // namespace RMA

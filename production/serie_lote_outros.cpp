@@ -9,6 +9,8 @@
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
 
+#include <QSet>
+
 namespace SerieLoteOutros {
 
 void Linhas(int lop_id, QStringList& lbx, QStringList& lbxQ) {
@@ -63,20 +65,26 @@ bool AdicionaIntervalo(int lop_id, QString& inicial, QString& final) {
     }
     QStringList novos;
     const QString lote = QString::number(lop_id);
+    // The whole range read at once: which serials exist and which lots already list them.
+    const QString faixa = QStringLiteral(" between %1 and %2").arg(i).arg(f);
+    QSet<qint64> existentes, desteLote, outroLote;
+    for (TNQuery q(QStringLiteral("select cast(NSC_ID as bigint) from NS_COMP where NSC_ID") + faixa);
+         !q.Eof(); q.Next())
+        existentes.insert(q.Fields(0).AsLargeInt());
+    for (TNQuery q(QStringLiteral("select cast(NSC_ID as bigint),LOP_ID from NS_LOTE where NSC_ID") + faixa);
+         !q.Eof(); q.Next())
+        (q.Fields(1).AsInteger() == lop_id ? desteLote : outroLote).insert(q.Fields(0).AsLargeInt());
     for (qint64 u = i; u <= f; ++u) {
         const QString ns = QString::number(u);
-        if (!Bdfb->SelectUmValor(QStringLiteral("select first 1 LOP_ID from NS_LOTE where NSC_ID=") + ns +
-                                 QStringLiteral(" and LOP_ID=") + lote)
-                 .isEmpty()) {
+        if (desteLote.contains(u)) {
             MostraMensagem(QStringLiteral("O NS ") + ns + QStringLiteral(" já foi definido para esse lote."));
             continue;
         }
-        if (Bdfb->SelectUmValor(QStringLiteral("select NSC_ID from NS_COMP where NSC_ID=") + ns).isEmpty()) {
+        if (!existentes.contains(u)) {
             MostraMensagem(QStringLiteral("O NS ") + ns + QStringLiteral(" não existe."));
             continue;
         }
-        if (!Bdfb->SelectUmValor(QStringLiteral("select first 1 LOP_ID from NS_LOTE where NSC_ID=") + ns)
-                 .isEmpty() &&
+        if (outroLote.contains(u) &&
             !PerguntaSN(QStringLiteral("O NS ") + ns + QStringLiteral(" foi definido também para ") +
                             QStringLiteral("outro lote.\r\rDeseja mesmo assim inseri-lo?"),
                         FocoNao))

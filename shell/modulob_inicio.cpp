@@ -50,6 +50,14 @@ QString TdmoB::Ip_WebVenda() {
     return ip;
 }
 
+QString TdmoB::TextoRetornoWeb(const QString& codigo) {
+    if (codigo == u"1") return QStringLiteral("1  = Erro - Código da rotina não passado");
+    if (codigo == u"2") return QStringLiteral("2  = Erro - Número do documento não passado");
+    if (codigo == u"7") return QStringLiteral("7  = Erro  - Código da rotina inválido");
+    if (codigo == u"8") return QStringLiteral("8  = Doc. não encontrado");
+    return codigo + QStringLiteral(" = Erro não identificado");
+}
+
 bool TdmoB::BaixaAtualizador() {
     const QString destino = plataforma::ArquivoPastaExecutavel(Atualizador);
     if (QFileInfo::exists(destino)) return true;

@@ -10,6 +10,8 @@ namespace TdmoB {
 QString Ip_WebVesko();
 // CONFIG.ip_webvenda trimmed, else CONFIG.ip_webvesko1 trimmed; when both are empty, the same message.
 QString Ip_WebVenda();
+// The meaning of a return code (CD_RETORNO) of the web system's servlet, as the messages show it.
+QString TextoRetornoWeb(const QString& codigo);
 
 // Fetches ZorbDownload.exe into the executable's folder when it is missing there: from the maker's web
 // server, or copied from the folder that stands in for it. True when the updater is (now) present. A

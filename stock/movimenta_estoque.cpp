@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -53,6 +54,16 @@ QString TextoCusto(Moeda valor) {
     QString texto = TextoExato(valor.Bruto(), 4);
     texto.replace(u'.', u',');
     return texto;
+}
+
+// The short pause after a movement comes once per operation, after its commit: never while the
+// operation's balance rows are locked.
+void PausaAposConfirmar(TransacaoBanco& t) {
+    static std::weak_ptr<int> marcada; // alive while the pending pause's operation is open
+    if (!marcada.expired()) return;
+    auto marca = std::make_shared<int>();
+    marcada = marca;
+    t.AposConfirmar([marca] { Espera(Moeda::DeBruto(1000)); });
 }
 
 // The caller's back-link names are the program's own; anything else must never reach the statement.
@@ -234,7 +245,7 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
         ReativaNormal(chave);
         if (quant > Moeda(0)) t.AposConfirmar([mat_id, chave] { ConfereCustoNormal(mat_id, chave); });
     }
-    Espera(Moeda::DeBruto(1000));
+    PausaAposConfirmar(t);
     return true;
 }
 

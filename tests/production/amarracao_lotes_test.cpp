@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/formularios.h"
 #include "core/varglobal.h"
+#include "production/frmnseriea1.h"
 #include "production/lotes_amarracao.h"
 #include "tests/production/lotes_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -169,11 +170,19 @@ TEST_F(AmarracaoLotes, SubstituicaoDeComponenteDoMesmoMaterial) {
 }
 
 TEST_F(AmarracaoLotes, AberturaDaAmarracaoPassaAsEntradas) {
-    RegistraFormulario(QStringLiteral("TfrmNSerieA1"), [] { return std::make_unique<QDialog>(); });
+    RegistraFormulario(QStringLiteral("TfrmNSerieA1"), [] { return std::make_unique<TfrmNSerieA1>(); });
     QVariantMap visto;
+    // The screen gets the lot as the opener read it, before it shows.
     InstalaInterceptadorFormularios([&](QDialog& d, const QString&) {
-        for (const char* p : {"lop_id", "nsp_id_list", "ilpMat", "ilpQuant", "ilpMatNS", "lbx", "TLIMITADA"})
+        auto* f = qobject_cast<TfrmNSerieA1*>(&d);
+        if (!f) return int(QDialog::Rejected);
+        for (const char* p : {"lop_id", "TLIMITADA"})
             visto[QLatin1String(p)] = d.property(p);
+        visto["nsp_id_list"] = f->a.nsp_id_list;
+        visto["ilpMat"] = f->a.ilpMat;
+        visto["ilpQuant"] = f->a.ilpQuant;
+        visto["lbx"] = f->a.vagas;
+        visto["TLIMITADA_tela"] = f->TLIMITADA;
         return int(QDialog::Accepted);
     });
     Executa("update itemlp set ilp_quant=2 where lop_id=100");
@@ -184,6 +193,7 @@ TEST_F(AmarracaoLotes, AberturaDaAmarracaoPassaAsEntradas) {
     EXPECT_EQ(visto.value("ilpMat").toStringList(), QStringList({"C1", "C2"}));
     EXPECT_EQ(visto.value("ilpQuant").toStringList(), QStringList({"2", "1"}));
     EXPECT_EQ(visto.value("TLIMITADA").toString(), "S");
+    EXPECT_EQ(visto.value("TLIMITADA_tela").toString(), "S");
     const QStringList lbx = visto.value("lbx").toStringList();
     ASSERT_EQ(lbx.size(), 3) << "uma entrada por unidade";
     EXPECT_EQ(lbx[0],

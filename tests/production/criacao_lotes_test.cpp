@@ -165,7 +165,7 @@ TEST_F(CriacaoLotes, LinhaEmLoteDeOutroUsuarioSoComSim) {
     InsereUsuario(9077, "OUTRO");
     Saldo(3, 100);
     InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 4, "usu_id=9077"});
-    InsereItemLote(1, 100, "C1", 2);
+    InsereItemLote(90001, 100, "C1", 2); // clear of the keys the program draws
     TfrmProducao1 f;
     ASSERT_TRUE(f.LocalizaLote(100));
     Roteiro().RespondeSN(false, "Deseja mesmo alterar o lote de outro usuário?");

@@ -7,6 +7,7 @@
 #include "production/lotes_listagens.h"
 #include "tests/production/lotes_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,16 @@ TEST_F(LinhasLotes, TrocaERemocoesRecusamSeparadoEConfirmado) {
               "from itemlp where ilp_id=90001"),
         "C3/1.5/0")
         << "a quantidade fica, a reserva sai";
+    // A lot without situation (older data) is open, as the screens show it: not refused as confirmed.
+    Executa("update lotep set lop_situacao=null where lop_id=100");
+    EXPECT_TRUE(TrocaMaterialLinha(100, 90001, "C1"));
+    EXPECT_TRUE(TrocaMaterialLinha(100, 90001, "C3"));
+    // A material already on a line of the lot (its own included) is refused.
+    for (const char* material : {"C2", "C3"}) {
+        Roteiro().EsperaMensagem(
+            "O ítem selecionado já é componente desse lote e não pode ser selecionado para uma troca.");
+        EXPECT_FALSE(TrocaMaterialLinha(100, 90001, material)) << material;
+    }
 
     Executa("update lotep set lop_situacao='C' where lop_id=100");
     Roteiro().EsperaMensagem("Este lote já foi confirmado.");
@@ -67,6 +78,15 @@ TEST_F(LinhasLotes, TrocaERemocoesRecusamSeparadoEConfirmado) {
     EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100"), 1);
     EXPECT_FALSE(RemoveLinhaLoteConfirmado(100, 90001)) << "nada volta duas vezes";
     EXPECT_EQ(SaldoDe(1, 4), "3");
+}
+
+TEST_F(LinhasLotes, TrocaPorComponenteInseridoEmOutraEstacaoRecusada) {
+    // The material was not on the lot when the user picked it; another workstation adds it meanwhile.
+    SegundaEstacao b;
+    b.AntesDaEscrita([] { InsereItemLote(90009, 100, "C3", 1); });
+    Roteiro().EsperaMensagem("O ítem selecionado já é componente desse lote");
+    EXPECT_FALSE(TrocaMaterialLinha(100, 90001, "C3"));
+    EXPECT_EQ(Linhas(100), "C1=1.5,C2=1.0,C3=1.0");
 }
 
 TEST_F(LinhasLotes, RemoverUltimaLinhaDeixaLotePendente) {
@@ -102,7 +122,9 @@ TEST_F(LinhasLotes, RequisicaoSubstituiLinhasEPrecoDeUmaVez) {
     };
     QStringList series;
     Roteiro().EsperaMensagem("Material \"XX9 NAO EXISTE 1 3,00\" não existe.");
-    EXPECT_TRUE(ImportaRequisicaoLote(100, texto, series));
+    int quantidade = 0;
+    EXPECT_TRUE(ImportaRequisicaoLote(100, texto, series, &quantidade));
+    EXPECT_EQ(quantidade, 2) << "a tela pede com ela os números de série dos dois produtos";
     EXPECT_EQ(series, QStringList({"R", "5002", "5001"}));
     EXPECT_EQ(Linhas(100), "C1=2.0,C2=1.0");
     EXPECT_EQ(Valor("select cast(lop_prven as numeric(12,2)) from lotep where lop_id=100"), "2477")

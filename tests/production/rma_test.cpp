@@ -11,6 +11,8 @@
 #include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
 
+#include <functional>
+
 namespace {
 
 class RmaTela : public SerieTela {
@@ -290,6 +292,47 @@ TEST_F(RmaTela, SubstitutoVendidoEmOutraEstacaoRecusaAConfirmacaoDuasEstacoes) {
     EXPECT_THROW(RMA::Confirma(rma, Obs()), AbortaSilencioso);
     EXPECT_EQ(SaldoDe(2, 1), "5");
     EXPECT_EQ(Situacao(rma), "A");
+}
+
+TEST_F(RmaTela, ItensDeRmaConfirmadoEmOutraEstacaoNaoMudam) {
+    // The screen still shows the order in progress; another workstation confirms it before each change.
+    const int rma = Ordem(true);
+    Comp(123, "N", "A", "null", "N", "50");
+    Comp(124, "E");
+    Item(1, rma, "PLACA", 1, "null", "null", "MEMORIA", 1);
+    const auto estado = [] {
+        return Valor("select count(*)||'|'||coalesce(max(trim(mat_id_troca)),'')||'|'||"
+                     "coalesce(max(cast(ir_ns as bigint)),0)||'|'||coalesce(max(cast(ir_ns_t as bigint)),0) "
+                     "from item_rma");
+    };
+    const QString antes = estado();
+    const struct {
+        const char* nome;
+        std::function<void()> prepara, altera;
+    } casos[] = {
+        {"troca diferente", {}, [] { RMA::DefineTrocaDiferente(1, "CABO", 2); }},
+        {"remove troca", [] { Roteiro().RespondeSN(true, "remover a troca"); },
+         [] { RMA::RemoveTrocaDiferente(1); }},
+        {"remove item", [] { Roteiro().RespondeSN(true, "remover o ítem"); }, [] { RMA::RemoveItem(1); }},
+        {"ns defeituoso", [] { RespondeValor(123, "peça defetuosa"); }, [] { RMA::RedefineNSDefeituoso(1); }},
+        {"limpa ns", {}, [] { RMA::LimpaNS(1, false); }},
+        {"novo item", {}, [rma] { RMA::InsereItem(rma, "CABO", 1); }},
+    };
+    for (const auto& c : casos) {
+        Executa(QStringLiteral("update rma set rma_situacao='A' where rma_id=%1").arg(rma));
+        SegundaEstacao b;
+        b.AntesDaEscrita(
+            [rma] { Executa(QStringLiteral("update rma set rma_situacao='C' where rma_id=%1").arg(rma)); });
+        if (c.prepara) c.prepara();
+        Roteiro().EsperaMensagem("Este RMA foi alterado em outra estação.");
+        EXPECT_THROW(c.altera(), AbortaSilencioso) << c.nome;
+        EXPECT_EQ(estado(), antes) << c.nome;
+        EXPECT_EQ(Situacao(rma), "C") << c.nome;
+    }
+    // In progress, the same change goes through.
+    Executa(QStringLiteral("update rma set rma_situacao='A' where rma_id=%1").arg(rma));
+    RMA::DefineTrocaDiferente(1, "CABO", 2);
+    EXPECT_EQ(Valor("select trim(mat_id_troca)||ir_quant_troca from item_rma where ir_id=1"), "CABO2");
 }
 
 TEST_F(RmaTela, EntregaDiretaSoSemItens) {

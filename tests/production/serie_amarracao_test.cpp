@@ -1,13 +1,17 @@
 // Binding component and manufacturer serials to a lot's product serials, and the other component
 // serials listed with a lot.
 #include "core/aborta.h"
+#include "platform/caminhos.h"
 #include "production/frmnseriea1.h"
 #include "production/serie_amarracao.h"
 #include "production/serie_lote_outros.h"
+#include "tests/production/pdf_lido.h"
 #include "tests/production/serie_tela_apoio.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -155,6 +159,33 @@ TEST_F(SerieAmarracaoTela, TelaSequenciaLigaUmNumeroPorProdutoLivre) {
     f.edtCEnter();
     EXPECT_EQ(EstadoComp(104), "L|A||L|9001");
     EXPECT_EQ(f.Atual(), 0);
+}
+
+TEST_F(SerieAmarracaoTela, EtiquetasGravadasOuFalhaDita) {
+    Executa("update materiais set mat_ean='7891234567895' where mat_id='PROD1'");
+    const auto arquivo = [](const char* ns) {
+        return plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\etiqueta") + ns + ".pdf");
+    };
+    QFile::remove(arquivo("9001"));
+    QDir().rmdir(arquivo("9002"));
+    TfrmNSerieA1 f;
+    ASSERT_TRUE(f.Prepara(70, "N"));
+    f.FormActivate();
+    RespondeValor(9001, "Digite o NS:");
+    RespondeValor(0, "Digite o NS:");
+    Roteiro().EsperaMensagem("NS inválido.");
+    f.cmdEClick();
+    const PdfLido pdf = LePdf(arquivo("9001"));
+    EXPECT_TRUE(pdf.valido);
+    EXPECT_TRUE(pdf.linhas.contains("NS: 9001   Lote: 70   PROD1"));
+    EXPECT_TRUE(pdf.linhas.contains("EAN: 7891234567895"));
+
+    // A label that can't be written is told, and the printing ends there.
+    ASSERT_TRUE(QDir().mkpath(arquivo("9002")));
+    RespondeValor(9002, "Digite o NS:");
+    Roteiro().EsperaMensagem("Não foi possível gravar a etiqueta.");
+    f.cmdEClick();
+    QDir().rmdir(arquivo("9002"));
 }
 
 TEST_F(SerieAmarracaoTela, OutrosMateriaisDoLoteComIntervalo) {

@@ -85,4 +85,16 @@ TEST_F(TelaAcoesLotes, AuditoriasPedemCodigoOuSeguemCaladas) {
     EXPECT_EQ(f.LoteSelecionado(), 100);
 }
 
+TEST_F(TelaAcoesLotes, PedidoWebSemEnderecoConfiguradoNaoBuscaNada) {
+    const bool desenvolvedor = ModoDesenvolvedor;
+    ModoDesenvolvedor = false;
+    Executa("update config set ip_webvesko1=null");
+    TfrmProducao1 f;
+    RespondeValor(77, "Digite o Número do pedido:");
+    Roteiro().EsperaMensagem("Ip WebVesko não cadastrado.");
+    f.ImportaPedidoWeb(); // no "Pedido incompleto." after it, no listing window
+    ModoDesenvolvedor = desenvolvedor;
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 1);
+}
+
 } // namespace

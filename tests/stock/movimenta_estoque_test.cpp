@@ -1,6 +1,7 @@
 // The stock ledger: balances, ledger rows with their running balances and values, the average cost,
 // refusals, the place rules and the ledger readers.
 #include "core/aborta.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
@@ -10,6 +11,8 @@
 #include "tests/support/interruptor_teste.h"
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 
 #include <utility>
 #include <vector>
@@ -194,6 +197,37 @@ TEST_F(Movimento, VinculoNaLinhaDoChamador) {
     TdmoB::Movimenta_Estoque(2, Codigo, 1, 5, false, 3, 1, -1, -1, "itemlp", "flu_id", "ilp_id", "7", "");
     EXPECT_EQ(ValorTeste("select flu_id from itemlp where ilp_id=7").toInt(),
               ValorTeste("select max(flu_id) from fluxo_novo").toInt());
+}
+
+TEST_F(Movimento, PausaUmaVezDepoisDoCommitNuncaComSaldosPresos) {
+    // Ten movements of one operation: the balance rows stay locked only for the writes, and the short
+    // pause comes once, after the commit.
+    DefineCusto(5);
+    QElapsedTimer relogio;
+    qint64 dentro = 0;
+    relogio.start();
+    {
+        TransacaoBanco t;
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(TdmoB::Movimenta_Estoque(t, 2, Codigo, 1, 5, false, 1, 100, 55, -1, {}));
+        dentro = relogio.elapsed();
+        t.Confirma();
+    }
+    const qint64 depois = relogio.elapsed() - dentro;
+    EXPECT_LT(dentro, 1000);
+    EXPECT_GE(depois, 100);
+    EXPECT_LT(depois, 1000);
+    EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 2), Moeda(10));
+
+    // A refused operation's pause goes with it: the next one still pauses.
+    relogio.restart();
+    {
+        TransacaoBanco t;
+        ASSERT_TRUE(TdmoB::Movimenta_Estoque(t, 2, Codigo, 1, 5, false, 1, 100, 55, -1, {}));
+    }
+    Move(2, 1);
+    EXPECT_GE(relogio.elapsed(), 100);
+    EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 2), Moeda(11));
 }
 
 TEST_F(Movimento, EstoqueNormalReativaProdutoEPedeCustoValido) {

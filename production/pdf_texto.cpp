@@ -1,0 +1,44 @@
+#include "production/pdf_texto.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+bool GravaPdfTexto(const QString& arquivo, const QStringList& linhas, const FormatoPdfTexto& formato) {
+    QSaveFile destino(arquivo);
+    if (!destino.open(QIODevice::WriteOnly)) return false;
+    {
+        QPdfWriter pdf(&destino);
+        pdf.setResolution(300);
+        pdf.setPageLayout(formato.pagina);
+        if (!formato.titulo.isEmpty()) pdf.setTitle(formato.titulo);
+        pdf.setCreator(QStringLiteral("Zorb"));
+        QPainter pintor;
+        if (!pintor.begin(&pdf)) {
+            destino.cancelWriting();
+            return false;
+        }
+        QFont fonte(formato.fonte);
+        fonte.setStyleHint(QFont::TypeWriter);
+        fonte.setPointSizeF(formato.pontos);
+        pintor.setFont(fonte);
+        const int altura = pintor.fontMetrics().lineSpacing();
+        const int porPagina = qMax(1, pdf.height() / altura);
+        int y = 0;
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            if (i > 0 && i % porPagina == 0) {
+                pdf.newPage();
+                y = 0;
+            }
+            y += altura;
+            pintor.drawText(0, y, linhas[i]);
+        }
+        if (!pintor.end()) {
+            destino.cancelWriting();
+            return false;
+        }
+    }
+    return destino.commit();
+}
