@@ -91,9 +91,9 @@ QString DadosDaResposta(const QString& pagina) {
 void MostraRetorno(const QString& pagina, const QString& endereco) {
     const QString codigo = ValorTagXML(pagina, QStringLiteral("CD_RETORNO"));
     MostraMensagemTempo(QStringLiteral("Código de retorno diferente de zero.\r") +
-                            NotaS::TraduzRetornoWebVesko(codigo) + QStringLiteral("\r\r") +
-                            QStringLiteral("\r") + ValorTagXML(pagina, QStringLiteral("MSG_RETORNO")) +
-                            QStringLiteral("\r") + endereco,
+                            TdmoB::TextoRetornoWeb(codigo) + QStringLiteral("\r\r") + QStringLiteral("\r") +
+                            ValorTagXML(pagina, QStringLiteral("MSG_RETORNO")) + QStringLiteral("\r") +
+                            endereco,
                         10);
 }
 
@@ -151,14 +151,6 @@ QString TextoRotinaWebVesko(int rotina) {
     default:
         return {};
     }
-}
-
-QString TraduzRetornoWebVesko(const QString& codigo) {
-    if (codigo == QLatin1String("1")) return QStringLiteral("1  = Erro - Código da rotina não passado");
-    if (codigo == QLatin1String("2")) return QStringLiteral("2  = Erro - Número do documento não passado");
-    if (codigo == QLatin1String("7")) return QStringLiteral("7  = Erro  - Código da rotina inválido");
-    if (codigo == QLatin1String("8")) return QStringLiteral("8  = Doc. não encontrado");
-    return codigo + QStringLiteral(" = Erro não identificado");
 }
 
 QString StPagoWebVesko(const QString& valor) {
@@ -524,10 +516,9 @@ void TfrmNotaS::PedidoCompraWebVesko(const QString& cnpjEmitente, QStringList& c
         return;
     }
     if (ValorTagXML(pagina, QStringLiteral("CD_RETORNO")) != QLatin1String("0")) {
-        MostraMensagemTempo(
-            QStringLiteral("Código de retorno diferente de zero.\r") +
-                NotaS::TraduzRetornoWebVesko(ValorTagXML(pagina, QStringLiteral("CD_RETORNO"))),
-            10);
+        MostraMensagemTempo(QStringLiteral("Código de retorno diferente de zero.\r") +
+                                TdmoB::TextoRetornoWeb(ValorTagXML(pagina, QStringLiteral("CD_RETORNO"))),
+                            10);
         return;
     }
     if (!PedidoDestaFilial(pagina, QStringLiteral("INF_UNIDADE_DESTINO"))) return;

@@ -18,8 +18,6 @@ QString EnderecoWebVesko(int rotina);
 
 // The kind text of the prompts ("do pedido" ...); empty for a routine that has no document import.
 QString TextoRotinaWebVesko(int rotina);
-// The translation of a non-zero CD_RETORNO.
-QString TraduzRetornoWebVesko(const QString& codigo);
 
 // The order lines of a document reply: 30 empty header lines, then one "M" line per merged item.
 // `garanteProduto` runs for every product code the registry lacks (the refresh of that one product).
