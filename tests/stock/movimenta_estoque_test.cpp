@@ -200,24 +200,25 @@ TEST_F(Movimento, VinculoNaLinhaDoChamador) {
 }
 
 TEST_F(Movimento, PausaUmaVezDepoisDoCommitNuncaComSaldosPresos) {
-    // Ten movements of one operation: the balance rows stay locked only for the writes, and the short
-    // pause comes once, after the commit.
+    // Twenty movements of one operation: the balance rows stay locked only for the writes, and the short
+    // pause comes once, after the commit (a pause per movement would take two seconds either side; the
+    // bounds leave room for a loaded machine).
     DefineCusto(5);
     QElapsedTimer relogio;
     qint64 dentro = 0;
     relogio.start();
     {
         TransacaoBanco t;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(TdmoB::Movimenta_Estoque(t, 2, Codigo, 1, 5, false, 1, 100, 55, -1, {}));
         dentro = relogio.elapsed();
         t.Confirma();
     }
     const qint64 depois = relogio.elapsed() - dentro;
-    EXPECT_LT(dentro, 1000);
+    EXPECT_LT(dentro, 1800);
     EXPECT_GE(depois, 100);
-    EXPECT_LT(depois, 1000);
-    EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 2), Moeda(10));
+    EXPECT_LT(depois, 1800);
+    EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 2), Moeda(20));
 
     // A refused operation's pause goes with it: the next one still pauses.
     relogio.restart();
@@ -227,7 +228,7 @@ TEST_F(Movimento, PausaUmaVezDepoisDoCommitNuncaComSaldosPresos) {
     }
     Move(2, 1);
     EXPECT_GE(relogio.elapsed(), 100);
-    EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 2), Moeda(11));
+    EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 2), Moeda(21));
 }
 
 TEST_F(Movimento, EstoqueNormalReativaProdutoEPedeCustoValido) {
