@@ -4,6 +4,7 @@
 #include "core/arquivostexto.h"
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
+#include "core/errobanco.h"
 #include "core/leituracolunas.h"
 #include "core/numerosdatas.h"
 #include "core/retrato_catalogo.h"
@@ -86,7 +87,21 @@ void AnexaLogSQL(const QString& rotulo, const QStringList& linhas) {
     AnexaListaArquivo(ArquivoLogSQL, QStringList{rotulo} + linhas + QStringList{QString()});
 }
 
+bool ConflitoEntreEstacoes(const QSqlError& erro) {
+    const QString texto = erro.databaseText();
+    return erro.nativeErrorCode() == QLatin1String("-913") ||
+           texto.contains(QLatin1String("update conflicts with concurrent update")) ||
+           texto.contains(QLatin1String("deadlock"));
+}
+
+bool ChaveRepetida(const QSqlError& erro) {
+    return erro.nativeErrorCode() == QLatin1String("-803") ||
+           erro.databaseText().contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"));
+}
+
 QString MensagemErroSQL(const QSqlError& erro, const QString& comando) {
+    if (ChaveRepetida(erro)) return MsgChaveRepetida;
+    if (ConflitoEntreEstacoes(erro)) return MsgConflitoEstacoes;
     QString texto = erro.databaseText();
     if (texto.isEmpty()) texto = erro.driverText();
     // A closed connection fails without any text of the driver's.
@@ -182,12 +197,22 @@ QString TBdfb::SelectUmValor_nao_atualiza_ocio(const QString& s) {
 
 int TBdfb::novo_id(const QString& tab, const QString& campo) {
     bool inteiro = false;
+    const qint64 chave =
+        SelectUmValor_nao_atualiza_ocio(QStringLiteral("SELECT ") + SQLProximoId(tab, campo) +
+                                        QStringLiteral("FROM RDB$DATABASE"))
+            .toLongLong(&inteiro);
+    // The gateway has shown why; a made-up key would collide later.
+    if (!inteiro || chave < 1 || chave > std::numeric_limits<int>::max())
+        throw ErroBanco(QStringLiteral("Não foi possível obter uma nova chave para ") + tab + u'.');
+    return static_cast<int>(chave);
+}
+
+int TBdfb::MaiorChave(const QString& tab, const QString& campo) {
+    bool inteiro = false;
     const int maior = SelectUmValor_nao_atualiza_ocio(QStringLiteral("SELECT MAX(") + campo +
                                                       QStringLiteral(")FROM ") + tab)
                           .toInt(&inteiro);
-    // 32-bit arithmetic: past the limit the sum wraps below 1.
-    const qint64 proximo = (inteiro ? maior : 0) + 1LL;
-    return proximo < 1 || proximo > std::numeric_limits<int>::max() ? 1 : static_cast<int>(proximo);
+    return inteiro ? maior : 0;
 }
 
 bool TBdfb::ExecutaEmTransacao(const QString& comando, const QString& parametro, const QVariant& valor,

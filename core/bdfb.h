@@ -40,6 +40,18 @@ QStringList LinhasDoComando(const QString& comando);
 
 // The message every failed read or statement shows: the error class, the database's message and the
 // statement as it went to the database.
+// What a workstation is told when another one wrote the same key or row at the same moment: the
+// engine's own text would say nothing to the user.
+inline const QString MsgChaveRepetida =
+    QStringLiteral("Outra estação gravou um registro com a mesma chave ao mesmo tempo. Nada foi gravado; "
+                   "tente de novo.");
+inline const QString MsgConflitoEstacoes =
+    QStringLiteral("Outra estação alterou os mesmos registros ao mesmo tempo. Nada foi gravado; tente de "
+                   "novo.");
+// MsgConflitoEstacoes for an update conflict or a deadlock between transactions.
+bool ConflitoEntreEstacoes(const QSqlError& erro);
+// MsgChaveRepetida for a primary or unique key violation.
+bool ChaveRepetida(const QSqlError& erro);
 QString MensagemErroSQL(const QSqlError& erro, const QString& comando);
 
 // The regional text of a column value (see the top of this file).
@@ -78,9 +90,11 @@ public:
     QString SelectUmValor(const QString& s);
     QString SelectUmValor_nao_atualiza_ocio(const QString& s);
 
-    // The highest `campo` of `tab` plus one; 1 when there is none, it isn't an integer or it would
-    // pass the 32-bit limit. Not reserved: another workstation can get the same key.
+    // A new key of `tab`, drawn from the column's generator (SQLProximoId): no other workstation gets
+    // it. Throws ErroBanco when it can't be drawn.
     int novo_id(const QString& tab, const QString& campo);
+    // The highest `campo` of `tab`, 0 when there is none.
+    int MaiorChave(const QString& tab, const QString& campo);
 
     // While a TransacaoBanco is open on this gateway, these statements run inside it instead
     // (core/transacao_banco.h).

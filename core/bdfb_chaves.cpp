@@ -28,9 +28,14 @@ void TBdfb::CriaGenerator(const QString& nome, int valor) {
 }
 
 void TBdfb::CriaGenerator(const QString& tabela, const QString& campo) {
-    // The column's highest value only matters for a sequence still to be created.
-    if (SequenciaExiste(*this, Apara(QStringLiteral("GEN_") + tabela + u'_' + campo).toUpper())) return;
-    CriaGenerator(QStringLiteral("GEN_") + tabela + u'_' + campo, novo_id(tabela, campo) - 1);
+    const QString sequencia = NomeGeradorChave(tabela, campo);
+    const int maior = MaiorChave(tabela, campo);
+    if (!SequenciaExiste(*this, sequencia)) {
+        CriaGenerator(sequencia, maior);
+        return;
+    }
+    // Raised on every run: rows an older client numbered itself must not be drawn again.
+    if (GetGenerator(sequencia, false) < maior) SetGenerator(sequencia, maior);
 }
 
 void TBdfb::SetGenerator(const QString& nome, int valor) {

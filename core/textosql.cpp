@@ -130,6 +130,22 @@ QString PeriodoSQL(const QString& campo, const QDateTime& inicio, const QDateTim
     return PeriodoSQL(campo, inicio.date(), fim.date());
 }
 
+QString NomeGeradorChave(const QString& tabela, const QString& campo) {
+    const QString completo = (tabela.trimmed() + u'_' + campo.trimmed()).toUpper();
+    const QString nome = QStringLiteral("GEN_") + completo;
+    if (nome.size() <= 31) return nome;
+    // FNV-1a: the same short name on every machine and every run.
+    quint32 hash = 2166136261u;
+    for (const char c : completo.toLatin1()) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return QStringLiteral("G_") + completo.left(20) + u'_' +
+           QStringLiteral("%1").arg(hash, 8, 16, QChar(u'0')).toUpper();
+}
+
 QString SQLProximoId(const QString& tabela, const QString& campo) {
-    return QStringLiteral("(SELECT coalesce(MAX(") + campo + QStringLiteral(")+1,1)FROM ") + tabela + u')';
+    const QString gerador = NomeGeradorChave(tabela, campo);
+    return QStringLiteral("(SELECT GEN_ID(") + gerador + QStringLiteral(",MAXVALUE(1,COALESCE(MAX(") + campo +
+           QStringLiteral("),0)+1-GEN_ID(") + gerador + QStringLiteral(",0)))FROM ") + tabela + u')';
 }

@@ -30,5 +30,10 @@ QString DataHoraSQL(const QDateTime& data);
 // The whole days from `inicio` to `fim`: campo>='inicio'and campo<'fim + 1 day'.
 QString PeriodoSQL(const QString& campo, const QDateTime& inicio, const QDateTime& fim);
 QString PeriodoSQL(const QString& campo, QDate inicio, QDate fim);
-// A sub-select for the next key of `tabela`, worked out by the server in the statement that uses it.
+// A sub-select for the next key of `tabela`, worked out by the server in the statement that uses it: the
+// next value of the column's generator (NomeGeradorChave), which no two workstations ever share. A
+// generator behind the column (rows written by an older client) is first moved past its highest value.
 QString SQLProximoId(const QString& tabela, const QString& campo);
+// The generator of a key column, made by the structure upkeep: GEN_<TABELA>_<CAMPO>, or, past the 31
+// characters Firebird allows, the start of that name and a hash of all of it.
+QString NomeGeradorChave(const QString& tabela, const QString& campo);

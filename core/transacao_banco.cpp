@@ -8,7 +8,9 @@
 #include "core/transacao_firebird.h"
 #include "core/varglobal.h"
 
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <map>
 #include <utility>
@@ -98,6 +100,12 @@ int TransacaoBanco::Executa(const QString& comando) {
         if (consulta.exec(texto)) return consulta.numRowsAffected();
         erro = consulta.lastError();
     }
+    // A row another workstation inserted first (a counter's first row) counts as met as well.
+    if ((externa_ ? externa_ : this)->repete_ && (ConflitoEntreEstacoes(erro) || ChaveRepetida(erro))) {
+        // Rolled back by the outermost's destructor; the operation starts again.
+        Condena();
+        throw ConflitoTransacao{};
+    }
     // The statement let go before the rollback.
     Falha(MensagemErroSQL(erro, texto));
 }
@@ -145,5 +153,23 @@ bool EmTransacao(const std::function<void(TransacaoBanco&)>& grava) {
         return true;
     } catch (const AbortaSilencioso&) {
         return false;
+    }
+}
+
+bool EmTransacaoRepetindo(const std::function<void(TransacaoBanco&)>& grava, int tentativas) {
+    for (int vez = 1;; ++vez) {
+        try {
+            TransacaoBanco t;
+            t.RepeteEmConflito(vez < tentativas);
+            grava(t);
+            t.Confirma();
+            return true;
+        } catch (const ConflitoTransacao&) {
+            // Apart in time, so two workstations that met don't meet again at once.
+            QThread::msleep(
+                static_cast<unsigned long>(QRandomGenerator::global()->bounded(10, 20 * vez + 30)));
+        } catch (const AbortaSilencioso&) {
+            return false;
+        }
     }
 }

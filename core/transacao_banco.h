@@ -17,6 +17,11 @@ class TBdfb;
 inline const QString MsgRegistroApagadoOutraEstacao =
     QStringLiteral("O registro foi apagado em outra estação.");
 
+// Thrown, instead of the message, by a statement of a transaction opened to be repeated
+// (EmTransacaoRepetindo) that met another workstation's uncommitted or newer write of the same row, or
+// its insert of the same key.
+struct ConflitoTransacao {};
+
 class TransacaoBanco {
 public:
     // Opens on `banco`, or on the session's gateway.
@@ -49,6 +54,9 @@ public:
     // The transaction open on `banco`, null when none.
     static TransacaoBanco* Aberta(const TBdfb& banco);
 
+    // A conflict with another workstation throws ConflitoTransacao instead of failing with its message.
+    void RepeteEmConflito(bool repete) { repete_ = repete; }
+
     // For tests of two workstations: `acao` runs once, just before the next outermost transaction
     // starts, when its operation has read what it decided on and is about to write.
     static void AntesDaProxima(std::function<void()> acao);
@@ -62,10 +70,14 @@ private:
     bool confirmada_ = false;
     bool condenada_ = false;
     bool iniciada_ = false;
-    bool semTransacao_ = false; // rolled back early and no transaction could be started again
+    bool semTransacao_ = false;
+    bool repete_ = false; // rolled back early and no transaction could be started again
     std::vector<std::function<void()>> apos_;
 };
 
 // `grava` in one transaction of the session's gateway, committed: false when the operation was
 // abandoned (AbortaSilencioso, the user already told) and nothing of it stayed.
 bool EmTransacao(const std::function<void(TransacaoBanco&)>& grava);
+// The same, started again from scratch (a fresh snapshot) while it meets another workstation's write of
+// the same rows, a few times; the last time a conflict fails with MsgConflitoEstacoes.
+bool EmTransacaoRepetindo(const std::function<void(TransacaoBanco&)>& grava, int tentativas = 6);

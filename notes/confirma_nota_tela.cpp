@@ -216,7 +216,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     // Read again: the checks above may have waited long on the user while another workstation took it.
     const QString maquina = Bdfb->Select_Campo(QStringLiteral("NOT_MAQUINA"), QStringLiteral("NOTAS"),
                                                QStringLiteral("NOT_ID"), not_id);
-    if (BloqueadaPorOutro(maquina, NomeComputador())) {
+    if (BloqueadaPorOutro(maquina, NomeComputador()) && !BloqueioAbandonado(not_id)) {
         MostraMensagem(MensagemBloqueio(maquina));
         return;
     }
@@ -226,8 +226,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
                            "completamente reservado."));
         return;
     }
-    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET NOT_maquina=") +
-                  TextoSQL(MaquinaBloqueio(NomeComputador())) + QStringLiteral(" WHERE NOT_ID=") + nota);
+    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET ") + GravaBloqueioSQL(NomeComputador()) +
+                  QStringLiteral(" WHERE NOT_ID=") + nota);
 
     QString obs = n.obs;
     if (NotaS::SaidaComSerie(n.ct)) {
@@ -264,23 +264,22 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     QStringList lista;
     if (!nfce && !NotaS::GeraContasNota(lista, gera, not_id, cpr_sinal, cpr_ondegera)) return destrava();
     const bool reescreveObs = grupo == NotaS::GrupoConfirmacao::D || grupo == NotaS::GrupoConfirmacao::E;
-    // Number, situation, accounts, stock and serials commit together: a failure anywhere leaves the
-    // quote as it was.
-    try {
-        TransacaoBanco t;
-        if (!NotaS::ConfirmaNotaBD(not_id, ProximoNumeroNota(n.modeloNumero, n.serie, numero),
-                                   reescreveObs ? obs : QString(), lista,
-                                   grupo == NotaS::GrupoConfirmacao::C ? u' ' : posicao))
-            return;
-        if (!transito) NotaS::MovimentaEstoqueNota(not_id, false);
-        if (NotaS::EntradaComSerie(n.ct) && n.uf != QStringLiteral("EX"))
-            TdmoB::ConfirmacaoNS(not_id, 0, u'E', u'E');
-        if (NotaS::SaidaComSerie(n.ct)) TdmoB::ConfirmacaoNS(not_id, 0, u'N', u'S');
-        GravaNotasC101(not_id);
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
+    // Number, situation, accounts, stock and serials commit together: a failure anywhere (a refused stock
+    // exit included) leaves the quote as it was and gives the number back. Meeting another workstation's
+    // write of the same rows, all of it starts again on what that one committed.
+    if (!EmTransacaoRepetindo([&](TransacaoBanco&) {
+            QStringList comandos = lista;
+            if (!NotaS::ConfirmaNotaBD(not_id, ProximoNumeroNota(n.modeloNumero, n.serie, numero),
+                                       reescreveObs ? obs : QString(), comandos,
+                                       grupo == NotaS::GrupoConfirmacao::C ? u' ' : posicao))
+                throw AbortaSilencioso{};
+            if (!transito) NotaS::MovimentaEstoqueNota(not_id, false);
+            if (NotaS::EntradaComSerie(n.ct) && n.uf != QStringLiteral("EX"))
+                TdmoB::ConfirmacaoNS(not_id, 0, u'E', u'E');
+            if (NotaS::SaidaComSerie(n.ct)) TdmoB::ConfirmacaoNS(not_id, 0, u'N', u'S');
+            GravaNotasC101(not_id);
+        }))
         return;
-    }
     NotaS::AuditaEstoqueNota(not_id);
     QString retorno;
     // the sharing went in with the note, above

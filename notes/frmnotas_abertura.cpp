@@ -69,9 +69,8 @@ void TfrmNotaS::CONSULTAR_ALTERAR(QObject* Sender) {
         if (AbreEditorItens(id, true, windowTitle()).mudouCfop) Reposiciona(id);
         return;
     }
-    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET NOT_maquina=") +
-                  TextoSQL(MaquinaBloqueio(NomeComputador())) + QStringLiteral(" WHERE NOT_ID=") +
-                  NumeroSQL(id));
+    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET ") + GravaBloqueioSQL(NomeComputador()) +
+                  QStringLiteral(" WHERE NOT_ID=") + NumeroSQL(id));
     qG->clear();
     const auto voltaAosOrcamentos = [this, id] {
         cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));

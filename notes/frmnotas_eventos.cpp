@@ -19,6 +19,7 @@
 #include "notes/frmnotas_cce.h"
 #include "notes/impressao_nota.h"
 #include "notes/notas_estados.h"
+#include "notes/numeros_nota.h"
 #include "production/numeros_serie.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
@@ -204,6 +205,20 @@ void TfrmNotaS::InutilizarNumero(int not_id) {
             .trimmed()
             .isEmpty())
         return;
+    // Numbers that no note holds can't go unseen where numbers are voided.
+    const QStringList nota =
+        Bdfb->SelectUmValor(QStringLiteral("select trim(coalesce(not_modelo,\"55\"))||\"|\"||"
+                                           "coalesce(not_serie,0) from notas where not_id=") +
+                            Id(not_id))
+            .split(u'|');
+    if (nota.size() == 2) {
+        const int modelo = nota[0].isEmpty() ? NotaCodigos::NFe : nota[0].toInt();
+        const QStringList pulados = NumerosSemNota(modelo, nota[1].toInt());
+        if (!pulados.isEmpty())
+            MostraMensagem(QStringLiteral("Números da série ") + nota[1] + QStringLiteral(" do modelo ") +
+                           QString::number(modelo) + QStringLiteral(" sem nota, a inutilizar na SEFAZ: ") +
+                           pulados.join(QStringLiteral(", ")));
+    }
     TModNotaEventos::InutilizaNro(not_id);
     Reposiciona(not_id);
 }

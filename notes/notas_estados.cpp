@@ -1,7 +1,10 @@
 #include "notes/notas_estados.h"
 
+#include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
 
 using namespace NotaCodigos;
 
@@ -179,4 +182,24 @@ bool BloqueioImpedeAbertura(const EstadoNota& e, const QString& nomeComputador, 
 QString MensagemBloqueio(const QString& notMaquina) {
     return QStringLiteral("Esse registro está bloqueado pelo computador \"") + notMaquina +
            QStringLiteral("\" e, no momento, não pode ser acessado.");
+}
+
+bool BloqueioAbandonado(int not_id) {
+    const QString nota = QString::number(not_id);
+    const QString conexao =
+        Bdfb->SelectUmValor(QStringLiteral("select NOT_CONEXAO from NOTAS where NOT_ID=") + nota).trimmed();
+    if (conexao.isEmpty()) return false;
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from MON$ATTACHMENTS where MON$ATTACHMENT_ID=") +
+                            conexao) != QLatin1String("0"))
+        return false;
+    if (Bdfb->LogSQL)
+        AnexaLogSQL(QStringLiteral("Bloqueio"),
+                    {QStringLiteral("Bloqueio da nota ") + nota + QStringLiteral(" retomado: a conexão ") +
+                     conexao + QStringLiteral(" que o gravou não está mais no servidor.")});
+    return true;
+}
+
+QString GravaBloqueioSQL(const QString& nomeComputador) {
+    return QStringLiteral("NOT_maquina=") + TextoSQL(MaquinaBloqueio(nomeComputador)) +
+           QStringLiteral(",NOT_CONEXAO=CURRENT_CONNECTION");
 }

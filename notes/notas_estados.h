@@ -142,5 +142,13 @@ bool BloqueadaPorOutro(const QString& notMaquina, const QString& nomeComputador)
 // The same for the opening for change, which compares in upper case and lets a lock on a note, or on a
 // quote dated more than two days back, pass.
 bool BloqueioImpedeAbertura(const EstadoNota& estado, const QString& nomeComputador, const QDateTime& agora);
+// The lock of the note is held by a workstation that is gone: the server connection it recorded
+// (NOT_CONEXAO) is no longer among the server's attachments. A lock without a recorded connection (an
+// older client's) is never taken for gone. Workstations share the database user, so every attachment
+// is visible. When gone, a line goes to the SQL log: the caller takes the lock over.
+bool BloqueioAbandonado(int not_id);
+// The assignment that writes this workstation's lock (NOT_MAQUINA and its connection) in an update.
+QString GravaBloqueioSQL(const QString& nomeComputador);
+
 // The refusal of a locked row, naming the stored computer between double quotes.
 QString MensagemBloqueio(const QString& notMaquina);

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "notes/notas_estados.h"
 
@@ -16,8 +17,17 @@ Moeda Inteiro(qint64 n) {
     return Moeda::DeBruto(n * Moeda::Escala);
 }
 
-const QString& Gerador(bool nfce) {
-    return nfce ? GeradorNumeroNFCe : GeradorNumeroNFe;
+int ModeloDoTipo(bool nfce) {
+    return nfce ? NotaCodigos::NFCe : NotaCodigos::NFe;
+}
+
+// The configured series of the kind: the one the number items show and set.
+int SerieDoTipo(bool nfce) {
+    return Bdfb
+        ->SelectUmValor(nfce ? QStringLiteral("select first 1 serie_nfc from config")
+                             : QStringLiteral("select first 1 serie_nf from config"))
+        .trimmed()
+        .toInt();
 }
 
 } // namespace
@@ -54,13 +64,21 @@ bool ConfirmaNumeroNota(Moeda& numero, int not_id) {
     return true;
 }
 
-QString ProximoNumeroNota(int modelo, int /*serie*/, Moeda numero) {
+QString ProximoNumeroNota(int modelo, int serie, Moeda numero) {
     if (numero > Moeda(0)) return QString::number(ParteInteira(numero));
-    return QStringLiteral("GEN_ID(") + Gerador(modelo == NotaCodigos::NFCe) + QStringLiteral(",1)");
+    return QStringLiteral("(SELECT NUMERO FROM PROXIMO_NUMERO_NOTA(") + QString::number(modelo) + u',' +
+           QString::number(serie) + QStringLiteral("))");
+}
+
+qint64 UltimoNumeroNota(int modelo, int serie) {
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select NNU_ULTIMO from NOTAS_NUMERACAO where NNU_ID=") +
+                        QString::number(modelo * 1000 + serie))
+        .toLongLong();
 }
 
 int ProximoNumeroGerador(bool nfce) {
-    return Bdfb->GetGenerator(Gerador(nfce), false) + 1;
+    return static_cast<int>(UltimoNumeroNota(ModeloDoTipo(nfce), SerieDoTipo(nfce)) + 1);
 }
 
 void RedefineProximoNumero(bool nfce) {
@@ -70,7 +88,8 @@ void RedefineProximoNumero(bool nfce) {
                         "?",
                     FocoNao))
         return;
-    const int atual = Bdfb->GetGenerator(Gerador(nfce), false);
+    const int modelo = ModeloDoTipo(nfce), serie = SerieDoTipo(nfce);
+    const qint64 atual = UltimoNumeroNota(modelo, serie);
     Moeda digitado;
     if (!PedeValor(digitado, QStringLiteral("Digite o novo número de ") + tipo + ":",
                    QStringLiteral("Número Inválido."), u'I', static_cast<double>(atual) + 1))
@@ -80,7 +99,41 @@ void RedefineProximoNumero(bool nfce) {
         MostraMensagem(QStringLiteral("Número Inválido."));
         return;
     }
-    Bdfb->SetGenerator(Gerador(nfce), static_cast<int>(anterior));
+    const QString chave = QString::number(modelo * 1000 + serie);
+    Bdfb->ExecSQL(
+        QStringLiteral("update or insert into NOTAS_NUMERACAO(NNU_ID,NNU_MODELO,NNU_SERIE,NNU_ULTIMO)"
+                       "values(") +
+        chave + u',' + QString::number(modelo) + u',' + QString::number(serie) + u',' +
+        QString::number(anterior) + QStringLiteral(")matching(NNU_ID)"));
+}
+
+QStringList NumerosSemNota(int modelo, int serie) {
+    const QString notas =
+        QStringLiteral("from NOTAS where NOT_LAN_EMI=\"E\" and coalesce(NOT_XML_IMPORTADO,\"\")<>"
+                       "\"S\" and NOT_SITUACAO<>\"O\" and NOT_NUM>0 and NOT_SERIE=") +
+        QString::number(serie) +
+        (modelo == NotaCodigos::NFe
+             ? QStringLiteral(" and trim(coalesce(NOT_MODELO,\"\")) in(\"\",\"55\")")
+             : QStringLiteral(" and trim(NOT_MODELO)=") + TextoSQL(QString::number(modelo)));
+    QStringList de, ate;
+    // Between two numbers held by notes, and after the last one up to the counter.
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral(
+            "select n+1,proximo-1 from(select cast(NOT_NUM as bigint)n,lead(cast(NOT_NUM as bigint))"
+            "over(order by NOT_NUM)proximo ") +
+            notas + QStringLiteral(")where proximo>n+1 order by 1"),
+        &de, &ate);
+    const qint64 maior =
+        Bdfb->SelectUmValor(QStringLiteral("select cast(max(NOT_NUM)as bigint)") + notas).toLongLong();
+    const qint64 ultimo = UltimoNumeroNota(modelo, serie);
+    if (maior > 0 && ultimo > maior) {
+        de << QString::number(maior + 1);
+        ate << QString::number(ultimo);
+    }
+    QStringList faixas;
+    for (qsizetype i = 0; i < de.size(); ++i)
+        faixas << (de[i] == ate[i] ? de[i] : de[i] + u'-' + ate[i]);
+    return faixas;
 }
 
 namespace NotaS {

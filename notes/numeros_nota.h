@@ -1,13 +1,14 @@
 #pragma once
 // Note numbers: the decision at confirmation, the SQL text that draws the number inside the
-// confirmation's transaction, and the items of "Configurações NFe/NFC-e" that show and reset the two
-// generators (NOT_NUM for every model but 65, NOT_NUM_NFCE for NFC-e).
+// confirmation's transaction from the counter of the note's model and series (NOTAS_NUMERACAO, so a
+// rollback gives the number back), and the items of "Configurações NFe/NFC-e" that show and reset the
+// counter of the configured series of NF-e (model 55) and NFC-e (model 65). The generators NOT_NUM and
+// NOT_NUM_NFCE only seed the counters of an existing database (shell/chaves_indices.cpp).
 #include "core/moeda.h"
 
 #include <QString>
+#include <QStringList>
 
-inline const QString GeradorNumeroNFe = QStringLiteral("NOT_NUM");
-inline const QString GeradorNumeroNFCe = QStringLiteral("NOT_NUM_NFCE");
 // The highest note number (nine digits).
 constexpr int NumeroNotaMaximo = 999999999;
 
@@ -16,11 +17,18 @@ constexpr int NumeroNotaMaximo = 999999999;
 bool ConfirmaNumeroNota(Moeda& numero, int not_id);
 
 // The NOT_NUM value of the confirmation's update: the number itself when above 0, else the draw of the
-// model's generator. The series is not consulted.
+// counter of the model and series (PROXIMO_NUMERO_NOTA), made only when the update claims the quote.
 QString ProximoNumeroNota(int modelo, int serie, Moeda numero);
+// The last number drawn for the model and series; 0 before the first.
+qint64 UltimoNumeroNota(int modelo, int serie);
 
-// Administrators only: asks the next number of one generator and sets the generator to one less.
+// Administrators only: asks the next number of the configured series and sets its counter to one less.
 void RedefineProximoNumero(bool nfce);
+
+// The numbers of the model and series that no issued note holds, between the lowest held and the
+// counter ("12", "15-18"): numbers skipped (a failure of an older version, a number set ahead) that the
+// authority only accepts once voided.
+QStringList NumerosSemNota(int modelo, int serie);
 
 // The number the next note of the kind will get, without drawing it.
 int ProximoNumeroGerador(bool nfce);

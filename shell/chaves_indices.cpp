@@ -50,6 +50,22 @@ BEGIN
   SUSPEND;
 END)";
 
+// A note's number, drawn inside the confirmation's transaction: a rollback gives it back. The first
+// number of a model and series without a counter is 1.
+const char* const ProcedimentoNumero =
+    R"(CREATE OR ALTER PROCEDURE PROXIMO_NUMERO_NOTA(MODELO INTEGER, SERIE INTEGER)RETURNS(NUMERO INTEGER)
+AS
+BEGIN
+  UPDATE NOTAS_NUMERACAO SET NNU_ULTIMO=NNU_ULTIMO+1 WHERE NNU_ID=:MODELO*1000+:SERIE
+  RETURNING NNU_ULTIMO INTO :NUMERO;
+  IF(ROW_COUNT=0)THEN
+  BEGIN
+    NUMERO=1;
+    INSERT INTO NOTAS_NUMERACAO(NNU_ID,NNU_MODELO,NNU_SERIE,NNU_ULTIMO)VALUES(:MODELO*1000+:SERIE,:MODELO,:SERIE,1);
+  END
+  SUSPEND;
+END)";
+
 bool ProcedimentoExiste(const char* nome) {
     if (RetratoCatalogo* retrato = RetratoCatalogo::De(Bdfb))
         return retrato->ProcedimentoExiste(QLatin1String(nome));
@@ -92,6 +108,68 @@ void ExecutaLinhas(const QString& consulta, int colunas) {
     }
 }
 
+void ElevaNumeracao(int modelo, int serie, qint64 ultimo) {
+    if (ultimo < 1 || serie < 0 || serie > 999) return;
+    const QString chave = QString::number(modelo * 1000 + serie);
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from NOTAS_NUMERACAO where NNU_ID=") + chave) ==
+        QLatin1String("0"))
+        Bdfb->ExecSQL(
+            QStringLiteral("insert into NOTAS_NUMERACAO(NNU_ID,NNU_MODELO,NNU_SERIE,NNU_ULTIMO)values(") +
+            chave + u',' + QString::number(modelo) + u',' + QString::number(serie) + u',' +
+            QString::number(ultimo) + u')');
+    else
+        Bdfb->ExecSQL(QStringLiteral("update NOTAS_NUMERACAO set NNU_ULTIMO=") + QString::number(ultimo) +
+                      QStringLiteral(" where NNU_ID=") + chave + QStringLiteral(" and NNU_ULTIMO<") +
+                      QString::number(ultimo));
+}
+
+// The counters of note numbers never stay below a number a note holds (a note numbered by an older
+// client included). The first time, when there are none yet, the old generators' values (which served
+// every series of their models) go to the series that holds the highest number, or the configured one:
+// the numbers they skipped show as gaps of that series.
+void SemeiaNumeracaoNotas() {
+    const bool primeira =
+        Bdfb->SelectUmValor(QStringLiteral("select count(*)from NOTAS_NUMERACAO")) == QLatin1String("0");
+    QStringList modelos, series, maiores;
+    Bdfb->Consulta_Em_StringList(
+        QStringLiteral(
+            "select trim(coalesce(NOT_MODELO,\"\")),coalesce(NOT_SERIE,0),cast(max(NOT_NUM)as bigint)"
+            "from NOTAS where NOT_LAN_EMI=\"E\" and coalesce(NOT_XML_IMPORTADO,\"\")<>\"S\" and "
+            "NOT_SITUACAO<>\"O\" and NOT_NUM>0 group by 1,2"),
+        &modelos, &series, &maiores);
+    struct Maior {
+        int modelo = 0, serie = -1;
+        qint64 numero = 0;
+    } nfe, nfce;
+    for (qsizetype i = 0; i < modelos.size(); ++i) {
+        bool ok = false;
+        const int modelo = modelos[i].isEmpty() ? 55 : modelos[i].toInt(&ok);
+        if (!modelos[i].isEmpty() && !ok) continue;
+        const int serie = series[i].toInt();
+        const qint64 numero = maiores[i].toLongLong();
+        ElevaNumeracao(modelo, serie, numero);
+        Maior& m = modelo == 65 ? nfce : nfe;
+        if (numero > m.numero) m = {modelo, serie, numero};
+    }
+    if (!primeira) return;
+    const auto doGerador = [](const char* gerador, Maior m, const char* colunaSerie, int modelo) {
+        const qint64 valor = Bdfb->SelectUmValor(QStringLiteral("select gen_id(") + QLatin1String(gerador) +
+                                                 QStringLiteral(",0)from rdb$database"))
+                                 .toLongLong();
+        if (valor <= m.numero) return;
+        if (m.serie < 0) {
+            m.modelo = modelo;
+            m.serie = Bdfb->SelectUmValor(QStringLiteral("select first 1 ") + QLatin1String(colunaSerie) +
+                                          QStringLiteral(" from CONFIG"))
+                          .trimmed()
+                          .toInt();
+        }
+        ElevaNumeracao(m.modelo, m.serie, valor);
+    };
+    doGerador("NOT_NUM", nfe, "SERIE_NF", 55);
+    doGerador("NOT_NUM_NFCE", nfce, "SERIE_NFC", 65);
+}
+
 } // namespace
 
 void CriaChavesIndices() {
@@ -117,6 +195,8 @@ void CriaChavesIndices() {
     if (ProcedimentoExiste("SALDO_LINHA_MONTAGEM9"))
         Bdfb->ExecSQL(QStringLiteral("DROP PROCEDURE SALDO_LINHA_MONTAGEM9"));
     if (!ProcedimentoExiste("SALDO_LINHA_MONTAGEM_10")) Bdfb->ExecSQL(QLatin1String(ProcedimentoSaldo));
+    if (!ProcedimentoExiste("PROXIMO_NUMERO_NOTA")) Bdfb->ExecSQL(QLatin1String(ProcedimentoNumero));
+    SemeiaNumeracaoNotas();
 }
 
 void ApagaIndices() {

@@ -14,7 +14,8 @@ void ApagaIndices();
 extern const char* const SequenciasNumeracao[];
 extern const std::size_t QuantidadeSequenciasNumeracao;
 
-// GEN_<tabela>_<campo>, started at the column's highest value when created.
+// Key generators (NomeGeradorChave), started at the column's highest value when created and raised to it
+// on every run; every key SQLProximoId or novo_id draws has its pair here.
 struct SequenciaDefinida {
     const char* tabela;
     const char* campo;

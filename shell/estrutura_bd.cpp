@@ -54,7 +54,7 @@ void TabelasAMais(QStringList tabelas) {
 } // namespace
 
 int QuantidadeTabelas() {
-    return 127;
+    return 128;
 }
 
 void DefineEstruturaTabelas(int capacidade, int& i) {

@@ -119,6 +119,8 @@ constexpr ColunaDefinida NOTAS[] = {
     {"NOT_MODELO", "CHAR(2)"},
     {"NOT_SERIE", "INTEGER"},
     {"NOT_NUM", "DOUBLE PRECISION"},
+    // The server connection (CURRENT_CONNECTION) of the workstation holding NOT_MAQUINA's lock.
+    {"NOT_CONEXAO", "BIGINT"},
     {"NOT_DH_EMI", "TIMESTAMP"},
     {"NOT_DH", "TIMESTAMP"},
     {"NOT_ES", "CHAR(1)"},
@@ -330,6 +332,14 @@ constexpr ColunaDefinida VESKO_INF_TRANSP_MOT[] = {
     {"CPF", "VARCHAR(11)"},
 };
 
+// The last number drawn per model and series (key: model * 1000 + series).
+constexpr ColunaDefinida NOTAS_NUMERACAO[] = {
+    {"NNU_ID", "INTEGER"},
+    {"NNU_MODELO", "INTEGER", NaoNulo},
+    {"NNU_SERIE", "INTEGER", NaoNulo},
+    {"NNU_ULTIMO", "INTEGER", NaoNulo, "0"},
+};
+
 constexpr ColunaDefinida VESKO_INF_TRANSP_T[] = {
     {"NOME", "VARCHAR(100)"},
 };
@@ -356,6 +366,7 @@ extern const TabelaDefinida TabelasNotas[] = {
     {"NOTAS_DEST", "", NOTAS_DEST},
     {"NOTAS_NAT_OPER", "NAT_OP_ID", NOTAS_NAT_OPER},
     {"NOTAS_NFREF", "REF_ID", NOTAS_NFREF},
+    {"NOTAS_NUMERACAO", "NNU_ID", NOTAS_NUMERACAO},
     {"NOTAS_PAG", "NPG_ID", NOTAS_PAG},
     {"NOTAS_PEDIDOS", "NOT_ID", NOTAS_PEDIDOS},
     {"NOTAS_REC_ISENTA", "NRI_ID", NOTAS_REC_ISENTA},

@@ -55,15 +55,12 @@ bool DonoDaReserva(int res_id) {
 int NovaReserva() {
     QString obs;
     if (!PedeTexto(QStringLiteral("Observações:"), obs) || obs.trimmed().isEmpty()) return 0;
+    // Drawn from the generator: no other workstation gets it, so the row is found by it.
     const int chave = Bdfb->novo_id(QStringLiteral("RESERVA"), QStringLiteral("RES_ID"));
-    // The key is taken by the server in the statement itself; the one read above only finds the row.
     Bdfb->ExecSQL(QStringLiteral("INSERT INTO RESERVA(RES_ID,RES_DATA,RES_USUARIO,RES_OBS)VALUES(") +
-                  SQLProximoId(QStringLiteral("RESERVA"), QStringLiteral("RES_ID")) +
-                  QStringLiteral(",\"TODAY\",") + TextoSQL(NomeUsuarioAtual()) + u',' +
+                  Chave(chave) + QStringLiteral(",\"TODAY\",") + TextoSQL(NomeUsuarioAtual()) + u',' +
                   TextoSQL(CortaTexto(obs.toUpper(), 100)) + u')');
-    const QString nova =
-        Bdfb->SelectUmValor(QStringLiteral("select max(res_id) from reserva where res_id>=") + Chave(chave));
-    return nova.toInt();
+    return chave;
 }
 
 bool AlteraReserva(int res_id) {

@@ -22,6 +22,7 @@ protected:
     void SetUp() override {
         RecriaTabelaTeste("LOG_T", "ID integer, T blob sub_type text, A blob sub_type binary");
         ExecutaTeste("insert into LOG_T(ID) values(1)");
+        BancoTeste().CriaGenerator("LOG_T", "ID");
         IniciaLogSQLTeste(bd);
     }
     void TearDown() override { EncerraLogSQLTeste(bd); }
@@ -68,7 +69,8 @@ TEST_F(LogSQL, CadaOperacaoGravaSeuRotuloEOComandoNaOrdem) {
         "from rdb$database",
         "",
         "SelectUmValor",
-        "SELECT MAX(ID)FROM LOG_T",
+        "SELECT (SELECT GEN_ID(GEN_LOG_T_ID,MAXVALUE(1,COALESCE(MAX(ID),0)+1-GEN_ID(GEN_LOG_T_ID,0)))FROM "
+        "LOG_T)FROM RDB$DATABASE",
         "",
         "ExecSQL",
         "update LOG_T set ID=1 where 'a'='a'",

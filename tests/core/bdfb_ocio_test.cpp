@@ -100,6 +100,7 @@ TEST_F(GatewayDeTeste, NaoEncerraPorOcioComOAmbienteDeDesenvolvimento) {
 TEST_F(GatewayDeTeste, SoAsOperacoesQueContamRenovamORelogioDeOcio) {
     RecriaTabelaTeste("OCIO_T", "ID integer");
     QSqlQuery(conexao).exec("insert into OCIO_T values(1)");
+    BancoTeste().CriaGenerator("OCIO_T", "ID");
     QStringList lista;
     const struct {
         const char* nome;

@@ -3,6 +3,8 @@
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/consulta.h"
+#include "core/errobanco.h"
+#include "core/textosql.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -135,30 +137,40 @@ TEST(Bdfb, SelectCampoProcuraPelaChaveAparadaEAparaAResposta) {
     EXPECT_EQ(bd.Select_Campo("NOME", "CAMPOS_SC", "NUM", 8), QString());
 }
 
-TEST(Bdfb, NovoIdDaOMaiorMaisUmOuUm) {
+// A new key comes from the column's generator: never one another draw gave, and past the rows an older
+// client numbered itself with the highest key plus one.
+TEST(Bdfb, NovoIdVemDoGeradorEPassaDasChavesGravadasSemEle) {
     TBdfb& bd = BancoTeste();
     RecriaTabelaTeste("CHAVES_NI", "ID integer");
-    const struct {
-        const char* valores; // rows inserted before asking
-        int esperado;
-    } casos[] = {
-        {"", 1},           // empty table
-        {"41", 42},        // after 41
-        {"3,41,7", 42},    // the highest counts
-        {"2147483647", 1}, // the 32-bit limit wraps
-        {"0", 1},          // nothing above zero
-        {"-5", 1},
-    };
-    for (const auto& c : casos) {
-        ExecutaTeste("delete from CHAVES_NI");
-        for (const QString& v : Q(c.valores).split(',', Qt::SkipEmptyParts))
-            ExecutaTeste("insert into CHAVES_NI values(" + v + ")");
-        EXPECT_EQ(bd.novo_id("CHAVES_NI", "ID"), c.esperado) << "valores " << c.valores;
-    }
+    ExecutaTeste("insert into CHAVES_NI values(41)");
+    bd.CriaGenerator("CHAVES_NI", "ID");
+    const int primeira = bd.novo_id("CHAVES_NI", "ID");
+    EXPECT_EQ(primeira, 42);
+    // Not inserted: a second draw still never gives it again.
+    EXPECT_EQ(bd.novo_id("CHAVES_NI", "ID"), 43);
+    ExecutaTeste("insert into CHAVES_NI values(100)");
+    EXPECT_EQ(bd.novo_id("CHAVES_NI", "ID"), 101);
+    EXPECT_EQ(bd.novo_id("CHAVES_NI", "ID"), 102);
 
-    RecriaTabelaTeste("CHAVES_TX", "ID varchar(10)");
-    ExecutaTeste("insert into CHAVES_TX values('abc')");
-    EXPECT_EQ(bd.novo_id("CHAVES_TX", "ID"), 1);
+    // The upkeep raises a generator left behind the column.
+    ExecutaTeste("insert into CHAVES_NI values(500)");
+    bd.CriaGenerator("CHAVES_NI", "ID");
+    EXPECT_EQ(bd.GetGenerator("GEN_CHAVES_NI_ID", false), 500);
+
+    // Without its generator no key is made up.
+    RecriaTabelaTeste("CHAVES_SEM", "ID integer");
+    Roteiro().EsperaMensagem();
+    EXPECT_THROW(bd.novo_id("CHAVES_SEM", "ID"), ErroBanco);
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST(NomeGeradorChave, CurtoComoEstaLongoCortadoComHash) {
+    EXPECT_EQ(NomeGeradorChave("conta_pr", "cpr_id"), "GEN_CONTA_PR_CPR_ID");
+    const QString longo = NomeGeradorChave("INDUSTRIALIZACAO_TRANS", "IND_TRANS");
+    EXPECT_EQ(longo.size(), 31);
+    EXPECT_TRUE(longo.startsWith("G_INDUSTRIALIZACAO_TR_")) << longo.toStdString();
+    EXPECT_EQ(longo, NomeGeradorChave("industrializacao_trans", "ind_trans"));
+    EXPECT_NE(longo, NomeGeradorChave("INDUSTRIALIZACAO_TRANS", "IND_TRANS2"));
 }
 
 TEST(Bdfb, ExecSQLGravaNumaTransacaoPropria) {

@@ -144,8 +144,11 @@ TEST(DataSQL, PeriodoSQLCobreOsDiasInteiros) {
     }
 }
 
-TEST(SQLProximoId, SubSelectDaProximaChave) {
-    EXPECT_EQ(SQLProximoId("PESSOA", "PES_ID"), "(SELECT coalesce(MAX(PES_ID)+1,1)FROM PESSOA)");
+TEST(SQLProximoId, SubSelectDoGeradorDaChave) {
+    EXPECT_EQ(
+        SQLProximoId("PESSOA", "PES_ID"),
+        "(SELECT GEN_ID(GEN_PESSOA_PES_ID,MAXVALUE(1,COALESCE(MAX(PES_ID),0)+1-GEN_ID(GEN_PESSOA_PES_ID,0)))"
+        "FROM PESSOA)");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Note numbers: the decision at confirmation, the draw inside the confirmation's statement and the
-// generator items of "Configurações NFe/NFC-e".
+// Note numbers: the decision at confirmation, the draw from the counter of the model and series inside
+// the confirmation's statement, and the items of "Configurações NFe/NFC-e".
 #include "notes/numeros_nota.h"
 
 #include "core/bdfb.h"
@@ -29,6 +29,15 @@ protected:
     }
     static double NumeroDe(int id) {
         return Numero(QStringLiteral("select not_num from notas where not_id=%1").arg(id));
+    }
+    // The counter of the configured series of the kind, as the number items read it.
+    static qint64 Contador(bool nfce) {
+        const int serie =
+            ValorTeste(nfce ? "select first 1 serie_nfc from config" : "select first 1 serie_nf from config")
+                .toString()
+                .trimmed()
+                .toInt();
+        return UltimoNumeroNota(nfce ? 65 : 55, serie);
     }
     static void Redefine(bool nfce, double novo) {
         Roteiro().RespondeSN(true, "Cuidado. Tem certeza que deseja alterar o próximo número de ");
@@ -81,16 +90,18 @@ TEST_F(NumerosNota, DecisaoDoNumeroPorTipoDeNota) {
 }
 
 TEST(NumerosNotaTexto, TextoDoNumeroNaConfirmacao) {
-    EXPECT_EQ(ProximoNumeroNota(55, 1, 0), "GEN_ID(NOT_NUM,1)");
-    EXPECT_EQ(ProximoNumeroNota(1, 2, 0), "GEN_ID(NOT_NUM,1)");
-    EXPECT_EQ(ProximoNumeroNota(65, 1, 0), "GEN_ID(NOT_NUM_NFCE,1)");
+    EXPECT_EQ(ProximoNumeroNota(55, 1, 0), "(SELECT NUMERO FROM PROXIMO_NUMERO_NOTA(55,1))");
+    EXPECT_EQ(ProximoNumeroNota(1, 2, 0), "(SELECT NUMERO FROM PROXIMO_NUMERO_NOTA(1,2))");
+    EXPECT_EQ(ProximoNumeroNota(65, 1, 0), "(SELECT NUMERO FROM PROXIMO_NUMERO_NOTA(65,1))");
     EXPECT_EQ(ProximoNumeroNota(65, 1, 1234), "1234");
     EXPECT_EQ(ProximoNumeroNota(55, 1, 999999999), "999999999");
 }
 
-TEST_F(NumerosNota, GeradorRedefinidoDaONumeroSeguinte) {
+TEST_F(NumerosNota, ContadorRedefinidoDaONumeroSeguinte) {
+    // The items work on the configured series (none configured here: series 0).
+    const QString serie = QStringLiteral("not_serie=0");
     Redefine(false, 1);
-    EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM", false), 0);
+    EXPECT_EQ(Contador(false), 0);
     // The prompt proposes the generator's value plus one.
     Roteiro().RespondeSN(true);
     Roteiro().Responde(TipoDialogo::PedeValor, Valor(1));
@@ -104,24 +115,26 @@ TEST_F(NumerosNota, GeradorRedefinidoDaONumeroSeguinte) {
     Roteiro().EsperaMensagem();
     NotaS::ConsultarprximonmerodeNFCe1Click();
     EXPECT_EQ(Roteiro().Mensagens(), (QStringList{"1", "500"}));
-    EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM", false), 0); // consulting draws nothing
+    EXPECT_EQ(Contador(false), 0); // consulting draws nothing
 
-    // Two NF-e of different series, an NFC-e between them, and an entered note with its own number.
-    Nota(7401);
-    Nota(7402, "not_modelo='65'");
+    // Two NF-e of different series, an NFC-e between them, and an entered note with its own number:
+    // each series counts on its own.
+    Nota(7401, serie);
+    Nota(7402, "not_modelo='65'," + serie);
     Nota(7403, "not_serie=2");
     Nota(7404, "not_lan_emi='L',not_num=9000");
     for (int id : {7401, 7402, 7403, 7404}) {
         Moeda numero;
         ASSERT_TRUE(ConfirmaNumeroNota(numero, id));
         const int modelo = id == 7402 ? 65 : 55;
-        Confirma(id, modelo, id == 7403 ? 2 : 1, numero);
+        Confirma(id, modelo, id == 7403 ? 2 : 0, numero);
     }
     EXPECT_EQ(NumeroDe(7401), 1);
     EXPECT_EQ(NumeroDe(7402), 500);
-    EXPECT_EQ(NumeroDe(7403), 2);
+    EXPECT_EQ(NumeroDe(7403), 1);
     EXPECT_EQ(NumeroDe(7404), 9000);
-    EXPECT_EQ(ProximoNumeroGerador(false), 3);
+    EXPECT_EQ(ProximoNumeroGerador(false), 2);
+    EXPECT_EQ(UltimoNumeroNota(55, 2), 1);
     EXPECT_EQ(ProximoNumeroGerador(true), 501);
 }
 
@@ -132,10 +145,10 @@ TEST_F(NumerosNota, RedefinicaoForaDaFaixaRecusada) {
         Roteiro().Responde(TipoDialogo::PedeValor, Valor(invalido));
         Roteiro().EsperaMensagem("Número Inválido.");
         RedefineProximoNumero(false);
-        EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM", false), 40) << invalido;
+        EXPECT_EQ(Contador(false), 40) << invalido;
     }
     Redefine(false, 999999999);
-    EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM", false), 999999998);
+    EXPECT_EQ(Contador(false), 999999998);
 
     // A "no" or a cancelled prompt changes nothing.
     Roteiro().RespondeSN(false);
@@ -143,7 +156,7 @@ TEST_F(NumerosNota, RedefinicaoForaDaFaixaRecusada) {
     Roteiro().RespondeSN(true);
     Roteiro().Cancela(TipoDialogo::PedeValor);
     RedefineProximoNumero(false);
-    EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM", false), 999999998);
+    EXPECT_EQ(Contador(false), 999999998);
     Redefine(false, 1);
 }
 
@@ -156,7 +169,7 @@ TEST_F(NumerosNota, SoAdministradorRedefine) {
     }
     Roteiro().EsperaMensagem("10");
     NotaS::ConsultarprximonmerodeNFCe1Click();
-    EXPECT_EQ(Bdfb->GetGenerator("NOT_NUM_NFCE", false), 9);
+    EXPECT_EQ(Contador(true), 9);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The zorb-criabase tool, run as the installation runs it, and the database it leaves.
 #include "core/bdfb.h"
 #include "core/conexao.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "shell/base_nova.h"
 #include "shell/chaves_indices.h"
@@ -129,17 +130,17 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     for (const TabelaDefinida& t : TodasTabelasDefinidas())
         tabelas << t.tabela;
     tabelas.sort();
-    EXPECT_EQ(tabelas.size(), 127);
+    EXPECT_EQ(tabelas.size(), 128);
     EXPECT_EQ(Linhas(conexao, TabelasDoUsuario), tabelas);
 
     QStringList sequencias;
     for (std::size_t i = 0; i < QuantidadeSequenciasNumeracao; ++i)
         sequencias << SequenciasNumeracao[i];
     for (std::size_t i = 0; i < QuantidadeSequenciasDefinidas; ++i)
-        sequencias
-            << QStringLiteral("GEN_%1_%2").arg(SequenciasDefinidas[i].tabela, SequenciasDefinidas[i].campo);
+        sequencias << NomeGeradorChave(QLatin1String(SequenciasDefinidas[i].tabela),
+                                       QLatin1String(SequenciasDefinidas[i].campo));
     sequencias.sort();
-    EXPECT_EQ(sequencias.size(), 17);
+    EXPECT_EQ(sequencias.size(), 80);
     EXPECT_EQ(Linhas(conexao, "select rdb$generator_name from rdb$generators where rdb$system_flag=0"),
               sequencias);
     for (const QString& s : sequencias)

@@ -108,20 +108,20 @@ std::vector<std::string> NomesDasTabelas() {
 
 } // namespace
 
-TEST(DefinicoesDasTabelas, CentoEVinteSeteEmOrdemAlfabeticaSemRepeticao) {
+TEST(DefinicoesDasTabelas, CentoEVinteOitoEmOrdemAlfabeticaSemRepeticao) {
     const std::vector<TabelaDefinida> definidas = TodasTabelasDefinidas();
-    EXPECT_EQ(QuantidadeTabelas(), 127);
-    ASSERT_EQ(definidas.size(), 127u);
+    EXPECT_EQ(QuantidadeTabelas(), 128);
+    ASSERT_EQ(definidas.size(), 128u);
     EXPECT_EQ(QuantidadeTabelasNotas + QuantidadeTabelasCadastros + QuantidadeTabelasEstoque +
                   QuantidadeTabelasProducao,
-              83u);
+              84u);
     for (std::size_t k = 1; k < definidas.size(); ++k)
         EXPECT_LT(std::strcmp(definidas[k - 1].tabela, definidas[k].tabela), 0) << definidas[k].tabela;
 
-    EstruturaTabelas.assign(127, {});
+    EstruturaTabelas.assign(128, {});
     int i = -1;
-    DefineEstruturaTabelas(127, i);
-    EXPECT_EQ(i, 126);
+    DefineEstruturaTabelas(128, i);
+    EXPECT_EQ(i, 127);
     for (std::size_t k = 0; k < definidas.size(); ++k)
         EXPECT_EQ(EstruturaTabelas[k].TABELA, Q(definidas[k].tabela));
     EstruturaTabelas.clear();

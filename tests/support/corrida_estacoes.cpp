@@ -53,7 +53,8 @@ bool EhEstacaoCorrida() {
 }
 
 RespostaDialogo RespostasEstacao::Mostra(const PedidoDialogo& pedido) {
-    if (pedido.tipo == TipoDialogo::Mensagem) mensagens_ << pedido.texto;
+    mensagens_ << (pedido.tipo == TipoDialogo::Mensagem ? pedido.texto
+                                                        : NomeTipoDialogo(pedido.tipo) + u':' + pedido.texto);
     RespostaDialogo r;
     r.confirmado = pedido.tipo == TipoDialogo::Mensagem;
     r.opcao = pedido.tipo == TipoDialogo::PerguntaSN ? 2 : 0;

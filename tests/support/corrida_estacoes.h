@@ -84,9 +84,9 @@ private:
 void ArmaMorte();
 int ChamadasDesdeArmar();
 
-// Dialogs of a workstation: every message recorded and acknowledged, every question answered no (the
-// default the caller named is not consulted: a race has nobody to ask). Installed by the workstation's
-// process; Mensagens() takes what was shown since the last call.
+// Dialogs of a workstation: every message acknowledged, every question and prompt answered no or
+// cancelled (a race has nobody to ask); all recorded, the others than messages as "<kind>:<text>".
+// Installed by the workstation's process; Mensagens() takes what was shown since the last call.
 class RespostasEstacao : public ProvedorDialogos {
 public:
     RespostaDialogo Mostra(const PedidoDialogo& pedido) override;
