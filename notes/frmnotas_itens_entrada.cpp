@@ -245,6 +245,8 @@ void TfrmNotaS_Itens::InsereItem() {
     edtP->setText(edtP->text().remove(u'.'));
     Moeda preco = PrecoDigitado(edtP->text());
     if (preco <= Moeda(0)) return Recusa(QStringLiteral("Preço inválido."), edtP);
+    if (const QString limite = ValoresItemForaDoLimite(quant, preco); !limite.isEmpty())
+        return Recusa(limite, quant > Moeda(999999999) ? edtQ : edtP);
     if (FPedeSenhaValorAlto) {
         const QString aviso = AvisoValorAlto(NOT_CT, quant, preco);
         if (!aviso.isEmpty()) {

@@ -343,6 +343,17 @@ Moeda PrecoDigitado(const QString& texto) {
     return LeMoedaDigitada(t, p) ? p : Moeda(0);
 }
 
+QString ValoresItemForaDoLimite(Moeda quant, Moeda preco) {
+    if (quant > Moeda(999999999)) return QStringLiteral("Quantidade acima do limite de 999.999.999.");
+    if (preco > Moeda::DeBruto(99999999999LL * Moeda::Escala))
+        return QStringLiteral("Preço acima do limite de 99.999.999.999,00.");
+    // Multiplied apart from Moeda, whose product would wrap long before this limit is reached.
+    const __int128 total = static_cast<__int128>(quant.Bruto()) * preco.Bruto();
+    const __int128 limite = static_cast<__int128>(9999999999999) * Moeda::Escala * Moeda::Escala;
+    if (total > limite) return QStringLiteral("Valor total do ítem acima do limite de 9.999.999.999.999,00.");
+    return {};
+}
+
 QString AvisoValorAlto(int CT, Moeda quant, Moeda preco) {
     const Moeda valor = quant * preco;
     if (CT >= 200 && valor > Moeda(50000))

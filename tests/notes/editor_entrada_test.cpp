@@ -348,9 +348,16 @@ TEST_F(EditorEntrada, LinhaRecusadaNaoGravaNada) {
         const char* ipi;
         const char* mensagem;
     } casos[] = {
-        {"0", "10", "0", "Quantidade inválida."}, {"2,5", "10", "0", "Quantidade inválida."}, // fractions off
-        {"1", "0", "0", "Preço inválido."},       {"1", "abc", "0", "Preço inválido."},
-        {"1", "10", "60,01", "IPI Inválido."},    {"1", "10", "", "IPI Inválido."},
+        {"0", "10", "0", "Quantidade inválida."},
+        {"2,5", "10", "0", "Quantidade inválida."}, // fractions off
+        {"1", "0", "0", "Preço inválido."},
+        {"1", "abc", "0", "Preço inválido."},
+        {"1", "10", "60,01", "IPI Inválido."},
+        {"1", "10", "", "IPI Inválido."},
+        // Beyond what the NF-e and the stock hold: said before anything reaches the database.
+        {"1000000000", "1", "0", "Quantidade acima do limite de 999.999.999."},
+        {"1", "100000000000", "0", "Preço acima do limite de 99.999.999.999,00."},
+        {"9999999", "99999999999", "0", "Valor total do ítem acima do limite de 9.999.999.999.999,00."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mensagem);
