@@ -92,6 +92,18 @@ LinhaBaixa LeLinha(int cb_id) {
     return l;
 }
 
+bool Confirmavel(const LinhaBaixa& l) {
+    if (!l.existe) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        return false;
+    }
+    if (l.situacao == u'C') {
+        MostraMensagem(QStringLiteral("Essa baixa já foi confirmada."));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ContaBaixa LeConta(int cpr_id) {
@@ -212,16 +224,7 @@ int CadastraEstorno(int cpr_id) {
 }
 
 bool PodeConfirmar(int cb_id) {
-    const LinhaBaixa l = LeLinha(cb_id);
-    if (!l.existe) {
-        MostraMensagem(MsgRegistroApagadoOutraEstacao);
-        return false;
-    }
-    if (l.situacao == u'C') {
-        MostraMensagem(QStringLiteral("Essa baixa já foi confirmada."));
-        return false;
-    }
-    return true;
+    return Confirmavel(LeLinha(cb_id));
 }
 
 QString HistoricoBaixa(Moeda w, Moeda valorConta, QChar tipo, const QString& pessoa, const QString& titulo) {
@@ -240,9 +243,10 @@ QChar SituacaoConfirmada(Moeda v, Moeda a, Moeda w, Moeda p, bool desconto) {
 }
 
 QChar Confirma(int cb_id, QDate data, int cx_id) {
-    // Read again: another workstation may have confirmed the row since the grid was filled.
-    if (!PodeConfirmar(cb_id)) return {};
+    // Read again, once: another workstation may have confirmed or cancelled the row since the grid was
+    // filled.
     const LinhaBaixa l = LeLinha(cb_id);
+    if (!Confirmavel(l)) return {};
     const ContaBaixa c = LeConta(l.cpr_id);
     if (!c.existe) return {};
     // A registered row does not hold the account's cancellation; money must not reach a cancelled one.
