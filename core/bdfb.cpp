@@ -218,7 +218,11 @@ bool TBdfb::ExecutaEmTransacao(const QString& comando, const QString& parametro,
         if (!executou) erro = consulta.lastError();
     }
     if (juntaSe) {
-        if (!executou) TransacaoBanco::Aberta(*this)->Condena();
+        TransacaoBanco& aberta = *TransacaoBanco::Aberta(*this);
+        if (executou)
+            aberta.AnotaEscrita();
+        else
+            aberta.Condena();
         return executou;
     }
     if (executou && !ConfirmaTransacaoQt(FDCon, erro)) executou = false;
