@@ -40,4 +40,3 @@ void VaiParaLinha(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QStrin
             return;
         }
 }
-

@@ -27,4 +27,3 @@ void MostraSoColuna(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QStr
 void VaiParaUltima(TZorbDBGrid* grade, const QSqlQueryModel* modelo);
 void VaiParaLinha(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QString& campo,
                   const QVariant& valor);
-

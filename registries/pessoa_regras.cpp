@@ -509,9 +509,10 @@ bool TfrmPessoa::GravaPessoa() {
     for (const auto& f : fones) {
         QString ddd = f.ddd->text(), numero = f.numero->text();
         if (!ConfereTelefone(ddd, numero)) {
-            Recusa(QString::fromLatin1(f.nome) +
-                       QStringLiteral(" inválido: informe o DDD com 2 dígitos e o número com 8 ou 9 dígitos."),
-                   SoNumeros(f.numero->text()).size() < 8 ? f.numero : f.ddd);
+            Recusa(
+                QString::fromLatin1(f.nome) +
+                    QStringLiteral(" inválido: informe o DDD com 2 dígitos e o número com 8 ou 9 dígitos."),
+                SoNumeros(f.numero->text()).size() < 8 ? f.numero : f.ddd);
             return false;
         }
         f.ddd->setText(ddd);

@@ -136,8 +136,8 @@ void AtualizaCodigoDescricao(const QString& servidor, const QString& caminho, co
         if (codigos.contains(codigo)) continue;
         codigos.insert(codigo);
         comandos << QStringLiteral("INSERT INTO ") + tabela + u'(' + colunaCodigo + u',' + colunaNome +
-                        QStringLiteral(")VALUES(") + (numerico ? NumeroSQL(numero) : TextoSQL(codigo)) + u',' +
-                        TextoSQL(nome) + u')';
+                        QStringLiteral(")VALUES(") + (numerico ? NumeroSQL(numero) : TextoSQL(codigo)) +
+                        u',' + TextoSQL(nome) + u')';
     }
     Executa(comandos);
 }
@@ -268,8 +268,8 @@ void AtualizaTabelaTipiCest(const QString& servidor) {
 
 void AtualizaTabelaUnidades(const QString& servidor) {
     AtualizaCodigoDescricao(servidor, QStringLiteral("/zorb/unidade.txt"), QStringLiteral("UNIDADE.TXT"),
-                            QStringLiteral("UNIDADE_M"), QStringLiteral("UN_ID"), QStringLiteral("UN_NOME"), 6,
-                            false);
+                            QStringLiteral("UNIDADE_M"), QStringLiteral("UN_ID"), QStringLiteral("UN_NOME"),
+                            6, false);
 }
 
 void AtualizaTabelaFormasPagamento(const QString& servidor) {

@@ -1,10 +1,10 @@
 #pragma once
 // The reference tables published on the maker's web server (or the folder of the shipped copy): countries,
 // cities, postal-code ranges, TIPI (which also fills the NCM registry), CEST, Sergipe's MVA margins, the
-// common units of measure, the NF-e payment forms (by their tPag codes) and the IBPT tax-burden table. Each routine
-// takes the server's address (without a trailing slash), fetches its file, checks it whole and then replaces
-// its table in one transaction: a failed or partial download or a bad line (named by its number) keeps the
-// old rows. Each reports its own problems through the message box.
+// common units of measure, the NF-e payment forms (by their tPag codes) and the IBPT tax-burden table. Each
+// routine takes the server's address (without a trailing slash), fetches its file, checks it whole and then
+// replaces its table in one transaction: a failed or partial download or a bad line (named by its number)
+// keeps the old rows. Each reports its own problems through the message box.
 #include <QString>
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 // zorb-criabase [--sem-financeiro] PATH [UF]: a new database for a new installation. Creates the file, the
 // whole structure through the structure upkeep, the company and installation rows, the stock places and
 // the first administrator, what ZORB_INSTALACAO.INI says of the company and its accountant (NFC-e,
-// receipt header, industrial flag, the EFD's accountant), loads the reference tables from the maker's server (the shipped folder unless
-// the installation file names another) through the same routines as "Atualizar Tabelas", and says what
-// it did. Never touches an existing file; a database it could not finish is deleted.
+// receipt header, industrial flag, the EFD's accountant), loads the reference tables from the maker's server
+// (the shipped folder unless the installation file names another) through the same routines as "Atualizar
+// Tabelas", and says what it did. Never touches an existing file; a database it could not finish is deleted.
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
@@ -99,18 +99,18 @@ bool CarregaTabelas(TBdfb& bd) {
                                            "ZORB_INSTALACAO.INI ou a pasta servidor ao lado do programa)."));
         return false;
     }
-    Escreve(stdout,
-            QStringLiteral("Tabelas de referência carregadas de %1: %2 países, %3 cidades, %4 NCMs da "
-                           "TIPI (%5 no cadastro de NCM), %6 pares CEST/NCM, %7 unidades de medida, %8 formas "
-                           "de pagamento.")
-                .arg(servidor)
-                .arg(paises)
-                .arg(cidades)
-                .arg(ncms)
-                .arg(registroNcm)
-                .arg(cests)
-                .arg(unidades)
-                .arg(formas));
+    Escreve(stdout, QStringLiteral(
+                        "Tabelas de referência carregadas de %1: %2 países, %3 cidades, %4 NCMs da "
+                        "TIPI (%5 no cadastro de NCM), %6 pares CEST/NCM, %7 unidades de medida, %8 formas "
+                        "de pagamento.")
+                        .arg(servidor)
+                        .arg(paises)
+                        .arg(cidades)
+                        .arg(ncms)
+                        .arg(registroNcm)
+                        .arg(cests)
+                        .arg(unidades)
+                        .arg(formas));
     return true;
 }
 
@@ -147,8 +147,8 @@ bool Prepara(TBdfb& bd, const QString& uf, bool financeiro) {
     InstalacaoBaseNova instalacao;
     QString erro;
     if (!LeInstalacaoBaseNova(instalacao, erro)) {
-        Escreve(stderr, QStringLiteral("Arquivo de instalação ") + ArquivoInstalacao + QStringLiteral(": ") +
-                            erro);
+        Escreve(stderr,
+                QStringLiteral("Arquivo de instalação ") + ArquivoInstalacao + QStringLiteral(": ") + erro);
         return false;
     }
     if (!instalacao.comandos.isEmpty() && !bd.ExecSQLList(instalacao.comandos)) {

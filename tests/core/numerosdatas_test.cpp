@@ -215,11 +215,20 @@ TEST(Aritmetica, ValorDigitadoLeOPontoComoMilhar) {
         bool lido;
         const char* valor;
     } casos[] = {
-        {"1.000", true, "1000"},         {" 2.000.000 ", true, "2000000"}, {"1.500,25", true, "1500.25"},
-        {"1000", true, "1000"},          {"2,5", true, "2.5"},             {"-1.234,5", true, "-1234.5"},
-        {",5", true, "0.5"},             {"1.5", false, ""},               {"1.50,00", false, ""},
-        {"1234.567", false, ""},         {"1,500.00", false, ""},          {"abc", false, ""},
-        {"", false, ""},                 {",", false, ""},
+        {"1.000", true, "1000"},
+        {" 2.000.000 ", true, "2000000"},
+        {"1.500,25", true, "1500.25"},
+        {"1000", true, "1000"},
+        {"2,5", true, "2.5"},
+        {"-1.234,5", true, "-1234.5"},
+        {",5", true, "0.5"},
+        {"1.5", false, ""},
+        {"1.50,00", false, ""},
+        {"1234.567", false, ""},
+        {"1,500.00", false, ""},
+        {"abc", false, ""},
+        {"", false, ""},
+        {",", false, ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);

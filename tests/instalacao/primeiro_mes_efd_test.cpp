@@ -82,7 +82,8 @@ protected:
         ini.setValue(QStringLiteral("Contabilista/Email"), QStringLiteral("contadora@exemplo.com.br"));
         ini.setValue(QStringLiteral("Contabilista/CodigoMunicipio"), QStringLiteral("2927408"));
         ini.sync();
-        criacao_ = RodaCriaBase(QStringLiteral(ZORB_CRIABASE), {caminho(), QStringLiteral("BA")}, pastaExe_.path());
+        criacao_ =
+            RodaCriaBase(QStringLiteral(ZORB_CRIABASE), {caminho(), QStringLiteral("BA")}, pastaExe_.path());
         ASSERT_EQ(criacao_.codigo, 0) << criacao_.erros.toStdString();
         QString erro;
         conexao_ = AbreConexaoFirebird(caminho(), UsuarioBancoTeste, SenhaBancoTeste, erro);
@@ -149,15 +150,17 @@ TEST_F(PrimeiroMes, ContabilistaEIndustriaDoArquivoDeInstalacaoNosDoisArquivosEf
     // Last month's industrial sale: 2 notebooks at 1.000, ICMS 18 %, IPI 15 %, authorised.
     const QDate mes = QDate::currentDate().addMonths(-1);
     const QDate dia(mes.year(), mes.month(), 10);
-    Executa(QStringLiteral("insert into CLIENTE(P_ID,P_NOME,P_CLI_FOR,P_ATIVO,P_PFPJ,P_CPF_CNPJ,P_IE,P_UF,"
-                           "P_CIDADE,P_COD_CIDADE,P_COD_PAIS,P_PAIS,P_ENDERECO,P_NRO,P_BAIRRO,P_CEP)values(1,"
-                           "\"CLIENTE FEIRENSE LTDA\",\"C\",\"S\",\"J\",\"11222333000181\",\"94302770\",\"BA\","
-                           "\"FEIRA DE SANTANA\",2910800,1058,\"BRASIL\",\"RUA DIREITA\",\"10\",\"CENTRO\","
-                           "\"44001000\")"));
+    Executa(
+        QStringLiteral("insert into CLIENTE(P_ID,P_NOME,P_CLI_FOR,P_ATIVO,P_PFPJ,P_CPF_CNPJ,P_IE,P_UF,"
+                       "P_CIDADE,P_COD_CIDADE,P_COD_PAIS,P_PAIS,P_ENDERECO,P_NRO,P_BAIRRO,P_CEP)values(1,"
+                       "\"CLIENTE FEIRENSE LTDA\",\"C\",\"S\",\"J\",\"11222333000181\",\"94302770\",\"BA\","
+                       "\"FEIRA DE SANTANA\",2910800,1058,\"BRASIL\",\"RUA DIREITA\",\"10\",\"CENTRO\","
+                       "\"44001000\")"));
     Executa(QStringLiteral(
         "insert into MATERIAIS(MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_NCM,MAT_UNID,MAT_ORIGEM,MAT_CST_INT,"
         "MAT_CST_FORA,MAT_CST_EX,MAT_BC_INT,MAT_BC_FORA,MAT_BC_EX,MAT_MVA_INT,MAT_MVA_FORA,MAT_ATIVO,MAT_IPI)"
-        "values(1,\"NB01\",\"NOTEBOOK\",\"8471.30.12\",\"UN\",\"0\",\"000\",\"000\",\"041\",1,1,1,0,0,\"S\",15)"));
+        "values(1,\"NB01\",\"NOTEBOOK\",\"8471.30.12\",\"UN\",\"0\",\"000\",\"000\",\"041\",1,1,1,0,0,\"S\","
+        "15)"));
     const QString chave = QStringLiteral("29") + dia.toString(QStringLiteral("yyMM")) + CnpjTeste +
                           QStringLiteral("550010000000011000000010");
     Executa(QStringLiteral("insert into NOTAS(NOT_ID,NOT_DH,NOT_DH_EMI,P_ID,EST_ID,NOT_SITUACAO,NOT_MODELO,"
@@ -168,11 +171,12 @@ TEST_F(PrimeiroMes, ContabilistaEIndustriaDoArquivoDeInstalacaoNosDoisArquivosEf
             QStringLiteral(",1,1,\"N\",\"55\",\"1\",1,\"BA\",\"S\",\"V\",203,5101,\"E\",2000,2300,2000,360,"
                            "2000,300,3,") +
             TextoSQL(chave) + u')');
-    Executa(QStringLiteral("insert into ITEMNS(ITN_ID,NOT_ID,MAT_ID,MAT_DESCRICAO,ITN_QUANT,ITN_PRVEN,ITN_IDX,"
-                           "ITN_PM,CST_ID,ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,ITN_ICMS_ST,ITN_CFOP,CST_IPI,ITN_BC_IPI,MAT_IPI,"
-                           "ITN_VIPI,PIS_CST,PIS_BC,PIS_ALIQ,PIS_VALOR,COF_CST,COF_BC,COF_ALIQ,COF_VALOR)"
-                           "values(1,1,\"NB01\",\"NOTEBOOK\",2,1000,1,\"N\",\"000\",18,2000,360,0,5101,\"50\","
-                           "2000,15,300,\"01\",2000,1.65,33,\"01\",2000,7.6,152)"));
+    Executa(QStringLiteral(
+        "insert into ITEMNS(ITN_ID,NOT_ID,MAT_ID,MAT_DESCRICAO,ITN_QUANT,ITN_PRVEN,ITN_IDX,"
+        "ITN_PM,CST_ID,ITN_ICMS,ITN_BC_ICMS,ITN_VICMS,ITN_ICMS_ST,ITN_CFOP,CST_IPI,ITN_BC_IPI,MAT_IPI,"
+        "ITN_VIPI,PIS_CST,PIS_BC,PIS_ALIQ,PIS_VALOR,COF_CST,COF_BC,COF_ALIQ,COF_VALOR)"
+        "values(1,1,\"NB01\",\"NOTEBOOK\",2,1000,1,\"N\",\"000\",18,2000,360,0,5101,\"50\","
+        "2000,15,300,\"01\",2000,1.65,33,\"01\",2000,7.6,152)"));
 
     // The month's apportionment from its screen: the first one asks the month and the balances.
     {
@@ -213,7 +217,8 @@ TEST_F(PrimeiroMes, ContabilistaEIndustriaDoArquivoDeInstalacaoNosDoisArquivosEf
               QStringLiteral("MARIA CONTADORA|11144477735|BA012345O8"));
     for (const char* registro : {"E500", "E510", "E520"})
         EXPECT_EQ(DoRegistro(icms, QLatin1String(registro)).size(), 1) << registro;
-    EXPECT_EQ(DoRegistro(icms, QStringLiteral("E510")).value(0), QStringLiteral("|E510|5101|50|2300|2000|300|"));
+    EXPECT_EQ(DoRegistro(icms, QStringLiteral("E510")).value(0),
+              QStringLiteral("|E510|5101|50|2300|2000|300|"));
     // IPI of the sale against the balance carried in.
     EXPECT_EQ(DoRegistro(icms, QStringLiteral("E520")).value(0).section(u'|', 2, 4),
               QStringLiteral("316,84|300|0"));
@@ -232,8 +237,8 @@ TEST_F(PrimeiroMes, ContabilistaEIndustriaDoArquivoDeInstalacaoNosDoisArquivosEf
         form.updM->setPosition(mes.month());
         form.cmdOkClick();
     }
-    const QStringList contribuicoes = LeLinhas(arquivos_.filePath(NomeArquivoSpedContribuicoes(
-        CnpjTeste, QString::number(mes.year()), QString::number(mes.month()))));
+    const QStringList contribuicoes = LeLinhas(arquivos_.filePath(
+        NomeArquivoSpedContribuicoes(CnpjTeste, QString::number(mes.year()), QString::number(mes.month()))));
     ASSERT_FALSE(contribuicoes.isEmpty()) << Roteiro().Mensagens().join(" | ").toStdString();
     EXPECT_EQ(contribuicoes[0].section(u'|', 14, 14), QStringLiteral("0")) << contribuicoes[0].toStdString();
     EXPECT_EQ(DoRegistro(contribuicoes, QStringLiteral("0100")).value(0).section(u'|', 2, 4),

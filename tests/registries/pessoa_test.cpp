@@ -175,8 +175,10 @@ TEST_F(RegistroPessoas, TelefoneGuardaDDDApartadoESemPerderDigitos) {
         {"(011)", "9 8765-4321", "tel", "11|987654321", ""},
         {"", "(71) 3333-4444", "cel", "71|33334444", ""},
         {"", "", "fax", "|", ""},
-        {"11", "3333444", "tel", "", "Telefone inválido: informe o DDD com 2 dígitos e o número com 8 ou 9 dígitos."},
-        {"1", "33334444", "fax", "", "Fax inválido: informe o DDD com 2 dígitos e o número com 8 ou 9 dígitos."},
+        {"11", "3333444", "tel", "",
+         "Telefone inválido: informe o DDD com 2 dígitos e o número com 8 ou 9 dígitos."},
+        {"1", "33334444", "fax", "",
+         "Fax inválido: informe o DDD com 2 dígitos e o número com 8 ou 9 dígitos."},
         {"11", "", "cel", "", "Celular inválido: informe o DDD com 2 dígitos e o número com 8 ou 9 dígitos."},
     };
     for (const auto& c : casos) {
@@ -200,9 +202,10 @@ TEST_F(RegistroPessoas, TelefoneGuardaDDDApartadoESemPerderDigitos) {
             EXPECT_EQ(f.acao, u'I');
         } else {
             ASSERT_EQ(f.acao, u'C');
-            EXPECT_EQ(ColunaPessoa(f.edtCodigo->text().toInt(),
-                                   QStringLiteral("coalesce(p_%1_ddd,'')||'|'||coalesce(p_%1_num,'')").arg(campo)),
-                      QString::fromLatin1(c.gravado));
+            EXPECT_EQ(
+                ColunaPessoa(f.edtCodigo->text().toInt(),
+                             QStringLiteral("coalesce(p_%1_ddd,'')||'|'||coalesce(p_%1_num,'')").arg(campo)),
+                QString::fromLatin1(c.gravado));
         }
         Roteiro().Limpa();
     }

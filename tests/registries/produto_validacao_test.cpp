@@ -101,7 +101,8 @@ TEST_F(Produtos, NcmForaDaTipiRecusadoQuandoATabelaTemLinhas) {
         auto f = NovaTela();
         f->edtNCM->setText(QLatin1String(c.ncm));
         if (!c.passa)
-            Roteiro().EsperaMensagem(QStringLiteral("O NCM \"9999.99.99\" não existe na Tabela do IPI (TIPI)"));
+            Roteiro().EsperaMensagem(
+                QStringLiteral("O NCM \"9999.99.99\" não existe na Tabela do IPI (TIPI)"));
         EXPECT_EQ(f->ValidaProduto(), c.passa);
         EXPECT_FALSE(Roteiro().Pendentes());
         if (!c.passa) EXPECT_EQ(f->focusWidget(), f->edtNCM);

@@ -261,7 +261,8 @@ TEST(CriaBase, ArquivoDeInstalacaoLigaANFCeEDaOCabecalho) {
         const QString outro = pasta.filePath("recusado.fdb");
         e = RodaCriaBase({outro}, pasta.filePath("exe"));
         EXPECT_NE(e.codigo, 0);
-        EXPECT_TRUE(e.erros.contains("Arquivo de instalação ZORB_INSTALACAO.INI: " + erro)) << e.erros.toStdString();
+        EXPECT_TRUE(e.erros.contains("Arquivo de instalação ZORB_INSTALACAO.INI: " + erro))
+            << e.erros.toStdString();
         EXPECT_FALSE(QFile::exists(outro));
     }
 }

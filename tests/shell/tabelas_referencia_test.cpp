@@ -195,9 +195,9 @@ TEST_F(TabelasReferencia, PastaEnviadaTemUnidadesEFormasDePagamento) {
     EXPECT_EQ(Valor("select UN_NOME from UNIDADE_M where UN_ID='KG'"), "QUILOGRAMA");
     EXPECT_GE(Valor("select count(*) from UNIDADE_M").toInt(), 30);
     AtualizaTabelaFormasPagamento(enviada);
-    for (const auto& [codigo, nome] : {std::pair{1, "DINHEIRO"}, std::pair{3, "CARTÃO DE CRÉDITO"},
-                                       std::pair{15, "BOLETO BANCÁRIO"}, std::pair{17, "PIX"},
-                                       std::pair{99, "OUTROS"}})
+    for (const auto& [codigo, nome] :
+         {std::pair{1, "DINHEIRO"}, std::pair{3, "CARTÃO DE CRÉDITO"}, std::pair{15, "BOLETO BANCÁRIO"},
+          std::pair{17, "PIX"}, std::pair{99, "OUTROS"}})
         EXPECT_EQ(Valor(QStringLiteral("select FPT_DESCRICAO from FPTIPO where FPT_ID=%1").arg(codigo)),
                   QString::fromUtf8(nome));
     ExecutaTeste("delete from UNIDADE_M");

@@ -1,6 +1,6 @@
 #include "core/varglobal.h"
-#include "taxbooks/apuracao_saldos.h"
 #include "core/zorbdbgrid.h"
+#include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/frmapuracao.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/support/banco_teste.h"
