@@ -57,7 +57,7 @@ bool OrigemImportada(QChar o) {
 
 Moeda LeMoedaSQL(const QString& texto, Moeda seVazio) {
     Moeda m;
-    return LeMoedaDigitada(texto.trimmed(), m) ? m : seVazio;
+    return LeValorDigitado(texto.trimmed(), m) ? m : seVazio;
 }
 
 QString Num(Moeda m) {
@@ -324,14 +324,14 @@ PreparoItem PreparaItem(const ContextoEntrada& c, const ProdutoEntrada& p) {
 
 QString QuantidadeDigitada(const QString& texto, bool fracionada) {
     Moeda q;
-    if (!LeMoedaDigitada(texto.trimmed(), q)) q = Moeda(0);
+    if (!LeValorDigitado(texto.trimmed(), q)) q = Moeda(0);
     if (fracionada) return FormataMoedaCurta(q);
     return QString::number(q.Bruto() / Moeda::Escala);
 }
 
 Moeda QuantidadeInsercao(const QString& texto, bool fracionada) {
     Moeda q;
-    if (!LeMoedaDigitada(texto.trimmed(), q)) return Moeda(0);
+    if (!LeValorDigitado(texto.trimmed(), q)) return Moeda(0);
     if (!fracionada && q.Bruto() % Moeda::Escala != 0) return Moeda(0);
     return q;
 }
@@ -340,7 +340,7 @@ Moeda PrecoDigitado(const QString& texto) {
     QString t = texto.trimmed();
     t.remove(u'.');
     Moeda p;
-    return LeMoedaDigitada(t, p) ? p : Moeda(0);
+    return LeValorDigitado(t, p) ? p : Moeda(0);
 }
 
 QString ValoresItemForaDoLimite(Moeda quant, Moeda preco) {
