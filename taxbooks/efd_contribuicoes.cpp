@@ -141,10 +141,11 @@ bool RegistrosEmpresa(ExecucaoSpedContribuicoes& e, QString& nome, QString& ie, 
     e.codMun = CodigoMunicipioEmpresa(Campo(cfg, "PRO_MUNICIPIO"));
     if (e.codMun.isEmpty()) return false;
     e.indAtiv = Campo(cfg, "PRO_INDUSTRIAL").trimmed() == u"S" ? QStringLiteral("0") : QStringLiteral("2");
-    nome = Campo(cfg, "PRO_NOME");
-    ie = Campo(cfg, "PRO_IE");
-    im = Campo(cfg, "PRO_IM");
-    suframa = Campo(cfg, "PRO_SUFRAMA");
+    // Texts of the company's registry go into 0000 and 0140: a bar or line break would shift fields.
+    nome = LimpaTextoSped(Campo(cfg, "PRO_NOME")).trimmed();
+    ie = LimpaTextoSped(Campo(cfg, "PRO_IE")).trimmed();
+    im = LimpaTextoSped(Campo(cfg, "PRO_IM")).trimmed();
+    suframa = LimpaTextoSped(Campo(cfg, "PRO_SUFRAMA")).trimmed();
     uf = Campo(cfg, "PRO_UF");
 
     e.arquivo << LinhaSped(QStringLiteral("0000"),
@@ -271,7 +272,7 @@ void GeraSpedContribuicoes(TfrmAF& form) {
 
     ColecoesSped& c = e.colecoes;
     form.GeraBloco0Cadastros(c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos,
-                             c.contas, e.fim);
+                             c.contas, e.fim, &e.avisos);
     e.arquivo << c.participantes << c.unidades << c.itens << c.servicos << c.naturezas << c.textos;
     int conta0990 = linhasEmpresa + 1 + c.participantes.size() + c.unidades.size() + c.itens.size() +
                     c.servicos.size() + c.naturezas.size() + c.textos.size() + c.contas.size();

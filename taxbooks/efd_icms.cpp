@@ -111,8 +111,10 @@ bool RegistrosEmpresa(ExecucaoSpedFiscal& e) {
     const QString nome = Campo(cfg, "PRO_NOME");
     e.arquivo << LinhaSped(QStringLiteral("0000"),
                            {VersaoLeiauteSpedFiscal(e.fim), e.codFin, SpedData(e.ini), SpedData(e.fim),
-                            CortaTexto(nome, 100), CNPJEmpresa, QString(), UFEmpresa, Campo(cfg, "PRO_IE"),
-                            codMun, Campo(cfg, "PRO_IM"), Campo(cfg, "PRO_SUFRAMA"),
+                            CortaTexto(LimpaTextoSped(nome).trimmed(), 100), CNPJEmpresa, QString(),
+                            UFEmpresa, LimpaTextoSped(Campo(cfg, "PRO_IE")).trimmed(), codMun,
+                            LimpaTextoSped(Campo(cfg, "PRO_IM")).trimmed(),
+                            LimpaTextoSped(Campo(cfg, "PRO_SUFRAMA")).trimmed(),
                             PerfilSpedFiscal(e.fim, CNPJEmpresa, UFEmpresa), e.indAtiv})
               << QStringLiteral("|0001|0|");
 
@@ -186,7 +188,7 @@ void GeraSpedFiscal(TfrmAF& form) {
 
     ColecoesSped& c = e.colecoes;
     form.GeraBloco0Cadastros(c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos,
-                             c.contas, e.fim);
+                             c.contas, e.fim, &e.avisos);
     e.arquivo << c.participantes << c.unidades << c.itens << c.naturezas << c.textos;
     e.arquivo << QStringLiteral("|0990|") + QString::number(e.arquivo.size() + 1) + u'|';
 
