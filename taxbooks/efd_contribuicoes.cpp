@@ -129,8 +129,10 @@ void CarregaContasCfop(ExecucaoSpedContribuicoes& e) {
 
 namespace {
 
+// The company's registry texts go into bar-separated lines: a bar or a line break typed there would
+// shift every later field.
 QString Campo(const TZorbQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsString();
+    return LimpaTextoSped(q.FieldByName(QLatin1String(coluna)).AsString());
 }
 
 // 0000, 0001, 0100 and 0110. False when the run is to end (told already).
@@ -141,11 +143,10 @@ bool RegistrosEmpresa(ExecucaoSpedContribuicoes& e, QString& nome, QString& ie, 
     e.codMun = CodigoMunicipioEmpresa(Campo(cfg, "PRO_MUNICIPIO"));
     if (e.codMun.isEmpty()) return false;
     e.indAtiv = Campo(cfg, "PRO_INDUSTRIAL").trimmed() == u"S" ? QStringLiteral("0") : QStringLiteral("2");
-    // Texts of the company's registry go into 0000 and 0140: a bar or line break would shift fields.
-    nome = LimpaTextoSped(Campo(cfg, "PRO_NOME")).trimmed();
-    ie = LimpaTextoSped(Campo(cfg, "PRO_IE")).trimmed();
-    im = LimpaTextoSped(Campo(cfg, "PRO_IM")).trimmed();
-    suframa = LimpaTextoSped(Campo(cfg, "PRO_SUFRAMA")).trimmed();
+    nome = Campo(cfg, "PRO_NOME");
+    ie = Campo(cfg, "PRO_IE");
+    im = Campo(cfg, "PRO_IM");
+    suframa = Campo(cfg, "PRO_SUFRAMA");
     uf = Campo(cfg, "PRO_UF");
 
     e.arquivo << LinhaSped(QStringLiteral("0000"),

@@ -278,8 +278,12 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (!e.cumulativo) return;
     const QString servicos = QStringLiteral(" from sped_a100 where spe_cod_sit='00' and ") +
                              PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim);
-    const QString notas = QStringLiteral(" from notas where not_situacao='N' and not_dh_c is null and "
-                                         "not_es='S' and not_retencao_pis_cof='S' and ") +
+    // A note whose recipient has no CNPJ stays out of F600 (named in the warnings), and so out of the
+    // totals that must agree with it.
+    const QString notas = QStringLiteral(" from notas a where not_situacao='N' and not_dh_c is null and "
+                                         "not_es='S' and not_retencao_pis_cof='S' and exists(select 1 from "
+                                         "notas_dest b where b.not_id=a.not_id and "
+                                         "trim(coalesce(b.dest_cnpj_cpf,''))<>'') and ") +
                           PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim);
     e.pisRetido = Soma(QStringLiteral("select sum(spe_vl_pis_ret)") + servicos) +
                   Soma(QStringLiteral("select sum(not_vpis)") + notas);

@@ -94,8 +94,10 @@ const QStringList ClassesIpi = {
     QStringLiteral("09 Outros"),
 };
 
+// The company's registry texts go into bar-separated lines: a bar or a line break typed there would
+// shift every later field.
 QString Campo(const TZorbQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsString();
+    return LimpaTextoSped(q.FieldByName(QLatin1String(coluna)).AsString());
 }
 
 // 0000, 0001, 0002, 0005 and 0100. False when the run is to end (told already, or the class choice
@@ -111,10 +113,8 @@ bool RegistrosEmpresa(ExecucaoSpedFiscal& e) {
     const QString nome = Campo(cfg, "PRO_NOME");
     e.arquivo << LinhaSped(QStringLiteral("0000"),
                            {VersaoLeiauteSpedFiscal(e.fim), e.codFin, SpedData(e.ini), SpedData(e.fim),
-                            CortaTexto(LimpaTextoSped(nome).trimmed(), 100), CNPJEmpresa, QString(),
-                            UFEmpresa, LimpaTextoSped(Campo(cfg, "PRO_IE")).trimmed(), codMun,
-                            LimpaTextoSped(Campo(cfg, "PRO_IM")).trimmed(),
-                            LimpaTextoSped(Campo(cfg, "PRO_SUFRAMA")).trimmed(),
+                            CortaTexto(nome, 100), CNPJEmpresa, QString(), UFEmpresa, Campo(cfg, "PRO_IE"),
+                            codMun, Campo(cfg, "PRO_IM"), Campo(cfg, "PRO_SUFRAMA"),
                             PerfilSpedFiscal(e.fim, CNPJEmpresa, UFEmpresa), e.indAtiv})
               << QStringLiteral("|0001|0|");
 

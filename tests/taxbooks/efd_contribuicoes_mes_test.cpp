@@ -548,7 +548,7 @@ TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
               QStringList({QStringLiteral("|F600|01|31032046|1000|36,5||1|11222333000181|6,5|30|0|")}));
     EXPECT_TRUE(PaginaDeAvisosContem(
         QStringLiteral("Nota 302 (ID 460302) com retenção de PIS/COFINS sem o CNPJ do destinatário")));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("|1300|01|032046|8,15|8,15|0|0|0|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|1300|01|032046|6,5|6,5|0|0|0|")));
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("I001")), QStringList());
     for (const char* registro : {"M210", "M220", "M610", "M620", "1300", "1700"})
         EXPECT_EQ(LinhasDoRegistro(linhas, QLatin1String(registro)).size(), 1) << registro;

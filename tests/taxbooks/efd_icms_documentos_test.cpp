@@ -280,7 +280,7 @@ TEST_F(ArquivoSpedFiscalDocumentos, TextosComBarraOuQuebraDeLinhaNaoDeslocamCamp
                         .cidade = QStringLiteral("Cidade Efd Teste")});
     InsereMaterialSped(260701, QStringLiteral("BAR1"), QStringLiteral("Produto | com barra"),
                        QStringLiteral("ZQ9"), QStringLiteral("84713012"), QStringLiteral("0"));
-    InsereNatureza(260701, QStringLiteral("Venda | mercadoria"));
+    InsereNatureza(2607, QStringLiteral("Venda | mercadoria"));
     InsereNotaEfd(
         {.id = 260701,
          .data = QDate(2039, 7, 5),
@@ -291,7 +291,7 @@ TEST_F(ArquivoSpedFiscalDocumentos, TextosComBarraOuQuebraDeLinhaNaoDeslocamCamp
          .vp = 10,
          .bcIcms = 10,
          .vIcms = 1.8,
-         .extra = QStringLiteral("nat_op_id=260701,not_ic='Texto | um") + quebra + QStringLiteral("dois'")});
+         .extra = QStringLiteral("nat_op_id=2607,not_ic='Texto | um") + quebra + QStringLiteral("dois'")});
     InsereItemEfd(260701,
                   {.matId = QStringLiteral("BAR1"), .prven = 10, .bcIcms = 10, .aliq = 18, .vIcms = 1.8});
 
