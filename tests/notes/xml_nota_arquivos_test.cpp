@@ -325,6 +325,9 @@ TEST_F(XMLNota, ExportacaoSemValorFiscalNoNomeDigitado) {
     UFEmpresa = QStringLiteral("BA");
     ExecutaTeste(
         "update or insert into ta_cidade(codigo,uf,nome)values(2927408,'BA','SALVADOR') matching(codigo)");
+    const bool semConfig = Numero("select count(*) from config") == 0;
+    if (semConfig) ExecutaTeste("insert into config(pro_cnpj,pro_uf)values('93125000000191','BA')");
+    const QString municipio = Texto("select pro_municipio from config");
     ExecutaTeste("update config set pro_municipio='Salvador'");
     NotaComItens(7926, "not_uf='BA'");
     ExecutaTeste(
@@ -339,6 +342,10 @@ TEST_F(XMLNota, ExportacaoSemValorFiscalNoNomeDigitado) {
     Roteiro().EsperaMensagem("Arquivo gerado.");
     NotaS::GerarXMLdeNFe1Click(7926);
     UFEmpresa = ufAnterior;
+    if (semConfig)
+        ExecutaTeste("delete from config");
+    else
+        ExecutaTeste(QStringLiteral("update config set pro_municipio='%1'").arg(municipio));
     EXPECT_EQ(proposto, "XML_ID_7926.xml");
     EXPECT_TRUE(LeArquivo("meu_nome.xml").startsWith("<?xml"))
         << LeArquivo("meu_nome.xml").left(200).toStdString();
