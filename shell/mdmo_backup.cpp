@@ -57,7 +57,7 @@ bool CompactaBZ2(const QString& origem, const QString& destino,
                  const std::function<void(qint64, qint64)>& progresso) {
     QFile entrada(origem);
     QFile saida(destino);
-    // The copy holds the users' and mail passwords; QFile::copy passes the mode on to the destination.
+    // The copy holds the users' and mail passwords; the final copy passes the mode on to the destination.
     plataforma::ArquivoSoDoDono(destino);
     if (!entrada.open(QIODevice::ReadOnly) || !saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         saida.remove();
