@@ -87,13 +87,6 @@ void AnexaLogSQL(const QString& rotulo, const QStringList& linhas) {
     AnexaListaArquivo(ArquivoLogSQL, QStringList{rotulo} + linhas + QStringList{QString()});
 }
 
-bool ConflitoEntreEstacoes(const QSqlError& erro) {
-    const QString texto = erro.databaseText();
-    return erro.nativeErrorCode() == QLatin1String("-913") ||
-           texto.contains(QLatin1String("update conflicts with concurrent update")) ||
-           texto.contains(QLatin1String("deadlock"));
-}
-
 bool ChaveRepetida(const QSqlError& erro) {
     return erro.nativeErrorCode() == QLatin1String("-803") ||
            erro.databaseText().contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"));
@@ -101,14 +94,14 @@ bool ChaveRepetida(const QSqlError& erro) {
 
 QString MensagemErroSQL(const QSqlError& erro, const QString& comando) {
     if (ChaveRepetida(erro)) return MsgChaveRepetida;
-    if (ConflitoEntreEstacoes(erro)) return MsgConflitoEstacoes;
+    if (ConflitoEntreEstacoes(erro)) return MsgRegistroAlteradoOutraEstacao;
     QString texto = erro.databaseText();
     if (texto.isEmpty()) texto = erro.driverText();
     // A closed connection fails without any text of the driver's.
     if (texto.isEmpty()) texto = QStringLiteral("Conexão com o banco de dados fechada");
     return QStringLiteral("QSqlError -> Erro gerado, com a seguinte mensagem:\r\r\"") +
-           RemoveCaracteresEspeciais(texto) + QStringLiteral("\"\r\rComando SQL não executado:\r\r\"") +
-           comando + '"';
+           RemoveCaracteresEspeciais(TextoErroMotor(texto)) +
+           QStringLiteral("\"\r\rComando SQL não executado:\r\r\"") + comando + '"';
 }
 
 QString TextoDoValor(const QVariant& valor) {
@@ -128,6 +121,13 @@ QString TextoDoValor(const QVariant& valor) {
     default:
         return valor.toString();
     }
+}
+
+double NumeroDoTexto(const QString& texto, bool* lido) {
+    bool ok = false;
+    const double valor = QString(texto).trimmed().replace(u',', u'.').toDouble(&ok);
+    if (lido) *lido = ok;
+    return ok ? valor : 0.0;
 }
 
 TBdfb::TBdfb(const QSqlDatabase& FDCon, bool controlaOcio)
@@ -235,7 +235,11 @@ bool TBdfb::ExecutaEmTransacao(const QString& comando, const QString& parametro,
         if (!executou) erro = consulta.lastError();
     }
     if (juntaSe) {
-        if (!executou) TransacaoBanco::Aberta(*this)->Condena();
+        TransacaoBanco& aberta = *TransacaoBanco::Aberta(*this);
+        if (executou)
+            aberta.AnotaEscrita();
+        else
+            aberta.Condena();
         return executou;
     }
     if (executou && !ConfirmaTransacaoQt(FDCon, erro)) executou = false;

@@ -45,17 +45,15 @@ QStringList LinhasDoComando(const QString& comando);
 inline const QString MsgChaveRepetida =
     QStringLiteral("Outra estação gravou um registro com a mesma chave ao mesmo tempo. Nada foi gravado; "
                    "tente de novo.");
-inline const QString MsgConflitoEstacoes =
-    QStringLiteral("Outra estação alterou os mesmos registros ao mesmo tempo. Nada foi gravado; tente de "
-                   "novo.");
-// MsgConflitoEstacoes for an update conflict or a deadlock between transactions.
-bool ConflitoEntreEstacoes(const QSqlError& erro);
 // MsgChaveRepetida for a primary or unique key violation.
 bool ChaveRepetida(const QSqlError& erro);
 QString MensagemErroSQL(const QSqlError& erro, const QString& comando);
 
 // The regional text of a column value (see the top of this file).
 QString TextoDoValor(const QVariant& valor);
+// A number that came back as such a text (decimal comma, "1E20"); 0 for an empty or unreadable text.
+// `lido` tells whether it was a number.
+double NumeroDoTexto(const QString& texto, bool* lido = nullptr);
 
 class TBdfb {
 public:
@@ -89,6 +87,8 @@ public:
     // for NULL and after an error (which is shown). The first counts as activity, also when empty.
     QString SelectUmValor(const QString& s);
     QString SelectUmValor_nao_atualiza_ocio(const QString& s);
+    // SelectUmValor's answer read back as a number (0 for NULL, no row or an error).
+    double SelectUmNumero(const QString& s) { return NumeroDoTexto(SelectUmValor(s)); }
 
     // A new key of `tab`, drawn from the column's generator (SQLProximoId): no other workstation gets
     // it. Throws ErroBanco when it can't be drawn.

@@ -9,6 +9,7 @@
 #include "core/varglobal.h"
 
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -28,6 +29,14 @@ std::function<void()>& Proxima() {
 }
 
 } // namespace
+
+bool ConflitoEntreEstacoes(const QSqlError& erro) {
+    // The engine's SQLCODE for deadlocks and update conflicts alike; a statement run outside Qt's
+    // driver comes back with the text alone.
+    return erro.nativeErrorCode() == QLatin1String("-913") ||
+           erro.databaseText().contains(QLatin1String("update conflicts with concurrent update")) ||
+           erro.databaseText().contains(QLatin1String("deadlock"));
+}
 
 void TransacaoBanco::AntesDaProxima(std::function<void()> acao) {
     Proxima() = std::move(acao);
@@ -77,7 +86,7 @@ bool TransacaoBanco::Condenada() const {
 
 void TransacaoBanco::Falha(const QString& mensagem) {
     Condena();
-    TransacaoBanco& externa = externa_ ? *externa_ : *this;
+    TransacaoBanco& externa = Externa();
     if (!externa.semTransacao_) {
         // Undone before the message: while the user reads it, other workstations would wait on its rows.
         // What the doomed operation still runs goes into a fresh transaction, undone at the end as well.
@@ -88,26 +97,29 @@ void TransacaoBanco::Falha(const QString& mensagem) {
     throw AbortaSilencioso{};
 }
 
-int TransacaoBanco::Executa(const QString& comando) {
+int TransacaoBanco::Roda(const QString& comando, QString& texto, QSqlError& erro) {
     // Without a transaction the statement would commit on its own.
-    if ((externa_ ? externa_ : this)->semTransacao_) throw AbortaSilencioso{};
-    const QString texto = ConverteAspas(comando);
+    if (Externa().semTransacao_) throw AbortaSilencioso{};
+    texto = ConverteAspas(comando);
     RetratoCatalogo::Alterado(&banco_);
     if (banco_.LogSQL) AnexaLogSQL(QStringLiteral("ExecSQL"), LinhasDoComando(texto));
+    QSqlQuery consulta(banco_.FDCon);
+    if (consulta.exec(texto)) {
+        Externa().escreveu_ = true;
+        return consulta.numRowsAffected();
+    }
+    erro = consulta.lastError();
+    return -1;
+}
+
+int TransacaoBanco::Executa(const QString& comando) {
+    QString texto;
     QSqlError erro;
-    {
-        QSqlQuery consulta(banco_.FDCon);
-        if (consulta.exec(texto)) return consulta.numRowsAffected();
-        erro = consulta.lastError();
-    }
-    // A row another workstation inserted first (a counter's first row) counts as met as well.
-    if ((externa_ ? externa_ : this)->repete_ && (ConflitoEntreEstacoes(erro) || ChaveRepetida(erro))) {
-        // Rolled back by the outermost's destructor; the operation starts again.
-        Condena();
-        throw ConflitoTransacao{};
-    }
-    // The statement let go before the rollback.
-    Falha(MensagemErroSQL(erro, texto));
+    const int linhas = Roda(comando, texto, erro);
+    if (linhas >= 0) return linhas;
+    RepeteSeConflito(erro);
+    // The engine's own words about another workstation's row mean nothing to the user.
+    Falha(ConflitoEntreEstacoes(erro) ? MsgRegistroAlteradoOutraEstacao : MensagemErroSQL(erro, texto));
 }
 
 std::vector<int> TransacaoBanco::Executa(const QStringList& comandos) {
@@ -118,8 +130,48 @@ std::vector<int> TransacaoBanco::Executa(const QStringList& comandos) {
 }
 
 void TransacaoBanco::Reivindica(const QString& comando, const QString& recusa) {
-    if (Executa(comando) > 0) return;
-    Falha(recusa);
+    QString texto;
+    QSqlError erro;
+    const int linhas = Roda(comando, texto, erro);
+    if (linhas > 0) return;
+    if (linhas < 0) RepeteSeConflito(erro);
+    Falha(linhas == 0 || ConflitoEntreEstacoes(erro) ? recusa : MensagemErroSQL(erro, texto));
+}
+
+int TransacaoBanco::Trava(const QString& comando) {
+    // Each new start follows a commit of another workstation on these rows, so this ends; the bound only
+    // keeps a workstation from waiting on a busy box forever.
+    for (int vez = 1;; ++vez) {
+        const bool escreveuAntes = Externa().escreveu_;
+        QString texto;
+        QSqlError erro;
+        const int linhas = Roda(comando, texto, erro);
+        if (linhas >= 0) return linhas;
+        if (!ConflitoEntreEstacoes(erro)) Falha(MensagemErroSQL(erro, texto));
+        if (escreveuAntes || vez == 20) Falha(MsgRegistroAlteradoOutraEstacao);
+        banco_.FDCon.rollback();
+        if (!banco_.FDCon.transaction()) {
+            Externa().semTransacao_ = true;
+            Falha(MensagemErroSQL(banco_.FDCon.lastError(), QStringLiteral("set transaction")));
+        }
+        Externa().escreveu_ = false;
+    }
+}
+
+void TransacaoBanco::RepeteSeConflito(const QSqlError& erro) {
+    // A row another workstation inserted first (a counter's first row) counts as met as well.
+    if (!Externa().repete_ || !(ConflitoEntreEstacoes(erro) || ChaveRepetida(erro))) return;
+    // Rolled back by the outermost's destructor; the operation starts again.
+    Condena();
+    throw ConflitoTransacao{};
+}
+
+void TransacaoBanco::Recusa(const QString& mensagem) {
+    Falha(mensagem);
+}
+
+void TransacaoBanco::AnotaEscrita() {
+    Externa().escreveu_ = true;
 }
 
 void TransacaoBanco::AposConfirmar(std::function<void()> acao) {
