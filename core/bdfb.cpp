@@ -93,7 +93,10 @@ bool ChaveRepetida(const QSqlError& erro) {
 }
 
 QString MensagemErroSQL(const QSqlError& erro, const QString& comando) {
-    if (ChaveRepetida(erro)) return MsgChaveRepetida;
+    // A new row's key: another workstation's at the same moment. Elsewhere (a key added to a table with
+    // repeated rows) the engine's words say what to mend.
+    if (ChaveRepetida(erro) && comando.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive))
+        return MsgChaveRepetida;
     if (ConflitoEntreEstacoes(erro)) return MsgRegistroAlteradoOutraEstacao;
     QString texto = erro.databaseText();
     if (texto.isEmpty()) texto = erro.driverText();

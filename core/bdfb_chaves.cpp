@@ -9,6 +9,8 @@
 #include "core/textosql.h"
 #include "core/transacao_firebird.h"
 
+#include <limits>
+
 namespace {
 
 bool SequenciaExiste(TBdfb& bd, const QString& sequencia) {
@@ -29,7 +31,9 @@ void TBdfb::CriaGenerator(const QString& nome, int valor) {
 
 void TBdfb::CriaGenerator(const QString& tabela, const QString& campo) {
     const QString sequencia = NomeGeradorChave(tabela, campo);
-    const int maior = MaiorChave(tabela, campo);
+    // Past the 32-bit limit the next key would wrap: the sequence starts over.
+    int maior = MaiorChave(tabela, campo);
+    if (maior >= std::numeric_limits<int>::max()) maior = 0;
     if (!SequenciaExiste(*this, sequencia)) {
         CriaGenerator(sequencia, maior);
         return;

@@ -120,7 +120,7 @@ constexpr ColunaDefinida NOTAS[] = {
     {"NOT_SERIE", "INTEGER"},
     {"NOT_NUM", "DOUBLE PRECISION"},
     // The server connection (CURRENT_CONNECTION) of the workstation holding NOT_MAQUINA's lock.
-    {"NOT_CONEXAO", "BIGINT"},
+    {"NOT_CONEXAO", "INTEGER"},
     {"NOT_DH_EMI", "TIMESTAMP"},
     {"NOT_DH", "TIMESTAMP"},
     {"NOT_ES", "CHAR(1)"},

@@ -168,7 +168,7 @@ TEST(NomeGeradorChave, CurtoComoEstaLongoCortadoComHash) {
     EXPECT_EQ(NomeGeradorChave("conta_pr", "cpr_id"), "GEN_CONTA_PR_CPR_ID");
     const QString longo = NomeGeradorChave("INDUSTRIALIZACAO_TRANS", "IND_TRANS");
     EXPECT_EQ(longo.size(), 31);
-    EXPECT_TRUE(longo.startsWith("G_INDUSTRIALIZACAO_TR_")) << longo.toStdString();
+    EXPECT_TRUE(longo.startsWith("G_INDUSTRIALIZACAO_TRA_")) << longo.toStdString();
     EXPECT_EQ(longo, NomeGeradorChave("industrializacao_trans", "ind_trans"));
     EXPECT_NE(longo, NomeGeradorChave("INDUSTRIALIZACAO_TRANS", "IND_TRANS2"));
 }

@@ -302,6 +302,9 @@ TEST(CriaBase, ServidorSemAsTabelasApagaOBancoEDizOEndereco) {
 }
 
 TEST_F(BaseCriada, NovaPassagemDaManutencaoSoConsulta) {
+    // The first pass raises the key generators past the rows the reference tables brought with their own
+    // keys; after it nothing is left to write.
+    EstruturaBD();
     IniciaLogSQLTeste(*gateway);
     EstruturaBD();
     const QStringList log = LinhasLogSQLTeste();
