@@ -276,7 +276,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
                                        reescreveObs ? obs : QString(), comandos,
                                        grupo == NotaS::GrupoConfirmacao::C ? u' ' : posicao))
                 throw AbortaSilencioso{};
-            if (!transito) NotaS::MovimentaEstoqueNota(not_id, false);
+            // A refused exit (another workstation took the goods since the check) undoes the note.
+            if (!transito && !NotaS::MovimentaEstoqueNota(not_id, false)) throw AbortaSilencioso{};
             if (NotaS::EntradaComSerie(n.ct) && n.uf != QStringLiteral("EX"))
                 TdmoB::ConfirmacaoNS(not_id, 0, u'E', u'E');
             if (NotaS::SaidaComSerie(n.ct)) TdmoB::ConfirmacaoNS(not_id, 0, u'N', u'S');

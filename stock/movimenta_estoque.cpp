@@ -188,9 +188,7 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
                            QStringLiteral(" não tem saldo suficiente no estoque ") + QString::number(est_id) +
                            QStringLiteral("\r\r. A baixa não foi feita.");
 
-    // A refused exit dooms the operation it is part of: a note must not commit without its stock exit.
     if (exigeSaldo && saldoLocal + quant < Moeda(0)) {
-        t.Condena();
         MostraMensagem(recusa);
         return false;
     }
@@ -213,7 +211,6 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
                       QStringLiteral(" WHERE EST_ID=") + local + QStringLiteral(" and MAT_PK=") + produto +
                       (exigeSaldo ? QStringLiteral(" and ") + novoSaldo + QStringLiteral(">=0") : QString()));
         if (linhas == 0) {
-            t.Condena();
             MostraMensagem(recusa);
             return false;
         }
@@ -263,17 +260,11 @@ void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr,
                        int flu_tipo, int ndoc, int ndoc_num, int p_id, const QString& tab_flu_id,
                        const QString& cam_flu_id, const QString& pk_cam_flu_id, const QString& pk_val_flu_id,
                        const QString& dataForcada) {
-    // Alone, a refusal wrote nothing and the caller goes on; inside an operation's transaction it undoes
-    // the operation.
-    const bool propria = TransacaoBanco::Aberta(*Bdfb) == nullptr;
-    try {
-        TransacaoBanco t;
-        Movimenta_Estoque(t, est_id, mat_id, quant, pr, customedio, flu_tipo, ndoc, ndoc_num, p_id,
-                          tab_flu_id, cam_flu_id, pk_cam_flu_id, pk_val_flu_id, dataForcada);
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
-        if (!propria) throw;
-    }
+    TransacaoBanco t;
+    // A refusal wrote nothing: the caller's operation, when there is one, goes on as before.
+    Movimenta_Estoque(t, est_id, mat_id, quant, pr, customedio, flu_tipo, ndoc, ndoc_num, p_id, tab_flu_id,
+                      cam_flu_id, pk_cam_flu_id, pk_val_flu_id, dataForcada);
+    t.Confirma();
 }
 
 void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr, bool customedio,

@@ -32,8 +32,7 @@ inline constexpr int CodigoSaidaEstoqueProibido = 10;
 // of an entry, which enters the average cost when `customedio`. `ndoc_num` and `p_id` negative: none.
 // `tab_flu_id` non-empty names the caller's row (table, column for the new FLU_ID, key column, key
 // value) that gets the ledger row's key. `dataForcada` "dd/mm/yyyy", empty for the server's now.
-// A refused exit is shown to the user; alone nothing more happens, inside an open operation's transaction
-// it undoes that operation (AbortaSilencioso). A failed batch throws AbortaSilencioso.
+// A refused exit is only shown to the user; a failed batch throws AbortaSilencioso.
 void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr, bool customedio,
                        int flu_tipo, int ndoc, int ndoc_num, int p_id, const QString& tab_flu_id,
                        const QString& cam_flu_id, const QString& pk_cam_flu_id, const QString& pk_val_flu_id,
@@ -42,8 +41,8 @@ void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr,
                        int flu_tipo, int ndoc, int ndoc_num, int p_id, const QString& dataForcada);
 // The same inside the caller's transaction, so that an operation of several movements commits whole:
 // false when the exit was refused (the balance is short, also when another workstation took it since it
-// was read), told, nothing written and the transaction doomed (its commit will refuse); a failure dooms the
-// transaction and throws AbortaSilencioso. A missing cost of place 1 is asked after the commit.
+// was read), told, nothing written; a failure dooms the transaction and throws AbortaSilencioso. A
+// missing cost of place 1 is asked after the commit.
 bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moeda quant, Moeda pr,
                        bool customedio, int flu_tipo, int ndoc, int ndoc_num, int p_id,
                        const QString& tab_flu_id, const QString& cam_flu_id, const QString& pk_cam_flu_id,

@@ -9,6 +9,7 @@
 #include "notes/confirma_nota.h"
 #include "notes/frmnotas.h"
 #include "notes/frmreferencias.h"
+#include "notes/numeros_nota.h"
 #include "platform/caminhos.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/notes/formularios_valores.h"
@@ -82,7 +83,8 @@ protected:
     static int Contas(int id) {
         return ValorTeste(QStringLiteral("select count(*) from conta_pr where not_id=%1").arg(id)).toInt();
     }
-    static qint64 Gerador() { return ValorTeste("select gen_id(NOT_NUM,0) from rdb$database").toLongLong(); }
+    // The last number of the sales' model and series.
+    static qint64 Gerador() { return UltimoNumeroNota(55, 1); }
     // The quote as it was before the confirmation started: still a quote, no number, no accounts, stock
     // untouched.
     void AindaOrcamento(int id) {

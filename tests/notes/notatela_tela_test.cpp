@@ -54,17 +54,19 @@ protected:
 TEST_F(TelaNota, CaixaNovoNaPrimeiraAberturaERecriadoQuandoFalta) {
     ExecutaTeste("insert into notas_caixas(ncx_id,ncx_nome)values(4,'CAIXA 4')");
     {
+        // A new box with a new key from the generator, past the boxes there are.
         TfrmNotaS f;
-        EXPECT_EQ(f.NCX_ID, 5);
-        EXPECT_EQ(LeRegistro(ChaveRegistroZorb, "CAIXA"), "5");
-        EXPECT_EQ(Texto("select ncx_nome from notas_caixas where ncx_id=5"), "CAIXA 5");
+        EXPECT_GT(f.NCX_ID, 4);
+        const QString caixa = QString::number(f.NCX_ID);
+        EXPECT_EQ(LeRegistro(ChaveRegistroZorb, "CAIXA"), caixa);
+        EXPECT_EQ(Texto("select ncx_nome from notas_caixas where ncx_id=" + caixa), "CAIXA " + caixa);
         f.FormActivate();
-        EXPECT_EQ(f.windowTitle(), "Notas Fiscais   CAIXA 5");
+        EXPECT_EQ(f.windowTitle(), "Notas Fiscais   CAIXA " + caixa);
     }
     ExecutaTeste("delete from notas_caixas");
     TfrmNotaS f;
-    EXPECT_EQ(f.NCX_ID, 5);
-    EXPECT_EQ(Texto("select ncx_nome from notas_caixas where ncx_id=5"), "CAIXA 5");
+    const QString caixa = QString::number(f.NCX_ID);
+    EXPECT_EQ(Texto("select ncx_nome from notas_caixas where ncx_id=" + caixa), "CAIXA " + caixa);
     EXPECT_TRUE(Roteiro().Mostrados().empty());
 }
 

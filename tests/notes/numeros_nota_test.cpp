@@ -119,6 +119,7 @@ TEST_F(NumerosNota, ContadorRedefinidoDaONumeroSeguinte) {
 
     // Two NF-e of different series, an NFC-e between them, and an entered note with its own number:
     // each series counts on its own.
+    const qint64 serie2 = UltimoNumeroNota(55, 2);
     Nota(7401, serie);
     Nota(7402, "not_modelo='65'," + serie);
     Nota(7403, "not_serie=2");
@@ -131,10 +132,10 @@ TEST_F(NumerosNota, ContadorRedefinidoDaONumeroSeguinte) {
     }
     EXPECT_EQ(NumeroDe(7401), 1);
     EXPECT_EQ(NumeroDe(7402), 500);
-    EXPECT_EQ(NumeroDe(7403), 1);
+    EXPECT_EQ(NumeroDe(7403), serie2 + 1);
     EXPECT_EQ(NumeroDe(7404), 9000);
     EXPECT_EQ(ProximoNumeroGerador(false), 2);
-    EXPECT_EQ(UltimoNumeroNota(55, 2), 1);
+    EXPECT_EQ(UltimoNumeroNota(55, 2), serie2 + 1);
     EXPECT_EQ(ProximoNumeroGerador(true), 501);
 }
 

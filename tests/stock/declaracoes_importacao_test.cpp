@@ -69,7 +69,9 @@ TEST_F(RegistroDI, AberturaPegaAMaisNovaAbertaOuCriaUma) {
     EXPECT_EQ(DI::DIInicial(), 60);
     // Deleting the last declaration leaves the screen with a new empty one.
     ExecutaTeste("delete from di");
-    EXPECT_EQ(DI::DIInicial(), 1);
+    const int vazia = DI::DIInicial();
+    EXPECT_EQ(ValorDI("select count(*) from di"), "1");
+    EXPECT_EQ(ValorDI("select di_id from di"), QString::number(vazia));
 }
 
 TEST_F(RegistroDI, SalvarRecusaValorInvalidoEGuardaNumeroIncompleto) {

@@ -137,7 +137,8 @@ TEST_F(Transferencias, CriacaoFicaDoLadoOndeOUsuarioTemDireito) {
             EXPECT_EQ(Valor("select count(*) from ti_lote"), "0");
             continue;
         }
-        ASSERT_EQ(ti, 1);
+        // The key comes from the table's generator: the one row written.
+        ASSERT_EQ(QString::number(ti), Valor("select ti_id from ti_lote"));
         EXPECT_EQ(Valor("select coalesce(cast(usu_id_o as varchar(9)),'-') from ti_lote"), c.usu_o);
         EXPECT_EQ(Valor("select coalesce(cast(usu_id_d as varchar(9)),'-') from ti_lote"), c.usu_d);
         EXPECT_EQ(Valor("select ti_situacao||ti_origem||ti_destino from ti_lote"),
