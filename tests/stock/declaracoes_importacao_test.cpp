@@ -273,9 +273,11 @@ TEST_F(TelaDI, NovaAdicaoDoUltimoFornecedorComAliquotasAntigas) {
     EXPECT_EQ(mostrados[2].valorInicial, 14);
     EXPECT_EQ(mostrados[4].opcoes, QStringList({"7,6%", "8,6%"}));
     EXPECT_DOUBLE_EQ(mostrados[6].valorInicial, 16.5); // 76 × 1.65 / 7.6
-    EXPECT_EQ(Colunas("ad_numero,p_id,ad_ncm,ad_ii,ad_pis_aliq,ad_cofins_aliq", "di_adicao where ad_id=102"),
-              QList<double>({2, 801, 85044090, 12.35, 1.65, 7.6}));
-    EXPECT_EQ(f.AdicaoAtual(), 102);
+    // The new addition's key comes from the generator: the screen shows the row it wrote.
+    const QString adicao = QString::number(f.AdicaoAtual());
+    EXPECT_EQ(
+        Colunas("ad_numero,p_id,ad_ncm,ad_ii,ad_pis_aliq,ad_cofins_aliq", "di_adicao where ad_id=" + adicao),
+        QList<double>({2, 801, 85044090, 12.35, 1.65, 7.6}));
 }
 
 TEST_F(TelaDI, AlterarValoresUsaAliquotasAtuaisERecusaPesoZero) {
@@ -356,7 +358,7 @@ TEST_F(TelaDI, ApagarAUltimaDIDeixaUmaNovaVazia) {
     f.cmdAClick();
     EXPECT_EQ(ValorDI("select count(*) from di_adicao"), "0");
     EXPECT_EQ(ValorDI("select count(*) from di"), "1");
-    EXPECT_EQ(f.DIAtual(), 1);
+    EXPECT_EQ(QString::number(f.DIAtual()), ValorDI("select di_id from di"));
     EXPECT_EQ(f.AdicaoAtual(), 0);
     EXPECT_EQ(f.Situacao(), u'A');
 }

@@ -398,8 +398,8 @@ TEST_F(Transferencias, ImpressaoParaAssinatura) {
     Situacao(ti, "A");
     const QStringList l = TI::LinhasImpressaoAssinatura(ti);
     ASSERT_GE(l.size(), 20);
-    EXPECT_TRUE(
-        l[1].startsWith(QStringLiteral("TRANSFERENCIA INTERNA            Numero 00000%1  de   ").arg(ti)));
+    EXPECT_TRUE(l[1].startsWith(
+        QStringLiteral("TRANSFERENCIA INTERNA            Numero %1  de   ").arg(ti, 6, 10, QChar(u'0'))));
     EXPECT_EQ(l[4], "Situacao: FECHADA");
     EXPECT_EQ(l[6], "| Estoque Origem: NAO CONFORME   |   Estoque Destino: NORMAL");
     EXPECT_EQ(l[8], "| Observacao: OBS");
