@@ -2,13 +2,17 @@
 // the middle of a confirmation: numbers never lost nor shared, keys never colliding, no note without its
 // receivable or its stock exit, the loser told in Portuguese.
 #include "core/aborta.h"
+#include "core/arquivostexto.h"
 #include "core/conexao.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "fiscaldocs/utilnfe.h"
 #include "notes/confirma_nota.h"
 #include "notes/frmnotas.h"
 #include "notes/numeros_nota.h"
 #include "shell/chaves_indices.h"
+#include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/notes/series_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/corrida_estacoes.h"
@@ -38,6 +42,12 @@ void SessaoDaEstacao() {
     IdUsuario = 8170;
     UsaFinanceiro = u'S';
     NotaS::StatusServicoNFe = [](const QString&) { return u'N'; };
+    // The company's certificate in this workstation's store: notes are signed at confirmation.
+    PreparaSessaoNFe();
+    CriaCertificadoTeste(QStringLiteral("empresa"), CNPJEmpresa, QDateTime::currentDateTime().addDays(-1),
+                         QDateTime::currentDateTime().addDays(365));
+    GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
+    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
 }
 
 // Confirms the note named in the request; answers "confirmou" or the messages seen.
@@ -62,6 +72,11 @@ class CorridaNotas : public BancoSeriesNota {
 protected:
     void SetUp() override {
         BancoSeriesNota::SetUp();
+        PreparaSessaoNFe();
+        CriaCertificadoTeste(QStringLiteral("empresa"), CNPJEmpresa, QDateTime::currentDateTime().addDays(-1),
+                             QDateTime::currentDateTime().addDays(365));
+        GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
+        SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
         statusAntes_ = NotaS::StatusServicoNFe;
         NotaS::StatusServicoNFe = [](const QString&) { return u'N'; };
         financeiroAntes_ = UsaFinanceiro;
@@ -81,6 +96,7 @@ protected:
     void TearDown() override {
         // The receivables of the notes confirmed here would hold the notes and the customer.
         ExecutaTeste("delete from conta_pr where not_id between 7000 and 7999");
+        EncerraSessaoNFe();
         NotaS::StatusServicoNFe = statusAntes_;
         UsaFinanceiro = financeiroAntes_;
         BancoSeriesNota::TearDown();

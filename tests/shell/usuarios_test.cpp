@@ -138,7 +138,8 @@ TEST_F(TelaUsuarios, InserirGravaComAChaveDoMomentoSemNenhumDireito) {
     ASSERT_TRUE(DadosAbertos(tela));
     EXPECT_EQ(tela.op, u'I');
     const int mostrado = tela.edtCodigo->text().toInt();
-    EXPECT_EQ(mostrado, ValorTeste("select coalesce(max(USU_ID),0)+1 from USUARIO").toInt());
+    // A key from the generator: past every user there is.
+    EXPECT_GT(mostrado, ValorTeste("select coalesce(max(USU_ID),0) from USUARIO").toInt());
     EXPECT_EQ(tela.cboAtivo->Text(), "SIM");
     EXPECT_EQ(tela.cboTipo->ItemIndex(), 0);
 
