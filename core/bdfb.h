@@ -35,6 +35,9 @@ inline const QString ArquivoLogSQL = QStringLiteral("c:\\tempzorb\\logSQL.txt");
 
 // Appends one log record: the caption, the given lines, an empty line.
 void AnexaLogSQL(const QString& rotulo, const QStringList& linhas = {});
+// The line with the values of password columns ("...senha..." = literal, or in an INSERT's VALUES)
+// replaced by ***: the SQL log never holds a password.
+QString MascaraSenhasSQL(const QString& linha);
 // A statement as log lines: one per line of its own.
 QStringList LinhasDoComando(const QString& comando);
 

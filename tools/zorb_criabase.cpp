@@ -3,6 +3,7 @@
 // the first administrator, loads the reference tables from the maker's server (the shipped folder unless
 // the installation file names another) through the same routines as "Atualizar Tabelas", and says what
 // it did. Never touches an existing file; a database it could not finish is deleted.
+#include "platform/sistema.h"
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
@@ -146,6 +147,7 @@ bool Prepara(TBdfb& bd, const QString& uf, bool financeiro) {
 } // namespace
 
 int main(int argc, char** argv) {
+    plataforma::PreparaTravasFirebird();
     QStringList argumentos;
     bool financeiro = true;
     bool opcaoDesconhecida = false;

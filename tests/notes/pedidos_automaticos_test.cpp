@@ -14,6 +14,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/servidores_locais.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QAction>
 #include <QDir>
@@ -67,7 +68,7 @@ protected:
         for (const QString& nome : {MarcaRessuprimento, CaminhoPedidos, UsuariosPasta, UsuariosWindows})
             QFile::remove(plataforma::ArquivoPastaExecutavel(nome));
         QFile::remove(plataforma::MapeiaCaminho(PedidoLocal));
-        QDir(plataforma::MapeiaCaminho(PastaRequisicoes)).removeRecursively();
+        ApagaPastaTeste(plataforma::MapeiaCaminho(PastaRequisicoes));
         for (const char* chave : {"Fabricante/Servidor", "Empresas/ServidorPedidos"})
             ConfiguraInstalacao(QLatin1String(chave), {});
     }

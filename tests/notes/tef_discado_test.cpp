@@ -7,6 +7,7 @@
 #include "tests/notes/nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ protected:
         BancoNota::SetUp();
         antes_ = TemposTef;
         TemposTef = {20, 7, 10, 30, 10, 20, 5};
-        QDir(ArquivoTefDial({})).removeRecursively();
+        ApagaPastaTeste(ArquivoTefDial({}));
         for (const char* f :
              {"TEFZORB.TXT", "INTPOS1000.001", "CV_1000.TXT", "CANCELA1000.001", "INTPOS.001"})
             QFile::remove(ArquivoTrabalhoTef(QLatin1String(f)));

@@ -8,6 +8,7 @@
 #include "tests/production/pdf_lido.h"
 #include "tests/production/serie_tela_apoio.h"
 #include "tests/support/segunda_estacao.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QApplication>
 #include <QDir>
@@ -167,7 +168,7 @@ TEST_F(SerieAmarracaoTela, EtiquetasGravadasOuFalhaDita) {
         return plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\etiqueta") + ns + ".pdf");
     };
     QFile::remove(arquivo("9001"));
-    QDir().rmdir(arquivo("9002"));
+    ApagaPastaVaziaTeste(arquivo("9002"));
     TfrmNSerieA1 f;
     ASSERT_TRUE(f.Prepara(70, "N"));
     f.FormActivate();
@@ -185,7 +186,7 @@ TEST_F(SerieAmarracaoTela, EtiquetasGravadasOuFalhaDita) {
     RespondeValor(9002, "Digite o NS:");
     Roteiro().EsperaMensagem("Não foi possível gravar a etiqueta.");
     f.cmdEClick();
-    QDir().rmdir(arquivo("9002"));
+    ApagaPastaVaziaTeste(arquivo("9002"));
 }
 
 TEST_F(SerieAmarracaoTela, OutrosMateriaisDoLoteComIntervalo) {

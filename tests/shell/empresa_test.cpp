@@ -10,6 +10,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/estrutura_teste.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -122,7 +123,7 @@ TEST_F(TelaEmpresa, IdentidadeValidaAbreSoParaVer) {
     EXPECT_FALSE(tela.cmdAlterar->isHidden());
     EXPECT_TRUE(tela.cmdConfirmar->isHidden());
 
-    tela.grab().save("/tmp/empresa.png");
+    tela.grab().save(QDir::temp().filePath("empresa.png"));
 }
 
 TEST_F(TelaEmpresa, TelaMostraOCNPJDaSessaoENaoOdaColuna) {
@@ -412,7 +413,7 @@ TEST(TelaSobre, MostraVersaoETelefoneDaSessao) {
         EXPECT_TRUE(tela.windowFlags() & Qt::FramelessWindowHint);
         tela.cmdFechar->click();
         EXPECT_EQ(tela.result(), QDialog::Accepted);
-        tela.grab().save("/tmp/sobre.png");
+        tela.grab().save(QDir::temp().filePath("sobre.png"));
     }
     DataVersao = antes;
     TelefoneSuporte = telefone;
