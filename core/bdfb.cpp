@@ -114,13 +114,13 @@ QStringList PartesLista(const QString& lista) {
 
 QString MascaraSenhasSQL(const QString& linha) {
     if (!linha.contains(QLatin1String("senha"), Qt::CaseInsensitive)) return linha;
-    static const QRegularExpression atribuicao(
-        QStringLiteral("(\\b\\w*senha\\w*\\s*=\\s*)(['\"])[^'\"]*\\2"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression atribuicao(QStringLiteral("(\\b\\w*senha\\w*\\s*=\\s*)(['\"])[^'\"]*\\2"),
+                                               QRegularExpression::CaseInsensitiveOption);
     QString mascarada = linha;
     mascarada.replace(atribuicao, QStringLiteral("\\1\\2***\\2"));
     static const QRegularExpression insercao(
-        QStringLiteral("^(\\s*insert\\s+into\\s+\\w+\\s*\\()([^)]*)(\\)\\s*values\\s*\\()(.*)(\\)\\s*;?\\s*)$"),
+        QStringLiteral(
+            "^(\\s*insert\\s+into\\s+\\w+\\s*\\()([^)]*)(\\)\\s*values\\s*\\()(.*)(\\)\\s*;?\\s*)$"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = insercao.match(mascarada);
     if (!m.hasMatch()) return mascarada;

@@ -84,7 +84,8 @@ bool FalhaDeConexao(CURLcode codigo) {
 bool SmtpExigeTLS(const ContaEmail& conta) {
     if (conta.usuario.trimmed().isEmpty() && conta.senha.isEmpty()) return false;
     const QString servidor = conta.servidor.trimmed().toLower();
-    static const QRegularExpression loopback(QStringLiteral("^(localhost|127(\\.\\d{1,3}){3}|::1|\\[::1\\])$"));
+    static const QRegularExpression loopback(
+        QStringLiteral("^(localhost|127(\\.\\d{1,3}){3}|::1|\\[::1\\])$"));
     return !loopback.match(servidor).hasMatch();
 }
 

@@ -43,8 +43,9 @@ QString PreparaTravasFirebird() {
     if (!definida.isEmpty()) return definida;
     const QByteArray padrao = "/tmp/firebird";
     struct stat s {};
-    const bool usavel = ::stat(padrao.constData(), &s) != 0 ? ::access("/tmp", W_OK | X_OK) == 0
-                                                             : ::access(padrao.constData(), R_OK | W_OK | X_OK) == 0;
+    const bool usavel = ::stat(padrao.constData(), &s) != 0
+                            ? ::access("/tmp", W_OK | X_OK) == 0
+                            : ::access(padrao.constData(), R_OK | W_OK | X_OK) == 0;
     if (usavel) return {};
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString base = !runtime.isEmpty() && QFileInfo(runtime).isWritable()

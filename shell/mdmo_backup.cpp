@@ -70,8 +70,8 @@ bool CopiaCompleta(const QString& origem, const QString& destino) {
 
 void RemoveSobrasBackup(const QString& pastaTrabalho) {
     const QDir pasta(pastaTrabalho);
-    for (const QString& sobra : pasta.entryList({QStringLiteral("BK_*.nbk"), QStringLiteral("*") + SufixoParcial},
-                                                QDir::Files | QDir::Hidden))
+    for (const QString& sobra : pasta.entryList(
+             {QStringLiteral("BK_*.nbk"), QStringLiteral("*") + SufixoParcial}, QDir::Files | QDir::Hidden))
         QFile::remove(pasta.filePath(sobra));
 }
 
@@ -292,7 +292,8 @@ void Tdmo::BACKUP(const QDateTime& agora) {
     } catch (const AbortaSilencioso&) {
         return; // the gateway showed why
     }
-    MostraMensagem(QStringLiteral("Backup feito com sucesso.\r\rArquivo: ") + QDir::toNativeSeparators(destino));
+    MostraMensagem(QStringLiteral("Backup feito com sucesso.\r\rArquivo: ") +
+                   QDir::toNativeSeparators(destino));
 }
 
 void Tdmo::timAutoBKTimer() {

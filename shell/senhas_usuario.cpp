@@ -34,8 +34,9 @@ QByteArray Deriva(const QString& senha, const QByteArray& sal, int iteracoes) {
     const QByteArray texto = Normaliza(senha).toUtf8();
     QByteArray saida(TamanhoHash, '\0');
     if (PKCS5_PBKDF2_HMAC(texto.constData(), static_cast<int>(texto.size()),
-                          reinterpret_cast<const unsigned char*>(sal.constData()), static_cast<int>(sal.size()),
-                          iteracoes, EVP_sha256(), TamanhoHash, reinterpret_cast<unsigned char*>(saida.data())) != 1)
+                          reinterpret_cast<const unsigned char*>(sal.constData()),
+                          static_cast<int>(sal.size()), iteracoes, EVP_sha256(), TamanhoHash,
+                          reinterpret_cast<unsigned char*>(saida.data())) != 1)
         return {};
     return saida;
 }
@@ -69,7 +70,8 @@ bool ConfereSenhaUsuario(const QString& digitada, const QString& guardada) {
     const QByteArray esperado = QByteArray::fromBase64(partes[2].toLatin1());
     const QByteArray calculado = Deriva(digitada, sal, iteracoes);
     return !esperado.isEmpty() && calculado.size() == esperado.size() &&
-           CRYPTO_memcmp(calculado.constData(), esperado.constData(), static_cast<size_t>(esperado.size())) == 0;
+           CRYPTO_memcmp(calculado.constData(), esperado.constData(), static_cast<size_t>(esperado.size())) ==
+               0;
 }
 
 int ConverteSenhasUsuarios() {

@@ -96,8 +96,8 @@ QString ComandoInsereUsuario(const DadosUsuario& dados, int id) {
     QString colunas =
         QStringLiteral("USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,USU_SENHA,USU_ATIVO");
     QString valores = QString::number(id) + u',' + TextoSQL(dados.nome) + u',' + QString::number(dados.tipo) +
-                      QStringLiteral(",\"NOW\",") + TextoSQL(dados.login) + u',' + TextoSQL(HashSenhaUsuario(dados.senha)) +
-                      u',' + SN(dados.ativo);
+                      QStringLiteral(",\"NOW\",") + TextoSQL(dados.login) + u',' +
+                      TextoSQL(HashSenhaUsuario(dados.senha)) + u',' + SN(dados.ativo);
     // A new user can do nothing that needs a right until an administrator grants it.
     for (int k = 0; k < QuantidadeDireitos; ++k) {
         colunas += u',' + Coluna(k);
@@ -112,8 +112,8 @@ QString ComandoAlteraUsuario(const DadosUsuario& dados, int id) {
            QStringLiteral(",USU_DH_ATUALIZA=\"NOW\",USU_LOGIN=") + TextoSQL(dados.login) +
            (dados.senha.isEmpty() ? QString()
                                   : QStringLiteral(",USU_SENHA=") + TextoSQL(HashSenhaUsuario(dados.senha))) +
-           QStringLiteral(",USU_ATIVO=") +
-           SN(dados.ativo) + QStringLiteral(" WHERE USU_ID=") + QString::number(id);
+           QStringLiteral(",USU_ATIVO=") + SN(dados.ativo) + QStringLiteral(" WHERE USU_ID=") +
+           QString::number(id);
 }
 
 QString ComandoGravaDireitos(int id, const MarcasDireitos& marcas) {

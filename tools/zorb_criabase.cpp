@@ -3,7 +3,6 @@
 // the first administrator, loads the reference tables from the maker's server (the shipped folder unless
 // the installation file names another) through the same routines as "Atualizar Tabelas", and says what
 // it did. Never touches an existing file; a database it could not finish is deleted.
-#include "platform/sistema.h"
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
@@ -12,6 +11,7 @@
 #include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/varglobal.h"
+#include "platform/sistema.h"
 #include "shell/base_nova.h"
 #include "shell/chaves_indices.h"
 #include "shell/estrutura_bd.h"

@@ -5,8 +5,8 @@
 #include "platform/caminhos.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/servidores_locais.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/servidores_locais.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,8 +13,8 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
-#include "tests/support/servidores_locais.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/servidores_locais.h"
 
 #include <QAction>
 #include <QDir>

@@ -15,8 +15,10 @@ namespace {
 class Ambiente {
 public:
     Ambiente(const char* nome, const QByteArray& valor) : nome_(nome), antigo_(qgetenv(nome)) {
-        if (valor.isNull()) qunsetenv(nome);
-        else qputenv(nome, valor);
+        if (valor.isNull())
+            qunsetenv(nome);
+        else
+            qputenv(nome, valor);
     }
     ~Ambiente() { qputenv(nome_, antigo_); }
 

@@ -7,8 +7,8 @@
 #include "production/serie_lote_outros.h"
 #include "tests/production/pdf_lido.h"
 #include "tests/production/serie_tela_apoio.h"
-#include "tests/support/segunda_estacao.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QApplication>
 #include <QDir>

@@ -58,8 +58,9 @@ class BackupPeloServidor : public InicioTeste {
 protected:
     void SetUp() override {
         if (ServidorBancoTeste().isEmpty() || qEnvironmentVariable("ZORB_TESTES_SERVIDOR_DONO") != "firebird")
-            GTEST_SKIP() << "Sem servidor Firebird rodando como firebird (a execução 'shell_servidor_backup' do "
-                            "ctest o inicia quando roda como root).";
+            GTEST_SKIP()
+                << "Sem servidor Firebird rodando como firebird (a execução 'shell_servidor_backup' do "
+                   "ctest o inicia quando roda como root).";
         InicioTeste::SetUp();
         pastaExeAntiga_ = qgetenv("ZORB_PASTA_EXE");
         // Where the server can reach, as an installation's folders are.

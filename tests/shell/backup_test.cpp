@@ -11,8 +11,8 @@
 #include "tests/support/arquivos_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
-#include "tests/support/servidores_locais.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/servidores_locais.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,9 +10,9 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/estrutura_teste.h"
 
-#include <QDir>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 // The main window: the opening sequence, the backup-age rule, the clock, the password change and the
 // close-time backup question.
 #include "core/dialogos.h"
-#include "shell/senhas_usuario.h"
 #include "shell/frmlogon.h"
 #include "shell/frmmudasenha.h"
 #include "shell/instalacao.h"
 #include "shell/menuprincipal.h"
 #include "shell/principal.h"
 #include "shell/principal_regras.h"
+#include "shell/senhas_usuario.h"
 #include "tests/shell/principal_apoio.h"
 
 #include <QApplication>

@@ -37,7 +37,8 @@ protected:
               "#!/usr/bin/env bash\necho \"$*\" >> criou.txt\ntouch \"${@: -2:1}\"\n");
         Grava(raiz("copia/build/bin/zorb"), "#!/usr/bin/env bash\ncat build/bin/ZORB.CS >> abriu.txt\n");
         // The real reader: the data root is the program's own rule.
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ZORB_INSTALACAO_EXE), raiz("copia/build/bin/zorb-instalacao")));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(ZORB_INSTALACAO_EXE), raiz("copia/build/bin/zorb-instalacao")));
     }
     QString raiz(const QString& caminho) const { return pasta_.filePath(caminho); }
     int Roda(const QString& dados, const QString& uf = {}, const QString& casa = {}) {

@@ -37,13 +37,15 @@ void Grava(const QByteArray& conteudo) {
     f.write(conteudo);
 }
 
-const char* const Hostis[] = {"a\"b",   "'entre aspas'", "\"entre aspas\"", "a;b",  "a,b,c", "a\tb",
-                              "a\\b\\", "a&b&&c",        "a=b",             "#x;y", "a b",   "Ação&\\;,\"'"};
+const char* const Hostis[] = {"a\"b", "'entre aspas'", "\"entre aspas\"", "a;b", "a,b,c",
+                              "a\tb", "a\\b\\",        "a&b&&c",          "a=b", "#x;y",
+                              "a b",  "Ação&\\;,\"'"};
 
 TEST(SenhaDaInstalacao, LidaPeloScriptComoPeloPrograma) {
     for (const char* valor : Hostis) {
         SCOPED_TRACE(valor);
-        Grava("[Empresas]\nGrupo=1\n[Banco]\nUsuario=SYSDBA\nSenha=" + QByteArray(valor) + "\n[Outra]\nSenha=x\n");
+        Grava("[Empresas]\nGrupo=1\n[Banco]\nUsuario=SYSDBA\nSenha=" + QByteArray(valor) +
+              "\n[Outra]\nSenha=x\n");
         const Saida lida = Ferramenta(QStringLiteral("--senha-banco"));
         EXPECT_EQ(lida.codigo, 0);
         EXPECT_EQ(lida.texto, LeAcessoBanco().senha);

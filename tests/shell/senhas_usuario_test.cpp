@@ -32,7 +32,8 @@ TEST(SenhasUsuario, HashSalgadoConfereSoASenhaComARegraDeSempre) {
     trocado[trocado.size() - 3] = trocado[trocado.size() - 3] == u'A' ? u'B' : u'A';
     EXPECT_FALSE(ConfereSenhaUsuario(QStringLiteral("AB1"), trocado));
     EXPECT_FALSE(ConfereSenhaUsuario(QStringLiteral("AB1"), hash.left(40)));
-    EXPECT_FALSE(ConfereSenhaUsuario(QStringLiteral("pbkdf2-sha256$1$x$y"), QStringLiteral("pbkdf2-sha256$1$x$y")));
+    EXPECT_FALSE(
+        ConfereSenhaUsuario(QStringLiteral("pbkdf2-sha256$1$x$y"), QStringLiteral("pbkdf2-sha256$1$x$y")));
     EXPECT_TRUE(HashSenhaUsuario(QStringLiteral("  ")).isEmpty());
 }
 
@@ -62,14 +63,16 @@ TEST(SenhasUsuario, LogSQLMascaraValoresDeSenha) {
         const char* linha;
         const char* mascarada;
     } casos[] = {
-        {"update usuario set usu_senha=\"AB1\" where usu_id=7", "update usuario set usu_senha=\"***\" where usu_id=7"},
+        {"update usuario set usu_senha=\"AB1\" where usu_id=7",
+         "update usuario set usu_senha=\"***\" where usu_id=7"},
         {"UPDATE USUARIO SET USU_NOME='X',USU_SENHA = 'AB1',USU_ATIVO='S'",
          "UPDATE USUARIO SET USU_NOME='X',USU_SENHA = '***',USU_ATIVO='S'"},
         {"update CONFIG set email_senha_nfe='segredo',smtp_nfe='h'",
          "update CONFIG set email_senha_nfe='***',smtp_nfe='h'"},
         {"INSERT INTO USUARIO(USU_ID,USU_NOME,USU_SENHA,USU_ATIVO)VALUES(7,'A, B','AB1','S')",
          "INSERT INTO USUARIO(USU_ID,USU_NOME,USU_SENHA,USU_ATIVO)VALUES(7,'A, B','***','S')"},
-        {"select usu_id from usuario where usu_login='ANA'", "select usu_id from usuario where usu_login='ANA'"},
+        {"select usu_id from usuario where usu_login='ANA'",
+         "select usu_id from usuario where usu_login='ANA'"},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(MascaraSenhasSQL(QString::fromUtf8(c.linha)), QString::fromUtf8(c.mascarada)) << c.linha;
@@ -79,7 +82,8 @@ TEST(SenhasUsuario, LogSQLMascaraValoresDeSenha) {
     dados.login = QStringLiteral("TUANA");
     dados.senha = QStringLiteral("AB1");
     for (const QString& comando : {ComandoInsereUsuario(dados, 7200), ComandoAlteraUsuario(dados, 7200)}) {
-        EXPECT_FALSE(comando.contains(QStringLiteral("'AB1'")) || comando.contains(QStringLiteral("\"AB1\"")));
+        EXPECT_FALSE(comando.contains(QStringLiteral("'AB1'")) ||
+                     comando.contains(QStringLiteral("\"AB1\"")));
         EXPECT_TRUE(MascaraSenhasSQL(comando).contains(QStringLiteral("USU_SENHA='***'")) ||
                     MascaraSenhasSQL(comando).contains(QStringLiteral(",'***',")))
             << comando.toStdString();

@@ -32,8 +32,10 @@ void VigiaJanelasModais(QApplication& app) {
         if (!modal || desde.elapsed() < 20000) return;
         ADD_FAILURE() << "Janela modal sem resposta no teste: " << modal->metaObject()->className() << " \""
                       << modal->windowTitle().toStdString() << "\"";
-        if (auto* dialogo = qobject_cast<QDialog*>(modal)) dialogo->reject();
-        else modal->close();
+        if (auto* dialogo = qobject_cast<QDialog*>(modal))
+            dialogo->reject();
+        else
+            modal->close();
         vista = nullptr;
     });
     vigia->start(500);

@@ -11,8 +11,8 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
-#include "tests/support/segunda_estacao.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
