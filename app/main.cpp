@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
     const ResultadoInicio inicio = modulo.DataModuleCreate();
     if (!inicio.Continua()) return inicio.codigoSaida;
     if (!TdmoB::DataModuleCreate()) return SaidaFalha;
+    // A signal during the start-up's dialogs asked for the end: no main window after it.
+    if (FimAplicacaoPedido) return SaidaNormal;
 
     // The main window runs the event loop until it closes or the end is asked for.
     if (AbreFormModal(QStringLiteral("TfrmPrincipal"), app.applicationName()) < 0) return SaidaFalha;
