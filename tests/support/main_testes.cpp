@@ -1,6 +1,7 @@
 // Shared main of every test binary: a headless application, isolated settings and data folders,
 // and the scripted dialogs.
 #include "platform/sistema.h"
+#include "tests/support/corrida_estacoes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A workstation of a race runs its action, not the tests.
+    if (EhEstacaoCorrida()) return EstacaoCorrida();
     InstalaRoteiroDialogos();
     VigiaJanelasModais(app);
     return RUN_ALL_TESTS();
