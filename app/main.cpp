@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
     dmo = &modulo;
     const ResultadoInicio inicio = modulo.DataModuleCreate();
     if (!inicio.Continua()) return inicio.codigoSaida;
-    if (!TdmoB::DataModuleCreate()) return SaidaFalha;
-    // A signal during the start-up's dialogs asked for the end: no main window after it.
+    // A signal during the start-up's dialogs (the company form among them) asked for the end: no main
+    // window after it, and the end asked for is a normal one.
+    if (!TdmoB::DataModuleCreate()) return FimAplicacaoPedido ? SaidaNormal : SaidaFalha;
     if (FimAplicacaoPedido) return SaidaNormal;
 
     // The main window runs the event loop until it closes or the end is asked for.
