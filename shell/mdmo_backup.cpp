@@ -8,6 +8,7 @@
 #include "core/email.h"
 #include "core/errobanco.h"
 #include "core/frmmsgaguarda.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
@@ -48,24 +49,6 @@ QDateTime LeMomento(const QString& texto) {
 
 const QString SufixoParcial = QStringLiteral(".parcial");
 
-// Written beside the destination under a temporary name and renamed when whole, replacing a file of
-// that name only then.
-bool CopiaCompleta(const QString& origem, const QString& destino) {
-    const QString parcial = destino + SufixoParcial;
-    QFile::remove(parcial);
-    if (!QFile::copy(origem, parcial)) {
-        QFile::remove(parcial);
-        return false;
-    }
-    plataforma::ArquivoSoDoDono(parcial);
-    if (QFileInfo(parcial).size() != QFileInfo(origem).size()) {
-        QFile::remove(parcial);
-        return false;
-    }
-    QFile::remove(destino);
-    return QFile::rename(parcial, destino);
-}
-
 } // namespace
 
 void RemoveSobrasBackup(const QString& pastaTrabalho) {
@@ -83,7 +66,7 @@ bool CompactaBZ2(const QString& origem, const QString& destino,
                  const std::function<void(qint64, qint64)>& progresso) {
     QFile entrada(origem);
     QFile saida(destino);
-    // The copy holds the users' and mail passwords; QFile::copy passes the mode on to the destination.
+    // The copy holds the users' and mail passwords; the final copy passes the mode on to the destination.
     plataforma::ArquivoSoDoDono(destino);
     if (!entrada.open(QIODevice::ReadOnly) || !saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         saida.remove();
@@ -276,7 +259,8 @@ void Tdmo::BACKUP(const QDateTime& agora) {
         QFile::remove(copia);
         if (feito) {
             MostraAguarde(QStringLiteral("Copiando o Backup..."));
-            feito = CopiaCompleta(compactado, destino);
+            // Until the copy is whole, the previous backup of that name stays.
+            feito = CopiaArquivo(compactado, destino);
             if (!feito) falha = QStringLiteral("Não foi possível concluir o Backup.");
         }
     }
