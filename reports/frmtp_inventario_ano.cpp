@@ -297,13 +297,14 @@ void GravaInventarioAno(const std::vector<InventarioAno>& produtos, int ano, int
                          .arg(ano));
         for (const InventarioAno& p : produtos)
             if (p.final > 0)
-                t.Executa(QStringLiteral(
-                              "INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,INV_PROPRIEDADE,MAT_ID,INV_SALDO,"
-                              "INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),%1,%2,\"0\",")
-                              .arg(ano)
-                              .arg(mes) +
-                          TextoSQL(p.codigo) + QStringLiteral(",%1,").arg(p.final) +
-                          ValorSQL(p.custo.ParaDouble()) + u')');
+                t.Executa(
+                    QStringLiteral(
+                        "INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,INV_PROPRIEDADE,MAT_ID,INV_SALDO,"
+                        "INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),%1,%2,\"0\",")
+                        .arg(ano)
+                        .arg(mes) +
+                    TextoSQL(p.codigo) + QStringLiteral(",%1,").arg(p.final) +
+                    ValorSQL(p.custo.ParaDouble()) + u')');
     });
 }
 

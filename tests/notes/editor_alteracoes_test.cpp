@@ -171,7 +171,8 @@ TEST_F(EditorAlteracoes, AlterarComTiraIpiDevolveOMesmoPreco) {
         ExecutaTeste("delete from notas where not_id=7892");
         Nota(7892, "not_frete=0,not_seguro=0");
         const int item = ItemEditorNota(7892, {.quant = 1, .prven = c.preco, .matIpi = 10, .mat = "TNALT1"});
-        ExecutaTeste(QStringLiteral("update itemns set mat_descricao='DESC TNALT1' where itn_id=%1").arg(item));
+        ExecutaTeste(
+            QStringLiteral("update itemns set mat_descricao='DESC TNALT1' where itn_id=%1").arg(item));
         auto f = Editor(7892);
         f->not_carregada_arq = true;
         ASSERT_TRUE(f->chbTiraIPI->isChecked());
