@@ -2,6 +2,7 @@
 
 #include "core/numerosdatas.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modalidade_frete.h"
 #include "fiscaldocs/modnota.h"
 
 #include <QLocale>
@@ -48,6 +49,8 @@ QString RegistroDaLinha(const QString& linha) {
 }
 
 int PosicaoColecao(const QStringList& colecao, const QString& valor) {
+    // A value held as given is the only one of its letters: the exact search, much cheaper, decides.
+    if (const qsizetype exato = colecao.indexOf(valor); exato >= 0) return int(exato + 1);
     for (int i = 0; i < colecao.size(); ++i)
         if (colecao[i].compare(valor, Qt::CaseInsensitive) == 0) return i + 1;
     return 0;
@@ -90,4 +93,16 @@ QString ChaveEletronicaSped(const TZorbQuery& q, int notId, QStringList& avisos)
                       QStringLiteral(" com chave de acesso que não pôde ser montada");
         return {};
     }
+}
+
+QString IndicadorFreteSped(const QString& fpcT, QDate data) {
+    const QString modalidade = ModalidadeFrete(fpcT);
+    if (data >= QDate(2012, 1, 1) || modalidade == u"9") return modalidade;
+    return modalidade == u"0" ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletronicaPropria) {
+    if (chave.size() == 44) return chave.mid(22, 3);
+    if (eletronicaPropria && !serieGuardada.isEmpty()) return serieGuardada.rightJustified(3, u'0');
+    return serieGuardada;
 }

@@ -21,6 +21,14 @@ QString SpedData(QDate data);
 // mmyyyy; empty for an invalid date.
 QString SpedMes(QDate data);
 
+// IND_FRT of a note's C100 from who pays its freight (NOT_FPC_T), in the layout of the note's date: since
+// 2012 the NF-e's codes (0 issuer, 1 recipient, 9 none), before it 1 issuer, 2 recipient, 9 none.
+QString IndicadorFreteSped(const QString& fpcT, QDate data);
+// SER of a note's C100: the series inside its access key when it has one, so that every note of one
+// series reads alike whether valid or cancelled; the company's own electronic note without a key pads it
+// as the key does; any other note keeps it as stored.
+QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletronicaPropria);
+
 // "|" + registro + "|" + each field followed by "|".
 QString LinhaSped(const QString& registro, const QStringList& campos);
 // The register code of a line: its characters 2 to 5.
