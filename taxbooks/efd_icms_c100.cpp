@@ -213,7 +213,7 @@ GrupoC190& Grupo(std::vector<GrupoC190>& grupos, const QString& cst, const QStri
 // The items of the note: C170 lines (not for an own electronic note), warnings and C190 groups.
 // False when the note has no item with a registered product.
 bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& codNat, QStringList& blocoC,
-           QStringList& itens, std::vector<GrupoC190>& grupos, bool& st, QStringList& avisos) {
+           ColecaoSped& itens, std::vector<GrupoC190>& grupos, bool& st, QStringList& avisos) {
     const bool abatimento = c.dh >= QDate(2019, 1, 1);
     int n = 0;
     for (const Item& i : lidos) {
@@ -295,7 +295,7 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
 }
 
 // A note without items is written as one item made from its header.
-void ItemDoCabecalho(const Cabecalho& c, const QString& codNat, QStringList& blocoC, QStringList& itens,
+void ItemDoCabecalho(const Cabecalho& c, const QString& codNat, QStringList& blocoC, ColecaoSped& itens,
                      std::vector<GrupoC190>& grupos) {
     QString cst = QStringLiteral("050");
     double aliquota = 0;

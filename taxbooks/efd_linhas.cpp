@@ -62,6 +62,31 @@ int AdicionaColecao(QStringList& colecao, const QString& valor) {
     return int(colecao.size());
 }
 
+int PosicaoColecao(const ColecaoSped& colecao, const QString& valor) {
+    // A list shortened or changed through the plain list is indexed again.
+    if (colecao.size() < colecao.indexados_) {
+        colecao.posicoes_.clear();
+        colecao.indexados_ = 0;
+    }
+    for (; colecao.indexados_ < colecao.size(); ++colecao.indexados_) {
+        // The first of equal values keeps its place.
+        int& posicao = colecao.posicoes_[colecao.at(colecao.indexados_).toCaseFolded()];
+        if (posicao == 0) posicao = int(colecao.indexados_ + 1);
+    }
+    const int posicao = colecao.posicoes_.value(valor.toCaseFolded());
+    if (posicao == 0 || colecao.at(posicao - 1).compare(valor, Qt::CaseInsensitive) == 0) return posicao;
+    // A value rewritten in place: the list alone can tell.
+    colecao.posicoes_.clear();
+    colecao.indexados_ = 0;
+    return PosicaoColecao(static_cast<const QStringList&>(colecao), valor);
+}
+
+int AdicionaColecao(ColecaoSped& colecao, const QString& valor) {
+    if (const int posicao = PosicaoColecao(colecao, valor)) return posicao;
+    colecao << valor;
+    return int(colecao.size());
+}
+
 void AvisosIcmsItem(int notId, const QString& matId, const QString& cst, double reducao, double vIcms,
                     double aliqIcms, QStringList& avisos) {
     const QString inicio = QStringLiteral("Nota ID: ") + QString::number(notId) +

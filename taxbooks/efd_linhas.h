@@ -5,6 +5,7 @@
 #include "core/moeda.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,23 @@ QString RegistroDaLinha(const QString& linha);
 int AdicionaColecao(QStringList& colecao, const QString& valor);
 // The position (from 1) of the value, 0 when the collection doesn't hold it.
 int PosicaoColecao(const QStringList& colecao, const QString& valor);
+
+// A run collection that finds its values by their folded letters instead of reading the whole list: a
+// month's items are looked up once per item line. Values appended as a plain list are taken in at the
+// next look-up.
+class ColecaoSped : public QStringList {
+public:
+    using QStringList::QStringList;
+    ColecaoSped() = default;
+    ColecaoSped(const QStringList& l) : QStringList(l) {}
+    friend int PosicaoColecao(const ColecaoSped& colecao, const QString& valor);
+
+private:
+    mutable QHash<QString, int> posicoes_; // folded value -> position from 1
+    mutable qsizetype indexados_ = 0;
+};
+int AdicionaColecao(ColecaoSped& colecao, const QString& valor);
+int PosicaoColecao(const ColecaoSped& colecao, const QString& valor);
 
 // The ICMS warnings of one item of a note ("Nota ID: n, item "x" com CST ICMS= cst e ..."): no base
 // reduction under a reducing CST, a rate or value where the CST has no ICMS, no value where it has.
