@@ -54,15 +54,19 @@ QString Num(const Moeda& valor) {
     return NumeroSQL(valor.ParaDouble());
 }
 
-// The items' shares of freight, insurance and discount, over every note of the database.
-bool RateiaFreteSeguro() {
+// The items' shares of freight, insurance and discount, over the month's notes: the ones its sums read.
+// Notes of other months get theirs when their month is apportioned, so the work doesn't grow with the
+// years kept.
+bool RateiaFreteSeguro(const Geracao& g) {
+    const QString mes = Periodo(QStringLiteral("n.not_dh"), g);
     // The updates run once the reading query is closed.
     QStringList comandos;
     {
         TNQuery q(
             QStringLiteral("select i.itn_id,i.itn_quant,i.itn_prven,i.itn_fret_seg,n.not_frete,n.not_seguro,"
                            "n.not_desconto,n.not_vp from itemns i join notas n on n.not_id=i.not_id where "
-                           "(n.not_frete>0 or n.not_seguro>0 or n.not_desconto<>0) and n.not_vp>0"));
+                           "(n.not_frete>0 or n.not_seguro>0 or n.not_desconto<>0) and n.not_vp>0 and ") +
+            mes);
         for (; !q.Eof(); q.Next()) {
             const double rateio = (q.FieldByName(QStringLiteral("NOT_FRETE")).AsFloat() +
                                    q.FieldByName(QStringLiteral("NOT_SEGURO")).AsFloat() -
@@ -76,10 +80,12 @@ bool RateiaFreteSeguro() {
                                 QString::number(q.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
         }
     }
+    // Driven by the month's notes, so that the items table is not read whole.
     comandos << QStringLiteral(
-        "UPDATE itemns set itn_fret_seg=0 where (itn_fret_seg<>0 or itn_fret_seg is null) "
-        "and not_id in (select not_id from notas where not_frete=0 and not_seguro=0 and "
-        "not_desconto=0)");
+                    "UPDATE itemns i set i.itn_fret_seg=0 where (i.itn_fret_seg<>0 or i.itn_fret_seg "
+                    "is null) and exists(select 1 from notas n where n.not_id=i.not_id and "
+                    "n.not_frete=0 and n.not_seguro=0 and n.not_desconto=0 and ") +
+                    mes + u')';
     return Bdfb->ExecSQLList(comandos);
 }
 
@@ -481,7 +487,7 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
         return 0;
     }
     // A failed statement was shown by the gateway and ends the generation.
-    if (!RateiaFreteSeguro()) return 0;
+    if (!RateiaFreteSeguro(g)) return 0;
     Notas(g);
     Conhecimentos(g);
     if (!Cupons(g) || !ReducoesZ(g)) return 0;
