@@ -29,7 +29,7 @@ namespace {
 constexpr qint64 TresHorasMs = 3LL * 60 * 60 * 1000;
 constexpr int IntervaloOcioMs = 600000;
 
-// Like the system's Delphi number texts: up to 15 significant digits, decimal comma, "1E20".
+// A number as the system writes it in texts: up to 15 significant digits, decimal comma, "1E20".
 QString TextoNumero(double valor) {
     QString texto = QString::number(valor, 'g', 15);
     const qsizetype e = texto.indexOf('e');

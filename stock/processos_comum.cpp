@@ -334,7 +334,7 @@ QStringList LinhasEstoqueProcesso(int processo) {
             if (primeiroItem) stl << ColunasMaterial();
             primeiroItem = false;
             stl << LinhaMaterial(i.FieldByName(QStringLiteral("MAT_ID")).AsString(),
-                                 i.FieldByName(QStringLiteral("ITN_DESCRICAO")).AsString(),
+                                 i.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(),
                                  i.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda(),
                                  i.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda());
         }

@@ -272,6 +272,28 @@ TEST_F(TelasProcessos, RelatorioDoProcesso) {
     EXPECT_EQ(l.last(), "CH1                  CHAPA                                                       2 "
                         "          1,5000          3,00");
 
+    // A confirmed note of the process lists its items under it; a cancelled one is left out.
+    for (const auto& [nota, cancelada] : {std::pair{901, false}, std::pair{902, true}}) {
+        Executa(
+            QStringLiteral("insert into notas(not_id,not_num,not_situacao,not_dh,not_dh_c,fis_cfop,"
+                           "not_vtotal,ind_processo,not_uf)values(%1,%1,'N','2024-03-05 10:00:00',%2,1901,"
+                           "30,40,'SP')")
+                .arg(nota)
+                .arg(cancelada ? "'2024-03-06'" : "null"));
+        Executa(QStringLiteral("insert into itemns(itn_id,not_id,mat_id,mat_descricao,itn_quant,itn_prven,"
+                               "itn_pm,itn_cfop,itn_bc_icms,itn_icms_st)values(%1,%1,'CH1','CHAPA DA NOTA',3,"
+                               "10,'N',1901,0,0)")
+                    .arg(nota));
+    }
+    l = Processos::LinhasEstoqueProcesso(40);
+    EXPECT_TRUE(l.contains("Notas Fiscais do Processo:"));
+    EXPECT_TRUE(l.contains("ID Nota: 901     Num. Nota: 901     Data Nota: 05/03/2024     CFOP: 1901     "
+                           "Valor Total: 30,00"));
+    EXPECT_TRUE(l.contains(Processos::LinhaMaterial("CH1", "CHAPA DA NOTA", Moeda(3), Moeda(10))));
+    EXPECT_FALSE(l.join(u'\n').contains("ID Nota: 902"));
+    Executa("delete from itemns");
+    Executa("delete from notas");
+
     Executa(
         "insert into industrializacao_trans(ind_trans,ind_id_o,ind_id_d,ind_dh,mat_id,ind_quant,ind_custo,"
         "usu_id) values(1,41,40,current_timestamp,'TB1',1,2,7)");
