@@ -55,11 +55,17 @@ class FimDoBanco : public ::testing::EmptyTestEventListener {
 
 void Cria() {
     auto novo = std::make_unique<BancoDoBinario>();
-    if (!novo->pasta.isValid()) Falha(QStringLiteral("Pasta temporária do banco de teste não criada"));
-    novo->caminho = novo->pasta.filePath(QStringLiteral("teste.fdb"));
+    // A workstation of a race (tests/support/corrida_estacoes.h) joins the database its test made.
+    const QString existente = qEnvironmentVariable("ZORB_TESTES_BANCO");
     QString erro;
-    if (!CriaBancoFirebird(ConexaoBancoTeste(novo->caminho), UsuarioBancoTeste, SenhaBancoTeste, erro))
-        Falha(QStringLiteral("Banco de teste não criado: ") + erro);
+    if (!existente.isEmpty()) {
+        novo->caminho = existente;
+    } else {
+        if (!novo->pasta.isValid()) Falha(QStringLiteral("Pasta temporária do banco de teste não criada"));
+        novo->caminho = novo->pasta.filePath(QStringLiteral("teste.fdb"));
+        if (!CriaBancoFirebird(ConexaoBancoTeste(novo->caminho), UsuarioBancoTeste, SenhaBancoTeste, erro))
+            Falha(QStringLiteral("Banco de teste não criado: ") + erro);
+    }
     novo->conexao =
         AbreConexaoFirebird(ConexaoBancoTeste(novo->caminho), UsuarioBancoTeste, SenhaBancoTeste, erro);
     if (!novo->conexao.isOpen()) Falha(QStringLiteral("Banco de teste não aberto: ") + erro);
@@ -67,6 +73,7 @@ void Cria() {
     banco = std::move(novo);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FimDoBanco);
     Bdfb = banco->gateway.get();
+    if (!existente.isEmpty()) return;
     for (const auto& preparo : Preparos())
         preparo();
 }

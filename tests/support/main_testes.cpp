@@ -1,5 +1,7 @@
 // Shared main of every test binary: a headless application, isolated settings and data folders,
 // and the scripted dialogs.
+#include "tests/support/corrida_estacoes.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -30,8 +32,10 @@ void VigiaJanelasModais(QApplication& app) {
         if (!modal || desde.elapsed() < 20000) return;
         ADD_FAILURE() << "Janela modal sem resposta no teste: " << modal->metaObject()->className() << " \""
                       << modal->windowTitle().toStdString() << "\"";
-        if (auto* dialogo = qobject_cast<QDialog*>(modal)) dialogo->reject();
-        else modal->close();
+        if (auto* dialogo = qobject_cast<QDialog*>(modal))
+            dialogo->reject();
+        else
+            modal->close();
         vista = nullptr;
     });
     vigia->start(500);
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A workstation of a race runs its action, not the tests.
+    if (EhEstacaoCorrida()) return EstacaoCorrida();
     InstalaRoteiroDialogos();
     VigiaJanelasModais(app);
     return RUN_ALL_TESTS();

@@ -1,0 +1,98 @@
+#pragma once
+// Workstations racing for real: each one a process of its own (this test binary started again, told its
+// role by the environment) with its own connection to the test database through the throw-away server
+// (tests/support/com_servidor_firebird). The test, in the parent process, prepares each round, lets every
+// workstation run its action at the same instant and checks the database afterwards.
+//
+// Use:
+//   // at namespace scope: what a workstation does with the text the round sent it; the text it returns
+//   // goes back to the test (say what happened: the messages it saw, a number, "ok").
+//   const bool registrada = RegistraAcaoEstacao("vende", [](int estacao, const QString& pedido) { ... });
+//
+//   TEST(..., DuasEstacoes...) {
+//       CorridaEstacoes corrida("vende", 2);
+//       if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+//       for (int r = 0; r < 50 && corrida.NoPrazo(); ++r) {
+//           ... prepare the round through the test's own connection (committed) ...
+//           const QStringList respostas = corrida.Rodada({"7940", "7941"});
+//           ... check ...
+//       }
+//   }
+//
+// A workstation's process runs no tests and no preparation of the database: its action sets the globals
+// it needs (user, switches) and answers its own dialogs (RespostasEstacao below records them). It keeps
+// its connection across rounds; its failures in the action come back as the answer "erro: ...".
+//
+// A workstation can be made to die in the middle of its action: started with MorteNaChamada(k), the k-th
+// call into the Firebird client library made after ArmaMorte() (statements run, commits) kills the process
+// with SIGKILL, as a machine switched off would leave its connection. ChamadasDesdeArmar() counts them.
+#include "core/dialogos.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using AcaoEstacao = std::function<QString(int estacao, const QString& pedido)>;
+
+// Registers, at static initialisation, what a workstation started for `nome` runs in each round.
+bool RegistraAcaoEstacao(const char* nome, AcaoEstacao acao);
+
+// For the test main: true in a workstation's process, which then runs EstacaoCorrida() instead of tests.
+bool EhEstacaoCorrida();
+int EstacaoCorrida();
+
+class CorridaEstacoes {
+public:
+    // Starts `estacoes` workstations running the registered action `nome`; `ambiente` adds variables
+    // ("NOME=valor") to their environment. Rounds stop being offered after `prazoMs` (NoPrazo).
+    CorridaEstacoes(const QString& nome, int estacoes, const QStringList& ambiente = {}, int prazoMs = 60000);
+    ~CorridaEstacoes();
+    CorridaEstacoes(const CorridaEstacoes&) = delete;
+    CorridaEstacoes& operator=(const CorridaEstacoes&) = delete;
+
+    // False without a server (an embedded database is one process's alone) or when a workstation did
+    // not start; Motivo says why.
+    bool Pronta() const { return motivo_.isEmpty(); }
+    QString Motivo() const { return motivo_; }
+    bool NoPrazo() const { return relogio_.elapsed() < prazoMs_; }
+
+    // One round: pedidos[i] to workstation i + 1. Each says it is ready, then all are released to run at
+    // one instant. The answers in order; "morta" for a workstation whose process ended meanwhile.
+    QStringList Rodada(const QStringList& pedidos, int limiteMs = 30000);
+
+    // The environment entry that makes a workstation die at the k-th client-library call after ArmaMorte.
+    static QString MorteNaChamada(int k);
+
+private:
+    struct Estacao;
+    // The answer of round `rodada` (0: ready), "morta" or "sem resposta" after `limiteMs`.
+    static QString Resposta(Estacao& e, int rodada, qint64 limiteMs);
+    std::vector<std::unique_ptr<Estacao>> estacoes_;
+    QString motivo_;
+    QElapsedTimer relogio_;
+    int prazoMs_;
+    int rodada_ = 0;
+};
+
+// Inside a workstation's action: starts counting client-library calls (and arms the death, when the
+// process was started with MorteNaChamada). Without the counting library preloaded, does nothing.
+void ArmaMorte();
+int ChamadasDesdeArmar();
+
+// Dialogs of a workstation: every message recorded and acknowledged, every question answered no (the
+// default the caller named is not consulted: a race has nobody to ask). Installed by the workstation's
+// process; Mensagens() takes what was shown since the last call.
+class RespostasEstacao : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override;
+    QStringList Mensagens();
+
+private:
+    QStringList mensagens_;
+};
+RespostasEstacao& DialogosEstacao();
