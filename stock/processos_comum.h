@@ -76,7 +76,7 @@ bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda qua
 // "Fechar Processo": closes it when it holds nothing and has no transfer to own stock pending, or
 // "Esse processo não pode ser fechado.".
 bool FechaProcesso(int numero);
-// Closes every empty open process, each on its own.
+// Closes every empty open process, emptiness checked by the closing statement.
 void FechaProcessosVazios();
 
 // The report of one process (stock, notes, production lots, moves in and out); empty when the process

@@ -41,6 +41,7 @@ int InsereComChave(const QString& insercao, const QString& chave) {
     }
     if (valor <= 0) {
         t.Condena();
+        MostraMensagem(QStringLiteral("A chave do novo registro não foi obtida. Nada foi gravado."));
         throw AbortaSilencioso{};
     }
     t.Confirma();

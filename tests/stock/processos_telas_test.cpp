@@ -12,12 +12,14 @@
 #include "stock/remessas.h"
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/corrida_estacoes.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QComboBox>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,21 @@ double Saldo(int est_id, int mat_pk) {
 Processos::Processo Le(int numero) {
     return *Processos::LeProcesso(numero);
 }
+
+// A workstation of the race below: moves 3 of CH1 from process 80 to 81; "ok" or what it was told.
+const bool movimentoRegistrado = RegistraAcaoEstacao("move_processo", [](int, const QString&) {
+    IdUsuario = 7;
+    CNPJEmpresa = Cnpj;
+    UFEmpresa = QStringLiteral("SP");
+    QuantFracionada = u'N';
+    const auto origem = Processos::LeProcesso(80);
+    const auto destino = Processos::LeProcesso(81);
+    if (!origem || !destino) return QStringLiteral("sem processos");
+    const bool moveu = Processos::MoveEntreProcessos(Remessas::MovimentoRemessa(*origem), *destino, "CH1",
+                                                     Moeda(3), Moeda(4));
+    const QStringList ditas = DialogosEstacao().Mensagens();
+    return moveu ? QStringLiteral("ok") : QStringLiteral("recusa: ") + ditas.join(u'|');
+});
 
 class TelasProcessos : public ::testing::Test {
 protected:
@@ -562,4 +579,34 @@ TEST_F(TelasProcessos, FalhaNoMeioDaTransferenciaEntreProcessosDesfazTudo) {
         EXPECT_FALSE(Remessas::TransfereTodos(Le(73), 74, senha));
         inalterados();
     }
+}
+
+// Both workstations move from the same process row at one instant: one move only, never below zero.
+TEST_F(TelasProcessos, MovimentoEntreProcessosDuasEstacoesNoMesmoInstante) {
+    CorridaEstacoes corrida(QStringLiteral("move_processo"), 2);
+    if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    int rodadas = 0;
+    QSet<QString> recusas;
+    for (; rodadas < 50 && corrida.NoPrazo(); ++rodadas) {
+        Limpa();
+        Processo(80, "R", 1915);
+        Processo(81, "R", 1915);
+        NoProcesso(80, 1, 5, 4);
+        const QStringList r = corrida.Rodada({QString(), QString()});
+        ASSERT_EQ(r.size(), 2);
+        EXPECT_EQ(r.count(QStringLiteral("ok")), 1) << r.join(" / ").toStdString();
+        for (const QString& resposta : r)
+            if (resposta != u"ok") EXPECT_TRUE(resposta.startsWith("recusa: ") && resposta.size() > 8)
+                << resposta.toStdString();
+        EXPECT_EQ(Linha(80, 1), "2.00@4.00") << "rodada " << rodadas;
+        EXPECT_EQ(Linha(81, 1), "3.00@4.00") << "rodada " << rodadas;
+        EXPECT_EQ(Conta("select count(*) from industrializacao_trans"), 1);
+        EXPECT_EQ(Conta("select count(*) from fluxo_remessa"), 2);
+        for (const QString& resposta : r)
+            if (resposta != u"ok") recusas.insert(resposta.left(60));
+        if (HasFailure()) break;
+    }
+    RecordProperty("rodadas", rodadas);
+    RecordProperty("recusas", QStringList(recusas.begin(), recusas.end()).join(" | ").toStdString());
+    EXPECT_GE(rodadas, 20);
 }
