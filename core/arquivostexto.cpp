@@ -1,5 +1,6 @@
 #include "core/arquivostexto.h"
 
+#include "core/gravaarquivo.h"
 #include "core/textos.h"
 
 #include "platform/caminhos.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -28,17 +28,10 @@ bool Anexa(const QString& arquivo, const QByteArray& bytes) {
     return f.flush() && gravou;
 }
 
-// Written beside under a temporary name and renamed when whole: a reader (another program, a later
-// upload) never finds half a file, and a failure leaves any older file as it was.
+// A reader (another program, a later upload) never finds half a file, and a failure leaves any older
+// file as it was.
 bool Grava(const QString& arquivo, const QByteArray& bytes) {
-    QSaveFile f(plataforma::MapeiaCaminho(arquivo));
-    // Unbuffered: a disk that cuts the write short shows in its count, not in a commit that still succeeds.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return GravaArquivo(arquivo, bytes);
 }
 
 QStringList LeLinhas(const QString& arquivo) {

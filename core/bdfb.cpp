@@ -4,6 +4,7 @@
 #include "core/arquivostexto.h"
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
+#include "core/errobanco.h"
 #include "core/leituracolunas.h"
 #include "core/numerosdatas.h"
 #include "core/retrato_catalogo.h"
@@ -92,8 +93,8 @@ QString MensagemErroSQL(const QSqlError& erro, const QString& comando) {
     // A closed connection fails without any text of the driver's.
     if (texto.isEmpty()) texto = QStringLiteral("Conexão com o banco de dados fechada");
     return QStringLiteral("QSqlError -> Erro gerado, com a seguinte mensagem:\r\r\"") +
-           RemoveCaracteresEspeciais(texto) + QStringLiteral("\"\r\rComando SQL não executado:\r\r\"") +
-           comando + '"';
+           RemoveCaracteresEspeciais(TextoErroMotor(texto)) +
+           QStringLiteral("\"\r\rComando SQL não executado:\r\r\"") + comando + '"';
 }
 
 QString TextoDoValor(const QVariant& valor) {
@@ -113,6 +114,13 @@ QString TextoDoValor(const QVariant& valor) {
     default:
         return valor.toString();
     }
+}
+
+double NumeroDoTexto(const QString& texto, bool* lido) {
+    bool ok = false;
+    const double valor = QString(texto).trimmed().replace(u',', u'.').toDouble(&ok);
+    if (lido) *lido = ok;
+    return ok ? valor : 0.0;
 }
 
 TBdfb::TBdfb(const QSqlDatabase& FDCon, bool controlaOcio)
@@ -210,7 +218,11 @@ bool TBdfb::ExecutaEmTransacao(const QString& comando, const QString& parametro,
         if (!executou) erro = consulta.lastError();
     }
     if (juntaSe) {
-        if (!executou) TransacaoBanco::Aberta(*this)->Condena();
+        TransacaoBanco& aberta = *TransacaoBanco::Aberta(*this);
+        if (executou)
+            aberta.AnotaEscrita();
+        else
+            aberta.Condena();
         return executou;
     }
     if (executou && !ConfirmaTransacaoQt(FDCon, erro)) executou = false;

@@ -44,6 +44,9 @@ QString MensagemErroSQL(const QSqlError& erro, const QString& comando);
 
 // The regional text of a column value (see the top of this file).
 QString TextoDoValor(const QVariant& valor);
+// A number that came back as such a text (decimal comma, "1E20"); 0 for an empty or unreadable text.
+// `lido` tells whether it was a number.
+double NumeroDoTexto(const QString& texto, bool* lido = nullptr);
 
 class TBdfb {
 public:
@@ -77,6 +80,8 @@ public:
     // for NULL and after an error (which is shown). The first counts as activity, also when empty.
     QString SelectUmValor(const QString& s);
     QString SelectUmValor_nao_atualiza_ocio(const QString& s);
+    // SelectUmValor's answer read back as a number (0 for NULL, no row or an error).
+    double SelectUmNumero(const QString& s) { return NumeroDoTexto(SelectUmValor(s)); }
 
     // The highest `campo` of `tab` plus one; 1 when there is none, it isn't an integer or it would
     // pass the 32-bit limit. Not reserved: another workstation can get the same key.

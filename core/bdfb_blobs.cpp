@@ -1,5 +1,6 @@
 // The gateway's blob operations: fiscal texts, files and pictures.
 #include "core/bdfb.h"
+#include "core/gravaarquivo.h"
 
 #include "core/bdfb_interno.h"
 #include "core/dialogos.h"
@@ -89,8 +90,7 @@ void TBdfb::CarregarArquivo(const QString& TABELA, const QString& campoID, const
         return;
     const QByteArray dados = valor.toByteArray();
     if (dados.isEmpty()) return;
-    QFile arquivo(plataforma::MapeiaCaminho(Caminho));
-    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) arquivo.write(dados);
+    GravaArquivo(Caminho, dados);
 }
 
 void TBdfb::SalvaArquivo(const QString& TABELA, const QString& campoID, const QString& campoArquivo,

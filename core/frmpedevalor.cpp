@@ -12,9 +12,21 @@
 
 #include <cmath>
 
+QString SemMilharDigitado(const QString& texto) {
+    static const QRegularExpression agrupado(QStringLiteral(R"(^[+-]?\d{1,3}(?:\.\d{3})+(?:,\d*)?$)"));
+    const QString t = texto.trimmed();
+    return agrupado.match(t).hasMatch() ? QString(t).remove(u'.') : t;
+}
+
+bool LeValorDigitado(const QString& texto, Moeda& valor) {
+    const QString t = SemMilharDigitado(texto);
+    if (t.contains(u'.')) return false;
+    return Moeda::DeTexto(t, valor);
+}
+
 bool LeNumeroDigitado(const QString& texto, double& valor) {
     static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+,?\\d*|,\\d+)([eE][+-]?\\d+)?$"));
-    const QString limpo = SemSeparadorMilhar(texto);
+    const QString limpo = SemMilharDigitado(texto);
     if (!numero.match(limpo).hasMatch()) return false;
     bool ok = false;
     const double lido = QString(limpo).replace(',', '.').toDouble(&ok);

@@ -7,8 +7,16 @@ class QLineEdit;
 class QPushButton;
 
 // Reads a number typed the Brazilian way: optional sign, digits, one decimal comma, optional
-// exponent; blanks around it are ignored. No thousands points.
+// exponent; blanks around it are ignored. Thousands points as SemMilharDigitado takes them.
 bool LeNumeroDigitado(const QString& texto, double& valor);
+// A value typed in a field, amount and quantity alike: a decimal comma, and points only between groups
+// of three digits, so "1.000" is a thousand and "1.500,25" as written. A point anywhere else ("1.5") is
+// refused rather than guessed; so is anything that is not a number.
+class Moeda;
+bool LeValorDigitado(const QString& texto, Moeda& valor);
+// The typed text without the points that group thousands as LeValorDigitado takes them; any other text
+// comes back trimmed and unchanged.
+QString SemMilharDigitado(const QString& texto);
 // The value as the entry first shows it: shortest form for whole numbers, up to four decimals
 // otherwise; decimal comma.
 QString TextoValorInicial(double valor, QChar tipo);

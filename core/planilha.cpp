@@ -1,6 +1,7 @@
 #include "core/planilha.h"
 
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/planilha_folha.h"
 #include "platform/caminhos.h"
 #include "platform/sistema.h"
@@ -11,8 +12,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -152,12 +151,12 @@ QString ReservaNomeLivre(const QString& base) {
     return {};
 }
 
-// Puts the finished file in place of `destino` in one step (a rename replaces an existing file).
-bool Substitui(const QString& pronto, const QString& destino) {
-    std::error_code erro;
-    std::filesystem::rename(QFile::encodeName(pronto).toStdString(), QFile::encodeName(destino).toStdString(),
-                            erro);
-    return !erro;
+// A workbook is a zip file: whole only when it ends with the central directory's closing record (the
+// library may miss a write the disk cut short).
+bool ZipInteiro(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 22 || !f.seek(f.size() - 22)) return false;
+    return f.read(4) == QByteArray("PK\x05\x06", 4);
 }
 
 } // namespace
@@ -311,16 +310,14 @@ QString TPlanilha::Gerar(const QString& caminho, bool mostrar) {
                                    DoisDigitos(h.minute()) + '_' + DoisDigitos(h.second()));
     }
     // Written aside and renamed when complete, so a failure never leaves a broken or missing workbook.
-    const QString parcial = arquivo + QStringLiteral(".parcial");
-    QFile::remove(parcial);
-    if (arquivo.isEmpty() || !folha_->Grava(parcial, larguras) || !Substitui(parcial, arquivo)) {
-        QFile::remove(parcial);
+    if (arquivo.isEmpty() || !GravaArquivoPorCaminho(arquivo, [&](const QString& parcial) {
+            return folha_->Grava(parcial, larguras) && ZipInteiro(parcial);
+        })) {
         if (caminho.isEmpty() && !arquivo.isEmpty()) QFile::remove(arquivo);
         MostraMensagem(QStringLiteral("Erro ao gerar planilha."));
         return {};
     }
-    // Without a display (tests, the unattended monthly run) there is nobody to show it to.
-    if (mostrar && plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
+    if (mostrar) MostraArquivoGravado(arquivo);
     return arquivo;
 }
 

@@ -57,15 +57,10 @@ QString CAIXA_MOV_Delete(int CXM_ID) {
 }
 
 Moeda CAIXA_MOV_SaldoAberto(int CX_ID) {
-    // The gateway answers with a decimal comma.
-    QString soma =
-        Bdfb->SelectUmValor(QStringLiteral("SELECT SUM(CXM_VALOR)FROM CAIXA_MOV WHERE CXC_ID IS NULL "
-                                           "AND CX_ID=") +
-                            Numero(CX_ID));
-    soma.replace(u',', u'.');
-    bool lido = false;
-    const double valor = soma.toDouble(&lido);
-    return lido ? Moeda::DeDouble(valor) : Moeda();
+    return Moeda::DeDouble(
+        Bdfb->SelectUmNumero(QStringLiteral("SELECT SUM(CXM_VALOR)FROM CAIXA_MOV WHERE CXC_ID IS NULL "
+                                            "AND CX_ID=") +
+                             Numero(CX_ID)));
 }
 
 void CAIXA_TRANSF_Insert(int CXT_ID, int CXM_ID_O, int CXM_ID_D, const QDateTime& CXT_DH, Moeda CXT_VALOR,

@@ -1,6 +1,7 @@
 #include "core/relatorioweb.h"
 
 #include "core/bdfb.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -24,31 +25,17 @@ QString LinhaFonte(int pontos, const char* fecho) {
     return QStringLiteral("         font-size: ") + QString::number(pontos) + QLatin1String(fecho);
 }
 
-// Pages written before this moment belong to earlier sessions and may be replaced; two seconds earlier
-// than the start, since some file systems keep coarse times.
-const QDateTime InicioSessao = QDateTime::currentDateTime().addSecs(-2);
-
-// The lowest number free for a new page. A page of this session (of any instance) may still be open in
-// the browser, and this system can delete an open file, so it is never replaced; nor is one that can't be
-// removed.
+// The lowest number with no page. A page of this or an earlier session may still be open in a browser
+// or wanted again, so none is replaced; the number is claimed by creating the file empty, so two windows
+// (or two programs) never take the same one. Empty when the folder can't hold a new file.
 QString ProximoArquivo() {
+    QDir().mkpath(plataforma::PastaTemp());
     for (int n = 1;; ++n) {
         const QString arquivo = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\rel%1.htm").arg(n));
-        const QFileInfo info(arquivo);
-        if (info.exists() && info.lastModified() >= InicioSessao) continue;
-        QFile::remove(arquivo);
-        if (!QFileInfo::exists(arquivo)) return arquivo;
+        QFile reserva(arquivo);
+        if (reserva.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return arquivo;
+        if (!QFileInfo::exists(arquivo)) return {};
     }
-}
-
-// Pages for people are UTF-8; the byte-order mark tells the browser so without changing the page's lines.
-void GravaPagina(const QString& arquivo, const QStringList& linhas) {
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    f.write("\xEF\xBB\xBF");
-    for (const QString& linha : linhas)
-        f.write(linha.toUtf8() + "\r\n");
 }
 
 } // namespace
@@ -108,10 +95,22 @@ QString TelaRelatorioWeb(const QStringList& stl) {
                       "</table><hr>")
            << QStringLiteral("</body>") << QStringLiteral("</html>");
 
+    return GravaPaginaRelatorio(pagina);
+}
+
+QString GravaPaginaRelatorio(const QStringList& pagina) {
+    // Pages for people are UTF-8; the byte-order mark tells the browser so without changing the lines.
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString& linha : pagina)
+        bytes += linha.toUtf8() + "\r\n";
     const QString arquivo = ProximoArquivo();
-    GravaPagina(arquivo, pagina);
-    // Without a display (tests, unattended runs) there is nobody to show it to.
-    if (plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
+    if (arquivo.isEmpty() || !GravaArquivo(arquivo, bytes)) {
+        if (!arquivo.isEmpty()) QFile::remove(arquivo);
+        AvisaArquivoNaoGravado(
+            arquivo.isEmpty() ? plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\rel.htm")) : arquivo);
+        return {};
+    }
+    MostraArquivoGravado(arquivo);
     return arquivo;
 }
 

@@ -64,6 +64,27 @@ Telefone SeparaTelefone(const QString& texto) {
     return {QString(), numero};
 }
 
+} // namespace
+
+bool ConfereTelefone(QString& ddd, QString& numero) {
+    QString area = SoNumeros(ddd);
+    QString fone = SoNumeros(numero);
+    while (area.startsWith(u'0'))
+        area.remove(0, 1);
+    if (area.isEmpty() && (fone.size() == 10 || fone.size() == 11)) {
+        area = fone.left(2);
+        fone = fone.mid(2);
+    }
+    if (fone.isEmpty() && !area.isEmpty()) return false;
+    if (!fone.isEmpty() && (fone.size() < 8 || fone.size() > 9)) return false;
+    if (!area.isEmpty() && area.size() != 2) return false;
+    ddd = area;
+    numero = fone;
+    return true;
+}
+
+namespace {
+
 QString SubSelectPais(const QString& pais) {
     return QStringLiteral("(SELECT CODIGO FROM TA_PAIS WHERE NOME=") + TextoSQL(pais) + u')';
 }

@@ -7,6 +7,12 @@
 #include <QDateTime>
 #include <QString>
 
+// A phone as typed in its two fields, area code and number: every character that is not a digit dropped
+// (the digits all kept), the carrier's zero before the area code dropped, and an area code typed in the
+// number's field moved to its own. True, with both fields rewritten as digits, when both are empty or the
+// number has 8 or 9 digits and the area code 2 (or none); false leaves them as typed.
+bool ConfereTelefone(QString& ddd, QString& numero);
+
 class TTab_CLIENTE {
 public:
     TTab_CLIENTE() = delete;

@@ -8,6 +8,7 @@
 #include "core/transacao_firebird.h"
 #include "core/varglobal.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <map>
@@ -26,6 +27,11 @@ std::function<void()>& Proxima() {
 }
 
 } // namespace
+
+bool ConflitoEntreEstacoes(const QSqlError& erro) {
+    // The engine's SQLCODE for deadlocks and update conflicts alike.
+    return erro.nativeErrorCode() == QLatin1String("-913");
+}
 
 void TransacaoBanco::AntesDaProxima(std::function<void()> acao) {
     Proxima() = std::move(acao);
@@ -75,7 +81,7 @@ bool TransacaoBanco::Condenada() const {
 
 void TransacaoBanco::Falha(const QString& mensagem) {
     Condena();
-    TransacaoBanco& externa = externa_ ? *externa_ : *this;
+    TransacaoBanco& externa = Externa();
     if (!externa.semTransacao_) {
         // Undone before the message: while the user reads it, other workstations would wait on its rows.
         // What the doomed operation still runs goes into a fresh transaction, undone at the end as well.
@@ -86,20 +92,28 @@ void TransacaoBanco::Falha(const QString& mensagem) {
     throw AbortaSilencioso{};
 }
 
-int TransacaoBanco::Executa(const QString& comando) {
+int TransacaoBanco::Roda(const QString& comando, QString& texto, QSqlError& erro) {
     // Without a transaction the statement would commit on its own.
-    if ((externa_ ? externa_ : this)->semTransacao_) throw AbortaSilencioso{};
-    const QString texto = ConverteAspas(comando);
+    if (Externa().semTransacao_) throw AbortaSilencioso{};
+    texto = ConverteAspas(comando);
     RetratoCatalogo::Alterado(&banco_);
     if (banco_.LogSQL) AnexaLogSQL(QStringLiteral("ExecSQL"), LinhasDoComando(texto));
-    QSqlError erro;
-    {
-        QSqlQuery consulta(banco_.FDCon);
-        if (consulta.exec(texto)) return consulta.numRowsAffected();
-        erro = consulta.lastError();
+    QSqlQuery consulta(banco_.FDCon);
+    if (consulta.exec(texto)) {
+        Externa().escreveu_ = true;
+        return consulta.numRowsAffected();
     }
-    // The statement let go before the rollback.
-    Falha(MensagemErroSQL(erro, texto));
+    erro = consulta.lastError();
+    return -1;
+}
+
+int TransacaoBanco::Executa(const QString& comando) {
+    QString texto;
+    QSqlError erro;
+    const int linhas = Roda(comando, texto, erro);
+    if (linhas >= 0) return linhas;
+    // The engine's own words about another workstation's row mean nothing to the user.
+    Falha(ConflitoEntreEstacoes(erro) ? MsgRegistroAlteradoOutraEstacao : MensagemErroSQL(erro, texto));
 }
 
 std::vector<int> TransacaoBanco::Executa(const QStringList& comandos) {
@@ -110,8 +124,39 @@ std::vector<int> TransacaoBanco::Executa(const QStringList& comandos) {
 }
 
 void TransacaoBanco::Reivindica(const QString& comando, const QString& recusa) {
-    if (Executa(comando) > 0) return;
-    Falha(recusa);
+    QString texto;
+    QSqlError erro;
+    const int linhas = Roda(comando, texto, erro);
+    if (linhas > 0) return;
+    Falha(linhas == 0 || ConflitoEntreEstacoes(erro) ? recusa : MensagemErroSQL(erro, texto));
+}
+
+int TransacaoBanco::Trava(const QString& comando) {
+    // Each new start follows a commit of another workstation on these rows, so this ends; the bound only
+    // keeps a workstation from waiting on a busy box forever.
+    for (int vez = 1;; ++vez) {
+        const bool escreveuAntes = Externa().escreveu_;
+        QString texto;
+        QSqlError erro;
+        const int linhas = Roda(comando, texto, erro);
+        if (linhas >= 0) return linhas;
+        if (!ConflitoEntreEstacoes(erro)) Falha(MensagemErroSQL(erro, texto));
+        if (escreveuAntes || vez == 20) Falha(MsgRegistroAlteradoOutraEstacao);
+        banco_.FDCon.rollback();
+        if (!banco_.FDCon.transaction()) {
+            Externa().semTransacao_ = true;
+            Falha(MensagemErroSQL(banco_.FDCon.lastError(), QStringLiteral("set transaction")));
+        }
+        Externa().escreveu_ = false;
+    }
+}
+
+void TransacaoBanco::Recusa(const QString& mensagem) {
+    Falha(mensagem);
+}
+
+void TransacaoBanco::AnotaEscrita() {
+    Externa().escreveu_ = true;
 }
 
 void TransacaoBanco::AposConfirmar(std::function<void()> acao) {

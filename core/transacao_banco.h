@@ -5,17 +5,23 @@
 // operation. A second TransacaoBanco opened meanwhile joins the first: only the outermost commits.
 //
 // Claims between workstations: the statement that claims a row says in its WHERE the state it expects
-// and Reivindica checks that it changed a row; the loser is told and the whole operation undone.
+// and Reivindica checks that it changed a row; the loser is told and the whole operation undone. A row
+// that another workstation changed and committed while this one waited for it (the engine's update
+// conflict) is a lost claim as well.
 #include <QString>
 
 #include <functional>
 #include <vector>
 
+class QSqlError;
 class TBdfb;
 
 // The refusal of a claim on a row that another workstation deleted meanwhile.
 inline const QString MsgRegistroApagadoOutraEstacao =
     QStringLiteral("O registro foi apagado em outra estação.");
+// A statement that is not a claim met a row another workstation changed at the same time.
+inline const QString MsgRegistroAlteradoOutraEstacao =
+    QStringLiteral("O registro foi alterado em outra estação ao mesmo tempo. A operação não foi feita.");
 
 class TransacaoBanco {
 public:
@@ -32,9 +38,19 @@ public:
     int Executa(const QString& comando);
     // The statements in order; the rows each changed.
     std::vector<int> Executa(const QStringList& comandos);
-    // A statement that must change at least one row: otherwise the operation is undone, `recusa` shown
-    // and AbortaSilencioso thrown.
+    // A statement that must change at least one row: otherwise, or when another workstation changed the
+    // row meanwhile, the operation is undone, `recusa` shown and AbortaSilencioso thrown.
     void Reivindica(const QString& comando, const QString& recusa);
+    // The operation's first write, an update that locks rows other workstations lock the same way (a
+    // cash box before its balance is checked); the rows it changed. When another workstation committed
+    // a change to them meanwhile, the transaction starts over, so that what the operation reads next
+    // includes that change. After another write it can't start over: the operation is undone.
+    int Trava(const QString& comando);
+    // The operation undone, then `mensagem` shown (rows are not held while the user reads it); throws
+    // AbortaSilencioso.
+    [[noreturn]] void Recusa(const QString& mensagem);
+    // A write made on the gateway outside Executa (blobs): the transaction may no longer start over.
+    void AnotaEscrita();
 
     // Commits (the outermost; an inner one only counts itself done). A doomed or failed commit rolls
     // everything back, is shown and throws AbortaSilencioso.
@@ -56,6 +72,9 @@ public:
 private:
     // Dooms the operation and rolls it back on the server (the outermost does), shows `mensagem`, throws.
     [[noreturn]] void Falha(const QString& mensagem);
+    // One statement; the rows it changed, or -1 with `erro` and the statement's text in `texto`.
+    int Roda(const QString& comando, QString& texto, QSqlError& erro);
+    TransacaoBanco& Externa() { return externa_ ? *externa_ : *this; }
 
     TBdfb& banco_;
     TransacaoBanco* externa_ = nullptr; // the outermost this one joined
@@ -63,8 +82,13 @@ private:
     bool condenada_ = false;
     bool iniciada_ = false;
     bool semTransacao_ = false; // rolled back early and no transaction could be started again
+    bool escreveu_ = false;     // some statement ran: starting over would lose it
     std::vector<std::function<void()>> apos_;
 };
+
+// The engine's answer to a statement that met a row another workstation changed at the same time
+// (update conflict, deadlock).
+bool ConflitoEntreEstacoes(const QSqlError& erro);
 
 // `grava` in one transaction of the session's gateway, committed: false when the operation was
 // abandoned (AbortaSilencioso, the user already told) and nothing of it stayed.

@@ -1,4 +1,5 @@
 #include "core/web.h"
+#include "core/gravaarquivo.h"
 
 #include "core/bdfb.h"
 #include "core/dialogos.h"
@@ -42,7 +43,7 @@ void GuardaCopiaDoDia(const QString& caminho) {
                           QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
     QDir().mkpath(pasta);
     const QString copia = pasta + u'/' + QFileInfo(caminho).fileName();
-    if (!QFileInfo::exists(copia)) QFile::copy(caminho, copia);
+    if (!QFileInfo::exists(copia)) CopiaArquivo(caminho, copia);
 }
 
 RespostaHttp PostaArquivo(const QString& url, const QString& arquivo) {

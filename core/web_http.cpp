@@ -1,12 +1,12 @@
 // The HTTP calls on libcurl, without dialogs.
 #include "core/curl_interno.h"
+#include "core/gravaarquivo.h"
 #include "core/web.h"
 
 #include "platform/caminhos.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace curl_interno;
 
@@ -66,7 +66,7 @@ RespostaHttp SemHandle() {
 }
 
 struct Baixando {
-    QSaveFile* arquivo;
+    QFile* arquivo;
     qint64 recebidos = 0;
     qint64 avisados = -1;
     const std::function<void(qint64)>* progresso;
@@ -152,16 +152,21 @@ ResultadoDownload HttpBaixaArquivo(const QString& url, const QString& destino, q
                                    const std::function<void(qint64)>& progresso, const OpcoesHttp& opcoes) {
     ResultadoDownload r;
     // The temporary file lies beside the destination, so the final rename never crosses disks.
-    QSaveFile arquivo(plataforma::MapeiaCaminho(destino));
-    if (!arquivo.open(QIODevice::WriteOnly)) {
+    const QString temporario = NomeTemporarioAoLado(destino);
+    QFile arquivo(temporario);
+    // A folder (or a file that can't be replaced) in its place is known before anything is fetched.
+    const QFileInfo alvo(plataforma::MapeiaCaminho(destino));
+    if ((alvo.exists() && (alvo.isDir() || !alvo.isWritable())) ||
+        !arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         r.situacao = SituacaoDownload::DestinoBloqueado;
-        r.erro = arquivo.errorString();
+        r.erro = alvo.isDir() ? QStringLiteral("Há uma pasta no lugar do arquivo.") : arquivo.errorString();
         return r;
     }
     char erro[CURL_ERROR_SIZE];
     Easy c = NovoEasy(erro);
     if (!c) {
-        arquivo.cancelWriting();
+        arquivo.close();
+        QFile::remove(temporario);
         r.erro = SemHandle().erro;
         return r;
     }
@@ -190,10 +195,17 @@ ResultadoDownload HttpBaixaArquivo(const QString& url, const QString& destino, q
     else if (b.recebidos < minimoBytes)
         r.erro =
             QStringLiteral("Recebidos %1 bytes; esperados ao menos %2.").arg(b.recebidos).arg(minimoBytes);
-    else if (!arquivo.commit())
-        r.erro = arquivo.errorString();
-    else
-        r.situacao = SituacaoDownload::Baixado;
-    if (r.situacao != SituacaoDownload::Baixado) arquivo.cancelWriting();
+    else {
+        arquivo.close();
+        if (arquivo.error() != QFileDevice::NoError || !ColocaNoLugar(temporario, destino))
+            r.erro = QStringLiteral("Não foi possível gravar o arquivo ") +
+                     plataforma::MapeiaCaminho(destino) + u'.';
+        else
+            r.situacao = SituacaoDownload::Baixado;
+    }
+    if (r.situacao != SituacaoDownload::Baixado) {
+        arquivo.close();
+        QFile::remove(temporario);
+    }
     return r;
 }

@@ -92,6 +92,18 @@ LinhaBaixa LeLinha(int cb_id) {
     return l;
 }
 
+bool Confirmavel(const LinhaBaixa& l) {
+    if (!l.existe) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        return false;
+    }
+    if (l.situacao == u'C') {
+        MostraMensagem(QStringLiteral("Essa baixa já foi confirmada."));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ContaBaixa LeConta(int cpr_id) {
@@ -99,7 +111,7 @@ ContaBaixa LeConta(int cpr_id) {
     const QString id = QString::number(cpr_id);
     {
         TNQuery q(QStringLiteral("select a.cpr_tipo,a.cpr_situacao,a.cpr_valor,a.cpr_valor_pago,a.p_id,"
-                                 "p.p_nome,a.cpr_num_titulo from conta_pr a left join cliente p on "
+                                 "p.p_nome,a.cpr_num_titulo,a.not_dt from conta_pr a left join cliente p on "
                                  "p.p_id=a.p_id where a.cpr_id=") +
                   id);
         if (q.Eof()) return c;
@@ -112,6 +124,8 @@ ContaBaixa LeConta(int cpr_id) {
             c.pessoa = q.FieldByName(QStringLiteral("P_ID")).AsString().trimmed() + QStringLiteral(" - ") +
                        q.FieldByName(QStringLiteral("P_NOME")).AsString().trimmed();
         c.titulo = q.FieldByName(QStringLiteral("CPR_NUM_TITULO")).AsString().trimmed();
+        if (!q.FieldByName(QStringLiteral("NOT_DT")).IsNull())
+            c.dataTitulo = q.FieldByName(QStringLiteral("NOT_DT")).AsDate();
     }
     {
         TNQuery q(QStringLiteral("select sum(cad_valor) from conta_pr_ad where cpr_id=") + id);
@@ -210,13 +224,7 @@ int CadastraEstorno(int cpr_id) {
 }
 
 bool PodeConfirmar(int cb_id) {
-    const LinhaBaixa l = LeLinha(cb_id);
-    if (!l.existe) return false;
-    if (l.situacao == u'C') {
-        MostraMensagem(QStringLiteral("Essa baixa já foi confirmada."));
-        return false;
-    }
-    return true;
+    return Confirmavel(LeLinha(cb_id));
 }
 
 QString HistoricoBaixa(Moeda w, Moeda valorConta, QChar tipo, const QString& pessoa, const QString& titulo) {
@@ -235,9 +243,10 @@ QChar SituacaoConfirmada(Moeda v, Moeda a, Moeda w, Moeda p, bool desconto) {
 }
 
 QChar Confirma(int cb_id, QDate data, int cx_id) {
-    // Read again: another workstation may have confirmed the row since the grid was filled.
-    if (!PodeConfirmar(cb_id)) return {};
+    // Read again, once: another workstation may have confirmed or cancelled the row since the grid was
+    // filled.
     const LinhaBaixa l = LeLinha(cb_id);
+    if (!Confirmavel(l)) return {};
     const ContaBaixa c = LeConta(l.cpr_id);
     if (!c.existe) return {};
     // A registered row does not hold the account's cancellation; money must not reach a cancelled one.
@@ -256,12 +265,19 @@ QChar Confirma(int cb_id, QDate data, int cx_id) {
         if (restante > Moeda()) return MostraMensagem(maior), QChar();
         if (w > Moeda() && p > -w) return MostraMensagem(estorno), QChar();
     }
+    if (!TdmoB::DataAposConciliacao(data)) return {};
+    if (c.dataTitulo.isValid() && data < c.dataTitulo) {
+        MostraMensagem(MsgDataAntesDoTitulo);
+        return {};
+    }
     const QChar situacao = SituacaoConfirmada(v, a, w, p, l.situacao == u'D');
     const Moeda caixa = c.tipo == u'R' ? w : -w;
-    if (!TdmoB::Checa_Limite_Caixa(cx_id, caixa)) return {};
     const QString dia = DataSQL(data);
     const QString conta = QString::number(l.cpr_id);
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        TdmoB::Checa_Limite_Caixa(t, {{cx_id, caixa}});
+        // Cancelled by another workstation since it was read: no movement for a row that is gone.
+        if (!LeLinha(cb_id).existe) t.Recusa(MsgRegistroApagadoOutraEstacao);
         const int cxm_id = Bdfb->novo_id(QStringLiteral("caixa_mov"), QStringLiteral("cxm_id"));
         t.Executa(CAIXA_MOV_Insert(cxm_id, cx_id, u'C', QDateTime(data, QTime(0, 0)),
                                    HistoricoBaixa(w, v, c.tipo, c.pessoa, c.titulo), conta, caixa, true));
@@ -293,14 +309,20 @@ bool CancelaBaixa(int cb_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar a baixa cadastrada?"), FocoNao))
         return false;
     const LinhaBaixa l = LeLinha(cb_id);
-    if (!l.existe) return false;
-    if (l.situacao == u'C') {
-        MostraMensagem(QStringLiteral("Essa baixa não pode ser cancelada porque já foi confirmada. Você pode "
-                                      "fazer uma baixa negativa para fazer seu estorno."));
+    if (!l.existe) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
         return false;
     }
-    Bdfb->ExecSQL(QStringLiteral("delete from conta_pr_baixa where cb_id=") + QString::number(cb_id));
-    return true;
+    if (l.situacao == u'C') {
+        MostraMensagem(MsgBaixaConfirmadaNaoCancela);
+        return false;
+    }
+    // Another workstation may be confirming the row right now: only a row still registered goes.
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("delete from conta_pr_baixa where cb_id=") + QString::number(cb_id) +
+                         QStringLiteral(" and cb_situacao is distinct from \"C\""),
+                     MsgBaixaConfirmadaNaoCancela);
+    });
 }
 
 bool ApagaEstornado(int cb_id) {

@@ -26,6 +26,7 @@ struct ContaBaixa {
     Moeda pago;       // P: CPR_VALOR_PAGO
     QString pessoa;   // "id - name" as the details show it; empty without a person
     QString titulo;   // CPR_NUM_TITULO
+    QDate dataTitulo; // NOT_DT, the title's own date; invalid without one
 };
 ContaBaixa LeConta(int cpr_id);
 
@@ -46,7 +47,8 @@ int DescontaTitulo(int cpr_id);
 // opposite sign. The new row's key, 0 when nothing was stored.
 int CadastraEstorno(int cpr_id);
 
-// False, after "Essa baixa já foi confirmada.", when the row is confirmed already.
+// False, after "Essa baixa já foi confirmada.", when the row is confirmed already, or after
+// MsgRegistroApagadoOutraEstacao when it was cancelled on another workstation.
 bool PodeConfirmar(int cb_id);
 
 // The cash movement's history: "Baixa " or "Estorno ", "CRec. " or "CPag. ", the person text in 25
@@ -58,11 +60,12 @@ QString HistoricoBaixa(Moeda w, Moeda valorConta, QChar tipo, const QString& pes
 QChar SituacaoConfirmada(Moeda v, Moeda a, Moeda w, Moeda p, bool desconto);
 
 // Confirms row `cb_id` into box `cx_id` on `data`: re-reads the row and the account, refuses a row
-// already confirmed, an account cancelled since the row was registered, a day before the last reconciliation,
-// more than is open, a reversal beyond what was paid and a box that would leave its limits; then the
-// movement, the row and the account in one transaction. The account's new status, or a null QChar when
-// nothing was stored.
+// already confirmed, an account cancelled since the row was registered, more than is open, a reversal
+// beyond what was paid, a day before the last reconciliation (the manual movements' rule and message), a
+// day before the title's own date and a box that would leave its limits; then the movement, the row and
+// the account in one transaction. The account's new status, or a null QChar when nothing was stored.
 QChar Confirma(int cb_id, QDate data, int cx_id);
+inline const QString MsgDataAntesDoTitulo = QStringLiteral("Data da baixa inferior à data do título.");
 
 // What another workstation's change to the account, made between the reading and the writing, gets.
 inline const QString MsgContaAlterada =
@@ -71,9 +74,12 @@ inline const QString MsgContaAlterada =
 // `adicionais` in additions.
 QString ContaComoLida(int cpr_id, Moeda pago, Moeda adicionais);
 
-// "Cancelar Baixa": after its question deletes a registered row; a confirmed one is refused. True when
-// the row was deleted.
+// "Cancelar Baixa": after its question deletes a registered row; a confirmed one is refused, also when
+// another workstation confirms it meanwhile. True when the row was deleted.
 bool CancelaBaixa(int cb_id);
+inline const QString MsgBaixaConfirmadaNaoCancela =
+    QStringLiteral("Essa baixa não pode ser cancelada porque já foi confirmada. Você pode fazer uma baixa "
+                   "negativa para fazer seu estorno.");
 // "Apagar registro estornado": after its question deletes the row whatever its status. True when deleted.
 bool ApagaEstornado(int cb_id);
 

@@ -1,5 +1,6 @@
 #include "finance/caixa_movimentos.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -73,8 +74,7 @@ Resultado Grava(const DadosMovimento& d) {
         r.foco = Foco::Valor;
         return r;
     }
-    if (d.dia < TdmoB::Data_Ultima_Conciliacao()) {
-        MostraMensagem(QStringLiteral("Data inferior à última conciliação."));
+    if (!TdmoB::DataAposConciliacao(d.dia)) {
         r.foco = Foco::Data;
         return r;
     }
@@ -89,20 +89,21 @@ Resultado Grava(const DadosMovimento& d) {
         }
         mudanca = assinado - atual.valor;
     }
-    if (!TdmoB::Checa_Limite_Caixa(d.cx_id, mudanca)) {
-        r.foco = Foco::Valor;
-        return r;
-    }
     const QDateTime dia(d.dia, QTime(0, 0));
-    if (ModoInsercao(d.op)) {
-        r.cxm_id = Bdfb->novo_id(QStringLiteral("CAIXA_MOV"), QStringLiteral("CXM_ID"));
-        CAIXA_MOV_Insert(r.cxm_id, d.cx_id, u'L', dia, historico, d.documento.trimmed().toUpper(), assinado,
-                         false);
-    } else {
-        r.cxm_id = d.cxm_id;
-        if (!CAIXA_MOV_Update(d.cxm_id, historico, d.documento.trimmed().toUpper(), dia, assinado)) return r;
-    }
-    r.gravado = true;
+    const QString documento = d.documento.trimmed().toUpper();
+    bool limiteAceito = false;
+    r.gravado = EmTransacao([&](TransacaoBanco& t) {
+        TdmoB::Checa_Limite_Caixa(t, {{d.cx_id, mudanca}});
+        limiteAceito = true;
+        if (ModoInsercao(d.op)) {
+            r.cxm_id = Bdfb->novo_id(QStringLiteral("CAIXA_MOV"), QStringLiteral("CXM_ID"));
+            t.Executa(CAIXA_MOV_Insert(r.cxm_id, d.cx_id, u'L', dia, historico, documento, assinado, true));
+        } else {
+            r.cxm_id = d.cxm_id;
+            if (!CAIXA_MOV_Update(d.cxm_id, historico, documento, dia, assinado)) throw AbortaSilencioso{};
+        }
+    });
+    if (!limiteAceito) r.foco = Foco::Valor;
     return r;
 }
 
@@ -136,9 +137,10 @@ bool Apaga(int cxm_id) {
     const int cx_id = Bdfb->SelectUmValor(QStringLiteral("select cx_id from caixa_mov where cxm_id=") +
                                           QString::number(cxm_id))
                           .toInt();
-    if (!TdmoB::Checa_Limite_Caixa(cx_id, Moeda() - m.valor)) return false;
-    return EmTransacao(
-        [&](TransacaoBanco& t) { t.Reivindica(CAIXA_MOV_Delete(cxm_id), MsgMovimentoConciliadoApagar); });
+    return EmTransacao([&](TransacaoBanco& t) {
+        TdmoB::Checa_Limite_Caixa(t, {{cx_id, Moeda() - m.valor}});
+        t.Reivindica(CAIXA_MOV_Delete(cxm_id), MsgMovimentoConciliadoApagar);
+    });
 }
 
 QString SQLLista(int cx_id, QDate inicio) {

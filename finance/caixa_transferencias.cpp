@@ -46,32 +46,31 @@ Resultado Insere(int origem, int destino, QDate dia, const QString& valor, const
         r.foco = Foco::Valor;
         return r;
     }
-    if (dia < TdmoB::Data_Ultima_Conciliacao()) {
-        MostraMensagem(QStringLiteral("Data inferior à última conciliação."));
+    if (!TdmoB::DataAposConciliacao(dia)) {
         r.foco = Foco::Data;
         return r;
     }
-    if (!TdmoB::Checa_Limite_Caixa(origem, -v) || !TdmoB::Checa_Limite_Caixa(destino, v)) {
-        r.foco = Foco::Valor;
-        return r;
-    }
-    const int n = Bdfb->GetGenerator(QStringLiteral("GEN_CAIXA_TRANSF_CXT_ID"), true);
     const QDateTime quando(dia, QTime(0, 0));
-    const QString doc = QString::number(n);
-    // Both keys before either insert: the destination takes the next one after the origin's.
-    const int mov_o = Bdfb->novo_id(QStringLiteral("CAIXA_MOV"), QStringLiteral("CXM_ID"));
-    const int mov_d = mov_o + 1;
-    QStringList lote;
-    lote << CAIXA_MOV_Insert(mov_o, origem, u'T', quando, HistoricoLado(destino), doc, -v, true);
-    lote << CAIXA_MOV_Insert(mov_d, destino, u'T', quando, HistoricoLado(origem), doc, v, true);
-    lote << QStringLiteral(
-                "INSERT INTO CAIXA_TRANSF(CXT_ID,CXM_ID_O,CXM_ID_D,CXT_DH,CXT_VALOR,CXT_OBS)VALUES(") +
-                QString::number(n) + u',' + QString::number(mov_o) + u',' + QString::number(mov_d) + u',' +
-                DataSQL(quando) + u',' + NumeroSQL(v.ParaDouble()) + u',' +
-                TextoSQL(CortaTexto(obs.trimmed().toUpper(), 30)) + u')';
-    if (!Bdfb->ExecSQLList(lote)) return r;
-    r.gravado = true;
-    r.cxt_id = n;
+    bool limiteAceito = false;
+    r.gravado = EmTransacao([&](TransacaoBanco& t) {
+        TdmoB::Checa_Limite_Caixa(t, {{origem, -v}, {destino, v}});
+        limiteAceito = true;
+        r.cxt_id = Bdfb->GetGenerator(QStringLiteral("GEN_CAIXA_TRANSF_CXT_ID"), true);
+        const QString doc = QString::number(r.cxt_id);
+        // Both keys before either insert: the destination takes the next one after the origin's.
+        const int mov_o = Bdfb->novo_id(QStringLiteral("CAIXA_MOV"), QStringLiteral("CXM_ID"));
+        const int mov_d = mov_o + 1;
+        t.Executa(
+            {CAIXA_MOV_Insert(mov_o, origem, u'T', quando, HistoricoLado(destino), doc, -v, true),
+             CAIXA_MOV_Insert(mov_d, destino, u'T', quando, HistoricoLado(origem), doc, v, true),
+             QStringLiteral("INSERT INTO CAIXA_TRANSF(CXT_ID,CXM_ID_O,CXM_ID_D,CXT_DH,CXT_VALOR,CXT_OBS)"
+                            "VALUES(") +
+                 doc + u',' + QString::number(mov_o) + u',' + QString::number(mov_d) + u',' +
+                 DataSQL(quando) + u',' + NumeroSQL(v.ParaDouble()) + u',' +
+                 TextoSQL(CortaTexto(obs.trimmed().toUpper(), 30)) + u')'});
+    });
+    if (!r.gravado) r.cxt_id = 0;
+    if (!limiteAceito) r.foco = Foco::Valor;
     return r;
 }
 
@@ -98,9 +97,9 @@ bool Apaga(int cxt_id) {
     }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"), FocoNao))
         return false;
-    if (!TdmoB::Checa_Limite_Caixa(caixa_d, -v) || !TdmoB::Checa_Limite_Caixa(caixa_o, v)) return false;
     // Both movements must still be open: one reconciled meanwhile keeps the whole transfer.
     return EmTransacao([&](TransacaoBanco& t) {
+        TdmoB::Checa_Limite_Caixa(t, {{caixa_d, -v}, {caixa_o, v}});
         t.Executa(CAIXA_TRANSF_Delete(cxt_id));
         t.Reivindica(CAIXA_MOV_Delete(mov_o), MsgMovimentoConciliadoApagar);
         t.Reivindica(CAIXA_MOV_Delete(mov_d), MsgMovimentoConciliadoApagar);

@@ -5,9 +5,11 @@
 #include "core/dialogos.h"
 #include "core/registros_caixa.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 namespace TdmoB {
 
@@ -21,34 +23,55 @@ Moeda CX_SALDO(int cx_id) {
     return conciliado + CAIXA_MOV_SaldoAberto(cx_id);
 }
 
-bool Checa_Limite_Caixa(int cx_id, Moeda valor) {
+namespace {
+
+// The refusal of the change, empty when it may be made.
+QString RecusaLimite(int cx_id, Moeda valor) {
     std::optional<Moeda> minimo, maximo;
+    QString nome;
     {
-        TNQuery q(QStringLiteral("select cx_limite_min,cx_limite_max from caixa where cx_id=") +
+        TNQuery q(QStringLiteral("select cx_limite_min,cx_limite_max,cx_nome from caixa where cx_id=") +
                   QString::number(cx_id));
-        if (q.Eof()) return true;
+        if (q.Eof()) return {};
         if (!q.FieldByName(QStringLiteral("CX_LIMITE_MIN")).IsNull())
             minimo = q.FieldByName(QStringLiteral("CX_LIMITE_MIN")).AsMoeda();
         if (!q.FieldByName(QStringLiteral("CX_LIMITE_MAX")).IsNull())
             maximo = q.FieldByName(QStringLiteral("CX_LIMITE_MAX")).AsMoeda();
+        nome = q.FieldByName(QStringLiteral("CX_NOME")).AsString().trimmed();
     }
-    if (!minimo && !maximo) return true;
+    if (!minimo && !maximo) return {};
     const Moeda resultado = CX_SALDO(cx_id) + valor;
-    auto recusa = [cx_id](const QString& inicio) {
-        const QString nome = Bdfb->Select_Campo(QStringLiteral("cx_nome"), QStringLiteral("caixa"),
-                                                QStringLiteral("cx_id"), cx_id);
-        MostraMensagem(inicio + u'"' + QString::number(cx_id) + u'-' + nome + QStringLiteral("\"."));
-        return false;
-    };
-    if (minimo && *minimo > resultado) return recusa(QStringLiteral("Limite mínimo excedido para o caixa "));
-    if (maximo && resultado > *maximo) return recusa(QStringLiteral("Limite máximo excedido para o caixa "));
-    return true;
+    const QString caixa = u'"' + QString::number(cx_id) + u'-' + nome + QStringLiteral("\".");
+    if (minimo && *minimo > resultado) return QStringLiteral("Limite mínimo excedido para o caixa ") + caixa;
+    if (maximo && resultado > *maximo) return QStringLiteral("Limite máximo excedido para o caixa ") + caixa;
+    return {};
+}
+
+} // namespace
+
+void Checa_Limite_Caixa(TransacaoBanco& t, std::initializer_list<MudancaCaixa> mudancas) {
+    QStringList caixas;
+    for (const MudancaCaixa& m : mudancas)
+        caixas << QString::number(m.cx_id);
+    // A change of nothing: the row is only locked for this transaction.
+    t.Trava(QStringLiteral("update caixa set cx_situacao=cx_situacao where cx_id in(") + caixas.join(u',') +
+            u')');
+    for (const MudancaCaixa& m : mudancas) {
+        const QString recusa = RecusaLimite(m.cx_id, m.valor);
+        if (!recusa.isEmpty()) t.Recusa(recusa);
+    }
 }
 
 QDate Data_Ultima_Conciliacao() {
     TNQuery q(QStringLiteral("select first 1 cxc_dh from caixa_con order by cxc_dh desc"));
     if (q.Eof() || q.Fields(0).IsNull()) return QDate(2000, 1, 1);
     return q.Fields(0).AsDate();
+}
+
+bool DataAposConciliacao(QDate dia) {
+    if (dia >= Data_Ultima_Conciliacao()) return true;
+    MostraMensagem(MsgDataAntesDaConciliacao);
+    return false;
 }
 
 } // namespace TdmoB

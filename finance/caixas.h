@@ -7,7 +7,10 @@
 #include <QDate>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
+
+class TransacaoBanco;
 
 namespace TdmoB {
 
@@ -15,13 +18,25 @@ namespace TdmoB {
 // every open movement, whatever its day.
 Moeda CX_SALDO(int cx_id);
 
-// Whether the signed change `valor` may be made to the box: false, after "Limite mínimo excedido para o
-// caixa "<code>-<name>"." or the maximum's message, when the balance would leave a defined limit. A
-// balance exactly on a limit passes; a box without limits is not even summed.
-bool Checa_Limite_Caixa(int cx_id, Moeda valor);
+// A signed change that a write makes to a box's balance.
+struct MudancaCaixa {
+    int cx_id = 0;
+    Moeda valor;
+};
+
+// Every write that moves money checks its boxes here, inside its transaction `t` and before its first
+// write: the boxes' rows are claimed first, so two workstations moving money of one box go one after the
+// other and the second sees the first one's movement. Then each change, in order, must keep the balance
+// within the box's defined limits, else "Limite mínimo excedido para o caixa "<code>-<name>"." (or the
+// maximum's message) is shown and the operation undone. A balance exactly on a limit passes; a box
+// without limits is not even summed.
+void Checa_Limite_Caixa(TransacaoBanco& t, std::initializer_list<MudancaCaixa> mudancas);
 
 // The day of the newest reconciliation; 1 January 2000 without any. No movement may be dated before it.
 QDate Data_Ultima_Conciliacao();
+inline const QString MsgDataAntesDaConciliacao = QStringLiteral("Data inferior à última conciliação.");
+// False, after MsgDataAntesDaConciliacao, for a movement dated before Data_Ultima_Conciliacao.
+bool DataAposConciliacao(QDate dia);
 
 } // namespace TdmoB
 

@@ -1,6 +1,7 @@
 // The DANFE laid out on A4 portrait in millimetres: the receipt stub, the issuer and key block, the
 // recipient, invoice, tax, transport, item and additional-information boxes. The item lines are
 // fixed-width text and are drawn in a monospaced font so that their columns line up.
+#include "core/gravaarquivo.h"
 #include "core/textos.h"
 #include "fiscaldocs/danfe.h"
 #include "fiscaldocs/modnota.h"
@@ -345,8 +346,10 @@ void DesenhaPaginaDanfe(QPainter& p, const DadosDanfe& d, int pagina) {
     Folha(p, d).Pagina(pagina);
 }
 
-bool GravaPdfDanfe(const DadosDanfe& d, const QString& arquivo) {
-    QPdfWriter pdf(arquivo);
+namespace {
+
+bool EscrevePdfDanfe(const DadosDanfe& d, QIODevice& destino) {
+    QPdfWriter pdf(&destino);
     pdf.setResolution(300);
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     pdf.setTitle(d.espelho ? QStringLiteral("Espelho") : QStringLiteral("DANFE"));
@@ -361,6 +364,13 @@ bool GravaPdfDanfe(const DadosDanfe& d, const QString& arquivo) {
         DesenhaPaginaDanfe(p, d, pagina);
     }
     return p.end();
+}
+
+} // namespace
+
+bool GravaPdfDanfe(const DadosDanfe& d, const QString& arquivo) {
+    return GravaArquivoPorDispositivo(arquivo,
+                                      [&d](QIODevice& destino) { return EscrevePdfDanfe(d, destino); });
 }
 
 QImage ImagemPaginaDanfe(const DadosDanfe& d, int pagina, int dpi) {

@@ -200,6 +200,8 @@ QString TModNotaClass::RetornaSiglaWS(int not_id, int not_modelo, bool podeSvc) 
 
 QChar TModNotaClass::Status3G(const QString& siglaWS_Unico) {
     if (!CriaUtilNFe()) return u'X';
+    // Asked once: each probe below would otherwise repeat why there is no certificate.
+    if (EscolheCertificado().isEmpty()) return u'X';
     const QString sigla = siglaWS_Unico.isEmpty() ? RetornaSiglaWS(0, 55, false) : siglaWS_Unico;
     if (CodigoStatus(sigla) == QStringLiteral("107")) return u'N';
     if (!siglaWS_Unico.isEmpty()) return u'X';

@@ -3,6 +3,8 @@
 // one, and a page that is full continues on the next at its top.
 #include "fiscaldocs/nfce.h"
 
+#include "core/gravaarquivo.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -184,9 +186,10 @@ void DesenhaPaginaNFCe(QPainter& p, const DadosNFCe& d, int pagina) {
     }
 }
 
-bool GravaPdfNFCe(DadosNFCe& d, const QString& arquivo) {
-    PaginaNFCe(d);
-    QPdfWriter pdf(arquivo);
+namespace {
+
+bool EscrevePdfNFCe(DadosNFCe& d, QIODevice& destino) {
+    QPdfWriter pdf(&destino);
     pdf.setResolution(300);
     pdf.setPageLayout(LayoutPaginaNFCe(d, 1));
     pdf.setTitle(d.titulo);
@@ -204,6 +207,14 @@ bool GravaPdfNFCe(DadosNFCe& d, const QString& arquivo) {
         DesenhaPaginaNFCe(p, d, pagina);
     }
     return p.end();
+}
+
+} // namespace
+
+bool GravaPdfNFCe(DadosNFCe& d, const QString& arquivo) {
+    PaginaNFCe(d);
+    return GravaArquivoPorDispositivo(arquivo,
+                                      [&d](QIODevice& destino) { return EscrevePdfNFCe(d, destino); });
 }
 
 QImage ImagemPaginaNFCe(DadosNFCe& d, int pagina, int dpi) {

@@ -166,7 +166,10 @@ int TUtilNFe::SelecionaCertificado(QString& nome, QString& mensagem) {
     const QStringList nomes = ListaCertificados();
     if (nomes.isEmpty()) {
         mensagem =
-            QStringLiteral("Nenhum certificado digital encontrado em ") + config_.pastaCertificados + u'.';
+            QStringLiteral("Nenhum certificado digital encontrado em ") + config_.pastaCertificados +
+            QStringLiteral(".\r\rCopie para essa pasta o arquivo .pfx do certificado digital da empresa "
+                           "(a pasta é definida em [NFe] PastaCertificados do arquivo ") +
+            ArquivoInstalacao + QStringLiteral(", ao lado do programa).");
         return CodigoNFe::SemCertificados;
     }
     const int escolha = EscolheOpcao(QStringLiteral("Certificado Digital"), nomes, false,

@@ -138,6 +138,9 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     const bool nfce = n.modeloNumero == NotaCodigos::NFCe;
     if (nfce && !NotaS::ConfereValoresNFCe(not_id)) return;
     if (!transito && !NotaS::ChecaLotesNota(not_id)) return;
+    // An electronic note is signed with the company's certificate (an off-line NFC-e as it is sold):
+    // without one nothing is numbered, and the user is told once why.
+    if ((nfce || n.lanEmi == NotaCodigos::Emitida) && EscolheCertificado().isEmpty()) return;
 
     QChar gera = u'N', cpr_sinal = u'+', cpr_ondegera = u'N';
     if (!nfce &&

@@ -8,6 +8,7 @@
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "finance/dmob_financeiro.h"
 #include "notes/frmparcelas.h"
@@ -22,6 +23,8 @@
 namespace {
 
 const QString MensagemSemParcelas = QStringLiteral("Esse tipo de Nota não tem controle de Parcelas.");
+const QString MsgFormaPagamentoNaoAlterada = QStringLiteral(
+    "A nota foi confirmada ou aberta em outra estação. A forma de pagamento não foi alterada.");
 
 bool Entre(int v, int de, int ate) {
     return v >= de && v <= ate;
@@ -207,10 +210,15 @@ bool AlterarFormadePagamento1Click(int not_id) {
                       QStringLiteral("Selecione a Condição de Pagamento\rda Parte a Prazo:"), false) != u'L')
             return false;
     }
-    Bdfb->ExecSQL(QStringLiteral("update notas set fp_id=") + NumeroSQL(fp_id) +
-                  QStringLiteral(" where not_id=") + NumeroSQL(not_id));
-    Bdfb->ExecSQL(QStringLiteral("delete from parcelanota where not_id=") + NumeroSQL(not_id));
-    return true;
+    // The quote as it was read: not confirmed, nor opened by another workstation, meanwhile.
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update notas set fp_id=") + NumeroSQL(fp_id) +
+                         QStringLiteral(" where not_id=") + NumeroSQL(not_id) +
+                         QStringLiteral(" and not_situacao=") + TextoSQL(situacao) +
+                         QStringLiteral(" and coalesce(not_maquina,\"\")=") + TextoSQL(maquina),
+                     MsgFormaPagamentoNaoAlterada);
+        t.Executa(QStringLiteral("delete from parcelanota where not_id=") + NumeroSQL(not_id));
+    });
 }
 
 } // namespace NotaS

@@ -40,11 +40,3 @@ void VaiParaLinha(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QStrin
             return;
         }
 }
-
-bool LeMoedaDigitada(const QString& texto, Moeda& valor) {
-    QString limpo = SemSeparadorMilhar(texto);
-    double lido = 0;
-    if (!LeNumeroDigitado(limpo.replace(u'.', u','), lido)) return false;
-    valor = Moeda::DeDouble(lido);
-    return true;
-}

@@ -1,6 +1,7 @@
 #pragma once
 // What the per-note dialogs share: buttons with the data module's pictures, grids over a query read
 // whole, the current row's values, and money typed or shown the Brazilian way.
+#include "core/frmpedevalor.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
 #include "core/zorbdbgrid.h"
@@ -26,7 +27,3 @@ void MostraSoColuna(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QStr
 void VaiParaUltima(TZorbDBGrid* grade, const QSqlQueryModel* modelo);
 void VaiParaLinha(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QString& campo,
                   const QVariant& valor);
-
-// Money typed with a decimal comma (thousands points allowed before it) or as the gateway gives it;
-// false for anything else.
-bool LeMoedaDigitada(const QString& texto, Moeda& valor);

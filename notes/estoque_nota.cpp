@@ -32,6 +32,9 @@ namespace {
 constexpr int FluxoNota = 1;
 
 const QString MsgNotaConfirmada = QStringLiteral("Esta é uma nota confirmada e não pode ser alterada.");
+const QString MsgNaoEstaEmTransito = QStringLiteral("Esta não é uma Nota Fiscal em Trânsito");
+const QString MsgNaoMovido =
+    QStringLiteral("O estoque da nota não foi movimentado; ela continua em trânsito.");
 
 bool Em(int v, std::initializer_list<int> lista) {
     for (int x : lista)
@@ -213,14 +216,18 @@ bool ChecaSaldoNota(int not_id, bool cancelamento) {
     return true;
 }
 
-void MovimentaEstoqueNota(int not_id, bool cancelamento) {
+bool MovimentaEstoqueNota(int not_id, bool cancelamento) {
     const NotaEstoque n = LeNota(not_id);
-    if (!n.existe || n.estId == EstoqueNota::Nenhum) return;
+    if (!n.existe || n.estId == EstoqueNota::Nenhum) return true;
     QString movE, movS;
     bool calculaCusto = false;
     TCfopClass::Tipo_Movimento_nota(n.cfop, cancelamento, movE, movS, calculaCusto, n.ct);
     const int tipoProcesso = cancelamento ? TdmoB::FluxoRemessaCancelaNota : TdmoB::FluxoRemessaNota;
 
+    // The note's movements together; a refused exit writes nothing and the others go on.
+    TransacaoBanco t;
+    bool tudo = true;
+    const auto movimenta = [&tudo](bool feito) { tudo = tudo && feito; };
     QStringList itens, produtos, quantidades, precos;
     Bdfb->Consulta_Em_StringList(
         QStringLiteral("select itn_id,MAT_ID,ITN_QUANT,ITN_PRVEN from itemNS where not_id=") +
@@ -238,17 +245,17 @@ void MovimentaEstoqueNota(int not_id, bool cancelamento) {
         if (movE == u"E") {
             const Moeda custo =
                 calculaCusto ? Moeda::DeDouble(CustoUnitarioItemEntrada(item.toInt())) : Moeda();
-            TdmoB::Movimenta_Estoque(n.estId, produto, quant, custo, calculaCusto, FluxoNota, not_id,
-                                     n.numero, n.pId, QStringLiteral("ITEMNS"), QStringLiteral("FLU_ID"),
-                                     QStringLiteral("ITN_ID"), item, {});
+            movimenta(TdmoB::Movimenta_Estoque(t, n.estId, produto, quant, custo, calculaCusto, FluxoNota,
+                                               not_id, n.numero, n.pId, QStringLiteral("ITEMNS"),
+                                               QStringLiteral("FLU_ID"), QStringLiteral("ITN_ID"), item, {}));
         } else if (EhProcesso(movE)) {
             MovimentaProcesso(n, TipoProcesso(movE), produto, quant, preco, tipoProcesso, not_id);
         }
 
         if (movS == u"E") {
-            TdmoB::Movimenta_Estoque(n.estId, produto, -quant, Moeda(), false, FluxoNota, not_id, n.numero,
-                                     n.pId, QStringLiteral("ITEMNS"), QStringLiteral("FLU_ID"),
-                                     QStringLiteral("ITN_ID"), item, {});
+            movimenta(TdmoB::Movimenta_Estoque(t, n.estId, produto, -quant, Moeda(), false, FluxoNota, not_id,
+                                               n.numero, n.pId, QStringLiteral("ITEMNS"),
+                                               QStringLiteral("FLU_ID"), QStringLiteral("ITN_ID"), item, {}));
             Bdfb->ExecSQL(QStringLiteral("UPDATE ItemNS SET ITN_PRCOM=") +
                           NumeroSQL(TdmoB::MAT_PRCOM(produto).ParaDouble()) +
                           QStringLiteral(" WHERE ITN_ID=") + item);
@@ -256,6 +263,8 @@ void MovimentaEstoqueNota(int not_id, bool cancelamento) {
             MovimentaProcesso(n, TipoProcesso(movS), produto, -quant, preco, tipoProcesso, not_id);
         }
     }
+    t.Confirma();
+    return tudo;
 }
 
 void AuditaEstoqueNota(int not_id) {
@@ -362,14 +371,27 @@ bool MovimentaNotaTransito(int not_id) {
         return false;
     }
     if (n.posicao != NotaCodigos::PosicaoTransito) {
-        MostraMensagem(QStringLiteral("Esta não é uma Nota Fiscal em Trânsito"));
+        MostraMensagem(MsgNaoEstaEmTransito);
         return false;
     }
     if (!ChecaLotesNota(not_id) || !ChecaSaldoNota(not_id, false)) return false;
-    MovimentaEstoqueNota(not_id, false);
-    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET NOT_posicao=") + TextoSQL(n.es) +
-                  QStringLiteral(",USU_ID_T=") + NumeroSQL(IdUsuario) +
-                  QStringLiteral(",not_maquina=\"\" WHERE NOT_ID=") + NumeroSQL(not_id));
+    // The note leaves transit before its stock moves, in one transaction: a second workstation doing the
+    // same finds it gone out and moves nothing.
+    try {
+        TransacaoBanco t;
+        t.Reivindica(QStringLiteral("UPDATE NotaS SET NOT_posicao=") + TextoSQL(n.es) +
+                         QStringLiteral(",USU_ID_T=") + NumeroSQL(IdUsuario) +
+                         QStringLiteral(",not_maquina=\"\" WHERE NOT_ID=") + NumeroSQL(not_id) +
+                         QStringLiteral(" and not_posicao=") + TextoSQL(NotaCodigos::PosicaoTransito) +
+                         QStringLiteral(" and not_situacao=") + TextoSQL(NotaCodigos::SituacaoNota) +
+                         QStringLiteral(" and not_dh_c is null"),
+                     MsgNaoEstaEmTransito);
+        // An exit refused since the check (another workstation took the goods) keeps the note in transit.
+        if (!MovimentaEstoqueNota(not_id, false)) t.Recusa(MsgNaoMovido);
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        return false;
+    }
     AuditaEstoqueNota(not_id);
     return true;
 }
@@ -410,12 +432,19 @@ bool AlterarEstoquedeMovimentao1Click(int not_id) {
     bool ok = false;
     const int novo = escolhido.trimmed().toInt(&ok);
     if (!ok || novo == 0) return false;
-    Bdfb->ExecSQL(QStringLiteral("update notas set est_id=") + NumeroSQL(novo) +
-                  QStringLiteral(" where not_id=") + NumeroSQL(not_id));
-    if (novo != EstoqueNota::Normal)
-        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_reservado=null where not_id=") +
+    // Still a quote or a note in transit, on the place the password was asked for.
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update notas set est_id=") + NumeroSQL(novo) +
+                         QStringLiteral(" where not_id=") + NumeroSQL(not_id) +
+                         QStringLiteral(" and (not_situacao<>") + TextoSQL(NotaCodigos::SituacaoNota) +
+                         QStringLiteral(" or not_posicao=") + TextoSQL(NotaCodigos::PosicaoTransito) +
+                         QStringLiteral(") and coalesce(est_id,") + NumeroSQL(EstoqueNota::Normal) +
+                         QStringLiteral(")=") + NumeroSQL(local),
+                     MsgNotaConfirmada);
+        if (novo != EstoqueNota::Normal)
+            t.Executa(QStringLiteral("update itemns set itn_reservado=null where not_id=") +
                       NumeroSQL(not_id));
-    return true;
+    });
 }
 
 bool LimparEstoquedeMovimentao1Click(int not_id) {
@@ -429,9 +458,12 @@ bool LimparEstoquedeMovimentao1Click(int not_id) {
     if (!InterruptorEmpresa(QStringLiteral("RegraLimpaEstoqueSemSenha"), CNPJEmpresa) &&
         !PedeAutorizacaoOperador(QStringLiteral("Digite a Senha")))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("update notas set est_id=0 where not_id=") + NumeroSQL(not_id));
-    Bdfb->ExecSQL(QStringLiteral("update itemns set itn_reservado=null where not_id=") + NumeroSQL(not_id));
-    return true;
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update notas set est_id=0 where not_id=") + NumeroSQL(not_id) +
+                         QStringLiteral(" and not_situacao<>") + TextoSQL(NotaCodigos::SituacaoNota),
+                     MsgNotaConfirmada);
+        t.Executa(QStringLiteral("update itemns set itn_reservado=null where not_id=") + NumeroSQL(not_id));
+    });
 }
 
 void Movimentarestoquedenotasemmovimentao1Click(int not_id) {

@@ -29,8 +29,9 @@ bool ReservaOrcamento(int not_id, bool pergunta);
 bool ChecaSaldoNota(int not_id, bool cancelamento);
 
 // Moves every item of the note, the entry side first, in the place and kind the CFOP says; with
-// `cancelamento` the movement is reversed.
-void MovimentaEstoqueNota(int not_id, bool cancelamento);
+// `cancelamento` the movement is reversed. False when the stock routine refused an item's exit (told,
+// that item not moved, the others moved): a caller that needs all or nothing undoes its transaction.
+bool MovimentaEstoqueNota(int not_id, bool cancelamento);
 
 // Marks NOT_AUDITORIA when the ledger holds exactly the note's movements; a note that never moved may be
 // put in transit with the operator's code.
@@ -39,7 +40,8 @@ void AuditaEstoqueNota(int not_id);
 // The production lots the note's items come from are confirmed, still standing and of the same product.
 bool ChecaLotesNota(int not_id);
 
-// Moves the stock of a note confirmed in transit and records it as gone out or in. True when it moved.
+// Moves the stock of a note confirmed in transit and records it as gone out or in, in one transaction
+// that first claims the note still in transit. True when it moved.
 bool MovimentaNotaTransito(int not_id);
 
 // Menu items on the list's current note (0: an empty list).

@@ -363,7 +363,7 @@ void TfrmNotaS_Itens_it::TotaisPadrao() {
 
 Moeda TfrmNotaS_Itens_it::Le(const QLineEdit* campo) const {
     Moeda m;
-    return LeMoedaDigitada(campo->text().trimmed(), m) ? Arredonda4(m.ParaDouble()) : Moeda(0);
+    return LeValorDigitado(campo->text().trimmed(), m) ? Arredonda4(m.ParaDouble()) : Moeda(0);
 }
 
 void TfrmNotaS_Itens_it::Poe4(QLineEdit* campo, Moeda valor) {

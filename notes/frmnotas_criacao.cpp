@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/contabil_nota.h"
@@ -174,6 +175,9 @@ int TfrmNotaS::CriaNota(int CT, const QString& legenda, bool drawback, const QSt
     }
     devolve();
     if (o.not_id < 0) return -1;
+    // A caller's rows for this quote (an import's person) are stored with it now: nothing may stay open
+    // across the modal editor, where the screen's timer confirms and transmits notes meanwhile.
+    if (TransacaoBanco* aberta = TransacaoBanco::Aberta(*Bdfb)) aberta->Confirma();
     const int key = o.not_id;
 
     QString caption = legenda;

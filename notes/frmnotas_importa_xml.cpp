@@ -233,6 +233,7 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
             op = OperacaoDoXMLRecebido(entrada, n.itens.isEmpty() ? QString() : n.itens.first().cfop,
                                        devolucao, contraparte.documento.left(8) == empresa.left(8));
 
+        // The person and the quote together; CriaNota commits them before its editor opens.
         TransacaoBanco t;
         p_id_pedido = GravaPessoaXMLNFe(contraparte);
         const int id = CriaNota(op.codigo, op.legenda, false, {}, 0, LinhasDoTexto(xml), {}, false, 0,

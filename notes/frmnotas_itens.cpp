@@ -444,7 +444,7 @@ void TfrmNotaS_Itens::EmbuteIcmsItens(int not_id) {
 TotaisNota TfrmNotaS_Itens::TotaisDaTela() const {
     auto le = [](const QLineEdit* e) {
         Moeda m;
-        return LeMoedaDigitada(e->text().trimmed(), m) ? m : Moeda(0);
+        return LeValorDigitado(e->text().trimmed(), m) ? m : Moeda(0);
     };
     TotaisNota t;
     t.produtos = le(edtVP);

@@ -226,7 +226,7 @@ void TfrmNotaS_Itens::FormActivate() {
                                        QString::number(FP_ID)));
     Moeda variacao;
     FP_VARIACAO_PRECO =
-        LeMoedaDigitada(Bdfb->SelectUmValor(QStringLiteral("select fp_variacao_preco from fp where fp_id=") +
+        LeValorDigitado(Bdfb->SelectUmValor(QStringLiteral("select fp_variacao_preco from fp where fp_id=") +
                                             QString::number(FP_ID)),
                         variacao)
             ? variacao
@@ -289,7 +289,7 @@ void TfrmNotaS_Itens::FormActivate() {
     LIMITEDIS = TdmoB::Total_CR_Cliente(P_ID);
     {
         Moeda limite;
-        if (!LeMoedaDigitada(Bdfb->SelectUmValor(QStringLiteral("select p_limite from cliente where p_id=") +
+        if (!LeValorDigitado(Bdfb->SelectUmValor(QStringLiteral("select p_limite from cliente where p_id=") +
                                                  QString::number(P_ID)),
                              limite))
             limite = Moeda(0);
@@ -397,7 +397,7 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
             for (const QString& parte : PartesMensagemPedido(str_pedido.at(i)))
                 LMSG_NOTAS_Insert(Get_NotId(), parte);
     Moeda frete;
-    LeMoedaDigitada(Bdfb->SelectUmValor(QStringLiteral("select not_frete from notas where not_id=") + nota),
+    LeValorDigitado(Bdfb->SelectUmValor(QStringLiteral("select not_frete from notas where not_id=") + nota),
                     frete);
     edtF->setText(FormataValorVirgula(frete));
 
@@ -434,7 +434,7 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
                 edtP->clear();
         }
         Moeda preco;
-        if (!LeMoedaDigitada(edtP->text(), preco)) preco = Moeda(0);
+        if (!LeValorDigitado(edtP->text(), preco)) preco = Moeda(0);
         if (preco == Moeda(0)) {
             chbTiraIPI->setChecked(false);
             usouCusto = true;
@@ -466,12 +466,12 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
     if (usouCusto) EmbuteIcmsItens(Get_NotId());
 
     Moeda totalNota;
-    if (LeMoedaDigitada(edtVN->text(), totalNota) && totalNota > Moeda(0)) {
+    if (LeValorDigitado(edtVN->text(), totalNota) && totalNota > Moeda(0)) {
         for (const QString& linha : parcelas) {
             const QStringList f = linha.split(u';');
             const QDate vencimento = QDate::fromString(Campo(f, 1).trimmed(), QStringLiteral("dd/MM/yyyy"));
             Moeda valor;
-            if (!vencimento.isValid() || !LeMoedaDigitada(Campo(f, 2).trimmed(), valor)) continue;
+            if (!vencimento.isValid() || !LeValorDigitado(Campo(f, 2).trimmed(), valor)) continue;
             const qint64 dias = DiasParcelaPedido(vencimento, DataHoraServidor);
             Bdfb->ExecSQL(
                 QStringLiteral("INSERT INTO PARCELANOTA(PN_ID, NOT_ID, PN_PERCENTUAL, PN_DIAS)VALUES(") +

@@ -69,7 +69,7 @@ bool PeriodoDaNotaFechado(const TfrmNotaS_Itens& f) {
 
 Moeda ValorDoCampo(const QLineEdit* campo) {
     Moeda m;
-    return LeMoedaDigitada(campo->text().trimmed(), m) ? m : Moeda(0);
+    return LeValorDigitado(campo->text().trimmed(), m) ? m : Moeda(0);
 }
 
 bool ConsultaAutorizada(const TfrmNotaS_Itens& f) {
@@ -343,7 +343,7 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
     if (PeriodoDaNotaFechado(f) || !f.ModoAlteracao()) return;
     const int nota = f.Get_NotId();
     Moeda ipiNota;
-    if (!LeMoedaDigitada(Bdfb->SelectUmValor(QStringLiteral("select not_vipi from notas where not_id=") +
+    if (!LeValorDigitado(Bdfb->SelectUmValor(QStringLiteral("select not_vipi from notas where not_id=") +
                                              QString::number(nota)),
                          ipiNota))
         ipiNota = Moeda(-1);

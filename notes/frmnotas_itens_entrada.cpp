@@ -37,7 +37,7 @@ const Moeda Cem = Moeda(100);
 
 Moeda LeCampo(const QLineEdit* e, Moeda seInvalido) {
     Moeda m;
-    return LeMoedaDigitada(e->text().trimmed(), m) ? m : seInvalido;
+    return LeValorDigitado(e->text().trimmed(), m) ? m : seInvalido;
 }
 
 // Refuses with a message and the focus on the field named.
@@ -211,7 +211,7 @@ void TfrmNotaS_Itens::QuantidadeEnter() {
     const QString digitado = edtQ->text();
     edtQ->setText(QuantidadeDigitada(digitado, QuantFracionada == u'S'));
     Moeda q;
-    if (!LeMoedaDigitada(edtQ->text(), q) || q <= Moeda(0)) {
+    if (!LeValorDigitado(edtQ->text(), q) || q <= Moeda(0)) {
         MostraMensagem(QStringLiteral("Quantidade inválida.\r\r") + digitado);
         edtQ->setFocus();
         edtQ->clear();
@@ -245,6 +245,8 @@ void TfrmNotaS_Itens::InsereItem() {
     edtP->setText(edtP->text().remove(u'.'));
     Moeda preco = PrecoDigitado(edtP->text());
     if (preco <= Moeda(0)) return Recusa(QStringLiteral("Preço inválido."), edtP);
+    if (const QString limite = ValoresItemForaDoLimite(quant, preco); !limite.isEmpty())
+        return Recusa(limite, quant > Moeda(999999999) ? edtQ : edtP);
     if (FPedeSenhaValorAlto) {
         const QString aviso = AvisoValorAlto(NOT_CT, quant, preco);
         if (!aviso.isEmpty()) {
@@ -306,7 +308,7 @@ void TfrmNotaS_Itens::InsereItem() {
                         .trimmed();
                 if (!textoLote.isEmpty() && c.tipo == QStringLiteral("T")) {
                     Moeda prvenLote;
-                    if (!LeMoedaDigitada(
+                    if (!LeValorDigitado(
                             Bdfb->SelectUmValor(QStringLiteral("select lop_prven from lotep where lop_id=") +
                                                 TextoSQL(textoLote)),
                             prvenLote))
@@ -512,7 +514,7 @@ void TfrmNotaS_Itens::InsereItem() {
         TdmoB::DefineNS1(c.not_id, 0, u' ', u'0', u'E', false, lista);
     } else if (SaidaSerieDoLote(ct)) {
         Moeda quantLote;
-        if (LeMoedaDigitada(Bdfb->SelectUmValor(QStringLiteral("select lop_quant from lotep where lop_id=") +
+        if (LeValorDigitado(Bdfb->SelectUmValor(QStringLiteral("select lop_quant from lotep where lop_id=") +
                                                 QString::number(lote)),
                             quantLote) &&
             quantLote == quant) {
@@ -527,7 +529,7 @@ void TfrmNotaS_Itens::cmdFIClick() {
     const QString nota = QString::number(Get_NotId());
     auto moeda = [](const QString& t) {
         Moeda m;
-        return LeMoedaDigitada(t.trimmed(), m) ? m : Moeda(0);
+        return LeValorDigitado(t.trimmed(), m) ? m : Moeda(0);
     };
     if (NOT_MODELO == 65 &&
         moeda(
@@ -553,7 +555,7 @@ void TfrmNotaS_Itens::cmdFreClick() {
 void TfrmNotaS_Itens::edtBCICMSChange() {
     if (!Bdfb || Get_NotId() == 0) return;
     Moeda v;
-    if (!LeMoedaDigitada(
+    if (!LeValorDigitado(
             Bdfb->SelectUmValor(
                 QStringLiteral("select sum(itn_icms*itn_bc_icms*0.01)from itemns as a where not_id=") +
                 QString::number(Get_NotId())),

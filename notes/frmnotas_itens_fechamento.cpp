@@ -24,7 +24,7 @@ namespace {
 // A field as currency; `seNaoNumero` when it does not hold one.
 Moeda Valor(const QLineEdit* e, Moeda seNaoNumero = Moeda(0)) {
     Moeda m;
-    return LeMoedaDigitada(e->text().trimmed(), m) ? m : seNaoNumero;
+    return LeValorDigitado(e->text().trimmed(), m) ? m : seNaoNumero;
 }
 
 struct PerguntaValor {

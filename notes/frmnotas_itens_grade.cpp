@@ -193,7 +193,7 @@ bool TfrmNotaS_Itens::TeclaForm(int tecla, Qt::KeyboardModifiers modificadores, 
     }
     if (texto == QStringLiteral("T") || texto == QStringLiteral("t")) {
         Moeda quant;
-        if (edtP->hasFocus() && !edtM->text().trimmed().isEmpty() && LeMoedaDigitada(edtQ->text(), quant) &&
+        if (edtP->hasFocus() && !edtM->text().trimmed().isEmpty() && LeValorDigitado(edtQ->text(), quant) &&
             quant > Moeda(0)) {
             TeclaTotalProduto();
             return true;
@@ -220,7 +220,7 @@ void TfrmNotaS_Itens::TeclaF7() {
 
 void TfrmNotaS_Itens::TeclaTotalProduto() {
     Moeda quant;
-    if (!LeMoedaDigitada(edtQ->text(), quant) || quant <= Moeda(0)) return;
+    if (!LeValorDigitado(edtQ->text(), quant) || quant <= Moeda(0)) return;
     Moeda total;
     if (!PedeValor(total, QStringLiteral("Digite o Valor dos Total do Produto:"),
                    QStringLiteral("Valor Inválido."), u'F', 0))
@@ -260,7 +260,7 @@ void TfrmNotaS_Itens::LoteProducao() {
     if (NOT_TIPO == QStringLiteral("T")) {
         Moeda preco;
         if (edtUF->text() == QStringLiteral("BA")) {
-            LeMoedaDigitada(
+            LeValorDigitado(
                 Bdfb->SelectUmValor(QStringLiteral("select lop_prven from lotep where lop_id=") + lop),
                 preco);
             preco = preco * Moeda::DeBruto(7000);
@@ -278,7 +278,7 @@ void TfrmNotaS_Itens::cmdPagClick() {
         if (auto* p = qobject_cast<TfrmNotasPag*>(&f)) {
             p->NOT_ID = nota;
             Moeda m;
-            if (LeMoedaDigitada(total, m)) p->DefineValorTotal(m);
+            if (LeValorDigitado(total, m)) p->DefineValorTotal(m);
         }
     });
 }

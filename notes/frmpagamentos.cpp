@@ -282,11 +282,11 @@ void TfrmNotasPag::Atualiza() {
     if (q_->rowCount() > 0) grd->setCurrentIndex(q_->index(q_->rowCount() - 1, 1));
 
     pago_ = Moeda();
-    LeMoedaDigitada(
+    LeValorDigitado(
         Bdfb->SelectUmValor(QStringLiteral("select sum(npg_vpag)from notas_pag where not_id=") + nota),
         pago_);
     Moeda total;
-    LeMoedaDigitada(edtVT->text(), total);
+    LeValorDigitado(edtVT->text(), total);
     pendente_ = total - pago_;
     edtVP->setText(FormataValorVirgula(pago_));
     edtVPendente->setText(FormataValorVirgula(pendente_));
@@ -333,7 +333,7 @@ void TfrmNotasPag::GravaPagamento() {
     if (!edicao_) return;
     const QString digitado = edtValor->text();
     Moeda valor;
-    if (!LeMoedaDigitada(digitado, valor)) valor = Moeda();
+    if (!LeValorDigitado(digitado, valor)) valor = Moeda();
     if (valor <= Moeda()) {
         MostraMensagem(u'"' + digitado + QStringLiteral("\"\r\rValor inválido."));
         edtValor->setText(FormataValorVirgula(pendente_));

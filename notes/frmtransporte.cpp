@@ -25,7 +25,7 @@
 
 Moeda PesoItensNota(int not_id) {
     Moeda peso;
-    LeMoedaDigitada(
+    LeValorDigitado(
         Bdfb->SelectUmValor(QStringLiteral("select sum(a.mat_peso*b.itn_quant)from materiais a,itemns "
                                            "b where a.mat_id=b.mat_id and b.not_id=") +
                             QString::number(not_id)),
@@ -208,7 +208,7 @@ bool TfrmTransporte::Grava() {
     auto peso = [](QString& texto, QLineEdit* campo, const QString& mensagem) {
         if (texto.isEmpty()) return true;
         Moeda valor;
-        if (!LeMoedaDigitada(texto, valor)) {
+        if (!LeValorDigitado(texto, valor)) {
             MostraMensagem(mensagem);
             campo->setFocus();
             return false;

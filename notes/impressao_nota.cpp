@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QStringList>
+#include <QXmlStreamReader>
 
 std::function<void(int not_id)> ImprimeDanfeDaSequencia = [](int not_id) {
     Danfe(not_id, false, false, true, false, false);
@@ -130,12 +131,25 @@ QString CorpoEmail(const NotaEmail& n, const QString& endereco, const QString& c
     return c;
 }
 
-// The note's XML file, written from the database when the archive folder lacks it. Empty after a
-// message when it can't be written.
+// A file already in the archive folder is reused only when it is a whole XML of this note: an empty
+// or cut one (a disk that filled up) must not be mailed for it.
+bool XMLGuardadoInteiro(const QString& arquivo, const QString& chave) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    if (bytes.trimmed().isEmpty() || !bytes.contains(chave.toLatin1())) return false;
+    QXmlStreamReader leitor(bytes);
+    while (!leitor.atEnd())
+        leitor.readNext();
+    return !leitor.hasError();
+}
+
+// The note's XML file, written from the database when the archive folder lacks a whole one. Empty after
+// a message when it can't be written.
 QString ArquivoXMLNota(int id, const QString& chave) {
     const QString arquivo =
         plataforma::MapeiaCaminho(TModNotaClass::PastaNFE(id) + chave + QStringLiteral("-nfe.xml"));
-    if (QFile::exists(arquivo)) return arquivo;
+    if (XMLGuardadoInteiro(arquivo, chave)) return arquivo;
     QStringList linhas;
     Bdfb->CarregarTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
                         QString::number(id), linhas);

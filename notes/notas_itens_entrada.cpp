@@ -57,7 +57,7 @@ bool OrigemImportada(QChar o) {
 
 Moeda LeMoedaSQL(const QString& texto, Moeda seVazio) {
     Moeda m;
-    return LeMoedaDigitada(texto.trimmed(), m) ? m : seVazio;
+    return LeValorDigitado(texto.trimmed(), m) ? m : seVazio;
 }
 
 QString Num(Moeda m) {
@@ -324,14 +324,14 @@ PreparoItem PreparaItem(const ContextoEntrada& c, const ProdutoEntrada& p) {
 
 QString QuantidadeDigitada(const QString& texto, bool fracionada) {
     Moeda q;
-    if (!LeMoedaDigitada(texto.trimmed(), q)) q = Moeda(0);
+    if (!LeValorDigitado(texto.trimmed(), q)) q = Moeda(0);
     if (fracionada) return FormataMoedaCurta(q);
     return QString::number(q.Bruto() / Moeda::Escala);
 }
 
 Moeda QuantidadeInsercao(const QString& texto, bool fracionada) {
     Moeda q;
-    if (!LeMoedaDigitada(texto.trimmed(), q)) return Moeda(0);
+    if (!LeValorDigitado(texto.trimmed(), q)) return Moeda(0);
     if (!fracionada && q.Bruto() % Moeda::Escala != 0) return Moeda(0);
     return q;
 }
@@ -340,7 +340,18 @@ Moeda PrecoDigitado(const QString& texto) {
     QString t = texto.trimmed();
     t.remove(u'.');
     Moeda p;
-    return LeMoedaDigitada(t, p) ? p : Moeda(0);
+    return LeValorDigitado(t, p) ? p : Moeda(0);
+}
+
+QString ValoresItemForaDoLimite(Moeda quant, Moeda preco) {
+    if (quant > Moeda(999999999)) return QStringLiteral("Quantidade acima do limite de 999.999.999.");
+    if (preco > Moeda::DeBruto(99999999999LL * Moeda::Escala))
+        return QStringLiteral("Preço acima do limite de 99.999.999.999,00.");
+    // Multiplied apart from Moeda, whose product would wrap long before this limit is reached.
+    const __int128 total = static_cast<__int128>(quant.Bruto()) * preco.Bruto();
+    const __int128 limite = static_cast<__int128>(9999999999999) * Moeda::Escala * Moeda::Escala;
+    if (total > limite) return QStringLiteral("Valor total do ítem acima do limite de 9.999.999.999.999,00.");
+    return {};
 }
 
 QString AvisoValorAlto(int CT, Moeda quant, Moeda preco) {

@@ -88,6 +88,9 @@ Moeda QuantidadeInsercao(const QString& texto, bool fracionada);
 // The unit price typed, thousands points removed; 0 when not a number.
 Moeda PrecoDigitado(const QString& texto);
 
+// Why the quantity or price can't be written, beyond what the NF-e (qCom, vUnCom, vProd) and the
+// stock's whole-unit columns hold; empty when both fit.
+QString ValoresItemForaDoLimite(Moeda quant, Moeda preco);
 // The high-value warning an item needs before it is written; empty when none.
 QString AvisoValorAlto(int CT, Moeda quant, Moeda preco);
 

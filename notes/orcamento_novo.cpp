@@ -12,6 +12,7 @@
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "finance/dmob_financeiro.h"
 #include "fiscaldocs/modnota.h"
@@ -607,6 +608,9 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         TextoSQL(CortaTexto(ValorTagXML(p.xml_pedido, QStringLiteral("CD_UNIDADE_EXPEDICAO")), 3)),
         TextoSQL(chave),
     };
+    // The quote and the rows that come with it are written together or not at all, also outside an
+    // import's transaction.
+    TransacaoBanco t;
     Bdfb->ExecSQL(QStringLiteral("INSERT INTO NOTAS(") + colunas.join(u',') + QStringLiteral(")VALUES(") +
                   valores.join(u',') + u')');
     o.not_id = key;
@@ -619,8 +623,14 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         TdmoB::CadastraPessoaXML_vesko(p.xml_pedido, p.rotina, key);
         NotaS::PagamentosXML(key, p.xml_pedido);
     }
-    // a supplier's NF-e typed by hand: its XML is asked for at once (cancelling leaves it for later)
-    if ((lancada || p.xml_proprio) && modelo == NotaCodigos::ModeloNFe) ArmazenaXMLNota(key, p.lista);
+    // a supplier's NF-e typed by hand: its XML is asked for at once (cancelling leaves it for later), once
+    // the quote is stored, so that no row waits on the user's choice of a file
+    if ((lancada || p.xml_proprio) && modelo == NotaCodigos::ModeloNFe) {
+        if (p.lista.isEmpty())
+            t.AposConfirmar([key] { ArmazenaXMLNota(key, {}); });
+        else
+            ArmazenaXMLNota(key, p.lista);
+    }
     if (p.xml_pedido.size() > 20)
         Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML_PEDIDO"),
                          QString::number(key), RemoveAcentos(p.xml_pedido));
@@ -637,6 +647,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
                       SQLProximoId(QStringLiteral("PARCELANOTA"), QStringLiteral("PN_ID")) + u',' +
                       NumeroSQL(key) + QStringLiteral(",100,") + NumeroSQL(double(prazo)) + u')');
     if (p.not_id_ref != 0) InsereNFrefNota(key, p.not_id_ref, true);
+    t.Confirma();
     campos.numero_pedido.clear();
     return o;
 }

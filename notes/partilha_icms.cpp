@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/notas_estados.h"
 #include "taxrules/aliquotas_icms.h"
@@ -57,16 +58,13 @@ void GravaNotasC101(int not_id) {
         ApagaPartilha(id);
         return;
     }
-    TNQuery itens(QStringLiteral("select itn_bc_icms, a.mat_id, mat_ncm, itn_icms from itemNS a,materiais b "
-                                 "where a.mat_id=b.mat_id and not_id=") +
-                  id);
-    if (itens.Eof()) {
-        ApagaPartilha(id);
-        return;
-    }
     const double parteDestino = ParteDestinoPartilha(dh.date().year());
     Moeda fcp, destino, origem;
-    for (; !itens.Eof(); itens.Next()) {
+    // Read whole before anything is written.
+    for (TNQuery itens(QStringLiteral("select itn_bc_icms, a.mat_id, mat_ncm, itn_icms from itemNS a,"
+                                      "materiais b where a.mat_id=b.mat_id and not_id=") +
+                       id);
+         !itens.Eof(); itens.Next()) {
         Moeda pFCP, baseDifal;
         const Moeda interna =
             TdmoB::AliqIcmsInterna(uf, TdmoB::Ppb_item(itens.Fields(1).AsString().trimmed()),
@@ -87,10 +85,13 @@ void GravaNotasC101(int not_id) {
         fcp = -fcp;
         destino = -destino;
     }
+    // The old row goes only with the new one in: a failure leaves the note's sharing as it was.
+    TransacaoBanco t;
     ApagaPartilha(id);
     Bdfb->ExecSQL(QStringLiteral(
                       "INSERT INTO "
                       "NOTAS_C101(NOT_ID,NOT_VL_FPC_UF_DEST,NOT_VL_ICMS_UF_DEST,NOT_VL_ICMS_UF_REM)VALUES(") +
                   id + u',' + NumeroSQL(fcp.ParaDouble()) + u',' + NumeroSQL(destino.ParaDouble()) + u',' +
                   NumeroSQL(origem.ParaDouble()) + u')');
+    t.Confirma();
 }

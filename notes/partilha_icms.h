@@ -8,8 +8,9 @@
 // A note of `dh` to a recipient of state `uf` and registration `ie` (trimmed) shares its ICMS.
 bool PartilhaSeAplica(const QDateTime& dh, const QString& ie, const QString& uf);
 
-// Recomputes the note's row, or deletes it when the note does not qualify; a note that does not exist is
-// left alone. When every amount comes to 0 an earlier row stays.
+// Recomputes the note's row, or deletes it when the note does not qualify or every amount comes to 0; a
+// note that does not exist is left alone. The old row is replaced in one transaction (the caller's when
+// there is one).
 void GravaNotasC101(int not_id);
 
 // The destination state's share of the rate difference in `ano` (0 before 2016).

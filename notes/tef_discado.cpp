@@ -3,6 +3,7 @@
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/moeda.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
@@ -77,8 +78,7 @@ void GuardaNoLog(const QString& arquivo) {
     const QString copia = pasta + QStringLiteral("/INTPOS") +
                           QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmm")) +
                           QStringLiteral(".txt");
-    QFile::remove(copia);
-    QFile::copy(arquivo, copia);
+    CopiaArquivo(arquivo, copia);
 }
 
 int Numero(const QString& texto) {
@@ -355,8 +355,7 @@ void ConfirmaTransacaoTef() {
     Apaga(status);
     const QString cancela =
         ArquivoTrabalhoTef(QStringLiteral("CANCELA") + QString::number(numero) + QStringLiteral(".001"));
-    QFile::remove(cancela);
-    QFile::copy(resposta, cancela);
+    CopiaArquivo(resposta, cancela);
     FechaTransacaoTef();
     Apaga(resposta);
     Apaga(ArquivoTefDial(Resposta));

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/localiza.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
@@ -211,8 +212,10 @@ void ExportaPeriodo(int opcao) {
                        semXml.join(u'\r'));
 }
 
+// Option 5: the note's data as XML, in the file the user names in the dialog.
 void ExportaIntercambio(int id) {
-    const QString escolhido = EscolheArquivoSalvarXML(ArquivoProposto);
+    const QString escolhido =
+        EscolheArquivoSalvarXML(QStringLiteral("XML_ID_") + QString::number(id) + QStringLiteral(".xml"));
     if (escolhido.isEmpty()) return;
     QStringList stl;
     int amb = 0;
@@ -221,9 +224,10 @@ void ExportaIntercambio(int id) {
         MostraMensagem(QStringLiteral("Não foi possível montar o XML da nota."));
         return;
     }
-    GravaOuAvisa(PastaDoArquivo(escolhido) + QStringLiteral("XML_ID_") + QString::number(id) +
-                     QStringLiteral(".xml"),
-                 stl.join(QStringLiteral("\r\n")));
+    if (GravaArquivoXML(escolhido, stl.join(QStringLiteral("\r\n"))))
+        MostraMensagem(QStringLiteral("Arquivo gerado."));
+    else
+        AvisaArquivoNaoGravado(QStringLiteral("\"") + escolhido + u'"');
 }
 
 } // namespace

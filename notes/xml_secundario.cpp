@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/criabanco.h"
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -365,10 +366,7 @@ void ArquivaXMLBancoSecundario(int n) {
 }
 
 bool GravaArquivoXML(const QString& arquivo, const QString& texto) {
-    QFile f(plataforma::MapeiaCaminho(arquivo));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const QByteArray bytes = texto.toUtf8();
-    return f.write(bytes) == bytes.size();
+    return GravaArquivo(arquivo, texto.toUtf8());
 }
 
 QString XMLNotaBancoSecundario(ConexaoBancoXML& conexao, int not_id) {

@@ -6,6 +6,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/gravaarquivo.h"
 #include "core/moeda.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -433,7 +434,7 @@ void TfrmNSerieA1::cmdEClick() {
             MostraMensagem(QStringLiteral("Não foi possível gravar a etiqueta."));
             return;
         }
-        if (plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
+        MostraArquivoGravado(arquivo);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
+#include "core/gravaarquivo.h"
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
 #include "core/moeda.h"
@@ -612,7 +613,7 @@ void TfrmRMA::cmdPOSClick() {
         MostraMensagem(QStringLiteral("Não foi possível gravar a ordem de serviço."));
         return;
     }
-    if (plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
+    MostraArquivoGravado(arquivo);
 }
 
 void TfrmRMA::InserirMatparaTrocaemGarantia1Click() {

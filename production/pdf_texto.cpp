@@ -1,14 +1,15 @@
 #include "production/pdf_texto.h"
 
+#include "core/gravaarquivo.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
-bool GravaPdfTexto(const QString& arquivo, const QStringList& linhas, const FormatoPdfTexto& formato) {
-    QSaveFile destino(arquivo);
-    if (!destino.open(QIODevice::WriteOnly)) return false;
+namespace {
+
+bool EscrevePdfTexto(QIODevice& destino, const QStringList& linhas, const FormatoPdfTexto& formato) {
     {
         QPdfWriter pdf(&destino);
         pdf.setResolution(300);
@@ -16,10 +17,7 @@ bool GravaPdfTexto(const QString& arquivo, const QStringList& linhas, const Form
         if (!formato.titulo.isEmpty()) pdf.setTitle(formato.titulo);
         pdf.setCreator(QStringLiteral("Zorb"));
         QPainter pintor;
-        if (!pintor.begin(&pdf)) {
-            destino.cancelWriting();
-            return false;
-        }
+        if (!pintor.begin(&pdf)) return false;
         QFont fonte(formato.fonte);
         fonte.setStyleHint(QFont::TypeWriter);
         fonte.setPointSizeF(formato.pontos);
@@ -35,10 +33,14 @@ bool GravaPdfTexto(const QString& arquivo, const QStringList& linhas, const Form
             y += altura;
             pintor.drawText(0, y, linhas[i]);
         }
-        if (!pintor.end()) {
-            destino.cancelWriting();
-            return false;
-        }
+        if (!pintor.end()) return false;
     }
-    return destino.commit();
+    return true;
+}
+
+} // namespace
+
+bool GravaPdfTexto(const QString& arquivo, const QStringList& linhas, const FormatoPdfTexto& formato) {
+    return GravaArquivoPorDispositivo(
+        arquivo, [&](QIODevice& destino) { return EscrevePdfTexto(destino, linhas, formato); });
 }

@@ -41,8 +41,10 @@ QString ComputadorCadastroProdutos();
 // The coupon tax code of a position of cboST, and the position of a code (-1 for an unknown one).
 QString CodigoST_CF(int posicao);
 int PosicaoST_CF(const QString& codigo);
-// A number typed on the screen as currency (comma or point); false when it is no number.
+// A number typed on the screen as every typed value is read (LeValorDigitado); false when it is none.
 bool LeMoedaTela(const QString& texto, Moeda& valor);
+// The NCM is in the TIPI table, or the table is empty (never loaded) and nothing can be told.
+bool NcmNaTipi(const QString& ncm);
 // NCM prefix of recorded media, where the software choice matters.
 bool NcmDeMidia(const QString& ncm);
 

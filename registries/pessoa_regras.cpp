@@ -502,8 +502,22 @@ bool TfrmPessoa::GravaPessoa() {
         }
     }
 
-    for (QLineEdit* fone : {edtTelDDD, edtTel, edtFaxDDD, edtFax, edtCelDDD, edtCel})
-        fone->setText(SoNumeros(fone->text()));
+    const struct {
+        QLineEdit *ddd, *numero;
+        const char* nome;
+    } fones[] = {{edtTelDDD, edtTel, "Telefone"}, {edtFaxDDD, edtFax, "Fax"}, {edtCelDDD, edtCel, "Celular"}};
+    for (const auto& f : fones) {
+        QString ddd = f.ddd->text(), numero = f.numero->text();
+        if (!ConfereTelefone(ddd, numero)) {
+            Recusa(
+                QString::fromLatin1(f.nome) +
+                    QStringLiteral(" inválido: informe o DDD com 2 dígitos e o número com 8 ou 9 dígitos."),
+                SoNumeros(f.numero->text()).size() < 8 ? f.numero : f.ddd);
+            return false;
+        }
+        f.ddd->setText(ddd);
+        f.numero->setText(numero);
+    }
 
     const double limite = NumeroOuMenosUm(edtLC->text());
     if (limite < 0) {

@@ -4,8 +4,10 @@
 #include "core/dialogos.h"
 #include "core/documentos.h"
 #include "core/formularios.h"
+#include "core/frmpedevalor.h"
 #include "core/ncmestados.h"
 #include "core/textos.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "registries/frmcst.h"
 #include "registries/frmestoque.h"
@@ -38,7 +40,14 @@ int PosicaoST_CF(const QString& codigo) {
 }
 
 bool LeMoedaTela(const QString& texto, Moeda& valor) {
-    return Moeda::DeTexto(texto.trimmed(), valor);
+    return LeValorDigitado(texto, valor);
+}
+
+bool NcmNaTipi(const QString& ncm) {
+    // An installation whose table was never loaded can't tell: the code is taken as typed.
+    if (Bdfb->SelectUmValor(QStringLiteral("select first 1 1 from ta_tipi")).isEmpty()) return true;
+    return !Bdfb->SelectUmValor(QStringLiteral("select 1 from ta_tipi where ncm=") + TextoSQL(SoNumeros(ncm)))
+                .isEmpty();
 }
 
 bool NcmDeMidia(const QString& ncm) {
@@ -70,6 +79,11 @@ bool TfrmEstoque::ValidaProduto() {
     const int caixa = edtQT_CX->text().trimmed().toInt();
     if (caixa <= 0) return Recusa(QStringLiteral("Quantidade por Embalagem Inválida."), edtQT_CX, pag3);
     if (!edtNCM->hasAcceptableInput()) return Recusa(QStringLiteral("NCM Inválido."), edtNCM, pag1);
+    if (!NcmNaTipi(edtNCM->text()))
+        return Recusa(QStringLiteral("O NCM \"") + edtNCM->text() +
+                          QStringLiteral("\" não existe na Tabela do IPI (TIPI) e seria recusado na nota "
+                                         "fiscal.\r\rConfira o código do produto."),
+                      edtNCM, pag1);
     Moeda peso;
     if (!LeMoedaTela(edtPeso->text(), peso)) peso = Moeda(-1);
     if (peso < Moeda(0)) return Recusa(QStringLiteral("Peso Inválido."), edtPeso, pag3);

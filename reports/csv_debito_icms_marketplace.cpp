@@ -121,10 +121,10 @@ QStringList MontaCsvDebitoIcmsMarketplace(QDate inicio, QDate fim) {
         TdmoB::busca_ultima_compra(mat, dh, compra);
         const Moeda aliquota = AliquotaEntradaMarketplace(compra.p_ufE, ncm, descricao, compra.not_dhE);
         const Moeda credito = quant * compra.itn_prvenE * aliquota / Moeda(100);
-        l << QString::number(compra.not_numE) << FormataDataCurta(compra.not_dhE.date()) << compra.p_nomeE
-          << compra.p_ufE << compra.cidadeE << QString::number(compra.itn_cfopE)
-          << FormataValorVirgula(compra.itn_prvenE) << FormataMoedaCurta(aliquota)
-          << FormataValorVirgula(credito);
+        l << QString::number(compra.not_numE) << FormataDataCurta(compra.not_dhE.date())
+          << CsvRelatorio::Texto(compra.p_nomeE) << compra.p_ufE << CsvRelatorio::Texto(compra.cidadeE)
+          << QString::number(compra.itn_cfopE) << FormataValorVirgula(compra.itn_prvenE)
+          << FormataMoedaCurta(aliquota) << FormataValorVirgula(credito);
         csv.Registro(l);
     }
     return csv.Linhas();

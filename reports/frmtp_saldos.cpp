@@ -218,8 +218,10 @@ void TfrmTP::SaldoEstoqueNormalemCSV1Click() {
         if (ExcluidoPeloGrupo(codigo, doGrupo)) continue;
         const Moeda saldo = TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(), 1);
         if (saldo == Moeda(0)) continue;
-        linhas << CNPJEmpresa + u';' + codigo.trimmed() + u';' + CampoTexto(q, "MAT_DESCRICAO").trimmed() +
-                      u';' + FormataMoedaCurta(saldo);
+        linhas << QStringList{CNPJEmpresa, CsvRelatorio::Texto(codigo.trimmed()),
+                              CsvRelatorio::Texto(CampoTexto(q, "MAT_DESCRICAO").trimmed()),
+                              FormataMoedaCurta(saldo)}
+                      .join(u';');
     }
     linhas << QStringLiteral("FIM;DA;LISTAGEM");
     if (!GravaArquivoRelatorio(arquivo, linhas)) return;

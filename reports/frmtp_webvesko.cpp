@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -79,7 +80,7 @@ private:
 
 bool SalvaEAbre(const QString& arquivo, const QStringList& linhas) {
     if (!GravaArquivoRelatorio(arquivo, linhas)) return false;
-    if (plataforma::HaTela()) plataforma::AbreNoDesktop(arquivo);
+    MostraArquivoGravado(arquivo);
     return true;
 }
 

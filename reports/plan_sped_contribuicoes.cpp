@@ -290,8 +290,9 @@ QString PlanSpedContribuicoesAutomatica(int modo) {
     } catch (const ErroBanco& erro) {
         return erro.Mensagem();
     }
-    // The server's answer is not looked at: the file stays in the folder either way.
-    EnviaConferenciaSpedContrib()(arquivo);
+    // The file stays in the folder either way; a refused upload keeps the month from being recorded.
+    if (!EnviaConferenciaSpedContrib()(arquivo))
+        return QStringLiteral("envio do arquivo ") + arquivo + QStringLiteral(" falhou");
     return {};
 }
 

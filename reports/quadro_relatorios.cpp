@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/errobanco.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/planilha.h"
 #include "core/relatorioweb.h"
@@ -12,10 +13,10 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
+#include "shell/mensal_spedc.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -89,7 +90,9 @@ Moeda ValorRelatorio(const QString& select) {
             if (!q.Eof()) texto.clear();
         }
     } catch (const ErroBanco& erro) {
-        // A total that could not be read must not print as 0.
+        // A total that could not be read must not print as 0. Unattended, nobody would answer the
+        // message: the step answers the failure and the monthly chain logs it and goes on.
+        if (ExecucaoMensalEmCurso()) throw AbortaSilencioso();
         MostraMensagem(QStringLiteral("Não foi possível ler um valor do relatório. O relatório foi "
                                       "interrompido.\r\r") +
                        erro.Mensagem());
@@ -104,17 +107,9 @@ QString GravaArquivoRelatorioSemAviso(const QString& arquivo, const QStringList&
     QByteArray bytes;
     for (const QString& linha : linhas)
         bytes += plataforma::ParaWin1252(linha) + "\r\n";
-    QSaveFile f(plataforma::MapeiaCaminho(arquivo));
-    // Unbuffered: a write the disk cuts short shows in its count, where a buffered one would be
-    // committed cut.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return f.errorString();
-    if (f.write(bytes) != bytes.size()) {
-        const QString erro = qt_error_string(errno);
-        f.cancelWriting();
-        return erro;
-    }
-    if (!f.commit()) return f.errorString();
-    return {};
+    errno = 0;
+    if (GravaArquivo(arquivo, bytes)) return {};
+    return errno ? qt_error_string(errno) : QStringLiteral("Falha na gravação.");
 }
 
 bool GravaArquivoRelatorio(const QString& arquivo, const QStringList& linhas) {
@@ -180,7 +175,10 @@ void CsvRelatorio::Registro(const QStringList& valores) {
 }
 
 QString CsvRelatorio::Texto(const QString& texto) {
-    return RemoveCaracter(u';', texto);
+    QString limpo = RemoveCaracter(u';', texto);
+    for (QChar& c : limpo)
+        if (c == u'\r' || c == u'\n') c = u' ';
+    return limpo;
 }
 
 std::unique_ptr<TPlanilha> CriaPlanilhaRelatorio() {

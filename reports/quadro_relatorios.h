@@ -90,7 +90,8 @@ public:
     explicit CsvRelatorio(const QStringList& titulos);
     void Registro(const QStringList& valores);
     const QStringList& Linhas() const { return linhas_; }
-    // A free text (name, description) with every ";" removed, so it keeps its column.
+    // A free text (name, description) with every ";" removed and line breaks turned into blanks, so it
+    // keeps its column and its line.
     static QString Texto(const QString& texto);
 
 private:

@@ -38,10 +38,14 @@ bool EscolheProdutoOuOrdem(OpcoesRelItens& o) {
 
 } // namespace
 
-void RelatorioNotasMensal(int n) {
+QString RelatorioNotasMensal(int n) {
     TfrmRES form;
     form.automatico = n;
     form.exec();
+    if (form.ArquivoAutomatico().isEmpty()) return QStringLiteral("a planilha não foi gravada");
+    if (!form.EnviadoAutomatico())
+        return QStringLiteral("envio do arquivo ") + form.ArquivoAutomatico() + QStringLiteral(" falhou");
+    return {};
 }
 
 OpcoesRelItens OpcoesItensDoForm(const TfrmRES& form) {

@@ -10,5 +10,6 @@ TfrmRES::RelatorioItens RelatorioItensNotas();
 // The options of the items report as the form's controls hold them (no product, no cost column).
 OpcoesRelItens OpcoesItensDoForm(const TfrmRES& form);
 // The monthly chain's step: the form in automatic mode n (1 last month, 2 the month before), shown until
-// it closes itself.
-void RelatorioNotasMensal(int n);
+// it closes itself. Answers what went wrong (no spreadsheet, its upload refused), "" when it was saved
+// and sent.
+QString RelatorioNotasMensal(int n);

@@ -518,23 +518,22 @@ void TfrmRES::cmdLClick() {
 }
 
 bool TfrmRES::GravaAutomatico(TPlanilha& planilha) {
+    // Nobody reads a message here: the monthly chain reports what is missing.
     const QString pasta = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\Arquivos_Automaticos"));
-    if (!QDir().mkpath(pasta)) {
-        MostraMensagem(QStringLiteral("Não foi possível criar a pasta ") + QDir::toNativeSeparators(pasta) +
-                       u'.');
-        return false;
-    }
+    if (!QDir().mkpath(pasta)) return false;
     const QString arquivo = planilha.Gerar(ArquivoAutomaticoNotas(CNPJEmpresa, LeData(edtD1)), false);
     if (arquivo.isEmpty()) return false;
     arquivoAutomatico_ = arquivo;
     timFechar->start();
-    // The server's answer is not examined: the chain goes on either way.
-    EnviaArquivoAutomatico()(arquivo);
+    // The chain goes on either way; a refused upload keeps the month from being recorded as done.
+    enviadoAutomatico_ = EnviaArquivoAutomatico()(arquivo);
     return true;
 }
 
 void TfrmRES::FormActivate() {
     if (automatico != 1 && automatico != 2) return;
+    // Closes itself whatever the report's outcome: nobody is there to close it.
+    timFechar->start();
     chkEntradas->setChecked(true);
     chkSaidas->setChecked(true);
     chkCTC->setChecked(true);
@@ -545,5 +544,9 @@ void TfrmRES::FormActivate() {
     PeriodoAutomaticoNotas(automatico, DataHoraServidor, d1, d2);
     edtD1->setText(FormataData(d1));
     edtD2->setText(FormataData(d2));
-    cmdLClick();
+    try {
+        cmdLClick();
+    } catch (const AbortaSilencioso&) {
+        // Told by the chain: no spreadsheet was saved.
+    }
 }

@@ -76,6 +76,8 @@ public:
     bool MarcaTipo(const QString& legenda, bool marcado);
     // The path of the last automatic spreadsheet saved; empty before.
     QString ArquivoAutomatico() const { return arquivoAutomatico_; }
+    // Whether the server took that spreadsheet.
+    bool EnviadoAutomatico() const { return enviadoAutomatico_; }
 
     TfrmTopo* frmTopo1;
     QGroupBox* rad;
@@ -123,4 +125,5 @@ private:
     template <typename Metodo> void Protegido(Metodo metodo);
 
     QString arquivoAutomatico_;
+    bool enviadoAutomatico_ = false;
 };

@@ -8,6 +8,7 @@
 #include "core/email.h"
 #include "core/errobanco.h"
 #include "core/frmmsgaguarda.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
@@ -56,7 +57,7 @@ bool CompactaBZ2(const QString& origem, const QString& destino,
                  const std::function<void(qint64, qint64)>& progresso) {
     QFile entrada(origem);
     QFile saida(destino);
-    // The copy holds the users' and mail passwords; QFile::copy passes the mode on to the destination.
+    // The copy holds the users' and mail passwords; the final copy passes the mode on to the destination.
     plataforma::ArquivoSoDoDono(destino);
     if (!entrada.open(QIODevice::ReadOnly) || !saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         saida.remove();
@@ -217,7 +218,8 @@ void Tdmo::BACKUP(const QDateTime& agora) {
 
     const QString copia = pastaTrabalho.filePath(nome + QStringLiteral(".nbk"));
     const QString compactado = copia + QStringLiteral(".bz2");
-    for (const QString& velho : {copia, compactado, destino})
+    // The previous backup of that name stays until the new one replaces it whole.
+    for (const QString& velho : {copia, compactado})
         QFile::remove(velho);
 
     bool feito = false;
@@ -243,8 +245,8 @@ void Tdmo::BACKUP(const QDateTime& agora) {
         }
         if (feito) {
             MostraAguarde(QStringLiteral("Copiando o Backup..."));
-            QFile::remove(destino);
-            feito = QFile::copy(compactado, destino);
+            // Until the copy is whole, the previous backup of that name stays.
+            feito = CopiaArquivo(compactado, destino);
             if (!feito) falha = QStringLiteral("Não foi possível concluir o Backup.");
         }
         if (feito) QFile::remove(copia);

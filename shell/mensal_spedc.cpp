@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -45,6 +46,8 @@ void Registra(const QString& texto) {
         arquivo.write((FormataDataHora(QDateTime::currentDateTime()) + u' ' + texto + u'\n').toUtf8());
 }
 
+bool emCurso = false;
+
 bool AluguelLancado(QDate mesAnterior) {
     const QDate inicio = PrimeiroDiaMes(mesAnterior);
     TNQuery q(QStringLiteral("select SPE_ID from sped_f100 where ") +
@@ -57,10 +60,10 @@ bool AluguelLancado(QDate mesAnterior) {
 ResultadoMensal ExecutaEtapas(int n, const ConfiguracaoMensal& config) {
     ResultadoMensal r;
     const EtapasMensais& etapas = EtapasMensalSpedc();
-    if (etapas.RelatorioNotas)
-        etapas.RelatorioNotas(n);
-    else
+    if (!etapas.RelatorioNotas)
         r.naoProduzidos << QStringLiteral("Relatório de notas do mês");
+    else if (const QString falha = etapas.RelatorioNotas(n); !falha.isEmpty())
+        r.falhas << QStringLiteral("Relatório de notas do mês: ") + falha;
     if (!etapas.PlanSpedContribuicoes)
         r.naoProduzidos << QStringLiteral("Planilha de conferência da EFD-Contribuições");
     else if (const QString falha = etapas.PlanSpedContribuicoes(n); !falha.isEmpty())
@@ -90,7 +93,13 @@ QString ArquivoLogMensal() {
     return plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\spedc.txt"));
 }
 
+bool ExecucaoMensalEmCurso() {
+    return emCurso;
+}
+
 ResultadoMensal ExecutaMensalSpedc() {
+    emCurso = true;
+    const std::unique_ptr<bool, void (*)(bool*)> fim(&emCurso, [](bool* b) { *b = false; });
     ResultadoMensal resultado;
     const ConfiguracaoMensal config = LeConfiguracaoMensal();
     const QDate mesAnterior = SomaMeses(-1, DataHoraServidor.date());

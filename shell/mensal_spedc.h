@@ -18,7 +18,9 @@
 // The steps, set by the parts of the program that produce them. A step left empty is reported as not
 // produced, and the run is not recorded as done.
 struct EtapasMensais {
-    std::function<void(int n)> RelatorioNotas; // TfrmRES with automatico = n (months back)
+    // TfrmRES with automatico = n (months back); answers what went wrong, "" when the spreadsheet was
+    // saved and uploaded.
+    std::function<QString(int n)> RelatorioNotas;
     // Mode n: the month n back, unattended. Answers what went wrong, "" when the sheet was written.
     std::function<QString(int modo)> PlanSpedContribuicoes;
     // The month n back: TfrmAF with op "19" (n = 1) or "20" (n = 2); answers what went wrong (the file
@@ -40,6 +42,9 @@ QString ArquivoLogMensal();
 // CONFIG.PRO_DATA_SPEDC_AUTO.
 // A rent missing stops it after "Aluguel não lançado." (20 s).
 ResultadoMensal ExecutaMensalSpedc();
+
+// True while ExecutaMensalSpedc runs: nobody is there to answer a message, so the steps log and go on.
+bool ExecucaoMensalEmCurso();
 
 // F5/F6 of the fiscal-files screen: the same steps for the month n back (1 the previous month, 2 the one
 // before); no rent check, no date recorded. Returns the outputs this version could not produce.

@@ -73,6 +73,9 @@ void AtualizaTabelas(const QString& item) {
     }
     for (const PassoAtualizacao& passo : passos)
         if (passo.Texto.isEmpty()) ExecutaRotina(passo.Rotina, item);
+    // Each step reports its own failure; the user still learns that the run is over (not that it
+    // succeeded).
+    MostraMensagem(QStringLiteral("Atualização das tabelas encerrada."));
 }
 
 void ExecutaPad() {

@@ -247,6 +247,10 @@ const std::vector<PassoAtualizacao>& PassosAtualizaTabelas() {
         {QStringLiteral("Aguarde a atualização. TIPI e CEST."),
          QStringLiteral("TdmoB.AtualizaTabelaTipiCest")},
         {QStringLiteral("Aguarde a atualização. MVASE."), QStringLiteral("TdmoB.AtualizaTabelaMvaSe")},
+        {QStringLiteral("Aguarde a atualização de UNIDADES."),
+         QStringLiteral("TdmoB.AtualizaTabelaUnidades")},
+        {QStringLiteral("Aguarde a atualização de FORMAS DE PAGAMENTO."),
+         QStringLiteral("TdmoB.AtualizaTabelaFormasPagamento")},
         {QString(), QStringLiteral("TdmoB.AtualizaTabelaIBPT")},
     };
     return passos;

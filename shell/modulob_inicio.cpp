@@ -3,13 +3,13 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/fabricante.h"
+#include "core/gravaarquivo.h"
 #include "core/varglobal.h"
 #include "core/web.h"
 
 #include "platform/caminhos.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -26,13 +26,7 @@ QString Configuracao(const char* coluna) {
 bool CopiaDaPasta(const QString& origem, const QString& destino) {
     const RespostaHttp r = LeEndereco(origem);
     if (!r.transportou) return false;
-    QSaveFile para(destino);
-    if (!para.open(QIODevice::WriteOnly)) return false;
-    if (para.write(r.corpo) != r.corpo.size()) {
-        para.cancelWriting();
-        return false;
-    }
-    return para.commit();
+    return GravaArquivo(destino, r.corpo);
 }
 
 } // namespace

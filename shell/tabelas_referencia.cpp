@@ -107,6 +107,41 @@ void AtualizaCodigoNome(const QString& servidor, const QString& caminho, const Q
     Executa(comandos);
 }
 
+// Units of measure and payment forms, which the user also edits: missing codes are added, the ones the
+// installation has keep their descriptions.
+void AtualizaCodigoDescricao(const QString& servidor, const QString& caminho, const QString& arquivo,
+                             const QString& tabela, const QString& colunaCodigo, const QString& colunaNome,
+                             int larguraCodigo, bool numerico) {
+    const auto dados = LinhasEmMoldura(BaixaLinhasTabela(servidor, caminho));
+    if (!dados) return;
+    QStringList existentes;
+    Bdfb->Consulta_Em_StringList(QStringLiteral("select ") + colunaCodigo + QStringLiteral(" from ") + tabela,
+                                 &existentes);
+    QSet<QString> codigos;
+    for (const QString& c : existentes)
+        codigos.insert(numerico ? QString::number(c.trimmed().toInt()) : c.trimmed());
+    QStringList comandos;
+    QStringList campos;
+    for (int i = 0; i < dados->size(); ++i) {
+        SeparaTexto(dados->at(i), u'|', campos);
+        QString codigo = campos.value(0).trimmed();
+        const QString nome = RemoveAspas(campos.value(1)).trimmed();
+        int numero = 0;
+        if (numerico && LeInteiro(codigo, numero) && numero > 0) codigo = QString::number(numero);
+        if (campos.size() < 2 || codigo.isEmpty() || codigo.size() > larguraCodigo || nome.isEmpty() ||
+            nome.size() > 30 || (numerico && numero <= 0)) {
+            AvisaLinhaInvalida(arquivo, i + 1);
+            return;
+        }
+        if (codigos.contains(codigo)) continue;
+        codigos.insert(codigo);
+        comandos << QStringLiteral("INSERT INTO ") + tabela + u'(' + colunaCodigo + u',' + colunaNome +
+                        QStringLiteral(")VALUES(") + (numerico ? NumeroSQL(numero) : TextoSQL(codigo)) +
+                        u',' + TextoSQL(nome) + u')';
+    }
+    Executa(comandos);
+}
+
 // The official table's highest rate is 300 % (cigarettes, 2402.20.00); a higher one is a damaged line.
 constexpr double TaxaMaximaTipi = 300;
 
@@ -138,6 +173,11 @@ bool AtualizaTipi(const QString& servidor) {
         comandos << QStringLiteral("INSERT INTO TA_TIPI(NCM,IPI,TEXTO)VALUES(") + TextoSQL(ncm) + u',' +
                         NumeroSQL(ipi) + u',' + TextoSQL(linha) + u')';
     }
+    // The NCM registry takes every code of the table with its rate; what the user wrote of a code stays.
+    comandos << QStringLiteral(
+        "merge into NCM n using (select cast(trim(NCM) as integer) as ID,IPI from TA_TIPI where trim(NCM) "
+        "similar to \"[0-9]+\") t on n.NCM_ID=t.ID when matched then update set NCM_IPI=t.IPI when not "
+        "matched then insert(NCM_ID,NCM_IPI)values(t.ID,t.IPI)");
     return Bdfb->ExecSQLList(comandos);
 }
 
@@ -224,6 +264,18 @@ void AtualizaTabelaCep(const QString& servidor) {
 
 void AtualizaTabelaTipiCest(const QString& servidor) {
     if (AtualizaTipi(servidor)) AtualizaCest(servidor);
+}
+
+void AtualizaTabelaUnidades(const QString& servidor) {
+    AtualizaCodigoDescricao(servidor, QStringLiteral("/zorb/unidade.txt"), QStringLiteral("UNIDADE.TXT"),
+                            QStringLiteral("UNIDADE_M"), QStringLiteral("UN_ID"), QStringLiteral("UN_NOME"),
+                            6, false);
+}
+
+void AtualizaTabelaFormasPagamento(const QString& servidor) {
+    AtualizaCodigoDescricao(servidor, QStringLiteral("/zorb/formapag.txt"), QStringLiteral("FORMAPAG.TXT"),
+                            QStringLiteral("FPTIPO"), QStringLiteral("FPT_ID"),
+                            QStringLiteral("FPT_DESCRICAO"), 2, true);
 }
 
 void AtualizaTabelaMvaSe(const QString& servidor) {
@@ -381,5 +433,7 @@ void RegistraTabelasReferencia() {
     registra("TdmoB.AtualizaTabelaCep", AtualizaTabelaCep);
     registra("TdmoB.AtualizaTabelaTipiCest", AtualizaTabelaTipiCest);
     registra("TdmoB.AtualizaTabelaMvaSe", AtualizaTabelaMvaSe);
+    registra("TdmoB.AtualizaTabelaUnidades", AtualizaTabelaUnidades);
+    registra("TdmoB.AtualizaTabelaFormasPagamento", AtualizaTabelaFormasPagamento);
     registra("TdmoB.AtualizaTabelaIBPT", AtualizaTabelaIBPT);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The reference tables published on the maker's web server (or the folder of the shipped copy): countries,
-// cities, postal-code ranges, TIPI, CEST, Sergipe's MVA margins and the IBPT tax-burden table. Each routine
-// takes the server's address (without a trailing slash), fetches its file, checks it whole and then replaces
-// its table in one transaction: a failed or partial download or a bad line (named by its number) keeps the
-// old rows. Each reports its own problems through the message box.
+// cities, postal-code ranges, TIPI (which also fills the NCM registry), CEST, Sergipe's MVA margins, the
+// common units of measure, the NF-e payment forms (by their tPag codes) and the IBPT tax-burden table. Each
+// routine takes the server's address (without a trailing slash), fetches its file, checks it whole and then
+// replaces its table in one transaction: a failed or partial download or a bad line (named by its number)
+// keeps the old rows. Each reports its own problems through the message box.
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,9 @@ void AtualizaTabelaCidade(const QString& servidor);
 void AtualizaTabelaCep(const QString& servidor);
 void AtualizaTabelaTipiCest(const QString& servidor);
 void AtualizaTabelaMvaSe(const QString& servidor);
+// Units and payment forms only add the codes missing: the user edits both tables.
+void AtualizaTabelaUnidades(const QString& servidor);
+void AtualizaTabelaFormasPagamento(const QString& servidor);
 void AtualizaTabelaIBPT(const QString& servidor);
 
 struct ArquivoTabela {
@@ -22,6 +26,6 @@ struct ArquivoTabela {
 // The lines of a text file on `servidor`, a web address or a local folder laid out as the server.
 ArquivoTabela BaixaLinhasTabela(const QString& servidor, const QString& caminho);
 
-// Registers the six routines under the names of the tree ("TdmoB.AtualizaTabelaPais" ...), each on the
+// Registers the routines under the names of the tree ("TdmoB.AtualizaTabelaPais" ...), each on the
 // server of ZORB_INSTALACAO.INI.
 void RegistraTabelasReferencia();

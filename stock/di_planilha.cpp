@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
@@ -14,7 +15,6 @@
 #include "taxrules/tributacao_estados.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -131,10 +131,7 @@ bool GravaPlanilhaDI(int di_id, const QString& arquivo) {
     QByteArray bytes;
     for (const QString& l : LinhasPlanilhaDI(di_id))
         bytes += plataforma::ParaWin1252(l) + "\r\n";
-    QSaveFile f(plataforma::MapeiaCaminho(arquivo));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(bytes);
-    return f.commit();
+    return GravaArquivo(arquivo, bytes);
 }
 
 bool LePlanilhaDI(const QString& arquivo, std::vector<LinhaPlanilhaDI>& linhas, QString& erro) {

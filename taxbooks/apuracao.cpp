@@ -117,10 +117,8 @@ void Notas(Geracao& g) {
         if (posicao == u"T")
             MostraMensagem(QStringLiteral("A Nota ID ") + nota + QStringLiteral(" está em trânsito."));
         if (bcIpiVazia) {
-            cabecalho[3] = Arredonda(
-                Bdfb->SelectUmValor(
-                        QStringLiteral("select coalesce(sum(itn_bc_ipi),0) from itemns where not_id=") + nota)
-                    .toDouble());
+            cabecalho[3] = Arredonda(Bdfb->SelectUmNumero(
+                QStringLiteral("select coalesce(sum(itn_bc_ipi),0) from itemns where not_id=") + nota));
             Bdfb->ExecSQL(QStringLiteral("update notas set not_bc_ipi=") + Num(cabecalho[3]) +
                           QStringLiteral(" where not_id=") + nota);
         }

@@ -6,11 +6,7 @@
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
 
-#include <QCoreApplication>
 #include <QFile>
-
-#include <atomic>
-#include <cstdio>
 
 std::function<QString(const QString& proposto, const QString& filtro, const QString& extensao)>&
 EscolheArquivoExportacao() {
@@ -34,13 +30,8 @@ bool IntervaloDiasAF(const TfrmAF& form, QDate& ini, QDate& fim) {
 }
 
 ArquivoEmConstrucao::ArquivoEmConstrucao(const QString& arquivo, bool utf8)
-    : nome_(arquivo), caminho_(plataforma::MapeiaCaminho(arquivo)), utf8_(utf8) {
-    // Two workstations writing the same file each use a temporary name of their own.
-    static std::atomic<int> sequencia{0};
-    temporario_ =
-        caminho_ +
-        QStringLiteral(".%1_%2.parcial").arg(QCoreApplication::applicationPid()).arg(sequencia.fetch_add(1));
-}
+    : nome_(arquivo), caminho_(plataforma::MapeiaCaminho(arquivo)),
+      temporario_(NomeTemporarioAoLado(arquivo)), utf8_(utf8) {}
 
 ArquivoEmConstrucao::~ArquivoEmConstrucao() {
     Descarta();
@@ -60,8 +51,12 @@ bool ArquivoEmConstrucao::Anexa(const QStringList& linhas) {
         bytes += "\r\n";
     }
     QFile f(temporario_);
-    ok_ = f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly) &&
-          f.write(bytes) == bytes.size() && f.flush();
+    // Unbuffered: a disk that cuts the write short shows in its count.
+    ok_ =
+        f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered) &&
+        f.write(bytes) == bytes.size();
+    f.close();
+    ok_ = ok_ && f.error() == QFileDevice::NoError;
     return ok_;
 }
 
@@ -70,10 +65,7 @@ bool ArquivoEmConstrucao::Conclui() {
         Descarta();
         return false;
     }
-    // rename replaces the old file in one step: a reader sees the old or the new one, never half.
-    ok_ =
-        std::rename(QFile::encodeName(temporario_).constData(), QFile::encodeName(caminho_).constData()) == 0;
-    if (!ok_) Descarta();
+    ok_ = ColocaNoLugar(temporario_, caminho_);
     return ok_;
 }
 
@@ -84,10 +76,6 @@ void ArquivoEmConstrucao::Descarta() {
 bool GravaListaArquivoCompleto(const QString& arquivo, const QStringList& linhas, bool utf8) {
     ArquivoEmConstrucao a(arquivo, utf8);
     return a.Cria() && a.Anexa(linhas) && a.Conclui();
-}
-
-void AvisaArquivoNaoGravado(const QString& arquivo) {
-    MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + u'.');
 }
 
 QString TextoRegistroFixo(const QString& texto) {

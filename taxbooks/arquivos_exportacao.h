@@ -2,6 +2,8 @@
 // What the exports of the fiscal-files screen share (accounting-system files, coupon file, month XML
 // folders): the save dialog, the screen's day interval, and files that appear under their own name only
 // once they are complete, so a failed run never leaves a half file where the last good one stood.
+#include "core/gravaarquivo.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -50,9 +52,6 @@ private:
 
 // The whole file at once through ArquivoEmConstrucao; false when it did not reach its place.
 bool GravaListaArquivoCompleto(const QString& arquivo, const QStringList& linhas, bool utf8 = false);
-
-// "Não foi possível gravar o arquivo <arquivo>."
-void AvisaArquivoNaoGravado(const QString& arquivo);
 
 // A text for a fixed-width record: control characters (line ends among them) become blanks and a
 // character the code page lacks becomes one "?", so the record keeps one byte per position.

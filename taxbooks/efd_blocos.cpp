@@ -129,11 +129,21 @@ QString TipoItem(const QString& tipop) {
 struct Unidades {
     QStringList escritas;
     QStringList& linhas;
+    QStringList* avisos;
 
+    // DESCR is obligatory: a unit the registry doesn't name is described by its own code.
     void Garante(const QString& unidade, const QString& nome) {
         if (escritas.contains(unidade)) return;
         escritas << unidade;
-        linhas << LinhaSped(QStringLiteral("0190"), {unidade, nome});
+        const QString descricao = LimpaTextoSped(nome).trimmed();
+        linhas << LinhaSped(QStringLiteral("0190"), {unidade, descricao.isEmpty() ? unidade : descricao});
+    }
+
+    void Avisa(const QString& aviso) const {
+        if (avisos)
+            *avisos << aviso;
+        else
+            MostraMensagem(aviso);
     }
 };
 
@@ -152,7 +162,7 @@ void Itens(QStringList& itens, Unidades& unidades, bool cest) {
                                                      CampoIgualTexto(QStringLiteral("un_id"), unidade))
                                      .trimmed();
             if (nome.isEmpty())
-                MostraMensagem(QStringLiteral("Unidade de medida não cadastrada: ") + id +
+                unidades.Avisa(QStringLiteral("Unidade de medida não cadastrada: ") + id +
                                QStringLiteral(" -> ") + unidade);
             unidades.Garante(unidade, nome);
         }
@@ -242,10 +252,10 @@ void Contas(QStringList& contas) {
 
 void GeraBloco0Cadastros(const QString& op, QStringList& participantes, QStringList& itens,
                          QStringList& unidades, QStringList& naturezas, QStringList& textos,
-                         QStringList& servicos, QStringList& contas, QDate fim) {
+                         QStringList& servicos, QStringList& contas, QDate fim, QStringList* avisos) {
     const bool cest = op == u"7" && fim >= QDate(2017, 1, 1);
     Participantes(participantes);
-    Unidades escritas{{}, unidades};
+    Unidades escritas{{}, unidades, avisos};
     Itens(itens, escritas, cest);
     // A bar inside a text would split its field.
     for (int i = 0; i < naturezas.size(); ++i)
@@ -257,9 +267,9 @@ void GeraBloco0Cadastros(const QString& op, QStringList& participantes, QStringL
     Contas(contas);
 }
 
-void GeraBloco0Cadastros(const QString& op, ColecoesSped& c, QDate fim) {
+void GeraBloco0Cadastros(const QString& op, ColecoesSped& c, QDate fim, QStringList* avisos) {
     GeraBloco0Cadastros(op, c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos, c.contas,
-                        fim);
+                        fim, avisos);
 }
 
 QString CodigoMunicipioEmpresa(const QString& municipio) {
@@ -288,13 +298,7 @@ void GeraBloco9(QStringList& arquivo) {
 }
 
 bool GravaArquivoSped(const QString& arquivo, const QStringList& linhas) {
-    SalvaListaArquivo(arquivo, linhas);
-    // The writer ignores errors; the size read back tells whether every line reached the disk.
-    qint64 esperado = 0;
-    for (const QString& linha : linhas)
-        esperado += plataforma::ParaWin1252(linha).size() + 2;
-    const QFileInfo gravado(plataforma::MapeiaCaminho(arquivo));
-    return gravado.exists() && gravado.size() == esperado;
+    return SalvaListaArquivo(arquivo, linhas);
 }
 
 bool LinhaContabilistaSped(QStringList& arquivo) {

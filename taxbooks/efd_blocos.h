@@ -19,12 +19,14 @@ struct ColecoesSped {
 
 // Turns every collected value into its register line, in place, and appends the 0190 lines to
 // `unidades` (passed empty). `op` is the generator's job: "7" (EFD ICMS/IPI) with `fim` from 2017 on
-// adds the CEST field to every 0200. A unit without a name and a collected code the registry lacks are
-// reported (message box) and the run goes on; the code never reaches the file as a bare value.
+// adds the CEST field to every 0200. A collected code the registry lacks is reported (message box) and
+// the run goes on; the code never reaches the file as a bare value. A unit without a name is described
+// by its code and reported in `avisos` (the file's warning list; a message box without one).
 void GeraBloco0Cadastros(const QString& op, QStringList& participantes, QStringList& itens,
                          QStringList& unidades, QStringList& naturezas, QStringList& textos,
-                         QStringList& servicos, QStringList& contas, QDate fim);
-void GeraBloco0Cadastros(const QString& op, ColecoesSped& colecoes, QDate fim);
+                         QStringList& servicos, QStringList& contas, QDate fim,
+                         QStringList* avisos = nullptr);
+void GeraBloco0Cadastros(const QString& op, ColecoesSped& colecoes, QDate fim, QStringList* avisos = nullptr);
 
 // The city code of the company's PRO_MUNICIPIO in UFEmpresa; empty, after telling "Cidade Inexistente",
 // when the name is blank or the city table lacks it.

@@ -129,8 +129,10 @@ void CarregaContasCfop(ExecucaoSpedContribuicoes& e) {
 
 namespace {
 
+// The company's registry texts go into bar-separated lines: a bar or a line break typed there would
+// shift every later field.
 QString Campo(const TZorbQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsString();
+    return LimpaTextoSped(q.FieldByName(QLatin1String(coluna)).AsString());
 }
 
 // 0000, 0001, 0100 and 0110. False when the run is to end (told already).
@@ -271,7 +273,7 @@ void GeraSpedContribuicoes(TfrmAF& form) {
 
     ColecoesSped& c = e.colecoes;
     form.GeraBloco0Cadastros(c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos,
-                             c.contas, e.fim);
+                             c.contas, e.fim, &e.avisos);
     e.arquivo << c.participantes << c.unidades << c.itens << c.servicos << c.naturezas << c.textos;
     int conta0990 = linhasEmpresa + 1 + c.participantes.size() + c.unidades.size() + c.itens.size() +
                     c.servicos.size() + c.naturezas.size() + c.textos.size() + c.contas.size();

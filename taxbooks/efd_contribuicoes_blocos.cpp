@@ -30,7 +30,8 @@ double Real(const TZorbQuery& q, const char* coluna) {
     return q.FieldByName(QLatin1String(coluna)).AsFloat();
 }
 
-// A column as stored: numbers in their shortest form with the decimal comma, dates ddmmyyyy.
+// A column as stored: numbers in their shortest form with the decimal comma, dates ddmmyyyy, texts
+// cleaned (a bar or a line break typed or imported would shift every later field).
 QString Guardado(const TZorbQuery& q, const char* coluna) {
     const TCampo campo = q.FieldByName(QLatin1String(coluna));
     if (campo.IsNull()) return {};
@@ -46,7 +47,7 @@ QString Guardado(const TZorbQuery& q, const char* coluna) {
     case QMetaType::QDate:
         return SpedData(campo.AsDate());
     default:
-        return campo.AsString().trimmed();
+        return LimpaTextoSped(campo.AsString()).trimmed();
     }
 }
 
@@ -277,8 +278,12 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (!e.cumulativo) return;
     const QString servicos = QStringLiteral(" from sped_a100 where spe_cod_sit='00' and ") +
                              PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim);
-    const QString notas = QStringLiteral(" from notas where not_situacao='N' and not_dh_c is null and "
-                                         "not_es='S' and not_retencao_pis_cof='S' and ") +
+    // A note whose recipient has no CNPJ stays out of F600 (named in the warnings), and so out of the
+    // totals that must agree with it.
+    const QString notas = QStringLiteral(" from notas a where not_situacao='N' and not_dh_c is null and "
+                                         "not_es='S' and not_retencao_pis_cof='S' and exists(select 1 from "
+                                         "notas_dest b where b.not_id=a.not_id and "
+                                         "trim(coalesce(b.dest_cnpj_cpf,''))<>'') and ") +
                           PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim);
     e.pisRetido = Soma(QStringLiteral("select sum(spe_vl_pis_ret)") + servicos) +
                   Soma(QStringLiteral("select sum(not_vpis)") + notas);
@@ -309,11 +314,22 @@ void BlocoFSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                         "cliente b where spe_cod_part=p_id and ") +
          PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim) +
          QStringLiteral(" and spe_cod_sit='00' and spe_vl_pis_ret>0 group by 1"));
-    soma(QStringLiteral("select b.dest_cnpj_cpf,sum(not_vpis),sum(not_vcofins) from notas a left join "
-                        "notas_dest b on a.not_id=b.not_id where ") +
-         PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
-         QStringLiteral(" and not_situacao='N' and not_es='S' and not_dh_c is null and "
-                        "not_retencao_pis_cof='S' group by 1"));
+    const QString retidas = PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim) +
+                            QStringLiteral(" and not_situacao='N' and not_es='S' and not_dh_c is null and "
+                                           "not_retencao_pis_cof='S'");
+    // F600 needs the source's CNPJ: a note without its recipient row is left out and named.
+    for (TNQuery semFonte(QStringLiteral("select a.not_id,a.not_num from notas a where ") + retidas +
+                          QStringLiteral(" and not exists(select 1 from notas_dest b where b.not_id=a.not_id "
+                                         "and trim(coalesce(b.dest_cnpj_cpf,''))<>'') order by a.not_id"));
+         !semFonte.Eof(); semFonte.Next())
+        e.avisos << QStringLiteral("Nota %1 (ID %2) com retenção de PIS/COFINS sem o CNPJ do destinatário: "
+                                   "fora do registro F600.")
+                        .arg(semFonte.Fields(1).AsString().trimmed(),
+                             semFonte.Fields(0).AsString().trimmed());
+    soma(
+        QStringLiteral("select b.dest_cnpj_cpf,sum(not_vpis),sum(not_vcofins) from notas a join notas_dest b "
+                       "on a.not_id=b.not_id where ") +
+        retidas + QStringLiteral(" and trim(coalesce(b.dest_cnpj_cpf,''))<>'' group by 1"));
     for (const Fonte& f : fontes)
         e.blocoF << LinhaSped(QStringLiteral("F600"),
                               {QStringLiteral("01"), SpedData(e.fim), SpedValor(f.cofins.ParaDouble() / 0.03),

@@ -94,8 +94,10 @@ const QStringList ClassesIpi = {
     QStringLiteral("09 Outros"),
 };
 
+// The company's registry texts go into bar-separated lines: a bar or a line break typed there would
+// shift every later field.
 QString Campo(const TZorbQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsString();
+    return LimpaTextoSped(q.FieldByName(QLatin1String(coluna)).AsString());
 }
 
 // 0000, 0001, 0002, 0005 and 0100. False when the run is to end (told already, or the class choice
@@ -186,7 +188,7 @@ void GeraSpedFiscal(TfrmAF& form) {
 
     ColecoesSped& c = e.colecoes;
     form.GeraBloco0Cadastros(c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos,
-                             c.contas, e.fim);
+                             c.contas, e.fim, &e.avisos);
     e.arquivo << c.participantes << c.unidades << c.itens << c.naturezas << c.textos;
     e.arquivo << QStringLiteral("|0990|") + QString::number(e.arquivo.size() + 1) + u'|';
 

@@ -278,8 +278,9 @@ QString TfrmAF::CodFin() const {
 
 void TfrmAF::GeraBloco0Cadastros(QStringList& participantes, QStringList& itens, QStringList& unidades,
                                  QStringList& naturezas, QStringList& textos, QStringList& servicos,
-                                 QStringList& contas, QDate fim) {
-    ::GeraBloco0Cadastros(op, participantes, itens, unidades, naturezas, textos, servicos, contas, fim);
+                                 QStringList& contas, QDate fim, QStringList* avisos) {
+    ::GeraBloco0Cadastros(op, participantes, itens, unidades, naturezas, textos, servicos, contas, fim,
+                          avisos);
 }
 
 void TfrmAF::GeraBloco9(QStringList& arquivo) {

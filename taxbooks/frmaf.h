@@ -75,7 +75,7 @@ public:
     // the form's job.
     void GeraBloco0Cadastros(QStringList& participantes, QStringList& itens, QStringList& unidades,
                              QStringList& naturezas, QStringList& textos, QStringList& servicos,
-                             QStringList& contas, QDate fim);
+                             QStringList& contas, QDate fim, QStringList* avisos = nullptr);
     static void GeraBloco9(QStringList& arquivo);
 
     QString op = QStringLiteral("S");

@@ -215,10 +215,10 @@ void TfrmApuracao::FormActivate() {
 }
 
 void TfrmApuracao::LigaCursor() {
-    // Every change of the selected month shows it.
-    connect(
-        ZorbDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this] { Protegido(&TfrmApuracao::qAfterScroll); }, Qt::UniqueConnection);
+    // Every change of the selected month shows it. Called once, with the grid's only model: Qt refuses a
+    // unique connection of a lambda, which would leave the month never shown.
+    connect(ZorbDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { Protegido(&TfrmApuracao::qAfterScroll); });
 }
 
 void TfrmApuracao::AtualizaApuracoes() {

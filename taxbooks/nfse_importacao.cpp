@@ -305,10 +305,11 @@ int Grava(const QList<NotaNfse>& notas, double aliqPis, double aliqCofins) {
                 "spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
                 "spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_iss) values(") +
             NumeroSQL(id) + QStringLiteral(",'1','0',") + TextoSQL(n.situacao) + QStringLiteral(",'1','',") +
-            TextoSQL(n.numero) + u',' + TextoSQL(CortaTexto(n.chave, 44)) + u',' + data + u',' + data + u',' +
-            valor + QStringLiteral(",'1',0,") + valor + QStringLiteral(",round(") + valor + u'*' +
-            NumeroSQL(aliqPis) + QStringLiteral("/100,2),") + valor + QStringLiteral(",round(") + valor +
-            u'*' + NumeroSQL(aliqCofins) + QStringLiteral("/100,2),0,0,") + NumeroSQL(n.iss) + u')');
+            TextoSQL(n.numero) + u',' + TextoSQL(CortaTexto(LimpaTextoSped(n.chave).trimmed(), 44)) + u',' +
+            data + u',' + data + u',' + valor + QStringLiteral(",'1',0,") + valor +
+            QStringLiteral(",round(") + valor + u'*' + NumeroSQL(aliqPis) + QStringLiteral("/100,2),") +
+            valor + QStringLiteral(",round(") + valor + u'*' + NumeroSQL(aliqCofins) +
+            QStringLiteral("/100,2),0,0,") + NumeroSQL(n.iss) + u')');
         int numero = 0;
         for (const ItemNfse& i : n.itens) {
             SPED_A170_Insert(id, ++numero, i.codigo, i.descricao, i.valor, 0, QString(), QString(),

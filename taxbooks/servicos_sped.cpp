@@ -88,7 +88,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
                            "spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_iss,spe_servico_ti) values(") +
             NumeroSQL(r.spe_id) + u',' + TextoSQL(indOper) + u',' + TextoSQL(indEmit) + u',' + parte + u',' +
             TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) + QStringLiteral(",'1','',") +
-            TextoSQL(r.numero) + u',' + TextoSQL(CortaTexto(e.chave.trimmed(), 44)) + u',' +
+            TextoSQL(r.numero) + u',' + TextoSQL(CortaTexto(LimpaTextoSped(e.chave).trimmed(), 44)) + u',' +
             DataSQL(e.dtDoc) + u',' + DataSQL(e.dtExe) + valores + QStringLiteral(",0,") + NumeroSQL(base) +
             u',' + pis + u',' + NumeroSQL(base) + u',' + cofins + u',' + NumeroSQL(pisRet.ParaDouble()) +
             u',' + NumeroSQL(cofRet.ParaDouble()) + u',' + NumeroSQL(iss.ParaDouble()) + u',' +
@@ -103,7 +103,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
                 parte + QStringLiteral(",spe_cod_sit=") +
                 TextoSQL(e.cancelada ? QStringLiteral("02") : QStringLiteral("00")) +
                 QStringLiteral(",spe_doc_num=") + TextoSQL(r.numero) + QStringLiteral(",spe_chv_nfse=") +
-                TextoSQL(CortaTexto(e.chave.trimmed(), 44)) + QStringLiteral(",spe_dt_doc=") +
+                TextoSQL(CortaTexto(LimpaTextoSped(e.chave).trimmed(), 44)) + QStringLiteral(",spe_dt_doc=") +
                 DataSQL(e.dtDoc) + QStringLiteral(",spe_dt_exe_serv=") + DataSQL(e.dtExe) +
                 QStringLiteral(",spe_vl_doc=") + NumeroSQL(total.ParaDouble()) +
                 QStringLiteral(",spe_ind_pgto=") + TextoSQL(pgto) + QStringLiteral(",spe_vl_bc_pis=") +

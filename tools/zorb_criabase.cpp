@@ -1,8 +1,9 @@
 // zorb-criabase [--sem-financeiro] PATH [UF]: a new database for a new installation. Creates the file, the
 // whole structure through the structure upkeep, the company and installation rows, the stock places and
-// the first administrator, loads the reference tables from the maker's server (the shipped folder unless
-// the installation file names another) through the same routines as "Atualizar Tabelas", and says what
-// it did. Never touches an existing file; a database it could not finish is deleted.
+// the first administrator, what ZORB_INSTALACAO.INI says of the company and its accountant (NFC-e,
+// receipt header, industrial flag, the EFD's accountant), loads the reference tables from the maker's server
+// (the shipped folder unless the installation file names another) through the same routines as "Atualizar
+// Tabelas", and says what it did. Never touches an existing file; a database it could not finish is deleted.
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
@@ -12,6 +13,7 @@
 #include "core/fabricante.h"
 #include "core/varglobal.h"
 #include "shell/base_nova.h"
+#include "shell/base_nova_instalacao.h"
 #include "shell/chaves_indices.h"
 #include "shell/estrutura_bd.h"
 #include "shell/estrutura_tabelas.h"
@@ -80,25 +82,35 @@ bool CarregaTabelas(TBdfb& bd) {
     AtualizaTabelaCep(servidor);
     AtualizaTabelaTipiCest(servidor);
     AtualizaTabelaMvaSe(servidor);
+    AtualizaTabelaUnidades(servidor);
+    AtualizaTabelaFormasPagamento(servidor);
     InstalaProvedorDialogos(anterior);
     const int paises = Conta(bd, QStringLiteral("select count(*)from TA_PAIS"));
     const int cidades = Conta(bd, QStringLiteral("select count(*)from TA_CIDADE"));
     const int ncms = Conta(bd, QStringLiteral("select count(*)from TA_TIPI"));
     const int cests = Conta(bd, QStringLiteral("select count(*)from TA_CEST"));
-    if (contados->mensagens > 0 || paises == 0 || cidades == 0 || ncms == 0 || cests == 0) {
+    const int registroNcm = Conta(bd, QStringLiteral("select count(*)from NCM"));
+    const int unidades = Conta(bd, QStringLiteral("select count(*)from UNIDADE_M"));
+    const int formas = Conta(bd, QStringLiteral("select count(*)from FPTIPO"));
+    if (contados->mensagens > 0 || paises == 0 || cidades == 0 || ncms == 0 || cests == 0 ||
+        registroNcm == 0 || unidades == 0 || formas == 0) {
         Escreve(stderr, QStringLiteral("As tabelas de referência não foram carregadas de ") + servidor +
                             QStringLiteral(" (servidor do fabricante, [Fabricante] Servidor de "
                                            "ZORB_INSTALACAO.INI ou a pasta servidor ao lado do programa)."));
         return false;
     }
-    Escreve(stdout,
-            QStringLiteral("Tabelas de referência carregadas de %1: %2 países, %3 cidades, %4 NCMs da "
-                           "TIPI, %5 pares CEST/NCM.")
-                .arg(servidor)
-                .arg(paises)
-                .arg(cidades)
-                .arg(ncms)
-                .arg(cests));
+    Escreve(stdout, QStringLiteral(
+                        "Tabelas de referência carregadas de %1: %2 países, %3 cidades, %4 NCMs da "
+                        "TIPI (%5 no cadastro de NCM), %6 pares CEST/NCM, %7 unidades de medida, %8 formas "
+                        "de pagamento.")
+                        .arg(servidor)
+                        .arg(paises)
+                        .arg(cidades)
+                        .arg(ncms)
+                        .arg(registroNcm)
+                        .arg(cests)
+                        .arg(unidades)
+                        .arg(formas));
     return true;
 }
 
@@ -132,6 +144,19 @@ bool Prepara(TBdfb& bd, const QString& uf, bool financeiro) {
                                    "versão %3.")
                         .arg(uf, financeiro ? QStringLiteral("ligado") : QStringLiteral("desligado"),
                              DataVersao.toString(QStringLiteral("dd/MM/yyyy"))));
+    InstalacaoBaseNova instalacao;
+    QString erro;
+    if (!LeInstalacaoBaseNova(instalacao, erro)) {
+        Escreve(stderr,
+                QStringLiteral("Arquivo de instalação ") + ArquivoInstalacao + QStringLiteral(": ") + erro);
+        return false;
+    }
+    if (!instalacao.comandos.isEmpty() && !bd.ExecSQLList(instalacao.comandos)) {
+        Escreve(stderr, QStringLiteral("Não foi possível gravar o que o arquivo de instalação define."));
+        return false;
+    }
+    for (const QString& linha : instalacao.feito)
+        Escreve(stdout, QStringLiteral("Do arquivo de instalação: ") + linha);
     QStringList locais;
     for (const LocalEstoque& local : LocaisEstoqueIniciais)
         locais << QString::number(local.codigo) + QStringLiteral(" ") + QString::fromUtf8(local.nome);

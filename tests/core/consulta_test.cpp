@@ -56,6 +56,27 @@ TEST(TNQuery, ErroAoAbrirChegaAoChamadorComAMensagemDoBanco) {
     }
 }
 
+// A value too big for its column, as a huge typed quantity gives: the user reads what it means.
+TEST(TNQuery, EstouroDeValorExplicadoEmPortugues) {
+    BancoTeste();
+    const struct {
+        const char* sql;
+        const char* explicacao;
+    } casos[] = {
+        {"select cast(99999999999 as integer) from rdb$database",
+         "Valor numérico acima do que o campo comporta"},
+        {"select cast('abcdef' as varchar(3)) from rdb$database", "Texto mais longo do que o campo comporta"},
+    };
+    for (const auto& c : casos) {
+        try {
+            TNQuery q(c.sql);
+            ADD_FAILURE() << "abriu: " << c.sql;
+        } catch (const ErroBanco& e) {
+            EXPECT_TRUE(e.Mensagem().startsWith(Q(c.explicacao))) << e.what();
+        }
+    }
+}
+
 TEST(TNQuery, ModeloDeGradeComOMesmoTextoConvertido) {
     BancoTeste();
     RecriaTabelaTeste("CONSULTA_G", "ID integer, NOME varchar(20)");

@@ -1,3 +1,4 @@
+#include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,37 @@ TEST(Aritmetica, MilharesComPontoAntesDaVirgula) {
         EXPECT_EQ(SemSeparadorMilhar(QString::fromLatin1(c.texto)), QString::fromLatin1(c.semMilhar));
         Moeda lido;
         EXPECT_EQ(Moeda::DeTexto(QString::fromLatin1(c.texto), lido), c.lido);
+        if (c.lido) EXPECT_EQ(lido, M(c.valor));
+    }
+}
+
+// What a user types in a field, amounts and quantities alike: the point groups thousands, never a
+// decimal, and a point that groups nothing is refused instead of read as something else.
+TEST(Aritmetica, ValorDigitadoLeOPontoComoMilhar) {
+    const struct {
+        const char* texto;
+        bool lido;
+        const char* valor;
+    } casos[] = {
+        {"1.000", true, "1000"},
+        {" 2.000.000 ", true, "2000000"},
+        {"1.500,25", true, "1500.25"},
+        {"1000", true, "1000"},
+        {"2,5", true, "2.5"},
+        {"-1.234,5", true, "-1234.5"},
+        {",5", true, "0.5"},
+        {"1.5", false, ""},
+        {"1.50,00", false, ""},
+        {"1234.567", false, ""},
+        {"1,500.00", false, ""},
+        {"abc", false, ""},
+        {"", false, ""},
+        {",", false, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        Moeda lido;
+        EXPECT_EQ(LeValorDigitado(QString::fromLatin1(c.texto), lido), c.lido);
         if (c.lido) EXPECT_EQ(lido, M(c.valor));
     }
 }

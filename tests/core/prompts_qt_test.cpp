@@ -36,7 +36,8 @@ TEST(PedeValor, LeSoNumerosComVirgulaDecimal) {
         {"12.7", false, 0},
         {"1.500.000", true, 1500000},
         {"1.50,0", false, 0},
-        {"1.500", false, 0},
+        {"1.500", true, 1500}, // the thousands point, as every typed value reads
+                               // it
         {"abc", false, 0},
         {"", false, 0},
         {"1,2,3", false, 0},

@@ -1,5 +1,5 @@
 // The listing window: the page's head, the caller's lines, the footer and the company band, and the
-// file number that skips pages of this session and pages still held open.
+// file number that skips every page already written, of this session or an earlier one.
 #include "core/bdfb.h"
 #include "core/relatorioweb.h"
 #include "core/varglobal.h"
@@ -90,7 +90,7 @@ TEST_F(RelatorioWeb, PaginaAindaAbertaNaoESobrescrita) {
 }
 
 TEST_F(RelatorioWeb, DuasListagensSeguidasNaoSeSobrescrevem) {
-    // A page of an earlier session may be replaced; the two of this one are both kept.
+    // A page of an earlier session may still be wanted: it is kept, as are the two of this one.
     QDir().mkpath(pasta_);
     {
         QFile velha(pasta_ + "/rel1.htm");
@@ -103,11 +103,14 @@ TEST_F(RelatorioWeb, DuasListagensSeguidasNaoSeSobrescrevem) {
     }
     const QString primeira = TdmoB::TelaRelatorioWeb({QStringLiteral("Primeira listagem")});
     const QString segunda = TdmoB::TelaRelatorioWeb({QStringLiteral("Segunda listagem")});
-    EXPECT_EQ(QFileInfo(primeira).fileName(), QStringLiteral("rel1.htm"));
-    EXPECT_EQ(QFileInfo(segunda).fileName(), QStringLiteral("rel2.htm"));
+    EXPECT_EQ(QFileInfo(primeira).fileName(), QStringLiteral("rel2.htm"));
+    EXPECT_EQ(QFileInfo(segunda).fileName(), QStringLiteral("rel3.htm"));
     EXPECT_EQ(Linhas(primeira).value(21), "Primeira listagem");
     EXPECT_EQ(Linhas(segunda).value(21), "Segunda listagem");
-    EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel3.htm"));
+    EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel4.htm"));
+    QFile velha(pasta_ + "/rel1.htm");
+    ASSERT_TRUE(velha.open(QIODevice::ReadOnly));
+    EXPECT_EQ(velha.readAll(), QByteArray("ontem"));
 }
 
 TEST_F(RelatorioWeb, CabecarioDaEmpresa) {

@@ -149,3 +149,58 @@ TEST(TransacaoBanco, DuasEstacoesCommitRecusadoNaoDeixaATransacaoAbertaNoServido
     ExecutaTeste("drop trigger TESTE_RECUSA_COMMIT");
     EXPECT_EQ(ValorTeste("select V from TRAVA_COMMIT where ID = 1").toInt(), 22);
 }
+
+// A row another workstation changed and committed after this operation's transaction began: the
+// engine's update conflict. A claim reads it as lost, any other statement says so in Portuguese, and
+// a lock taken before any write starts the transaction over so that it sees the other change.
+TEST(TransacaoBanco, DuasEstacoesConflitoNaLinhaDeOutraEstacao) {
+    BancoTeste();
+    RecriaTabelaTeste("TRAVA_CONFLITO", "ID integer not null primary key, V integer");
+    const QString outra = Q("update TRAVA_CONFLITO set V = V + 1 where ID = 1");
+    const struct {
+        const char* nome;
+        const char* mensagem;
+        std::function<void(TransacaoBanco&)> escreve;
+    } casos[] = {
+        {"reivindicação", "Outra estação já alterou.",
+         [](TransacaoBanco& t) {
+             t.Reivindica(Q("update TRAVA_CONFLITO set V = 5 where ID = 1 and V = 1"),
+                          Q("Outra estação já alterou."));
+         }},
+        {"comando", "O registro foi alterado em outra estação ao mesmo tempo.",
+         [](TransacaoBanco& t) { t.Executa(Q("update TRAVA_CONFLITO set V = 5 where ID = 1")); }},
+        {"trava depois de outra escrita", "O registro foi alterado em outra estação ao mesmo tempo.",
+         [](TransacaoBanco& t) {
+             t.Executa(Q("insert into TRAVA_CONFLITO values(9, 9)"));
+             t.Trava(Q("update TRAVA_CONFLITO set V = V where ID = 1"));
+         }},
+    };
+    SegundaEstacao b;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ExecutaTeste("delete from TRAVA_CONFLITO");
+        ExecutaTeste("insert into TRAVA_CONFLITO values(1, 1)");
+        Roteiro().EsperaMensagem(Q(caso.mensagem));
+        EXPECT_FALSE(EmTransacao([&](TransacaoBanco& t) {
+            // The transaction has begun (its view is fixed) when the other workstation commits.
+            EXPECT_EQ(Bdfb->SelectUmValor(Q("select V from TRAVA_CONFLITO where ID = 1")), "1");
+            b.Faz([&] { Bdfb->ExecSQL(outra); });
+            caso.escreve(t);
+        }));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(ValorTeste("select list(ID || ':' || V) from TRAVA_CONFLITO").toString(), "1:2");
+    }
+
+    // The lock as the first write: the operation starts over and reads what the other one committed.
+    ExecutaTeste("update TRAVA_CONFLITO set V = 1 where ID = 1");
+    QString lido;
+    EXPECT_TRUE(EmTransacao([&](TransacaoBanco& t) {
+        EXPECT_EQ(Bdfb->SelectUmValor(Q("select V from TRAVA_CONFLITO where ID = 1")), "1");
+        b.Faz([&] { Bdfb->ExecSQL(outra); });
+        EXPECT_EQ(t.Trava(Q("update TRAVA_CONFLITO set V = V where ID = 1")), 1);
+        lido = Bdfb->SelectUmValor(Q("select V from TRAVA_CONFLITO where ID = 1"));
+        t.Executa(Q("update TRAVA_CONFLITO set V = V * 10 where ID = 1"));
+    }));
+    EXPECT_EQ(lido, "2");
+    EXPECT_EQ(ValorTeste("select V from TRAVA_CONFLITO where ID = 1").toInt(), 20);
+}

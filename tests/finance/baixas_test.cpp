@@ -1,10 +1,16 @@
 #include "finance/baixas.h"
 
+#include "finance/caixa_movimentos.h"
+#include "finance/caixa_transferencias.h"
 #include "finance/caixas.h"
+
+#include "core/transacao_banco.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/segunda_estacao.h"
+
+#include <functional>
 
 namespace {
 
@@ -283,14 +289,34 @@ TEST_F(BaixasTeste, LimiteDoCaixaRecusaSemGravar) {
     EXPECT_EQ(TdmoB::CX_SALDO(2), Moeda());
 }
 
-TEST_F(BaixasTeste, DataAnteriorAConciliacaoAceitaNaConfirmacao) {
+TEST_F(BaixasTeste, DataAnteriorAConciliacaoOuAoTituloRecusadaNaConfirmacao) {
     ExecutaTeste(QStringLiteral("insert into caixa_con(cxc_id,cxc_dh,usu_id) values(1,'2024-06-10',%1)")
                      .arg(UsuarioFinanceiro));
     InsereConta({.id = 1, .vencimento = Dia});
+    ExecutaTeste("update conta_pr set not_dt='2024-06-12' where cpr_id=1");
     const int baixa = Registra(1, 100, false);
-    // Unlike a direct entry, a write-off's confirmation may fall before the last reconciliation.
-    EXPECT_EQ(Baixas::Confirma(baixa, QDate(2024, 6, 9), 1), u'B');
-    EXPECT_EQ(Movimentos(), 1);
+    const struct {
+        QDate dia;
+        const char* mensagem;
+    } recusas[] = {
+        // A reconciled balance never changes after the fact: the manual movements' rule and message.
+        {QDate(2024, 6, 9), "Data inferior à última conciliação."},
+        {QDate(2024, 6, 11), "Data da baixa inferior à data do título."},
+    };
+    for (const auto& r : recusas) {
+        SCOPED_TRACE(r.mensagem);
+        Roteiro().EsperaMensagem(QString::fromUtf8(r.mensagem));
+        EXPECT_TRUE(Baixas::Confirma(baixa, r.dia, 1).isNull());
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Movimentos(), 0);
+        EXPECT_EQ(Linha(baixa), "A|100.00|-|PAGO NO BALCAO");
+        EXPECT_EQ(Conta(1), "A|0.00|-");
+    }
+    // The title's own day is accepted; a title without a date has no such bound.
+    EXPECT_EQ(Baixas::Confirma(baixa, QDate(2024, 6, 12), 1), u'B');
+    InsereConta({.id = 2, .vencimento = Dia});
+    EXPECT_EQ(Baixas::Confirma(Registra(2, 100, false), QDate(2024, 6, 10), 1), u'B');
+    EXPECT_EQ(Movimentos(), 2);
 }
 
 TEST_F(BaixasTeste, FalhaNoLoteNaoGravaNada) {
@@ -410,6 +436,88 @@ TEST_F(BaixasTeste, DuasEstacoesConfirmandoSoUmaPaga) {
     EXPECT_EQ(Movimentos(), 2);
     EXPECT_EQ(Baixas::Confirma(primeira, Dia, 1), u'B');
     EXPECT_EQ(Conta(2), "B|100.00|2024-06-14");
+}
+
+// Money of one box moved by two workstations at once: whichever writes second sees the first one's
+// movement and is refused by the box's minimum, whatever the screen of either.
+TEST_F(BaixasTeste, DuasEstacoesNaoLevamOCaixaAbaixoDoMinimo) {
+    const QString recusa = QStringLiteral("Limite mínimo excedido para o caixa \"2-BANCO COM LIMITE\".");
+    const auto confirma = [](int cb_id) {
+        return [cb_id] { return !Baixas::Confirma(cb_id, Dia, 2).isNull(); };
+    };
+    const auto saida = [] {
+        CaixaMovimentos::DadosMovimento d;
+        d.op = CaixaMovimentos::InsereSaida;
+        d.cx_id = 2;
+        d.dia = Dia;
+        d.historico = QStringLiteral("SAQUE");
+        d.valor = QStringLiteral("60");
+        return CaixaMovimentos::Grava(d).gravado;
+    };
+    const auto transferencia = [] { return CaixaTransferencias::Insere(2, 1, Dia, "60", "TROCO").gravado; };
+    struct Caso {
+        const char* nome;
+        std::function<bool()> a, b;
+    };
+    int conta = 10;
+    for (int vez = 0; vez < 3; ++vez) {
+        EsvaziaFinanceiro();
+        EsvaziaCaixas();
+        InsereCaixa(1, "CAIXA GERAL");
+        InsereCaixa(2, "BANCO COM LIMITE", "0");
+        InserePessoa(7301, "CLIENTE DAS BAIXAS");
+        ExecutaTeste(QStringLiteral("insert into caixa_mov(cxm_id,cx_id,cxm_tipo,cxm_data,cxm_historico,"
+                                    "cxm_valor,usu_id) values(50,2,'L','2024-06-01','DEPOSITO',90,%1)")
+                         .arg(UsuarioFinanceiro));
+        InsereConta({.id = ++conta, .tipo = 'P', .vencimento = Dia, .valor = 60});
+        const int pagamento = Registra(conta, 60, false);
+        const Caso casos[] = {
+            {"baixa contra saida manual", confirma(pagamento), saida},
+            {"saida manual contra baixa", saida, confirma(pagamento)},
+            {"transferencia contra saida manual", transferencia, saida},
+        };
+        const Caso& c = casos[vez];
+        SCOPED_TRACE(c.nome);
+        SegundaEstacao b;
+        bool deB = false;
+        b.AntesDaEscrita([&] { deB = c.b(); });
+        Roteiro().EsperaMensagem(recusa);
+        EXPECT_FALSE(c.a());
+        EXPECT_TRUE(deB);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(TdmoB::CX_SALDO(2), M("30"));
+        EXPECT_EQ(Contagem("select count(*) from caixa_mov where cx_id=2"), 2);
+    }
+}
+
+// "Cancelar Baixa" read the row registered; another workstation confirms it before the delete. The
+// confirmed row stays with its movement and the account paid, and the cancellation is refused.
+TEST_F(BaixasTeste, CancelamentoDeBaixaConfirmadaEmOutraEstacaoRecusado) {
+    InsereConta({.id = 1, .vencimento = Dia});
+    const int baixa = Registra(1, 100, false);
+    SegundaEstacao b;
+    QChar deB;
+    b.AntesDaEscrita([&] { deB = Baixas::Confirma(baixa, Dia, 1); });
+    Roteiro().RespondeSN(true, "Tem certeza que deseja cancelar a baixa cadastrada?");
+    Roteiro().EsperaMensagem(Baixas::MsgBaixaConfirmadaNaoCancela);
+    EXPECT_FALSE(Baixas::CancelaBaixa(baixa));
+    EXPECT_EQ(deB, u'B');
+    EXPECT_EQ(Linha(baixa), "C|100.00|2024-06-14|PAGO NO BALCAO");
+    EXPECT_EQ(Movimento(baixa), "C|100.00|2024-06-14|1|Baixa CRec. " + QString(25, u' ') + " NF|1");
+    EXPECT_EQ(Conta(1), "B|100.00|2024-06-14");
+
+    // The other way round: the row cancelled before the confirmation writes leaves no movement behind.
+    InsereConta({.id = 2, .vencimento = Dia});
+    const int outra = Registra(2, 100, false);
+    bool cancelou = false;
+    b.AntesDaEscrita([&] { cancelou = Baixas::CancelaBaixa(outra); });
+    Roteiro().RespondeSN(true, "Tem certeza que deseja cancelar a baixa cadastrada?");
+    Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
+    EXPECT_TRUE(Baixas::Confirma(outra, Dia, 1).isNull());
+    EXPECT_TRUE(cancelou);
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from conta_pr_baixa where cpr_id=2")), 0);
+    EXPECT_EQ(Conta(2), "A|0.00|-");
+    EXPECT_EQ(Movimentos(), 1);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "finance/caixas.h"
+
 #include "finance/frmcaixa.h"
 
+#include "core/transacao_banco.h"
 #include "core/zorbdbgrid.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
@@ -130,9 +132,18 @@ TEST_F(CaixasTeste, LimitesDoCaixa) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.cx_id) + " " + c.valor);
         if (!c.mensagem.isEmpty()) Roteiro().EsperaMensagem(c.mensagem);
-        EXPECT_EQ(TdmoB::Checa_Limite_Caixa(c.cx_id, M(c.valor)), c.mensagem.isEmpty());
+        EXPECT_EQ(EmTransacao([&](TransacaoBanco& t) {
+                      TdmoB::Checa_Limite_Caixa(t, {{c.cx_id, M(c.valor)}});
+                  }),
+                  c.mensagem.isEmpty());
         EXPECT_FALSE(Roteiro().Pendentes());
     }
+    // Several boxes, in order: the first refusal is told.
+    Roteiro().EsperaMensagem("Limite máximo excedido para o caixa \"2-COFRE\".");
+    EXPECT_FALSE(EmTransacao([&](TransacaoBanco& t) {
+        TdmoB::Checa_Limite_Caixa(t, {{1, M("-50")}, {2, M("150")}, {1, M("-500")}});
+    }));
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 TEST_F(CaixasTeste, CadastroConfereEGrava) {

@@ -237,6 +237,26 @@ TEST_F(StatusServico, AutoridadeDadaNaoTentaContingencia) {
     EXPECT_TRUE(servidor.Pedidos()[0].corpo.contains("<tpAmb>1</tpAmb>"));
 }
 
+// Without a certificate nothing is probed, and why is said once, naming where the file goes.
+TEST_F(StatusServico, SemCertificadoDizUmaVezENadaPergunta) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) { return Resposta("107"); });
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_NFeStatusServico4"), servidor.Endereco() + "/ba");
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/SVC-RS_2_NFeStatusServico4"),
+                        servidor.Endereco() + "/svc");
+    EncerraSessaoNFe();
+    QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));
+    QDir(PastaCertificadosTeste()).removeRecursively();
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Nenhum certificado digital encontrado em ") + PastaCertificadosTeste() +
+        QStringLiteral(".\r\rCopie para essa pasta o arquivo .pfx do certificado digital da "
+                       "empresa (a pasta é definida em [NFe] PastaCertificados do arquivo "
+                       "ZORB_INSTALACAO.INI, ao lado do programa)."));
+    EXPECT_EQ(TModNotaClass::Status3G({}), u'X');
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().Mensagens().size(), 1);
+    EXPECT_TRUE(servidor.Pedidos().empty());
+}
+
 class PastasNFe : public BancoNFe {};
 
 TEST_F(PastasNFe, ArquivoDoMesDaNota) {

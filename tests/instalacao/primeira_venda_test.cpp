@@ -2,6 +2,7 @@
 // without patching it, the company's data, a customer in a shipped city, a product with a shipped NCM, a
 // purchase that brings stock and a payable, and a sale whose XML, signed with the tests' certificate,
 // passes the shipped schema.
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/consulta.h"
@@ -126,6 +127,7 @@ TEST_F(PrimeiraVenda, CompraEVendaNumaBaseRecemCriada) {
     CriaCertificadoTeste(QStringLiteral("empresa"), CnpjTeste, QDateTime::currentDateTime().addDays(-1),
                          QDateTime::currentDateTime().addDays(365));
     GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
+    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
 
     // A customer (who also sells to us) in a shipped city and a product with a shipped NCM.
     const QString cidade = Um("select CODIGO from TA_CIDADE where UF=\"BA\" and NOME=\"FEIRA DE SANTANA\"");

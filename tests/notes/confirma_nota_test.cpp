@@ -1,11 +1,16 @@
 // Confirming a quote into a note: the whole chain on a sale, its refusals and the transaction that
 // writes the note with its receivables or nothing.
+#include "core/arquivostexto.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "fiscaldocs/utilnfe.h"
 #include "notes/confirma_nota.h"
 #include "notes/frmnotas.h"
 #include "notes/frmreferencias.h"
+#include "platform/caminhos.h"
+#include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/notes/formularios_valores.h"
 #include "tests/notes/series_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -17,6 +22,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 
 #include <optional>
@@ -29,6 +36,12 @@ class ConfirmacaoNota : public BancoSeriesNota {
 protected:
     void SetUp() override {
         BancoSeriesNota::SetUp();
+        // the company's certificate in its store: the notes are signed with it
+        PreparaSessaoNFe();
+        CriaCertificadoTeste(QStringLiteral("empresa"), CNPJEmpresa, QDateTime::currentDateTime().addDays(-1),
+                             QDateTime::currentDateTime().addDays(365));
+        GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
+        SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
         statusAntes_ = NotaS::StatusServicoNFe;
         NotaS::StatusServicoNFe = [this](const QString&) { return status_; };
         financeiroAntes_ = UsaFinanceiro;
@@ -44,6 +57,7 @@ protected:
         DefineSaldo(1, "ENSN", 10);
     }
     void TearDown() override {
+        EncerraSessaoNFe();
         NotaS::StatusServicoNFe = statusAntes_;
         UsaFinanceiro = financeiroAntes_;
         BancoSeriesNota::TearDown();
@@ -522,6 +536,50 @@ TEST_F(ConfirmacaoNota, NFCeSemSefazVaiParaContingenciaSemContas) {
     EXPECT_EQ(Campo(7985, "not_situacao"), "N");
     EXPECT_EQ(Contas(7985), 0);
     EXPECT_EQ(Saldo(1, "ENSP"), Moeda(8));
+}
+
+// Without a certificate nothing is signed, so nothing is numbered: the NF-e, the off-line NFC-e and the
+// NFC-e whose authority is down stay quotes, with one message that says where the certificate goes.
+TEST_F(ConfirmacaoNota, SemCertificadoNadaNumeradoEUmaSoMensagem) {
+    EncerraSessaoNFe();
+    QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));
+    QDir(PastaCertificadosTeste()).removeRecursively();
+    const struct {
+        const char* caso;
+        int id;
+        const char* extra;
+        bool offline;
+        QChar status;
+    } casos[] = {
+        {"NF-e", 7986, "", false, u'N'},
+        {"NFC-e off-line", 7987, "not_modelo='65'", true, u'N'},
+        {"NFC-e sem autorizador", 7988, "not_modelo='65'", false, u'X'},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Venda(c.id, QLatin1String(c.extra));
+        ExecutaTeste(QStringLiteral("insert into notas_pag(npg_id,not_id,npg_tpag,npg_vpag)values((select "
+                                    "coalesce(max(npg_id),0)+1 from notas_pag),%1,1,100)")
+                         .arg(c.id));
+        status_ = c.status;
+        const qint64 gerador = Gerador();
+        TfrmNotaS f;
+        f.chbOFF->setChecked(c.offline);
+        Roteiro().EsperaMensagem(QStringLiteral("Nenhum certificado digital encontrado em"));
+        f.ConfirmaNota(c.id, false);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const QStringList vistas = Roteiro().Mensagens();
+        ASSERT_EQ(vistas.size(), 1) << vistas.join(" | ").toStdString();
+        EXPECT_TRUE(vistas[0].startsWith(QStringLiteral("Nenhum certificado digital encontrado em ") +
+                                         PastaCertificadosTeste()));
+        EXPECT_TRUE(vistas[0].contains(QStringLiteral(".pfx")));
+        EXPECT_TRUE(vistas[0].contains(QStringLiteral("[NFe] PastaCertificados")));
+        AindaOrcamento(c.id);
+        EXPECT_TRUE(Nulo(QStringLiteral("select not_xml from notas where not_id=%1").arg(c.id)));
+        EXPECT_EQ(Gerador(), gerador);
+        ExecutaTeste(QStringLiteral("delete from notas_pag where not_id=%1").arg(c.id));
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(ConfirmacaoNota, OfertaDeTransmissaoSoDaNotaEmitida) {

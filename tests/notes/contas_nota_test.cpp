@@ -15,6 +15,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QColor>
 #include <QDialog>
@@ -410,6 +411,34 @@ TEST_F(ContasNota, AlterarFormaDePagamento) {
     AlteraNota(1, QStringLiteral("not_ct=203,not_maquina='%1'").arg(NomeComputador()));
     EXPECT_TRUE(NotaS::AlterarFormadePagamento1Click(1));
     EXPECT_EQ(condicao(), 1);
+}
+
+TEST_F(ContasNota, FormaDePagamentoDeOrcamentoMudadoEmOutraEstacaoFica) {
+    ExecutaTeste("insert into fp(fp_id,fp_descricao,fp_ativo)values(2,'A VISTA','N')");
+    const struct {
+        const char* caso;
+        const char* atribuicoes;
+    } casos[] = {
+        {"confirmado", "not_situacao='N'"},
+        {"aberto por outra estação", "not_maquina='OUTRA'"},
+    };
+    SegundaEstacao b;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        AlteraNota(1, "not_situacao='O',not_maquina=null,not_ct=203,fp_id=2");
+        ExecutaTeste("delete from parcelanota where not_id=1");
+        ExecutaTeste("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values(1,1,15,100)");
+        // After this workstation read the quote, before it writes.
+        b.AntesDaEscrita([&] {
+            Bdfb->ExecSQL(QStringLiteral("update notas set ") + QLatin1String(c.atribuicoes) +
+                          QStringLiteral(" where not_id=1"));
+        });
+        Roteiro().EsperaMensagem(
+            "A nota foi confirmada ou aberta em outra estação. A forma de pagamento não foi alterada.");
+        EXPECT_FALSE(NotaS::AlterarFormadePagamento1Click(1));
+        EXPECT_EQ(ValorTeste("select fp_id from notas where not_id=1").toInt(), 2);
+        EXPECT_EQ(ValorTeste("select count(*) from parcelanota where not_id=1").toInt(), 1);
+    }
 }
 
 } // namespace

@@ -50,7 +50,7 @@ double BancoEditor::ColunaNota(int not_id, const char* coluna) {
 
 RegimeEmpresaTeste::RegimeEmpresaTeste(const char* regime) {
     tinhaEmpresa_ = ValorTeste("select count(*) from config").toInt() > 0;
-    if (!tinhaEmpresa_) ExecutaTeste("insert into config(pro_uf)values('BA')");
+    if (!tinhaEmpresa_) ExecutaTeste("insert into config(pro_uf,pro_cnpj)values('BA','11222333000181')");
     const QVariant antes = ValorTeste("select first 1 real_presumido from config");
     antes_ = antes.isNull() ? QStringLiteral("null") : u'\'' + antes.toString() + u'\'';
     ExecutaTeste(QStringLiteral("update config set real_presumido='%1'").arg(QLatin1String(regime)));

@@ -337,6 +337,32 @@ TEST_F(EditorEntrada, TeclasDaLinhaProcuramFormatamEInserem) {
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 
+// A thousand typed with its thousands point is a thousand, on Enter and on insertion; a point that
+// groups nothing is refused, never read as a smaller quantity.
+TEST_F(EditorEntrada, QuantidadeComPontoDeMilhar) {
+    Produto({"TNEM"});
+    Nota(7889, "cf_ie='123456'");
+    auto f = Editor(7889);
+    f->edtM->setText("TNEM");
+    f->ProcuraProduto();
+    f->edtQ->setText("1.000");
+    f->QuantidadeEnter();
+    EXPECT_EQ(f->edtQ->text(), "1000");
+    f->edtQ->setText("1.000");
+    f->edtP->setText("0,5");
+    f->InsereItem();
+    EXPECT_EQ(ValorTeste("select itn_quant from itemns where not_id=7889").toDouble(), 1000.0);
+    EXPECT_DOUBLE_EQ(ColunaNota(7889, "not_vp"), 500);
+
+    f->edtM->setText("TNEM");
+    f->ProcuraProduto();
+    f->edtQ->setText("1.5");
+    Roteiro().EsperaMensagem(QStringLiteral("Quantidade inválida.\r\r1.5"));
+    f->QuantidadeEnter();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Itens(7889), 1);
+}
+
 TEST_F(EditorEntrada, LinhaRecusadaNaoGravaNada) {
     Produto({"TNE7"});
     Produto({.id = "TNE8", .ativo = "N"});
@@ -348,9 +374,16 @@ TEST_F(EditorEntrada, LinhaRecusadaNaoGravaNada) {
         const char* ipi;
         const char* mensagem;
     } casos[] = {
-        {"0", "10", "0", "Quantidade inválida."}, {"2,5", "10", "0", "Quantidade inválida."}, // fractions off
-        {"1", "0", "0", "Preço inválido."},       {"1", "abc", "0", "Preço inválido."},
-        {"1", "10", "60,01", "IPI Inválido."},    {"1", "10", "", "IPI Inválido."},
+        {"0", "10", "0", "Quantidade inválida."},
+        {"2,5", "10", "0", "Quantidade inválida."}, // fractions off
+        {"1", "0", "0", "Preço inválido."},
+        {"1", "abc", "0", "Preço inválido."},
+        {"1", "10", "60,01", "IPI Inválido."},
+        {"1", "10", "", "IPI Inválido."},
+        // Beyond what the NF-e and the stock hold: said before anything reaches the database.
+        {"1000000000", "1", "0", "Quantidade acima do limite de 999.999.999."},
+        {"1", "100000000000", "0", "Preço acima do limite de 99.999.999.999,00."},
+        {"9999999", "99999999999", "0", "Valor total do ítem acima do limite de 9.999.999.999.999,00."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mensagem);

@@ -2,6 +2,7 @@
 // goods leave, the movement and its reversal, the process stock, the audit against the ledger and the
 // notes confirmed in transit.
 #include "core/frmlocaliza.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/custo_entrada.h"
@@ -12,17 +13,23 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include <functional>
+
 namespace {
 
-// The one-column pick list answered with the row whose key reads `chave`, or cancelled when empty.
-void EscolheLocal(FormulariosRoteiro& formularios, const QString& chave) {
-    formularios.Espera([chave](QDialog& f) -> int {
+// The one-column pick list answered with the row whose key reads `chave`, or cancelled when empty;
+// `enquanto` runs while it is up.
+void EscolheLocal(FormulariosRoteiro& formularios, const QString& chave,
+                  std::function<void()> enquanto = {}) {
+    formularios.Espera([chave, enquanto](QDialog& f) -> int {
+        if (enquanto) enquanto();
         auto* l = qobject_cast<TfrmLocaliza*>(&f);
         if (!l) {
             ADD_FAILURE() << "not a pick list: " << f.metaObject()->className();
@@ -390,6 +397,41 @@ TEST_F(EstoqueDaNota, NotaEmTransitoMovidaUmaVez) {
     EXPECT_EQ(Saldo(1, "ENH"), Moeda(3));
 }
 
+TEST_F(EstoqueDaNota, DuasEstacoesMovemOTransitoUmaVez) {
+    Saida(7748, "not_posicao='T',not_maquina='ESTACAO'");
+    Item(7748, {.quant = 2, .mat = "ENH"});
+    Item(7748, {.quant = 1, .mat = "ENJ"});
+    DefineSaldo(1, "ENH", 5);
+    DefineSaldo(1, "ENJ", 5);
+    // The other workstation moves the note after this one has checked it and before it writes.
+    SegundaEstacao b;
+    bool deB = false;
+    b.AntesDaEscrita([&] { deB = NotaS::MovimentaNotaTransito(7748); });
+    Roteiro().EsperaMensagem("Esta não é uma Nota Fiscal em Trânsito");
+    EXPECT_FALSE(NotaS::MovimentaNotaTransito(7748));
+    EXPECT_TRUE(deB);
+    EXPECT_EQ(Saldo(1, "ENH"), Moeda(3));
+    EXPECT_EQ(Saldo(1, "ENJ"), Moeda(4));
+    EXPECT_DOUBLE_EQ(Razao(7748, "ENH"), -2);
+    EXPECT_EQ(TextoChar("select not_posicao from notas where not_id=7748"), "S");
+}
+
+TEST_F(EstoqueDaNota, TransitoComSaidaRecusadaNaoSaiNemMove) {
+    // The goods of the second item go to another workstation between the check and the movement.
+    Saida(7749, "not_posicao='T'");
+    Item(7749, {.quant = 2, .mat = "ENH"});
+    Item(7749, {.quant = 1, .mat = "ENJ"});
+    DefineSaldo(1, "ENH", 5);
+    DefineSaldo(1, "ENJ", 1);
+    TransacaoBanco::AntesDaProxima([] { DefineSaldo(1, "ENJ", 0); });
+    Roteiro().EsperaMensagem("O ítem ENJ não tem saldo suficiente no estoque");
+    Roteiro().EsperaMensagem("O estoque da nota não foi movimentado; ela continua em trânsito.");
+    EXPECT_FALSE(NotaS::MovimentaNotaTransito(7749));
+    EXPECT_EQ(Saldo(1, "ENH"), Moeda(5));
+    EXPECT_DOUBLE_EQ(Razao(7749, "ENH"), 0);
+    EXPECT_EQ(TextoChar("select not_posicao from notas where not_id=7749"), "T");
+}
+
 TEST_F(EstoqueDaNota, TransitoRecusado) {
     const struct {
         const char* nome;
@@ -533,6 +575,31 @@ TEST_F(EstoqueDaNota, LocalAlteradoOuLimpoSoAntesDeSair) {
     EscolheLocal(formularios, "3");
     EXPECT_TRUE(NotaS::AlterarEstoquedeMovimentao1Click(7751));
     EXPECT_EQ(Numero("select est_id from notas where not_id=7751"), 3);
+}
+
+TEST_F(EstoqueDaNota, LocalDeOrcamentoConfirmadoEmOutraEstacaoFica) {
+    FormulariosRoteiro formularios;
+    SegundaEstacao b;
+    const QString confirma =
+        QStringLiteral("update notas set not_situacao='N',not_posicao='S' where not_id=7752");
+    // Changed: the other workstation confirms the quote while the place is being chosen.
+    Nota(7752, "est_id=1");
+    Item(7752, {.quant = 1, .mat = "ENK"});
+    ExecutaTeste("update itemns set itn_reservado='S' where not_id=7752");
+    EscolheLocal(formularios, "2", [&] { b.Faz([&] { Bdfb->ExecSQL(confirma); }); });
+    Roteiro().EsperaMensagem("Esta é uma nota confirmada e não pode ser alterada.");
+    EXPECT_FALSE(NotaS::AlterarEstoquedeMovimentao1Click(7752));
+    EXPECT_EQ(Numero("select est_id from notas where not_id=7752"), 1);
+    EXPECT_EQ(TextoChar("select itn_reservado from itemns where not_id=7752"), "S");
+
+    // Cleared: the same between the password and the write.
+    AlteraNota(7752, "not_situacao='O',not_posicao=null");
+    const InterruptorTeste semSenha("RegraLimpaEstoqueSemSenha", "11222333000181");
+    b.AntesDaEscrita([&] { Bdfb->ExecSQL(confirma); });
+    Roteiro().EsperaMensagem("Esta é uma nota confirmada e não pode ser alterada.");
+    EXPECT_FALSE(NotaS::LimparEstoquedeMovimentao1Click(7752));
+    EXPECT_EQ(Numero("select est_id from notas where not_id=7752"), 1);
+    EXPECT_EQ(TextoChar("select itn_reservado from itemns where not_id=7752"), "S");
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -175,6 +178,7 @@ protected:
             }
             editor_ = e->Get_NotId();
             pedido_ = e->str_pedido;
+            if (noEditor_) noEditor_();
             if (carregaItens_) ExecutaProtegido([e] { e->CarregaItensPedido(); });
             return 0;
         });
@@ -236,6 +240,7 @@ protected:
     int editor_ = 0;
     QStringList pedido_;
     bool carregaItens_ = false;
+    std::function<void()> noEditor_; // runs as the editor opens
     QStringList codigosDialogo_;
     int dialogosCodigos_ = 0;
 
@@ -445,21 +450,40 @@ TEST_F(ImportaXML, ArquivoDeOutraUnidade) {
     EXPECT_EQ(Notas(), 0);
 }
 
-TEST_F(ImportaXML, FalhaAoEntrarOsItensNaoDeixaNadaImportado) {
+// The import's own rows are stored before the modal editor opens: nothing of it waits in a transaction
+// that the screen's timer (automatic confirmation and transmission) would join, and a failure in the
+// editor does not take back the quote and the person.
+TEST_F(ImportaXML, PessoaEOrcamentoGravadosAntesDoEditor) {
     Codigos({"TNX1", "TNX2"});
     carregaItens_ = true;
+    SegundaEstacao b;
+    bool transacaoAberta = true;
+    int vistos = 0;
+    noEditor_ = [&] {
+        transacaoAberta = TransacaoBanco::Aberta(*Bdfb) != nullptr;
+        b.Faz([&] {
+            vistos =
+                Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas n join cliente p on "
+                                                   "p.p_id=n.p_id where n.not_id=%1 and p.p_cpf_cnpj='%2'")
+                                        .arg(editor_)
+                                        .arg(Fornecedor))
+                    .toInt();
+        });
+    };
+    int id = 0;
     {
         const FalhaNaLinha falha(QStringLiteral("ITEMNS"), 2, QStringLiteral("insert"));
         Roteiro().EsperaMensagem("XML Armazenado.");
         Roteiro().EsperaMensagem("TESTE_FALHA_ITEMNS"); // the database's refusal of the second item
-        EXPECT_EQ(Importa(XmlNFe{}), -1);
+        id = Importa(XmlNFe{});
     }
     Roteiro().Limpa();
-    EXPECT_EQ(Notas(), 0);
-    EXPECT_EQ(Pessoas(), 0);
-    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from cliente where p_cpf_cnpj='%1'").arg(Fornecedor))
-                  .toInt(),
-              0);
+    EXPECT_FALSE(transacaoAberta);
+    EXPECT_EQ(vistos, 1);
+    EXPECT_EQ(id, editor_);
+    EXPECT_EQ(Notas(), 1);
+    EXPECT_EQ(Pessoas(), 1);
+    EXPECT_EQ(Coluna(id, "not_situacao"), "O");
 }
 
 // Each imported file goes on to the confirmation in transit; here the user may not confirm, so the

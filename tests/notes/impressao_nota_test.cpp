@@ -13,7 +13,9 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/servidores_locais.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -431,3 +433,29 @@ TEST_F(ImpressaoNota, PortaSmtpForaDe1a65535Recusada) {
 }
 
 } // namespace
+
+// An empty or cut file left in the archive folder (a disk that filled up) is written again from the
+// database before it goes out.
+TEST_F(ImpressaoNota, XmlVazioOuCortadoNoArquivoNaoEEnviado) {
+    const QByteArray restos[] = {QByteArray(), QByteArray("<?xml version=\"1.0\"?><nfeProc><NFe>")};
+    int id = 7650;
+    for (const QByteArray& resto : restos) {
+        ServidorSmtpLocal servidor;
+        ContaLocal(servidor, 1);
+        NotaAutorizada(id, id + 400, "x@exemplo.com");
+        Item(id, {.quant = 1, .prven = 10, .mat = "TN7650"});
+        QDir().mkpath(QFileInfo(ArquivoXml(id)).absolutePath());
+        {
+            QFile f(ArquivoXml(id));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(resto);
+        }
+        Roteiro().EsperaMensagem("Email enviado com sucesso!\r\rx@exemplo.com");
+        NotaS::EnviaEmailXML(id, false, false);
+        ASSERT_EQ(servidor.Recebidos().size(), 1u);
+        const std::vector<ParteMime> anexos = Anexos(servidor.Recebidos()[0]);
+        ASSERT_FALSE(anexos.empty());
+        EXPECT_EQ(QString::fromUtf8(anexos[0].Conteudo()), XmlAutorizado) << resto.constData();
+        ++id;
+    }
+}

@@ -16,6 +16,7 @@
 #include "tests/notes/notatela_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 
 #include <QAction>
 #include <QLabel>
@@ -369,6 +370,24 @@ TEST_F(OrcamentoNovoTeste, RecusasNaoGravamNemAbremOEditor) {
         EXPECT_EQ(Gerador(), gerador);
     }
     Direitos.fill(u'S');
+}
+
+TEST_F(OrcamentoNovoTeste, FalhaNaCopiaDoDestinatarioNaoDeixaOOrcamento) {
+    Empresa(8010, "CLIENTE SP LTDA", Fornecedor);
+    pessoa_ = 8010;
+    TfrmNotaS f;
+    {
+        const FalhaNaLinha falha(QStringLiteral("NOTAS_DEST"), 1, QStringLiteral("insert"));
+        Roteiro().EsperaMensagem(QStringLiteral("TESTE_FALHA_NOTAS_DEST"));
+        Aciona(f, "m217");
+    }
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_FALSE(editor_.aberto);
+    EXPECT_EQ(Notas(), 0);
+    // Nothing of it is left in the way of the next quote.
+    Aciona(f, "m217");
+    EXPECT_TRUE(editor_.aberto);
+    EXPECT_EQ(Notas(), 1);
 }
 
 TEST_F(OrcamentoNovoTeste, FilialNumaVendaPerguntaAntes) {

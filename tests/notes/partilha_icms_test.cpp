@@ -1,8 +1,11 @@
 // The interstate ICMS sharing row of a note: which notes qualify, the shares by year, the FCP, entry
 // notes and the row removed or kept.
+#include "core/aborta.h"
 #include "notes/partilha_icms.h"
 #include "tests/notes/valores_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 
 #include <QVariant>
 
@@ -107,6 +110,23 @@ TEST_F(PartilhaIcms, ItensSemDiferencaNaoSomamNemFcp) {
     GravaNotasC101(3);
     EXPECT_FALSE(Linha(3).has_value());
     GravaNotasC101(999);
+}
+
+TEST_F(PartilhaIcms, FalhaAoGravarALinhaNovaMantemAAntiga) {
+    Nota(1, QDateTime(QDate(2019, 5, 10), QTime(10, 0)), "RJ", "cf_ie='ISENTO'");
+    Item(1, {.mat = "TVNB", .cfop = 6108, .icms = 12, .bcIcms = 1000});
+    Antiga(1);
+    {
+        const FalhaNaLinha falha(QStringLiteral("NOTAS_C101"), 1, QStringLiteral("insert"));
+        Roteiro().EsperaMensagem(QStringLiteral("TESTE_FALHA_NOTAS_C101"));
+        EXPECT_THROW(GravaNotasC101(1), AbortaSilencioso);
+    }
+    ASSERT_TRUE(Linha(1).has_value());
+    EXPECT_DOUBLE_EQ(Linha(1)->fcp, 1);
+    EXPECT_DOUBLE_EQ(Linha(1)->destino, 2);
+    EXPECT_DOUBLE_EQ(Linha(1)->origem, 3);
+    GravaNotasC101(1);
+    EXPECT_DOUBLE_EQ(Linha(1)->destino, 60);
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "tests/notes/nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_cheio.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -317,6 +319,40 @@ TEST_F(XMLNota, ExportacaoDaNotaSelecionada) {
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 
+// Option 5 writes the data file under the name typed in the save dialog, not a name of its own.
+TEST_F(XMLNota, ExportacaoSemValorFiscalNoNomeDigitado) {
+    const QString ufAnterior = UFEmpresa;
+    UFEmpresa = QStringLiteral("BA");
+    ExecutaTeste(
+        "update or insert into ta_cidade(codigo,uf,nome)values(2927408,'BA','SALVADOR') matching(codigo)");
+    const bool semConfig = Numero("select count(*) from config") == 0;
+    if (semConfig) ExecutaTeste("insert into config(pro_cnpj,pro_uf)values('93125000000191','BA')");
+    const QString municipio = Texto("select pro_municipio from config");
+    ExecutaTeste("update config set pro_municipio='Salvador'");
+    NotaComItens(7926, "not_uf='BA'");
+    ExecutaTeste(
+        "update or insert into notas_dest(not_id,dest_xnome,dest_cnpj_cpf,dest_cmun,dest_xmun,dest_uf)"
+        "values(7926,'Cliente','11222333000181',2927408,'SALVADOR','BA') matching(not_id)");
+    QString proposto;
+    EscolheArquivoSalvarXML = [&](const QString& p) {
+        proposto = p;
+        return pasta_.filePath("meu_nome.xml");
+    };
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, Opcao(5), "Escolha a opção:");
+    Roteiro().EsperaMensagem("Arquivo gerado.");
+    NotaS::GerarXMLdeNFe1Click(7926);
+    UFEmpresa = ufAnterior;
+    if (semConfig)
+        ExecutaTeste("delete from config");
+    else
+        ExecutaTeste(QStringLiteral("update config set pro_municipio='%1'").arg(municipio));
+    EXPECT_EQ(proposto, "XML_ID_7926.xml");
+    EXPECT_TRUE(LeArquivo("meu_nome.xml").startsWith("<?xml"))
+        << LeArquivo("meu_nome.xml").left(200).toStdString();
+    EXPECT_FALSE(QFile::exists(pasta_.filePath("XML_ID_7926.xml")));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
 TEST_F(XMLNota, ExportacaoBuscaNoBancoSecundario) {
     const QString secundario = CriaBancoSecundario({7919});
     Nota(7919, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveB));
@@ -397,6 +433,24 @@ TEST_F(XMLNota, ChaveDeAcessoDoOrcamentoRecusadaEDaLancadaGuardada) {
     Roteiro().EsperaMensagem(ChaveB);
     NotaS::VisualizarChavedeAcesso1Click(7927);
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// A full disk: the note's XML is not said to be written, and the older file of its name stays whole
+// (neither empty nor cut), with no temporary left beside it.
+TEST(XmlDiscoCheio, XmlQueNaoCabeDeixaOAnterior) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("nota-nfe.xml"));
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    const QString xml = QStringLiteral("<nfeProc>") + QString(4000, u'a') + QStringLiteral("</nfeProc>");
+    EXPECT_EQ(GravaComDiscoCheio([&] { return GravaArquivoXML(arquivo, xml) ? 1 : 0; }), 0);
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("anterior"));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"nota-nfe.xml"});
 }
 
 } // namespace

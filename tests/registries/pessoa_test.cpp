@@ -165,6 +165,52 @@ TEST_F(RegistroPessoas, JuridicaIsentaGravadaSoComSim) {
         << f.labUsuC->text().toStdString();
 }
 
+// The area code stays apart from the number, every digit typed is kept, and a phone that can't be
+// one is refused before anything is written.
+TEST_F(RegistroPessoas, TelefoneGuardaDDDApartadoESemPerderDigitos) {
+    const struct {
+        const char *ddd, *numero, *campo, *gravado, *recusa;
+    } casos[] = {
+        {"11", "3333abc4444", "tel", "11|33334444", ""},
+        {"(011)", "9 8765-4321", "tel", "11|987654321", ""},
+        {"", "(71) 3333-4444", "cel", "71|33334444", ""},
+        {"", "", "fax", "|", ""},
+        {"11", "3333444", "tel", "",
+         "Telefone inválido: informe o DDD com 2 dígitos e o número com 8 ou 9 dígitos."},
+        {"1", "33334444", "fax", "",
+         "Fax inválido: informe o DDD com 2 dígitos e o número com 8 ou 9 dígitos."},
+        {"11", "", "cel", "", "Celular inválido: informe o DDD com 2 dígitos e o número com 8 ou 9 dígitos."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.numero);
+        Executa("delete from cliente");
+        TfrmPessoa f;
+        NovaJuridica(f);
+        f.edtNome->setText("EMPRESA FONE LTDA");
+        f.edtIE->setText("ISENTO");
+        const QString campo = QLatin1String(c.campo);
+        QLineEdit* ddd = campo == "tel" ? f.edtTelDDD : campo == "fax" ? f.edtFaxDDD : f.edtCelDDD;
+        QLineEdit* numero = campo == "tel" ? f.edtTel : campo == "fax" ? f.edtFax : f.edtCel;
+        ddd->setText(QString::fromUtf8(c.ddd));
+        numero->setText(QString::fromUtf8(c.numero));
+        Roteiro().RespondeSN(true, "ISENTA");
+        if (*c.recusa) Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
+        f.cmdOk1Click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (*c.recusa) {
+            EXPECT_EQ(Pessoas(), 0);
+            EXPECT_EQ(f.acao, u'I');
+        } else {
+            ASSERT_EQ(f.acao, u'C');
+            EXPECT_EQ(
+                ColunaPessoa(f.edtCodigo->text().toInt(),
+                             QStringLiteral("coalesce(p_%1_ddd,'')||'|'||coalesce(p_%1_num,'')").arg(campo)),
+                QString::fromLatin1(c.gravado));
+        }
+        Roteiro().Limpa();
+    }
+}
+
 TEST_F(RegistroPessoas, ConferenciasNaOrdemCadaUmaComSuaMensagem) {
     InserePessoa({7, "OUTRA EMPRESA", CnpjOutro});
     struct Caso {

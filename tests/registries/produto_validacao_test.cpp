@@ -82,6 +82,35 @@ TEST_F(Produtos, ValidacaoSegueAOrdemComMensagemFocoEPagina) {
     }
 }
 
+// With the TIPI loaded, a code outside it is refused where it is typed, not by the authority later;
+// before the table is loaded nothing can be told and the code is taken.
+TEST_F(Produtos, NcmForaDaTipiRecusadoQuandoATabelaTemLinhas) {
+    const struct {
+        const char* ncm;
+        bool tipiCarregada;
+        bool passa;
+    } casos[] = {
+        {"9999.99.99", true, false},
+        {"9403.20.00", true, true},
+        {"9999.99.99", false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.ncm) + (c.tipiCarregada ? " com TIPI" : " sem TIPI"));
+        Executa("delete from ta_tipi");
+        if (c.tipiCarregada) Executa("insert into ta_tipi(ncm,ipi,texto)values('94032000',5,'MOVEIS')");
+        auto f = NovaTela();
+        f->edtNCM->setText(QLatin1String(c.ncm));
+        if (!c.passa)
+            Roteiro().EsperaMensagem(
+                QStringLiteral("O NCM \"9999.99.99\" não existe na Tabela do IPI (TIPI)"));
+        EXPECT_EQ(f->ValidaProduto(), c.passa);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (!c.passa) EXPECT_EQ(f->focusWidget(), f->edtNCM);
+        Roteiro().Limpa();
+    }
+    Executa("delete from ta_tipi");
+}
+
 TEST_F(Produtos, ValoresNosLimitesPassam) {
     struct Caso {
         const char* ipi;

@@ -104,6 +104,10 @@ protected:
 
 TEST_F(CsvDebitoMarketplace, ItensSemIcmsComCompraEAliquotaDoFornecedor) {
     Compra(7801, QDate(2024, 2, 1), "SP", "DMSP", 100);
+    // A supplier's name and city with a separator and a line break keep their columns and the line.
+    ExecutaTeste(
+        "update or insert into notas_dest(not_id,dest_xnome,dest_xmun) values(7801,'FORNECEDOR; SP'||"
+        "ascii_char(13)||ascii_char(10)||'LTDA','SAO;PAULO') matching(not_id)");
     Compra(7802, QDate(2024, 2, 1), "PE", "DMPE", 50);
     Compra(7803, QDate(2024, 3, 10), "BA", "DMBA", 10);
     Compra(7804, QDate(2024, 1, 5), "BA", "DMBV", 10);
@@ -163,7 +167,8 @@ TEST_F(CsvDebitoMarketplace, ItensSemIcmsComCompraEAliquotaDoFornecedor) {
                                         "5152", "000", "7820", "1"}));
     EXPECT_EQ(a.mid(10, 14), (QStringList{"MESA", "9403.20.00", "N", "UN", "120,00", "2", "240,00", "3,50",
                                           "0,00", "0,00", "0,00", "500,00", "0,00", "Icms Zero"}));
-    EXPECT_EQ(a.mid(24, 3), (QStringList{"7801", "01/02/24", ""}));
+    EXPECT_EQ(a.mid(24, 3), (QStringList{"7801", "01/02/24", "FORNECEDOR SP  LTDA"}));
+    EXPECT_EQ(a[28], "SAOPAULO");
     EXPECT_EQ(a[29], "2102");
     EXPECT_EQ(l[6].split(';')[15], "2,5");
     EXPECT_EQ(l[6].split(';')[25], "01/01/01"); // never bought

@@ -5,6 +5,7 @@
 #include "reports/rel_notas_form.h"
 #include "shell/instalacao.h"
 
+#include "core/aborta.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -489,6 +490,51 @@ TEST_F(ConferenciaSpedContribBanco, F6DaMatrizFazRelatorioEConferenciaSemOArquiv
     ASSERT_EQ(enviados_.size(), 1);
     EXPECT_EQ(QFileInfo(enviados_[0]).fileName(), "Sped_Contrib_11222333000181_2011_07.xls");
     EXPECT_TRUE(LeArquivo(enviados_[0]).contains(Resumo("Total Receitas", "2430,00")));
+}
+
+// Unattended, a refused upload of the sheet is a failure the monthly run hears of.
+TEST_F(ConferenciaSpedContribBanco, EnvioRecusadoDaConferenciaEhFalha) {
+    DataHoraServidor = QDateTime(QDate(2011, 8, 10), QTime(9, 0));
+    Mes(QDate(2011, 7, 1));
+    EnviaConferenciaSpedContrib() = [](const QString&) { return false; };
+    const QString arquivo = plataforma::MapeiaCaminho(
+        "c:\\tempzorb\\Arquivos_Automaticos\\Sped_Contrib_11222333000181_2011_07.xls");
+    EXPECT_EQ(PlanSpedContribuicoesAutomatica(1), "envio do arquivo " + arquivo + " falhou");
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+}
+
+// A sum that can't be read during the unattended monthly run opens no message (nobody would close it):
+// the step answers it, the run logs it, goes on to the next step and records no date.
+TEST_F(ConferenciaSpedContribBanco, SomaIlegivelNaExecucaoMensalRegistraESegue) {
+    const EtapasMensais anteriores = EtapasMensalSpedc();
+    QStringList passos;
+    EtapasMensalSpedc() = {[&passos](int) {
+                               passos << "notas";
+                               return QString();
+                           },
+                           [&passos](int) {
+                               passos << "conferencia";
+                               try {
+                                   ValorRelatorio("select sum(x) from tabela_que_nao_existe");
+                               } catch (const AbortaSilencioso&) {
+                                   return QStringLiteral("um valor do mês não pôde ser lido");
+                               }
+                               return QString();
+                           },
+                           [&passos](int) {
+                               passos << "arquivo";
+                               return QString();
+                           }};
+    const ResultadoMensal r = ExecutaMensalSpedc();
+    EtapasMensalSpedc() = anteriores;
+    EXPECT_FALSE(ExecucaoMensalEmCurso());
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    EXPECT_EQ(passos, QStringList({"notas", "conferencia", "arquivo"}));
+    EXPECT_EQ(r.falhas,
+              QStringList{"Planilha de conferência da EFD-Contribuições: um valor do mês não pôde ser lido"});
+    // Outside the monthly run the same failure is told.
+    Roteiro().EsperaMensagem("Não foi possível ler um valor do relatório.");
+    EXPECT_THROW(ValorRelatorio("select sum(x) from tabela_que_nao_existe"), AbortaSilencioso);
 }
 
 } // namespace

@@ -247,6 +247,8 @@ TEST_F(RelNotasForm, ExecucaoAutomaticaGravaEnviaEFecha) {
         "30/06/2020 - Unidade: 11.222.333/0001-81")))
         << l[QStringLiteral("A1")].valor.toStdString();
     EXPECT_TRUE(f.timFechar->isActive());
+    // The server refused it: the monthly chain must not count the month as sent.
+    EXPECT_FALSE(f.EnviadoAutomatico());
     QFile::remove(esperado);
 }
 

@@ -212,6 +212,9 @@ TEST_F(TabelaProdutos, SaldoDeUmLugarNaoSobrescreveCustoGravadoPorOutraEstacao) 
 TEST_F(TabelaProdutos, ArquivoCsvDoEstoqueNormal) {
     const int a = Produto("TPC-A");
     Saldo(a, 1, 7);
+    // A separator and a line break in the description would shift the columns and split the line.
+    ExecutaTeste(
+        "update materiais set mat_descricao='DESC; TPC-A'||ascii_char(10)||'X' where mat_id='TPC-A'");
     Produto("TPC-B");
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath("saldo.csv");
@@ -230,7 +233,7 @@ TEST_F(TabelaProdutos, ArquivoCsvDoEstoqueNormal) {
     ASSERT_GE(linhas.size(), 3);
     EXPECT_TRUE(linhas[0].startsWith("Data;"));
     EXPECT_EQ(linhas[1], "CNPJ Unidade;Codigo;Descricao;Saldo");
-    EXPECT_TRUE(linhas.contains(CNPJEmpresa + ";TPC-A;DESC TPC-A;7"));
+    EXPECT_TRUE(linhas.contains(CNPJEmpresa + ";TPC-A;DESC TPC-A X;7")) << linhas.join('\n').toStdString();
     EXPECT_FALSE(linhas.join('\n').contains("TPC-B"));
     EXPECT_EQ(linhas.last(), "FIM;DA;LISTAGEM");
 }

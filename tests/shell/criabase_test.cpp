@@ -211,6 +211,60 @@ TEST_F(BaseCriada, TemOsLocaisDeEstoqueEAsTabelasDeReferenciaEnviadas) {
     EXPECT_GT(Valor(conexao, "select count(*) from TA_CEST").toInt(), 1000);
     EXPECT_TRUE(execucao.saida.contains("5570 cidades")) << execucao.saida.toStdString();
     EXPECT_TRUE(execucao.erros.isEmpty()) << execucao.erros.toStdString();
+    // The NCM registry from the TIPI, the common units with their names and the NF-e payment forms.
+    EXPECT_EQ(Valor(conexao, "select count(*) from NCM"), Valor(conexao, "select count(*) from TA_TIPI"));
+    EXPECT_EQ(Valor(conexao, "select cast(NCM_IPI as integer) from NCM where NCM_ID=84713012"), "15");
+    EXPECT_EQ(Valor(conexao, "select UN_NOME from UNIDADE_M where UN_ID='PC'"), "PEÇA");
+    EXPECT_EQ(Valor(conexao, "select UN_NOME from UNIDADE_M where UN_ID='UN'"), "UNIDADE");
+    EXPECT_EQ(Valor(conexao, "select FPT_DESCRICAO from FPTIPO where FPT_ID=17"), "PIX");
+    EXPECT_EQ(Valor(conexao, "select FPT_DESCRICAO from FPTIPO where FPT_ID=1"), "DINHEIRO");
+}
+
+// What no screen sets comes from the installation file when the database is made, as the README shows
+// it; a value the column can't take stops the tool, which deletes the database and names the key.
+TEST(CriaBase, ArquivoDeInstalacaoLigaANFCeEDaOCabecalho) {
+    QTemporaryDir pasta;
+    QDir(pasta.path()).mkpath("exe");
+    const QString servidor = QFileInfo(QStringLiteral(ZORB_CRIABASE)).dir().filePath("servidor");
+    const auto instalacao = [&](const QByteArray& empresa) {
+        QFile arquivo(pasta.filePath("exe/ZORB_INSTALACAO.INI"));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("[Fabricante]\nServidor=" + servidor.toUtf8() + "\n[Empresa]\n" + empresa);
+    };
+    instalacao("NFCe=s\nNomeFantasia=LOJA ZORB\nNomeAbreviado=ZORB COMERCIO LTDA\n"
+               "CabecalhoNFCe1=\"AV SETE DE SETEMBRO, 120 - CENTRO\"\nCabecalhoNFCe2=SALVADOR - BA\n");
+    const QString caminho = pasta.filePath("nfce.fdb");
+    Execucao e = RodaCriaBase({caminho}, pasta.filePath("exe"));
+    ASSERT_EQ(e.codigo, 0) << e.erros.toStdString();
+    EXPECT_TRUE(e.saida.contains("Do arquivo de instalação: Empresa NomeFantasia: LOJA ZORB"))
+        << e.saida.toStdString();
+    {
+        QString erro;
+        QSqlDatabase conexao = AbreConexaoFirebird(caminho, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
+        EXPECT_EQ(Valor(conexao, "select HABILITA_NFCE||'|'||PRO_FANTASIA||'|'||PRO_NOME_ABREVIADO||'|'||"
+                                 "NFCE_CABECARIO1||'|'||NFCE_CABECARIO2||'|'||coalesce(PRO_INDUSTRIAL,'-') "
+                                 "from CONFIG"),
+                  "S|LOJA ZORB|ZORB COMERCIO LTDA|AV SETE DE SETEMBRO, 120 - CENTRO|SALVADOR - BA|-");
+        EXPECT_EQ(Valor(conexao, "select count(*) from CONTADOR"), "0");
+        FechaConexaoFirebird(conexao);
+    }
+
+    for (const auto& [empresa, erro] :
+         {std::pair<QByteArray, QString>{"NFCe=talvez\n", "[Empresa] NFCe deve ser S ou N."},
+          std::pair<QByteArray, QString>{"NomeFantasia=" + QByteArray(41, 'X') + "\n",
+                                         "[Empresa] NomeFantasia tem mais de 40 caracteres."},
+          std::pair<QByteArray, QString>{"[Contabilista]\nNome=MARIA\nCPF=11144477736\n",
+                                         "[Contabilista] precisa de Nome e de um CPF válido."}}) {
+        SCOPED_TRACE(erro.toStdString());
+        instalacao(empresa);
+        const QString outro = pasta.filePath("recusado.fdb");
+        e = RodaCriaBase({outro}, pasta.filePath("exe"));
+        EXPECT_NE(e.codigo, 0);
+        EXPECT_TRUE(e.erros.contains("Arquivo de instalação ZORB_INSTALACAO.INI: " + erro))
+            << e.erros.toStdString();
+        EXPECT_FALSE(QFile::exists(outro));
+    }
 }
 
 TEST(CriaBase, SemFinanceiroEOutraUF) {

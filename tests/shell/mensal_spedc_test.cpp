@@ -36,7 +36,10 @@ protected:
         ExecutaNaBase(QStringLiteral("delete from SPED_F100 where SPE_ID>=9001"));
         ExecutaNaBase(QStringLiteral("update CONFIG set PRO_DATA_SPEDC_AUTO=null"));
         etapas.clear();
-        EtapasMensalSpedc() = {[this](int n) { etapas << QStringLiteral("notas %1").arg(n); },
+        EtapasMensalSpedc() = {[this](int n) {
+                                   etapas << QStringLiteral("notas %1").arg(n);
+                                   return QString();
+                               },
                                [this](int modo) {
                                    etapas << QStringLiteral("conferencia %1").arg(modo);
                                    return QString();
@@ -59,6 +62,26 @@ protected:
     }
     QStringList etapas;
 };
+
+// The notes report not saved or not taken by the server: logged, the run goes on, no date recorded.
+TEST_F(ExecucaoMensal, RelatorioDeNotasNaoEnviadoNaoRegistraAExecucao) {
+    Empresa(Filial);
+    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, QDate::currentDate())), QTime(10, 0)));
+    EtapasMensalSpedc().RelatorioNotas = [this](int n) {
+        etapas << QStringLiteral("notas %1").arg(n);
+        return QStringLiteral("envio do arquivo r.xlsx falhou");
+    };
+
+    const ResultadoInicio r = Inicia({QStringLiteral("SPEDC")});
+
+    EXPECT_EQ(r.desfecho, DesfechoInicio::MensalIncompleto);
+    EXPECT_EQ(etapas, QStringList({"notas 1", "conferencia 1", "arquivo"}));
+    const QString log = Log();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Falha: Relatório de notas do mês: envio do arquivo r.xlsx falhou.")))
+        << log.toStdString();
+    EXPECT_TRUE(ValorNaBase(QStringLiteral("select PRO_DATA_SPEDC_AUTO from CONFIG")).isNull());
+}
 
 } // namespace
 

@@ -406,22 +406,33 @@ TEST_F(Despacho, EscolhaDeDuasVersoesRodaARotinaDoBotao) {
     RegistraRotinaMenu("RelCupons", {});
 }
 
-TEST_F(Despacho, AtualizarTabelasRodaAsSeisEmOrdemComACaixaDeEspera) {
+TEST_F(Despacho, AtualizarTabelasRodaTodasEmOrdemComACaixaDeEsperaEFecha) {
     QStringList vistos;
-    const QStringList rotinas = {"TdmoB.AtualizaTabelaPais",  "TdmoB.AtualizaTabelaCidade",
-                                 "TdmoB.AtualizaTabelaCep",   "TdmoB.AtualizaTabelaTipiCest",
-                                 "TdmoB.AtualizaTabelaMvaSe", "TdmoB.AtualizaTabelaIBPT"};
+    const QStringList rotinas = {"TdmoB.AtualizaTabelaPais",
+                                 "TdmoB.AtualizaTabelaCidade",
+                                 "TdmoB.AtualizaTabelaCep",
+                                 "TdmoB.AtualizaTabelaTipiCest",
+                                 "TdmoB.AtualizaTabelaMvaSe",
+                                 "TdmoB.AtualizaTabelaUnidades",
+                                 "TdmoB.AtualizaTabelaFormasPagamento",
+                                 "TdmoB.AtualizaTabelaIBPT"};
     for (const QString& r : rotinas)
         RegistraRotinaMenu(r, [&vistos, r] {
             vistos << r + " | " + (frmMsgAguarda ? frmMsgAguarda->labM->text() : QString("sem caixa"));
         });
+    // the IBPT step fails on a new installation and says so; the run still closes with its message
+    Roteiro().EsperaMensagem("Atualização das tabelas encerrada.");
     ExecutaItemMenu("Atualizar Tabelas", "T");
-    EXPECT_EQ(vistos, Q({"TdmoB.AtualizaTabelaPais | Aguarde a atualização de PAÍSES.",
-                         "TdmoB.AtualizaTabelaCidade | Aguarde a atualização de CIDADES.",
-                         "TdmoB.AtualizaTabelaCep | Aguarde a atualização de CEPs.",
-                         "TdmoB.AtualizaTabelaTipiCest | Aguarde a atualização. TIPI e CEST.",
-                         "TdmoB.AtualizaTabelaMvaSe | Aguarde a atualização. MVASE.",
-                         "TdmoB.AtualizaTabelaIBPT | sem caixa"}));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(vistos,
+              Q({"TdmoB.AtualizaTabelaPais | Aguarde a atualização de PAÍSES.",
+                 "TdmoB.AtualizaTabelaCidade | Aguarde a atualização de CIDADES.",
+                 "TdmoB.AtualizaTabelaCep | Aguarde a atualização de CEPs.",
+                 "TdmoB.AtualizaTabelaTipiCest | Aguarde a atualização. TIPI e CEST.",
+                 "TdmoB.AtualizaTabelaMvaSe | Aguarde a atualização. MVASE.",
+                 "TdmoB.AtualizaTabelaUnidades | Aguarde a atualização de UNIDADES.",
+                 "TdmoB.AtualizaTabelaFormasPagamento | Aguarde a atualização de FORMAS DE PAGAMENTO.",
+                 "TdmoB.AtualizaTabelaIBPT | sem caixa"}));
     EXPECT_TRUE(frmMsgAguarda.isNull());
 
     // One missing: none runs.

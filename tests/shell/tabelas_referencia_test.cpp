@@ -144,6 +144,65 @@ TEST_F(TabelasReferencia, TipiECestCompletosSubstituemAsTabelas) {
     EXPECT_EQ(Valor("select NCM from TA_CEST where CODIGO='2803800'"), "49011000");
 }
 
+// The NCM registry is filled from the same table: every code with its rate, and what the user wrote of a
+// code already registered stays.
+TEST_F(TabelasReferencia, TipiPreencheOCadastroDeNcmGuardandoODigitado) {
+    ExecutaTeste("delete from NCM");
+    ExecutaTeste("insert into NCM(NCM_ID,NCM_DESCRICAO,NCM_II,NCM_IPI)values(10000005,'MEU NCM',14,99)");
+    Publica("/zorb/tipi.txt", Moldura(LinhasTipi(10398, "300,0")));
+    Publica("/zorb/cest2.txt", Moldura({"01.001.00 38151210"}));
+    AtualizaTabelaTipiCest(Endereco());
+    EXPECT_EQ(Valor("select count(*) from NCM"), "10398");
+    EXPECT_EQ(Valor("select NCM_IPI from NCM where NCM_ID=10010397").toDouble(), 300);
+    EXPECT_EQ(Valor("select NCM_DESCRICAO||'|'||cast(NCM_II as integer)||'|'||cast(NCM_IPI*10 as integer) "
+                    "from NCM where NCM_ID=10000005"),
+              "MEU NCM|14|75");
+    ExecutaTeste("delete from NCM");
+}
+
+// Units and payment forms: the missing codes come in, the ones the user already has keep their
+// descriptions, and a bad line changes nothing.
+TEST_F(TabelasReferencia, UnidadesEFormasDePagamentoSoAcrescentam) {
+    ExecutaTeste("delete from UNIDADE_M");
+    ExecutaTeste("insert into UNIDADE_M(UN_ID,UN_NOME)values('PC','PECA DA CASA')");
+    Publica("/zorb/unidade.txt", Moldura({"UN|UNIDADE", "PC|PEÇA", "KG|QUILOGRAMA"}));
+    AtualizaTabelaUnidades(Endereco());
+    EXPECT_EQ(Valor("select list(UN_ID||'='||UN_NOME,';') from (select UN_ID,UN_NOME from UNIDADE_M "
+                    "order by UN_ID)"),
+              "KG=QUILOGRAMA;PC=PECA DA CASA;UN=UNIDADE");
+
+    ExecutaTeste("delete from FPTIPO where FPT_ID not in (select FPT_ID from CONTA_PR_BAIXA where FPT_ID "
+                 "is not null)");
+    const QString antes = Valor("select count(*) from FPTIPO");
+    Publica("/zorb/formapag.txt", Moldura({"01|DINHEIRO", "17|PIX", "XX|QUALQUER"}));
+    Roteiro().EsperaMensagem("Linha inválida em FORMAPAG.TXT na linha 3.");
+    AtualizaTabelaFormasPagamento(Endereco());
+    EXPECT_EQ(Valor("select count(*) from FPTIPO"), antes);
+    Publica("/zorb/formapag.txt", Moldura({"01|DINHEIRO", "17|PIX"}));
+    AtualizaTabelaFormasPagamento(Endereco());
+    EXPECT_EQ(Valor("select FPT_DESCRICAO from FPTIPO where FPT_ID=17"), "PIX");
+    EXPECT_EQ(Valor("select FPT_DESCRICAO from FPTIPO where FPT_ID=1"), "DINHEIRO");
+    ExecutaTeste("delete from UNIDADE_M");
+}
+
+// The folder shipped beside the program has the common units with their names and the NF-e payment
+// forms by their tPag codes.
+TEST_F(TabelasReferencia, PastaEnviadaTemUnidadesEFormasDePagamento) {
+    const QString enviada = QStringLiteral(ZORB_FONTES "/dados/servidor");
+    ExecutaTeste("delete from UNIDADE_M");
+    AtualizaTabelaUnidades(enviada);
+    EXPECT_EQ(Valor("select UN_NOME from UNIDADE_M where UN_ID='PC'"), "PEÇA");
+    EXPECT_EQ(Valor("select UN_NOME from UNIDADE_M where UN_ID='KG'"), "QUILOGRAMA");
+    EXPECT_GE(Valor("select count(*) from UNIDADE_M").toInt(), 30);
+    AtualizaTabelaFormasPagamento(enviada);
+    for (const auto& [codigo, nome] :
+         {std::pair{1, "DINHEIRO"}, std::pair{3, "CARTÃO DE CRÉDITO"}, std::pair{15, "BOLETO BANCÁRIO"},
+          std::pair{17, "PIX"}, std::pair{99, "OUTROS"}})
+        EXPECT_EQ(Valor(QStringLiteral("select FPT_DESCRICAO from FPTIPO where FPT_ID=%1").arg(codigo)),
+                  QString::fromUtf8(nome));
+    ExecutaTeste("delete from UNIDADE_M");
+}
+
 TEST_F(TabelasReferencia, TipiComTaxaAcimaDe300FicaIntactaEDizALinha) {
     ExecutaTeste("delete from TA_TIPI");
     ExecutaTeste("insert into TA_TIPI(NCM,IPI,TEXTO)values('99999999',1,'velho')");

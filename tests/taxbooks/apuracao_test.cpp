@@ -246,6 +246,17 @@ TEST_F(Apuracao, NotasDoMesPorCfopComImportacaoTransitoESemItens) {
     EXPECT_EQ(E510(apu, 5910, QStringLiteral("5 ")), u"0 0 0");
 }
 
+// The gateway answers the items' sum with a decimal comma: read as a number, not as 0.
+TEST_F(Apuracao, BaseIpiVaziaRefeitaDosItensComCentavos) {
+    const QDate d(2019, 11, 15);
+    Nota({.id = 115001, .data = d, .vtotal = 1000.5, .vp = 950.55, .vipi = 47.53});
+    Item(115001, {.cfop = 5102, .quant = 1, .prven = 950.55, .vipi = 47.53, .bcIpi = 950.55});
+    const int apu = CalculaApuracao(0, 2019, 11, Moeda(), Moeda());
+    ASSERT_GT(apu, 0);
+    EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select not_bc_ipi from notas where not_id=115001")), 950.55);
+    EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_bc_ipi"), 950.55);
+}
+
 TEST_F(Apuracao, ReducoesZEntramNos5102E5403ComAviso) {
     ReducaoZ(120001, QStringLiteral("2019-03-10"));
     ReducaoZ(120002, QStringLiteral("2019-03-11"));

@@ -23,7 +23,10 @@ protected:
         Roteiro().Limpa();
         DataHoraServidor = QDateTime(QDate(2024, 3, 10), QTime(10, 0));
         CNPJEmpresa = QStringLiteral("12345678000270");
-        EtapasMensalSpedc().RelatorioNotas = [this](int n) { passos << QStringLiteral("notas %1").arg(n); };
+        EtapasMensalSpedc().RelatorioNotas = [this](int n) {
+            passos << QStringLiteral("notas %1").arg(n);
+            return QString();
+        };
         EtapasMensalSpedc().PlanSpedContribuicoes = [this](int n) {
             passos << QStringLiteral("conferencia %1").arg(n);
             return QString();

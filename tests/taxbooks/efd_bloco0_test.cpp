@@ -134,7 +134,8 @@ TEST_F(Bloco0Cadastros, UnidadeSemNomeAvisadaProdutoSemCadastroFicaFora) {
     GeraBloco0Cadastros(QStringLiteral("9"), participantes, itens, unidades, naturezas, textos, servicos,
                         contas, QDate(2024, 1, 31));
     EXPECT_EQ(itens, QStringList({QStringLiteral("|0200|PRD-SEMUN|Sem unidade|||ZZ9|01|||||18|")}));
-    EXPECT_EQ(unidades, QStringList({QStringLiteral("|0190|ZZ9||")}));
+    // DESCR is obligatory: the unit's own code stands for its missing name.
+    EXPECT_EQ(unidades, QStringList({QStringLiteral("|0190|ZZ9|ZZ9|")}));
 }
 
 struct CasoCest {

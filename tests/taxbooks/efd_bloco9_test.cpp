@@ -2,10 +2,12 @@
 #include "platform/caminhos.h"
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_linhas.h"
+#include "tests/support/disco_cheio.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include "tests/taxbooks/impressao_qt.h"
 
@@ -95,3 +97,22 @@ TEST(GravacaoArquivoSped, FalhaDeGravacaoNaoPassaPorSucesso) {
 }
 
 } // namespace
+
+// The file regenerated over an older one of the same size on a full disk: not reported as written, and
+// the older file stays as it was (not taken for the new one by its size).
+TEST(GravaArquivoSpedDiscoCheio, MesmoTamanhoDoAnteriorNaoPassaPorGravado) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("sped.txt"));
+    const QStringList anterior(200, QStringLiteral("|0200|ANTES|"));
+    const QStringList novo(200, QStringLiteral("|0200|NOVO!|"));
+    ASSERT_TRUE(GravaArquivoSped(arquivo, anterior));
+    EXPECT_EQ(GravaComDiscoCheio([&] { return GravaArquivoSped(arquivo, novo) ? 1 : 0; }), 0);
+    QStringList lidas;
+    CarregaArquivoLista(arquivo, lidas);
+    EXPECT_EQ(lidas, anterior);
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sped.txt"});
+    ASSERT_TRUE(GravaArquivoSped(arquivo, novo));
+    lidas.clear();
+    CarregaArquivoLista(arquivo, lidas);
+    EXPECT_EQ(lidas, novo);
+}

@@ -543,10 +543,12 @@ TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
     Executa(QStringLiteral("update notas set not_retencao_pis_cof='S' where not_id=460302"));
     const QStringList linhas = Gera();
     ConfereArquivo(linhas);
+    // The note without a recipient row has no source CNPJ: left out of F600 and named in the warnings.
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("F600")),
-              QStringList({QStringLiteral("|F600|01|31032046|1000|36,5||1|11222333000181|6,5|30|0|"),
-                           QStringLiteral("|F600|01|31032046|253,33|9,25||1||1,65|7,6|0|")}));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("|1300|01|032046|8,15|8,15|0|0|0|")));
+              QStringList({QStringLiteral("|F600|01|31032046|1000|36,5||1|11222333000181|6,5|30|0|")}));
+    EXPECT_TRUE(PaginaDeAvisosContem(
+        QStringLiteral("Nota 302 (ID 460302) com retenção de PIS/COFINS sem o CNPJ do destinatário")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|1300|01|032046|6,5|6,5|0|0|0|")));
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("I001")), QStringList());
     for (const char* registro : {"M210", "M220", "M610", "M620", "1300", "1700"})
         EXPECT_EQ(LinhasDoRegistro(linhas, QLatin1String(registro)).size(), 1) << registro;
@@ -554,6 +556,35 @@ TEST_F(MesContribuicoes, CumulativaComRetencoesNaFonte) {
               QStringLiteral("|M210|51||||||0,65|||||||||"));
     Executa(QStringLiteral("update sped_a100 set spe_vl_pis_ret=0,spe_vl_cofins_ret=0 where spe_id=460301"));
     Executa(QStringLiteral("update notas set not_retencao_pis_cof=null where not_id=460302"));
+}
+
+// Texts typed or imported with a bar or a line break (company name, NFS-e key, rent description) and a
+// unit the registry doesn't name: every line keeps its layout's field count and 0190 is described.
+TEST_F(MesContribuicoes, TextosComBarraOuQuebraDeLinhaNaoDeslocamCampos) {
+    MesDaMatriz();
+    const QString quebra = QStringLiteral("'||ascii_char(13)||ascii_char(10)||'");
+    const QString chave =
+        ValorTeste(QStringLiteral("select spe_chv_nfse from sped_a100 where spe_id=460301")).toString();
+    const QString nome = ValorTeste(QStringLiteral("select pro_nome from config")).toString();
+    Executa(QStringLiteral("update config set pro_nome='Empresa | Efd") + quebra + QStringLiteral("Ltda'"));
+    Executa(QStringLiteral("update unidade_m set un_nome=null where un_id='PC'"));
+    Executa(QStringLiteral("update sped_a100 set spe_chv_nfse='CHV|46") + quebra +
+            QStringLiteral("01' where spe_id=460301"));
+    Executa(QStringLiteral("update sped_f100 set spe_desc_doc_oper='ALUGUEL | MARCO") + quebra +
+            QStringLiteral("2046' where spe_id=460301"));
+    const QStringList linhas = Gera();
+    Executa(QStringLiteral("update config set pro_nome='%1'").arg(nome));
+    Executa(QStringLiteral("update unidade_m set un_nome='PECA' where un_id='PC'"));
+    Executa(QStringLiteral("update sped_a100 set spe_chv_nfse='%1' where spe_id=460301").arg(chave));
+    Executa(QStringLiteral("update sped_f100 set spe_desc_doc_oper='ALUGUEL MARCO' where spe_id=460301"));
+
+    ConfereLeiauteContribuicoes(linhas, Fim);
+    ConfereContagensContribuicoes(linhas);
+    EXPECT_EQ(CampoSped(LinhasDoRegistro(linhas, QStringLiteral("0000")).value(0), 9), CNPJEmpresa);
+    for (const QString& l : LinhasDoRegistro(linhas, QStringLiteral("0190")))
+        EXPECT_FALSE(CampoSped(l, 3).trimmed().isEmpty()) << l.toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|0190|PC|PC|")));
+    EXPECT_TRUE(PaginaDeAvisosContem(QStringLiteral(" -> PC")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/taxbooks/efd_icms_apoio.h"
 
 #include "core/varglobal.h"
+#include "platform/caminhos.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
@@ -9,6 +10,7 @@
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -136,4 +138,13 @@ bool ArquivoSpedFiscalTeste::Gera(int mes, int ano) {
 
 QStringList ArquivoSpedFiscalTeste::Linhas() const {
     return LeArquivoSped(arquivo_);
+}
+
+bool PaginaDeAvisosContem(const QString& texto) {
+    const QDir pasta(plataforma::PastaTemp());
+    for (const QString& nome : pasta.entryList({QStringLiteral("rel*.htm")}, QDir::Files)) {
+        QFile f(pasta.filePath(nome));
+        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(texto)) return true;
+    }
+    return false;
 }

@@ -55,6 +55,9 @@ void GeraSpedFiscalPeloForm(int mes, int ano);
 // The fields of a file line, the register code left out.
 QStringList CamposDaLinha(const QString& linha);
 
+// True when a warning page (c:\tempzorb\rel<n>.htm, shown after a file is written) holds the text.
+bool PaginaDeAvisosContem(const QString& texto);
+
 // Whole runs of the generator form's job "7", the file written to a temporary folder and read back.
 // SetUp of each test calls PreparaArquivo; a TearDown of its own ends with this one.
 class ArquivoSpedFiscalTeste : public ::testing::Test {

@@ -267,4 +267,46 @@ TEST_F(ArquivoSpedFiscalDocumentos, MunicipiosDoD100DesdeJaneiro2018) {
     }
 }
 
+// Texts of the company, a participant, a nature and a note's text with a bar or a line break, and a unit
+// the registry doesn't name: every line keeps its layout's field count and 0190 is described.
+TEST_F(ArquivoSpedFiscalDocumentos, TextosComBarraOuQuebraDeLinhaNaoDeslocamCampos) {
+    const QString quebra = QStringLiteral("'||ascii_char(13)||ascii_char(10)||'");
+    InsereApuracaoEfd(7, 2039);
+    ExecutaTeste(QStringLiteral("update config set pro_nome='Empresa | Efd") + quebra +
+                 QStringLiteral("Ltda',pro_im='99|8',pro_ie='111222333444") + quebra + QStringLiteral("'"));
+    InsereParticipante({.id = 260701,
+                        .nome = QStringLiteral("Cliente | Barra"),
+                        .documento = QStringLiteral("11222333000181"),
+                        .cidade = QStringLiteral("Cidade Efd Teste")});
+    InsereMaterialSped(260701, QStringLiteral("BAR1"), QStringLiteral("Produto | com barra"),
+                       QStringLiteral("ZQ9"), QStringLiteral("84713012"), QStringLiteral("0"));
+    InsereNatureza(2607, QStringLiteral("Venda | mercadoria"));
+    InsereNotaEfd(
+        {.id = 260701,
+         .data = QDate(2039, 7, 5),
+         .modelo = QStringLiteral("01"),
+         .pId = 260701,
+         .numero = 701,
+         .vtotal = 10,
+         .vp = 10,
+         .bcIcms = 10,
+         .vIcms = 1.8,
+         .extra = QStringLiteral("nat_op_id=2607,not_ic='Texto | um") + quebra + QStringLiteral("dois'")});
+    InsereItemEfd(260701,
+                  {.matId = QStringLiteral("BAR1"), .prven = 10, .bcIcms = 10, .aliq = 18, .vIcms = 1.8});
+
+    const QStringList linhas = Gera(7, 2039);
+    ASSERT_FALSE(linhas.isEmpty());
+    for (const QString& l : linhas) {
+        const QString registro = RegistroDaLinha(l);
+        ASSERT_TRUE(CamposDoLeiaute().contains(registro)) << l.toStdString();
+        EXPECT_EQ(CamposDaLinha(l).size(), CamposDoLeiaute().value(registro)) << l.toStdString();
+    }
+    EXPECT_EQ(CamposDaLinha(linhas[0])[5], CNPJEmpresa);
+    for (const QString& l : LinhasDoRegistro(linhas, QStringLiteral("0190")))
+        EXPECT_FALSE(CamposDaLinha(l)[1].trimmed().isEmpty()) << l.toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("|0190|ZQ9|ZQ9|")));
+    EXPECT_TRUE(PaginaDeAvisosContem(QStringLiteral("Unidade de medida não cadastrada: BAR1 -> ZQ9")));
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/frmapuracao.h"
 #include "taxrules/bloqueio_fiscal.h"
@@ -265,6 +266,29 @@ TEST_F(TelaApuracao, AjusteDaTelaAtualizaResumo) {
     EXPECT_TRUE(f.lbx->item(5)->text().startsWith(QStringLiteral("   1 BA000001 - TRANSFERENCIA")));
     EXPECT_TRUE(f.lbx->item(36)->text().endsWith(QStringLiteral("425,00")));
     EXPECT_EQ(f.labSai_V_ICMS->text(), QStringLiteral("500,00"));
+}
+
+// Moving through the months shows each one's summary, as the user clicks the grid.
+TEST_F(TelaApuracao, MudarDeMesNaGradeMostraOMes) {
+    InsereApuracaoTeste({9295, 11, 2014, 100, 500});
+    InsereApuracaoTeste({9296, 12, 2014, 300, 1234.56});
+    TfrmApuracao f;
+    f.FormActivate();
+    ASSERT_EQ(f.ApuracaoAtual(), 9296);
+    f.RecalculaSaldos();
+    const auto textos = [&f] {
+        QStringList t;
+        for (int i = 0; i < f.lbx->count(); ++i)
+            t << f.lbx->item(i)->text();
+        return t;
+    };
+    const QStringList dezembro = textos();
+    f.ZorbDBGrid1->setCurrentIndex(f.ZorbDBGrid1->model()->index(0, 0));
+    ASSERT_EQ(f.ApuracaoAtual(), 9295);
+    const QStringList novembro = textos();
+    EXPECT_NE(novembro, dezembro);
+    f.qAfterScroll();
+    EXPECT_EQ(textos(), novembro);
 }
 
 TEST_F(TelaApuracao, TelaDesenhada) {

@@ -1,0 +1,43 @@
+#pragma once
+// The one way a file reaches its final name: written under a temporary name beside it, checked (every
+// write, the flush to disk and the close) and renamed when whole. A failure leaves any older file of that
+// name as it was and no temporary behind. The folder must exist. Paths may be written the Windows way
+// (c:\tempzorb\x.txt).
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+#include <functional>
+
+// A temporary name beside the mapped path, unique to this process and call (two workstations or two
+// windows writing the same file never share one).
+QString NomeTemporarioAoLado(const QString& caminho);
+
+// Flushes the finished temporary file to disk and renames it to the mapped path; false (and the
+// temporary removed) when either fails or the temporary is missing.
+bool ColocaNoLugar(const QString& temporario, const QString& arquivo);
+
+// The whole file at once.
+bool GravaArquivo(const QString& arquivo, const QByteArray& bytes);
+
+// For a library that writes a path itself (spreadsheets, PDF): `produz` writes the temporary path it is
+// given and says whether it succeeded; the file, when not empty, is then put in place as above.
+bool GravaArquivoPorCaminho(const QString& arquivo,
+                            const std::function<bool(const QString& temporario)>& produz);
+
+// For a writer that takes a device (PDF): it writes into memory, and the bytes go as GravaArquivo.
+bool GravaArquivoPorDispositivo(const QString& arquivo,
+                                const std::function<bool(QIODevice& destino)>& escreve);
+
+// Copies a file whole, the same way (with the source's permissions).
+bool CopiaArquivo(const QString& origem, const QString& destino);
+
+// "Não foi possível gravar o arquivo <arquivo>."
+void AvisaArquivoNaoGravado(const QString& arquivo);
+
+// Shows a file the system just wrote in the desktop's program. When no program opens it, says where it
+// was written, so the user can still find it. Without a display (tests, the unattended run) nothing.
+void MostraArquivoGravado(const QString& arquivo);
+// What opens a file on the desktop (replaced in tests): true when it was opened or there is no display.
+std::function<bool(const QString& arquivo)>& AbridorArquivos();

@@ -1,0 +1,183 @@
+// The one writer every file goes through: on a disk that fills up half way, each kind of file (text,
+// report page, spreadsheet, PDF, copy) leaves the older file of its name as it was, or none, and no
+// temporary behind, and says it failed; the desktop opener that opens nothing says where the file is.
+#include "core/arquivostexto.h"
+#include "core/gravaarquivo.h"
+#include "core/planilha.h"
+#include "core/relatorioweb.h"
+#include "platform/caminhos.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_cheio.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray LeBytes(const QString& arquivo) {
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo>");
+}
+
+// The child's answers: the writer said it failed and told the user, or it claimed success.
+constexpr int FalhouEAvisou = 0, DisseQueGravou = 1, FalhouCalado = 2;
+
+int Resposta(bool gravou, const char* aviso) {
+    if (gravou) return DisseQueGravou;
+    if (!aviso) return FalhouEAvisou;
+    return Roteiro().Mensagens().join(u'\n').contains(QString::fromUtf8(aviso)) ? FalhouEAvisou
+                                                                                : FalhouCalado;
+}
+
+QByteArray Grande() {
+    return QByteArray(8000, 'x');
+}
+
+bool EscrevePdf(QIODevice& destino) {
+    QPdfWriter pdf(&destino);
+    QPainter p;
+    if (!p.begin(&pdf)) return false;
+    for (int i = 0; i < 200; ++i)
+        p.drawText(10, 10 + i * 40, QStringLiteral("Linha %1 de um PDF que não cabe no disco").arg(i));
+    return p.end();
+}
+
+class DiscoCheio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Roteiro().Limpa();
+        anterior_ = pasta_.filePath(QStringLiteral("anterior.txt"));
+        QFile f(anterior_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anterior");
+    }
+    // Only the older file remains in the folder: nothing half written, no temporary.
+    void ConfereIntacto() {
+        EXPECT_EQ(LeBytes(anterior_), QByteArray("anterior"));
+        EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"anterior.txt"});
+    }
+    QTemporaryDir pasta_;
+    QString anterior_;
+};
+
+TEST_F(DiscoCheio, CadaTipoDeArquivoFicaComOAnteriorEDizQueFalhou) {
+    const struct {
+        const char* tipo;
+        std::function<int(const QString& arquivo)> grava;
+    } casos[] = {
+        {"bytes", [](const QString& a) { return Resposta(GravaArquivo(a, Grande()), nullptr); }},
+        {"texto",
+         [](const QString& a) {
+             return Resposta(SalvaListaArquivo(a, QStringList(400, QStringLiteral("linha de texto"))),
+                             nullptr);
+         }},
+        {"planilha",
+         [](const QString& a) {
+             Roteiro().EsperaMensagem(QStringLiteral("Erro ao gerar planilha."));
+             TPlanilha p(QStringLiteral("N"));
+             for (int i = 0; i < 50; ++i)
+                 p.AddRegistro({QStringLiteral("item %1").arg(i), QStringLiteral("descrição")});
+             const QString semExtensao = a.chopped(5);
+             return Resposta(!p.Gerar(semExtensao, false).isEmpty(), "Erro ao gerar planilha.");
+         }},
+        {"pdf",
+         [](const QString& a) { return Resposta(GravaArquivoPorDispositivo(a, EscrevePdf), nullptr); }},
+        {"copia",
+         [](const QString& a) {
+             const QString origem = QDir::tempPath() + QStringLiteral("/origem_grande.bin");
+             return Resposta(CopiaArquivo(origem, a), nullptr);
+         }},
+    };
+    {
+        // The copy's source lies outside the folder checked, written before the disk fills.
+        QFile origem(QDir::tempPath() + QStringLiteral("/origem_grande.bin"));
+        ASSERT_TRUE(origem.open(QIODevice::WriteOnly));
+        origem.write(Grande());
+    }
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        const QString arquivo =
+            c.tipo == std::string("planilha") ? pasta_.filePath("anterior.txt.xlsx") : anterior_;
+        if (arquivo != anterior_) QFile::copy(anterior_, arquivo);
+        EXPECT_EQ(GravaComDiscoCheio([&] { return c.grava(arquivo); }), FalhouEAvisou);
+        EXPECT_EQ(LeBytes(arquivo), QByteArray("anterior"));
+        if (arquivo != anterior_) QFile::remove(arquivo);
+        ConfereIntacto();
+    }
+    QFile::remove(QDir::tempPath() + QStringLiteral("/origem_grande.bin"));
+}
+
+// The same writers with room on the disk put the whole file in place.
+TEST_F(DiscoCheio, ComEspacoOArquivoInteiroSubstituiOAnterior) {
+    ASSERT_TRUE(GravaArquivo(anterior_, Grande()));
+    EXPECT_EQ(LeBytes(anterior_), Grande());
+    ASSERT_TRUE(GravaArquivoPorDispositivo(anterior_, EscrevePdf));
+    EXPECT_TRUE(LeBytes(anterior_).startsWith("%PDF-"));
+    EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"anterior.txt"});
+    // A library that says it succeeded but left nothing does not replace the file.
+    EXPECT_FALSE(GravaArquivoPorCaminho(anterior_, [](const QString&) { return true; }));
+    EXPECT_TRUE(LeBytes(anterior_).startsWith("%PDF-"));
+}
+
+class PaginaDiscoCheio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Roteiro().Limpa();
+        raiz_ = qEnvironmentVariable("ZORB_RAIZ");
+        qputenv("ZORB_RAIZ", pasta_.path().toUtf8());
+    }
+    void TearDown() override { qputenv("ZORB_RAIZ", raiz_.toUtf8()); }
+    QTemporaryDir pasta_;
+    QString raiz_;
+};
+
+// A report page on a full disk: no page under its name, and the user is told.
+TEST_F(PaginaDiscoCheio, PaginaQueNaoCabeNaoFicaEAvisa) {
+    const QStringList pagina(300, QStringLiteral("linha do relatório"));
+    EXPECT_EQ(GravaComDiscoCheio([&] {
+                  Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo"));
+                  return Resposta(!TdmoB::GravaPaginaRelatorio(pagina).isEmpty(),
+                                  "Não foi possível gravar o arquivo");
+              }),
+              FalhouEAvisou);
+    EXPECT_EQ(QDir(plataforma::PastaTemp()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A page of an earlier session is never replaced: the new one takes the next number.
+TEST_F(PaginaDiscoCheio, PaginaDeSessaoAnteriorNaoESubstituida) {
+    QFile velha(plataforma::PastaTemp() + QStringLiteral("/rel1.htm"));
+    ASSERT_TRUE(velha.open(QIODevice::WriteOnly));
+    velha.write("ontem");
+    velha.close();
+    ASSERT_TRUE(velha.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(
+        velha.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    velha.close();
+    const QString nova = TdmoB::GravaPaginaRelatorio({QStringLiteral("hoje")});
+    EXPECT_EQ(QFileInfo(nova).fileName(), QStringLiteral("rel2.htm"));
+    EXPECT_EQ(LeBytes(velha.fileName()), QByteArray("ontem"));
+}
+
+// With a display but no program that opens the file, the user learns where it was written.
+TEST(ArquivoGravado, SemProgramaQueAbraDizOndeFicou) {
+    Roteiro().Limpa();
+    const auto anterior = AbridorArquivos();
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("relatorio.xlsx"));
+    AbridorArquivos() = [](const QString&) { return false; };
+    Roteiro().EsperaMensagem(QStringLiteral("Ele foi gravado em \"") + arquivo + u'"');
+    MostraArquivoGravado(arquivo);
+    AbridorArquivos() = [](const QString&) { return true; };
+    MostraArquivoGravado(arquivo);
+    AbridorArquivos() = anterior;
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+} // namespace

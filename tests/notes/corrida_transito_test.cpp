@@ -1,0 +1,76 @@
+// "Movimentar estoque de nota em TRÂNSITO" from two workstations at the same instant, each a process
+// with its own connection through the server (tests/support/corrida_estacoes.h): the stock moves once.
+#include "core/varglobal.h"
+#include "notes/estoque_nota.h"
+#include "tests/notes/estoque_nota_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/corrida_estacoes.h"
+
+namespace {
+
+constexpr int Rodadas = 50;
+// Rounds on a loaded machine: the bound only keeps a stuck run from holding the others.
+constexpr int PrazoMs = 900000;
+
+// The note of the request moved by a user with the right to; "ok", else the messages seen.
+const bool transito = RegistraAcaoEstacao("nota_transito", [](int, const QString& pedido) {
+    Direitos.fill(u'S');
+    IdUsuario = 8170;
+    CNPJEmpresa = QStringLiteral("11222333000181");
+    DataHoraServidor = QDateTime(QDate(2024, 5, 20), QTime(9, 30));
+    const bool moveu = NotaS::MovimentaNotaTransito(pedido.toInt());
+    const QStringList mensagens = DialogosEstacao().Mensagens();
+    if (moveu) return QStringLiteral("ok");
+    return mensagens.isEmpty() ? QStringLiteral("recusa sem mensagem") : mensagens.join(u'|');
+});
+
+class CorridaTransito : public BancoEstoqueNota {
+protected:
+    void SetUp() override {
+        BancoEstoqueNota::SetUp();
+        Pessoa(8070, "CLIENTE ESTOQUE");
+    }
+};
+
+TEST_F(CorridaTransito, DuasEstacoesMovemOTransitoUmaVez) {
+    CorridaEstacoes corrida(QStringLiteral("nota_transito"), 2, {}, PrazoMs);
+    if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    // A quote's lines bring the products in.
+    Nota(7799);
+    Item(7799, {.quant = 1, .mat = "ENH"});
+    Item(7799, {.quant = 1, .mat = "ENJ"});
+    DefineSaldo(1, "ENH", 1000);
+    DefineSaldo(1, "ENJ", 1000);
+    int rodadas = 0;
+    int venceu[2] = {0, 0};
+    for (int r = 0; r < Rodadas && corrida.NoPrazo(); ++r) {
+        const int id = 7800 + r;
+        Nota(id, "not_situacao='N',not_posicao='T',est_id=1,not_num=500,p_id=8070,not_maquina='ESTACAO'");
+        Item(id, {.quant = 2, .mat = "ENH"});
+        Item(id, {.quant = 1, .mat = "ENJ"});
+        const QStringList respostas = corrida.Rodada({QString::number(id), QString::number(id)});
+        ++rodadas;
+        SCOPED_TRACE("rodada " + std::to_string(r) + ": " + respostas.join(" / ").toStdString());
+        ASSERT_EQ(respostas.size(), 2);
+        // Held every round: the note's goods left once, and the note is out of transit.
+        EXPECT_EQ(Saldo(1, "ENH"), Moeda(1000 - 2 * (r + 1)));
+        EXPECT_EQ(Saldo(1, "ENJ"), Moeda(1000 - (r + 1)));
+        EXPECT_DOUBLE_EQ(Razao(id, "ENH"), -2);
+        EXPECT_DOUBLE_EQ(Razao(id, "ENJ"), -1);
+        EXPECT_EQ(ValorTeste(QStringLiteral("select not_posicao from notas where not_id=%1").arg(id))
+                      .toString()
+                      .trimmed(),
+                  "S");
+        EXPECT_EQ(respostas.count(QStringLiteral("ok")), 1);
+        for (int i = 0; i < 2; ++i)
+            if (respostas[i] == QLatin1String("ok"))
+                ++venceu[i];
+            else
+                EXPECT_EQ(respostas[i], "Esta não é uma Nota Fiscal em Trânsito");
+    }
+    EXPECT_GE(rodadas, Rodadas);
+    std::cout << "trânsito: " << rodadas << " rodadas, estação 1 venceu " << venceu[0]
+              << ", estação 2 venceu " << venceu[1] << std::endl;
+}
+
+} // namespace
