@@ -596,8 +596,8 @@ TEST_F(TelasProcessos, MovimentoEntreProcessosDuasEstacoesNoMesmoInstante) {
         ASSERT_EQ(r.size(), 2);
         EXPECT_EQ(r.count(QStringLiteral("ok")), 1) << r.join(" / ").toStdString();
         for (const QString& resposta : r)
-            if (resposta != u"ok") EXPECT_TRUE(resposta.startsWith("recusa: ") && resposta.size() > 8)
-                << resposta.toStdString();
+            if (resposta != u"ok")
+                EXPECT_TRUE(resposta.startsWith("recusa: ") && resposta.size() > 8) << resposta.toStdString();
         EXPECT_EQ(Linha(80, 1), "2.00@4.00") << "rodada " << rodadas;
         EXPECT_EQ(Linha(81, 1), "3.00@4.00") << "rodada " << rodadas;
         EXPECT_EQ(Conta("select count(*) from industrializacao_trans"), 1);
