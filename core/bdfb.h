@@ -134,7 +134,8 @@ public:
     void SalvaTexto(const QString& TABELA, const QString& campoID, const QString& campoTexto,
                     const QString& valorID, const QString& texto);
 
-    // File blobs of the row where campoID = valorID, `valorID` being an SQL literal already.
+    // File blobs of the row where campoID = valorID, `valorID` being an SQL literal already. A store
+    // joins an open operation's transaction, and a failure (told) dooms it.
     void CarregarArquivo(const QString& TABELA, const QString& campoID, const QString& campoArquivo,
                          const QString& valorID, const QString& Caminho);
     void SalvaArquivo(const QString& TABELA, const QString& campoID, const QString& campoArquivo,
