@@ -25,60 +25,16 @@
 
 namespace {
 
-constexpr int Produtos = 2000;
-constexpr int Itens = 5;
-
-// Last month: a whole month, as the file is made.
 QDate Inicio() {
-    return PrimeiroDiaMes(QDate::currentDate().addMonths(-1));
+    return InicioMesFiscal();
 }
-
-// The company and its accountant as the file's opening registers need them, the month's tax
-// apportionment row, and `notas` notes of five items within the month's last 28 days.
-void GeraMes(BancoBench& banco, int notas) {
-    GeraCadastros(banco.Conexao(), Produtos);
-    QSqlQuery q(banco.Conexao());
-    q.exec(QStringLiteral("update or insert into ta_cidade(codigo,uf,nome)values(2927408,'BA','SALVADOR')"
-                          "matching(codigo)"));
-    q.exec(QStringLiteral("delete from config"));
-    q.exec(QStringLiteral(
-        "insert into config(pro_cnpj,pro_uf,pro_nome,pro_municipio,pro_industrial,pro_ie,"
-        "pro_cep,pro_logradouro,pro_numero,pro_bairro)values('12345678000195','BA',"
-        "'EMPRESA DE BENCH LTDA','Salvador','N','123456789','40000000','Rua A','1','Centro')"));
-    q.exec(QStringLiteral("delete from contador"));
-    q.exec(
-        QStringLiteral("insert into contador(nome,cpf,crc,cnpj,cep,endereco,numero,complemento,bairro,fone,"
-                       "fax,email,cod_municipio)values('Contador','12345678909','BA1','','40000000','Rua C',"
-                       "'5','','Centro','7133334444','','c@c.com','2927408')"));
-    q.exec(QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values(1,%1,%2)")
-               .arg(Inicio().month())
-               .arg(Inicio().year()));
-    UFEmpresa = QStringLiteral("BA");
-    CNPJEmpresa = QStringLiteral("12345678000195");
-    VolumeNotas volume;
-    volume.notas = notas;
-    volume.itensPorNota = Itens;
-    volume.notasPorDia = notas / 28 + 1;
-    volume.ultima = QDateTime(UltimoDiaMes(Inicio()), QTime(20, 0));
-    GeraNotas(banco.Conexao(), volume, Produtos);
-}
-
-// Every message taken as read; what the run tells is kept to be shown when it isn't "Arquivo gerado.".
-class DialogosDoBench : public ProvedorDialogos {
-public:
-    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
-        mensagens << pedido.texto;
-        return RespostaDialogo{};
-    }
-    QStringList mensagens;
-};
 
 // The file of the month through the form, as job "7" makes it; its size in bytes.
 qint64 GeraArquivo() {
     static QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("sped.txt"));
     EscolheArquivoSpedFiscal() = [arquivo](const QString&) { return arquivo; };
-    auto dialogos = std::make_shared<DialogosDoBench>();
+    auto dialogos = std::make_shared<DialogosAnotados>();
     const auto anterior = InstalaProvedorDialogos(dialogos);
     {
         TfrmAF form;
@@ -121,35 +77,15 @@ void Arquivo(benchmark::State& estado) {
 
 // The notes and items of the month with the columns the walk writes, every value read.
 void Consulta(benchmark::State& estado) {
-    const QString sql =
-        QStringLiteral(
-            "select n.not_id,n.not_num,n.not_serie,n.not_modelo,n.not_dh,n.not_dh_emi,n.not_es,n.not_lan_emi,"
-            "n.not_situacao,n.not_vtotal,n.not_vp,n.not_desconto,n.not_frete,n.not_seguro,n.not_despesa,"
-            "n.not_bc_icms,n.not_v_icms,n.not_bc_icms_s,n.not_v_icms_s,n.not_vipi,n.not_vpis,n.not_vcofins,"
-            "n.not_chave_nfe,n.p_id,i.itn_id,i.mat_id,i.mat_descricao,i.itn_quant,i.itn_prven,i.cst_id,i.itn_"
-            "cfop,"
-            "i.itn_bc_icms,i.itn_icms,i.itn_vicms,i.itn_bc_st,i.itn_icms_st,i.itn_vicms_st,i.itn_vipi,"
-            "i.pis_cst,i.pis_bc,i.pis_aliq,i.pis_valor,i.cof_cst,i.cof_bc,i.cof_aliq,i.cof_valor "
-            "from notas n join itemns i on i.not_id=n.not_id where n.not_situacao='N' and n.not_dh>='%1' "
-            "and n.not_dh<'%2' order by n.not_dh,n.not_id,i.itn_id")
-            .arg(Inicio().toString(Qt::ISODate), Inicio().addMonths(1).toString(Qt::ISODate));
-    for (auto _ : estado) {
-        QSqlQuery q(Bdfb->FDCon);
-        q.setForwardOnly(true);
-        q.exec(sql);
-        std::size_t valores = 0;
-        const int colunas = q.record().count();
-        while (q.next())
-            for (int c = 0; c < colunas; ++c)
-                valores += q.value(c).isValid();
-        benchmark::DoNotOptimize(valores);
-    }
+    const QString sql = ConsultaNotasDoMes();
+    for (auto _ : estado)
+        benchmark::DoNotOptimize(LeConsulta(sql));
 }
 
 // In a process of its own: the month generated, then its file; the peak memory during the file in KiB.
 int Memoria(int notas) {
     BancoBench banco;
-    GeraMes(banco, notas);
+    GeraMesFiscal(banco, notas);
     ZeraPico();
     GeraArquivo();
     std::printf("%ld\n", Pico());
@@ -167,21 +103,20 @@ long PicoEmOutroProcesso(int notas) {
 } // namespace
 
 int main(int argc, char** argv) {
+    SemTela();
     QApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--memoria") == 0) return Memoria(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     {
         BancoBench banco;
-        GeraMes(banco, 10000);
-        benchmark::RegisterBenchmark("EFD/File10000", Arquivo)->Unit(benchmark::kMillisecond)->Iterations(1);
-        benchmark::RegisterBenchmark("EFD/PlainQuery10000", Consulta)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+        GeraMesFiscal(banco, 10000);
+        Repetido(benchmark::RegisterBenchmark("EFD/File10000", Arquivo))->Iterations(1);
+        Repetido(benchmark::RegisterBenchmark("EFD/PlainQuery10000", Consulta))->Iterations(1);
         RodaBenchmarks();
     }
     int r = ImprimeRazao("EFD ICMS/IPI file of a month, 10,000 notes / one plain query of the same rows",
-                         "EFD/File10000", "EFD/PlainQuery10000", 2.0);
+                         "EFD/File10000", "EFD/PlainQuery10000", 1.5);
     // The large month's file was made above, in this process, after generating more: if anything, against it.
     const long pequeno = PicoEmOutroProcesso(2000), grande = picoArquivo;
     if (pequeno <= 0 || grande <= 0) {

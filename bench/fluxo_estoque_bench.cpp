@@ -25,13 +25,14 @@ void Mede(const char* nome, int linhas) {
     BancoBench banco;
     GeraCadastros(banco.Conexao(), Produtos);
     GeraFluxo(banco.Conexao(), linhas, Produtos);
-    benchmark::RegisterBenchmark(nome, UmMovimento)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    Repetido(benchmark::RegisterBenchmark(nome, UmMovimento))->MinTime(1.0);
     RodaBenchmarks();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    SemTela();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

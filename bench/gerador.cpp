@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/criabanco.h"
+#include "core/numerosdatas.h"
 #include "core/varglobal.h"
 #include "shell/estrutura_bd.h"
 
@@ -10,10 +11,12 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -59,8 +62,8 @@ QString Produto(int i) {
     return QStringLiteral("P%1").arg(i + 1, 6, 10, QLatin1Char('0'));
 }
 
-std::map<std::string, double>& Tempos() {
-    static std::map<std::string, double> tempos;
+std::map<std::string, std::vector<double>>& Tempos() {
+    static std::map<std::string, std::vector<double>> tempos;
     return tempos;
 }
 
@@ -69,8 +72,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                Tempos()[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
+                Tempos()[r.run_name.function_name].push_back(r.real_accumulated_time /
+                                                             static_cast<double>(r.iterations));
     }
 };
 
@@ -235,25 +239,106 @@ void GeraFluxo(QSqlDatabase& db, int linhas, int produtos) {
         });
 }
 
+void SemTela() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+benchmark::internal::Benchmark* Repetido(benchmark::internal::Benchmark* b) {
+    return b->Repetitions(Repeticoes)->Unit(benchmark::kMillisecond);
+}
+
 void RodaBenchmarks() {
     Relatorio relatorio;
     benchmark::RunSpecifiedBenchmarks(&relatorio);
     benchmark::ClearRegisteredBenchmarks();
 }
 
-double TempoMedio(const char* nome) {
-    for (const auto& [chave, tempo] : Tempos())
-        if (chave.rfind(nome, 0) == 0) return tempo;
-    return 0;
+double TempoMediano(const char* nome) {
+    const auto it = Tempos().find(nome);
+    if (it == Tempos().end() || it->second.empty()) return 0;
+    std::vector<double> t = it->second;
+    std::sort(t.begin(), t.end());
+    const std::size_t meio = t.size() / 2;
+    return t.size() % 2 ? t[meio] : (t[meio - 1] + t[meio]) / 2;
 }
 
 int ImprimeRazao(const char* titulo, const char* numerador, const char* denominador, double limite) {
-    const double a = TempoMedio(numerador), b = TempoMedio(denominador);
+    const double a = TempoMediano(numerador), b = TempoMediano(denominador);
     if (a <= 0 || b <= 0) {
         std::printf("%s: not measured (both benchmarks must run)\n", titulo);
         return 1;
     }
     const double razao = a / b;
-    std::printf("%s: ratio %.2f (limit %.2f) %s\n", titulo, razao, limite, razao <= limite ? "ok" : "OVER");
+    std::printf("%s: median ratio %.2f over %zu/%zu runs (limit %.2f) %s\n", titulo, razao,
+                Tempos()[numerador].size(), Tempos()[denominador].size(), limite,
+                razao <= limite ? "ok" : "OVER");
+    std::fflush(stdout);
     return razao <= limite ? 0 : 1;
+}
+
+std::size_t LeConsulta(const QString& sql) {
+    QSqlQuery q(Bdfb->FDCon);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) Falha("exec", q.lastError().text() + QStringLiteral(" in ") + sql);
+    std::size_t valores = 0;
+    const int colunas = q.record().count();
+    while (q.next())
+        for (int c = 0; c < colunas; ++c)
+            valores += q.value(c).isValid();
+    return valores;
+}
+
+QDate InicioMesFiscal() {
+    return PrimeiroDiaMes(QDate::currentDate().addMonths(-1));
+}
+
+void GeraMesFiscal(BancoBench& banco, int notas) {
+    constexpr int Produtos = 2000;
+    GeraCadastros(banco.Conexao(), Produtos);
+    QSqlDatabase& db = banco.Conexao();
+    ExecutaDireto(db, QStringLiteral("update or insert into ta_cidade(codigo,uf,nome)values(2927408,'BA',"
+                                     "'SALVADOR')matching(codigo)"));
+    ExecutaDireto(db, QStringLiteral("delete from config"));
+    ExecutaDireto(db,
+                  QStringLiteral("insert into config(pro_cnpj,pro_uf,pro_nome,pro_municipio,pro_industrial,"
+                                 "pro_ie,pro_cep,pro_logradouro,pro_numero,pro_bairro)values("
+                                 "'12345678000195','BA','EMPRESA DE BENCH LTDA','Salvador','N',"
+                                 "'123456789','40000000','Rua A','1','Centro')"));
+    ExecutaDireto(db, QStringLiteral("delete from contador"));
+    ExecutaDireto(db, QStringLiteral("insert into contador(nome,cpf,crc,cnpj,cep,endereco,numero,complemento,"
+                                     "bairro,fone,fax,email,cod_municipio)values('Contador','12345678909',"
+                                     "'BA1','','40000000','Rua C','5','','Centro','7133334444','',"
+                                     "'c@c.com','2927408')"));
+    ExecutaDireto(db, QStringLiteral("insert into apuracao(apu_id,apu_mes,apu_ano)values(1,%1,%2)")
+                          .arg(InicioMesFiscal().month())
+                          .arg(InicioMesFiscal().year()));
+    UFEmpresa = QStringLiteral("BA");
+    CNPJEmpresa = QStringLiteral("12345678000195");
+    VolumeNotas volume;
+    volume.notas = notas;
+    volume.itensPorNota = 5;
+    volume.notasPorDia = notas / 28 + 1;
+    volume.ultima = QDateTime(UltimoDiaMes(InicioMesFiscal()), QTime(20, 0));
+    GeraNotas(db, volume, Produtos);
+    // Every product in a registered unit, as the files' item registers need.
+    ExecutaDireto(db, QStringLiteral("update or insert into unidade_m(un_id,un_nome)values('UN','UNIDADE')"
+                                     "matching(un_id)"));
+    ExecutaDireto(db, QStringLiteral("update materiais set mat_unid='UN'"));
+    // Taxed PIS/COFINS on every item, as a sale of goods carries them.
+    ExecutaDireto(db, QStringLiteral("update itemns set pis_cst='01',pis_bc=100,pis_aliq=1.65,pis_valor=1.65,"
+                                     "cof_cst='01',cof_bc=100,cof_aliq=7.6,cof_valor=7.6"));
+    ExecutaDireto(db, QStringLiteral("update notas set not_vpis=1.65*5,not_vcofins=7.6*5"));
+}
+
+QString ConsultaNotasDoMes() {
+    return QStringLiteral(
+               "select n.not_id,n.not_num,n.not_serie,n.not_modelo,n.not_dh,n.not_dh_emi,n.not_es,"
+               "n.not_lan_emi,n.not_situacao,n.not_vtotal,n.not_vp,n.not_desconto,n.not_frete,n.not_seguro,"
+               "n.not_despesa,n.not_bc_icms,n.not_v_icms,n.not_bc_icms_s,n.not_v_icms_s,n.not_vipi,"
+               "n.not_vpis,n.not_vcofins,n.not_chave_nfe,n.p_id,i.itn_id,i.mat_id,i.mat_descricao,"
+               "i.itn_quant,i.itn_prven,i.cst_id,i.itn_cfop,i.itn_bc_icms,i.itn_icms,i.itn_vicms,i.itn_bc_st,"
+               "i.itn_icms_st,i.itn_vicms_st,i.itn_vipi,i.pis_cst,i.pis_bc,i.pis_aliq,i.pis_valor,i.cof_cst,"
+               "i.cof_bc,i.cof_aliq,i.cof_valor from notas n join itemns i on i.not_id=n.not_id where "
+               "n.not_situacao='N' and n.not_dh>='%1' and n.not_dh<'%2' order by n.not_dh,n.not_id,i.itn_id")
+        .arg(InicioMesFiscal().toString(Qt::ISODate), InicioMesFiscal().addMonths(1).toString(Qt::ISODate));
 }

@@ -1,11 +1,15 @@
 #pragma once
 // Throw-away databases filled with generated years of data, shared by the timing programs. Rows go in
 // one transaction per thousand, as a long-running company's tables grow.
+#include "core/dialogos.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -45,10 +49,43 @@ void GeraNotas(QSqlDatabase& db, const VolumeNotas& volume, int produtos);
 // Ledger rows spread over the products and places 1 and 2, with the balances they leave.
 void GeraFluxo(QSqlDatabase& db, int linhas, int produtos);
 
-// Runs the registered benchmarks, keeps each one's mean real time per iteration, then unregisters them,
-// so that the next database's benchmarks run alone.
+// Every message taken as read and kept, so that a run can show what it was told.
+class DialogosAnotados : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& pedido) override {
+        mensagens << pedido.texto;
+        return RespostaDialogo{};
+    }
+    QStringList mensagens;
+};
+
+// Every timing program runs without a display: the offscreen platform unless the caller chose one.
+// Called before the application object is made.
+void SemTela();
+
+// The timed runs of every benchmark: each is repeated this many times and judged by its median, so that
+// one run slowed by a busy machine doesn't decide.
+constexpr int Repeticoes = 5;
+// `b` repeated Repeticoes times, timed in milliseconds.
+benchmark::internal::Benchmark* Repetido(benchmark::internal::Benchmark* b);
+
+// Runs the registered benchmarks, keeps the real time per iteration of each of their runs, then
+// unregisters them, so that the next database's benchmarks run alone.
 void RodaBenchmarks();
-// The mean real time of the first benchmark whose name starts with `nome`; 0 when none ran.
-double TempoMedio(const char* nome);
-// Prints numerador / denominador against its limit; 0 when within it.
+// The median real time per iteration over the runs of the benchmark named `nome`; 0 when none ran.
+double TempoMediano(const char* nome);
+// Prints the median of numerador over the median of denominador against its limit, one line; 0 when
+// within it.
 int ImprimeRazao(const char* titulo, const char* numerador, const char* denominador, double limite);
+
+// One plain query, forward only, every value of every row read: what a routine's own reading of the same
+// rows is measured against. The number of values read.
+std::size_t LeConsulta(const QString& sql);
+
+// A month of fiscal notes as the monthly files and reports read it: last month, `notas` confirmed sales
+// of five items (PIS/COFINS taxed) within its last 28 days, the company and its accountant as the files'
+// opening registers need them, and the month's apportionment row.
+QDate InicioMesFiscal();
+void GeraMesFiscal(BancoBench& banco, int notas);
+// The month's confirmed notes joined with their items, with the columns the EFD files write.
+QString ConsultaNotasDoMes();

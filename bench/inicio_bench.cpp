@@ -103,6 +103,7 @@ void Processo(benchmark::State& estado, const char* modo) {
 } // namespace
 
 int main(int argc, char** argv) {
+    SemTela();
     QApplication app(argc, argv);
     InstalaProvedorDialogos(std::make_shared<SemDialogos>());
     if (argc == 3 && (qstrcmp(argv[1], "--partida") == 0 || qstrcmp(argv[1], "--consulta") == 0)) {
@@ -147,17 +148,11 @@ int main(int argc, char** argv) {
     cs.close();
     qputenv("ZORB_PASTA_EXE", pasta.path().toUtf8());
 
-    benchmark::RegisterBenchmark("StartUp", Processo, "--partida")
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(5.0);
-    benchmark::RegisterBenchmark("OneQuery", Processo, "--consulta")
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(5.0);
+    Repetido(benchmark::RegisterBenchmark("StartUp", Processo, "--partida"))->UseManualTime()->MinTime(2.0);
+    Repetido(benchmark::RegisterBenchmark("OneQuery", Processo, "--consulta"))->UseManualTime()->MinTime(2.0);
     RodaBenchmarks();
     const int r = ImprimeRazao("Start-up to the logon window / opening the database and one query", "StartUp",
-                               "OneQuery", 3.0);
+                               "OneQuery", 1.5);
     benchmark::Shutdown();
     return r;
 }

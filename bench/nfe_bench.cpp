@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
     qputenv("ZORB_PASTA_EXE", (isolamento.path() + "/exe").toLocal8Bit());
     QDir().mkpath(isolamento.path() + "/raiz");
     QDir().mkpath(isolamento.path() + "/exe");
+    SemTela();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -162,14 +163,12 @@ int main(int argc, char** argv) {
 
     BancoBench banco;
     GeraVenda(banco.Conexao());
-    benchmark::RegisterBenchmark("NFe/Issue50", Emissao)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-    benchmark::RegisterBenchmark("NFe/SignValidate50", SoAssinatura)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(3.0);
+    Repetido(benchmark::RegisterBenchmark("NFe/Issue50", Emissao))->MinTime(1.0);
+    Repetido(benchmark::RegisterBenchmark("NFe/SignValidate50", SoAssinatura))->MinTime(1.0);
     RodaBenchmarks();
     EncerraSessaoNFe();
     const int r = ImprimeRazao("NF-e of 50 items, built, signed and checked / signed and checked alone",
-                               "NFe/Issue50", "NFe/SignValidate50", 3.0);
+                               "NFe/Issue50", "NFe/SignValidate50", 2.0);
     benchmark::Shutdown();
     return r;
 }

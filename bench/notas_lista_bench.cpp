@@ -42,20 +42,21 @@ void Mede(const char* nome, int notas) {
     volume.notas = notas;
     volume.itensPorNota = 5;
     GeraNotas(banco.Conexao(), volume, Produtos);
-    benchmark::RegisterBenchmark(nome, PrimeiraPagina)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    Repetido(benchmark::RegisterBenchmark(nome, PrimeiraPagina))->MinTime(1.0);
     RodaBenchmarks();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    SemTela();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Mede("NoteList/1000", 1000);
     Mede("NoteList/100000", 100000);
     const int r =
-        ImprimeRazao("Note list, first page, 100,000 notes / 1,000", "NoteList/100000", "NoteList/1000", 2.0);
+        ImprimeRazao("Note list, first page, 100,000 notes / 1,000", "NoteList/100000", "NoteList/1000", 1.5);
     benchmark::Shutdown();
     return r;
 }

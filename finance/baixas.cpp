@@ -16,6 +16,8 @@ namespace Baixas {
 
 namespace {
 
+const QString JaConfirmada = QStringLiteral("Essa baixa já foi confirmada.");
+
 QString Valor(Moeda valor) {
     return NumeroSQL(valor.ParaDouble());
 }
@@ -98,7 +100,7 @@ bool Confirmavel(const LinhaBaixa& l) {
         return false;
     }
     if (l.situacao == u'C') {
-        MostraMensagem(QStringLiteral("Essa baixa já foi confirmada."));
+        MostraMensagem(JaConfirmada);
         return false;
     }
     return true;
@@ -275,9 +277,16 @@ QChar Confirma(int cb_id, QDate data, int cx_id) {
     const QString dia = DataSQL(data);
     const QString conta = QString::number(l.cpr_id);
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {
-        TdmoB::Checa_Limite_Caixa(t, {{cx_id, caixa}});
-        // Cancelled by another workstation since it was read: no movement for a row that is gone.
-        if (!LeLinha(cb_id).existe) t.Recusa(MsgRegistroApagadoOutraEstacao);
+        // The row locked with the box: a cancellation committed while this waited on it is then read as
+        // such below, not taken for a confirmation.
+        TdmoB::Checa_Limite_Caixa(
+            t, {{cx_id, caixa}},
+            QStringLiteral("update conta_pr_baixa set cb_situacao=cb_situacao where cb_id=") +
+                QString::number(cb_id));
+        // Cancelled or confirmed by another workstation since it was read.
+        const LinhaBaixa agora = LeLinha(cb_id);
+        if (!agora.existe) t.Recusa(MsgRegistroApagadoOutraEstacao);
+        if (agora.situacao == u'C') t.Recusa(JaConfirmada);
         const int cxm_id = Bdfb->novo_id(QStringLiteral("caixa_mov"), QStringLiteral("cxm_id"));
         t.Executa(CAIXA_MOV_Insert(cxm_id, cx_id, u'C', QDateTime(data, QTime(0, 0)),
                                    HistoricoBaixa(w, v, c.tipo, c.pessoa, c.titulo), conta, caixa, true));
@@ -287,7 +296,7 @@ QChar Confirma(int cb_id, QDate data, int cx_id) {
                          QStringLiteral(",USU_ID=") + QString::number(IdUsuario) +
                          QStringLiteral(" WHERE CB_ID=") + QString::number(cb_id) +
                          QStringLiteral(" and cb_situacao is distinct from \"C\""),
-                     QStringLiteral("Essa baixa já foi confirmada."));
+                     JaConfirmada);
         t.Reivindica(QStringLiteral("update conta_pr set cpr_situacao=") + TextoSQL(QString(situacao)) +
                          QStringLiteral(",cpr_dt_baixa=") + dia +
                          QStringLiteral(",cpr_valor_pago=coalesce(cpr_valor_pago,0)+(") + Valor(w) +

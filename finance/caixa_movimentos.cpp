@@ -79,29 +79,38 @@ Resultado Grava(const DadosMovimento& d) {
         return r;
     }
     const Moeda assinado = ModoSaida(d.op) ? Moeda() - valor : valor;
-    Moeda mudanca = assinado;
+    Movimento lido;
     if (!ModoInsercao(d.op)) {
         // Re-read: the movement may have been reconciled or changed since the panel opened.
-        const Movimento atual = LeMovimento(d.cxm_id);
-        if (!atual.achado || atual.conciliado || atual.tipo != QLatin1String("L")) {
+        lido = LeMovimento(d.cxm_id);
+        if (!lido.achado || lido.conciliado || lido.tipo != QLatin1String("L")) {
             MostraMensagem(MsgMovimentoConciliadoAlterar);
             return r;
         }
-        mudanca = assinado - atual.valor;
     }
     const QDateTime dia(d.dia, QTime(0, 0));
     const QString documento = d.documento.trimmed().toUpper();
     bool limiteAceito = false;
     r.gravado = EmTransacao([&](TransacaoBanco& t) {
-        TdmoB::Checa_Limite_Caixa(t, {{d.cx_id, mudanca}});
+        // A change replaces the value read: the box moves by the difference.
+        TdmoB::Checa_Limite_Caixa(t, {{d.cx_id, assinado - lido.valor}});
         limiteAceito = true;
         if (ModoInsercao(d.op)) {
             r.cxm_id = Bdfb->novo_id(QStringLiteral("CAIXA_MOV"), QStringLiteral("CXM_ID"));
             t.Executa(CAIXA_MOV_Insert(r.cxm_id, d.cx_id, u'L', dia, historico, documento, assinado, true));
-        } else {
-            r.cxm_id = d.cxm_id;
-            if (!CAIXA_MOV_Update(d.cxm_id, historico, documento, dia, assinado)) throw AbortaSilencioso{};
+            return;
         }
+        r.cxm_id = d.cxm_id;
+        const Movimento agora = LeMovimento(d.cxm_id);
+        if (!agora.achado) t.Recusa(MsgRegistroApagadoOutraEstacao);
+        if (agora.conciliado) t.Recusa(MsgMovimentoConciliadoAlterar);
+        // Claimed with the value the difference was taken from: another workstation's change of the
+        // same movement meanwhile would make the limit check wrong.
+        t.Reivindica(QStringLiteral("update caixa_mov set cxm_valor=cxm_valor where cxm_id=") +
+                         QString::number(d.cxm_id) + QStringLiteral(" and cxc_id is null and cxm_valor=") +
+                         NumeroSQL(lido.valor.ParaDouble()),
+                     MsgMovimentoAlteradoOutraEstacao);
+        if (!CAIXA_MOV_Update(d.cxm_id, historico, documento, dia, assinado)) throw AbortaSilencioso{};
     });
     if (!limiteAceito) r.foco = Foco::Valor;
     return r;

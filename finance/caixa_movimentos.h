@@ -37,8 +37,12 @@ struct Resultado {
 };
 
 // "Confirmar": the checks in the screen's order (the first failure is told and stops), the limit check
-// with the change the write makes to the box, then the insert or the update.
+// with the change the write makes to the box, then the insert or the update. An update claims the
+// movement with the value it replaces; changed on another workstation meanwhile, it is refused with
+// MsgMovimentoAlteradoOutraEstacao.
 Resultado Grava(const DadosMovimento& d);
+inline const QString MsgMovimentoAlteradoOutraEstacao =
+    QStringLiteral("Esse registro foi alterado em outra estação. Abra-o de novo para alterá-lo.");
 
 // "Alterar": false, after its message, for a reconciled movement or one not typed on this screen.
 bool PodeAlterar(int cxm_id);

@@ -49,13 +49,18 @@ QString RecusaLimite(int cx_id, Moeda valor) {
 
 } // namespace
 
-void Checa_Limite_Caixa(TransacaoBanco& t, std::initializer_list<MudancaCaixa> mudancas) {
+void Checa_Limite_Caixa(TransacaoBanco& t, std::initializer_list<MudancaCaixa> mudancas,
+                        const QString& travaJunto) {
     QStringList caixas;
     for (const MudancaCaixa& m : mudancas)
         caixas << QString::number(m.cx_id);
     // A change of nothing: the row is only locked for this transaction.
-    t.Trava(QStringLiteral("update caixa set cx_situacao=cx_situacao where cx_id in(") + caixas.join(u',') +
-            u')');
+    const QString trava =
+        QStringLiteral("update caixa set cx_situacao=cx_situacao where cx_id in(") + caixas.join(u',') + u')';
+    // One statement, so that a change committed to either starts the transaction over.
+    t.Trava(travaJunto.isEmpty() ? trava
+                                 : QStringLiteral("execute block as begin ") + trava + QStringLiteral("; ") +
+                                       travaJunto + QStringLiteral("; end"));
     for (const MudancaCaixa& m : mudancas) {
         const QString recusa = RecusaLimite(m.cx_id, m.valor);
         if (!recusa.isEmpty()) t.Recusa(recusa);
@@ -127,12 +132,18 @@ Resultado Grava(int cx_id, const DadosCaixa& d) {
             u',' + limMin + u')');
     } else {
         r.cx_id = cx_id;
-        Bdfb->ExecSQL(QStringLiteral("update caixa set cx_tipo=") + tipo + QStringLiteral(",cx_nome=") +
-                      TextoSQL(nome) + QStringLiteral(",cx_banco=") + banco + QStringLiteral(",cx_agencia=") +
-                      agencia + QStringLiteral(",cx_num_conta=") + conta + QStringLiteral(",cx_situacao=") +
-                      situacao + QStringLiteral(",cx_limite_max=") + limMax +
-                      QStringLiteral(",cx_limite_min=") + limMin + QStringLiteral(" where cx_id=") +
-                      QString::number(cx_id));
+        // Locked the way money-moving writes lock the box: one that committed while this waited is
+        // waited out instead of failing the save.
+        const QString altera =
+            QStringLiteral("update caixa set cx_tipo=") + tipo + QStringLiteral(",cx_nome=") +
+            TextoSQL(nome) + QStringLiteral(",cx_banco=") + banco + QStringLiteral(",cx_agencia=") + agencia +
+            QStringLiteral(",cx_num_conta=") + conta + QStringLiteral(",cx_situacao=") + situacao +
+            QStringLiteral(",cx_limite_max=") + limMax + QStringLiteral(",cx_limite_min=") + limMin +
+            QStringLiteral(" where cx_id=") + QString::number(cx_id);
+        r.gravado = EmTransacao([&](TransacaoBanco& t) {
+            if (t.Trava(altera) == 0) t.Recusa(MsgRegistroApagadoOutraEstacao);
+        });
+        return r;
     }
     r.gravado = true;
     return r;

@@ -29,8 +29,10 @@ struct MudancaCaixa {
 // other and the second sees the first one's movement. Then each change, in order, must keep the balance
 // within the box's defined limits, else "Limite mínimo excedido para o caixa "<code>-<name>"." (or the
 // maximum's message) is shown and the operation undone. A balance exactly on a limit passes; a box
-// without limits is not even summed.
-void Checa_Limite_Caixa(TransacaoBanco& t, std::initializer_list<MudancaCaixa> mudancas);
+// without limits is not even summed. `travaJunto`, an update of nothing, locks other rows the operation
+// decides on in the same first write, so that it reads them again too when they changed meanwhile.
+void Checa_Limite_Caixa(TransacaoBanco& t, std::initializer_list<MudancaCaixa> mudancas,
+                        const QString& travaJunto = {});
 
 // The day of the newest reconciliation; 1 January 2000 without any. No movement may be dated before it.
 QDate Data_Ultima_Conciliacao();
@@ -61,7 +63,8 @@ struct Resultado {
 };
 
 // "Confirmar": the checks in the screen's order (the first failure is told and stops), then the insert
-// (`cx_id` 0, key MAX + 1 inside the statement) or the update of box `cx_id`.
+// (`cx_id` 0, key MAX + 1 inside the statement) or the update of box `cx_id`, which locks the row as
+// Checa_Limite_Caixa does (a box deleted meanwhile: MsgRegistroApagadoOutraEstacao).
 Resultado Grava(int cx_id, const DadosCaixa& d);
 
 // "Interno"/"Banco" and "Ativo"/"Inativo" as the list shows the letters.

@@ -6,6 +6,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modalidade_frete.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/textos_nota.h"
 #include "fiscaldocs/xml_nota.h"
@@ -85,9 +86,7 @@ void TModNotaClass::MontaTotal(const NotaXML& n, const TotaisXML& t, QStringList
 }
 
 QString NotaXML::ModFrete() const {
-    const QString pagador = fpcT.trimmed();
-    if (pagador.isEmpty()) return QStringLiteral("9");
-    return pagador == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+    return ModalidadeFrete(fpcT);
 }
 
 void TModNotaClass::MontaTransp(const NotaXML& n, QStringList& stl) {

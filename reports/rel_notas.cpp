@@ -16,6 +16,8 @@
 #include "taxrules/moeda_lista.h"
 
 #include <map>
+#include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -169,6 +171,31 @@ TotaisNotas ValoresDaNota(const TZorbQuery& q) {
     return t;
 }
 
+// The CFOPs of every note of `condicao` (over NOTAS, alias a) as CFOPs_NF gives them one note at a time:
+// its items' in ascending order, its header's when it has none. One read for the whole selection.
+class CfopsDasNotas {
+public:
+    explicit CfopsDasNotas(const QString& condicao) {
+        TNQuerySequencial q(QStringLiteral("select a.not_id,i.itn_cfop from notas a join itemns i on "
+                                           "i.not_id=a.not_id where ") +
+                            condicao);
+        for (; !q.Eof(); q.Next())
+            itens_[q.Fields(0).AsInteger()].insert(q.Fields(1).AsInteger());
+    }
+    // The note's CFOP text; `fisCfop` is its header's column.
+    QString Texto(int not_id, const TCampo& fisCfop) const {
+        QStringList cfops;
+        if (const auto it = itens_.find(not_id); it != itens_.end())
+            for (const int cfop : it->second)
+                cfops << QString::number(cfop);
+        if (cfops.isEmpty()) cfops << fisCfop.AsString().trimmed();
+        return TdmoB::TextoCfopsNF(cfops);
+    }
+
+private:
+    std::unordered_map<int, std::set<int>> itens_;
+};
+
 const QString ColunasValores = QStringLiteral(
     "a.not_vp,a.not_vipi,a.not_frete,a.not_seguro,a.not_despesa,coalesce(a.not_vipidevol,0) as not_vipidevol,"
     "coalesce(a.not_desconto,0) as "
@@ -281,9 +308,12 @@ void MontaRelatorioNotas(const OpcoesRelNotas& o, QStringList& lista, TPlanilha*
         QStringLiteral("select a.not_id,a.not_dh,a.not_serie,a.not_num,a.p_id,b.dest_xnome,b.dest_cnpj_cpf,"
                        "a.not_uf,") +
         ColunasValores +
-        QStringLiteral(",a.not_nome_t,a.not_fpc_t,a.not_pedido,a.not_di,a.not_data_di,a.not_chave_nfe "
-                       "from notas a left join notas_dest b on a.not_id=b.not_id where ") +
+        QStringLiteral(
+            ",a.not_nome_t,a.not_fpc_t,a.not_pedido,a.not_di,a.not_data_di,a.not_chave_nfe,"
+            "a.fis_cfop,c.cli_distribuidor from notas a left join notas_dest b on a.not_id=b.not_id "
+            "left join cliente c on c.p_id=a.p_id where ") +
         condicao + QStringLiteral(" order by a.not_es,a.not_dh"));
+    const CfopsDasNotas cfops(condicao);
     const int filtro = o.CfopFiltro();
     for (; !q.Eof(); q.Next()) {
         const int not_id = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
@@ -294,14 +324,11 @@ void MontaRelatorioNotas(const OpcoesRelNotas& o, QStringList& lista, TPlanilha*
                              : QString();
         const TCampo p_id = q.FieldByName(QStringLiteral("P_ID"));
         const QString distribuidor =
-            p_id.IsNull()
-                ? QStringLiteral("N")
-                : Bdfb->SelectUmValor(QStringLiteral("select cli_distribuidor from cliente where p_id=") +
-                                      QString::number(p_id.AsInteger()))
-                      .trimmed();
+            p_id.IsNull() ? QStringLiteral("N")
+                          : q.FieldByName(QStringLiteral("CLI_DISTRIBUIDOR")).AsString().trimmed();
         const QString consumidor =
             distribuidor == QLatin1String("N") ? QStringLiteral("Sim") : QStringLiteral("Nao");
-        const QString textoCfop = TdmoB::acha_texto_cfop_NF(not_id);
+        const QString textoCfop = cfops.Texto(not_id, q.FieldByName(QStringLiteral("FIS_CFOP")));
         const QString di = q.FieldByName(QStringLiteral("NOT_DI")).AsString().trimmed();
         const TCampo campoDataDi = q.FieldByName(QStringLiteral("NOT_DATA_DI"));
         const QString dataDi = campoDataDi.IsNull() ? QString() : FormataData(campoDataDi.AsDate());
@@ -376,14 +403,15 @@ bool MontaListaNotasResumoCfop(const OpcoesRelNotas& o, QStringList& lista, TPla
     if (!PerguntaSN(QStringLiteral("Deseja inserir o resumo por CFOP?"), FocoNao)) return false;
     if (!o.TemPeriodo()) return false;
     QStringList descricao;
+    const QString condicao = CondicaoRelNotas(o, descricao);
     TNQuery q(QStringLiteral("select a.not_id,a.not_dh,a.not_num,a.fis_cfop,a.not_uf,") + ColunasValores +
-              QStringLiteral(" from notas a where ") + CondicaoRelNotas(o, descricao) +
-              QStringLiteral(" order by a.not_dh"));
+              QStringLiteral(" from notas a where ") + condicao + QStringLiteral(" order by a.not_dh"));
+    const CfopsDasNotas cfops(condicao);
     // Sorted by the CFOP text, as the output wants it.
     std::map<QString, TotaisNotas> somas;
     for (; !q.Eof(); q.Next()) {
         const int not_id = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
-        const QString textoCfop = TdmoB::acha_texto_cfop_NF(not_id);
+        const QString textoCfop = cfops.Texto(not_id, q.FieldByName(QStringLiteral("FIS_CFOP")));
         if (textoCfop.size() < 6) {
             if (ExcluiTextoCfop(o, textoCfop)) continue;
             Soma(somas[textoCfop], ValoresDaNota(q));

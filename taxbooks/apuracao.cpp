@@ -9,11 +9,12 @@
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/nota_vs_itens.h"
-#include "taxrules/cfop_nota.h"
 
 #include <QMap>
 
 #include <array>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -53,15 +54,19 @@ QString Num(const Moeda& valor) {
     return NumeroSQL(valor.ParaDouble());
 }
 
-// The items' shares of freight, insurance and discount, over every note of the database.
-bool RateiaFreteSeguro() {
+// The items' shares of freight, insurance and discount, over the month's notes: the ones its sums read.
+// Notes of other months get theirs when their month is apportioned, so the work doesn't grow with the
+// years kept.
+bool RateiaFreteSeguro(const Geracao& g) {
+    const QString mes = Periodo(QStringLiteral("n.not_dh"), g);
     // The updates run once the reading query is closed.
     QStringList comandos;
     {
         TNQuery q(
             QStringLiteral("select i.itn_id,i.itn_quant,i.itn_prven,i.itn_fret_seg,n.not_frete,n.not_seguro,"
                            "n.not_desconto,n.not_vp from itemns i join notas n on n.not_id=i.not_id where "
-                           "(n.not_frete>0 or n.not_seguro>0 or n.not_desconto<>0) and n.not_vp>0"));
+                           "(n.not_frete>0 or n.not_seguro>0 or n.not_desconto<>0) and n.not_vp>0 and ") +
+            mes);
         for (; !q.Eof(); q.Next()) {
             const double rateio = (q.FieldByName(QStringLiteral("NOT_FRETE")).AsFloat() +
                                    q.FieldByName(QStringLiteral("NOT_SEGURO")).AsFloat() -
@@ -75,84 +80,117 @@ bool RateiaFreteSeguro() {
                                 QString::number(q.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
         }
     }
+    // Driven by the month's notes, so that the items table is not read whole.
     comandos << QStringLiteral(
-        "UPDATE itemns set itn_fret_seg=0 where (itn_fret_seg<>0 or itn_fret_seg is null) "
-        "and not_id in (select not_id from notas where not_frete=0 and not_seguro=0 and "
-        "not_desconto=0)");
+                    "UPDATE itemns i set i.itn_fret_seg=0 where (i.itn_fret_seg<>0 or i.itn_fret_seg "
+                    "is null) and exists(select 1 from notas n where n.not_id=i.not_id and "
+                    "n.not_frete=0 and n.not_seguro=0 and n.not_desconto=0 and ") +
+                    mes + u')';
     return Bdfb->ExecSQLList(comandos);
 }
 
-// The month's valid notes.
-void Notas(Geracao& g) {
-    QList<int> ids;
-    {
-        TNQuery q(QStringLiteral("select not_id from notas where ") + Periodo(QStringLiteral("not_dh"), g) +
-                  QStringLiteral(" and not_situacao='N' and not_dh_c is null order by not_id"));
-        for (; !q.Eof(); q.Next())
-            ids << q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
-    }
-    for (const int id : std::as_const(ids)) {
-        const QString nota = QString::number(id);
-        TdmoB::Nota_VS_Itens(id, g.conciliacao);
-        QString es, posicao;
-        int fisCfop = 0;
-        bool bcIpiVazia = false;
-        Valores cabecalho{};
-        {
-            TNQuery n(QStringLiteral(
-                          "select not_es,not_posicao,not_vtotal,not_bc_icms,not_v_icms,not_bc_ipi,not_vipi,"
-                          "fis_cfop from notas where not_id=") +
-                      nota);
-            if (n.Eof()) continue;
-            es = n.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
-            posicao = n.FieldByName(QStringLiteral("NOT_POSICAO")).AsString().trimmed();
-            fisCfop = n.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
-            bcIpiVazia = n.FieldByName(QStringLiteral("NOT_BC_IPI")).IsNull();
-            cabecalho = Arredondados(n.FieldByName(QStringLiteral("NOT_VTOTAL")).AsFloat(),
-                                     n.FieldByName(QStringLiteral("NOT_BC_ICMS")).AsFloat(),
-                                     n.FieldByName(QStringLiteral("NOT_V_ICMS")).AsFloat(),
-                                     n.FieldByName(QStringLiteral("NOT_BC_IPI")).AsFloat(),
-                                     n.FieldByName(QStringLiteral("NOT_VIPI")).AsFloat());
-        }
-        if (posicao == u"T")
-            MostraMensagem(QStringLiteral("A Nota ID ") + nota + QStringLiteral(" está em trânsito."));
-        if (bcIpiVazia) {
-            cabecalho[3] = Arredonda(Bdfb->SelectUmNumero(
-                QStringLiteral("select coalesce(sum(itn_bc_ipi),0) from itemns where not_id=") + nota));
-            Bdfb->ExecSQL(QStringLiteral("update notas set not_bc_ipi=") + Num(cabecalho[3]) +
-                          QStringLiteral(" where not_id=") + nota);
-        }
-        const bool entrada = es == u"E";
-        if (fisCfop == 3551) cabecalho[3] = cabecalho[4] = Moeda();
-        Soma(entrada ? g.entradas : g.saidas, cabecalho);
+// What the apportionment takes from one note: its header's values and its items' sums by CFOP.
+struct NotaApurada {
+    int id = 0;
+    QString es, posicao;
+    int fisCfop = 0;
+    Valores cabecalho{};
+    ConferenciaNota conferencia;
+    // The items' accounting value, PIS, COFINS, ICMS base, ICMS, IPI base and IPI by CFOP, ascending.
+    std::map<int, std::array<double, 7>> itens;
+};
 
-        if (TdmoB::acha_texto_cfop_NF(id).size() < 6) {
-            Soma(g.cfops[QString::number(TdmoB::Primeiro_CFOP_NF(id))], cabecalho);
+const QString ColunasNota = QStringLiteral("n.not_id,n.not_posicao,n.not_bc_ipi,n.fis_cfop,");
+const QString ColunasItemApurado = QStringLiteral(
+    "i.not_id,i.itn_cfop,coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)+coalesce(i.itn_despesa,0)"
+    "+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0)+coalesce(i.itn_vicms_st,0)"
+    "+coalesce(i.itn_vipidevol,0) vc,coalesce(i.pis_valor,0) pis,coalesce(i.cof_valor,0) cof,"
+    "coalesce(i.itn_bc_icms,0) bc_icms,coalesce(i.itn_vicms,0) icms,coalesce(i.itn_bc_ipi,0) bc_ipi,"
+    "coalesce(i.itn_vipi,0) ipi,");
+
+// The notes of `condicao` (on NOTAS, alias n) with one read for their headers and one for their items.
+std::map<int, NotaApurada> LeNotas(const QString& condicao) {
+    std::map<int, NotaApurada> notas;
+    {
+        TNQuerySequencial n(QStringLiteral("select ") + ColunasNota +
+                            ConferenciaNota::ColunasCabecalho(QStringLiteral("n.")) +
+                            QStringLiteral(",n.not_bc_icms,n.not_v_icms,n.not_vipi from notas n where ") +
+                            condicao);
+        for (; !n.Eof(); n.Next()) {
+            NotaApurada& a = notas[n.FieldByName(QStringLiteral("NOT_ID")).AsInteger()];
+            a.id = n.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+            a.es = n.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
+            a.posicao = n.FieldByName(QStringLiteral("NOT_POSICAO")).AsString().trimmed();
+            a.fisCfop = n.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
+            a.cabecalho = Arredondados(n.FieldByName(QStringLiteral("NOT_VTOTAL")).AsFloat(),
+                                       n.FieldByName(QStringLiteral("NOT_BC_ICMS")).AsFloat(),
+                                       n.FieldByName(QStringLiteral("NOT_V_ICMS")).AsFloat(),
+                                       n.FieldByName(QStringLiteral("NOT_BC_IPI")).AsFloat(),
+                                       n.FieldByName(QStringLiteral("NOT_VIPI")).AsFloat());
+            a.conferencia.LeCabecalho(n);
+        }
+    }
+    TNQuerySequencial i(QStringLiteral("select ") + ColunasItemApurado +
+                        ConferenciaNota::ColunasItem(QStringLiteral("i.")) +
+                        QStringLiteral(" from itemns i join notas n on n.not_id=i.not_id where ") + condicao +
+                        QStringLiteral(" order by i.not_id,i.itn_id"));
+    for (; !i.Eof(); i.Next()) {
+        const auto it = notas.find(i.FieldByName(QStringLiteral("NOT_ID")).AsInteger());
+        if (it == notas.end()) continue;
+        it->second.conferencia.AnexaItem(i);
+        std::array<double, 7>& soma = it->second.itens[i.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger()];
+        int k = 0;
+        for (const char* coluna : {"VC", "PIS", "COF", "BC_ICMS", "ICMS", "BC_IPI", "IPI"})
+            soma[k++] += i.FieldByName(QLatin1String(coluna)).AsFloat();
+    }
+    return notas;
+}
+
+// One note into the month's sums.
+void SomaNota(Geracao& g, const NotaApurada& n) {
+    if (n.posicao == u"T")
+        MostraMensagem(QStringLiteral("A Nota ID ") + QString::number(n.id) +
+                       QStringLiteral(" está em trânsito."));
+    Valores cabecalho = n.cabecalho;
+    if (n.fisCfop == 3551) cabecalho[3] = cabecalho[4] = Moeda();
+    Soma(n.es == u"E" ? g.entradas : g.saidas, cabecalho);
+    // A note of one CFOP goes in whole under it; one of several, item by item.
+    if (n.itens.size() < 2) {
+        Soma(g.cfops[QString::number(n.itens.empty() ? n.fisCfop : n.itens.begin()->first)], cabecalho);
+        return;
+    }
+    for (const auto& [cfop, s] : n.itens) {
+        double vc = s[0];
+        // Imports carry their PIS and COFINS in the accounting value.
+        if (cfop > 3000 && cfop < 4000) vc += s[1] + s[2];
+        const bool sem_ipi = cfop == 3551;
+        Soma(g.cfops[QString::number(cfop)],
+             Arredondados(vc, s[3], s[4], sem_ipi ? 0 : s[5], sem_ipi ? 0 : s[6]));
+    }
+}
+
+// The month's valid notes in the order of their keys, read with one statement for the headers and one
+// for the items. A header without its IPI base gets its items' sum first.
+void Notas(Geracao& g) {
+    const QString filtro = Periodo(QStringLiteral("n.not_dh"), g) +
+                           QStringLiteral(" and n.not_situacao='N' and n.not_dh_c is null");
+    Bdfb->ExecSQL(
+        QStringLiteral("update notas n set n.not_bc_ipi=round((select coalesce(sum(i.itn_bc_ipi),0) "
+                       "from itemns i where i.not_id=n.not_id),2) where ") +
+        filtro + QStringLiteral(" and n.not_bc_ipi is null"));
+    const std::map<int, NotaApurada> notas = LeNotas(filtro);
+    for (const auto& [id, nota] : notas) {
+        std::vector<std::function<void()>> escritas;
+        nota.conferencia.Avalia(id, g.conciliacao, escritas);
+        if (escritas.empty()) {
+            SomaNota(g, nota);
             continue;
         }
-        TNQuery itens(
-            QStringLiteral(
-                "select itn_cfop,sum(coalesce(itn_quant,0)*coalesce(itn_prven,0)+coalesce(itn_despesa,0)"
-                "+coalesce(itn_vipi,0)+coalesce(itn_fret_seg,0)+coalesce(itn_vicms_st,0)"
-                "+coalesce(itn_vipidevol,0)) vc,sum(coalesce(pis_valor,0)) pis,"
-                "sum(coalesce(cof_valor,0)) cof,sum(coalesce(itn_bc_icms,0)) bc_icms,"
-                "sum(coalesce(itn_vicms,0)) icms,sum(coalesce(itn_bc_ipi,0)) bc_ipi,"
-                "sum(coalesce(itn_vipi,0)) ipi from itemns where not_id=") +
-            nota + QStringLiteral(" group by itn_cfop"));
-        for (; !itens.Eof(); itens.Next()) {
-            const int cfop = itens.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
-            double vc = itens.FieldByName(QStringLiteral("VC")).AsFloat();
-            // Imports carry their PIS and COFINS in the accounting value.
-            if (cfop > 3000 && cfop < 4000)
-                vc += itens.FieldByName(QStringLiteral("PIS")).AsFloat() +
-                      itens.FieldByName(QStringLiteral("COF")).AsFloat();
-            const bool sem_ipi = cfop == 3551;
-            Soma(g.cfops[QString::number(cfop)],
-                 Arredondados(vc, itens.FieldByName(QStringLiteral("BC_ICMS")).AsFloat(),
-                              itens.FieldByName(QStringLiteral("ICMS")).AsFloat(),
-                              sem_ipi ? 0 : itens.FieldByName(QStringLiteral("BC_IPI")).AsFloat(),
-                              sem_ipi ? 0 : itens.FieldByName(QStringLiteral("IPI")).AsFloat()));
-        }
+        // Rare: the note's corrections are written, then it is read again on its own.
+        for (const auto& escreve : escritas)
+            escreve();
+        const std::map<int, NotaApurada> relida = LeNotas(QStringLiteral("n.not_id=") + NumeroSQL(id));
+        if (!relida.empty()) SomaNota(g, relida.begin()->second);
     }
 }
 
@@ -449,7 +487,7 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
         return 0;
     }
     // A failed statement was shown by the gateway and ends the generation.
-    if (!RateiaFreteSeguro()) return 0;
+    if (!RateiaFreteSeguro(g)) return 0;
     Notas(g);
     Conhecimentos(g);
     if (!Cupons(g) || !ReducoesZ(g)) return 0;

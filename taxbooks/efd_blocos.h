@@ -2,19 +2,21 @@
 // The two block writers shared by the EFD-layout files: the registration registers of block 0
 // (0150 participants, 0190 units, 0200 items and services, 0400 natures, 0450 texts, 0500 accounts),
 // built from the collections the document writers filled, and the closing block 9.
+#include "taxbooks/efd_linhas.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 // The collections of one run (each value once, in order of first use; see AdicionaColecao).
 struct ColecoesSped {
-    QStringList participantes; // P_ID as text
-    QStringList itens;         // MAT_ID, "SEMITEM", "ALUGUEL"
-    QStringList unidades;      // 0190 lines, written by the registration writer
-    QStringList naturezas;     // nature-of-operation texts; the position is COD_NAT
-    QStringList textos;        // complementary texts; the position is COD_INF
-    QStringList servicos;      // service codes (SPED_0200_SERV)
-    QStringList contas;        // COD_CTA (SPED_0500)
+    ColecaoSped participantes; // P_ID as text
+    ColecaoSped itens;         // MAT_ID, "SEMITEM", "ALUGUEL"
+    ColecaoSped unidades;      // 0190 lines, written by the registration writer
+    ColecaoSped naturezas;     // nature-of-operation texts; the position is COD_NAT
+    ColecaoSped textos;        // complementary texts; the position is COD_INF
+    ColecaoSped servicos;      // service codes (SPED_0200_SERV)
+    ColecaoSped contas;        // COD_CTA (SPED_0500)
 };
 
 // Turns every collected value into its register line, in place, and appends the 0190 lines to

@@ -266,6 +266,7 @@ void GeraSpedContribuicoes(TfrmAF& form) {
     CarregaContasCfop(e);
     e.progresso = [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); };
     Etapa(etapas.NotasC, e);
+    if (e.interrompido) return;
     if (!e.cumulativo) Etapa(etapas.BlocoD, e);
     Etapa(etapas.BlocoC400, e);
     e.blocoF << QStringLiteral("|F001|0|") << QStringLiteral("|F010|") + CNPJEmpresa + u'|';

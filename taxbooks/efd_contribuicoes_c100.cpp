@@ -1,7 +1,7 @@
-// Block C of the EFD-Contribuições file, note by note: which notes go in (VerificaCfopNota), the C100
-// group of one note (C110, C120, C170 or C175), the C500 group of an electricity purchase, and the walk
-// over the month's notes. The group's notes of April and May 2018 are written from their simulated
-// PIS/COFINS columns.
+// Block C of the EFD-Contribuições file: which notes go in (VerificaCfopNota), the C100 group of one note
+// (C110, C120, C170 or C175), the C500 group of an electricity purchase, and the walk over the month's
+// notes, read a batch at a time with one statement for the headers and one for the items. The group's notes
+// of April and May 2018 are written from their simulated PIS/COFINS columns.
 #include "taxbooks/efd_contribuicoes_c100.h"
 
 #include "core/bdfb.h"
@@ -15,21 +15,61 @@
 #include "shell/instalacao.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_linhas.h"
+#include "taxbooks/lotes_notas.h"
 #include "taxrules/cfop.h"
 #include "taxrules/receita_isenta.h"
 
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
-QString Texto(const TZorbQuery& q, const QString& coluna) {
+// A row as read, kept after its cursor moved on, its columns found by name as the cursor finds them.
+class Linha {
+public:
+    Linha() = default;
+    Linha(const TZorbQuery& q, const std::shared_ptr<const QHash<QString, int>>& posicoes)
+        : posicoes_(posicoes) {
+        valores_.reserve(static_cast<std::size_t>(q.FieldCount()));
+        for (int i = 0; i < q.FieldCount(); ++i)
+            valores_.push_back(q.Fields(i).Valor());
+    }
+    TCampo FieldByName(const QString& nome) const {
+        if (!posicoes_) return {};
+        auto it = posicoes_->constFind(nome);
+        if (it == posicoes_->constEnd()) it = posicoes_->constFind(nome.toUpper());
+        return it == posicoes_->constEnd() ? TCampo() : TCampo(valores_[static_cast<std::size_t>(*it)]);
+    }
+
+private:
+    std::shared_ptr<const QHash<QString, int>> posicoes_;
+    std::vector<QVariant> valores_;
+};
+
+// The positions of a query's columns by name; a repeated name is found at its first place.
+std::shared_ptr<const QHash<QString, int>> Posicoes(const TZorbQuery& q) {
+    auto posicoes = std::make_shared<QHash<QString, int>>();
+    for (int i = 0; i < q.FieldCount(); ++i)
+        if (!posicoes->contains(q.FieldName(i).toUpper())) posicoes->insert(q.FieldName(i).toUpper(), i);
+    return posicoes;
+}
+
+QString Texto(const Linha& q, const QString& coluna) {
     return q.FieldByName(coluna).AsString().trimmed();
 }
 
-double Real(const TZorbQuery& q, const QString& coluna) {
+double Real(const Linha& q, const QString& coluna) {
     return q.FieldByName(coluna).AsFloat();
 }
 
 // A floating column as stored; empty when null.
-QString Guardado(const TZorbQuery& q, const QString& coluna) {
+QString Guardado(const Linha& q, const QString& coluna) {
     const TCampo campo = q.FieldByName(coluna);
     return campo.IsNull() ? QString() : SpedReal(campo.AsFloat());
 }
@@ -89,7 +129,7 @@ Moeda ValorLimitado(const Limitado& l) {
     return m;
 }
 
-void Energia(ExecucaoSpedContribuicoes& e, const TZorbQuery& n, bool contasEmUso) {
+void Energia(ExecucaoSpedContribuicoes& e, const Linha& n, bool contasEmUso) {
     if (!n.FieldByName(QStringLiteral("NOT_DH_C")).IsNull()) return;
     const QString pId = Texto(n, QStringLiteral("P_ID"));
     if (!pId.isEmpty()) AdicionaColecao(e.colecoes.participantes, pId);
@@ -123,7 +163,7 @@ void Energia(ExecucaoSpedContribuicoes& e, const TZorbQuery& n, bool contasEmUso
     if (!conta.isEmpty()) AdicionaColecao(e.colecoes.contas, conta);
 }
 
-void ConfereIcms(ExecucaoSpedContribuicoes& e, int notId, const TZorbQuery& i) {
+void ConfereIcms(ExecucaoSpedContribuicoes& e, int notId, const Linha& i) {
     const double bc = Real(i, QStringLiteral("ITN_BC_ICMS"));
     const double rbc = Real(i, QStringLiteral("MAT_RBC_ICMS"));
     Moeda reducao;
@@ -140,20 +180,9 @@ struct Nota {
     double vp = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, vtotal = 0;
 };
 
-void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const Colunas& c, bool contasEmUso) {
-    TNQuery i(QStringLiteral("select a.itn_id,a.mat_id,a.mat_descricao,a.itn_quant,a.") +
-              c.c("itn_ipc_quant") +
-              QStringLiteral(" as ipc,a.itn_prven,a.cst_id,a.itn_cfop,a.itn_bc_icms,a.itn_icms,a.itn_vicms,"
-                             "a.itn_bc_st,a.itn_icms_st,a.itn_vicms_st,a.cst_ipi,a.itn_bc_ipi,b.mat_ipi,"
-                             "a.itn_vipi,a.") +
-              c.c("pis_cst") + QStringLiteral(" as pcst,a.") + c.c("pis_bc") + QStringLiteral(" as pbc,a.") +
-              c.c("pis_aliq") + QStringLiteral(" as paliq,a.") + c.c("pis_valor") +
-              QStringLiteral(" as pvalor,a.") + c.c("cof_bc") + QStringLiteral(" as cbc,a.") +
-              c.c("cof_aliq") + QStringLiteral(" as caliq,a.") + c.c("cof_valor") +
-              QStringLiteral(" as cvalor,b.mat_unid,a.mat_rbc_icms from itemns a left join materiais b on "
-                             "a.mat_id=b.mat_id where a.not_id=") +
-              NumeroSQL(nota.id) + QStringLiteral(" order by a.itn_id"));
-    if (i.Eof()) {
+void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector<Linha>& itens,
+               const Colunas& c, bool contasEmUso) {
+    if (itens.empty()) {
         // A note without items is one line of its own totals.
         AdicionaColecao(e.colecoes.itens, QStringLiteral("SEMITEM"));
         const bool icms = nota.vIcms > 0 && nota.bcIcms > 0;
@@ -213,7 +242,7 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const Colunas& c,
         return;
     }
     int n = 1;
-    for (; !i.Eof(); i.Next()) {
+    for (const Linha& i : itens) {
         const QString matId = Texto(i, QStringLiteral("MAT_ID"));
         AdicionaColecao(e.colecoes.itens, matId);
         const QString cfop = Texto(i, QStringLiteral("ITN_CFOP"));
@@ -285,7 +314,17 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const Colunas& c,
         };
 
         const qint64 ipcInteira = static_cast<qint64>(ipc), quantInteira = static_cast<qint64>(quant);
-        if (!ipcCampo.IsNull() && ipcInteira != 0 && ipcInteira != quantInteira) {
+        const bool parteIsenta = !ipcCampo.IsNull() && ipcInteira != 0 && ipcInteira != quantInteira;
+        // The exempt share of nothing can't be worked out: the file would carry absurd amounts.
+        if (parteIsenta && quant == 0) {
+            MostraMensagem(QStringLiteral("Nota id ") + QString::number(nota.id) + QStringLiteral(", item ") +
+                           matId + QStringLiteral(": quantidade zero com quantidade isenta ") +
+                           Guardado(i, QStringLiteral("IPC")) +
+                           QStringLiteral(".\nCorrija o item; o arquivo não será gerado."));
+            e.interrompido = true;
+            return;
+        }
+        if (parteIsenta) {
             // Partly exempt: the exempt part and the taxed part on two lines.
             const double r = ipc / quant;
             const bool entrada = cfop.toInt() < 5001;
@@ -332,50 +371,218 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const Colunas& c,
     }
 }
 
-void ItensConsumidor(ExecucaoSpedContribuicoes& e, int notId, const Colunas& c, bool contasEmUso) {
-    TNQuery g(QStringLiteral("select itn_cfop,sum(a.itn_quant*a.itn_prven),") + c.c("pis_cst") +
-              QStringLiteral(",sum(a.") + c.c("pis_bc") + QStringLiteral("),") + c.c("pis_aliq") +
-              QStringLiteral(",sum(a.") + c.c("pis_valor") + QStringLiteral("),") + c.c("cof_cst") +
-              QStringLiteral(",sum(a.") + c.c("cof_bc") + QStringLiteral("),") + c.c("cof_aliq") +
-              QStringLiteral(",sum(a.") + c.c("cof_valor") + QStringLiteral(") from itemns a where not_id=") +
-              NumeroSQL(notId) + QStringLiteral(" group by 1,3,5,7,9"));
-    for (; !g.Eof(); g.Next()) {
-        const QString cfop = g.Fields(0).AsString().trimmed();
+// A column that may be null, ordered as the database orders it: null first.
+struct Ordenado {
+    bool nulo = true;
+    QString texto;
+    double numero = 0;
+    bool operator<(const Ordenado& o) const {
+        if (nulo != o.nulo) return nulo;
+        return texto != o.texto ? texto < o.texto : numero < o.numero;
+    }
+};
+
+Ordenado OrdemTexto(const TCampo& c) {
+    return {c.IsNull(), c.AsString().trimmed(), 0};
+}
+
+Ordenado OrdemNumero(const TCampo& c) {
+    return {c.IsNull(), {}, c.AsFloat()};
+}
+
+// A sum of a column as the database sums it: null while every value is null.
+struct SomaColuna {
+    bool nula = true;
+    double valor = 0;
+    void Soma(const TCampo& c) {
+        if (c.IsNull()) return;
+        nula = false;
+        valor += c.AsFloat();
+    }
+};
+
+// The consumer note's items grouped by CFOP and the PIS/COFINS CSTs and rates, in that order.
+void ItensConsumidor(ExecucaoSpedContribuicoes& e, const std::vector<Linha>& itens, bool contasEmUso) {
+    using Chave = std::tuple<int, Ordenado, Ordenado, Ordenado, Ordenado>;
+    std::map<Chave, std::array<SomaColuna, 5>> grupos;
+    for (const Linha& i : itens) {
+        auto& g = grupos[{i.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger(),
+                          OrdemTexto(i.FieldByName(QStringLiteral("PCST"))),
+                          OrdemNumero(i.FieldByName(QStringLiteral("PALIQ"))),
+                          OrdemTexto(i.FieldByName(QStringLiteral("CCST"))),
+                          OrdemNumero(i.FieldByName(QStringLiteral("CALIQ")))}];
+        const TCampo quant = i.FieldByName(QStringLiteral("ITN_QUANT")),
+                     prven = i.FieldByName(QStringLiteral("ITN_PRVEN"));
+        if (!quant.IsNull() && !prven.IsNull())
+            g[0].Soma(TCampo(QVariant(quant.AsFloat() * prven.AsFloat())));
+        g[1].Soma(i.FieldByName(QStringLiteral("PBC")));
+        g[2].Soma(i.FieldByName(QStringLiteral("PVALOR")));
+        g[3].Soma(i.FieldByName(QStringLiteral("CBC")));
+        g[4].Soma(i.FieldByName(QStringLiteral("CVALOR")));
+    }
+    for (const auto& [chave, somas] : grupos) {
+        const QString cfop = QString::number(std::get<0>(chave));
+        const auto aliquota = [](const Ordenado& o) { return V(o.numero); };
         e.blocoC << LinhaSped(QStringLiteral("C175"),
-                              {cfop, V(g.Fields(1).AsFloat()), QStringLiteral("0"),
-                               g.Fields(2).AsString().trimmed(), V(g.Fields(3).AsFloat()),
-                               V(g.Fields(4).AsFloat()), QString(), QString(), V(g.Fields(5).AsFloat()),
-                               g.Fields(6).AsString().trimmed(), V(g.Fields(7).AsFloat()),
-                               V(g.Fields(8).AsFloat()), QString(), QString(), V(g.Fields(9).AsFloat()),
+                              {cfop, V(somas[0].valor), QStringLiteral("0"), std::get<1>(chave).texto,
+                               V(somas[1].valor), aliquota(std::get<2>(chave)), QString(), QString(),
+                               V(somas[2].valor), std::get<3>(chave).texto, V(somas[3].valor),
+                               aliquota(std::get<4>(chave)), QString(), QString(), V(somas[4].valor),
                                ContaItem(e, cfop, contasEmUso), QString()});
     }
 }
 
 // The capped PIS/COFINS of every item of an import, for its C100 and C120.
-void SomaImportacao(int notId, const Colunas& c, Moeda& pis, Moeda& cofins) {
-    TNQuery i(QStringLiteral("select ") + c.c("pis_aliq") + u',' + c.c("pis_bc") + u',' + c.c("pis_valor") +
-              u',' + c.c("cof_aliq") + u',' + c.c("cof_bc") + u',' + c.c("cof_valor") +
-              QStringLiteral(" from itemns where not_id=") + NumeroSQL(notId));
-    for (; !i.Eof(); i.Next()) {
-        pis +=
-            ValorLimitado(PisLimitado(i.Fields(0).AsFloat(), i.Fields(1).AsFloat(), i.Fields(2).AsFloat()));
-        cofins += ValorLimitado(
-            CofinsLimitado(i.Fields(3).AsFloat(), i.Fields(4).AsFloat(), i.Fields(5).AsFloat()));
+void SomaImportacao(const std::vector<Linha>& itens, Moeda& pis, Moeda& cofins) {
+    for (const Linha& i : itens) {
+        pis += ValorLimitado(PisLimitado(Real(i, QStringLiteral("PALIQ")), Real(i, QStringLiteral("PBC")),
+                                         Real(i, QStringLiteral("PVALOR"))));
+        cofins +=
+            ValorLimitado(CofinsLimitado(Real(i, QStringLiteral("CALIQ")), Real(i, QStringLiteral("CBC")),
+                                         Real(i, QStringLiteral("CVALOR"))));
     }
 }
 
-void GeraC100(ExecucaoSpedContribuicoes& e, int notId, const Colunas& c) {
-    TNQuery n(
-        QStringLiteral(
-            "select not_es,not_dh_emi,not_dh,not_lan_emi,not_status_xml,not_fpc_t,not_dh_c,"
-            "not_modelo,not_serie,not_num,not_vtotal,not_desconto,not_vp,not_frete,not_seguro,"
-            "not_despesa,not_bc_icms,not_v_icms,not_bc_icms_s,not_v_icms_s,not_vipi,not_nfe_versao,"
-            "not_contingencia,not_xml_importado,") +
-        c.c("not_vpis") + QStringLiteral(" as vpis,") + c.c("not_vcofins") +
-        QStringLiteral(" as vcofins,p_id,nat_op_id,not_uf,fis_cfop,not_ic,not_di,not_chave_nfe from notas "
-                       "where not_id=") +
-        NumeroSQL(notId));
-    if (n.Eof()) return;
+// One note as read for block C: its header, its items, its comparison, the CFOPs that put it in the book,
+// and its access key with what building it warned of.
+struct NotaLida {
+    int id = 0;
+    Linha cabecalho;
+    std::vector<Linha> itens;
+    ConferenciaNota conferencia;
+    QStringList cfops; // the items' CFOPs, each once, ascending; the header's when it has no item
+    QString chave;
+    QStringList avisosChave;
+    bool isenta = false; // an item with an exempt quantity, or exempt revenue already recorded
+    Colunas colunas;     // the PIS/COFINS columns it was read in
+};
+
+// The columns of a note's header and of its items, in the PIS/COFINS columns `c`.
+QString ColunasCabecalho(const Colunas& c) {
+    return QStringLiteral(
+               "n.not_id,n.not_es,n.not_dh_emi,n.not_dh,n.not_lan_emi,n.not_status_xml,n.not_fpc_t,"
+               "n.not_dh_c,n.not_modelo,n.not_serie,n.not_num,n.not_vtotal,n.not_desconto,n.not_vp,"
+               "n.not_frete,n.not_seguro,n.not_despesa,n.not_bc_icms,n.not_v_icms,n.not_bc_icms_s,"
+               "n.not_v_icms_s,n.not_vipi,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,"
+               "n.") +
+           c.c("not_vpis") + QStringLiteral(" as vpis,n.") + c.c("not_vcofins") +
+           QStringLiteral(
+               " as vcofins,n.p_id,n.nat_op_id,n.not_uf,n.fis_cfop,n.not_ic,n.not_di,n.not_chave_nfe,"
+               "case when exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id) then 1 "
+               "else 0 end as tem_rec_isenta,") +
+           ConferenciaNota::ColunasCabecalho(QStringLiteral("n."));
+}
+
+QString ColunasItem(const Colunas& c) {
+    return QStringLiteral("a.not_id,a.itn_id,a.mat_id,a.mat_descricao,a.itn_quant,a.") +
+           c.c("itn_ipc_quant") +
+           QStringLiteral(
+               " as ipc,a.itn_prven,a.cst_id,a.itn_cfop,a.itn_bc_icms,a.itn_icms,a.itn_vicms,"
+               "a.itn_bc_st,a.itn_icms_st,a.itn_vicms_st,a.cst_ipi,a.itn_bc_ipi,b.mat_ipi,a.itn_vipi,a.") +
+           c.c("pis_cst") + QStringLiteral(" as pcst,a.") + c.c("pis_bc") + QStringLiteral(" as pbc,a.") +
+           c.c("pis_aliq") + QStringLiteral(" as paliq,a.") + c.c("pis_valor") +
+           QStringLiteral(" as pvalor,a.") + c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") +
+           QStringLiteral(" as cbc,a.") + c.c("cof_aliq") + QStringLiteral(" as caliq,a.") +
+           c.c("cof_valor") +
+           QStringLiteral(" as cvalor,b.mat_unid,a.mat_rbc_icms,case when a.itn_ipc_quant is not null or "
+                          "a.itn_ipc_quant_simulado is not null then 1 else 0 end as tem_isenta,") +
+           ConferenciaNota::ColunasItem(QStringLiteral("a."));
+}
+
+// The notes of a filter on NOTAS (alias n) in date order, a batch's headers and items read with one
+// statement each.
+class LeituraNotas {
+public:
+    LeituraNotas(const QString& filtro, const Colunas& colunas, std::size_t tamanhoLote)
+        : lotes_(filtro, tamanhoLote), colunas_(colunas) {}
+
+    // The next note; null after the last one. A note deleted meanwhile is passed over.
+    const NotaLida* Proxima() {
+        for (;;) {
+            if (proxima_ >= lotes_.Ids().size() && !LeLote()) return nullptr;
+            const auto it = notas_.find(lotes_.Ids()[proxima_++]);
+            if (it != notas_.end()) return &it->second;
+        }
+    }
+
+private:
+    bool LeLote() {
+        notas_.clear();
+        proxima_ = 0;
+        if (!lotes_.Proximo()) return false;
+        {
+            TNQuerySequencial h(QStringLiteral("select ") + ColunasCabecalho(colunas_) +
+                                QStringLiteral(" from notas n where ") + lotes_.Condicao());
+            const auto posicoes = Posicoes(h);
+            for (; !h.Eof(); h.Next()) {
+                const int id = h.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+                if (!lotes_.Contem(id)) continue;
+                NotaLida& n = notas_[id];
+                n.id = id;
+                n.colunas = colunas_;
+                n.cabecalho = Linha(h, posicoes);
+                n.conferencia.LeCabecalho(h);
+                n.isenta = h.FieldByName(QStringLiteral("TEM_REC_ISENTA")).AsInteger() != 0;
+                // The key of the company's own electronic note; a cancelled one's only from 2012 on.
+                const bool energia =
+                    TCfopClass::Eh_Cfop_Energia(h.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger());
+                const bool cancelada = !h.FieldByName(QStringLiteral("NOT_DH_C")).IsNull();
+                if (!energia && !h.FieldByName(QStringLiteral("NOT_STATUS_XML")).IsNull() &&
+                    (!cancelada || h.FieldByName(QStringLiteral("NOT_DH")).AsDate() >= QDate(2012, 1, 1)))
+                    n.chave = ChaveEletronicaSped(h, id, n.avisosChave);
+            }
+        }
+        TNQuerySequencial i(
+            QStringLiteral("select ") + ColunasItem(colunas_) +
+            QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id left join materiais b "
+                           "on a.mat_id=b.mat_id where ") +
+            lotes_.Condicao() + QStringLiteral(" order by a.not_id,a.itn_id"));
+        const auto posicoes = Posicoes(i);
+        std::map<int, std::set<int>> cfops;
+        for (; !i.Eof(); i.Next()) {
+            const int id = i.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+            const auto it = notas_.find(id);
+            if (it == notas_.end()) continue;
+            NotaLida& n = it->second;
+            n.itens.emplace_back(i, posicoes);
+            n.conferencia.AnexaItem(i);
+            cfops[id].insert(i.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger());
+            if (i.FieldByName(QStringLiteral("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
+        }
+        for (auto& [id, n] : notas_) {
+            for (const int cfop : cfops[id])
+                n.cfops << QString::number(cfop);
+            if (n.cfops.isEmpty()) n.cfops << Texto(n.cabecalho, QStringLiteral("FIS_CFOP"));
+        }
+        return true;
+    }
+
+    LotesNotas lotes_;
+    Colunas colunas_;
+    std::size_t proxima_ = 0;
+    std::unordered_map<int, NotaLida> notas_;
+};
+
+// True when one of the CFOPs puts the note in the book.
+bool CfopsNoLivro(const QStringList& cfops, bool cumulativo) {
+    for (const QString& cfop : cfops) {
+        bool ok = false;
+        const int numero = cfop.toInt(&ok);
+        if (!ok) continue; // a CFOP that is no number can't be tested; the next one decides
+        if (cumulativo) {
+            if (cfop < u"5000" && !QList<int>{1201, 2201, 1202, 2202, 1411, 2411}.contains(numero))
+                return false;
+            if (QList<int>{5201, 6201, 5202, 6202, 5922, 6922}.contains(numero)) return false;
+        }
+        if (numero == 7101 || numero == 7102) return true;
+        if (TCfopClass::CFOP_Inside_Pis_Cofins(numero)) return true;
+    }
+    return false;
+}
+
+void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
+    const Linha& n = nl.cabecalho;
+    const int notId = nl.id;
     const bool contasEmUso = ContasSpedEmUso(e);
     const QString fisCfop = Texto(n, QStringLiteral("FIS_CFOP"));
     if (TCfopClass::Eh_Cfop_Energia(fisCfop.toInt())) {
@@ -400,12 +607,13 @@ void GeraC100(ExecucaoSpedContribuicoes& e, int notId, const Colunas& c) {
     const bool cancelada = !n.FieldByName(QStringLiteral("NOT_DH_C")).IsNull();
     QString chave;
     if (statusXml) {
-        if (!cancelada || dh.date() >= QDate(2012, 1, 1)) chave = ChaveEletronicaSped(n, notId, e.avisos);
+        chave = nl.chave;
+        e.avisos << nl.avisosChave;
     } else {
         chave = Texto(n, QStringLiteral("NOT_CHAVE_NFE"));
         if (chave.isEmpty()) codMod = QStringLiteral("01");
     }
-    const QString serie = Texto(n, QStringLiteral("NOT_SERIE"));
+    const QString serie = SerieSped(chave, Texto(n, QStringLiteral("NOT_SERIE")), statusXml);
     const QString numero = Guardado(n, QStringLiteral("NOT_NUM"));
 
     if (cancelada) {
@@ -443,10 +651,9 @@ void GeraC100(ExecucaoSpedContribuicoes& e, int notId, const Colunas& c) {
     Moeda pis = Moeda::DeDouble(nota.vpis), cofins = Moeda::DeDouble(nota.vcofins);
     if (importacao) {
         pis = cofins = Moeda();
-        SomaImportacao(notId, c, pis, cofins);
+        SomaImportacao(nl.itens, pis, cofins);
     }
-    QString indFrt = Texto(n, QStringLiteral("NOT_FPC_T"));
-    if (indFrt.isEmpty()) indFrt = QStringLiteral("9");
+    const QString indFrt = IndicadorFreteSped(Texto(n, QStringLiteral("NOT_FPC_T")), dh.date());
 
     e.blocoC << LinhaSped(QStringLiteral("C100"), {nota.indOper,
                                                    indEmit,
@@ -486,9 +693,9 @@ void GeraC100(ExecucaoSpedContribuicoes& e, int notId, const Colunas& c) {
                               {QStringLiteral("1"), SoNumeros(Texto(n, QStringLiteral("NOT_DI"))), V(pis),
                                V(cofins), QString()});
     if (codMod == u"65")
-        ItensConsumidor(e, notId, c, contasEmUso);
+        ItensConsumidor(e, nl.itens, contasEmUso);
     else
-        ItensNota(e, nota, c, contasEmUso);
+        ItensNota(e, nota, nl.itens, nl.colunas, contasEmUso);
 }
 
 } // namespace
@@ -507,47 +714,51 @@ bool VerificaCfopNota(int not_id, bool cumulativo) {
         cfops << Bdfb->SelectUmValor(QStringLiteral("select fis_cfop from notas where not_id=") +
                                      NumeroSQL(not_id))
                      .trimmed();
-    for (const QString& cfop : cfops) {
-        bool ok = false;
-        const int numero = cfop.toInt(&ok);
-        if (!ok) continue; // a CFOP that is no number can't be tested; the next one decides
-        if (cumulativo) {
-            if (cfop < u"5000" && !QList<int>{1201, 2201, 1202, 2202, 1411, 2411}.contains(numero))
-                return false;
-            if (QList<int>{5201, 6201, 5202, 6202, 5922, 6922}.contains(numero)) return false;
-        }
-        if (numero == 7101 || numero == 7102) return true;
-        if (TCfopClass::CFOP_Inside_Pis_Cofins(numero)) return true;
-    }
-    return false;
+    return CfopsNoLivro(cfops, cumulativo);
 }
 
+namespace {
+
+// The C100 group of one note, read on its own.
+void GeraC100DaNota(int not_id, ExecucaoSpedContribuicoes& e, const Colunas& c) {
+    LeituraNotas nota(QStringLiteral("n.not_id=") + NumeroSQL(not_id), c, 1);
+    if (const NotaLida* n = nota.Proxima()) GeraC100(e, *n);
+}
+
+} // namespace
+
 void GeraC100Contribuicoes(int not_id, ExecucaoSpedContribuicoes& e) {
-    GeraC100(e, not_id, Colunas{});
+    GeraC100DaNota(not_id, e, Colunas{});
 }
 
 void GeraC100ContribuicoesSimulado(int not_id, ExecucaoSpedContribuicoes& e) {
-    GeraC100(e, not_id, Colunas{QStringLiteral("_simulado")});
+    GeraC100DaNota(not_id, e, Colunas{QStringLiteral("_simulado")});
 }
 
 void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
-    TNQuery q(
-        QStringLiteral("select not_id,not_dh from notas where not_situacao='N' and ") +
-        PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
-        QStringLiteral(" and(not_lan_emi='E' or not_dh_c is null)and(not_posicao<>'T' or not_es='S' or "
-                       "not_posicao is null)and(not_ct<>240 or not_ct is null) order by not_dh,not_id"));
+    // The group's notes of April and May 2018 are written from their simulated columns.
+    const bool simulado = e.grupo && e.ini >= QDate(2018, 4, 1) && e.ini < QDate(2018, 6, 1);
+    const Colunas colunas{simulado ? QStringLiteral("_simulado") : QString()};
+    LeituraNotas notas(
+        QStringLiteral("n.not_situacao='N' and ") + PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
+            QStringLiteral(" and(n.not_lan_emi='E' or n.not_dh_c is null)and(n.not_posicao<>'T' or "
+                           "n.not_es='S' or n.not_posicao is null)and(n.not_ct<>240 or n.not_ct is null)"),
+        colunas, 1000);
     int feitas = 0;
-    for (; !q.Eof(); q.Next()) {
-        const int id = q.Fields(0).AsInteger();
-        if (VerificaCfopNota(id, e.cumulativo)) {
-            TdmoB::Nota_VS_Itens(id, e.avisos);
-            TdmoB::preenche_receita_isenta(id);
-            const QDateTime dh = q.Fields(1).AsDateTime();
-            if (e.grupo && dh >= QDateTime(QDate(2018, 4, 1), QTime()) &&
-                dh < QDateTime(QDate(2018, 6, 1), QTime()))
-                GeraC100ContribuicoesSimulado(id, e);
+    while (const NotaLida* n = notas.Proxima()) {
+        if (CfopsNoLivro(n->cfops, e.cumulativo)) {
+            std::vector<std::function<void()>> escritas;
+            n->conferencia.Avalia(n->id, e.avisos, escritas);
+            for (const auto& escreve : escritas)
+                escreve();
+            // Without exempt quantities nor rows there is no exempt revenue to rebuild.
+            if (n->isenta) TdmoB::preenche_receita_isenta(n->id);
+            // Rare: a note corrected by its comparison is written as stored after the corrections.
+            if (escritas.empty())
+                GeraC100(e, *n);
             else
-                GeraC100Contribuicoes(id, e);
+                GeraC100DaNota(n->id, e, colunas);
+            if (e.interrompido) return;
         }
         if (e.progresso) e.progresso(++feitas);
     }

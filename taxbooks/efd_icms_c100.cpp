@@ -10,12 +10,12 @@
 #include "notes/partilha_icms.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
+#include "taxbooks/lotes_notas.h"
 
 #include <QHash>
 
 #include <functional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -47,7 +47,7 @@ QString Valor(double v) {
 // The header of the note and what every line derives from it.
 struct Cabecalho {
     int id = 0;
-    QString es, uf, indOper, indEmit, codMod, chave, serie, serieGuardada, numero, codSit, indFrt;
+    QString es, uf, indOper, indEmit, codMod, chave, serie, numero, codSit, indFrt;
     QString pId, cfop, ic;
     QDate dtDoc, dh;
     bool propriaEletronica = false, entradaTerceiro = false, temStatusXml = false;
@@ -98,11 +98,9 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
     const bool precisaChave = c.codSit == u"00" || c.dh >= QDate(2012, 1, 1);
     c.chave =
         c.temStatusXml ? (precisaChave ? ChaveEletronicaSped(q, c.id, avisos) : QString()) : chaveGuardada;
-    c.serieGuardada = Inteiro(q, "NOT_SERIE");
-    c.serie = c.chave.isEmpty() ? c.serieGuardada : c.chave.mid(22, 3);
+    c.serie = SerieSped(c.chave, Inteiro(q, "NOT_SERIE"), c.temStatusXml);
     c.numero = Guardado(q, "NOT_NUM");
-    c.indFrt = Texto(q, "NOT_FPC_T");
-    if (c.indFrt.isEmpty()) c.indFrt = QStringLiteral("9");
+    c.indFrt = IndicadorFreteSped(Texto(q, "NOT_FPC_T"), c.dh);
     c.entradaTerceiro = c.es == u"E" && Texto(q, "NOT_LAN_EMI") == u"L";
     c.vtotal = Real(q, "NOT_VTOTAL");
     c.desconto = Real(q, "NOT_DESCONTO");
@@ -215,7 +213,7 @@ GrupoC190& Grupo(std::vector<GrupoC190>& grupos, const QString& cst, const QStri
 // The items of the note: C170 lines (not for an own electronic note), warnings and C190 groups.
 // False when the note has no item with a registered product.
 bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& codNat, QStringList& blocoC,
-           QStringList& itens, std::vector<GrupoC190>& grupos, bool& st, QStringList& avisos) {
+           ColecaoSped& itens, std::vector<GrupoC190>& grupos, bool& st, QStringList& avisos) {
     const bool abatimento = c.dh >= QDate(2019, 1, 1);
     int n = 0;
     for (const Item& i : lidos) {
@@ -297,7 +295,7 @@ bool Itens(const Cabecalho& c, const std::vector<Item>& lidos, const QString& co
 }
 
 // A note without items is written as one item made from its header.
-void ItemDoCabecalho(const Cabecalho& c, const QString& codNat, QStringList& blocoC, QStringList& itens,
+void ItemDoCabecalho(const Cabecalho& c, const QString& codNat, QStringList& blocoC, ColecaoSped& itens,
                      std::vector<GrupoC190>& grupos) {
     QString cst = QStringLiteral("050");
     double aliquota = 0;
@@ -385,9 +383,8 @@ void C101(const Cabecalho& c, QStringList& blocoC, QStringList& ufs, QStringList
 }
 
 QStringList CamposCancelada(const Cabecalho& c) {
-    QStringList campos{
-        c.indOper, c.indEmit,       QString(), c.codMod,
-        c.codSit,  c.serieGuardada, c.numero,  c.dh >= QDate(2012, 1, 1) ? c.chave : QString()};
+    QStringList campos{c.indOper, c.indEmit, QString(), c.codMod,
+                       c.codSit,  c.serie,   c.numero,  c.dh >= QDate(2012, 1, 1) ? c.chave : QString()};
     for (int i = 0; i < 20; ++i)
         campos << QString();
     return campos;
@@ -437,52 +434,34 @@ struct NotaLida {
     QDateTime dh;
 };
 
-// The notes of a filter on NOTAS (alias n) in date order, read a batch at a time: the month's order is
-// one narrow read, and each batch's headers and items one read each over the batch's span of dates, so a
-// walk holds one batch whatever the size of the month.
+// The notes of a filter on NOTAS (alias n) in date order, read a batch at a time: each batch's headers
+// and items one read each, so a walk holds one batch whatever the size of the month.
 class LeituraNotas {
 public:
-    LeituraNotas(const QString& filtro, std::size_t tamanhoLote)
-        : tamanhoLote_(tamanhoLote), filtro_(filtro),
-          ids_(QStringLiteral("select n.not_id,n.not_dh from notas n where ") + filtro +
-               QStringLiteral(" order by n.not_dh,n.not_id")) {}
+    LeituraNotas(const QString& filtro, std::size_t tamanhoLote) : lotes_(filtro, tamanhoLote) {}
 
     // The next note; null after the last one. A note deleted meanwhile is passed over.
     const NotaLida* Proxima() {
         for (;;) {
-            if (proxima_ >= lote_.size() && !LeLote()) return nullptr;
-            const auto it = notas_.find(lote_[proxima_++]);
+            if (proxima_ >= lotes_.Ids().size() && !LeLote()) return nullptr;
+            const auto it = notas_.find(lotes_.Ids()[proxima_++]);
             if (it != notas_.end()) return &it->second;
         }
     }
 
 private:
     bool LeLote() {
-        lote_.clear();
         notas_.clear();
         proxima_ = 0;
-        QDateTime de, ate;
-        std::unordered_set<int> doLote;
-        for (; !ids_.Eof() && lote_.size() < tamanhoLote_; ids_.Next()) {
-            lote_.push_back(ids_.Fields(0).AsInteger());
-            doLote.insert(lote_.back());
-            ate = ids_.Fields(1).AsDateTime();
-            if (lote_.size() == 1) de = ate;
-        }
-        if (lote_.empty()) return false;
-        // Whole seconds around the batch; the notes of its first and last second that belong to the
-        // batches beside it are left out by id.
-        QString periodo = QStringLiteral(" and ") + filtro_;
-        if (de.isValid() && ate.isValid())
-            periodo += QStringLiteral(" and n.not_dh>=") + DataHoraSQL(de) +
-                       QStringLiteral(" and n.not_dh<") + DataHoraSQL(ate.addSecs(1));
+        if (!lotes_.Proximo()) return false;
+        const QString periodo = QStringLiteral(" and ") + lotes_.Condicao();
         for (TNQuerySequencial h(QStringLiteral("select ") + ColunasCabecalho() +
                                  QStringLiteral(" from notas n left join notas_c101 c on c.not_id=n.not_id "
                                                 "where 1=1") +
                                  periodo);
              !h.Eof(); h.Next()) {
             const int id = h.FieldByName(QLatin1String("NOT_ID")).AsInteger();
-            if (!doLote.contains(id)) continue;
+            if (!lotes_.Contem(id)) continue;
             NotaLida& n = notas_[id];
             LeCabecalho(h, n.cabecalho, n.avisos);
             n.conferencia.LeCabecalho(h);
@@ -503,10 +482,7 @@ private:
         return true;
     }
 
-    std::size_t tamanhoLote_;
-    QString filtro_;
-    TNQuerySequencial ids_;
-    std::vector<int> lote_;
+    LotesNotas lotes_;
     std::size_t proxima_ = 0;
     std::unordered_map<int, NotaLida> notas_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/numerosdatas.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modalidade_frete.h"
 #include "fiscaldocs/modnota.h"
 
 #include <QLocale>
@@ -48,12 +49,39 @@ QString RegistroDaLinha(const QString& linha) {
 }
 
 int PosicaoColecao(const QStringList& colecao, const QString& valor) {
+    // A value held as given is the only one of its letters: the exact search, much cheaper, decides.
+    if (const qsizetype exato = colecao.indexOf(valor); exato >= 0) return int(exato + 1);
     for (int i = 0; i < colecao.size(); ++i)
         if (colecao[i].compare(valor, Qt::CaseInsensitive) == 0) return i + 1;
     return 0;
 }
 
 int AdicionaColecao(QStringList& colecao, const QString& valor) {
+    if (const int posicao = PosicaoColecao(colecao, valor)) return posicao;
+    colecao << valor;
+    return int(colecao.size());
+}
+
+int PosicaoColecao(const ColecaoSped& colecao, const QString& valor) {
+    // A list shortened or changed through the plain list is indexed again.
+    if (colecao.size() < colecao.indexados_) {
+        colecao.posicoes_.clear();
+        colecao.indexados_ = 0;
+    }
+    for (; colecao.indexados_ < colecao.size(); ++colecao.indexados_) {
+        // The first of equal values keeps its place.
+        int& posicao = colecao.posicoes_[colecao.at(colecao.indexados_).toCaseFolded()];
+        if (posicao == 0) posicao = int(colecao.indexados_ + 1);
+    }
+    const int posicao = colecao.posicoes_.value(valor.toCaseFolded());
+    if (posicao == 0 || colecao.at(posicao - 1).compare(valor, Qt::CaseInsensitive) == 0) return posicao;
+    // A value rewritten in place: the list alone can tell.
+    colecao.posicoes_.clear();
+    colecao.indexados_ = 0;
+    return PosicaoColecao(static_cast<const QStringList&>(colecao), valor);
+}
+
+int AdicionaColecao(ColecaoSped& colecao, const QString& valor) {
     if (const int posicao = PosicaoColecao(colecao, valor)) return posicao;
     colecao << valor;
     return int(colecao.size());
@@ -90,4 +118,16 @@ QString ChaveEletronicaSped(const TZorbQuery& q, int notId, QStringList& avisos)
                       QStringLiteral(" com chave de acesso que não pôde ser montada");
         return {};
     }
+}
+
+QString IndicadorFreteSped(const QString& fpcT, QDate data) {
+    const QString modalidade = ModalidadeFrete(fpcT);
+    if (data >= QDate(2012, 1, 1) || modalidade == u"9") return modalidade;
+    return modalidade == u"0" ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletronicaPropria) {
+    if (chave.size() == 44) return chave.mid(22, 3);
+    if (eletronicaPropria && !serieGuardada.isEmpty()) return serieGuardada.rightJustified(3, u'0');
+    return serieGuardada;
 }

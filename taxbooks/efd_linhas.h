@@ -5,6 +5,7 @@
 #include "core/moeda.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,14 @@ QString SpedData(QDate data);
 // mmyyyy; empty for an invalid date.
 QString SpedMes(QDate data);
 
+// IND_FRT of a note's C100 from who pays its freight (NOT_FPC_T), in the layout of the note's date: since
+// 2012 the NF-e's codes (0 issuer, 1 recipient, 9 none), before it 1 issuer, 2 recipient, 9 none.
+QString IndicadorFreteSped(const QString& fpcT, QDate data);
+// SER of a note's C100: the series inside its access key when it has one, so that every note of one
+// series reads alike whether valid or cancelled; the company's own electronic note without a key pads it
+// as the key does; any other note keeps it as stored.
+QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletronicaPropria);
+
 // "|" + registro + "|" + each field followed by "|".
 QString LinhaSped(const QString& registro, const QStringList& campos);
 // The register code of a line: its characters 2 to 5.
@@ -31,6 +40,23 @@ QString RegistroDaLinha(const QString& linha);
 int AdicionaColecao(QStringList& colecao, const QString& valor);
 // The position (from 1) of the value, 0 when the collection doesn't hold it.
 int PosicaoColecao(const QStringList& colecao, const QString& valor);
+
+// A run collection that finds its values by their folded letters instead of reading the whole list: a
+// month's items are looked up once per item line. Values appended as a plain list are taken in at the
+// next look-up.
+class ColecaoSped : public QStringList {
+public:
+    using QStringList::QStringList;
+    ColecaoSped() = default;
+    ColecaoSped(const QStringList& l) : QStringList(l) {}
+    friend int PosicaoColecao(const ColecaoSped& colecao, const QString& valor);
+
+private:
+    mutable QHash<QString, int> posicoes_; // folded value -> position from 1
+    mutable qsizetype indexados_ = 0;
+};
+int AdicionaColecao(ColecaoSped& colecao, const QString& valor);
+int PosicaoColecao(const ColecaoSped& colecao, const QString& valor);
 
 // The ICMS warnings of one item of a note ("Nota ID: n, item "x" com CST ICMS= cst e ..."): no base
 // reduction under a reducing CST, a rate or value where the CST has no ICMS, no value where it has.

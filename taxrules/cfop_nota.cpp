@@ -23,6 +23,11 @@ void TdmoB::CFOPs_NF(int id, QStringList& stl) {
 QString TdmoB::acha_texto_cfop_NF(int id) {
     QStringList cfops;
     CFOPs_NF(id, cfops);
+    return TextoCfopsNF(cfops);
+}
+
+QString TdmoB::TextoCfopsNF(const QStringList& cfops) {
+    if (cfops.isEmpty()) return {};
     QString texto = ComPonto(cfops.at(0));
     if (cfops.size() > 1) texto += u'/' + ComPonto(cfops.at(1));
     return texto;

@@ -12,6 +12,8 @@ void CFOPs_NF(int id, QStringList& stl);
 // The note's CFOP text: "5.102", or the first two joined ("5.101/5.102"); empty for a note that does not
 // exist.
 QString acha_texto_cfop_NF(int id);
+// The same text from a note's CFOPs as CFOPs_NF gives them, for a caller that read many notes' at once.
+QString TextoCfopsNF(const QStringList& cfops);
 // The first CFOP of the note; 0 when the note does not exist.
 int Primeiro_CFOP_NF(int id);
 // The second CFOP of the note, or the first when it has only one; 0 when the note does not exist.

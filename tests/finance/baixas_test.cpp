@@ -520,4 +520,25 @@ TEST_F(BaixasTeste, CancelamentoDeBaixaConfirmadaEmOutraEstacaoRecusado) {
     EXPECT_EQ(Movimentos(), 1);
 }
 
+// The confirmation's transaction had begun when another workstation's cancellation committed, as when
+// it waits on the row the cancellation deletes: it is told the row is gone, not that it was confirmed.
+TEST_F(BaixasTeste, DuasEstacoesCancelamentoDuranteAConfirmacao) {
+    InsereConta({.id = 3, .vencimento = Dia});
+    const int baixa = Registra(3, 100, false);
+    SegundaEstacao b;
+    bool cancelou = false;
+    Roteiro().RespondeSN(true, "Tem certeza que deseja cancelar a baixa cadastrada?");
+    Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
+    {
+        TransacaoBanco jaIniciada;
+        b.Faz([&] { cancelou = Baixas::CancelaBaixa(baixa); });
+        EXPECT_TRUE(Baixas::Confirma(baixa, Dia, 1).isNull());
+    }
+    EXPECT_TRUE(cancelou);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from conta_pr_baixa where cpr_id=3")), 0);
+    EXPECT_EQ(Conta(3), "A|0.00|-");
+    EXPECT_EQ(Movimentos(), 0);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "finance/frmcaixamov.h"
 
 #include "core/registros_caixa.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/finance/caixa_mov_apoio.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <functional>
 
 namespace CM = CaixaMovimentos;
 
@@ -180,6 +183,46 @@ TEST_F(CaixaMovimentosTeste, ConciliadoPorOutraEstacaoNaoSeAlteraNemApaga) {
     Roteiro().EsperaMensagem(MsgMovimentoConciliadoApagar);
     EXPECT_FALSE(CM::Apaga(1));
     EXPECT_EQ(Movimentos(), 1);
+}
+
+// A changes an exit of 30 to 95 (the box, 60 with a minimum of 0, would go to -5); B, meanwhile, takes
+// the same movement to 10 or deletes it. A's difference, taken from the 30 it read, would then pass the
+// minimum: A is refused and B's change stands.
+TEST_F(CaixaMovimentosTeste, DuasEstacoesAlterandoOMesmoMovimentoNaoPassamDoLimite) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> b;
+        const char* perguntaB; // B's question, answered yes
+        QString recusa;
+        const char* saldo;
+    };
+    const Caso casos[] = {
+        {"alterado para 10",
+         [] {
+             CM::DadosMovimento d = Movimento(CM::AlteraSaida, 1, "10");
+             d.cxm_id = 2;
+             EXPECT_TRUE(CM::Grava(d).gravado);
+         },
+         nullptr, CM::MsgMovimentoAlteradoOutraEstacao, "80"},
+        {"apagado", [] { EXPECT_TRUE(CM::Apaga(2)); },
+         "Tem certeza que deseja apagar o registro selecionado?", MsgRegistroApagadoOutraEstacao, "90"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EsvaziaCaixas();
+        InsereCaixaTeste(1, "LOJA", "0", nullptr);
+        InsereMovimentoTeste(1, 1, "90", Dia);
+        InsereMovimentoTeste(2, 1, "-30", Dia);
+        SegundaEstacao b;
+        b.AntesDaEscrita(c.b);
+        CM::DadosMovimento d = Movimento(CM::AlteraSaida, 1, "95");
+        d.cxm_id = 2;
+        if (c.perguntaB) Roteiro().RespondeSN(true, QString::fromUtf8(c.perguntaB));
+        Roteiro().EsperaMensagem(c.recusa);
+        EXPECT_FALSE(CM::Grava(d).gravado);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(TdmoB::CX_SALDO(1), Valor(c.saldo));
+    }
 }
 
 TEST_F(CaixaMovimentosTeste, ApagarPerguntaEConfereLimite) {

@@ -2,6 +2,7 @@
 
 #include "finance/frmcaixa.h"
 
+#include "core/conexao.h"
 #include "core/transacao_banco.h"
 #include "core/zorbdbgrid.h"
 #include "tests/finance/banco_financeiro.h"
@@ -13,6 +14,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -209,6 +215,37 @@ TEST_F(CaixasTeste, CadastroConfereEGrava) {
                          "coalesce(cx_limite_max,'nulo') from caixa where cx_id=1"),
               "II|COFRE|0|nulo");
     EXPECT_EQ(Caixas::Grava(0, {.nome = "OUTRO"}).cx_id, 2);
+}
+
+// Another workstation holds the box as a money-moving write does and commits while the registry's save
+// waits on the row: the save goes through after it, with no engine text shown.
+TEST_F(CaixasTeste, DuasEstacoesCadastroEsperaQuemMovimentaOCaixa) {
+    InsereCaixa(1, "LOJA");
+    std::promise<void> travado;
+    std::thread outra([&travado] {
+        QSqlDatabase conexao = NovaConexaoTeste();
+        {
+            conexao.transaction();
+            QSqlQuery trava(conexao);
+            EXPECT_TRUE(trava.exec(QStringLiteral("update caixa set cx_situacao=cx_situacao where cx_id=1")));
+            travado.set_value();
+            // Long enough for the save to be waiting on the row.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            EXPECT_TRUE(conexao.commit());
+        }
+        FechaConexaoFirebird(conexao);
+    });
+    travado.get_future().wait();
+    const Caixas::Resultado r = Caixas::Grava(1, {.nome = "COFRE", .definirMinimo = true, .minimo = "10"});
+    outra.join();
+    EXPECT_TRUE(r.gravado);
+    EXPECT_EQ(TextoTeste("select cx_nome||'|'||cast(cx_limite_min as integer) from caixa where cx_id=1"),
+              "COFRE|10");
+
+    // A box deleted meanwhile is not saved in silence.
+    ExecutaTeste("delete from caixa");
+    Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
+    EXPECT_FALSE(Caixas::Grava(1, {.nome = "COFRE"}).gravado);
 }
 
 TEST_F(CaixasTeste, TelaListaTodosEAltera) {

@@ -150,7 +150,7 @@ TEST_F(CorridaCaixa, DuasEstacoesNaoLevamOCaixaAbaixoDoMinimo) {
 TEST_F(CorridaCaixa, DuasEstacoesCancelamentoEConfirmacaoDaMesmaBaixa) {
     CorridaEstacoes corrida(QStringLiteral("baixa_cancela_confirma"), 2, {}, PrazoMs);
     if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
-    int rodadas = 0, cancelou = 0, confirmou = 0, conflitos = 0;
+    int rodadas = 0, cancelou = 0, confirmou = 0;
     for (int r = 1; r <= Rodadas && corrida.NoPrazo(); ++r) {
         EsvaziaFinanceiro();
         ExecutaTeste("delete from caixa_mov");
@@ -174,11 +174,8 @@ TEST_F(CorridaCaixa, DuasEstacoesCancelamentoEConfirmacaoDaMesmaBaixa) {
             EXPECT_EQ(linhas, 0);
             EXPECT_EQ(movimentos, 0);
             EXPECT_DOUBLE_EQ(pago, 0);
-            // Gone before it was read, or taken from under its claim while it waited on the row.
-            if (respostas[1] == QStringLiteral("Essa baixa já foi confirmada."))
-                ++conflitos;
-            else
-                EXPECT_EQ(respostas[1], MsgRegistroApagadoOutraEstacao);
+            // Gone before it was read, or taken from under it while it waited on the row: told so alike.
+            EXPECT_EQ(respostas[1], MsgRegistroApagadoOutraEstacao);
         } else {
             ++confirmou;
             // Confirmed: the row points at the one movement and the account is paid.
@@ -195,8 +192,8 @@ TEST_F(CorridaCaixa, DuasEstacoesCancelamentoEConfirmacaoDaMesmaBaixa) {
         }
     }
     EXPECT_GE(rodadas, Rodadas);
-    std::cout << "baixa: " << rodadas << " rodadas, cancelada " << cancelou << " (" << conflitos
-              << " no meio da confirmação), confirmada " << confirmou << std::endl;
+    std::cout << "baixa: " << rodadas << " rodadas, cancelada " << cancelou << ", confirmada " << confirmou
+              << std::endl;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -390,7 +391,7 @@ protected:
         CNPJEmpresa = Matriz;
         RemoveApuracoesEfd();
         Executa(QStringLiteral("delete from sped_0140"));
-        QDir(plataforma::MapeiaCaminho(PastaArquivosFiliais)).removeRecursively();
+        ApagaPastaTeste(plataforma::MapeiaCaminho(PastaArquivosFiliais));
     }
     void SetUp() override {
         Roteiro().Limpa();
@@ -488,9 +489,9 @@ TEST_F(MesContribuicoes, MatrizComFilialTodosOsRegistrosNoLeiauteEContagens) {
         LinhasDoRegistro(c170, QStringLiteral("C170")).filter(QStringLiteral("|1102|")).value(0);
     EXPECT_EQ(compra.section(u'|', 25, 37), QStringLiteral("50|240|2,1|||5,04|50|240|7,6|||18,24|3.01.27"));
     // The cancelled note is the short C100, the electricity bill is C500 with the 2020 key field.
-    EXPECT_TRUE(
-        linhas.contains(QStringLiteral("|C100|1|0||55|02|1|306|35460312345678000195550010000003061000003060|"
-                                       "||||||||||||||||||||")));
+    EXPECT_TRUE(linhas.contains(
+        QStringLiteral("|C100|1|0||55|02|001|306|35460312345678000195550010000003061000003060|"
+                       "||||||||||||||||||||")));
     EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C500")).value(0),
               QStringLiteral("|C500|4603002|06|00|U||88001|12032046|12032046|1000|0||16,5|76||"));
     // The cancelled coupon stays out of the Z reduction's groups.

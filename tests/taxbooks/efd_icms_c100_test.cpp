@@ -107,7 +107,7 @@ TEST_F(BlocoCNota, CompraDeTerceiroComStDespesasEGruposPorAliquota) {
     EXPECT_EQ(linhas[0],
               LinhaSped(QStringLiteral("C100"),
                         {"0",   "1", "520001", "55", "00",  "002", "1234", chave, "08012031", "10012031",
-                         "360", "1", "30",     "0",  "300", "1",   "15",   "0",   "60",       "300",
+                         "360", "1", "30",     "0",  "300", "0",   "15",   "0",   "60",       "300",
                          "48",  "0", "0",      "0",  "0",   "0",   "0",    "0"}));
     // Item 1: value 100, discount 10 (30/300), ST fields zero for this entry.
     EXPECT_EQ(linhas[1], LinhaSped(QStringLiteral("C170"),
@@ -149,9 +149,10 @@ TEST_F(BlocoCNota, CanceladaSoUmaLinhaComChaveDesde2012) {
         const QStringList linhas = Gera(id, e);
         ASSERT_EQ(linhas.size(), 1);
         int dv = 0;
+        // The series as a valid note of the same series carries it.
         QStringList esperado{
-            "1",  "0", "",   "55",
-            "02", "3", "77", c.comChave ? TModNotaClass::Chave_Acesso_NFE(id, dv, false) : QString()};
+            "1",  "0",   "",   "55",
+            "02", "003", "77", c.comChave ? TModNotaClass::Chave_Acesso_NFE(id, dv, false) : QString()};
         for (int i = 0; i < 20; ++i)
             esperado << QString();
         EXPECT_EQ(linhas[0], LinhaSped(QStringLiteral("C100"), esperado)) << c.data.year();
@@ -338,7 +339,7 @@ TEST_F(BlocoCNota, ModeloSerieDataEFreteDerivadosDoCabecalho) {
          "",
          QStringLiteral("not_chave_nfe='%1'").arg(chave),
          {"55", "007", "10072031", "9"}},
-        {"sem modelo nem chave", "E", "", "not_fpc_t='0'", {"01", "4", "10072031", "0"}},
+        {"sem modelo nem chave", "E", "", "not_fpc_t='0'", {"01", "4", "10072031", "1"}},
         {"emissão depois da entrada",
          "E",
          "55",

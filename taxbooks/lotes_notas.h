@@ -1,0 +1,33 @@
+#pragma once
+// The notes of a month walked a batch at a time, so that a monthly file reads each batch's headers and
+// items with one statement each and holds one batch whatever the size of the month: the ids in date
+// order come from one narrow read, and each batch is selected by its span of whole seconds.
+#include "core/consulta.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <unordered_set>
+#include <vector>
+
+class LotesNotas {
+public:
+    // `filtro`: a condition on NOTAS (alias n).
+    LotesNotas(const QString& filtro, std::size_t tamanho);
+
+    // The next batch: its ids in date order, and the condition (on alias n, filter included) that selects
+    // at least them; the notes of its first and last second that belong to the batches beside it are to be
+    // left out by `Contem`. False after the last batch.
+    bool Proximo();
+    const std::vector<int>& Ids() const { return ids_; }
+    const QString& Condicao() const { return condicao_; }
+    bool Contem(int id) const { return doLote_.contains(id); }
+
+private:
+    std::size_t tamanho_;
+    QString filtro_;
+    TNQuerySequencial ordem_;
+    std::vector<int> ids_;
+    std::unordered_set<int> doLote_;
+    QString condicao_;
+};
