@@ -29,7 +29,7 @@ namespace {
 constexpr qint64 TresHorasMs = 3LL * 60 * 60 * 1000;
 constexpr int IntervaloOcioMs = 600000;
 
-// Like the system's Delphi number texts: up to 15 significant digits, decimal comma, "1E20".
+// A number as the system writes it in texts: up to 15 significant digits, decimal comma, "1E20".
 QString TextoNumero(double valor) {
     QString texto = QString::number(valor, 'g', 15);
     const qsizetype e = texto.indexOf('e');
@@ -83,8 +83,66 @@ QStringList LinhasDoComando(const QString& comando) {
     return comando.split(quebra);
 }
 
+namespace {
+
+// Splits a VALUES list at its top-level commas, quotes and parentheses respected.
+QStringList PartesLista(const QString& lista) {
+    QStringList partes;
+    QString atual;
+    QChar aspa;
+    int nivel = 0;
+    for (const QChar c : lista) {
+        if (!aspa.isNull()) {
+            if (c == aspa) aspa = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            aspa = c;
+        } else if (c == u'(') {
+            ++nivel;
+        } else if (c == u')') {
+            --nivel;
+        } else if (c == u',' && nivel == 0) {
+            partes << atual;
+            atual.clear();
+            continue;
+        }
+        atual += c;
+    }
+    partes << atual;
+    return partes;
+}
+
+} // namespace
+
+QString MascaraSenhasSQL(const QString& linha) {
+    if (!linha.contains(QLatin1String("senha"), Qt::CaseInsensitive)) return linha;
+    static const QRegularExpression atribuicao(QStringLiteral("(\\b\\w*senha\\w*\\s*=\\s*)(['\"])[^'\"]*\\2"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QString mascarada = linha;
+    mascarada.replace(atribuicao, QStringLiteral("\\1\\2***\\2"));
+    static const QRegularExpression insercao(
+        QStringLiteral(
+            "^(\\s*insert\\s+into\\s+\\w+\\s*\\()([^)]*)(\\)\\s*values\\s*\\()(.*)(\\)\\s*;?\\s*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = insercao.match(mascarada);
+    if (!m.hasMatch()) return mascarada;
+    const QStringList colunas = m.captured(2).split(u',');
+    QStringList valores = PartesLista(m.captured(4));
+    if (colunas.size() != valores.size()) return mascarada;
+    for (int i = 0; i < colunas.size(); ++i) {
+        const QString v = valores[i].trimmed();
+        if (colunas[i].contains(QLatin1String("senha"), Qt::CaseInsensitive) && v.size() >= 2 &&
+            (v.startsWith(u'\'') || v.startsWith(u'"')))
+            valores[i] = v.front() + QStringLiteral("***") + v.front();
+    }
+    return m.captured(1) + m.captured(2) + m.captured(3) + valores.join(u',') + m.captured(5);
+}
+
 void AnexaLogSQL(const QString& rotulo, const QStringList& linhas) {
-    AnexaListaArquivo(ArquivoLogSQL, QStringList{rotulo} + linhas + QStringList{QString()});
+    QStringList mascaradas;
+    mascaradas.reserve(linhas.size());
+    for (const QString& linha : linhas)
+        mascaradas << MascaraSenhasSQL(linha);
+    AnexaListaArquivo(ArquivoLogSQL, QStringList{rotulo} + mascaradas + QStringList{QString()});
 }
 
 QString MensagemErroSQL(const QSqlError& erro, const QString& comando) {

@@ -35,6 +35,9 @@ inline const QString ArquivoLogSQL = QStringLiteral("c:\\tempzorb\\logSQL.txt");
 
 // Appends one log record: the caption, the given lines, an empty line.
 void AnexaLogSQL(const QString& rotulo, const QStringList& linhas = {});
+// The line with the values of password columns ("...senha..." = literal, or in an INSERT's VALUES)
+// replaced by ***: the SQL log never holds a password.
+QString MascaraSenhasSQL(const QString& linha);
 // A statement as log lines: one per line of its own.
 QStringList LinhasDoComando(const QString& comando);
 
@@ -131,7 +134,8 @@ public:
     void SalvaTexto(const QString& TABELA, const QString& campoID, const QString& campoTexto,
                     const QString& valorID, const QString& texto);
 
-    // File blobs of the row where campoID = valorID, `valorID` being an SQL literal already.
+    // File blobs of the row where campoID = valorID, `valorID` being an SQL literal already. A store
+    // joins an open operation's transaction, and a failure (told) dooms it.
     void CarregarArquivo(const QString& TABELA, const QString& campoID, const QString& campoArquivo,
                          const QString& valorID, const QString& Caminho);
     void SalvaArquivo(const QString& TABELA, const QString& campoID, const QString& campoArquivo,

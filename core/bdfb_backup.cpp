@@ -91,7 +91,10 @@ bool TBdfb::FDBackup(const QString& pathBD, const QString& pathBK) {
 
     // Checked before the service: when the backup of a live embedded database fails half-way, the
     // engine goes on refusing some database files created later in this process.
-    if (servidor.isEmpty() && !QFileInfo(pathBK).absoluteDir().exists())
+    const QString maquina = servidor.section(u'/', 0, 0).toLower();
+    const bool nestaMaquina =
+        servidor.isEmpty() || maquina == QLatin1String("localhost") || maquina == QLatin1String("127.0.0.1");
+    if (nestaMaquina && !QFileInfo(pathBK).absoluteDir().exists())
         throw ErroBanco(QStringLiteral("A pasta do arquivo de backup não existe: ") +
                         QFileInfo(pathBK).absolutePath());
 

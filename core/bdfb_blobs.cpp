@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/leituracolunas.h"
 #include "core/textos.h"
+#include "core/transacao_banco.h"
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
 
@@ -98,15 +99,19 @@ void TBdfb::SalvaArquivo(const QString& TABELA, const QString& campoID, const QS
     const QString onde = QStringLiteral(" WHERE ") + campoID + '=' + valorID;
     const QString inicio = QStringLiteral("UPDATE ") + TABELA + QStringLiteral(" SET ") + campoArquivo;
     bool gravou = false;
+    QSqlError erro;
     if (Apara(Caminho).isEmpty()) {
-        gravou = GravaBlob(FDCon, inicio + QStringLiteral("=null") + onde, {}, {});
+        gravou = ExecutaEmTransacao(inicio + QStringLiteral("=null") + onde, {}, {}, erro);
     } else {
         QFile arquivo(plataforma::MapeiaCaminho(Caminho));
         if (arquivo.open(QIODevice::ReadOnly))
-            gravou = GravaBlob(FDCon, inicio + QStringLiteral("=:_nomearq") + onde,
-                               QStringLiteral(":_nomearq"), arquivo.readAll());
+            gravou = ExecutaEmTransacao(inicio + QStringLiteral("=:_nomearq") + onde,
+                                        QStringLiteral(":_nomearq"), arquivo.readAll(), erro);
     }
-    if (!gravou) MostraMensagem(QStringLiteral("Erro ao armazenar arquivo."));
+    if (gravou) return;
+    // Inside an operation its other rows must not stand without the file.
+    if (TransacaoBanco* aberta = TransacaoBanco::Aberta(*this)) aberta->Condena();
+    MostraMensagem(QStringLiteral("Erro ao armazenar arquivo."));
 }
 
 void TBdfb::CarregarFoto(const QString& TABELA, const QString& campoID, const QString& campoFoto,

@@ -36,6 +36,10 @@ enum class ResultadoSmtp {
     Falhou,     // the server refused the mail
 };
 
+// A login's password never crosses the network in clear: with a user or password the mail goes only
+// over TLS (implicit or STARTTLS), except to a server on this machine's loopback address.
+bool SmtpExigeTLS(const ContaEmail& conta);
+
 // One attempt, without dialogs. `destinatarios` are addresses ("Nome <a@b>" also does); the body goes as
 // a text/html part and each file as an inline base64 part with the content id <123456789>.
 ResultadoSmtp EnviaSmtp(const ContaEmail& conta, const QStringList& destinatarios, const QString& assunto,

@@ -81,6 +81,14 @@ bool FalhaDeConexao(CURLcode codigo) {
 
 } // namespace
 
+bool SmtpExigeTLS(const ContaEmail& conta) {
+    if (conta.usuario.trimmed().isEmpty() && conta.senha.isEmpty()) return false;
+    const QString servidor = conta.servidor.trimmed().toLower();
+    static const QRegularExpression loopback(
+        QStringLiteral("^(localhost|127(\\.\\d{1,3}){3}|::1|\\[::1\\])$"));
+    return !loopback.match(servidor).hasMatch();
+}
+
 ResultadoSmtp EnviaSmtp(const ContaEmail& conta, const QStringList& destinatarios, const QString& assunto,
                         const QString& corpoHtml, const QStringList& anexos, QString* erro) {
     char textoErro[CURL_ERROR_SIZE];
@@ -94,7 +102,8 @@ ResultadoSmtp EnviaSmtp(const ContaEmail& conta, const QStringList& destinatario
                            ':' + QByteArray::number(conta.porta);
     curl_easy_setopt(c.get(), CURLOPT_URL, url.constData());
     curl_easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(c.get(), CURLOPT_USE_SSL,
+                     static_cast<long>(SmtpExigeTLS(conta) ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, PrazoConexao);
     curl_easy_setopt(c.get(), CURLOPT_SERVER_RESPONSE_TIMEOUT, PrazoResposta);
     curl_easy_setopt(c.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);

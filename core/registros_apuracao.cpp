@@ -4,6 +4,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <QStringList>
@@ -47,6 +48,14 @@ QString TabelaSped(bool sped1500) {
 // The SPED texts: upper case without special characters, cut to the column.
 QString TextoSped(const QString& texto, int largura) {
     return TextoSQL(CortaTexto(RemoveCaracteresEspeciais(texto).toUpper(), largura));
+}
+
+// A change of a row the screen listed: when another workstation deleted it, nothing changes, the user is
+// told and the operation abandoned.
+void MudaLinha(const QString& comando) {
+    TransacaoBanco t;
+    t.Reivindica(comando, MsgRegistroApagadoOutraEstacao);
+    t.Confirma();
 }
 
 } // namespace
@@ -208,7 +217,7 @@ void APURACAO_SPED_Update(bool sped1500, int ASE_ID, const QString& ASE_PER_APU_
                           Moeda ASE_SD_CRED_DISP_EFD, Moeda ASE_VL_CRED_DESC_EFD, Moeda ASE_VL_CRED_PER_EFD,
                           Moeda ASE_VL_CRED_DCOMP_EFD, Moeda ASE_VL_CRED_TRANS, Moeda ASE_VL_CRED_OUT,
                           Moeda ASE_SLD_CRED_FIM) {
-    Bdfb->ExecSQL(
+    MudaLinha(
         QStringLiteral("UPDATE ") + TabelaSped(sped1500) + QStringLiteral(" SET ") +
         Atribuicoes(ColunasSped(),
                     {TextoSQL(CortaTexto(ASE_PER_APU_CRED, 7)), TextoSQL(CortaTexto(ASE_ORIG_CRED, 2)),
@@ -222,8 +231,8 @@ void APURACAO_SPED_Update(bool sped1500, int ASE_ID, const QString& ASE_PER_APU_
 }
 
 void APURACAO_SPED_Delete(bool sped1500, int ASE_ID) {
-    Bdfb->ExecSQL(QStringLiteral("DELETE FROM ") + TabelaSped(sped1500) + QStringLiteral(" WHERE ASE_ID=") +
-                  Numero(ASE_ID));
+    MudaLinha(QStringLiteral("DELETE FROM ") + TabelaSped(sped1500) + QStringLiteral(" WHERE ASE_ID=") +
+              Numero(ASE_ID));
 }
 
 // E111, E510, E530
@@ -331,5 +340,5 @@ void SPED_A170_Insert(int SPE_ID, int SPE_NUM_ITEM, const QString& SPE_COD_ITEM,
 }
 
 void SPED_A170_Delete(int SPE_A170_ID) {
-    Bdfb->ExecSQL(QStringLiteral("DELETE FROM SPED_A170 WHERE SPE_A170_ID=") + Numero(SPE_A170_ID));
+    MudaLinha(QStringLiteral("DELETE FROM SPED_A170 WHERE SPE_A170_ID=") + Numero(SPE_A170_ID));
 }

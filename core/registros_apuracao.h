@@ -60,6 +60,8 @@ void APURACAO_SPED_Update(bool sped1500, int ASE_ID, const QString& ASE_PER_APU_
                           Moeda ASE_SD_CRED_DISP_EFD, Moeda ASE_VL_CRED_DESC_EFD, Moeda ASE_VL_CRED_PER_EFD,
                           Moeda ASE_VL_CRED_DCOMP_EFD, Moeda ASE_VL_CRED_TRANS, Moeda ASE_VL_CRED_OUT,
                           Moeda ASE_SLD_CRED_FIM);
+// Update and delete claim the row: one deleted on another workstation is told ("O registro foi apagado
+// em outra estação.") and AbortaSilencioso thrown.
 void APURACAO_SPED_Delete(bool sped1500, int ASE_ID);
 
 // E111 (amount rounded), E510 (amounts rounded), E530 (amount not rounded)
@@ -105,4 +107,5 @@ void SPED_A170_Insert(int SPE_ID, int SPE_NUM_ITEM, const QString& SPE_COD_ITEM,
                       double SPE_VL_PIS, const QString& SPE_CST_COFINS, double SPE_VL_BC_COFINS,
                       double SPE_ALIQ_COFINS, double SPE_VL_COFINS, const QString& SPE_COD_CTA,
                       const QString& SPE_COD_CCUS);
+// The item's row deleted on another workstation meanwhile is told and AbortaSilencioso thrown.
 void SPED_A170_Delete(int SPE_A170_ID);

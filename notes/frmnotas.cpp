@@ -665,6 +665,7 @@ void TfrmNotaS::FormActivate() {
 }
 
 void TfrmNotaS::cmdFClick() {
+    TransmitirNFCesOffPendentes();
     qG->clear();
     close();
 }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 class QAction;
@@ -219,4 +220,8 @@ private:
     QHash<QString, QAction*> itens_;
     QString selectAtual_;
     bool ativado_ = false;
+    // Replenishment files whose import failed and order-queue entries with a name that can't be asked
+    // for: told once while the screen is open, then passed over by the later ticks.
+    QSet<QString> ressuprimentosRecusados_;
+    QSet<QString> pedidosInvalidos_;
 };

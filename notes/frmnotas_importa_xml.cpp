@@ -98,13 +98,15 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
                                        return l.trimmed().startsWith(QStringLiteral("<NOT_ID_DOC_REF>"));
                                    }),
                     documento.end());
+    // The fields come from the document the schema accepted, as its parser reads it.
+    const QString validado = documento.join(u'\n');
     QString erro;
-    if (!ValidaXMLRecebido(documento.join(u'\n'), arquivo, erro)) {
+    if (!ValidaXMLRecebido(validado, arquivo, erro)) {
         MostraMensagem(erro);
         return -1;
     }
 
-    const NFeRecebida n = LeNFeRecebida(xml);
+    const NFeRecebida n = LeNFeRecebida(validado);
     const QString empresa = SoNumeros(CNPJEmpresa);
     const QString dest = SoNumeros(n.destCnpj);
     const QString emitente = SoNumeros(n.emitCnpj);
@@ -146,7 +148,7 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     // so no row waits locked on the user or on a web system.
     try {
         PessoaXMLRecebida contraparte;
-        if (!ConferePessoaXMLNFe(xml, contraparte)) return -1;
+        if (!ConferePessoaXMLNFe(validado, contraparte)) return -1;
         str_pedido_chave = n.chave;
         str_pedido_not_num = devolucao ? QString() : n.numero;
         str_pedido_emissao = n.emissao;

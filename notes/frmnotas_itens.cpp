@@ -4,6 +4,7 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/dialogos_qt_apoio.h"
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
@@ -164,6 +165,7 @@ void TfrmNotaS_Itens::MontaCabecalho() {
     edtN = Campo(pan1, "edtN", 90, true);
     edtNo = Campo(pan1, "edtNo", 0, true);
     edtNo->setMaxLength(60);
+    ForcaMaiusculas(edtNo);
     edtCFOP = Campo(pan1, "edtCFOP", 90, true);
     edtFP = Campo(pan1, "edtFP", 0, true);
     edtPes = Campo(pan1, "edtPes", 80, true);
@@ -425,7 +427,17 @@ void TfrmNotaS_Itens::closeEvent(QCloseEvent* evento) {
     QDialog::closeEvent(evento);
 }
 
+void TfrmNotaS_Itens::edtNoEnter() {
+    if (ModoAlteracao()) SoLeitura(edtNo, false);
+}
+
+void TfrmNotaS_Itens::edtNoExit() {
+    SoLeitura(edtNo, true);
+}
+
 bool TfrmNotaS_Itens::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == edtNo && evento->type() == QEvent::FocusIn) edtNoEnter();
+    if (objeto == edtNo && evento->type() == QEvent::FocusOut) edtNoExit();
     if (evento->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(evento);
         bool consumida = false;

@@ -109,6 +109,9 @@ public:
     // The opener's consultation set-up.
     void ModoConsulta();
     bool ModoAlteracao() const;
+    // The nature of the operation is typed only while its field has the focus, and only in change mode.
+    void edtNoEnter();
+    void edtNoExit();
 
     void FormActivate();
     // "Fechar Nota" (also Esc): settles the note and closes; a refusal keeps the editor open.

@@ -200,7 +200,7 @@ void AlteraItemSelecionado(TfrmNotaS_Itens& f) {
     f.etiqueta_vesko = TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(item, QStringLiteral("§"));
     // Entry takes the IPI out of the price again.
     if (f.chbTiraIPI->isChecked())
-        f.edtP->setText(QString::number(preco * (1 + ipi.ParaDouble() / 100)).replace(u'.', u','));
+        f.edtP->setText(FormataValor4Virgula(Moeda::DeDouble(preco * (1 + ipi.ParaDouble() / 100))));
     if (AlteracaoZeraPisCofins(f.ContextoDaEntrada().ufParceiro, f.CFOP_ARMAZENADO)) {
         f.campo_inserindo_item_pis_valor = Moeda(0);
         f.campo_inserindo_item_cof_valor = Moeda(0);

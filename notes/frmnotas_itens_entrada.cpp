@@ -365,7 +365,7 @@ void TfrmNotaS_Itens::InsereItem() {
     // Stock of exits.
     bool reservado = false;
     if (ChecaEstoqueItem(c, not_carregada_arq)) {
-        if (quant > DisponivelItem(p)) {
+        if (quant > DisponivelItem(p, ITN_ID_ALTERACAO_ITEM)) {
             if (!PerguntaSN(MsgSemEstoque + QStringLiteral(" este ítem.\r\rDeseja mesmo assim inseri-lo?"),
                             FocoNao)) {
                 edtM->setFocus();

@@ -232,6 +232,7 @@ void TruncaValoresUnitarios(TfrmNotaS_Itens& f, int casas) {
 }
 
 void TruncaPisCofins(TfrmNotaS_Itens& f) {
+    if (PeriodoDaNotaFechado(f)) return;
     ArredondaPisCofinsNota(f.Get_NotId());
 }
 

@@ -72,9 +72,22 @@ void TfrmNotaS::PedAutoTimer() {
         const QString lista = ServidorPedidos(QStringLiteral("/pedlog/lista.php?unidade=") + cnpj);
         if (lista.isEmpty()) return;
         const QStringList linhas = Pagina(lista);
-        if (linhas.size() <= 3) return;
-        const QString entrada = linhas.at(3).trimmed();
-        if (!NomeSeguro(entrada)) return;
+        // The first entry that can be asked for; one that can't is told once and passed over, so it
+        // doesn't hold up the orders behind it.
+        QString entrada;
+        for (qsizetype i = 3; i < linhas.size() && entrada.isEmpty(); ++i) {
+            const QString nome = linhas.at(i).trimmed();
+            if (nome.isEmpty() || NomeSeguro(nome)) {
+                entrada = nome;
+                continue;
+            }
+            if (pedidosInvalidos_.contains(nome)) continue;
+            pedidosInvalidos_.insert(nome);
+            MostraMensagem(QStringLiteral("O pedido \"") + nome +
+                           QStringLiteral("\" da fila do servidor de pedidos tem um nome inválido e não foi "
+                                          "importado. Retire-o da fila no servidor."));
+        }
+        if (entrada.isEmpty()) return;
         const int numero = NumeroPedido(entrada);
         Pagina(ServidorPedidos(QStringLiteral("/pedlog/apaga.php?unidade=") + cnpj +
                                QStringLiteral("&arquivo=") + entrada));
@@ -114,10 +127,15 @@ void TfrmNotaS::ImportaRessuprimento() {
         Pagina(EnderecoFabricante(QStringLiteral("/ressupri/lista.php?unidade=") + cnpj));
     for (qsizetype i = 3; i < linhas.size(); ++i) {
         const QString nome = linhas.at(i).trimmed();
-        if (nome.isEmpty() || nome.startsWith(u'a') || !NomeSeguro(nome)) continue;
-        importa(*this, u'P', 2, EnderecoFabricante(QStringLiteral("/ressupri/") + cnpj + u'/' + nome), false,
-                0);
-        // taken even when its import failed: the import has told the user why
+        if (nome.isEmpty() || nome.startsWith(u'a') || !NomeSeguro(nome) ||
+            ressuprimentosRecusados_.contains(nome))
+            continue;
+        // A failed import (its reason already told) leaves the file to be taken again, not marked done.
+        if (importa(*this, u'P', 2, EnderecoFabricante(QStringLiteral("/ressupri/") + cnpj + u'/' + nome),
+                    false, 0) <= 0) {
+            ressuprimentosRecusados_.insert(nome);
+            continue;
+        }
         Pagina(EnderecoFabricante(QStringLiteral("/ressupri/renomeia.php?unidade=") + cnpj +
                                   QStringLiteral("&arquivo=") + nome + QStringLiteral("&arquivo_novo=a_") +
                                   nome));

@@ -12,7 +12,9 @@
 #include "shell/menuprincipal.h"
 
 #include <QFileInfo>
-#include <QTextDocumentFragment>
+#include <QXmlStreamReader>
+
+#include <vector>
 
 namespace {
 
@@ -29,8 +31,62 @@ AtualizaProdutoCentral& AtualizaInstalado() {
     return atualiza;
 }
 
+// The received document as the parser reads it: comments and processing instructions left out,
+// character references and CDATA turned into their text. Names are local (no namespace prefix).
+struct ElementoXML {
+    QString nome;
+    QXmlStreamAttributes atributos;
+    QString texto;
+    std::vector<ElementoXML> filhos;
+};
+
+// The document's root; an empty element when the text is not well-formed XML.
+ElementoXML LeDocumento(const QString& xml) {
+    ElementoXML raiz;
+    std::vector<ElementoXML*> abertos;
+    QXmlStreamReader leitor(xml);
+    while (!leitor.atEnd()) {
+        leitor.readNext();
+        if (leitor.isStartElement()) {
+            ElementoXML* novo = &raiz;
+            if (!abertos.empty()) novo = &abertos.back()->filhos.emplace_back();
+            novo->nome = leitor.name().toString();
+            novo->atributos = leitor.attributes();
+            abertos.push_back(novo);
+        } else if (leitor.isEndElement()) {
+            if (!abertos.empty()) abertos.pop_back();
+        } else if (leitor.isCharacters() && !abertos.empty()) {
+            abertos.back()->texto += leitor.text();
+        }
+    }
+    if (leitor.hasError()) return {};
+    return raiz;
+}
+
+// The first element named `nome` at or below `e`, in document order; null when none.
+const ElementoXML* Procura(const ElementoXML* e, QStringView nome) {
+    if (!e) return nullptr;
+    if (e->nome == nome) return e;
+    for (const ElementoXML& f : e->filhos)
+        if (const ElementoXML* achado = Procura(&f, nome)) return achado;
+    return nullptr;
+}
+
+// The trimmed text of the first element `nome` below `e`; empty when there is none.
+QString Valor(const ElementoXML* e, QStringView nome) {
+    const ElementoXML* achado = Procura(e, nome);
+    return achado ? achado->texto.trimmed() : QString();
+}
+
+// Every element named `nome` at or below `e`, in document order.
+void Todos(const ElementoXML& e, QStringView nome, std::vector<const ElementoXML*>& achados) {
+    if (e.nome == nome) achados.push_back(&e);
+    for (const ElementoXML& f : e.filhos)
+        Todos(f, nome, achados);
+}
+
 QString DescricaoSimples(const QString& xProd) {
-    return RemoveAcentos(QTextDocumentFragment::fromHtml(xProd).toPlainText()).trimmed();
+    return RemoveAcentos(xProd.simplified()).trimmed();
 }
 
 // dhEmi "2024-05-20T10:00:00-03:00": characters 9-10, 6-7 and 1-4.
@@ -82,21 +138,32 @@ QString VirgulaDecimal(QString valor) {
 
 NFeRecebida LeNFeRecebida(const QString& xml) {
     NFeRecebida n;
-    n.destCnpj = ValorTagXMLGrupo(xml, QStringLiteral("dest"), QStringLiteral("CNPJ"));
-    n.emitCnpj = ValorTagXMLGrupo(xml, QStringLiteral("emit"), QStringLiteral("CNPJ"));
-    n.tpNF = ValorTagXMLGrupo(xml, QStringLiteral("ide"), QStringLiteral("tpNF"));
-    n.serie = ValorTagXMLGrupo(xml, QStringLiteral("ide"), QStringLiteral("serie"));
-    n.protocolo = ValorTagXML(xml, QStringLiteral("nProt"));
-    n.protocoloDh = ValorTagXML(xml, QStringLiteral("dhRecbto"));
-    n.chave = ValorTagXML(xml, QStringLiteral("chNFe"));
-    n.numero = ValorTagXMLGrupo(xml, QStringLiteral("ide"), QStringLiteral("nNF"));
-    n.emissao = DataEmissao(ValorTagXMLGrupo(xml, QStringLiteral("ide"), QStringLiteral("dhEmi")));
-    n.vProd = VirgulaDecimal(ValorTagXMLGrupo(xml, QStringLiteral("ICMSTot"), QStringLiteral("vProd")));
-    n.vIPI = VirgulaDecimal(ValorTagXMLGrupo(xml, QStringLiteral("total"), QStringLiteral("vIPI")));
+    const ElementoXML documento = LeDocumento(xml);
+    const ElementoXML* raiz = &documento;
+    const auto noGrupo = [raiz](const char* grupo, const char* tag) {
+        return Valor(Procura(raiz, QString::fromLatin1(grupo)), QString::fromLatin1(tag));
+    };
+    n.destCnpj = noGrupo("dest", "CNPJ");
+    n.emitCnpj = noGrupo("emit", "CNPJ");
+    n.tpNF = noGrupo("ide", "tpNF");
+    n.serie = noGrupo("ide", "serie");
+    n.protocolo = Valor(raiz, u"nProt");
+    n.protocoloDh = Valor(raiz, u"dhRecbto");
+    n.chave = Valor(raiz, u"chNFe");
+    n.numero = noGrupo("ide", "nNF");
+    n.emissao = DataEmissao(noGrupo("ide", "dhEmi"));
+    n.vProd = VirgulaDecimal(noGrupo("ICMSTot", "vProd"));
+    n.vIPI = VirgulaDecimal(noGrupo("total", "vIPI"));
+    std::vector<const ElementoXML*> dets;
+    Todos(documento, u"det", dets);
     for (int i = 1; i <= MaximoItensXMLRecebido; ++i) {
-        const QString det =
-            TextoEntre(xml, QStringLiteral("<det nItem=\"%1\">").arg(i), QStringLiteral("</det>"));
-        const auto tag = [&det](const char* nome) { return ValorTagXML(det, QLatin1String(nome)); };
+        const ElementoXML* det = nullptr;
+        for (const ElementoXML* d : dets)
+            if (d->atributos.value(QStringLiteral("nItem")) == QString::number(i)) {
+                det = d;
+                break;
+            }
+        const auto tag = [det](const char* nome) { return Valor(det, QString::fromLatin1(nome)); };
         ItemXMLRecebido it;
         it.codigo = tag("cProd");
         if (it.codigo.isEmpty()) break;
@@ -121,16 +188,19 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
 
 bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {
     pessoa = {};
-    QString dest = SoNumeros(ValorTagXMLGrupo(xml, QStringLiteral("dest"), QStringLiteral("CNPJ")));
-    if (dest.isEmpty())
-        dest = SoNumeros(ValorTagXMLGrupo(xml, QStringLiteral("dest"), QStringLiteral("CPF")));
-    const QString emitente = SoNumeros(ValorTagXMLGrupo(xml, QStringLiteral("emit"), QStringLiteral("CNPJ")));
+    const ElementoXML documento = LeDocumento(xml);
+    const ElementoXML* destinatario = Procura(&documento, u"dest");
+    const ElementoXML* emissor = Procura(&documento, u"emit");
+    QString dest = SoNumeros(Valor(destinatario, u"CNPJ"));
+    if (dest.isEmpty()) dest = SoNumeros(Valor(destinatario, u"CPF"));
+    const QString emitente = SoNumeros(Valor(emissor, u"CNPJ"));
     if (dest.isEmpty() || emitente.isEmpty()) {
         MostraMensagem(QStringLiteral("XML Inválido."));
         return false;
     }
     const QString empresa = SoNumeros(CNPJEmpresa);
-    QString id, grupo, papel;
+    QString id, papel;
+    const ElementoXML* bloco = nullptr;
     if (dest != empresa) {
         if (emitente != empresa) {
             MostraMensagem(
@@ -138,11 +208,11 @@ bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {
             return false;
         }
         id = dest;
-        grupo = QStringLiteral("dest");
+        bloco = destinatario;
         papel = QStringLiteral("destinatário");
     } else {
         id = emitente;
-        grupo = QStringLiteral("emit");
+        bloco = emissor;
         papel = QStringLiteral("emitente");
     }
     if (id.size() == 11) {
@@ -163,8 +233,7 @@ bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {
         return true;
     }
 
-    const QString bloco = TextoEntre(xml, u'<' + grupo + u'>', QStringLiteral("</") + grupo + u'>');
-    const auto tag = [&bloco](const char* nome) { return ValorTagXML(bloco, QLatin1String(nome)); };
+    const auto tag = [bloco](const char* nome) { return Valor(bloco, QString::fromLatin1(nome)); };
     pessoa.uf = tag("UF");
     if (!UFValida(pessoa.uf)) {
         MostraMensagem(QStringLiteral("Estado inválido: ") + pessoa.uf);

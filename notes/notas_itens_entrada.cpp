@@ -420,8 +420,19 @@ bool ChecaEstoqueItem(const ContextoEntrada& c, bool carregadaArquivo) {
              (ct >= 225 && ct <= 231) || ct == 234 || (ct >= 237 && ct <= 239) || (ct >= 243 && ct <= 245));
 }
 
-Moeda DisponivelItem(const ProdutoEntrada& p) {
-    return TdmoB::SaldoEstoque(p.pk, 1) - Moeda(TdmoB::SaldoLinhaMontagem(p.id));
+Moeda DisponivelItem(const ProdutoEntrada& p, int itemAlterado) {
+    Moeda propria;
+    if (itemAlterado > 0) {
+        // The item's quantity as the committed sum counts it: reserved on an open sale quote of place 1.
+        const QString quant = Bdfb->SelectUmValor(
+            QStringLiteral("select i.itn_quant from itemns i join notas n on n.not_id=i.not_id where "
+                           "i.itn_id=") +
+            QString::number(itemAlterado) + QStringLiteral(" and i.mat_id=") + TextoSQL(p.id) +
+            QStringLiteral(" and i.itn_reservado=\"S\" and n.not_situacao=\"O\" and n.not_dh_c is null "
+                           "and n.not_es=\"S\" and n.est_id=1"));
+        if (!quant.isEmpty() && !Moeda::DeTexto(quant, propria)) propria = Moeda();
+    }
+    return TdmoB::SaldoEstoque(p.pk, 1) - Moeda(TdmoB::SaldoLinhaMontagem(p.id)) + propria;
 }
 
 int TextoProdutoNota(const QString& tipo, const QString& mat_id) {

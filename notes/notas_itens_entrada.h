@@ -119,8 +119,9 @@ Moeda PisPropostoImportacao(Moeda cofValor, Moeda pisAliq, Moeda cofAliq);
 
 // An exit whose stock is checked before it is inserted.
 bool ChecaEstoqueItem(const ContextoEntrada& c, bool carregadaArquivo);
-// Normal stock available for the product: balance of place 1 less what is committed.
-Moeda DisponivelItem(const ProdutoEntrada& p);
+// Normal stock available for the product: balance of place 1 less what is committed. An item being
+// altered (`itemAlterado`, its key) doesn't compete with its own reservation.
+Moeda DisponivelItem(const ProdutoEntrada& p, int itemAlterado = 0);
 
 // A row of ITEMNS as the insertion writes it.
 struct ItemInserido {

@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxrules/cfop.h"
 
@@ -70,14 +71,19 @@ void TruncaPrecosItens(int not_id, int casas) {
     Executa(stl);
 }
 
-void ArredondaPisCofinsNota(int not_id) {
-    Executa(
-        {QStringLiteral("update itemns set pis_valor=round(pis_valor,2),cof_valor=round(cof_valor,2) "
-                        "where not_id=") +
-             Id(not_id),
-         QStringLiteral(
-             "update notas set not_vpis=round(not_vpis,2),not_vcofins=round(not_vcofins,2) where not_id=") +
-             Id(not_id)});
+bool ArredondaPisCofinsNota(int not_id) {
+    return EmTransacao([not_id](TransacaoBanco& t) {
+        // A note whose document went out keeps the amounts it was sent with.
+        t.Reivindica(
+            QStringLiteral("update notas set not_vpis=round(not_vpis,2),not_vcofins=round(not_vcofins,"
+                           "2) where not_status_xml is null and not_id=") +
+                Id(not_id),
+            MsgNFeNaoAlteravel);
+        t.Executa(
+            QStringLiteral("update itemns set pis_valor=round(pis_valor,2),cof_valor=round(cof_valor,2) "
+                           "where not_id=") +
+            Id(not_id));
+    });
 }
 
 void ZeraDespesasItens(int not_id) {

@@ -23,8 +23,10 @@ std::optional<double> FatorRateio(Moeda valor, Moeda produtos);
 double PrecoTruncado(double preco, int casas);
 // Every unit price of the note cut to `casas` decimals (tax columns untouched).
 void TruncaPrecosItens(int not_id, int casas);
-// PIS/COFINS of the items and of the note rounded by the database to two decimals.
-void ArredondaPisCofinsNota(int not_id);
+inline const QString MsgNFeNaoAlteravel = QStringLiteral("Não é possível alterar NFe.");
+// PIS/COFINS of the items and of the note rounded by the database to two decimals, together, while the
+// note has no electronic document; false when refused (told).
+bool ArredondaPisCofinsNota(int not_id);
 void ZeraDespesasItens(int not_id);
 // `valor` spread over the items' expenses in proportion to quantity x price. False, with nothing
 // written, when a subtraction would leave some item's expense below 0.

@@ -12,11 +12,10 @@
 
 namespace {
 
+// Whole days: the sharing stands through the last day of 2021 and again from 7 April 2022.
 bool PeriodoDePartilha(const QDateTime& dh) {
-    const QDateTime inicio(QDate(2016, 1, 1), QTime(0, 0));
-    const QDateTime suspensao(QDate(2021, 12, 31), QTime(0, 0));
-    const QDateTime retomada(QDate(2022, 4, 7), QTime(0, 0));
-    return dh >= inicio && (dh <= suspensao || dh >= retomada);
+    const QDate dia = dh.date();
+    return dia >= QDate(2016, 1, 1) && (dia <= QDate(2021, 12, 31) || dia >= QDate(2022, 4, 7));
 }
 
 } // namespace

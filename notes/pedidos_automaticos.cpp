@@ -114,7 +114,7 @@ QStringList LinhasRequisicaoTransito(const QString& cnpjCentro, const QString& c
                   TextoSQL(NotaCodigos::PosicaoTransito) + QStringLiteral(" and n.not_dh_c is null");
     if (periodo)
         sql += QStringLiteral(" and n.not_dh>=") + DataHoraSQL(periodo->inicio) +
-               QStringLiteral(" and n.not_dh<") + DataHoraSQL(periodo->fim.addSecs(60));
+               QStringLiteral(" and n.not_dh<") + DataHoraSQL(periodo->fim);
     sql += QStringLiteral(" group by i.mat_id order by i.mat_id");
     TNQuery q(sql);
     if (q.Eof()) return {};

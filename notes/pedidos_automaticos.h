@@ -48,7 +48,8 @@ bool CodigosDoUsuario(const QString& usuario, QStringList& codigos);
 // In order-server mode, a Windows user not listed (when the list has names) does not poll.
 bool UsuarioWindowsPode(const QString& usuarioWindows);
 
-// A replenishment period: the file's part of the name and the notes' moments [inicio, fim].
+// A replenishment period: the file's part of the name and the notes' moments from `inicio` up to, not
+// including, `fim` (where the next period starts).
 struct Periodo {
     QString nome;
     QDateTime inicio, fim;
@@ -62,7 +63,7 @@ QString NomeArquivoRequisicao(const QString& cnpj, QDate dia, const QString& per
 QString CnpjCentro();
 
 // The in-transit requisition file: the goods of the confirmed, uncancelled exits still in transit, per
-// product; with `periodo`, only notes dated from its start to one minute after its end. Empty when
+// product; with `periodo`, only notes dated within it. Empty when
 // nothing is in transit. Written with SalvaListaArquivo: its code page agrees with the declared
 // ISO-8859-1 on every letter a code, number or tax id holds.
 QStringList LinhasRequisicaoTransito(const QString& cnpjCentro, const QString& cnpjEmpresa,

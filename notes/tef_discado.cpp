@@ -271,12 +271,13 @@ bool OperacaoTef(bool administrativa) {
     } else if (tem30) {
         MostraMensagem(mensagem);
     }
+    bool confirmada = true;
     if (!r.comprovante.isEmpty()) {
         Imprime_na_ImpresoraNFCe(r.comprovante, false, true);
-        ConfirmaTransacaoTef();
+        confirmada = ConfirmaTransacaoTef();
         Apaga(ArquivoTrabalhoTef(QStringLiteral("CV_1000.TXT")));
     }
-    Apaga(ArquivoTrabalhoTef(QStringLiteral("INTPOS1000.001")));
+    if (confirmada) Apaga(ArquivoTrabalhoTef(QStringLiteral("INTPOS1000.001")));
     Apaga(ArquivoTrabalhoTef(QStringLiteral("CANCELA1000.001")));
     Diagnostico(QStringLiteral("fim administrativa."));
     return true;
@@ -326,9 +327,9 @@ QStringList ConfirmacaoTef(const RespostaTef& resposta) {
     return c;
 }
 
-void ConfirmaTransacaoTef() {
+bool ConfirmaTransacaoTef() {
     const int numero = TransacaoTefPendente();
-    if (numero == 0) return;
+    if (numero == 0) return true;
     Diagnostico(QStringLiteral("inicio confirma tranzação."));
     const QString resposta =
         ArquivoTrabalhoTef(QStringLiteral("INTPOS") + QString::number(numero) + QStringLiteral(".001"));
@@ -337,21 +338,29 @@ void ConfirmaTransacaoTef() {
         Copia(ArquivoTefDial(Resposta), resposta);
     if (!QFileInfo::exists(resposta)) {
         Apaga(ArquivoTrabalhoTef(Pendencias));
-        return;
+        return true;
     }
     RespostaTef r;
-    if (!LeRespostaTef({}, {}, r, resposta)) return;
+    if (!LeRespostaTef({}, {}, r, resposta)) return false;
     const QString trabalho = ArquivoTrabalhoTef(QStringLiteral("INTPOS.001"));
     Escreve(trabalho, ConfirmacaoTef(r));
     Copia(trabalho, ArquivoTefDial(Requisicao));
     const QString status = ArquivoTefDial(Status);
-    for (int i = 1; i <= TemposTef.leiturasConfirmacao; ++i) {
+    bool reconhecida = false;
+    for (int i = 1; i <= TemposTef.leiturasConfirmacao && !reconhecida; ++i) {
         Pausa(TemposTef.pausaConfirmacao);
-        if (QFileInfo::exists(status)) break;
-        if (i < TemposTef.leiturasConfirmacao && i % TemposTef.reenvioConfirmacao == 0)
+        reconhecida = QFileInfo::exists(status);
+        if (!reconhecida && i < TemposTef.leiturasConfirmacao && i % TemposTef.reenvioConfirmacao == 0)
             Copia(trabalho, ArquivoTefDial(Requisicao));
     }
     Apaga(trabalho);
+    if (!reconhecida) {
+        // The program never took the confirmation: the answer stays for the next one.
+        Diagnostico(QStringLiteral("confirmação sem resposta."));
+        MostraMensagem(QStringLiteral("O Gerenciador Padrão não respondeu à confirmação da transação TEF.\r"
+                                      "A transação continua pendente; verifique o Gerenciador Padrão."));
+        return false;
+    }
     Apaga(status);
     const QString cancela =
         ArquivoTrabalhoTef(QStringLiteral("CANCELA") + QString::number(numero) + QStringLiteral(".001"));
@@ -360,6 +369,7 @@ void ConfirmaTransacaoTef() {
     Apaga(resposta);
     Apaga(ArquivoTefDial(Resposta));
     Diagnostico(QStringLiteral("fim confirma tranzação."));
+    return true;
 }
 
 void VerificaseGerenciadorPadroestativo1Click() {

@@ -44,8 +44,9 @@ bool AguardaStatusTef(const QString& operacao, const QString& identificacao);
 // an empty operation or identification is not checked.
 bool LeRespostaTef(const QString& operacao, const QString& identificacao, RespostaTef& resposta,
                    const QString& arquivo);
-// Confirms the pending transaction, if any, and closes its line.
-void ConfirmaTransacaoTef();
+// Confirms the pending transaction, if any, and closes its line. False when the program never took the
+// confirmation (told): the line and the answer stay pending.
+bool ConfirmaTransacaoTef();
 // The number of the open transaction of TEFZORB.TXT's last line, or 0.
 int TransacaoTefPendente();
 void FechaTransacaoTef();

@@ -10,7 +10,13 @@ namespace plataforma {
 QString RaizDados() {
     const QString raiz = qEnvironmentVariable("ZORB_RAIZ");
     if (!raiz.isEmpty()) return QDir::cleanPath(raiz);
-    return QDir::cleanPath(QDir::homePath() + "/zorb");
+    const QString padrao = QDir::cleanPath(QDir::homePath() + "/zorb");
+    return PastaEhCheckout(padrao) ? padrao + QStringLiteral("-dados") : padrao;
+}
+
+bool PastaEhCheckout(const QString& pasta) {
+    const QDir d(pasta);
+    return d.exists(QStringLiteral("scripts/instala-e-compila")) || d.exists(QStringLiteral(".git"));
 }
 
 QString MapeiaCaminho(const QString& caminho) {

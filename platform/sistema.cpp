@@ -39,6 +39,29 @@ bool ArquivoSoDoDono(const QString& caminho) {
     return protegido;
 }
 
+QString PreparaTravasFirebird() {
+    const QString definida = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (!definida.isEmpty()) return definida;
+    const QByteArray padrao = "/tmp/firebird";
+    struct stat s {};
+    const bool usavel = ::stat(padrao.constData(), &s) != 0
+                            ? ::access("/tmp", W_OK | X_OK) == 0
+                            : ::access(padrao.constData(), R_OK | W_OK | X_OK) == 0;
+    if (usavel) return {};
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString base = !runtime.isEmpty() && QFileInfo(runtime).isWritable()
+                             ? runtime
+                             : QDir::homePath() + QStringLiteral("/.cache");
+    const QString pasta = base + QStringLiteral("/zorb-firebird");
+    if (!QDir().mkpath(pasta)) return {};
+    const QByteArray nome = QFile::encodeName(pasta);
+    if (::lstat(nome.constData(), &s) != 0 || !S_ISDIR(s.st_mode) || s.st_uid != ::getuid() ||
+        ::chmod(nome.constData(), S_IRWXU) != 0)
+        return {};
+    qputenv("FIREBIRD_LOCK", nome);
+    return pasta;
+}
+
 bool ProcessoEmExecucao(const QString& exe) {
     const QDir proc(QStringLiteral("/proc"));
     if (!proc.exists()) return false;

@@ -27,6 +27,13 @@ bool HaTela();
 // that a file about to hold a password never exists open to others. False when that failed.
 bool ArquivoSoDoDono(const QString& caminho);
 
+// The embedded Firebird engine keeps its lock files in /tmp/firebird, which the server package leaves
+// to its own group (0770): another user's engine can't open any database there. Unless FIREBIRD_LOCK is
+// set already, a user who can't use that folder gets a folder of their own (0700), set in FIREBIRD_LOCK
+// for this process and the tools it starts. An embedded database is opened by one process only, so
+// separate lock folders never share a file. Returns the folder in force (empty: the engine's default).
+QString PreparaTravasFirebird();
+
 // Gives freed memory back to the system.
 void DevolveMemoria();
 

@@ -258,7 +258,7 @@ void TfrmNSerieA1::cmdASClick(bool perguntar) {
         !PerguntaSN(QStringLiteral("Tem certeza que deseja remover a definição do NS selecionado?"), FocoNao))
         return;
     const int i = Atual();
-    SerieAmarracao::Libera(a.lop_id, a.vagas, i);
+    SerieAmarracao::Libera(a.lop_id, edtP->text(), a.vagas, i);
     MostraLista();
     Seleciona(i);
     if (TLIMITADA == QStringLiteral("S")) cmdF->hide();
@@ -271,7 +271,7 @@ void TfrmNSerieA1::cmdATClick() {
             FocoNao))
         return;
     for (int i = 0; i < a.vagas.size(); ++i)
-        SerieAmarracao::Libera(a.lop_id, a.vagas, i);
+        SerieAmarracao::Libera(a.lop_id, edtP->text(), a.vagas, i);
     MostraLista();
     Seleciona(0);
     cmdF->show();

@@ -363,7 +363,7 @@ void OutrosMateriaisVinculadosAoLote(TfrmProducao1& f) {
     const LoteSerie l = LeLote(lote);
     if (!l.existe) return;
     const QString rotulo = QStringLiteral("Lote: ") + Num(lote) + QStringLiteral("             Produto: ") +
-                           l.produto + u'\r' + TdmoB::MATDESCRICAO(l.produto) + u'\r' +
+                           l.produto + u'\n' + TdmoB::MATDESCRICAO(l.produto) + u'\n' +
                            QStringLiteral("Quantidade: ") + Num(l.quant);
     AbreFormModal(QStringLiteral("TfrmNsLote"), f.windowTitle(), [&](QDialog& d) {
         d.setProperty("lop_id", lote);

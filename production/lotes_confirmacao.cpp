@@ -270,7 +270,27 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
         for (const LinhaLote& l : LinhasOrdenadas(lop_id))
             esperado.append({l.mat_id, ArredondaFora(-(l.quant * Moeda(lop_quant))).Texto(0)});
         esperado.append({produto[0], Num(lop_quant)});
+        // What a confirmed dismantling recorded as lost never came back into stock.
+        QStringList perdidos, perdas;
+        Bdfb->Consulta_Em_StringList(
+            QStringLiteral("select p.mat_id,sum(p.quant)from lotep_cancel_perda p join lotep_cancel c on "
+                           "c.des_id=p.des_id where c.des_situacao=\"C\" and c.lop_id=") +
+                Num(lop_id) + QStringLiteral(" group by p.mat_id"),
+            &perdidos, &perdas);
+        for (qsizetype i = 0; i < perdidos.size(); ++i) {
+            auto e = std::find_if(esperado.begin(), esperado.end(),
+                                  [&](const Linha& l) { return l.codigo == perdidos[i].trimmed(); });
+            if (e == esperado.end()) continue;
+            e->quant = ArredondaFora(LeMoeda(e->quant) - LeMoeda(perdas[i])).Texto(0);
+        }
     }
+    // The ledger rows the adjustment below is worked out from: another workstation's audit or
+    // dismantling adds some.
+    const QString movimentos =
+        QStringLiteral("(select count(*)from fluxo_novo where flu_tipo in(3,4,5,6) and flu_doc=") +
+        Num(lop_id) + u')';
+    const QString lidos =
+        Bdfb->SelectUmValor(QStringLiteral("select ") + movimentos + QStringLiteral(" from rdb$database"));
     QStringList codigos, somas;
     Bdfb->Consulta_Em_StringList(
         QStringLiteral("select b.mat_id,sum(a.flu_quant)from fluxo_novo a join "
@@ -326,6 +346,12 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
     // All the differences or none: a refused one was told by the stock routine.
     try {
         TransacaoBanco t;
+        t.Reivindica(QStringLiteral("update lotep set lop_auditoria=lop_auditoria where lop_id=") +
+                         Num(lop_id) + QStringLiteral(" and ") + movimentos + u'=' +
+                         QString::number(lidos.toInt()),
+                     QStringLiteral("O lote ") + Num(lop_id) +
+                         QStringLiteral(" foi auditado ou movimentado em outra estação enquanto era "
+                                        "auditado. Execute a auditoria do lote novamente."));
         for (const auto& [codigo, ajuste] : ajustes)
             if (ajuste != Moeda() && !MovimentaEstoqueLote(t, codigo, ajuste, lop_id))
                 return ResultadoAuditoria::AjusteRecusado;

@@ -168,6 +168,17 @@ bool TemEstoqueProduto(const QString& produto) {
     return TdmoB::SaldoEstoque(TdmoB::mat_pk(produto), TdmoB::EstoqueNormal) >= Moeda(1);
 }
 
+struct SerieJaDesmontada {};
+
+// A blocked request of a serial dismantled by another request, with its losses.
+void DescartaRequisicao(int des_id) {
+    EmTransacao([des_id](TransacaoBanco& t) {
+        t.Executa(QStringLiteral("delete from lotep_cancel_perda where des_id=") + Num(des_id));
+        t.Executa(QStringLiteral("delete from lotep_cancel where des_situacao=\"B\" and des_id=") +
+                  Num(des_id));
+    });
+}
+
 // One blocked request confirmed in one transaction. False stops the whole confirmation.
 enum class Confirmacao { Feita, Pulada, Parar };
 
@@ -210,6 +221,13 @@ Confirmacao ConfirmaRequisicao(const Requisicao& r) {
                            QStringLiteral(" já foi cancelado e não fará parte do desmonte."));
             return Confirmacao::Pulada;
         }
+        // The serial itself: a second request for it (made on another workstation at the same time)
+        // finds it dismantled already.
+        if (t.Executa(QStringLiteral("delete from ns_prod where nsp_e=\"L\" and ln_id_e=") + lote +
+                      QStringLiteral(" and nsp_id=") + ns) == 0) {
+            t.Condena();
+            throw SerieJaDesmontada{};
+        }
         for (const ComponenteDesmonte& c : linhas) {
             const Moeda volta = c.quant - perdas.value(c.mat_id);
             if (volta > Moeda() && !MovimentaEstoqueLote(t, c.mat_id, volta, r.lote))
@@ -229,13 +247,17 @@ Confirmacao ConfirmaRequisicao(const Requisicao& r) {
             QStringLiteral("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)select distinct m.ns_pk,"
                            "\"E\",\"4\",m.ns_doc,current_timestamp ") +
                 fabricantes,
-            QStringLiteral("delete from ns_prod where nsp_id=") + ns,
         });
         t.Confirma();
         return Confirmacao::Feita;
+    } catch (const SerieJaDesmontada&) {
     } catch (const AbortaSilencioso&) {
         return Confirmacao::Parar;
     }
+    DescartaRequisicao(r.des_id);
+    MostraMensagem(QStringLiteral("O número de série ") + ns +
+                   QStringLiteral(" já foi desmontado; a requisição repetida foi descartada."));
+    return Confirmacao::Pulada;
 }
 
 } // namespace
@@ -324,12 +346,18 @@ int RequisicaoDesmonteAberta(int lote, qint64 ns) {
 int AbreRequisicaoDesmonte(int lote, qint64 ns, std::vector<ComponenteDesmonte>& componentes) {
     int des_id = RequisicaoDesmonteAberta(lote, ns);
     if (des_id == 0) {
-        Bdfb->ExecSQL(QStringLiteral("insert into lotep_cancel(des_id,lop_id,ns_id,data,usu_id,des_situacao)"
-                                     "values(") +
+        // Not when another workstation has just asked for the same serial: its request is the one.
+        EmTransacao([&](TransacaoBanco& t) {
+            t.Executa(QStringLiteral("insert into lotep_cancel(des_id,lop_id,ns_id,data,usu_id,des_situacao)"
+                                     "select ") +
                       SQLProximoId(QStringLiteral("lotep_cancel"), QStringLiteral("des_id")) + u',' +
                       Num(lote) + u',' + Num(ns) + QStringLiteral(",current_timestamp,") + Num(IdUsuario) +
-                      QStringLiteral(",\"A\")"));
-        return RequisicaoDesmonteAberta(lote, ns);
+                      QStringLiteral(",\"A\" from rdb$database where not exists(select 1 from lotep_cancel "
+                                     "where des_situacao in(\"A\",\"B\") and ns_id=") +
+                      Num(ns) + u')');
+        });
+        des_id = RequisicaoDesmonteAberta(lote, ns);
+        if (des_id == 0) return 0;
     }
     QStringList perdas;
     Bdfb->Consulta_Em_StringList(

@@ -44,7 +44,8 @@ std::vector<ComponenteDesmonte> ComponentesDesmonte(int lote);
 // The open request of (lot, serial); 0 when none.
 int RequisicaoDesmonteAberta(int lote, qint64 ns);
 // The open request of (lot, serial), created when there is none; its recorded losses are marked in
-// `componentes`. The request's key.
+// `componentes`. The request's key; 0 when the serial's request is blocked by a listing (another
+// workstation's request of the serial is the one kept).
 int AbreRequisicaoDesmonte(int lote, qint64 ns, std::vector<ComponenteDesmonte>& componentes);
 // "Cadastrar Desmonte": the request's losses replaced by the lost lines, in one transaction. False
 // (told) while a request is blocked.

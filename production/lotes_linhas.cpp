@@ -142,9 +142,14 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
         QString textoPreco = pecas.last();
         if (textoPreco.startsWith(QStringLiteral("R$"))) textoPreco = textoPreco.mid(2).left(20);
         Moeda preco;
-        if (!ok || !Moeda::DeTexto(textoPreco, preco)) {
+        if (!ok) {
             MostraMensagem(QStringLiteral("Quantidade inválida para \"") + l + QStringLiteral("\".") + u'\r' +
                            pecas[pecas.size() - 2] + QStringLiteral("\rRequisição não importada."));
+            return false;
+        }
+        if (!Moeda::DeTexto(textoPreco, preco)) {
+            MostraMensagem(QStringLiteral("Preço inválido para \"") + l + QStringLiteral("\".") + u'\r' +
+                           pecas.last() + QStringLiteral("\rRequisição não importada."));
             return false;
         }
         total += Moeda(quant) * preco;

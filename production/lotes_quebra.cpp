@@ -85,6 +85,20 @@ QString IgualA(const char* coluna, Moeda valor) {
            Quant(valor) + QStringLiteral(")<0.00005");
 }
 
+const QString MsgComSeparacao =
+    QStringLiteral("A estrutura de um Lote com separação não pode ser substituída.");
+
+// The structure is replaced only while nothing of it is separated: another workstation may have
+// separated since it was checked.
+void ReivindicaSemSeparacao(TransacaoBanco& t, int lop_id) {
+    t.Reivindica(
+        QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_id=") + Num(lop_id) +
+            QStringLiteral(" and not exists(select 1 from itemlp where coalesce(ilp_quant_s,0)<>0 and "
+                           "lop_id=") +
+            Num(lop_id) + u')',
+        MsgComSeparacao);
+}
+
 } // namespace
 
 int NumeroLoteQuebrado(int lop_id) {
@@ -157,6 +171,7 @@ bool CopiaEstruturaLote(int lop_id, int origem, bool limpar) {
     try {
         TransacaoBanco t;
         ReivindicaLoteAberto(t, lop_id);
+        ReivindicaSemSeparacao(t, lop_id);
         if (limpar) t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
         for (const LinhaOrigem& o : linhas)
             t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, o.mat_id, o.quant.ParaDouble(), 0, 0, ValorNulo,
@@ -182,7 +197,7 @@ bool EstruturaDasNotas(int lop_id, const QList<int>& notas, int quantidadeProdut
         return false;
     }
     if (SituacaoSeparacaoLote(lop_id) != u'N') {
-        MostraMensagem(QStringLiteral("A estrutura de um Lote com separação não pode ser substituída."));
+        MostraMensagem(MsgComSeparacao);
         return false;
     }
     QStringList ordem;
@@ -203,6 +218,7 @@ bool EstruturaDasNotas(int lop_id, const QList<int>& notas, int quantidadeProdut
     try {
         TransacaoBanco t;
         ReivindicaLoteAberto(t, lop_id);
+        ReivindicaSemSeparacao(t, lop_id);
         t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
         for (const QString& mat : ordem)
             t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, mat,
@@ -275,7 +291,7 @@ void CopiarEstruturaDeOutroLote(TfrmProducao1& f) {
         return;
     }
     if (SituacaoSeparacaoLote(lote) != u'N') {
-        MostraMensagem(QStringLiteral("A estrutura de um Lote com separação não pode ser substituída."));
+        MostraMensagem(MsgComSeparacao);
         return;
     }
     const bool limpar = PerguntaSN(QStringLiteral("Deseja limpar a estrutura existente? "), FocoNao);

@@ -12,6 +12,8 @@
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <vector>
 
@@ -383,11 +385,15 @@ bool Confirma(int rma_id, const std::array<QString, 7>& obs) {
                             "estoque Não Conforme.\r\rTem certeza que deseja continuar?"),
                         FocoNao))
             return false;
+        // Each exchange material must cover every item that takes it, beyond what is committed elsewhere.
+        QHash<QString, int> pedido;
+        for (const Item& i : itens)
+            pedido[i.MaterialTroca()] += i.QuantidadeTroca();
         for (const Item& i : itens) {
             const QString mat = i.MaterialTroca();
             const Moeda disponivel = TdmoB::SaldoEstoque(TdmoB::mat_pk(mat), TdmoB::EstoqueNormal) -
                                      Moeda(TdmoB::SaldoLinhaMontagem(mat));
-            if (disponivel < Moeda())
+            if (disponivel < Moeda(pedido.value(mat)))
                 return Recusa(MsgSemEstoque + QStringLiteral(" o ítem \"") + mat + u'-' +
                               TdmoB::MATDESCRICAO(mat) + QStringLiteral("\".\rRMA não confirmado."));
         }

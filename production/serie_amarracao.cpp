@@ -10,6 +10,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/lotes_amarracao.h"
+#include "production/lotes_apoio.h"
 #include "production/serie_textos.h"
 #include "stock/dmob_estoque.h"
 
@@ -27,16 +28,29 @@ QString ComSerie(const QString& slot, const QString& serie) {
     return Base(slot) + PreencheDireita(serie, 30, u' ');
 }
 
-void Solta(const QString& serie, const QString& mat_id, QChar tipo) {
+QString NumeroNs(const QString& nsp_id) {
+    return QString::number(nsp_id.trimmed().toLongLong());
+}
+
+// Releases the serial bound to product serial `nsp_id`: only that binding, as it was read.
+void Solta(TransacaoBanco& t, const QString& serie, const QString& mat_id, QChar tipo,
+           const QString& nsp_id) {
+    const QString recusa = QStringLiteral("O número de série ") + serie +
+                           QStringLiteral(" já não estava ligado a esse produto (mudado em outra estação).");
     if (tipo == u'F')
-        Bdfb->ExecSQL(
+        t.Reivindica(
             QStringLiteral("update NS_FAB set NS_SITUACAO=\"E\",NS_TIP=null,NS_DOC=null where NS_ID=") +
-            TextoSQL(serie) +
-            QStringLiteral(" and MAT_PK=%1 and NS_SITUACAO=\"ES\"").arg(TdmoB::mat_pk(mat_id)));
+                TextoSQL(serie) +
+                QStringLiteral(" and MAT_PK=%1 and NS_SITUACAO=\"ES\" and NS_TIP=\"3\" and NS_DOC=")
+                    .arg(TdmoB::mat_pk(mat_id)) +
+                NumeroNs(nsp_id),
+            recusa);
     else
-        Bdfb->ExecSQL(
+        t.Reivindica(
             QStringLiteral("update NS_COMP set NSC_S=null,LN_ID_S=null,NS_SITUACAO=\"E\" where NSC_ID=") +
-            QString::number(serie.toLongLong()) + QStringLiteral(" and NSC_S=\"L\""));
+                QString::number(serie.toLongLong()) + QStringLiteral(" and NSC_S=\"L\" and LN_ID_S=") +
+                NumeroNs(nsp_id),
+            recusa);
 }
 
 } // namespace
@@ -108,12 +122,9 @@ int AtualizaProduto(const QString& nsp_id, QStringList& vagas) {
         }
     }
     for (const Ligado& l : ligados) {
-        if (l.tipo == u'F')
-            Bdfb->ExecSQL(
-                QStringLiteral("update NS_FAB set NS_SITUACAO=\"E\",NS_TIP=null,NS_DOC=null where NS_ID=") +
-                TextoSQL(l.serie) + QStringLiteral(" and NS_TIP=\"3\" and NS_DOC=") + nsp_id);
-        else
-            Solta(l.serie, l.mat, u'C');
+        TransacaoBanco t;
+        Solta(t, l.serie, l.mat, l.tipo, nsp_id);
+        t.Confirma();
         MostraMensagem(
             QStringLiteral("O número de série ") + l.serie + QStringLiteral(" do ítem ") + l.mat +
             QStringLiteral(
@@ -205,6 +216,8 @@ bool Vincula(int lop_id, const QString& nsp_id, const QString& texto, QStringLis
     const QString recusa = QStringLiteral("O número de série  ") + EntreAspas(t) +
                            QStringLiteral("  foi tomado em outra estação e não foi vinculado.");
     TransacaoBanco tr;
+    // A confirmation on another workstation since the check above would not have seen this serial.
+    ReivindicaLoteAberto(tr, lop_id);
     if (TipoSlot(slot) == u'F')
         tr.Reivindica(QStringLiteral("update NS_FAB set NS_SITUACAO=\"ES\",NS_TIP=\"3\",NS_DOC=") + nsp_id +
                           QStringLiteral(" where NS_ID=") + TextoSQL(t) +
@@ -220,11 +233,14 @@ bool Vincula(int lop_id, const QString& nsp_id, const QString& texto, QStringLis
     return true;
 }
 
-void Libera(int lop_id, QStringList& vagas, int indice) {
+void Libera(int lop_id, const QString& nsp_id, QStringList& vagas, int indice) {
     if (indice < 0 || indice >= vagas.size() || LoteConfirmado(lop_id)) return;
     const QString& slot = vagas[indice];
     if (SlotLivre(slot)) return;
-    Solta(SerieSlot(slot), CodigoSlot(slot), TipoSlot(slot));
+    TransacaoBanco t;
+    ReivindicaLoteAberto(t, lop_id);
+    Solta(t, SerieSlot(slot), CodigoSlot(slot), TipoSlot(slot), nsp_id);
+    t.Confirma();
     vagas[indice] = Base(slot) + QString(30, u' ');
 }
 

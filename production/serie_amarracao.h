@@ -43,11 +43,14 @@ Encontrado BuscaNumeroSerie(const QString& texto);
 
 // Enter in "Nº Série Componente": binds `texto` to the product serial in the first free slot of its
 // material (`selecionado` is the slot shown, and becomes the one bound). False after the message of a
-// refusal; nothing happens for a confirmed lot.
+// refusal; nothing happens for a confirmed lot. A serial taken or the lot confirmed on another
+// workstation since it was read is told and AbortaSilencioso thrown.
 bool Vincula(int lop_id, const QString& nsp_id, const QString& texto, QStringList& vagas, int& selecionado);
 
-// Releases the serial of slot `indice` (nothing for a free slot or a confirmed lot).
-void Libera(int lop_id, QStringList& vagas, int indice);
+// Releases the serial of slot `indice` from product serial `nsp_id` (nothing for a free slot or a
+// confirmed lot). A binding changed or a lot confirmed on another workstation meanwhile is told and
+// AbortaSilencioso thrown, nothing released.
+void Libera(int lop_id, const QString& nsp_id, QStringList& vagas, int indice);
 
 // The first free slot, -1 when all are filled.
 int PrimeiroLivre(const QStringList& vagas);

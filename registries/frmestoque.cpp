@@ -1,6 +1,7 @@
 // The product registry's states: consult, stepping, insert and change, and the pickers of the form.
 #include "registries/frmestoque.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/cadpadrao.h"
 #include "core/consulta.h"
@@ -11,6 +12,7 @@
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "registries/frmncm.h"
@@ -34,6 +36,15 @@ const QColor Prata(0xC0, 0xC0, 0xC0);
 
 QString Chave(const QString& codigo) {
     return QStringLiteral(" where mat_id=") + TextoSQL(codigo.trimmed());
+}
+
+// Why the save of a product found it changed by another workstation.
+QString RecusaGravacao(const QString& codigo) {
+    TNQuery q(QStringLiteral("select mat_atualizado from materiais") + Chave(codigo));
+    if (q.Eof()) return MsgRegistroApagadoOutraEstacao;
+    if (!q.Fields(0).IsNull())
+        return QStringLiteral("Este cadastro é importado do Maker e não pode ser alterado no Zorb.");
+    return QStringLiteral("Esse ítem tem saldo em algum dos estoques e não pode ser colocado como inativo.");
 }
 
 } // namespace
@@ -559,14 +570,30 @@ bool TfrmEstoque::alterar() {
         sets << t("MAT_UNID_TRIB_EQ", NumeroSQL(fator.ParaDouble()));
     }
     sets << t("MAT_FCI", TextoSQL(edtFci->text().trimmed()));
-    // One transaction, so the obsolete table never keeps a description the product didn't take.
-    QStringList comandos;
-    if (Bdfb->checa_tabela_existe(QStringLiteral("MATERIAL")))
-        comandos << QStringLiteral("update material set ") +
-                        CampoIgualTexto(QStringLiteral("mat_descricao"), edtDe->text().trimmed()) +
-                        Chave(codigo);
-    comandos << QStringLiteral("update materiais set ") + sets.join(u',') + Chave(codigo);
-    if (!Bdfb->ExecSQLList(comandos)) return false;
+    // One transaction, so the obsolete table never keeps a description the product didn't take. The row
+    // is claimed as the checks above found it: still there, not imported meanwhile and, when it is made
+    // inactive, without stock.
+    const bool tabelaAntiga = Bdfb->checa_tabela_existe(QStringLiteral("MATERIAL"));
+    bool recusado = false;
+    if (!EmTransacao([&](TransacaoBanco& tr) {
+            if (tabelaAntiga)
+                tr.Executa(QStringLiteral("update material set ") +
+                           CampoIgualTexto(QStringLiteral("mat_descricao"), edtDe->text().trimmed()) +
+                           Chave(codigo));
+            if (tr.Executa(QStringLiteral("update materiais m set ") + sets.join(u',') + Chave(codigo) +
+                           QStringLiteral(" and m.mat_atualizado is null") +
+                           (ativo == u"N" ? QStringLiteral(" and not exists(select 1 from materiais_saldo s "
+                                                           "where s.mat_pk=m.mat_pk and s.est_id<>999 and "
+                                                           "s.ms_saldo<>0)")
+                                          : QString())) == 0) {
+                recusado = true;
+                tr.Condena();
+                throw AbortaSilencioso{};
+            }
+        })) {
+        if (recusado) MostraMensagem(RecusaGravacao(codigo));
+        return false;
+    }
     panPB->setEnabled(false);
     Pinta(chkPB, true);
     return true;

@@ -1,5 +1,6 @@
 #include "registries/produto_estados.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -8,6 +9,7 @@
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "registries/frmestoque.h"
 #include "taxrules/cfop_nota.h"
@@ -336,14 +338,28 @@ QStringList VerificaMovimentacaoSergipe() {
                  texto("ITN_BC_ICMS") + QStringLiteral("  ") + texto("ITN_VICMS") + QStringLiteral("  ") +
                  marca;
         if (update.isEmpty()) continue;
-        Bdfb->ExecSQL(QStringLiteral("update itemns set ") + update + QStringLiteral(" where itn_id=") +
-                      QString::number(itn));
         const QString n = QString::number(nota);
-        Bdfb->ExecSQL(
-            QStringLiteral("update notas set not_bc_icms=(select coalesce(sum(itn_bc_icms),0) from itemns "
-                           "where not_id=") +
-            n + QStringLiteral("),not_v_icms=(select coalesce(sum(itn_vicms),0) from itemns where not_id=") +
-            n + QStringLiteral(") where not_id=") + n);
+        // The item as it was read, on a note still in force, and its note's totals: together or not at all.
+        bool mudou = false;
+        EmTransacao([&](TransacaoBanco& t) {
+            if (t.Executa(QStringLiteral("update itemns set ") + update + QStringLiteral(" where itn_id=") +
+                          QString::number(itn) + QStringLiteral(" and itn_cfop=") + QString::number(cfop) +
+                          QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("cst_id"), cstItem) +
+                          QStringLiteral(" and exists(select 1 from notas where not_id=") + n +
+                          QStringLiteral(" and not_situacao=\"N\" and not_dh_c is null)")) == 0) {
+                mudou = true;
+                t.Condena();
+                throw AbortaSilencioso{};
+            }
+            t.Executa(
+                QStringLiteral(
+                    "update notas set not_bc_icms=(select coalesce(sum(itn_bc_icms),0) from itemns "
+                    "where not_id=") +
+                n +
+                QStringLiteral("),not_v_icms=(select coalesce(sum(itn_vicms),0) from itemns where not_id=") +
+                n + QStringLiteral(") where not_id=") + n);
+        });
+        if (mudou) r.last() += QStringLiteral(" (alterado em outra estação, não regravado)");
     }
     r << QStringLiteral("Quantidade de ítens com diferença: ") + QString::number(marcados)
       << QStringLiteral("Quantidade total de ítens:         ") + QString::number(total);

@@ -22,6 +22,7 @@
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
+#include <QApplication>
 #include <QHash>
 
 namespace {
@@ -43,9 +44,20 @@ void SomaMovimentos(const QString& select, const QHash<QString, std::size_t>& po
     }
 }
 
+// December's own-stock inventory of `ano` as one row per product: a product entered twice that month
+// counts its balances together, at their cost weighted by them.
+QString DezembroPorProduto(int ano) {
+    return QStringLiteral("(select mat_id,sum(inv_saldo) as inv_saldo,case when sum(inv_saldo)<>0 then "
+                          "sum(inv_saldo*inv_custo)/sum(inv_saldo) else max(inv_custo) end as inv_custo "
+                          "from inventario where inv_ano=%1 and inv_mes=12 and inv_propriedade=\"0\" "
+                          "group by mat_id)")
+        .arg(ano);
+}
+
 } // namespace
 
-std::vector<InventarioAno> MontaInventarioAno(QDate referencia, bool hoje) {
+std::vector<InventarioAno> MontaInventarioAno(QDate referencia, bool hoje,
+                                              const std::function<void(int)>& progresso) {
     const int ano = referencia.year();
     const QString periodo = PeriodoSQL(QStringLiteral("%1"), QDate(ano, 1, 1), referencia);
     auto noPeriodo = [&periodo](const QString& campo) {
@@ -55,12 +67,12 @@ std::vector<InventarioAno> MontaInventarioAno(QDate referencia, bool hoje) {
     QHash<QString, std::size_t> porCodigo;
     const bool doGrupo = EmpresaDoGrupoClientes();
     {
-        TNQuery q(QStringLiteral(
-                      "select f.FM_NOME,m.MAT_PK,m.MAT_ID,m.MAT_DESCRICAO,i.INV_SALDO,i.INV_CUSTO from "
-                      "materiais m left join inventario i on i.mat_id=m.mat_id and i.inv_ano=%1 and "
-                      "i.inv_mes=12 and i.inv_propriedade=\"0\" left join fmaterial f on f.fm_id=m.fm_id "
-                      "order by f.fm_nome,m.mat_id")
-                      .arg(ano - 1));
+        TNQuery q(
+            QStringLiteral("select f.FM_NOME,m.MAT_PK,m.MAT_ID,m.MAT_DESCRICAO,i.INV_SALDO,i.INV_CUSTO,"
+                           "u.CUSTO_UNIT from materiais m left join ") +
+            DezembroPorProduto(ano - 1) +
+            QStringLiteral(" i on i.mat_id=m.mat_id left join fmaterial f on f.fm_id=m.fm_id left "
+                           "join temp_ultimo_custo u on u.mat_id=m.mat_id order by f.fm_nome,m.mat_id"));
         for (; !q.Eof(); q.Next()) {
             InventarioAno p;
             p.codigo = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
@@ -69,16 +81,15 @@ std::vector<InventarioAno> MontaInventarioAno(QDate referencia, bool hoje) {
             p.descricao = q.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString().trimmed();
             p.saldoInicial = q.FieldByName(QStringLiteral("INV_SALDO")).AsInteger();
             p.custoInicial = q.FieldByName(QStringLiteral("INV_CUSTO")).AsMoeda();
+            p.custoCompras = q.FieldByName(QStringLiteral("CUSTO_UNIT")).AsString().trimmed();
             if (hoje) p.proprio = TdmoB::SaldoEstoque(q.FieldByName(QStringLiteral("MAT_PK")).AsInteger());
-            if (!porCodigo.contains(p.codigo)) porCodigo.insert(p.codigo, produtos.size());
+            porCodigo.insert(p.codigo, produtos.size());
             produtos.push_back(p);
         }
     }
     if (referencia.month() == 12 && referencia.day() == 31) {
-        TNQuery q(QStringLiteral(
-                      "select MAT_ID,INV_SALDO,INV_CUSTO from inventario where inv_ano=%1 and inv_mes=12 "
-                      "and inv_propriedade=\"0\"")
-                      .arg(ano));
+        TNQuery q(QStringLiteral("select MAT_ID,INV_SALDO,INV_CUSTO from ") + DezembroPorProduto(ano) +
+                  QStringLiteral(" d"));
         for (; !q.Eof(); q.Next()) {
             const auto achado = porCodigo.constFind(q.Fields(0).AsString().trimmed());
             if (achado == porCodigo.cend()) continue;
@@ -137,8 +148,9 @@ std::vector<InventarioAno> MontaInventarioAno(QDate referencia, bool hoje) {
         SomaMovimentos(ti + QStringLiteral(" and t.ti_origem=5 and t.ti_destino<>5 group by i.mat_id"),
                        porCodigo, produtos, &InventarioAno::ti, 1);
     }
-    for (InventarioAno& p : produtos) {
-        // Every row of a product listed twice gets its movements once, on its first row.
+    for (std::size_t feitos = 0; feitos < produtos.size(); ++feitos) {
+        if (progresso) progresso(static_cast<int>(feitos));
+        InventarioAno& p = produtos[feitos];
         p.final = p.saldoInicial + p.entNF + p.entLP + p.saiLP + p.saiNF + p.saiECF + p.ti;
         p.custo = TdmoB::busca_ultimo_custo(p.codigo, QDateTime(referencia, QTime(0, 0)));
         p.custoTI = p.custo * Moeda(p.ti);
@@ -168,7 +180,12 @@ void TfrmTP::xxxxx1Click() {
     const QDate hoje = DataHoraServidor.date();
     const bool ehHoje = referencia == hoje;
     const int ano = referencia.year();
-    std::vector<InventarioAno> produtos = MontaInventarioAno(referencia, ehHoje);
+    const QString titulo = windowTitle();
+    std::vector<InventarioAno> produtos = MontaInventarioAno(referencia, ehHoje, [this](int feitos) {
+        setWindowTitle(QString::number(feitos));
+        QApplication::processEvents();
+    });
+    setWindowTitle(titulo);
 
     const QString d0 = FormataDataCurta(QDate(ano - 1, 12, 31)), d1 = FormataDataCurta(QDate(ano, 12, 31));
     const QString cabecalho =
@@ -221,7 +238,7 @@ void TfrmTP::xxxxx1Click() {
                 linha += QString(8, u' ') + ColunaSimples(p.proprio, 12) + u' ' +
                          ColunaSimples(Moeda(p.final) - p.proprio, 9);
             linha += QString(8, u' ') + CampoInteiro(p.saldoAno, 6) + u' ' + ColunaValor(p.custoAno, 14) +
-                     u' ' + QString(14, u' ');
+                     u' ' + AlinhaDireita(p.custoCompras, 14);
             linhas << linha;
         }
     }
@@ -261,47 +278,71 @@ void TfrmTP::xxxxx1Click() {
 }
 
 void GravaInventarioAno(const std::vector<InventarioAno>& produtos, int ano, int mes) {
-    const QString existe =
-        QStringLiteral(
-            "select count(*) from inventario where inv_ano=%1 and inv_mes=%2 and inv_propriedade=\"0\"")
+    const QString doMes =
+        QStringLiteral(" from inventario where inv_ano=%1 and inv_mes=%2 and inv_propriedade=\"0\"")
             .arg(ano)
             .arg(mes);
-    if (Bdfb->SelectUmValor(existe).toInt() > 0) return;
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)") + doMes).toInt() > 0) return;
     if (!PerguntaSN(QStringLiteral("Deseja inserir o resultado desse relatório no módulo de inventário?"),
                     FocoNao))
         return;
-    // The whole month or nothing.
-    TransacaoBanco t;
-    for (const InventarioAno& p : produtos)
-        if (p.final > 0)
-            t.Executa(QStringLiteral(
-                          "INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,INV_PROPRIEDADE,MAT_ID,INV_SALDO,"
-                          "INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),%1,%2,\"0\",")
-                          .arg(ano)
-                          .arg(mes) +
-                      TextoSQL(p.codigo) + QStringLiteral(",%1,").arg(p.final) +
-                      ValorSQL(p.custo.ParaDouble()) + u')');
-    t.Confirma();
+    // The whole month or nothing, and only while no other workstation has filled it since the question:
+    // the company row is the claim that serialises the fillers.
+    EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update config set pro_cnpj=pro_cnpj where not exists(select 1") + doMes +
+                         u')',
+                     QStringLiteral("O inventário de %1/%2 foi gravado em outra estação enquanto esta "
+                                    "listagem estava aberta. Nada foi gravado.")
+                         .arg(mes)
+                         .arg(ano));
+        for (const InventarioAno& p : produtos)
+            if (p.final > 0)
+                t.Executa(
+                    QStringLiteral(
+                        "INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,INV_PROPRIEDADE,MAT_ID,INV_SALDO,"
+                        "INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),%1,%2,\"0\",")
+                        .arg(ano)
+                        .arg(mes) +
+                    TextoSQL(p.codigo) + QStringLiteral(",%1,").arg(p.final) +
+                    ValorSQL(p.custo.ParaDouble()) + u')');
+    });
 }
 
 void AjustaEstoqueInventarioAno(const std::vector<InventarioAno>& produtos) {
     if (!PedeAutorizacaoOperador()) return;
     struct Ajuste {
         QString codigo;
-        Moeda quantidade;
+        int mat_pk;
+        Moeda quantidade, proprio, normal;
     };
     std::vector<Ajuste> ajustes;
     for (const InventarioAno& p : produtos) {
         const Moeda diferenca = Moeda(p.final) - p.proprio;
         if (diferenca == Moeda(0)) continue;
         MostraMensagem(p.codigo + QStringLiteral("   ") + FormataMoedaCurta(diferenca));
-        const Moeda normal = TdmoB::SaldoEstoque(TdmoB::mat_pk(p.codigo), 1);
+        const int mat_pk = TdmoB::mat_pk(p.codigo);
+        const Moeda normal = TdmoB::SaldoEstoque(mat_pk, 1);
         const Moeda inteira = Moeda(static_cast<int>(diferenca.Bruto() / Moeda::Escala));
         const Moeda quantidade = normal + diferenca >= Moeda(0) ? inteira : -normal;
-        if (quantidade != Moeda(0)) ajustes.push_back({p.codigo, quantidade});
+        if (quantidade != Moeda(0)) ajustes.push_back({p.codigo, mat_pk, quantidade, p.proprio, normal});
     }
-    // Every product moves or none does.
+    // Every product moves or none does, and only by differences worked out from the stock it still has:
+    // a move made meanwhile by another workstation would be undone by them.
     TransacaoBanco t;
+    auto soma = [](int mat_pk, const QString& lugares) {
+        return QStringLiteral("(select cast(coalesce(sum(ms_saldo),0) as numeric(18,4)) from materiais_saldo "
+                              "where mat_pk=%1 and %2)")
+            .arg(mat_pk)
+            .arg(lugares);
+    };
+    for (const Ajuste& a : ajustes)
+        t.Reivindica(QStringLiteral("update materiais set mat_pk=mat_pk where mat_pk=%1 and ").arg(a.mat_pk) +
+                         soma(a.mat_pk, QStringLiteral("est_id<>999")) + u'=' + a.proprio.Texto() +
+                         QStringLiteral(" and ") + soma(a.mat_pk, QStringLiteral("est_id=1")) + u'=' +
+                         a.normal.Texto(),
+                     QStringLiteral("O estoque de \"") + a.codigo +
+                         QStringLiteral("\" mudou em outra estação depois da listagem. Nenhum produto foi "
+                                        "ajustado; refaça a listagem."));
     for (const Ajuste& a : ajustes)
         if (!TdmoB::Movimenta_Estoque(t, 1, a.codigo, a.quantidade, Moeda(0), false, 11, 0, -1, -1,
                                       QString()))

@@ -45,7 +45,7 @@ QString Celula(const QString& texto, bool negrito) {
 QString ListaSql(const QStringList& produtos) {
     QStringList r;
     for (const QString& p : produtos)
-        r << Aspas(p);
+        r << TextoSQL(p);
     return r.join(u',');
 }
 

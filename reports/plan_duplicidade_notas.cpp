@@ -110,7 +110,7 @@ void PreencheDuplicidadeNotas(QDate inicio, QDate fim, TPlanilha& planilha) {
                       "select n.not_id,n.not_serie,n.not_num,n.not_dh,n.not_cfop_txt,n.not_uf,n.not_vtotal,"
                       "n.not_pedido,n.not_chave_nfe from notas n join notas_dest d on d.not_id=n.not_id "
                       "where ") +
-                  validas + QStringLiteral(" and d.dest_cnpj_cpf=") + Aspas(g.documento) +
+                  validas + QStringLiteral(" and d.dest_cnpj_cpf=") + TextoSQL(g.documento) +
                   QStringLiteral(" and n.not_vtotal=") + NumeroSQL(g.valor) +
                   QStringLiteral(" order by n.not_num"));
         for (; !q.Eof(); q.Next()) {
@@ -119,7 +119,7 @@ void PreencheDuplicidadeNotas(QDate inicio, QDate fim, TPlanilha& planilha) {
             const QString porId = QStringLiteral("r.ref_id_doc=") + QString::number(id);
             // A note without a key would match every reference without one.
             const QString porChave =
-                chave.isEmpty() ? QString() : QStringLiteral("r.ref_texto=") + Aspas(chave);
+                chave.isEmpty() ? QString() : QStringLiteral("r.ref_texto=") + TextoSQL(chave);
             const int refsId = static_cast<int>(
                 ValorRelatorio(QStringLiteral("select count(*)") + Referentes(porId)).ParaDouble());
             const int refsChave = porChave.isEmpty()

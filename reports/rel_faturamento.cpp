@@ -29,7 +29,7 @@ QString Documentos(const QString& tipo, QDate inicio, QDate fim, int caixa) {
     QString sql = QStringLiteral("select a.not_id,a.not_num,a.not_cfop_txt,a.not_vtotal,b.dest_xnome,"
                                  "a.not_protocolo_nfe,a.not_protocolo_nfe_dh from notas a left join "
                                  "notas_dest b on a.not_id=b.not_id where a.not_tipo=") +
-                  Aspas(tipo) + QStringLiteral(" and a.not_situacao=\"N\" and a.not_dh_c is null and ") +
+                  TextoSQL(tipo) + QStringLiteral(" and a.not_situacao=\"N\" and a.not_dh_c is null and ") +
                   PeriodoSQL(QStringLiteral("a.not_dh"), inicio, fim);
     if (caixa != 0) sql += QStringLiteral(" and a.ncx_id=") + QString::number(caixa);
     return sql + QStringLiteral(" order by a.not_protocolo_nfe_dh,a.not_id");

@@ -149,7 +149,7 @@ void MontaMovimentacaoFiscalProducao(QDate inicio, QDate fim, const QString& mat
         TNQuery q(
             QStringLiteral("select b.fm_nome,a.mat_descricao,a.mat_ncm from materiais a left join fmaterial "
                            "b on a.fm_id=b.fm_id where a.mat_id=") +
-            Aspas(mat_id));
+            TextoSQL(mat_id));
         linhas << QString()
                << QStringLiteral("Família: ") + q.Fields(0).AsString() + QStringLiteral("     Ítem: ") +
                       mat_id + QStringLiteral(" - ") + q.Fields(1).AsString() + QStringLiteral("     NCM: ") +
@@ -162,7 +162,7 @@ void MontaMovimentacaoFiscalProducao(QDate inicio, QDate fim, const QString& mat
         TNQuery q(
             QStringLiteral("select l.lop_id,l.lop_data,i.ilp_quant*l.lop_quant from lotep l,itemlp i where "
                            "l.lop_id=i.lop_id and ") +
-            LoteContado + periodo + QStringLiteral(" and i.mat_id=") + Aspas(mat_id) +
+            LoteContado + periodo + QStringLiteral(" and i.mat_id=") + TextoSQL(mat_id) +
             QStringLiteral(" order by l.lop_id"));
         for (; !q.Eof(); q.Next()) {
             const Moeda quant = q.Fields(2).AsMoeda();
@@ -174,7 +174,7 @@ void MontaMovimentacaoFiscalProducao(QDate inicio, QDate fim, const QString& mat
     linhas << QString();
     {
         TNQuery q(QStringLiteral("select l.lop_id,l.lop_data,l.lop_quant from lotep l where ") + LoteContado +
-                  periodo + QStringLiteral(" and l.mat_id=") + Aspas(mat_id) +
+                  periodo + QStringLiteral(" and l.mat_id=") + TextoSQL(mat_id) +
                   QStringLiteral(" order by l.lop_id"));
         for (; !q.Eof(); q.Next()) {
             const Moeda quant = q.Fields(2).AsMoeda();

@@ -1,5 +1,7 @@
 #include "shell/base_nova.h"
 
+#include "shell/senhas_usuario.h"
+
 #include "core/bdfb.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -28,7 +30,7 @@ bool PreencheBaseNova(const QString& uf, QDate versao, bool financeiro) {
     QString colunas =
         QStringLiteral("USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,USU_SENHA,USU_ATIVO");
     QString valores = QStringLiteral("1,\"ADMINISTRADOR\",0,\"NOW\",") + TextoSQL(LoginAdministradorInicial) +
-                      u',' + TextoSQL(SenhaAdministradorInicial) + QStringLiteral(",\"S\"");
+                      u',' + TextoSQL(HashSenhaUsuario(SenhaAdministradorInicial)) + QStringLiteral(",\"S\"");
     for (const TDireito& direito : TabelaDireitos) {
         colunas += u',' + QLatin1String(direito.Coluna);
         valores += QStringLiteral(",\"S\"");

@@ -1,5 +1,7 @@
 #include "shell/estrutura_bd.h"
 
+#include "shell/senhas_usuario.h"
+
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/retrato_catalogo.h"
@@ -117,6 +119,8 @@ void EstruturaBD(int quantidade, const std::function<void(int capacidade, int& i
     EstruturaTabelas.clear();
 
     CriaChavesIndices();
+    // Passwords of an older version, kept as typed, become hashes now that the column holds one.
+    ConverteSenhasUsuarios();
     if (bd.LogSQL) AnexaLogSQL(QStringLiteral("Fim EstruturaBD"));
 
     if (ModoLimpeza()) {

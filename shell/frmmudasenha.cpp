@@ -1,5 +1,7 @@
 #include "shell/frmmudasenha.h"
 
+#include "shell/senhas_usuario.h"
+
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/formularios.h"
@@ -59,7 +61,7 @@ TfrmMudaSenha::TfrmMudaSenha(QWidget* pai)
 }
 
 void TfrmMudaSenha::cmdOKClick() {
-    if (edtSA->text().trimmed() != SA) {
+    if (!ConfereSenhaUsuario(edtSA->text(), SA)) {
         MostraMensagem(QStringLiteral("A Senha Atual não Confere."));
         edtSA->setFocus();
         return;

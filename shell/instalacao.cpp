@@ -4,6 +4,7 @@
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
+#include "platform/sistema.h"
 
 #include <QSettings>
 
@@ -48,9 +49,24 @@ DadosInstalacao LeDadosInstalacao() {
     return dados;
 }
 
+QString SenhaBancoConfigurada() {
+    return LeValorInstalacao(QStringLiteral("Banco/Senha"));
+}
+
+bool GravaSenhaBanco(const QString& senha) {
+    const QString arquivo = plataforma::ArquivoPastaExecutavel(ArquivoInstalacao);
+    if (!plataforma::ArquivoSoDoDono(arquivo)) return false;
+    {
+        QSettings ini(arquivo, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Banco/Senha"), senha);
+        ini.sync();
+        if (ini.status() != QSettings::NoError) return false;
+    }
+    return plataforma::ArquivoSoDoDono(arquivo) && SenhaBancoConfigurada() == senha;
+}
+
 AcessoBanco LeAcessoBanco() {
-    AcessoBanco acesso{LeValorInstalacao(QStringLiteral("Banco/Usuario")),
-                       LeValorInstalacao(QStringLiteral("Banco/Senha"))};
+    AcessoBanco acesso{LeValorInstalacao(QStringLiteral("Banco/Usuario")), SenhaBancoConfigurada()};
     if (acesso.usuario.isEmpty()) acesso.usuario = QStringLiteral("SYSDBA");
     if (acesso.senha.isEmpty()) acesso.senha = QStringLiteral("lumo47");
     return acesso;

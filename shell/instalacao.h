@@ -51,6 +51,12 @@ struct AcessoBanco {
 };
 AcessoBanco LeAcessoBanco();
 
+// [Banco] Senha as the installation file holds it (empty when not set): the one reading of it, which
+// scripts/servidor-firebird gets through zorb-instalacao.
+QString SenhaBancoConfigurada();
+// Stores `senha` as [Banco] Senha, the file owner-only (0600); true when it reads back the same.
+bool GravaSenhaBanco(const QString& senha);
+
 // True when `cnpj` is named by the switch `nome` of [Interruptores], by its whole tax id or by the
 // eight-digit root of its group.
 bool InterruptorEmpresa(const QString& nome, const QString& cnpj);

@@ -47,7 +47,16 @@ QDateTime LeMomento(const QString& texto) {
     return momento;
 }
 
+const QString SufixoParcial = QStringLiteral(".parcial");
+
 } // namespace
+
+void RemoveSobrasBackup(const QString& pastaTrabalho) {
+    const QDir pasta(pastaTrabalho);
+    for (const QString& sobra : pasta.entryList(
+             {QStringLiteral("BK_*.nbk"), QStringLiteral("*") + SufixoParcial}, QDir::Files | QDir::Hidden))
+        QFile::remove(pasta.filePath(sobra));
+}
 
 QString NomeArquivoBackup(const QString& titulo, const QDateTime& momento) {
     return QStringLiteral("BK_") + titulo + u'_' + momento.toString(QStringLiteral("yyyyMMdd_HHmm"));
@@ -195,9 +204,9 @@ void Tdmo::BACKUP(const QDateTime& agora) {
         ReabreConexao();
         return;
     }
-    // Only the folder counts: the name is always the generated one.
-    const QString pastaEscolhida = QFileInfo(escolhido).absolutePath();
-    const QString destino = QDir(pastaEscolhida).filePath(nome + QStringLiteral(".nbk.bz2"));
+    // The file is the one the dialog gave, its name as typed; the folder is offered next time.
+    const QString destino = QFileInfo(escolhido).absoluteFilePath();
+    const QString pastaEscolhida = QFileInfo(destino).absolutePath();
 
     if (BackupNoProprioDisco(pastaEscolhida, banco) &&
         !PerguntaSN(QStringLiteral("É recomendável que o Backup seja feito num disquete, cd-rw,\r zip-drive "
@@ -218,7 +227,7 @@ void Tdmo::BACKUP(const QDateTime& agora) {
 
     const QString copia = pastaTrabalho.filePath(nome + QStringLiteral(".nbk"));
     const QString compactado = copia + QStringLiteral(".bz2");
-    // The previous backup of that name stays until the new one replaces it whole.
+    RemoveSobrasBackup(trabalho);
     for (const QString& velho : {copia, compactado})
         QFile::remove(velho);
 
@@ -237,19 +246,23 @@ void Tdmo::BACKUP(const QDateTime& agora) {
         }
         if (feito) {
             MostraAguarde(QStringLiteral("Compactando o Backup..."));
-            feito = CompactaBZ2(copia, compactado, [](qint64 lidos, qint64 total) {
-                // In percent, so that files over 2 GB fit the bar.
-                ProgressoAguarde(total > 0 ? static_cast<int>(lidos * 100 / total) : 100, 100);
-            });
+            feito = CompactaBZ2(copia, compactado + SufixoParcial,
+                                [](qint64 lidos, qint64 total) {
+                                    // In percent, so that files over 2 GB fit the bar.
+                                    ProgressoAguarde(total > 0 ? static_cast<int>(lidos * 100 / total) : 100,
+                                                     100);
+                                }) &&
+                    QFile::rename(compactado + SufixoParcial, compactado);
             if (!feito) falha = QStringLiteral("O Backup não foi feito.");
         }
+        // The copy holds every password of the database: it never stays behind, done or not.
+        QFile::remove(copia);
         if (feito) {
             MostraAguarde(QStringLiteral("Copiando o Backup..."));
             // Until the copy is whole, the previous backup of that name stays.
             feito = CopiaArquivo(compactado, destino);
             if (!feito) falha = QStringLiteral("Não foi possível concluir o Backup.");
         }
-        if (feito) QFile::remove(copia);
     }
     ReabreConexao();
     if (!feito) {
@@ -263,7 +276,8 @@ void Tdmo::BACKUP(const QDateTime& agora) {
     } catch (const AbortaSilencioso&) {
         return; // the gateway showed why
     }
-    MostraMensagem(QStringLiteral("Backup feito com sucesso."));
+    MostraMensagem(QStringLiteral("Backup feito com sucesso.\r\rArquivo: ") +
+                   QDir::toNativeSeparators(destino));
 }
 
 void Tdmo::timAutoBKTimer() {

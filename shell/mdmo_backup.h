@@ -9,6 +9,10 @@
 // "BK_" + title + "_" + yyyymmdd_hhmm, without extension.
 QString NomeArquivoBackup(const QString& titulo, const QDateTime& momento);
 
+// Removes what interrupted backups left in the work folder: uncompressed copies ("BK_*.nbk", which hold
+// every password of the database) and files never completed ("*.parcial").
+void RemoveSobrasBackup(const QString& pastaTrabalho);
+
 // Compresses `origem` into `destino` with bzip2, 900 kB blocks; `progresso` gets the bytes read and the
 // total. False on any failure, and then `destino` is removed.
 bool CompactaBZ2(const QString& origem, const QString& destino,

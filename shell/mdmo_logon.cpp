@@ -9,6 +9,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/frmlogon.h"
+#include "shell/senhas_usuario.h"
 
 int Tdmo::logon() {
     const QString usu = LeRegistro(ChaveRegistroZorb, QStringLiteral("USU"));
@@ -30,7 +31,7 @@ int Tdmo::logon() {
         TNQuery q(QStringLiteral("select * from usuario where usu_login=") + TextoSQL(nome));
         const bool aceito =
             !q.IsEmpty() &&
-            q.FieldByName(QStringLiteral("usu_senha")).AsString().toUpper().trimmed() == senha.toUpper() &&
+            ConfereSenhaUsuario(senha, q.FieldByName(QStringLiteral("usu_senha")).AsString()) &&
             q.FieldByName(QStringLiteral("usu_ativo")).AsString() != QLatin1String("N");
         if (!aceito) {
             // Kept passwords don't change by themselves: ask from now on instead of failing forever.

@@ -17,6 +17,7 @@
 #include "shell/menuprincipal.h"
 #include "shell/principal_imagens.h"
 #include "shell/principal_regras.h"
+#include "shell/senhas_usuario.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -345,7 +346,8 @@ void TfrmPrincipal::labSenhaClick() {
         const QString atual = Bdfb->SelectUmValor(QStringLiteral("select usu_senha from usuario") + onde);
         const QString nova = MudaSenha(atual, 5);
         if (nova.isEmpty()) return;
-        Bdfb->ExecSQL(QStringLiteral("update usuario set usu_senha=") + TextoSQL(nova) + onde);
+        Bdfb->ExecSQL(QStringLiteral("update usuario set usu_senha=") + TextoSQL(HashSenhaUsuario(nova)) +
+                      onde);
         MostraMensagem(QStringLiteral("Senha Alterada com Sucesso."));
     } catch (const AbortaSilencioso&) {
     }

@@ -89,7 +89,7 @@ constexpr ColunaDefinida USUARIO[] = {
     {"USU_TIPO", "INTEGER", NaoNulo, "0"},
     {"USU_DH_ATUALIZA", "TIMESTAMP", NaoNulo, "1/1/2024"},
     {"USU_LOGIN", "CHAR(8)"},
-    {"USU_SENHA", "CHAR(8)"},
+    {"USU_SENHA", "CHAR(100)"}, // a salted hash, never the password
     {"USU_ATIVO", "CHAR(1)"},
     {"USU_ADM", "CHAR(1)"},
     {"USU_C_CLI", "CHAR(1)"},

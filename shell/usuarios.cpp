@@ -492,9 +492,9 @@ void TfrmUsu::cmdAlterarClick() {
     edtCodigo->setText(ValorAtual("USU_ID").toString());
     edtNome->setText(ValorAtual("USU_NOME").toString().trimmed());
     edtLogin->setText(ValorAtual("USU_LOGIN").toString().trimmed());
-    const QString senha = ValorAtual("USU_SENHA").toString().trimmed();
-    edtSenha->setText(senha);
-    edtConfirma->setText(senha);
+    // The stored password is a hash and is never shown: empty fields keep it, a typed one replaces it.
+    edtSenha->clear();
+    edtConfirma->clear();
     cboAtivo->setItemIndex(ValorAtual("USU_ATIVO").toString().trimmed() == u'S' ? 0 : 1);
     bool numero = false;
     const int tipo = ValorAtual("USU_TIPO").toString().trimmed().toInt(&numero);

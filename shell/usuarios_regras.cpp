@@ -1,5 +1,7 @@
 #include "shell/usuarios_regras.h"
 
+#include "shell/senhas_usuario.h"
+
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -94,8 +96,8 @@ QString ComandoInsereUsuario(const DadosUsuario& dados, int id) {
     QString colunas =
         QStringLiteral("USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,USU_SENHA,USU_ATIVO");
     QString valores = QString::number(id) + u',' + TextoSQL(dados.nome) + u',' + QString::number(dados.tipo) +
-                      QStringLiteral(",\"NOW\",") + TextoSQL(dados.login) + u',' + TextoSQL(dados.senha) +
-                      u',' + SN(dados.ativo);
+                      QStringLiteral(",\"NOW\",") + TextoSQL(dados.login) + u',' +
+                      TextoSQL(HashSenhaUsuario(dados.senha)) + u',' + SN(dados.ativo);
     // A new user can do nothing that needs a right until an administrator grants it.
     for (int k = 0; k < QuantidadeDireitos; ++k) {
         colunas += u',' + Coluna(k);
@@ -108,8 +110,10 @@ QString ComandoAlteraUsuario(const DadosUsuario& dados, int id) {
     return QStringLiteral("UPDATE USUARIO SET USU_NOME=") + TextoSQL(dados.nome) +
            QStringLiteral(",USU_TIPO=") + QString::number(dados.tipo) +
            QStringLiteral(",USU_DH_ATUALIZA=\"NOW\",USU_LOGIN=") + TextoSQL(dados.login) +
-           QStringLiteral(",USU_SENHA=") + TextoSQL(dados.senha) + QStringLiteral(",USU_ATIVO=") +
-           SN(dados.ativo) + QStringLiteral(" WHERE USU_ID=") + QString::number(id);
+           (dados.senha.isEmpty() ? QString()
+                                  : QStringLiteral(",USU_SENHA=") + TextoSQL(HashSenhaUsuario(dados.senha))) +
+           QStringLiteral(",USU_ATIVO=") + SN(dados.ativo) + QStringLiteral(" WHERE USU_ID=") +
+           QString::number(id);
 }
 
 QString ComandoGravaDireitos(int id, const MarcasDireitos& marcas) {

@@ -68,6 +68,11 @@ int DIInicial() {
     return id;
 }
 
+bool Calculada(int di_id) {
+    return Bdfb->SelectUmValor(QStringLiteral("select di_situacao from di where di_id=") + N(di_id))
+               .trimmed() == QStringLiteral("F");
+}
+
 void ApagaDI(int di_id) {
     Bdfb->ExecSQL(QStringLiteral("delete from di where di_id=") + N(di_id));
 }

@@ -29,6 +29,8 @@ QString TextoCampo(double valor);
 int NovaDI();
 // Newest open declaration, else the newest one, else a new one.
 int DIInicial();
+// "F": the values were calculated and the declaration is closed to changes until opened again.
+bool Calculada(int di_id);
 void ApagaDI(int di_id);
 // The first header value below 0 is reported with its message and its index (0 weight … 8 Siscomex) is
 // handed back; -1 when all are good and the header was written. DI_SITUACAO is never written here.

@@ -16,6 +16,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 struct ItemDI {
@@ -71,6 +73,8 @@ bool CadastraProduto(const QString& codigo, const QString& descricao, int ncm, d
                        QStringLiteral(") diferente da aliquota de IPI da ADIÇÃO (") +
                        FormataMoedaCurta(Moeda::DeDouble(ipiAdicao)) + QStringLiteral(") para o NCM \"") +
                        ncmTexto + QStringLiteral("\"."));
+    // An NCM the TIPI table doesn't know takes the declaration's own rate, never a negative one.
+    const double ipiProduto = ipiTipi < 0 ? std::max(ipiAdicao, 0.0) : ipiTipi;
     QStringList lote;
     // Older databases still keep the product table of the first versions in step.
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name="
@@ -86,7 +90,7 @@ bool CadastraProduto(const QString& codigo, const QString& descricao, int ncm, d
                 "MAT_ns, MAT_repet_ns, MAT_NCM, MAT_TIPOP, MAT_ATIVO, FAB_ID, MAT_BENEFICIO, MAT_PNUMBER, "
                 "MAT_ST_CF, MAT_PPB, MAT_PESO, MAT_ORIGEM, FM_ID)VALUES(GEN_ID(GEN_MATERIAIS_MAT_PK,1),") +
                 TextoSQL(codigo) + u',' + TextoSQL(DescricaoProduto(descricao, 130)) +
-                QStringLiteral(",0,0,") + NumeroSQL(ipiTipi) + QStringLiteral(",\"N\",\"PC\",\"\",") +
+                QStringLiteral(",0,0,") + NumeroSQL(ipiProduto) + QStringLiteral(",\"N\",\"PC\",\"\",") +
                 TextoSQL(cst) + u',' + NumeroSQL(bc * 0.01) + u',' + NumeroSQL(rbc) + u',' +
                 TextoSQL(cstFora) + u',' + NumeroSQL(bcFora * 0.01) +
                 QStringLiteral(",\"41\",0,0,0,\"\",1,\"\",0,null,\"N\",\"N\",") + TextoSQL(ncmTexto) +

@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "shell/marcainstancia.h"
@@ -75,6 +76,12 @@ qint64 UnidadesAcima(Moeda valor) {
     return bruto / Moeda::Escala + (bruto % Moeda::Escala > 0 ? 1 : 0);
 }
 
+// " and" the floating column holds `valor` as it was read, to four decimals.
+QString Como(const QString& coluna, Moeda valor) {
+    return QStringLiteral(" and abs(") + coluna + QStringLiteral("-(") + valor.Texto(4) +
+           QStringLiteral("))<0.00005");
+}
+
 } // namespace
 
 namespace TdmoB {
@@ -88,80 +95,96 @@ bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QS
 
     const QString proc = QString::number(processo);
     const QString chave = QString::number(mat_pk(mat_id));
-    Moeda saldoNovo, totalNovo;
-    bool apagou = false;
-    QStringList lote;
+    QString erroGrave;
+    try {
+        // The row is read and claimed in the caller's transaction when there is one: another workstation
+        // may move the same material meanwhile, and the claim carries the quantity read.
+        TransacaoBanco t;
+        Moeda saldoNovo, totalNovo;
+        bool apagou = false;
 
-    TNQuery linha(
-        QStringLiteral("select ind_id,ind_quant,ind_custo from industrializacao where ind_processo=") + proc +
-        QStringLiteral(" and mat_pk=") + chave);
-    const bool existe = !linha.Eof();
-    const QString ind_id =
-        existe ? QString::number(linha.FieldByName(QStringLiteral("IND_ID")).AsInteger()) : QString();
-    const Moeda q0 = existe ? linha.FieldByName(QStringLiteral("IND_QUANT")).AsMoeda() : Moeda();
-    const Moeda c0 = existe ? linha.FieldByName(QStringLiteral("IND_CUSTO")).AsMoeda() : Moeda();
+        TNQuery linha(
+            QStringLiteral("select ind_id,ind_quant,ind_custo from industrializacao where ind_processo=") +
+            proc + QStringLiteral(" and mat_pk=") + chave);
+        const bool existe = !linha.Eof();
+        const QString ind_id =
+            existe ? QString::number(linha.FieldByName(QStringLiteral("IND_ID")).AsInteger()) : QString();
+        const Moeda q0 = existe ? linha.FieldByName(QStringLiteral("IND_QUANT")).AsMoeda() : Moeda();
+        const Moeda c0 = existe ? linha.FieldByName(QStringLiteral("IND_CUSTO")).AsMoeda() : Moeda();
+        const QString comoLido =
+            QStringLiteral(" where ind_id=") + ind_id + Como(QStringLiteral("ind_quant"), q0);
 
-    if (quant > Moeda(0)) {
-        if (!existe) {
-            lote << QStringLiteral(
-                        "INSERT INTO INDUSTRIALIZACAO(IND_ID,IND_PROCESSO,MAT_PK,IND_QUANT,IND_QUANT_R,"
-                        "IND_CUSTO)VALUES(GEN_ID(GEN_INDUSTRIALIZACAO_IND_ID,1),") +
-                        proc + u',' + chave + u',' + quant.Texto(4) + QStringLiteral(",0,") + custo.Texto(4) +
-                        u')';
-            saldoNovo = quant;
-            totalNovo = quant * custo;
-        } else {
+        if (quant > Moeda(0)) {
+            if (!existe) {
+                t.Executa(QStringLiteral(
+                              "INSERT INTO INDUSTRIALIZACAO(IND_ID,IND_PROCESSO,MAT_PK,IND_QUANT,IND_QUANT_R,"
+                              "IND_CUSTO)VALUES(GEN_ID(GEN_INDUSTRIALIZACAO_IND_ID,1),") +
+                          proc + u',' + chave + u',' + quant.Texto(4) + QStringLiteral(",0,") +
+                          custo.Texto(4) + u')');
+                saldoNovo = quant;
+                totalNovo = quant * custo;
+            } else {
+                saldoNovo = q0 + quant;
+                // A row is never left at zero, so the sum is only zero for a damaged row.
+                const Moeda custoNovo = saldoNovo == Moeda(0) ? custo : CustoMedioApos(c0, q0, custo, quant);
+                t.Reivindica(QStringLiteral("UPDATE INDUSTRIALIZACAO SET IND_QUANT=") + saldoNovo.Texto(4) +
+                                 QStringLiteral(",IND_CUSTO=") + custoNovo.Texto(4) + comoLido +
+                                 Como(QStringLiteral("ind_custo"), c0),
+                             MsgProcessoAlterado);
+                totalNovo = c0 * q0 + quant * custo;
+            }
+            t.Executa(
+                QStringLiteral("update industrializacao_pro set ind_situacao=\"A\" where ind_processo=") +
+                proc + QStringLiteral(" and ind_situacao=\"F\""));
+        } else if (quant < Moeda(0)) {
+            const QString falta = Processo(processo) +
+                                  QStringLiteral(". Quantidade baixa maior disponível: ") + mat_id + Suporte;
             saldoNovo = q0 + quant;
-            // A row is never left at zero, so the sum is only zero for a damaged row.
-            const Moeda custoNovo = saldoNovo == Moeda(0) ? custo : CustoMedioApos(c0, q0, custo, quant);
-            lote << QStringLiteral("UPDATE INDUSTRIALIZACAO SET IND_QUANT=") + saldoNovo.Texto(4) +
-                        QStringLiteral(",IND_CUSTO=") + custoNovo.Texto(4) +
-                        QStringLiteral(" where ind_id=") + ind_id;
-            totalNovo = c0 * q0 + quant * custo;
-        }
-        if (Bdfb->SelectUmValor(QStringLiteral("select ind_situacao from industrializacao_pro where "
-                                               "ind_processo=") +
-                                proc)
-                .trimmed() == u"F")
-            lote << QStringLiteral("update industrializacao_pro set ind_situacao=\"A\" where ind_processo=") +
-                        proc;
-    } else if (quant < Moeda(0)) {
-        const QString falta =
-            Processo(processo) + QStringLiteral(". Quantidade baixa maior disponível: ") + mat_id + Suporte;
-        if (!existe) EncerraPorErroGrave(falta);
-        saldoNovo = q0 + quant;
-        if (saldoNovo < Moeda(0)) EncerraPorErroGrave(falta);
-        if (saldoNovo == Moeda(0)) {
-            lote << QStringLiteral("delete from INDUSTRIALIZACAO where ind_id=") + ind_id;
-            apagou = true;
+            if (!existe || saldoNovo < Moeda(0)) {
+                // The program ends only once nothing of the operation is held.
+                erroGrave = falta;
+                throw AbortaSilencioso{};
+            }
+            if (saldoNovo == Moeda(0)) {
+                t.Reivindica(QStringLiteral("delete from INDUSTRIALIZACAO") + comoLido, MsgProcessoAlterado);
+                apagou = true;
+            } else {
+                t.Reivindica(QStringLiteral("UPDATE INDUSTRIALIZACAO SET IND_QUANT=") + saldoNovo.Texto(4) +
+                                 comoLido,
+                             MsgProcessoAlterado);
+                totalNovo = c0 * saldoNovo;
+            }
         } else {
-            lote << QStringLiteral("UPDATE INDUSTRIALIZACAO SET IND_QUANT=") + saldoNovo.Texto(4) +
-                        QStringLiteral(" where ind_id=") + ind_id;
-            totalNovo = c0 * saldoNovo;
+            // Nothing moves, so the movement row records what the process still holds.
+            saldoNovo = q0;
+            totalNovo = c0 * q0;
         }
-    } else {
-        // Nothing moves, so the movement row records what the process still holds.
-        saldoNovo = q0;
-        totalNovo = c0 * q0;
+
+        const int fluxo = Bdfb->GetGenerator(QStringLiteral("GEN_FLUXO_REMESSA_FLU_ID"), true);
+        t.Executa(QStringLiteral(
+                      "INSERT INTO FLUXO_REMESSA(FLU_ID,FLU_DATA,FLU_TIPO,FLU_DOC,MAT_PK,FLU_QUANT,FLU_CUSTO,"
+                      "IND_PROCESSO,FLU_SALDO,FLU_CUSTO_TOT)VALUES(") +
+                  QString::number(fluxo) + QStringLiteral(",\"now\",") + QString::number(flu_tipo) + u',' +
+                  QString::number(ndoc) + u',' + chave + u',' + quant.Texto(4) + QStringLiteral(",0,") +
+                  proc + u',' + saldoNovo.Texto(4) + u',' + totalNovo.Texto(4) + u')');
+
+        if (apagou)
+            t.Executa(
+                QStringLiteral("update industrializacao_pro set ind_situacao=\"F\" where ind_processo=") +
+                proc + SoProcessoVazio(proc));
+        t.Confirma();
+    } catch (const AbortaSilencioso&) {
+        if (!erroGrave.isEmpty()) EncerraPorErroGrave(erroGrave);
+        // Told already; in the caller's transaction the whole operation is undone.
+        return false;
     }
-
-    const int fluxo = Bdfb->GetGenerator(QStringLiteral("GEN_FLUXO_REMESSA_FLU_ID"), true);
-    lote << QStringLiteral(
-                "INSERT INTO FLUXO_REMESSA(FLU_ID,FLU_DATA,FLU_TIPO,FLU_DOC,MAT_PK,FLU_QUANT,FLU_CUSTO,"
-                "IND_PROCESSO,FLU_SALDO,FLU_CUSTO_TOT)VALUES(") +
-                QString::number(fluxo) + QStringLiteral(",\"now\",") + QString::number(flu_tipo) + u',' +
-                QString::number(ndoc) + u',' + chave + u',' + quant.Texto(4) + QStringLiteral(",0,") + proc +
-                u',' + saldoNovo.Texto(4) + u',' + totalNovo.Texto(4) + u')';
-    if (!Bdfb->ExecSQLList(lote, 1)) return false;
-
-    if (apagou &&
-        Bdfb->SelectUmValor(QStringLiteral("select count(*) from industrializacao where ind_processo=") +
-                            proc) == u"0" &&
-        Bdfb->SelectUmValor(QStringLiteral("select count(*)from remessa_subs where ind_processo=") + proc +
-                            QStringLiteral(" and rs_quant_pen>0")) == u"0")
-        Bdfb->ExecSQL(
-            QStringLiteral("update industrializacao_pro set ind_situacao=\"F\" where ind_processo=") + proc);
     return true;
+}
+
+QString SoProcessoVazio(const QString& processo) {
+    return QStringLiteral(" and not exists(select 1 from industrializacao where ind_processo=") + processo +
+           QStringLiteral(") and not exists(select 1 from remessa_subs where ind_processo=") + processo +
+           QStringLiteral(" and rs_quant_pen>0)");
 }
 
 bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QString& mat_id, double quant,

@@ -23,6 +23,13 @@ bool TfrmDI_BD::ImportaTextoDI(const QStringList& texto) {
     DI::DeclaracaoTexto di;
     QString erro;
     if (!DI::LeTextoDI(texto, di, erro)) return false;
+    // A calculated declaration holds the values its notes were built from.
+    if (!di.nova && DI::Calculada(di_id)) {
+        MostraMensagem(QStringLiteral("Esta DI já foi calculada e não recebe o texto importado. Abra a DI "
+                                      "antes de importar nela, ou importe um texto com a linha "
+                                      "\"Declaração:\" para criar uma nova."));
+        return false;
+    }
     if (di.nova) {
         CarregaDI(DI::NovaDI());
         edtDI->setText(di.numero);

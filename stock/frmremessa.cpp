@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/relatorioweb.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "shell/instalacao.h"
@@ -36,8 +37,8 @@ bool EscolheEstoque(int proposto, const QString& titulo, int& est_id) {
 // An active material of the NCM of `mat_id`, `mat_id` shown first.
 bool EscolheMesmoNCM(const QString& mat_id, const QString& titulo, QString& escolhido) {
     const QString ncm =
-        Bdfb->SelectUmValor(QStringLiteral("select mat_ncm from materiais where mat_id=\"") + mat_id + u'"');
-    return LocalizaMaterial(escolhido, QStringLiteral("mat_ativo=\"S\" and mat_ncm=\"") + ncm + u'"', titulo,
+        Bdfb->SelectUmValor(QStringLiteral("select mat_ncm from materiais where mat_id=") + TextoSQL(mat_id));
+    return LocalizaMaterial(escolhido, QStringLiteral("mat_ativo=\"S\" and mat_ncm=") + TextoSQL(ncm), titulo,
                             false, mat_id, 0) == u'L';
 }
 

@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/atualizasistema.h"
 #include "shell/empresa_regras.h"
@@ -119,10 +120,14 @@ void TdmoB::PublicaExecutavel(const QString& executavel) {
                                                 QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     if (!publicado.isValid()) publicado = QDateTime(QDate(1899, 12, 31), QTime(0, 0));
     if (publicado >= QDateTime(DataVersao, QTime(0, 0))) return;
-    Bdfb->ExecSQL(QStringLiteral("delete from vadu"));
-    Bdfb->ExecSQL(QStringLiteral("INSERT INTO VADU(DATA)VALUES(") + DataSQL(DataVersao) + u')');
-    Bdfb->SalvaArquivo(QStringLiteral("VADU"), QStringLiteral("DATA"), QStringLiteral("EXECUTAVEL"),
-                       DataSQL(DataVersao), executavel);
+    // The date and the executable go together: a store that fails leaves the copy published before, not
+    // a new date over an empty executable for every client to take.
+    EmTransacao([&](TransacaoBanco& t) {
+        t.Executa(QStringLiteral("delete from vadu"));
+        t.Executa(QStringLiteral("INSERT INTO VADU(DATA)VALUES(") + DataSQL(DataVersao) + u')');
+        Bdfb->SalvaArquivo(QStringLiteral("VADU"), QStringLiteral("DATA"), QStringLiteral("EXECUTAVEL"),
+                           DataSQL(DataVersao), executavel);
+    });
 }
 
 void TdmoB::CorrigeDados() {

@@ -1,5 +1,6 @@
 #include "stock/processos_comum.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -7,6 +8,7 @@
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "stock/dmob_estoque.h"
@@ -193,21 +195,24 @@ std::optional<Processo> ConfereDestino(const Processo& origem, int destino, cons
 bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const QString& mat_id, Moeda quant,
                         Moeda custo) {
     const Processo& o = origem.processo;
-    if (!TdmoB::Movimenta_Est_Indust(o.cfop, origem.tipo, o.numero, o.p_id, mat_id, -quant, Moeda(),
-                                     TdmoB::FluxoRemessaManual, 0))
-        return false;
-    // The destination is moved with the origin's kind: both must agree for the process check.
-    if (!TdmoB::Movimenta_Est_Indust(destino.cfop, origem.tipo, destino.numero, destino.p_id, mat_id, quant,
-                                     custo, TdmoB::FluxoRemessaManual, 0))
-        return false;
-    Bdfb->ExecSQL(
-        QStringLiteral("INSERT INTO INDUSTRIALIZACAO_TRANS(IND_TRANS,IND_ID_O,IND_ID_D,IND_DH,MAT_ID,"
-                       "IND_QUANT,IND_CUSTO,USU_ID)VALUES(") +
-        SQLProximoId(QStringLiteral("INDUSTRIALIZACAO_TRANS"), QStringLiteral("IND_TRANS")) + u',' +
-        QString::number(o.numero) + u',' + QString::number(destino.numero) + QStringLiteral(",\"now\",") +
-        TextoSQL(mat_id) + u',' + quant.Texto(4) + u',' + custo.Texto(4) + u',' + QString::number(IdUsuario) +
-        u')');
-    return true;
+    // The exit, the entry and their record stand or fall together; what the origin holds is checked in
+    // the same transaction, as another workstation may have moved it since the screen showed it.
+    return EmTransacao([&](TransacaoBanco& t) {
+        if (!TdmoB::Checa_Saldo_Indust(o.cfop, origem.tipo, o.numero, o.p_id, {mat_id}, {quant.Texto(4)}) ||
+            !TdmoB::Movimenta_Est_Indust(o.cfop, origem.tipo, o.numero, o.p_id, mat_id, -quant, Moeda(),
+                                         TdmoB::FluxoRemessaManual, 0) ||
+            // The destination is moved with the origin's kind: both must agree for the process check.
+            !TdmoB::Movimenta_Est_Indust(destino.cfop, origem.tipo, destino.numero, destino.p_id, mat_id,
+                                         quant, custo, TdmoB::FluxoRemessaManual, 0))
+            throw AbortaSilencioso{};
+        t.Executa(
+            QStringLiteral("INSERT INTO INDUSTRIALIZACAO_TRANS(IND_TRANS,IND_ID_O,IND_ID_D,IND_DH,MAT_ID,"
+                           "IND_QUANT,IND_CUSTO,USU_ID)VALUES(") +
+            SQLProximoId(QStringLiteral("INDUSTRIALIZACAO_TRANS"), QStringLiteral("IND_TRANS")) + u',' +
+            QString::number(o.numero) + u',' + QString::number(destino.numero) + QStringLiteral(",\"now\",") +
+            TextoSQL(mat_id) + u',' + quant.Texto(4) + u',' + custo.Texto(4) + u',' +
+            QString::number(IdUsuario) + u')');
+    });
 }
 
 bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda quantLinha, Moeda custo,
@@ -233,36 +238,28 @@ bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda qua
     return MoveEntreProcessos(origem, *destino, mat_id, quant, custo);
 }
 
-bool ProcessoVazio(int numero) {
-    const QString p = QString::number(numero);
-    return Um(QStringLiteral("select count(*) from industrializacao where ind_processo=") + p) == u"0" &&
-           Um(QStringLiteral("select count(*) from remessa_subs where ind_processo=") + p +
-              QStringLiteral(" and rs_quant_pen>0")) == u"0";
-}
-
-namespace {
-void Fecha(int numero) {
-    Bdfb->ExecSQL(QStringLiteral("update industrializacao_pro set ind_situacao=\"F\" where ind_processo=") +
-                  QString::number(numero));
-}
-} // namespace
-
 bool FechaProcesso(int numero) {
-    if (!ProcessoVazio(numero)) {
-        MostraMensagem(QStringLiteral("Esse processo não pode ser fechado."));
+    // Emptiness is checked by the closing statement itself: another workstation may have put material
+    // into the process since it was shown.
+    const QString p = QString::number(numero);
+    int fechados = 0;
+    if (!EmTransacao([&](TransacaoBanco& t) {
+            fechados = t.Executa(
+                QStringLiteral("update industrializacao_pro set ind_situacao=\"F\" where ind_processo=") + p +
+                TdmoB::SoProcessoVazio(p));
+        }))
         return false;
-    }
-    Fecha(numero);
-    return true;
+    if (fechados > 0) return true;
+    MostraMensagem(QStringLiteral("Esse processo não pode ser fechado."));
+    return false;
 }
 
 void FechaProcessosVazios() {
-    QList<int> abertos;
-    for (TNQuery q(QStringLiteral("select ind_processo from industrializacao_pro where ind_situacao=\"A\""));
-         !q.Eof(); q.Next())
-        abertos << q.Fields(0).AsInteger();
-    for (const int p : abertos)
-        if (ProcessoVazio(p)) Fecha(p);
+    EmTransacao([](TransacaoBanco& t) {
+        t.Executa(QStringLiteral("update industrializacao_pro a set a.ind_situacao=\"F\" where "
+                                 "a.ind_situacao=\"A\"") +
+                  TdmoB::SoProcessoVazio(QStringLiteral("a.ind_processo")));
+    });
 }
 
 QString ColunasMaterial() {
@@ -334,7 +331,7 @@ QStringList LinhasEstoqueProcesso(int processo) {
             if (primeiroItem) stl << ColunasMaterial();
             primeiroItem = false;
             stl << LinhaMaterial(i.FieldByName(QStringLiteral("MAT_ID")).AsString(),
-                                 i.FieldByName(QStringLiteral("ITN_DESCRICAO")).AsString(),
+                                 i.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString(),
                                  i.FieldByName(QStringLiteral("ITN_QUANT")).AsMoeda(),
                                  i.FieldByName(QStringLiteral("ITN_PRVEN")).AsMoeda());
         }

@@ -65,7 +65,7 @@ struct RegrasDestino {
 std::optional<Processo> ConfereDestino(const Processo& origem, int destino, const RegrasDestino& regras,
                                        QString& senha);
 // Moves `quant` of `mat_id` from the origin to the destination at `custo` and records the move in
-// INDUSTRIALIZACAO_TRANS; nothing enters the destination when the exit failed.
+// INDUSTRIALIZACAO_TRANS, all in one transaction: a refusal or failure leaves both processes as they were.
 bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const QString& mat_id, Moeda quant,
                         Moeda custo);
 // "Transferir material ... para outro processo": confirmation, destination number, quantity (proposed
@@ -73,11 +73,10 @@ bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const 
 bool TransfereMaterial(const Movimento& origem, const QString& mat_id, Moeda quantLinha, Moeda custo,
                        const RegrasDestino& regras, QString& senha);
 
-// A process may close when it holds nothing and has no transfer to own stock pending.
-bool ProcessoVazio(int numero);
-// "Fechar Processo": closes it, or "Esse processo não pode ser fechado.".
+// "Fechar Processo": closes it when it holds nothing and has no transfer to own stock pending, or
+// "Esse processo não pode ser fechado.".
 bool FechaProcesso(int numero);
-// Closes every empty open process, each on its own.
+// Closes every empty open process, emptiness checked by the closing statement.
 void FechaProcessosVazios();
 
 // The report of one process (stock, notes, production lots, moves in and out); empty when the process

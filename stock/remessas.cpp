@@ -1,13 +1,16 @@
 #include "stock/remessas.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/errobanco.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
 #include "core/tab_cliente.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
@@ -22,6 +25,47 @@ QString Um(const QString& sql) {
 
 QString Texto(int n) {
     return QString::number(n);
+}
+
+// Inserts a row in the operation's transaction and answers the key its statement drew.
+int InsereComChave(const QString& insercao, const QString& chave) {
+    TransacaoBanco t;
+    int valor = 0;
+    try {
+        TNQuery q(insercao + QStringLiteral(" RETURNING ") + chave);
+        valor = q.Eof() ? 0 : q.Fields(0).AsInteger();
+    } catch (const ErroBanco& e) {
+        t.Condena();
+        MostraMensagem(e.Mensagem());
+        throw AbortaSilencioso{};
+    }
+    if (valor <= 0) {
+        t.Condena();
+        MostraMensagem(QStringLiteral("A chave do novo registro não foi obtida. Nada foi gravado."));
+        throw AbortaSilencioso{};
+    }
+    t.Confirma();
+    return valor;
+}
+
+// What leaves the process must still be there, read in the operation's transaction.
+void ConfereProcesso(const Processos::Processo& p, const QString& mat_id, int quant) {
+    if (!TdmoB::Checa_Saldo_Indust(p.cfop, u'R', p.numero, p.p_id, {mat_id}, {Texto(quant)}))
+        throw AbortaSilencioso{};
+}
+
+// Process and own-stock movements of the operation: a refusal (told where it happened) undoes all of it.
+void MoveProcesso(const Processos::Processo& p, const QString& mat_id, Moeda quant, Moeda custo, int rs_id) {
+    if (!TdmoB::Movimenta_Est_Indust(p.cfop, u'R', p.numero, p.p_id, mat_id, quant, custo,
+                                     TdmoB::FluxoRemessaSubstituicao, rs_id))
+        throw AbortaSilencioso{};
+}
+
+void MoveProprio(TransacaoBanco& t, int est_id, const QString& mat_id, Moeda quant, Moeda custo,
+                 bool customedio, int rs_id) {
+    if (!TdmoB::Movimenta_Estoque(t, est_id, mat_id, quant, custo, customedio,
+                                  Remessas::FluxoSubstituicaoRemessa, rs_id, -1, -1, QString()))
+        throw AbortaSilencioso{};
 }
 
 } // namespace
@@ -126,62 +170,60 @@ bool PedeQuantidade(Moeda maximo, int& quant) {
 int CadastraSubstituicao(const Processos::Processo& p, const MaterialProcesso& linha, int quant, int destino,
                          int origem, const QString& substituto) {
     const bool terceiros = DeTerceiros(p);
-    if (!TdmoB::Checa_Saldo_Indust(p.cfop, u'R', p.numero, p.p_id, {linha.mat_id}, {Texto(quant)})) return 0;
     if (terceiros && !TdmoB::Checa_Saldo_Saida(origem, {substituto}, {Texto(quant)})) return 0;
     const int subPk = TdmoB::mat_pk(substituto);
     if (subPk < 0) return 0;
-    const int rs_id = Bdfb->novo_id(QStringLiteral("REMESSA_SUBS"), QStringLiteral("RS_ID"));
-    const QString rs = Texto(rs_id);
     const QString q = Texto(quant);
     const QString custo = linha.custo.Texto(4);
-    Bdfb->ExecSQL(
-        QStringLiteral("INSERT INTO REMESSA_SUBS(RS_ID,IND_PROCESSO,RS_DH,MAT_PK,RS_QUANT,RS_QUANT_PEN,"
-                       "EST_ID,RS_CUSTO,USU_ID)VALUES(") +
-        rs + u',' + Texto(p.numero) + QStringLiteral(",\"now\",") + Texto(linha.mat_pk) + u',' + q +
-        QStringLiteral(",0,") + (terceiros ? Texto(destino) : QStringLiteral("null")) + u',' + custo + u',' +
-        Texto(IdUsuario) + u')');
-    if (!TdmoB::Movimenta_Est_Indust(p.cfop, u'R', p.numero, p.p_id, linha.mat_id, Moeda(-quant), Moeda(),
-                                     TdmoB::FluxoRemessaSubstituicao, rs_id)) {
-        // Nothing left the process: the substitution is not recorded.
-        Bdfb->ExecSQL(QStringLiteral("delete from remessa_subs where rs_id=") + rs);
+    int rs_id = 0;
+    // The record, both process movements and both own-stock movements stand only together.
+    if (!EmTransacao([&](TransacaoBanco& t) {
+            ConfereProcesso(p, linha.mat_id, quant);
+            rs_id = InsereComChave(
+                QStringLiteral(
+                    "INSERT INTO REMESSA_SUBS(RS_ID,IND_PROCESSO,RS_DH,MAT_PK,RS_QUANT,RS_QUANT_PEN,"
+                    "EST_ID,RS_CUSTO,USU_ID)VALUES(") +
+                    SQLProximoId(QStringLiteral("REMESSA_SUBS"), QStringLiteral("RS_ID")) + u',' +
+                    Texto(p.numero) + QStringLiteral(",\"now\",") + Texto(linha.mat_pk) + u',' + q +
+                    QStringLiteral(",0,") + (terceiros ? Texto(destino) : QStringLiteral("null")) + u',' +
+                    custo + u',' + Texto(IdUsuario) + u')',
+                QStringLiteral("RS_ID"));
+            MoveProcesso(p, linha.mat_id, Moeda(-quant), Moeda(), rs_id);
+            if (terceiros) MoveProprio(t, destino, linha.mat_id, Moeda(quant), linha.custo, true, rs_id);
+            t.Executa(
+                QStringLiteral("INSERT INTO REMESSA_SUBS_DEV(RSD_ID,RS_ID,RSD_DH,MAT_PK,RSD_QUANT,EST_ID,"
+                               "RSD_CUSTO,USU_ID)VALUES(") +
+                SQLProximoId(QStringLiteral("REMESSA_SUBS_DEV"), QStringLiteral("RSD_ID")) + u',' +
+                Texto(rs_id) + QStringLiteral(",\"now\",") + Texto(subPk) + u',' + q + u',' +
+                (terceiros ? Texto(origem) : QStringLiteral("null")) + u',' + custo + u',' +
+                Texto(IdUsuario) + u')');
+            MoveProcesso(p, substituto, Moeda(quant), linha.custo, rs_id);
+            if (terceiros) MoveProprio(t, origem, substituto, Moeda(-quant), Moeda(), false, rs_id);
+        }))
         return 0;
-    }
-    if (terceiros)
-        TdmoB::Movimenta_Estoque(destino, linha.mat_id, Moeda(quant), linha.custo, true,
-                                 FluxoSubstituicaoRemessa, rs_id, -1, -1, QString());
-    Bdfb->ExecSQL(QStringLiteral("INSERT INTO REMESSA_SUBS_DEV(RSD_ID,RS_ID,RSD_DH,MAT_PK,RSD_QUANT,EST_ID,"
-                                 "RSD_CUSTO,USU_ID)VALUES(") +
-                  SQLProximoId(QStringLiteral("REMESSA_SUBS_DEV"), QStringLiteral("RSD_ID")) + u',' + rs +
-                  QStringLiteral(",\"now\",") + Texto(subPk) + u',' + q + u',' +
-                  (terceiros ? Texto(origem) : QStringLiteral("null")) + u',' + custo + u',' +
-                  Texto(IdUsuario) + u')');
-    TdmoB::Movimenta_Est_Indust(p.cfop, u'R', p.numero, p.p_id, substituto, Moeda(quant), linha.custo,
-                                TdmoB::FluxoRemessaSubstituicao, rs_id);
-    if (terceiros)
-        TdmoB::Movimenta_Estoque(origem, substituto, Moeda(-quant), Moeda(), false, FluxoSubstituicaoRemessa,
-                                 rs_id, -1, -1, QString());
     return rs_id;
 }
 
 int TransfereParaProprio(const Processos::Processo& p, const MaterialProcesso& linha, int quant,
                          int destino) {
     if (!DeTerceiros(p)) return 0;
-    if (!TdmoB::Checa_Saldo_Indust(p.cfop, u'R', p.numero, p.p_id, {linha.mat_id}, {Texto(quant)})) return 0;
-    const int rs_id = Bdfb->novo_id(QStringLiteral("REMESSA_SUBS"), QStringLiteral("RS_ID"));
-    Bdfb->ExecSQL(
-        QStringLiteral("INSERT INTO REMESSA_SUBS(RS_ID,IND_PROCESSO,RS_DH,MAT_PK,RS_QUANT,RS_QUANT_PEN,"
-                       "EST_ID,RS_CUSTO,USU_ID)VALUES(") +
-        Texto(rs_id) + u',' + Texto(p.numero) + QStringLiteral(",\"now\",") + Texto(linha.mat_pk) + u',' +
-        Texto(quant) + u',' + Texto(quant) + u',' + Texto(destino) + u',' + linha.custo.Texto(4) + u',' +
-        Texto(IdUsuario) + u')');
-    if (!TdmoB::Movimenta_Est_Indust(p.cfop, u'R', p.numero, p.p_id, linha.mat_id, Moeda(-quant), Moeda(),
-                                     TdmoB::FluxoRemessaSubstituicao, rs_id)) {
-        // Nothing left the process, so nothing is owed back.
-        Bdfb->ExecSQL(QStringLiteral("delete from remessa_subs where rs_id=") + Texto(rs_id));
+    int rs_id = 0;
+    // What the process gives and what is owed back go together.
+    if (!EmTransacao([&](TransacaoBanco& t) {
+            ConfereProcesso(p, linha.mat_id, quant);
+            rs_id = InsereComChave(
+                QStringLiteral(
+                    "INSERT INTO REMESSA_SUBS(RS_ID,IND_PROCESSO,RS_DH,MAT_PK,RS_QUANT,RS_QUANT_PEN,"
+                    "EST_ID,RS_CUSTO,USU_ID)VALUES(") +
+                    SQLProximoId(QStringLiteral("REMESSA_SUBS"), QStringLiteral("RS_ID")) + u',' +
+                    Texto(p.numero) + QStringLiteral(",\"now\",") + Texto(linha.mat_pk) + u',' +
+                    Texto(quant) + u',' + Texto(quant) + u',' + Texto(destino) + u',' + linha.custo.Texto(4) +
+                    u',' + Texto(IdUsuario) + u')',
+                QStringLiteral("RS_ID"));
+            MoveProcesso(p, linha.mat_id, Moeda(-quant), Moeda(), rs_id);
+            MoveProprio(t, destino, linha.mat_id, Moeda(quant), linha.custo, true, rs_id);
+        }))
         return 0;
-    }
-    TdmoB::Movimenta_Estoque(destino, linha.mat_id, Moeda(quant), linha.custo, true, FluxoSubstituicaoRemessa,
-                             rs_id, -1, -1, QString());
     return rs_id;
 }
 
@@ -190,32 +232,23 @@ bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, c
     if (!DeTerceiros(p)) return false;
     if (!TdmoB::Checa_Saldo_Saida(origem, {mat_id}, {Texto(quant)})) return false;
     const int pk = TdmoB::mat_pk(mat_id);
-    TNQuery transferencia(QStringLiteral("select rs_custo from remessa_subs where rs_id=") + Texto(rs_id));
-    const Moeda custo = transferencia.Eof() ? Moeda() : transferencia.Fields(0).AsMoeda();
-    const int rsd_id = Bdfb->novo_id(QStringLiteral("REMESSA_SUBS_DEV"), QStringLiteral("RSD_ID"));
-    const QString guarda =
-        QStringLiteral(" where rs_id=") + Texto(rs_id) + QStringLiteral(" and rs_quant_pen>=") + Texto(quant);
-    // The return and the lower pending quantity go together, and only while that much is still pending:
-    // another workstation may have returned part of it meanwhile.
-    QStringList lote{
-        QStringLiteral("INSERT INTO REMESSA_SUBS_DEV(RSD_ID,RS_ID,RSD_DH,MAT_PK,RSD_QUANT,EST_ID,"
-                       "RSD_CUSTO,USU_ID) select ") +
-            Texto(rsd_id) + u',' + Texto(rs_id) + QStringLiteral(",current_timestamp,") + Texto(pk) + u',' +
-            Texto(quant) + u',' + Texto(origem) + QStringLiteral(",rs_custo,") + Texto(IdUsuario) +
-            QStringLiteral(" from remessa_subs") + guarda,
-        QStringLiteral("UPDATE REMESSA_SUBS SET RS_QUANT_PEN=RS_QUANT_PEN-") + Texto(quant) + guarda};
-    if (!Bdfb->ExecSQLList(lote, 1)) return false;
-    if (Um(QStringLiteral("select count(*) from remessa_subs_dev where rsd_id=") + Texto(rsd_id) +
-           QStringLiteral(" and rs_id=") + Texto(rs_id)) != u"1") {
-        MostraMensagem(QStringLiteral("Quantidade Inválida."));
-        return false;
-    }
-    if (!TdmoB::Movimenta_Est_Indust(p.cfop, u'R', p.numero, p.p_id, mat_id, Moeda(quant), custo,
-                                     TdmoB::FluxoRemessaSubstituicao, rs_id))
-        return false;
-    TdmoB::Movimenta_Estoque(origem, mat_id, Moeda(-quant), Moeda(), false, FluxoSubstituicaoRemessa, rs_id,
-                             -1, -1, QString());
-    return true;
+    return EmTransacao([&](TransacaoBanco& t) {
+        // Only while that much is still pending: another workstation may have returned part of it.
+        t.Reivindica(QStringLiteral("UPDATE REMESSA_SUBS SET RS_QUANT_PEN=RS_QUANT_PEN-") + Texto(quant) +
+                         QStringLiteral(" where rs_id=") + Texto(rs_id) +
+                         QStringLiteral(" and rs_quant_pen>=") + Texto(quant),
+                     QStringLiteral("Quantidade Inválida."));
+        TNQuery transferencia(QStringLiteral("select rs_custo from remessa_subs where rs_id=") +
+                              Texto(rs_id));
+        const Moeda custo = transferencia.Eof() ? Moeda() : transferencia.Fields(0).AsMoeda();
+        t.Executa(QStringLiteral("INSERT INTO REMESSA_SUBS_DEV(RSD_ID,RS_ID,RSD_DH,MAT_PK,RSD_QUANT,EST_ID,"
+                                 "RSD_CUSTO,USU_ID)VALUES(") +
+                  SQLProximoId(QStringLiteral("REMESSA_SUBS_DEV"), QStringLiteral("RSD_ID")) + u',' +
+                  Texto(rs_id) + QStringLiteral(",current_timestamp,") + Texto(pk) + u',' + Texto(quant) +
+                  u',' + Texto(origem) + u',' + custo.Texto(4) + u',' + Texto(IdUsuario) + u')');
+        MoveProcesso(p, mat_id, Moeda(quant), custo, rs_id);
+        MoveProprio(t, origem, mat_id, Moeda(-quant), Moeda(), false, rs_id);
+    });
 }
 
 bool TransfereTodos(const Processos::Processo& origem, int destino, QString& senha) {
@@ -224,16 +257,18 @@ bool TransfereTodos(const Processos::Processo& origem, int destino, QString& sen
     regras.pessoaComSenha = true;
     const auto d = Processos::ConfereDestino(origem, destino, regras, senha);
     if (!d) return false;
-    std::vector<MaterialProcesso> linhas;
-    for (TNQuery q(SqlMateriais(origem.numero)); !q.Eof(); q.Next())
-        linhas.push_back({q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
-                          q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(),
-                          q.FieldByName(QStringLiteral("IND_QUANT")).AsMoeda(),
-                          q.FieldByName(QStringLiteral("IND_CUSTO")).AsMoeda()});
-    for (const MaterialProcesso& l : linhas)
-        if (!Processos::MoveEntreProcessos(MovimentoRemessa(origem), *d, l.mat_id, l.quant, l.custo))
-            return false;
-    return true;
+    // Every material or none: the rows are read in the transaction that moves them.
+    return EmTransacao([&](TransacaoBanco&) {
+        std::vector<MaterialProcesso> linhas;
+        for (TNQuery q(SqlMateriais(origem.numero)); !q.Eof(); q.Next())
+            linhas.push_back({q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed(),
+                              q.FieldByName(QStringLiteral("MAT_PK")).AsInteger(),
+                              q.FieldByName(QStringLiteral("IND_QUANT")).AsMoeda(),
+                              q.FieldByName(QStringLiteral("IND_CUSTO")).AsMoeda()});
+        for (const MaterialProcesso& l : linhas)
+            if (!Processos::MoveEntreProcessos(MovimentoRemessa(origem), *d, l.mat_id, l.quant, l.custo))
+                throw AbortaSilencioso{};
+    });
 }
 
 int CriaProcessoAvulso(int tipo, int p_id) {
@@ -252,12 +287,18 @@ int CriaProcessoAvulso(int tipo, int p_id) {
         cfop += 2000;
     else if (uf != UFEmpresa.trimmed())
         cfop += 1000;
-    const int numero = Bdfb->novo_id(QStringLiteral("INDUSTRIALIZACAO_PRO"), QStringLiteral("IND_PROCESSO"));
-    Bdfb->ExecSQL(
-        QStringLiteral(
-            "INSERT INTO INDUSTRIALIZACAO_PRO(IND_PROCESSO,IND_TIPO,P_ID,IND_SITUACAO,IND_CFOP)VALUES(") +
-        Texto(numero) + QStringLiteral(",\"") + t.tipo + QStringLiteral("\",") + Texto(p_id) +
-        QStringLiteral(",\"A\",") + Texto(cfop) + u')');
+    int numero = 0;
+    // The number is drawn by the statement that stores it: another workstation may be creating one too.
+    if (!EmTransacao([&](TransacaoBanco&) {
+            numero = InsereComChave(
+                QStringLiteral("INSERT INTO INDUSTRIALIZACAO_PRO(IND_PROCESSO,IND_TIPO,P_ID,IND_SITUACAO,"
+                               "IND_CFOP)VALUES(") +
+                    SQLProximoId(QStringLiteral("INDUSTRIALIZACAO_PRO"), QStringLiteral("IND_PROCESSO")) +
+                    QStringLiteral(",\"") + t.tipo + QStringLiteral("\",") + Texto(p_id) +
+                    QStringLiteral(",\"A\",") + Texto(cfop) + u')',
+                QStringLiteral("IND_PROCESSO"));
+        }))
+        return 0;
     return numero;
 }
 

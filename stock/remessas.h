@@ -48,23 +48,27 @@ bool PedeQuantidade(Moeda maximo, int& quant);
 
 // A substitution of `quant` of the row's material by `substituto`: the destination and origin places
 // (third party's goods only; 0 otherwise) already chosen. Checks the balances, then writes
-// REMESSA_SUBS and REMESSA_SUBS_DEV and moves the stock. The RS_ID, or 0 when refused.
+// REMESSA_SUBS and REMESSA_SUBS_DEV and moves the stock, all in one transaction: a refused or failed
+// movement leaves nothing. The RS_ID, or 0 when refused.
 int CadastraSubstituicao(const Processos::Processo& p, const MaterialProcesso& linha, int quant, int destino,
                          int origem, const QString& substituto);
-// A third party's material taken into the own place `destino`, owed back (RS_QUANT_PEN). 0 when refused
-// or when the process holds the company's own goods.
+// A third party's material taken into the own place `destino`, owed back (RS_QUANT_PEN), in one
+// transaction. 0 when refused or when the process holds the company's own goods.
 int TransfereParaProprio(const Processos::Processo& p, const MaterialProcesso& linha, int quant, int destino);
 // Part of a pending transfer returned from the own place `origem` as `mat_id`: the pending quantity goes
-// down only when the process's row claims as much as is returned.
+// down only when the process's row claims as much as is returned; the return and both movements stand
+// only together.
 bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, const QString& mat_id,
                           int quant);
 
 // "Transferir todos os materiais para outro processo": every row of the process moves whole to the
-// destination, with its own cost. False when a check refused or a move failed.
+// destination, with its own cost, all in one transaction. False when a check refused or a move failed,
+// and then nothing moved.
 bool TransfereTodos(const Processos::Processo& origem, int destino, QString& senha);
 
 // "Criar Processo Avulso" of the kind `tipo` (index of the filter) for person `p_id`: its CFOP adapted to
-// the person's state; the new process's number, or 0 with the refusal shown.
+// the person's state; the new process's number, drawn by the inserting statement, or 0 with the refusal
+// shown.
 int CriaProcessoAvulso(int tipo, int p_id);
 
 // Listings: the stock of each listed process in turn; the total per material of the open processes of

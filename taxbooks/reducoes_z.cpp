@@ -65,6 +65,11 @@ QString TipoDocumento(const QStringList& linhas, const Documento& d, const QStri
     return QStringLiteral("???????????");
 }
 
+// The day of the reduction that starts at line `f`; invalid when it can't be read.
+QDate DataReducao(const QStringList& linhas, int f) {
+    return QDate::fromString(ColunasTexto(Linha(linhas, f + 2), 19, 28), QStringLiteral("dd/MM/yyyy"));
+}
+
 } // namespace
 
 bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
@@ -94,10 +99,17 @@ bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
         }
     }
 
+    // The lines kept, each with its number in the file, so that a refusal can name it.
     const QString hifens(48, u'-');
-    linhas.removeIf([&hifens](const QString& l) {
-        return l.contains(QStringLiteral("CNPJ/CPF consumidor:")) || l == hifens;
-    });
+    QStringList mantidas;
+    std::vector<int> numeroNoArquivo;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QString& l = linhas[i];
+        if (l.contains(QStringLiteral("CNPJ/CPF consumidor:")) || l == hifens) continue;
+        mantidas << l;
+        numeroNoArquivo.push_back(i + 1);
+    }
+    linhas = mantidas;
 
     std::vector<Documento> documentos;
     for (int i = 0; i < linhas.size(); ++i) {
@@ -127,6 +139,17 @@ bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
         if (trabalhado(d)) memo << resumo(d);
     }
 
+    // A reduction without a readable day can't be stored: the day decides which reduction it replaces.
+    for (const Documento& d : documentos) {
+        if (d.tipo != u"RZ" || DataReducao(linhas, d.inicio).isValid()) continue;
+        const int n = d.inicio + 2 < int(numeroNoArquivo.size()) ? numeroNoArquivo[d.inicio + 2] : 0;
+        MostraMensagem(QStringLiteral("Data ilegível na redução Z (COO ") + QString::number(d.coo) +
+                       QStringLiteral("), linha ") + QString::number(n) + QStringLiteral(" do arquivo:\r") +
+                       Linha(linhas, d.inicio + 2).trimmed() +
+                       QStringLiteral("\r\rO arquivo não foi importado."));
+        return false;
+    }
+
     // In the dump's order; the memo only shows the work list.
     for (const Documento& d : documentos) {
         if (!trabalhado(d)) continue;
@@ -148,8 +171,8 @@ bool GravaReducaoZ(const QStringList& linhas, int f, int e, int coo, int equipam
         Bdfb->SelectUmValor(QStringLiteral("select count(*) from ecf_equip where num_equip=") +
                             NumeroSQL(equipamento)) != u"1")
         return false;
-    QDate data = QDate::fromString(ColunasTexto(Linha(linhas, f + 2), 19, 28), QStringLiteral("dd/MM/yyyy"));
-    if (!data.isValid()) data = DataHoraServidor.date();
+    const QDate data = DataReducao(linhas, f);
+    if (!data.isValid()) return false;
     const int cro = ColunasTexto(Linha(linhas, f + 5), 43, 48).trimmed().toInt();
     const int crz = ColunasTexto(Linha(linhas, f + 6), 43, 48).trimmed().toInt();
     Moeda grandeTotal;

@@ -189,9 +189,21 @@ bool LancaItemServico(int spe_id) {
             aliqPis = aliqCofins = 0;
         }
     }
+    TransacaoBanco t;
+    // The document as it was read, still without an item: deleted or given one on another workstation
+    // while the answers were typed, nothing is written.
+    t.Reivindica(QStringLiteral("update sped_a100 set spe_ind_oper=spe_ind_oper where spe_id=") +
+                     NumeroSQL(spe_id),
+                 MsgRegistroApagadoOutraEstacao);
+    if (ServicoTemItem(spe_id)) {
+        t.Condena();
+        MostraMensagem(QStringLiteral("Ítem já inserido."));
+        return false;
+    }
     SPED_A170_Insert(spe_id, 1, codigo.trimmed(), descricao.trimmed(), d.Fields(1).AsFloat(), 0, nat, orig,
                      cst, basePis, aliqPis, d.Fields(3).AsFloat(), cst, d.Fields(4).AsFloat(), aliqCofins,
                      d.Fields(5).AsFloat(), QString(), QString());
+    t.Confirma();
     return true;
 }
 

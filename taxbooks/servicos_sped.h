@@ -36,9 +36,11 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& entrada);
 bool LeServicoParaAlterar(int spe_id, EntradaServico& entrada);
 // True when the document has an item.
 bool ServicoTemItem(int spe_id);
-// "Lançar Ítem": the code and description asked, the document's single item written. True when written.
+// "Lançar Ítem": the code and description asked, the document's single item written. True when written;
+// a document deleted on another workstation meanwhile is told and AbortaSilencioso thrown.
 bool LancaItemServico(int spe_id);
-// "Remover Ítem" and "Apagar", each refused in a closed period and asked first. True when done.
+// "Remover Ítem" and "Apagar", each refused in a closed period and asked first. True when done; a row
+// deleted on another workstation meanwhile is told and AbortaSilencioso thrown.
 bool RemoveItemServico(int spe_id, int spe_a170_id);
 bool ApagaServico(int spe_id);
 // "Informar Notas TI" and "Informar Retenções": the numbers asked, every document with one of them marked.

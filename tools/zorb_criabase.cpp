@@ -12,6 +12,7 @@
 #include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/varglobal.h"
+#include "platform/sistema.h"
 #include "shell/base_nova.h"
 #include "shell/base_nova_instalacao.h"
 #include "shell/chaves_indices.h"
@@ -171,6 +172,7 @@ bool Prepara(TBdfb& bd, const QString& uf, bool financeiro) {
 } // namespace
 
 int main(int argc, char** argv) {
+    plataforma::PreparaTravasFirebird();
     QStringList argumentos;
     bool financeiro = true;
     bool opcaoDesconhecida = false;

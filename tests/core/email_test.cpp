@@ -316,3 +316,30 @@ TEST_F(Email, EnviaEmailSemConfiguracaoUsaACaixaSorteadaDoFabricante) {
     EXPECT_TRUE(caixa.match(QString::fromUtf8(fabricante.Recebidos()[0].remetente)).hasMatch());
     EXPECT_EQ(fabricante.Recebidos()[0].senha, "Ab,12Cd3");
 }
+
+namespace {
+
+TEST(EmailTls, SenhaSoVaiPorTlsForaDestaMaquina) {
+    struct Caso {
+        const char* servidor;
+        const char* usuario;
+        const char* senha;
+        bool exige;
+    } casos[] = {{"smtp.exemplo.com.br", "a@exemplo.com.br", "x", true},
+                 {"smtp.exemplo.com.br", "", "x", true},
+                 {"smtp.exemplo.com.br", "a@exemplo.com.br", "", true},
+                 {"smtp.exemplo.com.br", "", "", false},
+                 {"10.0.0.5", "a@b", "x", true},
+                 {"127.0.0.1", "a@b", "x", false},
+                 {"localhost", "a@b", "x", false},
+                 {"127.0.0.1.exemplo.com", "a@b", "x", true}};
+    for (const Caso& c : casos) {
+        ContaEmail conta;
+        conta.servidor = QString::fromUtf8(c.servidor);
+        conta.usuario = QString::fromUtf8(c.usuario);
+        conta.senha = QString::fromUtf8(c.senha);
+        EXPECT_EQ(SmtpExigeTLS(conta), c.exige) << c.servidor << " " << c.usuario << " " << c.senha;
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,9 +30,9 @@ protected:
         IdUsuario = 7;
         DataHoraServidor = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 30));
         pasta_ = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb"));
-        QDir(pasta_).removeRecursively();
+        ApagaPastaTeste(pasta_);
     }
-    void TearDown() override { QDir(pasta_).removeRecursively(); }
+    void TearDown() override { ApagaPastaTeste(pasta_); }
 
     static QStringList Linhas(const QString& arquivo) {
         QFile f(arquivo);
@@ -85,7 +86,7 @@ TEST_F(RelatorioWeb, PaginaAindaAbertaNaoESobrescrita) {
     // A non-empty folder can't be removed: it stands for a page a browser still holds open.
     QDir().mkpath(pasta_ + "/rel1.htm/aberto");
     EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel2.htm"));
-    QDir(pasta_ + "/rel1.htm").removeRecursively();
+    ApagaPastaTeste(pasta_ + "/rel1.htm");
     EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel1.htm"));
 }
 

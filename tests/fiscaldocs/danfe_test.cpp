@@ -6,6 +6,7 @@
 #include "tests/fiscaldocs/xml_nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -371,7 +372,7 @@ TEST_F(DanfeNota, FalhaAoGravarAvisaOSuporte) {
     Roteiro().EsperaMensagem(
         QStringLiteral("->Não foi possível gerar o Danfe. Entre em contato com o suporte."));
     Danfe(12, false, true, false, false, false);
-    QDir().rmdir(arquivo);
+    ApagaPastaVaziaTeste(arquivo);
 }
 
 } // namespace

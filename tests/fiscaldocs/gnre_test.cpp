@@ -8,6 +8,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ namespace {
 QString SchemaLoteGnre() {
     static const QString arquivo = [] {
         const QString pasta = QDir(plataforma::PastaTemp()).filePath(QStringLiteral("schemas_gnre"));
-        QDir(pasta).removeRecursively();
+        ApagaPastaTeste(pasta);
         QDir().mkpath(pasta);
         const QDir raiz(QStringLiteral(ZORB_PASTA_SCHEMAS "/gnre"));
         for (const QString& f :
@@ -67,7 +68,7 @@ protected:
                          .arg(CnpjTeste));
         ExecutaTeste("insert into TA_CIDADE(CODIGO,UF,NOME)values(2927408,'BA','SALVADOR')");
         ExecutaTeste("insert into TA_CIDADE(CODIGO,UF,NOME)values(3550308,'SP','SALVADOR')");
-        QDir(plataforma::MapeiaCaminho(PastaGnre)).removeRecursively();
+        ApagaPastaTeste(plataforma::MapeiaCaminho(PastaGnre));
         preparadas.clear();
         pendentes.clear();
         anterior_ = InstalaPartilhaNotaGnre([](int not_id) {

@@ -6,6 +6,7 @@
 #include "shell/instalacao.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,7 @@ void PreparaSessaoNFe() {
     CNPJEmpresa = CnpjTeste;
     UFEmpresa = QStringLiteral("BA");
     DataHoraServidor = QDateTime::currentDateTime();
-    QDir(PastaCertificadosTeste()).removeRecursively();
+    ApagaPastaTeste(PastaCertificadosTeste());
     plataforma::PastaTemp();
     QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));
     QSettings(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat).clear();

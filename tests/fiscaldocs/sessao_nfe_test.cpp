@@ -5,6 +5,7 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QDir>
@@ -245,7 +246,7 @@ TEST_F(StatusServico, SemCertificadoDizUmaVezENadaPergunta) {
                         servidor.Endereco() + "/svc");
     EncerraSessaoNFe();
     QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));
-    QDir(PastaCertificadosTeste()).removeRecursively();
+    ApagaPastaTeste(PastaCertificadosTeste());
     Roteiro().EsperaMensagem(
         QStringLiteral("Nenhum certificado digital encontrado em ") + PastaCertificadosTeste() +
         QStringLiteral(".\r\rCopie para essa pasta o arquivo .pfx do certificado digital da "

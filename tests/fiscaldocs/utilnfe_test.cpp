@@ -5,6 +5,7 @@
 #include "platform/caminhos.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QDir>
@@ -235,7 +236,7 @@ TEST(CnpjDoCertificado, TitularIcpBrasil) {
 
 TEST_F(BibliotecaNFe, PastaDeSchemasPadraoEAQueVemComOPrograma) {
     const QString junto = plataforma::ArquivoPastaExecutavel(QStringLiteral("schemas"));
-    QDir(junto).removeRecursively();
+    ApagaPastaTeste(junto);
     ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), {});
     // A copy without the shipped packages validates nothing, as before.
     EXPECT_EQ(LeConfiguracaoNFe().pastaSchemas, QString());
@@ -244,5 +245,5 @@ TEST_F(BibliotecaNFe, PastaDeSchemasPadraoEAQueVemComOPrograma) {
     // The installation file still wins.
     ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), QStringLiteral(ZORB_PASTA_SCHEMAS));
     EXPECT_EQ(LeConfiguracaoNFe().pastaSchemas, QStringLiteral(ZORB_PASTA_SCHEMAS));
-    QDir(junto).removeRecursively();
+    ApagaPastaTeste(junto);
 }

@@ -20,6 +20,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -370,7 +371,7 @@ TEST_F(CicloNota, CartaDeCorrecaoEInutilizacao) {
     EXPECT_EQ(TextoChar("select cce_texto from notas_cce where not_id=7991").trimmed(),
               "ENDERECO DE ENTREGA: RUA DA PAZ NUMERO 10");
     const QString pasta = plataforma::RaizDados() + QStringLiteral("/cce_teste/");
-    QDir(pasta).removeRecursively();
+    ApagaPastaTeste(pasta);
     QDir().mkpath(pasta);
     const auto escolhaAntes = EscolheArquivoSalvarXML;
     EscolheArquivoSalvarXML = [pasta](const QString&) { return pasta + QStringLiteral("qualquer.xml"); };

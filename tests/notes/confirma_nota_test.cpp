@@ -17,6 +17,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QAction>
@@ -543,7 +544,7 @@ TEST_F(ConfirmacaoNota, NFCeSemSefazVaiParaContingenciaSemContas) {
 TEST_F(ConfirmacaoNota, SemCertificadoNadaNumeradoEUmaSoMensagem) {
     EncerraSessaoNFe();
     QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));
-    QDir(PastaCertificadosTeste()).removeRecursively();
+    ApagaPastaTeste(PastaCertificadosTeste());
     const struct {
         const char* caso;
         int id;

@@ -19,6 +19,7 @@
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -31,6 +32,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,7 +140,7 @@ TEST_F(EditorAlteracoes, AlterarDevolveOItemALinhaEEntradaOReinsereComAMesmaChav
     EXPECT_EQ(f->edtDm->currentText(), "DESC DO ITEM");
     EXPECT_EQ(f->campo_inserindo_item_icms_cst, "000");
     EXPECT_EQ(f->edtQ->text(), "3");
-    EXPECT_EQ(f->edtP->text(), "20");
+    EXPECT_EQ(f->edtP->text(), "20,0000");
     EXPECT_EQ(f->etiqueta_vesko, "EA§EB");
     EXPECT_EQ(f->campo_inserindo_item_pis_valor, Moeda::DeDouble(1.5));
     EXPECT_EQ(f->campo_inserindo_item_cof_valor, Moeda::DeDouble(6.9));
@@ -152,6 +154,40 @@ TEST_F(EditorAlteracoes, AlterarDevolveOItemALinhaEEntradaOReinsereComAMesmaChav
     EXPECT_EQ(Texto(QStringLiteral("select mat_descricao from itemns where itn_id=%1").arg(item)),
               "DESC DO ITEM");
     EXPECT_DOUBLE_EQ(ColunaNota(7825, "not_vp"), 87);
+}
+
+// With "Tira IPI" the line shows the price with its IPI to four decimals, so entering it again takes
+// the IPI out to the very price the item had, also for prices of a million.
+TEST_F(EditorAlteracoes, AlterarComTiraIpiDevolveOMesmoPreco) {
+    ProdutoAlterado();
+    const QString ufAntes = std::exchange(UFEmpresa, QStringLiteral("BA"));
+    const struct {
+        double preco;
+        const char* naLinha;
+    } casos[] = {{1234.56, "1358,0160"}, {1000000, "1100000,0000"}, {909091.37, "1000000,5070"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.preco);
+        ExecutaTeste("delete from itemns where not_id=7892");
+        ExecutaTeste("delete from notas where not_id=7892");
+        Nota(7892, "not_frete=0,not_seguro=0");
+        const int item = ItemEditorNota(7892, {.quant = 1, .prven = c.preco, .matIpi = 10, .mat = "TNALT1"});
+        ExecutaTeste(
+            QStringLiteral("update itemns set mat_descricao='DESC TNALT1' where itn_id=%1").arg(item));
+        auto f = Editor(7892);
+        f->not_carregada_arq = true;
+        ASSERT_TRUE(f->chbTiraIPI->isChecked());
+        Seleciona(*f, item);
+        f->cmdA->click();
+        EXPECT_EQ(f->edtP->text(), c.naLinha);
+        if (c.preco > 50000) {
+            Roteiro().EsperaMensagem("superior a R$ 50.000,00");
+            Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "CONFIRMAR");
+        }
+        f->InsereItem();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_NEAR(ColunaItem(item, "itn_prven"), c.preco, 1e-6);
+    }
+    UFEmpresa = ufAntes;
 }
 
 TEST_F(EditorAlteracoes, AlteracaoAbandonadaDeixaOItemEOsTotais) {

@@ -4,7 +4,9 @@
 #include "core/formularios.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/frmpagamentos.h"
 #include "notes/frmreferencias.h"
 #include "notes/frmtransporte.h"
@@ -263,6 +265,41 @@ TEST_F(EditorEntrada, EstoqueInsuficientePerguntaENaoInsere) {
     EXPECT_EQ(TextoChar(QStringLiteral("select itn_reservado from itemns where itn_id=%1").arg(reservado)),
               "S");
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// Altering a reserved item: its own reservation is not counted against it, so the stock is not short
+// and the item stays reserved.
+TEST_F(EditorEntrada, AlterarItemReservadoNaoConcorreComAPropriaReserva) {
+    Produto({"TNEF"});
+    ExecutaTeste("update or insert into estoques(est_id,est_nome)values(1,'ESTOQUE 1')matching(est_id)");
+    ExecutaTeste(
+        "insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values((select coalesce(max(ms_id),0)+1 "
+        "from materiais_saldo),1,(select mat_pk from materiais where mat_id='TNEF'),3)");
+    Nota(7891, "cf_ie='123456',est_id=1");
+    auto f = Editor(7891);
+    f->not_carregada_arq = false;
+    Entra(*f, "TNEF", "3", "50");
+    const int item = ItemDe(7891, "TNEF");
+    ASSERT_GT(item, 0);
+    ASSERT_EQ(TextoChar(QStringLiteral("select itn_reservado from itemns where itn_id=%1").arg(item)), "S");
+
+    f->grd->setCurrentIndex(f->grd->model()->index(0, 0));
+    AlteraItemSelecionado(*f);
+    ASSERT_EQ(f->ITN_ID_ALTERACAO_ITEM, item);
+    f->edtP->setText("60");
+    f->InsereItem();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(Roteiro().Mostrados().empty()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_prven"), 60);
+    EXPECT_EQ(TextoChar(QStringLiteral("select itn_reservado from itemns where itn_id=%1").arg(item)), "S");
+
+    // More than the stock still asks.
+    f->grd->setCurrentIndex(f->grd->model()->index(0, 0));
+    AlteraItemSelecionado(*f);
+    f->edtQ->setText("4");
+    Roteiro().RespondeSN(false, "Não há estoque suficiente para este ítem.");
+    f->InsereItem();
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
 }
 
 TEST_F(EditorEntrada, FalhaNosTotaisDesfazOItem) {

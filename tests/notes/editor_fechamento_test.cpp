@@ -7,9 +7,11 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -227,6 +229,50 @@ TEST_F(EditorFechamento, ValoresNegativosEDiRecusados) {
     EXPECT_TRUE(f->FechaNota());
     EXPECT_EQ(TextoChar("select not_di from notas where not_id=7887"), "24/1234567-8");
     EXPECT_EQ(ValorTeste("select not_data_di from notas where not_id=7887").toDate(), QDate(2023, 5, 10));
+}
+
+// The nature of the operation typed into its field: editable only while focused in change mode,
+// upper-cased, kept by the closing; the refusal of an empty one puts the focus there to type it.
+TEST_F(EditorFechamento, NaturezaDigitadaNoCampoEGuardada) {
+    Nota(7889, "not_maquina='ESTACAO'");
+    ItemEditorNota(7889, {.quant = 1, .prven = 10, .mat = "TNF1"});
+    auto f = Editor(7889);
+    f->MUDOU_CFOP = true;
+    f->edtVP->setText("10,00");
+    f->edtVN->setText("10,00");
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    f->activateWindow();
+    EXPECT_TRUE(f->edtNo->isReadOnly()) << "fora do campo a natureza só se lê";
+
+    f->edtNo->clear();
+    Roteiro().EsperaMensagem("Natureza da Operação Inválida.");
+    EXPECT_FALSE(f->FechaNota());
+    ASSERT_EQ(QApplication::focusWidget(), f->edtNo);
+    EXPECT_FALSE(f->edtNo->isReadOnly());
+    QTest::keyClicks(f->edtNo, "venda de sucata");
+    EXPECT_EQ(f->edtNo->text(), "VENDA DE SUCATA");
+    f->edtO->setFocus();
+    EXPECT_TRUE(f->edtNo->isReadOnly());
+    EXPECT_EQ(f->edtNo->text(), "VENDA DE SUCATA");
+
+    EXPECT_TRUE(f->FechaNota());
+    EXPECT_EQ(TextoChar("select b.nat_op_texto from notas a join notas_nat_oper b on a.nat_op_id=b.nat_op_id "
+                        "where a.not_id=7889"),
+              "VENDA DE SUCATA");
+    f->hide();
+
+    // consultation never opens the field
+    auto g = Editor(7889);
+    g->ModoConsulta();
+    g->show();
+    QApplication::setActiveWindow(g.get());
+    g->activateWindow();
+    g->edtNo->setFocus();
+    QTest::keyClicks(g->edtNo, "X");
+    EXPECT_TRUE(g->edtNo->isReadOnly());
+    EXPECT_EQ(g->edtNo->text(), "VENDA DE SUCATA");
+    g->hide();
 }
 
 } // namespace

@@ -183,17 +183,37 @@ TEST_F(EditorLote, TruncarValoresUnitariosEmDuasEQuatroCasas) {
     EXPECT_DOUBLE_EQ(PrecoTruncado(2.675, 2), 2.67);
 }
 
+// Rounding PIS/COFINS rewrites a note still without its document in an open period; an authorised note
+// or a closed period keeps the amounts.
 TEST_F(EditorLote, TruncarPisCofinsArredondaItensENota) {
-    Nota(7803, "not_frete=0,not_seguro=0,not_vpis=3.456,not_vcofins=1.234");
-    const int a = ItemEditorNota(7803, {.prven = 10, .pis = 1.2345, .cofins = 5.6789});
-    auto f = Editor(7803, true);
-    ExecutaTeste("update notas set not_vpis=3.456,not_vcofins=1.234 where not_id=7803");
-    f->findChild<QAction*>(QStringLiteral("runcarvaloresdePisCofinsdostens1"))->trigger();
-    EXPECT_FALSE(Roteiro().Pendentes());
-    EXPECT_DOUBLE_EQ(ColunaItem(a, "pis_valor"), 1.23);
-    EXPECT_DOUBLE_EQ(ColunaItem(a, "cof_valor"), 5.68);
-    EXPECT_DOUBLE_EQ(ColunaNota(7803, "not_vpis"), 3.46);
-    EXPECT_DOUBLE_EQ(ColunaNota(7803, "not_vcofins"), 1.23);
+    const struct {
+        const char* nome;
+        const char* nota; // more columns of the note
+        const char* data; // the editor's date field, empty as opened
+        const char* aviso;
+    } casos[] = {
+        {"aberta", "", "", nullptr},
+        {"autorizada", ",not_situacao='N',not_status_xml=3", "", "Não é possível alterar NFe."},
+        {"período fechado", "", "15/01/2000", "Período fiscal fechado e bloqueado."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from itemns where not_id=7803");
+        ExecutaTeste("delete from notas where not_id=7803");
+        Nota(7803, QStringLiteral("not_frete=0,not_seguro=0") + QLatin1String(c.nota));
+        const int a = ItemEditorNota(7803, {.prven = 10, .pis = 1.2345, .cofins = 5.6789});
+        auto f = Editor(7803, true);
+        if (*c.data) f->edtD->setText(QLatin1String(c.data));
+        ExecutaTeste("update notas set not_vpis=3.456,not_vcofins=1.234 where not_id=7803");
+        if (c.aviso) Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso));
+        f->findChild<QAction*>(QStringLiteral("runcarvaloresdePisCofinsdostens1"))->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        const bool arredonda = !c.aviso;
+        EXPECT_DOUBLE_EQ(ColunaItem(a, "pis_valor"), arredonda ? 1.23 : 1.2345);
+        EXPECT_DOUBLE_EQ(ColunaItem(a, "cof_valor"), arredonda ? 5.68 : 5.6789);
+        EXPECT_DOUBLE_EQ(ColunaNota(7803, "not_vpis"), arredonda ? 3.46 : 3.456);
+        EXPECT_DOUBLE_EQ(ColunaNota(7803, "not_vcofins"), arredonda ? 1.23 : 1.234);
+    }
 }
 
 TEST_F(EditorLote, DespesaSomadaSubtraidaEZeradaPeloMenuDoBotao) {

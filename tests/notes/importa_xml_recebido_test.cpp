@@ -560,12 +560,33 @@ TEST_F(ImportaXML, DevolucaoDeLoteSoDasChavesNumericas) {
     EXPECT_EQ(Coluna(id, "not_situacao"), "O");
 }
 
+// The fields come from the parsed document: a recipient written inside a comment (or any tag text
+// there) is no recipient, and a CDATA description is its plain text.
+TEST_F(ImportaXML, CamposLidosDoDocumentoNaoDeComentarios) {
+    XmlNFe x;
+    x.dest = "11222333000262";
+    x.itens[0].xProd = "<![CDATA[CABO <BLINDADO>]]>";
+    const QString texto =
+        x.Texto().replace("<ide>", "<!-- <dest><CNPJ>" + Empresa + "</CNPJ></dest><nNF>1</nNF> --><ide>");
+    const NFeRecebida n = LeNFeRecebida(texto);
+    EXPECT_EQ(n.destCnpj, "11222333000262");
+    EXPECT_EQ(n.numero, "12345");
+    EXPECT_EQ(n.itens.at(0).descricao, "CABO <BLINDADO>");
+
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem("Este arquivo não é destinado a esta unidade.\r\r11222333000262\r" + Fornecedor);
+    TfrmNotaS f;
+    EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("comentario.xml", texto), 0, false, {}), -1);
+    Direitos.fill(u'S');
+    EXPECT_EQ(Notas(), 0);
+}
+
 TEST_F(ImportaXML, ContraparteRecusadaPorDocumentoOuEstado) {
     const auto xml = [](const QString& destTag, const QString& dest, const QString& emitente,
                         const QString& uf, const QString& nome) {
         return QStringLiteral(
-                   "<emit><CNPJ>%1</CNPJ><xNome>%2</xNome><UF>%3</UF></emit><dest><%4>%5</%4><xNome>EMPRESA"
-                   "</xNome><UF>BA</UF></dest>")
+                   "<NFe><emit><CNPJ>%1</CNPJ><xNome>%2</xNome><UF>%3</UF></emit><dest><%4>%5</%4><xNome>"
+                   "EMPRESA</xNome><UF>BA</UF></dest></NFe>")
             .arg(emitente, nome, uf, destTag, dest);
     };
     const struct {

@@ -315,4 +315,23 @@ TEST_F(TelaNota, RepositionaNaNotaDepoisDeReconstruir) {
     EXPECT_FALSE(f.Reposiciona(7999));
 }
 
+// Closing the screen with an off-line NFC-e still pending asks first, "Sim" focused; "Não" closes.
+TEST_F(TelaNota, FecharOfereceTransmitirNFCesOffPendentes) {
+    Escreve({7020, "N", 2, "2024-05-20 09:00:00", "not_modelo='65',not_contingencia='S'"});
+    {
+        TfrmNotaS f;
+        ASSERT_GT(f.qG->rowCount(), 0);
+        Roteiro().RespondeSN(false, "NFC-es Off pendentes");
+        f.cmdFClick();
+        EXPECT_EQ(Roteiro().FocoDaPergunta("NFC-es Off pendentes"), "Sim");
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(f.qG->rowCount(), 0) << "a tela fechou";
+    }
+    AlteraNota(7020, "not_status_xml=3");
+    TfrmNotaS g;
+    Roteiro().Limpa();
+    g.cmdFClick();
+    EXPECT_TRUE(Roteiro().Mostrados().empty()) << "nada pendente: fecha sem perguntar";
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ protected:
         ImportacaoWebVesko() = [this](TfrmNotaS&, QChar tipo, int rotina, const QString& endereco,
                                       bool automatico, int numero) {
             importados_.push_back({tipo, rotina, endereco, automatico, numero});
-            return -1;
+            return falham_.contains(endereco.section(u'/', -1)) ? -1 : 7999;
         };
         usuarioAntes_ = UsuarioAtual;
         UsuarioAtual = QStringLiteral("MARIA");
@@ -67,7 +68,7 @@ protected:
         for (const QString& nome : {MarcaRessuprimento, CaminhoPedidos, UsuariosPasta, UsuariosWindows})
             QFile::remove(plataforma::ArquivoPastaExecutavel(nome));
         QFile::remove(plataforma::MapeiaCaminho(PedidoLocal));
-        QDir(plataforma::MapeiaCaminho(PastaRequisicoes)).removeRecursively();
+        ApagaPastaTeste(plataforma::MapeiaCaminho(PastaRequisicoes));
         for (const char* chave : {"Fabricante/Servidor", "Empresas/ServidorPedidos"})
             ConfiguraInstalacao(QLatin1String(chave), {});
     }
@@ -103,6 +104,7 @@ protected:
     }
 
     std::vector<Importacao> importados_;
+    QStringList falham_; // files whose import fails
 
 private:
     QString usuarioAntes_;
@@ -152,9 +154,9 @@ TEST_F(PedidosAutomaticos, RequisicaoSoDasSaidasEmTransitoDoPeriodo) {
     EXPECT_EQ(todas.last(), "</DADOS>");
     EXPECT_EQ(Itens(todas), (std::map<QString, QString>{{"ENA&B", "3,5"}, {"ENC", "4"}}));
 
-    // the end minute counts in both periods that meet there
+    // a note of the minute where two periods meet goes to the later file only
     for (const auto& [agora, esperado] :
-         {std::pair{QDateTime(dia, QTime(13, 0)), std::map<QString, QString>{{"ENA&B", "3,5"}, {"ENC", "4"}}},
+         {std::pair{QDateTime(dia, QTime(13, 0)), std::map<QString, QString>{{"ENC", "4"}}},
           std::pair{QDateTime(dia, QTime(19, 0)), std::map<QString, QString>{{"ENA&B", "3,5"}}}}) {
         const Periodo p = PeriodoDoEnvio(agora);
         EXPECT_EQ(Itens(LinhasRequisicaoTransito(Centro, CNPJEmpresa, &p)), esperado) << p.nome.toStdString();
@@ -286,6 +288,18 @@ TEST_F(PedidosAutomaticos, ServidorDePedidosTiraAQuartaLinha) {
     f.PedAutoTimer();
     EXPECT_EQ(importados_.size(), 1u);
     EXPECT_EQ(apagados.size(), 1u);
+
+    // an entry whose name can't be asked for is told once and passed over
+    importados_.clear();
+    apagados.clear();
+    lista = "PEDIDOS\nunidade\n--\n00&32\n000322\n";
+    Roteiro().EsperaMensagem("\"00&32\" da fila do servidor de pedidos tem um nome inválido");
+    f.PedAutoTimer();
+    f.PedAutoTimer();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    ASSERT_EQ(importados_.size(), 2u);
+    EXPECT_EQ(importados_[0].numero, 322);
+    EXPECT_EQ(apagados, (std::vector<QString>{"000322", "000322"}));
 }
 
 class Ressuprimento : public PedidosAutomaticos {
@@ -365,10 +379,11 @@ TEST_F(Ressuprimento, UnidadeEnviaOArquivoDoPeriodoUmaVez) {
 TEST_F(Ressuprimento, CentroImportaOsArquivosNovosEMarcaOsFeitos) {
     InterruptorTeste centro(QStringLiteral("RegraRecebeRessuprimento"), CNPJEmpresa);
     lista_ = "Arquivos\nunidade\n--\nt_0002_20240520_00_12.xml\na_t_0003_20240520_00_12.xml\nx&y=1.xml\n\n"
-             "t_0004_20240520_12_18.xml\n";
+             "t_0004_20240520_12_18.xml\nt_0005_20240520_12_18.xml\n";
+    falham_ = {"t_0005_20240520_12_18.xml"};
     TfrmNotaS f;
     f.ImportaRessuprimento();
-    ASSERT_EQ(importados_.size(), 2u);
+    ASSERT_EQ(importados_.size(), 3u);
     for (const Importacao& i : importados_) {
         EXPECT_EQ(i.tipo, u'P');
         EXPECT_EQ(i.rotina, 2);
@@ -378,6 +393,13 @@ TEST_F(Ressuprimento, CentroImportaOsArquivosNovosEMarcaOsFeitos) {
               servidor_->Endereco() + "/ressupri/" + CNPJEmpresa + "/t_0002_20240520_00_12.xml");
     EXPECT_EQ(renomeados_, (QStringList{"t_0002_20240520_00_12.xml -> a_t_0002_20240520_00_12.xml",
                                         "t_0004_20240520_12_18.xml -> a_t_0004_20240520_12_18.xml"}));
+    // the failed one is not marked done, nor taken again by the next tick of this screen
+    importados_.clear();
+    renomeados_.clear();
+    lista_ = "Arquivos\nunidade\n--\nt_0005_20240520_12_18.xml\n";
+    f.ImportaRessuprimento();
+    EXPECT_TRUE(importados_.empty());
+    EXPECT_TRUE(renomeados_.empty());
     // the server down: nothing, silently
     servidor_.reset();
     importados_.clear();

@@ -7,6 +7,7 @@
 #include "tests/notes/nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,8 +45,11 @@ void Grava(const QString& caminho, const QStringList& linhas) {
 class GerenciadorPadrao {
 public:
     using Resposta = std::function<QStringList(const QStringList& pedido)>;
-    explicit GerenciadorPadrao(Resposta responde, bool reconhece = true)
-        : responde_(std::move(responde)), reconhece_(reconhece), linha_([this] { Laco(); }) {}
+    // `reconhece` says which requests are acknowledged; all of them without it.
+    using Reconhece = std::function<bool(const QStringList& pedido)>;
+    explicit GerenciadorPadrao(Resposta responde, bool reconhece = true, Reconhece quais = {})
+        : responde_(std::move(responde)), reconhece_(reconhece), quais_(std::move(quais)),
+          linha_([this] { Laco(); }) {}
     ~GerenciadorPadrao() {
         parar_ = true;
         linha_.join();
@@ -66,7 +70,7 @@ private:
                     std::lock_guard t(m_);
                     pedidos_ << pedido;
                 }
-                if (reconhece_) {
+                if (reconhece_ && (!quais_ || quais_(pedido))) {
                     Grava(ArquivoTefDial("RESP/INTPOS.STS"), pedido);
                     const QStringList r = responde_ ? responde_(pedido) : QStringList();
                     if (!r.isEmpty()) Grava(ArquivoTefDial("RESP/INTPOS.001"), r);
@@ -77,6 +81,7 @@ private:
     }
     Resposta responde_;
     bool reconhece_;
+    Reconhece quais_;
     std::atomic<bool> parar_{false};
     mutable std::mutex m_;
     QList<QStringList> pedidos_;
@@ -95,7 +100,7 @@ protected:
         BancoNota::SetUp();
         antes_ = TemposTef;
         TemposTef = {20, 7, 10, 30, 10, 20, 5};
-        QDir(ArquivoTefDial({})).removeRecursively();
+        ApagaPastaTeste(ArquivoTefDial({}));
         for (const char* f :
              {"TEFZORB.TXT", "INTPOS1000.001", "CV_1000.TXT", "CANCELA1000.001", "INTPOS.001"})
             QFile::remove(ArquivoTrabalhoTef(QLatin1String(f)));
@@ -203,6 +208,23 @@ TEST_F(TefDiscado, AdministrativaAprovadaConfirmaComOsCamposDaResposta) {
     EXPECT_FALSE(QFileInfo::exists(ArquivoTrabalhoTef("TEFZORB.TXT")));
     EXPECT_FALSE(QFileInfo::exists(ArquivoTrabalhoTef("INTPOS1000.001")));
     EXPECT_FALSE(QFileInfo::exists(ArquivoTrabalhoTef("CV_1000.TXT")));
+}
+
+// A confirmation the program never acknowledges leaves the transaction pending with its answer, and the
+// user is told.
+TEST_F(TefDiscado, ConfirmacaoSemRespostaContinuaPendente) {
+    GerenciadorPadrao programa(
+        [](const QStringList& p) -> QStringList {
+            if (Campo(p, "000-000") != "ADM") return {};
+            return {"000-000 = ADM", "001-000 = " + Campo(p, "001-000"), "009-000 = 0",
+                    "028-000 = 1",   "029-001 = \"COMPROVANTE\"",        "999-999 = 0"};
+        },
+        true, [](const QStringList& p) { return Campo(p, "000-000") != "CNF"; });
+    Roteiro().EsperaMensagem("não respondeu à confirmação da transação TEF");
+    EXPECT_TRUE(OperacaoTef(true));
+    EXPECT_EQ(TransacaoTefPendente(), 1000);
+    EXPECT_TRUE(QFileInfo::exists(ArquivoTrabalhoTef("INTPOS1000.001")));
+    EXPECT_EQ(Le(ArquivoTrabalhoTef("TEFZORB.TXT")), QStringList({" 1000    A    T"}));
 }
 
 TEST_F(TefDiscado, TransacaoRecusadaMostraAMensagemDoPrograma) {

@@ -7,6 +7,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "production/frm2obs.h"
+#include "production/frmnslote.h"
 #include "production/frmproducao1.h"
 #include "production/lotes_alteracoes.h"
 #include "tests/core/dialogos_qt_teste.h"
@@ -312,6 +313,25 @@ TEST_F(AlteracoesLotes, ObservacoesDetalhadasSoLeituraSemDireito) {
     Direitos.fill(u'N');
     f.Item("Observações Detalhadas")->trigger();
     EXPECT_TRUE(inserirOculto);
+}
+
+// The lot's heading on the screen of the other materials breaks its lines as a label does.
+TEST_F(AlteracoesLotes, OutrosMateriaisMostramOLoteEmTresLinhas) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 5});
+    RegistraFormulario(QStringLiteral("TfrmNsLote"), [] { return std::make_unique<TfrmNsLote>(); });
+    QString rotulo;
+    InstalaInterceptadorFormularios([&](QDialog& d, const QString& nome) {
+        if (nome == "TfrmNsLote") rotulo = d.property("labMat").toString();
+        return 0;
+    });
+    TfrmProducao1 f;
+    Abre(f, 100);
+    f.Item("Definir Outros Materiais Vinculados ao lote")->trigger();
+    const QStringList linhas = rotulo.split(u'\n');
+    ASSERT_EQ(linhas.size(), 3) << rotulo.toStdString();
+    EXPECT_TRUE(linhas[0].startsWith("Lote: 100"));
+    EXPECT_EQ(linhas[2], "Quantidade: 5");
+    EXPECT_FALSE(rotulo.contains(u'\r'));
 }
 
 } // namespace

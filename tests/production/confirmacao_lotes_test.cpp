@@ -352,4 +352,20 @@ TEST_F(ConfirmacaoLotes, AuditoriaAjustaECompensa) {
     EXPECT_EQ(AuditaEstoqueLote(999), ResultadoAuditoria::NaoAuditavel);
 }
 
+TEST_F(ConfirmacaoLotes, AuditoriasDeDuasEstacoesAjustamUmaVez) {
+    InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(1, 100, "C1", 2);
+    Saldo(2, 10);
+    Executa("update materiais set mat_prcom=20 where mat_pk=1");
+    Fluxo("3,100,2,-4");
+    // The other workstation audits and adjusts after this one read the ledger.
+    SegundaEstacao b;
+    b.AntesDaEscrita([] { AuditaEstoqueLote(100); });
+    Roteiro().EsperaMensagem("Ajuste feito. Execute a auditoria do lote novamente.");
+    Roteiro().EsperaMensagem("O lote 100 foi auditado ou movimentado em outra estação");
+    EXPECT_EQ(AuditaEstoqueLote(100), ResultadoAuditoria::AjusteRecusado);
+    EXPECT_EQ(SaldoDe(1), "2");
+    EXPECT_EQ(Contagem("select count(*) from fluxo_novo where mat_pk=1"), 1);
+}
+
 } // namespace

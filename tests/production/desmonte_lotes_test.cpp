@@ -4,6 +4,7 @@
 #include "core/varglobal.h"
 #include "production/frmdesmonte.h"
 #include "production/lotes_cancelamento.h"
+#include "production/lotes_confirmacao.h"
 #include "production/lotes_desmonte.h"
 #include "tests/production/lotes_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -135,6 +136,42 @@ TEST_F(DesmonteLotes, ConfirmacaoDevolveComponentesTiraProdutoELiberaSeries) {
         confirmados.join(u'\n').contains(QStringLiteral("Lista de Peças que voltaram para o estoque:")));
     EXPECT_TRUE(confirmados.join(u'\n').contains(QStringLiteral("5,00")))
         << "a perda valorada ao custo médio";
+}
+
+TEST_F(DesmonteLotes, AuditoriaDepoisDeDesmonteComPerdaNaoDevolveAPerda) {
+    LoteMontado();
+    // The lot's confirmation in the ledger.
+    for (auto [pk, q] : {std::pair{2, -4}, {3, -2}, {4, -2}, {1, 2}})
+        Executa(QStringLiteral("insert into fluxo_novo(flu_id,flu_data,flu_tipo,flu_doc,mat_pk,flu_quant,"
+                               "est_id,flu_custo,flu_saldo_est,flu_saldo_tot,flu_custo_tot) values("
+                               "gen_id(gen_fluxo_novo_flu_id,1),current_timestamp,3,100,%1,%2,1,0,0,0,0)")
+                    .arg(pk)
+                    .arg(q));
+    Requisita(1001, {"C2"});
+    LinhasDesmontesEmAberto();
+    Roteiro().RespondeSN(true, PerguntaConfirmar);
+    ASSERT_EQ(ConfirmaListagemDesmontes(), 1);
+    Roteiro().EsperaMensagem("1. Nenhuma diferença encontrada.");
+    EXPECT_EQ(AuditaEstoqueLote(100), ResultadoAuditoria::SemDiferenca);
+    EXPECT_EQ(SaldoDe(1, 3), "0") << "o gabinete perdido continua fora do estoque";
+}
+
+TEST_F(DesmonteLotes, RequisicoesDaMesmaSerieDeDuasEstacoesDesmontamUmaVez) {
+    LoteMontado();
+    // What two workstations asking at the same instant leave: two requests for serial 1001.
+    Requisita(1001, {});
+    Executa("insert into lotep_cancel(des_id,lop_id,ns_id,data,usu_id,des_situacao) select max(des_id)+1,"
+            "100,1001,current_timestamp,9001,'A' from lotep_cancel");
+    LinhasDesmontesEmAberto();
+    Roteiro().RespondeSN(true, PerguntaConfirmar);
+    Roteiro().EsperaMensagem(
+        "O número de série 1001 já foi desmontado; a requisição repetida foi descartada.");
+    EXPECT_EQ(ConfirmaListagemDesmontes(), 1);
+    EXPECT_EQ(Valor("select lop_quant from lotep where lop_id=100"), "1");
+    EXPECT_EQ(SaldoDe(1, 1), "1");
+    EXPECT_EQ(SaldoDe(1, 2), "2");
+    EXPECT_EQ(Situacoes(), "C");
+    EXPECT_EQ(Contagem("select count(*) from fluxo_novo where mat_pk=1"), 1);
 }
 
 TEST_F(DesmonteLotes, RequisicaoReabertaMostraPerdasSemDuplicar) {

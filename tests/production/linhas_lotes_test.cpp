@@ -138,11 +138,16 @@ TEST_F(LinhasLotes, RequisicaoSubstituiLinhasEPrecoDeUmaVez) {
     EXPECT_FALSE(ImportaRequisicaoLote(100, demais, series));
     EXPECT_EQ(Linhas(100), "C1=2.0,C2=1.0");
 
-    QStringList precoRuim = texto;
-    precoRuim[2] = "C2 GABINETE um 5";
-    Roteiro().EsperaMensagem("Quantidade inválida para \"C2 GABINETE um 5\".");
-    EXPECT_FALSE(ImportaRequisicaoLote(100, precoRuim, series));
-    EXPECT_EQ(Linhas(100), "C1=2.0,C2=1.0");
+    // A bad quantity and a bad price are each named for what they are.
+    for (const auto& [linha, mensagem] :
+         {std::pair{"C2 GABINETE um 5", "Quantidade inválida para \"C2 GABINETE um 5\".\rum\r"},
+          std::pair{"C2 GABINETE 1 R$cinco", "Preço inválido para \"C2 GABINETE 1 R$cinco\".\rR$cinco\r"}}) {
+        QStringList ruim = texto;
+        ruim[2] = QString::fromUtf8(linha);
+        Roteiro().EsperaMensagem(QString::fromUtf8(mensagem));
+        EXPECT_FALSE(ImportaRequisicaoLote(100, ruim, series));
+        EXPECT_EQ(Linhas(100), "C1=2.0,C2=1.0");
+    }
 
     // Not a requisition: nothing at all.
     EXPECT_FALSE(ImportaRequisicaoLote(100, {"Codigo", "C1 A 1 1", "C2 B 1 1", "C3 C 1 1"}, series));

@@ -192,4 +192,22 @@ TEST_F(QuebraLotes, LinhasDasNotasDeEntrada) {
     EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100 and mat_id='C3'"), 0);
 }
 
+TEST_F(QuebraLotes, EstruturaDeLoteSeparadoEmOutraEstacaoNaoESubstituida) {
+    InsereLote({200, "E", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(90002, 200, "C2", 2);
+    for (const bool limpar : {true, false}) {
+        Executa("delete from itemlp where lop_id=100");
+        Executa("delete from lotep where lop_id=100");
+        InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2});
+        InsereItemLote(90001, 100, "C1", 3);
+        // Checked unseparated, then separated on another workstation before the copy writes.
+        SegundaEstacao b;
+        b.AntesDaEscrita([] { Bdfb->ExecSQL("update itemlp set ilp_quant_s=1 where ilp_id=90001"); });
+        Roteiro().EsperaMensagem("A estrutura de um Lote com separação não pode ser substituída.");
+        EXPECT_FALSE(CopiaEstruturaLote(100, 200, limpar)) << limpar;
+        EXPECT_EQ(Linha(100, "C1"), "3/1/0/-") << limpar;
+        EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=100"), 1) << limpar;
+    }
+}
+
 } // namespace

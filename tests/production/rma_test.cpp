@@ -256,7 +256,13 @@ TEST_F(RmaTela, DisponibilidadeDescontaOComprometido) {
     Roteiro().EsperaMensagem(
         "Não existe estoque disponível para o ítem \"MEMORIA-MEMORIA 8GB\".\rRMA não confirmado.");
     EXPECT_FALSE(RMA::Confirma(rma, Obs()));
+    // The whole balance committed leaves nothing for the exchange.
     Executa("update itemlp set ilp_quant=5,ilp_quant_r=5");
+    Roteiro().RespondeSN(true);
+    Roteiro().EsperaMensagem(
+        "Não existe estoque disponível para o ítem \"MEMORIA-MEMORIA 8GB\".\rRMA não confirmado.");
+    EXPECT_FALSE(RMA::Confirma(rma, Obs()));
+    Executa("update itemlp set ilp_quant=4,ilp_quant_r=4");
     Roteiro().RespondeSN(true);
     EXPECT_TRUE(RMA::Confirma(rma, Obs()));
 }

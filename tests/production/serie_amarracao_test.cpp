@@ -1,12 +1,15 @@
 // Binding component and manufacturer serials to a lot's product serials, and the other component
 // serials listed with a lot.
 #include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "production/frmnseriea1.h"
 #include "production/serie_amarracao.h"
 #include "production/serie_lote_outros.h"
 #include "tests/production/pdf_lido.h"
 #include "tests/production/serie_tela_apoio.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QApplication>
@@ -89,10 +92,10 @@ TEST_F(SerieAmarracaoTela, VinculoNaPrimeiraVagaLivreDoMaterialERecusas) {
     Roteiro().EsperaMensagem("O número de série \"HD-3\" não é do ítem \"PLACA\" mas sim \"HD\".");
     EXPECT_FALSE(SerieAmarracao::Vincula(70, "9001", "HD-3", a.vagas, sel));
     // Released: back in stock.
-    SerieAmarracao::Libera(70, a.vagas, 1);
+    SerieAmarracao::Libera(70, "9001", a.vagas, 1);
     EXPECT_EQ(EstadoComp(101), "E|A|||");
     EXPECT_TRUE(SerieAmarracao::SlotLivre(a.vagas[1]));
-    SerieAmarracao::Libera(70, a.vagas, 0);
+    SerieAmarracao::Libera(70, "9001", a.vagas, 0);
     EXPECT_EQ(EstadoFab("HD-1"), "E");
 }
 
@@ -137,6 +140,48 @@ TEST_F(SerieAmarracaoTela, MesmoComponenteEmDoisProdutosDuasEstacoes) {
     EXPECT_TRUE(SerieAmarracao::SlotLivre(a.vagas[1]));
 }
 
+TEST_F(SerieAmarracaoTela, VinculoDepoisDaConfirmacaoEmOutraEstacaoRecusado) {
+    SerieAmarracao::Amarracao a;
+    ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
+    SerieAmarracao::AtualizaProduto("9001", a.vagas);
+    SegundaEstacao b;
+    b.AntesDaEscrita([] { Bdfb->ExecSQL("update lotep set lop_situacao='C' where lop_id=70"); });
+    int sel = 1;
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    EXPECT_THROW(SerieAmarracao::Vincula(70, "9001", "101", a.vagas, sel), AbortaSilencioso);
+    EXPECT_EQ(EstadoComp(101), "E|A|||");
+    EXPECT_TRUE(SerieAmarracao::SlotLivre(a.vagas[1]));
+}
+
+TEST_F(SerieAmarracaoTela, LiberarSerieQueOutraEstacaoLigouAOutroProdutoRecusado) {
+    SerieAmarracao::Amarracao a;
+    ASSERT_TRUE(SerieAmarracao::Prepara(70, a));
+    SerieAmarracao::AtualizaProduto("9001", a.vagas);
+    int sel = 1;
+    ASSERT_TRUE(SerieAmarracao::Vincula(70, "9001", "101", a.vagas, sel));
+    ASSERT_TRUE(SerieAmarracao::Vincula(70, "9001", "HD-1", a.vagas, sel));
+    // Released and bound to the other product on another workstation since this screen showed them.
+    struct Caso {
+        int vaga;
+        const char* outra;
+        const char* serie;
+    } casos[] = {
+        {1, "update ns_comp set ln_id_s=9002 where nsc_id=101", "101"},
+        {0, "update ns_fab set ns_doc=9002 where ns_pk=1", "HD-1"},
+    };
+    for (const Caso& c : casos) {
+        SegundaEstacao b;
+        b.AntesDaEscrita([&c] { Bdfb->ExecSQL(QLatin1String(c.outra)); });
+        Roteiro().EsperaMensagem(QStringLiteral("O número de série ") + c.serie +
+                                 " já não estava ligado a esse produto");
+        EXPECT_THROW(SerieAmarracao::Libera(70, "9001", a.vagas, c.vaga), AbortaSilencioso) << c.serie;
+        EXPECT_EQ(SerieAmarracao::SerieSlot(a.vagas[c.vaga]), c.serie);
+    }
+    EXPECT_EQ(EstadoComp(101), "L|A||L|9002");
+    EXPECT_EQ(Valor("select trim(ns_situacao)||ns_tip||cast(ns_doc as bigint) from ns_fab where ns_pk=1"),
+              "ES39002");
+}
+
 TEST_F(SerieAmarracaoTela, TelaSequenciaLigaUmNumeroPorProdutoLivre) {
     TfrmNSerieA1 f;
     ASSERT_TRUE(f.Prepara(70, "N"));
@@ -167,7 +212,7 @@ TEST_F(SerieAmarracaoTela, EtiquetasGravadasOuFalhaDita) {
         return plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\etiqueta") + ns + ".pdf");
     };
     QFile::remove(arquivo("9001"));
-    QDir().rmdir(arquivo("9002"));
+    ApagaPastaVaziaTeste(arquivo("9002"));
     TfrmNSerieA1 f;
     ASSERT_TRUE(f.Prepara(70, "N"));
     f.FormActivate();
@@ -185,7 +230,7 @@ TEST_F(SerieAmarracaoTela, EtiquetasGravadasOuFalhaDita) {
     RespondeValor(9002, "Digite o NS:");
     Roteiro().EsperaMensagem("Não foi possível gravar a etiqueta.");
     f.cmdEClick();
-    QDir().rmdir(arquivo("9002"));
+    ApagaPastaVaziaTeste(arquivo("9002"));
 }
 
 TEST_F(SerieAmarracaoTela, OutrosMateriaisDoLoteComIntervalo) {

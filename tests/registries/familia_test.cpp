@@ -8,6 +8,7 @@
 #include "tests/registries/banco_cadastros.h"
 #include "tests/registries/buscas_cadastros.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,7 +282,7 @@ TEST_F(FamiliasFornecedores, ListagemSoComQuemTemVinculo) {
 
     // The screen's listing is a page holding these lines.
     const QString pasta = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb"));
-    QDir(pasta).removeRecursively();
+    ApagaPastaTeste(pasta);
     TfrmFor_Fm f;
     f.cmdListagemClick();
     const QStringList paginas = QDir(pasta).entryList({"rel*.htm"}, QDir::Files);
@@ -292,7 +293,7 @@ TEST_F(FamiliasFornecedores, ListagemSoComQuemTemVinculo) {
     for (const QString& linha : porFamilia)
         EXPECT_TRUE(texto.contains(linha)) << linha.toStdString();
     EXPECT_FALSE(texto.contains("SEM VINCULO"));
-    QDir(pasta).removeRecursively();
+    ApagaPastaTeste(pasta);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/bdfb.h"
 #include "core/formularios.h"
 #include "core/frmtopo.h"
 #include "core/varglobal.h"
@@ -5,6 +6,7 @@
 #include "tests/registries/produto_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -147,6 +149,46 @@ TEST_F(Produtos, InativarComSaldoRecusadoSaldoSo999Permite) {
     f.cmdOk1Click();
     EXPECT_EQ(f.acao, u'C');
     EXPECT_EQ(Coluna("IN-1", "mat_ativo").toString(), "N");
+}
+
+TEST_F(Produtos, GravacaoDeProdutoMudadoEmOutraEstacaoRecusada) {
+    struct Caso {
+        const char* outra;
+        bool inativa;
+        const char* mensagem;
+    } casos[] = {
+        {"delete from materiais where mat_id='OE-1'", false, "O registro foi apagado em outra estação."},
+        {"update materiais set mat_atualizado=current_timestamp where mat_id='OE-1'", false,
+         "Este cadastro é importado do Maker e não pode ser alterado no Zorb."},
+        {"insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo) select 77,1,mat_pk,5 from materiais "
+         "where mat_id='OE-1'",
+         true, "Esse ítem tem saldo em algum dos estoques e não pode ser colocado como inativo."},
+    };
+    for (const Caso& c : casos) {
+        Executa("delete from materiais_saldo");
+        Executa("delete from materiais where mat_id='OE-1'");
+        Cadastra("OE-1");
+        TfrmEstoque f;
+        f.Mat_Consulta = "OE-1";
+        f.cmdModificar1Click();
+        ASSERT_EQ(f.acao, u'A');
+        f.edtDe->setText("DESCRIÇÃO DE A");
+        if (c.inativa) f.cboA->setCurrentIndex(1);
+        // Read and checked here, changed on another workstation before this one writes.
+        SegundaEstacao b;
+        b.AntesDaEscrita([&c] { Bdfb->ExecSQL(QLatin1String(c.outra)); });
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        f.cmdOk1Click();
+        EXPECT_EQ(f.acao, u'A') << c.outra;
+        EXPECT_EQ(
+            Valor("select count(*) from materiais where mat_id='OE-1' and mat_descricao='DESCRIÇÃO DE A'")
+                .toInt(),
+            0)
+            << c.outra;
+        EXPECT_EQ(Valor("select count(*) from materiais where mat_id='OE-1' and mat_ativo='N'").toInt(), 0)
+            << c.outra;
+    }
+    Executa("delete from materiais_saldo");
 }
 
 TEST_F(Produtos, ImportadoDoMakerNaoAltera) {

@@ -1,10 +1,13 @@
+#include "core/bdfb.h"
 #include "core/varglobal.h"
 #include "registries/produto_estados.h"
 #include "registries/produto_planilhas.h"
 #include "tests/registries/produto_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/planilha_lida.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QAction>
 #include <QFile>
@@ -290,6 +293,40 @@ TEST_F(Produtos, MovimentacaoSergipeRegravaEntradasInterestaduais) {
     EXPECT_NEAR(Valor("select not_v_icms from notas where not_id=1").toDouble(), 17, 1e-9);
     EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=1").toString(), "2.102/2.403");
     EXPECT_EQ(Valor("select fis_cfop from notas where not_id=1").toInt(), 2102);
+}
+
+// The rewrite of an item and its note's totals stand together, and only on the note as it was read.
+TEST_F(Produtos, MovimentacaoSergipeNotaCanceladaEmOutraEstacaoOuFalhaNadaRegrava) {
+    Empresa("SE");
+    Produto("CERVEJA", "2203.00.00", "60", 0, "00", 1, "FF");
+    const auto nota = [] {
+        Executa("delete from itemns");
+        Executa("delete from notas");
+        Executa("insert into notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,not_cfop_txt,"
+                "fis_cfop,not_bc_icms,not_v_icms)values(1,10,'2024-05-01','BA','N','T','2.102',2102,100,18)");
+        Item(1, 1, "CERVEJA", 2102, "000", 18, 2, 50, 100, 18);
+    };
+    const auto intacta = [](const char* caso) {
+        EXPECT_EQ(Valor("select cst_id from itemns where itn_id=1").toString().trimmed(), "000") << caso;
+        EXPECT_EQ(Valor("select itn_cfop from itemns where itn_id=1").toInt(), 2102) << caso;
+        EXPECT_NEAR(Valor("select not_v_icms from notas where not_id=1").toDouble(), 18, 1e-9) << caso;
+    };
+    {
+        nota();
+        SegundaEstacao b;
+        b.AntesDaEscrita([] { Bdfb->ExecSQL("update notas set not_dh_c='2024-05-04' where not_id=1"); });
+        const QStringList r = VerificaMovimentacaoSergipe();
+        ASSERT_FALSE(r.isEmpty());
+        EXPECT_TRUE(r[0].endsWith("(alterado em outra estação, não regravado)")) << r[0].toStdString();
+        intacta("cancelada em outra estação");
+    }
+    {
+        nota();
+        FalhaNaLinha falha("NOTAS", 1, "update");
+        Roteiro().EsperaMensagem();
+        VerificaMovimentacaoSergipe();
+        intacta("falha nos totais");
+    }
 }
 
 } // namespace

@@ -120,4 +120,12 @@ TEST_F(ConferenciaProducao, PeriodoOuArquivoCanceladoNaoFazNada) {
     EXPECT_TRUE(Roteiro().Mensagens().isEmpty());
 }
 
+// A code with quote characters goes into the statements as a literal: the listing is built, no
+// database error comes up.
+TEST_F(ConferenciaProducao, CodigoComAspasNaoQuebraAsConsultas) {
+    const QStringList l = LinhasConferenciaProducao(Inicio, Fim, {"PC\"A", "PC'A"});
+    EXPECT_TRUE(Roteiro().Mostrados().empty()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_GE(l.size(), 10);
+}
+
 } // namespace

@@ -142,4 +142,16 @@ TEST_F(DuplicidadeNotas, PeriodoSemDuplicadasSoCabecalho) {
     EXPECT_FALSE(p.Tem("E2"));
 }
 
+// A stored document with a quote character, read back, goes into the next statements as a literal:
+// the spreadsheet is built, no database error comes up.
+TEST_F(DuplicidadeNotas, DocumentoComAspasNaoQuebraAPlanilha) {
+    Venda(29631, "V", 3, 631, 2, 700, 2901, "444''555", "COM ASPAS");
+    Venda(29632, "V", 1, 632, 3, 700, 2901, "444''555", "COM ASPAS");
+    TPlanilha planilha(QStringLiteral("N"));
+    PreencheDuplicidadeNotas(QDate(2024, 5, 1), QDate(2024, 5, 31), planilha);
+    EXPECT_TRUE(Roteiro().Mostrados().empty()) << Roteiro().Mensagens().join(" | ").toStdString();
+    QTemporaryDir pasta;
+    EXPECT_FALSE(planilha.Gerar(pasta.filePath("aspas"), false).isEmpty());
+}
+
 } // namespace

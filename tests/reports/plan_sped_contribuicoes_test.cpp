@@ -16,6 +16,7 @@
 #include "tests/reports/banco_relatorios.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QDir>
 #include <QFile>
@@ -421,7 +422,7 @@ TEST_F(ConferenciaSpedContribBanco, ArquivoAutomaticoNaoGravadoEhFalhaSemDialogo
     ASSERT_TRUE(QDir().mkpath(arquivo)); // a folder where the file should go
     EXPECT_EQ(PlanSpedContribuicoesAutomatica(2), "o arquivo não foi gravado");
     EXPECT_EQ(PlanSpedContribuicoes(2), "o arquivo não foi gravado");
-    QDir(arquivo).removeRecursively();
+    ApagaPastaTeste(arquivo);
     EXPECT_TRUE(Roteiro().Mostrados().empty());
     EXPECT_TRUE(enviados_.isEmpty());
 }

@@ -167,4 +167,16 @@ TEST_F(Movimentacao, NotasXLotesFechaOsComponentes) {
     }
 }
 
+// A code with quote characters goes into the statements as a literal: no database error comes up.
+TEST_F(Movimentacao, ProducaoDeCodigoComAspasNaoQuebraAsConsultas) {
+    for (const char* codigo : {"RMV\"X", "RMV'X"}) {
+        SCOPED_TRACE(codigo);
+        Roteiro().Limpa();
+        QStringList l;
+        MontaMovimentacaoFiscalProducao(Inicio, Fim, QString::fromLatin1(codigo), l);
+        EXPECT_TRUE(Roteiro().Mostrados().empty()) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(l.last(), "Total Saída: 0      Total Entrada: 0      Total: 0");
+    }
+}
+
 } // namespace

@@ -3,10 +3,13 @@
 // month's inventory rows.
 #include "core/aborta.h"
 #include "core/servicossistema.h"
+#include "core/transacao_banco.h"
 #include "reports/inventario_ano.h"
+#include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 #include "tests/reports/tabela_produtos_apoio.h"
 #include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QRegularExpression>
 
@@ -93,8 +96,19 @@ TEST_F(InventarioInicioAno, ListagemPorSecaoEAjusteDeHojeMoveOEstoqueNormalPelaD
     data.confirmado = true;
     data.data1 = QDateTime(QDate(2025, 1, 14), QTime(0, 0));
     Roteiro().Responde(TipoDialogo::PedeData, data, "Digite a Data de Referência:");
+    ExecutaTeste("delete from temp_ultimo_custo where mat_id='TPY-A'");
+    ExecutaTeste("insert into temp_ultimo_custo(mat_id,custo_unit)values('TPY-A',4.25)");
     TfrmTP tp;
+    tp.setWindowTitle("Tabela de Produtos");
+    QStringList titulos;
+    QObject::connect(&tp, &QWidget::windowTitleChanged, [&titulos](const QString& t) { titulos << t; });
     tp.xxxxx1Click();
+    ExecutaTeste("delete from temp_ultimo_custo where mat_id='TPY-A'");
+    const int produtos = ValorTeste("select count(*) from materiais").toInt();
+    ASSERT_EQ(titulos.size(), produtos + 1) << "o andamento conta cada produto, depois volta o título";
+    EXPECT_EQ(titulos.first(), "0");
+    EXPECT_EQ(titulos[produtos - 1], QString::number(produtos - 1));
+    EXPECT_EQ(tp.windowTitle(), "Tabela de Produtos");
     EXPECT_TRUE(listagem.contains("Registro de Inventário          Ref.: 14/01/2025"));
     // With its last cost (4,00 of the entry) it stands among the positive ones with cost.
     const int secao = static_cast<int>(listagem.indexOf("Materiais com saldo final positivo e com custo."));
@@ -105,6 +119,7 @@ TEST_F(InventarioInicioAno, ListagemPorSecaoEAjusteDeHojeMoveOEstoqueNormalPelaD
     EXPECT_GT(linha, secao);
     EXPECT_LT(linha, zerados);
     EXPECT_EQ(listagem[linha].mid(21 + 21 + 49, 6 + 1 + 14 + 1 + 6), "    10           2,00      3");
+    EXPECT_EQ(listagem[linha].right(15), "           4,25") << "custo da última compra";
     EXPECT_TRUE(listagem.last().startsWith("Total"));
 
     std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 15), true);
@@ -152,6 +167,78 @@ TEST_F(InventarioInicioAno, FimDeMesPassadoGravaOInventarioDoMesUmaVez) {
     // The month holds rows now: not offered again.
     GravaInventarioAno(v, 2025, 1);
     ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
+}
+
+// A product entered twice in December is listed once, with the two balances together: it adjusts the
+// stock once and the month gets one row of it.
+TEST_F(InventarioInicioAno, DuasLinhasDeDezembroListamOProdutoUmaVez) {
+    const int a = Prepara();
+    Inventario("TPY-A", 2024, 12, 4, 5.5); // with the 10 at 2,00: 14 at 3,00
+    std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 15), true);
+    std::erase_if(v, [](const InventarioAno& p) { return p.codigo != "TPY-A"; });
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].saldoInicial, 14);
+    EXPECT_EQ(v[0].custoInicial, Moeda(3));
+    EXPECT_EQ(v[0].final, 16);
+
+    auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
+    Roteiro().EsperaMensagem("TPY-A   11");
+    ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });
+    InstalaProvedorDialogos(anterior);
+    EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda(16));
+
+    v = MontaInventarioAno(QDate(2025, 1, 14), false);
+    std::erase_if(v, [](const InventarioAno& p) { return p.codigo != "TPY-A"; });
+    ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
+    Roteiro().RespondeSN(true, "inserir o resultado");
+    GravaInventarioAno(v, 2025, 1);
+    EXPECT_EQ(ValorTeste("select count(*)||'/'||max(inv_saldo) from inventario where inv_ano=2025 and "
+                         "inv_mes=1 and mat_id='TPY-A'")
+                  .toString(),
+              "1/16");
+    ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
+}
+
+// Another workstation fills the month while the question is up: nothing of this one is written.
+TEST_F(InventarioInicioAno, MesGravadoPorOutraEstacaoNaoRecebeSegundaCopia) {
+    Prepara();
+    std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 14), false);
+    std::erase_if(v, [](const InventarioAno& p) { return p.codigo != "TPY-A"; });
+    ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, "inserir o resultado");
+    Roteiro().RespondeSN(true, "inserir o resultado"); // the other workstation's
+    b.AntesDaEscrita([&v] { GravaInventarioAno(v, 2025, 1); });
+    Roteiro().EsperaMensagem("foi gravado em outra estação");
+    GravaInventarioAno(v, 2025, 1);
+    EXPECT_EQ(ValorTeste("select count(*) from inventario where inv_ano=2025 and inv_mes=1").toInt(), 1);
+    ExecutaTeste("delete from inventario where inv_ano=2025 and inv_mes=1");
+}
+
+// The stock moved by another workstation after the listing: the adjustment would undo that move, so no
+// product is adjusted.
+TEST_F(InventarioInicioAno, AjusteRecusadoQuandoOutraEstacaoMoveuOEstoque) {
+    const int a = Prepara();
+    const int b = Produto("TPY-B");
+    Saldo(b, 1, 1);
+    Inventario("TPY-B", 2024, 12, 4, 1);
+    std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 15), true);
+    std::erase_if(v, [](const InventarioAno& p) { return !p.codigo.startsWith("TPY-"); });
+    SegundaEstacao outra;
+    outra.AntesDaEscrita([] {
+        TransacaoBanco t;
+        ASSERT_TRUE(
+            TdmoB::Movimenta_Estoque(t, 1, "TPY-B", Moeda(-1), Moeda(0), false, 11, 0, -1, -1, QString()));
+        t.Confirma();
+    });
+    auto anterior = InstalaProvedorDialogos(std::make_shared<SenhaCerta>());
+    Roteiro().EsperaMensagem("TPY-A   7");
+    Roteiro().EsperaMensagem("TPY-B   3");
+    Roteiro().EsperaMensagem("O estoque de \"TPY-B\" mudou em outra estação");
+    ExecutaProtegido([&] { AjustaEstoqueInventarioAno(v); });
+    InstalaProvedorDialogos(anterior);
+    EXPECT_EQ(TdmoB::SaldoEstoque(a, 1), Moeda(5));
+    EXPECT_EQ(TdmoB::SaldoEstoque(b, 1), Moeda(0)) << "só a saída da outra estação";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "shell/atualizasistema.h"
 #include "tests/shell/principal_apoio.h"
 
+#include "tests/support/limpeza_teste.h"
+
 #include <QDirIterator>
 #include <QSqlQuery>
 
@@ -40,7 +42,7 @@ void LimpaVadus() {
     for (const QString& nome : Vadus()) {
         const QString caminho = plataforma::ArquivoPastaExecutavel(nome);
         if (QFileInfo(caminho).isDir())
-            QDir(caminho).removeRecursively();
+            ApagaPastaTeste(caminho);
         else
             QFile::remove(caminho);
     }

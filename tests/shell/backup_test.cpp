@@ -11,6 +11,7 @@
 #include "tests/support/arquivos_teste.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ protected:
         if (MesmoDispositivo(outroDisco->path(), CaminhoBaseInstalada()))
             GTEST_SKIP() << "no second disk for the backup folder";
         trabalho = plataforma::ArquivoPastaExecutavel(QStringLiteral("tempBZ2"));
-        QDir(trabalho).removeRecursively();
+        ApagaPastaTeste(trabalho);
         ExecutaNaBase(QStringLiteral("update KERNEL set K_DH_BACKUP=null,K_CAMINHO_BK=null"));
         modulo->sdg = [this](const QString& pasta, const QString& nome) {
             pastasIniciais << pasta;
@@ -91,7 +92,7 @@ protected:
         };
     }
     void TearDown() override {
-        QDir(trabalho).removeRecursively();
+        ApagaPastaTeste(trabalho);
         InicioTeste::TearDown();
     }
     QString Destino() const { return QDir(outroDisco->path()).filePath(NomeGerado + ".nbk.bz2"); }
@@ -104,18 +105,27 @@ protected:
     bool caixaNaPausa = false, conexaoNaPausa = true;
 };
 
-TEST_F(Backup, CopiaCompactadaRestauravelENomeGeradoNaPastaEscolhida) {
-    // A name typed by the user is ignored: only the folder counts.
-    escolha = QDir(outroDisco->path()).filePath(QStringLiteral("qualquer_nome.txt"));
-    Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso."));
+TEST_F(Backup, CopiaCompactadaRestauravelNoArquivoEscolhido) {
+    // The name typed in the dialog is the file's; the message says where it went.
+    const QString digitado = QDir(outroDisco->path()).filePath(QStringLiteral("copia_de_sexta.bz2"));
+    escolha = digitado;
+    // What interrupted backups left: whole uncompressed copies and unfinished files.
+    ASSERT_TRUE(QDir().mkpath(trabalho));
+    for (const char* sobra : {"BK_BKTESTE_20240301_0900.nbk", "BK_BKTESTE_20240301_0900.nbk.bz2.parcial"}) {
+        QFile f(QDir(trabalho).filePath(QLatin1String(sobra)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("sobra");
+    }
+    Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso.\r\rArquivo: ") + digitado);
     modulo->BACKUP(Momento);
 
     EXPECT_EQ(nomesPropostos, QStringList{NomeGerado + ".nbk.bz2"});
-    EXPECT_EQ(Arquivos(outroDisco->path()), QStringList{NomeGerado + ".nbk.bz2"});
-    // The compressed copy stays in the work folder, the uncompressed one goes.
+    EXPECT_EQ(Arquivos(outroDisco->path()), QStringList{QStringLiteral("copia_de_sexta.bz2")});
+    // The compressed copy stays in the work folder; the uncompressed one and the leftovers go.
     EXPECT_EQ(Arquivos(trabalho), QStringList{NomeGerado + ".nbk.bz2"});
     // The copy holds the users' passwords: owner-only, here and where it was taken.
-    EXPECT_EQ(ModoArquivo(Destino()), 0600);
+    EXPECT_EQ(ModoArquivo(digitado), 0600);
+    ASSERT_TRUE(QFile::rename(digitado, Destino()));
     EXPECT_EQ(ModoArquivo(QDir(trabalho).filePath(NomeGerado + ".nbk.bz2")), 0600);
     EXPECT_TRUE(caixaNaPausa) << "the long work must show the wait box";
     EXPECT_FALSE(conexaoNaPausa) << "the copy is taken with the connection closed";
@@ -164,7 +174,8 @@ TEST_F(Backup, CopiaCompactadaRestauravelENomeGeradoNaPastaEscolhida) {
         ASSERT_TRUE(velho.open(QIODevice::WriteOnly));
         velho.write("antigo");
     }
-    Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso."));
+    escolha = Destino();
+    Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso.\r\rArquivo: ") + Destino());
     modulo->BACKUP(Momento.addSecs(30));
     EXPECT_EQ(pastasIniciais.value(1), outroDisco->path());
     EXPECT_EQ(Arquivos(outroDisco->path()), QStringList{NomeGerado + ".nbk.bz2"});

@@ -6,6 +6,7 @@
 #include "shell/chaves_indices.h"
 #include "shell/estrutura_bd.h"
 #include "shell/estrutura_tabelas.h"
+#include "shell/senhas_usuario.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -185,9 +186,10 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
     QString direitos = QStringLiteral("''");
     for (const TDireito& d : TabelaDireitos)
         direitos += QStringLiteral("||") + d.Coluna;
-    EXPECT_EQ(
-        Valor(conexao, "select USU_LOGIN, USU_SENHA, USU_ATIVO, USU_TIPO, " + direitos + " from USUARIO"),
-        LoginAdministradorInicial + "|" + SenhaAdministradorInicial + "|S|0|" + QString("S").repeated(75));
+    EXPECT_EQ(Valor(conexao, "select USU_LOGIN, USU_ATIVO, USU_TIPO, " + direitos + " from USUARIO"),
+              LoginAdministradorInicial + "|S|0|" + QString("S").repeated(75));
+    EXPECT_TRUE(
+        ConfereSenhaUsuario(SenhaAdministradorInicial, Valor(conexao, "select USU_SENHA from USUARIO")));
 
     EXPECT_TRUE(execucao.saida.contains(LoginAdministradorInicial)) << execucao.saida.toStdString();
     EXPECT_TRUE(execucao.saida.contains(SenhaAdministradorInicial));

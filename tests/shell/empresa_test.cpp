@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,7 +123,7 @@ TEST_F(TelaEmpresa, IdentidadeValidaAbreSoParaVer) {
     EXPECT_FALSE(tela.cmdAlterar->isHidden());
     EXPECT_TRUE(tela.cmdConfirmar->isHidden());
 
-    tela.grab().save("/tmp/empresa.png");
+    tela.grab().save(QDir::temp().filePath("empresa.png"));
 }
 
 TEST_F(TelaEmpresa, TelaMostraOCNPJDaSessaoENaoOdaColuna) {
@@ -412,7 +413,7 @@ TEST(TelaSobre, MostraVersaoETelefoneDaSessao) {
         EXPECT_TRUE(tela.windowFlags() & Qt::FramelessWindowHint);
         tela.cmdFechar->click();
         EXPECT_EQ(tela.result(), QDialog::Accepted);
-        tela.grab().save("/tmp/sobre.png");
+        tela.grab().save(QDir::temp().filePath("sobre.png"));
     }
     DataVersao = antes;
     TelefoneSuporte = telefone;

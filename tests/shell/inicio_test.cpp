@@ -12,6 +12,7 @@
 #include "tests/shell/inicio_apoio.h"
 #include "tests/support/arquivos_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/limpeza_teste.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -254,7 +255,7 @@ TEST_F(InicioPrograma, MarcaDeInstanciaPerguntaSoPeloMesmoTituloEForaDaExecucaoM
 TEST_F(InicioPrograma, MarcaNaoECriadaSemAPastaTemporaria) {
     ConfiguraServidor();
     const QString pasta = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb"));
-    QDir(pasta).removeRecursively();
+    ApagaPastaTeste(pasta);
 
     EXPECT_TRUE(Inicia().Continua());
     EXPECT_FALSE(QDir(pasta).exists());

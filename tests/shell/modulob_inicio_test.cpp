@@ -6,6 +6,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/estrutura_teste.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/support/servidores_locais.h"
 
 #include "platform/caminhos.h"
@@ -39,7 +40,7 @@ protected:
         venda_ = ValorTeste("select ip_webvenda from config");
         Roteiro().Limpa();
         QFile::remove(Atualizador());
-        QDir(plataforma::ArquivoPastaExecutavel("servidor")).removeRecursively();
+        ApagaPastaTeste(plataforma::ArquivoPastaExecutavel("servidor"));
     }
     void TearDown() override {
         ExecutaTeste(QStringLiteral("update config set ip_webvesko1=%1,ip_webvenda=%2")

@@ -7,6 +7,7 @@
 #include "shell/menuprincipal.h"
 #include "shell/principal.h"
 #include "shell/principal_regras.h"
+#include "shell/senhas_usuario.h"
 #include "tests/shell/principal_apoio.h"
 
 #include <QApplication>
@@ -329,10 +330,15 @@ TEST_F(Principal, MudarSenhaGravaANovaPeloLiteralSeguro) {
         const char* gravada;
     } casos[] = {{"NOVA1", "NOVA1"}, {"AB'C", "ABC"}};
     QString atual = SenhaTeste;
+    const auto guardada = [] {
+        return ValorTeste(QString("select USU_SENHA from USUARIO where USU_ID=%1").arg(IdAdministrador))
+            .toString()
+            .trimmed();
+    };
     for (const auto& c : casos) {
         InstalaInterceptadorFormularios([&](QDialog& form, const QString&) {
             auto& muda = static_cast<TfrmMudaSenha&>(form);
-            EXPECT_EQ(muda.SA, atual);
+            EXPECT_EQ(muda.SA, guardada());
             EXPECT_EQ(muda.edtNS->maxLength(), 5);
             muda.edtSA->setText(atual);
             muda.edtNS->setText(QString::fromUtf8(c.digitada));
@@ -342,21 +348,21 @@ TEST_F(Principal, MudarSenhaGravaANovaPeloLiteralSeguro) {
         });
         Roteiro().EsperaMensagem("Senha Alterada com Sucesso.");
         janela->labSenhaClick();
-        atual = ValorTeste(QString("select USU_SENHA from USUARIO where USU_ID=%1").arg(IdAdministrador))
-                    .toString()
-                    .trimmed();
-        EXPECT_EQ(atual, c.gravada);
+        // Stored as a salted hash of what was typed, never as typed.
+        EXPECT_TRUE(SenhaEmHash(guardada())) << guardada().toStdString();
+        EXPECT_TRUE(ConfereSenhaUsuario(QString::fromUtf8(c.gravada), guardada()));
+        EXPECT_FALSE(guardada().contains(QString::fromUtf8(c.gravada)));
+        atual = QString::fromUtf8(c.gravada);
     }
     // Cancelled: nothing changes.
     InstalaInterceptadorFormularios([](QDialog& form, const QString&) {
         static_cast<TfrmMudaSenha&>(form).Button2Click();
         return int(QDialog::Rejected);
     });
+    const QString antes = guardada();
     janela->labSenhaClick();
-    EXPECT_EQ(ValorTeste(QString("select USU_SENHA from USUARIO where USU_ID=%1").arg(IdAdministrador))
-                  .toString()
-                  .trimmed(),
-              "ABC");
+    EXPECT_EQ(guardada(), antes);
+    EXPECT_TRUE(ConfereSenhaUsuario(QStringLiteral("ABC"), guardada()));
 }
 
 TEST_F(Principal, ArvoreDespachaCliqueEnterESair) {

@@ -36,12 +36,19 @@ protected:
         Grava(raiz("copia/build/bin/zorb-criabase"),
               "#!/usr/bin/env bash\necho \"$*\" >> criou.txt\ntouch \"${@: -2:1}\"\n");
         Grava(raiz("copia/build/bin/zorb"), "#!/usr/bin/env bash\ncat build/bin/ZORB.CS >> abriu.txt\n");
+        // The real reader: the data root is the program's own rule.
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(ZORB_INSTALACAO_EXE), raiz("copia/build/bin/zorb-instalacao")));
     }
     QString raiz(const QString& caminho) const { return pasta_.filePath(caminho); }
-    int Roda(const QString& dados, const QString& uf = {}) {
+    int Roda(const QString& dados, const QString& uf = {}, const QString& casa = {}) {
         QProcess p;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("ZORB_RAIZ"), dados);
+        if (dados.isEmpty())
+            ambiente.remove(QStringLiteral("ZORB_RAIZ"));
+        else
+            ambiente.insert(QStringLiteral("ZORB_RAIZ"), dados);
+        if (!casa.isEmpty()) ambiente.insert(QStringLiteral("HOME"), casa);
         if (uf.isEmpty())
             ambiente.remove(QStringLiteral("ZORB_UF"));
         else
@@ -50,9 +57,11 @@ protected:
         p.setWorkingDirectory(raiz("copia"));
         p.start(QStringLiteral("bash"), {raiz("copia/run")});
         p.waitForFinished();
+        saida_ = QString::fromUtf8(p.readAllStandardOutput());
         return p.exitCode();
     }
     QTemporaryDir pasta_;
+    QString saida_;
 };
 
 } // namespace
@@ -61,10 +70,19 @@ TEST_F(ScriptRun, CompilaSoOProgramaECriaEAbreOBancoDaRaizEmVigor) {
     ASSERT_EQ(Roda(raiz("um")), 0);
     ASSERT_EQ(Roda(raiz("dois"), QStringLiteral("SE")), 0);
     ASSERT_EQ(Roda(raiz("um")), 0);
-    EXPECT_EQ(Le(raiz("copia/compilou.txt")), "zorb zorb-criabase\nzorb zorb-criabase\nzorb zorb-criabase\n");
+    EXPECT_EQ(Le(raiz("copia/compilou.txt")), QString("zorb zorb-criabase zorb-instalacao\n").repeated(3));
     // Each root's database once, for the state asked (BA when none is).
     EXPECT_EQ(Le(raiz("copia/criou.txt")),
               raiz("um/dados/ZORB.FDB") + " BA\n" + raiz("dois/dados/ZORB.FDB") + " SE\n");
     EXPECT_EQ(Le(raiz("copia/abriu.txt")), raiz("um/dados/ZORB.FDB") + "\n" + raiz("dois/dados/ZORB.FDB") +
                                                "\n" + raiz("um/dados/ZORB.FDB") + "\n");
+}
+
+TEST_F(ScriptRun, CheckoutEmZorbNaoRecebeOsDados) {
+    // The repository cloned to ~/zorb: the default data root would be the checkout itself.
+    ASSERT_TRUE(QDir().mkpath(raiz("casa/zorb/.git")));
+    ASSERT_EQ(Roda({}, {}, raiz("casa")), 0);
+    EXPECT_EQ(Le(raiz("copia/criou.txt")), raiz("casa/zorb-dados/dados/ZORB.FDB") + " BA\n");
+    EXPECT_FALSE(QFile::exists(raiz("casa/zorb/dados")));
+    EXPECT_TRUE(saida_.contains(raiz("casa/zorb-dados"))) << saida_.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "core/frmlocaliza2.h"
 #include "core/labeledcombobox.h"
 #include "core/zorbdbgrid.h"
+#include "shell/senhas_usuario.h"
 #include "shell/usuarios.h"
 #include "tests/shell/usuarios_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -153,7 +154,8 @@ TEST_F(TelaUsuarios, InserirGravaComAChaveDoMomentoSemNenhumDireito) {
     const int id = mostrado + 1;
     EXPECT_EQ(Coluna(id, "USU_NOME"), "JOÃO DA SILVA");
     EXPECT_EQ(Coluna(id, "USU_LOGIN"), "TUNOVO");
-    EXPECT_EQ(Coluna(id, "USU_SENHA"), "AB1");
+    EXPECT_TRUE(SenhaEmHash(Coluna(id, "USU_SENHA")));
+    EXPECT_TRUE(ConfereSenhaUsuario("AB1", Coluna(id, "USU_SENHA")));
     EXPECT_EQ(Coluna(id, "USU_ATIVO"), "N");
     EXPECT_EQ(Coluna(id, "USU_TIPO"), "2");
     EXPECT_GE(ValorTeste(QString("select USU_DH_ATUALIZA from USUARIO where USU_ID=%1").arg(id)).toDateTime(),
@@ -180,9 +182,15 @@ TEST_F(TelaUsuarios, SenhaGravadaAparadaEmMaiusculasEVaziaAceita) {
         tela.cmdInserirClick();
         Preenche(tela, "SENHAS", login, caso.senha, caso.confirmacao);
         tela.cmdConfirmarClick();
-        EXPECT_EQ(
-            ValorTeste("select USU_SENHA from USUARIO where USU_LOGIN='" + login + "'").toString().trimmed(),
-            caso.gravada);
+        const QString guardada =
+            ValorTeste("select USU_SENHA from USUARIO where USU_LOGIN='" + login + "'").toString().trimmed();
+        if (*caso.gravada == '\0') {
+            EXPECT_EQ(guardada, "");
+        } else {
+            EXPECT_TRUE(SenhaEmHash(guardada)) << guardada.toStdString();
+            EXPECT_TRUE(ConfereSenhaUsuario(caso.gravada, guardada));
+            EXPECT_FALSE(ConfereSenhaUsuario(QString(caso.gravada) + "Z", guardada));
+        }
     }
 }
 
@@ -215,14 +223,16 @@ TEST_F(TelaUsuarios, AlterarTrazALinhaEMantemOProprioLoginMasNaoODeOutro) {
     EXPECT_EQ(tela.edtCodigo->text(), "7001");
     EXPECT_EQ(tela.edtNome->text(), "MARIA");
     EXPECT_EQ(tela.edtLogin->text(), "TUMARIA");
-    EXPECT_EQ(tela.edtSenha->text(), "XY");
-    EXPECT_EQ(tela.edtConfirma->text(), "XY");
+    // The stored password is never shown; left empty, it stays as it was.
+    EXPECT_EQ(tela.edtSenha->text(), "");
+    EXPECT_EQ(tela.edtConfirma->text(), "");
     EXPECT_EQ(tela.cboAtivo->Text(), "SIM");
     EXPECT_EQ(tela.cboTipo->ItemIndex(), 1);
     tela.edtNome->setText("MARIA SOUZA");
     tela.cmdConfirmarClick();
     EXPECT_EQ(Coluna(7001, "USU_NOME"), "MARIA SOUZA");
     EXPECT_EQ(Coluna(7001, "USU_LOGIN"), "TUMARIA");
+    EXPECT_TRUE(ConfereSenhaUsuario("XY", Coluna(7001, "USU_SENHA")));
     EXPECT_NE(Coluna(7001, "USU_DH_ATUALIZA"), Coluna(7002, "USU_DH_ATUALIZA"));
     EXPECT_FALSE(DadosAbertos(tela));
     EXPECT_EQ(tela.UsuarioSelecionado(), 7001);

@@ -109,6 +109,8 @@ TEST_F(ArquivosDI, PlanilhaPreenchidaCadastraEDefineCodigos) {
             "materiais where mat_id='PAR-1'")
             .toStdString(),
         "PARAFUSO ÁSPERO 10MM|8471.30.12|1|PC|41");
+    // Unknown to the TIPI table: the addition's 15 %, not a negative rate.
+    EXPECT_EQ(ValorDI("select cast(mat_ipi as integer) from materiais where mat_id='PAR-1'"), "15");
     EXPECT_EQ(ValorDI("select count(*) from materiais"), "2");
 
     // A stored description that differs in more than case is told, and the code is set anyway.
@@ -286,6 +288,27 @@ TEST_F(ArquivosDI, ExtratoImportadoPelaTelaCriaADeclaracao) {
                                      "a.di_id=%1")
                           .arg(id)),
               "4");
+}
+
+// An extract without its "Declaração:" line fills the declaration on the screen, but never a calculated
+// one: its header stays as calculated.
+TEST_F(ArquivosDI, ExtratoNaoMexeEmDeclaracaoCalculada) {
+    ExecutaTeste("update di set di_situacao='F',di_peso=7 where di_id=1");
+    const QStringList texto = Extrato.mid(1, 10); // the header's values only
+    TfrmDI_BD f;
+    f.CarregaDI(1);
+    ASSERT_EQ(f.Situacao(), u'F');
+    Roteiro().EsperaMensagem("já foi calculada");
+    EXPECT_FALSE(f.ImportaTextoDI(texto));
+    EXPECT_EQ(ValorDI("select cast(di_peso as integer)||'/'||trim(di_situacao) from di where di_id=1"),
+              "7/F");
+    EXPECT_EQ(ValorDI("select count(*) from di_adicao where di_id=1"), "2");
+
+    // Opened again, it takes the text.
+    ExecutaTeste("update di set di_situacao='A' where di_id=1");
+    f.CarregaDI(1);
+    ASSERT_TRUE(f.ImportaTextoDI(texto));
+    EXPECT_EQ(ValorDI("select cast(di_peso as integer) from di where di_id=1"), "100");
 }
 
 TEST_F(ArquivosDI, PlanilhaDeCalculoComFormulas) {

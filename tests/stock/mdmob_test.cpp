@@ -10,6 +10,7 @@
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,35 @@ TEST_F(InicioModuloB, PublicaExecutavelSoQuandoOBancoTemCopiaMaisVelha) {
     TdmoB::PublicaExecutavel(exe);
     EXPECT_EQ(Valor("select data from vadu"), "10/05/2024 00:00:00");
     EXPECT_EQ(Valor("select octet_length(executavel) from vadu"), "3000");
+}
+
+TEST_F(InicioModuloB, PublicacaoQueFalhaNoArquivoDeixaACopiaAnterior) {
+    QTemporaryDir pasta;
+    const QString exe = pasta.filePath("zorb");
+    QFile f(exe);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(3000, 'x'));
+    f.close();
+    const auto anterior = [] {
+        Executa("delete from vadu");
+        Executa("insert into vadu(data,executavel) values('2024-01-01','VELHO')");
+    };
+    const auto intacta = [](const char* caso) {
+        EXPECT_EQ(Valor("select count(*) from vadu"), "1") << caso;
+        EXPECT_EQ(Valor("select data from vadu"), "01/01/2024 00:00:00") << caso;
+        EXPECT_EQ(Valor("select octet_length(executavel) from vadu"), "5") << caso;
+    };
+    {
+        anterior();
+        FalhaNaLinha falha("VADU", 1, "update");
+        Roteiro().EsperaMensagem("Erro ao armazenar arquivo.");
+        TdmoB::PublicaExecutavel(exe);
+        intacta("falha ao gravar");
+    }
+    anterior();
+    Roteiro().EsperaMensagem("Erro ao armazenar arquivo.");
+    TdmoB::PublicaExecutavel(pasta.filePath("sumiu"));
+    intacta("arquivo ilegível");
 }
 
 TEST_F(InicioModuloB, EtiquetasEPessoasMigramEAsColunasVelhasSaem) {

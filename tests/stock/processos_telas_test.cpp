@@ -7,14 +7,19 @@
 #include "stock/estoque_processos.h"
 #include "stock/frmindust.h"
 #include "stock/frmremessa.h"
+#include "stock/movimenta_estoque.h"
 #include "stock/processos_comum.h"
 #include "stock/remessas.h"
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/corrida_estacoes.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QComboBox>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +95,21 @@ double Saldo(int est_id, int mat_pk) {
 Processos::Processo Le(int numero) {
     return *Processos::LeProcesso(numero);
 }
+
+// A workstation of the race below: moves 3 of CH1 from process 80 to 81; "ok" or what it was told.
+const bool movimentoRegistrado = RegistraAcaoEstacao("move_processo", [](int, const QString&) {
+    IdUsuario = 7;
+    CNPJEmpresa = Cnpj;
+    UFEmpresa = QStringLiteral("SP");
+    QuantFracionada = u'N';
+    const auto origem = Processos::LeProcesso(80);
+    const auto destino = Processos::LeProcesso(81);
+    if (!origem || !destino) return QStringLiteral("sem processos");
+    const bool moveu = Processos::MoveEntreProcessos(Remessas::MovimentoRemessa(*origem), *destino, "CH1",
+                                                     Moeda(3), Moeda(4));
+    const QStringList ditas = DialogosEstacao().Mensagens();
+    return moveu ? QStringLiteral("ok") : QStringLiteral("recusa: ") + ditas.join(u'|');
+});
 
 class TelasProcessos : public ::testing::Test {
 protected:
@@ -272,6 +292,28 @@ TEST_F(TelasProcessos, RelatorioDoProcesso) {
     EXPECT_EQ(l.last(), "CH1                  CHAPA                                                       2 "
                         "          1,5000          3,00");
 
+    // A confirmed note of the process lists its items under it; a cancelled one is left out.
+    for (const auto& [nota, cancelada] : {std::pair{901, false}, std::pair{902, true}}) {
+        Executa(
+            QStringLiteral("insert into notas(not_id,not_num,not_situacao,not_dh,not_dh_c,fis_cfop,"
+                           "not_vtotal,ind_processo,not_uf)values(%1,%1,'N','2024-03-05 10:00:00',%2,1901,"
+                           "30,40,'SP')")
+                .arg(nota)
+                .arg(cancelada ? "'2024-03-06'" : "null"));
+        Executa(QStringLiteral("insert into itemns(itn_id,not_id,mat_id,mat_descricao,itn_quant,itn_prven,"
+                               "itn_pm,itn_cfop,itn_bc_icms,itn_icms_st)values(%1,%1,'CH1','CHAPA DA NOTA',3,"
+                               "10,'N',1901,0,0)")
+                    .arg(nota));
+    }
+    l = Processos::LinhasEstoqueProcesso(40);
+    EXPECT_TRUE(l.contains("Notas Fiscais do Processo:"));
+    EXPECT_TRUE(l.contains("ID Nota: 901     Num. Nota: 901     Data Nota: 05/03/2024     CFOP: 1901     "
+                           "Valor Total: 30,00"));
+    EXPECT_TRUE(l.contains(Processos::LinhaMaterial("CH1", "CHAPA DA NOTA", Moeda(3), Moeda(10))));
+    EXPECT_FALSE(l.join(u'\n').contains("ID Nota: 902"));
+    Executa("delete from itemns");
+    Executa("delete from notas");
+
     Executa(
         "insert into industrializacao_trans(ind_trans,ind_id_o,ind_id_d,ind_dh,mat_id,ind_quant,ind_custo,"
         "usu_id) values(1,41,40,current_timestamp,'TB1',1,2,7)");
@@ -448,3 +490,145 @@ TEST_F(TelasProcessos, TelaDeRemessasFiltraPorTipoENota) {
 }
 
 } // namespace
+
+// Two workstations on the same process: what one took since the other read is refused as a whole.
+TEST_F(TelasProcessos, SubstituicaoDuasEstacoesSubstitutoLevadoNadaFica) {
+    Processo(52, "R", 1915);
+    NoProcesso(52, 1, 5, 4);
+    InsereSaldo(1, 2, 2);
+    const auto linha = Processos::LeMaterial(52, "CH1");
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        TdmoB::Movimenta_Estoque(1, "CH2", Moeda(-1), Moeda(), false, TdmoB::FluxoTransferenciaInterna, 999,
+                                 -1, -1, QString());
+    });
+    Roteiro().EsperaMensagem("O ítem CH2 não tem saldo suficiente no estoque 1");
+    EXPECT_EQ(Remessas::CadastraSubstituicao(Le(52), *linha, 2, 2, 1, "CH2"), 0);
+    EXPECT_EQ(Conta("select count(*) from remessa_subs"), 0);
+    EXPECT_EQ(Conta("select count(*) from remessa_subs_dev"), 0);
+    EXPECT_EQ(Conta("select count(*) from fluxo_remessa"), 0);
+    EXPECT_EQ(Linha(52, 1), "5.00@4.00");
+    EXPECT_EQ(Linha(52, 2), "-");
+    EXPECT_EQ(Saldo(2, 1), 0);
+    EXPECT_EQ(Saldo(1, 2), 1); // only the other workstation's exit
+}
+
+TEST_F(TelasProcessos, DevolucaoDuasEstacoesProprioLevadoNadaFica) {
+    Processo(62, "R", 1915);
+    NoProcesso(62, 1, 5, 4);
+    const int rs = Remessas::TransfereParaProprio(Le(62), *Processos::LeMaterial(62, "CH1"), 5, 2);
+    ASSERT_GT(rs, 0);
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        TdmoB::Movimenta_Estoque(2, "CH1", Moeda(-4), Moeda(), false, TdmoB::FluxoTransferenciaInterna, 999,
+                                 -1, -1, QString());
+    });
+    Roteiro().EsperaMensagem("O ítem CH1 não tem saldo suficiente no estoque 2");
+    EXPECT_FALSE(Remessas::DevolveTransferencia(Le(62), rs, 2, "CH1", 3));
+    EXPECT_EQ(Conta(QStringLiteral("select rs_quant_pen from remessa_subs where rs_id=%1").arg(rs)), 5);
+    EXPECT_EQ(Conta("select count(*) from remessa_subs_dev"), 0);
+    EXPECT_EQ(Linha(62, 1), "-");
+    EXPECT_EQ(Saldo(2, 1), 1);
+}
+
+TEST_F(TelasProcessos, TransferenciaDuasEstacoesOrigemLevadaNadaMove) {
+    Processo(80, "R", 1915);
+    Processo(81, "R", 1915);
+    NoProcesso(80, 1, 5, 4);
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        TdmoB::Movimenta_Est_Indust(0, u'R', 80, Cliente, "CH1", Moeda(-4), Moeda(),
+                                    TdmoB::FluxoRemessaManual, 0);
+    });
+    Roteiro().EsperaMensagem("Não existe saldo suficiente no processo 80");
+    EXPECT_FALSE(
+        Processos::MoveEntreProcessos(Remessas::MovimentoRemessa(Le(80)), Le(81), "CH1", Moeda(3), Moeda(4)));
+    EXPECT_EQ(Linha(80, 1), "1.00@4.00");
+    EXPECT_EQ(Linha(81, 1), "-");
+    EXPECT_EQ(Conta("select count(*) from industrializacao_trans"), 0);
+}
+
+TEST_F(TelasProcessos, FecharProcessoQueOutraEstacaoAbasteceuRecusado) {
+    Processo(90, "R", 1915);
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        TdmoB::Movimenta_Est_Indust(0, u'R', 90, Cliente, "CH1", Moeda(2), Moeda(3),
+                                    TdmoB::FluxoRemessaManual, 0);
+    });
+    Roteiro().EsperaMensagem("Esse processo não pode ser fechado.");
+    EXPECT_FALSE(Processos::FechaProcesso(90));
+    EXPECT_EQ(Situacao(90), "A");
+    EXPECT_EQ(Linha(90, 1), "2.00@3.00");
+}
+
+TEST_F(TelasProcessos, ProcessosAvulsosDeDuasEstacoesTemNumerosProprios) {
+    int deB = 0;
+    SegundaEstacao b;
+    b.AntesDaEscrita([&deB] { deB = Remessas::CriaProcessoAvulso(3, Cliente); });
+    const int deA = Remessas::CriaProcessoAvulso(3, Cliente);
+    ASSERT_GT(deA, 0);
+    ASSERT_GT(deB, 0);
+    EXPECT_NE(deA, deB);
+    EXPECT_EQ(Conta("select count(distinct ind_processo) from industrializacao_pro"), 2);
+}
+
+// A failure on any row of a move between processes leaves both as they were.
+TEST_F(TelasProcessos, FalhaNoMeioDaTransferenciaEntreProcessosDesfazTudo) {
+    Processo(73, "R", 1915);
+    Processo(74, "R", 1915);
+    NoProcesso(73, 1, 1, 1);
+    NoProcesso(73, 2, 2, 2);
+    NoProcesso(73, 3, 3, 3);
+    const auto inalterados = [] {
+        EXPECT_EQ(Linha(73, 1), "1.00@1.00");
+        EXPECT_EQ(Linha(73, 3), "3.00@3.00");
+        EXPECT_EQ(Conta("select count(*) from industrializacao where ind_processo=74"), 0);
+        EXPECT_EQ(Conta("select count(*) from industrializacao_trans"), 0);
+        EXPECT_EQ(Conta("select count(*) from fluxo_remessa"), 0);
+        EXPECT_EQ(Situacao(73), "A");
+    };
+    {
+        FalhaNaLinha falha("INDUSTRIALIZACAO_TRANS", 1, "insert");
+        Roteiro().EsperaMensagem();
+        EXPECT_FALSE(Processos::MoveEntreProcessos(Remessas::MovimentoRemessa(Le(73)), Le(74), "CH1",
+                                                   Moeda(1), Moeda(1)));
+        inalterados();
+    }
+    {
+        FalhaNaLinha falha("INDUSTRIALIZACAO_TRANS", 3, "insert");
+        QString senha = Processos::SenhaProcessos;
+        Roteiro().EsperaMensagem();
+        EXPECT_FALSE(Remessas::TransfereTodos(Le(73), 74, senha));
+        inalterados();
+    }
+}
+
+// Both workstations move from the same process row at one instant: one move only, never below zero.
+TEST_F(TelasProcessos, MovimentoEntreProcessosDuasEstacoesNoMesmoInstante) {
+    CorridaEstacoes corrida(QStringLiteral("move_processo"), 2);
+    if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    int rodadas = 0;
+    QSet<QString> recusas;
+    for (; rodadas < 50 && corrida.NoPrazo(); ++rodadas) {
+        Limpa();
+        Processo(80, "R", 1915);
+        Processo(81, "R", 1915);
+        NoProcesso(80, 1, 5, 4);
+        const QStringList r = corrida.Rodada({QString(), QString()});
+        ASSERT_EQ(r.size(), 2);
+        EXPECT_EQ(r.count(QStringLiteral("ok")), 1) << r.join(" / ").toStdString();
+        for (const QString& resposta : r)
+            if (resposta != u"ok")
+                EXPECT_TRUE(resposta.startsWith("recusa: ") && resposta.size() > 8) << resposta.toStdString();
+        EXPECT_EQ(Linha(80, 1), "2.00@4.00") << "rodada " << rodadas;
+        EXPECT_EQ(Linha(81, 1), "3.00@4.00") << "rodada " << rodadas;
+        EXPECT_EQ(Conta("select count(*) from industrializacao_trans"), 1);
+        EXPECT_EQ(Conta("select count(*) from fluxo_remessa"), 2);
+        for (const QString& resposta : r)
+            if (resposta != u"ok") recusas.insert(resposta.left(60));
+        if (HasFailure()) break;
+    }
+    RecordProperty("rodadas", rodadas);
+    RecordProperty("recusas", QStringList(recusas.begin(), recusas.end()).join(" | ").toStdString());
+    EXPECT_GE(rodadas, 20);
+}

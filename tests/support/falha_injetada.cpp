@@ -3,7 +3,8 @@
 #include "tests/support/banco_teste.h"
 
 FalhaNaLinha::FalhaNaLinha(const QString& tabela, int n, const QString& eventos)
-    : gatilho_(QStringLiteral("TESTE_FALHA_") + tabela.toUpper()) {
+    // Firebird names are at most 31 characters.
+    : gatilho_((QStringLiteral("TESTE_FALHA_") + tabela.toUpper()).left(31)) {
     // Counted per transaction, so the rows of one operation are numbered from 1.
     const QString contador = QStringLiteral("'") + gatilho_ + u'\'';
     ExecutaTeste(

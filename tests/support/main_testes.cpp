@@ -1,5 +1,6 @@
 // Shared main of every test binary: a headless application, isolated settings and data folders,
 // and the scripted dialogs.
+#include "platform/sistema.h"
 #include "tests/support/corrida_estacoes.h"
 
 #include <QApplication>
@@ -53,6 +54,11 @@ int main(int argc, char** argv) {
     qputenv("ZORB_PASTA_EXE", (isolamento.path() + "/exe").toLocal8Bit());
     QDir().mkpath(isolamento.path() + "/raiz");
     QDir().mkpath(isolamento.path() + "/exe");
+    // Pictures and scratch files of the tests go under this binary's own folder, never fixed names in
+    // /tmp that another user's run could not replace.
+    QDir().mkpath(isolamento.path() + "/tmp");
+    qputenv("TMPDIR", (isolamento.path() + "/tmp").toLocal8Bit());
+    plataforma::PreparaTravasFirebird();
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

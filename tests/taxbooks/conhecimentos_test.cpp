@@ -11,6 +11,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -201,7 +202,7 @@ TEST_F(ConhecimentosTransporte, ImportacaoRecusaOutroTomadorEKeyDivergente) {
     ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("0-cte.xml"))), 0);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        QDir(pasta_.path()).removeRecursively();
+        ApagaPastaTeste(pasta_.path());
         QDir().mkpath(pasta_.path());
         Grava(Arquivo(QStringLiteral("x-cte.xml")), XmlCTe(c.cte));
         Roteiro().EsperaMensagem(c.mensagem);

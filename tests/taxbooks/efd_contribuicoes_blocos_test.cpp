@@ -12,6 +12,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override {
         ExecutaTeste(QStringLiteral("delete from sped_0140"));
-        QDir(plataforma::MapeiaCaminho(PastaArquivosFiliais)).removeRecursively();
+        ApagaPastaTeste(plataforma::MapeiaCaminho(PastaArquivosFiliais));
         EXPECT_FALSE(Roteiro().Pendentes());
     }
     static ExecucaoSpedContribuicoes Execucao() {

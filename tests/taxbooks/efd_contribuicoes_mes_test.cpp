@@ -13,6 +13,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -390,7 +391,7 @@ protected:
         CNPJEmpresa = Matriz;
         RemoveApuracoesEfd();
         Executa(QStringLiteral("delete from sped_0140"));
-        QDir(plataforma::MapeiaCaminho(PastaArquivosFiliais)).removeRecursively();
+        ApagaPastaTeste(plataforma::MapeiaCaminho(PastaArquivosFiliais));
     }
     void SetUp() override {
         Roteiro().Limpa();

@@ -12,6 +12,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/limpeza_teste.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -373,7 +374,7 @@ TEST_F(ArquivoSpedContribuicoes, AutomaticoGravaNaPastaEnviaEFecha) {
         return QString();
     };
     const QString pasta = plataforma::MapeiaCaminho(PastaArquivosAutomaticos);
-    QDir(pasta).removeRecursively();
+    ApagaPastaTeste(pasta);
     TfrmAF form;
     form.op = QStringLiteral("20");
     form.FormActivate();
@@ -403,7 +404,7 @@ TEST_F(ArquivoSpedContribuicoes, SemTodosOsBlocosNaoHaArquivoNemEnvio) {
     Roteiro().EsperaMensagem(
         QStringLiteral("O arquivo não será gerado: faltam nesta versão arquivos das filiais."));
     const QString pasta = plataforma::MapeiaCaminho(PastaArquivosAutomaticos);
-    QDir(pasta).removeRecursively();
+    ApagaPastaTeste(pasta);
     TfrmAF form;
     form.op = QStringLiteral("20");
     form.FormActivate();
@@ -645,13 +646,13 @@ TEST_F(ArquivoSpedContribuicoes, FilialComReceitaQueNaoEhNumeroNaoGeraArquivo) {
     Roteiro().EsperaMensagem(QStringLiteral("'1OO' não é um valor válido (registro 0111)."));
     EXPECT_FALSE(Gera(4, 2045));
     ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
-    QDir(pasta).removeRecursively();
+    ApagaPastaTeste(pasta);
 }
 
 // The automatic run that cannot make its folder writes nothing and sends nothing.
 TEST_F(ArquivoSpedContribuicoes, AutomaticoSemPastaNaoGeraNemEnvia) {
     const QString pasta = plataforma::MapeiaCaminho(PastaArquivosAutomaticos);
-    QDir(pasta).removeRecursively();
+    ApagaPastaTeste(pasta);
     QDir().mkpath(QFileInfo(pasta).path());
     {
         QFile ocupa(pasta); // a file where the folder should be

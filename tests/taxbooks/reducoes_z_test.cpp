@@ -261,6 +261,30 @@ TEST_F(ReducoesZ, DumpsMalFormadosNaoGravam) {
     }
 }
 
+// A reduction whose day can't be read refuses the whole file, naming the file's line; the reduction
+// stored for today is not replaced by it.
+TEST_F(ReducoesZ, DataIlegivelRecusaOArquivoENomeiaALinha) {
+    ExecutaTeste(QStringLiteral("delete from ecf_red_z where num_equip=38"));
+    ExecutaTeste(QStringLiteral("insert into ecf_red_z(erz_id,erz_dt_doc,erz_crz,num_equip,erz_num_coo_fin) "
+                                "values(3801,'2039-06-10',300,38,140)"));
+    Dump d(38, QStringLiteral("NS-RZ-38"), QStringLiteral("12/05/2039"));
+    d.Cupom(159, QStringLiteral("10,00"));
+    d.Reducao(160, QStringLiteral("10,00"), QStringLiteral("10,00"), QStringLiteral("0,00"),
+              {{QStringLiteral("T17,00%"), QStringLiteral("10,00")}});
+    const int linha = int(d.linhas_.indexOf(QStringLiteral("MOVIMENTO DO DIA: 12/05/2039")));
+    ASSERT_GT(linha, 0);
+    d.linhas_[linha] = QStringLiteral("MOVIMENTO DO DIA: 1?/05/2039");
+    d.Grava(arquivo_);
+    Roteiro().EsperaMensagem(QStringLiteral("Data ilegível na redução Z (COO 160), linha %1 do arquivo:\r"
+                                            "MOVIMENTO DO DIA: 1?/05/2039\r\rO arquivo não foi importado.")
+                                 .arg(linha + 1));
+    QStringList memo;
+    EXPECT_FALSE(ImportaReducoesZ(arquivo_, memo));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select list(erz_id) from ecf_red_z where num_equip=38")).toString(),
+              QStringLiteral("3801"));
+    ExecutaTeste(QStringLiteral("delete from ecf_red_z where num_equip=38"));
+}
+
 TEST_F(ReducoesZ, AuditoriaCasaTotalizadoresECuponsDoDia) {
     const auto reducao = [](int id, const QList<std::pair<QString, double>>& totais) {
         ExecutaTeste(QStringLiteral("delete from ecf_red_z where erz_id=%1").arg(id));

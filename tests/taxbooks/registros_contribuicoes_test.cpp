@@ -452,6 +452,90 @@ TEST_F(RegistrosContribuicoes, ServicoEAluguelApagadosEmOutraEstacao) {
     EXPECT_THROW(ApagaUltimoAluguel(476101), AbortaSilencioso);
 }
 
+// Credits and service items deleted, or an item added, on another workstation after this one read them:
+// told, nothing written, never reported saved.
+TEST_F(RegistrosContribuicoes, CreditoEItemDeServicoMudadosEmOutraEstacao) {
+    const QString apagado = QStringLiteral("O registro foi apagado em outra estação.");
+    InsereApuracaoEfd(5, 2031);
+    const int apu = Apuracao(5, 2031);
+    const auto credito = [apu] {
+        const ResultadoCreditoPisCofins r = SalvaCreditoPisCofins(true, apu, 0, Credito("5", "2031"));
+        EXPECT_TRUE(r.gravado);
+        return r.ase_id;
+    };
+    const auto contaCreditos = [apu] {
+        return Conta(QStringLiteral("select count(*) from apuracao_sped_1500 where apu_id=%1").arg(apu));
+    };
+    for (const bool remove : {false, true}) {
+        const int ase = credito();
+        SegundaEstacao b;
+        b.AntesDaEscrita([ase] {
+            Bdfb->ExecSQL(QStringLiteral("delete from apuracao_sped_1500 where ase_id=%1").arg(ase));
+        });
+        Roteiro().EsperaMensagem(apagado);
+        if (remove)
+            EXPECT_THROW(APURACAO_SPED_Delete(true, ase), AbortaSilencioso);
+        else
+            EXPECT_THROW(SalvaCreditoPisCofins(true, apu, ase, Credito("4", "2031")), AbortaSilencioso);
+        EXPECT_EQ(contaCreditos(), 0) << remove;
+    }
+
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4771'"));
+    const auto item = [](int spe_id) {
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV7"),
+                                QStringLiteral("Informe o código do serviço:"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Limpeza"));
+        return LancaItemServico(spe_id);
+    };
+    const auto itens = [](int spe_id) {
+        return Conta(QStringLiteral("select count(*) from sped_a170 where spe_id=%1").arg(spe_id));
+    };
+    // The document deleted while the description was typed.
+    const ResultadoServico doc = SalvaServico(0, Servico(QStringLiteral("47711"), true, 0));
+    ASSERT_TRUE(doc.gravado);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV7"),
+                            QStringLiteral("Informe o código do serviço:"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Limpeza"));
+    SegundaEstacao outra;
+    Roteiro().Durante([&] {
+        outra.Faz(
+            [&] { Bdfb->ExecSQL(QStringLiteral("delete from sped_a100 where spe_id=%1").arg(doc.spe_id)); });
+    });
+    Roteiro().EsperaMensagem(apagado);
+    EXPECT_THROW(LancaItemServico(doc.spe_id), AbortaSilencioso);
+    EXPECT_EQ(itens(doc.spe_id), 0);
+
+    // Its item given by another workstation meanwhile: one item.
+    const ResultadoServico doc2 = SalvaServico(0, Servico(QStringLiteral("47712"), true, 0));
+    ASSERT_TRUE(doc2.gravado);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("SERV7"),
+                            QStringLiteral("Informe o código do serviço:"));
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("Limpeza"));
+    Roteiro().Durante([&] {
+        outra.Faz([&] {
+            Bdfb->ExecSQL(QStringLiteral("insert into sped_a170(spe_a170_id,spe_id,spe_num_item) select "
+                                         "coalesce(max(spe_a170_id),0)+1,%1,1 from sped_a170")
+                              .arg(doc2.spe_id));
+        });
+    });
+    Roteiro().EsperaMensagem(QStringLiteral("Ítem já inserido."));
+    EXPECT_FALSE(LancaItemServico(doc2.spe_id));
+    EXPECT_EQ(itens(doc2.spe_id), 1);
+
+    // The item removed on another workstation since the screen listed it.
+    ExecutaTeste(QStringLiteral("delete from sped_a170 where spe_id=%1").arg(doc2.spe_id));
+    ASSERT_TRUE(item(doc2.spe_id));
+    const int a170 =
+        Conta(QStringLiteral("select spe_a170_id from sped_a170 where spe_id=%1").arg(doc2.spe_id));
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"));
+    Roteiro().Durante([&] {
+        outra.Faz(
+            [&] { Bdfb->ExecSQL(QStringLiteral("delete from sped_a170 where spe_a170_id=%1").arg(a170)); });
+    });
+    Roteiro().EsperaMensagem(apagado);
+    EXPECT_THROW(RemoveItemServico(doc2.spe_id, a170), AbortaSilencioso);
+}
+
 // "Alterar" brings the stored document back as typed; not in a closed period, not while it has its item.
 TEST_F(RegistrosContribuicoes, AlterarTrazODocumentoGravado) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4771'"));

@@ -1,0 +1,108 @@
+#include "shell/senhas_usuario.h"
+
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/errobanco.h"
+#include "core/textos.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <vector>
+
+namespace {
+
+const QString Prefixo = QStringLiteral("pbkdf2-sha256$");
+constexpr int Iteracoes = 60000;
+constexpr int TamanhoSal = 16;
+constexpr int TamanhoHash = 32;
+
+// Quote characters never reached a stored password (the literal builder drops them), so they count
+// for nothing here either.
+QString Normaliza(const QString& senha) {
+    return RemoveAspas(senha).trimmed().toUpper();
+}
+
+QByteArray Deriva(const QString& senha, const QByteArray& sal, int iteracoes) {
+    const QByteArray texto = Normaliza(senha).toUtf8();
+    QByteArray saida(TamanhoHash, '\0');
+    if (PKCS5_PBKDF2_HMAC(texto.constData(), static_cast<int>(texto.size()),
+                          reinterpret_cast<const unsigned char*>(sal.constData()),
+                          static_cast<int>(sal.size()), iteracoes, EVP_sha256(), TamanhoHash,
+                          reinterpret_cast<unsigned char*>(saida.data())) != 1)
+        return {};
+    return saida;
+}
+
+} // namespace
+
+bool SenhaEmHash(const QString& guardada) {
+    return guardada.trimmed().startsWith(Prefixo);
+}
+
+QString HashSenhaUsuario(const QString& senha) {
+    if (Normaliza(senha).isEmpty()) return {};
+    QByteArray sal(TamanhoSal, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(sal.data()), TamanhoSal) != 1) return {};
+    const QByteArray hash = Deriva(senha, sal, Iteracoes);
+    if (hash.isEmpty()) return {};
+    return Prefixo + QString::number(Iteracoes) + u'$' + QString::fromLatin1(sal.toBase64()) + u'$' +
+           QString::fromLatin1(hash.toBase64());
+}
+
+bool ConfereSenhaUsuario(const QString& digitada, const QString& guardada) {
+    const QString valor = guardada.trimmed();
+    if (Normaliza(digitada).isEmpty()) return false;
+    if (!SenhaEmHash(valor)) return !valor.isEmpty() && valor.toUpper() == Normaliza(digitada);
+    const QStringList partes = valor.mid(Prefixo.size()).split(u'$');
+    if (partes.size() != 3) return false;
+    bool numero = false;
+    const int iteracoes = partes[0].toInt(&numero);
+    if (!numero || iteracoes < 1000 || iteracoes > 10000000) return false;
+    const QByteArray sal = QByteArray::fromBase64(partes[1].toLatin1());
+    const QByteArray esperado = QByteArray::fromBase64(partes[2].toLatin1());
+    const QByteArray calculado = Deriva(digitada, sal, iteracoes);
+    return !esperado.isEmpty() && calculado.size() == esperado.size() &&
+           CRYPTO_memcmp(calculado.constData(), esperado.constData(), static_cast<size_t>(esperado.size())) ==
+               0;
+}
+
+int ConverteSenhasUsuarios() {
+    struct Linha {
+        int id;
+        QString senha;
+    };
+    std::vector<Linha> linhas;
+    try {
+        TNQuery q(QStringLiteral("select usu_id,usu_senha from usuario where usu_senha is not null and "
+                                 "trim(usu_senha)<>\"\" and usu_senha not starting with ") +
+                  TextoSQL(Prefixo));
+        for (; !q.Eof(); q.Next())
+            linhas.push_back({q.FieldByName(QStringLiteral("usu_id")).AsInteger(),
+                              q.FieldByName(QStringLiteral("usu_senha")).AsString()});
+    } catch (const ErroBanco&) {
+        return -1;
+    }
+    int convertidas = 0;
+    for (const Linha& l : linhas) {
+        const QString hash = HashSenhaUsuario(l.senha);
+        if (hash.isEmpty()) continue;
+        // Another workstation converting at the same moment leaves nothing for this one to do.
+        try {
+            Bdfb->ExecSQL(QStringLiteral("update usuario set usu_senha=") + TextoSQL(hash) +
+                          QStringLiteral(" where usu_id=") + QString::number(l.id) +
+                          QStringLiteral(" and usu_senha=") + TextoSQL(l.senha));
+        } catch (const AbortaSilencioso&) {
+            return -1;
+        }
+        ++convertidas;
+    }
+    return convertidas;
+}

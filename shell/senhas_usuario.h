@@ -1,0 +1,20 @@
+#pragma once
+// The users' passwords are kept as salted PBKDF2-SHA256 hashes in USUARIO.USU_SENHA, never as typed: a
+// copy of the database, the SQL log or the users screen shows no password. The rule of comparison stays
+// the system's: the password upper-cased and trimmed.
+#include <QString>
+
+// "pbkdf2-sha256$<iterations>$<salt>$<hash>" (base64) of the upper-cased, trimmed password; empty for an
+// empty password (a user without a password can't log on).
+QString HashSenhaUsuario(const QString& senha);
+
+// True when `guardada` (as USU_SENHA holds it, padded or not) is the hash of `digitada`. A value still
+// in clear text (before the conversion of the first start) is compared as the system always did.
+bool ConfereSenhaUsuario(const QString& digitada, const QString& guardada);
+
+// True when `guardada` is already a hash.
+bool SenhaEmHash(const QString& guardada);
+
+// Replaces every password still in clear text by its hash, each row claimed by the value it expects.
+// Returns how many were converted; -1 when a write failed (the gateway showed why).
+int ConverteSenhasUsuarios();

@@ -1,0 +1,151 @@
+// The backup of a database that the Firebird server keeps, as scripts/servidor-firebird leaves it: the
+// server runs as its own user, the database's folder and the executable's tempBZ2 are handed to it by
+// scripts/entrega-pasta-servidor, and the program reaches the database through localhost. Run by ctest
+// as shell_servidor_backup, under tests/support/com_servidor_firebird with the server run as firebird.
+#include "core/conexao.h"
+#include "core/frmmsgaguarda.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "shell/mdmo.h"
+#include "shell/mdmo_backup.h"
+#include "tests/shell/inicio_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/criabase_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <bzlib.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray Descompacta(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray entrada = f.readAll();
+    bz_stream fluxo{};
+    if (BZ2_bzDecompressInit(&fluxo, 0, 0) != BZ_OK) return {};
+    QByteArray saida, bloco(1 << 20, '\0');
+    fluxo.next_in = const_cast<char*>(entrada.constData());
+    fluxo.avail_in = static_cast<unsigned>(entrada.size());
+    int r = BZ_OK;
+    while (r == BZ_OK) {
+        fluxo.next_out = bloco.data();
+        fluxo.avail_out = static_cast<unsigned>(bloco.size());
+        r = BZ2_bzDecompress(&fluxo);
+        saida.append(bloco.constData(), bloco.size() - fluxo.avail_out);
+    }
+    BZ2_bzDecompressEnd(&fluxo);
+    return r == BZ_STREAM_END ? saida : QByteArray();
+}
+
+QString Dono(const QString& caminho) {
+    QProcess stat;
+    stat.start(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%U:%a"), caminho});
+    stat.waitForFinished();
+    return QString::fromUtf8(stat.readAllStandardOutput()).trimmed();
+}
+
+class BackupPeloServidor : public InicioTeste {
+protected:
+    void SetUp() override {
+        if (ServidorBancoTeste().isEmpty() || qEnvironmentVariable("ZORB_TESTES_SERVIDOR_DONO") != "firebird")
+            GTEST_SKIP()
+                << "Sem servidor Firebird rodando como firebird (a execução 'shell_servidor_backup' do "
+                   "ctest o inicia quando roda como root).";
+        InicioTeste::SetUp();
+        pastaExeAntiga_ = qgetenv("ZORB_PASTA_EXE");
+        // Where the server can reach, as an installation's folders are.
+        ASSERT_TRUE(instalacao_.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(instalacao_.path()).constData(), 0755), 0);
+        const QString exe = instalacao_.filePath(QStringLiteral("exe"));
+        dados_ = instalacao_.filePath(QStringLiteral("dados"));
+        ASSERT_TRUE(QDir().mkpath(exe));
+        qputenv("ZORB_PASTA_EXE", QFile::encodeName(exe));
+        trabalho_ = plataforma::ArquivoPastaExecutavel(QStringLiteral("tempBZ2"));
+
+        QProcess entrega;
+        entrega.start(QStringLiteral(ZORB_FONTES "/scripts/entrega-pasta-servidor"), {dados_, trabalho_});
+        ASSERT_TRUE(entrega.waitForFinished(30000));
+        ASSERT_EQ(entrega.exitCode(), 0) << entrega.readAllStandardError().toStdString();
+        ASSERT_EQ(Dono(trabalho_), QStringLiteral("firebird:2770"));
+
+        // The reference tables the build ships beside zorb-criabase.
+        const QByteArray tabelas = QFile::encodeName(QFileInfo(QStringLiteral(ZORB_CRIABASE)).absolutePath());
+        GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"), "[Banco]\nSenha=" + SenhaBancoTeste.toUtf8() +
+                                                                   "\n[Fabricante]\nServidor=" + tabelas +
+                                                                   "/servidor\n");
+        banco_ = ServidorBancoTeste() + u':' + QDir(dados_).filePath(QStringLiteral("ZORB.FDB"));
+        const ExecucaoCriaBase criacao = RodaCriaBase(QStringLiteral(ZORB_CRIABASE), {banco_}, exe);
+        ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
+        GravaArquivoExe(QStringLiteral("ZORB.CS"), banco_.toLocal8Bit() + "\r\n");
+        ASSERT_TRUE(Inicia({QStringLiteral("BKSERV")}).Continua());
+        TipoInstalacao = QChar('S');
+        EmpresaDoGrupo = QChar('N');
+        modulo->sdg = [this](const QString&, const QString&) { return escolha_; };
+        modulo->Pausa = [](Moeda) {};
+    }
+    void TearDown() override {
+        if (!modulo) return;
+        if (modulo->FDCon.isOpen()) modulo->FDCon.close();
+        InicioTeste::TearDown();
+        qputenv("ZORB_PASTA_EXE", pastaExeAntiga_);
+    }
+
+    QTemporaryDir instalacao_{QStringLiteral("/tmp/zorb_instalacao_XXXXXX")};
+    QTemporaryDir destino_;
+    QByteArray pastaExeAntiga_;
+    QString dados_, trabalho_, banco_, escolha_;
+};
+
+TEST_F(BackupPeloServidor, CopiaFeitaPeloServidorNasPastasDoScriptERestauravel) {
+    ASSERT_EQ(Dono(QDir(dados_).filePath(QStringLiteral("ZORB.FDB"))).section(u':', 0, 0),
+              QStringLiteral("firebird"));
+    // A copy an interrupted backup left behind goes at the next backup.
+    {
+        QFile sobra(QDir(trabalho_).filePath(QStringLiteral("BK_BKSERV_20240101_0800.nbk")));
+        ASSERT_TRUE(sobra.open(QIODevice::WriteOnly));
+        sobra.write("sobra");
+    }
+    escolha_ = destino_.filePath(QStringLiteral("servidor.nbk.bz2"));
+    Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso.\r\rArquivo: ") + escolha_);
+    modulo->BACKUP(QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
+    EXPECT_TRUE(modulo->FDCon.isOpen());
+    EXPECT_EQ(QDir(trabalho_).entryList(QDir::Files),
+              QStringList{QStringLiteral("BK_BKSERV_20240402_1745.nbk.bz2")});
+
+    const QByteArray copia = Descompacta(escolha_);
+    ASSERT_GT(copia.size(), 100000);
+    QTemporaryDir restauro;
+    const QString nbk = restauro.filePath(QStringLiteral("copia.nbk"));
+    const QString fdb = restauro.filePath(QStringLiteral("restaurado.fdb"));
+    {
+        QFile f(nbk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(copia);
+    }
+    QProcess nbackup;
+    nbackup.start(QStringLiteral("nbackup"), {QStringLiteral("-R"), fdb, nbk});
+    ASSERT_TRUE(nbackup.waitForFinished(60000));
+    ASSERT_EQ(nbackup.exitCode(), 0) << nbackup.readAllStandardError().toStdString();
+    QString erro;
+    QSqlDatabase restaurada = AbreConexaoFirebird(fdb, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    ASSERT_TRUE(restaurada.isOpen()) << erro.toStdString();
+    {
+        QSqlQuery q(restaurada);
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from USUARIO")));
+        ASSERT_TRUE(q.next());
+        EXPECT_GE(q.value(0).toInt(), 1);
+    }
+    FechaConexaoFirebird(restaurada);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+// zorb-instalacao: what the installation scripts need to know exactly as the program knows it.
+//   --raiz               prints the data root in force
+//   --senha-banco        prints [Banco] Senha of ZORB_INSTALACAO.INI (exit 3 when not set)
+//   --grava-senha-banco  stores the first line of the standard input as [Banco] Senha (file 0600)
+// A password never goes on a command line, where any user's "ps" would show it.
+#include "platform/caminhos.h"
+#include "shell/instalacao.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString opcao = argc == 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QTextStream saida(stdout);
+    if (opcao == QLatin1String("--raiz")) {
+        saida << plataforma::RaizDados() << '\n';
+        return 0;
+    }
+    if (opcao == QLatin1String("--senha-banco")) {
+        const QString senha = SenhaBancoConfigurada();
+        if (senha.isEmpty()) return 3;
+        saida << senha << '\n';
+        return 0;
+    }
+    if (opcao == QLatin1String("--grava-senha-banco")) {
+        std::string linha;
+        std::getline(std::cin, linha);
+        const QString senha = QString::fromStdString(linha);
+        if (senha.trimmed().isEmpty() || senha != senha.trimmed()) {
+            std::fputs("zorb-instalacao: senha vazia ou com espaços nas pontas.\n", stderr);
+            return 2;
+        }
+        if (!GravaSenhaBanco(senha)) {
+            std::fputs("zorb-instalacao: não foi possível gravar a senha em ZORB_INSTALACAO.INI.\n", stderr);
+            return 1;
+        }
+        return 0;
+    }
+    std::fputs("uso: zorb-instalacao --raiz | --senha-banco | --grava-senha-banco\n", stderr);
+    return 2;
+}
