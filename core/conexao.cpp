@@ -1,5 +1,7 @@
 #include "core/conexao.h"
 
+#include "platform/sistema.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
 
@@ -7,6 +9,8 @@
 
 QSqlDatabase AbreConexaoFirebird(const QString& banco, const QString& usuario, const QString& senha,
                                  QString& erro) {
+    // The driver converts every timestamp it reads to local time.
+    plataforma::FixaFusoHorario();
     static std::atomic<int> contador{0};
     const QString nome = QStringLiteral("zorb_firebird_%1").arg(++contador);
     QSqlDatabase conexao = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);

@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace plataforma {
@@ -104,6 +105,13 @@ bool HaTela() {
 
 void DevolveMemoria() {
     malloc_trim(0);
+}
+
+void FixaFusoHorario() {
+    if (qEnvironmentVariableIsSet("TZ")) return;
+    // The same zone the library would read; a zone changed while the program runs is seen at its next start.
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
 }
 
 bool ModoDesenvolvedor() {

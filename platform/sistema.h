@@ -37,6 +37,10 @@ QString PreparaTravasFirebird();
 // Gives freed memory back to the system.
 void DevolveMemoria();
 
+// Names the system's time zone in TZ when nothing does, before the first date conversion. Without it the C
+// library checks /etc/localtime on every local-time conversion, and every timestamp read is one.
+void FixaFusoHorario();
+
 // $ZORB_DESENVOLVEDOR=1 switches the developer-only items on.
 bool ModoDesenvolvedor();
 

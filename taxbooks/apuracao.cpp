@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -289,36 +290,37 @@ void LinhasE510(Geracao& g) {
         QStringLiteral("sum(coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)+coalesce(i.itn_despesa,0)"
                        "+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0)) vc");
     {
+        // One pass over the month's items: the imported ones (CFOP 3551) make one line of their own,
+        // after the others.
         TNQuery q(
-            QStringLiteral("select i.itn_cfop,i.cst_ipi,") + vc +
+            QStringLiteral("select i.itn_cfop,iif(i.itn_cfop=3551,null,i.cst_ipi) cst_ipi,") + vc +
             QStringLiteral(",sum(coalesce(i.itn_bc_ipi,0)) bc,sum(coalesce(i.itn_vipi,0)) ipi from itemns i "
                            "join notas n on n.not_id=i.not_id where ") +
             Periodo(QStringLiteral("n.not_dh"), g) + notas +
-            QStringLiteral(" and i.itn_cfop<>3551 group by i.itn_cfop,i.cst_ipi order by 1,2"));
-        for (; !q.Eof(); q.Next())
-            AdicionaE510(g, q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger(),
+            QStringLiteral(" and i.itn_cfop is not null group by 1,2 order by 1,2"));
+        std::optional<Moeda> importados;
+        for (; !q.Eof(); q.Next()) {
+            const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
+            const Moeda valor = Arredonda(q.FieldByName(QStringLiteral("VC")).AsFloat());
+            if (cfop == 3551) {
+                importados = valor;
+                continue;
+            }
+            AdicionaE510(g, cfop,
                          q.FieldByName(QStringLiteral("CST_IPI")).AsString().leftJustified(2, u' ', true),
-                         Arredonda(q.FieldByName(QStringLiteral("VC")).AsFloat()),
-                         Arredonda(q.FieldByName(QStringLiteral("BC")).AsFloat()),
+                         valor, Arredonda(q.FieldByName(QStringLiteral("BC")).AsFloat()),
                          Arredonda(q.FieldByName(QStringLiteral("IPI")).AsFloat()), false);
+        }
+        if (importados) AdicionaE510(g, 3551, QStringLiteral("02"), *importados, Moeda(), Moeda(), false);
     }
     {
-        TNQuery q(QStringLiteral("select i.itn_cfop,") + vc +
-                  QStringLiteral(" from itemns i join notas n on n.not_id=i.not_id where ") +
+        // One pass over the notes without items: those with IPI first, then those without.
+        TNQuery q(QStringLiteral("select iif(n.not_vipi>0,0,1) sem_ipi,n.fis_cfop,sum(n.not_vtotal) vc,"
+                                 "sum(n.not_vp) vp,sum(n.not_vipi) ipi from notas n where ") +
                   Periodo(QStringLiteral("n.not_dh"), g) + notas +
-                  QStringLiteral(" and i.itn_cfop=3551 group by i.itn_cfop"));
-        for (; !q.Eof(); q.Next())
-            AdicionaE510(g, 3551, QStringLiteral("02"),
-                         Arredonda(q.FieldByName(QStringLiteral("VC")).AsFloat()), Moeda(), Moeda(), false);
-    }
-    for (const bool comIpi : {true, false}) {
-        TNQuery q(
-            QStringLiteral("select n.fis_cfop,sum(n.not_vtotal) vc,sum(n.not_vp) vp,sum(n.not_vipi) ipi "
-                           "from notas n where ") +
-            Periodo(QStringLiteral("n.not_dh"), g) + notas + QStringLiteral(" and n.not_sem_item='S' and ") +
-            (comIpi ? QStringLiteral("n.not_vipi>0") : QStringLiteral("n.not_vipi=0")) +
-            QStringLiteral(" group by n.fis_cfop order by 1"));
+                  QStringLiteral(" and n.not_sem_item='S' and n.not_vipi>=0 group by 1,2 order by 1,2"));
         for (; !q.Eof(); q.Next()) {
+            const bool comIpi = q.FieldByName(QStringLiteral("SEM_IPI")).AsInteger() == 0;
             const int cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
             const bool saida = cfop > 4999;
             AdicionaE510(g, cfop,
