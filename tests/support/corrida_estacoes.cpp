@@ -170,8 +170,13 @@ QString CorridaEstacoes::Resposta(Estacao& e, int rodada, qint64 limiteMs) {
             if (linha.startsWith(esperado)) return Decodifica(linha.mid(esperado.size()));
             if (!linha.isEmpty()) std::cout << linha.constData() << '\n';
         }
-        if (e.processo.state() == QProcess::NotRunning && !e.processo.canReadLine())
+        if (e.processo.state() == QProcess::NotRunning && !e.processo.canReadLine()) {
+            // Why it ended, for a death nobody asked for.
+            std::cerr << "estação terminou: "
+                      << (e.processo.exitStatus() == QProcess::CrashExit ? "sinal" : "código") << ' '
+                      << e.processo.exitCode() << std::endl;
             return QStringLiteral("morta");
+        }
         const qint64 resta = limiteMs - espera.elapsed();
         if (resta <= 0) return QStringLiteral("sem resposta");
         e.processo.waitForReadyRead(int(std::min<qint64>(resta, 200)));

@@ -90,6 +90,8 @@ std::shared_ptr<RoteiroDialogos> roteiro;
 }
 
 RoteiroDialogos& Roteiro() {
+    // A race workstation's process answers its own dialogs; shared set-up may still clear this queue.
+    if (!roteiro) roteiro = std::make_shared<RoteiroDialogos>();
     return *roteiro;
 }
 
