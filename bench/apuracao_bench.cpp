@@ -6,8 +6,6 @@
 #include "core/varglobal.h"
 #include "taxbooks/apuracao.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -44,20 +42,9 @@ void Consulta(benchmark::State& estado) {
 } // namespace
 
 int main(int argc, char** argv) {
-    SemTela();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    BancoBench banco;
-    GeraMesFiscal(banco, 10000);
-    // The session's clock, which only lets past months be apportioned.
-    DataHoraServidor = QDateTime::currentDateTime();
-    Repetido(benchmark::RegisterBenchmark("Apportionment/10000", Apuracao))->Iterations(1);
-    Repetido(benchmark::RegisterBenchmark("Apportionment/PlainQuery10000", Consulta))->Iterations(1);
-    RodaBenchmarks();
-    const int r =
-        ImprimeRazao("ICMS/IPI apportionment of a month, 10,000 notes / one plain query of the same rows",
-                     "Apportionment/10000", "Apportionment/PlainQuery10000", 2.0);
-    benchmark::Shutdown();
-    return r;
+    return RodaMesFiscal(argc, argv,
+                         "ICMS/IPI apportionment of a month, 10,000 notes / one plain query of the same rows",
+                         "Apportionment", Apuracao, Consulta, 2.0,
+                         // The session's clock, which only lets past months be apportioned.
+                         [] { DataHoraServidor = QDateTime::currentDateTime(); });
 }

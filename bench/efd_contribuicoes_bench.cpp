@@ -7,7 +7,6 @@
 #include "taxbooks/frmaf.h"
 #include "taxbooks/updown.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -58,18 +57,7 @@ void Consulta(benchmark::State& estado) {
 } // namespace
 
 int main(int argc, char** argv) {
-    SemTela();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    BancoBench banco;
-    GeraMesFiscal(banco, 10000);
-    Repetido(benchmark::RegisterBenchmark("EFDContrib/File10000", Arquivo))->Iterations(1);
-    Repetido(benchmark::RegisterBenchmark("EFDContrib/PlainQuery10000", Consulta))->Iterations(1);
-    RodaBenchmarks();
-    const int r =
-        ImprimeRazao("EFD-Contribuições file of a month, 10,000 notes / one plain query of the same rows",
-                     "EFDContrib/File10000", "EFDContrib/PlainQuery10000", 2.0);
-    benchmark::Shutdown();
-    return r;
+    return RodaMesFiscal(argc, argv,
+                         "EFD-Contribuições file of a month, 10,000 notes / one plain query of the same rows",
+                         "EFDContrib", Arquivo, Consulta, 2.0);
 }

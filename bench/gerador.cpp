@@ -7,6 +7,7 @@
 #include "core/varglobal.h"
 #include "shell/estrutura_bd.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QSqlError>
@@ -341,4 +342,24 @@ QString ConsultaNotasDoMes() {
                "i.cof_bc,i.cof_aliq,i.cof_valor from notas n join itemns i on i.not_id=n.not_id where "
                "n.not_situacao='N' and n.not_dh>='%1' and n.not_dh<'%2' order by n.not_dh,n.not_id,i.itn_id")
         .arg(InicioMesFiscal().toString(Qt::ISODate), InicioMesFiscal().addMonths(1).toString(Qt::ISODate));
+}
+
+int RodaMesFiscal(int argc, char** argv, const char* titulo, const char* nome,
+                  void (*rotina)(benchmark::State&), void (*consulta)(benchmark::State&), double limite,
+                  void (*preparo)()) {
+    SemTela();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    BancoBench banco;
+    GeraMesFiscal(banco, 10000);
+    if (preparo) preparo();
+    const std::string medida = std::string(nome) + "/10000";
+    const std::string simples = std::string(nome) + "/PlainQuery10000";
+    Repetido(benchmark::RegisterBenchmark(medida.c_str(), rotina))->Iterations(1);
+    Repetido(benchmark::RegisterBenchmark(simples.c_str(), consulta))->Iterations(1);
+    RodaBenchmarks();
+    const int r = ImprimeRazao(titulo, medida.c_str(), simples.c_str(), limite);
+    benchmark::Shutdown();
+    return r;
 }

@@ -78,6 +78,13 @@ double TempoMediano(const char* nome);
 // within it.
 int ImprimeRazao(const char* titulo, const char* numerador, const char* denominador, double limite);
 
+// The whole program of a benchmark of last month with 10,000 notes: `rotina` against `consulta` (one
+// plain query of the rows it reads), each repeated, and the median ratio judged against `limite`;
+// `preparo` runs once the month is made. The exit code: 0 within the limit.
+int RodaMesFiscal(int argc, char** argv, const char* titulo, const char* nome,
+                  void (*rotina)(benchmark::State&), void (*consulta)(benchmark::State&), double limite,
+                  void (*preparo)() = nullptr);
+
 // One plain query, forward only, every value of every row read: what a routine's own reading of the same
 // rows is measured against. The number of values read.
 std::size_t LeConsulta(const QString& sql);

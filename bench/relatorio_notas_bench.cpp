@@ -3,8 +3,6 @@
 #include "bench/gerador.h"
 #include "reports/rel_notas.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -45,17 +43,7 @@ void Consulta(benchmark::State& estado) {
 } // namespace
 
 int main(int argc, char** argv) {
-    SemTela();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    BancoBench banco;
-    GeraMesFiscal(banco, 10000);
-    Repetido(benchmark::RegisterBenchmark("NotesReport/10000", Relatorio))->Iterations(1);
-    Repetido(benchmark::RegisterBenchmark("NotesReport/PlainQuery10000", Consulta))->Iterations(1);
-    RodaBenchmarks();
-    const int r = ImprimeRazao("Notes report of a month, 10,000 notes / one plain query of the same rows",
-                               "NotesReport/10000", "NotesReport/PlainQuery10000", 2.0);
-    benchmark::Shutdown();
-    return r;
+    return RodaMesFiscal(argc, argv,
+                         "Notes report of a month, 10,000 notes / one plain query of the same rows",
+                         "NotesReport", Relatorio, Consulta, 2.0);
 }

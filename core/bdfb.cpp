@@ -268,6 +268,16 @@ int TBdfb::novo_id(const QString& tab, const QString& campo) {
     return static_cast<int>(chave);
 }
 
+int TBdfb::ChavePrevista(const QString& tab, const QString& campo) {
+    const QString gerador = NomeGeradorChave(tab, campo);
+    bool inteiro = false;
+    const qint64 chave = SelectUmValor_nao_atualiza_ocio(QStringLiteral("SELECT MAXVALUE(GEN_ID(") + gerador +
+                                                         QStringLiteral(",0),COALESCE(MAX(") + campo +
+                                                         QStringLiteral("),0))+1 FROM ") + tab)
+                             .toLongLong(&inteiro);
+    return inteiro && chave >= 1 && chave <= std::numeric_limits<int>::max() ? static_cast<int>(chave) : 1;
+}
+
 int TBdfb::MaiorChave(const QString& tab, const QString& campo) {
     bool inteiro = false;
     const int maior = SelectUmValor_nao_atualiza_ocio(QStringLiteral("SELECT MAX(") + campo +

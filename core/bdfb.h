@@ -96,6 +96,9 @@ public:
     // A new key of `tab`, drawn from the column's generator (SQLProximoId): no other workstation gets
     // it. Throws ErroBanco when it can't be drawn.
     int novo_id(const QString& tab, const QString& campo);
+    // The key a new row of `tab` would most likely get, for showing on a screen: nothing is drawn, so a
+    // form that is abandoned leaves no gap. The row's key is drawn again when it is written.
+    int ChavePrevista(const QString& tab, const QString& campo);
     // The highest `campo` of `tab`, 0 when there is none.
     int MaiorChave(const QString& tab, const QString& campo);
 

@@ -166,7 +166,7 @@ void TfrmCadPadrao::MostraEdicao(bool mostra) {
 
 void TfrmCadPadrao::cmdInserirClick() {
     if (tip.value(0) == QLatin1String("INTEGER")) {
-        edtC->setText(QString::number(Bdfb->novo_id(tab, cam[0])));
+        edtC->setText(QString::number(Bdfb->ChavePrevista(tab, cam[0])));
     } else {
         QString chave;
         if (!PedeTexto(QStringLiteral("Informe o campo ") + ncam[0] + u':', chave)) return;

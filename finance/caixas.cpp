@@ -127,9 +127,8 @@ Resultado Grava(int cx_id, const DadosCaixa& d) {
         Bdfb->ExecSQL(
             QStringLiteral("insert into caixa (cx_id,cx_tipo,cx_nome,cx_banco,cx_agencia,cx_num_conta,"
                            "cx_situacao,cx_limite_max,cx_limite_min) values (") +
-            SQLProximoId(QStringLiteral("CAIXA"), QStringLiteral("CX_ID")) + u',' + tipo + u',' +
-            TextoSQL(nome) + u',' + banco + u',' + agencia + u',' + conta + u',' + situacao + u',' + limMax +
-            u',' + limMin + u')');
+            QString::number(r.cx_id) + u',' + tipo + u',' + TextoSQL(nome) + u',' + banco + u',' + agencia +
+            u',' + conta + u',' + situacao + u',' + limMax + u',' + limMin + u')');
     } else {
         r.cx_id = cx_id;
         // Locked the way money-moving writes lock the box: one that committed while this waited is

@@ -168,11 +168,13 @@ Resultado Insere(const Entrada& e) {
                                "cpr_vencimento,cpr_valor,cpr_acres_desc,cpr_valor_pago,cpr_situacao,"
                                "cpr_num_titulo,not_dt,cc_id,cpr_parcela,cpr_nparcelas,spe_id_sped_0500,"
                                "cpr_historico) values (") +
-                    SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID")) + u',' +
-                    TextoSQL(QString(e.pr)) + QStringLiteral(",\"today\",") + QString::number(IdUsuario) +
-                    u',' + Nulo(e.pessoa) + u',' + DataSQL(vence) + u',' + Valor(valores.at(k - 1)) +
-                    QStringLiteral(",0,0,") + TextoSQL(QString(SituacaoNova(e))) + u',' +
-                    TextoSQL(Titulo(e)) + u',' + DataSQL(e.dataTitulo) + u',' + Nulo(cc_id) + u',' +
+                    // The first instalment takes the key drawn above, the one the caller is given.
+                    (k == 1 ? QString::number(chave)
+                            : SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID"))) +
+                    u',' + TextoSQL(QString(e.pr)) + QStringLiteral(",\"today\",") +
+                    QString::number(IdUsuario) + u',' + Nulo(e.pessoa) + u',' + DataSQL(vence) + u',' +
+                    Valor(valores.at(k - 1)) + QStringLiteral(",0,0,") + TextoSQL(QString(SituacaoNova(e))) +
+                    u',' + TextoSQL(Titulo(e)) + u',' + DataSQL(e.dataTitulo) + u',' + Nulo(cc_id) + u',' +
                     QString::number(k) + u',' + QString::number(n) + u',' + Nulo(spe_id) + u',' +
                     TextoSQL(e.historico.left(80)) + u')';
     }

@@ -324,7 +324,7 @@ void TfrmFP1::MostraEdicao(bool mostra) {
 void TfrmFP1::cmdNovoClick() {
     if (!TestaDireito(DireitoFormaPagamento)) return;
     op = u'I';
-    edtC->setText(QString::number(Bdfb->novo_id(QStringLiteral("fp"), QStringLiteral("fp_id"))));
+    edtC->setText(QString::number(Bdfb->ChavePrevista(QStringLiteral("FP"), QStringLiteral("FP_ID"))));
     edtD->clear();
     edtPV->setText(QStringLiteral("0"));
     cboD->setItemIndex(0);

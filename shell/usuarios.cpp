@@ -478,7 +478,8 @@ void TfrmUsu::FechaDados() {
 void TfrmUsu::cmdInserirClick() {
     if (!TestaDireito(0)) return;
     // For information only: the key is taken again when the user is stored.
-    edtCodigo->setText(QString::number(Bdfb->novo_id(QStringLiteral("USUARIO"), QStringLiteral("USU_ID"))));
+    edtCodigo->setText(
+        QString::number(Bdfb->ChavePrevista(QStringLiteral("USUARIO"), QStringLiteral("USU_ID"))));
     for (QLineEdit* entrada : {edtNome, edtLogin, edtSenha, edtConfirma})
         entrada->clear();
     cboAtivo->setItemIndex(0);

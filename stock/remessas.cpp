@@ -167,6 +167,19 @@ bool PedeQuantidade(Moeda maximo, int& quant) {
     return true;
 }
 
+// A remittance of the process's material, `pendente` of it owed back, to stock place `estoque` (SQL
+// text); its key.
+static int InsereRemessa(const Processos::Processo& p, const MaterialProcesso& linha, int quant, int pendente,
+                         const QString& estoque) {
+    return InsereComChave(
+        QStringLiteral("INSERT INTO REMESSA_SUBS(RS_ID,IND_PROCESSO,RS_DH,MAT_PK,RS_QUANT,RS_QUANT_PEN,"
+                       "EST_ID,RS_CUSTO,USU_ID)VALUES(") +
+            SQLProximoId(QStringLiteral("REMESSA_SUBS"), QStringLiteral("RS_ID")) + u',' + Texto(p.numero) +
+            QStringLiteral(",\"now\",") + Texto(linha.mat_pk) + u',' + Texto(quant) + u',' + Texto(pendente) +
+            u',' + estoque + u',' + linha.custo.Texto(4) + u',' + Texto(IdUsuario) + u')',
+        QStringLiteral("RS_ID"));
+}
+
 int CadastraSubstituicao(const Processos::Processo& p, const MaterialProcesso& linha, int quant, int destino,
                          int origem, const QString& substituto) {
     const bool terceiros = DeTerceiros(p);
@@ -179,15 +192,7 @@ int CadastraSubstituicao(const Processos::Processo& p, const MaterialProcesso& l
     // The record, both process movements and both own-stock movements stand only together.
     if (!EmTransacao([&](TransacaoBanco& t) {
             ConfereProcesso(p, linha.mat_id, quant);
-            rs_id = InsereComChave(
-                QStringLiteral(
-                    "INSERT INTO REMESSA_SUBS(RS_ID,IND_PROCESSO,RS_DH,MAT_PK,RS_QUANT,RS_QUANT_PEN,"
-                    "EST_ID,RS_CUSTO,USU_ID)VALUES(") +
-                    SQLProximoId(QStringLiteral("REMESSA_SUBS"), QStringLiteral("RS_ID")) + u',' +
-                    Texto(p.numero) + QStringLiteral(",\"now\",") + Texto(linha.mat_pk) + u',' + q +
-                    QStringLiteral(",0,") + (terceiros ? Texto(destino) : QStringLiteral("null")) + u',' +
-                    custo + u',' + Texto(IdUsuario) + u')',
-                QStringLiteral("RS_ID"));
+            rs_id = InsereRemessa(p, linha, quant, 0, terceiros ? Texto(destino) : QStringLiteral("null"));
             MoveProcesso(p, linha.mat_id, Moeda(-quant), Moeda(), rs_id);
             if (terceiros) MoveProprio(t, destino, linha.mat_id, Moeda(quant), linha.custo, true, rs_id);
             t.Executa(
@@ -211,15 +216,7 @@ int TransfereParaProprio(const Processos::Processo& p, const MaterialProcesso& l
     // What the process gives and what is owed back go together.
     if (!EmTransacao([&](TransacaoBanco& t) {
             ConfereProcesso(p, linha.mat_id, quant);
-            rs_id = InsereComChave(
-                QStringLiteral(
-                    "INSERT INTO REMESSA_SUBS(RS_ID,IND_PROCESSO,RS_DH,MAT_PK,RS_QUANT,RS_QUANT_PEN,"
-                    "EST_ID,RS_CUSTO,USU_ID)VALUES(") +
-                    SQLProximoId(QStringLiteral("REMESSA_SUBS"), QStringLiteral("RS_ID")) + u',' +
-                    Texto(p.numero) + QStringLiteral(",\"now\",") + Texto(linha.mat_pk) + u',' +
-                    Texto(quant) + u',' + Texto(quant) + u',' + Texto(destino) + u',' + linha.custo.Texto(4) +
-                    u',' + Texto(IdUsuario) + u')',
-                QStringLiteral("RS_ID"));
+            rs_id = InsereRemessa(p, linha, quant, quant, Texto(destino));
             MoveProcesso(p, linha.mat_id, Moeda(-quant), Moeda(), rs_id);
             MoveProprio(t, destino, linha.mat_id, Moeda(quant), linha.custo, true, rs_id);
         }))

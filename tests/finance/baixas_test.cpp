@@ -8,6 +8,7 @@
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/geradores_teste.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <functional>
@@ -27,6 +28,7 @@ void EsvaziaCaixas() {
     for (const char* tabela :
          {"caixa_transf", "caixa_mov", "caixa_con_saldo", "caixa_con", "caixa_historico", "caixa"})
         ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(tabela));
+    RecomecaGeradoresTeste();
 }
 
 void InsereCaixa(int id, const QString& nome, const QString& minimo = QStringLiteral("null")) {

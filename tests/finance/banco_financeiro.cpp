@@ -5,8 +5,12 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/estrutura_teste.h"
+#include "tests/support/geradores_teste.h"
 
 namespace {
+
+// These tests empty their tables and name the keys a fresh table would give.
+const bool geradores = RecomecaGeradoresACadaTeste();
 
 const bool preparado = (RegistraPreparoBancoTeste([] {
                             const ModoDaExecucao comum(QString{});
@@ -49,6 +53,7 @@ void EsvaziaFinanceiro() {
     for (const char* tabela : {"conta_pr_baixa", "conta_pr_ad", "conta_pr", "centro_custo", "sped_0500"})
         ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(tabela));
     ExecutaTeste(QStringLiteral("delete from cliente where p_id between 7000 and 7999"));
+    RecomecaGeradoresTeste();
 }
 
 void InsereUsuario(int id, const QString& login) {

@@ -2,6 +2,7 @@
 
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/geradores_teste.h"
 
 Moeda Valor(const char* texto) {
     Moeda m;
@@ -13,6 +14,7 @@ void EsvaziaCaixas() {
     for (const char* tabela :
          {"caixa_transf", "caixa_mov", "caixa_con_saldo", "caixa_con", "caixa_historico", "caixa"})
         ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(tabela));
+    RecomecaGeradoresTeste();
 }
 
 void InsereCaixaTeste(int id, const QString& nome, const char* minimo, const char* maximo, char situacao) {

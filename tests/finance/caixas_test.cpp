@@ -8,6 +8,7 @@
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/geradores_teste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,7 @@ void EsvaziaCaixas() {
     for (const char* tabela :
          {"caixa_transf", "caixa_mov", "caixa_con_saldo", "caixa_con", "caixa_historico", "caixa"})
         ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(tabela));
+    RecomecaGeradoresTeste();
 }
 
 // `minimo`/`maximo` null: no limit.

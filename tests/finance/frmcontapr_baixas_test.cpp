@@ -6,6 +6,7 @@
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/geradores_teste.h"
 #include "tests/support/interruptor_teste.h"
 
 #include "core/varglobal.h"
@@ -60,6 +61,7 @@ void EsvaziaCaixas() {
     for (const char* tabela :
          {"caixa_transf", "caixa_mov", "caixa_con_saldo", "caixa_con", "caixa_historico", "caixa"})
         ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(tabela));
+    RecomecaGeradoresTeste();
 }
 
 class TelaBaixas : public BancoFinanceiro {

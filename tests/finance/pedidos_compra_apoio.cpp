@@ -3,11 +3,13 @@
 #include "core/varglobal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/geradores_teste.h"
 
 void EsvaziaPedidos() {
     for (const char* tabela : {"ordcompra_rec", "ordcompra_cp", "ordcompra_item", "ordcompra"})
         ExecutaTeste(QStringLiteral("delete from ") + QLatin1String(tabela));
     ExecutaTeste(QStringLiteral("delete from materiais where mat_pk between 7600 and 7699"));
+    RecomecaGeradoresTeste();
 }
 
 void BancoPedidos::SetUp() {

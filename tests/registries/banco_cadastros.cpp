@@ -6,8 +6,12 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/estrutura_teste.h"
+#include "tests/support/geradores_teste.h"
 
 namespace {
+
+// These tests empty their tables and name the keys a fresh table would give.
+const bool geradores = RecomecaGeradoresACadaTeste();
 
 const bool preparado = (RegistraPreparoBancoTeste([] {
                             const ModoDaExecucao comum(QString{});
@@ -33,6 +37,7 @@ void EsvaziaTabelas(const QStringList& tabelas) {
     BancoTeste();
     for (const QString& tabela : tabelas)
         ExecutaTeste(QStringLiteral("delete from ") + tabela);
+    RecomecaGeradoresTeste();
 }
 
 void Executa(const QString& comando) {
