@@ -143,10 +143,11 @@ TEST_F(AluguelMensal, RepeticaoNoMesmoMesSubstituiSemDuplicar) {
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(fevereiro(), r.esperado);
         EXPECT_EQ(ValorTeste("select count(*) from sped_f100").toInt(), 7);
-        EXPECT_EQ(ValorTeste("select max(spe_id) from sped_f100").toInt(), 106);
+        // The rows written before stay as they were.
+        EXPECT_EQ(ValorTeste("select count(*) from sped_f100 where spe_id<=103").toInt(), 4);
     }
-    EXPECT_EQ(ValorTeste("select spe_vl_pis from sped_f100 where spe_id=104").toDouble(), 18.15);
-    EXPECT_EQ(ValorTeste("select spe_vl_bc_cofins from sped_f100 where spe_id=104").toDouble(), 1100);
+    EXPECT_EQ(ValorTeste("select spe_vl_pis from sped_f100 where spe_vl_oper=1100").toDouble(), 18.15);
+    EXPECT_EQ(ValorTeste("select spe_vl_bc_cofins from sped_f100 where spe_vl_oper=1100").toDouble(), 1100);
     EXPECT_EQ(ValorTeste("select spe_vl_oper from sped_f100 where spe_id=90").toDouble(), 300);
 }
 
