@@ -1,7 +1,9 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 
+#include "core/arquivostexto.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "fiscaldocs/utilnfe.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
 #include "tests/support/banco_teste.h"
@@ -88,6 +90,14 @@ void PreparaSessaoNFe() {
     QSettings(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat).clear();
     ConfiguraInstalacao(QStringLiteral("NFe/PastaCertificados"), PastaCertificadosTeste());
     ConfiguraInstalacao(QStringLiteral("NFe/PastaSchemas"), QStringLiteral(ZORB_PASTA_SCHEMAS));
+}
+
+void InstalaCertificadoEmpresaTeste() {
+    PreparaSessaoNFe();
+    CriaCertificadoTeste(QStringLiteral("empresa"), CNPJEmpresa, QDateTime::currentDateTime().addDays(-1),
+                         QDateTime::currentDateTime().addDays(365));
+    GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
+    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
 }
 
 void SessaoNFe::TearDown() {

@@ -39,11 +39,7 @@ protected:
     void SetUp() override {
         BancoSeriesNota::SetUp();
         // the company's certificate in its store: the notes are signed with it
-        PreparaSessaoNFe();
-        CriaCertificadoTeste(QStringLiteral("empresa"), CNPJEmpresa, QDateTime::currentDateTime().addDays(-1),
-                             QDateTime::currentDateTime().addDays(365));
-        GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
-        SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
+        InstalaCertificadoEmpresaTeste();
         statusAntes_ = NotaS::StatusServicoNFe;
         NotaS::StatusServicoNFe = [this](const QString&) { return status_; };
         financeiroAntes_ = UsaFinanceiro;

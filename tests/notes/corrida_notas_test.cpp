@@ -43,11 +43,7 @@ void SessaoDaEstacao() {
     UsaFinanceiro = u'S';
     NotaS::StatusServicoNFe = [](const QString&) { return u'N'; };
     // The company's certificate in this workstation's store: notes are signed at confirmation.
-    PreparaSessaoNFe();
-    CriaCertificadoTeste(QStringLiteral("empresa"), CNPJEmpresa, QDateTime::currentDateTime().addDays(-1),
-                         QDateTime::currentDateTime().addDays(365));
-    GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
-    SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
+    InstalaCertificadoEmpresaTeste();
 }
 
 // Confirms the note named in the request; answers "confirmou" or the messages seen.
@@ -72,11 +68,7 @@ class CorridaNotas : public BancoSeriesNota {
 protected:
     void SetUp() override {
         BancoSeriesNota::SetUp();
-        PreparaSessaoNFe();
-        CriaCertificadoTeste(QStringLiteral("empresa"), CNPJEmpresa, QDateTime::currentDateTime().addDays(-1),
-                             QDateTime::currentDateTime().addDays(365));
-        GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
-        SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
+        InstalaCertificadoEmpresaTeste();
         statusAntes_ = NotaS::StatusServicoNFe;
         NotaS::StatusServicoNFe = [](const QString&) { return u'N'; };
         financeiroAntes_ = UsaFinanceiro;
