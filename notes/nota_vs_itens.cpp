@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <initializer_list>
 
 #include <array>
@@ -124,7 +125,7 @@ void ConferenciaNota::LeCabecalho(const TZorbQuery& q) {
     fracaoCabecalho_ = q.FieldByName(QLatin1String("CONF_FRACAO")).AsInteger() != 0;
 }
 
-void ConferenciaNota::AnexaItem(const TZorbQuery& q) {
+void ConferenciaNota::AnexaItem(const TZorbQuery& q, int ordem) {
     const auto& comparacoes = Comparacoes();
     ++itens_;
     if (q.FieldByName(QLatin1String("CONF_FRACAO_PIS")).AsFloat() != 0 ||
@@ -136,9 +137,12 @@ void ConferenciaNota::AnexaItem(const TZorbQuery& q) {
     for (std::size_t i = 1; i < comparacoes.size(); ++i)
         somas_[i] += Arredonda(q.FieldByName(QLatin1String(comparacoes[i].item)).AsMoeda());
     if (q.FieldByName(QLatin1String("CST_ID")).AsString().mid(1, 3) == QLatin1String("00") &&
-        q.FieldByName(QLatin1String("ITN_ICMS")).AsFloat() == 0)
-        zerados_.push_back({q.FieldByName(QLatin1String("ITN_IDX")).AsString(),
-                            q.FieldByName(QLatin1String("MAT_ID")).AsString()});
+        q.FieldByName(QLatin1String("ITN_ICMS")).AsFloat() == 0) {
+        const auto depois = std::upper_bound(zerados_.begin(), zerados_.end(), ordem,
+                                             [](int o, const ItemZerado& z) { return o < z.ordem; });
+        zerados_.insert(depois, {ordem, q.FieldByName(QLatin1String("ITN_IDX")).AsString(),
+                                 q.FieldByName(QLatin1String("MAT_ID")).AsString()});
+    }
 }
 
 bool ConferenciaNota::Avalia(int not_id, QStringList& stl,

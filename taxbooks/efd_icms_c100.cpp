@@ -14,6 +14,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -135,6 +136,7 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
 
 // What the lines of a note take from one of its items.
 struct Item {
+    int ordem = 0; // its ITN_ID: the lines follow it
     bool temMaterial = false;
     QString matId, cst, cfop, aliquota;
     double bcIcms = 0, vIcms = 0, vIcmsSt = 0, vipi = 0, bcSt = 0, aliqSt = 0, quant = 0, prven = 0;
@@ -146,7 +148,7 @@ struct Item {
 
 QString ColunasItem() {
     return QStringLiteral(
-               "a.not_id,a.itn_cfop,a.itn_icms_st,a.mat_rbc_icms,a.mat_descricao,a.cst_ipi,"
+               "a.not_id,a.itn_id,a.itn_cfop,a.itn_icms_st,a.mat_rbc_icms,a.mat_descricao,a.cst_ipi,"
                "a.itn_bc_ipi,a.mat_ipi,a.pis_cst,a.pis_bc,a.pis_aliq,a.cof_cst,a.cof_bc,a.cof_aliq,"
                "b.mat_unid,"
                "case when b.mat_id is null then 0 else 1 end as tem_material,") +
@@ -155,6 +157,7 @@ QString ColunasItem() {
 
 Item LeItem(const TZorbQuery& q, bool linhaC170) {
     Item i;
+    i.ordem = q.FieldByName(QLatin1String("ITN_ID")).AsInteger();
     i.temMaterial = q.FieldByName(QLatin1String("TEM_MATERIAL")).AsInteger() != 0;
     i.matId = Texto(q, "MAT_ID");
     i.cst = Texto(q, "CST_ID");
@@ -423,6 +426,12 @@ QStringList CamposC100(const Cabecalho& c) {
     return campos;
 }
 
+void OrdenaItens(std::vector<Item>& itens) {
+    const auto porOrdem = [](const Item& a, const Item& b) { return a.ordem < b.ordem; };
+    if (!std::is_sorted(itens.begin(), itens.end(), porOrdem))
+        std::sort(itens.begin(), itens.end(), porOrdem);
+}
+
 // One note as read: its header, its items, its comparison and what its header warns of (a key that
 // can't be built).
 struct NotaLida {
@@ -471,14 +480,17 @@ private:
         for (TNQuerySequencial i(QStringLiteral("select ") + ColunasItem() +
                                  QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id left join "
                                                 "materiais b on b.mat_id=a.mat_id where 1=1") +
-                                 periodo + QStringLiteral(" order by a.not_id,a.itn_id"));
+                                 periodo);
              !i.Eof(); i.Next()) {
             const auto it = notas_.find(i.FieldByName(QLatin1String("NOT_ID")).AsInteger());
             if (it == notas_.end()) continue;
             NotaLida& n = it->second;
             n.itens.push_back(LeItem(i, !n.cabecalho.propriaEletronica));
-            n.conferencia.AnexaItem(i);
+            n.conferencia.AnexaItem(i, n.itens.back().ordem);
         }
+        // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
+        for (auto& [id, n] : notas_)
+            OrdenaItens(n.itens);
         return true;
     }
 

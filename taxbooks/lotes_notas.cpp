@@ -20,9 +20,12 @@ bool LotesNotas::Proximo() {
         if (ids_.size() == 1) de = ate;
     }
     if (ids_.empty()) return false;
-    condicao_ = QStringLiteral("(") + filtro_ + u')';
+    // The span alone: with the filter, the engine would also walk the index of a column like the
+    // situation, the same for every note of the month, once per batch.
     if (de.isValid() && ate.isValid())
-        condicao_ += QStringLiteral(" and n.not_dh>=") + DataHoraSQL(de) + QStringLiteral(" and n.not_dh<") +
-                     DataHoraSQL(ate.addSecs(1));
+        condicao_ = QStringLiteral("n.not_dh>=") + DataHoraSQL(de) + QStringLiteral(" and n.not_dh<") +
+                    DataHoraSQL(ate.addSecs(1));
+    else
+        condicao_ = QStringLiteral("(") + filtro_ + u')';
     return true;
 }

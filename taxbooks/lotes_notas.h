@@ -15,9 +15,9 @@ public:
     // `filtro`: a condition on NOTAS (alias n).
     LotesNotas(const QString& filtro, std::size_t tamanho);
 
-    // The next batch: its ids in date order, and the condition (on alias n, filter included) that selects
-    // at least them; the notes of its first and last second that belong to the batches beside it are to be
-    // left out by `Contem`. False after the last batch.
+    // The next batch: its ids in date order, and the condition (on alias n) that selects at least them;
+    // the other notes it selects (of the batches beside it, or outside the filter in the same span) are
+    // to be left out by `Contem`. False after the last batch.
     bool Proximo();
     const std::vector<int>& Ids() const { return ids_; }
     const QString& Condicao() const { return condicao_; }
