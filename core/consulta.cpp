@@ -88,14 +88,38 @@ bool TZorbQuery::FindField(const QString& nome) const {
     return registro_.indexOf(nome) >= 0;
 }
 
-TCampo TZorbQuery::FieldByName(const QString& nome) const {
+namespace {
+// Enough for every column a walk asks for; names built per row stay out.
+constexpr std::size_t MaximoAtalhos = 256;
+} // namespace
+
+int TZorbQuery::Posicao(const QString& nome) const {
     auto it = posicoes_.constFind(nome);
     if (it == posicoes_.constEnd()) {
         const int i = registro_.indexOf(nome);
         if (i < 0) throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
         it = posicoes_.insert(nome, i);
     }
-    return Fields(*it);
+    return *it;
+}
+
+TCampo TZorbQuery::FieldByName(const QString& nome) const {
+    const auto it = atalhos_.find(nome.constData());
+    if (it != atalhos_.end() && it->second.latin1.isNull() && it->second.nome == nome)
+        return Fields(it->second.posicao);
+    const int i = Posicao(nome);
+    if (atalhos_.size() < MaximoAtalhos) atalhos_[nome.constData()] = Atalho{nome, {}, i};
+    return Fields(i);
+}
+
+TCampo TZorbQuery::FieldByName(QLatin1StringView nome) const {
+    const auto it = atalhos_.find(nome.data());
+    if (it != atalhos_.end() && !it->second.latin1.isNull() && QLatin1StringView(it->second.latin1) == nome)
+        return Fields(it->second.posicao);
+    const int i = Posicao(QString(nome));
+    if (atalhos_.size() < MaximoAtalhos)
+        atalhos_[nome.data()] = Atalho{{}, QByteArray(nome.data(), nome.size()), i};
+    return Fields(i);
 }
 
 TCampo TZorbQuery::Fields(int i) const {

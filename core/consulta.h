@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <unordered_map>
 
 class QObject;
 class QSqlQueryModel;
@@ -68,8 +69,9 @@ public:
     QString FieldName(int i) const;
     bool FindField(const QString& nome) const;
     // Throws ErroBanco when the result has no such column. A name is looked up once per query: walks
-    // over many rows ask for the same few.
+    // over many rows ask for the same few, mostly by literals, which are then found by their address.
     TCampo FieldByName(const QString& nome) const;
+    TCampo FieldByName(QLatin1StringView nome) const;
     TCampo Fields(int i) const;
 
     // The query underneath, for what the accessors above don't offer.
@@ -85,7 +87,14 @@ private:
     LeituraColunas colunas_{QSqlRecord()};
     bool eof_ = true;
     bool vazia_ = true;
+    int Posicao(const QString& nome) const;
+    struct Atalho {
+        QString nome;      // held, so that a text's address is not reused for another while cached
+        QByteArray latin1; // a copy: a Latin-1 view's bytes may be gone and their address reused
+        int posicao = 0;
+    };
     mutable QHash<QString, int> posicoes_;
+    mutable std::unordered_map<const void*, Atalho> atalhos_;
 };
 
 // The form every caller uses: on the session's main connection (Bdfb's), logged when its log is on.

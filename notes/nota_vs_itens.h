@@ -40,7 +40,8 @@ private:
     bool existe_ = false, cancelada_ = false, fracaoCabecalho_ = false, fracaoPisCofins_ = false;
     bool importacao_ = false, semItem_ = false;
     QString es_, numero_;
-    QHash<QString, Moeda> cabecalho_;
+    Moeda total_, frete_, seguro_, desconto_;
+    std::array<Moeda, 10> cabecalho_{}; // the header side of each comparison
     std::array<Moeda, 10> somas_{};
     int itens_ = 0;
     std::vector<ItemZerado> zerados_;

@@ -136,8 +136,8 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
 
 // What the lines of a note take from one of its items.
 struct Item {
-    int ordem = 0; // its ITN_ID: the lines follow it
-    bool temMaterial = false;
+    int ordem = 0;            // its ITN_ID: the lines follow it
+    bool temMaterial = false; // a registered product, whose unit the C170 line takes
     QString matId, cst, cfop, aliquota;
     double bcIcms = 0, vIcms = 0, vIcmsSt = 0, vipi = 0, bcSt = 0, aliqSt = 0, quant = 0, prven = 0;
     double icms = 0, rbcIcms = 0, despesa = 0, vipiDevol = 0, pisValor = 0, cofValor = 0;
@@ -150,15 +150,13 @@ QString ColunasItem() {
     return QStringLiteral(
                "a.not_id,a.itn_id,a.itn_cfop,a.itn_icms_st,a.mat_rbc_icms,a.mat_descricao,a.cst_ipi,"
                "a.itn_bc_ipi,a.mat_ipi,a.pis_cst,a.pis_bc,a.pis_aliq,a.cof_cst,a.cof_bc,a.cof_aliq,"
-               "b.mat_unid,"
-               "case when b.mat_id is null then 0 else 1 end as tem_material,") +
+               "") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
 }
 
 Item LeItem(const TZorbQuery& q, bool linhaC170) {
     Item i;
     i.ordem = q.FieldByName(QLatin1String("ITN_ID")).AsInteger();
-    i.temMaterial = q.FieldByName(QLatin1String("TEM_MATERIAL")).AsInteger() != 0;
     i.matId = Texto(q, "MAT_ID");
     i.cst = Texto(q, "CST_ID");
     i.cfop = Inteiro(q, "ITN_CFOP");
@@ -180,7 +178,6 @@ Item LeItem(const TZorbQuery& q, bool linhaC170) {
     if (!linhaC170) return i;
     i.descricao = LimpaTextoSped(q.FieldByName(QLatin1String("MAT_DESCRICAO")).AsString()).trimmed();
     i.quantGuardada = Guardado(q, "ITN_QUANT");
-    i.unid = Texto(q, "MAT_UNID").toUpper();
     i.cstIpi = Texto(q, "CST_IPI");
     i.pisCst = Texto(q, "PIS_CST");
     i.cofCst = Texto(q, "COF_CST");
@@ -477,10 +474,9 @@ private:
             n.ieDestinatario = Texto(h, "CF_IE");
             n.dh = h.FieldByName(QLatin1String("NOT_DH")).AsDateTime();
         }
-        for (TNQuerySequencial i(QStringLiteral("select ") + ColunasItem() +
-                                 QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id left join "
-                                                "materiais b on b.mat_id=a.mat_id where 1=1") +
-                                 periodo);
+        for (TNQuerySequencial i(
+                 QStringLiteral("select ") + ColunasItem() +
+                 QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where 1=1") + periodo);
              !i.Eof(); i.Next()) {
             const auto it = notas_.find(i.FieldByName(QLatin1String("NOT_ID")).AsInteger());
             if (it == notas_.end()) continue;
@@ -488,13 +484,25 @@ private:
             n.itens.push_back(LeItem(i, !n.cabecalho.propriaEletronica));
             n.conferencia.AnexaItem(i, n.itens.back().ordem);
         }
+        QStringList produtos;
+        for (const auto& [id, n] : notas_)
+            for (const Item& item : n.itens)
+                produtos << item.matId;
+        materiais_.Le(produtos);
         // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
-        for (auto& [id, n] : notas_)
+        for (auto& [id, n] : notas_) {
             OrdenaItens(n.itens);
+            for (Item& item : n.itens)
+                if (const auto cadastro = materiais_.Busca(item.matId)) {
+                    item.temMaterial = true;
+                    item.unid = TextoDoValor(cadastro->at(0)).trimmed().toUpper();
+                }
+        }
         return true;
     }
 
     LotesNotas lotes_;
+    MateriaisDoMes materiais_{QStringLiteral("mat_unid")};
     std::size_t proxima_ = 0;
     std::unordered_map<int, NotaLida> notas_;
 };
