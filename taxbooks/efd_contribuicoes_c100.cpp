@@ -19,6 +19,7 @@
 #include "taxrules/cfop.h"
 #include "taxrules/receita_isenta.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -40,6 +41,8 @@ public:
         for (int i = 0; i < q.FieldCount(); ++i)
             valores_.push_back(q.Fields(i).Valor());
     }
+    // A value after the query's columns, found by a name Posicoes was given.
+    void Anexa(QVariant valor) { valores_.push_back(std::move(valor)); }
     TCampo FieldByName(const QString& nome) const {
         if (!posicoes_) return {};
         auto it = posicoes_->constFind(nome);
@@ -52,11 +55,15 @@ private:
     std::vector<QVariant> valores_;
 };
 
-// The positions of a query's columns by name; a repeated name is found at its first place.
-std::shared_ptr<const QHash<QString, int>> Posicoes(const TZorbQuery& q) {
+// The positions of a query's columns by name, a repeated name found at its first place; `anexas`
+// name the values each row gets after them (Linha::Anexa).
+std::shared_ptr<const QHash<QString, int>> Posicoes(const TZorbQuery& q, const QStringList& anexas = {}) {
     auto posicoes = std::make_shared<QHash<QString, int>>();
     for (int i = 0; i < q.FieldCount(); ++i)
         if (!posicoes->contains(q.FieldName(i).toUpper())) posicoes->insert(q.FieldName(i).toUpper(), i);
+    int proxima = q.FieldCount();
+    for (const QString& nome : anexas)
+        posicoes->insert(nome, proxima++);
     return posicoes;
 }
 
@@ -460,31 +467,24 @@ struct NotaLida {
 // The columns of a note's header and of its items, in the PIS/COFINS columns `c`.
 QString ColunasCabecalho(const Colunas& c) {
     return QStringLiteral(
-               "n.not_id,n.not_es,n.not_dh_emi,n.not_dh,n.not_lan_emi,n.not_status_xml,n.not_fpc_t,"
-               "n.not_dh_c,n.not_modelo,n.not_serie,n.not_num,n.not_vtotal,n.not_desconto,n.not_vp,"
-               "n.not_frete,n.not_seguro,n.not_despesa,n.not_bc_icms,n.not_v_icms,n.not_bc_icms_s,"
-               "n.not_v_icms_s,n.not_vipi,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,"
-               "n.") +
+               "n.not_id,n.not_dh_emi,n.not_dh,n.not_lan_emi,n.not_status_xml,n.not_fpc_t,n.not_modelo,"
+               "n.not_serie,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,n.") +
            c.c("not_vpis") + QStringLiteral(" as vpis,n.") + c.c("not_vcofins") +
-           QStringLiteral(
-               " as vcofins,n.p_id,n.nat_op_id,n.not_uf,n.fis_cfop,n.not_ic,n.not_di,n.not_chave_nfe,"
-               "case when exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id) then 1 "
-               "else 0 end as tem_rec_isenta,") +
+           QStringLiteral(" as vcofins,n.p_id,n.nat_op_id,n.fis_cfop,n.not_ic,n.not_di,n.not_chave_nfe,"
+                          "case when exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id) then 1 "
+                          "else 0 end as tem_rec_isenta,") +
            ConferenciaNota::ColunasCabecalho(QStringLiteral("n."));
 }
 
 QString ColunasItem(const Colunas& c) {
-    return QStringLiteral("a.not_id,a.itn_id,a.mat_id,a.mat_descricao,a.itn_quant,a.") +
-           c.c("itn_ipc_quant") +
-           QStringLiteral(
-               " as ipc,a.itn_prven,a.cst_id,a.itn_cfop,a.itn_bc_icms,a.itn_icms,a.itn_vicms,"
-               "a.itn_bc_st,a.itn_icms_st,a.itn_vicms_st,a.cst_ipi,a.itn_bc_ipi,b.mat_ipi,a.itn_vipi,a.") +
-           c.c("pis_cst") + QStringLiteral(" as pcst,a.") + c.c("pis_bc") + QStringLiteral(" as pbc,a.") +
-           c.c("pis_aliq") + QStringLiteral(" as paliq,a.") + c.c("pis_valor") +
-           QStringLiteral(" as pvalor,a.") + c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") +
-           QStringLiteral(" as cbc,a.") + c.c("cof_aliq") + QStringLiteral(" as caliq,a.") +
-           c.c("cof_valor") +
-           QStringLiteral(" as cvalor,b.mat_unid,a.mat_rbc_icms,case when a.itn_ipc_quant is not null or "
+    // The comparison's columns bring the quantity, price, CST, rate, product and most values.
+    return QStringLiteral("a.not_id,a.itn_id,a.mat_descricao,a.") + c.c("itn_ipc_quant") +
+           QStringLiteral(" as ipc,a.itn_cfop,a.itn_icms_st,a.cst_ipi,a.itn_bc_ipi,a.") + c.c("pis_cst") +
+           QStringLiteral(" as pcst,a.") + c.c("pis_bc") + QStringLiteral(" as pbc,a.") + c.c("pis_aliq") +
+           QStringLiteral(" as paliq,a.") + c.c("pis_valor") + QStringLiteral(" as pvalor,a.") +
+           c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") + QStringLiteral(" as cbc,a.") +
+           c.c("cof_aliq") + QStringLiteral(" as caliq,a.") + c.c("cof_valor") +
+           QStringLiteral(" as cvalor,a.mat_rbc_icms,case when a.itn_ipc_quant is not null or "
                           "a.itn_ipc_quant_simulado is not null then 1 else 0 end as tem_isenta,") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
 }
@@ -532,22 +532,37 @@ private:
                     n.chave = ChaveEletronicaSped(h, id, n.avisosChave);
             }
         }
-        TNQuerySequencial i(
-            QStringLiteral("select ") + ColunasItem(colunas_) +
-            QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id left join materiais b "
-                           "on a.mat_id=b.mat_id where ") +
-            lotes_.Condicao() + QStringLiteral(" order by a.not_id,a.itn_id"));
-        const auto posicoes = Posicoes(i);
+        TNQuerySequencial i(QStringLiteral("select ") + ColunasItem(colunas_) +
+                            QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where ") +
+                            lotes_.Condicao());
+        const auto posicoes = Posicoes(i, {QStringLiteral("MAT_UNID"), QStringLiteral("MAT_IPI")});
         std::map<int, std::set<int>> cfops;
+        QStringList produtos;
         for (; !i.Eof(); i.Next()) {
             const int id = i.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
             const auto it = notas_.find(id);
             if (it == notas_.end()) continue;
             NotaLida& n = it->second;
             n.itens.emplace_back(i, posicoes);
-            n.conferencia.AnexaItem(i);
+            n.conferencia.AnexaItem(i, i.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
             cfops[id].insert(i.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger());
             if (i.FieldByName(QStringLiteral("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
+            produtos << i.FieldByName(QStringLiteral("MAT_ID")).AsString();
+        }
+        materiais_.Le(produtos);
+        // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
+        const auto porNumero = [](const Linha& a, const Linha& b) {
+            return a.FieldByName(QStringLiteral("ITN_ID")).AsInteger() <
+                   b.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+        };
+        for (auto& [id, n] : notas_) {
+            if (!std::is_sorted(n.itens.begin(), n.itens.end(), porNumero))
+                std::sort(n.itens.begin(), n.itens.end(), porNumero);
+            for (Linha& item : n.itens) {
+                const auto cadastro = materiais_.Busca(item.FieldByName(QStringLiteral("MAT_ID")).AsString());
+                item.Anexa(cadastro ? cadastro->at(0) : QVariant());
+                item.Anexa(cadastro ? cadastro->at(1) : QVariant());
+            }
         }
         for (auto& [id, n] : notas_) {
             for (const int cfop : cfops[id])
@@ -558,6 +573,7 @@ private:
     }
 
     LotesNotas lotes_;
+    MateriaisDoMes materiais_{QStringLiteral("mat_unid,mat_ipi")};
     Colunas colunas_;
     std::size_t proxima_ = 0;
     std::unordered_map<int, NotaLida> notas_;
