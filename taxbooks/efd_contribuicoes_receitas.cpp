@@ -39,8 +39,9 @@ QString CupomValido(const ExecucaoSpedContribuicoes& e) {
 // A missing expense or quantity counts as 0 instead of dropping the item's value from the sum.
 const QString ValorItem = QStringLiteral("b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)");
 const QString ValorNotaSemItem = QStringLiteral("a.not_vp+coalesce(a.not_despesa,0)");
-const QString Distribuidor =
-    QStringLiteral("exists(select 1 from cliente c where c.p_id=a.p_id and c.cli_distribuidor='S')");
+// With the notes joined to their recipients first: a look-up per note, not per item.
+const QString ComDestinatario = QStringLiteral(" from notas a left join cliente c on c.p_id=a.p_id");
+const QString Distribuidor = QStringLiteral("c.cli_distribuidor='S'");
 
 // sum(case when <condicao> then <valor> end): each total of one read over the month's rows.
 QString SomaSe(const QString& condicao, const QString& valor) {
@@ -82,8 +83,8 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                                             QStringLiteral(",0)*b.itn_prven+coalesce(b.itn_despesa,0)")) +
         u',' + SomaSe(Cfops(item, CfopsDevolucaoItens), ValorItem) + u',' +
         SomaSe(Cfops(item, CfopsVenda) + QStringLiteral(" and ") + Distribuidor, ValorItem) +
-        QStringLiteral(
-            " from notas a join itemns b on b.not_id=a.not_id where a.not_vinculada is null and ") +
+        ComDestinatario +
+        QStringLiteral(" join itemns b on b.not_id=a.not_id where a.not_vinculada is null and ") +
         NotaDoMes(e));
     // Notes without items not linked to another one, by the header's CFOP; freight, insurance and discount
     // by it too, linked notes included, and exports.
@@ -99,7 +100,7 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
               SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_seguro")) + u',' +
               SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_desconto")) + u',' +
               SomaSe(Cfops(cabecalho, QStringLiteral("7100,7101,7102")), QStringLiteral("a.not_vtotal")) +
-              QStringLiteral(" from notas a where ") + NotaDoMes(e));
+              ComDestinatario + QStringLiteral(" where ") + NotaDoMes(e));
 
     e.vendasMes += itens[0];
     e.vendasMes += notas[0];
