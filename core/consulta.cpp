@@ -88,11 +88,6 @@ bool TZorbQuery::FindField(const QString& nome) const {
     return registro_.indexOf(nome) >= 0;
 }
 
-namespace {
-// Enough for every column a walk asks for; names built per row stay out.
-constexpr std::size_t MaximoAtalhos = 256;
-} // namespace
-
 int TZorbQuery::Posicao(const QString& nome) const {
     auto it = posicoes_.constFind(nome);
     if (it == posicoes_.constEnd()) {
@@ -104,21 +99,14 @@ int TZorbQuery::Posicao(const QString& nome) const {
 }
 
 TCampo TZorbQuery::FieldByName(const QString& nome) const {
-    const auto it = atalhos_.find(nome.constData());
-    if (it != atalhos_.end() && it->second.latin1.isNull() && it->second.nome == nome)
-        return Fields(it->second.posicao);
-    const int i = Posicao(nome);
-    if (atalhos_.size() < MaximoAtalhos) atalhos_[nome.constData()] = Atalho{nome, {}, i};
+    int i = atalhos_.Busca(nome);
+    if (i < 0) atalhos_.Guarda(nome, i = Posicao(nome));
     return Fields(i);
 }
 
 TCampo TZorbQuery::FieldByName(QLatin1StringView nome) const {
-    const auto it = atalhos_.find(nome.data());
-    if (it != atalhos_.end() && !it->second.latin1.isNull() && QLatin1StringView(it->second.latin1) == nome)
-        return Fields(it->second.posicao);
-    const int i = Posicao(QString(nome));
-    if (atalhos_.size() < MaximoAtalhos)
-        atalhos_[nome.data()] = Atalho{{}, QByteArray(nome.data(), nome.size()), i};
+    int i = atalhos_.Busca(nome);
+    if (i < 0) atalhos_.Guarda(nome, i = Posicao(QString(nome)));
     return Fields(i);
 }
 

@@ -4,6 +4,7 @@
 //
 //     TNQuery q("select P_ID,P_NOME from CLIENTE where P_ATIVO=\"S\"");
 //     for (; !q.Eof(); q.Next()) nomes << q.FieldByName("P_NOME").AsString();
+#include "core/atalhos_colunas.h"
 #include "core/leituracolunas.h"
 #include "core/moeda.h"
 
@@ -16,7 +17,6 @@
 #include <QVariant>
 
 #include <memory>
-#include <unordered_map>
 
 class QObject;
 class QSqlQueryModel;
@@ -88,13 +88,8 @@ private:
     bool eof_ = true;
     bool vazia_ = true;
     int Posicao(const QString& nome) const;
-    struct Atalho {
-        QString nome;      // held, so that a text's address is not reused for another while cached
-        QByteArray latin1; // a copy: a Latin-1 view's bytes may be gone and their address reused
-        int posicao = 0;
-    };
     mutable QHash<QString, int> posicoes_;
-    mutable std::unordered_map<const void*, Atalho> atalhos_;
+    mutable AtalhosColunas atalhos_;
 };
 
 // The form every caller uses: on the session's main connection (Bdfb's), logged when its log is on.

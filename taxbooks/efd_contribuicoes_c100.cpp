@@ -4,6 +4,7 @@
 // of April and May 2018 are written from their simulated PIS/COFINS columns.
 #include "taxbooks/efd_contribuicoes_c100.h"
 
+#include "core/atalhos_colunas.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -31,40 +32,57 @@
 
 namespace {
 
+// The positions of a query's columns by name, for the rows kept from it.
+class PosicoesLinha {
+public:
+    // A repeated name is found at its first place; `anexas` name the values each row gets after the
+    // query's columns (Linha::Anexa).
+    PosicoesLinha(const TZorbQuery& q, const QStringList& anexas) {
+        for (int i = 0; i < q.FieldCount(); ++i)
+            if (!porNome_.contains(q.FieldName(i).toUpper())) porNome_.insert(q.FieldName(i).toUpper(), i);
+        int proxima = q.FieldCount();
+        for (const QString& nome : anexas)
+            porNome_.insert(nome, proxima++);
+    }
+    // -1 when the query had no such column.
+    int Posicao(const QString& nome) const {
+        int i = atalhos_.Busca(nome);
+        if (i >= 0) return i;
+        auto it = porNome_.constFind(nome);
+        if (it == porNome_.constEnd()) it = porNome_.constFind(nome.toUpper());
+        if (it == porNome_.constEnd()) return -1;
+        atalhos_.Guarda(nome, *it);
+        return *it;
+    }
+
+private:
+    QHash<QString, int> porNome_;
+    mutable AtalhosColunas atalhos_;
+};
+
 // A row as read, kept after its cursor moved on, its columns found by name as the cursor finds them.
 class Linha {
 public:
     Linha() = default;
-    Linha(const TZorbQuery& q, const std::shared_ptr<const QHash<QString, int>>& posicoes)
-        : posicoes_(posicoes) {
+    Linha(const TZorbQuery& q, const std::shared_ptr<const PosicoesLinha>& posicoes) : posicoes_(posicoes) {
         valores_.reserve(static_cast<std::size_t>(q.FieldCount()));
         for (int i = 0; i < q.FieldCount(); ++i)
             valores_.push_back(q.Fields(i).Valor());
     }
-    // A value after the query's columns, found by a name Posicoes was given.
+    // A value after the query's columns, found by a name its positions were given.
     void Anexa(QVariant valor) { valores_.push_back(std::move(valor)); }
     TCampo FieldByName(const QString& nome) const {
-        if (!posicoes_) return {};
-        auto it = posicoes_->constFind(nome);
-        if (it == posicoes_->constEnd()) it = posicoes_->constFind(nome.toUpper());
-        return it == posicoes_->constEnd() ? TCampo() : TCampo(valores_[static_cast<std::size_t>(*it)]);
+        const int i = posicoes_ ? posicoes_->Posicao(nome) : -1;
+        return i < 0 || std::size_t(i) >= valores_.size() ? TCampo() : TCampo(valores_[std::size_t(i)]);
     }
 
 private:
-    std::shared_ptr<const QHash<QString, int>> posicoes_;
+    std::shared_ptr<const PosicoesLinha> posicoes_;
     std::vector<QVariant> valores_;
 };
 
-// The positions of a query's columns by name, a repeated name found at its first place; `anexas`
-// name the values each row gets after them (Linha::Anexa).
-std::shared_ptr<const QHash<QString, int>> Posicoes(const TZorbQuery& q, const QStringList& anexas = {}) {
-    auto posicoes = std::make_shared<QHash<QString, int>>();
-    for (int i = 0; i < q.FieldCount(); ++i)
-        if (!posicoes->contains(q.FieldName(i).toUpper())) posicoes->insert(q.FieldName(i).toUpper(), i);
-    int proxima = q.FieldCount();
-    for (const QString& nome : anexas)
-        posicoes->insert(nome, proxima++);
-    return posicoes;
+std::shared_ptr<const PosicoesLinha> Posicoes(const TZorbQuery& q, const QStringList& anexas = {}) {
+    return std::make_shared<const PosicoesLinha>(q, anexas);
 }
 
 QString Texto(const Linha& q, const QString& coluna) {
