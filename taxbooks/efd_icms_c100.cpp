@@ -147,14 +147,17 @@ struct Item {
 };
 
 QString ColunasItem() {
-    return QStringLiteral(
-               "a.not_id,a.itn_id,a.itn_cfop,a.itn_icms_st,a.mat_rbc_icms,a.mat_descricao,a.cst_ipi,"
-               "a.itn_bc_ipi,a.mat_ipi,a.pis_cst,a.pis_bc,a.pis_aliq,a.cof_cst,a.cof_bc,a.cof_aliq,"
-               "") +
+    return QStringLiteral("a.not_id,a.itn_id,a.itn_cfop,a.itn_icms_st,a.mat_rbc_icms,") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
 }
 
-Item LeItem(const TZorbQuery& q, bool linhaC170) {
+// What only a C170 line takes: read apart, for the notes that have them. The company's own electronic
+// notes, most of a month, have none.
+const QString ColunasLinhaC170 =
+    QStringLiteral("a.itn_id,a.itn_quant,a.mat_descricao,a.cst_ipi,a.itn_bc_ipi,a.mat_ipi,a.pis_cst,a.pis_bc,"
+                   "a.pis_aliq,a.cof_cst,a.cof_bc,a.cof_aliq");
+
+Item LeItem(const TZorbQuery& q) {
     Item i;
     i.ordem = q.FieldByName(QLatin1String("ITN_ID")).AsInteger();
     i.matId = Texto(q, "MAT_ID");
@@ -175,7 +178,10 @@ Item LeItem(const TZorbQuery& q, bool linhaC170) {
     i.vipiDevol = Real(q, "ITN_VIPIDEVOL");
     i.pisValor = Real(q, "PIS_VALOR");
     i.cofValor = Real(q, "COF_VALOR");
-    if (!linhaC170) return i;
+    return i;
+}
+
+void LeLinhaC170(const TZorbQuery& q, Item& i) {
     i.descricao = LimpaTextoSped(q.FieldByName(QLatin1String("MAT_DESCRICAO")).AsString()).trimmed();
     i.quantGuardada = Guardado(q, "ITN_QUANT");
     i.cstIpi = Texto(q, "CST_IPI");
@@ -187,7 +193,6 @@ Item LeItem(const TZorbQuery& q, bool linhaC170) {
     i.pisAliq = Real(q, "PIS_ALIQ");
     i.cofBc = Real(q, "COF_BC");
     i.cofAliq = Real(q, "COF_ALIQ");
-    return i;
 }
 
 // One C190 group: CST + CFOP + rate, in order of first appearance.
@@ -481,9 +486,10 @@ private:
             const auto it = notas_.find(i.FieldByName(QLatin1String("NOT_ID")).AsInteger());
             if (it == notas_.end()) continue;
             NotaLida& n = it->second;
-            n.itens.push_back(LeItem(i, !n.cabecalho.propriaEletronica));
+            n.itens.push_back(LeItem(i));
             n.conferencia.AnexaItem(i, n.itens.back().ordem);
         }
+        LeLinhasC170();
         QStringList produtos;
         for (const auto& [id, n] : notas_)
             for (const Item& item : n.itens)
@@ -499,6 +505,30 @@ private:
                 }
         }
         return true;
+    }
+
+    // The C170 columns of the batch's notes that write C170 lines, a few hundred notes per read.
+    void LeLinhasC170() {
+        constexpr std::size_t PorLeitura = 500;
+        std::vector<int> ids;
+        for (const auto& [id, n] : notas_)
+            if (!n.cabecalho.propriaEletronica && !n.itens.empty()) ids.push_back(id);
+        for (std::size_t de = 0; de < ids.size(); de += PorLeitura) {
+            QStringList lista;
+            std::unordered_map<int, Item*> porNumero;
+            for (std::size_t k = de; k < std::min(ids.size(), de + PorLeitura); ++k) {
+                lista << NumeroSQL(ids[k]);
+                for (Item& item : notas_[ids[k]].itens)
+                    porNumero[item.ordem] = &item;
+            }
+            for (TNQuerySequencial q(QStringLiteral("select ") + ColunasLinhaC170 +
+                                     QStringLiteral(" from itemns a where a.not_id in(") + lista.join(u',') +
+                                     u')');
+                 !q.Eof(); q.Next())
+                if (const auto it = porNumero.find(q.FieldByName(QLatin1String("ITN_ID")).AsInteger());
+                    it != porNumero.end())
+                    LeLinhaC170(q, *it->second);
+        }
     }
 
     LotesNotas lotes_;
