@@ -111,8 +111,11 @@ TCampo TZorbQuery::FieldByName(QLatin1StringView nome) const {
 }
 
 TCampo TZorbQuery::Fields(int i) const {
-    if (eof_) return TCampo(QVariant());
-    return TCampo(colunas_.Valor(consulta_, i));
+    return TCampo(Valor(i));
+}
+
+QVariant TZorbQuery::Valor(int i) const {
+    return eof_ ? QVariant() : colunas_.Valor(consulta_, i);
 }
 
 std::unique_ptr<QSqlQueryModel> TZorbQuery::CriaModelo(QObject* pai) const {

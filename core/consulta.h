@@ -73,6 +73,8 @@ public:
     TCampo FieldByName(const QString& nome) const;
     TCampo FieldByName(QLatin1StringView nome) const;
     TCampo Fields(int i) const;
+    // Column i's value as Fields gives it; null past the last row.
+    QVariant Valor(int i) const;
 
     // The query underneath, for what the accessors above don't offer.
     QSqlQuery& Consulta() { return consulta_; }

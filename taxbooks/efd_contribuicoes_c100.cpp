@@ -67,13 +67,16 @@ public:
     Linha(const TZorbQuery& q, const std::shared_ptr<const PosicoesLinha>& posicoes) : posicoes_(posicoes) {
         valores_.reserve(static_cast<std::size_t>(q.FieldCount()));
         for (int i = 0; i < q.FieldCount(); ++i)
-            valores_.push_back(q.Fields(i).Valor());
+            valores_.push_back(q.Valor(i));
     }
     // A value after the query's columns, found by a name its positions were given.
     void Anexa(QVariant valor) { valores_.push_back(std::move(valor)); }
-    TCampo FieldByName(const QString& nome) const {
+    TCampo FieldByName(const QString& nome) const { return TCampo(Valor(nome)); }
+    // The value itself, not a copy: read for every column of every item.
+    const QVariant& Valor(const QString& nome) const {
+        static const QVariant nulo;
         const int i = posicoes_ ? posicoes_->Posicao(nome) : -1;
-        return i < 0 || std::size_t(i) >= valores_.size() ? TCampo() : TCampo(valores_[std::size_t(i)]);
+        return i < 0 || std::size_t(i) >= valores_.size() ? nulo : valores_[std::size_t(i)];
     }
 
 private:
@@ -85,18 +88,23 @@ std::shared_ptr<const PosicoesLinha> Posicoes(const TZorbQuery& q, const QString
     return std::make_shared<const PosicoesLinha>(q, anexas);
 }
 
+bool Nulo(const QVariant& valor) {
+    return !valor.isValid() || valor.isNull();
+}
+
 QString Texto(const Linha& q, const QString& coluna) {
-    return q.FieldByName(coluna).AsString().trimmed();
+    return TextoDoValor(q.Valor(coluna)).trimmed();
 }
 
 double Real(const Linha& q, const QString& coluna) {
-    return q.FieldByName(coluna).AsFloat();
+    const QVariant& valor = q.Valor(coluna);
+    return Nulo(valor) ? 0.0 : valor.toDouble();
 }
 
 // A floating column as stored; empty when null.
 QString Guardado(const Linha& q, const QString& coluna) {
-    const TCampo campo = q.FieldByName(coluna);
-    return campo.IsNull() ? QString() : SpedReal(campo.AsFloat());
+    const QVariant& valor = q.Valor(coluna);
+    return Nulo(valor) ? QString() : SpedReal(valor.toDouble());
 }
 
 QString V(double valor) {
