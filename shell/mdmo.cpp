@@ -53,7 +53,7 @@ QDate DataVersaoPrograma() {
     return QDate(2024, 4, 2);
 }
 
-Tdmo::Tdmo() : imgL(ImagensBotoes()), timU(new QTimer(this)), timAutoBK(new QTimer(this)) {
+Tdmo::Tdmo() : timU(new QTimer(this)), timAutoBK(new QTimer(this)) {
     timU->setInterval(IntervaloTesteMs);
     connect(timU, &QTimer::timeout, this, &Tdmo::timUTimer);
     connect(timAutoBK, &QTimer::timeout, this, &Tdmo::timAutoBKTimer);
@@ -72,6 +72,11 @@ Tdmo::~Tdmo() {
     bdfb_.reset();
     FechaConexao();
     if (dmo == this) dmo = nullptr;
+}
+
+const std::vector<QIcon>& Tdmo::imgL() {
+    if (imgL_.empty()) imgL_ = ImagensBotoes();
+    return imgL_;
 }
 
 void Tdmo::FechaConexao() {
