@@ -90,13 +90,15 @@ void Tdmo::ERRO_GRAVE() {
     PedeFimAplicacao();
 }
 
-void Tdmo::InicializaSessao() {
+void Tdmo::CriaGateway() {
     ModoDesenvolvedor = IDEEmExecucao();
     if (Bdfb == bdfb_.get()) Bdfb = nullptr;
     bdfb_ = std::make_unique<TBdfb>(FDCon, true);
     Bdfb = bdfb_.get();
     InstalaFimNoInicio();
+}
 
+void Tdmo::InicializaSessao() {
     {
         TNQuery q(QStringLiteral("select pro_uf,pro_cnpj,QUANT_FRAC,FINANCEIRO from config"));
         UFEmpresa = q.FieldByName(QStringLiteral("pro_uf")).AsString();

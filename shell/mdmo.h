@@ -119,6 +119,7 @@ public:
     QString ODSAceito = QStringLiteral("12.0");
 
 private:
+    void CriaGateway();
     void InicializaSessao();
     ResultadoInicio Inicia();
     ResultadoInicio Encerra(DesfechoInicio desfecho, int codigo);
