@@ -7,6 +7,7 @@
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/dialogos.h"
+#include "core/dialogos_qt_apoio.h"
 #include "core/leituracolunas.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
@@ -126,6 +127,8 @@ ResultadoInicio Tdmo::Inicia() {
     QElapsedTimer relogio;
     relogio.start();
 
+    // Read while the connection opens.
+    const FontesEmPreparo fontes;
     QString banco;
     if (!LeConfiguracao(banco)) {
         MostraMensagem(QStringLiteral("Atenção. Arquivo de configuração não encontrado."));
