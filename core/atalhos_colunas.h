@@ -7,22 +7,29 @@
 #include <QLatin1StringView>
 #include <QString>
 
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 class AtalhosColunas {
 public:
     // The position kept for this very name, or -1.
     int Busca(const QString& nome) const;
     int Busca(QLatin1StringView nome) const;
-    // Names built per row would only fill it: past a few hundred, nothing more is kept.
+    // Names built per row would only fill it: when it is half full, nothing more is kept.
     void Guarda(const QString& nome, int posicao);
     void Guarda(QLatin1StringView nome, int posicao);
 
 private:
     struct Atalho {
+        const void* endereco = nullptr;
         QString nome;
         QByteArray latin1;
-        int posicao = 0;
+        int posicao = -1;
     };
-    std::unordered_map<const void*, Atalho> atalhos_;
+    static constexpr std::size_t Vagas = 512;
+    const Atalho* Acha(const void* endereco) const;
+    Atalho* Vaga(const void* endereco);
+    std::vector<Atalho> atalhos_; // sized at the first name kept: most queries read one row
+
+    std::size_t ocupadas_ = 0;
 };

@@ -40,10 +40,12 @@ public:
     PosicoesLinha(const TZorbQuery& q, const QStringList& anexas) {
         for (int i = 0; i < q.FieldCount(); ++i)
             if (!porNome_.contains(q.FieldName(i).toUpper())) porNome_.insert(q.FieldName(i).toUpper(), i);
-        int proxima = q.FieldCount();
+        tamanho_ = q.FieldCount();
         for (const QString& nome : anexas)
-            porNome_.insert(nome, proxima++);
+            porNome_.insert(nome, tamanho_++);
     }
+    // The query's columns and the values after them.
+    int Tamanho() const { return tamanho_; }
     // -1 when the query had no such column.
     int Posicao(const QString& nome) const {
         int i = atalhos_.Busca(nome);
@@ -57,6 +59,7 @@ public:
 
 private:
     QHash<QString, int> porNome_;
+    int tamanho_ = 0;
     mutable AtalhosColunas atalhos_;
 };
 
@@ -65,7 +68,7 @@ class Linha {
 public:
     Linha() = default;
     Linha(const TZorbQuery& q, const std::shared_ptr<const PosicoesLinha>& posicoes) : posicoes_(posicoes) {
-        valores_.reserve(static_cast<std::size_t>(q.FieldCount()));
+        valores_.reserve(static_cast<std::size_t>(posicoes->Tamanho()));
         for (int i = 0; i < q.FieldCount(); ++i)
             valores_.push_back(q.Valor(i));
     }

@@ -88,3 +88,21 @@ TEST(TNQuery, ModeloDeGradeComOMesmoTextoConvertido) {
     EXPECT_EQ(modelo->columnCount(), 2);
     EXPECT_EQ(modelo->data(modelo->index(1, 1)).toString(), Q("B"));
 }
+
+// Columns asked for again by the same name's address: a reused buffer holding another name, a name built
+// per row and more names than are kept must still find their own column.
+TEST(TNQuery, NomeDaColunaPeloEnderecoSemConfundirOutroNome) {
+    BancoTeste();
+    RecriaTabelaTeste("CONSULTA_A", "A integer, B integer, C integer");
+    ExecutaTeste("insert into CONSULTA_A values(1, 2, 3)");
+    TNQuery q("select A,B,C from CONSULTA_A");
+    char buffer[2] = "A";
+    EXPECT_EQ(q.FieldByName(QLatin1String(buffer)).AsInteger(), 1);
+    buffer[0] = 'B';
+    EXPECT_EQ(q.FieldByName(QLatin1String(buffer)).AsInteger(), 2);
+    for (const char* nome : {"A", "B", "C"})
+        EXPECT_EQ(q.FieldByName(QString::fromLatin1(nome)).AsInteger(), nome[0] - 'A' + 1);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(q.FieldByName(QString(u"ABC"[i % 3])).AsInteger(), i % 3 + 1) << i;
+    EXPECT_EQ(q.FieldByName(QLatin1String("C")).AsInteger(), 3);
+}
