@@ -81,12 +81,13 @@ bool RateiaFreteSeguro(const Geracao& g) {
                                 QString::number(q.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
         }
     }
-    // Driven by the month's notes, so that the items table is not read whole.
-    comandos << QStringLiteral(
-                    "UPDATE itemns i set i.itn_fret_seg=0 where (i.itn_fret_seg<>0 or i.itn_fret_seg "
-                    "is null) and exists(select 1 from notas n where n.not_id=i.not_id and "
-                    "n.not_frete=0 and n.not_seguro=0 and n.not_desconto=0 and ") +
-                    mes + u')';
+    // Joined from the month's notes to their items: an update with a correlated condition would read
+    // the whole items table.
+    comandos << QStringLiteral("MERGE INTO itemns i USING (select n.not_id from notas n where n.not_frete=0 "
+                               "and n.not_seguro=0 and n.not_desconto=0 and ") +
+                    mes +
+                    QStringLiteral(") n ON i.not_id=n.not_id WHEN MATCHED AND (i.itn_fret_seg<>0 or "
+                                   "i.itn_fret_seg is null) THEN UPDATE SET i.itn_fret_seg=0");
     return Bdfb->ExecSQLList(comandos);
 }
 
