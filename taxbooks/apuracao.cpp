@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/errobanco.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
 #include "core/textosql.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -39,10 +41,22 @@ struct LinhaE510 {
     Moeda vc, bc, ipi;
 };
 
+// The IPI sums of register E510 before rounding: accounting value, IPI base, IPI.
+struct SomaIpi {
+    double vc = 0, bc = 0, ipi = 0;
+};
+// Items by CFOP, whether a CST counts (not for a null one nor for CFOP 3551: those sort first, as the
+// engine sorts nulls) and IPI CST; notes without items by whether they carry no IPI and their CFOP (null
+// first). Ascending, as the lines are written.
+using ChaveIpiItem = std::tuple<int, bool, QString>;
+using ChaveIpiNota = std::pair<bool, std::optional<int>>;
+
 struct Geracao {
     QDate inicio, fim;
     Valores entradas{}, saidas{};
     QMap<QString, Valores> cfops; // ascending text order, as the lines are written
+    std::map<ChaveIpiItem, SomaIpi> ipiItens;
+    std::map<ChaveIpiNota, SomaIpi> ipiNotasSemItens;
     std::vector<LinhaE510> e510;
     QStringList conciliacao;
 };
@@ -100,15 +114,27 @@ struct NotaApurada {
     ConferenciaNota conferencia;
     // The items' accounting value, PIS, COFINS, ICMS base, ICMS, IPI base and IPI by CFOP, ascending.
     std::map<int, std::array<double, 7>> itens;
+    // For register E510: linked notes stay out; a note without items counts by its header (when its
+    // IPI is not null), one with items by its items.
+    bool vinculada = false, semItem = false;
+    std::optional<int> cfopCabecalho;
+    std::optional<double> vipi;
+    double vtotal = 0, vp = 0;
+    std::vector<std::pair<ChaveIpiItem, SomaIpi>> ipiItens;
 };
 
-const QString ColunasNota = QStringLiteral("n.not_id,n.not_posicao,n.not_bc_ipi,n.fis_cfop,");
+// The position of a column of the result, looked up once: a walk reads the same columns on every row.
+int Posicao(const TZorbQuery& q, QLatin1String nome) {
+    for (int i = 0; i < q.FieldCount(); ++i)
+        if (q.FieldName(i).compare(nome, Qt::CaseInsensitive) == 0) return i;
+    throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
+}
+
+const QString ColunasNota = QStringLiteral("n.not_id,n.not_posicao,n.not_bc_ipi,n.fis_cfop,n.not_vinculada,");
+// The accounting value of register E510; the apportionment's adds the ICMS ST and the returned IPI.
 const QString ColunasItemApurado = QStringLiteral(
-    "i.not_id,i.itn_cfop,coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)+coalesce(i.itn_despesa,0)"
-    "+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0)+coalesce(i.itn_vicms_st,0)"
-    "+coalesce(i.itn_vipidevol,0) vc,coalesce(i.pis_valor,0) pis,coalesce(i.cof_valor,0) cof,"
-    "coalesce(i.itn_bc_icms,0) bc_icms,coalesce(i.itn_vicms,0) icms,coalesce(i.itn_bc_ipi,0) bc_ipi,"
-    "coalesce(i.itn_vipi,0) ipi,");
+    "i.not_id,i.itn_cfop,i.cst_ipi,i.itn_bc_ipi,coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)"
+    "+coalesce(i.itn_despesa,0)+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0) vc_ipi,");
 
 // The notes of `condicao` (on NOTAS, alias n) with one read for their headers and one for their items.
 std::map<int, NotaApurada> LeNotas(const QString& condicao) {
@@ -116,19 +142,29 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao) {
     {
         TNQuerySequencial n(QStringLiteral("select ") + ColunasNota +
                             ConferenciaNota::ColunasCabecalho(QStringLiteral("n.")) +
-                            QStringLiteral(",n.not_bc_icms,n.not_v_icms,n.not_vipi from notas n where ") +
-                            condicao);
+                            QStringLiteral(" from notas n where ") + condicao);
+        const auto c = [&n](const char* nome) { return Posicao(n, QLatin1String(nome)); };
+        const int id = c("NOT_ID"), es = c("NOT_ES"), posicao = c("NOT_POSICAO"), cfop = c("FIS_CFOP"),
+                  vtotal = c("NOT_VTOTAL"), bcIcms = c("NOT_BC_ICMS"), icms = c("NOT_V_ICMS"),
+                  bcIpi = c("NOT_BC_IPI"), ipi = c("NOT_VIPI"), vp = c("NOT_VP"), semItem = c("NOT_SEM_ITEM"),
+                  vinculada = c("NOT_VINCULADA");
         for (; !n.Eof(); n.Next()) {
-            NotaApurada& a = notas[n.FieldByName(QStringLiteral("NOT_ID")).AsInteger()];
-            a.id = n.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
-            a.es = n.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
-            a.posicao = n.FieldByName(QStringLiteral("NOT_POSICAO")).AsString().trimmed();
-            a.fisCfop = n.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
-            a.cabecalho = Arredondados(n.FieldByName(QStringLiteral("NOT_VTOTAL")).AsFloat(),
-                                       n.FieldByName(QStringLiteral("NOT_BC_ICMS")).AsFloat(),
-                                       n.FieldByName(QStringLiteral("NOT_V_ICMS")).AsFloat(),
-                                       n.FieldByName(QStringLiteral("NOT_BC_IPI")).AsFloat(),
-                                       n.FieldByName(QStringLiteral("NOT_VIPI")).AsFloat());
+            const int chave = n.Fields(id).AsInteger();
+            NotaApurada& a = notas[chave];
+            a.id = chave;
+            a.es = n.Fields(es).AsString().trimmed();
+            a.posicao = n.Fields(posicao).AsString().trimmed();
+            const TCampo cfopNota = n.Fields(cfop);
+            a.fisCfop = cfopNota.AsInteger();
+            if (!cfopNota.IsNull()) a.cfopCabecalho = a.fisCfop;
+            const TCampo vipi = n.Fields(ipi);
+            a.vtotal = n.Fields(vtotal).AsFloat();
+            a.vp = n.Fields(vp).AsFloat();
+            if (!vipi.IsNull()) a.vipi = vipi.AsFloat();
+            a.cabecalho = Arredondados(a.vtotal, n.Fields(bcIcms).AsFloat(), n.Fields(icms).AsFloat(),
+                                       n.Fields(bcIpi).AsFloat(), vipi.AsFloat());
+            a.semItem = n.Fields(semItem).AsString().trimmed() == u"S";
+            a.vinculada = !n.Fields(vinculada).IsNull();
             a.conferencia.LeCabecalho(n);
         }
     }
@@ -136,20 +172,57 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao) {
                         ConferenciaNota::ColunasItem(QStringLiteral("i.")) +
                         QStringLiteral(" from itemns i join notas n on n.not_id=i.not_id where ") + condicao +
                         QStringLiteral(" order by i.not_id,i.itn_id"));
+    const auto c = [&i](const char* nome) { return Posicao(i, QLatin1String(nome)); };
+    const int nota = c("NOT_ID"), cfop = c("ITN_CFOP"), cst = c("CST_IPI"), vcIpi = c("VC_IPI"),
+              st = c("ITN_VICMS_ST"), devolvido = c("ITN_VIPIDEVOL"), pis = c("PIS_VALOR"),
+              cofins = c("COF_VALOR"), bcIcms = c("ITN_BC_ICMS"), icms = c("ITN_VICMS"),
+              bcIpi = c("ITN_BC_IPI"), ipi = c("ITN_VIPI");
     for (; !i.Eof(); i.Next()) {
-        const auto it = notas.find(i.FieldByName(QStringLiteral("NOT_ID")).AsInteger());
+        const auto it = notas.find(i.Fields(nota).AsInteger());
         if (it == notas.end()) continue;
-        it->second.conferencia.AnexaItem(i);
-        std::array<double, 7>& soma = it->second.itens[i.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger()];
-        int k = 0;
-        for (const char* coluna : {"VC", "PIS", "COF", "BC_ICMS", "ICMS", "BC_IPI", "IPI"})
-            soma[k++] += i.FieldByName(QLatin1String(coluna)).AsFloat();
+        NotaApurada& a = it->second;
+        a.conferencia.AnexaItem(i);
+        const TCampo cfopItem = i.Fields(cfop);
+        const double vc = i.Fields(vcIpi).AsFloat(), base = i.Fields(bcIpi).AsFloat(),
+                     valorIpi = i.Fields(ipi).AsFloat();
+        // The terms the statement's accounting value would add next, in its order.
+        std::array<double, 7>& soma = a.itens[cfopItem.AsInteger()];
+        soma[0] += vc + i.Fields(st).AsFloat() + i.Fields(devolvido).AsFloat();
+        soma[1] += i.Fields(pis).AsFloat();
+        soma[2] += i.Fields(cofins).AsFloat();
+        soma[3] += i.Fields(bcIcms).AsFloat();
+        soma[4] += i.Fields(icms).AsFloat();
+        soma[5] += base;
+        soma[6] += valorIpi;
+        if (cfopItem.IsNull()) continue;
+        const int codigo = cfopItem.AsInteger();
+        const TCampo cstItem = i.Fields(cst);
+        const bool comCst = codigo != 3551 && !cstItem.IsNull();
+        a.ipiItens.push_back(
+            {{codigo, comCst, comCst ? cstItem.AsString() : QString()}, {vc, base, valorIpi}});
     }
     return notas;
 }
 
+// One note into the IPI sums of register E510.
+void SomaIpiNota(Geracao& g, const NotaApurada& n) {
+    if (n.vinculada) return;
+    for (const auto& [chave, s] : n.ipiItens) {
+        SomaIpi& total = g.ipiItens[chave];
+        total.vc += s.vc;
+        total.bc += s.bc;
+        total.ipi += s.ipi;
+    }
+    if (!n.semItem || !n.vipi || *n.vipi < 0) return;
+    SomaIpi& total = g.ipiNotasSemItens[{!(*n.vipi > 0), n.cfopCabecalho}];
+    total.vc += n.vtotal;
+    total.bc += n.vp;
+    total.ipi += *n.vipi;
+}
+
 // One note into the month's sums.
 void SomaNota(Geracao& g, const NotaApurada& n) {
+    SomaIpiNota(g, n);
     if (n.posicao == u"T")
         MostraMensagem(QStringLiteral("A Nota ID ") + QString::number(n.id) +
                        QStringLiteral(" está em trânsito."));
@@ -283,54 +356,32 @@ void AdicionaE510(Geracao& g, int cfop, const QString& cst, Moeda vc, Moeda bc, 
     g.e510.push_back({cfop, cst, vc, bc, ipi});
 }
 
-// The IPI lines, by item CFOP and IPI CST, and by the header of notes without items.
+// The IPI lines, by item CFOP and IPI CST, and by the header of notes without items, from the sums the
+// walk over the month's notes made (after its corrections).
 void LinhasE510(Geracao& g) {
-    const QString notas =
-        QStringLiteral(" and n.not_situacao='N' and n.not_dh_c is null and n.not_vinculada is null");
-    const QString vc =
-        QStringLiteral("sum(coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)+coalesce(i.itn_despesa,0)"
-                       "+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0)) vc");
-    {
-        // One pass over the month's items: the imported ones (CFOP 3551) make one line of their own,
-        // after the others.
-        TNQuery q(
-            QStringLiteral("select i.itn_cfop,iif(i.itn_cfop=3551,null,i.cst_ipi) cst_ipi,") + vc +
-            QStringLiteral(",sum(coalesce(i.itn_bc_ipi,0)) bc,sum(coalesce(i.itn_vipi,0)) ipi from itemns i "
-                           "join notas n on n.not_id=i.not_id where ") +
-            Periodo(QStringLiteral("n.not_dh"), g) + notas +
-            QStringLiteral(" and i.itn_cfop is not null group by 1,2 order by 1,2"));
-        std::optional<Moeda> importados;
-        for (; !q.Eof(); q.Next()) {
-            const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
-            const Moeda valor = Arredonda(q.FieldByName(QStringLiteral("VC")).AsFloat());
-            if (cfop == 3551) {
-                importados = valor;
-                continue;
-            }
-            AdicionaE510(g, cfop,
-                         q.FieldByName(QStringLiteral("CST_IPI")).AsString().leftJustified(2, u' ', true),
-                         valor, Arredonda(q.FieldByName(QStringLiteral("BC")).AsFloat()),
-                         Arredonda(q.FieldByName(QStringLiteral("IPI")).AsFloat()), false);
+    // The imported items (CFOP 3551) make one line of their own, after the others.
+    std::optional<Moeda> importados;
+    for (const auto& [chave, s] : g.ipiItens) {
+        const auto& [cfop, comCst, cst] = chave;
+        const Moeda valor = Arredonda(s.vc);
+        if (cfop == 3551) {
+            importados = valor;
+            continue;
         }
-        if (importados) AdicionaE510(g, 3551, QStringLiteral("02"), *importados, Moeda(), Moeda(), false);
+        AdicionaE510(g, cfop, cst.leftJustified(2, u' ', true), valor, Arredonda(s.bc), Arredonda(s.ipi),
+                     false);
     }
-    {
-        // One pass over the notes without items: those with IPI first, then those without.
-        TNQuery q(QStringLiteral("select iif(n.not_vipi>0,0,1) sem_ipi,n.fis_cfop,sum(n.not_vtotal) vc,"
-                                 "sum(n.not_vp) vp,sum(n.not_vipi) ipi from notas n where ") +
-                  Periodo(QStringLiteral("n.not_dh"), g) + notas +
-                  QStringLiteral(" and n.not_sem_item='S' and n.not_vipi>=0 group by 1,2 order by 1,2"));
-        for (; !q.Eof(); q.Next()) {
-            const bool comIpi = q.FieldByName(QStringLiteral("SEM_IPI")).AsInteger() == 0;
-            const int cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
-            const bool saida = cfop > 4999;
-            AdicionaE510(g, cfop,
-                         comIpi ? (saida ? QStringLiteral("50") : QStringLiteral("00"))
-                                : (saida ? QStringLiteral("51") : QStringLiteral("01")),
-                         Arredonda(q.FieldByName(QStringLiteral("VC")).AsFloat()),
-                         comIpi ? Arredonda(q.FieldByName(QStringLiteral("VP")).AsFloat()) : Moeda(),
-                         comIpi ? Arredonda(q.FieldByName(QStringLiteral("IPI")).AsFloat()) : Moeda(), true);
-        }
+    if (importados) AdicionaE510(g, 3551, QStringLiteral("02"), *importados, Moeda(), Moeda(), false);
+    // The notes without items: those with IPI first, then those without.
+    for (const auto& [chave, s] : g.ipiNotasSemItens) {
+        const bool comIpi = !chave.first;
+        const int cfop = chave.second.value_or(0);
+        const bool saida = cfop > 4999;
+        AdicionaE510(g, cfop,
+                     comIpi ? (saida ? QStringLiteral("50") : QStringLiteral("00"))
+                            : (saida ? QStringLiteral("51") : QStringLiteral("01")),
+                     Arredonda(s.vc), comIpi ? Arredonda(s.bc) : Moeda(), comIpi ? Arredonda(s.ipi) : Moeda(),
+                     true);
     }
 }
 

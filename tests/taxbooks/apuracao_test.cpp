@@ -432,7 +432,8 @@ TEST_F(Apuracao, LinhasE510NaOrdemGravadaComNotasSemItensECorrecao) {
         // The header's IPI is a cent above the item's: the item takes the cent before it is counted.
         {{.id = 180009, .data = d, .cfop = 5401, .vtotal = 110.01, .vp = 100, .vipi = 10.01},
          {{.cfop = 5401, .quant = 1, .prven = 100, .vipi = 10, .bcIpi = 100}}},
-        {{.id = 180010, .data = d, .cfop = 5405, .vtotal = 5, .vp = 5}, {{.cfop = 5405, .quant = 1, .prven = 5}}},
+        {{.id = 180010, .data = d, .cfop = 5405, .vtotal = 5, .vp = 5},
+         {{.cfop = 5405, .quant = 1, .prven = 5}}},
         {{.id = 180011, .data = d, .es = "E", .cfop = 3551, .vtotal = 100, .vp = 100},
          {{.cfop = 3551, .quant = 1, .prven = 100, .cstIpi = QStringLiteral("49")}}},
         {{.id = 180012, .data = d, .es = "E", .cfop = 3551, .vtotal = 50, .vp = 50},
@@ -470,11 +471,13 @@ TEST_F(Apuracao, LinhasE510NaOrdemGravadaComNotasSemItensECorrecao) {
     const int n =
         Contagem(QStringLiteral("select count(*) from apuracao_sped_e510 where apu_id=%1").arg(apu));
     for (int i = 0; i < n; ++i)
-        e510 << ValorTeste(QStringLiteral("select cfop||'|'||cst_ipi||'|'||cast(vl_cont_ipi as numeric(15,2))||'|'||"
-                                          "cast(vl_bc_ipi as numeric(15,2))||'|'||cast(vl_ipi as numeric(15,2)) from apuracao_sped_e510 where apu_id=%1 order by ase_id "
-                                          "offset %2 rows fetch next 1 rows only")
-                               .arg(apu)
-                               .arg(i))
+        e510 << ValorTeste(
+                    QStringLiteral("select cfop||'|'||cst_ipi||'|'||cast(vl_cont_ipi as numeric(15,2))||'|'||"
+                                   "cast(vl_bc_ipi as numeric(15,2))||'|'||cast(vl_ipi as numeric(15,2)) "
+                                   "from apuracao_sped_e510 where apu_id=%1 order by ase_id "
+                                   "offset %2 rows fetch next 1 rows only")
+                        .arg(apu)
+                        .arg(i))
                     .toString();
     EXPECT_EQ(e510, QStringList({
                         QStringLiteral("5101|53|30.00|0.00|0.00"),
