@@ -247,8 +247,10 @@ void SomaNota(Geracao& g, const NotaApurada& n) {
 // The month's valid notes in the order of their keys, read with one statement for the headers and one
 // for the items. A header without its IPI base gets its items' sum first.
 void Notas(Geracao& g) {
+    // The situation as an expression: its index, where nearly every note is 'N', would be read whole
+    // alongside the date's.
     const QString filtro = Periodo(QStringLiteral("n.not_dh"), g) +
-                           QStringLiteral(" and n.not_situacao='N' and n.not_dh_c is null");
+                           QStringLiteral(" and n.not_situacao||''='N' and n.not_dh_c is null");
     Bdfb->ExecSQL(
         QStringLiteral("update notas n set n.not_bc_ipi=round((select coalesce(sum(i.itn_bc_ipi),0) "
                        "from itemns i where i.not_id=n.not_id),2) where ") +
