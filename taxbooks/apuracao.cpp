@@ -185,7 +185,8 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao) {
         const TCampo cfopItem = i.Fields(cfop);
         const double vc = i.Fields(vcIpi).AsFloat(), base = i.Fields(bcIpi).AsFloat(),
                      valorIpi = i.Fields(ipi).AsFloat();
-        // The terms the statement's accounting value would add next, in its order.
+        // E510's accounting value plus the ICMS ST and the returned IPI, added in the order the
+        // statement used to add them: the same sums to the last bit.
         std::array<double, 7>& soma = a.itens[cfopItem.AsInteger()];
         soma[0] += vc + i.Fields(st).AsFloat() + i.Fields(devolvido).AsFloat();
         soma[1] += i.Fields(pis).AsFloat();
