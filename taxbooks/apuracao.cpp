@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -121,6 +122,9 @@ struct NotaApurada {
     std::optional<double> vipi;
     double vtotal = 0, vp = 0;
     std::vector<std::pair<ChaveIpiItem, SomaIpi>> ipiItens;
+    // The last item key read, and whether the items came out of key order.
+    int ultimoItem = std::numeric_limits<int>::min();
+    bool itensForaDeOrdem = false;
 };
 
 // The position of a column of the result, looked up once: a walk reads the same columns on every row.
@@ -133,11 +137,13 @@ int Posicao(const TZorbQuery& q, QLatin1String nome) {
 const QString ColunasNota = QStringLiteral("n.not_id,n.not_posicao,n.not_bc_ipi,n.fis_cfop,n.not_vinculada,");
 // The accounting value of register E510; the apportionment's adds the ICMS ST and the returned IPI.
 const QString ColunasItemApurado = QStringLiteral(
-    "i.not_id,i.itn_cfop,i.cst_ipi,i.itn_bc_ipi,coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)"
+    "i.not_id,i.itn_id,i.itn_cfop,i.cst_ipi,i.itn_bc_ipi,coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)"
     "+coalesce(i.itn_despesa,0)+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0) vc_ipi,");
 
 // The notes of `condicao` (on NOTAS, alias n) with one read for their headers and one for their items.
-std::map<int, NotaApurada> LeNotas(const QString& condicao) {
+// Unless `ordena`, the items come in the engine's order and a note whose items did not come in key
+// order is marked.
+std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
     std::map<int, NotaApurada> notas;
     {
         TNQuerySequencial n(QStringLiteral("select ") + ColunasNota +
@@ -171,16 +177,19 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao) {
     TNQuerySequencial i(QStringLiteral("select ") + ColunasItemApurado +
                         ConferenciaNota::ColunasItem(QStringLiteral("i.")) +
                         QStringLiteral(" from itemns i join notas n on n.not_id=i.not_id where ") + condicao +
-                        QStringLiteral(" order by i.not_id,i.itn_id"));
+                        (ordena ? QStringLiteral(" order by i.not_id,i.itn_id") : QString()));
     const auto c = [&i](const char* nome) { return Posicao(i, QLatin1String(nome)); };
-    const int nota = c("NOT_ID"), cfop = c("ITN_CFOP"), cst = c("CST_IPI"), vcIpi = c("VC_IPI"),
-              st = c("ITN_VICMS_ST"), devolvido = c("ITN_VIPIDEVOL"), pis = c("PIS_VALOR"),
-              cofins = c("COF_VALOR"), bcIcms = c("ITN_BC_ICMS"), icms = c("ITN_VICMS"),
+    const int nota = c("NOT_ID"), chaveItem = c("ITN_ID"), cfop = c("ITN_CFOP"), cst = c("CST_IPI"),
+              vcIpi = c("VC_IPI"), st = c("ITN_VICMS_ST"), devolvido = c("ITN_VIPIDEVOL"),
+              pis = c("PIS_VALOR"), cofins = c("COF_VALOR"), bcIcms = c("ITN_BC_ICMS"), icms = c("ITN_VICMS"),
               bcIpi = c("ITN_BC_IPI"), ipi = c("ITN_VIPI");
     for (; !i.Eof(); i.Next()) {
         const auto it = notas.find(i.Fields(nota).AsInteger());
         if (it == notas.end()) continue;
         NotaApurada& a = it->second;
+        const int item = i.Fields(chaveItem).AsInteger();
+        if (item < a.ultimoItem) a.itensForaDeOrdem = true;
+        a.ultimoItem = item;
         a.conferencia.AnexaItem(i);
         const TCampo cfopItem = i.Fields(cfop);
         const double vc = i.Fields(vcIpi).AsFloat(), base = i.Fields(bcIpi).AsFloat(),
@@ -256,7 +265,25 @@ void Notas(Geracao& g) {
         QStringLiteral("update notas n set n.not_bc_ipi=round((select coalesce(sum(i.itn_bc_ipi),0) "
                        "from itemns i where i.not_id=n.not_id),2) where ") +
         filtro + QStringLiteral(" and n.not_bc_ipi is null"));
-    const std::map<int, NotaApurada> notas = LeNotas(filtro);
+    std::map<int, NotaApurada> notas = LeNotas(filtro, false);
+    // Sorting the month's items would cost more than reading again, sorted, the rare note whose items
+    // the engine gave out of key order: its sums are then added in the same order as always.
+    QStringList foraDeOrdem;
+    for (const auto& [id, nota] : notas)
+        if (nota.itensForaDeOrdem) foraDeOrdem << NumeroSQL(id);
+    for (qsizetype inicio = 0; inicio < foraDeOrdem.size(); inicio += 1000) {
+        const QStringList lote = foraDeOrdem.mid(inicio, 1000);
+        std::map<int, NotaApurada> relidas =
+            LeNotas(QStringLiteral("n.not_id in (") + lote.join(u',') + u')', true);
+        for (const QString& texto : lote) {
+            const int id = texto.toInt();
+            const auto relida = relidas.find(id);
+            if (relida == relidas.end())
+                notas.erase(id);
+            else
+                notas[id] = std::move(relida->second);
+        }
+    }
     for (const auto& [id, nota] : notas) {
         std::vector<std::function<void()>> escritas;
         nota.conferencia.Avalia(id, g.conciliacao, escritas);
@@ -267,7 +294,7 @@ void Notas(Geracao& g) {
         // Rare: the note's corrections are written, then it is read again on its own.
         for (const auto& escreve : escritas)
             escreve();
-        const std::map<int, NotaApurada> relida = LeNotas(QStringLiteral("n.not_id=") + NumeroSQL(id));
+        const std::map<int, NotaApurada> relida = LeNotas(QStringLiteral("n.not_id=") + NumeroSQL(id), true);
         if (!relida.empty()) SomaNota(g, relida.begin()->second);
     }
 }

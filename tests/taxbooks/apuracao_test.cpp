@@ -7,6 +7,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/banco_livros.h"
 
+#include <QFile>
 #include <QVariant>
 
 #include "tests/taxbooks/impressao_qt.h"
@@ -490,6 +491,32 @@ TEST_F(Apuracao, LinhasE510NaOrdemGravadaComNotasSemItensECorrecao) {
                         QStringLiteral("1102|00|77.00|70.00|7.00"),
                         QStringLiteral("5949|50|33.00|30.00|3.00"),
                     }));
+}
+
+// Items stored out of key order are still taken in key order: their warnings come in that order.
+TEST_F(Apuracao, ItensGravadosForaDeOrdemContamNaOrdemDaChave) {
+    Nota({.id = 190001, .data = QDate(2009, 7, 10), .vtotal = 20, .vp = 20, .bcIpi = QStringLiteral("0")});
+    for (const int item : {9190002, 9190001})
+        ExecutaTeste(QStringLiteral("insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_quant,itn_prven,"
+                                    "itn_bc_icms,itn_icms_st,cst_id,itn_icms,itn_idx) values(%1,190001,'N',"
+                                    "5102,1,10,0,0,'000',0,%2)")
+                         .arg(item)
+                         .arg(item - 9190000));
+    QStringList avisos;
+    const auto abridor = AbridorArquivos();
+    AbridorArquivos() = [&avisos](const QString& arquivo) {
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QString& linha : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n")))
+            if (linha.contains(QStringLiteral("aliquota zero")))
+                avisos << linha.section(u':', 3, 3).simplified();
+        return true;
+    };
+    const int apu = CalculaApuracao(0, 2009, 7, Moeda(), Moeda());
+    AbridorArquivos() = abridor;
+    ASSERT_GT(apu, 0);
+    EXPECT_EQ(avisos, QStringList({QStringLiteral("Ítem 1 Código"), QStringLiteral("Ítem 2 Código")}));
+    EXPECT_EQ(Linhas(apu), QStringList({QStringLiteral("5102 20 0 0 0 0")}));
 }
 
 TEST_F(Apuracao, MesGeradoPorUltimoFechaOPeriodoFiscal) {
