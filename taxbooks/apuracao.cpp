@@ -111,6 +111,7 @@ struct NotaApurada {
     int id = 0;
     QString es, posicao;
     int fisCfop = 0;
+    bool semBaseIpi = false;
     Valores cabecalho{};
     ConferenciaNota conferencia;
     // The items' accounting value, PIS, COFINS, ICMS base, ICMS, IPI base and IPI by CFOP, ascending.
@@ -167,8 +168,10 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
             a.vtotal = n.Fields(vtotal).AsFloat();
             a.vp = n.Fields(vp).AsFloat();
             if (!vipi.IsNull()) a.vipi = vipi.AsFloat();
+            const TCampo baseIpi = n.Fields(bcIpi);
+            a.semBaseIpi = baseIpi.IsNull();
             a.cabecalho = Arredondados(a.vtotal, n.Fields(bcIcms).AsFloat(), n.Fields(icms).AsFloat(),
-                                       n.Fields(bcIpi).AsFloat(), vipi.AsFloat());
+                                       baseIpi.AsFloat(), vipi.AsFloat());
             a.semItem = n.Fields(semItem).AsString().trimmed() == u"S";
             a.vinculada = !n.Fields(vinculada).IsNull();
             a.conferencia.LeCabecalho(n);
@@ -254,18 +257,35 @@ void SomaNota(Geracao& g, const NotaApurada& n) {
     }
 }
 
+// Headers read without their IPI base get their items' sum, written, and count with it; a thousand at a
+// time, so that the month's notes are not gone through once more for the few.
+void PreencheBaseIpi(std::map<int, NotaApurada>& notas) {
+    QStringList semBase;
+    for (const auto& [id, nota] : notas)
+        if (nota.semBaseIpi) semBase << NumeroSQL(id);
+    for (qsizetype inicio = 0; inicio < semBase.size(); inicio += 1000) {
+        const QString lote = semBase.mid(inicio, 1000).join(u',');
+        Bdfb->ExecSQL(
+            QStringLiteral("update notas n set n.not_bc_ipi=round((select coalesce(sum(i.itn_bc_ipi),0) "
+                           "from itemns i where i.not_id=n.not_id),2) where n.not_id in (") +
+            lote + QStringLiteral(") and n.not_bc_ipi is null"));
+        TNQuery q(QStringLiteral("select not_id,not_bc_ipi from notas where not_id in (") + lote + u')');
+        for (; !q.Eof(); q.Next()) {
+            const auto it = notas.find(q.Fields(0).AsInteger());
+            if (it != notas.end()) it->second.cabecalho[3] = Arredonda(q.Fields(1).AsFloat());
+        }
+    }
+}
+
 // The month's valid notes in the order of their keys, read with one statement for the headers and one
-// for the items. A header without its IPI base gets its items' sum first.
+// for the items.
 void Notas(Geracao& g) {
     // The situation as an expression: its index, where nearly every note is 'N', would be read whole
     // alongside the date's.
     const QString filtro = Periodo(QStringLiteral("n.not_dh"), g) +
                            QStringLiteral(" and n.not_situacao||''='N' and n.not_dh_c is null");
-    Bdfb->ExecSQL(
-        QStringLiteral("update notas n set n.not_bc_ipi=round((select coalesce(sum(i.itn_bc_ipi),0) "
-                       "from itemns i where i.not_id=n.not_id),2) where ") +
-        filtro + QStringLiteral(" and n.not_bc_ipi is null"));
     std::map<int, NotaApurada> notas = LeNotas(filtro, false);
+    PreencheBaseIpi(notas);
     // Sorting the month's items would cost more than reading again, sorted, the rare note whose items
     // the engine gave out of key order: its sums are then added in the same order as always.
     QStringList foraDeOrdem;
