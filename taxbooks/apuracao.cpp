@@ -70,40 +70,62 @@ QString Num(const Moeda& valor) {
     return NumeroSQL(valor.ParaDouble());
 }
 
+// The position of a column of the result, looked up once: a walk reads the same columns on every row.
+int Posicao(const TZorbQuery& q, QLatin1String nome) {
+    for (int i = 0; i < q.FieldCount(); ++i)
+        if (q.FieldName(i).compare(nome, Qt::CaseInsensitive) == 0) return i;
+    throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
+}
+
 // The items' shares of freight, insurance and discount, over the month's notes: the ones its sums read.
 // Notes of other months get theirs when their month is apportioned, so the work doesn't grow with the
 // years kept.
 bool RateiaFreteSeguro(const Geracao& g) {
     const QString mes = Periodo(QStringLiteral("n.not_dh"), g);
-    // The updates run once the reading query is closed.
+    // One read gives the items of the notes with freight, insurance or discount, and those of notes
+    // without any that still hold a share; what is written runs once the read is closed, and nothing
+    // is written when nothing changes.
     QStringList comandos;
+    bool zera = false;
     {
         TNQuery q(
             QStringLiteral("select i.itn_id,i.itn_quant,i.itn_prven,i.itn_fret_seg,n.not_frete,n.not_seguro,"
-                           "n.not_desconto,n.not_vp from itemns i join notas n on n.not_id=i.not_id where "
-                           "(n.not_frete>0 or n.not_seguro>0 or n.not_desconto<>0) and n.not_vp>0 and ") +
-            mes);
+                           "n.not_desconto,n.not_vp,iif(n.not_frete=0 and n.not_seguro=0 and "
+                           "n.not_desconto=0,1,0) sem_rateio from itemns i join notas n on n.not_id=i.not_id "
+                           "where ") +
+            mes +
+            QStringLiteral(" and ((n.not_frete>0 or n.not_seguro>0 or n.not_desconto<>0) and n.not_vp>0 or "
+                           "n.not_frete=0 and n.not_seguro=0 and n.not_desconto=0) and (n.not_frete<>0 or "
+                           "n.not_seguro<>0 or n.not_desconto<>0 or i.itn_fret_seg<>0 or i.itn_fret_seg is "
+                           "null)"));
+        const auto c = [&q](const char* nome) { return Posicao(q, QLatin1String(nome)); };
+        const int item = c("ITN_ID"), quant = c("ITN_QUANT"), preco = c("ITN_PRVEN"),
+                  parcela = c("ITN_FRET_SEG"), frete = c("NOT_FRETE"), seguro = c("NOT_SEGURO"),
+                  desconto = c("NOT_DESCONTO"), produtos = c("NOT_VP"), semRateio = c("SEM_RATEIO");
         for (; !q.Eof(); q.Next()) {
-            const double rateio = (q.FieldByName(QStringLiteral("NOT_FRETE")).AsFloat() +
-                                   q.FieldByName(QStringLiteral("NOT_SEGURO")).AsFloat() -
-                                   q.FieldByName(QStringLiteral("NOT_DESCONTO")).AsFloat()) *
-                                  (q.FieldByName(QStringLiteral("ITN_QUANT")).AsFloat() *
-                                   q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat()) /
-                                  q.FieldByName(QStringLiteral("NOT_VP")).AsFloat();
-            if (Arredonda(rateio) != Arredonda(q.FieldByName(QStringLiteral("ITN_FRET_SEG")).AsFloat()))
+            if (q.Fields(semRateio).AsInteger() == 1) {
+                zera = true;
+                continue;
+            }
+            const double rateio =
+                (q.Fields(frete).AsFloat() + q.Fields(seguro).AsFloat() - q.Fields(desconto).AsFloat()) *
+                (q.Fields(quant).AsFloat() * q.Fields(preco).AsFloat()) / q.Fields(produtos).AsFloat();
+            if (Arredonda(rateio) != Arredonda(q.Fields(parcela).AsFloat()))
                 comandos << QStringLiteral("UPDATE itemns set itn_fret_seg=") + NumeroSQL(rateio) +
                                 QStringLiteral(" where itn_id=") +
-                                QString::number(q.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
+                                QString::number(q.Fields(item).AsInteger());
         }
     }
     // Joined from the month's notes to their items: an update with a correlated condition would read
     // the whole items table.
-    comandos << QStringLiteral("MERGE INTO itemns i USING (select n.not_id from notas n where n.not_frete=0 "
-                               "and n.not_seguro=0 and n.not_desconto=0 and ") +
-                    mes +
-                    QStringLiteral(") n ON i.not_id=n.not_id WHEN MATCHED AND (i.itn_fret_seg<>0 or "
-                                   "i.itn_fret_seg is null) THEN UPDATE SET i.itn_fret_seg=0");
-    return Bdfb->ExecSQLList(comandos);
+    if (zera)
+        comandos << QStringLiteral(
+                        "MERGE INTO itemns i USING (select n.not_id from notas n where n.not_frete=0 "
+                        "and n.not_seguro=0 and n.not_desconto=0 and ") +
+                        mes +
+                        QStringLiteral(") n ON i.not_id=n.not_id WHEN MATCHED AND (i.itn_fret_seg<>0 or "
+                                       "i.itn_fret_seg is null) THEN UPDATE SET i.itn_fret_seg=0");
+    return comandos.isEmpty() || Bdfb->ExecSQLList(comandos);
 }
 
 // What the apportionment takes from one note: its header's values and its items' sums by CFOP.
@@ -127,13 +149,6 @@ struct NotaApurada {
     int ultimoItem = std::numeric_limits<int>::min();
     bool itensForaDeOrdem = false;
 };
-
-// The position of a column of the result, looked up once: a walk reads the same columns on every row.
-int Posicao(const TZorbQuery& q, QLatin1String nome) {
-    for (int i = 0; i < q.FieldCount(); ++i)
-        if (q.FieldName(i).compare(nome, Qt::CaseInsensitive) == 0) return i;
-    throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
-}
 
 const QString ColunasNota = QStringLiteral("n.not_id,n.not_posicao,n.not_bc_ipi,n.fis_cfop,n.not_vinculada,");
 // The accounting value of register E510; the apportionment's adds the ICMS ST and the returned IPI.
