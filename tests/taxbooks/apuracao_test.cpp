@@ -349,28 +349,48 @@ TEST_F(Apuracao, IcmsDosCuponsRecalculadoCanceladoZerado) {
     EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select cf_bc_icms+cf_v_icms from ecf where cf_id=140002")), 0);
 }
 
+// Each item's share of its note's freight plus insurance minus discount, by its products' value; the
+// month's notes whatever their situation; a note without any has its items' shares zeroed, one whose
+// values are unknown (null) keeps them, and another month's note keeps them until its month.
 TEST_F(Apuracao, FreteRateadoPelosItens) {
-    Nota({.id = 150001,
-          .data = QDate(2019, 6, 5),
-          .vtotal = 110,
-          .vp = 100,
-          .bcIpi = QStringLiteral("0"),
-          .extra = QStringLiteral("not_frete=10")});
-    for (int i = 0; i < 10; ++i)
-        Item(150001, {.cfop = 5102, .quant = 1, .prven = 10});
-    Nota({.id = 150002, .data = QDate(2019, 6, 5), .vtotal = 10, .vp = 10, .bcIpi = QStringLiteral("0")});
-    Item(150002, {.cfop = 5102, .quant = 1, .prven = 10});
-    // Another month's note keeps its shares until its own month is apportioned.
-    Nota({.id = 150003, .data = QDate(2009, 6, 5), .vtotal = 10, .vp = 10, .bcIpi = QStringLiteral("0")});
-    Item(150003, {.cfop = 5102, .quant = 1, .prven = 10});
-    ExecutaTeste(QStringLiteral("update itemns set itn_fret_seg=5 where not_id in (150002,150003)"));
+    struct Caso {
+        int id;
+        QDate data;
+        double vtotal, vp;
+        QString extra;
+        std::vector<double> precos;
+        double parcelaAntes, parcelaDepois;
+    };
+    const QDate d(2019, 6, 5);
+    const Caso casos[] = {
+        {150001, d, 110, 100, QStringLiteral("not_frete=10"), std::vector<double>(10, 10), 0, 1},
+        {150002, d, 10, 10, {}, {10}, 5, 0},
+        {150003, QDate(2009, 6, 5), 10, 10, {}, {10}, 5, 5},
+        {150004, d, 102, 100, QStringLiteral("not_seguro=4,not_desconto=2"), {50, 50}, 0, 1},
+        {150005, d, 90, 100, QStringLiteral("not_desconto=10"), {100}, 0, -10},
+        {150006, d, 10, 10, QStringLiteral("not_frete=null,not_seguro=null,not_desconto=null"), {10}, 5, 5},
+        {150007, d, 30, 20, QStringLiteral("not_frete=10,not_situacao='P'"), {10, 10}, 0, 5},
+    };
+    for (const Caso& c : casos) {
+        Nota({.id = c.id,
+              .data = c.data,
+              .vtotal = c.vtotal,
+              .vp = c.vp,
+              .bcIpi = QStringLiteral("0"),
+              .extra = c.extra});
+        for (const double preco : c.precos)
+            Item(c.id, {.cfop = 5102, .quant = 1, .prven = preco});
+        ExecutaTeste(QStringLiteral("update itemns set itn_fret_seg=%1 where not_id=%2")
+                         .arg(c.parcelaAntes)
+                         .arg(c.id));
+    }
     ASSERT_GT(CalculaApuracao(0, 2019, 6, Moeda(), Moeda()), 0);
-    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from itemns where not_id=150001 and itn_fret_seg=1")),
-              10);
-    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from itemns where not_id=150002 and itn_fret_seg=0")),
-              1);
-    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from itemns where not_id=150003 and itn_fret_seg=5")),
-              1);
+    for (const Caso& c : casos)
+        EXPECT_EQ(Contagem(QStringLiteral("select count(*) from itemns where not_id=%1 and itn_fret_seg=%2")
+                               .arg(c.id)
+                               .arg(c.parcelaDepois)),
+                  static_cast<int>(c.precos.size()))
+            << c.id;
 }
 
 TEST_F(Apuracao, RegerarMantemAjustesEReconstroiLinhas) {
