@@ -272,23 +272,24 @@ void SomaNota(Geracao& g, const NotaApurada& n) {
     }
 }
 
-// Headers read without their IPI base get their items' sum, written, and count with it; a thousand at a
-// time, so that the month's notes are not gone through once more for the few.
-void PreencheBaseIpi(std::map<int, NotaApurada>& notas) {
+// Headers of `filtro` read without their IPI base get their items' sum, written, and count with it. A
+// few are written and read back by their keys, many with a pass over the month's notes.
+void PreencheBaseIpi(std::map<int, NotaApurada>& notas, const QString& filtro) {
     QStringList semBase;
     for (const auto& [id, nota] : notas)
         if (nota.semBaseIpi) semBase << NumeroSQL(id);
-    for (qsizetype inicio = 0; inicio < semBase.size(); inicio += 1000) {
-        const QString lote = semBase.mid(inicio, 1000).join(u',');
-        Bdfb->ExecSQL(
-            QStringLiteral("update notas n set n.not_bc_ipi=round((select coalesce(sum(i.itn_bc_ipi),0) "
-                           "from itemns i where i.not_id=n.not_id),2) where n.not_id in (") +
-            lote + QStringLiteral(") and n.not_bc_ipi is null"));
-        TNQuery q(QStringLiteral("select not_id,not_bc_ipi from notas where not_id in (") + lote + u')');
-        for (; !q.Eof(); q.Next()) {
-            const auto it = notas.find(q.Fields(0).AsInteger());
-            if (it != notas.end()) it->second.cabecalho[3] = Arredonda(q.Fields(1).AsFloat());
-        }
+    if (semBase.isEmpty()) return;
+    const QString onde =
+        semBase.size() <= 100 ? QStringLiteral("n.not_id in (") + semBase.join(u',') + u')' : filtro;
+    Bdfb->ExecSQL(
+        QStringLiteral("update notas n set n.not_bc_ipi=round((select coalesce(sum(i.itn_bc_ipi),0) "
+                       "from itemns i where i.not_id=n.not_id),2) where ") +
+        onde + QStringLiteral(" and n.not_bc_ipi is null"));
+    TNQuerySequencial q(QStringLiteral("select n.not_id,n.not_bc_ipi from notas n where ") + onde);
+    for (; !q.Eof(); q.Next()) {
+        const auto it = notas.find(q.Fields(0).AsInteger());
+        if (it != notas.end() && it->second.semBaseIpi)
+            it->second.cabecalho[3] = Arredonda(q.Fields(1).AsFloat());
     }
 }
 
@@ -300,7 +301,7 @@ void Notas(Geracao& g) {
     const QString filtro = Periodo(QStringLiteral("n.not_dh"), g) +
                            QStringLiteral(" and n.not_situacao||''='N' and n.not_dh_c is null");
     std::map<int, NotaApurada> notas = LeNotas(filtro, false);
-    PreencheBaseIpi(notas);
+    PreencheBaseIpi(notas, filtro);
     // Sorting the month's items would cost more than reading again, sorted, the rare note whose items
     // the engine gave out of key order: its sums are then added in the same order as always.
     QStringList foraDeOrdem;
