@@ -303,15 +303,17 @@ void Notas(Geracao& g) {
     std::map<int, NotaApurada> notas = LeNotas(filtro, false);
     PreencheBaseIpi(notas, filtro);
     // Sorting the month's items would cost more than reading again, sorted, the rare note whose items
-    // the engine gave out of key order: its sums are then added in the same order as always.
+    // the engine gave out of key order (the whole month when they are many): its sums are then added
+    // in the same order as always.
     QStringList foraDeOrdem;
     for (const auto& [id, nota] : notas)
         if (nota.itensForaDeOrdem) foraDeOrdem << NumeroSQL(id);
-    for (qsizetype inicio = 0; inicio < foraDeOrdem.size(); inicio += 1000) {
-        const QStringList lote = foraDeOrdem.mid(inicio, 1000);
+    if (foraDeOrdem.size() > 100) {
+        notas = LeNotas(filtro, true);
+    } else if (!foraDeOrdem.isEmpty()) {
         std::map<int, NotaApurada> relidas =
-            LeNotas(QStringLiteral("n.not_id in (") + lote.join(u',') + u')', true);
-        for (const QString& texto : lote) {
+            LeNotas(QStringLiteral("n.not_id in (") + foraDeOrdem.join(u',') + u')', true);
+        for (const QString& texto : std::as_const(foraDeOrdem)) {
             const int id = texto.toInt();
             const auto relida = relidas.find(id);
             if (relida == relidas.end())
