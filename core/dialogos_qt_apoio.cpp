@@ -1,5 +1,6 @@
 #include "core/dialogos_qt_apoio.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextLayout>
+#include <QThread>
 #include <QtWidgets/qdrawutil.h>
 
 #include <algorithm>
@@ -40,6 +42,17 @@ QFont FonteTimes(int pixels, bool negrito, bool italico) {
     return Fonte({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
                   QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")},
                  pixels, negrito, italico);
+}
+
+FontesEmPreparo::FontesEmPreparo() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    // The font list is safe to read from any thread.
+    leitura_.reset(QThread::create([] { QFontDatabase::families(); }));
+    leitura_->start();
+}
+
+FontesEmPreparo::~FontesEmPreparo() {
+    if (leitura_) leitura_->wait();
 }
 
 QString NormalizaQuebras(const QString& texto) {

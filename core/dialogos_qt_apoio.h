@@ -8,12 +8,29 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QLineEdit;
+class QThread;
 
 // The system's fonts by their Windows names, with this machine's nearest families behind them.
 QFont FonteSansSerif(int pixels, bool negrito); // "MS Sans Serif"
 QFont FonteTahoma(int pixels, bool negrito);
 QFont FonteTimes(int pixels, bool negrito, bool italico); // "Times New Roman"
+
+// The system's font list, read in a thread of its own while the caller waits on something else (the
+// start-up on the database): the first window needs it, and reading it takes a while. Waits for the
+// thread when it goes. Nothing without a graphical application.
+class FontesEmPreparo {
+public:
+    FontesEmPreparo();
+    ~FontesEmPreparo();
+    FontesEmPreparo(const FontesEmPreparo&) = delete;
+    FontesEmPreparo& operator=(const FontesEmPreparo&) = delete;
+
+private:
+    std::unique_ptr<QThread> leitura_;
+};
 
 // A line feed after every carriage return that lacks one, then blanks and control characters
 // trimmed from both ends.

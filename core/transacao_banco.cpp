@@ -197,6 +197,16 @@ void TransacaoBanco::Confirma() {
         acao();
 }
 
+LeiturasJuntas::LeiturasJuntas() : LeiturasJuntas(*Bdfb) {}
+
+LeiturasJuntas::LeiturasJuntas(TBdfb& banco) : banco_(banco) {
+    propria_ = !TransacaoBanco::Aberta(banco_) && banco_.FDCon.isOpen() && banco_.FDCon.transaction();
+}
+
+LeiturasJuntas::~LeiturasJuntas() {
+    if (propria_ && !banco_.FDCon.commit()) banco_.FDCon.rollback();
+}
+
 bool EmTransacao(const std::function<void(TransacaoBanco&)>& grava) {
     try {
         TransacaoBanco t;

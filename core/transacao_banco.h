@@ -97,6 +97,23 @@ private:
     std::vector<std::function<void()>> apos_;
 };
 
+// Reads that belong together share one transaction, for the engine writes its header, synchronously,
+// for every transaction that starts. Within an operation's transaction they simply join it; when no
+// transaction can start, each read runs on its own as before. Only for reads: nothing written here
+// could join, and the transaction it opened is committed quietly at the end.
+class LeiturasJuntas {
+public:
+    LeiturasJuntas();
+    explicit LeiturasJuntas(TBdfb& banco);
+    ~LeiturasJuntas();
+    LeiturasJuntas(const LeiturasJuntas&) = delete;
+    LeiturasJuntas& operator=(const LeiturasJuntas&) = delete;
+
+private:
+    TBdfb& banco_;
+    bool propria_ = false;
+};
+
 // The engine's answer to a statement that met a row another workstation changed at the same time
 // (update conflict, deadlock).
 bool ConflitoEntreEstacoes(const QSqlError& erro);

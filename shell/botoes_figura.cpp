@@ -5,8 +5,9 @@
 #include <QPushButton>
 
 QIcon FiguraPapel(QWidget* w, int papel, QStyle::StandardPixmap reserva) {
-    if (dmo && papel >= 0 && papel < int(dmo->imgL.size()) && !dmo->imgL[papel].isNull())
-        return dmo->imgL[papel];
+    if (!dmo || papel < 0) return w->style()->standardIcon(reserva);
+    const std::vector<QIcon>& figuras = dmo->imgL();
+    if (papel < int(figuras.size()) && !figuras[papel].isNull()) return figuras[papel];
     return w->style()->standardIcon(reserva);
 }
 

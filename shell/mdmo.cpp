@@ -53,7 +53,7 @@ QDate DataVersaoPrograma() {
     return QDate(2024, 4, 2);
 }
 
-Tdmo::Tdmo() : imgL(ImagensBotoes()), timU(new QTimer(this)), timAutoBK(new QTimer(this)) {
+Tdmo::Tdmo() : timU(new QTimer(this)), timAutoBK(new QTimer(this)) {
     timU->setInterval(IntervaloTesteMs);
     connect(timU, &QTimer::timeout, this, &Tdmo::timUTimer);
     connect(timAutoBK, &QTimer::timeout, this, &Tdmo::timAutoBKTimer);
@@ -74,6 +74,11 @@ Tdmo::~Tdmo() {
     if (dmo == this) dmo = nullptr;
 }
 
+const std::vector<QIcon>& Tdmo::imgL() {
+    if (imgL_.empty()) imgL_ = ImagensBotoes();
+    return imgL_;
+}
+
 void Tdmo::FechaConexao() {
     if (FDCon.isValid()) FechaConexaoFirebird(FDCon);
 }
@@ -85,13 +90,15 @@ void Tdmo::ERRO_GRAVE() {
     PedeFimAplicacao();
 }
 
-void Tdmo::InicializaSessao() {
+void Tdmo::CriaGateway() {
     ModoDesenvolvedor = IDEEmExecucao();
     if (Bdfb == bdfb_.get()) Bdfb = nullptr;
     bdfb_ = std::make_unique<TBdfb>(FDCon, true);
     Bdfb = bdfb_.get();
     InstalaFimNoInicio();
+}
 
+void Tdmo::InicializaSessao() {
     {
         TNQuery q(QStringLiteral("select pro_uf,pro_cnpj,QUANT_FRAC,FINANCEIRO from config"));
         UFEmpresa = q.FieldByName(QStringLiteral("pro_uf")).AsString();

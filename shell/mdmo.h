@@ -63,8 +63,9 @@ public:
     Tdmo& operator=(const Tdmo&) = delete;
 
     // Button pictures that screens take by role: 0 search, 1 insert, 2 change, 3 remove, 4 close,
-    // 5 confirm, 6 cancel, 9 listing.
-    std::vector<QIcon> imgL;
+    // 5 confirm, 6 cancel, 9 listing. Looked up in the desktop's theme when the first screen asks, not
+    // on the way to the logon.
+    const std::vector<QIcon>& imgL();
     // Periodic database test, every 240 s; off until the first test ends normally and during each test.
     QTimer* timU;
     // The main connection: Bdfb and every query use it.
@@ -118,6 +119,7 @@ public:
     QString ODSAceito = QStringLiteral("12.0");
 
 private:
+    void CriaGateway();
     void InicializaSessao();
     ResultadoInicio Inicia();
     ResultadoInicio Encerra(DesfechoInicio desfecho, int codigo);
@@ -132,6 +134,7 @@ private:
     static QString EscolheArquivoBackupPadrao(const QString& pasta, const QString& nome);
 
     std::unique_ptr<TBdfb> bdfb_;
+    std::vector<QIcon> imgL_;
     // How the gateway ends the program once the session runs.
     std::function<void(int codigo)> encerraSessao_;
     // A stored SENHA that was refused once: the next logons ask instead of failing the same way.

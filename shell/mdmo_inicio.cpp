@@ -7,9 +7,11 @@
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/dialogos.h"
+#include "core/dialogos_qt_apoio.h"
 #include "core/leituracolunas.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/estrutura_bd.h"
@@ -125,6 +127,8 @@ ResultadoInicio Tdmo::Inicia() {
     QElapsedTimer relogio;
     relogio.start();
 
+    // Read while the connection opens.
+    const FontesEmPreparo fontes;
     QString banco;
     if (!LeConfiguracao(banco)) {
         MostraMensagem(QStringLiteral("Atenção. Arquivo de configuração não encontrado."));
@@ -152,10 +156,16 @@ ResultadoInicio Tdmo::Inicia() {
     }
     if (relogio.elapsed() < 2000) Pausa(Moeda(1));
 
-    InicializaSessao();
+    CriaGateway();
+    QString ods, carimbo;
+    {
+        const LeiturasJuntas leituras;
+        InicializaSessao();
+        ods = Bdfb->SelectUmValor(
+            QStringLiteral("select mon$ods_major||\".\"||mon$ods_minor from mon$database"));
+        if (ods == ODSAceito) carimbo = Bdfb->SelectUmValor(QStringLiteral("select K_DH_EXE from KERNEL"));
+    }
 
-    const QString ods =
-        Bdfb->SelectUmValor(QStringLiteral("select mon$ods_major||\".\"||mon$ods_minor from mon$database"));
     if (ods != ODSAceito) {
         MostraMensagem(QStringLiteral("Versão do Banco de Dados Firebird diferente da \"3.0\".\r"
                                       "Versão inválida do banco de dados.\r"
@@ -164,7 +174,6 @@ ResultadoInicio Tdmo::Inicia() {
         return Encerra(DesfechoInicio::VersaoODS, SaidaFalha);
     }
 
-    const QString carimbo = Bdfb->SelectUmValor(QStringLiteral("select K_DH_EXE from KERNEL"));
     if (carimbo.trimmed().isEmpty()) {
         MostraMensagem(QStringLiteral("Erro grave. Entre em contato com o fabricante."));
         return Encerra(DesfechoInicio::SemVersao, SaidaFalha);

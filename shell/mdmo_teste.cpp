@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/mdmo_interno.h"
 
@@ -64,17 +65,19 @@ bool Tdmo::TestaDataBase(bool mostraprimeira) {
         return Termina();
     }
 
-    DataHoraServidor = Bdfb->sDateTime();
-    // A lost connection: the gateway has ended the program.
-    if (!DataHoraServidor.isValid()) return false;
+    QString carimbo;
+    {
+        const LeiturasJuntas leituras;
+        DataHoraServidor = Bdfb->sDateTime();
+        // A lost connection: the gateway has ended the program.
+        if (!DataHoraServidor.isValid()) return false;
+        // The timer's reads must not count as activity, or the idle rule would never end a session.
+        carimbo = Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral("select K_DH_EXE from KERNEL"));
+    }
 
     if (ModoDesenvolvedor && DataHoraServidor.date() > QDate(2024, 7, 1))
         for (int i = 0; i < 3; ++i)
             MostraMensagemTempo(QStringLiteral("Atualizar Tabela IBPT."), 5);
-
-    // The timer's reads must not count as activity, or the idle rule would never end a session.
-    const QString carimbo =
-        Bdfb->SelectUmValor_nao_atualiza_ocio(QStringLiteral("select K_DH_EXE from KERNEL"));
     const QDate versaoBanco = DataDoCarimbo(carimbo);
     const bool atrasado = !versaoBanco.isValid() || DataVersao > versaoBanco;
     if (atrasado) {

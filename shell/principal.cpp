@@ -116,10 +116,7 @@ void TfrmPrincipal::MontaTela() {
     setCentralWidget(fundo);
 
     Image1 = Imagem(fundo, "Image1", QRect(0, 0, Largura, Altura));
-    Image1->setPixmap(FundoPrincipal(QSize(Largura, Altura)));
-
     Image2 = Imagem(fundo, "Image2", QRect(12, 98, 342, 478));
-    Image2->setPixmap(FaixaPrincipal(Image2->size()));
     Image3 = Imagem(fundo, "Image3", QRect(0, 84, Largura, 6));
     Image4 = Imagem(fundo, "Image4", QRect(0, 584, Largura, 4));
     Image5 = Imagem(fundo, "Image5", QRect(364, 98, 3, 478));
@@ -155,7 +152,6 @@ void TfrmPrincipal::MontaTela() {
     TV->setPalette(pt);
     TV->installEventFilter(this);
     connect(TV, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { TVClick(item); });
-    ImageList1 = ImagensNos();
 
     labUSU = Rotulo(fundo, "labUSU", QRect(20, 596, 250, 30), FonteTimes(17, true, false));
     labDH = Rotulo(fundo, "labDH", QRect(290, 596, 300, 30), FonteTimes(17, true, false));
@@ -197,6 +193,17 @@ void TfrmPrincipal::AplicaLogo() {
     labE->setFont(FonteTimes(TamanhoLabE - menos, true, true));
 }
 
+// The window stays invisible until the session opens, so its pictures wait for the logon.
+void TfrmPrincipal::PintaImagens() {
+    if (!ImageList1.isEmpty()) return;
+    Image1->setPixmap(FundoPrincipal(Image1->size()));
+    const QPixmap faixa = FaixaPrincipal(Image2->size());
+    for (QLabel* imagem : {Image2, Image3, Image4, Image5, Image6, Image7})
+        imagem->setPixmap(faixa);
+    ImageList1 = ImagensNos();
+    AplicaLogo();
+}
+
 void TfrmPrincipal::showEvent(QShowEvent* evento) {
     QMainWindow::showEvent(evento);
     if (ativado_) return;
@@ -207,10 +214,6 @@ void TfrmPrincipal::showEvent(QShowEvent* evento) {
 
 void TfrmPrincipal::FormActivate() {
     for (;;) {
-        const QPixmap faixa = Image2->pixmap();
-        for (QLabel* copia : {Image3, Image4, Image5, Image6, Image7})
-            copia->setPixmap(faixa);
-        AplicaLogo();
         if (!dmo || !dmo->TestaDataBase(true)) return;
         const int usuario = dmo->logon();
         if (usuario > 0) break;
@@ -219,6 +222,7 @@ void TfrmPrincipal::FormActivate() {
             return;
         }
     }
+    PintaImagens();
     MontaMenuPrincipal(TV, ImageList1);
     timUsuTimer();
     dmo->timAutoBKTimer();

@@ -69,6 +69,7 @@ protected:
 
 private:
     void MontaTela();
+    void PintaImagens();
     void AplicaLogo();
     bool LeKernel(QDateTime& ultimoBackup);
     // False when the session must end (a client copy without the operator's code).

@@ -4,6 +4,7 @@
 #include "core/frmmsgaguarda.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "stock/dmob_estoque.h"
@@ -75,8 +76,13 @@ std::vector<SaldoProcessoInventario> SaldosProcessosInventario(bool deTerceiros)
 }
 
 void Salva_Inventario_Mensal() {
-    const QDate inicioMes = PrimeiroDiaMes(Bdfb->sDate());
-    const QString salvo = Bdfb->SelectUmValor(QStringLiteral("select MES_INVENTARIO from config"));
+    QDate inicioMes;
+    QString salvo;
+    {
+        const LeiturasJuntas leituras;
+        inicioMes = PrimeiroDiaMes(Bdfb->sDate());
+        salvo = Bdfb->SelectUmValor(QStringLiteral("select MES_INVENTARIO from config"));
+    }
     if (salvo.isEmpty()) {
         Bdfb->ExecSQL(QStringLiteral("update config set MES_INVENTARIO=") + DataSQL(inicioMes));
         return;

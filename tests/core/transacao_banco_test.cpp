@@ -204,3 +204,29 @@ TEST(TransacaoBanco, DuasEstacoesConflitoNaLinhaDeOutraEstacao) {
     EXPECT_EQ(lido, "2");
     EXPECT_EQ(ValorTeste("select V from TRAVA_CONFLITO where ID = 1").toInt(), 20);
 }
+
+TEST(LeiturasJuntas, UmaSoTransacaoQueTerminaComOBlocoEDentroDeUmaOperacaoSeJunta) {
+    BancoTeste();
+    const auto transacao = [] {
+        return Bdfb->SelectUmValor(Q("select current_transaction from rdb$database"));
+    };
+    QString primeira, segunda;
+    {
+        const LeiturasJuntas leituras;
+        primeira = transacao();
+        segunda = transacao();
+    }
+    EXPECT_FALSE(primeira.isEmpty());
+    EXPECT_EQ(primeira, segunda);
+    // Over with the block: the next read has a transaction of its own, and an operation can start.
+    EXPECT_NE(transacao(), primeira);
+    QString daOperacao, lidaJunto;
+    EXPECT_TRUE(EmTransacao([&](TransacaoBanco&) {
+        daOperacao = transacao();
+        const LeiturasJuntas leituras;
+        lidaJunto = transacao();
+    }));
+    EXPECT_EQ(lidaJunto, daOperacao);
+    EXPECT_EQ(TransacaoBanco::Aberta(*Bdfb), nullptr);
+    EXPECT_NE(transacao(), daOperacao);
+}

@@ -277,6 +277,21 @@ TEST_F(InicioPrograma, BancoDeOutraVersaoDoFirebirdERecusadoComOODSEncontrado) {
     EXPECT_EQ(LeMarca("Zorb"), MarcaPropria());
 }
 
+// Every transaction that starts costs the engine a synchronous write of its header: on a database already
+// up to date, the session's first reads (company, clock, on-disk structure, stamp) share one.
+TEST_F(InicioPrograma, BancoEmDiaLeOInicioDaSessaoNumaSoTransacao) {
+    ConfiguraServidor();
+    const auto transacao = [] {
+        return ValorNaBase(QStringLiteral("select current_transaction from rdb$database")).toLongLong();
+    };
+    const qint64 antes = transacao();
+
+    ASSERT_TRUE(Inicia().Continua());
+
+    // Besides the test's own read: the start-up's, and at most one of the driver's as it connects.
+    EXPECT_LE(transacao() - antes - 1, 2);
+}
+
 namespace {
 
 struct CasoVersao {

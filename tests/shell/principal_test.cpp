@@ -144,6 +144,12 @@ TEST_F(Principal, AtivacaoAbreASessaoComArvoreTitulosECores) {
         EXPECT_EQ(w->palette().color(QPalette::WindowText), QColor(0, 255, 0))
             << w->objectName().toStdString();
     EXPECT_EQ(janela->windowOpacity(), 1.0);
+    // Painted after the logon, but before the window shows.
+    for (const QLabel* imagem : {janela->Image1, janela->Image2, janela->Image3, janela->Image4,
+                                 janela->Image5, janela->Image6, janela->Image7})
+        EXPECT_FALSE(imagem->pixmap().isNull()) << imagem->objectName().toStdString();
+    EXPECT_EQ(janela->ImageList1.size(), 6);
+    EXPECT_FALSE(janela->TV->topLevelItem(0)->icon(0).isNull());
     EXPECT_TRUE(dmo->timU->isActive());
     EXPECT_EQ(janela->timUsu->interval(), 60000);
     EXPECT_EQ(PedidosDeFim, 0);
