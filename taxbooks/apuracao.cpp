@@ -7,6 +7,7 @@
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/nota_vs_itens.h"
@@ -160,6 +161,8 @@ const QString ColunasItemApurado = QStringLiteral(
 // Unless `ordena`, the items come in the engine's order and a note whose items did not come in key
 // order is marked.
 std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
+    // Headers and items from one transaction: the same moment, and one start for the engine to write.
+    const LeiturasJuntas leituras;
     std::map<int, NotaApurada> notas;
     {
         TNQuerySequencial n(QStringLiteral("select ") + ColunasNota +
