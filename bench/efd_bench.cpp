@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
@@ -111,6 +112,19 @@ int main(int argc, char** argv) {
     {
         BancoBench banco;
         GeraMesFiscal(banco, 10000);
+        if (qEnvironmentVariableIsSet("EXPER")) {
+            QFile f(qEnvironmentVariable("EXPER")); f.open(QIODevice::ReadOnly);
+            const QStringList sqls = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            for (int rep = 0; rep < 3; ++rep)
+                for (int k = 0; k < sqls.size(); ++k) {
+                    QElapsedTimer t; t.start();
+                    const QStringList partes = sqls[k].split(QStringLiteral(";;"));
+                    std::size_t v = 0;
+                    for (const QString& p : partes) v += LeConsulta(p);
+                    std::printf("Q%d %lld ms (%zu values)\n", k, (long long)t.elapsed(), v);
+                }
+            return 0;
+        }
         Repetido(benchmark::RegisterBenchmark("EFD/File10000", Arquivo))->Iterations(1);
         Repetido(benchmark::RegisterBenchmark("EFD/PlainQuery10000", Consulta))->Iterations(1);
         RodaBenchmarks();

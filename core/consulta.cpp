@@ -88,19 +88,34 @@ bool TZorbQuery::FindField(const QString& nome) const {
     return registro_.indexOf(nome) >= 0;
 }
 
-TCampo TZorbQuery::FieldByName(const QString& nome) const {
+int TZorbQuery::Posicao(const QString& nome) const {
     auto it = posicoes_.constFind(nome);
     if (it == posicoes_.constEnd()) {
         const int i = registro_.indexOf(nome);
         if (i < 0) throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
         it = posicoes_.insert(nome, i);
     }
-    return Fields(*it);
+    return *it;
+}
+
+TCampo TZorbQuery::FieldByName(const QString& nome) const {
+    int i = atalhos_.Busca(nome);
+    if (i < 0) atalhos_.Guarda(nome, i = Posicao(nome));
+    return Fields(i);
+}
+
+TCampo TZorbQuery::FieldByName(QLatin1StringView nome) const {
+    int i = atalhos_.Busca(nome);
+    if (i < 0) atalhos_.Guarda(nome, i = Posicao(QString(nome)));
+    return Fields(i);
 }
 
 TCampo TZorbQuery::Fields(int i) const {
-    if (eof_) return TCampo(QVariant());
-    return TCampo(colunas_.Valor(consulta_, i));
+    return TCampo(Valor(i));
+}
+
+QVariant TZorbQuery::Valor(int i) const {
+    return eof_ ? QVariant() : colunas_.Valor(consulta_, i);
 }
 
 std::unique_ptr<QSqlQueryModel> TZorbQuery::CriaModelo(QObject* pai) const {

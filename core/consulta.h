@@ -4,6 +4,7 @@
 //
 //     TNQuery q("select P_ID,P_NOME from CLIENTE where P_ATIVO=\"S\"");
 //     for (; !q.Eof(); q.Next()) nomes << q.FieldByName("P_NOME").AsString();
+#include "core/atalhos_colunas.h"
 #include "core/leituracolunas.h"
 #include "core/moeda.h"
 
@@ -68,9 +69,12 @@ public:
     QString FieldName(int i) const;
     bool FindField(const QString& nome) const;
     // Throws ErroBanco when the result has no such column. A name is looked up once per query: walks
-    // over many rows ask for the same few.
+    // over many rows ask for the same few, mostly by literals, which are then found by their address.
     TCampo FieldByName(const QString& nome) const;
+    TCampo FieldByName(QLatin1StringView nome) const;
     TCampo Fields(int i) const;
+    // Column i's value as Fields gives it; null past the last row.
+    QVariant Valor(int i) const;
 
     // The query underneath, for what the accessors above don't offer.
     QSqlQuery& Consulta() { return consulta_; }
@@ -85,7 +89,9 @@ private:
     LeituraColunas colunas_{QSqlRecord()};
     bool eof_ = true;
     bool vazia_ = true;
+    int Posicao(const QString& nome) const;
     mutable QHash<QString, int> posicoes_;
+    mutable AtalhosColunas atalhos_;
 };
 
 // The form every caller uses: on the session's main connection (Bdfb's), logged when its log is on.

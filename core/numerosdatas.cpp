@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -169,14 +170,27 @@ Moeda TruncaCentavos(Moeda valor) {
 }
 
 QString FormataMoedaCurta(Moeda valor) {
-    QString texto = valor.Texto(4);
-    if (texto.contains(u'.')) {
-        while (texto.endsWith(u'0'))
-            texto.chop(1);
-        if (texto.endsWith(u'.')) texto.chop(1);
+    // Written from the end of one buffer: the monthly files format every value of every line.
+    const __int128 bruto = valor.Bruto();
+    auto resto = static_cast<unsigned __int128>(bruto < 0 ? -bruto : bruto);
+    auto inteira = static_cast<std::uint64_t>(resto / Moeda::Escala);
+    auto fracao = static_cast<std::uint64_t>(resto % Moeda::Escala);
+    char texto[32];
+    char* inicio = texto + sizeof texto;
+    int casas = 4;
+    for (; casas > 0 && fracao % 10 == 0; --casas)
+        fracao /= 10;
+    if (casas > 0) {
+        for (int i = 0; i < casas; ++i, fracao /= 10)
+            *--inicio = char('0' + fracao % 10);
+        *--inicio = ',';
     }
-    if (texto == QStringLiteral("-0")) texto = QStringLiteral("0");
-    return texto.replace(u'.', u',');
+    do {
+        *--inicio = char('0' + inteira % 10);
+        inteira /= 10;
+    } while (inteira != 0);
+    if (bruto < 0) *--inicio = '-';
+    return QString::fromLatin1(inicio, texto + sizeof texto - inicio);
 }
 
 QString FormataValorVirgula(double valor) {

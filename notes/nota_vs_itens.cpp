@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <initializer_list>
 
 #include <array>
@@ -111,11 +112,16 @@ QString ConferenciaNota::ColunasItem(const QString& tabela) {
 
 void ConferenciaNota::LeCabecalho(const TZorbQuery& q) {
     existe_ = true;
-    for (const char* c : {"NOT_VTOTAL", "NOT_FRETE", "NOT_SEGURO", "NOT_DESCONTO"})
-        cabecalho_.insert(QLatin1String(c), Arredonda(q.FieldByName(QLatin1String(c)).AsMoeda()));
-    for (const Comparacao& c : Comparacoes())
-        cabecalho_.insert(QLatin1String(c.cabecalho),
-                          Arredonda(q.FieldByName(QLatin1String(c.cabecalho)).AsMoeda()));
+    const auto valor = [&q](const char* coluna) {
+        return Arredonda(q.FieldByName(QLatin1String(coluna)).AsMoeda());
+    };
+    total_ = valor("NOT_VTOTAL");
+    frete_ = valor("NOT_FRETE");
+    seguro_ = valor("NOT_SEGURO");
+    desconto_ = valor("NOT_DESCONTO");
+    const auto& comparacoes = Comparacoes();
+    for (std::size_t i = 0; i < comparacoes.size(); ++i)
+        cabecalho_[i] = valor(comparacoes[i].cabecalho);
     es_ = q.FieldByName(QLatin1String("NOT_ES")).AsString().trimmed();
     numero_ = NumeroNota(q.FieldByName(QLatin1String("NOT_NUM")));
     importacao_ = q.FieldByName(QLatin1String("NOT_UF")).AsString().trimmed() == QLatin1String("EX");
@@ -124,7 +130,7 @@ void ConferenciaNota::LeCabecalho(const TZorbQuery& q) {
     fracaoCabecalho_ = q.FieldByName(QLatin1String("CONF_FRACAO")).AsInteger() != 0;
 }
 
-void ConferenciaNota::AnexaItem(const TZorbQuery& q) {
+void ConferenciaNota::AnexaItem(const TZorbQuery& q, int ordem) {
     const auto& comparacoes = Comparacoes();
     ++itens_;
     if (q.FieldByName(QLatin1String("CONF_FRACAO_PIS")).AsFloat() != 0 ||
@@ -136,9 +142,12 @@ void ConferenciaNota::AnexaItem(const TZorbQuery& q) {
     for (std::size_t i = 1; i < comparacoes.size(); ++i)
         somas_[i] += Arredonda(q.FieldByName(QLatin1String(comparacoes[i].item)).AsMoeda());
     if (q.FieldByName(QLatin1String("CST_ID")).AsString().mid(1, 3) == QLatin1String("00") &&
-        q.FieldByName(QLatin1String("ITN_ICMS")).AsFloat() == 0)
-        zerados_.push_back({q.FieldByName(QLatin1String("ITN_IDX")).AsString(),
-                            q.FieldByName(QLatin1String("MAT_ID")).AsString()});
+        q.FieldByName(QLatin1String("ITN_ICMS")).AsFloat() == 0) {
+        const auto depois = std::upper_bound(zerados_.begin(), zerados_.end(), ordem,
+                                             [](int o, const ItemZerado& z) { return o < z.ordem; });
+        zerados_.insert(depois, {ordem, q.FieldByName(QLatin1String("ITN_IDX")).AsString(),
+                                 q.FieldByName(QLatin1String("MAT_ID")).AsString()});
+    }
 }
 
 bool ConferenciaNota::Avalia(int not_id, QStringList& stl,
@@ -162,14 +171,13 @@ bool ConferenciaNota::Avalia(int not_id, QStringList& stl,
             arredonda << c + "=round(" + c + ",2)";
         executa("update notas set " + arredonda.join(',') + " where not_id=" + id);
     }
-    const auto valor = [this](const char* coluna) { return cabecalho_.value(QLatin1String(coluna)); };
     if (semItem_) executa("update notas set not_sem_item=null where not_id=" + id);
 
     const auto& comparacoes = Comparacoes();
     bool ok = true;
     for (std::size_t i = 0; i < comparacoes.size(); ++i) {
         const Comparacao& c = comparacoes[i];
-        const Moeda cab = valor(c.cabecalho);
+        const Moeda cab = cabecalho_[i];
         const Moeda dif = cab - somas_[i];
         if (Absoluto(dif) <= c.tolerancia) continue;
         if (c.correcao == Correcao::A && cab == Moeda(0)) {
@@ -204,8 +212,8 @@ bool ConferenciaNota::Avalia(int not_id, QStringList& stl,
     // Products, other expenses, ICMS ST, IPI and returned IPI; an import adds ICMS, PIS and COFINS.
     Moeda contabilItens = somas_[0] + somas_[1] + somas_[5] + somas_[6] + somas_[7];
     if (importacao_) contabilItens += somas_[3] + somas_[8] + somas_[9];
-    contabilItens -= valor("NOT_DESCONTO");
-    const Moeda contabilCabecalho = valor("NOT_VTOTAL") - valor("NOT_FRETE") - valor("NOT_SEGURO");
+    contabilItens -= desconto_;
+    const Moeda contabilCabecalho = total_ - frete_ - seguro_;
     const Moeda difContabil = Absoluto(contabilCabecalho - contabilItens);
     if (difContabil > Tolerancia) {
         ok = false;

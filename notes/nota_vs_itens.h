@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class TZorbQuery;
@@ -24,19 +25,23 @@ public:
     static QString ColunasItem(const QString& tabela = {});
 
     void LeCabecalho(const TZorbQuery& q);
-    void AnexaItem(const TZorbQuery& q);
+    // `ordem`: the item's number when items arrive in no order (its zero-rate warning takes its place
+    // among the others); by default after those already read.
+    void AnexaItem(const TZorbQuery& q, int ordem = std::numeric_limits<int>::max());
     // The report lines (as Nota_VS_Itens) and, in order, the roundings and corrections to write; nothing
     // is written here.
     bool Avalia(int not_id, QStringList& stl, std::vector<std::function<void()>>& escritas) const;
 
 private:
     struct ItemZerado {
+        int ordem = 0;
         QString idx, mat;
     };
     bool existe_ = false, cancelada_ = false, fracaoCabecalho_ = false, fracaoPisCofins_ = false;
     bool importacao_ = false, semItem_ = false;
     QString es_, numero_;
-    QHash<QString, Moeda> cabecalho_;
+    Moeda total_, frete_, seguro_, desconto_;
+    std::array<Moeda, 10> cabecalho_{}; // the header side of each comparison
     std::array<Moeda, 10> somas_{};
     int itens_ = 0;
     std::vector<ItemZerado> zerados_;

@@ -4,6 +4,7 @@
 // of April and May 2018 are written from their simulated PIS/COFINS columns.
 #include "taxbooks/efd_contribuicoes_c100.h"
 
+#include "core/atalhos_colunas.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -19,6 +20,7 @@
 #include "taxrules/cfop.h"
 #include "taxrules/receita_isenta.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -30,48 +32,79 @@
 
 namespace {
 
+// The positions of a query's columns by name, for the rows kept from it.
+class PosicoesLinha {
+public:
+    // A repeated name is found at its first place; `anexas` name the values each row gets after the
+    // query's columns (Linha::Anexa).
+    PosicoesLinha(const TZorbQuery& q, const QStringList& anexas) {
+        for (int i = 0; i < q.FieldCount(); ++i)
+            if (!porNome_.contains(q.FieldName(i).toUpper())) porNome_.insert(q.FieldName(i).toUpper(), i);
+        int proxima = q.FieldCount();
+        for (const QString& nome : anexas)
+            porNome_.insert(nome, proxima++);
+    }
+    // -1 when the query had no such column.
+    int Posicao(const QString& nome) const {
+        int i = atalhos_.Busca(nome);
+        if (i >= 0) return i;
+        auto it = porNome_.constFind(nome);
+        if (it == porNome_.constEnd()) it = porNome_.constFind(nome.toUpper());
+        if (it == porNome_.constEnd()) return -1;
+        atalhos_.Guarda(nome, *it);
+        return *it;
+    }
+
+private:
+    QHash<QString, int> porNome_;
+    mutable AtalhosColunas atalhos_;
+};
+
 // A row as read, kept after its cursor moved on, its columns found by name as the cursor finds them.
 class Linha {
 public:
     Linha() = default;
-    Linha(const TZorbQuery& q, const std::shared_ptr<const QHash<QString, int>>& posicoes)
-        : posicoes_(posicoes) {
+    Linha(const TZorbQuery& q, const std::shared_ptr<const PosicoesLinha>& posicoes) : posicoes_(posicoes) {
         valores_.reserve(static_cast<std::size_t>(q.FieldCount()));
         for (int i = 0; i < q.FieldCount(); ++i)
-            valores_.push_back(q.Fields(i).Valor());
+            valores_.push_back(q.Valor(i));
     }
-    TCampo FieldByName(const QString& nome) const {
-        if (!posicoes_) return {};
-        auto it = posicoes_->constFind(nome);
-        if (it == posicoes_->constEnd()) it = posicoes_->constFind(nome.toUpper());
-        return it == posicoes_->constEnd() ? TCampo() : TCampo(valores_[static_cast<std::size_t>(*it)]);
+    // A value after the query's columns, found by a name its positions were given.
+    void Anexa(QVariant valor) { valores_.push_back(std::move(valor)); }
+    TCampo FieldByName(const QString& nome) const { return TCampo(Valor(nome)); }
+    // The value itself, not a copy: read for every column of every item.
+    const QVariant& Valor(const QString& nome) const {
+        static const QVariant nulo;
+        const int i = posicoes_ ? posicoes_->Posicao(nome) : -1;
+        return i < 0 || std::size_t(i) >= valores_.size() ? nulo : valores_[std::size_t(i)];
     }
 
 private:
-    std::shared_ptr<const QHash<QString, int>> posicoes_;
+    std::shared_ptr<const PosicoesLinha> posicoes_;
     std::vector<QVariant> valores_;
 };
 
-// The positions of a query's columns by name; a repeated name is found at its first place.
-std::shared_ptr<const QHash<QString, int>> Posicoes(const TZorbQuery& q) {
-    auto posicoes = std::make_shared<QHash<QString, int>>();
-    for (int i = 0; i < q.FieldCount(); ++i)
-        if (!posicoes->contains(q.FieldName(i).toUpper())) posicoes->insert(q.FieldName(i).toUpper(), i);
-    return posicoes;
+std::shared_ptr<const PosicoesLinha> Posicoes(const TZorbQuery& q, const QStringList& anexas = {}) {
+    return std::make_shared<const PosicoesLinha>(q, anexas);
+}
+
+bool Nulo(const QVariant& valor) {
+    return !valor.isValid() || valor.isNull();
 }
 
 QString Texto(const Linha& q, const QString& coluna) {
-    return q.FieldByName(coluna).AsString().trimmed();
+    return TextoDoValor(q.Valor(coluna)).trimmed();
 }
 
 double Real(const Linha& q, const QString& coluna) {
-    return q.FieldByName(coluna).AsFloat();
+    const QVariant& valor = q.Valor(coluna);
+    return Nulo(valor) ? 0.0 : valor.toDouble();
 }
 
 // A floating column as stored; empty when null.
 QString Guardado(const Linha& q, const QString& coluna) {
-    const TCampo campo = q.FieldByName(coluna);
-    return campo.IsNull() ? QString() : SpedReal(campo.AsFloat());
+    const QVariant& valor = q.Valor(coluna);
+    return Nulo(valor) ? QString() : SpedReal(valor.toDouble());
 }
 
 QString V(double valor) {
@@ -460,31 +493,24 @@ struct NotaLida {
 // The columns of a note's header and of its items, in the PIS/COFINS columns `c`.
 QString ColunasCabecalho(const Colunas& c) {
     return QStringLiteral(
-               "n.not_id,n.not_es,n.not_dh_emi,n.not_dh,n.not_lan_emi,n.not_status_xml,n.not_fpc_t,"
-               "n.not_dh_c,n.not_modelo,n.not_serie,n.not_num,n.not_vtotal,n.not_desconto,n.not_vp,"
-               "n.not_frete,n.not_seguro,n.not_despesa,n.not_bc_icms,n.not_v_icms,n.not_bc_icms_s,"
-               "n.not_v_icms_s,n.not_vipi,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,"
-               "n.") +
+               "n.not_id,n.not_dh_emi,n.not_dh,n.not_lan_emi,n.not_status_xml,n.not_fpc_t,n.not_modelo,"
+               "n.not_serie,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,n.") +
            c.c("not_vpis") + QStringLiteral(" as vpis,n.") + c.c("not_vcofins") +
-           QStringLiteral(
-               " as vcofins,n.p_id,n.nat_op_id,n.not_uf,n.fis_cfop,n.not_ic,n.not_di,n.not_chave_nfe,"
-               "case when exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id) then 1 "
-               "else 0 end as tem_rec_isenta,") +
+           QStringLiteral(" as vcofins,n.p_id,n.nat_op_id,n.fis_cfop,n.not_ic,n.not_di,n.not_chave_nfe,"
+                          "case when exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id) then 1 "
+                          "else 0 end as tem_rec_isenta,") +
            ConferenciaNota::ColunasCabecalho(QStringLiteral("n."));
 }
 
 QString ColunasItem(const Colunas& c) {
-    return QStringLiteral("a.not_id,a.itn_id,a.mat_id,a.mat_descricao,a.itn_quant,a.") +
-           c.c("itn_ipc_quant") +
-           QStringLiteral(
-               " as ipc,a.itn_prven,a.cst_id,a.itn_cfop,a.itn_bc_icms,a.itn_icms,a.itn_vicms,"
-               "a.itn_bc_st,a.itn_icms_st,a.itn_vicms_st,a.cst_ipi,a.itn_bc_ipi,b.mat_ipi,a.itn_vipi,a.") +
-           c.c("pis_cst") + QStringLiteral(" as pcst,a.") + c.c("pis_bc") + QStringLiteral(" as pbc,a.") +
-           c.c("pis_aliq") + QStringLiteral(" as paliq,a.") + c.c("pis_valor") +
-           QStringLiteral(" as pvalor,a.") + c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") +
-           QStringLiteral(" as cbc,a.") + c.c("cof_aliq") + QStringLiteral(" as caliq,a.") +
-           c.c("cof_valor") +
-           QStringLiteral(" as cvalor,b.mat_unid,a.mat_rbc_icms,case when a.itn_ipc_quant is not null or "
+    // The comparison's columns bring the quantity, price, CST, rate, product and most values.
+    return QStringLiteral("a.not_id,a.itn_id,a.mat_descricao,a.") + c.c("itn_ipc_quant") +
+           QStringLiteral(" as ipc,a.itn_cfop,a.itn_icms_st,a.cst_ipi,a.itn_bc_ipi,a.") + c.c("pis_cst") +
+           QStringLiteral(" as pcst,a.") + c.c("pis_bc") + QStringLiteral(" as pbc,a.") + c.c("pis_aliq") +
+           QStringLiteral(" as paliq,a.") + c.c("pis_valor") + QStringLiteral(" as pvalor,a.") +
+           c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") + QStringLiteral(" as cbc,a.") +
+           c.c("cof_aliq") + QStringLiteral(" as caliq,a.") + c.c("cof_valor") +
+           QStringLiteral(" as cvalor,a.mat_rbc_icms,case when a.itn_ipc_quant is not null or "
                           "a.itn_ipc_quant_simulado is not null then 1 else 0 end as tem_isenta,") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
 }
@@ -532,22 +558,37 @@ private:
                     n.chave = ChaveEletronicaSped(h, id, n.avisosChave);
             }
         }
-        TNQuerySequencial i(
-            QStringLiteral("select ") + ColunasItem(colunas_) +
-            QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id left join materiais b "
-                           "on a.mat_id=b.mat_id where ") +
-            lotes_.Condicao() + QStringLiteral(" order by a.not_id,a.itn_id"));
-        const auto posicoes = Posicoes(i);
+        TNQuerySequencial i(QStringLiteral("select ") + ColunasItem(colunas_) +
+                            QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where ") +
+                            lotes_.Condicao());
+        const auto posicoes = Posicoes(i, {QStringLiteral("MAT_UNID"), QStringLiteral("MAT_IPI")});
         std::map<int, std::set<int>> cfops;
+        QStringList produtos;
         for (; !i.Eof(); i.Next()) {
             const int id = i.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
             const auto it = notas_.find(id);
             if (it == notas_.end()) continue;
             NotaLida& n = it->second;
             n.itens.emplace_back(i, posicoes);
-            n.conferencia.AnexaItem(i);
+            n.conferencia.AnexaItem(i, i.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
             cfops[id].insert(i.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger());
             if (i.FieldByName(QStringLiteral("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
+            produtos << i.FieldByName(QStringLiteral("MAT_ID")).AsString();
+        }
+        materiais_.Le(produtos);
+        // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
+        const auto porNumero = [](const Linha& a, const Linha& b) {
+            return a.FieldByName(QStringLiteral("ITN_ID")).AsInteger() <
+                   b.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+        };
+        for (auto& [id, n] : notas_) {
+            if (!std::is_sorted(n.itens.begin(), n.itens.end(), porNumero))
+                std::sort(n.itens.begin(), n.itens.end(), porNumero);
+            for (Linha& item : n.itens) {
+                const auto cadastro = materiais_.Busca(item.FieldByName(QStringLiteral("MAT_ID")).AsString());
+                item.Anexa(cadastro ? cadastro->at(0) : QVariant());
+                item.Anexa(cadastro ? cadastro->at(1) : QVariant());
+            }
         }
         for (auto& [id, n] : notas_) {
             for (const int cfop : cfops[id])
@@ -558,6 +599,7 @@ private:
     }
 
     LotesNotas lotes_;
+    MateriaisDoMes materiais_{QStringLiteral("mat_unid,mat_ipi")};
     Colunas colunas_;
     std::size_t proxima_ = 0;
     std::unordered_map<int, NotaLida> notas_;

@@ -22,9 +22,10 @@ Moeda Soma(const QString& sql) {
     return q.Eof() ? Moeda() : q.Fields(0).AsMoeda();
 }
 
-// Valid note of the month: confirmed, not cancelled, not linked to another note.
-QString NotaValida(const ExecucaoSpedContribuicoes& e) {
-    return QStringLiteral("a.not_situacao='N' and a.not_dh_c is null and a.not_vinculada is null and ") +
+// Confirmed, not cancelled notes of the month. The situation is compared as an expression: its index
+// holds nearly every note, and the engine would read all of it beside the date's, every month.
+QString NotaDoMes(const ExecucaoSpedContribuicoes& e) {
+    return QStringLiteral("coalesce(a.not_situacao,'')='N' and a.not_dh_c is null and ") +
            PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim);
 }
 
@@ -37,21 +38,28 @@ QString CupomValido(const ExecucaoSpedContribuicoes& e) {
 
 // A missing expense or quantity counts as 0 instead of dropping the item's value from the sum.
 const QString ValorItem = QStringLiteral("b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)");
+const QString ValorNotaSemItem = QStringLiteral("a.not_vp+coalesce(a.not_despesa,0)");
+// With the notes joined to their recipients first: a look-up per note, not per item.
+const QString ComDestinatario = QStringLiteral(" from notas a left join cliente c on c.p_id=a.p_id");
+const QString Distribuidor = QStringLiteral("c.cli_distribuidor='S'");
 
-Moeda SomaItens(const ExecucaoSpedContribuicoes& e, const QString& valor, const QString& cfops,
-                const QString& juncao = {}, const QString& condicao = {}) {
-    return Soma(QStringLiteral("select sum(") + valor + QStringLiteral(") from notas a,itemns b") + juncao +
-                QStringLiteral(" where a.not_id=b.not_id and ") + NotaValida(e) +
-                QStringLiteral(" and b.itn_cfop in(") + cfops + u')' + condicao);
+// sum(case when <condicao> then <valor> end): each total of one read over the month's rows.
+QString SomaSe(const QString& condicao, const QString& valor) {
+    return QStringLiteral("sum(case when ") + condicao + QStringLiteral(" then ") + valor +
+           QStringLiteral(" end)");
 }
 
-Moeda SomaNotasSemItem(const ExecucaoSpedContribuicoes& e, const QString& cfops, const QString& juncao = {},
-                       const QString& condicao = {}) {
-    return Soma(QStringLiteral("select sum(a.not_vp+coalesce(a.not_despesa,0)) from notas a") + juncao +
-                QStringLiteral(" where ") + NotaValida(e) +
-                QStringLiteral(" and a.not_sem_item='S' and "
-                               "a.fis_cfop in(") +
-                cfops + u')' + condicao);
+QString Cfops(const QString& coluna, const QString& cfops) {
+    return coluna + QStringLiteral(" in(") + cfops + u')';
+}
+
+// The values of one row of sums; an empty sum counts as 0.
+std::vector<Moeda> Somas(const QString& sql) {
+    TNQuery q(sql);
+    std::vector<Moeda> somas;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        somas.push_back(q.Eof() ? Moeda() : q.Fields(i).AsMoeda());
+    return somas;
 }
 
 } // namespace
@@ -63,16 +71,40 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
         if (const auto& filiais = EtapasFormSpedContribuicoes().ImportaFilial0111) filiais(e);
     }
 
-    e.vendasMes += SomaItens(e, ValorItem, CfopsVendaExportacao);
-    e.vendasMes += SomaNotasSemItem(e, CfopsVendaExportacao);
     // The group's notes of April and May 2018 were issued before its exempt quantities were known.
     const bool simulado = e.grupo && (e.ini == QDate(2018, 4, 1) || e.ini == QDate(2018, 5, 1));
     const QString quantIsenta =
         simulado ? QStringLiteral("b.itn_ipc_quant_simulado") : QStringLiteral("b.itn_ipc_quant");
-    e.receitaNaoTributada += SomaItens(e,
-                                       QStringLiteral("coalesce(") + quantIsenta +
-                                           QStringLiteral(",0)*b.itn_prven+coalesce(b.itn_despesa,0)"),
-                                       CfopsVenda);
+    // Items of notes not linked to another one.
+    const QString item = QStringLiteral("b.itn_cfop");
+    const std::vector<Moeda> itens = Somas(
+        QStringLiteral("select ") + SomaSe(Cfops(item, CfopsVendaExportacao), ValorItem) + u',' +
+        SomaSe(Cfops(item, CfopsVenda), QStringLiteral("coalesce(") + quantIsenta +
+                                            QStringLiteral(",0)*b.itn_prven+coalesce(b.itn_despesa,0)")) +
+        u',' + SomaSe(Cfops(item, CfopsDevolucaoItens), ValorItem) + u',' +
+        SomaSe(Cfops(item, CfopsVenda) + QStringLiteral(" and ") + Distribuidor, ValorItem) +
+        ComDestinatario +
+        QStringLiteral(" join itemns b on b.not_id=a.not_id where a.not_vinculada is null and ") +
+        NotaDoMes(e));
+    // Notes without items not linked to another one, by the header's CFOP; freight, insurance and discount
+    // by it too, linked notes included, and exports.
+    const QString semItem = QStringLiteral("a.not_sem_item='S' and a.not_vinculada is null and ");
+    const QString cabecalho = QStringLiteral("a.fis_cfop");
+    const std::vector<Moeda> notas =
+        Somas(QStringLiteral("select ") +
+              SomaSe(semItem + Cfops(cabecalho, CfopsVendaExportacao), ValorNotaSemItem) + u',' +
+              SomaSe(semItem + Cfops(cabecalho, CfopsDevolucaoNotas), ValorNotaSemItem) + u',' +
+              SomaSe(semItem + Cfops(cabecalho, CfopsVenda) + QStringLiteral(" and ") + Distribuidor,
+                     ValorNotaSemItem) +
+              u',' + SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_frete")) + u',' +
+              SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_seguro")) + u',' +
+              SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_desconto")) + u',' +
+              SomaSe(Cfops(cabecalho, QStringLiteral("7100,7101,7102")), QStringLiteral("a.not_vtotal")) +
+              ComDestinatario + QStringLiteral(" where ") + NotaDoMes(e));
+
+    e.vendasMes += itens[0];
+    e.vendasMes += notas[0];
+    e.receitaNaoTributada += itens[1];
 
     e.vendasMes += Soma(QStringLiteral("select sum(b.icf_quant*b.icf_valor) from ecf a,item_ecf b where ") +
                         CupomValido(e));
@@ -83,30 +115,20 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.vendasMes += Soma(QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and "
                                        "spe_cod_sit='00' and ") +
                         PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim));
-    // Freight, insurance and discount go by the header's CFOP, linked notes included.
-    e.vendasMes += Soma(QStringLiteral("select coalesce(sum(not_frete),0)+coalesce(sum(not_seguro),0)-"
-                                       "coalesce(sum(not_desconto),0) from notas where not_situacao='N' and "
-                                       "not_dh_c is null and ") +
-                        PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim) +
-                        QStringLiteral(" and fis_cfop in(") + CfopsVendaExportacao + u')');
+    e.vendasMes += notas[3] + notas[4] - notas[5];
     e.receitaTotal += e.vendasMes;
 
-    e.devolucoes += SomaItens(e, ValorItem, CfopsDevolucaoItens);
-    e.devolucoes += SomaNotasSemItem(e, CfopsDevolucaoNotas);
+    e.devolucoes += itens[2];
+    e.devolucoes += notas[1];
 
-    const QString cliente = QStringLiteral(",cliente c");
-    const QString distribuidor = QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'");
-    e.vendasDistribuidor += SomaItens(e, ValorItem, CfopsVenda, cliente, distribuidor);
-    e.vendasDistribuidor += SomaNotasSemItem(e, CfopsVenda, cliente, distribuidor);
+    e.vendasDistribuidor += itens[3];
+    e.vendasDistribuidor += notas[2];
     if (UFEmpresa == u"SE")
         e.vendasDistribuidor += Soma(
             QStringLiteral("select sum(b.icf_quant*b.icf_valor) from ecf a,item_ecf b,cliente c where ") +
-            CupomValido(e) + distribuidor);
+            CupomValido(e) + QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'"));
 
-    e.receitaExportacao +=
-        Soma(QStringLiteral("select sum(not_vtotal) from notas where fis_cfop in(7100,7101,7102) "
-                            "and not_situacao='N' and not_dh_c is null and ") +
-             PeriodoSQL(QStringLiteral("not_dh"), e.ini, e.fim));
+    e.receitaExportacao += notas[6];
 
     if (e.cumulativo) return;
     e.arquivo << LinhaSped(QStringLiteral("0111"),

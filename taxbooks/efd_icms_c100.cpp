@@ -14,6 +14,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -135,7 +136,8 @@ void LeCabecalho(const TZorbQuery& q, Cabecalho& c, QStringList& avisos) {
 
 // What the lines of a note take from one of its items.
 struct Item {
-    bool temMaterial = false;
+    int ordem = 0;            // its ITN_ID: the lines follow it
+    bool temMaterial = false; // a registered product, whose unit the C170 line takes
     QString matId, cst, cfop, aliquota;
     double bcIcms = 0, vIcms = 0, vIcmsSt = 0, vipi = 0, bcSt = 0, aliqSt = 0, quant = 0, prven = 0;
     double icms = 0, rbcIcms = 0, despesa = 0, vipiDevol = 0, pisValor = 0, cofValor = 0;
@@ -145,17 +147,19 @@ struct Item {
 };
 
 QString ColunasItem() {
-    return QStringLiteral(
-               "a.not_id,a.itn_cfop,a.itn_icms_st,a.mat_rbc_icms,a.mat_descricao,a.cst_ipi,"
-               "a.itn_bc_ipi,a.mat_ipi,a.pis_cst,a.pis_bc,a.pis_aliq,a.cof_cst,a.cof_bc,a.cof_aliq,"
-               "b.mat_unid,"
-               "case when b.mat_id is null then 0 else 1 end as tem_material,") +
+    return QStringLiteral("a.not_id,a.itn_id,a.itn_cfop,a.itn_icms_st,a.mat_rbc_icms,") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
 }
 
-Item LeItem(const TZorbQuery& q, bool linhaC170) {
+// What only a C170 line takes: read apart, for the notes that have them. The company's own electronic
+// notes, most of a month, have none.
+const QString ColunasLinhaC170 =
+    QStringLiteral("a.itn_id,a.itn_quant,a.mat_descricao,a.cst_ipi,a.itn_bc_ipi,a.mat_ipi,a.pis_cst,a.pis_bc,"
+                   "a.pis_aliq,a.cof_cst,a.cof_bc,a.cof_aliq");
+
+Item LeItem(const TZorbQuery& q) {
     Item i;
-    i.temMaterial = q.FieldByName(QLatin1String("TEM_MATERIAL")).AsInteger() != 0;
+    i.ordem = q.FieldByName(QLatin1String("ITN_ID")).AsInteger();
     i.matId = Texto(q, "MAT_ID");
     i.cst = Texto(q, "CST_ID");
     i.cfop = Inteiro(q, "ITN_CFOP");
@@ -174,10 +178,12 @@ Item LeItem(const TZorbQuery& q, bool linhaC170) {
     i.vipiDevol = Real(q, "ITN_VIPIDEVOL");
     i.pisValor = Real(q, "PIS_VALOR");
     i.cofValor = Real(q, "COF_VALOR");
-    if (!linhaC170) return i;
+    return i;
+}
+
+void LeLinhaC170(const TZorbQuery& q, Item& i) {
     i.descricao = LimpaTextoSped(q.FieldByName(QLatin1String("MAT_DESCRICAO")).AsString()).trimmed();
     i.quantGuardada = Guardado(q, "ITN_QUANT");
-    i.unid = Texto(q, "MAT_UNID").toUpper();
     i.cstIpi = Texto(q, "CST_IPI");
     i.pisCst = Texto(q, "PIS_CST");
     i.cofCst = Texto(q, "COF_CST");
@@ -187,7 +193,6 @@ Item LeItem(const TZorbQuery& q, bool linhaC170) {
     i.pisAliq = Real(q, "PIS_ALIQ");
     i.cofBc = Real(q, "COF_BC");
     i.cofAliq = Real(q, "COF_ALIQ");
-    return i;
 }
 
 // One C190 group: CST + CFOP + rate, in order of first appearance.
@@ -423,6 +428,12 @@ QStringList CamposC100(const Cabecalho& c) {
     return campos;
 }
 
+void OrdenaItens(std::vector<Item>& itens) {
+    const auto porOrdem = [](const Item& a, const Item& b) { return a.ordem < b.ordem; };
+    if (!std::is_sorted(itens.begin(), itens.end(), porOrdem))
+        std::sort(itens.begin(), itens.end(), porOrdem);
+}
+
 // One note as read: its header, its items, its comparison and what its header warns of (a key that
 // can't be built).
 struct NotaLida {
@@ -468,21 +479,60 @@ private:
             n.ieDestinatario = Texto(h, "CF_IE");
             n.dh = h.FieldByName(QLatin1String("NOT_DH")).AsDateTime();
         }
-        for (TNQuerySequencial i(QStringLiteral("select ") + ColunasItem() +
-                                 QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id left join "
-                                                "materiais b on b.mat_id=a.mat_id where 1=1") +
-                                 periodo + QStringLiteral(" order by a.not_id,a.itn_id"));
+        for (TNQuerySequencial i(
+                 QStringLiteral("select ") + ColunasItem() +
+                 QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where 1=1") + periodo);
              !i.Eof(); i.Next()) {
             const auto it = notas_.find(i.FieldByName(QLatin1String("NOT_ID")).AsInteger());
             if (it == notas_.end()) continue;
             NotaLida& n = it->second;
-            n.itens.push_back(LeItem(i, !n.cabecalho.propriaEletronica));
-            n.conferencia.AnexaItem(i);
+            n.itens.push_back(LeItem(i));
+            n.conferencia.AnexaItem(i, n.itens.back().ordem);
+        }
+        LeLinhasC170();
+        QStringList produtos;
+        for (const auto& [id, n] : notas_)
+            for (const Item& item : n.itens)
+                produtos << item.matId;
+        materiais_.Le(produtos);
+        // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
+        for (auto& [id, n] : notas_) {
+            OrdenaItens(n.itens);
+            for (Item& item : n.itens)
+                if (const auto cadastro = materiais_.Busca(item.matId)) {
+                    item.temMaterial = true;
+                    item.unid = TextoDoValor(cadastro->at(0)).trimmed().toUpper();
+                }
         }
         return true;
     }
 
+    // The C170 columns of the batch's notes that write C170 lines, a few hundred notes per read.
+    void LeLinhasC170() {
+        constexpr std::size_t PorLeitura = 500;
+        std::vector<int> ids;
+        for (const auto& [id, n] : notas_)
+            if (!n.cabecalho.propriaEletronica && !n.itens.empty()) ids.push_back(id);
+        for (std::size_t de = 0; de < ids.size(); de += PorLeitura) {
+            QStringList lista;
+            std::unordered_map<int, Item*> porNumero;
+            for (std::size_t k = de; k < std::min(ids.size(), de + PorLeitura); ++k) {
+                lista << NumeroSQL(ids[k]);
+                for (Item& item : notas_[ids[k]].itens)
+                    porNumero[item.ordem] = &item;
+            }
+            for (TNQuerySequencial q(QStringLiteral("select ") + ColunasLinhaC170 +
+                                     QStringLiteral(" from itemns a where a.not_id in(") + lista.join(u',') +
+                                     u')');
+                 !q.Eof(); q.Next())
+                if (const auto it = porNumero.find(q.FieldByName(QLatin1String("ITN_ID")).AsInteger());
+                    it != porNumero.end())
+                    LeLinhaC170(q, *it->second);
+        }
+    }
+
     LotesNotas lotes_;
+    MateriaisDoMes materiais_{QStringLiteral("mat_unid")};
     std::size_t proxima_ = 0;
     std::unordered_map<int, NotaLida> notas_;
 };

@@ -38,9 +38,15 @@ QString SpedMes(QDate data) {
 }
 
 QString LinhaSped(const QString& registro, const QStringList& campos) {
-    QString linha = u'|' + registro + u'|';
+    // Sized once: the monthly files are made of hundreds of thousands of these.
+    qsizetype tamanho = registro.size() + 2 + campos.size();
     for (const QString& campo : campos)
-        linha += campo + u'|';
+        tamanho += campo.size();
+    QString linha;
+    linha.reserve(tamanho);
+    linha.append(u'|').append(registro).append(u'|');
+    for (const QString& campo : campos)
+        linha.append(campo).append(u'|');
     return linha;
 }
 

@@ -1,5 +1,6 @@
 #include "taxbooks/lotes_notas.h"
 
+#include "core/consulta.h"
 #include "core/textosql.h"
 
 #include <QDateTime>
@@ -20,9 +21,53 @@ bool LotesNotas::Proximo() {
         if (ids_.size() == 1) de = ate;
     }
     if (ids_.empty()) return false;
-    condicao_ = QStringLiteral("(") + filtro_ + u')';
+    // The span alone: with the filter, the engine would also walk the index of a column like the
+    // situation, the same for every note of the month, once per batch.
     if (de.isValid() && ate.isValid())
-        condicao_ += QStringLiteral(" and n.not_dh>=") + DataHoraSQL(de) + QStringLiteral(" and n.not_dh<") +
-                     DataHoraSQL(ate.addSecs(1));
+        condicao_ = QStringLiteral("n.not_dh>=") + DataHoraSQL(de) + QStringLiteral(" and n.not_dh<") +
+                    DataHoraSQL(ate.addSecs(1));
+    else
+        condicao_ = QStringLiteral("(") + filtro_ + u')';
     return true;
+}
+
+namespace {
+
+// MAT_ID compares with its trailing blanks dropped, as the engine compares it.
+QString ChaveMaterial(const QString& id) {
+    qsizetype fim = id.size();
+    while (fim > 0 && id[fim - 1] == u' ')
+        --fim;
+    return id.left(fim);
+}
+
+} // namespace
+
+void MateriaisDoMes::Le(const QStringList& ids) {
+    // A few hundred literals per statement keep it far from the engine's limits.
+    constexpr qsizetype PorLeitura = 400;
+    QStringList faltam;
+    for (const QString& id : ids) {
+        const QString chave = ChaveMaterial(id);
+        if (chave.isEmpty() || lidos_.contains(chave)) continue;
+        lidos_.insert(chave, std::nullopt);
+        faltam << chave;
+    }
+    for (qsizetype de = 0; de < faltam.size(); de += PorLeitura) {
+        QStringList literais;
+        for (const QString& id : faltam.mid(de, PorLeitura))
+            literais << TextoSQL(id);
+        TNQuerySequencial q(QStringLiteral("select mat_id,") + colunas_ +
+                            QStringLiteral(" from materiais where mat_id in(") + literais.join(u',') + u')');
+        for (; !q.Eof(); q.Next()) {
+            std::vector<QVariant> valores;
+            for (int c = 1; c < q.FieldCount(); ++c)
+                valores.push_back(q.Fields(c).Valor());
+            lidos_[ChaveMaterial(q.Fields(0).AsString())] = std::move(valores);
+        }
+    }
+}
+
+std::optional<std::vector<QVariant>> MateriaisDoMes::Busca(const QString& id) const {
+    return lidos_.value(ChaveMaterial(id));
 }

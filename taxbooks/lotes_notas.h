@@ -4,9 +4,12 @@
 // order come from one narrow read, and each batch is selected by its span of whole seconds.
 #include "core/consulta.h"
 
+#include <QHash>
 #include <QString>
+#include <QVariant>
 
 #include <cstddef>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -15,9 +18,9 @@ public:
     // `filtro`: a condition on NOTAS (alias n).
     LotesNotas(const QString& filtro, std::size_t tamanho);
 
-    // The next batch: its ids in date order, and the condition (on alias n, filter included) that selects
-    // at least them; the notes of its first and last second that belong to the batches beside it are to be
-    // left out by `Contem`. False after the last batch.
+    // The next batch: its ids in date order, and the condition (on alias n) that selects at least them;
+    // the other notes it selects (of the batches beside it, or outside the filter in the same span) are
+    // to be left out by `Contem`. False after the last batch.
     bool Proximo();
     const std::vector<int>& Ids() const { return ids_; }
     const QString& Condicao() const { return condicao_; }
@@ -30,4 +33,21 @@ private:
     std::vector<int> ids_;
     std::unordered_set<int> doLote_;
     QString condicao_;
+};
+
+// The registered products a walk meets, read a chunk of ids at a time and kept for the walk: joining
+// MATERIAIS to every item row costs the engine one index look-up per row.
+class MateriaisDoMes {
+public:
+    // `colunas`: MATERIAIS columns, e.g. "mat_unid,mat_ipi".
+    explicit MateriaisDoMes(const QString& colunas) : colunas_(colunas) {}
+
+    // Reads the ids not known yet.
+    void Le(const QStringList& ids);
+    // The columns of a registered product, in the order asked; none for an id with no product.
+    std::optional<std::vector<QVariant>> Busca(const QString& id) const;
+
+private:
+    QString colunas_;
+    QHash<QString, std::optional<std::vector<QVariant>>> lidos_;
 };

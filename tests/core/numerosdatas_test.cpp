@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <ostream>
 
 // Readable failures; static so another test file may have its own.
@@ -359,8 +361,14 @@ TEST(NumerosDatas, MoedaCurtaSemZerosFinais) {
     const struct {
         double valor;
         const char* texto;
-    } casos[] = {{100, "100"}, {58.5366, "58,5366"}, {2.75, "2,75"},
-                 {0, "0"},     {-0.01, "-0,01"},     {1580, "1580"}};
+    } casos[] = {{100, "100"},       {58.5366, "58,5366"}, {2.75, "2,75"},
+                 {0, "0"},           {-0.01, "-0,01"},     {1580, "1580"},
+                 {0.1, "0,1"},       {-0.00001, "0"},      {1000000.0001, "1000000,0001"},
+                 {-120.5, "-120,5"}, {0.0005, "0,0005"}};
     for (const auto& c : casos)
         EXPECT_EQ(FormataMoedaCurta(Moeda::DeDouble(c.valor)), QString::fromLatin1(c.texto)) << c.valor;
+    EXPECT_EQ(FormataMoedaCurta(Moeda::DeBruto(std::numeric_limits<std::int64_t>::max())),
+              QStringLiteral("922337203685477,5807"));
+    EXPECT_EQ(FormataMoedaCurta(Moeda::DeBruto(std::numeric_limits<std::int64_t>::min())),
+              QStringLiteral("-922337203685477,5808"));
 }

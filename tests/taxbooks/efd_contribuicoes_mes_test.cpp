@@ -176,15 +176,25 @@ void MesDaMatriz() {
                    .vcofins = 83.6,
                    .extra = QStringLiteral("nat_op_id=4631,not_ic='PEDIDO 123',not_chave_nfe="
                                            "'35460312345678000195550010000003011000003010'")});
+    // The monitor is stored first but numbered after the computer: the lines follow the numbers.
+    InsereItemEfd(
+        460301,
+        {.matId = QStringLiteral("M4602"), .quant = 2, .prven = 250, .bcIcms = 500, .aliq = 18, .vIcms = 90});
     InsereItemEfd(460301, {.matId = QStringLiteral("M4601"),
                            .quant = 10,
                            .prven = 100,
                            .bcIcms = 1000,
                            .aliq = 18,
                            .vIcms = 180});
-    InsereItemEfd(
-        460301,
-        {.matId = QStringLiteral("M4602"), .quant = 2, .prven = 250, .bcIcms = 500, .aliq = 18, .vIcms = 90});
+    const auto numero = [](const char* produto) {
+        return ValorTeste(QStringLiteral("select itn_id from itemns where not_id=460301 and mat_id='%1'")
+                              .arg(QLatin1String(produto)))
+            .toInt();
+    };
+    const int monitor = numero("M4602"), computador = numero("M4601");
+    Executa(QStringLiteral("update itemns set itn_id=-1 where itn_id=%1").arg(monitor));
+    Executa(QStringLiteral("update itemns set itn_id=%1 where itn_id=%2").arg(monitor).arg(computador));
+    Executa(QStringLiteral("update itemns set itn_id=%1 where itn_id=-1").arg(computador));
     PisCofinsItem(460301, QStringLiteral("M4601"), QStringLiteral("01"), 600, 1.65, 9.9, 7.6, 45.6);
     PisCofinsItem(460301, QStringLiteral("M4602"), QStringLiteral("01"), 500, 1.65, 8.25, 7.6, 38);
     Executa(QStringLiteral("update itemns set itn_ipc_quant=4 where not_id=460301 and mat_id='M4601'"));

@@ -12,6 +12,8 @@
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +88,17 @@ TEST_F(NotasDoMes, LotesDaoAsLinhasDeCadaNotaComCorrecoesEPartilha) {
         {.matId = QStringLiteral("LT1"), .cfop = 1102, .prven = 100, .bcIcms = 100, .aliq = 18, .vIcms = 18});
     InsereItemEfd(561002, {.matId = QStringLiteral("LT1"), .cfop = 1102, .prven = 50});
     ExecutaTeste(QStringLiteral("update itemns set mat_id=null where not_id=561002 and itn_prven=50"));
+    // Stored before the first item but numbered after it: the lines follow the numbers.
+    InsereItemEfd(561002, {.matId = QStringLiteral("LT1"), .cfop = 1102, .prven = 30});
+    const auto item = [](int preco) {
+        return ValorTeste(QStringLiteral("select itn_id from itemns where not_id=561002 and itn_prven=%1")
+                              .arg(preco))
+            .toInt();
+    };
+    const int primeiro = item(100), ultimo = item(30);
+    ExecutaTeste(QStringLiteral("update itemns set itn_id=-1 where itn_id=%1").arg(primeiro));
+    ExecutaTeste(QStringLiteral("update itemns set itn_id=%1 where itn_id=%2").arg(primeiro).arg(ultimo));
+    ExecutaTeste(QStringLiteral("update itemns set itn_id=%1 where itn_id=-1").arg(ultimo));
 
     InsereNotaEfd({.id = 561003,
                    .data = dia,
@@ -134,6 +147,11 @@ TEST_F(NotasDoMes, LotesDaoAsLinhasDeCadaNotaComCorrecoesEPartilha) {
     ExecutaTeste(QStringLiteral("insert into notas_c101(not_id,not_vl_fpc_uf_dest,not_vl_icms_uf_dest,"
                                 "not_vl_icms_uf_rem)values(561007,1,2,3)"));
 
+    // Of the same second but outside the filter: read with the batch, written by no one.
+    InsereNotaEfd(
+        {.id = 561200, .data = dia, .modelo = QStringLiteral("01"), .numero = 20, .vtotal = 9, .vp = 9});
+    InsereItemEfd(561200, {.matId = QStringLiteral("LT1"), .prven = 9});
+
     const ExecucaoSpedFiscal esperado = UmaAUma();
     ASSERT_EQ(ValorTeste(QStringLiteral("select itn_bc_icms from itemns where not_id=561003")).toDouble(),
               100);
@@ -159,6 +177,15 @@ TEST_F(NotasDoMes, LotesDaoAsLinhasDeCadaNotaComCorrecoesEPartilha) {
     }
     EXPECT_FALSE(esperado.avisos.isEmpty());
     EXPECT_TRUE(esperado.blocoC.contains(QStringLiteral("|C110|1||")));
+    // The bought note's items by their numbers, not as stored.
+    const auto c170 = [&esperado](const char* numeroValor) {
+        return esperado.blocoC.indexOf(
+            QRegularExpression(QStringLiteral("\\|C170\\|%1\\|.*")
+                                   .arg(QString::fromLatin1(numeroValor)
+                                            .replace(u' ', QStringLiteral("\\|LT1\\|[^|]*\\|1\\|UN\\|")))));
+    };
+    EXPECT_GE(c170("1 30"), 0);
+    EXPECT_GT(c170("2 100"), c170("1 30"));
     EXPECT_EQ(ValorTeste(QStringLiteral("select itn_bc_icms from itemns where not_id=561003")).toDouble(), 0);
     EXPECT_DOUBLE_EQ(
         ValorTeste(QStringLiteral("select pis_valor from itemns where not_id=561004")).toDouble(), 0.65);
