@@ -3,9 +3,11 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/errobanco.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/nota_vs_itens.h"
@@ -14,8 +16,10 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -39,10 +43,22 @@ struct LinhaE510 {
     Moeda vc, bc, ipi;
 };
 
+// The IPI sums of register E510 before rounding: accounting value, IPI base, IPI.
+struct SomaIpi {
+    double vc = 0, bc = 0, ipi = 0;
+};
+// Items by CFOP, whether a CST counts (not for a null one nor for CFOP 3551: those sort first, as the
+// engine sorts nulls) and IPI CST; notes without items by whether they carry no IPI and their CFOP (null
+// first). Ascending, as the lines are written.
+using ChaveIpiItem = std::tuple<int, bool, QString>;
+using ChaveIpiNota = std::pair<bool, std::optional<int>>;
+
 struct Geracao {
     QDate inicio, fim;
     Valores entradas{}, saidas{};
     QMap<QString, Valores> cfops; // ascending text order, as the lines are written
+    std::map<ChaveIpiItem, SomaIpi> ipiItens;
+    std::map<ChaveIpiNota, SomaIpi> ipiNotasSemItens;
     std::vector<LinhaE510> e510;
     QStringList conciliacao;
 };
@@ -55,39 +71,62 @@ QString Num(const Moeda& valor) {
     return NumeroSQL(valor.ParaDouble());
 }
 
+// The position of a column of the result, looked up once: a walk reads the same columns on every row.
+int Posicao(const TZorbQuery& q, QLatin1String nome) {
+    for (int i = 0; i < q.FieldCount(); ++i)
+        if (q.FieldName(i).compare(nome, Qt::CaseInsensitive) == 0) return i;
+    throw ErroBanco(QStringLiteral("Campo não encontrado: ") + nome);
+}
+
 // The items' shares of freight, insurance and discount, over the month's notes: the ones its sums read.
 // Notes of other months get theirs when their month is apportioned, so the work doesn't grow with the
 // years kept.
 bool RateiaFreteSeguro(const Geracao& g) {
     const QString mes = Periodo(QStringLiteral("n.not_dh"), g);
-    // The updates run once the reading query is closed.
+    // One read gives the items of the notes with freight, insurance or discount, and those of notes
+    // without any that still hold a share; what is written runs once the read is closed, and nothing
+    // is written when nothing changes.
     QStringList comandos;
+    bool zera = false;
     {
         TNQuery q(
             QStringLiteral("select i.itn_id,i.itn_quant,i.itn_prven,i.itn_fret_seg,n.not_frete,n.not_seguro,"
-                           "n.not_desconto,n.not_vp from itemns i join notas n on n.not_id=i.not_id where "
-                           "(n.not_frete>0 or n.not_seguro>0 or n.not_desconto<>0) and n.not_vp>0 and ") +
-            mes);
+                           "n.not_desconto,n.not_vp,iif(n.not_frete=0 and n.not_seguro=0 and "
+                           "n.not_desconto=0,1,0) sem_rateio from itemns i join notas n on n.not_id=i.not_id "
+                           "where ") +
+            mes +
+            QStringLiteral(" and ((n.not_frete>0 or n.not_seguro>0 or n.not_desconto<>0) and n.not_vp>0 or "
+                           "n.not_frete=0 and n.not_seguro=0 and n.not_desconto=0) and (n.not_frete<>0 or "
+                           "n.not_seguro<>0 or n.not_desconto<>0 or i.itn_fret_seg<>0 or i.itn_fret_seg is "
+                           "null)"));
+        const auto c = [&q](const char* nome) { return Posicao(q, QLatin1String(nome)); };
+        const int item = c("ITN_ID"), quant = c("ITN_QUANT"), preco = c("ITN_PRVEN"),
+                  parcela = c("ITN_FRET_SEG"), frete = c("NOT_FRETE"), seguro = c("NOT_SEGURO"),
+                  desconto = c("NOT_DESCONTO"), produtos = c("NOT_VP"), semRateio = c("SEM_RATEIO");
         for (; !q.Eof(); q.Next()) {
-            const double rateio = (q.FieldByName(QStringLiteral("NOT_FRETE")).AsFloat() +
-                                   q.FieldByName(QStringLiteral("NOT_SEGURO")).AsFloat() -
-                                   q.FieldByName(QStringLiteral("NOT_DESCONTO")).AsFloat()) *
-                                  (q.FieldByName(QStringLiteral("ITN_QUANT")).AsFloat() *
-                                   q.FieldByName(QStringLiteral("ITN_PRVEN")).AsFloat()) /
-                                  q.FieldByName(QStringLiteral("NOT_VP")).AsFloat();
-            if (Arredonda(rateio) != Arredonda(q.FieldByName(QStringLiteral("ITN_FRET_SEG")).AsFloat()))
+            if (q.Fields(semRateio).AsInteger() == 1) {
+                zera = true;
+                continue;
+            }
+            const double rateio =
+                (q.Fields(frete).AsFloat() + q.Fields(seguro).AsFloat() - q.Fields(desconto).AsFloat()) *
+                (q.Fields(quant).AsFloat() * q.Fields(preco).AsFloat()) / q.Fields(produtos).AsFloat();
+            if (Arredonda(rateio) != Arredonda(q.Fields(parcela).AsFloat()))
                 comandos << QStringLiteral("UPDATE itemns set itn_fret_seg=") + NumeroSQL(rateio) +
                                 QStringLiteral(" where itn_id=") +
-                                QString::number(q.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
+                                QString::number(q.Fields(item).AsInteger());
         }
     }
-    // Driven by the month's notes, so that the items table is not read whole.
-    comandos << QStringLiteral(
-                    "UPDATE itemns i set i.itn_fret_seg=0 where (i.itn_fret_seg<>0 or i.itn_fret_seg "
-                    "is null) and exists(select 1 from notas n where n.not_id=i.not_id and "
-                    "n.not_frete=0 and n.not_seguro=0 and n.not_desconto=0 and ") +
-                    mes + u')';
-    return Bdfb->ExecSQLList(comandos);
+    // Joined from the month's notes to their items: an update with a correlated condition would read
+    // the whole items table.
+    if (zera)
+        comandos << QStringLiteral(
+                        "MERGE INTO itemns i USING (select n.not_id from notas n where n.not_frete=0 "
+                        "and n.not_seguro=0 and n.not_desconto=0 and ") +
+                        mes +
+                        QStringLiteral(") n ON i.not_id=n.not_id WHEN MATCHED AND (i.itn_fret_seg<>0 or "
+                                       "i.itn_fret_seg is null) THEN UPDATE SET i.itn_fret_seg=0");
+    return comandos.isEmpty() || Bdfb->ExecSQLList(comandos);
 }
 
 // What the apportionment takes from one note: its header's values and its items' sums by CFOP.
@@ -95,60 +134,126 @@ struct NotaApurada {
     int id = 0;
     QString es, posicao;
     int fisCfop = 0;
+    bool semBaseIpi = false;
     Valores cabecalho{};
     ConferenciaNota conferencia;
     // The items' accounting value, PIS, COFINS, ICMS base, ICMS, IPI base and IPI by CFOP, ascending.
     std::map<int, std::array<double, 7>> itens;
+    // For register E510: linked notes stay out; a note without items counts by its header (when its
+    // IPI is not null), one with items by its items.
+    bool vinculada = false, semItem = false;
+    std::optional<int> cfopCabecalho;
+    std::optional<double> vipi;
+    double vtotal = 0, vp = 0;
+    std::vector<std::pair<ChaveIpiItem, SomaIpi>> ipiItens;
+    // The last item key read, and whether the items came out of key order.
+    int ultimoItem = std::numeric_limits<int>::min();
+    bool itensForaDeOrdem = false;
 };
 
-const QString ColunasNota = QStringLiteral("n.not_id,n.not_posicao,n.not_bc_ipi,n.fis_cfop,");
+const QString ColunasNota = QStringLiteral("n.not_id,n.not_posicao,n.not_bc_ipi,n.fis_cfop,n.not_vinculada,");
+// The accounting value of register E510; the apportionment's adds the ICMS ST and the returned IPI.
 const QString ColunasItemApurado = QStringLiteral(
-    "i.not_id,i.itn_cfop,coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)+coalesce(i.itn_despesa,0)"
-    "+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0)+coalesce(i.itn_vicms_st,0)"
-    "+coalesce(i.itn_vipidevol,0) vc,coalesce(i.pis_valor,0) pis,coalesce(i.cof_valor,0) cof,"
-    "coalesce(i.itn_bc_icms,0) bc_icms,coalesce(i.itn_vicms,0) icms,coalesce(i.itn_bc_ipi,0) bc_ipi,"
-    "coalesce(i.itn_vipi,0) ipi,");
+    "i.not_id,i.itn_id,i.itn_cfop,i.cst_ipi,i.itn_bc_ipi,coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)"
+    "+coalesce(i.itn_despesa,0)+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0) vc_ipi,");
 
 // The notes of `condicao` (on NOTAS, alias n) with one read for their headers and one for their items.
-std::map<int, NotaApurada> LeNotas(const QString& condicao) {
+// Unless `ordena`, the items come in the engine's order and a note whose items did not come in key
+// order is marked.
+std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
+    // Headers and items from one transaction: the same moment, and one start for the engine to write.
+    const LeiturasJuntas leituras;
     std::map<int, NotaApurada> notas;
     {
         TNQuerySequencial n(QStringLiteral("select ") + ColunasNota +
                             ConferenciaNota::ColunasCabecalho(QStringLiteral("n.")) +
-                            QStringLiteral(",n.not_bc_icms,n.not_v_icms,n.not_vipi from notas n where ") +
-                            condicao);
+                            QStringLiteral(" from notas n where ") + condicao);
+        const auto c = [&n](const char* nome) { return Posicao(n, QLatin1String(nome)); };
+        const int id = c("NOT_ID"), es = c("NOT_ES"), posicao = c("NOT_POSICAO"), cfop = c("FIS_CFOP"),
+                  vtotal = c("NOT_VTOTAL"), bcIcms = c("NOT_BC_ICMS"), icms = c("NOT_V_ICMS"),
+                  bcIpi = c("NOT_BC_IPI"), ipi = c("NOT_VIPI"), vp = c("NOT_VP"), semItem = c("NOT_SEM_ITEM"),
+                  vinculada = c("NOT_VINCULADA");
         for (; !n.Eof(); n.Next()) {
-            NotaApurada& a = notas[n.FieldByName(QStringLiteral("NOT_ID")).AsInteger()];
-            a.id = n.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
-            a.es = n.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
-            a.posicao = n.FieldByName(QStringLiteral("NOT_POSICAO")).AsString().trimmed();
-            a.fisCfop = n.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
-            a.cabecalho = Arredondados(n.FieldByName(QStringLiteral("NOT_VTOTAL")).AsFloat(),
-                                       n.FieldByName(QStringLiteral("NOT_BC_ICMS")).AsFloat(),
-                                       n.FieldByName(QStringLiteral("NOT_V_ICMS")).AsFloat(),
-                                       n.FieldByName(QStringLiteral("NOT_BC_IPI")).AsFloat(),
-                                       n.FieldByName(QStringLiteral("NOT_VIPI")).AsFloat());
+            const int chave = n.Fields(id).AsInteger();
+            NotaApurada& a = notas[chave];
+            a.id = chave;
+            a.es = n.Fields(es).AsString().trimmed();
+            a.posicao = n.Fields(posicao).AsString().trimmed();
+            const TCampo cfopNota = n.Fields(cfop);
+            a.fisCfop = cfopNota.AsInteger();
+            if (!cfopNota.IsNull()) a.cfopCabecalho = a.fisCfop;
+            const TCampo vipi = n.Fields(ipi);
+            a.vtotal = n.Fields(vtotal).AsFloat();
+            a.vp = n.Fields(vp).AsFloat();
+            if (!vipi.IsNull()) a.vipi = vipi.AsFloat();
+            const TCampo baseIpi = n.Fields(bcIpi);
+            a.semBaseIpi = baseIpi.IsNull();
+            a.cabecalho = Arredondados(a.vtotal, n.Fields(bcIcms).AsFloat(), n.Fields(icms).AsFloat(),
+                                       baseIpi.AsFloat(), vipi.AsFloat());
+            a.semItem = n.Fields(semItem).AsString().trimmed() == u"S";
+            a.vinculada = !n.Fields(vinculada).IsNull();
             a.conferencia.LeCabecalho(n);
         }
     }
     TNQuerySequencial i(QStringLiteral("select ") + ColunasItemApurado +
                         ConferenciaNota::ColunasItem(QStringLiteral("i.")) +
                         QStringLiteral(" from itemns i join notas n on n.not_id=i.not_id where ") + condicao +
-                        QStringLiteral(" order by i.not_id,i.itn_id"));
+                        (ordena ? QStringLiteral(" order by i.not_id,i.itn_id") : QString()));
+    const auto c = [&i](const char* nome) { return Posicao(i, QLatin1String(nome)); };
+    const int nota = c("NOT_ID"), chaveItem = c("ITN_ID"), cfop = c("ITN_CFOP"), cst = c("CST_IPI"),
+              vcIpi = c("VC_IPI"), st = c("ITN_VICMS_ST"), devolvido = c("ITN_VIPIDEVOL"),
+              pis = c("PIS_VALOR"), cofins = c("COF_VALOR"), bcIcms = c("ITN_BC_ICMS"), icms = c("ITN_VICMS"),
+              bcIpi = c("ITN_BC_IPI"), ipi = c("ITN_VIPI");
     for (; !i.Eof(); i.Next()) {
-        const auto it = notas.find(i.FieldByName(QStringLiteral("NOT_ID")).AsInteger());
+        const auto it = notas.find(i.Fields(nota).AsInteger());
         if (it == notas.end()) continue;
-        it->second.conferencia.AnexaItem(i);
-        std::array<double, 7>& soma = it->second.itens[i.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger()];
-        int k = 0;
-        for (const char* coluna : {"VC", "PIS", "COF", "BC_ICMS", "ICMS", "BC_IPI", "IPI"})
-            soma[k++] += i.FieldByName(QLatin1String(coluna)).AsFloat();
+        NotaApurada& a = it->second;
+        const int item = i.Fields(chaveItem).AsInteger();
+        if (item < a.ultimoItem) a.itensForaDeOrdem = true;
+        a.ultimoItem = item;
+        a.conferencia.AnexaItem(i);
+        const TCampo cfopItem = i.Fields(cfop);
+        const double vc = i.Fields(vcIpi).AsFloat(), base = i.Fields(bcIpi).AsFloat(),
+                     valorIpi = i.Fields(ipi).AsFloat();
+        // E510's accounting value plus the ICMS ST and the returned IPI, added in the order the
+        // statement used to add them: the same sums to the last bit.
+        std::array<double, 7>& soma = a.itens[cfopItem.AsInteger()];
+        soma[0] += vc + i.Fields(st).AsFloat() + i.Fields(devolvido).AsFloat();
+        soma[1] += i.Fields(pis).AsFloat();
+        soma[2] += i.Fields(cofins).AsFloat();
+        soma[3] += i.Fields(bcIcms).AsFloat();
+        soma[4] += i.Fields(icms).AsFloat();
+        soma[5] += base;
+        soma[6] += valorIpi;
+        if (cfopItem.IsNull()) continue;
+        const int codigo = cfopItem.AsInteger();
+        const TCampo cstItem = i.Fields(cst);
+        const bool comCst = codigo != 3551 && !cstItem.IsNull();
+        a.ipiItens.push_back(
+            {{codigo, comCst, comCst ? cstItem.AsString() : QString()}, {vc, base, valorIpi}});
     }
     return notas;
 }
 
+// One note into the IPI sums of register E510.
+void SomaIpiNota(Geracao& g, const NotaApurada& n) {
+    if (n.vinculada) return;
+    for (const auto& [chave, s] : n.ipiItens) {
+        SomaIpi& total = g.ipiItens[chave];
+        total.vc += s.vc;
+        total.bc += s.bc;
+        total.ipi += s.ipi;
+    }
+    if (!n.semItem || !n.vipi || *n.vipi < 0) return;
+    SomaIpi& total = g.ipiNotasSemItens[{!(*n.vipi > 0), n.cfopCabecalho}];
+    total.vc += n.vtotal;
+    total.bc += n.vp;
+    total.ipi += *n.vipi;
+}
+
 // One note into the month's sums.
 void SomaNota(Geracao& g, const NotaApurada& n) {
+    SomaIpiNota(g, n);
     if (n.posicao == u"T")
         MostraMensagem(QStringLiteral("A Nota ID ") + QString::number(n.id) +
                        QStringLiteral(" está em trânsito."));
@@ -170,16 +275,56 @@ void SomaNota(Geracao& g, const NotaApurada& n) {
     }
 }
 
-// The month's valid notes in the order of their keys, read with one statement for the headers and one
-// for the items. A header without its IPI base gets its items' sum first.
-void Notas(Geracao& g) {
-    const QString filtro = Periodo(QStringLiteral("n.not_dh"), g) +
-                           QStringLiteral(" and n.not_situacao='N' and n.not_dh_c is null");
+// Headers of `filtro` read without their IPI base get their items' sum, written, and count with it. A
+// few are written and read back by their keys, many with a pass over the month's notes.
+void PreencheBaseIpi(std::map<int, NotaApurada>& notas, const QString& filtro) {
+    QStringList semBase;
+    for (const auto& [id, nota] : notas)
+        if (nota.semBaseIpi) semBase << NumeroSQL(id);
+    if (semBase.isEmpty()) return;
+    const QString onde =
+        semBase.size() <= 100 ? QStringLiteral("n.not_id in (") + semBase.join(u',') + u')' : filtro;
     Bdfb->ExecSQL(
         QStringLiteral("update notas n set n.not_bc_ipi=round((select coalesce(sum(i.itn_bc_ipi),0) "
                        "from itemns i where i.not_id=n.not_id),2) where ") +
-        filtro + QStringLiteral(" and n.not_bc_ipi is null"));
-    const std::map<int, NotaApurada> notas = LeNotas(filtro);
+        onde + QStringLiteral(" and n.not_bc_ipi is null"));
+    TNQuerySequencial q(QStringLiteral("select n.not_id,n.not_bc_ipi from notas n where ") + onde);
+    for (; !q.Eof(); q.Next()) {
+        const auto it = notas.find(q.Fields(0).AsInteger());
+        if (it != notas.end() && it->second.semBaseIpi)
+            it->second.cabecalho[3] = Arredonda(q.Fields(1).AsFloat());
+    }
+}
+
+// The month's valid notes in the order of their keys, read with one statement for the headers and one
+// for the items.
+void Notas(Geracao& g) {
+    // The situation as an expression: its index, where nearly every note is 'N', would be read whole
+    // alongside the date's.
+    const QString filtro = Periodo(QStringLiteral("n.not_dh"), g) +
+                           QStringLiteral(" and n.not_situacao||''='N' and n.not_dh_c is null");
+    std::map<int, NotaApurada> notas = LeNotas(filtro, false);
+    PreencheBaseIpi(notas, filtro);
+    // Sorting the month's items would cost more than reading again, sorted, the rare note whose items
+    // the engine gave out of key order (the whole month when they are many): its sums are then added
+    // in the same order as always.
+    QStringList foraDeOrdem;
+    for (const auto& [id, nota] : notas)
+        if (nota.itensForaDeOrdem) foraDeOrdem << NumeroSQL(id);
+    if (foraDeOrdem.size() > 100) {
+        notas = LeNotas(filtro, true);
+    } else if (!foraDeOrdem.isEmpty()) {
+        std::map<int, NotaApurada> relidas =
+            LeNotas(QStringLiteral("n.not_id in (") + foraDeOrdem.join(u',') + u')', true);
+        for (const QString& texto : std::as_const(foraDeOrdem)) {
+            const int id = texto.toInt();
+            const auto relida = relidas.find(id);
+            if (relida == relidas.end())
+                notas.erase(id);
+            else
+                notas[id] = std::move(relida->second);
+        }
+    }
     for (const auto& [id, nota] : notas) {
         std::vector<std::function<void()>> escritas;
         nota.conferencia.Avalia(id, g.conciliacao, escritas);
@@ -190,7 +335,7 @@ void Notas(Geracao& g) {
         // Rare: the note's corrections are written, then it is read again on its own.
         for (const auto& escreve : escritas)
             escreve();
-        const std::map<int, NotaApurada> relida = LeNotas(QStringLiteral("n.not_id=") + NumeroSQL(id));
+        const std::map<int, NotaApurada> relida = LeNotas(QStringLiteral("n.not_id=") + NumeroSQL(id), true);
         if (!relida.empty()) SomaNota(g, relida.begin()->second);
     }
 }
@@ -282,54 +427,32 @@ void AdicionaE510(Geracao& g, int cfop, const QString& cst, Moeda vc, Moeda bc, 
     g.e510.push_back({cfop, cst, vc, bc, ipi});
 }
 
-// The IPI lines, by item CFOP and IPI CST, and by the header of notes without items.
+// The IPI lines, by item CFOP and IPI CST, and by the header of notes without items, from the sums the
+// walk over the month's notes made (after its corrections).
 void LinhasE510(Geracao& g) {
-    const QString notas =
-        QStringLiteral(" and n.not_situacao='N' and n.not_dh_c is null and n.not_vinculada is null");
-    const QString vc =
-        QStringLiteral("sum(coalesce(i.itn_quant,0)*coalesce(i.itn_prven,0)+coalesce(i.itn_despesa,0)"
-                       "+coalesce(i.itn_vipi,0)+coalesce(i.itn_fret_seg,0)) vc");
-    {
-        // One pass over the month's items: the imported ones (CFOP 3551) make one line of their own,
-        // after the others.
-        TNQuery q(
-            QStringLiteral("select i.itn_cfop,iif(i.itn_cfop=3551,null,i.cst_ipi) cst_ipi,") + vc +
-            QStringLiteral(",sum(coalesce(i.itn_bc_ipi,0)) bc,sum(coalesce(i.itn_vipi,0)) ipi from itemns i "
-                           "join notas n on n.not_id=i.not_id where ") +
-            Periodo(QStringLiteral("n.not_dh"), g) + notas +
-            QStringLiteral(" and i.itn_cfop is not null group by 1,2 order by 1,2"));
-        std::optional<Moeda> importados;
-        for (; !q.Eof(); q.Next()) {
-            const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
-            const Moeda valor = Arredonda(q.FieldByName(QStringLiteral("VC")).AsFloat());
-            if (cfop == 3551) {
-                importados = valor;
-                continue;
-            }
-            AdicionaE510(g, cfop,
-                         q.FieldByName(QStringLiteral("CST_IPI")).AsString().leftJustified(2, u' ', true),
-                         valor, Arredonda(q.FieldByName(QStringLiteral("BC")).AsFloat()),
-                         Arredonda(q.FieldByName(QStringLiteral("IPI")).AsFloat()), false);
+    // The imported items (CFOP 3551) make one line of their own, after the others.
+    std::optional<Moeda> importados;
+    for (const auto& [chave, s] : g.ipiItens) {
+        const auto& [cfop, comCst, cst] = chave;
+        const Moeda valor = Arredonda(s.vc);
+        if (cfop == 3551) {
+            importados = valor;
+            continue;
         }
-        if (importados) AdicionaE510(g, 3551, QStringLiteral("02"), *importados, Moeda(), Moeda(), false);
+        AdicionaE510(g, cfop, cst.leftJustified(2, u' ', true), valor, Arredonda(s.bc), Arredonda(s.ipi),
+                     false);
     }
-    {
-        // One pass over the notes without items: those with IPI first, then those without.
-        TNQuery q(QStringLiteral("select iif(n.not_vipi>0,0,1) sem_ipi,n.fis_cfop,sum(n.not_vtotal) vc,"
-                                 "sum(n.not_vp) vp,sum(n.not_vipi) ipi from notas n where ") +
-                  Periodo(QStringLiteral("n.not_dh"), g) + notas +
-                  QStringLiteral(" and n.not_sem_item='S' and n.not_vipi>=0 group by 1,2 order by 1,2"));
-        for (; !q.Eof(); q.Next()) {
-            const bool comIpi = q.FieldByName(QStringLiteral("SEM_IPI")).AsInteger() == 0;
-            const int cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
-            const bool saida = cfop > 4999;
-            AdicionaE510(g, cfop,
-                         comIpi ? (saida ? QStringLiteral("50") : QStringLiteral("00"))
-                                : (saida ? QStringLiteral("51") : QStringLiteral("01")),
-                         Arredonda(q.FieldByName(QStringLiteral("VC")).AsFloat()),
-                         comIpi ? Arredonda(q.FieldByName(QStringLiteral("VP")).AsFloat()) : Moeda(),
-                         comIpi ? Arredonda(q.FieldByName(QStringLiteral("IPI")).AsFloat()) : Moeda(), true);
-        }
+    if (importados) AdicionaE510(g, 3551, QStringLiteral("02"), *importados, Moeda(), Moeda(), false);
+    // The notes without items: those with IPI first, then those without.
+    for (const auto& [chave, s] : g.ipiNotasSemItens) {
+        const bool comIpi = !chave.first;
+        const int cfop = chave.second.value_or(0);
+        const bool saida = cfop > 4999;
+        AdicionaE510(g, cfop,
+                     comIpi ? (saida ? QStringLiteral("50") : QStringLiteral("00"))
+                            : (saida ? QStringLiteral("51") : QStringLiteral("01")),
+                     Arredonda(s.vc), comIpi ? Arredonda(s.bc) : Moeda(), comIpi ? Arredonda(s.ipi) : Moeda(),
+                     true);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/gravaarquivo.h"
 #include "core/registros_apuracao.h"
 #include "core/varglobal.h"
 #include "taxbooks/apuracao.h"
@@ -6,6 +7,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/taxbooks/banco_livros.h"
 
+#include <QFile>
 #include <QVariant>
 
 #include "tests/taxbooks/impressao_qt.h"
@@ -347,23 +349,48 @@ TEST_F(Apuracao, IcmsDosCuponsRecalculadoCanceladoZerado) {
     EXPECT_DOUBLE_EQ(Valor(QStringLiteral("select cf_bc_icms+cf_v_icms from ecf where cf_id=140002")), 0);
 }
 
+// Each item's share of its note's freight plus insurance minus discount, by its products' value; the
+// month's notes whatever their situation; a note without any has its items' shares zeroed, one whose
+// values are unknown (null) keeps them, and another month's note keeps them until its month.
 TEST_F(Apuracao, FreteRateadoPelosItens) {
-    Nota({.id = 150001,
-          .data = QDate(2019, 6, 5),
-          .vtotal = 110,
-          .vp = 100,
-          .bcIpi = QStringLiteral("0"),
-          .extra = QStringLiteral("not_frete=10")});
-    for (int i = 0; i < 10; ++i)
-        Item(150001, {.cfop = 5102, .quant = 1, .prven = 10});
-    Nota({.id = 150002, .data = QDate(2019, 6, 5), .vtotal = 10, .vp = 10, .bcIpi = QStringLiteral("0")});
-    Item(150002, {.cfop = 5102, .quant = 1, .prven = 10});
-    ExecutaTeste(QStringLiteral("update itemns set itn_fret_seg=5 where not_id=150002"));
+    struct Caso {
+        int id;
+        QDate data;
+        double vtotal, vp;
+        QString extra;
+        std::vector<double> precos;
+        double parcelaAntes, parcelaDepois;
+    };
+    const QDate d(2019, 6, 5);
+    const Caso casos[] = {
+        {150001, d, 110, 100, QStringLiteral("not_frete=10"), std::vector<double>(10, 10), 0, 1},
+        {150002, d, 10, 10, {}, {10}, 5, 0},
+        {150003, QDate(2009, 6, 5), 10, 10, {}, {10}, 5, 5},
+        {150004, d, 102, 100, QStringLiteral("not_seguro=4,not_desconto=2"), {50, 50}, 0, 1},
+        {150005, d, 90, 100, QStringLiteral("not_desconto=10"), {100}, 0, -10},
+        {150006, d, 10, 10, QStringLiteral("not_frete=null,not_seguro=null,not_desconto=null"), {10}, 5, 5},
+        {150007, d, 30, 20, QStringLiteral("not_frete=10,not_situacao='P'"), {10, 10}, 0, 5},
+    };
+    for (const Caso& c : casos) {
+        Nota({.id = c.id,
+              .data = c.data,
+              .vtotal = c.vtotal,
+              .vp = c.vp,
+              .bcIpi = QStringLiteral("0"),
+              .extra = c.extra});
+        for (const double preco : c.precos)
+            Item(c.id, {.cfop = 5102, .quant = 1, .prven = preco});
+        ExecutaTeste(QStringLiteral("update itemns set itn_fret_seg=%1 where not_id=%2")
+                         .arg(c.parcelaAntes)
+                         .arg(c.id));
+    }
     ASSERT_GT(CalculaApuracao(0, 2019, 6, Moeda(), Moeda()), 0);
-    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from itemns where not_id=150001 and itn_fret_seg=1")),
-              10);
-    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from itemns where not_id=150002 and itn_fret_seg=0")),
-              1);
+    for (const Caso& c : casos)
+        EXPECT_EQ(Contagem(QStringLiteral("select count(*) from itemns where not_id=%1 and itn_fret_seg=%2")
+                               .arg(c.id)
+                               .arg(c.parcelaDepois)),
+                  static_cast<int>(c.precos.size()))
+            << c.id;
 }
 
 TEST_F(Apuracao, RegerarMantemAjustesEReconstroiLinhas) {
@@ -392,6 +419,124 @@ TEST_F(Apuracao, RegerarMantemAjustesEReconstroiLinhas) {
     EXPECT_DOUBLE_EQ(Apu(apu, "apu_sai_vc"), 200);
     EXPECT_DOUBLE_EQ(Apu(apu, "e110_vl_sld_credor_ant"), 7);
     EXPECT_EQ(Contagem(QStringLiteral("select count(*) from apuracao where apu_mes=7 and apu_ano=2019")), 1);
+}
+
+// The IPI rows of register E510 in the order they are written: item lines by CFOP and CST summed over
+// the month's notes (linked notes left out), the imports' single line, then the notes without items,
+// joined to an item line of the same CFOP and CST. An item corrected by the note's check counts as
+// corrected.
+TEST_F(Apuracao, LinhasE510NaOrdemGravadaComNotasSemItensECorrecao) {
+    const QDate d(2019, 12, 10);
+    struct Caso {
+        NotaApuracao nota;
+        std::vector<ItemApuracao> itens;
+    };
+    const std::vector<Caso> casos = {
+        {{.id = 180001, .data = d, .vtotal = 305, .vp = 280, .vipi = 25},
+         {{.cfop = 5102, .quant = 2, .prven = 100, .vipi = 20, .bcIpi = 200},
+          {.cfop = 5102, .quant = 1, .prven = 50, .vipi = 5, .bcIpi = 50},
+          {.cfop = 5101, .quant = 1, .prven = 30, .cstIpi = QStringLiteral("53")}}},
+        {{.id = 180002, .data = d, .vtotal = 54, .vp = 50, .vipi = 4},
+         {{.cfop = 5102, .quant = 1, .prven = 40, .vipi = 4, .bcIpi = 40},
+          {.cfop = 5102, .quant = 1, .prven = 10, .cstIpi = QStringLiteral("51")}}},
+        // Linked: in the CFOP lines, not in E510.
+        {{.id = 180003, .data = d, .vtotal = 1100, .vp = 1000, .vipi = 100, .extra = "not_vinculada='S'"},
+         {{.cfop = 5102, .quant = 1, .prven = 1000, .vipi = 100, .bcIpi = 1000}}},
+        {{.id = 180004, .data = d, .es = "E", .cfop = 1102, .vtotal = 77, .vp = 70, .vipi = 7}, {}},
+        {{.id = 180005, .data = d, .cfop = 5949, .vtotal = 20, .vp = 20}, {}},
+        {{.id = 180006, .data = d, .cfop = 5949, .vtotal = 15, .vp = 15},
+         {{.cfop = 5949, .quant = 1, .prven = 15, .cstIpi = QStringLiteral("51")}}},
+        {{.id = 180007, .data = d, .cfop = 5949, .vtotal = 33, .vp = 30, .vipi = 3}, {}},
+        // Without an IPI value: in its CFOP line, not in E510.
+        {{.id = 180008, .data = d, .es = "E", .cfop = 1101, .vtotal = 40, .vp = 40, .extra = "not_vipi=null"},
+         {}},
+        // The header's IPI is a cent above the item's: the item takes the cent before it is counted.
+        {{.id = 180009, .data = d, .cfop = 5401, .vtotal = 110.01, .vp = 100, .vipi = 10.01},
+         {{.cfop = 5401, .quant = 1, .prven = 100, .vipi = 10, .bcIpi = 100}}},
+        {{.id = 180010, .data = d, .cfop = 5405, .vtotal = 5, .vp = 5},
+         {{.cfop = 5405, .quant = 1, .prven = 5}}},
+        {{.id = 180011, .data = d, .es = "E", .cfop = 3551, .vtotal = 100, .vp = 100},
+         {{.cfop = 3551, .quant = 1, .prven = 100, .cstIpi = QStringLiteral("49")}}},
+        {{.id = 180012, .data = d, .es = "E", .cfop = 3551, .vtotal = 50, .vp = 50},
+         {{.cfop = 3551, .quant = 1, .prven = 50, .cstIpi = QStringLiteral("02")}}},
+    };
+    for (const Caso& c : casos) {
+        Nota(c.nota);
+        for (const ItemApuracao& i : c.itens)
+            Item(c.nota.id, i);
+    }
+    ExecutaTeste(QStringLiteral("update itemns set cst_ipi=null where not_id=180010"));
+    std::vector<QString> abertos;
+    const auto abridor = AbridorArquivos();
+    AbridorArquivos() = [&abertos](const QString& arquivo) {
+        abertos.push_back(arquivo);
+        return true;
+    };
+    const int apu = CalculaApuracao(0, 2019, 12, Moeda(), Moeda());
+    AbridorArquivos() = abridor;
+    ASSERT_GT(apu, 0);
+    // The corrected note is reported.
+    EXPECT_EQ(abertos.size(), 1u);
+
+    EXPECT_EQ(Linhas(apu), QStringList({
+                               QStringLiteral("1101 40 0 0 0 0"),
+                               QStringLiteral("1102 77 0 0 0 7"),
+                               QStringLiteral("3551 150 0 0 0 0"),
+                               QStringLiteral("5101 30 0 0 0 0"),
+                               QStringLiteral("5102 1429 0 0 1290 129"),
+                               QStringLiteral("5401 110.01 0 0 100 10.01"),
+                               QStringLiteral("5405 5 0 0 0 0"),
+                               QStringLiteral("5949 68 0 0 0 3"),
+                           }));
+    QStringList e510;
+    const int n =
+        Contagem(QStringLiteral("select count(*) from apuracao_sped_e510 where apu_id=%1").arg(apu));
+    for (int i = 0; i < n; ++i)
+        e510 << ValorTeste(
+                    QStringLiteral("select cfop||'|'||cst_ipi||'|'||cast(vl_cont_ipi as numeric(15,2))||'|'||"
+                                   "cast(vl_bc_ipi as numeric(15,2))||'|'||cast(vl_ipi as numeric(15,2)) "
+                                   "from apuracao_sped_e510 where apu_id=%1 order by ase_id "
+                                   "offset %2 rows fetch next 1 rows only")
+                        .arg(apu)
+                        .arg(i))
+                    .toString();
+    EXPECT_EQ(e510, QStringList({
+                        QStringLiteral("5101|53|30.00|0.00|0.00"),
+                        QStringLiteral("5102|50|319.00|290.00|29.00"),
+                        QStringLiteral("5102|51|10.00|0.00|0.00"),
+                        QStringLiteral("5401|50|110.01|100.00|10.01"),
+                        QStringLiteral("5405|  |5.00|0.00|0.00"),
+                        QStringLiteral("5949|51|35.00|0.00|0.00"),
+                        QStringLiteral("3551|02|150.00|0.00|0.00"),
+                        QStringLiteral("1102|00|77.00|70.00|7.00"),
+                        QStringLiteral("5949|50|33.00|30.00|3.00"),
+                    }));
+}
+
+// Items stored out of key order are still taken in key order: their warnings come in that order.
+TEST_F(Apuracao, ItensGravadosForaDeOrdemContamNaOrdemDaChave) {
+    Nota({.id = 190001, .data = QDate(2009, 7, 10), .vtotal = 20, .vp = 20, .bcIpi = QStringLiteral("0")});
+    for (const int item : {9190002, 9190001})
+        ExecutaTeste(QStringLiteral("insert into itemns(itn_id,not_id,itn_pm,itn_cfop,itn_quant,itn_prven,"
+                                    "itn_bc_icms,itn_icms_st,cst_id,itn_icms,itn_idx) values(%1,190001,'N',"
+                                    "5102,1,10,0,0,'000',0,%2)")
+                         .arg(item)
+                         .arg(item - 9190000));
+    QStringList avisos;
+    const auto abridor = AbridorArquivos();
+    AbridorArquivos() = [&avisos](const QString& arquivo) {
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QString& linha : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n")))
+            if (linha.contains(QStringLiteral("aliquota zero")))
+                avisos << linha.section(u':', 3, 3).simplified();
+        return true;
+    };
+    const int apu = CalculaApuracao(0, 2009, 7, Moeda(), Moeda());
+    AbridorArquivos() = abridor;
+    ASSERT_GT(apu, 0);
+    EXPECT_EQ(avisos, QStringList({QStringLiteral("Ítem 1 Código"), QStringLiteral("Ítem 2 Código")}));
+    EXPECT_EQ(Linhas(apu), QStringList({QStringLiteral("5102 20 0 0 0 0")}));
 }
 
 TEST_F(Apuracao, MesGeradoPorUltimoFechaOPeriodoFiscal) {
