@@ -45,6 +45,10 @@ QString CampoIgualTexto(const QString& campo, const QString& valor) {
     return campo + u'=' + TextoSQL(valor);
 }
 
+QString NotaConfirmadaSQL(const QString& alias) {
+    return alias + QStringLiteral("not_situacao||''='N'");
+}
+
 QString NumeroSQL(double valor) {
     // A NaN is a fault upstream; "NAN" makes the statement fail instead of storing a made-up value.
     if (std::isnan(valor)) return QStringLiteral("NAN");

@@ -30,6 +30,10 @@ QString DataHoraSQL(const QDateTime& data);
 // The whole days from `inicio` to `fim`: campo>='inicio'and campo<'fim + 1 day'.
 QString PeriodoSQL(const QString& campo, const QDateTime& inicio, const QDateTime& fim);
 QString PeriodoSQL(const QString& campo, QDate inicio, QDate fim);
+// A confirmed note (NOTAS.NOT_SITUACAO 'N', the table's alias given as "n."), written as an expression:
+// nearly every note is 'N', and the engine would otherwise read the situation's whole index beside the
+// date's for every month's read.
+QString NotaConfirmadaSQL(const QString& alias);
 // A sub-select for the next key of `tabela`, worked out by the server in the statement that uses it: the
 // next value of the column's generator (NomeGeradorChave), which no two workstations ever share. A
 // generator behind the column (rows written by an older client) is first moved past its highest value.

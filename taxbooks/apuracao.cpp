@@ -299,10 +299,9 @@ void PreencheBaseIpi(std::map<int, NotaApurada>& notas, const QString& filtro) {
 // The month's valid notes in the order of their keys, read with one statement for the headers and one
 // for the items.
 void Notas(Geracao& g) {
-    // The situation as an expression: its index, where nearly every note is 'N', would be read whole
-    // alongside the date's.
-    const QString filtro = Periodo(QStringLiteral("n.not_dh"), g) +
-                           QStringLiteral(" and n.not_situacao||''='N' and n.not_dh_c is null");
+    const QString filtro = Periodo(QStringLiteral("n.not_dh"), g) + QStringLiteral(" and ") +
+                           NotaConfirmadaSQL(QStringLiteral("n.")) +
+                           QStringLiteral(" and n.not_dh_c is null");
     std::map<int, NotaApurada> notas = LeNotas(filtro, false);
     PreencheBaseIpi(notas, filtro);
     // Sorting the month's items would cost more than reading again, sorted, the rare note whose items

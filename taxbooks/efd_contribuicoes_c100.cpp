@@ -785,7 +785,8 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const bool simulado = e.grupo && e.ini >= QDate(2018, 4, 1) && e.ini < QDate(2018, 6, 1);
     const Colunas colunas{simulado ? QStringLiteral("_simulado") : QString()};
     LeituraNotas notas(
-        QStringLiteral("n.not_situacao='N' and ") + PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
+        NotaConfirmadaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") +
+            PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
             QStringLiteral(" and(n.not_lan_emi='E' or n.not_dh_c is null)and(n.not_posicao<>'T' or "
                            "n.not_es='S' or n.not_posicao is null)and(n.not_ct<>240 or n.not_ct is null)"),
         colunas, 1000);

@@ -22,10 +22,9 @@ Moeda Soma(const QString& sql) {
     return q.Eof() ? Moeda() : q.Fields(0).AsMoeda();
 }
 
-// Confirmed, not cancelled notes of the month. The situation is compared as an expression: its index
-// holds nearly every note, and the engine would read all of it beside the date's, every month.
+// Confirmed, not cancelled notes of the month.
 QString NotaDoMes(const ExecucaoSpedContribuicoes& e) {
-    return QStringLiteral("coalesce(a.not_situacao,'')='N' and a.not_dh_c is null and ") +
+    return NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and a.not_dh_c is null and ") +
            PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim);
 }
 

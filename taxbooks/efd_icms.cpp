@@ -73,7 +73,8 @@ void NotasSpedFiscal(ExecucaoSpedFiscal& e, const std::function<void(int)>& prog
     // Company notes also when cancelled, other issuers' only when valid; no entry still in transit,
     // no note of operation type 240.
     GeraC100Notas(
-        QStringLiteral("n.not_situacao='N' and ") + PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
+        NotaConfirmadaSQL(QStringLiteral("n.")) + QStringLiteral(" and ") +
+            PeriodoSQL(QStringLiteral("n.not_dh"), e.ini, e.fim) +
             QStringLiteral(" and (n.not_lan_emi='E' or n.not_dh_c is null) and (n.not_posicao<>'T' or "
                            "n.not_es='S' or n.not_posicao is null) and (n.not_ct is null or n.not_ct<>240)"),
         e, true, progresso);
