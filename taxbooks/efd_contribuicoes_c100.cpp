@@ -25,7 +25,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -109,6 +108,132 @@ QString Guardado(const Linha& q, const QString& coluna) {
     const QVariant& valor = q.Valor(coluna);
     return Nulo(valor) ? QString() : SpedReal(valor.toDouble());
 }
+
+// A number column as read: null told apart where the file or the grouping tells it apart.
+struct Numero {
+    double valor = 0;
+    bool nulo = true;
+};
+
+Numero NumeroDoValor(const QVariant& valor) {
+    return Nulo(valor) ? Numero{} : Numero{valor.toDouble(), false};
+}
+
+// A floating column as stored; empty when null.
+QString Guardado(const Numero& n) {
+    return n.nulo ? QString() : SpedReal(n.valor);
+}
+
+// What the lines of a note take from one of its items, each column read once.
+struct Item {
+    int ordem = 0; // its ITN_ID: the lines follow it
+    int cfopNumero = 0;
+    QString matIdLido; // as stored, to find its product
+    QString matId, cfop, descricao, unid, cst, cstIpi, pisCst, cofCst;
+    bool pisCstNulo = true, cofCstNulo = true;
+    Numero quant, prven, ipc, aliqSt, pisBc, pisAliq, pisValor, cofBc, cofAliq, cofValor;
+    double icms = 0, matIpi = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, bcIpi = 0, vipi = 0, rbcIcms = 0;
+};
+
+// The positions of the item columns, found once per query: a repeated name at its first place.
+class LeitorItem {
+public:
+    explicit LeitorItem(const TZorbQuery& q) {
+        for (std::size_t k = 0; k < Nomes.size(); ++k)
+            for (int c = 0; c < q.FieldCount() && posicoes_[k] < 0; ++c)
+                if (q.FieldName(c).compare(QLatin1String(Nomes[k]), Qt::CaseInsensitive) == 0)
+                    posicoes_[k] = c;
+    }
+
+    Item Le(const TZorbQuery& q) const {
+        Item i;
+        i.ordem = Inteiro(q, ItnId);
+        const QVariant cfop = Valor(q, ItnCfop);
+        i.cfopNumero = Nulo(cfop) ? 0 : cfop.toInt();
+        i.cfop = TextoDoValor(cfop).trimmed();
+        i.matIdLido = TextoDoValor(Valor(q, MatId));
+        i.matId = i.matIdLido.trimmed();
+        i.descricao = TextoDoValor(Valor(q, MatDescricao));
+        i.cst = Texto(q, CstId);
+        i.cstIpi = Texto(q, CstIpi);
+        const QVariant pisCst = Valor(q, Pcst), cofCst = Valor(q, Ccst);
+        i.pisCstNulo = Nulo(pisCst);
+        i.pisCst = TextoDoValor(pisCst).trimmed();
+        i.cofCstNulo = Nulo(cofCst);
+        i.cofCst = TextoDoValor(cofCst).trimmed();
+        i.quant = Num(q, ItnQuant);
+        i.prven = Num(q, ItnPrven);
+        i.ipc = Num(q, Ipc);
+        i.aliqSt = Num(q, ItnIcmsSt);
+        i.pisBc = Num(q, Pbc);
+        i.pisAliq = Num(q, Paliq);
+        i.pisValor = Num(q, Pvalor);
+        i.cofBc = Num(q, Cbc);
+        i.cofAliq = Num(q, Caliq);
+        i.cofValor = Num(q, Cvalor);
+        i.icms = Num(q, ItnIcms).valor;
+        i.bcIcms = Num(q, ItnBcIcms).valor;
+        i.vIcms = Num(q, ItnVicms).valor;
+        i.bcSt = Num(q, ItnBcSt).valor;
+        i.vSt = Num(q, ItnVicmsSt).valor;
+        i.bcIpi = Num(q, ItnBcIpi).valor;
+        i.vipi = Num(q, ItnVipi).valor;
+        i.rbcIcms = Num(q, MatRbcIcms).valor;
+        return i;
+    }
+
+private:
+    enum Coluna {
+        ItnId,
+        ItnCfop,
+        MatId,
+        MatDescricao,
+        CstId,
+        CstIpi,
+        Pcst,
+        Ccst,
+        ItnQuant,
+        ItnPrven,
+        Ipc,
+        ItnIcmsSt,
+        Pbc,
+        Paliq,
+        Pvalor,
+        Cbc,
+        Caliq,
+        Cvalor,
+        ItnIcms,
+        ItnBcIcms,
+        ItnVicms,
+        ItnBcSt,
+        ItnVicmsSt,
+        ItnBcIpi,
+        ItnVipi,
+        MatRbcIcms,
+        Colunas
+    };
+    static constexpr std::array<const char*, Colunas> Nomes = {
+        "ITN_ID",    "ITN_CFOP",     "MAT_ID",     "MAT_DESCRICAO", "CST_ID",      "CST_IPI",     "PCST",
+        "CCST",      "ITN_QUANT",    "ITN_PRVEN",  "IPC",           "ITN_ICMS_ST", "PBC",         "PALIQ",
+        "PVALOR",    "CBC",          "CALIQ",      "CVALOR",        "ITN_ICMS",    "ITN_BC_ICMS", "ITN_VICMS",
+        "ITN_BC_ST", "ITN_VICMS_ST", "ITN_BC_IPI", "ITN_VIPI",      "MAT_RBC_ICMS"};
+
+    QVariant Valor(const TZorbQuery& q, Coluna c) const {
+        return posicoes_[c] < 0 ? QVariant() : q.Valor(posicoes_[c]);
+    }
+    QString Texto(const TZorbQuery& q, Coluna c) const { return TextoDoValor(Valor(q, c)).trimmed(); }
+    Numero Num(const TZorbQuery& q, Coluna c) const { return NumeroDoValor(Valor(q, c)); }
+    int Inteiro(const TZorbQuery& q, Coluna c) const {
+        const QVariant v = Valor(q, c);
+        return Nulo(v) ? 0 : v.toInt();
+    }
+
+    std::array<int, Colunas> posicoes_ = [] {
+        std::array<int, Colunas> p;
+        p.fill(-1);
+        return p;
+    }();
+};
 
 QString V(double valor) {
     return SpedValor(valor);
@@ -199,14 +324,12 @@ void Energia(ExecucaoSpedContribuicoes& e, const Linha& n, bool contasEmUso) {
     if (!conta.isEmpty()) AdicionaColecao(e.colecoes.contas, conta);
 }
 
-void ConfereIcms(ExecucaoSpedContribuicoes& e, int notId, const Linha& i) {
-    const double bc = Real(i, QStringLiteral("ITN_BC_ICMS"));
-    const double rbc = Real(i, QStringLiteral("MAT_RBC_ICMS"));
+void ConfereIcms(ExecucaoSpedContribuicoes& e, int notId, const Item& i) {
+    const double bc = i.bcIcms;
+    const double rbc = i.rbcIcms;
     Moeda reducao;
     if (rbc != 100) reducao = Arredonda(bc / (1 - rbc / 100) - bc);
-    AvisosIcmsItem(notId, Texto(i, QStringLiteral("MAT_ID")), Texto(i, QStringLiteral("CST_ID")),
-                   reducao.ParaDouble(), Real(i, QStringLiteral("ITN_VICMS")),
-                   Real(i, QStringLiteral("ITN_ICMS")), e.avisos);
+    AvisosIcmsItem(notId, i.matId, i.cst, reducao.ParaDouble(), i.vIcms, i.icms, e.avisos);
 }
 
 struct Nota {
@@ -216,7 +339,7 @@ struct Nota {
     double vp = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, vtotal = 0;
 };
 
-void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector<Linha>& itens,
+void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector<Item>& itens,
                const Colunas& c, bool contasEmUso) {
     if (itens.empty()) {
         // A note without items is one line of its own totals.
@@ -278,34 +401,26 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         return;
     }
     int n = 1;
-    for (const Linha& i : itens) {
-        const QString matId = Texto(i, QStringLiteral("MAT_ID"));
+    for (const Item& i : itens) {
+        const QString& matId = i.matId;
         AdicionaColecao(e.colecoes.itens, matId);
-        const QString cfop = Texto(i, QStringLiteral("ITN_CFOP"));
+        const QString& cfop = i.cfop;
         const QString conta = ContaItem(e, cfop, contasEmUso);
-        const Limitado pis = PisLimitado(Real(i, QStringLiteral("PALIQ")), Real(i, QStringLiteral("PBC")),
-                                         Real(i, QStringLiteral("PVALOR")));
-        const Limitado cof = CofinsLimitado(Real(i, QStringLiteral("CALIQ")), Real(i, QStringLiteral("CBC")),
-                                            Real(i, QStringLiteral("CVALOR")));
-        const QString descricao =
-            LimpaTextoSped(i.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString()).trimmed();
-        const QString unid = Texto(i, QStringLiteral("MAT_UNID")).toUpper();
-        const QString cst = Texto(i, QStringLiteral("CST_ID"));
-        const QString aliqIcms = V(Real(i, QStringLiteral("ITN_ICMS")));
-        const QString aliqSt = Guardado(i, QStringLiteral("ITN_ICMS_ST"));
-        const QString cstIpi = Texto(i, QStringLiteral("CST_IPI"));
-        const QString aliqIpi = V(Real(i, QStringLiteral("MAT_IPI")));
-        const double quant = Real(i, QStringLiteral("ITN_QUANT")),
-                     prven = Real(i, QStringLiteral("ITN_PRVEN"));
-        const TCampo ipcCampo = i.FieldByName(QStringLiteral("IPC"));
-        const double ipc = ipcCampo.AsFloat();
-        const QString pisCst = Texto(i, QStringLiteral("PCST"));
-        const double bc = Real(i, QStringLiteral("ITN_BC_ICMS")),
-                     vicms = Real(i, QStringLiteral("ITN_VICMS"));
-        const double bcSt = Real(i, QStringLiteral("ITN_BC_ST")),
-                     vSt = Real(i, QStringLiteral("ITN_VICMS_ST"));
-        const double bcIpi = Real(i, QStringLiteral("ITN_BC_IPI")),
-                     vipi = Real(i, QStringLiteral("ITN_VIPI"));
+        const Limitado pis = PisLimitado(i.pisAliq.valor, i.pisBc.valor, i.pisValor.valor);
+        const Limitado cof = CofinsLimitado(i.cofAliq.valor, i.cofBc.valor, i.cofValor.valor);
+        const QString descricao = LimpaTextoSped(i.descricao).trimmed();
+        const QString unid = i.unid.toUpper();
+        const QString& cst = i.cst;
+        const QString aliqIcms = V(i.icms);
+        const QString aliqSt = Guardado(i.aliqSt);
+        const QString& cstIpi = i.cstIpi;
+        const QString aliqIpi = V(i.matIpi);
+        const double quant = i.quant.valor, prven = i.prven.valor;
+        const double ipc = i.ipc.valor;
+        const QString& pisCst = i.pisCst;
+        const double bc = i.bcIcms, vicms = i.vIcms;
+        const double bcSt = i.bcSt, vSt = i.vSt;
+        const double bcIpi = i.bcIpi, vipi = i.vipi;
 
         const auto linha = [&](int numero, const QString& qtd, Moeda vlItem, Moeda vbc, Moeda vicm,
                                Moeda vbst, Moeda vst, Moeda vbipi, Moeda vipiL, const QString& cstP,
@@ -350,13 +465,12 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         };
 
         const qint64 ipcInteira = static_cast<qint64>(ipc), quantInteira = static_cast<qint64>(quant);
-        const bool parteIsenta = !ipcCampo.IsNull() && ipcInteira != 0 && ipcInteira != quantInteira;
+        const bool parteIsenta = !i.ipc.nulo && ipcInteira != 0 && ipcInteira != quantInteira;
         // The exempt share of nothing can't be worked out: the file would carry absurd amounts.
         if (parteIsenta && quant == 0) {
             MostraMensagem(QStringLiteral("Nota id ") + QString::number(nota.id) + QStringLiteral(", item ") +
                            matId + QStringLiteral(": quantidade zero com quantidade isenta ") +
-                           Guardado(i, QStringLiteral("IPC")) +
-                           QStringLiteral(".\nCorrija o item; o arquivo não será gerado."));
+                           Guardado(i.ipc) + QStringLiteral(".\nCorrija o item; o arquivo não será gerado."));
             e.interrompido = true;
             return;
         }
@@ -368,19 +482,19 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
             const Moeda bcB = Arredonda(bc * r), icB = Arredonda(vicms * r), bstB = Arredonda(bcSt * r),
                         stB = Arredonda(vSt * r), bipiB = Arredonda(bcIpi * r), ipiB = Arredonda(vipi * r);
             const QString baseB = c.sufixo.isEmpty() ? V(vlB) : QStringLiteral("0");
-            linha(n, Guardado(i, QStringLiteral("IPC")), vlB, bcB, icB, bstB, stB, bipiB, ipiB,
+            linha(n, Guardado(i.ipc), vlB, bcB, icB, bstB, stB, bipiB, ipiB,
                   entrada ? QStringLiteral("98") : QStringLiteral("06"), baseB, QStringLiteral("0"),
                   QStringLiteral("0"), baseB, QStringLiteral("0"), QStringLiteral("0"));
             linha(n + 1, SpedValor4(quant - ipc), Arredonda((quant - ipc) * prven),
                   Arredonda(Moeda::DeDouble(bc) - bcB), Arredonda(Moeda::DeDouble(vicms) - icB),
                   Arredonda(Moeda::DeDouble(bcSt) - bstB), Arredonda(Moeda::DeDouble(vSt) - stB),
                   Arredonda(Moeda::DeDouble(bcIpi) - bipiB), Arredonda(Moeda::DeDouble(vipi) - ipiB),
-                  entrada ? QStringLiteral("56") : QStringLiteral("01"), V(Real(i, QStringLiteral("PBC"))),
-                  pis.aliq, pis.valor, V(Real(i, QStringLiteral("CBC"))), cof.aliq, cof.valor);
+                  entrada ? QStringLiteral("56") : QStringLiteral("01"), V(i.pisBc.valor), pis.aliq,
+                  pis.valor, V(i.cofBc.valor), cof.aliq, cof.valor);
             n += 2;
         } else {
             QString cstPis = pisCst;
-            QString bcP = V(Real(i, QStringLiteral("PBC"))), bcC = V(Real(i, QStringLiteral("CBC")));
+            QString bcP = V(i.pisBc.valor), bcC = V(i.cofBc.valor);
             Limitado p = pis, k = cof;
             if (cfop == u"3551" || cfop == u"3556") {
                 cstPis = QStringLiteral("98");
@@ -396,11 +510,10 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
             else if (ipc > 0 && pisCst == u"01")
                 MostraMensagem(QStringLiteral("Nota id ") + QString::number(nota.id) +
                                QStringLiteral("    Item ") + matId +
-                               QStringLiteral("    CST 01    Quantidade isenta ") +
-                               Guardado(i, QStringLiteral("IPC")));
-            linha(n, Guardado(i, QStringLiteral("ITN_QUANT")), Arredonda(quant * prven), Moeda::DeDouble(bc),
-                  Moeda::DeDouble(vicms), Moeda::DeDouble(bcSt), Moeda::DeDouble(vSt), Moeda::DeDouble(bcIpi),
-                  Moeda::DeDouble(vipi), cstPis, bcP, p.aliq, p.valor, bcC, k.aliq, k.valor);
+                               QStringLiteral("    CST 01    Quantidade isenta ") + Guardado(i.ipc));
+            linha(n, Guardado(i.quant), Arredonda(quant * prven), Moeda::DeDouble(bc), Moeda::DeDouble(vicms),
+                  Moeda::DeDouble(bcSt), Moeda::DeDouble(vSt), Moeda::DeDouble(bcIpi), Moeda::DeDouble(vipi),
+                  cstPis, bcP, p.aliq, p.valor, bcC, k.aliq, k.valor);
             ++n;
         }
         ConfereIcms(e, nota.id, i);
@@ -418,43 +531,37 @@ struct Ordenado {
     }
 };
 
-Ordenado OrdemTexto(const TCampo& c) {
-    return {c.IsNull(), c.AsString().trimmed(), 0};
+Ordenado OrdemTexto(bool nulo, const QString& texto) {
+    return {nulo, texto, 0};
 }
 
-Ordenado OrdemNumero(const TCampo& c) {
-    return {c.IsNull(), {}, c.AsFloat()};
+Ordenado OrdemNumero(const Numero& n) {
+    return {n.nulo, {}, n.valor};
 }
 
 // A sum of a column as the database sums it: null while every value is null.
 struct SomaColuna {
     bool nula = true;
     double valor = 0;
-    void Soma(const TCampo& c) {
-        if (c.IsNull()) return;
+    void Soma(const Numero& n) {
+        if (n.nulo) return;
         nula = false;
-        valor += c.AsFloat();
+        valor += n.valor;
     }
 };
 
 // The consumer note's items grouped by CFOP and the PIS/COFINS CSTs and rates, in that order.
-void ItensConsumidor(ExecucaoSpedContribuicoes& e, const std::vector<Linha>& itens, bool contasEmUso) {
+void ItensConsumidor(ExecucaoSpedContribuicoes& e, const std::vector<Item>& itens, bool contasEmUso) {
     using Chave = std::tuple<int, Ordenado, Ordenado, Ordenado, Ordenado>;
     std::map<Chave, std::array<SomaColuna, 5>> grupos;
-    for (const Linha& i : itens) {
-        auto& g = grupos[{i.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger(),
-                          OrdemTexto(i.FieldByName(QStringLiteral("PCST"))),
-                          OrdemNumero(i.FieldByName(QStringLiteral("PALIQ"))),
-                          OrdemTexto(i.FieldByName(QStringLiteral("CCST"))),
-                          OrdemNumero(i.FieldByName(QStringLiteral("CALIQ")))}];
-        const TCampo quant = i.FieldByName(QStringLiteral("ITN_QUANT")),
-                     prven = i.FieldByName(QStringLiteral("ITN_PRVEN"));
-        if (!quant.IsNull() && !prven.IsNull())
-            g[0].Soma(TCampo(QVariant(quant.AsFloat() * prven.AsFloat())));
-        g[1].Soma(i.FieldByName(QStringLiteral("PBC")));
-        g[2].Soma(i.FieldByName(QStringLiteral("PVALOR")));
-        g[3].Soma(i.FieldByName(QStringLiteral("CBC")));
-        g[4].Soma(i.FieldByName(QStringLiteral("CVALOR")));
+    for (const Item& i : itens) {
+        auto& g = grupos[{i.cfopNumero, OrdemTexto(i.pisCstNulo, i.pisCst), OrdemNumero(i.pisAliq),
+                          OrdemTexto(i.cofCstNulo, i.cofCst), OrdemNumero(i.cofAliq)}];
+        if (!i.quant.nulo && !i.prven.nulo) g[0].Soma(Numero{i.quant.valor * i.prven.valor, false});
+        g[1].Soma(i.pisBc);
+        g[2].Soma(i.pisValor);
+        g[3].Soma(i.cofBc);
+        g[4].Soma(i.cofValor);
     }
     for (const auto& [chave, somas] : grupos) {
         const QString cfop = QString::number(std::get<0>(chave));
@@ -469,13 +576,10 @@ void ItensConsumidor(ExecucaoSpedContribuicoes& e, const std::vector<Linha>& ite
 }
 
 // The capped PIS/COFINS of every item of an import, for its C100 and C120.
-void SomaImportacao(const std::vector<Linha>& itens, Moeda& pis, Moeda& cofins) {
-    for (const Linha& i : itens) {
-        pis += ValorLimitado(PisLimitado(Real(i, QStringLiteral("PALIQ")), Real(i, QStringLiteral("PBC")),
-                                         Real(i, QStringLiteral("PVALOR"))));
-        cofins +=
-            ValorLimitado(CofinsLimitado(Real(i, QStringLiteral("CALIQ")), Real(i, QStringLiteral("CBC")),
-                                         Real(i, QStringLiteral("CVALOR"))));
+void SomaImportacao(const std::vector<Item>& itens, Moeda& pis, Moeda& cofins) {
+    for (const Item& i : itens) {
+        pis += ValorLimitado(PisLimitado(i.pisAliq.valor, i.pisBc.valor, i.pisValor.valor));
+        cofins += ValorLimitado(CofinsLimitado(i.cofAliq.valor, i.cofBc.valor, i.cofValor.valor));
     }
 }
 
@@ -484,9 +588,10 @@ void SomaImportacao(const std::vector<Linha>& itens, Moeda& pis, Moeda& cofins) 
 struct NotaLida {
     int id = 0;
     Linha cabecalho;
-    std::vector<Linha> itens;
+    std::vector<Item> itens;
     ConferenciaNota conferencia;
-    QStringList cfops; // the items' CFOPs, each once, ascending; the header's when it has no item
+    std::vector<int> cfopsItens; // as read, one per item
+    QStringList cfops;           // the items' CFOPs, each once, ascending; the header's when it has no item
     QString chave;
     QStringList avisosChave;
     bool isenta = false; // an item with an exempt quantity, or exempt revenue already recorded
@@ -564,37 +669,35 @@ private:
         TNQuerySequencial i(QStringLiteral("select ") + ColunasItem(colunas_) +
                             QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where ") +
                             lotes_.Condicao());
-        const auto posicoes = Posicoes(i, {QStringLiteral("MAT_UNID"), QStringLiteral("MAT_IPI")});
-        std::map<int, std::set<int>> cfops;
+        const LeitorItem leitor(i);
         QStringList produtos;
         for (; !i.Eof(); i.Next()) {
-            const int id = i.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+            const int id = i.FieldByName(QLatin1String("NOT_ID")).AsInteger();
             const auto it = notas_.find(id);
             if (it == notas_.end()) continue;
             NotaLida& n = it->second;
-            n.itens.emplace_back(i, posicoes);
-            n.conferencia.AnexaItem(i, i.FieldByName(QStringLiteral("ITN_ID")).AsInteger());
-            cfops[id].insert(i.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger());
-            if (i.FieldByName(QStringLiteral("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
-            produtos << i.FieldByName(QStringLiteral("MAT_ID")).AsString();
+            Item& item = n.itens.emplace_back(leitor.Le(i));
+            n.conferencia.AnexaItem(i, item.ordem);
+            n.cfopsItens.push_back(item.cfopNumero);
+            if (i.FieldByName(QLatin1String("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
+            produtos << item.matIdLido;
         }
         materiais_.Le(produtos);
         // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
-        const auto porNumero = [](const Linha& a, const Linha& b) {
-            return a.FieldByName(QStringLiteral("ITN_ID")).AsInteger() <
-                   b.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
-        };
+        const auto porNumero = [](const Item& a, const Item& b) { return a.ordem < b.ordem; };
         for (auto& [id, n] : notas_) {
             if (!std::is_sorted(n.itens.begin(), n.itens.end(), porNumero))
                 std::sort(n.itens.begin(), n.itens.end(), porNumero);
-            for (Linha& item : n.itens) {
-                const auto cadastro = materiais_.Busca(item.FieldByName(QStringLiteral("MAT_ID")).AsString());
-                item.Anexa(cadastro ? cadastro->at(0) : QVariant());
-                item.Anexa(cadastro ? cadastro->at(1) : QVariant());
+            for (Item& item : n.itens) {
+                const auto cadastro = materiais_.Busca(item.matIdLido);
+                if (!cadastro) continue;
+                item.unid = TextoDoValor(cadastro->at(0)).trimmed();
+                item.matIpi = NumeroDoValor(cadastro->at(1)).valor;
             }
-        }
-        for (auto& [id, n] : notas_) {
-            for (const int cfop : cfops[id])
+            // A note's few CFOPs, each once and ascending.
+            std::sort(n.cfopsItens.begin(), n.cfopsItens.end());
+            n.cfopsItens.erase(std::unique(n.cfopsItens.begin(), n.cfopsItens.end()), n.cfopsItens.end());
+            for (const int cfop : n.cfopsItens)
                 n.cfops << QString::number(cfop);
             if (n.cfops.isEmpty()) n.cfops << Texto(n.cabecalho, QStringLiteral("FIS_CFOP"));
         }
