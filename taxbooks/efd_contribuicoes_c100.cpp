@@ -145,12 +145,12 @@ public:
                     posicoes_[k] = c;
     }
 
-    Item Le(const TZorbQuery& q) const {
-        Item i;
+    // Into `i`, a new item.
+    void Le(const TZorbQuery& q, Item& i) {
         i.ordem = Inteiro(q, ItnId);
         const QVariant cfop = Valor(q, ItnCfop);
         i.cfopNumero = Nulo(cfop) ? 0 : cfop.toInt();
-        i.cfop = TextoDoValor(cfop).trimmed();
+        i.cfop = TextoCfop(cfop, i.cfopNumero);
         i.matIdLido = TextoDoValor(Valor(q, MatId));
         i.matId = i.matIdLido.trimmed();
         i.descricao = TextoDoValor(Valor(q, MatDescricao));
@@ -179,7 +179,6 @@ public:
         i.bcIpi = Num(q, ItnBcIpi).valor;
         i.vipi = Num(q, ItnVipi).valor;
         i.rbcIcms = Num(q, MatRbcIcms).valor;
-        return i;
     }
 
 private:
@@ -227,12 +226,21 @@ private:
         const QVariant v = Valor(q, c);
         return Nulo(v) ? 0 : v.toInt();
     }
+    // A batch's few CFOPs written once each, their items sharing the text.
+    QString TextoCfop(const QVariant& v, int numero) {
+        if (Nulo(v) || (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong))
+            return TextoDoValor(v).trimmed();
+        for (const auto& [n, texto] : cfops_)
+            if (n == numero) return texto;
+        return cfops_.emplace_back(numero, QString::number(numero)).second;
+    }
 
     std::array<int, Colunas> posicoes_ = [] {
         std::array<int, Colunas> p;
         p.fill(-1);
         return p;
     }();
+    std::vector<std::pair<int, QString>> cfops_;
 };
 
 QString V(double valor) {
@@ -669,14 +677,15 @@ private:
         TNQuerySequencial i(QStringLiteral("select ") + ColunasItem(colunas_) +
                             QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where ") +
                             lotes_.Condicao());
-        const LeitorItem leitor(i);
+        LeitorItem leitor(i);
         QStringList produtos;
         for (; !i.Eof(); i.Next()) {
             const int id = i.FieldByName(QLatin1String("NOT_ID")).AsInteger();
             const auto it = notas_.find(id);
             if (it == notas_.end()) continue;
             NotaLida& n = it->second;
-            Item& item = n.itens.emplace_back(leitor.Le(i));
+            Item& item = n.itens.emplace_back();
+            leitor.Le(i, item);
             n.conferencia.AnexaItem(i, item.ordem);
             n.cfopsItens.push_back(item.cfopNumero);
             if (i.FieldByName(QLatin1String("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
@@ -685,14 +694,22 @@ private:
         materiais_.Le(produtos);
         // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
         const auto porNumero = [](const Item& a, const Item& b) { return a.ordem < b.ordem; };
+        // Each product looked up once a batch, its items sharing its unit's text.
+        QHash<QString, std::pair<QString, double>> cadastros;
         for (auto& [id, n] : notas_) {
             if (!std::is_sorted(n.itens.begin(), n.itens.end(), porNumero))
                 std::sort(n.itens.begin(), n.itens.end(), porNumero);
             for (Item& item : n.itens) {
-                const auto cadastro = materiais_.Busca(item.matIdLido);
-                if (!cadastro) continue;
-                item.unid = TextoDoValor(cadastro->at(0)).trimmed();
-                item.matIpi = NumeroDoValor(cadastro->at(1)).valor;
+                auto cadastro = cadastros.constFind(item.matIdLido);
+                if (cadastro == cadastros.constEnd()) {
+                    const auto lido = materiais_.Busca(item.matIdLido);
+                    cadastro =
+                        cadastros.insert(item.matIdLido, lido ? std::pair(TextoDoValor(lido->at(0)).trimmed(),
+                                                                          NumeroDoValor(lido->at(1)).valor)
+                                                              : std::pair(QString(), 0.0));
+                }
+                item.unid = cadastro->first;
+                item.matIpi = cadastro->second;
             }
             // A note's few CFOPs, each once and ascending.
             std::sort(n.cfopsItens.begin(), n.cfopsItens.end());
