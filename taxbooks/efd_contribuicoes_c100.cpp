@@ -4,7 +4,6 @@
 // of April and May 2018 are written from their simulated PIS/COFINS columns.
 #include "taxbooks/efd_contribuicoes_c100.h"
 
-#include "core/atalhos_colunas.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -24,89 +23,14 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
-// The positions of a query's columns by name, for the rows kept from it.
-class PosicoesLinha {
-public:
-    // A repeated name is found at its first place; `anexas` name the values each row gets after the
-    // query's columns (Linha::Anexa).
-    PosicoesLinha(const TZorbQuery& q, const QStringList& anexas) {
-        for (int i = 0; i < q.FieldCount(); ++i)
-            if (!porNome_.contains(q.FieldName(i).toUpper())) porNome_.insert(q.FieldName(i).toUpper(), i);
-        tamanho_ = q.FieldCount();
-        for (const QString& nome : anexas)
-            porNome_.insert(nome, tamanho_++);
-    }
-    // The query's columns and the values after them.
-    int Tamanho() const { return tamanho_; }
-    // -1 when the query had no such column.
-    int Posicao(const QString& nome) const {
-        int i = atalhos_.Busca(nome);
-        if (i >= 0) return i;
-        auto it = porNome_.constFind(nome);
-        if (it == porNome_.constEnd()) it = porNome_.constFind(nome.toUpper());
-        if (it == porNome_.constEnd()) return -1;
-        atalhos_.Guarda(nome, *it);
-        return *it;
-    }
-
-private:
-    QHash<QString, int> porNome_;
-    int tamanho_ = 0;
-    mutable AtalhosColunas atalhos_;
-};
-
-// A row as read, kept after its cursor moved on, its columns found by name as the cursor finds them.
-class Linha {
-public:
-    Linha() = default;
-    Linha(const TZorbQuery& q, const std::shared_ptr<const PosicoesLinha>& posicoes) : posicoes_(posicoes) {
-        valores_.reserve(static_cast<std::size_t>(posicoes->Tamanho()));
-        for (int i = 0; i < q.FieldCount(); ++i)
-            valores_.push_back(q.Valor(i));
-    }
-    // A value after the query's columns, found by a name its positions were given.
-    void Anexa(QVariant valor) { valores_.push_back(std::move(valor)); }
-    TCampo FieldByName(const QString& nome) const { return TCampo(Valor(nome)); }
-    // The value itself, not a copy: read for every column of every item.
-    const QVariant& Valor(const QString& nome) const {
-        static const QVariant nulo;
-        const int i = posicoes_ ? posicoes_->Posicao(nome) : -1;
-        return i < 0 || std::size_t(i) >= valores_.size() ? nulo : valores_[std::size_t(i)];
-    }
-
-private:
-    std::shared_ptr<const PosicoesLinha> posicoes_;
-    std::vector<QVariant> valores_;
-};
-
-std::shared_ptr<const PosicoesLinha> Posicoes(const TZorbQuery& q, const QStringList& anexas = {}) {
-    return std::make_shared<const PosicoesLinha>(q, anexas);
-}
-
 bool Nulo(const QVariant& valor) {
     return !valor.isValid() || valor.isNull();
-}
-
-QString Texto(const Linha& q, const QString& coluna) {
-    return TextoDoValor(q.Valor(coluna)).trimmed();
-}
-
-double Real(const Linha& q, const QString& coluna) {
-    const QVariant& valor = q.Valor(coluna);
-    return Nulo(valor) ? 0.0 : valor.toDouble();
-}
-
-// A floating column as stored; empty when null.
-QString Guardado(const Linha& q, const QString& coluna) {
-    const QVariant& valor = q.Valor(coluna);
-    return Nulo(valor) ? QString() : SpedReal(valor.toDouble());
 }
 
 // A number column as read: null told apart where the file or the grouping tells it apart.
@@ -124,6 +48,126 @@ QString Guardado(const Numero& n) {
     return n.nulo ? QString() : SpedReal(n.valor);
 }
 
+// The position of each name in a query's columns, a repeated name at its first place; -1 when absent.
+template <std::size_t N>
+std::array<int, N> PosicoesColunas(const TZorbQuery& q, const std::array<const char*, N>& nomes) {
+    std::array<int, N> posicoes;
+    posicoes.fill(-1);
+    for (std::size_t k = 0; k < N; ++k)
+        for (int c = 0; c < q.FieldCount() && posicoes[k] < 0; ++c)
+            if (q.FieldName(c).compare(QLatin1String(nomes[k]), Qt::CaseInsensitive) == 0) posicoes[k] = c;
+    return posicoes;
+}
+
+QDateTime DataHoraDoValor(const QVariant& valor) {
+    return TCampo(valor).AsDateTime();
+}
+
+// What the lines of a note take from its header, each column read once.
+struct Cabecalho {
+    int fisCfopNumero = 0, natOpId = 0;
+    QString fisCfop, es, uf, lanEmi, modelo, chaveNfe, serie, pId, fpcT, ic, di;
+    bool cancelada = false, statusXml = false, emiNula = true;
+    QDateTime dh, emi;
+    Numero numero;
+    double vtotal = 0, vp = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0;
+    double desconto = 0, frete = 0, seguro = 0, despesa = 0;
+};
+
+class LeitorCabecalho {
+public:
+    explicit LeitorCabecalho(const TZorbQuery& q) : posicoes_(PosicoesColunas(q, Nomes)) {}
+
+    Cabecalho Le(const TZorbQuery& q) const {
+        Cabecalho c;
+        const QVariant cfop = Valor(q, FisCfop);
+        c.fisCfopNumero = Nulo(cfop) ? 0 : cfop.toInt();
+        c.fisCfop = TextoDoValor(cfop).trimmed();
+        const QVariant natOp = Valor(q, NatOpId);
+        c.natOpId = Nulo(natOp) ? 0 : natOp.toInt();
+        c.es = Texto(q, NotEs);
+        c.uf = Texto(q, NotUf);
+        c.lanEmi = Texto(q, NotLanEmi);
+        c.modelo = Texto(q, NotModelo);
+        c.chaveNfe = Texto(q, NotChaveNfe);
+        c.serie = Texto(q, NotSerie);
+        c.pId = Texto(q, PId);
+        c.fpcT = Texto(q, NotFpcT);
+        c.ic = TextoDoValor(Valor(q, NotIc));
+        c.di = Texto(q, NotDi);
+        c.cancelada = !Nulo(Valor(q, NotDhC));
+        c.statusXml = !Nulo(Valor(q, NotStatusXml));
+        c.dh = DataHoraDoValor(Valor(q, NotDh));
+        const QVariant emi = Valor(q, NotDhEmi);
+        c.emiNula = Nulo(emi);
+        c.emi = DataHoraDoValor(emi);
+        c.numero = NumeroDoValor(Valor(q, NotNum));
+        c.vtotal = Real(q, NotVtotal);
+        c.vp = Real(q, NotVp);
+        c.bcIcms = Real(q, NotBcIcms);
+        c.vIcms = Real(q, NotVIcms);
+        c.bcSt = Real(q, NotBcIcmsS);
+        c.vSt = Real(q, NotVIcmsS);
+        c.vipi = Real(q, NotVipi);
+        c.vpis = Real(q, Vpis);
+        c.vcofins = Real(q, Vcofins);
+        c.desconto = Real(q, NotDesconto);
+        c.frete = Real(q, NotFrete);
+        c.seguro = Real(q, NotSeguro);
+        c.despesa = Real(q, NotDespesa);
+        return c;
+    }
+
+private:
+    enum Coluna {
+        FisCfop,
+        NatOpId,
+        NotEs,
+        NotUf,
+        NotLanEmi,
+        NotModelo,
+        NotChaveNfe,
+        NotSerie,
+        PId,
+        NotFpcT,
+        NotIc,
+        NotDi,
+        NotDhC,
+        NotStatusXml,
+        NotDh,
+        NotDhEmi,
+        NotNum,
+        NotVtotal,
+        NotVp,
+        NotBcIcms,
+        NotVIcms,
+        NotBcIcmsS,
+        NotVIcmsS,
+        NotVipi,
+        Vpis,
+        Vcofins,
+        NotDesconto,
+        NotFrete,
+        NotSeguro,
+        NotDespesa,
+        Colunas
+    };
+    static constexpr std::array<const char*, Colunas> Nomes = {
+        "FIS_CFOP",      "NAT_OP_ID",      "NOT_ES",       "NOT_UF",        "NOT_LAN_EMI",  "NOT_MODELO",
+        "NOT_CHAVE_NFE", "NOT_SERIE",      "P_ID",         "NOT_FPC_T",     "NOT_IC",       "NOT_DI",
+        "NOT_DH_C",      "NOT_STATUS_XML", "NOT_DH",       "NOT_DH_EMI",    "NOT_NUM",      "NOT_VTOTAL",
+        "NOT_VP",        "NOT_BC_ICMS",    "NOT_V_ICMS",   "NOT_BC_ICMS_S", "NOT_V_ICMS_S", "NOT_VIPI",
+        "VPIS",          "VCOFINS",        "NOT_DESCONTO", "NOT_FRETE",     "NOT_SEGURO",   "NOT_DESPESA"};
+
+    QVariant Valor(const TZorbQuery& q, Coluna c) const {
+        return posicoes_[c] < 0 ? QVariant() : q.Valor(posicoes_[c]);
+    }
+    QString Texto(const TZorbQuery& q, Coluna c) const { return TextoDoValor(Valor(q, c)).trimmed(); }
+    double Real(const TZorbQuery& q, Coluna c) const { return NumeroDoValor(Valor(q, c)).valor; }
+
+    std::array<int, Colunas> posicoes_;
+};
+
 // What the lines of a note take from one of its items, each column read once.
 struct Item {
     int ordem = 0; // its ITN_ID: the lines follow it
@@ -138,12 +182,7 @@ struct Item {
 // The positions of the item columns, found once per query: a repeated name at its first place.
 class LeitorItem {
 public:
-    explicit LeitorItem(const TZorbQuery& q) {
-        for (std::size_t k = 0; k < Nomes.size(); ++k)
-            for (int c = 0; c < q.FieldCount() && posicoes_[k] < 0; ++c)
-                if (q.FieldName(c).compare(QLatin1String(Nomes[k]), Qt::CaseInsensitive) == 0)
-                    posicoes_[k] = c;
-    }
+    explicit LeitorItem(const TZorbQuery& q) : posicoes_(PosicoesColunas(q, Nomes)) {}
 
     // Into `i`, a new item.
     void Le(const TZorbQuery& q, Item& i) {
@@ -235,11 +274,7 @@ private:
         return cfops_.emplace_back(numero, QString::number(numero)).second;
     }
 
-    std::array<int, Colunas> posicoes_ = [] {
-        std::array<int, Colunas> p;
-        p.fill(-1);
-        return p;
-    }();
+    std::array<int, Colunas> posicoes_;
     std::vector<std::pair<int, QString>> cfops_;
 };
 
@@ -298,24 +333,23 @@ Moeda ValorLimitado(const Limitado& l) {
     return m;
 }
 
-void Energia(ExecucaoSpedContribuicoes& e, const Linha& n, bool contasEmUso) {
-    if (!n.FieldByName(QStringLiteral("NOT_DH_C")).IsNull()) return;
-    const QString pId = Texto(n, QStringLiteral("P_ID"));
+void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso) {
+    if (n.cancelada) return;
+    const QString& pId = n.pId;
     if (!pId.isEmpty()) AdicionaColecao(e.colecoes.participantes, pId);
     const QString conta = ContaCfopSped(1252);
     if (conta.isEmpty() && contasEmUso)
         MostraMensagem(QStringLiteral("Não foi definida a conta contábil para Conta de Energia."));
-    const QDateTime dh = n.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-    const TCampo emi = n.FieldByName(QStringLiteral("NOT_DH_EMI"));
-    const QDate dtDoc = !emi.IsNull() && dh >= emi.AsDateTime() ? emi.AsDate() : dh.date();
-    const double vt = Real(n, QStringLiteral("NOT_VTOTAL"));
+    const QDateTime& dh = n.dh;
+    const QDate dtDoc = !n.emiNula && dh >= n.emi ? n.emi.date() : dh.date();
+    const double vt = n.vtotal;
     const QString pis = V(Arredonda(vt * 0.0165)), cofins = V(Arredonda(vt * 0.076));
     QStringList c500 = {pId,
                         QStringLiteral("06"),
                         QStringLiteral("00"),
                         QStringLiteral("U"),
                         QString(),
-                        Guardado(n, QStringLiteral("NOT_NUM")),
+                        Guardado(n.numero),
                         SpedData(dtDoc),
                         SpedData(dh.date()),
                         V(vt),
@@ -595,7 +629,7 @@ void SomaImportacao(const std::vector<Item>& itens, Moeda& pis, Moeda& cofins) {
 // and its access key with what building it warned of.
 struct NotaLida {
     int id = 0;
-    Linha cabecalho;
+    Cabecalho cabecalho;
     std::vector<Item> itens;
     ConferenciaNota conferencia;
     std::vector<int> cfopsItens; // as read, one per item
@@ -655,22 +689,20 @@ private:
         {
             TNQuerySequencial h(QStringLiteral("select ") + ColunasCabecalho(colunas_) +
                                 QStringLiteral(" from notas n where ") + lotes_.Condicao());
-            const auto posicoes = Posicoes(h);
+            const LeitorCabecalho leitor(h);
             for (; !h.Eof(); h.Next()) {
                 const int id = h.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
                 if (!lotes_.Contem(id)) continue;
                 NotaLida& n = notas_[id];
                 n.id = id;
                 n.colunas = colunas_;
-                n.cabecalho = Linha(h, posicoes);
+                n.cabecalho = leitor.Le(h);
                 n.conferencia.LeCabecalho(h);
                 n.isenta = h.FieldByName(QStringLiteral("TEM_REC_ISENTA")).AsInteger() != 0;
                 // The key of the company's own electronic note; a cancelled one's only from 2012 on.
-                const bool energia =
-                    TCfopClass::Eh_Cfop_Energia(h.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger());
-                const bool cancelada = !h.FieldByName(QStringLiteral("NOT_DH_C")).IsNull();
-                if (!energia && !h.FieldByName(QStringLiteral("NOT_STATUS_XML")).IsNull() &&
-                    (!cancelada || h.FieldByName(QStringLiteral("NOT_DH")).AsDate() >= QDate(2012, 1, 1)))
+                const Cabecalho& c = n.cabecalho;
+                if (!TCfopClass::Eh_Cfop_Energia(c.fisCfopNumero) && c.statusXml &&
+                    (!c.cancelada || c.dh.date() >= QDate(2012, 1, 1)))
                     n.chave = ChaveEletronicaSped(h, id, n.avisosChave);
             }
         }
@@ -716,7 +748,7 @@ private:
             n.cfopsItens.erase(std::unique(n.cfopsItens.begin(), n.cfopsItens.end()), n.cfopsItens.end());
             for (const int cfop : n.cfopsItens)
                 n.cfops << QString::number(cfop);
-            if (n.cfops.isEmpty()) n.cfops << Texto(n.cabecalho, QStringLiteral("FIS_CFOP"));
+            if (n.cfops.isEmpty()) n.cfops << n.cabecalho.fisCfop;
         }
         return true;
     }
@@ -746,10 +778,10 @@ bool CfopsNoLivro(const QStringList& cfops, bool cumulativo) {
 }
 
 void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
-    const Linha& n = nl.cabecalho;
+    const Cabecalho& n = nl.cabecalho;
     const int notId = nl.id;
     const bool contasEmUso = ContasSpedEmUso(e);
-    const QString fisCfop = Texto(n, QStringLiteral("FIS_CFOP"));
+    const QString& fisCfop = n.fisCfop;
     if (TCfopClass::Eh_Cfop_Energia(fisCfop.toInt())) {
         Energia(e, n, contasEmUso);
         return;
@@ -757,29 +789,27 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
 
     Nota nota;
     nota.id = notId;
-    nota.es = Texto(n, QStringLiteral("NOT_ES"));
-    nota.uf = Texto(n, QStringLiteral("NOT_UF"));
+    nota.es = n.es;
+    nota.uf = n.uf;
     nota.cfop = fisCfop;
     nota.indOper = nota.es == u"E" ? QStringLiteral("0") : QStringLiteral("1");
-    const QDateTime dh = n.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-    const TCampo emi = n.FieldByName(QStringLiteral("NOT_DH_EMI"));
-    nota.dtDoc = nota.indOper == u"0" && !emi.IsNull() && dh >= emi.AsDateTime() ? emi.AsDate() : dh.date();
-    const QString indEmit =
-        Texto(n, QStringLiteral("NOT_LAN_EMI")) == u"E" ? QStringLiteral("0") : QStringLiteral("1");
-    const bool statusXml = !n.FieldByName(QStringLiteral("NOT_STATUS_XML")).IsNull();
-    QString codMod = Texto(n, QStringLiteral("NOT_MODELO"));
+    const QDateTime& dh = n.dh;
+    nota.dtDoc = nota.indOper == u"0" && !n.emiNula && dh >= n.emi ? n.emi.date() : dh.date();
+    const QString indEmit = n.lanEmi == u"E" ? QStringLiteral("0") : QStringLiteral("1");
+    const bool statusXml = n.statusXml;
+    QString codMod = n.modelo;
     if (codMod.isEmpty()) codMod = statusXml ? QStringLiteral("55") : QStringLiteral("01");
-    const bool cancelada = !n.FieldByName(QStringLiteral("NOT_DH_C")).IsNull();
+    const bool cancelada = n.cancelada;
     QString chave;
     if (statusXml) {
         chave = nl.chave;
         e.avisos << nl.avisosChave;
     } else {
-        chave = Texto(n, QStringLiteral("NOT_CHAVE_NFE"));
+        chave = n.chaveNfe;
         if (chave.isEmpty()) codMod = QStringLiteral("01");
     }
-    const QString serie = SerieSped(chave, Texto(n, QStringLiteral("NOT_SERIE")), statusXml);
-    const QString numero = Guardado(n, QStringLiteral("NOT_NUM"));
+    const QString serie = SerieSped(chave, n.serie, statusXml);
+    const QString numero = Guardado(n.numero);
 
     if (cancelada) {
         QStringList campos = {nota.indOper,         indEmit, QString(), codMod,
@@ -790,9 +820,9 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
         return;
     }
 
-    const QString pId = Texto(n, QStringLiteral("P_ID"));
+    const QString& pId = n.pId;
     if (!pId.isEmpty()) AdicionaColecao(e.colecoes.participantes, pId);
-    const int natOpId = n.FieldByName(QStringLiteral("NAT_OP_ID")).AsInteger();
+    const int natOpId = n.natOpId;
     auto lida = e.naturezasLidas.constFind(natOpId);
     if (lida == e.naturezasLidas.constEnd())
         lida = e.naturezasLidas.insert(
@@ -803,22 +833,22 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
     const QString& natureza = *lida;
     if (!natureza.isEmpty()) nota.codNat = QString::number(AdicionaColecao(e.colecoes.naturezas, natureza));
 
-    nota.vtotal = Real(n, QStringLiteral("NOT_VTOTAL"));
-    nota.vp = Real(n, QStringLiteral("NOT_VP"));
-    nota.bcIcms = Real(n, QStringLiteral("NOT_BC_ICMS"));
-    nota.vIcms = Real(n, QStringLiteral("NOT_V_ICMS"));
-    nota.bcSt = Real(n, QStringLiteral("NOT_BC_ICMS_S"));
-    nota.vSt = Real(n, QStringLiteral("NOT_V_ICMS_S"));
-    nota.vipi = Real(n, QStringLiteral("NOT_VIPI"));
-    nota.vpis = Real(n, QStringLiteral("VPIS"));
-    nota.vcofins = Real(n, QStringLiteral("VCOFINS"));
+    nota.vtotal = n.vtotal;
+    nota.vp = n.vp;
+    nota.bcIcms = n.bcIcms;
+    nota.vIcms = n.vIcms;
+    nota.bcSt = n.bcSt;
+    nota.vSt = n.vSt;
+    nota.vipi = n.vipi;
+    nota.vpis = n.vpis;
+    nota.vcofins = n.vcofins;
     const bool importacao = fisCfop.startsWith(u'3');
     Moeda pis = Moeda::DeDouble(nota.vpis), cofins = Moeda::DeDouble(nota.vcofins);
     if (importacao) {
         pis = cofins = Moeda();
         SomaImportacao(nl.itens, pis, cofins);
     }
-    const QString indFrt = IndicadorFreteSped(Texto(n, QStringLiteral("NOT_FPC_T")), dh.date());
+    const QString indFrt = IndicadorFreteSped(n.fpcT, dh.date());
 
     e.blocoC << LinhaSped(QStringLiteral("C100"), {nota.indOper,
                                                    indEmit,
@@ -832,13 +862,13 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
                                                    SpedData(dh.date()),
                                                    V(nota.vtotal),
                                                    QStringLiteral("1"),
-                                                   V(Real(n, QStringLiteral("NOT_DESCONTO"))),
+                                                   V(n.desconto),
                                                    QStringLiteral("0"),
                                                    V(nota.vp),
                                                    indFrt,
-                                                   V(Real(n, QStringLiteral("NOT_FRETE"))),
-                                                   V(Real(n, QStringLiteral("NOT_SEGURO"))),
-                                                   V(Real(n, QStringLiteral("NOT_DESPESA"))),
+                                                   V(n.frete),
+                                                   V(n.seguro),
+                                                   V(n.despesa),
                                                    V(nota.bcIcms),
                                                    V(nota.vIcms),
                                                    V(nota.bcSt),
@@ -848,15 +878,13 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
                                                    V(cofins),
                                                    QStringLiteral("0"),
                                                    QStringLiteral("0")});
-    const QString ic =
-        RemoveCaracteresEspeciais(n.FieldByName(QStringLiteral("NOT_IC")).AsString()).trimmed();
+    const QString ic = RemoveCaracteresEspeciais(n.ic).trimmed();
     if (!ic.isEmpty())
         e.blocoC << LinhaSped(QStringLiteral("C110"),
                               {QString::number(AdicionaColecao(e.colecoes.textos, ic)), QString()});
     if (importacao)
         e.blocoC << LinhaSped(QStringLiteral("C120"),
-                              {QStringLiteral("1"), SoNumeros(Texto(n, QStringLiteral("NOT_DI"))), V(pis),
-                               V(cofins), QString()});
+                              {QStringLiteral("1"), SoNumeros(n.di), V(pis), V(cofins), QString()});
     if (codMod == u"65")
         ItensConsumidor(e, nl.itens, contasEmUso);
     else
