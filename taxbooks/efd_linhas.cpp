@@ -95,19 +95,22 @@ int AdicionaColecao(ColecaoSped& colecao, const QString& valor) {
 
 void AvisosIcmsItem(int notId, const QString& matId, const QString& cst, double reducao, double vIcms,
                     double aliqIcms, QStringList& avisos) {
-    const QString inicio = QStringLiteral("Nota ID: ") + QString::number(notId) +
-                           QStringLiteral(", item \"") + matId + QStringLiteral("\" com CST ICMS= ") + cst;
-    const QString tributacao = cst.mid(1, 1);
-    const QString c2 = cst.mid(1, 2);
+    // Written only for a warning: most items have none.
+    const auto aviso = [&](const QString& fim) {
+        avisos << QStringLiteral("Nota ID: ") + QString::number(notId) + QStringLiteral(", item \"") + matId +
+                      QStringLiteral("\" com CST ICMS= ") + cst + fim;
+    };
+    const QStringView tributacao = QStringView(cst).mid(1, 1);
+    const QStringView c2 = QStringView(cst).mid(1, 2);
     if (reducao == 0 && (tributacao == u"2" || tributacao == u"7"))
-        avisos << inicio + QStringLiteral(" e Redução da BC do ICMS = 0,00");
+        aviso(QStringLiteral(" e Redução da BC do ICMS = 0,00"));
     const bool semIcms = c2 == u"30" || c2 == u"40" || c2 == u"41" || c2 == u"50" || c2 == u"60";
     if (semIcms && vIcms == 0 && aliqIcms > 0)
-        avisos << inicio + QStringLiteral(" e Aliquota de ICMS > 0,00");
+        aviso(QStringLiteral(" e Aliquota de ICMS > 0,00"));
     else if (semIcms && vIcms > 0)
-        avisos << inicio + QStringLiteral(" e Valor do ICMS > 0,00");
+        aviso(QStringLiteral(" e Valor do ICMS > 0,00"));
     if ((c2 == u"00" || c2 == u"10" || c2 == u"20" || c2 == u"70") && vIcms == 0)
-        avisos << inicio + QStringLiteral(" e Valor do ICMS = 0,00");
+        aviso(QStringLiteral(" e Valor do ICMS = 0,00"));
 }
 
 QString ChaveEletronicaSped(const TZorbQuery& q, int notId, QStringList& avisos) {
