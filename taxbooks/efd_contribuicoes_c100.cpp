@@ -716,29 +716,29 @@ private:
             const auto it = notas_.find(id);
             if (it == notas_.end()) continue;
             NotaLida& n = it->second;
+            // A note's few items in one allocation.
+            if (n.itens.empty()) n.itens.reserve(8);
             Item& item = n.itens.emplace_back();
             leitor.Le(i, item);
             n.conferencia.AnexaItem(i, item.ordem);
             n.cfopsItens.push_back(item.cfopNumero);
             if (i.FieldByName(QLatin1String("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
-            produtos << item.matIdLido;
+            if (!cadastros_.contains(item.matIdLido)) produtos << item.matIdLido;
         }
         materiais_.Le(produtos);
         // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
         const auto porNumero = [](const Item& a, const Item& b) { return a.ordem < b.ordem; };
-        // Each product looked up once a batch, its items sharing its unit's text.
-        QHash<QString, std::pair<QString, double>> cadastros;
         for (auto& [id, n] : notas_) {
             if (!std::is_sorted(n.itens.begin(), n.itens.end(), porNumero))
                 std::sort(n.itens.begin(), n.itens.end(), porNumero);
             for (Item& item : n.itens) {
-                auto cadastro = cadastros.constFind(item.matIdLido);
-                if (cadastro == cadastros.constEnd()) {
+                auto cadastro = cadastros_.constFind(item.matIdLido);
+                if (cadastro == cadastros_.constEnd()) {
                     const auto lido = materiais_.Busca(item.matIdLido);
-                    cadastro =
-                        cadastros.insert(item.matIdLido, lido ? std::pair(TextoDoValor(lido->at(0)).trimmed(),
-                                                                          NumeroDoValor(lido->at(1)).valor)
-                                                              : std::pair(QString(), 0.0));
+                    cadastro = cadastros_.insert(item.matIdLido,
+                                                 lido ? std::pair(TextoDoValor(lido->at(0)).trimmed(),
+                                                                  NumeroDoValor(lido->at(1)).valor)
+                                                      : std::pair(QString(), 0.0));
                 }
                 item.unid = cadastro->first;
                 item.matIpi = cadastro->second;
@@ -755,6 +755,8 @@ private:
 
     LotesNotas lotes_;
     MateriaisDoMes materiais_{QStringLiteral("mat_unid,mat_ipi")};
+    // Each product's unit and IPI rate as the walk first found them, its items sharing the unit's text.
+    QHash<QString, std::pair<QString, double>> cadastros_;
     Colunas colunas_;
     std::size_t proxima_ = 0;
     std::unordered_map<int, NotaLida> notas_;
