@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 QString SpedValor(Moeda valor) {
     return FormataMoedaCurta(Arredonda(valor));
 }
@@ -30,7 +32,16 @@ QString SpedReal(double valor) {
 }
 
 QString SpedData(QDate data) {
-    return data.isValid() ? data.toString(QStringLiteral("ddMMyyyy")) : QString();
+    if (!data.isValid()) return {};
+    int ano = 0, mes = 0, dia = 0;
+    data.getDate(&ano, &mes, &dia);
+    // Written digit by digit: two dates on each note line; the date's own formatting is many times slower.
+    if (ano < 1000 || ano > 9999) return data.toString(QStringLiteral("ddMMyyyy"));
+    const char16_t texto[8] = {char16_t(u'0' + dia / 10),      char16_t(u'0' + dia % 10),
+                               char16_t(u'0' + mes / 10),      char16_t(u'0' + mes % 10),
+                               char16_t(u'0' + ano / 1000),    char16_t(u'0' + ano / 100 % 10),
+                               char16_t(u'0' + ano / 10 % 10), char16_t(u'0' + ano % 10)};
+    return QString(reinterpret_cast<const QChar*>(texto), 8);
 }
 
 QString SpedMes(QDate data) {
@@ -42,11 +53,17 @@ QString LinhaSped(const QString& registro, const QStringList& campos) {
     qsizetype tamanho = registro.size() + 2 + campos.size();
     for (const QString& campo : campos)
         tamanho += campo.size();
-    QString linha;
-    linha.reserve(tamanho);
-    linha.append(u'|').append(registro).append(u'|');
+    QString linha(tamanho, Qt::Uninitialized);
+    QChar* p = linha.data();
+    const auto copia = [&p](const QString& texto) {
+        std::copy_n(texto.constData(), texto.size(), p);
+        p += texto.size();
+        *p++ = u'|';
+    };
+    *p++ = u'|';
+    copia(registro);
     for (const QString& campo : campos)
-        linha.append(campo).append(u'|');
+        copia(campo);
     return linha;
 }
 
