@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 QString SpedValor(Moeda valor) {
     return FormataMoedaCurta(Arredonda(valor));
@@ -26,6 +27,8 @@ QString SpedValor4(double valor) {
 }
 
 QString SpedReal(double valor) {
+    // Whole quantities and rates, most of them, without the shortest-digits search.
+    if (valor == std::trunc(valor) && std::abs(valor) < 1e15) return QString::number(qint64(valor));
     QString texto = QString::number(valor, 'f', QLocale::FloatingPointShortest);
     if (texto == u"-0") texto = QStringLiteral("0");
     return texto.replace(u'.', u',');
