@@ -38,7 +38,7 @@ QString ChaveMaterial(const QString& id) {
     qsizetype fim = id.size();
     while (fim > 0 && id[fim - 1] == u' ')
         --fim;
-    return id.left(fim);
+    return fim == id.size() ? id : id.left(fim);
 }
 
 } // namespace
