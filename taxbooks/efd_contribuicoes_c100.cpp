@@ -172,7 +172,8 @@ private:
 struct Item {
     int ordem = 0; // its ITN_ID: the lines follow it
     int cfopNumero = 0;
-    QString matIdLido; // as stored, to find its product
+    QString matIdLido;        // as stored, to find its product
+    bool temCadastro = false; // its product's unit and IPI rate taken
     QString matId, cfop, descricao, unid, cst, cstIpi, pisCst, cofCst;
     bool pisCstNulo = true, cofCstNulo = true;
     Numero quant, prven, ipc, aliqSt, pisBc, pisAliq, pisValor, cofBc, cofAliq, cofValor;
@@ -723,7 +724,14 @@ private:
             n.conferencia.AnexaItem(i, item.ordem);
             n.cfopsItens.push_back(item.cfopNumero);
             if (i.FieldByName(QLatin1String("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
-            if (!cadastros_.contains(item.matIdLido)) produtos << item.matIdLido;
+            if (const auto cadastro = cadastros_.constFind(item.matIdLido);
+                cadastro != cadastros_.constEnd()) {
+                item.unid = cadastro->first;
+                item.matIpi = cadastro->second;
+                item.temCadastro = true;
+            } else {
+                produtos << item.matIdLido;
+            }
         }
         materiais_.Le(produtos);
         // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
@@ -732,6 +740,7 @@ private:
             if (!std::is_sorted(n.itens.begin(), n.itens.end(), porNumero))
                 std::sort(n.itens.begin(), n.itens.end(), porNumero);
             for (Item& item : n.itens) {
+                if (item.temCadastro) continue;
                 auto cadastro = cadastros_.constFind(item.matIdLido);
                 if (cadastro == cadastros_.constEnd()) {
                     const auto lido = materiais_.Busca(item.matIdLido);
