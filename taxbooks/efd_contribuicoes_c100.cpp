@@ -172,8 +172,7 @@ private:
 struct Item {
     int ordem = 0; // its ITN_ID: the lines follow it
     int cfopNumero = 0;
-    QString matIdLido;        // as stored, to find its product
-    bool temCadastro = false; // its product's unit and IPI rate taken
+    QString matIdLido; // as stored, to find its product
     QString matId, cfop, descricao, unid, cst, cstIpi, pisCst, cofCst;
     bool pisCstNulo = true, cofCstNulo = true;
     Numero quant, prven, ipc, aliqSt, pisBc, pisAliq, pisValor, cofBc, cofAliq, cofValor;
@@ -671,30 +670,23 @@ QString ColunasItem(const Colunas& c) {
 class LeituraNotas {
 public:
     LeituraNotas(const QString& filtro, const Colunas& colunas, std::size_t tamanhoLote)
-        : lotes_(filtro, tamanhoLote), colunas_(colunas) {}
+        : lidas_(filtro, tamanhoLote), colunas_(colunas) {}
 
     // The next note; null after the last one. A note deleted meanwhile is passed over.
     const NotaLida* Proxima() {
-        for (;;) {
-            if (proxima_ >= lotes_.Ids().size() && !LeLote()) return nullptr;
-            const auto it = notas_.find(lotes_.Ids()[proxima_++]);
-            if (it != notas_.end()) return &it->second;
-        }
+        return lidas_.Proxima([this] { LeLote(); });
     }
 
 private:
-    bool LeLote() {
-        notas_.clear();
-        proxima_ = 0;
-        if (!lotes_.Proximo()) return false;
+    void LeLote() {
         {
             TNQuerySequencial h(QStringLiteral("select ") + ColunasCabecalho(colunas_) +
-                                QStringLiteral(" from notas n where ") + lotes_.Condicao());
+                                QStringLiteral(" from notas n where ") + lidas_.Lotes().Condicao());
             const LeitorCabecalho leitor(h);
             for (; !h.Eof(); h.Next()) {
                 const int id = h.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
-                if (!lotes_.Contem(id)) continue;
-                NotaLida& n = notas_[id];
+                if (!lidas_.Lotes().Contem(id)) continue;
+                NotaLida& n = lidas_.Notas()[id];
                 n.id = id;
                 n.colunas = colunas_;
                 n.cabecalho = leitor.Le(h);
@@ -709,13 +701,13 @@ private:
         }
         TNQuerySequencial i(QStringLiteral("select ") + ColunasItem(colunas_) +
                             QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where ") +
-                            lotes_.Condicao());
+                            lidas_.Lotes().Condicao());
         LeitorItem leitor(i);
         QStringList produtos;
         for (; !i.Eof(); i.Next()) {
             const int id = i.FieldByName(QLatin1String("NOT_ID")).AsInteger();
-            const auto it = notas_.find(id);
-            if (it == notas_.end()) continue;
+            const auto it = lidas_.Notas().find(id);
+            if (it == lidas_.Notas().end()) continue;
             NotaLida& n = it->second;
             // A note's few items in one allocation.
             if (n.itens.empty()) n.itens.reserve(8);
@@ -724,34 +716,19 @@ private:
             n.conferencia.AnexaItem(i, item.ordem);
             n.cfopsItens.push_back(item.cfopNumero);
             if (i.FieldByName(QLatin1String("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
-            if (const auto cadastro = cadastros_.constFind(item.matIdLido);
-                cadastro != cadastros_.constEnd()) {
-                item.unid = cadastro->first;
-                item.matIpi = cadastro->second;
-                item.temCadastro = true;
-            } else {
-                produtos << item.matIdLido;
-            }
+            produtos << item.matIdLido;
         }
         materiais_.Le(produtos);
         // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
         const auto porNumero = [](const Item& a, const Item& b) { return a.ordem < b.ordem; };
-        for (auto& [id, n] : notas_) {
+        for (auto& [id, n] : lidas_.Notas()) {
             if (!std::is_sorted(n.itens.begin(), n.itens.end(), porNumero))
                 std::sort(n.itens.begin(), n.itens.end(), porNumero);
-            for (Item& item : n.itens) {
-                if (item.temCadastro) continue;
-                auto cadastro = cadastros_.constFind(item.matIdLido);
-                if (cadastro == cadastros_.constEnd()) {
-                    const auto lido = materiais_.Busca(item.matIdLido);
-                    cadastro = cadastros_.insert(item.matIdLido,
-                                                 lido ? std::pair(TextoDoValor(lido->at(0)).trimmed(),
-                                                                  NumeroDoValor(lido->at(1)).valor)
-                                                      : std::pair(QString(), 0.0));
+            for (Item& item : n.itens)
+                if (const auto* cadastro = materiais_.Busca(item.matIdLido)) {
+                    item.unid = TextoDoValor(cadastro->at(0)).trimmed();
+                    item.matIpi = NumeroDoValor(cadastro->at(1)).valor;
                 }
-                item.unid = cadastro->first;
-                item.matIpi = cadastro->second;
-            }
             // A note's few CFOPs, each once and ascending.
             std::sort(n.cfopsItens.begin(), n.cfopsItens.end());
             n.cfopsItens.erase(std::unique(n.cfopsItens.begin(), n.cfopsItens.end()), n.cfopsItens.end());
@@ -759,16 +736,12 @@ private:
                 n.cfops << QString::number(cfop);
             if (n.cfops.isEmpty()) n.cfops << n.cabecalho.fisCfop;
         }
-        return true;
     }
 
-    LotesNotas lotes_;
+    NotasEmLotes<NotaLida> lidas_;
     MateriaisDoMes materiais_{QStringLiteral("mat_unid,mat_ipi")};
     // Each product's unit and IPI rate as the walk first found them, its items sharing the unit's text.
-    QHash<QString, std::pair<QString, double>> cadastros_;
     Colunas colunas_;
-    std::size_t proxima_ = 0;
-    std::unordered_map<int, NotaLida> notas_;
 };
 
 // True when one of the CFOPs puts the note in the book.

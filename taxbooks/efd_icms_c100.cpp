@@ -449,31 +449,24 @@ struct NotaLida {
 // and items one read each, so a walk holds one batch whatever the size of the month.
 class LeituraNotas {
 public:
-    LeituraNotas(const QString& filtro, std::size_t tamanhoLote) : lotes_(filtro, tamanhoLote) {}
+    LeituraNotas(const QString& filtro, std::size_t tamanhoLote) : lidas_(filtro, tamanhoLote) {}
 
     // The next note; null after the last one. A note deleted meanwhile is passed over.
     const NotaLida* Proxima() {
-        for (;;) {
-            if (proxima_ >= lotes_.Ids().size() && !LeLote()) return nullptr;
-            const auto it = notas_.find(lotes_.Ids()[proxima_++]);
-            if (it != notas_.end()) return &it->second;
-        }
+        return lidas_.Proxima([this] { LeLote(); });
     }
 
 private:
-    bool LeLote() {
-        notas_.clear();
-        proxima_ = 0;
-        if (!lotes_.Proximo()) return false;
-        const QString periodo = QStringLiteral(" and ") + lotes_.Condicao();
+    void LeLote() {
+        const QString periodo = QStringLiteral(" and ") + lidas_.Lotes().Condicao();
         for (TNQuerySequencial h(QStringLiteral("select ") + ColunasCabecalho() +
                                  QStringLiteral(" from notas n left join notas_c101 c on c.not_id=n.not_id "
                                                 "where 1=1") +
                                  periodo);
              !h.Eof(); h.Next()) {
             const int id = h.FieldByName(QLatin1String("NOT_ID")).AsInteger();
-            if (!lotes_.Contem(id)) continue;
-            NotaLida& n = notas_[id];
+            if (!lidas_.Lotes().Contem(id)) continue;
+            NotaLida& n = lidas_.Notas()[id];
             LeCabecalho(h, n.cabecalho, n.avisos);
             n.conferencia.LeCabecalho(h);
             n.ieDestinatario = Texto(h, "CF_IE");
@@ -483,20 +476,20 @@ private:
                  QStringLiteral("select ") + ColunasItem() +
                  QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where 1=1") + periodo);
              !i.Eof(); i.Next()) {
-            const auto it = notas_.find(i.FieldByName(QLatin1String("NOT_ID")).AsInteger());
-            if (it == notas_.end()) continue;
+            const auto it = lidas_.Notas().find(i.FieldByName(QLatin1String("NOT_ID")).AsInteger());
+            if (it == lidas_.Notas().end()) continue;
             NotaLida& n = it->second;
             n.itens.push_back(LeItem(i));
             n.conferencia.AnexaItem(i, n.itens.back().ordem);
         }
         LeLinhasC170();
         QStringList produtos;
-        for (const auto& [id, n] : notas_)
+        for (const auto& [id, n] : lidas_.Notas())
             for (const Item& item : n.itens)
                 produtos << item.matId;
         materiais_.Le(produtos);
         // Unsorted by the engine, which would sort every wide row of the batch: each note's few here.
-        for (auto& [id, n] : notas_) {
+        for (auto& [id, n] : lidas_.Notas()) {
             OrdenaItens(n.itens);
             for (Item& item : n.itens)
                 if (const auto cadastro = materiais_.Busca(item.matId)) {
@@ -504,21 +497,20 @@ private:
                     item.unid = TextoDoValor(cadastro->at(0)).trimmed().toUpper();
                 }
         }
-        return true;
     }
 
     // The C170 columns of the batch's notes that write C170 lines, a few hundred notes per read.
     void LeLinhasC170() {
         constexpr std::size_t PorLeitura = 500;
         std::vector<int> ids;
-        for (const auto& [id, n] : notas_)
+        for (const auto& [id, n] : lidas_.Notas())
             if (!n.cabecalho.propriaEletronica && !n.itens.empty()) ids.push_back(id);
         for (std::size_t de = 0; de < ids.size(); de += PorLeitura) {
             QStringList lista;
             std::unordered_map<int, Item*> porNumero;
             for (std::size_t k = de; k < std::min(ids.size(), de + PorLeitura); ++k) {
                 lista << NumeroSQL(ids[k]);
-                for (Item& item : notas_[ids[k]].itens)
+                for (Item& item : lidas_.Notas()[ids[k]].itens)
                     porNumero[item.ordem] = &item;
             }
             for (TNQuerySequencial q(QStringLiteral("select ") + ColunasLinhaC170 +
@@ -531,10 +523,8 @@ private:
         }
     }
 
-    LotesNotas lotes_;
+    NotasEmLotes<NotaLida> lidas_;
     MateriaisDoMes materiais_{QStringLiteral("mat_unid")};
-    std::size_t proxima_ = 0;
-    std::unordered_map<int, NotaLida> notas_;
 };
 
 // The lines of one note as read.

@@ -68,6 +68,7 @@ void MateriaisDoMes::Le(const QStringList& ids) {
     }
 }
 
-std::optional<std::vector<QVariant>> MateriaisDoMes::Busca(const QString& id) const {
-    return lidos_.value(ChaveMaterial(id));
+const std::vector<QVariant>* MateriaisDoMes::Busca(const QString& id) const {
+    const auto it = lidos_.constFind(ChaveMaterial(id));
+    return it == lidos_.constEnd() || !it->has_value() ? nullptr : &**it;
 }

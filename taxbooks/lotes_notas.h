@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -35,6 +36,34 @@ private:
     QString condicao_;
 };
 
+// The notes of a walk, a batch at a time in date order: `le` reads the batch `Lotes()` selects into
+// `Notas()`, emptied before it; a note of the batch that was not read (deleted meanwhile) is passed over.
+template <class Nota> class NotasEmLotes {
+public:
+    NotasEmLotes(const QString& filtro, std::size_t tamanho) : lotes_(filtro, tamanho) {}
+
+    // The next note; null after the last one.
+    template <class Le> const Nota* Proxima(Le&& le) {
+        for (;;) {
+            if (proxima_ >= lotes_.Ids().size()) {
+                notas_.clear();
+                proxima_ = 0;
+                if (!lotes_.Proximo()) return nullptr;
+                le();
+            }
+            const auto it = notas_.find(lotes_.Ids()[proxima_++]);
+            if (it != notas_.end()) return &it->second;
+        }
+    }
+    const LotesNotas& Lotes() const { return lotes_; }
+    std::unordered_map<int, Nota>& Notas() { return notas_; }
+
+private:
+    LotesNotas lotes_;
+    std::size_t proxima_ = 0;
+    std::unordered_map<int, Nota> notas_;
+};
+
 // The registered products a walk meets, read a chunk of ids at a time and kept for the walk: joining
 // MATERIAIS to every item row costs the engine one index look-up per row.
 class MateriaisDoMes {
@@ -45,7 +74,7 @@ public:
     // Reads the ids not known yet.
     void Le(const QStringList& ids);
     // The columns of a registered product, in the order asked; none for an id with no product.
-    std::optional<std::vector<QVariant>> Busca(const QString& id) const;
+    const std::vector<QVariant>* Busca(const QString& id) const;
 
 private:
     QString colunas_;
