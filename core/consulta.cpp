@@ -129,3 +129,29 @@ TNQuery::TNQuery(const QString& select) : TZorbQuery(ConexaoPrincipal(), select,
 
 TNQuerySequencial::TNQuerySequencial(const QString& select)
     : TZorbQuery(ConexaoPrincipal(), select, Bdfb && Bdfb->LogSQL, true) {}
+
+TNQueryPreparada::TNQueryPreparada(const QString& select) : consulta_(ConexaoPrincipal()) {
+    consulta_.setForwardOnly(true);
+    if (Bdfb->LogSQL) AnexaLogSQL(QStringLiteral("TNQuery"), LinhasDoComando(select));
+    if (!consulta_.prepare(ConverteAspas(select))) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
+}
+
+void TNQueryPreparada::Executa(const QVariantList& valores) {
+    for (qsizetype i = 0; i < valores.size(); ++i)
+        consulta_.bindValue(static_cast<int>(i), valores[i]);
+    if (!consulta_.exec()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
+    // The driver describes the columns only once it has run.
+    if (colunas_.Quantidade() == 0) colunas_ = LeituraColunas(consulta_.record());
+    eof_ = false;
+    Next();
+}
+
+void TNQueryPreparada::Next() {
+    if (eof_) return;
+    eof_ = !consulta_.next();
+    if (consulta_.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
+}
+
+QVariant TNQueryPreparada::Valor(int i) const {
+    return eof_ ? QVariant() : colunas_.Valor(consulta_, i);
+}

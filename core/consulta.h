@@ -100,6 +100,28 @@ public:
     explicit TNQuery(const QString& select);
 };
 
+// A select with parameters (?) prepared once on the main connection and run again for each set of
+// values, its rows read once in order: many look-ups of one key each, each through its index. One IN
+// list of the keys instead costs the engine the whole list again for every row it finds.
+class TNQueryPreparada {
+public:
+    // Throws ErroBanco with the database's message when it can't be prepared.
+    explicit TNQueryPreparada(const QString& select);
+    // Runs it with `valores` for its parameters, in order; at the first row after. Throws as above.
+    void Executa(const QVariantList& valores);
+    bool Eof() const { return eof_; }
+    void Next();
+    // Known once it has run.
+    int FieldCount() const { return colunas_.Quantidade(); }
+    // Column i's value as TZorbQuery::Fields gives it; null past the last row.
+    QVariant Valor(int i) const;
+
+private:
+    QSqlQuery consulta_;
+    LeituraColunas colunas_{QSqlRecord()};
+    bool eof_ = true;
+};
+
 // TNQuery whose rows are read once, in order, and not kept.
 class TNQuerySequencial : public TZorbQuery {
 public:

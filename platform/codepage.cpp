@@ -41,6 +41,12 @@ QByteArray Converte(const char* de, const char* para, const QByteArray& entrada,
 } // namespace
 
 QByteArray ParaWin1252(const QString& texto) {
+    // ASCII and U+00A0..U+00FF are the same bytes in the code page: most lines need no converter.
+    const bool direto = std::all_of(texto.cbegin(), texto.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
+    });
+    if (direto) return texto.toLatin1();
     const QList<uint> ucs4 = texto.toUcs4();
     const QByteArray utf32(reinterpret_cast<const char*>(ucs4.constData()), ucs4.size() * 4);
     return Converte("UTF-32LE", "WINDOWS-1252", utf32, 4, QByteArrayLiteral("?"));

@@ -44,27 +44,18 @@ QString ChaveMaterial(const QString& id) {
 } // namespace
 
 void MateriaisDoMes::Le(const QStringList& ids) {
-    // A few hundred literals per statement keep it far from the engine's limits.
-    constexpr qsizetype PorLeitura = 400;
-    QStringList faltam;
+    std::optional<TNQueryPreparada> q;
     for (const QString& id : ids) {
         const QString chave = ChaveMaterial(id);
         if (chave.isEmpty() || lidos_.contains(chave)) continue;
-        lidos_.insert(chave, std::nullopt);
-        faltam << chave;
-    }
-    for (qsizetype de = 0; de < faltam.size(); de += PorLeitura) {
-        QStringList literais;
-        for (const QString& id : faltam.mid(de, PorLeitura))
-            literais << TextoSQL(id);
-        TNQuerySequencial q(QStringLiteral("select mat_id,") + colunas_ +
-                            QStringLiteral(" from materiais where mat_id in(") + literais.join(u',') + u')');
-        for (; !q.Eof(); q.Next()) {
-            std::vector<QVariant> valores;
-            for (int c = 1; c < q.FieldCount(); ++c)
-                valores.push_back(q.Fields(c).Valor());
-            lidos_[ChaveMaterial(q.Fields(0).AsString())] = std::move(valores);
-        }
+        auto& lido = lidos_[chave];
+        if (!q) q.emplace(QStringLiteral("select ") + colunas_ + QStringLiteral(" from materiais where mat_id=?"));
+        q->Executa({chave});
+        if (q->Eof()) continue;
+        std::vector<QVariant> valores;
+        for (int c = 0; c < q->FieldCount(); ++c)
+            valores.push_back(q->Valor(c));
+        lido = std::move(valores);
     }
 }
 

@@ -64,7 +64,7 @@ private:
     std::unordered_map<int, Nota> notas_;
 };
 
-// The registered products a walk meets, read a chunk of ids at a time and kept for the walk: joining
+// The registered products a walk meets, each read once by its key and kept for the walk: joining
 // MATERIAIS to every item row costs the engine one index look-up per row.
 class MateriaisDoMes {
 public:

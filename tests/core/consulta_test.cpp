@@ -106,3 +106,33 @@ TEST(TNQuery, NomeDaColunaPeloEnderecoSemConfundirOutroNome) {
         ASSERT_EQ(q.FieldByName(QString(u"ABC"[i % 3])).AsInteger(), i % 3 + 1) << i;
     EXPECT_EQ(q.FieldByName(QLatin1String("C")).AsInteger(), 3);
 }
+
+// One statement run for key after key: each run sees only its own rows, a CHAR value comes without its
+// padding as TNQuery gives it, and a key with no row is at the end at once.
+TEST(TNQueryPreparada, UmaPreparacaoParaCadaChave) {
+    BancoTeste();
+    RecriaTabelaTeste("PREPARADA_T", "ID varchar(10), C char(4), VALOR double precision");
+    ExecutaTeste(Q("insert into PREPARADA_T values('A', 'Ação', 1.5)"));
+    ExecutaTeste("insert into PREPARADA_T values('B', 'x', null)");
+    ExecutaTeste("insert into PREPARADA_T values('B', 'y', 2)");
+    TNQueryPreparada q("select C,VALOR from PREPARADA_T where ID=? order by C");
+    const struct {
+        const char* chave;
+        QStringList textos;
+    } casos[] = {{"B", {"x", "y"}}, {"Z", {}}, {"A", {Q("Ação")}}, {"B", {"x", "y"}}};
+    for (const auto& caso : casos) {
+        q.Executa({QString::fromLatin1(caso.chave)});
+        QStringList textos;
+        for (; !q.Eof(); q.Next())
+            textos << q.Valor(0).toString();
+        EXPECT_EQ(textos, caso.textos) << caso.chave;
+        EXPECT_FALSE(q.Valor(0).isValid());
+    }
+    EXPECT_EQ(q.FieldCount(), 2);
+    try {
+        TNQueryPreparada erro("select NADA from TABELA_QUE_NAO_EXISTE where ID=?");
+        FAIL() << "preparou";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.Mensagem().contains("TABELA_QUE_NAO_EXISTE")) << e.what();
+    }
+}

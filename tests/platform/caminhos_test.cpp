@@ -38,6 +38,17 @@ TEST(CodePage, Win1252IdaEVoltaByteAByte) {
     EXPECT_EQ(plataforma::ParaWin1252(QString::fromUtf8("日本")), QByteArray("??"));
 }
 
+// A text of ASCII and Latin-1 letters alone takes a shorter path; its bytes are the converter's.
+TEST(CodePage, Win1252SemConversorIgualAoConversor) {
+    for (char16_t u = 0; u <= 0xFF; ++u) {
+        if (u >= 0x80 && u < 0xA0) continue;
+        const QString so(QChar{u});
+        // The euro sign sends the whole text through the converter.
+        const QByteArray convertido = plataforma::ParaWin1252(so + QChar(0x20AC));
+        EXPECT_EQ(plataforma::ParaWin1252(so), convertido.left(1)) << int(u);
+    }
+}
+
 TEST(Configuracoes, GravaELeNaChaveDoSistema) {
     EXPECT_EQ(plataforma::LeConfiguracao("\\Software\\ZORB", "NUNCA"), "");
     plataforma::GravaConfiguracao("\\Software\\ZORB", "USU", "MARIA");
