@@ -16,6 +16,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
+#include <cstddef>
 #include <memory>
 
 class QObject;
@@ -99,6 +101,18 @@ class TNQuery : public TZorbQuery {
 public:
     explicit TNQuery(const QString& select);
 };
+
+// The place of each name among a result's columns, a repeated name at its first place; -1 when absent.
+// A walk that reads the same columns of every row finds them once.
+template <std::size_t N>
+std::array<int, N> PosicoesColunas(const TZorbQuery& q, const std::array<const char*, N>& nomes) {
+    std::array<int, N> posicoes;
+    posicoes.fill(-1);
+    for (std::size_t k = 0; k < N; ++k)
+        for (int c = 0; c < q.FieldCount() && posicoes[k] < 0; ++c)
+            if (q.FieldName(c).compare(QLatin1String(nomes[k]), Qt::CaseInsensitive) == 0) posicoes[k] = c;
+    return posicoes;
+}
 
 // A select with parameters (?) prepared once on the main connection and run again for each set of
 // values, its rows read once in order: many look-ups of one key each, each through its index. One IN

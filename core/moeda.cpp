@@ -26,6 +26,22 @@ std::int64_t DivideParEven(__int128 numerador, __int128 divisor) {
     return static_cast<std::int64_t>(q);
 }
 
+// The same by 2^deslocamento (1..126), with shifts: every value read from the database comes through.
+std::int64_t DividePotenciaDoisParEven(__int128 numerador, int deslocamento) {
+    const bool negativo = numerador < 0;
+    const unsigned __int128 modulo =
+        negativo ? -static_cast<unsigned __int128>(numerador) : static_cast<unsigned __int128>(numerador);
+    const unsigned __int128 divisor = static_cast<unsigned __int128>(1) << deslocamento;
+    unsigned __int128 q = modulo >> deslocamento;
+    const unsigned __int128 dobro = (modulo & (divisor - 1)) * 2;
+    if (dobro > divisor || (dobro == divisor && (q & 1) != 0)) ++q;
+    constexpr auto maximo = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max());
+    if (!negativo)
+        return q > maximo ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(q);
+    if (q > maximo + 1) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(-static_cast<__int128>(q));
+}
+
 } // namespace
 
 Moeda Moeda::DeDouble(double valor) {
@@ -38,8 +54,7 @@ Moeda Moeda::DeDouble(double valor) {
     const auto mantissa = static_cast<std::int64_t>(std::ldexp(fracao, 53));
     const int deslocamento = 53 - expoente;
     if (deslocamento >= 100) return {}; // |mantissa × 10000| < 2^67, far below half of 2^100
-    return DeBruto(
-        DivideParEven(static_cast<__int128>(mantissa) * Escala, static_cast<__int128>(1) << deslocamento));
+    return DeBruto(DividePotenciaDoisParEven(static_cast<__int128>(mantissa) * Escala, deslocamento));
 }
 
 QString SemSeparadorMilhar(const QString& texto) {

@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/errobanco.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -130,23 +131,39 @@ void ConferenciaNota::LeCabecalho(const TZorbQuery& q) {
     fracaoCabecalho_ = q.FieldByName(QLatin1String("CONF_FRACAO")).AsInteger() != 0;
 }
 
-void ConferenciaNota::AnexaItem(const TZorbQuery& q, int ordem) {
+namespace {
+
+// The item columns a comparison reads, in the order of their places below.
+enum ColunaItem { FracaoPis, FracaoCof, Quant, Prven, Cst, Icms, Idx, Mat, PrimeiraComparacao };
+
+} // namespace
+
+ConferenciaNota::PosicoesItem::PosicoesItem(const TZorbQuery& q) {
+    static_assert(std::tuple_size_v<decltype(posicoes_)> == PrimeiraComparacao + 9);
+    std::array<const char*, 17> nomes{"CONF_FRACAO_PIS", "CONF_FRACAO_COF", "ITN_QUANT", "ITN_PRVEN",
+                                      "CST_ID",          "ITN_ICMS",        "ITN_IDX",   "MAT_ID"};
     const auto& comparacoes = Comparacoes();
-    ++itens_;
-    if (q.FieldByName(QLatin1String("CONF_FRACAO_PIS")).AsFloat() != 0 ||
-        q.FieldByName(QLatin1String("CONF_FRACAO_COF")).AsFloat() != 0)
-        fracaoPisCofins_ = true;
-    // Each item value rounded to cents before it is added.
-    somas_[0] += Arredonda(q.FieldByName(QLatin1String("ITN_QUANT")).AsMoeda() *
-                           q.FieldByName(QLatin1String("ITN_PRVEN")).AsMoeda());
     for (std::size_t i = 1; i < comparacoes.size(); ++i)
-        somas_[i] += Arredonda(q.FieldByName(QLatin1String(comparacoes[i].item)).AsMoeda());
-    if (q.FieldByName(QLatin1String("CST_ID")).AsString().mid(1, 3) == QLatin1String("00") &&
-        q.FieldByName(QLatin1String("ITN_ICMS")).AsFloat() == 0) {
+        nomes[PrimeiraComparacao + i - 1] = comparacoes[i].item;
+    posicoes_ = PosicoesColunas(q, nomes);
+    for (std::size_t i = 0; i < nomes.size(); ++i)
+        if (posicoes_[i] < 0)
+            throw ErroBanco(QStringLiteral("Campo não encontrado: ") + QLatin1String(nomes[i]));
+}
+
+void ConferenciaNota::AnexaItem(const TZorbQuery& q, const PosicoesItem& colunas, int ordem) {
+    const auto& comparacoes = Comparacoes();
+    const auto campo = [&](int coluna) { return q.Fields(colunas.posicoes_[coluna]); };
+    ++itens_;
+    if (campo(FracaoPis).AsFloat() != 0 || campo(FracaoCof).AsFloat() != 0) fracaoPisCofins_ = true;
+    // Each item value rounded to cents before it is added.
+    somas_[0] += Arredonda(campo(Quant).AsMoeda() * campo(Prven).AsMoeda());
+    for (std::size_t i = 1; i < comparacoes.size(); ++i)
+        somas_[i] += Arredonda(campo(PrimeiraComparacao + int(i) - 1).AsMoeda());
+    if (campo(Cst).AsString().mid(1, 3) == QLatin1String("00") && campo(Icms).AsFloat() == 0) {
         const auto depois = std::upper_bound(zerados_.begin(), zerados_.end(), ordem,
                                              [](int o, const ItemZerado& z) { return o < z.ordem; });
-        zerados_.insert(depois, {ordem, q.FieldByName(QLatin1String("ITN_IDX")).AsString(),
-                                 q.FieldByName(QLatin1String("MAT_ID")).AsString()});
+        zerados_.insert(depois, {ordem, campo(Idx).AsString(), campo(Mat).AsString()});
     }
 }
 

@@ -25,9 +25,22 @@ public:
     static QString ColunasItem(const QString& tabela = {});
 
     void LeCabecalho(const TZorbQuery& q);
+    // Where the columns of ColunasItem are in one result: a walk over many items finds them once.
+    class PosicoesItem {
+    public:
+        explicit PosicoesItem(const TZorbQuery& q);
+
+    private:
+        friend class ConferenciaNota;
+        std::array<int, 17> posicoes_{};
+    };
     // `ordem`: the item's number when items arrive in no order (its zero-rate warning takes its place
     // among the others); by default after those already read.
-    void AnexaItem(const TZorbQuery& q, int ordem = std::numeric_limits<int>::max());
+    void AnexaItem(const TZorbQuery& q, const PosicoesItem& colunas,
+                   int ordem = std::numeric_limits<int>::max());
+    void AnexaItem(const TZorbQuery& q, int ordem = std::numeric_limits<int>::max()) {
+        AnexaItem(q, PosicoesItem(q), ordem);
+    }
     // The report lines (as Nota_VS_Itens) and, in order, the roundings and corrections to write; nothing
     // is written here.
     bool Avalia(int not_id, QStringList& stl, std::vector<std::function<void()>>& escritas) const;

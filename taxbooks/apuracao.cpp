@@ -204,6 +204,7 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
               vcIpi = c("VC_IPI"), st = c("ITN_VICMS_ST"), devolvido = c("ITN_VIPIDEVOL"),
               pis = c("PIS_VALOR"), cofins = c("COF_VALOR"), bcIcms = c("ITN_BC_ICMS"), icms = c("ITN_VICMS"),
               bcIpi = c("ITN_BC_IPI"), ipi = c("ITN_VIPI");
+    const ConferenciaNota::PosicoesItem colunasConferencia(i);
     for (; !i.Eof(); i.Next()) {
         const auto it = notas.find(i.Fields(nota).AsInteger());
         if (it == notas.end()) continue;
@@ -211,7 +212,7 @@ std::map<int, NotaApurada> LeNotas(const QString& condicao, bool ordena) {
         const int item = i.Fields(chaveItem).AsInteger();
         if (item < a.ultimoItem) a.itensForaDeOrdem = true;
         a.ultimoItem = item;
-        a.conferencia.AnexaItem(i);
+        a.conferencia.AnexaItem(i, colunasConferencia);
         const TCampo cfopItem = i.Fields(cfop);
         const double vc = i.Fields(vcIpi).AsFloat(), base = i.Fields(bcIpi).AsFloat(),
                      valorIpi = i.Fields(ipi).AsFloat();

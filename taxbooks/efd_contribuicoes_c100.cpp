@@ -48,17 +48,6 @@ QString Guardado(const Numero& n) {
     return n.nulo ? QString() : SpedReal(n.valor);
 }
 
-// The position of each name in a query's columns, a repeated name at its first place; -1 when absent.
-template <std::size_t N>
-std::array<int, N> PosicoesColunas(const TZorbQuery& q, const std::array<const char*, N>& nomes) {
-    std::array<int, N> posicoes;
-    posicoes.fill(-1);
-    for (std::size_t k = 0; k < N; ++k)
-        for (int c = 0; c < q.FieldCount() && posicoes[k] < 0; ++c)
-            if (q.FieldName(c).compare(QLatin1String(nomes[k]), Qt::CaseInsensitive) == 0) posicoes[k] = c;
-    return posicoes;
-}
-
 QDateTime DataHoraDoValor(const QVariant& valor) {
     return TCampo(valor).AsDateTime();
 }
@@ -703,6 +692,7 @@ private:
                             QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where ") +
                             lidas_.Lotes().Condicao());
         LeitorItem leitor(i);
+        const ConferenciaNota::PosicoesItem colunasConferencia(i);
         QStringList produtos;
         for (; !i.Eof(); i.Next()) {
             const int id = i.FieldByName(QLatin1String("NOT_ID")).AsInteger();
@@ -713,7 +703,7 @@ private:
             if (n.itens.empty()) n.itens.reserve(8);
             Item& item = n.itens.emplace_back();
             leitor.Le(i, item);
-            n.conferencia.AnexaItem(i, item.ordem);
+            n.conferencia.AnexaItem(i, colunasConferencia, item.ordem);
             n.cfopsItens.push_back(item.cfopNumero);
             if (i.FieldByName(QLatin1String("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
             produtos << item.matIdLido;

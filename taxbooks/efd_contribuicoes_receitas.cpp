@@ -98,7 +98,8 @@ struct SomasItens {
 SomasItens SomaItens(const ExecucaoSpedContribuicoes& e, const QString& quantIsenta,
                      const std::unordered_set<int>& distribuidores) {
     SomasItens s;
-    TNQuerySequencial q(QStringLiteral("select b.itn_cfop,b.itn_quant,b.itn_prven,b.itn_despesa,") + quantIsenta +
+    TNQuerySequencial q(QStringLiteral("select b.itn_cfop,b.itn_quant,b.itn_prven,b.itn_despesa,") +
+                        quantIsenta +
                         QStringLiteral(",a.p_id from notas a join itemns b on b.not_id=a.not_id where "
                                        "a.not_vinculada is null and ") +
                         NotaDoMes(e));
@@ -125,10 +126,11 @@ struct SomasNotas {
 // by it too, linked notes included, and exports.
 SomasNotas SomaNotas(const ExecucaoSpedContribuicoes& e, const std::unordered_set<int>& distribuidores) {
     SomasNotas s;
-    TNQuerySequencial q(QStringLiteral("select a.fis_cfop,a.not_sem_item,a.not_vinculada,a.not_vp,a.not_despesa,"
-                                       "a.not_frete,a.not_seguro,a.not_desconto,a.not_vtotal,a.p_id from "
-                                       "notas a where ") +
-                        NotaDoMes(e));
+    TNQuerySequencial q(
+        QStringLiteral("select a.fis_cfop,a.not_sem_item,a.not_vinculada,a.not_vp,a.not_despesa,"
+                       "a.not_frete,a.not_seguro,a.not_desconto,a.not_vtotal,a.p_id from "
+                       "notas a where ") +
+        NotaDoMes(e));
     for (; !q.Eof(); q.Next()) {
         const QVariant cfop = q.Valor(0);
         const bool semItem = q.Valor(1).toString() == u"S" && q.Valor(2).isNull();
@@ -136,8 +138,8 @@ SomasNotas SomaNotas(const ExecucaoSpedContribuicoes& e, const std::unordered_se
         const bool venda = Em(cfop, CfopsVenda, CfopsExportacao);
         s.vendasSemItem.Anexa(semItem && venda, valorSemItem);
         s.devolucoesSemItem.Anexa(semItem && Em(cfop, CfopsDevolucaoNotas), valorSemItem);
-        s.distribuidorSemItem.Anexa(semItem && Em(cfop, CfopsVenda) && DeDistribuidor(q.Valor(9), distribuidores),
-                                    valorSemItem);
+        s.distribuidorSemItem.Anexa(
+            semItem && Em(cfop, CfopsVenda) && DeDistribuidor(q.Valor(9), distribuidores), valorSemItem);
         s.frete.Anexa(venda, Valor(q.Valor(5)));
         s.seguro.Anexa(venda, Valor(q.Valor(6)));
         s.desconto.Anexa(venda, Valor(q.Valor(7)));

@@ -472,15 +472,16 @@ private:
             n.ieDestinatario = Texto(h, "CF_IE");
             n.dh = h.FieldByName(QLatin1String("NOT_DH")).AsDateTime();
         }
-        for (TNQuerySequencial i(
-                 QStringLiteral("select ") + ColunasItem() +
-                 QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where 1=1") + periodo);
-             !i.Eof(); i.Next()) {
+        TNQuerySequencial i(QStringLiteral("select ") + ColunasItem() +
+                            QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where 1=1") +
+                            periodo);
+        const ConferenciaNota::PosicoesItem colunasConferencia(i);
+        for (; !i.Eof(); i.Next()) {
             const auto it = lidas_.Notas().find(i.FieldByName(QLatin1String("NOT_ID")).AsInteger());
             if (it == lidas_.Notas().end()) continue;
             NotaLida& n = it->second;
             n.itens.push_back(LeItem(i));
-            n.conferencia.AnexaItem(i, n.itens.back().ordem);
+            n.conferencia.AnexaItem(i, colunasConferencia, n.itens.back().ordem);
         }
         LeLinhasC170();
         QStringList produtos;

@@ -49,7 +49,9 @@ void MateriaisDoMes::Le(const QStringList& ids) {
         const QString chave = ChaveMaterial(id);
         if (chave.isEmpty() || lidos_.contains(chave)) continue;
         auto& lido = lidos_[chave];
-        if (!q) q.emplace(QStringLiteral("select ") + colunas_ + QStringLiteral(" from materiais where mat_id=?"));
+        if (!q)
+            q.emplace(QStringLiteral("select ") + colunas_ +
+                      QStringLiteral(" from materiais where mat_id=?"));
         q->Executa({chave});
         if (q->Eof()) continue;
         std::vector<QVariant> valores;

@@ -372,3 +372,28 @@ TEST(NumerosDatas, MoedaCurtaSemZerosFinais) {
     EXPECT_EQ(FormataMoedaCurta(Moeda::DeBruto(std::numeric_limits<std::int64_t>::min())),
               QStringLiteral("-922337203685477,5808"));
 }
+
+// A double becomes ten-thousandths rounded once, halves to even, beyond the type's range its bounds.
+TEST(NumerosDatas, MoedaDeDoubleArredondaUmaVezParaOPar) {
+    const struct {
+        double valor;
+        std::int64_t bruto;
+    } casos[] = {{0.03125, 312},
+                 {0.09375, 938},
+                 {-0.03125, -312},
+                 {-0.09375, -938},
+                 {1.15, 11500},
+                 {-1.15, -11500},
+                 {0.00004999, 0},
+                 {0.00005001, 1},
+                 {922337203685477.0, 9223372036854770000},
+                 {1e300, INT64_MAX},
+                 {-1e300, INT64_MIN},
+                 {-922337203685477.5, -9223372036854775000},
+                 {0, 0},
+                 {-0.0, 0},
+                 {4.9e-324, 0},
+                 {123456.78901234, 1234567890}};
+    for (const auto& c : casos)
+        EXPECT_EQ(Moeda::DeDouble(c.valor).Bruto(), c.bruto) << c.valor;
+}
