@@ -63,9 +63,24 @@ struct Cabecalho {
     double desconto = 0, frete = 0, seguro = 0, despesa = 0;
 };
 
+struct Colunas {
+    QString sufixo;
+    QString c(const char* coluna) const { return QLatin1String(coluna) + sufixo; }
+    // A PIS/COFINS value the comparison also reads as stored: selected again under `alias` only when
+    // the note is written from another column.
+    QString Outra(const char* tabela, const char* coluna, const char* alias) const {
+        return sufixo.isEmpty()
+                   ? QString()
+                   : QLatin1String(tabela) + c(coluna) + QStringLiteral(" as ") + QLatin1String(alias) + u',';
+    }
+    const char* Nome(const char* coluna, const char* alias) const {
+        return sufixo.isEmpty() ? coluna : alias;
+    }
+};
+
 class LeitorCabecalho {
 public:
-    explicit LeitorCabecalho(const TZorbQuery& q) : posicoes_(PosicoesColunas(q, Nomes)) {}
+    LeitorCabecalho(const TZorbQuery& q, const ::Colunas& c) : posicoes_(PosicoesColunas(q, NomesPara(c))) {}
 
     Cabecalho Le(const TZorbQuery& q) const {
         Cabecalho c;
@@ -147,6 +162,12 @@ private:
         "NOT_DH_C",      "NOT_STATUS_XML", "NOT_DH",       "NOT_DH_EMI",    "NOT_NUM",      "NOT_VTOTAL",
         "NOT_VP",        "NOT_BC_ICMS",    "NOT_V_ICMS",   "NOT_BC_ICMS_S", "NOT_V_ICMS_S", "NOT_VIPI",
         "VPIS",          "VCOFINS",        "NOT_DESCONTO", "NOT_FRETE",     "NOT_SEGURO",   "NOT_DESPESA"};
+    static std::array<const char*, Colunas> NomesPara(const ::Colunas& c) {
+        auto nomes = Nomes;
+        nomes[Vpis] = c.Nome("NOT_VPIS", "VPIS");
+        nomes[Vcofins] = c.Nome("NOT_VCOFINS", "VCOFINS");
+        return nomes;
+    }
 
     QVariant Valor(const TZorbQuery& q, Coluna c) const {
         return posicoes_[c] < 0 ? QVariant() : q.Valor(posicoes_[c]);
@@ -171,7 +192,7 @@ struct Item {
 // The positions of the item columns, found once per query: a repeated name at its first place.
 class LeitorItem {
 public:
-    explicit LeitorItem(const TZorbQuery& q) : posicoes_(PosicoesColunas(q, Nomes)) {}
+    LeitorItem(const TZorbQuery& q, const ::Colunas& c) : posicoes_(PosicoesColunas(q, NomesPara(c))) {}
 
     // Into `i`, a new item.
     void Le(const TZorbQuery& q, Item& i) {
@@ -244,6 +265,12 @@ private:
         "CCST",      "ITN_QUANT",    "ITN_PRVEN",  "IPC",           "ITN_ICMS_ST", "PBC",         "PALIQ",
         "PVALOR",    "CBC",          "CALIQ",      "CVALOR",        "ITN_ICMS",    "ITN_BC_ICMS", "ITN_VICMS",
         "ITN_BC_ST", "ITN_VICMS_ST", "ITN_BC_IPI", "ITN_VIPI",      "MAT_RBC_ICMS"};
+    static std::array<const char*, Colunas> NomesPara(const ::Colunas& c) {
+        auto nomes = Nomes;
+        nomes[Pvalor] = c.Nome("PIS_VALOR", "PVALOR");
+        nomes[Cvalor] = c.Nome("COF_VALOR", "CVALOR");
+        return nomes;
+    }
 
     QVariant Valor(const TZorbQuery& q, Coluna c) const {
         return posicoes_[c] < 0 ? QVariant() : q.Valor(posicoes_[c]);
@@ -276,11 +303,6 @@ QString V(Moeda valor) {
 }
 
 // The PIS/COFINS columns of a note, normal or simulated.
-struct Colunas {
-    QString sufixo;
-    QString c(const char* coluna) const { return QLatin1String(coluna) + sufixo; }
-};
-
 QString ContaDoCfop(const ExecucaoSpedContribuicoes& e, const QString& cfop) {
     const int i = e.cfops.indexOf(cfop);
     return i < 0 ? QString() : e.contasCfop[i];
@@ -633,9 +655,9 @@ struct NotaLida {
 QString ColunasCabecalho(const Colunas& c) {
     return QStringLiteral(
                "n.not_id,n.not_dh_emi,n.not_dh,n.not_lan_emi,n.not_status_xml,n.not_fpc_t,n.not_modelo,"
-               "n.not_serie,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,n.") +
-           c.c("not_vpis") + QStringLiteral(" as vpis,n.") + c.c("not_vcofins") +
-           QStringLiteral(" as vcofins,n.p_id,n.nat_op_id,n.fis_cfop,n.not_ic,n.not_di,n.not_chave_nfe,"
+               "n.not_serie,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,") +
+           c.Outra("n.", "not_vpis", "vpis") + c.Outra("n.", "not_vcofins", "vcofins") +
+           QStringLiteral("n.p_id,n.nat_op_id,n.fis_cfop,n.not_ic,n.not_di,n.not_chave_nfe,"
                           "case when exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id) then 1 "
                           "else 0 end as tem_rec_isenta,") +
            ConferenciaNota::ColunasCabecalho(QStringLiteral("n."));
@@ -646,10 +668,10 @@ QString ColunasItem(const Colunas& c) {
     return QStringLiteral("a.not_id,a.itn_id,a.mat_descricao,a.") + c.c("itn_ipc_quant") +
            QStringLiteral(" as ipc,a.itn_cfop,a.itn_icms_st,a.cst_ipi,a.itn_bc_ipi,a.") + c.c("pis_cst") +
            QStringLiteral(" as pcst,a.") + c.c("pis_bc") + QStringLiteral(" as pbc,a.") + c.c("pis_aliq") +
-           QStringLiteral(" as paliq,a.") + c.c("pis_valor") + QStringLiteral(" as pvalor,a.") +
+           QStringLiteral(" as paliq,") + c.Outra("a.", "pis_valor", "pvalor") + QStringLiteral("a.") +
            c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") + QStringLiteral(" as cbc,a.") +
-           c.c("cof_aliq") + QStringLiteral(" as caliq,a.") + c.c("cof_valor") +
-           QStringLiteral(" as cvalor,a.mat_rbc_icms,case when a.itn_ipc_quant is not null or "
+           c.c("cof_aliq") + QStringLiteral(" as caliq,") + c.Outra("a.", "cof_valor", "cvalor") +
+           QStringLiteral("a.mat_rbc_icms,case when a.itn_ipc_quant is not null or "
                           "a.itn_ipc_quant_simulado is not null then 1 else 0 end as tem_isenta,") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
 }
@@ -671,7 +693,7 @@ private:
         {
             TNQuerySequencial h(QStringLiteral("select ") + ColunasCabecalho(colunas_) +
                                 QStringLiteral(" from notas n where ") + lidas_.Lotes().Condicao());
-            const LeitorCabecalho leitor(h);
+            const LeitorCabecalho leitor(h, colunas_);
             for (; !h.Eof(); h.Next()) {
                 const int id = h.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
                 if (!lidas_.Lotes().Contem(id)) continue;
@@ -691,7 +713,7 @@ private:
         TNQuerySequencial i(QStringLiteral("select ") + ColunasItem(colunas_) +
                             QStringLiteral(" from itemns a join notas n on n.not_id=a.not_id where ") +
                             lidas_.Lotes().Condicao());
-        LeitorItem leitor(i);
+        LeitorItem leitor(i, colunas_);
         const ConferenciaNota::PosicoesItem colunasConferencia(i);
         QStringList produtos;
         for (; !i.Eof(); i.Next()) {
