@@ -8,21 +8,13 @@
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_linhas.h"
 
-#include <algorithm>
-#include <optional>
-#include <unordered_set>
-#include <vector>
-
 namespace {
 
-// The CFOP lists of the totals, as numbers.
-using ListaCfops = std::vector<int>;
-const ListaCfops CfopsVenda{5100, 5101, 5102, 5113, 5120, 5124, 5403, 5405, 5933, 6100, 6101, 6102,
-                            6124, 6403, 6404, 6099, 6107, 6108, 6109, 6113, 6933, 5922, 6922};
-const ListaCfops CfopsExportacao{7101, 7102};
-const ListaCfops CfopsExportacaoTotal{7100, 7101, 7102};
-const ListaCfops CfopsDevolucaoItens{1201, 1202, 1411, 2201, 2202, 2411};
-const ListaCfops CfopsDevolucaoNotas{1200, 1201, 1202, 1411, 2200, 2201, 2202, 2411};
+const QString CfopsVenda = QStringLiteral("5100,5101,5102,5113,5120,5124,5403,5405,5933,6100,6101,6102,6124,"
+                                          "6403,6404,6099,6107,6108,6109,6113,6933,5922,6922");
+const QString CfopsVendaExportacao = CfopsVenda + QStringLiteral(",7101,7102");
+const QString CfopsDevolucaoItens = QStringLiteral("1201,1202,1411,2201,2202,2411");
+const QString CfopsDevolucaoNotas = QStringLiteral("1200,1201,1202,1411,2200,2201,2202,2411");
 
 // An empty sum counts as 0.
 Moeda Soma(const QString& sql) {
@@ -43,109 +35,38 @@ QString CupomValido(const ExecucaoSpedContribuicoes& e) {
            PeriodoSQL(QStringLiteral("a.cf_dh"), e.ini, e.fim);
 }
 
-// A value of a row as the engine computes it: null stays null through every operation.
-using ValorSQL = std::optional<double>;
-ValorSQL Valor(const QVariant& v) {
-    return v.isNull() ? ValorSQL() : ValorSQL(v.toDouble());
+// A missing expense or quantity counts as 0 instead of dropping the item's value from the sum.
+const QString ValorItem = QStringLiteral("b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)");
+const QString ValorNotaSemItem = QStringLiteral("a.not_vp+coalesce(a.not_despesa,0)");
+// With the notes joined to their recipients first: a look-up per note, not per item. Only the
+// distributors' sums need them; without any distributor those are 0 and the notes are read alone.
+QString NotasDoMes(bool distribuidores) {
+    return distribuidores ? QStringLiteral(" from notas a left join cliente c on c.p_id=a.p_id")
+                          : QStringLiteral(" from notas a");
 }
-double OuZero(const ValorSQL& v) {
-    return v.value_or(0);
-}
-// a * b + c, null when a or b is.
-ValorSQL VezesMais(const ValorSQL& a, const ValorSQL& b, double c) {
-    return a && b ? ValorSQL(*a * *b + c) : ValorSQL();
-}
+const QString Distribuidor = QStringLiteral("c.cli_distribuidor='S'");
 
-// The month's sums are added up here row by row, in the order the engine reads them, instead of by
-// conditional sums in the statement: each of those cost the engine the CFOP list again on every row.
-class SomaSQL {
-public:
-    void Anexa(bool conta, const ValorSQL& v) {
-        if (conta && v) soma_ += *v;
-    }
-    Moeda Total() const { return Moeda::DeDouble(soma_); }
-
-private:
-    double soma_ = 0;
-};
-
-bool Em(const QVariant& cfop, const ListaCfops& lista) {
-    if (cfop.isNull()) return false;
-    return std::find(lista.begin(), lista.end(), cfop.toInt()) != lista.end();
-}
-bool Em(const QVariant& cfop, const ListaCfops& lista, const ListaCfops& outra) {
-    return Em(cfop, lista) || Em(cfop, outra);
+bool HaDistribuidores() {
+    return !TNQuery(QStringLiteral("select first 1 1 from cliente c where ") + Distribuidor).Eof();
 }
 
-// The recipients that are distributors, read once instead of joined to every note.
-std::unordered_set<int> Distribuidores() {
-    std::unordered_set<int> ids;
-    for (TNQuerySequencial q(QStringLiteral("select p_id from cliente where cli_distribuidor='S'")); !q.Eof();
-         q.Next())
-        if (!q.Fields(0).IsNull()) ids.insert(q.Fields(0).AsInteger());
-    return ids;
+// sum(case when <condicao> then <valor> end): each total of one read over the month's rows.
+QString SomaSe(const QString& condicao, const QString& valor) {
+    return QStringLiteral("sum(case when ") + condicao + QStringLiteral(" then ") + valor +
+           QStringLiteral(" end)");
 }
 
-bool DeDistribuidor(const QVariant& pId, const std::unordered_set<int>& distribuidores) {
-    return !pId.isNull() && distribuidores.contains(pId.toInt());
+QString Cfops(const QString& coluna, const QString& cfops) {
+    return coluna + QStringLiteral(" in(") + cfops + u')';
 }
 
-struct SomasItens {
-    SomaSQL vendas, isentas, devolucoes, distribuidor;
-};
-
-// Items of notes not linked to another one.
-SomasItens SomaItens(const ExecucaoSpedContribuicoes& e, const QString& quantIsenta,
-                     const std::unordered_set<int>& distribuidores) {
-    SomasItens s;
-    TNQuerySequencial q(QStringLiteral("select b.itn_cfop,b.itn_quant,b.itn_prven,b.itn_despesa,") +
-                        quantIsenta +
-                        QStringLiteral(",a.p_id from notas a join itemns b on b.not_id=a.not_id where "
-                                       "a.not_vinculada is null and ") +
-                        NotaDoMes(e));
-    for (; !q.Eof(); q.Next()) {
-        const QVariant cfop = q.Valor(0);
-        const ValorSQL prven = Valor(q.Valor(2));
-        const double despesa = OuZero(Valor(q.Valor(3)));
-        // A missing expense counts as 0 instead of dropping the item's value from the sum.
-        const ValorSQL valor = VezesMais(Valor(q.Valor(1)), prven, despesa);
-        const bool venda = Em(cfop, CfopsVenda);
-        s.vendas.Anexa(venda || Em(cfop, CfopsExportacao), valor);
-        s.isentas.Anexa(venda, VezesMais(OuZero(Valor(q.Valor(4))), prven, despesa));
-        s.devolucoes.Anexa(Em(cfop, CfopsDevolucaoItens), valor);
-        s.distribuidor.Anexa(venda && DeDistribuidor(q.Valor(5), distribuidores), valor);
-    }
-    return s;
-}
-
-struct SomasNotas {
-    SomaSQL vendasSemItem, devolucoesSemItem, distribuidorSemItem, frete, seguro, desconto, exportacao;
-};
-
-// Notes without items not linked to another one, by the header's CFOP; freight, insurance and discount
-// by it too, linked notes included, and exports.
-SomasNotas SomaNotas(const ExecucaoSpedContribuicoes& e, const std::unordered_set<int>& distribuidores) {
-    SomasNotas s;
-    TNQuerySequencial q(
-        QStringLiteral("select a.fis_cfop,a.not_sem_item,a.not_vinculada,a.not_vp,a.not_despesa,"
-                       "a.not_frete,a.not_seguro,a.not_desconto,a.not_vtotal,a.p_id from "
-                       "notas a where ") +
-        NotaDoMes(e));
-    for (; !q.Eof(); q.Next()) {
-        const QVariant cfop = q.Valor(0);
-        const bool semItem = q.Valor(1).toString() == u"S" && q.Valor(2).isNull();
-        const ValorSQL valorSemItem = VezesMais(Valor(q.Valor(3)), 1.0, OuZero(Valor(q.Valor(4))));
-        const bool venda = Em(cfop, CfopsVenda, CfopsExportacao);
-        s.vendasSemItem.Anexa(semItem && venda, valorSemItem);
-        s.devolucoesSemItem.Anexa(semItem && Em(cfop, CfopsDevolucaoNotas), valorSemItem);
-        s.distribuidorSemItem.Anexa(
-            semItem && Em(cfop, CfopsVenda) && DeDistribuidor(q.Valor(9), distribuidores), valorSemItem);
-        s.frete.Anexa(venda, Valor(q.Valor(5)));
-        s.seguro.Anexa(venda, Valor(q.Valor(6)));
-        s.desconto.Anexa(venda, Valor(q.Valor(7)));
-        s.exportacao.Anexa(Em(cfop, CfopsExportacaoTotal), Valor(q.Valor(8)));
-    }
-    return s;
+// The values of one row of sums; an empty sum counts as 0.
+std::vector<Moeda> Somas(const QString& sql) {
+    TNQuery q(sql);
+    std::vector<Moeda> somas;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        somas.push_back(q.Eof() ? Moeda() : q.Fields(i).AsMoeda());
+    return somas;
 }
 
 } // namespace
@@ -161,13 +82,40 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const bool simulado = e.grupo && (e.ini == QDate(2018, 4, 1) || e.ini == QDate(2018, 5, 1));
     const QString quantIsenta =
         simulado ? QStringLiteral("b.itn_ipc_quant_simulado") : QStringLiteral("b.itn_ipc_quant");
-    const std::unordered_set<int> distribuidores = Distribuidores();
-    const SomasItens itens = SomaItens(e, quantIsenta, distribuidores);
-    const SomasNotas notas = SomaNotas(e, distribuidores);
+    const bool distribuidores = HaDistribuidores();
+    // Items of notes not linked to another one.
+    const QString item = QStringLiteral("b.itn_cfop");
+    const std::vector<Moeda> itens = Somas(
+        QStringLiteral("select ") + SomaSe(Cfops(item, CfopsVendaExportacao), ValorItem) + u',' +
+        SomaSe(Cfops(item, CfopsVenda), QStringLiteral("coalesce(") + quantIsenta +
+                                            QStringLiteral(",0)*b.itn_prven+coalesce(b.itn_despesa,0)")) +
+        u',' + SomaSe(Cfops(item, CfopsDevolucaoItens), ValorItem) + u',' +
+        (distribuidores ? SomaSe(Cfops(item, CfopsVenda) + QStringLiteral(" and ") + Distribuidor, ValorItem)
+                        : QStringLiteral("0")) +
+        NotasDoMes(distribuidores) +
+        QStringLiteral(" join itemns b on b.not_id=a.not_id where a.not_vinculada is null and ") +
+        NotaDoMes(e));
+    // Notes without items not linked to another one, by the header's CFOP; freight, insurance and discount
+    // by it too, linked notes included, and exports.
+    const QString semItem = QStringLiteral("a.not_sem_item='S' and a.not_vinculada is null and ");
+    const QString cabecalho = QStringLiteral("a.fis_cfop");
+    const std::vector<Moeda> notas =
+        Somas(QStringLiteral("select ") +
+              SomaSe(semItem + Cfops(cabecalho, CfopsVendaExportacao), ValorNotaSemItem) + u',' +
+              SomaSe(semItem + Cfops(cabecalho, CfopsDevolucaoNotas), ValorNotaSemItem) + u',' +
+              (distribuidores
+                   ? SomaSe(semItem + Cfops(cabecalho, CfopsVenda) + QStringLiteral(" and ") + Distribuidor,
+                            ValorNotaSemItem)
+                   : QStringLiteral("0")) +
+              u',' + SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_frete")) + u',' +
+              SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_seguro")) + u',' +
+              SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_desconto")) + u',' +
+              SomaSe(Cfops(cabecalho, QStringLiteral("7100,7101,7102")), QStringLiteral("a.not_vtotal")) +
+              NotasDoMes(distribuidores) + QStringLiteral(" where ") + NotaDoMes(e));
 
-    e.vendasMes += itens.vendas.Total();
-    e.vendasMes += notas.vendasSemItem.Total();
-    e.receitaNaoTributada += itens.isentas.Total();
+    e.vendasMes += itens[0];
+    e.vendasMes += notas[0];
+    e.receitaNaoTributada += itens[1];
 
     e.vendasMes += Soma(QStringLiteral("select sum(b.icf_quant*b.icf_valor) from ecf a,item_ecf b where ") +
                         CupomValido(e));
@@ -178,20 +126,20 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.vendasMes += Soma(QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and "
                                        "spe_cod_sit='00' and ") +
                         PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim));
-    e.vendasMes += notas.frete.Total() + notas.seguro.Total() - notas.desconto.Total();
+    e.vendasMes += notas[3] + notas[4] - notas[5];
     e.receitaTotal += e.vendasMes;
 
-    e.devolucoes += itens.devolucoes.Total();
-    e.devolucoes += notas.devolucoesSemItem.Total();
+    e.devolucoes += itens[2];
+    e.devolucoes += notas[1];
 
-    e.vendasDistribuidor += itens.distribuidor.Total();
-    e.vendasDistribuidor += notas.distribuidorSemItem.Total();
+    e.vendasDistribuidor += itens[3];
+    e.vendasDistribuidor += notas[2];
     if (UFEmpresa == u"SE")
         e.vendasDistribuidor += Soma(
             QStringLiteral("select sum(b.icf_quant*b.icf_valor) from ecf a,item_ecf b,cliente c where ") +
             CupomValido(e) + QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'"));
 
-    e.receitaExportacao += notas.exportacao.Total();
+    e.receitaExportacao += notas[6];
 
     if (e.cumulativo) return;
     e.arquivo << LinhaSped(QStringLiteral("0111"),

@@ -547,6 +547,20 @@ TEST_F(ReceitasContribuicoes, TotaisDoMesE0111) {
     EXPECT_EQ(se.vendasDistribuidor, Moeda(380));
 }
 
+// Without any distributor the notes are summed without their recipients: the same totals, none sold to
+// distributors.
+TEST_F(ReceitasContribuicoes, SemDistribuidorMesmosTotais) {
+    ExecutaTeste(QStringLiteral("update cliente set cli_distribuidor='X' where cli_distribuidor='S'"));
+    ExecucaoSpedContribuicoes e = Execucao();
+    ReceitasSpedContribuicoes(e);
+    ExecutaTeste(QStringLiteral("update cliente set cli_distribuidor='S' where cli_distribuidor='X'"));
+    EXPECT_EQ(e.vendasMes, Moeda(1185));
+    EXPECT_EQ(e.receitaNaoTributada, Moeda(140));
+    EXPECT_EQ(e.receitaExportacao, Moeda(500));
+    EXPECT_EQ(e.devolucoes, Moeda(40));
+    EXPECT_EQ(e.vendasDistribuidor, Moeda(0));
+}
+
 TEST_F(ReceitasContribuicoes, FiliaisSomamNaMatrizECumulativaNaoEscreve0111) {
     EtapasSpedContribuicoes antigas = EtapasFormSpedContribuicoes();
     EtapasFormSpedContribuicoes().ImportaFilial0111 = [](ExecucaoSpedContribuicoes& e) {
