@@ -18,12 +18,17 @@ LeituraColunas::LeituraColunas(const QSqlRecord& registro) {
 QVariant LeituraColunas::Valor(const QSqlQuery& consulta, int i) const {
     QVariant valor = consulta.value(i);
     if (i < Quantidade() && ehChar_[i] && !valor.isNull() && valor.typeId() == QMetaType::QString) {
-        QString texto = valor.toString();
-        qsizetype fim = texto.size();
-        while (fim > 0 && texto[fim - 1] == ' ')
-            --fim;
-        texto.truncate(fim);
-        valor = texto;
+        if (aparados_.empty()) aparados_.resize(ehChar_.size());
+        Aparado& ultimo = aparados_[i];
+        const QString texto = valor.toString();
+        if (texto != ultimo.lido) {
+            qsizetype fim = texto.size();
+            while (fim > 0 && texto[fim - 1] == ' ')
+                --fim;
+            ultimo.lido = texto;
+            ultimo.aparado = texto.left(fim);
+        }
+        valor = ultimo.aparado;
     }
     return valor;
 }

@@ -17,6 +17,12 @@ public:
 
 private:
     std::vector<bool> ehChar_;
+    // Per CHAR column, the last padded value and its trimmed copy: the same short codes come row after
+    // row, and each trimming would allocate.
+    struct Aparado {
+        QString lido, aparado;
+    };
+    mutable std::vector<Aparado> aparados_;
 };
 
 // The text of blob bytes: a byte-order mark picks the encoding, even one stored into an 8-bit column;

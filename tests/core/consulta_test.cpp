@@ -136,3 +136,16 @@ TEST(TNQueryPreparada, UmaPreparacaoParaCadaChave) {
         EXPECT_TRUE(e.Mensagem().contains("TABELA_QUE_NAO_EXISTE")) << e.what();
     }
 }
+
+// A CHAR column comes without its padding whatever came in the rows before it.
+TEST(TNQuery, CharSemPreenchimentoLinhaALinha) {
+    BancoTeste();
+    RecriaTabelaTeste("CHAR_T", "ID integer, C char(4)");
+    const char* valores[] = {"'ab'", "'ab'", "'c'", "null", "'ab'", "'ab c'", "''"};
+    for (int i = 0; i < 7; ++i)
+        ExecutaTeste(QString("insert into CHAR_T values(%1, %2)").arg(i).arg(valores[i]));
+    QStringList lidos;
+    for (TNQuerySequencial q("select C from CHAR_T order by ID"); !q.Eof(); q.Next())
+        lidos << (q.Fields(0).IsNull() ? QStringLiteral("<nulo>") : q.Fields(0).AsString());
+    EXPECT_EQ(lidos, QStringList({"ab", "ab", "c", "<nulo>", "ab", "ab c", ""}));
+}
