@@ -90,20 +90,24 @@ int AdicionaColecao(QStringList& colecao, const QString& valor) {
 
 int PosicaoColecao(const ColecaoSped& colecao, const QString& valor) {
     // A list shortened or changed through the plain list is indexed again.
-    if (colecao.size() < colecao.indexados_) {
-        colecao.posicoes_.clear();
-        colecao.indexados_ = 0;
-    }
+    if (colecao.size() < colecao.indexados_) colecao.Esquece();
+    // Most values come again as they came before: found without folding them.
+    if (const int posicao = colecao.exatos_.value(valor);
+        posicao > 0 && posicao <= colecao.size() && colecao.at(posicao - 1) == valor)
+        return posicao;
     for (; colecao.indexados_ < colecao.size(); ++colecao.indexados_) {
         // The first of equal values keeps its place.
         int& posicao = colecao.posicoes_[colecao.at(colecao.indexados_).toCaseFolded()];
         if (posicao == 0) posicao = int(colecao.indexados_ + 1);
     }
     const int posicao = colecao.posicoes_.value(valor.toCaseFolded());
-    if (posicao == 0 || colecao.at(posicao - 1).compare(valor, Qt::CaseInsensitive) == 0) return posicao;
+    if (posicao == 0) return 0;
+    if (colecao.at(posicao - 1).compare(valor, Qt::CaseInsensitive) == 0) {
+        colecao.exatos_.insert(valor, posicao);
+        return posicao;
+    }
     // A value rewritten in place: the list alone can tell.
-    colecao.posicoes_.clear();
-    colecao.indexados_ = 0;
+    colecao.Esquece();
     return PosicaoColecao(static_cast<const QStringList&>(colecao), valor);
 }
 

@@ -53,7 +53,13 @@ public:
 
 private:
     mutable QHash<QString, int> posicoes_; // folded value -> position from 1
+    mutable QHash<QString, int> exatos_;   // a value found before, as asked -> its position
     mutable qsizetype indexados_ = 0;
+    void Esquece() const {
+        posicoes_.clear();
+        exatos_.clear();
+        indexados_ = 0;
+    }
 };
 int AdicionaColecao(ColecaoSped& colecao, const QString& valor);
 int PosicaoColecao(const ColecaoSped& colecao, const QString& valor);

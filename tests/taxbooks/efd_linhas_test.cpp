@@ -61,4 +61,31 @@ TEST(FormaDasLinhasSped, ColecaoGuardaCadaValorUmaVezNaOrdemDoPrimeiroUso) {
     EXPECT_EQ(PosicaoColecao(naturezas, QStringLiteral("REMESSA")), 0);
 }
 
+// The indexed collection answers as the plain list would, also after the list was changed through
+// QStringList: shortened, rewritten in place, refilled.
+TEST(FormaDasLinhasSped, ColecaoIndexadaRespondeComoALista) {
+    ColecaoSped colecao;
+    const auto confere = [&colecao](const char* passo) {
+        for (const char* valor : {"VENDA", "venda", "Devolução", "DEVOLUÇÃO", "P1", "p1", "X", "REMESSA"}) {
+            const QString v = QString::fromUtf8(valor);
+            EXPECT_EQ(PosicaoColecao(colecao, v), PosicaoColecao(static_cast<const QStringList&>(colecao), v))
+                << passo << ' ' << valor;
+        }
+    };
+    EXPECT_EQ(AdicionaColecao(colecao, QStringLiteral("VENDA")), 1);
+    EXPECT_EQ(AdicionaColecao(colecao, QString::fromUtf8("Devolução")), 2);
+    EXPECT_EQ(AdicionaColecao(colecao, QStringLiteral("venda")), 1);
+    EXPECT_EQ(AdicionaColecao(colecao, QStringLiteral("P1")), 3);
+    confere("adicionados");
+    colecao[2] = QStringLiteral("X");
+    confere("reescrito");
+    colecao.removeLast();
+    confere("encurtado");
+    colecao.clear();
+    colecao << QStringLiteral("p1") << QStringLiteral("VENDA") << QStringLiteral("REMESSA");
+    confere("refeito");
+    EXPECT_EQ(AdicionaColecao(colecao, QStringLiteral("P1")), 1);
+    EXPECT_EQ(AdicionaColecao(colecao, QString::fromUtf8("Devolução")), 4);
+}
+
 } // namespace
