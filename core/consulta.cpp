@@ -72,8 +72,9 @@ TZorbQuery::~TZorbQuery() = default;
 
 void TZorbQuery::Next() {
     if (eof_) return;
+    // A failed fetch ends the rows too: the error is looked at only then, not on every row.
     eof_ = !consulta_.next();
-    if (consulta_.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
+    if (eof_ && consulta_.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
 }
 
 void TZorbQuery::First() {
@@ -149,7 +150,7 @@ void TNQueryPreparada::Executa(const QVariantList& valores) {
 void TNQueryPreparada::Next() {
     if (eof_) return;
     eof_ = !consulta_.next();
-    if (consulta_.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
+    if (eof_ && consulta_.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
 }
 
 QVariant TNQueryPreparada::Valor(int i) const {

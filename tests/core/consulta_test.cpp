@@ -149,3 +149,16 @@ TEST(TNQuery, CharSemPreenchimentoLinhaALinha) {
         lidos << (q.Fields(0).IsNull() ? QStringLiteral("<nulo>") : q.Fields(0).AsString());
     EXPECT_EQ(lidos, QStringList({"ab", "ab", "c", "<nulo>", "ab", "ab c", ""}));
 }
+
+// A row the engine can't compute in the middle of a walk stops it with the engine's reason, and the rows
+// before it were read.
+TEST(TNQuery, ErroNoMeioDaLeituraChegaAoChamador) {
+    BancoTeste();
+    RecriaTabelaTeste("ERRO_MEIO_T", "ID integer");
+    for (int id : {1, 2, 3})
+        ExecutaTeste(QString("insert into ERRO_MEIO_T values(%1)").arg(id));
+    TNQuerySequencial q("select 10/(2-ID) from ERRO_MEIO_T order by ID");
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields(0).AsInteger(), 10);
+    EXPECT_THROW(q.Next(), ErroBanco);
+}
