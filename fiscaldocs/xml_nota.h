@@ -10,7 +10,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
+class TCampo;
 class TNQuery;
 
 struct NotaXML {
@@ -44,6 +46,7 @@ struct NotaXML {
         pbT;
 
     QString ic;
+    QString natOp; // NOTAS_NAT_OPER.NAT_OP_TEXTO
     QString pedidoCompra;
     int itemPedidoCompra = 0;
     QString ncmSemItem;
@@ -63,14 +66,19 @@ struct NotaXML {
     QString ModFrete() const;
 };
 
+// The IBGE code (TA_CIDADE) of the recipient's municipality, read once for the check below and the
+// document; empty when the recipient has no address or no municipality.
+QString MunicipioDestinoXML(const NotaXML& nota);
 // Why the note can't carry the IBGE codes the schema demands (7 digits of TA_CIDADE) for its issuer
-// (`cMunFG`, found by the company's city) and, when it has an address, its recipient; empty when both
-// are there. Checked before the XML is built.
-QString FalhaMunicipiosXML(const NotaXML& nota, const QString& cMunFG);
+// (`cMunFG`, found by the company's city) and, when it has an address, its recipient (`cMunDest`);
+// empty when both are there. Checked before the XML is built.
+QString FalhaMunicipiosXML(const NotaXML& nota, const QString& cMunFG, const QString& cMunDest);
 
 // A column's text without the blanks that pad fixed-width columns on the right, as the system always
 // read them.
 QString TextoAparado(const TNQuery& q, const QString& coluna);
+QString TextoAparado(const TCampo& campo);
+QString TextoAparado(QString texto);
 
 // The destination state's share of an interstate sale's ICMS for one item (the DIFAL with its poverty
 // fund), as the XML and the DANFE show it.
@@ -103,6 +111,27 @@ struct ItemXML {
     // the note's freight, insurance and discount split over the items
     Moeda frete, seguro, desconto;
 };
+
+// Every item row of the note, read at once in ITN_ID order: the rows with a product are the document's
+// items; all of them count for the additional data.
+struct ItensNotaXML {
+    std::vector<ItemXML> produtos;
+    int linhas = 0;
+    QStringList textos;       // the TEXTO rows linked to the items, cleaned
+    bool reducaoIcms = false; // some CST_ID ends in 20 (trimmed as the database trims)
+    int cfops = 0;            // distinct ITN_CFOP
+};
+ItensNotaXML LeItensNotaXML(int not_id);
+
+// The company's row of CONFIG as the note reads it: the columns of the issuer group, and the
+// environment and municipality only when the table holds that one row (the gateway's single value).
+struct EmitenteXML {
+    int ambiente = 2;  // AMB_NFE: 1 production, 2 homologation (empty or not a number)
+    QString municipio; // PRO_MUNICIPIO, right-trimmed
+    // the first row's columns as read; empty without a row
+    QString nome, fantasia, logradouro, numero, complemento, bairro, municipioEndereco, cep, telefone, ie;
+};
+EmitenteXML LeEmitenteXML();
 
 // Item sums for the totals group, each addition rounded to cents.
 struct TotaisXML {

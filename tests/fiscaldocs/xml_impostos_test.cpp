@@ -336,10 +336,10 @@ TEST_F(XMLValores, SemTextoNaoHaInfAdic) {
     NotaXML nota;
     TModNotaClass::LeNotaXML(1, nota);
     QStringList linhas;
-    TModNotaClass::MontaInfAdic(nota, linhas);
+    TModNotaClass::MontaInfAdic(nota, LeItensNotaXML(1), linhas);
     EXPECT_TRUE(linhas.isEmpty());
     ExecutaTeste("insert into LMSG_NOTAS(LMN_ID,NOT_ID,LMN_MSG)values(1,1,'Pedido <123>')");
-    TModNotaClass::MontaInfAdic(nota, linhas);
+    TModNotaClass::MontaInfAdic(nota, LeItensNotaXML(1), linhas);
     EXPECT_EQ(linhas.join(QString()), "<infAdic><infCpl>Pedido  123</infCpl></infAdic>");
 }
 
