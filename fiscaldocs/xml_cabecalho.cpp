@@ -210,10 +210,15 @@ QString NomeMunicipioDestino(const NotaXML& n) {
 
 } // namespace
 
-QString MunicipioDestinoXML(const NotaXML& n) {
-    if (!TemEnderecoDestino(n)) return {};
-    const QString municipio = NomeMunicipioDestino(n);
-    return municipio.isEmpty() ? QString() : CodigoMunicipio(n.uf, municipio);
+MunicipiosXML LeMunicipiosXML(const NotaXML& n, const EmitenteXML& e) {
+    MunicipiosXML m;
+    const QString emitente = NomeMunicipio(e.municipio);
+    m.emitente = CodigoMunicipio(UFEmpresa, emitente);
+    if (!TemEnderecoDestino(n)) return m;
+    const QString destino = NomeMunicipioDestino(n);
+    if (destino.isEmpty()) return m;
+    m.destino = n.uf == UFEmpresa && destino == emitente ? m.emitente : CodigoMunicipio(n.uf, destino);
+    return m;
 }
 
 QString FalhaMunicipiosXML(const NotaXML& n, const QString& cMunFG, const QString& cMunDest) {

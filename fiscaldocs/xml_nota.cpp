@@ -16,7 +16,11 @@
 namespace xmlnota {
 
 QString Tag(const QString& tag, const QString& valor) {
-    return u'<' + tag + u'>' + valor + QStringLiteral("</") + tag + u'>';
+    // one allocation: a note writes thousands of them
+    QString t;
+    t.reserve(2 * tag.size() + valor.size() + 5);
+    t.append(u'<').append(tag).append(u'>').append(valor).append(u"</").append(tag).append(u'>');
+    return t;
 }
 
 void Tag(QStringList& stl, const QString& tag, const QString& valor) {
@@ -228,11 +232,9 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         nota.temItens = itens.linhas > 0;
         DefineFinalidade(nota);
 
-        const QString cMunFG =
-            Bdfb->SelectUmValor(QStringLiteral("select CODIGO from TA_CIDADE where UF=") +
-                                TextoSQL(UFEmpresa) + QStringLiteral(" and NOME=") +
-                                TextoSQL(RemoveAcentos(RemoveAspas(emitente.municipio.trimmed())).toUpper()));
-        const QString cMunDest = MunicipioDestinoXML(nota);
+        const MunicipiosXML municipios = LeMunicipiosXML(nota, emitente);
+        const QString& cMunFG = municipios.emitente;
+        const QString& cMunDest = municipios.destino;
         // The schema refuses a note without both codes: say which one is missing instead.
         const QString falha = FalhaMunicipiosXML(nota, cMunFG, cMunDest);
         if (!falha.isEmpty()) {

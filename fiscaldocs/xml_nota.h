@@ -66,9 +66,6 @@ struct NotaXML {
     QString ModFrete() const;
 };
 
-// The IBGE code (TA_CIDADE) of the recipient's municipality, read once for the check below and the
-// document; empty when the recipient has no address or no municipality.
-QString MunicipioDestinoXML(const NotaXML& nota);
 // Why the note can't carry the IBGE codes the schema demands (7 digits of TA_CIDADE) for its issuer
 // (`cMunFG`, found by the company's city) and, when it has an address, its recipient (`cMunDest`);
 // empty when both are there. Checked before the XML is built.
@@ -132,6 +129,14 @@ struct EmitenteXML {
     QString nome, fantasia, logradouro, numero, complemento, bairro, municipioEndereco, cep, telefone, ie;
 };
 EmitenteXML LeEmitenteXML();
+
+// The IBGE codes (TA_CIDADE) of the issuer's municipality (cMunFG, by the company's city) and of the
+// recipient's, read once for the check below and the document, and once for both when they are the
+// same. The recipient's is empty when it has no address or no municipality.
+struct MunicipiosXML {
+    QString emitente, destino;
+};
+MunicipiosXML LeMunicipiosXML(const NotaXML& nota, const EmitenteXML& emitente);
 
 // Item sums for the totals group, each addition rounded to cents.
 struct TotaisXML {
