@@ -15,6 +15,8 @@
 #include "taxrules/piscofins_itens.h"
 #include "taxrules/tributacao_estados.h"
 
+#include <QStringBuilder>
+
 #include <optional>
 #include <set>
 #include <vector>
@@ -261,19 +263,18 @@ void IcmsNormal(const ItemXML& i, QStringList& stl, TotaisXML& totais) {
 
 void GrupoPisCofins(const QString& imposto, const QString& cst, Moeda bc, Moeda aliq, Moeda valor,
                     QStringList& stl) {
-    static const QStringList aliquota{"01", "02"};
-    static const QStringList naoTributado{"04", "06", "07", "08", "09"};
-    const QString sufixo = aliquota.contains(cst)       ? QStringLiteral("Aliq")
-                           : naoTributado.contains(cst) ? QStringLiteral("NT")
-                                                        : QStringLiteral("Outr");
-    stl << u'<' + imposto + u'>' << u'<' + imposto + sufixo + u'>';
+    const bool aliquota = cst == u"01" || cst == u"02";
+    const bool naoTributado =
+        !aliquota && (cst == u"04" || cst == u"06" || cst == u"07" || cst == u"08" || cst == u"09");
+    const QString grupo = imposto % (aliquota ? u"Aliq" : naoTributado ? u"NT" : u"Outr");
+    stl << QString(u'<' % imposto % u'>') << QString(u'<' % grupo % u'>');
     Tag(stl, QStringLiteral("CST"), cst);
-    if (sufixo != QStringLiteral("NT")) {
+    if (!naoTributado) {
         Tag(stl, QStringLiteral("vBC"), Dinheiro(bc));
-        Tag(stl, QStringLiteral("p") + imposto, Dinheiro(aliq));
-        Tag(stl, QStringLiteral("v") + imposto, Dinheiro(valor));
+        Tag(stl, u'p' % imposto, Dinheiro(aliq));
+        Tag(stl, u'v' % imposto, Dinheiro(valor));
     }
-    stl << QStringLiteral("</") + imposto + sufixo + u'>' << QStringLiteral("</") + imposto + u'>';
+    stl << QString(u"</" % grupo % u'>') << QString(u"</" % imposto % u'>');
 }
 
 void GrupoII(QStringList& stl) {
@@ -405,7 +406,7 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
         Tag(stl, QStringLiteral("CFOP"), QString::number(i.cfop));
         Tag(stl, QStringLiteral("uCom"), Limpo(i.unid.toUpper()));
         Tag(stl, QStringLiteral("qCom"), Quantidade(i.quant));
-        Tag(stl, QStringLiteral("vUnCom"), Preco(i.preco.ParaDouble()));
+        Tag(stl, QStringLiteral("vUnCom"), Preco(i.preco));
         const Moeda vProd = Arredonda(ValorItem(i));
         Tag(stl, QStringLiteral("vProd"), Dinheiro(vProd));
         totais.vProd += vProd;
@@ -419,7 +420,7 @@ void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStrin
         } else {
             Tag(stl, QStringLiteral("uTrib"), Limpo(i.unid.toUpper()));
             Tag(stl, QStringLiteral("qTrib"), Quantidade(i.quant));
-            Tag(stl, QStringLiteral("vUnTrib"), Preco(i.preco.ParaDouble()));
+            Tag(stl, QStringLiteral("vUnTrib"), Preco(i.preco));
         }
         if (i.frete > Moeda()) Tag(stl, QStringLiteral("vFrete"), Dinheiro(i.frete));
         if (i.seguro > Moeda()) Tag(stl, QStringLiteral("vSeg"), Dinheiro(i.seguro));

@@ -43,6 +43,13 @@ QString Preco(double valor) {
     return FormataValor10Ponto(valor);
 }
 
+QString Preco(Moeda valor) {
+    // Below 100 000 the error of the value's double stays far under the tenth decimal, so the general
+    // conversion would give the value's own digits; larger ones take it.
+    if (valor > Moeda(-100000) && valor < Moeda(100000)) return valor.Texto(4) + QStringLiteral("000000");
+    return Preco(valor.ParaDouble());
+}
+
 QString Peso(double valor) {
     return FormataValor3Ponto(valor);
 }

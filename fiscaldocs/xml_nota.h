@@ -160,6 +160,7 @@ void TagNaoVazia(QStringList& stl, const QString& tag, const QString& valor);
 QString Dinheiro(Moeda valor);        // 1234.50
 QString Quantidade(Moeda valor);      // 1234.5000
 QString Preco(double valor);          // 1234.5000000000
+QString Preco(Moeda valor);
 QString Peso(double valor);           // 1234.500
 QString Data(const QDateTime& d);     // yyyy-mm-dd
 QString DataHora(const QDateTime& d); // yyyy-mm-ddThh:mm:ss and the company's offset (-03:00)
