@@ -32,11 +32,11 @@ Moeda Cem() {
     return Moeda(100);
 }
 
-QString Texto(const TNQuery& q, const char* coluna) {
+QString Texto(const TZorbQuery& q, const char* coluna) {
     return TextoAparado(q.FieldByName(QLatin1String(coluna)));
 }
 
-Moeda Valor(const TNQuery& q, const char* coluna) {
+Moeda Valor(const TZorbQuery& q, const char* coluna) {
     return q.FieldByName(QLatin1String(coluna)).AsMoeda();
 }
 
@@ -56,8 +56,8 @@ QString SemEspacos(const QString& texto) {
 ItensNotaXML LeItensNotaXML(int not_id) {
     ItensNotaXML itens;
     // Left joins: an item without a product (no MAT_PK) is no product of the document, but its text,
-    // CST and CFOP still count.
-    TNQuery q(
+    // CST and CFOP still count. One pass: the rows are not kept.
+    TNQuerySequencial q(
         QStringLiteral(
             "select I.ITN_ID,I.MAT_ID,I.ITN_QUANT,I.ITN_PRVEN,I.MAT_DESCRICAO,I.MAT_IPI,I.ITN_VIPI,I.CST_ID,"
             "I.LOP_ID,I.ITN_COMP,I.ITN_ICMS,I.ITN_CFOP,I.ITN_BC_ICMS,I.MAT_RBC_ICMS,I.ITN_MVA,I.ITN_BC_ST,"
