@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -111,14 +112,21 @@ QString Moeda::Texto(int casas) const {
     if (negativo) v = -v;
     __int128 q = v / divisor;
     if ((v % divisor) * 2 >= divisor) q += 1;
-    std::int64_t potencia = 1;
-    for (int i = 0; i < casas; ++i)
-        potencia *= 10;
-    const auto inteira = static_cast<long long>(q / potencia);
-    const auto fracao = static_cast<long long>(q % potencia);
-    QString s = (negativo && q != 0 ? QStringLiteral("-") : QString()) + QString::number(inteira);
-    if (casas > 0) s += '.' + QString::number(fracao).rightJustified(casas, '0');
-    return s;
+    // Written from the end of one buffer: documents format thousands of values.
+    char texto[48];
+    char* inicio = texto + sizeof texto;
+    auto resto = static_cast<std::uint64_t>(q); // at most 2^63
+    if (casas > 0) {
+        for (int i = 0; i < casas; ++i, resto /= 10)
+            *--inicio = char('0' + static_cast<int>(resto % 10));
+        *--inicio = '.';
+    }
+    do {
+        *--inicio = char('0' + static_cast<int>(resto % 10));
+        resto /= 10;
+    } while (resto != 0);
+    if (negativo && q != 0) *--inicio = '-';
+    return QString::fromLatin1(inicio, texto + sizeof texto - inicio);
 }
 
 Moeda operator*(Moeda a, Moeda b) {

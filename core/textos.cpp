@@ -180,8 +180,14 @@ QString RemoveCaracteresEspeciais(const QString& texto) {
 }
 
 QString RemoveAcentos(const QString& texto) {
+    // A plain text is handed back shared, without a copy.
+    qsizetype inicio = 0;
+    while (inicio < texto.size() && texto[inicio].unicode() < 0x80 && texto[inicio] != u'&')
+        ++inicio;
+    if (inicio == texto.size()) return texto;
     QString resultado = texto;
-    for (QChar& c : resultado) {
+    for (qsizetype k = inicio; k < resultado.size(); ++k) {
+        QChar& c = resultado[k];
         if (c.unicode() < 0x80 && c != u'&') continue;
         const qsizetype i = AcentosDe.indexOf(c);
         if (i >= 0) c = AcentosPara[i];

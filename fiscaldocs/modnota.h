@@ -55,6 +55,8 @@ void LeDadosChaveNFe(const TZorbQuery& q, DadosChaveNFe& d);
 
 struct NotaXML;
 struct ItemXML;
+struct ItensNotaXML;
+struct EmitenteXML;
 struct TotaisXML;
 
 // The modulo-11 check digit of 43 digits (weights 2 to 9 from the right); throws ErroConversao for a
@@ -83,10 +85,11 @@ public:
     static void LeNotaXML(int not_id, NotaXML& nota);
     static void MontaIde(const NotaXML& nota, const QString& cMunFG, QStringList& stl);
     static void MontaNFref(const NotaXML& nota, QStringList& stl);
-    static void MontaEmit(const NotaXML& nota, const QString& cMunFG, QStringList& stl);
-    static bool MontaDest(const NotaXML& nota, QStringList& stl);
+    static void MontaEmit(const NotaXML& nota, const EmitenteXML& emitente, const QString& cMunFG,
+                          QStringList& stl);
+    static bool MontaDest(const NotaXML& nota, const QString& cMunDest, QStringList& stl);
     static void MontaAutXML(QStringList& stl);
-    static void MontaDet(const NotaXML& nota, QStringList& stl, TotaisXML& totais);
+    static void MontaDet(const NotaXML& nota, const ItensNotaXML& itens, QStringList& stl, TotaisXML& totais);
     static void MontaDetSemItens(const NotaXML& nota, QStringList& stl, TotaisXML& totais);
     static void MontaICMSItem(const ItemXML& item, QStringList& stl, TotaisXML& totais);
     static void MontaIPIItem(const NotaXML& nota, const ItemXML& item, QStringList& stl);
@@ -97,6 +100,6 @@ public:
     static void MontaTransp(const NotaXML& nota, QStringList& stl);
     static void MontaCobr(const NotaXML& nota, QStringList& stl);
     static void MontaPag(const NotaXML& nota, QStringList& stl);
-    static void MontaInfAdic(const NotaXML& nota, QStringList& stl);
+    static void MontaInfAdic(const NotaXML& nota, const ItensNotaXML& itens, QStringList& stl);
     static void MontaFinalXML(const NotaXML& nota, QStringList& stl);
 };

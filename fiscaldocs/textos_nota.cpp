@@ -117,7 +117,10 @@ void TextoEtiquetasItem(int itn_id, QStringList& lista) {
 void TextoIPIDevolvido(int not_id, QStringList& lista) {
     TNQuery nota(QStringLiteral("select NOT_VIPIDEVOL from NOTAS where NOT_ID=") + Id(not_id));
     if (nota.Eof()) return;
-    const Moeda devolvido = nota.FieldByName(QStringLiteral("NOT_VIPIDEVOL")).AsMoeda();
+    TextoIPIDevolvido(not_id, nota.FieldByName(QStringLiteral("NOT_VIPIDEVOL")).AsMoeda(), lista);
+}
+
+void TextoIPIDevolvido(int not_id, Moeda devolvido, QStringList& lista) {
     if (devolvido <= Moeda(0)) return;
     Moeda base;
     for (TNQuery q(QStringLiteral("select ITN_QUANT,ITN_PRVEN from ITEMNS where NOT_ID=") + Id(not_id) +
@@ -148,6 +151,11 @@ void TextoReducaoICMS(int not_id, QStringList& lista, const QDateTime& dataNota)
                                               Id(not_id) + QStringLiteral(" and trim(CST_ID) like \"%20\""))
                               .toInt();
     if (reduzidos <= 0) return;
+    TextoCargaReduzidaICMS(lista, dataNota);
+}
+
+void TextoCargaReduzidaICMS(QStringList& lista, const QDateTime& dataNota) {
+    if (UFEmpresa != QStringLiteral("BA")) return;
     const QDate dia = dataNota.date();
     if (dia >= QDate(2017, 2, 1))
         lista << QStringLiteral(
@@ -169,11 +177,19 @@ void TextoReducaoICMS(int not_id, QStringList& lista, const QDateTime& dataNota)
 void TextoDI(int not_id, QStringList& lista) {
     TNQuery q(QStringLiteral("select FIS_CFOP,NOT_DI,NOT_DATA_DI,NOT_V_ICMS from NOTAS where NOT_ID=") +
               Id(not_id));
-    if (q.Eof() || !q.FieldByName(QStringLiteral("FIS_CFOP")).AsString().trimmed().startsWith(u'3')) return;
+    if (q.Eof()) return;
+    // FIS_CFOP is a SMALLINT: its text is the number's
+    TextoDI(q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger(),
+            q.FieldByName(QStringLiteral("NOT_DI")).AsString(),
+            q.FieldByName(QStringLiteral("NOT_DATA_DI")).AsDate(),
+            q.FieldByName(QStringLiteral("NOT_V_ICMS")).AsMoeda(), lista);
+}
+
+void TextoDI(int cfop, const QString& di, const QDate& dataDi, Moeda valorIcms, QStringList& lista) {
+    if (!QString::number(cfop).startsWith(u'3')) return;
     const QString texto =
-        QStringLiteral("Conforme DI ") + q.FieldByName(QStringLiteral("NOT_DI")).AsString().trimmed() +
-        QStringLiteral(" de ") + FormataData(q.FieldByName(QStringLiteral("NOT_DATA_DI")).AsDate());
-    if (q.FieldByName(QStringLiteral("NOT_V_ICMS")).AsMoeda() != Moeda(0)) {
+        QStringLiteral("Conforme DI ") + di.trimmed() + QStringLiteral(" de ") + FormataData(dataDi);
+    if (valorIcms != Moeda(0)) {
         lista << texto;
         return;
     }
@@ -188,6 +204,10 @@ void TextoTotaisCFOP(int not_id, QStringList& lista) {
     QStringList cfops;
     TdmoB::CFOPs_NF(not_id, cfops);
     if (cfops.size() <= 1) return;
+    TextoTotaisPorCFOP(not_id, lista);
+}
+
+void TextoTotaisPorCFOP(int not_id, QStringList& lista) {
     struct Totais {
         Moeda produtos, base, icms, ipi, st, total;
     };

@@ -15,14 +15,22 @@ void TextoNumerosSerieItem(int itn_id, QStringList& lista);
 // The item's labels as serial numbers.
 void TextoEtiquetasItem(int itn_id, QStringList& lista);
 void TextoIPIDevolvido(int not_id, QStringList& lista);
+// The same for a note whose NOT_VIPIDEVOL is already read.
+void TextoIPIDevolvido(int not_id, Moeda devolvido, QStringList& lista);
 void MensagensNota(int not_id, QStringList& lista);
 // Bahia's notice for goods sent for or back from repair without ICMS.
 void TextoICMSSuspenso(int cfop, QStringList& lista, Moeda valorIcms);
 // Bahia's reduced-base notice, by the note's day.
 void TextoReducaoICMS(int not_id, QStringList& lista, const QDateTime& dataNota);
+// Its notice for a note known to have an item of reduced base (CST_ID ending in 20).
+void TextoCargaReduzidaICMS(QStringList& lista, const QDateTime& dataNota);
 void TextoDI(int not_id, QStringList& lista);
+// The same from the note's FIS_CFOP, NOT_DI, NOT_DATA_DI and NOT_V_ICMS already read.
+void TextoDI(int cfop, const QString& di, const QDate& dataDi, Moeda valorIcms, QStringList& lista);
 // One totals line per item CFOP, when the note has more than one.
 void TextoTotaisCFOP(int not_id, QStringList& lista);
+// Its lines for a note known to have more than one item CFOP.
+void TextoTotaisPorCFOP(int not_id, QStringList& lista);
 // The shared texts linked to the note's items.
 void TextosItens(int not_id, QStringList& lista);
 

@@ -85,13 +85,11 @@ void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringLis
         TipoEmissaoNota(n.serie.trimmed().toInt(), n.contingencia == QStringLiteral("S"), n.modelo);
     // any emission other than normal must say when and why it left the normal service
     const bool contingencia = tpEmis != 1;
-    const QString natOp =
-        Um(QStringLiteral("select NAT_OP_TEXTO from NOTAS_NAT_OPER where NAT_OP_ID=") + NumeroSQL(n.natOpId));
 
     stl << QStringLiteral("<ide>");
     Tag(stl, QStringLiteral("cUF"), CodigoIBGEUF(UFEmpresa));
     Tag(stl, QStringLiteral("cNF"), PreencheEsquerda(u'0', QString::number(n.notId), 8));
-    Tag(stl, QStringLiteral("natOp"), Limpo(natOp));
+    Tag(stl, QStringLiteral("natOp"), Limpo(n.natOp));
     Tag(stl, QStringLiteral("mod"), QString::number(n.modelo));
     Tag(stl, QStringLiteral("serie"), n.serie);
     Tag(stl, QStringLiteral("nNF"), QString::number(n.numero));
@@ -142,40 +140,88 @@ void TModNotaClass::MontaNFref(const NotaXML& n, QStringList& stl) {
     }
 }
 
-void TModNotaClass::MontaEmit(const NotaXML& n, const QString& cMunFG, QStringList& stl) {
-    TNQuery q(QStringLiteral("select PRO_NOME,NOME_FANTASIA,PRO_LOGRADOURO,PRO_NUMERO,PRO_COMPLEMENTO,"
-                             "PRO_BAIRRO,PRO_MUNICIPIO,PRO_CEP,PRO_TEL,PRO_IE from CONFIG"));
-    const auto campo = [&q](const char* coluna) {
-        return q.Eof() ? QString{} : SemMarcacao(q.FieldByName(QLatin1String(coluna)).AsString());
-    };
+EmitenteXML LeEmitenteXML() {
+    EmitenteXML e;
+    TNQuery q(
+        QStringLiteral("select AMB_NFE,PRO_NOME,NOME_FANTASIA,PRO_LOGRADOURO,PRO_NUMERO,PRO_COMPLEMENTO,"
+                       "PRO_BAIRRO,PRO_MUNICIPIO,PRO_CEP,PRO_TEL,PRO_IE from CONFIG"));
+    if (q.Eof()) return e;
+    const auto campo = [&q](const char* coluna) { return q.FieldByName(QLatin1String(coluna)).AsString(); };
+    const QString ambiente = campo("AMB_NFE");
+    e.nome = campo("PRO_NOME");
+    e.fantasia = campo("NOME_FANTASIA");
+    e.logradouro = campo("PRO_LOGRADOURO");
+    e.numero = campo("PRO_NUMERO");
+    e.complemento = campo("PRO_COMPLEMENTO");
+    e.bairro = campo("PRO_BAIRRO");
+    e.municipioEndereco = campo("PRO_MUNICIPIO");
+    e.cep = campo("PRO_CEP");
+    e.telefone = campo("PRO_TEL");
+    e.ie = campo("PRO_IE");
+    q.Next();
+    // a second row leaves the single values empty, as the gateway reads them
+    if (!q.Eof()) return e;
     bool ok = false;
-    const int numero = campo("PRO_NUMERO").trimmed().toInt(&ok);
+    const int amb = ambiente.trimmed().toInt(&ok);
+    if (ok) e.ambiente = amb;
+    e.municipio = TextoAparado(e.municipioEndereco);
+    return e;
+}
+
+void TModNotaClass::MontaEmit(const NotaXML& n, const EmitenteXML& e, const QString& cMunFG,
+                              QStringList& stl) {
+    bool ok = false;
+    const int numero = SemMarcacao(e.numero).trimmed().toInt(&ok);
 
     stl << QStringLiteral("<emit>");
     Tag(stl, QStringLiteral("CNPJ"), CNPJEmpresa);
-    Tag(stl, QStringLiteral("xNome"), CortaTexto(campo("PRO_NOME"), 60));
-    TagNaoVazia(stl, QStringLiteral("xFant"), campo("NOME_FANTASIA").trimmed());
+    Tag(stl, QStringLiteral("xNome"), CortaTexto(SemMarcacao(e.nome), 60));
+    TagNaoVazia(stl, QStringLiteral("xFant"), SemMarcacao(e.fantasia).trimmed());
     stl << QStringLiteral("<enderEmit>");
-    Tag(stl, QStringLiteral("xLgr"), CortaTexto(campo("PRO_LOGRADOURO"), 60));
+    Tag(stl, QStringLiteral("xLgr"), CortaTexto(SemMarcacao(e.logradouro), 60));
     Tag(stl, QStringLiteral("nro"), QString::number(ok ? numero : 0));
-    TagNaoVazia(stl, QStringLiteral("xCpl"), campo("PRO_COMPLEMENTO").trimmed());
-    Tag(stl, QStringLiteral("xBairro"), campo("PRO_BAIRRO").trimmed());
+    TagNaoVazia(stl, QStringLiteral("xCpl"), SemMarcacao(e.complemento).trimmed());
+    Tag(stl, QStringLiteral("xBairro"), SemMarcacao(e.bairro).trimmed());
     Tag(stl, QStringLiteral("cMun"), cMunFG);
-    Tag(stl, QStringLiteral("xMun"), campo("PRO_MUNICIPIO").trimmed());
+    Tag(stl, QStringLiteral("xMun"), SemMarcacao(e.municipioEndereco).trimmed());
     Tag(stl, QStringLiteral("UF"), UFEmpresa);
-    Tag(stl, QStringLiteral("CEP"), campo("PRO_CEP").trimmed());
+    Tag(stl, QStringLiteral("CEP"), SemMarcacao(e.cep).trimmed());
     Tag(stl, QStringLiteral("cPais"), QStringLiteral("1058"));
     Tag(stl, QStringLiteral("xPais"), QStringLiteral("BRASIL"));
-    Tag(stl, QStringLiteral("fone"), CortaTexto(campo("PRO_TEL"), 10));
+    Tag(stl, QStringLiteral("fone"), CortaTexto(SemMarcacao(e.telefone), 10));
     stl << QStringLiteral("</enderEmit>");
-    Tag(stl, QStringLiteral("IE"), campo("PRO_IE").trimmed());
+    Tag(stl, QStringLiteral("IE"), SemMarcacao(e.ie).trimmed());
     if (!n.iest.trimmed().isEmpty() && n.vIcmsS > Moeda())
         Tag(stl, QStringLiteral("IEST"), SemMarcacao(n.iest));
     Tag(stl, QStringLiteral("CRT"), SimplesNacional ? QStringLiteral("1") : QStringLiteral("3"));
     stl << QStringLiteral("</emit>");
 }
 
-QString FalhaMunicipiosXML(const NotaXML& n, const QString& cMunFG) {
+namespace {
+
+// The recipient's address is written (and its municipality needed).
+bool TemEnderecoDestino(const NotaXML& n) {
+    return !(n.modelo == 65 && (n.destCnpjCpf.isEmpty() || n.destLgr.trimmed().isEmpty()));
+}
+
+QString NomeMunicipioDestino(const NotaXML& n) {
+    return n.Exterior() ? QStringLiteral("EXTERIOR") : NomeMunicipio(n.destMun);
+}
+
+} // namespace
+
+MunicipiosXML LeMunicipiosXML(const NotaXML& n, const EmitenteXML& e) {
+    MunicipiosXML m;
+    const QString emitente = NomeMunicipio(e.municipio);
+    m.emitente = CodigoMunicipio(UFEmpresa, emitente);
+    if (!TemEnderecoDestino(n)) return m;
+    const QString destino = NomeMunicipioDestino(n);
+    if (destino.isEmpty()) return m;
+    m.destino = n.uf == UFEmpresa && destino == emitente ? m.emitente : CodigoMunicipio(n.uf, destino);
+    return m;
+}
+
+QString FalhaMunicipiosXML(const NotaXML& n, const QString& cMunFG, const QString& cMunDest) {
     const auto seteDigitos = [](const QString& codigo) {
         const QString c = codigo.trimmed();
         return c.size() == 7 && SoNumeros(c) == c && c != QLatin1String("0000000");
@@ -186,10 +232,8 @@ QString FalhaMunicipiosXML(const NotaXML& n, const QString& cMunFG) {
                UFEmpresa +
                QStringLiteral("\") não tem código IBGE na tabela de cidades.\r\rEscolha o município "
                               "no cadastro da empresa antes de emitir a nota.");
-    const bool temEndereco = !(n.modelo == 65 && (n.destCnpjCpf.isEmpty() || n.destLgr.trimmed().isEmpty()));
-    if (!temEndereco || n.Exterior()) return {};
-    const QString municipio = NomeMunicipio(n.destMun);
-    if (municipio.isEmpty() || !seteDigitos(CodigoMunicipio(n.uf, municipio)))
+    if (!TemEnderecoDestino(n) || n.Exterior()) return {};
+    if (NomeMunicipio(n.destMun).isEmpty() || !seteDigitos(cMunDest))
         return QStringLiteral("Cidade inexistente.\r\rO município do destinatário (\"") +
                n.destMun.trimmed() + QStringLiteral("\" em \"") + n.uf +
                QStringLiteral("\") não tem código IBGE na tabela de cidades.\r\rCorrija o cadastro do "
@@ -197,7 +241,7 @@ QString FalhaMunicipiosXML(const NotaXML& n, const QString& cMunFG) {
     return {};
 }
 
-bool TModNotaClass::MontaDest(const NotaXML& n, QStringList& stl) {
+bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QStringList& stl) {
     if (n.modelo == 65 && n.destCnpjCpf.isEmpty()) return true;
     stl << QStringLiteral("<dest>");
     if (!n.Exterior()) {
@@ -211,7 +255,7 @@ bool TModNotaClass::MontaDest(const NotaXML& n, QStringList& stl) {
                         : Limpo(PreencheDireita(n.destNome, 60, u' ')));
 
     if (!(n.modelo == 65 && n.destLgr.trimmed().isEmpty())) {
-        const QString municipio = n.Exterior() ? QStringLiteral("EXTERIOR") : NomeMunicipio(n.destMun);
+        const QString municipio = NomeMunicipioDestino(n);
         if (municipio.isEmpty()) {
             MostraMensagem(QStringLiteral("Cidade inexistente."));
             return false;
@@ -224,7 +268,7 @@ bool TModNotaClass::MontaDest(const NotaXML& n, QStringList& stl) {
         TagNaoVazia(stl, QStringLiteral("xCpl"), Limpo(PreencheDireita(n.destCpl, 60, u' ')));
         Tag(stl, QStringLiteral("xBairro"),
             n.destBairro.trimmed().size() >= 2 ? Limpo(n.destBairro) : QStringLiteral(".."));
-        Tag(stl, QStringLiteral("cMun"), CodigoMunicipio(n.uf, municipio));
+        Tag(stl, QStringLiteral("cMun"), cMunDest);
         Tag(stl, QStringLiteral("xMun"), SemMarcacao(municipio));
         Tag(stl, QStringLiteral("UF"), n.uf);
         if (!n.destCep.trimmed().isEmpty())

@@ -15,6 +15,10 @@
 #include "taxrules/piscofins_itens.h"
 #include "taxrules/tributacao_estados.h"
 
+#include <QStringBuilder>
+
+#include <optional>
+#include <set>
 #include <vector>
 
 using namespace xmlnota;
@@ -28,39 +32,64 @@ Moeda Cem() {
     return Moeda(100);
 }
 
-QString Texto(const TNQuery& q, const char* coluna) {
-    return TextoAparado(q, QLatin1String(coluna));
+QString Texto(const TZorbQuery& q, const char* coluna) {
+    return TextoAparado(q.FieldByName(QLatin1String(coluna)));
 }
 
-Moeda Valor(const TNQuery& q, const char* coluna) {
+Moeda Valor(const TZorbQuery& q, const char* coluna) {
     return q.FieldByName(QLatin1String(coluna)).AsMoeda();
 }
 
-std::vector<ItemXML> LeItens(int not_id) {
-    std::vector<ItemXML> itens;
-    TNQuery q(
+// Without the blanks the database's trim() takes away: only spaces, on both sides.
+QString SemEspacos(const QString& texto) {
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && texto[inicio] == u' ')
+        ++inicio;
+    while (fim > inicio && texto[fim - 1] == u' ')
+        --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
+} // namespace
+
+ItensNotaXML LeItensNotaXML(int not_id) {
+    ItensNotaXML itens;
+    // Left joins: an item without a product (no MAT_PK) is no product of the document, but its text,
+    // CST and CFOP still count. One pass: the rows are not kept.
+    TNQuerySequencial q(
         QStringLiteral(
             "select I.ITN_ID,I.MAT_ID,I.ITN_QUANT,I.ITN_PRVEN,I.MAT_DESCRICAO,I.MAT_IPI,I.ITN_VIPI,I.CST_ID,"
             "I.LOP_ID,I.ITN_COMP,I.ITN_ICMS,I.ITN_CFOP,I.ITN_BC_ICMS,I.MAT_RBC_ICMS,I.ITN_MVA,I.ITN_BC_ST,"
             "I.ITN_VICMS_ST,I.ITN_ICMS_ST,I.PIS_CST,I.PIS_BC,I.PIS_ALIQ,I.PIS_VALOR,I.COF_CST,I.COF_BC,"
-            "I.COF_ALIQ,I.COF_VALOR,I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,M.MAT_NCM,M.MAT_UNID,"
-            "M.MAT_UNID_TRIB,M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI from ITEMNS I join MATERIAIS M on "
-            "M.MAT_ID=I.MAT_ID where I.NOT_ID=") +
+            "I.COF_ALIQ,I.COF_VALOR,I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,M.MAT_PK,M.MAT_NCM,M.MAT_UNID,"
+            "M.MAT_UNID_TRIB,M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI,T.TXT_ID,T.TXT_TEXTO from ITEMNS I "
+            "left join MATERIAIS M on M.MAT_ID=I.MAT_ID left join TEXTO T on T.TXT_ID=I.TXT_ID where "
+            "I.NOT_ID=") +
         NumeroSQL(not_id) + QStringLiteral(" order by I.ITN_ID"));
+    std::set<std::optional<int>> cfops;
     for (; !q.Eof(); q.Next()) {
+        ++itens.linhas;
+        if (!q.FieldByName(QLatin1String("TXT_ID")).IsNull())
+            itens.textos << Limpo(q.FieldByName(QLatin1String("TXT_TEXTO")).AsString());
+        const QString cst = q.FieldByName(QLatin1String("CST_ID")).AsString();
+        if (SemEspacos(cst).endsWith(QLatin1String("20"))) itens.reducaoIcms = true;
+        const TCampo cfop = q.FieldByName(QLatin1String("ITN_CFOP"));
+        cfops.insert(cfop.IsNull() ? std::nullopt : std::optional<int>(cfop.AsInteger()));
+        if (q.FieldByName(QLatin1String("MAT_PK")).IsNull()) continue;
         ItemXML i;
-        i.itnId = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+        i.itnId = q.FieldByName(QLatin1String("ITN_ID")).AsInteger();
         i.matId = Texto(q, "MAT_ID");
         i.quant = Valor(q, "ITN_QUANT");
         i.preco = Valor(q, "ITN_PRVEN");
         i.descricao = Texto(q, "MAT_DESCRICAO");
         i.aliqIpi = Valor(q, "MAT_IPI");
         i.vIpi = Valor(q, "ITN_VIPI");
-        i.cst = Texto(q, "CST_ID").trimmed();
-        i.lopId = q.FieldByName(QStringLiteral("LOP_ID")).AsInteger();
+        i.cst = TextoAparado(cst).trimmed();
+        i.lopId = q.FieldByName(QLatin1String("LOP_ID")).AsInteger();
         i.comp = Texto(q, "ITN_COMP");
         i.aliqIcms = Valor(q, "ITN_ICMS");
-        i.cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
+        i.cfop = cfop.AsInteger();
         i.bcIcms = Valor(q, "ITN_BC_ICMS");
         i.rbcIcms = Valor(q, "MAT_RBC_ICMS");
         i.mva = Valor(q, "ITN_MVA");
@@ -81,13 +110,16 @@ std::vector<ItemXML> LeItens(int not_id) {
         i.ncm = Texto(q, "MAT_NCM");
         i.unid = Texto(q, "MAT_UNID");
         i.unidTrib = Texto(q, "MAT_UNID_TRIB");
-        i.unidTribEq = q.FieldByName(QStringLiteral("MAT_UNID_TRIB_EQ")).AsFloat();
+        i.unidTribEq = q.FieldByName(QLatin1String("MAT_UNID_TRIB_EQ")).AsFloat();
         i.ean = Texto(q, "MAT_EAN");
         i.fci = Texto(q, "MAT_FCI");
-        itens.push_back(i);
+        itens.produtos.push_back(std::move(i));
     }
+    itens.cfops = static_cast<int>(cfops.size());
     return itens;
 }
+
+namespace {
 
 Moeda ValorItem(const ItemXML& i) {
     return i.quant * i.preco;
@@ -231,19 +263,18 @@ void IcmsNormal(const ItemXML& i, QStringList& stl, TotaisXML& totais) {
 
 void GrupoPisCofins(const QString& imposto, const QString& cst, Moeda bc, Moeda aliq, Moeda valor,
                     QStringList& stl) {
-    static const QStringList aliquota{"01", "02"};
-    static const QStringList naoTributado{"04", "06", "07", "08", "09"};
-    const QString sufixo = aliquota.contains(cst)       ? QStringLiteral("Aliq")
-                           : naoTributado.contains(cst) ? QStringLiteral("NT")
-                                                        : QStringLiteral("Outr");
-    stl << u'<' + imposto + u'>' << u'<' + imposto + sufixo + u'>';
+    const bool aliquota = cst == u"01" || cst == u"02";
+    const bool naoTributado =
+        !aliquota && (cst == u"04" || cst == u"06" || cst == u"07" || cst == u"08" || cst == u"09");
+    const QString grupo = imposto % (aliquota ? u"Aliq" : naoTributado ? u"NT" : u"Outr");
+    stl << QString(u'<' % imposto % u'>') << QString(u'<' % grupo % u'>');
     Tag(stl, QStringLiteral("CST"), cst);
-    if (sufixo != QStringLiteral("NT")) {
+    if (!naoTributado) {
         Tag(stl, QStringLiteral("vBC"), Dinheiro(bc));
-        Tag(stl, QStringLiteral("p") + imposto, Dinheiro(aliq));
-        Tag(stl, QStringLiteral("v") + imposto, Dinheiro(valor));
+        Tag(stl, u'p' % imposto, Dinheiro(aliq));
+        Tag(stl, u'v' % imposto, Dinheiro(valor));
     }
-    stl << QStringLiteral("</") + imposto + sufixo + u'>' << QStringLiteral("</") + imposto + u'>';
+    stl << QString(u"</" % grupo % u'>') << QString(u"</" % imposto % u'>');
 }
 
 void GrupoII(QStringList& stl) {
@@ -348,8 +379,9 @@ void TModNotaClass::MontaICMSUFDest(const NotaXML& n, const ItemXML& item, QStri
     totais.vICMSUFRemet += p.origem;
 }
 
-void TModNotaClass::MontaDet(const NotaXML& n, QStringList& stl, TotaisXML& totais) {
-    std::vector<ItemXML> itens = LeItens(n.notId);
+void TModNotaClass::MontaDet(const NotaXML& n, const ItensNotaXML& lidos, QStringList& stl,
+                             TotaisXML& totais) {
+    std::vector<ItemXML> itens = lidos.produtos;
     if (n.vp > Moeda()) {
         RateiaProporcional(itens, n.frete, n.vp, &ItemXML::frete);
         RateiaProporcional(itens, n.seguro, n.vp, &ItemXML::seguro);
@@ -374,7 +406,7 @@ void TModNotaClass::MontaDet(const NotaXML& n, QStringList& stl, TotaisXML& tota
         Tag(stl, QStringLiteral("CFOP"), QString::number(i.cfop));
         Tag(stl, QStringLiteral("uCom"), Limpo(i.unid.toUpper()));
         Tag(stl, QStringLiteral("qCom"), Quantidade(i.quant));
-        Tag(stl, QStringLiteral("vUnCom"), Preco(i.preco.ParaDouble()));
+        Tag(stl, QStringLiteral("vUnCom"), Preco(i.preco));
         const Moeda vProd = Arredonda(ValorItem(i));
         Tag(stl, QStringLiteral("vProd"), Dinheiro(vProd));
         totais.vProd += vProd;
@@ -388,7 +420,7 @@ void TModNotaClass::MontaDet(const NotaXML& n, QStringList& stl, TotaisXML& tota
         } else {
             Tag(stl, QStringLiteral("uTrib"), Limpo(i.unid.toUpper()));
             Tag(stl, QStringLiteral("qTrib"), Quantidade(i.quant));
-            Tag(stl, QStringLiteral("vUnTrib"), Preco(i.preco.ParaDouble()));
+            Tag(stl, QStringLiteral("vUnTrib"), Preco(i.preco));
         }
         if (i.frete > Moeda()) Tag(stl, QStringLiteral("vFrete"), Dinheiro(i.frete));
         if (i.seguro > Moeda()) Tag(stl, QStringLiteral("vSeg"), Dinheiro(i.seguro));

@@ -16,7 +16,11 @@
 namespace xmlnota {
 
 QString Tag(const QString& tag, const QString& valor) {
-    return u'<' + tag + u'>' + valor + QStringLiteral("</") + tag + u'>';
+    // one allocation: a note writes thousands of them
+    QString t;
+    t.reserve(2 * tag.size() + valor.size() + 5);
+    t.append(u'<').append(tag).append(u'>').append(valor).append(u"</").append(tag).append(u'>');
+    return t;
 }
 
 void Tag(QStringList& stl, const QString& tag, const QString& valor) {
@@ -37,6 +41,13 @@ QString Quantidade(Moeda valor) {
 
 QString Preco(double valor) {
     return FormataValor10Ponto(valor);
+}
+
+QString Preco(Moeda valor) {
+    // Below 100 000 the error of the value's double stays far under the tenth decimal, so the general
+    // conversion would give the value's own digits; larger ones take it.
+    if (valor > Moeda(-100000) && valor < Moeda(100000)) return valor.Texto(4) + QStringLiteral("000000");
+    return Preco(valor.ParaDouble());
 }
 
 QString Peso(double valor) {
@@ -64,13 +75,20 @@ QString Limpo(const QString& texto) {
 
 } // namespace xmlnota
 
-QString TextoAparado(const TNQuery& q, const QString& coluna) {
-    QString t = q.FieldByName(coluna).AsString();
+QString TextoAparado(QString t) {
     qsizetype n = t.size();
     while (n > 0 && t[n - 1].unicode() <= 32)
         --n;
     t.truncate(n);
     return t;
+}
+
+QString TextoAparado(const TCampo& campo) {
+    return TextoAparado(campo.AsString());
+}
+
+QString TextoAparado(const TNQuery& q, const QString& coluna) {
+    return TextoAparado(q.FieldByName(coluna));
 }
 
 namespace {
@@ -95,7 +113,14 @@ bool NotaXML::PartilhaIcms() const {
     return dh >= inicio && (dh <= suspensaoInicio || dh > suspensaoFim);
 }
 
-void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
+namespace {
+
+// The note's row with its recipient copy, its operation's text and the columns of its access key;
+// false when there is no such note.
+bool LeCabecalho(int not_id, NotaXML& n, DadosChaveNFe& chave) {
+    chave.uf = UFEmpresa;
+    chave.cnpj = CNPJEmpresa;
+    chave.notId = not_id;
     TNQuery q(
         QStringLiteral(
             "select N.NOT_CT,N.FIS_CFOP,N.NAT_OP_ID,N.NOT_MODELO,N.NOT_SERIE,N.NOT_NUM,N.NOT_DH,N.NOT_ES,"
@@ -107,11 +132,13 @@ void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
             "N.NOT_QUANT_T,N.NOT_ESP_T,N.NOT_MARC_T,N.NOT_NUM_T,N.NOT_PL_T,N.NOT_PB_T,N.NOT_IC,"
             "N.NOT_PEDIDO_COMPRA,N.NOT_ITEM_PEDIDO_COMPRA,N.NOT_NCM_SEM_ITEM,D.DEST_CNPJ_CPF,D.DEST_XNOME,"
             "D.DEST_XLGR,D.DEST_NRO,D.DEST_XCPL,D.DEST_XBAIRRO,D.DEST_XMUN,D.DEST_CEP,D.DEST_CPAIS,"
-            "D.DEST_FONE,D.DEST_IE from NOTAS N left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID where "
-            "N.NOT_ID=") +
+            "D.DEST_FONE,D.DEST_IE,O.NAT_OP_TEXTO,N.NOT_DH_EMI,N.NOT_NFE_VERSAO,N.NOT_XML_IMPORTADO,"
+            "N.NOT_CHAVE_NFE from NOTAS N left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID left join "
+            "NOTAS_NAT_OPER O "
+            "on O.NAT_OP_ID=N.NAT_OP_ID where N.NOT_ID=") +
         NumeroSQL(not_id));
     n.notId = not_id;
-    if (q.Eof()) return;
+    if (q.Eof()) return false;
     n.ct = q.FieldByName(QStringLiteral("NOT_CT")).AsInteger();
     n.cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
     n.natOpId = q.FieldByName(QStringLiteral("NAT_OP_ID")).AsInteger();
@@ -172,14 +199,27 @@ void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
     n.destPais = Texto(q, QStringLiteral("DEST_CPAIS"));
     n.destFone = Texto(q, QStringLiteral("DEST_FONE"));
     n.destIe = Texto(q, QStringLiteral("DEST_IE"));
+    n.natOp = Texto(q, QStringLiteral("NAT_OP_TEXTO"));
+    LeDadosChaveNFe(q, chave);
+    return true;
+}
 
-    n.temItens =
-        Bdfb->SelectUmValor(QStringLiteral("select count(*) from ITEMNS where NOT_ID=") + NumeroSQL(not_id))
-            .toInt() > 0;
+void DefineFinalidade(NotaXML& n) {
     if (TCfopClass::Eh_Cfop_Devolucao(n.cfop))
         n.finNFe = 4;
     else
         n.finNFe = n.temItens ? 1 : 3;
+}
+
+} // namespace
+
+void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
+    DadosChaveNFe chave;
+    if (!LeCabecalho(not_id, n, chave)) return;
+    n.temItens =
+        Bdfb->SelectUmValor(QStringLiteral("select count(*) from ITEMNS where NOT_ID=") + NumeroSQL(not_id))
+            .toInt() > 0;
+    DefineFinalidade(n);
 }
 
 bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso) {
@@ -188,22 +228,22 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
     TransacaoBanco leitura;
     const bool montou = [&] {
         NotaXML nota;
-        chave_acesso = Chave_Acesso_NFE(not_id, nota.dv, false);
+        DadosChaveNFe dadosChave;
+        LeCabecalho(not_id, nota, dadosChave);
+        chave_acesso = MontaChaveAcesso(dadosChave, nota.dv, false);
         nota.chave = chave_acesso;
-        nota.ambiente = AmbienteNFe();
+        const EmitenteXML emitente = LeEmitenteXML();
+        nota.ambiente = emitente.ambiente;
         amb_nfe = nota.ambiente;
-        LeNotaXML(not_id, nota);
+        const ItensNotaXML itens = LeItensNotaXML(not_id);
+        nota.temItens = itens.linhas > 0;
+        DefineFinalidade(nota);
 
-        const QString cMunFG = Bdfb->SelectUmValor(
-            QStringLiteral("select CODIGO from TA_CIDADE where UF=") + TextoSQL(UFEmpresa) +
-            QStringLiteral(" and NOME=") +
-            TextoSQL(
-                RemoveAcentos(
-                    RemoveAspas(
-                        Bdfb->SelectUmValor(QStringLiteral("select PRO_MUNICIPIO from CONFIG")).trimmed()))
-                    .toUpper()));
+        const MunicipiosXML municipios = LeMunicipiosXML(nota, emitente);
+        const QString& cMunFG = municipios.emitente;
+        const QString& cMunDest = municipios.destino;
         // The schema refuses a note without both codes: say which one is missing instead.
-        const QString falha = FalhaMunicipiosXML(nota, cMunFG);
+        const QString falha = FalhaMunicipiosXML(nota, cMunFG, cMunDest);
         if (!falha.isEmpty()) {
             MostraMensagem(falha);
             return false;
@@ -213,13 +253,13 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
             << QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">")
             << QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe") + nota.chave + QStringLiteral("\">");
         MontaIde(nota, cMunFG, stl);
-        MontaEmit(nota, cMunFG, stl);
-        if (!MontaDest(nota, stl)) return false;
+        MontaEmit(nota, emitente, cMunFG, stl);
+        if (!MontaDest(nota, cMunDest, stl)) return false;
         MontaAutXML(stl);
 
         TotaisXML totais;
         if (nota.temItens)
-            MontaDet(nota, stl, totais);
+            MontaDet(nota, itens, stl, totais);
         else
             MontaDetSemItens(nota, stl, totais);
 
@@ -227,7 +267,7 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         MontaTransp(nota, stl);
         MontaCobr(nota, stl);
         MontaPag(nota, stl);
-        MontaInfAdic(nota, stl);
+        MontaInfAdic(nota, itens, stl);
         MontaFinalXML(nota, stl);
         RemoveAcentosLista(stl);
         return true;

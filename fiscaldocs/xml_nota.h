@@ -10,7 +10,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
+class TCampo;
 class TNQuery;
 
 struct NotaXML {
@@ -44,6 +46,7 @@ struct NotaXML {
         pbT;
 
     QString ic;
+    QString natOp; // NOTAS_NAT_OPER.NAT_OP_TEXTO
     QString pedidoCompra;
     int itemPedidoCompra = 0;
     QString ncmSemItem;
@@ -64,13 +67,15 @@ struct NotaXML {
 };
 
 // Why the note can't carry the IBGE codes the schema demands (7 digits of TA_CIDADE) for its issuer
-// (`cMunFG`, found by the company's city) and, when it has an address, its recipient; empty when both
-// are there. Checked before the XML is built.
-QString FalhaMunicipiosXML(const NotaXML& nota, const QString& cMunFG);
+// (`cMunFG`, found by the company's city) and, when it has an address, its recipient (`cMunDest`);
+// empty when both are there. Checked before the XML is built.
+QString FalhaMunicipiosXML(const NotaXML& nota, const QString& cMunFG, const QString& cMunDest);
 
 // A column's text without the blanks that pad fixed-width columns on the right, as the system always
 // read them.
 QString TextoAparado(const TNQuery& q, const QString& coluna);
+QString TextoAparado(const TCampo& campo);
+QString TextoAparado(QString texto);
 
 // The destination state's share of an interstate sale's ICMS for one item (the DIFAL with its poverty
 // fund), as the XML and the DANFE show it.
@@ -104,6 +109,35 @@ struct ItemXML {
     Moeda frete, seguro, desconto;
 };
 
+// Every item row of the note, read at once in ITN_ID order: the rows with a product are the document's
+// items; all of them count for the additional data.
+struct ItensNotaXML {
+    std::vector<ItemXML> produtos;
+    int linhas = 0;
+    QStringList textos;       // the TEXTO rows linked to the items, cleaned
+    bool reducaoIcms = false; // some CST_ID ends in 20 (trimmed as the database trims)
+    int cfops = 0;            // distinct ITN_CFOP
+};
+ItensNotaXML LeItensNotaXML(int not_id);
+
+// The company's row of CONFIG as the note reads it: the columns of the issuer group, and the
+// environment and municipality only when the table holds that one row (the gateway's single value).
+struct EmitenteXML {
+    int ambiente = 2;  // AMB_NFE: 1 production, 2 homologation (empty or not a number)
+    QString municipio; // PRO_MUNICIPIO, right-trimmed
+    // the first row's columns as read; empty without a row
+    QString nome, fantasia, logradouro, numero, complemento, bairro, municipioEndereco, cep, telefone, ie;
+};
+EmitenteXML LeEmitenteXML();
+
+// The IBGE codes (TA_CIDADE) of the issuer's municipality (cMunFG, by the company's city) and of the
+// recipient's, read once for the check below and the document, and once for both when they are the
+// same. The recipient's is empty when it has no address or no municipality.
+struct MunicipiosXML {
+    QString emitente, destino;
+};
+MunicipiosXML LeMunicipiosXML(const NotaXML& nota, const EmitenteXML& emitente);
+
 // Item sums for the totals group, each addition rounded to cents.
 struct TotaisXML {
     Moeda vProd, vICMS, vOutro, vFCPUFDest, vICMSUFDest, vICMSUFRemet;
@@ -126,6 +160,7 @@ void TagNaoVazia(QStringList& stl, const QString& tag, const QString& valor);
 QString Dinheiro(Moeda valor);        // 1234.50
 QString Quantidade(Moeda valor);      // 1234.5000
 QString Preco(double valor);          // 1234.5000000000
+QString Preco(Moeda valor);
 QString Peso(double valor);           // 1234.500
 QString Data(const QDateTime& d);     // yyyy-mm-dd
 QString DataHora(const QDateTime& d); // yyyy-mm-ddThh:mm:ss and the company's offset (-03:00)

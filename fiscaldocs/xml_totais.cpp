@@ -197,16 +197,16 @@ void TModNotaClass::MontaPag(const NotaXML& n, QStringList& stl) {
     stl << QStringLiteral("</pag>");
 }
 
-void TModNotaClass::MontaInfAdic(const NotaXML& n, QStringList& stl) {
+void TModNotaClass::MontaInfAdic(const NotaXML& n, const ItensNotaXML& itens, QStringList& stl) {
     QString texto = Limpo(n.ic);
-    QStringList linhas;
-    TextosItens(n.notId, linhas);
+    // the texts of TextosItens, TextoReducaoICMS and TextoTotaisCFOP from the items already read
+    QStringList linhas = itens.textos;
     MensagensNota(n.notId, linhas);
-    TextoIPIDevolvido(n.notId, linhas);
+    TextoIPIDevolvido(n.notId, n.vIpiDevol, linhas);
     TextoICMSSuspenso(n.cfop, linhas, n.vIcms);
-    TextoReducaoICMS(n.notId, linhas, n.dh);
-    TextoDI(n.notId, linhas);
-    TextoTotaisCFOP(n.notId, linhas);
+    if (itens.reducaoIcms) TextoCargaReduzidaICMS(linhas, n.dh);
+    TextoDI(n.cfop, n.di, n.dataDi.date(), n.vIcms, linhas);
+    if (itens.cfops > 1) TextoTotaisPorCFOP(n.notId, linhas);
     for (const QString& linha : linhas)
         texto += QStringLiteral("  ") + linha.trimmed();
     if (texto.trimmed().isEmpty()) return;

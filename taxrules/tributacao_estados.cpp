@@ -175,18 +175,45 @@ QHash<QString, QString> BuscaCESTs(const QStringList& ncms, int segmentoPadrao) 
                 prefixos << digitos.left(tamanho);
             }
     }
-    // Every prefix of every NCM read at once (a note's items would otherwise cost a reading per prefix),
-    // in lists the server accepts; each prefix's codes lowest first.
+    // Every prefix of every NCM read at once (a note's items would otherwise cost a reading per prefix);
+    // each prefix's codes lowest first. Prefixes of two and three digits are asked by value, longer ones
+    // by their four-digit heading: a list of every prefix costs the server far more to prepare and to
+    // test on each row than the few other codes of the same headings, which are left out here as the
+    // equality would leave them (it ignores only trailing blanks).
     QHash<QString, QStringList> codigos;
-    for (qsizetype inicio = 0; inicio < prefixos.size(); inicio += 1000) {
-        QStringList literais;
-        for (const QString& p : prefixos.mid(inicio, 1000))
+    const auto le = [&](const QStringList& literais, const QStringList& cabecas) {
+        QStringList condicoes;
+        if (!literais.isEmpty()) condicoes << QStringLiteral("ncm in (") + literais.join(u',') + u')';
+        for (const QString& cabeca : cabecas)
+            condicoes << QStringLiteral("ncm starting with ") + TextoSQL(cabeca);
+        TNQuery q(QStringLiteral("select ncm,codigo from ta_cest where ") +
+                  condicoes.join(QStringLiteral(" or ")) + QStringLiteral(" order by codigo"));
+        for (; !q.Eof(); q.Next()) {
+            QString ncm = q.Fields(0).AsString();
+            qsizetype fim = ncm.size();
+            while (fim > 0 && ncm[fim - 1] == u' ')
+                --fim;
+            ncm.truncate(fim);
+            if (vistos.contains(ncm)) codigos[ncm.trimmed()] << q.Fields(1).AsString().trimmed();
+        }
+    };
+    // in statements the server accepts
+    QStringList literais, cabecas;
+    QSet<QString> cabecasVistas;
+    for (const QString& p : prefixos) {
+        if (p.size() <= 3) {
             literais << TextoSQL(p);
-        TNQuery q(QStringLiteral("select ncm,codigo from ta_cest where ncm in (") + literais.join(u',') +
-                  QStringLiteral(") order by codigo"));
-        for (; !q.Eof(); q.Next())
-            codigos[q.Fields(0).AsString().trimmed()] << q.Fields(1).AsString().trimmed();
+        } else if (!cabecasVistas.contains(p.left(4))) {
+            cabecasVistas.insert(p.left(4));
+            cabecas << p.left(4);
+        }
+        if (literais.size() == 1000 || cabecas.size() == 200) {
+            le(literais, cabecas);
+            literais.clear();
+            cabecas.clear();
+        }
     }
+    if (!literais.isEmpty() || !cabecas.isEmpty()) le(literais, cabecas);
     const QString segmento = segmentoPadrao > 0 ? ZerosEsquerda(segmentoPadrao, 2) : QString();
     for (const QString& ncm : ncms) {
         const QString digitos = SoNumeros(ncm);

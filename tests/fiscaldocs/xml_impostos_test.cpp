@@ -144,6 +144,21 @@ TEST(GruposIPIPisCofins, PorSituacao) {
     }
 }
 
+// A price kept as money is written with the digits its double gives at ten decimals, on both sides of
+// the magnitude where the short way stops.
+TEST(PrecoXML, DinheiroComoSeuDouble) {
+    // the last ones' doubles fall off the value's digits at ten decimals
+    const std::int64_t brutos[] = {0,          1,          5,          4999,          105000,
+                                   123456789,  999999999,  1000000000, 1000000001,    9700432462,
+                                   9414364951, 6498474165, 9999999999, 4792687780511, 99999999999999999};
+    for (const std::int64_t bruto : brutos)
+        for (const int sinal : {1, -1}) {
+            const Moeda m = Moeda::DeBruto(sinal * bruto);
+            EXPECT_EQ(xmlnota::Preco(m), xmlnota::Preco(m.ParaDouble())) << sinal * bruto;
+        }
+    EXPECT_EQ(xmlnota::Preco(Moeda::DeBruto(105000)), QStringLiteral("10.5000000000"));
+}
+
 TEST(PartilhaICMS, CondicoesEJanelaDeDatas) {
     UFEmpresa = "BA";
     struct Caso {
@@ -336,10 +351,10 @@ TEST_F(XMLValores, SemTextoNaoHaInfAdic) {
     NotaXML nota;
     TModNotaClass::LeNotaXML(1, nota);
     QStringList linhas;
-    TModNotaClass::MontaInfAdic(nota, linhas);
+    TModNotaClass::MontaInfAdic(nota, LeItensNotaXML(1), linhas);
     EXPECT_TRUE(linhas.isEmpty());
     ExecutaTeste("insert into LMSG_NOTAS(LMN_ID,NOT_ID,LMN_MSG)values(1,1,'Pedido <123>')");
-    TModNotaClass::MontaInfAdic(nota, linhas);
+    TModNotaClass::MontaInfAdic(nota, LeItensNotaXML(1), linhas);
     EXPECT_EQ(linhas.join(QString()), "<infAdic><infCpl>Pedido  123</infCpl></infAdic>");
 }
 

@@ -440,6 +440,24 @@ TEST_F(XMLNota, SemContadorNaoHaLeitorAutorizado) {
 
 // One rule gives the emission type: the key's 35th digit and ide/tpEmis agree for every series,
 // contingency flag and model, and a type other than normal says when and why it left the normal service.
+// An item row without a product is no product of the document, yet its text, its reduced base and its
+// CFOP still reach the additional data.
+TEST_F(XMLNota, ItemSemProdutoSoContaNosTextos) {
+    VendaNoEstado(1);
+    ExecutaTeste("update ITEMNS set CST_ID='000' where ITN_ID=12");
+    ExecutaTeste("insert into TEXTO(TXT_ID,TXT_TEXTO)values(5,'GARANTIA DE 12 MESES')");
+    Item(13, 1, "P1", 1, 50, 5405, "020", "TXT_ID", "5");
+    ExecutaTeste("update ITEMNS set MAT_ID=null where ITN_ID=13");
+    const QString xml = Monta(1);
+    EXPECT_EQ(Conta(xml, "det"), 2);
+    const QString infCpl = Valor(xml, "infCpl");
+    EXPECT_TRUE(infCpl.startsWith(QStringLiteral("Entregar em horario comercial  GARANTIA DE 12 MESES  Carga "
+                                                 "tributaria de ICMS reduzida")))
+        << infCpl.toStdString();
+    EXPECT_TRUE(infCpl.contains(QStringLiteral("5.102 -  V.PRODUTOS=    300,00")));
+    EXPECT_TRUE(infCpl.contains(QStringLiteral("5.405 -  V.PRODUTOS=     50,00")));
+}
+
 TEST_F(XMLNota, TipoDeEmissaoIgualNaChaveENoIde) {
     VendaNoEstado(1);
     Nota(3, "NOT_NFE_VERSAO,NOT_MODELO,NOT_SERIE,NOT_NUM,NOT_CT,FIS_CFOP,NAT_OP_ID,NOT_ES,NOT_VP,NOT_VTOTAL",

@@ -299,6 +299,28 @@ TEST_F(Tributacao, CestPeloPrefixoMaisLongoESegmento) {
         EXPECT_EQ(TdmoB::BuscaCEST(c.ncm, c.segmento), c.cest) << c.ncm << " " << c.segmento;
 }
 
+// A whole note's NCMs at once give each the code it has alone, however many share a heading; a code
+// stored with trailing blanks still belongs to its NCM.
+TEST_F(Tributacao, CestsDeVariosNcmsComoDeCadaUm) {
+    Cest(1, "2106400", "8517");
+    Cest(2, "2106300", "851713");
+    Cest(3, "0100100", "85171300");
+    Cest(4, "0100200", "8471 ");
+    Cest(5, "2100100", "85044010");
+    Cest(6, "2800100", "39");
+    Cest(7, "0100300", "847130");
+    Cest(8, "0100400", "84713012");
+    const QStringList ncms{"8517.13.00", "8517.99.00", "85171200", "8471.30.12", "84713019", "84719000",
+                           "8504.40.10", "8504.40.90", "3926.90.90", "39", "7326.90.90", "8517.13.00"};
+    const QStringList esperados{"2106300", "2106400", "2106400", "0100400", "0100300", "0100200",
+                                "2100100", "**NAO**", "2800100", "**NAO**", "**NAO**", "2106300"};
+    const QHash<QString, QString> juntos = TdmoB::BuscaCESTs(ncms, 21);
+    for (qsizetype i = 0; i < ncms.size(); ++i) {
+        EXPECT_EQ(juntos.value(ncms[i]), esperados[i]) << ncms[i].toStdString();
+        EXPECT_EQ(TdmoB::BuscaCEST(ncms[i], 21), esperados[i]) << ncms[i].toStdString();
+    }
+}
+
 TEST_F(Tributacao, NcmNaTipiEProdutoPpb) {
     Tipi("84713012", "15");
     EXPECT_TRUE(TdmoB::NcmExisteTipi("8471.30.12"));
