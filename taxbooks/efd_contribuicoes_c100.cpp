@@ -78,9 +78,33 @@ struct Colunas {
     }
 };
 
-class LeitorCabecalho {
+// The columns a reader takes from every row, their places found once per query.
+class LeitorDeColunas {
+protected:
+    template <std::size_t N> LeitorDeColunas(const TZorbQuery& q, const std::array<const char*, N>& nomes) {
+        const std::array<int, N> posicoes = PosicoesColunas(q, nomes);
+        posicoes_.assign(posicoes.begin(), posicoes.end());
+    }
+
+    // Null for a column the result lacks.
+    QVariant Valor(const TZorbQuery& q, int c) const {
+        return posicoes_[c] < 0 ? QVariant() : q.Valor(posicoes_[c]);
+    }
+    QString Texto(const TZorbQuery& q, int c) const { return TextoDoValor(Valor(q, c)).trimmed(); }
+    Numero Num(const TZorbQuery& q, int c) const { return NumeroDoValor(Valor(q, c)); }
+    double Real(const TZorbQuery& q, int c) const { return Num(q, c).valor; }
+    int Inteiro(const TZorbQuery& q, int c) const {
+        const QVariant v = Valor(q, c);
+        return Nulo(v) ? 0 : v.toInt();
+    }
+
+private:
+    std::vector<int> posicoes_;
+};
+
+class LeitorCabecalho : private LeitorDeColunas {
 public:
-    LeitorCabecalho(const TZorbQuery& q, const ::Colunas& c) : posicoes_(PosicoesColunas(q, NomesPara(c))) {}
+    LeitorCabecalho(const TZorbQuery& q, const ::Colunas& c) : LeitorDeColunas(q, NomesPara(c)) {}
 
     Cabecalho Le(const TZorbQuery& q) const {
         Cabecalho c;
@@ -168,14 +192,6 @@ private:
         nomes[Vcofins] = c.Nome("NOT_VCOFINS", "VCOFINS");
         return nomes;
     }
-
-    QVariant Valor(const TZorbQuery& q, Coluna c) const {
-        return posicoes_[c] < 0 ? QVariant() : q.Valor(posicoes_[c]);
-    }
-    QString Texto(const TZorbQuery& q, Coluna c) const { return TextoDoValor(Valor(q, c)).trimmed(); }
-    double Real(const TZorbQuery& q, Coluna c) const { return NumeroDoValor(Valor(q, c)).valor; }
-
-    std::array<int, Colunas> posicoes_;
 };
 
 // What the lines of a note take from one of its items, each column read once.
@@ -190,9 +206,9 @@ struct Item {
 };
 
 // The positions of the item columns, found once per query: a repeated name at its first place.
-class LeitorItem {
+class LeitorItem : private LeitorDeColunas {
 public:
-    LeitorItem(const TZorbQuery& q, const ::Colunas& c) : posicoes_(PosicoesColunas(q, NomesPara(c))) {}
+    LeitorItem(const TZorbQuery& q, const ::Colunas& c) : LeitorDeColunas(q, NomesPara(c)) {}
 
     // Into `i`, a new item.
     void Le(const TZorbQuery& q, Item& i) {
@@ -272,15 +288,6 @@ private:
         return nomes;
     }
 
-    QVariant Valor(const TZorbQuery& q, Coluna c) const {
-        return posicoes_[c] < 0 ? QVariant() : q.Valor(posicoes_[c]);
-    }
-    QString Texto(const TZorbQuery& q, Coluna c) const { return TextoDoValor(Valor(q, c)).trimmed(); }
-    Numero Num(const TZorbQuery& q, Coluna c) const { return NumeroDoValor(Valor(q, c)); }
-    int Inteiro(const TZorbQuery& q, Coluna c) const {
-        const QVariant v = Valor(q, c);
-        return Nulo(v) ? 0 : v.toInt();
-    }
     // A batch's few CFOPs written once each, their items sharing the text.
     QString TextoCfop(const QVariant& v, int numero) {
         if (Nulo(v) || (v.typeId() != QMetaType::Int && v.typeId() != QMetaType::LongLong))
@@ -290,7 +297,6 @@ private:
         return cfops_.emplace_back(numero, QString::number(numero)).second;
     }
 
-    std::array<int, Colunas> posicoes_;
     std::vector<std::pair<int, QString>> cfops_;
 };
 
