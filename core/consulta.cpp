@@ -24,6 +24,14 @@ QString MensagemDoErro(const QSqlError& erro) {
     return QStringLiteral("Conexão com o banco de dados fechada.");
 }
 
+// The next row; false past the last one. A failed fetch ends the rows too, so the error is looked at
+// only then, not after every row.
+bool ProximaLinha(QSqlQuery& consulta) {
+    if (consulta.next()) return true;
+    if (consulta.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta.lastError()));
+    return false;
+}
+
 } // namespace
 
 QString TCampo::AsString() const {
@@ -71,10 +79,7 @@ TZorbQuery::TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool 
 TZorbQuery::~TZorbQuery() = default;
 
 void TZorbQuery::Next() {
-    if (eof_) return;
-    // A failed fetch ends the rows too: the error is looked at only then, not on every row.
-    eof_ = !consulta_.next();
-    if (eof_ && consulta_.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
+    if (!eof_) eof_ = !ProximaLinha(consulta_);
 }
 
 void TZorbQuery::First() {
@@ -148,9 +153,7 @@ void TNQueryPreparada::Executa(const QVariantList& valores) {
 }
 
 void TNQueryPreparada::Next() {
-    if (eof_) return;
-    eof_ = !consulta_.next();
-    if (eof_ && consulta_.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
+    if (!eof_) eof_ = !ProximaLinha(consulta_);
 }
 
 QVariant TNQueryPreparada::Valor(int i) const {
