@@ -263,6 +263,13 @@ QString ArquivoBancoXMLSecundario() {
     return servidor.isEmpty() ? arquivo : servidor + ':' + arquivo;
 }
 
+bool BancoXMLSecundarioExiste() {
+    QString servidor, caminho;
+    SeparaServidorCaminho(ArquivoBancoXMLSecundario(), servidor, caminho);
+    // A server's file can't be looked at from here: the connection tells.
+    return !servidor.isEmpty() || QFileInfo::exists(plataforma::MapeiaCaminho(caminho));
+}
+
 void EstruturaBancoXMLSecundario(TBdfb& bd) {
     const TEstruturaTabela tabelas[] = {
         TabelaTextoNota(QStringLiteral("NOTAS_XML"), QStringLiteral("NOT_XML")),
@@ -287,8 +294,11 @@ bool ConexaoBancoXML::Abre(bool criaFaltante) {
     QString servidor, caminho;
     SeparaServidorCaminho(arquivo, servidor, caminho);
     bool criado = false;
-    if (criaFaltante && servidor.isEmpty() && !QFileInfo::exists(plataforma::MapeiaCaminho(caminho)))
+    if (!BancoXMLSecundarioExiste()) {
+        // Nothing was ever moved there: a reader finds no XML in it, without a connection error.
+        if (!criaFaltante) return false;
         criado = CriaBancoFirebird(arquivo, usuario, Bdfb->FDCon.password(), erro);
+    }
     for (const QString& senha : {Bdfb->FDCon.password(), SenhaBancoAlternativa}) {
         if (con_.isValid()) FechaConexaoFirebird(con_);
         con_ = AbreConexaoFirebird(arquivo, usuario, senha, erro);
@@ -375,8 +385,9 @@ QString XMLNotaBancoSecundario(ConexaoBancoXML& conexao, int not_id) {
 
 void RecuperaXMLBancoSecundario(int not_id, const QString& arquivo) {
     ConexaoBancoXML conexao;
-    if (!conexao.Abre(false)) return;
-    const QString texto = XMLNotaBancoSecundario(conexao, not_id);
+    const bool aberto = conexao.Abre(false);
+    if (!aberto && BancoXMLSecundarioExiste()) return;
+    const QString texto = aberto ? XMLNotaBancoSecundario(conexao, not_id) : QString();
     if (texto.isEmpty()) {
         MostraMensagem(QStringLiteral("O XML dessa nota não está armazenado."));
         return;

@@ -14,6 +14,9 @@ class TBdfb;
 // host).
 QString ArquivoBancoXMLSecundario();
 
+// False for a local secondary file that was never created (no transfer ever ran).
+bool BancoXMLSecundarioExiste();
+
 // The secondary database's own tables, created when missing by the structure upkeep: NOTAS_XML,
 // NOTAS_CANCEL, NOTAS_INUT (key NOT_ID, one text blob each), NOTAS_PEDIDO and the copy of FLUXO_NOVO.
 void EstruturaBancoXMLSecundario(TBdfb& bd);
@@ -28,8 +31,9 @@ public:
     ConexaoBancoXML& operator=(const ConexaoBancoXML&) = delete;
 
     // Opens the file with the main connection's user and password, then with the fallback password.
-    // With `criaFaltante` a missing local file is created first and its tables by the upkeep. False
-    // after showing "Não foi possível estabelecer conexão com o BANCO XML...".
+    // With `criaFaltante` a missing local file is created first and its tables by the upkeep; without
+    // it, a missing local file gives false at once, silently. Otherwise false after showing "Não foi
+    // possível estabelecer conexão com o BANCO XML...".
     bool Abre(bool criaFaltante);
     TBdfb& Bd() { return *bd_; }
 

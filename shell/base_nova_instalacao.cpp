@@ -1,11 +1,15 @@
 #include "shell/base_nova_instalacao.h"
 
+#include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/documentos.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QSettings>
 
 namespace {
@@ -25,12 +29,43 @@ struct Campo {
     enum Tipo { Texto, Digitos, SimNao } tipo = Texto;
 };
 
-// One row of a table from the file's keys; false with `erro` for a value the column can't take.
-bool LeCampos(const QSettings& ini, const QString& secao, std::initializer_list<Campo> campos,
-              QStringList& colunas, QStringList& valores, QStringList& feito, QString& erro) {
+const Campo CamposEmpresa[] = {
+    {"NFCe", "HABILITA_NFCE", 1, Campo::SimNao},
+    {"NomeFantasia", "PRO_FANTASIA", 40},
+    {"NomeAbreviado", "PRO_NOME_ABREVIADO", 50},
+    {"CabecalhoNFCe1", "NFCE_CABECARIO1", 50},
+    {"CabecalhoNFCe2", "NFCE_CABECARIO2", 50},
+    {"Industrial", "PRO_INDUSTRIAL", 1, Campo::SimNao},
+    {"QuantidadeFracionada", "QUANT_FRAC", 1, Campo::SimNao},
+};
+
+const Campo CamposContabilista[] = {
+    {"Nome", "NOME", 60},
+    {"CPF", "CPF", 11, Campo::Digitos},
+    {"CRC", "CRC", 15},
+    {"CNPJ", "CNPJ", 14, Campo::Digitos},
+    {"CEP", "CEP", 8, Campo::Digitos},
+    {"Endereco", "ENDERECO", 60},
+    {"Numero", "NUMERO", 7},
+    {"Complemento", "COMPLEMENTO", 60},
+    {"Bairro", "BAIRRO", 60},
+    {"Fone", "FONE", 10, Campo::Digitos},
+    {"Fax", "FAX", 10, Campo::Digitos},
+    {"Email", "EMAIL", 50},
+    {"CodigoMunicipio", "COD_MUNICIPIO", 7, Campo::Digitos},
+};
+
+struct ValorLido {
+    const Campo* campo;
+    QString valor;
+};
+
+// The section's keys that have a value, checked; false with `erro` for a value the column can't take.
+template <std::size_t N>
+bool LeSecao(const QSettings& ini, const QString& secao, const Campo (&campos)[N],
+             std::vector<ValorLido>& lidos, QString& erro) {
     for (const Campo& c : campos) {
-        const QString chave = secao + u'/' + QLatin1String(c.chave);
-        QString v = Valor(ini, chave);
+        QString v = Valor(ini, secao + u'/' + QLatin1String(c.chave));
         if (v.isEmpty()) continue;
         if (c.tipo == Campo::Digitos) v = SoNumeros(v);
         if (c.tipo == Campo::SimNao) {
@@ -46,56 +81,13 @@ bool LeCampos(const QSettings& ini, const QString& secao, std::initializer_list<
                        .arg(c.largura);
             return false;
         }
-        colunas << QLatin1String(c.coluna);
-        valores << TextoSQL(v);
-        feito << QStringLiteral("%1 %2: %3").arg(secao, QLatin1String(c.chave), v);
+        lidos.push_back({&c, v});
     }
     return true;
 }
 
-} // namespace
-
-bool LeInstalacaoBaseNova(InstalacaoBaseNova& resultado, QString& erro) {
-    const QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
-    resultado = {};
-
-    QStringList colunas, valores;
-    if (!LeCampos(ini, QStringLiteral("Empresa"),
-                  {{"NFCe", "HABILITA_NFCE", 1, Campo::SimNao},
-                   {"NomeFantasia", "PRO_FANTASIA", 40},
-                   {"NomeAbreviado", "PRO_NOME_ABREVIADO", 50},
-                   {"CabecalhoNFCe1", "NFCE_CABECARIO1", 50},
-                   {"CabecalhoNFCe2", "NFCE_CABECARIO2", 50},
-                   {"Industrial", "PRO_INDUSTRIAL", 1, Campo::SimNao}},
-                  colunas, valores, resultado.feito, erro))
-        return false;
-    QStringList atribuicoes;
-    for (int i = 0; i < colunas.size(); ++i)
-        atribuicoes << colunas[i] + u'=' + valores[i];
-    if (!atribuicoes.isEmpty())
-        resultado.comandos << QStringLiteral("UPDATE CONFIG SET ") + atribuicoes.join(u',');
-
-    colunas.clear();
-    valores.clear();
-    QStringList feito;
-    if (!LeCampos(ini, QStringLiteral("Contabilista"),
-                  {{"Nome", "NOME", 60},
-                   {"CPF", "CPF", 11, Campo::Digitos},
-                   {"CRC", "CRC", 15},
-                   {"CNPJ", "CNPJ", 14, Campo::Digitos},
-                   {"CEP", "CEP", 8, Campo::Digitos},
-                   {"Endereco", "ENDERECO", 60},
-                   {"Numero", "NUMERO", 7},
-                   {"Complemento", "COMPLEMENTO", 60},
-                   {"Bairro", "BAIRRO", 60},
-                   {"Fone", "FONE", 10, Campo::Digitos},
-                   {"Fax", "FAX", 10, Campo::Digitos},
-                   {"Email", "EMAIL", 50},
-                   {"CodigoMunicipio", "COD_MUNICIPIO", 7, Campo::Digitos}},
-                  colunas, valores, feito, erro))
-        return false;
-    if (colunas.isEmpty()) return true;
-    // The EFD's 0100 needs the name and a valid CPF; a CNPJ, when given, must be one too.
+// The EFD's 0100 needs the name and a valid CPF; a CNPJ, when given, must be one too.
+bool ContabilistaValido(const QSettings& ini, QString& erro) {
     const QString cpf = SoNumeros(Valor(ini, QStringLiteral("Contabilista/CPF")));
     const QString cnpj = SoNumeros(Valor(ini, QStringLiteral("Contabilista/CNPJ")));
     if (Valor(ini, QStringLiteral("Contabilista/Nome")).isEmpty() || !ValidaCPF(cpf)) {
@@ -106,9 +98,115 @@ bool LeInstalacaoBaseNova(InstalacaoBaseNova& resultado, QString& erro) {
         erro = QStringLiteral("[Contabilista] CNPJ inválido.");
         return false;
     }
-    resultado.comandos << QStringLiteral("DELETE FROM CONTADOR")
-                       << QStringLiteral("INSERT INTO CONTADOR(") + colunas.join(u',') +
-                              QStringLiteral(")VALUES(") + valores.join(u',') + u')';
-    resultado.feito << feito;
+    return true;
+}
+
+struct SecoesLidas {
+    std::vector<ValorLido> empresa, contabilista;
+};
+
+bool LeSecoes(SecoesLidas& lidas, QString& erro) {
+    const QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    if (!LeSecao(ini, QStringLiteral("Empresa"), CamposEmpresa, lidas.empresa, erro)) return false;
+    if (!LeSecao(ini, QStringLiteral("Contabilista"), CamposContabilista, lidas.contabilista, erro))
+        return false;
+    return lidas.contabilista.empty() || ContabilistaValido(ini, erro);
+}
+
+QString Descricao(const QString& secao, const ValorLido& lido) {
+    return QStringLiteral("%1 %2: %3").arg(secao, QLatin1String(lido.campo->chave), lido.valor);
+}
+
+QString Atribuicoes(const std::vector<ValorLido>& lidos) {
+    QStringList atribuicoes;
+    for (const ValorLido& l : lidos)
+        atribuicoes << QLatin1String(l.campo->coluna) + u'=' + TextoSQL(l.valor);
+    return atribuicoes.join(u',');
+}
+
+QString InsercaoContador(const std::vector<ValorLido>& lidos) {
+    QStringList colunas, valores;
+    for (const ValorLido& l : lidos) {
+        colunas << QLatin1String(l.campo->coluna);
+        valores << TextoSQL(l.valor);
+    }
+    return QStringLiteral("INSERT INTO CONTADOR(") + colunas.join(u',') + QStringLiteral(")VALUES(") +
+           valores.join(u',') + u')';
+}
+
+// The read values that differ from the row the select gives (CHAR columns come padded); all of them
+// when there is no row.
+std::vector<ValorLido> Diferentes(TBdfb& bd, const QString& tabela, const std::vector<ValorLido>& lidos,
+                                  bool& temLinha) {
+    QStringList colunas;
+    for (const ValorLido& l : lidos)
+        colunas << QLatin1String(l.campo->coluna);
+    TNQuery q(QStringLiteral("select first 1 ") + colunas.join(u',') + QStringLiteral(" from ") + tabela);
+    temLinha = !q.Eof();
+    if (!temLinha) return lidos;
+    std::vector<ValorLido> diferentes;
+    for (int i = 0; i < static_cast<int>(lidos.size()); ++i)
+        if (q.Fields(i).AsString().trimmed() != lidos[i].valor) diferentes.push_back(lidos[i]);
+    return diferentes;
+}
+
+void AnexaRegistroInstalacao(const QStringList& linhas) {
+    QFile registro(plataforma::ArquivoPastaExecutavel(ArquivoRegistroInstalacao));
+    if (!registro.open(QIODevice::Append | QIODevice::Text)) return;
+    const QString quando = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    for (const QString& linha : linhas)
+        registro.write((quando + u' ' + linha + u'\n').toUtf8());
+}
+
+} // namespace
+
+bool LeInstalacaoBaseNova(InstalacaoBaseNova& resultado, QString& erro) {
+    resultado = {};
+    SecoesLidas lidas;
+    if (!LeSecoes(lidas, erro)) return false;
+    if (!lidas.empresa.empty())
+        resultado.comandos << QStringLiteral("UPDATE CONFIG SET ") + Atribuicoes(lidas.empresa);
+    for (const ValorLido& l : lidas.empresa)
+        resultado.feito << Descricao(QStringLiteral("Empresa"), l);
+    if (lidas.contabilista.empty()) return true;
+    resultado.comandos << QStringLiteral("DELETE FROM CONTADOR") << InsercaoContador(lidas.contabilista);
+    for (const ValorLido& l : lidas.contabilista)
+        resultado.feito << Descricao(QStringLiteral("Contabilista"), l);
+    return true;
+}
+
+bool AplicaInstalacaoBaseExistente(TBdfb& bd, QStringList& mudancas, QString& erro) {
+    mudancas.clear();
+    SecoesLidas lidas;
+    if (!LeSecoes(lidas, erro)) return false;
+    QStringList comandos;
+    bool temLinha = false;
+    if (!lidas.empresa.empty()) {
+        const std::vector<ValorLido> empresa =
+            Diferentes(bd, QStringLiteral("CONFIG"), lidas.empresa, temLinha);
+        if (temLinha && !empresa.empty()) {
+            comandos << QStringLiteral("UPDATE CONFIG SET ") + Atribuicoes(empresa);
+            for (const ValorLido& l : empresa)
+                mudancas << Descricao(QStringLiteral("Empresa"), l);
+        }
+    }
+    if (!lidas.contabilista.empty()) {
+        const std::vector<ValorLido> contador =
+            Diferentes(bd, QStringLiteral("CONTADOR"), lidas.contabilista, temLinha);
+        if (!contador.empty()) {
+            comandos << (temLinha ? QStringLiteral("UPDATE CONTADOR SET ") + Atribuicoes(contador)
+                                  : InsercaoContador(contador));
+            for (const ValorLido& l : contador)
+                mudancas << Descricao(QStringLiteral("Contabilista"), l);
+        }
+    }
+    if (comandos.isEmpty()) return true;
+    if (!bd.ExecSQLList(comandos)) {
+        erro =
+            QStringLiteral("Não foi possível gravar no banco de dados o que o arquivo de instalação define.");
+        mudancas.clear();
+        return false;
+    }
+    AnexaRegistroInstalacao(mudancas);
     return true;
 }

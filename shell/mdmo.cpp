@@ -1,4 +1,5 @@
 #include "shell/mdmo.h"
+#include "shell/mdmo_interno.h"
 
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
@@ -42,12 +43,11 @@ std::vector<QIcon> ImagensBotoes() {
     return imagens;
 }
 
-// The first letter of a yes/no setting; 'N' when it is empty.
+} // namespace
+
 QChar PrimeiraLetraOuN(const QString& valor) {
     return (valor.trimmed() + u'N').at(0);
 }
-
-} // namespace
 
 QDate DataVersaoPrograma() {
     return QDate(2024, 4, 2);

@@ -127,6 +127,7 @@ private:
     // False with the client library's reason of the last attempt in `erro`.
     bool AbreBanco(const QString& banco, QString& erro);
     ResultadoInicio SincronizaVersao(const QString& carimbo);
+    void AplicaInstalacao();
     ResultadoInicio ExecucaoMensal();
     void InstalaFimNoInicio();
     bool Termina();

@@ -14,6 +14,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
+#include "shell/base_nova_instalacao.h"
 #include "shell/estrutura_bd.h"
 #include "shell/instalacao.h"
 #include "shell/marcainstancia.h"
@@ -180,9 +181,24 @@ ResultadoInicio Tdmo::Inicia() {
     }
     const ResultadoInicio versao = SincronizaVersao(carimbo);
     if (!versao.Continua()) return versao;
+    if (TipoInstalacao == 'S') AplicaInstalacao();
 
     if (EhMensal()) return ExecucaoMensal();
     return {DesfechoInicio::Sessao, SaidaNormal};
+}
+
+// A working company changes its accountant or switches in the installation file, not by making its
+// database again; the client copies read what the server copy wrote.
+void Tdmo::AplicaInstalacao() {
+    QStringList mudancas;
+    QString erro;
+    if (!AplicaInstalacaoBaseExistente(*Bdfb, mudancas, erro)) {
+        MostraMensagem(QStringLiteral("Arquivo de instalação ") + ArquivoInstalacao + QStringLiteral(": ") +
+                       erro + QStringLiteral("\r\rO banco de dados continua com a configuração anterior."));
+        return;
+    }
+    if (mudancas.isEmpty()) return;
+    QuantFracionada = PrimeiraLetraOuN(Bdfb->SelectUmValor(QStringLiteral("select QUANT_FRAC from config")));
 }
 
 bool Tdmo::AbreBanco(const QString& banco, QString& erro) {

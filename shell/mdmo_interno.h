@@ -6,6 +6,9 @@
 // The stamp as the gateway reads it ("02/04/2024" or "02/04/2024 00:00:00"); invalid when unreadable.
 QDate DataDoCarimbo(const QString& carimbo);
 
+// The first letter of a yes/no setting; 'N' when it is empty.
+QChar PrimeiraLetraOuN(const QString& valor);
+
 // K_DH_EXE := DataVersao, without touching the idle clock. A failure is ignored: the next database test
 // tries again, and a message every four minutes would help nobody.
 void GravaCarimboVersao();

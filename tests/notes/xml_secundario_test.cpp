@@ -278,10 +278,31 @@ TEST_F(BancoXMLSecundario, RecuperacaoEscreveOArquivoOuAvisaQueNaoHa) {
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 
-TEST_F(BancoXMLSecundario, RecuperacaoSemBancoSecundarioAvisaAConexao) {
-    Roteiro().EsperaMensagem("Não foi possível estabelecer conexão com o BANCO XML.");
-    RecuperaXMLBancoSecundario(7960, QDir::temp().filePath("nada.xml"));
-    EXPECT_FALSE(QFileInfo::exists(Secundario())) << "recovery never creates the file";
+// A new installation has no secondary file: nothing was ever moved there, so the note's XML simply
+// isn't kept, which is no connection failure. A file that is there and can't be opened is one.
+TEST_F(BancoXMLSecundario, RecuperacaoSemBancoSecundarioDizQueNaoHaXmlEArquivoIlegivelAvisaAConexao) {
+    const struct {
+        const char* nome;
+        QByteArray conteudo; // null: no file
+        const char* mensagem;
+    } casos[] = {
+        {"sem arquivo", {}, "O XML dessa nota não está armazenado."},
+        {"arquivo ilegível", "isto não é um banco", "Não foi possível estabelecer conexão com o BANCO XML."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(Secundario());
+        if (!c.conteudo.isNull()) {
+            QFile f(Secundario());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.conteudo);
+        }
+        Roteiro().EsperaMensagem(c.mensagem);
+        RecuperaXMLBancoSecundario(7960, QDir::temp().filePath("nada.xml"));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(QFileInfo::exists(Secundario()), !c.conteudo.isNull()) << "recovery never creates the file";
+        EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath("nada.xml")));
+    }
 }
 
 TEST_F(BancoXMLSecundario, QuantidadeForaDaFaixaNaoTransfere) {

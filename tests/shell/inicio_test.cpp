@@ -668,3 +668,63 @@ TEST_F(InicioPrograma, SegundaInstanciaNoBancoEmbutidoEmUsoDizQueOutraOUsa) {
     outra.closeWriteChannel();
     outra.waitForFinished();
 }
+
+// A working company edits the installation file instead of making its database again: the server copy's
+// start writes what changed, once, and says so in the installation log; a client copy never writes.
+TEST_F(InicioPrograma, ArquivoDeInstalacaoMudadoEGravadoNaBaseExistentePelaCopiaServidor) {
+    const QString registro = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.LOG"));
+    QFile::remove(registro);
+    ExecutaNaBase(QStringLiteral("update CONFIG set QUANT_FRAC='N', PRO_INDUSTRIAL='N'"));
+    ExecutaNaBase(QStringLiteral("delete from CONTADOR"));
+    const auto linhasRegistro = [&] {
+        QFile f(registro);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    };
+    const QByteArray primeiro = "[Empresa]\nQuantidadeFracionada=S\nIndustrial=S\n"
+                                "[Contabilista]\nNome=MARIA CONTADORA\nCPF=111.444.777-35\n";
+    const QByteArray mudado = "[Empresa]\nQuantidadeFracionada=S\nIndustrial=S\n"
+                              "[Contabilista]\nNome=JOAO CONTADOR\nCPF=11144477735\n";
+    const struct {
+        const char* nome;
+        bool cliente;
+        QByteArray ini;
+        const char* mensagem;
+        QChar fracionada;
+        const char* contador;
+        int linhas; // of the log, in all
+    } casos[] = {
+        {"cliente não grava", true, primeiro, nullptr, 'N', nullptr, 0},
+        {"servidor grava o que mudou", false, primeiro, nullptr, 'S', "MARIA CONTADORA", 4},
+        {"de novo, nada mudou", false, primeiro, nullptr, 'S', "MARIA CONTADORA", 4},
+        {"outro contador", false, mudado, nullptr, 'S', "JOAO CONTADOR", 5},
+        {"valor inválido não muda nada", false,
+         "[Empresa]\nQuantidadeFracionada=N\nIndustrial=X\n[Contabilista]\nNome=OUTRO\nCPF=11144477735\n",
+         "Arquivo de instalação ZORB_INSTALACAO.INI: [Empresa] Industrial deve ser S ou N.\r\rO banco de "
+         "dados continua com a configuração anterior.",
+         'S', "JOAO CONTADOR", 5},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NovoCaso();
+        if (c.cliente)
+            ConfiguraCliente();
+        else
+            ConfiguraServidor();
+        GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"), c.ini);
+        if (c.mensagem) Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+
+        ASSERT_TRUE(Inicia().Continua());
+
+        EXPECT_EQ(QuantFracionada, c.fracionada);
+        EXPECT_EQ(ValorNaBase(QStringLiteral("select QUANT_FRAC from CONFIG")).toString().trimmed(),
+                  QString(c.fracionada));
+        const QVariant nome = ValorNaBase(QStringLiteral("select first 1 NOME from CONTADOR"));
+        EXPECT_EQ(nome.isNull() ? QString() : nome.toString().trimmed(), QString::fromUtf8(c.contador));
+        EXPECT_EQ(linhasRegistro().size(), c.linhas) << linhasRegistro().join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(linhasRegistro().last().endsWith(QStringLiteral("Contabilista Nome: JOAO CONTADOR")));
+    ExecutaNaBase(QStringLiteral("update CONFIG set QUANT_FRAC='N', PRO_INDUSTRIAL='N'"));
+    ExecutaNaBase(QStringLiteral("delete from CONTADOR"));
+    QFile::remove(registro);
+}
