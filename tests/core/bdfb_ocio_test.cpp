@@ -158,7 +158,8 @@ TEST_F(GatewayDeTeste, ConexaoPerdidaAvisaApagaAMarcaETerminaComCodigoNaoZero) {
     // One message, the user's: no driver text before it.
     EXPECT_EQ(Roteiro().Mensagens(),
               QStringList{Q("A conexão com o servidor do banco de dados foi perdida.\r\r"
-                            "O programa será fechado: abra-o novamente.")});
+                            "O programa será fechado: abra-o novamente.")})
+        << Roteiro().Mensagens().join(" | ").toStdString();
     EXPECT_FALSE(QFile::exists(MarcaInstancia()));
     ASSERT_TRUE(saida.has_value());
     EXPECT_NE(*saida, 0);

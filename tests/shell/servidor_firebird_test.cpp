@@ -80,7 +80,8 @@ TEST(QuedaDoServidor, SessaoAbertaDizUmaVezQueAConexaoCaiuEQueOProgramaDeveSerAb
         EXPECT_EQ(Roteiro().Mensagens(),
                   QStringList{QStringLiteral("A conexão com o servidor do banco de dados "
                                              "foi perdida.\r\rO programa será fechado: "
-                                             "abra-o novamente.")});
+                                             "abra-o novamente.")})
+            << Roteiro().Mensagens().join(" | ").toStdString();
         EXPECT_EQ(saida, TBdfb::CodigoSaidaConexaoPerdida);
     }
     FechaConexaoFirebird(conexao);
