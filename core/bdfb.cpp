@@ -372,10 +372,19 @@ bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
 }
 
 QDateTime TBdfb::sDateTime() {
-    const QString agora =
-        SelectUmValor_nao_atualiza_ocio(QStringLiteral("select current_timestamp from rdb$database"));
+    // Read here rather than through the single-value read: a lost connection (the server stopped or
+    // restarted) is told once, in words the user can act on, not with the driver's text before it.
+    const QString comando = QStringLiteral("select current_timestamp from rdb$database");
+    Registra(QStringLiteral("SelectUmValor"), {comando});
+    QString agora;
+    {
+        QSqlQuery consulta(FDCon);
+        consulta.setForwardOnly(true);
+        if (consulta.exec(comando) && consulta.next()) agora = AparaDireita(TextoDoValor(consulta.value(0)));
+    }
     if (agora.isEmpty()) {
-        MostraMensagem(QStringLiteral("A conexão com o servidor do banco de dados foi perdida."));
+        MostraMensagem(QStringLiteral("A conexão com o servidor do banco de dados foi perdida.\r\r"
+                                      "O programa será fechado: abra-o novamente."));
         ApagaMarcaInstancia();
         EncerraPrograma(CodigoSaidaConexaoPerdida);
         return {};

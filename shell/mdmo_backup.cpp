@@ -25,8 +25,12 @@
 #include <QFileInfo>
 
 #include <bzlib.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -48,6 +52,43 @@ QDateTime LeMomento(const QString& texto) {
 }
 
 const QString SufixoParcial = QStringLiteral(".parcial");
+
+// Whether the Firebird server of this machine can write its copy in `pasta`. A server that fails to open
+// its copy's file stops answering every workstation, so it is never asked to write where it can't. The
+// server writes as the database file's owner (scripts/servidor-firebird hands it the file); when this
+// user can't see that file (moved to the server's own folder), as the owner of the work folder the script
+// handed it. That user must search every folder above and write in the work folder.
+bool ServidorAlcancaPasta(const QString& caminhoBanco, const QString& pasta) {
+    struct stat s {};
+    if (::stat(QFile::encodeName(pasta).constData(), &s) != 0) return false;
+    uid_t dono = s.st_uid;
+    if (struct stat b{}; ::stat(QFile::encodeName(caminhoBanco).constData(), &b) == 0) dono = b.st_uid;
+    if (dono == 0) return true;
+    std::vector<gid_t> grupos;
+    if (const passwd* pw = ::getpwuid(dono)) {
+        int quantos = 64;
+        grupos.resize(quantos);
+        if (::getgrouplist(pw->pw_name, pw->pw_gid, grupos.data(), &quantos) < 0) {
+            grupos.resize(quantos);
+            ::getgrouplist(pw->pw_name, pw->pw_gid, grupos.data(), &quantos);
+        }
+        grupos.resize(quantos);
+    }
+    const auto permite = [&](const struct stat& p, mode_t pedido) {
+        // The owner's bits alone count for the owner, the group's alone for its members.
+        if (p.st_uid == dono) return (p.st_mode & (pedido << 6)) == (pedido << 6);
+        if (std::find(grupos.begin(), grupos.end(), p.st_gid) != grupos.end())
+            return (p.st_mode & (pedido << 3)) == (pedido << 3);
+        return (p.st_mode & pedido) == pedido;
+    };
+    if (!permite(s, S_IWOTH | S_IXOTH)) return false;
+    for (QDir acima = QFileInfo(pasta).dir();; acima.cdUp()) {
+        struct stat p {};
+        if (::stat(QFile::encodeName(acima.absolutePath()).constData(), &p) != 0 || !permite(p, S_IXOTH))
+            return false;
+        if (acima.isRoot()) return true;
+    }
+}
 
 } // namespace
 
@@ -196,7 +237,22 @@ void Tdmo::BACKUP(const QDateTime& agora) {
 
     QString trabalho = plataforma::ArquivoPastaExecutavel(QStringLiteral("tempBZ2"));
     if (!QDir().mkpath(trabalho)) trabalho = plataforma::PastaExecutavel();
+    // The folder itself: the server can't follow a link through this user's folders.
+    trabalho = QFileInfo(trabalho).canonicalFilePath();
     const QDir pastaTrabalho(trabalho);
+    QString servidor, caminhoBanco;
+    SeparaServidorCaminho(banco, servidor, caminhoBanco);
+    const QString maquina = servidor.section(u'/', 0, 0).toLower();
+    if ((maquina == QLatin1String("localhost") || maquina == QLatin1String("127.0.0.1")) &&
+        !ServidorAlcancaPasta(caminhoBanco, trabalho)) {
+        MostraMensagem(QStringLiteral("O Backup não foi feito: o servidor do banco de dados não alcança a "
+                                      "pasta de trabalho\r") +
+                       trabalho +
+                       QStringLiteral("\r\rRode scripts/servidor-firebird neste computador: ele entrega ao "
+                                      "servidor uma pasta que ele alcance."));
+        ReabreConexao();
+        return;
+    }
 
     const QString nome = NomeArquivoBackup(QCoreApplication::applicationName(), agora);
     const QString escolhido = sdg(pastaAnterior.trimmed(), nome + QStringLiteral(".nbk.bz2"));

@@ -153,10 +153,13 @@ TEST_F(GatewayDeTeste, GatewayTemporarioNaoDesligaOControleDeOcioDaSessao) {
 TEST_F(GatewayDeTeste, ConexaoPerdidaAvisaApagaAMarcaETerminaComCodigoNaoZero) {
     CriaMarcaInstancia();
     conexao.close();
-    Roteiro().EsperaMensagem("Comando SQL não executado");
     Roteiro().EsperaMensagem();
     EXPECT_FALSE(gateway->sDateTime().isValid());
-    EXPECT_EQ(Roteiro().Mensagens().value(1), Q("A conexão com o servidor do banco de dados foi perdida."));
+    // One message, the user's: no driver text before it.
+    EXPECT_EQ(Roteiro().Mensagens(),
+              QStringList{Q("A conexão com o servidor do banco de dados foi perdida.\r\r"
+                            "O programa será fechado: abra-o novamente.")})
+        << Roteiro().Mensagens().join(" | ").toStdString();
     EXPECT_FALSE(QFile::exists(MarcaInstancia()));
     ASSERT_TRUE(saida.has_value());
     EXPECT_NE(*saida, 0);

@@ -63,28 +63,38 @@ protected:
                    "ctest o inicia quando roda como root).";
         InicioTeste::SetUp();
         pastaExeAntiga_ = qgetenv("ZORB_PASTA_EXE");
-        // Where the server can reach, as an installation's folders are.
+        // The installation's folder, of mode 0700 as a home is unless a test opens it.
         ASSERT_TRUE(instalacao_.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(instalacao_.path()).constData(), 0755), 0);
         const QString exe = instalacao_.filePath(QStringLiteral("exe"));
-        dados_ = instalacao_.filePath(QStringLiteral("dados"));
         ASSERT_TRUE(QDir().mkpath(exe));
         qputenv("ZORB_PASTA_EXE", QFile::encodeName(exe));
         trabalho_ = plataforma::ArquivoPastaExecutavel(QStringLiteral("tempBZ2"));
-
-        QProcess entrega;
-        entrega.start(QStringLiteral(ZORB_FONTES "/scripts/entrega-pasta-servidor"), {dados_, trabalho_});
-        ASSERT_TRUE(entrega.waitForFinished(30000));
-        ASSERT_EQ(entrega.exitCode(), 0) << entrega.readAllStandardError().toStdString();
-        ASSERT_EQ(Dono(trabalho_), QStringLiteral("firebird:2770"));
-
         // The reference tables the build ships beside zorb-criabase.
         const QByteArray tabelas = QFile::encodeName(QFileInfo(QStringLiteral(ZORB_CRIABASE)).absolutePath());
         GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"), "[Banco]\nSenha=" + SenhaBancoTeste.toUtf8() +
                                                                    "\n[Fabricante]\nServidor=" + tabelas +
                                                                    "/servidor\n");
+    }
+    void TearDown() override {
+        if (!modulo) return;
+        if (modulo->FDCon.isOpen()) modulo->FDCon.close();
+        InicioTeste::TearDown();
+        qputenv("ZORB_PASTA_EXE", pastaExeAntiga_);
+    }
+    // scripts/entrega-pasta-servidor on the folders: its exit code, and its messages in `erros`.
+    static int Entrega(const QStringList& pastas, QString* erros = nullptr) {
+        QProcess entrega;
+        entrega.start(QStringLiteral(ZORB_FONTES "/scripts/entrega-pasta-servidor"), pastas);
+        EXPECT_TRUE(entrega.waitForFinished(30000));
+        if (erros) *erros = QString::fromUtf8(entrega.readAllStandardError());
+        return entrega.exitCode();
+    }
+    // The database created through the server in `dados`, named in ZORB.CS; the program started on it.
+    void Instala(const QString& dados) {
+        dados_ = dados;
         banco_ = ServidorBancoTeste() + u':' + QDir(dados_).filePath(QStringLiteral("ZORB.FDB"));
-        const ExecucaoCriaBase criacao = RodaCriaBase(QStringLiteral(ZORB_CRIABASE), {banco_}, exe);
+        const ExecucaoCriaBase criacao =
+            RodaCriaBase(QStringLiteral(ZORB_CRIABASE), {banco_}, plataforma::PastaExecutavel());
         ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
         GravaArquivoExe(QStringLiteral("ZORB.CS"), banco_.toLocal8Bit() + "\r\n");
         ASSERT_TRUE(Inicia({QStringLiteral("BKSERV")}).Continua());
@@ -93,11 +103,12 @@ protected:
         modulo->sdg = [this](const QString&, const QString&) { return escolha_; };
         modulo->Pausa = [](Moeda) {};
     }
-    void TearDown() override {
-        if (!modulo) return;
-        if (modulo->FDCon.isOpen()) modulo->FDCon.close();
-        InicioTeste::TearDown();
-        qputenv("ZORB_PASTA_EXE", pastaExeAntiga_);
+    // Whether the server still takes a new connection.
+    static bool ServidorAtende() {
+        QSqlDatabase outra = NovaConexaoTeste();
+        const bool aberta = outra.isOpen();
+        FechaConexaoFirebird(outra);
+        return aberta;
     }
 
     QTemporaryDir instalacao_{QStringLiteral("/tmp/zorb_instalacao_XXXXXX")};
@@ -107,6 +118,12 @@ protected:
 };
 
 TEST_F(BackupPeloServidor, CopiaFeitaPeloServidorNasPastasDoScriptERestauravel) {
+    // Where the server can reach, as an installation's folders are.
+    ASSERT_EQ(::chmod(QFile::encodeName(instalacao_.path()).constData(), 0755), 0);
+    const QString dados = instalacao_.filePath(QStringLiteral("dados"));
+    ASSERT_EQ(Entrega({dados, trabalho_}), 0);
+    ASSERT_EQ(Dono(trabalho_), QStringLiteral("firebird:2770"));
+    ASSERT_NO_FATAL_FAILURE(Instala(dados));
     ASSERT_EQ(Dono(QDir(dados_).filePath(QStringLiteral("ZORB.FDB"))).section(u':', 0, 0),
               QStringLiteral("firebird"));
     // A copy an interrupted backup left behind goes at the next backup.
@@ -121,6 +138,7 @@ TEST_F(BackupPeloServidor, CopiaFeitaPeloServidorNasPastasDoScriptERestauravel) 
     EXPECT_TRUE(modulo->FDCon.isOpen());
     EXPECT_EQ(QDir(trabalho_).entryList(QDir::Files),
               QStringList{QStringLiteral("BK_BKSERV_20240402_1745.nbk.bz2")});
+    EXPECT_TRUE(ServidorAtende());
 
     const QByteArray copia = Descompacta(escolha_);
     ASSERT_GT(copia.size(), 100000);
@@ -146,6 +164,30 @@ TEST_F(BackupPeloServidor, CopiaFeitaPeloServidorNasPastasDoScriptERestauravel) 
         EXPECT_GE(q.value(0).toInt(), 1);
     }
     FechaConexaoFirebird(restaurada);
+}
+
+TEST_F(BackupPeloServidor, PastaDeTrabalhoQueOServidorNaoAlcancaERecusadaEOServidorSegueAtendendo) {
+    // The executable's folder under a home of mode 0700; the database where the server reaches.
+    QTemporaryDir servidor(QStringLiteral("/tmp/zorb_dados_servidor_XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(servidor.path()).constData(), 0755), 0);
+    const QString dados = servidor.filePath(QStringLiteral("dados"));
+    ASSERT_EQ(Entrega({dados}), 0);
+    // The script checks as firebird each folder it hands over; this one is handed but of no use.
+    QString erros;
+    EXPECT_EQ(Entrega({trabalho_}, &erros), 2);
+    EXPECT_TRUE(erros.contains(QStringLiteral("não alcança ") + trabalho_)) << erros.toStdString();
+    ASSERT_EQ(Dono(trabalho_), QStringLiteral("firebird:2770"));
+    ASSERT_NO_FATAL_FAILURE(Instala(dados));
+
+    escolha_ = destino_.filePath(QStringLiteral("servidor.nbk.bz2"));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("O Backup não foi feito: o servidor do banco de dados não alcança "
+                       "a pasta de trabalho\r") +
+        trabalho_ + QStringLiteral("\r\rRode scripts/servidor-firebird neste computador"));
+    modulo->BACKUP(QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
+    EXPECT_TRUE(modulo->FDCon.isOpen());
+    EXPECT_FALSE(QFile::exists(escolha_));
+    EXPECT_TRUE(ServidorAtende());
 }
 
 } // namespace

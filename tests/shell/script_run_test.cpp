@@ -35,7 +35,10 @@ protected:
         Grava(raiz("copia/scripts/instala-e-compila"), "#!/usr/bin/env bash\necho \"$*\" >> compilou.txt\n");
         Grava(raiz("copia/build/bin/zorb-criabase"),
               "#!/usr/bin/env bash\necho \"$*\" >> criou.txt\ntouch \"${@: -2:1}\"\n");
-        Grava(raiz("copia/build/bin/zorb"), "#!/usr/bin/env bash\ncat build/bin/ZORB.CS >> abriu.txt\n");
+        // The program opens the client line when there is one.
+        Grava(raiz("copia/build/bin/zorb"),
+              "#!/usr/bin/env bash\n{ cat build/bin/ZORB_CLIENTE.CS 2>/dev/null || "
+              "cat build/bin/ZORB.CS; } >> abriu.txt\n");
         // The real reader: the data root is the program's own rule.
         ASSERT_TRUE(
             QFile::copy(QStringLiteral(ZORB_INSTALACAO_EXE), raiz("copia/build/bin/zorb-instalacao")));
@@ -85,4 +88,28 @@ TEST_F(ScriptRun, CheckoutEmZorbNaoRecebeOsDados) {
     EXPECT_EQ(Le(raiz("copia/criou.txt")), raiz("casa/zorb-dados/dados/ZORB.FDB") + " BA\n");
     EXPECT_FALSE(QFile::exists(raiz("casa/zorb/dados")));
     EXPECT_TRUE(saida_.contains(raiz("casa/zorb-dados"))) << saida_.toStdString();
+}
+
+TEST_F(ScriptRun, CopiaClienteAbreOServidorSemCriarBancoLocal) {
+    Grava(raiz("copia/build/bin/ZORB_CLIENTE.CS"), "servidor.empresa.lan/3050:/var/lib/firebird/ZORB.FDB\n");
+    ASSERT_EQ(Roda(raiz("um")), 0);
+    EXPECT_FALSE(QFile::exists(raiz("copia/criou.txt")));
+    EXPECT_FALSE(QFile::exists(raiz("um/dados")));
+    EXPECT_FALSE(QFile::exists(raiz("copia/build/bin/ZORB.CS")));
+    EXPECT_EQ(Le(raiz("copia/abriu.txt")),
+              QStringLiteral("servidor.empresa.lan/3050:/var/lib/firebird/ZORB.FDB\n"));
+}
+
+TEST_F(ScriptRun, ServidorComBancoMovidoGuardaOZorbCsQueNomeiaOAlvoDoLink) {
+    // As scripts/servidor-firebird leaves it: the database in the server's folder, which this user can't
+    // enter (here: missing), reached through a link and localhost.
+    const QString alvo = raiz("servidor/data/ZORB.FDB");
+    ASSERT_TRUE(QDir().mkpath(raiz("um/dados")));
+    ASSERT_TRUE(QFile::link(alvo, raiz("um/dados/ZORB.FDB")));
+    for (const QString& linha : {"localhost:" + alvo, "localhost/3051:" + alvo}) {
+        Grava(raiz("copia/build/bin/ZORB.CS"), linha.toUtf8() + "\n");
+        ASSERT_EQ(Roda(raiz("um")), 0);
+        EXPECT_EQ(Le(raiz("copia/build/bin/ZORB.CS")), linha + "\n");
+    }
+    EXPECT_FALSE(QFile::exists(raiz("copia/criou.txt")));
 }

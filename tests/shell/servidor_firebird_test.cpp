@@ -2,11 +2,18 @@
 // installation reach it: run by ctest under tests/support/com_servidor_firebird.
 #include "core/bdfb.h"
 #include "core/conexao.h"
+#include "core/criabanco.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+
+#include <signal.h>
 
 namespace {
 
@@ -42,11 +49,41 @@ TEST(ServidorFirebird, BancoCriadoPeloServidorRecebeEstruturaEAtendeDuasEstacoes
 TEST(ServidorFirebird, SenhaErradaEDizADoServidor) {
     if (ServidorBancoTeste().isEmpty()) GTEST_SKIP() << "Sem servidor Firebird de teste.";
     QString erro;
-    QSqlDatabase conexao =
-        AbreConexaoFirebird(ConexaoBancoTeste(CaminhoBancoTeste()), QStringLiteral("SYSDBA"),
-                            QStringLiteral("errada"), erro);
+    QSqlDatabase conexao = AbreConexaoFirebird(ConexaoBancoTeste(CaminhoBancoTeste()),
+                                               QStringLiteral("SYSDBA"), QStringLiteral("errada"), erro);
     EXPECT_FALSE(conexao.isOpen());
     EXPECT_TRUE(erro.contains(QStringLiteral("password"), Qt::CaseInsensitive)) << erro.toStdString();
+    FechaConexaoFirebird(conexao);
+}
+
+// Run alone (ctest's shell_servidor_queda): it stops the server it was given.
+TEST(QuedaDoServidor, SessaoAbertaDizUmaVezQueAConexaoCaiuEQueOProgramaDeveSerAbertoDeNovo) {
+    const pid_t servidor = qEnvironmentVariableIntValue("ZORB_TESTES_SERVIDOR_PID");
+    if (ServidorBancoTeste().isEmpty() || servidor <= 0) GTEST_SKIP() << "Sem servidor Firebird de teste.";
+    QTemporaryDir pasta(QStringLiteral("/tmp/zorb_queda_XXXXXX"));
+    const QString banco = ConexaoBancoTeste(pasta.filePath(QStringLiteral("queda.fdb")));
+    QString erro;
+    ASSERT_TRUE(CriaBancoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro)) << erro.toStdString();
+    QSqlDatabase conexao = AbreConexaoFirebird(banco, UsuarioBancoTeste, SenhaBancoTeste, erro);
+    ASSERT_TRUE(conexao.isOpen()) << erro.toStdString();
+    {
+        TBdfb sessao(conexao, false);
+        std::optional<int> saida;
+        sessao.EncerraPrograma = [&](int codigo) { saida = codigo; };
+        ASSERT_TRUE(sessao.sDateTime().isValid());
+
+        ASSERT_EQ(::kill(servidor, SIGTERM), 0);
+        for (int i = 0; i < 100 && ::kill(servidor, 0) == 0; ++i)
+            ::usleep(100000);
+        Roteiro().EsperaMensagem();
+        EXPECT_FALSE(sessao.sDateTime().isValid());
+        EXPECT_EQ(Roteiro().Mensagens(),
+                  QStringList{QStringLiteral("A conexão com o servidor do banco de dados "
+                                             "foi perdida.\r\rO programa será fechado: "
+                                             "abra-o novamente.")})
+            << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(saida, TBdfb::CodigoSaidaConexaoPerdida);
+    }
     FechaConexaoFirebird(conexao);
 }
 

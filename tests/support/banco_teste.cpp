@@ -19,10 +19,26 @@
 #include <stdexcept>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
+// A server run as another user (tests/support/com_servidor_firebird) can't enter this binary's own
+// temporary folder: the database goes in the folder that server gives, made that user's.
+QString PastaDosBancos() {
+    const QString doServidor = qEnvironmentVariable("ZORB_TESTES_SERVIDOR_PASTA");
+    return doServidor.isEmpty() ? QDir::tempPath() : doServidor;
+}
+
+void EntregaAoServidor(const QString& pasta) {
+    if (qEnvironmentVariableIsEmpty("ZORB_TESTES_SERVIDOR_PASTA")) return;
+    if (const passwd* dono = ::getpwnam(qgetenv("ZORB_TESTES_SERVIDOR_DONO").constData()))
+        if (::chown(QFile::encodeName(pasta).constData(), dono->pw_uid, dono->pw_gid) != 0) return;
+}
+
 struct BancoDoBinario {
-    QTemporaryDir pasta{QDir::tempPath() + QStringLiteral("/zorb_banco_XXXXXX")};
+    QTemporaryDir pasta{PastaDosBancos() + QStringLiteral("/zorb_banco_XXXXXX")};
     QString caminho;
     QSqlDatabase conexao;
     std::unique_ptr<TBdfb> gateway;
@@ -62,6 +78,7 @@ void Cria() {
         novo->caminho = existente;
     } else {
         if (!novo->pasta.isValid()) Falha(QStringLiteral("Pasta temporária do banco de teste não criada"));
+        EntregaAoServidor(novo->pasta.path());
         novo->caminho = novo->pasta.filePath(QStringLiteral("teste.fdb"));
         if (!CriaBancoFirebird(ConexaoBancoTeste(novo->caminho), UsuarioBancoTeste, SenhaBancoTeste, erro))
             Falha(QStringLiteral("Banco de teste não criado: ") + erro);

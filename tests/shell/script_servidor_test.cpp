@@ -1,0 +1,217 @@
+// scripts/servidor-firebird on a copy of the checkout, against the throw-away server run as firebird (the
+// service's port, files and folders pointed at it): a data root and executable under a folder of mode
+// 0700, as a home is, the script run again on the layout it left, the passwords it must refuse, and the
+// program's backup on what it left. Run by ctest as shell_servidor_backup.
+#include "core/conexao.h"
+#include "core/varglobal.h"
+#include "platform/caminhos.h"
+#include "shell/mdmo.h"
+#include "tests/shell/inicio_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void Grava(const QString& caminho, const QByteArray& conteudo, bool executavel = false) {
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(conteudo);
+    arquivo.close();
+    if (executavel) arquivo.setPermissions(arquivo.permissions() | QFileDevice::ExeOwner);
+}
+
+QString Le(const QString& caminho) {
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(arquivo.readAll()) : QString();
+}
+
+QString Dono(const QString& caminho) {
+    QProcess stat;
+    stat.start(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%U:%a"), caminho});
+    stat.waitForFinished();
+    return QString::fromUtf8(stat.readAllStandardOutput()).trimmed();
+}
+
+class ScriptServidor : public InicioTeste {
+protected:
+    void SetUp() override {
+        if (ServidorBancoTeste().isEmpty() || qEnvironmentVariable("ZORB_TESTES_SERVIDOR_DONO") != "firebird")
+            GTEST_SKIP() << "Sem servidor Firebird rodando como firebird (a execução 'shell_servidor_backup' "
+                            "do ctest o inicia quando roda como root).";
+        InicioTeste::SetUp();
+        pastaExeAntiga_ = qgetenv("ZORB_PASTA_EXE");
+        ASSERT_TRUE(casa_.isValid());
+        ASSERT_TRUE(servidor_.isValid());
+        // The service's folders: /var/lib/firebird is open to all, its data folder is firebird's.
+        ASSERT_EQ(::chmod(QFile::encodeName(servidor_.path()).constData(), 0755), 0);
+        ASSERT_TRUE(QDir().mkpath(servidor_.filePath(QStringLiteral("data"))));
+        const passwd* firebird = ::getpwnam("firebird");
+        ASSERT_NE(firebird, nullptr);
+        ASSERT_EQ(::chown(QFile::encodeName(servidor_.filePath(QStringLiteral("data"))).constData(),
+                          firebird->pw_uid, firebird->pw_gid),
+                  0);
+        Grava(servidor_.filePath(QStringLiteral("SYSDBA.password")), "ISC_PASSWORD=masterkey\n");
+        Grava(servidor_.filePath(QStringLiteral("firebird.conf")), "");
+
+        exe_ = casa_.filePath(QStringLiteral("copia/build/bin"));
+        ASSERT_TRUE(QDir().mkpath(exe_));
+        ASSERT_TRUE(QDir().mkpath(casa_.filePath(QStringLiteral("copia/scripts"))));
+        for (const char* script : {"servidor-firebird", "entrega-pasta-servidor"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ZORB_FONTES "/scripts/") + script,
+                                    casa_.filePath(QStringLiteral("copia/scripts/")) + script));
+        Grava(casa_.filePath(QStringLiteral("copia/scripts/instala-e-compila")), "#!/usr/bin/env bash\n",
+              true);
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(ZORB_INSTALACAO_EXE), exe_ + QStringLiteral("/zorb-instalacao")));
+        Grava(exe_ + QStringLiteral("/zorb-criabase"),
+              "#!/usr/bin/env bash\nexec " + QByteArray(ZORB_CRIABASE) + " \"$@\"\n", true);
+        GravaSenha(SenhaBancoTeste.toUtf8());
+        qputenv("ZORB_PASTA_EXE", QFile::encodeName(exe_));
+    }
+    void TearDown() override {
+        if (!modulo) return;
+        if (modulo->FDCon.isOpen()) modulo->FDCon.close();
+        InicioTeste::TearDown();
+        qputenv("ZORB_PASTA_EXE", pastaExeAntiga_);
+    }
+    // The installation file as the script finds it, the reference tables the build ships beside
+    // zorb-criabase named in it.
+    void GravaSenha(const QByteArray& senha) {
+        const QByteArray tabelas = QFile::encodeName(QFileInfo(QStringLiteral(ZORB_CRIABASE)).absolutePath());
+        Grava(exe_ + QStringLiteral("/ZORB_INSTALACAO.INI"),
+              "[Banco]\nSenha=" + senha + "\n[Fabricante]\nServidor=" + tabelas + "/servidor\n");
+    }
+    int Roda() {
+        QProcess p;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.remove(QStringLiteral("ZORB_PASTA_EXE"));
+        ambiente.insert(QStringLiteral("ZORB_RAIZ"), raiz());
+        ambiente.insert(QStringLiteral("ZORB_FIREBIRD_PORTA"), Porta());
+        ambiente.insert(QStringLiteral("ZORB_FIREBIRD_LOG"),
+                        servidor_.filePath(QStringLiteral("firebird.log")));
+        ambiente.insert(QStringLiteral("ZORB_FIREBIRD_CONF"),
+                        servidor_.filePath(QStringLiteral("firebird.conf")));
+        ambiente.insert(QStringLiteral("ZORB_FIREBIRD_SYSDBA"),
+                        servidor_.filePath(QStringLiteral("SYSDBA.password")));
+        ambiente.insert(QStringLiteral("ZORB_FIREBIRD_DADOS"), servidor_.filePath(QStringLiteral("data")));
+        ambiente.insert(QStringLiteral("ZORB_FIREBIRD_TRABALHO"), trabalhoServidor());
+        p.setProcessEnvironment(ambiente);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("bash"), {casa_.filePath(QStringLiteral("copia/scripts/servidor-firebird"))});
+        if (!p.waitForFinished(120000)) return -1;
+        saida_ = QString::fromUtf8(p.readAll());
+        return p.exitCode();
+    }
+    static QString Porta() { return ServidorBancoTeste().section(u'/', 1); }
+    QString raiz() const { return casa_.filePath(QStringLiteral("raiz")); }
+    QString bancoMovido() const { return servidor_.filePath(QStringLiteral("data/ZORB.FDB")); }
+    QString trabalhoServidor() const { return servidor_.filePath(QStringLiteral("zorb/tempBZ2")); }
+
+    // A home of mode 0700 holds the data root and the checkout; the server's folders are apart.
+    QTemporaryDir casa_{QStringLiteral("/tmp/zorb_casa_XXXXXX")};
+    QTemporaryDir servidor_{QStringLiteral("/tmp/zorb_var_lib_XXXXXX")};
+    QTemporaryDir destino_;
+    QByteArray pastaExeAntiga_;
+    QString exe_, saida_;
+};
+
+TEST_F(ScriptServidor, CasaFechadaBancoETrabalhoNasPastasDoServidorDeNovoSemMudarEBackupFeito) {
+    ASSERT_EQ(Roda(), 0) << saida_.toStdString();
+    const QString banco = raiz() + QStringLiteral("/dados/ZORB.FDB");
+    EXPECT_EQ(QFileInfo(banco).symLinkTarget(), bancoMovido());
+    EXPECT_EQ(Dono(bancoMovido()), QStringLiteral("firebird:660"));
+    const QString tempBZ2 = exe_ + QStringLiteral("/tempBZ2");
+    EXPECT_EQ(QFileInfo(tempBZ2).symLinkTarget(), trabalhoServidor());
+    EXPECT_EQ(Dono(trabalhoServidor()), QStringLiteral("firebird:2770"));
+    const QString linha = QStringLiteral("localhost/") + Porta() + u':' + bancoMovido();
+    EXPECT_EQ(Le(exe_ + QStringLiteral("/ZORB.CS")), linha + u'\n');
+
+    // Again on the layout it left: the link is not taken for a missing database.
+    ASSERT_EQ(Roda(), 0) << saida_.toStdString();
+    EXPECT_FALSE(saida_.contains(QStringLiteral("Criando"))) << saida_.toStdString();
+    EXPECT_FALSE(saida_.contains(QStringLiteral("movido"))) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("Servidor pronto"))) << saida_.toStdString();
+    EXPECT_EQ(QFileInfo(banco).symLinkTarget(), bancoMovido());
+    EXPECT_EQ(Le(exe_ + QStringLiteral("/ZORB.CS")), linha + u'\n');
+
+    // The program's backup goes through the server's own work folder and the server goes on answering.
+    ASSERT_TRUE(Inicia({QStringLiteral("BKSERV")}).Continua());
+    TipoInstalacao = QChar('S');
+    EmpresaDoGrupo = QChar('N');
+    const QString escolha = destino_.filePath(QStringLiteral("servidor.nbk.bz2"));
+    modulo->sdg = [&](const QString&, const QString&) { return escolha; };
+    modulo->Pausa = [](Moeda) {};
+    Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso."));
+    modulo->BACKUP(QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
+    EXPECT_GT(QFileInfo(escolha).size(), 1000);
+    EXPECT_EQ(QDir(trabalhoServidor()).entryList(QDir::Files),
+              QStringList{QStringLiteral("BK_BKSERV_20240402_1745.nbk.bz2")});
+    QSqlDatabase outra = NovaConexaoTeste();
+    EXPECT_TRUE(outra.isOpen());
+    FechaConexaoFirebird(outra);
+}
+
+TEST_F(ScriptServidor, SenhaQueOServidorNaoReceberiaComoOProgramaERecusadaSemMudarNada) {
+    for (const char* senha : {"aspa'simples", "frase com espaços", "Ação€ñ"}) {
+        GravaSenha(senha);
+        EXPECT_EQ(Roda(), 1) << senha;
+        EXPECT_TRUE(saida_.contains(QStringLiteral("Nada foi alterado."))) << saida_.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(raiz())) << senha;
+        EXPECT_FALSE(QFileInfo::exists(servidor_.filePath(QStringLiteral("firebird.log")))) << senha;
+        EXPECT_FALSE(QFileInfo::exists(exe_ + QStringLiteral("/ZORB.CS"))) << senha;
+        EXPECT_EQ(Le(servidor_.filePath(QStringLiteral("SYSDBA.password"))),
+                  QStringLiteral("ISC_PASSWORD=masterkey\n"));
+    }
+    // SYSDBA's password is the one it was.
+    QSqlDatabase outra = NovaConexaoTeste();
+    EXPECT_TRUE(outra.isOpen());
+    FechaConexaoFirebird(outra);
+}
+
+TEST_F(ScriptServidor, SenhaComOsSinaisSegurosETrocadaEOProgramaEntraComEla) {
+    const QByteArray senha = "Zorb!#$%&()*+-./:<=>?@[]^_`{|}~9";
+    GravaSenha(senha);
+    ASSERT_EQ(Roda(), 0) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("Senha de SYSDBA trocada"))) << saida_.toStdString();
+    ASSERT_EQ(Roda(), 0) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("SYSDBA já usa a senha da instalação.")))
+        << saida_.toStdString();
+    QString erro;
+    QSqlDatabase conexao = AbreConexaoFirebird(QStringLiteral("localhost/") + Porta() + u':' + bancoMovido(),
+                                               UsuarioBancoTeste, QString::fromLatin1(senha), erro);
+    EXPECT_TRUE(conexao.isOpen()) << erro.toStdString();
+    // The rest of this run's tests use the server's first password.
+    if (conexao.isOpen()) {
+        QSqlQuery volta(conexao);
+        EXPECT_TRUE(volta.exec(QStringLiteral("alter user SYSDBA password '") + SenhaBancoTeste + u'\''));
+        conexao.commit();
+    }
+    FechaConexaoFirebird(conexao);
+}
+
+TEST_F(ScriptServidor, LinkParaBancoQueNaoExisteNaoViraBancoNovo) {
+    ASSERT_TRUE(QDir().mkpath(raiz() + QStringLiteral("/dados")));
+    const QString banco = raiz() + QStringLiteral("/dados/ZORB.FDB");
+    ASSERT_TRUE(QFile::link(bancoMovido(), banco));
+    EXPECT_EQ(Roda(), 1);
+    EXPECT_TRUE(saida_.contains(banco + QStringLiteral(" aponta para ") + bancoMovido()))
+        << saida_.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(bancoMovido()));
+    EXPECT_EQ(QFileInfo(banco).symLinkTarget(), bancoMovido());
+}
+
+} // namespace
