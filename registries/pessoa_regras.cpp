@@ -549,14 +549,18 @@ bool TfrmPessoa::GravaPessoa() {
     bool numeroVendedor = false;
     const int vendedor = edtV->text().trimmed().toInt(&numeroVendedor);
     const int cliFor = cboCF->ItemIndex();
-    // The check and the write in one transaction. The database refuses a second active person with the
-    // document as well: a workstation that met another's of the same moment looks again, now finding it,
-    // and is told like any repeat.
+    // The check and the write in one transaction, behind the company row as a claim that serialises the
+    // saves that check a document: a workstation that waited for another's save looks again after it, so
+    // a person written at the same moment is found and told like any repeat.
     QString outro;
     try {
-        const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco&) {
-            outro = consulta.isEmpty() ? QString() : Bdfb->SelectUmValor(consulta).trimmed();
-            if (!outro.isEmpty()) return;
+        const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            outro.clear();
+            if (!consulta.isEmpty()) {
+                t.Trava(QStringLiteral("update config set pro_cnpj=pro_cnpj"));
+                outro = Bdfb->SelectUmValor(consulta).trimmed();
+                if (!outro.isEmpty()) return;
+            }
             if (novo && edtCodigo->text().trimmed().isEmpty())
                 edtCodigo->setText(Chave(Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true)));
             TTab_CLIENTE::Insert_Update(

@@ -129,13 +129,6 @@ extern const UnicaDefinida UnicasDefinidas[] = {
     {"UN_APURACAO_MES", "CREATE UNIQUE INDEX UN_APURACAO_MES ON APURACAO(APU_ANO,APU_MES)",
      "select \"Apuração \"||APU_MES||\"/\"||APU_ANO||\": registros \"||cast(list(APU_ID,\", \")as "
      "varchar(2000))from APURACAO group by APU_ANO,APU_MES having count(*)>1 order by APU_ANO,APU_MES"},
-    // A CPF or CNPJ belongs to one active person; inactive ones may keep a repeated document.
-    {"UN_CLIENTE_CPF_CNPJ",
-     "CREATE UNIQUE INDEX UN_CLIENTE_CPF_CNPJ ON CLIENTE COMPUTED BY(IIF(P_ATIVO=\"S\" AND "
-     "P_CPF_CNPJ<>\"\",P_CPF_CNPJ,NULL))",
-     "select \"CPF/CNPJ \"||P_CPF_CNPJ||\": pessoas ativas \"||cast(list(P_ID,\", \")as varchar(2000))from "
-     "CLIENTE where P_ATIVO=\"S\" and P_CPF_CNPJ<>\"\" group by P_CPF_CNPJ having count(*)>1 order by "
-     "P_CPF_CNPJ"},
 };
 extern const std::size_t QuantidadeUnicasDefinidas = std::size(UnicasDefinidas);
 

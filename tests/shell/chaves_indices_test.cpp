@@ -208,12 +208,10 @@ TEST(ChavesUnicas, BancoComRepetidosAbreDizQuaisECriaDepois) {
         "insert into MATERIAIS(MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_ORIGEM,MAT_CST_INT,MAT_CST_FORA,MAT_CST_EX,"
         "MAT_BC_INT,MAT_BC_FORA,MAT_BC_EX,MAT_MVA_INT,MAT_MVA_FORA)"
         "values(9201,'CHAVES-A','PRODUTO','0','00','00','00',1,1,1,0,0)",
+        "insert into cliente(p_id,p_nome) values(9201,'UM')",
+        "insert into cliente(p_id,p_nome) values(9202,'DOIS')",
         "drop index UN_INVENTARIO_ITEM",
         "drop index UN_APURACAO_MES",
-        "drop index UN_CLIENTE_CPF_CNPJ",
-        "insert into cliente(p_id,p_nome,p_cpf_cnpj,p_ativo) values(9201,'UM','11222333000181','S')",
-        "insert into cliente(p_id,p_nome,p_cpf_cnpj,p_ativo) values(9202,'DOIS','11222333000181','S')",
-        "insert into cliente(p_id,p_nome,p_cpf_cnpj,p_ativo) values(9203,'INATIVA','11222333000181','N')",
         "insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade) "
         "values(9201,2024,3,'CHAVES-A',1,'0')",
         "insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade,p_id) "
@@ -221,32 +219,28 @@ TEST(ChavesUnicas, BancoComRepetidosAbreDizQuaisECriaDepois) {
         "insert into apuracao(apu_id,apu_mes,apu_ano) values(9201,5,2024)",
         "insert into apuracao(apu_id,apu_mes,apu_ano) values(9202,5,2024)",
     });
+    const char* const chaves[] = {"UN_INVENTARIO_ITEM", "UN_APURACAO_MES"};
     Roteiro().Limpa();
-    for (const char* chave : {"UN_INVENTARIO_ITEM", "UN_APURACAO_MES", "UN_CLIENTE_CPF_CNPJ"})
+    for (const char* chave : chaves)
         Roteiro().EsperaMensagem(QStringLiteral("A chave única ") + chave);
     EstruturaBD();
     EXPECT_FALSE(Roteiro().Pendentes());
     const QStringList mensagens = Roteiro().Mensagens();
-    ASSERT_EQ(mensagens.size(), 3);
+    ASSERT_EQ(mensagens.size(), 2);
     EXPECT_TRUE(mensagens[0].contains("Inventário 3/2024, produto CHAVES-A, propriedade 0: linhas "))
         << mensagens[0].toStdString();
     EXPECT_TRUE(mensagens[1].contains("Apuração 5/2024: registros ")) << mensagens[1].toStdString();
-    EXPECT_TRUE(mensagens[2].contains("CPF/CNPJ 11222333000181: pessoas ativas "))
-        << mensagens[2].toStdString();
-    for (int i = 0; i < 3; ++i) {
+    for (const QString& mensagem : mensagens)
         for (const char* linha : {"9201", "9202"})
-            EXPECT_TRUE(mensagens[i].contains(linha)) << mensagens[i].toStdString();
-        EXPECT_FALSE(mensagens[i].contains("9203")) << "an inactive person may repeat the document";
-    }
-    for (const char* chave : {"UN_INVENTARIO_ITEM", "UN_APURACAO_MES", "UN_CLIENTE_CPF_CNPJ"})
+            EXPECT_TRUE(mensagem.contains(linha)) << mensagem.toStdString();
+    for (const char* chave : chaves)
         EXPECT_FALSE(IndiceExiste(chave)) << chave;
 
-    Executa({"delete from inventario where inv_id=9202", "delete from apuracao where apu_id=9202",
-             "delete from cliente where p_id=9202"});
+    Executa({"delete from inventario where inv_id=9202", "delete from apuracao where apu_id=9202"});
     Roteiro().Limpa();
     CriaChavesIndices();
     EXPECT_TRUE(Roteiro().Mensagens().isEmpty());
-    for (const char* chave : {"UN_INVENTARIO_ITEM", "UN_APURACAO_MES", "UN_CLIENTE_CPF_CNPJ"})
+    for (const char* chave : chaves)
         EXPECT_TRUE(IndiceExiste(chave)) << chave;
 
     // What the screens refuse as a repeat the keys refuse; what they allow goes in.
@@ -255,30 +249,24 @@ TEST(ChavesUnicas, BancoComRepetidosAbreDizQuaisECriaDepois) {
         bool aceito;
     };
     const Caso casos[] = {
+        // The own stock is one line whoever holds it.
         {"insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade,p_id) "
-         "values(9203,2024,3,'CHAVES-A',1,'0',9203)",
+         "values(9203,2024,3,'CHAVES-A',1,'0',9202)",
          false},
         {"insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade,p_id) "
          "values(9204,2024,3,'CHAVES-A',1,'2',9201)",
          true},
         {"insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade,p_id) "
-         "values(9205,2024,3,'CHAVES-A',1,'2',9203)",
+         "values(9205,2024,3,'CHAVES-A',1,'2',9202)",
          true},
         {"insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade,p_id) "
-         "values(9206,2024,3,'CHAVES-A',1,'2',9203)",
+         "values(9206,2024,3,'CHAVES-A',1,'2',9202)",
          false},
         {"insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade) "
          "values(9207,2024,4,'CHAVES-A',1,'0')",
          true},
         {"insert into apuracao(apu_id,apu_mes,apu_ano) values(9203,5,2024)", false},
         {"insert into apuracao(apu_id,apu_mes,apu_ano) values(9204,6,2024)", true},
-        {"insert into cliente(p_id,p_nome,p_cpf_cnpj,p_ativo) values(9204,'OUTRA','11222333000181','S')",
-         false},
-        {"insert into cliente(p_id,p_nome,p_cpf_cnpj,p_ativo) values(9205,'OUTRA','11222333000181','N')",
-         true},
-        {"update cliente set p_ativo='S' where p_id=9203", false},
-        {"insert into cliente(p_id,p_nome,p_cpf_cnpj,p_ativo) values(9206,'SEM DOC','','S')", true},
-        {"insert into cliente(p_id,p_nome,p_cpf_cnpj,p_ativo) values(9207,'SEM DOC','','S')", true},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(Aceita(QString::fromLatin1(c.comando)), c.aceito) << c.comando;
