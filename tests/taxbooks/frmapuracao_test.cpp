@@ -1,11 +1,11 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
-#include "shell/chaves_indices.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/frmapuracao.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/sem_chave_unica.h"
 #include "tests/taxbooks/apuracao_saldos_apoio.h"
 #include "tests/taxbooks/banco_livros.h"
 
@@ -175,27 +175,9 @@ TEST_F(TelaApuracao, MesNovoAnteriorMoveOBloqueioFiscal) {
     EXPECT_EQ(TdmoB::DataBloqueioFiscal().date(), QDate(2014, 6, 30));
 }
 
-namespace {
-
-// A database whose upkeep left the one-row-per-month key out, because it already held two rows of a
-// month; the key is back at the end, the rows gone.
-class SemChaveDoMes {
-public:
-    SemChaveDoMes() { ExecutaTeste(QStringLiteral("drop index UN_APURACAO_MES")); }
-    ~SemChaveDoMes() {
-        ExecutaTeste(QStringLiteral("delete from apuracao"));
-        for (std::size_t i = 0; i < QuantidadeUnicasDefinidas; ++i)
-            if (QLatin1String(UnicasDefinidas[i].nome) == QLatin1String("UN_APURACAO_MES"))
-                ExecutaTeste(QString::fromUtf8(UnicasDefinidas[i].comando));
-    }
-    SemChaveDoMes(const SemChaveDoMes&) = delete;
-    SemChaveDoMes& operator=(const SemChaveDoMes&) = delete;
-};
-
-} // namespace
-
 TEST_F(TelaApuracao, PromptInvalidoOuAbandonadoDevolveOsBotoes) {
-    const SemChaveDoMes antiga;
+    // Two rows of a month, as an older database may hold them.
+    const SemChaveUnica antiga("UN_APURACAO_MES", QStringLiteral("delete from apuracao"));
     InsereApuracaoTeste({9251, 11, 2014});
     InsereApuracaoTeste({9252, 11, 2014});
     TfrmApuracao f;
