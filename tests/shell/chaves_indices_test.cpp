@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -199,7 +201,13 @@ bool Aceita(const QString& comando) {
 // An older database already holding what the unique keys forbid still goes through the whole upkeep: each
 // key left out is named with the rows that repeat it, and a later run creates it once they are gone.
 TEST(ChavesUnicas, BancoComRepetidosAbreDizQuaisECriaDepois) {
-    BancoComEstrutura();
+    TBdfb& bd = BancoComEstrutura();
+    // The upkeep raises the key generators to the rows written here: back where they were at the end.
+    const char* const geradores[] = {"GEN_INVENTARIO_INV_ID", "GEN_APURACAO_APU_ID", "GEN_CLIENTE_P_ID",
+                                     "GEN_MATERIAIS_MAT_PK"};
+    std::vector<int> antes;
+    for (const char* g : geradores)
+        antes.push_back(bd.GetGenerator(g, false));
     Executa({
         "delete from inventario where mat_id='CHAVES-A'",
         "delete from apuracao where apu_ano=2024 and apu_mes=5",
@@ -274,4 +282,6 @@ TEST(ChavesUnicas, BancoComRepetidosAbreDizQuaisECriaDepois) {
              "delete from apuracao where apu_id between 9201 and 9209",
              "delete from cliente where p_id between 9201 and 9209",
              "delete from MATERIAIS where MAT_PK=9201"});
+    for (std::size_t i = 0; i < std::size(geradores); ++i)
+        bd.SetGenerator(geradores[i], antes[i]);
 }
