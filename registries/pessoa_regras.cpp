@@ -14,6 +14,7 @@
 #include "core/tab_cliente.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "registries/frmpessoa.h"
 
@@ -537,42 +538,56 @@ bool TfrmPessoa::GravaPessoa() {
 
     const QString documento = SoNumeros(edtCpfCnpj->text());
     const bool novo = edtCodigo->text().trimmed().isEmpty();
+    QString consulta;
     if (!documento.isEmpty() && (novo || ativo)) {
-        QString consulta =
-            QStringLiteral("select first 1 P_id from cliente where P_CPF_CNPJ=") + TextoSQL(documento);
+        consulta = QStringLiteral("select first 1 P_id from cliente where P_CPF_CNPJ=") + TextoSQL(documento);
         if (!novo) consulta += QStringLiteral(" and P_id<>") + Chave(edtCodigo->text().trimmed().toInt());
-        const QString outro = Bdfb->SelectUmValor(consulta).trimmed();
-        if (!outro.isEmpty()) {
-            Recusa(QStringLiteral("Este CNPJ ou CPF já foi definido para o Cliente de código ") + outro +
-                       QStringLiteral("."),
-                   edtCpfCnpj);
-            return false;
-        }
     }
 
-    if (novo) edtCodigo->setText(Chave(Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true)));
     const QChar situacao = novo || ativo ? u'S' : u'N';
     const auto digitos = [](QLineEdit* ddd, QLineEdit* numero) { return ddd->text() + numero->text(); };
     bool numeroVendedor = false;
     const int vendedor = edtV->text().trimmed().toInt(&numeroVendedor);
     const int cliFor = cboCF->ItemIndex();
+    // The check and the write in one transaction, behind the company row as a claim that serialises the
+    // saves that check a document: a workstation that waited for another's save looks again after it, so
+    // a person written at the same moment is found and told like any repeat.
+    QString outro;
     try {
-        TTab_CLIENTE::Insert_Update(
-            edtCodigo->text().trimmed().toInt(), edtNome->text(), edtA->text(), edtCpfCnpj->text(),
-            edtIE->text(), edtEndereco->text(), edtNum->text(), edtComplem->text(), edtBairro->text(),
-            cboCidade->currentText(), uf, edtCep->text(), TextoPais(), digitos(edtTelDDD, edtTel),
-            digitos(edtFaxDDD, edtFax), digitos(edtCelDDD, edtCel), edtContato->text(), edtEmail->text(),
-            edtIM->text(), cboT->ItemIndex() == 1 ? u'S' : u'N',
-            cliFor == 1   ? QStringLiteral("F")
-            : cliFor == 2 ? QStringLiteral("CF")
-                          : QStringLiteral("C"),
-            cboV->ItemIndex() == 1 ? u'S' : u'N', numeroVendedor && vendedor != 0 ? vendedor : ValorNulo,
-            comissao, limite, prazo, Revendedor() ? u'S' : u'N', Dia(cboDT_CAD->date()),
-            Dia(cboDT_ABER->date()), situacao);
-    } catch (const AbortaSilencioso&) {
-        // The gateway has told why; the typed person stays on the screen, still new when it was.
-        if (novo) edtCodigo->clear();
-        return false;
+        const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            outro.clear();
+            if (!consulta.isEmpty()) {
+                t.Trava(QStringLiteral("update config set pro_cnpj=pro_cnpj"));
+                outro = Bdfb->SelectUmValor(consulta).trimmed();
+                if (!outro.isEmpty()) return;
+            }
+            if (novo && edtCodigo->text().trimmed().isEmpty())
+                edtCodigo->setText(Chave(Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true)));
+            TTab_CLIENTE::Insert_Update(
+                edtCodigo->text().trimmed().toInt(), edtNome->text(), edtA->text(), edtCpfCnpj->text(),
+                edtIE->text(), edtEndereco->text(), edtNum->text(), edtComplem->text(), edtBairro->text(),
+                cboCidade->currentText(), uf, edtCep->text(), TextoPais(), digitos(edtTelDDD, edtTel),
+                digitos(edtFaxDDD, edtFax), digitos(edtCelDDD, edtCel), edtContato->text(), edtEmail->text(),
+                edtIM->text(), cboT->ItemIndex() == 1 ? u'S' : u'N',
+                cliFor == 1   ? QStringLiteral("F")
+                : cliFor == 2 ? QStringLiteral("CF")
+                              : QStringLiteral("C"),
+                cboV->ItemIndex() == 1 ? u'S' : u'N', numeroVendedor && vendedor != 0 ? vendedor : ValorNulo,
+                comissao, limite, prazo, Revendedor() ? u'S' : u'N', Dia(cboDT_CAD->date()),
+                Dia(cboDT_ABER->date()), situacao);
+        });
+        if (!outro.isEmpty()) {
+            if (novo) edtCodigo->clear();
+            Recusa(QStringLiteral("Este CNPJ ou CPF já foi definido para o Cliente de código ") + outro +
+                       QStringLiteral("."),
+                   edtCpfCnpj);
+            return false;
+        }
+        if (!gravou) {
+            // Told why already; the typed person stays on the screen, still new when it was.
+            if (novo) edtCodigo->clear();
+            return false;
+        }
     } catch (const ErroBanco& erro) {
         if (novo) edtCodigo->clear();
         MostraMensagem(erro.Mensagem());

@@ -2,7 +2,9 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/dialogos.h"
 #include "core/retrato_catalogo.h"
+#include "core/transacao_firebird.h"
 #include "core/varglobal.h"
 
 #include <QStringList>
@@ -66,6 +68,40 @@ BEGIN
   SUSPEND;
 END)";
 
+bool IndiceExiste(const char* nome) {
+    if (RetratoCatalogo* retrato = RetratoCatalogo::De(Bdfb))
+        return retrato->IndiceExiste(QLatin1String(nome));
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*)from rdb$indices where rdb$index_name=\"") +
+                               QLatin1String(nome) + u'"') != QLatin1String("0");
+}
+
+// Repeated rows leave the key out and are shown (and logged); nothing else stops for them.
+void CriaUnica(const UnicaDefinida& u) {
+    if (IndiceExiste(u.nome)) return;
+    QStringList repetidas = LinhasRepetidas(u);
+    if (repetidas.isEmpty()) {
+        QString erro;
+        RetratoCatalogo::Alterado(Bdfb);
+        // Checked at commit against the rows: another workstation may have repeated one meanwhile.
+        if (ExecutaTransacaoFirebird(Bdfb->FDCon, {QString::fromUtf8(u.comando).replace(u'"', u'\'')}, erro) <
+            0)
+            return;
+        repetidas = LinhasRepetidas(u);
+        if (repetidas.isEmpty()) {
+            MostraMensagem(QStringLiteral("A chave única ") + QLatin1String(u.nome) +
+                           QStringLiteral(" não foi criada: ") + erro);
+            return;
+        }
+    }
+    const QString texto = QStringLiteral("A chave única ") + QLatin1String(u.nome) +
+                          QStringLiteral(" não foi criada porque há registros repetidos:\r\r") +
+                          repetidas.join(u'\r') +
+                          QStringLiteral("\r\rCorrija-os; a chave será criada na próxima atualização da "
+                                         "estrutura do banco de dados.");
+    if (Bdfb->LogSQL) AnexaLogSQL(QStringLiteral("Chave única adiada"), texto.split(u'\r'));
+    MostraMensagem(texto);
+}
+
 bool ProcedimentoExiste(const char* nome) {
     if (RetratoCatalogo* retrato = RetratoCatalogo::De(Bdfb))
         return retrato->ProcedimentoExiste(QLatin1String(nome));
@@ -75,11 +111,7 @@ bool ProcedimentoExiste(const char* nome) {
 }
 
 void CriaIndice(const IndiceDefinido& indice) {
-    if (RetratoCatalogo* retrato = RetratoCatalogo::De(Bdfb)) {
-        if (!retrato->IndiceExiste(QLatin1String(indice.nome))) Bdfb->ExecSQL(QLatin1String(indice.comando));
-    } else if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from rdb$indices where rdb$index_name=\"") +
-                                   QLatin1String(indice.nome) + u'"') == QLatin1String("0"))
-        Bdfb->ExecSQL(QLatin1String(indice.comando));
+    if (!IndiceExiste(indice.nome)) Bdfb->ExecSQL(QLatin1String(indice.comando));
 }
 
 // Keys numbered as in their table of creation: primeira to ultima, both included.
@@ -172,6 +204,12 @@ void SemeiaNumeracaoNotas() {
 
 } // namespace
 
+QStringList LinhasRepetidas(const UnicaDefinida& u) {
+    QStringList linhas;
+    Bdfb->Consulta_Em_StringList(QString::fromUtf8(u.repetidas), &linhas);
+    return linhas;
+}
+
 void CriaChavesIndices() {
     for (std::size_t i = 0; i < QuantidadeSequenciasNumeracao; ++i)
         Bdfb->CriaGenerator(QLatin1String(SequenciasNumeracao[i]), 0);
@@ -191,6 +229,8 @@ void CriaChavesIndices() {
     CriaChaves(99, 99);
     CriaIndice(IndicesDefinidos[QuantidadeIndicesDefinidos - 1]);
     CriaChaves(100, QuantidadeChavesEstrangeiras);
+    for (std::size_t i = 0; i < QuantidadeUnicasDefinidas; ++i)
+        CriaUnica(UnicasDefinidas[i]);
 
     if (ProcedimentoExiste("SALDO_LINHA_MONTAGEM9"))
         Bdfb->ExecSQL(QStringLiteral("DROP PROCEDURE SALDO_LINHA_MONTAGEM9"));

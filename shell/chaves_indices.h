@@ -1,6 +1,8 @@
 #pragma once
 // What the schema has besides its columns: sequences, indexes, unique constraints, foreign keys and the
 // stored procedure; the data, and the two routines of the structure upkeep that build and drop them.
+#include <QStringList>
+
 #include <cstddef>
 #include <iterator>
 
@@ -40,7 +42,22 @@ struct ChaveEstrangeira {
     bool naoNulo; // the child column is made NOT NULL (else nullable) on every run
 };
 
+// A unique key over rows that workstations write after checking for a repeat: the database refuses the
+// second one as well. Rows already repeated in an older database would make its creation fail, so the
+// upkeep then leaves it out, shows which rows repeat it and creates it on a later run, once they are gone.
+struct UnicaDefinida {
+    const char* nome;
+    const char* comando;
+    // One text per repeated key, naming it and its rows; no rows when nothing repeats.
+    const char* repetidas;
+};
+
+// The repeated rows that keep the unique key `u` from being created; empty when there are none.
+QStringList LinhasRepetidas(const UnicaDefinida& u);
+
 extern const IndiceDefinido IndicesDefinidos[];
 extern const std::size_t QuantidadeIndicesDefinidos;
+extern const UnicaDefinida UnicasDefinidas[];
+extern const std::size_t QuantidadeUnicasDefinidas;
 extern const ChaveEstrangeira ChavesEstrangeiras[];
 extern const std::size_t QuantidadeChavesEstrangeiras;

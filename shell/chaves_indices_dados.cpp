@@ -116,6 +116,22 @@ extern const IndiceDefinido IndicesDefinidos[] = {
 };
 extern const std::size_t QuantidadeIndicesDefinidos = std::size(IndicesDefinidos);
 
+extern const UnicaDefinida UnicasDefinidas[] = {
+    // A product once per month's inventory, place and owner; the own stock is one place whoever holds it.
+    {"UN_INVENTARIO_ITEM",
+     "CREATE UNIQUE INDEX UN_INVENTARIO_ITEM ON INVENTARIO COMPUTED BY(INV_ANO||\"/\"||INV_MES||\"/\"||"
+     "INV_PROPRIEDADE||\"/\"||IIF(INV_PROPRIEDADE=\"0\",\"\",CAST(P_ID AS VARCHAR(11)))||\"/\"||MAT_ID)",
+     "select \"Inventário \"||d||\": linhas \"||cast(list(INV_ID,\", \")as varchar(2000))from(select INV_ID,"
+     "INV_MES||\"/\"||INV_ANO||\", produto \"||MAT_ID||\", propriedade \"||INV_PROPRIEDADE||IIF("
+     "INV_PROPRIEDADE=\"0\",\"\",\", pessoa \"||P_ID)as d from INVENTARIO)where d is not null group by d "
+     "having count(*)>1 order by 1"},
+    // One apportionment per month.
+    {"UN_APURACAO_MES", "CREATE UNIQUE INDEX UN_APURACAO_MES ON APURACAO(APU_ANO,APU_MES)",
+     "select \"Apuração \"||APU_MES||\"/\"||APU_ANO||\": registros \"||cast(list(APU_ID,\", \")as "
+     "varchar(2000))from APURACAO group by APU_ANO,APU_MES having count(*)>1 order by APU_ANO,APU_MES"},
+};
+extern const std::size_t QuantidadeUnicasDefinidas = std::size(UnicasDefinidas);
+
 // Every key cascades on update; the flags say whether it cascades on delete and whether
 // the child column is made NOT NULL on every run.
 extern const ChaveEstrangeira ChavesEstrangeiras[] = {

@@ -9,6 +9,7 @@
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "stock/custos.h"
@@ -165,29 +166,39 @@ Confirmacao Confirma(Linha& l) {
     }
     l.custo = custo;
     if (l.op == 'A') {
-        Bdfb->ExecSQL(QStringLiteral("update inventario set INV_SALDO=") + QString::number(saldo) +
-                      QStringLiteral(",INV_CUSTO=") + NumeroSQL(custo.toDouble()) +
-                      QStringLiteral(" where INV_id=") + QString::number(l.inv_id));
-        return Confirmacao::Gravada;
+        const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update inventario set INV_SALDO=") + QString::number(saldo) +
+                             QStringLiteral(",INV_CUSTO=") + NumeroSQL(custo.toDouble()) +
+                             QStringLiteral(" where INV_id=") + QString::number(l.inv_id),
+                         MsgRegistroApagadoOutraEstacao);
+        });
+        return gravou ? Confirmacao::Gravada : Confirmacao::Recusada;
     }
     QString existe = QStringLiteral("select count(*)from inventario where inv_ano=") +
                      QString::number(l.mes.ano) + QStringLiteral(" and inv_mes=") +
                      QString::number(l.mes.mes) + QStringLiteral(" and INV_PROPRIEDADE=") +
                      QString::number(l.propriedade) + QStringLiteral(" and mat_id=") + TextoSQL(l.mat_id);
     if (l.propriedade != 0) existe += QStringLiteral(" and p_id=") + QString::number(l.p_id);
-    if (Bdfb->SelectUmValor(existe).toInt() > 0) {
+    // The database refuses a second line of the product as well: a workstation that met another's line
+    // of the same moment looks again, now seeing it, and is told like any repeat.
+    bool repetido = false;
+    const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        repetido = Bdfb->SelectUmValor(existe).toInt() > 0;
+        if (repetido) return;
+        t.Executa(
+            QStringLiteral("INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_PROPRIEDADE,"
+                           "p_id,INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
+            QString::number(l.mes.ano) + u',' + QString::number(l.mes.mes) + u',' + TextoSQL(l.mat_id) +
+            u',' + QString::number(saldo) + u',' + QString::number(l.propriedade) + u',' +
+            (l.propriedade == 0 ? QStringLiteral("null") : QString::number(l.p_id)) + u',' +
+            NumeroSQL(custo.toDouble()) + u')');
+    });
+    if (repetido) {
         MostraMensagem(
             QStringLiteral("Esse ítem já faz parte desse inventário e não pode ser inserido novamente."));
         return Confirmacao::Recusada;
     }
-    Bdfb->ExecSQL(
-        QStringLiteral("INSERT INTO INVENTARIO(INV_ID,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_PROPRIEDADE,"
-                       "p_id,INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
-        QString::number(l.mes.ano) + u',' + QString::number(l.mes.mes) + u',' + TextoSQL(l.mat_id) + u',' +
-        QString::number(saldo) + u',' + QString::number(l.propriedade) + u',' +
-        (l.propriedade == 0 ? QStringLiteral("null") : QString::number(l.p_id)) + u',' +
-        NumeroSQL(custo.toDouble()) + u')');
-    return Confirmacao::Gravada;
+    return gravou ? Confirmacao::Gravada : Confirmacao::Recusada;
 }
 
 bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo) {
@@ -365,11 +376,11 @@ QString Zerada(const QString& titulo) {
            PreencheEsquerda(u' ', FormataValorVirgula(Moeda()), 13);
 }
 
-void AtualizaCusto(const MesAno& mes, const QString& mat_id, double custo) {
-    Bdfb->ExecSQL(QStringLiteral("update inventario set inv_custo=") + NumeroSQL(custo) +
-                  QStringLiteral(" where inv_ano=") + QString::number(mes.ano) +
-                  QStringLiteral(" and inv_mes=") + QString::number(mes.mes) + QStringLiteral(" and ") +
-                  CampoIgualTexto(QStringLiteral("mat_id"), mat_id));
+QString AtualizaCusto(const MesAno& mes, const QString& mat_id, double custo) {
+    return QStringLiteral("update inventario set inv_custo=") + NumeroSQL(custo) +
+           QStringLiteral(" where inv_ano=") + QString::number(mes.ano) + QStringLiteral(" and inv_mes=") +
+           QString::number(mes.mes) + QStringLiteral(" and ") +
+           CampoIgualTexto(QStringLiteral("mat_id"), mat_id);
 }
 
 } // namespace
@@ -395,14 +406,15 @@ int BuscaCustos(const Filtro& f) {
             if (!semCusto.contains(codigo)) semCusto << codigo;
         }
     const QDateTime fimMes(UltimoDiaMes(QDate(f.mes.ano, f.mes.mes, 1)), QTime(0, 0));
-    int achados = 0;
+    QStringList custos;
     for (const QString& codigo : semCusto) {
         Moeda c = TdmoB::busca_ultimo_custo(codigo, fimMes);
         if (c == Moeda() && (!CustoUltimoLote(codigo, c) || c == Moeda())) continue;
-        AtualizaCusto(f.mes, codigo, c.ParaDouble());
-        ++achados;
+        custos << AtualizaCusto(f.mes, codigo, c.ParaDouble());
     }
-    return achados;
+    // Every cost found, or none: a half-costed month would look finished.
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) { t.Executa(custos); });
+    return gravou ? static_cast<int>(custos.size()) : 0;
 }
 
 bool AjustaValor(const MesAno& mes) {

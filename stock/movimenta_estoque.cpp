@@ -211,7 +211,13 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
                       QStringLiteral(" WHERE EST_ID=") + local + QStringLiteral(" and MAT_PK=") + produto +
                       (exigeSaldo ? QStringLiteral(" and ") + novoSaldo + QStringLiteral(">=0") : QString()));
         if (linhas == 0) {
-            MostraMensagem(recusa);
+            // An entry changes no row only when another workstation's exit emptied the balance and
+            // removed it since it was read.
+            MostraMensagem(quant < Moeda(0) ? recusa
+                                            : QStringLiteral("O saldo do ítem ") + mat_id +
+                                                  QStringLiteral(" no estoque ") + local +
+                                                  QStringLiteral(" foi alterado em outra estação ao mesmo "
+                                                                 "tempo.\r\rA entrada não foi feita."));
             return false;
         }
         t.Executa(QStringLiteral("delete from MATERIAIS_SALDO where ms_saldo=0"));

@@ -7,6 +7,7 @@
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
@@ -19,6 +20,10 @@ namespace {
 QString Chave(int id) {
     return QString::number(id);
 }
+
+const QString MsgItemAlterado = QStringLiteral(
+    "O ítem da reserva foi alterado ou removido em outra estação enquanto a quantidade era informada. Nada "
+    "foi alterado.");
 
 bool Administrador() {
     return TemDireito(0);
@@ -115,9 +120,12 @@ bool InsereItem(int res_id, const QString& mat_id) {
             QStringLiteral("Essa reserva já possui esse ítem. Deseja acrescentar a quantidade infromada?"),
             FocoSim))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("update itemre set ire_quant=ire_quant+") + Chave(quant) +
-                  QStringLiteral(" WHERE res_id=") + Chave(res_id) + onde);
-    return true;
+    // The item may have been removed while the user answered.
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update itemre set ire_quant=ire_quant+") + Chave(quant) +
+                         QStringLiteral(" WHERE res_id=") + Chave(res_id) + onde,
+                     MsgItemAlterado);
+    });
 }
 
 bool RemoveItem(int res_id, int ire_id) {
@@ -135,12 +143,16 @@ bool RemoveItem(int res_id, int ire_id) {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return false;
     }
-    if (quant == atual)
-        Bdfb->ExecSQL(QStringLiteral("delete from itemre WHERE ire_id=") + Chave(ire_id));
-    else
-        Bdfb->ExecSQL(QStringLiteral("update itemre set ire_quant=ire_quant-") + Chave(quant) +
-                      QStringLiteral(" WHERE ire_id=") + Chave(ire_id));
-    return true;
+    // Only from the quantity the user was shown: another workstation may have changed it since, and a
+    // quantity never goes below zero.
+    const QString comoLido =
+        QStringLiteral(" WHERE ire_id=") + Chave(ire_id) + QStringLiteral(" and ire_quant=") + Chave(atual);
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(quant == atual
+                         ? QStringLiteral("delete from itemre") + comoLido
+                         : QStringLiteral("update itemre set ire_quant=ire_quant-") + Chave(quant) + comoLido,
+                     MsgItemAlterado);
+    });
 }
 
 bool Separa(int res_id, bool separar) {

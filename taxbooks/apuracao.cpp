@@ -492,9 +492,7 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                         QStringLiteral(",0,0,0,0,0,0,") + c(saldoIcms) + QStringLiteral(",0,0,0,0,0,") +
                         c(saldoIpi) + QStringLiteral(",0,0,0,0)");
     } else {
-        comandos << QStringLiteral("DELETE FROM APURACAO_ITEM WHERE APU_ID=") + chave
-                 << QStringLiteral("DELETE FROM APURACAO_SPED_E510 WHERE APU_ID=") + chave
-                 << QStringLiteral("UPDATE APURACAO SET APU_ENT_VC=") + c(e[0]) +
+        comandos << QStringLiteral("UPDATE APURACAO SET APU_ENT_VC=") + c(e[0]) +
                         QStringLiteral(",APU_SAI_VC=") + c(s[0]) + QStringLiteral(",APU_ENT_BC_ICMS=") +
                         c(e[1]) + QStringLiteral(",APU_SAI_BC_ICMS=") + c(s[1]) +
                         QStringLiteral(",APU_ENT_V_ICMS=") + c(e[2]) + QStringLiteral(",APU_SAI_V_ICMS=") +
@@ -510,7 +508,9 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                             "E110_VL_SLD_APURADO=0,E110_VL_TOT_DED=0,E110_VL_ICMS_RECOLHER=0,"
                             "E110_VL_SLD_CREDOR_TRANSPORTAR=0,E110_DEB_ESP=0,E520_VL_OD_IPI=0,"
                             "E520_VL_OC_IPI=0,E520_VL_SC_IPI=0,E520_VL_SD_IPI=0 WHERE APU_ID=") +
-                        chave;
+                        chave
+                 << QStringLiteral("DELETE FROM APURACAO_ITEM WHERE APU_ID=") + chave
+                 << QStringLiteral("DELETE FROM APURACAO_SPED_E510 WHERE APU_ID=") + chave;
     }
     for (auto it = g.cfops.cbegin(); it != g.cfops.cend(); ++it) {
         const Valores& v = it.value();
@@ -543,7 +543,29 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
                             c(l.ipi)}
                             .join(u',') +
                         u')';
-    if (!Bdfb->ExecSQLList(comandos)) return false;
+    // One row per month, which the database enforces as well: a workstation that met another's row of
+    // the same month looks again, now seeing it, and is told; a rebuilt row must still be there.
+    const QString doMes = ZerosEsquerda(mes, 2) + u'/' + QString::number(ano);
+    bool jaApurado = false;
+    const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        if (novo) {
+            jaApurado = Bdfb->SelectUmValor(QStringLiteral("select count(*)from APURACAO where APU_ANO=") +
+                                            QString::number(ano) + QStringLiteral(" and APU_MES=") +
+                                            QString::number(mes))
+                            .toInt() > 0;
+            if (jaApurado) return;
+            t.Executa(comandos);
+            return;
+        }
+        t.Reivindica(comandos.first(),
+                     QStringLiteral("A apuração de ") + doMes +
+                         QStringLiteral(" foi apagada em outra estação. Nada foi gravado."));
+        t.Executa(comandos.mid(1));
+    });
+    if (jaApurado)
+        MostraMensagem(QStringLiteral("O mês ") + doMes +
+                       QStringLiteral(" já foi apurado em outra estação. Nada foi gravado."));
+    if (!gravou || jaApurado) return false;
     apu_id = id;
     return true;
 }

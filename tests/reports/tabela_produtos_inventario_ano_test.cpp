@@ -10,6 +10,7 @@
 #include "tests/reports/tabela_produtos_apoio.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
+#include "tests/support/sem_chave_unica.h"
 
 #include <QRegularExpression>
 
@@ -172,6 +173,9 @@ TEST_F(InventarioInicioAno, FimDeMesPassadoGravaOInventarioDoMesUmaVez) {
 // A product entered twice in December is listed once, with the two balances together: it adjusts the
 // stock once and the month gets one row of it.
 TEST_F(InventarioInicioAno, DuasLinhasDeDezembroListamOProdutoUmaVez) {
+    // As an older database may hold them: new ones are refused.
+    const SemChaveUnica antiga("UN_INVENTARIO_ITEM",
+                               QStringLiteral("delete from inventario where mat_id starting with 'TPY-'"));
     const int a = Prepara();
     Inventario("TPY-A", 2024, 12, 4, 5.5); // with the 10 at 2,00: 14 at 3,00
     std::vector<InventarioAno> v = MontaInventarioAno(QDate(2025, 1, 15), true);

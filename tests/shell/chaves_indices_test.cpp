@@ -5,6 +5,10 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <QSqlQuery>
+
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,4 +183,105 @@ TEST(CriaChavesIndices, ApagaAColunaEOProcedimentoObsoletos) {
               0);
     EXPECT_EQ(Conta("select count(*) from rdb$procedures where rdb$procedure_name='SALDO_LINHA_MONTAGEM_10'"),
               1);
+}
+
+namespace {
+
+bool IndiceExiste(const char* nome) {
+    return Conta(QStringLiteral("select count(*) from rdb$indices where rdb$index_name='") + nome + "'") == 1;
+}
+
+bool Aceita(const QString& comando) {
+    QSqlQuery q(BancoTeste().FDCon);
+    return q.exec(comando);
+}
+
+} // namespace
+
+// An older database already holding what the unique keys forbid still goes through the whole upkeep: each
+// key left out is named with the rows that repeat it, and a later run creates it once they are gone.
+TEST(ChavesUnicas, BancoComRepetidosAbreDizQuaisECriaDepois) {
+    TBdfb& bd = BancoComEstrutura();
+    // The upkeep raises the key generators to the rows written here: back where they were at the end.
+    const char* const geradores[] = {"GEN_INVENTARIO_INV_ID", "GEN_APURACAO_APU_ID", "GEN_CLIENTE_P_ID",
+                                     "GEN_MATERIAIS_MAT_PK"};
+    std::vector<int> antes;
+    for (const char* g : geradores)
+        antes.push_back(bd.GetGenerator(g, false));
+    Executa({
+        "delete from inventario where mat_id='CHAVES-A'",
+        "delete from apuracao where apu_ano=2024 and apu_mes=5",
+        "delete from cliente where p_id between 9201 and 9209",
+        "delete from MATERIAIS where MAT_PK=9201",
+        "insert into MATERIAIS(MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_ORIGEM,MAT_CST_INT,MAT_CST_FORA,MAT_CST_EX,"
+        "MAT_BC_INT,MAT_BC_FORA,MAT_BC_EX,MAT_MVA_INT,MAT_MVA_FORA)"
+        "values(9201,'CHAVES-A','PRODUTO','0','00','00','00',1,1,1,0,0)",
+        "insert into cliente(p_id,p_nome) values(9201,'UM')",
+        "insert into cliente(p_id,p_nome) values(9202,'DOIS')",
+        "drop index UN_INVENTARIO_ITEM",
+        "drop index UN_APURACAO_MES",
+        "insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade) "
+        "values(9201,2024,3,'CHAVES-A',1,'0')",
+        "insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade,p_id) "
+        "values(9202,2024,3,'CHAVES-A',2,'0',9201)",
+        "insert into apuracao(apu_id,apu_mes,apu_ano) values(9201,5,2024)",
+        "insert into apuracao(apu_id,apu_mes,apu_ano) values(9202,5,2024)",
+    });
+    const char* const chaves[] = {"UN_INVENTARIO_ITEM", "UN_APURACAO_MES"};
+    Roteiro().Limpa();
+    for (const char* chave : chaves)
+        Roteiro().EsperaMensagem(QStringLiteral("A chave única ") + chave);
+    EstruturaBD();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    const QStringList mensagens = Roteiro().Mensagens();
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_TRUE(mensagens[0].contains("Inventário 3/2024, produto CHAVES-A, propriedade 0: linhas "))
+        << mensagens[0].toStdString();
+    EXPECT_TRUE(mensagens[1].contains("Apuração 5/2024: registros ")) << mensagens[1].toStdString();
+    for (const QString& mensagem : mensagens)
+        for (const char* linha : {"9201", "9202"})
+            EXPECT_TRUE(mensagem.contains(linha)) << mensagem.toStdString();
+    for (const char* chave : chaves)
+        EXPECT_FALSE(IndiceExiste(chave)) << chave;
+
+    Executa({"delete from inventario where inv_id=9202", "delete from apuracao where apu_id=9202"});
+    Roteiro().Limpa();
+    CriaChavesIndices();
+    EXPECT_TRUE(Roteiro().Mensagens().isEmpty());
+    for (const char* chave : chaves)
+        EXPECT_TRUE(IndiceExiste(chave)) << chave;
+
+    // What the screens refuse as a repeat the keys refuse; what they allow goes in.
+    struct Caso {
+        const char* comando;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        // The own stock is one line whoever holds it.
+        {"insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade,p_id) "
+         "values(9203,2024,3,'CHAVES-A',1,'0',9202)",
+         false},
+        {"insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade,p_id) "
+         "values(9204,2024,3,'CHAVES-A',1,'2',9201)",
+         true},
+        {"insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade,p_id) "
+         "values(9205,2024,3,'CHAVES-A',1,'2',9202)",
+         true},
+        {"insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade,p_id) "
+         "values(9206,2024,3,'CHAVES-A',1,'2',9202)",
+         false},
+        {"insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_propriedade) "
+         "values(9207,2024,4,'CHAVES-A',1,'0')",
+         true},
+        {"insert into apuracao(apu_id,apu_mes,apu_ano) values(9203,5,2024)", false},
+        {"insert into apuracao(apu_id,apu_mes,apu_ano) values(9204,6,2024)", true},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(Aceita(QString::fromLatin1(c.comando)), c.aceito) << c.comando;
+    Executa({"delete from inventario where inv_id between 9201 and 9209",
+             "delete from apuracao where apu_id between 9201 and 9209",
+             "delete from cliente where p_id between 9201 and 9209",
+             "delete from MATERIAIS where MAT_PK=9201"});
+    for (std::size_t i = 0; i < std::size(geradores); ++i)
+        bd.SetGenerator(geradores[i], antes[i]);
 }

@@ -176,6 +176,11 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
         indices << QStringLiteral("%1|%2|%3")
                        .arg(IndicesDefinidos[i].nome, tabela, comando.contains("UNIQUE") ? "1" : "0");
     }
+    for (std::size_t i = 0; i < QuantidadeUnicasDefinidas; ++i) {
+        const QString comando = UnicasDefinidas[i].comando;
+        indices << QStringLiteral("%1|%2|1").arg(UnicasDefinidas[i].nome,
+                                                 QRegularExpression(" ON (\\w+)").match(comando).captured(1));
+    }
     indices.sort();
     EXPECT_EQ(Linhas(conexao, IndicesDoUsuario), indices);
 

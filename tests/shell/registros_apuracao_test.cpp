@@ -37,9 +37,11 @@ const char* const AjustesCalculados[] = {
 };
 
 // A month with every E110/E520 result filled in, as the apportionment screen leaves it.
-int ApuracaoCalculada() {
+int ApuracaoCalculada(int mes = 4) {
+    // One row per month: the previous test's goes first.
+    ExecutaTeste(QStringLiteral("delete from APURACAO where APU_ANO=2024 and APU_MES=%1").arg(mes));
     int id = 0;
-    APURACAO_Insert(id, 4, 2024, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
+    APURACAO_Insert(id, mes, 2024, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
     APURACAO_Update_E110(id, M("10.005"), 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     return id;
 }
@@ -100,7 +102,7 @@ TEST(ApuracaoUpdate, NovosTotaisDescartamOsAjustesCalculados) {
 TEST(ApuracaoSped, RegistrosNaTabelaEscolhidaSemMudarDeApuracao) {
     BancoEscritores();
     const int id = ApuracaoCalculada();
-    const int outra = ApuracaoCalculada();
+    const int outra = ApuracaoCalculada(5);
     APURACAO_SPED_Insert(true, id, "03/2024X", "01", "11222333000181", "1011", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
                          11, 12, M("13.3333"));
     APURACAO_SPED_Insert(false, id, "04/2024", "02", "", "101", 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1);

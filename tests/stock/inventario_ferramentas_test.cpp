@@ -7,6 +7,7 @@
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/planilha_lida.h"
 
 #include <QDir>
@@ -99,6 +100,31 @@ TEST_F(FerramentasInventario, CustosDoUltimoLoteConfirmado) {
     Executa("delete from lotep where lop_id>=9301 and lop_id<=9303");
 }
 
+// The costs found are written together: a failure on one material leaves every line as it was.
+TEST_F(FerramentasInventario, CustosBuscadosGravadosTodosOuNenhum) {
+    Linha("P1", 10, 0);
+    Linha("P2", 4, 0);
+    for (int mat : {1, 2})
+        Executa(QStringLiteral("insert into lotep(lop_id,mat_id,lop_quant,lop_situacao,lop_data) "
+                               "values(%1,'P%2',5,'C','2024-03-10')")
+                    .arg(9310 + mat)
+                    .arg(mat));
+    Executa("insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_quant_r,ilp_quant_s,ilp_custo) "
+            "values(9311,9311,'P3',2,0,0,1.5)");
+    Executa("insert into itemlp(ilp_id,lop_id,mat_id,ilp_quant,ilp_quant_r,ilp_quant_s,ilp_custo) "
+            "values(9312,9312,'P3',1,0,0,4)");
+    {
+        FalhaNaLinha falha("INVENTARIO", 2, "update");
+        Roteiro().EsperaMensagem();
+        EXPECT_EQ(BuscaCustos(Marco()), 0);
+    }
+    EXPECT_EQ(Custos(), "P1:0:0.0000 P2:0:0.0000");
+    EXPECT_EQ(BuscaCustos(Marco()), 2);
+    EXPECT_EQ(Custos(), "P1:0:3.0000 P2:0:4.0000");
+    Executa("delete from itemlp where ilp_id in(9311,9312)");
+    Executa("delete from lotep where lop_id in(9311,9312)");
+}
+
 TEST_F(FerramentasInventario, AjusteMultiplicaSoOsCustosProprios) {
     Linha("P1", 10, 60); // 600
     Linha("P2", 100, 4); // 400
@@ -125,8 +151,8 @@ TEST_F(FerramentasInventario, AjusteMultiplicaSoOsCustosProprios) {
 
 TEST_F(FerramentasInventario, ListagemEmPlanilha) {
     Linha("P1", 10, 1.5);
-    Linha("P2", 0, 3);
     Linha("P2", 4, 2.25);
+    Linha("P3", 0, 3);
     TPlanilha p(QString{});
     ListagemPlanilha(Marco(), "0 - Estoque Próprio", "Todos", p);
     const PlanilhaLida l = LePlanilha(p.Gerar(QDir(pasta_.path()).filePath("listagem"), false));
@@ -138,9 +164,9 @@ TEST_F(FerramentasInventario, ListagemEmPlanilha) {
     EXPECT_DOUBLE_EQ(l["D5"].Numero(), 10);
     EXPECT_DOUBLE_EQ(l["E5"].Numero(), 1.5);
     EXPECT_EQ(l["F5"].formula, "D5*E5");
-    // The zero line is left out.
     EXPECT_EQ(l["B6"].valor, "P2");
     EXPECT_DOUBLE_EQ(l["D6"].Numero(), 4);
+    // The zero line is left out.
     EXPECT_EQ(l["C8"].valor, "Estoque Total");
     EXPECT_EQ(l["D8"].formula, "SUM(D5:D7)");
     EXPECT_EQ(l["F8"].formula, "SUM(F5:F7)");

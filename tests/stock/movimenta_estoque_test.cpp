@@ -9,6 +9,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,28 @@ TEST_F(Movimento, SaidaSemSaldoRecusadaSemGravarNada) {
     Roteiro().EsperaMensagem(
         QStringLiteral("O ítem P1 não tem saldo suficiente no estoque 1\r\r. A baixa não foi feita."));
     Move(1, -4);
+    EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 1), Moeda(3));
+    EXPECT_EQ(ContaLinhas("select count(*) from fluxo_novo"), 0);
+}
+
+// The balance row the movement read is not there for its write (another workstation's movement got to
+// it first; here the write's transaction started before the row was committed, so it can't see it): an
+// entry is told it was not made, never the exit's shortage.
+TEST_F(Movimento, EntradaQueNaoAchaOSaldoLidoTemAMensagemDeEntrada) {
+    DefineCusto(5);
+    SegundaEstacao escrita;
+    Roteiro().EsperaMensagem();
+    bool feito = true;
+    {
+        TransacaoBanco t(escrita.Banco());
+        InsereSaldo(1, Produto, 3);
+        feito = TdmoB::Movimenta_Estoque(t, 1, Codigo, 4, 5, false, 1, 100, 55, -1, "");
+    }
+    EXPECT_FALSE(feito);
+    EXPECT_EQ(
+        Roteiro().Mensagens(),
+        QStringList{"O saldo do ítem P1 no estoque 1 foi alterado em outra estação ao mesmo tempo.\r\rA "
+                    "entrada não foi feita."});
     EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 1), Moeda(3));
     EXPECT_EQ(ContaLinhas("select count(*) from fluxo_novo"), 0);
 }

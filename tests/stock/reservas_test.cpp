@@ -218,6 +218,58 @@ TEST_F(Reservas_, RemoverItemParcialTotalOuAlemDoReservado) {
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from itemre where res_id=%1").arg(res)), "0");
 }
 
+// Another workstation changes the item while this one's user types the quantity: the write is made only
+// from the quantity the user was shown, so nothing goes below zero and nothing of the other is lost.
+TEST_F(Reservas_, ItemMudadoEmOutraEstacaoEnquantoSeDigitaARemocaoERecusado) {
+    const QString mudou =
+        QStringLiteral("O ítem da reserva foi alterado ou removido em outra estação enquanto a "
+                       "quantidade era informada. Nada foi alterado.");
+    struct Caso {
+        const char* nome;
+        const char* outra; // what the other workstation does meanwhile
+        int remover;
+        const char* fica; // the item's quantity afterwards, empty when it is gone
+    };
+    const Caso casos[] = {
+        {"outra tirou 3: tirar 4 deixaria -2", "update itemre set ire_quant=2 where ire_id=%1", 4, "2"},
+        {"outra acrescentou 3: tirar tudo perderia os 3", "update itemre set ire_quant=8 where ire_id=%1", 5,
+         "8"},
+        {"outra removeu o ítem", "delete from itemre where ire_id=%1", 2, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EsvaziaTabelas({"itemre", "reserva"});
+        const int res = ReservaDaAna();
+        RespondeValor(5);
+        RespondeValor(0);
+        ASSERT_TRUE(Reservas::InsereItem(res, "P1"));
+        const int item = Valor(QStringLiteral("select ire_id from itemre where res_id=%1").arg(res)).toInt();
+        Roteiro().Limpa();
+        Roteiro().RespondeSN(true, "remover da reserva");
+        RespondeValor(c.remover, "Informe a quantidade:");
+        Roteiro().Durante([&] { Executa(QString::fromLatin1(c.outra).arg(item)); });
+        Roteiro().EsperaMensagem();
+        EXPECT_FALSE(Reservas::RemoveItem(res, item));
+        EXPECT_EQ(Roteiro().Mensagens(), QStringList{mudou});
+        EXPECT_EQ(QuantItem(res, 1), QString::fromLatin1(c.fica));
+    }
+
+    // Adding to an item removed while the question was up adds nothing.
+    EsvaziaTabelas({"itemre", "reserva"});
+    const int res = ReservaDaAna();
+    RespondeValor(2);
+    RespondeValor(0);
+    ASSERT_TRUE(Reservas::InsereItem(res, "P1"));
+    Roteiro().Limpa();
+    RespondeValor(1);
+    Roteiro().RespondeSN(true, "Deseja acrescentar");
+    Roteiro().Durante([&] { Executa(QStringLiteral("delete from itemre where res_id=%1").arg(res)); });
+    Roteiro().EsperaMensagem();
+    EXPECT_FALSE(Reservas::InsereItem(res, "P1"));
+    EXPECT_EQ(Roteiro().Mensagens(), QStringList{mudou});
+    EXPECT_EQ(QuantItem(res, 1), "");
+}
+
 TEST_F(Reservas_, SeparacaoPedeODireito) {
     const int res = ReservaDaAna();
     Roteiro().EsperaMensagem();

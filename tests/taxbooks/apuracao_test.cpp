@@ -575,7 +575,7 @@ TEST_F(Apuracao, FalhaAoGravarDeixaApuracaoComoEstava) {
     ExecutaTeste(QStringLiteral("create exception e_teste_e510 'recusado'"));
     ExecutaTeste(QStringLiteral("create trigger t_teste_e510 for apuracao_sped_e510 before insert as begin "
                                 "if (new.cst_ipi='99') then exception e_teste_e510; end"));
-    Roteiro().EsperaMensagem(QStringLiteral("Rollback"));
+    Roteiro().EsperaMensagem(QStringLiteral("E_TESTE_E510"));
     const int regerada = CalculaApuracao(apu, 2019, 10, Moeda(9), Moeda(9));
     ExecutaTeste(QStringLiteral("drop trigger t_teste_e510"));
     ExecutaTeste(QStringLiteral("drop exception e_teste_e510"));

@@ -5,6 +5,7 @@
 #include "taxrules/bloqueio_fiscal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/sem_chave_unica.h"
 #include "tests/taxbooks/apuracao_saldos_apoio.h"
 #include "tests/taxbooks/banco_livros.h"
 
@@ -175,6 +176,8 @@ TEST_F(TelaApuracao, MesNovoAnteriorMoveOBloqueioFiscal) {
 }
 
 TEST_F(TelaApuracao, PromptInvalidoOuAbandonadoDevolveOsBotoes) {
+    // Two rows of a month, as an older database may hold them.
+    const SemChaveUnica antiga("UN_APURACAO_MES", QStringLiteral("delete from apuracao"));
     InsereApuracaoTeste({9251, 11, 2014});
     InsereApuracaoTeste({9252, 11, 2014});
     TfrmApuracao f;

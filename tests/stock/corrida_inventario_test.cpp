@@ -1,0 +1,60 @@
+// Two workstations, each a process with its own connection through the server
+// (tests/support/corrida_estacoes.h), counting the same product in the same month's inventory at the same
+// instant: one line stays, and the other workstation is told in the screen's own words.
+#include "stock/inventario_tela.h"
+#include "tests/stock/banco_estoque.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/corrida_estacoes.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+const QString JaInventariado =
+    QStringLiteral("Esse ítem já faz parte desse inventário e não pode ser inserido novamente.");
+
+// "<produto> <propriedade> <pessoa>": the line of March 2024 typed on the inventory panel and confirmed;
+// "gravou", or the messages seen.
+const bool confirma = RegistraAcaoEstacao("inventario_confirma", [](int, const QString& pedido) {
+    DialogosEstacao().Mensagens();
+    InventarioTela::Linha l;
+    l.op = 'I';
+    l.mes = {2024, 3};
+    l.mat_id = pedido.section(u' ', 0, 0);
+    l.propriedade = pedido.section(u' ', 1, 1).toInt();
+    l.p_id = pedido.section(u' ', 2, 2).toInt();
+    l.descricao = QStringLiteral("X");
+    l.saldo = QStringLiteral("10");
+    l.custo = QStringLiteral("2.5");
+    const bool gravou = InventarioTela::Confirma(l) == InventarioTela::Confirmacao::Gravada;
+    const QStringList mensagens = DialogosEstacao().Mensagens();
+    return gravou && mensagens.isEmpty() ? QStringLiteral("gravou") : u'|' + mensagens.join(u'|');
+});
+
+TEST(CorridaInventario, DuasEstacoesContamOMesmoProdutoNoMesmoMes) {
+    PreparaInventario();
+    CorridaEstacoes corrida(QStringLiteral("inventario_confirma"), 2, {}, 900000);
+    if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    // The own stock (whoever holds it) and a third party's stock held by person 5.
+    const QString linhas[] = {QStringLiteral("P1 0 0"), QStringLiteral("P2 2 5")};
+    int rodadas = 0;
+    for (int r = 0; r < 50 && corrida.NoPrazo(); ++r, ++rodadas) {
+        const std::string onde = "rodada " + std::to_string(r);
+        EsvaziaTabelas({"inventario"});
+        const QString pedido = linhas[r % 2];
+        const QStringList respostas = corrida.Rodada({pedido, pedido});
+        ASSERT_EQ(respostas.size(), 2) << onde;
+        EXPECT_EQ(ValorTeste("select count(*) from inventario").toInt(), 1) << onde;
+        const int vencedoras = respostas.count(QStringLiteral("gravou"));
+        EXPECT_EQ(vencedoras, 1) << onde << ": " << respostas.join(" / ").toStdString();
+        for (const QString& resposta : respostas)
+            if (resposta != QStringLiteral("gravou")) EXPECT_EQ(resposta, u'|' + JaInventariado) << onde;
+    }
+    std::cout << "corrida do inventário: " << rodadas << " rodadas\n";
+    EXPECT_GE(rodadas, 50);
+    EsvaziaTabelas({"inventario"});
+}
+
+} // namespace
