@@ -364,7 +364,9 @@ bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
         return true;
     }
     if (vez >= 3) {
-        MostraMensagem(QStringLiteral("Rollback  :") + stl[posicao]);
+        // The statement is for whoever reads the SQL log, not for the user.
+        Registra(QStringLiteral("ExecSQLList Rollback"), LinhasDoComando(stl[posicao]));
+        MostraMensagem(MsgLoteNaoGravado);
         return false;
     }
     Espera(Moeda(1));

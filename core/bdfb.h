@@ -48,6 +48,9 @@ QStringList LinhasDoComando(const QString& comando);
 inline const QString MsgChaveRepetida =
     QStringLiteral("Outra estação gravou um registro com a mesma chave ao mesmo tempo. Nada foi gravado; "
                    "tente de novo.");
+// A batch that failed its last attempt; its statement goes only to the SQL log.
+inline const QString MsgLoteNaoGravado =
+    QStringLiteral("Rollback  : a operação não foi gravada e nada foi alterado no banco de dados.");
 // MsgChaveRepetida for a primary or unique key violation.
 bool ChaveRepetida(const QSqlError& erro);
 QString MensagemErroSQL(const QSqlError& erro, const QString& comando);

@@ -24,17 +24,19 @@ struct Movimento {
     bool conciliado = false;
     QString tipo;
     Moeda valor;
+    int cx_id = 0;
 };
 
 Movimento LeMovimento(int cxm_id) {
     Movimento m;
-    TNQuery q(QStringLiteral("select cxm_tipo,cxm_valor,cxc_id from caixa_mov where cxm_id=") +
+    TNQuery q(QStringLiteral("select cxm_tipo,cxm_valor,cxc_id,cx_id from caixa_mov where cxm_id=") +
               QString::number(cxm_id));
     if (q.Eof()) return m;
     m.achado = true;
     m.tipo = q.Fields(0).AsString().trimmed();
     m.valor = q.Fields(1).AsMoeda();
     m.conciliado = !q.Fields(2).IsNull();
+    m.cx_id = q.Fields(3).AsInteger();
     return m;
 }
 
@@ -143,11 +145,15 @@ bool Apaga(int cxm_id) {
     }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"), FocoNao))
         return false;
-    const int cx_id = Bdfb->SelectUmValor(QStringLiteral("select cx_id from caixa_mov where cxm_id=") +
-                                          QString::number(cxm_id))
-                          .toInt();
     return EmTransacao([&](TransacaoBanco& t) {
-        TdmoB::Checa_Limite_Caixa(t, {{cx_id, Moeda() - m.valor}});
+        // The movement locked with its box and read again: deleted or reconciled on another workstation
+        // while the question was up, it is told which.
+        TdmoB::Checa_Limite_Caixa(t, {{m.cx_id, Moeda() - m.valor}},
+                                  QStringLiteral("update caixa_mov set cxc_id=cxc_id where cxm_id=") +
+                                      QString::number(cxm_id));
+        const Movimento agora = LeMovimento(cxm_id);
+        if (!agora.achado) t.Recusa(MsgRegistroApagadoOutraEstacao);
+        if (agora.conciliado) t.Recusa(MsgMovimentoConciliadoApagar);
         t.Reivindica(CAIXA_MOV_Delete(cxm_id), MsgMovimentoConciliadoApagar);
     });
 }

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 namespace CentroCustos {
@@ -58,11 +59,23 @@ bool ExisteCodigo(const QString& cod) {
     return IdDoCodigo(cod) != 0;
 }
 
+namespace {
+
+// The condition on rows of alias `d` that depend on the centre of code `cod`.
+QString SQLDependentes(const QString& cod) {
+    return QStringLiteral("d.CC_COD starting with ") + TextoSQL(cod) + QStringLiteral(" and d.CC_COD<>") +
+           TextoSQL(cod);
+}
+
+const QString MsgTemDependentes = QStringLiteral(
+    "Esse centro de custos não pode ser apagado porque existe algum outro cadastrado dependente dele");
+
+} // namespace
+
 bool TemDependentes(const QString& cod) {
     if (cod.trimmed().isEmpty()) return false;
-    return Bdfb->SelectUmValor(
-                   QStringLiteral("select count(*) from CENTRO_CUSTO where CC_COD starting with ") +
-                   TextoSQL(cod) + QStringLiteral(" and CC_COD<>") + TextoSQL(cod))
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from CENTRO_CUSTO d where ") +
+                               SQLDependentes(cod))
                .toInt() > 0;
 }
 
@@ -87,10 +100,16 @@ ResultadoInsercao Insere(const QString& codPai, const QString& digitado, const Q
         return r;
     }
     r.cc_id = Bdfb->novo_id(QStringLiteral("CENTRO_CUSTO"), QStringLiteral("CC_ID"));
-    Bdfb->ExecSQL(QStringLiteral("insert into CENTRO_CUSTO(CC_ID,CC_NOME,CC_COD) values(") +
+    r.gravado = EmTransacao([&](TransacaoBanco& t) {
+        // The parent claimed with the insert: deleted on another workstation meanwhile, no orphan stays.
+        if (!codPai.isEmpty())
+            t.Reivindica(QStringLiteral("update CENTRO_CUSTO set CC_COD=CC_COD where ") +
+                             CampoIgualTexto(QStringLiteral("CC_COD"), codPai),
+                         PaiNaoExiste);
+        t.Executa(QStringLiteral("insert into CENTRO_CUSTO(CC_ID,CC_NOME,CC_COD) values(") +
                   QString::number(r.cc_id) + u',' + TextoSQL(descricao.left(TamanhoNome)) + u',' +
                   TextoSQL(r.codigo) + u')');
-    r.gravado = true;
+    });
     return r;
 }
 
@@ -140,19 +159,31 @@ bool Apaga(int cc_id, const QString& cod) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o centro de custos selecionado?"), FocoNao))
         return false;
     if (TemDependentes(cod)) {
-        MostraMensagem(QStringLiteral("Esse centro de custos não pode ser apagado porque existe algum outro "
-                                      "cadastrado dependente dele"));
+        MostraMensagem(MsgTemDependentes);
         return false;
     }
-    try {
-        Bdfb->ExecSQL(QStringLiteral("delete from CENTRO_CUSTO where CC_ID=") + QString::number(cc_id));
-    } catch (const AbortaSilencioso&) {
-        // The gateway has shown the database's refusal: accounts point to the centre.
-        MostraMensagem(QStringLiteral(
-            "Este centro de custos não pode ser apagado porque existem lançamentos ligados a ele."));
-        return false;
-    }
-    return true;
+    const QString id = QString::number(cc_id);
+    return EmTransacao([&](TransacaoBanco& t) {
+        // Accounts pointing to the centre keep it: told plainly, not by the engine's refusal.
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from CONTA_PR where CC_ID=") + id).toInt() >
+            0)
+            t.Recusa(QStringLiteral(
+                "Este centro de custos não pode ser apagado porque existem lançamentos ligados a ele."));
+        // The dependants test and the delete in one statement: a dependant registered meanwhile keeps
+        // the centre, and so does a change of its code.
+        const QString comoLido =
+            cod.trimmed().isEmpty()
+                ? QString()
+                : QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("CC_COD"), cod) +
+                      QStringLiteral(" and not exists(select 1 from CENTRO_CUSTO d where ") +
+                      SQLDependentes(cod) + u')';
+        if (t.Executa(QStringLiteral("delete from CENTRO_CUSTO where CC_ID=") + id + comoLido) > 0) return;
+        if (TemDependentes(cod)) t.Recusa(MsgTemDependentes);
+        const bool existe =
+            Bdfb->SelectUmValor(QStringLiteral("select count(*) from CENTRO_CUSTO where CC_ID=") + id)
+                .toInt() > 0;
+        t.Recusa(existe ? MsgRegistroAlteradoOutraEstacao : MsgRegistroApagadoOutraEstacao);
+    });
 }
 
 } // namespace CentroCustos

@@ -70,6 +70,16 @@ Conta LeConta(int cpr_id) {
     return c;
 }
 
+// Inside an operation's transaction: the account locked and read again, so that a write-off or a
+// cancellation another workstation committed meanwhile is seen.
+Conta TravaConta(TransacaoBanco& t, int cpr_id) {
+    t.Trava(QStringLiteral("update conta_pr set cpr_situacao=cpr_situacao where cpr_id=") +
+            QString::number(cpr_id));
+    const Conta agora = LeConta(cpr_id);
+    if (!agora.existe) t.Recusa(MsgRegistroApagadoOutraEstacao);
+    return agora;
+}
+
 // A prompt's text in upper case, blank-padded or cut to `largura`; false when abandoned or blank.
 bool PedeTextoFixo(const QString& titulo, int largura, QString& texto) {
     QString lido;
@@ -191,14 +201,20 @@ Resultado Altera(int cpr_id, const Entrada& e) {
                                     QStringLiteral("cc_cod"), e.centroCusto);
     const int spe_id = ChaveDoCodigo(QStringLiteral("sped_0500"), QStringLiteral("spe_id"),
                                      QStringLiteral("cod_cta"), e.contaContabil);
-    Bdfb->ExecSQL(QStringLiteral("update conta_pr set usu_id_lanc=") + QString::number(IdUsuario) +
-                  QStringLiteral(",p_id=") + Nulo(e.pessoa) + QStringLiteral(",cpr_historico=") +
-                  TextoSQL(e.historico.trimmed().left(80)) + QStringLiteral(",cpr_vencimento=") +
-                  DataSQL(e.vencimento) + QStringLiteral(",cpr_num_titulo=") + TextoSQL(Titulo(e)) +
-                  QStringLiteral(",not_dt=") + DataSQL(e.dataTitulo) + QStringLiteral(",cc_id=") +
-                  Nulo(cc_id) + QStringLiteral(",spe_id_sped_0500=") + Nulo(spe_id) +
-                  QStringLiteral(" where cpr_id=") + QString::number(cpr_id));
-    r.gravado = true;
+    // Only an account that is not cancelled is changed, as the list offered it.
+    r.gravado = EmTransacao([&](TransacaoBanco& t) {
+        if (TravaConta(t, cpr_id).situacao == u'C') t.Recusa(MsgContaCancelada);
+        t.Reivindica(QStringLiteral("update conta_pr set usu_id_lanc=") + QString::number(IdUsuario) +
+                         QStringLiteral(",p_id=") + Nulo(e.pessoa) + QStringLiteral(",cpr_historico=") +
+                         TextoSQL(e.historico.trimmed().left(80)) + QStringLiteral(",cpr_vencimento=") +
+                         DataSQL(e.vencimento) + QStringLiteral(",cpr_num_titulo=") + TextoSQL(Titulo(e)) +
+                         QStringLiteral(",not_dt=") + DataSQL(e.dataTitulo) + QStringLiteral(",cc_id=") +
+                         Nulo(cc_id) + QStringLiteral(",spe_id_sped_0500=") + Nulo(spe_id) +
+                         QStringLiteral(" where cpr_id=") + QString::number(cpr_id) +
+                         QStringLiteral(" and cpr_situacao is distinct from \"C\""),
+                     MsgContaCancelada);
+    });
+    if (!r.gravado) return r;
     r.id = cpr_id;
     return r;
 }
@@ -231,20 +247,36 @@ QChar CancelaOuDescancela(int cpr_id) {
         }
         QString obs;
         if (!PedeTextoFixo(QStringLiteral("Digite a observação do cancelamento:"), 30, obs)) return {};
-        Bdfb->ExecSQL(QStringLiteral("update conta_pr set cpr_obs_canc=") + TextoSQL(obs) +
-                      QStringLiteral(",cpr_situacao=\"C\",cpr_dh_canc=\"today\",usu_id_canc=") +
-                      QString::number(IdUsuario) + QStringLiteral(" where cpr_id=") + id);
-        return u'C';
+        // Claimed unpaid and as read: a write-off confirmed meanwhile keeps the account, its money is in
+        // the box.
+        const bool cancelou = EmTransacao([&](TransacaoBanco& t) {
+            const Conta agora = TravaConta(t, cpr_id);
+            if (agora.pago != Moeda()) t.Recusa(MsgContaPaga);
+            if (agora.situacao != c.situacao) t.Recusa(Baixas::MsgContaAlterada);
+            t.Reivindica(QStringLiteral("update conta_pr set cpr_obs_canc=") + TextoSQL(obs) +
+                             QStringLiteral(",cpr_situacao=\"C\",cpr_dh_canc=\"today\",usu_id_canc=") +
+                             QString::number(IdUsuario) + QStringLiteral(" where cpr_id=") + id +
+                             QStringLiteral(" and cpr_situacao=") + TextoSQL(QString(c.situacao)) +
+                             QStringLiteral(" and coalesce(cpr_valor_pago,0)=0"),
+                         MsgContaPaga);
+        });
+        return cancelou ? QChar(u'C') : QChar();
     }
     if (c.notaId > 0 && !notaCancelada.isEmpty()) {
         MostraMensagem(QStringLiteral(
             "Essa conta não pode ser descancelada porque a nota fiscal vinculada a ela está cancelada."));
         if (!PedeAutorizacaoOperador()) return {};
     }
-    Bdfb->ExecSQL(QStringLiteral("update conta_pr set cpr_obs_canc=null,cpr_situacao=\"A\",cpr_dh_canc=null,"
-                                 "usu_id_canc=null WHERE cpr_id=") +
-                  id);
-    return u'A';
+    // Only while still cancelled: un-cancelled and written off meanwhile, its status stays.
+    const bool descancelou = EmTransacao([&](TransacaoBanco& t) {
+        if (TravaConta(t, cpr_id).situacao != u'C') t.Recusa(Baixas::MsgContaAlterada);
+        t.Reivindica(
+            QStringLiteral("update conta_pr set cpr_obs_canc=null,cpr_situacao=\"A\",cpr_dh_canc=null,"
+                           "usu_id_canc=null WHERE cpr_id=") +
+                id + QStringLiteral(" and cpr_situacao=\"C\""),
+            Baixas::MsgContaAlterada);
+    });
+    return descancelou ? QChar(u'A') : QChar();
 }
 
 QChar SituacaoPeloRestante(Moeda restante, Moeda pago) {

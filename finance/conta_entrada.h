@@ -69,6 +69,12 @@ Resultado Altera(int cpr_id, const Entrada& e);
 // The list button: cancels an account that is not cancelled, un-cancels one that is (as "A"), after
 // their questions and checks. The new status letter, or a null QChar when nothing changed.
 QChar CancelaOuDescancela(int cpr_id);
+// What the loser is told: a write-off confirmed on another workstation since the account was read (its
+// money is in the box), a cancellation there while this one was altering it.
+inline const QString MsgContaPaga = QStringLiteral(
+    "Essa conta foi baixada em outra estação e influenciou no caixa. O cancelamento não foi feito.");
+inline const QString MsgContaCancelada =
+    QStringLiteral("Essa conta foi cancelada em outra estação. A alteração não foi gravada.");
 
 // "Inserir Acrescimo" (`desconto` false) or "Inserir Desconto": the value and description asked, the
 // row stored in CONTA_PR_AD and the account's status and sum brought up to date in one transaction. The

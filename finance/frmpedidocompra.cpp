@@ -691,7 +691,8 @@ void TfrmORCompra::cmdCancelarClick() {
 
 void TfrmORCompra::cmdApagarClick() {
     if (Linhas() == 0 || IdAtual() == 0) return;
-    if (PedidosCompra::ApagaOuCancela(IdAtual()) != PedidosCompra::Remocao::Nada) LocalizaOrdem(0);
+    if (PedidosCompra::ApagaOuCancela(IdAtual(), SituacaoVista()) != PedidosCompra::Remocao::Nada)
+        LocalizaOrdem(0);
 }
 
 void TfrmORCompra::cmdInserirItemClick() {

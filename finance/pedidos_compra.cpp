@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <QStringList>
@@ -29,13 +30,19 @@ QString MensagemSituacao(QChar situacao) {
            QStringLiteral("\".");
 }
 
-// The statements that change the state; the message after they were stored.
-bool MudaSituacao(int oc_id, const QString& atribuicoes, QChar nova) {
-    QStringList lote{QStringLiteral("update ordcompra set oc_situacao=") + TextoSQL(QString(nova)) +
-                     atribuicoes + QStringLiteral(" where oc_id=") + Id(oc_id)};
-    if (!Bdfb->ExecSQLList(lote)) return false;
-    MostraMensagem(MensagemSituacao(nova));
-    return true;
+// The state changed from `lida`, the one the action read and asked about, to `nova`; the message after
+// it was stored. Another workstation's change meanwhile is told instead.
+bool MudaSituacao(int oc_id, const QString& atribuicoes, QChar lida, QChar nova) {
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        const QChar agora = TravaOrdem(t, oc_id);
+        if (agora != lida) t.Recusa(MsgSituacaoMudou(agora));
+        t.Reivindica(QStringLiteral("update ordcompra set oc_situacao=") + TextoSQL(QString(nova)) +
+                         atribuicoes + QStringLiteral(" where oc_id=") + Id(oc_id) +
+                         QStringLiteral(" and oc_situacao=") + TextoSQL(QString(lida)),
+                     MsgSituacaoMudou(agora));
+    });
+    if (gravou) MostraMensagem(MensagemSituacao(nova));
+    return gravou;
 }
 
 QString ChaveOuNulo(int id) {
@@ -65,6 +72,17 @@ QChar Situacao(int oc_id) {
     const QString s =
         Bdfb->SelectUmValor(QStringLiteral("select oc_situacao from ordcompra where oc_id=") + Id(oc_id));
     return s.trimmed().isEmpty() ? QChar() : s.trimmed().at(0);
+}
+
+QChar TravaOrdem(TransacaoBanco& t, int oc_id) {
+    t.Trava(QStringLiteral("update ordcompra set oc_situacao=oc_situacao where oc_id=") + Id(oc_id));
+    return Situacao(oc_id);
+}
+
+QString MsgSituacaoMudou(QChar agora) {
+    if (agora.isNull()) return MsgRegistroApagadoOutraEstacao;
+    return QStringLiteral("A situação dessa ordem de compra foi alterada em outra estação para \"") +
+           NomeSituacao(agora) + QStringLiteral("\". A operação não foi confirmada.");
 }
 
 int QuantidadeItens(int oc_id) {
@@ -155,21 +173,34 @@ int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Pa
     return Bdfb->ExecSQLList(lote) ? oc_id : 0;
 }
 
-Remocao ApagaOuCancela(int oc_id) {
+Remocao ApagaOuCancela(int oc_id, QChar vista) {
     if (!TestaDireito(DireitoIA)) return Remocao::Nada;
     const QChar s = Situacao(oc_id);
+    // Listed in one state and found in another that offers nothing: another workstation moved it.
+    if (!vista.isNull() && s != vista && s != u'0' && s != u'A' && s != u'F') {
+        MostraMensagem(MsgSituacaoMudou(s));
+        return Remocao::Nada;
+    }
     if (s == u'0' || s == u'A') {
         if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar essa ordem de compra?"), FocoNao))
             return Remocao::Nada;
-        // Items, instalments and receipts go with the order (cascading keys).
-        QStringList lote{QStringLiteral("delete from Ordcompra where oc_id=") + Id(oc_id)};
-        return Bdfb->ExecSQLList(lote) ? Remocao::Apagada : Remocao::Nada;
+        // Items, instalments and receipts go with the order (cascading keys); only in the state asked
+        // about.
+        const bool apagou = EmTransacao([&](TransacaoBanco& t) {
+            const QChar agora = TravaOrdem(t, oc_id);
+            if (agora != s) t.Recusa(MsgSituacaoMudou(agora));
+            t.Reivindica(QStringLiteral("delete from Ordcompra where oc_id=") + Id(oc_id) +
+                             QStringLiteral(" and oc_situacao=") + TextoSQL(QString(s)),
+                         MsgSituacaoMudou(agora));
+        });
+        return apagou ? Remocao::Apagada : Remocao::Nada;
     }
     if (s == u'F') {
         if (!PerguntaSN(QStringLiteral("Tem certeza que deseja cancelar essa ordem de compra?"), FocoNao))
             return Remocao::Nada;
-        return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=") + Id(IdUsuario), u'C') ? Remocao::Cancelada
-                                                                                          : Remocao::Nada;
+        return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=") + Id(IdUsuario), s, u'C')
+                   ? Remocao::Cancelada
+                   : Remocao::Nada;
     }
     return Remocao::Nada;
 }
@@ -260,7 +291,7 @@ bool Aprova(int oc_id) {
         MostraMensagem(QStringLiteral("Condições de pagamento não conferem com o valor total."));
         return false;
     }
-    return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=") + Id(IdUsuario), u'A');
+    return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=") + Id(IdUsuario), u'0', u'A');
 }
 
 bool RemoveAprovacao(int oc_id) {
@@ -272,7 +303,7 @@ bool RemoveAprovacao(int oc_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover a aprovação desta Ordem de Compra?"),
                     FocoNao))
         return false;
-    return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=null"), u'0');
+    return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=null"), u'A', u'0');
 }
 
 bool Fatura(int oc_id) {
@@ -288,7 +319,7 @@ bool Fatura(int oc_id) {
     return MudaSituacao(oc_id,
                         QStringLiteral(",oc_data_fatur=") + DataSQL(dia.date()) +
                             QStringLiteral(",usu_id_alter=") + Id(IdUsuario),
-                        u'F');
+                        u'A', u'F');
 }
 
 bool PodeDefinirTransportadora(int oc_id) {

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class TransacaoBanco;
+
 namespace PedidosCompra {
 
 // Rights of the purchase orders (elements of Direitos).
@@ -24,6 +26,15 @@ QString NomeSituacao(QChar situacao);
 // The order's state read from the database; a null QChar when the order doesn't exist.
 QChar Situacao(int oc_id);
 int QuantidadeItens(int oc_id);
+
+// Inside an operation's transaction: the order's row locked and its state read again, so that what
+// another workstation committed meanwhile is seen; a null QChar when the order is gone.
+QChar TravaOrdem(TransacaoBanco& t, int oc_id);
+// What the loser of a change of state is told when the order went from the state it read to `agora`.
+QString MsgSituacaoMudou(QChar agora);
+// A receipt of an order cancelled since it was read.
+inline const QString MsgOrdemCancelada =
+    QStringLiteral("Essa ordem de compra foi cancelada em outra estação. O recebimento não foi informado.");
 
 struct Parcela {
     QDate data;
@@ -64,7 +75,9 @@ QString SQLRecalculaValor(int oc_id);
 
 enum class Remocao { Nada, Apagada, Cancelada };
 // The delete button: an open or approved order deleted, an invoiced one cancelled, after the question.
-Remocao ApagaOuCancela(int oc_id);
+// `vista`, the state the list showed it in: found in another state that offers nothing, the change is
+// told.
+Remocao ApagaOuCancela(int oc_id, QChar vista = QChar());
 
 // "Inserir Ítem": the product search is `escolheMaterial` (it answers the code, empty when cancelled).
 // True when the item was stored.

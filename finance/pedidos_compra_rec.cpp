@@ -83,6 +83,21 @@ Item LeItem(int oc_id, int oci_id) {
     return i;
 }
 
+// The states that receive goods; a cancelled order is told, the others (not invoiced yet) refused
+// quietly as the screen doesn't offer them.
+bool Recebivel(QChar situacao) {
+    if (situacao == u'C') MostraMensagem(MsgOrdemCancelada);
+    return situacao == u'F' || situacao == u'P' || situacao == u'R';
+}
+
+// The order locked and read again inside the receipt's transaction: cancelled meanwhile, nothing is
+// received.
+void ConfereRecebivel(TransacaoBanco& t, int oc_id) {
+    const QChar agora = TravaOrdem(t, oc_id);
+    if (agora == u'C') t.Recusa(MsgOrdemCancelada);
+    if (agora != u'F' && agora != u'P' && agora != u'R') t.Recusa(MsgSituacaoMudou(agora));
+}
+
 QChar Anuncia(QChar nova) {
     MostraMensagem(QStringLiteral("A situação dessa ordem de compra foi alterada para \"") +
                    NomeSituacao(nova) + QStringLiteral("\"."));
@@ -93,9 +108,8 @@ QChar Anuncia(QChar nova) {
 
 QChar RecebimentoTotal(int oc_id) {
     if (!TestaDireito(DireitoRecebe) || oc_id <= 0 || QuantidadeItens(oc_id) == 0) return {};
-    const QChar s = Situacao(oc_id);
     // Only invoiced orders receive goods; another workstation may have cancelled it meanwhile.
-    if (s != u'F' && s != u'P' && s != u'R') return {};
+    if (!Recebivel(Situacao(oc_id))) return {};
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar o recebimento?"), FocoSim)) return {};
     const qint64 nota = PedeNumeroNota();
     if (nota == 0) return {};
@@ -123,6 +137,7 @@ QChar RecebimentoTotal(int oc_id) {
         }
     }
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        ConfereRecebivel(t, oc_id);
         for (const Recebe& item : itens) {
             t.Reivindica(item.reivindica, RecebimentoMudou);
             t.Executa(item.jornal);
@@ -135,7 +150,7 @@ QChar RecebimentoTotal(int oc_id) {
 QChar RecebimentoParcial(int oc_id, int oci_id) {
     if (!TestaDireito(DireitoRecebe) || oc_id <= 0 || oci_id <= 0) return {};
     const QChar s = Situacao(oc_id);
-    if (s != u'F' && s != u'P' && s != u'R') return {};
+    if (!Recebivel(s)) return {};
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar o recebimento?"), FocoSim)) return {};
     const Item item = LeItem(oc_id, oci_id);
     if (!item.existe) return {};
@@ -160,6 +175,7 @@ QChar RecebimentoParcial(int oc_id, int oci_id) {
     QChar nova = s;
     bool anuncia = true;
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        ConfereRecebivel(t, oc_id);
         // An increment that may not pass the ordered quantity: two receipts at once can't both count.
         t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=coalesce(ioc_quant_r,0)+") +
                          Id(quant) + QStringLiteral(" where oci_id=") + Id(oci_id) +
@@ -193,6 +209,8 @@ QChar RemoveRecebimento(int oc_id, int oci_id) {
     if (!PedeObservacao(obs)) return {};
     QChar nova;
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        const QChar agora = TravaOrdem(t, oc_id);
+        if (agora != u'P' && agora != u'R') t.Recusa(MsgSituacaoMudou(agora));
         // What is reversed is what was read as received.
         t.Reivindica(QStringLiteral("update ordcompra_item set ioc_quant_r=0 where oci_id=") + Id(oci_id) +
                          QStringLiteral(" and ioc_quant_r=") + Id(item.recebido),

@@ -7,6 +7,7 @@
 #include "core/servicossistema.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "production/frm2obs.h"
@@ -99,16 +100,32 @@ void DefinePosseLote(TfrmProducao1& f, const QString& posse) {
         MostraMensagem(SomenteProprioComSerie);
         return;
     }
-    if (!posse.isEmpty()) {
-        // Commitments of the own stock make no sense for goods held under a process.
-        TTab_ITEMLP::Update_Lote_Zera_Separacao(lote);
-        TTab_ITEMLP::Update_Zera_Reserva(lote);
-        AtualizaSituacaoReservaLote(lote);
+    const QString id = QString::number(lote);
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        // The lot locked and read again: confirmed on another workstation meanwhile, its stock has moved
+        // as its own and its possession stays.
+        t.Trava(QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_id=") + id);
+        const QString agora = SituacaoGravadaLote(lote);
+        if (agora.isEmpty()) t.Recusa(MsgRegistroApagadoOutraEstacao);
+        if (agora == LoteCodigos::Confirmado) t.Recusa(LoteJaConfirmado);
+        // The linked process stays: it is set once, at the first confirmation attempt.
+        t.Reivindica(QStringLiteral("update lotep set lop_posse=") +
+                         (posse.isEmpty() ? QStringLiteral("null") : TextoSQL(posse)) +
+                         QStringLiteral(" where lop_id=") + id +
+                         QStringLiteral(" and lop_situacao is distinct from ") +
+                         TextoSQL(LoteCodigos::Confirmado),
+                     LoteJaConfirmado);
+        if (!posse.isEmpty()) {
+            // Commitments of the own stock make no sense for goods held under a process.
+            TTab_ITEMLP::Update_Lote_Zera_Separacao(lote);
+            TTab_ITEMLP::Update_Zera_Reserva(lote);
+            AtualizaSituacaoReservaLote(lote);
+        }
+    });
+    if (!gravou) {
+        f.LocalizaLote(lote);
+        return;
     }
-    // The linked process stays: it is set once, at the first confirmation attempt.
-    Bdfb->ExecSQL(QStringLiteral("update lotep set lop_posse=") +
-                  (posse.isEmpty() ? QStringLiteral("null") : TextoSQL(posse)) +
-                  QStringLiteral(" where lop_id=") + QString::number(lote));
     Reseleciona(f, VisaoLotes::ComPendencia, lote);
 }
 

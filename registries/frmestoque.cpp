@@ -425,8 +425,20 @@ bool TfrmEstoque::inserir() {
                "MAT_PNUMBER,MAT_ST_CF,MAT_PPB,MAT_LIVRO_PROD,MAT_PESO,MAT_ORIGEM,USU_ID_C,MAT_MSG_NF,FM_ID,"
                "MAT_EH_SOFTWARE,MAT_UNID_TRIB,MAT_UNID_TRIB_EQ,MAT_FCI)values(") +
                valores.join(u',') + u')';
-    if (!Bdfb->ExecSQLList(comandos)) {
-        MostraMensagem(QStringLiteral("Erro ao inserir material."));
+    bool codigoTomado = false;
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        // The code is unique in the table: another workstation that registered it since it was checked
+        // above wins, and this one is told so in words.
+        t.RepeteEmConflito(true);
+        try {
+            t.Executa(comandos);
+        } catch (const ConflitoTransacao&) {
+            codigoTomado = true;
+            t.Recusa(MsgCodigoOutraEstacao);
+        }
+    });
+    if (!gravou) {
+        if (!codigoTomado) MostraMensagem(QStringLiteral("Erro ao inserir material."));
         return false;
     }
     TdmoB::atualiza_materiais();

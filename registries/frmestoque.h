@@ -36,6 +36,10 @@ struct DadosParceiro {
     QString Armazem;
 };
 DadosParceiro LeDadosParceiro();
+
+// An insert that lost its code to another workstation between the check and the write.
+inline const QString MsgCodigoOutraEstacao = QStringLiteral(
+    "Esse código foi cadastrado em outra estação enquanto este produto era preenchido. Defina outro código.");
 QString ComputadorCadastroProdutos();
 
 // The coupon tax code of a position of cboST, and the position of a code (-1 for an unknown one).

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/moeda.h"
 #include "core/textos.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxrules/cfop_nota.h"
 #include "taxrules/moeda_lista.h"
@@ -186,27 +187,30 @@ void Preenche_Categoria_ICMS(int not_id) {
         if (q.Eof()) return;
         cancelada = q.Fields(0).AsDateTime();
     }
-    Bdfb->ExecSQL(QStringLiteral("update itemns set itn_categoria_icms=\"0\" where not_id=") + id);
-    if (cancelada.isValid()) {
-        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_categoria_icms=null where not_id=") + id);
-        return;
-    }
-    std::vector<ItemCategoria> itens;
-    {
-        TNQuery q(
-            QStringLiteral("select a.itn_id,a.itn_cfop,a.itn_quant,a.cst_id,a.itn_pm,b.mat_ncm from itemns "
-                           "a,materiais b where a.mat_id=b.mat_id and a.not_id=") +
-            id + QStringLiteral(" order by b.mat_ncm,a.itn_quant"));
-        for (; !q.Eof(); q.Next()) {
-            ItemCategoria it = LeItem(q);
-            it.itn_id = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
-            itens.push_back(it);
+    // Every item's category together, or none: a note half classified would split its ICMS wrongly.
+    EmTransacao([&](TransacaoBanco& t) {
+        if (cancelada.isValid()) {
+            t.Executa(QStringLiteral("update itemns set itn_categoria_icms=null where not_id=") + id);
+            return;
         }
-    }
-    Classifica(itens, false);
-    for (const ItemCategoria& it : itens)
-        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_categoria_icms=\"") + it.categoria +
+        t.Executa(QStringLiteral("update itemns set itn_categoria_icms=\"0\" where not_id=") + id);
+        std::vector<ItemCategoria> itens;
+        {
+            TNQuery q(QStringLiteral(
+                          "select a.itn_id,a.itn_cfop,a.itn_quant,a.cst_id,a.itn_pm,b.mat_ncm from itemns "
+                          "a,materiais b where a.mat_id=b.mat_id and a.not_id=") +
+                      id + QStringLiteral(" order by b.mat_ncm,a.itn_quant"));
+            for (; !q.Eof(); q.Next()) {
+                ItemCategoria it = LeItem(q);
+                it.itn_id = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+                itens.push_back(it);
+            }
+        }
+        Classifica(itens, false);
+        for (const ItemCategoria& it : itens)
+            t.Executa(QStringLiteral("update itemns set itn_categoria_icms=\"") + it.categoria +
                       QStringLiteral("\" where itn_id=") + QString::number(it.itn_id));
+    });
 }
 
 void acha_divisao_icms(int not_id, QStringList& cfop, QStringList& cst, QStringList& indus, QStringList& bc,

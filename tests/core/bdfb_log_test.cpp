@@ -121,11 +121,13 @@ TEST_F(LogSQL, CadaOperacaoGravaSeuRotuloEOComandoNaOrdem) {
         "\r\nSelectUmValor\r\nselect \"a\xE7\xE3o\" from rdb$database\r\n\r\n"));
 }
 
-TEST_F(LogSQL, LoteQueFalhaNaoEntraNoLog) {
-    QStringList lote{"update LOG_T set ID = ID / 0"};
-    Roteiro().EsperaMensagem("Rollback");
+TEST_F(LogSQL, LoteQueFalhaSoDeixaNoLogOComandoRecusado) {
+    QStringList lote{"update LOG_T set ID = ID", "update LOG_T set ID = ID / 0"};
+    Roteiro().EsperaMensagem(MsgLoteNaoGravado);
     EXPECT_FALSE(bd.ExecSQLList(lote));
-    EXPECT_EQ(LinhasLogSQLTeste(), QStringList{""});
+    // Not as a batch that was stored: the statement the user is no longer shown, under its own caption.
+    EXPECT_EQ(LinhasLogSQLTeste(),
+              QStringList({"", "ExecSQLList Rollback", "update LOG_T set ID = ID / 0", ""}));
 }
 
 TEST_F(LogSQL, LogDesligadoOuArquivoAusenteNaoGravaNada) {

@@ -250,8 +250,9 @@ TEST(Bdfb, ExecSQLListQueFalhaTresVezesNaoDeixaNadaEMostraORollback) {
                      R"(insert into LOTE_FALHA values(3, 0))"};
     Roteiro().EsperaMensagem();
     EXPECT_FALSE(bd.ExecSQLList(lote));
-    EXPECT_EQ(Roteiro().Mensagens(),
-              QStringList{Q("Rollback  :insert into LOTE_FALHA values(2, gen_id(TENTATIVAS_FALHA, 1) / 0)")});
+    // Words for the user; the statement stays out of the message.
+    EXPECT_EQ(Roteiro().Mensagens(), QStringList{MsgLoteNaoGravado});
+    EXPECT_FALSE(MsgLoteNaoGravado.contains(Q("insert"), Qt::CaseInsensitive));
     EXPECT_EQ(ValorTeste("select gen_id(TENTATIVAS_FALHA, 0) from rdb$database").toInt(), 3);
     EXPECT_EQ(ValorTeste("select count(*) from LOTE_FALHA").toInt(), 0);
 }

@@ -2,6 +2,7 @@
 #include "finance/caixas.h"
 #include "finance/frmcaixamov.h"
 
+#include "core/bdfb.h"
 #include "core/registros_caixa.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -177,12 +178,28 @@ TEST_F(CaixaMovimentosTeste, ConciliadoPorOutraEstacaoNaoSeAlteraNemApaga) {
         ValorTeste("select cast(cxm_valor as integer)||'/'||cxc_id from caixa_mov where cxm_id=1").toString(),
         "100/1");
 
-    ExecutaTeste("update caixa_mov set cxc_id=null");
-    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"));
-    b.AntesDaEscrita([] { CAIXA_MOV_Fecha(1); });
-    Roteiro().EsperaMensagem(MsgMovimentoConciliadoApagar);
-    EXPECT_FALSE(CM::Apaga(1));
-    EXPECT_EQ(Movimentos(), 1);
+    // While the delete's question was up, the other workstation reconciled the movement or deleted it:
+    // each told as it happened.
+    const struct {
+        const char* nome;
+        std::function<void()> b;
+        QString recusa;
+        int restam;
+    } casos[] = {
+        {"conciliado", [] { CAIXA_MOV_Fecha(1); }, MsgMovimentoConciliadoApagar, 1},
+        {"apagado", [] { Bdfb->ExecSQL(QStringLiteral("delete from caixa_mov where cxm_id=1")); },
+         MsgRegistroApagadoOutraEstacao, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("update caixa_mov set cxc_id=null");
+        Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"));
+        b.AntesDaEscrita(c.b);
+        Roteiro().EsperaMensagem(c.recusa);
+        EXPECT_FALSE(CM::Apaga(1));
+        EXPECT_EQ(Movimentos(), c.restam);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
 }
 
 // A changes an exit of 30 to 95 (the box, 60 with a minimum of 0, would go to -5); B, meanwhile, takes

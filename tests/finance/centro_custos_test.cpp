@@ -2,10 +2,13 @@
 #include "finance/frmcentrocustos.h"
 
 #include "core/bdfb.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QApplication>
 #include <QDir>
@@ -243,16 +246,53 @@ TEST_F(CentrosCusto, ApagarComDependentesRecusado) {
     EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().front()), "Não");
 }
 
-TEST_F(CentrosCusto, ApagarCentroUsadoPorContaMostraErroEAviso) {
+TEST_F(CentrosCusto, ApagarCentroUsadoPorContaMostraOAviso) {
     InsereConta({.id = 1, .vencimento = QDate(2024, 3, 1), .centro = 3});
     SelecionaCodigo("05.007.0012");
     Roteiro().RespondeSN(true);
-    Roteiro().EsperaMensagem("Comando SQL");
     Roteiro().EsperaMensagem(
         "Este centro de custos não pode ser apagado porque existem lançamentos ligados a ele.");
     tela->Button2Click();
     EXPECT_EQ(Centros(), 3);
     EXPECT_EQ(tela->Linhas(), 3);
+}
+
+TEST_F(CentrosCusto, ApagarComCentroMudadoEmOutraEstacaoEnquantoPerguntava) {
+    const struct {
+        const char* nome;
+        QString outra; // the other workstation's statement while the question is up
+        QString recusa;
+        int centros;
+    } casos[] = {
+        {"dependente cadastrado",
+         "insert into centro_custo(cc_id,cc_cod,cc_nome) values(11,'06.001','FILHO')",
+         "Esse centro de custos não pode ser apagado porque existe algum outro cadastrado dependente dele",
+         5},
+        {"apagado", "delete from centro_custo where cc_id=10", MsgRegistroApagadoOutraEstacao, 3},
+        {"recodificado", "update centro_custo set cc_cod='07' where cc_id=10",
+         MsgRegistroAlteradoOutraEstacao, 4},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from centro_custo where cc_id>=10");
+        InsereCentro(10, "06", "COMPRAS");
+        SegundaEstacao b;
+        b.AntesDaEscrita([&] { Bdfb->ExecSQL(c.outra); });
+        Roteiro().RespondeSN(true, "Tem certeza que deseja apagar o centro de custos selecionado?");
+        Roteiro().EsperaMensagem(c.recusa);
+        EXPECT_FALSE(CentroCustos::Apaga(10, "06"));
+        EXPECT_EQ(Centros(), c.centros);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
+TEST_F(CentrosCusto, DependenteDePaiApagadoEmOutraEstacaoNaoEGravado) {
+    InsereCentro(10, "06", "COMPRAS");
+    SegundaEstacao b;
+    b.AntesDaEscrita([] { Bdfb->ExecSQL("delete from centro_custo where cc_id=10"); });
+    Roteiro().EsperaMensagem(PaiNaoExiste);
+    EXPECT_FALSE(CentroCustos::Insere("06", "1", "FILHO").gravado);
+    EXPECT_EQ(Centros(), 3);
 }
 
 TEST_F(CentrosCusto, ApagarSemDependentesNemContas) {

@@ -1,5 +1,7 @@
 #include "finance/conta_entrada.h"
 
+#include "core/bdfb.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "finance/baixas.h"
 #include "finance/dmob_financeiro.h"
@@ -270,6 +272,49 @@ TEST_F(ContaEntradaTeste, CancelamentoRecusadoOuAbandonado) {
     Roteiro().RespondeSN(true);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "baixa nao confirmada");
     EXPECT_EQ(ContaEntrada::CancelaOuDescancela(2), u'C');
+}
+
+TEST_F(ContaEntradaTeste, ContaMudadaEmOutraEstacaoNaoSeCancelaNemAltera) {
+    // What the other workstation does while this one's question is up, and what this one is told.
+    const QString pago = "update conta_pr set cpr_valor_pago=100,cpr_situacao='B' where cpr_id=1";
+    const struct {
+        const char* nome;
+        char situacao; // when the button is pressed
+        int operacao;  // 0 cancel or un-cancel, 1 "Alterar"
+        QString outra;
+        QString recusa;
+        QString fica; // status and paid value afterwards
+    } casos[] = {
+        {"baixa confirmada ao cancelar", 'A', 0, pago, ContaEntrada::MsgContaPaga, "B|100"},
+        {"cancelada ao cancelar", 'A', 0, "update conta_pr set cpr_situacao='C' where cpr_id=1",
+         Baixas::MsgContaAlterada, "C|0"},
+        {"apagada ao cancelar", 'A', 0, "delete from conta_pr where cpr_id=1", MsgRegistroApagadoOutraEstacao,
+         ""},
+        {"descancelada e paga ao descancelar", 'C', 0, pago, Baixas::MsgContaAlterada, "B|100"},
+        {"cancelada ao alterar", 'A', 1, "update conta_pr set cpr_situacao='C' where cpr_id=1",
+         ContaEntrada::MsgContaCancelada, "C|0"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EsvaziaFinanceiro();
+        InsereConta({.id = 1, .vencimento = Dia, .situacao = c.situacao});
+        SegundaEstacao b;
+        b.AntesDaEscrita([&] { Bdfb->ExecSQL(c.outra); });
+        if (c.operacao == 0) {
+            Roteiro().RespondeSN(true, c.situacao == 'C' ? "descancelar" : "cancelar");
+            if (c.situacao != 'C') Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "desistiu");
+        }
+        Roteiro().EsperaMensagem(c.recusa);
+        if (c.operacao == 0)
+            EXPECT_TRUE(ContaEntrada::CancelaOuDescancela(1).isNull());
+        else
+            EXPECT_FALSE(ContaEntrada::Altera(1, Entrada("1")).gravado);
+        EXPECT_EQ(
+            TextoTeste("select cpr_situacao||'|'||cast(cpr_valor_pago as integer)||coalesce(cpr_obs_canc,"
+                       "'')||cpr_historico from conta_pr where cpr_id=1"),
+            c.fica.isEmpty() ? QString() : c.fica + "VENDA");
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
 }
 
 TEST_F(ContaEntradaTeste, ContaDeNotaValidaOuCancelada) {

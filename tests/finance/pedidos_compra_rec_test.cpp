@@ -1,5 +1,6 @@
 #include "finance/pedidos_compra_rec.h"
 
+#include "core/bdfb.h"
 #include "core/varglobal.h"
 #include "tests/finance/pedidos_compra_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -188,10 +189,40 @@ TEST_F(RecebimentosTeste, OrdemNaoFaturadaNaoRecebe) {
     const int id = Faturada({{"OC-A", 4, 0}});
     for (char s : {'0', 'A', 'C'}) {
         ForcaSituacao(id, s);
+        // The list showed it invoiced: a cancellation since is told, the other states are not offered.
+        if (s == 'C') Roteiro().EsperaMensagem(MsgOrdemCancelada);
         EXPECT_TRUE(RecebimentoTotal(id).isNull()) << s;
+        if (s == 'C') Roteiro().EsperaMensagem(MsgOrdemCancelada);
         EXPECT_TRUE(RecebimentoParcial(id, ItemDe(id, QStringLiteral("OC-A"))).isNull()) << s;
+        EXPECT_FALSE(Roteiro().Pendentes()) << s;
     }
     EXPECT_EQ(Jornal(id), 0);
+}
+
+TEST_F(RecebimentosTeste, CanceladaEmOutraEstacaoDuranteORecebimentoNadaRecebe) {
+    // The other workstation cancels the order after this one asked everything, before it writes.
+    for (const bool total : {true, false}) {
+        SCOPED_TRACE(total ? "total" : "parcial");
+        const int id = Faturada({{"OC-A", 10, 0}});
+        SegundaEstacao b;
+        b.AntesDaEscrita([&] {
+            Bdfb->ExecSQL(QStringLiteral("update ordcompra set oc_situacao='C' where oc_id=%1").arg(id));
+        });
+        if (total) {
+            Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja informar o recebimento?"));
+            Nota(1234);
+        } else {
+            Parcial(3, 1234);
+        }
+        Roteiro().EsperaMensagem(MsgOrdemCancelada);
+        EXPECT_TRUE(
+            (total ? RecebimentoTotal(id) : RecebimentoParcial(id, ItemDe(id, QStringLiteral("OC-A"))))
+                .isNull());
+        EXPECT_EQ(Situacao(id), "C");
+        EXPECT_EQ(Recebido(id, "OC-A"), 0);
+        EXPECT_EQ(Jornal(id), 0);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
 }
 
 TEST_F(RecebimentosTeste, EstornoDevolveTudoDoItemEAcertaASituacao) {

@@ -1,9 +1,12 @@
 #include "finance/pedidos_compra.h"
 
+#include "core/bdfb.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "tests/finance/pedidos_compra_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 using namespace PedidosCompra;
 
@@ -201,6 +204,44 @@ TEST_F(PedidosCompraTeste, ApagarAbertaLevaItensEParcelasCancelarFaturadaOsMante
     for (char s : {'P', 'R', 'C'}) {
         ForcaSituacao(faturada, s);
         EXPECT_EQ(ApagaOuCancela(faturada), Remocao::Nada) << s;
+    }
+}
+
+TEST_F(PedidosCompraTeste, OrdemMudadaEmOutraEstacaoNaoEApagadaNemCancelada) {
+    const QString cancelar = QStringLiteral("Tem certeza que deseja cancelar essa ordem de compra?");
+    const QString apagar = QStringLiteral("Tem certeza que deseja apagar essa ordem de compra?");
+    const struct {
+        const char* nome;
+        char lida;         // the state when the button is pressed
+        const char* agora; // set by the other workstation while the question is up; null: deleted
+        QString pergunta;  // empty: no question
+    } casos[] = {
+        {"faturada, recebida enquanto perguntava", 'F', "R", cancelar},
+        {"faturada, cancelada enquanto perguntava", 'F', "C", cancelar},
+        {"aberta, aprovada enquanto perguntava", '0', "A", apagar},
+        {"aprovada, apagada enquanto perguntava", 'A', nullptr, apagar},
+        {"listada faturada, já recebida", 'R', "R", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = CriaOrdem(CabecalhoPadrao());
+        ASSERT_TRUE(GravaItem(id, QStringLiteral("OC-A"), QStringLiteral("PARAFUSO"), 1, 10));
+        ForcaSituacao(id, c.lida);
+        SegundaEstacao b;
+        if (!c.pergunta.isEmpty()) {
+            Roteiro().RespondeSN(true, c.pergunta);
+            b.AntesDaEscrita([&] {
+                Bdfb->ExecSQL(c.agora ? QStringLiteral("update ordcompra set oc_situacao='%1' where oc_id=%2")
+                                            .arg(QLatin1String(c.agora))
+                                            .arg(id)
+                                      : QStringLiteral("delete from ordcompra where oc_id=%1").arg(id));
+            });
+        }
+        Roteiro().EsperaMensagem(c.agora ? MsgSituacaoMudou(QLatin1Char(c.agora[0]))
+                                         : MsgRegistroApagadoOutraEstacao);
+        EXPECT_EQ(ApagaOuCancela(id, u'F'), Remocao::Nada);
+        EXPECT_EQ(Campo(id, "oc_situacao"), c.agora ? QString::fromLatin1(c.agora) : QString());
+        EXPECT_FALSE(Roteiro().Pendentes());
     }
 }
 

@@ -1,6 +1,7 @@
 // Lots in another party's possession: the "Posse" menu, the lot tied to an industrialisation process with
 // its refusals, the confirmation through the process stock (quantities and costs) and its undoing when a
 // movement can't be committed.
+#include "core/bdfb.h"
 #include "core/formularios.h"
 #include "core/frmlocaliza2.h"
 #include "core/varglobal.h"
@@ -194,6 +195,21 @@ TEST_F(PosseLotes, PosseRecusadaComSeriesOuLoteConfirmado) {
     Roteiro().EsperaMensagem("Este lote já foi confirmado.");
     Posse(100, "Lote Próprio");
     EXPECT_EQ(Coluna(100, "lop_posse"), "V");
+}
+
+TEST_F(PosseLotes, PosseDeLoteConfirmadoEmOutraEstacaoRecusada) {
+    // Read open, confirmed on the other workstation before the possession is written: its stock moved
+    // as its own, so its possession and its reservations stay.
+    InsereLote({100, "A", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(1, 100, "C1", 2, 1, 3);
+    SegundaEstacao b;
+    b.AntesDaEscrita([] { Bdfb->ExecSQL("update lotep set lop_situacao='C' where lop_id=100"); });
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    Posse(100, "Contratação de Serviço de Industrialização");
+    EXPECT_EQ(Coluna(100, "lop_situacao||'/'||coalesce(lop_posse,'-')"), "C/-");
+    EXPECT_EQ(Valor("select cast(ilp_quant_r as integer)||'/'||cast(ilp_quant_s as integer) from itemlp "
+                    "where ilp_id=1"),
+              "1/3");
 }
 
 TEST_F(PosseLotes, ContratacaoConsomeDoProcessoEEntraProdutoAoCusto) {

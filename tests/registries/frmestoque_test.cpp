@@ -191,6 +191,27 @@ TEST_F(Produtos, GravacaoDeProdutoMudadoEmOutraEstacaoRecusada) {
     Executa("delete from materiais_saldo");
 }
 
+TEST_F(Produtos, CodigoCadastradoEmOutraEstacaoEnquantoPreenchiaRecusadoEmPalavras) {
+    auto f = NovaTela("OE-2");
+    // Checked free here, registered on another workstation before this one writes.
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        Bdfb->ExecSQL(
+            "insert into materiais(mat_pk,mat_id,mat_descricao,mat_ativo,mat_origem,mat_cst_int,"
+            "mat_cst_fora,mat_cst_ex,mat_bc_int,mat_bc_fora,mat_bc_ex,mat_mva_int,mat_mva_fora) "
+            "values(gen_id(GEN_MATERIAIS_MAT_PK,1),'OE-2','DA OUTRA','S','0','00','00','41',1,1,1,0,0)");
+    });
+    Roteiro().EsperaMensagem(MsgCodigoOutraEstacao);
+    f->cmdOk1Click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    for (const QString& m : Roteiro().Mensagens())
+        EXPECT_FALSE(m.contains("insert", Qt::CaseInsensitive) ||
+                     m.contains("materiais", Qt::CaseInsensitive))
+            << m.toStdString();
+    EXPECT_EQ(f->acao, u'I');
+    EXPECT_EQ(Coluna("OE-2", "mat_descricao").toString(), "DA OUTRA");
+}
+
 TEST_F(Produtos, ImportadoDoMakerNaoAltera) {
     Cadastra("MK-1");
     Executa("update materiais set mat_atualizado=current_timestamp where mat_id='MK-1'");

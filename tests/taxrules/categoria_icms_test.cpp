@@ -1,6 +1,8 @@
 // ICMS categories of the items of an exit note of computer goods, stored and as a split by part.
 #include "taxrules/categoria_icms.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/taxrules/notas_apoio.h"
 
 #include <QVariant>
@@ -144,6 +146,25 @@ TEST_F(CategoriaIcms, NotaCanceladaFicaSemCategoria) {
     EXPECT_EQ(d.Parte(0), "5101 000 S 0 0 0 0 0 0 0 0 8");
 
     TdmoB::Preenche_Categoria_ICMS(999); // no such note: nothing happens
+}
+
+TEST_F(CategoriaIcms, FalhaNoMeioNaoDeixaANotaMeioClassificada) {
+    InsereNota(1, 5101);
+    const std::vector<int> ids = {Item(1, {.mat = "TXCPU", .quant = 2, .cst = "000", .cfop = 5101}),
+                                  Item(1, {.mat = "TXTEC", .quant = 3, .cst = "000", .cfop = 5101}),
+                                  Item(1, {.mat = "TXTEC", .quant = 2, .cst = "000", .cfop = 5101})};
+    ExecutaTeste("update itemns set itn_categoria_icms='5' where not_id=1");
+    {
+        // Three rows zeroed, then one per item: the second item's row fails.
+        FalhaNaLinha falha(QStringLiteral("itemns"), 5, QStringLiteral("update"));
+        Roteiro().EsperaMensagem();
+        TdmoB::Preenche_Categoria_ICMS(1);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    for (int id : ids)
+        EXPECT_EQ(Categoria(id), "5") << id;
+    TdmoB::Preenche_Categoria_ICMS(1);
+    EXPECT_EQ(Categoria(ids[0]) + Categoria(ids[1]) + Categoria(ids[2]), "162");
 }
 
 TEST_F(CategoriaIcms, ValoresDasPartes) {
