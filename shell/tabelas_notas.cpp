@@ -320,7 +320,7 @@ constexpr ColunaDefinida PARCELANOTA[] = {
     {"PN_PERCENTUAL", "DOUBLE PRECISION"},
     {"PN_DIAS", "INTEGER"},
     // a supplier's instalment (its document's dup): due date and value as the document states them
-    {"PN_VENCIMENTO", "DATE"},
+    {"PN_VENCIMENTO", "TIMESTAMP"},
     {"PN_VALOR", "DOUBLE PRECISION"},
 };
 
