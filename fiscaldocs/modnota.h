@@ -67,6 +67,19 @@ QString MontaChaveAcesso(const DadosChaveNFe& d, int& dv, bool formatada);
 // The display form: groups of four separated by a blank.
 QString FormataChaveAcesso(const QString& chave);
 
+// The fields of a received document (NF-e, CT-e) that its access key repeats, as the document states
+// them, and the key of its authorisation protocol (empty when it came without one).
+struct DocumentoDaChave {
+    QString cUF;      // ide/cUF
+    QString dhEmi;    // ide/dhEmi, "yyyy-mm-dd..."
+    QString emitente; // the issuer's CNPJ (or CPF), digits
+    QString modelo, serie, numero;
+    QString chaveProtocolo;
+};
+// One message per part of `chave` that disagrees with the document (state, year-month, issuer, model,
+// series, number, and the protocol's key), in key order; empty when the key is the document's.
+QStringList DivergenciasDaChave(const QString& chave, const DocumentoDaChave& d);
+
 class TModNotaClass {
 public:
     TModNotaClass() = delete;

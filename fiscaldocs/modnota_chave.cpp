@@ -103,3 +103,32 @@ bool TModNotaClass::Valida_Chave_Acesso_CTE(const QString& Chave) {
         if (c < u'0' || c > u'9') return false;
     return Chave[43].unicode() - u'0' == DigitoChaveAcesso(Chave.left(43));
 }
+
+QStringList DivergenciasDaChave(const QString& chave, const DocumentoDaChave& d) {
+    QStringList erros;
+    bool soDigitos = chave.size() == 44;
+    for (const QChar c : chave)
+        soDigitos = soDigitos && c >= u'0' && c <= u'9';
+    if (!soDigitos) return {QStringLiteral("Chave de acesso inválida: \"") + chave + QStringLiteral("\".")};
+    // parts compared as numbers where the document may write them without the key's leading zeros
+    const auto numero = [](const QString& t) {
+        bool ok = false;
+        const qint64 v = t.trimmed().toLongLong(&ok);
+        return ok ? v : -1;
+    };
+    if (chave.left(2) != d.cUF.trimmed())
+        erros << QStringLiteral("UF do emitente diverge da chave de acesso.");
+    if (chave.mid(2, 4) != d.dhEmi.mid(2, 2) + d.dhEmi.mid(5, 2))
+        erros << QStringLiteral("Ano e mês de emissão divergem da chave de acesso.");
+    if (chave.mid(6, 14) != PreencheEsquerda(u'0', SoNumeros(d.emitente), 14))
+        erros << QStringLiteral("CNPJ do emitente diverge da chave de acesso.");
+    if (chave.mid(20, 2) != d.modelo.trimmed()) erros << QStringLiteral("Modelo diverge da chave de acesso.");
+    if (chave.mid(22, 3).toLongLong() != numero(d.serie))
+        erros << QStringLiteral("Série diverge da chave de acesso.");
+    if (chave.mid(25, 9).toLongLong() != numero(d.numero))
+        erros << QStringLiteral("Número diverge da chave de acesso.");
+    if (!d.chaveProtocolo.isEmpty() && d.chaveProtocolo != chave)
+        erros << QStringLiteral("A chave do protocolo de autorização (") + d.chaveProtocolo +
+                     QStringLiteral(") não é a deste documento.");
+    return erros;
+}

@@ -107,6 +107,12 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     }
 
     const NFeRecebida n = LeNFeRecebida(validado);
+    // a key that is not this document's would book the note under another one
+    if (const QStringList divergencias = DivergenciasDaChave(n.chave, n.documentoChave);
+        !divergencias.isEmpty()) {
+        MostraMensagem(divergencias.join(u'\r'));
+        return -1;
+    }
     const QString empresa = SoNumeros(CNPJEmpresa);
     const QString dest = SoNumeros(n.destCnpj);
     const QString emitente = SoNumeros(n.emitCnpj);

@@ -6,6 +6,7 @@
 // Change mode is the mode in which `cmdNovo` is not hidden; the opener hides it (ModoConsulta) for a
 // note that is only consulted.
 #include "core/moeda.h"
+#include "notes/notas_itens_entrada.h"
 #include "notes/notas_itens_totais.h"
 
 #include <QDateTime>
@@ -43,6 +44,7 @@ struct LinhaItemPedido {
     QString stPago;
     QString cfop;
     QString requisicao;
+    PisCofinsDocumento pisCofins; // a received NF-e's, as it states them
 };
 LinhaItemPedido LeLinhaItemPedido(const QString& linha);
 
@@ -93,6 +95,7 @@ public:
     Moeda campo_inserindo_item_cof_valor;
     Moeda campo_inserindo_item_pis_aliq;
     Moeda campo_inserindo_item_cof_aliq;
+    PisCofinsDocumento campo_inserindo_item_pis_cofins_documento;
     Moeda mvaSt_Destino = Moeda(-1);
     Moeda aliqSt_Destino = Moeda(-1);
     Moeda baseST_ent = Moeda(-1);

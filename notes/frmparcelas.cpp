@@ -54,8 +54,9 @@ bool AlteraDiasParcela(int pn_id, int dias) {
         MostraMensagem(QStringLiteral("Número de Dias Inválido."));
         return false;
     }
-    Bdfb->ExecSQL(QStringLiteral("UPDATE PARCELANOTA SET PN_DIAS=") + QString::number(dias) +
-                  QStringLiteral(" WHERE PN_ID=") + QString::number(pn_id));
+    // a due date changed by hand: the row follows its days, no longer the document's date
+    Bdfb->ExecSQL(QStringLiteral("UPDATE PARCELANOTA SET PN_VENCIMENTO=null,PN_DIAS=") +
+                  QString::number(dias) + QStringLiteral(" WHERE PN_ID=") + QString::number(pn_id));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/tab_cliente.h"
 #include "core/textos.h"
@@ -12,7 +13,6 @@
 #include "shell/menuprincipal.h"
 
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 #include <vector>
 
@@ -29,60 +29,6 @@ AtualizaProdutoCentral& AtualizaInstalado() {
         NotaS::AtualizaCadastroMateriais(mat_id);
     };
     return atualiza;
-}
-
-// The received document as the parser reads it: comments and processing instructions left out,
-// character references and CDATA turned into their text. Names are local (no namespace prefix).
-struct ElementoXML {
-    QString nome;
-    QXmlStreamAttributes atributos;
-    QString texto;
-    std::vector<ElementoXML> filhos;
-};
-
-// The document's root; an empty element when the text is not well-formed XML.
-ElementoXML LeDocumento(const QString& xml) {
-    ElementoXML raiz;
-    std::vector<ElementoXML*> abertos;
-    QXmlStreamReader leitor(xml);
-    while (!leitor.atEnd()) {
-        leitor.readNext();
-        if (leitor.isStartElement()) {
-            ElementoXML* novo = &raiz;
-            if (!abertos.empty()) novo = &abertos.back()->filhos.emplace_back();
-            novo->nome = leitor.name().toString();
-            novo->atributos = leitor.attributes();
-            abertos.push_back(novo);
-        } else if (leitor.isEndElement()) {
-            if (!abertos.empty()) abertos.pop_back();
-        } else if (leitor.isCharacters() && !abertos.empty()) {
-            abertos.back()->texto += leitor.text();
-        }
-    }
-    if (leitor.hasError()) return {};
-    return raiz;
-}
-
-// The first element named `nome` at or below `e`, in document order; null when none.
-const ElementoXML* Procura(const ElementoXML* e, QStringView nome) {
-    if (!e) return nullptr;
-    if (e->nome == nome) return e;
-    for (const ElementoXML& f : e->filhos)
-        if (const ElementoXML* achado = Procura(&f, nome)) return achado;
-    return nullptr;
-}
-
-// The trimmed text of the first element `nome` below `e`; empty when there is none.
-QString Valor(const ElementoXML* e, QStringView nome) {
-    const ElementoXML* achado = Procura(e, nome);
-    return achado ? achado->texto.trimmed() : QString();
-}
-
-// Every element named `nome` at or below `e`, in document order.
-void Todos(const ElementoXML& e, QStringView nome, std::vector<const ElementoXML*>& achados) {
-    if (e.nome == nome) achados.push_back(&e);
-    for (const ElementoXML& f : e.filhos)
-        Todos(f, nome, achados);
 }
 
 QString DescricaoSimples(const QString& xProd) {
@@ -117,7 +63,7 @@ bool AtualizaProdutoDoCadastroCentral(const QString& mat_id) {
 
 bool ValidaXMLRecebido(const QString& xml, const QString& arquivo, QString& mensagem) {
     // an authorised note comes wrapped with its protocol; a bare NF-e has only the note
-    const QString schema = xml.contains(QStringLiteral("<nfeProc"))
+    const QString schema = LeDocumentoXML(xml).nome == u"nfeProc"
                                ? QStringLiteral("nfe/PL_009_V4/procNFe_v4.00.xsd")
                                : QStringLiteral("nfe/PL_009_V4/nfe_v4.00.xsd");
     QString erros;
@@ -138,32 +84,41 @@ QString VirgulaDecimal(QString valor) {
 
 NFeRecebida LeNFeRecebida(const QString& xml) {
     NFeRecebida n;
-    const ElementoXML documento = LeDocumento(xml);
+    const ElementoXML documento = LeDocumentoXML(xml);
     const ElementoXML* raiz = &documento;
     const auto noGrupo = [raiz](const char* grupo, const char* tag) {
-        return Valor(Procura(raiz, QString::fromLatin1(grupo)), QString::fromLatin1(tag));
+        return ValorXMLGrupo(raiz, QString::fromLatin1(grupo), QString::fromLatin1(tag));
     };
     n.destCnpj = noGrupo("dest", "CNPJ");
     n.emitCnpj = noGrupo("emit", "CNPJ");
     n.tpNF = noGrupo("ide", "tpNF");
     n.serie = noGrupo("ide", "serie");
-    n.protocolo = Valor(raiz, u"nProt");
-    n.protocoloDh = Valor(raiz, u"dhRecbto");
-    n.chave = Valor(raiz, u"chNFe");
+    n.protocolo = ValorXML(raiz, u"nProt");
+    n.protocoloDh = ValorXML(raiz, u"dhRecbto");
+    const ElementoXML* infNFe = ProcuraXML(raiz, u"infNFe");
+    n.chave = infNFe ? infNFe->Atributo(u"Id").mid(3) : QString();
     n.numero = noGrupo("ide", "nNF");
+    DocumentoDaChave& daChave = n.documentoChave;
+    daChave.cUF = noGrupo("ide", "cUF");
+    daChave.dhEmi = noGrupo("ide", "dhEmi");
+    daChave.emitente = n.emitCnpj.isEmpty() ? noGrupo("emit", "CPF") : n.emitCnpj;
+    daChave.modelo = noGrupo("ide", "mod");
+    daChave.serie = n.serie;
+    daChave.numero = n.numero;
+    daChave.chaveProtocolo = ValorXMLGrupo(raiz, u"protNFe", u"chNFe");
     n.emissao = DataEmissao(noGrupo("ide", "dhEmi"));
     n.vProd = VirgulaDecimal(noGrupo("ICMSTot", "vProd"));
     n.vIPI = VirgulaDecimal(noGrupo("total", "vIPI"));
     std::vector<const ElementoXML*> dets;
-    Todos(documento, u"det", dets);
+    TodosXML(documento, u"det", dets);
     for (int i = 1; i <= MaximoItensXMLRecebido; ++i) {
         const ElementoXML* det = nullptr;
         for (const ElementoXML* d : dets)
-            if (d->atributos.value(QStringLiteral("nItem")) == QString::number(i)) {
+            if (d->Atributo(u"nItem") == QString::number(i)) {
                 det = d;
                 break;
             }
-        const auto tag = [det](const char* nome) { return Valor(det, QString::fromLatin1(nome)); };
+        const auto tag = [det](const char* nome) { return ValorXML(det, QString::fromLatin1(nome)); };
         ItemXMLRecebido it;
         it.codigo = tag("cProd");
         if (it.codigo.isEmpty()) break;
@@ -179,21 +134,42 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         it.aliqIcms = tag("pICMS");
         it.valorIcms = tag("vICMS");
         it.outros = VirgulaDecimal(tag("vOutro"));
+        if (const ElementoXML* pis = ProcuraXML(det, u"PIS")) {
+            it.pisCst = ValorXML(pis, u"CST");
+            it.pisBase = ValorXML(pis, u"vBC");
+            it.pisAliq = ValorXML(pis, u"pPIS");
+            it.pisValor = ValorXML(pis, u"vPIS");
+        }
+        if (const ElementoXML* cofins = ProcuraXML(det, u"COFINS")) {
+            it.cofCst = ValorXML(cofins, u"CST");
+            it.cofBase = ValorXML(cofins, u"vBC");
+            it.cofAliq = ValorXML(cofins, u"pCOFINS");
+            it.cofValor = ValorXML(cofins, u"vCOFINS");
+        }
         Moeda q, v;
         if (Moeda::DeTexto(it.quant, q) && Moeda::DeTexto(it.valorUnit, v)) n.totalItens += q * v;
         n.itens << it;
+    }
+    std::vector<const ElementoXML*> dups;
+    TodosXML(documento, u"dup", dups);
+    for (const ElementoXML* dup : dups) {
+        ParcelaNota p;
+        p.vencimento = QDate::fromString(ValorXML(dup, u"dVenc"), QStringLiteral("yyyy-MM-dd"));
+        // the schema already holds dVenc to a date and vDup to a number with a decimal point
+        if (!Moeda::DeTexto(ValorXML(dup, u"vDup"), p.valor) || !p.vencimento.isValid()) continue;
+        n.duplicatas.push_back(p);
     }
     return n;
 }
 
 bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {
     pessoa = {};
-    const ElementoXML documento = LeDocumento(xml);
-    const ElementoXML* destinatario = Procura(&documento, u"dest");
-    const ElementoXML* emissor = Procura(&documento, u"emit");
-    QString dest = SoNumeros(Valor(destinatario, u"CNPJ"));
-    if (dest.isEmpty()) dest = SoNumeros(Valor(destinatario, u"CPF"));
-    const QString emitente = SoNumeros(Valor(emissor, u"CNPJ"));
+    const ElementoXML documento = LeDocumentoXML(xml);
+    const ElementoXML* destinatario = ProcuraXML(&documento, u"dest");
+    const ElementoXML* emissor = ProcuraXML(&documento, u"emit");
+    QString dest = SoNumeros(ValorXML(destinatario, u"CNPJ"));
+    if (dest.isEmpty()) dest = SoNumeros(ValorXML(destinatario, u"CPF"));
+    const QString emitente = SoNumeros(ValorXML(emissor, u"CNPJ"));
     if (dest.isEmpty() || emitente.isEmpty()) {
         MostraMensagem(QStringLiteral("XML Inválido."));
         return false;
@@ -233,7 +209,7 @@ bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {
         return true;
     }
 
-    const auto tag = [bloco](const char* nome) { return Valor(bloco, QString::fromLatin1(nome)); };
+    const auto tag = [bloco](const char* nome) { return ValorXML(bloco, QString::fromLatin1(nome)); };
     pessoa.uf = tag("UF");
     if (!UFValida(pessoa.uf)) {
         MostraMensagem(QStringLiteral("Estado inválido: ") + pessoa.uf);
@@ -294,10 +270,11 @@ int CadastraPessoaXMLNFe(const QString& xml) {
 
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago) {
     const QChar s(0x00BF);
-    return QStringList{QStringLiteral("M"), codigoProprio,  QString(),   item.quant,
-                       item.valorUnit,      item.ipi,       item.baseSt, item.valorSt,
-                       item.aliqIcms,       item.valorIcms, item.outros, stPago,
-                       item.cfop,           QString()}
+    return QStringList{
+        QStringLiteral("M"), codigoProprio, QString(),     item.quant,     item.valorUnit, item.ipi,
+        item.baseSt,         item.valorSt,  item.aliqIcms, item.valorIcms, item.outros,    stPago,
+        item.cfop,           QString(),     item.pisCst,   item.pisBase,   item.pisAliq,   item.pisValor,
+        item.cofCst,         item.cofBase,  item.cofAliq,  item.cofValor}
         .join(s);
 }
 

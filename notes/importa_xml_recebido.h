@@ -1,9 +1,11 @@
 #pragma once
-// The reading of a received NF-e XML (model 55) that becomes a quote: the schema check, the tags the
-// import reads (by text search), the counterpart's registration, the order lines the item editor enters
+// The reading of a received NF-e XML (model 55) that becomes a quote: the schema check, the fields the
+// import reads (from the parsed tree), the counterpart's registration, the order lines the item editor enters
 // and the operation of the new quote. The screen's import (TfrmNotaS::ImportaXMLNFe) strings them
 // together; everything here runs without the screen.
 #include "core/moeda.h"
+#include "fiscaldocs/modnota.h"
+#include "notes/parcelas_nota.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,8 @@ struct ItemXMLRecebido {
     QString aliqIcms;
     QString valorIcms;
     QString outros;
+    // PIS and COFINS as the document states them (decimal point); empty CST: the item states none
+    QString pisCst, pisBase, pisAliq, pisValor, cofCst, cofBase, cofAliq, cofValor;
 };
 
 struct NFeRecebida {
@@ -33,13 +37,15 @@ struct NFeRecebida {
     QString serie;
     QString protocolo;   // nProt
     QString protocoloDh; // dhRecbto
-    QString chave;       // chNFe
+    QString chave;       // the Id of infNFe; the protocol's chNFe is in `documentoChave`
     QString numero;      // ide/nNF
     QString emissao;     // dd/mm/yyyy
     QString vProd;       // ICMSTot/vProd, decimal comma
     QString vIPI;        // total/vIPI, decimal comma
     QList<ItemXMLRecebido> itens;
-    Moeda totalItens; // sum of quantity x unit value, four decimals
+    Moeda totalItens;                    // sum of quantity x unit value, four decimals
+    DocumentoDaChave documentoChave;     // what the key must repeat
+    std::vector<ParcelaNota> duplicatas; // cobr/dup: the supplier's instalments, in document order
 };
 
 // At most this many items are read from one XML.
@@ -67,7 +73,8 @@ struct PessoaXMLRecebida {
 bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa);
 int GravaPessoaXMLNFe(const PessoaXMLRecebida& pessoa);
 
-// The order line of one item (slots read by the item editor).
+// The order line of one item (slots read by the item editor); slots 14 to 21 carry the PIS and COFINS
+// the document states (CST, base, rate, value of each).
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago);
 
 struct OperacaoXMLRecebido {

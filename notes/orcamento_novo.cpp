@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/formularios.h"
 #include "core/localiza.h"
@@ -19,6 +20,7 @@
 #include "notes/estoque_nota.h"
 #include "notes/frmentrada.h"
 #include "notes/frmreferencias_regras.h"
+#include "notes/importa_xml_recebido.h"
 #include "notes/notas_dest.h"
 #include "notes/notas_estados.h"
 #include "notes/tef_discado.h"
@@ -478,8 +480,8 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
     o.observacao = TextoPedido(p.xml_pedido, "OBSERVACOES");
     Moeda frete;
     if (p.xml_proprio) {
-        QString v =
-            ValorTagXMLGrupo(p.lista.join(u'\n'), QStringLiteral("ICMSTot"), QStringLiteral("vFrete"));
+        const ElementoXML documento = LeDocumentoXML(p.lista.join(u'\n'));
+        QString v = ValorXMLGrupo(&documento, u"ICMSTot", u"vFrete");
         v.replace(v.indexOf(u'.'), v.indexOf(u'.') >= 0 ? 1 : 0, QStringLiteral(","));
         if (!Moeda::DeTexto(v, frete)) frete = Moeda(0);
     } else if (!Moeda::DeTexto(ValorTagXML(p.xml_pedido, QStringLiteral("VALOR_FRETE")), frete)) {
@@ -646,6 +648,22 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         Bdfb->ExecSQL(QStringLiteral("insert into parcelanota(pn_id,not_id,pn_percentual,pn_dias)values(") +
                       SQLProximoId(QStringLiteral("PARCELANOTA"), QStringLiteral("PN_ID")) + u',' +
                       NumeroSQL(key) + QStringLiteral(",100,") + NumeroSQL(double(prazo)) + u')');
+    // a supplier's document brings its own instalments: their due dates and values stand, not our
+    // payment condition's
+    if (lancada && !p.xml_proprio && p.not_id_ref == 0 && !p.lista.isEmpty()) {
+        const std::vector<ParcelaNota> duplicatas = LeNFeRecebida(p.lista.join(u'\n')).duplicatas;
+        Moeda soma;
+        for (const ParcelaNota& d : duplicatas)
+            soma += d.valor;
+        for (const ParcelaNota& d : duplicatas)
+            Bdfb->ExecSQL(QStringLiteral("insert into parcelanota(pn_id,not_id,pn_percentual,pn_dias,"
+                                         "pn_vencimento,pn_valor)values(") +
+                          SQLProximoId(QStringLiteral("PARCELANOTA"), QStringLiteral("PN_ID")) + u',' +
+                          NumeroSQL(key) + u',' +
+                          NumeroSQL(soma > Moeda() ? (d.valor * Moeda(100) / soma).ParaDouble() : 0.0) +
+                          u',' + NumeroSQL(int(emissao.daysTo(d.vencimento))) + u',' + DataSQL(d.vencimento) +
+                          u',' + NumeroSQL(d.valor.ParaDouble()) + u')');
+    }
     if (p.not_id_ref != 0) InsereNFrefNota(key, p.not_id_ref, true);
     t.Confirma();
     campos.numero_pedido.clear();

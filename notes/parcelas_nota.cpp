@@ -13,6 +13,18 @@ struct LinhaPlano {
     Moeda percentual;
 };
 
+// The note's plan when each of its rows states its due date and value; empty otherwise.
+std::vector<ParcelaNota> ParcelasDeclaradas(int not_id) {
+    std::vector<ParcelaNota> parcelas;
+    TNQuery q(QStringLiteral("select pn_vencimento,pn_valor from parcelanota where not_id=") +
+              NumeroSQL(not_id) + QStringLiteral(" order by pn_vencimento,pn_id"));
+    for (; !q.Eof(); q.Next()) {
+        if (q.Fields(0).IsNull() || q.Fields(1).IsNull()) return {};
+        parcelas.push_back({q.Fields(0).AsDate(), q.Fields(1).AsMoeda()});
+    }
+    return parcelas;
+}
+
 std::vector<LinhaPlano> PlanoDaNota(int not_id, int fp_id) {
     std::vector<LinhaPlano> plano;
     {
@@ -32,7 +44,8 @@ std::vector<LinhaPlano> PlanoDaNota(int not_id, int fp_id) {
 } // namespace
 
 std::vector<ParcelaNota> ParcelasDaNota(int not_id) {
-    std::vector<ParcelaNota> parcelas;
+    std::vector<ParcelaNota> parcelas = ParcelasDeclaradas(not_id);
+    if (!parcelas.empty()) return parcelas;
     QDate base;
     Moeda total, entrada;
     int fp_id = 0;

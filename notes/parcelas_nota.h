@@ -1,6 +1,7 @@
 #pragma once
 // The instalments of a note: its own plan (PARCELANOTA) or else its payment condition's (ITEMFP), the
-// down payment first, the rounding remainder on the last instalment.
+// down payment first, the rounding remainder on the last instalment. A plan whose every row carries its
+// due date and value (a supplier's document's own instalments) is taken as it is.
 #include "core/moeda.h"
 
 #include <QDate>

@@ -319,6 +319,9 @@ constexpr ColunaDefinida PARCELANOTA[] = {
     {"NOT_ID", "INTEGER"},
     {"PN_PERCENTUAL", "DOUBLE PRECISION"},
     {"PN_DIAS", "INTEGER"},
+    // a supplier's instalment (its document's dup): due date and value as the document states them
+    {"PN_VENCIMENTO", "TIMESTAMP"},
+    {"PN_VALOR", "DOUBLE PRECISION"},
 };
 
 constexpr ColunaDefinida URL_PEDIDOS[] = {

@@ -4,19 +4,20 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/tab_cliente.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
 #include "fiscaldocs/utilnfe.h"
 #include "taxbooks/conhecimentos.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace {
@@ -40,11 +41,13 @@ bool MesmaIE(const QString& a, const QString& b) {
 
 struct ArquivoCTe {
     QString caminho, xml;
+    ElementoXML documento; // the tree the schema accepted: a tag in a comment or CDATA is no tag
     // Every message of a file starts with its path.
     void Recusa(const QString& texto) const { MostraMensagem(caminho + QStringLiteral("\r\r") + texto); }
     QString Grupo(const char* grupo, const char* tag) const {
-        return ValorTagXMLGrupo(xml, QLatin1String(grupo), QLatin1String(tag));
+        return ValorXMLGrupo(&documento, QString::fromLatin1(grupo), QString::fromLatin1(tag));
     }
+    QString Valor(const char* tag) const { return ValorXML(&documento, QString::fromLatin1(tag)); }
 };
 
 // The carrier's P_ID, registering it when new; 0 after telling why the file is refused.
@@ -96,20 +99,21 @@ int Transportadora(const ArquivoCTe& a) {
 }
 
 // The row of one file; 0 when the file was refused (told).
-int ImportaArquivo(const ArquivoCTe& a, TUtilNFe& util) {
+int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     // Nothing of a file is read or written before it passes the official schema.
     QString erros;
     if (!util.ValidaXML(a.xml, SchemaDoCTe(a.xml), erros)) {
         a.Recusa(QStringLiteral("O XML não confere com o schema do CT-e:\r") + erros.section(u'\n', 0, 0));
         return 0;
     }
+    a.documento = LeDocumentoXML(a.xml);
     if (a.Grupo("ide", "mod") != u"57") {
         a.Recusa(QStringLiteral("Modelo do XML diferente de 57. Documento não pode ser importado."));
         return 0;
     }
     const QString codigoTomador = a.Grupo("toma3", "toma");
     const QString grupoTomador = GrupoTomador(codigoTomador);
-    const QString tomador = ValorTagXMLGrupo(a.xml, grupoTomador, QStringLiteral("CNPJ"));
+    const QString tomador = ValorXMLGrupo(&a.documento, grupoTomador, u"CNPJ");
     if (tomador != CNPJEmpresa) {
         a.Recusa(QStringLiteral("Esta empresa não é o tomador desse CT-e.\r\rTomador: ") + tomador);
         return 0;
@@ -123,17 +127,20 @@ int ImportaArquivo(const ArquivoCTe& a, TUtilNFe& util) {
     const int p_id = Transportadora(a);
     if (p_id == 0) return 0;
 
-    // A bare CT-e (without its authorisation) names its key only in the Id of infCte.
-    QString chave = ValorTagXML(a.xml, QStringLiteral("chCTe"));
-    if (chave.isEmpty())
-        chave = QRegularExpression(QStringLiteral("Id=\"CTe(\\d{44})\"")).match(a.xml).captured(1);
+    // The key is the document's own (the Id of infCte); the protocol's must be the same one.
+    const ElementoXML* infCte = ProcuraXML(&a.documento, u"infCte");
+    const QString chave = infCte ? infCte->Atributo(u"Id").mid(3) : QString();
     const QString nCT = a.Grupo("ide", "nCT");
-    if (chave.mid(6, 14) != cnpj) {
-        a.Recusa(QStringLiteral("CNPJ do emitente diverge da chave de acesso."));
-        return 0;
-    }
-    if (chave.mid(25, 9).toLongLong() != nCT.toLongLong()) {
-        a.Recusa(QStringLiteral("Número diverge da chave de acesso."));
+    DocumentoDaChave doc;
+    doc.cUF = a.Grupo("ide", "cUF");
+    doc.dhEmi = a.Grupo("ide", "dhEmi");
+    doc.emitente = cnpj;
+    doc.modelo = a.Grupo("ide", "mod");
+    doc.serie = a.Grupo("ide", "serie");
+    doc.numero = nCT;
+    doc.chaveProtocolo = ValorXMLGrupo(&a.documento, u"protCTe", u"chCTe");
+    if (const QStringList divergencias = DivergenciasDaChave(chave, doc); !divergencias.isEmpty()) {
+        a.Recusa(divergencias.join(u'\r'));
         return 0;
     }
     const QString existente =
@@ -149,8 +156,8 @@ int ImportaArquivo(const ArquivoCTe& a, TUtilNFe& util) {
     const QString cfop = QString(ufEmitente == UFEmpresa ? u'1' : u'2') +
                          (industrial ? QStringLiteral("352") : QStringLiteral("353"));
 
-    const QString raizRem = ValorTagXMLGrupo(a.xml, QStringLiteral("rem"), QStringLiteral("CNPJ")).left(8);
-    const QString raizDest = ValorTagXMLGrupo(a.xml, QStringLiteral("dest"), QStringLiteral("CNPJ")).left(8);
+    const QString raizRem = ValorXMLGrupo(&a.documento, u"rem", u"CNPJ").left(8);
+    const QString raizDest = ValorXMLGrupo(&a.documento, u"dest", u"CNPJ").left(8);
     const QString operacao = raizRem == raizDest       ? OperacoesCTC().at(2)
                              : grupoTomador == u"dest" ? OperacoesCTC().at(1)
                                                        : OperacoesCTC().at(0);
@@ -172,8 +179,8 @@ int ImportaArquivo(const ArquivoCTe& a, TUtilNFe& util) {
     l.cifFob = QStringLiteral("1");
     l.cfop = cfop;
     l.credito = CreditoDaOperacao(operacao, total, CNPJEmpresa);
-    l.munOrigem = SoNumeros(ValorTagXML(a.xml, QStringLiteral("cMunIni")));
-    l.munDestino = SoNumeros(ValorTagXML(a.xml, QStringLiteral("cMunFim")));
+    l.munOrigem = SoNumeros(a.Valor("cMunIni"));
+    l.munDestino = SoNumeros(a.Valor("cMunFim"));
     const int ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
     Bdfb->ExecSQL(SQLInsereConhecimento(ctc_id, l));
     return ctc_id;

@@ -3,6 +3,7 @@
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/registros_apuracao.h"
@@ -48,10 +49,6 @@ struct LeituraNfse {
     bool prestadorDiferente = false;
     QString prestador; // the provider's tax id read from an XML file
 };
-
-int LinhaDoTrecho(const QString& texto, qsizetype posicao) {
-    return int(texto.left(posicao).count(u'\n')) + 1;
-}
 
 // yyyy-mm-ddThh:mm:ss, taken apart by position.
 QDateTime DataXml(const QString& t) {
@@ -107,75 +104,89 @@ QString LeXml(const QString& arquivo) {
     return QString::fromUtf8(f.readAll());
 }
 
-// Each group between `inicio` and `fim`, with the line where it starts.
-QList<std::pair<QString, int>> Grupos(const QString& texto, const QString& inicio, const QString& fim) {
-    QList<std::pair<QString, int>> grupos;
-    qsizetype pos = 0;
-    while (true) {
-        const qsizetype i = texto.indexOf(inicio, pos);
-        if (i < 0) break;
-        const qsizetype f = texto.indexOf(fim, i);
-        if (f < 0) {
-            grupos.append({QString(), -LinhaDoTrecho(texto, i)}); // never closed
-            break;
-        }
-        grupos.append({texto.mid(i, f - i), LinhaDoTrecho(texto, i)});
-        pos = f + fim.size();
-    }
-    return grupos;
+// The value of `tag` of a document: nullopt when the text is not a number written with a decimal point.
+std::optional<double> ValorDoDocumento(const ElementoXML* documento, QStringView tag) {
+    return NumeroXml(ValorXML(documento, tag));
 }
 
-// A fault in a group of Grupos: at the line of `tag` inside it, at its first line without one, and at
-// the opening of a group never closed.
-ErroNfse ErroNoGrupo(const QString& grupo, int linha, const QString& motivo, const QString& tag) {
-    const qsizetype p = tag.isEmpty() ? 0 : std::max<qsizetype>(0, grupo.indexOf(u'<' + tag + u'>'));
-    return ErroNfse{linha < 0 ? -linha : linha + LinhaDoTrecho(grupo, p) - 1, motivo};
+// A fault at the line of the document's `tag`, or at the document's first line without one.
+ErroNfse ErroNoDocumento(const ElementoXML* documento, const QString& motivo, QStringView tag = {}) {
+    const ElementoXML* e = tag.isEmpty() ? nullptr : ProcuraXML(documento, tag);
+    return ErroNfse{e ? e->linha : documento->linha, motivo};
+}
+
+// The text of an element and of everything inside it.
+QString TextoInteiro(const ElementoXML* e) {
+    if (!e) return {};
+    QString t = e->texto;
+    for (const ElementoXML& f : e->filhos)
+        t += TextoInteiro(&f);
+    return t;
+}
+
+// The file's tree; false with the fault's line when the text is not well-formed XML.
+bool LeArvore(const QString& texto, ElementoXML& raiz, LeituraNfse& l) {
+    ErroXML erro;
+    raiz = LeDocumentoXML(texto, &erro);
+    if (!raiz.nome.isEmpty()) return true;
+    l.erro = ErroNfse{std::max(1, erro.linha), QStringLiteral("XML mal formado")};
+    return false;
+}
+
+// The value and ISS of a document: a text that is not a number, or a negative one, refuses the file.
+bool ValoresDoDocumento(const ElementoXML* d, const QString& issTag, NotaNfse& n, LeituraNfse& l,
+                        const QString& invalido, const QString& issInvalido) {
+    const auto valor = ValorDoDocumento(d, u"ValorServicos");
+    if (!valor || *valor < 0) {
+        l.erro = ErroNoDocumento(d, valor ? QStringLiteral("valor dos serviços negativo") : invalido,
+                                 u"ValorServicos");
+        return false;
+    }
+    const QString issTexto = ValorXML(d, issTag);
+    const auto iss = issTexto.isEmpty() ? std::optional<double>(0) : NumeroXml(issTexto);
+    if (!iss || *iss < 0) {
+        l.erro = ErroNoDocumento(d, iss ? QStringLiteral("valor do ISS negativo") : issInvalido, issTag);
+        return false;
+    }
+    n.valor = *valor;
+    n.iss = *iss;
+    return true;
 }
 
 LeituraNfse LeInfNfse(const QString& arquivo) {
     LeituraNfse l;
-    const QString texto = LeXml(arquivo);
-    l.prestador =
-        SoNumeros(ValorTagXMLGrupo(texto, QStringLiteral("PrestadorServico"), QStringLiteral("Cnpj")));
+    ElementoXML raiz;
+    if (!LeArvore(LeXml(arquivo), raiz, l)) return l;
+    const auto prestador = [](const ElementoXML* e) {
+        return SoNumeros(ValorXMLGrupo(e, u"PrestadorServico", u"Cnpj"));
+    };
+    std::vector<const ElementoXML*> documentos;
+    TodosXML(raiz, u"InfNfse", documentos);
+    // every document of the file is the company's, not only the first
+    l.prestador = prestador(&raiz);
+    for (const ElementoXML* d : documentos)
+        if (l.prestador == CNPJEmpresa) l.prestador = prestador(d);
     if (l.prestador != CNPJEmpresa) {
         l.prestadorDiferente = true;
         return l;
     }
-    for (const auto& [grupo, linha] :
-         Grupos(texto, QStringLiteral("<InfNfse Id"), QStringLiteral("</InfNfse>"))) {
-        const auto erro = [&](const QString& motivo, const QString& tag = {}) {
-            l.erro = ErroNoGrupo(grupo, linha, motivo, tag);
-        };
-        if (linha < 0) {
-            erro(QStringLiteral("grupo InfNfse sem fim"));
-            return l;
-        }
+    for (const ElementoXML* d : documentos) {
         NotaNfse n;
-        n.numero = ValorTagXML(grupo, QStringLiteral("Numero"));
+        n.numero = ValorXML(d, u"Numero");
         if (n.numero.isEmpty()) continue;
-        n.chave = ValorTagXML(grupo, QStringLiteral("CodigoVerificacao"));
-        n.emissao = DataXml(ValorTagXML(grupo, QStringLiteral("DataEmissao")));
+        n.chave = ValorXML(d, u"CodigoVerificacao");
+        n.emissao = DataXml(ValorXML(d, u"DataEmissao"));
         if (!n.emissao.isValid()) {
-            erro(QStringLiteral("data de emissão inválida"), QStringLiteral("DataEmissao"));
+            l.erro = ErroNoDocumento(d, QStringLiteral("data de emissão inválida"), u"DataEmissao");
             return l;
         }
-        const auto valor = NumeroXml(ValorTagXML(grupo, QStringLiteral("ValorServicos")));
-        if (!valor) {
-            erro(QStringLiteral("valor dos serviços inválido"), QStringLiteral("ValorServicos"));
+        const QString issTag = ValorXML(d, u"ValorIss").isEmpty() ? QStringLiteral("ValorIssRetido")
+                                                                  : QStringLiteral("ValorIss");
+        if (!ValoresDoDocumento(d, issTag, n, l, QStringLiteral("valor dos serviços inválido"),
+                                QStringLiteral("valor do ISS inválido")))
             return l;
-        }
-        QString issTexto = ValorTagXML(grupo, QStringLiteral("ValorIss"));
-        if (issTexto.isEmpty()) issTexto = ValorTagXML(grupo, QStringLiteral("ValorIssRetido"));
-        const auto iss = issTexto.isEmpty() ? std::optional<double>(0) : NumeroXml(issTexto);
-        if (!iss) {
-            erro(QStringLiteral("valor do ISS inválido"), QStringLiteral("ValorIss"));
-            return l;
-        }
-        n.valor = *valor;
-        n.iss = *iss;
-        n.itens.append({ValorTagXML(grupo, QStringLiteral("ItemListaServico")),
-                        RemoveCaracteresEspeciais(ValorTagXML(grupo, QStringLiteral("Discriminacao"))),
-                        n.valor});
+        n.itens.append({ValorXML(d, u"ItemListaServico"),
+                        RemoveCaracteresEspeciais(ValorXML(d, u"Discriminacao")), n.valor});
         l.notas << n;
     }
     return l;
@@ -189,47 +200,47 @@ LeituraNfse LeXmlNfse(const QString& arquivo) {
           std::pair{"&#195;&#149;", "O"}, std::pair{"&#195;&#148;", "O"}, std::pair{"&#195;&#154;", "U"},
           std::pair{"&#195;&#131;", "A"}, std::pair{"&#194;&#186;", " "}})
         texto = SubstituiTexto(texto, QLatin1String(de), QLatin1String(para));
-    l.prestador = SoNumeros(
-        ValorTagXMLGrupo(texto, QStringLiteral("IdentificacaoPrestador"), QStringLiteral("CpfCnpj")));
+    ElementoXML raiz;
+    if (!LeArvore(texto, raiz, l)) return l;
+    // The provider heads the list; a document that names its own must name the company too.
+    const auto prestador = [](const ElementoXML* e) {
+        return SoNumeros(TextoInteiro(ProcuraXML(ProcuraXML(e, u"IdentificacaoPrestador"), u"CpfCnpj")));
+    };
+    std::vector<const ElementoXML*> documentos;
+    TodosXML(raiz, u"Nfse", documentos);
+    l.prestador = prestador(&raiz);
+    for (const ElementoXML* d : documentos)
+        if (l.prestador == CNPJEmpresa && ProcuraXML(d, u"IdentificacaoPrestador"))
+            l.prestador = prestador(d);
     if (l.prestador != CNPJEmpresa) {
         l.prestadorDiferente = true;
         return l;
     }
-    for (const auto& [grupo, linha] : Grupos(texto, QStringLiteral("<Nfse>"), QStringLiteral("</Nfse>"))) {
-        const auto erro = [&](const QString& motivo, const QString& tag = {}) {
-            l.erro = ErroNoGrupo(grupo, linha, motivo, tag);
-        };
-        if (linha < 0) {
-            erro(QStringLiteral("grupo Nfse sem fim"));
-            return l;
-        }
+    for (const ElementoXML* d : documentos) {
         NotaNfse n;
-        n.numero = ValorTagXML(grupo, QStringLiteral("Numero"));
+        n.numero = ValorXML(d, u"Numero");
         if (n.numero.isEmpty()) continue;
-        n.chave = ValorTagXML(grupo, QStringLiteral("Id"));
-        n.emissao = DataXml(ValorTagXML(grupo, QStringLiteral("DataEmissao")));
+        n.chave = ValorXML(d, u"Id");
+        n.emissao = DataXml(ValorXML(d, u"DataEmissao"));
         if (!n.emissao.isValid()) {
-            erro(QStringLiteral("data de emissão inválida"), QStringLiteral("DataEmissao"));
+            l.erro = ErroNoDocumento(d, QStringLiteral("data de emissão inválida"), u"DataEmissao");
             return l;
         }
-        const auto valor = NumeroXml(ValorTagXML(grupo, QStringLiteral("ValorServicos")));
-        const QString issTexto = ValorTagXML(grupo, QStringLiteral("ValorIss"));
-        const auto iss = issTexto.isEmpty() ? std::optional<double>(0) : NumeroXml(issTexto);
-        if (!valor || !iss) {
-            erro(QStringLiteral("valor inválido"),
-                 valor ? QStringLiteral("ValorIss") : QStringLiteral("ValorServicos"));
+        if (!ValoresDoDocumento(d, QStringLiteral("ValorIss"), n, l, QStringLiteral("valor inválido"),
+                                QStringLiteral("valor inválido")))
             return l;
-        }
-        n.valor = *valor;
-        n.iss = *iss;
-        for (const auto& [servico, linhaServico] :
-             Grupos(grupo, QStringLiteral("<Servicos>"), QStringLiteral("</Servicos>"))) {
-            const QString codigo = ValorTagXML(servico, QStringLiteral("CodigoServicoMunicipal"));
+        std::vector<const ElementoXML*> servicos;
+        TodosXML(*d, u"Servicos", servicos);
+        for (const ElementoXML* servico : servicos) {
+            const QString codigo = ValorXML(servico, u"CodigoServicoMunicipal");
             if (codigo.isEmpty()) continue;
-            n.itens.append({codigo,
-                            RemoveCaracteresEspeciais(ValorTagXML(servico, QStringLiteral("Descricao"))),
-                            NumeroItem(ValorTagXML(servico, QStringLiteral("Quantidade"))) *
-                                NumeroItem(ValorTagXML(servico, QStringLiteral("ValorServico")))});
+            const double valor =
+                NumeroItem(ValorXML(servico, u"Quantidade")) * NumeroItem(ValorXML(servico, u"ValorServico"));
+            if (valor < 0) {
+                l.erro = ErroNoDocumento(servico, QStringLiteral("valor do serviço negativo"));
+                return l;
+            }
+            n.itens.append({codigo, RemoveCaracteresEspeciais(ValorXML(servico, u"Descricao")), valor});
         }
         l.notas << n;
     }
@@ -261,6 +272,10 @@ LeituraNfse LeCsv(const QString& arquivo, bool primeiro) {
             c[primeiro ? 30 : 28].isEmpty() ? std::optional<double>(0) : NumeroCsv(c[primeiro ? 30 : 28]);
         if (!valor || !iss) {
             erro(valor ? QStringLiteral("valor do ISS inválido") : QStringLiteral("valor inválido"));
+            return l;
+        }
+        if (*valor < 0 || *iss < 0) {
+            erro(*valor < 0 ? QStringLiteral("valor negativo") : QStringLiteral("valor do ISS negativo"));
             return l;
         }
         n.emissao = DataCsv(c[primeiro ? 2 : 19], primeiro);

@@ -7,8 +7,10 @@
 //     ILHEUS             XML, Nfse groups with their service lines
 //     SALVADOR           CSV, first layout
 //     LAURO DE FREITAS   CSV, second layout
-// Every file is read whole before anything is written: a file with a line the layout can't take is
-// reported with that line and nothing is imported. Invoices already registered are skipped.
+// The XML files are read from their parsed tree (a comment or CDATA holds no document), and every
+// document of a file must be the company's. Every file is read whole before anything is written: a file
+// with a line the layout can't take (a value that is no number or is negative included) is reported
+// with that line and nothing is imported. Invoices already registered are skipped.
 #include <QString>
 
 enum class LeiauteNfse { Nenhum, InfNfsePasta, InfNfse, XmlNfse, CsvA, CsvB };

@@ -30,13 +30,15 @@ struct ItemPisCofins {
     int ipc = 0; // exempt units
     Moeda despesa, vipidevol, vicms;
     QString mat_id, descricao;
-    Moeda valor; // quantity × unit price
+    Moeda valor;               // quantity × unit price
+    bool comPisCofins = false; // PIS_CST already written
 };
 
 struct NotaPisCofins {
     QString tipo, es, uf, situacao;
     QDateTime dh;
-    Moeda cabecalho; // freight + insurance - discount
+    Moeda cabecalho;                  // freight + insurance - discount
+    bool documentoFornecedor = false; // entered from the supplier's own document (its XML)
     std::vector<ItemPisCofins> itens;
 };
 
@@ -64,7 +66,8 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
     TNQuery q(
         QStringLiteral("select b.itn_id,b.itn_cfop,b.itn_quant,b.itn_prven,b.%1,b.itn_despesa,"
                        "b.itn_vipidevol,b.itn_vicms,b.mat_id,b.mat_descricao,a.not_tipo,a.not_dh,a.not_es,"
-                       "a.not_uf,a.not_situacao,(a.not_frete+a.not_seguro-a.not_desconto) "
+                       "a.not_uf,a.not_situacao,(a.not_frete+a.not_seguro-a.not_desconto),"
+                       "a.not_lan_emi,a.not_carregada_arq,b.pis_cst "
                        "from notas a,itemns b where a.not_id=b.not_id and a.not_id=%2 order by b.itn_id")
             .arg(simulado ? QStringLiteral("itn_ipc_quant_simulado") : QStringLiteral("itn_ipc_quant"))
             .arg(not_id));
@@ -75,6 +78,8 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
     nota.uf = q.Fields(13).AsString().trimmed();
     nota.situacao = q.Fields(14).AsString().trimmed();
     nota.cabecalho = q.Fields(15).AsMoeda();
+    nota.documentoFornecedor = q.Fields(16).AsString().trimmed() == QLatin1String("L") &&
+                               q.Fields(17).AsString().trimmed() == QLatin1String("S");
     for (; !q.Eof(); q.Next()) {
         ItemPisCofins i;
         i.itn_id = q.Fields(0).AsInteger();
@@ -89,6 +94,7 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
         i.mat_id = q.Fields(8).AsString();
         i.descricao = q.Fields(9).AsString();
         i.valor = Moeda::DeDouble(i.quant) * i.prven;
+        i.comPisCofins = !q.Fields(18).IsNull() && !q.Fields(18).AsString().trimmed().isEmpty();
         nota.itens.push_back(i);
     }
     return true;
@@ -132,6 +138,17 @@ bool ImportacaoMantida(const NotaPisCofins& nota, int cfop) {
     return nota.uf == QLatin1String("EX") && (cfop < 5000 || NaLista(cfop, {7201, 7202, 7553, 7556}));
 }
 
+// An item that keeps what it has: only its simulated twins take the same values.
+void Mantem(int itn_id, bool simulado) {
+    if (!simulado) return;
+    Bdfb->ExecSQL(
+        QStringLiteral("update itemns set pis_cst_simulado=pis_cst,pis_bc_simulado=pis_bc,"
+                       "pis_aliq_simulado=pis_aliq,pis_valor_simulado=pis_valor,cof_cst_simulado=cof_cst,"
+                       "cof_bc_simulado=cof_bc,cof_aliq_simulado=cof_aliq,cof_valor_simulado=cof_valor "
+                       "where itn_id=%1")
+            .arg(itn_id));
+}
+
 void Grava(int itn_id, bool simulado, const ValoresPisCofins& v) {
     const QString s = simulado ? QStringLiteral("_simulado") : QString();
     Bdfb->ExecSQL(QStringLiteral("update itemns set pis_cst") + s + u'=' + TextoSQL(v.cst) +
@@ -167,6 +184,11 @@ void DefinePisCofins(int not_id, bool simulado) {
         total += i.valor;
 
     for (const ItemPisCofins& i : nota.itens) {
+        // a supplier's note entered from its XML: the PIS/COFINS its document states stand
+        if (nota.documentoFornecedor && i.comPisCofins) {
+            Mantem(i.itn_id, simulado);
+            continue;
+        }
         const Moeda adicoes =
             (total > Moeda() ? nota.cabecalho * i.valor / total : Moeda()) + i.despesa + i.vipidevol;
         const Moeda d = simulado ? Moeda() : DeducaoIcms(nota, i);
@@ -194,14 +216,7 @@ void DefinePisCofins(int not_id, bool simulado) {
             continue;
         }
         if (ImportacaoMantida(nota, i.cfop)) {
-            if (simulado)
-                Bdfb->ExecSQL(
-                    QStringLiteral(
-                        "update itemns set pis_cst_simulado=pis_cst,pis_bc_simulado=pis_bc,"
-                        "pis_aliq_simulado=pis_aliq,pis_valor_simulado=pis_valor,cof_cst_simulado=cof_cst,"
-                        "cof_bc_simulado=cof_bc,cof_aliq_simulado=cof_aliq,cof_valor_simulado=cof_valor "
-                        "where itn_id=%1")
-                        .arg(i.itn_id));
+            Mantem(i.itn_id, simulado);
             continue;
         }
         if (q == 0) {

@@ -7,10 +7,13 @@
 #include "core/formularios.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_defcodigos.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/parcelas_nota.h"
 #include "notes/xml_secundario.h"
+#include "taxrules/piscofins_itens.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/notes/notatela_apoio.h"
 #include "tests/support/arquivos_teste.h"
@@ -24,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -35,7 +39,7 @@ const QString Filial = QStringLiteral("11444777000242");
 const QString Fornecedor = QStringLiteral("11222333000181");
 const QString IeSP = QStringLiteral("110042490114");
 const QString Cpf = QStringLiteral("52998224725");
-const QString Chave = QStringLiteral("35240511222333000181550010000123451123456786");
+const QString Chave = QStringLiteral("35240511222333000181550010000123451123456786"); // the default's
 
 struct ItemXml {
     QString cProd, xProd, cfop = "6102", q = "1.0000", v = "10.0000", vProd = "10.00";
@@ -48,10 +52,20 @@ struct XmlNFe {
     QString tpNF = "1", nNF = "12345", vProd = "26.00", vIPI = "0.00";
     QString dhRecbto = "2024-05-18T10:05:00-03:00";
     bool protocolo = true;
+    QString chave;          // the document's key when it is not the one its fields make
+    QString chaveProtocolo; // the protocol's key when it is not the document's
     QList<ItemXml> itens = {{"TNX1", "CABO &amp; CONECTOR", "6102", "2.0000", "10.5000", "21.00"},
                             {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
 
+    // State 35, May 2024, model 55, series 1, emission type 1, code 12345678, with its check digit.
+    QString ChaveNFe() const {
+        if (!chave.isEmpty()) return chave;
+        const QString k = QStringLiteral("352405") + emitente.rightJustified(14, u'0') +
+                          QStringLiteral("55001") + nNF.rightJustified(9, u'0') + QStringLiteral("112345678");
+        return k + QString::number(DigitoChaveAcesso(k));
+    }
     QString Texto() const {
+        const QString Chave = ChaveNFe();
         QString dets;
         for (int i = 0; i < itens.size(); ++i) {
             const ItemXml& it = itens.at(i);
@@ -130,7 +144,7 @@ struct XmlNFe {
                    "<chNFe>%1</chNFe><dhRecbto>%2</dhRecbto><nProt>135240000000001"
                    "</nProt><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat><xMotivo>"
                    "Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
-                   .arg(Chave, dhRecbto);
+                   .arg(chaveProtocolo.isEmpty() ? Chave : chaveProtocolo, dhRecbto);
     }
 };
 
@@ -390,7 +404,7 @@ TEST_F(ImportaXML, NotaPropriaAutorizadaViraEmitidaComProtocoloEDestinatarioCpf)
     EXPECT_EQ(Coluna(id, "not_tipo"), "V");
     EXPECT_EQ(Coluna(id, "not_es"), "S");
     EXPECT_EQ(Coluna(id, "not_protocolo_nfe"), "135240000000001");
-    EXPECT_EQ(Coluna(id, "not_chave_nfe"), Chave);
+    EXPECT_EQ(Coluna(id, "not_chave_nfe"), x.ChaveNFe());
     const int p = Coluna(id, "p_id").toInt();
     EXPECT_EQ(TextoChar(QStringLiteral("select p_cpf_cnpj from cliente where p_id=%1").arg(p)), Cpf);
     EXPECT_EQ(TextoChar(QStringLiteral("select p_ie from cliente where p_id=%1").arg(p)), "ISENTO");
@@ -579,6 +593,98 @@ TEST_F(ImportaXML, CamposLidosDoDocumentoNaoDeComentarios) {
     EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("comentario.xml", texto), 0, false, {}), -1);
     Direitos.fill(u'S');
     EXPECT_EQ(Notas(), 0);
+}
+
+// The key stored is the document's own: a key that another note's protocol brings, or one whose parts
+// are not the document's, is refused naming what disagrees, before anything is asked or written.
+TEST_F(ImportaXML, ChaveQueNaoEDoDocumentoRecusada) {
+    const auto chaveCom = [](const QString& nNF, const QString& emitente) {
+        XmlNFe outra;
+        outra.nNF = nNF;
+        outra.emitente = emitente;
+        return outra.ChaveNFe();
+    };
+    const struct {
+        const char* caso;
+        QString chave, chaveProtocolo;
+        const char* mensagem;
+    } casos[] = {
+        {"protocolo de outra nota",
+         {},
+         chaveCom("12399", Fornecedor),
+         "A chave do protocolo de autorização (35240511222333000181550010000123991123456787) não é a deste "
+         "documento."},
+        {"número diferente do da chave",
+         chaveCom("12346", Fornecedor),
+         {},
+         "Número diverge da chave de acesso."},
+        {"emitente diferente do da chave",
+         chaveCom("12345", "11222333000262"),
+         {},
+         "CNPJ do emitente diverge da chave de acesso."},
+        {"estado, mês, modelo e série",
+         "33240311222333000181650020000123451123456780",
+         {},
+         "UF do emitente diverge da chave de acesso.\rAno e mês de emissão divergem da chave de acesso.\r"
+         "Modelo diverge da chave de acesso.\rSérie diverge da chave de acesso."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        XmlNFe x;
+        x.chave = c.chave;
+        x.chaveProtocolo = c.chaveProtocolo;
+        if (!c.chave.isEmpty()) x.chaveProtocolo = c.chave; // the protocol of that same key
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(Importa(x), -1);
+        EXPECT_EQ(Roteiro().Mostrados().back().texto, QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Pessoas(), 0);
+}
+
+// A supplier's XML keeps what it states: its one instalment (not our 30/60 condition) and its PIS/COFINS
+// of CST 07 (no tax), also after the note's PIS/COFINS are worked out again.
+TEST_F(ImportaXML, DuplicataEPisCofinsDoFornecedorValem) {
+    XmlNFe x;
+    x.vProd = "140.00";
+    x.itens = {{"TNX1", "CABO", "6102", "1.0000", "140.0000", "140.00"}};
+    const QString texto =
+        x.Texto()
+            .replace(QRegularExpression(QStringLiteral("<PIS>.*</COFINS>")),
+                     QStringLiteral("<PIS><PISNT><CST>07</CST></PISNT></PIS><COFINS><COFINSNT><CST>07</CST>"
+                                    "</COFINSNT></COFINS>"))
+            .replace(QStringLiteral("</transp>"),
+                     QStringLiteral("</transp><cobr><dup><nDup>001</nDup><dVenc>2025-01-20</dVenc>"
+                                    "<vDup>140.00</vDup></dup></cobr>"));
+    Codigos({"TNX1"});
+    carregaItens_ = true;
+    Roteiro().EsperaMensagem("XML Armazenado.");
+    TfrmNotaS f;
+    const int id = f.ImportaXMLNFe(0, Arquivo("dup.xml", texto), 0, false, {});
+    ASSERT_GT(id, 0);
+    // our condition would split it in two, 30 and 60 days after the emission
+    ExecutaTeste("delete from itemfp where fp_id=7960");
+    ExecutaTeste("delete from fp where fp_id=7960");
+    ExecutaTeste("insert into fp(fp_id,fp_descricao,fp_ativo)values(7960,'30/60 TESTE','N')");
+    ExecutaTeste("insert into itemfp(ifp_id,fp_id,ifp_dias,ifp_percentual)values(79601,7960,30,50)");
+    ExecutaTeste("insert into itemfp(ifp_id,fp_id,ifp_dias,ifp_percentual)values(79602,7960,60,50)");
+    ExecutaTeste(QStringLiteral("update notas set fp_id=7960,not_vtotal=140 where not_id=%1").arg(id));
+    const auto parcelas = ParcelasDaNota(id);
+    ASSERT_EQ(parcelas.size(), 1u);
+    EXPECT_EQ(parcelas[0].vencimento, QDate(2025, 1, 20));
+    EXPECT_EQ(parcelas[0].valor, Moeda(140));
+    const auto pisCofins = [id] {
+        return TextoChar(
+            QStringLiteral("select pis_cst||'|'||cof_cst||'|'||cast(pis_valor as numeric(15,2))||'|'||"
+                           "cast(cof_valor as numeric(15,2)) from itemns where not_id=%1")
+                .arg(id));
+    };
+    EXPECT_EQ(pisCofins(), "07|07|0.00|0.00");
+    TdmoB::Define_Pis_Cof_NF(id);
+    EXPECT_EQ(pisCofins(), "07|07|0.00|0.00");
+    ExecutaTeste("delete from itemfp where fp_id=7960");
+    ExecutaTeste("delete from fp where fp_id=7960");
 }
 
 TEST_F(ImportaXML, ContraparteRecusadaPorDocumentoOuEstado) {

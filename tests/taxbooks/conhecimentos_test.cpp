@@ -62,12 +62,19 @@ struct CTeTeste {
     QString destinatario = QStringLiteral("12345678000195");
     QString total = QStringLiteral("1234.56");
     QString modelo = QStringLiteral("57");
+    QString chave;          // the document's key when it is not the one its fields make
+    QString chaveProtocolo; // the protocol's key when it is not the document's
 };
 
+// The key of a CT-e of state 35, May 2039, series 2, from its issuer, model and number.
+QString ChaveDe(const QString& emitente, const QString& modelo, int numero, const QString& uf = "35",
+                const QString& anoMes = "3905", const QString& serie = "002") {
+    return ComDigito(uf + anoMes + emitente + modelo + serie +
+                     QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("100001234"));
+}
+
 QString Chave(const CTeTeste& c) {
-    return ComDigito(QStringLiteral("353905") + c.emitente + c.modelo + QStringLiteral("002") +
-                     QStringLiteral("%1").arg(c.numero, 9, 10, QLatin1Char('0')) +
-                     QStringLiteral("100001234"));
+    return c.chave.isEmpty() ? ChaveDe(c.emitente, c.modelo, c.numero) : c.chave;
 }
 
 // An authorised CT-e 4.00 (cteProc) that passes the official schema.
@@ -75,6 +82,9 @@ QByteArray XmlCTe(const CTeTeste& c) {
     const QString chave = Chave(c);
     QString xml = QStringLiteral(
         R"(<?xml version="1.0" encoding="UTF-8"?><cteProc xmlns="http://www.portalfiscal.inf.br/cte" versao="4.00"><CTe xmlns="http://www.portalfiscal.inf.br/cte"><infCte versao="4.00" Id="CTe@CHAVE"><ide><cUF>35</cUF><cCT>00001234</cCT><CFOP>5353</CFOP><natOp>PRESTACAO DE SERVICO DE TRANSPORTE</natOp><mod>@MOD</mod><serie>2</serie><nCT>@NUM</nCT><dhEmi>2039-05-02T10:00:00-03:00</dhEmi><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>@DV</cDV><tpAmb>1</tpAmb><tpCTe>0</tpCTe><procEmi>0</procEmi><verProc>1.0</verProc><cMunEnv>3550308</cMunEnv><xMunEnv>SAO PAULO</xMunEnv><UFEnv>SP</UFEnv><modal>01</modal><tpServ>0</tpServ><cMunIni>3550308</cMunIni><xMunIni>SAO PAULO</xMunIni><UFIni>SP</UFIni><cMunFim>3304557</cMunFim><xMunFim>RIO DE JANEIRO</xMunFim><UFFim>RJ</UFFim><retira>1</retira><indIEToma>1</indIEToma><toma3><toma>@TOMA</toma></toma3></ide><emit><CNPJ>@EMIT</CNPJ><IE>@IE</IE><xNome>@NOME</xNome><enderEmit><xLgr>RUA DO FRETE</xLgr><nro>100</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><CEP>01001000</CEP><UF>@UF</UF><fone>1133334444</fone></enderEmit><CRT>3</CRT></emit><rem><CNPJ>@REM</CNPJ><IE>222222222222</IE><xNome>REMETENTE LTDA</xNome><enderReme><xLgr>RUA A</xLgr><nro>1</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderReme></rem><dest><CNPJ>@DEST</CNPJ><IE>111222333444</IE><xNome>EMPRESA EFD LTDA</xNome><enderDest><xLgr>RUA EFD</xLgr><nro>10</nro><xBairro>CENTRO</xBairro><cMun>3304557</cMun><xMun>RIO DE JANEIRO</xMun><UF>RJ</UF></enderDest></dest><vPrest><vTPrest>@TOTAL</vTPrest><vRec>@TOTAL</vRec></vPrest><imp><ICMS><ICMS45><CST>40</CST></ICMS45></ICMS></imp><infCTeNorm><infCarga><vCarga>5000.00</vCarga><proPred>COMPUTADORES</proPred><infQ><cUnid>01</cUnid><tpMed>PESO BRUTO</tpMed><qCarga>100.0000</qCarga></infQ></infCarga><infModal versaoModal="4.00"><rodo><RNTRC>12345678</RNTRC></rodo></infModal></infCTeNorm></infCte><Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo><CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/><SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/><Reference URI="#CTe@CHAVE"><Transforms><Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/><Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/></Transforms><DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</DigestValue></Reference></SignedInfo><SignatureValue>AAAA</SignatureValue><KeyInfo><X509Data><X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature></CTe><protCTe versao="4.00"><infProt><tpAmb>1</tpAmb><verAplic>SP-CTe-1</verAplic><chCTe>@CHAVE</chCTe><dhRecbto>2039-05-02T10:01:00-03:00</dhRecbto><nProt>135390000000001</nProt><digVal>AAAAAAAAAAAAAAAAAAAAAAAAAAA=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe></cteProc>)");
+    if (!c.chaveProtocolo.isEmpty())
+        xml.replace(QStringLiteral("<chCTe>@CHAVE</chCTe>"),
+                    QStringLiteral("<chCTe>%1</chCTe>").arg(c.chaveProtocolo));
     xml.replace(QStringLiteral("@CHAVE"), chave)
         .replace(QStringLiteral("@DV"), chave.right(1))
         .replace(QStringLiteral("@MOD"), c.modelo)
@@ -208,6 +218,92 @@ TEST_F(ConhecimentosTransporte, ImportacaoRecusaOutroTomadorEKeyDivergente) {
         Roteiro().EsperaMensagem(c.mensagem);
         EXPECT_EQ(ImportaXmlCTe(Arquivo(QStringLiteral("x-cte.xml"))), 0);
     }
+}
+
+// The fields come from the document's tree: a taker, carrier or key written in a comment or inside a
+// CDATA text is none; a second document or a negative value fails the schema. A key that is not the
+// document's is refused naming each part that disagrees.
+TEST_F(ConhecimentosTransporte, ImportacaoLeAArvoreEConfereAChave) {
+    const QString outra = QStringLiteral("11222333000181"); // not the company, not the carrier
+    const QString transportadora = QStringLiteral("44555666000181");
+    const QString outraTransportadora = QStringLiteral("33444555000172");
+    const auto comComentario = [](QByteArray xml, const char* antes, const QByteArray& comentario) {
+        return xml.replace(antes, "<!-- " + comentario + " -->" + QByteArray(antes));
+    };
+    struct Caso {
+        const char* nome;
+        QByteArray xml;
+        QString mensagem; // empty: imported
+    };
+    CTeTeste outroTomador{.numero = 27061, .destinatario = outra};
+    CTeTeste chaveDeOutraTransportadora{.numero = 27062};
+    chaveDeOutraTransportadora.chave = ChaveDe(outraTransportadora, "57", 27062);
+    QByteArray dois = XmlCTe({.numero = 27065});
+    dois += XmlCTe({.numero = 27066}).mid(dois.indexOf("<cteProc"));
+    CTeTeste protocoloDeOutra{.numero = 27067};
+    protocoloDeOutra.chaveProtocolo = ChaveDe(transportadora, "57", 27099);
+    CTeTeste numeroDiferente{.numero = 27068};
+    numeroDiferente.chave = ChaveDe(transportadora, "57", 27069);
+    CTeTeste emitenteDiferente{.numero = 27070};
+    emitenteDiferente.chave = ChaveDe(outraTransportadora, "57", 27070);
+    CTeTeste estadoMesSerie{.numero = 27071};
+    estadoMesSerie.chave = ChaveDe(transportadora, "57", 27071, "33", "3904", "003");
+    const Caso casos[] = {
+        {"tomador da empresa só num comentário",
+         comComentario(XmlCTe(outroTomador), "<rem>",
+                       "<dest><CNPJ>" + CNPJEmpresa.toLatin1() + "</CNPJ></dest>"),
+         QStringLiteral("Esta empresa não é o tomador desse CT-e.\r\rTomador: ") + outra},
+        {"tomador da empresa dentro de um CDATA",
+         XmlCTe(outroTomador)
+             .replace("<xNome>REMETENTE LTDA</xNome>",
+                      "<xNome><![CDATA[<dest><CNPJ>" + CNPJEmpresa.toLatin1() + "</CNPJ></dest>]]></xNome>"),
+         QStringLiteral("Esta empresa não é o tomador desse CT-e.\r\rTomador: ") + outra},
+        {"transportadora da chave só num comentário",
+         comComentario(XmlCTe(chaveDeOutraTransportadora), "<emit>",
+                       "<emit><CNPJ>" + outraTransportadora.toLatin1() +
+                           "</CNPJ><xNome>OUTRA</xNome></emit>"),
+         QStringLiteral("CNPJ do emitente diverge da chave de acesso.")},
+        {"segundo documento no arquivo", dois, QStringLiteral("O XML não confere com o schema do CT-e")},
+        {"valor negativo", XmlCTe({.numero = 27072, .total = QStringLiteral("-1000.00")}),
+         QStringLiteral("O XML não confere com o schema do CT-e")},
+        {"chave do protocolo de outro CT-e", XmlCTe(protocoloDeOutra),
+         QStringLiteral("A chave do protocolo de autorização (") + protocoloDeOutra.chaveProtocolo +
+             QStringLiteral(") não é a deste documento.")},
+        {"número diferente da chave", XmlCTe(numeroDiferente),
+         QStringLiteral("Número diverge da chave de acesso.")},
+        {"emitente diferente da chave", XmlCTe(emitenteDiferente),
+         QStringLiteral("CNPJ do emitente diverge da chave de acesso.")},
+        {"estado, mês e série diferentes da chave", XmlCTe(estadoMesSerie),
+         QStringLiteral("UF do emitente diverge da chave de acesso.\rAno e mês de emissão divergem da "
+                        "chave de acesso.\rSérie diverge da chave de acesso.")},
+        {"comentário e CDATA sem efeito no documento da empresa",
+         comComentario(XmlCTe({.numero = 27073}), "<emit>",
+                       "<emit><CNPJ>" + outraTransportadora.toLatin1() + "</CNPJ></emit>")
+             .replace("<xNome>REMETENTE LTDA</xNome>", "<xNome><![CDATA[REMETENTE & CIA]]></xNome>"),
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ApagaPastaTeste(pasta_.path());
+        QDir().mkpath(pasta_.path());
+        Grava(Arquivo(QStringLiteral("x-cte.xml")), c.xml);
+        if (c.mensagem.isEmpty()) {
+            EXPECT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("x-cte.xml"))), 0);
+            continue;
+        }
+        Roteiro().EsperaMensagem(Arquivo(QStringLiteral("x-cte.xml")) + QStringLiteral("\r\r") + c.mensagem);
+        EXPECT_EQ(ImportaXmlCTe(Arquivo(QStringLiteral("x-cte.xml"))), 0);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_numero between 27060 and 27099"))
+                  .toInt(),
+              1);
+    // the one imported went under its own carrier
+    EXPECT_EQ(ValorTeste(QStringLiteral("select p.p_cpf_cnpj from ctc c join cliente p on p.p_id=c.p_id "
+                                        "where c.ctc_numero=27073"))
+                  .toString()
+                  .trimmed(),
+              transportadora);
 }
 
 // A CT-e without its authorisation is checked against the CT-e schema and takes its key from infCte.

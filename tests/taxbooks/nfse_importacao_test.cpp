@@ -1,4 +1,5 @@
 // The NFS-e import of the five municipal layouts, on small files each test writes.
+#include "core/bdfb.h"
 #include "core/varglobal.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/nfse_importacao.h"
@@ -248,16 +249,130 @@ TEST_F(ImportacaoNfse, ArquivoMalFormadoDizALinhaENaoImportaNada) {
                            GrupoInf("T4758", "2046-05-03T14:30:15", "10,00", "0")}),
          "Arquivo inf.xml, linha 20: valor dos serviços inválido."},
         {LeiauteNfse::XmlNfse, "nfse.xml",
-         "<IdentificacaoPrestador><CpfCnpj>12345678000195</CpfCnpj></"
+         "<ListaNfse><IdentificacaoPrestador><CpfCnpj>12345678000195</CpfCnpj></"
          "IdentificacaoPrestador>\n<Nfse><Numero>T4759"
-         "</Numero>\n<DataEmissao>2046-13-01T00:00:00</DataEmissao></Nfse>\n",
+         "</Numero>\n<DataEmissao>2046-13-01T00:00:00</DataEmissao></Nfse></ListaNfse>\n",
          "Arquivo nfse.xml, linha 3: data de emissão inválida."},
+        {LeiauteNfse::InfNfse, "quebrado.xml",
+         InfNfse(Empresa, {GrupoInf("T4760", "2046-05-03T14:30:15", "10.00", "0")}).replace("</Nfse>", ""),
+         "Arquivo quebrado.xml, linha 14: XML mal formado."},
     };
     for (const Caso& c : casos) {
         Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem) +
                                  QStringLiteral("\n\nNenhuma nota foi importada."));
         EXPECT_EQ(ImportaNfse(c.leiaute, Escreve(QLatin1String(c.nome), c.conteudo)), -1) << c.nome;
         EXPECT_EQ(Documentos(), 0) << c.nome;
+    }
+}
+
+// The documents come from the file's tree: a provider, or a whole document, inside a comment or a CDATA
+// text is none; every document of the file must be the company's; a negative value refuses the file.
+TEST_F(ImportacaoNfse, DocumentosLidosDaArvoreDoArquivo) {
+    const QByteArray outro = "11222333000181";
+    const QString avisoOutro =
+        QStringLiteral("CNPJ do prestador (11.222.333/0001-81) diferente do \nCNPJ da empresa "
+                       "(12.345.678/0001-95).\n\nArquivo não importado.");
+    const QByteArray comentado = "<!-- <CompNfse><Nfse><InfNfse Id=\"c\">" +
+                                 GrupoInf("T4769", "2046-05-03T10:00:00", "99999.00", "0") +
+                                 "<PrestadorServico><Cnpj>12345678000195</Cnpj></PrestadorServico>"
+                                 "</InfNfse></Nfse></CompNfse> -->\n";
+    QByteArray segundoDeOutro = InfNfse(Empresa, {GrupoInf("T4764", "2046-05-03T10:00:00", "10.00", "0")});
+    segundoDeOutro.replace(
+        "</ConsultarNfseResposta>",
+        InfNfse(QString::fromLatin1(outro), {GrupoInf("T4765", "2046-05-03T10:00:00", "20.00", "0")})
+            .mid(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<ConsultarNfseResposta>\n")
+                     .size()));
+    const QByteArray ilheus =
+        "<ListaNfse><IdentificacaoPrestador><CpfCnpj><Cnpj>12345678000195</Cnpj></CpfCnpj>"
+        "</IdentificacaoPrestador>\n<Nfse><Numero>T4766</Numero><Id>K1</Id><DataEmissao>2046-05-10T08:15:00"
+        "</DataEmissao>\n<ValorServicos>@V</ValorServicos></Nfse>\n@NFSE</ListaNfse>\n";
+    struct Caso {
+        const char* nome;
+        LeiauteNfse leiaute;
+        QByteArray conteudo;
+        QString mensagem;    // the refusal; empty when imported
+        QStringList numeros; // the documents imported
+    };
+    const Caso casos[] = {
+        {"prestador da empresa só num comentário",
+         LeiauteNfse::InfNfse,
+         InfNfse(QString::fromLatin1(outro), {GrupoInf("T4761", "2046-05-03T10:00:00", "10.00", "0")})
+             .replace("<ConsultarNfseResposta>",
+                      "<ConsultarNfseResposta><!-- <PrestadorServico><Cnpj>12345678000195</Cnpj>"
+                      "</PrestadorServico> -->"),
+         avisoOutro,
+         {}},
+        {"prestador da empresa dentro de um CDATA",
+         LeiauteNfse::InfNfse,
+         InfNfse(QString::fromLatin1(outro), {GrupoInf("T4762", "2046-05-03T10:00:00", "10.00", "0")})
+             .replace("<Discriminacao>Suporte t\xc3\xa9"
+                      "cnico</Discriminacao>",
+                      "<Discriminacao><![CDATA[<PrestadorServico><Cnpj>12345678000195</Cnpj>"
+                      "</PrestadorServico>]]></Discriminacao>"),
+         avisoOutro,
+         {}},
+        {"documento inteiro num comentário",
+         LeiauteNfse::InfNfse,
+         InfNfse(Empresa, {GrupoInf("T4763", "2046-05-03T10:00:00", "10.00", "0")})
+             .replace("<ConsultarNfseResposta>\n", "<ConsultarNfseResposta>\n" + comentado),
+         QStringLiteral("Arquivo Importado."),
+         {"T4763"}},
+        {"segundo documento de outro prestador", LeiauteNfse::InfNfse, segundoDeOutro, avisoOutro, {}},
+        {"valor dos serviços negativo",
+         LeiauteNfse::InfNfse,
+         InfNfse(Empresa, {GrupoInf("T4767", "2046-05-03T10:00:00", "-1000.00", "0")}),
+         QStringLiteral(
+             "Arquivo x.xml, linha 8: valor dos serviços negativo.\n\nNenhuma nota foi importada."),
+         {}},
+        {"ISS negativo",
+         LeiauteNfse::InfNfse,
+         InfNfse(Empresa, {GrupoInf("T4768", "2046-05-03T10:00:00", "1000.00", "-5.00")}),
+         QStringLiteral("Arquivo x.xml, linha 9: valor do ISS negativo.\n\nNenhuma nota foi importada."),
+         {}},
+        {"Nfse de outro prestador na mesma lista",
+         LeiauteNfse::XmlNfse,
+         QByteArray(ilheus)
+             .replace("@V", "10.00")
+             .replace("@NFSE",
+                      "<Nfse><IdentificacaoPrestador><CpfCnpj><Cnpj>" + outro +
+                          "</Cnpj></CpfCnpj></IdentificacaoPrestador><Numero>T4770</Numero>"
+                          "<DataEmissao>2046-05-10T08:15:00</DataEmissao><ValorServicos>5.00</ValorServicos>"
+                          "</Nfse>\n"),
+         avisoOutro,
+         {}},
+        {"Nfse num comentário",
+         LeiauteNfse::XmlNfse,
+         QByteArray(ilheus)
+             .replace("@V", "10.00")
+             .replace("@NFSE",
+                      "<!-- <Nfse><Numero>T4771</Numero><DataEmissao>2046-05-10T08:15:00</DataEmissao>"
+                      "<ValorServicos>99999.00</ValorServicos></Nfse> -->\n"),
+         QStringLiteral("Arquivo Importado."),
+         {"T4766"}},
+        {"Nfse com valor negativo",
+         LeiauteNfse::XmlNfse,
+         QByteArray(ilheus).replace("@V", "-1000.00").replace("@NFSE", ""),
+         QStringLiteral(
+             "Arquivo x.xml, linha 3: valor dos serviços negativo.\n\nNenhuma nota foi importada."),
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with 'T47'"));
+        Roteiro().EsperaMensagem(c.mensagem);
+        if (c.mensagem == u"Arquivo Importado.") Roteiro().EsperaMensagem(Lembrete);
+        EXPECT_EQ(ImportaNfse(c.leiaute, Escreve(QStringLiteral("x.xml"), c.conteudo)),
+                  c.numeros.isEmpty() ? -1 : int(c.numeros.size()));
+        QStringList numeros;
+        Bdfb->Consulta_Em_StringList(
+            QStringLiteral(
+                "select spe_doc_num from sped_a100 where spe_doc_num starting with 'T47' order by 1"),
+            &numeros);
+        for (QString& n : numeros)
+            n = n.trimmed();
+        EXPECT_EQ(numeros, c.numeros);
+        EXPECT_FALSE(Roteiro().Pendentes());
     }
 }
 
