@@ -117,11 +117,11 @@ TEST(ProcedimentoSaldo, SomaReservasLotesNotasETransferenciasDoProduto) {
         "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9003,9003,'SALDO-A',100)",
         "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9004,9004,'SALDO-A',100)",
         "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9005,9001,'SALDO-B',100)",
-        // Fractions of D: 2.5 sold and reserved, 0.25 on a reservation, 0.125 on a transfer.
+        // Fractions of D: 2.5 sold and reserved, 1 on a reservation (whole units), 0.125 on a transfer.
         "insert into "
         "ITEMNS(ITN_ID,NOT_ID,MAT_ID,ITN_QUANT,ITN_RESERVADO,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST) "
         "values(9008,9001,'SALDO-D',2.5,'S','M',5102,0,0)",
-        "insert into ITEMRE(IRE_ID,RES_ID,MAT_PK,IRE_QUANT) values(9004,9001,9004,0.25)",
+        "insert into ITEMRE(IRE_ID,RES_ID,MAT_PK,IRE_QUANT) values(9004,9001,9004,1)",
         "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9006,9001,'SALDO-D',0.125)",
     });
 
@@ -133,7 +133,7 @@ TEST(ProcedimentoSaldo, SomaReservasLotesNotasETransferenciasDoProduto) {
         {"SALDO-A", 7 + 11 + 13 + 17 + 19},
         {"SALDO-B", 100 + 100 + 100}, // its reservation, its items in batch 9004, its transfer
         {"SALDO-C", 0},               // nothing anywhere: every sum is null
-        {"SALDO-D", 2.875},           // exact, neither rounded nor cut
+        {"SALDO-D", 3.625},           // exact, neither rounded nor cut
         {"NAO-EXISTE", 0},
     };
     for (const Caso& caso : casos)
