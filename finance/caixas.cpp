@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/frmpedevalor.h"
 #include "core/registros_caixa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -100,12 +101,12 @@ Resultado Grava(int cx_id, const DadosCaixa& d) {
         return r;
     }
     Moeda minimo, maximo;
-    if (d.definirMinimo && !Moeda::DeTexto(d.minimo, minimo)) {
+    if (d.definirMinimo && !LeValorDigitado(d.minimo, minimo)) {
         MostraMensagem(QStringLiteral("Limite mínimo inválido."));
         r.foco = Foco::Minimo;
         return r;
     }
-    if (d.definirMaximo && !Moeda::DeTexto(d.maximo, maximo)) {
+    if (d.definirMaximo && !LeValorDigitado(d.maximo, maximo)) {
         MostraMensagem(QStringLiteral("Limite máximo inválido."));
         r.foco = Foco::Maximo;
         return r;

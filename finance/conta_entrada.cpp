@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/frmpedevalor.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -91,7 +92,7 @@ bool PedeTextoFixo(const QString& titulo, int largura, QString& texto) {
 } // namespace
 
 bool LeValor(const QString& texto, Moeda& valor) {
-    return Moeda::DeTexto(texto, valor);
+    return LeValorDigitado(texto, valor);
 }
 
 QString TextoValor(Moeda valor) {

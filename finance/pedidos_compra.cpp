@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -18,11 +19,9 @@ QString Id(int id) {
     return QString::number(id);
 }
 
-// A number typed in the local format ("1.234,56", "0", "5,2"); false when unreadable.
+// A number typed in the local format ("1.234,56", "0", "5,2"); false when unreadable or ambiguous ("1.5").
 bool LeNumeroLocal(const QString& texto, Moeda& valor) {
-    QString t = texto.trimmed();
-    if (t.contains(u',')) t.remove(u'.');
-    return !t.isEmpty() && Moeda::DeTexto(t, valor);
+    return LeValorDigitado(texto, valor);
 }
 
 QString MensagemSituacao(QChar situacao) {

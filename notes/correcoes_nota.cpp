@@ -164,6 +164,8 @@ bool AlterarDatadeEmissodeNotadeEntrada1Click(int not_id) {
         MostraMensagem(QStringLiteral("A data de emissão só pode ser alterada em notas de entrada."));
         return false;
     }
+    // An entry booked in a closed period keeps its document as the period was closed with.
+    if (!PeriodoFiscalAberto(n.dh)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a data de emissão da nota selecionada?"),
                     FocoNao))
         return false;
@@ -173,7 +175,10 @@ bool AlterarDatadeEmissodeNotadeEntrada1Click(int not_id) {
         MostraMensagem(QStringLiteral("Data Inválida."));
         return false;
     }
-    GravaNota(not_id, QStringLiteral("not_dh_emi=") + DataSQL(d.date()));
+    // A period closed, or the note moved into one, on another workstation meanwhile: nothing changes.
+    const QDateTime aberto(TdmoB::DataBloqueioFiscal().date().addDays(1), QTime(0, 0));
+    GravaNota(not_id, QStringLiteral("not_dh_emi=") + DataSQL(d.date()),
+              QStringLiteral(" and not_dh>=") + DataHoraSQL(aberto), MsgPeriodoFiscalFechado);
     return true;
 }
 

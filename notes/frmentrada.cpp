@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
+#include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
@@ -142,7 +143,7 @@ void TfrmLCredito::FormActivate() {
 void TfrmLCredito::Confirmar() {
     // Not a number counts as -1: refused like a negative entry.
     Moeda valor;
-    if (!Moeda::DeTexto(edtE->text().trimmed(), valor)) valor = Moeda(-1);
+    if (!LeValorDigitado(edtE->text(), valor)) valor = Moeda(-1);
     if (valor < Moeda(0)) {
         MostraMensagem(QStringLiteral("Entrada Inválida."));
         return;
@@ -162,7 +163,7 @@ void TfrmLCredito::reject() {
 
 Moeda EntradaDoDialogo(const QString& texto, Moeda entrada) {
     Moeda valor;
-    if (!Moeda::DeTexto(texto.trimmed(), valor) || valor < Moeda()) return entrada;
+    if (!LeValorDigitado(texto, valor) || valor < Moeda()) return entrada;
     return valor;
 }
 

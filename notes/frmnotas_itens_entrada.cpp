@@ -240,9 +240,9 @@ void TfrmNotaS_Itens::InsereItem() {
         return Recusa(QStringLiteral("Escolha o ítem."), edtM);
     const bool fracionada = QuantFracionada == u'S';
     const Moeda quant = QuantidadeInsercao(edtQ->text(), fracionada);
-    edtQ->setText(fracionada ? FormataMoedaCurta(quant) : QString::number(quant.Bruto() / Moeda::Escala));
+    // A refused entry stays as typed, for the operator to see what was refused.
     if (quant <= Moeda(0)) return Recusa(QStringLiteral("Quantidade inválida."), edtQ);
-    edtP->setText(edtP->text().remove(u'.'));
+    edtQ->setText(fracionada ? FormataMoedaCurta(quant) : QString::number(quant.Bruto() / Moeda::Escala));
     Moeda preco = PrecoDigitado(edtP->text());
     if (preco <= Moeda(0)) return Recusa(QStringLiteral("Preço inválido."), edtP);
     if (const QString limite = ValoresItemForaDoLimite(quant, preco); !limite.isEmpty())

@@ -1,5 +1,7 @@
-// The back-fill of old notes' tax fields and the PIS/COFINS of an import declaration's items. Each step
-// selects only what is still empty (or wrong by its rule), so both can run again at any time.
+// The back-fill of old notes' tax fields and the PIS/COFINS of an import declaration's items. The
+// back-fill only fills what is empty, and only in notes of the open fiscal period: what a closed period
+// was apportioned with, and what an authorised document says, stay as they are. Both can run again at any
+// time.
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -9,6 +11,7 @@
 #include "core/varglobal.h"
 #include "notes/impostos_notas_antigas.h"
 #include "stock/dmob_estoque.h"
+#include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
 
 #include <QDateTime>
@@ -33,15 +36,26 @@ QString Valor(double v) {
     return NumeroSQL(Arredonda(v).ParaDouble());
 }
 
+// The back-fill's notes: those of the open fiscal period (as n), the lock read once per run.
+struct Abertas {
+    QString desde; // the first day of the open period, as an SQL literal
+    QString Nota(const QString& n = QStringLiteral("n")) const {
+        return n + QStringLiteral(".not_dh>=") + desde;
+    }
+    // An item (as i) of such a note.
+    QString Item() const {
+        return QStringLiteral("exists(select 1 from notas n where n.not_id=i.not_id and ") + Nota() + u')';
+    }
+};
+
 // The PIS/COFINS columns of one item: both situations `cst`, one base, each tax's rate and value.
 void EscrevePisCofins(int itn_id, const QString& cst, double base, double pisAliq, double pisValor,
-                      double cofAliq, double cofValor, bool limpaIsencao) {
+                      double cofAliq, double cofValor) {
     Bdfb->ExecSQL(QStringLiteral("update itemns set pis_cst=") + TextoSQL(cst) + QStringLiteral(",cof_cst=") +
                   TextoSQL(cst) + QStringLiteral(",pis_bc=") + Valor(base) + QStringLiteral(",cof_bc=") +
                   Valor(base) + QStringLiteral(",pis_aliq=") + NumeroSQL(pisAliq) +
                   QStringLiteral(",pis_valor=") + Valor(pisValor) + QStringLiteral(",cof_aliq=") +
                   NumeroSQL(cofAliq) + QStringLiteral(",cof_valor=") + Valor(cofValor) +
-                  (limpaIsencao ? QStringLiteral(",itn_ipc_quant=null") : QString()) +
                   QStringLiteral(" where itn_id=") + Id(itn_id));
 }
 
@@ -97,116 +111,93 @@ ItemImportacao LeItemImportacao(TNQuery& q) {
 
 const QString CstSaidaOuEntrada = QStringLiteral("case when %1>=5000 then '49' else '98' end");
 
-// Steps 1 to 12: IPI situation, ICMS, IPI base and substitution of the items.
-void PreencheIcmsIpi() {
+// Steps 1 to 12: IPI situation, ICMS, IPI base and substitution of the empty items.
+void PreencheIcmsIpi(const Abertas& abertas) {
     if (Vazios(QStringLiteral("cst_ipi"))) {
         QList<std::pair<int, QString>> notas;
         {
             TNQuery q(QStringLiteral("select distinct n.not_id,n.not_es from notas n join itemns i on "
-                                     "i.not_id=n.not_id where n.not_vipi=0 and i.cst_ipi is null"));
+                                     "i.not_id=n.not_id where n.not_vipi=0 and i.cst_ipi is null and ") +
+                      abertas.Nota());
             for (; !q.Eof(); q.Next())
                 notas << std::pair{q.Fields(0).AsInteger(), q.Fields(1).AsString().trimmed()};
         }
         for (const auto& [id, es] : notas)
             Bdfb->ExecSQL(QStringLiteral("update itemns set cst_ipi=") +
                           (es == QLatin1String("E") ? QStringLiteral("'02'") : QStringLiteral("'52'")) +
-                          QStringLiteral(" where not_id=") + Id(id));
+                          QStringLiteral(" where cst_ipi is null and not_id=") + Id(id));
     }
     if (Vazios(QStringLiteral("cst_ipi")))
         Bdfb->ExecSQL(QStringLiteral(
-            "update itemns i set cst_ipi=(select case when i.itn_vipi<>0 then (case when n.not_es='E' then "
-            "'00' "
-            "else '50' end) else (case when n.not_es='E' then '02' else '52' end) end from notas n where "
-            "n.not_id=i.not_id) where i.cst_ipi is null and exists(select 1 from notas n where "
-            "n.not_id=i.not_id "
-            "and n.not_vipi>0)"));
+                          "update itemns i set cst_ipi=(select case when i.itn_vipi<>0 then (case when "
+                          "n.not_es='E' then '00' else '50' end) else (case when n.not_es='E' then '02' else "
+                          "'52' end) end from notas n where n.not_id=i.not_id) where i.cst_ipi is null and "
+                          "exists(select 1 from notas n where n.not_id=i.not_id and n.not_vipi>0 and ") +
+                      abertas.Nota() + QStringLiteral(")"));
     NaoNuloQuandoCheio(QStringLiteral("cst_ipi"));
 
-    // a note without a tax gives all its items 0 of it
-    const auto zeraNotasSem = [](const char* totalNota, const char* colunaVazia, const QString& atribuicao) {
+    // a note without a tax gives its empty items 0 of it
+    const auto zeraNotasSem = [&abertas](const char* totalNota, const char* colunaVazia,
+                                         const QString& atribuicao) {
         if (!Vazios(QLatin1String(colunaVazia))) return;
         QList<int> notas;
         {
             TNQuery q(
                 QStringLiteral("select distinct n.not_id from notas n join itemns i on i.not_id=n.not_id "
-                               "where n.%1=0 and i.%2 is null")
-                    .arg(QLatin1String(totalNota), QLatin1String(colunaVazia)));
+                               "where n.%1=0 and i.%2 is null and ")
+                    .arg(QLatin1String(totalNota), QLatin1String(colunaVazia)) +
+                abertas.Nota());
             for (; !q.Eof(); q.Next())
                 notas << q.Fields(0).AsInteger();
         }
         for (int id : notas)
-            Bdfb->ExecSQL(QStringLiteral("update itemns set ") + atribuicao +
-                          QStringLiteral(" where not_id=") + Id(id));
+            Bdfb->ExecSQL(QStringLiteral("update itemns set ") + atribuicao + QStringLiteral(" where ") +
+                          QLatin1String(colunaVazia) + QStringLiteral(" is null and not_id=") + Id(id));
     };
     zeraNotasSem("not_v_icms", "itn_vicms", QStringLiteral("itn_vicms=0"));
-    {
-        QList<int> notas;
-        {
-            TNQuery q(
-                QStringLiteral("select distinct n.not_id from notas n join itemns i on i.not_id=n.not_id "
-                               "where n.not_v_icms=0 and i.itn_vicms<>0"));
-            for (; !q.Eof(); q.Next())
-                notas << q.Fields(0).AsInteger();
-        }
-        for (int id : notas)
-            Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_icms=0,itn_vicms=0 where not_id=") +
-                          Id(id));
-    }
-    // a cent apart in either direction (the margin keeps a binary 0.01 from falling short)
-    Bdfb->ExecSQL(QStringLiteral("update itemns set itn_vicms=itn_bc_icms*itn_icms*0.01 where "
-                                 "abs(itn_bc_icms*itn_icms*0.01-itn_vicms)>=0.0099999"));
-    const auto calculaVazios = [](const char* coluna, const char* totalNota, const char* base,
-                                  const char* aliq) {
+    const auto calculaVazios = [&abertas](const char* coluna, const char* totalNota, const char* base,
+                                          const char* aliq) {
         if (!Vazios(QLatin1String(coluna))) return;
         Bdfb->ExecSQL(
             QStringLiteral("update itemns i set %1=coalesce((select case when n.%2<>0 and i.%3<>0 and "
                            "i.%4<>0 then i.%3*i.%4*0.01 else 0 end from notas n where n.not_id=i.not_id),0) "
-                           "where i.%1 is null")
+                           "where i.%1 is null and ")
                 .arg(QLatin1String(coluna), QLatin1String(totalNota), QLatin1String(base),
-                     QLatin1String(aliq)));
+                     QLatin1String(aliq)) +
+            abertas.Item());
         NaoNuloQuandoCheio(QLatin1String(coluna));
     };
     calculaVazios("itn_vicms", "not_v_icms", "itn_bc_icms", "itn_icms");
     zeraNotasSem("not_vipi", "itn_bc_ipi", QStringLiteral("itn_bc_ipi=0"));
     if (Vazios(QStringLiteral("itn_bc_ipi"))) {
-        Bdfb->ExecSQL(QStringLiteral(
-            "update itemns i set itn_bc_ipi=coalesce((select case when n.not_vipi<>0 and i.mat_ipi<>0 then "
-            "i.itn_quant*i.itn_prven else 0 end from notas n where n.not_id=i.not_id),0) where i.itn_bc_ipi "
-            "is null"));
+        Bdfb->ExecSQL(
+            QStringLiteral("update itemns i set itn_bc_ipi=coalesce((select case when n.not_vipi<>0 and "
+                           "i.mat_ipi<>0 then i.itn_quant*i.itn_prven else 0 end from notas n where "
+                           "n.not_id=i.not_id),0) where i.itn_bc_ipi is null and ") +
+            abertas.Item());
         NaoNuloQuandoCheio(QStringLiteral("itn_bc_ipi"));
     }
     if (Vazios(QStringLiteral("mat_rbc_st"))) {
-        Bdfb->ExecSQL(QStringLiteral("update itemns set mat_rbc_st=0 where mat_rbc_st is null"));
+        Bdfb->ExecSQL(QStringLiteral("update itemns i set mat_rbc_st=0 where mat_rbc_st is null and ") +
+                      abertas.Item());
         NaoNuloQuandoCheio(QStringLiteral("mat_rbc_st"));
     }
     zeraNotasSem("not_v_icms_s", "itn_vicms_st", QStringLiteral("itn_vicms_st=0"));
     calculaVazios("itn_vicms_st", "not_v_icms_s", "itn_bc_st", "itn_icms_st");
 }
 
-// Steps 13 to 15; false when the operator ended the run at a prompt.
-bool PreenchePisCofins(bool importacoes) {
-    if (Bdfb->SelectUmValor(
-            QStringLiteral("select count(*) from itemns i join notas n on n.not_id=i.not_id join "
-                           "cliente c on c.p_id=n.p_id where c.cli_distribuidor='S' and "
-                           "i.itn_ipc_quant is not null")) != QLatin1String("0")) {
-        const QString dosRevendedores = QStringLiteral(
-            "exists(select 1 from itemns i join cliente c on c.p_id=n.p_id where i.not_id=n.not_id and "
-            "c.cli_distribuidor='S' and i.itn_ipc_quant is not null)");
-        Bdfb->ExecSQL(QStringLiteral("update notas n set not_vpis=null,not_vcofins=null where ") +
-                      dosRevendedores);
-        Bdfb->ExecSQL(
-            QStringLiteral("update itemns i set pis_cst=null,cof_cst=null,itn_ipc_quant=null where "
-                           "i.itn_ipc_quant is not null and exists(select 1 from notas n join cliente c on "
-                           "c.p_id=n.p_id where n.not_id=i.not_id and c.cli_distribuidor='S')"));
-    }
-    const QString semPisCofins = QStringLiteral("(pis_cst is null or cof_cst is null)");
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from itemns where ") + semPisCofins) ==
+// Steps 14 and 15 for the items without PIS/COFINS; false when the operator ended the run at a prompt.
+// A reseller's exempt units are the operator's to mend: a filled field is never emptied here.
+bool PreenchePisCofins(bool importacoes, const Abertas& abertas) {
+    const QString semPisCofins =
+        QStringLiteral("(i.pis_cst is null or i.cof_cst is null) and ") + abertas.Item();
+    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from itemns i where ") + semPisCofins) ==
         QLatin1String("0"))
         return true;
     {
         QList<int> cfops;
         {
-            TNQuery q(QStringLiteral("select distinct itn_cfop from itemns where ") + semPisCofins);
+            TNQuery q(QStringLiteral("select distinct i.itn_cfop from itemns i where ") + semPisCofins);
             for (; !q.Eof(); q.Next())
                 cfops << q.Fields(0).AsInteger();
         }
@@ -214,16 +205,18 @@ bool PreenchePisCofins(bool importacoes) {
             if (TCfopClass::CFOP_Inside_Pis_Cofins(cfop)) continue;
             const QString cst = cfop >= 5000 ? QStringLiteral("'49'") : QStringLiteral("'98'");
             Bdfb->ExecSQL(
-                QStringLiteral("update itemns set pis_cst=%1,cof_cst=%1,pis_bc=0,cof_bc=0,pis_aliq=0,"
-                               "cof_aliq=0,pis_valor=0,cof_valor=0,itn_ipc_quant=null where itn_cfop=%2")
-                    .arg(cst, Id(cfop)));
+                QStringLiteral("update itemns i set pis_cst=%1,cof_cst=%1,pis_bc=0,cof_bc=0,pis_aliq=0,"
+                               "cof_aliq=0,pis_valor=0,cof_valor=0 where i.itn_cfop=%2 and ")
+                    .arg(cst, Id(cfop)) +
+                semPisCofins);
         }
     }
     TNQuery q(QStringLiteral(
                   "select i.itn_id,i.itn_cfop,i.itn_quant,i.itn_prven,i.itn_ipc_quant,i.itn_idx,i.mat_id,"
                   "n.not_dh_c,n.not_uf,n.not_es,n.not_frete,n.not_seguro,n.not_despesa,n.not_vp,n.not_di,"
                   "n.not_num,n.not_dh from itemns i join notas n on n.not_id=i.not_id where ") +
-              QStringLiteral("(i.pis_cst is null or i.cof_cst is null) order by n.not_dh desc,i.itn_id"));
+              QStringLiteral("(i.pis_cst is null or i.cof_cst is null) and ") + abertas.Nota() +
+              QStringLiteral(" order by n.not_dh desc,i.itn_id"));
     for (; !q.Eof(); q.Next()) {
         const auto campo = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)); };
         const int itn = campo("ITN_ID").AsInteger();
@@ -242,10 +235,10 @@ bool PreenchePisCofins(bool importacoes) {
                                           vp
                                     : 0;
         const auto geral = [&](const QString& cst, double base, double pis, double cof) {
-            EscrevePisCofins(itn, cst, base, pis, base * pis / 100, cof, base * cof / 100, false);
+            EscrevePisCofins(itn, cst, base, pis, base * pis / 100, cof, base * cof / 100);
         };
         if (!campo("NOT_DH_C").IsNull() || !TCfopClass::CFOP_Inside_Pis_Cofins(cfop)) {
-            EscrevePisCofins(itn, saida ? QStringLiteral("49") : QStringLiteral("98"), 0, 0, 0, 0, 0, true);
+            EscrevePisCofins(itn, saida ? QStringLiteral("49") : QStringLiteral("98"), 0, 0, 0, 0, 0);
         } else if (uf == QLatin1String("AM") &&
                    ((es == QLatin1String("E") && cfop != 2200 && cfop != 2201 && cfop != 2202) ||
                     (es == QLatin1String("S") && (cfop == 6201 || cfop == 6202)))) {
@@ -257,9 +250,9 @@ bool PreenchePisCofins(bool importacoes) {
                 geral(saida ? QStringLiteral("02") : QStringLiteral("56"), prven * (quant - isentas) + share,
                       1.65, 7.6);
             else if (saida)
-                EscrevePisCofins(itn, QStringLiteral("06"), vitem + share, 0, 0, 0, 0, false);
+                EscrevePisCofins(itn, QStringLiteral("06"), vitem + share, 0, 0, 0, 0);
             else
-                EscrevePisCofins(itn, QStringLiteral("98"), 0, 0, 0, 0, 0, false);
+                EscrevePisCofins(itn, QStringLiteral("98"), 0, 0, 0, 0, 0);
         } else if (importacoes) {
             double cofins = 0, pis = 0;
             switch (DigitaPisCofins(LeItemImportacao(q), 0, 0.076, cofins, pis)) {
@@ -268,7 +261,7 @@ bool PreenchePisCofins(bool importacoes) {
             case Digitado::Pulado:
                 break;
             case Digitado::Valor:
-                EscrevePisCofins(itn, QStringLiteral("56"), cofins / 0.076, 1.65, pis, 7.6, cofins, false);
+                EscrevePisCofins(itn, QStringLiteral("56"), cofins / 0.076, 1.65, pis, 7.6, cofins);
                 break;
             }
         }
@@ -276,21 +269,18 @@ bool PreenchePisCofins(bool importacoes) {
     return true;
 }
 
-// Steps 16 to 21.
-void PreencheTotaisEItens() {
+// Steps 16, 19, 20 and 21: the empty note totals, item numbers and expense shares, and coupons.
+void PreencheTotaisEItens(const Abertas& abertas) {
     Bdfb->ExecSQL(NotaS::TotaisPisCofins(
         QStringLiteral("(n.not_vpis is null or n.not_vcofins is null) and not exists(select 1 from itemns i "
-                       "where i.not_id=n.not_id and (i.pis_valor is null or i.cof_valor is null))"),
+                       "where i.not_id=n.not_id and (i.pis_valor is null or i.cof_valor is null)) and ") +
+            abertas.Nota(),
         false));
-    Bdfb->ExecSQL(
-        QStringLiteral("update itemns i set itn_vipi=0 where i.itn_vipi<>0 and exists(select 1 from notas "
-                       "n where n.not_id=i.not_id and n.not_vipi=0)"));
-    Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=0 where itn_vipi=0 and itn_bc_ipi<>0"));
     if (Vazios(QStringLiteral("itn_idx"))) {
         QList<std::pair<int, int>> itens;
         {
-            TNQuery q(QStringLiteral(
-                "select not_id,itn_id from itemns where itn_idx is null order by not_id,itn_id"));
+            TNQuery q(QStringLiteral("select i.not_id,i.itn_id from itemns i where i.itn_idx is null and ") +
+                      abertas.Item() + QStringLiteral(" order by i.not_id,i.itn_id"));
             for (; !q.Eof(); q.Next())
                 itens << std::pair{q.Fields(0).AsInteger(), q.Fields(1).AsInteger()};
         }
@@ -299,20 +289,23 @@ void PreencheTotaisEItens() {
             n = not_id == nota ? n + 1 : 1;
             nota = not_id;
             Bdfb->ExecSQL(QStringLiteral("update itemns set itn_idx=") + Id(n) +
-                          QStringLiteral(" where itn_id=") + Id(itn_id));
+                          QStringLiteral(" where itn_idx is null and itn_id=") + Id(itn_id));
         }
     }
     if (Vazios(QStringLiteral("itn_despesa"))) {
-        Bdfb->ExecSQL(QStringLiteral(
-            "update itemns i set itn_despesa=(select n.not_despesa*(i.itn_quant*i.itn_prven)/n.not_vp from "
-            "notas n "
-            "where n.not_id=i.not_id) where i.itn_despesa is null and exists(select 1 from notas n where "
-            "n.not_id=i.not_id and n.not_despesa>0 and n.not_vp>0)"));
-        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_despesa=0 where itn_despesa is null"));
+        Bdfb->ExecSQL(
+            QStringLiteral("update itemns i set itn_despesa=(select n.not_despesa*(i.itn_quant*i.itn_prven)/"
+                           "n.not_vp from notas n where n.not_id=i.not_id) where i.itn_despesa is null and "
+                           "exists(select 1 from notas n where n.not_id=i.not_id and n.not_despesa>0 and "
+                           "n.not_vp>0 and ") +
+            abertas.Nota() + QStringLiteral(")"));
+        Bdfb->ExecSQL(QStringLiteral("update itemns i set itn_despesa=0 where i.itn_despesa is null and ") +
+                      abertas.Item());
     }
     Bdfb->ExecSQL(
         QStringLiteral("update ecf c set cf_servico='S' where c.cf_servico is null and exists(select 1 "
-                       "from item_ecf i where i.cf_id=c.cf_id and i.icf_st='S05,00%')"));
+                       "from item_ecf i where i.cf_id=c.cf_id and i.icf_st='S05,00%') and c.cf_dh>=") +
+        abertas.desde);
 }
 
 } // namespace
@@ -320,10 +313,17 @@ void PreencheTotaisEItens() {
 namespace NotaS {
 
 void PreencheImpostosNotasAntigas() {
+    if (!TestaDireito(0)) return;
+    if (!PerguntaSN(QStringLiteral("Preencher os campos de impostos vazios das notas do período fiscal "
+                                   "aberto?\r\rCampos já preenchidos e notas de períodos fechados não são "
+                                   "alterados."),
+                    FocoNao))
+        return;
     const bool importacoes = PerguntaSN(QStringLiteral("Preencher importações?"), FocoNao);
-    PreencheIcmsIpi();
-    if (!PreenchePisCofins(importacoes)) return;
-    PreencheTotaisEItens();
+    const Abertas abertas{DataSQL(TdmoB::DataBloqueioFiscal().date().addDays(1))};
+    PreencheIcmsIpi(abertas);
+    if (!PreenchePisCofins(importacoes, abertas)) return;
+    PreencheTotaisEItens(abertas);
 }
 
 void xxxx1Click() {
@@ -356,7 +356,7 @@ void xxxx1Click() {
             const ItemImportacao& i = itens.at(k);
             if (canceladas.at(k)) {
                 EscrevePisCofins(i.itn_id, cfops.at(k) >= 5000 ? QStringLiteral("08") : QStringLiteral("70"),
-                                 0, 0, 0, 0, 0, false);
+                                 0, 0, 0, 0, 0);
                 continue;
             }
             // without a stored COFINS rate the base can't be derived: the item is left for the operator
@@ -368,8 +368,7 @@ void xxxx1Click() {
             if (d == Digitado::Pulado) continue;
             const double base = cofins / aliq;
             // the stored COFINS rate is written back as it was
-            EscrevePisCofins(i.itn_id, QStringLiteral("56"), base, 1.65, pis, aliqCofins.at(k), cofins,
-                             false);
+            EscrevePisCofins(i.itn_id, QStringLiteral("56"), base, 1.65, pis, aliqCofins.at(k), cofins);
         }
         Bdfb->ExecSQL(TotaisPisCofins(QStringLiteral("n.not_di=") + TextoSQL(di), false));
     }

@@ -337,10 +337,8 @@ Moeda QuantidadeInsercao(const QString& texto, bool fracionada) {
 }
 
 Moeda PrecoDigitado(const QString& texto) {
-    QString t = texto.trimmed();
-    t.remove(u'.');
     Moeda p;
-    return LeValorDigitado(t, p) ? p : Moeda(0);
+    return LeValorDigitado(texto, p) ? p : Moeda(0);
 }
 
 QString ValoresItemForaDoLimite(Moeda quant, Moeda preco) {

@@ -85,7 +85,8 @@ QString QuantidadeDigitada(const QString& texto, bool fracionada);
 // The quantity as the insertion reads it: fractional as typed, otherwise only a whole number (0 when
 // the text holds a fraction).
 Moeda QuantidadeInsercao(const QString& texto, bool fracionada);
-// The unit price typed, thousands points removed; 0 when not a number.
+// The unit price typed, read as every typed value is (LeValorDigitado); 0 when not a number, so an
+// ambiguous "10.5" is refused rather than read as 105.
 Moeda PrecoDigitado(const QString& texto);
 
 // Why the quantity or price can't be written, beyond what the NF-e (qCom, vUnCom, vProd) and the

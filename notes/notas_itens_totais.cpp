@@ -78,17 +78,21 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
     return linhas;
 }
 
-void CorrigeIpi(const LinhaIcms& l) {
+// The item's IPI as stored after the correction.
+Moeda CorrigeIpi(const LinhaIcms& l) {
     const QString item = QString::number(l.itn_id);
     if (l.matIpi == Moeda(0)) {
         if (l.vipi > Moeda(0) || l.bcIpi > Moeda(0))
             Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=0,itn_vipi=0 where itn_id=") + item);
+        return Moeda(0);
     } else if (l.matIpi > Moeda(0) && l.total != l.bcIpi) {
-        // The value goes on the base as stored before; the next recomputation evens it out.
+        // The value follows the base written with it, so the note and its XML agree with the rate.
         Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=") + Valor(l.total) +
-                      QStringLiteral(",itn_vipi=") + Valor(Arredonda(l.matIpi * l.bcIpi / Cem)) +
+                      QStringLiteral(",itn_vipi=") + Valor(Arredonda(l.matIpi * l.total / Cem)) +
                       QStringLiteral(" where itn_id=") + item);
+        return Arredonda(l.matIpi * l.total / Cem);
     }
+    return l.vipi;
 }
 
 } // namespace
@@ -101,7 +105,7 @@ void RecalculaIcmsItens(int not_id) {
         condicao = QStringLiteral("(b.itn_bc_icms is null or b.itn_bc_icms=-1)");
         Bdfb->ExecSQL(QStringLiteral("update notas set not_bc_icms=0 where not_v_icms=0 and not_bc_icms<>0"));
     }
-    for (const LinhaIcms& l : LeLinhas(condicao)) {
+    for (LinhaIcms l : LeLinhas(condicao)) {
         const QString item = QString::number(l.itn_id);
         if (l.cst.size() >= 2 && l.cst.at(1) == u'6') {
             if (l.es != QStringLiteral("S") && l.bc != MenosUm) continue;
@@ -112,6 +116,8 @@ void RecalculaIcmsItens(int not_id) {
                           Valor(stDoFornecedor ? l.vSt : Moeda(0)) + QStringLiteral(" where itn_id=") + item);
             continue;
         }
+        // The ICMS bases that take the IPI take it on the current price.
+        l.vipi = CorrigeIpi(l);
         const Moeda valorItem = l.quant * l.preco;
         const Moeda parcela = l.vp == Moeda(0) ? Moeda(0) : valorItem * l.fs / l.vp;
         const Moeda fatorReducao = (Cem - l.rbc) / Cem;
@@ -139,7 +145,6 @@ void RecalculaIcmsItens(int not_id) {
                       QStringLiteral(",itn_vicms=") + FormataValorPonto(Arredonda(base * l.aliq / Cem)) +
                       QStringLiteral(",itn_vicms_st=") + FormataValorPonto(Arredonda(st)) +
                       QStringLiteral(" where itn_id=") + item);
-        CorrigeIpi(l);
     }
 }
 
@@ -147,7 +152,7 @@ void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool rec
                        bool recalculaPisCofins, TotaisNota& t) {
     const QString nota = QString::number(not_id);
     Moeda ipiDevolvido;
-    if (!soImpostos) {
+    const auto somaProdutos = [&] {
         TNQuery q(
             QStringLiteral("select sum(itn_quant*itn_prven)as vp,sum(itn_vipi)as vipi,sum(itn_despesa)as "
                            "des,sum(itn_vipidevol)as vipidevol from itemNS where not_id=") +
@@ -156,18 +161,29 @@ void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool rec
         t.ipi = Arredonda(q.FieldByName(QStringLiteral("VIPI")).AsMoeda());
         t.despesas = Arredonda(q.FieldByName(QStringLiteral("DES")).AsMoeda());
         ipiDevolvido = q.FieldByName(QStringLiteral("VIPIDEVOL")).AsMoeda();
-    }
-    // Shown with two decimals, and the header takes what is shown.
-    t.total = Arredonda(t.produtos + t.ipi + t.frete + t.seguro + t.despesas - t.desconto + ipiDevolvido);
-    if (!soImpostos) {
+    };
+    const auto gravaProdutos = [&] {
         Bdfb->ExecSQL(
             QStringLiteral("UPDATE NOTAS SET NOT_VIPI=") + Valor(t.ipi) +
             QStringLiteral(",NOT_VS=0,NOT_VP=") + Valor(t.produtos) + QStringLiteral(",NOT_DESPESA=") +
             Valor(t.despesas) + QStringLiteral(",NOT_VIPIDEVOL=") + Valor(ipiDevolvido) +
             QStringLiteral(",NOT_VTOTAL=") + Valor(t.total) + QStringLiteral(" WHERE NOT_ID=") + nota);
+    };
+    // Shown with two decimals, and the header takes what is shown.
+    const auto totaliza = [&] {
+        t.total = Arredonda(t.produtos + t.ipi + t.frete + t.seguro + t.despesas - t.desconto + ipiDevolvido);
+    };
+    if (!soImpostos) somaProdutos();
+    totaliza();
+    if (!soImpostos) {
+        gravaProdutos();
         if (recalculaIcms) {
             RecalculaIcmsItens(not_id);
             if (recalculaPisCofins) TdmoB::Define_Pis_Cof_NF(not_id);
+            // The recomputation sets the IPI on the current prices: the header follows it.
+            somaProdutos();
+            totaliza();
+            gravaProdutos();
         }
     }
     {

@@ -84,6 +84,20 @@ bool Iguais(const QList<Linha>& a, const QList<Linha>& b) {
     return true;
 }
 
+// One line per product, as the ledger sums it: a material on two lines of the lot moved twice.
+void Agrupa(QList<Linha>& l) {
+    QList<Linha> somadas;
+    for (const Linha& x : l) {
+        auto s = std::find_if(somadas.begin(), somadas.end(),
+                              [&x](const Linha& y) { return y.codigo == x.codigo; });
+        if (s == somadas.end())
+            somadas.append(x);
+        else
+            s->quant = (LeMoeda(s->quant) + LeMoeda(x.quant)).Texto(0);
+    }
+    l = somadas;
+}
+
 void Ordena(QList<Linha>& l) {
     std::stable_sort(l.begin(), l.end(), [](const Linha& x, const Linha& y) { return x.codigo < y.codigo; });
 }
@@ -270,6 +284,7 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
         for (const LinhaLote& l : LinhasOrdenadas(lop_id))
             esperado.append({l.mat_id, ArredondaFora(-(l.quant * Moeda(lop_quant))).Texto(0)});
         esperado.append({produto[0], Num(lop_quant)});
+        Agrupa(esperado);
         // What a confirmed dismantling recorded as lost never came back into stock.
         QStringList perdidos, perdas;
         Bdfb->Consulta_Em_StringList(

@@ -53,6 +53,11 @@ int Inteiro(Moeda valor) {
     return static_cast<int>(valor.Bruto() / Moeda::Escala);
 }
 
+bool TemEstrutura(const QString& produto) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*)from itempm where mat_id_p=") +
+                               TextoSQL(produto)) != QLatin1String("0");
+}
+
 void SelecionaLinha(TfrmProducao1& f, int ilp_id) {
     for (int i = 0; i < f.LinhasItens(); ++i)
         if (f.qR->record(i).value(QStringLiteral("ILP_ID")).toInt() == ilp_id) {
@@ -101,11 +106,16 @@ void InserirLote(TfrmProducao1& f) {
     if (!PedeValor(valor, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida, u'I',
                    1))
         return;
+    // A lot produces: nothing, or less than nothing, would commit the product it should make.
     const int quant = Inteiro(valor);
-    if (quant == 0) return;
-    if (quant < 0 && Config("pro_desmonte") == u"N") return;
+    if (quant <= 0) {
+        MostraMensagem(QuantidadeInvalida);
+        return;
+    }
 
     const QString versao = TdmoB::EscolheVersaoEstruturaPM(produto).trimmed();
+    // A structure whose version choice was cancelled: no lot.
+    if (versao.isEmpty() && TemEstrutura(produto)) return;
     const int lote = CriaLoteDaEstrutura(produto, quant, versao);
     DefineClienteNovoLote(lote);
     GravaObservacoes(lote);

@@ -12,15 +12,16 @@
 namespace {
 
 // The committed quantity of a product: reservations, open assembly and dismantling batches, reserved
-// items of open sale notes and open transfers out of the main stock.
+// items of open sale notes and open transfers out of the main stock. Fixed point with four decimals, as
+// the quantities are kept: a fractional quantity is neither rounded nor dropped.
 const char* const ProcedimentoSaldo =
-    R"(CREATE OR ALTER PROCEDURE SALDO_LINHA_MONTAGEM_10(MAT VARCHAR(20))RETURNS(RESULTADO INTEGER)
+    R"(CREATE OR ALTER PROCEDURE SALDO_LINHA_MONTAGEM_10(MAT VARCHAR(20))RETURNS(RESULTADO NUMERIC(18,4))
 AS
-DECLARE VARIABLE R_MONTAGEM INTEGER;
-DECLARE VARIABLE R_MONTAGEM_NEG INTEGER;
-DECLARE VARIABLE R_VENDIDO INTEGER;
-DECLARE VARIABLE R_RESERVA INTEGER;
-DECLARE VARIABLE R_TI_LOTE INTEGER;
+DECLARE VARIABLE R_MONTAGEM NUMERIC(18,4);
+DECLARE VARIABLE R_MONTAGEM_NEG NUMERIC(18,4);
+DECLARE VARIABLE R_VENDIDO NUMERIC(18,4);
+DECLARE VARIABLE R_RESERVA NUMERIC(18,4);
+DECLARE VARIABLE R_TI_LOTE NUMERIC(18,4);
 BEGIN
   SELECT SUM(I.IRE_QUANT)FROM ITEMRE I JOIN MATERIAIS M ON(M.MAT_PK=I.MAT_PK)
   WHERE M.MAT_ID=:MAT
@@ -108,6 +109,15 @@ bool ProcedimentoExiste(const char* nome) {
     return Bdfb->SelectUmValor(
                QStringLiteral("select COUNT(*)from RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME=\"") +
                QLatin1String(nome) + u'"') != QLatin1String("0");
+}
+
+// An older database's procedure answers whole units: it is replaced by the exact one.
+bool SaldoEmInteiros() {
+    return Bdfb->SelectUmValor(
+               QStringLiteral("select count(*)from RDB$PROCEDURE_PARAMETERS P join RDB$FIELDS F on "
+                              "F.RDB$FIELD_NAME=P.RDB$FIELD_SOURCE where P.RDB$PROCEDURE_NAME="
+                              "\"SALDO_LINHA_MONTAGEM_10\" and P.RDB$PARAMETER_NAME=\"RESULTADO\" and "
+                              "coalesce(F.RDB$FIELD_SCALE,0)=0")) != QLatin1String("0");
 }
 
 void CriaIndice(const IndiceDefinido& indice) {
@@ -234,7 +244,8 @@ void CriaChavesIndices() {
 
     if (ProcedimentoExiste("SALDO_LINHA_MONTAGEM9"))
         Bdfb->ExecSQL(QStringLiteral("DROP PROCEDURE SALDO_LINHA_MONTAGEM9"));
-    if (!ProcedimentoExiste("SALDO_LINHA_MONTAGEM_10")) Bdfb->ExecSQL(QLatin1String(ProcedimentoSaldo));
+    if (!ProcedimentoExiste("SALDO_LINHA_MONTAGEM_10") || SaldoEmInteiros())
+        Bdfb->ExecSQL(QLatin1String(ProcedimentoSaldo));
     if (!ProcedimentoExiste("PROXIMO_NUMERO_NOTA")) Bdfb->ExecSQL(QLatin1String(ProcedimentoNumero));
     SemeiaNumeracaoNotas();
 }

@@ -82,9 +82,8 @@ int ReservaTI(const QString& mat_id) {
                         CampoIgualTexto(QStringLiteral("mat_id"), mat_id));
 }
 
-int SaldoLinhaMontagem(const QString& mat_id) {
-    return InteiroExato(QStringLiteral("select RESULTADO from SALDO_LINHA_MONTAGEM_10(") + TextoSQL(mat_id) +
-                        u')');
+Moeda SaldoLinhaMontagem(const QString& mat_id) {
+    return LeSoma(QStringLiteral("select RESULTADO from SALDO_LINHA_MONTAGEM_10(") + TextoSQL(mat_id) + u')');
 }
 
 bool Checa_Saldo_Saida(int est_id, const QStringList& stlMat, const QStringList& strQuant) {

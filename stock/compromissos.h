@@ -26,8 +26,9 @@ Moeda Vendido(const QString& mat_id);
 int Reserva(const QString& mat_id);
 // Units of open internal transfers out of the normal stock; 0 unless the sum is a whole number.
 int ReservaTI(const QString& mat_id);
-// Everything committed out of the normal stock, from the stored procedure; 0 when it answers nothing.
-int SaldoLinhaMontagem(const QString& mat_id);
+// Everything committed out of the normal stock, from the stored procedure, fractions kept; 0 when it
+// answers nothing.
+Moeda SaldoLinhaMontagem(const QString& mat_id);
 
 // True when every product of `stlMat` can leave place `est_id` in the quantity at the same position of
 // `strQuant` (regional number text); otherwise one message listing the shortages, and false. On place 1

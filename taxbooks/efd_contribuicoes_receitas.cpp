@@ -38,6 +38,11 @@ QString CupomValido(const ExecucaoSpedContribuicoes& e) {
 // A missing expense or quantity counts as 0 instead of dropping the item's value from the sum.
 const QString ValorItem = QStringLiteral("b.itn_quant*b.itn_prven+coalesce(b.itn_despesa,0)");
 const QString ValorNotaSemItem = QStringLiteral("a.not_vp+coalesce(a.not_despesa,0)");
+// The exempt units of an item with its expenses; only an item with exempt units brings them, a taxed
+// item's expenses being taxed revenue.
+QString ReceitaIsenta(const QString& quantIsenta) {
+    return quantIsenta + QStringLiteral("*b.itn_prven+coalesce(b.itn_despesa,0)");
+}
 // With the notes joined to their recipients first: a look-up per note, not per item. Only the
 // distributors' sums need them; without any distributor those are 0 and the notes are read alone.
 QString NotasDoMes(bool distribuidores) {
@@ -87,8 +92,8 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString item = QStringLiteral("b.itn_cfop");
     const std::vector<Moeda> itens = Somas(
         QStringLiteral("select ") + SomaSe(Cfops(item, CfopsVendaExportacao), ValorItem) + u',' +
-        SomaSe(Cfops(item, CfopsVenda), QStringLiteral("coalesce(") + quantIsenta +
-                                            QStringLiteral(",0)*b.itn_prven+coalesce(b.itn_despesa,0)")) +
+        SomaSe(Cfops(item, CfopsVenda) + QStringLiteral(" and ") + quantIsenta + QStringLiteral(">0"),
+               ReceitaIsenta(quantIsenta)) +
         u',' + SomaSe(Cfops(item, CfopsDevolucaoItens), ValorItem) + u',' +
         (distribuidores ? SomaSe(Cfops(item, CfopsVenda) + QStringLiteral(" and ") + Distribuidor, ValorItem)
                         : QStringLiteral("0")) +

@@ -350,7 +350,8 @@ void ItemDoCabecalho(const Cabecalho& c, const QString& codNat, QStringList& blo
         blocoC << LinhaSped(QStringLiteral("C170"), campos);
     }
     GrupoC190& g = Grupo(grupos, cst, c.cfop, Valor(aliquota));
-    g.opr += Arredonda(c.vtotal - c.desconto);
+    // NOT_VTOTAL already has the discount off: the line sums to the C100's VL_DOC.
+    g.opr += Arredonda(c.vtotal);
     g.bcIcms += Arredonda(c.bcIcms);
     g.icms += Arredonda(c.vIcms);
     g.bcSt += Arredonda(c.bcSt);

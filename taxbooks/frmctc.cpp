@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/frmpedevalor.h"
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
 #include "core/numerosdatas.h"
@@ -498,7 +499,7 @@ void TfrmCTC::DefineMunicipioLista(bool destino) {
 
 void TfrmCTC::radTClick() {
     Moeda total;
-    if (!Moeda::DeTexto(edtV->text().trimmed(), total)) total = Moeda();
+    if (!LeValorDigitado(edtV->text(), total)) total = Moeda();
     const CreditoCTC c = CreditoDaOperacao(radT->currentText(), total, CNPJEmpresa);
     edtBC_PC->setText(FormataValorVirgula(c.base));
     edtAPis->setText(c.aliqPis == Moeda() ? QStringLiteral("0") : QStringLiteral("1,65"));

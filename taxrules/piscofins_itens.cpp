@@ -224,11 +224,11 @@ void DefinePisCofins(int not_id, bool simulado) {
         } else if (n - q <= 0) {
             v.bc = FormataValorPonto(cheia);
         } else {
-            // The taxable units and their share of the additions; the ICMS deduction stays out.
+            // The taxable units and their share of the additions and of the ICMS deduction.
             const qint64 k = n - q;
             const Moeda base =
                 Moeda::DeBruto(k * Moeda::Escala) * i.prven +
-                adicoes * Moeda::DeBruto(k * Moeda::Escala) / Moeda::DeBruto(n * Moeda::Escala);
+                (adicoes - d) * Moeda::DeBruto(k * Moeda::Escala) / Moeda::DeBruto(n * Moeda::Escala);
             Tributa(v, base, aliqPis, aliqCof, textoPis, textoCof);
         }
         Grava(i.itn_id, simulado, v);

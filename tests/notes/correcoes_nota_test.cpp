@@ -158,6 +158,14 @@ TEST_F(CorrecoesNota, EmissaoDeEntradaAteODiaDaEntrada) {
     EXPECT_FALSE(NotaS::AlterarDatadeEmissodeNotadeEntrada1Click(7408));
 }
 
+// An entry booked inside the closed period keeps its issue date: refused before any question.
+TEST_F(CorrecoesNota, EmissaoDeEntradaNoPeriodoFechadoRecusada) {
+    Nota(7409, "not_es='E',fis_cfop=1102,not_dh='2000-01-10 15:00:00',not_dh_emi='2000-01-08'");
+    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    EXPECT_FALSE(NotaS::AlterarDatadeEmissodeNotadeEntrada1Click(7409));
+    EXPECT_EQ(ValorTeste("select not_dh_emi from notas where not_id=7409").toDate(), QDate(2000, 1, 8));
+}
+
 class UniaoNotas : public CorrecoesNota {
 protected:
     void SetUp() override {

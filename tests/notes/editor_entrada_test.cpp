@@ -11,6 +11,7 @@
 #include "notes/frmreferencias.h"
 #include "notes/frmtransporte.h"
 #include "notes/notas_itens_entrada.h"
+#include "stock/compromissos.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -302,6 +303,34 @@ TEST_F(EditorEntrada, AlterarItemReservadoNaoConcorreComAPropriaReserva) {
     EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 3);
 }
 
+// A fractional reservation is committed exactly, so the item's own 2,5 units given back leave the
+// whole stock of 2,5 for the change.
+TEST_F(EditorEntrada, AlterarItemFracionadoReservadoContaAReservaExata) {
+    Produto({"TNEG"});
+    QuantFracionada = u'S';
+    ExecutaTeste("update or insert into estoques(est_id,est_nome)values(1,'ESTOQUE 1')matching(est_id)");
+    ExecutaTeste(
+        "insert into materiais_saldo(ms_id,est_id,mat_pk,ms_saldo)values((select coalesce(max(ms_id),0)+1 "
+        "from materiais_saldo),1,(select mat_pk from materiais where mat_id='TNEG'),2.5)");
+    Nota(7893, "cf_ie='123456',est_id=1");
+    auto f = Editor(7893);
+    f->not_carregada_arq = false;
+    Entra(*f, "TNEG", "2,5", "50");
+    const int item = ItemDe(7893, "TNEG");
+    ASSERT_GT(item, 0);
+    EXPECT_EQ(TdmoB::SaldoLinhaMontagem("TNEG"), Moeda::DeDouble(2.5));
+
+    f->grd->setCurrentIndex(f->grd->model()->index(0, 0));
+    AlteraItemSelecionado(*f);
+    ASSERT_EQ(f->ITN_ID_ALTERACAO_ITEM, item);
+    f->edtP->setText("60");
+    f->InsereItem();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(Roteiro().Mostrados().empty()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_prven"), 60);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_quant"), 2.5);
+}
+
 TEST_F(EditorEntrada, FalhaNosTotaisDesfazOItem) {
     Produto({"TNED"});
     Nota(7894);
@@ -398,6 +427,48 @@ TEST_F(EditorEntrada, QuantidadeComPontoDeMilhar) {
     f->QuantidadeEnter();
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Itens(7889), 1);
+}
+
+// Price and quantity read a typed value the same way: a decimal comma, thousands points; a point that
+// groups nothing ("10.5", "12.50") is refused naming the field, and nothing is written.
+TEST_F(EditorEntrada, ValoresDigitadosNoPrecoENaQuantidade) {
+    Produto({"TNEV"});
+    Nota(7886, "cf_ie='123456'");
+    QuantFracionada = u'S';
+    auto f = Editor(7886);
+    const struct {
+        const char* quant;
+        const char* preco;
+        double quantGravada, precoGravado; // 0: refused
+        const char* mensagem;
+    } casos[] = {
+        {"1", "10,5", 1, 10.5, nullptr},
+        {"1", "1.234,56", 1, 1234.56, nullptr},
+        {"10,5", "2", 10.5, 2, nullptr},
+        {"1.234,56", "1", 1234.56, 1, nullptr},
+        {"1", "10.5", 0, 0, "Preço inválido."},
+        {"1", "12.50", 0, 0, "Preço inválido."},
+        {"10.5", "1", 0, 0, "Quantidade inválida."},
+        {"12.50", "1", 0, 0, "Quantidade inválida."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.quant) + " x " + c.preco);
+        ExecutaTeste("delete from itemns where not_id=7886");
+        if (c.mensagem) Roteiro().EsperaMensagem(c.mensagem);
+        Entra(*f, "TNEV", c.quant, c.preco);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (c.mensagem) {
+            EXPECT_EQ(Itens(7886), 0);
+            // the refused text stays in the field for the operator to mend
+            EXPECT_EQ(f->edtQ->text(), c.quant);
+            EXPECT_EQ(f->edtP->text(), c.preco);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(ValorTeste("select itn_quant from itemns where not_id=7886").toDouble(),
+                         c.quantGravada);
+        EXPECT_DOUBLE_EQ(ValorTeste("select itn_prven from itemns where not_id=7886").toDouble(),
+                         c.precoGravado);
+    }
 }
 
 TEST_F(EditorEntrada, LinhaRecusadaNaoGravaNada) {
@@ -612,6 +683,7 @@ TEST(EntradaRegras, QuantidadePrecoIpiEBaseSt) {
     EXPECT_EQ(QuantidadeDigitada("2,5", true), "2,5");
     EXPECT_EQ(QuantidadeInsercao("2,5", false), Moeda(0));
     EXPECT_EQ(PrecoDigitado("1.234,56"), Moeda::DeDouble(1234.56));
+    EXPECT_EQ(PrecoDigitado("10.5"), Moeda(0));
 
     ContextoEntrada compra;
     compra.cfop = 1102;

@@ -104,13 +104,30 @@ TEST_F(EditorTotais, IpiCorrigidoPelaAliquotaDoItem) {
     const int negativo =
         ItemEditorNota(7810, {.quant = 1, .prven = 50, .vipi = 5, .bcIpi = 40, .matIpi = -1});
     RecalculaIcmsItens(7810);
-    // The value goes on the base stored before the correction.
+    // The value follows the base written with it.
     EXPECT_DOUBLE_EQ(ColunaItem(base150, "itn_bc_ipi"), 200);
-    EXPECT_DOUBLE_EQ(ColunaItem(base150, "itn_vipi"), 15);
+    EXPECT_DOUBLE_EQ(ColunaItem(base150, "itn_vipi"), 20);
     EXPECT_DOUBLE_EQ(ColunaItem(semIpi, "itn_bc_ipi"), 0);
     EXPECT_DOUBLE_EQ(ColunaItem(semIpi, "itn_vipi"), 0);
     EXPECT_DOUBLE_EQ(ColunaItem(negativo, "itn_bc_ipi"), 40);
     EXPECT_DOUBLE_EQ(ColunaItem(negativo, "itn_vipi"), 5);
+}
+
+// A price cut from 200 to 150: the item's IPI, the note's IPI and its total all stand on the new base,
+// and the ICMS base of a buyer without registration takes the new IPI.
+TEST_F(EditorTotais, IpiAposCorteDePreco) {
+    Nota(7811, "not_frete=0,not_seguro=0,cf_ie='ISENTO'");
+    const int item =
+        ItemEditorNota(7811, {.quant = 1, .prven = 150, .icms = 10, .vipi = 20, .bcIpi = 200, .matIpi = 10});
+    TotaisNota t;
+    CalculaTotaisNota(7811, 5102, false, true, false, t);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_ipi"), 150);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_vipi"), 15);
+    EXPECT_EQ(t.ipi, M(15));
+    EXPECT_EQ(t.total, M(165));
+    EXPECT_DOUBLE_EQ(ColunaNota(7811, "not_vipi"), 15);
+    EXPECT_DOUBLE_EQ(ColunaNota(7811, "not_vtotal"), 165);
+    EXPECT_DOUBLE_EQ(ColunaItem(item, "itn_bc_icms"), 165);
 }
 
 TEST_F(EditorTotais, ChaveZeroSoTocaItensNuncaCalculados) {

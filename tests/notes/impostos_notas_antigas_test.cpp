@@ -24,8 +24,16 @@ void Periodo(const QDate& de, const QDate& ate) {
     Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, r, "Determine o período");
 }
 
+const char* const Confirmacao = "Preencher os campos de impostos vazios das notas do período fiscal aberto?";
+
 class ImpostosAntigos : public TelaNotas {
 protected:
+    // The run confirmed, then the import question answered.
+    static void Preenche(bool importacoes) {
+        Roteiro().RespondeSN(true, Confirmacao);
+        Roteiro().RespondeSN(importacoes, "Preencher importações?");
+        NotaS::PreencheImpostosNotasAntigas();
+    }
     void SetUp() override {
         TelaNotas::SetUp();
         ExecutaTeste("delete from item_ecf where cf_id between 7600 and 7699");
@@ -96,9 +104,9 @@ TEST_F(ImpostosAntigos, PreencheSituacoesBasesEValoresPelasRegras) {
     ExecutaTeste("insert into ecf(cf_id,cf_dh,num_equip)values(7601,'2024-05-20 10:00:00',7601)");
     ExecutaTeste("insert into item_ecf(icf_id,cf_id,icf_st,mat_id)values(7601,7601,'S05,00%','TNE1')");
 
-    Roteiro().RespondeSN(false, "Preencher importações?");
-    NotaS::PreencheImpostosNotasAntigas();
-    EXPECT_EQ(Roteiro().FocoDaPergunta(), "Não");
+    Preenche(false);
+    EXPECT_EQ(Roteiro().FocoDaPergunta(Confirmacao), "Não");
+    EXPECT_EQ(Roteiro().FocoDaPergunta("Preencher importações?"), "Não");
 
     // 3 units, 2 exempt: one unit's price plus the whole item's share of the freight
     EXPECT_EQ(Cst(exentas), "02");
@@ -109,13 +117,12 @@ TEST_F(ImpostosAntigos, PreencheSituacoesBasesEValoresPelasRegras) {
     EXPECT_NEAR(ItemNum(geral, "pis_valor"), 1.82, 0.006);
     EXPECT_EQ(Cst(canceladaSaida), "49");
     EXPECT_EQ(Cst(canceladaEntrada), "98");
-    // the reseller lost its exempt units and has the general pair
-    EXPECT_EQ(Cst(revenda), "01");
-    EXPECT_TRUE(ItemNulo(revenda, "itn_ipc_quant"));
-    EXPECT_DOUBLE_EQ(ItemNum(revenda, "pis_aliq"), 1.65);
-    // ICMS half a cent off stays, a cent off is rewritten
+    // filled fields stay as they are: the reseller's exempt units and situation, and stored ICMS values
+    EXPECT_EQ(Cst(revenda), "06");
+    EXPECT_DOUBLE_EQ(ItemNum(revenda, "itn_ipc_quant"), 1);
+    EXPECT_DOUBLE_EQ(Numero("select not_vpis from notas where not_id=7603"), 5);
     EXPECT_DOUBLE_EQ(ItemNum(exentas, "itn_vicms"), 9.995);
-    EXPECT_DOUBLE_EQ(ItemNum(geral, "itn_vicms"), 10);
+    EXPECT_DOUBLE_EQ(ItemNum(geral, "itn_vicms"), 9.99);
     EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(geral)), "52");
     // totals, item numbers, expense shares and coupons
     EXPECT_NEAR(Numero("select not_vpis from notas where not_id=7601"),
@@ -129,9 +136,56 @@ TEST_F(ImpostosAntigos, PreencheSituacoesBasesEValoresPelasRegras) {
     // a second run finds nothing left to do
     const QString antes =
         Texto(QStringLiteral("select list(pis_cst||pis_bc||cof_valor||itn_idx) from itemns"));
-    Roteiro().RespondeSN(false, "Preencher importações?");
-    NotaS::PreencheImpostosNotasAntigas();
+    Preenche(false);
     EXPECT_EQ(Texto(QStringLiteral("select list(pis_cst||pis_bc||cof_valor||itn_idx) from itemns")), antes);
+}
+
+// Administrators only, after a question whose Enter answer is "Não"; a note of the closed period is left
+// as it was, empty fields included, and a filled field is never rewritten.
+TEST_F(ImpostosAntigos, SoAdministradorConfirmaEPeriodoFechadoFicaComoEstava) {
+    Nota(7620, "not_situacao='N',not_dh='2000-01-10 10:00:00',not_vp=100,not_vipi=0,not_v_icms=0");
+    const int fechado = ItemVazio(7620, {.quant = 1, .prven = 100}, 5102, "cst_ipi=null");
+    Nota(7621, "not_situacao='N',not_vp=200,not_vipi=0,not_v_icms=0,not_vpis=null,not_vcofins=null");
+    const int vazio = ItemVazio(7621, {.quant = 1, .prven = 100}, 5102, "cst_ipi=null");
+    // a filled item of the same note: its situations, values and number stay
+    const int cheio = Item(7621, {.quant = 1, .prven = 100, .bcIcms = 100, .vicms = 7, .icms = 18});
+    ExecutaTeste(QStringLiteral("update itemns set itn_cfop=5102,cst_ipi='99',pis_cst='01',cof_cst='01',"
+                                "pis_bc=1,pis_valor=2,cof_valor=3,itn_idx=7 where itn_id=%1")
+                     .arg(cheio));
+    const auto retrato = [] {
+        return Texto(QStringLiteral(
+            "select list(coalesce(cst_ipi,'-')||'/'||coalesce(pis_cst,'-')||'/'||coalesce(pis_bc,-1)||'/'||"
+            "coalesce(itn_vicms,-1)||'/'||coalesce(itn_idx,-1)||'/'||coalesce(itn_despesa,-1),' ') from "
+            "(select * from itemns where not_id in(7620,7621) order by itn_id)"));
+    };
+    const QString antes = retrato();
+
+    // a user without the administrator right is told and asked nothing
+    const auto direitos = Direitos;
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem();
+    NotaS::PreencheImpostosNotasAntigas();
+    Direitos = direitos;
+    // "Não", Enter's answer, changes nothing
+    Roteiro().RespondeSN(false, Confirmacao);
+    NotaS::PreencheImpostosNotasAntigas();
+    EXPECT_EQ(Roteiro().FocoDaPergunta(Confirmacao), "Não");
+    EXPECT_EQ(retrato(), antes);
+
+    Preenche(false);
+    EXPECT_TRUE(ItemNulo(fechado, "cst_ipi"));
+    EXPECT_TRUE(ItemNulo(fechado, "pis_cst"));
+    EXPECT_TRUE(ItemNulo(fechado, "itn_idx"));
+    EXPECT_TRUE(ItemNulo(fechado, "itn_despesa"));
+    EXPECT_TRUE(Nulo("select not_vpis from notas where not_id=7620"));
+    EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(vazio)), "52");
+    EXPECT_EQ(Cst(vazio), "01");
+    EXPECT_EQ(TextoChar(QStringLiteral("select cst_ipi from itemns where itn_id=%1").arg(cheio)), "99");
+    EXPECT_EQ(Cst(cheio), "01");
+    EXPECT_DOUBLE_EQ(ItemNum(cheio, "pis_bc"), 1);
+    EXPECT_DOUBLE_EQ(ItemNum(cheio, "cof_valor"), 3);
+    EXPECT_DOUBLE_EQ(ItemNum(cheio, "itn_vicms"), 7); // 18 % of 100 would be 18
+    EXPECT_DOUBLE_EQ(ItemNum(cheio, "itn_idx"), 7);
 }
 
 TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
@@ -142,10 +196,11 @@ TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
     const int comum = ItemVazio(7611, {.quant = 1, .prven = 10}, 5102);
     ExecutaTeste("insert into ecf(cf_id,cf_dh,num_equip)values(7602,'2024-05-20 10:00:00',7601)");
     ExecutaTeste("insert into item_ecf(icf_id,cf_id,icf_st,mat_id)values(7602,7602,'S05,00%','TNE1')");
+    Roteiro().RespondeSN(true, Confirmacao);
     Roteiro().RespondeSN(true, "Preencher importações?");
     Valor(-1, "Informe o valor do COFINS: (-1 para sair)");
     NotaS::PreencheImpostosNotasAntigas();
-    EXPECT_TRUE(Roteiro().Mostrados().at(1).texto.startsWith(
+    EXPECT_TRUE(Roteiro().Mostrados().at(2).texto.startsWith(
         "DI: 2400000010      Nota Fiscal: 77      Data: 02/01/30\rÍtem: 0      Material: TNI1 - TNI1"));
     EXPECT_TRUE(ItemNulo(importado, "pis_cst"));
     EXPECT_TRUE(ItemNulo(comum, "pis_cst"));
@@ -156,11 +211,12 @@ TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
 
     // typed values: COFINS first, the PIS proposed from it
     Roteiro().Limpa();
+    Roteiro().RespondeSN(true, Confirmacao);
     Roteiro().RespondeSN(true, "Preencher importações?");
     Valor(7.6, "Informe o valor do COFINS");
     Valor(1.65, "Informe o valor do PIS");
     NotaS::PreencheImpostosNotasAntigas();
-    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(2).valorInicial, 1.65);
+    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(3).valorInicial, 1.65);
     EXPECT_EQ(Cst(importado), "56");
     EXPECT_DOUBLE_EQ(ItemNum(importado, "pis_bc"), 100);
     EXPECT_DOUBLE_EQ(ItemNum(importado, "cof_valor"), 7.6);

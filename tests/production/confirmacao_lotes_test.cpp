@@ -141,6 +141,24 @@ TEST_F(ConfirmacaoLotes, QuantidadeFracionariaSaiArredondadaEAuditoriaNaoAcusa) 
         << "custo por 0,5 unidade";
 }
 
+// The same component on two lines moves twice; the ledger sums it, and so does the audit: clean, and
+// nothing adjusted.
+TEST_F(ConfirmacaoLotes, MesmoComponenteEmDuasLinhasAuditaSemDiferenca) {
+    InsereLote({100, "A", "2024-05-20 09:00:00", "PROD1", 2});
+    InsereItemLote(1, 100, "C1", 2, 0, 4);
+    InsereItemLote(2, 100, "C1", 1, 0, 2);
+    Saldo(2, 10);
+    Roteiro().RespondeSN(true, PerguntaNormal);
+    Roteiro().EsperaMensagem("1. Nenhuma diferença encontrada.");
+    Confirma(100);
+    EXPECT_EQ(Fluxos(100), "2:-4 2:-2 1:2");
+    EXPECT_EQ(Coluna(100, "lop_auditoria"), "S");
+    Roteiro().EsperaMensagem("1. Nenhuma diferença encontrada.");
+    EXPECT_EQ(AuditaEstoqueLote(100), ResultadoAuditoria::SemDiferenca);
+    EXPECT_EQ(SaldoDe(2), "4");
+    EXPECT_EQ(SaldoDe(1), "2");
+}
+
 TEST_F(ConfirmacaoLotes, DesmonteDevolveComponentesSemCusto) {
     InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", -2});
     InsereItemLote(1, 100, "C1", 3);

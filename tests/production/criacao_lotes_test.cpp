@@ -203,22 +203,38 @@ TEST_F(CriacaoLotes, InserirRecusas) {
     Roteiro().EsperaMensagem();
     f.cmdInserir->click();
     Direitos.fill(QChar());
-    // A dismantling lot refused by the configuration creates nothing and says nothing.
-    Executa("update config set pro_desmonte='N'");
+    // A quantity to produce is above 0: anything else is told and creates nothing, whatever the
+    // configuration says of dismantling.
+    for (const double quant : {-3.0, 0.0, 0.9}) {
+        SCOPED_TRACE(quant);
+        EscolheMaterial("PROD1");
+        ValorDigitado(quant, "quantidade a ser produzida");
+        Roteiro().EsperaMensagem("Quantidade Inválida");
+        f.cmdInserir->click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    // "Cancelar" at the quantity, or at the choice of a structure's version, stops with nothing written.
     EscolheMaterial("PROD1");
-    ValorDigitado(-5);
+    Roteiro().Cancela(TipoDialogo::PedeValor, "quantidade a ser produzida");
     f.cmdInserir->click();
+    Estrutura("V2", "C1", 1);
+    EscolheMaterial("PROD1");
+    ValorDigitado(5, "quantidade a ser produzida");
+    Roteiro().Cancela(TipoDialogo::EscolheOpcao, "Escolha a versão:");
+    f.cmdInserir->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Contagem("select count(*) from lotep"), 0);
-    // Allowed: a dismantling lot, with no reservation offered; a product without structure is told.
-    Executa("update config set pro_desmonte='S'");
+    EXPECT_EQ(Contagem("select count(*) from itemlp"), 0);
+    // A product without structure is told and still gets its lot, for its lines to be added.
     EscolheMaterial("PROD2");
-    ValorDigitado(-5);
+    ValorDigitado(5);
     Roteiro().EsperaMensagem("Não existe estrutura cadastrada nesse ítem.");
     Roteiro().RespondeSN(false, "definir o cliente");
     Responde2Obs("", "");
+    Roteiro().RespondeSN(false, "Deseja reservar agora?");
     f.cmdInserir->click();
     EXPECT_EQ(Coluna(100, "lop_quant||'/'||coalesce(lop_versao,'')||'/'||coalesce(lop_obs,'<null>')"),
-              "-5//<null>");
+              "5//<null>");
     EXPECT_EQ(Linhas(100), "");
 }
 

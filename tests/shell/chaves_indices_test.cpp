@@ -28,9 +28,9 @@ void Executa(std::initializer_list<const char*> comandos) {
         ExecutaTeste(QString::fromUtf8(comando));
 }
 
-int Saldo(const char* material) {
+double Saldo(const char* material) {
     return ValorTeste(QStringLiteral("select RESULTADO from SALDO_LINHA_MONTAGEM_10('") + material + "')")
-        .toInt();
+        .toDouble();
 }
 
 int Conta(const QString& consulta) {
@@ -52,7 +52,7 @@ TEST(ProcedimentoSaldo, SomaReservasLotesNotasETransferenciasDoProduto) {
         "delete from RESERVA where RES_ID between 9001 and 9099",
         "delete from MATERIAIS where MAT_PK between 9001 and 9099",
     });
-    for (const char* material : {"9001, 'SALDO-A'", "9002, 'SALDO-B'", "9003, 'SALDO-C'"})
+    for (const char* material : {"9001, 'SALDO-A'", "9002, 'SALDO-B'", "9003, 'SALDO-C'", "9004, 'SALDO-D'"})
         ExecutaTeste(
             QStringLiteral("insert into MATERIAIS(MAT_PK,MAT_ID,MAT_DESCRICAO,MAT_ORIGEM,MAT_CST_INT,"
                            "MAT_CST_FORA,MAT_CST_EX,MAT_BC_INT,MAT_BC_FORA,MAT_BC_EX,MAT_MVA_INT,"
@@ -121,20 +121,27 @@ TEST(ProcedimentoSaldo, SomaReservasLotesNotasETransferenciasDoProduto) {
         "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9003,9003,'SALDO-A',100)",
         "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9004,9004,'SALDO-A',100)",
         "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9005,9001,'SALDO-B',100)",
+        // Fractions of D: 2.5 sold and reserved, 1 on a reservation (whole units), 0.125 on a transfer.
+        "insert into "
+        "ITEMNS(ITN_ID,NOT_ID,MAT_ID,ITN_QUANT,ITN_RESERVADO,ITN_PM,ITN_CFOP,ITN_BC_ICMS,ITN_ICMS_ST) "
+        "values(9008,9001,'SALDO-D',2.5,'S','M',5102,0,0)",
+        "insert into ITEMRE(IRE_ID,RES_ID,MAT_PK,IRE_QUANT) values(9004,9001,9004,1)",
+        "insert into TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT) values(9006,9001,'SALDO-D',0.125)",
     });
 
     struct Caso {
         const char* material;
-        int saldo;
+        double saldo;
     };
     const Caso casos[] = {
         {"SALDO-A", 7 + 11 + 13 + 17 + 19},
         {"SALDO-B", 100 + 100 + 100}, // its reservation, its items in batch 9004, its transfer
         {"SALDO-C", 0},               // nothing anywhere: every sum is null
+        {"SALDO-D", 3.625},           // exact, neither rounded nor cut
         {"NAO-EXISTE", 0},
     };
     for (const Caso& caso : casos)
-        EXPECT_EQ(Saldo(caso.material), caso.saldo) << caso.material;
+        EXPECT_DOUBLE_EQ(Saldo(caso.material), caso.saldo) << caso.material;
     EXPECT_EQ(Conta("select count(*) from SALDO_LINHA_MONTAGEM_10('SALDO-A')"), 1);
 }
 
@@ -173,6 +180,9 @@ TEST(CriaChavesIndices, ApagaAColunaEOProcedimentoObsoletos) {
     ExecutaTeste("alter table NOTAS_CCE add CCE_DH timestamp");
     ExecutaTeste("create procedure SALDO_LINHA_MONTAGEM9(MAT varchar(20)) returns(RESULTADO integer) as "
                  "begin RESULTADO = 0; suspend; end");
+    // An older database's procedure in whole units is replaced by the exact one.
+    ExecutaTeste("create or alter procedure SALDO_LINHA_MONTAGEM_10(MAT varchar(20)) returns(RESULTADO "
+                 "integer) as begin RESULTADO = 2.5; suspend; end");
 
     CriaChavesIndices();
 
@@ -183,6 +193,11 @@ TEST(CriaChavesIndices, ApagaAColunaEOProcedimentoObsoletos) {
               0);
     EXPECT_EQ(Conta("select count(*) from rdb$procedures where rdb$procedure_name='SALDO_LINHA_MONTAGEM_10'"),
               1);
+    EXPECT_EQ(
+        Conta("select f.rdb$field_scale from rdb$procedure_parameters p join rdb$fields f on "
+              "f.rdb$field_name=p.rdb$field_source where p.rdb$procedure_name='SALDO_LINHA_MONTAGEM_10' "
+              "and p.rdb$parameter_name='RESULTADO'"),
+        -4);
 }
 
 namespace {

@@ -647,6 +647,39 @@ TEST_F(ReceitasContribuicoes, ItemSemDespesaContaSeuValor) {
     EXPECT_EQ(e.receitaNaoTributada, Moeda(100));
 }
 
+// Only an item with exempt units brings its expenses into the non-taxed revenue; a taxed item's
+// expenses stay taxed, in the 0111 and so in the apportionment of common credits.
+TEST_F(ReceitasContribuicoes, DespesaDeItemTributadoNaoEhReceitaIsenta) {
+    InsereMaterialSped(4511201, QStringLiteral("M45121"), QStringLiteral("Produto Dez"), QStringLiteral("UN"),
+                       QStringLiteral("12345678"), QStringLiteral("0"));
+    const struct {
+        const char* isentas; // itn_ipc_quant
+        int naoTributada;
+    } casos[] = {{"null", 0}, {"0", 0}, {"1", 110}};
+    int id = 451200;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.isentas);
+        ++id;
+        InsereNotaEfd({.id = id, .data = QDate(2045, 12, 3), .vtotal = 210, .vp = 200});
+        InsereItemEfd(id, {.matId = QStringLiteral("M45121"), .quant = 2, .prven = 100, .despesa = 10});
+        ExecutaTeste(QStringLiteral("update itemns set itn_ipc_quant=%1 where not_id=%2")
+                         .arg(QLatin1String(c.isentas))
+                         .arg(id));
+        ExecucaoSpedContribuicoes e = Execucao();
+        e.ini = QDate(2045, 12, 1);
+        e.fim = QDate(2045, 12, 31);
+        ReceitasSpedContribuicoes(e);
+        EXPECT_EQ(e.receitaTotal, Moeda(210));
+        EXPECT_EQ(e.receitaNaoTributada, Moeda(c.naoTributada));
+        EXPECT_EQ(
+            e.arquivo,
+            QStringList(
+                {QStringLiteral("|0111|%1|%2|0|0|210|").arg(210 - c.naoTributada).arg(c.naoTributada)}));
+        ExecutaTeste(
+            QStringLiteral("update notas set not_dh_c='2045-12-04 10:00:00' where not_id=%1").arg(id));
+    }
+}
+
 // A branch's revenue total that is no number: the run tells it and writes no file.
 TEST_F(ArquivoSpedContribuicoes, FilialComReceitaQueNaoEhNumeroNaoGeraArquivo) {
     ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));

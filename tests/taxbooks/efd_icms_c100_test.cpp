@@ -276,6 +276,21 @@ TEST_F(BlocoCNota, PapelSemItensComTextoComplementar) {
     EXPECT_EQ(e.colecoes.textos, QStringList({"Observacao  pedido  12", "Outro texto"}));
 }
 
+// The header's total already has the discount off: the C190 lines sum to the C100's VL_DOC.
+TEST_F(BlocoCNota, SemItensComDescontoC190SomaOValorDoDocumento) {
+    InsereNotaEfd({.id = 520403,
+                   .data = QDate(2019, 2, 1),
+                   .modelo = QStringLiteral("01"),
+                   .numero = 57,
+                   .vtotal = 100,
+                   .vp = 110,
+                   .desconto = 10});
+    const QStringList linhas = Gera(520403);
+    ASSERT_EQ(Registros(linhas), QStringList({"C100", "C170", "C190"}));
+    EXPECT_EQ(Campos(linhas[0]).at(10), "100");
+    EXPECT_EQ(Campos(linhas[2]).at(3), "100");
+}
+
 TEST_F(BlocoCNota, ObservacaoDoC190Desde2010) {
     InsereMaterialSped(520501, QStringLiteral("C5A"), QStringLiteral("Produto"), QStringLiteral("UN"),
                        QStringLiteral("84011000"), QStringLiteral("0"));

@@ -130,6 +130,12 @@ TEST_F(PisCofinsItens, BaseAliquotasEValores) {
          {},
          {.vicms = 100},
          {"01", 900, 1.65, 14.85, 7.6, 68.4}},
+        // the deduction goes with the taxed units, as the additions do
+        {"parte isenta desde 18/5/2021",
+         Dia(18, 5, 2021, 0, 0),
+         {},
+         {.quant = 3, .ipc = 1, .vicms = 300},
+         {"49", 1800, 1.65, 29.7, 7.6, 136.8}},
         {"NFC-e desde 18/5/2021",
          Dia(18, 5, 2021),
          {.tipo = "VC"},
@@ -269,6 +275,20 @@ TEST_F(PisCofinsItens, DeducaoPerguntadaNaRemessaEmitida) {
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_DOUBLE_EQ(Coluna(item, "pis_bc").toDouble(), c.bc);
     }
+}
+
+// The ICMS the operator gives for a partly exempt item leaves the base in the taxed units' share.
+TEST_F(PisCofinsItens, DeducaoInformadaNoItemParteIsento) {
+    Nota(1, Dia(10, 6, 2022), {.fis_cfop = 5922, .tipo = "X", .situacao = "N"});
+    const int item = ItemPC(1, {.cfop = 5922, .quant = 4, .ipc = 2});
+    Roteiro().RespondeSN(true);
+    RespostaDialogo r;
+    r.confirmado = true;
+    r.valor = 400;
+    Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o valor do ICMS:");
+    TdmoB::Define_Pis_Cof_NF(1);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_DOUBLE_EQ(Coluna(item, "pis_bc").toDouble(), 1800);
 }
 
 TEST_F(PisCofinsItens, UmaPerguntaPorItem) {
