@@ -200,7 +200,8 @@ bool CopiaArquivo(const QString& origem, const QString& destino) {
 }
 
 void AvisaArquivoNaoGravado(const QString& arquivo, const QString& complemento) {
-    MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + QStringLiteral(".\r\r") +
+    MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
+                   QDir::toNativeSeparators(plataforma::MapeiaCaminho(arquivo)) + QStringLiteral(".\r\r") +
                    CausaFalhaGravacao() +
                    (complemento.isEmpty() ? QString() : QStringLiteral("\r\r") + complemento));
 }
