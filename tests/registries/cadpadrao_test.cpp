@@ -214,7 +214,7 @@ TEST_F(CadastroPadraoTela, TextoForaDoBancoRecusadoPeloNomeDoCampo) {
         Roteiro().Limpa();
     }
     const QString todo = QString::fromUtf8(
-        "\xE2\x82\xAC\xE2\x80\x94\xC5\x92\xC5\xA0\xE2\x84\xA2 a\xC3\xA7\xC3\xA3o \xC3\xBF\xC2\xA0");
+        "\xE2\x82\xAC\xE2\x80\x94\xC5\x92\xC5\xA0\xE2\x84\xA2 a\xC3\xA7\xC3\xA3o \xC2\xA0\xC3\xBF");
     InsereGrupo(f, todo);
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Valor("select gmat_nome from grupo_material").toString(), todo);
