@@ -73,10 +73,15 @@ QString MensagemTextoRecusado(const QString& campo, const QString& texto, const 
 
 } // namespace
 
-bool ConfereTextoCampo(const QString& campo, const QString& texto) {
+QString RecusaTextoCampo(const QString& campo, const QString& texto) {
     const QString caractere = CaractereForaDoBanco(texto);
-    if (caractere.isEmpty()) return true;
-    MostraMensagem(MensagemTextoRecusado(campo, texto, caractere));
+    return caractere.isEmpty() ? QString() : MensagemTextoRecusado(campo, texto, caractere);
+}
+
+bool ConfereTextoCampo(const QString& campo, const QString& texto) {
+    const QString recusa = RecusaTextoCampo(campo, texto);
+    if (recusa.isEmpty()) return true;
+    MostraMensagem(recusa);
     return false;
 }
 

@@ -23,6 +23,8 @@ QString CampoIgualTexto(const QString& campo, const QString& valor);
 QString CaractereForaDoBanco(const QString& texto);
 // For a screen before it saves: false, after a message naming the field, when the text can't be stored.
 bool ConfereTextoCampo(const QString& campo, const QString& texto);
+// That message ("O campo <campo> contém ..."), empty when the text can be stored.
+QString RecusaTextoCampo(const QString& campo, const QString& texto);
 
 // The number with a point, up to 15 significant digits, clamped to ±922337203685477; very small
 // magnitudes in scientific notation (1E-7). Never a comma, whatever the machine's locale.
