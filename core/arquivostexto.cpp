@@ -10,6 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray Linhas(const QStringList& lista) {
@@ -21,11 +26,34 @@ QByteArray Linhas(const QStringList& lista) {
     return bytes;
 }
 
+// Whole or not at all: a write cut short (a full disk) is taken back to the size the file had, so the
+// file never ends in half a line.
 bool Anexa(const QString& arquivo, const QByteArray& bytes) {
-    QFile f(plataforma::MapeiaCaminho(arquivo));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)) return false;
-    const bool gravou = f.write(bytes) == bytes.size();
-    return f.flush() && gravou;
+    const QByteArray caminho = QFile::encodeName(plataforma::MapeiaCaminho(arquivo));
+    errno = 0;
+    const int fd = ::open(caminho.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) {
+        GuardaCausaFalhaGravacao(errno);
+        return false;
+    }
+    struct stat antes {};
+    const bool medido = ::fstat(fd, &antes) == 0;
+    bool ok = medido;
+    for (qint64 feito = 0; ok && feito < bytes.size();) {
+        errno = 0;
+        const ssize_t n = ::write(fd, bytes.constData() + feito, size_t(bytes.size() - feito));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (!ok) GuardaCausaFalhaGravacao(errno != 0 ? errno : ENOSPC);
+        feito += n;
+    }
+    if (!ok && medido && ::ftruncate(fd, antes.st_size) != 0) GuardaCausaFalhaGravacao(errno);
+    errno = 0;
+    if (::close(fd) != 0 && ok) {
+        GuardaCausaFalhaGravacao(errno);
+        ok = false;
+    }
+    return ok;
 }
 
 // A reader (another program, a later upload) never finds half a file, and a failure leaves any older
@@ -68,7 +96,10 @@ void ListaPasta(const QString& pasta, QStringList& lista, bool recursivo) {
 bool AnexaListaArquivo(const QString& arquivo, const QStringList& lista) {
     const QString caminho = plataforma::MapeiaCaminho(arquivo);
     const QFileInfo info(caminho);
-    if (!info.isFile()) return false;
+    if (!info.isFile()) {
+        GuardaCausaFalhaGravacao(info.exists() ? EISDIR : ENOENT);
+        return false;
+    }
     QFile::setPermissions(caminho, QFile::permissions(caminho) | QFile::ReadOwner | QFile::WriteOwner);
     return Anexa(arquivo, Linhas(lista));
 }

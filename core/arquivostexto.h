@@ -1,12 +1,12 @@
 #pragma once
 // Small text files in the Windows code page (Windows-1252) with lines ended by CR LF, and folder
 // listings. Paths may be written the Windows way (c:\tempzorb\x.txt); they are mapped to the data root.
-// None of these raise errors.
+// None of these raise errors; a writer that fails keeps its cause for CausaFalhaGravacao.
 #include <QString>
 #include <QStringList>
 
 // Appends the lines to an existing file, making it writable first; false on any error, a missing file
-// included (nothing is created).
+// included (nothing is created). All the lines or none: a write cut short is taken back.
 bool AnexaListaArquivo(const QString& arquivo, const QStringList& lista);
 
 // Creates or overwrites the file with the lines (an empty list gives an empty file). The file is written

@@ -200,6 +200,10 @@ void TfrmCadPadrao::cmdConfirmarClick() {
         edtN->setFocus();
         return;
     }
+    if (!ConfereTextoCampo(ncam[1], descricao)) {
+        edtN->setFocus();
+        return;
+    }
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from ") + tab + QStringLiteral(" where ") +
                             cam[1] + u'=' + TextoSQL(descricao) + QStringLiteral("and ") + cam[0] +
                             QStringLiteral("<>") + TextoSQL(edtC->text())) != QLatin1String("0")) {

@@ -5,76 +5,160 @@
 #include "platform/sistema.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
+#include <QRandomGenerator>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// fsync through a descriptor of our own: a full disk may only show when the data leave the cache.
-bool DescarregaNoDisco(const QString& caminho) {
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+thread_local int ultimaFalha = 0;
+
+// Keeps errno as the cause of the failure under way (only a real one: a later clean-up may clear it).
+bool Falhou() {
+    if (errno != 0) ultimaFalha = errno;
+    return false;
+}
+
+QByteArray Nativo(const QString& caminho) {
+    return QFile::encodeName(caminho);
+}
+
+// Every byte, or false with the cause kept: a full disk shows as a short count or an error.
+bool EscreveTudo(int fd, const char* dados, qint64 tamanho) {
+    while (tamanho > 0) {
+        errno = 0;
+        const ssize_t n = ::write(fd, dados, size_t(tamanho));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (errno == 0) errno = ENOSPC;
+            return Falhou();
+        }
+        dados += n;
+        tamanho -= n;
+    }
+    return true;
+}
+
+// fsync then close, each checked: a full disk may only show when the data leave the cache.
+bool Fecha(int fd) {
+    errno = 0;
+    const bool descarregou = ::fsync(fd) == 0 || Falhou();
+    errno = 0;
+    const bool fechou = ::close(fd) == 0 || Falhou();
+    return descarregou && fechou;
+}
+
+// The finished temporary in place of the mapped path, or removed.
+bool Conclui(const QString& temporario, const QString& destino) {
+    // A file kept for its owner only (a backup, a certificate) stays so when it is replaced.
+    if (QFileInfo::exists(destino))
+        QFile::setPermissions(temporario, QFile::permissions(temporario) & QFile::permissions(destino));
+    errno = 0;
+    // rename replaces the old file in one step: a reader sees the old or the new one, never half.
+    if (std::rename(Nativo(temporario).constData(), Nativo(destino).constData()) == 0) return true;
+    Falhou();
+    ::unlink(Nativo(temporario).constData());
+    return false;
 }
 
 } // namespace
 
 QString NomeTemporarioAoLado(const QString& caminho) {
-    static std::atomic<int> sequencia{0};
-    return plataforma::MapeiaCaminho(caminho) + QStringLiteral(".%1_%2.parcial")
-                                                    .arg(QCoreApplication::applicationPid())
-                                                    .arg(sequencia.fetch_add(1));
+    // 64 random bits from the system: a name planted in advance never matches.
+    return plataforma::MapeiaCaminho(caminho) +
+           QStringLiteral(".%1.parcial").arg(QRandomGenerator::system()->generate64(), 16, 16, QChar(u'0'));
+}
+
+int CriaTemporarioAoLado(const QString& caminho, QString& temporario) {
+    for (int tentativa = 0; tentativa < 16; ++tentativa) {
+        temporario = NomeTemporarioAoLado(caminho);
+        errno = 0;
+        // O_EXCL: a name that exists, a link above all, is never opened.
+        const int fd = ::open(Nativo(temporario).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    Falhou();
+    temporario.clear();
+    return -1;
+}
+
+void GuardaCausaFalhaGravacao(int erro) {
+    if (erro != 0) ultimaFalha = erro;
+}
+
+QString CausaFalhaGravacao() {
+    switch (ultimaFalha) {
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+        return QStringLiteral("Não há espaço no disco.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("A pasta não permite gravação.");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("A pasta não existe.");
+    case EISDIR:
+        return QStringLiteral("Há uma pasta com o nome do arquivo.");
+    case 0:
+        return QStringLiteral("O arquivo não pôde ser concluído.");
+    default:
+        return QString::fromLocal8Bit(std::strerror(ultimaFalha)) + u'.';
+    }
 }
 
 bool ColocaNoLugar(const QString& temporario, const QString& arquivo) {
     const QString destino = plataforma::MapeiaCaminho(arquivo);
-    const QFileInfo info(temporario);
-    // A file kept for its owner only (a backup, a certificate) stays so when it is replaced.
-    if (QFileInfo::exists(destino))
-        QFile::setPermissions(temporario, QFile::permissions(temporario) & QFile::permissions(destino));
-    // rename replaces the old file in one step: a reader sees the old or the new one, never half.
-    const bool ok =
-        info.isFile() && DescarregaNoDisco(temporario) &&
-        std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(destino).constData()) == 0;
-    if (!ok) QFile::remove(temporario);
-    return ok;
-}
-
-bool GravaArquivo(const QString& arquivo, const QByteArray& bytes) {
-    const QString destino = plataforma::MapeiaCaminho(arquivo);
-    const QString temporario = NomeTemporarioAoLado(destino);
-    bool ok = false;
-    {
-        QFile f(temporario);
-        // Unbuffered: a disk that cuts the write short shows in its count.
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            ok = f.write(bytes) == bytes.size();
-            f.close();
-            ok = ok && f.error() == QFileDevice::NoError;
-        }
+    bool ok = QFileInfo(temporario).isFile();
+    if (ok) {
+        errno = 0;
+        const int fd = ::open(Nativo(temporario).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        ok = (fd >= 0 || Falhou()) && Fecha(fd);
     }
     if (!ok) {
         QFile::remove(temporario);
         return false;
     }
-    return ColocaNoLugar(temporario, destino);
+    return Conclui(temporario, destino);
+}
+
+bool GravaArquivo(const QString& arquivo, const QByteArray& bytes) {
+    const QString destino = plataforma::MapeiaCaminho(arquivo);
+    QString temporario;
+    const int fd = CriaTemporarioAoLado(destino, temporario);
+    if (fd < 0) return false;
+    const bool escreveu = EscreveTudo(fd, bytes.constData(), bytes.size());
+    if (!Fecha(fd) || !escreveu) {
+        ::unlink(Nativo(temporario).constData());
+        return false;
+    }
+    return Conclui(temporario, destino);
 }
 
 bool GravaArquivoPorCaminho(const QString& arquivo,
                             const std::function<bool(const QString& temporario)>& produz) {
     const QString destino = plataforma::MapeiaCaminho(arquivo);
-    const QString temporario = NomeTemporarioAoLado(destino);
-    QFile::remove(temporario);
+    QString temporario;
+    // Made here, exclusively, so that the library writes a file of ours and never through a link.
+    const int fd = CriaTemporarioAoLado(destino, temporario);
+    if (fd < 0) return false;
+    ::close(fd);
+    errno = 0;
     // A library that met a full disk may still say it succeeded; an empty file is never its work.
     if (!produz(temporario) || QFileInfo(temporario).size() <= 0) {
+        Falhou();
         QFile::remove(temporario);
         return false;
     }
@@ -92,33 +176,34 @@ bool GravaArquivoPorDispositivo(const QString& arquivo,
 
 bool CopiaArquivo(const QString& origem, const QString& destino) {
     QFile entrada(plataforma::MapeiaCaminho(origem));
-    if (!entrada.open(QIODevice::ReadOnly)) return false;
-    const QString temporario = NomeTemporarioAoLado(destino);
-    bool ok = false;
-    {
-        QFile saida(temporario);
-        // In blocks: a backup may be larger than the memory. The copy keeps the source's permissions
-        // (a backup is for its owner only).
-        if (saida.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
-            saida.setPermissions(entrada.permissions())) {
-            ok = true;
-            while (ok && !entrada.atEnd()) {
-                const QByteArray bloco = entrada.read(1 << 20);
-                ok = entrada.error() == QFileDevice::NoError && saida.write(bloco) == bloco.size();
-            }
-            saida.close();
-            ok = ok && saida.error() == QFileDevice::NoError;
-        }
+    errno = 0;
+    if (!entrada.open(QIODevice::ReadOnly)) return Falhou();
+    const QString final = plataforma::MapeiaCaminho(destino);
+    QString temporario;
+    const int fd = CriaTemporarioAoLado(final, temporario);
+    if (fd < 0) return false;
+    // In blocks: a backup may be larger than the memory. The copy keeps the source's permissions
+    // (a backup is for its owner only).
+    struct stat fonte {};
+    errno = 0;
+    bool ok =
+        (::fstat(entrada.handle(), &fonte) == 0 && ::fchmod(fd, fonte.st_mode & 07777) == 0) || Falhou();
+    while (ok && !entrada.atEnd()) {
+        const QByteArray bloco = entrada.read(1 << 20);
+        ok = entrada.error() == QFileDevice::NoError && EscreveTudo(fd, bloco.constData(), bloco.size());
     }
-    if (!ok) {
-        QFile::remove(temporario);
+    if (!Fecha(fd) || !ok) {
+        ::unlink(Nativo(temporario).constData());
         return false;
     }
-    return ColocaNoLugar(temporario, destino);
+    return Conclui(temporario, final);
 }
 
-void AvisaArquivoNaoGravado(const QString& arquivo) {
-    MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + u'.');
+void AvisaArquivoNaoGravado(const QString& arquivo, const QString& complemento) {
+    MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
+                   QDir::toNativeSeparators(plataforma::MapeiaCaminho(arquivo)) + QStringLiteral(".\r\r") +
+                   CausaFalhaGravacao() +
+                   (complemento.isEmpty() ? QString() : QStringLiteral("\r\r") + complemento));
 }
 
 std::function<bool(const QString& arquivo)>& AbridorArquivos() {

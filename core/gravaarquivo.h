@@ -10,9 +10,20 @@ class QIODevice;
 
 #include <functional>
 
-// A temporary name beside the mapped path, unique to this process and call (two workstations or two
-// windows writing the same file never share one).
+// A temporary name beside the mapped path that no one can guess (two workstations or two windows
+// writing the same file never share one). Open it only with exclusive creation (QIODevice::NewOnly), so
+// that a file or link planted under that name is never written through.
 QString NomeTemporarioAoLado(const QString& caminho);
+
+// Creates such a temporary, exclusively and never through a link; its descriptor (the caller closes it),
+// or -1 with the cause kept for CausaFalhaGravacao.
+int CriaTemporarioAoLado(const QString& caminho, QString& temporario);
+
+// Why the last write of this thread that failed did: "Não há espaço no disco.", "A pasta não permite
+// gravação.", "A pasta não existe." or the system's own text.
+QString CausaFalhaGravacao();
+// Keeps the cause of a failure found outside these writers (errno's value).
+void GuardaCausaFalhaGravacao(int erro);
 
 // Flushes the finished temporary file to disk and renames it to the mapped path; false (and the
 // temporary removed) when either fails or the temporary is missing.
@@ -33,8 +44,9 @@ bool GravaArquivoPorDispositivo(const QString& arquivo,
 // Copies a file whole, the same way (with the source's permissions).
 bool CopiaArquivo(const QString& origem, const QString& destino);
 
-// "Não foi possível gravar o arquivo <arquivo>."
-void AvisaArquivoNaoGravado(const QString& arquivo);
+// "Não foi possível gravar o arquivo <arquivo>." and the cause (CausaFalhaGravacao); `complemento`, when
+// given, says what still holds (a copy kept in the database).
+void AvisaArquivoNaoGravado(const QString& arquivo, const QString& complemento = {});
 
 // Shows a file the system just wrote in the desktop's program. When no program opens it, says where it
 // was written, so the user can still find it. Without a display (tests, the unattended run) nothing.

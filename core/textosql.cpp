@@ -1,5 +1,7 @@
 #include "core/textosql.h"
 
+#include "core/aborta.h"
+#include "core/dialogos.h"
 #include "core/textos.h"
 
 #include <algorithm>
@@ -37,12 +39,60 @@ QString Aspas(const QString& texto) {
     return u'\'' + texto + u'\'';
 }
 
-QString TextoSQL(const QString& texto) {
+QString CaractereForaDoBanco(const QString& texto) {
+    // The characters Windows-1252 places in 0x80-0x9F; C1 controls and everything past U+00FF but these
+    // have no place in it.
+    static const char16_t extras[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+                                      0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t c = texto.at(i).unicode();
+        if (c == 0) return QStringLiteral("o caractere nulo");
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF) ||
+            std::find(std::begin(extras), std::end(extras), c) != std::end(extras))
+            continue;
+        // A character beyond U+FFFF is two code units: both are shown.
+        const qsizetype n = texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        const uint codigo = n == 2 ? QChar::surrogateToUcs4(texto.at(i), texto.at(i + 1)) : c;
+        return QStringLiteral("o caractere \"") + texto.mid(i, n) + QStringLiteral("\" (U+") +
+               QString::number(codigo, 16).toUpper().rightJustified(4, u'0') + u')';
+    }
+    return {};
+}
+
+namespace {
+
+QString MensagemTextoRecusado(const QString& campo, const QString& texto, const QString& caractere) {
+    QString visivel = texto;
+    visivel.remove(QChar(u'\0'));
+    const QString quem = campo.isEmpty() ? QStringLiteral("O texto \"") + visivel.left(40) + u'"'
+                                         : QStringLiteral("O campo ") + campo;
+    return quem + QStringLiteral(" contém ") + caractere +
+           QStringLiteral(", que o banco de dados não aceita. Nada foi gravado.");
+}
+
+} // namespace
+
+QString RecusaTextoCampo(const QString& campo, const QString& texto) {
+    const QString caractere = CaractereForaDoBanco(texto);
+    return caractere.isEmpty() ? QString() : MensagemTextoRecusado(campo, texto, caractere);
+}
+
+bool ConfereTextoCampo(const QString& campo, const QString& texto) {
+    const QString recusa = RecusaTextoCampo(campo, texto);
+    if (recusa.isEmpty()) return true;
+    MostraMensagem(recusa);
+    return false;
+}
+
+QString TextoSQL(const QString& texto, const QString& campo) {
+    // Refused here, before any statement: the engine would answer with a text about numbers or tokens.
+    if (!ConfereTextoCampo(campo, texto)) throw AbortaSilencioso{};
     return Aspas(RemoveAspas(texto));
 }
 
 QString CampoIgualTexto(const QString& campo, const QString& valor) {
-    return campo + u'=' + TextoSQL(valor);
+    return campo + u'=' + TextoSQL(valor, campo);
 }
 
 QString NotaConfirmadaSQL(const QString& alias) {

@@ -11,10 +11,20 @@
 void TrocaCaracter(QString& texto, QChar de, QChar para);
 // Between single quotes, unchanged inside: only for keys and names that can't hold quotes.
 QString Aspas(const QString& texto);
-// A text literal: the quote characters dropped (RemoveAspas), between single quotes.
-QString TextoSQL(const QString& texto);
-// campo='valor', the value as TextoSQL gives it.
+// A text literal: the quote characters dropped (RemoveAspas), between single quotes. A text the database
+// can't hold (CaractereForaDoBanco) is refused before any statement: the message, naming `campo` when
+// given, then AbortaSilencioso, as a statement that failed.
+QString TextoSQL(const QString& texto, const QString& campo = {});
+// campo='valor', the value as TextoSQL gives it (a refusal names the field).
 QString CampoIgualTexto(const QString& campo, const QString& valor);
+
+// What in `texto` the database can't store ("o caractere nulo", "o caractere \"😀\""), empty when it can:
+// the database keeps Windows-1252, and a NUL would cut the statement short.
+QString CaractereForaDoBanco(const QString& texto);
+// For a screen before it saves: false, after a message naming the field, when the text can't be stored.
+bool ConfereTextoCampo(const QString& campo, const QString& texto);
+// That message ("O campo <campo> contém ..."), empty when the text can be stored.
+QString RecusaTextoCampo(const QString& campo, const QString& texto);
 
 // The number with a point, up to 15 significant digits, clamped to ±922337203685477; very small
 // magnitudes in scientific notation (1E-7). Never a comma, whatever the machine's locale.

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 using namespace curl_interno;
 
 namespace {
@@ -152,14 +154,23 @@ ResultadoDownload HttpBaixaArquivo(const QString& url, const QString& destino, q
                                    const std::function<void(qint64)>& progresso, const OpcoesHttp& opcoes) {
     ResultadoDownload r;
     // The temporary file lies beside the destination, so the final rename never crosses disks.
-    const QString temporario = NomeTemporarioAoLado(destino);
-    QFile arquivo(temporario);
-    // A folder (or a file that can't be replaced) in its place is known before anything is fetched.
+    QString temporario;
+    QFile arquivo;
+    // A folder (or a file that can't be replaced) in its place is known before anything is fetched. The
+    // temporary is created exclusively under a name no one can guess: never written through a link.
     const QFileInfo alvo(plataforma::MapeiaCaminho(destino));
-    if ((alvo.exists() && (alvo.isDir() || !alvo.isWritable())) ||
-        !arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    const bool bloqueado = alvo.exists() && (alvo.isDir() || !alvo.isWritable());
+    const int fd = bloqueado ? -1 : CriaTemporarioAoLado(destino, temporario);
+    if (fd < 0 ||
+        !arquivo.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            ::close(fd);
+            QFile::remove(temporario);
+        }
         r.situacao = SituacaoDownload::DestinoBloqueado;
-        r.erro = alvo.isDir() ? QStringLiteral("Há uma pasta no lugar do arquivo.") : arquivo.errorString();
+        r.erro = alvo.isDir() ? QStringLiteral("Há uma pasta no lugar do arquivo.")
+                              : (bloqueado ? QStringLiteral("O arquivo não pode ser substituído.")
+                                           : CausaFalhaGravacao());
         return r;
     }
     char erro[CURL_ERROR_SIZE];

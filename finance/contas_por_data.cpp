@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
@@ -289,7 +290,10 @@ bool RelatorioPorDataHtml(const FiltroPorData& filtro) {
         MostraMensagem(MsgSemPeriodo);
         return false;
     }
-    SalvaListaArquivo(arquivo, LinhasRelatorioHtml(filtro));
+    if (!SalvaListaArquivo(arquivo, LinhasRelatorioHtml(filtro))) {
+        AvisaArquivoNaoGravado(arquivo);
+        return false;
+    }
     MostraMensagem(QStringLiteral("Arquivo gerado."));
     return true;
 }

@@ -7,6 +7,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/gravaarquivo.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -126,8 +127,12 @@ bool TModNotaEventos::CancelaNFE3(int not_id, const QString& justificativa) {
     // homologated only with the event and its protocol in hand
     if ((cStat == 135 || cStat == 155) && !evento.isEmpty()) {
         GravaStatus(not_id, 7);
-        SalvaTextoArquivo(TModNotaClass::PastaNFE(not_id) + chave + QStringLiteral("-can.xml"), evento);
         MostraMensagem(QStringLiteral("Cancelamento Homologado.\r\r") + mensagem);
+        const QString arquivo = TModNotaClass::PastaNFE(not_id) + chave + QStringLiteral("-can.xml");
+        if (!SalvaTextoArquivo(arquivo, evento))
+            AvisaArquivoNaoGravado(arquivo,
+                                   QStringLiteral("O evento de cancelamento continua guardado no banco "
+                                                  "de dados."));
         return true;
     }
     MostraMensagem(MensagemRecusa(mensagem, cStat));

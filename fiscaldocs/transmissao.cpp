@@ -7,6 +7,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -98,11 +99,15 @@ void GravaAutorizacao(int not_id, const QString& protocolo, const QString& dataH
 
 // The XML of a refused, denied or unanswered send, kept for the support.
 void GuardaErroValidacao(const QString& chave, const QString& xml) {
-    SalvaTextoArquivo(PastaErroValidacao() + chave + QStringLiteral("-nfe.xml"), xml);
+    const QString arquivo = PastaErroValidacao() + chave + QStringLiteral("-nfe.xml");
+    if (!SalvaTextoArquivo(arquivo, xml)) AvisaArquivoNaoGravado(arquivo);
 }
 
 void ArquivaAutorizada(int not_id, const QString& chave, const QString& xml) {
-    SalvaTextoArquivo(TModNotaClass::PastaNFE(not_id) + chave + QStringLiteral("-nfe.xml"), xml);
+    const QString arquivo = TModNotaClass::PastaNFE(not_id) + chave + QStringLiteral("-nfe.xml");
+    if (!SalvaTextoArquivo(arquivo, xml))
+        AvisaArquivoNaoGravado(arquivo,
+                               QStringLiteral("A nota autorizada continua guardada no banco de dados."));
 }
 
 // The authority's message, or why there is none (the user must learn why the note was not authorised).

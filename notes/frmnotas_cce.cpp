@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -161,7 +162,9 @@ void TfrmNotas_cce::Button3Click() {
     QStringList xml;
     Bdfb->CarregarTexto(QStringLiteral("NOTAS_CCE"), QStringLiteral("CCE_ID"), QStringLiteral("CCE_XML"), id,
                         xml);
-    // write errors are not the user's concern here: the letter stays in the database
-    SalvaListaArquivo(PastaDoArquivo(escolhido) + edtCh->text().trimmed() + QStringLiteral("-env-cce.xml"),
-                      xml);
+    const QString arquivo =
+        PastaDoArquivo(escolhido) + edtCh->text().trimmed() + QStringLiteral("-env-cce.xml");
+    if (!SalvaListaArquivo(arquivo, xml))
+        AvisaArquivoNaoGravado(arquivo,
+                               QStringLiteral("A carta de correção continua guardada no banco de dados."));
 }

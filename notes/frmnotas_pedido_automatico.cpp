@@ -7,6 +7,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/fabricante.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
@@ -173,13 +174,12 @@ void TfrmNotaS::GeraRequisicaoTransito(const QString& arquivo, const QDateTime& 
         return;
     }
     if (!arquivo.isEmpty()) {
-        SalvaListaArquivo(arquivo, linhas);
+        if (!SalvaListaArquivo(arquivo, linhas)) AvisaArquivoNaoGravado(arquivo);
         return;
     }
     QString destino = QStringLiteral("Requisicao.xml");
     if (!SalvaArquivo(QStringLiteral("XML|*.XML"), QStringLiteral("xml"), destino)) return;
-    if (!SalvaListaArquivo(destino, linhas))
-        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + destino);
+    if (!SalvaListaArquivo(destino, linhas)) AvisaArquivoNaoGravado(destino);
 }
 
 void TfrmNotaS::ApagaarquivosFTPZORB1Click() {

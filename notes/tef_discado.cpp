@@ -22,6 +22,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <cerrno>
+
 namespace NotaS {
 
 TemposTefDiscado TemposTef;
@@ -60,15 +62,20 @@ bool TemTexto(const QStringList& linhas) {
 }
 
 // Written whole under a temporary name and renamed: the terminal program never reads half a request.
-void Escreve(const QString& caminho, const QStringList& linhas) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    SalvaListaArquivo(caminho, linhas);
+// A file that could not be written is told with its cause.
+bool Escreve(const QString& caminho, const QStringList& linhas) {
+    errno = 0;
+    if (!QDir().mkpath(QFileInfo(caminho).absolutePath()))
+        GuardaCausaFalhaGravacao(errno);
+    else if (SalvaListaArquivo(caminho, linhas))
+        return true;
+    AvisaArquivoNaoGravado(caminho);
+    return false;
 }
 
 bool Copia(const QString& origem, const QString& destino) {
     if (!QFileInfo(origem).isFile()) return false;
-    QDir().mkpath(QFileInfo(destino).absolutePath());
-    return SalvaListaArquivo(destino, Linhas(origem));
+    return Escreve(destino, Linhas(origem));
 }
 
 // A copy of every answer read, one per minute.
@@ -78,7 +85,7 @@ void GuardaNoLog(const QString& arquivo) {
     const QString copia = pasta + QStringLiteral("/INTPOS") +
                           QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmm")) +
                           QStringLiteral(".txt");
-    CopiaArquivo(arquivo, copia);
+    if (!CopiaArquivo(arquivo, copia)) AvisaArquivoNaoGravado(copia);
 }
 
 int Numero(const QString& texto) {
@@ -232,12 +239,15 @@ bool OperacaoTef(bool administrativa) {
     const QString identificacao = QTime::currentTime().toString(QStringLiteral("hmmss"));
     if (administrativa) Diagnostico(QStringLiteral("inicio administrativa."));
     const QString trabalho = ArquivoTrabalhoTef(QStringLiteral("INTPOS.001"));
-    Escreve(trabalho, {QStringLiteral("000-000 = ") + operacao, QStringLiteral("001-000 = ") + identificacao,
-                       FimMensagem});
+    if (!Escreve(trabalho, {QStringLiteral("000-000 = ") + operacao,
+                            QStringLiteral("001-000 = ") + identificacao, FimMensagem}))
+        return false;
     Apaga(ArquivoTefDial(Status));
     Apaga(ArquivoTefDial(Resposta));
-    Copia(trabalho, ArquivoTefDial(Requisicao));
+    const bool pedida = Copia(trabalho, ArquivoTefDial(Requisicao));
     Apaga(trabalho);
+    // A request that never reached the terminal's folder waits for no answer (the cause was told).
+    if (!pedida) return false;
     if (!AguardaStatusTef(operacao, identificacao)) {
         if (!administrativa) {
             MostraMensagem(QStringLiteral("O Gerenciador Padrão não está ativo! (ATV)"));
@@ -334,8 +344,10 @@ bool ConfirmaTransacaoTef() {
     const QString resposta =
         ArquivoTrabalhoTef(QStringLiteral("INTPOS") + QString::number(numero) + QStringLiteral(".001"));
     Diagnostico(resposta + QStringLiteral(" ") + QString::number(numero));
-    if (!QFileInfo::exists(resposta) && QFileInfo::exists(ArquivoTefDial(Resposta)))
-        Copia(ArquivoTefDial(Resposta), resposta);
+    // An answer that can't be kept leaves the transaction pending, not dropped (the cause was told).
+    if (!QFileInfo::exists(resposta) && QFileInfo::exists(ArquivoTefDial(Resposta)) &&
+        !Copia(ArquivoTefDial(Resposta), resposta))
+        return false;
     if (!QFileInfo::exists(resposta)) {
         Apaga(ArquivoTrabalhoTef(Pendencias));
         return true;
@@ -343,8 +355,8 @@ bool ConfirmaTransacaoTef() {
     RespostaTef r;
     if (!LeRespostaTef({}, {}, r, resposta)) return false;
     const QString trabalho = ArquivoTrabalhoTef(QStringLiteral("INTPOS.001"));
-    Escreve(trabalho, ConfirmacaoTef(r));
-    Copia(trabalho, ArquivoTefDial(Requisicao));
+    // The transaction stays pending when the confirmation can't be written (the cause was told).
+    if (!Escreve(trabalho, ConfirmacaoTef(r)) || !Copia(trabalho, ArquivoTefDial(Requisicao))) return false;
     const QString status = ArquivoTefDial(Status);
     bool reconhecida = false;
     for (int i = 1; i <= TemposTef.leiturasConfirmacao && !reconhecida; ++i) {
@@ -364,7 +376,7 @@ bool ConfirmaTransacaoTef() {
     Apaga(status);
     const QString cancela =
         ArquivoTrabalhoTef(QStringLiteral("CANCELA") + QString::number(numero) + QStringLiteral(".001"));
-    CopiaArquivo(resposta, cancela);
+    if (!CopiaArquivo(resposta, cancela)) AvisaArquivoNaoGravado(cancela);
     FechaTransacaoTef();
     Apaga(resposta);
     Apaga(ArquivoTefDial(Resposta));

@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
 #include "core/planilha.h"
@@ -213,7 +214,10 @@ QString ListagemPessoas() {
     if (o.tipo == OpcoesListagemPessoas::PorApelido) return {};
     const QString arquivo = EscolheArquivoListagemPessoas()(QStringLiteral("Cadastro.xls"));
     if (arquivo.isEmpty()) return {};
-    SalvaListaArquivo(arquivo, ListagemPessoasPlanilha(o));
+    if (!SalvaListaArquivo(arquivo, ListagemPessoasPlanilha(o))) {
+        AvisaArquivoNaoGravado(arquivo);
+        return {};
+    }
     return arquivo;
 }
 

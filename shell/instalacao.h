@@ -44,6 +44,11 @@ struct DadosInstalacao {
 
 DadosInstalacao LeDadosInstalacao();
 
+// Why ZORB_INSTALACAO.INI, when present, can't be read (a folder of that name, no permission to read it,
+// a binary file, a broken line): the start-up's message, which says that the database password and the
+// companies' switches in it are not applied; empty when it reads or is missing.
+QString ProblemaArquivoInstalacao();
+
 // The database user and main password: [Banco] Usuario and Senha, each the built-in one when not set.
 struct AcessoBanco {
     QString usuario;

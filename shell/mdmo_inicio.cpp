@@ -128,6 +128,9 @@ ResultadoInicio Tdmo::Inicia() {
     QElapsedTimer relogio;
     relogio.start();
 
+    // Unread, the file would silently lose the database password and the companies' switches.
+    if (const QString problema = ProblemaArquivoInstalacao(); !problema.isEmpty()) MostraMensagem(problema);
+
     // Read while the connection opens.
     const FontesEmPreparo fontes;
     QString banco;

@@ -66,6 +66,11 @@ FalhaUsuario ValidaUsuario(const DadosUsuario& dados, QChar op, int id) {
         return {CampoUsuario::Login, QStringLiteral("O preenchimento do campo Login é obrigatório.")};
     if (dados.senha != dados.confirmacao)
         return {CampoUsuario::Confirmacao, QStringLiteral("A senha não confere.")};
+    // What the database can't keep is refused here, by the field's name, before any statement.
+    if (QString recusa = RecusaTextoCampo(QStringLiteral("Nome do Usuário"), dados.nome); !recusa.isEmpty())
+        return {CampoUsuario::Nome, recusa};
+    if (QString recusa = RecusaTextoCampo(QStringLiteral("Login"), dados.login); !recusa.isEmpty())
+        return {CampoUsuario::Login, recusa};
 
     QString consulta = QStringLiteral("select count(*)from usuario where usu_login=") + TextoSQL(dados.login);
     if (op == u'A') consulta += QStringLiteral(" and usu_id<>") + QString::number(id);

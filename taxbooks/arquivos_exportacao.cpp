@@ -39,7 +39,8 @@ ArquivoEmConstrucao::~ArquivoEmConstrucao() {
 
 bool ArquivoEmConstrucao::Cria() {
     QFile f(temporario_);
-    ok_ = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Exclusive: a file or link planted under the name is never written through.
+    ok_ = f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     return ok_;
 }
 

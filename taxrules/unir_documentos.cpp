@@ -2,6 +2,7 @@
 
 #include "core/arquivostexto.h"
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -35,12 +37,20 @@ QDate DataDoCampo(const QString& campo) {
 bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool soFaturamento) {
     const QString pastaResultado = pasta + QStringLiteral("/Uniao_Doc_Fiscais");
     const QString resultado = pastaResultado + QStringLiteral("/Resultado.csv");
-    QDir().mkpath(pastaResultado);
-    SalvaListaArquivo(resultado, {});
+    errno = 0;
+    if (!QDir().mkpath(pastaResultado)) {
+        GuardaCausaFalhaGravacao(errno);
+        AvisaArquivoNaoGravado(resultado);
+        return false;
+    }
 
+    // Joined in memory and written once (a temporary, then the rename): a disk that fills up half way
+    // leaves the earlier result as it was, never half a union under its name.
+    QStringList uniao;
     QStringList arquivos;
     ListaArquivos(pasta, arquivos, false);
-    for (qsizetype n = 0; n < arquivos.size(); ++n) {
+    QString semData;
+    for (qsizetype n = 0; n < arquivos.size() && semData.isEmpty(); ++n) {
         const QString& arquivo = arquivos.at(n);
         if (!arquivo.toUpper().endsWith(QLatin1String(".CSV"))) continue;
         QStringList linhas;
@@ -54,19 +64,23 @@ bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool so
             SeparaTexto(linhas.at(i), u';', campos);
             const QDate data = DataDoCampo(campos.value(0));
             if (!data.isValid()) {
-                MostraMensagem(u'\'' + campos.value(0) + QStringLiteral("' não é uma data válida.\r\r") +
-                               arquivo + QStringLiteral("\rLinha ") + QString::number(i + 1));
-                return false;
+                semData = u'\'' + campos.value(0) + QStringLiteral("' não é uma data válida.\r\r") + arquivo +
+                          QStringLiteral("\rLinha ") + QString::number(i + 1);
+                break;
             }
             if (data < inicio || data > fim) continue;
             if (soFaturamento && !CfopFaturamento(campos.value(6))) continue;
             aceitas << linhas.at(i);
         }
-        if (!aceitas.isEmpty() && !AnexaListaArquivo(resultado, aceitas)) {
-            MostraMensagem(QStringLiteral("Não foi possível gravar ") + resultado);
-            return false;
-        }
+        // The lines of a file that stopped the union are left out; the files before it go in.
+        if (semData.isEmpty()) uniao += aceitas;
     }
+    if (!semData.isEmpty()) MostraMensagem(semData);
+    if (!SalvaListaArquivo(resultado, uniao)) {
+        AvisaArquivoNaoGravado(resultado);
+        return false;
+    }
+    if (!semData.isEmpty()) return false;
     if (!arquivos.isEmpty()) MostraMensagem(QStringLiteral("Arquivo gerado.\r\r") + resultado);
     return true;
 }

@@ -8,7 +8,9 @@
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_cheio.h"
+#include "tests/support/disco_pequeno.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +93,12 @@ TEST_F(DiscoCheio, CadaTipoDeArquivoFicaComOAnteriorEDizQueFalhou) {
          }},
         {"pdf",
          [](const QString& a) { return Resposta(GravaArquivoPorDispositivo(a, EscrevePdf), nullptr); }},
+        // An append cut short is taken back: no half line at the end of the file.
+        {"anexo",
+         [](const QString& a) {
+             return Resposta(AnexaListaArquivo(a, QStringList(400, QStringLiteral("linha anexada"))),
+                             nullptr);
+         }},
         {"copia",
          [](const QString& a) {
              const QString origem = QDir::tempPath() + QStringLiteral("/origem_grande.bin");
@@ -178,6 +188,104 @@ TEST(ArquivoGravado, SemProgramaQueAbraDizOndeFicou) {
     MostraArquivoGravado(arquivo);
     AbridorArquivos() = anterior;
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// Each writer refused by its folder (full, read-only, missing) says it failed, the message gives the real
+// cause, and the earlier file stays as it was with no temporary beside it.
+TEST(CausaDaRecusa, CadaEscritorDizPorQueAPastaRecusou) {
+    QTemporaryDir fora;
+    const QString origem = fora.filePath(QStringLiteral("origem.txt"));
+    ASSERT_TRUE(GravaArquivo(origem, QByteArray("copiado")));
+    const struct {
+        const char* escritor;
+        std::function<bool(const QString& arquivo)> grava;
+    } escritores[] = {
+        {"bytes", [](const QString& a) { return GravaArquivo(a, Grande()); }},
+        {"texto", [](const QString& a) { return SalvaListaArquivo(a, {QStringLiteral("linha")}); }},
+        {"copia", [&](const QString& a) { return CopiaArquivo(origem, a); }},
+        // More than the free end of the file's last page.
+        {"anexo",
+         [](const QString& a) { return AnexaListaArquivo(a, QStringList(2000, QStringLiteral("linha"))); }},
+        {"por caminho",
+         [](const QString& a) {
+             return GravaArquivoPorCaminho(a, [](const QString& t) {
+                 QFile f(t);
+                 return f.open(QIODevice::WriteOnly) && f.write(Grande()) == Grande().size() && f.flush();
+             });
+         }},
+    };
+    for (const auto& e : escritores)
+        for (const CasoRecusa& caso : CasosRecusa) {
+            SCOPED_TRACE(std::string(e.escritor) + ", " + caso.nome);
+            DiscoPequeno disco;
+            if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+            const QString arquivo = PreparaRecusa(disco, caso, QStringLiteral("alvo.txt"), "anterior") +
+                                    QStringLiteral("/alvo.txt");
+            Roteiro().Limpa();
+            EXPECT_FALSE(e.grava(arquivo));
+            Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo +
+                                     QStringLiteral(".\r\r") + QString::fromUtf8(caso.causa));
+            AvisaArquivoNaoGravado(arquivo);
+            EXPECT_FALSE(Roteiro().Pendentes());
+            if (caso.tipo == CasoRecusa::SemPasta) continue;
+            EXPECT_EQ(LeBytes(arquivo), QByteArray("anterior"));
+            EXPECT_EQ(disco.Arquivos(), QStringList{QStringLiteral("alvo.txt")});
+        }
+}
+
+// Links planted beside the file under every name the temporary could once be given (the process number
+// and a count): no writer goes through them, the files they point at stay as they were, and the file
+// itself is written.
+TEST(TemporarioAoLado, LinkPlantadoAoLadoNaoESeguido) {
+    QTemporaryDir pasta;
+    const QString alvo = pasta.filePath(QStringLiteral("alvo.txt"));
+    const QString vitima = pasta.filePath(QStringLiteral("vitima.txt"));
+    ASSERT_TRUE(GravaArquivo(vitima, QByteArray("intocada")));
+    const QString origem = pasta.filePath(QStringLiteral("origem.txt"));
+    ASSERT_TRUE(GravaArquivo(origem, QByteArray("copiado")));
+    QStringList links;
+    for (int n = 0; n < 200; ++n) {
+        links << alvo + QStringLiteral(".%1_%2.parcial").arg(QCoreApplication::applicationPid()).arg(n);
+        ASSERT_TRUE(QFile::link(vitima, links.last()));
+    }
+    const struct {
+        const char* escritor;
+        std::function<bool()> grava;
+        QByteArray esperado;
+    } escritores[] = {
+        {"bytes", [&] { return GravaArquivo(alvo, "novo"); }, "novo"},
+        {"texto", [&] { return SalvaListaArquivo(alvo, {QStringLiteral("novo")}); }, "novo\r\n"},
+        {"copia", [&] { return CopiaArquivo(origem, alvo); }, "copiado"},
+        {"por caminho",
+         [&] {
+             return GravaArquivoPorCaminho(alvo, [](const QString& t) {
+                 QFile f(t);
+                 return f.open(QIODevice::WriteOnly) && f.write("pelo caminho") == 12;
+             });
+         },
+         "pelo caminho"},
+    };
+    for (const auto& e : escritores) {
+        SCOPED_TRACE(e.escritor);
+        EXPECT_TRUE(e.grava());
+        EXPECT_EQ(LeBytes(alvo), e.esperado);
+        EXPECT_FALSE(QFileInfo(alvo).isSymLink());
+    }
+    EXPECT_EQ(LeBytes(vitima), QByteArray("intocada"));
+    for (const QString& link : links)
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), vitima);
+
+    // The names of two temporaries share nothing a planter could count on.
+    QString a, b;
+    const int fa = CriaTemporarioAoLado(alvo, a), fb = CriaTemporarioAoLado(alvo, b);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    ::close(fa);
+    ::close(fb);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a.contains(QString::number(QCoreApplication::applicationPid())));
+    QFile::remove(a);
+    QFile::remove(b);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "core/textosql.h"
 
+#include "core/aborta.h"
+#include "tests/support/dialogos_roteiro.h"
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -50,6 +54,45 @@ TEST(TextoSQLAspas, TextoSQLRemoveAspasMantemAcentos) {
     for (const Caso& c : casos)
         EXPECT_EQ(TextoSQL(c.texto), c.esperado) << c.texto.toStdString();
     EXPECT_EQ(CampoIgualTexto("PES_NOME", "O'Brien"), "PES_NOME='OBrien'");
+}
+
+// The literal builders refuse what the database can't keep before any statement is sent, with the field
+// when the caller knows it and the text when not; what the database's code page holds goes through.
+TEST(TextoSQLAspas, TextoQueOBancoNaoGuardaERecusadoAntesDoComando) {
+    Roteiro().Limpa();
+    const struct {
+        QString texto;
+        std::function<QString(const QString&)> monta;
+        const char* mensagem;
+    } recusados[] = {
+        {QString("ab") + QChar(u'\0') + "c", [](const QString& t) { return TextoSQL(t, "P_NOME"); },
+         "O campo P_NOME contém o caractere nulo, que o banco de dados não aceita. Nada foi gravado."},
+        {QString::fromUtf8("x\xF0\x9F\x98\x80"),
+         [](const QString& t) { return CampoIgualTexto("P_APELIDO", t); },
+         "O campo P_APELIDO contém o caractere \"\xF0\x9F\x98\x80\" (U+1F600), que o banco de dados não "
+         "aceita."},
+        {QString("ab") + QChar(u'\0') + "c", [](const QString& t) { return TextoSQL(t); },
+         "O texto \"abc\" contém o caractere nulo"},
+    };
+    for (const auto& c : recusados) {
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_THROW(c.monta(c.texto), AbortaSilencioso);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    Roteiro().Limpa();
+    // The 27 letters and signs Windows-1252 keeps in 0x80-0x9F, and Latin-1 from 0xA0.
+    QString aceitos =
+        QString::fromUtf8("\xE2\x82\xAC\xE2\x80\x9A\xC6\x92\xE2\x80\x9E\xE2\x80\xA6\xE2\x80\xA0"
+                          "\xE2\x80\xA1\xCB\x86\xE2\x80\xB0\xC5\xA0\xE2\x80\xB9\xC5\x92\xC5\xBD"
+                          "\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\xA2\xE2\x80\x93"
+                          "\xE2\x80\x94\xCB\x9C\xE2\x84\xA2\xC5\xA1\xE2\x80\xBA\xC5\x93\xC5\xBE\xC5\xB8");
+    EXPECT_EQ(aceitos.size(), 27);
+    for (char16_t c = 0xA0; c <= 0xFF; ++c)
+        if (c != 0xB4) aceitos += QChar(c); // the acute accent is a quote the builder drops
+    aceitos += "\t\r\n";
+    EXPECT_EQ(CaractereForaDoBanco(aceitos), "");
+    EXPECT_EQ(TextoSQL(aceitos, "P_NOME"), u'\'' + aceitos + u'\'');
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
 }
 
 TEST(TextoSQLAspas, AspasNaoMexeNoValor) {

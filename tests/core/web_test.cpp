@@ -5,6 +5,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/servidores_locais.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDialog>
 #include <QDir>
@@ -222,6 +223,25 @@ TEST_F(Web, DownloadCompletoSubstituiEGuardaAPrimeiraCopiaDoDia) {
     EXPECT_EQ(Le(destino), versao);
     EXPECT_EQ(Le(copia), "versão antiga") << "a primeira cópia do dia fica";
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList({"Atualizador.exe"}));
+}
+
+// Links planted beside the destination under every name its temporary could once be given: the download
+// goes to the destination and the files they point at stay as they were.
+TEST_F(Web, DownloadNaoSegueLinkPlantadoAoLado) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        return RespostaTeste{200, "application/octet-stream", QByteArray(2048, 'n')};
+    });
+    const QString destino = pasta.filePath("Atualizador.exe");
+    const QString vitima = pasta.filePath("vitima.txt");
+    Grava(vitima, "intocada");
+    for (int n = 0; n < 100; ++n)
+        ASSERT_TRUE(QFile::link(
+            vitima,
+            destino + QStringLiteral(".%1_%2.parcial").arg(QCoreApplication::applicationPid()).arg(n)));
+    EXPECT_TRUE(BaixaArquivo(servidor.Endereco() + "/zorb/Atualizador.exe", destino, 100, nullptr));
+    EXPECT_EQ(Le(destino), QByteArray(2048, 'n'));
+    EXPECT_EQ(Le(vitima), "intocada");
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::System | QDir::Files).size(), 2 + 100);
 }
 
 TEST_F(Web, DownloadIncompletoMantemOArquivoAnterior) {

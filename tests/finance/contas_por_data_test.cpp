@@ -7,6 +7,7 @@
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -255,6 +256,27 @@ TEST_F(ContasPorDataTeste, TabelaComAdicionaisParcelaEDataVazia) {
               "</td><td><b>B</td><td><b>50,00</td><td><b>0,00</td><td><b>0,00</td><td><b>0,00</td><td><b>"
               "30/12/1899</td><td><b>14/06/2024</td><td><b></td><td><b>VENDA</td><td><b></td><td><b></td>"
               "<td><b></td></tr>");
+}
+
+// The table file refused by its folder: the cause is told, never "Arquivo gerado.", and the earlier
+// file of that name stays as it was, with no temporary beside it.
+TEST_F(ContasPorDataTeste, ArquivoRecusadoPelaPastaDizACausa) {
+    InsereConta({.id = 1, .pessoa = 7601, .vencimento = Dia});
+    for (const CasoRecusa& caso : CasosRecusa) {
+        SCOPED_TRACE(caso.nome);
+        DiscoPequeno disco;
+        if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+        const QString arquivo = PreparaRecusa(disco, caso, "contas.xls", "anterior") + "/contas.xls";
+        Roteiro().Limpa();
+        Roteiro().RespondeTexto(TipoDialogo::SalvaArquivo, arquivo);
+        Roteiro().EsperaMensagem("Não foi possível gravar o arquivo " + arquivo + ".\r\r" + caso.causa);
+        EXPECT_FALSE(ContasPorData::RelatorioPorDataHtml(Filtro('A', 'V')));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (caso.tipo != CasoRecusa::SemPasta) {
+            EXPECT_EQ(LeArquivoDoDisco(disco.Pasta() + "/contas.xls"), "anterior");
+            EXPECT_EQ(disco.Arquivos(), QStringList{"contas.xls"});
+        }
+    }
 }
 
 TEST_F(ContasPorDataTeste, RecusasSemDireitoESemPeriodo) {

@@ -8,6 +8,7 @@
 #include "tests/fiscaldocs/sefaz_local.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -166,6 +167,38 @@ TEST_F(EventosNota, CancelamentoHomologadoArquivaOEventoAssinado) {
         ASSERT_FALSE(arquivado.isEmpty());
         EXPECT_TRUE(Valida(arquivado, "procEventoCancNFe_v1.00.xsd", erros)) << erros.toStdString();
         EXPECT_TRUE(AssinaturaConfere(arquivado));
+    }
+}
+
+// The cancellation homologated but its file refused by the folder (full, read-only): the note is
+// cancelled all the same, the user learns the cause and that the event stays in the database, and the
+// file there is left as it was. (The folders are made when missing.)
+TEST_F(EventosNota, ArquivoDoCancelamentoRecusadoDizACausaEQueFicaNoBanco) {
+    int nota = 9400;
+    for (const CasoRecusa& caso : CasosRecusa) {
+        if (caso.tipo == CasoRecusa::SemPasta) continue;
+        SCOPED_TRACE(caso.nome);
+        ++nota;
+        const QString chave = NotaAutorizada(nota);
+        QString pasta = plataforma::MapeiaCaminho(TModNotaClass::PastaNFE(nota));
+        while (pasta.endsWith(u'/'))
+            pasta.chop(1);
+        DiscoPequeno disco(pasta);
+        if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+        PreparaRecusa(disco, caso, chave + QStringLiteral("-can.xml"), "anterior");
+        sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave));
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
+        Roteiro().EsperaMensagem(
+            QStringLiteral("Não foi possível gravar o arquivo ") + ArquivoCancelamento(nota, chave) +
+            QStringLiteral(".\r\r") + QString::fromUtf8(caso.causa) +
+            QStringLiteral("\r\rO evento de cancelamento continua guardado no banco de dados."));
+        EXPECT_TRUE(TModNotaEventos::CancelaNFE3(nota));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Status(nota), 7);
+        EXPECT_EQ(Log(nota, "CancelaNFEvento"), 1);
+        EXPECT_EQ(LeArquivoDoDisco(ArquivoCancelamento(nota, chave)), "anterior");
+        EXPECT_EQ(disco.Arquivos(), QStringList{chave + QStringLiteral("-can.xml")});
     }
 }
 

@@ -11,6 +11,7 @@
 #include "tests/fiscaldocs/sefaz_local.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -253,6 +254,43 @@ TEST_F(Transmissao, PedidoAutomaticoAutorizadoSemDanfe) {
     EXPECT_EQ(Status(105), 3);
     ConfereProcNFe(105);
     EXPECT_FALSE(QFileInfo::exists(danfe));
+}
+
+// The authorised XML refused by its archive folder (full, read-only): the note is authorised all the
+// same, the user learns the cause and that the XML stays in the database, and the file there is left as
+// it was. (The folders are made when missing.)
+TEST_F(Transmissao, ArquivoDaAutorizadaRecusadoDizACausaEQueFicaNoBanco) {
+    int not_id = 106;
+    for (const CasoRecusa& caso : CasosRecusa) {
+        if (caso.tipo == CasoRecusa::SemPasta) continue;
+        SCOPED_TRACE(caso.nome);
+        ++not_id;
+        VendaNFe(not_id, 400 + not_id, QStringLiteral("NOT_PEDIDO_AUTOMATICO"), QStringLiteral("'S'"));
+        sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+        sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        ASSERT_TRUE(TModNotaTransmissao::NFE3(not_id));
+        // The note's folder as the send dated it.
+        QString pasta = plataforma::MapeiaCaminho(TModNotaClass::PastaNFE(not_id));
+        while (pasta.endsWith(u'/'))
+            pasta.chop(1);
+        DiscoPequeno disco(pasta);
+        if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+        const QString nome = Chave(not_id) + QStringLiteral("-nfe.xml");
+        PreparaRecusa(disco, caso, nome, "anterior");
+        Roteiro().EsperaMensagem(
+            QStringLiteral("Não foi possível gravar o arquivo ") + Arquivada(not_id) +
+            QStringLiteral(".\r\r") + QString::fromUtf8(caso.causa) +
+            QStringLiteral("\r\rA nota autorizada continua guardada no banco de dados."));
+        EXPECT_TRUE(TModNotaTransmissao::BuscaNFE3(not_id, 1, false));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Status(not_id), 3);
+        QString erros;
+        EXPECT_TRUE(ValidaProcNFe(XmlDaNota(not_id), erros)) << erros.toStdString();
+        EXPECT_EQ(LeArquivoDoDisco(Arquivada(not_id)), "anterior");
+        EXPECT_EQ(disco.Arquivos(), QStringList{nome});
+    }
 }
 
 TEST_F(Transmissao, LoteEmProcessamentoBuscaNoveVezesEFicaEnviado) {

@@ -19,6 +19,7 @@
 #include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/limpeza_teste.h"
 
@@ -337,6 +338,39 @@ TEST_F(CicloNota, NFCeConfirmadaSaiNaHoraSemPergunta) {
     EXPECT_EQ(Campo(7989, "not_status_xml"), "2");
     EXPECT_EQ(sefaz().Pedidos(), 0u);
     EXPECT_EQ(f.NotaSelecionada(), 7989);
+}
+
+// The letter's XML refused by the folder chosen (full, read-only, missing): the user learns the cause and
+// that the letter stays in the database; the file there is left as it was.
+TEST_F(CicloNota, XmlDaCartaRecusadoPelaPastaDizACausaEQueFicaNoBanco) {
+    Nota(7992);
+    ExecutaTeste(
+        "insert into notas_cce(cce_id,not_id,cce_num_ocor,cce_protoolo,cce_dh_p,cce_xml)values("
+        "7992,7992,1,'135240000000001','2024-03-06 10:00:00','<procEventoNFe>carta</procEventoNFe>')");
+    TfrmNotas_cce d;
+    d.not_id_local = 7992;
+    d.edtCh->setText(Chave(7992));
+    d.CarregaLista();
+    const auto escolhaAntes = EscolheArquivoSalvarXML;
+    const QString nome = Chave(7992) + QStringLiteral("-env-cce.xml");
+    for (const CasoRecusa& caso : CasosRecusa) {
+        SCOPED_TRACE(caso.nome);
+        DiscoPequeno disco;
+        if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+        const QString pasta = PreparaRecusa(disco, caso, nome, "anterior") + u'/';
+        EscolheArquivoSalvarXML = [pasta](const QString&) { return pasta + QStringLiteral("qualquer.xml"); };
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(
+            QStringLiteral("Não foi possível gravar o arquivo ") + pasta + nome + QStringLiteral(".\r\r") +
+            QString::fromUtf8(caso.causa) +
+            QStringLiteral("\r\rA carta de correção continua guardada no banco de dados."));
+        d.Button3Click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (caso.tipo == CasoRecusa::SemPasta) continue;
+        EXPECT_EQ(LeArquivoDoDisco(pasta + nome), "anterior");
+        EXPECT_EQ(disco.Arquivos(), QStringList{nome});
+    }
+    EscolheArquivoSalvarXML = escolhaAntes;
 }
 
 TEST_F(CicloNota, CartaDeCorrecaoEInutilizacao) {

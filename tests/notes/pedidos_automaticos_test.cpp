@@ -12,6 +12,7 @@
 #include "tests/notes/estoque_nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
 #include "tests/support/servidores_locais.h"
@@ -190,6 +191,32 @@ TEST_F(PedidosAutomaticos, MenuSalvaARequisicaoOndeOUsuarioDiz) {
     EXPECT_TRUE(bytes.contains("<COD_PRODUTO>EN\xC7</COD_PRODUTO>")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("99.888.777/0001-66"));
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{"req.xml"});
+}
+
+// The transit request refused by the folder chosen (full, read-only, missing): the cause is told and the
+// file there is left as it was.
+TEST_F(PedidosAutomaticos, RequisicaoRecusadaPelaPastaDizACausa) {
+    TfrmNotaS f;
+    QAction* item = f.Item(QStringLiteral("Gerar Requisição de Saídas em trânsito"));
+    ASSERT_TRUE(item);
+    InterruptorTeste centro(QStringLiteral("RegraRecebeRessuprimento"), Centro);
+    Saida(7108, "ENC", 2, QDateTime(QDate(2023, 1, 2), QTime(10, 0)));
+    for (const CasoRecusa& caso : CasosRecusa) {
+        SCOPED_TRACE(caso.nome);
+        DiscoPequeno disco;
+        if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+        const QString arquivo =
+            PreparaRecusa(disco, caso, "req.xml", "anterior") + QStringLiteral("/req.xml");
+        Roteiro().Limpa();
+        Roteiro().RespondeTexto(TipoDialogo::SalvaArquivo, arquivo);
+        Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo +
+                                 QStringLiteral(".\r\r") + QString::fromUtf8(caso.causa));
+        item->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (caso.tipo == CasoRecusa::SemPasta) continue;
+        EXPECT_EQ(LeArquivoDoDisco(arquivo), "anterior");
+        EXPECT_EQ(disco.Arquivos(), QStringList{"req.xml"});
+    }
 }
 
 TEST_F(PedidosAutomaticos, ArquivoLocalVaiComoNFCe) {

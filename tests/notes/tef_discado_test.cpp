@@ -7,6 +7,7 @@
 #include "tests/notes/nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 #include "tests/support/limpeza_teste.h"
 
 #include <QDir>
@@ -225,6 +226,26 @@ TEST_F(TefDiscado, ConfirmacaoSemRespostaContinuaPendente) {
     EXPECT_EQ(TransacaoTefPendente(), 1000);
     EXPECT_TRUE(QFileInfo::exists(ArquivoTrabalhoTef("INTPOS1000.001")));
     EXPECT_EQ(Le(ArquivoTrabalhoTef("TEFZORB.TXT")), QStringList({" 1000    A    T"}));
+}
+
+// A request that can't reach the terminal's folder (full, read-only) is told with its cause and waits for
+// no answer (no "not active" for a program that never got it); the file there stays as it was. A missing
+// folder is made (every other test starts without one).
+TEST_F(TefDiscado, PedidoQueAPastaRecusaDizACausaENaoEspera) {
+    for (const CasoRecusa& caso : CasosRecusa) {
+        if (caso.tipo == CasoRecusa::SemPasta) continue;
+        SCOPED_TRACE(caso.nome);
+        DiscoPequeno disco(ArquivoTefDial("REQ"));
+        if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+        PreparaRecusa(disco, caso, "INTPOS.001", "anterior");
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem("Não foi possível gravar o arquivo " + ArquivoTefDial("REQ/INTPOS.001") +
+                                 ".\r\r" + caso.causa);
+        EXPECT_FALSE(OperacaoTef(false));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(LeArquivoDoDisco(ArquivoTefDial("REQ/INTPOS.001")), "anterior");
+        EXPECT_EQ(disco.Arquivos(), QStringList{"INTPOS.001"});
+    }
 }
 
 TEST_F(TefDiscado, TransacaoRecusadaMostraAMensagemDoPrograma) {

@@ -183,6 +183,43 @@ TEST_F(CadastroPadraoTela, AspasDaDescricaoNaoAlcancamOComando) {
     EXPECT_EQ(Valor("select gmat_nome from grupo_material where gmat_id=1").toString(), "DAGUA OR 1=1");
 }
 
+// Text the database can't keep is refused before the statement, naming the field; the whole code page
+// of the database goes in and comes back as typed.
+TEST_F(CadastroPadraoTela, TextoForaDoBancoRecusadoPeloNomeDoCampo) {
+    const struct {
+        const char* nome;
+        QString texto;
+        const char* mensagem;
+    } casos[] = {
+        {"nulo", QString("TINTA") + QChar(u'\0') + "S", "O campo Nome do Grupo contém o caractere nulo"},
+        {"emoji", QString::fromUtf8("TINTAS \xF0\x9F\x8E\xA8"),
+         "O campo Nome do Grupo contém o caractere \"\xF0\x9F\x8E\xA8\" (U+1F3A8)"},
+        {"fora do Windows-1252", QString::fromUtf8("A\xC4\x80"), "contém o caractere \"\xC4\x80\" (U+0100)"},
+        {"controle C1", QString("A") + QChar(0x81), "(U+0081)"},
+    };
+    TfrmCadPadrao f;
+    Grupos(f);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        f.cmdInserirClick();
+        f.edtN->setText(c.texto);
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        f.cmdConfirmarClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_TRUE(
+            Roteiro().Mensagens().last().endsWith("que o banco de dados não aceita. Nada foi gravado."));
+        EXPECT_FALSE(f.pan->isHidden()) << "the typing stays for mending";
+        EXPECT_EQ(Contagem("select count(*) from grupo_material"), 0);
+        f.cmdCancelarClick();
+        Roteiro().Limpa();
+    }
+    const QString todo = QString::fromUtf8(
+        "\xE2\x82\xAC\xE2\x80\x94\xC5\x92\xC5\xA0\xE2\x84\xA2 a\xC3\xA7\xC3\xA3o \xC2\xA0\xC3\xBF");
+    InsereGrupo(f, todo);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Valor("select gmat_nome from grupo_material").toString(), todo);
+}
+
 TEST_F(CadastroPadraoTela, CodigoDigitadoDaUnidade) {
     struct Caso {
         QString digitado;

@@ -4,6 +4,7 @@
 #include "registries/pessoa_listagens.h"
 #include "tests/registries/pessoa_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 #include "tests/support/planilha_lida.h"
 
 #include <QFile>
@@ -195,6 +196,34 @@ TEST_F(ListagensPessoas, PerguntasDaListagem) {
     Buscas buscas;
     buscas.Responde(u'A', 0);
     EXPECT_EQ(ListagemPessoas(), "");
+}
+
+// The spreadsheet file refused by its folder: the cause is told, no path comes back as made, and the
+// earlier file of that name stays as it was, with no temporary beside it.
+TEST_F(ListagensPessoas, PlanilhaRecusadaPelaPastaDizACausa) {
+    const auto dialogoOriginal = EscolheArquivoListagemPessoas();
+    for (const CasoRecusa& caso : CasosRecusa) {
+        SCOPED_TRACE(caso.nome);
+        DiscoPequeno disco;
+        if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+        const QString arquivo = PreparaRecusa(disco, caso, "Cadastro.xls", "anterior") + "/Cadastro.xls";
+        EscolheArquivoListagemPessoas() = [&](const QString&) { return arquivo; };
+        Roteiro().Limpa();
+        Roteiro().RespondeSN(false, "Escolha a Ordenação:");
+        Roteiro().Responde(TipoDialogo::Pergunta3Opcoes, Botao(1), "Escolha a Opção:");
+        Roteiro().RespondeSN(false, "Escolha a Opção:");
+        Roteiro().Responde(TipoDialogo::Pergunta3Opcoes, Botao(3), "seleção das pessoas");
+        Roteiro().Responde(TipoDialogo::Pergunta3Opcoes, Botao(3), "seleção das pessoas");
+        Roteiro().RespondeSN(false, "Defina o formato do relatório:");
+        Roteiro().EsperaMensagem("Não foi possível gravar o arquivo " + arquivo + ".\r\r" + caso.causa);
+        EXPECT_EQ(ListagemPessoas(), "");
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (caso.tipo != CasoRecusa::SemPasta) {
+            EXPECT_EQ(LeArquivoDoDisco(disco.Pasta() + "/Cadastro.xls"), "anterior");
+            EXPECT_EQ(disco.Arquivos(), QStringList{"Cadastro.xls"});
+        }
+    }
+    EscolheArquivoListagemPessoas() = dialogoOriginal;
 }
 
 TEST_F(ListagensPessoas, ListagemEmTextoVaiParaAPagina) {

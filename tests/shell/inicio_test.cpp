@@ -638,6 +638,50 @@ TEST_F(InicioPrograma, UsuarioESenhaDoBancoPeloArquivoDeInstalacao) {
     FechaConexaoFirebird(conexao);
 }
 
+// An installation file that can't be read is said so at start-up (its password and switches are lost
+// otherwise without a word); the start goes on with the built-in values. A readable one says nothing.
+TEST_F(InicioPrograma, ArquivoDeInstalacaoIlegivelAvisadoNoInicio) {
+    const QString ini = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
+    const struct {
+        const char* nome;
+        QByteArray conteudo; // null: a folder of that name
+        const char* causa;
+    } casos[] = {
+        {"binário",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01\0\0\0\x03\0>\0",
+                    14),
+         "não é um arquivo de texto"},
+        {"texto em outro código", "[Empresas]\r\nIntegrador=Jo\xe3o\r\n", "não é um arquivo de texto"},
+        {"seção quebrada", "[Empresas\r\nGrupo=12345678\r\n", "a linha 1 está malformada"},
+        {"linha sem valor", "[Interruptores]\r\nGrupoVesko 12345678\r\n", "a linha 2 está malformada"},
+        {"pasta", QByteArray(), "há uma pasta com esse nome"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NovoCaso();
+        ConfiguraServidor();
+        if (c.conteudo.isNull())
+            ASSERT_TRUE(QDir().mkpath(ini));
+        else
+            GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"), c.conteudo);
+        Roteiro().EsperaMensagem(
+            QStringLiteral("O arquivo de instalação \"") + ini + QStringLiteral("\" não pôde ser lido: ") +
+            QString::fromUtf8(c.causa) +
+            QStringLiteral(".\r\rA senha do banco de dados e os interruptores das empresas"));
+        EXPECT_TRUE(Inicia().Continua());
+        EXPECT_FALSE(Roteiro().Pendentes());
+        QDir(ini).removeRecursively();
+        QFile::remove(ini);
+    }
+    NovoCaso();
+    ConfiguraServidor();
+    GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"),
+                    "; comentário\r\n[Empresas]\r\nGrupo=12345678\r\n\r\n[Banco]\r\nSenha=lumo47\r\n");
+    EXPECT_TRUE(Inicia().Continua());
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+}
+
 TEST_F(InicioPrograma, SegundaInstanciaNoBancoEmbutidoEmUsoDizQueOutraOUsa) {
     // Another process holds a local database with the embedded engine, as a running copy does.
     QTemporaryDir pasta;

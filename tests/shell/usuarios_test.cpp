@@ -252,12 +252,13 @@ TEST_F(TelaUsuarios, AlterarTrazALinhaEMantemOProprioLoginMasNaoODeOutro) {
 TEST_F(TelaUsuarios, GravacaoQueFalhaDeixaOPainelAbertoComOQueFoiDigitado) {
     CriaUsuario({7001, "MARIA", "TUMARIA"});
     TfrmUsu tela;
-    // A character the database's code page can't hold makes the statement fail.
+    // A character the database's code page can't hold is refused before the statement, by the field.
     const QString nome = QString::fromUtf8("MARIA 名");
+    const QString recusa = QString::fromUtf8("O campo Nome do Usuário contém o caractere \"名\" (U+540D)");
 
     tela.cmdInserirClick();
     Preenche(tela, nome, "TUFALHA", "", "");
-    Roteiro().EsperaMensagem();
+    Roteiro().EsperaMensagem(recusa);
     tela.cmdConfirmarClick();
     EXPECT_TRUE(DadosAbertos(tela));
     EXPECT_EQ(tela.op, u'I');
@@ -268,7 +269,7 @@ TEST_F(TelaUsuarios, GravacaoQueFalhaDeixaOPainelAbertoComOQueFoiDigitado) {
     tela.PosicionaUsuario(7001);
     tela.cmdAlterarClick();
     tela.edtNome->setText(nome);
-    Roteiro().EsperaMensagem();
+    Roteiro().EsperaMensagem(recusa);
     tela.cmdConfirmarClick();
     EXPECT_TRUE(DadosAbertos(tela));
     EXPECT_EQ(tela.op, u'A');

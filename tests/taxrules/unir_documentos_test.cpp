@@ -2,6 +2,8 @@
 #include "core/varglobal.h"
 #include "taxrules/unir_documentos.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_cheio.h"
+#include "tests/support/disco_pequeno.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +122,69 @@ TEST_F(UnirDocumentos, DesistenciaNaoGeraNada) {
     QTemporaryDir vazia;
     EXPECT_TRUE(UneDocumentosFiscais(vazia.path(), QDate(2024, 3, 1), QDate(2024, 3, 31), true));
     EXPECT_EQ(QFile(vazia.path() + "/Uniao_Doc_Fiscais/Resultado.csv").size(), 0);
+}
+
+// A disk that fills up half way through the union: the earlier result stays whole under its name (not
+// emptied first, not cut), no temporary is left, and the user is told why.
+TEST_F(UnirDocumentos, UniaoCortadaPeloDiscoDeixaOResultadoAnterior) {
+    QList<QByteArray> muitas{"Data;Doc;Serie;Emitente;UF;Valor;CFOP;Obs"};
+    for (int i = 0; i < 1200; ++i)
+        muitas << QByteArray("10/03/2024;") + QByteArray::number(i) + ";1;EMITENTE DE TESTE;SP;100,00;5102;";
+    Arquivo("a_filial.csv", muitas);
+    QDir().mkpath(Caminho("Uniao_Doc_Fiscais"));
+    QFile anterior(Resultado());
+    ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+    anterior.write("resultado anterior\r\n");
+    anterior.close();
+
+    const int resposta = GravaComDiscoCheio(
+        [&] {
+            Roteiro().EsperaMensagem("Não foi possível gravar o arquivo");
+            const bool uniu =
+                UneDocumentosFiscais(pasta_.path(), QDate(2024, 3, 1), QDate(2024, 3, 31), false);
+            const QString avisos = Roteiro().Mensagens().join(u'\n');
+            return uniu ? 1
+                   : avisos.contains("Não foi possível gravar o arquivo " + Resultado() +
+                                     ".\r\rNão há espaço no disco.")
+                       ? 0
+                       : 2;
+        },
+        20000);
+    EXPECT_EQ(resposta, 0);
+    EXPECT_EQ(LinhasResultado(), QList<QByteArray>{"resultado anterior"});
+    EXPECT_EQ(QDir(Caminho("Uniao_Doc_Fiscais")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Resultado.csv"});
+
+    // With room, the whole union replaces it.
+    Roteiro().EsperaMensagem("Arquivo gerado.");
+    EXPECT_TRUE(UneDocumentosFiscais(pasta_.path(), QDate(2024, 3, 1), QDate(2024, 3, 31), false));
+    // The header, the 1,200 lines and the one of March of B_filial.CSV.
+    EXPECT_EQ(LinhasResultado().size(), 1202);
+}
+
+// The result's folder full or read-only: the cause is told and the earlier result stays as it was.
+TEST(UnirDocumentosRecusa, PastaQueRecusaDizACausa) {
+    for (const CasoRecusa& caso : CasosRecusa) {
+        if (caso.tipo == CasoRecusa::SemPasta) continue; // the folder of the result is made when missing
+        SCOPED_TRACE(caso.nome);
+        DiscoPequeno disco;
+        if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+        QDir().mkpath(disco.Pasta() + "/Uniao_Doc_Fiscais");
+        {
+            QFile f(disco.Pasta() + "/a.csv");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("Data;Doc\r\n10/03/2024;1\r\n");
+        }
+        const QString resultado = disco.Pasta() + "/Uniao_Doc_Fiscais/Resultado.csv";
+        PreparaRecusa(disco, caso, "Uniao_Doc_Fiscais/Resultado.csv", "anterior");
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem("Não foi possível gravar o arquivo " + resultado + ".\r\r" + caso.causa);
+        EXPECT_FALSE(UneDocumentosFiscais(disco.Pasta(), QDate(2024, 3, 1), QDate(2024, 3, 31), false));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(LeArquivoDoDisco(resultado), "anterior");
+        EXPECT_EQ(QDir(disco.Pasta() + "/Uniao_Doc_Fiscais").entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Resultado.csv"});
+    }
 }
 
 } // namespace
