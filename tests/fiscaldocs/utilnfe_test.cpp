@@ -205,9 +205,9 @@ TEST_F(BibliotecaNFe, SenhaComMinusculasDigitadaAbreOCertificado) {
 TEST_F(BibliotecaNFe, SenhaErradaArquivoIlegivelEVencidoCadaUmComSuaMensagem) {
     CriaCertificadoTeste(QStringLiteral("caixa"), CnpjTeste, QDateTime::currentDateTime().addDays(-1),
                          QDateTime::currentDateTime().addDays(100), QStringLiteral("AbC-123xyz"));
-    CriaCertificadoTeste(QStringLiteral("vencido"), CnpjTeste, QDateTime::currentDateTime().addDays(-30),
+    CriaCertificadoTeste(QStringLiteral("expirado"), CnpjTeste, QDateTime::currentDateTime().addDays(-30),
                          QDateTime::currentDateTime().addDays(-2), QStringLiteral("Vencida9"));
-    QFile quebrado(PastaCertificadosTeste() + QStringLiteral("/quebrado.pfx"));
+    QFile quebrado(PastaCertificadosTeste() + QStringLiteral("/estragado.pfx"));
     ASSERT_TRUE(quebrado.open(QIODevice::WriteOnly));
     quebrado.write("isto nao e um certificado");
     quebrado.close();
@@ -220,11 +220,11 @@ TEST_F(BibliotecaNFe, SenhaErradaArquivoIlegivelEVencidoCadaUmComSuaMensagem) {
     } casos[] = {
         {"caixa", "ABC-123XYZ", CodigoNFe::SenhaInvalida,
          QStringLiteral("Senha do certificado digital inválida.")},
-        {"quebrado", nullptr, CodigoNFe::CertificadoIlegivel,
+        {"estragado", nullptr, CodigoNFe::CertificadoIlegivel,
          QStringLiteral("O arquivo do certificado digital não pôde ser lido: ") + quebrado.fileName() +
              QStringLiteral("\r\rO arquivo não é um certificado PKCS#12 (.pfx) ou está danificado")},
-        {"vencido", "Vencida9", CodigoNFe::CertificadoExpirado,
-         QStringLiteral("O certificado digital \"vencido\" venceu em ") +
+        {"expirado", "Vencida9", CodigoNFe::CertificadoExpirado,
+         QStringLiteral("O certificado digital \"expirado\" venceu em ") +
              QDateTime::currentDateTime().addDays(-2).toString(QStringLiteral("dd/MM/yyyy"))},
     };
     for (const auto& c : casos) {

@@ -218,7 +218,7 @@ TEST_F(BlocoCNota, ChaveDaNotaPropriaGuardadaOuDoCodigoSorteado) {
     } casos[] = {
         {520211,
          "not_status_xml=3,not_cnf='87654321',not_chave_nfe='29310212345678000195550020000009011876543219'"},
-        {520212, "not_status_xml=1,not_cnf='87654321'"},
+        {520212, "not_status_xml=1,not_nfe_versao='4',not_cnf='87654321'"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);
