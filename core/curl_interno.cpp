@@ -21,9 +21,56 @@ size_t AcumulaBytes(char* dados, size_t tamanho, size_t n, void* destino) {
     return tamanho * n;
 }
 
-QString TextoErro(CURLcode codigo, const char* erro) {
-    if (erro && erro[0]) return QString::fromUtf8(erro).trimmed();
-    return QString::fromUtf8(curl_easy_strerror(codigo));
+QString TextoErro(CURLcode codigo, const char* /*erro*/) {
+    QString causa;
+    switch (codigo) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        causa = QStringLiteral("endereço não encontrado (verifique o endereço e a conexão com a internet)");
+        break;
+    case CURLE_COULDNT_CONNECT:
+        causa = QStringLiteral("o servidor não aceitou a conexão (fora do ar ou bloqueado)");
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        causa = QStringLiteral("o servidor não respondeu");
+        break;
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+        causa = QStringLiteral("o certificado digital não pôde ser usado na conexão");
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        causa = QStringLiteral("a conexão segura foi recusada (certificado recusado pelo servidor)");
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        causa = QStringLiteral("o certificado do servidor não é confiável");
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        causa = QStringLiteral("endereço inválido");
+        break;
+    case CURLE_LOGIN_DENIED:
+    case CURLE_AUTH_ERROR:
+    case CURLE_REMOTE_ACCESS_DENIED:
+        causa = QStringLiteral("acesso recusado pelo servidor");
+        break;
+    case CURLE_WRITE_ERROR:
+        causa = QStringLiteral("não foi possível gravar o que o servidor enviou");
+        break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        causa = QStringLiteral("operação interrompida");
+        break;
+    default:
+        causa = QStringLiteral("falha de comunicação");
+        break;
+    }
+    // the code tells the support what libcurl met
+    return causa + QStringLiteral(" (código %1).").arg(static_cast<int>(codigo));
 }
 
 } // namespace curl_interno

@@ -40,7 +40,8 @@ Easy NovoEasy(char (&erro)[CURL_ERROR_SIZE]);
 // CURLOPT_WRITEFUNCTION that appends to the QByteArray given as CURLOPT_WRITEDATA.
 size_t AcumulaBytes(char* dados, size_t tamanho, size_t n, void* destino);
 
-// The failure's text: the error buffer when filled, else libcurl's text for the code.
+// The failure's cause in Portuguese, by libcurl's code (its own text is English): the one place
+// every transfer's failure is told from.
 QString TextoErro(CURLcode codigo, const char* erro);
 
 } // namespace curl_interno

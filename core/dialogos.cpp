@@ -174,6 +174,14 @@ QString PedeSenha(const QString& titulo, QChar mascara) {
     return r.confirmado ? r.texto.toUpper() : QString();
 }
 
+QString PedeSenhaExata(const QString& titulo, QChar mascara) {
+    PedidoDialogo p = Pedido(TipoDialogo::PedeSenha, titulo);
+    p.mascara = mascara;
+    p.manterCaixa = true;
+    const RespostaDialogo r = Mostra(p);
+    return r.confirmado ? r.texto : QString();
+}
+
 bool PedeTexto(const QString& titulo, QString& texto) {
     PedidoDialogo p = Pedido(TipoDialogo::PedeTexto, titulo);
     p.textoInicial = texto;

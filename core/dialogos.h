@@ -34,17 +34,18 @@ QString NomeTipoDialogo(TipoDialogo tipo);
 // What a dialog shows. Fields not used by a kind stay empty.
 struct PedidoDialogo {
     TipoDialogo tipo = TipoDialogo::Mensagem;
-    QString texto;         // message, title or explanation
-    QStringList opcoes;    // button captions or list options
-    int padrao = 0;        // default button (PerguntaSN: 0 yes, 1 no) or preselected option
-    int segundos = 0;      // message time-out
-    bool numerar = false;  // EscolheOpcao: number the options
-    QChar mascara;         // PedeSenha: the character shown for each typed one; null for plain text
-    QChar tipoNumero;      // PedeValor: 'I' whole number, anything else decimal
-    QString textoInvalido; // PedeValor: message for a bad value
-    QString textoInicial;  // PedeTexto, PedeObs; the file proposed by EscolheArquivo and SalvaArquivo
-    QString extensao;      // SalvaArquivo: added to a name typed without one ("xls")
-    QStringList linhas;    // PedeStringList
+    QString texto;            // message, title or explanation
+    QStringList opcoes;       // button captions or list options
+    int padrao = 0;           // default button (PerguntaSN: 0 yes, 1 no) or preselected option
+    int segundos = 0;         // message time-out
+    bool numerar = false;     // EscolheOpcao: number the options
+    QChar mascara;            // PedeSenha: the character shown for each typed one; null for plain text
+    bool manterCaixa = false; // PedeSenha: what is typed keeps its case (a certificate's password)
+    QChar tipoNumero;         // PedeValor: 'I' whole number, anything else decimal
+    QString textoInvalido;    // PedeValor: message for a bad value
+    QString textoInicial;     // PedeTexto, PedeObs; the file proposed by EscolheArquivo and SalvaArquivo
+    QString extensao;         // SalvaArquivo: added to a name typed without one ("xls")
+    QStringList linhas;       // PedeStringList
     double valorInicial = 0;
     QDateTime data1, data2; // dates shown first
     bool posicionado = false;
@@ -97,6 +98,9 @@ QString BotaoEmFoco(const PedidoDialogo& pedido);
 
 // Value prompts.
 QString PedeSenha(const QString& titulo, QChar mascara);
+// As PedeSenha, keeping the case of what is typed: a password checked by someone else (a PKCS#12
+// certificate's) is case-sensitive.
+QString PedeSenhaExata(const QString& titulo, QChar mascara);
 bool PedeTexto(const QString& titulo, QString& texto);
 bool PedeValor(Moeda& valor, const QString& mensagem, const QString& mensagemInvalido, QChar tipo,
                double inicial);

@@ -105,8 +105,8 @@ int LarguraMaisLonga(const QStringList& linhas, const QFont& fonte) {
     return maior;
 }
 
-void ForcaMaiusculas(QLineEdit* entrada) {
-    QObject::connect(entrada, &QLineEdit::textEdited, entrada, [entrada](const QString& texto) {
+QMetaObject::Connection ForcaMaiusculas(QLineEdit* entrada) {
+    return QObject::connect(entrada, &QLineEdit::textEdited, entrada, [entrada](const QString& texto) {
         const QString maiusculas = texto.toUpper();
         if (maiusculas == texto) return;
         const int cursor = entrada->cursorPosition();

@@ -43,8 +43,9 @@ QStringList QuebraLinhas(const QString& texto, const QFont& fonte, int largura);
 // Width of the widest line in `fonte`.
 int LarguraMaisLonga(const QStringList& linhas, const QFont& fonte);
 
-// The entry keeps what is typed or pasted in upper case (text set by code is the caller's concern).
-void ForcaMaiusculas(QLineEdit* entrada);
+// The entry keeps what is typed or pasted in upper case (text set by code is the caller's concern);
+// the connection lets a caller switch it off.
+QMetaObject::Connection ForcaMaiusculas(QLineEdit* entrada);
 
 // The screen the dialogs are sized for.
 QRect AreaTela();

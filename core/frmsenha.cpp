@@ -42,7 +42,7 @@ TfrmSenha::TfrmSenha(QWidget* pai)
     edtSenha = new QLineEdit(this);
     edtSenha->setObjectName(QStringLiteral("edtSenha"));
     edtSenha->setMaxLength(200);
-    ForcaMaiusculas(edtSenha);
+    maiusculas_ = ForcaMaiusculas(edtSenha);
     // Created after the entry, so it outlives it.
     estiloMascara_ = new EstiloMascara;
     estiloMascara_->setParent(this);
@@ -70,7 +70,8 @@ TfrmSenha::TfrmSenha(QWidget* pai)
     MontaSenha({}, '*');
 }
 
-void TfrmSenha::MontaSenha(const QString& titulo, QChar mascara) {
+void TfrmSenha::MontaSenha(const QString& titulo, QChar mascara, bool maiusculas) {
+    if (!maiusculas) QObject::disconnect(maiusculas_);
     if (!titulo.trimmed().isEmpty()) {
         lab->setText(titulo);
         // The title may wrap to more lines than the default caption.

@@ -1,6 +1,6 @@
 #pragma once
-// One line of text, upper case: a masked code (PedeSenha, mandatory) or an editable text
-// (PedeTexto, may be empty).
+// One line of text, upper case unless the caller keeps what is typed: a masked code (PedeSenha,
+// mandatory) or an editable text (PedeTexto, may be empty).
 #include <QDialog>
 
 class QLabel;
@@ -13,8 +13,9 @@ class TfrmSenha : public QDialog {
 public:
     explicit TfrmSenha(QWidget* pai = nullptr);
 
-    // A blank title keeps "Digite a Senha:". A null mask shows the text as typed.
-    void MontaSenha(const QString& titulo, QChar mascara);
+    // A blank title keeps "Digite a Senha:". A null mask shows the text as typed. Without `maiusculas`
+    // the letters keep their case.
+    void MontaSenha(const QString& titulo, QChar mascara, bool maiusculas = true);
     void MontaTexto(const QString& titulo, const QString& texto);
 
     // "Ok" or Enter: closes unless the entry is mandatory and empty.
@@ -34,4 +35,5 @@ public:
 
 private:
     QStyle* estiloMascara_;
+    QMetaObject::Connection maiusculas_;
 };

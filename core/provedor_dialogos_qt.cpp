@@ -75,7 +75,7 @@ RespostaDialogo ProvedorDialogosQt::Mostra(const PedidoDialogo& p) {
     case TipoDialogo::PedeTexto: {
         TfrmSenha f(pai);
         if (p.tipo == TipoDialogo::PedeSenha)
-            f.MontaSenha(p.texto, p.mascara);
+            f.MontaSenha(p.texto, p.mascara, !p.manterCaixa);
         else
             f.MontaTexto(p.texto, p.textoInicial);
         f.exec();

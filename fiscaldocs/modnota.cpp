@@ -8,7 +8,9 @@
 #include "core/documentos.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/nfce_enderecos.h"
 #include "platform/caminhos.h"
+#include "shell/instalacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,6 +161,17 @@ QString EscolheCertificado() {
     }
     CertificadoNFe = candidato;
     return CertificadoNFe;
+}
+
+bool CSCDefinidoNFCe() {
+    QString idCSC, token;
+    RetornaCSC(CNPJEmpresa, AmbienteNFe(), idCSC, token);
+    if (!token.isEmpty()) return true;
+    MostraMensagem(
+        QStringLiteral("Código CSC não definido. Não é possível transmitir esta NFC-e.\r\rInforme o "
+                       "código de segurança do contribuinte em [NFCeCSC] do arquivo ") +
+        ArquivoInstalacao + QStringLiteral(", ao lado do programa."));
+    return false;
 }
 
 int TpEmisContingencia() {

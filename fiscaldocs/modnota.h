@@ -20,6 +20,9 @@ extern std::function<std::unique_ptr<TUtilNFe>()> FabricaUtilNFe;
 
 bool CriaUtilNFe();
 QString EscolheCertificado();
+// An NFC-e is signed with the company's security code (CSC) of the environment in force: without one,
+// told, false, and nothing may be numbered.
+bool CSCDefinidoNFCe();
 int TpEmisContingencia();
 // The emission type (tpEmis) of a note, one rule for the access key and ide: series 900 and above 3,
 // then 1 outside contingency, 9 for an NFC-e in contingency, else the state's virtual authority.
@@ -41,6 +44,7 @@ struct DadosChaveNFe {
     QString modelo;
     int serie = 0;
     int notId = 0;
+    QString cnf;           // NOT_CNF: the drawn numeric code; empty for a note keyed before it was kept
     QString versao;        // NOT_NFE_VERSAO
     QString contingencia;  // NOT_CONTINGENCIA
     QString importado;     // NOT_XML_IMPORTADO
@@ -49,7 +53,7 @@ struct DadosChaveNFe {
 
 // The NOTAS columns a key is made of, and their reading from a row that holds them.
 inline constexpr char ColunasChaveNFe[] = "NOT_DH,NOT_DH_EMI,NOT_NUM,NOT_MODELO,NOT_SERIE,NOT_NFE_VERSAO,"
-                                          "NOT_CONTINGENCIA,NOT_XML_IMPORTADO,NOT_CHAVE_NFE";
+                                          "NOT_CONTINGENCIA,NOT_XML_IMPORTADO,NOT_CHAVE_NFE,NOT_CNF";
 class TZorbQuery;
 void LeDadosChaveNFe(const TZorbQuery& q, DadosChaveNFe& d);
 
@@ -66,6 +70,15 @@ int DigitoChaveAcesso(const QString& digitos43);
 QString MontaChaveAcesso(const DadosChaveNFe& d, int& dv, bool formatada);
 // The display form: groups of four separated by a blank.
 QString FormataChaveAcesso(const QString& chave);
+// Whether the authority takes `cnf` (8 digits) as the key's numeric code of note number `nNF`: never
+// the number itself, a repeated digit or a run of the sequence 0123456789 (rejection 897).
+bool CodigoNumericoAceito(const QString& cnf, qint64 nNF);
+// A numeric code for note number `nNF` from the cryptographic random source, one the authority takes.
+QString SorteiaCodigoNumerico(qint64 nNF);
+// Gives a numbered note of the company's own its numeric code once, kept on the note so that every
+// XML of it has the same key. A note already keyed (stored key or XML) keeps its old code, the note's
+// internal number.
+void GaranteCodigoNumerico(int not_id);
 
 // The fields of a received document (NF-e, CT-e) that its access key repeats, as the document states
 // them, and the key of its authorisation protocol (empty when it came without one).

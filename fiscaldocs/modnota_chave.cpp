@@ -1,11 +1,17 @@
 // Access keys: 44 digits with a modulo-11 check digit.
 #include "fiscaldocs/modnota.h"
 
+#include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
+
+#include <openssl/rand.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -60,8 +66,10 @@ QString MontaChaveAcesso(const DadosChaveNFe& d, int& dv, bool formatada) {
                PreencheEsquerda(u'0', QString::number(d.serie), 3) +
                PreencheEsquerda(u'0', QString::number(d.numero), 9);
         static const QStringList versoesAtuais{"2", "3.10", "4"};
+        const QString cnf = d.cnf.trimmed();
         if (versoesAtuais.contains(d.versao.trimmed()))
-            base += TipoEmissao(d) + PreencheEsquerda(u'0', QString::number(d.notId), 8);
+            base +=
+                TipoEmissao(d) + (cnf.isEmpty() ? PreencheEsquerda(u'0', QString::number(d.notId), 8) : cnf);
         else
             base += PreencheEsquerda(u'0', QString::number(d.notId), 9);
     }
@@ -83,6 +91,50 @@ void LeDadosChaveNFe(const TZorbQuery& q, DadosChaveNFe& d) {
     d.contingencia = q.FieldByName(QLatin1String("NOT_CONTINGENCIA")).AsString().trimmed();
     d.importado = q.FieldByName(QLatin1String("NOT_XML_IMPORTADO")).AsString().trimmed();
     d.chaveGuardada = q.FieldByName(QLatin1String("NOT_CHAVE_NFE")).AsString().trimmed();
+    d.cnf = q.FieldByName(QLatin1String("NOT_CNF")).AsString().trimmed();
+}
+
+bool CodigoNumericoAceito(const QString& cnf, qint64 nNF) {
+    if (cnf.size() != 8 || SoNumeros(cnf) != cnf) return false;
+    if (cnf.toLongLong() == nNF) return false;
+    if (cnf.count(cnf[0]) == 8) return false;
+    static const QString sequencia = QStringLiteral("01234567890123456");
+    return !sequencia.contains(cnf);
+}
+
+QString SorteiaCodigoNumerico(qint64 nNF) {
+    // 42 x 10^8 is the largest multiple of 10^8 under 2^32: drawing below it keeps every code equally likely
+    constexpr quint32 limite = 4200000000u;
+    for (;;) {
+        quint32 sorteado = 0;
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&sorteado), sizeof sorteado) != 1)
+            throw std::runtime_error("Não foi possível sortear o código numérico da chave de acesso.");
+        if (sorteado >= limite) continue;
+        const QString cnf = PreencheEsquerda(u'0', QString::number(sorteado % 100000000u), 8);
+        if (CodigoNumericoAceito(cnf, nNF)) return cnf;
+    }
+}
+
+void GaranteCodigoNumerico(int not_id) {
+    const QString id = NumeroSQL(not_id);
+    TNQuery q(
+        QStringLiteral("select NOT_NUM,NOT_CNF,NOT_CHAVE_NFE,NOT_XML_IMPORTADO,"
+                       "case when NOT_XML is null then 0 else 1 end as COM_XML from NOTAS where NOT_ID=") +
+        id);
+    if (q.Eof() || !q.FieldByName(QLatin1String("NOT_CNF")).AsString().trimmed().isEmpty()) return;
+    if (!q.FieldByName(QLatin1String("NOT_CHAVE_NFE")).AsString().trimmed().isEmpty() ||
+        q.FieldByName(QLatin1String("COM_XML")).AsInteger() != 0 ||
+        q.FieldByName(QLatin1String("NOT_XML_IMPORTADO")).AsString().trimmed() == QStringLiteral("S"))
+        return;
+    const qint64 numero = static_cast<qint64>(q.FieldByName(QLatin1String("NOT_NUM")).AsFloat());
+    if (numero <= 0) return;
+    // Only a note still without code, key and XML takes it: another workstation's draw stands.
+    Bdfb->ExecSQL(
+        QStringLiteral("update NOTAS set NOT_CNF=") + TextoSQL(SorteiaCodigoNumerico(numero)) +
+        QStringLiteral(" where NOT_ID=") + id +
+        QStringLiteral(" and NOT_CNF is null and coalesce(NOT_CHAVE_NFE,\"\")=\"\" and NOT_XML is null "
+                       "and NOT_NUM=") +
+        NumeroSQL(numero));
 }
 
 QString TModNotaClass::Chave_Acesso_NFE(int not_id, int& dv, bool formatada) {

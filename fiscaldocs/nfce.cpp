@@ -61,8 +61,8 @@ bool ImprimeNaImpressora(DadosNFCe& d, const QString& nomeConfiguracao) {
     return p.end();
 }
 
-// Without any printer on the machine nothing is printed, silently, as the receipt always did.
 bool HaImpressora() {
+    if (Lista()) return !Lista()().isEmpty();
     return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
@@ -122,13 +122,21 @@ double MargemNFCeConfigurada() {
 }
 
 void DanfeNFCeNF(int not_id, bool geraArquivo, bool mostra, bool nomeChave) {
+    // Without a printer the receipt is kept as a PDF, and the user told where, to print it elsewhere.
+    const bool semImpressora = !geraArquivo && !HaImpressora();
     DadosNFCe d;
-    if (!MontaDadosNFCe(not_id, geraArquivo, d)) return;
-    if (geraArquivo) {
+    if (!MontaDadosNFCe(not_id, geraArquivo || semImpressora, d)) return;
+    if (semImpressora) {
+        const QString arquivo = ArquivoNFCe(not_id, true, d.chave);
+        if (GravaEAbre(d, arquivo, false))
+            MostraMensagem(
+                QStringLiteral("Nenhuma impressora instalada: o DANFE da NFC-e não foi impresso.\r\rO "
+                               "pdf para impressão encontra-se em ") +
+                Aspas(arquivo));
+    } else if (geraArquivo) {
         GravaEAbre(d, ArquivoNFCe(not_id, nomeChave, d.chave), mostra);
-    } else {
-        if (!HaImpressora()) return;
-        if (!ImprimeNaImpressora(d, QStringLiteral("ImpressoraNFCe"))) MostraMensagem(FalhaGeracao);
+    } else if (!ImprimeNaImpressora(d, QStringLiteral("ImpressoraNFCe"))) {
+        MostraMensagem(FalhaGeracao);
     }
     // the voucher print is tried even when the receipt failed
     if (!d.comprovanteSeparado.isEmpty())

@@ -207,12 +207,9 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
     int codigoAssinatura = 0;
     QString mensagemAssinatura;
     if (nota.NFCe()) {
+        if (!CSCDefinidoNFCe()) return false;
         QString idCSC, token;
         RetornaCSC(CNPJEmpresa, ambiente, idCSC, token);
-        if (token.isEmpty()) {
-            MostraMensagem(QStringLiteral("Código CSC não definido. Não é possível transmitir esta NFC-e."));
-            return false;
-        }
         const QString amb = QString::number(ambiente);
         xml = UtilNFe->AssinarNFCe(xml, certificado, idCSC, token, QStringLiteral("2"),
                                    UrlQRCodeNFCe(UFEmpresa, amb), UrlConsultaChaveNFCe(UFEmpresa, amb),
@@ -368,6 +365,26 @@ bool TModNotaTransmissao::TransmiteNfceOff(int not_id) {
     // the receipt was printed when the note was signed
     return TrataEnvioSincrono(not_id, ChaveDaNota(not_id), xml, autorizado, cStat, mensagem, protocolo,
                               dataHora, false);
+}
+
+QList<int> TModNotaTransmissao::NFCesPendentes() {
+    QList<int> ids;
+    TNQuery q(
+        QStringLiteral("select NOT_ID from NOTAS where NOT_MODELO=\"65\" and ((NOT_CONTINGENCIA=\"S\" and "
+                       "NOT_STATUS_XML=") +
+        QString::number(StatusXML::Enviada) + QStringLiteral(") or (NOT_STATUS_XML=") +
+        QString::number(StatusXML::Confirmada) +
+        QStringLiteral(" and NOT_NUM>0 and NOT_XML is null)) order by NOT_ID"));
+    for (; !q.Eof(); q.Next())
+        ids << q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+    return ids;
+}
+
+bool TModNotaTransmissao::TransmiteNfcePendente(int not_id) {
+    if (LeNota(not_id).status == StatusXML::Confirmada && !NFE3(not_id)) return false;
+    const NotaTransmissao nota = LeNota(not_id);
+    if (nota.Offline() && nota.status == StatusXML::Enviada) return TransmiteNfceOff(not_id);
+    return nota.status == StatusXML::Autorizada;
 }
 
 int TModNotaTransmissao::ConsultaStatusNF(int not_id, QString& msgResultado, bool silencioso) {

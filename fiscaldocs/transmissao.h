@@ -5,6 +5,7 @@
 // and printed, to be sent later. Every call of the library is logged in NOTAS_WS_LOG; the note keeps
 // its fiscal status, protocol and XML; the authorised XML goes to the note's month folder of the
 // archive. Main thread only.
+#include <QList>
 #include <QString>
 
 #include <set>
@@ -47,6 +48,11 @@ public:
     static bool BuscaNFE3(int not_id, int vez = 1, bool mostraDanfe = true);
     // Sends one NFC-e signed in offline contingency (model 65, "S", status 2); true when authorised.
     static bool TransmiteNfceOff(int not_id);
+    // The NFC-e waiting for the authority: signed offline and not sent, or numbered without their XML
+    // (a send that stopped before it, as one without the security code did); oldest first.
+    static QList<int> NFCesPendentes();
+    // One of them: its XML made and signed when it has none, then sent; true when authorised.
+    static bool TransmiteNfcePendente(int not_id);
     // The authority's status of one note by its key (0 when the library can't be used); a note found
     // authorised gets its protocol. No log row.
     static int ConsultaStatusNF(int not_id, QString& msgResultado, bool silencioso);

@@ -166,9 +166,12 @@ private:
     bool EnviaLoteNFe(const QString& siglaWS, QString& xml, const QString& certificado, const QString& versao,
                       bool sincrono, QString& msgDados, QString& retorno, int& cStat, QString& msgResultado,
                       QString& resposta);
+    // Why a certificate did not open: the password is asked again only for a wrong one.
+    enum class FalhaCertificado { Nenhuma, NaoEncontrado, Ilegivel, SenhaErrada };
     // Opens the store's certificate with its stored password (or `senha` when given).
     std::unique_ptr<CertificadoAberto> AbreCertificado(const QString& nome, const QString* senha,
-                                                       QString& mensagem) const;
+                                                       QString& mensagem,
+                                                       FalhaCertificado* falha = nullptr) const;
     QString ArquivoCertificado(const QString& nome) const;
     ConfiguracaoNFe config_;
 };

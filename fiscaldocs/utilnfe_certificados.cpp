@@ -15,6 +15,7 @@
 
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/pkcs12.h>
 
 namespace {
@@ -46,14 +47,12 @@ QString TextoDataHora(const QDateTime& d) {
     return d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
-// PedeSenha upper-cases what was typed; a PKCS#12 password keeps its case.
-QString PedeSenhaCertificado(const QString& titulo) {
-    PedidoDialogo p;
-    p.tipo = TipoDialogo::PedeSenha;
-    p.texto = titulo;
-    p.mascara = u'*';
-    const RespostaDialogo r = ProvedorAtual().Mostra(p);
-    return r.confirmado ? r.texto : QString{};
+// The reader's own reason for a file it could not take.
+QString MotivoOpenSSL() {
+    const unsigned long erro = ERR_peek_last_error();
+    ERR_clear_error();
+    const char* motivo = erro ? ERR_reason_error_string(erro) : nullptr;
+    return motivo ? QString::fromUtf8(motivo) : QString{};
 }
 
 } // namespace
@@ -131,34 +130,53 @@ QStringList TUtilNFe::ListaCertificados() const {
 }
 
 std::unique_ptr<CertificadoAberto> TUtilNFe::AbreCertificado(const QString& nome, const QString* senha,
-                                                             QString& mensagem) const {
+                                                             QString& mensagem,
+                                                             FalhaCertificado* falha) const {
+    FalhaCertificado ignorada;
+    FalhaCertificado& motivo = falha ? *falha : ignorada;
+    motivo = FalhaCertificado::Nenhuma;
     const QString arquivo = nome.trimmed().isEmpty() ? QString{} : ArquivoCertificado(nome.trimmed());
     if (arquivo.isEmpty()) {
+        motivo = FalhaCertificado::NaoEncontrado;
         mensagem = QStringLiteral("Certificado digital não encontrado: ") + nome;
         return nullptr;
     }
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) {
-        mensagem = QStringLiteral("Não foi possível ler o certificado digital: ") + arquivo;
+    const auto ilegivel = [&](const QString& porque) {
+        motivo = FalhaCertificado::Ilegivel;
+        mensagem = QStringLiteral("O arquivo do certificado digital não pôde ser lido: ") + arquivo +
+                   QStringLiteral("\r\r") + porque;
         return nullptr;
-    }
+    };
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return ilegivel(f.errorString());
     auto c = std::make_unique<CertificadoAberto>();
     c->nome = nome.trimmed();
     c->pkcs12 = f.readAll();
     c->senha = senha ? *senha : SenhaCertificado(c->nome);
+    ERR_clear_error();
     BIO* bio = BIO_new_mem_buf(c->pkcs12.constData(), static_cast<int>(c->pkcs12.size()));
     PKCS12* p12 = d2i_PKCS12_bio(bio, nullptr);
     BIO_free(bio);
+    if (!p12)
+        return ilegivel(QStringLiteral("O arquivo não é um certificado PKCS#12 (.pfx) ou está danificado (") +
+                        MotivoOpenSSL() + QStringLiteral(")."));
     const QByteArray senhaUtf8 = c->senha.toUtf8();
-    const bool aberto =
-        p12 && PKCS12_parse(p12, senhaUtf8.constData(), &c->chave, &c->certificado, &c->cadeia) == 1 &&
-        c->chave && c->certificado;
-    PKCS12_free(p12);
-    if (!aberto) {
-        mensagem = QStringLiteral("Não foi possível abrir o certificado digital \"") + c->nome +
-                   QStringLiteral("\": senha inválida ou arquivo danificado.");
+    // The file's seal is checked with the password first: a failure there is the password's.
+    if (PKCS12_mac_present(p12) &&
+        PKCS12_verify_mac(p12, senhaUtf8.constData(), static_cast<int>(senhaUtf8.size())) != 1) {
+        PKCS12_free(p12);
+        ERR_clear_error();
+        motivo = FalhaCertificado::SenhaErrada;
+        mensagem = QStringLiteral("Senha do certificado digital inválida.");
         return nullptr;
     }
+    const bool aberto =
+        PKCS12_parse(p12, senhaUtf8.constData(), &c->chave, &c->certificado, &c->cadeia) == 1 && c->chave &&
+        c->certificado;
+    PKCS12_free(p12);
+    if (!aberto)
+        return ilegivel(QStringLiteral("O certificado ou a sua chave não puderam ser lidos (") +
+                        MotivoOpenSSL() + QStringLiteral(")."));
     return c;
 }
 
@@ -179,21 +197,32 @@ int TUtilNFe::SelecionaCertificado(QString& nome, QString& mensagem) {
         return CodigoNFe::EscolhaCancelada;
     }
     const QString escolhido = nomes[escolha - 1];
-    QString erro;
-    if (AbreCertificado(escolhido, nullptr, erro)) {
-        nome = escolhido;
-        mensagem.clear();
-        return CodigoNFe::CertificadoEscolhidoSalvo;
+    FalhaCertificado falha;
+    auto c = AbreCertificado(escolhido, nullptr, mensagem, &falha);
+    QString senha;
+    int codigo = CodigoNFe::CertificadoEscolhidoSalvo;
+    if (falha == FalhaCertificado::SenhaErrada) {
+        senha = PedeSenhaExata(QStringLiteral("Senha do certificado ") + escolhido, u'*');
+        if (senha.isEmpty()) {
+            mensagem = QStringLiteral("Senha do certificado digital inválida.");
+            return CodigoNFe::SenhaInvalida;
+        }
+        c = AbreCertificado(escolhido, &senha, mensagem, &falha);
+        codigo = CodigoNFe::CertificadoEscolhido;
     }
-    const QString senha = PedeSenhaCertificado(QStringLiteral("Senha do certificado ") + escolhido);
-    if (senha.isEmpty() || !AbreCertificado(escolhido, &senha, erro)) {
-        mensagem = QStringLiteral("Senha do certificado digital inválida.");
-        return CodigoNFe::SenhaInvalida;
+    if (!c)
+        return falha == FalhaCertificado::SenhaErrada ? CodigoNFe::SenhaInvalida
+                                                      : CodigoNFe::CertificadoIlegivel;
+    const QDateTime ate = DataAsn1(X509_get0_notAfter(c->certificado));
+    if (ate.isValid() && QDateTime::currentDateTime() > ate) {
+        mensagem = QStringLiteral("O certificado digital \"") + escolhido + QStringLiteral("\" venceu em ") +
+                   TextoDataHora(ate) + QStringLiteral(" e não pode ser utilizado.");
+        return CodigoNFe::CertificadoExpirado;
     }
-    GravaSenhaCertificado(escolhido, senha);
+    if (codigo == CodigoNFe::CertificadoEscolhido) GravaSenhaCertificado(escolhido, senha);
     nome = escolhido;
     mensagem.clear();
-    return CodigoNFe::CertificadoEscolhido;
+    return codigo;
 }
 
 int TUtilNFe::DadosCertificado(QString& nome, QString& mensagem, QString& detalhe1, QString& detalhe2,

@@ -88,7 +88,7 @@ void TModNotaClass::MontaIde(const NotaXML& n, const QString& cMunFG, QStringLis
 
     stl << QStringLiteral("<ide>");
     Tag(stl, QStringLiteral("cUF"), CodigoIBGEUF(UFEmpresa));
-    Tag(stl, QStringLiteral("cNF"), PreencheEsquerda(u'0', QString::number(n.notId), 8));
+    Tag(stl, QStringLiteral("cNF"), n.cnf);
     Tag(stl, QStringLiteral("natOp"), Limpo(n.natOp));
     Tag(stl, QStringLiteral("mod"), QString::number(n.modelo));
     Tag(stl, QStringLiteral("serie"), n.serie);

@@ -133,7 +133,7 @@ bool LeCabecalho(int not_id, NotaXML& n, DadosChaveNFe& chave) {
             "N.NOT_PEDIDO_COMPRA,N.NOT_ITEM_PEDIDO_COMPRA,N.NOT_NCM_SEM_ITEM,D.DEST_CNPJ_CPF,D.DEST_XNOME,"
             "D.DEST_XLGR,D.DEST_NRO,D.DEST_XCPL,D.DEST_XBAIRRO,D.DEST_XMUN,D.DEST_CEP,D.DEST_CPAIS,"
             "D.DEST_FONE,D.DEST_IE,O.NAT_OP_TEXTO,N.NOT_DH_EMI,N.NOT_NFE_VERSAO,N.NOT_XML_IMPORTADO,"
-            "N.NOT_CHAVE_NFE from NOTAS N left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID left join "
+            "N.NOT_CHAVE_NFE,N.NOT_CNF from NOTAS N left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID left join "
             "NOTAS_NAT_OPER O "
             "on O.NAT_OP_ID=N.NAT_OP_ID where N.NOT_ID=") +
         NumeroSQL(not_id));
@@ -223,6 +223,8 @@ void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
 }
 
 bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso) {
+    // drawn and kept before the key is read, so that every XML of the note carries the same key
+    GaranteCodigoNumerico(not_id);
     // The note's readings share one transaction: each would otherwise start and commit one of its own,
     // which costs more than the reading.
     TransacaoBanco leitura;
@@ -232,6 +234,8 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         LeCabecalho(not_id, nota, dadosChave);
         chave_acesso = MontaChaveAcesso(dadosChave, nota.dv, false);
         nota.chave = chave_acesso;
+        nota.cnf =
+            dadosChave.cnf.isEmpty() ? PreencheEsquerda(u'0', QString::number(not_id), 8) : dadosChave.cnf;
         const EmitenteXML emitente = LeEmitenteXML();
         nota.ambiente = emitente.ambiente;
         amb_nfe = nota.ambiente;

@@ -20,6 +20,7 @@ struct NotaXML {
     int modelo = 55;
     int ambiente = 2;
     QString chave; // 44 digits
+    QString cnf;   // the key's numeric code, 8 digits
     int dv = 0;
     int finNFe = 1;
     bool temItens = false;
@@ -157,9 +158,9 @@ QString Tag(const QString& tag, const QString& valor);
 void Tag(QStringList& stl, const QString& tag, const QString& valor);
 // Only when the value is not blank.
 void TagNaoVazia(QStringList& stl, const QString& tag, const QString& valor);
-QString Dinheiro(Moeda valor);        // 1234.50
-QString Quantidade(Moeda valor);      // 1234.5000
-QString Preco(double valor);          // 1234.5000000000
+QString Dinheiro(Moeda valor);   // 1234.50
+QString Quantidade(Moeda valor); // 1234.5000
+QString Preco(double valor);     // 1234.5000000000
 QString Preco(Moeda valor);
 QString Peso(double valor);           // 1234.500
 QString Data(const QDateTime& d);     // yyyy-mm-dd

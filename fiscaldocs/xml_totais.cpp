@@ -135,8 +135,9 @@ void TModNotaClass::MontaCobr(const NotaXML& n, QStringList& stl) {
     if (datas.isEmpty() || datas.size() > 12) return;
     stl << QStringLiteral("<cobr>") << QStringLiteral("<fat>");
     Tag(stl, QStringLiteral("nFat"), PreencheEsquerda(u'0', QString::number(n.numero), 6));
-    Tag(stl, QStringLiteral("vOrig"), Dinheiro(n.vTotal + Moeda::DeBruto(100)));
-    Tag(stl, QStringLiteral("vDesc"), QStringLiteral("0.01"));
+    // the invoice is the note's total: no discount of its own
+    Tag(stl, QStringLiteral("vOrig"), Dinheiro(n.vTotal));
+    Tag(stl, QStringLiteral("vDesc"), Dinheiro(Moeda()));
     Tag(stl, QStringLiteral("vLiq"), Dinheiro(n.vTotal));
     stl << QStringLiteral("</fat>");
     for (qsizetype k = 0; k < datas.size(); ++k) {

@@ -141,6 +141,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     // An electronic note is signed with the company's certificate (an off-line NFC-e as it is sold):
     // without one nothing is numbered, and the user is told once why.
     if ((nfce || n.lanEmi == NotaCodigos::Emitida) && EscolheCertificado().isEmpty()) return;
+    if (nfce && !CSCDefinidoNFCe()) return;
 
     QChar gera = u'N', cpr_sinal = u'+', cpr_ondegera = u'N';
     if (!nfce &&

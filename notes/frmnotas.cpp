@@ -654,7 +654,11 @@ void TfrmNotaS::FormActivate() {
         chbOFF->show();
     }
     if (isencao_pc::GrupoVesko()) Mostra(QStringLiteral("Definir dados de transporte"), true);
-    TransmitirNFCesOffPendentes();
+    // asked once when the screen opens: every answer activates the window again
+    if (!pendentesPerguntadas_) {
+        pendentesPerguntadas_ = true;
+        TransmitirNFCesOffPendentes();
+    }
     setWindowTitle(
         QStringLiteral("Notas Fiscais ") + QStringLiteral("  ") +
         Bdfb->SelectUmValor(QStringLiteral("select NCX_NOME from NOTAS_CAIXAS where NCX_ID=%1").arg(NCX_ID)));

@@ -220,6 +220,7 @@ private:
     QHash<QString, QAction*> itens_;
     QString selectAtual_;
     bool ativado_ = false;
+    bool pendentesPerguntadas_ = false;
     // Replenishment files whose import failed and order-queue entries with a name that can't be asked
     // for: told once while the screen is open, then passed over by the later ticks.
     QSet<QString> ressuprimentosRecusados_;

@@ -174,17 +174,14 @@ void TfrmNotaS::BuscaNota(int not_id) {
 }
 
 void TfrmNotaS::TransmitirNFCesOffPendentes() {
-    QStringList ids;
-    Bdfb->Consulta_Em_StringList(QStringLiteral("select not_id from notas where not_modelo=\"65\" and "
-                                                "not_contingencia=\"S\" and not_status_xml=\"2\""),
-                                 &ids);
+    const QList<int> ids = TModNotaTransmissao::NFCesPendentes();
     if (ids.isEmpty() ||
         !PerguntaSN(
             QStringLiteral("Exitem NFC-es Off pendentes de transmissão.\rDeseja tentar transmitir agora?"),
             FocoSim))
         return;
-    for (const QString& id : ids)
-        TModNotaTransmissao::TransmiteNfceOff(id.toInt());
+    for (const int id : ids)
+        TModNotaTransmissao::TransmiteNfcePendente(id);
     cboChange(nullptr);
     Bdfb->Posiciona_Ultimo(*grd);
     qGAfterScroll();

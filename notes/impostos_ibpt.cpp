@@ -13,6 +13,8 @@
 
 namespace {
 
+const QString SemTributosAproximados = QStringLiteral("A nota segue sem o valor aproximado dos tributos.");
+
 struct TotaisIBPT {
     Moeda federal, estadual;
     QString fonte;
@@ -75,16 +77,18 @@ bool CalculaImpostosIBPT(int not_id) {
         if (!totais) {
             if (atualizada) {
                 MostraMensagem(QStringLiteral("O NCM \"") + ncm +
-                               QStringLiteral("\" continua fora da tabela IBPT.\r\rA nota segue sem o valor "
-                                              "aproximado dos tributos."));
+                               QStringLiteral("\" continua fora da tabela IBPT.\r\r") +
+                               SemTributosAproximados);
                 return true;
             }
             if (!PerguntaSN(
                     QStringLiteral("O NCM \"") + ncm +
                         QStringLiteral("\" não foi encontrado na tabela IBPT.\r\rDeseja fazer agora uma "
                                        "atualização dessa tabela?"),
-                    FocoSim))
-                return false;
+                    FocoSim)) {
+                MostraMensagem(SemTributosAproximados);
+                return true;
+            }
             AtualizaTabelaIBPT(LeDadosFabricante().Servidor);
             atualizada = true;
             continue;

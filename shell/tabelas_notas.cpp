@@ -226,6 +226,8 @@ constexpr ColunaDefinida NOTAS[] = {
     {"NOT_PEDIDO_AUTOMATICO", "CHAR(1)"},
     {"NOT_UNIDADE_EXPEDICAO", "VARCHAR(3)"},
     {"NOT_UPLOAD_JSON_CUSTO", "CHAR(1)"},
+    // the access key's random code, drawn once so that every send of the note has the same key
+    {"NOT_CNF", "VARCHAR(8)"},
 };
 
 constexpr ColunaDefinida NOTAS_C101[] = {

@@ -661,7 +661,7 @@ struct NotaLida {
 QString ColunasCabecalho(const Colunas& c) {
     return QStringLiteral(
                "n.not_id,n.not_dh_emi,n.not_dh,n.not_lan_emi,n.not_status_xml,n.not_fpc_t,n.not_modelo,"
-               "n.not_serie,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,") +
+               "n.not_serie,n.not_nfe_versao,n.not_contingencia,n.not_xml_importado,n.not_cnf,") +
            c.Outra("n.", "not_vpis", "vpis") + c.Outra("n.", "not_vcofins", "vcofins") +
            QStringLiteral("n.p_id,n.nat_op_id,n.fis_cfop,n.not_ic,n.not_di,n.not_chave_nfe,"
                           "case when exists(select 1 from notas_rec_isenta r where r.not_id=n.not_id) then 1 "

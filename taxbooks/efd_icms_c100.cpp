@@ -65,7 +65,7 @@ struct Cabecalho {
 QString ColunasCabecalho() {
     return QStringLiteral(
                "n.not_id,not_lan_emi,not_status_xml,not_fpc_t,not_dh,not_dh_emi,not_modelo,not_serie,"
-               "not_chave_nfe,not_nfe_versao,not_contingencia,not_xml_importado,p_id,nat_op_id,"
+               "not_chave_nfe,not_cnf,not_nfe_versao,not_contingencia,not_xml_importado,p_id,nat_op_id,"
                "fis_cfop,not_ic,cf_ie,c.not_id as c101_id,c.not_vl_fpc_uf_dest,"
                "c.not_vl_icms_uf_dest,c.not_vl_icms_uf_rem,") +
            ConferenciaNota::ColunasCabecalho(QStringLiteral("n."));

@@ -1,6 +1,7 @@
 #include "taxbooks/efd_linhas.h"
 
 #include "core/numerosdatas.h"
+#include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modalidade_frete.h"
 #include "fiscaldocs/modnota.h"
@@ -143,6 +144,8 @@ QString ChaveEletronicaSped(const TZorbQuery& q, int notId, QStringList& avisos)
     d.cnpj = CNPJEmpresa;
     d.notId = notId;
     LeDadosChaveNFe(q, d);
+    // the key the authority knows the note by, when it was kept; rebuilt only for an older note
+    if (d.chaveGuardada.size() == 44 && SoNumeros(d.chaveGuardada) == d.chaveGuardada) return d.chaveGuardada;
     try {
         int dv = 0;
         return MontaChaveAcesso(d, dv, false);

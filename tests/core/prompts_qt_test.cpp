@@ -172,6 +172,24 @@ TEST(PedeSenha, MascaraDoChamadorEMaiusculas) {
     EXPECT_EQ(PedeSenha(QStringLiteral("  "), QChar()), "PLACA");
 }
 
+// A password someone else checks (a certificate's) is case-sensitive: typed and returned as it is.
+TEST(PedeSenha, SenhaExataMantemMaiusculasEMinusculas) {
+    ComDialogosDaTela tela;
+    AoAbrir<TfrmSenha>([](TfrmSenha* f) {
+        QTest::keyClicks(f->edtSenha, QStringLiteral("aBc-1Z"));
+        EXPECT_EQ(f->edtSenha->text(), "aBc-1Z");
+        EXPECT_EQ(f->edtSenha->displayText(), "******");
+        QTest::keyClick(f->edtSenha, Qt::Key_Return);
+    });
+    EXPECT_EQ(PedeSenhaExata(QStringLiteral("Senha do certificado empresa"), '*'), "aBc-1Z");
+    // the shared prompt still upper-cases (the users' logon passwords)
+    AoAbrir<TfrmSenha>([](TfrmSenha* f) {
+        QTest::keyClicks(f->edtSenha, QStringLiteral("aB"));
+        f->cmdOK->click();
+    });
+    EXPECT_EQ(PedeSenha(QStringLiteral("Senha:"), '*'), "AB");
+}
+
 TEST(PedeSenha, VazioEObrigatorioECancelarDevolveVazio) {
     TfrmSenha f;
     f.MontaSenha(QStringLiteral("Senha:"), '*');

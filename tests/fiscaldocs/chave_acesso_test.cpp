@@ -4,6 +4,8 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/support/banco_teste.h"
 
+#include <QSet>
+
 #include <functional>
 
 namespace {
@@ -133,6 +135,70 @@ TEST_F(ChaveDaNota, LidaDaLinhaDaNota) {
     const QString chave = TModNotaClass::Chave_Acesso_NFE(456, dv, true);
     EXPECT_EQ(chave.left(9), QStringLiteral("2924 0400"));
     EXPECT_EQ(chave.mid(42, 1), QStringLiteral("7"));
+}
+
+// Rejection 897: the numeric code may not be the note's number, a repeated digit or a run of 0123456789.
+TEST(CodigoNumerico, RecusadosPelaAutoridade) {
+    const struct {
+        const char* cnf;
+        qint64 nNF;
+        bool aceito;
+    } casos[] = {
+        {"00000001", 1, false},        {"00000001", 2, true},  {"00012345", 12345, false},
+        {"12345678", 12345678, false}, {"00000000", 5, false}, {"11111111", 5, false},
+        {"99999999", 5, false},        {"12345678", 5, false}, {"23456789", 5, false},
+        {"34567890", 5, false},        {"45678901", 5, false}, {"56789012", 5, false},
+        {"67890123", 5, false},        {"78901234", 5, false}, {"89012345", 5, false},
+        {"90123456", 5, false},        {"01234567", 5, false}, {"87654321", 5, true},
+        {"12345679", 5, true},         {"1234567", 5, false},  {"123456789", 5, false},
+        {"1234567A", 5, false},        {"11111112", 5, true},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(CodigoNumericoAceito(QString::fromLatin1(c.cnf), c.nNF), c.aceito)
+            << c.cnf << " nNF " << c.nNF;
+}
+
+TEST(CodigoNumerico, SorteadosSempreAceitosEImprevisiveis) {
+    QSet<QString> vistos;
+    for (qint64 n = 1; n <= 20000; ++n) {
+        const QString cnf = SorteiaCodigoNumerico(n);
+        ASSERT_TRUE(CodigoNumericoAceito(cnf, n)) << cnf.toStdString();
+        ASSERT_NE(cnf.toLongLong(), n);
+        vistos << cnf;
+    }
+    // 20 000 draws among 10^8 codes: a repeat or two at most, never a sequence
+    EXPECT_GT(vistos.size(), 19990);
+}
+
+// Every numbered note of the company's own draws its code once; a note keyed before keeps its key.
+TEST_F(ChaveDaNota, CodigoSorteadoGuardadoUmaVezENotaJaChaveadaMantemASua) {
+    for (int id = 1; id <= 200; ++id) {
+        Nota(id, "NOT_NUM,NOT_SERIE,NOT_MODELO,NOT_NFE_VERSAO", QStringLiteral("%1,1,'55','4'").arg(id));
+        GaranteCodigoNumerico(id);
+        const QString cnf =
+            ValorTeste(QStringLiteral("select NOT_CNF from NOTAS where NOT_ID=%1").arg(id)).toString();
+        ASSERT_TRUE(CodigoNumericoAceito(cnf, id)) << id << " " << cnf.toStdString();
+        int dv = 0;
+        const QString chave = TModNotaClass::Chave_Acesso_NFE(id, dv, false);
+        EXPECT_EQ(chave.mid(35, 8), cnf) << id;
+        // a second send keeps the same code and key
+        GaranteCodigoNumerico(id);
+        EXPECT_EQ(TModNotaClass::Chave_Acesso_NFE(id, dv, false), chave) << id;
+    }
+    // keyed before the code was kept: the stored key or XML stands, and so does its code
+    Nota(301, "NOT_NUM,NOT_SERIE,NOT_MODELO,NOT_NFE_VERSAO,NOT_CHAVE_NFE",
+         "9,1,'55','4','29240312345678000195550010000000091000003010'");
+    Nota(302, "NOT_NUM,NOT_SERIE,NOT_MODELO,NOT_NFE_VERSAO,NOT_XML", "10,1,'55','4','<NFe/>'");
+    // a quote has no number to compare with yet, an imported note the issuer's key
+    Nota(303, "NOT_SERIE,NOT_MODELO,NOT_NFE_VERSAO", "1,'55','4'");
+    Nota(304, "NOT_NUM,NOT_SERIE,NOT_MODELO,NOT_NFE_VERSAO,NOT_XML_IMPORTADO", "11,1,'55','4','S'");
+    for (const int id : {301, 302, 303, 304}) {
+        GaranteCodigoNumerico(id);
+        EXPECT_TRUE(ValorTeste(QStringLiteral("select NOT_CNF from NOTAS where NOT_ID=%1").arg(id)).isNull())
+            << id;
+    }
+    int dv = 0;
+    EXPECT_EQ(TModNotaClass::Chave_Acesso_NFE(302, dv, false).mid(35, 8), QStringLiteral("00000302"));
 }
 
 } // namespace

@@ -20,9 +20,12 @@ void NFCeTeste::SetUp() {
                  "NFCE_CABECARIO2='SALVADOR - BA  (71) 3333-4444'");
     ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_2_Token"), TokenTeste);
     Margem({});
+    // a machine without printers, whatever this one has: the receipts become PDFs
+    impressorasAnteriores_ = InstalaListaImpressoras([] { return QStringList{}; });
 }
 
 void NFCeTeste::TearDown() {
+    InstalaListaImpressoras(impressorasAnteriores_);
     ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_2_Token"), {});
     Margem({});
     NotaXMLTeste::TearDown();

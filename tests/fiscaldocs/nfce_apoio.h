@@ -24,4 +24,10 @@ protected:
     static ::testing::AssertionResult NaOrdem(const QStringList& linhas, const QStringList& esperadas);
     static void Margem(const QString& valor);
     static int PaginasDoPdf(const QString& arquivo);
+    // The message of a receipt kept as PDF on a machine without printers.
+    static inline const QString SemImpressora =
+        QStringLiteral("Nenhuma impressora instalada: o DANFE da NFC-e não foi impresso.");
+
+private:
+    ListaImpressoras impressorasAnteriores_;
 };

@@ -329,15 +329,19 @@ TEST_F(ReciboNFCe, LinhasLivresComoComprovante) {
     EXPECT_EQ(d.passos.front().fonte, QStringLiteral("Times New Roman"));
 }
 
-TEST_F(ReciboNFCe, SemImpressoraNaMaquinaNadaSaiEmSilencio) {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "esta máquina tem impressoras";
+// Without a printer the receipt is kept as a PDF named by its key, and the user told where it is.
+TEST_F(ReciboNFCe, SemImpressoraOPdfFicaEOUsuarioSabeOnde) {
     Venda(17, 93);
-    const QString arquivo = ArquivoNFCe(17, false, {});
+    Assina(17);
+    const QString arquivo = ArquivoNFCe(17, true, Dados(17).chave);
     QFile::remove(arquivo);
-    // no dialog expected: the scripted dialogs fail the test on any
+    Roteiro().EsperaMensagem(SemImpressora);
     DanfeNFCeNF(17, false, true, false);
-    Imprime_na_ImpresoraNFCe({"LINHA"}, false, true);
-    EXPECT_FALSE(QFile::exists(arquivo));
+    ASSERT_EQ(Roteiro().Mensagens().size(), 1);
+    EXPECT_TRUE(Roteiro().Mensagens()[0].endsWith(u'"' + arquivo + u'"'))
+        << Roteiro().Mensagens()[0].toStdString();
+    EXPECT_EQ(PaginasDoPdf(arquivo), 1);
+    EXPECT_TRUE(arquivo.startsWith(plataforma::PastaTemp()));
 }
 
 class ConfiguracaoImpressoras : public SessaoNFe {

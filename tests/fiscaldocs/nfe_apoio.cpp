@@ -98,6 +98,11 @@ void InstalaCertificadoEmpresaTeste() {
                          QDateTime::currentDateTime().addDays(365));
     GravaSenhaCertificado(QStringLiteral("empresa"), SenhaCertificadoTeste);
     SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("empresa"));
+    // an NFC-e is signed with the security code as well, in either environment
+    for (const char* ambiente : {"_1_", "_2_"})
+        ConfiguraInstalacao(QStringLiteral("NFCeCSC/") + CNPJEmpresa.left(8) + QLatin1String(ambiente) +
+                                QStringLiteral("Token"),
+                            QStringLiteral("ZORBTESTE0123456789ABCDEF"));
 }
 
 void SessaoNFe::TearDown() {

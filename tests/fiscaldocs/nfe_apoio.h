@@ -22,8 +22,8 @@ void ConfiguraInstalacao(const QString& chave, const QString& valor);
 // company's tax id and state, no library yet, an empty certificate store and the installation file
 // naming the store and the schemas.
 void PreparaSessaoNFe();
-// PreparaSessaoNFe, then the company's valid certificate in its store, chosen, with its password kept:
-// what a note's confirmation signs with.
+// PreparaSessaoNFe, then the company's valid certificate in its store, chosen, with its password kept,
+// and its NFC-e security code: what a note's confirmation signs with.
 void InstalaCertificadoEmpresaTeste();
 
 class SessaoNFe : public ::testing::Test {

@@ -422,7 +422,13 @@ TEST_F(Transmissao, LoteRejeitadoNaBuscaLiberaANotaParaCorrigirEReenviar) {
 
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
     ASSERT_TRUE(TModNotaTransmissao::NFE3(310));
-    EXPECT_TRUE(sefaz().Mensagens("NFeAutorizacao4").back().contains(QStringLiteral("85176299")));
+    const auto envios = sefaz().Mensagens("NFeAutorizacao4");
+    EXPECT_TRUE(envios.back().contains(QStringLiteral("85176299")));
+    // sent again with the key of the first send: its code was kept with the note
+    ASSERT_EQ(envios.size(), 2u);
+    const QString id = QStringLiteral("Id=\"NFe") + Chave(310) + u'"';
+    EXPECT_TRUE(envios.front().contains(id));
+    EXPECT_TRUE(envios.back().contains(id));
     sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
     EXPECT_TRUE(TModNotaTransmissao::BuscaNFE3(310, 1, false));
     EXPECT_EQ(Status(310), 3);
@@ -472,6 +478,7 @@ TEST_F(Transmissao, NFCeAutorizadaComQRCodeNoXmlAssinado) {
     VendaNFCe(500, 500);
     sefaz().Responde("NFeAutorizacao4", Sincrono(100, "Autorizado o uso da NF-e"));
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(SemImpressora);
     ASSERT_TRUE(TModNotaTransmissao::NFE3(500));
     const auto enviados = sefaz().Mensagens("NFeAutorizacao4");
     ASSERT_EQ(enviados.size(), 1u);
@@ -496,6 +503,7 @@ TEST_F(Transmissao, NFCeAutorizadaComQRCodeNoXmlAssinado) {
 TEST_F(Transmissao, NFCeOfflineAssinaSemEnviarEDepoisTransmite) {
     VendaNFCe(600, 600, QStringLiteral("NOT_CONTINGENCIA"), QStringLiteral("'S'"));
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(SemImpressora);
     ASSERT_TRUE(TModNotaTransmissao::NFE3(600));
     EXPECT_EQ(sefaz().Pedidos(), 0u);
     EXPECT_EQ(Status(600), 2);
@@ -524,12 +532,44 @@ TEST_F(Transmissao, NFCeSemCSCParaDepoisDeDatar) {
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
     Roteiro().EsperaMensagem();
     EXPECT_FALSE(TModNotaTransmissao::NFE3(700));
-    EXPECT_EQ(Roteiro().Mensagens().last(),
-              QStringLiteral("Código CSC não definido. Não é possível transmitir esta NFC-e."));
+    EXPECT_TRUE(Roteiro().Mensagens().last().startsWith(QStringLiteral(
+        "Código CSC não definido. Não é possível transmitir esta NFC-e.\r\rInforme o código de "
+        "segurança do contribuinte em [NFCeCSC] do arquivo ZORB_INSTALACAO.INI")));
     EXPECT_EQ(Status(700), 1);
     EXPECT_TRUE(XmlDaNota(700).isEmpty());
     EXPECT_NE(Coluna(700, "NOT_DH_EMI"), QString());
     EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 0u);
+}
+
+// A note numbered without its XML (a send stopped before it, as one without the security code did) is
+// pending with the signed off-line ones: it gets its XML, signed and sent, and leaves the list.
+TEST_F(Transmissao, NFCeNumeradaSemXmlFicaPendenteEGanhaSeuXml) {
+    VendaNFCe(710, 710, QStringLiteral("NOT_CONTINGENCIA"), QStringLiteral("'S'"));
+    VendaNFCe(711, 711, QStringLiteral("NOT_CONTINGENCIA"), QStringLiteral("'S'"));
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(SemImpressora);
+    ASSERT_TRUE(TModNotaTransmissao::NFE3(711));
+    // neither an NF-e, a quote nor an authorised NFC-e
+    VendaNFe(712, 712);
+    VendaNFCe(713, 713, QStringLiteral("NOT_CONTINGENCIA"), QStringLiteral("'S'"));
+    ExecutaTeste("update NOTAS set NOT_STATUS_XML=3,NOT_XML='<nfeProc/>' where NOT_ID=713");
+    Nota(714, QStringLiteral("NOT_MODELO,NOT_STATUS_XML"), QStringLiteral("'65',1"));
+    EXPECT_EQ(TModNotaTransmissao::NFCesPendentes(), (QList<int>{710, 711}));
+
+    sefaz().Responde("NFeAutorizacao4", Sincrono(100, "Autorizado o uso da NF-e"));
+    // 710 is built, signed and its receipt kept, then sent; 711 only sent
+    for (const QString& m :
+         {QStringLiteral("Ambiente de homologação"), SemImpressora, QStringLiteral("Ambiente de homologação"),
+          QStringLiteral("Ambiente de homologação")})
+        Roteiro().EsperaMensagem(m);
+    EXPECT_TRUE(TModNotaTransmissao::TransmiteNfcePendente(710));
+    EXPECT_TRUE(TModNotaTransmissao::TransmiteNfcePendente(711));
+    for (const int n : {710, 711}) {
+        EXPECT_EQ(Status(n), 3) << n;
+        ConfereProcNFe(n);
+        EXPECT_EQ(Log(n, "AssinarNFCe"), 1) << n;
+    }
+    EXPECT_TRUE(TModNotaTransmissao::NFCesPendentes().isEmpty());
 }
 
 TEST_F(Transmissao, ConsultaDeStatusGuardaProtocoloUmaVez) {

@@ -1,8 +1,10 @@
 #include "fiscaldocs/utilnfe.h"
 
+#include "core/frmsenha.h"
 #include "core/textos.h"
 #include "fiscaldocs/utilnfe_interno.h"
 #include "platform/caminhos.h"
+#include "tests/core/dialogos_qt_teste.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/limpeza_teste.h"
@@ -10,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -151,6 +155,121 @@ TEST_F(BibliotecaNFe, SeletorPedeASenhaUmaVez) {
 
     Roteiro().Cancela(TipoDialogo::EscolheOpcao);
     EXPECT_EQ(nfe.SelecionaCertificado(nome, mensagem), CodigoNFe::EscolhaCancelada);
+}
+
+// The password dialog of the screen for the certificate's prompt, the scripted dialogs for the rest.
+class SenhaNaTela : public ProvedorDialogos {
+public:
+    RespostaDialogo Mostra(const PedidoDialogo& p) override {
+        return p.tipo == TipoDialogo::PedeSenha ? tela_.Mostra(p) : Roteiro().Mostra(p);
+    }
+
+private:
+    ProvedorDialogosQt tela_;
+};
+
+struct ComSenhaNaTela {
+    ComSenhaNaTela() : anterior(InstalaProvedorDialogos(std::make_shared<SenhaNaTela>())) {}
+    ~ComSenhaNaTela() { InstalaProvedorDialogos(anterior); }
+    std::shared_ptr<ProvedorDialogos> anterior;
+};
+
+void EscolheNoSeletor(const TUtilNFe& nfe, const QString& nome) {
+    RespostaDialogo escolha;
+    escolha.confirmado = true;
+    escolha.opcao = static_cast<int>(nfe.ListaCertificados().indexOf(nome)) + 1;
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, escolha);
+}
+
+// A certificate's password is case-sensitive: typed in the password dialog, it keeps its case.
+TEST_F(BibliotecaNFe, SenhaComMinusculasDigitadaAbreOCertificado) {
+    CriaCertificadoTeste(QStringLiteral("misto"), CnpjTeste, QDateTime::currentDateTime().addDays(-1),
+                         QDateTime::currentDateTime().addDays(100), QStringLiteral("AbC-123xyz"));
+    ComSenhaNaTela tela;
+    TUtilNFe nfe;
+    QString nome, mensagem;
+    EscolheNoSeletor(nfe, QStringLiteral("misto"));
+    AoAbrir<TfrmSenha>([](TfrmSenha* f) {
+        QTest::keyClicks(f->edtSenha, QStringLiteral("AbC-123xyz"));
+        EXPECT_EQ(f->edtSenha->text(), QStringLiteral("AbC-123xyz"));
+        QTest::keyClick(f->edtSenha, Qt::Key_Return);
+    });
+    EXPECT_EQ(nfe.SelecionaCertificado(nome, mensagem), CodigoNFe::CertificadoEscolhido)
+        << mensagem.toStdString();
+    EXPECT_EQ(nome, QStringLiteral("misto"));
+    EXPECT_EQ(SenhaCertificado(QStringLiteral("misto")), QStringLiteral("AbC-123xyz"));
+}
+
+// A wrong password, a file that is no certificate and an expired certificate are each told for what
+// they are; only the wrong password asks again.
+TEST_F(BibliotecaNFe, SenhaErradaArquivoIlegivelEVencidoCadaUmComSuaMensagem) {
+    CriaCertificadoTeste(QStringLiteral("caixa"), CnpjTeste, QDateTime::currentDateTime().addDays(-1),
+                         QDateTime::currentDateTime().addDays(100), QStringLiteral("AbC-123xyz"));
+    CriaCertificadoTeste(QStringLiteral("expirado"), CnpjTeste, QDateTime::currentDateTime().addDays(-30),
+                         QDateTime::currentDateTime().addDays(-2), QStringLiteral("Vencida9"));
+    QFile quebrado(PastaCertificadosTeste() + QStringLiteral("/estragado.pfx"));
+    ASSERT_TRUE(quebrado.open(QIODevice::WriteOnly));
+    quebrado.write("isto nao e um certificado");
+    quebrado.close();
+    TUtilNFe nfe;
+    const struct {
+        const char* nome;
+        const char* senha; // typed; null: not asked
+        int codigo;
+        QString mensagem;
+    } casos[] = {
+        {"caixa", "ABC-123XYZ", CodigoNFe::SenhaInvalida,
+         QStringLiteral("Senha do certificado digital inválida.")},
+        {"estragado", nullptr, CodigoNFe::CertificadoIlegivel,
+         QStringLiteral("O arquivo do certificado digital não pôde ser lido: ") + quebrado.fileName() +
+             QStringLiteral("\r\rO arquivo não é um certificado PKCS#12 (.pfx) ou está danificado")},
+        {"expirado", "Vencida9", CodigoNFe::CertificadoExpirado,
+         QStringLiteral("O certificado digital \"expirado\" venceu em ") +
+             QDateTime::currentDateTime().addDays(-2).toString(QStringLiteral("dd/MM/yyyy"))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EscolheNoSeletor(nfe, QLatin1String(c.nome));
+        if (c.senha) Roteiro().RespondeTexto(TipoDialogo::PedeSenha, QLatin1String(c.senha));
+        QString nome, mensagem;
+        EXPECT_EQ(nfe.SelecionaCertificado(nome, mensagem), c.codigo);
+        EXPECT_TRUE(mensagem.startsWith(c.mensagem)) << mensagem.toStdString();
+        EXPECT_TRUE(nome.isEmpty());
+        EXPECT_FALSE(Roteiro().Pendentes());
+        // a refused certificate never keeps the password typed for it
+        EXPECT_TRUE(SenhaCertificado(QLatin1String(c.nome)).isEmpty());
+    }
+    EXPECT_TRUE(Roteiro().Mostrados().back().manterCaixa);
+}
+
+// The sends, cancellations and disablements all call the authority through one routine: its failures
+// are told in Portuguese, by their cause.
+TEST_F(BibliotecaNFe, FalhaDeComunicacaoDitaEmPortugues) {
+    const struct {
+        const char* endereco;
+        const char* causa;
+    } casos[] = {
+        // nothing listens on port 1 of this machine
+        {"https://127.0.0.1:1/ws/NFeStatusServico4", "o servidor não aceitou a conexão"},
+        {"https://sefaz-que-nao-existe.invalid/ws/NFeStatusServico4", "endereço não encontrado"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.endereco);
+        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_NFeStatusServico4"), QLatin1String(c.endereco));
+        TUtilNFe nfe;
+        QString resposta, resultado, mensagem;
+        EXPECT_FALSE(nfe.ChamaServico(QStringLiteral("BA"), 2, QStringLiteral("NFeStatusServico4"),
+                                      QStringLiteral("empresa"), QStringLiteral("<consStatServ/>"), resposta,
+                                      resultado, mensagem));
+        EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Falha na comunicação com ") +
+                                        QLatin1String(c.endereco) + QStringLiteral(": ") +
+                                        QString::fromUtf8(c.causa)))
+            << mensagem.toStdString();
+        for (const char* ingles : {"Could", "resolve", "connect", "host"})
+            EXPECT_FALSE(mensagem.contains(QLatin1String(ingles), Qt::CaseInsensitive))
+                << mensagem.toStdString();
+    }
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_NFeStatusServico4"), {});
 }
 
 TEST_F(BibliotecaNFe, ConsultaPorSoap12ComOCertificado) {

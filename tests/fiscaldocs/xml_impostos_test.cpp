@@ -315,7 +315,7 @@ TEST_F(XMLValores, DuplicatasSoAteDozeESoEmVendas) {
         }
         // a number longer than six digits keeps its last six
         EXPECT_TRUE(xml.startsWith(
-            "<cobr><fat><nFat>234567</nFat><vOrig>1200.01</vOrig><vDesc>0.01</vDesc><vLiq>1200.00</vLiq>"
+            "<cobr><fat><nFat>234567</nFat><vOrig>1200.00</vOrig><vDesc>0.00</vDesc><vLiq>1200.00</vLiq>"
             "</fat><dup><nDup>001</nDup><dVenc>2024-04-05</dVenc><vDup>100.50</vDup></dup>"));
         EXPECT_TRUE(xml.contains(QStringLiteral("<nDup>%1</nDup>").arg(c.dups, 3, 10, QChar(u'0'))));
     }

@@ -50,7 +50,11 @@ TEST_F(XMLNota, VendaNoEstadoCompletaEValida) {
     EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><NFe xmlns=")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<infNFe versao=\"4.00\" Id=\"NFe") + chave + u'"'));
     EXPECT_EQ(chave.size(), 44);
-    EXPECT_EQ(Valor(xml, "cNF"), QStringLiteral("00000001"));
+    // the key's code is drawn, never the internal key (note 1 would be refused as a sequence)
+    EXPECT_EQ(Valor(xml, "cNF"), chave.mid(35, 8));
+    EXPECT_TRUE(CodigoNumericoAceito(Valor(xml, "cNF"), 124));
+    EXPECT_EQ(Valor(xml, "cNF"),
+              ValorTeste(QStringLiteral("select NOT_CNF from NOTAS where NOT_ID=1")).toString());
     EXPECT_EQ(Valor(xml, "dhEmi"), QStringLiteral("2024-03-05T10:00:00-03:00"));
     EXPECT_EQ(Valor(xml, "idDest"), QStringLiteral("1"));
     EXPECT_EQ(Valor(xml, "cMunFG"), QStringLiteral("2927408"));
@@ -87,7 +91,10 @@ TEST_F(XMLNota, VendaNoEstadoCompletaEValida) {
     EXPECT_EQ(Valor(xml, "pesoB"), QStringLiteral("13.000"));
     // billing
     EXPECT_EQ(Valor(xml, "nFat"), QStringLiteral("000124"));
-    EXPECT_EQ(Valor(xml, "vOrig"), QStringLiteral("305.01"));
+    // the invoice is the note's value, with no discount of its own
+    EXPECT_EQ(Valor(xml, "vOrig"), QStringLiteral("305.00"));
+    EXPECT_EQ(Valor(xml, "vDesc", "fat"), QStringLiteral("0.00"));
+    EXPECT_EQ(Valor(xml, "vLiq"), QStringLiteral("305.00"));
     EXPECT_EQ(Conta(xml, "dup"), 3);
     EXPECT_TRUE(xml.contains(QStringLiteral("<nDup>003</nDup><dVenc>2024-06-03</dVenc><vDup>101.68</vDup>")));
     EXPECT_EQ(Valor(xml, "tPag"), QStringLiteral("01"));
@@ -517,7 +524,8 @@ TEST_F(XMLNota, FusoHorarioPeloEstadoDaEmpresa) {
     };
     for (const auto& [uf, fuso, cidade] : casos) {
         const QString linha = QString::fromUtf8(cidade);
-        if (ValorTeste(QStringLiteral("select count(*) from TA_CIDADE where CODIGO=") + linha.section(u',', 0, 0))
+        if (ValorTeste(QStringLiteral("select count(*) from TA_CIDADE where CODIGO=") +
+                       linha.section(u',', 0, 0))
                 .toInt() == 0)
             ExecutaTeste(QStringLiteral("insert into TA_CIDADE(CODIGO,UF,NOME)values(") + linha + u')');
         ExecutaTeste(QStringLiteral("update CONFIG set PRO_MUNICIPIO=") + linha.section(u',', 2));

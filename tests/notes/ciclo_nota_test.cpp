@@ -5,6 +5,7 @@
 #include "core/formularios.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "fiscaldocs/nfce.h"
 #include "fiscaldocs/transmissao.h"
 #include "fiscaldocs/utilnfe.h"
 #include "notes/confirma_nota.h"
@@ -326,8 +327,12 @@ TEST_F(CicloNota, NFCeConfirmadaSaiNaHoraSemPergunta) {
     FechaEditor(7989);
     TfrmNotaS f;
     f.chbOFF->setChecked(true);
+    // no printer: the receipt is kept as a PDF and the user told where
+    const ListaImpressoras impressoras = InstalaListaImpressoras([] { return QStringList{}; });
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(QStringLiteral("Nenhuma impressora instalada"));
     f.ConfirmaNota(7989, false);
+    InstalaListaImpressoras(impressoras);
     ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_2_Token"), {});
     ExecutaTeste("delete from notas_pag where not_id=7989");
     EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();

@@ -581,6 +581,34 @@ TEST_F(ConfirmacaoNota, SemCertificadoNadaNumeradoEUmaSoMensagem) {
     }
 }
 
+// An NFC-e can't be signed without the security code: refused before its number, like the certificate.
+TEST_F(ConfirmacaoNota, NFCeSemCSCRecusadaAntesDeNumerar) {
+    for (const char* ambiente : {"_1_", "_2_"})
+        ConfiguraInstalacao(QStringLiteral("NFCeCSC/") + CNPJEmpresa.left(8) + QLatin1String(ambiente) +
+                                QStringLiteral("Token"),
+                            {});
+    for (const bool offline : {true, false}) {
+        SCOPED_TRACE(offline ? "off-line" : "on-line");
+        const int id = offline ? 7991 : 7992;
+        Venda(id, "not_modelo='65'");
+        ExecutaTeste(QStringLiteral("insert into notas_pag(npg_id,not_id,npg_tpag,npg_vpag)values((select "
+                                    "coalesce(max(npg_id),0)+1 from notas_pag),%1,1,100)")
+                         .arg(id));
+        TfrmNotaS f;
+        f.chbOFF->setChecked(offline);
+        Roteiro().EsperaMensagem(QStringLiteral("Código CSC não definido."));
+        f.ConfirmaNota(id, false);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        ASSERT_EQ(Roteiro().Mensagens().size(), 1);
+        EXPECT_TRUE(Roteiro().Mensagens()[0].contains(QStringLiteral("[NFCeCSC]")));
+        AindaOrcamento(id);
+        EXPECT_TRUE(Nulo(QStringLiteral("select not_xml from notas where not_id=%1").arg(id)));
+        EXPECT_TRUE(Nulo(QStringLiteral("select not_status_xml from notas where not_id=%1").arg(id)));
+        ExecutaTeste(QStringLiteral("delete from notas_pag where not_id=%1").arg(id));
+        Roteiro().Limpa();
+    }
+}
+
 TEST_F(ConfirmacaoNota, OfertaDeTransmissaoSoDaNotaEmitida) {
     // a user who may confirm but not send: the send, when it comes, stops at its rights test
     const struct {

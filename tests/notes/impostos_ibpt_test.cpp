@@ -103,12 +103,14 @@ TEST_F(ImpostosIBPT, NcmFaltandoPerguntaUmaVezESegueSemOsTributosQuandoAAtualiza
     const QString pergunta =
         QStringLiteral("O NCM \"8471.30.12\" não foi encontrado na tabela IBPT.\r\rDeseja "
                        "fazer agora uma atualização dessa tabela?");
-    // "Não" stops the confirmation.
+    // "Não" lets the sale go on without the approximate taxes, and the user is told.
     Roteiro().RespondeSN(false, pergunta);
-    EXPECT_FALSE(NotaS::CalculaImpostosIBPT(1));
+    Roteiro().EsperaMensagem(QStringLiteral("A nota segue sem o valor aproximado dos tributos."));
+    EXPECT_TRUE(NotaS::CalculaImpostosIBPT(1));
     EXPECT_EQ(Linhas(1), "");
     ASSERT_FALSE(Roteiro().Mostrados().empty());
     EXPECT_EQ(BotaoEmFoco(Roteiro().Mostrados().front()), "Sim");
+    EXPECT_FALSE(Roteiro().Pendentes());
 
     // The update reaches no server here: it reports its own failure, and the note goes on without the
     // approximate taxes instead of asking again.

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -334,6 +335,30 @@ TEST_F(TelaNota, FecharOfereceTransmitirNFCesOffPendentes) {
     Roteiro().Limpa();
     g.cmdFClick();
     EXPECT_TRUE(Roteiro().Mostrados().empty()) << "nada pendente: fecha sem perguntar";
+}
+
+// Each answer activates the window again: the pending off-line NFC-e are asked about once when the screen
+// opens and once when it closes, never on the activations between.
+TEST_F(TelaNota, NFCesOffPendentesPerguntadasUmaVezAoAbrirEUmaAoFechar) {
+    Escreve({7021, "N", 2, "2024-05-20 09:00:00", "not_modelo='65',not_contingencia='S'"});
+    const auto perguntas = [] {
+        int n = 0;
+        for (const PedidoDialogo& p : Roteiro().Mostrados())
+            n += p.texto.contains(QStringLiteral("NFC-es Off pendentes"));
+        return n;
+    };
+    TfrmNotaS f;
+    Roteiro().RespondeSN(false, "NFC-es Off pendentes");
+    for (int i = 0; i < 4; ++i) {
+        QEvent ativacao(QEvent::WindowActivate);
+        QApplication::sendEvent(&f, &ativacao);
+    }
+    EXPECT_EQ(perguntas(), 1);
+    EXPECT_EQ(Roteiro().FocoDaPergunta("NFC-es Off pendentes"), "Sim");
+    Roteiro().RespondeSN(false, "NFC-es Off pendentes");
+    f.cmdFClick();
+    EXPECT_EQ(perguntas(), 2);
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 } // namespace

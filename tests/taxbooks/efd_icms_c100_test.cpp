@@ -207,6 +207,36 @@ TEST_F(BlocoCNota, NFePropriaSemC170MasComAvisosEGrupos) {
                      item + "070 e Redução da BC do ICMS = 0,00", item + "070 e Valor do ICMS = 0,00"}));
 }
 
+// The company's own note is reported by the key the authority knows: the stored one, or the one of its
+// drawn code; never one rebuilt from the internal key.
+TEST_F(BlocoCNota, ChaveDaNotaPropriaGuardadaOuDoCodigoSorteado) {
+    InsereParticipante({.id = 520211, .nome = QStringLiteral("Cliente Chave")});
+    const QString guardada = QStringLiteral("29310212345678000195550020000009011876543219");
+    const struct {
+        int id;
+        const char* extra;
+    } casos[] = {
+        {520211,
+         "not_status_xml=3,not_cnf='87654321',not_chave_nfe='29310212345678000195550020000009011876543219'"},
+        {520212, "not_status_xml=1,not_nfe_versao='4',not_cnf='87654321'"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.id);
+        InsereNotaEfd({.id = c.id,
+                       .data = QDate(2031, 2, 3),
+                       .pId = 520211,
+                       .serie = 2,
+                       .numero = 901,
+                       .vtotal = 100,
+                       .vp = 100,
+                       .extra = QLatin1String(c.extra)});
+        const QString chave = Campos(Gera(c.id).value(0)).value(7);
+        EXPECT_EQ(chave.mid(35, 8), QStringLiteral("87654321"));
+        int dv = 0;
+        EXPECT_EQ(chave, c.id == 520211 ? guardada : TModNotaClass::Chave_Acesso_NFE(c.id, dv, false));
+    }
+}
+
 TEST_F(BlocoCNota, ConsumidorModelo65SemParticipanteNaLinhaESemSt) {
     InsereParticipante({.id = 520301, .nome = QStringLiteral("Consumidor"), .pfpj = QStringLiteral("F")});
     InsereMaterialSped(520301, QStringLiteral("C3A"), QStringLiteral("Produto"), QStringLiteral("UN"),
