@@ -54,8 +54,11 @@ TomadaBloqueio TomaBloqueioOrcamento(int not_id, bool antigoPassa, QString* maqu
 }
 
 void LiberaBloqueioOrcamento(int not_id) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_MAQUINA=\"\",NOT_CONEXAO=null WHERE NOT_ID=") +
-                  NumeroSQL(not_id) + OrcamentoDestaEstacaoSQL());
+    const QString libera =
+        QStringLiteral("UPDATE NOTAS SET NOT_MAQUINA=\"\",NOT_CONEXAO=null WHERE NOT_ID=") +
+        NumeroSQL(not_id) + OrcamentoDestaEstacaoSQL();
+    // Another workstation's passing write of the row (its confirmation's checks) must not leave it locked.
+    EmTransacaoRepetindo([&](TransacaoBanco& t) { t.Executa(libera); });
 }
 
 TravaOrcamento::TravaOrcamento(int not_id, bool antigoPassa)

@@ -36,8 +36,8 @@ public:
 
 private:
     int not_id_;
+    QString maquina_; // before the result, which the constructor writes it with
     TomadaBloqueio resultado_;
-    QString maquina_;
 };
 
 // The condition (" and ...") of a write that may change the note only while it is a quote held by this
