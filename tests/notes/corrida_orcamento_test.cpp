@@ -217,6 +217,7 @@ TEST_F(CorridaOrcamento, DuasEstacoesEditamEConfirmamOMesmoOrcamento) {
     int id = 7000;
     for (const Caso& c : casos) {
         int rodadas = 0, confirmadas = 0, editadas = 0, ambas = 0;
+        QStringList recusas; // why the confirmation lost, once each
         QElapsedTimer relogio;
         relogio.start();
         for (int r = 0; r < 50 && relogio.elapsed() < 150000; ++r, ++rodadas, ++id) {
@@ -251,6 +252,7 @@ TEST_F(CorridaOrcamento, DuasEstacoesEditamEConfirmamOMesmoOrcamento) {
                 EXPECT_EQ(ValorTeste("select count(*) from conta_pr where not_id=" + nid).toInt(), 0) << onde;
                 EXPECT_EQ(Saldo(1, Produto), Moeda(1000)) << onde;
                 EXPECT_TRUE(MensagemPropria(confirmacao)) << onde << ": " << confirmacao.toStdString();
+                if (!recusas.contains(confirmacao.section(u'|', 1))) recusas << confirmacao.section(u'|', 1);
             }
             if (!editou) EXPECT_TRUE(MensagemPropria(edicao)) << onde << ": " << edicao.toStdString();
             // No lock taken in the round outlives it.
@@ -262,7 +264,8 @@ TEST_F(CorridaOrcamento, DuasEstacoesEditamEConfirmamOMesmoOrcamento) {
             ambas += confirmou && editou;
         }
         std::cout << "edição e confirmação, " << c.nome << ": " << rodadas << " rodadas, " << confirmadas
-                  << " confirmadas, " << editadas << " edições, " << ambas << " com as duas\n";
+                  << " confirmadas, " << editadas << " edições, " << ambas
+                  << " com as duas; recusas: " << recusas.join(" / ").toStdString() << "\n";
         EXPECT_GE(rodadas, 50) << c.nome;
     }
 }
