@@ -43,14 +43,19 @@ TomadaBloqueio TomaBloqueioOrcamento(int not_id, bool antigoPassa, QString* maqu
     const QString toma = QStringLiteral("UPDATE NOTAS SET ") + GravaBloqueioSQL(NomeComputador()) +
                          QStringLiteral(" WHERE NOT_ID=") + nota + QStringLiteral(" and ") + OrcamentoSQL +
                          QStringLiteral(" and ") + livre;
-    // Meeting another workstation's write of the row, the write is tried again on what that one committed.
-    bool tomado = false;
-    EmTransacaoRepetindo([&](TransacaoBanco& t) { tomado = t.Executa(toma) > 0; });
-    if (tomado) return TomadaBloqueio::Tomado;
-    EstadoNota estado;
-    if (!LeEstadoNota(not_id, estado)) return TomadaBloqueio::Inexistente;
-    if (maquina) *maquina = estado.maquina;
-    return estado.EhNota() ? TomadaBloqueio::Nota : TomadaBloqueio::DeOutro;
+    // Meeting another workstation's write of the row, the write is tried again on what that one committed;
+    // a lock given back between the write and the read that explains it is tried again as well.
+    for (int vez = 1;; ++vez) {
+        bool tomado = false;
+        EmTransacaoRepetindo([&](TransacaoBanco& t) { tomado = t.Executa(toma) > 0; });
+        if (tomado) return TomadaBloqueio::Tomado;
+        EstadoNota estado;
+        if (!LeEstadoNota(not_id, estado)) return TomadaBloqueio::Inexistente;
+        if (estado.EhNota()) return TomadaBloqueio::Nota;
+        if (estado.maquina.isEmpty() && vez < 5) continue;
+        if (maquina) *maquina = estado.maquina;
+        return TomadaBloqueio::DeOutro;
+    }
 }
 
 void LiberaBloqueioOrcamento(int not_id) {

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <iostream>
@@ -74,6 +75,9 @@ const bool registrada = RegistraAcaoEstacao("orcamento", [](int, const QString& 
     const int id = partes.value(1).toInt();
     const int item = partes.value(2).toInt();
     static TfrmNotaS* tela = new TfrmNotaS;
+    // The edit starts anywhere along the other's confirmation, so that either may come first.
+    if (acao != QLatin1String("confirma") && acao != QLatin1String("lista") && acao != QLatin1String("trava"))
+        QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(0, 120)));
     bool feito = false;
     try {
         if (acao == QLatin1String("confirma")) {
@@ -151,10 +155,11 @@ protected:
         BancoSeriesNota::TearDown();
     }
 
-    // A sale quote, operation `ct`, of two items of one unit at 50 and one instalment; the items' keys.
+    // A sale quote, operation `ct`, of two items of one unit at 50 and one instalment, its down payment
+    // already written (so the confirmation's checks write nothing before the lock); the items' keys.
     static std::pair<int, int> Orcamento(int id, int ct = 203, const QString& atribuicoes = {}) {
         Nota(id, QStringLiteral("p_id=%1,est_id=1,not_ct=%2,not_vp=100,not_vtotal=100,not_serie=1,"
-                                "not_frete=0,not_seguro=0")
+                                "not_frete=0,not_seguro=0,not_entrada=0")
                      .arg(Cliente)
                      .arg(ct));
         if (!atribuicoes.isEmpty()) AlteraNota(id, atribuicoes);
