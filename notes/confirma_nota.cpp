@@ -13,6 +13,7 @@
 #include "fiscaldocs/modnota.h"
 #include "notes/nota_series.h"
 #include "notes/notas_estados.h"
+#include "notes/trava_orcamento.h"
 #include "production/numeros_serie.h"
 
 #include <QList>
@@ -145,7 +146,8 @@ bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStri
     const QString estado =
         entradaTransito ? QStringLiteral(" and NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoNota) +
                               QStringLiteral(" and NOT_POSICAO=") + TextoSQL(NotaCodigos::PosicaoTransito)
-                        : QStringLiteral(" and NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoOrcamento);
+                        : QStringLiteral(" and NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoOrcamento) +
+                              OrcamentoDestaEstacaoSQL();
     const QString confirma =
         QStringLiteral("UPDATE NotaS SET ") + parteNumero +
         QStringLiteral("NOT_DH=\"NOW\",NOT_SITUACAO=\"N\",NOT_posicao=") + TextoSQL(QString(posicao)) +

@@ -27,6 +27,7 @@
 #include "notes/numeros_nota.h"
 #include "notes/partilha_icms.h"
 #include "notes/pendencias.h"
+#include "notes/trava_orcamento.h"
 #include "notes/webvesko_retorno.h"
 #include "notes/xml_nota_arquivos.h"
 #include "production/numeros_serie.h"
@@ -115,7 +116,6 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
         ~Reabilita() { b->setEnabled(true); }
     } reabilita{cmdTN};
     const QString nota = NumeroSQL(not_id);
-    const auto destrava = [this, not_id] { DesbloqueiaNota(not_id); };
 
     if (!TemDireito(DireitoConfirmaNotas)) {
         MostraMensagem(MsgSemAcesso);
@@ -217,11 +217,20 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
         });
         return;
     }
-    // Read again: the checks above may have waited long on the user while another workstation took it.
-    const QString maquina = Bdfb->Select_Campo(QStringLiteral("NOT_MAQUINA"), QStringLiteral("NOTAS"),
-                                               QStringLiteral("NOT_ID"), not_id);
-    if (BloqueadaPorOutro(maquina, NomeComputador()) && !BloqueioAbandonado(not_id)) {
-        MostraMensagem(MensagemBloqueio(maquina));
+    // Taken by one write that looks at the row as it is now (the checks above may have waited long on the
+    // user), and given back on every way out that leaves the quote a quote.
+    const TravaOrcamento trava(not_id);
+    switch (trava.Resultado()) {
+    case TomadaBloqueio::Tomado:
+        break;
+    case TomadaBloqueio::Nota:
+        MostraMensagem(QStringLiteral("Esta é uma nota já confirmada."));
+        return;
+    case TomadaBloqueio::DeOutro:
+        MostraMensagem(MensagemBloqueio(trava.Maquina()));
+        return;
+    case TomadaBloqueio::Inexistente:
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
         return;
     }
     if (!transito && !NotaS::ReservaOrcamento(not_id, false)) {
@@ -230,13 +239,10 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
                            "completamente reservado."));
         return;
     }
-    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET ") + GravaBloqueioSQL(NomeComputador()) +
-                  QStringLiteral(" WHERE NOT_ID=") + nota);
 
     QString obs = n.obs;
     if (NotaS::SaidaComSerie(n.ct)) {
         const NotaS::SeriesNota r = NotaS::ConfereSeriesOuDispensa(not_id, u'S', obs);
-        if (r == NotaS::SeriesNota::Recusadas) destrava();
         if (r != NotaS::SeriesNota::Conferidas) return;
     }
     QChar posicao = transito ? u'T' : (n.es == NotaCodigos::Entrada ? u'E' : u'S');
@@ -248,31 +254,34 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
             transito = true;
         } else {
             const NotaS::SeriesNota r = NotaS::ConfereSeriesOuDispensa(not_id, u'E', obs);
-            if (r == NotaS::SeriesNota::Recusadas) destrava();
             if (r != NotaS::SeriesNota::Conferidas) return;
         }
     }
     if (!transito && !NotaS::ChecaSaldoNota(not_id, false)) return;
     Moeda numero;
-    if (!ConfirmaNumeroNota(numero, not_id)) return destrava();
-    if (!NotaS::CalculaImpostosIBPT(not_id)) return destrava();
+    if (!ConfirmaNumeroNota(numero, not_id)) return;
+    if (!NotaS::CalculaImpostosIBPT(not_id)) return;
     QString relatorio;
     if (!ComparaItensXMLNota(not_id, relatorio, u'M') &&
         !PedeAutorizacaoOperador(QStringLiteral("Digite a Senha para forçar confirmação")))
-        return destrava();
+        return;
     if (!InterruptorDaEmpresa("RegraDispensaXMLPedido") && !ComparaItensXMLPedido(not_id, relatorio, u'M') &&
         !PedeAutorizacaoOperador(QStringLiteral("Digite a Senha para forçar confirmação")))
-        return destrava();
-    if (!NotaS::ConfereIPIItens(not_id)) return destrava();
+        return;
+    if (!NotaS::ConfereIPIItens(not_id)) return;
 
-    QStringList lista;
-    if (!nfce && !NotaS::GeraContasNota(lista, gera, not_id, cpr_sinal, cpr_ondegera)) return destrava();
+    // The cost centre is asked before the transaction; the accounts are made inside it, from what it reads.
+    int centroCusto = 0;
+    const bool geraContas = !nfce && NotaS::GeraContas(gera);
+    if (geraContas && !NotaS::CentroCustoContasNota(not_id, centroCusto)) return;
     const bool reescreveObs = grupo == NotaS::GrupoConfirmacao::D || grupo == NotaS::GrupoConfirmacao::E;
     // Number, situation, accounts, stock and serials commit together: a failure anywhere (a refused stock
     // exit included) leaves the quote as it was and gives the number back. Meeting another workstation's
-    // write of the same rows, all of it starts again on what that one committed.
+    // write of the same rows, all of it starts again on what that one committed. The receivable and the
+    // stock exits come from the items and totals this transaction reads.
     if (!EmTransacaoRepetindo([&](TransacaoBanco&) {
-            QStringList comandos = lista;
+            QStringList comandos;
+            if (geraContas) NotaS::ContasNota(comandos, not_id, cpr_sinal, cpr_ondegera, centroCusto);
             if (!NotaS::ConfirmaNotaBD(not_id, ProximoNumeroNota(n.modeloNumero, n.serie, numero),
                                        reescreveObs ? obs : QString(), comandos,
                                        grupo == NotaS::GrupoConfirmacao::C ? u' ' : posicao))

@@ -69,22 +69,30 @@ bool CentroCustoDoCfop(const QString& cfop, int& cc_id) {
 
 namespace NotaS {
 
-bool GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal, QChar cpr_ondegera) {
-    if (gera != u'S' || UsaFinanceiro == u'N') return true;
+bool GeraContas(QChar gera) {
+    return gera == u'S' && UsaFinanceiro != u'N';
+}
+
+bool CentroCustoContasNota(int not_id, int& cc_id) {
+    cc_id = 0;
+    if (ParcelasDaNota(not_id).empty()) return true;
+    return CentroCustoDoCfop(Bdfb->Select_Campo(QStringLiteral("fis_cfop"), QStringLiteral("NOTAS"),
+                                                QStringLiteral("NOT_ID"), not_id)
+                                 .trimmed(),
+                             cc_id);
+}
+
+void ContasNota(QStringList& lista, int not_id, QChar cpr_sinal, QChar cpr_ondegera, int cc_id) {
     const std::vector<ParcelaNota> parcelas = ParcelasDaNota(not_id);
-    if (parcelas.empty()) return true;
-    QString cfop, p_id, historico;
+    if (parcelas.empty()) return;
+    QString p_id, historico;
     {
-        TNQuery q(QStringLiteral("select fis_cfop,p_id,not_tipo,not_ct from notas where not_id=") +
-                  NumeroSQL(not_id));
-        cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsString().trimmed();
+        TNQuery q(QStringLiteral("select p_id,not_tipo,not_ct from notas where not_id=") + NumeroSQL(not_id));
         const TCampo pessoa = q.FieldByName(QStringLiteral("P_ID"));
         p_id = pessoa.IsNull() ? QStringLiteral("null") : NumeroSQL(pessoa.AsInteger());
         historico = TCfopClass::texto_label_no(q.FieldByName(QStringLiteral("NOT_TIPO")).AsString().trimmed(),
                                                q.FieldByName(QStringLiteral("NOT_CT")).AsInteger());
     }
-    int cc_id = 0;
-    if (!CentroCustoDoCfop(cfop, cc_id)) return false;
     const QString centro = cc_id > 0 ? NumeroSQL(cc_id) : QStringLiteral("null");
     const QString id = NumeroSQL(not_id);
     const int n = int(parcelas.size());
@@ -106,6 +114,13 @@ bool GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal,
                      centro + QStringLiteral(" ,0,0,\"A\" ,") + QString::number(i + 1) + u',' +
                      QString::number(n) + u')';
     }
+}
+
+bool GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal, QChar cpr_ondegera) {
+    if (!GeraContas(gera)) return true;
+    int cc_id = 0;
+    if (!CentroCustoContasNota(not_id, cc_id)) return false;
+    ContasNota(lista, not_id, cpr_sinal, cpr_ondegera, cc_id);
     return true;
 }
 

@@ -21,6 +21,12 @@ namespace NotaS {
 // 'S' and the finance module is in use. False when the cost-centre choice was abandoned: the
 // confirmation is abandoned with it, so no note goes without its accounts.
 bool GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal, QChar cpr_ondegera);
+// The same in two steps, so that the accounts are made inside the confirmation's transaction from what it
+// reads: whether the note makes accounts at all, the cost centre (which may ask the user; false when
+// abandoned), then the inserts with that centre, never asking.
+bool GeraContas(QChar gera);
+bool CentroCustoContasNota(int not_id, int& cc_id);
+void ContasNota(QStringList& lista, int not_id, QChar cpr_sinal, QChar cpr_ondegera, int cc_id);
 
 // The financed part of the note fits the customer's free credit (limit less open receivables).
 bool ChecaLimiteCredito(int not_id);

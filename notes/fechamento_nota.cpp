@@ -5,8 +5,10 @@
 #include "core/fabricante.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/orcamento_novo.h"
+#include "notes/trava_orcamento.h"
 #include "production/numeros_serie.h"
 #include "shell/instalacao.h"
 #include "taxrules/cfop.h"
@@ -29,12 +31,15 @@ bool SaidaComSeries(int CT) {
 } // namespace
 
 void DescartaNotaSemItens(int not_id, int CT) {
-    Bdfb->ExecSQL(QStringLiteral("delete from NotaS WHERE NOT_ID=") + Id(not_id));
-    Bdfb->ExecSQL(QStringLiteral("delete from Parcelanota WHERE not_ID=") + Id(not_id));
+    // The header, its instalments and its serials go together or not at all.
+    TransacaoBanco t;
+    t.Executa(QStringLiteral("delete from NotaS WHERE NOT_ID=") + Id(not_id));
+    t.Executa(QStringLiteral("delete from Parcelanota WHERE not_ID=") + Id(not_id));
     if (CT <= 104)
         TdmoB::DesistenciaNS(not_id, 0, u' ', u'E');
     else if (SaidaComSeries(CT))
         TdmoB::DesistenciaNS(not_id, 0, u'E', u'S');
+    t.Confirma();
 }
 
 QChar LetraProducaoItens(int not_id) {
@@ -62,12 +67,17 @@ int AcertaCfopItens(int not_id, int cfopArmazenado, QChar LE, const QString& not
             .toInt();
     if (n == 0 || (LE != u'L' && notTipo.trimmed().isEmpty())) {
         if (TCfopClass::tem_2_cfop(cfopArmazenado)) {
+            // Both halves of the items or neither.
+            QStringList itens;
             for (const auto& [finalidade, pm] : {std::pair{u'I', "S"}, std::pair{u'C', "N"}})
-                Bdfb->ExecSQL(
-                    QStringLiteral("update itemns set itn_cfop=") +
-                    Id(TCfopClass::acha_cfop_item(QString(), cfopArmazenado, QString(), finalidade, not_id)) +
-                    QStringLiteral(" where not_id=") + nota + QStringLiteral(" and itn_pm=\"") +
-                    QLatin1String(pm) + u'"');
+                itens << QStringLiteral("update itemns set itn_cfop=") +
+                             Id(TCfopClass::acha_cfop_item(QString(), cfopArmazenado, QString(), finalidade,
+                                                           not_id)) +
+                             QStringLiteral(" where not_id=") + nota + QStringLiteral(" and itn_pm=\"") +
+                             QLatin1String(pm) + u'"';
+            TransacaoBanco t;
+            t.Executa(itens);
+            t.Confirma();
         } else {
             Bdfb->ExecSQL(QStringLiteral("update itemns set itn_cfop=") + Id(cfopArmazenado) +
                           QStringLiteral(" where not_id=") + nota);
@@ -99,23 +109,26 @@ QString InscricaoSubstitutoSergipe(const QString& cnpj) {
 void GravaCabecalhoFechamento(const CabecalhoFechamento& c) {
     const auto n = [](const Moeda& m) { return NumeroSQL(m.ParaDouble()); };
     const bool temDi = !SoNumeros(c.di).isEmpty();
-    Bdfb->ExecSQL(
-        QStringLiteral("UPDATE NOTAS SET NAT_OP_ID=") + Id(NaturezaOperacaoId(c.naturezaOperacao)) +
-        QStringLiteral(",NOT_CT=") + Id(c.CT) + QStringLiteral(",NOT_DH=\"NOW\",FIS_CFOP=") +
-        Id(c.cfopArmazenado) + QStringLiteral(",NOT_CFOP_TXT=") +
-        TextoSQL(TdmoB::acha_texto_cfop_NF(c.not_id)) + QStringLiteral(",NOT_BC_ICMS_S=") + n(c.bcSt) +
-        QStringLiteral(",NOT_V_ICMS_S=") + n(c.vSt) + QStringLiteral(",NOT_FRETE=") + n(c.frete) +
-        QStringLiteral(",NOT_DESCONTO=") + n(c.desconto) + QStringLiteral(",NOT_SEGURO=") + n(c.seguro) +
-        QStringLiteral(",NOT_DESPESA=") + n(c.despesas) + QStringLiteral(",NOT_VPIS=") + n(c.pis) +
-        QStringLiteral(",NOT_VCOFINS=") + n(c.cofins) + QStringLiteral(",NOT_IC=") +
-        TextoSQL(RemoveCaracteresEspeciais(c.infComplementar).trimmed()) + QStringLiteral(",NOT_OBS=") +
-        TextoSQL(c.observacoes.trimmed()) + QStringLiteral(",NOT_VIPI=") + n(c.ipi) +
-        QStringLiteral(",NOT_BC_ICMS=") + n(c.bcIcms) + QStringLiteral(",NOT_V_ICMS=") + n(c.vIcms) +
-        QStringLiteral(",NOT_DI=") + (temDi ? TextoSQL(c.di) : QStringLiteral("null")) +
-        QStringLiteral(",NOT_DATA_DI=") + (temDi ? DataSQL(c.dataDi) : QStringLiteral("null")) +
-        QStringLiteral(",NOT_VP=") + n(c.produtos) + QStringLiteral(",NOT_VTOTAL=") + n(c.total) +
-        QStringLiteral(",NOT_maquina=\"\",USU_ID_A=") + Id(IdUsuario) + QStringLiteral(",EST_ID=") +
-        Id(c.estoque) + QStringLiteral(",NOT_MUDOU_CFOP=") + TextoSQL(c.mudouCfop) +
-        QStringLiteral(",NOT_D_EXTRA=") + n(c.despesaExtra) + QStringLiteral(",NOT_NCM_SEM_ITEM=") +
-        QString::number(c.ncmSemItem) + QStringLiteral(" WHERE NOT_ID=") + Id(c.not_id));
+    // A quote confirmed or taken by another workstation meanwhile keeps its header.
+    TransacaoBanco t;
+    ReivindicaOrcamento(t, c.not_id);
+    t.Executa(QStringLiteral("UPDATE NOTAS SET NAT_OP_ID=") + Id(NaturezaOperacaoId(c.naturezaOperacao)) +
+              QStringLiteral(",NOT_CT=") + Id(c.CT) + QStringLiteral(",NOT_DH=\"NOW\",FIS_CFOP=") +
+              Id(c.cfopArmazenado) + QStringLiteral(",NOT_CFOP_TXT=") +
+              TextoSQL(TdmoB::acha_texto_cfop_NF(c.not_id)) + QStringLiteral(",NOT_BC_ICMS_S=") + n(c.bcSt) +
+              QStringLiteral(",NOT_V_ICMS_S=") + n(c.vSt) + QStringLiteral(",NOT_FRETE=") + n(c.frete) +
+              QStringLiteral(",NOT_DESCONTO=") + n(c.desconto) + QStringLiteral(",NOT_SEGURO=") +
+              n(c.seguro) + QStringLiteral(",NOT_DESPESA=") + n(c.despesas) + QStringLiteral(",NOT_VPIS=") +
+              n(c.pis) + QStringLiteral(",NOT_VCOFINS=") + n(c.cofins) + QStringLiteral(",NOT_IC=") +
+              TextoSQL(RemoveCaracteresEspeciais(c.infComplementar).trimmed()) + QStringLiteral(",NOT_OBS=") +
+              TextoSQL(c.observacoes.trimmed()) + QStringLiteral(",NOT_VIPI=") + n(c.ipi) +
+              QStringLiteral(",NOT_BC_ICMS=") + n(c.bcIcms) + QStringLiteral(",NOT_V_ICMS=") + n(c.vIcms) +
+              QStringLiteral(",NOT_DI=") + (temDi ? TextoSQL(c.di) : QStringLiteral("null")) +
+              QStringLiteral(",NOT_DATA_DI=") + (temDi ? DataSQL(c.dataDi) : QStringLiteral("null")) +
+              QStringLiteral(",NOT_VP=") + n(c.produtos) + QStringLiteral(",NOT_VTOTAL=") + n(c.total) +
+              QStringLiteral(",NOT_maquina=\"\",USU_ID_A=") + Id(IdUsuario) + QStringLiteral(",EST_ID=") +
+              Id(c.estoque) + QStringLiteral(",NOT_MUDOU_CFOP=") + TextoSQL(c.mudouCfop) +
+              QStringLiteral(",NOT_D_EXTRA=") + n(c.despesaExtra) + QStringLiteral(",NOT_NCM_SEM_ITEM=") +
+              QString::number(c.ncmSemItem) + QStringLiteral(" WHERE NOT_ID=") + Id(c.not_id));
+    t.Confirma();
 }

@@ -45,5 +45,6 @@ struct CabecalhoFechamento {
     qint64 ncmSemItem = 0;
 };
 
-// The header statement: values, NOT_DH now, the lock released and the last user.
+// The header statement: values, NOT_DH now, the lock released and the last user; claimed first as a quote
+// held by this workstation (otherwise nothing is written, the user told, AbortaSilencioso).
 void GravaCabecalhoFechamento(const CabecalhoFechamento& c);

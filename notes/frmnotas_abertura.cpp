@@ -4,11 +4,13 @@
 #include "core/dialogos.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/notas_estados.h"
+#include "notes/trava_orcamento.h"
 #include "production/numeros_serie.h"
 
 #include <QAction>
@@ -42,7 +44,7 @@ void DevolveNumerosSerie(int not_id, int notCt) {
 } // namespace
 
 void TfrmNotaS::DesbloqueiaNota(int not_id) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET NOT_maquina=\"\" WHERE NOT_ID=") + NumeroSQL(not_id));
+    LiberaBloqueioOrcamento(not_id);
 }
 
 void TfrmNotaS::CONSULTAR_ALTERAR(QObject* Sender) {
@@ -61,33 +63,43 @@ void TfrmNotaS::CONSULTAR_ALTERAR(QObject* Sender) {
         // Another workstation may have confirmed it meanwhile: notes are never changed here.
         if (estado.EhNota()) consulta = true;
     }
-    if (BloqueioImpedeAbertura(estado, NomeComputador(), DataHoraServidor)) {
-        MostraMensagem(MensagemBloqueio(estado.maquina));
-        return;
-    }
     if (consulta) {
+        if (BloqueioImpedeAbertura(estado, NomeComputador(), DataHoraServidor)) {
+            MostraMensagem(MensagemBloqueio(estado.maquina));
+            return;
+        }
         if (AbreEditorItens(id, true, windowTitle()).mudouCfop) Reposiciona(id);
         return;
     }
-    Bdfb->ExecSQL(QStringLiteral("UPDATE NotaS SET ") + GravaBloqueioSQL(NomeComputador()) +
-                  QStringLiteral(" WHERE NOT_ID=") + NumeroSQL(id));
-    qG->clear();
+    // Held until the editor closes, whatever way it ends.
+    const TravaOrcamento trava(id, true);
+    if (trava.Resultado() == TomadaBloqueio::Inexistente) {
+        MostraMensagem(QStringLiteral("Nota não encontrada."));
+        return;
+    }
+    if (trava.Resultado() == TomadaBloqueio::DeOutro) {
+        MostraMensagem(MensagemBloqueio(trava.Maquina()));
+        return;
+    }
+    // Confirmed by another workstation since it was read: opened to look at.
+    const bool confirmada = trava.Resultado() == TomadaBloqueio::Nota;
+    if (!confirmada) qG->clear();
     const auto voltaAosOrcamentos = [this, id] {
         cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
         cboChange(nullptr);
         Bdfb->Posiciona_Registro(*grd, QStringLiteral("NOT_ID"), QString::number(id), u'D');
         qGAfterScroll();
     };
+    if (confirmada) {
+        if (AbreEditorItens(id, true, windowTitle()).mudouCfop) Reposiciona(id);
+        return;
+    }
     try {
         AbreEditorItens(id, false, windowTitle());
     } catch (...) {
-        DesbloqueiaNota(id);
         voltaAosOrcamentos();
         throw;
     }
-    // The lock only keeps other workstations out while this one edits; whatever way the editor ended,
-    // it is released here so that no quote stays locked behind it.
-    DesbloqueiaNota(id);
     voltaAosOrcamentos();
 }
 
@@ -105,19 +117,31 @@ bool TfrmNotaS::ApagaOrcamento(int not_id, bool silencioso) {
     if (!silencioso &&
         !PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o orçamento selecionado?"), FocoNao))
         return false;
-    if (BloqueadaPorOutro(estado.maquina, NomeComputador())) {
-        MostraMensagem(MensagemBloqueio(estado.maquina));
+    const TravaOrcamento trava(not_id);
+    if (trava.Resultado() == TomadaBloqueio::DeOutro) {
+        MostraMensagem(MensagemBloqueio(trava.Maquina()));
         return false;
     }
+    if (trava.Resultado() == TomadaBloqueio::Nota) {
+        if (!silencioso) MostraMensagem(QStringLiteral("Esta é uma nota confirmada e não pode ser apagada."));
+        return false;
+    }
+    if (!trava.Tomada()) return false;
     // The four deletes go together: a refused one must not leave a header without its items.
     const QString id = NumeroSQL(not_id);
     QStringList comandos{
         QStringLiteral("delete from itemNS WHERE not_ID=") + id,
-        QStringLiteral("delete from NotaS WHERE not_ID=") + id,
+        QStringLiteral("delete from NotaS WHERE not_ID=") + id + OrcamentoDestaEstacaoSQL(),
         QStringLiteral("delete from Parcelanota WHERE not_ID=") + id,
         QStringLiteral("delete from itemNS_serv WHERE not_ID=") + id,
     };
-    if (!Bdfb->ExecSQLList(comandos)) throw AbortaSilencioso{};
+    if (!EmTransacao([&](TransacaoBanco& t) {
+            t.Executa(comandos[0]);
+            if (t.Executa(comandos[1]) == 0)
+                t.Recusa(QStringLiteral("O orçamento foi alterado em outra estação e não foi apagado."));
+            t.Executa(comandos.mid(2));
+        }))
+        throw AbortaSilencioso{};
     DevolveNumerosSerie(not_id, notCt);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/orcamento_novo.h"
+#include "notes/trava_orcamento.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSqlRecord>
+
+#include <optional>
 
 namespace {
 
@@ -179,6 +182,9 @@ int TfrmNotaS::CriaNota(int CT, const QString& legenda, bool drawback, const QSt
     // across the modal editor, where the screen's timer confirms and transmits notes meanwhile.
     if (TransacaoBanco* aberta = TransacaoBanco::Aberta(*Bdfb)) aberta->Confirma();
     const int key = o.not_id;
+    // Born locked for this workstation and its connection; held through the editor and given back on every
+    // way out, so that a crash while typing leaves a lock the others see abandoned.
+    std::optional<TravaOrcamento> trava(std::in_place, key);
 
     QString caption = legenda;
     if (o.CT == 123) {
@@ -197,9 +203,9 @@ int TfrmNotaS::CriaNota(int CT, const QString& legenda, bool drawback, const QSt
     cboChange(nullptr);
     if (Linhas() > 0) grd->setCurrentIndex(qG->index(Linhas() - 1, 0));
     NotaS::DefineProcessoNota(NotaSelecionada());
-    const auto volta = [this, key] {
+    const auto volta = [this, key, &trava] {
         if (str_pedido) str_pedido->clear();
-        DesbloqueiaNota(key);
+        trava.reset();
         cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
         cboChange(nullptr);
         Bdfb->Posiciona_Registro(*grd, QStringLiteral("NOT_ID"), QString::number(key), u'A');

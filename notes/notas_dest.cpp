@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <QStringList>
@@ -78,17 +79,20 @@ void Insere_Notas_Dest(int not_id) {
                                  "DEST_XBAIRRO",  "DEST_CMUN",  "DEST_XMUN", "DEST_UF",  "DEST_CEP",
                                  "DEST_CPAIS",    "DEST_FONE",  "DEST_IE"};
 
+    // Both copies or neither.
+    TransacaoBanco t;
     if (!existe) {
-        Bdfb->ExecSQL("INSERT INTO NOTAS_DEST(NOT_ID," + colunas.join(',') + ")VALUES(" + id + "," +
-                      valores.join(',') + ")");
+        t.Executa("INSERT INTO NOTAS_DEST(NOT_ID," + colunas.join(',') + ")VALUES(" + id + "," +
+                  valores.join(',') + ")");
     } else {
         QStringList atribuicoes;
         for (qsizetype i = 0; i < colunas.size(); ++i)
             atribuicoes << colunas[i] + "=" + valores[i];
-        Bdfb->ExecSQL("UPDATE NOTAS_DEST SET " + atribuicoes.join(',') + " WHERE NOT_ID=" + id);
+        t.Executa("UPDATE NOTAS_DEST SET " + atribuicoes.join(',') + " WHERE NOT_ID=" + id);
     }
-    Bdfb->ExecSQL("UPDATE NOTAS SET CF_CPF_CNPJ=" + cnpj + ",CF_NOME=" + nome + ",CF_IE=" + ie +
-                  " WHERE NOT_ID=" + id);
+    t.Executa("UPDATE NOTAS SET CF_CPF_CNPJ=" + cnpj + ",CF_NOME=" + nome + ",CF_IE=" + ie +
+              " WHERE NOT_ID=" + id);
+    t.Confirma();
 }
 
 } // namespace TdmoB

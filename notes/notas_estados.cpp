@@ -84,7 +84,8 @@ bool EstadoNota::EhEletronica() const {
 
 bool LeEstadoNota(int notId, EstadoNota& estado) {
     TNQuery q(
-        "select NOT_SITUACAO,NOT_STATUS_XML,NOT_MODELO,NOT_LAN_EMI,NOT_POSICAO,NOT_DH_C,NOT_MAQUINA,NOT_DH "
+        "select NOT_SITUACAO,NOT_STATUS_XML,NOT_MODELO,NOT_LAN_EMI,NOT_POSICAO,NOT_DH_C,NOT_MAQUINA,NOT_DH,"
+        "NOT_CONEXAO "
         "from NOTAS where NOT_ID=" +
         QString::number(notId));
     if (q.IsEmpty()) return false;
@@ -99,6 +100,7 @@ bool LeEstadoNota(int notId, EstadoNota& estado) {
     estado.cancelada = !q.FieldByName("NOT_DH_C").IsNull();
     estado.maquina = texto("NOT_MAQUINA");
     estado.dh = q.FieldByName("NOT_DH").AsDateTime();
+    estado.conexao = texto("NOT_CONEXAO");
     return true;
 }
 
@@ -176,6 +178,7 @@ bool BloqueadaPorOutro(const QString& notMaquina, const QString& nomeComputador)
 bool BloqueioImpedeAbertura(const EstadoNota& e, const QString& nomeComputador, const QDateTime& agora) {
     if (!BloqueadaPorOutro(e.maquina.toUpper(), nomeComputador.toUpper())) return false;
     if (e.EhNota()) return false;
+    if (!e.conexao.isEmpty()) return !ConexaoEncerrada(e.conexao);
     return e.dh > agora.addDays(-DiasBloqueioAbertura);
 }
 
@@ -188,15 +191,21 @@ bool BloqueioAbandonado(int not_id) {
     const QString nota = QString::number(not_id);
     const QString conexao =
         Bdfb->SelectUmValor(QStringLiteral("select NOT_CONEXAO from NOTAS where NOT_ID=") + nota).trimmed();
-    if (conexao.isEmpty()) return false;
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from MON$ATTACHMENTS where MON$ATTACHMENT_ID=") +
-                            conexao) != QLatin1String("0"))
-        return false;
+    if (!ConexaoEncerrada(conexao)) return false;
     if (Bdfb->LogSQL)
         AnexaLogSQL(QStringLiteral("Bloqueio"),
                     {QStringLiteral("Bloqueio da nota ") + nota + QStringLiteral(" retomado: a conexão ") +
                      conexao + QStringLiteral(" que o gravou não está mais no servidor.")});
     return true;
+}
+
+bool ConexaoEncerrada(const QString& conexao) {
+    bool numero = false;
+    const qint64 id = conexao.trimmed().toLongLong(&numero);
+    if (!numero) return false;
+    return Bdfb->SelectUmValor(
+               QStringLiteral("select count(*)from MON$ATTACHMENTS where MON$ATTACHMENT_ID=") +
+               QString::number(id)) == QLatin1String("0");
 }
 
 QString GravaBloqueioSQL(const QString& nomeComputador) {

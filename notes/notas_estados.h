@@ -84,6 +84,7 @@ struct EstadoNota {
     QString posicao;              // NOT_POSICAO
     bool cancelada = false;       // NOT_DH_C holds a time
     QString maquina;              // NOT_MAQUINA, as stored
+    QString conexao;              // NOT_CONEXAO: the server connection that wrote the lock; empty when none
     QDateTime dh;                 // NOT_DH
 
     bool EhOrcamento() const { return situacao != NotaCodigos::SituacaoNota; }
@@ -139,14 +140,17 @@ inline bool NotaEditavel(const EstadoNota& e) {
 QString MaquinaBloqueio(const QString& nomeComputador);
 // The stored lock belongs to another computer (an empty lock is free); names compared padded.
 bool BloqueadaPorOutro(const QString& notMaquina, const QString& nomeComputador);
-// The same for the opening for change, which compares in upper case and lets a lock on a note, or on a
-// quote dated more than two days back, pass.
+// The same for the opening, which compares in upper case and lets a lock on a note, a lock whose connection
+// is gone from the server, or one without a recorded connection on a quote dated more than two days back,
+// pass.
 bool BloqueioImpedeAbertura(const EstadoNota& estado, const QString& nomeComputador, const QDateTime& agora);
 // The lock of the note is held by a workstation that is gone: the server connection it recorded
 // (NOT_CONEXAO) is no longer among the server's attachments. A lock without a recorded connection (an
 // older client's) is never taken for gone. Workstations share the database user, so every attachment
 // is visible. When gone, a line goes to the SQL log: the caller takes the lock over.
 bool BloqueioAbandonado(int not_id);
+// The server connection `conexao` (NOT_CONEXAO) is no longer among the server's attachments; false for none.
+bool ConexaoEncerrada(const QString& conexao);
 // The assignment that writes this workstation's lock (NOT_MAQUINA and its connection) in an update.
 QString GravaBloqueioSQL(const QString& nomeComputador);
 

@@ -5,7 +5,9 @@
 #include "core/consulta.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "notes/trava_orcamento.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
 #include "taxrules/isencao_informatica.h"
@@ -90,32 +92,23 @@ bool RepoeItem(const RetratoItem& r, const QStringList& tambem) {
 void RemoveItemNota(int not_id, int itn_id, int cfopArmazenado, const std::function<void()>& totais) {
     const QString nota = Id(not_id);
     const QString item = Id(itn_id);
-    // The row and its labels as they were, to write them back if what follows the removal fails.
-    const RetratoItem antes = RetrataItem(itn_id);
-    if (antes.insercao.isEmpty()) return;
-    const QString iest =
-        Bdfb->SelectUmValor(QStringLiteral("select not_iest from notas where not_id=") + nota);
-    QStringList stl = {QStringLiteral("delete from itemns_etiqueta where itn_id=") + item,
-                       QStringLiteral("delete from itemns where itn_id=") + item};
-    if (!Bdfb->ExecSQLList(stl)) throw AbortaSilencioso{};
-    try {
-        if (!iest.isEmpty() &&
-            Bdfb->SelectUmValor(QStringLiteral("select count(*) from itemns where not_id=") + nota) ==
-                QStringLiteral("0"))
-            Bdfb->ExecSQL(QStringLiteral("update notas set not_iest=null where not_id=") + nota);
-        TdmoB::aplicar_isencao_PC_periodo(not_id, cfopArmazenado);
-        if (totais) totais();
-    } catch (...) {
-        QStringList iestVolta;
-        if (!iest.isEmpty())
-            iestVolta << QStringLiteral("update notas set not_iest=") + TextoSQL(iest) +
-                             QStringLiteral(" where not_id=") + nota;
-        try {
-            if (RepoeItem(antes, iestVolta) && totais) totais();
-        } catch (...) {
-        }
-        throw;
-    }
+    // The quote claimed, the removal and the totals after it stand or fall together: a quote confirmed or
+    // taken by another workstation meanwhile keeps its items.
+    TransacaoBanco t;
+    ReivindicaOrcamento(t, not_id);
+    t.Executa(QStringLiteral("delete from itemns_etiqueta where itn_id=") + item +
+              QStringLiteral(" and exists(select 1 from itemns where itn_id=") + item +
+              QStringLiteral(" and not_id=") + nota + u')');
+    if (t.Executa(QStringLiteral("delete from itemns where itn_id=") + item + QStringLiteral(" and not_id=") +
+                  nota) == 0)
+        return;
+    // The substitute's registration goes with the note's last item.
+    t.Executa(QStringLiteral("update notas set not_iest=null where not_id=") + nota +
+              QStringLiteral(" and not_iest is not null and not exists(select 1 from itemns where not_id=") +
+              nota + u')');
+    TdmoB::aplicar_isencao_PC_periodo(not_id, cfopArmazenado);
+    if (totais) totais();
+    t.Confirma();
 }
 
 void TrocaOrdemItens(int itn_a, int itn_b) {

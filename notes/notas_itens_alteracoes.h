@@ -20,8 +20,9 @@ RetratoItem RetrataItem(int itn_id);
 bool RepoeItem(const RetratoItem& r, const QStringList& tambem = {});
 
 // Deletes the item and its labels and, when it was the note's last item, the note's IE of the
-// substitute; then the PIS/COFINS exemption of the period and `totais`. When those fail the item is
-// written back as it was, so the note never keeps a header that disagrees with its items.
+// substitute; then the PIS/COFINS exemption of the period and `totais`; all in one transaction that first
+// claims the note as a quote held by this workstation. A refusal or a failure leaves the note as it was
+// (AbortaSilencioso, the user told).
 void RemoveItemNota(int not_id, int itn_id, int cfopArmazenado, const std::function<void()>& totais);
 
 // Exchanges the keys of two items of a note (their order), labels included, in one transaction.

@@ -9,9 +9,11 @@
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/notas_itens_alteracoes.h"
+#include "notes/trava_orcamento.h"
 #include "shell/instalacao.h"
 #include "stock/compromissos.h"
 #include "stock/movimenta_estoque.h"
@@ -532,34 +534,23 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
             << Num(it.aliqIcmsDest) << Num(it.icmsDest) << Num(it.stPago);
     const QString insercao = QStringLiteral("INSERT INTO ITEMNS(") + colunas.join(u',') +
                              QStringLiteral(")VALUES(") + valores.join(u',') + u')';
+    // The quote claimed, the item, its labels and the totals that follow it stand or fall together: a
+    // quote confirmed or taken by another workstation meanwhile is not changed.
+    TransacaoBanco t;
+    ReivindicaOrcamento(t, not_id);
     if (alterado.insercao.isEmpty()) {
-        Bdfb->ExecSQL(insercao);
+        t.Executa(insercao);
     } else {
-        // The old row goes only with the new one written, in one transaction.
+        // The old row goes only with the new one written.
         const QString id = QString::number(chave);
-        QStringList troca = {QStringLiteral("delete from itemns_etiqueta where itn_id=") + id,
-                             QStringLiteral("delete from itemns where itn_id=") + id +
-                                 QStringLiteral(" and not_id=") + QString::number(not_id),
-                             insercao};
-        if (!Bdfb->ExecSQLList(troca)) throw AbortaSilencioso{};
+        t.Executa(QStringList{QStringLiteral("delete from itemns_etiqueta where itn_id=") + id,
+                              QStringLiteral("delete from itemns where itn_id=") + id +
+                                  QStringLiteral(" and not_id=") + QString::number(not_id),
+                              insercao});
     }
-    // The item and the totals that follow it stand or fall together.
-    try {
-        TTab_ITEMNS_ETIQUETA::Insert(chave, it.etiquetas);
-        TdmoB::aplicar_isencao_PC_periodo(not_id, cfopArmazenado);
-        if (totais) totais();
-    } catch (...) {
-        const QString id = QString::number(chave);
-        QStringList desfaz = {QStringLiteral("delete from itemns_etiqueta where itn_id=") + id,
-                              QStringLiteral("delete from itemns where itn_id=") + id};
-        try {
-            // An altered item comes back as it was.
-            const bool desfeito =
-                alterado.insercao.isEmpty() ? Bdfb->ExecSQLList(desfaz) : RepoeItem(alterado);
-            if (desfeito && totais) totais();
-        } catch (...) {
-        }
-        throw;
-    }
+    TTab_ITEMNS_ETIQUETA::Insert(chave, it.etiquetas);
+    TdmoB::aplicar_isencao_PC_periodo(not_id, cfopArmazenado);
+    if (totais) totais();
+    t.Confirma();
     return chave;
 }

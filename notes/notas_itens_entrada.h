@@ -156,9 +156,9 @@ struct ItemInserido {
 // The text id of the product's note message for the note kinds that print it; 0 when none.
 int TextoProdutoNota(const QString& tipo, const QString& mat_id);
 
-// Writes the item and its labels, applies the PIS/COFINS exemption of the period and runs `totais`;
-// a failure after the row was written removes the row again, so the note is left as it was. An
-// `itn_id` of an item of this note (an altered item) is replaced by the new row, and put back on a
-// failure. The key written.
+// Writes the item and its labels, applies the PIS/COFINS exemption of the period and runs `totais`, in
+// one transaction that first claims the note as a quote held by this workstation: a refusal or a failure
+// leaves the note as it was (AbortaSilencioso, the user told). An `itn_id` of an item of this note (an
+// altered item) is replaced by the new row. The key written.
 int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& item,
                    const std::function<void()>& totais);

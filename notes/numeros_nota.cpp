@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/notas_estados.h"
 
@@ -116,6 +117,9 @@ QStringList NumerosSemNota(int modelo, int serie) {
              ? QStringLiteral(" and trim(coalesce(NOT_MODELO,\"\")) in(\"\",\"55\")")
              : QStringLiteral(" and trim(NOT_MODELO)=") + TextoSQL(QString::number(modelo)));
     QStringList de, ate;
+    // The notes and the counter in one snapshot: a confirmation committed between two reads would show its
+    // number as skipped.
+    const LeiturasJuntas leituras;
     // Between two numbers held by notes, and after the last one up to the counter.
     Bdfb->Consulta_Em_StringList(
         QStringLiteral(

@@ -3,6 +3,8 @@
 // another note gets a correction letter; a third has its number voided. Also the screen's refusals.
 #include "core/arquivostexto.h"
 #include "core/formularios.h"
+#include "core/servicossistema.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/nfce.h"
@@ -12,6 +14,7 @@
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_cce.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/notas_estados.h"
 #include "notes/xml_nota_arquivos.h"
 #include "platform/caminhos.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
@@ -109,11 +112,13 @@ protected:
         BancoEstoqueNota::TearDown();
     }
 
-    // A sale quote of 2 × CIC1 at 50 and 1 × CIC2 at 30 to the customer, ICMS 18 %, one instalment.
+    // A sale quote of 2 × CIC1 at 50 and 1 × CIC2 at 30 to the customer, ICMS 18 %, one instalment, open in
+    // this workstation's editor.
     static void Orcamento(int id) {
         Nota(id,
              QStringLiteral("p_id=8095,est_id=1,not_vp=130,not_vtotal=130,not_bc_icms=130,not_v_icms=23.4,"
-                            "nat_op_id=null,not_maquina='ESTACAO'"));
+                            "nat_op_id=null,not_maquina=%1")
+                 .arg(Aspas(MaquinaBloqueio(NomeComputador()))));
         ExecutaTeste(
             QStringLiteral("insert into NOTAS_DEST(NOT_ID,DEST_CNPJ_CPF,DEST_XNOME,DEST_XLGR,DEST_NRO,"
                            "DEST_XBAIRRO,DEST_XMUN,DEST_CEP,DEST_FONE,DEST_IE)values(%1,'11222333000181',"

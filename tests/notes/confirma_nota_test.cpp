@@ -188,8 +188,7 @@ TEST_F(ConfirmacaoNota, SaldoInsuficienteNaoReserva) {
 TEST_F(ConfirmacaoNota, SeriesIncompletas) {
     const QString pergunta =
         QStringLiteral("Deseja Confirmar essa Nota sem definição de nenhum Números de Série?");
-    const QString maquina = NomeComputador().left(15);
-    // No: the lock is released. A wrong code: the lock stays and nothing else is written.
+    // No, or a wrong code: nothing is written and the lock is given back.
     for (bool sim : {false, true}) {
         SCOPED_TRACE(sim);
         const int id = sim ? 7947 : 7946;
@@ -203,7 +202,7 @@ TEST_F(ConfirmacaoNota, SeriesIncompletas) {
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(Roteiro().FocoDaPergunta(pergunta), "Não");
         AindaOrcamento(id);
-        EXPECT_EQ(Campo(id, "not_maquina"), sim ? maquina : QString());
+        EXPECT_EQ(Campo(id, "not_maquina"), QString());
     }
     // The right code: the note goes without serials and says so in its observation, cut to 100.
     Venda(7948, "not_obs='" + QString(90, u'X') + "'");
@@ -251,8 +250,8 @@ TEST_F(ConfirmacaoNota, FalhaNaTransacaoDeixaOOrcamentoComoEstava) {
     AindaOrcamento(7970);
     EXPECT_TRUE(Nulo("select not_status_xml from notas where not_id=7970"));
     EXPECT_EQ(Campo(7970, "not_obs"), "ENTREGAR CEDO");
-    // The lock stays: the update that would have cleared it rolled back.
-    EXPECT_EQ(Campo(7970, "not_maquina"), NomeComputador().left(15));
+    // The update that would have cleared the lock rolled back; the lock is given back all the same.
+    EXPECT_EQ(Campo(7970, "not_maquina"), "");
     EXPECT_EQ(SituacaoProduto(ValorTeste("select min(nsp_id) from ns_prod where not_id_s=7970").toInt()),
               "EN");
     EXPECT_TRUE(f.cmdTN->isEnabled());

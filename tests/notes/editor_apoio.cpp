@@ -1,6 +1,8 @@
 #include "tests/notes/editor_apoio.h"
 
+#include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "notes/notas_estados.h"
 #include "tests/support/banco_teste.h"
 
 #include <QStringList>
@@ -13,6 +15,11 @@ void BancoEditor::SetUp() {
     for (const char* tabela : {"parcelanota", "lmsg_notas"})
         ExecutaTeste(
             QStringLiteral("delete from %1 where not_id between 7800 and 7899").arg(QLatin1String(tabela)));
+}
+
+void BancoEditor::Nota(int id, const QString& atribuicoes) {
+    BancoNota::Nota(id, QStringLiteral("not_maquina=") + Aspas(MaquinaBloqueio(NomeComputador())));
+    if (!atribuicoes.isEmpty()) AlteraNota(id, atribuicoes);
 }
 
 int BancoEditor::ItemEditorNota(int not_id, const ItemEditor& it) {

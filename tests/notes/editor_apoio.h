@@ -29,6 +29,8 @@ struct ItemEditor {
 class BancoEditor : public BancoNota {
 protected:
     void SetUp() override;
+    // A quote held by this workstation, as the note screen hands it to the editor.
+    static void Nota(int id, const QString& atribuicoes = {});
     static int ItemEditorNota(int not_id, const ItemEditor& it);
     // "column=value" of one item, as the database holds it.
     static double ColunaItem(int itn_id, const char* coluna);

@@ -69,7 +69,7 @@ private:
 };
 
 TEST_F(EditorCarga, PedidoAutomaticoSemPrecoEmbuteOIcmsNoCustoEFechaANota) {
-    Nota(7819, "not_frete=0,not_seguro=0,not_maquina='ESTACAO'");
+    Nota(7819, "not_frete=0,not_seguro=0");
     QStringList lista(30, QString());
     lista << QStringLiteral("M¿TNCUS1¿¿2¿0");
     auto f = std::make_unique<TfrmNotaS_Itens>();
@@ -206,7 +206,7 @@ TEST_F(EditorCarga, XmlImportadoDeSerieDoisFechaSozinho) {
     const Caso casos[] = {{7839, "2", true}, {7840, "1", false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.serie);
-        Nota(c.nota, QStringLiteral("not_frete=0,not_seguro=0,not_maquina='ESTACAO',not_xml_importado='S',"
+        Nota(c.nota, QStringLiteral("not_frete=0,not_seguro=0,not_xml_importado='S',"
                                     "not_serie='%1'")
                          .arg(QLatin1String(c.serie)));
         // Its items carried over from the received XML.

@@ -1,8 +1,11 @@
 // Closing the item editor: a note without items discarded or completed by hand, the checks that keep
 // it open, and the header written from the items with the lock released.
 #include "core/bdfb.h"
+#include "core/servicossistema.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/notas_estados.h"
 #include "tests/notes/editor_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -66,12 +69,13 @@ private:
 };
 
 TEST_F(EditorFechamento, ConsultaSoFechaSemGravar) {
-    Nota(7880, "not_maquina='ESTACAO', not_vtotal=10");
+    Nota(7880, "not_vtotal=10");
     ItemEditorNota(7880, {.quant = 1, .prven = 50});
     auto f = Editor(7880);
     f->ModoConsulta();
     EXPECT_TRUE(f->FechaNota());
-    EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7880"), "ESTACAO");
+    EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7880"),
+              MaquinaBloqueio(NomeComputador()).trimmed());
     EXPECT_DOUBLE_EQ(ColunaNota(7880, "not_vtotal"), 10);
 }
 
@@ -93,7 +97,7 @@ TEST_F(EditorFechamento, SemItensNFCeApagadaSemPerguntaEComParcelas) {
 }
 
 TEST_F(EditorFechamento, SemItensCompletadaAMaoPropoeOTotalEConfereONcm) {
-    Nota(7883, "not_maquina='ESTACAO'");
+    Nota(7883);
     auto f = Editor(7883);
     f->edtF->setText("20,00");
     f->edtDesc->setText("15,00");
@@ -105,6 +109,8 @@ TEST_F(EditorFechamento, SemItensCompletadaAMaoPropoeOTotalEConfereONcm) {
     } ncms[] = {{9999999, false}, {100000000, false}, {10000000, true}, {99999999, true}};
     for (const auto& c : ncms) {
         SCOPED_TRACE(c.ncm);
+        // Opened again by this workstation after a closing that went through.
+        AlteraNota(7883, QStringLiteral("not_maquina=") + Aspas(MaquinaBloqueio(NomeComputador())));
         Roteiro().RespondeSN(true, "sem ítens de mercadoria");
         ValoresSemItens({100, 0, 0, 0, 5, 0, 0, 10, 0});
         Valor(120, "Digite o Valor Total:");
@@ -127,7 +133,8 @@ TEST_F(EditorFechamento, SemItensCompletadaAMaoPropoeOTotalEConfereONcm) {
             EXPECT_DOUBLE_EQ(ColunaNota(7883, "not_vp"), 100);
             EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7883"), "");
         } else {
-            EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7883"), "ESTACAO");
+            EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7883"),
+                      MaquinaBloqueio(NomeComputador()).trimmed());
         }
     }
 
@@ -139,7 +146,7 @@ TEST_F(EditorFechamento, SemItensCompletadaAMaoPropoeOTotalEConfereONcm) {
 }
 
 TEST_F(EditorFechamento, ComItensNumeraAcertaCfopEGravaOCabecalho) {
-    Nota(7884, "not_maquina='ESTACAO', fis_cfop=5102, not_mudou_cfop='S'");
+    Nota(7884, "fis_cfop=5102, not_mudou_cfop='S'");
     const int a = ItemEditorNota(7884, {.quant = 2, .prven = 100, .mat = "TNF1"});
     const int b = ItemEditorNota(7884, {.quant = 1, .prven = 50, .mat = "TNF2"});
     ExecutaTeste(
@@ -156,7 +163,8 @@ TEST_F(EditorFechamento, ComItensNumeraAcertaCfopEGravaOCabecalho) {
     f->edtNo->clear();
     Roteiro().EsperaMensagem("Natureza da Operação Inválida.");
     EXPECT_FALSE(f->FechaNota());
-    EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7884"), "ESTACAO");
+    EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7884"),
+              MaquinaBloqueio(NomeComputador()).trimmed());
 
     f->edtNo->setText("VENDA DE MERCADORIA");
     EXPECT_TRUE(f->FechaNota());
@@ -234,7 +242,7 @@ TEST_F(EditorFechamento, ValoresNegativosEDiRecusados) {
 // The nature of the operation typed into its field: editable only while focused in change mode,
 // upper-cased, kept by the closing; the refusal of an empty one puts the focus there to type it.
 TEST_F(EditorFechamento, NaturezaDigitadaNoCampoEGuardada) {
-    Nota(7889, "not_maquina='ESTACAO'");
+    Nota(7889);
     ItemEditorNota(7889, {.quant = 1, .prven = 10, .mat = "TNF1"});
     auto f = Editor(7889);
     f->MUDOU_CFOP = true;

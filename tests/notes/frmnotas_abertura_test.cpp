@@ -352,11 +352,16 @@ TEST_F(AberturaNotas, NumerosDeSerieVoltamAoEstoquePelaOperacao) {
     }
 }
 
-TEST_F(AberturaNotas, DesbloqueiaNotaLimpaOBloqueio) {
+// Only this workstation's own lock is given back; another's stays.
+TEST_F(AberturaNotas, DesbloqueiaNotaLimpaSoOBloqueioDestaEstacao) {
     Escreve({7280, "O", std::nullopt, "2024-05-20 09:00:00", "not_maquina='OUTRA'"});
+    Escreve(
+        {7281, "O", std::nullopt, "2024-05-20 09:00:00", QStringLiteral("not_maquina='%1'").arg(Minha())});
     TfrmNotaS f;
     f.DesbloqueiaNota(7280);
-    EXPECT_EQ(Maquina(7280), "");
+    f.DesbloqueiaNota(7281);
+    EXPECT_EQ(Maquina(7280), "OUTRA");
+    EXPECT_EQ(Maquina(7281), "");
 }
 
 // A wired menu item runs its routine on the current row.

@@ -41,6 +41,7 @@ struct EditorAberto {
     int modelo = 0;
     bool mudouCfop = false;
     QString maquina;
+    bool conexaoPropria = false; // the lock records this workstation's server connection
 };
 
 class OrcamentoNovoTeste : public TelaNotas {
@@ -95,6 +96,11 @@ protected:
             editor_.mudouCfop = e->MUDOU_CFOP;
             editor_.maquina = TextoChar(
                 QStringLiteral("select not_maquina from notas where not_id=%1").arg(e->Get_NotId()));
+            editor_.conexaoPropria =
+                ValorTeste(QStringLiteral("select count(*) from notas where not_id=%1 and "
+                                          "not_conexao=current_connection")
+                               .arg(e->Get_NotId()))
+                    .toInt() == 1;
             return 0;
         });
     }
@@ -188,6 +194,8 @@ TEST_F(OrcamentoNovoTeste, VendaGravaCabecalhoCopiaDoDestinatarioEAbreOEditor) {
     EXPECT_EQ(Coluna(id, "cf_cpf_cnpj"), Fornecedor);
     // Born locked for this workstation, free again once the editor closed.
     EXPECT_EQ(editor_.maquina, MaquinaBloqueio(NomeComputador()).trimmed());
+    // With its connection, so that a crash while typing leaves a lock the others take over.
+    EXPECT_TRUE(editor_.conexaoPropria);
     EXPECT_EQ(Coluna(id, "coalesce(not_maquina,'')"), "");
     EXPECT_EQ(editor_.caption, "Venda");
     EXPECT_EQ(editor_.ie, IeSP);
