@@ -19,6 +19,7 @@
 #include "shell/mdmo.h"
 #include "stock/movimenta_estoque.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/instalacao/empresa_nova_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -108,21 +109,8 @@ TEST_F(PrimeiraVenda, CompraEVendaNumaBaseRecemCriada) {
     EXPECT_EQ(UsaFinanceiro, u'S');
 
     // The company's data, checked and saved by the company screen's rules; its city from the table.
-    DadosEmpresa empresa = LeDadosEmpresa();
-    empresa.cnpj = CnpjTeste;
-    empresa.ie = QStringLiteral("47615845");
-    empresa.nome = QStringLiteral("EMPRESA NOVA LTDA");
-    empresa.municipio = QStringLiteral("Salvador");
-    empresa.logradouro = QStringLiteral("AVENIDA SETE DE SETEMBRO");
-    empresa.numero = QStringLiteral("120");
-    empresa.bairro = QStringLiteral("CENTRO");
-    empresa.cep = QStringLiteral("40060001");
-    empresa.contato = QStringLiteral("MARIA");
-    empresa.telefone = QStringLiteral("7133334444");
-    empresa.codigoFiscal = QStringLiteral("0");
-    ASSERT_TRUE(ValidaEmpresa(empresa).Aceito()) << ValidaEmpresa(empresa).mensagem.toStdString();
-    Executa(ComandoGravaEmpresa(empresa));
-    RecarregaEmpresaSessao();
+    GravaEmpresaNova(CnpjTeste, QStringLiteral("EMPRESA NOVA LTDA"));
+    if (HasFatalFailure()) return;
     ASSERT_EQ(CNPJEmpresa, CnpjTeste);
     CriaCertificadoTeste(QStringLiteral("empresa"), CnpjTeste, QDateTime::currentDateTime().addDays(-1),
                          QDateTime::currentDateTime().addDays(365));

@@ -24,6 +24,7 @@
 #include "shell/mdmo.h"
 #include "stock/movimenta_estoque.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/instalacao/empresa_nova_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -135,21 +136,8 @@ TEST_F(PrimeiroDiaNFCe, QuiloEMeioVendidoOffLineComCertificadoDeSenhaMista) {
     EXPECT_EQ(QuantFracionada, u'S');
 
     // The trial company of the README, checked and saved by the company screen's rules.
-    DadosEmpresa empresa = LeDadosEmpresa();
-    empresa.cnpj = CnpjLoja;
-    empresa.ie = QStringLiteral("47615845");
-    empresa.nome = QStringLiteral("ZORB COMERCIO LTDA");
-    empresa.municipio = QStringLiteral("Salvador");
-    empresa.logradouro = QStringLiteral("AVENIDA SETE DE SETEMBRO");
-    empresa.numero = QStringLiteral("120");
-    empresa.bairro = QStringLiteral("CENTRO");
-    empresa.cep = QStringLiteral("40060001");
-    empresa.contato = QStringLiteral("MARIA");
-    empresa.telefone = QStringLiteral("7133334444");
-    empresa.codigoFiscal = QStringLiteral("0");
-    ASSERT_TRUE(ValidaEmpresa(empresa).Aceito()) << ValidaEmpresa(empresa).mensagem.toStdString();
-    Executa(ComandoGravaEmpresa(empresa));
-    RecarregaEmpresaSessao();
+    GravaEmpresaNova(CnpjLoja, QStringLiteral("ZORB COMERCIO LTDA"));
+    if (HasFatalFailure()) return;
     ASSERT_EQ(CNPJEmpresa, CnpjLoja);
 
     // Cheese sold by the kilo, with 10 kg in the normal place.

@@ -15,6 +15,7 @@
 #include "taxbooks/frmapuracao.h"
 #include "taxbooks/updown.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
+#include "tests/instalacao/empresa_nova_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -131,21 +132,8 @@ TEST_F(PrimeiroMes, ContabilistaEIndustriaDoArquivoDeInstalacaoNosDoisArquivosEf
     EXPECT_EQ(Um("select PRO_INDUSTRIAL from CONFIG"), "S");
 
     // The company's data, as its screen saves them.
-    DadosEmpresa empresa = LeDadosEmpresa();
-    empresa.cnpj = CnpjTeste;
-    empresa.ie = QStringLiteral("47615845");
-    empresa.nome = QStringLiteral("INDUSTRIA NOVA LTDA");
-    empresa.municipio = QStringLiteral("Salvador");
-    empresa.logradouro = QStringLiteral("AVENIDA SETE DE SETEMBRO");
-    empresa.numero = QStringLiteral("120");
-    empresa.bairro = QStringLiteral("CENTRO");
-    empresa.cep = QStringLiteral("40060001");
-    empresa.contato = QStringLiteral("MARIA");
-    empresa.telefone = QStringLiteral("7133334444");
-    empresa.codigoFiscal = QStringLiteral("0");
-    ASSERT_TRUE(ValidaEmpresa(empresa).Aceito()) << ValidaEmpresa(empresa).mensagem.toStdString();
-    Executa(ComandoGravaEmpresa(empresa));
-    RecarregaEmpresaSessao();
+    GravaEmpresaNova(CnpjTeste, QStringLiteral("INDUSTRIA NOVA LTDA"));
+    if (HasFatalFailure()) return;
 
     // Last month's industrial sale: 2 notebooks at 1.000, ICMS 18 %, IPI 15 %, authorised.
     const QDate mes = QDate::currentDate().addMonths(-1);

@@ -64,35 +64,9 @@ const bool confirma = RegistraAcaoEstacao("confirma_nota", [](int, const QString
     return resposta;
 });
 
-class CorridaNotas : public BancoSeriesNota {
+class CorridaNotas : public BancoCorridaVendas {
 protected:
-    void SetUp() override {
-        BancoSeriesNota::SetUp();
-        InstalaCertificadoEmpresaTeste();
-        statusAntes_ = NotaS::StatusServicoNFe;
-        NotaS::StatusServicoNFe = [](const QString&) { return u'N'; };
-        financeiroAntes_ = UsaFinanceiro;
-        UsaFinanceiro = u'S';
-        ExecutaTeste(QStringLiteral("delete from cliente where p_id=%1").arg(Cliente));
-        Pessoa(Cliente, "CLIENTE CORRIDA", "p_ativo,p_limite", "'S',100000000");
-        ProdutoSerie(Produto, "N");
-        // What the upkeep does on every run: generators past the keys the fixtures wrote themselves.
-        for (std::size_t i = 0; i < QuantidadeSequenciasDefinidas; ++i)
-            Bdfb->CriaGenerator(QLatin1String(SequenciasDefinidas[i].tabela),
-                                QLatin1String(SequenciasDefinidas[i].campo));
-        ExecutaTeste("update or insert into ta_ibpt(ibp_id,ibp_codigo,ibp_nac_fed,ibp_imp_fed,ibp_estadual,"
-                     "ibp_vigencia_ini,ibp_vigencia_fim,ibp_fonte)values(987654,'84713012',10,12,18,"
-                     "'2024-01-01','2024-12-31','IBPT')matching(ibp_id)");
-    }
-
-    void TearDown() override {
-        // The receivables of the notes confirmed here would hold the notes and the customer.
-        ExecutaTeste("delete from conta_pr where not_id between 7000 and 7999");
-        EncerraSessaoNFe();
-        NotaS::StatusServicoNFe = statusAntes_;
-        UsaFinanceiro = financeiroAntes_;
-        BancoSeriesNota::TearDown();
-    }
+    CorridaNotas() : BancoCorridaVendas(Cliente, "CLIENTE CORRIDA", Produto) {}
 
     // A sale quote of `quant` units at 10 with one instalment, operation `ct`, model 55 series 1.
     static void Venda(int id, int ct, int quant) {
@@ -142,8 +116,6 @@ protected:
     }
 
 private:
-    std::function<QChar(const QString&)> statusAntes_;
-    QChar financeiroAntes_;
 };
 
 struct Caso {

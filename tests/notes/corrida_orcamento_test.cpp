@@ -127,33 +127,9 @@ const bool registrada = RegistraAcaoEstacao("orcamento", [](int, const QString& 
     return Resposta(feito);
 });
 
-class CorridaOrcamento : public BancoSeriesNota {
+class CorridaOrcamento : public BancoCorridaVendas {
 protected:
-    void SetUp() override {
-        BancoSeriesNota::SetUp();
-        InstalaCertificadoEmpresaTeste();
-        statusAntes_ = NotaS::StatusServicoNFe;
-        NotaS::StatusServicoNFe = [](const QString&) { return u'N'; };
-        financeiroAntes_ = UsaFinanceiro;
-        UsaFinanceiro = u'S';
-        ExecutaTeste(QStringLiteral("delete from cliente where p_id=%1").arg(Cliente));
-        Pessoa(Cliente, "CLIENTE ORCAMENTO", "p_ativo,p_limite", "'S',100000000");
-        ProdutoSerie(Produto, "N");
-        for (std::size_t i = 0; i < QuantidadeSequenciasDefinidas; ++i)
-            Bdfb->CriaGenerator(QLatin1String(SequenciasDefinidas[i].tabela),
-                                QLatin1String(SequenciasDefinidas[i].campo));
-        ExecutaTeste("update or insert into ta_ibpt(ibp_id,ibp_codigo,ibp_nac_fed,ibp_imp_fed,ibp_estadual,"
-                     "ibp_vigencia_ini,ibp_vigencia_fim,ibp_fonte)values(987654,'84713012',10,12,18,"
-                     "'2024-01-01','2024-12-31','IBPT')matching(ibp_id)");
-    }
-
-    void TearDown() override {
-        ExecutaTeste("delete from conta_pr where not_id between 7000 and 7999");
-        EncerraSessaoNFe();
-        NotaS::StatusServicoNFe = statusAntes_;
-        UsaFinanceiro = financeiroAntes_;
-        BancoSeriesNota::TearDown();
-    }
+    CorridaOrcamento() : BancoCorridaVendas(Cliente, "CLIENTE ORCAMENTO", Produto) {}
 
     // A sale quote, operation `ct`, of two items of one unit at 50 and one instalment, its down payment
     // already written (so the confirmation's checks write nothing before the lock); the items' keys.
@@ -197,8 +173,6 @@ protected:
     }
 
 private:
-    std::function<QChar(const QString&)> statusAntes_;
-    QChar financeiroAntes_;
 };
 
 // Each round a quote of two items (50 each) is edited by one workstation while the other confirms it.

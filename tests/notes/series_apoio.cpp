@@ -3,6 +3,13 @@
 #include "core/textosql.h"
 #include "tests/support/banco_teste.h"
 
+#include "core/bdfb.h"
+#include "core/varglobal.h"
+#include "fiscaldocs/modnota.h"
+#include "notes/confirma_nota.h"
+#include "shell/chaves_indices.h"
+#include "tests/fiscaldocs/nfe_apoio.h"
+
 namespace {
 const QString ProdutosSerie =
     QStringLiteral("(select mat_pk from materiais where mat_id starting with 'ENS')");
@@ -102,4 +109,32 @@ int BancoSeriesNota::SeriesSaida(int not_id) {
                               "count(*) from ns_comp where nsc_s='N' and ln_id_s=%1) from rdb$database")
                    .arg(not_id))
         .toInt();
+}
+
+void BancoCorridaVendas::SetUp() {
+    BancoSeriesNota::SetUp();
+    InstalaCertificadoEmpresaTeste();
+    statusAntes_ = NotaS::StatusServicoNFe;
+    NotaS::StatusServicoNFe = [](const QString&) { return u'N'; };
+    financeiroAntes_ = UsaFinanceiro;
+    UsaFinanceiro = u'S';
+    ExecutaTeste(QStringLiteral("delete from cliente where p_id=%1").arg(cliente_));
+    Pessoa(cliente_, nomeCliente_, "p_ativo,p_limite", "'S',100000000");
+    ProdutoSerie(produto_, "N");
+    // What the upkeep does on every run: generators past the keys the fixtures wrote themselves.
+    for (std::size_t i = 0; i < QuantidadeSequenciasDefinidas; ++i)
+        Bdfb->CriaGenerator(QLatin1String(SequenciasDefinidas[i].tabela),
+                            QLatin1String(SequenciasDefinidas[i].campo));
+    ExecutaTeste("update or insert into ta_ibpt(ibp_id,ibp_codigo,ibp_nac_fed,ibp_imp_fed,ibp_estadual,"
+                 "ibp_vigencia_ini,ibp_vigencia_fim,ibp_fonte)values(987654,'84713012',10,12,18,"
+                 "'2024-01-01','2024-12-31','IBPT')matching(ibp_id)");
+}
+
+void BancoCorridaVendas::TearDown() {
+    // The receivables of the notes confirmed here would hold the notes and the customer.
+    ExecutaTeste("delete from conta_pr where not_id between 7000 and 7999");
+    EncerraSessaoNFe();
+    NotaS::StatusServicoNFe = statusAntes_;
+    UsaFinanceiro = financeiroAntes_;
+    BancoSeriesNota::TearDown();
 }

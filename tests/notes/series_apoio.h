@@ -3,6 +3,11 @@
 // serial and confirmation tests: notes 7930 to 7989.
 #include "tests/notes/estoque_nota_apoio.h"
 
+#include <QChar>
+#include <QString>
+
+#include <functional>
+
 class BancoSeriesNota : public BancoEstoqueNota {
 protected:
     void SetUp() override;
@@ -18,4 +23,22 @@ protected:
 
 private:
     static void Limpa();
+};
+
+// The sale races' session: the company's certificate, no authority to reach, finance on, a customer
+// with ample credit and a product without serials, the generators past the fixtures' own keys, and the
+// product's IBPT row; the receivables of notes 7000 to 7999 go at the end.
+class BancoCorridaVendas : public BancoSeriesNota {
+protected:
+    BancoCorridaVendas(int cliente, const char* nomeCliente, QString produto)
+        : cliente_(cliente), nomeCliente_(nomeCliente), produto_(std::move(produto)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    int cliente_;
+    const char* nomeCliente_;
+    QString produto_;
+    std::function<QChar(const QString&)> statusAntes_;
+    QChar financeiroAntes_;
 };

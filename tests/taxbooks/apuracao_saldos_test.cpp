@@ -1,3 +1,4 @@
+#include "core/bdfb.h"
 #include "core/varglobal.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "tests/support/banco_teste.h"
@@ -288,7 +289,8 @@ TEST_F(AjustesApuracao, AjusteSemSaldosGravadosNaoFica) {
     ExecutaTeste(QStringLiteral("create trigger tr_teste_apuracao for apuracao before update as begin "
                                 "if (new.apu_id = 9109) then exception e_teste_apuracao; end"));
     RoteiroAjusteIcms(QStringLiteral("BA020014"), QStringLiteral("X"), 10);
-    Roteiro().EsperaMensagem(QStringLiteral("UPDATE APURACAO SET"));
+    // The user is told nothing was written, never the statement (the SQL log keeps it).
+    Roteiro().EsperaMensagem(MsgLoteNaoGravado);
     const bool gravou = InsereAjusteIcms(9109);
     ExecutaTeste(QStringLiteral("drop trigger tr_teste_apuracao"));
     ExecutaTeste(QStringLiteral("drop exception e_teste_apuracao"));
