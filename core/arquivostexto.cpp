@@ -30,6 +30,7 @@ QByteArray Linhas(const QStringList& lista) {
 // file never ends in half a line.
 bool Anexa(const QString& arquivo, const QByteArray& bytes) {
     const QByteArray caminho = QFile::encodeName(plataforma::MapeiaCaminho(arquivo));
+    ZeraCausaFalhaGravacao();
     errno = 0;
     const int fd = ::open(caminho.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) {
@@ -38,15 +39,7 @@ bool Anexa(const QString& arquivo, const QByteArray& bytes) {
     }
     struct stat antes {};
     const bool medido = ::fstat(fd, &antes) == 0;
-    bool ok = medido;
-    for (qint64 feito = 0; ok && feito < bytes.size();) {
-        errno = 0;
-        const ssize_t n = ::write(fd, bytes.constData() + feito, size_t(bytes.size() - feito));
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (!ok) GuardaCausaFalhaGravacao(errno != 0 ? errno : ENOSPC);
-        feito += n;
-    }
+    bool ok = medido && EscreveTudo(fd, bytes.constData(), bytes.size());
     if (!ok && medido && ::ftruncate(fd, antes.st_size) != 0) GuardaCausaFalhaGravacao(errno);
     errno = 0;
     if (::close(fd) != 0 && ok) {

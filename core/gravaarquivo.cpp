@@ -32,22 +32,6 @@ QByteArray Nativo(const QString& caminho) {
     return QFile::encodeName(caminho);
 }
 
-// Every byte, or false with the cause kept: a full disk shows as a short count or an error.
-bool EscreveTudo(int fd, const char* dados, qint64 tamanho) {
-    while (tamanho > 0) {
-        errno = 0;
-        const ssize_t n = ::write(fd, dados, size_t(tamanho));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (errno == 0) errno = ENOSPC;
-            return Falhou();
-        }
-        dados += n;
-        tamanho -= n;
-    }
-    return true;
-}
-
 // fsync then close, each checked: a full disk may only show when the data leave the cache.
 bool Fecha(int fd) {
     errno = 0;
@@ -72,6 +56,22 @@ bool Conclui(const QString& temporario, const QString& destino) {
 
 } // namespace
 
+// Every byte, or false with the cause kept: a full disk shows as a short count or an error.
+bool EscreveTudo(int fd, const char* dados, qint64 tamanho) {
+    while (tamanho > 0) {
+        errno = 0;
+        const ssize_t n = ::write(fd, dados, size_t(tamanho));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (errno == 0) errno = ENOSPC;
+            return Falhou();
+        }
+        dados += n;
+        tamanho -= n;
+    }
+    return true;
+}
+
 QString NomeTemporarioAoLado(const QString& caminho) {
     // 64 random bits from the system: a name planted in advance never matches.
     return plataforma::MapeiaCaminho(caminho) +
@@ -91,6 +91,10 @@ int CriaTemporarioAoLado(const QString& caminho, QString& temporario) {
     Falhou();
     temporario.clear();
     return -1;
+}
+
+void ZeraCausaFalhaGravacao() {
+    ultimaFalha = 0;
 }
 
 void GuardaCausaFalhaGravacao(int erro) {
@@ -120,6 +124,7 @@ QString CausaFalhaGravacao() {
 }
 
 bool ColocaNoLugar(const QString& temporario, const QString& arquivo) {
+    ZeraCausaFalhaGravacao();
     const QString destino = plataforma::MapeiaCaminho(arquivo);
     bool ok = QFileInfo(temporario).isFile();
     if (ok) {
@@ -135,6 +140,7 @@ bool ColocaNoLugar(const QString& temporario, const QString& arquivo) {
 }
 
 bool GravaArquivo(const QString& arquivo, const QByteArray& bytes) {
+    ZeraCausaFalhaGravacao();
     const QString destino = plataforma::MapeiaCaminho(arquivo);
     QString temporario;
     const int fd = CriaTemporarioAoLado(destino, temporario);
@@ -149,6 +155,7 @@ bool GravaArquivo(const QString& arquivo, const QByteArray& bytes) {
 
 bool GravaArquivoPorCaminho(const QString& arquivo,
                             const std::function<bool(const QString& temporario)>& produz) {
+    ZeraCausaFalhaGravacao();
     const QString destino = plataforma::MapeiaCaminho(arquivo);
     QString temporario;
     // Made here, exclusively, so that the library writes a file of ours and never through a link.
@@ -167,6 +174,7 @@ bool GravaArquivoPorCaminho(const QString& arquivo,
 
 bool GravaArquivoPorDispositivo(const QString& arquivo,
                                 const std::function<bool(QIODevice& destino)>& escreve) {
+    ZeraCausaFalhaGravacao();
     QByteArray bytes;
     QBuffer memoria(&bytes);
     if (!memoria.open(QIODevice::WriteOnly) || !escreve(memoria)) return false;
@@ -175,6 +183,7 @@ bool GravaArquivoPorDispositivo(const QString& arquivo,
 }
 
 bool CopiaArquivo(const QString& origem, const QString& destino) {
+    ZeraCausaFalhaGravacao();
     QFile entrada(plataforma::MapeiaCaminho(origem));
     errno = 0;
     if (!entrada.open(QIODevice::ReadOnly)) return Falhou();

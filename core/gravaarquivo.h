@@ -24,6 +24,10 @@ int CriaTemporarioAoLado(const QString& caminho, QString& temporario);
 QString CausaFalhaGravacao();
 // Keeps the cause of a failure found outside these writers (errno's value).
 void GuardaCausaFalhaGravacao(int erro);
+// Every writer starts with it: a failure without an errno of its own never shows an older one's cause.
+void ZeraCausaFalhaGravacao();
+// Every byte to `fd`, or false with the cause kept: a full disk shows as a short count or an error.
+bool EscreveTudo(int fd, const char* dados, qint64 tamanho);
 
 // Flushes the finished temporary file to disk and renames it to the mapped path; false (and the
 // temporary removed) when either fails or the temporary is missing.

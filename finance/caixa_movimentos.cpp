@@ -154,6 +154,8 @@ bool Apaga(int cxm_id) {
         const Movimento agora = LeMovimento(cxm_id);
         if (!agora.achado) t.Recusa(MsgRegistroApagadoOutraEstacao);
         if (agora.conciliado) t.Recusa(MsgMovimentoConciliadoApagar);
+        // the box limit above was checked with the amount and box read before the question
+        if (agora.valor != m.valor || agora.cx_id != m.cx_id) t.Recusa(MsgMovimentoAlteradoOutraEstacao);
         t.Reivindica(CAIXA_MOV_Delete(cxm_id), MsgMovimentoConciliadoApagar);
     });
 }

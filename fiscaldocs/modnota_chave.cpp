@@ -118,10 +118,13 @@ QString SorteiaCodigoNumerico(qint64 nNF) {
 void GaranteCodigoNumerico(int not_id) {
     const QString id = NumeroSQL(not_id);
     TNQuery q(
-        QStringLiteral("select NOT_NUM,NOT_CNF,NOT_CHAVE_NFE,NOT_XML_IMPORTADO,"
+        QStringLiteral("select NOT_NUM,NOT_CNF,NOT_CHAVE_NFE,NOT_XML_IMPORTADO,NOT_LAN_EMI,"
                        "case when NOT_XML is null then 0 else 1 end as COM_XML from NOTAS where NOT_ID=") +
         id);
-    if (q.Eof() || !q.FieldByName(QLatin1String("NOT_CNF")).AsString().trimmed().isEmpty()) return;
+    // Only the company's own notes draw a code: another issuer's key is the one its document carries.
+    if (q.Eof() || !q.FieldByName(QLatin1String("NOT_CNF")).AsString().trimmed().isEmpty() ||
+        q.FieldByName(QLatin1String("NOT_LAN_EMI")).AsString().trimmed() == QStringLiteral("L"))
+        return;
     if (!q.FieldByName(QLatin1String("NOT_CHAVE_NFE")).AsString().trimmed().isEmpty() ||
         q.FieldByName(QLatin1String("COM_XML")).AsInteger() != 0 ||
         q.FieldByName(QLatin1String("NOT_XML_IMPORTADO")).AsString().trimmed() == QStringLiteral("S"))
@@ -133,7 +136,7 @@ void GaranteCodigoNumerico(int not_id) {
         QStringLiteral("update NOTAS set NOT_CNF=") + TextoSQL(SorteiaCodigoNumerico(numero)) +
         QStringLiteral(" where NOT_ID=") + id +
         QStringLiteral(" and NOT_CNF is null and coalesce(NOT_CHAVE_NFE,\"\")=\"\" and NOT_XML is null "
-                       "and NOT_NUM=") +
+                       "and coalesce(NOT_LAN_EMI,\"\")<>\"L\" and NOT_NUM=") +
         NumeroSQL(numero));
 }
 

@@ -234,8 +234,8 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         LeCabecalho(not_id, nota, dadosChave);
         chave_acesso = MontaChaveAcesso(dadosChave, nota.dv, false);
         nota.chave = chave_acesso;
-        nota.cnf =
-            dadosChave.cnf.isEmpty() ? PreencheEsquerda(u'0', QString::number(not_id), 8) : dadosChave.cnf;
+        // the code the key carries, whichever way the key was made
+        nota.cnf = chave_acesso.mid(35, 8);
         const EmitenteXML emitente = LeEmitenteXML();
         nota.ambiente = emitente.ambiente;
         amb_nfe = nota.ambiente;

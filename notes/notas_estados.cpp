@@ -187,18 +187,6 @@ QString MensagemBloqueio(const QString& notMaquina) {
            QStringLiteral("\" e, no momento, não pode ser acessado.");
 }
 
-bool BloqueioAbandonado(int not_id) {
-    const QString nota = QString::number(not_id);
-    const QString conexao =
-        Bdfb->SelectUmValor(QStringLiteral("select NOT_CONEXAO from NOTAS where NOT_ID=") + nota).trimmed();
-    if (!ConexaoEncerrada(conexao)) return false;
-    if (Bdfb->LogSQL)
-        AnexaLogSQL(QStringLiteral("Bloqueio"),
-                    {QStringLiteral("Bloqueio da nota ") + nota + QStringLiteral(" retomado: a conexão ") +
-                     conexao + QStringLiteral(" que o gravou não está mais no servidor.")});
-    return true;
-}
-
 bool ConexaoEncerrada(const QString& conexao) {
     bool numero = false;
     const qint64 id = conexao.trimmed().toLongLong(&numero);

@@ -144,11 +144,6 @@ bool BloqueadaPorOutro(const QString& notMaquina, const QString& nomeComputador)
 // is gone from the server, or one without a recorded connection on a quote dated more than two days back,
 // pass.
 bool BloqueioImpedeAbertura(const EstadoNota& estado, const QString& nomeComputador, const QDateTime& agora);
-// The lock of the note is held by a workstation that is gone: the server connection it recorded
-// (NOT_CONEXAO) is no longer among the server's attachments. A lock without a recorded connection (an
-// older client's) is never taken for gone. Workstations share the database user, so every attachment
-// is visible. When gone, a line goes to the SQL log: the caller takes the lock over.
-bool BloqueioAbandonado(int not_id);
 // The server connection `conexao` (NOT_CONEXAO) is no longer among the server's attachments; false for none.
 bool ConexaoEncerrada(const QString& conexao);
 // The assignment that writes this workstation's lock (NOT_MAQUINA and its connection) in an update.

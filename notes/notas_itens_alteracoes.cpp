@@ -41,53 +41,7 @@ void MoveChaveItem(const QStringList& colunas, int de, int para, QStringList& st
         << QStringLiteral("delete from itemns where itn_id=") + Id(de);
 }
 
-// The insert that writes the item's row again, every value as a literal; empty when there is no row.
-QString InsercaoItem(int itn_id) {
-    TNQuery q(QStringLiteral("select * from itemns where itn_id=") + Id(itn_id));
-    if (q.Eof()) return {};
-    QStringList colunas, valores;
-    for (int i = 0; i < q.FieldCount(); ++i) {
-        colunas << q.FieldName(i).toUpper();
-        const TCampo c = q.Fields(i);
-        const QVariant& v = c.Valor();
-        if (c.IsNull())
-            valores << QStringLiteral("null");
-        else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
-            valores << TextoSQL(v.toString());
-        else if (v.typeId() == QMetaType::QDate)
-            valores << DataSQL(v.toDate());
-        else if (v.typeId() == QMetaType::QDateTime)
-            valores << DataHoraSQL(v.toDateTime());
-        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            valores << NumeroSQL(v.toDouble());
-        else
-            valores << QString::number(v.toLongLong());
-    }
-    return QStringLiteral("insert into itemns(") + colunas.join(u',') + QStringLiteral(")values(") +
-           valores.join(u',') + u')';
-}
-
 } // namespace
-
-RetratoItem RetrataItem(int itn_id) {
-    RetratoItem r;
-    r.itn_id = itn_id;
-    r.insercao = InsercaoItem(itn_id);
-    if (!r.insercao.isEmpty())
-        r.etiquetas = TTab_ITEMNS_ETIQUETA::RetornaEtiquetas(itn_id, QStringLiteral("§"));
-    return r;
-}
-
-bool RepoeItem(const RetratoItem& r, const QStringList& tambem) {
-    if (r.insercao.isEmpty()) return true;
-    const QString item = Id(r.itn_id);
-    QStringList stl = {QStringLiteral("delete from itemns_etiqueta where itn_id=") + item,
-                       QStringLiteral("delete from itemns where itn_id=") + item, r.insercao};
-    stl << tambem;
-    if (!Bdfb->ExecSQLList(stl)) return false;
-    if (!r.etiquetas.isEmpty()) TTab_ITEMNS_ETIQUETA::Insert(r.itn_id, r.etiquetas);
-    return true;
-}
 
 void RemoveItemNota(int not_id, int itn_id, int cfopArmazenado, const std::function<void()>& totais) {
     const QString nota = Id(not_id);

@@ -8,17 +8,6 @@
 
 #include <functional>
 
-// An item's row and labels as they are, to write back when a change of it fails halfway.
-struct RetratoItem {
-    int itn_id = 0;
-    QString insercao; // the insert that writes the row again; empty when there was no row
-    QString etiquetas;
-};
-RetratoItem RetrataItem(int itn_id);
-// Puts the item back as retracted: whatever holds its key now goes, in one transaction with
-// `tambem`; then its labels. False when the transaction failed (the gateway showed it).
-bool RepoeItem(const RetratoItem& r, const QStringList& tambem = {});
-
 // Deletes the item and its labels and, when it was the note's last item, the note's IE of the
 // substitute; then the PIS/COFINS exemption of the period and `totais`; all in one transaction that first
 // claims the note as a quote held by this workstation. A refusal or a failure leaves the note as it was

@@ -458,12 +458,12 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
                    const std::function<void()>& totais) {
     int chave = it.itn_id;
     // An altered item of this note is replaced under its key; a key held by another note is not taken.
-    RetratoItem alterado;
+    bool alterado = false;
     if (chave != 0) {
         const QString dono = Bdfb->SelectUmValor(QStringLiteral("select not_id from itemns where itn_id=") +
                                                  QString::number(chave));
         if (dono == QString::number(not_id))
-            alterado = RetrataItem(chave);
+            alterado = true;
         else if (!dono.isEmpty())
             chave = 0;
     }
@@ -538,7 +538,7 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
     // quote confirmed or taken by another workstation meanwhile is not changed.
     TransacaoBanco t;
     ReivindicaOrcamento(t, not_id);
-    if (alterado.insercao.isEmpty()) {
+    if (!alterado) {
         t.Executa(insercao);
     } else {
         // The old row goes only with the new one written.

@@ -81,6 +81,13 @@ bool LeSecao(const QSettings& ini, const QString& secao, const Campo (&campos)[N
                        .arg(c.largura);
             return false;
         }
+        // refused here, with the key's name, rather than by the statement
+        if (QString recusa =
+                RecusaTextoCampo(QStringLiteral("[%1] %2").arg(secao, QLatin1String(c.chave)), v);
+            !recusa.isEmpty()) {
+            erro = recusa;
+            return false;
+        }
         lidos.push_back({&c, v});
     }
     return true;
@@ -136,7 +143,7 @@ QString InsercaoContador(const std::vector<ValorLido>& lidos) {
 
 // The read values that differ from the row the select gives (CHAR columns come padded); all of them
 // when there is no row.
-std::vector<ValorLido> Diferentes(TBdfb& bd, const QString& tabela, const std::vector<ValorLido>& lidos,
+std::vector<ValorLido> Diferentes(const QString& tabela, const std::vector<ValorLido>& lidos,
                                   bool& temLinha) {
     QStringList colunas;
     for (const ValorLido& l : lidos)
@@ -182,8 +189,7 @@ bool AplicaInstalacaoBaseExistente(TBdfb& bd, QStringList& mudancas, QString& er
     QStringList comandos;
     bool temLinha = false;
     if (!lidas.empresa.empty()) {
-        const std::vector<ValorLido> empresa =
-            Diferentes(bd, QStringLiteral("CONFIG"), lidas.empresa, temLinha);
+        const std::vector<ValorLido> empresa = Diferentes(QStringLiteral("CONFIG"), lidas.empresa, temLinha);
         if (temLinha && !empresa.empty()) {
             comandos << QStringLiteral("UPDATE CONFIG SET ") + Atribuicoes(empresa);
             for (const ValorLido& l : empresa)
@@ -192,7 +198,7 @@ bool AplicaInstalacaoBaseExistente(TBdfb& bd, QStringList& mudancas, QString& er
     }
     if (!lidas.contabilista.empty()) {
         const std::vector<ValorLido> contador =
-            Diferentes(bd, QStringLiteral("CONTADOR"), lidas.contabilista, temLinha);
+            Diferentes(QStringLiteral("CONTADOR"), lidas.contabilista, temLinha);
         if (!contador.empty()) {
             comandos << (temLinha ? QStringLiteral("UPDATE CONTADOR SET ") + Atribuicoes(contador)
                                   : InsercaoContador(contador));

@@ -192,7 +192,9 @@ TEST_F(ChaveDaNota, CodigoSorteadoGuardadoUmaVezENotaJaChaveadaMantemASua) {
     // a quote has no number to compare with yet, an imported note the issuer's key
     Nota(303, "NOT_SERIE,NOT_MODELO,NOT_NFE_VERSAO", "1,'55','4'");
     Nota(304, "NOT_NUM,NOT_SERIE,NOT_MODELO,NOT_NFE_VERSAO,NOT_XML_IMPORTADO", "11,1,'55','4','S'");
-    for (const int id : {301, 302, 303, 304}) {
+    // a supplier's note entered by hand: its key is the one the supplier's document carries
+    Nota(305, "NOT_NUM,NOT_SERIE,NOT_MODELO,NOT_NFE_VERSAO,NOT_LAN_EMI", "12,1,'55','4','L'");
+    for (const int id : {301, 302, 303, 304, 305}) {
         GaranteCodigoNumerico(id);
         EXPECT_TRUE(ValorTeste(QStringLiteral("select NOT_CNF from NOTAS where NOT_ID=%1").arg(id)).isNull())
             << id;

@@ -747,6 +747,10 @@ TEST_F(InicioPrograma, ArquivoDeInstalacaoMudadoEGravadoNaBaseExistentePelaCopia
          "Arquivo de instalação ZORB_INSTALACAO.INI: [Empresa] Industrial deve ser S ou N.\r\rO banco de "
          "dados continua com a configuração anterior.",
          'S', "JOAO CONTADOR", 5},
+        {"caractere que o banco não guarda não muda nada", false,
+         "[Empresa]\nQuantidadeFracionada=N\n[Contabilista]\nNome=OUTRO \xF0\x9F\x98\x80\nCPF=11144477735\n",
+         "Arquivo de instalação ZORB_INSTALACAO.INI: O campo [Contabilista] Nome contém", 'S',
+         "JOAO CONTADOR", 5},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
