@@ -244,16 +244,41 @@ bool MovimentaConfirmacaoLote(TransacaoBanco& t, int lop_id, Moeda& custoUnitari
     return Move(t, produto, Moeda(lop_quant), Moeda(), false, lop_id, 0);
 }
 
-bool ConfirmaComEstoque(int lote, const QString& obs1, const QString& obs2,
+bool PosseLoteConfere(int lote, const QString& posse) {
+    QString situacao, atual;
+    if (!Bdfb->UmRegistro(
+            QStringLiteral("select lop_situacao,coalesce(lop_posse,\"\")from lotep where lop_id=") +
+                Num(lote),
+            situacao, atual))
+        return false;
+    if (atual.trimmed() == posse) return true;
+    MostraMensagem(MsgPosseLoteAlterada);
+    return false;
+}
+
+bool ConfirmaComEstoque(int lote, const QString& posse, const QString& obs1, const QString& obs2,
                         const std::function<bool(TransacaoBanco&, int)>& movimenta) {
     bool marcado = false;
     try {
         TransacaoBanco t;
-        t.Reivindica(QStringLiteral("update lotep set lop_data=\"TODAY\",lop_obs=") + TextoSQL(obs1) +
-                         QStringLiteral(",lop_obs2=") + TextoSQL(obs2) +
-                         QStringLiteral(",lop_situacao=\"C\" where lop_id=") + QString::number(lote) +
-                         QStringLiteral(" and lop_situacao is distinct from \"C\""),
-                     QStringLiteral("Este lote já foi confirmado."));
+        const QString id = Num(lote);
+        // Locked and read again: own or another party's stock moves by the possession decided on.
+        t.Trava(QStringLiteral("update lotep set lop_situacao=lop_situacao where lop_id=") + id);
+        QString situacao, atual;
+        if (!Bdfb->UmRegistro(
+                QStringLiteral("select lop_situacao,coalesce(lop_posse,\"\")from lotep where lop_id=") + id,
+                situacao, atual))
+            t.Recusa(MsgRegistroApagadoOutraEstacao);
+        if (situacao.trimmed() == LoteCodigos::Confirmado)
+            t.Recusa(QStringLiteral("Este lote já foi confirmado."));
+        if (atual.trimmed() != posse) t.Recusa(MsgPosseLoteAlterada);
+        t.Reivindica(
+            QStringLiteral("update lotep set lop_data=\"TODAY\",lop_obs=") + TextoSQL(obs1) +
+                QStringLiteral(",lop_obs2=") + TextoSQL(obs2) +
+                QStringLiteral(",lop_situacao=\"C\" where lop_id=") + id +
+                QStringLiteral(" and lop_situacao is distinct from \"C\" and coalesce(lop_posse,\"\")=") +
+                TextoSQL(posse),
+            QStringLiteral("Este lote já foi confirmado."));
         marcado = true;
         if (movimenta(t, lote)) {
             TdmoB::ConfirmacaoNS(0, lote, u'E', u'E');

@@ -26,12 +26,20 @@ bool ConfereComponentesSerie(const QList<int>& exigidos, const QList<int>& quant
 // the lot's service cost). False when a movement was refused (told): the transaction must not commit.
 bool MovimentaConfirmacaoLote(TransacaoBanco& t, int lop_id, Moeda& custoUnitario);
 
-// The confirmation as one transaction: the lot claimed from any situation but confirmed (another
-// workstation may have confirmed it since it was read: "Este lote já foi confirmado." and nothing
-// done), its observations written, `movimenta` moving its stock, its serials settled. A refused or
-// failed movement leaves everything as it was, told "Os movimentos de estoque do lote foram
-// desfeitos.\rLote não confirmado.". True when committed.
-bool ConfirmaComEstoque(int lote, const QString& obs1, const QString& obs2,
+// The refusal of a confirmation whose lot changed possession on another workstation since it was read.
+inline const QString MsgPosseLoteAlterada =
+    QStringLiteral("A posse deste lote foi alterada em outra estação.\rLote não confirmado.");
+// The lot's stored possession (empty for the company's own) is still `posse`, the one the confirmation
+// decided on; otherwise MsgPosseLoteAlterada is told (a lot deleted meanwhile is not told) and false.
+bool PosseLoteConfere(int lote, const QString& posse);
+
+// The confirmation as one transaction: the lot claimed from any situation but confirmed and in the
+// possession `posse` the caller decided on (empty for the company's own). Another workstation may have
+// confirmed it since it was read: "Este lote já foi confirmado."; or changed its possession:
+// MsgPosseLoteAlterada; either way nothing done. Its observations written, `movimenta` moving its
+// stock, its serials settled. A refused or failed movement leaves everything as it was, told "Os
+// movimentos de estoque do lote foram desfeitos.\rLote não confirmado.". True when committed.
+bool ConfirmaComEstoque(int lote, const QString& posse, const QString& obs1, const QString& obs2,
                         const std::function<bool(TransacaoBanco&, int)>& movimenta);
 
 enum class ResultadoAuditoria {

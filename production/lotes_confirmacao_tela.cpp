@@ -79,6 +79,8 @@ void ConfirmarLote(TfrmProducao1& f) {
         ConfirmaLoteIndustrializacao(f);
         return;
     }
+    // Decided from the list: the company's own lot, its own stock moves.
+    const QString posse;
     if (lop_quant > 0) {
         if (!ConfereNumerosSerieLote(lote)) {
             MostraMensagem(QStringLiteral("Os Números de Série não foram definidos corretamente."));
@@ -96,6 +98,11 @@ void ConfirmarLote(TfrmProducao1& f) {
                            FocoNao)) {
         return;
     }
+    // Another workstation may have given the lot to another party while the question was up.
+    if (!PosseLoteConfere(lote, posse)) {
+        f.LocalizaLote(lote);
+        return;
+    }
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +
                             QString::number(lote)) == u"0") {
         MostraMensagem(QStringLiteral(
@@ -104,7 +111,8 @@ void ConfirmarLote(TfrmProducao1& f) {
     }
     if (lop_quant > 0 && SituacaoSeparacaoLote(lote) != u'S') {
         f.SepararTodooLoteClick();
-        if (SituacaoSeparacaoLote(lote) != u'S') return;
+        // The separation refuses a lot another party took meanwhile without a word.
+        if (!PosseLoteConfere(lote, posse) || SituacaoSeparacaoLote(lote) != u'S') return;
     }
     QString obs1 = Texto(r, "LOP_OBS"), obs2 = Texto(r, "LOP_OBS2");
     if (!Pede2Obs(QStringLiteral("Observações:"), obs1, obs2)) return;
@@ -113,7 +121,7 @@ void ConfirmarLote(TfrmProducao1& f) {
     Moeda custo;
     const QVariant servico = r.value(QStringLiteral("LOP_CUSTO_SERV_UNIT"));
     if (!servico.isNull()) custo = Moeda::DeDouble(servico.toDouble());
-    if (!ConfirmaComEstoque(lote, obs1, obs2, [&custo](TransacaoBanco& t, int l) {
+    if (!ConfirmaComEstoque(lote, posse, obs1, obs2, [&custo](TransacaoBanco& t, int l) {
             return MovimentaConfirmacaoLote(t, l, custo);
         })) {
         f.LocalizaLote(lote);

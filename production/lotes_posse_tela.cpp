@@ -76,9 +76,20 @@ bool VinculaProcesso(TfrmProducao1& f, int lote, const QString& posse, int p_id)
         MostraMensagem(recusa);
         return false;
     }
-    Bdfb->ExecSQL(QStringLiteral("update lotep set ind_processo=") + QString::number(processo) +
-                  QStringLiteral(" where lop_id=") + QString::number(lote));
+    // Tied once, to the open lot of the possession chosen from: another workstation may have tied,
+    // confirmed or given it otherwise since it was read.
+    const bool ligou = EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(
+            QStringLiteral("update lotep set ind_processo=") + QString::number(processo) +
+                QStringLiteral(" where lop_id=") + QString::number(lote) +
+                QStringLiteral(" and coalesce(ind_processo,0)=0 and lop_situacao is distinct from "
+                               "\"C\" and coalesce(lop_posse,\"\")=") +
+                TextoSQL(posse),
+            QStringLiteral("Este lote foi alterado em outra estação enquanto o processo era escolhido."
+                           "\rLote não confirmado."));
+    });
     f.LocalizaLote(lote);
+    if (!ligou) return false;
     MostraMensagem(QStringLiteral("Processo ") + QString::number(processo) + QStringLiteral(" aceito.\r\r") +
                    TextoPosse(posse) + QStringLiteral(" de \"Serviço de Industrialização."));
     return true;
@@ -174,6 +185,11 @@ void ConfirmaLoteIndustrializacao(TfrmProducao1& f) {
         if (!PerguntaSN(QStringLiteral("Tem certeza que deseja confirmar este lote de produção?"), FocoNao))
             return;
     }
+    // Another workstation may have changed the lot's possession while the question was up.
+    if (!PosseLoteConfere(lote, posse)) {
+        f.LocalizaLote(lote);
+        return;
+    }
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemlp where lop_id=") +
                             QString::number(lote)) == u"0") {
         MostraMensagem(QStringLiteral(
@@ -189,7 +205,7 @@ void ConfirmaLoteIndustrializacao(TfrmProducao1& f) {
     if (!virtual_ && !EstoqueProcessoSuficiente(lote, processo)) return;
 
     Moeda custo;
-    if (!ConfirmaComEstoque(lote, obs1, obs2, [&custo, virtual_](TransacaoBanco& t, int l) {
+    if (!ConfirmaComEstoque(lote, posse, obs1, obs2, [&custo, virtual_](TransacaoBanco& t, int l) {
             return virtual_ || MovimentaConfirmacaoPosse(t, l, custo);
         })) {
         f.LocalizaLote(lote);

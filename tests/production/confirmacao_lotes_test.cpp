@@ -289,6 +289,36 @@ TEST_F(ConfirmacaoLotes, DuasEstacoesConfirmandoSoUmaMoveOEstoque) {
     EXPECT_EQ(Fluxos(100), "2:-4 1:2");
 }
 
+// The other workstation gives the lot to another party through its "Posse" menu while this one confirms
+// it as the company's own: told, nothing confirmed, no own stock moved. Before the confirmation writes
+// (the lot already separated), or while its question is up (the separation still to be done).
+TEST_F(ConfirmacaoLotes, PosseDefinidaEmOutraEstacaoNaoConfirmaComoProprio) {
+    const auto posseVirtual = [] {
+        TfrmProducao1 f;
+        ASSERT_TRUE(f.LocalizaLote(100));
+        f.Item(QStringLiteral("Prestação de Serviço de Industrialização Virtual"))->trigger();
+    };
+    for (const bool separado : {true, false}) {
+        SCOPED_TRACE(separado ? "antes da gravação" : "durante a pergunta");
+        Limpa();
+        InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2});
+        InsereItemLote(1, 100, "C1", 2, separado ? 0 : 4, separado ? 4 : 0);
+        Saldo(2, 10);
+        SegundaEstacao b;
+        Roteiro().RespondeSN(true, PerguntaNormal);
+        if (separado)
+            b.AntesDaEscrita(posseVirtual);
+        else
+            Roteiro().Durante([&b, posseVirtual] { b.Faz(posseVirtual); });
+        Roteiro().EsperaMensagem("A posse deste lote foi alterada em outra estação.\rLote não confirmado.");
+        Confirma(100);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Coluna(100, "lop_situacao||'/'||coalesce(lop_posse,'-')"), "E/V");
+        EXPECT_EQ(SaldoDe(2), "10");
+        EXPECT_EQ(Fluxos(100), "");
+    }
+}
+
 TEST_F(ConfirmacaoLotes, FalhaNoMeioDaConfirmacaoDeixaTudoComoEstava) {
     InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2, "lop_obs='ANTES'"});
     InsereItemLote(1, 100, "C1", 2, 0, 4);

@@ -364,6 +364,23 @@ TEST_F(PosseLotes, DuasEstacoesConfirmandoSoUmaConsomeOProcesso) {
               "8");
 }
 
+// The other workstation makes the lot the company's own while this one confirms it through its
+// process: told, nothing confirmed, the process stock untouched.
+TEST_F(PosseLotes, LoteFeitoProprioEmOutraEstacaoNaoConsomeOProcesso) {
+    Processo(7, "C", Industrial);
+    NoProcesso(7, 2, 10, 5);
+    Lote(100, "C", 2, 7);
+    InsereItemLote(1, 100, "C1", 1);
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, PerguntaComBens);
+    b.AntesDaEscrita([] { Posse(100, "Lote Próprio"); });
+    Roteiro().EsperaMensagem("A posse deste lote foi alterada em outra estação.\rLote não confirmado.");
+    Confirma(100);
+    EXPECT_EQ(Coluna(100, "lop_situacao||'/'||coalesce(lop_posse,'-')"), "E/-");
+    EXPECT_EQ(Processado(7), "2:10.00@5.0000");
+    EXPECT_EQ(Contagem("select count(*) from fluxo_remessa"), 0);
+}
+
 TEST_F(PosseLotes, DesistirDaConfirmacaoMantemOProcesso) {
     Processo(7, "P", Industrial);
     Lote(100, "P", 1);
