@@ -95,7 +95,6 @@ bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QS
 
     const QString proc = QString::number(processo);
     const QString chave = QString::number(mat_pk(mat_id));
-    QString erroGrave;
     try {
         // The row is read and claimed in the caller's transaction when there is one: another workstation
         // may move the same material meanwhile, and the claim carries the quantity read.
@@ -137,14 +136,10 @@ bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QS
                 QStringLiteral("update industrializacao_pro set ind_situacao=\"A\" where ind_processo=") +
                 proc + QStringLiteral(" and ind_situacao=\"F\""));
         } else if (quant < Moeda(0)) {
-            const QString falta = Processo(processo) +
-                                  QStringLiteral(". Quantidade baixa maior disponível: ") + mat_id + Suporte;
             saldoNovo = q0 + quant;
-            if (!existe || saldoNovo < Moeda(0)) {
-                // The program ends only once nothing of the operation is held.
-                erroGrave = falta;
-                throw AbortaSilencioso{};
-            }
+            // The callers check the process holds the exit first: what is missing now another workstation
+            // took meanwhile.
+            if (!existe || saldoNovo < Moeda(0)) t.Recusa(MsgProcessoSemSaldo(processo, mat_id));
             if (saldoNovo == Moeda(0)) {
                 t.Reivindica(QStringLiteral("delete from INDUSTRIALIZACAO") + comoLido, MsgProcessoAlterado);
                 apagou = true;
@@ -174,11 +169,16 @@ bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QS
                 proc + SoProcessoVazio(proc));
         t.Confirma();
     } catch (const AbortaSilencioso&) {
-        if (!erroGrave.isEmpty()) EncerraPorErroGrave(erroGrave);
         // Told already; in the caller's transaction the whole operation is undone.
         return false;
     }
     return true;
+}
+
+QString MsgProcessoSemSaldo(int processo, const QString& mat_id) {
+    return QStringLiteral("O processo de industrialização ") + QString::number(processo) +
+           QStringLiteral(" não tem mais saldo suficiente do ítem ") + mat_id +
+           QStringLiteral(": o estoque do processo foi alterado em outra estação. A operação não foi feita.");
 }
 
 QString SoProcessoVazio(const QString& processo) {

@@ -31,8 +31,9 @@ inline constexpr int CodigoSaidaErroProcesso = 1;
 // Moves `quant` (positive into the process, negative out of it; four decimals) of the material coded
 // `mat_id` in process `processo` of person `p_id`; `custo` is the unit cost of an entry. With `cfop` 0
 // the process must be of kind `tipo`, otherwise its CFOP must accept `cfop`. A failed check shows
-// "Erro grave: …", ends the program and throws AbortaSilencioso; false when the writes failed or the row
-// changed on another workstation since it was read (told, nothing moved). Inside the caller's
+// "Erro grave: …", ends the program and throws AbortaSilencioso; false when the writes failed, the row
+// changed on another workstation since it was read or an exit finds less than it takes
+// (MsgProcessoSemSaldo): told, nothing moved. Inside the caller's
 // transaction a false dooms it. A quantity of 0 moves nothing and records
 // a movement row with what the process holds of the material.
 bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QString& mat_id, Moeda quant,
@@ -45,6 +46,10 @@ bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QS
 // The refusal of a process movement whose row another workstation changed since it was read.
 inline const QString MsgProcessoAlterado =
     QStringLiteral("O estoque do processo foi alterado em outra estação. A operação não foi feita.");
+
+// The refusal of an exit beyond what the process holds of the material now: the callers checked it
+// held enough, so another workstation moved it since.
+QString MsgProcessoSemSaldo(int processo, const QString& mat_id);
 
 // The condition (" and …") that keeps an UPDATE of INDUSTRIALIZACAO_PRO to the process `processo` (a
 // number or a column) while it holds nothing and owes no transfer back to it.

@@ -8,6 +8,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,14 @@
 #include <utility>
 
 namespace {
+
+// An exit beyond what the process holds now: told in words, the program goes on.
+QString SemSaldoNoProcesso(int processo, const QString& mat) {
+    return QStringLiteral("O processo de industrialização %1 não tem mais saldo suficiente do ítem %2: o "
+                          "estoque do processo foi alterado em outra estação. A operação não foi feita.")
+        .arg(processo)
+        .arg(mat);
+}
 
 constexpr int Cliente = 501;
 constexpr int Outro = 502;
@@ -234,20 +243,40 @@ TEST_F(Processos, QuantidadeZeroSoRegistraOQueOProcessoTem) {
     EXPECT_EQ(Situacao(31), "A");
 }
 
-TEST_F(Processos, SaidaAlemDoSaldoEncerraOPrograma) {
+// What an exit finds missing at its write another workstation took after the caller's check: refused in
+// words, nothing written, the program goes on.
+TEST_F(Processos, SaidaAlemDoSaldoRecusadaSemEncerrar) {
     Processo(40, "C", 5901);
     Estoque(40, 1, 2, 3);
-    const QString falta =
-        QStringLiteral("Erro grave: Processo de industrialização 40. Quantidade baixa maior "
-                       "disponível: ") +
-        M1 + Suporte;
-    EsperaErroGrave(falta, [] { Move(40, M1, Moeda::DeDouble(-2.0001)); });
-    EXPECT_DOUBLE_EQ(LinhaDoProcesso(40, 1).quant, 2);
+    struct Caso {
+        QString mat;
+        Moeda quant;
+    };
+    for (const Caso& c : {Caso{M1, Moeda::DeDouble(-2.0001)}, Caso{M2, Moeda(-1)}}) {
+        SCOPED_TRACE(c.mat.toStdString());
+        const int movimentos = Conta("select count(*) from fluxo_remessa");
+        Roteiro().EsperaMensagem(SemSaldoNoProcesso(40, c.mat));
+        EXPECT_FALSE(Move(40, c.mat, c.quant));
+        EXPECT_EQ(codigoSaida_, -1);
+        EXPECT_EQ(fimPedido_, 0);
+        EXPECT_EQ(Conta("select count(*) from fluxo_remessa"), movimentos);
+        EXPECT_DOUBLE_EQ(LinhaDoProcesso(40, 1).quant, 2);
+    }
+}
 
-    const QString semLinha = QStringLiteral("Erro grave: Processo de industrialização 40. Quantidade baixa "
-                                            "maior disponível: ") +
-                             M2 + Suporte;
-    EsperaErroGrave(semLinha, [] { Move(40, M2, -1); });
+// Two workstations take the same units out of a process, both having seen them there: the second is told,
+// the program goes on and the process keeps what the first left.
+TEST_F(Processos, SaidaQueOutraEstacaoLevouAntesRecusadaSemEncerrar) {
+    Processo(40, "C", 5901);
+    Estoque(40, 1, 3, 2);
+    SegundaEstacao b;
+    b.AntesDaEscrita([] { EXPECT_TRUE(Move(40, M1, -2)); });
+    Roteiro().EsperaMensagem(SemSaldoNoProcesso(40, M1));
+    EXPECT_FALSE(Move(40, M1, -2));
+    EXPECT_EQ(codigoSaida_, -1);
+    EXPECT_EQ(fimPedido_, 0);
+    EXPECT_DOUBLE_EQ(LinhaDoProcesso(40, 1).quant, 1);
+    EXPECT_EQ(Conta("select count(*) from fluxo_remessa"), 1);
 }
 
 TEST_F(Processos, ConferenciasDoProcessoEncerramOPrograma) {
