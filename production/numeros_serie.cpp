@@ -31,13 +31,17 @@ void LiquidaFabricante(QStringList& stl, const QString& pendentes, const QString
 
 // Reverses the settled movements recorded with kind `tip`, direction `esOriginal` and a document that
 // `documentos` selects: the serial goes to `final` with a history row (`esNovo`, `tipNovo`, the same
-// document).
+// document). Only where that movement is still the serial's latest and nothing is pending on it: a
+// serial that moved on with another document since stays where that one left it.
 void ReverteFabricante(QStringList& stl, const QString& tip, const QString& esOriginal,
                        const QString& documentos, const QString& final, const QString& esNovo,
                        const QString& tipNovo) {
-    const QString movimentos = QStringLiteral(" from NS_FAB_MOV m where m.NS_TIP=") + TextoSQL(tip) +
-                               QStringLiteral(" and m.NS_ES=") + TextoSQL(esOriginal) +
-                               QStringLiteral(" and m.NS_DOC") + documentos;
+    const QString movimentos =
+        QStringLiteral(" from NS_FAB_MOV m where m.NS_TIP=") + TextoSQL(tip) +
+        QStringLiteral(" and m.NS_ES=") + TextoSQL(esOriginal) + QStringLiteral(" and m.NS_DOC") +
+        documentos +
+        QStringLiteral(" and not exists(select 1 from NS_FAB_MOV n where n.NS_PK=m.NS_PK and n.NS_DH>m.NS_DH)"
+                       " and m.NS_PK in(select NS_PK from NS_FAB where NS_TIP is null)");
     stl << QStringLiteral("update NS_FAB set NS_SITUACAO=") + TextoSQL(final) +
                QStringLiteral(",NS_TIP=null,NS_DOC=null where NS_PK in(select m.NS_PK") + movimentos + u')';
     stl << QStringLiteral("insert into NS_FAB_MOV(NS_PK,NS_ES,NS_TIP,NS_DOC,NS_DH) select distinct "

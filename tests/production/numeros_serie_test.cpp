@@ -53,13 +53,15 @@ protected:
                 .arg(pk)
                 .arg(Texto(sit), Texto(tip), tip.isNull() ? QStringLiteral("null") : QString::number(doc)));
     }
-    static void Historico(int pk, const QString& es, const QString& tip, qint64 doc) {
+    static void Historico(int pk, const QString& es, const QString& tip, qint64 doc,
+                          const QString& quando = QStringLiteral("2024-01-01")) {
         Executa(
             QStringLiteral("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh) values(%1,'%2','%3',%4,"
-                           "'2024-01-01')")
+                           "'%5')")
                 .arg(pk)
                 .arg(es, tip)
-                .arg(doc));
+                .arg(doc)
+                .arg(quando));
     }
     // "situation|exit kind|exit link" of a product or component serial; "-" when it is gone.
     static QString Prod(qint64 id) {
@@ -212,6 +214,51 @@ TEST_F(NumerosSerie, NotaDeSaidaConfirmadaEDepoisRetirada) {
     Executa("update ns_prod set ns_situacao='EN',not_id_s=302 where nsp_id=5001");
     TdmoB::ConfirmacaoNS(302, 0, u'N', u'S');
     EXPECT_EQ(Prod(5001), "N|N|302");
+}
+
+// A withdrawn note reverses only the serials whose latest movement is still its own: one that moved on
+// with another note since stays where that note left it.
+TEST_F(NumerosSerie, RetiradaNaoMexeEmSerieQueOutraNotaMovimentouDepois) {
+    struct Caso {
+        const char* nome;
+        QStringList historico; // "es tip doc date" in order
+        const char* situacao;
+        int nota;
+        QChar situacaoVolta, entradaSaida;
+    };
+    const Caso casos[] = {
+        {"vendido com 300, devolvido e vendido com 320",
+         {"S 1 300 2024-01-01", "E 1 310 2024-02-01", "S 1 320 2024-03-01"},
+         "S",
+         300,
+         u'E',
+         u'S'},
+        {"entrou com 400, vendido com 410 e devolvido com 420",
+         {"E 1 400 2024-01-01", "S 1 410 2024-02-01", "E 1 420 2024-03-01"},
+         "E",
+         400,
+         u' ',
+         u'E'},
+        {"entrou com 400 e vendido com 410",
+         {"E 1 400 2024-01-01", "S 1 410 2024-02-01"},
+         "S",
+         400,
+         u' ',
+         u'E'},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa("delete from ns_fab_mov");
+        Executa("delete from ns_fab");
+        Fabricante(1, QString::fromLatin1(c.situacao));
+        for (const QString& h : c.historico) {
+            const QStringList p = h.split(u' ');
+            Historico(1, p[0], p[1], p[2].toLongLong(), p[3]);
+        }
+        TdmoB::DesistenciaNS(c.nota, 0, c.situacaoVolta, c.entradaSaida);
+        EXPECT_EQ(Fab(1), QString::fromLatin1(c.situacao) + QStringLiteral("||"));
+        EXPECT_EQ(Contagem("select count(*) from ns_fab_mov"), c.historico.size());
+    }
 }
 
 TEST_F(NumerosSerie, NotaDeSaidaRetiradaAntesDeConfirmar) {
