@@ -65,25 +65,41 @@ Moeda QuantidadeNaTI(int ti_id, const QString& mat_id) {
     return quant;
 }
 
-// Replaces the product's row by one with `quant`, in one transaction, after the normal stock was found
-// enough. The old row counts as committed already, so it is given back before comparing: a refused
-// quantity leaves the row the user had.
+const QString SituacaoMudada = QStringLiteral("Situação foi mudada.");
+
+// The transfer locked for the operation and its situation read again inside it: every write of a
+// transfer or its items takes this lock first, so what the operation reads next no other workstation
+// changes until it commits. Another situation (or the transfer gone) refuses it: "Situação foi mudada.".
+void TravaTI(TransacaoBanco& t, int ti_id) {
+    if (t.Trava(QStringLiteral("update ti_lote set ti_situacao=ti_situacao where ti_id=") + Ti(ti_id)) == 0)
+        t.Recusa(SituacaoMudada);
+}
+
+void ConfereNaTrava(TransacaoBanco& t, int ti_id, QChar esperada) {
+    if (Bdfb->Select_Campo(QStringLiteral("ti_situacao"), QStringLiteral("ti_lote"), QStringLiteral("ti_id"),
+                           ti_id) != QString(esperada))
+        t.Recusa(SituacaoMudada);
+}
+
+void TravaNaSituacao(TransacaoBanco& t, int ti_id, QChar esperada) {
+    TravaTI(t, ti_id);
+    ConfereNaTrava(t, ti_id, esperada);
+}
+
+// Replaces the product's row by one with `quant`, in one transaction of the open transfer, after the
+// normal stock was found enough. The old row counts as committed already, so it is given back before
+// comparing: a refused quantity leaves the row the user had.
 bool GravaItem(const DadosTI& ti, const QString& mat_id, Moeda quant, const QString& falta) {
-    if (ti.origem == LocalNormal) {
-        const Moeda disponivel = DisponivelNormal(mat_id) + QuantidadeNaTI(ti.ti_id, mat_id);
-        if (quant > disponivel) {
-            MostraMensagem(MsgSemEstoque + falta);
-            return false;
-        }
-    }
-    QStringList lista{
-        QStringLiteral("delete from TI_LOTE_ITEM where ti_id=") + Ti(ti.ti_id) + QStringLiteral(" and ") +
-            CampoIgualTexto(QStringLiteral("mat_id"), mat_id),
-        QStringLiteral("INSERT INTO TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT)VALUES(") +
-            SQLProximoId(QStringLiteral("TI_LOTE_ITEM"), QStringLiteral("ITI_ID")) + u',' + Ti(ti.ti_id) +
-            u',' + TextoSQL(mat_id) + u',' + quant.Texto() + u')',
-    };
-    return Bdfb->ExecSQLList(lista, 1);
+    return EmTransacao([&](TransacaoBanco& t) {
+        TravaNaSituacao(t, ti.ti_id, SituacaoAberta);
+        if (ti.origem == LocalNormal && quant > DisponivelNormal(mat_id) + QuantidadeNaTI(ti.ti_id, mat_id))
+            t.Recusa(MsgSemEstoque + falta);
+        t.Executa(QStringLiteral("delete from TI_LOTE_ITEM where ti_id=") + Ti(ti.ti_id) +
+                  QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("mat_id"), mat_id));
+        t.Executa(QStringLiteral("INSERT INTO TI_LOTE_ITEM(ITI_ID,TI_ID,MAT_ID,ITI_QUANT)VALUES(") +
+                  SQLProximoId(QStringLiteral("TI_LOTE_ITEM"), QStringLiteral("ITI_ID")) + u',' +
+                  Ti(ti.ti_id) + u',' + TextoSQL(mat_id) + u',' + quant.Texto() + u')');
+    });
 }
 
 // The owner's open transfer, read again.
@@ -251,23 +267,30 @@ bool AdicionaQuantidade(int ti_id, int iti_id) {
         MostraMensagem(QStringLiteral("Quantidade inválida."));
         return false;
     }
-    const QString mat_id = Bdfb->Select_Campo(QStringLiteral("mat_id"), QStringLiteral("ti_lote_item"),
-                                              QStringLiteral("iti_id"), iti_id);
-    if (ti.origem == LocalNormal && quant > DisponivelNormal(mat_id)) {
-        MostraMensagem(MsgSemEstoque + QStringLiteral(" essa TI. "));
-        return false;
-    }
-    Bdfb->ExecSQL(QStringLiteral("update TI_LOTE_ITEM set ITI_QUANT=ITI_QUANT+") + quant.Texto() +
-                  QStringLiteral(" where iti_id=") + QString::number(iti_id));
-    return true;
+    return EmTransacao([&](TransacaoBanco& t) {
+        TravaNaSituacao(t, ti_id, SituacaoAberta);
+        const QString mat_id = Bdfb->Select_Campo(QStringLiteral("mat_id"), QStringLiteral("ti_lote_item"),
+                                                  QStringLiteral("iti_id"), iti_id);
+        if (mat_id.isEmpty()) t.Recusa(MsgRegistroApagadoOutraEstacao);
+        if (ti.origem == LocalNormal && quant > DisponivelNormal(mat_id))
+            t.Recusa(MsgSemEstoque + QStringLiteral(" essa TI. "));
+        t.Reivindica(QStringLiteral("update TI_LOTE_ITEM set ITI_QUANT=ITI_QUANT+") + quant.Texto() +
+                         QStringLiteral(" where iti_id=") + QString::number(iti_id) +
+                         QStringLiteral(" and ti_id=") + Ti(ti_id),
+                     MsgRegistroApagadoOutraEstacao);
+    });
 }
 
 bool RemoveItem(int ti_id, int iti_id) {
     DadosTI ti;
     if (!AbertaDoDono(ti_id, ti)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem?"), FocoSim)) return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from ti_lote_item where iti_id=") + QString::number(iti_id));
-    return true;
+    return EmTransacao([&](TransacaoBanco& t) {
+        TravaNaSituacao(t, ti_id, SituacaoAberta);
+        t.Reivindica(QStringLiteral("delete from ti_lote_item where iti_id=") + QString::number(iti_id) +
+                         QStringLiteral(" and ti_id=") + Ti(ti_id),
+                     MsgRegistroApagadoOutraEstacao);
+    });
 }
 
 bool CarregaDaNota(int ti_id) {
@@ -305,76 +328,101 @@ bool AlteraObservacao(int ti_id) {
     if (!ti.existe || !DonoDaTI(ti)) return false;
     QString texto = ti.obs;
     if (!PedeTexto(QStringLiteral("Observações:"), texto)) return false;
-    if (!SituacaoConfere(ti_id, SituacaoAberta)) return false;
-    Bdfb->ExecSQL(QStringLiteral("update ti_lote set ti_obs=") + TextoSQL(texto.trimmed()) +
-                  QStringLiteral(" where ti_id=") + Ti(ti_id));
-    return true;
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update ti_lote set ti_obs=") + TextoSQL(texto.trimmed()) +
+                         QStringLiteral(" where ti_id=") + Ti(ti_id) + QStringLiteral(" and ti_situacao=") +
+                         TextoSQL(QString(SituacaoAberta)),
+                     SituacaoMudada);
+    });
 }
 
-bool ConfereSaldosOrigem(const DadosTI& ti, bool confirmando) {
+namespace {
+
+// Locations 7, 8 and unknown codes never leave stock: a fatal inconsistency.
+bool OrigemValida(int origem) {
+    if (Valido(origem) && origem != LocalDeCliente && origem != LocalDeFornecedor) return true;
+    cfop_interno::ErroGrave();
+    return false;
+}
+
+// The first item the origin can't give, told as the user reads it; empty when all can ("EMP" and
+// "INDEFINIDO" have no balance to check).
+QString FaltaNaOrigem(const DadosTI& ti) {
     const int origem = ti.origem;
-    if (!Valido(origem) || origem == LocalDeCliente || origem == LocalDeFornecedor) {
-        cfop_interno::ErroGrave();
-        return false;
-    }
-    if (origem == LocalEmp || origem == LocalIndefinido) return !confirmando || TestaDireito(DireitoTIEmp);
+    if (origem == LocalEmp || origem == LocalIndefinido) return {};
     for (const ItemTI& item : Itens(ti.ti_id, QStringLiteral("mat_id"))) {
         const int pk = TdmoB::mat_pk(item.mat_id);
         const int estoque = EstoqueDoLocal(origem);
         const Moeda saldo = TdmoB::SaldoEstoque(pk, estoque);
-        QString falta;
         if (origem == LocalNormal) {
             // The commitments include this transfer: what is left must not be negative.
             if (saldo - Moeda(TdmoB::SaldoLinhaMontagem(item.mat_id)) < Moeda())
-                falta =
-                    SemSaldo(item.mat_id, QStringLiteral("estoque Normal"), QStringLiteral("confirmada."));
+                return SemSaldo(item.mat_id, QStringLiteral("estoque Normal"), QStringLiteral("confirmada."));
         } else if (saldo < item.quant) {
             const QString onde = origem == LocalNaoConforme ? QStringLiteral("estoque Não Conforme")
                                  : origem == LocalAtivoFixo ? QStringLiteral("estoque de Ativo Fixo")
                                                             : TdmoB::NomeEstoque(estoque);
-            falta = SemSaldo(item.mat_id, onde, QStringLiteral("feita."));
-        }
-        if (!falta.isEmpty()) {
-            MostraMensagem(falta);
-            return false;
+            return SemSaldo(item.mat_id, onde, QStringLiteral("feita."));
         }
     }
-    return true;
+    return {};
+}
+
+} // namespace
+
+bool ConfereSaldosOrigem(const DadosTI& ti, bool confirmando) {
+    if (!OrigemValida(ti.origem)) return false;
+    if (ti.origem == LocalEmp || ti.origem == LocalIndefinido)
+        return !confirmando || TestaDireito(DireitoTIEmp);
+    const QString falta = FaltaNaOrigem(ti);
+    if (falta.isEmpty()) return true;
+    MostraMensagem(falta);
+    return false;
 }
 
 bool FechaTI(int ti_id) {
     const DadosTI ti = LeTI(ti_id);
     if (!ti.existe || !DonoDaTI(ti)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja fechar essa TI?"), FocoSim)) return false;
-    if (Itens(ti_id, QStringLiteral("mat_id")).empty()) {
-        MostraMensagem(QStringLiteral("Os ítens não foram definidos."));
-        return false;
-    }
-    if (!SituacaoConfere(ti_id, SituacaoAberta)) return false;
-    if (!ConfereSaldosOrigem(ti, false)) return false;
-    Bdfb->ExecSQL(QStringLiteral("update ti_lote set ti_situacao=\"A\" where ti_id=") + Ti(ti_id));
-    return true;
+    // The items and balances checked are those the transfer has while it is locked.
+    if (!OrigemValida(ti.origem)) return false;
+    return EmTransacao([&](TransacaoBanco& t) {
+        TravaTI(t, ti_id);
+        if (Itens(ti_id, QStringLiteral("mat_id")).empty())
+            t.Recusa(QStringLiteral("Os ítens não foram definidos."));
+        ConfereNaTrava(t, ti_id, SituacaoAberta);
+        const QString falta = FaltaNaOrigem(ti);
+        if (!falta.isEmpty()) t.Recusa(falta);
+        t.Executa(QStringLiteral("update ti_lote set ti_situacao=\"A\" where ti_id=") + Ti(ti_id));
+    });
 }
 
 bool AbreTI(int ti_id) {
     const DadosTI ti = LeTI(ti_id);
     if (!ti.existe || !DonoDaTI(ti)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja abrir essa TI?"), FocoSim)) return false;
-    if (!SituacaoConfere(ti_id, SituacaoFechada)) return false;
-    Bdfb->ExecSQL(QStringLiteral("update ti_lote set ti_situacao=\"0\" where ti_id=") + Ti(ti_id));
-    return true;
+    // Only from closed: a transfer confirmed meanwhile has moved its stock and must stay confirmed.
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update ti_lote set ti_situacao=\"0\" where ti_id=") + Ti(ti_id) +
+                         QStringLiteral(" and ti_situacao=") + TextoSQL(QString(SituacaoFechada)),
+                     SituacaoMudada);
+    });
 }
 
 bool ApagaTI(int ti_id) {
     const DadosTI ti = LeTI(ti_id);
     if (!ti.existe || !DonoDaTI(ti)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar essa TI?"), FocoNao)) return false;
-    if (LeTI(ti_id).situacao == SituacaoConfirmada) {
-        MostraMensagem(QStringLiteral("TI Confirmada."));
-        return false;
-    }
-    Bdfb->ExecSQL(QStringLiteral("delete from TI_lote where TI_ID=") + Ti(ti_id));
-    return true;
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Trava(QStringLiteral("update ti_lote set ti_situacao=ti_situacao where ti_id=") + Ti(ti_id));
+        const DadosTI agora = LeTI(ti_id);
+        if (!agora.existe) t.Recusa(SituacaoMudada);
+        if (agora.situacao == SituacaoConfirmada) t.Recusa(QStringLiteral("TI Confirmada."));
+        // A transfer confirmed meanwhile has moved its stock: it is never deleted.
+        t.Reivindica(QStringLiteral("delete from TI_lote where TI_ID=") + Ti(ti_id) +
+                         QStringLiteral(" and ti_situacao<>") + TextoSQL(QString(SituacaoConfirmada)),
+                     QStringLiteral("TI Confirmada."));
+    });
 }
 
 bool ConfirmaTI(int ti_id) {

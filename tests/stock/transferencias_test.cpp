@@ -2,6 +2,7 @@
 // confirming with its movements, deleting, loading items, the listings and the hourly reminder.
 #include "core/aborta.h"
 #include "core/dialogos.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/movimenta_estoque.h"
 #include "stock/transferencias.h"
@@ -364,6 +365,67 @@ TEST_F(Transferencias, CarregaTotaisDaNotaEItensDeOutraTI) {
     RespondeQuantidade(ti);
     EXPECT_TRUE(TI::CarregaDeOutraTI(outra));
     EXPECT_EQ(Itens(outra), "P1:1 P2:5");
+}
+
+// Another workstation changes the transfer after this one read it and just before it writes: the write
+// claims the situation it read, so this one is told and its change not made (a transfer reopened or
+// deleted after its confirmation would move its stock twice or lose its record).
+TEST_F(Transferencias, DuasEstacoesMudandoASituacaoSoUmaGrava) {
+    struct Caso {
+        const char* nome;
+        const char* situacao; // before
+        const char* outra;    // what the other workstation runs
+        std::function<bool(int)> acao;
+        std::function<void()> respostas;
+        const char* mensagem;
+        const char* depois; // "situation|items|observation"
+    };
+    const auto sim = [](const char* contem) { return [contem] { Roteiro().RespondeSN(true, contem); }; };
+    const Caso casos[] = {
+        {"reabrir a confirmada", "A", "update ti_lote set ti_situacao='C'",
+         [](int ti) { return TI::AbreTI(ti); }, sim("abrir essa TI"), "Situação foi mudada.", "C|P1:3|VELHA"},
+        {"apagar a confirmada", "A", "update ti_lote set ti_situacao='C'",
+         [](int ti) { return TI::ApagaTI(ti); }, sim("apagar essa TI"), "TI Confirmada.", "C|P1:3|VELHA"},
+        {"inserir na fechada", "0", "update ti_lote set ti_situacao='A'",
+         [](int ti) { return TI::InsereItem(ti, "P2"); }, [] { RespondeQuantidade(2); },
+         "Situação foi mudada.", "A|P1:3|VELHA"},
+        {"somar na fechada", "0", "update ti_lote set ti_situacao='A'",
+         [](int ti) { return TI::AdicionaQuantidade(ti, Valor("select iti_id from ti_lote_item").toInt()); },
+         [] { RespondeQuantidade(2); }, "Situação foi mudada.", "A|P1:3|VELHA"},
+        {"remover da fechada", "0", "update ti_lote set ti_situacao='A'",
+         [](int ti) { return TI::RemoveItem(ti, Valor("select iti_id from ti_lote_item").toInt()); },
+         sim("remover o ítem"), "Situação foi mudada.", "A|P1:3|VELHA"},
+        {"observação da fechada", "0", "update ti_lote set ti_situacao='A'",
+         [](int ti) { return TI::AlteraObservacao(ti); },
+         [] { Roteiro().RespondeTexto(TipoDialogo::PedeTexto, QStringLiteral("NOVA")); },
+         "Situação foi mudada.", "A|P1:3|VELHA"},
+        {"fechar sem os itens", "0", "delete from ti_lote_item", [](int ti) { return TI::FechaTI(ti); },
+         sim("fechar essa TI"), "Os ítens não foram definidos.", "0||VELHA"},
+    };
+    InsereSaldo(2, 1, 10);
+    Usuario(701, {0});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa("delete from ti_lote");
+        const int ti = TI::CriaTI(TI::LocalNaoConforme, TI::LocalNormal, "velha");
+        Item(ti, "P1", 3);
+        Situacao(ti, QString::fromLatin1(c.situacao));
+        SegundaEstacao b;
+        const QString outra = QString::fromLatin1(c.outra);
+        b.AntesDaEscrita([outra] { Bdfb->ExecSQL(outra); });
+        c.respostas();
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(c.acao(ti));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+        // Nothing left for a later operation when the write never opened its transaction.
+        TransacaoBanco::AntesDaProxima({});
+        EXPECT_EQ(Valor(QStringLiteral("select ti_situacao||'|'||coalesce((select list(mat_id||':'||"
+                                       "cast(iti_quant as integer)) from ti_lote_item),'')||'|'||ti_obs "
+                                       "from ti_lote where ti_id=%1")
+                            .arg(ti)),
+                  QString::fromUtf8(c.depois));
+    }
 }
 
 TEST_F(Transferencias, ConfirmadaNaoSeApagaFechadaSim) {
