@@ -180,6 +180,9 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
 
     const QString data = DataDoMovimento(dataForcada);
     const int chave = mat_pk(mat_id);
+    // The balances below are read under the product's lock: two movements of it at once never start
+    // from the same running balance.
+    TravaProduto(t, chave);
     const Moeda saldoLocal = SaldoEstoque(chave, est_id);
     const Moeda saldoTotal = SaldoEstoque(chave);
     const Moeda custo = est_id == EstoqueAtivoFixo ? Moeda() : MAT_PRCOM(mat_id);
@@ -253,6 +256,11 @@ bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moe
     }
     PausaAposConfirmar(t);
     return true;
+}
+
+void TravaProduto(TransacaoBanco& t, int mat_pk) {
+    t.Trava(QStringLiteral("update materiais set mat_descricao=mat_descricao where mat_pk=") +
+            QString::number(mat_pk));
 }
 
 bool Movimenta_Estoque(TransacaoBanco& t, int est_id, const QString& mat_id, Moeda quant, Moeda pr,

@@ -39,6 +39,12 @@ void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr,
                        const QString& dataForcada);
 void Movimenta_Estoque(int est_id, const QString& mat_id, Moeda quant, Moeda pr, bool customedio,
                        int flu_tipo, int ndoc, int ndoc_num, int p_id, const QString& dataForcada);
+// Locks the product's stock for the operation in `t`: every movement and every commitment of normal stock
+// takes this lock before reading the balances it decides on, so they are the latest until it commits.
+// Another workstation's committed change meanwhile starts the transaction over when nothing was written
+// yet, otherwise the operation is undone and told (TransacaoBanco::Trava).
+void TravaProduto(TransacaoBanco& t, int mat_pk);
+
 // The same inside the caller's transaction, so that an operation of several movements commits whole:
 // false when the exit was refused (the balance is short, also when another workstation took it since it
 // was read), told, nothing written; a failure dooms the transaction and throws AbortaSilencioso. A

@@ -25,6 +25,15 @@ const QString MsgItemAlterado = QStringLiteral(
     "O ítem da reserva foi alterado ou removido em outra estação enquanto a quantidade era informada. Nada "
     "foi alterado.");
 
+const QString MsgItemIncluido = QStringLiteral(
+    "Esse ítem foi incluído nessa reserva em outra estação enquanto a quantidade era informada. Nada foi "
+    "alterado.");
+
+// The free normal stock of the product: place 1 less every commitment (this reservation's included).
+Moeda Livre(int pk, const QString& mat_id) {
+    return TdmoB::SaldoEstoque(pk, TdmoB::EstoqueNormal) - Moeda(TdmoB::SaldoLinhaMontagem(mat_id));
+}
+
 bool Administrador() {
     return TemDireito(0);
 }
@@ -97,34 +106,41 @@ bool InsereItem(int res_id, const QString& mat_id) {
                      1) ||
         quant <= 0)
         return false;
-    const Moeda livre =
-        TdmoB::SaldoEstoque(pk, TdmoB::EstoqueNormal) - Moeda(TdmoB::SaldoLinhaMontagem(mat_id));
-    if (Moeda(quant) > livre) {
+    if (Moeda(quant) > Livre(pk, mat_id)) {
         MostraMensagem(MsgSemEstoque + QStringLiteral(" essa reserva. "));
         return false;
     }
     const QString onde = QStringLiteral(" and mat_pk=") + Chave(pk);
-    const int jaHa =
-        Bdfb->SelectUmValor(QStringLiteral("select count(*)from ITEMRE where res_id=") + Chave(res_id) + onde)
-            .toInt();
-    if (jaHa == 0) {
-        Moeda preco;
+    const QString contagem =
+        QStringLiteral("select count(*)from ITEMRE where res_id=") + Chave(res_id) + onde;
+    const bool jaHa = Bdfb->SelectUmValor(contagem).toInt() > 0;
+    Moeda preco;
+    if (!jaHa) {
         if (!PedeValor(preco, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido"), u'F', 0))
             preco = Moeda();
-        Bdfb->ExecSQL(QStringLiteral("INSERT INTO ITEMRE(IRE_ID,RES_ID,MAT_PK,IRE_QUANT,IRE_PRVEN)VALUES(") +
+    } else if (!PerguntaSN(
+                   QStringLiteral(
+                       "Essa reserva já possui esse ítem. Deseja acrescentar a quantidade infromada?"),
+                   FocoSim)) {
+        return false;
+    }
+    // Every addition locks the product and the reservation and reads its item and the free stock again:
+    // two workstations adding the same product never both insert it nor both take the last free units.
+    return EmTransacao([&](TransacaoBanco& t) {
+        TdmoB::TravaProduto(t, pk);
+        if (t.Trava(QStringLiteral("update reserva set res_obs=res_obs where res_id=") + Chave(res_id)) == 0)
+            t.Recusa(MsgRegistroApagadoOutraEstacao);
+        if ((Bdfb->SelectUmValor(contagem).toInt() > 0) != jaHa)
+            t.Recusa(jaHa ? MsgItemAlterado : MsgItemIncluido);
+        if (Moeda(quant) > Livre(pk, mat_id)) t.Recusa(MsgSemEstoque + QStringLiteral(" essa reserva. "));
+        if (!jaHa)
+            t.Executa(QStringLiteral("INSERT INTO ITEMRE(IRE_ID,RES_ID,MAT_PK,IRE_QUANT,IRE_PRVEN)VALUES(") +
                       SQLProximoId(QStringLiteral("ITEMRE"), QStringLiteral("IRE_ID")) + u',' +
                       Chave(res_id) + u',' + Chave(pk) + u',' + Chave(quant) + u',' + preco.Texto(4) + u')');
-        return true;
-    }
-    if (!PerguntaSN(
-            QStringLiteral("Essa reserva já possui esse ítem. Deseja acrescentar a quantidade infromada?"),
-            FocoSim))
-        return false;
-    // The item may have been removed while the user answered.
-    return EmTransacao([&](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("update itemre set ire_quant=ire_quant+") + Chave(quant) +
-                         QStringLiteral(" WHERE res_id=") + Chave(res_id) + onde,
-                     MsgItemAlterado);
+        else
+            t.Reivindica(QStringLiteral("update itemre set ire_quant=ire_quant+") + Chave(quant) +
+                             QStringLiteral(" WHERE res_id=") + Chave(res_id) + onde,
+                         MsgItemAlterado);
     });
 }
 

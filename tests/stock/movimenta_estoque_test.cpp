@@ -199,6 +199,41 @@ TEST_F(Movimento, EntradaQueNaoAchaOSaldoLidoTemAMensagemDeEntrada) {
     EXPECT_EQ(ContaLinhas("select count(*) from fluxo_novo"), 0);
 }
 
+// Another workstation moves the product after this one's operation began and before its movement reads
+// the balances: the movement starts from what the other left, in the same place or another, so the
+// ledger's running balances follow each other.
+TEST_F(Movimento, DuasEstacoesMovendoAoMesmoTempoEncadeiamOsSaldos) {
+    struct Caso {
+        const char* nome;
+        int estoqueOutra;
+        double saldoEst, saldoTot; // of this workstation's ledger row
+    };
+    const Caso casos[] = {{"no mesmo estoque", 1, 9, 14}, {"em outro estoque", 2, 6, 14}};
+    DefineCusto(5);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EsvaziaTabelas({"fluxo_novo", "materiais_saldo"});
+        InsereSaldo(1, Produto, 5);
+        InsereSaldo(2, Produto, 5);
+        SegundaEstacao b;
+        bool feito = false;
+        try {
+            TransacaoBanco t;
+            Bdfb->SelectUmValor("select 1 from rdb$database");
+            b.Faz([&] { TdmoB::Movimenta_Estoque(c.estoqueOutra, Codigo, 3, 5, false, 1, 101, 56, -1, ""); });
+            feito = TdmoB::Movimenta_Estoque(t, 1, Codigo, 1, 5, false, 1, 100, 55, -1, "");
+            t.Confirma();
+        } catch (const AbortaSilencioso&) {
+        }
+        EXPECT_TRUE(feito);
+        const LinhaFluxo l = UltimaLinha();
+        EXPECT_EQ(l.saldoEst, c.saldoEst);
+        EXPECT_EQ(l.saldoTot, c.saldoTot);
+        EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 1), Moeda::DeDouble(c.saldoEst));
+        EXPECT_EQ(ContaLinhas("select count(*) from fluxo_novo"), 2);
+    }
+}
+
 TEST_F(Movimento, SaldoZeradoSomeComTodosOsZerados) {
     DefineCusto(5);
     InsereSaldo(2, Produto, 4);

@@ -1,6 +1,7 @@
 // Reservations: the free-stock check when an item is added, the owners' rule, removing and separating
 // items, and what the reservations commit of the normal stock.
 #include "core/bdfb.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/compromissos.h"
@@ -10,6 +11,7 @@
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDir>
 
@@ -268,6 +270,44 @@ TEST_F(Reservas_, ItemMudadoEmOutraEstacaoEnquantoSeDigitaARemocaoERecusado) {
     EXPECT_FALSE(Reservas::InsereItem(res, "P1"));
     EXPECT_EQ(Roteiro().Mensagens(), QStringList{mudou});
     EXPECT_EQ(QuantItem(res, 1), "");
+}
+
+// Two workstations add the same product to a reservation, both having found it absent: the product is
+// inserted once and the second is told; nor do both take the last free units.
+TEST_F(Reservas_, DuasEstacoesIncluindoOMesmoItemSoUmaGrava) {
+    struct Caso {
+        const char* nome;
+        const char* produto; // of the other workstation
+        int quantOutra;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"o mesmo produto", "P1", 2,
+         "Esse ítem foi incluído nessa reserva em outra estação enquanto a quantidade era informada. Nada "
+         "foi alterado."},
+        {"os mesmos últimos livres em outra reserva", "P1", 9, "Não existe estoque disponível para"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EsvaziaTabelas({"itemre", "reserva"});
+        const int res = ReservaDaAna();
+        const int outraReserva = c.quantOutra == 9 ? ReservaDaAna() : res;
+        // This workstation's prompts, then the other's, answered in turn.
+        RespondeValor(3, "Digite a Quantidade:");
+        RespondeValor(5, "Digite o Valor:");
+        RespondeValor(c.quantOutra, "Digite a Quantidade:");
+        RespondeValor(1, "Digite o Valor:");
+        SegundaEstacao b;
+        const QString produto = QString::fromLatin1(c.produto);
+        b.AntesDaEscrita([=] { EXPECT_TRUE(Reservas::InsereItem(outraReserva, produto)); });
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(Reservas::InsereItem(res, "P1"));
+        TransacaoBanco::AntesDaProxima({});
+        EXPECT_EQ(Valor("select count(*) from itemre where mat_pk=1"), "1");
+        EXPECT_EQ(Valor("select cast(sum(ire_quant) as integer) from itemre"), QString::number(c.quantOutra));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(Reservas_, SeparacaoPedeODireito) {
