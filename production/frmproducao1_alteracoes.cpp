@@ -4,6 +4,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "production/frm2obs.h"
@@ -30,6 +31,16 @@ QString Texto(const QSqlRecord& r, const char* campo) {
 void Grava(int lop_id, const QString& atribuicao) {
     Bdfb->ExecSQL(QStringLiteral("update lotep set ") + atribuicao + QStringLiteral(" where lop_id=") +
                   QString::number(lop_id));
+}
+
+// Only while the lot is open, where a confirmed one is refused: another workstation may have confirmed it
+// since it was read (told, nothing written).
+bool GravaAberto(int lop_id, const QString& atribuicao) {
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update lotep set ") + atribuicao + QStringLiteral(" where lop_id=") +
+                         QString::number(lop_id) + QStringLiteral(" and lop_situacao is distinct from \"C\""),
+                     QStringLiteral("Este lote já foi confirmado."));
+    });
 }
 
 // A confirmed lot stops the change: for everyone, or (`administradorSegue`) for all but administrators,
@@ -149,7 +160,11 @@ void TfrmProducao1::RedefinirDatadeValidade1Click() {
         MostraMensagem(QStringLiteral("Data Inválida."));
         return;
     }
-    Grava(lote, QStringLiteral("lop_dt_validade=") + DataSQL(data.date()));
+    const QString atribuicao = QStringLiteral("lop_dt_validade=") + DataSQL(data.date());
+    if (Administrador())
+        Grava(lote, atribuicao);
+    else if (!GravaAberto(lote, atribuicao))
+        return;
     ReselecionaLote(lote);
 }
 
@@ -193,7 +208,11 @@ void TfrmProducao1::AlterarDatadoLote1Click() {
         MostraMensagem(QStringLiteral("Data Inválida."));
         return;
     }
-    Grava(lote, QStringLiteral("lop_data=") + DataSQL(data.date()));
+    const QString atribuicao = QStringLiteral("lop_data=") + DataSQL(data.date());
+    if (Administrador())
+        Grava(lote, atribuicao);
+    else if (!GravaAberto(lote, atribuicao))
+        return;
     ReselecionaLote(lote);
 }
 
@@ -218,8 +237,8 @@ void TfrmProducao1::Definircustodoserviounitario1Click() {
                    QStringLiteral("Valor Inválido"), u'F', atual))
         return;
     if (custo < Moeda()) return;
-    Grava(lote, QStringLiteral("lop_custo_serv_unit=") + NumeroSQL(custo.ParaDouble()));
-    LocalizaLote(lote);
+    if (GravaAberto(lote, QStringLiteral("lop_custo_serv_unit=") + NumeroSQL(custo.ParaDouble())))
+        LocalizaLote(lote);
 }
 
 void TfrmProducao1::ObservaesExtra1Click() {

@@ -2,7 +2,9 @@
 
 #include "core/bdfb.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "production/lotes_apoio.h"
 #include "stock/dmob_estoque.h"
 
 namespace {
@@ -78,8 +80,9 @@ void LeEtiquetasLote(int lop_id, QString& texto1, QString& texto2) {
 bool MudaProdutoLote(int lop_id, const QString& mat_id) {
     const QString lote = QString::number(lop_id);
     const QString pk = QString::number(TdmoB::mat_pk(mat_id));
-    // The product and its serials change together, or not at all.
-    QStringList lista = {
+    // The product and its serials change together, or not at all, and only while the lot is open: one
+    // confirmed on another workstation since it was read has moved the old product's stock.
+    const QStringList lista = {
         QStringLiteral("update lotep set ") + CampoIgualTexto(QStringLiteral("mat_id"), mat_id.trimmed()) +
             QStringLiteral(",lop_data=\"TODAY\" where lop_id=") + lote,
         QStringLiteral("update ns_prod set mat_pk=") + pk +
@@ -87,5 +90,8 @@ bool MudaProdutoLote(int lop_id, const QString& mat_id) {
         QStringLiteral("update ns_comp set mat_pk=") + pk +
             QStringLiteral(" where nsc_e=\"L\" and ln_id_e=") + lote,
     };
-    return Bdfb->ExecSQLList(lista, 1);
+    return EmTransacao([&](TransacaoBanco& t) {
+        ReivindicaLoteAberto(t, lop_id);
+        t.Executa(lista);
+    });
 }

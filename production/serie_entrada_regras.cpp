@@ -6,8 +6,10 @@
 #include "core/moeda.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
 
 #include <algorithm>
 
@@ -200,37 +202,56 @@ DestinoCampos EntraFabricante(const DocumentoNS& doc, const QString& mat_id, con
         Bdfb->SelectUmValor(QStringLiteral("select NS_SITUACAO from NS_FAB where NS_ID=") + id);
     const QString tip = TextoSQL(doc.TipoFabricante());
     const QString docId = QString::number(doc.Id());
+    const QString prefixo = MsgSerie::Serie(serie);
+    // Another workstation may have created or taken the serial since its situation was read: each write
+    // claims what was read, and the loser is told (nothing written).
+    const QString mudou = prefixo + QStringLiteral("foi alterado em outra estação. Informe-o novamente.");
+    const QString linhasLidas =
+        Bdfb->SelectUmValor(QStringLiteral("select count(*)from NS_FAB where NS_ID=") + id).trimmed();
     const auto novo = [&](const QString& sit) {
-        return QStringLiteral("insert into NS_FAB(NS_PK,MAT_PK,NS_ID,NS_SITUACAO,NS_TIP,NS_DOC,NS_DEFEITO) "
-                              "values(") +
-               SQLProximoId(QStringLiteral("NS_FAB"), QStringLiteral("NS_PK")) + u',' +
-               QString::number(TdmoB::mat_pk(mat_id)) + u',' + id + u',' + TextoSQL(sit) + u',' + tip + u',' +
-               docId + QStringLiteral(",\"N\")");
+        const int produto = TdmoB::mat_pk(mat_id);
+        EmTransacao([&](TransacaoBanco& t) {
+            // Serials have no key of their own: creations of the product's serials wait for each other.
+            TdmoB::TravaProduto(t, produto);
+            t.Reivindica(
+                QStringLiteral("insert into NS_FAB(NS_PK,MAT_PK,NS_ID,NS_SITUACAO,NS_TIP,NS_DOC,NS_DEFEITO) "
+                               "select ") +
+                    SQLProximoId(QStringLiteral("NS_FAB"), QStringLiteral("NS_PK")) + u',' +
+                    QString::number(produto) + u',' + id + u',' + TextoSQL(sit) + u',' + tip + u',' + docId +
+                    QStringLiteral(
+                        ",\"N\" from rdb$database where (select count(*)from NS_FAB where NS_ID=") +
+                    id + QStringLiteral(")=") + linhasLidas,
+                mudou);
+        });
     };
     const auto pendente = [&](const QString& sit) {
-        return QStringLiteral("update NS_FAB set NS_SITUACAO=") + TextoSQL(sit) + QStringLiteral(",NS_TIP=") +
-               tip + QStringLiteral(",NS_DOC=") + docId + QStringLiteral(" where NS_ID=") + id;
+        EmTransacao([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update NS_FAB set NS_SITUACAO=") + TextoSQL(sit) +
+                             QStringLiteral(",NS_TIP=") + tip + QStringLiteral(",NS_DOC=") + docId +
+                             QStringLiteral(" where NS_ID=") + id + QStringLiteral(" and NS_SITUACAO=") +
+                             TextoSQL(situacao) + QStringLiteral(" and NS_TIP is null"),
+                         mudou);
+        });
     };
-    const QString prefixo = MsgSerie::Serie(serie);
     const QString naoPode = prefixo + QStringLiteral("não pode ser selecionado.");
     if (doc.ent_sai == u'E') {
         if (situacao.isEmpty())
-            Bdfb->ExecSQL(novo(QStringLiteral("0E")));
+            novo(QStringLiteral("0E"));
         else if (situacao == u'S') {
             if (!PerguntaSN(prefixo + QStringLiteral("já existe e saiu. Deseja fazer seu retorno?"), FocoNao))
                 return DestinoCampos::Mantem;
-            Bdfb->ExecSQL(pendente(QStringLiteral("SE")));
+            pendente(QStringLiteral("SE"));
         } else
             MostraMensagem(naoPode);
     } else {
         if (situacao == u'E')
-            Bdfb->ExecSQL(pendente(QStringLiteral("ES")));
+            pendente(QStringLiteral("ES"));
         else if (!situacao.isEmpty())
             MostraMensagem(naoPode);
         else {
             if (!PerguntaSN(prefixo + QStringLiteral("não existe. Deseja criá-lo e fazer a saída?"), FocoNao))
                 return DestinoCampos::Mantem;
-            Bdfb->ExecSQL(novo(QStringLiteral("0S")));
+            novo(QStringLiteral("0S"));
         }
     }
     return DestinoCampos::Limpa;

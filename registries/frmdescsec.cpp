@@ -8,10 +8,12 @@
 #include "core/localiza.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "registries/telas_familias_apoio.h"
 #include "stock/dmob_estoque.h"
+#include "stock/movimenta_estoque.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -152,16 +154,19 @@ void TfrmDescSec::cmdInserirClick() {
     texto = CortaTexto(texto, TamanhoDescricao);
     if (texto.isEmpty()) return;
     const QString produto = QString::number(chave);
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais_descricoes where mat_pk=") +
-                            produto + QStringLiteral(" and ") +
-                            CampoIgualTexto(QStringLiteral("mde_descricao"), texto))
-            .toInt() != 0) {
-        MostraMensagem(QStringLiteral("Já cadastrada."));
-        return;
-    }
-    Bdfb->ExecSQL(QStringLiteral("INSERT INTO MATERIAIS_DESCRICOES(MDE_ID,MAT_PK,MDE_DESCRICAO)VALUES(") +
+    // The product locked and its descriptions looked at inside the write: two workstations typing the
+    // same text never both insert it.
+    EmTransacao([&](TransacaoBanco& t) {
+        TdmoB::TravaProduto(t, chave);
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais_descricoes where mat_pk=") +
+                                produto + QStringLiteral(" and ") +
+                                CampoIgualTexto(QStringLiteral("mde_descricao"), texto))
+                .toInt() != 0)
+            t.Recusa(QStringLiteral("Já cadastrada."));
+        t.Executa(QStringLiteral("INSERT INTO MATERIAIS_DESCRICOES(MDE_ID,MAT_PK,MDE_DESCRICAO)VALUES(") +
                   SQLProximoId(QStringLiteral("MATERIAIS_DESCRICOES"), QStringLiteral("MDE_ID")) + u',' +
                   produto + u',' + TextoSQL(texto) + u')');
+    });
     grade();
 }
 

@@ -9,6 +9,7 @@
 #include "core/relatorioweb.h"
 #include "core/tab_cliente.h"
 #include "core/textos.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "registries/telas_familias_apoio.h"
@@ -261,13 +262,19 @@ void TfrmFor_Fm::cmdInserirClick() {
     }
     const QString f = QString::number(familia);
     const QString p = QString::number(fornecedor);
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from fmat_for where P_id=") + p +
-                            QStringLiteral(" and fm_id=") + f)
-            .toInt() != 0)
-        return;
-    Bdfb->ExecSQL(PorFornecedor()
+    // The family locked and its link looked for inside the write: two workstations linking the same pair
+    // never both insert it (an existing link is left as it is, as before).
+    EmTransacao([&](TransacaoBanco& t) {
+        if (t.Trava(QStringLiteral("update fmaterial set fm_nome=fm_nome where fm_id=") + f) == 0)
+            t.Recusa(MsgRegistroApagadoOutraEstacao);
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from fmat_for where P_id=") + p +
+                                QStringLiteral(" and fm_id=") + f)
+                .toInt() != 0)
+            return;
+        t.Executa(PorFornecedor()
                       ? QStringLiteral("INSERT INTO FMAT_FOR(P_ID,FM_ID)VALUES(") + p + u',' + f + u')'
                       : QStringLiteral("INSERT INTO FMAT_FOR(FM_ID,P_ID)VALUES(") + f + u',' + p + u')');
+    });
     LeGrade();
 }
 

@@ -85,13 +85,15 @@ bool PodeInserir() {
 int Insere(const QString& mat_id, int quant, int est_id, const QString& obs) {
     const int pk = TdmoB::mat_pk(mat_id);
     if (pk < 0 || quant <= 0) return 0;
+    // Drawn from the generator: the highest key read after the insert may be another workstation's.
+    const int req_id = Bdfb->novo_id(QStringLiteral("REQUISICAO"), QStringLiteral("REQ_ID"));
     Bdfb->ExecSQL(
         QStringLiteral("INSERT INTO REQUISICAO(REQ_ID, REQ_DH, MAT_PK, REQ_QUANT, REQ_OBS, REQ_SITUACAO, "
                        "est_id, USU_ID)VALUES(") +
-        SQLProximoId(QStringLiteral("REQUISICAO"), QStringLiteral("REQ_ID")) + QStringLiteral(",\"NOW\",") +
-        Chave(pk) + u',' + Chave(quant) + u',' + TextoSQL(CortaTexto(obs, 50)) + QStringLiteral(",\"A\",") +
-        Chave(est_id) + u',' + Chave(IdUsuario) + u')');
-    return Bdfb->SelectUmValor(QStringLiteral("select max(req_id)from requisicao")).toInt();
+        Chave(req_id) + QStringLiteral(",\"NOW\",") + Chave(pk) + u',' + Chave(quant) + u',' +
+        TextoSQL(CortaTexto(obs, 50)) + QStringLiteral(",\"A\",") + Chave(est_id) + u',' + Chave(IdUsuario) +
+        u')');
+    return req_id;
 }
 
 bool Apaga(int req_id) {
@@ -99,9 +101,12 @@ bool Apaga(int req_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a requisição selecionada?"), FocoNao))
         return false;
     if (!SituacaoConfere(Le(req_id), false)) return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from requisicao WHERE REQ_ID=") + Chave(req_id) +
-                  QStringLiteral(" and REQ_SITUACAO=\"A\""));
-    return true;
+    // Confirmed or deleted on another workstation since it was read: told, nothing deleted.
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("delete from requisicao WHERE REQ_ID=") + Chave(req_id) +
+                         QStringLiteral(" and REQ_SITUACAO=\"A\""),
+                     QStringLiteral("A situação dessa requisição foi mudada. Atualize a lista."));
+    });
 }
 
 bool Confirma(int req_id) {

@@ -14,6 +14,7 @@
 #include "tests/production/banco_producao.h"
 #include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QAction>
 #include <QLabel>
@@ -185,6 +186,51 @@ TEST_F(AlteracoesLotes, ConfirmadoRecusadoSalvoAdministrador) {
     // Still refused for everyone: product and service cost.
     Roteiro().EsperaMensagem("Este lote já foi confirmado.");
     f.Item("Definir custo do serviço unitário")->trigger();
+}
+
+// The lot confirmed on another workstation while the change was being asked: the changes refused for a
+// confirmed lot are not written, and the user is told.
+TEST_F(AlteracoesLotes, ConfirmadoEmOutraEstacaoDuranteAAlteracaoNadaMuda) {
+    struct Caso {
+        const char* item;
+        std::function<void()> respostas; // the last queued dialog is where the other workstation acts
+        const char* coluna;
+        const char* antes;
+    };
+    const Caso casos[] = {
+        {"Mudar Produto do Lote", [] { Roteiro().RespondeSN(true, "mantendo a estrutura"); }, "mat_id",
+         "PROD1"},
+        {"Definir custo do serviço unitário", [] { Valor_(12); }, "cast(lop_custo_serv_unit*100 as integer)",
+         "350"},
+        {"Alterar Data do Lote", [] { Roteiro().RespondeSN(true, "data desse lote?"); },
+         "cast(lop_data as date)", "2024-05-01"},
+    };
+    SomenteUsuario();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.item);
+        EsvaziaProducao();
+        InsereMaterial(1, "PROD1", "PRODUTO MONTADO");
+        InsereMaterial(4, "PROD2", "OUTRO MONTADO");
+        Executa("update materiais set mat_pm='S' where mat_pk in (1,4)");
+        InsereLote({100, "E", "2024-05-01 09:00:00", "PROD1", 2, "lop_custo_serv_unit=3.5"});
+        TfrmProducao1 f;
+        Abre(f, 100);
+        SegundaEstacao b;
+        c.respostas();
+        Roteiro().Durante(
+            [&b] { b.Faz([] { Bdfb->ExecSQL("update lotep set lop_situacao='C' where lop_id=100"); }); });
+        const QString item = QString::fromUtf8(c.item);
+        if (item == u"Alterar Data do Lote") Data(QDate(2024, 5, 10));
+        if (item == u"Mudar Produto do Lote")
+            AoAbrir<TfrmLocalizaMat>([](TfrmLocalizaMat* l) {
+                QTest::keyClicks(l->edt1, "PROD2");
+                l->cmdSeguir->click();
+            });
+        Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+        f.Item(QString::fromUtf8(c.item))->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Coluna(100, c.coluna), QString::fromLatin1(c.antes));
+    }
 }
 
 TEST_F(AlteracoesLotes, DatasAte370DiasAtras) {

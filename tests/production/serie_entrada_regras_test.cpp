@@ -2,6 +2,7 @@
 // the refusals, the list of entered serials and their removal.
 #include "core/aborta.h"
 #include "tests/production/serie_entrada_apoio.h"
+#include "tests/support/segunda_estacao.h"
 
 namespace {
 
@@ -208,6 +209,39 @@ TEST_F(SerieEntrada, FabricanteRetornoESaida) {
         true, QStringLiteral("O número de série  \"NOVO9\"  não existe. Deseja criá-lo e fazer a saída?"));
     EntraFabricante(NotaSaida(7112), "HD", "novo9", 3);
     EXPECT_EQ(Fab("NOVO9"), QStringLiteral("0S|1|7112"));
+}
+
+// Another workstation creates or takes the manufacturer serial while this one asks about it: nothing is
+// written here and the user is told, the serial stays as the other left it.
+TEST_F(SerieEntrada, FabricanteMudadoEmOutraEstacaoDuranteAPerguntaRecusado) {
+    struct Caso {
+        const char* serie;
+        const char* situacao; // before; empty when it doesn't exist
+        bool entrada;
+        const char* pergunta;
+        const char* outra;
+        const char* fica;
+    };
+    const Caso casos[] = {
+        {"NOVO9", "", false, "Deseja criá-lo e fazer a saída?",
+         "insert into ns_fab(ns_pk,mat_pk,ns_id,ns_situacao,ns_defeito) values(900,3,'NOVO9','E','N')",
+         "E||"},
+        {"SAIU1", "S", true, "Deseja fazer seu retorno?",
+         "update ns_fab set ns_situacao='SE',ns_tip='1',ns_doc=9999 where ns_id='SAIU1'", "SE|1|9999"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.serie);
+        Executa("delete from ns_fab");
+        if (*c.situacao) Fabricante(1, c.serie, c.situacao);
+        SegundaEstacao b;
+        Roteiro().RespondeSN(true, QString::fromUtf8(c.pergunta));
+        const QString outra = QString::fromLatin1(c.outra);
+        Roteiro().Durante([&b, outra] { b.Faz([outra] { Bdfb->ExecSQL(outra); }); });
+        Roteiro().EsperaMensagem(QStringLiteral("foi alterado em outra estação. Informe-o novamente."));
+        EntraFabricante(c.entrada ? NotaEntrada(7120) : NotaSaida(7121), "HD", c.serie, 3);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Fab(QString::fromLatin1(c.serie)), QString::fromLatin1(c.fica));
+    }
 }
 
 TEST_F(SerieEntrada, FabricanteEmDuasLinhasEhDesconhecido) {
