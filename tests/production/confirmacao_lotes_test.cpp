@@ -300,7 +300,8 @@ TEST_F(ConfirmacaoLotes, PosseDefinidaEmOutraEstacaoNaoConfirmaComoProprio) {
     };
     for (const bool separado : {true, false}) {
         SCOPED_TRACE(separado ? "antes da gravação" : "durante a pergunta");
-        Limpa();
+        for (const char* t : {"materiais_saldo", "fluxo_novo", "itemlp", "lotep"})
+            Executa(QStringLiteral("delete from ") + QLatin1String(t));
         InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 2});
         InsereItemLote(1, 100, "C1", 2, separado ? 0 : 4, separado ? 4 : 0);
         Saldo(2, 10);

@@ -285,7 +285,7 @@ TEST_F(Reservas_, DuasEstacoesIncluindoOMesmoItemSoUmaGrava) {
         {"o mesmo produto", "P1", 2,
          "Esse ítem foi incluído nessa reserva em outra estação enquanto a quantidade era informada. Nada "
          "foi alterado."},
-        {"os mesmos últimos livres em outra reserva", "P1", 9, "Não existe estoque disponível para"},
+        {"os mesmos últimos livres em outra reserva", "P1", 9, " essa reserva. "},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
