@@ -1,5 +1,8 @@
 #include "core/bdfb.h"
 
+#include "core/conexao.h"
+#include "core/documentos.h"
+
 #include "core/aborta.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb_interno.h"
@@ -392,6 +395,28 @@ QDateTime TBdfb::sDateTime() {
         return {};
     }
     return QDateTime::fromString(agora, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QDateTime TBdfb::InstanteServidor() {
+    const QDateTime relogio = sDateTime();
+    if (!relogio.isValid()) return {};
+    QString servidor, caminho;
+    SeparaServidorCaminho(FDCon.databaseName(), servidor, caminho);
+    // The embedded engine reads this process's clock in this process's zone.
+    if (servidor.isEmpty()) return QDateTime(relogio.date(), relogio.time(), Qt::LocalTime).toUTC();
+    // Firebird 3 does not tell a server's zone: it is the distance of the server's wall clock from this
+    // machine's UTC clock, in whole quarters of an hour (every zone's offset is one), so a few minutes
+    // of drift between the two clocks don't move it.
+    const QDateTime comoUtc(relogio.date(), relogio.time(), Qt::UTC);
+    const qint64 distancia = QDateTime::currentDateTimeUtc().secsTo(comoUtc);
+    return comoUtc.addSecs(-qRound64(static_cast<double>(distancia) / 900.0) * 900);
+}
+
+QDateTime TBdfb::AgoraNaUF(const QString& uf) {
+    const QDateTime instante = InstanteServidor();
+    if (!instante.isValid()) return {};
+    const QDateTime naUF = instante.toOffsetFromUtc(FusoHorarioUF(uf) * 3600);
+    return QDateTime(naUF.date(), naUF.time());
 }
 
 QDate TBdfb::sDate() {

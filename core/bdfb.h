@@ -119,6 +119,11 @@ public:
 
     // The server's clock. A lost connection ends the program (see EncerraPrograma).
     QDateTime sDateTime();
+    // The server's clock as a real instant (UTC), whatever the zone the server machine runs in.
+    QDateTime InstanteServidor();
+    // That instant as the wall clock of the state `uf` reads it: what a note's issue time stores, prints
+    // and sends with the state's offset.
+    QDateTime AgoraNaUF(const QString& uf);
     QDate sDate();
     QTime sTime();
 

@@ -1,11 +1,102 @@
 #include "core/fabricante.h"
 
+#include "core/textos.h"
 #include "platform/caminhos.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace {
+
+QString CaminhoInstalacao() {
+    return plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
+}
+
+// What a value written this way is: bare (no double quote, semicolon or backslash) or whole between
+// double quotes (with QSettings' escapes). False for any other writing, which QSettings would read
+// otherwise: cut at the semicolon, the quotes dropped and the rest glued on.
+bool ValorComoEscrito(const QString& escrito, QString& valor) {
+    const QString t = escrito.trimmed();
+    if (t.size() >= 2 && t.startsWith(u'"') && t.endsWith(u'"')) {
+        valor.clear();
+        const QString dentro = t.mid(1, t.size() - 2);
+        for (qsizetype i = 0; i < dentro.size(); ++i) {
+            const QChar c = dentro[i];
+            if (c == u'"') return false;
+            if (c != u'\\') {
+                valor += c;
+                continue;
+            }
+            if (++i >= dentro.size()) return false;
+            const QChar e = dentro[i];
+            if (e == u'"' || e == u'\\')
+                valor += e;
+            else if (e == u'n')
+                valor += u'\n';
+            else if (e == u't')
+                valor += u'\t';
+            else
+                return false;
+        }
+        return true;
+    }
+    if (t.contains(u'"') || t.contains(u';') || t.contains(u'\\')) return false;
+    valor = t;
+    return true;
+}
+
+// The value as QSettings gives it, in the written form: a list (an unquoted value with commas) joined.
+bool MesmoValor(const QVariant& lido, const QString& escrito) {
+    if (lido.typeId() != QMetaType::QStringList) return lido.toString() == escrito;
+    QStringList partes = escrito.split(u',');
+    for (QString& p : partes)
+        p = p.trimmed();
+    return lido.toStringList() == partes;
+}
+
+QString DefeitoDoTexto(const QByteArray& bytes, const QSettings& ini) {
+    if (bytes.contains('\0')) return QStringLiteral("não é um arquivo de texto");
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString texto = utf8(bytes);
+    if (utf8.hasError()) {
+        // Every byte is a character of Windows-1252 but a few controls: an "ANSI" file of Windows.
+        for (const char b : bytes) {
+            const auto u = static_cast<unsigned char>(b);
+            if (u < 0x20 && b != '\t' && b != '\r' && b != '\n')
+                return QStringLiteral("não é um arquivo de texto");
+        }
+        return QStringLiteral(
+            "está gravado em Windows-1252 (ANSI), não em UTF-8; grave-o de novo como UTF-8");
+    }
+    const QStringList linhas = LinhasDoTexto(texto);
+    QString secao;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QString linha = linhas.at(i).trimmed();
+        if (linha.isEmpty() || linha.startsWith(u';') || linha.startsWith(u'#')) continue;
+        if (linha.startsWith(u'[') && linha.endsWith(u']') && linha.size() > 2) {
+            secao = linha.mid(1, linha.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype igual = linha.indexOf(u'=');
+        if (linha.startsWith(u'[') || igual <= 0)
+            return QStringLiteral("a linha %1 está malformada").arg(i + 1);
+        const QString chave = linha.left(igual).trimmed();
+        const QString completa =
+            secao.isEmpty() || secao.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0
+                ? chave
+                : secao + u'/' + chave;
+        QString valor;
+        if (!ValorComoEscrito(linha.mid(igual + 1), valor) || !MesmoValor(ini.value(completa), valor))
+            return QStringLiteral("a linha %1 ([%2] %3) não pode ser lida como está escrita: um valor vai "
+                                  "inteiro entre aspas duplas, ou sem aspas e sem ponto e vírgula")
+                .arg(i + 1)
+                .arg(secao, chave);
+    }
+    return {};
+}
 
 // QSettings splits a value at its commas; a password may hold one.
 QString Texto(const QVariant& v) {
@@ -19,15 +110,32 @@ QString Valor(const QSettings& ini, const QString& nome) {
 
 } // namespace
 
+QString DefeitoArquivoInstalacao() {
+    const QString arquivo = CaminhoInstalacao();
+    const QFileInfo info(arquivo);
+    if (!info.exists() && !info.isSymLink()) return {};
+    if (info.isDir()) return QStringLiteral("há uma pasta com esse nome");
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("sem permissão de leitura (") + f.errorString() + u')';
+    const QSettings ini(arquivo, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) return QStringLiteral("o conteúdo não pôde ser interpretado");
+    return DefeitoDoTexto(f.readAll(), ini);
+}
+
+std::unique_ptr<QSettings> AbreArquivoInstalacao() {
+    // An empty name reads nothing.
+    return std::make_unique<QSettings>(DefeitoArquivoInstalacao().isEmpty() ? CaminhoInstalacao() : QString(),
+                                       QSettings::IniFormat);
+}
+
 QString LeValorInstalacao(const QString& chave) {
-    const QSettings ini(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI")),
-                        QSettings::IniFormat);
-    return Texto(ini.value(chave));
+    return Texto(AbreArquivoInstalacao()->value(chave));
 }
 
 DadosFabricante LeDadosFabricante() {
-    const QSettings ini(plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI")),
-                        QSettings::IniFormat);
+    const std::unique_ptr<QSettings> arquivo = AbreArquivoInstalacao();
+    const QSettings& ini = *arquivo;
     DadosFabricante d;
     d.Servidor = Valor(ini, QStringLiteral("Servidor"));
     if (d.Servidor.isEmpty()) d.Servidor = PastaServidorLocal();

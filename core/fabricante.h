@@ -14,6 +14,10 @@
 // beside the executable, which ships our reference tables in the server's layout (servidor/zorb/...).
 #include <QString>
 
+#include <memory>
+
+class QSettings;
+
 struct DadosFabricante {
     QString Servidor; // without a trailing slash; an http(s) address or a local folder
     QString ServidorEmail;
@@ -23,8 +27,16 @@ struct DadosFabricante {
 
 DadosFabricante LeDadosFabricante();
 
-// One value of the installation file by "Section/Key", whole even when it holds commas; empty when missing.
+// One value of the installation file by "Section/Key", whole even when it holds commas; empty when missing
+// or when the file was refused.
 QString LeValorInstalacao(const QString& chave);
+// The installation file to read, or an empty one when the file was refused (DefeitoArquivoInstalacao):
+// nothing of a refused file is applied.
+std::unique_ptr<QSettings> AbreArquivoInstalacao();
+// Why the installation file can't be taken as it is written, empty when it can (or when there is none):
+// an encoding other than UTF-8, a line that is neither a section nor a key, a value that would be read
+// otherwise than it is written (cut at a semicolon, quotes inside it).
+QString DefeitoArquivoInstalacao();
 // The folder shipped beside the executable that stands in for the web server.
 QString PastaServidorLocal();
 

@@ -24,6 +24,24 @@ bool LeValorDigitado(const QString& texto, Moeda& valor) {
     return Moeda::DeTexto(t, valor);
 }
 
+bool LeDecimalDigitado(const QString& texto, int casas, QString& decimal) {
+    static const QRegularExpression forma(QStringLiteral("^([+-]?)([0-9]*)(?:,([0-9]*))?$"));
+    const QRegularExpressionMatch m = forma.match(SemMilharDigitado(texto));
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return false;
+    QString inteira = m.captured(2);
+    while (inteira.size() > 1 && inteira.startsWith(u'0'))
+        inteira.remove(0, 1);
+    if (inteira.size() > 15) return false;
+    QString fracao = m.captured(3).left(casas);
+    while (fracao.endsWith(u'0'))
+        fracao.chop(1);
+    if (inteira.isEmpty()) inteira = QStringLiteral("0");
+    const bool zero = inteira == QStringLiteral("0") && fracao.isEmpty();
+    decimal = (m.captured(1) == QStringLiteral("-") && !zero ? QStringLiteral("-") : QString()) + inteira +
+              (fracao.isEmpty() ? QString() : u'.' + fracao);
+    return true;
+}
+
 bool LeNumeroDigitado(const QString& texto, double& valor) {
     static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+,?\\d*|,\\d+)([eE][+-]?\\d+)?$"));
     const QString limpo = SemMilharDigitado(texto);

@@ -14,6 +14,10 @@ bool LeNumeroDigitado(const QString& texto, double& valor);
 // refused rather than guessed; so is anything that is not a number.
 class Moeda;
 bool LeValorDigitado(const QString& texto, Moeda& valor);
+// A typed value kept to more decimals than a Moeda holds (an inventory's unit cost): the shapes
+// LeValorDigitado takes, digits 0 to 9 only, cut (never rounded) to `casas` decimals and given back as
+// a decimal-point text ready for SQL ("1.234,5678912" → "1234.567891" for 6).
+bool LeDecimalDigitado(const QString& texto, int casas, QString& decimal);
 // The typed text without the points that group thousands as LeValorDigitado takes them; any other text
 // comes back trimmed and unchanged.
 QString SemMilharDigitado(const QString& texto);

@@ -36,10 +36,8 @@ void LinhasPaginaDanfe(int pagina, int& primeira, int& quantidade);
 bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d);
 
 // The invoice text of the instalments (due dates dd/mm/yyyy, values with a decimal comma) of note number
-// `numero` dated `dataNota`: up to three lines of four instalments; none for a single instalment due on
-// the note's date, nor for 13 or more.
-QStringList TextoFaturaDanfe(qint64 numero, QDate dataNota, const QStringList& datas,
-                             const QStringList& valores);
+// `numero`: up to three lines of four instalments, as the XML's <dup>; none for 13 or more.
+QStringList TextoFaturaDanfe(qint64 numero, const QStringList& datas, const QStringList& valores);
 
 // Code 128, set C, for an even count of digits: start, one symbol per pair, check symbol, stop.
 std::vector<int> SimbolosCode128C(const QString& digitos);

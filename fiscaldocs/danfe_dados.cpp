@@ -285,14 +285,12 @@ void LinhasPaginaDanfe(int pagina, int& primeira, int& quantidade) {
     }
 }
 
-QStringList TextoFaturaDanfe(qint64 numero, QDate dataNota, const QStringList& datas,
-                             const QStringList& valores) {
+QStringList TextoFaturaDanfe(qint64 numero, const QStringList& datas, const QStringList& valores) {
     const qsizetype total = std::min(datas.size(), valores.size());
     if (total == 0 || total >= 13) return {};
     const auto vencimento = [&](qsizetype i) {
         return QDate::fromString(datas[i].trimmed(), QStringLiteral("dd/MM/yyyy"));
     };
-    if (total == 1 && vencimento(0) == dataNota) return {};
     QStringList linhas(3);
     for (qsizetype i = 0; i < total; ++i) {
         Moeda valor;
@@ -373,7 +371,7 @@ bool MontaDadosDanfe(int not_id, bool espelho, bool pedeDTSaida, DadosDanfe& d) 
     if (espelho || faturadas.contains(n.ct)) {
         QStringList datas, valores;
         ParcelasNota(not_id, datas, valores);
-        const QStringList fatura = TextoFaturaDanfe(n.numero, n.dh.date(), datas, valores);
+        const QStringList fatura = TextoFaturaDanfe(n.numero, datas, valores);
         for (qsizetype k = 0; k < fatura.size(); ++k)
             if (!fatura[k].isEmpty()) p[QStringLiteral("Fatura%1").arg(k + 1)] = fatura[k];
     }

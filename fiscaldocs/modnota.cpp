@@ -143,7 +143,12 @@ QString EscolheCertificado() {
     }
     const QDateTime inicio = LeDataHora(de);
     const QDateTime fim = LeDataHora(ate);
-    if (DataHoraServidor < inicio || DataHoraServidor > fim) {
+    if (DataHoraServidor < inicio) {
+        MostraMensagem(QStringLiteral("O certificado escolhido ainda não é válido: vale a partir de ") + de +
+                       QStringLiteral(" e não pode ser utilizado antes disso."));
+        return {};
+    }
+    if (DataHoraServidor > fim) {
         MostraMensagem(QStringLiteral("O certificado escolhido expirou em ") + ate +
                        QStringLiteral(" e não pode ser utilizado."));
         return {};
@@ -182,6 +187,10 @@ int TpEmisContingencia() {
 
 QString PastaErroValidacao() {
     return GarantePasta(QStringLiteral("c:\\NFe_") + CNPJEmpresa + QStringLiteral("\\erro_validacao\\"));
+}
+
+QString PastaSemResposta() {
+    return GarantePasta(QStringLiteral("c:\\NFe_") + CNPJEmpresa + QStringLiteral("\\sem_resposta\\"));
 }
 
 int AmbienteNFe() {

@@ -28,6 +28,9 @@ int TpEmisContingencia();
 // then 1 outside contingency, 9 for an NFC-e in contingency, else the state's virtual authority.
 int TipoEmissaoNota(int serie, bool contingencia, int modelo);
 QString PastaErroValidacao();
+// The signed XML of a note sent without an answer (no connection, no reply): valid, and still to be
+// sent or fetched. `c:\NFe_<cnpj>\sem_resposta\`, created when missing.
+QString PastaSemResposta();
 // CONFIG.AMB_NFE: 1 production, 2 homologation (empty or not a number).
 int AmbienteNFe();
 // The program's end: the library released and the certificate forgotten.

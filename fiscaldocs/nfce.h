@@ -53,6 +53,12 @@ struct DadosNFCe {
     QStringList Linhas() const;
 };
 
+// The text of a step as the receipt draws it on `dispositivo` (`fonte` gets the font): shrunk down to 70 %
+// of its size when wider than its place, and only then cut.
+class QFont;
+class QPaintDevice;
+QString TextoDesenhadoNFCe(const PassoNFCe& passo, const QPaintDevice& dispositivo, QFont& fonte);
+
 // Payment captions by the NFC-e payment code.
 QString NomeFormaPagamentoNFCe(int codigo);
 

@@ -369,7 +369,9 @@ bool MontaDadosNFCe(int not_id, bool geraArquivo, DadosNFCe& d) {
     r.Fonte(Times);
     r.Centro(UrlConsultaChaveNFCe(UFEmpresa, QString::number(ambiente)));
     r.Centro(QStringLiteral("CHAVE DE ACESSO"));
-    r.Centro(d.chave);
+    // In two lines of groups: in one, the narrow roll would cut its last digits.
+    r.Centro(d.chave.left(29).trimmed());
+    r.Centro(d.chave.mid(29).trimmed());
     r.Regra();
 
     if (!n.protocolo.isEmpty()) {

@@ -94,17 +94,10 @@ QString SemEspacosFinais(const QString& texto) {
 
 void DesenhaTexto(QPainter& p, double k, double margem, const Colocado& c) {
     const PassoNFCe& passo = *c.passo;
-    QString texto = SemEspacosFinais(passo.texto);
+    QFont f;
+    const QString texto = TextoDesenhadoNFCe(passo, *p.device(), f);
     if (texto.isEmpty()) return;
-    QFont f = Fonte(passo);
-    // the installed fonts are wider than the report's: shrink a little before cutting
     const double largura = passo.largura * k;
-    double medida = QFontMetricsF(f, p.device()).horizontalAdvance(texto);
-    if (largura > 0 && medida > largura) {
-        f.setPointSizeF(std::max(passo.tamanho * 0.7, passo.tamanho * largura / medida));
-        while (texto.size() > 1 && QFontMetricsF(f, p.device()).horizontalAdvance(texto) > largura)
-            texto.chop(1);
-    }
     p.setFont(f);
     p.setPen(Qt::black);
     Qt::Alignment a = Qt::AlignLeft;
@@ -115,6 +108,22 @@ void DesenhaTexto(QPainter& p, double k, double margem, const Colocado& c) {
 }
 
 } // namespace
+
+QString TextoDesenhadoNFCe(const PassoNFCe& passo, const QPaintDevice& dispositivo, QFont& fonte) {
+    QString texto = SemEspacosFinais(passo.texto);
+    fonte = Fonte(passo);
+    if (texto.isEmpty()) return texto;
+    // the installed fonts are wider than the report's: shrink a little before cutting
+    const double largura = passo.largura * dispositivo.logicalDpiY();
+    QPaintDevice* medidor = const_cast<QPaintDevice*>(&dispositivo);
+    const double medida = QFontMetricsF(fonte, medidor).horizontalAdvance(texto);
+    if (largura > 0 && medida > largura) {
+        fonte.setPointSizeF(std::max(passo.tamanho * 0.7, passo.tamanho * largura / medida));
+        while (texto.size() > 1 && QFontMetricsF(fonte, medidor).horizontalAdvance(texto) > largura)
+            texto.chop(1);
+    }
+    return texto;
+}
 
 double LarguraPaginaNFCe(double margem) {
     return margem + LarguraTextoNFCe + 0.1;

@@ -1,6 +1,7 @@
 // The NFC-e security code and the state portals of the QR code and of the consultation by key.
 #include "fiscaldocs/nfce_enderecos.h"
 
+#include "core/fabricante.h"
 #include "core/textos.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
@@ -94,7 +95,8 @@ bool Producao(const QString& ambiente) {
 }
 
 QString Instalacao(const QString& chave) {
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
+    QSettings& ini = *arquivoInstalacao;
     return ini.value(chave).toString().trimmed();
 }
 

@@ -97,9 +97,11 @@ void GravaAutorizacao(int not_id, const QString& protocolo, const QString& dataH
                   TextoSQL(SoNumeros(chave)) + QStringLiteral(" where NOT_ID=") + QString::number(not_id));
 }
 
-// The XML of a refused, denied or unanswered send, kept for the support.
-void GuardaErroValidacao(const QString& chave, const QString& xml) {
-    const QString arquivo = PastaErroValidacao() + chave + QStringLiteral("-nfe.xml");
+// The XML of a refused, denied or unanswered send, kept for the support: a send nobody answered is a
+// valid note still to be sent, kept apart from the ones the authority refused.
+void GuardaNaoAutorizada(const QString& chave, const QString& xml, int cStat) {
+    const QString pasta = cStat >= SituacaoNFe::FalhaDaBiblioteca ? PastaSemResposta() : PastaErroValidacao();
+    const QString arquivo = pasta + chave + QStringLiteral("-nfe.xml");
     if (!SalvaTextoArquivo(arquivo, xml)) AvisaArquivoNaoGravado(arquivo);
 }
 
@@ -132,17 +134,17 @@ bool Autorizou(int cStat) {
 }
 
 // The NFC-e authority of the company's state, probed alone; false (told) when it is not working.
-bool ServicoNFCeEmOperacao(QString& sigla) {
+bool ServicoNFCeEmOperacao(QString& sigla, const QString& consequencia = NaoGerada) {
     sigla = TModNotaClass::RetornaSiglaWS(0, 65, false);
     if (sigla.isEmpty()) {
         // an empty code would probe the NF-e authority and send the NFC-e nowhere
         MostraMensagem(QStringLiteral("Não há autorizador de NFC-e para o estado ") + UFEmpresa +
-                       QStringLiteral(".\r\r") + NaoGerada);
+                       QStringLiteral(".\r\r") + consequencia);
         return false;
     }
     if (TModNotaClass::Status3G(sigla) != u'X') return true;
     MostraMensagem(QStringLiteral("O Serviço Web não está em operação para \"") + sigla +
-                   QStringLiteral("\".\r\r") + NaoGerada);
+                   QStringLiteral("\".\r\r") + consequencia);
     return false;
 }
 
@@ -173,7 +175,7 @@ bool TrataEnvioSincrono(int not_id, const QString& chave, const QString& enviado
         return true;
     }
     // without an answer the library returns nothing: the signed note is what support needs
-    GuardaErroValidacao(chave, autorizado.isEmpty() ? enviado : autorizado);
+    GuardaNaoAutorizada(chave, autorizado.isEmpty() ? enviado : autorizado, cStat);
     if (cStat < SituacaoNFe::FalhaDaBiblioteca && SituacaoNFe::Denegacoes.count(cStat)) {
         GravaStatus(not_id, StatusXML::Denegada);
         MostraDenegacao(mensagem);
@@ -190,9 +192,10 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
     QString sigla;
     if (nota.NFCe() && !nota.Offline() && !ServicoNFCeEmOperacao(sigla)) return false;
 
-    Bdfb->ExecSQL(QStringLiteral("update NOTAS set NOT_DH=current_timestamp,NOT_DH_EMI=current_timestamp "
-                                 "where NOT_ID=") +
-                  QString::number(not_id));
+    // The state's wall clock, which the XML sends with the state's offset, whatever the server's zone.
+    const QString agora = DataHoraSQL(Bdfb->AgoraNaUF(UFEmpresa));
+    Bdfb->ExecSQL(QStringLiteral("update NOTAS set NOT_DH=") + agora + QStringLiteral(",NOT_DH_EMI=") +
+                  agora + QStringLiteral(" where NOT_ID=") + QString::number(not_id));
 
     QStringList linhas;
     int ambiente = 2;
@@ -226,7 +229,7 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
     GuardaXml(not_id, xml);
     if (XmlGuardado(not_id).isEmpty()) {
         MostraMensagem(QStringLiteral("XML mal formado.\r") + NaoGerada);
-        GuardaErroValidacao(chave, xml);
+        GuardaNaoAutorizada(chave, xml, 0);
         return false;
     }
 
@@ -264,7 +267,7 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
         GuardaXml(not_id, xml);
         return true;
     }
-    GuardaErroValidacao(chave, xml);
+    GuardaNaoAutorizada(chave, xml, cStat);
     MostraRecusa(cStat, mensagem);
     return false;
 }
@@ -307,7 +310,7 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
             return true;
         }
         if (cStat < SituacaoNFe::FalhaDaBiblioteca && SituacaoNFe::Denegacoes.count(cStat)) {
-            GuardaErroValidacao(chave, enviado);
+            GuardaNaoAutorizada(chave, enviado, cStat);
             GravaStatus(not_id, StatusXML::Denegada);
             MostraDenegacao(mensagem);
             return false;
@@ -325,7 +328,7 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
             std::this_thread::sleep_for(std::chrono::milliseconds(IntervaloBuscaLoteMs));
             continue;
         }
-        GuardaErroValidacao(chave, enviado);
+        GuardaNaoAutorizada(chave, enviado, cStat);
         if (cStat >= SituacaoNFe::FalhaDaBiblioteca) {
             // no answer: the batch may still be fetched later
             MostraMensagem(QStringLiteral("Não foi possível buscar o resultado do lote.\r\r") +
@@ -347,7 +350,10 @@ bool TModNotaTransmissao::TransmiteNfceOff(int not_id) {
     const NotaTransmissao nota = LeNota(not_id);
     if (!nota.NFCe() || !nota.Offline() || nota.status != StatusXML::Enviada) return false;
     QString sigla;
-    if (!ServicoNFCeEmOperacao(sigla)) return false;
+    // Signed and printed when it was issued off-line: only the sending waits.
+    if (!ServicoNFCeEmOperacao(sigla,
+                               QStringLiteral("A NFC-e já foi gerada e continua pendente de transmissão.")))
+        return false;
 
     QString xml = XmlGuardado(not_id);
     const int ambiente = AmbienteNFe();

@@ -2,6 +2,7 @@
 #include "fiscaldocs/utilnfe_interno.h"
 
 #include "core/dialogos.h"
+#include "core/fabricante.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "platform/caminhos.h"
@@ -91,7 +92,8 @@ void GravaSenhaCertificado(const QString& nome, const QString& senha) {
 }
 
 ConfiguracaoNFe LeConfiguracaoNFe() {
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
+    QSettings& ini = *arquivoInstalacao;
     ConfiguracaoNFe c;
     c.pastaSchemas =
         plataforma::MapeiaCaminho(ini.value(QStringLiteral("NFe/PastaSchemas")).toString().trimmed());

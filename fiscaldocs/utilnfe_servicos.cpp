@@ -3,6 +3,7 @@
 
 #include "core/curl_interno.h"
 #include "core/documentos.h"
+#include "core/fabricante.h"
 #include "core/textos.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
@@ -99,7 +100,8 @@ QString TUtilNFe::VersaoDLL() const {
 
 QString TUtilNFe::EnderecoServico(const QString& siglaWS, int ambiente, const QString& servico) {
     const QString chave = siglaWS.trimmed().toUpper() + QStringLiteral("_%1_").arg(ambiente) + servico;
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
+    QSettings& ini = *arquivoInstalacao;
     const QString configurado = ini.value(QStringLiteral("NFeEnderecos/") + chave).toString().trimmed();
     if (!configurado.isEmpty()) return configurado;
     const auto it = EnderecosEmbutidos().find(chave);

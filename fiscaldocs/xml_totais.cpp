@@ -2,6 +2,7 @@
 // technical responsible, then the closing tags.
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/fabricante.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -230,7 +231,8 @@ void TModNotaClass::MontaFinalXML(const NotaXML& n, QStringList& stl) {
     }
     if (ModoDesenvolvedor) {
         // installation data; without the tax id the group would be incomplete
-        QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+        const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
+        QSettings& ini = *arquivoInstalacao;
         ini.beginGroup(QStringLiteral("ResponsavelTecnico"));
         const QString cnpj = ini.value(QStringLiteral("CNPJ")).toString().trimmed();
         if (!cnpj.isEmpty()) {

@@ -148,11 +148,12 @@ bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStri
                               QStringLiteral(" and NOT_POSICAO=") + TextoSQL(NotaCodigos::PosicaoTransito)
                         : QStringLiteral(" and NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoOrcamento) +
                               OrcamentoDestaEstacaoSQL();
-    const QString confirma =
-        QStringLiteral("UPDATE NotaS SET ") + parteNumero +
-        QStringLiteral("NOT_DH=\"NOW\",NOT_SITUACAO=\"N\",NOT_posicao=") + TextoSQL(QString(posicao)) +
-        QStringLiteral(",") + parteObs + QStringLiteral("USU_ID_T=") + NumeroSQL(IdUsuario) +
-        QStringLiteral(",not_maquina=\"\"") + parteStatus + QStringLiteral(" WHERE NOT_ID=") + nota + estado;
+    const QString confirma = QStringLiteral("UPDATE NotaS SET ") + parteNumero + QStringLiteral("NOT_DH=") +
+                             DataHoraSQL(Bdfb->AgoraNaUF(UFEmpresa)) +
+                             QStringLiteral(",NOT_SITUACAO=\"N\",NOT_posicao=") + TextoSQL(QString(posicao)) +
+                             QStringLiteral(",") + parteObs + QStringLiteral("USU_ID_T=") +
+                             NumeroSQL(IdUsuario) + QStringLiteral(",not_maquina=\"\"") + parteStatus +
+                             QStringLiteral(" WHERE NOT_ID=") + nota + estado;
     try {
         TransacaoBanco t;
         t.Reivindica(confirma, entradaTransito

@@ -148,14 +148,21 @@ bool ChecaDestinatarioNota(int CT, bool drawback, int& p_id, QString& nome, QStr
         if (r == u'C') {
             if (!TemDireito(DireitoInserirPessoa)) {
                 MostraMensagem(MsgSemAcesso);
-            } else {
-                AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
-                    if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
-                });
+                return false;
             }
+            AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
+                if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
+            });
+            // The sale being made goes on with the person just registered: the search again, without
+            // its register button.
+            id = 0;
+            if (LocalizaCliente(id, QStringLiteral("a Pessoa:"), CondicaoPessoas(CT, drawback), false) !=
+                    u'L' ||
+                id == 0)
+                return false;
+        } else if (r != u'L' || id == 0) {
             return false;
         }
-        if (r != u'L' || id == 0) return false;
     }
     const QString doc =
         Bdfb->SelectUmValor(QStringLiteral("select p_cpf_cnpj from cliente where p_id=") + NumeroSQL(id))

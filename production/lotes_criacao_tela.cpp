@@ -5,6 +5,7 @@
 #include "core/localiza.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "production/frm2obs.h"
@@ -48,6 +49,10 @@ QString Config(const char* campo) {
                         QStringLiteral(" from config"))
         .trimmed();
 }
+
+const QString MsgComponenteSeparado =
+    QStringLiteral("Esse ítem já faz parte do lote e para ser reinserido com outra quantidade, sua separação "
+                   "deve ser removida.");
 
 int Inteiro(Moeda valor) {
     return static_cast<int>(valor.Bruto() / Moeda::Escala);
@@ -106,12 +111,14 @@ void InserirLote(TfrmProducao1& f) {
     if (!PedeValor(valor, QStringLiteral("Digite a quantidade a ser produzida:"), QuantidadeInvalida, u'I',
                    1))
         return;
-    // A lot produces: nothing, or less than nothing, would commit the product it should make.
+    // Nothing to produce is refused; a negative quantity dismantles the product, unless the company
+    // forbids dismantling lots.
     const int quant = Inteiro(valor);
-    if (quant <= 0) {
+    if (quant == 0) {
         MostraMensagem(QuantidadeInvalida);
         return;
     }
+    if (quant < 0 && Config("PRO_DESMONTE") == QStringLiteral("N")) return;
 
     const QString versao = TdmoB::EscolheVersaoEstruturaPM(produto).trimmed();
     // A structure whose version choice was cancelled: no lot.
@@ -151,14 +158,24 @@ void InserirItemLote(TfrmProducao1& f) {
     if (!fracionada) quant = Moeda(Inteiro(quant));
     if (quant <= Moeda(0)) return;
     if (SeparadoNoLote(lote, componente) >= Moeda(1)) {
-        MostraMensagem(QStringLiteral("Esse ítem já faz parte do lote e para ser reinserido com outra "
-                                      "quantidade, sua separação deve ser removida."));
+        MostraMensagem(MsgComponenteSeparado);
         return;
     }
 
     if (SituacaoGravadaLote(lote) != LoteCodigos::Confirmado) {
-        const int ilp_id = SubstituiLinhaLote(lote, componente, quant);
-        if (ilp_id == 0) return;
+        // Still open and the component still not separated, as checked: another workstation may have
+        // confirmed the lot or separated the component since.
+        int ilp_id = 0;
+        EmTransacao([&](TransacaoBanco& t) {
+            ReivindicaLoteAberto(t, lote);
+            if (SeparadoNoLote(lote, componente) >= Moeda(1)) t.Recusa(MsgComponenteSeparado);
+            ilp_id = SubstituiLinhaLote(lote, componente, quant);
+            if (ilp_id != 0) t.Confirma();
+        });
+        if (ilp_id == 0) {
+            f.CarregaItens();
+            return;
+        }
         f.CarregaItens();
         SelecionaLinha(f, ilp_id);
         f.ReservaQuantidadeTotaldoMatSelecionado1Click();
@@ -238,13 +255,18 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
         return;
     }
 
-    if (SituacaoGravadaLote(lote) == LoteCodigos::Confirmado) {
-        MostraMensagem(LoteJaConfirmado);
-        return;
-    }
-    Bdfb->ExecSQL(QStringLiteral("update lotep set lop_data=\"TODAY\",lop_quant=") + QString::number(nova) +
-                  QStringLiteral(" where lop_id=") + QString::number(lote));
-    AtualizaSituacaoReservaLote(lote);
+    // The quantity the decision started from, on a lot still open: another workstation may have
+    // confirmed the lot or changed its quantity while this one asked.
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        ReivindicaLoteAberto(t, lote);
+        t.Reivindica(
+            QStringLiteral("update lotep set lop_data=\"TODAY\",lop_quant=") + QString::number(nova) +
+                QStringLiteral(" where lop_id=") + QString::number(lote) + QStringLiteral(" and lop_quant=") +
+                QString::number(atual),
+            QStringLiteral("A quantidade desse lote foi alterada em outra estação. Nada foi gravado."));
+        AtualizaSituacaoReservaLote(lote);
+        t.Confirma();
+    });
     f.LocalizaLote(lote);
-    f.ObservacoesdoLotedeProducao1Click();
+    if (gravou) f.ObservacoesdoLotedeProducao1Click();
 }

@@ -7,6 +7,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/fabricante.h"
 #include "core/frmtopo.h"
 #include "core/localiza.h"
 #include "core/servicossistema.h"
@@ -50,7 +51,8 @@ QString RecusaGravacao(const QString& codigo) {
 } // namespace
 
 DadosParceiro LeDadosParceiro() {
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
+    QSettings& ini = *arquivoInstalacao;
     DadosParceiro d;
     d.Nome = ini.value(QStringLiteral("Produtos/Parceiro")).toString().trimmed();
     d.PrefixoFamilia = ini.value(QStringLiteral("Produtos/PrefixoFamilia")).toString().trimmed();
@@ -64,7 +66,8 @@ DadosParceiro LeDadosParceiro() {
 }
 
 QString ComputadorCadastroProdutos() {
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
+    QSettings& ini = *arquivoInstalacao;
     return ini.value(QStringLiteral("Produtos/Computador")).toString().trimmed();
 }
 

@@ -1,5 +1,6 @@
 #include "reports/aliquota_compra.h"
 
+#include "core/fabricante.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -24,7 +25,8 @@ bool FornecedorDoGrupo(const QString& cnpj) {
 }
 
 bool CidadeDoGrupo(const QString& cidade) {
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
+    QSettings& ini = *arquivoInstalacao;
     const QString grupo = LimpaTextoSped(
         RemoveAcentos(ini.value(QStringLiteral("Interruptores/CidadeGrupo")).toString().trimmed()));
     return !grupo.isEmpty() && LimpaTextoSped(RemoveAcentos(cidade.trimmed())) == grupo;

@@ -2,6 +2,7 @@
 
 #include "core/consulta.h"
 #include "core/documentos.h"
+#include "core/fabricante.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
@@ -199,7 +200,8 @@ QString FlagNcmPPB(const QString& ncm) {
 QString NomeUnidadeDocumentosFiscais(const QString& cnpj) {
     const QString digitos = SoNumeros(cnpj);
     if (digitos.isEmpty()) return {};
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
+    QSettings& ini = *arquivoInstalacao;
     ini.beginGroup(QStringLiteral("Unidades"));
     // allKeys: a tax id written with its slash reads as a group and key.
     for (const QString& chave : ini.allKeys())

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/fabricante.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -380,7 +381,8 @@ QString NomeFilialFaturamento(const QString& cnpj, const QStringList& tabela) {
 }
 
 QStringList TabelaFiliaisFaturamento() {
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
+    QSettings& ini = *arquivoInstalacao;
     ini.beginGroup(QStringLiteral("FiliaisFaturamento"));
     QStringList tabela;
     for (const QString& cnpj : ini.childKeys())

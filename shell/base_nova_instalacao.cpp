@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/documentos.h"
+#include "core/fabricante.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "platform/caminhos.h"
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -19,7 +21,7 @@ QString Valor(const QSettings& ini, const QString& chave) {
     const QVariant v = ini.value(chave);
     const QString texto =
         v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", ")) : v.toString();
-    return RemoveAspas(texto).trimmed();
+    return texto.trimmed();
 }
 
 struct Campo {
@@ -67,18 +69,34 @@ bool LeSecao(const QSettings& ini, const QString& secao, const Campo (&campos)[N
     for (const Campo& c : campos) {
         QString v = Valor(ini, secao + u'/' + QLatin1String(c.chave));
         if (v.isEmpty()) continue;
-        if (c.tipo == Campo::Digitos) v = SoNumeros(v);
+        if (c.tipo == Campo::Digitos) {
+            // the punctuation a document or a phone is written with, nothing else
+            static const QRegularExpression forma(QStringLiteral("^[0-9 .()/-]+$"));
+            if (!forma.match(v).hasMatch()) {
+                erro = QStringLiteral("[%1] %2 deve ter só algarismos.").arg(secao, QLatin1String(c.chave));
+                return false;
+            }
+            v = SoNumeros(v);
+        }
         if (c.tipo == Campo::SimNao) {
-            v = v.toUpper();
-            if (v != QLatin1String("S") && v != QLatin1String("N")) {
+            if (v != QLatin1String("S") && v != QLatin1String("N") && v != QLatin1String("s") &&
+                v != QLatin1String("n")) {
                 erro = QStringLiteral("[%1] %2 deve ser S ou N.").arg(secao, QLatin1String(c.chave));
                 return false;
             }
+            v = v.toUpper();
         }
         if (v.size() > c.largura) {
             erro = QStringLiteral("[%1] %2 tem mais de %3 caracteres.")
                        .arg(secao, QLatin1String(c.chave))
                        .arg(c.largura);
+            return false;
+        }
+        // The database keeps no quote: "D'AVILA" would be stored as DAVILA.
+        if (c.tipo == Campo::Texto && (v.contains(u'\'') || v.contains(u'"'))) {
+            erro = QStringLiteral(
+                       "[%1] %2 tem aspas, que o banco de dados não guarda: escreva o valor sem elas.")
+                       .arg(secao, QLatin1String(c.chave));
             return false;
         }
         // refused here, with the key's name, rather than by the statement
@@ -113,6 +131,11 @@ struct SecoesLidas {
 };
 
 bool LeSecoes(SecoesLidas& lidas, QString& erro) {
+    // Nothing of a file that can't be read as it is written.
+    if (const QString defeito = DefeitoArquivoInstalacao(); !defeito.isEmpty()) {
+        erro = defeito;
+        return false;
+    }
     const QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
     if (!LeSecao(ini, QStringLiteral("Empresa"), CamposEmpresa, lidas.empresa, erro)) return false;
     if (!LeSecao(ini, QStringLiteral("Contabilista"), CamposContabilista, lidas.contabilista, erro))

@@ -18,48 +18,18 @@ bool Igual(const QString& configurado, const QString& cnpj) {
     return !digitos.isEmpty() && digitos == SoNumeros(cnpj);
 }
 
-// Why the file's text is not an INI file, empty when it is. QSettings would take what it can and lose the
-// rest without a word.
-QString DefeitoDoTexto(const QByteArray& bytes) {
-    if (bytes.contains('\0')) return QStringLiteral("não é um arquivo de texto");
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString texto = utf8(bytes);
-    if (utf8.hasError()) return QStringLiteral("não é um arquivo de texto");
-    const QStringList linhas = LinhasDoTexto(texto);
-    for (qsizetype i = 0; i < linhas.size(); ++i) {
-        const QString linha = linhas.at(i).trimmed();
-        if (linha.isEmpty() || linha.startsWith(u';') || linha.startsWith(u'#')) continue;
-        const bool secao = linha.startsWith(u'[') && linha.endsWith(u']') && linha.size() > 2;
-        const bool chave = !linha.startsWith(u'[') && linha.indexOf(u'=') > 0;
-        if (!secao && !chave) return QStringLiteral("a linha %1 está malformada").arg(i + 1);
-    }
-    return {};
-}
-
 } // namespace
 
 QString ProblemaArquivoInstalacao() {
-    const QString arquivo = plataforma::ArquivoPastaExecutavel(ArquivoInstalacao);
-    const QFileInfo info(arquivo);
-    if (!info.exists() && !info.isSymLink()) return {};
-    QString causa;
-    QFile f(arquivo);
-    if (info.isDir())
-        causa = QStringLiteral("há uma pasta com esse nome");
-    else if (!f.open(QIODevice::ReadOnly))
-        causa = QStringLiteral("sem permissão de leitura (") + f.errorString() + u')';
-    else
-        causa = DefeitoDoTexto(f.readAll());
-    if (causa.isEmpty()) {
-        const QSettings ini(arquivo, QSettings::IniFormat);
-        if (ini.status() != QSettings::NoError)
-            causa = QStringLiteral("o conteúdo não pôde ser interpretado");
-    }
+    const QString causa = DefeitoArquivoInstalacao();
     if (causa.isEmpty()) return {};
-    return QStringLiteral("O arquivo de instalação \"") + arquivo + QStringLiteral("\" não pôde ser lido: ") +
+    return QStringLiteral("O arquivo de instalação \"") +
+           plataforma::ArquivoPastaExecutavel(ArquivoInstalacao) + QStringLiteral("\" não pôde ser lido: ") +
            causa +
-           QStringLiteral(".\r\rA senha do banco de dados e os interruptores das empresas que ele guarda não "
-                          "foram aplicados. Corrija o arquivo.");
+           QStringLiteral(
+               ".\r\rNada dele foi aplicado: nem a senha do banco de dados (sem ela o programa não "
+               "entra num servidor que a use), nem os interruptores das empresas, nem os dados da "
+               "empresa e do contabilista. Corrija o arquivo.");
 }
 
 bool DadosInstalacao::EhDoGrupo(const QString& cnpj) const {
@@ -80,9 +50,9 @@ bool DadosInstalacao::EhFilial2(const QString& cnpj) const {
 }
 
 DadosInstalacao LeDadosInstalacao() {
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> ini = AbreArquivoInstalacao();
     const auto le = [&ini](const char* chave) {
-        return ini.value(QLatin1String(chave)).toString().trimmed();
+        return ini->value(QLatin1String(chave)).toString().trimmed();
     };
     DadosInstalacao dados;
     dados.Grupo = le("Empresas/Grupo");
@@ -120,9 +90,9 @@ AcessoBanco LeAcessoBanco() {
 bool InterruptorEmpresa(const QString& nome, const QString& cnpj) {
     const QString digitos = SoNumeros(cnpj);
     if (digitos.isEmpty()) return false;
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
     // QSettings splits a comma list into a string list; a single entry comes back as text
-    QStringList lista = ini.value(QStringLiteral("Interruptores/") + nome).toStringList();
+    QStringList lista =
+        AbreArquivoInstalacao()->value(QStringLiteral("Interruptores/") + nome).toStringList();
     for (const QString& entrada : lista) {
         const QString item = SoNumeros(entrada);
         if (item.isEmpty()) continue;

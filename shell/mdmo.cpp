@@ -6,6 +6,7 @@
 #include "core/conexao.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/fabricante.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -112,10 +113,7 @@ void Tdmo::InicializaSessao() {
     EmpresaDoGrupo = 'N';
     SimplesNacional = false;
     // The maker's support line is installation data, like the group's tax ids.
-    TelefoneSuporte = QSettings(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat)
-                          .value(QStringLiteral("Suporte/Telefone"))
-                          .toString()
-                          .trimmed();
+    TelefoneSuporte = AbreArquivoInstalacao()->value(QStringLiteral("Suporte/Telefone")).toString().trimmed();
     MsgSemAcesso = QStringLiteral("Você não tem acesso a esta opção do sistema.");
     DataHoraServidor = Bdfb->sDateTime();
 

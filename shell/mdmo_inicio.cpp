@@ -129,7 +129,8 @@ ResultadoInicio Tdmo::Inicia() {
     relogio.start();
 
     // Unread, the file would silently lose the database password and the companies' switches.
-    if (const QString problema = ProblemaArquivoInstalacao(); !problema.isEmpty()) MostraMensagem(problema);
+    const QString problemaInstalacao = ProblemaArquivoInstalacao();
+    if (!problemaInstalacao.isEmpty()) MostraMensagem(problemaInstalacao);
 
     // Read while the connection opens.
     const FontesEmPreparo fontes;
@@ -184,7 +185,8 @@ ResultadoInicio Tdmo::Inicia() {
     }
     const ResultadoInicio versao = SincronizaVersao(carimbo);
     if (!versao.Continua()) return versao;
-    if (TipoInstalacao == 'S') AplicaInstalacao();
+    // A refused file was announced as not applied: it isn't.
+    if (TipoInstalacao == 'S' && problemaInstalacao.isEmpty()) AplicaInstalacao();
 
     if (EhMensal()) return ExecucaoMensal();
     return {DesfechoInicio::Sessao, SaidaNormal};

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/fabricante.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -30,7 +31,8 @@ struct ConfiguracaoMensal {
 };
 
 ConfiguracaoMensal LeConfiguracaoMensal() {
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
+    QSettings& ini = *arquivoInstalacao;
     ConfiguracaoMensal c;
     c.filiaisAluguel = ini.value(QStringLiteral("Mensal/FiliaisAluguel")).toStringList();
     c.matriz = ini.value(QStringLiteral("Mensal/Matriz")).toString().trimmed();

@@ -1,5 +1,6 @@
 #include "shell/sobre.h"
 
+#include "core/fabricante.h"
 #include "core/numerosdatas.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -13,10 +14,7 @@
 #include <QVBoxLayout>
 
 QString EmailSuporte() {
-    return QSettings(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat)
-        .value(QStringLiteral("Suporte/Email"))
-        .toString()
-        .trimmed();
+    return AbreArquivoInstalacao()->value(QStringLiteral("Suporte/Email")).toString().trimmed();
 }
 
 namespace {

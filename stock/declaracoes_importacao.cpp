@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -32,7 +33,7 @@ QString V(Moeda valor) {
 
 Moeda LeValorCampo(const QString& texto) {
     Moeda valor;
-    if (!Moeda::DeTexto(texto.trimmed(), valor)) return Moeda(-1);
+    if (!LeValorDigitado(texto, valor)) return Moeda(-1);
     return valor;
 }
 

@@ -19,7 +19,8 @@ struct CamposDI {
     QString totalProdutos, totalIpi, total;
 };
 
-// A typed number as a four-decimal value; empty or unreadable gives -1, so the checks refuse it.
+// A typed number as a four-decimal value, read as every typed value is; empty or unreadable gives -1,
+// so the checks refuse it.
 Moeda LeValorCampo(const QString& texto);
 // A value as the screen shows it: decimal comma, no trailing zeros ("12,5", "3").
 QString TextoCampo(Moeda valor);

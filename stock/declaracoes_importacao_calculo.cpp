@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <QList>
@@ -75,6 +76,9 @@ Moeda Abs(Moeda valor) {
 
 const Moeda Tolerancia = Moeda::DeBruto(100); // 0.01
 
+const QString MsgDICalculadaOutraEstacao =
+    QStringLiteral("Essa declaração já foi calculada em outra estação.");
+
 enum class Passo { Segue, Fim, Refaz };
 
 // Steps up to the value equation; `campos.frete` is lowered when the user accepts it.
@@ -110,7 +114,7 @@ Passo Confere(int di_id, CamposDI& campos, const AcoesCalculoDI& acoes, QList<Ad
     };
     for (int i = 0; i < 9; ++i) {
         h[i] = LeValorCampo(textos[i]);
-        const bool valido = i == 4 ? h[i] > Moeda(0) && h[i] <= Moeda(6) : h[i] >= Moeda(0);
+        const bool valido = i == 4 ? h[i] > Moeda(0) : h[i] >= Moeda(0);
         if (!valido) {
             MostraMensagem(QString::fromUtf8(mensagens[i]));
             return Passo::Fim;
@@ -309,29 +313,40 @@ ResultadoCalculoDI CalculaValores(int di_id, CamposDI campos, bool lucroReal, co
     r.totalIpi = Arredonda(TI);
     r.total = Arredonda(lucroReal ? TP + TI + SIS : TP + TI + PIS + COF + SIS);
 
-    comandos << QStringLiteral("update di set di_situacao=\"F\",DI_TOTAL_PRODUTOS=") +
-                    r.totalProdutos.Texto(2) + QStringLiteral(",DI_TOTAL_IPI=") + r.totalIpi.Texto(2) +
-                    QStringLiteral(",DI_TOTAL=") + r.total.Texto(2) + QStringLiteral(" WHERE DI_ID=") +
-                    QString::number(di_id);
-    // The header as typed (and the freight as corrected) goes with the results.
-    comandos << QStringLiteral("UPDATE DI SET DI_NUMERO=") + TextoSQL(campos.numero) +
-                    QStringLiteral(",DI_DATA=") + DataSQL(campos.data) + QStringLiteral(",DI_PESO=") +
-                    h[0].Texto() + QStringLiteral(",DI_FRETE=") + h[1].Texto() +
-                    QStringLiteral(",DI_SEGURO=") + h[2].Texto() + QStringLiteral(",DI_VMLD=") +
-                    h[3].Texto() + QStringLiteral(",DI_PIS=") + h[5].Texto() + QStringLiteral(",DI_COFINS=") +
-                    h[6].Texto() + QStringLiteral(",DI_TAXA=") + h[4].Texto() +
-                    QStringLiteral(",DI_CAPATAZIA=") + h[7].Texto() + QStringLiteral(",DI_SISCOMEX=") +
-                    h[8].Texto() + QStringLiteral(" WHERE DI_ID=") + QString::number(di_id);
-    r.calculado = Bdfb->ExecSQLList(comandos, 1);
+    // The header as typed (and the freight as corrected) goes with the results, and the declaration is
+    // closed only while still open: another workstation may have calculated it meanwhile.
+    const QString fecha =
+        QStringLiteral("update di set di_situacao=\"F\",DI_TOTAL_PRODUTOS=") + r.totalProdutos.Texto(2) +
+        QStringLiteral(",DI_TOTAL_IPI=") + r.totalIpi.Texto(2) + QStringLiteral(",DI_TOTAL=") +
+        r.total.Texto(2) + QStringLiteral(",DI_NUMERO=") + TextoSQL(campos.numero) +
+        QStringLiteral(",DI_DATA=") + DataSQL(campos.data) + QStringLiteral(",DI_PESO=") + h[0].Texto() +
+        QStringLiteral(",DI_FRETE=") + h[1].Texto() + QStringLiteral(",DI_SEGURO=") + h[2].Texto() +
+        QStringLiteral(",DI_VMLD=") + h[3].Texto() + QStringLiteral(",DI_PIS=") + h[5].Texto() +
+        QStringLiteral(",DI_COFINS=") + h[6].Texto() + QStringLiteral(",DI_TAXA=") + h[4].Texto() +
+        QStringLiteral(",DI_CAPATAZIA=") + h[7].Texto() + QStringLiteral(",DI_SISCOMEX=") + h[8].Texto() +
+        QStringLiteral(" WHERE DI_ID=") + QString::number(di_id) +
+        QStringLiteral(" and (di_situacao is distinct from \"F\")");
+    r.calculado = EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update di set di_id=di_id where di_id=") + QString::number(di_id),
+                     MsgRegistroApagadoOutraEstacao);
+        t.Reivindica(fecha, MsgDICalculadaOutraEstacao);
+        t.Executa(comandos);
+        t.Confirma();
+    });
     return r;
 }
 
-void AbreDI(int di_id) {
-    Bdfb->ExecSQL(
-        QStringLiteral("update di set di_total_produtos=0,di_total_ipi=0,di_total=0,di_situacao=\"A\" "
-                       "where di_id=") +
-        QString::number(di_id));
-    TTab_DI_ITEM::Update_AbreDi(di_id);
+bool AbreDI(int di_id) {
+    return EmTransacao([di_id](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update di set di_id=di_id where di_id=") + QString::number(di_id),
+                     MsgRegistroApagadoOutraEstacao);
+        t.Reivindica(QStringLiteral("update di set di_total_produtos=0,di_total_ipi=0,di_total=0,"
+                                    "di_situacao=\"A\" where di_id=") +
+                         QString::number(di_id) + QStringLiteral(" and di_situacao=\"F\""),
+                     QStringLiteral("Essa declaração já foi reaberta em outra estação."));
+        TTab_DI_ITEM::Update_AbreDi(di_id);
+        t.Confirma();
+    });
 }
 
 } // namespace DI

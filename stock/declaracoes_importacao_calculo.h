@@ -29,8 +29,9 @@ struct ResultadoCalculoDI {
 // the declaration's total.
 ResultadoCalculoDI CalculaValores(int di_id, CamposDI campos, bool lucroReal, const AcoesCalculoDI& acoes);
 
-// Reopens a closed declaration: totals 0, item results cleared, situation "A".
-void AbreDI(int di_id);
+// Reopens a declaration still closed: totals 0, item results cleared, situation "A", all in one
+// transaction. False, the user told, when it was reopened elsewhere meanwhile or the write failed.
+bool AbreDI(int di_id);
 
 // `total` shared in proportion to `pesos`, four decimals, summing exactly to `total`; the remainder goes
 // to the largest weight (the first of them). All weights 0: everything to the first.

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/planilha.h"
 #include "core/relatorioweb.h"
@@ -47,9 +48,11 @@ QString DoMes(const MesAno& m) {
 
 // A whole number of 0 or more, as the balance column holds.
 bool SaldoValido(const QString& texto, qint64& saldo) {
+    QString lido;
+    if (!LeDecimalDigitado(texto, 4, lido) || lido.contains(u'.') || lido.startsWith(u'-')) return false;
     bool ok = false;
-    saldo = texto.trimmed().toLongLong(&ok);
-    return ok && saldo >= 0;
+    saldo = lido.toLongLong(&ok);
+    return ok;
 }
 
 QString ColunaLivro() {
@@ -135,17 +138,7 @@ Moeda Total(const Filtro& f) {
 }
 
 bool CortaCusto(const QString& texto, QString& cortado) {
-    QString s = texto.trimmed();
-    s.replace(u',', u'.');
-    bool ok = false;
-    s.toDouble(&ok);
-    if (!ok) return false;
-    // Cut by text, so that no binary rounding pushes the sixth decimal up.
-    const qsizetype ponto = s.indexOf(u'.');
-    if (ponto >= 0 && s.size() - ponto - 1 > 6) s.truncate(ponto + 7);
-    if (s.endsWith(u'.')) s.chop(1);
-    cortado = s;
-    return true;
+    return LeDecimalDigitado(texto, 6, cortado);
 }
 
 Confirmacao Confirma(Linha& l) {
@@ -160,16 +153,16 @@ Confirmacao Confirma(Linha& l) {
     }
     if (l.custo.trimmed().isEmpty()) return Confirmacao::FaltaCusto;
     QString custo;
-    if (!CortaCusto(l.custo, custo) || custo.toDouble() < 0) {
+    if (!CortaCusto(l.custo, custo) || custo.startsWith(u'-')) {
         MostraMensagem(QStringLiteral("Custo Inválido."));
         return Confirmacao::Recusada;
     }
-    l.custo = custo;
+    l.custo = QString(custo).replace(u'.', u',');
     if (l.op == 'A') {
         const bool gravou = EmTransacao([&](TransacaoBanco& t) {
             t.Reivindica(QStringLiteral("update inventario set INV_SALDO=") + QString::number(saldo) +
-                             QStringLiteral(",INV_CUSTO=") + NumeroSQL(custo.toDouble()) +
-                             QStringLiteral(" where INV_id=") + QString::number(l.inv_id),
+                             QStringLiteral(",INV_CUSTO=") + custo + QStringLiteral(" where INV_id=") +
+                             QString::number(l.inv_id),
                          MsgRegistroApagadoOutraEstacao);
         });
         return gravou ? Confirmacao::Gravada : Confirmacao::Recusada;
@@ -190,8 +183,7 @@ Confirmacao Confirma(Linha& l) {
                            "p_id,INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
             QString::number(l.mes.ano) + u',' + QString::number(l.mes.mes) + u',' + TextoSQL(l.mat_id) +
             u',' + QString::number(saldo) + u',' + QString::number(l.propriedade) + u',' +
-            (l.propriedade == 0 ? QStringLiteral("null") : QString::number(l.p_id)) + u',' +
-            NumeroSQL(custo.toDouble()) + u')');
+            (l.propriedade == 0 ? QStringLiteral("null") : QString::number(l.p_id)) + u',' + custo + u')');
     });
     if (repetido) {
         MostraMensagem(
@@ -256,7 +248,8 @@ int Importa(const QStringList& linhas) {
         const QString codigo = partes.value(0).trimmed();
         const QString quantidade = partes.value(1).trimmed();
         const QString custoTexto = partes.value(2).trimmed();
-        const QString prefixo = QStringLiteral("Linha ") + QString::number(n) + QStringLiteral(" Inválida.");
+        const QString prefixo =
+            QStringLiteral("Linha ") + QString::number(n + 1) + QStringLiteral(" Inválida.");
         if (codigo.isEmpty() || quantidade.isEmpty()) {
             MostraMensagem(prefixo);
             continue;
@@ -277,15 +270,21 @@ int Importa(const QStringList& linhas) {
             MostraMensagem(prefixo + QStringLiteral(" Quantidade Inválida."));
             continue;
         }
+        // A missing or zero cost takes the last one; one that is there but is no number, or is below 0,
+        // is a typing error the user must see.
         QString custo;
-        if (!CortaCusto(custoTexto, custo) || custo.toDouble() <= 0)
+        if (!custoTexto.isEmpty() && (!CortaCusto(custoTexto, custo) || custo.startsWith(u'-'))) {
+            MostraMensagem(prefixo + QStringLiteral(" Custo Inválido."));
+            continue;
+        }
+        if (custo.isEmpty() || custo.toDouble() == 0)
             custo = TdmoB::busca_ultimo_custo(codigo, fimMes).Texto();
         nesteLote << codigo;
         lista << QStringLiteral(
                      "INSERT INTO INVENTARIO(inv_id,INV_ANO,INV_MES,MAT_ID,INV_SALDO,INV_PROPRIEDADE,"
                      "INV_CUSTO)VALUES(GEN_ID(GEN_INVENTARIO_INV_ID,1),") +
                      QString::number(ano) + u',' + QString::number(mes) + u',' + TextoSQL(codigo) + u',' +
-                     QString::number(quant) + QStringLiteral(",0,") + NumeroSQL(custo.toDouble()) + u')';
+                     QString::number(quant) + QStringLiteral(",0,") + custo + u')';
     }
     if (lista.isEmpty()) return 0;
     const int inseridas = static_cast<int>(lista.size());

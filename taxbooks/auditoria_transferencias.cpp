@@ -2,6 +2,7 @@
 
 #include "core/arquivostexto.h"
 #include "core/dialogos.h"
+#include "core/fabricante.h"
 #include "core/numerosdatas.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
@@ -70,7 +71,8 @@ QStringList CamposNota(const NotaTransferencia& n) {
 } // namespace
 
 QStringList EstabelecimentosAuditoria() {
-    QSettings ini(plataforma::ArquivoPastaExecutavel(ArquivoInstalacao), QSettings::IniFormat);
+    const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
+    QSettings& ini = *arquivoInstalacao;
     QStringList lista = ini.value(QStringLiteral("AuditoriaTransferencias/Estabelecimentos")).toStringList();
     for (QString& c : lista)
         c = c.trimmed();

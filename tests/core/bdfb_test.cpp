@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -359,4 +360,34 @@ TEST(Bdfb, DataHoraDoServidor) {
     EXPECT_LE(std::abs(servidor.secsTo(QDateTime::currentDateTime())), 5);
     EXPECT_EQ(bd.sDate(), QDate::currentDate());
     EXPECT_LE(std::abs(bd.sTime().secsTo(QTime::currentTime())), 5);
+}
+
+// A note's issue time is the real instant, in the state's offset, whatever zone the machine runs in:
+// a server in UTC must not make a Bahia note three hours late.
+TEST(Bdfb, InstanteDoServidorEmQualquerFuso) {
+    TBdfb& bd = BancoTeste();
+    const QByteArray antes = qgetenv("TZ");
+    const bool tinha = qEnvironmentVariableIsSet("TZ");
+    struct Caso {
+        const char* fuso;
+        const char* uf;
+        int horas; // the state's offset
+    };
+    for (const Caso c :
+         {Caso{"UTC", "BA", -3}, Caso{"Asia/Tokyo", "BA", -3}, Caso{"America/Sao_Paulo", "SE", -3},
+          Caso{"UTC", "AM", -4}, Caso{"America/Noronha", "AC", -5}}) {
+        qputenv("TZ", c.fuso);
+        tzset();
+        const QDateTime agora = QDateTime::currentDateTimeUtc();
+        EXPECT_LE(std::abs(bd.InstanteServidor().secsTo(agora)), 5) << c.fuso;
+        const QDateTime naUF = bd.AgoraNaUF(QString::fromLatin1(c.uf));
+        const QDateTime esperada = agora.addSecs(c.horas * 3600);
+        EXPECT_LE(std::abs(QDateTime(esperada.date(), esperada.time()).secsTo(naUF)), 5)
+            << c.fuso << " " << c.uf;
+    }
+    if (tinha)
+        qputenv("TZ", antes);
+    else
+        qunsetenv("TZ");
+    tzset();
 }

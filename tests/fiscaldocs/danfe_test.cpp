@@ -203,28 +203,30 @@ TEST_F(DanfeNota, MarcaDeSemValorOuCancelada) {
 }
 
 TEST_F(DanfeNota, FaturaDasParcelas) {
-    const QDate dia(2024, 3, 5);
-    EXPECT_EQ(TextoFaturaDanfe(7, dia, {"05/03/2024"}, {"10,00"}), QStringList());
-    EXPECT_EQ(TextoFaturaDanfe(7, dia, {"06/03/2024"}, {"10,00"}),
+    // what the XML's <dup> says, also for one instalment due on the note's own date
+    EXPECT_EQ(TextoFaturaDanfe(7, {"05/03/2024"}, {"10,00"}),
+              QStringList({"7/1         => 05/03/24 =>     10,00 ", "", ""}));
+    EXPECT_EQ(TextoFaturaDanfe(7, {"06/03/2024"}, {"10,00"}),
               QStringList({"7/1         => 06/03/24 =>     10,00 ", "", ""}));
     QStringList datas, valores;
     for (int i = 1; i <= 13; ++i) {
         datas << QDate(2024, 4, 1).addMonths(i).toString(QStringLiteral("dd/MM/yyyy"));
         valores << QStringLiteral("1,00");
     }
-    EXPECT_EQ(TextoFaturaDanfe(7, dia, datas, valores), QStringList());
+    EXPECT_EQ(TextoFaturaDanfe(7, datas, valores), QStringList());
     datas.removeLast();
-    const QStringList doze = TextoFaturaDanfe(7, dia, datas, valores);
+    const QStringList doze = TextoFaturaDanfe(7, datas, valores);
     ASSERT_EQ(doze.size(), 3);
     EXPECT_EQ(doze[1].count(QStringLiteral("=>")), 8);
     EXPECT_TRUE(doze[2].startsWith(QStringLiteral("7/9 ")));
     EXPECT_TRUE(doze[2].contains(QStringLiteral("7/12 ")));
 
-    // a note due on its own date, and its mirror moved to another date
+    // a note due on its own date, and its mirror, show the instalment its XML carries
     Venda(4);
     datasParcelas = {"05/03/2024"};
     valoresParcelas = {"305,00"};
-    EXPECT_EQ(Dados(4).Parametro("Fatura1"), QString());
+    EXPECT_EQ(Dados(4).Parametro("Fatura1"), QStringLiteral("124/1       => 05/03/24 =>    305,00 "));
+    EXPECT_EQ(Dados(4, true).Parametro("Fatura1"), QStringLiteral("124/1       => 05/03/24 =>    305,00 "));
     datasParcelas = {"15/03/2024"};
     EXPECT_EQ(Dados(4, true).Parametro("Fatura1"), QStringLiteral("124/1       => 15/03/24 =>    305,00 "));
 }

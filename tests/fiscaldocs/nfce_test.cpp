@@ -12,8 +12,11 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QPdfWriter>
 #include <QPrinterInfo>
 
 #include <openssl/sha.h>
@@ -75,7 +78,8 @@ TEST_F(ReciboNFCe, ReciboMostraCabecalhoItensTotaisPagamentosENota) {
                                  "Consulte pela Chave de Acesso em:",
                                  "http://hinternet.sefaz.ba.gov.br/nfce/consulta",
                                  "CHAVE DE ACESSO",
-                                 FormataChaveAcesso(Chave(1)),
+                                 FormataChaveAcesso(Chave(1)).left(29),
+                                 FormataChaveAcesso(Chave(1)).mid(30),
                                  "CONSUMIDOR NÃO IDENTIFICADO",
                                  "Troca em ate 30 dias Volte sempre",
                                  "GARANTIA DE 12 MESES",
@@ -88,6 +92,24 @@ TEST_F(ReciboNFCe, ReciboMostraCabecalhoItensTotaisPagamentosENota) {
     EXPECT_EQ(linhas.last(), QStringLiteral("Pedido: 555"));
     EXPECT_EQ(d.chave, FormataChaveAcesso(Chave(1)));
     EXPECT_TRUE(d.comprovanteSeparado.isEmpty());
+}
+
+// Every digit of the key reaches the paper: no step of the receipt that carries it is cut.
+TEST_F(ReciboNFCe, ChaveDeAcessoImpressaInteira) {
+    Venda(1, 77);
+    const DadosNFCe d = Dados(1);
+    QBuffer destino;
+    destino.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&destino);
+    pdf.setResolution(300);
+    QString impressa;
+    for (const PassoNFCe& p : d.passos) {
+        if (p.tipo != PassoNFCe::Texto) continue;
+        QFont fonte;
+        const QString desenhado = TextoDesenhadoNFCe(p, pdf, fonte);
+        if (SoNumeros(p.texto).size() >= 20 && !p.texto.contains(u':')) impressa += SoNumeros(desenhado);
+    }
+    EXPECT_EQ(impressa, Chave(1));
 }
 
 TEST_F(ReciboNFCe, SemPagamentosDinheiroComOTotalEAcrescimo) {

@@ -146,10 +146,12 @@ TEST_F(EscolhaCertificado, ExpiradoOuAindaNaoValidoRecusado) {
     Roteiro().EsperaMensagem(QStringLiteral("O certificado escolhido expirou em "));
     EXPECT_EQ(EscolheCertificado(), QString{});
 
+    // one not yet valid is told from when, never that it expired
     Certificado(QStringLiteral("futuro"), CnpjTeste, 300, -5);
     SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("futuro"));
-    Roteiro().EsperaMensagem(QStringLiteral(" e não pode ser utilizado."));
+    Roteiro().EsperaMensagem(QStringLiteral("O certificado escolhido ainda não é válido: vale a partir de "));
     EXPECT_EQ(EscolheCertificado(), QString{});
+    EXPECT_FALSE(Roteiro().Mensagens().last().contains(QStringLiteral("expirou")));
 }
 
 TEST_F(EscolhaCertificado, AvisoDosUltimosTrintaDias) {

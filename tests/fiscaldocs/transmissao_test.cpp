@@ -182,6 +182,9 @@ protected:
     static QString ErroValidacao(int not_id) {
         return plataforma::MapeiaCaminho(PastaErroValidacao() + Chave(not_id) + QStringLiteral("-nfe.xml"));
     }
+    static QString SemResposta(int not_id) {
+        return plataforma::MapeiaCaminho(PastaSemResposta() + Chave(not_id) + QStringLiteral("-nfe.xml"));
+    }
     // The authorised XML: in NOT_XML and in the archive, valid and with a signature that verifies.
     void ConfereProcNFe(int not_id) {
         const QString xml = XmlDaNota(not_id);
@@ -470,7 +473,8 @@ TEST_F(Transmissao, ServidorForaDoArNaoTransmite) {
         EXPECT_FALSE(TModNotaTransmissao::NFE3(nota)) << nfce;
         EXPECT_EQ(Status(nota), 1) << nfce;
         EXPECT_EQ(UltimoLog(nota, "NWS_CSTAT"), QStringLiteral("6426")) << nfce;
-        EXPECT_TRUE(QFileInfo::exists(ErroValidacao(nota))) << nfce;
+        EXPECT_TRUE(QFileInfo::exists(SemResposta(nota))) << nfce;
+        EXPECT_FALSE(QFileInfo::exists(ErroValidacao(nota))) << nfce;
     }
 }
 
@@ -515,15 +519,32 @@ TEST_F(Transmissao, NFCeOfflineAssinaSemEnviarEDepoisTransmite) {
     EXPECT_TRUE(assinado.contains(QStringLiteral("<qrCode><![CDATA[")));
     EXPECT_TRUE(AssinaturaConfere(assinado));
 
+    // Still off-line when the pending notes are offered: the note was made, only its sending waits; the
+    // signed note is kept as what it is, unanswered, not as a refusal.
+    sefaz().Responde("NFeStatusServico4", {});
+    Roteiro().EsperaMensagem();
+    EXPECT_FALSE(TModNotaTransmissao::TransmiteNfceOff(600));
+    EXPECT_EQ(Roteiro().Mensagens().last(),
+              QStringLiteral("O Serviço Web não está em operação para \"svrs\".\r\rA NFC-e já foi gerada e "
+                             "continua pendente de transmissão."));
+    EXPECT_EQ(Status(600), 2);
+    sefaz().Responde("NFeStatusServico4", StatusServico(107));
+    sefaz().Responde("NFeAutorizacao4", {});
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível transmitir a nota."));
+    EXPECT_FALSE(TModNotaTransmissao::TransmiteNfceOff(600));
+    EXPECT_TRUE(LeArquivo(SemResposta(600)).contains(QStringLiteral("<infNFe")));
+    EXPECT_FALSE(QFileInfo::exists(ErroValidacao(600)));
+
     sefaz().Responde("NFeAutorizacao4", Sincrono(100, "Autorizado o uso da NF-e"));
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
     EXPECT_TRUE(TModNotaTransmissao::TransmiteNfceOff(600));
     EXPECT_EQ(Status(600), 3);
     ConfereProcNFe(600);
-    EXPECT_EQ(Log(600, "EnviaNFSincrono"), 1);
+    EXPECT_EQ(Log(600, "EnviaNFSincrono"), 2);
     // only an offline NFC-e waiting to be sent goes
     EXPECT_FALSE(TModNotaTransmissao::TransmiteNfceOff(600));
-    EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 1u);
+    EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 2u);
 }
 
 TEST_F(Transmissao, NFCeSemCSCParaDepoisDeDatar) {

@@ -10,6 +10,7 @@
 #include "core/dialogos.h"
 #include "core/formularios.h"
 #include "core/frmpedevalor.h"
+#include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/nfce.h"
@@ -42,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -131,7 +133,30 @@ protected:
 
 } // namespace
 
+// The process's time zone for one test.
+class FusoDoProcesso {
+public:
+    explicit FusoDoProcesso(const char* fuso)
+        : tinha_(qEnvironmentVariableIsSet("TZ")), antes_(qgetenv("TZ")) {
+        qputenv("TZ", fuso);
+        tzset();
+    }
+    ~FusoDoProcesso() {
+        if (tinha_)
+            qputenv("TZ", antes_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool tinha_;
+    QByteArray antes_;
+};
+
 TEST_F(PrimeiroDiaNFCe, QuiloEMeioVendidoOffLineComCertificadoDeSenhaMista) {
+    // Debian servers often run in UTC.
+    const FusoDoProcesso utc("UTC");
     EXPECT_EQ(Um("select QUANT_FRAC||HABILITA_NFCE from CONFIG"), "SS");
     EXPECT_EQ(QuantFracionada, u'S');
 
@@ -256,6 +281,14 @@ TEST_F(PrimeiroDiaNFCe, QuiloEMeioVendidoOffLineComCertificadoDeSenhaMista) {
     QString erros;
     EXPECT_TRUE(nfe.ValidaXML(xml, QStringLiteral("nfe/PL_009_V4/nfe_v4.00.xsd"), erros))
         << erros.toStdString();
+
+    // Issued now, in Bahia's offset, though this machine's clock runs in UTC; stored as it was sent.
+    const QString dhEmi = TextoEntre(xml, QStringLiteral("<dhEmi>"), QStringLiteral("</dhEmi>"));
+    const QDateTime emitida = QDateTime::fromString(dhEmi, Qt::ISODate);
+    EXPECT_TRUE(dhEmi.endsWith(QStringLiteral("-03:00"))) << dhEmi.toStdString();
+    EXPECT_LE(std::abs(emitida.secsTo(QDateTime::currentDateTimeUtc())), 600) << dhEmi.toStdString();
+    EXPECT_EQ(Um("select NOT_DH from NOTAS where NOT_ID=" + id),
+              emitida.toOffsetFromUtc(-3 * 3600).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 
     // The receipt is where the message says, in the data root's scratch folder, and is a PDF.
     QString recibo;

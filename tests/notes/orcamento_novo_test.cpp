@@ -69,6 +69,7 @@ protected:
                 condicoes_ << cli->whereLocal;
                 cli->op = pessoa_ ? u'L' : u'A';
                 cli->id = pessoa_;
+                if (!respostasBusca_.isEmpty()) cli->op = respostasBusca_.takeFirst();
                 d.done(QDialog::Accepted);
                 return int(QDialog::Accepted);
             }
@@ -81,6 +82,10 @@ protected:
             if (auto* credito = qobject_cast<TfrmLCredito*>(&d)) {
                 credito->edtE->setText(entrada_);
                 return int(QDialog::Accepted);
+            }
+            if (nome == QStringLiteral("TfrmPessoa") && aoCadastrar_) {
+                aoCadastrar_();
+                return 0;
             }
             auto* e = qobject_cast<TfrmNotaS_Itens*>(&d);
             if (!e) {
@@ -147,6 +152,8 @@ protected:
     }
 
     int pessoa_ = 0;
+    QList<QChar> respostasBusca_; // the search's answers before the usual one
+    std::function<void()> aoCadastrar_;
     int condicao_ = 0;
     QString entrada_ = "-1";
     QStringList condicoes_;
@@ -201,6 +208,19 @@ TEST_F(OrcamentoNovoTeste, VendaGravaCabecalhoCopiaDoDestinatarioEAbreOEditor) {
     EXPECT_EQ(editor_.ie, IeSP);
     EXPECT_FALSE(editor_.mudouCfop);
     EXPECT_EQ(f.NotaSelecionada(), id);
+}
+
+// A customer registered from the sale's search is the sale's customer: the sale goes on with it.
+TEST_F(OrcamentoNovoTeste, PessoaCadastradaNaBuscaSegueNaVenda) {
+    RegistraFormulario("TfrmPessoa", [] { return std::make_unique<QDialog>(); });
+    respostasBusca_ = {u'C'};
+    aoCadastrar_ = [] { Empresa(8012, "CLIENTE NOVO SP LTDA", Fornecedor); };
+    pessoa_ = 8012;
+    TfrmNotaS f;
+    Aciona(f, "m217");
+    ASSERT_TRUE(editor_.aberto);
+    EXPECT_EQ(Coluna(editor_.nota, "p_id"), QStringLiteral("8012"));
+    EXPECT_EQ(condicoes_.size(), 2);
 }
 
 TEST_F(OrcamentoNovoTeste, VendaAIsentoViraOperacao220) {

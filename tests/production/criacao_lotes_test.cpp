@@ -16,6 +16,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -196,6 +197,19 @@ TEST_F(CriacaoLotes, InserirPelaTelaGravaNotasEReservaAgora) {
     EXPECT_EQ(f.LoteSelecionado(), 100);
 }
 
+// A negative quantity dismantles the product: the lot keeps its sign and nothing is reserved for it.
+TEST_F(CriacaoLotes, QuantidadeNegativaCriaLoteDeDesmonte) {
+    TfrmProducao1 f;
+    EscolheMaterial("PROD1");
+    ValorDigitado(-2, "quantidade a ser produzida");
+    Roteiro().RespondeSN(false, "definir o cliente");
+    Responde2Obs("", "");
+    f.cmdInserir->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Coluna(100, "lop_quant||'/'||lop_situacao||'/'||lop_versao"), "-2/E/V1");
+    EXPECT_EQ(Linhas(100), "C1=2.00/0/0 C2=0.50/0/0");
+}
+
 TEST_F(CriacaoLotes, InserirRecusas) {
     TfrmProducao1 f;
     // Without the right nothing is asked.
@@ -203,9 +217,9 @@ TEST_F(CriacaoLotes, InserirRecusas) {
     Roteiro().EsperaMensagem();
     f.cmdInserir->click();
     Direitos.fill(QChar());
-    // A quantity to produce is above 0: anything else is told and creates nothing, whatever the
-    // configuration says of dismantling.
-    for (const double quant : {-3.0, 0.0, 0.9}) {
+    // Nothing to produce is told and creates nothing; a negative quantity is a dismantling lot, which
+    // the configuration may forbid (then nothing is created and nothing said).
+    for (const double quant : {0.0, 0.9, -0.9}) {
         SCOPED_TRACE(quant);
         EscolheMaterial("PROD1");
         ValorDigitado(quant, "quantidade a ser produzida");
@@ -223,8 +237,14 @@ TEST_F(CriacaoLotes, InserirRecusas) {
     Roteiro().Cancela(TipoDialogo::EscolheOpcao, "Escolha a versão:");
     f.cmdInserir->click();
     EXPECT_FALSE(Roteiro().Pendentes());
+    Executa("update config set pro_desmonte='N'");
+    EscolheMaterial("PROD1");
+    ValorDigitado(-3, "quantidade a ser produzida");
+    f.cmdInserir->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Contagem("select count(*) from lotep"), 0);
     EXPECT_EQ(Contagem("select count(*) from itemlp"), 0);
+    Executa("update config set pro_desmonte='S'");
     // A product without structure is told and still gets its lot, for its lines to be added.
     EscolheMaterial("PROD2");
     ValorDigitado(5);
@@ -258,6 +278,31 @@ TEST_F(CriacaoLotes, LinhaReinseridaSubstituiAAnteriorEReserva) {
     Roteiro().EsperaMensagem("sua separação deve ser removida.");
     f.cmdInserir_Item->click();
     EXPECT_EQ(Linhas(100), "C1=3.00/12/1");
+}
+
+// The component separated, or the lot confirmed, by another workstation after the checks: the line and
+// its separation stay as they are.
+TEST_F(CriacaoLotes, OutraEstacaoSeparaOuConfirmaAntesDaLinhaReinserida) {
+    Saldo(2, 100);
+    InsereLote({100, "A", "2024-05-20 09:00:00", "PROD1", 4});
+    InsereItemLote(1, 100, "C1", 2, 8);
+    TfrmProducao1 f;
+    ASSERT_TRUE(f.LocalizaLote(100));
+    SegundaEstacao outra;
+    const QList<QPair<QString, QString>> casos = {
+        {"update itemlp set ilp_quant_s=2 where ilp_id=1", "sua separação deve ser removida."},
+        {"update lotep set lop_situacao='C' where lop_id=100", "Este lote já foi confirmado."}};
+    for (const auto& [daOutra, mensagem] : casos) {
+        EscolheMaterial("C1");
+        ValorDigitado(5, "Digite a Quantidade:");
+        outra.AntesDaEscrita([sql = daOutra] { Bdfb->ExecSQL(sql); });
+        Roteiro().EsperaMensagem(mensagem);
+        f.cmdInserir_Item->click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Contagem("select count(*) from itemlp where ilp_id=1 and ilp_quant=2"), 1)
+            << mensagem.toStdString();
+        Executa("update itemlp set ilp_quant_s=0 where ilp_id=1");
+    }
 }
 
 TEST_F(CriacaoLotes, ItemEmLoteConfirmadoSaiDoEstoqueComAutorizacao) {
@@ -339,6 +384,22 @@ TEST_F(CriacaoLotes, MudarQuantidadeRecusas) {
     Roteiro().EsperaMensagem("Este lote já foi confirmado.");
     f.Item("Mudar Quantidade")->trigger();
     EXPECT_EQ(Coluna(100, "lop_quant"), "2");
+}
+
+// The new quantity is written only to the lot still open as it was read: another workstation that
+// confirmed it while the quantity was being typed keeps its confirmation and quantity.
+TEST_F(CriacaoLotes, OutraEstacaoConfirmaAntesDaNovaQuantidade) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 4});
+    TfrmProducao1 f;
+    ASSERT_TRUE(f.LocalizaLote(100));
+    SegundaEstacao outra;
+    Roteiro().RespondeSN(true, "alterar a\rquantidade");
+    ValorDigitado(3);
+    outra.AntesDaEscrita([] { Bdfb->ExecSQL("update lotep set lop_situacao='C' where lop_id=100"); });
+    Roteiro().EsperaMensagem("Este lote já foi confirmado.");
+    f.Item("Mudar Quantidade")->trigger();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Coluna(100, "lop_quant||lop_situacao"), "4C");
 }
 
 } // namespace

@@ -263,7 +263,16 @@ TEST(CriaBase, ArquivoDeInstalacaoLigaANFCeEDaOCabecalho) {
           std::pair<QByteArray, QString>{"NomeFantasia=" + QByteArray(41, 'X') + "\n",
                                          "[Empresa] NomeFantasia tem mais de 40 caracteres."},
           std::pair<QByteArray, QString>{"[Contabilista]\nNome=MARIA\nCPF=11144477736\n",
-                                         "[Contabilista] precisa de Nome e de um CPF válido."}}) {
+                                         "[Contabilista] precisa de Nome e de um CPF válido."},
+          // what would be stored otherwise than written is refused by its name
+          std::pair<QByteArray, QString>{"[Contabilista]\nNome=D'AVILA\nCPF=11144477735\n",
+                                         "[Contabilista] Nome tem aspas, que o banco de dados não guarda"},
+          std::pair<QByteArray, QString>{"[Contabilista]\nNome=\"D'AVILA\" CONTADOR\nCPF=11144477735\n",
+                                         "a linha 6 ([Contabilista] Nome) não pode ser lida como está escrita"},
+          std::pair<QByteArray, QString>{"NFCe=S'; DROP TABLE CONFIG\n",
+                                         "a linha 4 ([Empresa] NFCe) não pode ser lida como está escrita"},
+          std::pair<QByteArray, QString>{"[Contabilista]\nNome=MARIA\nCPF=111.444.777-3X\n",
+                                         "[Contabilista] CPF deve ter só algarismos."}}) {
         SCOPED_TRACE(erro.toStdString());
         instalacao(empresa);
         const QString outro = pasta.filePath("recusado.fdb");

@@ -638,8 +638,8 @@ TEST_F(InicioPrograma, UsuarioESenhaDoBancoPeloArquivoDeInstalacao) {
     FechaConexaoFirebird(conexao);
 }
 
-// An installation file that can't be read is said so at start-up (its password and switches are lost
-// otherwise without a word); the start goes on with the built-in values. A readable one says nothing.
+// An installation file that can't be read as it is written is said so at start-up, and nothing of it is
+// applied; the start goes on with the built-in values. A readable one says nothing.
 TEST_F(InicioPrograma, ArquivoDeInstalacaoIlegivelAvisadoNoInicio) {
     const QString ini = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
     const struct {
@@ -652,8 +652,15 @@ TEST_F(InicioPrograma, ArquivoDeInstalacaoIlegivelAvisadoNoInicio) {
                     "ELF\x02\x01\x01\0\0\0\x03\0>\0",
                     14),
          "não é um arquivo de texto"},
-        {"texto em outro código", "[Empresas]\r\nIntegrador=Jo\xe3o\r\n", "não é um arquivo de texto"},
+        {"texto em Windows-1252", "[Empresas]\r\nIntegrador=Jo\xe3o\r\n",
+         "está gravado em Windows-1252 (ANSI), não em UTF-8; grave-o de novo como UTF-8"},
         {"seção quebrada", "[Empresas\r\nGrupo=12345678\r\n", "a linha 1 está malformada"},
+        {"aspas no meio", "[Contabilista]\r\nNome=\"D'AVILA\" CONTADOR\r\n",
+         "a linha 2 ([Contabilista] Nome) não pode ser lida como está escrita"},
+        {"ponto e vírgula", "[Empresa]\r\nNFCe=S'; DROP TABLE CONFIG\r\n",
+         "a linha 2 ([Empresa] NFCe) não pode ser lida como está escrita"},
+        {"senha cortada", "[Banco]\r\nSenha=abc;def\r\n",
+         "a linha 2 ([Banco] Senha) não pode ser lida como está escrita"},
         {"linha sem valor", "[Interruptores]\r\nGrupoVesko 12345678\r\n", "a linha 2 está malformada"},
         {"pasta", QByteArray(), "há uma pasta com esse nome"},
     };
@@ -667,19 +674,32 @@ TEST_F(InicioPrograma, ArquivoDeInstalacaoIlegivelAvisadoNoInicio) {
             GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"), c.conteudo);
         Roteiro().EsperaMensagem(
             QStringLiteral("O arquivo de instalação \"") + ini + QStringLiteral("\" não pôde ser lido: ") +
-            QString::fromUtf8(c.causa) +
-            QStringLiteral(".\r\rA senha do banco de dados e os interruptores das empresas"));
+            QString::fromUtf8(c.causa));
         EXPECT_TRUE(Inicia().Continua());
         EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_TRUE(Roteiro().Mensagens().last().contains(QStringLiteral("Nada dele foi aplicado")));
+        // Nothing of it: neither the password nor the company's data.
+        EXPECT_EQ(LeAcessoBanco().senha, QStringLiteral("lumo47"));
         QDir(ini).removeRecursively();
         QFile::remove(ini);
     }
     NovoCaso();
     ConfiguraServidor();
     GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"),
-                    "; comentário\r\n[Empresas]\r\nGrupo=12345678\r\n\r\n[Banco]\r\nSenha=lumo47\r\n");
+                    "; comentário\r\n[Empresas]\r\nGrupo=12345678\r\n\r\n[Banco]\r\nSenha=lumo47\r\n"
+                    "[Empresa]\r\nCabecalhoNFCe1=\"AV SETE, 120; CENTRO\"\r\n");
     EXPECT_TRUE(Inicia().Continua());
     EXPECT_TRUE(Roteiro().Mostrados().empty());
+
+    // A section broken after a value: the value before it is not applied either.
+    NovoCaso();
+    ConfiguraServidor();
+    const QString antes = ValorNaBase(QStringLiteral("select coalesce(PRO_FANTASIA,'') from CONFIG")).toString();
+    GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"),
+                    "[Empresa]\r\nNomeFantasia=NUNCA APLICADO\r\n[Empresas\r\n");
+    Roteiro().EsperaMensagem(QStringLiteral("a linha 3 está malformada"));
+    EXPECT_TRUE(Inicia().Continua());
+    EXPECT_EQ(ValorNaBase(QStringLiteral("select coalesce(PRO_FANTASIA,'') from CONFIG")).toString(), antes);
 }
 
 TEST_F(InicioPrograma, SegundaInstanciaNoBancoEmbutidoEmUsoDizQueOutraOUsa) {

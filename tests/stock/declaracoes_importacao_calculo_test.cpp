@@ -4,6 +4,8 @@
 #include "core/moeda.h"
 #include "stock/declaracoes_importacao_calculo.h"
 #include "tests/stock/di_teste.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <gtest/gtest.h>
 
@@ -138,8 +140,10 @@ TEST_F(CalculoDI, CabecalhoRecusadoSemGravarNada) {
         {&DI::CamposDI::frete, "-1", "Frete Inválido."},
         {&DI::CamposDI::seguro, "x", "Seguro Inválido."},
         {&DI::CamposDI::vmld, "-0,01", "Valor Total em Dolar Inválido."},
-        {&DI::CamposDI::taxa, "6,0001", "Taxa do Dolar Inválida."},
+        {&DI::CamposDI::seguro, "12.50", "Seguro Inválido."},
         {&DI::CamposDI::taxa, "0", "Taxa do Dolar Inválida."},
+        {&DI::CamposDI::taxa, "-6,5", "Taxa do Dolar Inválida."},
+        {&DI::CamposDI::taxa, "5.5", "Taxa do Dolar Inválida."},
         {&DI::CamposDI::pis, "", "Valor do PIS Inválido."},
         {&DI::CamposDI::cofins, "-2", "Valor do Cofins Inválido."},
         {&DI::CamposDI::capatazia, "", "Valor da Taxa de Capatazia Inválido."},
@@ -158,9 +162,39 @@ TEST_F(CalculoDI, CabecalhoRecusadoSemGravarNada) {
     EXPECT_EQ(ValorDI("select count(*) from di_item where dii_valor is not null"), "0");
 }
 
-TEST_F(CalculoDI, TaxaSeisPassa) {
-    c.taxa = "6";
-    EXPECT_TRUE(Calcula().calculado);
+// The dollar has traded above six reais: any positive rate is a real one.
+TEST_F(CalculoDI, QualquerTaxaPositivaCalcula) {
+    const QList<QPair<QString, double>> casos = {{"6", 6}, {"6,0001", 6.0001}, {"6,35", 6.35}, {"12", 12}};
+    for (const auto& [taxa, valor] : casos) {
+        c.taxa = taxa;
+        ASSERT_TRUE(Calcula().calculado) << taxa.toStdString();
+        EXPECT_NEAR(Item("dii_valor", 1001), valor * 1.1 * (50 + 6 + 0.5), 1e-6) << taxa.toStdString();
+        EXPECT_DOUBLE_EQ(NumeroDI("select di_taxa from di where di_id=10"), valor);
+        DI::AbreDI(10);
+    }
+}
+
+// Points group thousands as in every typed value: "1.009" is a thousand and nine dollars.
+TEST_F(CalculoDI, MilharDigitadoLidoComoNosOutrosCampos) {
+    c.vmld = "1.009";
+    c.pis = "133,33";
+    ASSERT_TRUE(Calcula().calculado);
+    EXPECT_DOUBLE_EQ(NumeroDI("select di_vmld from di where di_id=10"), 1009);
+    EXPECT_NEAR(Item("dii_valor", 1001), 5 * 1.1 * (50 + 6 + 0.5), 1e-9);
+}
+
+// The calculation closes the declaration only while it is still open: another workstation that
+// calculated it first keeps its figures, and this one is told.
+TEST_F(CalculoDI, OutraEstacaoCalculouAntesNadaSobrescreve) {
+    SegundaEstacao outra;
+    DI::CamposDI daOutra = c;
+    daOutra.taxa = "7";
+    outra.AntesDaEscrita([&] { ASSERT_TRUE(DI::CalculaValores(10, daOutra, false, acoes).calculado); });
+    Roteiro().EsperaMensagem(QStringLiteral("Essa declaração já foi calculada em outra estação."));
+    EXPECT_FALSE(Calcula().calculado);
+    EXPECT_EQ(Situacao(), "F");
+    EXPECT_DOUBLE_EQ(NumeroDI("select di_taxa from di where di_id=10"), 7);
+    EXPECT_NEAR(Item("dii_valor", 1001), 7 * 1.1 * (50 + 6 + 0.5), 1e-9);
 }
 
 TEST_F(CalculoDI, AnoDoNumeroConfereComAData) {
@@ -265,6 +299,23 @@ TEST_F(CalculoDI, ReabrirZeraTotaisELimpaValores) {
                       "dii_cofins is not null"),
               "0");
     EXPECT_DOUBLE_EQ(Item("dii_pis_aliq", 1001), 2.1);
+}
+
+// Reopening is one operation: the totals and the items' values go together or not at all, and only
+// a declaration still closed is reopened.
+TEST_F(CalculoDI, ReabrirTudoOuNadaESoDeclaracaoFechada) {
+    ASSERT_TRUE(Calcula().calculado);
+    {
+        FalhaNaLinha falha("DI_ITEM", 2, "update");
+        Roteiro().EsperaMensagem();
+        EXPECT_FALSE(DI::AbreDI(10));
+    }
+    EXPECT_EQ(Situacao(), "F");
+    EXPECT_EQ(ValorDI("select count(*) from di_item where dii_valor is null"), "0");
+    ASSERT_TRUE(DI::AbreDI(10));
+    Roteiro().EsperaMensagem(QStringLiteral("Essa declaração já foi reaberta em outra estação."));
+    EXPECT_FALSE(DI::AbreDI(10));
+    EXPECT_EQ(Situacao(), "A");
 }
 
 } // namespace

@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(InventarioTela_, MesmoMaterialUmaVezPorTitularEPessoa) {
-    auto l = Nova("P1", "10", "2.5");
+    auto l = Nova("P1", "10", "2,5");
     EXPECT_EQ(Confirma(l), Confirmacao::Gravada);
     Roteiro().EsperaMensagem("não pode ser inserido novamente");
     auto repetida = Nova("P1", "3", "1");
@@ -75,8 +75,14 @@ TEST_F(InventarioTela_, PainelRecusaEntradasInvalidas) {
         {"X", "-1", "1", "Saldo Inválido.", Confirmacao::Recusada},
         {"X", "2.5", "1", "Saldo Inválido.", Confirmacao::Recusada},
         {"X", "abc", "1", "Saldo Inválido.", Confirmacao::Recusada},
+        {"X", "2,5", "1", "Saldo Inválido.", Confirmacao::Recusada},
         {"X", "1", "-0.5", "Custo Inválido.", Confirmacao::Recusada},
         {"X", "1", "x", "Custo Inválido.", Confirmacao::Recusada},
+        {"X", "1", "inf", "Custo Inválido.", Confirmacao::Recusada},
+        {"X", "1", "nan", "Custo Inválido.", Confirmacao::Recusada},
+        {"X", "1", "1e3", "Custo Inválido.", Confirmacao::Recusada},
+        {"X", "1", "12.50", "Custo Inválido.", Confirmacao::Recusada},
+        {"X", "1", "\uFF11", "Custo Inválido.", Confirmacao::Recusada},
         {"X", "1", "", "", Confirmacao::FaltaCusto},
     };
     for (const auto& c : casos) {
@@ -89,13 +95,18 @@ TEST_F(InventarioTela_, PainelRecusaEntradasInvalidas) {
 }
 
 TEST_F(InventarioTela_, CustoCortadoASeisDecimais) {
-    auto l = Nova("P1", "2", "1.23456789");
+    auto l = Nova("P1", "2", "1,23456789");
     ASSERT_EQ(Confirma(l), Confirmacao::Gravada);
-    EXPECT_EQ(l.custo, "1.234567");
+    EXPECT_EQ(l.custo, "1,234567");
     EXPECT_NEAR(ValorTeste("select inv_custo from inventario").toDouble(), 1.234567, 1e-12);
-    QString c;
-    ASSERT_TRUE(CortaCusto("1,9999999", c));
-    EXPECT_EQ(c, "1.999999");
+    // Typed as every value is: points group thousands, the comma marks the decimals.
+    const QList<QPair<QString, QString>> casos = {
+        {"1,9999999", "1.999999"}, {"1.000", "1000"}, {"1.234,56", "1234.56"}, {" 7 ", "7"}, {",5", "0.5"}};
+    for (const auto& [digitado, cortado] : casos) {
+        QString c;
+        ASSERT_TRUE(CortaCusto(digitado, c)) << digitado.toStdString();
+        EXPECT_EQ(c, cortado) << digitado.toStdString();
+    }
     // Altering keeps the line and changes balance and cost.
     auto a = Nova("P1", "7", "3");
     a.op = 'A';
@@ -199,13 +210,17 @@ TEST_F(InventarioTela_, ImportaRecusaLinhasInvalidasEGravaAsBoasJuntas) {
     RespondeNumero(4, "Mês Inicial");
     RespondeNumero(2024, "Ano Inicial");
     Roteiro().RespondeSN(true, "acrescentar os registros");
-    Roteiro().EsperaMensagem("Linha 0 Inválida. Ítem não cadastrado");
-    Roteiro().EsperaMensagem("Linha 1 Inválida. Ítem já cadastrado nesse inventário.");
-    Roteiro().EsperaMensagem("Linha 2 Inválida. Quantidade Inválida.");
-    Roteiro().EsperaMensagem("Linha 3 Inválida.");
-    Roteiro().EsperaMensagem("Linha 6 Inválida. Ítem já cadastrado nesse inventário.");
-    const QStringList memo = {"NAOEXISTE;1;1",        "P2;3;1", "P1;0;2", ";4;1",
-                              "P1;5;1.23456789;lixo", "",       "P1;2;1"};
+    // Lines are counted from 1, as the user sees them; a cost that is there but is no number is refused,
+    // not replaced by the last one.
+    Roteiro().EsperaMensagem("Linha 1 Inválida. Ítem não cadastrado");
+    Roteiro().EsperaMensagem("Linha 2 Inválida. Ítem já cadastrado nesse inventário.");
+    Roteiro().EsperaMensagem("Linha 3 Inválida. Quantidade Inválida.");
+    Roteiro().EsperaMensagem("Linha 4 Inválida.");
+    Roteiro().EsperaMensagem("Linha 5 Inválida. Custo Inválido.");
+    Roteiro().EsperaMensagem("Linha 6 Inválida. Custo Inválido.");
+    Roteiro().EsperaMensagem("Linha 9 Inválida. Ítem já cadastrado nesse inventário.");
+    const QStringList memo = {"NAOEXISTE;1;1",        "P2;3;1", "P1;0;2", ";4;1", "P1;5;1.5", "P1;5;nan",
+                              "P1;5;1,23456789;lixo", "",       "P1;2;1"};
     EXPECT_EQ(Importa(memo), 1);
     EXPECT_EQ(
         Valor("select inv_saldo||'/'||cast(inv_custo as numeric(9,6)) from inventario where mat_id='P1'"),
