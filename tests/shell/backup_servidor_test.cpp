@@ -105,7 +105,10 @@ protected:
     }
     // Whether the server still takes a new connection.
     static bool ServidorAtende() {
+        // The test database's helpers make their gateway the session's: the program's stays so.
+        TBdfb* const sessao = Bdfb;
         QSqlDatabase outra = NovaConexaoTeste();
+        Bdfb = sessao;
         const bool aberta = outra.isOpen();
         FechaConexaoFirebird(outra);
         return aberta;
