@@ -23,24 +23,29 @@ function(zorb_biblioteca nome)
   target_link_libraries(zorb_${nome} PUBLIC ${ARGN})
 endfunction()
 
-# One test binary per folder; CTest runs it whole so a binary's database fixture is made once.
+# One test binary per folder; CTest runs it whole so a binary's database fixture is made once. A run where
+# what it checks could not run shows as skipped, never passed (tests/support/roda_testes).
 function(zorb_testes nome)
   file(GLOB_RECURSE fontes CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(testes_${nome} ${fontes})
   zorb_lista_moc(testes_${nome} "${fontes}")
   target_link_libraries(testes_${nome} PRIVATE zorb_testes_apoio ${ARGN})
-  add_test(NAME ${nome} COMMAND testes_${nome} --gtest_color=no)
+  add_test(NAME ${nome} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/roda_testes
+           $<TARGET_FILE:testes_${nome}> --gtest_color=no)
   set_tests_properties(${nome} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORB_TESTES_DADOS=${PROJECT_SOURCE_DIR}/tests/dados"
+    SKIP_RETURN_CODE 77
     TIMEOUT 1200)
 endfunction()
 
 # The chosen tests of a test binary again, against a throw-away Firebird server on the loopback address.
 function(zorb_testes_servidor nome binario filtro)
-  add_test(NAME ${nome} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/com_servidor_firebird
+  add_test(NAME ${nome} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/roda_testes
+           ${PROJECT_SOURCE_DIR}/tests/support/com_servidor_firebird
            $<TARGET_FILE:testes_${binario}> --gtest_color=no --gtest_filter=${filtro})
   set_tests_properties(${nome} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZORB_TESTES_DADOS=${PROJECT_SOURCE_DIR}/tests/dados"
+    SKIP_RETURN_CODE 77
     TIMEOUT 1200)
 endfunction()

@@ -16,6 +16,7 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/transacao_firebird.h"
+#include "core/varglobal.h"
 #include "platform/caminhos.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -153,7 +155,27 @@ bool ChaveRepetida(const QSqlError& erro) {
            erro.databaseText().contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"));
 }
 
+bool ErroDeConexaoPerdida(const QSqlError& erro) {
+    static const char* const sinais[] = {
+        "Error reading data from the connection",
+        "Error writing data to the connection",
+        "Unable to complete network request",
+        "connection shutdown",
+        "Connection lost to database",
+        "connection lost",
+    };
+    const QString texto = erro.databaseText() + u' ' + erro.driverText();
+    for (const char* sinal : sinais)
+        if (texto.contains(QLatin1String(sinal), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+void ConfereConexaoSessao(const QSqlError& erro) {
+    if (Bdfb && Bdfb->PerdeuConexao(erro)) throw AbortaSilencioso{};
+}
+
 QString MensagemErroSQL(const QSqlError& erro, const QString& comando) {
+    ConfereConexaoSessao(erro);
     // A new row's key: another workstation's at the same moment. Elsewhere (a key added to a table with
     // repeated rows) the engine's words say what to mend.
     if (ChaveRepetida(erro) && comando.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive))
@@ -243,7 +265,8 @@ QString TBdfb::SelectUmValor_nao_atualiza_ocio(const QString& s) {
     QSqlQuery consulta(FDCon);
     consulta.setForwardOnly(true);
     if (!consulta.exec(comando)) {
-        MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+        if (!PerdeuConexao(consulta.lastError()))
+            MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
         return {};
     }
     const LeituraColunas colunas(consulta.record());
@@ -253,7 +276,8 @@ QString TBdfb::SelectUmValor_nao_atualiza_ocio(const QString& s) {
         if (++linhas == 1 && colunas.Quantidade() == 1)
             valor = AparaDireita(TextoDoValor(colunas.Valor(consulta, 0)));
     if (consulta.lastError().isValid()) {
-        MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+        if (!PerdeuConexao(consulta.lastError()))
+            MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
         return {};
     }
     return linhas == 1 ? valor : QString();
@@ -336,7 +360,8 @@ void TBdfb::ExecSQL_nao_atualiza_ocio(const QString& con) {
     Registra(QStringLiteral("ExecSQL"), LinhasDoComando(comando));
     QString erro;
     if (ExecutaTransacaoFirebird(FDCon, {comando}, erro) >= 0) {
-        MostraMensagem(MensagemErroSQL(QSqlError(QString(), erro, QSqlError::StatementError), comando));
+        const QSqlError falha(QString(), erro, QSqlError::StatementError);
+        if (!PerdeuConexao(falha)) MostraMensagem(MensagemErroSQL(falha, comando));
         throw AbortaSilencioso{};
     }
 }
@@ -366,6 +391,8 @@ bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
         Registra(QStringLiteral("ExecSQLList"), linhas);
         return true;
     }
+    // A lost connection is not retried.
+    if (PerdeuConexao(QSqlError(QString(), erro, QSqlError::StatementError))) return false;
     if (vez >= 3) {
         // The statement is for whoever reads the SQL log, not for the user.
         Registra(QStringLiteral("ExecSQLList Rollback"), LinhasDoComando(stl[posicao]));
@@ -376,7 +403,37 @@ bool TBdfb::ExecSQLList(QStringList& stl, int vez) {
     return ExecSQLList(stl, vez + 1);
 }
 
+void TBdfb::FechaPeloPrograma() {
+    fechadaPeloPrograma_ = true;
+    FDCon.close();
+}
+
+bool TBdfb::ReabreConexao() {
+    if (FDCon.isOpen() || FDCon.open()) {
+        fechadaPeloPrograma_ = false;
+        return true;
+    }
+    fechadaPeloPrograma_ = false;
+    ConexaoPerdida();
+    return false;
+}
+
+void TBdfb::ConexaoPerdida() {
+    if (std::exchange(perdida_, true)) return;
+    MostraMensagem(MsgConexaoPerdida);
+    ApagaMarcaInstancia();
+    EncerraPrograma(CodigoSaidaConexaoPerdida);
+}
+
+bool TBdfb::PerdeuConexao(const QSqlError& erro) {
+    if (fechadaPeloPrograma_) return false;
+    if (!perdida_ && FDCon.isOpen() && !ErroDeConexaoPerdida(erro)) return false;
+    ConexaoPerdida();
+    return true;
+}
+
 QDateTime TBdfb::sDateTime() {
+    if (fechadaPeloPrograma_) return {};
     // Read here rather than through the single-value read: a lost connection (the server stopped or
     // restarted) is told once, in words the user can act on, not with the driver's text before it.
     const QString comando = QStringLiteral("select current_timestamp from rdb$database");
@@ -388,10 +445,7 @@ QDateTime TBdfb::sDateTime() {
         if (consulta.exec(comando) && consulta.next()) agora = AparaDireita(TextoDoValor(consulta.value(0)));
     }
     if (agora.isEmpty()) {
-        MostraMensagem(QStringLiteral("A conexão com o servidor do banco de dados foi perdida.\r\r"
-                                      "O programa será fechado: abra-o novamente."));
-        ApagaMarcaInstancia();
-        EncerraPrograma(CodigoSaidaConexaoPerdida);
+        ConexaoPerdida();
         return {};
     }
     return QDateTime::fromString(agora, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
@@ -460,7 +514,8 @@ void TBdfb::ConsultaEmListas(const QString& con, std::span<QStringList* const> l
     QSqlQuery consulta(FDCon);
     consulta.setForwardOnly(true);
     if (!consulta.exec(comando)) {
-        MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+        if (!PerdeuConexao(consulta.lastError()))
+            MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
         return;
     }
     const LeituraColunas colunas(consulta.record());
@@ -474,7 +529,8 @@ void TBdfb::ConsultaEmListas(const QString& con, std::span<QStringList* const> l
     while (consulta.next())
         for (int i = 0; i < quantas; ++i)
             if (listas[i]) listas[i]->append(Apara(TextoDoValor(colunas.Valor(consulta, i))));
-    if (consulta.lastError().isValid()) MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+    if (consulta.lastError().isValid() && !PerdeuConexao(consulta.lastError()))
+        MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
 }
 
 bool TBdfb::LeUmRegistro(const QString& s, QVariant& valor0, QVariant& valor1) {
@@ -483,7 +539,8 @@ bool TBdfb::LeUmRegistro(const QString& s, QVariant& valor0, QVariant& valor1) {
     QSqlQuery consulta(FDCon);
     consulta.setForwardOnly(true);
     if (!consulta.exec(comando)) {
-        MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+        if (!PerdeuConexao(consulta.lastError()))
+            MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
         return false;
     }
     const LeituraColunas colunas(consulta.record());
@@ -495,7 +552,8 @@ bool TBdfb::LeUmRegistro(const QString& s, QVariant& valor0, QVariant& valor1) {
         }
     }
     if (consulta.lastError().isValid()) {
-        MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
+        if (!PerdeuConexao(consulta.lastError()))
+            MostraMensagem(MensagemErroSQL(consulta.lastError(), comando));
         return false;
     }
     if (linhas != 1 || colunas.Quantidade() != 2) {

@@ -53,7 +53,19 @@ inline const QString MsgLoteNaoGravado =
     QStringLiteral("Rollback  : a operação não foi gravada e nada foi alterado no banco de dados.");
 // MsgChaveRepetida for a primary or unique key violation.
 bool ChaveRepetida(const QSqlError& erro);
+// Before that message: a failed statement of the session's connection (Bdfb) that found it lost ends the
+// program with the one message (TBdfb::ConexaoPerdida) and throws AbortaSilencioso, so no engine text
+// follows it.
 QString MensagemErroSQL(const QSqlError& erro, const QString& comando);
+// What the user is told when the connection to the database is gone, by whatever statement found it.
+inline const QString MsgConexaoPerdida = QStringLiteral(
+    "A conexão com o servidor do banco de dados foi perdida.\r\rO programa será fechado: abra-o novamente.");
+// The engine's words for a connection that is gone: the server stopped, the network cut, the connection
+// shut down.
+bool ErroDeConexaoPerdida(const QSqlError& erro);
+// For readers outside the gateway: throws AbortaSilencioso when `erro` of the session's connection means it
+// is lost (the program was ended and told so).
+void ConfereConexaoSessao(const QSqlError& erro);
 
 // The regional text of a column value (see the top of this file).
 QString TextoDoValor(const QVariant& valor);
@@ -117,7 +129,20 @@ public:
     // the converted statements.
     bool ExecSQLList(QStringList& stl, int vez = 1);
 
-    // The server's clock. A lost connection ends the program (see EncerraPrograma).
+    // The connection closed by the program itself for a while (the backup's copy): a read meanwhile is not
+    // taken for a lost connection. ReabreConexao opens it again; one that won't open again is lost (below).
+    void FechaPeloPrograma();
+    bool ReabreConexao();
+    bool FechadaPeloPrograma() const { return fechadaPeloPrograma_; }
+    bool Perdida() const { return perdida_; }
+    // A lost connection: told once (MsgConexaoPerdida), the instance marker removed, the program ended.
+    void ConexaoPerdida();
+    // Whether a statement that failed with `erro` found the connection lost (closed without the program
+    // closing it, or the engine's words for it); when so it was handled by ConexaoPerdida.
+    bool PerdeuConexao(const QSqlError& erro);
+
+    // The server's clock. A lost connection ends the program (see EncerraPrograma); while the program
+    // keeps the connection closed, an invalid moment and nothing told.
     QDateTime sDateTime();
     // The server's clock as a real instant (UTC), whatever the zone the server machine runs in.
     QDateTime InstanteServidor();
@@ -222,6 +247,8 @@ private:
     void ConverteParaMoeda(const QString& TABELA, const QString& campo, const QString& valor);
 
     std::unique_ptr<QTimer> timerOcio_;
+    bool fechadaPeloPrograma_ = false;
+    bool perdida_ = false;
 
     // The column catalogue: relation, column, field-type code, length (in characters for text), field
     // source.

@@ -19,6 +19,7 @@ QSqlDatabase ConexaoPrincipal() {
 }
 
 QString MensagemDoErro(const QSqlError& erro) {
+    ConfereConexaoSessao(erro);
     if (!erro.databaseText().isEmpty()) return TextoErroMotor(erro.databaseText());
     if (!erro.driverText().isEmpty()) return erro.driverText();
     return QStringLiteral("Conexão com o banco de dados fechada.");

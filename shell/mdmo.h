@@ -131,7 +131,8 @@ private:
     ResultadoInicio ExecucaoMensal();
     void InstalaFimNoInicio();
     bool Termina();
-    void ReabreConexao();
+    // The backup's work folder in `trabalho`; false (told) where the server can't be given one.
+    bool PastaTrabalhoBackup(const QString& banco, QString& trabalho);
     static QString EscolheArquivoBackupPadrao(const QString& pasta, const QString& nome);
 
     std::unique_ptr<TBdfb> bdfb_;

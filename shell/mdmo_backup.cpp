@@ -23,8 +23,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <bzlib.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -39,10 +42,6 @@ constexpr int BlocoBZ2 = 9; // 900 kB blocks
 constexpr qint64 TamanhoLeitura = 1 << 20;
 constexpr qint64 DuasHorasSeg = 2 * 3600;
 
-bool GravaTudo(QFile& arquivo, const char* dados, qint64 tamanho) {
-    return arquivo.write(dados, tamanho) == tamanho;
-}
-
 // The gateway's regional timestamp text ("02/04/2024 10:00:00"); invalid when empty or unreadable.
 QDateTime LeMomento(const QString& texto) {
     const QString t = texto.trimmed();
@@ -51,37 +50,46 @@ QDateTime LeMomento(const QString& texto) {
     return momento;
 }
 
-const QString SufixoParcial = QStringLiteral(".parcial");
+// The refusal where the server has no work folder it reaches: only scripts/servidor-firebird gives it one.
+const QString MsgPastaServidor =
+    QStringLiteral("O Backup não foi feito: o servidor do banco de dados não alcança a pasta de trabalho\r");
+const QString MsgRodeScript = QStringLiteral("\r\rRode scripts/servidor-firebird neste computador: ele "
+                                             "entrega ao servidor uma pasta que ele alcance.");
 
-// Whether the Firebird server of this machine can write its copy in `pasta`. A server that fails to open
-// its copy's file stops answering every workstation, so it is never asked to write where it can't. The
-// server writes as the database file's owner (scripts/servidor-firebird hands it the file); when this
-// user can't see that file (moved to the server's own folder), as the owner of the work folder the script
-// handed it. That user must search every folder above and write in the work folder.
-bool ServidorAlcancaPasta(const QString& caminhoBanco, const QString& pasta) {
-    struct stat s {};
-    if (::stat(QFile::encodeName(pasta).constData(), &s) != 0) return false;
-    uid_t dono = s.st_uid;
-    if (struct stat b{}; ::stat(QFile::encodeName(caminhoBanco).constData(), &b) == 0) dono = b.st_uid;
-    if (dono == 0) return true;
-    std::vector<gid_t> grupos;
-    if (const passwd* pw = ::getpwuid(dono)) {
-        int quantos = 64;
+bool ServidorLocal(const QString& banco) {
+    QString servidor, caminho;
+    SeparaServidorCaminho(banco, servidor, caminho);
+    const QString maquina = servidor.section(u'/', 0, 0).toLower();
+    return maquina == QLatin1String("localhost") || maquina == QLatin1String("127.0.0.1");
+}
+
+} // namespace
+
+bool ServidorAlcancaPasta(const QString& pasta) {
+    // The server runs as its own user (Debian's service as firebird), whoever owns the folder or the
+    // database file: its rights, and its groups', decide.
+    const passwd* pw = ::getpwnam("firebird");
+    if (!pw) return false;
+    const uid_t servidor = pw->pw_uid;
+    if (servidor == 0) return true;
+    int quantos = 64;
+    std::vector<gid_t> grupos(quantos);
+    if (::getgrouplist(pw->pw_name, pw->pw_gid, grupos.data(), &quantos) < 0) {
         grupos.resize(quantos);
-        if (::getgrouplist(pw->pw_name, pw->pw_gid, grupos.data(), &quantos) < 0) {
-            grupos.resize(quantos);
-            ::getgrouplist(pw->pw_name, pw->pw_gid, grupos.data(), &quantos);
-        }
-        grupos.resize(quantos);
+        ::getgrouplist(pw->pw_name, pw->pw_gid, grupos.data(), &quantos);
     }
+    grupos.resize(std::max(quantos, 0));
     const auto permite = [&](const struct stat& p, mode_t pedido) {
         // The owner's bits alone count for the owner, the group's alone for its members.
-        if (p.st_uid == dono) return (p.st_mode & (pedido << 6)) == (pedido << 6);
+        if (p.st_uid == servidor) return (p.st_mode & (pedido << 6)) == (pedido << 6);
         if (std::find(grupos.begin(), grupos.end(), p.st_gid) != grupos.end())
             return (p.st_mode & (pedido << 3)) == (pedido << 3);
         return (p.st_mode & pedido) == pedido;
     };
-    if (!permite(s, S_IWOTH | S_IXOTH)) return false;
+    struct stat s {};
+    if (::stat(QFile::encodeName(pasta).constData(), &s) != 0 || !S_ISDIR(s.st_mode) ||
+        !permite(s, S_IWOTH | S_IXOTH))
+        return false;
     for (QDir acima = QFileInfo(pasta).dir();; acima.cdUp()) {
         struct stat p {};
         if (::stat(QFile::encodeName(acima.absolutePath()).constData(), &p) != 0 || !permite(p, S_IXOTH))
@@ -90,12 +98,12 @@ bool ServidorAlcancaPasta(const QString& caminhoBanco, const QString& pasta) {
     }
 }
 
-} // namespace
-
 void RemoveSobrasBackup(const QString& pastaTrabalho) {
     const QDir pasta(pastaTrabalho);
+    // Links count too (QDir::System lists a dangling one): removing a link never touches what it names.
     for (const QString& sobra : pasta.entryList(
-             {QStringLiteral("BK_*.nbk"), QStringLiteral("*") + SufixoParcial}, QDir::Files | QDir::Hidden))
+             {QStringLiteral("BK_*.nbk"), QStringLiteral("BK_*.bz2"), QStringLiteral("*.parcial")},
+             QDir::Files | QDir::System | QDir::Hidden))
         QFile::remove(pasta.filePath(sobra));
 }
 
@@ -105,24 +113,27 @@ QString NomeArquivoBackup(const QString& titulo, const QDateTime& momento) {
 
 bool CompactaBZ2(const QString& origem, const QString& destino,
                  const std::function<void(qint64, qint64)>& progresso) {
+    ZeraCausaFalhaGravacao();
     QFile entrada(origem);
-    QFile saida(destino);
-    // The copy holds the users' and mail passwords; the final copy passes the mode on to the destination.
-    plataforma::ArquivoSoDoDono(destino);
-    if (!entrada.open(QIODevice::ReadOnly) || !saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        saida.remove();
+    errno = 0;
+    if (!entrada.open(QIODevice::ReadOnly)) {
+        GuardaCausaFalhaGravacao(errno != 0 ? errno : ENOENT);
+        return false;
+    }
+    // Created here and only here: never through a link or over a file someone left under that name. The
+    // copy holds the users' and mail passwords: its owner's alone, and so is the final copy.
+    const QByteArray nativo = QFile::encodeName(destino);
+    const int saida = ::open(nativo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (saida < 0) {
+        GuardaCausaFalhaGravacao(errno);
         return false;
     }
     bz_stream fluxo{};
-    if (BZ2_bzCompressInit(&fluxo, BlocoBZ2, 0, 0) != BZ_OK) {
-        saida.remove();
-        return false;
-    }
+    bool ok = BZ2_bzCompressInit(&fluxo, BlocoBZ2, 0, 0) == BZ_OK;
     const qint64 total = entrada.size();
     qint64 lidos = 0;
     std::vector<char> bufEntrada(TamanhoLeitura), bufSaida(TamanhoLeitura);
-    bool ok = true;
-    bool fim = false;
+    bool fim = !ok;
     while (ok && !fim) {
         const qint64 n = entrada.read(bufEntrada.data(), TamanhoLeitura);
         if (n < 0) {
@@ -143,7 +154,7 @@ bool CompactaBZ2(const QString& origem, const QString& destino,
                 break;
             }
             const qint64 produzidos = static_cast<qint64>(bufSaida.size()) - fluxo.avail_out;
-            if (!GravaTudo(saida, bufSaida.data(), produzidos)) {
+            if (!EscreveTudo(saida, bufSaida.data(), produzidos)) {
                 ok = false;
                 break;
             }
@@ -152,10 +163,17 @@ bool CompactaBZ2(const QString& origem, const QString& destino,
         if (progresso) progresso(lidos, total);
     }
     BZ2_bzCompressEnd(&fluxo);
-    // A short read (the file changed under us) is a failure too.
-    ok = ok && lidos == total && saida.flush();
-    saida.close();
-    if (!ok) saida.remove();
+    // A short read (the file changed under us) is a failure too; so is a disk that fails the flush.
+    ok = ok && lidos == total;
+    if (ok && ::fsync(saida) != 0) {
+        GuardaCausaFalhaGravacao(errno);
+        ok = false;
+    }
+    if (::close(saida) != 0 && ok) {
+        GuardaCausaFalhaGravacao(errno);
+        ok = false;
+    }
+    if (!ok) ::unlink(nativo.constData());
     return ok;
 }
 
@@ -205,10 +223,19 @@ QString Tdmo::EscolheArquivoBackupPadrao(const QString& pasta, const QString& no
                : QString();
 }
 
-void Tdmo::ReabreConexao() {
-    if (FDCon.isOpen() || FDCon.open()) return;
-    MostraMensagem(QStringLiteral("Não foi possível abrir novamente o banco de dados.\r\r") +
-                   FDCon.lastError().text());
+bool Tdmo::PastaTrabalhoBackup(const QString& banco, QString& trabalho) {
+    const QString pasta = plataforma::ArquivoPastaExecutavel(QStringLiteral("tempBZ2"));
+    if (!ServidorLocal(banco)) {
+        trabalho = QDir().mkpath(pasta) ? pasta : plataforma::PastaExecutavel();
+        trabalho = QFileInfo(trabalho).canonicalFilePath();
+        return true;
+    }
+    // The folder itself: the server can't follow a link through this user's folders. Missing (a link
+    // removed, or one to nowhere) it is not made here: only the script gives the server a folder.
+    trabalho = QFileInfo(pasta).canonicalFilePath();
+    if (!trabalho.isEmpty() && ServidorAlcancaPasta(trabalho)) return true;
+    MostraMensagem(MsgPastaServidor + pasta + MsgRodeScript);
+    return false;
 }
 
 void Tdmo::BACKUP(const QDateTime& agora) {
@@ -221,45 +248,25 @@ void Tdmo::BACKUP(const QDateTime& agora) {
             return;
         }
     }
-    // Read while the connection is still open: the folder and moment of the last backup.
+    // Everything is asked with the connection open: a question left open for long is no lost connection.
+    // It is closed only for the copy.
     QString ultimoBackup, pastaAnterior;
     Bdfb->UmRegistro(QStringLiteral("select K_DH_BACKUP,K_CAMINHO_BK from kernel"), ultimoBackup,
                      pastaAnterior);
     const QString banco = FDCon.databaseName();
-    FDCon.close();
 
     if (TipoInstalacao == QChar('C')) {
         MostraMensagem(QStringLiteral("Ultimo backup: ") + ultimoBackup +
                        QStringLiteral("\r\rO Backup deve ser feito no Servidor"));
-        ReabreConexao();
         return;
     }
 
-    QString trabalho = plataforma::ArquivoPastaExecutavel(QStringLiteral("tempBZ2"));
-    if (!QDir().mkpath(trabalho)) trabalho = plataforma::PastaExecutavel();
-    // The folder itself: the server can't follow a link through this user's folders.
-    trabalho = QFileInfo(trabalho).canonicalFilePath();
-    const QDir pastaTrabalho(trabalho);
-    QString servidor, caminhoBanco;
-    SeparaServidorCaminho(banco, servidor, caminhoBanco);
-    const QString maquina = servidor.section(u'/', 0, 0).toLower();
-    if ((maquina == QLatin1String("localhost") || maquina == QLatin1String("127.0.0.1")) &&
-        !ServidorAlcancaPasta(caminhoBanco, trabalho)) {
-        MostraMensagem(QStringLiteral("O Backup não foi feito: o servidor do banco de dados não alcança a "
-                                      "pasta de trabalho\r") +
-                       trabalho +
-                       QStringLiteral("\r\rRode scripts/servidor-firebird neste computador: ele entrega ao "
-                                      "servidor uma pasta que ele alcance."));
-        ReabreConexao();
-        return;
-    }
+    QString trabalho;
+    if (!PastaTrabalhoBackup(banco, trabalho)) return;
 
     const QString nome = NomeArquivoBackup(QCoreApplication::applicationName(), agora);
     const QString escolhido = sdg(pastaAnterior.trimmed(), nome + QStringLiteral(".nbk.bz2"));
-    if (escolhido.isEmpty()) {
-        ReabreConexao();
-        return;
-    }
+    if (escolhido.isEmpty()) return;
     // The file is the one the dialog gave, its name as typed; the folder is offered next time.
     const QString destino = QFileInfo(escolhido).absoluteFilePath();
     const QString pastaEscolhida = QFileInfo(destino).absolutePath();
@@ -268,30 +275,38 @@ void Tdmo::BACKUP(const QDateTime& agora) {
         !PerguntaSN(QStringLiteral("É recomendável que o Backup seja feito num disquete, cd-rw,\r zip-drive "
                                    "ou em outra máquina da rede.\r\rTem certeza que deseja fazer o Backup "
                                    "no proprio HD?"),
-                    FocoNao)) {
-        ReabreConexao();
+                    FocoNao))
         return;
-    }
 
-    ReabreConexao();
-    if (!FDCon.isOpen()) return;
     const QString estado = Bdfb->SelectUmValor(QStringLiteral("select mon$backup_state from mon$database"));
     if (estado != QLatin1String("0")) {
-        MostraMensagem(QStringLiteral("Backup em andamento."));
+        if (!Bdfb->Perdida()) MostraMensagem(QStringLiteral("Backup em andamento."));
         return;
     }
 
-    const QString copia = pastaTrabalho.filePath(nome + QStringLiteral(".nbk"));
-    const QString compactado = copia + QStringLiteral(".bz2");
+    // Names no one can guess, so nothing planted under them is written through; both go on every way out.
+    const QDir pastaTrabalho(trabalho);
     RemoveSobrasBackup(trabalho);
-    for (const QString& velho : {copia, compactado})
-        QFile::remove(velho);
+    const QString copia =
+        NomeTemporarioAoLado(pastaTrabalho.filePath(nome))
+            .replace(QRegularExpression(QStringLiteral("\\.parcial$")), QStringLiteral(".nbk"));
+    const QString compactado =
+        NomeTemporarioAoLado(pastaTrabalho.filePath(nome + QStringLiteral(".nbk.bz2")));
 
     bool feito = false;
     QString falha;
     {
         AguardeAberto aguarde(QStringLiteral("Fazendo o Backup..."));
-        FDCon.close();
+        struct Limpa {
+            const QString& copia;
+            const QString& compactado;
+            ~Limpa() {
+                // Every password of the database is in both: none stays behind, done or not.
+                QFile::remove(copia);
+                QFile::remove(compactado);
+            }
+        } limpa{copia, compactado};
+        Bdfb->FechaPeloPrograma();
         Pausa(Moeda(2));
         try {
             Bdfb->FDBackup(banco, copia);
@@ -302,30 +317,27 @@ void Tdmo::BACKUP(const QDateTime& agora) {
         }
         if (feito) {
             MostraAguarde(QStringLiteral("Compactando o Backup..."));
-            feito = CompactaBZ2(copia, compactado + SufixoParcial,
-                                [](qint64 lidos, qint64 total) {
-                                    // In percent, so that files over 2 GB fit the bar.
-                                    ProgressoAguarde(total > 0 ? static_cast<int>(lidos * 100 / total) : 100,
-                                                     100);
-                                }) &&
-                    QFile::rename(compactado + SufixoParcial, compactado);
-            if (!feito) falha = QStringLiteral("O Backup não foi feito.");
+            feito = CompactaBZ2(copia, compactado, [](qint64 lidos, qint64 total) {
+                // In percent, so that files over 2 GB fit the bar.
+                ProgressoAguarde(total > 0 ? static_cast<int>(lidos * 100 / total) : 100, 100);
+            });
+            if (!feito) falha = QStringLiteral("O Backup não foi feito.\r\r") + CausaFalhaGravacao();
         }
-        // The copy holds every password of the database: it never stays behind, done or not.
         QFile::remove(copia);
         if (feito) {
             MostraAguarde(QStringLiteral("Copiando o Backup..."));
             // Until the copy is whole, the previous backup of that name stays.
             feito = CopiaArquivo(compactado, destino);
-            if (!feito) falha = QStringLiteral("Não foi possível concluir o Backup.");
+            if (!feito)
+                falha = QStringLiteral("Não foi possível concluir o Backup.\r\r") + CausaFalhaGravacao();
         }
     }
-    ReabreConexao();
+    // A connection that does not open again is told as lost and the program ends.
+    if (!Bdfb->ReabreConexao()) return;
     if (!feito) {
         MostraMensagem(falha);
         return;
     }
-    if (!FDCon.isOpen()) return;
     try {
         Bdfb->ExecSQL(QStringLiteral("UPDATE KERNEL SET K_CAMINHO_BK=") + TextoSQL(pastaEscolhida) +
                       QStringLiteral(", K_DH_BACKUP=") + DataHoraSQL(agora));

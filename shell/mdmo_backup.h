@@ -9,12 +9,17 @@
 // "BK_" + title + "_" + yyyymmdd_hhmm, without extension.
 QString NomeArquivoBackup(const QString& titulo, const QDateTime& momento);
 
-// Removes what interrupted backups left in the work folder: uncompressed copies ("BK_*.nbk", which hold
-// every password of the database) and files never completed ("*.parcial").
+// Whether the Firebird server of this machine, run as its own user (firebird), can write in `pasta` and
+// search every folder above it. A server asked to write where it can't stops answering every workstation.
+bool ServidorAlcancaPasta(const QString& pasta);
+
+// Removes what interrupted backups left in the work folder: copies ("BK_*.nbk", "BK_*.bz2", which hold
+// every password of the database) and files never completed ("*.parcial"), links among them.
 void RemoveSobrasBackup(const QString& pastaTrabalho);
 
 // Compresses `origem` into `destino` with bzip2, 900 kB blocks; `progresso` gets the bytes read and the
-// total. False on any failure, and then `destino` is removed.
+// total. `destino` is created here, of mode 0600: a name that exists (a link above all) is refused. False on
+// any failure, the cause kept for CausaFalhaGravacao, and then `destino` is removed.
 bool CompactaBZ2(const QString& origem, const QString& destino,
                  const std::function<void(qint64 lidos, qint64 total)>& progresso = {});
 

@@ -97,6 +97,8 @@ bool Tdmo::TestaDataBase(bool mostraprimeira) {
 }
 
 void Tdmo::timUTimer() {
+    // The backup keeps the connection closed for its copy: the next tick reads again.
+    if (Bdfb && Bdfb->FechadaPeloPrograma()) return;
     TestaDataBase(false);
     LiberaMemoria();
 }

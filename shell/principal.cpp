@@ -339,7 +339,9 @@ void TfrmPrincipal::TVClick(QTreeWidgetItem* item) {
 }
 
 void TfrmPrincipal::timUsuTimer() {
-    if (!dmo || !dmo->FDCon.isOpen() || !Bdfb) return;
+    // Closed by the program (the backup's copy) it is read again next minute; closed otherwise, it is lost
+    // and the reading says so.
+    if (!dmo || !Bdfb || Bdfb->FechadaPeloPrograma()) return;
     DataHoraServidor = Bdfb->sDateTime();
     labDH->setText(TextoRelogio(DataHoraServidor));
 }

@@ -1,4 +1,5 @@
 // The gateway's idle rule, the lost-connection exit and the physical backup.
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/consulta.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -211,4 +213,78 @@ TEST(BdfbBackup, FalhaChegaAoChamadorComAMensagem) {
         }
         EXPECT_FALSE(QFile::exists(Q(c.copia)));
     }
+}
+
+// Whatever statement finds the connection gone, the user is told the one thing and the program ends:
+// never the driver's box, never a session left running without a connection.
+TEST_F(GatewayDeTeste, ConexaoPerdidaAchadaPorQualquerComandoDizAMesmaCoisaETermina) {
+    const struct {
+        const char* nome;
+        std::function<void(TBdfb&)> comando;
+    } casos[] = {
+        {"SelectUmValor", [](TBdfb& g) { EXPECT_EQ(g.SelectUmValor(Q("select 1 from rdb$database")), ""); }},
+        {"ExecSQL",
+         [](TBdfb& g) {
+             EXPECT_THROW(g.ExecSQL(Q("update rdb$database set rdb$description=null where 1=0")),
+                          AbortaSilencioso);
+         }},
+        {"UmRegistro",
+         [](TBdfb& g) {
+             QString a, b;
+             EXPECT_FALSE(g.UmRegistro(Q("select 1, 2 from rdb$database"), a, b));
+         }},
+        {"Consulta_Em_StringList",
+         [](TBdfb& g) {
+             QStringList l;
+             g.Consulta_Em_StringList(Q("select 1 from rdb$database"), &l);
+         }},
+        {"TNQuery",
+         [](TBdfb& g) {
+             TBdfb* sessao = std::exchange(Bdfb, &g);
+             EXPECT_THROW({ TNQuery q(Q("select 1 from rdb$database")); }, AbortaSilencioso);
+             Bdfb = sessao;
+         }},
+        {"sDateTime", [](TBdfb& g) { EXPECT_FALSE(g.sDateTime().isValid()); }},
+    };
+    for (const auto& c : casos) {
+        QSqlDatabase perdida = NovaConexaoTeste();
+        ASSERT_TRUE(perdida.isOpen());
+        {
+            TBdfb sessao(perdida, false);
+            std::optional<int> fim;
+            sessao.EncerraPrograma = [&](int codigo) { fim = codigo; };
+            perdida.close();
+            const qsizetype antes = Roteiro().Mensagens().size();
+            Roteiro().EsperaMensagem(Q("A conexão com o servidor do banco de dados foi perdida."));
+            c.comando(sessao);
+            // Found once: the next statement tells nothing more.
+            sessao.SelectUmValor(Q("select 1 from rdb$database"));
+            EXPECT_EQ(Roteiro().Mensagens().mid(antes), QStringList{MsgConexaoPerdida})
+                << c.nome << ": " << Roteiro().Mensagens().join(" | ").toStdString();
+            EXPECT_EQ(fim, TBdfb::CodigoSaidaConexaoPerdida) << c.nome;
+            EXPECT_FALSE(Roteiro().Pendentes()) << c.nome;
+        }
+        FechaConexaoFirebird(perdida);
+    }
+}
+
+// The program's own closing (the backup's copy) is not a lost connection; a connection that won't open
+// again is.
+TEST_F(GatewayDeTeste, FechadaPeloProgramaNaoEPerdidaMasReaberturaQueFalhaE) {
+    gateway->FechaPeloPrograma();
+    EXPECT_FALSE(gateway->sDateTime().isValid());
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    EXPECT_FALSE(saida.has_value());
+    ASSERT_TRUE(gateway->ReabreConexao());
+    EXPECT_FALSE(gateway->FechadaPeloPrograma());
+    EXPECT_TRUE(gateway->sDateTime().isValid());
+
+    const QString banco = conexao.databaseName();
+    gateway->FechaPeloPrograma();
+    conexao.setDatabaseName(banco + Q(".sumiu"));
+    Roteiro().EsperaMensagem(Q("A conexão com o servidor do banco de dados foi perdida."));
+    EXPECT_FALSE(gateway->ReabreConexao());
+    EXPECT_EQ(Roteiro().Mensagens(), QStringList{MsgConexaoPerdida});
+    EXPECT_EQ(saida, TBdfb::CodigoSaidaConexaoPerdida);
+    conexao.setDatabaseName(banco);
 }

@@ -142,7 +142,7 @@ TEST_F(CorridaCaixa, DuasEstacoesNaoLevamOCaixaAbaixoDoMinimo) {
         EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select cpr_valor_pago from conta_pr where cpr_id=%1").arg(r)),
                          pago ? 60 : 0);
     }
-    EXPECT_GE(rodadas, Rodadas);
+    ConfereRodadas(rodadas, Rodadas);
     std::cout << "caixa: " << rodadas << " rodadas, saída manual venceu " << venceu[0] << ", baixa venceu "
               << venceu[1] << std::endl;
 }
@@ -191,7 +191,7 @@ TEST_F(CorridaCaixa, DuasEstacoesCancelamentoEConfirmacaoDaMesmaBaixa) {
             EXPECT_DOUBLE_EQ(pago, 100);
         }
     }
-    EXPECT_GE(rodadas, Rodadas);
+    ConfereRodadas(rodadas, Rodadas);
     std::cout << "baixa: " << rodadas << " rodadas, cancelada " << cancelou << ", confirmada " << confirmou
               << std::endl;
 }

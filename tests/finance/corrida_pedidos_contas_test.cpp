@@ -136,7 +136,7 @@ TEST_F(CorridaPedidos, DuasEstacoesCancelamentoERecebimentoDaMesmaOrdem) {
             EXPECT_EQ(respostas[0], PedidosCompra::MsgSituacaoMudou(u'R'));
         }
     }
-    EXPECT_GE(rodadas, Rodadas);
+    ConfereRodadas(rodadas, Rodadas);
     std::cout << "ordem: " << rodadas << " rodadas, cancelada " << cancelada << ", recebida " << recebida
               << std::endl;
 }
@@ -207,7 +207,7 @@ TEST_F(CorridaContas, DuasEstacoesCancelamentoDaContaEConfirmacaoDaBaixa) {
             EXPECT_TRUE(recusasCancelamento.contains(respostas[0])) << respostas[0].toStdString();
         }
     }
-    EXPECT_GE(rodadas, Rodadas);
+    ConfereRodadas(rodadas, Rodadas);
     std::cout << "conta: " << rodadas << " rodadas, cancelada " << cancelada << ", paga " << paga
               << std::endl;
 }

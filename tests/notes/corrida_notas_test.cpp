@@ -173,7 +173,7 @@ TEST_F(CorridaNotas, DuasEstacoesConfirmamAoMesmoTempo) {
         }
         std::cout << "corrida " << c.nome << ": " << rodadas << " rodadas, " << perdedores
                   << " perdedores avisados\n";
-        EXPECT_GE(rodadas, 50) << c.nome;
+        ConfereRodadas(rodadas, 50, c.nome);
     }
 }
 

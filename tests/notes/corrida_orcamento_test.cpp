@@ -245,7 +245,7 @@ TEST_F(CorridaOrcamento, DuasEstacoesEditamEConfirmamOMesmoOrcamento) {
         std::cout << "edição e confirmação, " << c.nome << ": " << rodadas << " rodadas, " << confirmadas
                   << " confirmadas, " << editadas << " edições, " << ambas
                   << " com as duas; recusas: " << recusas.join(" / ").toStdString() << "\n";
-        EXPECT_GE(rodadas, 50) << c.nome;
+        ConfereRodadas(rodadas, 50, c.nome);
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(CorridaOrcamento, DuasEstacoesListaDeInutilizacaoEnquantoOutraNumera) {
     }
     std::cout << "inutilização: " << rodadas << " rodadas, " << listas << " listas lidas, " << numeros
               << " faixas conferidas\n";
-    EXPECT_GE(rodadas, 50);
+    ConfereRodadas(rodadas, 50, "inutilização");
 }
 
 // The screen standing on the quote, the editor's opening seen through the form opener.

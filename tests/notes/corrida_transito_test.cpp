@@ -68,7 +68,7 @@ TEST_F(CorridaTransito, DuasEstacoesMovemOTransitoUmaVez) {
             else
                 EXPECT_EQ(respostas[i], "Esta não é uma Nota Fiscal em Trânsito");
     }
-    EXPECT_GE(rodadas, Rodadas);
+    ConfereRodadas(rodadas, Rodadas, "trânsito");
     std::cout << "trânsito: " << rodadas << " rodadas, estação 1 venceu " << venceu[0]
               << ", estação 2 venceu " << venceu[1] << std::endl;
 }

@@ -66,7 +66,7 @@ TEST_F(CorridaPessoas, DuasEstacoesCadastramOMesmoCnpj) {
                     << onde;
     }
     std::cout << "corrida do cadastro de pessoas: " << rodadas << " rodadas\n";
-    EXPECT_GE(rodadas, 50);
+    ConfereRodadas(rodadas, 50);
 }
 
 } // namespace

@@ -105,7 +105,10 @@ protected:
     }
     // Whether the server still takes a new connection.
     static bool ServidorAtende() {
+        // The test database's helpers make their gateway the session's: the program's stays so.
+        TBdfb* const sessao = Bdfb;
         QSqlDatabase outra = NovaConexaoTeste();
+        Bdfb = sessao;
         const bool aberta = outra.isOpen();
         FechaConexaoFirebird(outra);
         return aberta;
@@ -136,8 +139,8 @@ TEST_F(BackupPeloServidor, CopiaFeitaPeloServidorNasPastasDoScriptERestauravel) 
     Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso.\r\rArquivo: ") + escolha_);
     modulo->BACKUP(QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
     EXPECT_TRUE(modulo->FDCon.isOpen());
-    EXPECT_EQ(QDir(trabalho_).entryList(QDir::Files),
-              QStringList{QStringLiteral("BK_BKSERV_20240402_1745.nbk.bz2")});
+    // Nothing of the database stays in the server's folder.
+    EXPECT_EQ(QDir(trabalho_).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{});
     EXPECT_TRUE(ServidorAtende());
 
     const QByteArray copia = Descompacta(escolha_);
@@ -188,6 +191,69 @@ TEST_F(BackupPeloServidor, PastaDeTrabalhoQueOServidorNaoAlcancaERecusadaEOServi
     EXPECT_TRUE(modulo->FDCon.isOpen());
     EXPECT_FALSE(QFile::exists(escolha_));
     EXPECT_TRUE(ServidorAtende());
+}
+
+// The link to the server's work folder removed by a user tidying the executable's folder: the backup never
+// makes a folder of hers in its place for the server to write in (which would stop it listening); it
+// points to the script, and the server goes on answering.
+TEST_F(BackupPeloServidor, LinkDaPastaDoServidorApagadoNaoViraPastaNovaEOServidorSegueAtendendo) {
+    QTemporaryDir servidor(QStringLiteral("/tmp/zorb_dados_servidor_XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(servidor.path()).constData(), 0755), 0);
+    const QString dados = servidor.filePath(QStringLiteral("dados"));
+    const QString daquele = servidor.filePath(QStringLiteral("tempBZ2-usuario"));
+    ASSERT_EQ(Entrega({dados, daquele}), 0);
+    ASSERT_NO_FATAL_FAILURE(Instala(dados));
+    escolha_ = destino_.filePath(QStringLiteral("servidor.nbk.bz2"));
+    const QString mensagem =
+        QStringLiteral(
+            "O Backup não foi feito: o servidor do banco de dados não alcança a pasta de trabalho\r") +
+        trabalho_ + QStringLiteral("\r\rRode scripts/servidor-firebird neste computador");
+    // Removed, or left pointing nowhere.
+    for (const bool pendente : {false, true}) {
+        QFile::remove(trabalho_);
+        if (pendente) {
+            ASSERT_TRUE(QFile::link(servidor.filePath(QStringLiteral("sumiu")), trabalho_));
+        }
+        Roteiro().EsperaMensagem(mensagem);
+        modulo->BACKUP(QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
+        EXPECT_EQ(QFileInfo(trabalho_).isSymLink(), pendente);
+        EXPECT_FALSE(QFileInfo(trabalho_).isDir());
+        EXPECT_FALSE(QFile::exists(escolha_));
+        EXPECT_TRUE(modulo->FDCon.isOpen());
+        EXPECT_TRUE(ServidorAtende());
+    }
+    // Linked again, the backup goes through the server's folder and leaves nothing there.
+    QFile::remove(trabalho_);
+    ASSERT_TRUE(QFile::link(daquele, trabalho_));
+    Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso.\r\rArquivo: ") + escolha_);
+    modulo->BACKUP(QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
+    EXPECT_GT(Descompacta(escolha_).size(), 100000);
+    EXPECT_EQ(QDir(daquele).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{});
+    EXPECT_TRUE(ServidorAtende());
+}
+
+// The server's reach is judged as its own user, never as the folder's or the database's owner.
+TEST_F(BackupPeloServidor, AlcanceDaPastaJulgadoComoOUsuarioDoServidor) {
+    QTemporaryDir aberta(QStringLiteral("/tmp/zorb_alcance_XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(aberta.path()).constData(), 0755), 0);
+    const QString entregue = aberta.filePath(QStringLiteral("entregue"));
+    ASSERT_EQ(Entrega({entregue}), 0);
+    const QString doUsuario = aberta.filePath(QStringLiteral("do_usuario"));
+    ASSERT_TRUE(QDir().mkpath(doUsuario));
+    ASSERT_EQ(::chmod(QFile::encodeName(doUsuario).constData(), 0755), 0);
+    const QString fechada = instalacao_.filePath(QStringLiteral("tempBZ2"));
+    ASSERT_TRUE(QDir().mkpath(fechada));
+    const struct {
+        QString pasta;
+        bool alcanca;
+    } casos[] = {
+        {entregue, true},
+        {doUsuario, false}, // hers, open to read but not to the server's writes
+        {fechada, false},   // under a home of mode 0700
+        {aberta.filePath("nao_existe"), false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ServidorAlcancaPasta(c.pasta), c.alcanca) << c.pasta.toStdString();
 }
 
 } // namespace

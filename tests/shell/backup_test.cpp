@@ -2,6 +2,7 @@
 // back with libbz2 and restored with the Firebird tool, the alert received by an SMTP server on 127.0.0.1.
 #include "core/conexao.h"
 #include "core/frmmsgaguarda.h"
+#include "core/gravaarquivo.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/mdmo.h"
@@ -96,7 +97,10 @@ protected:
         InicioTeste::TearDown();
     }
     QString Destino() const { return QDir(outroDisco->path()).filePath(NomeGerado + ".nbk.bz2"); }
-    QStringList Arquivos(const QString& pasta) const { return QDir(pasta).entryList(QDir::Files); }
+    // Files and links, a dangling one too.
+    QStringList Arquivos(const QString& pasta) const {
+        return QDir(pasta).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    }
 
     std::unique_ptr<QTemporaryDir> outroDisco;
     QString trabalho;
@@ -121,12 +125,11 @@ TEST_F(Backup, CopiaCompactadaRestauravelNoArquivoEscolhido) {
 
     EXPECT_EQ(nomesPropostos, QStringList{NomeGerado + ".nbk.bz2"});
     EXPECT_EQ(Arquivos(outroDisco->path()), QStringList{QStringLiteral("copia_de_sexta.bz2")});
-    // The compressed copy stays in the work folder; the uncompressed one and the leftovers go.
-    EXPECT_EQ(Arquivos(trabalho), QStringList{NomeGerado + ".nbk.bz2"});
-    // The copy holds the users' passwords: owner-only, here and where it was taken.
+    // Both copies hold the users' passwords: nothing stays in the work folder, leftovers gone too.
+    EXPECT_EQ(Arquivos(trabalho), QStringList{});
+    // Owner-only where it was taken.
     EXPECT_EQ(ModoArquivo(digitado), 0600);
     ASSERT_TRUE(QFile::rename(digitado, Destino()));
-    EXPECT_EQ(ModoArquivo(QDir(trabalho).filePath(NomeGerado + ".nbk.bz2")), 0600);
     EXPECT_TRUE(caixaNaPausa) << "the long work must show the wait box";
     EXPECT_FALSE(conexaoNaPausa) << "the copy is taken with the connection closed";
     EXPECT_TRUE(frmMsgAguarda.isNull());
@@ -202,6 +205,62 @@ TEST_F(Backup, DriveCDoWindowsPergunta) {
     EXPECT_FALSE(BackupNoProprioDisco(QStringLiteral("D:\\backup"), QStringLiteral("srv:/dados/z.fdb")));
 }
 
+// The questions are asked with the connection open: one left open past the clock's reading is no lost
+// connection, and the copy still goes.
+TEST_F(Backup, PerguntasAbertasNaoFechamAConexao) {
+    QTemporaryDir mesmoDisco(QDir(QFileInfo(CaminhoBaseInstalada()).absolutePath()).filePath("bk_XXXXXX"));
+    const QString arquivo = mesmoDisco.filePath(QStringLiteral("x.bz2"));
+    QStringList abertaEm;
+    modulo->sdg = [&](const QString&, const QString&) {
+        if (modulo->FDCon.isOpen() && Bdfb->sDateTime().isValid()) abertaEm << QStringLiteral("escolha");
+        return arquivo;
+    };
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja fazer o Backup no proprio HD?"));
+    Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso.\r\rArquivo: ") + arquivo);
+    modulo->BACKUP(Momento);
+    EXPECT_EQ(abertaEm, QStringList{QStringLiteral("escolha")});
+    EXPECT_EQ(Roteiro().Mensagens().size(), 1) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_FALSE(conexaoNaPausa) << "closed for the copy only";
+    EXPECT_TRUE(modulo->FDCon.isOpen());
+    EXPECT_GT(Descompacta(arquivo).size(), 100000);
+    EXPECT_EQ(Arquivos(trabalho), QStringList{});
+}
+
+// Links planted in the work folder under the names a backup of that minute would use: nothing is written
+// through them, what they name stays as it was, and none of them stays behind.
+TEST_F(Backup, LinksPlantadosNaPastaDeTrabalhoNaoSaoSeguidosNemFicam) {
+    ASSERT_TRUE(QDir().mkpath(trabalho));
+    QTemporaryDir fora;
+    const QString alvo = fora.filePath(QStringLiteral("alheio"));
+    {
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alheio");
+    }
+    const QDir pasta(trabalho);
+    ASSERT_TRUE(QFile::link(alvo, pasta.filePath(NomeGerado + ".nbk.bz2")));
+    ASSERT_TRUE(QFile::link(alvo, pasta.filePath(NomeGerado + ".nbk")));
+    ASSERT_TRUE(QFile::link(fora.filePath(QStringLiteral("nao_existe")),
+                            pasta.filePath(NomeGerado + ".nbk.bz2.parcial")));
+    escolha = Destino();
+    Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso.\r\rArquivo: ") + Destino());
+    modulo->BACKUP(Momento);
+    EXPECT_EQ(LeArquivo(alvo), QByteArray("alheio"));
+    EXPECT_FALSE(QFileInfo::exists(fora.filePath(QStringLiteral("nao_existe"))));
+    EXPECT_EQ(Arquivos(trabalho), QStringList{});
+    EXPECT_GT(Descompacta(Destino()).size(), 100000);
+}
+
+// A copy that can't be written says why, in the user's words, and leaves nothing in the work folder.
+TEST_F(Backup, CopiaQueFalhaDizACausaENaoDeixaNada) {
+    escolha = QDir(outroDisco->path()).filePath(QStringLiteral("nao_existe/x.bz2"));
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível concluir o Backup.\r\rA pasta não existe."));
+    modulo->BACKUP(Momento);
+    EXPECT_EQ(Arquivos(trabalho), QStringList{});
+    EXPECT_TRUE(modulo->FDCon.isOpen());
+    EXPECT_TRUE(ValorNaBase(QStringLiteral("select K_DH_BACKUP from KERNEL")).isNull());
+}
+
 TEST_F(Backup, RecusadoComOBancoTravadoParaBackup) {
     // What "nbackup -L" does, from this process: the embedded engine keeps the file to itself.
     ExecutaNaBase(QStringLiteral("alter database begin backup"));
@@ -253,6 +312,12 @@ TEST(BackupArquivos, CompactacaoFalhaSemDeixarArquivo) {
     EXPECT_FALSE(CompactaBZ2(pasta.filePath(QStringLiteral("nao_existe")), destino));
     EXPECT_FALSE(QFile::exists(destino));
     EXPECT_FALSE(CompactaBZ2(CaminhoBaseInstalada(), pasta.filePath(QStringLiteral("sem/pasta.bz2"))));
+    EXPECT_EQ(CausaFalhaGravacao(), QStringLiteral("A pasta não existe."));
+    // A name that exists, a link to nowhere above all, is never written through.
+    const QString link = pasta.filePath(QStringLiteral("link.bz2"));
+    ASSERT_TRUE(QFile::link(pasta.filePath(QStringLiteral("alvo")), link));
+    EXPECT_FALSE(CompactaBZ2(CaminhoBaseInstalada(), link));
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("alvo"))));
 
     // Several reads of the source and an empty file both come back whole.
     const QString origem = pasta.filePath(QStringLiteral("dados"));
@@ -265,6 +330,7 @@ TEST(BackupArquivos, CompactacaoFalhaSemDeixarArquivo) {
         f.write(conteudo);
         f.close();
         int chamadas = 0;
+        QFile::remove(destino);
         ASSERT_TRUE(CompactaBZ2(origem, destino, [&](qint64 lidos, qint64 total) {
             ++chamadas;
             EXPECT_LE(lidos, total);

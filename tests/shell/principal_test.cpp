@@ -323,10 +323,15 @@ TEST_F(Principal, RelogioSoComAConexaoAberta) {
     EXPECT_NE(janela->labDH->text(), "antes");
     EXPECT_GT(DataHoraServidor.date().year(), 2020);
 
-    dmo->FDCon.close();
+    // Closed by the program itself (the backup's copy): no reading, and no lost connection told.
+    Bdfb->FechaPeloPrograma();
     janela->labDH->setText("antes");
     janela->timUsuTimer();
     EXPECT_EQ(janela->labDH->text(), "antes");
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+    ASSERT_TRUE(Bdfb->ReabreConexao());
+    janela->timUsuTimer();
+    EXPECT_NE(janela->labDH->text(), "antes");
 }
 
 TEST_F(Principal, MudarSenhaGravaANovaPeloLiteralSeguro) {

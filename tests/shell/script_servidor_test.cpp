@@ -8,6 +8,7 @@
 #include "shell/mdmo.h"
 #include "tests/shell/inicio_apoio.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/criabase_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
 #include <QDir>
@@ -158,18 +159,21 @@ TEST_F(ScriptServidor, CasaFechadaBancoETrabalhoNasPastasDoServidorDeNovoSemMuda
     Roteiro().EsperaMensagem(QStringLiteral("Backup feito com sucesso."));
     modulo->BACKUP(QDateTime(QDate(2024, 4, 2), QTime(17, 45)));
     EXPECT_GT(QFileInfo(escolha).size(), 1000);
-    EXPECT_EQ(QDir(trabalhoServidor()).entryList(QDir::Files),
-              QStringList{QStringLiteral("BK_BKSERV_20240402_1745.nbk.bz2")});
+    EXPECT_EQ(QDir(trabalhoServidor()).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{});
     QSqlDatabase outra = NovaConexaoTeste();
     EXPECT_TRUE(outra.isOpen());
     FechaConexaoFirebird(outra);
 }
 
 TEST_F(ScriptServidor, SenhaQueOServidorNaoReceberiaComoOProgramaERecusadaSemMudarNada) {
-    for (const char* senha : {"aspa'simples", "frase com espaços", "Ação€ñ"}) {
+    // Also one the installation file's reader cuts (";" starts a comment) or unquotes, and one too short.
+    for (const char* senha :
+         {"aspa'simples", "frase com espaços", "Ação€ñ", "abc;defghij", "\"abcdefghi\"", "curta7"}) {
         GravaSenha(senha);
         EXPECT_EQ(Roda(), 1) << senha;
         EXPECT_TRUE(saida_.contains(QStringLiteral("Nada foi alterado."))) << saida_.toStdString();
+        EXPECT_TRUE(saida_.contains(QStringLiteral("O programa não conseguirá entrar no banco")))
+            << saida_.toStdString();
         EXPECT_FALSE(QFileInfo::exists(raiz())) << senha;
         EXPECT_FALSE(QFileInfo::exists(servidor_.filePath(QStringLiteral("firebird.log")))) << senha;
         EXPECT_FALSE(QFileInfo::exists(exe_ + QStringLiteral("/ZORB.CS"))) << senha;
@@ -201,6 +205,24 @@ TEST_F(ScriptServidor, SenhaComOsSinaisSegurosETrocadaEOProgramaEntraComEla) {
         conexao.commit();
     }
     FechaConexaoFirebird(conexao);
+}
+
+// A tempBZ2 an earlier backup on the embedded engine left files in, under a home the server can't reach:
+// the script finds it can't finish before it moves anything.
+TEST_F(ScriptServidor, TrabalhoAntigoComArquivosRecusadoAntesDeMoverOBanco) {
+    const QString banco = raiz() + QStringLiteral("/dados/ZORB.FDB");
+    ASSERT_TRUE(QDir().mkpath(raiz() + QStringLiteral("/dados")));
+    const ExecucaoCriaBase criacao = RodaCriaBase(QStringLiteral(ZORB_CRIABASE), {banco}, exe_);
+    ASSERT_EQ(criacao.codigo, 0) << criacao.erros.toStdString();
+    ASSERT_TRUE(QDir().mkpath(exe_ + QStringLiteral("/tempBZ2")));
+    Grava(exe_ + QStringLiteral("/tempBZ2/BK_ZORB_20240101_0800.nbk.bz2"), "antigo");
+    EXPECT_EQ(Roda(), 1) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("não está vazia"))) << saida_.toStdString();
+    EXPECT_TRUE(saida_.contains(QStringLiteral("Nada foi alterado."))) << saida_.toStdString();
+    EXPECT_FALSE(QFileInfo(banco).isSymLink());
+    EXPECT_TRUE(QFileInfo(banco).isFile());
+    EXPECT_FALSE(QFileInfo::exists(bancoMovido()));
+    EXPECT_FALSE(QFileInfo::exists(exe_ + QStringLiteral("/ZORB.CS")));
 }
 
 TEST_F(ScriptServidor, LinkParaBancoQueNaoExisteNaoViraBancoNovo) {

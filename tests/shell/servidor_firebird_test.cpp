@@ -76,6 +76,9 @@ TEST(QuedaDoServidor, SessaoAbertaDizUmaVezQueAConexaoCaiuEQueOProgramaDeveSerAb
         for (int i = 0; i < 100 && ::kill(servidor, 0) == 0; ++i)
             ::usleep(100000);
         Roteiro().EsperaMensagem();
+        // The user clicks before the clock's next reading: that statement finds it, and the clock says
+        // nothing more.
+        EXPECT_EQ(sessao.SelectUmValor(QStringLiteral("select count(*) from rdb$relations")), QString());
         EXPECT_FALSE(sessao.sDateTime().isValid());
         EXPECT_EQ(Roteiro().Mensagens(),
                   QStringList{QStringLiteral("A conexão com o servidor do banco de dados "

@@ -295,6 +295,8 @@ TEST(TTabCliente, ContagemQueFalhaNaoViraAtualizacao) {
     fechada.close();
     {
         TBdfb semBanco(fechada, false);
+        // A session without its connection ends; here the test goes on.
+        semBanco.EncerraPrograma = [](int) {};
         TBdfb* sessao = Bdfb;
         Bdfb = &semBanco;
         Cadastro c;

@@ -53,7 +53,7 @@ TEST(CorridaInventario, DuasEstacoesContamOMesmoProdutoNoMesmoMes) {
             if (resposta != QStringLiteral("gravou")) EXPECT_EQ(resposta, u'|' + JaInventariado) << onde;
     }
     std::cout << "corrida do inventário: " << rodadas << " rodadas\n";
-    EXPECT_GE(rodadas, 50);
+    ConfereRodadas(rodadas, 50);
     EsvaziaTabelas({"inventario"});
 }
 

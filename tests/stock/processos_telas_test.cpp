@@ -630,5 +630,5 @@ TEST_F(TelasProcessos, MovimentoEntreProcessosDuasEstacoesNoMesmoInstante) {
     }
     RecordProperty("rodadas", rodadas);
     RecordProperty("recusas", QStringList(recusas.begin(), recusas.end()).join(" | ").toStdString());
-    EXPECT_GE(rodadas, 20);
+    ConfereRodadas(rodadas, 50);
 }

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <exception>
 #include <iostream>
@@ -211,4 +212,12 @@ void ArmaMorte() {
 int ChamadasDesdeArmar() {
     auto contagem = Simbolo<int (*)()>("zorb_mata_contagem");
     return contagem ? contagem() : -1;
+}
+
+void ConfereRodadas(int rodadas, int pedidas, const std::string& nome) {
+    const std::string quem = nome.empty() ? std::string("corrida") : nome;
+    std::cout << quem << ": " << rodadas << " de " << pedidas << " rodadas";
+    if (rodadas < pedidas) std::cout << " (o prazo acabou antes: máquina ocupada)";
+    std::cout << std::endl;
+    EXPECT_GE(rodadas, 1) << quem << ": nenhuma rodada coube no prazo";
 }

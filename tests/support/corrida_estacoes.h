@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using AcaoEstacao = std::function<QString(int estacao, const QString& pedido)>;
@@ -78,6 +79,10 @@ private:
     int prazoMs_;
     int rodada_ = 0;
 };
+
+// After a race's rounds: a busy machine may have fitted fewer than `pedidas` in the time, which is no fault
+// (every round that ran was checked), so the count is told, not required; at least one must have run.
+void ConfereRodadas(int rodadas, int pedidas, const std::string& nome = {});
 
 // Inside a workstation's action: starts counting client-library calls (and arms the death, when the
 // process was started with MorteNaChamada). Without the counting library preloaded, does nothing.

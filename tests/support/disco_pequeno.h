@@ -1,11 +1,13 @@
 #pragma once
 // A real small disk, for a writer that also reads the database on its way (the child process of
 // disco_cheio.h must not touch the connection): a tmpfs of a few pages mounted on a folder of the test,
-// which can be filled to the last page or turned read-only. Mounting needs root (the tests run so);
-// without that right Montado() is false and the test skips.
+// which can be filled to the last page or turned read-only. Mounting needs root: not root, it goes through
+// "sudo -n" as the install step does (the disk then this user's); without either Montado() is false and the
+// test skips (ctest then shows the binary as skipped, tests/support/roda_testes).
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -20,11 +22,21 @@ public:
     explicit DiscoPequeno(const QString& pasta = {}) {
         pasta_ = pasta.isEmpty() ? raiz_.path() + QStringLiteral("/disco") : pasta;
         QDir().mkpath(pasta_);
-        montado_ = ::mount("tmpfs", QFile::encodeName(pasta_).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                           "size=256k,mode=0755") == 0;
+        if (::geteuid() == 0)
+            montado_ = ::mount("tmpfs", QFile::encodeName(pasta_).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                               Opcoes().constData()) == 0;
+        else
+            montado_ = ComoRoot({QStringLiteral("mount"), QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                 QStringLiteral("-o"),
+                                 QStringLiteral("nosuid,nodev,") + QString::fromLatin1(Opcoes()),
+                                 QStringLiteral("tmpfs"), pasta_});
     }
     ~DiscoPequeno() {
-        if (montado_) ::umount2(QFile::encodeName(pasta_).constData(), MNT_DETACH);
+        if (!montado_) return;
+        if (::geteuid() == 0)
+            ::umount2(QFile::encodeName(pasta_).constData(), MNT_DETACH);
+        else
+            ComoRoot({QStringLiteral("umount"), QStringLiteral("-l"), pasta_});
     }
     DiscoPequeno(const DiscoPequeno&) = delete;
     DiscoPequeno& operator=(const DiscoPequeno&) = delete;
@@ -43,8 +55,12 @@ public:
         ::close(fd);
     }
     void SomenteLeitura() {
-        ::mount("tmpfs", QFile::encodeName(pasta_).constData(), "tmpfs",
-                MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, "size=256k,mode=0755");
+        if (::geteuid() == 0)
+            ::mount("tmpfs", QFile::encodeName(pasta_).constData(), "tmpfs",
+                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, Opcoes().constData());
+        else
+            ComoRoot({QStringLiteral("mount"), QStringLiteral("-o"),
+                      QStringLiteral("remount,ro,nosuid,nodev,") + QString::fromLatin1(Opcoes()), pasta_});
     }
     // The files of the disk, the filler left out.
     QStringList Arquivos() const {
@@ -54,6 +70,16 @@ public:
     }
 
 private:
+    // The disk belongs to whoever runs the test, root or not.
+    static QByteArray Opcoes() {
+        return "size=256k,mode=0755,uid=" + QByteArray::number(::geteuid()) +
+               ",gid=" + QByteArray::number(::getegid());
+    }
+    // Never asks for a password: false when sudo would.
+    static bool ComoRoot(const QStringList& comando) {
+        return QProcess::execute(QStringLiteral("sudo"), QStringList{QStringLiteral("-n")} + comando) == 0;
+    }
+
     QTemporaryDir raiz_;
     QString pasta_;
     bool montado_ = false;

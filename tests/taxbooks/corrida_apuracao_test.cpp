@@ -55,7 +55,7 @@ TEST(CorridaApuracao, DuasEstacoesApuramOMesmoMes) {
             if (resposta != QStringLiteral("gravou")) EXPECT_EQ(resposta, jaApurado) << onde;
     }
     std::cout << "corrida da apuração: " << rodadas << " rodadas\n";
-    EXPECT_GE(rodadas, 50);
+    ConfereRodadas(rodadas, 50);
     ExecutaTeste(QStringLiteral("delete") + DosAnos);
 }
 
