@@ -6,5 +6,5 @@
 struct AbortaSilencioso {};
 
 // The slot wrapper of every screen: runs the handler; an abandoned operation ends quietly and any other
-// failure (a database error above all) is shown in the message box; none goes further.
+// failure (a database error above all) is shown in the message box.
 void ExecutaProtegido(const std::function<void()>& acao);

@@ -5,6 +5,7 @@
 #include "core/dialogos_qt_apoio.h"
 #include "core/frmtopo.h"
 #include "core/localiza_apoio.h"
+#include "core/textobusca.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"

@@ -1,4 +1,5 @@
 #include "core/frmpedevalor.h"
+#include "core/valor_digitado.h"
 
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
@@ -19,6 +20,10 @@ QString SemMilharDigitado(const QString& texto) {
     return agrupado.match(t).hasMatch() ? QString(t).remove(u'.') : t;
 }
 
+bool LeValorDigitado(const QString& texto, Moeda& valor) {
+    return LeValorDigitado(texto, valor, 4);
+}
+
 bool LeValorDigitado(const QString& texto, Moeda& valor, int casas) {
     const QString t = SemMilharDigitado(texto);
     if (t.contains(u'.')) return false;
@@ -32,6 +37,13 @@ bool LeValorDigitado(const QString& texto, Moeda& valor, int casas) {
     return Moeda::DeTexto(t, valor);
 }
 
+bool LeValorDigitado(const QString& texto, double& valor, int casas) {
+    Moeda lido;
+    if (!LeValorDigitado(texto, lido, casas)) return false;
+    valor = lido.ParaDouble();
+    return true;
+}
+
 bool LeInteiroDigitado(const QString& texto, int& valor) {
     Moeda m;
     if (!LeValorDigitado(texto, m, 0)) return false;
@@ -39,6 +51,11 @@ bool LeInteiroDigitado(const QString& texto, int& valor) {
     if (inteiro < std::numeric_limits<int>::min() || inteiro > std::numeric_limits<int>::max()) return false;
     valor = static_cast<int>(inteiro);
     return true;
+}
+
+int InteiroDigitado(const QString& texto) {
+    int valor = 0;
+    return LeInteiroDigitado(texto, valor) ? valor : 0;
 }
 
 bool ValorForaDoLimite(const QString& texto) {

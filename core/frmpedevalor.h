@@ -12,17 +12,8 @@ bool LeNumeroDigitado(const QString& texto, double& valor);
 // A value typed in a field, amount and quantity alike: a decimal comma, and points only between groups
 // of three digits, so "1.000" is a thousand and "1.500,25" as written. A point anywhere else ("1.5") is
 // refused rather than guessed; so is anything that is not a number.
-// Only the digits 0-9; `casas` is what the field keeps (0 a whole number): more decimals than that, zeros
-// aside, are refused rather than dropped unseen; beyond four the type rounds them.
 class Moeda;
-bool LeValorDigitado(const QString& texto, Moeda& valor, int casas = 4);
-// A whole number typed (a code, a count), read by LeValorDigitado; false when it is none or beyond int.
-bool LeInteiroDigitado(const QString& texto, int& valor);
-// The typed text is a number, but beyond what a value can hold (±922.337.203.685.477,5807): "1E308".
-bool ValorForaDoLimite(const QString& texto);
-inline const QString MensagemValorForaDoLimite =
-    QStringLiteral("O valor digitado está fora do limite aceito (de -922.337.203.685.477,5807 a "
-                   "922.337.203.685.477,5807).");
+bool LeValorDigitado(const QString& texto, Moeda& valor);
 // The typed text without the points that group thousands as LeValorDigitado takes them; any other text
 // comes back trimmed and unchanged.
 QString SemMilharDigitado(const QString& texto);
@@ -39,8 +30,7 @@ public:
 
     void Monta(const QString& mensagem, const QString& mensagemInvalido, QChar tipo, double inicial);
 
-    // "Ok" or Enter: refuses an empty or unreadable entry with str1, a number out of range with
-    // MensagemValorForaDoLimite; a whole number is cut.
+    // "Ok" or Enter: refuses an empty or unreadable entry with str1; a whole number is cut.
     void Confirma();
     // "Cancelar" or Esc: empties the entry.
     void reject() override;

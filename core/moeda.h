@@ -20,7 +20,7 @@ public:
         m.centesimos_ = bruto;
         return m;
     }
-    // Reads "1234.5" or "-0,25": digits 0-9 with at most one decimal separator, point or comma, or a number
+    // Reads "1234.5" or "-0,25": digits with at most one decimal separator, point or comma, or a number
     // typed with thousands points as SemSeparadorMilhar takes them ("1.500,00", "2.000.000").
     static bool DeTexto(const QString& texto, Moeda& resultado);
 

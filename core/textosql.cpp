@@ -1,5 +1,7 @@
 #include "core/textosql.h"
 
+#include "core/textobusca.h"
+
 #include "core/aborta.h"
 #include "core/dialogos.h"
 #include "core/textos.h"

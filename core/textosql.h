@@ -18,17 +18,6 @@ QString TextoSQL(const QString& texto, const QString& campo = {});
 // campo='valor', the value as TextoSQL gives it (a refusal names the field).
 QString CampoIgualTexto(const QString& campo, const QString& valor);
 
-// A search for what was typed: `coluna` contains it anywhere (ContemTextoSQL) or begins with it
-// (ComecaComTextoSQL), as LIKE with an ESCAPE clause so that a % or _ typed is searched as itself. A text
-// the database can't hold is refused before any statement (RecusaTextoBusca shown), then AbortaSilencioso.
-QString ContemTextoSQL(const QString& coluna, const QString& texto);
-QString ComecaComTextoSQL(const QString& coluna, const QString& texto);
-// The literal of a searched text, for STARTING WITH and the like: refused as a search, not as a write.
-QString TextoBuscaSQL(const QString& texto);
-// Why `texto` can't be searched for ("Não é possível localizar ..."), naming the text as typed; empty
-// when it can.
-QString RecusaTextoBusca(const QString& texto);
-
 // What in `texto` the database can't store ("o caractere nulo", "o caractere \"😀\""), empty when it can:
 // the database keeps Windows-1252, and a NUL would cut the statement short.
 QString CaractereForaDoBanco(const QString& texto);

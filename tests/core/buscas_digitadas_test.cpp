@@ -5,6 +5,7 @@
 #include "core/aplicacao_protegida.h"
 #include "core/frmlocalizacli.h"
 #include "core/frmtopo.h"
+#include "core/textobusca.h"
 #include "core/textosql.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"

@@ -1,5 +1,6 @@
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
+#include "core/valor_digitado.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "core/frmsenha.h"
 #include "core/frmstringlist.h"
 #include "core/textos.h"
+#include "core/valor_digitado.h"
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
