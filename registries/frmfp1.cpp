@@ -393,7 +393,8 @@ bool TfrmFP1::Confere() {
     qint64 soma = 0;
     for (QLineEdit* caixa : edtPerc) {
         double percentual = 0;
-        if (!LeValorDigitado(caixa->text(), percentual) || percentual < 0) {
+        // Ten decimals, so that equal shares add up to 100: more than a typed value holds.
+        if (!LeNumeroDigitado(caixa->text(), percentual) || percentual < 0) {
             MostraMensagem(QStringLiteral("Foi digitado algum percentual de parcela inválido."));
             caixa->setFocus();
             return false;
@@ -432,7 +433,7 @@ void TfrmFP1::cmdOkClick() {
     for (int k = 0; k < NumeroParcelas(); ++k) {
         double dias = 0, percentual = 0;
         LeValorDigitado(edtDias[k]->text(), dias);
-        LeValorDigitado(edtPerc[k]->text(), percentual);
+        LeNumeroDigitado(edtPerc[k]->text(), percentual);
         comandos << ITEMFP_Insert(codigo, int(dias), percentual, true);
     }
     // One transaction: a failure leaves the condition and its old plan as they were.
