@@ -1,4 +1,5 @@
 #include "app/registro_telas.h"
+#include "core/aplicacao_protegida.h"
 #include "core/formularios.h"
 #include "core/provedor_dialogos_qt.h"
 #include "core/traducao_qt.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && qstrcmp(argv[1], "SPEDC") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    AplicacaoProtegida app(argc, argv);
     const std::unique_ptr<QTranslator> traducao = TraducaoQt();
     if (traducao) app.installTranslator(traducao.get());
     ParametrosPrograma = app.arguments();

@@ -12,5 +12,7 @@ void ExecutaProtegido(const std::function<void()>& acao) {
     } catch (const AbortaSilencioso&) {
     } catch (const std::exception& erro) {
         MostraMensagem(QString::fromUtf8(erro.what()));
+    } catch (...) {
+        MostraMensagem(QStringLiteral("Ocorreu um erro inesperado. A operação foi abandonada."));
     }
 }

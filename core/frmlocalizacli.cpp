@@ -1,9 +1,11 @@
 #include "core/frmlocalizacli.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/frmtopo.h"
 #include "core/localiza_apoio.h"
+#include "core/textobusca.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -67,7 +69,8 @@ TfrmLocalizaCli::TfrmLocalizaCli(QWidget* pai) : QDialog(pai) {
     frmTopo->labTopo->setText(QStringLiteral("Selecione a Pessoa:"));
     frmTopo->MostraOcultarInativos(true);
     frmTopo->chb->setChecked(true);
-    connect(frmTopo->chb, &QCheckBox::clicked, this, &TfrmLocalizaCli::MontaConsulta);
+    connect(frmTopo->chb, &QCheckBox::clicked, this,
+            [this] { ExecutaProtegido([this] { MontaConsulta(); }); });
 
     labLocalizar = new QLabel(QStringLiteral("Localizar por:"), this);
     labLocalizar->setObjectName(QStringLiteral("labLocalizar"));
@@ -77,7 +80,8 @@ TfrmLocalizaCli::TfrmLocalizaCli(QWidget* pai) : QDialog(pai) {
     for (const EntradaLocalizaCli& entrada : EntradasLocalizaCli)
         cbo->addItem(QString::fromUtf8(entrada.titulo));
     cbo->setCurrentIndex(EntradaNomeCli);
-    connect(cbo, &QComboBox::currentIndexChanged, this, &TfrmLocalizaCli::cboChange);
+    connect(cbo, &QComboBox::currentIndexChanged, this,
+            [this] { ExecutaProtegido([this] { cboChange(); }); });
 
     labValor = new QLabel(QStringLiteral("Valor a Localizar:"), this);
     labValor->setObjectName(QStringLiteral("labValor"));
@@ -89,7 +93,7 @@ TfrmLocalizaCli::TfrmLocalizaCli(QWidget* pai) : QDialog(pai) {
 
     chkF = Caixa(this, "chkF", QStringLiteral("Filtrar"));
     connect(chkF, &QCheckBox::clicked, this, [this] {
-        MontaConsulta();
+        ExecutaProtegido([this] { MontaConsulta(); });
         edt->setFocus();
     });
     chkVNF = Caixa(this, "chkVNF", QStringLiteral("Visualizar Nome Fantasia"));
@@ -149,10 +153,10 @@ const EntradaLocalizaCli& TfrmLocalizaCli::Entrada() const {
 QString TfrmLocalizaCli::Consulta() const {
     const EntradaLocalizaCli& entrada = Entrada();
     QString condicao;
-    // The typed text goes in only as a literal, its quote characters dropped.
+    // The typed text goes in only as a searched literal: its quotes dropped, its % and _ taken as typed.
     if (chkF->isChecked())
-        condicao = QStringLiteral("where ") + QString::fromLatin1(entrada.coluna) + QStringLiteral(" like ") +
-                   TextoSQL(u'%' + edt->text() + u'%');
+        condicao =
+            QStringLiteral("where ") + ContemTextoSQL(QString::fromLatin1(entrada.coluna), edt->text());
     if (frmTopo->chb->isChecked())
         condicao += (condicao.isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and")) +
                     QStringLiteral(" p_ativo=\"S\"");
@@ -186,7 +190,7 @@ void TfrmLocalizaCli::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
     if (ativado_) return;
     CentraBotoes(*this, {cmdSeguir, cmdCadastro, cmdCancelar}, cmdSeguir->y(), LarguraBotao, AlturaBotao);
-    FormActivate();
+    ExecutaProtegido([this] { FormActivate(); });
 }
 
 void TfrmLocalizaCli::FormActivate() {

@@ -1,4 +1,5 @@
 #include "core/frmpedevalor.h"
+#include "core/valor_digitado.h"
 
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
@@ -11,6 +12,7 @@
 #include <QStyle>
 
 #include <cmath>
+#include <limits>
 
 QString SemMilharDigitado(const QString& texto) {
     static const QRegularExpression agrupado(QStringLiteral(R"(^[+-]?\d{1,3}(?:\.\d{3})+(?:,\d*)?$)"));
@@ -19,8 +21,19 @@ QString SemMilharDigitado(const QString& texto) {
 }
 
 bool LeValorDigitado(const QString& texto, Moeda& valor) {
+    return LeValorDigitado(texto, valor, 4);
+}
+
+bool LeValorDigitado(const QString& texto, Moeda& valor, int casas) {
     const QString t = SemMilharDigitado(texto);
     if (t.contains(u'.')) return false;
+    const qsizetype virgula = t.indexOf(u',');
+    if (virgula >= 0 && casas < 4) {
+        QString decimais = t.mid(virgula + 1);
+        while (decimais.endsWith(u'0'))
+            decimais.chop(1);
+        if (decimais.size() > casas) return false;
+    }
     return Moeda::DeTexto(t, valor);
 }
 
@@ -40,6 +53,37 @@ bool LeDecimalDigitado(const QString& texto, int casas, QString& decimal) {
     decimal = (m.captured(1) == QStringLiteral("-") && !zero ? QStringLiteral("-") : QString()) + inteira +
               (fracao.isEmpty() ? QString() : u'.' + fracao);
     return true;
+}
+
+bool LeValorDigitado(const QString& texto, double& valor, int casas) {
+    Moeda lido;
+    if (!LeValorDigitado(texto, lido, casas)) return false;
+    valor = lido.ParaDouble();
+    return true;
+}
+
+bool LeInteiroDigitado(const QString& texto, int& valor) {
+    Moeda m;
+    if (!LeValorDigitado(texto, m, 0)) return false;
+    const qint64 inteiro = m.Bruto() / Moeda::Escala;
+    if (inteiro < std::numeric_limits<int>::min() || inteiro > std::numeric_limits<int>::max()) return false;
+    valor = static_cast<int>(inteiro);
+    return true;
+}
+
+int InteiroDigitado(const QString& texto) {
+    int valor = 0;
+    return LeInteiroDigitado(texto, valor) ? valor : 0;
+}
+
+bool ValorForaDoLimite(const QString& texto) {
+    static const QRegularExpression numero(
+        QStringLiteral("^[+-]?([0-9]+,?[0-9]*|,[0-9]+)([eE][+-]?[0-9]+)?$"));
+    const QString limpo = SemMilharDigitado(texto);
+    if (!numero.match(limpo).hasMatch()) return false;
+    // 1E999 reads as infinity: out of range as well.
+    const double lido = QString(limpo).replace(u',', u'.').toDouble();
+    return std::abs(lido) > 922337203685477.5807;
 }
 
 bool LeNumeroDigitado(const QString& texto, double& valor) {
@@ -117,14 +161,14 @@ void TfrmPedeValor::Monta(const QString& mensagem, const QString& mensagemInvali
 }
 
 void TfrmPedeValor::Confirma() {
-    double valor = 0;
-    if (!LeNumeroDigitado(edtCot->text(), valor)) {
-        MostraMensagem(str1);
+    Moeda valor;
+    if (!LeValorDigitado(edtCot->text(), valor)) {
+        MostraMensagem(ValorForaDoLimite(edtCot->text()) ? MensagemValorForaDoLimite : str1);
         edtCot->setFocus();
         edtCot->selectAll();
         return;
     }
-    if (ir == 'I') edtCot->setText(TextoParteInteira(valor));
+    if (ir == u'I') edtCot->setText(QString::number(valor.Bruto() / Moeda::Escala));
     accept();
 }
 
@@ -134,8 +178,10 @@ void TfrmPedeValor::reject() {
 }
 
 bool TfrmPedeValor::Valor(double& valor) const {
-    if (edtCot->text().isEmpty()) return false;
-    return LeNumeroDigitado(edtCot->text(), valor);
+    Moeda lido;
+    if (edtCot->text().isEmpty() || !LeValorDigitado(edtCot->text(), lido)) return false;
+    valor = lido.ParaDouble();
+    return true;
 }
 
 void TfrmPedeValor::setVisible(bool visivel) {

@@ -3,7 +3,9 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/frmmsgzorb.h"
+#include "core/moeda.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "platform/caminhos.h"
@@ -72,9 +74,8 @@ int LinhaProcuradaTexto(QAbstractItemModel& modelo, int coluna, int atual, const
 }
 
 qint64 NumeroDigitado(const QString& texto) {
-    bool ok = false;
-    const qint64 numero = texto.trimmed().toLongLong(&ok);
-    return ok ? numero : 0;
+    Moeda numero;
+    return LeValorDigitado(texto, numero, 0) ? numero.Bruto() / Moeda::Escala : 0;
 }
 
 int LinhaAtual(const TZorbDBGrid& grade) {

@@ -81,8 +81,9 @@ bool Moeda::DeTexto(const QString& texto, Moeda& resultado) {
     const QString inteira = separador < 0 ? t : t.left(separador);
     QString fracao = separador < 0 ? QString() : t.mid(separador + 1);
     if (inteira.isEmpty() && fracao.isEmpty()) return false;
+    // Only 0-9: a full-width or Arabic-Indic digit is a digit to Qt but reads as nothing.
     for (QChar c : inteira + fracao)
-        if (!c.isDigit()) return false;
+        if (c < u'0' || c > u'9') return false;
     if (inteira.size() > 15) return false;
     __int128 bruto = inteira.isEmpty() ? 0 : static_cast<__int128>(inteira.toLongLong()) * Escala;
     // Beyond four decimals the rest rounds, ties to even.

@@ -1,5 +1,7 @@
 #include "core/textosql.h"
 
+#include "core/textobusca.h"
+
 #include "core/aborta.h"
 #include "core/dialogos.h"
 #include "core/textos.h"
@@ -93,6 +95,52 @@ QString TextoSQL(const QString& texto, const QString& campo) {
 
 QString CampoIgualTexto(const QString& campo, const QString& valor) {
     return campo + u'=' + TextoSQL(valor, campo);
+}
+
+QString RecusaTextoBusca(const QString& texto) {
+    const QString caractere = CaractereForaDoBanco(texto);
+    if (caractere.isEmpty()) return {};
+    QString visivel = texto;
+    visivel.remove(QChar(u'\0'));
+    return QStringLiteral("Não é possível localizar \"") + visivel.left(40) +
+           QStringLiteral("\": o texto contém ") + caractere +
+           QStringLiteral(", que o banco de dados não aceita.");
+}
+
+QString TextoBuscaSQL(const QString& texto) {
+    const QString recusa = RecusaTextoBusca(texto);
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa);
+        throw AbortaSilencioso{};
+    }
+    return Aspas(RemoveAspas(texto));
+}
+
+namespace {
+
+// The escape character of the searches: it, % and _ typed are preceded by it.
+constexpr char16_t EscapeBusca = u'\\';
+
+QString LikeSQL(const QString& coluna, const QString& texto, bool noInicio) {
+    const QString literal = TextoBuscaSQL(texto);
+    QString padrao;
+    for (const QChar c : literal.mid(1, literal.size() - 2)) {
+        if (c == u'%' || c == u'_' || c == EscapeBusca) padrao += EscapeBusca;
+        padrao += c;
+    }
+    return coluna + QStringLiteral(" like ") +
+           Aspas((noInicio ? QString() : QStringLiteral("%")) + padrao + u'%') + QStringLiteral(" escape ") +
+           Aspas(QString(QChar(EscapeBusca)));
+}
+
+} // namespace
+
+QString ContemTextoSQL(const QString& coluna, const QString& texto) {
+    return LikeSQL(coluna, texto, false);
+}
+
+QString ComecaComTextoSQL(const QString& coluna, const QString& texto) {
+    return LikeSQL(coluna, texto, true);
 }
 
 QString NotaConfirmadaSQL(const QString& alias) {

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/registros_caixa.h"
 #include "core/relatorioweb.h"
@@ -58,7 +59,7 @@ bool ModoInsercao(QChar op) {
 
 Moeda LeValor(const QString& texto) {
     Moeda valor;
-    if (!Moeda::DeTexto(texto.trimmed(), valor)) return Moeda();
+    if (!LeValorDigitado(texto, valor)) return Moeda();
     return valor;
 }
 

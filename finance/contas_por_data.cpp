@@ -8,6 +8,7 @@
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/textobusca.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -116,7 +117,7 @@ QString SQLSelecao(const FiltroPorData& f) {
     if (!f.centros.isEmpty()) {
         QStringList testes;
         for (const QString& cod : f.centros)
-            testes << QStringLiteral("c.cc_cod like ") + TextoSQL(cod.trimmed() + u'%');
+            testes << ComecaComTextoSQL(QStringLiteral("c.cc_cod"), cod.trimmed());
         sql += QStringLiteral(" and (") + testes.join(QStringLiteral(" or ")) + u')';
     }
     if (Definido(f.lancIni))

@@ -6,6 +6,7 @@
 #include "core/localiza.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "finance/frmcontapr.h"
 
@@ -212,7 +213,7 @@ ContasPorData::FiltroPorData TpanContasPorData::Filtro(QChar pr, QChar cav_rel) 
     f.pr = pr;
     f.listagem = cav_rel;
     f.agrupa = QStringLiteral("LVB").at(qBound(0, cboDref->currentIndex(), 2));
-    f.pessoa = chbP->isChecked() ? edtPf->text().trimmed().toInt() : 0;
+    f.pessoa = chbP->isChecked() ? InteiroDigitado(edtPf->text()) : 0;
     if (chbCC->isChecked())
         for (const QString& linha : memCCf->toPlainText().split(u'\n'))
             if (!linha.trimmed().isEmpty()) f.centros << linha.trimmed();

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "finance/caixa_historico.h"
@@ -211,7 +212,8 @@ void TfrmCaixaHist::AbrePainel(int cx_id) {
 }
 
 void TfrmCaixaHist::cmdConfirmarClick() {
-    if (!CaixaHistorico::Insere(edtTexto->text(), cboTipo->currentText(), edtCaixa->text().toInt())) {
+    if (!CaixaHistorico::Insere(edtTexto->text(), cboTipo->currentText(),
+                                InteiroDigitado(edtCaixa->text()))) {
         edtTexto->setFocus();
         return;
     }

@@ -8,6 +8,7 @@
 #include "core/localiza_apoio.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "finance/caixa_historico.h"
@@ -347,7 +348,7 @@ void TfrmMCaixa::cmdConfirmarClick() {
     CaixaMovimentos::DadosMovimento d;
     d.op = OP;
     d.cx_id = CaixaAtual();
-    d.cxm_id = edtCodigo->text().toInt();
+    d.cxm_id = InteiroDigitado(edtCodigo->text());
     d.dia = dtpData->date();
     d.historico = cboHistorico->currentText();
     d.documento = edtDoc->text();

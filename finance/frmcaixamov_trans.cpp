@@ -6,6 +6,7 @@
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
 #include "core/numerosdatas.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "finance/caixa_transferencias.h"
@@ -266,8 +267,8 @@ void TfrmCaixaTrans::AbrePainel(int origem, int destino) {
 
 void TfrmCaixaTrans::cmdConfirmarClick() {
     const CaixaTransferencias::Resultado r =
-        CaixaTransferencias::Insere(edtOrigem->text().toInt(), edtDestino->text().toInt(), dtpData->date(),
-                                    edtValor->text(), edtObs->text());
+        CaixaTransferencias::Insere(InteiroDigitado(edtOrigem->text()), InteiroDigitado(edtDestino->text()),
+                                    dtpData->date(), edtValor->text(), edtObs->text());
     if (r.foco == CaixaTransferencias::Foco::Valor) edtValor->setFocus();
     if (r.foco == CaixaTransferencias::Foco::Data) dtpData->setFocus();
     if (!r.gravado) return;

@@ -9,6 +9,7 @@
 #include "core/localiza_apoio.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "finance/pancontaentrada.h"
@@ -163,7 +164,7 @@ void TfrmContaPR::cmdModificarClick() {
 }
 
 void TfrmContaPR::cmdPClick() {
-    int id = pan->edtP->text().toInt();
+    int id = InteiroDigitado(pan->edtP->text());
     if (LocalizaCliente(id, QStringLiteral("a Pessoa:"), {}, false) != u'L' || id == 0) return;
     pan->edtP->setText(QString::number(id));
     pan->edtNP->setText(
@@ -218,7 +219,7 @@ ContaEntrada::Entrada TfrmContaPR::EntradaDoPainel() const {
     e.historico = pan->edtN->text();
     e.vencimento = pan->cboV->date();
     e.valor = pan->edtV->text();
-    e.pessoa = pan->edtP->text().toInt();
+    e.pessoa = InteiroDigitado(pan->edtP->text());
     e.titulo = pan->edtNota->text();
     e.dataTitulo = pan->cboNota->date();
     e.centroCusto = pan->edtCC->text();

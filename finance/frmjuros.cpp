@@ -5,6 +5,7 @@
 #include "core/dialogos_qt_apoio.h"
 #include "core/planilha.h"
 #include "core/relatorioweb.h"
+#include "core/valor_digitado.h"
 #include "shell/botoes_figura.h"
 
 #include <QComboBox>
@@ -28,9 +29,8 @@ double LeDecimal(const QLineEdit* caixa) {
 
 // A whole number; -1 when it can't be read.
 int LeInteiro(const QLineEdit* caixa) {
-    bool ok = false;
-    const int valor = caixa->text().trimmed().toInt(&ok);
-    return ok ? valor : -1;
+    int valor = 0;
+    return LeInteiroDigitado(caixa->text(), valor) ? valor : -1;
 }
 
 QLineEdit* Caixa(QWidget* pai, const char* nome, const QString& texto = {}) {

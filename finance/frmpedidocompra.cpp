@@ -7,6 +7,7 @@
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "finance/pedidos_compra_rec.h"
@@ -586,7 +587,7 @@ void TfrmORCompra::cmdAlterarClick() {
 }
 
 void TfrmORCompra::cmdLocalizaFornecedorClick() {
-    int p_id = edtFornecedor->text().toInt();
+    int p_id = InteiroDigitado(edtFornecedor->text());
     if (LocalizaCliente(p_id, QString(), QString(), false) != u'L' || p_id <= 0) return;
     QString nome, contato;
     Bdfb->UmRegistro(QStringLiteral("select p_nome,cli_contato from cliente where p_id=") +
@@ -640,11 +641,12 @@ void TfrmORCompra::cmdRemoverParcelaClick() {
 
 PedidosCompra::Cabecalho TfrmORCompra::CabecalhoDoPainel() const {
     PedidosCompra::Cabecalho c;
-    c.p_id = edtFornecedor->text().toInt();
+    c.p_id = InteiroDigitado(edtFornecedor->text());
     c.contato = edtContato->text().trimmed();
     c.lentrega = edtLocal->text().trimmed();
     c.obs = edtObs->text().trimmed();
-    c.p_id_trans = edtTransportadora->text().trimmed().isEmpty() ? -1 : edtTransportadora->text().toInt();
+    c.p_id_trans =
+        edtTransportadora->text().trimmed().isEmpty() ? -1 : InteiroDigitado(edtTransportadora->text());
     c.freteConta = cboFrete->currentIndex() == 1 ? u'2' : u'1';
     c.frete = edtFrete->text();
     c.moeda = QStringLiteral("RDE").at(std::max(0, cboMoeda->currentIndex()));

@@ -9,6 +9,7 @@
 #include "core/numerosdatas.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "finance/dmob_financeiro.h"
 
 #include <QColor>
@@ -116,7 +117,7 @@ void TfrmLCredito::SoEntrada() {
 
 void TfrmLCredito::FormActivate() {
     ativado_ = true;
-    const int p_id = edtP->text().trimmed().toInt();
+    const int p_id = InteiroDigitado(edtP->text());
     edtNP->setText(TTab_CLIENTE::PNOME(p_id));
     // A person without a limit (null) has none to spend: 0.
     Moeda limite;

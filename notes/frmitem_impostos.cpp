@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/notas_itens_totais.h"
@@ -384,5 +385,5 @@ QChar TfrmNotaS_Itens_it::DigitoCst() const {
 }
 
 int TfrmNotaS_Itens_it::CfopItem() const {
-    return edtCFOP->text().trimmed().toInt();
+    return InteiroDigitado(edtCFOP->text());
 }

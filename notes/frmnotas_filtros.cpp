@@ -6,6 +6,7 @@
 #include "core/localiza.h"
 #include "core/moeda.h"
 #include "core/tab_cliente.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/frmnotas.h"
@@ -66,7 +67,7 @@ FiltroListaNotas TfrmNotaS::FiltroAtual() const {
     f.usuario = TemDireito(DireitoNotasOutrosUsuarios) ? 0 : IdUsuario;
     f.notIdFil = NOT_ID_FIL;
     f.notNumFil = NOT_NUM_FIL;
-    if (radFC->checkedId() == 1) f.pessoa = edtFC->text().trimmed().toInt();
+    if (radFC->checkedId() == 1) f.pessoa = InteiroDigitado(edtFC->text());
     for (int i = 0; i < 4; ++i) {
         f.tipos.clb1[i] = clb1->item(i)->checkState() == Qt::Checked;
         f.tipos.clb2[i] = clb2->item(i)->checkState() == Qt::Checked;

@@ -9,6 +9,7 @@
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "notes/aliquota_item.h"
 #include "notes/dialogos_nota_apoio.h"
@@ -63,7 +64,7 @@ ContextoEntrada TfrmNotaS_Itens::ContextoDaEntrada() const {
     c.ufEmpresa = UFEmpresa;
     c.ufParceiro = edtUF->text().trimmed();
     c.ie = edtIE->text();
-    c.p_id = edtPes->text().trimmed().toInt();
+    c.p_id = InteiroDigitado(edtPes->text());
     if (c.p_id == 0) c.p_id = P_ID;
     c.diferimento = TEM_DIFERIMENTO;
     c.incidImp = incid_imp;

@@ -7,6 +7,7 @@
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
 #include "core/tab_cliente.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "production/lotes_alteracoes.h"
@@ -175,8 +176,8 @@ void TfrmNSAvulso::cmdCFClick() {
 }
 
 void TfrmNSAvulso::cmdOkClick() {
-    const int id = MovimentosAvulsos::Grava(op, edtC->text().toInt(), cboD->date(),
-                                            edtCF->text().trimmed().toInt(), edtO->text());
+    const int id = MovimentosAvulsos::Grava(op, InteiroDigitado(edtC->text()), cboD->date(),
+                                            InteiroDigitado(edtCF->text()), edtO->text());
     if (id == 0) return;
     Abre(id);
     pan->hide();

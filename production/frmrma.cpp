@@ -10,6 +10,7 @@
 #include "core/localiza_apoio.h"
 #include "core/moeda.h"
 #include "core/tab_cliente.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "platform/sistema.h"
@@ -263,7 +264,7 @@ void TfrmRMA::radSClick() {
 }
 
 void TfrmRMA::AtualizaLista() {
-    AbreNaGrade(*grd, modelo_, RMA::SqlLista(SituacaoListada(), edtC->text().toInt()), {}, this);
+    AbreNaGrade(*grd, modelo_, RMA::SqlLista(SituacaoListada(), InteiroDigitado(edtC->text())), {}, this);
     OrdenaColunasTituladas(*grd, *modelo_,
                            {{"P_NOME", "Cliente"},
                             {"RMA_ID", "Código"},
@@ -356,7 +357,7 @@ void TfrmRMA::FixaClienteDoRMA() {
 
 bool TfrmRMA::ChecaCliente() {
     FixaClienteDoRMA();
-    return ChecaInativoLotes(edtC->text().toInt());
+    return ChecaInativoLotes(InteiroDigitado(edtC->text()));
 }
 
 void TfrmRMA::DentreTodos1Click() {
@@ -481,7 +482,7 @@ void TfrmRMA::InserirRMA1Click() {
     }
     if (edtC->text().isEmpty()) DentreTodos1Click();
     if (edtC->text().isEmpty()) return;
-    if (!ChecaInativoLotes(edtC->text().toInt())) return;
+    if (!ChecaInativoLotes(InteiroDigitado(edtC->text()))) return;
     edtCod->setText(QString::number(Bdfb->novo_id(QStringLiteral("rma"), QStringLiteral("rma_id"))));
     edtDH->setText(Bdfb->sDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
     edtSit->setText(QStringLiteral("EM ANDAMENTO"));
@@ -536,10 +537,10 @@ void TfrmRMA::cmdOkClick() {
         if (edtE->text().trimmed().isEmpty()) edtE->setFocus();
         return;
     }
-    const int rma = edtCod->text().toInt();
+    const int rma = InteiroDigitado(edtCod->text());
     RMA::Ordem o;
     o.rma_id = rma;
-    o.p_id = edtC->text().toInt();
+    o.p_id = InteiroDigitado(edtC->text());
     o.garantia = cboG->currentIndex() == 0;
     o.mat_id = edtMat->text().trimmed();
     o.equipamento = edtE->text().trimmed();

@@ -7,6 +7,7 @@
 #include "core/formularios.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
 
@@ -227,7 +228,7 @@ void TfrmNSerie1::FormActivate() {
 }
 
 int TfrmNSerie1::Falta() const {
-    return edtQF->text().toInt();
+    return InteiroDigitado(edtQF->text());
 }
 
 void TfrmNSerie1::MostraMaterial() {

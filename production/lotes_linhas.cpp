@@ -9,6 +9,7 @@
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "production/lotes.h"
 #include "production/lotes_apoio.h"
@@ -137,8 +138,8 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
         const QStringList pecas = l.split(u' ');
         if (pecas.size() <= 3) continue;
         const QString codigo = pecas.first();
-        bool ok = false;
-        const int quant = pecas[pecas.size() - 2].toInt(&ok);
+        int quant = 0;
+        const bool ok = LeInteiroDigitado(pecas[pecas.size() - 2], quant);
         QString textoPreco = pecas.last();
         if (textoPreco.startsWith(QStringLiteral("R$"))) textoPreco = textoPreco.mid(2).left(20);
         Moeda preco;
@@ -147,7 +148,7 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
                            pecas[pecas.size() - 2] + QStringLiteral("\rRequisição não importada."));
             return false;
         }
-        if (!Moeda::DeTexto(textoPreco, preco)) {
+        if (!LeValorDigitado(textoPreco, preco)) {
             MostraMensagem(QStringLiteral("Preço inválido para \"") + l + QStringLiteral("\".") + u'\r' +
                            pecas.last() + QStringLiteral("\rRequisição não importada."));
             return false;

@@ -14,6 +14,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "registries/frmncm.h"
@@ -393,10 +394,10 @@ bool TfrmEstoque::inserir() {
         Fracao(edtMva_int),
         Fracao(edtMva_fora),
         TextoSQL(edtIEST->text()),
-        NumeroSQL(edtQT_CX->text().trimmed().toInt()),
+        NumeroSQL(InteiroDigitado(edtQT_CX->text())),
         TextoSQL(edtL->text().trimmed()),
         TextoSQL(edtEAN->text().trimmed()),
-        NumeroSQL(edtMin->text().trimmed().toInt()),
+        NumeroSQL(InteiroDigitado(edtMin->text())),
         QString::number(gm_id),
         TextoSQL(LeMatNS()),
         TextoSQL(LeRepetNS()),
@@ -548,7 +549,7 @@ bool TfrmEstoque::alterar() {
         t("MAT_UNID", TextoSQL(edtU->text().trimmed())),
         t("MAT_NCM", TextoSQL(edtNCM->text())),
         t("GMAT_ID", QString::number(gm_id)),
-        t("MAT_QT_CX", NumeroSQL(edtQT_CX->text().trimmed().toInt())),
+        t("MAT_QT_CX", NumeroSQL(InteiroDigitado(edtQT_CX->text()))),
         t("MAT_OBS", TextoSQL(edtObs->text().trimmed())),
         t("MAT_LOCALIZACAO", TextoSQL(edtL->text().trimmed())),
         t("MAT_EAN", TextoSQL(edtEAN->text().trimmed())),
@@ -559,7 +560,7 @@ bool TfrmEstoque::alterar() {
         t("MAT_PPB", TextoSQL(ppb)),
         t("MAT_LIVRO_PROD", livro),
         t("MAT_TIPOP", TextoSQL(QString::number(cboTP->currentIndex()))),
-        t("MAT_MINIMO", NumeroSQL(edtMin->text().trimmed().toInt())),
+        t("MAT_MINIMO", NumeroSQL(InteiroDigitado(edtMin->text()))),
         t("MAT_PNUMBER", TextoSQL(edtPN->text().trimmed())),
         t("MAT_ATIVO", TextoSQL(ativo)),
         t("MAT_ST_CF", TextoSQL(CodigoST_CF())),

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/formularios.h"
+#include "core/frmpedevalor.h"
 #include "core/frmtopo.h"
 #include "core/labeledcombobox.h"
 #include "core/localiza_apoio.h"
@@ -48,7 +49,7 @@ bool SoOitoDigitos(const QString& ncm) {
 
 double ImpostoImportacaoDigitado(const QString& texto) {
     Moeda valor;
-    if (!Moeda::DeTexto(texto.trimmed(), valor)) return -1;
+    if (!LeValorDigitado(texto, valor)) return -1;
     if (valor < Moeda() || valor > Moeda(100)) return -1;
     return valor.ParaDouble();
 }

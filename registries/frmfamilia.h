@@ -21,7 +21,7 @@ struct ErroFamilia {
     QLineEdit* campo = nullptr;
 };
 
-// II typed as a number from 0 to 100 (decimal comma or point); -1 for anything else.
+// II typed as a number from 0 to 100, read as every typed value (LeValorDigitado); -1 for anything else.
 double ImpostoImportacaoDigitado(const QString& texto);
 // Only 'A'..'Z', '0'..'9', '/', '.', '-' (an empty abbreviation passes).
 bool SiglaValida(const QString& sigla);

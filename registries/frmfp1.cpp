@@ -12,6 +12,7 @@
 #include "core/labeledcombobox.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "shell/botoes_figura.h"
@@ -370,14 +371,14 @@ bool TfrmFP1::Confere() {
         return false;
     }
     double variacao = 0;
-    if (!LeNumeroDigitado(edtPV->text(), variacao) || variacao < -100) {
+    if (!LeValorDigitado(edtPV->text(), variacao) || variacao < -100) {
         MostraMensagem(QStringLiteral("Variação do Preço de Venda Inválida."));
         edtPV->setFocus();
         return false;
     }
     for (QLineEdit* caixa : edtDias) {
         double dias = 0;
-        if (!LeNumeroDigitado(caixa->text(), dias) || dias < 0 || dias > std::numeric_limits<int>::max()) {
+        if (!LeValorDigitado(caixa->text(), dias) || dias < 0 || dias > std::numeric_limits<int>::max()) {
             MostraMensagem(QStringLiteral("Foi digitado algum número de dias inválido."));
             caixa->setFocus();
             return false;
@@ -392,6 +393,7 @@ bool TfrmFP1::Confere() {
     qint64 soma = 0;
     for (QLineEdit* caixa : edtPerc) {
         double percentual = 0;
+        // Ten decimals, so that equal shares add up to 100: more than a typed value holds.
         if (!LeNumeroDigitado(caixa->text(), percentual) || percentual < 0) {
             MostraMensagem(QStringLiteral("Foi digitado algum percentual de parcela inválido."));
             caixa->setFocus();
@@ -410,7 +412,7 @@ bool TfrmFP1::Confere() {
 void TfrmFP1::cmdOkClick() {
     if (!Confere()) return;
     double variacao = 0;
-    LeNumeroDigitado(edtPV->text(), variacao);
+    LeValorDigitado(edtPV->text(), variacao);
     const QString ativo = cboD->Text().left(1);
     QStringList comandos;
     if (op == u'I') {
@@ -426,11 +428,11 @@ void TfrmFP1::cmdOkClick() {
                         CampoIgualTexto(QStringLiteral("FP_ATIVO"), ativo) + QStringLiteral(" WHERE FP_ID=") +
                         edtC->text();
     }
-    const int codigo = edtC->text().toInt();
+    const int codigo = InteiroDigitado(edtC->text());
     comandos << QStringLiteral("delete from itemFP WHERE FP_ID=") + QString::number(codigo);
     for (int k = 0; k < NumeroParcelas(); ++k) {
         double dias = 0, percentual = 0;
-        LeNumeroDigitado(edtDias[k]->text(), dias);
+        LeValorDigitado(edtDias[k]->text(), dias);
         LeNumeroDigitado(edtPerc[k]->text(), percentual);
         comandos << ITEMFP_Insert(codigo, int(dias), percentual, true);
     }

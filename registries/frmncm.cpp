@@ -6,10 +6,11 @@
 #include "core/formularios.h"
 #include "core/frmtopo.h"
 #include "core/localiza_apoio.h"
+#include "core/textobusca.h"
 #include "core/textosql.h"
 #include "core/zorbdbgrid.h"
-#include "shell/sobre.h"
 #include "registries/telas_familias_apoio.h"
+#include "shell/sobre.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 
 namespace {
 
@@ -121,9 +121,7 @@ void TfrmNCM::Abre() {
     QString sql = QStringLiteral("select NCM_ID,") + CodigoComZeros +
                   QStringLiteral(" as NCM,NCM_DESCRICAO,NCM_II,NCM_IPI,NCM_DESCRICAOTIPI from ncm");
     const QString filtro = edtL->text().trimmed();
-    if (!filtro.isEmpty())
-        sql += QStringLiteral(" where ") + campoFiltro + QStringLiteral(" like ") +
-               TextoSQL(u'%' + filtro + u'%');
+    if (!filtro.isEmpty()) sql += QStringLiteral(" where ") + ContemTextoSQL(campoFiltro, filtro);
     sql += QStringLiteral(" order by ") + ordem;
     AbreNaGrade(*grd, modelo_, sql,
                 {QStringLiteral("NCM_ID"), QStringLiteral("NCM"), QStringLiteral("Descrição"),

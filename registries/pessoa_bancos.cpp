@@ -10,6 +10,7 @@
 #include "core/localiza.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "registries/frmpessoa.h"
@@ -282,7 +283,7 @@ bool TfrmIBancaria::cmdOkClick() {
         if (op == u'I') {
             Bdfb->ExecSQL(QStringLiteral("INSERT INTO conta_for(c_ID, p_id, c_banco, c_ag, c_conta)VALUES(") +
                           SQLProximoId(QStringLiteral("conta_for"), QStringLiteral("c_ID")) + u',' +
-                          QString::number(edtP->text().trimmed().toInt()) + u',' + TextoSQL(banco) + u',' +
+                          QString::number(InteiroDigitado(edtP->text())) + u',' + TextoSQL(banco) + u',' +
                           TextoSQL(agencia) + u',' + TextoSQL(conta) + u')');
             Bdfb->Posiciona_Ultimo(*grd);
         } else {
@@ -407,7 +408,7 @@ void TfrmPesHis::cmdIClick() {
     const QString texto = edtO->text().trimmed().toUpper();
     if (texto.isEmpty() || edtC->text().trimmed().isEmpty()) return;
     Bdfb->ExecSQL(QStringLiteral("INSERT INTO PESSOA_HIS(P_ID, PH_DH, PH_OBS, USU_ID)VALUES(") +
-                  QString::number(edtC->text().trimmed().toInt()) + QStringLiteral(",\"now\",") +
+                  QString::number(InteiroDigitado(edtC->text())) + QStringLiteral(",\"now\",") +
                   TextoSQL(texto) + u',' + QString::number(IdUsuario) + u')');
     CarregaHistorico();
     edtO->clear();
@@ -436,7 +437,7 @@ void TfrmPesHis::cmdRClick() {
     condicao += usuario.isNull() ? QStringLiteral(" and usu_id is null")
                                  : QStringLiteral(" and usu_id=") + QString::number(usuario.toInt());
     Bdfb->ExecSQL(QStringLiteral("delete from pessoa_his where p_id=") +
-                  QString::number(edtC->text().trimmed().toInt()) + condicao + QStringLiteral(" rows 1"));
+                  QString::number(InteiroDigitado(edtC->text())) + condicao + QStringLiteral(" rows 1"));
     CarregaHistorico();
 }
 

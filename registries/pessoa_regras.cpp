@@ -15,6 +15,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "registries/frmpessoa.h"
 
@@ -40,13 +41,12 @@ const QStringList Estados = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO
 // refuses.
 double NumeroOuMenosUm(const QString& texto) {
     double valor = 0;
-    return LeNumeroDigitado(texto.trimmed(), valor) ? valor : -1;
+    return LeValorDigitado(texto, valor) ? valor : -1;
 }
 
 int InteiroOuMenosUm(const QString& texto) {
-    bool ok = false;
-    const int valor = texto.trimmed().toInt(&ok);
-    return ok ? valor : -1;
+    int valor = 0;
+    return LeInteiroDigitado(texto, valor) ? valor : -1;
 }
 
 QString Chave(int id) {
@@ -365,8 +365,8 @@ void TfrmPessoa::cmdInsertCancelaClick() {
 
 void TfrmPessoa::cmdModificar1Click() {
     if (!TestaDireito(DireitoInserirAlterar)) return;
-    bool numero = false;
-    const int codigo = edtCodigo->text().trimmed().toInt(&numero);
+    int codigo = 0;
+    const bool numero = LeInteiroDigitado(edtCodigo->text(), codigo);
     cli_consulta = !panForm1->isHidden() && numero ? codigo : 0;
     if (!CarregaPessoa()) return;
     if (TextoUF() == Exterior) {
@@ -541,13 +541,13 @@ bool TfrmPessoa::GravaPessoa() {
     QString consulta;
     if (!documento.isEmpty() && (novo || ativo)) {
         consulta = QStringLiteral("select first 1 P_id from cliente where P_CPF_CNPJ=") + TextoSQL(documento);
-        if (!novo) consulta += QStringLiteral(" and P_id<>") + Chave(edtCodigo->text().trimmed().toInt());
+        if (!novo) consulta += QStringLiteral(" and P_id<>") + Chave(InteiroDigitado(edtCodigo->text()));
     }
 
     const QChar situacao = novo || ativo ? u'S' : u'N';
     const auto digitos = [](QLineEdit* ddd, QLineEdit* numero) { return ddd->text() + numero->text(); };
-    bool numeroVendedor = false;
-    const int vendedor = edtV->text().trimmed().toInt(&numeroVendedor);
+    int vendedor = 0;
+    const bool numeroVendedor = LeInteiroDigitado(edtV->text(), vendedor);
     const int cliFor = cboCF->ItemIndex();
     // The check and the write in one transaction, behind the company row as a claim that serialises the
     // saves that check a document: a workstation that waited for another's save looks again after it, so
@@ -564,7 +564,7 @@ bool TfrmPessoa::GravaPessoa() {
             if (novo && edtCodigo->text().trimmed().isEmpty())
                 edtCodigo->setText(Chave(Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true)));
             TTab_CLIENTE::Insert_Update(
-                edtCodigo->text().trimmed().toInt(), edtNome->text(), edtA->text(), edtCpfCnpj->text(),
+                InteiroDigitado(edtCodigo->text()), edtNome->text(), edtA->text(), edtCpfCnpj->text(),
                 edtIE->text(), edtEndereco->text(), edtNum->text(), edtComplem->text(), edtBairro->text(),
                 cboCidade->currentText(), uf, edtCep->text(), TextoPais(), digitos(edtTelDDD, edtTel),
                 digitos(edtFaxDDD, edtFax), digitos(edtCelDDD, edtCel), edtContato->text(), edtEmail->text(),
@@ -593,7 +593,7 @@ bool TfrmPessoa::GravaPessoa() {
         MostraMensagem(erro.Mensagem());
         return false;
     }
-    cli_consulta = edtCodigo->text().trimmed().toInt();
+    cli_consulta = InteiroDigitado(edtCodigo->text());
     CarregaPessoa();
     return true;
 }

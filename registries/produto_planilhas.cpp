@@ -9,6 +9,7 @@
 #include "core/formularios.h"
 #include "core/planilha.h"
 #include "core/relatorioweb.h"
+#include "core/textobusca.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -91,9 +92,8 @@ void ProcuraCodigosParceiro(const QStringList& linhas, QStringList& codigos, QSt
         if (linha.isEmpty()) continue;
         QStringList codigo, descricao;
         Bdfb->Consulta_Em_StringList(
-            QStringLiteral("select first 1  a.mat_id,a.dii_descricao from di_item a where "
-                           "a.dii_descricao like ") +
-                TextoSQL(linha + QStringLiteral(" -%")),
+            QStringLiteral("select first 1  a.mat_id,a.dii_descricao from di_item a where ") +
+                ComecaComTextoSQL(QStringLiteral("a.dii_descricao"), linha + QStringLiteral(" -")),
             &codigo, &descricao);
         codigos << codigo.value(0);
         descricoes << descricao.value(0);

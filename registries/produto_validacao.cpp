@@ -8,6 +8,7 @@
 #include "core/ncmestados.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "registries/frmcst.h"
 #include "registries/frmestoque.h"
@@ -70,13 +71,13 @@ bool TfrmEstoque::ValidaProduto() {
         return Recusa(QStringLiteral("O IPI % de Saída não pode ser definido para esta empresa."), edtIPI,
                       pag2);
     }
-    bool ok = false;
-    const int minimo = edtMin->text().trimmed().toInt(&ok);
+    int minimo = 0;
+    const bool ok = LeInteiroDigitado(edtMin->text(), minimo);
     if (!ok || minimo < 0) return Recusa(QStringLiteral("Estoque Mínimo Inválido."), edtMin, pag3);
     if (edtU->text().trimmed().isEmpty()) edtU->setText(QStringLiteral("PC"));
     if (cboTP->currentIndex() < 0) return Recusa(QStringLiteral("Defina o Tipo de Produto."), cboTP);
     if (cboO->currentIndex() < 0) return Recusa(QStringLiteral("Defina a origem do produto."), cboO, pag2);
-    const int caixa = edtQT_CX->text().trimmed().toInt();
+    const int caixa = InteiroDigitado(edtQT_CX->text());
     if (caixa <= 0) return Recusa(QStringLiteral("Quantidade por Embalagem Inválida."), edtQT_CX, pag3);
     if (!edtNCM->hasAcceptableInput()) return Recusa(QStringLiteral("NCM Inválido."), edtNCM, pag1);
     if (!NcmNaTipi(edtNCM->text()))

@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/textobusca.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -47,7 +48,7 @@ void TfrmTP::SaldoEstoqueNormal1Click() {
         QString texto;
         if (!PedeTexto(QStringLiteral("Digite as palavras para a filtragem:"), texto)) return;
         for (const QString& palavra : texto.split(u' ', Qt::SkipEmptyParts))
-            palavras += QStringLiteral(" and mat_descricao like ") + TextoSQL(u'%' + palavra + u'%');
+            palavras += QStringLiteral(" and ") + ContemTextoSQL(QStringLiteral("mat_descricao"), palavra);
     }
     const bool comCusto = PerguntaSN(QStringLiteral("Deseja gerar a listagem com custo?"), FocoNao);
 

@@ -12,6 +12,7 @@
 #include "core/relatorioweb.h"
 #include "core/tab_cliente.h"
 #include "core/textos.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "platform/caminhos.h"
@@ -406,7 +407,7 @@ OpcoesRelNotas TfrmRES::Opcoes() const {
     o.d2 = LeData(edtD2);
     o.canceladas = Validade() == 1;
     if (!edtFC->isHidden()) {
-        o.p_id = edtFC->text().trimmed().toInt();
+        o.p_id = InteiroDigitado(edtFC->text());
         o.pessoa = edtNFC->text();
     }
     o.entradas = chkEntradas->isChecked();

@@ -1,10 +1,12 @@
 // The logon: silent from the password kept in the settings, else through the logon dialog.
 #include "shell/mdmo.h"
 
+#include "core/aborta.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/errobanco.h"
 #include "core/servicossistema.h"
+#include "core/textobusca.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -28,7 +30,7 @@ int Tdmo::logon() {
     if (senha.trimmed().isEmpty()) return -1;
 
     try {
-        TNQuery q(QStringLiteral("select * from usuario where usu_login=") + TextoSQL(nome));
+        TNQuery q(QStringLiteral("select * from usuario where usu_login=") + TextoBuscaSQL(nome));
         const bool aceito =
             !q.IsEmpty() &&
             ConfereSenhaUsuario(senha, q.FieldByName(QStringLiteral("usu_senha")).AsString()) &&
@@ -51,6 +53,9 @@ int Tdmo::logon() {
         return IdUsuario;
     } catch (const ErroBanco& erro) {
         MostraMensagem(erro.Mensagem());
+        return 0;
+    } catch (const AbortaSilencioso&) {
+        // A login the database can't hold, already told: asked again, never the end of the program.
         return 0;
     }
 }

@@ -9,6 +9,7 @@
 #include "core/formularios.h"
 #include "core/frmtopo.h"
 #include "core/labeledcombobox.h"
+#include "core/valor_digitado.h"
 #include "core/zorbdbgrid.h"
 #include "shell/usuunidade.h"
 
@@ -536,7 +537,7 @@ void TfrmUsu::FocaCampo(CampoUsuario campo) {
 void TfrmUsu::cmdConfirmarClick() {
     if (op != u'I' && op != u'A') return;
     const DadosUsuario dados = DadosDoPainel();
-    const int id = edtCodigo->text().toInt();
+    const int id = InteiroDigitado(edtCodigo->text());
     const FalhaUsuario falha = ValidaUsuario(dados, op, id);
     if (!falha.Aceito()) {
         if (!falha.mensagem.isEmpty()) MostraMensagem(falha.mensagem);

@@ -10,6 +10,7 @@
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/dmob_estoque.h"
@@ -359,8 +360,8 @@ QString TfrmFluxoNovo::SQLLista() const {
         if (clb->item(i)->checkState() != Qt::Checked)
             sql += QStringLiteral(" and a.flu_tipo<>") + NumeroSQL(i + 1);
     if (filtroDoc_)
-        sql += QStringLiteral(" and a.flu_doc>=") + NumeroSQL(edtDocI->text().trimmed().toInt()) +
-               QStringLiteral(" and a.flu_doc<=") + NumeroSQL(edtDocF->text().trimmed().toInt());
+        sql += QStringLiteral(" and a.flu_doc>=") + NumeroSQL(InteiroDigitado(edtDocI->text())) +
+               QStringLiteral(" and a.flu_doc<=") + NumeroSQL(InteiroDigitado(edtDocF->text()));
     return sql + QStringLiteral(" order by a.flu_data,a.flu_id");
 }
 

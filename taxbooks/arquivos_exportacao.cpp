@@ -1,6 +1,7 @@
 #include "taxbooks/arquivos_exportacao.h"
 
 #include "core/dialogos.h"
+#include "core/valor_digitado.h"
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
 #include "taxbooks/frmaf.h"
@@ -19,9 +20,9 @@ EscolheArquivoExportacao() {
 }
 
 bool IntervaloDiasAF(const TfrmAF& form, QDate& ini, QDate& fim) {
-    bool okI = false, okF = false;
-    const int di = form.edtDI->text().trimmed().toInt(&okI);
-    const int df = form.edtDF->text().trimmed().toInt(&okF);
+    int di = 0, df = 0;
+    const bool okI = LeInteiroDigitado(form.edtDI->text(), di);
+    const bool okF = LeInteiroDigitado(form.edtDF->text(), df);
     ini = okI ? QDate(form.updA->Position(), form.updM->Position(), di) : QDate();
     fim = okF ? QDate(form.updA->Position(), form.updM->Position(), df) : QDate();
     if (ini.isValid() && fim.isValid() && ini <= fim) return true;

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -23,7 +24,7 @@ bool Fechado(QDate data) {
 // A typed amount; `invalido` when the text is not one.
 Moeda LeValor(const QString& texto, Moeda invalido) {
     Moeda m;
-    return Moeda::DeTexto(texto.trimmed(), m) ? m : invalido;
+    return LeValorDigitado(texto, m) ? m : invalido;
 }
 
 QString Num(Moeda v) {

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/registros_apuracao.h"
 #include "core/textos.h"
@@ -22,7 +23,7 @@ QString Tabela(bool cofins) {
 // A text that is not a number counts as -1, so it fails the check like a negative amount.
 Moeda LeValor(const QString& texto) {
     Moeda valor;
-    if (!Moeda::DeTexto(texto.trimmed(), valor)) return Moeda(-1);
+    if (!LeValorDigitado(texto, valor)) return Moeda(-1);
     return valor;
 }
 

@@ -10,6 +10,7 @@
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "shell/botoes_figura.h"
@@ -398,7 +399,7 @@ bool TfrmCTC::Confirma() {
     DocumentoCTC d;
     d.data = cboD->date();
     d.emissao = cboDemi->date();
-    d.p_id = edtP->text().toInt();
+    d.p_id = InteiroDigitado(edtP->text());
     d.cfop = cboC->currentText();
     d.numero = edtN->text();
     d.tipoFrete = cboCF->currentIndex() >= 0 ? cboCF->currentText() : QString();

@@ -10,6 +10,7 @@
 #include "core/numerosdatas.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "registries/frmpessoa.h"
@@ -349,7 +350,7 @@ void TfrmServico::Button1Click() {
 
 void TfrmServico::cmdOkClick() {
     EntradaServico e;
-    e.cod_part = edtCli->text().toInt();
+    e.cod_part = InteiroDigitado(edtCli->text());
     e.numero = edtNum->text();
     e.chave = edtChave->text();
     e.dtDoc = edtDD->date();

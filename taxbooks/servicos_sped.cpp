@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/registros_apuracao.h"
 #include "core/textos.h"
@@ -16,7 +17,7 @@ namespace {
 // The panel's values are read with the decimal comma; a text that is not a number counts as -1.
 Moeda LeValor(const QString& texto) {
     Moeda valor;
-    if (!Moeda::DeTexto(SemSeparadorMilhar(texto.trimmed()), valor)) return Moeda(-1);
+    if (!LeValorDigitado(texto, valor)) return Moeda(-1);
     return valor;
 }
 

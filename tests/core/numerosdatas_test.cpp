@@ -1,5 +1,6 @@
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
+#include "core/valor_digitado.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,41 @@ TEST(Aritmetica, ValorDigitadoLeOPontoComoMilhar) {
         EXPECT_EQ(LeValorDigitado(QString::fromLatin1(c.texto), lido), c.lido);
         if (c.lido) EXPECT_EQ(lido, M(c.valor));
     }
+}
+
+// Only the digits 0-9 are digits of a value: a full-width or Arabic-Indic one read as nothing, so
+// "１２" was taken as 0. A field that keeps fewer decimals refuses more of them than it can hold.
+TEST(Aritmetica, ValorDigitadoSoComAlgarismosDeZeroANoveENasCasasDoCampo) {
+    const struct {
+        const char* texto;
+        int casas;
+        bool lido;
+        const char* valor;
+    } casos[] = {
+        {"\xEF\xBC\x91\xEF\xBC\x92", 4, false, ""}, // full-width 12
+        {"\xD9\xA1\xD9\xA2", 4, false, ""},         // Arabic-Indic 12
+        {"1\xDB\xB5,5", 4, false, ""},              // an Extended Arabic-Indic 5 inside
+        {"7,\xEF\xBC\x95", 4, false, ""},           // in the decimals
+        {"12", 0, true, "12"},
+        {"12,00", 0, true, "12"},
+        {"12,5", 0, false, ""},
+        {"1,255", 2, false, ""},
+        {"1,25", 2, true, "1.25"},
+        {"0,123456", 4, true, "0.1235"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        Moeda lido;
+        EXPECT_EQ(LeValorDigitado(QString::fromUtf8(c.texto), lido, c.casas), c.lido);
+        if (c.lido) EXPECT_EQ(lido, M(c.valor));
+        Moeda direto;
+        if (!c.lido && c.casas == 4) EXPECT_FALSE(Moeda::DeTexto(QString::fromUtf8(c.texto), direto));
+    }
+    int inteiro = -1;
+    EXPECT_TRUE(LeInteiroDigitado(" 1.234 ", inteiro));
+    EXPECT_EQ(inteiro, 1234);
+    for (const char* recusado : {"12,5", "\xEF\xBC\x91", "3000000000", "", "abc"})
+        EXPECT_FALSE(LeInteiroDigitado(QString::fromUtf8(recusado), inteiro)) << recusado;
 }
 
 TEST(Aritmetica, AjustaParcelasRecusaTextoQueNaoEValor) {

@@ -5,6 +5,7 @@
 #include "core/frmsenha.h"
 #include "core/frmstringlist.h"
 #include "core/textos.h"
+#include "core/valor_digitado.h"
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -111,6 +112,40 @@ TEST(PedeValor, VazioOuInvalidoMostraMensagemDoChamadorEContinuaAberto) {
         EXPECT_EQ(Roteiro().Mensagens(), QStringList{"Quantidade inválida."});
         Roteiro().Limpa();
     }
+}
+
+// A value beyond what the type holds was clamped to 922.337.203.685.477,58 without a word; digits
+// other than 0-9 were read as 0. Now both are refused and the prompt stays open.
+TEST(PedeValor, ForaDoLimiteOuAlgarismoEstranhoRecusadoComMensagem) {
+    const struct {
+        const char* digitado;
+        QString mensagem;
+    } casos[] = {
+        {"1E308", MensagemValorForaDoLimite},
+        {"1e999", MensagemValorForaDoLimite},
+        {"-9999999999999999", MensagemValorForaDoLimite},
+        {"922.337.203.685.478", MensagemValorForaDoLimite},
+        {"\xEF\xBC\x91\xEF\xBC\x92", QStringLiteral("Valor inválido.")},
+        {"\xD9\xA3", QStringLiteral("Valor inválido.")},
+        {"1,5e2", QStringLiteral("Valor inválido.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        TfrmPedeValor f;
+        f.Monta(QStringLiteral("Preço:"), QStringLiteral("Valor inválido."), 'R', 1);
+        f.edtCot->setText(QString::fromUtf8(c.digitado));
+        Roteiro().EsperaMensagem(c.mensagem);
+        f.Confirma();
+        EXPECT_NE(f.result(), QDialog::Accepted);
+        EXPECT_EQ(Roteiro().Mensagens(), QStringList{c.mensagem});
+        Roteiro().Limpa();
+    }
+    TfrmPedeValor f;
+    f.Monta(QStringLiteral("Preço:"), QStringLiteral("Valor inválido."), 'R', 1);
+    f.edtCot->setText(QStringLiteral("922.337.203.685.477,5807"));
+    f.Confirma();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
 }
 
 TEST(PedeValor, CancelarDeixaOValorComoEstava) {

@@ -86,6 +86,9 @@ TEST_F(Familias, ConfirmarConfereOsCamposNaOrdem) {
         {"X", "84713012", "100,1", "", "Imposto de Importação Inválido.", "edtII"},
         {"X", "84713012", "-1", "", "Imposto de Importação Inválido.", "edtII"},
         {"X", "84713012", "ABC", "", "Imposto de Importação Inválido.", "edtII"},
+        // Read as every typed value: full-width digits were taken as 0, a lone point as a decimal one.
+        {"X", "84713012", "\xEF\xBC\x91\xEF\xBC\x90", "", "Imposto de Importação Inválido.", "edtII"},
+        {"X", "84713012", "1.5", "", "Imposto de Importação Inválido.", "edtII"},
         {"X", "8471301", "0", "", "NCM Inválido.", "edtNCM"},
     };
     int gravadas = 0;

@@ -1,0 +1,20 @@
+#pragma once
+// The one reader of typed numbers (LeValorDigitado, core/frmpedevalor.h) for fields that keep fewer
+// decimals, for codes and counts, and for routines that keep a double.
+#include "core/frmpedevalor.h"
+
+#include <QString>
+
+// Only the digits 0-9; `casas` is what the field keeps (0 a whole number): more decimals than that, zeros
+// aside, are refused rather than dropped unseen; beyond four the type rounds them.
+bool LeValorDigitado(const QString& texto, Moeda& valor, int casas);
+bool LeValorDigitado(const QString& texto, double& valor, int casas = 4);
+// A whole number typed (a code, a count); false when it is none or beyond int.
+bool LeInteiroDigitado(const QString& texto, int& valor);
+// The same, 0 when it is none: a code field left empty or not a number names nothing.
+int InteiroDigitado(const QString& texto);
+// The typed text is a number, but beyond what a value can hold (±922.337.203.685.477,5807): "1E308".
+bool ValorForaDoLimite(const QString& texto);
+inline const QString MensagemValorForaDoLimite =
+    QStringLiteral("O valor digitado está fora do limite aceito (de -922.337.203.685.477,5807 a "
+                   "922.337.203.685.477,5807).");
