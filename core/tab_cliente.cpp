@@ -7,8 +7,10 @@
 #include "core/documentos.h"
 #include "core/errobanco.h"
 #include "core/numerosdatas.h"
+#include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <vector>
@@ -189,59 +191,79 @@ void Insere(const Pessoa& p) {
         valores.join(u',') + u')');
 }
 
+// A column whose stored value differs from the new one, both as a person reads them.
+struct Mudanca {
+    QString coluna, antes, depois;
+};
+
+QString ComoNumero(const TCampo& campo) {
+    return campo.IsNull() ? QStringLiteral("(vazio)") : campo.AsString().trimmed();
+}
+
 // The SET list of the columns whose stored value differs from the new one.
 class Diferencas {
 public:
     explicit Diferencas(const TNQuery& linha) : linha_(linha) {}
 
     void Texto(const QString& coluna, const QString& novo) {
-        if (SemBrancosDireita(linha_.FieldByName(coluna).AsString()) != SemBrancosDireita(novo))
-            Acrescenta(coluna, TextoSQL(novo, coluna));
+        const QString antes = SemBrancosDireita(linha_.FieldByName(coluna).AsString());
+        if (antes != SemBrancosDireita(novo)) Acrescenta(coluna, TextoSQL(novo, coluna), antes, novo);
     }
     // NULL on either side counts as ValorNulo; two NULLs are no change.
     void InteiroNulo(const QString& coluna, int novo) {
         const TCampo guardado = linha_.FieldByName(coluna);
         if (guardado.IsNull() && novo == ValorNulo) return;
         if ((guardado.IsNull() ? ValorNulo : guardado.AsInteger()) != novo)
-            Acrescenta(coluna, InteiroOuNulo(novo));
+            Acrescenta(coluna, InteiroOuNulo(novo), ComoNumero(guardado),
+                       novo == ValorNulo ? QStringLiteral("(vazio)") : Numero(novo));
     }
     void Inteiro(const QString& coluna, int novo) {
-        if (linha_.FieldByName(coluna).AsInteger() != novo) Acrescenta(coluna, Numero(novo));
+        const TCampo guardado = linha_.FieldByName(coluna);
+        if (guardado.AsInteger() != novo)
+            Acrescenta(coluna, Numero(novo), ComoNumero(guardado), Numero(novo));
     }
     // Four decimals count, so noise below them writes nothing.
     void Valor(const QString& coluna, double novo) {
-        if (Arredonda4(linha_.FieldByName(coluna).AsFloat()) != Arredonda4(novo))
-            Acrescenta(coluna, NumeroSQL(novo));
+        const TCampo guardado = linha_.FieldByName(coluna);
+        if (Arredonda4(guardado.AsFloat()) != Arredonda4(novo))
+            Acrescenta(coluna, NumeroSQL(novo), ComoNumero(guardado), NumeroSQL(novo));
     }
     // Only the date counts.
     void Data(const QString& coluna, const QDateTime& novo) {
-        if (DataSQL(linha_.FieldByName(coluna).AsDateTime()) != DataSQL(novo))
-            Acrescenta(coluna, DataSQL(novo));
+        const QDateTime antes = linha_.FieldByName(coluna).AsDateTime();
+        if (DataSQL(antes) != DataSQL(novo))
+            Acrescenta(coluna, DataSQL(novo), FormataData(antes.date()), FormataData(novo.date()));
     }
     void Pais(const QString& novo) {
-        if (SemBrancosDireita(linha_.FieldByName(QStringLiteral("P_PAIS")).AsString()) != novo) {
-            Acrescenta(QStringLiteral("P_COD_PAIS"), SubSelectPais(novo));
-            Acrescenta(QStringLiteral("P_PAIS"), TextoSQL(novo));
+        const QString antes = SemBrancosDireita(linha_.FieldByName(QStringLiteral("P_PAIS")).AsString());
+        if (antes != novo) {
+            lista_ += QStringLiteral("P_COD_PAIS=") + SubSelectPais(novo) + u',';
+            Acrescenta(QStringLiteral("P_PAIS"), TextoSQL(novo), antes, novo);
         }
     }
     void Usuario() {
         const TCampo guardado = linha_.FieldByName(QStringLiteral("USU_ID_A"));
         if (guardado.IsNull() || guardado.AsInteger() != IdUsuario)
-            Acrescenta(QStringLiteral("USU_ID_A"), Numero(IdUsuario));
+            lista_ += QStringLiteral("USU_ID_A=") + Numero(IdUsuario) + u',';
     }
 
     bool Vazia() const { return lista_.isEmpty(); }
     const QString& Lista() const { return lista_; }
+    const std::vector<Mudanca>& Mudancas() const { return mudancas_; }
 
 private:
-    void Acrescenta(const QString& coluna, const QString& valor) { lista_ += coluna + u'=' + valor + u','; }
+    void Acrescenta(const QString& coluna, const QString& valor, const QString& antes,
+                    const QString& depois) {
+        lista_ += coluna + u'=' + valor + u',';
+        mudancas_.push_back({coluna, antes, depois});
+    }
 
     const TNQuery& linha_;
     QString lista_;
+    std::vector<Mudanca> mudancas_;
 };
 
-void Atualiza(const Pessoa& p, const TNQuery& linha) {
-    Diferencas d(linha);
+void Compara(const Pessoa& p, Diferencas& d) {
     d.Texto(QStringLiteral("P_NOME"), p.nome);
     d.Texto(QStringLiteral("P_APELIDO"), p.apelido);
     d.Texto(QStringLiteral("P_PFPJ"), p.pfpj);
@@ -278,8 +300,17 @@ void Atualiza(const Pessoa& p, const TNQuery& linha) {
     d.Texto(QStringLiteral("P_ATIVO"), p.ativo);
     if (d.Vazia()) return;
     d.Usuario();
-    Bdfb->ExecSQL(QStringLiteral("UPDATE CLIENTE SET ") + d.Lista() +
-                  QStringLiteral("VERSAO_REGISTRO=COALESCE(VERSAO_REGISTRO+1,1)WHERE P_ID=") + Numero(p.id));
+}
+
+QString SQLAtualiza(const Pessoa& p, const Diferencas& d) {
+    return QStringLiteral("UPDATE CLIENTE SET ") + d.Lista() +
+           QStringLiteral("VERSAO_REGISTRO=COALESCE(VERSAO_REGISTRO+1,1)WHERE P_ID=") + Numero(p.id);
+}
+
+void Atualiza(const Pessoa& p, const TNQuery& linha) {
+    Diferencas d(linha);
+    Compara(p, d);
+    if (!d.Vazia()) Bdfb->ExecSQL(SQLAtualiza(p, d));
 }
 
 // A failed read was shown to the user; the caller's operation stops there.
@@ -345,6 +376,50 @@ Argumentos LeArgumentos(const TNQuery& q) {
     return a;
 }
 
+// The person as Insert_Update writes it: every field cleaned, every derived column worked out.
+Pessoa Limpa(const Argumentos& a) {
+    Pessoa p;
+    p.id = a.id;
+    p.nome = Nome(a.nome, 100);
+    p.apelido = Nome(a.apelido, 60);
+    p.documento = CortaTexto(SoNumeros(a.documento), 14);
+    // The column holds 14 characters; a longer registration can't be valid anyway.
+    p.ie = CortaTexto(NormalizaIE(a.ie), 14);
+    p.endereco = Nome(a.endereco, 80);
+    p.nro = Nome(a.nro, 10);
+    p.complemento = Nome(a.complemento, 60);
+    p.bairro = Nome(a.bairro, 60);
+    p.cidade = NomeLugar(a.cidade);
+    p.uf = Nome(a.uf, 2);
+    if (!UFValida(p.uf)) p.uf = UFEmpresa;
+    const QString cep = PreencheDireita(SoNumeros(a.cep), 8, u'0');
+    p.cep = cep.left(5) + u'-' + cep.mid(5, 3);
+    p.pais = a.pais;
+    p.distribuidor = Letra(a.distribuidor);
+    DefineDocumentos(p);
+
+    p.tel = SeparaTelefone(a.tel);
+    p.fax = SeparaTelefone(a.fax);
+    p.cel = SeparaTelefone(a.cel);
+
+    p.contato = Nome(a.contato, 30);
+    p.email = CortaTexto(RemoveCaracteresEspeciais(a.email), 150);
+    p.im = CortaTexto(a.im, 20);
+    p.transportadora = SimNao(a.transportadora);
+    p.vendedor = SimNao(a.vendedor);
+    p.cliFor = CortaTexto(a.cliFor, 2);
+    if (p.cliFor != u"F" && p.cliFor != u"CF") p.cliFor = QStringLiteral("C");
+    p.idVend = a.idVend;
+    p.comissao = a.comissao;
+    p.limite = a.limite;
+    p.prazo = a.prazo;
+    p.dtCad = a.dtCad;
+    p.dtAber = a.dtAber;
+    p.ativo = Letra(a.ativo);
+
+    return p;
+}
+
 } // namespace
 
 void TTab_CLIENTE::Insert_Update(int P_ID, const QString& P_NOME, const QString& P_APELIDO,
@@ -357,44 +432,38 @@ void TTab_CLIENTE::Insert_Update(int P_ID, const QString& P_NOME, const QString&
                                  QChar P_VENDEDOR, int P_ID_VEND, double P_COM_V, double P_LIMITE,
                                  int P_PRAZO, QChar CLI_DISTRIBUIDOR, const QDateTime& P_DT_CAD,
                                  const QDateTime& P_DT_ABER, QChar P_ATIVO) {
-    Pessoa p;
-    p.id = P_ID;
-    p.nome = Nome(P_NOME, 100);
-    p.apelido = Nome(P_APELIDO, 60);
-    p.documento = CortaTexto(SoNumeros(P_CPF_CNPJ), 14);
-    // The column holds 14 characters; a longer registration can't be valid anyway.
-    p.ie = CortaTexto(NormalizaIE(P_IE), 14);
-    p.endereco = Nome(P_ENDERECO, 80);
-    p.nro = Nome(P_NRO, 10);
-    p.complemento = Nome(P_COMPLEMENTO, 60);
-    p.bairro = Nome(P_BAIRRO, 60);
-    p.cidade = NomeLugar(P_CIDADE);
-    p.uf = Nome(P_UF, 2);
-    if (!UFValida(p.uf)) p.uf = UFEmpresa;
-    const QString cep = PreencheDireita(SoNumeros(P_CEP), 8, u'0');
-    p.cep = cep.left(5) + u'-' + cep.mid(5, 3);
-    p.pais = P_PAIS;
-    p.distribuidor = Letra(CLI_DISTRIBUIDOR);
-    DefineDocumentos(p);
-
-    p.tel = SeparaTelefone(P_TEL_NUM);
-    p.fax = SeparaTelefone(P_FAX_NUM);
-    p.cel = SeparaTelefone(P_CEL_NUM);
-
-    p.contato = Nome(CLI_CONTATO, 30);
-    p.email = CortaTexto(RemoveCaracteresEspeciais(P_EMAIL), 150);
-    p.im = CortaTexto(P_IM, 20);
-    p.transportadora = SimNao(P_TRANSPORTADORA);
-    p.vendedor = SimNao(P_VENDEDOR);
-    p.cliFor = CortaTexto(P_CLI_FOR, 2);
-    if (p.cliFor != u"F" && p.cliFor != u"CF") p.cliFor = QStringLiteral("C");
-    p.idVend = P_ID_VEND;
-    p.comissao = P_COM_V;
-    p.limite = P_LIMITE;
-    p.prazo = P_PRAZO;
-    p.dtCad = P_DT_CAD;
-    p.dtAber = P_DT_ABER;
-    p.ativo = Letra(P_ATIVO);
+    Argumentos a;
+    a.id = P_ID;
+    a.nome = P_NOME;
+    a.apelido = P_APELIDO;
+    a.documento = P_CPF_CNPJ;
+    a.ie = P_IE;
+    a.endereco = P_ENDERECO;
+    a.nro = P_NRO;
+    a.complemento = P_COMPLEMENTO;
+    a.bairro = P_BAIRRO;
+    a.cidade = P_CIDADE;
+    a.uf = P_UF;
+    a.cep = P_CEP;
+    a.pais = P_PAIS;
+    a.tel = P_TEL_NUM;
+    a.fax = P_FAX_NUM;
+    a.cel = P_CEL_NUM;
+    a.contato = CLI_CONTATO;
+    a.email = P_EMAIL;
+    a.im = P_IM;
+    a.transportadora = P_TRANSPORTADORA;
+    a.cliFor = P_CLI_FOR;
+    a.vendedor = P_VENDEDOR;
+    a.idVend = P_ID_VEND;
+    a.comissao = P_COM_V;
+    a.limite = P_LIMITE;
+    a.prazo = P_PRAZO;
+    a.distribuidor = CLI_DISTRIBUIDOR;
+    a.dtCad = P_DT_CAD;
+    a.dtAber = P_DT_ABER;
+    a.ativo = P_ATIVO;
+    const Pessoa p = Limpa(a);
 
     const QString quantos =
         Bdfb->SelectUmValor(QStringLiteral("SELECT COUNT(*)FROM CLIENTE WHERE P_ID=") + Numero(P_ID));
@@ -422,22 +491,71 @@ void TTab_CLIENTE::Delete(int P_ID) {
 }
 
 void TTab_CLIENTE::Valida(int P_ID) {
-    // Read first: each re-save runs in a transaction of its own.
-    std::vector<Argumentos> linhas;
+    // Each person's cleaned row compared with the stored one: what would change is listed and asked
+    // about once, then written all together, each row claimed as it was read.
+    struct Alteracao {
+        QString pessoa;
+        QString comando;
+        std::vector<Mudanca> mudancas;
+    };
+    std::vector<Alteracao> alteracoes;
+    bool algum = false;
     try {
         TNQuery q(P_ID == 0 ? QStringLiteral("SELECT * FROM CLIENTE ORDER BY P_ID")
                             : QStringLiteral("SELECT * FROM CLIENTE WHERE P_ID=") + Numero(P_ID));
-        for (; !q.Eof(); q.Next())
-            linhas.push_back(LeArgumentos(q));
+        for (; !q.Eof(); q.Next()) {
+            algum = true;
+            const Pessoa p = Limpa(LeArgumentos(q));
+            Diferencas d(q);
+            Compara(p, d);
+            if (d.Mudancas().empty()) continue;
+            const TCampo versao = q.FieldByName(QStringLiteral("VERSAO_REGISTRO"));
+            // The stored values kept in the SQL log with the statement that replaces them.
+            QStringList antes;
+            for (const Mudanca& m : d.Mudancas())
+                antes << m.coluna + u'=' + m.antes;
+            alteracoes.push_back(
+                {Numero(p.id) + QStringLiteral(" - ") +
+                     SemBrancosDireita(q.FieldByName(QStringLiteral("P_NOME")).AsString()),
+                 SQLAtualiza(p, d) + QStringLiteral(" AND COALESCE(VERSAO_REGISTRO,0)=") +
+                     Numero(versao.IsNull() ? 0 : versao.AsInteger()) + QStringLiteral(" /* antes: ") +
+                     antes.join(QStringLiteral("; ")).replace(QStringLiteral("*/"), QStringLiteral("* /")) +
+                     QStringLiteral(" */"),
+                 d.Mudancas()});
+        }
     } catch (const ErroBanco& erro) {
         AbortaLeitura(erro);
     }
-    if (linhas.empty()) return;
-    for (const Argumentos& a : linhas)
-        Insert_Update(a.id, a.nome, a.apelido, a.documento, a.ie, a.endereco, a.nro, a.complemento, a.bairro,
-                      a.cidade, a.uf, a.cep, a.pais, a.tel, a.fax, a.cel, a.contato, a.email, a.im,
-                      a.transportadora, a.cliFor, a.vendedor, a.idVend, a.comissao, a.limite, a.prazo,
-                      a.distribuidor, a.dtCad, a.dtAber, a.ativo);
+    if (!algum) return;
+    if (!alteracoes.empty()) {
+        QStringList listagem;
+        TdmoB::CabecarioEmpresa(listagem);
+        listagem << QStringLiteral(
+                        "Validação do cadastro de pessoas: alterações a fazer (valor atual -> novo)")
+                 << QString(100, u'-');
+        for (const Alteracao& a : alteracoes) {
+            listagem << a.pessoa.toHtmlEscaped();
+            for (const Mudanca& m : a.mudancas)
+                listagem << (QStringLiteral("    ") + m.coluna + QStringLiteral(": \"") + m.antes +
+                             QStringLiteral("\" -> \"") + m.depois + u'"')
+                                .toHtmlEscaped();
+        }
+        // Without the listing the user could not see what would be replaced: nothing is asked.
+        if (TdmoB::TelaRelatorioWeb(listagem).isEmpty()) return;
+        if (!PerguntaSN(QStringLiteral("A validação alterará ") +
+                            Numero(static_cast<int>(alteracoes.size())) +
+                            QStringLiteral(" cadastro(s), como mostra a listagem. Confirma as alterações?"),
+                        FocoNao))
+            return;
+        const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+            for (const Alteracao& a : alteracoes)
+                t.Reivindica(a.comando,
+                             QStringLiteral("O cadastro ") + a.pessoa +
+                                 QStringLiteral(" foi alterado em outra estação durante a validação. "
+                                                "Nenhuma alteração foi gravada."));
+        });
+        if (!gravou) return;
+    }
     MostraMensagem(QStringLiteral("Validação concluida."));
 }
 

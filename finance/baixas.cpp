@@ -44,32 +44,52 @@ bool PedeObservacao(QString& obs) {
     return true;
 }
 
-// Registers a row of `valor` with letter `situacao`; its key, 0 when the statement failed.
-int Registra(int cpr_id, Moeda valor, const QString& obs, QChar situacao) {
+// Inside the operation's transaction: the account locked and read again; refused when another
+// workstation changed what the question was decided on (state, value, additions, rows, paid).
+void ClamaConta(TransacaoBanco& t, int cpr_id, const ContaBaixa& lida) {
+    t.Trava(QStringLiteral("update conta_pr set cpr_situacao=cpr_situacao where cpr_id=") +
+            QString::number(cpr_id));
+    const ContaBaixa agora = LeConta(cpr_id);
+    if (!agora.existe) t.Recusa(MsgRegistroApagadoOutraEstacao);
+    if (agora.situacao != lida.situacao || agora.valor != lida.valor || agora.adicionais != lida.adicionais ||
+        agora.baixas != lida.baixas || agora.pago != lida.pago)
+        t.Recusa(MsgContaAlterada);
+}
+
+// Registers a row of `valor` with letter `situacao` on the account as `lida` read it; its key, 0 when
+// nothing was written.
+int Registra(int cpr_id, const ContaBaixa& lida, Moeda valor, const QString& obs, QChar situacao) {
     const int cb_id = Bdfb->novo_id(QStringLiteral("conta_pr_baixa"), QStringLiteral("cb_id"));
-    Bdfb->ExecSQL(
-        QStringLiteral("insert into conta_pr_baixa(cb_id,cpr_id,cb_valor,cb_obs,cb_situacao,usu_id) "
-                       "values(") +
-        QString::number(cb_id) + u',' + QString::number(cpr_id) + u',' + Valor(valor) + u',' + TextoSQL(obs) +
-        u',' + TextoSQL(QString(situacao)) + u',' + QString::number(IdUsuario) + u')');
-    return cb_id;
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        ClamaConta(t, cpr_id, lida);
+        t.Executa(
+            QStringLiteral("insert into conta_pr_baixa(cb_id,cpr_id,cb_valor,cb_obs,cb_situacao,usu_id) "
+                           "values(") +
+            QString::number(cb_id) + u',' + QString::number(cpr_id) + u',' + Valor(valor) + u',' +
+            TextoSQL(obs) + u',' + TextoSQL(QString(situacao)) + u',' + QString::number(IdUsuario) + u')');
+    });
+    return gravou ? cb_id : 0;
 }
 
 // The discounted title paid by the customer: the zero row and the account paid go together.
-ResultadoCadastro QuitaDescontado(int cpr_id) {
+ResultadoCadastro QuitaDescontado(int cpr_id, const ContaBaixa& lida) {
     ResultadoCadastro r;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja informar a baixa desse título descontado?"),
                     FocoNao))
         return r;
     const int cb_id = Bdfb->novo_id(QStringLiteral("conta_pr_baixa"), QStringLiteral("cb_id"));
-    QStringList lote;
-    lote << QStringLiteral("insert into conta_pr_baixa(cb_id,cpr_id,cb_data_bx,cb_valor,cb_obs,cb_situacao,"
-                           "usu_id) values(") +
-                QString::number(cb_id) + u',' + QString::number(cpr_id) +
-                QStringLiteral(",\"TODAY\",0,\"TITULO QUITADO PELO CLIENTE\",\"C\",") +
-                QString::number(IdUsuario) + u')';
-    lote << QStringLiteral("update CONTA_PR set cpr_situacao=\"B\" where cpr_id=") + QString::number(cpr_id);
-    if (!Bdfb->ExecSQLList(lote)) return r;
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        ClamaConta(t, cpr_id, lida);
+        t.Executa(QStringLiteral("insert into conta_pr_baixa(cb_id,cpr_id,cb_data_bx,cb_valor,cb_obs,"
+                                 "cb_situacao,usu_id) values(") +
+                  QString::number(cb_id) + u',' + QString::number(cpr_id) +
+                  QStringLiteral(",\"TODAY\",0,\"TITULO QUITADO PELO CLIENTE\",\"C\",") +
+                  QString::number(IdUsuario) + u')');
+        t.Reivindica(QStringLiteral("update CONTA_PR set cpr_situacao=\"B\" where cpr_id=") +
+                         QString::number(cpr_id) + QStringLiteral(" and cpr_situacao=\"D\""),
+                     MsgContaAlterada);
+    });
+    if (!gravou) return r;
     r.feito = Cadastro::Quitada;
     r.cb_id = cb_id;
     return r;
@@ -144,7 +164,7 @@ ResultadoCadastro CadastraBaixa(int cpr_id) {
     ResultadoCadastro r;
     const ContaBaixa c = LeConta(cpr_id);
     if (!c.existe) return r;
-    if (c.situacao == u'D') return QuitaDescontado(cpr_id);
+    if (c.situacao == u'D') return QuitaDescontado(cpr_id, c);
     if (c.situacao != u'A' && c.situacao != u'P') {
         MostraMensagem(
             QStringLiteral("Para cadastramento de baixa, a conta deve está em aberto ou parcial."));
@@ -168,8 +188,8 @@ ResultadoCadastro CadastraBaixa(int cpr_id) {
         return r;
     QString obs;
     if (!PedeObservacao(obs)) return r;
-    r.cb_id = Registra(cpr_id, v, obs, u'A');
-    r.feito = Cadastro::Registrada;
+    r.cb_id = Registra(cpr_id, c, v, obs, u'A');
+    if (r.cb_id != 0) r.feito = Cadastro::Registrada;
     return r;
 }
 
@@ -193,7 +213,7 @@ int DescontaTitulo(int cpr_id) {
     }
     QString obs;
     if (!PedeObservacao(obs)) return 0;
-    return Registra(cpr_id, total, obs, u'D');
+    return Registra(cpr_id, c, total, obs, u'D');
 }
 
 int CadastraEstorno(int cpr_id) {
@@ -222,7 +242,7 @@ int CadastraEstorno(int cpr_id) {
         return 0;
     QString obs;
     if (!PedeObservacao(obs)) return 0;
-    return Registra(cpr_id, r, obs, u'A');
+    return Registra(cpr_id, c, r, obs, u'A');
 }
 
 bool PodeConfirmar(int cb_id) {
@@ -338,8 +358,10 @@ bool ApagaEstornado(int cb_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro estornado selecionado?"),
                     FocoNao))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from conta_pr_baixa where cb_id=") + QString::number(cb_id));
-    return true;
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("delete from conta_pr_baixa where cb_id=") + QString::number(cb_id),
+                     MsgRegistroApagadoOutraEstacao);
+    });
 }
 
 } // namespace Baixas

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 namespace CaixaHistorico {
@@ -54,8 +55,11 @@ bool Insere(const QString& texto, const QString& tipo, int cx_id) {
 bool Apaga(int ch_id) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o Histórico selecionada?"), FocoNao))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from caixa_historico where ch_id=") + QString::number(ch_id));
-    return true;
+    // Deleted meanwhile on another workstation: told, not taken for this deletion.
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("delete from caixa_historico where ch_id=") + QString::number(ch_id),
+                     MsgRegistroApagadoOutraEstacao);
+    });
 }
 
 } // namespace CaixaHistorico

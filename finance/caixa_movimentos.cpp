@@ -87,7 +87,7 @@ Resultado Grava(const DadosMovimento& d) {
         // Re-read: the movement may have been reconciled or changed since the panel opened.
         lido = LeMovimento(d.cxm_id);
         if (!lido.achado || lido.conciliado || lido.tipo != QLatin1String("L")) {
-            MostraMensagem(MsgMovimentoConciliadoAlterar);
+            MostraMensagem(lido.achado ? MsgMovimentoConciliadoAlterar : MsgRegistroApagadoOutraEstacao);
             return r;
         }
     }

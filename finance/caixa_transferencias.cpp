@@ -57,9 +57,9 @@ Resultado Insere(int origem, int destino, QDate dia, const QString& valor, const
         limiteAceito = true;
         r.cxt_id = Bdfb->GetGenerator(QStringLiteral("GEN_CAIXA_TRANSF_CXT_ID"), true);
         const QString doc = QString::number(r.cxt_id);
-        // Both keys before either insert: the destination takes the next one after the origin's.
+        // Both keys drawn before either insert: the one after the origin's may be another workstation's.
         const int mov_o = Bdfb->novo_id(QStringLiteral("CAIXA_MOV"), QStringLiteral("CXM_ID"));
-        const int mov_d = mov_o + 1;
+        const int mov_d = Bdfb->novo_id(QStringLiteral("CAIXA_MOV"), QStringLiteral("CXM_ID"));
         t.Executa(
             {CAIXA_MOV_Insert(mov_o, origem, u'T', quando, HistoricoLado(destino), doc, -v, true),
              CAIXA_MOV_Insert(mov_d, destino, u'T', quando, HistoricoLado(origem), doc, v, true),

@@ -43,8 +43,12 @@ QString RecusaLimite(int cx_id, Moeda valor) {
     if (!minimo && !maximo) return {};
     const Moeda resultado = CX_SALDO(cx_id) + valor;
     const QString caixa = u'"' + QString::number(cx_id) + u'-' + nome + QStringLiteral("\".");
-    if (minimo && *minimo > resultado) return QStringLiteral("Limite mínimo excedido para o caixa ") + caixa;
-    if (maximo && resultado > *maximo) return QStringLiteral("Limite máximo excedido para o caixa ") + caixa;
+    // Only a change that takes the balance further out: a deposit into a box below its minimum (or a
+    // withdrawal from one above its maximum) brings it back and is always accepted.
+    if (minimo && *minimo > resultado && valor < Moeda())
+        return QStringLiteral("Limite mínimo excedido para o caixa ") + caixa;
+    if (maximo && resultado > *maximo && valor > Moeda())
+        return QStringLiteral("Limite máximo excedido para o caixa ") + caixa;
     return {};
 }
 

@@ -72,6 +72,22 @@ const QString MsgTemDependentes = QStringLiteral(
 
 } // namespace
 
+namespace {
+
+// The code of the parent of a second or third level code; empty for the first level.
+QString CodigoPai(const QString& cod) {
+    if (cod.length() == ComprimentoNivel2) return cod.left(ComprimentoNivel1);
+    if (cod.length() == ComprimentoNivel3) return cod.left(ComprimentoNivel2);
+    return {};
+}
+
+bool ExisteId(const QString& id) {
+    return Bdfb->SelectUmValor(QStringLiteral("select count(*) from CENTRO_CUSTO where CC_ID=") + id)
+               .toInt() > 0;
+}
+
+} // namespace
+
 bool TemDependentes(const QString& cod) {
     if (cod.trimmed().isEmpty()) return false;
     return Bdfb->SelectUmValor(QStringLiteral("select count(*) from CENTRO_CUSTO d where ") +
@@ -116,11 +132,16 @@ ResultadoInsercao Insere(const QString& codPai, const QString& digitado, const Q
 bool Renomeia(int cc_id, const QString& nomeAtual) {
     QString nome = nomeAtual;
     if (!PedeTexto(QStringLiteral("Defina a nova descrição:"), nome)) return false;
-    // The prompt takes up to 200 characters; the column holds 100.
-    Bdfb->ExecSQL(QStringLiteral("update CENTRO_CUSTO set CC_NOME=") +
-                  TextoSQL(nome.trimmed().left(TamanhoNome)) + QStringLiteral(" where CC_ID=") +
-                  QString::number(cc_id));
-    return true;
+    const QString id = QString::number(cc_id);
+    return EmTransacao([&](TransacaoBanco& t) {
+        // The prompt takes up to 200 characters; the column holds 100. Claimed with the description the
+        // prompt started from: another workstation's rename meanwhile is not overwritten unseen.
+        if (t.Executa(QStringLiteral("update CENTRO_CUSTO set CC_NOME=") +
+                      TextoSQL(nome.trimmed().left(TamanhoNome)) + QStringLiteral(" where CC_ID=") + id +
+                      QStringLiteral(" and coalesce(CC_NOME,'')=") + TextoSQL(nomeAtual)) > 0)
+            return;
+        t.Recusa(ExisteId(id) ? MsgRegistroAlteradoOutraEstacao : MsgRegistroApagadoOutraEstacao);
+    });
 }
 
 QString ConfereNovoCodigo(int cc_id, const QString& novo) {
@@ -132,15 +153,17 @@ QString ConfereNovoCodigo(int cc_id, const QString& novo) {
                                                : SegmentosValidos(novo, {{0, 2}, {3, 3}, {7, 4}}, {2, 6});
     if (!valido) return CodigoInvalido;
     // A centre can't be put under itself.
-    const int pai = IdDoCodigo(novo.left(n == ComprimentoNivel2 ? ComprimentoNivel1 : ComprimentoNivel2));
+    const int pai = IdDoCodigo(CodigoPai(novo));
     if (pai == 0 || pai == cc_id) return PaiNaoExiste;
     return {};
 }
 
 bool Recodifica(int cc_id, const QString& codAtual) {
+    const QString MsgDependentes =
+        QStringLiteral("O código desse centro de custos não pode ser modificado porque existe algum outro "
+                       "cadastrado dependente dele");
     if (TemDependentes(codAtual)) {
-        MostraMensagem(QStringLiteral("O código desse centro de custos não pode ser modificado porque existe "
-                                      "algum outro cadastrado dependente dele"));
+        MostraMensagem(MsgDependentes);
         return false;
     }
     QString novo;
@@ -150,9 +173,29 @@ bool Recodifica(int cc_id, const QString& codAtual) {
         MostraMensagem(erro);
         return false;
     }
-    Bdfb->ExecSQL(QStringLiteral("update CENTRO_CUSTO set CC_COD=") + TextoSQL(novo) +
-                  QStringLiteral(" where CC_ID=") + QString::number(cc_id));
-    return true;
+    const QString id = QString::number(cc_id);
+    const QString pai = CodigoPai(novo);
+    return EmTransacao([&](TransacaoBanco& t) {
+        // The new parent locked as an insert under it does: deleted meanwhile, no orphan is made.
+        if (!pai.isEmpty())
+            t.Reivindica(QStringLiteral("update CENTRO_CUSTO set CC_COD=CC_COD where CC_ID<>") + id +
+                             QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("CC_COD"), pai),
+                         PaiNaoExiste);
+        // What was checked, claimed: the code as read and still without dependants (the unique index on
+        // the code refuses a code taken meanwhile).
+        const QString comoLido =
+            codAtual.trimmed().isEmpty()
+                ? QStringLiteral(" and coalesce(CC_COD,'')=''")
+                : QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("CC_COD"), codAtual) +
+                      QStringLiteral(" and not exists(select 1 from CENTRO_CUSTO d where ") +
+                      SQLDependentes(codAtual) + u')';
+        if (ExisteCodigo(novo)) t.Recusa(QStringLiteral("Código já existe."));
+        if (t.Executa(QStringLiteral("update CENTRO_CUSTO set CC_COD=") + TextoSQL(novo) +
+                      QStringLiteral(" where CC_ID=") + id + comoLido) > 0)
+            return;
+        if (TemDependentes(codAtual)) t.Recusa(MsgDependentes);
+        t.Recusa(ExisteId(id) ? MsgRegistroAlteradoOutraEstacao : MsgRegistroApagadoOutraEstacao);
+    });
 }
 
 bool Apaga(int cc_id, const QString& cod) {
@@ -179,10 +222,7 @@ bool Apaga(int cc_id, const QString& cod) {
                       SQLDependentes(cod) + u')';
         if (t.Executa(QStringLiteral("delete from CENTRO_CUSTO where CC_ID=") + id + comoLido) > 0) return;
         if (TemDependentes(cod)) t.Recusa(MsgTemDependentes);
-        const bool existe =
-            Bdfb->SelectUmValor(QStringLiteral("select count(*) from CENTRO_CUSTO where CC_ID=") + id)
-                .toInt() > 0;
-        t.Recusa(existe ? MsgRegistroAlteradoOutraEstacao : MsgRegistroApagadoOutraEstacao);
+        t.Recusa(ExisteId(id) ? MsgRegistroAlteradoOutraEstacao : MsgRegistroApagadoOutraEstacao);
     });
 }
 

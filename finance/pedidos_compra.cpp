@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace PedidosCompra {
 
 namespace {
@@ -169,7 +171,17 @@ int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Pa
                         SQLProximoId(QStringLiteral("ordcompra_cp"), QStringLiteral("occ_id")) + u',' +
                         Id(oc_id) + u',' + DataSQL(p.data) + u',' + NumeroSQL(p.valor.ParaDouble()) + u')';
     }
-    return Bdfb->ExecSQLList(lote) ? oc_id : 0;
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        if (!novo) {
+            // Changed only in a state the panel offers it (instalments only while open): another
+            // workstation's approval, invoicing or deletion meanwhile is told.
+            const QChar agora = TravaOrdem(t, oc_id);
+            if (gravaParcelas ? agora != u'0' : agora != u'0' && agora != u'A')
+                t.Recusa(MsgSituacaoMudou(agora));
+        }
+        t.Executa(lote);
+    });
+    return gravou ? oc_id : 0;
 }
 
 Remocao ApagaOuCancela(int oc_id, QChar vista) {
@@ -204,16 +216,37 @@ Remocao ApagaOuCancela(int oc_id, QChar vista) {
     return Remocao::Nada;
 }
 
+namespace {
+
+// Locks the order and checks it is still open (and of the kind read, when given): items change only on
+// an open order. Another workstation's approval, change or deletion meanwhile is told.
+void ClamaOrdemAberta(TransacaoBanco& t, int oc_id, const std::optional<QString>& modalidadeLida = {}) {
+    const QChar agora = TravaOrdem(t, oc_id);
+    if (agora != u'0') t.Recusa(MsgSituacaoMudou(agora));
+    if (modalidadeLida &&
+        Bdfb->SelectUmValor(QStringLiteral("select oc_modalidade from ordcompra where oc_id=") + Id(oc_id))
+                .trimmed() != *modalidadeLida)
+        t.Recusa(MsgRegistroAlteradoOutraEstacao);
+}
+
+bool GravaItemClamando(int oc_id, const QString& mat_id, const QString& descricao, int quant, double preco,
+                       const std::optional<QString>& modalidadeLida) {
+    return EmTransacao([&](TransacaoBanco& t) {
+        ClamaOrdemAberta(t, oc_id, modalidadeLida);
+        t.Executa(QStringLiteral("insert into ordcompra_item(oci_id,oc_id,mat_id,mat_descricao,ioc_quant,"
+                                 "ioc_prcom,ioc_quant_r) values(") +
+                  SQLProximoId(QStringLiteral("ordcompra_item"), QStringLiteral("oci_id")) + u',' +
+                  Id(oc_id) + u',' + (mat_id.isEmpty() ? QStringLiteral("null") : TextoSQL(mat_id)) + u',' +
+                  TextoSQL(descricao.left(100)) + u',' + Id(quant) + u',' + NumeroSQL(preco) +
+                  QStringLiteral(",0)"));
+        t.Executa(SQLRecalculaValor(oc_id));
+    });
+}
+
+} // namespace
+
 bool GravaItem(int oc_id, const QString& mat_id, const QString& descricao, int quant, double preco) {
-    QStringList lote;
-    lote << QStringLiteral("insert into ordcompra_item(oci_id,oc_id,mat_id,mat_descricao,ioc_quant,ioc_prcom,"
-                           "ioc_quant_r) values(") +
-                SQLProximoId(QStringLiteral("ordcompra_item"), QStringLiteral("oci_id")) + u',' + Id(oc_id) +
-                u',' + (mat_id.isEmpty() ? QStringLiteral("null") : TextoSQL(mat_id)) + u',' +
-                TextoSQL(descricao.left(100)) + u',' + Id(quant) + u',' + NumeroSQL(preco) +
-                QStringLiteral(",0)");
-    lote << SQLRecalculaValor(oc_id);
-    return Bdfb->ExecSQLList(lote);
+    return GravaItemClamando(oc_id, mat_id, descricao, quant, preco, std::nullopt);
 }
 
 bool InsereItem(int oc_id, const std::function<QString()>& escolheMaterial) {
@@ -251,17 +284,21 @@ bool InsereItem(int oc_id, const std::function<QString()>& escolheMaterial) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return false;
     }
-    return GravaItem(oc_id, mat_id, descricao, static_cast<int>(quant), preco);
+    // The kind decided whether a product was required: claimed with the order's state.
+    return GravaItemClamando(oc_id, mat_id, descricao, static_cast<int>(quant), preco, modalidade);
 }
 
 bool RemoveItem(int oc_id, int oci_id) {
     if (!TestaDireito(DireitoIA) || oc_id <= 0 || oci_id <= 0) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), FocoNao))
         return false;
-    QStringList lote{QStringLiteral("delete from ordcompra_item where oci_id=") + Id(oci_id) +
+    return EmTransacao([&](TransacaoBanco& t) {
+        ClamaOrdemAberta(t, oc_id);
+        t.Reivindica(QStringLiteral("delete from ordcompra_item where oci_id=") + Id(oci_id) +
                          QStringLiteral(" and oc_id=") + Id(oc_id),
-                     SQLRecalculaValor(oc_id)};
-    return Bdfb->ExecSQLList(lote);
+                     MsgRegistroApagadoOutraEstacao);
+        t.Executa(SQLRecalculaValor(oc_id));
+    });
 }
 
 bool Aprova(int oc_id) {
@@ -276,21 +313,31 @@ bool Aprova(int oc_id) {
     }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja aprovar esta Ordem de Compra?"), FocoNao))
         return false;
-    Moeda parcelas, valor;
-    {
-        TNQuery q(QStringLiteral("select sum(occ_valor) from ordcompra_cp where oc_id=") + Id(oc_id));
-        if (!q.Eof()) parcelas = Arredonda(q.Fields(0).AsMoeda());
-    }
-    {
-        TNQuery q(QStringLiteral("select oc_valor from ordcompra where oc_id=") + Id(oc_id));
-        if (!q.Eof()) valor = Arredonda(q.Fields(0).AsMoeda());
-    }
-    const Moeda diferenca = parcelas > valor ? parcelas - valor : valor - parcelas;
-    if (diferenca > Moeda::DeBruto(100)) {
-        MostraMensagem(QStringLiteral("Condições de pagamento não conferem com o valor total."));
-        return false;
-    }
-    return MudaSituacao(oc_id, QStringLiteral(",usu_id_aprv=") + Id(IdUsuario), u'0', u'A');
+    // Items, instalments and value compared with the order locked: every write of them locks it too, so
+    // what is approved is what was compared.
+    const bool aprovou = EmTransacao([&](TransacaoBanco& t) {
+        const QChar agora = TravaOrdem(t, oc_id);
+        if (agora != u'0') t.Recusa(MsgSituacaoMudou(agora));
+        if (QuantidadeItens(oc_id) == 0) t.Recusa(QStringLiteral("Os ítens não foram definidos."));
+        Moeda parcelas, valor;
+        {
+            TNQuery q(QStringLiteral("select sum(occ_valor) from ordcompra_cp where oc_id=") + Id(oc_id));
+            if (!q.Eof()) parcelas = Arredonda(q.Fields(0).AsMoeda());
+        }
+        {
+            TNQuery q(QStringLiteral("select oc_valor from ordcompra where oc_id=") + Id(oc_id));
+            if (!q.Eof()) valor = Arredonda(q.Fields(0).AsMoeda());
+        }
+        const Moeda diferenca = parcelas > valor ? parcelas - valor : valor - parcelas;
+        if (diferenca > Moeda::DeBruto(100))
+            t.Recusa(QStringLiteral("Condições de pagamento não conferem com o valor total."));
+        t.Reivindica(QStringLiteral("update ordcompra set oc_situacao=\"A\",usu_id_aprv=") + Id(IdUsuario) +
+                         QStringLiteral(" where oc_id=") + Id(oc_id) +
+                         QStringLiteral(" and oc_situacao=\"0\""),
+                     MsgSituacaoMudou(agora));
+    });
+    if (aprovou) MostraMensagem(MensagemSituacao(u'A'));
+    return aprovou;
 }
 
 bool RemoveAprovacao(int oc_id) {
@@ -331,9 +378,18 @@ bool PodeDefinirTransportadora(int oc_id) {
 
 bool DefineTransportadora(int oc_id, int p_id_trans) {
     if (p_id_trans < 0) return false;
-    QStringList lote{QStringLiteral("update ordcompra set p_id_trans=") + Id(p_id_trans) +
-                     QStringLiteral(" where oc_id=") + Id(oc_id)};
-    return Bdfb->ExecSQLList(lote);
+    // Without the administrator's right only a first carrier is set: one set on another workstation
+    // while the search was open is not replaced.
+    return EmTransacao([&](TransacaoBanco& t) {
+        const QString primeira = TemDireito(0) ? QString() : QStringLiteral(" and p_id_trans is null");
+        if (t.Executa(QStringLiteral("update ordcompra set p_id_trans=") + Id(p_id_trans) +
+                      QStringLiteral(" where oc_id=") + Id(oc_id) + primeira) > 0)
+            return;
+        t.Recusa(
+            Situacao(oc_id).isNull()
+                ? MsgRegistroApagadoOutraEstacao
+                : QStringLiteral("A transportadora dessa ordem de compra foi definida em outra estação."));
+    });
 }
 
 } // namespace PedidosCompra

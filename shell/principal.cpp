@@ -8,6 +8,7 @@
 #include "core/errobanco.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/frmmudasenha.h"
@@ -352,8 +353,15 @@ void TfrmPrincipal::labSenhaClick() {
         const QString atual = Bdfb->SelectUmValor(QStringLiteral("select usu_senha from usuario") + onde);
         const QString nova = MudaSenha(atual, 5);
         if (nova.isEmpty()) return;
-        Bdfb->ExecSQL(QStringLiteral("update usuario set usu_senha=") + TextoSQL(HashSenhaUsuario(nova)) +
-                      onde);
+        // Claimed with the password the current one was checked against: changed meanwhile on another
+        // workstation, it is not replaced.
+        if (!EmTransacao([&](TransacaoBanco& t) {
+                t.Reivindica(
+                    QStringLiteral("update usuario set usu_senha=") + TextoSQL(HashSenhaUsuario(nova)) +
+                        onde + QStringLiteral(" and coalesce(usu_senha,'')=") + TextoSQL(atual),
+                    QStringLiteral("A senha foi alterada em outra estação. A nova senha não foi gravada."));
+            }))
+            return;
         MostraMensagem(QStringLiteral("Senha Alterada com Sucesso."));
     } catch (const AbortaSilencioso&) {
     }

@@ -308,34 +308,40 @@ bool JaRegistrada(const NotaNfse& n) {
 // Writes the invoices not yet registered; answers how many.
 int Grava(const QList<NotaNfse>& notas, double aliqPis, double aliqCofins) {
     int gravadas = 0;
-    for (const NotaNfse& n : notas) {
-        if (JaRegistrada(n)) continue;
-        const int id = Bdfb->novo_id(QStringLiteral("SPED_A100"), QStringLiteral("SPE_ID"));
-        const QString data = n.soData ? DataSQL(n.emissao.date()) : DataHoraSQL(n.emissao);
-        const QString valor = NumeroSQL(n.valor);
-        Bdfb->ExecSQL(
-            QStringLiteral(
-                "insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_sit,spe_ser,spe_sub,"
-                "spe_doc_num,spe_chv_nfse,spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,spe_ind_pgto,"
-                "spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
-                "spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_iss) values(") +
-            NumeroSQL(id) + QStringLiteral(",'1','0',") + TextoSQL(n.situacao) + QStringLiteral(",'1','',") +
-            TextoSQL(n.numero) + u',' + TextoSQL(CortaTexto(LimpaTextoSped(n.chave).trimmed(), 44)) + u',' +
-            data + u',' + data + u',' + valor + QStringLiteral(",'1',0,") + valor +
-            QStringLiteral(",round(") + valor + u'*' + NumeroSQL(aliqPis) + QStringLiteral("/100,2),") +
-            valor + QStringLiteral(",round(") + valor + u'*' + NumeroSQL(aliqCofins) +
-            QStringLiteral("/100,2),0,0,") + NumeroSQL(n.iss) + u')');
-        int numero = 0;
-        for (const ItemNfse& i : n.itens) {
-            SPED_A170_Insert(id, ++numero, i.codigo, i.descricao, i.valor, 0, QString(), QString(),
-                             QStringLiteral("01"), i.valor, aliqPis,
-                             Arredonda(i.valor * aliqPis / 100).ParaDouble(), QStringLiteral("01"), i.valor,
-                             aliqCofins, Arredonda(i.valor * aliqCofins / 100).ParaDouble(), QString(),
-                             QString());
+    // All the file's invoices at once, imports taking turns on the company's row: an invoice another
+    // workstation registered meanwhile is then seen and skipped, not written twice.
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        gravadas = 0;
+        t.Trava(QStringLiteral("update config set pro_cnpj=pro_cnpj"));
+        for (const NotaNfse& n : notas) {
+            if (JaRegistrada(n)) continue;
+            const int id = Bdfb->novo_id(QStringLiteral("SPED_A100"), QStringLiteral("SPE_ID"));
+            const QString data = n.soData ? DataSQL(n.emissao.date()) : DataHoraSQL(n.emissao);
+            const QString valor = NumeroSQL(n.valor);
+            Bdfb->ExecSQL(
+                QStringLiteral(
+                    "insert into sped_a100(spe_id,spe_ind_oper,spe_ind_emit,spe_cod_sit,spe_ser,spe_sub,"
+                    "spe_doc_num,spe_chv_nfse,spe_dt_doc,spe_dt_exe_serv,spe_vl_doc,spe_ind_pgto,"
+                    "spe_vl_desc,spe_vl_bc_pis,spe_vl_pis,spe_vl_bc_cofins,spe_vl_cofins,"
+                    "spe_vl_pis_ret,spe_vl_cofins_ret,spe_vl_iss) values(") +
+                NumeroSQL(id) + QStringLiteral(",'1','0',") + TextoSQL(n.situacao) +
+                QStringLiteral(",'1','',") + TextoSQL(n.numero) + u',' +
+                TextoSQL(CortaTexto(LimpaTextoSped(n.chave).trimmed(), 44)) + u',' + data + u',' + data +
+                u',' + valor + QStringLiteral(",'1',0,") + valor + QStringLiteral(",round(") + valor + u'*' +
+                NumeroSQL(aliqPis) + QStringLiteral("/100,2),") + valor + QStringLiteral(",round(") + valor +
+                u'*' + NumeroSQL(aliqCofins) + QStringLiteral("/100,2),0,0,") + NumeroSQL(n.iss) + u')');
+            int numero = 0;
+            for (const ItemNfse& i : n.itens) {
+                SPED_A170_Insert(id, ++numero, i.codigo, i.descricao, i.valor, 0, QString(), QString(),
+                                 QStringLiteral("01"), i.valor, aliqPis,
+                                 Arredonda(i.valor * aliqPis / 100).ParaDouble(), QStringLiteral("01"),
+                                 i.valor, aliqCofins, Arredonda(i.valor * aliqCofins / 100).ParaDouble(),
+                                 QString(), QString());
+            }
+            ++gravadas;
         }
-        ++gravadas;
-    }
-    return gravadas;
+    });
+    return gravou ? gravadas : 0;
 }
 
 void AvisaPrestador(const QString& prestador) {

@@ -7,6 +7,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxbooks/texto_colunas.h"
 
@@ -239,7 +240,15 @@ bool GravaReducaoZ(const QStringList& linhas, int f, int e, int coo, int equipam
                         "insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values(") +
                         SQLProximoId(QStringLiteral("ECF_RED_Z_TP"), QStringLiteral("ZTP_ID")) + u',' +
                         NumeroSQL(id) + u',' + TextoSQL(nome) + u',' + FormataValorPonto(valor) + u')';
-    if (!Bdfb->ExecSQLList(comandos)) return false;
+    // The printer locked first: two workstations importing the same day take turns, and the second
+    // replaces the first's reduction instead of adding another.
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        if (t.Trava(QStringLiteral("update ecf_equip set num_ns=num_ns where num_equip=") +
+                    NumeroSQL(equipamento)) == 0)
+            t.Recusa(MsgRegistroApagadoOutraEstacao);
+        t.Executa(comandos);
+    });
+    if (!gravou) return false;
     AuditaReducaoZ(id, false);
     return true;
 }

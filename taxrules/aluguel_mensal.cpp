@@ -7,6 +7,7 @@
 #include "core/numerosdatas.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <QDate>
@@ -62,15 +63,17 @@ void SpedC_pedeAluguel(const QDateTime& d) {
 
     // The rent rows a run for this month already wrote, by landlord in key order: a run repeated for
     // the month replaces them one for one instead of adding more.
-    QMap<QString, QList<int>> existentes;
-    {
+    const auto LeExistentes = [&] {
+        QMap<QString, QList<int>> existentes;
         TNQuery q(QStringLiteral("select spe_id,spe_cod_part from sped_f100 where spe_cod_item=\"ALUGUEL\" "
                                  "and ") +
                   PeriodoSQL(QStringLiteral("spe_dt_oper"), ultimo, ultimo) +
                   QStringLiteral(" order by spe_id"));
         for (; !q.Eof(); q.Next())
             existentes[q.Fields(1).AsString().trimmed()] << q.Fields(0).AsInteger();
-    }
+        return existentes;
+    };
+    const QMap<QString, QList<int>> existentes = LeExistentes();
     QMap<QString, int> vistas;
 
     QStringList comandos;
@@ -131,8 +134,20 @@ void SpedC_pedeAluguel(const QDateTime& d) {
                             valores.join(u',') + u')';
         }
     }
-    // The month's rows are written together or not at all.
-    if (!comandos.isEmpty()) Bdfb->ExecSQLList(comandos);
+    if (comandos.isEmpty()) return;
+    // The month's rows are written together or not at all, and one run at a time: the rows copied are
+    // locked first, and the month's rows must still be the ones the values were asked for.
+    EmTransacao([&](TransacaoBanco& t) {
+        t.Trava(QStringLiteral("update sped_f100 set spe_cod_item=spe_cod_item where spe_cod_item="
+                               "\"ALUGUEL\" and ") +
+                PeriodoSQL(QStringLiteral("spe_dt_oper"), anterior, primeiro));
+        const QString recusa =
+            QStringLiteral("Os aluguéis deste mês foram informados em outra estação ao mesmo "
+                           "tempo. Nada foi gravado.");
+        if (LeExistentes() != existentes) t.Recusa(recusa);
+        for (const QString& comando : comandos)
+            t.Reivindica(comando, recusa);
+    });
 }
 
 } // namespace TdmoB

@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/ncmestados.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 
@@ -371,17 +372,20 @@ void AplicaVersao(int versao, const std::vector<ItemPC>& itens, const DestinoPC&
     std::vector<int> inteiros;
     Versao(versao, itens, opcoes).Calcula(conta, inteiros);
 
-    Bdfb->ExecSQL(destino.Limpa());
-    for (int id : inteiros)
-        Bdfb->ExecSQL(QStringLiteral("update %1 set %2=%3 where %4=%5")
+    // The document's column cleared and set again at once: a failure half way leaves it as it was.
+    EmTransacao([&](TransacaoBanco& t) {
+        t.Executa(destino.Limpa());
+        for (int id : inteiros)
+            t.Executa(QStringLiteral("update %1 set %2=%3 where %4=%5")
                           .arg(destino.tabela, destino.coluna, destino.colunaQuant, destino.chaveItem)
                           .arg(id));
-    for (const auto& [id, n] : conta.Itens())
-        Bdfb->ExecSQL(QStringLiteral("update %1 set %2=%3 where %4=%5")
+        for (const auto& [id, n] : conta.Itens())
+            t.Executa(QStringLiteral("update %1 set %2=%3 where %4=%5")
                           .arg(destino.tabela, destino.coluna)
                           .arg(n)
                           .arg(destino.chaveItem)
                           .arg(id));
+    });
 }
 
 QString MaiusculasAscii(const QString& texto) {

@@ -8,6 +8,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxrules/moeda_lista.h"
 
@@ -28,7 +29,7 @@ const QDateTime NovosTetos(QDate(2013, 4, 9), QTime(0, 0));
 
 class ReceitaNota {
 public:
-    explicit ReceitaNota(int not_id) : id_(QString::number(not_id)) {}
+    ReceitaNota(int not_id, QStringList& avisos) : id_(QString::number(not_id)), avisos_(avisos) {}
 
     std::map<int, Moeda> Linhas() const {
         std::map<int, Moeda> linhas;
@@ -71,6 +72,8 @@ public:
 
 private:
     QString id_;
+    // Shown after the commit, so that the note is not held while the user reads them.
+    QStringList& avisos_;
 };
 
 bool Em(const QString& ncm, std::initializer_list<const char*> lista) {
@@ -124,7 +127,7 @@ void ReceitaNota::Detalhada(const QDateTime& dataNota) const {
                 if (descricao.contains(QLatin1String("SMART")) && preco <= Moeda(1500) && ppb && tetosNovos)
                     naturezas[409] += valor;
             } else {
-                MostraMensagem(QStringLiteral("Receita isenta não identificada: \r") + id_ +
+                avisos_.append(QStringLiteral("Receita isenta não identificada: \r") + id_ +
                                QStringLiteral("  ") + ncmTexto + QStringLiteral("  ") +
                                QString::number(quant) + QStringLiteral("  ") + TextoMoedaLista(preco));
             }
@@ -168,7 +171,7 @@ void ReceitaNota::Detalhada(const QDateTime& dataNota) const {
         somaNaturezas += valor;
     // Units no kit took, and items that missed their nature's conditions.
     if (Arredonda(somaNaturezas) != Arredonda(total))
-        MostraMensagem(QStringLiteral("nota ") + id_ + QStringLiteral("    ") + TextoMoedaLista(total) +
+        avisos_.append(QStringLiteral("nota ") + id_ + QStringLiteral("    ") + TextoMoedaLista(total) +
                        QStringLiteral("    ") + TextoMoedaLista(somaNaturezas));
 }
 
@@ -203,8 +206,9 @@ bool BuscaKit(QStringList& tipos, const QStringList& precos, const QStringList& 
 
 namespace TdmoB {
 
-void preenche_receita_isenta(int not_id) {
-    const ReceitaNota nota(not_id);
+namespace {
+
+void PreencheReceitaIsenta(const ReceitaNota& nota) {
     QString es, tipo;
     bool cancelada = false;
     QDateTime data;
@@ -236,6 +240,23 @@ void preenche_receita_isenta(int not_id) {
         return;
     }
     nota.Detalhada(data);
+}
+
+} // namespace
+
+void preenche_receita_isenta(int not_id) {
+    QStringList avisos;
+    const ReceitaNota nota(not_id, avisos);
+    // The note's rows rebuilt all at once, with the note locked first: two runs of the same month (two
+    // workstations generating the file) take turns, and the second reads the rows the first wrote.
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        avisos.clear();
+        if (t.Trava(QStringLiteral("update notas set not_es=not_es where not_id=") + nota.Id()) == 0) return;
+        PreencheReceitaIsenta(nota);
+    });
+    if (!gravou) return;
+    for (const QString& aviso : avisos)
+        MostraMensagem(aviso);
 }
 
 bool ClassificaKitReceita3(QStringList& tipos, QStringList& precos) {

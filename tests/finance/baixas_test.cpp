@@ -4,7 +4,9 @@
 #include "finance/caixa_transferencias.h"
 #include "finance/caixas.h"
 
+#include "core/bdfb.h"
 #include "core/transacao_banco.h"
+#include "core/varglobal.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -252,6 +254,42 @@ TEST_F(BaixasTeste, DescontoDeTituloEQuitacaoPeloCliente) {
         "C|0|TITULO QUITADO PELO CLIENTE|hoje|0");
     EXPECT_EQ(Conta(1), "B|110.00|2024-06-14");
     EXPECT_EQ(Movimentos(), 1);
+}
+
+// What a registration was decided on (the open value, the discounted state) changed on another
+// workstation while its questions were up: nothing is registered and the user is told.
+TEST_F(BaixasTeste, ContaMudadaEmOutraEstacaoEnquantoPerguntava) {
+    // A write-off of the whole value registered elsewhere while "Observação:" was asked.
+    InsereConta({.id = 1, .pessoa = 7301, .vencimento = Dia});
+    DigitaValor(100);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "balcao", "Observação:");
+    Roteiro().Durante([] {
+        SegundaEstacao b;
+        b.Faz([] {
+            Bdfb->ExecSQL(
+                QStringLiteral("insert into conta_pr_baixa(cb_id,cpr_id,cb_valor,cb_situacao,usu_id) "
+                               "values(900,1,100,'A',%1)")
+                    .arg(UsuarioFinanceiro));
+        });
+    });
+    Roteiro().EsperaMensagem(Baixas::MsgContaAlterada);
+    EXPECT_EQ(Baixas::CadastraBaixa(1).feito, Baixas::Cadastro::Nada);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contagem("select count(*) from conta_pr_baixa where cpr_id=1"), 1);
+
+    // A discounted title's payment while the account was taken out of "D" elsewhere.
+    InsereConta({.id = 2, .pessoa = 7301, .vencimento = Dia});
+    ExecutaTeste("update conta_pr set cpr_situacao='D' where cpr_id=2");
+    Roteiro().RespondeSN(true, "título descontado");
+    Roteiro().Durante([] {
+        SegundaEstacao b;
+        b.Faz([] { Bdfb->ExecSQL("update conta_pr set cpr_situacao='A' where cpr_id=2"); });
+    });
+    Roteiro().EsperaMensagem(Baixas::MsgContaAlterada);
+    EXPECT_EQ(Baixas::CadastraBaixa(2).feito, Baixas::Cadastro::Nada);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contagem("select count(*) from conta_pr_baixa where cpr_id=2"), 0);
+    EXPECT_EQ(TextoTeste("select cpr_situacao from conta_pr where cpr_id=2"), "A");
 }
 
 TEST_F(BaixasTeste, DescontoDeTituloRecusado) {

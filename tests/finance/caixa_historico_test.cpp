@@ -1,10 +1,14 @@
 #include "finance/caixa_historico.h"
 #include "finance/frmcaixahist.h"
 
+#include "core/bdfb.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -90,6 +94,19 @@ TEST_F(HistoricosPadrao, TelaInsereListaEApaga) {
     tela.cmdApagar->click();
     EXPECT_EQ(tela.Linhas(), 2);
     EXPECT_EQ(Contagem("select count(*) from caixa_historico where ch_texto='SANGRIA'"), 0);
+}
+
+TEST_F(HistoricosPadrao, ApagadoEmOutraEstacaoEnquantoPerguntava) {
+    ASSERT_TRUE(CaixaHistorico::Insere("deposito", "ENTRADA", 2));
+    const int ch_id = Contagem("select max(ch_id) from caixa_historico");
+    Roteiro().RespondeSN(true, "Tem certeza que deseja apagar o Histórico selecionada?");
+    Roteiro().Durante([] {
+        SegundaEstacao b;
+        b.Faz([] { Bdfb->ExecSQL("delete from caixa_historico"); });
+    });
+    Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
+    EXPECT_FALSE(CaixaHistorico::Apaga(ch_id));
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 TEST_F(HistoricosPadrao, SoDoCaixaEDaDirecao) {

@@ -202,6 +202,30 @@ TEST_F(CaixaMovimentosTeste, ConciliadoPorOutraEstacaoNaoSeAlteraNemApaga) {
     }
 }
 
+// The panel was opened on a movement that another workstation then deleted, before the save or while
+// it was being written: the save tells that, not that the movement was reconciled.
+TEST_F(CaixaMovimentosTeste, ApagadoEmOutraEstacaoAlteracaoDizOMotivo) {
+    for (const bool duranteAGravacao : {false, true}) {
+        SCOPED_TRACE(duranteAGravacao ? "durante a gravação" : "antes de gravar");
+        EsvaziaCaixas();
+        InsereCaixaTeste(1, "LOJA");
+        InsereMovimentoTeste(1, 1, "100", Dia);
+        ASSERT_TRUE(CM::PodeAlterar(1));
+        SegundaEstacao b;
+        const auto apaga = [] { Bdfb->ExecSQL(QStringLiteral("delete from caixa_mov where cxm_id=1")); };
+        if (duranteAGravacao)
+            b.AntesDaEscrita(apaga);
+        else
+            b.Faz(apaga);
+        CM::DadosMovimento d = Movimento(CM::AlteraEntrada, 1, "150");
+        d.cxm_id = 1;
+        Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
+        EXPECT_FALSE(CM::Grava(d).gravado);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Movimentos(), 0);
+    }
+}
+
 // A changes an exit of 30 to 95 (the box, 60 with a minimum of 0, would go to -5); B, meanwhile, takes
 // the same movement to 10 or deletes it. A's difference, taken from the 30 it read, would then pass the
 // minimum: A is refused and B's change stands.

@@ -2,6 +2,7 @@
 #include "finance/caixas.h"
 #include "finance/frmcaixamov_trans.h"
 
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/finance/caixa_mov_apoio.h"
@@ -59,6 +60,23 @@ TEST_F(CaixaTransferenciasTeste, TransferenciaMoveOValorExatoEntreOsCaixas) {
     EXPECT_EQ(outra.cxt_id, r.cxt_id + 1);
     EXPECT_EQ(TdmoB::CX_SALDO(1), Valor("377"));
     EXPECT_EQ(TdmoB::CX_SALDO(2), Valor("123"));
+}
+
+// Both movement keys come from the generator: a workstation whose snapshot does not yet see the
+// transfer's rows draws from the generator alone, and must not be handed the destination's key.
+TEST_F(CaixaTransferenciasTeste, AsDuasChavesSaemDoGerador) {
+    InsereCaixaTeste(1, "LOJA");
+    InsereCaixaTeste(2, "BANCO X");
+    InsereMovimentoTeste(1, 1, "500", Dia);
+    const CT::Resultado r = CT::Insere(1, 2, Dia, QStringLiteral("10"), {});
+    ASSERT_TRUE(r.gravado);
+    const int destino =
+        ValorTeste(QStringLiteral("select cxm_id_d from caixa_transf where cxt_id=%1").arg(r.cxt_id)).toInt();
+    const int gerador = ValorTeste(QStringLiteral("select gen_id(") +
+                                   NomeGeradorChave(QStringLiteral("CAIXA_MOV"), QStringLiteral("CXM_ID")) +
+                                   QStringLiteral(",0) from rdb$database"))
+                            .toInt();
+    EXPECT_GE(gerador, destino);
 }
 
 TEST_F(CaixaTransferenciasTeste, RecusasNadaGravam) {

@@ -118,6 +118,8 @@ TEST_F(CaixasTeste, LimitesDoCaixa) {
     InsereMovimento(2, 2, "900");
     InsereMovimento(3, 3, "5");
     InsereMovimento(4, 4, "200"); // already above its maximum
+    InsereCaixa(5, "DEVEDOR", "0", "100");
+    InsereMovimento(5, 5, "-50"); // already below its minimum
     struct Caso {
         int cx_id;
         const char* valor;
@@ -132,10 +134,18 @@ TEST_F(CaixasTeste, LimitesDoCaixa) {
         {2, "-5000", {}},
         {3, "-999999", {}},
         {3, "999999", {}},
-        {4, "-100", "Limite máximo excedido para o caixa \"4-CHEQUE ESPECIAL\"."}, // closer, still outside
+        {4, "-100", {}}, // above its maximum, a withdrawal brings it back
         {4, "-150", {}},
         {4, "-700", {}},
         {4, "-700.0001", "Limite mínimo excedido para o caixa \"4-CHEQUE ESPECIAL\"."},
+        {4, "0.0001", "Limite máximo excedido para o caixa \"4-CHEQUE ESPECIAL\"."}, // further above
+        {5, "10", {}}, // below its minimum, a deposit brings it back
+        {5, "0.0001", {}},
+        {5, "-0.0001", "Limite mínimo excedido para o caixa \"5-DEVEDOR\"."}, // further below
+        {5, "200", "Limite máximo excedido para o caixa \"5-DEVEDOR\"."},     // past the other limit
+        {5, "150", {}},
+        {1, "-100.0001", "Limite mínimo excedido para o caixa \"1-CAIXA LOJA\"."}, // inside, crossing out
+        {2, "100.0001", "Limite máximo excedido para o caixa \"2-COFRE\"."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.cx_id) + " " + c.valor);

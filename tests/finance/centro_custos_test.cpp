@@ -223,6 +223,68 @@ TEST_F(CentrosCusto, RecodificacaoParaPrimeiroNivelDoProprioDependente) {
     EXPECT_EQ(CodigoDe(1), "05");
 }
 
+// What the recoding checked changed on another workstation before it wrote: the recoding claims it and
+// tells what happened.
+TEST_F(CentrosCusto, RecodificacaoComCentroMudadoEmOutraEstacaoEnquantoPerguntava) {
+    const QString dependentes = QStringLiteral("O código desse centro de custos não pode ser modificado "
+                                               "porque existe algum outro cadastrado dependente dele");
+    const struct {
+        const char* nome;
+        QString outra; // the other workstation's statement while the question is up
+        QString recusa;
+    } casos[] = {
+        {"dependente cadastrado",
+         "insert into centro_custo(cc_id,cc_cod,cc_nome) values(11,'06.001','FILHO')", dependentes},
+        {"apagado", "delete from centro_custo where cc_id=10", MsgRegistroApagadoOutraEstacao},
+        {"recodificado", "update centro_custo set cc_cod='08' where cc_id=10",
+         MsgRegistroAlteradoOutraEstacao},
+        {"pai novo apagado", "delete from centro_custo where cc_id=12", PaiNaoExiste},
+        {"código novo tomado", "insert into centro_custo(cc_id,cc_cod,cc_nome) values(11,'07.001','OUTRO')",
+         "Código já existe."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from centro_custo where cc_id>=10");
+        InsereCentro(10, "06", "COMPRAS");
+        InsereCentro(12, "07", "DESTINO");
+        SegundaEstacao b;
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "07.001", "Digite o novo código:");
+        b.AntesDaEscrita([&] { Bdfb->ExecSQL(c.outra); });
+        Roteiro().EsperaMensagem(c.recusa);
+        EXPECT_FALSE(CentroCustos::Recodifica(10, "06"));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Contagem("select count(*) from centro_custo where cc_id=10 and cc_cod='07.001'"), 0);
+    }
+}
+
+TEST_F(CentrosCusto, RenomearComCentroMudadoEmOutraEstacaoEnquantoPerguntava) {
+    const struct {
+        const char* nome;
+        QString outra;
+        QString recusa;
+        const char* fica;
+    } casos[] = {
+        {"renomeado", "update centro_custo set cc_nome='OUTRO NOME' where cc_id=2",
+         MsgRegistroAlteradoOutraEstacao, "OUTRO NOME"},
+        {"apagado", "delete from centro_custo where cc_id=3", MsgRegistroApagadoOutraEstacao, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = c.fica ? 2 : 3;
+        const QString nome =
+            TextoTeste(QStringLiteral("select cc_nome from centro_custo where cc_id=%1").arg(id));
+        SegundaEstacao b;
+        Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "NOME NOVO", "Defina a nova descrição:");
+        Roteiro().Durante([&] { b.Faz([&] { Bdfb->ExecSQL(c.outra); }); });
+        Roteiro().EsperaMensagem(c.recusa);
+        EXPECT_FALSE(CentroCustos::Renomeia(id, nome));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (c.fica)
+            EXPECT_EQ(TextoTeste(QStringLiteral("select cc_nome from centro_custo where cc_id=%1").arg(id)),
+                      c.fica);
+    }
+}
+
 TEST_F(CentrosCusto, RenomearGravaODigitadoSemBrancosECortadoNaColuna) {
     SelecionaCodigo("05.007");
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "  LOJA CENTRO  ", "Defina a nova descrição:");

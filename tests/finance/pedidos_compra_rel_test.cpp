@@ -21,13 +21,15 @@ TEST_F(ImpressosOCTeste, OrdemAtualNumeradaComTransportadoraParcelasEProdutos) {
     ExecutaTeste(QStringLiteral(
                      "insert into ordcompra(oc_id,p_id,oc_valor,oc_data,oc_situacao,oc_frete_conta,oc_frete,"
                      "oc_data_fatur,oc_prazo_ent,oc_moeda,oc_tx_cambio,usu_id,oc_modalidade,oc_obs) "
-                     "values(57,%1,30,'2024-06-01','F','1',0,'2024-06-10',15,'R',1,%2,'A','OBS')")
+                     "values(57,%1,30,'2024-06-01','0','1',0,'2024-06-10',15,'R',1,%2,'A','OBS')")
                      .arg(Fornecedor)
                      .arg(UsuarioFinanceiro));
     ExecutaTeste(QStringLiteral(
         "insert into ordcompra_cp(occ_id,oc_id,occ_data,occ_valor) values(1,57,'2024-07-10',30)"));
     EXPECT_TRUE(GravaItem(57, QStringLiteral("OC-A"), QStringLiteral("PARAFUSO"), 2, 10));
     EXPECT_TRUE(GravaItem(57, QString(), QStringLiteral("MESA"), 1, 10));
+    // Items are written while the order is open; then it is invoiced.
+    ExecutaTeste(QStringLiteral("update ordcompra set oc_situacao='F' where oc_id=57"));
     ExecutaTeste(
         QStringLiteral(
             "insert into ordcompra_rec(ocr_id,oc_id,not_num,ocr_data,mat_id,ioc_quant,ocr_obs,usu_id) "
@@ -76,14 +78,17 @@ TEST_F(ImpressosOCTeste, FaturadasSoDoPeriodoSemItensSemCadastro) {
           std::tuple{65, 'P', "2024-06-13"}}) {
         ExecutaTeste(QStringLiteral(
                          "insert into ordcompra(oc_id,p_id,oc_valor,oc_data,oc_situacao,oc_data_fatur,"
-                         "oc_prazo_ent,oc_moeda,oc_tx_cambio) values(%1,%2,0,'2024-06-01','%3','%4',5,'R',1)")
+                         "oc_prazo_ent,oc_moeda,oc_tx_cambio) values(%1,%2,0,'2024-06-01','0','%3',5,'R',1)")
                          .arg(id)
                          .arg(Fornecedor)
-                         .arg(QChar(situacao))
                          .arg(QLatin1String(dia)));
         EXPECT_TRUE(GravaItem(id, QStringLiteral("OC-A"), QStringLiteral("PARAFUSO"), 1, 10));
+        if (id == 61) EXPECT_TRUE(GravaItem(61, QString(), QStringLiteral("MESA"), 1, 5));
+        // Items are written while the order is open; then it takes its state.
+        ExecutaTeste(QStringLiteral("update ordcompra set oc_situacao='%1' where oc_id=%2")
+                         .arg(QChar(situacao))
+                         .arg(id));
     }
-    EXPECT_TRUE(GravaItem(61, QString(), QStringLiteral("MESA"), 1, 5));
     const QStringList l = LinhasFaturadas(QDate(2024, 6, 10), QDate(2024, 6, 12));
     const QString todas = l.join(u'\n');
     EXPECT_TRUE(todas.contains(QStringLiteral("| Número: 61 |  Dt. Faturamento: 10/06/2024")));

@@ -306,6 +306,87 @@ TEST_F(PedidosCompraTeste, RemoverItemRecalculaValor) {
         ValorTeste(QStringLiteral("select oc_valor from ordcompra where oc_id=%1").arg(id)).toDouble(), 7);
 }
 
+// The items, the header and the approval claim what they were decided on: another workstation's
+// approval, change or deletion made meanwhile is told and nothing of this one is written.
+TEST_F(PedidosCompraTeste, ItensEAprovacaoComOrdemMudadaEmOutraEstacao) {
+    const QString remover = QStringLiteral("Tem certeza que deseja remover o ítem selecionado?");
+    const QString aprovar = QStringLiteral("Tem certeza que deseja aprovar esta Ordem de Compra?");
+    enum class Acao { InsereItem, RemoveItem, Aprova, AlteraAberta };
+    const struct {
+        const char* nome;
+        Acao acao;
+        const char* outra; // the other workstation's statement, %1 the order
+        QString recusa;
+        int itens; // the order's items afterwards
+        const char* situacao;
+    } casos[] = {
+        {"item inserido em ordem aprovada", Acao::InsereItem,
+         "update ordcompra set oc_situacao='A' where oc_id=%1", MsgSituacaoMudou(u'A'), 1, "A"},
+        {"item removido de ordem aprovada", Acao::RemoveItem,
+         "update ordcompra set oc_situacao='A' where oc_id=%1", MsgSituacaoMudou(u'A'), 1, "A"},
+        {"item já removido", Acao::RemoveItem, "delete from ordcompra_item where oc_id=%1",
+         MsgRegistroApagadoOutraEstacao, 0, "0"},
+        {"aprovada com item novo", Acao::Aprova,
+         "execute block as begin insert into ordcompra_item(oci_id,oc_id,mat_id,mat_descricao,ioc_quant,"
+         "ioc_prcom,ioc_quant_r) values(90000+%1,%1,'OC-B','PORCA',1,3,0); update ordcompra set oc_valor=23 "
+         "where oc_id=%1; end",
+         QStringLiteral("Condições de pagamento não conferem com o valor total."), 2, "0"},
+        {"aprovada sem itens", Acao::Aprova, "delete from ordcompra_item where oc_id=%1",
+         QStringLiteral("Os ítens não foram definidos."), 0, "0"},
+        {"parcelas de ordem aprovada", Acao::AlteraAberta,
+         "update ordcompra set oc_situacao='A' where oc_id=%1", MsgSituacaoMudou(u'A'), 1, "A"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = CriaOrdem(CabecalhoPadrao(), {{QDate(2024, 7, 1), M(20)}});
+        ASSERT_TRUE(GravaItem(id, QStringLiteral("OC-A"), QStringLiteral("PARAFUSO"), 2, 10));
+        SegundaEstacao b;
+        const QString outra = QString::fromLatin1(c.outra).arg(id);
+        b.AntesDaEscrita([&] { Bdfb->ExecSQL(outra); });
+        Roteiro().Limpa();
+        if (c.acao == Acao::RemoveItem) Roteiro().RespondeSN(true, remover);
+        if (c.acao == Acao::Aprova) Roteiro().RespondeSN(true, aprovar);
+        Roteiro().EsperaMensagem(c.recusa);
+        switch (c.acao) {
+        case Acao::InsereItem:
+            EXPECT_FALSE(GravaItem(id, QStringLiteral("OC-B"), QStringLiteral("PORCA"), 1, 3));
+            break;
+        case Acao::RemoveItem:
+            EXPECT_FALSE(RemoveItem(id, ItemDe(id, QStringLiteral("OC-A"))));
+            break;
+        case Acao::Aprova:
+            EXPECT_FALSE(Aprova(id));
+            break;
+        case Acao::AlteraAberta:
+            EXPECT_EQ(GravaOrdem(id, CabecalhoPadrao(), true, {{QDate(2024, 8, 1), M(5)}}), 0);
+            break;
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Contagem(QStringLiteral("select count(*) from ordcompra_item where oc_id=%1").arg(id)),
+                  c.itens);
+        EXPECT_EQ(Campo(id, "oc_situacao"), QString::fromLatin1(c.situacao));
+        EXPECT_EQ(
+            Contagem(
+                QStringLiteral("select count(*) from ordcompra_cp where oc_id=%1 and occ_valor=20").arg(id)),
+            1);
+    }
+}
+
+TEST_F(PedidosCompraTeste, TransportadoraDefinidaEmOutraEstacaoDuranteABusca) {
+    const int id = CriaOrdem(CabecalhoPadrao());
+    Direitos.fill(u'N');
+    Direitos[DireitoIA] = u'S';
+    ASSERT_TRUE(PodeDefinirTransportadora(id));
+    SegundaEstacao b;
+    b.Faz(
+        [id] { Bdfb->ExecSQL(QStringLiteral("update ordcompra set p_id_trans=0 where oc_id=%1").arg(id)); });
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A transportadora dessa ordem de compra foi definida em outra estação."));
+    EXPECT_FALSE(DefineTransportadora(id, Transportadora));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(id, "p_id_trans").toInt(), 0);
+}
+
 TEST_F(PedidosCompraTeste, DireitosDasOrdens) {
     const int id = CriaOrdem(CabecalhoPadrao());
     Direitos.fill(u'N');

@@ -307,6 +307,7 @@ TEST_F(ListagensPessoas, ValidacaoPedeAutorizacao) {
     }
     Executa("update cliente set p_nome='gama minusculo' where p_id=4");
     Desafio desafio(true);
+    Roteiro().RespondeSN(true, "Confirma as alterações?");
     Roteiro().EsperaMensagem("Validação concluida.");
     ValidacaoCadastroPessoas();
     EXPECT_EQ(ColunaPessoa(4, "p_nome"), "GAMA MINUSCULO");

@@ -9,6 +9,7 @@
 #include "shell/principal_regras.h"
 #include "shell/senhas_usuario.h"
 #include "tests/shell/principal_apoio.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -374,6 +375,28 @@ TEST_F(Principal, MudarSenhaGravaANovaPeloLiteralSeguro) {
     janela->labSenhaClick();
     EXPECT_EQ(guardada(), antes);
     EXPECT_TRUE(ConfereSenhaUsuario(QStringLiteral("ABC"), guardada()));
+}
+
+// The password changed on another workstation (an administrator's reset) while the dialog was open: the
+// new one is not written over it, and the user is told.
+TEST_F(Principal, MudarSenhaAlteradaEmOutraEstacaoNaoSobrescreve) {
+    IdUsuario = IdAdministrador;
+    const QString onde = QString(" where USU_ID=%1").arg(IdAdministrador);
+    const QString outra = HashSenhaUsuario(QStringLiteral("OUTRA"));
+    InstalaInterceptadorFormularios([&](QDialog& form, const QString&) {
+        auto& muda = static_cast<TfrmMudaSenha&>(form);
+        muda.edtSA->setText(SenhaTeste);
+        muda.edtNS->setText(QStringLiteral("NOVA2"));
+        muda.edtCNS->setText(QStringLiteral("NOVA2"));
+        SegundaEstacao b;
+        b.Faz([&] { Bdfb->ExecSQL(QStringLiteral("update USUARIO set USU_SENHA='") + outra + u'\'' + onde); });
+        muda.cmdOKClick();
+        return int(QDialog::Accepted);
+    });
+    Roteiro().EsperaMensagem("A senha foi alterada em outra estação. A nova senha não foi gravada.");
+    janela->labSenhaClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(ValorTeste("select USU_SENHA from USUARIO" + onde).toString().trimmed(), outra);
 }
 
 TEST_F(Principal, ArvoreDespachaCliqueEnterESair) {

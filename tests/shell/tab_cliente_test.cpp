@@ -3,8 +3,13 @@
 #include "core/conexao.h"
 #include "core/dialogos.h"
 #include "core/tab_cliente.h"
+#include "platform/caminhos.h"
 #include "tests/shell/escritores_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -328,6 +333,7 @@ TEST(TTabCliente, ValidaRegravaComAsRegrasAtuais) {
         "'52998224725','ISENTO','BRASIL',1058,'F',2927408,'','','','','','','','','','N','C','N',0,0,0,'N',"
         "'2020-01-02','S','','','','','',7)",
     });
+    Roteiro().RespondeSN(true, QStringLiteral("Confirma as alterações?"));
     Roteiro().EsperaMensagem(QStringLiteral("Validação concluida."));
     TTab_CLIENTE::Valida(8101);
     EXPECT_FALSE(Roteiro().Pendentes());
@@ -350,8 +356,73 @@ TEST(TTabCliente, ValidaRegravaComAsRegrasAtuais) {
 
     // No such person: nothing is written and nothing is shown.
     TTab_CLIENTE::Valida(8199);
-    EXPECT_EQ(Roteiro().Mostrados().size(), 2u);
+    EXPECT_EQ(Roteiro().Mostrados().size(), 3u);
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// The newest listing page written to the work folder, as text.
+QString UltimaListagem() {
+    const QDir pasta(plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb")));
+    const QFileInfoList paginas = pasta.entryInfoList({QStringLiteral("rel*.htm")}, QDir::Files, QDir::Time);
+    if (paginas.isEmpty()) return {};
+    QFile arquivo(paginas.first().absoluteFilePath());
+    if (!arquivo.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(arquivo.readAll());
+}
+
+// A contributor whose registration fails its check and a person whose CPF fails its check digit: the
+// validation lists what it would replace (the old values in sight), asks once with "Não" in focus, and
+// writes all of it together or nothing.
+TEST(TTabCliente, ValidacaoListaPerguntaEGravaTudoJunto) {
+    Prepara();
+    ExecutaTodos({
+        "insert into CLIENTE(P_ID,P_NOME,P_UF,P_CIDADE,P_COD_CIDADE,P_CEP,P_CPF_CNPJ,P_IE,P_PFPJ,P_PAIS,"
+        "P_COD_PAIS,P_CLI_FOR,P_TRANSPORTADORA,P_VENDEDOR,CLI_DISTRIBUIDOR,P_ATIVO,P_COM_V,P_LIMITE,P_PRAZO,"
+        "P_DT_CAD,VERSAO_REGISTRO)values(8101,'CONTRIBUINTE','BA','SALVADOR',2927408,'40000-000',"
+        "'11222333000181','12345','J','BRASIL',1058,'C','N','N','S','S',0,0,0,'2020-01-02',3)",
+        "insert into CLIENTE(P_ID,P_NOME,P_UF,P_CIDADE,P_COD_CIDADE,P_CEP,P_CPF_CNPJ,P_IE,P_PFPJ,P_PAIS,"
+        "P_COD_PAIS,P_CLI_FOR,P_TRANSPORTADORA,P_VENDEDOR,CLI_DISTRIBUIDOR,P_ATIVO,P_COM_V,P_LIMITE,P_PRAZO,"
+        "P_DT_CAD)values(8102,'DIGITO ERRADO','BA','SALVADOR',2927408,'40000-000','52998224724','ISENTO',"
+        "'F','BRASIL',1058,'C','N','N','N','S',0,0,0,'2020-01-02')",
+    });
+    const auto comoAntes = [] {
+        EXPECT_EQ(Campo(8101, "P_IE"), "12345");
+        EXPECT_EQ(Campo(8102, "P_CPF_CNPJ"), "52998224724");
+    };
+    const QString pergunta = QStringLiteral("Confirma as alterações?");
+
+    // Answered no: nothing written, and the listing shows each value that would be replaced.
+    Roteiro().RespondeSN(false, pergunta);
+    TTab_CLIENTE::Valida(0);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().FocoDaPergunta(pergunta), "Não");
+    comoAntes();
+    const QString listagem = UltimaListagem();
+    EXPECT_TRUE(listagem.contains(QStringLiteral("P_IE: &quot;12345&quot; -&gt; &quot;ISENTO&quot;")))
+        << listagem.toStdString();
+    EXPECT_TRUE(listagem.contains(QStringLiteral("P_CPF_CNPJ: &quot;52998224724&quot; -&gt; &quot;&quot;")));
+    EXPECT_TRUE(listagem.contains(QStringLiteral("8101 - CONTRIBUINTE")));
+
+    // Another workstation changed one of them while the question was up: neither is written.
+    Roteiro().RespondeSN(true, pergunta);
+    Roteiro().Durante([] {
+        SegundaEstacao b;
+        b.Faz([] { Bdfb->ExecSQL("update CLIENTE set P_NOME='OUTRO',VERSAO_REGISTRO=1 where P_ID=8102"); });
+    });
+    Roteiro().EsperaMensagem(QStringLiteral("foi alterado em outra estação durante a validação"));
+    TTab_CLIENTE::Valida(0);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    comoAntes();
+    EXPECT_EQ(Versao(8101), 3);
+
+    // Confirmed: both written, each once.
+    Roteiro().RespondeSN(true, pergunta);
+    Roteiro().EsperaMensagem(QStringLiteral("Validação concluida."));
+    TTab_CLIENTE::Valida(0);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(8101, "P_IE"), "ISENTO");
+    EXPECT_EQ(Campo(8102, "P_CPF_CNPJ"), "");
+    EXPECT_EQ(Versao(8101), 4);
 }
 
 TEST(TTabCliente, NomeDaPessoaEExclusao) {

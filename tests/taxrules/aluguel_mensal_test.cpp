@@ -1,7 +1,10 @@
 // The rent rows of a new month copied from the previous month's with the values asked.
+#include "core/bdfb.h"
+#include "core/varglobal.h"
 #include "taxrules/aluguel_mensal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDate>
 #include <QVariant>
@@ -149,6 +152,30 @@ TEST_F(AluguelMensal, RepeticaoNoMesmoMesSubstituiSemDuplicar) {
     EXPECT_EQ(ValorTeste("select spe_vl_pis from sped_f100 where spe_vl_oper=1100").toDouble(), 18.15);
     EXPECT_EQ(ValorTeste("select spe_vl_bc_cofins from sped_f100 where spe_vl_oper=1100").toDouble(), 1100);
     EXPECT_EQ(ValorTeste("select spe_vl_oper from sped_f100 where spe_id=90").toDouble(), 300);
+}
+
+} // namespace
+
+namespace {
+
+// Another workstation wrote the month's rent while this one asked the values: this run writes nothing
+// (no row twice) and says so.
+TEST_F(AluguelMensal, OutraEstacaoInformouOMesEnquantoPerguntava) {
+    Linha(101, 9101, "ALUGUEL", QDate(2024, 1, 31), 1000);
+    RespondeValor(1100, "IMOBILIARIA SOL");
+    Roteiro().Durante([] {
+        SegundaEstacao b;
+        b.Faz([] {
+            Bdfb->ExecSQL("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
+                          "spe_vl_oper) values(150,'0',9101,'ALUGUEL','2024-02-29',1200)");
+        });
+    });
+    Roteiro().EsperaMensagem(QStringLiteral("informados em outra estação"));
+    TdmoB::SpedC_pedeAluguel(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(ValorTeste("select count(*) from sped_f100 where spe_dt_oper='2024-02-29'").toInt(), 1);
+    EXPECT_EQ(ValorTeste("select cast(spe_vl_oper as integer) from sped_f100 where spe_id=150").toInt(),
+              1200);
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 // Exempt revenue of a note by revenue nature, and the kit searches behind natures 401, 403 and 404.
 #include "taxrules/receita_isenta.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/corrida_estacoes.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/taxrules/notas_apoio.h"
 
 #include <QVariant>
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -230,6 +233,24 @@ TEST_F(ReceitaIsenta, LinhasCertasFicamComoEstao) {
     TdmoB::preenche_receita_isenta(999); // no such note
 }
 
+// A failure in the middle of the rebuild leaves the note's rows as they were: the delete and the
+// inserts are one operation.
+TEST_F(ReceitaIsenta, FalhaNoMeioDaReconstrucaoMantemAsLinhas) {
+    Nota(1, QDate(2018, 3, 10), Pessoa);
+    Item(1, {.mat = "TXCPU", .prven = 1500, .ipc = 1});
+    Item(1, {.mat = "TXNOTE", .prven = 2000, .ipc = 1});
+    ExecutaTeste("insert into notas_rec_isenta(nri_id,not_id,nri_natureza,nri_valor)values(900,1,402,10)");
+    {
+        FalhaNaLinha falha(QStringLiteral("NOTAS_REC_ISENTA"), 2, QStringLiteral("insert"));
+        Roteiro().EsperaMensagem();
+        TdmoB::preenche_receita_isenta(1);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(Linhas(1), QStringList({"402=10.00"}));
+    TdmoB::preenche_receita_isenta(1);
+    EXPECT_EQ(Linhas(1), QStringList({"402=2000.00", "401=1500.00"}));
+}
+
 TEST_F(ReceitaIsenta, BuscasDeKit) {
     const struct {
         const char* nome;
@@ -287,3 +308,39 @@ TEST_F(ReceitaIsenta, BuscasDeKit) {
 }
 
 } // namespace
+
+namespace {
+
+// "<not_id>": the note's exempt revenue rebuilt, as the EFD-Contribuições run does for each note.
+const bool reconstroi = RegistraAcaoEstacao("receita_isenta", [](int, const QString& pedido) {
+    DialogosEstacao().Mensagens();
+    TdmoB::preenche_receita_isenta(pedido.toInt());
+    const QStringList mensagens = DialogosEstacao().Mensagens();
+    return mensagens.isEmpty() ? QStringLiteral("ok") : mensagens.join(u'|');
+});
+
+} // namespace
+
+// Two workstations generating the file of the same month rebuild the same notes at the same instant: every
+// nature is there once.
+TEST_F(ReceitaIsenta, DuasEstacoesReconstroemSemDobrar) {
+    CorridaEstacoes corrida(QStringLiteral("receita_isenta"), 2, {}, 900000);
+    if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    Nota(700, QDate(2018, 3, 10), Pessoa);
+    Item(700, {.mat = "TXCPU", .prven = 1500, .ipc = 1});
+    Item(700, {.mat = "TXNOTE", .prven = 2000, .ipc = 1});
+    Nota(701, QDate(2019, 7, 1), Empresa);
+    Item(701, {.mat = "TXCPU", .prven = 1500, .ipc = 2});
+    int rodadas = 0;
+    for (int r = 0; r < 50 && corrida.NoPrazo(); ++r, ++rodadas) {
+        const int nota = 700 + r % 2;
+        ExecutaTeste(QStringLiteral("delete from notas_rec_isenta where not_id=%1").arg(nota));
+        const QStringList respostas = corrida.Rodada({QString::number(nota), QString::number(nota)});
+        SCOPED_TRACE("rodada " + std::to_string(r) + ": " + respostas.join(" / ").toStdString());
+        ASSERT_EQ(respostas, QStringList({"ok", "ok"}));
+        EXPECT_EQ(Linhas(nota),
+                  nota == 700 ? QStringList({"402=2000.00", "401=1500.00"}) : QStringList({"999=3000.00"}));
+    }
+    std::cout << "corrida da receita isenta: " << rodadas << " rodadas\n";
+    EXPECT_GE(rodadas, 50);
+}
