@@ -119,8 +119,9 @@ QString DefeitoArquivoInstalacao() {
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("sem permissão de leitura (") + f.errorString() + u')';
     const QSettings ini(arquivo, QSettings::IniFormat);
+    if (QString defeito = DefeitoDoTexto(f.readAll(), ini); !defeito.isEmpty()) return defeito;
     if (ini.status() != QSettings::NoError) return QStringLiteral("o conteúdo não pôde ser interpretado");
-    return DefeitoDoTexto(f.readAll(), ini);
+    return {};
 }
 
 std::unique_ptr<QSettings> AbreArquivoInstalacao() {

@@ -267,8 +267,9 @@ TEST(CriaBase, ArquivoDeInstalacaoLigaANFCeEDaOCabecalho) {
           // what would be stored otherwise than written is refused by its name
           std::pair<QByteArray, QString>{"[Contabilista]\nNome=D'AVILA\nCPF=11144477735\n",
                                          "[Contabilista] Nome tem aspas, que o banco de dados não guarda"},
-          std::pair<QByteArray, QString>{"[Contabilista]\nNome=\"D'AVILA\" CONTADOR\nCPF=11144477735\n",
-                                         "a linha 6 ([Contabilista] Nome) não pode ser lida como está escrita"},
+          std::pair<QByteArray, QString>{
+              "[Contabilista]\nNome=\"D'AVILA\" CONTADOR\nCPF=11144477735\n",
+              "a linha 5 ([Contabilista] Nome) não pode ser lida como está escrita"},
           std::pair<QByteArray, QString>{"NFCe=S'; DROP TABLE CONFIG\n",
                                          "a linha 4 ([Empresa] NFCe) não pode ser lida como está escrita"},
           std::pair<QByteArray, QString>{"[Contabilista]\nNome=MARIA\nCPF=111.444.777-3X\n",
