@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // Appends the lines to an existing file, making it writable first; false on any error, a missing file
-// included (nothing is created). All the lines or none: a write cut short is taken back.
+// included (nothing is created). All the lines or none: a write cut short is taken back. A link at the
+// name is never written through nor has its target's permissions changed.
 bool AnexaListaArquivo(const QString& arquivo, const QStringList& lista);
 
 // Creates or overwrites the file with the lines (an empty list gives an empty file). The file is written
