@@ -18,21 +18,16 @@
 namespace {
 
 QByteArray Linhas(const QStringList& lista) {
-    QByteArray bytes;
-    for (const QString& linha : lista) {
-        bytes += plataforma::ParaWin1252(linha);
-        bytes += "\r\n";
-    }
-    return bytes;
+    return BytesListaArquivo(lista);
 }
 
 // The existing regular file at the name, opened to append without following a link (O_NOFOLLOW; a
 // planted pipe doesn't hang the open). A read-only file of ours is made writable first through its own
 // descriptor, then opened again by name: the second open must find the same file, or nothing is written.
-int AbreParaAnexar(const QByteArray& caminho) {
-    constexpr int modo = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+int AbreParaAnexar(const QByteArray& caminho, bool cria) {
+    const int modo = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (cria ? O_CREAT : 0);
     errno = 0;
-    int fd = ::open(caminho.constData(), modo);
+    int fd = ::open(caminho.constData(), modo, 0666);
     if (fd < 0 && errno == EACCES) {
         const int leitura = ::open(caminho.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (leitura < 0) return -1;
@@ -67,10 +62,10 @@ int AbreParaAnexar(const QByteArray& caminho) {
 
 // Whole or not at all: a write cut short (a full disk) is taken back to the size the file had, so the
 // file never ends in half a line.
-bool Anexa(const QString& arquivo, const QByteArray& bytes) {
+bool Anexa(const QString& arquivo, const QByteArray& bytes, bool cria = false) {
     const QByteArray caminho = QFile::encodeName(plataforma::MapeiaCaminho(arquivo));
     ZeraCausaFalhaGravacao();
-    const int fd = AbreParaAnexar(caminho);
+    const int fd = AbreParaAnexar(caminho, cria);
     if (fd < 0) {
         // A missing file (O_NOFOLLOW on a link shows as ELOOP; a folder can't be opened to write).
         GuardaCausaFalhaGravacao(errno ? errno : ENOENT);
@@ -125,8 +120,21 @@ void ListaPasta(const QString& pasta, QStringList& lista, bool recursivo) {
 
 } // namespace
 
+QByteArray BytesListaArquivo(const QStringList& lista) {
+    QByteArray bytes;
+    for (const QString& linha : lista) {
+        bytes += plataforma::ParaWin1252(linha);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
 bool AnexaListaArquivo(const QString& arquivo, const QStringList& lista) {
     return Anexa(arquivo, Linhas(lista));
+}
+
+bool AnexaBytesCriando(const QString& arquivo, const QByteArray& bytes) {
+    return Anexa(arquivo, bytes, true);
 }
 
 bool SalvaListaArquivo(const QString& arquivo, const QStringList& lista) {

@@ -214,6 +214,32 @@ bool CopiaArquivo(const QString& origem, const QString& destino) {
     return Conclui(temporario, final);
 }
 
+bool CriaPastas(const QString& pasta) {
+    ZeraCausaFalhaGravacao();
+    const QString caminho = QDir::cleanPath(plataforma::MapeiaCaminho(pasta));
+    QString atual;
+    for (const QString& parte : caminho.split(u'/')) {
+        atual += parte + u'/';
+        if (parte.isEmpty() || parte == QLatin1String(".")) continue;
+        errno = 0;
+        if (::mkdir(Nativo(atual).constData(), 0777) == 0) continue;
+        if (errno != EEXIST) return Falhou();
+        struct stat s {};
+        if (::stat(Nativo(atual).constData(), &s) != 0) return Falhou();
+        if (!S_ISDIR(s.st_mode)) {
+            errno = ENOTDIR;
+            return Falhou();
+        }
+    }
+    return true;
+}
+
+void AvisaPastaNaoCriada(const QString& pasta) {
+    MostraMensagem(QStringLiteral("Não foi possível criar a pasta ") +
+                   QDir::toNativeSeparators(plataforma::MapeiaCaminho(pasta)) + QStringLiteral(".\r\r") +
+                   CausaFalhaGravacao());
+}
+
 QString CriaPastaAoLado(const QString& pasta) {
     ZeraCausaFalhaGravacao();
     QByteArray modelo = Nativo(plataforma::MapeiaCaminho(pasta)) + ".XXXXXX";

@@ -53,6 +53,12 @@ bool GravaArquivoPorCaminho(const QString& arquivo,
 bool GravaArquivoPorDispositivo(const QString& arquivo,
                                 const std::function<bool(QIODevice& destino)>& escreve);
 
+// Makes the folder and its parents when missing; false with the cause kept (a file in the way, a folder
+// that refuses it...).
+bool CriaPastas(const QString& pasta);
+// "Não foi possível criar a pasta <pasta>." and the cause (CausaFalhaGravacao).
+void AvisaPastaNaoCriada(const QString& pasta);
+
 // A folder made for work beside `pasta` (its name plus a random ending), for this user only, never
 // through a link; its path, or empty with the cause kept. It takes `pasta`'s name only whole, through
 // RenomeiaPastaFeita.

@@ -110,6 +110,16 @@ TEST_F(ArquivosTexto, AnexaNaoSegueLinkPlantadoNoNome) {
     }
 }
 
+// The monthly run's log: made when missing, appended to after, never written through a link at its name.
+TEST_F(ArquivosTexto, AnexaCriandoFazOArquivoMasNaoSegueLink) {
+    EXPECT_TRUE(AnexaBytesCriando(Windows("mensal.log"), "um\n"));
+    EXPECT_TRUE(AnexaBytesCriando(Windows("mensal.log"), "dois\n"));
+    EXPECT_EQ(Bytes("mensal.log"), QByteArray("um\ndois\n"));
+    ASSERT_TRUE(QFile::link(Local("criado_pelo_link.log"), Local("plantado.log")));
+    EXPECT_FALSE(AnexaBytesCriando(Windows("plantado.log"), "segredo\n"));
+    EXPECT_FALSE(QFileInfo::exists(Local("criado_pelo_link.log")));
+}
+
 TEST_F(ArquivosTexto, AnexaSemArquivoFalhaSemCriarNada) {
     EXPECT_FALSE(AnexaListaArquivo(Windows("ausente.txt"), {"x"}));
     EXPECT_FALSE(QFileInfo::exists(Local("ausente.txt")));

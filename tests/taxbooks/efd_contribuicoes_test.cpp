@@ -346,7 +346,9 @@ TEST_F(ArquivoSpedContribuicoes, RecusasSemArquivo) {
 TEST_F(ArquivoSpedContribuicoes, ArquivoNaoGravadoNaoEhDadoComoGerado) {
     arquivo_ = pasta_.filePath(QStringLiteral("pasta_que_nao_existe/contrib.txt"));
     Roteiro().RespondeSN(false);
-    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo_ + u'.');
+    // The cause told, not only that it failed.
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo_ +
+                             QStringLiteral(".\r\rA pasta não existe."));
     EXPECT_FALSE(Gera(1, 2045));
 }
 
