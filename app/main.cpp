@@ -13,6 +13,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    plataforma::IgnoraLimiteTamanhoArquivo();
     plataforma::PreparaTravasFirebird();
     // The monthly run is started by a scheduler, often where there is no display at all.
     if (argc > 1 && qstrcmp(argv[1], "SPEDC") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&

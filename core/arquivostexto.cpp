@@ -18,23 +18,57 @@
 namespace {
 
 QByteArray Linhas(const QStringList& lista) {
-    QByteArray bytes;
-    for (const QString& linha : lista) {
-        bytes += plataforma::ParaWin1252(linha);
-        bytes += "\r\n";
+    return BytesListaArquivo(lista);
+}
+
+// The existing regular file at the name, opened to append without following a link (O_NOFOLLOW; a
+// planted pipe doesn't hang the open). A read-only file of ours is made writable first through its own
+// descriptor, then opened again by name: the second open must find the same file, or nothing is written.
+int AbreParaAnexar(const QByteArray& caminho, bool cria) {
+    const int modo = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (cria ? O_CREAT : 0);
+    errno = 0;
+    int fd = ::open(caminho.constData(), modo, 0666);
+    if (fd < 0 && errno == EACCES) {
+        const int leitura = ::open(caminho.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (leitura < 0) return -1;
+        struct stat lido {
+        }, aberto{};
+        const bool gravavel = ::fstat(leitura, &lido) == 0 && S_ISREG(lido.st_mode) &&
+                              ::fchmod(leitura, (lido.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
+        const int erro = errno;
+        ::close(leitura);
+        errno = erro;
+        if (!gravavel) return -1;
+        fd = ::open(caminho.constData(), modo);
+        if (fd >= 0 &&
+            (::fstat(fd, &aberto) != 0 || aberto.st_dev != lido.st_dev || aberto.st_ino != lido.st_ino)) {
+            ::close(fd);
+            errno = EEXIST;
+            return -1;
+        }
     }
-    return bytes;
+    if (fd < 0) return -1;
+    struct stat s {};
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(s.st_mode) ? EISDIR : ENXIO;
+        return -1;
+    }
+    // One that opened anyway (its owner may be the superuser) is made writable all the same.
+    if ((s.st_mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR))
+        ::fchmod(fd, (s.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    return fd;
 }
 
 // Whole or not at all: a write cut short (a full disk) is taken back to the size the file had, so the
 // file never ends in half a line.
-bool Anexa(const QString& arquivo, const QByteArray& bytes) {
+bool Anexa(const QString& arquivo, const QByteArray& bytes, bool cria = false) {
     const QByteArray caminho = QFile::encodeName(plataforma::MapeiaCaminho(arquivo));
     ZeraCausaFalhaGravacao();
-    errno = 0;
-    const int fd = ::open(caminho.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = AbreParaAnexar(caminho, cria);
     if (fd < 0) {
-        GuardaCausaFalhaGravacao(errno);
+        // A missing file (O_NOFOLLOW on a link shows as ELOOP; a folder can't be opened to write).
+        GuardaCausaFalhaGravacao(errno ? errno : ENOENT);
         return false;
     }
     struct stat antes {};
@@ -86,15 +120,21 @@ void ListaPasta(const QString& pasta, QStringList& lista, bool recursivo) {
 
 } // namespace
 
-bool AnexaListaArquivo(const QString& arquivo, const QStringList& lista) {
-    const QString caminho = plataforma::MapeiaCaminho(arquivo);
-    const QFileInfo info(caminho);
-    if (!info.isFile()) {
-        GuardaCausaFalhaGravacao(info.exists() ? EISDIR : ENOENT);
-        return false;
+QByteArray BytesListaArquivo(const QStringList& lista) {
+    QByteArray bytes;
+    for (const QString& linha : lista) {
+        bytes += plataforma::ParaWin1252(linha);
+        bytes += "\r\n";
     }
-    QFile::setPermissions(caminho, QFile::permissions(caminho) | QFile::ReadOwner | QFile::WriteOwner);
+    return bytes;
+}
+
+bool AnexaListaArquivo(const QString& arquivo, const QStringList& lista) {
     return Anexa(arquivo, Linhas(lista));
+}
+
+bool AnexaBytesCriando(const QString& arquivo, const QByteArray& bytes) {
+    return Anexa(arquivo, bytes, true);
 }
 
 bool SalvaListaArquivo(const QString& arquivo, const QStringList& lista) {

@@ -2,12 +2,21 @@
 // Small text files in the Windows code page (Windows-1252) with lines ended by CR LF, and folder
 // listings. Paths may be written the Windows way (c:\tempzorb\x.txt); they are mapped to the data root.
 // None of these raise errors; a writer that fails keeps its cause for CausaFalhaGravacao.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 // Appends the lines to an existing file, making it writable first; false on any error, a missing file
-// included (nothing is created). All the lines or none: a write cut short is taken back.
+// included (nothing is created). All the lines or none: a write cut short is taken back. A link at the
+// name is never written through nor has its target's permissions changed.
 bool AnexaListaArquivo(const QString& arquivo, const QStringList& lista);
+
+// The bytes at the end of the file, which is created when missing (a log for people); the same care:
+// all or nothing, never through a link.
+bool AnexaBytesCriando(const QString& arquivo, const QByteArray& bytes);
+
+// The bytes these files hold for the lines (Windows-1252, every line ended by CR LF).
+QByteArray BytesListaArquivo(const QStringList& lista);
 
 // Creates or overwrites the file with the lines (an empty list gives an empty file). The file is written
 // under a temporary name beside it and renamed when whole; false when it could not be, and then any older

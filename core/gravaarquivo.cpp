@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +80,19 @@ QString NomeTemporarioAoLado(const QString& caminho) {
            QStringLiteral(".%1.parcial").arg(QRandomGenerator::system()->generate64(), 16, 16, QChar(u'0'));
 }
 
+int ReservaNomeArquivo(const QString& caminho) {
+    errno = 0;
+    const int fd = ::open(Nativo(plataforma::MapeiaCaminho(caminho)).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ::close(fd);
+        return 1;
+    }
+    if (errno == EEXIST) return 0;
+    Falhou();
+    return -1;
+}
+
 int CriaTemporarioAoLado(const QString& caminho, QString& temporario) {
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
         temporario = NomeTemporarioAoLado(caminho);
@@ -102,25 +117,7 @@ void GuardaCausaFalhaGravacao(int erro) {
 }
 
 QString CausaFalhaGravacao() {
-    switch (ultimaFalha) {
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-        return QStringLiteral("Não há espaço no disco.");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return QStringLiteral("A pasta não permite gravação.");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("A pasta não existe.");
-    case EISDIR:
-        return QStringLiteral("Há uma pasta com o nome do arquivo.");
-    case 0:
-        return QStringLiteral("O arquivo não pôde ser concluído.");
-    default:
-        return QString::fromLocal8Bit(std::strerror(ultimaFalha)) + u'.';
-    }
+    return plataforma::CausaErroArquivo(ultimaFalha);
 }
 
 bool ColocaNoLugar(const QString& temporario, const QString& arquivo) {
@@ -137,6 +134,15 @@ bool ColocaNoLugar(const QString& temporario, const QString& arquivo) {
         return false;
     }
     return Conclui(temporario, destino);
+}
+
+bool ColocaDescritorNoLugar(int fd, const QString& temporario, const QString& arquivo) {
+    ZeraCausaFalhaGravacao();
+    if (!Fecha(fd)) {
+        ::unlink(Nativo(temporario).constData());
+        return false;
+    }
+    return Conclui(temporario, plataforma::MapeiaCaminho(arquivo));
 }
 
 bool GravaArquivo(const QString& arquivo, const QByteArray& bytes) {
@@ -206,6 +212,103 @@ bool CopiaArquivo(const QString& origem, const QString& destino) {
         return false;
     }
     return Conclui(temporario, final);
+}
+
+bool CriaPastas(const QString& pasta) {
+    ZeraCausaFalhaGravacao();
+    const QString caminho = QDir::cleanPath(plataforma::MapeiaCaminho(pasta));
+    QString atual;
+    for (const QString& parte : caminho.split(u'/')) {
+        atual += parte + u'/';
+        if (parte.isEmpty() || parte == QLatin1String(".")) continue;
+        errno = 0;
+        if (::mkdir(Nativo(atual).constData(), 0777) == 0) continue;
+        if (errno != EEXIST) return Falhou();
+        struct stat s {};
+        if (::stat(Nativo(atual).constData(), &s) != 0) return Falhou();
+        if (!S_ISDIR(s.st_mode)) {
+            errno = ENOTDIR;
+            return Falhou();
+        }
+    }
+    return true;
+}
+
+void AvisaPastaNaoCriada(const QString& pasta) {
+    MostraMensagem(QStringLiteral("Não foi possível criar a pasta ") +
+                   QDir::toNativeSeparators(plataforma::MapeiaCaminho(pasta)) + QStringLiteral(".\r\r") +
+                   CausaFalhaGravacao());
+}
+
+QString CriaPastaAoLado(const QString& pasta) {
+    ZeraCausaFalhaGravacao();
+    QByteArray modelo = Nativo(plataforma::MapeiaCaminho(pasta)) + ".XXXXXX";
+    errno = 0;
+    // mkdtemp: a random name made exclusively, 0700.
+    if (::mkdtemp(modelo.data())) return QFile::decodeName(modelo);
+    Falhou();
+    return {};
+}
+
+bool RenomeiaPastaFeita(const QString& feita, const QString& pasta) {
+    ZeraCausaFalhaGravacao();
+    const mode_t mascara = ::umask(0);
+    ::umask(mascara);
+    errno = 0;
+    if (::chmod(Nativo(feita).constData(), 0777 & ~mascara) != 0) return Falhou();
+    // RENAME_NOREPLACE: a name taken meanwhile (by a link above all) is never replaced nor followed.
+    if (::renameat2(AT_FDCWD, Nativo(feita).constData(), AT_FDCWD,
+                    Nativo(plataforma::MapeiaCaminho(pasta)).constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without it: a folder never replaces anything but an empty folder, and not a link.
+    struct stat s {};
+    if (errno == EINVAL && ::lstat(Nativo(plataforma::MapeiaCaminho(pasta)).constData(), &s) != 0 &&
+        std::rename(Nativo(feita).constData(), Nativo(plataforma::MapeiaCaminho(pasta)).constData()) == 0)
+        return true;
+    if (errno == 0) errno = EEXIST;
+    return Falhou();
+}
+
+namespace {
+
+// What `dir` holds, removed entry by entry through the folder's descriptor.
+bool EsvaziaPasta(int dir) {
+    DIR* d = ::fdopendir(dir);
+    if (!d) {
+        ::close(dir);
+        return false;
+    }
+    bool ok = true;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat s {};
+        if (::fstatat(dir, e->d_name, &s, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(s.st_mode)) {
+            const int sub = ::openat(dir, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ok = sub >= 0 && EsvaziaPasta(sub) && ::unlinkat(dir, e->d_name, AT_REMOVEDIR) == 0 && ok;
+        } else {
+            ok = ::unlinkat(dir, e->d_name, 0) == 0 && ok;
+        }
+    }
+    ::closedir(d);
+    return ok;
+}
+
+} // namespace
+
+bool RemovePastaFeita(const QString& pasta) {
+    const QFileInfo info(plataforma::MapeiaCaminho(pasta));
+    const int pai = ::open(Nativo(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pai < 0) return false;
+    const QByteArray nome = Nativo(info.fileName());
+    const int dir = ::openat(pai, nome.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // AT_REMOVEDIR removes only a folder: a link put at the name meanwhile stays.
+    const bool ok = dir >= 0 && EsvaziaPasta(dir) && ::unlinkat(pai, nome.constData(), AT_REMOVEDIR) == 0;
+    ::close(pai);
+    return ok;
 }
 
 void AvisaArquivoNaoGravado(const QString& arquivo, const QString& complemento) {

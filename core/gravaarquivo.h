@@ -15,12 +15,16 @@ class QIODevice;
 // that a file or link planted under that name is never written through.
 QString NomeTemporarioAoLado(const QString& caminho);
 
+// Creates `caminho` (mapped) empty, exclusively and never through a link, to hold a numbered name for a
+// file written right after: 1 when made, 0 when anything holds the name already (a link pointing nowhere
+// too), -1 when the folder refused it (the cause kept for CausaFalhaGravacao).
+int ReservaNomeArquivo(const QString& caminho);
+
 // Creates such a temporary, exclusively and never through a link; its descriptor (the caller closes it),
 // or -1 with the cause kept for CausaFalhaGravacao.
 int CriaTemporarioAoLado(const QString& caminho, QString& temporario);
 
-// Why the last write of this thread that failed did: "Não há espaço no disco.", "A pasta não permite
-// gravação.", "A pasta não existe." or the system's own text.
+// Why the last write of this thread that failed did, in Portuguese (plataforma::CausaErroArquivo).
 QString CausaFalhaGravacao();
 // Keeps the cause of a failure found outside these writers (errno's value).
 void GuardaCausaFalhaGravacao(int erro);
@@ -33,6 +37,10 @@ bool EscreveTudo(int fd, const char* dados, qint64 tamanho);
 // temporary removed) when either fails or the temporary is missing.
 bool ColocaNoLugar(const QString& temporario, const QString& arquivo);
 
+// The same for a temporary still open on `fd` (CriaTemporarioAoLado), which is closed here: the file
+// written is the one the descriptor holds, never one put under its name meanwhile.
+bool ColocaDescritorNoLugar(int fd, const QString& temporario, const QString& arquivo);
+
 // The whole file at once.
 bool GravaArquivo(const QString& arquivo, const QByteArray& bytes);
 
@@ -44,6 +52,23 @@ bool GravaArquivoPorCaminho(const QString& arquivo,
 // For a writer that takes a device (PDF): it writes into memory, and the bytes go as GravaArquivo.
 bool GravaArquivoPorDispositivo(const QString& arquivo,
                                 const std::function<bool(QIODevice& destino)>& escreve);
+
+// Makes the folder and its parents when missing; false with the cause kept (a file in the way, a folder
+// that refuses it...).
+bool CriaPastas(const QString& pasta);
+// "Não foi possível criar a pasta <pasta>." and the cause (CausaFalhaGravacao).
+void AvisaPastaNaoCriada(const QString& pasta);
+
+// A folder made for work beside `pasta` (its name plus a random ending), for this user only, never
+// through a link; its path, or empty with the cause kept. It takes `pasta`'s name only whole, through
+// RenomeiaPastaFeita.
+QString CriaPastaAoLado(const QString& pasta);
+// Gives the work folder its final name (with the permissions a folder made directly would have); fails,
+// with the cause kept, when anything (a link included) already holds that name.
+bool RenomeiaPastaFeita(const QString& feita, const QString& pasta);
+// Removes a folder this program made, with all it holds, without following any link: a link inside is
+// removed as a link, and a link found at `pasta` itself is left alone (false).
+bool RemovePastaFeita(const QString& pasta);
 
 // Copies a file whole, the same way (with the source's permissions).
 bool CopiaArquivo(const QString& origem, const QString& destino);

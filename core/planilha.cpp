@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
@@ -140,13 +141,13 @@ QString DoisDigitos(int n) {
 // The first of base.xlsx, base_2.xlsx, base_3.xlsx ... that doesn't exist, claimed by creating it
 // empty, so two workbooks made within the same second (or by two programs) never take one name.
 QString ReservaNomeLivre(const QString& base) {
+    ZeraCausaFalhaGravacao();
     QDir().mkpath(QFileInfo(base).absolutePath());
     for (int n = 1; n <= 9999; ++n) {
         const QString nome =
             base + (n == 1 ? QString() : QStringLiteral("_") + QString::number(n)) + QStringLiteral(".xlsx");
-        QFile reserva(nome);
-        if (reserva.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return nome;
-        if (!QFileInfo::exists(nome)) return {};
+        if (const int reservado = ReservaNomeArquivo(nome); reservado != 0)
+            return reservado > 0 ? nome : QString();
     }
     return {};
 }
@@ -313,8 +314,9 @@ QString TPlanilha::Gerar(const QString& caminho, bool mostrar) {
     if (arquivo.isEmpty() || !GravaArquivoPorCaminho(arquivo, [&](const QString& parcial) {
             return folha_->Grava(parcial, larguras) && ZipInteiro(parcial);
         })) {
-        if (caminho.isEmpty() && !arquivo.isEmpty()) QFile::remove(arquivo);
-        MostraMensagem(QStringLiteral("Erro ao gerar planilha."));
+        // Only the name reserved above goes (unlink never reaches through a link).
+        if (caminho.isEmpty() && !arquivo.isEmpty()) ::unlink(QFile::encodeName(arquivo).constData());
+        MostraMensagem(QStringLiteral("Erro ao gerar planilha.\r\r") + CausaFalhaGravacao());
         return {};
     }
     if (mostrar) MostraArquivoGravado(arquivo);

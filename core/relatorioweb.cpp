@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace {
 
 QString LoginUsuario() {
@@ -29,12 +31,14 @@ QString LinhaFonte(int pontos, const char* fecho) {
 // or wanted again, so none is replaced; the number is claimed by creating the file empty, so two windows
 // (or two programs) never take the same one. Empty when the folder can't hold a new file.
 QString ProximoArquivo() {
+    ZeraCausaFalhaGravacao();
     QDir().mkpath(plataforma::PastaTemp());
     for (int n = 1;; ++n) {
         const QString arquivo = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\rel%1.htm").arg(n));
-        QFile reserva(arquivo);
-        if (reserva.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return arquivo;
-        if (!QFileInfo::exists(arquivo)) return {};
+        // A name taken, by a link pointing anywhere or nowhere too, is passed over; the folder's own
+        // refusal (read-only, full) is the cause the user is told.
+        if (const int reservado = ReservaNomeArquivo(arquivo); reservado != 0)
+            return reservado > 0 ? arquivo : QString();
     }
 }
 
@@ -105,7 +109,8 @@ QString GravaPaginaRelatorio(const QStringList& pagina) {
         bytes += linha.toUtf8() + "\r\n";
     const QString arquivo = ProximoArquivo();
     if (arquivo.isEmpty() || !GravaArquivo(arquivo, bytes)) {
-        if (!arquivo.isEmpty()) QFile::remove(arquivo);
+        // Only the name reserved above goes (unlink never reaches through a link).
+        if (!arquivo.isEmpty()) ::unlink(QFile::encodeName(arquivo).constData());
         AvisaArquivoNaoGravado(
             arquivo.isEmpty() ? plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\rel.htm")) : arquivo);
         return {};

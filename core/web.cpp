@@ -206,7 +206,13 @@ bool BaixaArquivo(const QString& endereco, const QString& destino, int tamanhoKB
             PedeFimAplicacao();
             return false;
         }
-        MostraMensagem(QStringLiteral("Erro ao fazer Download. Tente novamente.\r") + endereco);
+        // A folder or disk that refuses the file is told as such: trying again would not help.
+        if (r.situacao == SituacaoDownload::NaoGravado || r.situacao == SituacaoDownload::DestinoBloqueado)
+            MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
+                           QDir::toNativeSeparators(caminho) + QStringLiteral(".\r\r") + r.erro);
+        else
+            MostraMensagem(QStringLiteral("Erro ao fazer Download. Tente novamente.\r") + endereco +
+                           QStringLiteral("\r\r") + r.erro);
         return false;
     }
 }

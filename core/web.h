@@ -57,7 +57,8 @@ RespostaHttp LeEndereco(const QString& endereco);
 // True for the addresses LeEndereco reads from disk.
 bool EhEnderecoLocal(const QString& endereco);
 
-enum class SituacaoDownload { Baixado, DestinoBloqueado, Falhou };
+// NaoGravado: the transfer came but the file could not be written (`erro` is the cause in Portuguese).
+enum class SituacaoDownload { Baixado, DestinoBloqueado, Falhou, NaoGravado };
 struct ResultadoDownload {
     SituacaoDownload situacao = SituacaoDownload::Falhou;
     QString erro;

@@ -69,6 +69,7 @@ RespostaHttp SemHandle() {
 
 struct Baixando {
     QFile* arquivo;
+    bool naoGravou = false;
     qint64 recebidos = 0;
     qint64 avisados = -1;
     const std::function<void(qint64)>* progresso;
@@ -77,7 +78,11 @@ struct Baixando {
 size_t GravaBloco(char* dados, size_t tamanho, size_t n, void* destino) {
     auto* b = static_cast<Baixando*>(destino);
     const auto total = static_cast<qint64>(tamanho * n);
-    if (b->arquivo->write(dados, total) != total) return 0; // disk full: the transfer stops
+    // Disk full, file too large...: the transfer stops and the cause is kept.
+    if (!EscreveTudo(b->arquivo->handle(), dados, total)) {
+        b->naoGravou = true;
+        return 0;
+    }
     b->recebidos += total;
     return tamanho * n;
 }
@@ -189,17 +194,21 @@ ResultadoDownload HttpBaixaArquivo(const QString& url, const QString& destino, q
     cabecalhos.Adiciona("Cache-Control: no-cache");
     cabecalhos.Adiciona("Pragma: no-cache");
     curl_easy_setopt(c.get(), CURLOPT_HTTPHEADER, cabecalhos.get());
-    Baixando b{&arquivo, 0, -1, &progresso};
+    Baixando b{&arquivo, false, 0, -1, &progresso};
     curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, GravaBloco);
     curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &b);
     curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, AvisaProgresso);
     curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &b);
     curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
 
+    ZeraCausaFalhaGravacao();
     const CURLcode codigo = curl_easy_perform(c.get());
     curl_off_t anunciado = -1;
     curl_easy_getinfo(c.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
-    if (codigo != CURLE_OK)
+    if (b.naoGravou) {
+        r.situacao = SituacaoDownload::NaoGravado;
+        r.erro = CausaFalhaGravacao();
+    } else if (codigo != CURLE_OK)
         r.erro = TextoErro(codigo, erro);
     else if (anunciado >= 0 && b.recebidos != anunciado)
         r.erro = QStringLiteral("Recebidos %1 de %2 bytes.").arg(b.recebidos).arg(anunciado);
@@ -208,11 +217,12 @@ ResultadoDownload HttpBaixaArquivo(const QString& url, const QString& destino, q
             QStringLiteral("Recebidos %1 bytes; esperados ao menos %2.").arg(b.recebidos).arg(minimoBytes);
     else {
         arquivo.close();
-        if (arquivo.error() != QFileDevice::NoError || !ColocaNoLugar(temporario, destino))
-            r.erro = QStringLiteral("Não foi possível gravar o arquivo ") +
-                     plataforma::MapeiaCaminho(destino) + u'.';
-        else
+        if (!ColocaNoLugar(temporario, destino)) {
+            r.situacao = SituacaoDownload::NaoGravado;
+            r.erro = CausaFalhaGravacao();
+        } else {
             r.situacao = SituacaoDownload::Baixado;
+        }
     }
     if (r.situacao != SituacaoDownload::Baixado) {
         arquivo.close();

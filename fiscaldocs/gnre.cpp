@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -14,6 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <utility>
+
+#include <unistd.h>
 
 using namespace xmlnota;
 
@@ -30,17 +35,64 @@ PartilhaNotaGnre& Partilha() {
     return partilha;
 }
 
-// Every batch file of an earlier run, whatever its number: one left beside the new batch could be
-// uploaded and paid twice.
-void ApagaLotesAnteriores(const QString& pasta) {
+// Every batch file of an earlier run beyond the `novos` just written, whatever its number: one left beside
+// the new batch could be uploaded and paid twice. Only names go (unlink never reaches through a link).
+void ApagaLotesAnteriores(const QString& pasta, int novos) {
     const QDir dir(pasta);
-    for (const QString& nome : dir.entryList({QStringLiteral("xmlgnre_*.xml")}, QDir::Files)) {
+    for (const QString& nome : dir.entryList({QStringLiteral("xmlgnre_*.xml")}, QDir::Files | QDir::System)) {
         const QString numero = nome.mid(8, nome.size() - 12);
         bool soDigitos = !numero.isEmpty();
         for (const QChar c : numero)
             if (c < u'0' || c > u'9') soDigitos = false;
-        if (soDigitos) QFile::remove(dir.filePath(nome));
+        if (soDigitos && (numero.size() > 6 || numero.toInt() > novos))
+            ::unlink(QFile::encodeName(dir.filePath(nome)).constData());
     }
+}
+
+// The batch files, all or none: each written whole to a temporary of its own, and only when every one was
+// written are they put in place. False (the earlier batch left as it was, no temporary behind) with the
+// failing file's name in `falhou` and its cause kept for CausaFalhaGravacao.
+bool GravaLote(const QList<QStringList>& arquivos, QString& falhou) {
+    struct Temporario {
+        int fd = -1;
+        QString nome;
+    };
+    QList<Temporario> feitos;
+    const auto desfaz = [&feitos] {
+        for (const Temporario& t : feitos) {
+            if (t.fd >= 0) ::close(t.fd);
+            ::unlink(QFile::encodeName(t.nome).constData());
+        }
+    };
+    ZeraCausaFalhaGravacao();
+    for (int i = 0; i < arquivos.size(); ++i) {
+        falhou = plataforma::MapeiaCaminho(ArquivoLoteGnre(i + 1));
+        Temporario t;
+        t.fd = CriaTemporarioAoLado(falhou, t.nome);
+        if (t.fd < 0) {
+            desfaz();
+            return false;
+        }
+        feitos << t;
+        const QByteArray bytes = BytesListaArquivo(arquivos[i]);
+        if (!EscreveTudo(t.fd, bytes.constData(), bytes.size())) {
+            desfaz();
+            return false;
+        }
+    }
+    for (int i = 0; i < feitos.size(); ++i) {
+        falhou = plataforma::MapeiaCaminho(ArquivoLoteGnre(i + 1));
+        const int fd = std::exchange(feitos[i].fd, -1);
+        if (!ColocaDescritorNoLugar(fd, feitos[i].nome, falhou)) {
+            // The files already placed belong to a batch that is not whole.
+            for (int j = 0; j < i; ++j)
+                ::unlink(QFile::encodeName(plataforma::MapeiaCaminho(ArquivoLoteGnre(j + 1))).constData());
+            feitos = feitos.mid(i + 1);
+            desfaz();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Entre(const QString& uf, std::initializer_list<const char*> estados) {
@@ -273,8 +325,6 @@ QList<QStringList> LotesGnre(const QList<QStringList>& guias) {
 
 void GeraXmlLoteGnre() {
     const QString pasta = plataforma::MapeiaCaminho(PastaGnre);
-    QDir().mkpath(pasta);
-    ApagaLotesAnteriores(pasta);
 
     const int modo =
         EscolheOpcao(QStringLiteral("Escolha a opção:"),
@@ -329,19 +379,16 @@ void GeraXmlLoteGnre() {
     }
 
     const QList<QStringList> arquivos = LotesGnre(guias);
-    // The writer ignores errors: a file missing afterwards means the batch was not written, and a part
-    // of it must not be left behind for upload.
-    for (int i = 0; i < arquivos.size(); ++i) {
-        SalvaListaArquivo(ArquivoLoteGnre(i + 1), arquivos[i]);
-        const QString arquivo = plataforma::MapeiaCaminho(ArquivoLoteGnre(i + 1));
-        if (QFileInfo(arquivo).size() <= 0) {
-            for (int j = 1; j <= i; ++j)
-                QFile::remove(plataforma::MapeiaCaminho(ArquivoLoteGnre(j)));
-            MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
-                           QDir::toNativeSeparators(arquivo) + u'.');
-            return;
-        }
+    // The earlier batch stays until the new one is whole: a refused write (read-only folder, full disk)
+    // leaves it as it was and is told with its cause, never as "Gerado".
+    QDir().mkpath(pasta);
+    QString falhou;
+    if (!GravaLote(arquivos, falhou)) {
+        AvisaArquivoNaoGravado(falhou);
+        return;
     }
-    MostraMensagem(QStringLiteral("Gerado na pasta \"C:\\TEMPZORB\\GNRE\\\"\r\rNúmero de arquivos: ") +
-                   QString::number(arquivos.size()));
+    ApagaLotesAnteriores(pasta, int(arquivos.size()));
+    MostraMensagem(QStringLiteral("Gerado na pasta \"") +
+                   QDir::toNativeSeparators(QDir(pasta).absolutePath()) + QDir::separator() +
+                   QStringLiteral("\"\r\rNúmero de arquivos: ") + QString::number(arquivos.size()));
 }

@@ -6,6 +6,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/gravaarquivo.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/nfce_enderecos.h"
@@ -47,8 +48,9 @@ const std::map<QString, Autoridade>& Autoridades() {
 // Creates the folder and its parents; a failure ends the caller's operation.
 QString GarantePasta(const QString& pastaWindows) {
     const QString pasta = plataforma::MapeiaCaminho(pastaWindows);
-    if (!QDir().mkpath(pasta))
-        throw std::runtime_error(("Não foi possível criar a pasta " + pasta).toStdString());
+    if (!CriaPastas(pasta))
+        throw std::runtime_error(
+            ("Não foi possível criar a pasta " + pasta + ". " + CausaFalhaGravacao()).toStdString());
     return pastaWindows;
 }
 

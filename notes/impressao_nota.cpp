@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/documentos.h"
 #include "core/email.h"
+#include "core/gravaarquivo.h"
 #include "core/moeda.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
@@ -159,8 +160,7 @@ QString ArquivoXMLNota(int id, const QString& chave) {
         return {};
     }
     if (!GravaArquivoXML(arquivo, linhas.join(QStringLiteral("\r\n")))) {
-        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo \"") + arquivo +
-                       QStringLiteral("\"."));
+        AvisaArquivoNaoGravado(arquivo);
         return {};
     }
     return arquivo;

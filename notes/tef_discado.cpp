@@ -64,11 +64,7 @@ bool TemTexto(const QStringList& linhas) {
 // Written whole under a temporary name and renamed: the terminal program never reads half a request.
 // A file that could not be written is told with its cause.
 bool Escreve(const QString& caminho, const QStringList& linhas) {
-    errno = 0;
-    if (!QDir().mkpath(QFileInfo(caminho).absolutePath()))
-        GuardaCausaFalhaGravacao(errno);
-    else if (SalvaListaArquivo(caminho, linhas))
-        return true;
+    if (CriaPastas(QFileInfo(caminho).absolutePath()) && SalvaListaArquivo(caminho, linhas)) return true;
     AvisaArquivoNaoGravado(caminho);
     return false;
 }

@@ -130,9 +130,7 @@ bool LeArquivoXML(QStringList& xml) {
 }
 
 void GravaOuAvisa(const QString& arquivo, const QString& texto) {
-    if (!GravaArquivoXML(arquivo, texto))
-        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo \"") + arquivo +
-                       QStringLiteral("\"."));
+    if (!GravaArquivoXML(arquivo, texto)) AvisaArquivoNaoGravado(arquivo);
 }
 
 void ExportaSelecionada(int id) {
@@ -158,8 +156,7 @@ void ExportaSelecionada(int id) {
         return;
     }
     if (!GravaArquivoXML(arquivo, texto)) {
-        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo \"") + arquivo +
-                       QStringLiteral("\"."));
+        AvisaArquivoNaoGravado(arquivo);
         return;
     }
     MostraMensagem(QStringLiteral("Arquivo gerado."));
@@ -227,7 +224,7 @@ void ExportaIntercambio(int id) {
     if (GravaArquivoXML(escolhido, stl.join(QStringLiteral("\r\n"))))
         MostraMensagem(QStringLiteral("Arquivo gerado."));
     else
-        AvisaArquivoNaoGravado(QStringLiteral("\"") + escolhido + u'"');
+        AvisaArquivoNaoGravado(escolhido);
 }
 
 } // namespace

@@ -393,8 +393,7 @@ void RecuperaXMLBancoSecundario(int not_id, const QString& arquivo) {
         return;
     }
     if (!GravaArquivoXML(arquivo, texto)) {
-        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo \"") + arquivo +
-                       QStringLiteral("\"."));
+        AvisaArquivoNaoGravado(arquivo);
         return;
     }
     MostraMensagem(QStringLiteral("Arquivo gerado. Banco secundário."));

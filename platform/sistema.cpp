@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <malloc.h>
 #include <pwd.h>
@@ -31,12 +33,76 @@ QString NomeUsuario() {
 
 bool ArquivoSoDoDono(const QString& caminho) {
     const QByteArray nome = QFile::encodeName(caminho);
-    const int fd = ::open(nome.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // O_NOFOLLOW: a link planted at the name fails (ELOOP) instead of having its target changed;
+    // O_NONBLOCK: a planted pipe doesn't hang the open.
+    const int fd =
+        ::open(nome.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) return false;
+    struct stat s {};
+    bool protegido = ::fstat(fd, &s) == 0;
+    if (protegido && !S_ISREG(s.st_mode)) {
+        errno = EISDIR;
+        protegido = false;
+    }
     // open() gives the mode only to a file it creates.
-    const bool protegido = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    protegido = protegido && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    const int erro = errno;
     ::close(fd);
+    errno = erro;
     return protegido;
+}
+
+QString CausaErroArquivo(int erro) {
+    switch (erro) {
+    case 0:
+        return QStringLiteral("O arquivo não pôde ser concluído.");
+    case ENOSPC:
+        return QStringLiteral("Não há espaço no disco.");
+    case EDQUOT:
+        return QStringLiteral("A cota de espaço em disco do usuário se esgotou.");
+    case EFBIG:
+        return QStringLiteral("O arquivo excede o tamanho máximo permitido.");
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("A pasta não permite gravação.");
+    case ENOENT:
+        return QStringLiteral("A pasta não existe.");
+    case ENOTDIR:
+        return QStringLiteral("Uma parte do caminho não é uma pasta.");
+    case ENAMETOOLONG:
+        return QStringLiteral("O nome do arquivo ou da pasta é longo demais.");
+    case ELOOP:
+        return QStringLiteral("Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido.");
+    case EISDIR:
+        return QStringLiteral("Há uma pasta com o nome do arquivo.");
+    case EEXIST:
+    case ENOTEMPTY:
+        return QStringLiteral("Já existe um arquivo ou pasta com esse nome.");
+    case EIO:
+        return QStringLiteral("Erro de leitura ou gravação no disco.");
+    case ETXTBSY:
+    case EBUSY:
+        return QStringLiteral("O arquivo está em uso.");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Há arquivos abertos demais no sistema.");
+    case ENOMEM:
+        return QStringLiteral("Não há memória suficiente.");
+    case EXDEV:
+        return QStringLiteral("O arquivo não pode ser movido para outro disco.");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("O arquivo não é um arquivo comum.");
+    case EINTR:
+        return QStringLiteral("A gravação foi interrompida.");
+    default:
+        return QStringLiteral("Erro do sistema número %1.").arg(erro);
+    }
+}
+
+void IgnoraLimiteTamanhoArquivo() {
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 QString PreparaTravasFirebird() {
@@ -55,9 +121,12 @@ QString PreparaTravasFirebird() {
     const QString pasta = base + QStringLiteral("/zorb-firebird");
     if (!QDir().mkpath(pasta)) return {};
     const QByteArray nome = QFile::encodeName(pasta);
-    if (::lstat(nome.constData(), &s) != 0 || !S_ISDIR(s.st_mode) || s.st_uid != ::getuid() ||
-        ::chmod(nome.constData(), S_IRWXU) != 0)
-        return {};
+    // Checked and narrowed through one descriptor: a link put there meanwhile is never followed.
+    const int fd = ::open(nome.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    const bool nossa = ::fstat(fd, &s) == 0 && s.st_uid == ::getuid() && ::fchmod(fd, S_IRWXU) == 0;
+    ::close(fd);
+    if (!nossa) return {};
     qputenv("FIREBIRD_LOCK", nome);
     return pasta;
 }

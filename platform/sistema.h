@@ -24,8 +24,17 @@ bool AbreNoDesktop(const QString& caminhoOuEndereco);
 bool HaTela();
 
 // Makes the file readable and writable by its owner only (0600), creating it empty when missing, so
-// that a file about to hold a password never exists open to others. False when that failed.
+// that a file about to hold a password never exists open to others. A link at the name is never
+// followed (its target keeps its permissions). False when that failed, errno telling why.
 bool ArquivoSoDoDono(const QString& caminho);
+
+// Why a file operation failed, told to the user in Portuguese: the one reading of errno for every
+// writer ("Não há espaço no disco.", "A pasta não permite gravação." ...).
+QString CausaErroArquivo(int erro);
+
+// A file that grows past the process's size limit makes write() fail (EFBIG) instead of killing the
+// program with SIGXFSZ, so the writer removes its temporary and tells why. Called once at start-up.
+void IgnoraLimiteTamanhoArquivo();
 
 // The embedded Firebird engine keeps its lock files in /tmp/firebird, which the server package leaves
 // to its own group (0770): another user's engine can't open any database there. Unless FIREBIRD_LOCK is

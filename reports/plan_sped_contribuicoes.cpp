@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/errobanco.h"
 #include "core/fabricante.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -277,14 +278,16 @@ std::function<bool(const QString&)>& EnviaConferenciaSpedContrib() {
 QString PlanSpedContribuicoesAutomatica(int modo) {
     const QDate mes = MesConferenciaSpedContrib(modo, DataHoraServidor.date());
     const QString pasta = plataforma::MapeiaCaminho(PastaAutomaticos);
-    if (!QDir().mkpath(pasta))
+    if (!CriaPastas(pasta))
         return QStringLiteral("a pasta ") + QDir::toNativeSeparators(pasta) +
-               QStringLiteral(" não pôde ser criada");
+               QStringLiteral(" não pôde ser criada: ") + CausaFalhaGravacao();
     const QString arquivo = QDir(pasta).filePath(NomeArquivoConferenciaSpedContrib(CNPJEmpresa, mes));
     try {
         // Nobody is there to read a message.
-        if (!GravaArquivoRelatorioSemAviso(arquivo, LinhasConferencia(mes)).isEmpty())
-            return QStringLiteral("o arquivo não foi gravado");
+        // The run's log tells why, as a message would.
+        if (const QString causa = GravaArquivoRelatorioSemAviso(arquivo, LinhasConferencia(mes));
+            !causa.isEmpty())
+            return QStringLiteral("o arquivo não foi gravado: ") + causa;
     } catch (const AbortaSilencioso&) {
         return QStringLiteral("um valor do mês não pôde ser lido");
     } catch (const ErroBanco& erro) {

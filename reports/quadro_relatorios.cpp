@@ -107,17 +107,13 @@ QString GravaArquivoRelatorioSemAviso(const QString& arquivo, const QStringList&
     QByteArray bytes;
     for (const QString& linha : linhas)
         bytes += plataforma::ParaWin1252(linha) + "\r\n";
-    errno = 0;
     if (GravaArquivo(arquivo, bytes)) return {};
-    return errno ? qt_error_string(errno) : QStringLiteral("Falha na gravação.");
+    return CausaFalhaGravacao();
 }
 
 bool GravaArquivoRelatorio(const QString& arquivo, const QStringList& linhas) {
-    const QString erro = GravaArquivoRelatorioSemAviso(arquivo, linhas);
-    if (erro.isEmpty()) return true;
-    MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
-                   QDir::toNativeSeparators(plataforma::MapeiaCaminho(arquivo)) + QStringLiteral(".\r") +
-                   erro);
+    if (GravaArquivoRelatorioSemAviso(arquivo, linhas).isEmpty()) return true;
+    AvisaArquivoNaoGravado(arquivo);
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/errobanco.h"
+#include "core/gravaarquivo.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -51,13 +52,14 @@ bool GravaPublicado(const QString& destino) {
         return Falha(QStringLiteral("O executável publicado no banco de dados está vazio."));
 
     QFile::remove(destino);
+    ZeraCausaFalhaGravacao();
     Bdfb->CarregarArquivo(QStringLiteral("VADU"), QStringLiteral("DATA"), QStringLiteral("EXECUTAVEL"),
                           DataSQL(publicado), destino);
     const QFileInfo gravado(destino);
     if (!gravado.exists() || gravado.size() != tamanho) {
         QFile::remove(destino);
         return Falha(QStringLiteral("O executável publicado não pôde ser gravado por inteiro em ") + destino +
-                     u'.');
+                     QStringLiteral(".\r\r") + CausaFalhaGravacao());
     }
     QFile arquivo(destino);
     arquivo.setPermissions(arquivo.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser |

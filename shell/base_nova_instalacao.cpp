@@ -1,5 +1,6 @@
 #include "shell/base_nova_instalacao.h"
 
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/documentos.h"
@@ -181,11 +182,12 @@ std::vector<ValorLido> Diferentes(const QString& tabela, const std::vector<Valor
 }
 
 void AnexaRegistroInstalacao(const QStringList& linhas) {
-    QFile registro(plataforma::ArquivoPastaExecutavel(ArquivoRegistroInstalacao));
-    if (!registro.open(QIODevice::Append | QIODevice::Text)) return;
     const QString quando = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    QByteArray bytes;
     for (const QString& linha : linhas)
-        registro.write((quando + u' ' + linha + u'\n').toUtf8());
+        bytes += (quando + u' ' + linha + u'\n').toUtf8();
+    // Never through a link planted at the record's name.
+    AnexaBytesCriando(plataforma::ArquivoPastaExecutavel(ArquivoRegistroInstalacao), bytes);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/mensal_spedc.h"
 
+#include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -43,9 +44,9 @@ ConfiguracaoMensal LeConfiguracaoMensal() {
 void Registra(const QString& texto) {
     std::fputs((texto + u'\n').toUtf8().constData(), stderr);
     plataforma::PastaTemp();
-    QFile arquivo(ArquivoLogMensal());
-    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        arquivo.write((FormataDataHora(QDateTime::currentDateTime()) + u' ' + texto + u'\n').toUtf8());
+    // Never through a link planted at the log's name.
+    AnexaBytesCriando(ArquivoLogMensal(),
+                      (FormataDataHora(QDateTime::currentDateTime()) + u' ' + texto + u'\n').toUtf8());
 }
 
 bool emCurso = false;

@@ -9,6 +9,10 @@
 
 #include <QFile>
 
+#include <utility>
+
+#include <unistd.h>
+
 std::function<QString(const QString& proposto, const QString& filtro, const QString& extensao)>&
 EscolheArquivoExportacao() {
     static std::function<QString(const QString&, const QString&, const QString&)> escolhe =
@@ -31,17 +35,17 @@ bool IntervaloDiasAF(const TfrmAF& form, QDate& ini, QDate& fim) {
 }
 
 ArquivoEmConstrucao::ArquivoEmConstrucao(const QString& arquivo, bool utf8)
-    : nome_(arquivo), caminho_(plataforma::MapeiaCaminho(arquivo)),
-      temporario_(NomeTemporarioAoLado(arquivo)), utf8_(utf8) {}
+    : nome_(arquivo), caminho_(plataforma::MapeiaCaminho(arquivo)), utf8_(utf8) {}
 
 ArquivoEmConstrucao::~ArquivoEmConstrucao() {
     Descarta();
 }
 
 bool ArquivoEmConstrucao::Cria() {
-    QFile f(temporario_);
-    // Exclusive: a file or link planted under the name is never written through.
-    ok_ = f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    Descarta();
+    ZeraCausaFalhaGravacao();
+    fd_ = CriaTemporarioAoLado(caminho_, temporario_);
+    ok_ = fd_ >= 0;
     return ok_;
 }
 
@@ -52,13 +56,7 @@ bool ArquivoEmConstrucao::Anexa(const QStringList& linhas) {
         bytes += utf8_ ? linha.toUtf8() : plataforma::ParaWin1252(linha);
         bytes += "\r\n";
     }
-    QFile f(temporario_);
-    // Unbuffered: a disk that cuts the write short shows in its count.
-    ok_ =
-        f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered) &&
-        f.write(bytes) == bytes.size();
-    f.close();
-    ok_ = ok_ && f.error() == QFileDevice::NoError;
+    ok_ = EscreveTudo(fd_, bytes.constData(), bytes.size());
     return ok_;
 }
 
@@ -67,12 +65,17 @@ bool ArquivoEmConstrucao::Conclui() {
         Descarta();
         return false;
     }
-    ok_ = ColocaNoLugar(temporario_, caminho_);
+    const int fd = std::exchange(fd_, -1);
+    ok_ = ColocaDescritorNoLugar(fd, temporario_, caminho_);
+    temporario_.clear();
     return ok_;
 }
 
 void ArquivoEmConstrucao::Descarta() {
-    QFile::remove(temporario_);
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    // Unlinking a name never reaches through a link: only the name made here goes.
+    if (!temporario_.isEmpty()) ::unlink(QFile::encodeName(temporario_).constData());
+    temporario_.clear();
 }
 
 bool GravaListaArquivoCompleto(const QString& arquivo, const QStringList& linhas, bool utf8) {

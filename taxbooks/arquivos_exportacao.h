@@ -32,7 +32,8 @@ public:
     ArquivoEmConstrucao(const ArquivoEmConstrucao&) = delete;
     ArquivoEmConstrucao& operator=(const ArquivoEmConstrucao&) = delete;
 
-    // Creates the temporary file empty; false when it can't be created.
+    // Creates the temporary file empty (a name no one can guess, created exclusively); false when it
+    // can't be, the cause kept for CausaFalhaGravacao.
     bool Cria();
     // Appends the lines; once an append failed every later one fails too.
     bool Anexa(const QStringList& linhas);
@@ -46,6 +47,9 @@ public:
 
 private:
     QString nome_, caminho_, temporario_;
+    // The temporary stays open from its creation: every append goes to the file made, never to what
+    // may stand under its name later.
+    int fd_ = -1;
     bool ok_ = false;
     bool utf8_ = false;
 };

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/fabricante.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
@@ -227,9 +228,8 @@ void GeraSpedContribuicoes(TfrmAF& form) {
     QString arquivo;
     if (e.automatico()) {
         // Nobody is there to choose: the file goes where the monthly upload picks it up.
-        if (!QDir().mkpath(plataforma::MapeiaCaminho(PastaArquivosAutomaticos))) {
-            MostraMensagem(QStringLiteral("Não foi possível criar a pasta ") + PastaArquivosAutomaticos +
-                           u'.');
+        if (!CriaPastas(PastaArquivosAutomaticos)) {
+            AvisaPastaNaoCriada(PastaArquivosAutomaticos);
             return;
         }
         arquivo = PastaArquivosAutomaticos + u'\\' + nome;
@@ -295,7 +295,7 @@ void GeraSpedContribuicoes(TfrmAF& form) {
 
     // A file that did not reach the disk is neither uploaded nor reported as generated.
     if (!GravaArquivoSped(arquivo, e.arquivo)) {
-        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + u'.');
+        AvisaArquivoNaoGravado(arquivo);
         return;
     }
     if (e.automatico()) {

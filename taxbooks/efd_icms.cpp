@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
@@ -203,7 +204,7 @@ void GeraSpedFiscal(TfrmAF& form) {
 
     // A file that did not reach the disk is not reported as generated.
     if (!GravaArquivoSped(arquivo, e.arquivo)) {
-        MostraMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo + u'.');
+        AvisaArquivoNaoGravado(arquivo);
         return;
     }
     MostraMensagem(QStringLiteral("Arquivo gerado."));

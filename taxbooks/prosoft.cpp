@@ -6,6 +6,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
@@ -172,8 +173,8 @@ bool GeraProsoft(TfrmAF& form) {
     }
 
     const QString pastaTrabalho = QStringLiteral("c:\\tempzorb\\Prosoft");
-    if (!QDir().mkpath(plataforma::MapeiaCaminho(pastaTrabalho))) {
-        MostraMensagem(QStringLiteral("Não foi possível criar a pasta ") + pastaTrabalho + u'.');
+    if (!CriaPastas(pastaTrabalho)) {
+        AvisaPastaNaoCriada(pastaTrabalho);
         return false;
     }
     const QString prefixo = pastaTrabalho + QStringLiteral("\\P_") + QString::number(form.updA->Position()) +

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -13,7 +14,11 @@
 #include "taxbooks/updown.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 #include <utility>
 #include <vector>
@@ -65,22 +70,30 @@ bool ExportaXmlPeriodo(TfrmAF& form) {
     const QDate fim = UltimoDiaMes(ini);
     const QString mes =
         PastaXmlMes(QFileInfo(plataforma::MapeiaCaminho(escolhido)).absolutePath(), ini.year(), ini.month());
-    if (QFileInfo::exists(mes)) {
+    // A link there (even one pointing nowhere) holds the name as much as a folder does.
+    if (QFileInfo::exists(mes) || QFileInfo(mes).isSymLink()) {
         MostraMensagem(QStringLiteral("A pasta \"") + mes +
                        QStringLiteral("\" já existe. Arquivos não gerados."));
         return false;
     }
 
-    // The tree is made under a name of its own and takes the month's name only when complete, so a
-    // failed run leaves nothing that a later run would take for done.
-    const QString parcial = mes + QStringLiteral(".parcial");
-    QDir(parcial).removeRecursively();
-    QDir raiz;
-    for (const QString& pasta :
-         {parcial + QStringLiteral("/Emitidas"), parcial + QStringLiteral("/Terceiros")})
-        if (!raiz.mkpath(pasta)) {
-            QDir(parcial).removeRecursively();
-            MostraMensagem(QStringLiteral("Não foi possível criar a pasta ") + pasta + u'.');
+    // The tree is made in a folder of its own (a random name, made exclusively) and takes the month's
+    // name only when complete, so a failed run leaves nothing that a later run would take for done, and
+    // nothing planted under a name the program would use is ever written into or emptied.
+    const QString parcial = CriaPastaAoLado(mes);
+    const auto naoCriada = [&mes] {
+        MostraMensagem(QStringLiteral("Não foi possível criar a pasta ") + mes + QStringLiteral(".\r\r") +
+                       CausaFalhaGravacao());
+        return false;
+    };
+    if (parcial.isEmpty()) return naoCriada();
+    for (const QString& pasta : {QStringLiteral("Emitidas"), QStringLiteral("Terceiros")})
+        if (::mkdir(QFile::encodeName(parcial + u'/' + pasta).constData(), 0777) != 0) {
+            GuardaCausaFalhaGravacao(errno);
+            const QString causa = CausaFalhaGravacao();
+            RemovePastaFeita(parcial);
+            MostraMensagem(QStringLiteral("Não foi possível criar a pasta ") + mes + u'/' + pasta +
+                           QStringLiteral(".\r\r") + causa);
             return false;
         }
 
@@ -98,14 +111,16 @@ bool ExportaXmlPeriodo(TfrmAF& form) {
         const auto [nome, linhas] = ArquivoDaNota(id, emitida);
         // The notes' XML declares UTF-8: written so, an accented name stays readable.
         if (!GravaListaArquivoCompleto(parcial + u'/' + nome, linhas, true)) {
-            QDir(parcial).removeRecursively();
+            RemovePastaFeita(parcial);
             AvisaArquivoNaoGravado(mes + u'/' + nome);
             return false;
         }
     }
-    if (!QDir().rename(parcial, mes)) {
-        QDir(parcial).removeRecursively();
-        MostraMensagem(QStringLiteral("Não foi possível criar a pasta ") + mes + u'.');
+    if (!RenomeiaPastaFeita(parcial, mes)) {
+        const QString causa = CausaFalhaGravacao();
+        RemovePastaFeita(parcial);
+        MostraMensagem(QStringLiteral("Não foi possível criar a pasta ") + mes + QStringLiteral(".\r\r") +
+                       causa);
         return false;
     }
     MostraMensagem(QStringLiteral("Pasta \"") + mes + QStringLiteral("\" gerada."));

@@ -37,12 +37,6 @@ QDate DataDoCampo(const QString& campo) {
 bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool soFaturamento) {
     const QString pastaResultado = pasta + QStringLiteral("/Uniao_Doc_Fiscais");
     const QString resultado = pastaResultado + QStringLiteral("/Resultado.csv");
-    errno = 0;
-    if (!QDir().mkpath(pastaResultado)) {
-        GuardaCausaFalhaGravacao(errno);
-        AvisaArquivoNaoGravado(resultado);
-        return false;
-    }
 
     // Joined in memory and written once (a temporary, then the rename): a disk that fills up half way
     // leaves the earlier result as it was, never half a union under its name.
@@ -72,15 +66,22 @@ bool UneDocumentosFiscais(const QString& pasta, QDate inicio, QDate fim, bool so
             if (soFaturamento && !CfopFaturamento(campos.value(6))) continue;
             aceitas << linhas.at(i);
         }
-        // The lines of a file that stopped the union are left out; the files before it go in.
-        if (semData.isEmpty()) uniao += aceitas;
+        uniao += aceitas;
     }
-    if (!semData.isEmpty()) MostraMensagem(semData);
+    // Half a union would pass for the whole one: a line that stops it refuses it all, and the earlier
+    // result stays as it was.
+    if (!semData.isEmpty()) {
+        MostraMensagem(semData + QStringLiteral("\r\rA união não foi gravada."));
+        return false;
+    }
+    if (!CriaPastas(pastaResultado)) {
+        AvisaArquivoNaoGravado(resultado);
+        return false;
+    }
     if (!SalvaListaArquivo(resultado, uniao)) {
         AvisaArquivoNaoGravado(resultado);
         return false;
     }
-    if (!semData.isEmpty()) return false;
     if (!arquivos.isEmpty()) MostraMensagem(QStringLiteral("Arquivo gerado.\r\r") + resultado);
     return true;
 }

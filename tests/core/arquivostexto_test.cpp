@@ -1,4 +1,5 @@
 #include "core/arquivostexto.h"
+#include "core/gravaarquivo.h"
 
 #include "platform/caminhos.h"
 
@@ -88,6 +89,35 @@ TEST_F(ArquivosTexto, AnexaEmArquivoSomenteLeituraTornandoOGravavel) {
     EXPECT_TRUE(AnexaListaArquivo(Windows("ro.txt"), {"b"}));
     EXPECT_EQ(Bytes("ro.txt"), QByteArray("a\r\nb\r\n"));
     EXPECT_TRUE(QFile::permissions(Local("ro.txt")) & QFile::WriteOwner) << "fica gravável";
+}
+
+// The SQL log's name taken by a link to another file (read-only or not): nothing is appended through it,
+// its target keeps its bytes and permissions, and the failure names the link as its cause.
+TEST_F(ArquivosTexto, AnexaNaoSegueLinkPlantadoNoNome) {
+    Cria("alheio.txt", "de outro\r\n");
+    for (const QFile::Permissions modo :
+         {QFile::Permissions(QFile::ReadOwner), QFile::ReadOwner | QFile::WriteOwner}) {
+        SCOPED_TRACE(int(modo.toInt()));
+        QFile::setPermissions(Local("alheio.txt"), modo);
+        QFile::remove(Local("log.txt"));
+        ASSERT_TRUE(QFile::link(Local("alheio.txt"), Local("log.txt")));
+        EXPECT_FALSE(AnexaListaArquivo(Windows("log.txt"), {"segredo"}));
+        EXPECT_EQ(
+            CausaFalhaGravacao(),
+            QStringLiteral("Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido."));
+        EXPECT_EQ(Bytes("alheio.txt"), QByteArray("de outro\r\n"));
+        EXPECT_EQ(QFile::permissions(Local("alheio.txt")) & (QFile::ReadOwner | QFile::WriteOwner), modo);
+    }
+}
+
+// The monthly run's log: made when missing, appended to after, never written through a link at its name.
+TEST_F(ArquivosTexto, AnexaCriandoFazOArquivoMasNaoSegueLink) {
+    EXPECT_TRUE(AnexaBytesCriando(Windows("mensal.log"), "um\n"));
+    EXPECT_TRUE(AnexaBytesCriando(Windows("mensal.log"), "dois\n"));
+    EXPECT_EQ(Bytes("mensal.log"), QByteArray("um\ndois\n"));
+    ASSERT_TRUE(QFile::link(Local("criado_pelo_link.log"), Local("plantado.log")));
+    EXPECT_FALSE(AnexaBytesCriando(Windows("plantado.log"), "segredo\n"));
+    EXPECT_FALSE(QFileInfo::exists(Local("criado_pelo_link.log")));
 }
 
 TEST_F(ArquivosTexto, AnexaSemArquivoFalhaSemCriarNada) {

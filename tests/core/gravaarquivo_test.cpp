@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -286,6 +288,64 @@ TEST(TemporarioAoLado, LinkPlantadoAoLadoNaoESeguido) {
     EXPECT_FALSE(a.contains(QString::number(QCoreApplication::applicationPid())));
     QFile::remove(a);
     QFile::remove(b);
+}
+
+// A file past the process's size limit: the program (whose start-up leaves SIGXFSZ ignored, as this test
+// binary's does) is not killed, the writer fails with the cause in Portuguese and leaves no temporary.
+TEST_F(DiscoCheio, ArquivoAlemDoLimiteDeTamanhoFalhaSemMatarOPrograma) {
+    const pid_t filho = fork();
+    if (filho == 0) {
+        alarm(60);
+        const rlimit r{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &r);
+        const bool gravou = GravaArquivo(anterior_, Grande());
+        _exit(gravou                                                                                   ? 1
+              : CausaFalhaGravacao() == QStringLiteral("O arquivo excede o tamanho máximo permitido.") ? 0
+                                                                                                       : 2);
+    }
+    ASSERT_GT(filho, 0);
+    int estado = 0;
+    ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFEXITED(estado)) << "morto pelo sinal " << (WIFSIGNALED(estado) ? WTERMSIG(estado) : 0);
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
+    ConfereIntacto();
+}
+
+// Every way a name refuses a file is told in Portuguese, never in the system's English: a name too long,
+// a file where a folder should be, a link or a folder in the file's place.
+TEST(CausaDaRecusa, NomeQueNaoServeDizPorQueEmPortugues) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("comum.txt"));
+    ASSERT_TRUE(GravaArquivo(arquivo, "x"));
+    QDir(pasta.path()).mkdir(QStringLiteral("pasta"));
+    const QString linkPasta = pasta.filePath(QStringLiteral("atalho"));
+    ASSERT_TRUE(QFile::link(pasta.filePath(QStringLiteral("pasta")), linkPasta));
+    const struct {
+        const char* caso;
+        QString alvo;
+        const char* causa;
+    } casos[] = {
+        {"nome longo demais", pasta.filePath(QString(300, u'n') + QStringLiteral(".txt")),
+         "O nome do arquivo ou da pasta é longo demais."},
+        {"arquivo no lugar da pasta", arquivo + QStringLiteral("/dentro.txt"),
+         "Uma parte do caminho não é uma pasta."},
+        {"pasta no lugar do arquivo", pasta.filePath(QStringLiteral("pasta")),
+         "Há uma pasta com o nome do arquivo."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Roteiro().Limpa();
+        EXPECT_FALSE(SalvaListaArquivo(c.alvo, {QStringLiteral("linha")}));
+        Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + c.alvo +
+                                 QStringLiteral(".\r\r") + QString::fromUtf8(c.causa));
+        AvisaArquivoNaoGravado(c.alvo);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    // Appending to a link (to a folder): refused as a link.
+    EXPECT_FALSE(AnexaListaArquivo(linkPasta, {QStringLiteral("linha")}));
+    EXPECT_EQ(CausaFalhaGravacao(),
+              QStringLiteral("Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido."));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"comum.txt"});
 }
 
 } // namespace

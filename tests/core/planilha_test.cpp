@@ -2,6 +2,7 @@
 #include "core/planilha.h"
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 #include "tests/support/planilha_lida.h"
 
 #include <QDir>
@@ -315,7 +316,8 @@ TEST(TPlanilha, FalhaAoGravarNaoDeixaArquivoParcial) {
     QDir().mkpath(pasta.filePath("ocupado.xlsx"));
     TPlanilha p("N");
     p.AddRegistro({"x"});
-    Roteiro().EsperaMensagem(Q("Erro ao gerar planilha."));
+    // The cause named: a folder stands where the workbook goes.
+    Roteiro().EsperaMensagem(Q("Erro ao gerar planilha.\r\rHá uma pasta com o nome do arquivo."));
     EXPECT_EQ(p.Gerar(pasta.filePath("ocupado"), false), QString());
     EXPECT_TRUE(QFileInfo(pasta.filePath("ocupado.xlsx")).isDir());
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList());
@@ -330,4 +332,18 @@ TEST(TPlanilha, FalhaAoGravarAvisaENaoDevolveArquivo) {
     Roteiro().EsperaMensagem(Q("Erro ao gerar planilha."));
     EXPECT_EQ(p.Gerar(pasta.filePath("ocupado"), true), QString());
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// The work folder read-only: the workbook is refused with the folder's cause, nothing left there.
+TEST(TPlanilha, PastaSomenteLeituraDizACausa) {
+    DiscoPequeno disco(plataforma::PastaTemp());
+    if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+    disco.SomenteLeitura();
+    TPlanilha p("N");
+    p.AddRegistro({"x"});
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(Q("Erro ao gerar planilha.\r\rA pasta não permite gravação."));
+    p.Mostrar();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(disco.Arquivos().isEmpty());
 }

@@ -1,10 +1,13 @@
 // The listing window: the page's head, the caller's lines, the footer and the company band, and the
 // file number that skips every page already written, of this session or an earlier one.
 #include "core/bdfb.h"
+#include "core/gravaarquivo.h"
 #include "core/relatorioweb.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 #include "tests/support/limpeza_teste.h"
 
 #include <QDateTime>
@@ -88,6 +91,35 @@ TEST_F(RelatorioWeb, PaginaAindaAbertaNaoESobrescrita) {
     EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel2.htm"));
     ApagaPastaTeste(pasta_ + "/rel1.htm");
     EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel1.htm"));
+}
+
+// A link planted at the next page's name (pointing nowhere or at a file of someone else) is passed over:
+// nothing is created or written through it.
+TEST_F(RelatorioWeb, LinkPlantadoNoNomeDaPaginaNaoESeguido) {
+    QDir().mkpath(pasta_);
+    const QString alheio = pasta_ + "/alheio.txt";
+    ASSERT_TRUE(QFile::link(pasta_ + "/criado_pelo_link.htm", pasta_ + "/rel1.htm"));
+    ASSERT_TRUE(QFile::link(alheio, pasta_ + "/rel2.htm"));
+    EXPECT_EQ(QFileInfo(TdmoB::TelaRelatorioWeb({})).fileName(), QStringLiteral("rel3.htm"));
+    EXPECT_FALSE(QFileInfo::exists(pasta_ + "/criado_pelo_link.htm"));
+    EXPECT_FALSE(QFileInfo::exists(alheio));
+    EXPECT_TRUE(QFileInfo(pasta_ + "/rel1.htm").isSymLink());
+}
+
+// A work folder that refuses the page: the user is told the folder's own cause, never a full disk nor
+// the cause of an earlier failure.
+TEST_F(RelatorioWeb, PastaSomenteLeituraDizACausaDela) {
+    DiscoPequeno disco(pasta_);
+    if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+    disco.SomenteLeitura();
+    Roteiro().Limpa();
+    GuardaCausaFalhaGravacao(ENOSPC);
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + pasta_ +
+                             QStringLiteral("/rel.htm.\r\rA pasta não permite gravação."));
+    EXPECT_TRUE(TdmoB::TelaRelatorioWeb({}).isEmpty());
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_FALSE(Roteiro().Mensagens().join(u'\n').contains(QStringLiteral("espaço")));
+    EXPECT_TRUE(disco.Arquivos().isEmpty());
 }
 
 TEST_F(RelatorioWeb, DuasListagensSeguidasNaoSeSobrescrevem) {

@@ -3,6 +3,7 @@
 #include "core/web.h"
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QCoreApplication>
@@ -282,6 +283,28 @@ TEST_F(Web, DownloadIncompletoSemArquivoAnteriorNaoDeixaNada) {
     Roteiro().EsperaMensagem("Erro ao fazer Download");
     EXPECT_FALSE(BaixaArquivo(servidor.Endereco() + "/novo.exe", pasta.filePath("novo.exe"), 100, nullptr));
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A folder that refuses the new file (read-only, full) is told with its cause; trying again would not
+// help, so the message doesn't ask for it, and nothing is left there.
+TEST_F(Web, PastaQueRecusaODownloadDizACausa) {
+    ServidorHttpLocal servidor([](const PedidoHttp&) {
+        return RespostaTeste{200, "application/octet-stream", QByteArray(300 * 1024, 'x')};
+    });
+    for (const CasoRecusa& caso : CasosRecusa) {
+        if (caso.tipo == CasoRecusa::SemPasta) continue;
+        SCOPED_TRACE(caso.nome);
+        DiscoPequeno disco;
+        if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+        const QString destino = PreparaRecusa(disco, caso, QStringLiteral("outro.txt"), "x") + "/novo.exe";
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem("Não foi possível gravar o arquivo " + destino + ".\r\r" +
+                                 QString::fromUtf8(caso.causa));
+        EXPECT_FALSE(BaixaArquivo(servidor.Endereco() + "/novo.exe", destino, 100, nullptr));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_FALSE(Roteiro().Mensagens().join(u'|').contains("Tente novamente"));
+        EXPECT_EQ(disco.Arquivos(), QStringList({"outro.txt"}));
+    }
 }
 
 TEST_F(Web, DestinoQueNaoPodeSerGravadoPerguntaRepetirOuSair) {

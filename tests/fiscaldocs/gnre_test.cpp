@@ -7,6 +7,7 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
 
@@ -139,8 +140,10 @@ protected:
         Periodo(QDateTime(QDate(2024, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)));
     }
     static QString Mensagem(int arquivos) {
-        return QStringLiteral("Gerado na pasta \"C:\\TEMPZORB\\GNRE\\\"\r\rNúmero de arquivos: ") +
-               QString::number(arquivos);
+        // The real folder, as the user finds it on this machine.
+        return QStringLiteral("Gerado na pasta \"") +
+               plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\gnre")) +
+               QStringLiteral("/\"\r\rNúmero de arquivos: ") + QString::number(arquivos);
     }
 
     // Runs the routine expecting the final message with `arquivos` files; the files' texts.
@@ -380,6 +383,7 @@ TEST_F(GnreTeste, NumeroDeNotaInvalidoRecusadoSemArquivos) {
     }
 }
 
+// A cancelled question ends the run before anything is written: the earlier batch stays as it was.
 TEST_F(GnreTeste, PromptCanceladoEncerraSemArquivosNemMensagem) {
     QDir().mkpath(plataforma::MapeiaCaminho(PastaGnre));
     SalvaListaArquivo(ArquivoLoteGnre(1), {QStringLiteral("velho")});
@@ -405,7 +409,7 @@ TEST_F(GnreTeste, PromptCanceladoEncerraSemArquivosNemMensagem) {
         roteiro();
         GeraXmlLoteGnre();
         EXPECT_TRUE(Roteiro().Mensagens().isEmpty());
-        EXPECT_TRUE(Arquivos().isEmpty());
+        EXPECT_EQ(Arquivos(), QStringList{QStringLiteral("velho")});
         EXPECT_FALSE(Roteiro().Pendentes());
         Roteiro().Limpa();
     }
@@ -446,7 +450,41 @@ TEST_F(GnreTeste, FalhaDeGravacaoAvisadaSemMensagemDeSucesso) {
     GeraXmlLoteGnre();
     QFile::remove(QDir::cleanPath(pasta));
     ASSERT_EQ(Roteiro().Mensagens().size(), 1);
-    EXPECT_TRUE(Roteiro().Mensagens()[0].endsWith(QStringLiteral("xmlgnre_1.xml.")));
+    EXPECT_TRUE(Roteiro().Mensagens()[0].endsWith(
+        QStringLiteral("xmlgnre_1.xml.\r\rUma parte do caminho não é uma pasta.")));
+}
+
+// A folder that refuses the new batch (read-only, full): yesterday's batch stays whole and is never
+// announced as generated; the message gives the cause. With room, the new batch replaces it and no file of
+// the old one is left beside it.
+TEST_F(GnreTeste, PastaQueRecusaOLoteMantemOAnteriorEDizACausa) {
+    for (int n = 1; n <= 60; ++n)
+        Nota(1300 + n, 1300 + n, QStringLiteral("SP"), Dia5, 1, 1);
+    for (const CasoRecusa& caso : CasosRecusa) {
+        if (caso.tipo == CasoRecusa::SemPasta) continue;
+        SCOPED_TRACE(caso.nome);
+        DiscoPequeno disco(plataforma::MapeiaCaminho(PastaGnre));
+        if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+        SalvaListaArquivo(ArquivoLoteGnre(1), {QStringLiteral("ontem 1")});
+        PreparaRecusa(disco, caso, QStringLiteral("xmlgnre_2.xml"), "ontem 2\r\n");
+        Roteiro().Limpa();
+        Marco();
+        Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") +
+                                 plataforma::MapeiaCaminho(ArquivoLoteGnre(1)) + QStringLiteral(".\r\r") +
+                                 QString::fromUtf8(caso.causa));
+        GeraXmlLoteGnre();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_FALSE(Roteiro().Mensagens().join(u'|').contains(QStringLiteral("Gerado")));
+        EXPECT_EQ(Arquivos(), QStringList({QStringLiteral("ontem 1"), QStringLiteral("ontem 2")}));
+        EXPECT_EQ(disco.Arquivos(),
+                  QStringList({QStringLiteral("xmlgnre_1.xml"), QStringLiteral("xmlgnre_2.xml")}));
+    }
+    QDir().mkpath(plataforma::MapeiaCaminho(PastaGnre));
+    for (int n = 1; n <= 5; ++n)
+        SalvaListaArquivo(ArquivoLoteGnre(n), {QStringLiteral("ontem")});
+    Roteiro().Limpa();
+    Marco();
+    EXPECT_EQ(Gera(3).size(), 3);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_cheio.h"
+#include "tests/support/disco_pequeno.h"
 
 #include <QDir>
 #include <QFile>
@@ -317,6 +318,30 @@ TEST_F(XMLNota, ExportacaoDaNotaSelecionada) {
     NotaS::GerarXMLdeNFe1Click(7918);
     EXPECT_EQ(LeArquivo(ChaveA + "-nfe.xml"), QString::fromUtf8("<nfeProc>Ação</nfeProc>"));
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// A folder that refuses the note's XML (stored in the note or only in the secondary database): the
+// message names the file and the cause; nothing is announced as generated.
+TEST_F(XMLNota, ExportacaoEmPastaSomenteLeituraDizACausa) {
+    DiscoPequeno disco;
+    if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+    disco.SomenteLeitura();
+    EscolheArquivoSalvarXML = [&disco](const QString&) { return disco.Pasta() + "/xml.xml"; };
+    const QString secundario = CriaBancoSecundario({7929});
+    Nota(7928, QStringLiteral("not_lan_emi='L',not_status_xml=1,not_chave_nfe='%1'").arg(ChaveA));
+    GuardaXml(7928, "NOT_XML", QStringLiteral("<nfeProc/>"));
+    Nota(7929, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveB));
+    for (const auto& [id, chave] : {std::pair{7928, ChaveA}, std::pair{7929, ChaveB}}) {
+        SCOPED_TRACE(id);
+        Roteiro().Limpa();
+        Roteiro().Responde(TipoDialogo::EscolheOpcao, Opcao(1), "Escolha a opção:");
+        Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + disco.Pasta() + u'/' +
+                                 chave + QStringLiteral("-nfe.xml.\r\rA pasta não permite gravação."));
+        NotaS::GerarXMLdeNFe1Click(id);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_FALSE(Roteiro().Mensagens().join(u'|').contains(QStringLiteral("gerado")));
+    }
+    QFile::remove(secundario);
 }
 
 // Option 5 writes the data file under the name typed in the save dialog, not a name of its own.

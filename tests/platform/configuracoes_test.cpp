@@ -69,3 +69,30 @@ TEST(Configuracoes, ArquivoSoDoDonoGuardaOConteudoOuCriaVazio) {
 
     EXPECT_FALSE(plataforma::ArquivoSoDoDono(pasta.filePath(QStringLiteral("sem/pasta.txt"))));
 }
+
+// A link planted at the name (to a file of someone else, a folder or nothing) is never followed: the
+// call fails saying why, its target keeps its permissions, and nothing is created where it points.
+TEST(Configuracoes, ArquivoSoDoDonoNaoSegueLinkPlantado) {
+    QTemporaryDir pasta;
+    const QString alvo = pasta.filePath(QStringLiteral("alheio.txt"));
+    {
+        QFile f(alvo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de outro");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(alvo).constData(), 0644), 0);
+    const QString semAlvo = pasta.filePath(QStringLiteral("criado_pelo_link.txt"));
+    for (const QString& destino : {alvo, pasta.path(), semAlvo}) {
+        SCOPED_TRACE(destino.toStdString());
+        const QString link = pasta.filePath(QStringLiteral("log.txt"));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(destino, link));
+        errno = 0;
+        EXPECT_FALSE(plataforma::ArquivoSoDoDono(link));
+        EXPECT_EQ(
+            plataforma::CausaErroArquivo(errno),
+            QStringLiteral("Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido."));
+    }
+    EXPECT_EQ(ModoArquivo(alvo), 0644);
+    EXPECT_FALSE(QFileInfo::exists(semAlvo));
+}

@@ -420,8 +420,10 @@ TEST_F(ConferenciaSpedContribBanco, ArquivoAutomaticoNaoGravadoEhFalhaSemDialogo
         "c:\\tempzorb\\Arquivos_Automaticos\\Sped_Contrib_11222333000181_2011_07.xls");
     QFile::remove(arquivo);
     ASSERT_TRUE(QDir().mkpath(arquivo)); // a folder where the file should go
-    EXPECT_EQ(PlanSpedContribuicoesAutomatica(2), "o arquivo não foi gravado");
-    EXPECT_EQ(PlanSpedContribuicoes(2), "o arquivo não foi gravado");
+    // The cause reaches the run's log.
+    EXPECT_EQ(PlanSpedContribuicoesAutomatica(2),
+              "o arquivo não foi gravado: Há uma pasta com o nome do arquivo.");
+    EXPECT_EQ(PlanSpedContribuicoes(2), "o arquivo não foi gravado: Há uma pasta com o nome do arquivo.");
     ApagaPastaTeste(arquivo);
     EXPECT_TRUE(Roteiro().Mostrados().empty());
     EXPECT_TRUE(enviados_.isEmpty());

@@ -114,7 +114,9 @@ TEST_F(QuadroRelatorios, TabelaHtmlGravadaSemEscaparEAvisada) {
 
 TEST_F(QuadroRelatorios, ArquivoQueNaoSeGravaNaoAnunciaSucesso) {
     const QString arquivo = pasta.filePath(QStringLiteral("nao_existe/relatorio.csv"));
-    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo"));
+    // The cause in Portuguese, not the system's English text.
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo +
+                             QStringLiteral(".\r\rA pasta não existe."));
     EXPECT_FALSE(GravaArquivoRelatorioAvisa(arquivo, {QStringLiteral("a;b")}));
     EXPECT_FALSE(QFile::exists(arquivo));
     for (const QString& m : Roteiro().Mensagens())

@@ -45,6 +45,8 @@ void VigiaJanelasModais(QApplication& app) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program does: a file past the size limit fails its write instead of ending the run.
+    plataforma::IgnoraLimiteTamanhoArquivo();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QTemporaryDir isolamento;

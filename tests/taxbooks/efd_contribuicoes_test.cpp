@@ -346,7 +346,9 @@ TEST_F(ArquivoSpedContribuicoes, RecusasSemArquivo) {
 TEST_F(ArquivoSpedContribuicoes, ArquivoNaoGravadoNaoEhDadoComoGerado) {
     arquivo_ = pasta_.filePath(QStringLiteral("pasta_que_nao_existe/contrib.txt"));
     Roteiro().RespondeSN(false);
-    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo_ + u'.');
+    // The cause told, not only that it failed.
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo_ +
+                             QStringLiteral(".\r\rA pasta não existe."));
     EXPECT_FALSE(Gera(1, 2045));
 }
 
@@ -705,8 +707,9 @@ TEST_F(ArquivoSpedContribuicoes, AutomaticoSemPastaNaoGeraNemEnvia) {
         QFile ocupa(pasta); // a file where the folder should be
         ASSERT_TRUE(ocupa.open(QIODevice::WriteOnly));
     }
-    Roteiro().EsperaMensagem(
-        QStringLiteral("Não foi possível criar a pasta c:\\tempzorb\\Arquivos_Automaticos."));
+    // The real folder and why it could not be made.
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível criar a pasta ") + pasta +
+                             QStringLiteral(".\r\rUma parte do caminho não é uma pasta."));
     TfrmAF form;
     form.op = QStringLiteral("19");
     form.FormActivate();

@@ -67,7 +67,9 @@ TEST_F(ArquivoSpedFiscal, DialogoCanceladoNaoGeraNemAvisa) {
 TEST_F(ArquivoSpedFiscal, ArquivoNaoGravadoNaoEhDadoComoGerado) {
     InsereApuracaoEfd(7, 2032);
     arquivo_ = pasta_.filePath(QStringLiteral("pasta_que_nao_existe/sped.txt"));
-    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo_ + u'.');
+    // The cause told, not only that it failed.
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo_ +
+                             QStringLiteral(".\r\rA pasta não existe."));
     EXPECT_FALSE(Gera(7, 2032));
 }
 

@@ -5,12 +5,14 @@
 #include "taxbooks/xml_periodo.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
 #include "tests/taxbooks/exportacao_apoio.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,50 @@ TEST_F(ExportacaoXmlMes, PastaQueNaoPodeSerCriadaNaoDeixaNadaNemAnuncia) {
     Roteiro().EsperaMensagem(QStringLiteral("Não foi possível criar a pasta "));
     EXPECT_FALSE(Gera(6));
     EXPECT_EQ(Arquivos(pasta_.path()), QStringList({"arquivo"}));
+}
+
+// Links planted where the export works or ends (the month's working name, the month's own name) point at
+// a folder of someone else: nothing of it is removed or written into, and the month is exported to a
+// folder of its own or refused with the cause.
+TEST_F(ExportacaoXmlMes, LinksPlantadosNaoSaoSeguidosNemEsvaziados) {
+    QTemporaryDir alheia;
+    const QString guardado = alheia.filePath(QStringLiteral("guardado.txt"));
+    {
+        QFile f(guardado);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precioso");
+    }
+    ASSERT_TRUE(QFile::link(alheia.path(), Mes(7) + QStringLiteral(".parcial")));
+    Roteiro().EsperaMensagem(QStringLiteral("Pasta \"") + Mes(7) + QStringLiteral("\" gerada."));
+    EXPECT_TRUE(Gera(7));
+    EXPECT_EQ(BytesArquivo(guardado), QByteArray("precioso"));
+    EXPECT_EQ(Arquivos(alheia.path()), QStringList({"guardado.txt"}));
+    EXPECT_FALSE(QFileInfo(Mes(7)).isSymLink());
+    EXPECT_EQ(Arquivos(Mes(7)), QStringList({"Emitidas", "Terceiros"}));
+
+    // A dangling link at the month's own name: not taken for a free name, nothing made through it.
+    const QString destinoDoLink = alheia.filePath(QStringLiteral("criada_pelo_link"));
+    ASSERT_TRUE(QFile::link(destinoDoLink, Mes(8)));
+    Roteiro().EsperaMensagem(QStringLiteral("A pasta \"") + Mes(8) +
+                             QStringLiteral("\" já existe. Arquivos não gerados."));
+    EXPECT_FALSE(Gera(8));
+    EXPECT_FALSE(QFileInfo::exists(destinoDoLink));
+    // Nothing left behind by either run but the month made and the planted links.
+    EXPECT_EQ(Arquivos(pasta_.path()), QStringList({"Xml_2034_07", "Xml_2034_07.parcial"}));
+    EXPECT_TRUE(QFileInfo(Mes(8)).isSymLink());
+}
+
+// A folder that refuses the month's folder: the message gives the real cause.
+TEST_F(ExportacaoXmlMes, PastaSomenteLeituraDizACausa) {
+    DiscoPequeno disco;
+    if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+    disco.SomenteLeitura();
+    dialogo_.arquivo = disco.Pasta() + QStringLiteral("/arquivos.xml");
+    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível criar a pasta ") +
+                             PastaXmlMes(disco.Pasta(), 2034, 9) +
+                             QStringLiteral(".\r\rA pasta não permite gravação."));
+    EXPECT_FALSE(Gera(9));
+    EXPECT_TRUE(disco.Arquivos().isEmpty());
 }
 
 } // namespace

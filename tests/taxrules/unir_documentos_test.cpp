@@ -101,13 +101,33 @@ TEST_F(UnirDocumentos, CabecalhoSoDoPrimeiroArquivoListadoQuandoCsv) {
                                  "10/03/2024;4;1;Y;BA;10,00;6108;", "01/04/2024;5;1;Y;BA;20,00;5102;"}));
 }
 
-TEST_F(UnirDocumentos, LinhaSemDataParaAUniao) {
-    Arquivo("B_filial.CSV", {"cab", "10/03/2024;4;1;Y;BA;10,00;6108;", "TOTAL;;;;;30,00;;"});
-    Roteiro().EsperaMensagem("'TOTAL' não é uma data válida.");
-    EXPECT_FALSE(UneDocumentosFiscais(pasta_.path(), QDate(2024, 3, 1), QDate(2024, 3, 31), false));
-    // The first file went in whole; nothing of the broken one.
-    EXPECT_EQ(LinhasResultado().size(), 4);
-    EXPECT_EQ(LinhasResultado().last(), "31/3/2024;9;1;X;SP;1,00;6922;");
+// A line whose first field is no date (a total line, a day the month lacks) refuses the whole union: the
+// message names the file and the line, nothing is written, and the earlier result stays as it was.
+TEST_F(UnirDocumentos, LinhaSemDataRecusaAUniaoEMantemOResultadoAnterior) {
+    const struct {
+        const char* linha;
+        const char* aviso;
+    } casos[] = {
+        {"TOTAL;;;;;30,00;;", "'TOTAL' não é uma data válida."},
+        {"31/02/2026;7;1;Y;BA;10,00;6108;", "'31/02/2026' não é uma data válida."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linha);
+        Arquivo("B_filial.CSV", {"cab", "10/03/2024;4;1;Y;BA;10,00;6108;", c.linha});
+        QDir().mkpath(Caminho("Uniao_Doc_Fiscais"));
+        QFile anterior(Resultado());
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("resultado anterior\r\n");
+        anterior.close();
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.aviso) + "\r\r" + Caminho("B_filial.CSV") +
+                                 "\rLinha 3\r\rA união não foi gravada.");
+        EXPECT_FALSE(UneDocumentosFiscais(pasta_.path(), QDate(2024, 3, 1), QDate(2024, 3, 31), false));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(LinhasResultado(), QList<QByteArray>{"resultado anterior"});
+        EXPECT_EQ(QDir(Caminho("Uniao_Doc_Fiscais")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Resultado.csv"});
+    }
 }
 
 TEST_F(UnirDocumentos, DesistenciaNaoGeraNada) {
@@ -145,7 +165,7 @@ TEST_F(UnirDocumentos, UniaoCortadaPeloDiscoDeixaOResultadoAnterior) {
             const QString avisos = Roteiro().Mensagens().join(u'\n');
             return uniu ? 1
                    : avisos.contains("Não foi possível gravar o arquivo " + Resultado() +
-                                     ".\r\rNão há espaço no disco.")
+                                     ".\r\rO arquivo excede o tamanho máximo permitido.")
                        ? 0
                        : 2;
         },
