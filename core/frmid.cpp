@@ -1,9 +1,10 @@
 #include "core/frmid.h"
 
+#include "core/campodata.h"
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
 
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int Largura = 440;
 constexpr int LarguraData = 150;
-constexpr auto FormatoData = "dd/MM/yyyy";
 
 QDate OuHoje(const QDate& data) {
     return data.isValid() ? data : QDate::currentDate();
@@ -34,15 +34,16 @@ TfrmID::TfrmID(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint
     lab1 = new QLabel(QStringLiteral("Data Inicial"), this);
     lab2 = new QLabel(QStringLiteral("Data Final"), this);
 
-    edt1 = new QDateEdit(this);
+    edt1 = new TCampoData(this);
     edt1->setObjectName(QStringLiteral("edt1"));
-    edt1->setDisplayFormat(QString::fromLatin1(FormatoData));
-    edt1->setCalendarPopup(true);
 
-    edt2 = new QDateTimeEdit(this);
+    edt2 = new TCampoData(this);
     edt2->setObjectName(QStringLiteral("edt2"));
-    edt2->setDisplayFormat(QString::fromLatin1(FormatoData));
-    edt2->setCalendarPopup(true);
+
+    edtHora = new QTimeEdit(this);
+    edtHora->setObjectName(QStringLiteral("edtHora"));
+    edtHora->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    edtHora->hide();
 
     cmdOk = new QPushButton(QStringLiteral("Confirmar"), this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
@@ -68,8 +69,10 @@ void TfrmID::MontaIntervalo(const QString& titulo, const QDate& inicio, const QD
     lab2->setGeometry(esquerda2, topoRotulos, LarguraData, 20);
     edt1->setGeometry(esquerda1, topoRotulos + 22, LarguraData, 30);
     edt2->setGeometry(esquerda2, topoRotulos + 22, LarguraData, 30);
-    edt1->setDate(OuHoje(inicio));
-    edt2->setDate(OuHoje(fim));
+    dada1_ = OuHoje(inicio);
+    dada2_ = OuHoje(fim);
+    edt1->setDate(dada1_);
+    edt2->setDate(dada2_);
 
     const int topoBotoes = edt1->geometry().bottom() + 25;
     cmdOk->setGeometry(Largura / 2 - 10 - 130, topoBotoes, 130, 32);
@@ -92,12 +95,20 @@ void TfrmID::MontaDataHora(const QString& titulo, const QDateTime& dataHora) {
     op1_2 = '1';
     lab1->hide();
     lab2->hide();
-    edt2->setCalendarPopup(false);
-    edt2->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    edt2->setTime(dataHora.isValid() ? dataHora.time() : QTime(0, 0));
+    edt2->hide();
+    edtHora->setGeometry(edt2->geometry());
+    edtHora->setTime(dataHora.isValid() ? dataHora.time() : QTime(0, 0));
+    edtHora->show();
 }
 
 void TfrmID::Confirma() {
+    for (TCampoData* campo : {edt1, edt2}) {
+        if (campo->isHidden() || campo->date().isValid()) continue;
+        MostraMensagem(TCampoData::MensagemDataInvalida(campo->text()));
+        campo->setFocus();
+        campo->selectAll();
+        return;
+    }
     if (op1_2 == '2' && Data2() < Data1()) {
         MostraMensagem(QStringLiteral("Intervalo inválido."));
         return;
@@ -112,13 +123,15 @@ void TfrmID::reject() {
 }
 
 QDate TfrmID::Data1() const {
-    return edt1->date();
+    const QDate data = edt1->date();
+    return data.isValid() ? data : dada1_;
 }
 
 QDate TfrmID::Data2() const {
-    return edt2->date();
+    const QDate data = edt2->date();
+    return data.isValid() ? data : dada2_;
 }
 
 QDateTime TfrmID::DataHora() const {
-    return QDateTime(edt1->date(), edt2->time());
+    return QDateTime(Data1(), edtHora->time());
 }

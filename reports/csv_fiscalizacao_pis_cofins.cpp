@@ -67,13 +67,12 @@ void Notas(QStringList& linhas, QDate inicio, QDate fim, const QString& contribu
           << CampoAparado(q, "ITN_QUANT") << Fvv(prven * quant) << Fvv(vtotal)
           << CampoAparado(q, "CLI_DISTRIBUIDOR");
         // Outside the scope on the note's date nothing is exempt and nothing counts as taxed either.
-        const Moeda inteira =
-            dentro ? Moeda(q.FieldByName(QStringLiteral("ITN_QUANT")).AsInteger()) : Moeda();
-        const Moeda q2 =
-            dentro ? Moeda(q.FieldByName(QStringLiteral("ITN_IPC_QUANT2")).AsInteger()) : Moeda();
-        const Moeda q1 = dentro ? Moeda(q.FieldByName(QStringLiteral("ITN_IPC_QUANT")).AsInteger()) : Moeda();
-        Divisao(l, prven, inteira, q2);
-        Divisao(l, prven, inteira, q1);
+        // Goods sold by weight: quantities keep their fractions.
+        const Moeda vendida = dentro ? quant : Moeda();
+        const Moeda q2 = dentro ? CampoMoeda(q, "ITN_IPC_QUANT2") : Moeda();
+        const Moeda q1 = dentro ? CampoMoeda(q, "ITN_IPC_QUANT") : Moeda();
+        Divisao(l, prven, vendida, q2);
+        Divisao(l, prven, vendida, q1);
         l << q.FieldByName(QStringLiteral("PIS_CST")).AsString() << Fvv(CampoMoeda(q, "ITN_VIPI"));
         linhas << l.join(u';');
     }

@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "stock/custos.h"
+#include "taxrules/aliquota_documento.h"
 #include "taxrules/aliquotas_icms.h"
 #include "taxrules/cfop.h"
 #include "taxrules/tributacao_estados.h"
@@ -56,10 +57,14 @@ Moeda Porcento(Moeda valor, Moeda taxa) {
     return valor * taxa / Moeda(100);
 }
 
-// A whole percentage of `parte` over `base`, 0 unless both are above 0.
-Moeda PercentualInteiro(Moeda parte, Moeda base) {
-    if (parte <= Moeda(0) || base <= Moeda(0)) return Moeda(0);
-    return Moeda::DeDouble(ArredondaCasas(0, (parte * Moeda(100) / base).ParaDouble()));
+// A rate as the document has it, with at least `casas` decimals: 20,5 and 3,25, 18 and 4,0.
+QString TextoAliquota(Moeda aliquota, int casas) {
+    QString texto = FormataMoedaCurta(aliquota);
+    const qsizetype virgula = texto.indexOf(u',');
+    const qsizetype decimais = virgula < 0 ? 0 : texto.size() - virgula - 1;
+    if (casas > decimais)
+        texto += (virgula < 0 ? QStringLiteral(",") : QString()) + QString(casas - decimais, u'0');
+    return texto;
 }
 
 bool CstInterestadualQuatro(const QString& cst) {
@@ -125,10 +130,10 @@ LinhaRelItens LeLinha(const TZorbQuery& q) {
         l.preco = vp;
         l.bcIcms = m("NOT_BC_ICMS");
         l.icms = m("NOT_V_ICMS");
-        l.aliqIcms = PercentualInteiro(l.icms, l.bcIcms);
+        l.aliqIcms = AliquotaDosValores(l.bcIcms, l.icms);
         l.cst = l.icms > Moeda(0) && l.bcIcms > Moeda(0) ? QStringLiteral("000") : QStringLiteral("050");
         l.ipi = m("NOT_VIPI");
-        l.aliqIpi = PercentualInteiro(l.ipi, vp);
+        l.aliqIpi = AliquotaDosValores(vp, l.ipi);
         l.bcSt = m("NOT_BC_ICMS_S");
         l.st = m("NOT_V_ICMS_S");
         l.fsd = fs + m("NOT_DESPESA");
@@ -206,9 +211,8 @@ QString LinhaListagem(const OpcoesRelItens& o, const LinhaRelItens& l, const QSt
                 Esquerda(l.descricao.trimmed(), 30) + u' ' + Esquerda(SoNumeros(l.ncm), 8) + u' ' +
                 Direita(FormataMoedaCurta(l.quant), 6) + u' ';
     if (o.custo) s += Direita(Milhar(l.custo), 10) + u' ';
-    s += Direita(Milhar(l.preco), 10) + u' ' + Direita(l.aliqIcms.Texto(0), 4) + u' ' +
-         Direita(l.aliqIpi.Texto(1).replace(u'.', u','), 5) + u' ' + Direita(l.cst, 3) + u' ' +
-         Esquerda(l.origem, 4);
+    s += Direita(Milhar(l.preco), 10) + u' ' + Direita(TextoAliquota(l.aliqIcms, 0), 4) + u' ' +
+         Direita(TextoAliquota(l.aliqIpi, 1), 5) + u' ' + Direita(l.cst, 3) + u' ' + Esquerda(l.origem, 4);
     for (Moeda v : {l.bcIcms, l.icms, l.ipi, l.bcSt, l.st, Arredonda(l.fsd)})
         s += u' ' + Direita(Milhar(v), 10);
     s += u' ' + Direita(Milhar(l.total), 12) + u' ' + Direita(l.cstPC, 7) + u' ' +

@@ -224,9 +224,16 @@ void RelMaioresClientes() {
     QDate inicio, fim;
     if (!PedePeriodo(1, 0, inicio, fim)) return;
     Moeda quantos(100);
-    if (!PedeValor(quantos, QStringLiteral("Informe a quantidade de clientes:"),
-                   QStringLiteral("Quantidade inválida"), u'I', 100))
-        return;
+    // A quantity below one lists nobody: it is refused and asked again.
+    for (;;) {
+        if (!PedeValor(quantos, QStringLiteral("Informe a quantidade de clientes:"),
+                       QStringLiteral("Quantidade inválida"), u'I', 100))
+            return;
+        if (quantos >= Moeda(1)) break;
+        MostraMensagem(QStringLiteral("Quantidade inválida: ") + FormataMoedaCurta(quantos) +
+                       QStringLiteral("\r\rInforme ao menos 1 cliente."));
+        quantos = Moeda(100);
+    }
     QStringList linhas;
     TdmoB::CabecarioEmpresa(linhas);
     Mostra(linhas,

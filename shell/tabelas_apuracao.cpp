@@ -148,6 +148,7 @@ constexpr ColunaDefinida CTC[] = {
     {"VL_COFINS", "DOUBLE PRECISION"},
     {"CTC_COD_MUN_ORG", "INTEGER"},
     {"CTC_COD_MUN_DEST", "INTEGER"},
+    {"CTC_ALIQ_ICMS", "DOUBLE PRECISION"},
 };
 
 constexpr ColunaDefinida ECF[] = {

@@ -14,6 +14,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
@@ -385,16 +386,16 @@ bool ReducoesZ(Geracao& g) {
             substituicao += valor;
             continue;
         }
-        int aliquota = 0;
+        Moeda aliquota;
         if (!AliquotaTotalizador(rotulo, aliquota)) {
             MostraMensagem(QStringLiteral("Totalizador de redução Z inválido: ") + rotulo +
                            QStringLiteral("\rA apuração não foi gerada."));
             return false;
         }
         tributado += valor;
-        if (aliquota > 0) {
+        if (aliquota > Moeda()) {
             baseCupom += valor;
-            icmsCupom += Arredonda(valor * Moeda(aliquota) / Moeda(100));
+            icmsCupom += Arredonda(valor * aliquota / Moeda(100));
         }
     }
     if (tributado > Moeda())
@@ -572,17 +573,19 @@ bool GravaApuracao(Geracao& g, int& apu_id, int ano, int mes, Moeda saldoIcms, M
 
 } // namespace
 
-bool AliquotaTotalizador(const QString& rotulo, int& aliquota) {
-    aliquota = 0;
+bool AliquotaTotalizador(const QString& rotulo, Moeda& aliquota) {
+    aliquota = Moeda();
     QString digitos;
     if (rotulo.size() == 7)
-        digitos = rotulo.mid(3, 2);
+        digitos = rotulo.mid(3, 4);
     else if (rotulo.size() == 5)
-        digitos = rotulo.mid(1, 2);
+        digitos = rotulo.mid(1, 4);
     else
         return true;
-    bool ok = digitos.size() == 2 && digitos[0].isDigit() && digitos[1].isDigit();
-    if (ok) aliquota = digitos.toInt(&ok);
+    // The label keeps the rate's two decimals: T1750 is 17,50 %.
+    const bool ok = digitos.size() == 4 &&
+                    std::all_of(digitos.begin(), digitos.end(), [](QChar c) { return c.isDigit(); });
+    if (ok) aliquota = Moeda(digitos.toInt()) / Moeda(100);
     return ok;
 }
 

@@ -18,6 +18,7 @@ int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda
 // coupon ("S") gets zeros. The coupon and its items change together; false when that failed (shown).
 bool RecalculaIcmsCupom(int cf_id, const QString& cf_cancelado);
 
-// The ICMS rate of a Z-reduction totaliser label: characters 4-5 of a 7-character label (01T1800),
-// 2-3 of a 5-character one (T1800), 0 for other lengths. False when those characters are not digits.
-bool AliquotaTotalizador(const QString& rotulo, int& aliquota);
+// The ICMS rate of a Z-reduction totaliser label, with its two decimals: characters 4-7 of a 7-character
+// label (01T1750 is 17,5), 2-5 of a 5-character one (T1800 is 18), 0 for other lengths. False when those
+// characters are not digits.
+bool AliquotaTotalizador(const QString& rotulo, Moeda& aliquota);

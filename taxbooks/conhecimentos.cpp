@@ -131,8 +131,9 @@ QStringList ValoresCTC(const LinhaCTC& l) {
 } // namespace
 
 QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l) {
-    return QStringLiteral("insert into ctc(ctc_id,") + ColunasCTC().join(u',') + QStringLiteral(") values(") +
-           NumeroSQL(ctc_id) + u',' + ValoresCTC(l).join(u',') + u')';
+    return QStringLiteral("insert into ctc(ctc_id,") + ColunasCTC().join(u',') +
+           QStringLiteral(",ctc_aliq_icms) values(") + NumeroSQL(ctc_id) + u',' + ValoresCTC(l).join(u',') +
+           u',' + (l.aliquotaIcms > Moeda() ? Num(l.aliquotaIcms) : QStringLiteral("null")) + u')';
 }
 
 QString SQLAlteraConhecimento(int ctc_id, const LinhaCTC& l) {

@@ -44,9 +44,11 @@ struct LinhaCTC {
     Moeda total, baseIcms, icms;
     CreditoCTC credito;
     QString munOrigem, munDestino; // codes, empty when not set
+    Moeda aliquotaIcms;            // the CT-e's pICMS; 0 when the document gives none
 };
 // The insert of the row with key `ctc_id`, and the update of that row (by its key only), every value
-// through the literal builders.
+// through the literal builders. The rate is written by the insert only: a change on the screen keeps the
+// document's own.
 QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l);
 QString SQLAlteraConhecimento(int ctc_id, const LinhaCTC& l);
 

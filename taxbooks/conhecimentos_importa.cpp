@@ -181,6 +181,10 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     l.credito = CreditoDaOperacao(operacao, total, CNPJEmpresa);
     l.munOrigem = SoNumeros(a.Valor("cMunIni"));
     l.munDestino = SoNumeros(a.Valor("cMunFim"));
+    // The document's own ICMS rate, for D190; ICMSOutraUF names it apart.
+    QString pICMS = a.Grupo("imp", "pICMS");
+    if (pICMS.isEmpty()) pICMS = a.Grupo("imp", "pICMSOutraUF");
+    Moeda::DeTexto(pICMS, l.aliquotaIcms);
     const int ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
     Bdfb->ExecSQL(SQLInsereConhecimento(ctc_id, l));
     return ctc_id;

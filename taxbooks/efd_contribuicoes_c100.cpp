@@ -16,6 +16,7 @@
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/lotes_notas.h"
+#include "taxrules/aliquota_documento.h"
 #include "taxrules/cfop.h"
 #include "taxrules/receita_isenta.h"
 
@@ -396,7 +397,39 @@ struct Nota {
     QString indOper, codNat, cfop, es, uf;
     QDate dtDoc;
     double vp = 0, bcIcms = 0, vIcms = 0, bcSt = 0, vSt = 0, vipi = 0, vpis = 0, vcofins = 0, vtotal = 0;
+    double desconto = 0;
 };
+
+// PIS or COFINS of a note without items: CST, base, rate and value of its one line.
+struct ContribuicaoSemItem {
+    QString cst;
+    Moeda base, aliquota, valor;
+};
+
+ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, double aliqBasica, double aliqAM) {
+    const int cfop = nota.cfop.toInt();
+    const bool am = nota.es == u"E" && nota.uf == u"AM";
+    const Moeda aliquota = Moeda::DeDouble(am ? aliqAM : aliqBasica);
+    const QString cstDoCfop = TCfopClass::CFOP_Cst_Pis_Cofins(cfop, 1, 0);
+    if (valor > 0) return {cstDoCfop, Moeda::DeDouble(nota.vtotal), aliquota, Moeda::DeDouble(valor)};
+    // A sale the revenue counts as taxed (a price complement) owes on its total though the note holds none.
+    if (cstDoCfop == u"01") {
+        const Moeda base = Moeda::DeDouble(nota.vtotal);
+        return {cstDoCfop, base, aliquota, Arredonda(base * aliquota / Moeda(100))};
+    }
+    const QString cst = cfop == 7101 || cfop == 7102 ? QStringLiteral("08")
+                        : cfop < 5001                ? QStringLiteral("98")
+                                                     : QStringLiteral("49");
+    return {cst, Moeda(), Moeda(), Moeda::DeDouble(valor)};
+}
+
+ContribuicaoSemItem PisDaNota(const Nota& nota) {
+    return ContribuicaoDaNota(nota, nota.vpis, 1.65, 1);
+}
+
+ContribuicaoSemItem CofinsDaNota(const Nota& nota) {
+    return ContribuicaoDaNota(nota, nota.vcofins, 7.6, 4.6);
+}
 
 void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector<Item>& itens,
                const Colunas& c, bool contasEmUso) {
@@ -404,21 +437,7 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         // A note without items is one line of its own totals.
         AdicionaColecao(e.colecoes.itens, QStringLiteral("SEMITEM"));
         const bool icms = nota.vIcms > 0 && nota.bcIcms > 0;
-        QStringList pis, cof;
-        const int cfop = nota.cfop.toInt();
-        const auto contribuicao = [&](double valor, double aliqBasica, double aliqAM) {
-            if (valor <= 0) {
-                const QString cst = cfop == 7101 || cfop == 7102 ? QStringLiteral("08")
-                                    : cfop < 5001                ? QStringLiteral("98")
-                                                                 : QStringLiteral("49");
-                return QStringList{cst, QStringLiteral("0"), QStringLiteral("0")};
-            }
-            const bool am = nota.es == u"E" && nota.uf == u"AM";
-            return QStringList{TCfopClass::CFOP_Cst_Pis_Cofins(cfop, 1, 0), V(nota.vtotal),
-                               V(am ? aliqAM : aliqBasica)};
-        };
-        pis = contribuicao(nota.vpis, 1.65, 1);
-        cof = contribuicao(nota.vcofins, 7.6, 4.6);
+        const ContribuicaoSemItem pis = PisDaNota(nota), cof = CofinsDaNota(nota);
         e.blocoC << LinhaSped(
             QStringLiteral("C170"),
             {QStringLiteral("1"),
@@ -427,13 +446,14 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
              QStringLiteral("1"),
              QStringLiteral("UN"),
              V(nota.vp),
-             QString(),
+             V(nota.desconto),
              QStringLiteral("0"),
              icms ? QStringLiteral("000") : QStringLiteral("041"),
              nota.cfop,
              nota.codNat,
              V(nota.bcIcms),
-             icms ? V(ArredondaCasas(0, nota.vIcms / nota.bcIcms * 100)) : QStringLiteral("0"),
+             icms ? V(AliquotaDosValores(Moeda::DeDouble(nota.bcIcms), Moeda::DeDouble(nota.vIcms)))
+                  : QStringLiteral("0"),
              V(nota.vIcms),
              V(nota.bcSt),
              QStringLiteral("0"),
@@ -444,18 +464,18 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
              nota.vipi != 0 ? V(nota.vp) : QStringLiteral("0"),
              QStringLiteral("0"),
              V(nota.vipi),
-             pis[0],
-             pis[1],
-             pis[2],
+             pis.cst,
+             V(pis.base),
+             V(pis.aliquota),
              QString(),
              QString(),
-             V(nota.vpis),
-             cof[0],
-             cof[1],
-             cof[2],
+             V(pis.valor),
+             cof.cst,
+             V(cof.base),
+             V(cof.aliquota),
              QString(),
              QString(),
-             V(nota.vcofins),
+             V(cof.valor),
              ContaItem(e, nota.cfop, contasEmUso)});
         return;
     }
@@ -523,8 +543,8 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
                                                            conta});
         };
 
-        const qint64 ipcInteira = static_cast<qint64>(ipc), quantInteira = static_cast<qint64>(quant);
-        const bool parteIsenta = !i.ipc.nulo && ipcInteira != 0 && ipcInteira != quantInteira;
+        // Goods sold by weight: 1 exempt unit of 1,5 kg is a part, not the whole.
+        const bool parteIsenta = !i.ipc.nulo && ipc != 0 && ipc != quant;
         // The exempt share of nothing can't be worked out: the file would carry absurd amounts.
         if (parteIsenta && quant == 0) {
             MostraMensagem(QStringLiteral("Nota id ") + QString::number(nota.id) + QStringLiteral(", item ") +
@@ -562,7 +582,7 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
                        nota.dtDoc < QDate(2018, 4, 1)) {
                 cstPis = QStringLiteral("49");
             }
-            if (ipcInteira == 0 && pisCst == u"06")
+            if (ipc == 0 && pisCst == u"06")
                 MostraMensagem(QStringLiteral("Nota id ") + QString::number(nota.id) +
                                QStringLiteral("    Item ") + matId +
                                QStringLiteral("    CST 06    Quantidade isenta 0"));
@@ -844,11 +864,16 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
     nota.vipi = n.vipi;
     nota.vpis = n.vpis;
     nota.vcofins = n.vcofins;
+    nota.desconto = n.desconto;
     const bool importacao = fisCfop.startsWith(u'3');
     Moeda pis = Moeda::DeDouble(nota.vpis), cofins = Moeda::DeDouble(nota.vcofins);
     if (importacao) {
         pis = cofins = Moeda();
         SomaImportacao(nl.itens, pis, cofins);
+    } else if (nl.itens.empty() && codMod != u"65") {
+        // The document's totals are those of its one line.
+        pis = PisDaNota(nota).valor;
+        cofins = CofinsDaNota(nota).valor;
     }
     const QString indFrt = IndicadorFreteSped(n.fpcT, dh.date());
 

@@ -6,15 +6,19 @@
 #include "taxbooks/efd_campos.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
-
-#include <cmath>
+#include "taxrules/aliquota_documento.h"
 
 QString LinhaD190Sped(const TZorbQuery& q) {
-    const double bc = q.FieldByName(QStringLiteral("CTC_BC_ICMS")).AsFloat();
-    const double icms = q.FieldByName(QStringLiteral("CTC_V_ICMS")).AsFloat();
-    const bool tributado = bc != 0 && icms != 0;
-    // The rate is truncated: base 1000 with ICMS 119,99 is 11.
-    const double aliquota = tributado ? std::trunc(icms * 100 / bc) : 0;
+    const Moeda bc = q.FieldByName(QStringLiteral("CTC_BC_ICMS")).AsMoeda();
+    const Moeda icms = q.FieldByName(QStringLiteral("CTC_V_ICMS")).AsMoeda();
+    const bool tributado = bc != Moeda() && icms != Moeda();
+    // The CT-e's own rate while it still gives the ICMS (base and value may have been typed over it).
+    Moeda aliquota;
+    if (tributado) {
+        aliquota = q.FieldByName(QStringLiteral("CTC_ALIQ_ICMS")).AsMoeda();
+        if (aliquota <= Moeda() || !AliquotaConfere(bc, aliquota, icms))
+            aliquota = AliquotaDosValores(bc, icms);
+    }
     return LinhaSped(QStringLiteral("D190"),
                      {tributado ? QStringLiteral("000") : QStringLiteral("040"), TextoSped(q, "CTC_CFOP"),
                       SpedValor(aliquota), DinheiroSped(q, "CTC_VT"), DinheiroSped(q, "CTC_BC_ICMS"),

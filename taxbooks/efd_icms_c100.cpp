@@ -11,6 +11,7 @@
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/lotes_notas.h"
+#include "taxrules/aliquota_documento.h"
 
 #include <QHash>
 
@@ -306,7 +307,7 @@ void ItemDoCabecalho(const Cabecalho& c, const QString& codNat, QStringList& blo
     double aliquota = 0;
     if (c.vIcms > 0 && c.bcIcms > 0) {
         cst = QStringLiteral("000");
-        aliquota = ArredondaCasas(0, c.vIcms / c.bcIcms * 100);
+        aliquota = AliquotaDosValores(Moeda::DeDouble(c.bcIcms), Moeda::DeDouble(c.vIcms)).ParaDouble();
     }
     if (!c.propriaEletronica) {
         AdicionaColecao(itens, QStringLiteral("SEMITEM"));

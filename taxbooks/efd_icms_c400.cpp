@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
+#include "taxbooks/apuracao.h"
 #include "taxbooks/efd_campos.h"
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
@@ -51,6 +52,7 @@ QString SituacoesItens(const QString& codigo) {
 struct ClasseC490 {
     QString cst, cfop, aliquota;
     bool comBase = false;
+    Moeda valor; // the rate as a number
 };
 
 bool ClasseDoTotalizador(const QString& codigo, ClasseC490& c) {
@@ -60,14 +62,17 @@ bool ClasseDoTotalizador(const QString& codigo, ClasseC490& c) {
         c = {QStringLiteral("040"), QStringLiteral("5102"), QStringLiteral("00"), false};
     else if (codigo == u"N1")
         c = {QStringLiteral("041"), QStringLiteral("5102"), QStringLiteral("00"), false};
-    else if (codigo.size() == 5 && codigo.startsWith(u'T'))
-        c = {QStringLiteral("000"), QStringLiteral("5102"), codigo.mid(1, 2), true};
     else if (codigo.size() == 5 && codigo.startsWith(u'S'))
         c = {QStringLiteral("090"), QStringLiteral("5933"), QStringLiteral("00"), false};
-    else if (codigo.size() == 7)
-        c = {QStringLiteral("000"), QStringLiteral("5102"), codigo.mid(3, 2), true};
+    else if ((codigo.size() == 5 && codigo.startsWith(u'T')) || codigo.size() == 7)
+        c = {QStringLiteral("000"), QStringLiteral("5102"), {}, true};
     else
         return false;
+    // The label's rate with its decimals (T1750 is 17,5), not its first two digits.
+    if (c.comBase) {
+        if (!AliquotaTotalizador(codigo, c.valor)) c.valor = Moeda();
+        c.aliquota = SpedValor(c.valor);
+    }
     return true;
 }
 
@@ -87,7 +92,7 @@ void ItensDoTotalizador(QStringList& blocoC, QStringList& itens, const QString& 
     for (; !q.Eof(); q.Next()) {
         const QString item = CampoSped(q, "MAT_ID");
         AdicionaColecao(itens, item);
-        blocoC << LinhaSped(QStringLiteral("C425"), {item, SpedValor(Valor(q, "Q")),
+        blocoC << LinhaSped(QStringLiteral("C425"), {item, SpedValor4(ArredondaCasas(3, Valor(q, "Q"))),
                                                      CampoSped(q, "ICF_UNIDADE"), SpedValor(Valor(q, "V")),
                                                      SpedValor(Valor(q, "PIS")), SpedValor(Valor(q, "COF"))});
     }
@@ -123,7 +128,7 @@ void ReducaoZ(QStringList& blocoC, QStringList& itens, const TZorbQuery& z, cons
         ClasseC490 classe;
         if (!ClasseDoTotalizador(codigo, classe)) continue;
         const Moeda base = classe.comBase ? valor : Moeda();
-        const Moeda icms = base * Moeda(classe.aliquota.toInt()) / Moeda(100);
+        const Moeda icms = base * classe.valor / Moeda(100);
         auto soma = std::find_if(somas.begin(), somas.end(), [&classe](const SomaC490& s) {
             return s.classe.cst == classe.cst && s.classe.cfop == classe.cfop &&
                    s.classe.aliquota == classe.aliquota;

@@ -92,7 +92,6 @@ TfrmAF::TfrmAF(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint
 
     edtM = new TLabeledEdit(QStringLiteral("Mês"), this);
     edtM->setObjectName(QStringLiteral("edtM"));
-    edtM->setReadOnly(true);
     edtM->Posiciona(margem, 70, 60);
     updM = new TUpDown(1, 12, 1, this);
     updM->setObjectName(QStringLiteral("updM"));
@@ -101,7 +100,6 @@ TfrmAF::TfrmAF(QWidget* pai) : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint
 
     edtA = new TLabeledEdit(QStringLiteral("Ano"), this);
     edtA->setObjectName(QStringLiteral("edtA"));
-    edtA->setReadOnly(true);
     edtA->Posiciona(margem + 100, 70, 70);
     updA = new TUpDown(2003, 2100, 2003, this);
     updA->setObjectName(QStringLiteral("updA"));
@@ -264,12 +262,13 @@ QDate TfrmAF::Fim() const {
     return UltimoDiaMes(Inicio());
 }
 
+// From the up-downs, as the period: a text typed and refused never names the file.
 QString TfrmAF::TextoAno() const {
-    return edtA->text();
+    return QString::number(updA->Position());
 }
 
 QString TfrmAF::TextoMes() const {
-    return edtM->text().rightJustified(2, u'0');
+    return QString::number(updM->Position()).rightJustified(2, u'0');
 }
 
 QString TfrmAF::CodFin() const {

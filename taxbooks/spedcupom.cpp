@@ -175,8 +175,8 @@ void BlocoESpedCupom(ExecucaoSpedCupom& e) {
 }
 
 bool GeraSpedCupom(TfrmAF& form) {
-    const QString proposto = QStringLiteral("SpedCupom_") + CNPJEmpresa + u'_' + form.edtA->text() + u'_' +
-                             form.edtM->text().rightJustified(2, u'0') + QStringLiteral(".txt");
+    const QString proposto = QStringLiteral("SpedCupom_") + CNPJEmpresa + u'_' + form.TextoAno() + u'_' +
+                             form.TextoMes() + QStringLiteral(".txt");
     const QString escolhido =
         EscolheArquivoExportacao()(proposto, QStringLiteral("Arquivo Texto|*.txt"), QStringLiteral("txt"));
     if (escolhido.isEmpty()) return false;

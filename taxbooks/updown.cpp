@@ -1,5 +1,7 @@
 #include "taxbooks/updown.h"
 
+#include "core/dialogos.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
@@ -24,7 +26,26 @@ TUpDown::TUpDown(int minimo, int maximo, int posicao, QWidget* pai)
 void TUpDown::Associa(QLineEdit* edit) {
     edit_ = edit;
     edit_->setText(QString::number(posicao_));
+    edit_->setReadOnly(false);
     edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::editingFinished, this, &TUpDown::LeDigitado);
+}
+
+void TUpDown::LeDigitado() {
+    const QString digitado = edit_->text().trimmed();
+    bool numero = false;
+    const int valor = digitado.toInt(&numero);
+    if (numero && valor >= min_ && valor <= max_) {
+        setPosition(valor);
+        edit_->setText(QString::number(posicao_));
+        return;
+    }
+    // Put back first: the message takes the focus and the edit finishes again.
+    edit_->setText(QString::number(posicao_));
+    if (digitado == QString::number(posicao_)) return;
+    MostraMensagem(QStringLiteral("Valor inválido: ") + digitado +
+                   QStringLiteral("\r\rDigite um número de ") + QString::number(min_) +
+                   QStringLiteral(" a ") + QString::number(max_) + u'.');
 }
 
 void TUpDown::setPosition(int posicao) {

@@ -12,7 +12,8 @@ class TUpDown : public QWidget {
 public:
     TUpDown(int minimo, int maximo, int posicao, QWidget* pai = nullptr);
 
-    // The edit shows the position; Up and Down typed in it move the control.
+    // The edit shows the position; Up and Down typed in it move the control, and a number typed in it
+    // is taken when the edit is left (or Enter), or refused with a message when outside the limits.
     void Associa(QLineEdit* edit);
     int Min() const { return min_; }
     int Max() const { return max_; }
@@ -28,6 +29,7 @@ signals:
     void ChangingEx(int novo);
 
 protected:
+    void LeDigitado();
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
 

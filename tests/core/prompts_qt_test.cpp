@@ -1,3 +1,4 @@
+#include "core/campodata.h"
 #include "core/frmid.h"
 #include "core/frmmes_ano.h"
 #include "core/frmobs.h"
@@ -9,7 +10,7 @@
 #include "tests/core/dialogos_qt_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
-#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -307,6 +308,40 @@ TEST(PedeIntervaloDatas, FimAntesDoInicioRecusadoEIguaisAceitos) {
     EXPECT_TRUE(f.op);
 }
 
+// What is typed is the date taken, day and month as typed whatever the date shown before; a text that is
+// no date, or a year out of reach, is refused with a message and the prompt stays open.
+TEST(PedeIntervaloDatas, DataDigitadaEhADataTomadaOuRecusada) {
+    const struct {
+        const char* digitado;
+        QDate data; // invalid: refused
+    } casos[] = {
+        {"30/11/2026", QDate(2026, 11, 30)},
+        {"30112026", QDate(2026, 11, 30)},
+        {"29/02/2028", QDate(2028, 2, 29)},
+        {"01/11/3011", QDate()},
+        {"31/02/2026", QDate()},
+        {"5/3/2026", QDate()},
+        {"00/00/0000", QDate()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        Roteiro().Limpa();
+        TfrmID f;
+        f.MontaIntervalo(QStringLiteral("Período"), QDate(2026, 2, 13), QDate(2030, 12, 31));
+        f.show();
+        f.edt1->setFocus();
+        f.edt1->selectAll();
+        QTest::keyClicks(f.edt1, QString::fromLatin1(c.digitado));
+        if (!c.data.isValid())
+            Roteiro().EsperaMensagem(QStringLiteral("Data inválida: ") + f.edt1->text().trimmed());
+        f.cmdOk->click();
+        EXPECT_EQ(f.op, c.data.isValid());
+        EXPECT_FALSE(Roteiro().Pendentes());
+        // Cancelled, a date that could not be read leaves the one given.
+        EXPECT_EQ(f.Data1(), c.data.isValid() ? c.data : QDate(2026, 2, 13));
+    }
+}
+
 TEST(PedeIntervaloDatas, CancelarDevolveFalsoMasAsDatasMostradas) {
     ComDialogosDaTela tela;
     AoAbrir<TfrmID>([](TfrmID* f) {
@@ -339,10 +374,10 @@ TEST(PedeData, UmaDataCentradaSemHora) {
 TEST(PedeDataHora, DiaDoPrimeiroEHoraDoSegundo) {
     ComDialogosDaTela tela;
     AoAbrir<TfrmID>([](TfrmID* f) {
-        EXPECT_EQ(f->edt2->text(), "09:15:00");
+        EXPECT_EQ(f->edtHora->text(), "09:15:00");
         EXPECT_FALSE(f->lab2->isVisible());
         f->edt1->setDate(QDate(2024, 8, 15));
-        f->edt2->setTime(QTime(14, 35, 20));
+        f->edtHora->setTime(QTime(14, 35, 20));
         f->cmdOk->click();
     });
     QDateTime dataHora(QDate(2024, 8, 1), QTime(9, 15));

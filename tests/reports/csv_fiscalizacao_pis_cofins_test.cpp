@@ -122,6 +122,37 @@ TEST_F(CsvPisCofins, NotasECuponsComAsDuasDivisoes) {
                                          "0"}));
 }
 
+// Goods sold by weight: a note's fractional quantities split as they are, none rounded to a unit.
+TEST_F(CsvPisCofins, NotaComQuantidadesFracionadas) {
+    const QDate dia(2024, 11, 25);
+    Nota({.id = 31410, .num = 410, .dh = QDateTime(dia, QTime(9, 0))});
+    ExecutaTeste("update notas set not_vtotal=19 where not_id=31410");
+    const struct {
+        double quant;
+        const char* isenta;  // ITN_IPC_QUANT
+        QStringList divisao; // C25 and correct splits: exempt and taxed quantities and values
+    } casos[] = {
+        {1.5, "1", {"0", "1,5", "0,00", "15,00", "1", "0,5", "10,00", "5,00"}},
+        {0.4, "null", {"0", "0,4", "0,00", "4,00", "0", "0,4", "0,00", "4,00"}},
+    };
+    int idx = 0;
+    for (const auto& c : casos) {
+        Item(31410, {.mat = "PCNOTE", .quant = c.quant, .prven = 10});
+        ExecutaTeste(QStringLiteral("update itemns set itn_idx=%1,itn_ipc_quant=%2,itn_ipc_quant2=null where "
+                                    "not_id=31410 and itn_idx is null")
+                         .arg(++idx)
+                         .arg(QLatin1String(c.isenta)));
+    }
+    const QStringList linhas = MontaCsvFiscalizacaoPisCofins(dia, dia);
+    ASSERT_EQ(linhas.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        const QStringList l = linhas[i + 1].split(u';');
+        SCOPED_TRACE(linhas[i + 1].toStdString());
+        EXPECT_EQ(l[15], QString::number(casos[i].quant * 10, 'f', 2).replace(u'.', u','));
+        EXPECT_EQ(l.mid(18, 8), casos[i].divisao);
+    }
+}
+
 TEST_F(CsvPisCofins, PeriodoSemMovimentoSoCabecalho) {
     EXPECT_EQ(MontaCsvFiscalizacaoPisCofins(QDate(2005, 10, 1), QDate(2005, 10, 31)).size(), 1);
 }

@@ -181,6 +181,26 @@ TEST_F(RelItens, ListagemLinhaDoItemComRateioDoFreteENotaSemItens) {
         << semItem.toStdString();
 }
 
+// Rates keep their decimals in the listing: 20,5 % of ICMS and 3,25 % of IPI, on an item and on a note
+// without items whose rates come from its values.
+TEST_F(RelItens, ListagemComAliquotasFracionadas) {
+    Nota({.id = 82010, .num = 6010, .dh = Dia(6), .vp = 100, .vicms = 20.5, .fis_cfop = 5102});
+    Atualiza("notas", "not_serie=1,not_desconto=0,not_vipidevol=0,not_vtotal=103.25", "not_id=82010");
+    Item(82010, {.mat = "RI-A", .quant = 1, .prven = 100, .cfop = 5102, .icms = 20.5, .vipi = 3.25});
+    Atualiza("itemns", "mat_ipi=3.25,itn_bc_icms=100,itn_vicms=20.5,itn_idx=1", "not_id=82010");
+    Nota({.id = 82011, .num = 6011, .dh = Dia(6), .vp = 100, .vicms = 18.45, .vipi = 3.25, .fis_cfop = 5102});
+    Atualiza("notas", "not_serie=1,not_bc_icms=90,not_vtotal=103.25", "not_id=82011");
+    QStringList linhas;
+    MontaRelatorioItens(Opcoes(), linhas, nullptr);
+    for (const char* nota : {"     6010", "     6011"}) {
+        QString linha;
+        for (const QString& l : linhas)
+            if (l.startsWith(QLatin1String(nota))) linha = l;
+        EXPECT_TRUE(linha.contains(D("100,00", 10) + ' ' + D("20,5", 4) + ' ' + D("3,25", 5) + " 000 "))
+            << linha.toStdString();
+    }
+}
+
 TEST_F(RelItens, PlanilhaLidaDeVoltaComValoresExatos) {
     QTemporaryDir pasta;
     const PlanilhaLida l = Planilha(Opcoes(), pasta);

@@ -200,6 +200,32 @@ TEST_F(ListagensNotas, EntradasPedemDialogosERespeitamDireito) {
     EXPECT_EQ(mostradas, 1);
 }
 
+// A quantity below one is refused with a message and asked again; the one typed then is the one listed.
+TEST_F(ListagensNotas, MaioresClientesRecusaQuantidadeMenorQueUm) {
+    RespostaDialogo periodo;
+    periodo.confirmado = true;
+    periodo.data1 = QDateTime(Inicio, QTime(0, 0));
+    periodo.data2 = QDateTime(Fim, QTime(0, 0));
+    Roteiro().Responde(TipoDialogo::PedeIntervaloDatas, periodo);
+    for (const int recusada : {-5, 0}) {
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = recusada;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe a quantidade de clientes:");
+        Roteiro().EsperaMensagem(QStringLiteral("Quantidade inválida: %1").arg(recusada));
+    }
+    RespostaDialogo dois;
+    dois.confirmado = true;
+    dois.valor = 2;
+    Roteiro().Responde(TipoDialogo::PedeValor, dois, "Informe a quantidade de clientes:");
+    Direitos.fill('S');
+    RelMaioresClientes();
+    ASSERT_EQ(mostradas, 1);
+    EXPECT_EQ(Corpo(listagem, "Listagem dos 2 maiores clientes  -  Período: 01/07/2031 a 31/07/2031").size(),
+              6);
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
 TEST_F(ListagensNotas, AbandonadaNaoMostraNada) {
     RespostaDialogo periodo;
     periodo.confirmado = true;

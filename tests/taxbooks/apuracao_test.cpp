@@ -300,15 +300,18 @@ TEST_F(Apuracao, AliquotaDoRotuloDoTotalizador) {
     struct Caso {
         const char* rotulo;
         bool valido;
-        int aliquota;
+        double aliquota;
     };
-    const Caso casos[] = {{"T1800", true, 18}, {"01T1800", true, 18}, {"T0700", true, 7},   {"I1", true, 0},
-                          {"T18000", true, 0}, {"TAB00", false, 0},   {"01TX800", false, 0}};
+    // The decimals are the rate's: 17,5 % and 20,5 % are not 17 and 20.
+    const Caso casos[] = {{"T1800", true, 18},   {"01T1800", true, 18},   {"T0700", true, 7},
+                          {"T1750", true, 17.5}, {"01T2050", true, 20.5}, {"I1", true, 0},
+                          {"T18000", true, 0},   {"TAB00", false, 0},     {"01TX800", false, 0},
+                          {"T18A0", false, 0}};
     for (const Caso& c : casos) {
-        int aliquota = -1;
+        Moeda aliquota(-1);
         EXPECT_EQ(AliquotaTotalizador(QLatin1String(c.rotulo), aliquota), c.valido) << c.rotulo;
         if (c.valido) {
-            EXPECT_EQ(aliquota, c.aliquota) << c.rotulo;
+            EXPECT_EQ(aliquota, Moeda::DeDouble(c.aliquota)) << c.rotulo;
         }
     }
 }

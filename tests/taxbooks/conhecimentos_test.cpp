@@ -320,6 +320,38 @@ TEST_F(ConhecimentosTransporte, CTeSemAutorizacaoTomaAChaveDoId) {
     EXPECT_EQ(Ctc(QStringLiteral("ctc_numero"), Chave(cte)).toInt(), 27040);
 }
 
+// The CT-e's own ICMS rate is kept as the document gives it, for the D190 of the books.
+TEST_F(ConhecimentosTransporte, ImportacaoGuardaAAliquotaDoCTe) {
+    const struct {
+        int numero;
+        const char* icms;
+        QVariant aliquota; // null: the document has none
+    } casos[] = {
+        {27081, "<ICMS00><CST>00</CST><vBC>83.37</vBC><pICMS>12.00</pICMS><vICMS>10.00</vICMS></ICMS00>",
+         12.0},
+        {27082, "<ICMS00><CST>00</CST><vBC>90.00</vBC><pICMS>20.50</pICMS><vICMS>18.45</vICMS></ICMS00>",
+         20.5},
+        {27083,
+         "<ICMSOutraUF><CST>90</CST><vBCOutraUF>100.00</vBCOutraUF><pICMSOutraUF>7.00</pICMSOutraUF>"
+         "<vICMSOutraUF>7.00</vICMSOutraUF></ICMSOutraUF>",
+         7.0},
+        {27084, "<ICMS45><CST>40</CST></ICMS45>", QVariant()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        const CTeTeste cte{.numero = c.numero};
+        Grava(Arquivo(QStringLiteral("%1-cte.xml").arg(c.numero)),
+              XmlCTe(cte).replace("<ICMS45><CST>40</CST></ICMS45>", c.icms));
+    }
+    ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("27081-cte.xml"))), 0);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        const QVariant aliquota = Ctc(QStringLiteral("ctc_aliq_icms"), Chave({.numero = c.numero}));
+        EXPECT_EQ(aliquota.isNull(), c.aliquota.isNull());
+        if (!c.aliquota.isNull()) EXPECT_DOUBLE_EQ(aliquota.toDouble(), c.aliquota.toDouble());
+    }
+}
+
 // The screen's confirmation: each refusal names its field and writes nothing.
 TEST_F(ConhecimentosTransporte, ConfirmacaoRecusasECreditoDaCompra) {
     InsereParticipante({.id = 2701, .nome = QStringLiteral("Transp Manual"), .documento = "44555666000181"});

@@ -149,6 +149,70 @@ TEST_F(BlocosContribuicoes, NotaNoBlocoCPelosCfops) {
     EXPECT_TRUE(VerificaCfopNota(474806));
 }
 
+// The line a note without items makes of its header: the ICMS rate to its decimals, the header's discount,
+// and a sale that the 0111 counts as taxed revenue taxed here too, with what it owes.
+TEST_F(BlocosContribuicoes, NotaSemItensComAsFigurasDoCabecalho) {
+    ContasContribuicoesTeste({5949});
+    const QDate dia(2046, 7, 6);
+    InsereNotaEfd({.id = 474807,
+                   .data = dia,
+                   .cfop = 5102,
+                   .vtotal = 95,
+                   .vp = 105,
+                   .desconto = 10,
+                   .bcIcms = 90,
+                   .vIcms = 18.45,
+                   .extra = QStringLiteral("not_sem_item='S'")});
+    ExecucaoSpedContribuicoes e = Execucao();
+    CarregaContasCfop(e);
+    GeraC100Contribuicoes(474807, e);
+    const QStringList c100 = LinhasDoRegistro(e.blocoC, QStringLiteral("C100"));
+    const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
+    ASSERT_EQ(c100.size(), 1);
+    ASSERT_EQ(c170.size(), 1);
+    const QStringList nota = CamposDaLinha(c100[0]), item = CamposDaLinha(c170[0]);
+    EXPECT_EQ(nota[12], QStringLiteral("10"));
+    EXPECT_EQ(item[6], nota[12]); // VL_DESC
+    EXPECT_EQ(item.mid(8, 6), QStringList({"000", "5102", item[10], "90", "20,5", "18,45"}));
+    EXPECT_EQ(item.mid(23, 6), QStringList({"01", "95", "1,65", "", "", "1,57"}));
+    EXPECT_EQ(item.mid(29, 6), QStringList({"01", "95", "7,6", "", "", "7,22"}));
+    // The document's totals agree with its one line.
+    EXPECT_EQ(nota[24], item[28]);
+    EXPECT_EQ(nota[25], item[34]);
+    // A sale outside the taxed revenue keeps CST 49 with nothing owed.
+    InsereNotaEfd({.id = 474808,
+                   .data = dia,
+                   .cfop = 5949,
+                   .vtotal = 90,
+                   .vp = 90,
+                   .extra = QStringLiteral("not_sem_item='S'")});
+    ExecucaoSpedContribuicoes outra = Execucao();
+    CarregaContasCfop(outra);
+    GeraC100Contribuicoes(474808, outra);
+    const QStringList fora = CamposDaLinha(LinhasDoRegistro(outra.blocoC, QStringLiteral("C170")).value(0));
+    ASSERT_GT(fora.size(), 34);
+    EXPECT_EQ(fora.mid(23, 6), QStringList({"49", "0", "0", "", "", "0"}));
+}
+
+// An item sold by weight with exempt units splits on its real quantity: 1 of 1,5 kg exempt is two lines,
+// not one whole line under the exempt CST.
+TEST_F(BlocosContribuicoes, ItemFracionadoComParteIsentaEmDuasLinhas) {
+    InsereMaterialSped(4748002, QStringLiteral("M4748K"), QStringLiteral("Queijo"), QStringLiteral("KG"),
+                       QStringLiteral("04061010"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 474809, .data = QDate(2046, 7, 7), .vtotal = 15, .vp = 15});
+    InsereItemEfd(474809, {.matId = QStringLiteral("M4748K"), .quant = 1.5, .prven = 10, .pis = 0.08});
+    ExecutaTeste(QStringLiteral("update itemns set itn_ipc_quant=1 where not_id=474809"));
+    ExecucaoSpedContribuicoes e = Execucao();
+    CarregaContasCfop(e);
+    GeraC100Contribuicoes(474809, e);
+    const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
+    ASSERT_EQ(c170.size(), 2) << e.blocoC.join(u'\n').toStdString();
+    EXPECT_EQ(CamposDaLinha(c170[0]).mid(3, 3), QStringList({"1", "KG", "10"}));
+    EXPECT_EQ(CamposDaLinha(c170[1]).mid(3, 3), QStringList({"0,5", "KG", "5"}));
+    EXPECT_EQ(CamposDaLinha(c170[0])[23], QStringLiteral("06"));
+    EXPECT_EQ(CamposDaLinha(c170[1])[23], QStringLiteral("01"));
+}
+
 TEST_F(BlocosContribuicoes, ServicoTomadoSemPrestadorParaOArquivo) {
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_id between 474900 and 474999"));
     InsereParticipante({4749001, QStringLiteral("Prestador Contrib")});

@@ -292,10 +292,10 @@ TEST_F(BlocoCNota, PapelSemItensComTextoComplementar) {
     ASSERT_EQ(Registros(primeira), QStringList({"C100", "C110", "C170", "C190"}));
     EXPECT_EQ(primeira[1], QStringLiteral("|C110|1||"));
     EXPECT_EQ(primeira[2],
-              QStringLiteral("|C170|1|SEMITEM|SEM ITEM|1|UN|100|0|0|000|5102|0|100|18|17,6|0|0|0|0|01||"
+              QStringLiteral("|C170|1|SEMITEM|SEM ITEM|1|UN|100|0|0|000|5102|0|100|17,6|17,6|0|0|0|0|01||"
                              "100|0|10|01|110|0|0|0|0,65|01|110|0|0|0|3||"));
     EXPECT_EQ(primeira[3], LinhaSped(QStringLiteral("C190"),
-                                     {"000", "5102", "18", "110", "100", "17,6", "0", "0", "0", "10", ""}));
+                                     {"000", "5102", "17,6", "110", "100", "17,6", "0", "0", "0", "10", ""}));
     const QStringList segunda = Gera(520402, e);
     ASSERT_EQ(Registros(segunda), QStringList({"C100", "C110", "C170", "C190"}));
     EXPECT_EQ(segunda[1], QStringLiteral("|C110|2||"));
@@ -304,6 +304,22 @@ TEST_F(BlocoCNota, PapelSemItensComTextoComplementar) {
     EXPECT_EQ(Campos(segunda[3]).mid(0, 3), QStringList({"050", "5102", "0"}));
     EXPECT_EQ(e.colecoes.itens, QStringList({"SEMITEM"}));
     EXPECT_EQ(e.colecoes.textos, QStringList({"Observacao  pedido  12", "Outro texto"}));
+}
+
+// A complementary note without items: its ICMS rate as the values give it, 20,5 % of 90,00 and not 21.
+TEST_F(BlocoCNota, ComplementarSemItensComAAliquotaDaNota) {
+    InsereNotaEfd({.id = 520404,
+                   .data = QDate(2019, 3, 1),
+                   .modelo = QStringLiteral("01"),
+                   .numero = 58,
+                   .vtotal = 90,
+                   .vp = 90,
+                   .bcIcms = 90,
+                   .vIcms = 18.45});
+    const QStringList linhas = Gera(520404);
+    ASSERT_EQ(Registros(linhas), QStringList({"C100", "C170", "C190"}));
+    EXPECT_EQ(Campos(linhas[1]).at(12), QStringLiteral("20,5"));
+    EXPECT_EQ(Campos(linhas[2]).mid(0, 6), QStringList({"000", "5102", "20,5", "90", "90", "18,45"}));
 }
 
 // The header's total already has the discount off: the C190 lines sum to the C100's VL_DOC.

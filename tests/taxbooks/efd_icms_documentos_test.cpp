@@ -199,7 +199,7 @@ TEST_F(ArquivoSpedFiscalDocumentos, MesComNotasConhecimentosEReducoesZ) {
                              "3599901|3599901|"));
     const QStringList d190 = LinhasDoRegistro(linhas, QStringLiteral("D190"));
     EXPECT_EQ(d190,
-              QStringList({"|D190|000|1352|11|1000|1000|119,99|0||", "|D190|040|1353|0|250,5|0|0|250,5||"}));
+              QStringList({"|D190|000|1352|12|1000|1000|119,99|0||", "|D190|040|1353|0|250,5|0|0|250,5||"}));
     EXPECT_EQ(linhas.filter(QStringLiteral("|0150|260002|")).size(), 1);
 
     // The C400 group after the notes.
@@ -265,6 +265,44 @@ TEST_F(ArquivoSpedFiscalDocumentos, MunicipiosDoD100DesdeJaneiro2018) {
         EXPECT_EQ(e.blocoD[1], QStringLiteral("|D190|040|1352|0|100|0|0|100||"));
         EXPECT_EQ(e.colecoes.participantes, QStringList({"260003"}));
     }
+}
+
+// D190 keeps the document's own rate: the one stored at the import while it still gives the ICMS, else
+// the rate the base and the ICMS allow, with its decimals; never the quotient cut to a whole number.
+TEST_F(ArquivoSpedFiscalDocumentos, AliquotaDoD190DoProprioDocumento) {
+    InsereParticipante(
+        {.id = 260004, .nome = QStringLiteral("Transp Aliquotas"), .documento = "44555666000181"});
+    const struct {
+        const char *base, *icms, *aliquota, *esperada;
+    } casos[] = {
+        {"83.37", "10", "null", "12"},    // 11,99... cut to 11 before
+        {"1000", "119.99", "null", "12"}, //
+        {"90", "18.45", "null", "20,5"},  //
+        {"1000", "125", "null", "12,5"},  //
+        {"83.37", "10", "12", "12"},      // the CT-e's pICMS
+        {"2", "0.35", "17.5", "17,5"},    // 18 would give 0,35 too: the document says 17,5
+        {"1000", "170", "12", "17"},      // base and ICMS typed over the imported rate
+        {"0", "0", "12", "0"},            // without ICMS
+    };
+    int id = 260020;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.base) + " " + c.icms + " " + c.aliquota);
+        ExecutaTeste(QStringLiteral("delete from ctc where ctc_id between 260020 and 260099"));
+        ExecutaTeste(
+            QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_serie,ctc_numero,ctc_data,"
+                           "ctc_vt,ctc_cif_fob,ctc_cfop,ctc_bc_icms,ctc_v_icms,ctc_outras,"
+                           "ctc_aliq_icms) values(%1,260004,'08','7',%1,'2016-03-15',1000,'0','1352',"
+                           "%2,%3,0,%4)")
+                .arg(++id)
+                .arg(QLatin1String(c.base), QLatin1String(c.icms), QLatin1String(c.aliquota)));
+        ExecucaoSpedFiscal e;
+        e.ini = QDate(2016, 3, 1);
+        e.fim = QDate(2016, 3, 31);
+        EtapasFormSpedFiscal().BlocoD(e);
+        ASSERT_EQ(e.blocoD.size(), 2);
+        EXPECT_EQ(CamposDaLinha(e.blocoD[1])[2], QLatin1String(c.esperada)) << e.blocoD[1].toStdString();
+    }
+    ExecutaTeste(QStringLiteral("delete from ctc where ctc_id between 260020 and 260099"));
 }
 
 // Texts of the company, a participant, a nature and a note's text with a bar or a line break, and a unit

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include "tests/taxbooks/impressao_qt.h"
@@ -94,6 +96,39 @@ TEST_F(FormularioGerador, CamposVisiveisETituloPorTarefa) {
     prosoft.FormActivate();
     EXPECT_EQ(prosoft.edtDI->text(), u"1");
     EXPECT_EQ(prosoft.edtDF->text(), u"30");
+}
+
+// A month or year typed is the period the generator gets, file name included; one outside the limits is
+// refused with a message and the period stays.
+TEST_F(FormularioGerador, MesEAnoDigitadosSaoOPeriodoGerado) {
+    Hoje(10, 2, 2024);
+    TfrmAF form;
+    form.op = QStringLiteral("9");
+    form.FormActivate();
+    ASSERT_EQ(form.updM->Position(), 12);
+    const struct {
+        QLineEdit* edit;
+        const char* digitado;
+        QDate inicio; // the period after it
+        bool recusado;
+    } casos[] = {
+        {form.edtM, "5", QDate(2023, 5, 1), false},   {form.edtA, "2024", QDate(2024, 5, 1), false},
+        {form.edtM, "13", QDate(2024, 5, 1), true},   {form.edtM, "-5", QDate(2024, 5, 1), true},
+        {form.edtA, "3011", QDate(2024, 5, 1), true}, {form.edtM, "09", QDate(2024, 9, 1), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        if (c.recusado) Roteiro().EsperaMensagem(QStringLiteral("Valor inválido: ") + c.digitado);
+        c.edit->selectAll();
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.digitado));
+        emit c.edit->editingFinished(); // the edit left
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(form.Inicio(), c.inicio);
+        EXPECT_EQ(form.TextoMes(), QStringLiteral("%1").arg(c.inicio.month(), 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(form.TextoAno(), QString::number(c.inicio.year()));
+        EXPECT_EQ(c.edit->text(), QString::number(c.edit == form.edtM ? c.inicio.month() : c.inicio.year()));
+    }
+    EXPECT_EQ(form.edtDF->text(), u"30");
 }
 
 TEST_F(FormularioGerador, DiasSeguemMesEAnoDentroDosLimites) {

@@ -168,7 +168,7 @@ TEST_F(ArquivoSpedCupom, IntervaloDeDiasComCuponsTransporteEApuracao) {
             {"|D100|0|1|5801|57|00|1||28201|" + chave + "|15032035|15032035|||1000||0|1000|1000|125|0|||",
              "|D100|0|1|5801|57|00|1||28202|" + chave + "|16032035|16032035|||1000||0|1000|0|0|0|||"}));
     EXPECT_EQ(DoRegistro(l, QStringLiteral("D190")),
-              QStringList({"|D190|000|1352|12|1000|1000|125|0||", "|D190|040|1352|0|1000|0|0|0||"}));
+              QStringList({"|D190|000|1352|12,5|1000|1000|125|0||", "|D190|040|1352|0|1000|0|0|0||"}));
     EXPECT_EQ(DoRegistro(l, QStringLiteral("E110"))[0],
               QStringLiteral("|E110|300,5|0|0|0|0|0|0|0|0|0|0|120|0|0|"));
     EXPECT_EQ(DoRegistro(l, QStringLiteral("E111")), QStringList({"|E111|SP020099|Ajuste com barra|12,5|"}));
@@ -281,6 +281,40 @@ TEST_F(ArquivoSpedCupom, EmSergipeOsItensDe12PorCentoVemDasDuasGrafias) {
                   QStringList({"|C490|000|5102|12|20|20|2,4||"}));
     }
     UFEmpresa = uf;
+}
+
+} // namespace
+
+namespace {
+
+// C490 takes a totaliser's rate with its decimals, and its ICMS at that rate: T1750 is 17,5 %, not 17.
+TEST_F(ArquivoSpedCupom, C490ComAAliquotaDoTotalizadorESuasCasas) {
+    ExecutaTeste(
+        QStringLiteral("insert into ecf_equip(num_equip,num_ns,modelo) values(2804,'NS04','MOD Z')"));
+    ExecutaTeste(
+        QStringLiteral("insert into ecf(cf_id,num_equip,cf_dh) values(280401,2804,'2035-06-08 10:00:00')"));
+    ExecutaTeste(QStringLiteral(
+        "insert into ecf_red_z(erz_id,erz_dt_doc,num_equip) values(280401,'2035-06-08',2804)"));
+    int id = 280400;
+    for (const auto& [totalizador, valor] : {std::pair{"T1750", "200"}, {"01T2050", "90"}, {"T1800", "100"}})
+        ExecutaTeste(QStringLiteral("insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values"
+                                    "(%1,280401,'%2',%3)")
+                         .arg(++id)
+                         .arg(QLatin1String(totalizador), QLatin1String(valor)));
+    // Sold by weight: 0,125 kg keeps its three decimals in C425.
+    InsereMaterialSped(280401, QStringLiteral("CUPKG"), QStringLiteral("Queijo"), QStringLiteral("KG"),
+                       QStringLiteral("04061010"), QStringLiteral("0"));
+    ExecutaTeste(
+        QStringLiteral("insert into item_ecf(icf_id,cf_id,icf_item,mat_id,icf_quant,icf_valor,icf_st,"
+                       "icf_unidade) values(280401,280401,1,'CUPKG',0.125,100,'1800','KG')"));
+    ExecucaoSpedCupom e;
+    e.ini = e.fim = QDate(2035, 6, 8);
+    RegistrosECFSpedCupom(e);
+    EXPECT_EQ(DoRegistro(e.blocoC, QStringLiteral("C425")), QStringList({"|C425|CUPKG|0,125|KG|12,5|0|0|"}));
+    QStringList c490 = DoRegistro(e.blocoC, QStringLiteral("C490"));
+    c490.sort();
+    EXPECT_EQ(c490, QStringList({"|C490|000|5102|17,5|200|200|35||", "|C490|000|5102|18|100|100|18||",
+                                 "|C490|000|5102|20,5|90|90|18,45||"}));
 }
 
 } // namespace
