@@ -278,15 +278,9 @@ void TrocaCfopItemSelecionado(TfrmNotaS_Itens& f) {
     if (!NovoCfop(f, QStringLiteral("Informe o novo CFOP desse Ítem:"), atual,
                   QStringLiteral("CFOP Inválido para este Ítem."), cfop))
         return;
-    // The CFOP and the totals that follow it together, under the quote's claim.
-    QString texto;
-    if (!GravaNoEditor(f, [&](TransacaoBanco&) {
-            texto = GravaCfopItem(nota, item, cfop);
-            f.CalculaTotais(false, true, true);
-        }))
-        return;
     f.MUDOU_CFOP = true;
-    f.edtCFOP->setText(texto);
+    f.edtCFOP->setText(GravaCfopItem(nota, item, cfop));
+    f.CalculaTotais(false, true, true);
     f.AbreItens(nota);
 }
 
@@ -296,15 +290,12 @@ void TrocaCfopNota(TfrmNotaS_Itens& f) {
     if (!NovoCfop(f, QStringLiteral("Informe nove CFOP dessa Nota:"), f.CFOP_ARMAZENADO,
                   QStringLiteral("CFOP Inválido para esta Nota."), cfop))
         return;
-    const int nota = f.Get_NotId();
-    if (!GravaNoEditor(f, [&](TransacaoBanco&) {
-            GravaCfopNota(nota, cfop);
-            f.CalculaTotais(false, true, true);
-        }))
-        return;
     f.CFOP_ARMAZENADO = cfop;
     f.edtCFOP->setText(TCfopClass::acha_texto_cfop(cfop));
     f.MUDOU_CFOP = true;
+    const int nota = f.Get_NotId();
+    GravaCfopNota(nota, cfop);
+    f.CalculaTotais(false, true, true);
     f.AbreItens(nota);
 }
 
@@ -561,8 +552,9 @@ void TrocaProdutoEmTransito(TfrmNotaS_Itens& f) {
                          QString(), false, QString(), 0) != u'L' ||
         escolhido.isEmpty() || escolhido == QStringLiteral("0"))
         return;
-    // The item as it was read: still of the product it was offered a replacement for.
-    if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
+    // The item as it was read: still of the product it was offered a replacement for (also on a note in
+    // transit, which is no quote).
+    if (!EmTransacao([&](TransacaoBanco& t) {
             t.Reivindica(
                 QStringLiteral("update itemNS set MAT_ID=") + TextoSQL(escolhido) +
                     QStringLiteral(" where itn_ID=") + id + QStringLiteral(" and MAT_ID=") + TextoSQL(codigo),
