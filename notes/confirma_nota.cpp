@@ -156,9 +156,10 @@ bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStri
                              QStringLiteral(" WHERE NOT_ID=") + nota + estado;
     try {
         TransacaoBanco t;
-        t.Reivindica(confirma, entradaTransito
-                                   ? QStringLiteral("Esta não é uma Nota Fiscal de Importação em Trânsito")
-                                   : QStringLiteral("Esta é uma nota já confirmada."));
+        if (entradaTransito)
+            t.Reivindica(confirma, QStringLiteral("Esta não é uma Nota Fiscal de Importação em Trânsito"));
+        else if (t.Executa(confirma) == 0)
+            RecusaOrcamentoPerdido(t, not_id, QStringLiteral("Esta é uma nota já confirmada."));
         t.Executa(lista);
         lista.insert(0, confirma);
         t.Confirma();

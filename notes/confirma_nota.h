@@ -36,8 +36,9 @@ SeriesNota ConfereSeriesOuDispensa(int not_id, QChar lado, QString& obs);
 
 // The transaction: the note's update (number `numero` as SQL text, empty keeps it; observation `obs`,
 // empty keeps it; position `posicao`) inserted at the head of `lista`, then every statement of `lista`,
-// all committed together or none. The update claims the note as a quote: one confirmed meanwhile by
-// another workstation gets "Esta é uma nota já confirmada." and nothing. Inside an open TransacaoBanco
+// all committed together or none. The update claims the note as a quote held by this workstation: one
+// confirmed meanwhile by another workstation gets "Esta é uma nota já confirmada." and nothing, one
+// deleted or whose lock was taken over is told so. Inside an open TransacaoBanco
 // it joins it (and commits with it). True when committed (or joined). With `entradaTransito` the note is
 // claimed instead as a confirmed note still in transit (the entry of an import).
 bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStringList& lista, QChar posicao,

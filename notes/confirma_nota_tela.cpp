@@ -122,10 +122,25 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
         return;
     }
     if (not_id == 0) return;
-    NotaConfirmada n;
-    if (!LeNota(not_id, n)) return;
-    if (n.situacao == NotaCodigos::SituacaoNota) {
+    // Taken before anything is read or checked, so that no other workstation changes the items, totals or
+    // customer the checks look at; given back on every way out that leaves the quote a quote.
+    const TravaOrcamento trava(not_id);
+    switch (trava.Resultado()) {
+    case TomadaBloqueio::Tomado:
+        break;
+    case TomadaBloqueio::Nota:
         MostraMensagem(QStringLiteral("Esta é uma nota já confirmada."));
+        return;
+    case TomadaBloqueio::DeOutro:
+        MostraMensagem(MensagemBloqueio(trava.Maquina()));
+        return;
+    case TomadaBloqueio::Inexistente:
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        return;
+    }
+    NotaConfirmada n;
+    if (!LeNota(not_id, n)) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
         return;
     }
     const NotaS::GrupoConfirmacao grupo = NotaS::GrupoOperacao(n.ct);
@@ -147,8 +162,9 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     if (!nfce &&
         TCfopClass::ChecaSeGeraFinanceiro(TdmoB::Primeiro_CFOP_NF(not_id), n.ct, cpr_ondegera, cpr_sinal))
         gera = u'S';
-    if (UsaFinanceiro != u'N' && gera == u'S' && !NotaS::ChecaLimiteCredito(not_id)) {
-        MostraMensagem(QStringLiteral("O Limite de crédito desse cliente foi excedido."));
+    const bool checaLimite = UsaFinanceiro != u'N' && gera == u'S';
+    if (checaLimite && !NotaS::ChecaLimiteCredito(not_id)) {
+        MostraMensagem(NotaS::MsgLimiteCreditoExcedido);
         return;
     }
     if (!DefineCodigoContabil(not_id)) return;
@@ -161,8 +177,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     }
     if (!NotaS::DefineProcessoNota(not_id)) return;
 
-    const QString contingencia =
-        QStringLiteral("update notas set NOT_contingencia=\"S\" where not_id=") + nota;
+    const QString contingencia = QStringLiteral("update notas set NOT_contingencia=\"S\" where not_id=") +
+                                 nota + OrcamentoDestaEstacaoSQL();
     if (nfce) {
         if (!chbOFF->isChecked() &&
             NotaS::StatusServicoNFe(TModNotaClass::RetornaSiglaWS(0, NotaCodigos::NFCe, false)) == u'X')
@@ -191,7 +207,8 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
              nota)
              .Eof()) {
         if (n.vIcmsSt > Moeda(0)) {
-            Bdfb->ExecSQL(QStringLiteral("update notas set not_iest=cf_ie where not_id=") + nota);
+            Bdfb->ExecSQL(QStringLiteral("update notas set not_iest=cf_ie where not_id=") + nota +
+                          OrcamentoDestaEstacaoSQL());
         } else {
             QString ie;
             if (!PedeTexto(QStringLiteral("Informe a Insc. Estadual Subst. Tributário:"), ie)) return;
@@ -201,7 +218,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
                 return;
             }
             Bdfb->ExecSQL(QStringLiteral("update notas set not_iest=") + TextoSQL(ie) +
-                          QStringLiteral(" where not_id=") + nota);
+                          QStringLiteral(" where not_id=") + nota + OrcamentoDestaEstacaoSQL());
         }
     }
     if (TCfopClass::Eh_Cfop_Devolucao(n.cfop) &&
@@ -215,22 +232,6 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
             r->not_id_local = not_id;
             return r;
         });
-        return;
-    }
-    // Taken by one write that looks at the row as it is now (the checks above may have waited long on the
-    // user), and given back on every way out that leaves the quote a quote.
-    const TravaOrcamento trava(not_id);
-    switch (trava.Resultado()) {
-    case TomadaBloqueio::Tomado:
-        break;
-    case TomadaBloqueio::Nota:
-        MostraMensagem(QStringLiteral("Esta é uma nota já confirmada."));
-        return;
-    case TomadaBloqueio::DeOutro:
-        MostraMensagem(MensagemBloqueio(trava.Maquina()));
-        return;
-    case TomadaBloqueio::Inexistente:
-        MostraMensagem(MsgRegistroApagadoOutraEstacao);
         return;
     }
     if (!transito && !NotaS::ReservaOrcamento(not_id, false)) {
@@ -279,7 +280,22 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     // exit included) leaves the quote as it was and gives the number back. Meeting another workstation's
     // write of the same rows, all of it starts again on what that one committed. The receivable and the
     // stock exits come from the items and totals this transaction reads.
-    if (!EmTransacaoRepetindo([&](TransacaoBanco&) {
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            if (checaLimite) {
+                // The customer's row first: two confirmations for one customer go one after the other, the
+                // second reading the first's receivable; the limit is checked on what this transaction reads.
+                t.Trava(QStringLiteral("update cliente set p_limite=p_limite where p_id=(select p_id from "
+                                       "notas where not_id=") +
+                        nota + u')');
+                switch (NotaS::AvaliaLimiteCredito(not_id)) {
+                case NotaS::LimiteCredito::Cabe:
+                    break;
+                case NotaS::LimiteCredito::EntradaMaior:
+                    t.Recusa(NotaS::MsgEntradaMaiorQueNota);
+                case NotaS::LimiteCredito::Excedido:
+                    t.Recusa(NotaS::MsgLimiteCreditoExcedido);
+                }
+            }
             QStringList comandos;
             if (geraContas) NotaS::ContasNota(comandos, not_id, cpr_sinal, cpr_ondegera, centroCusto);
             if (!NotaS::ConfirmaNotaBD(not_id, ProximoNumeroNota(n.modeloNumero, n.serie, numero),

@@ -218,19 +218,11 @@ void GravaTransporteTransferencia(int not_id, const DadosTransporteTransf& dados
     const QString motorista = Campo(dados.motorista, LarguraMotorista);
     const QString cpf = Campo(dados.cpf, LarguraCpf);
     const QString placa = Campo(dados.placa, LarguraPlaca);
-    const bool temLinha =
-        !Bdfb->SelectUmValor(QStringLiteral("select not_id from NOTAS_TRANSP_TRANSF WHERE not_id=") + id)
-             .isEmpty();
-    if (temLinha)
-        Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS_TRANSP_TRANSF SET NOME_TRANSPORTADORA=") + transportadora +
-                      QStringLiteral(",NOME_MOTORISTA=") + motorista + QStringLiteral(",CPF_MOTORISTA=") +
-                      cpf + QStringLiteral(",PLACA_VEICULO=") + placa + QStringLiteral(" WHERE NOT_ID=") +
-                      id);
-    else
-        Bdfb->ExecSQL(
-            QStringLiteral("INSERT INTO NOTAS_TRANSP_TRANSF(NOT_ID,NOME_TRANSPORTADORA,NOME_MOTORISTA,"
-                           "CPF_MOTORISTA,PLACA_VEICULO)VALUES(") +
-            id + u',' + transportadora + u',' + motorista + u',' + cpf + u',' + placa + u')');
+    // One statement that writes the row whether or not another workstation created it meanwhile.
+    Bdfb->ExecSQL(QStringLiteral("UPDATE OR INSERT INTO NOTAS_TRANSP_TRANSF(NOT_ID,NOME_TRANSPORTADORA,"
+                                 "NOME_MOTORISTA,CPF_MOTORISTA,PLACA_VEICULO)VALUES(") +
+                  id + u',' + transportadora + u',' + motorista + u',' + cpf + u',' + placa +
+                  QStringLiteral(")MATCHING(NOT_ID)"));
     const QString vazias =
         QStringLiteral(" from notas_transp_transf where NOME_TRANSPORTADORA=\"\" and "
                        "NOME_MOTORISTA=\"\" and CPF_MOTORISTA=\"\" and PLACA_VEICULO=\"\"");

@@ -124,38 +124,42 @@ bool GeraContasNota(QStringList& lista, QChar gera, int not_id, QChar cpr_sinal,
     return true;
 }
 
-bool ChecaLimiteCredito(int not_id) {
-    if (InterruptorEmpresa(QStringLiteral("GrupoVesko"), CNPJEmpresa)) return true;
+LimiteCredito AvaliaLimiteCredito(int not_id) {
+    if (InterruptorEmpresa(QStringLiteral("GrupoVesko"), CNPJEmpresa)) return LimiteCredito::Cabe;
     int ct = 0, p_id = 0;
     Moeda total, entrada;
-    bool entradaNula = false;
     {
         TNQuery q(QStringLiteral("select not_ct,p_id,not_vtotal,not_entrada from notas where not_id=") +
                   NumeroSQL(not_id));
-        if (q.Eof()) return true;
+        if (q.Eof()) return LimiteCredito::Cabe;
         ct = q.FieldByName(QStringLiteral("NOT_CT")).AsInteger();
         p_id = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
         total = q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda();
-        entradaNula = q.FieldByName(QStringLiteral("NOT_ENTRADA")).IsNull();
         entrada = q.FieldByName(QStringLiteral("NOT_ENTRADA")).AsMoeda();
     }
-    if (ct < 200 || ct == 212 || ct == 213 || ct == 243) return true;
-    // Only this note: touching every row would collide with quotes other workstations are editing.
-    if (entradaNula)
-        Bdfb->ExecSQL(QStringLiteral("update notas set NOT_ENTRADA=0 where not_entrada is null and not_id=") +
-                      NumeroSQL(not_id));
+    if (ct < 200 || ct == 212 || ct == 213 || ct == 243) return LimiteCredito::Cabe;
     const Moeda financiado = total - entrada;
-    if (financiado < Moeda()) {
-        MostraMensagem(QStringLiteral("Valor da entrada maior que valor da nota."));
-        return false;
-    }
-    if (financiado == Moeda()) return true;
+    if (financiado < Moeda()) return LimiteCredito::EntradaMaior;
+    if (financiado == Moeda()) return LimiteCredito::Cabe;
     Moeda limite;
     {
         TNQuery q(QStringLiteral("select p_limite from cliente where p_id=") + NumeroSQL(p_id));
         if (!q.Eof()) limite = q.Fields(0).AsMoeda();
     }
-    return financiado <= limite - TdmoB::Total_CR_Cliente(p_id);
+    return financiado <= limite - TdmoB::Total_CR_Cliente(p_id) ? LimiteCredito::Cabe
+                                                                : LimiteCredito::Excedido;
+}
+
+bool ChecaLimiteCredito(int not_id) {
+    // Only this note: touching every row would collide with quotes other workstations are editing.
+    if (!InterruptorEmpresa(QStringLiteral("GrupoVesko"), CNPJEmpresa))
+        Bdfb->ExecSQL(
+            QStringLiteral("update notas set NOT_ENTRADA=0 where not_entrada is null and not_ct>=200 "
+                           "and not_ct not in(212,213,243) and not_id=") +
+            NumeroSQL(not_id));
+    const LimiteCredito r = AvaliaLimiteCredito(not_id);
+    if (r == LimiteCredito::EntradaMaior) MostraMensagem(MsgEntradaMaiorQueNota);
+    return r == LimiteCredito::Cabe;
 }
 
 void AcessarParcelas1Click(int not_id, bool orcamentos, const QString& legenda) {

@@ -28,7 +28,15 @@ bool GeraContas(QChar gera);
 bool CentroCustoContasNota(int not_id, int& cc_id);
 void ContasNota(QStringList& lista, int not_id, QChar cpr_sinal, QChar cpr_ondegera, int cc_id);
 
-// The financed part of the note fits the customer's free credit (limit less open receivables).
+inline const QString MsgEntradaMaiorQueNota = QStringLiteral("Valor da entrada maior que valor da nota.");
+inline const QString MsgLimiteCreditoExcedido =
+    QStringLiteral("O Limite de crédito desse cliente foi excedido.");
+// The financed part of the note against the customer's free credit (limit less open receivables), as
+// the caller's transaction reads them; an empty down payment counts as 0. Nothing written or shown.
+enum class LimiteCredito { Cabe, EntradaMaior, Excedido };
+LimiteCredito AvaliaLimiteCredito(int not_id);
+// The same after an empty down payment of the note was stored as 0; a down payment above the note is
+// told. True when it fits.
 bool ChecaLimiteCredito(int not_id);
 
 // "Acessar Parcelas" on the list's current note (0: an empty list); `orcamentos` the list shows quotes,

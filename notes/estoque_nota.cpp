@@ -175,12 +175,27 @@ bool ReservaOrcamento(int not_id, bool pergunta) {
     for (const Pendente& p : pendentes) {
         // A line without a product (a service) holds nothing in stock.
         if (p.produto.isEmpty()) continue;
-        // The commitments already count the quote items reserved a moment ago.
-        const Moeda livre = TdmoB::SaldoEstoque(TdmoB::mat_pk(p.produto), EstoqueNota::Normal) -
-                            Moeda(TdmoB::SaldoLinhaMontagem(p.produto));
-        if (livre >= p.quant) {
-            Bdfb->ExecSQL(QStringLiteral("update itemns set itn_reservado=\"S\" where itn_id=") + p.item);
-        } else {
+        // The product's balance row in the normal place.
+        const QString linhaSaldo = QStringLiteral(" where est_id=") + QString::number(EstoqueNota::Normal) +
+                                   QStringLiteral(" and mat_pk=") + QString::number(TdmoB::mat_pk(p.produto));
+        bool reservado = false;
+        if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+                // That row first: reservations and exits of the product go one after the other, each reading
+                // what the one before committed.
+                t.Trava(QStringLiteral("update materiais_saldo set ms_saldo=ms_saldo") + linhaSaldo);
+                // The free quantity claimed in the write; the commitments count the quote items reserved so
+                // far.
+                reservado =
+                    t.Executa(
+                        QStringLiteral("update itemns set itn_reservado=\"S\" where itn_id=") + p.item +
+                        QStringLiteral(" and itn_reservado is null and coalesce((select sum(ms_saldo) from "
+                                       "materiais_saldo") +
+                        linhaSaldo +
+                        QStringLiteral("),0)-coalesce((select RESULTADO from SALDO_LINHA_MONTAGEM_10(") +
+                        TextoSQL(p.produto) + QStringLiteral(")),0)>=") + p.quant.Texto(4)) > 0;
+            }))
+            return false;
+        if (!reservado) {
             MostraMensagem(QStringLiteral("Não foi possível reservar o ítem \"") + p.produto + u'"');
             tudo = false;
         }
@@ -505,7 +520,8 @@ bool InformarentradadeImportaoemTrnsito1Click(int not_id, bool listaDeNotas) {
     // Stock, note and serials together: the goods never enter while the note stays in transit.
     try {
         TransacaoBanco t;
-        MovimentaEstoqueNota(not_id, false);
+        // A refused entry (told) leaves the note in transit with nothing of it written.
+        if (!MovimentaEstoqueNota(not_id, false)) return false;
         QStringList nada;
         if (!ConfirmaNotaBD(not_id, QString(), obs.trimmed(), nada, NotaCodigos::Entrada.at(0), true))
             return false;

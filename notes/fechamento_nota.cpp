@@ -31,8 +31,10 @@ bool SaidaComSeries(int CT) {
 } // namespace
 
 void DescartaNotaSemItens(int not_id, int CT) {
-    // The header, its instalments and its serials go together or not at all.
+    // The header, its instalments and its serials go together or not at all, only while the quote is
+    // still this workstation's.
     TransacaoBanco t;
+    ReivindicaOrcamento(t, not_id);
     t.Executa(QStringLiteral("delete from NotaS WHERE NOT_ID=") + Id(not_id));
     t.Executa(QStringLiteral("delete from Parcelanota WHERE not_ID=") + Id(not_id));
     if (CT <= 104)

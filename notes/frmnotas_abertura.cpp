@@ -127,7 +127,8 @@ bool TfrmNotaS::ApagaOrcamento(int not_id, bool silencioso) {
         return false;
     }
     if (!trava.Tomada()) return false;
-    // The four deletes go together: a refused one must not leave a header without its items.
+    // The four deletes and the serials given back go together: a refused one must not leave a header
+    // without its items, nor serials held by a quote that is gone.
     const QString id = NumeroSQL(not_id);
     QStringList comandos{
         QStringLiteral("delete from itemNS WHERE not_ID=") + id,
@@ -140,9 +141,9 @@ bool TfrmNotaS::ApagaOrcamento(int not_id, bool silencioso) {
             if (t.Executa(comandos[1]) == 0)
                 t.Recusa(QStringLiteral("O orçamento foi alterado em outra estação e não foi apagado."));
             t.Executa(comandos.mid(2));
+            DevolveNumerosSerie(not_id, notCt);
         }))
         throw AbortaSilencioso{};
-    DevolveNumerosSerie(not_id, notCt);
     return true;
 }
 

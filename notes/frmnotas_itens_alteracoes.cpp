@@ -10,6 +10,7 @@
 #include "core/servicossistema.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
@@ -17,6 +18,7 @@
 #include "notes/frmnotas_itens.h"
 #include "notes/notas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
+#include "notes/trava_orcamento.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop.h"
 
@@ -156,6 +158,17 @@ std::vector<QRadioButton*> BotoesVisao(TfrmNotaS_Itens& f) {
 
 } // namespace
 
+void ReivindicaSeEmAlteracao(TransacaoBanco& t, const TfrmNotaS_Itens& f) {
+    if (f.ModoAlteracao()) ReivindicaOrcamento(t, f.Get_NotId());
+}
+
+bool GravaNoEditor(const TfrmNotaS_Itens& f, const std::function<void(TransacaoBanco&)>& grava) {
+    return EmTransacao([&](TransacaoBanco& t) {
+        ReivindicaSeEmAlteracao(t, f);
+        grava(t);
+    });
+}
+
 int ChaveItemSelecionado(const TfrmNotaS_Itens& f) {
     return ChaveDaLinha(f, f.LinhaAtual());
 }
@@ -223,7 +236,7 @@ void MoveItemSelecionado(TfrmNotaS_Itens& f, bool paraCima) {
     const int vizinha = paraCima ? linha - 1 : linha + 1;
     const int b = (vizinha >= 0 && vizinha < f.Linhas()) ? ChaveDaLinha(f, vizinha) : a;
     if (b == 0) return;
-    TrocaOrdemItens(a, b);
+    if (!GravaNoEditor(f, [&](TransacaoBanco&) { TrocaOrdemItens(a, b); })) return;
     f.AbreItens(f.Get_NotId());
     PosicionaItem(f, b);
 }
@@ -292,7 +305,9 @@ void AlteraObservacoesNota(TfrmNotaS_Itens& f) {
     QString texto = Bdfb->SelectUmValor(QStringLiteral("select not_obs from notas where not_id=") +
                                         QString::number(nota));
     if (!PedeTexto(QStringLiteral("Observações:"), texto)) return;
-    f.edtO->setText(GravaObservacoesNota(nota, texto));
+    QString obs;
+    if (!GravaNoEditor(f, [&](TransacaoBanco&) { obs = GravaObservacoesNota(nota, texto); })) return;
+    f.edtO->setText(obs);
 }
 
 void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna, std::optional<Moeda> teto) {
@@ -306,10 +321,13 @@ void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return;
     }
-    campo->setText(FormataValorVirgula(valor));
     const int nota = f.Get_NotId();
-    Bdfb->ExecSQL(QStringLiteral("update notas set ") + coluna + u'=' + NumeroSQL(valor.ParaDouble()) +
-                  QStringLiteral(" where not_id=") + QString::number(nota));
+    if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
+            t.Executa(QStringLiteral("update notas set ") + coluna + u'=' + NumeroSQL(valor.ParaDouble()) +
+                      QStringLiteral(" where not_id=") + QString::number(nota));
+        }))
+        return;
+    campo->setText(FormataValorVirgula(valor));
     // A consulted note keeps its total.
     if (!f.ModoAlteracao()) return;
     f.CalculaTotais(false, true, true);
@@ -326,9 +344,12 @@ void RedefineDespesaExtra(TfrmNotaS_Itens& f) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return;
     }
+    if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
+            t.Executa(QStringLiteral("update notas set not_d_extra=") + NumeroSQL(valor.ParaDouble()) +
+                      QStringLiteral(" where not_id=") + QString::number(f.Get_NotId()));
+        }))
+        return;
     f.edtDE->setText(FormataValorVirgula(valor));
-    Bdfb->ExecSQL(QStringLiteral("update notas set not_d_extra=") + NumeroSQL(valor.ParaDouble()) +
-                  QStringLiteral(" where not_id=") + QString::number(f.Get_NotId()));
 }
 
 void AcrescentaMensagemPPB(TfrmNotaS_Itens& f) {
@@ -374,8 +395,12 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
         return;
     }
     if (percentual == Moeda(0)) {
-        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_pdevol=null,itn_vipidevol=null where itn_id=") +
-                      id);
+        if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
+                t.Executa(
+                    QStringLiteral("update itemns set itn_pdevol=null,itn_vipidevol=null where itn_id=") +
+                    id);
+            }))
+            return;
     } else {
         if (!PedeValor(valor, QStringLiteral("Imforme o valor do IPI devolvido da mercadoria selecionada:"),
                        invalido, u'F', valor.ParaDouble()))
@@ -385,9 +410,12 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
             MostraMensagem(invalido);
             return;
         }
-        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_pdevol=") + FormataValorPonto(percentual) +
-                      QStringLiteral(",itn_vipidevol=") + FormataValorPonto(valor) +
-                      QStringLiteral(" where itn_id=") + id);
+        if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
+                t.Executa(QStringLiteral("update itemns set itn_pdevol=") + FormataValorPonto(percentual) +
+                          QStringLiteral(",itn_vipidevol=") + FormataValorPonto(valor) +
+                          QStringLiteral(" where itn_id=") + id);
+            }))
+            return;
     }
     f.CalculaTotais(false, true, true);
     f.AbreItens(nota);
@@ -452,7 +480,17 @@ void RedefineLoteItem(TfrmNotaS_Itens& f) {
         MostraMensagem(QStringLiteral("O produto do lote é diferente do ítem da nota."));
         if (!PerguntaSN(QStringLiteral("Tem certeza que deseja continuar?"), FocoNao)) return;
     }
-    Bdfb->ExecSQL(QStringLiteral("update itemns set lop_id=") + lote + QStringLiteral(" where itn_id=") + id);
+    // The lot as it was checked: still confirmed and not cancelled.
+    if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update itemns set lop_id=") + lote +
+                             QStringLiteral(" where itn_id=") + id +
+                             QStringLiteral(" and exists(select 1 from lotep where lop_situacao=\"C\" and "
+                                            "lop_data_c is null and lop_id=") +
+                             lote + u')',
+                         QStringLiteral("O lote foi cancelado ou alterado em outra estação. O ítem não foi "
+                                        "alterado."));
+        }))
+        return;
     f.AbreItens(f.Get_NotId());
     PosicionaItem(f, item);
 }
@@ -514,8 +552,15 @@ void TrocaProdutoEmTransito(TfrmNotaS_Itens& f) {
                          QString(), false, QString(), 0) != u'L' ||
         escolhido.isEmpty() || escolhido == QStringLiteral("0"))
         return;
-    Bdfb->ExecSQL(QStringLiteral("update itemNS set MAT_ID=") + TextoSQL(escolhido) +
-                  QStringLiteral(" where itn_ID=") + id);
+    // The item as it was read: still of the product it was offered a replacement for (also on a note in
+    // transit, which is no quote).
+    if (!EmTransacao([&](TransacaoBanco& t) {
+            t.Reivindica(
+                QStringLiteral("update itemNS set MAT_ID=") + TextoSQL(escolhido) +
+                    QStringLiteral(" where itn_ID=") + id + QStringLiteral(" and MAT_ID=") + TextoSQL(codigo),
+                QStringLiteral("O ítem foi alterado ou removido em outra estação e não foi trocado."));
+        }))
+        return;
     f.AbreItens(f.Get_NotId());
 }
 

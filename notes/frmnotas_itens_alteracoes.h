@@ -3,15 +3,23 @@
 // the item's tax detail.
 #include "core/moeda.h"
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
 class TfrmNotaS_Itens;
+class TransacaoBanco;
 
 // Wires "Alterar" and "Remover Ítem" (with the item panel), then the grid's double click and the order
 // entries of the grid's menu (once the grid exists).
 void LigaAlteracoesItens(TfrmNotaS_Itens& f);
 void LigaGradeAlteracoes(TfrmNotaS_Itens& f);
+
+// The editor's writes in one transaction that first claims the quote open for change, as every item write
+// does: one confirmed or taken by another workstation meanwhile is left as it is, the user told, and
+// false returned. A note only consulted is written as it is.
+void ReivindicaSeEmAlteracao(TransacaoBanco& t, const TfrmNotaS_Itens& f);
+bool GravaNoEditor(const TfrmNotaS_Itens& f, const std::function<void(TransacaoBanco&)>& grava);
 
 // The key of the item on the grid's current row; 0 with no row.
 int ChaveItemSelecionado(const TfrmNotaS_Itens& f);

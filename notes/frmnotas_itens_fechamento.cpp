@@ -6,11 +6,13 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/estoque_nota.h"
 #include "notes/fechamento_nota.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/trava_orcamento.h"
 #include "taxrules/cfop.h"
 #include "taxrules/isencao_informatica.h"
 
@@ -151,13 +153,16 @@ bool TfrmNotaS_Itens::FechaNota() {
         edtCFOP->setText(TCfopClass::acha_texto_cfop(CFOP_ARMAZENADO));
         mudou = QStringLiteral(" ");
     }
-    CFOP_ARMAZENADO = AcertaCfopItens(not_id, CFOP_ARMAZENADO, LE, NOT_TIPO);
-
     if (edtNo->text().trimmed().isEmpty()) {
         MostraMensagem(QStringLiteral("Natureza da Operação Inválida."));
         edtNo->setFocus();
         return false;
     }
+    // The quote claimed first; the items' CFOPs and numbers and the header that releases the lock go
+    // together: a quote confirmed or taken by another workstation meanwhile keeps all of them.
+    TransacaoBanco t;
+    ReivindicaOrcamento(t, not_id);
+    CFOP_ARMAZENADO = AcertaCfopItens(not_id, CFOP_ARMAZENADO, LE, NOT_TIPO);
     TdmoB::aplicar_isencao_PC_periodo(not_id, CFOP_ARMAZENADO);
     NumeraItens(not_id);
 
@@ -198,5 +203,6 @@ bool TfrmNotaS_Itens::FechaNota() {
                           QStringLiteral(" WHERE NOT_ID=") + nota);
     }
     GravaCabecalhoFechamento(c);
+    t.Confirma();
     return true;
 }

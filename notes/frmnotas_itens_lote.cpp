@@ -53,6 +53,7 @@ bool OperacaoItens(TfrmNotaS_Itens& f, const std::function<bool()>& escreve, Rec
     const int nota = f.Get_NotId();
     try {
         TransacaoBanco t;
+        ReivindicaSeEmAlteracao(t, f);
         if (!escreve()) return false;
         switch (forma) {
         case Recalculo::Completo:
@@ -375,9 +376,13 @@ void AlternaIndustrializadoAdquirido(TfrmNotaS_Itens& f) {
     if (!PedeAutorizacaoOperador()) return;
     const int item = ChaveItemSelecionado(f);
     const int nota = f.Get_NotId();
-    AlternaIndustrializadoItem(nota, item, f.NOT_TIPO, f.CFOP_ARMAZENADO);
-    f.AbreItens(nota);
-    PosicionaItem(f, item);
+    OperacaoItens(
+        f,
+        [&] {
+            AlternaIndustrializadoItem(nota, item, f.NOT_TIPO, f.CFOP_ARMAZENADO);
+            return true;
+        },
+        Recalculo::Nenhum, item);
 }
 
 void AplicaDiferimentoTodos(TfrmNotaS_Itens& f) {
@@ -534,8 +539,12 @@ void DefineItemProduzido(TfrmNotaS_Itens& f) {
                          QString(), 0) != u'L' ||
         codigo.isEmpty() || codigo == QStringLiteral("0"))
         return;
-    Bdfb->ExecSQL(QStringLiteral("update itemns set mat_id_producao=") + TextoSQL(codigo) +
-                  QStringLiteral(" where itn_id=") + Id(item));
+    if (!EmTransacao([&](TransacaoBanco& t) {
+            ReivindicaSeEmAlteracao(t, f);
+            t.Executa(QStringLiteral("update itemns set mat_id_producao=") + TextoSQL(codigo) +
+                      QStringLiteral(" where itn_id=") + Id(item));
+        }))
+        return;
     MostraMensagem(QStringLiteral("Ítem ") + codigo + QStringLiteral(" definido."));
 }
 
@@ -549,6 +558,7 @@ void AlteraNotaSemItem(TfrmNotaS_Itens& f) {
     const auto v = [](const QLineEdit* e) { return NumeroSQL(ValorDoCampo(e).ParaDouble()); };
     // A new nature of operation is registered with the note's values.
     TransacaoBanco t;
+    ReivindicaSeEmAlteracao(t, f);
     Bdfb->ExecSQL(
         QStringLiteral("UPDATE NOTAS SET NAT_OP_ID=") + Id(NaturezaOperacaoId(f.edtNo->text().trimmed())) +
         QStringLiteral(",NOT_BC_ICMS_S=") + v(f.edtBC_S) + QStringLiteral(",NOT_V_ICMS_S=") + v(f.edtV_S) +

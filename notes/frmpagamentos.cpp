@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
@@ -24,6 +25,17 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A payment written only while the note is still not confirmed, as the form found it: a note confirmed by
+// another workstation keeps the payments it went with, and the user is told.
+void EscrevePagamentoDeOrcamento(int not_id, const QString& comando) {
+    EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update notas set not_situacao=not_situacao where not_id=") +
+                         QString::number(not_id) + QStringLiteral(" and coalesce(not_situacao,\"\")<>\"N\""),
+                     QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
+        t.Executa(comando);
+    });
+}
 
 struct CodigoTexto {
     int codigo;
@@ -366,12 +378,12 @@ void TfrmNotasPag::GravaPagamento() {
             autorizacao = edtNA->text().trimmed();
         }
     }
-    Bdfb->ExecSQL(
-        QStringLiteral("INSERT INTO NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,CRE_ID,NPG_"
-                       "TBAND,NPG_CAUT)VALUES(GEN_ID(GEN_NOTAS_PAG_NPG_ID,1),") +
-        QString::number(NOT_ID) + u',' + TextoSQL(CodigoDaLista(cboFP->currentText())) + u',' +
-        NumeroSQL(valor.ParaDouble()) + u',' + LiteralOuNulo(integracao) + u',' + credenciadora + u',' +
-        bandeira + u',' + LiteralOuNulo(autorizacao) + u')');
+    EscrevePagamentoDeOrcamento(
+        NOT_ID, QStringLiteral("INSERT INTO NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,"
+                               "CRE_ID,NPG_TBAND,NPG_CAUT)VALUES(GEN_ID(GEN_NOTAS_PAG_NPG_ID,1),") +
+                    QString::number(NOT_ID) + u',' + TextoSQL(CodigoDaLista(cboFP->currentText())) + u',' +
+                    NumeroSQL(valor.ParaDouble()) + u',' + LiteralOuNulo(integracao) + u',' + credenciadora +
+                    u',' + bandeira + u',' + LiteralOuNulo(autorizacao) + u')');
     Atualiza();
 }
 
@@ -400,7 +412,8 @@ void TfrmNotasPag::cmdRClick() {
     const int npg = PagamentoSelecionado();
     if (npg == 0) return;
     if (!PerguntaSN(QStringLiteral("Remover pagamento selecionado?"), FocoSim)) return;
-    Bdfb->ExecSQL(QStringLiteral("delete from notas_pag where npg_id=") + QString::number(npg));
+    EscrevePagamentoDeOrcamento(NOT_ID,
+                                QStringLiteral("delete from notas_pag where npg_id=") + QString::number(npg));
     Atualiza();
 }
 

@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/frmtopo.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
@@ -29,24 +30,31 @@ QString InsereParcela(int not_id, const QString& percentual, const QString& dias
 
 bool GeraParcelasNota(int not_id) {
     const QString nota = QString::number(not_id);
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from parcelanota where not_id=") + nota)
-            .toInt() != 0)
-        return false;
-    const int fp =
-        Bdfb->SelectUmValor(QStringLiteral("select fp_id from notas where not_id=") + nota).toInt();
-    QStringList comandos;
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from itemfp where fp_id=") + QString::number(fp))
-            .toInt() != 0) {
-        TNQuery q(QStringLiteral("select IFP_DIAS,IFP_PERCENTUAL from itemfp where fp_id=") +
-                  QString::number(fp));
-        for (; !q.Eof(); q.Next())
-            comandos << InsereParcela(not_id,
-                                      NumeroSQL(q.FieldByName(QStringLiteral("IFP_PERCENTUAL")).AsFloat()),
-                                      QString::number(q.FieldByName(QStringLiteral("IFP_DIAS")).AsInteger()));
-    }
-    if (comandos.isEmpty()) comandos << InsereParcela(not_id, QStringLiteral("100"), QStringLiteral("0"));
-    // One transaction: a split is never left half copied.
-    return Bdfb->ExecSQLList(comandos);
+    bool gerou = false;
+    // The note's row first: two workstations splitting the same note go one after the other, and the second
+    // finds the first's instalments. One transaction: a split is never left half copied.
+    EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        gerou = false;
+        t.Trava(QStringLiteral("update notas set fp_id=fp_id where not_id=") + nota);
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from parcelanota where not_id=") + nota)
+                .toInt() != 0)
+            return;
+        const int fp =
+            Bdfb->SelectUmValor(QStringLiteral("select fp_id from notas where not_id=") + nota).toInt();
+        QStringList comandos;
+        {
+            TNQuery q(QStringLiteral("select IFP_DIAS,IFP_PERCENTUAL from itemfp where fp_id=") +
+                      QString::number(fp));
+            for (; !q.Eof(); q.Next())
+                comandos << InsereParcela(
+                    not_id, NumeroSQL(q.FieldByName(QStringLiteral("IFP_PERCENTUAL")).AsFloat()),
+                    QString::number(q.FieldByName(QStringLiteral("IFP_DIAS")).AsInteger()));
+        }
+        if (comandos.isEmpty()) comandos << InsereParcela(not_id, QStringLiteral("100"), QStringLiteral("0"));
+        t.Executa(comandos);
+        gerou = true;
+    });
+    return gerou;
 }
 
 bool AlteraDiasParcela(int pn_id, int dias) {
@@ -54,10 +62,16 @@ bool AlteraDiasParcela(int pn_id, int dias) {
         MostraMensagem(QStringLiteral("Número de Dias Inválido."));
         return false;
     }
-    // a due date changed by hand: the row follows its days, no longer the document's date
-    Bdfb->ExecSQL(QStringLiteral("UPDATE PARCELANOTA SET PN_VENCIMENTO=null,PN_DIAS=") +
-                  QString::number(dias) + QStringLiteral(" WHERE PN_ID=") + QString::number(pn_id));
-    return true;
+    // a due date changed by hand: the row follows its days, no longer the document's date; only while the
+    // row is there and its note still a quote
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("UPDATE PARCELANOTA SET PN_VENCIMENTO=null,PN_DIAS=") +
+                         QString::number(dias) + QStringLiteral(" WHERE PN_ID=") + QString::number(pn_id) +
+                         QStringLiteral(" and exists(select 1 from notas n where n.not_id=parcelanota.not_id "
+                                        "and coalesce(n.not_situacao,\"\")<>\"N\")"),
+                     QStringLiteral("A parcela foi apagada ou a nota confirmada em outra estação. Nada foi "
+                                    "alterado."));
+    });
 }
 
 TfrmParcela::TfrmParcela(QWidget* pai) : QDialog(pai) {

@@ -13,7 +13,8 @@ class TZorbDBGrid;
 // Copies the lines of the note's payment condition into PARCELANOTA when the note has no instalment
 // yet (one of 100 % at 0 days without lines); true when rows were generated.
 bool GeraParcelasNota(int not_id);
-// Days of one instalment; false, after "Número de Dias Inválido.", for a negative number.
+// Days of one instalment; false, after "Número de Dias Inválido.", for a negative number, and after
+// telling why when the instalment was deleted or its note confirmed by another workstation.
 bool AlteraDiasParcela(int pn_id, int dias);
 
 class TfrmParcela : public QDialog {

@@ -8,6 +8,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/impostos_notas_antigas.h"
 #include "stock/dmob_estoque.h"
@@ -48,15 +49,21 @@ struct Abertas {
     }
 };
 
-// The PIS/COFINS columns of one item: both situations `cst`, one base, each tax's rate and value.
-void EscrevePisCofins(int itn_id, const QString& cst, double base, double pisAliq, double pisValor,
-                      double cofAliq, double cofValor) {
-    Bdfb->ExecSQL(QStringLiteral("update itemns set pis_cst=") + TextoSQL(cst) + QStringLiteral(",cof_cst=") +
-                  TextoSQL(cst) + QStringLiteral(",pis_bc=") + Valor(base) + QStringLiteral(",cof_bc=") +
-                  Valor(base) + QStringLiteral(",pis_aliq=") + NumeroSQL(pisAliq) +
-                  QStringLiteral(",pis_valor=") + Valor(pisValor) + QStringLiteral(",cof_aliq=") +
-                  NumeroSQL(cofAliq) + QStringLiteral(",cof_valor=") + Valor(cofValor) +
-                  QStringLiteral(" where itn_id=") + Id(itn_id));
+// The PIS/COFINS columns of one item (as i): both situations `cst`, one base, each tax's rate and value;
+// written only while the item is still without them in a note of the open period, as it was read. False
+// when another workstation filled it meanwhile.
+bool EscrevePisCofins(const Abertas& abertas, int itn_id, const QString& cst, double base, double pisAliq,
+                      double pisValor, double cofAliq, double cofValor) {
+    TransacaoBanco t;
+    const int linhas = t.Executa(
+        QStringLiteral("update itemns i set pis_cst=") + TextoSQL(cst) + QStringLiteral(",cof_cst=") +
+        TextoSQL(cst) + QStringLiteral(",pis_bc=") + Valor(base) + QStringLiteral(",cof_bc=") + Valor(base) +
+        QStringLiteral(",pis_aliq=") + NumeroSQL(pisAliq) + QStringLiteral(",pis_valor=") + Valor(pisValor) +
+        QStringLiteral(",cof_aliq=") + NumeroSQL(cofAliq) + QStringLiteral(",cof_valor=") + Valor(cofValor) +
+        QStringLiteral(" where i.itn_id=") + Id(itn_id) +
+        QStringLiteral(" and (i.pis_cst is null or i.cof_cst is null) and ") + abertas.Item());
+    t.Confirma();
+    return linhas > 0;
 }
 
 struct ItemImportacao {
@@ -235,10 +242,11 @@ bool PreenchePisCofins(bool importacoes, const Abertas& abertas) {
                                           vp
                                     : 0;
         const auto geral = [&](const QString& cst, double base, double pis, double cof) {
-            EscrevePisCofins(itn, cst, base, pis, base * pis / 100, cof, base * cof / 100);
+            EscrevePisCofins(abertas, itn, cst, base, pis, base * pis / 100, cof, base * cof / 100);
         };
         if (!campo("NOT_DH_C").IsNull() || !TCfopClass::CFOP_Inside_Pis_Cofins(cfop)) {
-            EscrevePisCofins(itn, saida ? QStringLiteral("49") : QStringLiteral("98"), 0, 0, 0, 0, 0);
+            EscrevePisCofins(abertas, itn, saida ? QStringLiteral("49") : QStringLiteral("98"), 0, 0, 0, 0,
+                             0);
         } else if (uf == QLatin1String("AM") &&
                    ((es == QLatin1String("E") && cfop != 2200 && cfop != 2201 && cfop != 2202) ||
                     (es == QLatin1String("S") && (cfop == 6201 || cfop == 6202)))) {
@@ -250,9 +258,9 @@ bool PreenchePisCofins(bool importacoes, const Abertas& abertas) {
                 geral(saida ? QStringLiteral("02") : QStringLiteral("56"), prven * (quant - isentas) + share,
                       1.65, 7.6);
             else if (saida)
-                EscrevePisCofins(itn, QStringLiteral("06"), vitem + share, 0, 0, 0, 0);
+                EscrevePisCofins(abertas, itn, QStringLiteral("06"), vitem + share, 0, 0, 0, 0);
             else
-                EscrevePisCofins(itn, QStringLiteral("98"), 0, 0, 0, 0, 0);
+                EscrevePisCofins(abertas, itn, QStringLiteral("98"), 0, 0, 0, 0, 0);
         } else if (importacoes) {
             double cofins = 0, pis = 0;
             switch (DigitaPisCofins(LeItemImportacao(q), 0, 0.076, cofins, pis)) {
@@ -261,7 +269,7 @@ bool PreenchePisCofins(bool importacoes, const Abertas& abertas) {
             case Digitado::Pulado:
                 break;
             case Digitado::Valor:
-                EscrevePisCofins(itn, QStringLiteral("56"), cofins / 0.076, 1.65, pis, 7.6, cofins);
+                EscrevePisCofins(abertas, itn, QStringLiteral("56"), cofins / 0.076, 1.65, pis, 7.6, cofins);
                 break;
             }
         }
@@ -327,9 +335,24 @@ void PreencheImpostosNotasAntigas() {
 }
 
 void xxxx1Click() {
+    // What is filled here, and what a closed period was apportioned with, is not rewritten.
+    if (!TestaDireito(0)) return;
+    if (!PerguntaSN(QStringLiteral("Preencher o PIS e o COFINS vazios dos ítens de uma declaração de "
+                                   "importação?\r\rÍtens já preenchidos e notas de períodos fechados não são "
+                                   "alterados."),
+                    FocoNao))
+        return;
+    const Abertas abertas{DataSQL(TdmoB::DataBloqueioFiscal().date().addDays(1))};
     for (;;) {
         QString di;
         if (!PedeTexto(QStringLiteral("Informe a DI:"), di)) return;
+        const QString daDi = QStringLiteral("n.not_di=") + TextoSQL(di);
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from itemns i join notas n on "
+                                               "n.not_id=i.not_id where ") +
+                                daDi) == QLatin1String("0")) {
+            MostraMensagem(QStringLiteral("DI não encontrada."));
+            return;
+        }
         QList<ItemImportacao> itens;
         QList<bool> canceladas;
         QList<int> cfops;
@@ -338,8 +361,9 @@ void xxxx1Click() {
             TNQuery q(
                 QStringLiteral("select i.itn_id,i.itn_cfop,i.itn_quant,i.itn_prven,i.itn_idx,i.mat_id,"
                                "i.cof_valor,i.cof_aliq,n.not_dh_c,n.not_di,n.not_num,n.not_dh from itemns i "
-                               "join notas n on n.not_id=i.not_id where n.not_di=") +
-                TextoSQL(di) + QStringLiteral(" order by i.itn_id"));
+                               "join notas n on n.not_id=i.not_id where ") +
+                daDi + QStringLiteral(" and (i.pis_cst is null or i.cof_cst is null) and ") + abertas.Nota() +
+                QStringLiteral(" order by i.itn_id"));
             for (; !q.Eof(); q.Next()) {
                 itens << LeItemImportacao(q);
                 canceladas << !q.FieldByName(QStringLiteral("NOT_DH_C")).IsNull();
@@ -349,14 +373,26 @@ void xxxx1Click() {
             }
         }
         if (itens.isEmpty()) {
-            MostraMensagem(QStringLiteral("DI não encontrada."));
-            return;
+            MostraMensagem(
+                QStringLiteral("Essa DI não tem ítens com PIS/COFINS vazios em notas do período fiscal "
+                               "aberto."));
+            continue;
         }
+        int preenchidosFora = 0;
+        const auto escreve = [&](bool escrito) { preenchidosFora += escrito ? 0 : 1; };
+        const auto avisa = [&preenchidosFora] {
+            if (preenchidosFora > 0)
+                MostraMensagem(
+                    QString::number(preenchidosFora) +
+                    QStringLiteral(" ítem(ns) foi(ram) preenchido(s) em outra estação enquanto eram "
+                                   "digitados e não foi(ram) alterado(s)."));
+        };
         for (int k = 0; k < itens.size(); ++k) {
             const ItemImportacao& i = itens.at(k);
             if (canceladas.at(k)) {
-                EscrevePisCofins(i.itn_id, cfops.at(k) >= 5000 ? QStringLiteral("08") : QStringLiteral("70"),
-                                 0, 0, 0, 0, 0);
+                escreve(EscrevePisCofins(abertas, i.itn_id,
+                                         cfops.at(k) >= 5000 ? QStringLiteral("08") : QStringLiteral("70"), 0,
+                                         0, 0, 0, 0));
                 continue;
             }
             // without a stored COFINS rate the base can't be derived: the item is left for the operator
@@ -364,13 +400,15 @@ void xxxx1Click() {
             const double aliq = aliqCofins.at(k) / 100;
             double cofins = 0, pis = 0;
             const Digitado d = DigitaPisCofins(i, cofinsAtual.at(k), aliq, cofins, pis);
-            if (d == Digitado::Fim) return;
+            if (d == Digitado::Fim) return avisa();
             if (d == Digitado::Pulado) continue;
             const double base = cofins / aliq;
             // the stored COFINS rate is written back as it was
-            EscrevePisCofins(i.itn_id, QStringLiteral("56"), base, 1.65, pis, aliqCofins.at(k), cofins);
+            escreve(EscrevePisCofins(abertas, i.itn_id, QStringLiteral("56"), base, 1.65, pis,
+                                     aliqCofins.at(k), cofins));
         }
-        Bdfb->ExecSQL(TotaisPisCofins(QStringLiteral("n.not_di=") + TextoSQL(di), false));
+        avisa();
+        Bdfb->ExecSQL(TotaisPisCofins(daDi + QStringLiteral(" and ") + abertas.Nota(), false));
     }
 }
 

@@ -139,12 +139,13 @@ bool ConfereSaida(int not_id) {
             return false;
         }
         // A serial of a product taken off the note goes back to stock.
+        // Only while it is still this note's: another workstation may have moved it meanwhile.
         if (s.tipo == u'C')
             Bdfb->ExecSQL("update ns_comp set nsc_s=null,ln_id_s=null,ns_situacao=\"E\" where nsc_id=" +
-                          s.chave);
+                          s.chave + " and ln_id_s=" + NumeroSQL(not_id));
         else
             Bdfb->ExecSQL("update ns_prod set nsp_s=null,not_id_s=null,ns_situacao=\"E\" where nsp_id=" +
-                          s.chave);
+                          s.chave + " and not_id_s=" + NumeroSQL(not_id));
         MostraMensagem(QStringLiteral("O NS ") + s.chave + QStringLiteral(" do ítem ") + produto +
                        QStringLiteral(" foi desvinculado dessa nota pois estava sobrando.") +
                        QStringLiteral("\r\r") + QStringLiteral("Confira os Números de Série."));

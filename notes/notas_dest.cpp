@@ -38,7 +38,6 @@ void Insere_Notas_Dest(int not_id) {
     const QString id = QString::number(not_id);
     QString cnpj, nome, ie;
     QStringList valores;
-    bool existe = false;
     {
         TNQuery q(
             "select   b.NOT_ID as NOT_ID_DEST,  c.P_CPF_CNPJ,  c.P_NOME,  c.P_ENDERECO,  c.p_nro,  "
@@ -54,7 +53,6 @@ void Insere_Notas_Dest(int not_id) {
             return TextoSQL(CortaTexto(texto(campo), largura));
         };
 
-        existe = !q.FieldByName("NOT_ID_DEST").IsNull();
         cnpj = corta("P_CPF_CNPJ", 14);
         nome = corta("P_NOME", 60);
         ie = corta("P_IE", 14);
@@ -79,17 +77,11 @@ void Insere_Notas_Dest(int not_id) {
                                  "DEST_XBAIRRO",  "DEST_CMUN",  "DEST_XMUN", "DEST_UF",  "DEST_CEP",
                                  "DEST_CPAIS",    "DEST_FONE",  "DEST_IE"};
 
-    // Both copies or neither.
+    // Both copies or neither; the recipient's row written whether or not another workstation created it
+    // meanwhile.
     TransacaoBanco t;
-    if (!existe) {
-        t.Executa("INSERT INTO NOTAS_DEST(NOT_ID," + colunas.join(',') + ")VALUES(" + id + "," +
-                  valores.join(',') + ")");
-    } else {
-        QStringList atribuicoes;
-        for (qsizetype i = 0; i < colunas.size(); ++i)
-            atribuicoes << colunas[i] + "=" + valores[i];
-        t.Executa("UPDATE NOTAS_DEST SET " + atribuicoes.join(',') + " WHERE NOT_ID=" + id);
-    }
+    t.Executa("UPDATE OR INSERT INTO NOTAS_DEST(NOT_ID," + colunas.join(',') + ")VALUES(" + id + "," +
+              valores.join(',') + ")MATCHING(NOT_ID)");
     t.Executa("UPDATE NOTAS SET CF_CPF_CNPJ=" + cnpj + ",CF_NOME=" + nome + ",CF_IE=" + ie +
               " WHERE NOT_ID=" + id);
     t.Confirma();

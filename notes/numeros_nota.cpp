@@ -31,6 +31,17 @@ int SerieDoTipo(bool nfce) {
         .toInt();
 }
 
+// The notes the company issued that hold a number of the model and series: the FROM and WHERE of a
+// query.
+QString NotasNumeradasSQL(int modelo, int serie) {
+    return QStringLiteral("from NOTAS where NOT_LAN_EMI=\"E\" and coalesce(NOT_XML_IMPORTADO,\"\")<>"
+                          "\"S\" and NOT_SITUACAO<>\"O\" and NOT_NUM>0 and NOT_SERIE=") +
+           QString::number(serie) +
+           (modelo == NotaCodigos::NFe
+                ? QStringLiteral(" and trim(coalesce(NOT_MODELO,\"\")) in(\"\",\"55\")")
+                : QStringLiteral(" and trim(NOT_MODELO)=") + TextoSQL(QString::number(modelo)));
+}
+
 } // namespace
 
 bool ConfirmaNumeroNota(Moeda& numero, int not_id) {
@@ -101,21 +112,33 @@ void RedefineProximoNumero(bool nfce) {
         return;
     }
     const QString chave = QString::number(modelo * 1000 + serie);
-    Bdfb->ExecSQL(
-        QStringLiteral("update or insert into NOTAS_NUMERACAO(NNU_ID,NNU_MODELO,NNU_SERIE,NNU_ULTIMO)"
-                       "values(") +
-        chave + u',' + QString::number(modelo) + u',' + QString::number(serie) + u',' +
-        QString::number(anterior) + QStringLiteral(")matching(NNU_ID)"));
+    const QString notas = NotasNumeradasSQL(modelo, serie);
+    // No note of the company's holds the typed number or a later one, as the write finds it: a note
+    // numbered meanwhile wrote the counter's row, so this write meets it and starts again after it.
+    const QString livre = QStringLiteral(" and not exists(select 1 ") + notas +
+                          QStringLiteral(" and cast(NOT_NUM as bigint)>") + QString::number(anterior) + u')';
+    EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        int linhas = t.Executa(QStringLiteral("update NOTAS_NUMERACAO set NNU_ULTIMO=") +
+                               QString::number(anterior) + QStringLiteral(" where NNU_ID=") + chave + livre);
+        if (linhas == 0 &&
+            Bdfb->SelectUmValor(QStringLiteral("select count(*) from NOTAS_NUMERACAO where NNU_ID=") + chave)
+                    .trimmed() == QLatin1String("0"))
+            linhas = t.Executa(
+                QStringLiteral("insert into NOTAS_NUMERACAO(NNU_ID,NNU_MODELO,NNU_SERIE,NNU_ULTIMO)select ") +
+                chave + u',' + QString::number(modelo) + u',' + QString::number(serie) + u',' +
+                QString::number(anterior) + QStringLiteral(" from RDB$DATABASE where 1=1") + livre);
+        if (linhas > 0) return;
+        const QString maior =
+            Bdfb->SelectUmValor(QStringLiteral("select cast(max(NOT_NUM)as bigint)") + notas).trimmed();
+        t.Recusa(QStringLiteral("O número digitado já foi usado: a maior nota do modelo ") +
+                 QString::number(modelo) + QStringLiteral(" série ") + QString::number(serie) +
+                 QStringLiteral(" tem o número ") + maior + QStringLiteral(". Digite um número maior que ") +
+                 maior + u'.');
+    });
 }
 
 QStringList NumerosSemNota(int modelo, int serie) {
-    const QString notas =
-        QStringLiteral("from NOTAS where NOT_LAN_EMI=\"E\" and coalesce(NOT_XML_IMPORTADO,\"\")<>"
-                       "\"S\" and NOT_SITUACAO<>\"O\" and NOT_NUM>0 and NOT_SERIE=") +
-        QString::number(serie) +
-        (modelo == NotaCodigos::NFe
-             ? QStringLiteral(" and trim(coalesce(NOT_MODELO,\"\")) in(\"\",\"55\")")
-             : QStringLiteral(" and trim(NOT_MODELO)=") + TextoSQL(QString::number(modelo)));
+    const QString notas = NotasNumeradasSQL(modelo, serie);
     QStringList de, ate;
     // The notes and the counter in one snapshot: a confirmation committed between two reads would show its
     // number as skipped.

@@ -84,9 +84,13 @@ void ReivindicaOrcamento(TransacaoBanco& t, int not_id) {
     if (t.Executa(QStringLiteral("UPDATE NOTAS SET NOT_MAQUINA=NOT_MAQUINA WHERE NOT_ID=") + nota +
                   OrcamentoDestaEstacaoSQL()) > 0)
         return;
+    RecusaOrcamentoPerdido(t, not_id, QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
+}
+
+void RecusaOrcamentoPerdido(TransacaoBanco& t, int not_id, const QString& confirmada) {
     EstadoNota estado;
     if (!LeEstadoNota(not_id, estado)) t.Recusa(MsgRegistroApagadoOutraEstacao);
-    if (estado.EhNota()) t.Recusa(QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
+    if (estado.EhNota()) t.Recusa(confirmada);
     if (!estado.maquina.isEmpty()) t.Recusa(MensagemBloqueio(estado.maquina));
     t.Recusa(
         QStringLiteral("Esse orçamento não está aberto para alteração nesta estação. Nada foi alterado."));

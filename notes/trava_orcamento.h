@@ -46,3 +46,6 @@ QString OrcamentoDestaEstacaoSQL();
 // Claims in `t`, before a change of the quote's items or totals, that it is still a quote held by this
 // workstation; otherwise the operation is undone and the user told why.
 void ReivindicaOrcamento(TransacaoBanco& t, int not_id);
+// The refusal, in `t`, of a write that found the quote no longer held by this workstation, naming why:
+// deleted, confirmed (`confirmada` is shown), or its lock taken by another workstation.
+[[noreturn]] void RecusaOrcamentoPerdido(TransacaoBanco& t, int not_id, const QString& confirmada);

@@ -10,6 +10,7 @@
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "notes/numeros_nota.h"
@@ -474,8 +475,18 @@ bool AlterarNmerodeNota1Click(int not_id) {
         MostraMensagem(QStringLiteral("Número de Nota Fiscal Inválido."));
         return false;
     }
-    Bdfb->ExecSQL(QStringLiteral("update notas set not_num=") + numero.Texto(0) +
-                  QStringLiteral(" where not_id=") + QString::number(not_id));
+    // The note as it was read: still entered by hand and in the same state, so that a quote confirmed
+    // meanwhile is not renumbered by someone without the right to.
+    if (!EmTransacao([&](TransacaoBanco& t) {
+            t.Reivindica(
+                QStringLiteral("update notas set not_num=") + numero.Texto(0) +
+                    QStringLiteral(" where not_id=") + QString::number(not_id) +
+                    QStringLiteral(" and not_lan_emi=\"L\" and coalesce(not_situacao,\"\")=") +
+                    TextoSQL(d.situacao),
+                QStringLiteral("A nota foi alterada, confirmada ou apagada em outra estação. O número "
+                               "não foi alterado."));
+        }))
+        return false;
     if (confirmada)
         MostraMensagem(QStringLiteral(
             "Esta é uma nota confirmada. Atualize o Contas a Pagar/Receber com o novo número."));

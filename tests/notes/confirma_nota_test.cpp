@@ -1,8 +1,10 @@
 // Confirming a quote into a note: the whole chain on a sale, its refusals and the transaction that
 // writes the note with its receivables or nothing.
 #include "core/arquivostexto.h"
+#include "core/bdfb.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/utilnfe.h"
@@ -10,6 +12,7 @@
 #include "notes/frmnotas.h"
 #include "notes/frmreferencias.h"
 #include "notes/numeros_nota.h"
+#include "notes/trava_orcamento.h"
 #include "platform/caminhos.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/notes/formularios_valores.h"
@@ -304,6 +307,92 @@ TEST_F(ConfirmacaoNota, DuasEstacoesNuncaTemOMesmoNumero) {
     EXPECT_EQ(Campo(7978, "not_situacao"), "N");
     EXPECT_EQ(Contas(7978), 1);
     EXPECT_EQ(Saldo(1, "ENSP"), Moeda(4));
+}
+
+// The customer's limit holds against what other workstations do while a confirmation runs: an editor
+// raising the quote's total after the first check, a confirmation of another note of the same customer
+// during a question; and a lock taken over is named as the cause.
+TEST_F(ConfirmacaoNota, DuasEstacoesLimiteDeCreditoNoQueAConfirmacaoGrava) {
+    ExecutaTeste("update cliente set p_limite=100 where p_id=8090");
+    // A quote of 90 (two units at 45), within the limit when the confirmation starts.
+    const auto venda90 = [](int id) {
+        Venda(id, "not_vp=90,not_vtotal=90");
+        ExecutaTeste(QStringLiteral("update itemns set itn_prven=45 where not_id=%1").arg(id));
+    };
+    SegundaEstacao b;
+
+    // An editor on the other workstation raises the total to 180 before the confirmation locks the quote.
+    venda90(7962);
+    b.AntesDaEscrita([] {
+        const TravaOrcamento trava(7962);
+        ASSERT_TRUE(trava.Tomada());
+        ASSERT_TRUE(EmTransacao([](TransacaoBanco& t) {
+            ReivindicaOrcamento(t, 7962);
+            t.Executa("update itemns set itn_prven=90 where not_id=7962");
+            t.Executa("update notas set not_vp=180,not_vtotal=180 where not_id=7962");
+        }));
+    });
+    Roteiro().EsperaMensagem("O Limite de crédito desse cliente foi excedido.");
+    TfrmNotaS f;
+    f.ConfirmaNota(7962, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7962, "not_situacao"), "O");
+    EXPECT_EQ(Contas(7962), 0);
+    EXPECT_EQ(Campo(7962, "not_maquina"), "");
+
+    // Two quotes of 60: the other workstation confirms one while this one asks about the other's serials.
+    const QString pergunta =
+        QStringLiteral("Deseja Confirmar essa Nota sem definição de nenhum Números de Série?");
+    for (int id : {7963, 7964}) {
+        Venda(id, "not_vp=60,not_vtotal=60");
+        ExecutaTeste(QStringLiteral("update itemns set itn_prven=30 where not_id=%1").arg(id));
+    }
+    ExecutaTeste("delete from ns_prod where not_id_s=7963");
+    Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
+    Roteiro().RespondeSN(true, pergunta);
+    Roteiro().Durante([&b] {
+        b.Faz([] {
+            TfrmNotaS g;
+            g.ConfirmaNota(7964, false);
+        });
+    });
+    NaoTransmite();
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TOLMEK93", "Digite a Senha:");
+    Roteiro().EsperaMensagem("O Limite de crédito desse cliente foi excedido.");
+    f.ConfirmaNota(7963, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7964, "not_situacao"), "N");
+    EXPECT_EQ(Campo(7963, "not_situacao"), "O");
+    EXPECT_EQ(Contas(7963), 0);
+    EXPECT_EQ(Campo(7963, "not_maquina"), "");
+
+    // The other workstation takes the lock over during the same question: the loser is told whose it is.
+    ExecutaTeste("update cliente set p_limite=100000 where p_id=8090");
+    Venda(7965);
+    ExecutaTeste("delete from ns_prod where not_id_s=7965");
+    Roteiro().EsperaMensagem("Os Números de Série não foram definidos corretamente.");
+    Roteiro().RespondeSN(true, pergunta);
+    Roteiro().Durante([&b] {
+        b.Faz([] {
+            Bdfb->ExecSQL("update notas set not_maquina='OUTRO PC',not_conexao=null where not_id=7965");
+        });
+    });
+    Roteiro().RespondeTexto(TipoDialogo::PedeSenha, "TOLMEK93", "Digite a Senha:");
+    Roteiro().EsperaMensagem("bloqueado pelo computador \"OUTRO PC\"");
+    f.ConfirmaNota(7965, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(7965, "not_situacao"), "O");
+    EXPECT_EQ(Contas(7965), 0);
+    EXPECT_EQ(Campo(7965, "not_maquina"), "OUTRO PC");
+}
+
+// "Confirmar" on a quote another workstation deleted meanwhile says so.
+TEST_F(ConfirmacaoNota, OrcamentoApagadoEmOutraEstacaoAvisado) {
+    Roteiro().EsperaMensagem("O registro foi apagado em outra estação.");
+    TfrmNotaS f;
+    f.ConfirmaNota(7966, false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(f.cmdTN->isEnabled());
 }
 
 // The interstate ICMS sharing goes in once, with the note; the report to the web system that follows

@@ -1,5 +1,6 @@
-// "Movimentar estoque de nota em TRÂNSITO" from two workstations at the same instant, each a process
-// with its own connection through the server (tests/support/corrida_estacoes.h): the stock moves once.
+// "Movimentar estoque de nota em TRÂNSITO" and the reservation of quotes from two workstations at the
+// same instant, each a process with its own connection through the server
+// (tests/support/corrida_estacoes.h): the stock moves once, the last unit is reserved once.
 #include "core/varglobal.h"
 #include "notes/estoque_nota.h"
 #include "tests/notes/estoque_nota_apoio.h"
@@ -21,6 +22,14 @@ const bool transito = RegistraAcaoEstacao("nota_transito", [](int, const QString
     const bool moveu = NotaS::MovimentaNotaTransito(pedido.toInt());
     const QStringList mensagens = DialogosEstacao().Mensagens();
     if (moveu) return QStringLiteral("ok");
+    return mensagens.isEmpty() ? QStringLiteral("recusa sem mensagem") : mensagens.join(u'|');
+});
+
+// The quote of the request reserved; "ok", else the messages seen.
+const bool reserva = RegistraAcaoEstacao("reserva_orcamento", [](int, const QString& pedido) {
+    const bool reservou = NotaS::ReservaOrcamento(pedido.toInt(), false);
+    const QStringList mensagens = DialogosEstacao().Mensagens();
+    if (reservou) return QStringLiteral("ok");
     return mensagens.isEmpty() ? QStringLiteral("recusa sem mensagem") : mensagens.join(u'|');
 });
 
@@ -71,6 +80,37 @@ TEST_F(CorridaTransito, DuasEstacoesMovemOTransitoUmaVez) {
     ConfereRodadas(rodadas, Rodadas, "trânsito");
     std::cout << "trânsito: " << rodadas << " rodadas, estação 1 venceu " << venceu[0]
               << ", estação 2 venceu " << venceu[1] << std::endl;
+}
+
+// Two quotes of one unit each against the last unit in stock: one is reserved, the other refused and told.
+TEST_F(CorridaTransito, DuasEstacoesReservamAUltimaUnidadeUmaVez) {
+    CorridaEstacoes corrida(QStringLiteral("reserva_orcamento"), 2, {}, PrazoMs);
+    if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    Nota(7899);
+    Item(7899, {.quant = 1, .mat = "ENR"});
+    int rodadas = 0;
+    for (int r = 0; r < Rodadas && corrida.NoPrazo(); ++r) {
+        ExecutaTeste("update itemns set itn_reservado=null where mat_id='ENR'");
+        DefineSaldo(1, "ENR", 1);
+        const int a = 7900 + 2 * r, b = a + 1;
+        for (int id : {a, b}) {
+            Nota(id, "est_id=1,p_id=8070");
+            Item(id, {.quant = 1, .mat = "ENR"});
+        }
+        const QStringList respostas = corrida.Rodada({QString::number(a), QString::number(b)});
+        ++rodadas;
+        SCOPED_TRACE("rodada " + std::to_string(r) + ": " + respostas.join(" / ").toStdString());
+        ASSERT_EQ(respostas.size(), 2);
+        EXPECT_EQ(ValorTeste("select count(*) from itemns where mat_id='ENR' and itn_reservado='S'").toInt(),
+                  1);
+        EXPECT_EQ(respostas.count(QStringLiteral("ok")), 1);
+        for (const QString& resposta : respostas) {
+            if (resposta != QLatin1String("ok")) {
+                EXPECT_EQ(resposta, "Não foi possível reservar o ítem \"ENR\"");
+            }
+        }
+    }
+    EXPECT_GE(rodadas, Rodadas);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Closing the item editor: a note without items discarded or completed by hand, the checks that keep
 // it open, and the header written from the items with the lock released.
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
@@ -181,6 +182,48 @@ TEST_F(EditorFechamento, ComItensNumeraAcertaCfopEGravaOCabecalho) {
     EXPECT_EQ(TextoChar("select b.nat_op_texto from notas a join notas_nat_oper b on a.nat_op_id=b.nat_op_id "
                         "where a.not_id=7884"),
               "VENDA DE MERCADORIA");
+}
+
+// A quote another workstation confirmed or took over while the editor was open keeps its items' CFOPs and
+// numbers and its header; the user is told why.
+TEST_F(EditorFechamento, OrcamentoDeOutraEstacaoNaoMudaNoFechamento) {
+    const struct {
+        const char* caso;
+        const char* mudanca;
+        const char* mensagem;
+    } casos[] = {
+        {"confirmado", "not_situacao='N',not_num=77", "Esta é uma nota confirmada e não pode ser alterada."},
+        {"bloqueio tomado", "not_maquina='OUTRO PC'", "bloqueado pelo computador \"OUTRO PC\""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ExecutaTeste("delete from itemns where not_id=7887");
+        ExecutaTeste("delete from notas where not_id=7887");
+        Nota(7887, "fis_cfop=5102,not_vtotal=10,not_tipo=null,not_lan_emi='E'");
+        const int a = ItemEditorNota(7887, {.quant = 2, .prven = 100, .mat = "TNF1"});
+        const int b = ItemEditorNota(7887, {.quant = 1, .prven = 50, .mat = "TNF2"});
+        ExecutaTeste(
+            QStringLiteral("update itemns set itn_idx=9,itn_cfop=5405,itn_pm='N' where itn_id=%1").arg(a));
+        ExecutaTeste(
+            QStringLiteral("update itemns set itn_idx=9,itn_cfop=5102,itn_pm='N' where itn_id=%1").arg(b));
+        auto f = Editor(7887);
+        f->MUDOU_CFOP = true;
+        f->edtVP->setText("250,00");
+        f->edtVN->setText("250,00");
+        f->edtNo->setText("VENDA DE MERCADORIA");
+        AlteraNota(7887, QLatin1String(c.mudanca));
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        try {
+            EXPECT_FALSE(f->FechaNota());
+        } catch (const AbortaSilencioso&) {
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(ColunaItem(a, "itn_idx"), 9);
+        EXPECT_EQ(ColunaItem(b, "itn_idx"), 9);
+        EXPECT_EQ(ColunaItem(a, "itn_cfop"), 5405);
+        EXPECT_DOUBLE_EQ(ColunaNota(7887, "not_vtotal"), 10);
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(EditorFechamento, EmitidaComDoisCfopsReescreveOsItensEntradaFicaComOPrimeiro) {

@@ -114,6 +114,39 @@ TEST_F(EditorLote, MultiplicarTodosOsValores) {
     }
 }
 
+// The batch operations claim the quote like every item write: one another workstation confirmed or took
+// over while the editor was open keeps its items and totals, and the user is told why.
+TEST_F(EditorLote, OrcamentoDeOutraEstacaoNaoMudaEmLote) {
+    const struct {
+        const char* caso;
+        const char* mudanca;
+        const char* mensagem;
+    } casos[] = {
+        {"confirmado", "not_situacao='N',not_num=78", "Esta é uma nota confirmada e não pode ser alterada."},
+        {"bloqueio tomado", "not_maquina='OUTRO PC'", "bloqueado pelo computador \"OUTRO PC\""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ExecutaTeste("delete from itemns where not_id=7801");
+        ExecutaTeste("delete from notas where not_id=7801");
+        Nota(7801, "not_frete=0,not_seguro=0");
+        const int a = ItemEditorNota(7801, {.quant = 2, .prven = 10});
+        auto f = Editor(7801);
+        AlteraNota(7801, QLatin1String(c.mudanca));
+        Roteiro().RespondeSN(true, "multiplicar todos os valores por um número?");
+        Valor(2, "Digite o número:");
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        try {
+            f->findChild<QAction*>(QStringLiteral("Multiplicartodososvaloresporumnmero1"))->trigger();
+        } catch (const AbortaSilencioso&) {
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_DOUBLE_EQ(ColunaItem(a, "itn_prven"), 10);
+        EXPECT_DOUBLE_EQ(ColunaNota(7801, "not_vp"), 20);
+        Roteiro().Limpa();
+    }
+}
+
 TEST_F(EditorLote, SomarSubtrairValorRateando) {
     struct Caso {
         const char* nome;

@@ -154,6 +154,23 @@ TEST_F(EntradaImportacao, FalhaNaGravacaoDeixaTudoEmTransito) {
     }
 }
 
+// An entry the stock refuses (a line that would take more than the place holds) leaves the import in
+// transit with nothing of it written.
+TEST_F(EntradaImportacao, EntradaRecusadaPeloEstoqueFicaEmTransito) {
+    ProdutoSerie("ENSJ", "N");
+    DefineSaldo(1, "ENSJ", 1);
+    const QList<int> series = Importacao(7133);
+    Item(7133, {.quant = -5, .prven = 10, .idx = 2, .mat = "ENSJ"});
+    Roteiro().RespondeSN(true, Pergunta);
+    Roteiro().EsperaMensagem("não tem saldo suficiente");
+    EXPECT_FALSE(NotaS::InformarentradadeImportaoemTrnsito1Click(7133, true));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    AindaEmTransito(7133, series);
+    EXPECT_EQ(Campo(7133, "not_situacao"), "N");
+    EXPECT_EQ(Saldo(1, "ENSJ"), Moeda(1));
+    EXPECT_EQ(Razao(7133, "ENSI"), 0);
+}
+
 TEST(InscricaoSubstituto, SoDasTresUnidadesQueVendemParaSergipe) {
     const QString matriz = QStringLiteral("11222333000181"), filialC = QStringLiteral("11222333000262"),
                   filialA = QStringLiteral("11222333000343"), filialB = QStringLiteral("11222333000424");

@@ -1,4 +1,5 @@
 // The note screen's opening of rows in the item editor, the deletion of quotes and the note lock.
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/formularios.h"
 #include "core/servicossistema.h"
@@ -11,6 +12,7 @@
 #include "tests/notes/notatela_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -350,6 +352,26 @@ TEST_F(AberturaNotas, NumerosDeSerieVoltamAoEstoquePelaOperacao) {
                           .arg(id)),
             c.nota);
     }
+}
+
+// The serials go back in the delete's own transaction: when giving them back fails, the quote stays whole
+// with its serials, and the user is told.
+TEST_F(AberturaNotas, NumerosDeSerieDevolvidosComAExclusaoOuNada) {
+    OrcamentoCompleto(7273, 217);
+    ExecutaTeste("insert into ns_prod(nsp_id,mat_pk,nsp_e,ln_id_e,ns_situacao,nsp_s,not_id_s)"
+                 "values(7273,(select mat_pk from materiais where mat_id='TNAB1'),'L',10,'EN','N',7273)");
+    {
+        FalhaNaLinha falha(QStringLiteral("ns_prod"), 1, QStringLiteral("update"));
+        Roteiro().EsperaMensagem();
+        TfrmNotaS f;
+        EXPECT_THROW(f.ApagaOrcamento(7273, true), AbortaSilencioso);
+    }
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Conta("select count(*) from notas where not_id=7273"), 1);
+    EXPECT_EQ(Conta("select count(*) from itemns where not_id=7273"), 1);
+    EXPECT_EQ(TextoChar("select ns_situacao from ns_prod where nsp_id=7273"), "EN");
+    EXPECT_EQ(Conta("select count(*) from ns_prod where nsp_id=7273 and not_id_s=7273"), 1);
+    EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7273"), "");
 }
 
 // Only this workstation's own lock is given back; another's stays.

@@ -25,6 +25,8 @@ void Periodo(const QDate& de, const QDate& ate) {
 }
 
 const char* const Confirmacao = "Preencher os campos de impostos vazios das notas do período fiscal aberto?";
+const char* const ConfirmacaoDi =
+    "Preencher o PIS e o COFINS vazios dos ítens de uma declaração de importação?";
 
 class ImpostosAntigos : public TelaNotas {
 protected:
@@ -224,6 +226,7 @@ TEST_F(ImpostosAntigos, MenosUmNaImportacaoEncerraTudo) {
 }
 
 TEST_F(ImpostosAntigos, DeclaracaoDeImportacaoPorItem) {
+    Roteiro().RespondeSN(true, ConfirmacaoDi);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "NAOEXISTE", "Informe a DI:");
     Roteiro().EsperaMensagem("DI não encontrada.");
     NotaS::xxxx1Click();
@@ -233,19 +236,58 @@ TEST_F(ImpostosAntigos, DeclaracaoDeImportacaoPorItem) {
     ExecutaTeste(QStringLiteral("update itemns set cof_valor=70 where itn_id=%1").arg(item));
     Nota(7621, "not_situacao='N',not_es='E',not_uf='EX',not_di='2400000020',not_dh_c='2024-05-21 10:00:00'");
     const int cancelado = ItemVazio(7621, {.quant = 1, .prven = 10}, 3102);
+    Roteiro().RespondeSN(true, ConfirmacaoDi);
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "2400000020", "Informe a DI:");
     Valor(76, "Informe o valor do COFINS");
     Valor(16.5, "Informe o valor do PIS");
     Roteiro().Cancela(TipoDialogo::PedeTexto, "Informe a DI:");
     NotaS::xxxx1Click();
-    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(3).valorInicial, 70);
-    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(4).valorInicial, 16.5);
+    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(5).valorInicial, 70);
+    EXPECT_DOUBLE_EQ(Roteiro().Mostrados().at(6).valorInicial, 16.5);
     EXPECT_EQ(Cst(cancelado), "70");
     EXPECT_EQ(Cst(item), "56");
     EXPECT_DOUBLE_EQ(ItemNum(item, "pis_bc"), 1000);
     EXPECT_DOUBLE_EQ(ItemNum(item, "cof_aliq"), 7.6);
     EXPECT_DOUBLE_EQ(Numero("select not_vcofins from notas where not_id=7620"), 76);
     EXPECT_DOUBLE_EQ(Numero("select not_vpis from notas where not_id=7620"), 16.5);
+}
+
+// Like the back-fill: administrators only, after a question whose Enter answer is "Não"; items already
+// filled and notes of the closed period are left as they were.
+TEST_F(ImpostosAntigos, DeclaracaoDeImportacaoSoAdministradorEPeriodoAberto) {
+    Nota(7622, "not_situacao='N',not_es='E',not_uf='EX',not_di='2400000030',not_dh='2000-01-10 10:00:00'");
+    const int fechado = ItemVazio(7622, {.quant = 1, .prven = 100}, 3102, "cof_aliq=7.6");
+    Nota(7623, "not_situacao='N',not_es='E',not_uf='EX',not_di='2400000030',not_vpis=5,not_vcofins=9");
+    const int cheio = ItemVazio(7623, {.quant = 1, .prven = 100}, 3102, "cof_aliq=7.6");
+    ExecutaTeste(QStringLiteral("update itemns set pis_cst='50',cof_cst='50',pis_valor=2,cof_valor=3 where "
+                                "itn_id=%1")
+                     .arg(cheio));
+    const int vazio = ItemVazio(7623, {.quant = 1, .prven = 1000}, 3102, "cof_aliq=7.6");
+    const auto direitos = Direitos;
+    Direitos.fill(u'N');
+    Roteiro().EsperaMensagem("Você não tem acesso");
+    NotaS::xxxx1Click();
+    Direitos = direitos;
+    Roteiro().RespondeSN(false, ConfirmacaoDi);
+    NotaS::xxxx1Click();
+    EXPECT_EQ(Roteiro().FocoDaPergunta(ConfirmacaoDi), "Não");
+
+    // only the empty item of the open period is asked for
+    Roteiro().RespondeSN(true, ConfirmacaoDi);
+    Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "2400000030", "Informe a DI:");
+    Valor(76, "Informe o valor do COFINS");
+    Valor(16.5, "Informe o valor do PIS");
+    Roteiro().Cancela(TipoDialogo::PedeTexto, "Informe a DI:");
+    NotaS::xxxx1Click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(ItemNulo(fechado, "pis_cst"));
+    EXPECT_TRUE(ItemNulo(fechado, "cof_valor"));
+    EXPECT_EQ(Cst(cheio), "50");
+    EXPECT_DOUBLE_EQ(ItemNum(cheio, "cof_valor"), 3);
+    EXPECT_EQ(Cst(vazio), "56");
+    EXPECT_DOUBLE_EQ(ItemNum(vazio, "cof_valor"), 76);
+    EXPECT_DOUBLE_EQ(Numero("select not_vcofins from notas where not_id=7623"), 79);
+    EXPECT_TRUE(Nulo("select not_vcofins from notas where not_id=7622"));
 }
 
 TEST_F(ImpostosAntigos, PeriodosRecalculamOuSoContam) {

@@ -7,6 +7,7 @@
 #include "tests/notes/nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,50 @@ TEST_F(NumerosNota, RedefinicaoForaDaFaixaRecusada) {
     RedefineProximoNumero(false);
     EXPECT_EQ(Contador(false), 999999998);
     Redefine(false, 1);
+}
+
+// A number a note of the company's already holds in the model and series is refused, naming the highest
+// one; a note numbered by another workstation while the number is typed counts too.
+TEST_F(NumerosNota, DuasEstacoesRedefinicaoNaoRepeteNumeroUsado) {
+    const auto zera = [] {
+        ExecutaTeste("update or insert into notas_numeracao(nnu_id,nnu_modelo,nnu_serie,nnu_ultimo)values("
+                     "55000,55,0,0)matching(nnu_id)");
+    };
+    Nota(7410, "not_situacao='N',not_serie=0,not_num=40");
+    Nota(7411, "not_situacao='N',not_serie=0,not_num=90,not_lan_emi='L'"); // a supplier's number
+    Nota(7412, "not_situacao='N',not_serie=0,not_num=95,not_modelo='65'"); // another model
+    Nota(7413, "not_situacao='N',not_serie=2,not_num=97");                 // another series
+    const auto usado = [](int maior) {
+        return QStringLiteral(
+                   "O número digitado já foi usado: a maior nota do modelo 55 série 0 tem o número "
+                   "%1. Digite um número maior que %1.")
+            .arg(maior);
+    };
+    const struct {
+        double novo;
+        int maior; // 0: accepted
+    } casos[] = {{40, 40}, {12, 40}, {41, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.novo);
+        zera();
+        Roteiro().RespondeSN(true, "Cuidado. Tem certeza que deseja alterar o próximo número de ");
+        Roteiro().Responde(TipoDialogo::PedeValor, Valor(c.novo), "Digite o novo número de ");
+        if (c.maior) Roteiro().EsperaMensagem(usado(c.maior));
+        RedefineProximoNumero(false);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Contador(false), c.maior ? 0 : qint64(c.novo) - 1);
+    }
+
+    // Another workstation confirms note 60 while this one types 50.
+    zera();
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, "Cuidado. Tem certeza que deseja alterar o próximo número de ");
+    Roteiro().Responde(TipoDialogo::PedeValor, Valor(50), "Digite o novo número de ");
+    Roteiro().Durante([&b] { b.Faz([] { Nota(7414, "not_situacao='N',not_serie=0,not_num=60"); }); });
+    Roteiro().EsperaMensagem(usado(60));
+    RedefineProximoNumero(false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contador(false), 0);
 }
 
 TEST_F(NumerosNota, SoAdministradorRedefine) {

@@ -412,6 +412,23 @@ TEST_F(XMLNota, NumeroDaNotaLancadaDentroDaFaixa) {
     EXPECT_FALSE(NotaS::AlterarNmerodeNota1Click(7922));
 }
 
+// A quote confirmed by another workstation while the number is asked keeps its number when the user may
+// only renumber quotes; the user is told.
+TEST_F(XMLNota, NumeroDeLancadaConfirmadaEmOutraEstacaoFica) {
+    Nota(7929, "not_lan_emi='L',not_num=10");
+    const auto direitos = Direitos;
+    Direitos[0] = u'N';
+    Roteiro().RespondeSN(true, "Tem certeza que deseja alterar o número da nota selecionada?");
+    Roteiro().Durante([] { ExecutaTeste("update notas set not_situacao='N' where not_id=7929"); });
+    Roteiro().Responde(TipoDialogo::PedeValor, Valor(555), "Digite o Número da Nota:");
+    Roteiro().EsperaMensagem("A nota foi alterada, confirmada ou apagada em outra estação. O número não foi "
+                             "alterado.");
+    EXPECT_FALSE(NotaS::AlterarNmerodeNota1Click(7929));
+    Direitos = direitos;
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Numero("select not_num from notas where not_id=7929"), 10);
+}
+
 } // namespace
 
 namespace {
