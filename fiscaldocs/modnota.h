@@ -93,8 +93,13 @@ struct DocumentoDaChave {
     QString chaveProtocolo;
 };
 // One message per part of `chave` that disagrees with the document (state, year-month, issuer, model,
-// series, number, and the protocol's key), in key order; empty when the key is the document's.
+// series, number, check digit, and the protocol's key), in key order; empty when the key is the
+// document's.
 QStringList DivergenciasDaChave(const QString& chave, const DocumentoDaChave& d);
+
+// The refusal of a note for `chave` when another note holds it (one not cancelled, denied or voided,
+// as the database's unique key counts them), naming that note; empty when none does.
+QString NotaJaTemAChave(const QString& chave);
 
 class TModNotaClass {
 public:

@@ -182,8 +182,28 @@ QStringList DivergenciasDaChave(const QString& chave, const DocumentoDaChave& d)
         erros << QStringLiteral("Série diverge da chave de acesso.");
     if (chave.mid(25, 9).toLongLong() != numero(d.numero))
         erros << QStringLiteral("Número diverge da chave de acesso.");
+    if (const int dv = DigitoChaveAcesso(chave.left(43)); chave.at(43).digitValue() != dv)
+        erros << QStringLiteral("Dígito verificador da chave de acesso inválido: ") + chave.at(43) +
+                     QStringLiteral(" (o correto para esta chave é ") + QString::number(dv) +
+                     QStringLiteral(").");
     if (!d.chaveProtocolo.isEmpty() && d.chaveProtocolo != chave)
         erros << QStringLiteral("A chave do protocolo de autorização (") + d.chaveProtocolo +
                      QStringLiteral(") não é a deste documento.");
     return erros;
+}
+
+QString NotaJaTemAChave(const QString& chave) {
+    if (chave.trimmed().isEmpty()) return {};
+    const TNQuery q(QStringLiteral("select first 1 NOT_ID,NOT_NUM,NOT_SITUACAO from NOTAS where "
+                                   "NOT_DH_C is null and coalesce(NOT_STATUS_XML,0) not in(8,9) and "
+                                   "trim(NOT_CHAVE_NFE)=") +
+                    TextoSQL(chave.trimmed()) + QStringLiteral(" order by NOT_ID"));
+    if (q.Eof()) return {};
+    const qint64 numero = static_cast<qint64>(q.Fields(1).AsFloat());
+    return QStringLiteral("Esta NF-e (chave ") + chave.trimmed() + QStringLiteral(") já foi lançada ") +
+           (q.Fields(2).AsString().trimmed() == QStringLiteral("O") ? QStringLiteral("no orçamento de ID ")
+                                                                    : QStringLiteral("na nota de ID ")) +
+           q.Fields(0).AsString().trimmed() +
+           (numero > 0 ? QStringLiteral(", número ") + QString::number(numero) : QString()) +
+           QStringLiteral(".");
 }

@@ -5,13 +5,14 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
-#include "core/tab_cliente.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/notas_dest.h"
 #include "notes/notas_estados.h"
+#include "registries/pessoa_cadastro.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -306,15 +307,29 @@ void TfrmNotas_Dest::cmdCDClick() {
         MostraMensagem(QStringLiteral("Destinatário já cadastrado no código \"") + existente + u'"');
         return;
     }
-    const int p_id = Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true);
     const QString ie = edtIE->text().trimmed();
-    const QDateTime hoje(DataHoraServidor.date(), QTime(0, 0));
-    TTab_CLIENTE::Insert_Update(p_id, edtXNOME->text(), QString(), documento,
-                                ie.isEmpty() ? QStringLiteral("ISENTO") : ie, edtXLGR->text(), edtNRO->text(),
-                                edtXCPL->text(), edtXBAIRRO->text(), cboXMUN->currentText(), edtUF->text(),
-                                edtCEP->text(), QStringLiteral("BRASIL"), edtFONE->text(), QString(),
-                                QString(), QString(), QString(), QString(), u'N', QStringLiteral("C"), u'N',
-                                ValorNulo, 0, 0, 0, u'N', hoje, hoje, u'S');
+    DadosPessoa p;
+    p.nome = edtXNOME->text();
+    p.cpfCnpj = documento;
+    p.ie = ie.isEmpty() ? QStringLiteral("ISENTO") : ie;
+    p.endereco = edtXLGR->text();
+    p.nro = edtNRO->text();
+    p.complemento = edtXCPL->text();
+    p.bairro = edtXBAIRRO->text();
+    p.cidade = cboXMUN->currentText();
+    p.uf = edtUF->text();
+    p.cep = edtCEP->text();
+    p.tel = edtFONE->text();
+    p.cadastro = p.abertura = QDateTime(DataHoraServidor.date(), QTime(0, 0));
+    int outro = 0;
+    if (!EmTransacao([&](TransacaoBanco& t) { outro = GravaDadosPessoa(t, p, true); })) return;
+    if (outro != 0) {
+        // registered on another workstation since the check above
+        MostraMensagem(QStringLiteral("Destinatário já cadastrado no código \"") + QString::number(outro) +
+                       u'"');
+        return;
+    }
+    const int p_id = p.p_id;
     MostraMensagem(QStringLiteral("O destinatário foi cadastrado agora no código \"") +
                    QString::number(p_id) + u'"');
 }

@@ -113,6 +113,21 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
         MostraMensagem(divergencias.join(u'\r'));
         return -1;
     }
+    // one document, one entry: a second import would double the entry, its payables and its stock
+    if (!devolucao)
+        if (const QString repetida = NotaJaTemAChave(n.chave); !repetida.isEmpty()) {
+            MostraMensagem(repetida);
+            return -1;
+        }
+    // the payables come from the instalments: more than the note would be owed
+    Moeda vNF;
+    if (!n.duplicatas.empty() && Moeda::DeTexto(n.vNF, vNF) &&
+        n.totalDuplicatas > vNF + Moeda::DeBruto(100)) {
+        MostraMensagem(QStringLiteral("Essa nota não pode ser carregada. As duplicatas do XML somam ") +
+                       FormataMoedaCurta(n.totalDuplicatas) + QStringLiteral(", mais que o valor da nota (") +
+                       FormataMoedaCurta(vNF) + QStringLiteral(")."));
+        return -1;
+    }
     const QString empresa = SoNumeros(CNPJEmpresa);
     const QString dest = SoNumeros(n.destCnpj);
     const QString emitente = SoNumeros(n.emitCnpj);
@@ -155,7 +170,8 @@ int TfrmNotaS::ImportaXMLNFe(int operacao, const QString& arquivoDado, int not_i
     try {
         PessoaXMLRecebida contraparte;
         if (!ConferePessoaXMLNFe(validado, contraparte)) return -1;
-        str_pedido_chave = n.chave;
+        // a return is a document of its own: the returned note's key stays that note's
+        str_pedido_chave = devolucao ? QString() : n.chave;
         str_pedido_not_num = devolucao ? QString() : n.numero;
         str_pedido_emissao = n.emissao;
         if (!str_pedido) str_pedido = new QStringList;

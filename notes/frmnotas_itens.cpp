@@ -400,7 +400,6 @@ void TfrmNotaS_Itens::LimpaCamposItem() {
     campo_inserindo_item_cof_valor = Moeda(0);
     campo_inserindo_item_pis_aliq = Moeda(0);
     campo_inserindo_item_cof_aliq = Moeda(0);
-    campo_inserindo_item_pis_cofins_documento = {};
     ITN_ID_ALTERACAO_ITEM = 0; // an emptied line abandons an alteration
 }
 

@@ -44,7 +44,6 @@ struct LinhaItemPedido {
     QString stPago;
     QString cfop;
     QString requisicao;
-    PisCofinsDocumento pisCofins; // a received NF-e's, as it states them
 };
 LinhaItemPedido LeLinhaItemPedido(const QString& linha);
 
@@ -95,7 +94,6 @@ public:
     Moeda campo_inserindo_item_cof_valor;
     Moeda campo_inserindo_item_pis_aliq;
     Moeda campo_inserindo_item_cof_aliq;
-    PisCofinsDocumento campo_inserindo_item_pis_cofins_documento;
     Moeda mvaSt_Destino = Moeda(-1);
     Moeda aliqSt_Destino = Moeda(-1);
     Moeda baseST_ent = Moeda(-1);

@@ -85,13 +85,6 @@ LinhaItemPedido LeLinhaItemPedido(const QString& linha) {
     l.stPago = Campo(f, 11).trimmed();
     l.cfop = Campo(f, 12).trimmed();
     l.requisicao = Campo(f, 13).trimmed();
-    PisCofinsDocumento& pc = l.pisCofins;
-    pc.cstPis = Campo(f, 14).trimmed();
-    pc.cstCof = Campo(f, 18).trimmed();
-    const std::pair<int, Moeda*> valores[] = {{15, &pc.basePis}, {16, &pc.aliqPis}, {17, &pc.valorPis},
-                                              {19, &pc.baseCof}, {20, &pc.aliqCof}, {21, &pc.valorCof}};
-    for (const auto& [campo, valor] : valores)
-        if (!LePonto(Campo(f, campo), *valor)) *valor = Moeda(0);
     return l;
 }
 
@@ -433,7 +426,6 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         AIcmsDest_ent = l.aliqIcmsDest;
         IcmsDest_ent = l.icmsDest;
         despesaItem_ent = l.despesa;
-        campo_inserindo_item_pis_cofins_documento = l.pisCofins;
         if (rotina_local > 1) {
             const QString ncm = Bdfb->SelectUmValor(
                 QStringLiteral("select mat_ncm from materiais where mat_id=") + TextoSQL(l.mat_id));

@@ -444,9 +444,6 @@ void TfrmNotaS_Itens::InsereItem() {
         it.cofAliq = cofAliq;
         it.pisValor = pisValor;
         it.cofValor = cofValor;
-    } else {
-        // a supplier's document states its own PIS/COFINS: they stand
-        it.documento = campo_inserindo_item_pis_cofins_documento;
     }
 
     // ICMS rate.

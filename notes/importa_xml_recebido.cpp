@@ -1,15 +1,16 @@
 #include "notes/importa_xml_recebido.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/documento_xml.h"
 #include "core/documentos.h"
-#include "core/tab_cliente.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/utilnfe.h"
 #include "notes/cadastro_central.h"
+#include "registries/pessoa_cadastro.h"
 #include "shell/menuprincipal.h"
 
 #include <QFileInfo>
@@ -109,6 +110,7 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
     n.emissao = DataEmissao(noGrupo("ide", "dhEmi"));
     n.vProd = VirgulaDecimal(noGrupo("ICMSTot", "vProd"));
     n.vIPI = VirgulaDecimal(noGrupo("total", "vIPI"));
+    n.vNF = noGrupo("ICMSTot", "vNF");
     std::vector<const ElementoXML*> dets;
     TodosXML(documento, u"det", dets);
     for (int i = 1; i <= MaximoItensXMLRecebido; ++i) {
@@ -134,18 +136,6 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         it.aliqIcms = tag("pICMS");
         it.valorIcms = tag("vICMS");
         it.outros = VirgulaDecimal(tag("vOutro"));
-        if (const ElementoXML* pis = ProcuraXML(det, u"PIS")) {
-            it.pisCst = ValorXML(pis, u"CST");
-            it.pisBase = ValorXML(pis, u"vBC");
-            it.pisAliq = ValorXML(pis, u"pPIS");
-            it.pisValor = ValorXML(pis, u"vPIS");
-        }
-        if (const ElementoXML* cofins = ProcuraXML(det, u"COFINS")) {
-            it.cofCst = ValorXML(cofins, u"CST");
-            it.cofBase = ValorXML(cofins, u"vBC");
-            it.cofAliq = ValorXML(cofins, u"pCOFINS");
-            it.cofValor = ValorXML(cofins, u"vCOFINS");
-        }
         Moeda q, v;
         if (Moeda::DeTexto(it.quant, q) && Moeda::DeTexto(it.valorUnit, v)) n.totalItens += q * v;
         n.itens << it;
@@ -157,6 +147,8 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
         p.vencimento = QDate::fromString(ValorXML(dup, u"dVenc"), QStringLiteral("yyyy-MM-dd"));
         // the schema already holds dVenc to a date and vDup to a number with a decimal point
         if (!Moeda::DeTexto(ValorXML(dup, u"vDup"), p.valor) || !p.vencimento.isValid()) continue;
+        if (p.valor <= Moeda()) continue; // an instalment of nothing is none
+        n.totalDuplicatas += p.valor;
         n.duplicatas.push_back(p);
     }
     return n;
@@ -248,33 +240,40 @@ bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa) {
 
 int GravaPessoaXMLNFe(const PessoaXMLRecebida& pessoa) {
     if (pessoa.p_id > 0) return pessoa.p_id;
-    // another workstation may have registered it since the check
-    const QString existente =
-        Bdfb->SelectUmValor(QStringLiteral("select first 1 p_id from cliente where p_cpf_cnpj=") +
-                            TextoSQL(pessoa.documento) + QStringLiteral(" order by p_id"));
-    if (!existente.trimmed().isEmpty()) return existente.trimmed().toInt();
-    const int p_id = Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true);
-    const QDateTime hoje = DataHoraServidor;
-    TTab_CLIENTE::Insert_Update(p_id, pessoa.nome, {}, pessoa.documento, pessoa.ie, pessoa.logradouro,
-                                pessoa.numero, pessoa.complemento, pessoa.bairro, pessoa.cidade, pessoa.uf,
-                                pessoa.cep, QStringLiteral("BRASIL"), pessoa.fone, {}, {}, {}, {}, {}, u'N',
-                                QStringLiteral("CF"), u'N', ValorNulo, 0, 0, 0, u'N', hoje, hoje, u'S');
-    return p_id;
+    DadosPessoa p;
+    p.nome = pessoa.nome;
+    p.cpfCnpj = pessoa.documento;
+    p.ie = pessoa.ie;
+    p.endereco = pessoa.logradouro;
+    p.nro = pessoa.numero;
+    p.complemento = pessoa.complemento;
+    p.bairro = pessoa.bairro;
+    p.cidade = pessoa.cidade;
+    p.uf = pessoa.uf;
+    p.cep = pessoa.cep;
+    p.tel = pessoa.fone;
+    p.cliFor = QStringLiteral("CF");
+    p.cadastro = p.abertura = DataHoraServidor;
+    // another workstation may have registered it since the check: that one stands
+    return CadastraPessoaUnica(p);
 }
 
 int CadastraPessoaXMLNFe(const QString& xml) {
     PessoaXMLRecebida pessoa;
     if (!ConferePessoaXMLNFe(xml, pessoa)) return -1;
-    return GravaPessoaXMLNFe(pessoa);
+    try {
+        return GravaPessoaXMLNFe(pessoa);
+    } catch (const AbortaSilencioso&) {
+        return -1; // the database's refusal was shown
+    }
 }
 
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago) {
     const QChar s(0x00BF);
-    return QStringList{
-        QStringLiteral("M"), codigoProprio, QString(),     item.quant,     item.valorUnit, item.ipi,
-        item.baseSt,         item.valorSt,  item.aliqIcms, item.valorIcms, item.outros,    stPago,
-        item.cfop,           QString(),     item.pisCst,   item.pisBase,   item.pisAliq,   item.pisValor,
-        item.cofCst,         item.cofBase,  item.cofAliq,  item.cofValor}
+    return QStringList{QStringLiteral("M"), codigoProprio,  QString(),   item.quant,
+                       item.valorUnit,      item.ipi,       item.baseSt, item.valorSt,
+                       item.aliqIcms,       item.valorIcms, item.outros, stPago,
+                       item.cfop,           QString()}
         .join(s);
 }
 

@@ -26,8 +26,6 @@ struct ItemXMLRecebido {
     QString aliqIcms;
     QString valorIcms;
     QString outros;
-    // PIS and COFINS as the document states them (decimal point); empty CST: the item states none
-    QString pisCst, pisBase, pisAliq, pisValor, cofCst, cofBase, cofAliq, cofValor;
 };
 
 struct NFeRecebida {
@@ -42,10 +40,12 @@ struct NFeRecebida {
     QString emissao;     // dd/mm/yyyy
     QString vProd;       // ICMSTot/vProd, decimal comma
     QString vIPI;        // total/vIPI, decimal comma
+    QString vNF;         // ICMSTot/vNF, as the document writes it
     QList<ItemXMLRecebido> itens;
     Moeda totalItens;                    // sum of quantity x unit value, four decimals
     DocumentoDaChave documentoChave;     // what the key must repeat
-    std::vector<ParcelaNota> duplicatas; // cobr/dup: the supplier's instalments, in document order
+    std::vector<ParcelaNota> duplicatas; // cobr/dup: the supplier's instalments above 0, in document order
+    Moeda totalDuplicatas;
 };
 
 // At most this many items are read from one XML.
@@ -73,8 +73,8 @@ struct PessoaXMLRecebida {
 bool ConferePessoaXMLNFe(const QString& xml, PessoaXMLRecebida& pessoa);
 int GravaPessoaXMLNFe(const PessoaXMLRecebida& pessoa);
 
-// The order line of one item (slots read by the item editor); slots 14 to 21 carry the PIS and COFINS
-// the document states (CST, base, rate, value of each).
+// The order line of one item (slots read by the item editor). The supplier's PIS/COFINS are its debit,
+// not our credit: they are not carried; the entry's follow the company's own rules.
 QString LinhaPedidoItemXML(const ItemXMLRecebido& item, const QString& codigoProprio, const QString& stPago);
 
 struct OperacaoXMLRecebido {

@@ -496,7 +496,7 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
                            FormataValorPonto(it.baseIpi),
                            FormataValorPonto(it.aliqIpi),
                            FormataValorPonto(it.valorIpi)};
-    if (it.importacao || it.documento.Declarado()) {
+    if (it.importacao) {
         colunas << "PIS_CST"
                 << "PIS_BC"
                 << "PIS_ALIQ"
@@ -505,16 +505,9 @@ int InsereItemNota(int not_id, int cfopArmazenado, const ItemInserido& it,
                 << "COF_BC"
                 << "COF_ALIQ"
                 << "COF_VALOR";
-        if (it.importacao)
-            valores << TextoSQL(it.cstPis) << FormataValorPonto(it.pisBase) << Num(it.pisAliq)
-                    << FormataValorPonto(it.pisValor) << TextoSQL(it.cstPis) << FormataValorPonto(it.cofBase)
-                    << Num(it.cofAliq) << FormataValorPonto(it.cofValor);
-        else
-            valores << TextoSQL(it.documento.cstPis) << FormataValorPonto(it.documento.basePis)
-                    << Num(it.documento.aliqPis) << FormataValorPonto(it.documento.valorPis)
-                    << TextoSQL(it.documento.cstCof.isEmpty() ? it.documento.cstPis : it.documento.cstCof)
-                    << FormataValorPonto(it.documento.baseCof) << Num(it.documento.aliqCof)
-                    << FormataValorPonto(it.documento.valorCof);
+        valores << TextoSQL(it.cstPis) << FormataValorPonto(it.pisBase) << Num(it.pisAliq)
+                << FormataValorPonto(it.pisValor) << TextoSQL(it.cstPis) << FormataValorPonto(it.cofBase)
+                << Num(it.cofAliq) << FormataValorPonto(it.cofValor);
     }
     colunas << "LOP_ID"
             << "ITN_COMP"

@@ -124,13 +124,6 @@ bool ChecaEstoqueItem(const ContextoEntrada& c, bool carregadaArquivo);
 // altered (`itemAlterado`, its key) doesn't compete with its own reservation.
 Moeda DisponivelItem(const ProdutoEntrada& p, int itemAlterado = 0);
 
-// PIS and COFINS as a supplier's document states them for one item; no CST: it states none.
-struct PisCofinsDocumento {
-    QString cstPis, cstCof;
-    Moeda basePis, aliqPis, valorPis, baseCof, aliqCof, valorCof;
-    bool Declarado() const { return !cstPis.isEmpty(); }
-};
-
 // A row of ITEMNS as the insertion writes it.
 struct ItemInserido {
     int itn_id = 0; // 0: next key
@@ -142,7 +135,6 @@ struct ItemInserido {
     bool importacao = false;
     QString cstPis;
     Moeda pisBase, pisAliq, pisValor, cofBase, cofAliq, cofValor;
-    PisCofinsDocumento documento; // written as stated, unless it is an import's
     int lote = 0;
     bool componentes = false;
     QChar produzido = u'N';

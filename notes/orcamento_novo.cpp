@@ -344,6 +344,10 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
                                     NumeroSQL(p_id))
                     .trimmed();
             if (!ChaveValida(chave, ufParte, docParte)) return parado;
+            if (const QString repetida = NotaJaTemAChave(chave); !repetida.isEmpty()) {
+                MostraMensagem(repetida);
+                return parado;
+            }
             numero = chave.mid(25, 9).toLongLong();
         }
     }
@@ -653,14 +657,16 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         const QString linha = RemoveCaracteresEspeciais(valor).toUpper().trimmed();
         if (!linha.isEmpty()) LMSG_NOTAS_Insert(key, linha);
     }
-    if (prazo >= 0)
+    // a supplier's document brings its own instalments: their due dates and values stand, not our
+    // payment condition's nor a term beside them
+    std::vector<ParcelaNota> duplicatas;
+    if (lancada && !p.xml_proprio && p.not_id_ref == 0 && !p.lista.isEmpty())
+        duplicatas = LeNFeRecebida(p.lista.join(u'\n')).duplicatas;
+    if (prazo >= 0 && duplicatas.empty())
         Bdfb->ExecSQL(QStringLiteral("insert into parcelanota(pn_id,not_id,pn_percentual,pn_dias)values(") +
                       SQLProximoId(QStringLiteral("PARCELANOTA"), QStringLiteral("PN_ID")) + u',' +
                       NumeroSQL(key) + QStringLiteral(",100,") + NumeroSQL(double(prazo)) + u')');
-    // a supplier's document brings its own instalments: their due dates and values stand, not our
-    // payment condition's
-    if (lancada && !p.xml_proprio && p.not_id_ref == 0 && !p.lista.isEmpty()) {
-        const std::vector<ParcelaNota> duplicatas = LeNFeRecebida(p.lista.join(u'\n')).duplicatas;
+    if (!duplicatas.empty()) {
         Moeda soma;
         for (const ParcelaNota& d : duplicatas)
             soma += d.valor;

@@ -6,6 +6,7 @@
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/fabricante.h"
 #include "core/localiza.h"
@@ -47,38 +48,35 @@ bool Inteiro(const QString& texto, qint64& n) {
     return ok;
 }
 
+// A figure of the reply: decimal comma or point, thousands points before a comma; the one reader of
+// numbers in documents.
 bool Valor(const QString& texto, Moeda& m) {
-    return Moeda::DeTexto(RemovePontos(texto).trimmed(), m);
+    return Moeda::DeTexto(texto.trimmed(), m);
 }
 
-// The item's own values, its components left out (they carry tags of the same names).
-QString SemComponentes(QString item) {
-    for (;;) {
-        const qsizetype inicio = item.indexOf(QStringLiteral("<COMPONENTE>"));
-        if (inicio < 0) return item;
-        const qsizetype fim = item.indexOf(QStringLiteral("</COMPONENTE>"), inicio);
-        if (fim < 0) return item.left(inicio);
-        item.remove(inicio, fim + 13 - inicio);
-    }
+// The text of `e`'s own child `nome` (not a component's), trimmed; empty when there is none.
+QString Filho(const ElementoXML& e, QStringView nome) {
+    for (const ElementoXML& f : e.filhos)
+        if (f.nome == nome) return f.texto.trimmed();
+    return {};
 }
 
 struct ItemWeb {
     QString codigo;
-    QString proprio; // the item without its components
-    QString completo;
+    const ElementoXML* elemento = nullptr;
+    QString Campo(QStringView nome) const { return Filho(*elemento, nome); }
     qint64 quantidade = 0;
 };
 
-QList<ItemWeb> ItensDoDocumento(const QString& xml) {
+// The items of the parsed reply: a tag in a comment or CDATA is no item.
+QList<ItemWeb> ItensDoDocumento(const ElementoXML& documento) {
+    std::vector<const ElementoXML*> elementos;
+    TodosXML(documento, u"ITEM", elementos);
     QList<ItemWeb> itens;
-    QString resto = xml;
-    while (resto.contains(QStringLiteral("<ITEM>"))) {
-        QString item;
-        TextoEntreResto(resto, QStringLiteral("<ITEM>"), QStringLiteral("</ITEM>"), resto, item);
+    for (const ElementoXML* e : elementos) {
         ItemWeb i;
-        i.completo = item;
-        i.proprio = SemComponentes(item);
-        i.codigo = ValorTagXML(i.proprio, QStringLiteral("COD_PRODUTO"));
+        i.elemento = e;
+        i.codigo = Filho(*e, u"COD_PRODUTO");
         if (!i.codigo.isEmpty()) itens << i;
     }
     return itens;
@@ -107,12 +105,12 @@ QString Pagina(const QString& endereco) {
 // The unit value of step one: the total over the quantity, else the item's value.
 bool ValorUnitario(const ItemWeb& i, Moeda& unitario) {
     Moeda total;
-    const QString textoTotal = ValorTagXML(i.proprio, QStringLiteral("VALOR_TOTAL"));
+    const QString textoTotal = i.Campo(u"VALOR_TOTAL");
     if (!textoTotal.isEmpty() && Valor(textoTotal, total) && i.quantidade != 0) {
         unitario = total / Moeda::DeDouble(double(i.quantidade));
         return true;
     }
-    return Valor(ValorTagXML(i.proprio, QStringLiteral("VALOR")), unitario);
+    return Valor(i.Campo(u"VALOR"), unitario);
 }
 
 } // namespace
@@ -163,19 +161,28 @@ bool LinhasPedidoWebVesko(const QString& xml, int rotina, QStringList& linhas, Q
                           QString& erro, const std::function<void(const QString&)>& garanteProduto) {
     linhas.clear();
     faltando.clear();
-    QList<ItemWeb> itens = ItensDoDocumento(xml);
+    ErroXML falha;
+    const ElementoXML documento = LeDocumentoXML(xml, &falha);
+    if (documento.nome.isEmpty()) {
+        erro = QStringLiteral("A resposta do sistema web não é um XML válido (linha ") +
+               QString::number(falha.linha) + QStringLiteral(": ") + falha.mensagem.trimmed() +
+               QStringLiteral(").\rO documento não foi importado.");
+        return false;
+    }
+    QList<ItemWeb> itens = ItensDoDocumento(documento);
     // Every figure is read before anything is fetched or written: a bad reply stops the import whole.
     Moeda totalPedido;
     std::vector<Moeda> unitarios;
     for (ItemWeb& i : itens) {
-        const QString quantidade = ValorTagXML(i.proprio, QStringLiteral("QUANTIDADE"));
+        const QString quantidade = i.Campo(u"QUANTIDADE");
         if (!Inteiro(quantidade, i.quantidade)) {
             erro = QStringLiteral("Quantidade inválida no ítem ") + i.codigo + QStringLiteral(": \"") +
                    quantidade + QStringLiteral("\".\rO documento não foi importado.");
             return false;
         }
         Moeda unitario;
-        if (!ValorUnitario(i, unitario)) {
+        // a negative figure can't be a price
+        if (!ValorUnitario(i, unitario) || unitario < Moeda()) {
             erro = QStringLiteral("Valor inválido no ítem ") + i.codigo +
                    QStringLiteral(".\rO documento não foi importado.");
             return false;
@@ -184,7 +191,17 @@ bool LinhasPedidoWebVesko(const QString& xml, int rotina, QStringList& linhas, Q
         totalPedido += unitario * Moeda::DeDouble(double(i.quantidade));
     }
     Moeda desconto;
-    if (!Valor(ValorTagXML(xml, QStringLiteral("DESCONTO_RATEIO")), desconto)) desconto = Moeda();
+    const QString textoDesconto = ValorXML(&documento, u"DESCONTO_RATEIO");
+    if (textoDesconto.isEmpty()) {
+        desconto = Moeda();
+    } else if (!Valor(textoDesconto, desconto) || desconto < Moeda() ||
+               (desconto > Moeda() && desconto > totalPedido)) {
+        // a discount above the order would turn its prices negative
+        erro = QStringLiteral("Desconto inválido: \"") + textoDesconto +
+               QStringLiteral("\" (total do documento ") + FormataMoedaCurta(totalPedido) +
+               QStringLiteral(").\rO documento não foi importado.");
+        return false;
+    }
     const double razao = totalPedido > Moeda() ? desconto.ParaDouble() / totalPedido.ParaDouble() : 0;
 
     struct Agrupado {
@@ -201,26 +218,23 @@ bool LinhasPedidoWebVesko(const QString& xml, int rotina, QStringList& linhas, Q
         Moeda unitario = (rotina == 4 || rotina == 11) ? Moeda() : unitarios.at(size_t(n));
         unitario = Moeda::DeDouble(unitario.ParaDouble() * (1 - razao));
         const QString textoUnitario = FormataMoedaCurta(unitario);
-        const QString requisicao = ValorTagXML(i.proprio, QStringLiteral("COD_REQUISICAO"));
+        const QString requisicao = i.Campo(u"COD_REQUISICAO");
         QString componentes;
-        QString resto = i.completo;
-        while (resto.contains(QStringLiteral("<COMPONENTE>"))) {
-            QString c;
-            TextoEntreResto(resto, QStringLiteral("<COMPONENTE>"), QStringLiteral("</COMPONENTE>"), resto, c);
-            const QString codigo = ValorTagXML(c, QStringLiteral("COD_PRODUTO"));
+        for (const ElementoXML& c : i.elemento->filhos) {
+            if (c.nome != u"COMPONENTE") continue;
+            const QString codigo = Filho(c, u"COD_PRODUTO");
             if (codigo.isEmpty()) continue;
-            componentes += PreencheDireita(codigo, 30, u' ') +
-                           PreencheEsquerda(u' ', ValorTagXML(c, QStringLiteral("QUANTIDADE")), 10);
+            componentes +=
+                PreencheDireita(codigo, 30, u' ') + PreencheEsquerda(u' ', Filho(c, u"QUANTIDADE"), 10);
         }
-        const QString chave =
-            PreencheDireita(i.codigo, 30, u' ') + PreencheEsquerda(u' ', textoUnitario, 30) +
-            PreencheEsquerda(u' ', requisicao, 30) +
-            PreencheEsquerda(u' ', ValorTagXML(i.proprio, QStringLiteral("COD_PRODUTO_WEBVESKO")), 30) +
-            componentes;
+        const QString chave = PreencheDireita(i.codigo, 30, u' ') +
+                              PreencheEsquerda(u' ', textoUnitario, 30) +
+                              PreencheEsquerda(u' ', requisicao, 30) +
+                              PreencheEsquerda(u' ', i.Campo(u"COD_PRODUTO_WEBVESKO"), 30) + componentes;
         auto [pos, novo] = porChave.emplace(chave, agrupados.size());
         if (novo) agrupados.push_back({i.codigo, textoUnitario, requisicao, {}, 0});
         Agrupado& a = agrupados.at(pos->second);
-        const QString etiqueta = ValorTagXML(i.proprio, QStringLiteral("ETIQUETA"));
+        const QString etiqueta = i.Campo(u"ETIQUETA");
         if (!etiqueta.isEmpty()) a.etiquetas << etiqueta;
         a.quantidade += i.quantidade;
     }
@@ -532,8 +546,9 @@ void TfrmNotaS::PedidoCompraWebVesko(const QString& cnpjEmitente, QStringList& c
                        QStringLiteral("\r") + QStringLiteral("CNPJ do Pedido: ") + fornecedor);
         return;
     }
-    for (const ItemWeb& i : ItensDoDocumento(pagina)) {
+    const ElementoXML documento = LeDocumentoXML(pagina);
+    for (const ItemWeb& i : ItensDoDocumento(documento)) {
         codigos << i.codigo;
-        stPago << NotaS::StPagoWebVesko(ValorTagXML(i.proprio, QStringLiteral("VALOR_ST_VESKO")));
+        stPago << NotaS::StPagoWebVesko(i.Campo(u"VALOR_ST_VESKO"));
     }
 }

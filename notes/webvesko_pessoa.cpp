@@ -4,11 +4,11 @@
 #include "core/dialogos.h"
 #include "core/documentos.h"
 #include "core/moeda.h"
-#include "core/tab_cliente.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "registries/pessoa_cadastro.h"
 
 namespace {
 
@@ -207,7 +207,6 @@ int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
     }
     if (rotina != 1 && rotina != 10 && rotina != 16 && rotina != 18) return -1;
     if (existe && valor("ATUALIZAR_CADASTRO") == QLatin1String("N")) return p_id;
-    if (!existe) p_id = Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true);
     int idVendedor = ValorNulo;
     if (!vendedor.isEmpty()) {
         bool ok = false;
@@ -217,10 +216,31 @@ int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
                           .toInt(&ok);
         if (ok) idVendedor = v;
     }
-    TTab_CLIENTE::Insert_Update(p_id, nome, fantasia, documento, ie, logradouro, numeroEnd, complemento,
-                                bairro, cidade, uf, cep, QStringLiteral("BRASIL"), telResidencial,
-                                telComercial, telCelular, QString(), email, QString(), u'N',
-                                QStringLiteral("C"), u'N', idVendedor, comissao, limite, prazo, u'N',
-                                DataHoraServidor, DataHoraServidor, u'S');
+    DadosPessoa p;
+    p.nome = nome;
+    p.apelido = fantasia;
+    p.cpfCnpj = documento;
+    p.ie = ie;
+    p.endereco = logradouro;
+    p.nro = numeroEnd;
+    p.complemento = complemento;
+    p.bairro = bairro;
+    p.cidade = cidade;
+    p.uf = uf;
+    p.cep = cep;
+    p.tel = telResidencial;
+    p.fax = telComercial;
+    p.cel = telCelular;
+    p.email = email;
+    p.idVendedor = idVendedor;
+    p.comissao = comissao;
+    p.limite = limite;
+    p.prazo = prazo;
+    p.cadastro = p.abertura = DataHoraServidor;
+    if (!existe) return CadastraPessoaUnica(p);
+    p.p_id = p_id;
+    TransacaoBanco t;
+    GravaDadosPessoa(t, p, false);
+    t.Confirma();
     return p_id;
 }

@@ -18,6 +18,7 @@
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "registries/frmpessoa.h"
+#include "registries/pessoa_cadastro.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -538,44 +539,51 @@ bool TfrmPessoa::GravaPessoa() {
 
     const QString documento = SoNumeros(edtCpfCnpj->text());
     const bool novo = edtCodigo->text().trimmed().isEmpty();
-    QString consulta;
-    if (!documento.isEmpty() && (novo || ativo)) {
-        consulta = QStringLiteral("select first 1 P_id from cliente where P_CPF_CNPJ=") + TextoSQL(documento);
-        if (!novo) consulta += QStringLiteral(" and P_id<>") + Chave(InteiroDigitado(edtCodigo->text()));
-    }
-
     const QChar situacao = novo || ativo ? u'S' : u'N';
     const auto digitos = [](QLineEdit* ddd, QLineEdit* numero) { return ddd->text() + numero->text(); };
     int vendedor = 0;
     const bool numeroVendedor = LeInteiroDigitado(edtV->text(), vendedor);
     const int cliFor = cboCF->ItemIndex();
-    // The check and the write in one transaction, behind the company row as a claim that serialises the
-    // saves that check a document: a workstation that waited for another's save looks again after it, so
-    // a person written at the same moment is found and told like any repeat.
+    DadosPessoa p;
+    p.p_id = novo ? 0 : InteiroDigitado(edtCodigo->text());
+    p.nome = edtNome->text();
+    p.apelido = edtA->text();
+    p.cpfCnpj = edtCpfCnpj->text();
+    p.ie = edtIE->text();
+    p.endereco = edtEndereco->text();
+    p.nro = edtNum->text();
+    p.complemento = edtComplem->text();
+    p.bairro = edtBairro->text();
+    p.cidade = cboCidade->currentText();
+    p.uf = uf;
+    p.cep = edtCep->text();
+    p.pais = TextoPais();
+    p.tel = digitos(edtTelDDD, edtTel);
+    p.fax = digitos(edtFaxDDD, edtFax);
+    p.cel = digitos(edtCelDDD, edtCel);
+    p.contato = edtContato->text();
+    p.email = edtEmail->text();
+    p.im = edtIM->text();
+    p.transportadora = cboT->ItemIndex() == 1 ? u'S' : u'N';
+    p.cliFor = cliFor == 1 ? QStringLiteral("F") : cliFor == 2 ? QStringLiteral("CF") : QStringLiteral("C");
+    p.vendedor = cboV->ItemIndex() == 1 ? u'S' : u'N';
+    p.idVendedor = numeroVendedor && vendedor != 0 ? vendedor : ValorNulo;
+    p.comissao = comissao;
+    p.limite = limite;
+    p.prazo = prazo;
+    p.distribuidor = Revendedor() ? u'S' : u'N';
+    p.cadastro = Dia(cboDT_CAD->date());
+    p.abertura = Dia(cboDT_ABER->date());
+    p.ativo = situacao;
+    // An inactive person may share its document with another; an active or new one may not.
+    const bool confere = !documento.isEmpty() && (novo || ativo);
     QString outro;
     try {
         const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
-            outro.clear();
-            if (!consulta.isEmpty()) {
-                t.Trava(QStringLiteral("update config set pro_cnpj=pro_cnpj"));
-                outro = Bdfb->SelectUmValor(consulta).trimmed();
-                if (!outro.isEmpty()) return;
-            }
-            if (novo && edtCodigo->text().trimmed().isEmpty())
-                edtCodigo->setText(Chave(Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true)));
-            TTab_CLIENTE::Insert_Update(
-                InteiroDigitado(edtCodigo->text()), edtNome->text(), edtA->text(), edtCpfCnpj->text(),
-                edtIE->text(), edtEndereco->text(), edtNum->text(), edtComplem->text(), edtBairro->text(),
-                cboCidade->currentText(), uf, edtCep->text(), TextoPais(), digitos(edtTelDDD, edtTel),
-                digitos(edtFaxDDD, edtFax), digitos(edtCelDDD, edtCel), edtContato->text(), edtEmail->text(),
-                edtIM->text(), cboT->ItemIndex() == 1 ? u'S' : u'N',
-                cliFor == 1   ? QStringLiteral("F")
-                : cliFor == 2 ? QStringLiteral("CF")
-                              : QStringLiteral("C"),
-                cboV->ItemIndex() == 1 ? u'S' : u'N', numeroVendedor && vendedor != 0 ? vendedor : ValorNulo,
-                comissao, limite, prazo, Revendedor() ? u'S' : u'N', Dia(cboDT_CAD->date()),
-                Dia(cboDT_ABER->date()), situacao);
+            const int dono = GravaDadosPessoa(t, p, confere);
+            outro = dono != 0 ? QString::number(dono) : QString();
         });
+        if (gravou && outro.isEmpty()) edtCodigo->setText(Chave(p.p_id));
         if (!outro.isEmpty()) {
             if (novo) edtCodigo->clear();
             Recusa(QStringLiteral("Este CNPJ ou CPF já foi definido para o Cliente de código ") + outro +

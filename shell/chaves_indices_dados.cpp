@@ -129,6 +129,19 @@ extern const UnicaDefinida UnicasDefinidas[] = {
     {"UN_APURACAO_MES", "CREATE UNIQUE INDEX UN_APURACAO_MES ON APURACAO(APU_ANO,APU_MES)",
      "select \"Apuração \"||APU_MES||\"/\"||APU_ANO||\": registros \"||cast(list(APU_ID,\", \")as "
      "varchar(2000))from APURACAO group by APU_ANO,APU_MES having count(*)>1 order by APU_ANO,APU_MES"},
+    // One note per access key, but for the cancelled, denied and voided ones, whose key names no entry.
+    {"UN_NOTAS_CHAVE_NFE",
+     "CREATE UNIQUE INDEX UN_NOTAS_CHAVE_NFE ON NOTAS COMPUTED BY(IIF(NOT_DH_C IS NULL AND "
+     "COALESCE(NOT_STATUS_XML,0) NOT IN(8,9) AND TRIM(NOT_CHAVE_NFE)<>\"\",TRIM(NOT_CHAVE_NFE),NULL))",
+     "select \"Chave de acesso \"||k||\": notas \"||cast(list(NOT_ID,\", \")as varchar(2000))from(select "
+     "NOT_ID,IIF(NOT_DH_C IS NULL AND COALESCE(NOT_STATUS_XML,0) NOT IN(8,9) AND TRIM(NOT_CHAVE_NFE)<>\"\","
+     "TRIM(NOT_CHAVE_NFE),NULL)as k from NOTAS)where k is not null group by k having count(*)>1 order by 1"},
+    // One freight document per access key.
+    {"UN_CTC_CHAVE",
+     "CREATE UNIQUE INDEX UN_CTC_CHAVE ON CTC COMPUTED BY(IIF(TRIM(CTC_CHAVE)<>\"\",TRIM(CTC_CHAVE),NULL))",
+     "select \"CT-e \"||k||\": registros \"||cast(list(CTC_ID,\", \")as varchar(2000))from(select CTC_ID,"
+     "IIF(TRIM(CTC_CHAVE)<>\"\",TRIM(CTC_CHAVE),NULL)as k from CTC)where k is not null group by k having "
+     "count(*)>1 order by 1"},
 };
 extern const std::size_t QuantidadeUnicasDefinidas = std::size(UnicasDefinidas);
 

@@ -1,5 +1,6 @@
 #include "taxbooks/conhecimentos_importa.h"
 
+#include "core/aborta.h"
 #include "core/arquivostexto.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
@@ -7,12 +8,13 @@
 #include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
-#include "core/tab_cliente.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/utilnfe.h"
+#include "registries/pessoa_cadastro.h"
 #include "taxbooks/conhecimentos.h"
 
 #include <QDir>
@@ -87,15 +89,23 @@ int Transportadora(const ArquivoCTe& a) {
     bool numero = false;
     if (ie.isEmpty() || (ie.toLongLong(&numero) == 0 && numero)) ie = QStringLiteral("ISENTO");
     if (!ValidaIE(ie, uf, true)) return 0;
-    const int p_id = Bdfb->GetGenerator(QStringLiteral("GEN_CLIENTE_P_ID"), true);
-    const QDateTime hoje(Bdfb->sDate(), QTime(0, 0));
-    TTab_CLIENTE::Insert_Update(p_id, nome.trimmed(), QString(), cnpj, ie, a.Grupo("emit", "xLgr"),
-                                a.Grupo("emit", "nro"), a.Grupo("emit", "xCpl"), a.Grupo("emit", "xBairro"),
-                                a.Grupo("emit", "xMun"), uf, a.Grupo("emit", "CEP"), QStringLiteral("BRASIL"),
-                                a.Grupo("emit", "fone"), QString(), QString(), QString(), QString(),
-                                QString(), u'S', QStringLiteral("F"), u'N', ValorNulo, 0, 0, 0, u'N', hoje,
-                                hoje, u'S');
-    return p_id;
+    DadosPessoa p;
+    p.nome = nome.trimmed();
+    p.cpfCnpj = cnpj;
+    p.ie = ie;
+    p.endereco = a.Grupo("emit", "xLgr");
+    p.nro = a.Grupo("emit", "nro");
+    p.complemento = a.Grupo("emit", "xCpl");
+    p.bairro = a.Grupo("emit", "xBairro");
+    p.cidade = a.Grupo("emit", "xMun");
+    p.uf = uf;
+    p.cep = a.Grupo("emit", "CEP");
+    p.tel = a.Grupo("emit", "fone");
+    p.transportadora = u'S';
+    p.cliFor = QStringLiteral("F");
+    p.cadastro = p.abertura = QDateTime(Bdfb->sDate(), QTime(0, 0));
+    // registered by another workstation since the look above: that one stands
+    return CadastraPessoaUnica(p);
 }
 
 // The row of one file; 0 when the file was refused (told).
@@ -124,9 +134,6 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
                                    : QStringLiteral("CNPJ do emitente Inválido."));
         return 0;
     }
-    const int p_id = Transportadora(a);
-    if (p_id == 0) return 0;
-
     // The key is the document's own (the Id of infCte); the protocol's must be the same one.
     const ElementoXML* infCte = ProcuraXML(&a.documento, u"infCte");
     const QString chave = infCte ? infCte->Atributo(u"Id").mid(3) : QString();
@@ -149,6 +156,11 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
         a.Recusa(QStringLiteral("CT-e já lancado no registro de ID \"") + existente + QStringLiteral("\"."));
         return 0;
     }
+
+    // The carrier and the document together or not at all: a refused file leaves nothing behind.
+    TransacaoBanco t;
+    const int p_id = Transportadora(a);
+    if (p_id == 0) return 0;
 
     const QString ufEmitente = a.Grupo("emit", "UF");
     const bool industrial =
@@ -186,7 +198,8 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     if (pICMS.isEmpty()) pICMS = a.Grupo("imp", "pICMSOutraUF");
     Moeda::DeTexto(pICMS, l.aliquotaIcms);
     const int ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
-    Bdfb->ExecSQL(SQLInsereConhecimento(ctc_id, l));
+    t.Executa(SQLInsereConhecimento(ctc_id, l));
+    t.Confirma();
     return ctc_id;
 }
 
@@ -216,7 +229,11 @@ int ImportaXmlCTe(const QString& arquivoEscolhido) {
             continue;
         }
         a.xml = QString::fromUtf8(f.readAll());
-        if (const int id = ImportaArquivo(a, util)) ultimo = id;
+        try {
+            if (const int id = ImportaArquivo(a, util)) ultimo = id;
+        } catch (const AbortaSilencioso&) {
+            // the database's refusal was shown and the file's rows rolled back; the others go on
+        }
     }
     return ultimo;
 }

@@ -30,15 +30,13 @@ struct ItemPisCofins {
     int ipc = 0; // exempt units
     Moeda despesa, vipidevol, vicms;
     QString mat_id, descricao;
-    Moeda valor;               // quantity × unit price
-    bool comPisCofins = false; // PIS_CST already written
+    Moeda valor; // quantity × unit price
 };
 
 struct NotaPisCofins {
     QString tipo, es, uf, situacao;
     QDateTime dh;
-    Moeda cabecalho;                  // freight + insurance - discount
-    bool documentoFornecedor = false; // entered from the supplier's own document (its XML)
+    Moeda cabecalho; // freight + insurance - discount
     std::vector<ItemPisCofins> itens;
 };
 
@@ -66,8 +64,7 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
     TNQuery q(
         QStringLiteral("select b.itn_id,b.itn_cfop,b.itn_quant,b.itn_prven,b.%1,b.itn_despesa,"
                        "b.itn_vipidevol,b.itn_vicms,b.mat_id,b.mat_descricao,a.not_tipo,a.not_dh,a.not_es,"
-                       "a.not_uf,a.not_situacao,(a.not_frete+a.not_seguro-a.not_desconto),"
-                       "a.not_lan_emi,a.not_carregada_arq,b.pis_cst "
+                       "a.not_uf,a.not_situacao,(a.not_frete+a.not_seguro-a.not_desconto) "
                        "from notas a,itemns b where a.not_id=b.not_id and a.not_id=%2 order by b.itn_id")
             .arg(simulado ? QStringLiteral("itn_ipc_quant_simulado") : QStringLiteral("itn_ipc_quant"))
             .arg(not_id));
@@ -78,8 +75,6 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
     nota.uf = q.Fields(13).AsString().trimmed();
     nota.situacao = q.Fields(14).AsString().trimmed();
     nota.cabecalho = q.Fields(15).AsMoeda();
-    nota.documentoFornecedor = q.Fields(16).AsString().trimmed() == QLatin1String("L") &&
-                               q.Fields(17).AsString().trimmed() == QLatin1String("S");
     for (; !q.Eof(); q.Next()) {
         ItemPisCofins i;
         i.itn_id = q.Fields(0).AsInteger();
@@ -94,7 +89,6 @@ bool LeNota(int not_id, bool simulado, NotaPisCofins& nota) {
         i.mat_id = q.Fields(8).AsString();
         i.descricao = q.Fields(9).AsString();
         i.valor = Moeda::DeDouble(i.quant) * i.prven;
-        i.comPisCofins = !q.Fields(18).IsNull() && !q.Fields(18).AsString().trimmed().isEmpty();
         nota.itens.push_back(i);
     }
     return true;
@@ -184,11 +178,6 @@ void DefinePisCofins(int not_id, bool simulado) {
         total += i.valor;
 
     for (const ItemPisCofins& i : nota.itens) {
-        // a supplier's note entered from its XML: the PIS/COFINS its document states stand
-        if (nota.documentoFornecedor && i.comPisCofins) {
-            Mantem(i.itn_id, simulado);
-            continue;
-        }
         const Moeda adicoes =
             (total > Moeda() ? nota.cabecalho * i.valor / total : Moeda()) + i.despesa + i.vipidevol;
         const Moeda d = simulado ? Moeda() : DeducaoIcms(nota, i);

@@ -18,10 +18,10 @@ struct AliquotasPisCofins {
 };
 AliquotasPisCofins AliquotasBasicasPisCofins();
 
-// Rewrites the PIS/COFINS columns of every item of the note, save those of an import and the items of a
-// supplier's note entered from its XML (NOT_LAN_EMI "L", NOT_CARREGADA_ARQ "S"), which keep what their
-// document states. An issued note with CFOP 5922/6922 items may ask, per item, for an ICMS value to take
-// from the base.
+// Rewrites the PIS/COFINS columns of every item of the note, save those of an import. An entry's follow
+// the company's own rules, also when it came from the supplier's XML: the supplier's PIS/COFINS are its
+// debit, not our credit. An issued note with CFOP 5922/6922 items may ask, per item, for an ICMS value to
+// take from the base.
 void Define_Pis_Cof_NF(int not_id);
 // The same from ITN_IPC_QUANT_SIMULADO into the simulated columns; never asks anything.
 void Define_Pis_Cof_NF_simulado(int not_id);

@@ -352,6 +352,8 @@ TEST_F(GnreTeste, PeriodoPropostoIncluiOFimDoDiaEOEstadoEscolhido) {
 
 TEST_F(GnreTeste, UmaNotaUsaAUltimaComONumeroEADataAtual) {
     Nota(901, 900, QStringLiteral("SP"), Dia5, 3, 0);
+    // one key per document: the older note of that number keeps none here
+    ExecutaTeste(QStringLiteral("update NOTAS set NOT_CHAVE_NFE=null where NOT_ID=901"));
     Nota(902, 900, QStringLiteral("SP"), Dia5.addDays(3), 4, 0);
     Opcao(2);
     RespostaDialogo r{true};

@@ -345,6 +345,7 @@ TEST_F(ImportaXML, TotalDosItensAteDezCentavosDoVProd) {
         SCOPED_TRACE(vProd);
         XmlNFe x;
         x.vProd = QLatin1String(vProd);
+        x.nNF = aceito ? "12345" : "12346"; // two documents: one key is taken once
         Codigos({"TNX1", "TNX2"});
         if (!aceito) Roteiro().EsperaMensagem("Essa nota não pode ser carregada. Valores divergentes.");
         const int notas = Notas();
@@ -446,7 +447,9 @@ TEST_F(ImportaXML, ItensDiferentesDoPedidoOuNaoCadastrados) {
     Roteiro().EsperaMensagem(
         "Essa nota não pode ser carregada porque os seguintes ítens não estão cadastrados:\r\r"
         "TNZ9 - CABO E CONECTOR");
-    EXPECT_EQ(Importa(XmlNFe{}), -1);
+    XmlNFe outra; // another document: the first one's key is taken
+    outra.nNF = "12346";
+    EXPECT_EQ(Importa(outra), -1);
     EXPECT_EQ(Notas(), 1);
 }
 
@@ -623,10 +626,14 @@ TEST_F(ImportaXML, ChaveQueNaoEDoDocumentoRecusada) {
          {},
          "CNPJ do emitente diverge da chave de acesso."},
         {"estado, mês, modelo e série",
-         "33240311222333000181650020000123451123456780",
+         "33240311222333000181650020000123451123456783",
          {},
          "UF do emitente diverge da chave de acesso.\rAno e mês de emissão divergem da chave de acesso.\r"
          "Modelo diverge da chave de acesso.\rSérie diverge da chave de acesso."},
+        {"dígito verificador errado",
+         Chave.left(43) + "7",
+         {},
+         "Dígito verificador da chave de acesso inválido: 7 (o correto para esta chave é 6)."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -643,9 +650,101 @@ TEST_F(ImportaXML, ChaveQueNaoEDoDocumentoRecusada) {
     EXPECT_EQ(Pessoas(), 0);
 }
 
-// A supplier's XML keeps what it states: its one instalment (not our 30/60 condition) and its PIS/COFINS
-// of CST 07 (no tax), also after the note's PIS/COFINS are worked out again.
-TEST_F(ImportaXML, DuplicataEPisCofinsDoFornecedorValem) {
+// One document, one entry: the same NF-e again is refused naming the note that holds its key, also when
+// that note is still a quote; a cancelled or denied note holds no key.
+TEST_F(ImportaXML, MesmaNFeNaoEntraDuasVezes) {
+    Codigos({"TNX1", "TNX2"});
+    const int id = Importa(XmlNFe{}, "nota.xml", true);
+    ASSERT_GT(id, 0);
+    const QString repetida =
+        QStringLiteral("Esta NF-e (chave %1) já foi lançada no orçamento de ID %2, número 12345.")
+            .arg(Chave)
+            .arg(id);
+    Roteiro().EsperaMensagem(repetida);
+    EXPECT_EQ(Importa(XmlNFe{}, "outra.xml"), -1);
+    EXPECT_EQ(Roteiro().Mostrados().back().texto, repetida);
+    ExecutaTeste(QStringLiteral("update notas set not_situacao='N' where not_id=%1").arg(id));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Esta NF-e (chave %1) já foi lançada na nota de ID %2, número 12345.")
+            .arg(Chave)
+            .arg(id));
+    EXPECT_EQ(Importa(XmlNFe{}, "outra.xml"), -1);
+    EXPECT_EQ(Notas(), 1);
+
+    // (another number, so that the repeated number's question stays out of the way)
+    for (const char* fora : {"not_dh_c='2024-05-25',not_num=99999", "not_dh_c=null,not_status_xml=8"}) {
+        SCOPED_TRACE(fora);
+        ExecutaTeste(QStringLiteral("update notas set %1 where not_id=%2").arg(QLatin1String(fora)).arg(id));
+        Codigos({"TNX1", "TNX2"});
+        const int nova = Importa(XmlNFe{}, "nota.xml", true);
+        ASSERT_GT(nova, 0);
+        ExecutaTeste(QStringLiteral("delete from itemns where not_id=%1").arg(nova));
+        ExecutaTeste(QStringLiteral("delete from notas_dest where not_id=%1").arg(nova));
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(nova));
+    }
+}
+
+// The batch confirms each imported file: a second copy of one NF-e in the folder is refused, so the
+// entry, its payables and its stock are not doubled.
+TEST_F(ImportaXML, LoteComDuasCopiasDaMesmaNFeEntraUmaVez) {
+    ExecutaTeste(
+        QStringLiteral("insert into cliente(p_id,p_nome,p_cpf_cnpj,p_uf,p_ie,p_ativo)values(8060,'FILIAL',"
+                       "'%1','BA','ISENTO','S')")
+            .arg(Filial));
+    XmlNFe x;
+    x.emitente = Filial;
+    x.emitUF = "BA";
+    x.emitIE = "ISENTO";
+    const QString primeiro = Arquivo("a.xml", x.Texto());
+    Arquivo("b.xml", x.Texto());
+    Direitos.fill(u'S');
+    Direitos[0] = u'N';
+    Direitos[29] = u'N';
+    TfrmNotaS f;
+    Roteiro().RespondeTexto(TipoDialogo::EscolheArquivo, primeiro);
+    Roteiro().EsperaMensagem("XML Armazenado.");
+    Roteiro().EsperaMensagem(MsgSemAcesso); // the confirmation, reached once
+    Roteiro().EsperaMensagem(QStringLiteral("Esta NF-e (chave %1) já foi lançada").arg(x.ChaveNFe()));
+    f.ImportarLoteXML1Click();
+    EXPECT_EQ(Notas(), 1);
+}
+
+// The database refuses the key as well: another workstation that books the same NF-e between this one's
+// look and its write wins, and nothing of this import stays, the supplier it registered included.
+TEST_F(ImportaXML, MesmaNFeGravadaEmOutraEstacaoNadaFica) {
+    SegundaEstacao outra;
+    outra.AntesDaEscrita([] {
+        Bdfb->ExecSQL(
+            QStringLiteral("insert into notas(not_id,not_uf,not_situacao,not_lan_emi,not_chave_nfe)values("
+                           "gen_id(gen_notas_not_id,1),\"SP\",\"O\",\"L\",\"") +
+            Chave + QStringLiteral("\")"));
+    });
+    Codigos({"TNX1", "TNX2"});
+    Roteiro().EsperaMensagem(MsgChaveRepetida);
+    EXPECT_EQ(Importa(XmlNFe{}), -1);
+    EXPECT_EQ(Notas(), 1); // the other workstation's
+    EXPECT_EQ(Pessoas(), 0);
+    EXPECT_EQ(editor_, 0);
+}
+
+// Instalments summing above the note would be payables beyond what is owed: the XML is refused.
+TEST_F(ImportaXML, DuplicatasAcimaDaNotaRecusadas) {
+    XmlNFe x;
+    const QString texto = x.Texto().replace(
+        QStringLiteral("</transp>"),
+        QStringLiteral("</transp><cobr><dup><nDup>001</nDup><dVenc>2024-06-20</dVenc><vDup>20.00</vDup></dup>"
+                       "<dup><nDup>002</nDup><dVenc>2024-07-20</dVenc><vDup>2600.00</vDup></dup></cobr>"));
+    Roteiro().EsperaMensagem("Essa nota não pode ser carregada. As duplicatas do XML somam 2620, mais que o "
+                             "valor da nota (26).");
+    TfrmNotaS f;
+    EXPECT_EQ(f.ImportaXMLNFe(0, Arquivo("dup.xml", texto), 0, false, {}), -1);
+    EXPECT_EQ(Notas(), 0);
+    EXPECT_EQ(Pessoas(), 0);
+}
+
+// A supplier's XML keeps its one instalment (not our 30/60 condition); its PIS/COFINS (CST 07, no tax)
+// are its debit, not our credit: the entry's follow the company's own rules, also when worked out again.
+TEST_F(ImportaXML, DuplicataDoFornecedorValePisCofinsDaEmpresa) {
     XmlNFe x;
     x.vProd = "140.00";
     x.itens = {{"TNX1", "CABO", "6102", "1.0000", "140.0000", "140.00"}};
@@ -680,9 +779,10 @@ TEST_F(ImportaXML, DuplicataEPisCofinsDoFornecedorValem) {
                            "cast(cof_valor as numeric(15,2)) from itemns where not_id=%1")
                 .arg(id));
     };
-    EXPECT_EQ(pisCofins(), "07|07|0.00|0.00");
+    // the supplier's CST 07 is its own debit: the entry takes the company's rule, as a typed purchase
+    EXPECT_EQ(pisCofins(), "56|56|0.85|3.91");
     TdmoB::Define_Pis_Cof_NF(id);
-    EXPECT_EQ(pisCofins(), "07|07|0.00|0.00");
+    EXPECT_EQ(pisCofins(), "56|56|0.85|3.91");
     ExecutaTeste("delete from itemfp where fp_id=7960");
     ExecutaTeste("delete from fp where fp_id=7960");
 }

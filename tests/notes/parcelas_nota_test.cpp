@@ -88,6 +88,13 @@ TEST_F(ParcelasDeNota, ValoresEVencimentosPorPlanoEntradaEData) {
          true,
          {{30, 50}, {60, 50}}},
         {"plano que não soma cem", "100", "0", {{30, 40}, {60, 40}}, {}, false, {{30, 40}, {60, 60}}},
+        {"plano acima de cem repartido, nenhuma parcela negativa",
+         "100",
+         "0",
+         {},
+         {{30, 100}, {60, 100}, {90, 50}},
+         false,
+         {{30, 40}, {60, 40}, {90, 20}}},
     };
     int id = 0;
     for (const auto& c : casos) {
@@ -108,6 +115,29 @@ TEST_F(ParcelasDeNota, ValoresEVencimentosPorPlanoEntradaEData) {
             EXPECT_EQ(parcelas[i].valor, Moeda::DeDouble(c.esperadas[i].valor)) << i;
         }
     }
+}
+
+// A supplier's document's own instalments stand alone: a payment term's row written beside them adds
+// no second plan (which turned the last instalment negative).
+TEST_F(ParcelasDeNota, DuplicatasDoDocumentoValemSozinhas) {
+    Nota(1, QDateTime(QDate(2024, 3, 10), QTime(8, 0)), "BA",
+         "not_vtotal=140,not_entrada=0,not_lan_emi='L',not_dh_emi='2024-03-01'");
+    ExecutaTeste("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual,pn_vencimento,pn_valor)values("
+                 "(select coalesce(max(pn_id),0)+1 from parcelanota),1,30,42.857142,'2024-03-31',60)");
+    ExecutaTeste("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual,pn_vencimento,pn_valor)values("
+                 "(select coalesce(max(pn_id),0)+1 from parcelanota),1,60,57.142857,'2024-04-30',80)");
+    PlanoDaNota(1, {{30, 100}});
+    const std::vector<ParcelaNota> parcelas = ParcelasDaNota(1);
+    ASSERT_EQ(parcelas.size(), 2u);
+    EXPECT_EQ(parcelas[0].vencimento, QDate(2024, 3, 31));
+    EXPECT_EQ(parcelas[0].valor, Moeda(60));
+    EXPECT_EQ(parcelas[1].vencimento, QDate(2024, 4, 30));
+    EXPECT_EQ(parcelas[1].valor, Moeda(80));
+    // a due date changed by hand: the document's plan by its shares, the term's row still left out
+    ExecutaTeste("update parcelanota set pn_vencimento=null where not_id=1 and pn_dias=60");
+    for (const ParcelaNota& p : ParcelasDaNota(1))
+        EXPECT_GT(p.valor, Moeda()) << p.vencimento.toString().toStdString();
+    EXPECT_EQ(ParcelasDaNota(1).size(), 2u);
 }
 
 TEST_F(ParcelasDeNota, TextosDasListas) {

@@ -88,7 +88,8 @@ protected:
                               QString* erro = nullptr) {
         QStringList l, f;
         QString e;
-        NotaS::LinhasPedidoWebVesko(QString::fromUtf8(xml), rotina, l, f, e, {});
+        // the reply's root, as the web system sends it
+        NotaS::LinhasPedidoWebVesko(QString::fromUtf8("<DADOS>" + xml + "</DADOS>"), rotina, l, f, e, {});
         if (faltando) *faltando = f;
         if (erro) *erro = e;
         return l.mid(30);
@@ -157,6 +158,60 @@ TEST_F(ImportaWebVesko, LinhasDoPedido) {
     };
     for (const Caso& c : casos)
         EXPECT_EQ(Linhas(c.xml, c.rotina), c.esperado) << c.nome;
+}
+
+// The items and figures come from the parsed reply: an item inside a comment or a CDATA text is none, a
+// decimal point is a decimal point, and what can't be a price or a discount refuses the whole reply.
+TEST_F(ImportaWebVesko, ItensEValoresLidosDoDocumento) {
+    const QByteArray comentado = "<!-- " + ItemXml("TNW2", "5", "1,00") + " -->";
+    const QByteArray emCdata = "<OBSERVACOES><![CDATA[" + ItemXml("TNW2", "5", "1,00") + "]]></OBSERVACOES>";
+    const struct {
+        const char* caso;
+        QByteArray xml;
+        QStringList esperado;
+        const char* erro;
+    } casos[] = {
+        {"item num comentário não entra",
+         comentado + ItemXml("TNW1", "1", "10,00"),
+         {Linha("TNW1", "", 1, "10")},
+         ""},
+        {"item num CDATA não entra",
+         emCdata + ItemXml("TNW1", "1", "10,00"),
+         {Linha("TNW1", "", 1, "10")},
+         ""},
+        {"ponto decimal", ItemXml("TNW1", "2", "10.50"), {Linha("TNW1", "", 2, "10,5")}, ""},
+        {"milhar com vírgula decimal",
+         ItemXml("TNW1", "1", "1.500,25"),
+         {Linha("TNW1", "", 1, "1500,25")},
+         ""},
+        {"total com ponto decimal",
+         ItemXml("TNW1", "4", "", "<VALOR_TOTAL>10.00</VALOR_TOTAL>"),
+         {Linha("TNW1", "", 4, "2,5")},
+         ""},
+        {"preço negativo", ItemXml("TNW1", "1", "-5,00"), {}, "Valor inválido no ítem TNW1"},
+        {"total negativo",
+         ItemXml("TNW1", "2", "", "<VALOR_TOTAL>-10,00</VALOR_TOTAL>"),
+         {},
+         "Valor inválido no ítem TNW1"},
+        {"desconto maior que o pedido",
+         ItemXml("TNW1", "1", "10,00") + "<DESCONTO_RATEIO>15,00</DESCONTO_RATEIO>",
+         {},
+         "Desconto inválido: \"15,00\" (total do documento 10)"},
+        {"desconto negativo",
+         ItemXml("TNW1", "1", "10,00") + "<DESCONTO_RATEIO>-2,00</DESCONTO_RATEIO>",
+         {},
+         "Desconto inválido"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QStringList faltando;
+        QString erro;
+        EXPECT_EQ(Linhas(c.xml, 1, &faltando, &erro), c.esperado);
+        if (*c.erro)
+            EXPECT_TRUE(erro.startsWith(QString::fromUtf8(c.erro))) << erro.toStdString();
+        else
+            EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    }
 }
 
 TEST_F(ImportaWebVesko, RespostaQueNaoSeLeRecusaTudo) {

@@ -248,6 +248,10 @@ TEST_F(ConhecimentosTransporte, ImportacaoLeAArvoreEConfereAChave) {
     emitenteDiferente.chave = ChaveDe(outraTransportadora, "57", 27070);
     CTeTeste estadoMesSerie{.numero = 27071};
     estadoMesSerie.chave = ChaveDe(transportadora, "57", 27071, "33", "3904", "003");
+    CTeTeste digitoErrado{.numero = 27074};
+    const QString certa = ChaveDe(transportadora, "57", 27074);
+    const QString digitoCerto = certa.right(1);
+    digitoErrado.chave = certa.left(43) + QString::number((digitoCerto.toInt() + 1) % 10);
     const Caso casos[] = {
         {"tomador da empresa só num comentário",
          comComentario(XmlCTe(outroTomador), "<rem>",
@@ -276,6 +280,9 @@ TEST_F(ConhecimentosTransporte, ImportacaoLeAArvoreEConfereAChave) {
         {"estado, mês e série diferentes da chave", XmlCTe(estadoMesSerie),
          QStringLiteral("UF do emitente diverge da chave de acesso.\rAno e mês de emissão divergem da "
                         "chave de acesso.\rSérie diverge da chave de acesso.")},
+        {"dígito verificador errado", XmlCTe(digitoErrado),
+         QStringLiteral("Dígito verificador da chave de acesso inválido: ") + digitoErrado.chave.right(1) +
+             QStringLiteral(" (o correto para esta chave é ") + digitoCerto + QStringLiteral(").")},
         {"comentário e CDATA sem efeito no documento da empresa",
          comComentario(XmlCTe({.numero = 27073}), "<emit>",
                        "<emit><CNPJ>" + outraTransportadora.toLatin1() + "</CNPJ></emit>")
@@ -304,6 +311,34 @@ TEST_F(ConhecimentosTransporte, ImportacaoLeAArvoreEConfereAChave) {
                   .toString()
                   .trimmed(),
               transportadora);
+}
+
+// The database refuses a key twice as well: a CT-e booked by another workstation between this one's look
+// and its write wins, and nothing of this file stays, the carrier it registered included.
+TEST_F(ConhecimentosTransporte, MesmaChaveGravadaEmOutraEstacaoNadaFica) {
+    const QString novaTransportadora = QStringLiteral("33344455000183");
+    ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj='%1'").arg(novaTransportadora));
+    InsereParticipante(
+        {.id = 2791, .nome = QStringLiteral("Transp Outra Estacao"), .documento = "11444777000161"});
+    CTeTeste c{.emitente = novaTransportadora, .numero = 27081};
+    const QString chave = Chave(c);
+    Grava(Arquivo(QStringLiteral("x-cte.xml")), XmlCTe(c));
+    SegundaEstacao outra;
+    outra.AntesDaEscrita([chave] {
+        Bdfb->ExecSQL(
+            QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_numero,ctc_chave)values(2791,2791,"
+                           "\"57\",27081,\"") +
+            chave + QStringLiteral("\")"));
+    });
+    Roteiro().EsperaMensagem(MsgChaveRepetida);
+    EXPECT_EQ(ImportaXmlCTe(Arquivo(QStringLiteral("x-cte.xml"))), 0);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_chave='%1'").arg(chave)).toInt(),
+              1);
+    EXPECT_EQ(
+        ValorTeste(
+            QStringLiteral("select count(*) from cliente where p_cpf_cnpj='%1'").arg(novaTransportadora))
+            .toInt(),
+        0);
 }
 
 // A CT-e without its authorisation is checked against the CT-e schema and takes its key from infCte.

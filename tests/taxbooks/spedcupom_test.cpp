@@ -106,7 +106,10 @@ TEST_F(ArquivoSpedCupom, IntervaloDeDiasComCuponsTransporteEApuracao) {
     ExecutaTeste(QStringLiteral(
         "insert into ecf_red_z(erz_id,erz_dt_doc,num_equip) values(280201,'2035-03-25',2802)"));
     // Transport documents: one taxed at 12,5 %, one without base, one after the interval.
-    const QString chave = QStringLiteral("35330311222333000181570010000001231000001234");
+    // one key per document: the same key twice is refused by the database
+    const auto chave = [](int id) {
+        return QStringLiteral("35330311222333000181570010000%11000001234").arg(id);
+    };
     for (const auto& [id, data, bc, icms] :
          {std::tuple{28201, "2035-03-15", 1000, 125}, std::tuple{28202, "2035-03-16", 0, 0},
           std::tuple{28203, "2035-03-21", 1000, 120}})
@@ -115,7 +118,7 @@ TEST_F(ArquivoSpedCupom, IntervaloDeDiasComCuponsTransporteEApuracao) {
                            "ctc_vt,ctc_cif_fob,ctc_cfop,ctc_bc_icms,ctc_v_icms,ctc_outras) values(%1,5801,"
                            "'08','1',%1,'%2','%3',1000,'0','1352',%4,%5,0)")
                 .arg(id)
-                .arg(chave, QLatin1String(data))
+                .arg(chave(id), QLatin1String(data))
                 .arg(bc)
                 .arg(icms));
     // The month's apportionment, an adjustment whose text holds the line's separator.
@@ -162,11 +165,11 @@ TEST_F(ArquivoSpedCupom, IntervaloDeDiasComCuponsTransporteEApuracao) {
                           "|C490|060|5102|00|20|0|0||",
                           "|C990|12|",
                       }));
-    EXPECT_EQ(
-        DoRegistro(l, QStringLiteral("D100")),
-        QStringList(
-            {"|D100|0|1|5801|57|00|1||28201|" + chave + "|15032035|15032035|||1000||0|1000|1000|125|0|||",
-             "|D100|0|1|5801|57|00|1||28202|" + chave + "|16032035|16032035|||1000||0|1000|0|0|0|||"}));
+    EXPECT_EQ(DoRegistro(l, QStringLiteral("D100")),
+              QStringList({"|D100|0|1|5801|57|00|1||28201|" + chave(28201) +
+                               "|15032035|15032035|||1000||0|1000|1000|125|0|||",
+                           "|D100|0|1|5801|57|00|1||28202|" + chave(28202) +
+                               "|16032035|16032035|||1000||0|1000|0|0|0|||"}));
     EXPECT_EQ(DoRegistro(l, QStringLiteral("D190")),
               QStringList({"|D190|000|1352|12,5|1000|1000|125|0||", "|D190|040|1352|0|1000|0|0|0||"}));
     EXPECT_EQ(DoRegistro(l, QStringLiteral("E110"))[0],
