@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringList>
@@ -15,46 +16,77 @@ QString CaminhoInstalacao() {
     return plataforma::ArquivoPastaExecutavel(QStringLiteral("ZORB_INSTALACAO.INI"));
 }
 
-// What a value written this way is: bare (no double quote, semicolon or backslash) or whole between
-// double quotes (with QSettings' escapes). False for any other writing, which QSettings would read
-// otherwise: cut at the semicolon, the quotes dropped and the rest glued on.
-bool ValorComoEscrito(const QString& escrito, QString& valor) {
+// The elements of a value as written, when it is written the way the settings reader takes it as it
+// is: elements apart by commas, each bare (no double quote, semicolon or backslash) or whole between
+// double quotes with the reader's escapes. False for any other writing, which the reader would take
+// otherwise: cut at a semicolon, the quotes dropped and the rest glued on.
+bool ValorComoEscrito(const QString& escrito, QStringList& elementos) {
+    elementos.clear();
     const QString t = escrito.trimmed();
-    if (t.size() >= 2 && t.startsWith(u'"') && t.endsWith(u'"')) {
-        valor.clear();
-        const QString dentro = t.mid(1, t.size() - 2);
-        for (qsizetype i = 0; i < dentro.size(); ++i) {
-            const QChar c = dentro[i];
-            if (c == u'"') return false;
-            if (c != u'\\') {
-                valor += c;
-                continue;
+    QString atual;
+    bool aspas = false, fechou = false, citado = false;
+    const auto termina = [&] {
+        elementos << (citado ? atual : atual.trimmed());
+        atual.clear();
+        fechou = citado = false;
+    };
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (aspas) {
+            if (c == u'"') {
+                aspas = false;
+                fechou = true;
+            } else if (c == u'\\') {
+                if (++i >= t.size()) return false;
+                static const QHash<QChar, QChar> escapes = {
+                    {u'"', u'"'},  {u'\\', u'\\'}, {u'n', u'\n'}, {u't', u'\t'}, {u'r', u'\r'},
+                    {u'a', u'\a'}, {u'b', u'\b'},  {u'f', u'\f'}, {u'v', u'\v'}, {u'0', QChar()}};
+                if (t[i] == u'x') {
+                    qsizetype fim = i + 1;
+                    while (fim < t.size() && QStringLiteral("0123456789abcdefABCDEF").contains(t[fim]))
+                        ++fim;
+                    bool ok = false;
+                    const uint codigo = t.mid(i + 1, fim - i - 1).toUInt(&ok, 16);
+                    if (!ok) return false;
+                    atual += QChar(codigo);
+                    i = fim - 1;
+                } else if (const auto e = escapes.constFind(t[i]); e != escapes.constEnd()) {
+                    atual += *e;
+                } else {
+                    return false;
+                }
+            } else {
+                atual += c;
             }
-            if (++i >= dentro.size()) return false;
-            const QChar e = dentro[i];
-            if (e == u'"' || e == u'\\')
-                valor += e;
-            else if (e == u'n')
-                valor += u'\n';
-            else if (e == u't')
-                valor += u'\t';
-            else
-                return false;
+            continue;
         }
-        return true;
+        if (c == u',') {
+            termina();
+            continue;
+        }
+        if (fechou) {
+            if (!c.isSpace()) return false;
+            continue;
+        }
+        if (c == u'"') {
+            if (!atual.trimmed().isEmpty()) return false;
+            atual.clear();
+            aspas = citado = true;
+            continue;
+        }
+        if (c == u';' || c == u'\\') return false;
+        atual += c;
     }
-    if (t.contains(u'"') || t.contains(u';') || t.contains(u'\\')) return false;
-    valor = t;
+    if (aspas) return false;
+    termina();
     return true;
 }
 
-// The value as QSettings gives it, in the written form: a list (an unquoted value with commas) joined.
-bool MesmoValor(const QVariant& lido, const QString& escrito) {
-    if (lido.typeId() != QMetaType::QStringList) return lido.toString() == escrito;
-    QStringList partes = escrito.split(u',');
-    for (QString& p : partes)
-        p = p.trimmed();
-    return lido.toStringList() == partes;
+// The value as the settings reader gives it is the one written: a list element by element, a text as
+// its only element.
+bool MesmoValor(const QVariant& lido, const QStringList& escritos) {
+    if (lido.typeId() == QMetaType::QStringList) return lido.toStringList() == escritos;
+    return escritos.size() == 1 && lido.toString() == escritos.first();
 }
 
 QString DefeitoDoTexto(const QByteArray& bytes, const QSettings& ini) {
@@ -88,7 +120,7 @@ QString DefeitoDoTexto(const QByteArray& bytes, const QSettings& ini) {
             secao.isEmpty() || secao.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0
                 ? chave
                 : secao + u'/' + chave;
-        QString valor;
+        QStringList valor;
         if (!ValorComoEscrito(linha.mid(igual + 1), valor) || !MesmoValor(ini.value(completa), valor))
             return QStringLiteral("a linha %1 ([%2] %3) não pode ser lida como está escrita: um valor vai "
                                   "inteiro entre aspas duplas, ou sem aspas e sem ponto e vírgula")

@@ -12,7 +12,9 @@
 #include "platform/codepage.h"
 #include "taxbooks/efd_campos.h"
 #include "taxbooks/efd_linhas.h"
+#include "taxrules/aliquotas_icms.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 
@@ -147,11 +149,25 @@ struct Unidades {
     }
 };
 
-void Itens(QStringList& itens, Unidades& unidades, bool cest) {
+// The company's own state's internal rate for a product on `dia`, from the dated tax rules; read once per
+// NCM and PPB mark in one file (`lidas`), for the month's products share a few of them.
+QString AliquotaInterna(QHash<QString, QString>& lidas, const QString& ncm, bool ppb, QDate dia) {
+    const QString chave = ncm + (ppb ? QStringLiteral("|S") : QStringLiteral("|N"));
+    if (const auto lida = lidas.constFind(chave); lida != lidas.constEnd()) return *lida;
+    Moeda fcp, baseDifal;
+    const QString aliquota =
+        SpedValor(TdmoB::AliqIcmsInterna(UFEmpresa, ppb, ncm, fcp, QDateTime(dia, QTime(0, 0)), baseDifal));
+    lidas.insert(chave, aliquota);
+    return aliquota;
+}
+
+void Itens(QStringList& itens, Unidades& unidades, bool cest, QDate fim) {
     if (itens.isEmpty()) return;
     const QHash<QString, int> indice = IndiceColecao(itens);
     QList<bool> feitos(itens.size(), false);
-    TNQuery q(QStringLiteral("select mat_id,mat_tipop,mat_unid,mat_ncm,mat_descricao from materiais"));
+    QHash<QString, QString> aliquotas;
+    TNQuery q(
+        QStringLiteral("select mat_id,mat_tipop,mat_unid,mat_ncm,mat_descricao,mat_ppb from materiais"));
     for (; !q.Eof(); q.Next()) {
         const QString id = q.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
         const auto posicao = indice.constFind(id.toUpper());
@@ -178,7 +194,8 @@ void Itens(QStringList& itens, Unidades& unidades, bool cest) {
             QString(),
             ncm.left(2),
             QString(),
-            QStringLiteral("18")};
+            AliquotaInterna(aliquotas, ncm,
+                            q.FieldByName(QStringLiteral("MAT_PPB")).AsString().trimmed() == u"S", fim)};
         if (cest) campos << QString();
         itens[*posicao] = LinhaSped(QStringLiteral("0200"), campos);
         feitos[*posicao] = true;
@@ -187,7 +204,8 @@ void Itens(QStringList& itens, Unidades& unidades, bool cest) {
     const QString sufixo = cest ? QStringLiteral("|") : QString();
     if (const int p = PosicaoColecao(itens, QStringLiteral("SEMITEM")); p && !feitos[p - 1]) {
         unidades.Garante(QStringLiteral("UN"), QStringLiteral("UNIDADE"));
-        itens[p - 1] = QStringLiteral("|0200|SEMITEM|SEM ITEM|||UN|99|||00||18|") + sufixo;
+        itens[p - 1] = QStringLiteral("|0200|SEMITEM|SEM ITEM|||UN|99|||00||") +
+                       AliquotaInterna(aliquotas, {}, false, fim) + u'|' + sufixo;
         feitos[p - 1] = true;
     }
     if (const int p = PosicaoColecao(itens, QStringLiteral("ALUGUEL")); p && !feitos[p - 1]) {
@@ -256,7 +274,7 @@ void GeraBloco0Cadastros(const QString& op, QStringList& participantes, QStringL
     const bool cest = op == u"7" && fim >= QDate(2017, 1, 1);
     Participantes(participantes);
     Unidades escritas{{}, unidades, avisos};
-    Itens(itens, escritas, cest);
+    Itens(itens, escritas, cest, fim);
     // A bar inside a text would split its field.
     for (int i = 0; i < naturezas.size(); ++i)
         naturezas[i] = LinhaSped(QStringLiteral("0400"),

@@ -1,8 +1,10 @@
 // zorb-instalacao: what the installation scripts need to know exactly as the program knows it.
 //   --raiz               prints the data root in force
-//   --senha-banco        prints [Banco] Senha of ZORB_INSTALACAO.INI (exit 3 when not set)
+//   --senha-banco        prints [Banco] Senha of ZORB_INSTALACAO.INI (exit 3 when not set, 4 when the
+//                        file can't be read as it is written)
 //   --grava-senha-banco  stores the first line of the standard input as [Banco] Senha (file 0600)
 // A password never goes on a command line, where any user's "ps" would show it.
+#include "core/fabricante.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
 
@@ -22,6 +24,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (opcao == QLatin1String("--senha-banco")) {
+        // A file that can't be read as written gives no password: not "none set", or a new one would be made.
+        if (const QString defeito = DefeitoArquivoInstalacao(); !defeito.isEmpty()) {
+            std::fputs(qPrintable(QStringLiteral("zorb-instalacao: ZORB_INSTALACAO.INI não pôde ser lido: ") +
+                                  defeito + u'\n'),
+                       stderr);
+            return 4;
+        }
         const QString senha = SenhaBancoConfigurada();
         if (senha.isEmpty()) return 3;
         saida << senha << '\n';

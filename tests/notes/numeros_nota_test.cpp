@@ -165,6 +165,9 @@ TEST_F(NumerosNota, RedefinicaoForaDaFaixaRecusada) {
 // A number a note of the company's already holds in the model and series is refused, naming the highest
 // one; a note numbered by another workstation while the number is typed counts too.
 TEST_F(NumerosNota, DuasEstacoesRedefinicaoNaoRepeteNumeroUsado) {
+    // Series 0 configured, whatever an earlier test of the run left.
+    const QVariant serieAntes = ValorTeste("select first 1 serie_nf from config");
+    ExecutaTeste("update config set serie_nf='0'");
     const auto zera = [] {
         ExecutaTeste("update or insert into notas_numeracao(nnu_id,nnu_modelo,nnu_serie,nnu_ultimo)values("
                      "55000,55,0,0)matching(nnu_id)");
@@ -204,6 +207,9 @@ TEST_F(NumerosNota, DuasEstacoesRedefinicaoNaoRepeteNumeroUsado) {
     RedefineProximoNumero(false);
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Contador(false), 0);
+    ExecutaTeste(serieAntes.isNull()
+                     ? QStringLiteral("update config set serie_nf=null")
+                     : QStringLiteral("update config set serie_nf='%1'").arg(serieAntes.toString()));
 }
 
 TEST_F(NumerosNota, SoAdministradorRedefine) {

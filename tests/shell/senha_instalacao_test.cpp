@@ -1,5 +1,6 @@
 // [Banco] Senha read by scripts/servidor-firebird (through zorb-instalacao) exactly as the program reads
 // it, for values a person may type: quotes, ";", ",", tab, "\", "&". And stored by the script the same way.
+#include "core/fabricante.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
 #include "tests/support/arquivos_teste.h"
@@ -47,8 +48,18 @@ TEST(SenhaDaInstalacao, LidaPeloScriptComoPeloPrograma) {
         Grava("[Empresas]\nGrupo=1\n[Banco]\nUsuario=SYSDBA\nSenha=" + QByteArray(valor) +
               "\n[Outra]\nSenha=x\n");
         const Saida lida = Ferramenta(QStringLiteral("--senha-banco"));
-        EXPECT_EQ(lida.codigo, 0);
-        EXPECT_EQ(lida.texto, LeAcessoBanco().senha);
+        // Written bare, a quote, a semicolon or a backslash would be read otherwise than written: the
+        // file is refused whole, by the script as by the program, which then uses nothing of it.
+        const QByteArray escrito(valor);
+        const bool todoEntreAspas =
+            escrito.startsWith('"') && escrito.endsWith('"') && escrito.count('"') == 2;
+        const bool recusado =
+            escrito.contains(';') || escrito.contains('\\') || (escrito.contains('"') && !todoEntreAspas);
+        EXPECT_EQ(lida.codigo, recusado ? 4 : 0);
+        if (recusado)
+            EXPECT_FALSE(DefeitoArquivoInstalacao().isEmpty());
+        else
+            EXPECT_EQ(lida.texto, LeAcessoBanco().senha);
     }
     Grava("[Banco]\nUsuario=SYSDBA\n");
     EXPECT_EQ(Ferramenta(QStringLiteral("--senha-banco")).codigo, 3) << "not set: the script makes one";

@@ -27,7 +27,7 @@ const bool confirma = RegistraAcaoEstacao("inventario_confirma", [](int, const Q
     l.p_id = pedido.section(u' ', 2, 2).toInt();
     l.descricao = QStringLiteral("X");
     l.saldo = QStringLiteral("10");
-    l.custo = QStringLiteral("2.5");
+    l.custo = QStringLiteral("2,5");
     const bool gravou = InventarioTela::Confirma(l) == InventarioTela::Confirmacao::Gravada;
     const QStringList mensagens = DialogosEstacao().Mensagens();
     return gravou && mensagens.isEmpty() ? QStringLiteral("gravou") : u'|' + mensagens.join(u'|');

@@ -1,3 +1,4 @@
+#include "core/varglobal.h"
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_linhas.h"
 #include "tests/support/banco_teste.h"
@@ -15,8 +16,14 @@ protected:
     void SetUp() override {
         PreparaBancoLivros();
         Roteiro().Limpa();
+        ufAntes_ = UFEmpresa;
+        UFEmpresa = QStringLiteral("BA");
     }
-    void TearDown() override { EXPECT_FALSE(Roteiro().Pendentes()); }
+    void TearDown() override {
+        UFEmpresa = ufAntes_;
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    QString ufAntes_;
 };
 
 TEST_F(Bloco0Cadastros, ParticipantesNaOrdemDaColecaoComDocumentosPorTipo) {
@@ -98,12 +105,37 @@ TEST_F(Bloco0Cadastros, ItensEUnidadesComItemFixoSemItem) {
                         contas, QDate(2024, 1, 31));
 
     EXPECT_EQ(itens, QStringList({
-                         QStringLiteral("|0200|PRD-B|Cabo|||UT1|07|||99||18||"),
-                         QStringLiteral("|0200|SEMITEM|SEM ITEM|||UN|99|||00||18||"),
-                         QStringLiteral("|0200|PRD-A|Placa   mãe|||UT1|01|84713012||84||18||"),
+                         QStringLiteral("|0200|PRD-B|Cabo|||UT1|07|||99||19||"),
+                         QStringLiteral("|0200|SEMITEM|SEM ITEM|||UN|99|||00||19||"),
+                         QStringLiteral("|0200|PRD-A|Placa   mãe|||UT1|01|84713012||84||12||"),
                      }));
     EXPECT_EQ(unidades,
               QStringList({QStringLiteral("|0190|UT1|UNIDADE TESTE|"), QStringLiteral("|0190|UN|UNIDADE|")}));
+}
+
+// ALIQ_ICMS of 0200 is the company's own state's internal rate for the product on the month's last day,
+// with its decimals, from the tax rules: Bahia's 18, 19 and 20,5 by date.
+TEST_F(Bloco0Cadastros, AliquotaInternaDoEstadoDaEmpresaPelaData) {
+    InsereUnidade(QStringLiteral("UT2"), QStringLiteral("UNIDADE BAHIA"));
+    InsereMaterialSped(10311, QStringLiteral("PRD-BA"), QStringLiteral("Mesa"), QStringLiteral("UT2"),
+                       QStringLiteral("9403.30.00"), QStringLiteral("0"));
+    const QString uf = UFEmpresa;
+    UFEmpresa = QStringLiteral("BA");
+    const struct {
+        QDate fim;
+        const char* aliquota;
+    } casos[] = {{QDate(2023, 2, 28), "18"}, {QDate(2023, 6, 30), "19"}, {QDate(2024, 3, 31), "20,5"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.fim.toString(Qt::ISODate).toStdString());
+        QStringList itens{QStringLiteral("PRD-BA"), QStringLiteral("SEMITEM")};
+        QStringList participantes, unidades, naturezas, textos, servicos, contas;
+        GeraBloco0Cadastros(QStringLiteral("7"), participantes, itens, unidades, naturezas, textos, servicos,
+                            contas, c.fim);
+        ASSERT_EQ(itens.size(), 2);
+        for (const QString& l : itens)
+            EXPECT_EQ(l.split(u'|').value(12), QLatin1String(c.aliquota)) << l.toStdString();
+    }
+    UFEmpresa = uf;
 }
 
 TEST_F(Bloco0Cadastros, TiposDeItemPorTipoDoProduto) {
@@ -133,7 +165,7 @@ TEST_F(Bloco0Cadastros, UnidadeSemNomeAvisadaProdutoSemCadastroFicaFora) {
     QStringList participantes, unidades, naturezas, textos, servicos, contas;
     GeraBloco0Cadastros(QStringLiteral("9"), participantes, itens, unidades, naturezas, textos, servicos,
                         contas, QDate(2024, 1, 31));
-    EXPECT_EQ(itens, QStringList({QStringLiteral("|0200|PRD-SEMUN|Sem unidade|||ZZ9|01|||||18|")}));
+    EXPECT_EQ(itens, QStringList({QStringLiteral("|0200|PRD-SEMUN|Sem unidade|||ZZ9|01|||||19|")}));
     // DESCR is obligatory: the unit's own code stands for its missing name.
     EXPECT_EQ(unidades, QStringList({QStringLiteral("|0190|ZZ9|ZZ9|")}));
 }
@@ -142,6 +174,7 @@ struct CasoCest {
     const char* op;
     QDate fim;
     bool cest;
+    const char* aliquota; // the state's internal rate on that date
 };
 
 TEST_F(Bloco0Cadastros, CampoCestSoNoSpedFiscalDe2017EmDiante) {
@@ -150,10 +183,10 @@ TEST_F(Bloco0Cadastros, CampoCestSoNoSpedFiscalDe2017EmDiante) {
                        QStringLiteral("48191000"), QStringLiteral("0"));
     InsereServicoSped(QStringLiteral("SRV-CEST"), QStringLiteral("Manutenção"));
     const CasoCest casos[] = {
-        {"7", QDate(2016, 12, 31), false},
-        {"7", QDate(2017, 1, 31), true},
-        {"9", QDate(2017, 1, 31), false},
-        {"1", QDate(2024, 1, 31), false},
+        {"7", QDate(2016, 12, 31), false, "18"},
+        {"7", QDate(2017, 1, 31), true, "18"},
+        {"9", QDate(2017, 1, 31), false, "18"},
+        {"1", QDate(2024, 1, 31), false, "19"},
     };
     for (const CasoCest& c : casos) {
         QStringList itens{QStringLiteral("PRD-CEST"), QStringLiteral("ALUGUEL")};
@@ -162,9 +195,11 @@ TEST_F(Bloco0Cadastros, CampoCestSoNoSpedFiscalDe2017EmDiante) {
         GeraBloco0Cadastros(QLatin1String(c.op), participantes, itens, unidades, naturezas, textos, servicos,
                             contas, c.fim);
         const QString fimCest = c.cest ? QStringLiteral("|") : QString();
-        EXPECT_EQ(itens,
-                  QStringList({QStringLiteral("|0200|PRD-CEST|Caixa|||UT6|01|48191000||48||18|") + fimCest,
-                               QStringLiteral("|0200|ALUGUEL|ALUGUEL|||UN|99|||00||0|") + fimCest}))
+        EXPECT_EQ(
+            itens,
+            QStringList(
+                {QStringLiteral("|0200|PRD-CEST|Caixa|||UT6|01|48191000||48||%1|").arg(c.aliquota) + fimCest,
+                 QStringLiteral("|0200|ALUGUEL|ALUGUEL|||UN|99|||00||0|") + fimCest}))
             << c.op;
         EXPECT_EQ(servicos,
                   QStringList({QStringLiteral("|0200|SRV-CEST|Manutenção|||UN|99|||99||0|") + fimCest}));
