@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     Mede("NoteList/1000", 1000);
     Mede("NoteList/100000", 100000);
     const int r =
-        ImprimeRazao("Note list, first page, 100,000 notes / 1,000", "NoteList/100000", "NoteList/1000", 1.5);
+        ImprimeRazao("Note list, first page, 100,000 notes / 1,000", "NoteList/100000", "NoteList/1000", 1.2);
     benchmark::Shutdown();
     return r;
 }

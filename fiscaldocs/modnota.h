@@ -82,6 +82,11 @@ QString SorteiaCodigoNumerico(qint64 nNF);
 // XML of it has the same key. A note already keyed (stored key or XML) keeps its old code, the note's
 // internal number.
 void GaranteCodigoNumerico(int not_id);
+// The same in two steps, for a caller that reads the note's row anyway: the number of the note of the
+// current row (NOT_NUM, NOT_CNF, NOT_CHAVE_NFE, NOT_XML_IMPORTADO, NOT_LAN_EMI and COM_XML) when it still
+// lacks its code, else 0; and the draw, in a transaction of its own.
+qint64 NumeroSemCodigoNumerico(const TZorbQuery& q);
+void SorteiaCodigoNumericoNota(int not_id, qint64 numero);
 
 // The fields of a received document (NF-e, CT-e) that its access key repeats, as the document states
 // them, and the key of its authorisation protocol (empty when it came without one).

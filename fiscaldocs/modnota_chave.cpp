@@ -115,29 +115,34 @@ QString SorteiaCodigoNumerico(qint64 nNF) {
     }
 }
 
-void GaranteCodigoNumerico(int not_id) {
-    const QString id = NumeroSQL(not_id);
-    TNQuery q(
-        QStringLiteral("select NOT_NUM,NOT_CNF,NOT_CHAVE_NFE,NOT_XML_IMPORTADO,NOT_LAN_EMI,"
-                       "case when NOT_XML is null then 0 else 1 end as COM_XML from NOTAS where NOT_ID=") +
-        id);
+qint64 NumeroSemCodigoNumerico(const TZorbQuery& q) {
     // Only the company's own notes draw a code: another issuer's key is the one its document carries.
     if (q.Eof() || !q.FieldByName(QLatin1String("NOT_CNF")).AsString().trimmed().isEmpty() ||
         q.FieldByName(QLatin1String("NOT_LAN_EMI")).AsString().trimmed() == QStringLiteral("L"))
-        return;
+        return 0;
     if (!q.FieldByName(QLatin1String("NOT_CHAVE_NFE")).AsString().trimmed().isEmpty() ||
         q.FieldByName(QLatin1String("COM_XML")).AsInteger() != 0 ||
         q.FieldByName(QLatin1String("NOT_XML_IMPORTADO")).AsString().trimmed() == QStringLiteral("S"))
-        return;
+        return 0;
     const qint64 numero = static_cast<qint64>(q.FieldByName(QLatin1String("NOT_NUM")).AsFloat());
-    if (numero <= 0) return;
+    return numero > 0 ? numero : 0;
+}
+
+void SorteiaCodigoNumericoNota(int not_id, qint64 numero) {
     // Only a note still without code, key and XML takes it: another workstation's draw stands.
     Bdfb->ExecSQL(
         QStringLiteral("update NOTAS set NOT_CNF=") + TextoSQL(SorteiaCodigoNumerico(numero)) +
-        QStringLiteral(" where NOT_ID=") + id +
+        QStringLiteral(" where NOT_ID=") + NumeroSQL(not_id) +
         QStringLiteral(" and NOT_CNF is null and coalesce(NOT_CHAVE_NFE,\"\")=\"\" and NOT_XML is null "
                        "and coalesce(NOT_LAN_EMI,\"\")<>\"L\" and NOT_NUM=") +
         NumeroSQL(numero));
+}
+
+void GaranteCodigoNumerico(int not_id) {
+    TNQuery q(QStringLiteral("select NOT_NUM,NOT_CNF,NOT_CHAVE_NFE,NOT_XML_IMPORTADO,NOT_LAN_EMI,case when "
+                             "NOT_XML is null then 0 else 1 end as COM_XML from NOTAS where NOT_ID=") +
+              NumeroSQL(not_id));
+    if (const qint64 numero = NumeroSemCodigoNumerico(q)) SorteiaCodigoNumericoNota(not_id, numero);
 }
 
 QString TModNotaClass::Chave_Acesso_NFE(int not_id, int& dv, bool formatada) {

@@ -13,6 +13,8 @@
 #include "fiscaldocs/modnota.h"
 #include "taxrules/cfop.h"
 
+#include <optional>
+
 namespace xmlnota {
 
 QString Tag(const QString& tag, const QString& valor) {
@@ -116,8 +118,9 @@ bool NotaXML::PartilhaIcms() const {
 namespace {
 
 // The note's row with its recipient copy, its operation's text and the columns of its access key;
-// false when there is no such note.
-bool LeCabecalho(int not_id, NotaXML& n, DadosChaveNFe& chave) {
+// false when there is no such note. `semCodigo`: the note's number when its numeric code is still to be
+// drawn, else 0.
+bool LeCabecalho(int not_id, NotaXML& n, DadosChaveNFe& chave, qint64& semCodigo) {
     chave.uf = UFEmpresa;
     chave.cnpj = CNPJEmpresa;
     chave.notId = not_id;
@@ -133,11 +136,13 @@ bool LeCabecalho(int not_id, NotaXML& n, DadosChaveNFe& chave) {
             "N.NOT_PEDIDO_COMPRA,N.NOT_ITEM_PEDIDO_COMPRA,N.NOT_NCM_SEM_ITEM,D.DEST_CNPJ_CPF,D.DEST_XNOME,"
             "D.DEST_XLGR,D.DEST_NRO,D.DEST_XCPL,D.DEST_XBAIRRO,D.DEST_XMUN,D.DEST_CEP,D.DEST_CPAIS,"
             "D.DEST_FONE,D.DEST_IE,O.NAT_OP_TEXTO,N.NOT_DH_EMI,N.NOT_NFE_VERSAO,N.NOT_XML_IMPORTADO,"
-            "N.NOT_CHAVE_NFE,N.NOT_CNF from NOTAS N left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID left join "
+            "N.NOT_CHAVE_NFE,N.NOT_CNF,N.NOT_LAN_EMI,case when N.NOT_XML is null then 0 else 1 end "
+            "as COM_XML from NOTAS N left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID left join "
             "NOTAS_NAT_OPER O "
             "on O.NAT_OP_ID=N.NAT_OP_ID where N.NOT_ID=") +
         NumeroSQL(not_id));
     n.notId = not_id;
+    semCodigo = NumeroSemCodigoNumerico(q);
     if (q.Eof()) return false;
     n.ct = q.FieldByName(QStringLiteral("NOT_CT")).AsInteger();
     n.cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
@@ -215,7 +220,8 @@ void DefineFinalidade(NotaXML& n) {
 
 void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
     DadosChaveNFe chave;
-    if (!LeCabecalho(not_id, n, chave)) return;
+    qint64 semCodigo = 0;
+    if (!LeCabecalho(not_id, n, chave, semCodigo)) return;
     n.temItens =
         Bdfb->SelectUmValor(QStringLiteral("select count(*) from ITEMNS where NOT_ID=") + NumeroSQL(not_id))
             .toInt() > 0;
@@ -223,15 +229,25 @@ void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
 }
 
 bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso) {
-    // drawn and kept before the key is read, so that every XML of the note carries the same key
-    GaranteCodigoNumerico(not_id);
     // The note's readings share one transaction: each would otherwise start and commit one of its own,
     // which costs more than the reading.
-    TransacaoBanco leitura;
+    std::optional<TransacaoBanco> leitura(std::in_place);
+    NotaXML nota;
+    DadosChaveNFe dadosChave;
+    qint64 semCodigo = 0;
+    LeCabecalho(not_id, nota, dadosChave, semCodigo);
+    if (semCodigo > 0) {
+        // drawn and kept before the key is read, so that every XML of the note carries the same key;
+        // committed on its own, so that another workstation's draw stands, and the note read again
+        leitura->Confirma();
+        leitura.reset();
+        SorteiaCodigoNumericoNota(not_id, semCodigo);
+        leitura.emplace();
+        nota = NotaXML();
+        dadosChave = DadosChaveNFe();
+        LeCabecalho(not_id, nota, dadosChave, semCodigo);
+    }
     const bool montou = [&] {
-        NotaXML nota;
-        DadosChaveNFe dadosChave;
-        LeCabecalho(not_id, nota, dadosChave);
         chave_acesso = MontaChaveAcesso(dadosChave, nota.dv, false);
         nota.chave = chave_acesso;
         // the code the key carries, whichever way the key was made
@@ -276,6 +292,6 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         RemoveAcentosLista(stl);
         return true;
     }();
-    leitura.Confirma();
+    leitura->Confirma();
     return montou;
 }

@@ -79,7 +79,7 @@ QString SelectListaNotas(const FiltroListaNotas& f) {
             QStringLiteral(" and(not_dh>=") + DataSQL(f.inicio) +
             QStringLiteral(" or not_status_xml=1 or not_status_xml=2 or not_status_xml=4 or not_status_xml=5"
                            " or not_status_xml=6 or not_status_xml=7 or not_status_xml=8 or not_status_xml=9"
-                           " or (not_auditoria is null and est_id>0 and not_dh>=") +
+                           " or (not_auditoria is null and est_id>0 and not_dh+0>=") +
             Aspas(QStringLiteral("1/1/2020")) + QStringLiteral("))");
         if (f.pessoa > 0) pessoa = QStringLiteral(" and p_id=") + QString::number(f.pessoa);
         tipos = CondicoesTiposNota(f.tipos);
@@ -98,13 +98,18 @@ QString SelectListaNotas(const FiltroListaNotas& f) {
     if (f.el == FiltroEL::SoLancadas) el = QStringLiteral(" and not_lan_emi=\"L\" ");
     if (f.es == FiltroES::SoEntradas) es = QStringLiteral(" and not_es=\"E\" ");
     if (f.es == FiltroES::SoSaidas) es = QStringLiteral(" and not_es=\"S\" ");
+    // Nearly every row is a note, and nearly every one is past the audit's date: compared so that the
+    // engine walks neither index (a walk that grows with the table), only those of the few rows shown.
+    const QString colunaSituacao = f.tipo == TipoListaNotas::Orcamentos
+                                       ? QStringLiteral("NOT_SITUACAO")
+                                       : QStringLiteral("NOT_SITUACAO||\"\"");
     return QStringLiteral(
                "select a.NOT_ID,dest_xnome,NOT_CFOP_TXT,FIS_CFOP,not_auditoria,est_id,not_posicao,"
                "not_status_xml,NOT_SITUACAO,not_modelo,not_xml_armazenado,not_contingencia,NOT_DH,"
                "not_serie,NOT_NUM,not_UF,not_vtotal as valor,P_COM_V,not_ct,not_tipo,P_ID from notas "
-               "a left join notas_dest b on a.not_id=b.not_id where NOT_SITUACAO=\"") +
-           situacao + QStringLiteral("\" ") + cancelada + usuario + data + el + es + pessoa + tipos + numero +
-           id + QStringLiteral(" order by NOT_DH,a.NOT_id");
+               "a left join notas_dest b on a.not_id=b.not_id where ") +
+           colunaSituacao + QStringLiteral("=\"") + situacao + QStringLiteral("\" ") + cancelada + usuario +
+           data + el + es + pessoa + tipos + numero + id + QStringLiteral(" order by NOT_DH,a.NOT_id");
 }
 
 const QStringList& ColunasCalculadasNotas() {

@@ -55,6 +55,10 @@ TEST_F(XMLNota, VendaNoEstadoCompletaEValida) {
     EXPECT_TRUE(CodigoNumericoAceito(Valor(xml, "cNF"), 124));
     EXPECT_EQ(Valor(xml, "cNF"),
               ValorTeste(QStringLiteral("select NOT_CNF from NOTAS where NOT_ID=1")).toString());
+    // built again from the code kept on the note: the same document, key included
+    QString outraChave;
+    EXPECT_EQ(Monta(1, &outraChave), xml);
+    EXPECT_EQ(outraChave, chave);
     EXPECT_EQ(Valor(xml, "dhEmi"), QStringLiteral("2024-03-05T10:00:00-03:00"));
     EXPECT_EQ(Valor(xml, "idDest"), QStringLiteral("1"));
     EXPECT_EQ(Valor(xml, "cMunFG"), QStringLiteral("2927408"));

@@ -109,7 +109,8 @@ TEST_F(ListaNotas, ComandoDosOrcamentos) {
         "a.not_id=b.not_id where NOT_SITUACAO=\"O\"  and usu_id_c=5 order by NOT_DH,a.NOT_id");
     const QString notas = SelectListaNotas(Filtro(TipoListaNotas::Notas));
     EXPECT_TRUE(notas.contains(" and not_dh_c is null  and(not_dh>='05/17/2024' or not_status_xml=1"));
-    EXPECT_TRUE(notas.contains("or (not_auditoria is null and est_id>0 and not_dh>='1/1/2020'))"));
+    EXPECT_TRUE(notas.contains("or (not_auditoria is null and est_id>0 and not_dh+0>='1/1/2020'))"));
+    EXPECT_TRUE(notas.contains("where NOT_SITUACAO||\"\"=\"N\" "));
 }
 
 TEST_F(ListaNotas, ColunasCalculadasDeCadaLinha) {
