@@ -17,9 +17,9 @@ QString CaminhoInstalacao() {
 }
 
 // The elements of a value as written, when it is written the way the settings reader takes it as it
-// is: elements apart by commas, each bare (no double quote, semicolon or backslash) or whole between
-// double quotes with the reader's escapes. False for any other writing, which the reader would take
-// otherwise: cut at a semicolon, the quotes dropped and the rest glued on.
+// is: elements apart by commas, each bare (no double quote or semicolon) or whole between double quotes,
+// with the reader's own escapes. False for any other writing,
+// which the reader would take otherwise: cut at a semicolon, the quotes dropped and the rest glued on.
 bool ValorComoEscrito(const QString& escrito, QStringList& elementos) {
     elementos.clear();
     const QString t = escrito.trimmed();
@@ -30,31 +30,38 @@ bool ValorComoEscrito(const QString& escrito, QStringList& elementos) {
         atual.clear();
         fechou = citado = false;
     };
+    // The escape at `i` (its backslash), as the reader takes it; false for one it doesn't know.
+    const auto escape = [&](qsizetype& i) {
+        if (++i >= t.size()) return false;
+        static const QHash<QChar, QChar> escapes = {
+            {u'"', u'"'},  {u'\\', u'\\'}, {u'n', u'\n'}, {u't', u'\t'}, {u'r', u'\r'},
+            {u'a', u'\a'}, {u'b', u'\b'},  {u'f', u'\f'}, {u'v', u'\v'}, {u'0', QChar()}};
+        if (t[i] == u'x') {
+            qsizetype fim = i + 1;
+            while (fim < t.size() && QStringLiteral("0123456789abcdefABCDEF").contains(t[fim]))
+                ++fim;
+            bool ok = false;
+            const uint codigo = t.mid(i + 1, fim - i - 1).toUInt(&ok, 16);
+            if (!ok) return false;
+            atual += QChar(codigo);
+            i = fim - 1;
+            return true;
+        }
+        const auto e = escapes.constFind(t[i]);
+        if (e == escapes.constEnd()) return false;
+        atual += *e;
+        return true;
+    };
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t[i];
+        if (c == u'\\') {
+            if (fechou || !escape(i)) return false;
+            continue;
+        }
         if (aspas) {
             if (c == u'"') {
                 aspas = false;
                 fechou = true;
-            } else if (c == u'\\') {
-                if (++i >= t.size()) return false;
-                static const QHash<QChar, QChar> escapes = {
-                    {u'"', u'"'},  {u'\\', u'\\'}, {u'n', u'\n'}, {u't', u'\t'}, {u'r', u'\r'},
-                    {u'a', u'\a'}, {u'b', u'\b'},  {u'f', u'\f'}, {u'v', u'\v'}, {u'0', QChar()}};
-                if (t[i] == u'x') {
-                    qsizetype fim = i + 1;
-                    while (fim < t.size() && QStringLiteral("0123456789abcdefABCDEF").contains(t[fim]))
-                        ++fim;
-                    bool ok = false;
-                    const uint codigo = t.mid(i + 1, fim - i - 1).toUInt(&ok, 16);
-                    if (!ok) return false;
-                    atual += QChar(codigo);
-                    i = fim - 1;
-                } else if (const auto e = escapes.constFind(t[i]); e != escapes.constEnd()) {
-                    atual += *e;
-                } else {
-                    return false;
-                }
             } else {
                 atual += c;
             }
@@ -74,7 +81,7 @@ bool ValorComoEscrito(const QString& escrito, QStringList& elementos) {
             aspas = citado = true;
             continue;
         }
-        if (c == u';' || c == u'\\') return false;
+        if (c == u';') return false;
         atual += c;
     }
     if (aspas) return false;
@@ -85,6 +92,8 @@ bool ValorComoEscrito(const QString& escrito, QStringList& elementos) {
 // The value as the settings reader gives it is the one written: a list element by element, a text as
 // its only element.
 bool MesmoValor(const QVariant& lido, const QStringList& escritos) {
+    // The reader's own encodings of other types ("@Invalid()", "@ByteArray(...)"), written by it only.
+    if (escritos.size() == 1 && escritos.first().startsWith(u'@')) return true;
     if (lido.typeId() == QMetaType::QStringList) return lido.toStringList() == escritos;
     return escritos.size() == 1 && lido.toString() == escritos.first();
 }
