@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString CaminhoInstalacao() {
@@ -151,8 +153,9 @@ QString Valor(const QSettings& ini, const QString& nome) {
 
 } // namespace
 
-QString DefeitoArquivoInstalacao() {
-    const QString arquivo = CaminhoInstalacao();
+namespace {
+
+QString DefeitoLido(const QString& arquivo) {
     const QFileInfo info(arquivo);
     if (!info.exists() && !info.isSymLink()) return {};
     if (info.isDir()) return QStringLiteral("há uma pasta com esse nome");
@@ -163,6 +166,37 @@ QString DefeitoArquivoInstalacao() {
     if (QString defeito = DefeitoDoTexto(f.readAll(), ini); !defeito.isEmpty()) return defeito;
     if (ini.status() != QSettings::NoError) return QStringLiteral("o conteúdo não pôde ser interpretado");
     return {};
+}
+
+// What identifies one state of the file: a rewrite changes one of them.
+QByteArray Assinatura(const QString& arquivo) {
+    struct stat s {};
+    if (::stat(QFile::encodeName(arquivo).constData(), &s) != 0) return QByteArrayLiteral("-");
+    return QByteArray::number(static_cast<qulonglong>(s.st_ino)) + ':' +
+           QByteArray::number(static_cast<qlonglong>(s.st_size)) + ':' +
+           QByteArray::number(static_cast<qlonglong>(s.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(static_cast<qlonglong>(s.st_mtim.tv_nsec)) + ':' +
+           QByteArray::number(static_cast<qlonglong>(s.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(static_cast<qlonglong>(s.st_ctim.tv_nsec)) + ':' +
+           QByteArray::number(static_cast<uint>(s.st_mode));
+}
+
+} // namespace
+
+QString DefeitoArquivoInstalacao() {
+    // Every setting read asks this (switches among them, inside loops): the file is checked again only
+    // when it changed.
+    static QString arquivoLido;
+    static QByteArray assinaturaLida;
+    static QString defeitoLido;
+    const QString arquivo = CaminhoInstalacao();
+    const QByteArray assinatura = Assinatura(arquivo);
+    if (arquivo != arquivoLido || assinatura != assinaturaLida) {
+        defeitoLido = DefeitoLido(arquivo);
+        arquivoLido = arquivo;
+        assinaturaLida = assinatura;
+    }
+    return defeitoLido;
 }
 
 std::unique_ptr<QSettings> AbreArquivoInstalacao() {

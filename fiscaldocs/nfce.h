@@ -57,7 +57,7 @@ struct DadosNFCe {
 // of its size when wider than its place, and only then cut.
 class QFont;
 class QPaintDevice;
-QString TextoDesenhadoNFCe(const PassoNFCe& passo, const QPaintDevice& dispositivo, QFont& fonte);
+QString TextoDesenhadoNFCe(const PassoNFCe& passo, QPaintDevice& dispositivo, QFont& fonte);
 
 // Payment captions by the NFC-e payment code.
 QString NomeFormaPagamentoNFCe(int codigo);

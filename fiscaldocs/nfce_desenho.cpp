@@ -109,13 +109,13 @@ void DesenhaTexto(QPainter& p, double k, double margem, const Colocado& c) {
 
 } // namespace
 
-QString TextoDesenhadoNFCe(const PassoNFCe& passo, const QPaintDevice& dispositivo, QFont& fonte) {
+QString TextoDesenhadoNFCe(const PassoNFCe& passo, QPaintDevice& dispositivo, QFont& fonte) {
     QString texto = SemEspacosFinais(passo.texto);
     fonte = Fonte(passo);
     if (texto.isEmpty()) return texto;
     // the installed fonts are wider than the report's: shrink a little before cutting
     const double largura = passo.largura * dispositivo.logicalDpiY();
-    QPaintDevice* medidor = const_cast<QPaintDevice*>(&dispositivo);
+    QPaintDevice* medidor = &dispositivo;
     const double medida = QFontMetricsF(fonte, medidor).horizontalAdvance(texto);
     if (largura > 0 && medida > largura) {
         fonte.setPointSizeF(std::max(passo.tamanho * 0.7, passo.tamanho * largura / medida));
