@@ -1,6 +1,6 @@
 // The EFD ICMS/IPI file of a month of 10,000 notes and 50,000 items, generated as the fiscal-files form
-// generates it, against one plain query reading the same rows and columns; and the generation's peak
-// memory in a month of 2,000 notes against one of 10,000.
+// generates it, against one plain query reading the same rows and columns; and the file's peak memory in a
+// month of 10,000 notes against one of 2,000.
 #include "bench/gerador.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
@@ -21,10 +20,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
+
+constexpr double LimiteMemoria = 1.1;
 
 QDate Inicio() {
     return InicioMesFiscal();
@@ -65,14 +68,10 @@ void ZeraPico() {
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-long picoArquivo = 0;
-
 void Arquivo(benchmark::State& estado) {
-    ZeraPico();
     qint64 bytes = 0;
     for (auto _ : estado)
         benchmark::DoNotOptimize(bytes = GeraArquivo());
-    picoArquivo = Pico();
     estado.counters["bytes"] = double(bytes);
 }
 
@@ -83,22 +82,45 @@ void Consulta(benchmark::State& estado) {
         benchmark::DoNotOptimize(LeConsulta(sql));
 }
 
-// In a process of its own: the month generated, then its file; the peak memory during the file in KiB.
+// In a process of its own, as the program meets the month: generated, the database opened again, the
+// month's notes and items read once by the engine (which keeps their pages for any reader of them, up to
+// its configured cache), then the file. Prints the file's peak above what the process held before it and
+// that peak itself, in KiB.
 int Memoria(int notas) {
     BancoBench banco;
     GeraMesFiscal(banco, notas);
+    banco.Reabre();
+    LeConsulta(ContagemNotasDoMes());
     ZeraPico();
+    const long antes = Pico();
     GeraArquivo();
-    std::printf("%ld\n", Pico());
+    const long pico = Pico();
+    std::printf("%ld %ld\n", pico - antes, pico);
     return 0;
 }
 
-long PicoEmOutroProcesso(int notas) {
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memoria"), QString::number(notas)});
-    p.waitForFinished(-1);
-    const QStringList linhas = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(u'\n');
-    return linhas.isEmpty() ? 0 : linhas.last().toLong();
+struct MemoriaArquivo {
+    long acima = 0; // the file's peak above what the process held before it
+    long pico = 0;
+};
+
+// The median over Repeticoes processes, each on its own month of `notas`.
+MemoriaArquivo MemoriaEmOutrosProcessos(int notas) {
+    std::vector<MemoriaArquivo> medidas;
+    for (int k = 0; k < Repeticoes; ++k) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--memoria"), QString::number(notas)});
+        p.waitForFinished(-1);
+        const QStringList linhas = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(u'\n');
+        const QStringList numeros = linhas.last().split(u' ');
+        MemoriaArquivo m{numeros.value(0).toLong(), numeros.value(1).toLong()};
+        if (p.exitCode() != 0 || m.acima <= 0 || m.pico <= 0) return {};
+        medidas.push_back(m);
+    }
+    std::sort(medidas.begin(), medidas.end(),
+              [](const MemoriaArquivo& a, const MemoriaArquivo& b) { return a.acima < b.acima; });
+    return medidas[medidas.size() / 2];
 }
 
 } // namespace
@@ -112,35 +134,24 @@ int main(int argc, char** argv) {
     {
         BancoBench banco;
         GeraMesFiscal(banco, 10000);
-        if (qEnvironmentVariableIsSet("EXPER")) {
-            QFile f(qEnvironmentVariable("EXPER")); f.open(QIODevice::ReadOnly);
-            const QStringList sqls = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-            for (int rep = 0; rep < 3; ++rep)
-                for (int k = 0; k < sqls.size(); ++k) {
-                    QElapsedTimer t; t.start();
-                    const QStringList partes = sqls[k].split(QStringLiteral(";;"));
-                    std::size_t v = 0;
-                    for (const QString& p : partes) v += LeConsulta(p);
-                    std::printf("Q%d %lld ms (%zu values)\n", k, (long long)t.elapsed(), v);
-                }
-            return 0;
-        }
         Repetido(benchmark::RegisterBenchmark("EFD/File10000", Arquivo))->Iterations(1);
         Repetido(benchmark::RegisterBenchmark("EFD/PlainQuery10000", Consulta))->Iterations(1);
         RodaBenchmarks();
     }
     int r = ImprimeRazao("EFD ICMS/IPI file of a month, 10,000 notes / one plain query of the same rows",
                          "EFD/File10000", "EFD/PlainQuery10000", 1.5);
-    // The large month's file was made above, in this process, after generating more: if anything, against it.
-    const long pequeno = PicoEmOutroProcesso(2000), grande = picoArquivo;
-    if (pequeno <= 0 || grande <= 0) {
+    const MemoriaArquivo pequeno = MemoriaEmOutrosProcessos(2000), grande = MemoriaEmOutrosProcessos(10000);
+    if (pequeno.acima <= 0 || grande.acima <= 0) {
         std::printf("EFD peak memory: not measured\n");
         r = 1;
     } else {
-        const double razao = double(grande) / double(pequeno);
-        std::printf("EFD peak memory, 10,000 notes / 2,000 (%ld KiB / %ld KiB): ratio %.2f (limit 1.30) %s\n",
-                    grande, pequeno, razao, razao <= 1.3 ? "ok" : "OVER");
-        if (razao > 1.3) r = 1;
+        const double razao = double(grande.acima) / double(pequeno.acima);
+        std::printf("EFD peak memory above the month's rows held by the engine, 10,000 notes / 2,000 "
+                    "(%ld KiB / %ld KiB; peaks %ld KiB / %ld KiB): median ratio %.2f over %d/%d runs "
+                    "(limit %.2f) %s\n",
+                    grande.acima, pequeno.acima, grande.pico, pequeno.pico, razao, Repeticoes, Repeticoes,
+                    LimiteMemoria, razao <= LimiteMemoria ? "ok" : "OVER");
+        if (razao > LimiteMemoria) r = 1;
     }
     benchmark::Shutdown();
     return r;

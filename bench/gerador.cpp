@@ -109,6 +109,17 @@ BancoBench::BancoBench() {
     valido_ = true;
 }
 
+void BancoBench::Reabre() {
+    if (Bdfb == gateway_.get()) Bdfb = nullptr;
+    gateway_.reset();
+    FechaConexaoFirebird(conexao_);
+    QString erro;
+    conexao_ = AbreConexaoFirebird(caminho_, Usuario, Senha, erro);
+    if (!conexao_.isOpen()) Falha("database not opened", erro);
+    gateway_ = std::make_unique<TBdfb>(conexao_, false);
+    Bdfb = gateway_.get();
+}
+
 BancoBench::~BancoBench() {
     if (Bdfb == gateway_.get()) Bdfb = nullptr;
     gateway_.reset();
@@ -331,6 +342,17 @@ void GeraMesFiscal(BancoBench& banco, int notas) {
     ExecutaDireto(db, QStringLiteral("update notas set not_vpis=1.65*5,not_vcofins=7.6*5"));
 }
 
+namespace {
+
+// The month's confirmed notes joined with their items.
+QString NotasEItensDoMes() {
+    return QStringLiteral("from notas n join itemns i on i.not_id=n.not_id where n.not_situacao='N' and "
+                          "n.not_dh>='%1' and n.not_dh<'%2'")
+        .arg(InicioMesFiscal().toString(Qt::ISODate), InicioMesFiscal().addMonths(1).toString(Qt::ISODate));
+}
+
+} // namespace
+
 QString ConsultaNotasDoMes() {
     return QStringLiteral(
                "select n.not_id,n.not_num,n.not_serie,n.not_modelo,n.not_dh,n.not_dh_emi,n.not_es,"
@@ -339,9 +361,12 @@ QString ConsultaNotasDoMes() {
                "n.not_vpis,n.not_vcofins,n.not_chave_nfe,n.p_id,i.itn_id,i.mat_id,i.mat_descricao,"
                "i.itn_quant,i.itn_prven,i.cst_id,i.itn_cfop,i.itn_bc_icms,i.itn_icms,i.itn_vicms,i.itn_bc_st,"
                "i.itn_icms_st,i.itn_vicms_st,i.itn_vipi,i.pis_cst,i.pis_bc,i.pis_aliq,i.pis_valor,i.cof_cst,"
-               "i.cof_bc,i.cof_aliq,i.cof_valor from notas n join itemns i on i.not_id=n.not_id where "
-               "n.not_situacao='N' and n.not_dh>='%1' and n.not_dh<'%2' order by n.not_dh,n.not_id,i.itn_id")
-        .arg(InicioMesFiscal().toString(Qt::ISODate), InicioMesFiscal().addMonths(1).toString(Qt::ISODate));
+               "i.cof_bc,i.cof_aliq,i.cof_valor ") +
+           NotasEItensDoMes() + QStringLiteral(" order by n.not_dh,n.not_id,i.itn_id");
+}
+
+QString ContagemNotasDoMes() {
+    return QStringLiteral("select count(*) ") + NotasEItensDoMes();
 }
 
 int RodaMesFiscal(int argc, char** argv, const char* titulo, const char* nome,

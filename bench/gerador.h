@@ -26,6 +26,8 @@ public:
     bool Valido() const { return valido_; }
     const QString& Caminho() const { return caminho_; }
     QSqlDatabase& Conexao() { return conexao_; }
+    // Closes the connection and opens it again: what the engine keeps for the database is given back.
+    void Reabre();
 
 private:
     QTemporaryDir pasta_;
@@ -96,3 +98,5 @@ QDate InicioMesFiscal();
 void GeraMesFiscal(BancoBench& banco, int notas);
 // The month's confirmed notes joined with their items, with the columns the EFD files write.
 QString ConsultaNotasDoMes();
+// The same rows counted: the engine reads them and sends nothing back.
+QString ContagemNotasDoMes();

@@ -108,6 +108,30 @@ int CriaTemporarioAoLado(const QString& caminho, QString& temporario) {
     return -1;
 }
 
+int CriaRascunhoAoLado(const QString& caminho) {
+    const QString destino = plataforma::MapeiaCaminho(caminho);
+    errno = 0;
+    const int fd =
+        ::open(Nativo(QFileInfo(destino).absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        Falhou();
+        return -1;
+    }
+    for (int tentativa = 0; tentativa < 16; ++tentativa) {
+        const QByteArray nome = Nativo(NomeTemporarioAoLado(destino));
+        errno = 0;
+        const int feito = ::open(nome.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (feito >= 0) {
+            ::unlink(nome.constData());
+            return feito;
+        }
+        if (errno != EEXIST) break;
+    }
+    Falhou();
+    return -1;
+}
+
 void ZeraCausaFalhaGravacao() {
     ultimaFalha = 0;
 }

@@ -24,6 +24,11 @@ int ReservaNomeArquivo(const QString& caminho);
 // or -1 with the cause kept for CausaFalhaGravacao.
 int CriaTemporarioAoLado(const QString& caminho, QString& temporario);
 
+// A scratch file in the folder of `caminho` (mapped) that has no name: O_TMPFILE, or where the file system
+// has none an exclusive temporary whose name is removed at once. Read and written through the descriptor
+// (the caller closes it), it is gone when closed, whatever ends the program. -1 with the cause kept.
+int CriaRascunhoAoLado(const QString& caminho);
+
 // Why the last write of this thread that failed did, in Portuguese (plataforma::CausaErroArquivo).
 QString CausaFalhaGravacao();
 // Keeps the cause of a failure found outside these writers (errno's value).

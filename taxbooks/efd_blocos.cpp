@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "taxbooks/efd_campos.h"
 #include "taxbooks/efd_linhas.h"
+#include "taxbooks/gravacao_sped.h"
 #include "taxrules/aliquotas_icms.h"
 
 #include <QDateTime>
@@ -298,21 +299,10 @@ QString CodigoMunicipioEmpresa(const QString& municipio) {
 }
 
 void GeraBloco9(QStringList& arquivo) {
-    arquivo << QStringLiteral("|9001|0|");
-    QStringList codigos;
-    QHash<QString, int> contagem;
-    for (const QString& linha : std::as_const(arquivo)) {
-        const QString codigo = RegistroDaLinha(linha);
-        if (!contagem.contains(codigo)) codigos << codigo;
-        ++contagem[codigo];
-    }
-    for (const QString& codigo : std::as_const(codigos))
-        arquivo << LinhaSped(QStringLiteral("9900"), {codigo, QString::number(contagem.value(codigo))});
-    const int distintos = int(codigos.size());
-    arquivo << LinhaSped(QStringLiteral("9900"), {QStringLiteral("9900"), QString::number(distintos + 3)})
-            << QStringLiteral("|9900|9990|1|") << QStringLiteral("|9900|9999|1|")
-            << LinhaSped(QStringLiteral("9990"), {QString::number(distintos + 6)});
-    arquivo << LinhaSped(QStringLiteral("9999"), {QString::number(arquivo.size() + 1)});
+    ContagemRegistros contagem;
+    for (const QString& linha : std::as_const(arquivo))
+        contagem.Conta(linha);
+    arquivo << LinhasBloco9(contagem, arquivo.size());
 }
 
 bool GravaArquivoSped(const QString& arquivo, const QStringList& linhas) {

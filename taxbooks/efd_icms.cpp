@@ -18,6 +18,7 @@
 #include "taxbooks/efd_icms_c400.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
+#include "taxbooks/gravacao_sped.h"
 
 #include <vector>
 
@@ -150,13 +151,6 @@ void Etapa(const std::function<void(ExecucaoSpedFiscal&)>& etapa, ExecucaoSpedFi
     if (etapa) etapa(e);
 }
 
-// A block of document lines between its opening (with or without data) and its closing count.
-void AnexaBloco(QStringList& arquivo, const QString& bloco, const QStringList& linhas) {
-    arquivo << u'|' + bloco + (linhas.isEmpty() ? QStringLiteral("001|1|") : QStringLiteral("001|0|"));
-    arquivo << linhas;
-    arquivo << u'|' + bloco + QStringLiteral("990|") + QString::number(linhas.size() + 2) + u'|';
-}
-
 } // namespace
 
 void GeraSpedFiscal(TfrmAF& form) {
@@ -182,6 +176,13 @@ void GeraSpedFiscal(TfrmAF& form) {
     }
     if (!RegistrosEmpresa(e)) return;
 
+    // Block C waits beside the file until block 0, made from the notes, has been written.
+    e.blocoCGuardado = std::make_shared<LinhasGuardadas>(arquivo);
+    if (const int erro = e.blocoCGuardado->Erro()) {
+        GuardaCausaFalhaGravacao(erro);
+        AvisaArquivoNaoGravado(arquivo);
+        return;
+    }
     NotasSpedFiscal(e, [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); });
     Etapa(EtapasFormSpedFiscal().BlocoD, e);
     if (e.ini.month() == 2) Etapa(EtapasFormSpedFiscal().Inventario, e);
@@ -193,17 +194,19 @@ void GeraSpedFiscal(TfrmAF& form) {
                              c.contas, e.fim, &e.avisos);
     e.arquivo << c.participantes << c.unidades << c.itens << c.naturezas << c.textos;
     e.arquivo << QStringLiteral("|0990|") + QString::number(e.arquivo.size() + 1) + u'|';
-
     Etapa(EtapasFormSpedFiscal().BlocoB, e);
-    AnexaBloco(e.arquivo, QStringLiteral("C"), e.blocoC);
-    AnexaBloco(e.arquivo, QStringLiteral("D"), e.blocoD);
+
+    GravacaoSped gravacao(arquivo);
+    gravacao.Escreve(e.arquivo);
+    gravacao.EscreveBloco(QStringLiteral("C"), e.blocoCGuardado.get(), e.blocoC);
+    gravacao.EscreveBloco(QStringLiteral("D"), nullptr, e.blocoD);
+    e.arquivo.clear();
     Etapa(EtapasFormSpedFiscal().BlocoE, e);
     e.arquivo << e.blocoE;
     Etapa(EtapasFormSpedFiscal().BlocosGHK1, e);
-    TfrmAF::GeraBloco9(e.arquivo);
-
+    gravacao.Escreve(e.arquivo);
     // A file that did not reach the disk is not reported as generated.
-    if (!GravaArquivoSped(arquivo, e.arquivo)) {
+    if (!gravacao.Conclui()) {
         AvisaArquivoNaoGravado(arquivo);
         return;
     }

@@ -9,6 +9,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class LinhasGuardadas;
 
 class TfrmAF;
 
@@ -21,8 +24,10 @@ struct ExecucaoSpedFiscal {
     int apu_id = -1; // the month's APURACAO row
     QString codMun;  // the company's municipality code (0000)
 
-    QStringList arquivo;    // the lines of the file, in file order
-    QStringList blocoC;     // C100 groups of the notes, then the fiscal printers' C400 groups
+    QStringList arquivo; // the lines of the file, in file order
+    QStringList blocoC;  // C100 groups of the notes, then the fiscal printers' C400 groups
+    // When set, the note walk moves blocoC's lines here as it goes: they come before blocoC's.
+    std::shared_ptr<LinhasGuardadas> blocoCGuardado;
     QStringList blocoD;     // D100/D190
     QStringList blocoE;     // E001 to E990
     QStringList blocoK;     // K001 to K990

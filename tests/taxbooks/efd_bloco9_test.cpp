@@ -1,7 +1,9 @@
 #include "core/arquivostexto.h"
+#include "core/gravaarquivo.h"
 #include "platform/caminhos.h"
 #include "taxbooks/efd_blocos.h"
 #include "taxbooks/efd_linhas.h"
+#include "taxbooks/gravacao_sped.h"
 #include "tests/support/disco_cheio.h"
 
 #include <QDir>
@@ -116,3 +118,114 @@ TEST(GravaArquivoSpedDiscoCheio, MesmoTamanhoDoAnteriorNaoPassaPorGravado) {
     CarregaArquivoLista(arquivo, lidas);
     EXPECT_EQ(lidas, novo);
 }
+
+namespace {
+
+// A month's file in three parts: the opening registers (many participants), block C of which most was put
+// aside (in two pieces, larger together than a piece of the writer) and an empty block D.
+struct PartesArquivo {
+    QStringList abertura{QStringLiteral("|0000|018|0|01022024|29022024|Indústria Ação|"),
+                         QStringLiteral("|0001|0|"), QStringLiteral("|0150|1|Participante|"),
+                         QStringLiteral("|0990|4|")};
+    QStringList guardadas1, guardadas2, blocoC;
+    PartesArquivo() {
+        for (int i = 0; i < 2000; ++i)
+            abertura.insert(2,
+                            LinhaSped(QStringLiteral("0150"), {QString::number(i), QStringLiteral("Nome")}));
+        for (int i = 0; i < 2500; ++i)
+            guardadas1 << LinhaSped(QStringLiteral("C100"), {QString::number(i), QStringLiteral("Ação")})
+                       << LinhaSped(QStringLiteral("C190"), {QStringLiteral("000"), SpedValor(i * 1.5)});
+        for (int i = 0; i < 700; ++i)
+            guardadas2 << LinhaSped(QStringLiteral("C100"), {QString::number(i), QStringLiteral("x")})
+                       << LinhaSped(QStringLiteral("C170"), {QStringLiteral("1"), SpedValor(0.5)});
+        blocoC << QStringLiteral("|C400|2D|ECF|") << QStringLiteral("|C405|01022024|");
+    }
+    // The same file as one list, as GravaArquivoSped writes it.
+    QStringList Inteiro() const {
+        QStringList arquivo = abertura;
+        const QStringList c = guardadas1 + guardadas2 + blocoC;
+        arquivo << QStringLiteral("|C001|0|") << c << QStringLiteral("|C990|%1|").arg(c.size() + 2)
+                << QStringLiteral("|D001|1|") << QStringLiteral("|D990|2|");
+        GeraBloco9(arquivo);
+        return arquivo;
+    }
+    bool Grava(const QString& arquivo) const {
+        LinhasGuardadas guardadas(arquivo);
+        QStringList g1 = guardadas1, g2 = guardadas2;
+        guardadas.Guarda(g1);
+        guardadas.Guarda(g2);
+        if (!g1.isEmpty() || !g2.isEmpty()) return false;
+        GravacaoSped gravacao(arquivo);
+        gravacao.Escreve(abertura);
+        gravacao.EscreveBloco(QStringLiteral("C"), &guardadas, blocoC);
+        gravacao.EscreveBloco(QStringLiteral("D"), nullptr, {});
+        return gravacao.Conclui();
+    }
+};
+
+QByteArray Bytes(const QString& arquivo) {
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Written as it is made, the file is byte for byte the one written whole, block 9 counting the lines
+// put aside too.
+TEST(GravacaoArquivoSped, EmPartesIgualAoArquivoInteiro) {
+    QTemporaryDir pasta;
+    const PartesArquivo partes;
+    const QString emPartes = pasta.filePath(QStringLiteral("partes.txt"));
+    const QString inteiro = pasta.filePath(QStringLiteral("inteiro.txt"));
+    ASSERT_TRUE(partes.Grava(emPartes));
+    ASSERT_TRUE(GravaArquivoSped(inteiro, partes.Inteiro()));
+    EXPECT_GT(Bytes(inteiro).size(), 1 << 17);
+    EXPECT_EQ(Bytes(emPartes), Bytes(inteiro));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("inteiro.txt"), QStringLiteral("partes.txt")}));
+}
+
+// A disk that fills while the lines are put aside or the file is written: not reported as written, the
+// cause told, the older file as it was and nothing left beside it.
+TEST(GravacaoArquivoSped, DiscoCheioEmPartesNaoPassaPorGravado) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("sped.txt"));
+    const QStringList anterior(20, QStringLiteral("|0200|ANTES|"));
+    ASSERT_TRUE(GravaArquivoSped(arquivo, anterior));
+    const PartesArquivo partes;
+    // Full while putting aside, then only when the file itself is written.
+    const rlim_t cheioNoArquivo = 1 << 17;
+    ASSERT_LT(BytesListaArquivo(partes.guardadas1 + partes.guardadas2).size(), qsizetype(cheioNoArquivo));
+    for (const rlim_t limite : {rlim_t(4096), cheioNoArquivo}) {
+        EXPECT_EQ(GravaComDiscoCheio(
+                      [&] {
+                          if (partes.Grava(arquivo)) return 1;
+                          return CausaFalhaGravacao().contains(QStringLiteral("excede o tamanho")) ? 0 : 2;
+                      },
+                      limite),
+                  0)
+            << limite;
+        QStringList lidas;
+        CarregaArquivoLista(arquivo, lidas);
+        EXPECT_EQ(lidas, anterior);
+        EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sped.txt"});
+    }
+}
+
+// A run that ends before its file is whole leaves the older file and no temporary.
+TEST(GravacaoArquivoSped, GravacaoNaoConcluidaNaoDeixaNada) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("sped.txt"));
+    ASSERT_TRUE(GravaArquivoSped(arquivo, {QStringLiteral("|0000|ANTES|")}));
+    {
+        LinhasGuardadas guardadas(arquivo);
+        QStringList linhas(5000, QStringLiteral("|C100|x|"));
+        guardadas.Guarda(linhas);
+        GravacaoSped gravacao(arquivo);
+        gravacao.Escreve(QStringList(5000, QStringLiteral("|0000|NOVO|")));
+    }
+    QStringList lidas;
+    CarregaArquivoLista(arquivo, lidas);
+    EXPECT_EQ(lidas, QStringList{QStringLiteral("|0000|ANTES|")});
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sped.txt"});
+}
+
+} // namespace
