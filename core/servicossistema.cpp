@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -51,8 +52,17 @@ void LiberaMemoria() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
+namespace {
+std::atomic<unsigned long long> esperasFeitas{0};
+} // namespace
+
+unsigned long long EsperasFeitas() {
+    return esperasFeitas.load();
+}
+
 void Espera(Moeda segundos) {
     if (segundos <= Moeda(0)) return;
+    ++esperasFeitas;
     // Steady clock: a wait across midnight or a clock change still ends. A day at most, so it can't overflow.
     using DecimosDeMilissegundo = std::chrono::duration<std::int64_t, std::ratio<1, Moeda::Escala>>;
     const DecimosDeMilissegundo duracao(std::min<std::int64_t>(segundos.Bruto(), 86400 * Moeda::Escala));

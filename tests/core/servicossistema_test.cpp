@@ -110,18 +110,21 @@ TEST(ProcessosDoSistema, ExecutaProgramaNaPastaDoExecutavelSemEsperar) {
 }
 
 TEST(EsperaBloqueante, BloqueiaPeloTempoPedido) {
+    // What is asked is waited at least; nothing at all for 0 or less (counted, not timed).
     const struct {
         const char* texto;
-        qint64 minimoMs, maximoMs;
-    } tempos[] = {{"0,5", 500, 1500}, {"0", 0, 100}, {"-1", 0, 100}, {"0,0001", 0, 100}};
+        qint64 minimoMs;
+        bool espera;
+    } tempos[] = {{"0,5", 500, true}, {"0", 0, false}, {"-1", 0, false}, {"0,0001", 0, true}};
     for (const auto& t : tempos) {
         Moeda segundos;
         ASSERT_TRUE(Moeda::DeTexto(t.texto, segundos));
+        const unsigned long long antes = EsperasFeitas();
         QElapsedTimer relogio;
         relogio.start();
         Espera(segundos);
         EXPECT_GE(relogio.elapsed(), t.minimoMs) << t.texto;
-        EXPECT_LT(relogio.elapsed(), t.maximoMs) << t.texto;
+        EXPECT_EQ(EsperasFeitas() - antes, t.espera ? 1u : 0u) << t.texto;
     }
 }
 

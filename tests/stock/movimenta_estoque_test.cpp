@@ -1,6 +1,7 @@
 // The stock ledger: balances, ledger rows with their running balances and values, the average cost,
 // refusals, the place rules and the ledger readers.
 #include "core/aborta.h"
+#include "core/servicossistema.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
@@ -259,32 +260,31 @@ TEST_F(Movimento, VinculoNaLinhaDoChamador) {
 
 TEST_F(Movimento, PausaUmaVezDepoisDoCommitNuncaComSaldosPresos) {
     // Twenty movements of one operation: the balance rows stay locked only for the writes, and the short
-    // pause comes once, after the commit (a pause per movement would take two seconds either side; the
-    // bounds leave room for a loaded machine).
+    // pause comes once, after the commit. Pauses are counted, not timed: a loaded machine changes nothing.
     DefineCusto(5);
     QElapsedTimer relogio;
-    qint64 dentro = 0;
-    relogio.start();
+    const unsigned long long antes = EsperasFeitas();
     {
         TransacaoBanco t;
         for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(TdmoB::Movimenta_Estoque(t, 2, Codigo, 1, 5, false, 1, 100, 55, -1, {}));
-        dentro = relogio.elapsed();
+        EXPECT_EQ(EsperasFeitas(), antes);
+        relogio.start();
         t.Confirma();
     }
-    const qint64 depois = relogio.elapsed() - dentro;
-    EXPECT_LT(dentro, 1800);
-    EXPECT_GE(depois, 100);
-    EXPECT_LT(depois, 1800);
+    EXPECT_EQ(EsperasFeitas(), antes + 1);
+    EXPECT_GE(relogio.elapsed(), 100);
     EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 2), Moeda(20));
 
     // A refused operation's pause goes with it: the next one still pauses.
-    relogio.restart();
     {
         TransacaoBanco t;
         ASSERT_TRUE(TdmoB::Movimenta_Estoque(t, 2, Codigo, 1, 5, false, 1, 100, 55, -1, {}));
     }
+    EXPECT_EQ(EsperasFeitas(), antes + 1);
+    relogio.restart();
     Move(2, 1);
+    EXPECT_EQ(EsperasFeitas(), antes + 2);
     EXPECT_GE(relogio.elapsed(), 100);
     EXPECT_EQ(TdmoB::SaldoEstoque(Produto, 2), Moeda(21));
 }
