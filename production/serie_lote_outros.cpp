@@ -102,7 +102,10 @@ bool AdicionaIntervalo(int lop_id, QString& inicial, QString& final) {
 void Remove(int lop_id, const QString& linha) {
     const QString ns = SoNumeros(linha.left(15));
     if (ns.isEmpty()) return;
-    Bdfb->ExecSQL(QStringLiteral("delete from NS_LOTE where LOP_ID=%1 and NSC_ID=").arg(lop_id) + ns);
+    EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("delete from NS_LOTE where LOP_ID=%1 and NSC_ID=").arg(lop_id) + ns,
+                     MsgRegistroApagadoOutraEstacao);
+    });
 }
 
 void RemoveTodos(int lop_id) {
