@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -91,9 +92,7 @@ bool GravaLinhas(const QString& produto, const QString& versao, const QList<Linh
 }
 
 bool RemoveComponente(const QString& produto, const QString& versao, const QString& componente) {
-    return EmTransacao([&](TransacaoBanco& t) {
-        t.Reivindica(ApagaComponente(produto, versao, componente.trimmed()), MsgRegistroApagadoOutraEstacao);
-    });
+    return ReivindicaRegistro(ApagaComponente(produto, versao, componente.trimmed()));
 }
 
 void LimpaVersao(const QString& produto, const QString& versao) {
