@@ -76,25 +76,6 @@ void GravaSituacao(int lop_id, const QString& situacao) {
                       .arg(lop_id));
 }
 
-// Keeps the session's commitments in step with a reservation just written, so that a second line of the
-// same material in the same action doesn't claim the same free units.
-void AjustaCompromisso(const QString& mat_id, Moeda diferenca) {
-    const int unidades = static_cast<int>(Teto(diferenca).Bruto() / Moeda::Escala);
-    if (unidades == 0) return;
-    const QString codigo = mat_id.trimmed();
-    for (TReservado& r : Reservado)
-        if (r.MAT_ID.trimmed() == codigo) {
-            r.MAT_QUANT += unidades;
-            return;
-        }
-    if (QtdReservado == 0) Reservado.clear();
-    TReservado novo;
-    novo.MAT_ID = codigo;
-    novo.MAT_QUANT = unidades;
-    Reservado.push_back(novo);
-    QtdReservado = static_cast<int>(Reservado.size());
-}
-
 } // namespace
 
 Moeda NecessidadeLinhaLote(double ilp_quant, int lop_quant) {
@@ -146,7 +127,11 @@ void ReivindicaLinhaLote(TransacaoBanco& t, const LinhaReservaLote& linha, Moeda
 
 ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaReservaLote& linha,
                                   Moeda quantidade) {
-    const Moeda livre = TdmoB::SaldoEstoque(TdmoB::mat_pk(linha.mat_id), 1);
+    // The product locked before its balance and commitments are read: another workstation's commitment
+    // of the same units either committed before (and is counted) or waits for this one.
+    const int produto = TdmoB::mat_pk(linha.mat_id);
+    TdmoB::TravaProduto(t, produto);
+    const Moeda livre = TdmoB::SaldoEstoque(produto, 1);
     Moeda reservado, separado;
     {
         TNQuery q(QStringLiteral("select ilp_quant_r,ilp_quant_s from itemlp where ilp_id=") +
@@ -162,14 +147,13 @@ ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaR
         return ResultadoReserva::Excessiva;
     }
     // The line's own reservation is part of what is committed: it is given back.
-    const Moeda disponivel = livre - CompromissoEstoqueNormal(linha.mat_id) + reservado;
+    const Moeda disponivel = livre - Moeda(TdmoB::ReservadoDoProduto(linha.mat_id)) + reservado;
     const Moeda falta = std::clamp(quantidade - disponivel, Moeda(), quantidade);
     const Moeda reservar = quantidade - falta;
     // Asking for 0 is taking the whole reservation back.
     if (reservar > Moeda() || quantidade == Moeda()) {
         const Moeda nova = Teto(reservar);
         ReivindicaLinhaLote(t, linha, reservado, separado, QStringLiteral("ilp_quant_r=") + nova.Texto(4));
-        AjustaCompromisso(linha.mat_id, nova - reservado);
     }
     if (falta > Moeda()) {
         const QString aviso = QStringLiteral("Não existe saldo disponível para esta reserva:") + QChar(13) +

@@ -485,4 +485,25 @@ TEST_F(ReservaLotes, OutraEstacaoMudaOLoteDuranteAPerguntaNadaGrava) {
     }
 }
 
+// Another workstation reserves free units of the same material while the quantity is asked: only what is
+// still free is reserved here, never more than the balance between both.
+TEST_F(ReservaLotes, SaldoLivreTomadoPorOutraEstacaoDuranteAPerguntaNaoEReservadoDeNovo) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 10});
+    InsereItemLote(1, 100, "C1", 1);
+    InsereLote({200, "E", "2024-05-20 09:00:00", "PROD1", 10});
+    InsereItemLote(2, 200, "C1", 1);
+    Saldo(2, 10);
+    TfrmProducao1 f;
+    Abre(f, 100, 1);
+    SegundaEstacao outra;
+    RespondeValor(6, "Digite a quantidade a ser reservada: ");
+    Roteiro().Durante(
+        [&outra] { outra.Faz([] { Bdfb->ExecSQL("update itemlp set ilp_quant_r=8 where ilp_id=2"); }); });
+    Roteiro().EsperaMensagem("C1 -> 6    Falta(m): 4.");
+    Aciona(f, "Definir Quantidade Reservada do Material Selecionado");
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(RS(1).toStdString(), "2/0");
+    EXPECT_EQ(RS(2).toStdString(), "8/0");
+}
+
 } // namespace
