@@ -48,9 +48,9 @@ void ReivindicaLinhaLote(TransacaoBanco& t, const LinhaReservaLote& linha, Moeda
                          const QString& atribuicao);
 
 // Sets the line's whole reservation to `quantidade` (not an increment) within the free normal stock,
-// inside `t`: free = balance of place 1 - committed + the line's own current reservation. A short line
-// keeps its reservation when nothing is free and gets the free part otherwise; the commitments are
-// rebuilt and the shortage told once `t` commits.
+// inside `t`, the material locked first: free = balance of place 1 - committed + the line's own current
+// reservation, both read under the lock. A short line keeps its reservation when nothing is free and gets
+// the free part otherwise; the session's commitments are rebuilt and the shortage told once `t` commits.
 ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaReservaLote& linha,
                                   Moeda quantidade);
 
