@@ -7,6 +7,7 @@
 #include "core/dialogos_qt_apoio.h"
 #include "core/errobanco.h"
 #include "core/frmtopo.h"
+#include "core/reivindica_registro.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -148,7 +149,8 @@ void TfrmObserv::cmdAlterarClick() {
     if (!alterando_) {
         if (Linhas() == 0 || IdAtual() == 0) return;
         const QModelIndex atual = grd->currentIndex();
-        edtO->setText(modelo_->record(atual.row()).value(QStringLiteral("O_OBS")).toString().trimmed());
+        obsLida_ = modelo_->record(atual.row()).value(QStringLiteral("O_OBS")).toString();
+        edtO->setText(obsLida_.trimmed());
         edtO->setFocus();
         grd->setEnabled(false);
         cmdInserir->hide();
@@ -160,8 +162,11 @@ void TfrmObserv::cmdAlterarClick() {
         alterando_ = true;
         return;
     }
-    Bdfb->ExecSQL(QStringLiteral("UPDATE OBS SET O_OBS=") + TextoSQL(edtO->text().trimmed()) +
-                  QStringLiteral(" WHERE O_ID=") + QString::number(IdAtual()));
+    // Claims the text that was changed: another workstation's change or deletion meanwhile is told.
+    const QString chave = QStringLiteral(" WHERE O_ID=") + QString::number(IdAtual());
+    ReivindicaRegistroLido(QStringLiteral("UPDATE OBS SET O_OBS=") + TextoSQL(edtO->text().trimmed()) +
+                               chave + QStringLiteral(" AND coalesce(O_OBS,\"\")=") + TextoSQL(obsLida_),
+                           QStringLiteral("select count(*) from OBS") + chave);
     Reabre();
     VoltaANavegar();
 }
@@ -169,7 +174,7 @@ void TfrmObserv::cmdAlterarClick() {
 void TfrmObserv::cmdRemoverClick() {
     if (alterando_) return VoltaANavegar();
     if (Linhas() == 0 || IdAtual() == 0) return;
-    Bdfb->ExecSQL(QStringLiteral("delete from OBS where o_id=") + QString::number(IdAtual()));
+    ReivindicaRegistro(QStringLiteral("delete from OBS where o_id=") + QString::number(IdAtual()));
     Reabre();
 }
 

@@ -54,4 +54,5 @@ private:
     std::unique_ptr<QSqlQueryModel> modelo_;
     bool alterando_ = false;
     bool aberto_ = false;
+    QString obsLida_; // the text being changed, as it was read
 };

@@ -2,17 +2,20 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 namespace EstruturaProduto {
 
 namespace {
 
-QString DaVersao(const QString& produto, const QString& versao) {
-    return QStringLiteral(" where ") + CampoIgualTexto(QStringLiteral("mat_id_p"), produto) +
-           QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("ipm_versao"), versao);
+// `tabela`: the alias the columns are named with, with its dot.
+QString DaVersao(const QString& produto, const QString& versao, const QString& tabela = {}) {
+    return QStringLiteral(" where ") + CampoIgualTexto(tabela + QStringLiteral("mat_id_p"), produto) +
+           QStringLiteral(" and ") + CampoIgualTexto(tabela + QStringLiteral("ipm_versao"), versao);
 }
 
 QString ApagaComponente(const QString& produto, const QString& versao, const QString& componente) {
@@ -88,8 +91,8 @@ bool GravaLinhas(const QString& produto, const QString& versao, const QList<Linh
     return Bdfb->ExecSQLList(stl, 1);
 }
 
-void RemoveComponente(const QString& produto, const QString& versao, const QString& componente) {
-    Bdfb->ExecSQL(ApagaComponente(produto, versao, componente.trimmed()));
+bool RemoveComponente(const QString& produto, const QString& versao, const QString& componente) {
+    return ReivindicaRegistro(ApagaComponente(produto, versao, componente.trimmed()));
 }
 
 void LimpaVersao(const QString& produto, const QString& versao) {
@@ -103,11 +106,19 @@ bool EhComponente(const QString& produto, const QString& versao, const QString& 
                .toInt() > 0;
 }
 
-void TrocaComponente(const QString& produto, const QString& versao, const QString& antigo,
+bool TrocaComponente(const QString& produto, const QString& versao, const QString& antigo,
                      const QString& novo) {
-    Bdfb->ExecSQL(QStringLiteral("update itempm set ") + CampoIgualTexto(QStringLiteral("mat_id_c"), novo) +
-                  DaVersao(produto, versao) + QStringLiteral(" and ") +
-                  CampoIgualTexto(QStringLiteral("mat_id_c"), antigo.trimmed()));
+    return EmTransacao([&](TransacaoBanco& t) {
+        const int trocados = t.Executa(
+            QStringLiteral("update itempm set ") + CampoIgualTexto(QStringLiteral("mat_id_c"), novo) +
+            DaVersao(produto, versao) + QStringLiteral(" and ") +
+            CampoIgualTexto(QStringLiteral("mat_id_c"), antigo.trimmed()) +
+            QStringLiteral(" and not exists(select 1 from itempm o") +
+            DaVersao(produto, versao, QStringLiteral("o.")) + QStringLiteral(" and ") +
+            CampoIgualTexto(QStringLiteral("o.mat_id_c"), novo) + u')');
+        if (trocados == 0)
+            t.Recusa(EhComponente(produto, versao, novo) ? MsgJaComponente : MsgRegistroApagadoOutraEstacao);
+    });
 }
 
 QString NomeNovaVersao(const QString& digitado, const QStringList& existentes, QString& erro) {

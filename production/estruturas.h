@@ -33,11 +33,18 @@ QList<Linha> SemOProduto(const QList<Linha>& linhas, const QString& produto);
 bool GravaComponente(const QString& produto, const QString& versao, const QString& componente, Moeda quant);
 // Writes the lines (after emptying the version, with `limpa`) in one transaction.
 bool GravaLinhas(const QString& produto, const QString& versao, const QList<Linha>& linhas, bool limpa);
-void RemoveComponente(const QString& produto, const QString& versao, const QString& componente);
+inline const QString MsgJaComponente = QStringLiteral(
+    "O ítem selecionado já é componente desse produto e não pode ser selecionado para uma troca.");
+
+// Removes the component the user chose; one removed on another workstation meanwhile is told ("O
+// registro foi apagado em outra estação."). False when nothing was removed.
+bool RemoveComponente(const QString& produto, const QString& versao, const QString& componente);
 void LimpaVersao(const QString& produto, const QString& versao);
 bool EhComponente(const QString& produto, const QString& versao, const QString& componente);
-// The component's row now names `novo`, quantity kept.
-void TrocaComponente(const QString& produto, const QString& versao, const QString& antigo,
+// The component's row now names `novo`, quantity kept, in one statement that claims `antigo` still there
+// and `novo` not yet a component: otherwise the user is told (MsgJaComponente, or the row deleted on
+// another workstation) and false comes back.
+bool TrocaComponente(const QString& produto, const QString& versao, const QString& antigo,
                      const QString& novo);
 
 // The name typed for a new version, trimmed and in upper case; `erro` gets the refusal ("Tamanho máximo

@@ -220,8 +220,7 @@ void TfrmPMontado::BitBtn1Click() {
                          QString(), false, QString(), 0) != u'L')
         return;
     if (EhComponente(Produto(), Versao(), novo)) {
-        MostraMensagem(QStringLiteral(
-            "O ítem selecionado já é componente desse produto e não pode ser selecionado para uma troca."));
+        MostraMensagem(MsgJaComponente);
         return;
     }
     TrocaComponente(Produto(), Versao(), atual, novo);
@@ -288,14 +287,15 @@ void TfrmPMontado::ApartirdeUmLotedeProduo1Click() {
     const QList<Linha> linhas = SemOProduto(LinhasLote(static_cast<int>(numero.ParaDouble())), Produto());
     // The question comes first: answering yes empties the version even when the lot gives nothing.
     const bool limpa = PerguntaSN(QStringLiteral("Deseja limpar a estrutura existente? "), FocoNao);
-    if (limpa) LimpaVersao(Produto(), Versao());
     if (linhas.isEmpty()) {
+        if (limpa) LimpaVersao(Produto(), Versao());
         cboVChange();
         MostraMensagem(
             QStringLiteral("O Lote selecionado não existe ou não tem uma estrutura aproveitável."));
         return;
     }
-    GravaLinhas(Produto(), Versao(), linhas, false);
+    // Emptied and filled in one transaction: a failure keeps the version as it was.
+    GravaLinhas(Produto(), Versao(), linhas, limpa);
     cboVChange();
 }
 

@@ -4,9 +4,11 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/tab_notas.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "production/frmproducao1.h"
+#include "production/lotes_apoio.h"
 #include "production/lotes_reserva.h"
 #include "stock/dmob_estoque.h"
 
@@ -33,6 +35,7 @@ struct LinhaGrade {
 
 LinhaGrade LeLinha(const QSqlRecord& r) {
     LinhaGrade l;
+    l.linha.lop_id = r.value(QStringLiteral("LOP_ID")).toInt();
     l.linha.ilp_id = r.value(QStringLiteral("ILP_ID")).toInt();
     l.linha.mat_id = r.value(QStringLiteral("MAT_ID")).toString().trimmed();
     l.linha.ilp_quant = r.value(QStringLiteral("ILP_QUANT")).toDouble();
@@ -158,7 +161,7 @@ bool TfrmProducao1::ReservaMaterial(bool conferirLote, Moeda quantidade) {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return true;
     }
-    ReservaLinhaLote(lop_quant, l.linha, quantidade);
+    EmTransacao([&](TransacaoBanco& t) { ReservaLinhaLote(t, lop_quant, l.linha, quantidade); });
     return true;
 }
 
@@ -168,7 +171,9 @@ void TfrmProducao1::SeparaMaterial(int quantidade) {
     const LinhaGrade l = LeLinha(qR->record(linha));
     const int lop_quant =
         queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
-    SeparaLinhaLote(lop_quant, l.linha, l.reservado, l.separado, quantidade);
+    EmTransacao([&](TransacaoBanco& t) {
+        SeparaLinhaLote(t, lop_quant, l.linha, l.reservado, l.separado, quantidade);
+    });
 }
 
 void TfrmProducao1::ReservaTodooLote1Click() {
@@ -177,13 +182,16 @@ void TfrmProducao1::ReservaTodooLote1Click() {
     const int lop_quant =
         queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
     TdmoB::CarregaReservado();
-    for (int i = 0; i < LinhasItens(); ++i) {
-        const LinhaGrade l = LeLinha(qR->record(i));
-        // What separation already covers isn't asked again; never less than nothing.
-        const Moeda pedida =
-            std::max(NecessidadeLinhaLote(l.linha.ilp_quant, lop_quant) - l.separado, Moeda());
-        ReservaLinhaLote(lop_quant, l.linha, pedida);
-    }
+    // The lot's lines are reserved all or none.
+    EmTransacao([&](TransacaoBanco& t) {
+        for (int i = 0; i < LinhasItens(); ++i) {
+            const LinhaGrade l = LeLinha(qR->record(i));
+            // What separation already covers isn't asked again; never less than nothing.
+            const Moeda pedida =
+                std::max(NecessidadeLinhaLote(l.linha.ilp_quant, lop_quant) - l.separado, Moeda());
+            ReservaLinhaLote(t, lop_quant, l.linha, pedida);
+        }
+    });
     AtualizaSituacaoReservaLote(lote);
     RelocalizaLote(lote);
 }
@@ -231,10 +239,12 @@ void TfrmProducao1::DefinirQuantidadeReservadaTodooLote1Click() {
     }
     // The answer is a number of product units.
     TdmoB::CarregaReservado();
-    for (int i = 0; i < LinhasItens(); ++i) {
-        const LinhaGrade l = LeLinha(qR->record(i));
-        ReservaLinhaLote(lop_quant, l.linha, Moeda::DeDouble(l.linha.ilp_quant) * unidades);
-    }
+    EmTransacao([&](TransacaoBanco& t) {
+        for (int i = 0; i < LinhasItens(); ++i) {
+            const LinhaGrade l = LeLinha(qR->record(i));
+            ReservaLinhaLote(t, lop_quant, l.linha, Moeda::DeDouble(l.linha.ilp_quant) * unidades);
+        }
+    });
     AtualizaSituacaoReservaLote(lote);
     RelocalizaLote(lote);
 }
@@ -265,16 +275,21 @@ void TfrmProducao1::RemoverReservadoMatSelecionado1Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
     const LinhaGrade l = LeLinha(qR->record(LinhaItemAtual()));
-    TTab_ITEMLP::Update_Reserva(l.linha.ilp_id, 0);
-    MarcaLotePendente(lote);
+    EmTransacao([&](TransacaoBanco& t) {
+        ReivindicaLinhaLote(t, l.linha, l.reservado, l.separado, QStringLiteral("ilp_quant_r=0"));
+        MarcaLotePendente(lote);
+    });
     RelocalizaLote(lote, l.linha.ilp_id);
 }
 
 void TfrmProducao1::RemoverReservadetodooLote1Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
-    TTab_ITEMLP::Update_Zera_Reserva(lote);
-    MarcaLotePendente(lote);
+    EmTransacao([&](TransacaoBanco& t) {
+        ReivindicaLoteAberto(t, lote);
+        TTab_ITEMLP::Update_Zera_Reserva(lote);
+        MarcaLotePendente(lote);
+    });
     RelocalizaLote(lote);
 }
 
@@ -284,10 +299,12 @@ void TfrmProducao1::SepararTodooLoteClick() {
     const int lote = LoteSelecionado();
     const int lop_quant =
         queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
-    for (int i = 0; i < LinhasItens(); ++i) {
-        const LinhaGrade l = LeLinha(qR->record(i));
-        SeparaLinhaLote(lop_quant, l.linha, l.reservado, l.separado, Inteiro(l.reservado));
-    }
+    EmTransacao([&](TransacaoBanco& t) {
+        for (int i = 0; i < LinhasItens(); ++i) {
+            const LinhaGrade l = LeLinha(qR->record(i));
+            SeparaLinhaLote(t, lop_quant, l.linha, l.reservado, l.separado, Inteiro(l.reservado));
+        }
+    });
     RelocalizaLote(lote);
 }
 
@@ -314,10 +331,12 @@ void TfrmProducao1::MenuItem8Click() {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return;
     }
-    for (int i = 0; i < LinhasItens(); ++i) {
-        const LinhaGrade l = LeLinha(qR->record(i));
-        SeparaLinhaLote(lop_quant, l.linha, l.reservado, l.separado, Inteiro(valor));
-    }
+    EmTransacao([&](TransacaoBanco& t) {
+        for (int i = 0; i < LinhasItens(); ++i) {
+            const LinhaGrade l = LeLinha(qR->record(i));
+            SeparaLinhaLote(t, lop_quant, l.linha, l.reservado, l.separado, Inteiro(valor));
+        }
+    });
     RelocalizaLote(lote);
 }
 
@@ -339,13 +358,20 @@ void TfrmProducao1::RemoverSeparaodoMateSelecionado1Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
     const LinhaGrade l = LeLinha(qR->record(LinhaItemAtual()));
-    TTab_ITEMLP::Update_Item_Zera_Separacao(l.linha.ilp_id);
+    EmTransacao([&](TransacaoBanco& t) {
+        ReivindicaLinhaLote(
+            t, l.linha, l.reservado, l.separado,
+            QStringLiteral("ilp_quant_r=coalesce(ilp_quant_r,0)+coalesce(ilp_quant_s,0),ilp_quant_s=0"));
+    });
     RelocalizaLote(lote, l.linha.ilp_id);
 }
 
 void TfrmProducao1::RemoverSeparadetodooLote1Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
-    TTab_ITEMLP::Update_Lote_Zera_Separacao(lote);
+    EmTransacao([&](TransacaoBanco& t) {
+        ReivindicaLoteAberto(t, lote);
+        TTab_ITEMLP::Update_Lote_Zera_Separacao(lote);
+    });
     RelocalizaLote(lote);
 }

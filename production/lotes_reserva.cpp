@@ -4,15 +4,26 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
-#include "core/tab_notas.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/lotes.h"
+#include "production/lotes_apoio.h"
 #include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 
 #include <algorithm>
 
 namespace {
+
+const QString ItemRemovido = QStringLiteral("O ítem já foi removido do lote.");
+const QString ItemAlterado = QStringLiteral("A reserva ou a separação desse ítem foi alterada ou o ítem "
+                                            "removido em outra estação. Nada foi gravado.");
+
+// A column of units as read, for the claim's comparison (they are stored as floating point).
+QString ComoLido(const char* coluna, Moeda lido) {
+    return QStringLiteral(" and cast(coalesce(") + QLatin1String(coluna) +
+           QStringLiteral(",0) as numeric(18,4))=") + lido.Texto(4);
+}
 
 // The smallest whole number not below the value.
 Moeda Teto(Moeda valor) {
@@ -65,25 +76,6 @@ void GravaSituacao(int lop_id, const QString& situacao) {
                       .arg(lop_id));
 }
 
-// Keeps the session's commitments in step with a reservation just written, so that a second line of the
-// same material in the same action doesn't claim the same free units.
-void AjustaCompromisso(const QString& mat_id, Moeda diferenca) {
-    const int unidades = static_cast<int>(Teto(diferenca).Bruto() / Moeda::Escala);
-    if (unidades == 0) return;
-    const QString codigo = mat_id.trimmed();
-    for (TReservado& r : Reservado)
-        if (r.MAT_ID.trimmed() == codigo) {
-            r.MAT_QUANT += unidades;
-            return;
-        }
-    if (QtdReservado == 0) Reservado.clear();
-    TReservado novo;
-    novo.MAT_ID = codigo;
-    novo.MAT_QUANT = unidades;
-    Reservado.push_back(novo);
-    QtdReservado = static_cast<int>(Reservado.size());
-}
-
 } // namespace
 
 Moeda NecessidadeLinhaLote(double ilp_quant, int lop_quant) {
@@ -124,53 +116,72 @@ Moeda CompromissoEstoqueNormal(const QString& mat_id) {
     return {};
 }
 
-ResultadoReserva ReservaLinhaLote(int lop_quant, const LinhaReservaLote& linha, Moeda quantidade) {
-    const Moeda livre = TdmoB::SaldoEstoque(TdmoB::mat_pk(linha.mat_id), 1);
+void ReivindicaLinhaLote(TransacaoBanco& t, const LinhaReservaLote& linha, Moeda reservado, Moeda separado,
+                         const QString& atribuicao) {
+    ReivindicaLoteAberto(t, linha.lop_id);
+    t.Reivindica(QStringLiteral("update itemlp set ") + atribuicao + QStringLiteral(" where ilp_id=") +
+                     Num(linha.ilp_id) + QStringLiteral(" and lop_id=") + Num(linha.lop_id) +
+                     ComoLido("ilp_quant_r", reservado) + ComoLido("ilp_quant_s", separado),
+                 ItemAlterado);
+}
+
+ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaReservaLote& linha,
+                                  Moeda quantidade) {
+    // The product locked before its balance and commitments are read: another workstation's commitment
+    // of the same units either committed before (and is counted) or waits for this one.
+    const int produto = TdmoB::mat_pk(linha.mat_id);
+    TdmoB::TravaProduto(t, produto);
+    const Moeda livre = TdmoB::SaldoEstoque(produto, 1);
     Moeda reservado, separado;
     {
         TNQuery q(QStringLiteral("select ilp_quant_r,ilp_quant_s from itemlp where ilp_id=") +
-                  QString::number(linha.ilp_id));
-        if (q.Eof()) return ResultadoReserva::Feita; // the line was removed meanwhile
+                  Num(linha.ilp_id) + QStringLiteral(" and lop_id=") + Num(linha.lop_id));
+        if (q.Eof()) t.Recusa(ItemRemovido);
         reservado = Campo(q, "ILP_QUANT_R");
         separado = Campo(q, "ILP_QUANT_S");
     }
     if (separado + quantidade > NecessidadeLinhaLote(linha.ilp_quant, lop_quant)) {
-        MostraMensagem(QStringLiteral("Quantidade superior à necessária. A reserva não foi feita."));
+        t.AposConfirmar([] {
+            MostraMensagem(QStringLiteral("Quantidade superior à necessária. A reserva não foi feita."));
+        });
         return ResultadoReserva::Excessiva;
     }
     // The line's own reservation is part of what is committed: it is given back.
-    const Moeda disponivel = livre - CompromissoEstoqueNormal(linha.mat_id) + reservado;
+    const Moeda disponivel = livre - Moeda(TdmoB::ReservadoDoProduto(linha.mat_id)) + reservado;
     const Moeda falta = std::clamp(quantidade - disponivel, Moeda(), quantidade);
     const Moeda reservar = quantidade - falta;
     // Asking for 0 is taking the whole reservation back.
     if (reservar > Moeda() || quantidade == Moeda()) {
         const Moeda nova = Teto(reservar);
-        TTab_ITEMLP::Update_Reserva(linha.ilp_id, nova.ParaDouble());
-        AjustaCompromisso(linha.mat_id, nova - reservado);
+        ReivindicaLinhaLote(t, linha, reservado, separado, QStringLiteral("ilp_quant_r=") + nova.Texto(4));
     }
     if (falta > Moeda()) {
-        MostraMensagem(QStringLiteral("Não existe saldo disponível para esta reserva:") + QChar(13) +
-                       linha.mat_id.trimmed() + QStringLiteral(" -> ") + Inteiro(quantidade) +
-                       QStringLiteral("    Falta(m): ") + Inteiro(falta) +
-                       QStringLiteral(". Só a quantidade disponível foi reservada."));
+        const QString aviso = QStringLiteral("Não existe saldo disponível para esta reserva:") + QChar(13) +
+                              linha.mat_id.trimmed() + QStringLiteral(" -> ") + Inteiro(quantidade) +
+                              QStringLiteral("    Falta(m): ") + Inteiro(falta) +
+                              QStringLiteral(". Só a quantidade disponível foi reservada.");
+        t.AposConfirmar([aviso] { MostraMensagem(aviso); });
         TdmoB::CarregaReservado();
         return ResultadoReserva::Parcial;
     }
     return ResultadoReserva::Feita;
 }
 
-bool SeparaLinhaLote(int lop_quant, const LinhaReservaLote& linha, Moeda reservado, Moeda separado,
-                     int quantidade) {
+bool SeparaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaReservaLote& linha, Moeda reservado,
+                     Moeda separado, int quantidade) {
     if (quantidade < 1) return false;
     const Moeda pedida(quantidade);
     if (reservado < pedida) {
-        MostraMensagem(QStringLiteral("A reserva do Ítem \"") + linha.mat_id.trimmed() +
-                       QStringLiteral("\" não é suficiente para essa separação. Faltam ") +
-                       FormataMoedaCurta(pedida - reservado) + u'.');
+        const QString aviso = QStringLiteral("A reserva do Ítem \"") + linha.mat_id.trimmed() +
+                              QStringLiteral("\" não é suficiente para essa separação. Faltam ") +
+                              FormataMoedaCurta(pedida - reservado) + u'.';
+        t.AposConfirmar([aviso] { MostraMensagem(aviso); });
         return false;
     }
     const Moeda novoReservado = std::max(reservado - pedida, Moeda());
     const Moeda novoSeparado = std::min(separado + pedida, NecessidadeLinhaLote(linha.ilp_quant, lop_quant));
-    TTab_ITEMLP::Update_Reserva(linha.ilp_id, novoReservado.ParaDouble(), novoSeparado.ParaDouble());
+    ReivindicaLinhaLote(t, linha, reservado, separado,
+                        QStringLiteral("ilp_quant_r=") + novoReservado.Texto(4) +
+                            QStringLiteral(",ilp_quant_s=") + novoSeparado.Texto(4));
     return true;
 }

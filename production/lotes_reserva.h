@@ -8,6 +8,8 @@
 #include <QChar>
 #include <QString>
 
+class TransacaoBanco;
+
 // What a line needs for the whole lot: the per-unit quantity times the lot's, rounded up to whole units,
 // as stock is moved and committed.
 Moeda NecessidadeLinhaLote(double ilp_quant, int lop_quant);
@@ -27,6 +29,7 @@ void MarcaLotePendente(int lop_id);
 Moeda CompromissoEstoqueNormal(const QString& mat_id);
 
 struct LinhaReservaLote {
+    int lop_id = 0;
     int ilp_id = 0;
     QString mat_id;
     double ilp_quant = 0;
@@ -38,13 +41,21 @@ enum class ResultadoReserva {
     Excessiva, // above the need: refused, the user told
 };
 
-// Sets the line's whole reservation to `quantidade` (not an increment) within the free normal stock:
-// free = balance of place 1 - committed + the line's own current reservation. A short line keeps its
-// reservation when nothing is free and gets the free part otherwise; the shortage is told and the
-// commitments rebuilt.
-ResultadoReserva ReservaLinhaLote(int lop_quant, const LinhaReservaLote& linha, Moeda quantidade);
+// Writes `atribuicao` (columns of ITEMLP) on the line inside `t`, claiming the lot still open and the
+// line's reserved and separated units as they were read: a lot confirmed, a line removed or its units
+// changed on another workstation meanwhile is told, the operation undone and AbortaSilencioso thrown.
+void ReivindicaLinhaLote(TransacaoBanco& t, const LinhaReservaLote& linha, Moeda reservado, Moeda separado,
+                         const QString& atribuicao);
 
-// Moves `quantidade` units of the line from reserved to separated (at most the need); refused with a
-// message when the reservation is smaller. False when nothing was written.
-bool SeparaLinhaLote(int lop_quant, const LinhaReservaLote& linha, Moeda reservado, Moeda separado,
-                     int quantidade);
+// Sets the line's whole reservation to `quantidade` (not an increment) within the free normal stock,
+// inside `t`, the material locked first: free = balance of place 1 - committed + the line's own current
+// reservation, both read under the lock. A short line keeps its reservation when nothing is free and gets
+// the free part otherwise; the session's commitments are rebuilt and the shortage told once `t` commits.
+ResultadoReserva ReservaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaReservaLote& linha,
+                                  Moeda quantidade);
+
+// Moves `quantidade` units of the line from reserved to separated (at most the need) inside `t`,
+// claiming the units shown (`reservado`, `separado`); refused with a message, once `t` commits, when the
+// reservation is smaller. False when nothing was written.
+bool SeparaLinhaLote(TransacaoBanco& t, int lop_quant, const LinhaReservaLote& linha, Moeda reservado,
+                     Moeda separado, int quantidade);

@@ -373,17 +373,30 @@ QStringList SeriesDefinidas(const DocumentoNS& doc, const QString& mat_id) {
 bool RemoveDefinicao(const DocumentoNS& doc, const QString& linha) {
     const QChar tipo = TipoDaLinha(linha);
     const QString serie = SerieDaLinha(linha);
+    const QString docId = QString::number(doc.Id());
+    // Each write claims the serial still held by the document as the list showed it: one taken, moved or
+    // removed on another workstation meanwhile is told and nothing changes.
+    const QString mudou = MsgSerie::Serie(serie) +
+                          QStringLiteral("foi alterado ou removido em outra estação. Nada foi alterado.");
     if (tipo == u'F') {
         const QString id = TextoSQL(serie);
+        const QString doDocumento = QStringLiteral(" where NS_ID=") + id + QStringLiteral(" and NS_TIP=") +
+                                    TextoSQL(doc.TipoFabricante()) + QStringLiteral(" and NS_DOC=") + docId;
         const QString situacao =
-            Bdfb->SelectUmValor(QStringLiteral("select NS_SITUACAO from NS_FAB where NS_ID=") + id);
-        if (situacao.isEmpty()) return false;
-        if (situacao.front() == u'0')
-            Bdfb->ExecSQL(QStringLiteral("delete from NS_FAB where NS_ID=") + id);
-        else
-            Bdfb->ExecSQL(QStringLiteral("update NS_FAB set NS_SITUACAO=") + TextoSQL(situacao.left(1)) +
-                          QStringLiteral(",NS_TIP=null,NS_DOC=null where NS_ID=") + id);
-        return true;
+            Bdfb->SelectUmValor(QStringLiteral("select NS_SITUACAO from NS_FAB") + doDocumento);
+        if (situacao.isEmpty()) {
+            MostraMensagem(mudou);
+            return false;
+        }
+        const QString comoLido = doDocumento + QStringLiteral(" and NS_SITUACAO=") + TextoSQL(situacao);
+        return EmTransacao([&](TransacaoBanco& t) {
+            if (situacao.front() == u'0')
+                t.Reivindica(QStringLiteral("delete from NS_FAB") + comoLido, mudou);
+            else
+                t.Reivindica(QStringLiteral("update NS_FAB set NS_SITUACAO=") + TextoSQL(situacao.left(1)) +
+                                 QStringLiteral(",NS_TIP=null,NS_DOC=null") + comoLido,
+                             mudou);
+        });
     }
     if (tipo != u'C' && tipo != u'P') {
         MostraMensagem(MsgSerie::ErroGrave);
@@ -394,20 +407,30 @@ bool RemoveDefinicao(const DocumentoNS& doc, const QString& linha) {
     const QString ns = Numero(n);
     if (!doc.Entrada()) {
         const QString volta = TextoSQL(QString(doc.ns_sit_i));
-        if (tipo == u'C')
-            Bdfb->ExecSQL(QStringLiteral("update NS_COMP set LN_ID_S=null,NSC_S=null,NS_SITUACAO=") + volta +
-                          QStringLiteral(" where NSC_ID=") + ns);
-        else
-            Bdfb->ExecSQL(QStringLiteral("update NS_PROD set NOT_ID_S=null,NSP_S=null,NS_SITUACAO=") + volta +
-                          QStringLiteral(" where NSP_ID=") + ns);
-        return true;
+        return EmTransacao([&](TransacaoBanco& t) {
+            if (tipo == u'C')
+                t.Reivindica(QStringLiteral("update NS_COMP set LN_ID_S=null,NSC_S=null,NS_SITUACAO=") +
+                                 volta + QStringLiteral(" where NSC_ID=") + ns +
+                                 QStringLiteral(" and NSC_S=\"N\" and LN_ID_S=") + docId,
+                             mudou);
+            else
+                t.Reivindica(QStringLiteral("update NS_PROD set NOT_ID_S=null,NSP_S=null,NS_SITUACAO=") +
+                                 volta + QStringLiteral(" where NSP_ID=") + ns +
+                                 QStringLiteral(" and NSP_S=\"N\" and NOT_ID_S=") + docId,
+                             mudou);
+        });
     }
-    if (tipo == u'C') {
-        Bdfb->ExecSQL(QStringLiteral("delete from NS_COMP where NSC_ID=") + ns);
-        return true;
-    }
+    const QString letra = TextoSQL(QString(doc.LetraEntrada()));
+    if (tipo == u'C')
+        return EmTransacao([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("delete from NS_COMP where NSC_ID=") + ns +
+                             QStringLiteral(" and NSC_E=") + letra + QStringLiteral(" and LN_ID_E=") + docId,
+                         mudou);
+        });
     const QString vinculados = QStringLiteral(" from NS_COMP where NSC_S=\"L\" and LN_ID_S=") + ns;
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)") + vinculados).toInt() > 0) {
+    const QString quantosVinculados =
+        Bdfb->SelectUmValor(QStringLiteral("select count(*)") + vinculados).trimmed();
+    if (quantosVinculados.toInt() > 0) {
         if (Direitos[0] != u'S') {
             MostraMensagem(
                 QStringLiteral("Este produto tem componentes vinculados a ele e não pode ser apagado. "
@@ -420,11 +443,17 @@ bool RemoveDefinicao(const DocumentoNS& doc, const QString& linha) {
                         FocoNao))
             return false;
     }
-    // The components go back to stock together with the product's removal, or neither happens.
-    Grava(
-        {QStringLiteral("update NS_COMP set NSC_S=null,LN_ID_S=null,NS_SITUACAO=\"E\" where NSC_S=\"L\" and "
-                        "LN_ID_S=") +
-             ns,
-         QStringLiteral("delete from NS_PROD where NSP_ID=") + ns});
-    return true;
+    // The components go back to stock together with the product's removal, or neither happens; the
+    // product is claimed with the components the answer was about.
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("delete from NS_PROD where NSP_ID=") + ns +
+                         QStringLiteral(" and NSP_E=") + letra + QStringLiteral(" and LN_ID_E=") + docId +
+                         QStringLiteral(" and (select count(*)") + vinculados + QStringLiteral(")=") +
+                         quantosVinculados,
+                     mudou);
+        t.Executa(
+            QStringLiteral("update NS_COMP set NSC_S=null,LN_ID_S=null,NS_SITUACAO=\"E\" where NSC_S=\"L\" "
+                           "and LN_ID_S=") +
+            ns);
+    });
 }

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -102,7 +103,7 @@ bool AdicionaIntervalo(int lop_id, QString& inicial, QString& final) {
 void Remove(int lop_id, const QString& linha) {
     const QString ns = SoNumeros(linha.left(15));
     if (ns.isEmpty()) return;
-    Bdfb->ExecSQL(QStringLiteral("delete from NS_LOTE where LOP_ID=%1 and NSC_ID=").arg(lop_id) + ns);
+    ReivindicaRegistro(QStringLiteral("delete from NS_LOTE where LOP_ID=%1 and NSC_ID=").arg(lop_id) + ns);
 }
 
 void RemoveTodos(int lop_id) {

@@ -16,7 +16,8 @@ void Linhas(int lop_id, QStringList& lbx, QStringList& lbxQ);
 // "yes". The additions of one range are one transaction.
 bool AdicionaIntervalo(int lop_id, QString& inicial, QString& final);
 
-// "Remover Selecionado" by a list line; "Remover Todos".
+// "Remover Selecionado" by a list line (one removed on another workstation meanwhile is told); "Remover
+// Todos".
 void Remove(int lop_id, const QString& linha);
 void RemoveTodos(int lop_id);
 

@@ -6,6 +6,7 @@
 #include "core/formularios.h"
 #include "core/frmtopo.h"
 #include "core/localiza.h"
+#include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -175,7 +176,8 @@ void TfrmDescSec::cmdRemoverClick() {
     if (linha < 0) return;
     const int id = modelo_->record(linha).value(QStringLiteral("MDE_ID")).toInt();
     if (!PerguntaSN(QStringLiteral("Deseja apagar a descrição selecionada?"), FocoNao)) return;
-    Bdfb->ExecSQL(QStringLiteral("delete from materiais_descricoes where mde_id=") + QString::number(id));
+    ReivindicaRegistro(QStringLiteral("delete from materiais_descricoes where mde_id=") +
+                       QString::number(id));
     grade();
 }
 

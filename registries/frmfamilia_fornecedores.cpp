@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/frmtopo.h"
 #include "core/localiza.h"
+#include "core/reivindica_registro.h"
 #include "core/relatorioweb.h"
 #include "core/tab_cliente.h"
 #include "core/textos.h"
@@ -289,8 +290,8 @@ void TfrmFor_Fm::cmdRemoverClick() {
     const QString escolhido = QString::number(codigo.toInt());
     const QString familia = PorFornecedor() ? outro : escolhido;
     const QString fornecedor = PorFornecedor() ? escolhido : outro;
-    Bdfb->ExecSQL(QStringLiteral("delete from FMAT_FOR where FM_ID=") + familia +
-                  QStringLiteral(" and P_ID=") + fornecedor);
+    ReivindicaRegistro(QStringLiteral("delete from FMAT_FOR where FM_ID=") + familia +
+                       QStringLiteral(" and P_ID=") + fornecedor);
     LeGrade();
 }
 

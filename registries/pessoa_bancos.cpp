@@ -8,6 +8,7 @@
 #include "core/formularios.h"
 #include "core/frmtopo.h"
 #include "core/localiza.h"
+#include "core/reivindica_registro.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
 #include "core/valor_digitado.h"
@@ -310,7 +311,7 @@ void TfrmIBancaria::cmdAClick() {
     const int conta = ContaSelecionada();
     if (conta == 0) return;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \ra conta selecionada?"), FocoSim)) return;
-    Bdfb->ExecSQL(QStringLiteral("delete from conta_for where c_id=") + QString::number(conta));
+    ReivindicaRegistro(QStringLiteral("delete from conta_for where c_id=") + QString::number(conta));
     grade();
 }
 
@@ -436,8 +437,8 @@ void TfrmPesHis::cmdRClick() {
     const QVariant usuario = r.value(QStringLiteral("USU_ID"));
     condicao += usuario.isNull() ? QStringLiteral(" and usu_id is null")
                                  : QStringLiteral(" and usu_id=") + QString::number(usuario.toInt());
-    Bdfb->ExecSQL(QStringLiteral("delete from pessoa_his where p_id=") +
-                  QString::number(InteiroDigitado(edtC->text())) + condicao + QStringLiteral(" rows 1"));
+    ReivindicaRegistro(QStringLiteral("delete from pessoa_his where p_id=") +
+                       QString::number(InteiroDigitado(edtC->text())) + condicao + QStringLiteral(" rows 1"));
     CarregaHistorico();
 }
 

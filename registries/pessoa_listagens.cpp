@@ -13,6 +13,7 @@
 #include "core/servicossistema.h"
 #include "core/tab_cliente.h"
 #include "core/textos.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "registries/frmpessoa.h"
 
@@ -246,6 +247,20 @@ const ReferenciaPessoa ReferenciasPessoa[22] = {
     {"SPED_F100 SPE_COD_PART", "SPED_F100", "SPE_COD_PART"},
 };
 
+namespace {
+
+// The person goes only while nothing refers to it, checked by the delete itself: a reference written on
+// another workstation after the counts keeps it.
+QString ApagaSemReferencias(const QString& p_id) {
+    QString comando = QStringLiteral("delete from cliente where p_id=") + p_id;
+    for (const ReferenciaPessoa& r : ReferenciasPessoa)
+        comando += QStringLiteral(" and not exists(select 1 from ") + QLatin1String(r.tabela) +
+                   QStringLiteral(" r where r.") + QLatin1String(r.coluna) + u'=' + p_id + u')';
+    return comando;
+}
+
+} // namespace
+
 QString ManutencaoPessoas(const std::function<void(const QString&)>& legenda) {
     if (!AutorizacaoOperador(QStringLiteral("Senha dinâmica não confere."))) return {};
     double quantidade = 200000;
@@ -272,6 +287,7 @@ QString ManutencaoPessoas(const std::function<void(const QString&)>& legenda) {
                                      QStringLiteral(" p_id,p_nome from cliente order by 1"),
                                  &chaves, &nomes);
     int escritas = 0;
+    QStringList mantidas;
     for (int i = 0; i < chaves.size(); ++i) {
         const QString chave = chaves[i];
         const QString linhaPlanilha = QString::number(planilha.NumeroLinhas() + 1);
@@ -308,14 +324,16 @@ QString ManutencaoPessoas(const std::function<void(const QString&)>& legenda) {
         linha << QString::number(soma);
         planilha.AddRegistro(linha);
         ++escritas;
-        if (soma == 0) {
-            try {
-                TTab_CLIENTE::Delete(chave.toInt());
-            } catch (const AbortaSilencioso&) {
-                // Reported by the gateway; the walk goes on.
-            }
-        }
+        // A failure is told by the transaction; the walk goes on.
+        if (soma == 0)
+            EmTransacao([&](TransacaoBanco& t) {
+                if (t.Executa(ApagaSemReferencias(QString::number(chave.toInt()))) == 0) mantidas << chave;
+            });
     }
+    if (!mantidas.isEmpty())
+        MostraMensagem(QStringLiteral("Estas pessoas foram usadas ou apagadas em outra estação durante a "
+                                      "contagem e não foram apagadas aqui: ") +
+                       mantidas.join(QStringLiteral(", ")) + u'.');
     return planilha.Gerar(QString(), true);
 }
 

@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "shell/botoes_figura.h"
@@ -83,6 +84,22 @@ void TfrmPreco::CarregaMaterial(const QString& codigo) {
     edtCM->setText(FormataValor4Virgula(q.FieldByName(QStringLiteral("MAT_PRCOM")).AsMoeda()));
 }
 
+bool TfrmPreco::GravaValorLido(const QString& coluna, const QLineEdit* campo, Moeda valor) {
+    Moeda lido;
+    if (!Moeda::DeTexto(campo->text(), lido)) lido = Moeda(0);
+    const QString produto = QStringLiteral(" where mat_id=") + TextoSQL(edtM->text().trimmed());
+    // The value shown is the one replaced: a product changed or deleted on another workstation is told,
+    // and shown again as it is now.
+    if (ReivindicaRegistroLido(QStringLiteral("update materiais set ") + coluna + u'=' +
+                                   NumeroSQL(valor.ParaDouble()) + produto +
+                                   QStringLiteral(" and cast(coalesce(") + coluna +
+                                   QStringLiteral(",0) as numeric(18,4))=") + lido.Texto(4),
+                               QStringLiteral("select count(*)from materiais") + produto))
+        return true;
+    CarregaMaterial(edtM->text());
+    return false;
+}
+
 void TfrmPreco::Passo(int passo) {
     const int p = static_cast<int>(strMAT.indexOf(edtM->text().trimmed()));
     const int destino = p + passo;
@@ -112,8 +129,7 @@ void TfrmPreco::cmdPVClick() {
         return;
     }
     // The field changes only once the database took the price.
-    Bdfb->ExecSQL(QStringLiteral("update materiais set mat_prven=") + NumeroSQL(valor.ParaDouble()) +
-                  QStringLiteral(" where mat_id=") + TextoSQL(edtM->text().trimmed()));
+    if (!GravaValorLido(QStringLiteral("mat_prven"), edtPV, valor)) return;
     edtPV->setText(FormataMoedaCurta(valor));
 }
 
@@ -128,7 +144,6 @@ void TfrmPreco::AlterarCustoMdio1Click() {
         MostraMensagem(QStringLiteral("Valor Inválido"));
         return;
     }
-    Bdfb->ExecSQL(QStringLiteral("update materiais set mat_prcom=") + NumeroSQL(valor.ParaDouble()) +
-                  QStringLiteral(" where mat_id=") + TextoSQL(edtM->text().trimmed()));
+    if (!GravaValorLido(QStringLiteral("mat_prcom"), edtCM, valor)) return;
     edtCM->setText(FormataValor4Virgula(valor));
 }

@@ -2,6 +2,8 @@
 // The price and cost editor "Redefinindo Valores" of the product table: the sale price and the average
 // cost of one product at a time, stepping through the table's products; each confirmed value is
 // written at once. The table tests the right before it opens the editor.
+#include "core/moeda.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -26,4 +28,6 @@ public:
 
 private:
     void Passo(int passo);
+    // `valor` in the product's `coluna`, claiming the value the field shows; false when refused (told).
+    bool GravaValorLido(const QString& coluna, const QLineEdit* campo, Moeda valor);
 };

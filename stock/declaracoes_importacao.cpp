@@ -7,6 +7,7 @@
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "stock/dmob_estoque.h"
 
@@ -74,8 +75,35 @@ bool Calculada(int di_id) {
                .trimmed() == QStringLiteral("F");
 }
 
-void ApagaDI(int di_id) {
-    Bdfb->ExecSQL(QStringLiteral("delete from di where di_id=") + N(di_id));
+namespace {
+
+// The declaration of an addition or of an item, for GravaNaDIAberta.
+QString DIDaAdicao(int ad_id) {
+    return QStringLiteral("(select di_id from di_adicao where ad_id=") + N(ad_id) + u')';
+}
+
+QString DIDoItem(int dii_id) {
+    return QStringLiteral(
+               "(select a.di_id from di_adicao a join di_item i on i.ad_id=a.ad_id where i.dii_id=") +
+           N(dii_id) + u')';
+}
+
+} // namespace
+
+bool GravaNaDIAberta(const QString& di, const QString& comando) {
+    return EmTransacao([&](TransacaoBanco& t) {
+        if (t.Executa(QStringLiteral("update di set di_id=di_id where di_id=") + di +
+                      QStringLiteral(" and di_situacao is distinct from \"F\"")) == 0)
+            t.Recusa(Bdfb->SelectUmValor(QStringLiteral("select count(*)from di where di_id=") + di).toInt() >
+                             0
+                         ? MsgDICalculadaOutraEstacao
+                         : MsgRegistroApagadoOutraEstacao);
+        t.Reivindica(comando, MsgRegistroApagadoOutraEstacao);
+    });
+}
+
+bool ApagaDI(int di_id) {
+    return GravaNaDIAberta(N(di_id), QStringLiteral("delete from di where di_id=") + N(di_id));
 }
 
 int SalvaCabecalho(int di_id, const CamposDI& c) {
@@ -165,32 +193,48 @@ int InsereAdicao(const Adicao& a) {
     return id;
 }
 
-void AlteraFornecedor(int ad_id, int p_id) {
+bool AlteraFornecedor(int ad_id, int p_id) {
     TNQuery q(QStringLiteral("select di_id,ad_exportador from di_adicao where ad_id=") + N(ad_id));
-    if (q.Eof()) return;
+    if (q.Eof()) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        return false;
+    }
     const QString exportador = q.FieldByName(QStringLiteral("AD_EXPORTADOR")).AsString().trimmed();
     QString condicao = QStringLiteral("AD_ID=") + N(ad_id);
     if (!exportador.isEmpty())
         condicao = CampoIgualTexto(QStringLiteral("ad_exportador"), exportador) +
                    QStringLiteral(" and di_id=") + N(q.FieldByName(QStringLiteral("DI_ID")).AsInteger());
-    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ADICAO SET P_ID=") + N(p_id) + QStringLiteral(" WHERE ") +
-                  condicao);
+    return GravaNaDIAberta(DIDaAdicao(ad_id), QStringLiteral("UPDATE DI_ADICAO SET P_ID=") + N(p_id) +
+                                                  QStringLiteral(" WHERE ") + condicao);
 }
 
-void AlteraValores(int ad_id, Moeda peso, Moeda ii, Moeda ipi, Moeda pisAliq, Moeda pis, Moeda cofinsAliq,
+bool AlteraValores(int ad_id, Moeda peso, Moeda ii, Moeda ipi, Moeda pisAliq, Moeda pis, Moeda cofinsAliq,
                    Moeda cofins) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ADICAO SET AD_PESO=") + V(peso) + QStringLiteral(",AD_II=") +
-                  V(ii) + QStringLiteral(",AD_IPI=") + V(ipi) + QStringLiteral(",AD_PIS_ALIQ=") + V(pisAliq) +
-                  QStringLiteral(",AD_PIS=") + V(pis) + QStringLiteral(",AD_COFINS_ALIQ=") + V(cofinsAliq) +
-                  QStringLiteral(",AD_COFINS=") + V(cofins) + QStringLiteral(" WHERE AD_ID=") + N(ad_id));
+    return GravaNaDIAberta(
+        DIDaAdicao(ad_id),
+        QStringLiteral("UPDATE DI_ADICAO SET AD_PESO=") + V(peso) + QStringLiteral(",AD_II=") + V(ii) +
+            QStringLiteral(",AD_IPI=") + V(ipi) + QStringLiteral(",AD_PIS_ALIQ=") + V(pisAliq) +
+            QStringLiteral(",AD_PIS=") + V(pis) + QStringLiteral(",AD_COFINS_ALIQ=") + V(cofinsAliq) +
+            QStringLiteral(",AD_COFINS=") + V(cofins) + QStringLiteral(" WHERE AD_ID=") + N(ad_id));
 }
 
-void RemoveAdicao(int ad_id) {
-    Bdfb->ExecSQL(QStringLiteral("delete from di_adicao where ad_id=") + N(ad_id));
+bool RemoveAdicao(int ad_id) {
+    return GravaNaDIAberta(DIDaAdicao(ad_id),
+                           QStringLiteral("delete from di_adicao where ad_id=") + N(ad_id));
 }
 
-void ZeraIPI(int di_id) {
-    Bdfb->ExecSQL(QStringLiteral("update di_adicao set AD_IPI=0 where di_id=") + N(di_id));
+bool ZeraIPI(int di_id) {
+    return GravaNaDIAberta(N(di_id), QStringLiteral("update di_adicao set AD_IPI=0 where di_id=") + N(di_id));
+}
+
+bool AlteraItem(int dii_id, int quant, Moeda vucv) {
+    return GravaNaDIAberta(DIDoItem(dii_id), QStringLiteral("UPDATE DI_ITEM SET DII_QUANT=") + N(quant) +
+                                                 QStringLiteral(",DII_VUCV=") + V(vucv) +
+                                                 QStringLiteral(" WHERE DII_ID=") + N(dii_id));
+}
+
+bool RemoveItem(int dii_id) {
+    return GravaNaDIAberta(DIDoItem(dii_id), QStringLiteral("DELETE FROM DI_ITEM WHERE DII_ID=") + N(dii_id));
 }
 
 bool QuantidadeItemValida(qint64 quantidade) {

@@ -32,7 +32,15 @@ int NovaDI();
 int DIInicial();
 // "F": the values were calculated and the declaration is closed to changes until opened again.
 bool Calculada(int di_id);
-void ApagaDI(int di_id);
+inline const QString MsgDICalculadaOutraEstacao =
+    QStringLiteral("Essa declaração já foi calculada em outra estação.");
+// `comando`, a change the user asked for on declaration `di` (its key, or a subquery that gives it), in
+// one transaction that claims the declaration still open and `comando` changing a row: a declaration
+// calculated (MsgDICalculadaOutraEstacao) or a row deleted (MsgRegistroApagadoOutraEstacao) on another
+// workstation meanwhile is told and nothing written. False then.
+bool GravaNaDIAberta(const QString& di, const QString& comando);
+// These write through GravaNaDIAberta: false when refused.
+bool ApagaDI(int di_id);
 // The first header value below 0 is reported with its message and its index (0 weight … 8 Siscomex) is
 // handed back; -1 when all are good and the header was written. DI_SITUACAO is never written here.
 int SalvaCabecalho(int di_id, const CamposDI& campos);
@@ -67,11 +75,14 @@ int ProximoNumeroAdicao(int di_id, int* ultimoFornecedor = nullptr);
 int InsereAdicao(const Adicao& adicao);
 // With an exporter name every addition of the declaration with that name gets the supplier; else only
 // this addition.
-void AlteraFornecedor(int ad_id, int p_id);
-void AlteraValores(int ad_id, Moeda peso, Moeda ii, Moeda ipi, Moeda pisAliq, Moeda pis, Moeda cofinsAliq,
+bool AlteraFornecedor(int ad_id, int p_id);
+bool AlteraValores(int ad_id, Moeda peso, Moeda ii, Moeda ipi, Moeda pisAliq, Moeda pis, Moeda cofinsAliq,
                    Moeda cofins);
-void RemoveAdicao(int ad_id);
-void ZeraIPI(int di_id);
+bool RemoveAdicao(int ad_id);
+bool ZeraIPI(int di_id);
+// An item's quantity and dollar value; its removal.
+bool AlteraItem(int dii_id, int quant, Moeda vucv);
+bool RemoveItem(int dii_id);
 
 // Items.
 bool QuantidadeItemValida(qint64 quantidade); // 1 to 9999999

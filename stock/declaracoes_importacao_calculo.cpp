@@ -76,9 +76,6 @@ Moeda Abs(Moeda valor) {
 
 const Moeda Tolerancia = Moeda::DeBruto(100); // 0.01
 
-const QString MsgDICalculadaOutraEstacao =
-    QStringLiteral("Essa declaração já foi calculada em outra estação.");
-
 enum class Passo { Segue, Fim, Refaz };
 
 // Steps up to the value equation; `campos.frete` is lowered when the user accepts it.

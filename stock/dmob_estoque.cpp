@@ -50,26 +50,33 @@ template <typename Linha> void PercorreConsulta(const QString& sql, Linha linha)
         linha(q);
 }
 
-void LeReservas(TabelaReservas& tabela) {
+// Every product's commitments, or only those of `mat_id` when it is given.
+void LeReservas(TabelaReservas& tabela, const QString& mat_id = {}) {
+    const auto so = [&mat_id](const char* coluna) {
+        return mat_id.isEmpty()
+                   ? QString()
+                   : QStringLiteral(" and ") + CampoIgualTexto(QLatin1String(coluna), mat_id.trimmed());
+    };
     // Open production batches: what is reserved or separated is committed, the rest still to be.
-    PercorreConsulta(
-        QStringLiteral("select a.mat_id,b.lop_situacao,sum(a.ilp_quant*b.lop_quant)as quant,"
-                       "sum(a.ilp_quant_r)as quant_r,sum(a.ilp_quant_s)as quant_s from lotep b,"
-                       "itemlp a where a.lop_id=b.lop_id and(b.lop_situacao=\"A\"or "
-                       "b.lop_situacao=\"E\")and b.lop_quant>0 group by a.mat_id,b.lop_situacao"),
-        [&](TNQuery& q) {
-            const double quant = q.FieldByName(QStringLiteral("QUANT")).AsFloat();
-            const double reservado = q.FieldByName(QStringLiteral("QUANT_R")).AsFloat();
-            const double separado = q.FieldByName(QStringLiteral("QUANT_S")).AsFloat();
-            TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
-            r.MAT_QUANT += Teto(reservado + separado);
-            r.MAT_QUANT_S += Teto(separado);
-            r.MAT_QUANT_A += Teto(quant - reservado - separado);
-        });
+    PercorreConsulta(QStringLiteral("select a.mat_id,b.lop_situacao,sum(a.ilp_quant*b.lop_quant)as quant,"
+                                    "sum(a.ilp_quant_r)as quant_r,sum(a.ilp_quant_s)as quant_s from lotep b,"
+                                    "itemlp a where a.lop_id=b.lop_id and(b.lop_situacao=\"A\"or "
+                                    "b.lop_situacao=\"E\")and b.lop_quant>0") +
+                         so("a.mat_id") + QStringLiteral(" group by a.mat_id,b.lop_situacao"),
+                     [&](TNQuery& q) {
+                         const double quant = q.FieldByName(QStringLiteral("QUANT")).AsFloat();
+                         const double reservado = q.FieldByName(QStringLiteral("QUANT_R")).AsFloat();
+                         const double separado = q.FieldByName(QStringLiteral("QUANT_S")).AsFloat();
+                         TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
+                         r.MAT_QUANT += Teto(reservado + separado);
+                         r.MAT_QUANT_S += Teto(separado);
+                         r.MAT_QUANT_A += Teto(quant - reservado - separado);
+                     });
     // Open dismantling batches.
     PercorreConsulta(
         QStringLiteral("select mat_id,sum(-1*lop_quant)as quant from lotep where(lop_situacao=\"A\" "
-                       "or lop_situacao=\"E\")and lop_quant<0 group by mat_id"),
+                       "or lop_situacao=\"E\")and lop_quant<0") +
+            so("mat_id") + QStringLiteral(" group by mat_id"),
         [&](TNQuery& q) {
             tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT +=
                 Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
@@ -79,7 +86,7 @@ void LeReservas(TabelaReservas& tabela) {
         QStringLiteral("select a.mat_id,sum(a.itn_quant)as quant,a.itn_reservado from itemns a,notas b "
                        "where a.not_id=b.not_id and b.not_situacao=\"O\" and b.not_dh_c is null and "
                        "b.NOT_ES=\"S\" and b.est_id=1 and b.NOT_CT not ") +
-            OperacoesSemCompromisso + QStringLiteral("group by a.mat_id,a.itn_reservado"),
+            OperacoesSemCompromisso + so("a.mat_id") + QStringLiteral(" group by a.mat_id,a.itn_reservado"),
         [&](TNQuery& q) {
             TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
             const int quant = Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
@@ -89,19 +96,19 @@ void LeReservas(TabelaReservas& tabela) {
                 r.MAT_QUANT_A += quant;
         });
     // Purchases on the way: open purchase quotes and confirmed notes still in transit.
-    PercorreConsulta(
-        QStringLiteral("select a.mat_id,sum(a.itn_quant)as quant from itemns a,notas b where "
-                       "a.not_id=b.not_id and b.NOT_TIPO=\"C\" and(b.not_situacao=\"O\" or("
-                       "b.not_situacao=\"N\" and NOT_POSICAO=\"T\" and NOT_DH_C is null))group by "
-                       "a.mat_id"),
-        [&](TNQuery& q) {
-            tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT_C +=
-                Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
-        });
+    PercorreConsulta(QStringLiteral("select a.mat_id,sum(a.itn_quant)as quant from itemns a,notas b where "
+                                    "a.not_id=b.not_id and b.NOT_TIPO=\"C\" and(b.not_situacao=\"O\" or("
+                                    "b.not_situacao=\"N\" and NOT_POSICAO=\"T\" and NOT_DH_C is null))") +
+                         so("a.mat_id") + QStringLiteral(" group by a.mat_id"),
+                     [&](TNQuery& q) {
+                         tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT_C +=
+                             Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
+                     });
     // Reservations, the separated ones also counted as separated.
     PercorreConsulta(
         QStringLiteral("select b.mat_id,sum(a.ire_quant)as quant,a.ire_sep from itemre a,materiais b "
-                       "where a.mat_pk=b.mat_pk group by b.mat_id,a.ire_sep"),
+                       "where a.mat_pk=b.mat_pk") +
+            so("b.mat_id") + QStringLiteral(" group by b.mat_id,a.ire_sep"),
         [&](TNQuery& q) {
             TReservado& r = tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString());
             const int quant = Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
@@ -112,8 +119,8 @@ void LeReservas(TabelaReservas& tabela) {
     // Open internal transfers out of the normal stock.
     PercorreConsulta(
         QStringLiteral("select mat_id,sum(iti_quant)as quant from ti_lote a,ti_lote_item b where "
-                       "a.ti_id=b.ti_id and (ti_situacao=\"0\" or ti_situacao=\"A\")and Ti_origem=0 "
-                       "group by mat_id"),
+                       "a.ti_id=b.ti_id and (ti_situacao=\"0\" or ti_situacao=\"A\")and Ti_origem=0") +
+            so("mat_id") + QStringLiteral(" group by mat_id"),
         [&](TNQuery& q) {
             tabela.Entrada(q.FieldByName(QStringLiteral("MAT_ID")).AsString()).MAT_QUANT +=
                 Teto(q.FieldByName(QStringLiteral("QUANT")).AsFloat());
@@ -137,6 +144,14 @@ void CarregaReservado() {
     QtdReservado = static_cast<int>(entradas.size());
     if (entradas.empty()) entradas.emplace_back();
     Reservado = std::move(entradas);
+}
+
+int ReservadoDoProduto(const QString& mat_id) {
+    TabelaReservas tabela;
+    LeReservas(tabela, mat_id);
+    for (const TReservado& r : tabela.Entradas())
+        if (r.MAT_ID.trimmed().compare(mat_id.trimmed(), Qt::CaseInsensitive) == 0) return r.MAT_QUANT;
+    return 0;
 }
 
 int mat_pk(const QString& mat_id) {

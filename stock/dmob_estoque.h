@@ -16,6 +16,10 @@ namespace TdmoB {
 // product code (trimmed, case ignored), every result row's quantity rounded up to whole units. Nothing
 // committed: QtdReservado 0 and one empty entry.
 void CarregaReservado();
+// The committed units (MAT_QUANT) of one product as CarregaReservado counts them, read now: within a
+// transaction that holds the product's lock (TravaProduto) no other workstation changes them. A failed
+// read throws, as any statement.
+int ReservadoDoProduto(const QString& mat_id);
 
 // MATERIAIS.MAT_PK of the product coded `mat_id`; -1 when there is none.
 int mat_pk(const QString& mat_id);

@@ -580,7 +580,7 @@ void TfrmDI_BD::MenuItem1Click() {
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return;
     }
-    TTab_DI_ITEM::Update(item, static_cast<int>(quant.Bruto() / Moeda::Escala), vucv.ParaDouble());
+    DI::AlteraItem(item, static_cast<int>(quant.Bruto() / Moeda::Escala), vucv);
     AbreItens();
     SelecionaItem(item);
 }
@@ -589,7 +589,7 @@ void TfrmDI_BD::MenuItem4Click() {
     const int item = ItemAtual();
     if (item <= 0) return;
     if (!PerguntaSN(QStringLiteral("Deseja remover o ítem selecionado?"), FocoSim)) return;
-    TTab_DI_ITEM::Delete(item);
+    DI::RemoveItem(item);
     AbreItens();
 }
 

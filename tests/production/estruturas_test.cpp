@@ -10,6 +10,7 @@
 #include "tests/production/banco_producao.h"
 #include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -336,6 +337,59 @@ TEST_F(Estruturas, TelaDesenhada) {
     EXPECT_EQ(f->frmTopo->labTopo->text(), "Componentes do Produto Industrializado");
     EXPECT_TRUE(f->grab().save(QDir::temp().filePath("frmpmontado.png")));
     f->Button2Click();
+}
+
+// Another workstation removes the component while its removal is asked, or removes it or makes the new one
+// a component while the swap's material is searched: the loser is told and the version keeps one row per
+// component.
+TEST_F(Estruturas, RemocaoETrocaQueOutraEstacaoPassouNaFrenteAvisadas) {
+    Executa("update materiais set mat_ncm='73181500' where mat_id in ('A1','B7','C3')");
+    const struct {
+        bool troca;
+        const char* daOutra;
+        const char* mensagem;
+        QStringList fica;
+    } casos[] = {
+        {false,
+         "delete from itempm where mat_id_c='A1'",
+         "O registro foi apagado em outra estação.",
+         {"B7=1.0000"}},
+        {true,
+         "delete from itempm where mat_id_c='A1'",
+         "O registro foi apagado em outra estação.",
+         {"B7=1.0000"}},
+        {true,
+         "insert into itempm(mat_id_p,mat_id_c,ipm_quant,ipm_versao) values('KIT','C3',2,'1')",
+         "já é componente desse produto",
+         {"A1=4.0000", "B7=1.0000", "C3=2.0000"}},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.daOutra);
+        Executa("delete from itempm");
+        Componente("KIT", "A1", "4", "1");
+        Componente("KIT", "B7", "1", "1");
+        auto f = Abre();
+        ASSERT_EQ(f->ComponenteSelecionado(), "A1");
+        const auto daOutra = [&outra, sql = QString(c.daOutra)] { outra.Faz([sql] { Bdfb->ExecSQL(sql); }); };
+        if (c.troca) {
+            AoAbrir<TfrmLocalizaMat>([daOutra](TfrmLocalizaMat* l) {
+                daOutra();
+                l->edt1->setText("C3");
+                QTest::keyClick(l->edt1, Qt::Key_End);
+                l->cmdSeguir->click();
+            });
+            Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+            f->BitBtn1Click();
+        } else {
+            Roteiro().RespondeSN(true, "Tem certeza que deseja apagar o ítem selecionado.");
+            Roteiro().Durante(daOutra);
+            Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+            f->Button1Click();
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Rows("1"), c.fica);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "production/frmproducao1.h"
 #include "production/frmserie1.h"
 #include "tests/production/serie_entrada_apoio.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QAction>
 #include <QDir>
@@ -264,6 +265,48 @@ TEST_F(TelaSerie, CamposNumericosSoAceitamAlgarismosEEnterEntra) {
     TdmoB::DefineNS1(7127, 0, u' ', u'0', u'E', false);
     EXPECT_EQ(Comp(91), QStringLiteral("2|N|7127|0||"));
     EXPECT_EQ(Comp(92), QStringLiteral("2|N|7127|0||"));
+}
+
+// Another workstation moves the serial to another note while the removal is asked: it stays with that
+// note, and the user is told.
+TEST_F(TelaSerie, RemocaoDeSerieQueOutraEstacaoMudouDeNotaRecusada) {
+    const struct {
+        const char* material;
+        const char* daOutra;
+        const char* serie;
+        const char* comp; // the rows afterwards
+        const char* fab;
+    } casos[] = {
+        {"PLACA", "update ns_comp set ln_id_e=7999 where nsc_id=70", "70", "2|N|7999|0||", "0E|1|7124"},
+        {"HD", "update ns_fab set ns_doc=7999 where ns_id='F1'", "F1", "2|N|7124|0||", "0E|1|7999"},
+        {"HD", "delete from ns_fab where ns_id='F1'", "F1", "2|N|7124|0||", ""},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.daOutra);
+        Executa("delete from ns_comp");
+        Executa("delete from ns_fab");
+        Limpa();
+        Nota(7124);
+        Item(71241, 7124, c.material, "1");
+        Componente(70, 2, "N", 7124, "0");
+        Fabricante(1, "F1", "0E");
+        Executa("update ns_fab set ns_tip='1',ns_doc=7124 where ns_id='F1'");
+        NaTela([&](TfrmNSerie1& f) {
+            ASSERT_EQ(f.lbxM->count(), 1);
+            f.lbxM->setCurrentRow(0);
+            Roteiro().RespondeSN(true, QStringLiteral("remover a definição do NS selecionado?"));
+            Roteiro().Durante(
+                [&outra, sql = QString(c.daOutra)] { outra.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+            Roteiro().EsperaMensagem(QStringLiteral("O número de série  \"") + c.serie +
+                                     QStringLiteral("\"  foi alterado ou removido em outra estação."));
+            f.cmdASClick();
+            EXPECT_FALSE(Roteiro().Pendentes());
+        });
+        TdmoB::DefineNS1(7124, 0, u' ', u'0', u'E', false);
+        EXPECT_EQ(Comp(70), QString::fromLatin1(c.comp));
+        EXPECT_EQ(Fab("F1"), QString::fromLatin1(c.fab));
+    }
 }
 
 } // namespace

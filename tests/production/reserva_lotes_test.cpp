@@ -10,6 +10,7 @@
 #include "tests/production/banco_producao.h"
 #include "tests/production/roteiro_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -433,6 +434,76 @@ TEST_F(ReservaLotes, SepararMesmaQuantidadeEmCadaLinha) {
     Roteiro().Cancela(TipoDialogo::PedeValor);
     Aciona(f, "Definir Quantidade Separada de Todo o Lote");
     EXPECT_EQ(RS(1), "1/2");
+}
+
+// Another workstation confirms the lot, removes a line or changes its units while the quantity is asked:
+// nothing is written on any line of the lot, and the loser is told.
+TEST_F(ReservaLotes, OutraEstacaoMudaOLoteDuranteAPerguntaNadaGrava) {
+    const struct {
+        const char* acao;
+        double resposta;
+        const char* daOutra;
+        const char* mensagem;
+        const char* linha1;
+        const char* linha2;
+    } casos[] = {
+        {"Definir Quantidade Reservada do Material Selecionado", 5,
+         "update lotep set lop_situacao='C' where lop_id=100", "Este lote já foi confirmado.", "3/0", "2/0"},
+        {"Definir Quantidade Reservada do Material Selecionado", 5, "delete from itemlp where ilp_id=1",
+         "O ítem já foi removido do lote.", "", "2/0"},
+        {"Definir Quantidade Reservada de Todo o Lote", 4, "delete from itemlp where ilp_id=2",
+         "O ítem já foi removido do lote.", "3/0", ""},
+        {"Definir Quantidade Separada do Material Selecionado", 2,
+         "update itemlp set ilp_quant_r=1 where ilp_id=1", "alterada ou o ítem removido em outra estação",
+         "1/0", "2/0"},
+        {"Definir Quantidade Separada de Todo o Lote", 1, "update itemlp set ilp_quant_r=0 where ilp_id=2",
+         "alterada ou o ítem removido em outra estação", "3/0", "0/0"},
+        {"Definir Quantidade Separada de Todo o Lote", 1,
+         "update lotep set lop_situacao='C' where lop_id=100", "Este lote já foi confirmado.", "3/0", "2/0"},
+    };
+    Saldo(2, 100);
+    Saldo(3, 100);
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.acao) + " / " + c.daOutra);
+        Executa("delete from itemlp");
+        Executa("delete from lotep");
+        InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 10});
+        InsereItemLote(1, 100, "C1", 1, 3);
+        InsereItemLote(2, 100, "C2", 1, 2);
+        Roteiro().Limpa();
+        TfrmProducao1 f;
+        Abre(f, 100, 1);
+        RespondeValor(c.resposta);
+        Roteiro().Durante([&outra, sql = QString(c.daOutra)] { outra.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        Aciona(f, c.acao);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().Mostrados().size(), 2u) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(RS(1).toStdString(), c.linha1);
+        EXPECT_EQ(RS(2).toStdString(), c.linha2);
+    }
+}
+
+// Another workstation reserves free units of the same material while the quantity is asked: only what is
+// still free is reserved here, never more than the balance between both.
+TEST_F(ReservaLotes, SaldoLivreTomadoPorOutraEstacaoDuranteAPerguntaNaoEReservadoDeNovo) {
+    InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 10});
+    InsereItemLote(1, 100, "C1", 1);
+    InsereLote({200, "E", "2024-05-20 09:00:00", "PROD1", 10});
+    InsereItemLote(2, 200, "C1", 1);
+    Saldo(2, 10);
+    TfrmProducao1 f;
+    Abre(f, 100, 1);
+    SegundaEstacao outra;
+    RespondeValor(6, "Digite a quantidade a ser reservada: ");
+    Roteiro().Durante(
+        [&outra] { outra.Faz([] { Bdfb->ExecSQL("update itemlp set ilp_quant_r=8 where ilp_id=2"); }); });
+    Roteiro().EsperaMensagem("C1 -> 6    Falta(m): 4.");
+    Aciona(f, "Definir Quantidade Reservada do Material Selecionado");
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(RS(1).toStdString(), "2/0");
+    EXPECT_EQ(RS(2).toStdString(), "8/0");
 }
 
 } // namespace

@@ -267,6 +267,12 @@ TEST_F(SerieAmarracaoTela, OutrosMateriaisDoLoteComIntervalo) {
     EXPECT_TRUE(SerieLoteOutros::AdicionaIntervalo(70, i, f));
     SerieLoteOutros::Remove(70, lbx[0]);
     EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=70"), 2);
+    // The line of a serial another workstation removed meanwhile.
+    SegundaEstacao outra;
+    outra.Faz([] { Bdfb->ExecSQL("delete from ns_lote where lop_id=70 and nsc_id=102"); });
+    Roteiro().EsperaMensagem("O registro foi apagado em outra estação.");
+    SerieLoteOutros::Remove(70, lbx[1]);
+    EXPECT_FALSE(Roteiro().Pendentes());
     SerieLoteOutros::RemoveTodos(70);
     EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=70"), 0);
     EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=72"), 1);

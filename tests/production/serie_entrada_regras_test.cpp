@@ -260,6 +260,8 @@ TEST_F(SerieEntrada, RemocaoEntradaApagaESaidaDevolve) {
     Executa(QStringLiteral("update ns_prod set not_id_s=7115 where nsp_id=21"));
     Fabricante(1, "CRIADO", "0E");
     Fabricante(2, "VOLTANDO", "SE");
+    // Listed as the note's: pending for it.
+    Executa(QStringLiteral("update ns_fab set ns_tip='1',ns_doc=7114"));
     EXPECT_TRUE(RemoveDefinicao(NotaEntrada(7114), LinhaSerie("PLACA", u'C', "20")));
     EXPECT_EQ(Comp(20), QStringLiteral("-"));
     EXPECT_TRUE(RemoveDefinicao(NotaSaida(7115), LinhaSerie("PROD1", u'P', "21")));
@@ -268,6 +270,8 @@ TEST_F(SerieEntrada, RemocaoEntradaApagaESaidaDevolve) {
     EXPECT_TRUE(RemoveDefinicao(NotaEntrada(7114), LinhaSerie("HD", u'F', "VOLTANDO")));
     EXPECT_EQ(Fab("CRIADO"), QString());
     EXPECT_EQ(Fab("VOLTANDO"), QStringLiteral("S||"));
+    // A line whose serial is no longer the note's was removed or taken on another workstation.
+    Roteiro().EsperaMensagem(QStringLiteral("\"NENHUM\"  foi alterado ou removido em outra estação."));
     EXPECT_FALSE(RemoveDefinicao(NotaEntrada(7114), LinhaSerie("HD", u'F', "NENHUM")));
 }
 
@@ -318,6 +322,31 @@ TEST_F(SerieEntrada, QuantidadeFracionadaRecusada) {
     Item(71171, 7117, "PLACA", "1.5");
     Roteiro().EsperaMensagem(QStringLiteral("A quantidade do material PLACA não é um número inteiro"));
     EXPECT_THROW(MateriaisDoDocumento(7117, 0), AbortaSilencioso);
+}
+
+// Another workstation links one more component to the product while the administrator is asked about the
+// linked ones: the product stays, with both components.
+TEST_F(SerieEntrada, ComponenteVinculadoEmOutraEstacaoDuranteARemocaoDoProdutoRecusado) {
+    InsereLote({.id = 68});
+    Produto(900, 1, "L", 68, "0");
+    Componente(901, 2, "N", 50, "L");
+    Componente(902, 2, "N", 50, "E");
+    Executa(QStringLiteral("update ns_comp set nsc_s='L',ln_id_s=900 where nsc_id=901"));
+    Direitos[0] = u'S';
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true,
+                         QStringLiteral("Tem certeza que deseja apaga-lo e desvincular os componentes?"));
+    Roteiro().Durante([&b] {
+        b.Faz([] {
+            Bdfb->ExecSQL("update ns_comp set nsc_s='L',ln_id_s=900,ns_situacao='L' where nsc_id=902");
+        });
+    });
+    Roteiro().EsperaMensagem(QStringLiteral("\"900\"  foi alterado ou removido em outra estação."));
+    EXPECT_FALSE(RemoveDefinicao(Lote(68), LinhaSerie("PROD1", u'P', "900")));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Prod(900), QStringLiteral("1|L|68|0|N|"));
+    EXPECT_EQ(Comp(901), QStringLiteral("2|N|50|L|L|900"));
+    EXPECT_EQ(Comp(902), QStringLiteral("2|N|50|L|L|900"));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "registries/frmdescsec.h"
 
+#include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "tests/registries/banco_cadastros.h"
 #include "tests/registries/buscas_cadastros.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QLineEdit>
 
@@ -119,6 +121,21 @@ TEST_F(DescricoesSecundarias, SelecionarProdutoOfereceSoAtivos) {
     buscas.Cancela();
     f.cmdSelecionarClick();
     EXPECT_EQ(f.edtCodigo->text(), "MN-02");
+}
+
+TEST_F(DescricoesSecundarias, DescricaoApagadaEmOutraEstacaoDuranteAPerguntaAvisada) {
+    TfrmDescSec f;
+    Abre(f, "NB-01", "NOTEBOOK 14");
+    Insere(f, "A");
+    f.PosicionaLinha(0);
+    SegundaEstacao outra;
+    Roteiro().RespondeSN(true, "Deseja apagar a descrição selecionada?");
+    Roteiro().Durante(
+        [&outra] { outra.Faz([] { Bdfb->ExecSQL("delete from materiais_descricoes where mat_pk=9201"); }); });
+    Roteiro().EsperaMensagem("O registro foi apagado em outra estação.");
+    f.cmdRemoverClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(f.Linhas(), 0);
 }
 
 } // namespace

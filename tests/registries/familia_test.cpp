@@ -3,12 +3,14 @@
 
 #include "core/formularios.h"
 #include "core/labeledcombobox.h"
+#include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "platform/caminhos.h"
 #include "tests/registries/banco_cadastros.h"
 #include "tests/registries/buscas_cadastros.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -297,6 +299,22 @@ TEST_F(FamiliasFornecedores, ListagemSoComQuemTemVinculo) {
         EXPECT_TRUE(texto.contains(linha)) << linha.toStdString();
     EXPECT_FALSE(texto.contains("SEM VINCULO"));
     ApagaPastaTeste(pasta);
+}
+
+TEST_F(FamiliasFornecedores, VinculoDesfeitoEmOutraEstacaoDuranteAPerguntaAvisado) {
+    BuscasRoteiro buscas;
+    TfrmFor_Fm f;
+    buscas.Escolhe("1");
+    f.cmdSelecionarClick();
+    ASSERT_EQ(f.Codigos(), QList<int>({9101}));
+    f.PosicionaLinha(0);
+    SegundaEstacao outra;
+    Roteiro().RespondeSN(true, "desvincular");
+    Roteiro().Durante([&outra] { outra.Faz([] { Bdfb->ExecSQL("delete from fmat_for where fm_id=1"); }); });
+    Roteiro().EsperaMensagem("O registro foi apagado em outra estação.");
+    f.cmdRemoverClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(f.Linhas(), 0);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "core/frmobserv.h"
 
+#include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "tests/registries/banco_cadastros.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,6 +127,43 @@ TEST_F(Observacoes, SomenteLeituraDeixaSoFechar) {
     EXPECT_TRUE(f.cmdRemover->isHidden());
     EXPECT_TRUE(f.edtO->isHidden());
     EXPECT_FALSE(f.cmdFechar->isHidden());
+}
+
+// Another workstation changes or deletes the note while this one edits it, or deletes it before the
+// removal: nothing of this one is written over it, and the user is told.
+TEST_F(Observacoes, AlteracaoOuRemocaoDepoisDeOutraEstacaoAvisada) {
+    const struct {
+        const char* daOutra;
+        bool remove;
+        const char* mensagem;
+        QStringList fica;
+    } casos[] = {
+        {"update obs set o_obs='DA OUTRA' where o_doc=11",
+         false,
+         "O registro foi alterado em outra estação.",
+         {"DA OUTRA"}},
+        {"delete from obs where o_doc=11", false, "O registro foi apagado em outra estação.", {}},
+        {"delete from obs where o_doc=11", true, "O registro foi apagado em outra estação.", {}},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.daOutra);
+        EsvaziaTabelas({"obs"});
+        TfrmObserv f;
+        Abre(f, 11);
+        Insere(f, "ANTIGA");
+        if (!c.remove) {
+            f.cmdAlterarClick();
+            f.edtO->setText("DESTA");
+        }
+        outra.Faz([sql = QString(c.daOutra)] { Bdfb->ExecSQL(sql); });
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        c.remove ? f.cmdRemoverClick() : f.cmdAlterarClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_TRUE(Navegando(f));
+        EXPECT_EQ(Textos(11), c.fica);
+        Roteiro().Limpa();
+    }
 }
 
 } // namespace

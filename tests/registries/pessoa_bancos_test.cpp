@@ -5,6 +5,7 @@
 #include "registries/pessoa_bancos.h"
 #include "tests/registries/pessoa_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -210,6 +211,34 @@ TEST_F(ContasEHistorico, RegistroAbreComAPessoaMostradaOuPelaBusca) {
     registro.mnuInformacoesBancariasClick();
     EXPECT_EQ(abertas.last(), "11:1:EMPRESA TESTE");
     EXPECT_EQ(buscas.titulos.last(), "Selecione a Pessoa:");
+}
+
+// The account or the history entry deleted on another workstation after the list showed it: told.
+TEST_F(ContasEHistorico, ContaOuHistoricoApagadoEmOutraEstacaoAvisado) {
+    SegundaEstacao outra;
+    TfrmIBancaria f;
+    f.edtP->setText("10");
+    f.grade();
+    Conta(f, "ITAU", "0123", "45678-9");
+    ASSERT_TRUE(f.cmdOkClick());
+    Roteiro().RespondeSN(true, "Tem certeza que deseja apagar \ra conta selecionada?");
+    Roteiro().Durante([&outra] { outra.Faz([] { Bdfb->ExecSQL("delete from conta_for"); }); });
+    Roteiro().EsperaMensagem("O registro foi apagado em outra estação.");
+    f.cmdAClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(f.Linhas(), 0);
+
+    Executa("insert into pessoa_his(p_id,ph_dh,ph_obs,usu_id) values(10,current_timestamp,'LIGOU',1)");
+    TfrmPesHis h;
+    h.edtC->setText("10");
+    h.CarregaHistorico();
+    ASSERT_EQ(h.Linhas(), 1);
+    outra.Faz([] { Bdfb->ExecSQL("delete from pessoa_his where p_id=10"); });
+    h.SelecionaLinha(0);
+    Roteiro().EsperaMensagem("O registro foi apagado em outra estação.");
+    h.cmdRClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(h.Linhas(), 0);
 }
 
 } // namespace

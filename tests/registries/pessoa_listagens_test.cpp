@@ -1,11 +1,13 @@
 // The person listings, the clean-up of unreferenced persons and the re-save of every person.
 #include "core/arquivostexto.h"
 #include "core/servicossistema.h"
+#include "core/varglobal.h"
 #include "registries/pessoa_listagens.h"
 #include "tests/registries/pessoa_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
 #include "tests/support/planilha_lida.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -311,6 +313,27 @@ TEST_F(ListagensPessoas, ValidacaoPedeAutorizacao) {
     Roteiro().EsperaMensagem("Validação concluida.");
     ValidacaoCadastroPessoas();
     EXPECT_EQ(ColunaPessoa(4, "p_nome"), "GAMA MINUSCULO");
+}
+
+// Another workstation writes a note for a person after its counts: the person stays, and the user is told.
+TEST_F(ListagensPessoas, ManutencaoNaoApagaQuemOutraEstacaoPassouAUsar) {
+    SegundaEstacao outra;
+    Desafio desafio(true);
+    RespostaDialogo quantos;
+    quantos.confirmado = true;
+    quantos.valor = 200000;
+    Roteiro().Responde(TipoDialogo::PedeValor, quantos, "Informe a quantidade a ser transferida:");
+    Roteiro().EsperaMensagem("não foram apagadas aqui: 2.");
+    const QString arquivo = ManutencaoPessoas([&outra](const QString& t) {
+        // The notes of person 2 were counted already.
+        if (t.startsWith("2 - "))
+            outra.Faz([] { Bdfb->ExecSQL("insert into notas(not_id,p_id,not_uf) values(90002,2,'SP')"); });
+    });
+    EXPECT_FALSE(arquivo.isEmpty());
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contagem("select count(*) from cliente where p_id=2"), 1);
+    EXPECT_EQ(Contagem("select count(*) from cliente where p_id=3"), 0);
+    Executa("delete from notas where not_id=90002");
 }
 
 } // namespace

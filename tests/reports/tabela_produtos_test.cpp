@@ -279,4 +279,50 @@ TEST_F(TabelaProdutos, MenuDeListagensComLugaresPeloNomeEWebSoParaOGrupo) {
     EXPECT_FALSE(tp.ItemMenu("ComparativopedidosWebvesko1")->isVisible());
 }
 
+// Another workstation changes the price or cost, or deletes the product, while the new value is asked: its
+// value stays, the user is told and the editor shows what the database holds.
+TEST_F(TabelaProdutos, EditorDePrecoNaoSobrescreveValorMudadoEmOutraEstacao) {
+    const struct {
+        bool custo;
+        const char* daOutra;
+        const char* mensagem;
+        const char* fica; // price/cost afterwards; empty when the product is gone
+    } casos[] = {
+        {false, "update materiais set mat_prven=9 where mat_id='TPE-C'",
+         "O registro foi alterado em outra estação.", "5/9"},
+        {true, "update materiais set mat_prcom=6 where mat_id='TPE-C'",
+         "O registro foi alterado em outra estação.", "6/7"},
+        {false, "delete from materiais where mat_id='TPE-C'", "O registro foi apagado em outra estação.", ""},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.daOutra);
+        ExecutaTeste("delete from materiais where mat_id='TPE-C'");
+        Produto("TPE-C", 5, 7);
+        TfrmPreco editor;
+        editor.strMAT = {"TPE-C"};
+        editor.CarregaMaterial("TPE-C");
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = 20;
+        Roteiro().Responde(TipoDialogo::PedeValor, r,
+                           c.custo ? "Digite Novo Custo:" : "Digite o Preço de Venda:");
+        Roteiro().Durante([&outra, sql = QString(c.daOutra)] { outra.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        c.custo ? editor.AlterarCustoMdio1Click() : editor.cmdPVClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(
+            ValorTeste("select cast(mat_prcom as integer)||'/'||cast(mat_prven as integer) from materiais "
+                       "where mat_id='TPE-C'")
+                .toString()
+                .toStdString(),
+            c.fica);
+        if (*c.fica)
+            EXPECT_EQ(editor.edtPV->text() + "/" + editor.edtCM->text(),
+                      QString("%1,0000/%2,0000")
+                          .arg(QString(c.fica).section('/', 1), QString(c.fica).section('/', 0, 0)));
+        Roteiro().Limpa();
+    }
+}
+
 } // namespace

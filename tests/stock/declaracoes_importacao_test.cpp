@@ -5,6 +5,7 @@
 #include "stock/declaracoes_importacao.h"
 #include "stock/frmdi_bd.h"
 #include "tests/stock/di_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QAbstractItemModel>
 #include <QDateEdit>
@@ -361,6 +362,46 @@ TEST_F(TelaDI, ApagarAUltimaDIDeixaUmaNovaVazia) {
     EXPECT_EQ(QString::number(f.DIAtual()), ValorDI("select di_id from di"));
     EXPECT_EQ(f.AdicaoAtual(), 0);
     EXPECT_EQ(f.Situacao(), u'A');
+}
+
+// Another workstation calculates the declaration, or deletes the row, while the change is asked: nothing is
+// written and the user is told.
+TEST_F(TelaDI, MudancaDepoisDaDeclaracaoCalculadaEmOutraEstacaoRecusada) {
+    const QString calculada = QStringLiteral("update di set di_situacao='F' where di_id=10");
+    const struct {
+        void (TfrmDI_BD::*acao)();
+        const char* pergunta;
+        QString daOutra;
+        const char* mensagem;
+        const char* conferencia; // a count that must stay 1
+    } casos[] = {
+        {&TfrmDI_BD::cmdAClick, "Deseja apagar esta DI?", calculada,
+         "Essa declaração já foi calculada em outra estação.", "select count(*) from di where di_id=10"},
+        {&TfrmDI_BD::Removeradioselecionada1Click, "Deseja remover a adição selecionada", calculada,
+         "Essa declaração já foi calculada em outra estação.", "select count(*) from di_adicao"},
+        {&TfrmDI_BD::ZerarIPIdetodaaDI1Click, "Deseja zerar o IPI", calculada,
+         "Essa declaração já foi calculada em outra estação.",
+         "select count(*) from di_adicao where ad_ipi>0"},
+        {&TfrmDI_BD::MenuItem4Click, "Deseja remover o ítem selecionado?", calculada,
+         "Essa declaração já foi calculada em outra estação.", "select count(*) from di_item"},
+        {&TfrmDI_BD::MenuItem4Click, "Deseja remover o ítem selecionado?",
+         "delete from di_item where dii_id=1001", "O registro foi apagado em outra estação.",
+         "select count(*) from di_adicao"},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pergunta);
+        ExecutaTeste("update di set di_situacao='A' where di_id=10");
+        TfrmDI_BD f;
+        ASSERT_EQ(f.ItemAtual(), 1001);
+        Roteiro().RespondeSN(true, QString::fromUtf8(c.pergunta));
+        Roteiro().Durante([&outra, sql = c.daOutra] { outra.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        (f.*c.acao)();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(ValorDI(QString::fromLatin1(c.conferencia)), "1");
+        Roteiro().Limpa();
+    }
 }
 
 } // namespace
