@@ -172,6 +172,8 @@ Moeda TruncaCentavos(Moeda valor) {
 QString FormataMoedaCurta(Moeda valor) {
     // Written from the end of one buffer: the monthly files format every value of every line.
     const __int128 bruto = valor.Bruto();
+    // Most values of a file are zero: the literal needs no memory of its own.
+    if (bruto == 0) return QStringLiteral("0");
     auto resto = static_cast<unsigned __int128>(bruto < 0 ? -bruto : bruto);
     auto inteira = static_cast<std::uint64_t>(resto / Moeda::Escala);
     auto fracao = static_cast<std::uint64_t>(resto % Moeda::Escala);

@@ -52,23 +52,35 @@ QString SpedMes(QDate data) {
     return data.isValid() ? data.toString(QStringLiteral("MMyyyy")) : QString();
 }
 
-QString LinhaSped(const QString& registro, const QStringList& campos) {
-    // Sized once: the monthly files are made of hundreds of thousands of these.
-    qsizetype tamanho = registro.size() + 2 + campos.size();
-    for (const QString& campo : campos)
+namespace {
+
+// "|registro|campo|...|", sized once: the monthly files are made of hundreds of thousands of these.
+template <class Campos> QString MontaLinhaSped(QStringView registro, const Campos& campos) {
+    qsizetype tamanho = registro.size() + 2 + qsizetype(std::size(campos));
+    for (const auto& campo : campos)
         tamanho += campo.size();
     QString linha(tamanho, Qt::Uninitialized);
     QChar* p = linha.data();
-    const auto copia = [&p](const QString& texto) {
-        std::copy_n(texto.constData(), texto.size(), p);
+    const auto copia = [&p](QStringView texto) {
+        std::copy_n(texto.data(), texto.size(), p);
         p += texto.size();
         *p++ = u'|';
     };
     *p++ = u'|';
     copia(registro);
-    for (const QString& campo : campos)
+    for (const auto& campo : campos)
         copia(campo);
     return linha;
+}
+
+} // namespace
+
+QString LinhaSped(const QString& registro, const QStringList& campos) {
+    return MontaLinhaSped(registro, campos);
+}
+
+QString LinhaSped(const QString& registro, std::initializer_list<QStringView> campos) {
+    return MontaLinhaSped(registro, campos);
 }
 
 QString RegistroDaLinha(const QString& linha) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 // Money: rounded to two decimals (halves away from zero), no thousands, no trailing zeros, "0" for zero.
 QString SpedValor(Moeda valor);
 QString SpedValor(double valor);
@@ -32,6 +34,8 @@ QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletr
 
 // "|" + registro + "|" + each field followed by "|".
 QString LinhaSped(const QString& registro, const QStringList& campos);
+// The same for fields listed at the call, read where they are.
+QString LinhaSped(const QString& registro, std::initializer_list<QStringView> campos);
 // The register code of a line: its characters 2 to 5.
 QString RegistroDaLinha(const QString& linha);
 
