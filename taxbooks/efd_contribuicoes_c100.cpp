@@ -309,6 +309,15 @@ QString V(Moeda valor) {
     return SpedValor(valor);
 }
 
+// A value copied into its line at once.
+TextoCurto VL(double valor) {
+    return SpedValorCurto(valor);
+}
+
+TextoCurto VL(Moeda valor) {
+    return SpedValorCurto(valor);
+}
+
 // The PIS/COFINS columns of a note, normal or simulated.
 QString ContaDoCfop(const ExecucaoSpedContribuicoes& e, const QString& cfop) {
     const int i = e.cfops.indexOf(cfop);
@@ -510,24 +519,24 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
                                                            descricao,
                                                            qtd,
                                                            unid,
-                                                           V(vlItem),
+                                                           VL(vlItem),
                                                            QStringLiteral("0"),
                                                            QStringLiteral("0"),
                                                            cst,
                                                            cfop,
                                                            nota.codNat,
-                                                           V(vbc),
+                                                           VL(vbc),
                                                            aliqIcms,
-                                                           V(vicm),
-                                                           V(vbst),
+                                                           VL(vicm),
+                                                           VL(vbst),
                                                            aliqSt,
-                                                           V(vst),
+                                                           VL(vst),
                                                            QStringLiteral("0"),
                                                            cstIpi,
                                                            QString(),
-                                                           V(vbipi),
+                                                           VL(vbipi),
                                                            aliqIpi,
-                                                           V(vipiL),
+                                                           VL(vipiL),
                                                            cstP,
                                                            bcP,
                                                            aliqP,
@@ -887,22 +896,22 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
                                                    chave,
                                                    SpedData(nota.dtDoc),
                                                    SpedData(dh.date()),
-                                                   V(nota.vtotal),
+                                                   VL(nota.vtotal),
                                                    QStringLiteral("1"),
-                                                   V(n.desconto),
+                                                   VL(n.desconto),
                                                    QStringLiteral("0"),
-                                                   V(nota.vp),
+                                                   VL(nota.vp),
                                                    indFrt,
-                                                   V(n.frete),
-                                                   V(n.seguro),
-                                                   V(n.despesa),
-                                                   V(nota.bcIcms),
-                                                   V(nota.vIcms),
-                                                   V(nota.bcSt),
-                                                   V(nota.vSt),
-                                                   V(nota.vipi),
-                                                   V(pis),
-                                                   V(cofins),
+                                                   VL(n.frete),
+                                                   VL(n.seguro),
+                                                   VL(n.despesa),
+                                                   VL(nota.bcIcms),
+                                                   VL(nota.vIcms),
+                                                   VL(nota.bcSt),
+                                                   VL(nota.vSt),
+                                                   VL(nota.vipi),
+                                                   VL(pis),
+                                                   VL(cofins),
                                                    QStringLiteral("0"),
                                                    QStringLiteral("0")});
     const QString ic = RemoveCaracteresEspeciais(n.ic).trimmed();

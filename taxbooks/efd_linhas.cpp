@@ -19,6 +19,14 @@ QString SpedValor(double valor) {
     return FormataMoedaCurta(Arredonda(valor));
 }
 
+TextoCurto SpedValorCurto(Moeda valor) {
+    return MoedaCurtaEmTexto(Arredonda(valor));
+}
+
+TextoCurto SpedValorCurto(double valor) {
+    return MoedaCurtaEmTexto(Arredonda(valor));
+}
+
 QString SpedValor4(Moeda valor) {
     return FormataMoedaCurta(valor);
 }

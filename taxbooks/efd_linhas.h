@@ -3,6 +3,7 @@
 // every register is one line "|REG|field|field|...|", fields written as their values give them,
 // money in its shortest form with the decimal comma, dates ddmmyyyy, months mmyyyy.
 #include "core/moeda.h"
+#include "core/numerosdatas.h"
 
 #include <QDate>
 #include <QHash>
@@ -14,6 +15,9 @@
 // Money: rounded to two decimals (halves away from zero), no thousands, no trailing zeros, "0" for zero.
 QString SpedValor(Moeda valor);
 QString SpedValor(double valor);
+// The same text kept where it is made, for a line of LinhaSped's listed fields.
+TextoCurto SpedValorCurto(Moeda valor);
+TextoCurto SpedValorCurto(double valor);
 // Money with up to four decimals, not rounded to cents.
 QString SpedValor4(Moeda valor);
 QString SpedValor4(double valor);
