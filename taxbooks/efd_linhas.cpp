@@ -1,5 +1,6 @@
 #include "taxbooks/efd_linhas.h"
 
+#include "core/consulta.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
@@ -159,13 +160,16 @@ void AvisosIcmsItem(int notId, const QString& matId, const QString& cst, double 
 }
 
 QString ChaveEletronicaSped(const TZorbQuery& q, int notId, QStringList& avisos) {
+    // the key the authority knows the note by, when it was kept; rebuilt only for an older note
+    const QString guardada = q.FieldByName(QLatin1String("NOT_CHAVE_NFE")).AsString().trimmed();
+    if (guardada.size() == 44 &&
+        std::all_of(guardada.cbegin(), guardada.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return guardada;
     DadosChaveNFe d;
     d.uf = UFEmpresa;
     d.cnpj = CNPJEmpresa;
     d.notId = notId;
     LeDadosChaveNFe(q, d);
-    // the key the authority knows the note by, when it was kept; rebuilt only for an older note
-    if (d.chaveGuardada.size() == 44 && SoNumeros(d.chaveGuardada) == d.chaveGuardada) return d.chaveGuardada;
     try {
         int dv = 0;
         return MontaChaveAcesso(d, dv, false);
