@@ -729,15 +729,17 @@ private:
             TNQuerySequencial h(QStringLiteral("select ") + ColunasCabecalho(colunas_) +
                                 QStringLiteral(" from notas n where ") + lidas_.Lotes().Condicao());
             const LeitorCabecalho leitor(h, colunas_);
+            const auto [colunaId, colunaIsenta] =
+                PosicoesColunas(h, std::array<const char*, 2>{"NOT_ID", "TEM_REC_ISENTA"});
             for (; !h.Eof(); h.Next()) {
-                const int id = h.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+                const int id = h.Fields(colunaId).AsInteger();
                 if (!lidas_.Lotes().Contem(id)) continue;
                 NotaLida& n = lidas_.Notas()[id];
                 n.id = id;
                 n.colunas = colunas_;
                 n.cabecalho = leitor.Le(h);
                 n.conferencia.LeCabecalho(h);
-                n.isenta = h.FieldByName(QStringLiteral("TEM_REC_ISENTA")).AsInteger() != 0;
+                n.isenta = h.Fields(colunaIsenta).AsInteger() != 0;
                 // The key of the company's own electronic note; a cancelled one's only from 2012 on.
                 const Cabecalho& c = n.cabecalho;
                 if (!TCfopClass::Eh_Cfop_Energia(c.fisCfopNumero) && c.statusXml &&
@@ -750,9 +752,11 @@ private:
                             lidas_.Lotes().Condicao());
         LeitorItem leitor(i, colunas_);
         const ConferenciaNota::PosicoesItem colunasConferencia(i);
+        const auto [colunaId, colunaIsenta] =
+            PosicoesColunas(i, std::array<const char*, 2>{"NOT_ID", "TEM_ISENTA"});
         QStringList produtos;
         for (; !i.Eof(); i.Next()) {
-            const int id = i.FieldByName(QLatin1String("NOT_ID")).AsInteger();
+            const int id = i.Fields(colunaId).AsInteger();
             const auto it = lidas_.Notas().find(id);
             if (it == lidas_.Notas().end()) continue;
             NotaLida& n = it->second;
@@ -762,7 +766,7 @@ private:
             leitor.Le(i, item);
             n.conferencia.AnexaItem(i, colunasConferencia, item.ordem);
             n.cfopsItens.push_back(item.cfopNumero);
-            if (i.FieldByName(QLatin1String("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
+            if (i.Fields(colunaIsenta).AsInteger() != 0) n.isenta = true;
             produtos << item.matIdLido;
         }
         materiais_.Le(produtos);
