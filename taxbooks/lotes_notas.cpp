@@ -1,12 +1,9 @@
 #include "taxbooks/lotes_notas.h"
 
-#include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/textosql.h"
 
 #include <QDateTime>
-
-#include <algorithm>
 
 LotesNotas::LotesNotas(const QString& filtro, std::size_t tamanho)
     : tamanho_(tamanho > 0 ? tamanho : 1), filtro_(filtro),
@@ -47,35 +44,20 @@ QString ChaveMaterial(const QString& id) {
 } // namespace
 
 void MateriaisDoMes::Le(const QStringList& ids) {
-    QStringList novos;
+    std::optional<TNQueryPreparada> q;
     for (const QString& id : ids) {
         const QString chave = ChaveMaterial(id);
         if (chave.isEmpty() || lidos_.contains(chave)) continue;
-        lidos_[chave]; // known from now on; none until its row is read
-        novos << chave;
-    }
-    if (novos.isEmpty()) return;
-    // A group of keys per run of one statement, each found through the key's index: a run per product
-    // costs more than the product's row.
-    constexpr qsizetype PorLeitura = 50;
-    QStringList marcas;
-    for (qsizetype k = 0; k < PorLeitura; ++k)
-        marcas << QStringLiteral("?");
-    TNQueryPreparada q(QStringLiteral("select mat_id,") + colunas_ +
-                       QStringLiteral(" from materiais where mat_id in(") + marcas.join(u',') + u')');
-    for (qsizetype de = 0; de < novos.size(); de += PorLeitura) {
-        QVariantList chaves;
-        // The last group repeats its last key to fill the list.
-        for (qsizetype k = de; k < de + PorLeitura; ++k)
-            chaves << novos[std::min(k, novos.size() - 1)];
-        for (q.Executa(chaves); !q.Eof(); q.Next()) {
-            const auto lido = lidos_.find(ChaveMaterial(TextoDoValor(q.Valor(0))));
-            if (lido == lidos_.end()) continue;
-            std::vector<QVariant> valores;
-            for (int c = 1; c < q.FieldCount(); ++c)
-                valores.push_back(q.Valor(c));
-            *lido = std::move(valores);
-        }
+        auto& lido = lidos_[chave];
+        if (!q)
+            q.emplace(QStringLiteral("select ") + colunas_ +
+                      QStringLiteral(" from materiais where mat_id=?"));
+        q->Executa({chave});
+        if (q->Eof()) continue;
+        std::vector<QVariant> valores;
+        for (int c = 0; c < q->FieldCount(); ++c)
+            valores.push_back(q->Valor(c));
+        lido = std::move(valores);
     }
 }
 
