@@ -39,11 +39,13 @@ QByteArray Converte(const char* de, const char* para, const QByteArray& entrada,
 }
 
 // ASCII and U+00A0..U+00FF are the same bytes in the code page: most lines need no converter.
+bool MesmoByte(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
+}
+
 bool MesmosBytes(const QString& texto) {
-    return std::all_of(texto.cbegin(), texto.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
-    });
+    return std::all_of(texto.cbegin(), texto.cend(), MesmoByte);
 }
 
 QByteArray ConverteWin1252(const QString& texto) {
@@ -60,14 +62,18 @@ QByteArray ParaWin1252(const QString& texto) {
 }
 
 void AnexaWin1252(QByteArray& destino, const QString& texto) {
-    if (!MesmosBytes(texto)) {
-        destino += ConverteWin1252(texto);
-        return;
-    }
+    // Copied as it is checked; a line that needs the converter is taken back and converted whole.
     const qsizetype inicio = destino.size();
     destino.resize(inicio + texto.size());
-    std::transform(texto.cbegin(), texto.cend(), destino.data() + inicio,
-                   [](QChar c) { return char(c.unicode()); });
+    char* p = destino.data() + inicio;
+    for (const QChar c : texto) {
+        if (!MesmoByte(c)) {
+            destino.resize(inicio);
+            destino += ConverteWin1252(texto);
+            return;
+        }
+        *p++ = char(c.unicode());
+    }
 }
 
 QString DeWin1252(const QByteArray& bytes) {
