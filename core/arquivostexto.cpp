@@ -121,9 +121,14 @@ void ListaPasta(const QString& pasta, QStringList& lista, bool recursivo) {
 } // namespace
 
 QByteArray BytesListaArquivo(const QStringList& lista) {
+    // Sized once and filled in place: a monthly file is hundreds of thousands of lines.
+    qsizetype tamanho = 0;
+    for (const QString& linha : lista)
+        tamanho += linha.size() + 2;
     QByteArray bytes;
+    bytes.reserve(tamanho);
     for (const QString& linha : lista) {
-        bytes += plataforma::ParaWin1252(linha);
+        plataforma::AnexaWin1252(bytes, linha);
         bytes += "\r\n";
     }
     return bytes;

@@ -46,7 +46,8 @@ std::int64_t DividePotenciaDoisParEven(__int128 numerador, int deslocamento) {
 } // namespace
 
 Moeda Moeda::DeDouble(double valor) {
-    if (std::isnan(valor)) return {};
+    // Zero, the most common value of all, needs no decomposition.
+    if (std::isnan(valor) || valor == 0) return {};
     // valor = mantissa × 2^expoente exactly, so the product by 10000 is rounded only once: a product
     // in double would already be off beyond 2^53 ten-thousandths (922337203685477 came out .9664 short).
     int expoente = 0;

@@ -169,28 +169,36 @@ Moeda TruncaCentavos(Moeda valor) {
     return Moeda::DeBruto(valor.Bruto() / 100 * 100);
 }
 
-QString FormataMoedaCurta(Moeda valor) {
+TextoCurto MoedaCurtaEmTexto(Moeda valor) {
     // Written from the end of one buffer: the monthly files format every value of every line.
+    TextoCurto t;
     const __int128 bruto = valor.Bruto();
     auto resto = static_cast<unsigned __int128>(bruto < 0 ? -bruto : bruto);
     auto inteira = static_cast<std::uint64_t>(resto / Moeda::Escala);
     auto fracao = static_cast<std::uint64_t>(resto % Moeda::Escala);
-    char texto[32];
-    char* inicio = texto + sizeof texto;
+    char16_t* const fim = t.texto + std::size(t.texto);
+    char16_t* inicio = fim;
     int casas = 4;
     for (; casas > 0 && fracao % 10 == 0; --casas)
         fracao /= 10;
     if (casas > 0) {
         for (int i = 0; i < casas; ++i, fracao /= 10)
-            *--inicio = char('0' + fracao % 10);
-        *--inicio = ',';
+            *--inicio = char16_t(u'0' + fracao % 10);
+        *--inicio = u',';
     }
     do {
-        *--inicio = char('0' + inteira % 10);
+        *--inicio = char16_t(u'0' + inteira % 10);
         inteira /= 10;
     } while (inteira != 0);
-    if (bruto < 0) *--inicio = '-';
-    return QString::fromLatin1(inicio, texto + sizeof texto - inicio);
+    if (bruto < 0) *--inicio = u'-';
+    t.inicio = int(inicio - t.texto);
+    return t;
+}
+
+QString FormataMoedaCurta(Moeda valor) {
+    // Most values of a file are zero: the literal needs no memory of its own.
+    if (valor.Bruto() == 0) return QStringLiteral("0");
+    return MoedaCurtaEmTexto(valor).Vista().toString();
 }
 
 QString FormataValorVirgula(double valor) {

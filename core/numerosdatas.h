@@ -36,6 +36,15 @@ Moeda TruncaCentavos(Moeda valor);
 
 // The workstation's plain currency text: decimal comma, no thousands, trailing zeros dropped (11, 2,75).
 QString FormataMoedaCurta(Moeda valor);
+// A short number's text kept where it is made, for a line that copies it at once.
+struct TextoCurto {
+    char16_t texto[48];
+    int inicio = 48;
+    QStringView Vista() const { return QStringView(texto + inicio, 48 - inicio); }
+    operator QStringView() const { return Vista(); }
+};
+// FormataMoedaCurta's text without a string of its own.
+TextoCurto MoedaCurtaEmTexto(Moeda valor);
 QString FormataValorVirgula(double valor); // 1234,50
 QString FormataValorVirgula(Moeda valor);
 // "#,##0.00": 1.234,50.

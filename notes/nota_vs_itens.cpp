@@ -106,9 +106,9 @@ QString ConferenciaNota::ColunasItem(const QString& tabela) {
          ListaColunas({"ITN_QUANT", "ITN_PRVEN", "CST_ID", "ITN_ICMS", "ITN_IDX", "MAT_ID"}, false)
              .split(u','))
         colunas << tabela + c;
-    return colunas.join(u',') + ',' + tabela + "pis_valor-round(" + tabela +
-           "pis_valor,2) as CONF_FRACAO_PIS," + tabela + "cof_valor-round(" + tabela +
-           "cof_valor,2) as CONF_FRACAO_COF";
+    // One flag for both: every column costs the engine and the driver on every item of a month.
+    return colunas.join(u',') + ",case when " + tabela + "pis_valor<>round(" + tabela + "pis_valor,2) or " +
+           tabela + "cof_valor<>round(" + tabela + "cof_valor,2) then 1 else 0 end as CONF_FRACAO_PIS_COF";
 }
 
 void ConferenciaNota::LeCabecalho(const TZorbQuery& q) {
@@ -134,14 +134,14 @@ void ConferenciaNota::LeCabecalho(const TZorbQuery& q) {
 namespace {
 
 // The item columns a comparison reads, in the order of their places below.
-enum ColunaItem { FracaoPis, FracaoCof, Quant, Prven, Cst, Icms, Idx, Mat, PrimeiraComparacao };
+enum ColunaItem { FracaoPisCofins, Quant, Prven, Cst, Icms, Idx, Mat, PrimeiraComparacao };
 
 } // namespace
 
 ConferenciaNota::PosicoesItem::PosicoesItem(const TZorbQuery& q) {
     static_assert(std::tuple_size_v<decltype(posicoes_)> == PrimeiraComparacao + 9);
-    std::array<const char*, 17> nomes{"CONF_FRACAO_PIS", "CONF_FRACAO_COF", "ITN_QUANT", "ITN_PRVEN",
-                                      "CST_ID",          "ITN_ICMS",        "ITN_IDX",   "MAT_ID"};
+    std::array<const char*, 16> nomes{
+        "CONF_FRACAO_PIS_COF", "ITN_QUANT", "ITN_PRVEN", "CST_ID", "ITN_ICMS", "ITN_IDX", "MAT_ID"};
     const auto& comparacoes = Comparacoes();
     for (std::size_t i = 1; i < comparacoes.size(); ++i)
         nomes[PrimeiraComparacao + i - 1] = comparacoes[i].item;
@@ -155,7 +155,7 @@ void ConferenciaNota::AnexaItem(const TZorbQuery& q, const PosicoesItem& colunas
     const auto& comparacoes = Comparacoes();
     const auto campo = [&](int coluna) { return q.Fields(colunas.posicoes_[coluna]); };
     ++itens_;
-    if (campo(FracaoPis).AsFloat() != 0 || campo(FracaoCof).AsFloat() != 0) fracaoPisCofins_ = true;
+    if (campo(FracaoPisCofins).AsInteger() != 0) fracaoPisCofins_ = true;
     // Each item value rounded to cents before it is added.
     somas_[0] += Arredonda(campo(Quant).AsMoeda() * campo(Prven).AsMoeda());
     for (std::size_t i = 1; i < comparacoes.size(); ++i)

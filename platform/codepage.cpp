@@ -38,18 +38,42 @@ QByteArray Converte(const char* de, const char* para, const QByteArray& entrada,
     return saida;
 }
 
-} // namespace
+// ASCII and U+00A0..U+00FF are the same bytes in the code page: most lines need no converter.
+bool MesmoByte(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
+}
 
-QByteArray ParaWin1252(const QString& texto) {
-    // ASCII and U+00A0..U+00FF are the same bytes in the code page: most lines need no converter.
-    const bool direto = std::all_of(texto.cbegin(), texto.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u < 0x80 || (u >= 0xA0 && u <= 0xFF);
-    });
-    if (direto) return texto.toLatin1();
+bool MesmosBytes(const QString& texto) {
+    return std::all_of(texto.cbegin(), texto.cend(), MesmoByte);
+}
+
+QByteArray ConverteWin1252(const QString& texto) {
     const QList<uint> ucs4 = texto.toUcs4();
     const QByteArray utf32(reinterpret_cast<const char*>(ucs4.constData()), ucs4.size() * 4);
     return Converte("UTF-32LE", "WINDOWS-1252", utf32, 4, QByteArrayLiteral("?"));
+}
+
+} // namespace
+
+QByteArray ParaWin1252(const QString& texto) {
+    if (MesmosBytes(texto)) return texto.toLatin1();
+    return ConverteWin1252(texto);
+}
+
+void AnexaWin1252(QByteArray& destino, const QString& texto) {
+    // Copied as it is checked; a line that needs the converter is taken back and converted whole.
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + texto.size());
+    char* p = destino.data() + inicio;
+    for (const QChar c : texto) {
+        if (!MesmoByte(c)) {
+            destino.resize(inicio);
+            destino += ConverteWin1252(texto);
+            return;
+        }
+        *p++ = char(c.unicode());
+    }
 }
 
 QString DeWin1252(const QByteArray& bytes) {

@@ -7,6 +7,8 @@ namespace plataforma {
 
 // Characters the code page lacks become '?'.
 QByteArray ParaWin1252(const QString& texto);
+// The same bytes appended to `destino`, without a copy of their own.
+void AnexaWin1252(QByteArray& destino, const QString& texto);
 QString DeWin1252(const QByteArray& bytes);
 
 } // namespace plataforma

@@ -309,6 +309,15 @@ QString V(Moeda valor) {
     return SpedValor(valor);
 }
 
+// A value copied into its line at once.
+TextoCurto VL(double valor) {
+    return SpedValorCurto(valor);
+}
+
+TextoCurto VL(Moeda valor) {
+    return SpedValorCurto(valor);
+}
+
 // The PIS/COFINS columns of a note, normal or simulated.
 QString ContaDoCfop(const ExecucaoSpedContribuicoes& e, const QString& cfop) {
     const int i = e.cfops.indexOf(cfop);
@@ -329,26 +338,26 @@ QString ContaItem(ExecucaoSpedContribuicoes& e, const QString& cfop, bool contas
     return conta;
 }
 
+// Rate and value rounded to cents, as the line writes them.
 struct Limitado {
-    QString aliq, valor;
+    Moeda aliq, valor;
 };
 
 // Rates above the book's ceilings are written at the ceiling, the value taken from the cut base.
 Limitado PisLimitado(double aliq, double base, double valor) {
-    if (aliq > 2.1) return {V(2.1), V(Arredonda(TruncaCentavos(base).ParaDouble() * 0.021))};
-    return {V(aliq), V(valor)};
+    if (aliq > 2.1) return {Arredonda(2.1), Arredonda(TruncaCentavos(base).ParaDouble() * 0.021)};
+    return {Arredonda(aliq), Arredonda(valor)};
 }
 
 Limitado CofinsLimitado(double aliq, double base, double valor) {
-    if (qFuzzyCompare(aliq, 8.6)) return {V(7.6), V(Arredonda(TruncaCentavos(base).ParaDouble() * 0.076))};
-    if (aliq > 9.65) return {V(9.65), V(Arredonda(TruncaCentavos(base).ParaDouble() * 0.0965))};
-    return {V(aliq), V(valor)};
+    if (qFuzzyCompare(aliq, 8.6))
+        return {Arredonda(7.6), Arredonda(TruncaCentavos(base).ParaDouble() * 0.076)};
+    if (aliq > 9.65) return {Arredonda(9.65), Arredonda(TruncaCentavos(base).ParaDouble() * 0.0965)};
+    return {Arredonda(aliq), Arredonda(valor)};
 }
 
 Moeda ValorLimitado(const Limitado& l) {
-    Moeda m;
-    Moeda::DeTexto(l.valor, m);
-    return m;
+    return l.valor;
 }
 
 void Energia(ExecucaoSpedContribuicoes& e, const Cabecalho& n, bool contasEmUso) {
@@ -490,10 +499,10 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         const QString descricao = LimpaTextoSped(i.descricao).trimmed();
         const QString unid = i.unid.toUpper();
         const QString& cst = i.cst;
-        const QString aliqIcms = V(i.icms);
+        const TextoCurto aliqIcms = VL(i.icms);
         const QString aliqSt = Guardado(i.aliqSt);
         const QString& cstIpi = i.cstIpi;
-        const QString aliqIpi = V(i.matIpi);
+        const TextoCurto aliqIpi = VL(i.matIpi);
         const double quant = i.quant.valor, prven = i.prven.valor;
         const double ipc = i.ipc.valor;
         const QString& pisCst = i.pisCst;
@@ -503,31 +512,31 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
 
         const auto linha = [&](int numero, const QString& qtd, Moeda vlItem, Moeda vbc, Moeda vicm,
                                Moeda vbst, Moeda vst, Moeda vbipi, Moeda vipiL, const QString& cstP,
-                               const QString& bcP, const QString& aliqP, const QString& vP,
-                               const QString& bcC, const QString& aliqC, const QString& vC) {
+                               QStringView bcP, QStringView aliqP, QStringView vP, QStringView bcC,
+                               QStringView aliqC, QStringView vC) {
             e.blocoC << LinhaSped(QStringLiteral("C170"), {QString::number(numero),
                                                            matId,
                                                            descricao,
                                                            qtd,
                                                            unid,
-                                                           V(vlItem),
+                                                           VL(vlItem),
                                                            QStringLiteral("0"),
                                                            QStringLiteral("0"),
                                                            cst,
                                                            cfop,
                                                            nota.codNat,
-                                                           V(vbc),
+                                                           VL(vbc),
                                                            aliqIcms,
-                                                           V(vicm),
-                                                           V(vbst),
+                                                           VL(vicm),
+                                                           VL(vbst),
                                                            aliqSt,
-                                                           V(vst),
+                                                           VL(vst),
                                                            QStringLiteral("0"),
                                                            cstIpi,
                                                            QString(),
-                                                           V(vbipi),
+                                                           VL(vbipi),
                                                            aliqIpi,
-                                                           V(vipiL),
+                                                           VL(vipiL),
                                                            cstP,
                                                            bcP,
                                                            aliqP,
@@ -560,24 +569,25 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
             const Moeda vlB = Arredonda(ipc * prven);
             const Moeda bcB = Arredonda(bc * r), icB = Arredonda(vicms * r), bstB = Arredonda(bcSt * r),
                         stB = Arredonda(vSt * r), bipiB = Arredonda(bcIpi * r), ipiB = Arredonda(vipi * r);
-            const QString baseB = c.sufixo.isEmpty() ? V(vlB) : QStringLiteral("0");
+            const TextoCurto baseB = VL(c.sufixo.isEmpty() ? vlB : Moeda());
             linha(n, Guardado(i.ipc), vlB, bcB, icB, bstB, stB, bipiB, ipiB,
-                  entrada ? QStringLiteral("98") : QStringLiteral("06"), baseB, QStringLiteral("0"),
-                  QStringLiteral("0"), baseB, QStringLiteral("0"), QStringLiteral("0"));
+                  entrada ? QStringLiteral("98") : QStringLiteral("06"), baseB, u"0", u"0", baseB, u"0",
+                  u"0");
             linha(n + 1, SpedValor4(quant - ipc), Arredonda((quant - ipc) * prven),
                   Arredonda(Moeda::DeDouble(bc) - bcB), Arredonda(Moeda::DeDouble(vicms) - icB),
                   Arredonda(Moeda::DeDouble(bcSt) - bstB), Arredonda(Moeda::DeDouble(vSt) - stB),
                   Arredonda(Moeda::DeDouble(bcIpi) - bipiB), Arredonda(Moeda::DeDouble(vipi) - ipiB),
-                  entrada ? QStringLiteral("56") : QStringLiteral("01"), V(i.pisBc.valor), pis.aliq,
-                  pis.valor, V(i.cofBc.valor), cof.aliq, cof.valor);
+                  entrada ? QStringLiteral("56") : QStringLiteral("01"), VL(i.pisBc.valor), VL(pis.aliq),
+                  VL(pis.valor), VL(i.cofBc.valor), VL(cof.aliq), VL(cof.valor));
             n += 2;
         } else {
             QString cstPis = pisCst;
-            QString bcP = V(i.pisBc.valor), bcC = V(i.cofBc.valor);
+            double bcP = i.pisBc.valor, bcC = i.cofBc.valor;
             Limitado p = pis, k = cof;
             if (cfop == u"3551" || cfop == u"3556") {
                 cstPis = QStringLiteral("98");
-                bcP = bcC = p.aliq = p.valor = k.aliq = k.valor = QStringLiteral("0");
+                bcP = bcC = 0;
+                p = k = Limitado{};
             } else if (cstPis == u"06" && nota.dtDoc >= QDate(2015, 12, 1) &&
                        nota.dtDoc < QDate(2018, 4, 1)) {
                 cstPis = QStringLiteral("49");
@@ -592,7 +602,7 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
                                QStringLiteral("    CST 01    Quantidade isenta ") + Guardado(i.ipc));
             linha(n, Guardado(i.quant), Arredonda(quant * prven), Moeda::DeDouble(bc), Moeda::DeDouble(vicms),
                   Moeda::DeDouble(bcSt), Moeda::DeDouble(vSt), Moeda::DeDouble(bcIpi), Moeda::DeDouble(vipi),
-                  cstPis, bcP, p.aliq, p.valor, bcC, k.aliq, k.valor);
+                  cstPis, VL(bcP), VL(p.aliq), VL(p.valor), VL(bcC), VL(k.aliq), VL(k.valor));
             ++n;
         }
         ConfereIcms(e, nota.id, i);
@@ -720,15 +730,17 @@ private:
             TNQuerySequencial h(QStringLiteral("select ") + ColunasCabecalho(colunas_) +
                                 QStringLiteral(" from notas n where ") + lidas_.Lotes().Condicao());
             const LeitorCabecalho leitor(h, colunas_);
+            const auto [colunaId, colunaIsenta] =
+                PosicoesColunas(h, std::array<const char*, 2>{"NOT_ID", "TEM_REC_ISENTA"});
             for (; !h.Eof(); h.Next()) {
-                const int id = h.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
+                const int id = h.Fields(colunaId).AsInteger();
                 if (!lidas_.Lotes().Contem(id)) continue;
                 NotaLida& n = lidas_.Notas()[id];
                 n.id = id;
                 n.colunas = colunas_;
                 n.cabecalho = leitor.Le(h);
                 n.conferencia.LeCabecalho(h);
-                n.isenta = h.FieldByName(QStringLiteral("TEM_REC_ISENTA")).AsInteger() != 0;
+                n.isenta = h.Fields(colunaIsenta).AsInteger() != 0;
                 // The key of the company's own electronic note; a cancelled one's only from 2012 on.
                 const Cabecalho& c = n.cabecalho;
                 if (!TCfopClass::Eh_Cfop_Energia(c.fisCfopNumero) && c.statusXml &&
@@ -741,9 +753,11 @@ private:
                             lidas_.Lotes().Condicao());
         LeitorItem leitor(i, colunas_);
         const ConferenciaNota::PosicoesItem colunasConferencia(i);
+        const auto [colunaId, colunaIsenta] =
+            PosicoesColunas(i, std::array<const char*, 2>{"NOT_ID", "TEM_ISENTA"});
         QStringList produtos;
         for (; !i.Eof(); i.Next()) {
-            const int id = i.FieldByName(QLatin1String("NOT_ID")).AsInteger();
+            const int id = i.Fields(colunaId).AsInteger();
             const auto it = lidas_.Notas().find(id);
             if (it == lidas_.Notas().end()) continue;
             NotaLida& n = it->second;
@@ -753,7 +767,7 @@ private:
             leitor.Le(i, item);
             n.conferencia.AnexaItem(i, colunasConferencia, item.ordem);
             n.cfopsItens.push_back(item.cfopNumero);
-            if (i.FieldByName(QLatin1String("TEM_ISENTA")).AsInteger() != 0) n.isenta = true;
+            if (i.Fields(colunaIsenta).AsInteger() != 0) n.isenta = true;
             produtos << item.matIdLido;
         }
         materiais_.Le(produtos);
@@ -887,22 +901,22 @@ void GeraC100(ExecucaoSpedContribuicoes& e, const NotaLida& nl) {
                                                    chave,
                                                    SpedData(nota.dtDoc),
                                                    SpedData(dh.date()),
-                                                   V(nota.vtotal),
+                                                   VL(nota.vtotal),
                                                    QStringLiteral("1"),
-                                                   V(n.desconto),
+                                                   VL(n.desconto),
                                                    QStringLiteral("0"),
-                                                   V(nota.vp),
+                                                   VL(nota.vp),
                                                    indFrt,
-                                                   V(n.frete),
-                                                   V(n.seguro),
-                                                   V(n.despesa),
-                                                   V(nota.bcIcms),
-                                                   V(nota.vIcms),
-                                                   V(nota.bcSt),
-                                                   V(nota.vSt),
-                                                   V(nota.vipi),
-                                                   V(pis),
-                                                   V(cofins),
+                                                   VL(n.frete),
+                                                   VL(n.seguro),
+                                                   VL(n.despesa),
+                                                   VL(nota.bcIcms),
+                                                   VL(nota.vIcms),
+                                                   VL(nota.bcSt),
+                                                   VL(nota.vSt),
+                                                   VL(nota.vipi),
+                                                   VL(pis),
+                                                   VL(cofins),
                                                    QStringLiteral("0"),
                                                    QStringLiteral("0")});
     const QString ic = RemoveCaracteresEspeciais(n.ic).trimmed();

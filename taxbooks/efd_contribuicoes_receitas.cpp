@@ -55,7 +55,8 @@ bool HaDistribuidores() {
     return !TNQuery(QStringLiteral("select first 1 1 from cliente c where ") + Distribuidor).Eof();
 }
 
-// sum(case when <condicao> then <valor> end): each total of one read over the month's rows.
+// sum(case when <condicao> then <valor> end): each total of one read over the month's rows. Every row
+// meets each condition: the narrow test goes before a long CFOP list.
 QString SomaSe(const QString& condicao, const QString& valor) {
     return QStringLiteral("sum(case when ") + condicao + QStringLiteral(" then ") + valor +
            QStringLiteral(" end)");
@@ -92,10 +93,10 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     const QString item = QStringLiteral("b.itn_cfop");
     const std::vector<Moeda> itens = Somas(
         QStringLiteral("select ") + SomaSe(Cfops(item, CfopsVendaExportacao), ValorItem) + u',' +
-        SomaSe(Cfops(item, CfopsVenda) + QStringLiteral(" and ") + quantIsenta + QStringLiteral(">0"),
+        SomaSe(quantIsenta + QStringLiteral(">0 and ") + Cfops(item, CfopsVenda),
                ReceitaIsenta(quantIsenta)) +
         u',' + SomaSe(Cfops(item, CfopsDevolucaoItens), ValorItem) + u',' +
-        (distribuidores ? SomaSe(Cfops(item, CfopsVenda) + QStringLiteral(" and ") + Distribuidor, ValorItem)
+        (distribuidores ? SomaSe(Distribuidor + QStringLiteral(" and ") + Cfops(item, CfopsVenda), ValorItem)
                         : QStringLiteral("0")) +
         NotasDoMes(distribuidores) +
         QStringLiteral(" join itemns b on b.not_id=a.not_id where a.not_vinculada is null and ") +

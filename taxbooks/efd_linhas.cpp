@@ -1,5 +1,6 @@
 #include "taxbooks/efd_linhas.h"
 
+#include "core/consulta.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
@@ -17,6 +18,14 @@ QString SpedValor(Moeda valor) {
 
 QString SpedValor(double valor) {
     return FormataMoedaCurta(Arredonda(valor));
+}
+
+TextoCurto SpedValorCurto(Moeda valor) {
+    return MoedaCurtaEmTexto(Arredonda(valor));
+}
+
+TextoCurto SpedValorCurto(double valor) {
+    return MoedaCurtaEmTexto(Arredonda(valor));
 }
 
 QString SpedValor4(Moeda valor) {
@@ -52,23 +61,35 @@ QString SpedMes(QDate data) {
     return data.isValid() ? data.toString(QStringLiteral("MMyyyy")) : QString();
 }
 
-QString LinhaSped(const QString& registro, const QStringList& campos) {
-    // Sized once: the monthly files are made of hundreds of thousands of these.
-    qsizetype tamanho = registro.size() + 2 + campos.size();
-    for (const QString& campo : campos)
+namespace {
+
+// "|registro|campo|...|", sized once: the monthly files are made of hundreds of thousands of these.
+template <class Campos> QString MontaLinhaSped(QStringView registro, const Campos& campos) {
+    qsizetype tamanho = registro.size() + 2 + qsizetype(std::size(campos));
+    for (const auto& campo : campos)
         tamanho += campo.size();
     QString linha(tamanho, Qt::Uninitialized);
     QChar* p = linha.data();
-    const auto copia = [&p](const QString& texto) {
-        std::copy_n(texto.constData(), texto.size(), p);
+    const auto copia = [&p](QStringView texto) {
+        std::copy_n(texto.data(), texto.size(), p);
         p += texto.size();
         *p++ = u'|';
     };
     *p++ = u'|';
     copia(registro);
-    for (const QString& campo : campos)
+    for (const auto& campo : campos)
         copia(campo);
     return linha;
+}
+
+} // namespace
+
+QString LinhaSped(const QString& registro, const QStringList& campos) {
+    return MontaLinhaSped(registro, campos);
+}
+
+QString LinhaSped(const QString& registro, std::initializer_list<QStringView> campos) {
+    return MontaLinhaSped(registro, campos);
 }
 
 QString RegistroDaLinha(const QString& linha) {
@@ -139,13 +160,16 @@ void AvisosIcmsItem(int notId, const QString& matId, const QString& cst, double 
 }
 
 QString ChaveEletronicaSped(const TZorbQuery& q, int notId, QStringList& avisos) {
+    // the key the authority knows the note by, when it was kept; rebuilt only for an older note
+    const QString guardada = q.FieldByName(QLatin1String("NOT_CHAVE_NFE")).AsString().trimmed();
+    if (guardada.size() == 44 &&
+        std::all_of(guardada.cbegin(), guardada.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return guardada;
     DadosChaveNFe d;
     d.uf = UFEmpresa;
     d.cnpj = CNPJEmpresa;
     d.notId = notId;
     LeDadosChaveNFe(q, d);
-    // the key the authority knows the note by, when it was kept; rebuilt only for an older note
-    if (d.chaveGuardada.size() == 44 && SoNumeros(d.chaveGuardada) == d.chaveGuardada) return d.chaveGuardada;
     try {
         int dv = 0;
         return MontaChaveAcesso(d, dv, false);

@@ -3,15 +3,21 @@
 // every register is one line "|REG|field|field|...|", fields written as their values give them,
 // money in its shortest form with the decimal comma, dates ddmmyyyy, months mmyyyy.
 #include "core/moeda.h"
+#include "core/numerosdatas.h"
 
 #include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 // Money: rounded to two decimals (halves away from zero), no thousands, no trailing zeros, "0" for zero.
 QString SpedValor(Moeda valor);
 QString SpedValor(double valor);
+// The same text kept where it is made, for a line of LinhaSped's listed fields.
+TextoCurto SpedValorCurto(Moeda valor);
+TextoCurto SpedValorCurto(double valor);
 // Money with up to four decimals, not rounded to cents.
 QString SpedValor4(Moeda valor);
 QString SpedValor4(double valor);
@@ -32,6 +38,8 @@ QString SerieSped(const QString& chave, const QString& serieGuardada, bool eletr
 
 // "|" + registro + "|" + each field followed by "|".
 QString LinhaSped(const QString& registro, const QStringList& campos);
+// The same for fields listed at the call, read where they are.
+QString LinhaSped(const QString& registro, std::initializer_list<QStringView> campos);
 // The register code of a line: its characters 2 to 5.
 QString RegistroDaLinha(const QString& linha);
 

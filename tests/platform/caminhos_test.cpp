@@ -49,6 +49,21 @@ TEST(CodePage, Win1252SemConversorIgualAoConversor) {
     }
 }
 
+// Lines appended one after another to one buffer: each line's bytes as alone, whether it needs the
+// converter at its start, its middle or its end, the lines before it untouched.
+TEST(CodePage, Win1252AnexadoIgualAoConvertido) {
+    const QStringList linhas{QStringLiteral("|C170|1|P1|"),          QString::fromUtf8("|0200|Ação|"),
+                             QString::fromUtf8("|C110|meio € fim|"), QString::fromUtf8("€ no início"),
+                             QString::fromUtf8("no fim 日"),         QString(),
+                             QString::fromUtf8("«x» 100,5")};
+    QByteArray anexado, esperado;
+    for (const QString& linha : linhas) {
+        plataforma::AnexaWin1252(anexado, linha);
+        esperado += plataforma::ParaWin1252(linha);
+        EXPECT_EQ(anexado, esperado) << linha.toStdString();
+    }
+}
+
 TEST(Configuracoes, GravaELeNaChaveDoSistema) {
     EXPECT_EQ(plataforma::LeConfiguracao("\\Software\\ZORB", "NUNCA"), "");
     plataforma::GravaConfiguracao("\\Software\\ZORB", "USU", "MARIA");
