@@ -18,6 +18,7 @@
 #include "taxbooks/efd_icms.h"
 #include "taxbooks/efd_linhas.h"
 #include "taxbooks/frmaf.h"
+#include "taxbooks/gravacao_sped.h"
 
 #include <QDir>
 #include <QTimer>
@@ -174,31 +175,37 @@ int EtapaContada(const std::function<int(ExecucaoSpedContribuicoes&)>& etapa, Ex
 }
 
 // Blocks A, C, D, F and I in file order, each closed after the head office took its branches' lines.
-void BlocosDocumentos(ExecucaoSpedContribuicoes& e) {
+void BlocosDocumentos(ExecucaoSpedContribuicoes& e, GravacaoSped& gravacao) {
     const EtapasSpedContribuicoes& etapas = EtapasFormSpedContribuicoes();
     const QString cnpj = CNPJEmpresa;
 
     if (e.matriz) Etapa(etapas.ImportaFilialBlocoA, e);
     if (e.blocoA.isEmpty()) {
-        e.arquivo << QStringLiteral("|A001|1|") << QStringLiteral("|A990|2|");
+        gravacao.Escreve({QStringLiteral("|A001|1|"), QStringLiteral("|A990|2|")});
     } else {
-        e.arquivo << QStringLiteral("|A001|0|") << QStringLiteral("|A010|") + cnpj + u'|' << e.blocoA
-                  << QStringLiteral("|A990|") + QString::number(e.blocoA.size() + 3) + u'|';
+        gravacao.Escreve({QStringLiteral("|A001|0|"), QStringLiteral("|A010|") + cnpj + u'|'});
+        gravacao.Escreve(e.blocoA);
+        gravacao.Escreve(QStringLiteral("|A990|") + QString::number(e.blocoA.size() + 3) + u'|');
     }
 
     e.blocoC << e.energia;
     if (e.matriz) Etapa(etapas.ImportaFilialBlocoC, e);
-    e.arquivo << QStringLiteral("|C001|0|") << QStringLiteral("|C010|") + cnpj + QStringLiteral("|2|")
-              << e.blocoC << QStringLiteral("|C990|") + QString::number(e.blocoC.size() + 3) + u'|';
+    const qint64 linhasC = e.blocoC.size() + (e.blocoCGuardado ? e.blocoCGuardado->Quantidade() : 0);
+    gravacao.Escreve({QStringLiteral("|C001|0|"), QStringLiteral("|C010|") + cnpj + QStringLiteral("|2|")});
+    if (e.blocoCGuardado) gravacao.Escreve(*e.blocoCGuardado);
+    gravacao.Escreve(e.blocoC);
+    gravacao.Escreve(QStringLiteral("|C990|") + QString::number(linhasC + 3) + u'|');
 
     if (e.matriz) Etapa(etapas.ImportaFilialBlocoD, e);
-    e.arquivo << QStringLiteral("|D001|0|") << QStringLiteral("|D010|") + cnpj + u'|' << e.blocoD
-              << QStringLiteral("|D990|") + QString::number(e.blocoD.size() + 3) + u'|';
+    gravacao.Escreve({QStringLiteral("|D001|0|"), QStringLiteral("|D010|") + cnpj + u'|'});
+    gravacao.Escreve(e.blocoD);
+    gravacao.Escreve(QStringLiteral("|D990|") + QString::number(e.blocoD.size() + 3) + u'|');
 
     if (e.matriz) Etapa(etapas.ImportaFilialBlocoF, e);
-    e.arquivo << e.blocoF << QStringLiteral("|F990|") + QString::number(e.blocoF.size() + 1) + u'|';
+    gravacao.Escreve(e.blocoF);
+    gravacao.Escreve(QStringLiteral("|F990|") + QString::number(e.blocoF.size() + 1) + u'|');
 
-    if (!e.cumulativo) e.arquivo << QStringLiteral("|I001|1|") << QStringLiteral("|I990|2|");
+    if (!e.cumulativo) gravacao.Escreve({QStringLiteral("|I001|1|"), QStringLiteral("|I990|2|")});
 }
 
 // A branch's amount that can't be read is told and stops the run: no file rather than a wrong total.
@@ -264,6 +271,13 @@ void GeraSpedContribuicoes(TfrmAF& form) {
     Etapa(etapas.BlocoA, e);
     if (e.interrompido) return;
     CarregaContasCfop(e);
+    // Block C waits beside the file until block 0, made from the notes, has been written.
+    e.blocoCGuardado = std::make_shared<LinhasGuardadas>(arquivo);
+    if (const int erro = e.blocoCGuardado->Erro()) {
+        GuardaCausaFalhaGravacao(erro);
+        AvisaArquivoNaoGravado(arquivo);
+        return;
+    }
     e.progresso = [&form](int feitas) { form.setWindowTitle(QString::number(feitas)); };
     Etapa(etapas.NotasC, e);
     if (e.interrompido) return;
@@ -284,17 +298,20 @@ void GeraSpedContribuicoes(TfrmAF& form) {
     }
     e.arquivo << c.contas << QStringLiteral("|0990|") + QString::number(conta0990) + u'|';
 
-    if (!SemErroDeConversao([&e, &etapas] {
-            BlocosDocumentos(e);
+    GravacaoSped gravacao(arquivo);
+    gravacao.Escreve(e.arquivo);
+    e.arquivo.clear();
+    if (!SemErroDeConversao([&e, &etapas, &gravacao] {
+            BlocosDocumentos(e, gravacao);
             Etapa(etapas.BlocoM, e);
             if (e.desoneracao) Etapa(etapas.BlocoP, e);
             Etapa(etapas.Bloco1, e);
         }))
         return;
-    TfrmAF::GeraBloco9(e.arquivo);
+    gravacao.Escreve(e.arquivo);
 
     // A file that did not reach the disk is neither uploaded nor reported as generated.
-    if (!GravaArquivoSped(arquivo, e.arquivo)) {
+    if (!gravacao.Conclui()) {
         AvisaArquivoNaoGravado(arquivo);
         return;
     }

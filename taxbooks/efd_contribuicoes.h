@@ -17,7 +17,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class LinhasGuardadas;
 
 class TfrmAF;
 
@@ -49,9 +52,11 @@ struct ExecucaoSpedContribuicoes {
     QString codMun;     // TA_CIDADE code of the company's municipality
     QString indAtiv;    // "0" industrial, "2" other
 
-    QStringList arquivo;   // the lines of the file, in file order
-    QStringList blocoA;    // A100/A170
-    QStringList blocoC;    // C100 groups of the notes, then C400 to C485
+    QStringList arquivo; // the lines of the file, in file order
+    QStringList blocoA;  // A100/A170
+    QStringList blocoC;  // C100 groups of the notes, then C400 to C485
+    // When set, the note walk moves blocoC's lines here as it goes: they come before blocoC's.
+    std::shared_ptr<LinhasGuardadas> blocoCGuardado;
     QStringList energia;   // C500/C501/C505, appended to block C
     QStringList blocoD;    // D100/D101/D105
     QStringList blocoF;    // starts with F001 and F010; the writer appends F100 and F600

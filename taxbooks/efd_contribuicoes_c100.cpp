@@ -15,6 +15,7 @@
 #include "shell/instalacao.h"
 #include "taxbooks/efd_contribuicoes.h"
 #include "taxbooks/efd_linhas.h"
+#include "taxbooks/gravacao_sped.h"
 #include "taxbooks/lotes_notas.h"
 #include "taxrules/aliquota_documento.h"
 #include "taxrules/cfop.h"
@@ -994,6 +995,7 @@ void NotasCSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
             else
                 GeraC100DaNota(n->id, e, colunas);
             if (e.interrompido) return;
+            if (e.blocoCGuardado) e.blocoCGuardado->GuardaAcumuladas(e.blocoC);
         }
         if (e.progresso) e.progresso(++feitas);
     }

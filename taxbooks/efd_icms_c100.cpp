@@ -585,9 +585,6 @@ void EscreveNota(const Cabecalho& c, const std::vector<Item>& lidos, ExecucaoSpe
 
 } // namespace
 
-// Put aside a few thousand lines at a time: each write to the scratch file is then a sizeable one.
-constexpr qsizetype LinhasPorGuarda = 4096;
-
 void GeraC100Notas(const QString& filtro, ExecucaoSpedFiscal& e, bool conferir,
                    const std::function<void(int)>& progresso, std::size_t lote) {
     QHash<int, QString> naturezas;
@@ -612,7 +609,7 @@ void GeraC100Notas(const QString& filtro, ExecucaoSpedFiscal& e, bool conferir,
             LeituraNotas relida(QStringLiteral("n.not_id=") + NumeroSQL(c.id), 1);
             if (const NotaLida* r = relida.Proxima()) EscreveNota(r->cabecalho, r->itens, e, naturezas);
         }
-        if (e.blocoCGuardado && e.blocoC.size() >= LinhasPorGuarda) e.blocoCGuardado->Guarda(e.blocoC);
+        if (e.blocoCGuardado) e.blocoCGuardado->GuardaAcumuladas(e.blocoC);
         if (progresso) progresso(++feitas);
     }
 }

@@ -114,7 +114,7 @@ void GravacaoSped::Escreve(const QStringList& linhas) {
         Escreve(linha);
 }
 
-void GravacaoSped::Copia(const LinhasGuardadas& guardadas) {
+void GravacaoSped::Escreve(const LinhasGuardadas& guardadas) {
     Descarrega();
     if (erro_ == 0) erro_ = guardadas.Erro();
     QByteArray pedaco(TamanhoPedaco, Qt::Uninitialized);
@@ -136,7 +136,7 @@ void GravacaoSped::EscreveBloco(const QString& bloco, const LinhasGuardadas* gua
                                 const QStringList& linhas) {
     const qint64 quantidade = linhas.size() + (guardadas ? guardadas->Quantidade() : 0);
     Escreve(u'|' + bloco + (quantidade == 0 ? QStringLiteral("001|1|") : QStringLiteral("001|0|")));
-    if (guardadas) Copia(*guardadas);
+    if (guardadas) Escreve(*guardadas);
     Escreve(linhas);
     Escreve(u'|' + bloco + QStringLiteral("990|") + QString::number(quantidade + 2) + u'|');
 }

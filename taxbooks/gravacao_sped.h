@@ -35,6 +35,10 @@ public:
 
     // Moves the lines out of memory (the list is emptied, also after a failure).
     void Guarda(QStringList& linhas);
+    // The same once a walk has made a few thousand: each write to the scratch file is a sizeable one.
+    void GuardaAcumuladas(QStringList& linhas) {
+        if (linhas.size() >= 4096) Guarda(linhas);
+    }
     qint64 Quantidade() const { return quantidade_; }
     const ContagemRegistros& Contagem() const { return contagem_; }
     // The errno of the first failure, 0 while none.
@@ -59,6 +63,8 @@ public:
 
     void Escreve(const QString& linha);
     void Escreve(const QStringList& linhas);
+    // The lines put aside, at this point of the file.
+    void Escreve(const LinhasGuardadas& guardadas);
     // A block between its opening and its closing count: the lines put aside, then `linhas`.
     void EscreveBloco(const QString& bloco, const LinhasGuardadas* guardadas, const QStringList& linhas);
     // Block 9, then the file flushed and renamed to its name. False, with the cause kept for
@@ -67,7 +73,6 @@ public:
 
 private:
     void Descarrega();
-    void Copia(const LinhasGuardadas& guardadas);
 
     QString arquivo_, temporario_;
     int fd_ = -1;
