@@ -127,7 +127,7 @@ public:
     static void MontaEmit(const NotaXML& nota, const EmitenteXML& emitente, const QString& cMunFG,
                           QStringList& stl);
     static bool MontaDest(const NotaXML& nota, const QString& cMunDest, QStringList& stl);
-    static void MontaAutXML(QStringList& stl);
+    static void MontaAutXML(const QString& cpfContador, QStringList& stl);
     static void MontaDet(const NotaXML& nota, const ItensNotaXML& itens, QStringList& stl, TotaisXML& totais);
     static void MontaDetSemItens(const NotaXML& nota, QStringList& stl, TotaisXML& totais);
     static void MontaICMSItem(const ItemXML& item, QStringList& stl, TotaisXML& totais);
