@@ -13,16 +13,28 @@
 #include "fiscaldocs/modnota.h"
 #include "taxrules/cfop.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
 namespace xmlnota {
 
 QString Tag(const QString& tag, const QString& valor) {
-    // one allocation: a note writes thousands of them
-    QString t;
-    t.reserve(2 * tag.size() + valor.size() + 5);
-    t.append(u'<').append(tag).append(u'>').append(valor).append(u"</").append(tag).append(u'>');
+    // one allocation, filled in place: a note writes thousands of them
+    QString t(2 * tag.size() + valor.size() + 5, Qt::Uninitialized);
+    QChar* d = t.data();
+    const auto copia = [&d](const QString& parte) {
+        std::copy_n(parte.constData(), parte.size(), d);
+        d += parte.size();
+    };
+    *d++ = u'<';
+    copia(tag);
+    *d++ = u'>';
+    copia(valor);
+    *d++ = u'<';
+    *d++ = u'/';
+    copia(tag);
+    *d = u'>';
     return t;
 }
 
@@ -268,7 +280,7 @@ void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
 bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso) {
     // The note's readings share one transaction: each would otherwise start and commit one of its own,
     // which costs more than the reading.
-    std::optional<TransacaoBanco> leitura(std::in_place);
+    std::optional<LeiturasJuntas> leitura(std::in_place);
     NotaXML nota;
     DadosChaveNFe dadosChave;
     EmitenteXML emitente;
@@ -277,7 +289,6 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
     if (semCodigo > 0) {
         // drawn and kept before the key is read, so that every XML of the note carries the same key;
         // committed on its own, so that another workstation's draw stands, and the note read again
-        leitura->Confirma();
         leitura.reset();
         SorteiaCodigoNumericoNota(not_id, semCodigo);
         leitura.emplace();
@@ -329,6 +340,5 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         RemoveAcentosLista(stl);
         return true;
     }();
-    leitura->Confirma();
     return montou;
 }
