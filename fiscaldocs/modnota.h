@@ -23,6 +23,8 @@ QString EscolheCertificado();
 // An NFC-e is signed with the company's security code (CSC) of the environment in force: without one,
 // told, false, and nothing may be numbered.
 bool CSCDefinidoNFCe();
+// The same for the note's environment, handing back the code it read for the signature.
+bool CSCDefinidoNFCe(int ambiente, QString& idCSC, QString& token);
 int TpEmisContingencia();
 // The emission type (tpEmis) of a note, one rule for the access key and ide: series 900 and above 3,
 // then 1 outside contingency, 9 for an NFC-e in contingency, else the state's virtual authority.
