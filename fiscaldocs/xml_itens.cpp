@@ -270,20 +270,46 @@ void IcmsNormal(const ItemXML& i, QStringList& stl, TotaisXML& totais) {
     stl << QStringLiteral("</ICMS") + grupo + u'>';
 }
 
+// The tags of one tax's groups, made once: every item writes them.
+struct TagsPisCofins {
+    QString abre, fecha, p, v;
+    QString abreGrupo[3], fechaGrupo[3]; // Aliq, NT, Outr
+};
+
+TagsPisCofins FazTagsPisCofins(const QString& imposto) {
+    TagsPisCofins t{
+        u'<' + imposto + u'>', QStringLiteral("</") + imposto + u'>', u'p' + imposto, u'v' + imposto, {}, {}};
+    const char16_t* grupos[] = {u"Aliq", u"NT", u"Outr"};
+    for (int g = 0; g < 3; ++g) {
+        const QString grupo = imposto + QString::fromUtf16(grupos[g]);
+        t.abreGrupo[g] = u'<' + grupo + u'>';
+        t.fechaGrupo[g] = QStringLiteral("</") + grupo + u'>';
+    }
+    return t;
+}
+
+// PIS or COFINS, the two taxes of these groups.
+const TagsPisCofins& TagsDe(const QString& imposto) {
+    static const TagsPisCofins pis = FazTagsPisCofins(QStringLiteral("PIS"));
+    static const TagsPisCofins cofins = FazTagsPisCofins(QStringLiteral("COFINS"));
+    return imposto == u"PIS" ? pis : cofins;
+}
+
 void GrupoPisCofins(const QString& imposto, const QString& cst, Moeda bc, Moeda aliq, Moeda valor,
                     QStringList& stl) {
     const bool aliquota = cst == u"01" || cst == u"02";
     const bool naoTributado =
         !aliquota && (cst == u"04" || cst == u"06" || cst == u"07" || cst == u"08" || cst == u"09");
-    const QString grupo = imposto % (aliquota ? u"Aliq" : naoTributado ? u"NT" : u"Outr");
-    stl << QString(u'<' % imposto % u'>') << QString(u'<' % grupo % u'>');
+    const int grupo = aliquota ? 0 : naoTributado ? 1 : 2;
+    const TagsPisCofins& t = TagsDe(imposto);
+    stl << t.abre << t.abreGrupo[grupo];
     Tag(stl, QStringLiteral("CST"), cst);
     if (!naoTributado) {
         Tag(stl, QStringLiteral("vBC"), Dinheiro(bc));
-        Tag(stl, u'p' % imposto, Dinheiro(aliq));
-        Tag(stl, u'v' % imposto, Dinheiro(valor));
+        Tag(stl, t.p, Dinheiro(aliq));
+        Tag(stl, t.v, Dinheiro(valor));
     }
-    stl << QString(u"</" % grupo % u'>') << QString(u"</" % imposto % u'>');
+    stl << t.fechaGrupo[grupo] << t.fecha;
 }
 
 void GrupoII(QStringList& stl) {
