@@ -196,8 +196,12 @@ QString RemoveAcentos(const QString& texto) {
 }
 
 void RemoveAcentosLista(QStringList& lista) {
-    for (QString& linha : lista)
-        linha = RemoveAcentos(linha);
+    for (QString& linha : lista) {
+        // only a line with something to change is touched: most are plain
+        const auto comAcento = std::find_if(linha.cbegin(), linha.cend(),
+                                            [](QChar c) { return c.unicode() >= 0x80 || c == u'&'; });
+        if (comAcento != linha.cend()) linha = RemoveAcentos(linha);
+    }
 }
 
 QString LimpaTextoSped(const QString& texto) {

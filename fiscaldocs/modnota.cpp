@@ -172,7 +172,11 @@ QString EscolheCertificado() {
 
 bool CSCDefinidoNFCe() {
     QString idCSC, token;
-    RetornaCSC(CNPJEmpresa, AmbienteNFe(), idCSC, token);
+    return CSCDefinidoNFCe(AmbienteNFe(), idCSC, token);
+}
+
+bool CSCDefinidoNFCe(int ambiente, QString& idCSC, QString& token) {
+    RetornaCSC(CNPJEmpresa, ambiente, idCSC, token);
     if (!token.isEmpty()) return true;
     MostraMensagem(
         QStringLiteral("Código CSC não definido. Não é possível transmitir esta NFC-e.\r\rInforme o "

@@ -23,6 +23,8 @@ QString EscolheCertificado();
 // An NFC-e is signed with the company's security code (CSC) of the environment in force: without one,
 // told, false, and nothing may be numbered.
 bool CSCDefinidoNFCe();
+// The same for the note's environment, handing back the code it read for the signature.
+bool CSCDefinidoNFCe(int ambiente, QString& idCSC, QString& token);
 int TpEmisContingencia();
 // The emission type (tpEmis) of a note, one rule for the access key and ide: series 900 and above 3,
 // then 1 outside contingency, 9 for an NFC-e in contingency, else the state's virtual authority.
@@ -127,7 +129,7 @@ public:
     static void MontaEmit(const NotaXML& nota, const EmitenteXML& emitente, const QString& cMunFG,
                           QStringList& stl);
     static bool MontaDest(const NotaXML& nota, const QString& cMunDest, QStringList& stl);
-    static void MontaAutXML(QStringList& stl);
+    static void MontaAutXML(const QString& cpfContador, QStringList& stl);
     static void MontaDet(const NotaXML& nota, const ItensNotaXML& itens, QStringList& stl, TotaisXML& totais);
     static void MontaDetSemItens(const NotaXML& nota, QStringList& stl, TotaisXML& totais);
     static void MontaICMSItem(const ItemXML& item, QStringList& stl, TotaisXML& totais);

@@ -210,9 +210,8 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
     int codigoAssinatura = 0;
     QString mensagemAssinatura;
     if (nota.NFCe()) {
-        if (!CSCDefinidoNFCe()) return false;
         QString idCSC, token;
-        RetornaCSC(CNPJEmpresa, ambiente, idCSC, token);
+        if (!CSCDefinidoNFCe(ambiente, idCSC, token)) return false;
         const QString amb = QString::number(ambiente);
         xml = UtilNFe->AssinarNFCe(xml, certificado, idCSC, token, QStringLiteral("2"),
                                    UrlQRCodeNFCe(UFEmpresa, amb), UrlConsultaChaveNFCe(UFEmpresa, amb),

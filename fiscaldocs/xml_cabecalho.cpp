@@ -140,34 +140,6 @@ void TModNotaClass::MontaNFref(const NotaXML& n, QStringList& stl) {
     }
 }
 
-EmitenteXML LeEmitenteXML() {
-    EmitenteXML e;
-    TNQuery q(
-        QStringLiteral("select AMB_NFE,PRO_NOME,NOME_FANTASIA,PRO_LOGRADOURO,PRO_NUMERO,PRO_COMPLEMENTO,"
-                       "PRO_BAIRRO,PRO_MUNICIPIO,PRO_CEP,PRO_TEL,PRO_IE from CONFIG"));
-    if (q.Eof()) return e;
-    const auto campo = [&q](const char* coluna) { return q.FieldByName(QLatin1String(coluna)).AsString(); };
-    const QString ambiente = campo("AMB_NFE");
-    e.nome = campo("PRO_NOME");
-    e.fantasia = campo("NOME_FANTASIA");
-    e.logradouro = campo("PRO_LOGRADOURO");
-    e.numero = campo("PRO_NUMERO");
-    e.complemento = campo("PRO_COMPLEMENTO");
-    e.bairro = campo("PRO_BAIRRO");
-    e.municipioEndereco = campo("PRO_MUNICIPIO");
-    e.cep = campo("PRO_CEP");
-    e.telefone = campo("PRO_TEL");
-    e.ie = campo("PRO_IE");
-    q.Next();
-    // a second row leaves the single values empty, as the gateway reads them
-    if (!q.Eof()) return e;
-    bool ok = false;
-    const int amb = ambiente.trimmed().toInt(&ok);
-    if (ok) e.ambiente = amb;
-    e.municipio = TextoAparado(e.municipioEndereco);
-    return e;
-}
-
 void TModNotaClass::MontaEmit(const NotaXML& n, const EmitenteXML& e, const QString& cMunFG,
                               QStringList& stl) {
     bool ok = false;
@@ -293,9 +265,9 @@ bool TModNotaClass::MontaDest(const NotaXML& n, const QString& cMunDest, QString
     return true;
 }
 
-void TModNotaClass::MontaAutXML(QStringList& stl) {
+void TModNotaClass::MontaAutXML(const QString& cpfContador, QStringList& stl) {
     // an empty CPF would make the whole document invalid: without an accountant there is no reader
-    const QString cpf = Um(QStringLiteral("select CPF from CONTADOR")).trimmed();
+    const QString cpf = cpfContador.trimmed();
     if (cpf.isEmpty()) return;
     stl << QStringLiteral("<autXML>");
     Tag(stl, QStringLiteral("CPF"), SemMarcacao(cpf));

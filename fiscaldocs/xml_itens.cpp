@@ -17,8 +17,10 @@
 
 #include <QStringBuilder>
 
+#include <array>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 using namespace xmlnota;
@@ -36,10 +38,6 @@ QString Texto(const TZorbQuery& q, const char* coluna) {
     return TextoAparado(q.FieldByName(QLatin1String(coluna)));
 }
 
-Moeda Valor(const TZorbQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsMoeda();
-}
-
 // Without the blanks the database's trim() takes away: only spaces, on both sides.
 QString SemEspacos(const QString& texto) {
     qsizetype inicio = 0;
@@ -53,66 +51,77 @@ QString SemEspacos(const QString& texto) {
 
 } // namespace
 
+namespace {
+
+// The item rows' columns, each read by its place.
+constexpr char ColunasItens[] =
+    "I.ITN_ID,I.MAT_ID,I.ITN_QUANT,I.ITN_PRVEN,I.MAT_DESCRICAO,I.MAT_IPI,I.ITN_VIPI,I.CST_ID,I.LOP_ID,"
+    "I.ITN_COMP,I.ITN_ICMS,I.ITN_CFOP,I.ITN_BC_ICMS,I.MAT_RBC_ICMS,I.ITN_MVA,I.ITN_BC_ST,I.ITN_VICMS_ST,"
+    "I.ITN_ICMS_ST,I.PIS_CST,I.PIS_BC,I.PIS_ALIQ,I.PIS_VALOR,I.COF_CST,I.COF_BC,I.COF_ALIQ,I.COF_VALOR,"
+    "I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,M.MAT_PK,M.MAT_NCM,M.MAT_UNID,M.MAT_UNID_TRIB,"
+    "M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI,T.TXT_ID,T.TXT_TEXTO";
+
+consteval int Item(std::string_view coluna) {
+    return PosicaoColuna(ColunasItens, coluna);
+}
+
+} // namespace
+
 ItensNotaXML LeItensNotaXML(int not_id) {
     ItensNotaXML itens;
     // Left joins: an item without a product (no MAT_PK) is no product of the document, but its text,
     // CST and CFOP still count. One pass: the rows are not kept.
-    TNQuerySequencial q(
-        QStringLiteral(
-            "select I.ITN_ID,I.MAT_ID,I.ITN_QUANT,I.ITN_PRVEN,I.MAT_DESCRICAO,I.MAT_IPI,I.ITN_VIPI,I.CST_ID,"
-            "I.LOP_ID,I.ITN_COMP,I.ITN_ICMS,I.ITN_CFOP,I.ITN_BC_ICMS,I.MAT_RBC_ICMS,I.ITN_MVA,I.ITN_BC_ST,"
-            "I.ITN_VICMS_ST,I.ITN_ICMS_ST,I.PIS_CST,I.PIS_BC,I.PIS_ALIQ,I.PIS_VALOR,I.COF_CST,I.COF_BC,"
-            "I.COF_ALIQ,I.COF_VALOR,I.ITN_DESPESA,I.ITN_PDEVOL,I.ITN_VIPIDEVOL,M.MAT_PK,M.MAT_NCM,M.MAT_UNID,"
-            "M.MAT_UNID_TRIB,M.MAT_UNID_TRIB_EQ,M.MAT_EAN,M.MAT_FCI,T.TXT_ID,T.TXT_TEXTO from ITEMNS I "
-            "left join MATERIAIS M on M.MAT_ID=I.MAT_ID left join TEXTO T on T.TXT_ID=I.TXT_ID where "
-            "I.NOT_ID=") +
-        NumeroSQL(not_id) + QStringLiteral(" order by I.ITN_ID"));
+    TNQuerySequencial q(QStringLiteral("select ") + QLatin1StringView(ColunasItens) +
+                        QStringLiteral(" from ITEMNS I left join MATERIAIS M on M.MAT_ID=I.MAT_ID left join "
+                                       "TEXTO T on T.TXT_ID=I.TXT_ID where I.NOT_ID=") +
+                        NumeroSQL(not_id) + QStringLiteral(" order by I.ITN_ID"));
+    const auto texto = [&q](int i) { return TextoAparado(q.Fields(i)); };
+    const auto valor = [&q](int i) { return q.Fields(i).AsMoeda(); };
     std::set<std::optional<int>> cfops;
     for (; !q.Eof(); q.Next()) {
         ++itens.linhas;
-        if (!q.FieldByName(QLatin1String("TXT_ID")).IsNull())
-            itens.textos << Limpo(q.FieldByName(QLatin1String("TXT_TEXTO")).AsString());
-        const QString cst = q.FieldByName(QLatin1String("CST_ID")).AsString();
+        if (!q.Fields(Item("TXT_ID")).IsNull()) itens.textos << Limpo(q.Fields(Item("TXT_TEXTO")).AsString());
+        const QString cst = q.Fields(Item("CST_ID")).AsString();
         if (SemEspacos(cst).endsWith(QLatin1String("20"))) itens.reducaoIcms = true;
-        const TCampo cfop = q.FieldByName(QLatin1String("ITN_CFOP"));
+        const TCampo cfop = q.Fields(Item("ITN_CFOP"));
         cfops.insert(cfop.IsNull() ? std::nullopt : std::optional<int>(cfop.AsInteger()));
-        if (q.FieldByName(QLatin1String("MAT_PK")).IsNull()) continue;
+        if (q.Fields(Item("MAT_PK")).IsNull()) continue;
         ItemXML i;
-        i.itnId = q.FieldByName(QLatin1String("ITN_ID")).AsInteger();
-        i.matId = Texto(q, "MAT_ID");
-        i.quant = Valor(q, "ITN_QUANT");
-        i.preco = Valor(q, "ITN_PRVEN");
-        i.descricao = Texto(q, "MAT_DESCRICAO");
-        i.aliqIpi = Valor(q, "MAT_IPI");
-        i.vIpi = Valor(q, "ITN_VIPI");
+        i.itnId = q.Fields(Item("ITN_ID")).AsInteger();
+        i.matId = texto(Item("MAT_ID"));
+        i.quant = valor(Item("ITN_QUANT"));
+        i.preco = valor(Item("ITN_PRVEN"));
+        i.descricao = texto(Item("MAT_DESCRICAO"));
+        i.aliqIpi = valor(Item("MAT_IPI"));
+        i.vIpi = valor(Item("ITN_VIPI"));
         i.cst = TextoAparado(cst).trimmed();
-        i.lopId = q.FieldByName(QLatin1String("LOP_ID")).AsInteger();
-        i.comp = Texto(q, "ITN_COMP");
-        i.aliqIcms = Valor(q, "ITN_ICMS");
+        i.lopId = q.Fields(Item("LOP_ID")).AsInteger();
+        i.comp = texto(Item("ITN_COMP"));
+        i.aliqIcms = valor(Item("ITN_ICMS"));
         i.cfop = cfop.AsInteger();
-        i.bcIcms = Valor(q, "ITN_BC_ICMS");
-        i.rbcIcms = Valor(q, "MAT_RBC_ICMS");
-        i.mva = Valor(q, "ITN_MVA");
-        i.bcSt = Valor(q, "ITN_BC_ST");
-        i.vIcmsSt = Valor(q, "ITN_VICMS_ST");
-        i.aliqIcmsSt = Valor(q, "ITN_ICMS_ST");
-        i.pisCst = Texto(q, "PIS_CST").trimmed();
-        i.pisBc = Valor(q, "PIS_BC");
-        i.pisAliq = Valor(q, "PIS_ALIQ");
-        i.pisValor = Valor(q, "PIS_VALOR");
-        i.cofCst = Texto(q, "COF_CST").trimmed();
-        i.cofBc = Valor(q, "COF_BC");
-        i.cofAliq = Valor(q, "COF_ALIQ");
-        i.cofValor = Valor(q, "COF_VALOR");
-        i.despesa = Valor(q, "ITN_DESPESA");
-        i.pDevol = Valor(q, "ITN_PDEVOL");
-        i.vIpiDevol = Valor(q, "ITN_VIPIDEVOL");
-        i.ncm = Texto(q, "MAT_NCM");
-        i.unid = Texto(q, "MAT_UNID");
-        i.unidTrib = Texto(q, "MAT_UNID_TRIB");
-        i.unidTribEq = q.FieldByName(QLatin1String("MAT_UNID_TRIB_EQ")).AsFloat();
-        i.ean = Texto(q, "MAT_EAN");
-        i.fci = Texto(q, "MAT_FCI");
+        i.bcIcms = valor(Item("ITN_BC_ICMS"));
+        i.rbcIcms = valor(Item("MAT_RBC_ICMS"));
+        i.mva = valor(Item("ITN_MVA"));
+        i.bcSt = valor(Item("ITN_BC_ST"));
+        i.vIcmsSt = valor(Item("ITN_VICMS_ST"));
+        i.aliqIcmsSt = valor(Item("ITN_ICMS_ST"));
+        i.pisCst = texto(Item("PIS_CST")).trimmed();
+        i.pisBc = valor(Item("PIS_BC"));
+        i.pisAliq = valor(Item("PIS_ALIQ"));
+        i.pisValor = valor(Item("PIS_VALOR"));
+        i.cofCst = texto(Item("COF_CST")).trimmed();
+        i.cofBc = valor(Item("COF_BC"));
+        i.cofAliq = valor(Item("COF_ALIQ"));
+        i.cofValor = valor(Item("COF_VALOR"));
+        i.despesa = valor(Item("ITN_DESPESA"));
+        i.pDevol = valor(Item("ITN_PDEVOL"));
+        i.vIpiDevol = valor(Item("ITN_VIPIDEVOL"));
+        i.ncm = texto(Item("MAT_NCM"));
+        i.unid = texto(Item("MAT_UNID"));
+        i.unidTrib = texto(Item("MAT_UNID_TRIB"));
+        i.unidTribEq = q.Fields(Item("MAT_UNID_TRIB_EQ")).AsFloat();
+        i.ean = texto(Item("MAT_EAN"));
+        i.fci = texto(Item("MAT_FCI"));
         itens.produtos.push_back(std::move(i));
     }
     itens.cfops = static_cast<int>(cfops.size());
@@ -261,20 +270,46 @@ void IcmsNormal(const ItemXML& i, QStringList& stl, TotaisXML& totais) {
     stl << QStringLiteral("</ICMS") + grupo + u'>';
 }
 
+// The tags of one tax's groups, made once: every item writes them.
+struct TagsPisCofins {
+    QString abre, fecha, p, v;
+    QString abreGrupo[3], fechaGrupo[3]; // Aliq, NT, Outr
+};
+
+TagsPisCofins FazTagsPisCofins(const QString& imposto) {
+    TagsPisCofins t{
+        u'<' + imposto + u'>', QStringLiteral("</") + imposto + u'>', u'p' + imposto, u'v' + imposto, {}, {}};
+    const char16_t* grupos[] = {u"Aliq", u"NT", u"Outr"};
+    for (int g = 0; g < 3; ++g) {
+        const QString grupo = imposto + QString::fromUtf16(grupos[g]);
+        t.abreGrupo[g] = u'<' + grupo + u'>';
+        t.fechaGrupo[g] = QStringLiteral("</") + grupo + u'>';
+    }
+    return t;
+}
+
+// PIS or COFINS, the two taxes of these groups.
+const TagsPisCofins& TagsDe(const QString& imposto) {
+    static const TagsPisCofins pis = FazTagsPisCofins(QStringLiteral("PIS"));
+    static const TagsPisCofins cofins = FazTagsPisCofins(QStringLiteral("COFINS"));
+    return imposto == u"PIS" ? pis : cofins;
+}
+
 void GrupoPisCofins(const QString& imposto, const QString& cst, Moeda bc, Moeda aliq, Moeda valor,
                     QStringList& stl) {
     const bool aliquota = cst == u"01" || cst == u"02";
     const bool naoTributado =
         !aliquota && (cst == u"04" || cst == u"06" || cst == u"07" || cst == u"08" || cst == u"09");
-    const QString grupo = imposto % (aliquota ? u"Aliq" : naoTributado ? u"NT" : u"Outr");
-    stl << QString(u'<' % imposto % u'>') << QString(u'<' % grupo % u'>');
+    const int grupo = aliquota ? 0 : naoTributado ? 1 : 2;
+    const TagsPisCofins& t = TagsDe(imposto);
+    stl << t.abre << t.abreGrupo[grupo];
     Tag(stl, QStringLiteral("CST"), cst);
     if (!naoTributado) {
         Tag(stl, QStringLiteral("vBC"), Dinheiro(bc));
-        Tag(stl, u'p' % imposto, Dinheiro(aliq));
-        Tag(stl, u'v' % imposto, Dinheiro(valor));
+        Tag(stl, t.p, Dinheiro(aliq));
+        Tag(stl, t.v, Dinheiro(valor));
     }
-    stl << QString(u"</" % grupo % u'>') << QString(u"</" % imposto % u'>');
+    stl << t.fechaGrupo[grupo] << t.fecha;
 }
 
 void GrupoII(QStringList& stl) {

@@ -13,15 +13,28 @@
 #include "fiscaldocs/modnota.h"
 #include "taxrules/cfop.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace xmlnota {
 
 QString Tag(const QString& tag, const QString& valor) {
-    // one allocation: a note writes thousands of them
-    QString t;
-    t.reserve(2 * tag.size() + valor.size() + 5);
-    t.append(u'<').append(tag).append(u'>').append(valor).append(u"</").append(tag).append(u'>');
+    // one allocation, filled in place: a note writes thousands of them
+    QString t(2 * tag.size() + valor.size() + 5, Qt::Uninitialized);
+    QChar* d = t.data();
+    const auto copia = [&d](const QString& parte) {
+        std::copy_n(parte.constData(), parte.size(), d);
+        d += parte.size();
+    };
+    *d++ = u'<';
+    copia(tag);
+    *d++ = u'>';
+    copia(valor);
+    *d++ = u'<';
+    *d++ = u'/';
+    copia(tag);
+    *d = u'>';
     return t;
 }
 
@@ -93,18 +106,6 @@ QString TextoAparado(const TNQuery& q, const QString& coluna) {
     return TextoAparado(q.FieldByName(coluna));
 }
 
-namespace {
-
-QString Texto(const TNQuery& q, const QString& coluna) {
-    return TextoAparado(q, coluna);
-}
-
-Moeda Valor(const TNQuery& q, const QString& coluna) {
-    return q.FieldByName(coluna).AsMoeda();
-}
-
-} // namespace
-
 bool NotaXML::PartilhaIcms() const {
     if (!Saida()) return false;
     if (modelo != 65 && destIe != QStringLiteral("ISENTO")) return false;
@@ -117,95 +118,143 @@ bool NotaXML::PartilhaIcms() const {
 
 namespace {
 
+// The columns of the note's row with its recipient copy, its operation's text and the columns of its
+// access key; then the company's row (CONFIG) and the accountant's CPF (CONTADOR, the gateway's single
+// value: only when the table holds one row).
+constexpr std::string_view ColunasNota =
+    "N.NOT_CT,N.FIS_CFOP,N.NAT_OP_ID,N.NOT_MODELO,N.NOT_SERIE,N.NOT_NUM,N.NOT_DH,N.NOT_ES,N.NOT_IEST,N.P_ID,"
+    "N.NOT_UF,N.NOT_DI,N.NOT_DATA_DI,N.NOT_CONTINGENCIA,N.NOT_BC_ICMS,N.NOT_V_ICMS,N.NOT_BC_ICMS_S,"
+    "N.NOT_V_ICMS_S,N.NOT_VP,N.NOT_FRETE,N.NOT_SEGURO,N.NOT_DESCONTO,N.NOT_VIPI,N.NOT_VIPIDEVOL,N.NOT_VPIS,"
+    "N.NOT_VCOFINS,N.NOT_DESPESA,N.NOT_VTOTAL,N.NOT_FPC_T,N.NOT_CPF_CNPJ_T,N.NOT_NOME_T,N.NOT_IE_T,"
+    "N.NOT_ENDERECO_T,N.NOT_MUNIC_T,N.NOT_UF2_T,N.NOT_PV_T,N.NOT_UF1_T,N.NOT_QUANT_T,N.NOT_ESP_T,"
+    "N.NOT_MARC_T,N.NOT_NUM_T,N.NOT_PL_T,N.NOT_PB_T,N.NOT_IC,N.NOT_PEDIDO_COMPRA,N.NOT_ITEM_PEDIDO_COMPRA,"
+    "N.NOT_NCM_SEM_ITEM,D.DEST_CNPJ_CPF,D.DEST_XNOME,D.DEST_XLGR,D.DEST_NRO,D.DEST_XCPL,D.DEST_XBAIRRO,"
+    "D.DEST_XMUN,D.DEST_CEP,D.DEST_CPAIS,D.DEST_FONE,D.DEST_IE,O.NAT_OP_TEXTO,N.NOT_DH_EMI,N.NOT_NFE_VERSAO,"
+    "N.NOT_XML_IMPORTADO,N.NOT_CHAVE_NFE,N.NOT_CNF,N.NOT_LAN_EMI,case when N.NOT_XML is null then 0 else 1 "
+    "end as COM_XML";
+constexpr std::string_view ColunasEmpresa =
+    "C.AMB_NFE,C.PRO_NOME,C.NOME_FANTASIA,C.PRO_LOGRADOURO,C.PRO_NUMERO,C.PRO_COMPLEMENTO,C.PRO_BAIRRO,"
+    "C.PRO_MUNICIPIO,C.PRO_CEP,C.PRO_TEL,C.PRO_IE,(select max(CPF) from CONTADOR having count(*)=1) as "
+    "CPF_CONTADOR";
+
+consteval int Nota(std::string_view nome) {
+    return PosicaoColuna(ColunasNota, nome);
+}
+
+// The company's columns follow the note's.
+consteval int Empresa(std::string_view nome) {
+    return QuantasColunas(ColunasNota) + PosicaoColuna(ColunasEmpresa, nome);
+}
+
+QString Texto(std::string_view texto) {
+    return QLatin1StringView(texto.data(), static_cast<qsizetype>(texto.size()));
+}
+
 // The note's row with its recipient copy, its operation's text and the columns of its access key;
 // false when there is no such note. `semCodigo`: the note's number when its numeric code is still to be
-// drawn, else 0.
-bool LeCabecalho(int not_id, NotaXML& n, DadosChaveNFe& chave, qint64& semCodigo) {
+// drawn, else 0. With `emitente`, the company's row comes in the same reading.
+bool LeCabecalho(int not_id, NotaXML& n, DadosChaveNFe& chave, qint64& semCodigo, EmitenteXML* emitente) {
     chave.uf = UFEmpresa;
     chave.cnpj = CNPJEmpresa;
     chave.notId = not_id;
-    TNQuery q(
-        QStringLiteral(
-            "select N.NOT_CT,N.FIS_CFOP,N.NAT_OP_ID,N.NOT_MODELO,N.NOT_SERIE,N.NOT_NUM,N.NOT_DH,N.NOT_ES,"
-            "N.NOT_IEST,N.P_ID,N.NOT_UF,N.NOT_DI,N.NOT_DATA_DI,N.NOT_CONTINGENCIA,N.NOT_BC_ICMS,N.NOT_V_ICMS,"
-            "N.NOT_BC_ICMS_S,N.NOT_V_ICMS_S,N.NOT_VP,N.NOT_FRETE,N.NOT_SEGURO,N.NOT_DESCONTO,N.NOT_VIPI,"
-            "N.NOT_VIPIDEVOL,N.NOT_VPIS,N.NOT_VCOFINS,N.NOT_DESPESA,N.NOT_VTOTAL,N.NOT_FPC_T,N.NOT_CPF_CNPJ_"
-            "T,"
-            "N.NOT_NOME_T,N.NOT_IE_T,N.NOT_ENDERECO_T,N.NOT_MUNIC_T,N.NOT_UF2_T,N.NOT_PV_T,N.NOT_UF1_T,"
-            "N.NOT_QUANT_T,N.NOT_ESP_T,N.NOT_MARC_T,N.NOT_NUM_T,N.NOT_PL_T,N.NOT_PB_T,N.NOT_IC,"
-            "N.NOT_PEDIDO_COMPRA,N.NOT_ITEM_PEDIDO_COMPRA,N.NOT_NCM_SEM_ITEM,D.DEST_CNPJ_CPF,D.DEST_XNOME,"
-            "D.DEST_XLGR,D.DEST_NRO,D.DEST_XCPL,D.DEST_XBAIRRO,D.DEST_XMUN,D.DEST_CEP,D.DEST_CPAIS,"
-            "D.DEST_FONE,D.DEST_IE,O.NAT_OP_TEXTO,N.NOT_DH_EMI,N.NOT_NFE_VERSAO,N.NOT_XML_IMPORTADO,"
-            "N.NOT_CHAVE_NFE,N.NOT_CNF,N.NOT_LAN_EMI,case when N.NOT_XML is null then 0 else 1 end "
-            "as COM_XML from NOTAS N left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID left join "
-            "NOTAS_NAT_OPER O "
-            "on O.NAT_OP_ID=N.NAT_OP_ID where N.NOT_ID=") +
-        NumeroSQL(not_id));
+    QString sql = QStringLiteral("select ") + Texto(ColunasNota);
+    if (emitente) sql += u',' + Texto(ColunasEmpresa);
+    sql +=
+        QStringLiteral(" from NOTAS N left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID left join NOTAS_NAT_OPER O "
+                       "on O.NAT_OP_ID=N.NAT_OP_ID");
+    // every row of CONFIG, as its own reading had them: a second one leaves the single values empty
+    if (emitente) sql += QStringLiteral(" left join CONFIG C on 1=1");
+    sql += QStringLiteral(" where N.NOT_ID=") + NumeroSQL(not_id);
+    TNQuery q(sql);
     n.notId = not_id;
     semCodigo = NumeroSemCodigoNumerico(q);
     if (q.Eof()) return false;
-    n.ct = q.FieldByName(QStringLiteral("NOT_CT")).AsInteger();
-    n.cfop = q.FieldByName(QStringLiteral("FIS_CFOP")).AsInteger();
-    n.natOpId = q.FieldByName(QStringLiteral("NAT_OP_ID")).AsInteger();
+    const auto texto = [&q](int i) { return TextoAparado(q.Fields(i)); };
+    const auto valor = [&q](int i) { return q.Fields(i).AsMoeda(); };
+    n.ct = q.Fields(Nota("NOT_CT")).AsInteger();
+    n.cfop = q.Fields(Nota("FIS_CFOP")).AsInteger();
+    n.natOpId = q.Fields(Nota("NAT_OP_ID")).AsInteger();
     bool ok = false;
-    const int modelo = Texto(q, QStringLiteral("NOT_MODELO")).trimmed().toInt(&ok);
+    const int modelo = texto(Nota("NOT_MODELO")).trimmed().toInt(&ok);
     n.modelo = ok ? modelo : 55;
-    n.serie = Texto(q, QStringLiteral("NOT_SERIE"));
-    n.numero = static_cast<qint64>(q.FieldByName(QStringLiteral("NOT_NUM")).AsFloat());
-    n.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
-    n.es = Texto(q, QStringLiteral("NOT_ES"));
-    n.iest = Texto(q, QStringLiteral("NOT_IEST"));
-    n.pId = q.FieldByName(QStringLiteral("P_ID")).AsInteger();
-    n.uf = Texto(q, QStringLiteral("NOT_UF"));
-    n.di = Texto(q, QStringLiteral("NOT_DI"));
-    n.dataDi = q.FieldByName(QStringLiteral("NOT_DATA_DI")).AsDateTime();
-    n.contingencia = Texto(q, QStringLiteral("NOT_CONTINGENCIA")).trimmed();
-    n.bcIcms = Valor(q, QStringLiteral("NOT_BC_ICMS"));
-    n.vIcms = Valor(q, QStringLiteral("NOT_V_ICMS"));
-    n.bcIcmsS = Valor(q, QStringLiteral("NOT_BC_ICMS_S"));
-    n.vIcmsS = Valor(q, QStringLiteral("NOT_V_ICMS_S"));
-    n.vp = Valor(q, QStringLiteral("NOT_VP"));
-    n.frete = Valor(q, QStringLiteral("NOT_FRETE"));
-    n.seguro = Valor(q, QStringLiteral("NOT_SEGURO"));
-    n.desconto = Valor(q, QStringLiteral("NOT_DESCONTO"));
-    n.vIpi = Valor(q, QStringLiteral("NOT_VIPI"));
-    n.vIpiDevol = Valor(q, QStringLiteral("NOT_VIPIDEVOL"));
-    n.vPis = Valor(q, QStringLiteral("NOT_VPIS"));
-    n.vCofins = Valor(q, QStringLiteral("NOT_VCOFINS"));
-    n.despesa = Valor(q, QStringLiteral("NOT_DESPESA"));
-    n.vTotal = Valor(q, QStringLiteral("NOT_VTOTAL"));
-    n.fpcT = Texto(q, QStringLiteral("NOT_FPC_T"));
-    n.cpfCnpjT = Texto(q, QStringLiteral("NOT_CPF_CNPJ_T"));
-    n.nomeT = Texto(q, QStringLiteral("NOT_NOME_T"));
-    n.ieT = Texto(q, QStringLiteral("NOT_IE_T"));
-    n.enderecoT = Texto(q, QStringLiteral("NOT_ENDERECO_T"));
-    n.municT = Texto(q, QStringLiteral("NOT_MUNIC_T"));
-    n.uf2T = Texto(q, QStringLiteral("NOT_UF2_T"));
-    n.pvT = Texto(q, QStringLiteral("NOT_PV_T"));
-    n.uf1T = Texto(q, QStringLiteral("NOT_UF1_T"));
-    n.quantT = Texto(q, QStringLiteral("NOT_QUANT_T"));
-    n.espT = Texto(q, QStringLiteral("NOT_ESP_T"));
-    n.marcT = Texto(q, QStringLiteral("NOT_MARC_T"));
-    n.numT = Texto(q, QStringLiteral("NOT_NUM_T"));
-    n.plT = Texto(q, QStringLiteral("NOT_PL_T"));
-    n.pbT = Texto(q, QStringLiteral("NOT_PB_T"));
-    n.ic = Texto(q, QStringLiteral("NOT_IC"));
-    n.pedidoCompra = Texto(q, QStringLiteral("NOT_PEDIDO_COMPRA"));
-    n.itemPedidoCompra = q.FieldByName(QStringLiteral("NOT_ITEM_PEDIDO_COMPRA")).AsInteger();
-    n.ncmSemItem = Texto(q, QStringLiteral("NOT_NCM_SEM_ITEM"));
-    n.destCnpjCpf = Texto(q, QStringLiteral("DEST_CNPJ_CPF"));
-    n.destNome = Texto(q, QStringLiteral("DEST_XNOME"));
-    n.destLgr = Texto(q, QStringLiteral("DEST_XLGR"));
-    n.destNro = Texto(q, QStringLiteral("DEST_NRO"));
-    n.destCpl = Texto(q, QStringLiteral("DEST_XCPL"));
-    n.destBairro = Texto(q, QStringLiteral("DEST_XBAIRRO"));
-    n.destMun = Texto(q, QStringLiteral("DEST_XMUN"));
-    n.destCep = Texto(q, QStringLiteral("DEST_CEP"));
-    n.destPais = Texto(q, QStringLiteral("DEST_CPAIS"));
-    n.destFone = Texto(q, QStringLiteral("DEST_FONE"));
-    n.destIe = Texto(q, QStringLiteral("DEST_IE"));
-    n.natOp = Texto(q, QStringLiteral("NAT_OP_TEXTO"));
+    n.serie = texto(Nota("NOT_SERIE"));
+    n.numero = static_cast<qint64>(q.Fields(Nota("NOT_NUM")).AsFloat());
+    n.dh = q.Fields(Nota("NOT_DH")).AsDateTime();
+    n.es = texto(Nota("NOT_ES"));
+    n.iest = texto(Nota("NOT_IEST"));
+    n.pId = q.Fields(Nota("P_ID")).AsInteger();
+    n.uf = texto(Nota("NOT_UF"));
+    n.di = texto(Nota("NOT_DI"));
+    n.dataDi = q.Fields(Nota("NOT_DATA_DI")).AsDateTime();
+    n.contingencia = texto(Nota("NOT_CONTINGENCIA")).trimmed();
+    n.bcIcms = valor(Nota("NOT_BC_ICMS"));
+    n.vIcms = valor(Nota("NOT_V_ICMS"));
+    n.bcIcmsS = valor(Nota("NOT_BC_ICMS_S"));
+    n.vIcmsS = valor(Nota("NOT_V_ICMS_S"));
+    n.vp = valor(Nota("NOT_VP"));
+    n.frete = valor(Nota("NOT_FRETE"));
+    n.seguro = valor(Nota("NOT_SEGURO"));
+    n.desconto = valor(Nota("NOT_DESCONTO"));
+    n.vIpi = valor(Nota("NOT_VIPI"));
+    n.vIpiDevol = valor(Nota("NOT_VIPIDEVOL"));
+    n.vPis = valor(Nota("NOT_VPIS"));
+    n.vCofins = valor(Nota("NOT_VCOFINS"));
+    n.despesa = valor(Nota("NOT_DESPESA"));
+    n.vTotal = valor(Nota("NOT_VTOTAL"));
+    n.fpcT = texto(Nota("NOT_FPC_T"));
+    n.cpfCnpjT = texto(Nota("NOT_CPF_CNPJ_T"));
+    n.nomeT = texto(Nota("NOT_NOME_T"));
+    n.ieT = texto(Nota("NOT_IE_T"));
+    n.enderecoT = texto(Nota("NOT_ENDERECO_T"));
+    n.municT = texto(Nota("NOT_MUNIC_T"));
+    n.uf2T = texto(Nota("NOT_UF2_T"));
+    n.pvT = texto(Nota("NOT_PV_T"));
+    n.uf1T = texto(Nota("NOT_UF1_T"));
+    n.quantT = texto(Nota("NOT_QUANT_T"));
+    n.espT = texto(Nota("NOT_ESP_T"));
+    n.marcT = texto(Nota("NOT_MARC_T"));
+    n.numT = texto(Nota("NOT_NUM_T"));
+    n.plT = texto(Nota("NOT_PL_T"));
+    n.pbT = texto(Nota("NOT_PB_T"));
+    n.ic = texto(Nota("NOT_IC"));
+    n.pedidoCompra = texto(Nota("NOT_PEDIDO_COMPRA"));
+    n.itemPedidoCompra = q.Fields(Nota("NOT_ITEM_PEDIDO_COMPRA")).AsInteger();
+    n.ncmSemItem = texto(Nota("NOT_NCM_SEM_ITEM"));
+    n.destCnpjCpf = texto(Nota("DEST_CNPJ_CPF"));
+    n.destNome = texto(Nota("DEST_XNOME"));
+    n.destLgr = texto(Nota("DEST_XLGR"));
+    n.destNro = texto(Nota("DEST_NRO"));
+    n.destCpl = texto(Nota("DEST_XCPL"));
+    n.destBairro = texto(Nota("DEST_XBAIRRO"));
+    n.destMun = texto(Nota("DEST_XMUN"));
+    n.destCep = texto(Nota("DEST_CEP"));
+    n.destPais = texto(Nota("DEST_CPAIS"));
+    n.destFone = texto(Nota("DEST_FONE"));
+    n.destIe = texto(Nota("DEST_IE"));
+    n.natOp = texto(Nota("NAT_OP_TEXTO"));
     LeDadosChaveNFe(q, chave);
+    if (!emitente) return true;
+    EmitenteXML& e = *emitente;
+    e = EmitenteXML();
+    const auto campo = [&q](int i) { return q.Fields(i).AsString(); };
+    const QString ambiente = campo(Empresa("AMB_NFE"));
+    e.nome = campo(Empresa("PRO_NOME"));
+    e.fantasia = campo(Empresa("NOME_FANTASIA"));
+    e.logradouro = campo(Empresa("PRO_LOGRADOURO"));
+    e.numero = campo(Empresa("PRO_NUMERO"));
+    e.complemento = campo(Empresa("PRO_COMPLEMENTO"));
+    e.bairro = campo(Empresa("PRO_BAIRRO"));
+    e.municipioEndereco = campo(Empresa("PRO_MUNICIPIO"));
+    e.cep = campo(Empresa("PRO_CEP"));
+    e.telefone = campo(Empresa("PRO_TEL"));
+    e.ie = campo(Empresa("PRO_IE"));
+    e.cpfContador = campo(Empresa("CPF_CONTADOR"));
+    q.Next();
+    if (!q.Eof()) return true;
+    ok = false;
+    const int amb = ambiente.trimmed().toInt(&ok);
+    if (ok) e.ambiente = amb;
+    e.municipio = TextoAparado(e.municipioEndereco);
     return true;
 }
 
@@ -221,7 +270,7 @@ void DefineFinalidade(NotaXML& n) {
 void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
     DadosChaveNFe chave;
     qint64 semCodigo = 0;
-    if (!LeCabecalho(not_id, n, chave, semCodigo)) return;
+    if (!LeCabecalho(not_id, n, chave, semCodigo, nullptr)) return;
     n.temItens =
         Bdfb->SelectUmValor(QStringLiteral("select count(*) from ITEMNS where NOT_ID=") + NumeroSQL(not_id))
             .toInt() > 0;
@@ -231,28 +280,27 @@ void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
 bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso) {
     // The note's readings share one transaction: each would otherwise start and commit one of its own,
     // which costs more than the reading.
-    std::optional<TransacaoBanco> leitura(std::in_place);
+    std::optional<LeiturasJuntas> leitura(std::in_place);
     NotaXML nota;
     DadosChaveNFe dadosChave;
+    EmitenteXML emitente;
     qint64 semCodigo = 0;
-    LeCabecalho(not_id, nota, dadosChave, semCodigo);
+    LeCabecalho(not_id, nota, dadosChave, semCodigo, &emitente);
     if (semCodigo > 0) {
         // drawn and kept before the key is read, so that every XML of the note carries the same key;
         // committed on its own, so that another workstation's draw stands, and the note read again
-        leitura->Confirma();
         leitura.reset();
         SorteiaCodigoNumericoNota(not_id, semCodigo);
         leitura.emplace();
         nota = NotaXML();
         dadosChave = DadosChaveNFe();
-        LeCabecalho(not_id, nota, dadosChave, semCodigo);
+        LeCabecalho(not_id, nota, dadosChave, semCodigo, &emitente);
     }
     const bool montou = [&] {
         chave_acesso = MontaChaveAcesso(dadosChave, nota.dv, false);
         nota.chave = chave_acesso;
         // the code the key carries, whichever way the key was made
         nota.cnf = chave_acesso.mid(35, 8);
-        const EmitenteXML emitente = LeEmitenteXML();
         nota.ambiente = emitente.ambiente;
         amb_nfe = nota.ambiente;
         const ItensNotaXML itens = LeItensNotaXML(not_id);
@@ -275,7 +323,7 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         MontaIde(nota, cMunFG, stl);
         MontaEmit(nota, emitente, cMunFG, stl);
         if (!MontaDest(nota, cMunDest, stl)) return false;
-        MontaAutXML(stl);
+        MontaAutXML(emitente.cpfContador, stl);
 
         TotaisXML totais;
         if (nota.temItens)
@@ -292,6 +340,5 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         RemoveAcentosLista(stl);
         return true;
     }();
-    leitura->Confirma();
     return montou;
 }

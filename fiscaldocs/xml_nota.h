@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 class TCampo;
@@ -121,15 +122,17 @@ struct ItensNotaXML {
 };
 ItensNotaXML LeItensNotaXML(int not_id);
 
-// The company's row of CONFIG as the note reads it: the columns of the issuer group, and the
-// environment and municipality only when the table holds that one row (the gateway's single value).
+// The company's row of CONFIG as the note reads it (with the note's own row): the columns of the issuer
+// group, and the environment and municipality only when the table holds that one row (the gateway's
+// single value).
 struct EmitenteXML {
     int ambiente = 2;  // AMB_NFE: 1 production, 2 homologation (empty or not a number)
     QString municipio; // PRO_MUNICIPIO, right-trimmed
     // the first row's columns as read; empty without a row
     QString nome, fantasia, logradouro, numero, complemento, bairro, municipioEndereco, cep, telefone, ie;
+    // CONTADOR.CPF when the table holds one row: the reader the document authorises
+    QString cpfContador;
 };
-EmitenteXML LeEmitenteXML();
 
 // The IBGE codes (TA_CIDADE) of the issuer's municipality (cMunFG, by the company's city) and of the
 // recipient's, read once for the check below and the document, and once for both when they are the
@@ -150,6 +153,32 @@ struct TotaisXML {
 using ParcelasNotaXML = std::function<void(int not_id, QStringList& datas, QStringList& valores)>;
 // Returns the one it replaces.
 ParcelasNotaXML InstalaParcelasNotaXML(ParcelasNotaXML parcelas);
+
+// The place of the column named `nome` in a statement's list of columns ("N.NOT_CT,D.DEST_IE,... as X"),
+// found when compiling, so that a row is read by place instead of looking each name up. Its name in
+// the result: the alias after " as ", else what follows the table's letter.
+consteval int PosicaoColuna(std::string_view colunas, std::string_view nome) {
+    int posicao = 0;
+    for (;;) {
+        const size_t fim = colunas.find(',');
+        std::string_view coluna = colunas.substr(0, fim);
+        if (const size_t apelido = coluna.rfind(" as "); apelido != std::string_view::npos)
+            coluna = coluna.substr(apelido + 4);
+        else if (const size_t ponto = coluna.find('.'); ponto != std::string_view::npos)
+            coluna = coluna.substr(ponto + 1);
+        if (coluna == nome) return posicao;
+        if (fim == std::string_view::npos) throw "column not in the statement";
+        colunas.remove_prefix(fim + 1);
+        ++posicao;
+    }
+}
+
+consteval int QuantasColunas(std::string_view colunas) {
+    int virgulas = 0;
+    for (const char c : colunas)
+        virgulas += c == ',';
+    return virgulas + 1;
+}
 
 namespace xmlnota {
 

@@ -6,6 +6,10 @@
 #include "notes/notas_estados.h"
 #include "taxrules/moeda_lista.h"
 
+#include <QDateTime>
+
+#include <algorithm>
+
 namespace {
 
 struct LinhaPlano {
@@ -23,26 +27,55 @@ QString LinhasQueValem(int not_id) {
            nota + QStringLiteral(" and d.pn_valor is not null))");
 }
 
-// The note's plan when each of its rows states its due date and value; empty otherwise.
-std::vector<ParcelaNota> ParcelasDeclaradas(int not_id) {
-    std::vector<ParcelaNota> parcelas;
-    TNQuery q(QStringLiteral("select pn_vencimento,pn_valor") + LinhasQueValem(not_id) +
-              QStringLiteral(" order by pn_vencimento,pn_id"));
+// One row of the note's own plan, read once for both of its uses.
+struct LinhaNota {
+    int id = 0;
+    QDateTime vencimento; // null when the row has no due date
+    Moeda valor;
+    bool temValor = false;
+    int dias = 0;
+    Moeda percentual;
+};
+
+std::vector<LinhaNota> LinhasDaNota(int not_id) {
+    std::vector<LinhaNota> linhas;
+    TNQuery q(QStringLiteral("select pn_id,pn_vencimento,pn_valor,pn_dias,pn_percentual") +
+              LinhasQueValem(not_id));
     for (; !q.Eof(); q.Next()) {
-        if (q.Fields(0).IsNull() || q.Fields(1).IsNull()) return {};
-        parcelas.push_back({q.Fields(0).AsDate(), q.Fields(1).AsMoeda()});
+        LinhaNota l;
+        l.id = q.Fields(0).AsInteger();
+        l.vencimento = q.Fields(1).AsDateTime();
+        l.temValor = !q.Fields(2).IsNull();
+        l.valor = q.Fields(2).AsMoeda();
+        l.dias = q.Fields(3).AsInteger();
+        l.percentual = q.Fields(4).AsMoeda();
+        linhas.push_back(l);
     }
+    return linhas;
+}
+
+// The note's plan when each of its rows states its due date and value, in order of due date; empty
+// otherwise.
+std::vector<ParcelaNota> ParcelasDeclaradas(std::vector<LinhaNota> linhas) {
+    std::vector<ParcelaNota> parcelas;
+    for (const LinhaNota& l : linhas)
+        if (l.vencimento.isNull() || !l.temValor) return parcelas;
+    std::sort(linhas.begin(), linhas.end(), [](const LinhaNota& a, const LinhaNota& b) {
+        return a.vencimento != b.vencimento ? a.vencimento < b.vencimento : a.id < b.id;
+    });
+    for (const LinhaNota& l : linhas)
+        parcelas.push_back({l.vencimento.date(), l.valor});
     return parcelas;
 }
 
-std::vector<LinhaPlano> PlanoDaNota(int not_id, int fp_id) {
+// The note's own plan in order of days, else its payment condition's.
+std::vector<LinhaPlano> PlanoDaNota(std::vector<LinhaNota> linhas, int fp_id) {
     std::vector<LinhaPlano> plano;
-    {
-        TNQuery q(QStringLiteral("select pn_dias,pn_percentual") + LinhasQueValem(not_id) +
-                  QStringLiteral(" order by pn_dias"));
-        for (; !q.Eof(); q.Next())
-            plano.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsMoeda()});
-    }
+    std::sort(linhas.begin(), linhas.end(), [](const LinhaNota& a, const LinhaNota& b) {
+        return a.dias != b.dias ? a.dias < b.dias : a.id < b.id;
+    });
+    for (const LinhaNota& l : linhas)
+        plano.push_back({l.dias, l.percentual});
     if (!plano.empty()) return plano;
     TNQuery q(QStringLiteral("select ifp_dias,ifp_percentual from itemfp where fp_id=") + NumeroSQL(fp_id) +
               QStringLiteral(" order by ifp_dias"));
@@ -54,7 +87,8 @@ std::vector<LinhaPlano> PlanoDaNota(int not_id, int fp_id) {
 } // namespace
 
 std::vector<ParcelaNota> ParcelasDaNota(int not_id) {
-    std::vector<ParcelaNota> parcelas = ParcelasDeclaradas(not_id);
+    const std::vector<LinhaNota> linhas = LinhasDaNota(not_id);
+    std::vector<ParcelaNota> parcelas = ParcelasDeclaradas(linhas);
     if (!parcelas.empty()) return parcelas;
     QDate base;
     Moeda total, entrada;
@@ -72,7 +106,7 @@ std::vector<ParcelaNota> ParcelasDaNota(int not_id) {
         entrada = q.FieldByName(QStringLiteral("NOT_ENTRADA")).AsMoeda();
         fp_id = q.FieldByName(QStringLiteral("FP_ID")).AsInteger();
     }
-    const std::vector<LinhaPlano> plano = PlanoDaNota(not_id, fp_id);
+    const std::vector<LinhaPlano> plano = PlanoDaNota(linhas, fp_id);
     if (plano.empty()) {
         parcelas.push_back({base, total});
         return parcelas;

@@ -441,12 +441,49 @@ TEST_F(XMLNota, EmitenteOuDestinatarioSemCodigoIbgeRecusadoAntesDoXML) {
     }
 }
 
-TEST_F(XMLNota, SemContadorNaoHaLeitorAutorizado) {
+// The accountant's CPF is the table's single value: read with the note, a second accountant or none
+// leaves the document without an authorised reader.
+TEST_F(XMLNota, LeitorAutorizadoSoComUmContador) {
+    const struct {
+        const char* nome;
+        const char* muda;
+        const char* cpf; // empty: no autXML
+    } casos[] = {
+        {"um contador", "update CONTADOR set CPF='52998224725'", "52998224725"},
+        {"sem contador", "delete from CONTADOR", ""},
+        {"dois contadores", "insert into CONTADOR(NOME,CPF)values('OUTRO','52998224725')", ""},
+        {"contador sem CPF", "update CONTADOR set CPF=null", ""},
+    };
     VendaNoEstado(1);
-    ExecutaTeste("delete from CONTADOR");
-    const QString xml = Monta(1);
-    EXPECT_EQ(Conta(xml, "autXML"), 0);
-    EXPECT_EQ(ErrosSchema(xml).toStdString(), "");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from CONTADOR");
+        ExecutaTeste("insert into CONTADOR(NOME,CPF)values('CONTADOR TESTE','11144477735')");
+        ExecutaTeste(QString::fromUtf8(c.muda));
+        const QString xml = Monta(1);
+        EXPECT_EQ(Conta(xml, "autXML"), *c.cpf ? 1 : 0);
+        EXPECT_EQ(Valor(xml, "CPF", "autXML"), QString::fromUtf8(c.cpf));
+        EXPECT_EQ(ErrosSchema(xml).toStdString(), "");
+    }
+}
+
+// A second company row leaves the company's municipality empty, as the gateway's single value: the
+// note is refused before its XML, not built with the first row's city.
+TEST_F(XMLNota, DuasLinhasDaEmpresaSemMunicipio) {
+    VendaNoEstado(1);
+    ExecutaTeste("insert into CONFIG(PRO_CNPJ,PRO_UF,PRO_MUNICIPIO,AMB_NFE)values('99888777000166','BA',"
+                 "'Salvador',1)");
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Cidade inexistente.\r\rO município da empresa (\"\" em \"BA\")"
+                       " não tem código IBGE na tabela de cidades.\r\rEscolha o município no "
+                       "cadastro da empresa antes de emitir a nota."));
+    QStringList linhas;
+    int amb = 0;
+    QString chave;
+    EXPECT_FALSE(TModNotaClass::MontaXML(1, linhas, amb, chave));
+    EXPECT_EQ(amb, 2);
+    EXPECT_TRUE(linhas.isEmpty());
+    EXPECT_FALSE(Roteiro().Pendentes());
 }
 
 // One rule gives the emission type: the key's 35th digit and ide/tpEmis agree for every series,

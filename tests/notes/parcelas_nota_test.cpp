@@ -5,6 +5,8 @@
 #include "tests/notes/valores_apoio.h"
 #include "tests/support/banco_teste.h"
 
+#include <QRegularExpression>
+
 #include <vector>
 
 namespace {
@@ -138,6 +140,22 @@ TEST_F(ParcelasDeNota, DuplicatasDoDocumentoValemSozinhas) {
     for (const ParcelaNota& p : ParcelasDaNota(1))
         EXPECT_GT(p.valor, Moeda()) << p.vencimento.toString().toStdString();
     EXPECT_EQ(ParcelasDaNota(1).size(), 2u);
+}
+
+// The note's own plan is one reading of its rows, whichever use it ends in: the document's stated
+// instalments or the plan's shares.
+TEST_F(ParcelasDeNota, PlanoDaNotaLidoUmaVez) {
+    Nota(1, QDateTime(QDate(2024, 3, 10), QTime(8, 0)), "BA", "not_vtotal=100,not_entrada=0");
+    PlanoDaNota(1, {{30, 40}, {60, 60}});
+    IniciaLogSQLTeste(BancoTeste());
+    const std::vector<ParcelaNota> parcelas = ParcelasDaNota(1);
+    const QStringList log = LinhasLogSQLTeste();
+    EncerraLogSQLTeste(BancoTeste());
+    ASSERT_EQ(parcelas.size(), 2u);
+    EXPECT_EQ(parcelas[1].vencimento, QDate(2024, 5, 9));
+    EXPECT_EQ(parcelas[1].valor, Moeda(60));
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^\\s*select pn_"))).size(), 1)
+        << log.join(u'\n').toStdString();
 }
 
 TEST_F(ParcelasDeNota, TextosDasListas) {
