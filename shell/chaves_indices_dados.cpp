@@ -109,6 +109,10 @@ extern const IndiceDefinido IndicesDefinidos[] = {
     {"NOTAS_DH", "CREATE INDEX NOTAS_DH ON NOTAS(NOT_DH)"},
     {"NOTAS_STATUS_XML", "CREATE INDEX NOTAS_STATUS_XML ON NOTAS(NOT_STATUS_XML)"},
     {"NOTAS_AUDITORIA", "CREATE INDEX NOTAS_AUDITORIA ON NOTAS(NOT_AUDITORIA)"},
+    // Every note looks its municipality up by state and name, and its products' CEST by NCM: the reference
+    // tables hold every city of the country and every CEST code.
+    {"IDX_TA_CIDADE_UF_NOME", "CREATE INDEX IDX_TA_CIDADE_UF_NOME ON TA_CIDADE(UF,NOME)"},
+    {"IDX_TA_CEST_NCM", "CREATE INDEX IDX_TA_CEST_NCM ON TA_CEST(NCM)"},
     // The product table's grid in description order.
     {"IDX_MATERIAIS_DESCRICAO", "CREATE INDEX IDX_MATERIAIS_DESCRICAO ON MATERIAIS (MAT_DESCRICAO)"},
     {"UN_NOTAS_C101", "ALTER TABLE NOTAS_C101 ADD CONSTRAINT UN_NOTAS_C101 UNIQUE(NOT_ID)"},
