@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     RodaBenchmarks();
     EncerraSessaoNFe();
     const int r = ImprimeRazao("NF-e of 50 items, built, signed and checked / signed and checked alone",
-                               "NFe/Issue50", "NFe/SignValidate50", 2.0);
+                               "NFe/Issue50", "NFe/SignValidate50", 1.5);
     benchmark::Shutdown();
     return r;
 }
