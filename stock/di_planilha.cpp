@@ -213,18 +213,20 @@ bool ImportaPlanilhaDI(int di_id, const QString& arquivo) {
     return AplicaPlanilhaDI(di_id, linhas);
 }
 
-void IdentificaCodigosPelaDescricao(int di_id) {
-    for (const ItemDI& i : ItensDaDI(di_id)) {
-        const qsizetype hifen = i.descricao.indexOf(u'-');
-        if (hifen < 0) continue;
-        const QString candidato = i.descricao.left(hifen).trimmed();
-        if (candidato.size() < 4 || candidato.size() > 12) continue;
-        if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from materiais where mat_origem in (1,6) and "
-                                               "MAT_NCM=") +
-                                TextoSQL(MascaraNCM(i.ncm)) + QStringLiteral(" and ") +
-                                CampoIgualTexto(QStringLiteral("mat_id"), candidato)) == u"1")
-            TTab_DI_ITEM::Update(i.dii_id, candidato);
-    }
+bool IdentificaCodigosPelaDescricao(int di_id) {
+    return GravaNaDIAberta(QString::number(di_id), [&](TransacaoBanco&) {
+        for (const ItemDI& i : ItensDaDI(di_id)) {
+            const qsizetype hifen = i.descricao.indexOf(u'-');
+            if (hifen < 0) continue;
+            const QString candidato = i.descricao.left(hifen).trimmed();
+            if (candidato.size() < 4 || candidato.size() > 12) continue;
+            if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from materiais where mat_origem in (1,6) "
+                                                   "and MAT_NCM=") +
+                                    TextoSQL(MascaraNCM(i.ncm)) + QStringLiteral(" and ") +
+                                    CampoIgualTexto(QStringLiteral("mat_id"), candidato)) == u"1")
+                TTab_DI_ITEM::Update(i.dii_id, candidato);
+        }
+    });
 }
 
 } // namespace DI

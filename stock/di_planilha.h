@@ -37,7 +37,8 @@ bool AplicaPlanilhaDI(int di_id, const std::vector<LinhaPlanilhaDI>& linhas);
 bool ImportaPlanilhaDI(int di_id, const QString& arquivo);
 
 // "Tentar identificar códigos pela descrição": an item whose description starts with the code (4 to 12
-// characters before the first "-") of an imported product of the addition's NCM gets that code.
-void IdentificaCodigosPelaDescricao(int di_id);
+// characters before the first "-") of an imported product of the addition's NCM gets that code. Through
+// GravaNaDIAberta: false, the user told, when refused.
+bool IdentificaCodigosPelaDescricao(int di_id);
 
 } // namespace DI

@@ -330,7 +330,7 @@ void DeclaracaoComoEstava() {
     EXPECT_EQ(ValorDI("select count(*) from di_item"), "4");
     EXPECT_EQ(Codigos(11), "-,-,-");
     EXPECT_EQ(Codigos(12), "-");
-    EXPECT_EQ(ValorDI("select count(*) from materiais"), "0");
+    EXPECT_EQ(ValorDI("select count(*) from materiais where mat_id<>'PN100'"), "0");
 }
 
 // Another workstation calculates the declaration between its opening and the import: nothing of the
@@ -341,12 +341,16 @@ TEST_F(ArquivosDI, ImportacaoNaDeclaracaoCalculadaEmOutraEstacaoNaoGravaNada) {
     ASSERT_TRUE(DI::LeTextoDI(Extrato, di, erro));
     const QString arquivo = Arquivo("preenchida.csv");
     PlanilhaCompleta(arquivo);
+    // A code the guess from the descriptions would set.
+    InsereMaterialImportado(9001, "PN100", "PARAFUSO");
+    Descricao(103, "PN100-ARRUELA");
     const struct {
         const char* nome;
         std::function<bool()> importa;
     } casos[] = {
         {"texto", [&] { return DI::InsereAdicoesTexto(1, di.adicoes); }},
         {"planilha", [&] { return DI::ImportaPlanilhaDI(1, arquivo); }},
+        {"descrição", [] { return DI::IdentificaCodigosPelaDescricao(1); }},
     };
     SegundaEstacao outra;
     for (const auto& c : casos) {
