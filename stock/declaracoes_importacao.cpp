@@ -90,7 +90,7 @@ QString DIDoItem(int dii_id) {
 
 } // namespace
 
-bool GravaNaDIAberta(const QString& di, const QString& comando) {
+bool GravaNaDIAberta(const QString& di, const std::function<void(TransacaoBanco&)>& grava) {
     return EmTransacao([&](TransacaoBanco& t) {
         if (t.Executa(QStringLiteral("update di set di_id=di_id where di_id=") + di +
                       QStringLiteral(" and di_situacao is distinct from \"F\"")) == 0)
@@ -98,8 +98,13 @@ bool GravaNaDIAberta(const QString& di, const QString& comando) {
                              0
                          ? MsgDICalculadaOutraEstacao
                          : MsgRegistroApagadoOutraEstacao);
-        t.Reivindica(comando, MsgRegistroApagadoOutraEstacao);
+        grava(t);
     });
+}
+
+bool GravaNaDIAberta(const QString& di, const QString& comando) {
+    return GravaNaDIAberta(di,
+                           [&](TransacaoBanco& t) { t.Reivindica(comando, MsgRegistroApagadoOutraEstacao); });
 }
 
 bool ApagaDI(int di_id) {

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class TransacaoBanco;
+
 namespace DI {
 
 // The header fields as typed (decimal comma), before they are read.
@@ -39,6 +41,9 @@ inline const QString MsgDICalculadaOutraEstacao =
 // calculated (MsgDICalculadaOutraEstacao) or a row deleted (MsgRegistroApagadoOutraEstacao) on another
 // workstation meanwhile is told and nothing written. False then.
 bool GravaNaDIAberta(const QString& di, const QString& comando);
+// The same for the writes of an import: `grava` runs in that transaction after the claim, and a refusal
+// of its own (AbortaSilencioso) undoes them all.
+bool GravaNaDIAberta(const QString& di, const std::function<void(TransacaoBanco&)>& grava);
 // These write through GravaNaDIAberta: false when refused.
 bool ApagaDI(int di_id);
 // The first header value below 0 is reported with its message and its index (0 weight … 8 Siscomex) is

@@ -9,14 +9,17 @@
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
+#include "stock/declaracoes_importacao.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -62,17 +65,19 @@ QString DescricaoProduto(const QString& descricao, int largura) {
 }
 
 // Registers the product of a sheet row with the Bahia defaults of the addition's NCM.
-bool CadastraProduto(const QString& codigo, const QString& descricao, int ncm, double ipiAdicao) {
+// `avisa` tells the user a difference of rates.
+bool CadastraProduto(const QString& codigo, const QString& descricao, int ncm, double ipiAdicao,
+                     const std::function<void(const QString&)>& avisa) {
     const QString ncmTexto = MascaraNCM(ncm);
     QString cst, stCf, cstFora;
     double bc = 0, bcFora = 0, rbc = 0, ipiTipi = 0;
     TdmoB::TributaBA(ncmTexto, descricao, cst, bc, stCf, cstFora, bcFora, rbc, false, ipiTipi);
     if (ipiTipi == -1 || (ipiAdicao > 0 && ipiTipi != ipiAdicao))
-        MostraMensagem(QStringLiteral("Atenção: aliquota de IPI da TIPI (") +
-                       FormataMoedaCurta(Moeda::DeDouble(ipiTipi)) +
-                       QStringLiteral(") diferente da aliquota de IPI da ADIÇÃO (") +
-                       FormataMoedaCurta(Moeda::DeDouble(ipiAdicao)) + QStringLiteral(") para o NCM \"") +
-                       ncmTexto + QStringLiteral("\"."));
+        avisa(QStringLiteral("Atenção: aliquota de IPI da TIPI (") +
+              FormataMoedaCurta(Moeda::DeDouble(ipiTipi)) +
+              QStringLiteral(") diferente da aliquota de IPI da ADIÇÃO (") +
+              FormataMoedaCurta(Moeda::DeDouble(ipiAdicao)) + QStringLiteral(") para o NCM \"") + ncmTexto +
+              QStringLiteral("\"."));
     // An NCM the TIPI table doesn't know takes the declaration's own rate, never a negative one.
     const double ipiProduto = ipiTipi < 0 ? std::max(ipiAdicao, 0.0) : ipiTipi;
     QStringList lote;
@@ -165,36 +170,40 @@ bool LePlanilhaDI(const QString& arquivo, std::vector<LinhaPlanilhaDI>& linhas, 
 }
 
 bool AplicaPlanilhaDI(int di_id, const std::vector<LinhaPlanilhaDI>& linhas) {
-    for (const ItemDI& i : ItensDaDI(di_id)) {
-        if (i.descricao.isEmpty()) continue;
-        const QString parte = ParteNumero(i.descricao);
-        const bool porParte = i.descricao.contains(QStringLiteral(" - "));
-        const QString chave = porParte ? parte : i.descricao;
-        const int r = Procura(linhas, chave, porParte);
-        if (r < 0) {
-            MostraMensagem(QStringLiteral("O código ") + chave + QStringLiteral(" não tem no Planilhão."));
-            continue;
+    return GravaNaDIAberta(QString::number(di_id), [&](TransacaoBanco& t) {
+        // Told after the commit: the user doesn't hold the declaration while reading them.
+        const auto avisa = [&t](const QString& mensagem) {
+            t.AposConfirmar([mensagem] { MostraMensagem(mensagem); });
+        };
+        for (const ItemDI& i : ItensDaDI(di_id)) {
+            if (i.descricao.isEmpty()) continue;
+            const QString parte = ParteNumero(i.descricao);
+            const bool porParte = i.descricao.contains(QStringLiteral(" - "));
+            const QString chave = porParte ? parte : i.descricao;
+            const int r = Procura(linhas, chave, porParte);
+            if (r < 0) {
+                avisa(QStringLiteral("O código ") + chave + QStringLiteral(" não tem no Planilhão."));
+                continue;
+            }
+            const LinhaPlanilhaDI& l = linhas[static_cast<std::size_t>(r)];
+            // A row the user left unfilled sets nothing.
+            if (l.codigo.isEmpty() || l.descricao.isEmpty()) continue;
+            TNQuery existente(QStringLiteral("select mat_id,mat_descricao from materiais where ") +
+                              CampoIgualTexto(QStringLiteral("mat_id"), l.codigo));
+            if (!existente.Eof()) {
+                const QString guardada = existente.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString();
+                if (guardada.toUpper().trimmed() != DescricaoProduto(l.descricao, 130))
+                    avisa(QStringLiteral("O ítem \"") + l.codigo +
+                          QStringLiteral("\" já está cadastrado, mas sua descrição é diferente:") +
+                          QStringLiteral("\r\r") + QStringLiteral("Descrição no Planilhão: ") + l.descricao +
+                          QStringLiteral("\r\r") + QStringLiteral("Descrição no ZORB: ") +
+                          guardada.trimmed());
+            } else if (!CadastraProduto(l.codigo, l.descricao, i.ncm, i.ipiAdicao, avisa)) {
+                t.Recusa(QStringLiteral("Erro ao inserir material."));
+            }
+            TTab_DI_ITEM::Update(i.dii_id, l.codigo);
         }
-        const LinhaPlanilhaDI& l = linhas[static_cast<std::size_t>(r)];
-        // A row the user left unfilled sets nothing.
-        if (l.codigo.isEmpty() || l.descricao.isEmpty()) continue;
-        TNQuery existente(QStringLiteral("select mat_id,mat_descricao from materiais where ") +
-                          CampoIgualTexto(QStringLiteral("mat_id"), l.codigo));
-        if (!existente.Eof()) {
-            const QString guardada = existente.FieldByName(QStringLiteral("MAT_DESCRICAO")).AsString();
-            if (guardada.toUpper().trimmed() != DescricaoProduto(l.descricao, 130))
-                MostraMensagem(QStringLiteral("O ítem \"") + l.codigo +
-                               QStringLiteral("\" já está cadastrado, mas sua descrição é diferente:") +
-                               QStringLiteral("\r\r") + QStringLiteral("Descrição no Planilhão: ") +
-                               l.descricao + QStringLiteral("\r\r") + QStringLiteral("Descrição no ZORB: ") +
-                               guardada.trimmed());
-        } else if (!CadastraProduto(l.codigo, l.descricao, i.ncm, i.ipiAdicao)) {
-            MostraMensagem(QStringLiteral("Erro ao inserir material."));
-            return false;
-        }
-        TTab_DI_ITEM::Update(i.dii_id, l.codigo);
-    }
-    return true;
+    });
 }
 
 bool ImportaPlanilhaDI(int di_id, const QString& arquivo) {
@@ -204,18 +213,20 @@ bool ImportaPlanilhaDI(int di_id, const QString& arquivo) {
     return AplicaPlanilhaDI(di_id, linhas);
 }
 
-void IdentificaCodigosPelaDescricao(int di_id) {
-    for (const ItemDI& i : ItensDaDI(di_id)) {
-        const qsizetype hifen = i.descricao.indexOf(u'-');
-        if (hifen < 0) continue;
-        const QString candidato = i.descricao.left(hifen).trimmed();
-        if (candidato.size() < 4 || candidato.size() > 12) continue;
-        if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from materiais where mat_origem in (1,6) and "
-                                               "MAT_NCM=") +
-                                TextoSQL(MascaraNCM(i.ncm)) + QStringLiteral(" and ") +
-                                CampoIgualTexto(QStringLiteral("mat_id"), candidato)) == u"1")
-            TTab_DI_ITEM::Update(i.dii_id, candidato);
-    }
+bool IdentificaCodigosPelaDescricao(int di_id) {
+    return GravaNaDIAberta(QString::number(di_id), [&](TransacaoBanco&) {
+        for (const ItemDI& i : ItensDaDI(di_id)) {
+            const qsizetype hifen = i.descricao.indexOf(u'-');
+            if (hifen < 0) continue;
+            const QString candidato = i.descricao.left(hifen).trimmed();
+            if (candidato.size() < 4 || candidato.size() > 12) continue;
+            if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from materiais where mat_origem in (1,6) "
+                                                   "and MAT_NCM=") +
+                                    TextoSQL(MascaraNCM(i.ncm)) + QStringLiteral(" and ") +
+                                    CampoIgualTexto(QStringLiteral("mat_id"), candidato)) == u"1")
+                TTab_DI_ITEM::Update(i.dii_id, candidato);
+        }
+    });
 }
 
 } // namespace DI

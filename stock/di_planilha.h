@@ -29,14 +29,16 @@ struct LinhaPlanilhaDI {
 // stops the reading: `erro` names its line number and shows it, and nothing is returned.
 bool LePlanilhaDI(const QString& arquivo, std::vector<LinhaPlanilhaDI>& linhas, QString& erro);
 
-// Sets the items' codes from the rows, registering the products that do not exist yet. False only when
-// a product could not be registered ("Erro ao inserir material."; the codes set before stay).
+// Sets the items' codes from the rows, registering the products that do not exist yet, all or nothing
+// through GravaNaDIAberta; its notices are shown after the commit. False, the user told, when refused or
+// when a product could not be registered ("Erro ao inserir material.").
 bool AplicaPlanilhaDI(int di_id, const std::vector<LinhaPlanilhaDI>& linhas);
 // "Importar Planilha da DI preenchida": reads and applies; nothing is applied when the file is malformed.
 bool ImportaPlanilhaDI(int di_id, const QString& arquivo);
 
 // "Tentar identificar códigos pela descrição": an item whose description starts with the code (4 to 12
-// characters before the first "-") of an imported product of the addition's NCM gets that code.
-void IdentificaCodigosPelaDescricao(int di_id);
+// characters before the first "-") of an imported product of the addition's NCM gets that code. Through
+// GravaNaDIAberta: false, the user told, when refused.
+bool IdentificaCodigosPelaDescricao(int di_id);
 
 } // namespace DI

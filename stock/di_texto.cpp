@@ -6,9 +6,11 @@
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
+#include "stock/declaracoes_importacao.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -245,20 +247,23 @@ bool LeTextoDI(const QStringList& texto, DeclaracaoTexto& di, QString& erro) {
     return true;
 }
 
-void InsereAdicoesTexto(int di_id, const std::vector<AdicaoTexto>& adicoes) {
-    for (const AdicaoTexto& ad : adicoes) {
-        const int ad_id = Bdfb->novo_id(QStringLiteral("DI_ADICAO"), QStringLiteral("AD_ID"));
-        Bdfb->ExecSQL(
-            QStringLiteral("INSERT INTO DI_ADICAO(AD_ID,DI_ID,AD_NUMERO,P_ID,AD_NCM,AD_PESO,AD_II,AD_IPI,"
-                           "AD_PIS,AD_COFINS,AD_PIS_ALIQ,AD_COFINS_ALIQ,AD_EXPORTADOR)VALUES(") +
-            QString::number(ad_id) + u',' + QString::number(di_id) + u',' + QString::number(ad.numero) +
-            QStringLiteral(",null,") + QString::number(ad.ncm) + u',' + NumeroSQL(ad.peso) + u',' +
-            NumeroSQL(ad.ii) + u',' + NumeroSQL(ad.ipi) + u',' + NumeroSQL(ad.pis) + u',' +
-            NumeroSQL(ad.cofins) + u',' + NumeroSQL(ad.pisAliq) + u',' + NumeroSQL(ad.cofinsAliq) + u',' +
-            TextoSQL(ad.exportador.left(50)) + u')');
-        for (const ItemTexto& i : ad.itens)
-            TTab_DI_ITEM::Insert(ad_id, QString(), i.descricao.left(100), i.quant, i.vucv);
-    }
+bool InsereAdicoesTexto(int di_id, const std::vector<AdicaoTexto>& adicoes) {
+    // The statements below join the transaction that claimed the declaration open.
+    return GravaNaDIAberta(QString::number(di_id), [&](TransacaoBanco&) {
+        for (const AdicaoTexto& ad : adicoes) {
+            const int ad_id = Bdfb->novo_id(QStringLiteral("DI_ADICAO"), QStringLiteral("AD_ID"));
+            Bdfb->ExecSQL(
+                QStringLiteral("INSERT INTO DI_ADICAO(AD_ID,DI_ID,AD_NUMERO,P_ID,AD_NCM,AD_PESO,AD_II,AD_IPI,"
+                               "AD_PIS,AD_COFINS,AD_PIS_ALIQ,AD_COFINS_ALIQ,AD_EXPORTADOR)VALUES(") +
+                QString::number(ad_id) + u',' + QString::number(di_id) + u',' + QString::number(ad.numero) +
+                QStringLiteral(",null,") + QString::number(ad.ncm) + u',' + NumeroSQL(ad.peso) + u',' +
+                NumeroSQL(ad.ii) + u',' + NumeroSQL(ad.ipi) + u',' + NumeroSQL(ad.pis) + u',' +
+                NumeroSQL(ad.cofins) + u',' + NumeroSQL(ad.pisAliq) + u',' + NumeroSQL(ad.cofinsAliq) + u',' +
+                TextoSQL(ad.exportador.left(50)) + u')');
+            for (const ItemTexto& i : ad.itens)
+                TTab_DI_ITEM::Insert(ad_id, QString(), i.descricao.left(100), i.quant, i.vucv);
+        }
+    });
 }
 
 } // namespace DI

@@ -45,7 +45,8 @@ QStringList LeArquivoWindows1252(const QString& arquivo);
 // an empty `erro` for a blank text.
 bool LeTextoDI(const QStringList& texto, DeclaracaoTexto& di, QString& erro);
 
-// Inserts the additions with their items into the declaration `di_id`; the supplier stays empty.
-void InsereAdicoesTexto(int di_id, const std::vector<AdicaoTexto>& adicoes);
+// Inserts the additions with their items into the declaration `di_id`, all or none, through
+// GravaNaDIAberta; the supplier stays empty. False, the user told, when refused.
+bool InsereAdicoesTexto(int di_id, const std::vector<AdicaoTexto>& adicoes);
 
 } // namespace DI

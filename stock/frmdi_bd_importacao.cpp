@@ -49,7 +49,11 @@ bool TfrmDI_BD::ImportaTextoDI(const QStringList& texto) {
     poe(edtSis, di.siscomex);
     // The header's own checks report bad values; the additions are read all the same.
     cmdSClick();
-    DI::InsereAdicoesTexto(di_id, di.adicoes);
+    if (!DI::InsereAdicoesTexto(di_id, di.adicoes)) {
+        // Refused and told: the declaration as it now stands.
+        CarregaDI(di_id);
+        return false;
+    }
     AbreAdicoes();
     if (grdA->model() && grdA->model()->rowCount() > 0)
         grdA->setCurrentIndex(grdA->model()->index(grdA->model()->rowCount() - 1, 0));

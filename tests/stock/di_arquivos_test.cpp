@@ -10,6 +10,7 @@
 #include "stock/frmdi_bd.h"
 #include "tests/stock/di_teste.h"
 #include "tests/support/planilha_lida.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -87,7 +90,8 @@ TEST_F(ArquivosDI, PlanilhaGravadaUmaLinhaPorParteNumero) {
 }
 
 TEST_F(ArquivosDI, PlanilhaPreenchidaCadastraEDefineCodigos) {
-    InsereMaterialImportado(1, "ARR-1", "Arruela Lisa");
+    // A key the products' generator doesn't hand out to the ones registered here.
+    InsereMaterialImportado(9001, "ARR-1", "Arruela Lisa");
     const QString arquivo = Arquivo("preenchida.csv");
     GravaWindows(arquivo,
                  {"NÃO ALTERAR;P-R-E-E-N-C-H-E-R;P-R-E-E-N-C-H-E-R;NÃO ALTERAR;NÃO ALTERAR", "",
@@ -309,6 +313,99 @@ TEST_F(ArquivosDI, ExtratoNaoMexeEmDeclaracaoCalculada) {
     f.CarregaDI(1);
     ASSERT_TRUE(f.ImportaTextoDI(texto));
     EXPECT_EQ(ValorDI("select cast(di_peso as integer) from di where di_id=1"), "100");
+}
+
+// The sheet filled for every item of declaration 1: three products to register.
+void PlanilhaCompleta(const QString& arquivo) {
+    GravaWindows(arquivo,
+                 {"NÃO ALTERAR;P-R-E-E-N-C-H-E-R;P-R-E-E-N-C-H-E-R;NÃO ALTERAR;NÃO ALTERAR", "",
+                  "NCM;Cod.Produto ZORB;Descriçao Produto ZORB e Nota fiscal;Part number;Descriçao da DI",
+                  "8471.30.12;PAR-1;Parafuso;PN1;PN1 - PARAFUSO ÁSPERO;",
+                  "8471.30.12;ARR-1;Arruela;;ARRUELA;", "8501.10.00;POR-1;Porca;PN2;PN2 - PORCA;"});
+}
+
+// Nothing of an import stayed in declaration 1.
+void DeclaracaoComoEstava() {
+    EXPECT_EQ(ValorDI("select count(*) from di_adicao"), "2");
+    EXPECT_EQ(ValorDI("select count(*) from di_item"), "4");
+    EXPECT_EQ(Codigos(11), "-,-,-");
+    EXPECT_EQ(Codigos(12), "-");
+    EXPECT_EQ(ValorDI("select count(*) from materiais where mat_id<>'PN100'"), "0");
+}
+
+// Another workstation calculates the declaration between its opening and the import: nothing of the
+// import is written and the user is told.
+TEST_F(ArquivosDI, ImportacaoNaDeclaracaoCalculadaEmOutraEstacaoNaoGravaNada) {
+    DI::DeclaracaoTexto di;
+    QString erro;
+    ASSERT_TRUE(DI::LeTextoDI(Extrato, di, erro));
+    const QString arquivo = Arquivo("preenchida.csv");
+    PlanilhaCompleta(arquivo);
+    // A code the guess from the descriptions would set.
+    InsereMaterialImportado(9001, "PN100", "PARAFUSO");
+    Descricao(103, "PN100-ARRUELA");
+    const struct {
+        const char* nome;
+        std::function<bool()> importa;
+    } casos[] = {
+        {"texto", [&] { return DI::InsereAdicoesTexto(1, di.adicoes); }},
+        {"planilha", [&] { return DI::ImportaPlanilhaDI(1, arquivo); }},
+        {"descrição", [] { return DI::IdentificaCodigosPelaDescricao(1); }},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("update di set di_situacao='A' where di_id=1");
+        outra.AntesDaEscrita([] { Bdfb->ExecSQL("update di set di_situacao='F' where di_id=1"); });
+        Roteiro().EsperaMensagem("Essa declaração já foi calculada em outra estação.");
+        EXPECT_FALSE(c.importa());
+        EXPECT_FALSE(Roteiro().Pendentes());
+        DeclaracaoComoEstava();
+    }
+}
+
+// A row the database refuses half-way through an import undoes what the import wrote before it.
+TEST_F(ArquivosDI, ImportacaoRecusadaNoMeioNaoDeixaNada) {
+    DI::DeclaracaoTexto di;
+    QString erro;
+    ASSERT_TRUE(DI::LeTextoDI(Extrato, di, erro));
+    const QString arquivo = Arquivo("preenchida.csv");
+    PlanilhaCompleta(arquivo);
+    const struct {
+        const char* nome;
+        const char* gatilho; // refuses the last row the import writes
+        std::function<bool()> importa;
+        QStringList mensagens;
+    } casos[] = {
+        {"texto",
+         "di_item before insert as begin if (new.dii_descricao = 'MOTOR PEQUENO')",
+         [&] { return DI::InsereAdicoesTexto(1, di.adicoes); },
+         {""}},
+        {"planilha",
+         "materiais before insert as begin if (new.mat_id = 'POR-1')",
+         [&] { return DI::ImportaPlanilhaDI(1, arquivo); },
+         {"", "Erro ao inserir material."}},
+    };
+    ExecutaTeste("create exception ERRO_IMPORTACAO_DI 'linha recusada'");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("create trigger RECUSA_IMPORTACAO_DI for %1 then exception "
+                                    "ERRO_IMPORTACAO_DI; end")
+                         .arg(QString::fromUtf8(c.gatilho)));
+        for (const QString& m : c.mensagens)
+            Roteiro().EsperaMensagem(m);
+        bool importou = false;
+        {
+            const struct Retira {
+                ~Retira() { ExecutaTeste("drop trigger RECUSA_IMPORTACAO_DI"); }
+            } retira;
+            importou = c.importa();
+        }
+        EXPECT_FALSE(importou);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        DeclaracaoComoEstava();
+    }
+    ExecutaTeste("drop exception ERRO_IMPORTACAO_DI");
 }
 
 TEST_F(ArquivosDI, PlanilhaDeCalculoComFormulas) {
