@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -158,9 +159,13 @@ bool LeAdicao(const Linhas& l, int b, int a, DI::AdicaoTexto& ad, bool& pula, QS
                 vucv = Numero(v);
                 break;
             }
+        // More than an item's count holds is no quantity of it: it would wrap to a negative one.
+        const double quantidade = std::round(TextoParaNumero(quant));
+        if (!(quantidade <= std::numeric_limits<int>::max()))
+            return Malformada(resto[i], QStringLiteral("quantidade ilegível"), erro);
         if (i + 1 >= static_cast<int>(resto.size()))
             return Malformada(resto[i], QStringLiteral("sem a descrição da mercadoria"), erro);
-        itens.push_back({static_cast<int>(std::lround(TextoParaNumero(quant))), vucv, resto[i + 1].t});
+        itens.push_back({static_cast<int>(quantidade), vucv, resto[i + 1].t});
     }
     ad.itens = std::move(itens);
     return true;

@@ -265,18 +265,21 @@ TEST_F(ArquivosDI, ExtratoSemNCMPerguntaECanceladoPulaAAdicao) {
 }
 
 TEST_F(ArquivosDI, ExtratoMalformadoNaoImportaNada) {
-    const QString arquivo = Arquivo("torto.txt");
-    QStringList texto = Extrato;
-    texto[21] = "Qtde: tres UN";
-    GravaWindows(arquivo, texto);
-    const QString antes = ValorDI("select count(*) from di");
-    TfrmDI_BD f;
-    const int atual = f.DIAtual();
-    Roteiro().EsperaMensagem("Linha 22 do texto da DI inválida");
-    EXPECT_FALSE(f.ImportaTextoDI(DI::LeArquivoWindows1252(arquivo)));
-    EXPECT_EQ(f.DIAtual(), atual);
-    EXPECT_EQ(ValorDI("select count(*) from di_adicao where di_id<>1"), "0");
-    EXPECT_EQ(ValorDI("select count(*) from di"), antes);
+    // Words, and a quantity no item of a declaration can hold (it would wrap to a negative one).
+    for (const char* quantidade : {"Qtde: tres UN", "Qtde: 3.000.000.000 UN"}) {
+        const QString arquivo = Arquivo("torto.txt");
+        QStringList texto = Extrato;
+        texto[21] = quantidade;
+        GravaWindows(arquivo, texto);
+        const QString antes = ValorDI("select count(*) from di");
+        TfrmDI_BD f;
+        const int atual = f.DIAtual();
+        Roteiro().EsperaMensagem("Linha 22 do texto da DI inválida");
+        EXPECT_FALSE(f.ImportaTextoDI(DI::LeArquivoWindows1252(arquivo))) << quantidade;
+        EXPECT_EQ(f.DIAtual(), atual);
+        EXPECT_EQ(ValorDI("select count(*) from di_adicao where di_id<>1"), "0") << quantidade;
+        EXPECT_EQ(ValorDI("select count(*) from di"), antes);
+    }
 }
 
 TEST_F(ArquivosDI, ExtratoImportadoPelaTelaCriaADeclaracao) {
