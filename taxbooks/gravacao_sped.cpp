@@ -11,7 +11,7 @@
 
 namespace {
 
-// Written out in pieces of this size: the file never waits whole in memory.
+// Written out in blocks of this size: the file never waits whole in memory.
 constexpr qsizetype TamanhoPedaco = 1 << 16;
 
 void AnexaLinha(QByteArray& bytes, const QString& linha) {

@@ -122,7 +122,7 @@ TEST(GravaArquivoSpedDiscoCheio, MesmoTamanhoDoAnteriorNaoPassaPorGravado) {
 namespace {
 
 // A month's file in three parts: the opening registers (many participants), block C of which most was put
-// aside (in two pieces, larger together than a piece of the writer) and an empty block D.
+// aside (in two parts, larger together than a block of the writer) and an empty block D.
 struct PartesArquivo {
     QStringList abertura{QStringLiteral("|0000|018|0|01022024|29022024|Indústria Ação|"),
                          QStringLiteral("|0001|0|"), QStringLiteral("|0150|1|Participante|"),
