@@ -305,10 +305,6 @@ void GeraBloco9(QStringList& arquivo) {
     arquivo << LinhasBloco9(contagem, arquivo.size());
 }
 
-bool GravaArquivoSped(const QString& arquivo, const QStringList& linhas) {
-    return SalvaListaArquivo(arquivo, linhas);
-}
-
 bool LinhaContabilistaSped(QStringList& arquivo) {
     TNQuery contador(QStringLiteral("select * from contador"));
     if (contador.Eof()) {

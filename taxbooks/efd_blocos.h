@@ -40,7 +40,3 @@ bool LinhaContabilistaSped(QStringList& arquivo);
 
 // Appends block 9 (9001, one 9900 per register code with its count, 9990, 9999) to the complete file.
 void GeraBloco9(QStringList& arquivo);
-
-// Writes the finished file: CR LF line ends, Windows-1252, an existing file replaced; the name may be a
-// Windows path (c:\tempzorb\...), mapped to the data root. False when it could not be written.
-bool GravaArquivoSped(const QString& arquivo, const QStringList& linhas);

@@ -2,7 +2,7 @@
 // The monthly EFD files written as they are made, so that what the run holds doesn't grow with the
 // month: the file goes line by line to its temporary beside the destination, and block C, which follows
 // block 0 in the file but is made before it, waits in a scratch file meanwhile. CR LF line ends,
-// Windows-1252, as GravaArquivoSped writes.
+// Windows-1252, as SalvaListaArquivo writes a list.
 #include <QByteArray>
 #include <QHash>
 #include <QString>

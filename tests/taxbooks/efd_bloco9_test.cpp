@@ -21,7 +21,7 @@ namespace {
 QStringList GravaELe(const QString& nome, const QStringList& linhas) {
     const QString arquivo = QStringLiteral("c:\\tempzorb\\Sped_teste\\") + nome;
     QDir().mkpath(plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\Sped_teste")));
-    EXPECT_TRUE(GravaArquivoSped(arquivo, linhas));
+    EXPECT_TRUE(SalvaListaArquivo(arquivo, linhas));
     QStringList lidas;
     CarregaArquivoLista(arquivo, lidas);
     return lidas;
@@ -87,15 +87,15 @@ TEST(GravacaoArquivoSped, Windows1252ComCrLfSubstituindoOAnterior) {
     const QString arquivo = QStringLiteral("c:\\tempzorb\\Sped_teste\\bytes.txt");
     QDir().mkpath(plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\Sped_teste")));
     SalvaListaArquivo(arquivo, {QStringLiteral("um arquivo anterior bem mais comprido que o novo")});
-    ASSERT_TRUE(GravaArquivoSped(arquivo, {QStringLiteral("|0000|Ação|"), QStringLiteral("|9999|2|")}));
+    ASSERT_TRUE(SalvaListaArquivo(arquivo, {QStringLiteral("|0000|Ação|"), QStringLiteral("|9999|2|")}));
     QFile f(plataforma::MapeiaCaminho(arquivo));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("|0000|A\xe7\xe3o|\r\n|9999|2|\r\n"));
 }
 
 TEST(GravacaoArquivoSped, FalhaDeGravacaoNaoPassaPorSucesso) {
-    EXPECT_FALSE(GravaArquivoSped(QStringLiteral("c:\\tempzorb\\Pasta_que_nao_existe\\x\\Sped.txt"),
-                                  {QStringLiteral("|0000|")}));
+    EXPECT_FALSE(SalvaListaArquivo(QStringLiteral("c:\\tempzorb\\Pasta_que_nao_existe\\x\\Sped.txt"),
+                                   {QStringLiteral("|0000|")}));
 }
 
 } // namespace
@@ -107,13 +107,13 @@ TEST(GravaArquivoSpedDiscoCheio, MesmoTamanhoDoAnteriorNaoPassaPorGravado) {
     const QString arquivo = pasta.filePath(QStringLiteral("sped.txt"));
     const QStringList anterior(200, QStringLiteral("|0200|ANTES|"));
     const QStringList novo(200, QStringLiteral("|0200|NOVO!|"));
-    ASSERT_TRUE(GravaArquivoSped(arquivo, anterior));
-    EXPECT_EQ(GravaComDiscoCheio([&] { return GravaArquivoSped(arquivo, novo) ? 1 : 0; }), 0);
+    ASSERT_TRUE(SalvaListaArquivo(arquivo, anterior));
+    EXPECT_EQ(GravaComDiscoCheio([&] { return SalvaListaArquivo(arquivo, novo) ? 1 : 0; }), 0);
     QStringList lidas;
     CarregaArquivoLista(arquivo, lidas);
     EXPECT_EQ(lidas, anterior);
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sped.txt"});
-    ASSERT_TRUE(GravaArquivoSped(arquivo, novo));
+    ASSERT_TRUE(SalvaListaArquivo(arquivo, novo));
     lidas.clear();
     CarregaArquivoLista(arquivo, lidas);
     EXPECT_EQ(lidas, novo);
@@ -140,7 +140,7 @@ struct PartesArquivo {
                        << LinhaSped(QStringLiteral("C170"), {QStringLiteral("1"), SpedValor(0.5)});
         blocoC << QStringLiteral("|C400|2D|ECF|") << QStringLiteral("|C405|01022024|");
     }
-    // The same file as one list, as GravaArquivoSped writes it.
+    // The same file as one list, as SalvaListaArquivo writes it.
     QStringList Inteiro() const {
         QStringList arquivo = abertura;
         const QStringList c = guardadas1 + guardadas2 + blocoC;
@@ -176,7 +176,7 @@ TEST(GravacaoArquivoSped, EmPartesIgualAoArquivoInteiro) {
     const QString emPartes = pasta.filePath(QStringLiteral("partes.txt"));
     const QString inteiro = pasta.filePath(QStringLiteral("inteiro.txt"));
     ASSERT_TRUE(partes.Grava(emPartes));
-    ASSERT_TRUE(GravaArquivoSped(inteiro, partes.Inteiro()));
+    ASSERT_TRUE(SalvaListaArquivo(inteiro, partes.Inteiro()));
     EXPECT_GT(Bytes(inteiro).size(), 1 << 17);
     EXPECT_EQ(Bytes(emPartes), Bytes(inteiro));
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden),
@@ -189,7 +189,7 @@ TEST(GravacaoArquivoSped, DiscoCheioEmPartesNaoPassaPorGravado) {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("sped.txt"));
     const QStringList anterior(20, QStringLiteral("|0200|ANTES|"));
-    ASSERT_TRUE(GravaArquivoSped(arquivo, anterior));
+    ASSERT_TRUE(SalvaListaArquivo(arquivo, anterior));
     const PartesArquivo partes;
     // Full while putting aside, then only when the file itself is written.
     const rlim_t cheioNoArquivo = 1 << 17;
@@ -214,7 +214,7 @@ TEST(GravacaoArquivoSped, DiscoCheioEmPartesNaoPassaPorGravado) {
 TEST(GravacaoArquivoSped, GravacaoNaoConcluidaNaoDeixaNada) {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("sped.txt"));
-    ASSERT_TRUE(GravaArquivoSped(arquivo, {QStringLiteral("|0000|ANTES|")}));
+    ASSERT_TRUE(SalvaListaArquivo(arquivo, {QStringLiteral("|0000|ANTES|")}));
     {
         LinhasGuardadas guardadas(arquivo);
         QStringList linhas(5000, QStringLiteral("|C100|x|"));
