@@ -45,7 +45,17 @@ private:
     QVariant valor_;
 };
 
-class TZorbQuery {
+// A row's columns by name, for routines that read one row of whichever kind of result.
+class CamposPorNome {
+public:
+    // Throws ErroBanco when the result has no such column.
+    virtual TCampo FieldByName(QLatin1StringView nome) const = 0;
+
+protected:
+    ~CamposPorNome() = default;
+};
+
+class TZorbQuery : public CamposPorNome {
 public:
     // Logs the text as passed when `MostraMSG` (the SQL-log switch), turns double quotes into single
     // ones and opens it on `Conexao`. Throws ErroBanco with the database's message when it can't open.
@@ -73,7 +83,7 @@ public:
     // Throws ErroBanco when the result has no such column. A name is looked up once per query: walks
     // over many rows ask for the same few, mostly by literals, which are then found by their address.
     TCampo FieldByName(const QString& nome) const;
-    TCampo FieldByName(QLatin1StringView nome) const;
+    TCampo FieldByName(QLatin1StringView nome) const override;
     TCampo Fields(int i) const;
     // Column i's value as Fields gives it; null past the last row.
     QVariant Valor(int i) const;
@@ -127,6 +137,7 @@ public:
     void Next();
     // Known once it has run.
     int FieldCount() const { return colunas_.Quantidade(); }
+    QString FieldName(int i) const { return consulta_.record().fieldName(i); }
     // Column i's value as TZorbQuery::Fields gives it; null past the last row.
     QVariant Valor(int i) const;
 

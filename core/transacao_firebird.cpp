@@ -1,7 +1,9 @@
 #include "core/transacao_firebird.h"
 
 #include "core/criabanco.h"
+#include "core/leitura_preparada.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
@@ -10,7 +12,14 @@
 
 #include <algorithm>
 
+bool MudaEstrutura(const QString& comando) {
+    static const QRegularExpression definicao(QStringLiteral("^\\s*(create|alter|drop|recreate)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return definicao.match(comando).hasMatch();
+}
+
 qsizetype ExecutaTransacaoFirebird(const QSqlDatabase& conexao, const QStringList& comandos, QString& erro) {
+    if (std::any_of(comandos.begin(), comandos.end(), MudaEstrutura)) SoltaLeiturasPreparadas(conexao);
     const QVariant handle = conexao.driver() ? conexao.driver()->handle() : QVariant();
     if (!conexao.isOpen() || !handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle)) {
         erro = QStringLiteral("Conexão com o banco de dados fechada");

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+// Whether the statement changes the structure (create, alter, drop): the readings kept prepared hold
+// their tables, so that they are let go of first.
+bool MudaEstrutura(const QString& comando);
+
 // -1 when every statement ran and the transaction committed. Otherwise the transaction is rolled back,
 // `erro` holds the database's message and the result is the position of the statement at fault (0 when
 // the transaction could not start, the last one when the commit failed).

@@ -59,8 +59,8 @@ struct DadosChaveNFe {
 // The NOTAS columns a key is made of, and their reading from a row that holds them.
 inline constexpr char ColunasChaveNFe[] = "NOT_DH,NOT_DH_EMI,NOT_NUM,NOT_MODELO,NOT_SERIE,NOT_NFE_VERSAO,"
                                           "NOT_CONTINGENCIA,NOT_XML_IMPORTADO,NOT_CHAVE_NFE,NOT_CNF";
-class TZorbQuery;
-void LeDadosChaveNFe(const TZorbQuery& q, DadosChaveNFe& d);
+class CamposPorNome;
+void LeDadosChaveNFe(const CamposPorNome& q, DadosChaveNFe& d);
 
 struct NotaXML;
 struct ItemXML;
@@ -85,9 +85,9 @@ QString SorteiaCodigoNumerico(qint64 nNF);
 // internal number.
 void GaranteCodigoNumerico(int not_id);
 // The same in two steps, for a caller that reads the note's row anyway: the number of the note of the
-// current row (NOT_NUM, NOT_CNF, NOT_CHAVE_NFE, NOT_XML_IMPORTADO, NOT_LAN_EMI and COM_XML) when it still
-// lacks its code, else 0; and the draw, in a transaction of its own.
-qint64 NumeroSemCodigoNumerico(const TZorbQuery& q);
+// current row, there being one (NOT_NUM, NOT_CNF, NOT_CHAVE_NFE, NOT_XML_IMPORTADO, NOT_LAN_EMI and COM_XML),
+// when it still lacks its code, else 0; and the draw, in a transaction of its own.
+qint64 NumeroSemCodigoNumerico(const CamposPorNome& q);
 void SorteiaCodigoNumericoNota(int not_id, qint64 numero);
 
 // The fields of a received document (NF-e, CT-e) that its access key repeats, as the document states

@@ -81,7 +81,7 @@ QString MontaChaveAcesso(const DadosChaveNFe& d, int& dv, bool formatada) {
     return formatada ? FormataChaveAcesso(chave) : chave;
 }
 
-void LeDadosChaveNFe(const TZorbQuery& q, DadosChaveNFe& d) {
+void LeDadosChaveNFe(const CamposPorNome& q, DadosChaveNFe& d) {
     d.dh = q.FieldByName(QLatin1String("NOT_DH")).AsDateTime();
     d.dhEmi = q.FieldByName(QLatin1String("NOT_DH_EMI")).AsDateTime();
     d.numero = static_cast<qint64>(q.FieldByName(QLatin1String("NOT_NUM")).AsFloat());
@@ -115,9 +115,9 @@ QString SorteiaCodigoNumerico(qint64 nNF) {
     }
 }
 
-qint64 NumeroSemCodigoNumerico(const TZorbQuery& q) {
+qint64 NumeroSemCodigoNumerico(const CamposPorNome& q) {
     // Only the company's own notes draw a code: another issuer's key is the one its document carries.
-    if (q.Eof() || !q.FieldByName(QLatin1String("NOT_CNF")).AsString().trimmed().isEmpty() ||
+    if (!q.FieldByName(QLatin1String("NOT_CNF")).AsString().trimmed().isEmpty() ||
         q.FieldByName(QLatin1String("NOT_LAN_EMI")).AsString().trimmed() == QStringLiteral("L"))
         return 0;
     if (!q.FieldByName(QLatin1String("NOT_CHAVE_NFE")).AsString().trimmed().isEmpty() ||
@@ -142,6 +142,7 @@ void GaranteCodigoNumerico(int not_id) {
     TNQuery q(QStringLiteral("select NOT_NUM,NOT_CNF,NOT_CHAVE_NFE,NOT_XML_IMPORTADO,NOT_LAN_EMI,case when "
                              "NOT_XML is null then 0 else 1 end as COM_XML from NOTAS where NOT_ID=") +
               NumeroSQL(not_id));
+    if (q.Eof()) return;
     if (const qint64 numero = NumeroSemCodigoNumerico(q)) SorteiaCodigoNumericoNota(not_id, numero);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/leitura_preparada.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -133,10 +134,9 @@ void TextoIPIDevolvido(int not_id, Moeda devolvido, QStringList& lista) {
 }
 
 void MensagensNota(int not_id, QStringList& lista) {
-    for (TNQuery q(QStringLiteral("select LMN_MSG from LMSG_NOTAS where NOT_ID=") + Id(not_id) +
-                   QStringLiteral(" order by LMN_ID"));
+    for (LeituraPreparada q("select LMN_MSG from LMSG_NOTAS where NOT_ID=? order by LMN_ID", {not_id});
          !q.Eof(); q.Next())
-        lista << TextoLimpo(q.FieldByName(QStringLiteral("LMN_MSG")).AsString());
+        lista << TextoLimpo(q.Fields(0).AsString());
 }
 
 void TextoICMSSuspenso(int cfop, QStringList& lista, Moeda valorIcms) {

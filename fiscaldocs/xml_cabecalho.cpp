@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/leitura_preparada.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -24,9 +25,13 @@ QString NomeMunicipio(const QString& nome) {
     return RemoveAcentos(RemoveAspas(nome.trimmed())).toUpper();
 }
 
+// The code of the one city of that name in the state; empty when there is none or more than one.
 QString CodigoMunicipio(const QString& uf, const QString& nome) {
-    return Um(QStringLiteral("select CODIGO from TA_CIDADE where UF=") + TextoSQL(uf) +
-              QStringLiteral(" and NOME=") + TextoSQL(nome));
+    LeituraPreparada q("select CODIGO from TA_CIDADE where UF=? and NOME=?", {uf, nome});
+    if (q.Eof()) return {};
+    const QString codigo = TextoAparado(q.Fields(0));
+    q.Next();
+    return q.Eof() ? codigo : QString();
 }
 
 QString IdDestino(int cfop) {

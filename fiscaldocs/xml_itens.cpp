@@ -2,6 +2,7 @@
 // and the item taxes.
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/leitura_preparada.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -68,13 +69,20 @@ consteval int Item(std::string_view coluna) {
 } // namespace
 
 ItensNotaXML LeItensNotaXML(int not_id) {
+    LeiturasPreparadas leituras;
+    return LeItensNotaXML(leituras, not_id);
+}
+
+ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id) {
     ItensNotaXML itens;
     // Left joins: an item without a product (no MAT_PK) is no product of the document, but its text,
     // CST and CFOP still count. One pass: the rows are not kept.
-    TNQuerySequencial q(QStringLiteral("select ") + QLatin1StringView(ColunasItens) +
-                        QStringLiteral(" from ITEMNS I left join MATERIAIS M on M.MAT_ID=I.MAT_ID left join "
-                                       "TEXTO T on T.TXT_ID=I.TXT_ID where I.NOT_ID=") +
-                        NumeroSQL(not_id) + QStringLiteral(" order by I.ITN_ID"));
+    static const QByteArray select =
+        (QStringLiteral("select ") + QLatin1StringView(ColunasItens) +
+         QStringLiteral(" from ITEMNS I left join MATERIAIS M on M.MAT_ID=I.MAT_ID left join TEXTO T on "
+                        "T.TXT_ID=I.TXT_ID where I.NOT_ID=? order by I.ITN_ID"))
+            .toUtf8();
+    LeituraPreparada q(leituras, select.constData(), {not_id});
     const auto texto = [&q](int i) { return TextoAparado(q.Fields(i)); };
     const auto valor = [&q](int i) { return q.Fields(i).AsMoeda(); };
     std::set<std::optional<int>> cfops;

@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/documentos.h"
+#include "core/leitura_preparada.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -153,22 +154,31 @@ QString Texto(std::string_view texto) {
 // The note's row with its recipient copy, its operation's text and the columns of its access key;
 // false when there is no such note. `semCodigo`: the note's number when its numeric code is still to be
 // drawn, else 0. With `emitente`, the company's row comes in the same reading.
-bool LeCabecalho(int not_id, NotaXML& n, DadosChaveNFe& chave, qint64& semCodigo, EmitenteXML* emitente) {
+// The header's reading, with the company's row or without.
+const char* SelectCabecalho(bool comEmitente) {
+    const auto monta = [](bool emitente) {
+        QString sql = QStringLiteral("select ") + Texto(ColunasNota);
+        if (emitente) sql += u',' + Texto(ColunasEmpresa);
+        sql += QStringLiteral(" from NOTAS N left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID left join "
+                              "NOTAS_NAT_OPER O on O.NAT_OP_ID=N.NAT_OP_ID");
+        // every row of CONFIG, as its own reading had them: a second one leaves the single values empty
+        if (emitente) sql += QStringLiteral(" left join CONFIG C on 1=1");
+        return (sql + QStringLiteral(" where N.NOT_ID=?")).toUtf8();
+    };
+    static const QByteArray com = monta(true), sem = monta(false);
+    return comEmitente ? com.constData() : sem.constData();
+}
+
+bool LeCabecalho(LeiturasPreparadas& leituras, int not_id, NotaXML& n, DadosChaveNFe& chave,
+                 qint64& semCodigo, EmitenteXML* emitente) {
     chave.uf = UFEmpresa;
     chave.cnpj = CNPJEmpresa;
     chave.notId = not_id;
-    QString sql = QStringLiteral("select ") + Texto(ColunasNota);
-    if (emitente) sql += u',' + Texto(ColunasEmpresa);
-    sql +=
-        QStringLiteral(" from NOTAS N left join NOTAS_DEST D on D.NOT_ID=N.NOT_ID left join NOTAS_NAT_OPER O "
-                       "on O.NAT_OP_ID=N.NAT_OP_ID");
-    // every row of CONFIG, as its own reading had them: a second one leaves the single values empty
-    if (emitente) sql += QStringLiteral(" left join CONFIG C on 1=1");
-    sql += QStringLiteral(" where N.NOT_ID=") + NumeroSQL(not_id);
-    TNQuery q(sql);
+    LeituraPreparada q(leituras, SelectCabecalho(emitente), {not_id});
     n.notId = not_id;
-    semCodigo = NumeroSemCodigoNumerico(q);
+    semCodigo = 0;
     if (q.Eof()) return false;
+    semCodigo = NumeroSemCodigoNumerico(q);
     const auto texto = [&q](int i) { return TextoAparado(q.Fields(i)); };
     const auto valor = [&q](int i) { return q.Fields(i).AsMoeda(); };
     n.ct = q.Fields(Nota("NOT_CT")).AsInteger();
@@ -270,7 +280,8 @@ void DefineFinalidade(NotaXML& n) {
 void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
     DadosChaveNFe chave;
     qint64 semCodigo = 0;
-    if (!LeCabecalho(not_id, n, chave, semCodigo, nullptr)) return;
+    LeiturasPreparadas leituras;
+    if (!LeCabecalho(leituras, not_id, n, chave, semCodigo, nullptr)) return;
     n.temItens =
         Bdfb->SelectUmValor(QStringLiteral("select count(*) from ITEMNS where NOT_ID=") + NumeroSQL(not_id))
             .toInt() > 0;
@@ -278,23 +289,27 @@ void TModNotaClass::LeNotaXML(int not_id, NotaXML& n) {
 }
 
 bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString& chave_acesso) {
-    // The note's readings share one transaction: each would otherwise start and commit one of its own,
-    // which costs more than the reading.
-    std::optional<LeiturasJuntas> leitura(std::in_place);
+    // The note's own rows in one read-only snapshot, their statements prepared once; the other readings
+    // share one transaction: each would otherwise start and commit one of its own, which costs more
+    // than the reading.
+    std::optional<LeiturasJuntas> juntas(std::in_place);
+    std::optional<LeiturasPreparadas> leituras(std::in_place);
     NotaXML nota;
     DadosChaveNFe dadosChave;
     EmitenteXML emitente;
     qint64 semCodigo = 0;
-    LeCabecalho(not_id, nota, dadosChave, semCodigo, &emitente);
+    LeCabecalho(*leituras, not_id, nota, dadosChave, semCodigo, &emitente);
     if (semCodigo > 0) {
         // drawn and kept before the key is read, so that every XML of the note carries the same key;
         // committed on its own, so that another workstation's draw stands, and the note read again
-        leitura.reset();
+        leituras.reset();
+        juntas.reset();
         SorteiaCodigoNumericoNota(not_id, semCodigo);
-        leitura.emplace();
+        juntas.emplace();
+        leituras.emplace();
         nota = NotaXML();
         dadosChave = DadosChaveNFe();
-        LeCabecalho(not_id, nota, dadosChave, semCodigo, &emitente);
+        LeCabecalho(*leituras, not_id, nota, dadosChave, semCodigo, &emitente);
     }
     const bool montou = [&] {
         chave_acesso = MontaChaveAcesso(dadosChave, nota.dv, false);
@@ -303,7 +318,7 @@ bool TModNotaClass::MontaXML(int not_id, QStringList& stl, int& amb_nfe, QString
         nota.cnf = chave_acesso.mid(35, 8);
         nota.ambiente = emitente.ambiente;
         amb_nfe = nota.ambiente;
-        const ItensNotaXML itens = LeItensNotaXML(not_id);
+        const ItensNotaXML itens = LeItensNotaXML(*leituras, not_id);
         nota.temItens = itens.linhas > 0;
         DefineFinalidade(nota);
 

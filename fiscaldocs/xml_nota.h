@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class LeiturasPreparadas;
 class TCampo;
 class TNQuery;
 
@@ -120,6 +121,8 @@ struct ItensNotaXML {
     bool reducaoIcms = false; // some CST_ID ends in 20 (trimmed as the database trims)
     int cfops = 0;            // distinct ITN_CFOP
 };
+// In the reading of the rest of the note, or in a reading of their own.
+ItensNotaXML LeItensNotaXML(LeiturasPreparadas& leituras, int not_id);
 ItensNotaXML LeItensNotaXML(int not_id);
 
 // The company's row of CONFIG as the note reads it (with the note's own row): the columns of the issuer

@@ -3,6 +3,8 @@
 #include "core/arquivostexto.h"
 #include "core/conexao.h"
 #include "core/criabanco.h"
+#include "core/leitura_preparada.h"
+#include "core/transacao_firebird.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "platform/codepage.h"
@@ -130,6 +132,8 @@ QSqlDatabase NovaConexaoTeste() {
 }
 
 void ExecutaTeste(const QString& comando) {
+    // as the program's own structure changes do
+    if (MudaEstrutura(comando)) SoltaLeiturasPreparadas(BancoTeste().FDCon);
     QSqlQuery consulta(BancoTeste().FDCon);
     if (!consulta.exec(comando))
         ADD_FAILURE() << "Comando de teste falhou: " << comando.toStdString() << "\n"
