@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/consulta.h"
+#include "core/leitura_preparada.h"
 #include "core/ncmestados.h"
 #include "core/numerosdatas.h"
 #include "core/textos.h"
@@ -177,18 +178,27 @@ QHash<QString, QString> BuscaCESTs(const QStringList& ncms, int segmentoPadrao) 
     }
     // Every prefix of every NCM read at once (a note's items would otherwise cost a reading per prefix);
     // each prefix's codes lowest first. Prefixes of two and three digits are asked by value, longer ones
-    // by their four-digit heading: a list of every prefix costs the server far more to prepare and to
-    // test on each row than the few other codes of the same headings, which are left out here as the
-    // equality would leave them (it ignores only trailing blanks).
+    // by their four-digit heading: a list of every prefix costs the server far more to test on each row
+    // than the few other codes of the same headings, which are left out here as the equality would
+    // leave them (it ignores only trailing blanks). So many of each to a reading, an empty place
+    // matching nothing: one statement, prepared once, run as often as the list needs.
+    constexpr int valoresPorLeitura = 32, cabecasPorLeitura = 16;
+    static const QByteArray select = [] {
+        QStringList lugares(valoresPorLeitura, QStringLiteral("?"));
+        QString sql =
+            QStringLiteral("select ncm,codigo from ta_cest where ncm in (") + lugares.join(u',') + u')';
+        for (int i = 0; i < cabecasPorLeitura; ++i)
+            sql += QStringLiteral(" or ncm starting with ?");
+        return (sql + QStringLiteral(" order by codigo")).toUtf8();
+    }();
     QHash<QString, QStringList> codigos;
     const auto le = [&](const QStringList& literais, const QStringList& cabecas) {
-        QStringList condicoes;
-        if (!literais.isEmpty()) condicoes << QStringLiteral("ncm in (") + literais.join(u',') + u')';
-        for (const QString& cabeca : cabecas)
-            condicoes << QStringLiteral("ncm starting with ") + TextoSQL(cabeca);
-        TNQuery q(QStringLiteral("select ncm,codigo from ta_cest where ") +
-                  condicoes.join(QStringLiteral(" or ")) + QStringLiteral(" order by codigo"));
-        for (; !q.Eof(); q.Next()) {
+        QVariantList valores;
+        for (int i = 0; i < valoresPorLeitura; ++i)
+            valores << (i < literais.size() ? QVariant(literais[i]) : QVariant());
+        for (int i = 0; i < cabecasPorLeitura; ++i)
+            valores << (i < cabecas.size() ? QVariant(cabecas[i]) : QVariant());
+        for (LeituraPreparada q(select.constData(), valores); !q.Eof(); q.Next()) {
             QString ncm = q.Fields(0).AsString();
             qsizetype fim = ncm.size();
             while (fim > 0 && ncm[fim - 1] == u' ')
@@ -197,17 +207,16 @@ QHash<QString, QString> BuscaCESTs(const QStringList& ncms, int segmentoPadrao) 
             if (vistos.contains(ncm)) codigos[ncm.trimmed()] << q.Fields(1).AsString().trimmed();
         }
     };
-    // in statements the server accepts
     QStringList literais, cabecas;
     QSet<QString> cabecasVistas;
     for (const QString& p : prefixos) {
         if (p.size() <= 3) {
-            literais << TextoSQL(p);
+            literais << p;
         } else if (!cabecasVistas.contains(p.left(4))) {
             cabecasVistas.insert(p.left(4));
             cabecas << p.left(4);
         }
-        if (literais.size() == 1000 || cabecas.size() == 200) {
+        if (literais.size() == valoresPorLeitura || cabecas.size() == cabecasPorLeitura) {
             le(literais, cabecas);
             literais.clear();
             cabecas.clear();

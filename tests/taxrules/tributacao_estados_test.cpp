@@ -310,8 +310,9 @@ TEST_F(Tributacao, CestsDeVariosNcmsComoDeCadaUm) {
     Cest(6, "2800100", "39");
     Cest(7, "0100300", "847130");
     Cest(8, "0100400", "84713012");
-    const QStringList ncms{"8517.13.00", "8517.99.00", "85171200", "8471.30.12", "84713019", "84719000",
-                           "8504.40.10", "8504.40.90", "3926.90.90", "39", "7326.90.90", "8517.13.00"};
+    const QStringList ncms{"8517.13.00", "8517.99.00", "85171200",   "8471.30.12",
+                           "84713019",   "84719000",   "8504.40.10", "8504.40.90",
+                           "3926.90.90", "39",         "7326.90.90", "8517.13.00"};
     const QStringList esperados{"2106300", "2106400", "2106400", "0100400", "0100300", "0100200",
                                 "2100100", "**NAO**", "2800100", "**NAO**", "**NAO**", "2106300"};
     const QHash<QString, QString> juntos = TdmoB::BuscaCESTs(ncms, 21);
@@ -319,6 +320,23 @@ TEST_F(Tributacao, CestsDeVariosNcmsComoDeCadaUm) {
         EXPECT_EQ(juntos.value(ncms[i]), esperados[i]) << ncms[i].toStdString();
         EXPECT_EQ(TdmoB::BuscaCEST(ncms[i], 21), esperados[i]) << ncms[i].toStdString();
     }
+}
+
+// More chapters and headings than one reading asks for: each NCM still gets the code it has alone.
+TEST_F(Tributacao, CestsDeMuitosCapitulosEmVariasLeituras) {
+    QStringList ncms, esperados;
+    for (int capitulo = 10; capitulo < 60; ++capitulo) {
+        const QString c = QString::number(capitulo);
+        // the chapter's code, and a lower one for the heading of the odd chapters
+        Cest(capitulo, qPrintable(QStringLiteral("09%100").arg(c)), qPrintable(c));
+        if (capitulo % 2)
+            Cest(100 + capitulo, qPrintable(QStringLiteral("01%100").arg(c)), qPrintable(c + "01"));
+        ncms << c + QStringLiteral("01.10.00");
+        esperados << (capitulo % 2 ? QStringLiteral("01%100").arg(c) : QStringLiteral("09%100").arg(c));
+    }
+    const QHash<QString, QString> juntos = TdmoB::BuscaCESTs(ncms, 0);
+    for (qsizetype i = 0; i < ncms.size(); ++i)
+        EXPECT_EQ(juntos.value(ncms[i]), esperados[i]) << ncms[i].toStdString();
 }
 
 TEST_F(Tributacao, NcmNaTipiEProdutoPpb) {
