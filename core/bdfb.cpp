@@ -260,6 +260,7 @@ QString TBdfb::SelectUmValor(const QString& s) {
 }
 
 QString TBdfb::SelectUmValor_nao_atualiza_ocio(const QString& s) {
+    LeiturasJuntas::AntesDeLer(*this);
     Registra(QStringLiteral("SelectUmValor"), LinhasDoComando(s));
     const QString comando = ConverteAspas(s);
     QSqlQuery consulta(FDCon);
@@ -509,6 +510,7 @@ void TBdfb::ConsultaEmListas(const QString& con, std::span<QStringList* const> l
     };
     const int quantas = static_cast<int>(listas.size());
     AtualizaOcio();
+    LeiturasJuntas::AntesDeLer(*this);
     Registra(QString::fromLatin1(rotulos[quantas]), LinhasDoComando(con));
     const QString comando = ConverteAspas(con);
     QSqlQuery consulta(FDCon);
@@ -534,6 +536,7 @@ void TBdfb::ConsultaEmListas(const QString& con, std::span<QStringList* const> l
 }
 
 bool TBdfb::LeUmRegistro(const QString& s, QVariant& valor0, QVariant& valor1) {
+    LeiturasJuntas::AntesDeLer(*this);
     Registra(QStringLiteral("UmRegistro"), LinhasDoComando(s));
     const QString comando = ConverteAspas(s);
     QSqlQuery consulta(FDCon);

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/bdfb_interno.h"
 #include "core/errobanco.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <QSqlError>
@@ -15,6 +16,7 @@ namespace {
 
 QSqlDatabase ConexaoPrincipal() {
     if (!Bdfb) throw ErroBanco(QStringLiteral("Sem conexão com o banco de dados."));
+    LeiturasJuntas::AntesDeLer(*Bdfb);
     return Bdfb->FDCon;
 }
 
@@ -140,7 +142,8 @@ TNQuerySequencial::TNQuerySequencial(const QString& select)
 TNQueryPreparada::TNQueryPreparada(const QString& select) : consulta_(ConexaoPrincipal()) {
     consulta_.setForwardOnly(true);
     if (Bdfb->LogSQL) AnexaLogSQL(QStringLiteral("TNQuery"), LinhasDoComando(select));
-    if (!consulta_.prepare(ConverteAspas(select))) throw ErroBanco(MensagemErroConsulta(consulta_.lastError()));
+    if (!consulta_.prepare(ConverteAspas(select)))
+        throw ErroBanco(MensagemErroConsulta(consulta_.lastError()));
 }
 
 void TNQueryPreparada::Executa(const QVariantList& valores) {

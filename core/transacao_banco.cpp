@@ -23,6 +23,11 @@ std::map<const TBdfb*, TransacaoBanco*>& Abertas() {
     return abertas;
 }
 
+std::map<const TBdfb*, LeiturasJuntas*>& BlocosDeLeitura() {
+    static std::map<const TBdfb*, LeiturasJuntas*> blocos;
+    return blocos;
+}
+
 std::function<void()>& Proxima() {
     static std::function<void()> acao;
     return acao;
@@ -200,11 +205,23 @@ void TransacaoBanco::Confirma() {
 LeiturasJuntas::LeiturasJuntas() : LeiturasJuntas(*Bdfb) {}
 
 LeiturasJuntas::LeiturasJuntas(TBdfb& banco) : banco_(banco) {
-    propria_ = !TransacaoBanco::Aberta(banco_) && banco_.FDCon.isOpen() && banco_.FDCon.transaction();
+    if (!TransacaoBanco::Aberta(banco_)) BlocosDeLeitura().emplace(&banco_, this);
 }
 
 LeiturasJuntas::~LeiturasJuntas() {
+    const auto it = BlocosDeLeitura().find(&banco_);
+    if (it != BlocosDeLeitura().end() && it->second == this) BlocosDeLeitura().erase(it);
     if (propria_ && !banco_.FDCon.commit()) banco_.FDCon.rollback();
+}
+
+void LeiturasJuntas::AntesDeLer(TBdfb& banco) {
+    const auto it = BlocosDeLeitura().find(&banco);
+    if (it == BlocosDeLeitura().end() || it->second->iniciou_) return;
+    // An operation begun inside the block reads in its own transaction.
+    if (TransacaoBanco::Aberta(banco)) return;
+    LeiturasJuntas& bloco = *it->second;
+    bloco.iniciou_ = true;
+    bloco.propria_ = banco.FDCon.isOpen() && banco.FDCon.transaction();
 }
 
 bool EmTransacao(const std::function<void(TransacaoBanco&)>& grava) {

@@ -98,9 +98,11 @@ private:
 };
 
 // Reads that belong together share one transaction, for the engine writes its header, synchronously,
-// for every transaction that starts. Within an operation's transaction they simply join it; when no
-// transaction can start, each read runs on its own as before. Only for reads: nothing written here
-// could join, and the transaction it opened is committed quietly at the end.
+// for every transaction that starts. The transaction starts at the block's first read through Qt's
+// driver, so a block whose reads all go elsewhere (LeiturasPreparadas) starts none. Within an
+// operation's transaction they simply join it; when no transaction can start, each read runs on its
+// own as before. Only for reads: nothing written here could join, and the transaction it opened is
+// committed quietly at the end. A block inside another is part of it.
 class LeiturasJuntas {
 public:
     LeiturasJuntas();
@@ -109,8 +111,12 @@ public:
     LeiturasJuntas(const LeiturasJuntas&) = delete;
     LeiturasJuntas& operator=(const LeiturasJuntas&) = delete;
 
+    // Called by the reads on `banco`'s connection before they run: starts the open block's transaction.
+    static void AntesDeLer(TBdfb& banco);
+
 private:
     TBdfb& banco_;
+    bool iniciou_ = false;
     bool propria_ = false;
 };
 

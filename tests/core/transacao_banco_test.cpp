@@ -205,6 +205,33 @@ TEST(TransacaoBanco, DuasEstacoesConflitoNaLinhaDeOutraEstacao) {
     EXPECT_EQ(ValorTeste("select V from TRAVA_CONFLITO where ID = 1").toInt(), 20);
 }
 
+// The block's transaction starts at its first read: one without reads through the driver starts none,
+// so an operation begun in it starts as anywhere else and the reads after it still share one.
+TEST(LeiturasJuntas, TransacaoComecaNaPrimeiraLeitura) {
+    BancoTeste();
+    RecriaTabelaTeste(Q("JUNTAS_BLOCO"), Q("ID integer not null primary key, V integer"));
+    ExecutaTeste(Q("insert into JUNTAS_BLOCO values(1,1)"));
+    const auto transacao = [] {
+        return Bdfb->SelectUmValor(Q("select current_transaction from rdb$database"));
+    };
+    QString primeira, segunda;
+    {
+        const LeiturasJuntas leituras;
+        EXPECT_TRUE(
+            EmTransacao([](TransacaoBanco& t) { t.Executa(Q("update JUNTAS_BLOCO set V=2 where ID=1")); }));
+        primeira = transacao();
+        segunda = transacao();
+        {
+            const LeiturasJuntas dentro;
+            EXPECT_EQ(transacao(), primeira) << "a block inside another is part of it";
+        }
+        EXPECT_EQ(transacao(), primeira);
+    }
+    EXPECT_EQ(primeira, segunda);
+    EXPECT_NE(transacao(), primeira);
+    EXPECT_EQ(ValorTeste("select V from JUNTAS_BLOCO where ID=1").toInt(), 2);
+}
+
 TEST(LeiturasJuntas, UmaSoTransacaoQueTerminaComOBlocoEDentroDeUmaOperacaoSeJunta) {
     BancoTeste();
     const auto transacao = [] {
