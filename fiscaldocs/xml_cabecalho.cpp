@@ -25,9 +25,12 @@ QString NomeMunicipio(const QString& nome) {
     return RemoveAcentos(RemoveAspas(nome.trimmed())).toUpper();
 }
 
-// The code of the one city of that name in the state; empty when there is none or more than one.
+// The code of the one city of that name in the state; empty when there is none or more than one. The
+// values as wide as any a document holds: a name longer than the table's is no city, not an error.
 QString CodigoMunicipio(const QString& uf, const QString& nome) {
-    LeituraPreparada q("select CODIGO from TA_CIDADE where UF=? and NOME=?", {uf, nome});
+    LeituraPreparada q("select CODIGO from TA_CIDADE where UF=cast(? as varchar(10)) and "
+                       "NOME=cast(? as varchar(200))",
+                       {uf, nome});
     if (q.Eof()) return {};
     const QString codigo = TextoAparado(q.Fields(0));
     q.Next();

@@ -423,6 +423,12 @@ TEST_F(XMLNota, EmitenteOuDestinatarioSemCodigoIbgeRecusadoAntesDoXML) {
         {"destinatario em cidade de outro estado",
          "update NOTAS_DEST set DEST_XMUN='Campinas' where NOT_ID=1",
          "O município do destinatário (\"Campinas\" em \"BA\") não tem código IBGE"},
+        // longer than any name of the table of cities
+        {"destinatario com nome de cidade longo demais",
+         "update NOTAS_DEST set DEST_XMUN='Sao Sebastiao da Grama do Alto Paraiso de Santa Rita Velha' "
+         "where NOT_ID=1",
+         "O município do destinatário (\"Sao Sebastiao da Grama do Alto Paraiso de Santa Rita Velha\" em "
+         "\"BA\") não tem código IBGE"},
     };
     VendaNoEstado(1);
     const QString municipio = ValorTeste("select DEST_XMUN from NOTAS_DEST where NOT_ID=1").toString();
