@@ -75,42 +75,36 @@ qsizetype Alinhado(qsizetype tamanho) {
     return (tamanho + 7) & ~qsizetype(7);
 }
 
+using PedeDescricao = ISC_STATUS (*)(ISC_STATUS*, isc_stmt_handle*, unsigned short, XSQLDA*);
+
+// The statement's columns (isc_dsql_describe) or parameters (isc_dsql_describe_bind) in `d`, asked
+// again in a larger one when they don't fit.
+void Descreve(isc_stmt_handle* comando, XSQLDA*& d, PedeDescricao pede) {
+    ISC_STATUS_ARRAY status{};
+    if (pede(status, comando, SQLDA_VERSION1, d)) Falha(status);
+    if (d->sqld <= d->sqln) return;
+    const short n = d->sqld;
+    std::free(d);
+    d = NovaDescricao(n);
+    if (pede(status, comando, SQLDA_VERSION1, d)) Falha(status);
+}
+
 // Prepared on `base`, its columns described and given room for one row.
 std::unique_ptr<ComandoPreparado> Prepara(isc_db_handle* base, isc_tr_handle* transacao, const char* select) {
     ISC_STATUS_ARRAY status{};
     auto c = std::make_unique<ComandoPreparado>();
     if (isc_dsql_allocate_statement(status, base, &c->comando)) Falha(status);
-    c->saida = NovaDescricao(40);
-    const auto descarta = [&] {
-        ISC_STATUS_ARRAY s{};
-        isc_dsql_free_statement(s, &c->comando, DSQL_drop);
-    };
-    if (isc_dsql_prepare(status, transacao, &c->comando, 0, select, SQL_DIALECT_V6, c->saida)) {
-        descarta();
-        Falha(status);
-    }
-    if (c->saida->sqld > c->saida->sqln) {
-        const short n = c->saida->sqld;
-        std::free(c->saida);
-        c->saida = NovaDescricao(n);
-        if (isc_dsql_describe(status, &c->comando, SQLDA_VERSION1, c->saida)) {
-            descarta();
+    try {
+        c->saida = NovaDescricao(40);
+        c->entrada = NovaDescricao(10);
+        if (isc_dsql_prepare(status, transacao, &c->comando, 0, select, SQL_DIALECT_V6, nullptr))
             Falha(status);
-        }
-    }
-    c->entrada = NovaDescricao(10);
-    if (isc_dsql_describe_bind(status, &c->comando, SQLDA_VERSION1, c->entrada)) {
-        descarta();
-        Falha(status);
-    }
-    if (c->entrada->sqld > c->entrada->sqln) {
-        const short n = c->entrada->sqld;
-        std::free(c->entrada);
-        c->entrada = NovaDescricao(n);
-        if (isc_dsql_describe_bind(status, &c->comando, SQLDA_VERSION1, c->entrada)) {
-            descarta();
-            Falha(status);
-        }
+        Descreve(&c->comando, c->saida, isc_dsql_describe);
+        Descreve(&c->comando, c->entrada, isc_dsql_describe_bind);
+    } catch (...) {
+        ISC_STATUS_ARRAY descarte{};
+        isc_dsql_free_statement(descarte, &c->comando, DSQL_drop);
+        throw;
     }
     const short colunas = c->saida->sqld;
     qsizetype total = 0;
