@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -147,6 +148,9 @@ void AnexaLogSQL(const QString& rotulo, const QStringList& linhas) {
     mascaradas.reserve(linhas.size());
     for (const QString& linha : linhas)
         mascaradas << MascaraSenhasSQL(linha);
+    // A read in a thread of its own logs too: one record at a time, never two mixed.
+    static std::mutex gravando;
+    const std::lock_guard<std::mutex> vez(gravando);
     AnexaListaArquivo(ArquivoLogSQL, QStringList{rotulo} + mascaradas + QStringList{QString()});
 }
 

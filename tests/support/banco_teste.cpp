@@ -129,6 +129,14 @@ QSqlDatabase NovaConexaoTeste() {
     return conexao;
 }
 
+SegundaConexaoRecusada::SegundaConexaoRecusada() : banco_(Bdfb->FDCon.databaseName()) {
+    Bdfb->FDCon.setDatabaseName(banco_ + QStringLiteral(".nao_existe"));
+}
+
+SegundaConexaoRecusada::~SegundaConexaoRecusada() {
+    Bdfb->FDCon.setDatabaseName(banco_);
+}
+
 void ExecutaTeste(const QString& comando) {
     QSqlQuery consulta(BancoTeste().FDCon);
     if (!consulta.exec(comando))
