@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <optional>
-
 #include <stdexcept>
 
 // The engine's own text of a failure, with what it means in Portuguese in front where a typed value can
