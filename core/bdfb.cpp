@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
@@ -175,6 +176,8 @@ bool ErroDeConexaoPerdida(const QSqlError& erro) {
 }
 
 void ConfereConexaoSessao(const QSqlError& erro) {
+    const QCoreApplication* aplicacao = QCoreApplication::instance();
+    if (aplicacao && QThread::currentThread() != aplicacao->thread()) return;
     if (Bdfb && Bdfb->PerdeuConexao(erro)) throw AbortaSilencioso{};
 }
 

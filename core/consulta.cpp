@@ -5,11 +5,9 @@
 #include "core/errobanco.h"
 #include "core/varglobal.h"
 
-#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
-#include <QThread>
 
 #include <cmath>
 
@@ -21,26 +19,17 @@ QSqlDatabase ConexaoPrincipal() {
 }
 
 QString MensagemDoErro(const QSqlError& erro) {
+    ConfereConexaoSessao(erro);
     if (!erro.databaseText().isEmpty()) return TextoErroMotor(erro.databaseText());
     if (!erro.driverText().isEmpty()) return erro.driverText();
     return QStringLiteral("Conexão com o banco de dados fechada.");
-}
-
-// A read in a thread of its own can't tell the user that the connection is lost (a dialog): the engine's
-// error goes with the failure, for the main thread to look at (LeituraParalela).
-ErroBanco ErroDaConsulta(const QSqlError& erro) {
-    const QCoreApplication* aplicacao = QCoreApplication::instance();
-    if (aplicacao && QThread::currentThread() != aplicacao->thread())
-        return ErroBanco(MensagemDoErro(erro), erro);
-    ConfereConexaoSessao(erro);
-    return ErroBanco(MensagemDoErro(erro));
 }
 
 // The next row; false past the last one. A failed fetch ends the rows too, so the error is looked at
 // only then, not after every row.
 bool ProximaLinha(QSqlQuery& consulta) {
     if (consulta.next()) return true;
-    if (consulta.lastError().isValid()) throw ErroDaConsulta(consulta.lastError());
+    if (consulta.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta.lastError()));
     return false;
 }
 
@@ -80,12 +69,12 @@ TZorbQuery::TZorbQuery(const QSqlDatabase& Conexao, const QString& select, bool 
     : conexao_(Conexao), sql_(ConverteAspas(select)), consulta_(conexao_) {
     consulta_.setForwardOnly(somenteAdiante);
     if (MostraMSG) AnexaLogSQL(QStringLiteral("TNQuery"), LinhasDoComando(select));
-    if (!consulta_.exec(sql_)) throw ErroDaConsulta(consulta_.lastError());
+    if (!consulta_.exec(sql_)) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
     registro_ = consulta_.record();
     colunas_ = LeituraColunas(registro_);
     eof_ = !consulta_.next();
     vazia_ = eof_;
-    if (consulta_.lastError().isValid()) throw ErroDaConsulta(consulta_.lastError());
+    if (consulta_.lastError().isValid()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
 }
 
 TZorbQuery::~TZorbQuery() = default;
@@ -139,7 +128,7 @@ QVariant TZorbQuery::Valor(int i) const {
 std::unique_ptr<QSqlQueryModel> TZorbQuery::CriaModelo(QObject* pai) const {
     auto modelo = std::make_unique<QSqlQueryModel>(pai);
     modelo->setQuery(sql_, conexao_);
-    if (modelo->lastError().isValid()) throw ErroDaConsulta(modelo->lastError());
+    if (modelo->lastError().isValid()) throw ErroBanco(MensagemDoErro(modelo->lastError()));
     return modelo;
 }
 
@@ -151,13 +140,13 @@ TNQuerySequencial::TNQuerySequencial(const QString& select)
 TNQueryPreparada::TNQueryPreparada(const QString& select) : consulta_(ConexaoPrincipal()) {
     consulta_.setForwardOnly(true);
     if (Bdfb->LogSQL) AnexaLogSQL(QStringLiteral("TNQuery"), LinhasDoComando(select));
-    if (!consulta_.prepare(ConverteAspas(select))) throw ErroDaConsulta(consulta_.lastError());
+    if (!consulta_.prepare(ConverteAspas(select))) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
 }
 
 void TNQueryPreparada::Executa(const QVariantList& valores) {
     for (qsizetype i = 0; i < valores.size(); ++i)
         consulta_.bindValue(static_cast<int>(i), valores[i]);
-    if (!consulta_.exec()) throw ErroDaConsulta(consulta_.lastError());
+    if (!consulta_.exec()) throw ErroBanco(MensagemDoErro(consulta_.lastError()));
     // The driver describes the columns only once it has run.
     if (colunas_.Quantidade() == 0) colunas_ = LeituraColunas(consulta_.record());
     eof_ = false;

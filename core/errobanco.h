@@ -1,9 +1,7 @@
 #pragma once
 // A database failure handed to the caller (a query that can't be opened, a failed backup).
-#include <QSqlError>
 #include <QString>
 
-#include <optional>
 #include <stdexcept>
 
 // The engine's own text of a failure, with what it means in Portuguese in front where a typed value can
@@ -26,13 +24,6 @@ inline QString TextoErroMotor(const QString& texto) {
 class ErroBanco : public std::runtime_error {
 public:
     explicit ErroBanco(const QString& mensagem) : std::runtime_error(mensagem.toStdString()) {}
-    // A read's failure in a thread of its own, with the engine's error for the main thread to look at.
-    ErroBanco(const QString& mensagem, const QSqlError& erro)
-        : std::runtime_error(mensagem.toStdString()), erroMotor_(erro) {}
     // The database's own message, in Portuguese where the engine gives it so.
     QString Mensagem() const { return QString::fromUtf8(what()); }
-    const std::optional<QSqlError>& ErroMotor() const { return erroMotor_; }
-
-private:
-    std::optional<QSqlError> erroMotor_;
 };

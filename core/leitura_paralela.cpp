@@ -69,8 +69,9 @@ void LeituraParalela::Conclui() {
     try {
         std::rethrow_exception(falha);
     } catch (const ErroBanco& erro) {
-        // The read's thread could not tell the session; its engine error is looked at here.
-        if (erro.ErroMotor()) ConfereConexaoSessao(*erro.ErroMotor());
+        // The read's thread could not tell the session: the engine's words in its message are looked at
+        // here, as the main connection's reads look at them.
+        ConfereConexaoSessao(QSqlError(QString(), erro.Mensagem()));
         throw;
     }
 }
