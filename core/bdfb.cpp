@@ -24,9 +24,11 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -147,6 +149,9 @@ void AnexaLogSQL(const QString& rotulo, const QStringList& linhas) {
     mascaradas.reserve(linhas.size());
     for (const QString& linha : linhas)
         mascaradas << MascaraSenhasSQL(linha);
+    // A read in a thread of its own logs too: one record at a time, never two mixed.
+    static std::mutex gravando;
+    const std::lock_guard<std::mutex> vez(gravando);
     AnexaListaArquivo(ArquivoLogSQL, QStringList{rotulo} + mascaradas + QStringList{QString()});
 }
 
@@ -171,6 +176,8 @@ bool ErroDeConexaoPerdida(const QSqlError& erro) {
 }
 
 void ConfereConexaoSessao(const QSqlError& erro) {
+    const QCoreApplication* aplicacao = QCoreApplication::instance();
+    if (aplicacao && QThread::currentThread() != aplicacao->thread()) return;
     if (Bdfb && Bdfb->PerdeuConexao(erro)) throw AbortaSilencioso{};
 }
 

@@ -64,7 +64,8 @@ inline const QString MsgConexaoPerdida = QStringLiteral(
 // shut down.
 bool ErroDeConexaoPerdida(const QSqlError& erro);
 // For readers outside the gateway: throws AbortaSilencioso when `erro` of the session's connection means it
-// is lost (the program was ended and told so).
+// is lost (the program was ended and told so). Off the main thread nothing can be told: the failure goes
+// on to the main thread, which looks at it there (core/leitura_paralela.h).
 void ConfereConexaoSessao(const QSqlError& erro);
 
 // The regional text of a column value (see the top of this file).

@@ -252,12 +252,10 @@ void GeraSpedContribuicoes(TfrmAF& form) {
 
     QString razao, ie, im, suframa, uf;
     if (!RegistrosEmpresa(e, razao, ie, im, suframa, uf)) return;
-    if (!SemErroDeConversao([&e] { ReceitasSpedContribuicoes(e); })) return;
-    e.arquivo << LinhaSped(QStringLiteral("0140"),
-                           {QStringLiteral("MATRIZ"), razao.trimmed(), CNPJEmpresa, uf.trimmed(),
-                            ie.trimmed(), e.codMun, im.trimmed(), suframa.trimmed()});
-    Registro0145SpedContribuicoes(e);
-    const int linhasEmpresa = e.arquivo.size();
+    // The database sums the month's revenue while the notes are walked; 0111 to 0145 follow 0110 once
+    // the blocks of documents are made.
+    if (!SemErroDeConversao([&e] { IniciaReceitasSpedContribuicoes(e); })) return;
+    PerguntaDesoneracaoSpedContribuicoes(e);
     // A file without every block the period needs would be refused by the validation program.
     if (const QStringList faltam = EtapasFaltantesSpedContribuicoes(e); !faltam.isEmpty()) {
         MostraMensagem(QStringLiteral("O arquivo não será gerado: faltam nesta versão ") +
@@ -285,6 +283,13 @@ void GeraSpedContribuicoes(TfrmAF& form) {
     Etapa(etapas.BlocoC400, e);
     e.blocoF << QStringLiteral("|F001|0|") << QStringLiteral("|F010|") + CNPJEmpresa + u'|';
     Etapa(etapas.BlocoF, e);
+
+    if (!SemErroDeConversao([&e] { ConcluiReceitasSpedContribuicoes(e); })) return;
+    e.arquivo << LinhaSped(QStringLiteral("0140"),
+                           {QStringLiteral("MATRIZ"), razao.trimmed(), CNPJEmpresa, uf.trimmed(),
+                            ie.trimmed(), e.codMun, im.trimmed(), suframa.trimmed()});
+    Registro0145SpedContribuicoes(e);
+    const int linhasEmpresa = e.arquivo.size();
 
     ColecoesSped& c = e.colecoes;
     form.GeraBloco0Cadastros(c.participantes, c.itens, c.unidades, c.naturezas, c.textos, c.servicos,

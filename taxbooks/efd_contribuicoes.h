@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class LeituraReceitasSpedContribuicoes;
 class LinhasGuardadas;
 
 class TfrmAF;
@@ -69,6 +70,8 @@ struct ExecucaoSpedContribuicoes {
 
     // The revenue totals of the month (four decimals), for 0111, 0145 and blocks M and P.
     Moeda receitaTotal, receitaNaoTributada, receitaExportacao, devolucoes, vendasDistribuidor, vendasMes;
+    // The database's sums of those totals while they are read (IniciaReceitasSpedContribuicoes).
+    std::shared_ptr<LeituraReceitasSpedContribuicoes> receitasLidas;
     // Contributions withheld at source (cumulative-regime company only), for blocks M and 1.
     Moeda pisRetido, cofinsRetido;
     bool desoneracao = false; // payroll relief answered yes: 0145 and block P
@@ -148,6 +151,12 @@ void GeraSpedContribuicoes(TfrmAF& form);
 
 // Revenue totals of the month, then 0111 (not for the cumulative-regime company) into the file list.
 void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// The same in two steps, so that the database sums the month while the notes are walked. The first takes
+// the branches' totals and starts the sums on the month as it stands then (what the walk corrects
+// afterwards doesn't reach them); the second waits for them and writes 0111. A failure of the sums is
+// thrown by the second (by the first when they can't be read apart and are read at once).
+void IniciaReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+void ConcluiReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // Blocks A, D, F (service documents, transport documents, rent, withholdings), the fiscal-printer
 // registers of block C, blocks M, P and 1, and the notes walk of block C.
 void BlocoASpedContribuicoes(ExecucaoSpedContribuicoes& e);
@@ -167,5 +176,7 @@ Moeda ValorCampoSped(const QStringList& campos, int posicao, const QString& regi
 // Adds `valor` to the exempt revenue of `chave` (nature and CST, "401 06"); a new key is appended.
 void SomaReceitaIsenta(ExecucaoSpedContribuicoes& e, const QString& chave, Moeda valor);
 
-// The payroll-relief question (interactive runs after 2012 only) and, when yes, 0145 into the file list.
+// The payroll-relief question (interactive runs after 2012 only) into `desoneracao`.
+void PerguntaDesoneracaoSpedContribuicoes(ExecucaoSpedContribuicoes& e);
+// With payroll relief, 0145 into the file list.
 void Registro0145SpedContribuicoes(ExecucaoSpedContribuicoes& e);

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/leitura_paralela.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "taxbooks/efd_contribuicoes.h"
@@ -16,23 +17,36 @@ const QString CfopsVendaExportacao = CfopsVenda + QStringLiteral(",7101,7102");
 const QString CfopsDevolucaoItens = QStringLiteral("1201,1202,1411,2201,2202,2411");
 const QString CfopsDevolucaoNotas = QStringLiteral("1200,1201,1202,1411,2200,2201,2202,2411");
 
+// What the sums read, as the database gives them; `log` is the session's SQL-log switch.
+struct ParametrosReceitas {
+    QDate ini, fim;
+    bool grupo = false;
+    bool sergipe = false; // the company is in SE: its coupons to distributors count
+    bool log = false;
+};
+
+struct SomasLidas {
+    std::vector<Moeda> itens, notas;
+    Moeda cupons, cuponsIsentos, servicos, cuponsDistribuidor;
+};
+
 // An empty sum counts as 0.
-Moeda Soma(const QString& sql) {
-    TNQuery q(sql);
+Moeda Soma(const QSqlDatabase& banco, const ParametrosReceitas& p, const QString& sql) {
+    TZorbQuery q(banco, sql, p.log);
     return q.Eof() ? Moeda() : q.Fields(0).AsMoeda();
 }
 
 // Confirmed, not cancelled notes of the month.
-QString NotaDoMes(const ExecucaoSpedContribuicoes& e) {
+QString NotaDoMes(const ParametrosReceitas& p) {
     return NotaConfirmadaSQL(QStringLiteral("a.")) + QStringLiteral(" and a.not_dh_c is null and ") +
-           PeriodoSQL(QStringLiteral("a.not_dh"), e.ini, e.fim);
+           PeriodoSQL(QStringLiteral("a.not_dh"), p.ini, p.fim);
 }
 
 // Coupon items of the month that count: neither the coupon nor the item cancelled, no service coupon.
-QString CupomValido(const ExecucaoSpedContribuicoes& e) {
+QString CupomValido(const ParametrosReceitas& p) {
     return QStringLiteral("a.cf_id=b.cf_id and a.cf_cancelado is null and b.icf_cancelado is null and "
                           "a.cf_servico is null and ") +
-           PeriodoSQL(QStringLiteral("a.cf_dh"), e.ini, e.fim);
+           PeriodoSQL(QStringLiteral("a.cf_dh"), p.ini, p.fim);
 }
 
 // A missing expense or quantity counts as 0 instead of dropping the item's value from the sum.
@@ -51,8 +65,9 @@ QString NotasDoMes(bool distribuidores) {
 }
 const QString Distribuidor = QStringLiteral("c.cli_distribuidor='S'");
 
-bool HaDistribuidores() {
-    return !TNQuery(QStringLiteral("select first 1 1 from cliente c where ") + Distribuidor).Eof();
+bool HaDistribuidores(const QSqlDatabase& banco, const ParametrosReceitas& p) {
+    return !TZorbQuery(banco, QStringLiteral("select first 1 1 from cliente c where ") + Distribuidor, p.log)
+                .Eof();
 }
 
 // sum(case when <condicao> then <valor> end): each total of one read over the month's rows. Every row
@@ -67,71 +82,108 @@ QString Cfops(const QString& coluna, const QString& cfops) {
 }
 
 // The values of one row of sums; an empty sum counts as 0.
-std::vector<Moeda> Somas(const QString& sql) {
-    TNQuery q(sql);
+std::vector<Moeda> Somas(const QSqlDatabase& banco, const ParametrosReceitas& p, const QString& sql) {
+    TZorbQuery q(banco, sql, p.log);
     std::vector<Moeda> somas;
     for (int i = 0; i < q.FieldCount(); ++i)
         somas.push_back(q.Eof() ? Moeda() : q.Fields(i).AsMoeda());
     return somas;
 }
 
+// Every sum of the month, each statement on `banco`.
+void LeSomas(const QSqlDatabase& banco, const ParametrosReceitas& p, SomasLidas& s) {
+    // The group's notes of April and May 2018 were issued before its exempt quantities were known.
+    const bool simulado = p.grupo && (p.ini == QDate(2018, 4, 1) || p.ini == QDate(2018, 5, 1));
+    const QString quantIsenta =
+        simulado ? QStringLiteral("b.itn_ipc_quant_simulado") : QStringLiteral("b.itn_ipc_quant");
+    const bool distribuidores = HaDistribuidores(banco, p);
+    // Items of notes not linked to another one.
+    const QString item = QStringLiteral("b.itn_cfop");
+    s.itens =
+        Somas(banco, p,
+              QStringLiteral("select ") + SomaSe(Cfops(item, CfopsVendaExportacao), ValorItem) + u',' +
+                  SomaSe(quantIsenta + QStringLiteral(">0 and ") + Cfops(item, CfopsVenda),
+                         ReceitaIsenta(quantIsenta)) +
+                  u',' + SomaSe(Cfops(item, CfopsDevolucaoItens), ValorItem) + u',' +
+                  (distribuidores
+                       ? SomaSe(Distribuidor + QStringLiteral(" and ") + Cfops(item, CfopsVenda), ValorItem)
+                       : QStringLiteral("0")) +
+                  NotasDoMes(distribuidores) +
+                  QStringLiteral(" join itemns b on b.not_id=a.not_id where a.not_vinculada is null and ") +
+                  NotaDoMes(p));
+    // Notes without items not linked to another one, by the header's CFOP; freight, insurance and discount
+    // by it too, linked notes included, and exports.
+    const QString semItem = QStringLiteral("a.not_sem_item='S' and a.not_vinculada is null and ");
+    const QString cabecalho = QStringLiteral("a.fis_cfop");
+    s.notas = Somas(
+        banco, p,
+        QStringLiteral("select ") +
+            SomaSe(semItem + Cfops(cabecalho, CfopsVendaExportacao), ValorNotaSemItem) + u',' +
+            SomaSe(semItem + Cfops(cabecalho, CfopsDevolucaoNotas), ValorNotaSemItem) + u',' +
+            (distribuidores
+                 ? SomaSe(semItem + Cfops(cabecalho, CfopsVenda) + QStringLiteral(" and ") + Distribuidor,
+                          ValorNotaSemItem)
+                 : QStringLiteral("0")) +
+            u',' + SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_frete")) + u',' +
+            SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_seguro")) + u',' +
+            SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_desconto")) + u',' +
+            SomaSe(Cfops(cabecalho, QStringLiteral("7100,7101,7102")), QStringLiteral("a.not_vtotal")) +
+            NotasDoMes(distribuidores) + QStringLiteral(" where ") + NotaDoMes(p));
+    s.cupons = Soma(banco, p,
+                    QStringLiteral("select sum(b.icf_quant*b.icf_valor) from ecf a,item_ecf b where ") +
+                        CupomValido(p));
+    s.cuponsIsentos = Soma(
+        banco, p,
+        QStringLiteral("select sum(coalesce(b.icf_ipc_quant,0)*b.icf_valor) from ecf a,item_ecf b where ") +
+            CupomValido(p));
+    s.servicos = Soma(banco, p,
+                      QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and "
+                                     "spe_cod_sit='00' and ") +
+                          PeriodoSQL(QStringLiteral("spe_dt_doc"), p.ini, p.fim));
+    if (p.sergipe)
+        s.cuponsDistribuidor = Soma(
+            banco, p,
+            QStringLiteral("select sum(b.icf_quant*b.icf_valor) from ecf a,item_ecf b,cliente c where ") +
+                CupomValido(p) + QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'"));
+}
+
 } // namespace
 
-void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+// The sums of a run, read beside the notes walk.
+class LeituraReceitasSpedContribuicoes {
+public:
+    explicit LeituraReceitasSpedContribuicoes(const ParametrosReceitas& p)
+        : leitura([this, p](const QSqlDatabase& banco) { LeSomas(banco, p, somas); }) {}
+    SomasLidas somas; // made before the read starts filling it
+    LeituraParalela leitura;
+};
+
+void IniciaReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.receitaTotal = e.receitaNaoTributada = e.receitaExportacao = Moeda();
     e.devolucoes = e.vendasDistribuidor = e.vendasMes = Moeda();
     if (e.matriz) {
         if (const auto& filiais = EtapasFormSpedContribuicoes().ImportaFilial0111) filiais(e);
     }
+    e.receitasLidas = std::make_shared<LeituraReceitasSpedContribuicoes>(
+        ParametrosReceitas{e.ini, e.fim, e.grupo, UFEmpresa == u"SE", Bdfb && Bdfb->LogSQL});
+}
 
-    // The group's notes of April and May 2018 were issued before its exempt quantities were known.
-    const bool simulado = e.grupo && (e.ini == QDate(2018, 4, 1) || e.ini == QDate(2018, 5, 1));
-    const QString quantIsenta =
-        simulado ? QStringLiteral("b.itn_ipc_quant_simulado") : QStringLiteral("b.itn_ipc_quant");
-    const bool distribuidores = HaDistribuidores();
-    // Items of notes not linked to another one.
-    const QString item = QStringLiteral("b.itn_cfop");
-    const std::vector<Moeda> itens = Somas(
-        QStringLiteral("select ") + SomaSe(Cfops(item, CfopsVendaExportacao), ValorItem) + u',' +
-        SomaSe(quantIsenta + QStringLiteral(">0 and ") + Cfops(item, CfopsVenda),
-               ReceitaIsenta(quantIsenta)) +
-        u',' + SomaSe(Cfops(item, CfopsDevolucaoItens), ValorItem) + u',' +
-        (distribuidores ? SomaSe(Distribuidor + QStringLiteral(" and ") + Cfops(item, CfopsVenda), ValorItem)
-                        : QStringLiteral("0")) +
-        NotasDoMes(distribuidores) +
-        QStringLiteral(" join itemns b on b.not_id=a.not_id where a.not_vinculada is null and ") +
-        NotaDoMes(e));
-    // Notes without items not linked to another one, by the header's CFOP; freight, insurance and discount
-    // by it too, linked notes included, and exports.
-    const QString semItem = QStringLiteral("a.not_sem_item='S' and a.not_vinculada is null and ");
-    const QString cabecalho = QStringLiteral("a.fis_cfop");
-    const std::vector<Moeda> notas =
-        Somas(QStringLiteral("select ") +
-              SomaSe(semItem + Cfops(cabecalho, CfopsVendaExportacao), ValorNotaSemItem) + u',' +
-              SomaSe(semItem + Cfops(cabecalho, CfopsDevolucaoNotas), ValorNotaSemItem) + u',' +
-              (distribuidores
-                   ? SomaSe(semItem + Cfops(cabecalho, CfopsVenda) + QStringLiteral(" and ") + Distribuidor,
-                            ValorNotaSemItem)
-                   : QStringLiteral("0")) +
-              u',' + SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_frete")) + u',' +
-              SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_seguro")) + u',' +
-              SomaSe(Cfops(cabecalho, CfopsVendaExportacao), QStringLiteral("a.not_desconto")) + u',' +
-              SomaSe(Cfops(cabecalho, QStringLiteral("7100,7101,7102")), QStringLiteral("a.not_vtotal")) +
-              NotasDoMes(distribuidores) + QStringLiteral(" where ") + NotaDoMes(e));
+void ConcluiReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    const std::shared_ptr<LeituraReceitasSpedContribuicoes> lidas = std::move(e.receitasLidas);
+    e.receitasLidas.reset();
+    lidas->leitura.Conclui();
+    const SomasLidas& s = lidas->somas;
+    const std::vector<Moeda>& itens = s.itens;
+    const std::vector<Moeda>& notas = s.notas;
 
     e.vendasMes += itens[0];
     e.vendasMes += notas[0];
     e.receitaNaoTributada += itens[1];
 
-    e.vendasMes += Soma(QStringLiteral("select sum(b.icf_quant*b.icf_valor) from ecf a,item_ecf b where ") +
-                        CupomValido(e));
-    e.receitaNaoTributada += Soma(
-        QStringLiteral("select sum(coalesce(b.icf_ipc_quant,0)*b.icf_valor) from ecf a,item_ecf b where ") +
-        CupomValido(e));
+    e.vendasMes += s.cupons;
+    e.receitaNaoTributada += s.cuponsIsentos;
 
-    e.vendasMes += Soma(QStringLiteral("select sum(spe_vl_doc) from sped_a100 where spe_ind_oper='1' and "
-                                       "spe_cod_sit='00' and ") +
-                        PeriodoSQL(QStringLiteral("spe_dt_doc"), e.ini, e.fim));
+    e.vendasMes += s.servicos;
     e.vendasMes += notas[3] + notas[4] - notas[5];
     e.receitaTotal += e.vendasMes;
 
@@ -140,10 +192,7 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
 
     e.vendasDistribuidor += itens[3];
     e.vendasDistribuidor += notas[2];
-    if (UFEmpresa == u"SE")
-        e.vendasDistribuidor += Soma(
-            QStringLiteral("select sum(b.icf_quant*b.icf_valor) from ecf a,item_ecf b,cliente c where ") +
-            CupomValido(e) + QStringLiteral(" and c.p_id=a.p_id and c.cli_distribuidor='S'"));
+    e.vendasDistribuidor += s.cuponsDistribuidor;
 
     e.receitaExportacao += notas[6];
 
@@ -154,9 +203,17 @@ void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
                             QStringLiteral("0"), SpedValor(e.receitaTotal)});
 }
 
-void Registro0145SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+void ReceitasSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    IniciaReceitasSpedContribuicoes(e);
+    ConcluiReceitasSpedContribuicoes(e);
+}
+
+void PerguntaDesoneracaoSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     e.desoneracao = e.fim > QDate(2012, 12, 31) && !e.automatico() &&
                     PerguntaSN(QStringLiteral("Gerar Desoneração da Folha?"), FocoSim);
+}
+
+void Registro0145SpedContribuicoes(ExecucaoSpedContribuicoes& e) {
     if (!e.desoneracao) return;
     e.arquivo << LinhaSped(QStringLiteral("0145"), {QStringLiteral("2"), SpedValor(e.receitaTotal),
                                                     SpedValor(e.receitaTotal - e.vendasDistribuidor),

@@ -131,6 +131,14 @@ QSqlDatabase NovaConexaoTeste() {
     return conexao;
 }
 
+SegundaConexaoRecusada::SegundaConexaoRecusada() : banco_(Bdfb->FDCon.databaseName()) {
+    Bdfb->FDCon.setDatabaseName(banco_ + QStringLiteral(".nao_existe"));
+}
+
+SegundaConexaoRecusada::~SegundaConexaoRecusada() {
+    Bdfb->FDCon.setDatabaseName(banco_);
+}
+
 void ExecutaTeste(const QString& comando) {
     // as the program's own structure changes do
     if (MudaEstrutura(comando)) SoltaLeiturasPreparadas(BancoTeste().FDCon);

@@ -28,6 +28,19 @@ inline const QString SenhaBancoTeste = QStringLiteral("masterkey");
 // A further connection of its own to the same database; close it with FechaConexaoFirebird.
 QSqlDatabase NovaConexaoTeste();
 
+// While it lives, no further connection to the database of Bdfb can be opened: the main connection's
+// database name points nowhere (the open connection goes on), and is put back at the end.
+class SegundaConexaoRecusada {
+public:
+    SegundaConexaoRecusada();
+    ~SegundaConexaoRecusada();
+    SegundaConexaoRecusada(const SegundaConexaoRecusada&) = delete;
+    SegundaConexaoRecusada& operator=(const SegundaConexaoRecusada&) = delete;
+
+private:
+    QString banco_;
+};
+
 // For checks that must not depend on the gateway under test: the statement as it stands (no quote
 // conversion) in its own automatic transaction; an error fails the test.
 void ExecutaTeste(const QString& comando);

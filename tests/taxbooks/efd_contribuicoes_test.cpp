@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <optional>
+
 #include "tests/taxbooks/impressao_qt.h"
 
 #include <gtest/gtest.h>
@@ -531,22 +533,41 @@ private:
     static inline bool preparado_ = false;
 };
 
+// The same totals whether the database sums them on a connection of their own or, when a second one
+// can't be opened, on the main connection.
 TEST_F(ReceitasContribuicoes, TotaisDoMesE0111) {
-    ExecucaoSpedContribuicoes e = Execucao();
-    ReceitasSpedContribuicoes(e);
-    // Items 210 + 500 + 50, the note without items 300, the coupon 30, services 70, freight 20 + 10 - 5.
-    EXPECT_EQ(e.vendasMes, Moeda(1185));
-    EXPECT_EQ(e.receitaTotal, Moeda(1185));
-    EXPECT_EQ(e.receitaNaoTributada, Moeda(140)); // 1 x 100 + 10, and the coupon's 2 x 15
-    EXPECT_EQ(e.receitaExportacao, Moeda(500));
-    EXPECT_EQ(e.devolucoes, Moeda(40));
-    EXPECT_EQ(e.vendasDistribuidor, Moeda(350)); // the coupon counts only in SE
-    EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|0111|545|140|500|0|1185|")}));
+    for (const bool recusada : {false, true}) {
+        SCOPED_TRACE(recusada ? "sem segunda conexão" : "em paralelo");
+        std::optional<SegundaConexaoRecusada> semSegunda;
+        if (recusada) semSegunda.emplace();
+        UFEmpresa = QStringLiteral("SP");
+        ExecucaoSpedContribuicoes e = Execucao();
+        ReceitasSpedContribuicoes(e);
+        // Items 210 + 500 + 50, the note without items 300, the coupon 30, services 70, freight 20 + 10 - 5.
+        EXPECT_EQ(e.vendasMes, Moeda(1185));
+        EXPECT_EQ(e.receitaTotal, Moeda(1185));
+        EXPECT_EQ(e.receitaNaoTributada, Moeda(140)); // 1 x 100 + 10, and the coupon's 2 x 15
+        EXPECT_EQ(e.receitaExportacao, Moeda(500));
+        EXPECT_EQ(e.devolucoes, Moeda(40));
+        EXPECT_EQ(e.vendasDistribuidor, Moeda(350)); // the coupon counts only in SE
+        EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|0111|545|140|500|0|1185|")}));
 
-    UFEmpresa = QStringLiteral("SE");
-    ExecucaoSpedContribuicoes se = Execucao();
-    ReceitasSpedContribuicoes(se);
-    EXPECT_EQ(se.vendasDistribuidor, Moeda(380));
+        UFEmpresa = QStringLiteral("SE");
+        ExecucaoSpedContribuicoes se = Execucao();
+        ReceitasSpedContribuicoes(se);
+        EXPECT_EQ(se.vendasDistribuidor, Moeda(380));
+    }
+}
+
+// The sums start before the notes are walked and written; what is written meanwhile doesn't reach them.
+TEST_F(ReceitasContribuicoes, SomasDoMesComoEstavaNoInicio) {
+    ExecucaoSpedContribuicoes e = Execucao();
+    IniciaReceitasSpedContribuicoes(e);
+    ExecutaTeste(QStringLiteral("update sped_a100 set spe_vl_doc=spe_vl_doc+1000 where spe_id=451001"));
+    ConcluiReceitasSpedContribuicoes(e);
+    ExecutaTeste(QStringLiteral("update sped_a100 set spe_vl_doc=spe_vl_doc-1000 where spe_id=451001"));
+    EXPECT_EQ(e.vendasMes, Moeda(1185));
+    EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|0111|545|140|500|0|1185|")}));
 }
 
 // Without any distributor the notes are summed without their recipients: the same totals, none sold to
@@ -587,6 +608,7 @@ TEST_F(ReceitasContribuicoes, Registro0145SoComDesoneracaoPerguntadaNoInterativo
     ReceitasSpedContribuicoes(e);
     e.arquivo.clear();
     Roteiro().RespondeSN(true, QStringLiteral("Gerar Desoneração da Folha?"));
+    PerguntaDesoneracaoSpedContribuicoes(e);
     Registro0145SpedContribuicoes(e);
     EXPECT_TRUE(e.desoneracao);
     EXPECT_EQ(e.arquivo, QStringList({QStringLiteral("|0145|2|1185|835|350||")}));
@@ -598,6 +620,7 @@ TEST_F(ReceitasContribuicoes, Registro0145SoComDesoneracaoPerguntadaNoInterativo
         ExecucaoSpedContribuicoes sem = Execucao();
         sem.op = op;
         sem.fim = fim;
+        PerguntaDesoneracaoSpedContribuicoes(sem);
         Registro0145SpedContribuicoes(sem);
         EXPECT_FALSE(sem.desoneracao);
         EXPECT_TRUE(sem.arquivo.isEmpty());
