@@ -5,6 +5,7 @@
 #include "core/criabanco.h"
 #include "core/errobanco.h"
 #include "core/transacao_banco.h"
+#include "core/transacao_firebird.h"
 #include "core/varglobal.h"
 
 #include <QDateTime>
@@ -312,10 +313,7 @@ namespace {
 // The attachment under the connection, and a name for it no other attachment gets: a connection opened
 // again is another attachment, whose statements these are not. False when it can't be known.
 bool Anexo(const QSqlDatabase& conexao, isc_db_handle& base, QString& identidade) {
-    if (!conexao.isOpen() || !conexao.driver()) return false;
-    const QVariant handle = conexao.driver()->handle();
-    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle)) return false;
-    base = *static_cast<const isc_db_handle*>(handle.constData());
+    if (!BaseFirebird(conexao, base)) return false;
     ISC_STATUS_ARRAY status{};
     const char pedido = isc_info_attachment_id;
     char resposta[32]{};
@@ -335,6 +333,8 @@ bool EmUso(const Comandos& comandos) {
 } // namespace
 
 void SoltaLeiturasPreparadas(const QSqlDatabase& conexao) {
+    // Most changes of structure come with nothing kept: no question to the engine then.
+    if (Preparados().empty()) return;
     isc_db_handle base = 0;
     QString identidade;
     if (!Anexo(conexao, base, identidade)) return;

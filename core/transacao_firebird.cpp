@@ -12,6 +12,14 @@
 
 #include <algorithm>
 
+bool BaseFirebird(const QSqlDatabase& conexao, isc_db_handle& base) {
+    if (!conexao.isOpen() || !conexao.driver()) return false;
+    const QVariant handle = conexao.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle)) return false;
+    base = *static_cast<const isc_db_handle*>(handle.constData());
+    return true;
+}
+
 bool MudaEstrutura(const QString& comando) {
     static const QRegularExpression definicao(QStringLiteral("^\\s*(create|alter|drop|recreate)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -20,12 +28,11 @@ bool MudaEstrutura(const QString& comando) {
 
 qsizetype ExecutaTransacaoFirebird(const QSqlDatabase& conexao, const QStringList& comandos, QString& erro) {
     if (std::any_of(comandos.begin(), comandos.end(), MudaEstrutura)) SoltaLeiturasPreparadas(conexao);
-    const QVariant handle = conexao.driver() ? conexao.driver()->handle() : QVariant();
-    if (!conexao.isOpen() || !handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle)) {
+    isc_db_handle base = 0;
+    if (!BaseFirebird(conexao, base)) {
         erro = QStringLiteral("Conexão com o banco de dados fechada");
         return 0;
     }
-    isc_db_handle base = *static_cast<const isc_db_handle*>(handle.constData());
     ISC_STATUS_ARRAY status{};
     isc_tr_handle transacao = 0;
     if (isc_start_transaction(status, &transacao, 1, &base, 0, nullptr)) {

@@ -9,6 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <ibase.h>
+
+// The client library's handle of the attachment under Qt's connection; false when it is not open.
+bool BaseFirebird(const QSqlDatabase& conexao, isc_db_handle& base);
+
 // Whether the statement changes the structure (create, alter, drop): the readings kept prepared hold
 // their tables, so that they are let go of first.
 bool MudaEstrutura(const QString& comando);

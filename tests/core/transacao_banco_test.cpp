@@ -2,6 +2,7 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/transacao_banco.h"
+#include "core/transacao_firebird.h"
 #include "core/varglobal.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -23,8 +24,8 @@ QString Q(const char* texto) {
 // An update by another workstation that gives up at once on a row some transaction holds (the
 // program's own statements would wait for it): true when it went through.
 bool AtualizaSemEsperar(const QSqlDatabase& conexao, const QString& comando) {
-    const QVariant handle = conexao.driver()->handle();
-    isc_db_handle base = *static_cast<const isc_db_handle*>(handle.constData());
+    isc_db_handle base = 0;
+    if (!BaseFirebird(conexao, base)) return false;
     static const char parametros[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                                       isc_tpb_rec_version, isc_tpb_nowait};
     ISC_STATUS_ARRAY status{};
