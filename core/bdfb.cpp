@@ -155,46 +155,10 @@ void AnexaLogSQL(const QString& rotulo, const QStringList& linhas) {
     AnexaListaArquivo(ArquivoLogSQL, QStringList{rotulo} + mascaradas + QStringList{QString()});
 }
 
-bool ChaveRepetida(const QSqlError& erro) {
-    return erro.nativeErrorCode() == QLatin1String("-803") ||
-           erro.databaseText().contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"));
-}
-
-bool ErroDeConexaoPerdida(const QSqlError& erro) {
-    static const char* const sinais[] = {
-        "Error reading data from the connection",
-        "Error writing data to the connection",
-        "Unable to complete network request",
-        "connection shutdown",
-        "Connection lost to database",
-        "connection lost",
-    };
-    const QString texto = erro.databaseText() + u' ' + erro.driverText();
-    for (const char* sinal : sinais)
-        if (texto.contains(QLatin1String(sinal), Qt::CaseInsensitive)) return true;
-    return false;
-}
-
 void ConfereConexaoSessao(const QSqlError& erro) {
     const QCoreApplication* aplicacao = QCoreApplication::instance();
     if (aplicacao && QThread::currentThread() != aplicacao->thread()) return;
     if (Bdfb && Bdfb->PerdeuConexao(erro)) throw AbortaSilencioso{};
-}
-
-QString MensagemErroSQL(const QSqlError& erro, const QString& comando) {
-    ConfereConexaoSessao(erro);
-    // A new row's key: another workstation's at the same moment. Elsewhere (a key added to a table with
-    // repeated rows) the engine's words say what to mend.
-    if (ChaveRepetida(erro) && comando.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive))
-        return MsgChaveRepetida;
-    if (ConflitoEntreEstacoes(erro)) return MsgRegistroAlteradoOutraEstacao;
-    QString texto = erro.databaseText();
-    if (texto.isEmpty()) texto = erro.driverText();
-    // A closed connection fails without any text of the driver's.
-    if (texto.isEmpty()) texto = QStringLiteral("Conexão com o banco de dados fechada");
-    return QStringLiteral("QSqlError -> Erro gerado, com a seguinte mensagem:\r\r\"") +
-           RemoveCaracteresEspeciais(TextoErroMotor(texto)) +
-           QStringLiteral("\"\r\rComando SQL não executado:\r\r\"") + comando + '"';
 }
 
 QString TextoDoValor(const QVariant& valor) {

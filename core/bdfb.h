@@ -8,6 +8,7 @@
 // of CHAR columns is dropped on reading.
 #include "core/estrutura_tabela.h"
 #include "core/imagemfoto.h"
+#include "core/resposta_motor.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -41,8 +42,6 @@ QString MascaraSenhasSQL(const QString& linha);
 // A statement as log lines: one per line of its own.
 QStringList LinhasDoComando(const QString& comando);
 
-// The message every failed read or statement shows: the error class, the database's message and the
-// statement as it went to the database.
 // What a workstation is told when another one wrote the same key or row at the same moment: the
 // engine's own text would say nothing to the user.
 inline const QString MsgChaveRepetida =
@@ -51,18 +50,9 @@ inline const QString MsgChaveRepetida =
 // A batch that failed its last attempt; its statement goes only to the SQL log.
 inline const QString MsgLoteNaoGravado =
     QStringLiteral("Rollback  : a operação não foi gravada e nada foi alterado no banco de dados.");
-// MsgChaveRepetida for a primary or unique key violation.
-bool ChaveRepetida(const QSqlError& erro);
-// Before that message: a failed statement of the session's connection (Bdfb) that found it lost ends the
-// program with the one message (TBdfb::ConexaoPerdida) and throws AbortaSilencioso, so no engine text
-// follows it.
-QString MensagemErroSQL(const QSqlError& erro, const QString& comando);
 // What the user is told when the connection to the database is gone, by whatever statement found it.
 inline const QString MsgConexaoPerdida = QStringLiteral(
     "A conexão com o servidor do banco de dados foi perdida.\r\rO programa será fechado: abra-o novamente.");
-// The engine's words for a connection that is gone: the server stopped, the network cut, the connection
-// shut down.
-bool ErroDeConexaoPerdida(const QSqlError& erro);
 // For readers outside the gateway: throws AbortaSilencioso when `erro` of the session's connection means it
 // is lost (the program was ended and told so). Off the main thread nothing can be told: the failure goes
 // on to the main thread, which looks at it there (core/leitura_paralela.h).

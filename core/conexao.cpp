@@ -1,5 +1,6 @@
 #include "core/conexao.h"
 
+#include "core/resposta_motor.h"
 #include "platform/sistema.h"
 
 #include <QRegularExpression>
@@ -21,10 +22,7 @@ QSqlDatabase AbreConexaoFirebird(const QString& banco, const QString& usuario, c
     conexao.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     erro.clear();
     if (!conexao.open()) {
-        const QSqlError e = conexao.lastError();
-        erro = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        if (erro.trimmed().isEmpty())
-            erro = QStringLiteral("Não foi possível abrir o banco de dados ") + banco;
+        erro = MensagemErroAbertura(conexao.lastError(), banco);
     }
     return conexao;
 }

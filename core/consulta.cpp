@@ -30,13 +30,6 @@ bool ProximaLinha(QSqlQuery& consulta) {
 
 } // namespace
 
-QString MensagemErroConsulta(const QSqlError& erro) {
-    ConfereConexaoSessao(erro);
-    if (!erro.databaseText().isEmpty()) return TextoErroMotor(erro.databaseText());
-    if (!erro.driverText().isEmpty()) return erro.driverText();
-    return QStringLiteral("Conexão com o banco de dados fechada.");
-}
-
 QString TCampo::AsString() const {
     return TextoDoValor(valor_);
 }

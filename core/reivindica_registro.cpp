@@ -1,6 +1,8 @@
 #include "core/reivindica_registro.h"
 
 #include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 
 bool ReivindicaRegistroLido(const QString& comando, const QString& contaPelaChave) {
@@ -13,4 +15,56 @@ bool ReivindicaRegistroLido(const QString& comando, const QString& contaPelaChav
 
 bool ReivindicaRegistro(const QString& comando, const QString& recusa) {
     return EmTransacao([&](TransacaoBanco& t) { t.Reivindica(comando, recusa); });
+}
+
+QString ResumoDasColunas(const QString& tabela) {
+    // Every stored column (computed ones follow from them), each as the engine writes it as text, its
+    // name in front so that two columns trading values still differ; a NULL differs from any text.
+    TNQuery q(QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS rf "
+                             "join RDB$FIELDS f on f.RDB$FIELD_NAME=rf.RDB$FIELD_SOURCE "
+                             "where rf.RDB$RELATION_NAME=") +
+              Aspas(tabela.toUpper()) +
+              QStringLiteral(" and f.RDB$COMPUTED_BLR is null order by rf.RDB$FIELD_POSITION"));
+    QStringList partes;
+    for (; !q.Eof(); q.Next()) {
+        const QString coluna = q.Fields(0).AsString();
+        // Blobs (261) are hashed whole; everything else through its text.
+        const QString valor =
+            q.Fields(1).AsInteger() == 261 ? coluna : QStringLiteral("cast(%1 as varchar(60))").arg(coluna);
+        partes << QStringLiteral("hash(\"%1:\"||coalesce(%2,\"\\x01\"))").arg(coluna, valor);
+    }
+    if (partes.isEmpty()) return {};
+    if (partes.size() == 1) partes << QStringLiteral("0");
+    return QStringLiteral("bin_xor(") + partes.join(u',') + u')';
+}
+
+RegistroLido::RegistroLido(const QString& tabela, const QString& chave, const QString& valorChave)
+    : tabela_(tabela), chave_(chave), valorChave_(valorChave) {
+    const QString resumo = ResumoDasColunas(tabela);
+    TNQuery q(QStringLiteral("select ") + resumo + QStringLiteral(" from ") + tabela +
+              QStringLiteral(" where ") + PelaChave());
+    existe_ = !q.Eof();
+    if (existe_) resumo_ = q.Fields(0).AsString();
+}
+
+QString RegistroLido::PelaChave() const {
+    return chave_ + u'=' + valorChave_;
+}
+
+QString RegistroLido::Condicao() const {
+    // A row never read matches nothing.
+    if (!existe_) return QStringLiteral("1=0");
+    return PelaChave() + QStringLiteral(" and ") + ResumoDasColunas(tabela_) + u'=' + resumo_;
+}
+
+void ReivindicaRegistroLido(TransacaoBanco& t, const RegistroLido& lido, const QString& comando) {
+    if (t.Executa(comando + QStringLiteral(" where ") + lido.Condicao()) > 0) return;
+    const bool aindaExiste = Bdfb->SelectUmValor(QStringLiteral("select count(*) from ") + lido.Tabela() +
+                                                 QStringLiteral(" where ") + lido.PelaChave())
+                                 .toInt() > 0;
+    t.Recusa(aindaExiste ? MsgRegistroMudouOutraEstacao : MsgRegistroApagadoOutraEstacao);
+}
+
+bool ReivindicaRegistroLido(const RegistroLido& lido, const QString& comando) {
+    return EmTransacao([&](TransacaoBanco& t) { ReivindicaRegistroLido(t, lido, comando); });
 }

@@ -162,7 +162,10 @@ QString NumeroSQL(double valor) {
     std::string digitos;
     for (std::string::size_type i = negativo ? 1 : 0; i < posE; ++i)
         if (cientifico[i] != '.') digitos += cientifico[i];
-    int expoente = std::atoi(cientifico.c_str() + posE + 1);
+    int expoente = 0;
+    const char* inicioExpoente = cientifico.c_str() + posE + 1;
+    if (*inicioExpoente == '+') ++inicioExpoente;
+    std::from_chars(inicioExpoente, cientifico.c_str() + cientifico.size(), expoente);
 
     const bool sobe = digitos[DigitosSignificativos] >= '5';
     digitos.resize(DigitosSignificativos);

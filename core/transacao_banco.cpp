@@ -35,14 +35,6 @@ std::function<void()>& Proxima() {
 
 } // namespace
 
-bool ConflitoEntreEstacoes(const QSqlError& erro) {
-    // The engine's SQLCODE for deadlocks and update conflicts alike; a statement run outside Qt's
-    // driver comes back with the text alone.
-    return erro.nativeErrorCode() == QLatin1String("-913") ||
-           erro.databaseText().contains(QLatin1String("update conflicts with concurrent update")) ||
-           erro.databaseText().contains(QLatin1String("deadlock"));
-}
-
 void TransacaoBanco::AntesDaProxima(std::function<void()> acao) {
     Proxima() = std::move(acao);
 }
@@ -123,8 +115,7 @@ int TransacaoBanco::Executa(const QString& comando) {
     const int linhas = Roda(comando, texto, erro);
     if (linhas >= 0) return linhas;
     RepeteSeConflito(erro);
-    // The engine's own words about another workstation's row mean nothing to the user.
-    Falha(ConflitoEntreEstacoes(erro) ? MsgRegistroAlteradoOutraEstacao : MensagemErroSQL(erro, texto));
+    Falha(MensagemErroSQL(erro, texto));
 }
 
 std::vector<int> TransacaoBanco::Executa(const QStringList& comandos) {
@@ -140,7 +131,9 @@ void TransacaoBanco::Reivindica(const QString& comando, const QString& recusa) {
     const int linhas = Roda(comando, texto, erro);
     if (linhas > 0) return;
     if (linhas < 0) RepeteSeConflito(erro);
-    Falha(linhas == 0 || ConflitoEntreEstacoes(erro) ? recusa : MensagemErroSQL(erro, texto));
+    // No row is the refusal the caller words; a row another workstation holds or changed meanwhile is
+    // still there, and told so (MensagemErroSQL).
+    Falha(linhas == 0 ? recusa : MensagemErroSQL(erro, texto));
 }
 
 int TransacaoBanco::Trava(const QString& comando) {

@@ -8,6 +8,8 @@
 // and Reivindica checks that it changed a row; the loser is told and the whole operation undone. A row
 // that another workstation changed and committed while this one waited for it (the engine's update
 // conflict) is a lost claim as well.
+#include "core/resposta_motor.h"
+
 #include <QString>
 
 #include <functional>
@@ -120,9 +122,6 @@ private:
     bool propria_ = false;
 };
 
-// The engine's answer to a statement that met a row another workstation changed at the same time
-// (update conflict, deadlock).
-bool ConflitoEntreEstacoes(const QSqlError& erro);
 
 // `grava` in one transaction of the session's gateway, committed: false when the operation was
 // abandoned (AbortaSilencioso, the user already told) and nothing of it stayed.

@@ -194,7 +194,8 @@ int TfrmCaixaCons::Linhas() const {
 }
 
 int TfrmCaixaCons::Codigo(int linha) const {
-    return conciliacoes_->item(linha, 0)->text().toInt();
+    // The key the list was filled with, not anything typed.
+    return conciliacoes_->index(linha, 0).data().toInt();
 }
 
 void TfrmCaixaCons::Seleciona(int linha) {

@@ -394,12 +394,13 @@ int TfrmNotasPag::Linhas() const {
 int TfrmNotasPag::PagamentoSelecionado() const {
     const QModelIndex atual = grd->currentIndex();
     if (!atual.isValid()) return 0;
-    return q_->item(atual.row(), 0)->text().toInt();
+    // The key the list was filled with, not anything typed.
+    return q_->index(atual.row(), 0).data().toInt();
 }
 
 void TfrmNotasPag::SelecionaPagamento(int npg_id) {
     for (int linha = 0; linha < q_->rowCount(); ++linha)
-        if (q_->item(linha, 0)->text().toInt() == npg_id) grd->setCurrentIndex(q_->index(linha, 1));
+        if (q_->index(linha, 0).data().toInt() == npg_id) grd->setCurrentIndex(q_->index(linha, 1));
 }
 
 QString TfrmNotasPag::TextoGrade(int linha, const QString& coluna) const {

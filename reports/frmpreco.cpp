@@ -8,6 +8,7 @@
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
 #include "core/textosql.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "shell/botoes_figura.h"
 
@@ -86,7 +87,7 @@ void TfrmPreco::CarregaMaterial(const QString& codigo) {
 
 bool TfrmPreco::GravaValorLido(const QString& coluna, const QLineEdit* campo, Moeda valor) {
     Moeda lido;
-    if (!Moeda::DeTexto(campo->text(), lido)) lido = Moeda(0);
+    if (!LeValorDigitado(campo->text(), lido, 4)) lido = Moeda(0);
     const QString produto = QStringLiteral(" where mat_id=") + TextoSQL(edtM->text().trimmed());
     // The value shown is the one replaced: a product changed or deleted on another workstation is told,
     // and shown again as it is now.
@@ -135,7 +136,7 @@ void TfrmPreco::cmdPVClick() {
 
 void TfrmPreco::AlterarCustoMdio1Click() {
     Moeda atual;
-    if (!Moeda::DeTexto(edtCM->text(), atual)) atual = Moeda(0);
+    if (!LeValorDigitado(edtCM->text(), atual, 4)) atual = Moeda(0);
     Moeda valor;
     if (!PedeValor(valor, QStringLiteral("Digite Novo Custo:"), QStringLiteral("Valor Inválido"), u'R',
                    atual.ParaDouble()))

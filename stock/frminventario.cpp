@@ -8,6 +8,7 @@
 #include "core/planilha.h"
 #include "core/relatorioweb.h"
 #include "core/tab_cliente.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/dmob_estoque.h"
@@ -268,7 +269,7 @@ InventarioTela::Filtro TfrmInventario::FiltroAtual() const {
     InventarioTela::Filtro f;
     MesSelecionado(f.mes);
     f.propriedade = cboP->currentIndex();
-    f.p_id = edtP->text().toInt();
+    f.p_id = InteiroDigitado(edtP->text());
     f.tipo = cboT->currentIndex();
     f.soCustoZero = chkZero->isChecked();
     for (int i = 0; i < radO.size(); ++i)
@@ -402,7 +403,7 @@ void TfrmInventario::cmdOkClick() {
     l.mes = {updA->value(), updM->value()};
     l.propriedade = Propriedades.indexOf(cboP1->text());
     if (l.propriedade < 0) l.propriedade = 0;
-    l.p_id = edtP1->text().toInt();
+    l.p_id = InteiroDigitado(edtP1->text());
     l.mat_id = edtCodigo->text();
     l.descricao = edtDe->text();
     l.saldo = edtS->text();

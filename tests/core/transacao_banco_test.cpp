@@ -163,7 +163,8 @@ TEST(TransacaoBanco, DuasEstacoesConflitoNaLinhaDeOutraEstacao) {
         const char* mensagem;
         std::function<void(TransacaoBanco&)> escreve;
     } casos[] = {
-        {"reivindicação", "Outra estação já alterou.",
+        // The row is still there: the claim is not told it went.
+        {"reivindicação", "O registro foi alterado em outra estação ao mesmo tempo.",
          [](TransacaoBanco& t) {
              t.Reivindica(Q("update TRAVA_CONFLITO set V = 5 where ID = 1 and V = 1"),
                           Q("Outra estação já alterou."));

@@ -1,0 +1,197 @@
+#include "core/resposta_motor.h"
+
+#include "core/bdfb.h"
+#include "core/textos.h"
+#include "core/transacao_banco.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace {
+
+// The engine's whole answer: its own lines and the driver's.
+QString TextoDoMotor(const QSqlError& erro) {
+    return erro.databaseText() + u'\n' + erro.driverText();
+}
+
+bool Contem(const QSqlError& erro, const char* sinal) {
+    return TextoDoMotor(erro).contains(QLatin1String(sinal), Qt::CaseInsensitive);
+}
+
+// What the engine names between double quotes after `antes` ("index", "table", "column").
+QString NomeApos(const QString& texto, const QString& antes) {
+    const QRegularExpression nome(QRegularExpression::escape(antes) + QStringLiteral("\\s*\"([^\"]+)\""));
+    const QRegularExpressionMatch achado = nome.match(texto);
+    return achado.hasMatch() ? achado.captured(1) : QString();
+}
+
+// The values of "Problematic key value is (...)", as the engine wrote them, quotes dropped.
+QString ValoresDaChave(const QString& texto) {
+    const int inicio = texto.indexOf(QLatin1String("Problematic key value is"));
+    if (inicio < 0) return {};
+    QStringList valores;
+    static const QRegularExpression valor(QStringLiteral("=\\s*('((?:[^']|'')*)'|[-0-9.]+|NULL)"));
+    auto achados = valor.globalMatch(texto.mid(inicio));
+    while (achados.hasNext()) {
+        const QRegularExpressionMatch achado = achados.next();
+        valores << (achado.captured(2).isEmpty() ? achado.captured(1) : achado.captured(2)).trimmed();
+    }
+    return valores.join(QStringLiteral(", "));
+}
+
+struct ChaveConhecida {
+    const char* indice;
+    const char* mensagem; // %1: the key's value as stored
+};
+
+// The unique keys a person can meet: what already exists, in the terms of the screens.
+constexpr ChaveConhecida ChavesConhecidas[] = {
+    {"UN_NOTAS_CHAVE_NFE", "Já existe outra nota com a chave de acesso %1."},
+    {"UN_CTC_CHAVE", "Já existe um conhecimento de transporte com a chave de acesso %1."},
+    {"UN_APURACAO_MES", "A apuração deste mês já existe."},
+    {"IDX_CENTRO_CUSTO", "Já existe um centro de custo com o código %1."},
+    {"UN_MATERIAIS_MAT_ID", "Já existe um produto com o código %1."},
+    {"IDX_MATERIAIS_SALDO", "O saldo deste produto neste estoque já existe."},
+    {"IDX_INDUS_PROCESSO", "Este produto já está neste processo de industrialização."},
+    {"IDX_TXT_TEXTO", "Este texto já está cadastrado."},
+    {"UN_INVENTARIO_ITEM", "Este produto já está no inventário deste mês."},
+    {"SPED_0450_TXT", "Esta informação complementar já está cadastrada."},
+    {"UN_NOTAS_C101", "Esta nota já tem a partilha do ICMS gravada."},
+    {"UN_NOTAS_DEST", "Esta nota já tem o destinatário gravado."},
+};
+
+const ChaveConhecida* ChaveDoErro(const QString& texto) {
+    const QString indice = NomeApos(texto, QStringLiteral("unique index"));
+    for (const ChaveConhecida& chave : ChavesConhecidas)
+        if (indice.compare(QLatin1String(chave.indice), Qt::CaseInsensitive) == 0) return &chave;
+    return nullptr;
+}
+
+// What the engine refused a value for, when a person typed or imported it; empty when it is none of these.
+QString ValorRecusado(const QSqlError& erro) {
+    const QString texto = TextoDoMotor(erro);
+    // The engine's general text for both: the detail after it tells which.
+    if (texto.contains(QLatin1String("string right truncation")))
+        return QStringLiteral("Texto mais longo do que o campo comporta. Nada foi gravado.");
+    if (texto.contains(QLatin1String("Cannot transliterate")) ||
+        texto.contains(QLatin1String("Malformed string")))
+        return QStringLiteral("Texto com um caractere que o banco de dados não aceita. Nada foi gravado.");
+    // "numeric overflow" is in the general text of every arithmetic failure (a division by zero too).
+    if (texto.contains(QLatin1String("out of range")) || texto.contains(QLatin1String("Integer overflow")))
+        return QStringLiteral("Valor numérico acima do que o campo comporta. Nada foi gravado.");
+    if (texto.contains(QLatin1String("validation error for column")) &&
+        texto.contains(QLatin1String("*** null ***"))) {
+        // "TABLE"."COLUMN", or the column alone.
+        static const QRegularExpression coluna(
+            QStringLiteral("validation error for column\\s*(?:\"[^\"]+\"\\.)?\"([^\"]+)\""));
+        return QStringLiteral("O campo %1 não pode ficar vazio. Nada foi gravado.")
+            .arg(coluna.match(texto).captured(1));
+    }
+    if (texto.contains(QLatin1String("violation of FOREIGN KEY"))) {
+        const QString tabela = NomeApos(texto, QStringLiteral("on table"));
+        if (texto.contains(QLatin1String("references are present")))
+            return QStringLiteral(
+                       "O registro não pode ser apagado nem ter a chave mudada: há registros em %1 "
+                       "ligados a ele. Nada foi gravado.")
+                .arg(tabela);
+        return QStringLiteral(
+            "O registro a que este se liga não existe mais (foi apagado em outra estação?). "
+            "Nada foi gravado.");
+    }
+    return {};
+}
+
+// An answer nothing here knows: the engine's words and the statement, for whoever supports the system.
+QString MensagemDetalhada(const QSqlError& erro, const QString& comando) {
+    QString texto = erro.databaseText();
+    if (texto.isEmpty()) texto = erro.driverText();
+    // A closed connection fails without any text of the driver's.
+    if (texto.isEmpty()) texto = QStringLiteral("Conexão com o banco de dados fechada");
+    return QStringLiteral("QSqlError -> Erro gerado, com a seguinte mensagem:\r\r\"") +
+           RemoveCaracteresEspeciais(texto) + QStringLiteral("\"\r\rComando SQL não executado:\r\r\"") +
+           comando + '"';
+}
+
+} // namespace
+
+bool ChaveRepetida(const QSqlError& erro) {
+    return erro.nativeErrorCode() == QLatin1String("-803") ||
+           Contem(erro, "violation of PRIMARY or UNIQUE KEY") ||
+           Contem(erro, "attempt to store duplicate value");
+}
+
+bool ConflitoEntreEstacoes(const QSqlError& erro) {
+    // The engine's SQLCODE for deadlocks and update conflicts alike; a statement run outside Qt's driver
+    // comes back with the text alone.
+    return erro.nativeErrorCode() == QLatin1String("-913") ||
+           Contem(erro, "update conflicts with concurrent update") || Contem(erro, "deadlock") ||
+           Contem(erro, "lock conflict on no wait transaction");
+}
+
+bool ErroDeConexaoPerdida(const QSqlError& erro) {
+    static const char* const sinais[] = {
+        "Error reading data from the connection",
+        "Error writing data to the connection",
+        "Unable to complete network request",
+        "connection shutdown",
+        "Connection lost to database",
+        "connection lost",
+    };
+    for (const char* sinal : sinais)
+        if (Contem(erro, sinal)) return true;
+    return false;
+}
+
+QString MensagemChaveRepetida(const QSqlError& erro) {
+    if (!ChaveRepetida(erro)) return {};
+    const QString texto = TextoDoMotor(erro);
+    const QString valores = ValoresDaChave(texto);
+    if (const ChaveConhecida* chave = ChaveDoErro(texto))
+        return QString::fromUtf8(chave->mensagem).arg(valores) + QStringLiteral(" Nada foi gravado.");
+    QString tabela = NomeApos(texto, QStringLiteral("on table"));
+    if (tabela.isEmpty()) tabela = NomeApos(texto, QStringLiteral("unique index"));
+    return QStringLiteral("Já existe em %1 um registro com a mesma chave%2. Nada foi gravado.")
+        .arg(tabela, valores.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(valores));
+}
+
+QString MensagemErroSQL(const QSqlError& erro, const QString& comando) {
+    ConfereConexaoSessao(erro);
+    // A change of structure that the rows refuse (a key added over repeated or orphan rows): the engine's
+    // words name what to mend, for whoever keeps the database.
+    static const QRegularExpression estrutura(QStringLiteral("^\\s*(alter|create|drop|recreate)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (estrutura.match(comando).hasMatch()) return MensagemDetalhada(erro, comando);
+    if (ChaveRepetida(erro)) {
+        const QString texto = TextoDoMotor(erro);
+        // A new row's key from a counter: another workstation's at the same moment.
+        if (!ChaveDoErro(texto) && comando.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive))
+            return MsgChaveRepetida;
+        return MensagemChaveRepetida(erro);
+    }
+    if (ConflitoEntreEstacoes(erro)) return MsgRegistroAlteradoOutraEstacao;
+    const QString recusado = ValorRecusado(erro);
+    if (!recusado.isEmpty()) return recusado;
+    return MensagemDetalhada(erro, comando);
+}
+
+QString MensagemErroConsulta(const QSqlError& erro) {
+    ConfereConexaoSessao(erro);
+    if (ConflitoEntreEstacoes(erro)) return MsgRegistroAlteradoOutraEstacao;
+    const QString recusado = ValorRecusado(erro);
+    if (!recusado.isEmpty()) return recusado;
+    if (!erro.databaseText().isEmpty()) return erro.databaseText();
+    if (!erro.driverText().isEmpty()) return erro.driverText();
+    return QStringLiteral("Conexão com o banco de dados fechada.");
+}
+
+QString MensagemErroAbertura(const QSqlError& erro, const QString& banco) {
+    const QString texto = TextoDoMotor(erro);
+    if (texto.contains(QLatin1String("user name and password are not defined"), Qt::CaseInsensitive))
+        return QStringLiteral(
+            "A senha do banco de dados desta estação difere da do servidor. Copie de novo o "
+            "arquivo de instalação do servidor para esta estação.");
+    QString detalhe = erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
+    if (detalhe.trimmed().isEmpty())
+        return QStringLiteral("Não foi possível abrir o banco de dados ") + banco;
+    return detalhe;
+}

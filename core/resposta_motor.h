@@ -1,0 +1,28 @@
+#pragma once
+// The one place where the database engine's answers become words for a person. The engine speaks English
+// and names its own objects (indexes, constraints, the statement): what is known of an answer (a key that
+// already exists, a row another workstation holds, a value too long) is told here in Portuguese, without
+// the engine's text; only an answer nothing here knows keeps the engine's words as its detail.
+#include <QString>
+
+class QSqlError;
+
+// A primary or unique key violation.
+bool ChaveRepetida(const QSqlError& erro);
+// A statement that met a row another workstation changed or holds (update conflict, deadlock, a lock
+// that a transaction without wait met).
+bool ConflitoEntreEstacoes(const QSqlError& erro);
+// The engine's words for a connection that is gone: the server stopped, the network cut, the connection
+// shut down.
+bool ErroDeConexaoPerdida(const QSqlError& erro);
+
+// What a failed statement tells the user. Before that, a failure of the session's connection (Bdfb) that
+// found it lost ends the program with the one message (TBdfb::ConexaoPerdida) and throws AbortaSilencioso.
+QString MensagemErroSQL(const QSqlError& erro, const QString& comando);
+// The same for a read that could not be opened or fetched.
+QString MensagemErroConsulta(const QSqlError& erro);
+// Why a connection to `banco` could not be opened.
+QString MensagemErroAbertura(const QSqlError& erro, const QString& banco);
+// What already holds the key a statement was refused for, in words ("Já existe ..."); empty when the
+// failure is no key violation.
+QString MensagemChaveRepetida(const QSqlError& erro);
