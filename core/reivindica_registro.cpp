@@ -28,9 +28,12 @@ QString ResumoDasColunas(const QString& tabela) {
     QStringList partes;
     for (; !q.Eof(); q.Next()) {
         const QString coluna = q.Fields(0).AsString();
-        // Blobs (261) are hashed whole; everything else through its text.
-        const QString valor =
-            q.Fields(1).AsInteger() == 261 ? coluna : QStringLiteral("cast(%1 as varchar(60))").arg(coluna);
+        // Texts (CHAR 14, VARCHAR 37) and blobs (261) as they are, whatever their length; the rest through
+        // the engine's text of it.
+        const int tipo = q.Fields(1).AsInteger();
+        const QString valor = tipo == 14 || tipo == 37 || tipo == 261
+                                  ? coluna
+                                  : QStringLiteral("cast(%1 as varchar(60))").arg(coluna);
         partes << QStringLiteral("hash(\"%1:\"||coalesce(%2,\"\\x01\"))").arg(coluna, valor);
     }
     if (partes.isEmpty()) return {};

@@ -109,7 +109,7 @@ TEST(RegistroLido, DuasEstacoesReivindicacaoComparaOQueFoiLido) {
     BancoTeste();
     RecriaTabelaTeste("RL_CONTA",
                       "ID integer not null primary key, BANCO varchar(10), LIMITE double precision, "
-                      "OBS blob sub_type 1");
+                      "OBS blob sub_type 1, NOME char(200)");
     struct Caso {
         const char* nome;
         const char* outraEstacao; // what the other workstation does meanwhile; empty: nothing
@@ -121,14 +121,18 @@ TEST(RegistroLido, DuasEstacoesReivindicacaoComparaOQueFoiLido) {
         {"outro limite", "update RL_CONTA set LIMITE=1500.25 where ID=1", MsgRegistroMudouOutraEstacao},
         {"outra observação", "update RL_CONTA set OBS='outra' where ID=1", MsgRegistroMudouOutraEstacao},
         {"observação apagada", "update RL_CONTA set OBS=null where ID=1", MsgRegistroMudouOutraEstacao},
+        {"nome longo mudado", "update RL_CONTA set NOME=lpad('', 150, 'n')||'x' where ID=1",
+         MsgRegistroMudouOutraEstacao},
         {"apagada", "delete from RL_CONTA where ID=1", MsgRegistroApagadoOutraEstacao},
     };
     for (const char* comando : {"delete from RL_CONTA", "update RL_CONTA set BANCO=\"341\""}) {
         for (const Caso& caso : casos) {
             SCOPED_TRACE(std::string(comando) + " / " + caso.nome);
             ExecutaTeste("delete from RL_CONTA");
-            ExecutaTeste("insert into RL_CONTA values (1, '001', 1500.5, 'conta antiga')");
-            ExecutaTeste("insert into RL_CONTA values (2, '104', 10, 'outra conta')");
+            // A text longer than any cast would take is read whole.
+            ExecutaTeste(
+                "insert into RL_CONTA values (1, '001', 1500.5, 'conta antiga', lpad('', 150, 'n'))");
+            ExecutaTeste("insert into RL_CONTA values (2, '104', 10, 'outra conta', null)");
             const RegistroLido lido(Q("RL_CONTA"), Q("ID"), Q("1"));
             ASSERT_TRUE(lido.Existe());
             if (*caso.outraEstacao) {
