@@ -52,7 +52,10 @@ TEST(ServidorFirebird, SenhaErradaEDizADoServidor) {
     QSqlDatabase conexao = AbreConexaoFirebird(ConexaoBancoTeste(CaminhoBancoTeste()),
                                                QStringLiteral("SYSDBA"), QStringLiteral("errada"), erro);
     EXPECT_FALSE(conexao.isOpen());
-    EXPECT_TRUE(erro.contains(QStringLiteral("password"), Qt::CaseInsensitive)) << erro.toStdString();
+    // In Portuguese, and what to do about it: the engine's English text says nothing to the user.
+    EXPECT_EQ(erro,
+              QStringLiteral("A senha do banco de dados desta estação difere da do servidor. Copie de novo o "
+                             "arquivo de instalação do servidor para esta estação."));
     FechaConexaoFirebird(conexao);
 }
 
