@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
+#include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -98,10 +99,15 @@ void TfrmNotaS::TransmiteNota(int not_id) {
                            "Este registro é um Orçamento e não pode ser transmitido como NFe confirmada.")))
         return;
     if (n.xmlImportado == NotaCodigos::Sim) {
-        // already authorised: the protocol came with the imported XML
-        Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=3,not_dh_emi=not_protocolo_nfe_dh, "
-                                     "not_dh=not_protocolo_nfe_dh  where not_id=") +
-                      Id(not_id));
+        // already authorised: the protocol came with the imported XML; the note as it was checked
+        ReivindicaRegistro(
+            QStringLiteral("update notas set not_status_xml=3,not_dh_emi=not_protocolo_nfe_dh, "
+                           "not_dh=not_protocolo_nfe_dh where not_id=") +
+                Id(not_id) +
+                QStringLiteral(" and not_situacao=\"N\" and not_dh_c is null and "
+                               "not_xml_importado=\"S\" and not_status_xml is not distinct from ") +
+                (n.status ? Id(*n.status) : QStringLiteral("null")),
+            MsgRegistroMudouOutraEstacao);
         return;
     }
     if (modelo == NotaCodigos::NFCe && n.status == NotaCodigos::StatusAguardando) {
@@ -223,10 +229,14 @@ void TfrmNotaS::IdentificaDenegadas() {
         QString mensagem;
         const int codigo = TModNotaTransmissao::ConsultaStatusNF(id, mensagem, false);
         if (SituacaoNFe::Denegacoes.count(codigo)) {
-            if (status != QLatin1String("8")) {
-                Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=8 where not_id=") + Id(id));
+            // The status read before the authority was asked: another workstation's answer since then
+            // stays.
+            if (status != QLatin1String("8") &&
+                ReivindicaRegistro(QStringLiteral("update notas set not_status_xml=8 where not_id=") +
+                                       Id(id) + QStringLiteral(" and not_status_xml=") + Id(status.toInt()),
+                                   QStringLiteral("A situação da nota ") + Id(id) +
+                                       QStringLiteral(" foi alterada em outra estação.")))
                 MostraMensagem(mensagem);
-            }
         } else if (codigo == 217 || codigo == 526) {
             TModNotaEventos::InutilizaNro(id);
         }
