@@ -263,6 +263,7 @@ void DetalheImpostosItem(TfrmNotaS_Itens& f) {
         it->TEM_DIFERIMENTO = f.TEM_DIFERIMENTO;
         it->incid_imp = f.incid_imp;
         it->so_consulta = consulta;
+        it->ReivindicaNota = [&f](TransacaoBanco& t) { ReivindicaNotaDoEditor(t, f); };
         // Each stored change of the dialog is seen here, also after an authorisation unlocked it.
         auto totais = it->RecalculaTotais;
         it->RecalculaTotais = [totais, &alterou] {
@@ -271,7 +272,7 @@ void DetalheImpostosItem(TfrmNotaS_Itens& f) {
         };
     });
     if (consulta && !alterou) return;
-    f.CalculaTotais(false, false, true);
+    GravaNoEditor(f, [&f](TransacaoBanco&) { f.CalculaTotais(false, false, true); });
     f.AbreItens(f.Get_NotId());
     PosicionaItem(f, item);
 }

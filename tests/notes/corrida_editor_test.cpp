@@ -1,8 +1,10 @@
 // The item editor and the per-note dialogs while another workstation confirms, cancels, sends or changes
 // the same note: each write finds the note as it was read or is refused in words, and nothing of it
 // lands on the note the other workstation left.
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/frmdestinatario.h"
+#include "notes/frmitem_impostos.h"
 #include "notes/frmmensagens.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
@@ -43,6 +45,10 @@ protected:
         BancoEditor::TearDown();
     }
 
+public:
+    static std::unique_ptr<TfrmNotaS_Itens> EditorDe(int nota) { return Editor(nota); }
+
+protected:
     static std::unique_ptr<TfrmNotaS_Itens> Editor(int nota, bool consulta = false) {
         auto f = std::make_unique<TfrmNotaS_Itens>();
         if (consulta) f->ModoConsulta();
@@ -70,6 +76,20 @@ const QString Transmite = QStringLiteral("update notas set not_status_xml=2 wher
 const QString OutraTransportadora = QStringLiteral("update notas set not_nome_t='DA OUTRA' where not_id=%1");
 
 const QString Confirmada = QStringLiteral("Esta é uma nota confirmada e não pode ser alterada.");
+const QString OutraAliquota = QStringLiteral("update itemns set itn_icms=7 where not_id=%1");
+
+// The item's tax detail opened from the editor (ICMS 18 on 20), then the rate typed over: 12.
+std::function<void()> ImpostosDoItem(int nota, int item) {
+    ExecutaTeste(QStringLiteral("update itemns set itn_icms=18,itn_bc_icms=20,itn_vicms=3.6 where itn_id=%1")
+                     .arg(item));
+    std::shared_ptr<TfrmNotaS_Itens> f = CorridaEditor::EditorDe(nota);
+    auto it = std::make_shared<TfrmNotaS_Itens_it>();
+    it->CarregaItem(item);
+    it->FormActivate();
+    it->ReivindicaNota = [f](TransacaoBanco& t) { ReivindicaNotaDoEditor(t, *f); };
+    Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 12}, "Informe o Valor:");
+    return [f, it] { it->cmdICMS_AliqClick(); };
+}
 
 // The transport dialog read, then the carrier typed over and saved.
 std::function<void()> Transporte(int nota, int) {
@@ -162,6 +182,11 @@ TEST_F(CorridaEditor, DuasEstacoesEscritaDoEditorNaoCaiEmNotaQueMudou) {
          },
          QStringLiteral("A nota foi transmitida ou apagada em outra estação"),
          "select count(*) from notas_nfref where not_id=%1", "1"},
+        {"impostos do ítem, nota confirmada", &Confirma, "", ImpostosDoItem, Confirmada,
+         "select itn_icms from itemns where not_id=%1", "18"},
+        {"impostos do ítem, alíquota mudada", &OutraAliquota, "", ImpostosDoItem,
+         QStringLiteral("O ítem foi alterado ou removido em outra estação."),
+         "select itn_icms from itemns where not_id=%1", "7"},
         {"grau de isenção, nota consultada e cancelada", &Cancela,
          "not_situacao='N',not_num=7899,not_dh='2015-06-10 10:00:00'",
          [](int nota, int item) -> std::function<void()> {
