@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <QStringList>
@@ -86,6 +87,8 @@ namespace {
 QString TextoMensagem(const QString& mensagem) {
     return TextoSQL(CortaTexto(RemoveCaracteresEspeciais(mensagem), 150));
 }
+const QString MsgMensagemMudou =
+    QStringLiteral("A mensagem foi alterada ou removida em outra estação. Nada foi gravado.");
 } // namespace
 
 void LMSG_NOTAS_Insert(int NOT_ID, const QString& mensagem) {
@@ -95,13 +98,17 @@ void LMSG_NOTAS_Insert(int NOT_ID, const QString& mensagem) {
         Numero(NOT_ID) + u',' + TextoMensagem(mensagem) + u')');
 }
 
-void LMSG_NOTAS_Update(int LMN_ID, const QString& mensagem) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE LMSG_NOTAS SET LMN_MSG=") + TextoMensagem(mensagem) +
-                  QStringLiteral(" WHERE LMN_ID=") + Numero(LMN_ID));
+void LMSG_NOTAS_Update(TransacaoBanco& t, int LMN_ID, const QString& lida, const QString& mensagem) {
+    t.Reivindica(QStringLiteral("UPDATE LMSG_NOTAS SET LMN_MSG=") + TextoMensagem(mensagem) +
+                     QStringLiteral(" WHERE LMN_ID=") + Numero(LMN_ID) +
+                     QStringLiteral(" and trim(coalesce(LMN_MSG,\"\"))=") + TextoSQL(lida.trimmed()),
+                 MsgMensagemMudou);
 }
 
-void LMSG_NOTAS_Delete(int LMN_ID) {
-    Bdfb->ExecSQL(QStringLiteral("DELETE FROM LMSG_NOTAS WHERE LMN_ID=") + Numero(LMN_ID));
+void LMSG_NOTAS_Delete(TransacaoBanco& t, int LMN_ID, const QString& lida) {
+    t.Reivindica(QStringLiteral("DELETE FROM LMSG_NOTAS WHERE LMN_ID=") + Numero(LMN_ID) +
+                     QStringLiteral(" and trim(coalesce(LMN_MSG,\"\"))=") + TextoSQL(lida.trimmed()),
+                 MsgMensagemMudou);
 }
 
 // NOTAS_WS_LOG

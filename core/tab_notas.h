@@ -5,6 +5,8 @@
 // shown by the gateway and throws AbortaSilencioso.
 #include <QString>
 
+class TransacaoBanco;
+
 // Labels (serial tags) of a note item.
 class TTab_ITEMNS_ETIQUETA {
 public:
@@ -20,10 +22,13 @@ public:
     static int RetornaQuantidadeEtiquetas(int ITN_ID);
 };
 
-// Message lines printed on a note.
+// Message lines printed on a note (inside the caller's operation when one is open).
 void LMSG_NOTAS_Insert(int NOT_ID, const QString& mensagem);
-void LMSG_NOTAS_Update(int LMN_ID, const QString& mensagem);
-void LMSG_NOTAS_Delete(int LMN_ID);
+// In the operation `t` that claimed the note, the line `LMN_ID` only while it still holds the text the
+// person saw (`lida`): changed or removed meanwhile by another workstation, the operation is undone and
+// the person told.
+void LMSG_NOTAS_Update(TransacaoBanco& t, int LMN_ID, const QString& lida, const QString& mensagem);
+void LMSG_NOTAS_Delete(TransacaoBanco& t, int LMN_ID, const QString& lida);
 
 // The log of every call of the fiscal-document library.
 class TTab_NOTAS_WS_LOG {

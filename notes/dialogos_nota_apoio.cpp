@@ -2,7 +2,9 @@
 
 #include "core/consulta.h"
 #include "core/frmpedevalor.h"
+#include "core/transacao_banco.h"
 #include "core/zorbdbgrid.h"
+#include "notes/trava_orcamento.h"
 #include "shell/mdmo.h"
 
 #include <QHeaderView>
@@ -39,4 +41,11 @@ void VaiParaLinha(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QStrin
             grade->setCurrentIndex(modelo->index(linha, 0));
             return;
         }
+}
+
+void ReivindicaAindaOrcamento(TransacaoBanco& t, int not_id) {
+    if (t.Executa(QStringLiteral("update notas set not_situacao=not_situacao where not_id=") +
+                  QString::number(not_id) + QStringLiteral(" and coalesce(not_situacao,\"\")<>\"N\"")) > 0)
+        return;
+    RecusaOrcamentoPerdido(t, not_id, QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
 }

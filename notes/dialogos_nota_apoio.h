@@ -15,6 +15,7 @@
 
 class QPushButton;
 class QSqlQueryModel;
+class TransacaoBanco;
 class QWidget;
 class TZorbDBGrid;
 
@@ -27,3 +28,8 @@ void MostraSoColuna(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QStr
 void VaiParaUltima(TZorbDBGrid* grade, const QSqlQueryModel* modelo);
 void VaiParaLinha(TZorbDBGrid* grade, const QSqlQueryModel* modelo, const QString& campo,
                   const QVariant& valor);
+
+// Claims in `t`, before a dialog writes what belongs to the note (payments, transport, consumer,
+// messages), that it is still a quote: one confirmed or deleted by another workstation meanwhile keeps
+// what it went with; the operation is undone and the user told why.
+void ReivindicaAindaOrcamento(TransacaoBanco& t, int not_id);

@@ -25,6 +25,10 @@
 namespace {
 
 const QString ConsumidorNaoIdentificado = QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO");
+// The consumer is typed into a quote: one confirmed or deleted meanwhile keeps what it went with.
+const QString AindaOrcamento = QStringLiteral(" and coalesce(not_situacao,\"\")<>\"N\"");
+const QString MsgNaoMaisOrcamento =
+    QStringLiteral("Esta nota foi confirmada ou apagada em outra estação. Nada foi gravado.");
 constexpr int PaisBrasil = 1058;
 
 QString CodigoOuNulo(const QString& codigo) {
@@ -215,13 +219,15 @@ bool TfrmNotas_Dest::SalvaConsumidor() {
     const QString nota = QString::number(not_id);
     const QString documento = SoNumeros(edtCPF_CNPF->text());
     if (documento.isEmpty()) {
-        QStringList comandos = {
-            QStringLiteral("delete from notas_dest where not_id=") + nota,
-            QStringLiteral("update notas set CF_CPF_CNPJ=null,") +
-                CampoIgualTexto(QStringLiteral("CF_NOME"), ConsumidorNaoIdentificado) +
-                QStringLiteral(",CF_IE=\"ISENTO\" where not_id=") + nota,
-        };
-        if (!Bdfb->ExecSQLList(comandos)) return false;
+        // The header and the copy together, on a quote still open.
+        if (!EmTransacao([&](TransacaoBanco& t) {
+                t.Reivindica(QStringLiteral("update notas set CF_CPF_CNPJ=null,") +
+                                 CampoIgualTexto(QStringLiteral("CF_NOME"), ConsumidorNaoIdentificado) +
+                                 QStringLiteral(",CF_IE=\"ISENTO\" where not_id=") + nota + AindaOrcamento,
+                             MsgNaoMaisOrcamento);
+                t.Executa(QStringLiteral("delete from notas_dest where not_id=") + nota);
+            }))
+            return false;
         MostraMensagem(QStringLiteral("Consumidor não identificado."));
         return true;
     }
@@ -263,24 +269,18 @@ bool TfrmNotas_Dest::SalvaConsumidor() {
         QStringLiteral("DEST_CEP"),      QStringLiteral("DEST_CPAIS"), QStringLiteral("DEST_FONE"),
         QStringLiteral("DEST_IE"),
     };
-    QStringList comandos;
-    if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from NOTAS_DEST where not_id=") + nota).toInt() !=
-        0) {
-        QStringList atribuicoes;
-        for (int i = 0; i < colunas.size(); ++i)
-            atribuicoes << colunas[i] + u'=' + valores[i];
-        comandos << QStringLiteral("update NOTAS_DEST set ") + atribuicoes.join(u',') +
-                        QStringLiteral(" where not_id=") + nota;
-    } else {
-        comandos << QStringLiteral("INSERT INTO NOTAS_DEST(NOT_ID,") + colunas.join(u',') +
-                        QStringLiteral(")VALUES(") + nota + u',' + valores.join(u',') + u')';
-    }
-    comandos << QStringLiteral("update notas set ") +
-                    CampoIgualTexto(QStringLiteral("CF_CPF_CNPJ"), documento) + u',' +
-                    CampoIgualTexto(QStringLiteral("CF_NOME"), CortaTexto(edtXNOME->text(), 100)) +
-                    QStringLiteral(",CF_IE=\"ISENTO\" where not_id=") + nota;
-    // The copy and the header change together or not at all.
-    return Bdfb->ExecSQLList(comandos);
+    // The copy (whatever another workstation stored meanwhile, the consumer typed here replaces it whole)
+    // and the header together or not at all, on a quote still open.
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update notas set ") +
+                         CampoIgualTexto(QStringLiteral("CF_CPF_CNPJ"), documento) + u',' +
+                         CampoIgualTexto(QStringLiteral("CF_NOME"), CortaTexto(edtXNOME->text(), 100)) +
+                         QStringLiteral(",CF_IE=\"ISENTO\" where not_id=") + nota + AindaOrcamento,
+                     MsgNaoMaisOrcamento);
+        t.Executa(QStringLiteral("UPDATE OR INSERT INTO NOTAS_DEST(NOT_ID,") + colunas.join(u',') +
+                  QStringLiteral(")VALUES(") + nota + u',' + valores.join(u',') +
+                  QStringLiteral(")MATCHING(NOT_ID)"));
+    });
 }
 
 void TfrmNotas_Dest::cmdCDClick() {

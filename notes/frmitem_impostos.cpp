@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
+#include "core/textosql.h"
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
@@ -238,6 +239,16 @@ void TfrmNotaS_Itens_it::CarregaItem(int itn_id) {
     isento = ie.isEmpty() || ie.toUpper() == QStringLiteral("ISENTO");
     mat_id_ = s("MAT_ID");
     data_ = q.FieldByName(QStringLiteral("NOT_DH")).AsDate();
+    comoLido_.clear();
+    for (const char* coluna :
+         {"MAT_RBC_ICMS", "ITN_BC_ICMS", "ITN_ICMS",     "ITN_VICMS",  "ITN_MVA",  "MAT_RBC_ST",
+          "ITN_BC_ST",    "ITN_ICMS_ST", "ITN_VICMS_ST", "ITN_BC_IPI", "ITN_VIPI", "MAT_IPI",
+          "PIS_BC",       "PIS_ALIQ",    "PIS_VALOR",    "COF_BC",     "COF_ALIQ", "COF_VALOR",
+          "CST_ID",       "CST_IPI",     "PIS_CST",      "COF_CST"}) {
+        const QString nome = QLatin1String(coluna);
+        comoLido_.insert(nome, ComoLido(nome, nome.contains(QLatin1String("CST")) ? TextoSQL(s(coluna))
+                                                                                  : m(coluna).Texto(4)));
+    }
     const Moeda quant = m("ITN_QUANT");
     const Moeda preco = m("ITN_PRVEN");
     edtCodigo->setText(mat_id_);

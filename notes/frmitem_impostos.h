@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -14,6 +15,7 @@
 class QLineEdit;
 class QPushButton;
 class QGroupBox;
+class TransacaoBanco;
 
 class TfrmNotaS_Itens_it : public QDialog {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
     // The note's header totals after each stored change; by default recomputed from the note's row
     // keeping the items' ICMS. A throw undoes the item's change.
     std::function<void()> RecalculaTotais;
+    // The opener's claim of the note, first in each change's transaction (the editor's: the quote it
+    // holds, or the consulted note as it read it).
+    std::function<void(TransacaoBanco&)> ReivindicaNota;
 
     // The read-only fields and the context above from the item's row, its product and its note.
     void CarregaItem(int itn_id);
@@ -151,6 +156,11 @@ private:
     void RecalculaAliqDaBase();
     Coluna Num(const char* coluna, const QLineEdit* campo) const;
     Coluna Din(const char* coluna, const QLineEdit* campo) const;
+
+    // Each column a change writes, as the condition of its value when loaded (or last written here):
+    // another workstation's change of it meanwhile refuses the write.
+    QHash<QString, QString> comoLido_;
+    static QString ComoLido(const QString& coluna, const QString& literal);
 
     QString mat_id_;
     QDate data_;

@@ -7,6 +7,7 @@
 #include "core/numerosdatas.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/aliquota_item.h"
 #include "notes/frmitem_impostos.h"
@@ -196,54 +197,46 @@ void TfrmNotaS_Itens_it::RestauraTela(const std::vector<QString>& textos) {
     AjustaVisibilidade();
 }
 
+QString TfrmNotaS_Itens_it::ComoLido(const QString& coluna, const QString& literal) {
+    // Codes as text; values at the four decimals they are kept with (a NULL reads as 0).
+    if (coluna.contains(QLatin1String("CST")))
+        return QStringLiteral("coalesce(") + coluna + QStringLiteral(",\"\")=") + literal;
+    return QStringLiteral("round(coalesce(") + coluna + QStringLiteral(",0),4)=round(") + literal +
+           QStringLiteral(",4)");
+}
+
 void TfrmNotaS_Itens_it::Grava(const std::vector<Coluna>& colunas, const std::vector<QString>& telaAntes) {
-    const QString onde = QStringLiteral(" WHERE ITN_ID=") + QString::number(itn);
-    // What the row held, to put it back when the totals can't follow.
-    QStringList nomes;
-    for (const auto& c : colunas)
-        nomes << c.first;
-    QStringList antes;
-    {
-        TNQuery q(QStringLiteral("select ") + nomes.join(u',') + QStringLiteral(" from itemns") + onde);
-        if (q.Eof()) {
+    QStringList novos, comoLidas;
+    for (const auto& c : colunas) {
+        novos << c.first + u'=' + c.second;
+        comoLidas << comoLido_.value(c.first, QStringLiteral("1=0"));
+    }
+    // The note as the opener holds it, the item as this dialog showed it, and the totals after it: together
+    // or not at all.
+    try {
+        TransacaoBanco t;
+        if (ReivindicaNota) ReivindicaNota(t);
+        t.Reivindica(QStringLiteral("UPDATE ITEMNS SET ") + novos.join(u',') +
+                         QStringLiteral(" WHERE ITN_ID=") + QString::number(itn) +
+                         QStringLiteral(" and NOT_ID=") + QString::number(not_id_) + QStringLiteral(" and ") +
+                         comoLidas.join(QStringLiteral(" and ")),
+                     QStringLiteral("O ítem foi alterado ou removido em outra estação. Nada foi gravado."));
+        try {
+            if (RecalculaTotais) RecalculaTotais();
+        } catch (...) {
+            t.Condena();
             RestauraTela(telaAntes);
-            MostraMensagem(QStringLiteral("Item não encontrado."));
+            MostraMensagem(
+                QStringLiteral("Os totais da nota não puderam ser recalculados; o item ficou como estava."));
             return;
         }
-        for (const QString& n : nomes) {
-            const TCampo c = q.FieldByName(n);
-            if (c.IsNull())
-                antes << n + QStringLiteral("=null");
-            else if (n.contains(QLatin1String("CST")))
-                antes << n + u'=' + TextoSQL(c.AsString().trimmed());
-            else
-                antes << n + u'=' + NumeroSQL(c.AsFloat());
-        }
-    }
-    QStringList novos;
-    for (const auto& c : colunas)
-        novos << c.first + u'=' + c.second;
-    try {
-        Bdfb->ExecSQL(QStringLiteral("UPDATE ITEMNS SET ") + novos.join(u',') + onde);
+        t.Confirma();
     } catch (const AbortaSilencioso&) {
         RestauraTela(telaAntes);
         return;
     }
-    try {
-        if (RecalculaTotais) RecalculaTotais();
-    } catch (...) {
-        QStringList desfaz = {QStringLiteral("UPDATE ITEMNS SET ") + antes.join(u',') + onde};
-        if (Bdfb->ExecSQLList(desfaz)) {
-            try {
-                if (RecalculaTotais) RecalculaTotais();
-            } catch (...) {
-            }
-        }
-        RestauraTela(telaAntes);
-        MostraMensagem(
-            QStringLiteral("Os totais da nota não puderam ser recalculados; o item ficou como estava."));
-        return;
-    }
+    for (const auto& c : colunas)
+        comoLido_.insert(c.first, ComoLido(c.first, c.second));
     alterou_ = true;
 }
 

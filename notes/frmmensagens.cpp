@@ -8,6 +8,7 @@
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
@@ -233,7 +234,8 @@ void TfrmLMN::cmdAClick() {
     if (!NaAbaNota()) return;
     const QVariant chave = ValorLinhaAtual(grd, q_.get(), QStringLiteral("LMN_ID"));
     if (!chave.isValid()) return;
-    edtN->setText(TextoSelecionado());
+    lida_ = TextoSelecionado();
+    edtN->setText(lida_);
     LMN_ID = chave.toInt();
     op = u'A';
     MostraEntrada(true);
@@ -247,9 +249,18 @@ void TfrmLMN::cmdOkClick() {
         return;
     }
     if (op == u'I') {
-        if (NaAbaNota())
-            LMSG_NOTAS_Insert(NOT_ID, texto);
-        else
+        if (NaAbaNota()) {
+            // On a quote still open; the note's limit counted where no other workstation adds meanwhile.
+            if (!EmTransacao([&](TransacaoBanco& t) {
+                    ReivindicaAindaOrcamento(t, NOT_ID);
+                    if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from LMSG_NOTAS where not_id=") +
+                                            QString::number(NOT_ID))
+                            .toInt() >= MaximoMensagens)
+                        t.Recusa(QStringLiteral("O número máximo de mensagens por nota já foi atingido."));
+                    LMSG_NOTAS_Insert(NOT_ID, texto);
+                }))
+                return;
+        } else
             // MSG holds 120 characters; the entry takes 150 for the note's own messages.
             Bdfb->ExecSQL(QStringLiteral("INSERT INTO CMSG(msg)VALUES(") +
                           TextoSQL(CortaTexto(RemoveCaracteresEspeciais(texto), LarguraCatalogo)) + u')');
@@ -257,7 +268,11 @@ void TfrmLMN::cmdOkClick() {
         VaiParaUltima(grd, q_.get());
         SelecionaLinha(q_->rowCount() - 1);
     } else if (op == u'A' && NaAbaNota()) {
-        LMSG_NOTAS_Update(LMN_ID, texto);
+        if (!EmTransacao([&](TransacaoBanco& t) {
+                ReivindicaAindaOrcamento(t, NOT_ID);
+                LMSG_NOTAS_Update(t, LMN_ID, lida_, texto);
+            }))
+            return;
         Reabre();
         VaiParaLinha(grd, q_.get(), QStringLiteral("LMN_ID"), LMN_ID);
     }
@@ -274,7 +289,12 @@ void TfrmLMN::cmdRClick() {
     if (NaAbaNota()) {
         const QVariant chave = ValorLinhaAtual(grd, q_.get(), QStringLiteral("LMN_ID"));
         if (!chave.isValid()) return;
-        LMSG_NOTAS_Delete(chave.toInt());
+        // The line as the list shows it.
+        const QString lida = TextoSelecionado();
+        EmTransacao([&](TransacaoBanco& t) {
+            ReivindicaAindaOrcamento(t, NOT_ID);
+            LMSG_NOTAS_Delete(t, chave.toInt(), lida);
+        });
     } else {
         const QVariant texto = ValorLinhaAtual(grd, q_.get(), QStringLiteral("MSG"));
         if (!texto.isValid()) return;

@@ -69,6 +69,7 @@ private:
     void Cores(bool catalogo);
     void MostraEntrada(bool mostra);
     QWidget* conteudo_;
+    QString lida_; // the line being changed, as it was when the change began
     std::unique_ptr<QSqlQueryModel> q_;
     bool aberto_ = false;
 };

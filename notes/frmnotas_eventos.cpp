@@ -88,6 +88,24 @@ bool ContasDaNota(int not_id, const NotaEvento& n, QChar& tipo, QChar& sinal) {
     return gera && UsaFinanceiro != u'N' && n.total > Moeda(0);
 }
 
+// A live note keeps its access key alone (the unique key UN_NOTAS_CHAVE_NFE, which refuses it as well):
+// un-cancelling this one while another live note holds the key is refused here first, naming that note.
+void RecusaChaveDeOutraNota(TransacaoBanco& t, int not_id) {
+    TNQuery q(
+        QStringLiteral("select first 1 trim(a.not_chave_nfe),b.not_id,trim(b.not_num) from notas a join "
+                       "notas b on trim(b.not_chave_nfe)=trim(a.not_chave_nfe) and b.not_id<>a.not_id "
+                       "where a.not_id=") +
+        Id(not_id) +
+        QStringLiteral(" and trim(a.not_chave_nfe)<>\"\" and b.not_dh_c is null and "
+                       "coalesce(b.not_status_xml,0) not in(8,9)"));
+    if (q.Eof()) return;
+    const QString numero = q.Fields(2).AsString();
+    t.Recusa(QStringLiteral("Já existe outra nota com a chave de acesso %1 (%2). A nota continua cancelada.")
+                 .arg(q.Fields(0).AsString(), numero.isEmpty()
+                                                  ? QStringLiteral("id ") + q.Fields(1).AsString()
+                                                  : QStringLiteral("número ") + numero));
+}
+
 } // namespace
 
 void TfrmNotaS::CancelarNotaFiscal(int not_id) {
@@ -168,8 +186,13 @@ void TfrmNotaS::CancelarNotaFiscal(int not_id) {
             MostraMensagem(QStringLiteral("Esta Nota já foi cancelada."));
             return;
         }
+        // The status as it was read when the authority was asked: another workstation's answer since
+        // then is not written over.
         if (codigo == 101 && n.status != NotaCodigos::StatusCancelada)
-            t.Executa(QStringLiteral("update notas set not_status_xml=7 where not_id=") + Id(not_id));
+            t.Reivindica(QStringLiteral("update notas set not_status_xml=7 where not_id=") + Id(not_id) +
+                             QStringLiteral(" and not_status_xml is not distinct from ") +
+                             (n.status ? Id(*n.status) : QStringLiteral("null")),
+                         MsgRegistroAlteradoOutraEstacao);
         if (n.posicao != NotaCodigos::PosicaoTransito) NotaS::MovimentaEstoqueNota(not_id, true);
         if (n.cfop >= 5000)
             TdmoB::DesistenciaNS(not_id, 0, u'E', u'S');
@@ -250,6 +273,7 @@ void TfrmNotaS::DescancelarNotaFiscal(int not_id) {
     // stock, note and accounts together: a failure leaves the note cancelled as it was
     try {
         TransacaoBanco t;
+        RecusaChaveDeOutraNota(t, not_id);
         t.Reivindica(QStringLiteral("UPDATE NotaS SET not_dh_c=null WHERE NOT_ID=") + Id(not_id) +
                          QStringLiteral(" and not_dh_c is not null"),
                      QStringLiteral("Esta Nota não está cancelada."));

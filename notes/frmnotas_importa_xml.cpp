@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -322,10 +323,17 @@ void TfrmNotaS::Devolverlotedenotasfiscais1Click() {
                 data = q.Fields(1).AsDate();
             }
         }
-        Bdfb->ExecSQL(QStringLiteral("update notas set not_ic=") +
-                      TextoSQL(QStringLiteral("DEVOLUÇÃO DE NOTA FISCAL EMITIDA EM DUPLICIDADE. NÚMERO ") +
-                               num + QStringLiteral(". DATA ") + FormataData(data)) +
-                      QStringLiteral(" where not_id=") + QString::number(id));
+        // Onto the quote just made, while no other workstation has confirmed or taken it.
+        if (!ReivindicaRegistro(
+                QStringLiteral("update notas set not_ic=") +
+                    TextoSQL(QStringLiteral("DEVOLUÇÃO DE NOTA FISCAL EMITIDA EM DUPLICIDADE. NÚMERO ") +
+                             num + QStringLiteral(". DATA ") + FormataData(data)) +
+                    QStringLiteral(" where not_id=") + QString::number(id) +
+                    QStringLiteral(
+                        " and coalesce(not_situacao,\"\")<>\"N\" and trim(coalesce(not_maquina,\"\"))=\"\""),
+                QStringLiteral("A devolução ") + QString::number(id) +
+                    QStringLiteral(" foi alterada em outra estação e não será confirmada aqui.")))
+            continue;
         cmdTN->setEnabled(false);
         cbo->setCurrentIndex(int(TipoListaNotas::Orcamentos));
         cboChange(nullptr);

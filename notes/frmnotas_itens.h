@@ -86,7 +86,8 @@ public:
     bool FPedeSenhaValorAlto = true;
     QString codSenhaPad;
     int ITN_ID_ALTERACAO_ITEM = 0;
-    int P_ID = 0; // the note's person, read on opening
+    int P_ID = 0;               // the note's person, read on opening
+    bool NOT_CANCELADA = false; // cancelled when read on opening: a consulted note is written only so
     // Prepared for the item being entered.
     QString campo_inserindo_item_icms_cst;
     Moeda campo_inserindo_item_icms_rbc;

@@ -7,10 +7,12 @@
 #include "core/numerosdatas.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "finance/dmob_financeiro.h"
 #include "notes/dialogos_nota_apoio.h"
 #include "notes/frmnotas_itens.h"
+#include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/notas_estados.h"
 #include "shell/instalacao.h"
 #include "shell/menuprincipal.h"
@@ -29,6 +31,8 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,6 +123,7 @@ void TfrmNotaS_Itens::PreparaDaNota(int not_id) {
     FP_ID = c("FP_ID").AsInteger();
     CFOP_ARMAZENADO = c("FIS_CFOP").AsInteger();
     NOT_POSICAO = s("NOT_POSICAO");
+    NOT_CANCELADA = !c("NOT_DH_C").IsNull();
     MUDOU_CFOP = s("NOT_MUDOU_CFOP") == QStringLiteral("S");
     QString titulo = TCfopClass::texto_label_no(NOT_TIPO, NOT_CT);
     if (NOT_CT == 123)
@@ -364,38 +369,49 @@ void TfrmNotaS_Itens::CarregaItensDI() {
                    edtCof->text() + QStringLiteral(";           OUTRAS DESPESAS: TAXA SISCOMEX = R$ ") +
                    FormataValorVirgula(despesa));
     const QString nota = QString::number(Get_NotId());
-    try {
-        TNQuery itens(QStringLiteral("select a.not_vp,b.itn_id,b.itn_quant*b.itn_prven as vt_item from notas "
-                                     "a,itemns b where a.not_id=b.not_id and b.not_id=") +
-                      nota);
-        for (; !itens.Eof(); itens.Next()) {
-            const Moeda vp = itens.FieldByName(QStringLiteral("NOT_VP")).AsMoeda();
-            if (vp == Moeda(0)) continue;
-            Bdfb->ExecSQL(
-                QStringLiteral("update itemns set itn_despesa=") +
-                NumeroSQL(
-                    (itens.FieldByName(QStringLiteral("VT_ITEM")).AsMoeda() * despesa / vp).ParaDouble()) +
-                QStringLiteral(" where itn_id=") +
-                QString::number(itens.FieldByName(QStringLiteral("ITN_ID")).AsInteger()));
+    // The fee shared by the items, the note's expense and its totals together, on the quote still held.
+    GravaNoEditor(*this, [&](TransacaoBanco& t) {
+        std::vector<std::pair<int, Moeda>> partes;
+        {
+            TNQuery itens(QStringLiteral("select a.not_vp,b.itn_id,b.itn_quant*b.itn_prven as vt_item from "
+                                         "notas a,itemns b where a.not_id=b.not_id and b.not_id=") +
+                          nota);
+            for (; !itens.Eof(); itens.Next()) {
+                const Moeda vp = itens.FieldByName(QStringLiteral("NOT_VP")).AsMoeda();
+                if (vp == Moeda(0)) continue;
+                partes.emplace_back(itens.FieldByName(QStringLiteral("ITN_ID")).AsInteger(),
+                                    itens.FieldByName(QStringLiteral("VT_ITEM")).AsMoeda() * despesa / vp);
+            }
         }
-    } catch (...) {
-        // The note's expense below is written all the same.
-    }
-    Bdfb->ExecSQL(QStringLiteral("update notas set not_despesa=") + NumeroSQL(despesa.ParaDouble()) +
+        for (const auto& [item, parte] : partes)
+            t.Reivindica(QStringLiteral("update itemns set itn_despesa=") + NumeroSQL(parte.ParaDouble()) +
+                             QStringLiteral(" where itn_id=") + QString::number(item) +
+                             QStringLiteral(" and not_id=") + nota,
+                         QStringLiteral("O ítem foi removido em outra estação. Nada foi alterado."));
+        t.Executa(QStringLiteral("update notas set not_despesa=") + NumeroSQL(despesa.ParaDouble()) +
                   QStringLiteral(" where not_id=") + nota);
+        CalculaTotais(false, true, false);
+    });
     AbreItens(Get_NotId());
-    CalculaTotais(false, true, false);
 }
 
 void TfrmNotaS_Itens::CarregaItensPedido() {
     if (!ModoAlteracao() || str_pedido.size() <= 9) return;
     const QString nota = QString::number(Get_NotId());
-    Bdfb->ExecSQL(QStringLiteral("update notas set not_carregada_arq=\"S\" where not_id=") + nota);
+    // The order goes into the quote once: its mark and its messages together, on the quote still held.
+    if (!GravaNoEditor(*this, [&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update notas set not_carregada_arq=\"S\" where not_id=") + nota +
+                             QStringLiteral(" and coalesce(not_carregada_arq,\"\")<>\"S\""),
+                         QStringLiteral("Este pedido já foi carregado na nota. Nada foi carregado de novo."));
+            for (int i = 25; i <= 28 && i < str_pedido.size(); ++i)
+                if (!str_pedido.at(i).trimmed().isEmpty())
+                    for (const QString& parte : PartesMensagemPedido(str_pedido.at(i)))
+                        LMSG_NOTAS_Insert(Get_NotId(), parte);
+        })) {
+        str_pedido.clear();
+        return;
+    }
     not_carregada_arq = true;
-    for (int i = 25; i <= 28 && i < str_pedido.size(); ++i)
-        if (!str_pedido.at(i).trimmed().isEmpty())
-            for (const QString& parte : PartesMensagemPedido(str_pedido.at(i)))
-                LMSG_NOTAS_Insert(Get_NotId(), parte);
     Moeda frete;
     LeValorDigitado(Bdfb->SelectUmValor(QStringLiteral("select not_frete from notas where not_id=") + nota),
                     frete);
@@ -466,20 +482,22 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
     if (usouCusto) EmbuteIcmsItens(Get_NotId());
 
     Moeda totalNota;
-    if (LeValorDigitado(edtVN->text(), totalNota) && totalNota > Moeda(0)) {
-        for (const QString& linha : parcelas) {
-            const QStringList f = linha.split(u';');
-            const QDate vencimento = QDate::fromString(Campo(f, 1).trimmed(), QStringLiteral("dd/MM/yyyy"));
-            Moeda valor;
-            if (!vencimento.isValid() || !LeValorDigitado(Campo(f, 2).trimmed(), valor)) continue;
-            const qint64 dias = DiasParcelaPedido(vencimento, DataHoraServidor);
-            Bdfb->ExecSQL(
-                QStringLiteral("INSERT INTO PARCELANOTA(PN_ID, NOT_ID, PN_PERCENTUAL, PN_DIAS)VALUES(") +
-                SQLProximoId(QStringLiteral("PARCELANOTA"), QStringLiteral("PN_ID")) + u',' + nota + u',' +
-                NumeroSQL((valor * Moeda(100) / totalNota).ParaDouble()) + u',' + QString::number(dias) +
-                u')');
-        }
-    }
+    if (LeValorDigitado(edtVN->text(), totalNota) && totalNota > Moeda(0) && !parcelas.isEmpty())
+        GravaNoEditor(*this, [&](TransacaoBanco& t) {
+            for (const QString& linha : parcelas) {
+                const QStringList f = linha.split(u';');
+                const QDate vencimento =
+                    QDate::fromString(Campo(f, 1).trimmed(), QStringLiteral("dd/MM/yyyy"));
+                Moeda valor;
+                if (!vencimento.isValid() || !LeValorDigitado(Campo(f, 2).trimmed(), valor)) continue;
+                const qint64 dias = DiasParcelaPedido(vencimento, DataHoraServidor);
+                t.Executa(
+                    QStringLiteral("INSERT INTO PARCELANOTA(PN_ID, NOT_ID, PN_PERCENTUAL, PN_DIAS)VALUES(") +
+                    SQLProximoId(QStringLiteral("PARCELANOTA"), QStringLiteral("PN_ID")) + u',' + nota +
+                    u',' + NumeroSQL((valor * Moeda(100) / totalNota).ParaDouble()) + u',' +
+                    QString::number(dias) + u')');
+            }
+        });
     QString ic = edtIC->text();
     for (QString obs : observacoes) {
         if (obs.size() > 2) obs = obs.mid(2);
@@ -491,9 +509,11 @@ void TfrmNotaS_Itens::CarregaItensPedido() {
         Moeda despesa;
         if (Moeda::DeTexto(str_pedido.at(23).trimmed(), despesa)) {
             edtDes->setText(FormataValorVirgula(despesa));
-            Bdfb->ExecSQL(QStringLiteral("update notas set not_despesa=") + NumeroSQL(despesa.ParaDouble()) +
+            GravaNoEditor(*this, [&](TransacaoBanco& t) {
+                t.Executa(QStringLiteral("update notas set not_despesa=") + NumeroSQL(despesa.ParaDouble()) +
                           QStringLiteral(" where not_id=") + nota);
-            CalculaTotais(false, true, false);
+                CalculaTotais(false, true, false);
+            });
             AbreItens(Get_NotId());
         }
     }

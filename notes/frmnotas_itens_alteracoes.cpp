@@ -81,6 +81,9 @@ bool ConsultaAutorizada(const TfrmNotaS_Itens& f) {
 
 namespace {
 
+const QString MsgValorMudouOutraEstacao =
+    QStringLiteral("O valor foi alterado em outra estação. Nada foi gravado.");
+
 // A confirmed note changes its CFOP only without an electronic document, for a user with right 74 who
 // passes the operator authorisation.
 bool CfopDaNotaConfirmadaLiberado(int not_id) {
@@ -158,13 +161,20 @@ std::vector<QRadioButton*> BotoesVisao(TfrmNotaS_Itens& f) {
 
 } // namespace
 
-void ReivindicaSeEmAlteracao(TransacaoBanco& t, const TfrmNotaS_Itens& f) {
-    if (f.ModoAlteracao()) ReivindicaOrcamento(t, f.Get_NotId());
+void ReivindicaNotaDoEditor(TransacaoBanco& t, const TfrmNotaS_Itens& f) {
+    if (f.ModoAlteracao()) return ReivindicaOrcamento(t, f.Get_NotId());
+    // A note only consulted: cancelled or un-cancelled meanwhile, or gone, it is left as it is.
+    t.Reivindica(QStringLiteral("update notas set not_dh_c=not_dh_c where not_id=") +
+                     QString::number(f.Get_NotId()) +
+                     (f.NOT_CANCELADA ? QStringLiteral(" and not_dh_c is not null")
+                                      : QStringLiteral(" and not_dh_c is null")),
+                 QStringLiteral("A nota foi cancelada, descancelada ou apagada em outra estação. Nada foi "
+                                "alterado."));
 }
 
 bool GravaNoEditor(const TfrmNotaS_Itens& f, const std::function<void(TransacaoBanco&)>& grava) {
     return EmTransacao([&](TransacaoBanco& t) {
-        ReivindicaSeEmAlteracao(t, f);
+        ReivindicaNotaDoEditor(t, f);
         grava(t);
     });
 }
@@ -236,7 +246,7 @@ void MoveItemSelecionado(TfrmNotaS_Itens& f, bool paraCima) {
     const int vizinha = paraCima ? linha - 1 : linha + 1;
     const int b = (vizinha >= 0 && vizinha < f.Linhas()) ? ChaveDaLinha(f, vizinha) : a;
     if (b == 0) return;
-    if (!GravaNoEditor(f, [&](TransacaoBanco&) { TrocaOrdemItens(a, b); })) return;
+    if (!GravaNoEditor(f, [&](TransacaoBanco& t) { TrocaOrdemItens(t, f.Get_NotId(), a, b); })) return;
     f.AbreItens(f.Get_NotId());
     PosicionaItem(f, b);
 }
@@ -253,6 +263,7 @@ void DetalheImpostosItem(TfrmNotaS_Itens& f) {
         it->TEM_DIFERIMENTO = f.TEM_DIFERIMENTO;
         it->incid_imp = f.incid_imp;
         it->so_consulta = consulta;
+        it->ReivindicaNota = [&f](TransacaoBanco& t) { ReivindicaNotaDoEditor(t, f); };
         // Each stored change of the dialog is seen here, also after an authorisation unlocked it.
         auto totais = it->RecalculaTotais;
         it->RecalculaTotais = [totais, &alterou] {
@@ -261,7 +272,7 @@ void DetalheImpostosItem(TfrmNotaS_Itens& f) {
         };
     });
     if (consulta && !alterou) return;
-    f.CalculaTotais(false, false, true);
+    GravaNoEditor(f, [&f](TransacaoBanco&) { f.CalculaTotais(false, false, true); });
     f.AbreItens(f.Get_NotId());
     PosicionaItem(f, item);
 }
@@ -278,10 +289,15 @@ void TrocaCfopItemSelecionado(TfrmNotaS_Itens& f) {
     if (!NovoCfop(f, QStringLiteral("Informe o novo CFOP desse Ítem:"), atual,
                   QStringLiteral("CFOP Inválido para este Ítem."), cfop))
         return;
-    f.MUDOU_CFOP = true;
-    f.edtCFOP->setText(GravaCfopItem(nota, item, cfop));
-    f.CalculaTotais(false, true, true);
+    QString texto;
+    const bool gravou = GravaNoEditor(f, [&](TransacaoBanco& t) {
+        texto = GravaCfopItem(t, nota, item, atual, cfop);
+        f.CalculaTotais(false, true, true);
+    });
     f.AbreItens(nota);
+    if (!gravou) return;
+    f.MUDOU_CFOP = true;
+    f.edtCFOP->setText(texto);
 }
 
 void TrocaCfopNota(TfrmNotaS_Itens& f) {
@@ -290,30 +306,40 @@ void TrocaCfopNota(TfrmNotaS_Itens& f) {
     if (!NovoCfop(f, QStringLiteral("Informe nove CFOP dessa Nota:"), f.CFOP_ARMAZENADO,
                   QStringLiteral("CFOP Inválido para esta Nota."), cfop))
         return;
-    f.CFOP_ARMAZENADO = cfop;
+    const int lido = f.CFOP_ARMAZENADO;
+    const int nota = f.Get_NotId();
+    const bool gravou = GravaNoEditor(f, [&](TransacaoBanco& t) {
+        GravaCfopNota(t, nota, lido, cfop);
+        f.CFOP_ARMAZENADO = cfop;
+        f.CalculaTotais(false, true, true);
+    });
+    f.AbreItens(nota);
+    if (!gravou) {
+        f.CFOP_ARMAZENADO = lido;
+        return;
+    }
     f.edtCFOP->setText(TCfopClass::acha_texto_cfop(cfop));
     f.MUDOU_CFOP = true;
-    const int nota = f.Get_NotId();
-    GravaCfopNota(nota, cfop);
-    f.CalculaTotais(false, true, true);
-    f.AbreItens(nota);
 }
 
 void AlteraObservacoesNota(TfrmNotaS_Itens& f) {
     if (!TestaDireito(29)) return;
     const int nota = f.Get_NotId();
-    QString texto = Bdfb->SelectUmValor(QStringLiteral("select not_obs from notas where not_id=") +
-                                        QString::number(nota));
+    const QString lido = Bdfb->SelectUmValor(QStringLiteral("select not_obs from notas where not_id=") +
+                                             QString::number(nota));
+    QString texto = lido;
     if (!PedeTexto(QStringLiteral("Observações:"), texto)) return;
     QString obs;
-    if (!GravaNoEditor(f, [&](TransacaoBanco&) { obs = GravaObservacoesNota(nota, texto); })) return;
+    if (!GravaNoEditor(f, [&](TransacaoBanco& t) { obs = GravaObservacoesNota(t, nota, lido, texto); }))
+        return;
     f.edtO->setText(obs);
 }
 
 void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna, std::optional<Moeda> teto) {
     if (PeriodoDaNotaFechado(f)) return;
     if (!ConsultaAutorizada(f)) return;
-    Moeda valor = ValorDoCampo(campo);
+    const Moeda lido = ValorDoCampo(campo);
+    Moeda valor = lido;
     if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
                    valor.ParaDouble()))
         return;
@@ -322,21 +348,28 @@ void AlteraValorNota(TfrmNotaS_Itens& f, QLineEdit* campo, const QString& coluna
         return;
     }
     const int nota = f.Get_NotId();
+    const QString mostrado = campo->text();
+    // The value as the field showed it; the totals read it from the field. A consulted note keeps its
+    // total.
     if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
-            t.Executa(QStringLiteral("update notas set ") + coluna + u'=' + NumeroSQL(valor.ParaDouble()) +
-                      QStringLiteral(" where not_id=") + QString::number(nota));
-        }))
+            t.Reivindica(QStringLiteral("update notas set ") + coluna + u'=' + NumeroSQL(valor.ParaDouble()) +
+                             QStringLiteral(" where not_id=") + QString::number(nota) +
+                             QStringLiteral(" and round(coalesce(") + coluna + QStringLiteral(",0),2)=") +
+                             NumeroSQL(lido.ParaDouble()),
+                         MsgValorMudouOutraEstacao);
+            campo->setText(FormataValorVirgula(valor));
+            if (f.ModoAlteracao()) f.CalculaTotais(false, true, true);
+        })) {
+        campo->setText(mostrado);
         return;
-    campo->setText(FormataValorVirgula(valor));
-    // A consulted note keeps its total.
-    if (!f.ModoAlteracao()) return;
-    f.CalculaTotais(false, true, true);
-    f.AbreItens(nota);
+    }
+    if (f.ModoAlteracao()) f.AbreItens(nota);
 }
 
 void RedefineDespesaExtra(TfrmNotaS_Itens& f) {
     if (f.NOT_MODELO == 65) return;
-    Moeda valor = ValorDoCampo(f.edtDE);
+    const Moeda lido = ValorDoCampo(f.edtDE);
+    Moeda valor = lido;
     if (!PedeValor(valor, QStringLiteral("Informe o Valor:"), QStringLiteral("Valor Inválido."), u'F',
                    valor.ParaDouble()))
         return;
@@ -345,8 +378,11 @@ void RedefineDespesaExtra(TfrmNotaS_Itens& f) {
         return;
     }
     if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
-            t.Executa(QStringLiteral("update notas set not_d_extra=") + NumeroSQL(valor.ParaDouble()) +
-                      QStringLiteral(" where not_id=") + QString::number(f.Get_NotId()));
+            t.Reivindica(QStringLiteral("update notas set not_d_extra=") + NumeroSQL(valor.ParaDouble()) +
+                             QStringLiteral(" where not_id=") + QString::number(f.Get_NotId()) +
+                             QStringLiteral(" and round(coalesce(not_d_extra,0),2)=") +
+                             NumeroSQL(lido.ParaDouble()),
+                         MsgValorMudouOutraEstacao);
         }))
         return;
     f.edtDE->setText(FormataValorVirgula(valor));
@@ -384,6 +420,11 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
         valor = q.Fields(1).AsMoeda();
         total = q.Fields(2).AsMoeda() * q.Fields(3).AsMoeda();
     }
+    // The item of this note with the returned IPI it had when asked.
+    const QString comoLido = QStringLiteral(" and round(coalesce(itn_pdevol,0),4)=") + percentual.Texto(4) +
+                             QStringLiteral(" and round(coalesce(itn_vipidevol,0),4)=") + valor.Texto(4);
+    const QString mudou =
+        QStringLiteral("O ítem foi alterado ou removido em outra estação. Nada foi alterado.");
     if (percentual == Moeda(0)) percentual = Moeda(100);
     const QString invalido = QStringLiteral("Valor inválido.");
     if (!PedeValor(percentual,
@@ -396,9 +437,11 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
     }
     if (percentual == Moeda(0)) {
         if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
-                t.Executa(
+                t.Reivindica(
                     QStringLiteral("update itemns set itn_pdevol=null,itn_vipidevol=null where itn_id=") +
-                    id);
+                        id + QStringLiteral(" and not_id=") + QString::number(nota) + comoLido,
+                    mudou);
+                f.CalculaTotais(false, true, true);
             }))
             return;
     } else {
@@ -411,13 +454,15 @@ void InformaIpiDevolvido(TfrmNotaS_Itens& f) {
             return;
         }
         if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
-                t.Executa(QStringLiteral("update itemns set itn_pdevol=") + FormataValorPonto(percentual) +
-                          QStringLiteral(",itn_vipidevol=") + FormataValorPonto(valor) +
-                          QStringLiteral(" where itn_id=") + id);
+                t.Reivindica(QStringLiteral("update itemns set itn_pdevol=") + FormataValorPonto(percentual) +
+                                 QStringLiteral(",itn_vipidevol=") + FormataValorPonto(valor) +
+                                 QStringLiteral(" where itn_id=") + id + QStringLiteral(" and not_id=") +
+                                 QString::number(nota) + comoLido,
+                             mudou);
+                f.CalculaTotais(false, true, true);
             }))
             return;
     }
-    f.CalculaTotais(false, true, true);
     f.AbreItens(nota);
     PosicionaItem(f, item);
 }

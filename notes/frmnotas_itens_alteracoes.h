@@ -15,10 +15,11 @@ class TransacaoBanco;
 void LigaAlteracoesItens(TfrmNotaS_Itens& f);
 void LigaGradeAlteracoes(TfrmNotaS_Itens& f);
 
-// The editor's writes in one transaction that first claims the quote open for change, as every item write
-// does: one confirmed or taken by another workstation meanwhile is left as it is, the user told, and
-// false returned. A note only consulted is written as it is.
-void ReivindicaSeEmAlteracao(TransacaoBanco& t, const TfrmNotaS_Itens& f);
+// The editor's writes in one transaction that first claims the note as the editor holds it, as every item
+// write does: in change mode the quote held by this workstation (one confirmed or taken by another
+// workstation meanwhile is left as it is); a note only consulted as it was read, not cancelled or
+// un-cancelled meanwhile. Refused, the user is told and false returned.
+void ReivindicaNotaDoEditor(TransacaoBanco& t, const TfrmNotaS_Itens& f);
 bool GravaNoEditor(const TfrmNotaS_Itens& f, const std::function<void(TransacaoBanco&)>& grava);
 
 // The key of the item on the grid's current row; 0 with no row.

@@ -199,8 +199,8 @@ bool TfrmNotaS_Itens::FechaNota() {
         c.vSt > Moeda(0)) {
         const QString ie = InscricaoSubstitutoSergipe(CNPJEmpresa);
         if (!ie.isEmpty())
-            Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_IEST=") + TextoSQL(ie) +
-                          QStringLiteral(" WHERE NOT_ID=") + nota);
+            t.Executa(QStringLiteral("UPDATE NOTAS SET NOT_IEST=") + TextoSQL(ie) +
+                      QStringLiteral(" WHERE NOT_ID=") + nota + OrcamentoDestaEstacaoSQL());
     }
     GravaCabecalhoFechamento(c);
     t.Confirma();

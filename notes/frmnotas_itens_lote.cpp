@@ -43,7 +43,7 @@ enum class Recalculo { Nenhum, Completo, MantemIcms, SoImpostos };
 // The operation's writes and the note's totals in one transaction; `escreve` false refuses it and
 // nothing stays. On a failure the totals panel shows again what it showed, the grid is reread and the
 // failure goes on to the handler's wrapper.
-bool OperacaoItens(TfrmNotaS_Itens& f, const std::function<bool()>& escreve, Recalculo forma,
+bool OperacaoItens(TfrmNotaS_Itens& f, const std::function<bool(TransacaoBanco&)>& escreve, Recalculo forma,
                    int posiciona = 0) {
     QLineEdit* const campos[] = {f.edtVP,    f.edtVIPI, f.edtDes, f.edtVN,  f.edtBCICMS,
                                  f.edtVICMS, f.edtBC_S, f.edtV_S, f.edtPis, f.edtCof};
@@ -53,8 +53,8 @@ bool OperacaoItens(TfrmNotaS_Itens& f, const std::function<bool()>& escreve, Rec
     const int nota = f.Get_NotId();
     try {
         TransacaoBanco t;
-        ReivindicaSeEmAlteracao(t, f);
-        if (!escreve()) return false;
+        ReivindicaNotaDoEditor(t, f);
+        if (!escreve(t)) return false;
         switch (forma) {
         case Recalculo::Completo:
             f.CalculaTotais(false, true, true);
@@ -182,8 +182,8 @@ void MultiplicaTodosValores(TfrmNotaS_Itens& f) {
     const int nota = f.Get_NotId();
     OperacaoItens(
         f,
-        [nota, k] {
-            MultiplicaValoresItens(nota, k.ParaDouble());
+        [nota, k](TransacaoBanco& t) {
+            MultiplicaValoresItens(t, nota, k.ParaDouble());
             return true;
         },
         Recalculo::Completo, ChaveItemSelecionado(f));
@@ -211,8 +211,8 @@ void RateiaValorItens(TfrmNotaS_Itens& f, Moeda valor) {
     const double k = *fator;
     OperacaoItens(
         f,
-        [nota, k] {
-            MultiplicaValoresItens(nota, k);
+        [nota, k](TransacaoBanco& t) {
+            MultiplicaValoresItens(t, nota, k);
             return true;
         },
         Recalculo::Completo, ChaveItemSelecionado(f));
@@ -225,8 +225,8 @@ void TruncaValoresUnitarios(TfrmNotaS_Itens& f, int casas) {
     const int nota = f.Get_NotId();
     OperacaoItens(
         f,
-        [nota, casas] {
-            TruncaPrecosItens(nota, casas);
+        [nota, casas](TransacaoBanco& t) {
+            TruncaPrecosItens(t, nota, casas);
             return true;
         },
         Recalculo::Completo);
@@ -234,7 +234,14 @@ void TruncaValoresUnitarios(TfrmNotaS_Itens& f, int casas) {
 
 void TruncaPisCofins(TfrmNotaS_Itens& f) {
     if (PeriodoDaNotaFechado(f)) return;
-    ArredondaPisCofinsNota(f.Get_NotId());
+    const int nota = f.Get_NotId();
+    OperacaoItens(
+        f,
+        [nota](TransacaoBanco& t) {
+            ArredondaPisCofinsNota(t, nota);
+            return true;
+        },
+        Recalculo::Nenhum);
 }
 
 void ZeraDespesa(TfrmNotaS_Itens& f) {
@@ -242,8 +249,8 @@ void ZeraDespesa(TfrmNotaS_Itens& f) {
     const int nota = f.Get_NotId();
     OperacaoItens(
         f,
-        [nota] {
-            ZeraDespesasItens(nota);
+        [nota](TransacaoBanco& t) {
+            ZeraDespesasItens(t, nota);
             return true;
         },
         Recalculo::Completo);
@@ -263,7 +270,8 @@ void AdicionaDespesa(TfrmNotaS_Itens& f) {
     }
     const int nota = f.Get_NotId();
     if (!OperacaoItens(
-            f, [&] { return RateiaDespesaItens(nota, valor, produtos); }, Recalculo::Completo))
+            f, [&](TransacaoBanco& t) { return RateiaDespesaItens(t, nota, valor, produtos); },
+            Recalculo::Completo))
         MostraMensagem(QStringLiteral(
             "Não é possível subtrair esse valor rateando. Despesa de algum ítem insuficiente."));
 }
@@ -298,7 +306,7 @@ void CarregaMateriaisOutraNota(TfrmNotaS_Itens& f) {
     // The whole load stands or falls together; a refused line is only skipped.
     OperacaoItens(
         f,
-        [&] {
+        [&](TransacaoBanco&) {
             for (const Linha& l : linhas) {
                 EntraItem(f, l.codigo, TextoNumero(l.quant), TextoNumero(l.preco), [&f, &l, ipiDaOrigem] {
                     if (ipiDaOrigem) f.edtAliqIPI->setText(TextoNumero(l.ipi));
@@ -336,7 +344,7 @@ void CarregaMateriaisDoArquivo(TfrmNotaS_Itens& f, const QString& arquivo) {
     // The whole load stands or falls together; a refused line is only skipped.
     OperacaoItens(
         f,
-        [&] {
+        [&](TransacaoBanco&) {
             for (const QString& linha : linhas) {
                 if (linha.trimmed().isEmpty()) continue;
                 QStringList campos;
@@ -378,8 +386,8 @@ void AlternaIndustrializadoAdquirido(TfrmNotaS_Itens& f) {
     const int nota = f.Get_NotId();
     OperacaoItens(
         f,
-        [&] {
-            AlternaIndustrializadoItem(nota, item, f.NOT_TIPO, f.CFOP_ARMAZENADO);
+        [&](TransacaoBanco& t) {
+            AlternaIndustrializadoItem(t, nota, item, f.NOT_TIPO, f.CFOP_ARMAZENADO);
             return true;
         },
         Recalculo::Nenhum, item);
@@ -399,8 +407,8 @@ void AplicaDiferimentoTodos(TfrmNotaS_Itens& f) {
     const int nota = f.Get_NotId();
     OperacaoItens(
         f,
-        [nota] {
-            AplicaDiferimentoItens(nota);
+        [nota](TransacaoBanco& t) {
+            AplicaDiferimentoItens(t, nota);
             return true;
         },
         Recalculo::Completo, ChaveItemSelecionado(f));
@@ -417,8 +425,8 @@ void AlteraAliquotaIcmsNota(TfrmNotaS_Itens& f) {
     const int nota = f.Get_NotId();
     OperacaoItens(
         f,
-        [nota, r] {
-            AliquotaIcmsItens(nota, r);
+        [nota, r](TransacaoBanco& t) {
+            AliquotaIcmsItens(t, nota, r);
             return true;
         },
         Recalculo::SoImpostos, item);
@@ -431,10 +439,11 @@ void AlteraAliquotaIcmsSelecionado(TfrmNotaS_Itens& f) {
     const int item = ChaveItemSelecionado(f);
     int r = 0;
     if (!PedeAliquotaIcms(ColunaItem(item, QStringLiteral("itn_icms")), r)) return;
+    const int nota = f.Get_NotId();
     OperacaoItens(
         f,
-        [item, r] {
-            AliquotaIcmsItem(item, r);
+        [nota, item, r](TransacaoBanco& t) {
+            AliquotaIcmsItem(t, nota, item, r);
             return true;
         },
         Recalculo::SoImpostos, item);
@@ -456,10 +465,11 @@ void AlteraBaseIcmsSelecionado(TfrmNotaS_Itens& f) {
     const Moeda teto = Moeda::DeDouble(2 * (v.at(1) + v.at(2)));
     Moeda base;
     if (!PedeBaseIcms(v.at(3), teto, base)) return;
+    const int nota = f.Get_NotId();
     OperacaoItens(
         f,
-        [item, base] {
-            BaseIcmsItem(item, base);
+        [nota, item, base](TransacaoBanco& t) {
+            BaseIcmsItem(t, nota, item, base);
             return true;
         },
         Recalculo::SoImpostos, item);
@@ -474,7 +484,8 @@ void AlteraBaseIcmsNota(TfrmNotaS_Itens& f) {
     if (!PedeBaseIcms(ValorDoCampo(f.edtBCICMS).ParaDouble(), ValorDoCampo(f.edtVN) * Moeda(2), base)) return;
     const int nota = f.Get_NotId();
     if (!OperacaoItens(
-            f, [&] { return BaseIcmsNota(nota, base); }, Recalculo::SoImpostos, ChaveItemSelecionado(f)))
+            f, [&](TransacaoBanco& t) { return BaseIcmsNota(t, nota, base); }, Recalculo::SoImpostos,
+            ChaveItemSelecionado(f)))
         MostraMensagem(QStringLiteral("Base de cálculo Inválida."));
 }
 
@@ -488,15 +499,19 @@ void AlteraGrauIsencaoPisCofins(TfrmNotaS_Itens& f) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar o grau de isenção de Pis/Cofins?"),
                     FocoNao))
         return;
+    const int lido = static_cast<int>(ColunaItem(item, QStringLiteral("itn_ipc_quant")));
     Moeda n;
-    if (!PedeValor(n, QStringLiteral("Digite o número:"), QStringLiteral("Número Inválido."), u'I',
-                   ColunaItem(item, QStringLiteral("itn_ipc_quant"))))
+    if (!PedeValor(n, QStringLiteral("Digite o número:"), QStringLiteral("Número Inválido."), u'I', lido))
         return;
     if (n < Moeda(0) || n > Moeda::DeDouble(ColunaItem(item, QStringLiteral("itn_quant")))) {
         MostraMensagem(QStringLiteral("Número Inválido"));
         return;
     }
-    GrauIsencaoItem(item, static_cast<int>(n.Bruto() / Moeda::Escala));
+    const int nota = f.Get_NotId();
+    if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
+            GrauIsencaoItem(t, nota, item, lido, static_cast<int>(n.Bruto() / Moeda::Escala));
+        }))
+        return;
     f.AbreItens(f.Get_NotId());
     PosicionaItem(f, item);
 }
@@ -524,8 +539,8 @@ void TransformaIpiEmDespesa(TfrmNotaS_Itens& f, bool notaToda) {
     const int cfop = f.CFOP_ARMAZENADO;
     OperacaoItens(
         f,
-        [nota, item, cfop] {
-            IpiEmDespesa(nota, item, cfop);
+        [nota, item, cfop](TransacaoBanco& t) {
+            IpiEmDespesa(t, nota, item, cfop);
             return true;
         },
         Recalculo::Completo, item);
@@ -539,10 +554,12 @@ void DefineItemProduzido(TfrmNotaS_Itens& f) {
                          QString(), 0) != u'L' ||
         codigo.isEmpty() || codigo == QStringLiteral("0"))
         return;
-    if (!EmTransacao([&](TransacaoBanco& t) {
-            ReivindicaSeEmAlteracao(t, f);
-            t.Executa(QStringLiteral("update itemns set mat_id_producao=") + TextoSQL(codigo) +
-                      QStringLiteral(" where itn_id=") + Id(item));
+    const int nota = f.Get_NotId();
+    if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update itemns set mat_id_producao=") + TextoSQL(codigo) +
+                             QStringLiteral(" where itn_id=") + Id(item) + QStringLiteral(" and not_id=") +
+                             Id(nota),
+                         QStringLiteral("O ítem foi removido em outra estação. Nada foi alterado."));
         }))
         return;
     MostraMensagem(QStringLiteral("Ítem ") + codigo + QStringLiteral(" definido."));
@@ -558,15 +575,22 @@ void AlteraNotaSemItem(TfrmNotaS_Itens& f) {
     const auto v = [](const QLineEdit* e) { return NumeroSQL(ValorDoCampo(e).ParaDouble()); };
     // A new nature of operation is registered with the note's values.
     TransacaoBanco t;
-    ReivindicaSeEmAlteracao(t, f);
-    Bdfb->ExecSQL(
+    ReivindicaNotaDoEditor(t, f);
+    const int nota = f.Get_NotId();
+    // The values typed are the note's own while it still has no items nor electronic document, as the
+    // editor found it.
+    t.Reivindica(
         QStringLiteral("UPDATE NOTAS SET NAT_OP_ID=") + Id(NaturezaOperacaoId(f.edtNo->text().trimmed())) +
-        QStringLiteral(",NOT_BC_ICMS_S=") + v(f.edtBC_S) + QStringLiteral(",NOT_V_ICMS_S=") + v(f.edtV_S) +
-        QStringLiteral(",NOT_DESPESA=") + v(f.edtDes) + QStringLiteral(",NOT_VPIS=") + v(f.edtPis) +
-        QStringLiteral(",NOT_VCOFINS=") + v(f.edtCof) + QStringLiteral(",NOT_VIPI=") + v(f.edtVIPI) +
-        QStringLiteral(",NOT_BC_ICMS=") + v(f.edtBCICMS) + QStringLiteral(",NOT_V_ICMS=") + v(f.edtVICMS) +
-        QStringLiteral(",NOT_VP=") + v(f.edtVP) + QStringLiteral(",NOT_VTOTAL=") + v(f.edtVN) +
-        QStringLiteral(",USU_ID_A=") + Id(IdUsuario) + QStringLiteral(" WHERE NOT_ID=") + Id(f.Get_NotId()));
+            QStringLiteral(",NOT_BC_ICMS_S=") + v(f.edtBC_S) + QStringLiteral(",NOT_V_ICMS_S=") +
+            v(f.edtV_S) + QStringLiteral(",NOT_DESPESA=") + v(f.edtDes) + QStringLiteral(",NOT_VPIS=") +
+            v(f.edtPis) + QStringLiteral(",NOT_VCOFINS=") + v(f.edtCof) + QStringLiteral(",NOT_VIPI=") +
+            v(f.edtVIPI) + QStringLiteral(",NOT_BC_ICMS=") + v(f.edtBCICMS) + QStringLiteral(",NOT_V_ICMS=") +
+            v(f.edtVICMS) + QStringLiteral(",NOT_VP=") + v(f.edtVP) + QStringLiteral(",NOT_VTOTAL=") +
+            v(f.edtVN) + QStringLiteral(",USU_ID_A=") + Id(IdUsuario) + QStringLiteral(" WHERE NOT_ID=") +
+            Id(nota) +
+            QStringLiteral(" and not_status_xml is null and not exists(select 1 from itemns where not_id=") +
+            Id(nota) + u')',
+        QStringLiteral("A nota recebeu ítens ou foi transmitida em outra estação. Nada foi alterado."));
     t.Confirma();
 }
 
@@ -574,8 +598,8 @@ void EmbuteIcmsNosItens(TfrmNotaS_Itens& f, int not_id) {
     std::optional<QString> recusado;
     if (!OperacaoItens(
             f,
-            [&] {
-                recusado = EmbuteIcmsNota(not_id);
+            [&](TransacaoBanco& t) {
+                recusado = EmbuteIcmsNota(t, not_id);
                 return !recusado;
             },
             Recalculo::Completo))

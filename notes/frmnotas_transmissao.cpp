@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
+#include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -64,6 +65,13 @@ NotaTela LeNotaTela(int not_id) {
     return n;
 }
 
+// A quote sent to (or taken from) the SVC environment as it was checked: an entry being entered or a
+// cancelled one is never written.
+const QString OrcamentoComoLido =
+    QStringLiteral(" and not_dh_c is null and coalesce(not_lan_emi,\"\")<>\"L\"");
+const QString MsgOrcamentoMudou =
+    QStringLiteral("O orçamento foi alterado em outra estação. Nada foi alterado.");
+
 // The refusals common to the send and the fetch; true when one was shown.
 bool RecusaEnvio(const NotaTela& n, const QString& orcamento) {
     if (n.situacao == NotaCodigos::SituacaoOrcamento) {
@@ -98,10 +106,15 @@ void TfrmNotaS::TransmiteNota(int not_id) {
                            "Este registro é um Orçamento e não pode ser transmitido como NFe confirmada.")))
         return;
     if (n.xmlImportado == NotaCodigos::Sim) {
-        // already authorised: the protocol came with the imported XML
-        Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=3,not_dh_emi=not_protocolo_nfe_dh, "
-                                     "not_dh=not_protocolo_nfe_dh  where not_id=") +
-                      Id(not_id));
+        // already authorised: the protocol came with the imported XML; the note as it was checked
+        ReivindicaRegistro(
+            QStringLiteral("update notas set not_status_xml=3,not_dh_emi=not_protocolo_nfe_dh, "
+                           "not_dh=not_protocolo_nfe_dh where not_id=") +
+                Id(not_id) +
+                QStringLiteral(" and not_situacao=\"N\" and not_dh_c is null and "
+                               "not_xml_importado=\"S\" and not_status_xml is not distinct from ") +
+                (n.status ? Id(*n.status) : QStringLiteral("null")),
+            MsgRegistroMudouOutraEstacao);
         return;
     }
     if (modelo == NotaCodigos::NFCe && n.status == NotaCodigos::StatusAguardando) {
@@ -200,9 +213,11 @@ void TfrmNotaS::VerificaStatusNFe(int not_id) {
     if (codigo == 217 && status == NotaCodigos::StatusAguardando && dh.isValid() &&
         dh.secsTo(DataHoraServidor) > 90 * 60 &&
         PerguntaSN(QStringLiteral("Deseja forçar \"Transmitir NFe\"?"), FocoNao)) {
-        if (PedeAutorizacaoOperador()) {
-            Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=1 where not_id=") + Id(not_id) +
-                          QStringLiteral(" and not_status_xml=2"));
+        // Still waiting for the authority, as it was read: another workstation's answer meanwhile stays.
+        if (PedeAutorizacaoOperador() &&
+            ReivindicaRegistro(QStringLiteral("update notas set not_status_xml=1 where not_id=") +
+                                   Id(not_id) + QStringLiteral(" and not_status_xml=2"),
+                               QStringLiteral("A situação da nota foi alterada em outra estação."))) {
             Reposiciona(not_id);
             TransmiteNota(not_id);
         }
@@ -223,10 +238,14 @@ void TfrmNotaS::IdentificaDenegadas() {
         QString mensagem;
         const int codigo = TModNotaTransmissao::ConsultaStatusNF(id, mensagem, false);
         if (SituacaoNFe::Denegacoes.count(codigo)) {
-            if (status != QLatin1String("8")) {
-                Bdfb->ExecSQL(QStringLiteral("update notas set not_status_xml=8 where not_id=") + Id(id));
+            // The status read before the authority was asked: another workstation's answer since then
+            // stays.
+            if (status != QLatin1String("8") &&
+                ReivindicaRegistro(QStringLiteral("update notas set not_status_xml=8 where not_id=") +
+                                       Id(id) + QStringLiteral(" and not_status_xml=") + Id(status.toInt()),
+                                   QStringLiteral("A situação da nota ") + Id(id) +
+                                       QStringLiteral(" foi alterada em outra estação.")))
                 MostraMensagem(mensagem);
-            }
         } else if (codigo == 217 || codigo == 526) {
             TModNotaEventos::InutilizaNro(id);
         }
@@ -264,8 +283,15 @@ void TfrmNotaS::AlterarparaContingenciaSVC(int not_id) {
                     "Tem certeza que deseja direcionar essa nota para o ambiente de contingência SVC?"),
                 FocoNao))
             return;
-        Bdfb->ExecSQL(QStringLiteral("update notas set NOT_contingencia=\"S\" where not_id=") + Id(not_id) +
-                      QStringLiteral(" and not_situacao=\"O\""));
+        // The quote as it was checked: not confirmed, cancelled or sent to SVC meanwhile.
+        if (!ReivindicaRegistro(QStringLiteral("update notas set NOT_contingencia=\"S\" where not_id=") +
+                                    Id(not_id) + QStringLiteral(" and not_situacao=\"O\"") +
+                                    OrcamentoComoLido +
+                                    QStringLiteral(" and coalesce(not_contingencia,\"\")<>\"S\""),
+                                MsgOrcamentoMudou)) {
+            Reposiciona(not_id);
+            return;
+        }
         Reposiciona(not_id);
         MostraMensagem(QStringLiteral("Nota Fiscal direcionada para o SVC."));
     } else {
@@ -273,8 +299,13 @@ void TfrmNotaS::AlterarparaContingenciaSVC(int not_id) {
                                        "SVC.\rDeseja retirá-lo da contingência?"),
                         FocoSim))
             return;
-        Bdfb->ExecSQL(QStringLiteral("update notas set NOT_contingencia=null where not_id=") + Id(not_id) +
-                      QStringLiteral(" and not_situacao=\"O\""));
+        if (!ReivindicaRegistro(QStringLiteral("update notas set NOT_contingencia=null where not_id=") +
+                                    Id(not_id) + QStringLiteral(" and not_situacao=\"O\"") +
+                                    OrcamentoComoLido + QStringLiteral(" and not_contingencia=\"S\""),
+                                MsgOrcamentoMudou)) {
+            Reposiciona(not_id);
+            return;
+        }
         Reposiciona(not_id);
         MostraMensagem(QStringLiteral("Nota Fiscal retirada do SVC."));
     }

@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -24,16 +25,16 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 // A payment written only while the note is still not confirmed, as the form found it: a note confirmed by
 // another workstation keeps the payments it went with, and the user is told.
-void EscrevePagamentoDeOrcamento(int not_id, const QString& comando) {
+void EscrevePagamentoDeOrcamento(int not_id, const std::function<void(TransacaoBanco&)>& escreve) {
     EmTransacao([&](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("update notas set not_situacao=not_situacao where not_id=") +
-                         QString::number(not_id) + QStringLiteral(" and coalesce(not_situacao,\"\")<>\"N\""),
-                     QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
-        t.Executa(comando);
+        ReivindicaAindaOrcamento(t, not_id);
+        escreve(t);
     });
 }
 
@@ -378,12 +379,13 @@ void TfrmNotasPag::GravaPagamento() {
             autorizacao = edtNA->text().trimmed();
         }
     }
-    EscrevePagamentoDeOrcamento(
-        NOT_ID, QStringLiteral("INSERT INTO NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,"
-                               "CRE_ID,NPG_TBAND,NPG_CAUT)VALUES(GEN_ID(GEN_NOTAS_PAG_NPG_ID,1),") +
-                    QString::number(NOT_ID) + u',' + TextoSQL(CodigoDaLista(cboFP->currentText())) + u',' +
-                    NumeroSQL(valor.ParaDouble()) + u',' + LiteralOuNulo(integracao) + u',' + credenciadora +
-                    u',' + bandeira + u',' + LiteralOuNulo(autorizacao) + u')');
+    const QString insere =
+        QStringLiteral("INSERT INTO NOTAS_PAG(NPG_ID,NOT_ID,NPG_TPAG,NPG_VPAG,NPG_TPINTEGRA,CRE_ID,NPG_TBAND,"
+                       "NPG_CAUT)VALUES(GEN_ID(GEN_NOTAS_PAG_NPG_ID,1),") +
+        QString::number(NOT_ID) + u',' + TextoSQL(CodigoDaLista(cboFP->currentText())) + u',' +
+        NumeroSQL(valor.ParaDouble()) + u',' + LiteralOuNulo(integracao) + u',' + credenciadora + u',' +
+        bandeira + u',' + LiteralOuNulo(autorizacao) + u')';
+    EscrevePagamentoDeOrcamento(NOT_ID, [&](TransacaoBanco& t) { t.Executa(insere); });
     Atualiza();
 }
 
@@ -412,9 +414,12 @@ QString TfrmNotasPag::TextoGrade(int linha, const QString& coluna) const {
 void TfrmNotasPag::cmdRClick() {
     const int npg = PagamentoSelecionado();
     if (npg == 0) return;
+    // The payment as the question shows it: changed or removed meanwhile, it is not removed.
+    const RegistroLido lido(QStringLiteral("NOTAS_PAG"), QStringLiteral("NPG_ID"), QString::number(npg));
     if (!PerguntaSN(QStringLiteral("Remover pagamento selecionado?"), FocoSim)) return;
-    EscrevePagamentoDeOrcamento(NOT_ID,
-                                QStringLiteral("delete from notas_pag where npg_id=") + QString::number(npg));
+    EscrevePagamentoDeOrcamento(NOT_ID, [&](TransacaoBanco& t) {
+        ReivindicaRegistroLido(t, lido, QStringLiteral("delete from notas_pag"));
+    });
     Atualiza();
 }
 

@@ -9,6 +9,7 @@
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
@@ -127,7 +128,7 @@ void TfrmNotasDocRef::InformarIDnaNFe1Click() {
         MostraMensagem(QStringLiteral("Este documento já está referenciado."));
         return;
     }
-    InsereNFrefNota(not_id_local, int(id), false);
+    EscreveReferencias(not_id_local, [&](TransacaoBanco&) { InsereNFrefNota(not_id_local, int(id), false); });
     Atualiza();
 }
 
@@ -148,10 +149,12 @@ void TfrmNotasDocRef::InformarchavedeacessonaNFe1Click() {
         MostraMensagem(QStringLiteral("Este documento já está referenciado."));
         return;
     }
-    Bdfb->ExecSQL(
-        QStringLiteral("INSERT INTO NOTAS_NFREF(REF_ID,NOT_ID,REF_TIPO,REF_ID_DOC,REF_TEXTO)VALUES(") +
-        SQLProximoId(QStringLiteral("NOTAS_NFREF"), QStringLiteral("REF_ID")) + u',' +
-        QString::number(not_id_local) + QStringLiteral(",\"CHV\",0,") + TextoSQL(chave) + u')');
+    EscreveReferencias(not_id_local, [&](TransacaoBanco& t) {
+        t.Executa(
+            QStringLiteral("INSERT INTO NOTAS_NFREF(REF_ID,NOT_ID,REF_TIPO,REF_ID_DOC,REF_TEXTO)VALUES(") +
+            SQLProximoId(QStringLiteral("NOTAS_NFREF"), QStringLiteral("REF_ID")) + u',' +
+            QString::number(not_id_local) + QStringLiteral(",\"CHV\",0,") + TextoSQL(chave) + u')');
+    });
     Atualiza();
 }
 
@@ -177,14 +180,15 @@ void TfrmNotasDocRef::Button2Click() {
         MostraMensagem(QStringLiteral("Cupom não encontrado."));
         return;
     }
-    Bdfb->ExecSQL(
+    const QString insere =
         QStringLiteral("INSERT INTO NOTAS_NFREF(REF_ID,NOT_ID,REF_TIPO,REF_ID_DOC,REF_TEXTO)VALUES(") +
         SQLProximoId(QStringLiteral("NOTAS_NFREF"), QStringLiteral("REF_ID")) + u',' +
         QString::number(not_id_local) + QStringLiteral(",\"ECF\",") +
         QString::number(q.FieldByName(QStringLiteral("CF_ID")).AsInteger()) + u',' +
         TextoSQL(QStringLiteral("Caixa: ") + equip + QStringLiteral("  Coo: ") +
                  q.FieldByName(QStringLiteral("CF_COO")).AsString().trimmed()) +
-        u')');
+        u')';
+    EscreveReferencias(not_id_local, [&](TransacaoBanco& t) { t.Executa(insere); });
     Atualiza();
 }
 
@@ -192,8 +196,24 @@ void TfrmNotasDocRef::Button4Click() {
     if (!ReferenciasAlteraveis(not_id_local)) return;
     const QVariant chave = ValorLinhaAtual(grd, q_.get(), QStringLiteral("REF_ID"));
     if (!chave.isValid()) return;
+    // The reference as the question shows it: changed or removed meanwhile, it stays.
+    QString comoLida;
+    {
+        TNQuery q(QStringLiteral("select ref_tipo,ref_id_doc,ref_texto from NOTAS_NFREF where REF_ID=") +
+                  QString::number(chave.toInt()));
+        if (q.Eof()) return Atualiza();
+        comoLida =
+            QStringLiteral(" and coalesce(ref_tipo,\"\")=") + TextoSQL(q.Fields(0).AsString().trimmed()) +
+            QStringLiteral(" and coalesce(ref_id_doc,0)=") + QString::number(q.Fields(1).AsInteger()) +
+            QStringLiteral(" and coalesce(ref_texto,\"\")=") + TextoSQL(q.Fields(2).AsString().trimmed());
+    }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o registro selecionado?"), FocoNao))
         return;
-    Bdfb->ExecSQL(QStringLiteral("delete from NOTAS_NFREF where REF_ID=") + QString::number(chave.toInt()));
+    EscreveReferencias(not_id_local, [&](TransacaoBanco& t) {
+        t.Reivindica(
+            QStringLiteral("delete from NOTAS_NFREF where REF_ID=") + QString::number(chave.toInt()) +
+                QStringLiteral(" and not_id=") + QString::number(not_id_local) + comoLida,
+            QStringLiteral("A referência foi alterada ou removida em outra estação. Nada foi removido."));
+    });
     Atualiza();
 }

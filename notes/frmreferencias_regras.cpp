@@ -8,6 +8,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 namespace {
@@ -60,6 +61,17 @@ bool ReferenciasAlteraveis(int not_id) {
                             QString::number(not_id))
             .trimmed();
     return status.isEmpty() || status == u'1' || status == u'4';
+}
+
+bool EscreveReferencias(int not_id, const std::function<void(TransacaoBanco&)>& escreve) {
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(
+            QStringLiteral("update notas set not_status_xml=not_status_xml where not_id=") +
+                QString::number(not_id) + QStringLiteral(" and coalesce(not_status_xml,1) in(1,4)"),
+            QStringLiteral("A nota foi transmitida ou apagada em outra estação: suas referências não "
+                           "foram alteradas."));
+        escreve(t);
+    });
 }
 
 QString ConfereChaveNFe(const QString& digitos) {

@@ -3,6 +3,10 @@
 // access key or a fiscal-printer coupon.
 #include <QString>
 
+#include <functional>
+
+class TransacaoBanco;
+
 // A reference to another confirmed, uncancelled note of the system: kind "NFE" when it has an XML
 // status or an access key, else "NF", which needs a company (14-character tax id) as its partner.
 // Nothing for not_id_ref 0. Unless `silencioso`, a refusal is told ("Nota não encontrada.", "Não é
@@ -11,6 +15,10 @@ bool InsereNFrefNota(int not_id, int not_id_ref, bool silencioso);
 
 // References may change only while the note's XML status is empty, 1 or 4.
 bool ReferenciasAlteraveis(int not_id);
+// `escreve` in one transaction that first claims that state of the note (as ReferenciasAlteraveis found
+// it): a note sent or deleted meanwhile by another workstation keeps its references; false when refused
+// (told) or failed.
+bool EscreveReferencias(int not_id, const std::function<void(TransacaoBanco&)>& escreve);
 
 // Empty when `digitos` is a 44-digit NF-e (model 55) key with a right check digit, else the refusal.
 QString ConfereChaveNFe(const QString& digitos);

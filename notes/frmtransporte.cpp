@@ -10,6 +10,7 @@
 #include "core/localiza.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/dialogos_nota_apoio.h"
 
@@ -127,9 +128,12 @@ void TfrmTransporte::FormActivate() {
                        "NOT_PV_T, NOT_CPF_CNPJ_T, NOT_IE_T, NOT_QUANT_T, NOT_MARC_T,NOT_PB_T, NOT_NUM_T, "
                        "NOT_PL_T, NOT_ESP_T from notas where not_id=") +
         QString::number(Not_id));
+    lidos_.clear();
     if (!q.Eof()) {
-        auto le = [&q](const char* coluna) {
-            return q.FieldByName(QLatin1String(coluna)).AsString().trimmed();
+        auto le = [&q, this](const char* coluna) {
+            const QString valor = q.FieldByName(QLatin1String(coluna)).AsString().trimmed();
+            lidos_.insert(QLatin1String(coluna), valor);
+            return valor;
         };
         edtN->setText(le("NOT_NOME_T"));
         edtE->setText(le("NOT_ENDERECO_T"));
@@ -247,30 +251,41 @@ bool TfrmTransporte::Grava() {
     edtUF2->setText(uf);
 
     const int pagador = cboFC->currentIndex();
-    // Every column is fixed-length text: a longer value would fail the whole update.
-    auto coluna = [](const char* nome, const QString& valor, int largura) {
-        return CampoIgualTexto(QLatin1String(nome), CortaTexto(valor, largura));
+    // Every column is fixed-length text: a longer value would fail the whole update. Only a field changed
+    // here is written, and only where it still holds what was read.
+    QStringList atribuicoes, comoLidas;
+    auto coluna = [&](const char* nome, const QString& valor, int largura) {
+        const QString novo = CortaTexto(valor, largura);
+        const QString lido = lidos_.value(QLatin1String(nome));
+        if (novo.trimmed() == lido) return;
+        atribuicoes << CampoIgualTexto(QLatin1String(nome), novo);
+        comoLidas << QStringLiteral("coalesce(") + QLatin1String(nome) + QStringLiteral(",\"\")=") +
+                         TextoSQL(lido);
     };
-    const QStringList colunas = {
-        coluna("NOT_FPC_T", pagador > 0 ? QString::number(pagador) : QStringLiteral(" "), 1),
-        coluna("NOT_NOME_T", edtN->text(), 43),
-        coluna("NOT_CPF_CNPJ_T", cnpj, 14),
-        coluna("NOT_IE_T", ie, 21),
-        coluna("NOT_ENDERECO_T", edtE->text(), 43),
-        coluna("NOT_MUNIC_T", edtM->text(), 25),
-        coluna("NOT_UF2_T", uf, 2),
-        coluna("NOT_PV_T", edtPV->text(), 10),
-        coluna("NOT_UF1_T", edtUF1->text(), 2),
-        coluna("NOT_QUANT_T", quantidade, 15),
-        coluna("NOT_ESP_T", edtEs->text(), 18),
-        coluna("NOT_MARC_T", edtMa->text(), 18),
-        coluna("NOT_NUM_T", edtNU->text(), 15),
-        coluna("NOT_PL_T", liquido, 15),
-        coluna("NOT_PB_T", bruto, 15),
-    };
-    Bdfb->ExecSQL(QStringLiteral("update notas set ") + colunas.join(u',') +
-                  QStringLiteral(" where not_id=") + QString::number(Not_id));
-    return true;
+    coluna("NOT_FPC_T", pagador > 0 ? QString::number(pagador) : QStringLiteral(" "), 1);
+    coluna("NOT_NOME_T", edtN->text(), 43);
+    coluna("NOT_CPF_CNPJ_T", cnpj, 14);
+    coluna("NOT_IE_T", ie, 21);
+    coluna("NOT_ENDERECO_T", edtE->text(), 43);
+    coluna("NOT_MUNIC_T", edtM->text(), 25);
+    coluna("NOT_UF2_T", uf, 2);
+    coluna("NOT_PV_T", edtPV->text(), 10);
+    coluna("NOT_UF1_T", edtUF1->text(), 2);
+    coluna("NOT_QUANT_T", quantidade, 15);
+    coluna("NOT_ESP_T", edtEs->text(), 18);
+    coluna("NOT_MARC_T", edtMa->text(), 18);
+    coluna("NOT_NUM_T", edtNU->text(), 15);
+    coluna("NOT_PL_T", liquido, 15);
+    coluna("NOT_PB_T", bruto, 15);
+    if (atribuicoes.isEmpty()) return true;
+    return EmTransacao([&](TransacaoBanco& t) {
+        ReivindicaAindaOrcamento(t, Not_id);
+        t.Reivindica(QStringLiteral("update notas set ") + atribuicoes.join(u',') +
+                         QStringLiteral(" where not_id=") + QString::number(Not_id) +
+                         QStringLiteral(" and ") + comoLidas.join(QStringLiteral(" and ")),
+                     QStringLiteral("Os dados de transporte foram alterados em outra estação. Nada foi "
+                                    "gravado."));
+    });
 }
 
 void TfrmTransporte::cmdOkClick() {

@@ -4,6 +4,7 @@
 #include "core/moeda.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QComboBox;
 class QLineEdit;
@@ -24,7 +25,9 @@ public:
     void PreencheTransportadora(int p_id);
     void cmdUClick();
     void BitBtn1Click();
-    // Checks and saves; false, with the message shown and nothing written, when a check refuses.
+    // Checks and saves the fields changed since FormActivate, on a quote still open and only where no
+    // other workstation changed them meanwhile; false, with the message shown and nothing written, when
+    // a check or a claim refuses.
     bool Grava();
     void cmdOkClick();
     void cmdCClick();
@@ -52,4 +55,9 @@ public:
 protected:
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
+
+private:
+    // The transport columns as FormActivate read them: Grava writes only those changed here, each on the
+    // value it had then.
+    QHash<QString, QString> lidos_;
 };

@@ -18,11 +18,8 @@ QString Id(int v) {
     return QString::number(v);
 }
 
-// The statements of one operation together, inside the caller's transaction when it has one.
-void Executa(QStringList stl) {
-    if (stl.isEmpty()) return;
-    if (!Bdfb->ExecSQLList(stl)) throw AbortaSilencioso{};
-}
+// An item the operation read among its note's and then found gone: the whole operation is undone.
+const QString MsgItemRemovido = QStringLiteral("O ítem foi removido em outra estação. Nada foi alterado.");
 
 } // namespace
 
@@ -41,13 +38,13 @@ QString CstsSemIcms() {
     return csts.join(u',');
 }
 
-void MultiplicaValoresItens(int not_id, double fator) {
+void MultiplicaValoresItens(TransacaoBanco& t, int not_id, double fator) {
     const QString k = NumeroSQL(fator);
     QStringList partes;
     for (const QString& c : ColunasValorItem())
         partes << c + u'=' + c + u'*' + k;
-    Executa({QStringLiteral("update itemns set ") + partes.join(u',') + QStringLiteral(" where not_id=") +
-             Id(not_id)});
+    t.Executa(QStringLiteral("update itemns set ") + partes.join(u',') + QStringLiteral(" where not_id=") +
+              Id(not_id));
 }
 
 std::optional<double> FatorRateio(Moeda valor, Moeda produtos) {
@@ -61,36 +58,38 @@ double PrecoTruncado(double preco, int casas) {
     return std::trunc(ArredondaCasas(9, preco * potencia)) / potencia;
 }
 
-void TruncaPrecosItens(int not_id, int casas) {
-    QStringList stl;
+void TruncaPrecosItens(TransacaoBanco& t, int not_id, int casas) {
+    struct Preco {
+        int itn_id;
+        double preco;
+    };
+    std::vector<Preco> precos;
     for (TNQuery q(QStringLiteral("select itn_id,itn_prven from itemns where not_id=") + Id(not_id));
          !q.Eof(); q.Next())
-        stl << QStringLiteral("update itemns set itn_prven=") +
-                   NumeroSQL(PrecoTruncado(q.Fields(1).AsFloat(), casas)) + QStringLiteral(" where itn_id=") +
-                   Id(q.Fields(0).AsInteger());
-    Executa(stl);
+        precos.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsFloat()});
+    for (const Preco& p : precos)
+        t.Reivindica(QStringLiteral("update itemns set itn_prven=") +
+                         NumeroSQL(PrecoTruncado(p.preco, casas)) + QStringLiteral(" where itn_id=") +
+                         Id(p.itn_id) + QStringLiteral(" and not_id=") + Id(not_id),
+                     MsgItemRemovido);
 }
 
-bool ArredondaPisCofinsNota(int not_id) {
-    return EmTransacao([not_id](TransacaoBanco& t) {
-        // A note whose document went out keeps the amounts it was sent with.
-        t.Reivindica(
-            QStringLiteral("update notas set not_vpis=round(not_vpis,2),not_vcofins=round(not_vcofins,"
-                           "2) where not_status_xml is null and not_id=") +
-                Id(not_id),
-            MsgNFeNaoAlteravel);
-        t.Executa(
-            QStringLiteral("update itemns set pis_valor=round(pis_valor,2),cof_valor=round(cof_valor,2) "
-                           "where not_id=") +
-            Id(not_id));
-    });
+void ArredondaPisCofinsNota(TransacaoBanco& t, int not_id) {
+    // A note whose document went out keeps the amounts it was sent with.
+    t.Reivindica(QStringLiteral("update notas set not_vpis=round(not_vpis,2),not_vcofins=round(not_vcofins,"
+                                "2) where not_status_xml is null and not_id=") +
+                     Id(not_id),
+                 MsgNFeNaoAlteravel);
+    t.Executa(QStringLiteral("update itemns set pis_valor=round(pis_valor,2),cof_valor=round(cof_valor,2) "
+                             "where not_id=") +
+              Id(not_id));
 }
 
-void ZeraDespesasItens(int not_id) {
-    Executa({QStringLiteral("update itemns set itn_despesa=0 where not_id=") + Id(not_id)});
+void ZeraDespesasItens(TransacaoBanco& t, int not_id) {
+    t.Executa(QStringLiteral("update itemns set itn_despesa=0 where not_id=") + Id(not_id));
 }
 
-bool RateiaDespesaItens(int not_id, Moeda valor, Moeda produtos) {
+bool RateiaDespesaItens(TransacaoBanco& t, int not_id, Moeda valor, Moeda produtos) {
     if (produtos == Moeda(0)) return false;
     const double f = valor.ParaDouble() / produtos.ParaDouble();
     struct Parte {
@@ -107,45 +106,47 @@ bool RateiaDespesaItens(int not_id, Moeda valor, Moeda produtos) {
         for (const Parte& p : partes)
             // Compared at the four decimals the money holds, so an expense taken whole stays possible.
             if (Moeda::DeDouble(f * p.total + p.despesa) < Moeda(0)) return false;
-    QStringList stl;
     for (const Parte& p : partes)
-        stl << QStringLiteral("update itemns set itn_despesa=itn_despesa+") + NumeroSQL(f * p.total) +
-                   QStringLiteral(" where itn_id=") + Id(p.itn_id);
-    Executa(stl);
+        t.Reivindica(QStringLiteral("update itemns set itn_despesa=itn_despesa+") + NumeroSQL(f * p.total) +
+                         QStringLiteral(" where itn_id=") + Id(p.itn_id) + QStringLiteral(" and not_id=") +
+                         Id(not_id),
+                     MsgItemRemovido);
     return true;
 }
 
-void AplicaDiferimentoItens(int not_id) {
-    Executa({QStringLiteral("update itemns set cst_id=substring(cst_id from 1 for 1)||\"51\",itn_bc_icms=0,"
-                            "itn_vicms=0,itn_icms=0,mat_rbc_icms=0 where not_id=") +
-             Id(not_id)});
+void AplicaDiferimentoItens(TransacaoBanco& t, int not_id) {
+    t.Executa(QStringLiteral("update itemns set cst_id=substring(cst_id from 1 for 1)||\"51\",itn_bc_icms=0,"
+                             "itn_vicms=0,itn_icms=0,mat_rbc_icms=0 where not_id=") +
+              Id(not_id));
 }
 
-void AliquotaIcmsItens(int not_id, int aliquota) {
+void AliquotaIcmsItens(TransacaoBanco& t, int not_id, int aliquota) {
     const QString r = Id(aliquota);
     const QString nota = Id(not_id);
-    Executa({QStringLiteral("update itemns set itn_icms=") + r +
-                 QStringLiteral(",itn_vicms=itn_bc_icms*0.01*") + r + QStringLiteral(" where not_id=") +
-                 nota + QStringLiteral(" and cst_id not in(") + CstsSemIcms() + u')',
-             QStringLiteral("update itemns set itn_icms=0,itn_bc_icms=0,itn_vicms=0 where not_id=") + nota +
-                 QStringLiteral(" and cst_id in(") + CstsSemIcms() + u')'});
+    t.Executa(QStringLiteral("update itemns set itn_icms=") + r +
+              QStringLiteral(",itn_vicms=itn_bc_icms*0.01*") + r + QStringLiteral(" where not_id=") + nota +
+              QStringLiteral(" and cst_id not in(") + CstsSemIcms() + u')');
+    t.Executa(QStringLiteral("update itemns set itn_icms=0,itn_bc_icms=0,itn_vicms=0 where not_id=") + nota +
+              QStringLiteral(" and cst_id in(") + CstsSemIcms() + u')');
 }
 
-void AliquotaIcmsItem(int itn_id, int aliquota) {
+void AliquotaIcmsItem(TransacaoBanco& t, int not_id, int itn_id, int aliquota) {
     const QString r = Id(aliquota);
-    Executa({QStringLiteral("update itemns set itn_icms=") + r +
-             QStringLiteral(",itn_vicms=itn_bc_icms*0.01*") + r + QStringLiteral(" where itn_id=") +
-             Id(itn_id)});
+    t.Reivindica(QStringLiteral("update itemns set itn_icms=") + r +
+                     QStringLiteral(",itn_vicms=itn_bc_icms*0.01*") + r + QStringLiteral(" where itn_id=") +
+                     Id(itn_id) + QStringLiteral(" and not_id=") + Id(not_id),
+                 MsgItemRemovido);
 }
 
-void BaseIcmsItem(int itn_id, Moeda base) {
+void BaseIcmsItem(TransacaoBanco& t, int not_id, int itn_id, Moeda base) {
     const QString b = NumeroSQL(base.ParaDouble());
-    Executa({QStringLiteral("update itemns set itn_bc_icms=") + b +
-             QStringLiteral(",itn_vicms=itn_icms*0.01*") + b + QStringLiteral(" where itn_id=") +
-             Id(itn_id)});
+    t.Reivindica(QStringLiteral("update itemns set itn_bc_icms=") + b +
+                     QStringLiteral(",itn_vicms=itn_icms*0.01*") + b + QStringLiteral(" where itn_id=") +
+                     Id(itn_id) + QStringLiteral(" and not_id=") + Id(not_id),
+                 MsgItemRemovido);
 }
 
-bool BaseIcmsNota(int not_id, Moeda base) {
+bool BaseIcmsNota(TransacaoBanco& t, int not_id, Moeda base) {
     struct Reduzido {
         int itn_id;
         Moeda valor;
@@ -163,50 +164,64 @@ bool BaseIcmsNota(int not_id, Moeda base) {
         soma += r;
     }
     if (soma == Moeda(0)) return false;
-    QStringList stl;
     for (const Reduzido& i : itens) {
         const Moeda b = Arredonda4(base.ParaDouble() * i.valor.ParaDouble() / soma.ParaDouble());
         const Moeda v = Arredonda4(i.icms * b.ParaDouble() / 100);
-        stl << QStringLiteral("update itemns set itn_bc_icms=") + NumeroSQL(b.ParaDouble()) +
-                   QStringLiteral(",itn_vicms=") + NumeroSQL(v.ParaDouble()) +
-                   QStringLiteral(" where itn_id=") + Id(i.itn_id);
+        t.Reivindica(QStringLiteral("update itemns set itn_bc_icms=") + NumeroSQL(b.ParaDouble()) +
+                         QStringLiteral(",itn_vicms=") + NumeroSQL(v.ParaDouble()) +
+                         QStringLiteral(" where itn_id=") + Id(i.itn_id) + QStringLiteral(" and not_id=") +
+                         Id(not_id),
+                     MsgItemRemovido);
     }
-    Executa(stl);
     return true;
 }
 
-QChar AlternaIndustrializadoItem(int not_id, int itn_id, const QString& not_tipo, int cfopArmazenado) {
+QChar AlternaIndustrializadoItem(TransacaoBanco& t, int not_id, int itn_id, const QString& not_tipo,
+                                 int cfopArmazenado) {
     const QString item = Id(itn_id);
-    TNQuery q(QStringLiteral("select itn_pm,cst_id from itemns where itn_id=") + item);
-    if (q.Eof()) return {};
+    TNQuery q(QStringLiteral("select itn_pm,cst_id from itemns where itn_id=") + item +
+              QStringLiteral(" and not_id=") + Id(not_id));
+    if (q.Eof()) t.Recusa(MsgItemRemovido);
     const bool produzido = q.Fields(0).AsString().trimmed() == QStringLiteral("S");
     const QChar letra = produzido ? u'N' : u'S';
     const QChar finalidade = produzido ? u'C' : u'I';
     const int cfop = TCfopClass::acha_cfop_item(not_tipo, cfopArmazenado, q.Fields(1).AsString().trimmed(),
                                                 finalidade, not_id);
-    Executa({QStringLiteral("update itemns set itn_pm=\"") + letra + QStringLiteral("\",itn_cfop=") +
-             Id(cfop) + QStringLiteral(" where itn_id=") + item});
+    // The flag as it was read: swapped once.
+    t.Reivindica(QStringLiteral("update itemns set itn_pm=\"") + letra + QStringLiteral("\",itn_cfop=") +
+                     Id(cfop) + QStringLiteral(" where itn_id=") + item + QStringLiteral(" and not_id=") +
+                     Id(not_id) + QStringLiteral(" and coalesce(itn_pm,\"\")") +
+                     (produzido ? QStringLiteral("=") : QStringLiteral("<>")) + QStringLiteral("\"S\""),
+                 MsgRegistroAlteradoOutraEstacao);
     return letra;
 }
 
-void IpiEmDespesa(int not_id, int itn_id, int cfopArmazenado) {
+void IpiEmDespesa(TransacaoBanco& t, int not_id, int itn_id, int cfopArmazenado) {
+    const QString nota = Id(not_id);
+    // The note without an electronic document, as it was checked; the whole note's IPI goes to its
+    // expense with its items'.
+    t.Reivindica(QStringLiteral("update notas set ") +
+                     (itn_id != 0
+                          ? QStringLiteral("not_vipi=not_vipi")
+                          : QStringLiteral("not_despesa=not_despesa+not_vipi,not_bc_ipi=0,not_vipi=0")) +
+                     QStringLiteral(" where not_id=") + nota + QStringLiteral(" and not_status_xml is null"),
+                 MsgNFeNaoAlteravel);
     const QString cst = cfopArmazenado > 4999 ? QStringLiteral("52") : QStringLiteral("02");
     const QString itens = QStringLiteral("update itemns set itn_despesa=itn_despesa+itn_vipi,itn_bc_ipi=0,"
                                          "itn_vipi=0,mat_ipi=0,cst_ipi=\"") +
-                          cst + u'"';
-    if (itn_id != 0) {
-        Executa({itens + QStringLiteral(" where itn_id=") + Id(itn_id)});
-        return;
-    }
-    Executa({QStringLiteral(
-                 "update notas set not_despesa=not_despesa+not_vipi,not_bc_ipi=0,not_vipi=0 where not_id=") +
-                 Id(not_id),
-             itens + QStringLiteral(" where not_id=") + Id(not_id)});
+                          cst + QStringLiteral("\" where not_id=") + nota;
+    if (itn_id != 0)
+        t.Reivindica(itens + QStringLiteral(" and itn_id=") + Id(itn_id), MsgItemRemovido);
+    else
+        t.Executa(itens);
 }
 
-void GrauIsencaoItem(int itn_id, int grau) {
-    Executa({QStringLiteral("update itemns set itn_ipc_quant=") +
-             (grau > 0 ? Id(grau) : QStringLiteral("null")) + QStringLiteral(" where itn_id=") + Id(itn_id)});
+void GrauIsencaoItem(TransacaoBanco& t, int not_id, int itn_id, int lido, int grau) {
+    t.Reivindica(QStringLiteral("update itemns set itn_ipc_quant=") +
+                     (grau > 0 ? Id(grau) : QStringLiteral("null")) + QStringLiteral(" where itn_id=") +
+                     Id(itn_id) + QStringLiteral(" and not_id=") + Id(not_id) +
+                     QStringLiteral(" and coalesce(itn_ipc_quant,0)=") + Id(lido),
+                 MsgRegistroAlteradoOutraEstacao);
 }
 
 std::optional<ItemEmbutido> EmbuteIcms(const ItemParaEmbutir& i) {
@@ -232,7 +247,7 @@ std::optional<ItemEmbutido> EmbuteIcms(const ItemParaEmbutir& i) {
     return e;
 }
 
-std::optional<QString> EmbuteIcmsNota(int not_id) {
+std::optional<QString> EmbuteIcmsNota(TransacaoBanco& t, int not_id) {
     QStringList stl;
     for (TNQuery q(QStringLiteral("select itn_id,itn_quant,itn_prven,itn_bc_ipi,itn_vipi,mat_ipi,itn_bc_icms,"
                                   "itn_vicms,itn_bc_st,itn_vicms_st,pis_bc,pis_valor,cof_bc,cof_valor,mat_id "
@@ -262,9 +277,11 @@ std::optional<QString> EmbuteIcmsNota(int not_id) {
                    QStringLiteral(",itn_bc_st=") + n(e->bcSt) + QStringLiteral(",itn_vicms_st=") +
                    n(e->vicmsSt) + QStringLiteral(",pis_bc=") + n(e->pisBc) + QStringLiteral(",pis_valor=") +
                    n(e->pis) + QStringLiteral(",cof_bc=") + n(e->cofBc) + QStringLiteral(",cof_valor=") +
-                   n(e->cofins) + QStringLiteral(" where itn_id=") + Id(q.Fields(0).AsInteger());
+                   n(e->cofins) + QStringLiteral(" where itn_id=") + Id(q.Fields(0).AsInteger()) +
+                   QStringLiteral(" and not_id=") + Id(not_id);
     }
-    Executa(stl);
+    for (const QString& comando : stl)
+        t.Reivindica(comando, MsgItemRemovido);
     return std::nullopt;
 }
 

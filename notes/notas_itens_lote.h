@@ -1,11 +1,14 @@
 #pragma once
 // Operations on all the items of a note at once (and on one item's ICMS outside entry): the arithmetic
-// and the statements, without the screen. Each routine writes in the transaction open on the gateway
-// when there is one, so the editor commits an operation and its totals together.
+// and the statements, without the screen. Each routine writes in the operation `t` that claimed the note
+// (the editor's, which commits an operation and its totals together); an item is written only as one of
+// that note's, and one removed meanwhile undoes the whole operation (told).
 #include "core/moeda.h"
 
 #include <QString>
 #include <QStringList>
+
+class TransacaoBanco;
 
 #include <optional>
 
@@ -16,36 +19,38 @@ QStringList ColunasValorItem();
 QString CstsSemIcms();
 
 // Every value column of the note's items multiplied by `fator` (no rounding); one statement.
-void MultiplicaValoresItens(int not_id, double fator);
+void MultiplicaValoresItens(TransacaoBanco& t, int not_id, double fator);
 // The factor that moves the products total `produtos` by `valor`; none for a products total of 0.
 std::optional<double> FatorRateio(Moeda valor, Moeda produtos);
 // The unit price cut to 2 or 4 decimals, toward zero.
 double PrecoTruncado(double preco, int casas);
 // Every unit price of the note cut to `casas` decimals (tax columns untouched).
-void TruncaPrecosItens(int not_id, int casas);
+void TruncaPrecosItens(TransacaoBanco& t, int not_id, int casas);
 inline const QString MsgNFeNaoAlteravel = QStringLiteral("Não é possível alterar NFe.");
 // PIS/COFINS of the items and of the note rounded by the database to two decimals, together, while the
-// note has no electronic document; false when refused (told).
-bool ArredondaPisCofinsNota(int not_id);
-void ZeraDespesasItens(int not_id);
+// note has no electronic document; otherwise refused (told, the operation undone).
+void ArredondaPisCofinsNota(TransacaoBanco& t, int not_id);
+void ZeraDespesasItens(TransacaoBanco& t, int not_id);
 // `valor` spread over the items' expenses in proportion to quantity x price. False, with nothing
 // written, when a subtraction would leave some item's expense below 0.
-bool RateiaDespesaItens(int not_id, Moeda valor, Moeda produtos);
+bool RateiaDespesaItens(TransacaoBanco& t, int not_id, Moeda valor, Moeda produtos);
 // Every item's CST becomes its origin + "51", ICMS base, value, rate and reduction 0.
-void AplicaDiferimentoItens(int not_id);
+void AplicaDiferimentoItens(TransacaoBanco& t, int not_id);
 // The ICMS rate of all items (the no-ICMS CSTs get rate, base and value 0), or of one item.
-void AliquotaIcmsItens(int not_id, int aliquota);
-void AliquotaIcmsItem(int itn_id, int aliquota);
-void BaseIcmsItem(int itn_id, Moeda base);
+void AliquotaIcmsItens(TransacaoBanco& t, int not_id, int aliquota);
+void AliquotaIcmsItem(TransacaoBanco& t, int not_id, int itn_id, int aliquota);
+void BaseIcmsItem(TransacaoBanco& t, int not_id, int itn_id, Moeda base);
 // `base` shared by the items in proportion to their values after the base reduction; false for items
 // whose reduced values sum to 0.
-bool BaseIcmsNota(int not_id, Moeda base);
+bool BaseIcmsNota(TransacaoBanco& t, int not_id, Moeda base);
 // The item's produced flag swapped ("S" <-> "N") with its CFOP for the new purpose; the new flag.
-QChar AlternaIndustrializadoItem(int not_id, int itn_id, const QString& not_tipo, int cfopArmazenado);
-// The IPI of the whole note (itn_id 0) or of one item turned into expense.
-void IpiEmDespesa(int not_id, int itn_id, int cfopArmazenado);
-// The PIS/COFINS exemption degree of an item; 0 stores null.
-void GrauIsencaoItem(int itn_id, int grau);
+QChar AlternaIndustrializadoItem(TransacaoBanco& t, int not_id, int itn_id, const QString& not_tipo,
+                                 int cfopArmazenado);
+// The IPI of the whole note (itn_id 0) or of one item turned into expense, while the note has no
+// electronic document (otherwise refused, told).
+void IpiEmDespesa(TransacaoBanco& t, int not_id, int itn_id, int cfopArmazenado);
+// The PIS/COFINS exemption degree of an item, `lido` when it was asked; 0 stores null.
+void GrauIsencaoItem(TransacaoBanco& t, int not_id, int itn_id, int lido, int grau);
 
 // One item grossed up by its ICMS share.
 struct ItemEmbutido {
@@ -60,7 +65,7 @@ struct ItemParaEmbutir {
 std::optional<ItemEmbutido> EmbuteIcms(const ItemParaEmbutir& i);
 // Every item of the note grossed up; the code of the first item that can't be (nothing written), none
 // when all were.
-std::optional<QString> EmbuteIcmsNota(int not_id);
+std::optional<QString> EmbuteIcmsNota(TransacaoBanco& t, int not_id);
 
 // The exits whose items take the serial numbers of their production lot.
 bool SaidaSerieDoLote(int not_ct);

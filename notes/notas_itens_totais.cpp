@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxrules/piscofins_itens.h"
 
@@ -30,7 +31,7 @@ bool SemBaseIcms(const QString& cst) {
 }
 
 struct LinhaIcms {
-    int itn_id = 0;
+    int itn_id = 0, not_id = 0;
     QString cst;
     Moeda rbc, aliq, bc, bcSt, aliqSt, vSt, quant, preco, vipi, fs, vp, pis, cof, total, bcIpi, matIpi,
         despesa;
@@ -40,7 +41,8 @@ struct LinhaIcms {
 std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
     TNQuery q(
         QStringLiteral(
-            "select b.itn_id,b.cst_id,b.mat_rbc_icms,b.itn_icms,itn_bc_icms,b.itn_bc_st,b.itn_icms_st,"
+            "select "
+            "b.itn_id,b.not_id,b.cst_id,b.mat_rbc_icms,b.itn_icms,itn_bc_icms,b.itn_bc_st,b.itn_icms_st,"
             "b.itn_vicms_st,a.cf_ie,b.itn_quant,b.itn_prven,round(itn_quant*itn_prven,2) as total,"
             "b.itn_vipi,(a.not_frete + a.not_seguro)as fs,a.not_vp,a.not_bc_icms,a.not_v_icms,a.not_ES, "
             "a.not_UF, b.pis_valor, b.cof_valor, b.itn_bc_ipi, round(itn_bc_ipi,2)as bc,b.mat_ipi, "
@@ -52,6 +54,7 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
     for (; !q.Eof(); q.Next()) {
         LinhaIcms l;
         l.itn_id = q.FieldByName(QStringLiteral("ITN_ID")).AsInteger();
+        l.not_id = q.FieldByName(QStringLiteral("NOT_ID")).AsInteger();
         l.cst = t("CST_ID");
         l.rbc = m("MAT_RBC_ICMS");
         l.aliq = m("ITN_ICMS");
@@ -78,18 +81,23 @@ std::vector<LinhaIcms> LeLinhas(const QString& condicao) {
     return linhas;
 }
 
+// The item's row among its note's: the note is the one the operation holds.
+QString OndeItem(const LinhaIcms& l) {
+    return QStringLiteral(" where itn_id=") + QString::number(l.itn_id) + QStringLiteral(" and not_id=") +
+           QString::number(l.not_id);
+}
+
 // The item's IPI as stored after the correction.
 Moeda CorrigeIpi(const LinhaIcms& l) {
-    const QString item = QString::number(l.itn_id);
     if (l.matIpi == Moeda(0)) {
         if (l.vipi > Moeda(0) || l.bcIpi > Moeda(0))
-            Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=0,itn_vipi=0 where itn_id=") + item);
+            Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=0,itn_vipi=0") + OndeItem(l));
         return Moeda(0);
     } else if (l.matIpi > Moeda(0) && l.total != l.bcIpi) {
         // The value follows the base written with it, so the note and its XML agree with the rate.
         Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_ipi=") + Valor(l.total) +
                       QStringLiteral(",itn_vipi=") + Valor(Arredonda(l.matIpi * l.total / Cem)) +
-                      QStringLiteral(" where itn_id=") + item);
+                      OndeItem(l));
         return Arredonda(l.matIpi * l.total / Cem);
     }
     return l.vipi;
@@ -106,14 +114,13 @@ void RecalculaIcmsItens(int not_id) {
         Bdfb->ExecSQL(QStringLiteral("update notas set not_bc_icms=0 where not_v_icms=0 and not_bc_icms<>0"));
     }
     for (LinhaIcms l : LeLinhas(condicao)) {
-        const QString item = QString::number(l.itn_id);
         if (l.cst.size() >= 2 && l.cst.at(1) == u'6') {
             if (l.es != QStringLiteral("S") && l.bc != MenosUm) continue;
             // Only the value the supplier stated survives, on an entry.
             const bool stDoFornecedor =
                 l.es == QStringLiteral("E") && l.aliqSt == Moeda(0) && l.bcSt > Moeda(0);
             Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_icms=0,itn_vicms=0,itn_vicms_st=") +
-                          Valor(stDoFornecedor ? l.vSt : Moeda(0)) + QStringLiteral(" where itn_id=") + item);
+                          Valor(stDoFornecedor ? l.vSt : Moeda(0)) + OndeItem(l));
             continue;
         }
         // The ICMS bases that take the IPI take it on the current price.
@@ -143,14 +150,19 @@ void RecalculaIcmsItens(int not_id) {
             st = l.bcSt * l.aliqSt / Cem - base * std::min(l.aliq, l.aliqSt) / Cem;
         Bdfb->ExecSQL(QStringLiteral("update itemns set itn_bc_icms=") + FormataValorPonto(Arredonda(base)) +
                       QStringLiteral(",itn_vicms=") + FormataValorPonto(Arredonda(base * l.aliq / Cem)) +
-                      QStringLiteral(",itn_vicms_st=") + FormataValorPonto(Arredonda(st)) +
-                      QStringLiteral(" where itn_id=") + item);
+                      QStringLiteral(",itn_vicms_st=") + FormataValorPonto(Arredonda(st)) + OndeItem(l));
     }
 }
 
 void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool recalculaIcms,
                        bool recalculaPisCofins, TotaisNota& t) {
     const QString nota = QString::number(not_id);
+    // The items and the header together, inside the operation that changed the items when there is one.
+    TransacaoBanco operacao;
+    // A cancelled note keeps the totals it was cancelled with.
+    operacao.Reivindica(QStringLiteral("update notas set not_dh_c=not_dh_c where not_id=") + nota +
+                            QStringLiteral(" and not_dh_c is null"),
+                        QStringLiteral("Esta nota foi cancelada e não pode ser alterada."));
     Moeda ipiDevolvido;
     const auto somaProdutos = [&] {
         TNQuery q(
@@ -163,7 +175,7 @@ void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool rec
         ipiDevolvido = q.FieldByName(QStringLiteral("VIPIDEVOL")).AsMoeda();
     };
     const auto gravaProdutos = [&] {
-        Bdfb->ExecSQL(
+        operacao.Executa(
             QStringLiteral("UPDATE NOTAS SET NOT_VIPI=") + Valor(t.ipi) +
             QStringLiteral(",NOT_VS=0,NOT_VP=") + Valor(t.produtos) + QStringLiteral(",NOT_DESPESA=") +
             Valor(t.despesas) + QStringLiteral(",NOT_VIPIDEVOL=") + Valor(ipiDevolvido) +
@@ -207,13 +219,14 @@ void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool rec
         parteSt = QStringLiteral(",NOT_BC_ICMS_S=") + Valor(t.bcSt) + QStringLiteral(",NOT_V_ICMS_S=") +
                   Valor(t.st) + QStringLiteral(",NOT_VTOTAL=") + Valor(t.total);
     }
-    Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_VPIS=") + Valor(t.pis) +
-                  QStringLiteral(",NOT_VCOFINS=") + Valor(t.cofins) + QStringLiteral(",NOT_BC_ICMS=") +
-                  Valor(t.bcIcms) + QStringLiteral(",NOT_V_ICMS=") + Valor(t.icms) + parteSt +
-                  QStringLiteral(" WHERE NOT_ID=") + nota);
+    operacao.Executa(QStringLiteral("UPDATE NOTAS SET NOT_VPIS=") + Valor(t.pis) +
+                     QStringLiteral(",NOT_VCOFINS=") + Valor(t.cofins) + QStringLiteral(",NOT_BC_ICMS=") +
+                     Valor(t.bcIcms) + QStringLiteral(",NOT_V_ICMS=") + Valor(t.icms) + parteSt +
+                     QStringLiteral(" WHERE NOT_ID=") + nota);
     if (QString::number(cfopArmazenado).startsWith(u'3')) {
         t.total += t.icms + t.pis + t.cofins;
-        Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_VTOTAL=") + Valor(t.total) +
-                      QStringLiteral(" WHERE NOT_ID=") + nota);
+        operacao.Executa(QStringLiteral("UPDATE NOTAS SET NOT_VTOTAL=") + Valor(t.total) +
+                         QStringLiteral(" WHERE NOT_ID=") + nota);
     }
+    operacao.Confirma();
 }

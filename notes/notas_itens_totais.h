@@ -1,6 +1,7 @@
 #pragma once
-// A note's header totals from its items, and the item ICMS recomputation. Every statement is
-// committed by itself; a failing one aborts the rest (the ones already run stay).
+// A note's header totals from its items, and the item ICMS recomputation. They write inside the
+// operation open on the gateway (the one that claimed the note and changed its items), or in a
+// transaction of their own: a failing statement leaves everything as it was.
 #include "core/moeda.h"
 
 // The totals panel of the item editor, as its fields hold them (two decimals).
@@ -21,7 +22,8 @@ struct TotaisNota {
 };
 
 // Sums the items into `t` and into the note's row. `cfopArmazenado` is the note's stored CFOP (an
-// import when it begins with 3). With `soImpostos` the products, IPI and expenses of `t` are kept.
+// import when it begins with 3). With `soImpostos` the products, IPI and expenses of `t` are kept. A
+// note cancelled meanwhile is refused (told, AbortaSilencioso): its totals stay those it was cancelled with.
 void CalculaTotaisNota(int not_id, int cfopArmazenado, bool soImpostos, bool recalculaIcms,
                        bool recalculaPisCofins, TotaisNota& t);
 

@@ -403,6 +403,8 @@ TEST_F(EditorAlteracoes, TrocarCfopDoItem) {
             AlteraNota(nota, QString::fromUtf8(c.nota));
             f->CFOP_ARMAZENADO =
                 ValorTeste(QStringLiteral("select fis_cfop from notas where not_id=%1").arg(nota)).toInt();
+            // A confirmed note is only consulted, as the note screen opens it.
+            if (QString::fromUtf8(c.nota).contains("not_situacao='N'")) f->ModoConsulta();
         }
         if (*c.data) f->edtD->setText(QString::fromUtf8(c.data));
         const QString textoAntes = f->edtCFOP->text();

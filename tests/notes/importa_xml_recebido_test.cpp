@@ -720,7 +720,8 @@ TEST_F(ImportaXML, MesmaNFeGravadaEmOutraEstacaoNadaFica) {
             Chave + QStringLiteral("\")"));
     });
     Codigos({"TNX1", "TNX2"});
-    Roteiro().EsperaMensagem(MsgChaveRepetida);
+    // The database's refusal in words that name the key the other workstation's note holds.
+    Roteiro().EsperaMensagem(QStringLiteral("Já existe outra nota com a chave de acesso ") + Chave);
     EXPECT_EQ(Importa(XmlNFe{}), -1);
     EXPECT_EQ(Notas(), 1); // the other workstation's
     EXPECT_EQ(Pessoas(), 0);

@@ -1,6 +1,7 @@
 // The writers of note labels and messages, the web-service log, import-declaration items, production
 // batch lines and payment-condition instalments, on the real schema.
 #include "core/tab_notas.h"
+#include "core/transacao_banco.h"
 #include "tests/shell/escritores_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
@@ -124,11 +125,54 @@ TEST(LmsgNotas, MensagemLimpaECortadaA150) {
     EXPECT_EQ(gravada.size(), 150);
     EXPECT_TRUE(gravada.startsWith("Devolucao x")) << gravada.toStdString();
 
-    LMSG_NOTAS_Update(id, QStringLiteral("Pedido 'urgente'"));
+    EXPECT_TRUE(EmTransacao(
+        [&](TransacaoBanco& t) { LMSG_NOTAS_Update(t, id, gravada, QStringLiteral("Pedido 'urgente'")); }));
     EXPECT_EQ(Coluna(QStringLiteral("select LMN_MSG from LMSG_NOTAS where LMN_ID=") + QString::number(id)),
               "Pedido  urgente");
-    LMSG_NOTAS_Delete(id);
+    EXPECT_TRUE(
+        EmTransacao([&](TransacaoBanco& t) { LMSG_NOTAS_Delete(t, id, QStringLiteral("Pedido  urgente")); }));
     EXPECT_EQ(Inteiro("select count(*) from LMSG_NOTAS where NOT_ID=8101"), 0);
+    EXPECT_TRUE(Roteiro().Mostrados().empty());
+}
+
+// A line changed (or removed) since it was read is neither changed nor removed: the person is told.
+TEST(LmsgNotas, MensagemAlteradaDepoisDeLidaFicaComoEsta) {
+    struct Caso {
+        const char* nome;
+        const char* depois; // the line as another workstation left it; null: removed
+        bool altera;        // the change, else the removal
+    };
+    const Caso casos[] = {
+        {"alterada, não muda", "TEXTO DA OUTRA ESTACAO", true},
+        {"alterada, não sai", "TEXTO DA OUTRA ESTACAO", false},
+        {"removida, não volta", nullptr, true},
+        {"removida, nada a remover", nullptr, false},
+    };
+    for (const Caso& c : casos) {
+        PreparaNota();
+        Roteiro().Limpa();
+        LMSG_NOTAS_Insert(Nota, QStringLiteral("TEXTO LIDO"));
+        const int id = Inteiro("select max(LMN_ID) from LMSG_NOTAS where NOT_ID=8101");
+        const QString linha = QStringLiteral("LMN_ID=") + QString::number(id);
+        if (c.depois)
+            ExecutaTeste(
+                QStringLiteral("update LMSG_NOTAS set LMN_MSG='%1' where ").arg(QLatin1String(c.depois)) +
+                linha);
+        else
+            ExecutaTeste(QStringLiteral("delete from LMSG_NOTAS where ") + linha);
+        Roteiro().EsperaMensagem(QStringLiteral("A mensagem foi alterada ou removida em outra estação"));
+        EXPECT_FALSE(EmTransacao([&](TransacaoBanco& t) {
+            if (c.altera)
+                LMSG_NOTAS_Update(t, id, QStringLiteral("TEXTO LIDO"), QStringLiteral("NOVO TEXTO"));
+            else
+                LMSG_NOTAS_Delete(t, id, QStringLiteral("TEXTO LIDO"));
+        })) << c.nome;
+        EXPECT_FALSE(Roteiro().Pendentes()) << c.nome;
+        EXPECT_EQ(Coluna(QStringLiteral("select coalesce(max(LMN_MSG),'(nenhuma)') from LMSG_NOTAS where ") +
+                         linha),
+                  c.depois ? QString::fromLatin1(c.depois) : QStringLiteral("(nenhuma)"))
+            << c.nome;
+    }
 }
 
 // Web-service log

@@ -1,0 +1,127 @@
+// Un-cancelling a note that never went to the authority while another live note holds its access key:
+// refused in words that name the key, never the engine's, and nothing of the note, its stock or its
+// accounts changes; also when the other note comes from another workstation meanwhile.
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
+#include "notes/frmnotas.h"
+#include "tests/notes/estoque_nota_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
+
+#include <QComboBox>
+
+#include <functional>
+
+namespace {
+
+const QString Chave = QStringLiteral("29240511222333000181550010000079401000079401");
+const QString Pergunta = QStringLiteral("DESCANCELAR");
+
+class Descancelamento : public BancoEstoqueNota {
+protected:
+    void SetUp() override {
+        BancoEstoqueNota::SetUp();
+        financeiroAntes_ = UsaFinanceiro;
+        UsaFinanceiro = u'N';
+        Roteiro().Limpa();
+    }
+    void TearDown() override {
+        UsaFinanceiro = financeiroAntes_;
+        EXPECT_FALSE(Roteiro().Pendentes()) << "respostas de diálogo não usadas";
+        BancoEstoqueNota::TearDown();
+    }
+
+    // A sale of 2 × ENDESC, cancelled (its stock already back: 10 in place 1), its key kept.
+    static void Cancelada(int id) {
+        Nota(id, QStringLiteral("not_situacao='N',not_num=%1,not_dh=current_timestamp,est_id=1,not_vp=100,"
+                                "not_vtotal=100,not_chave_nfe='%2',not_dh_c=current_timestamp")
+                     .arg(id)
+                     .arg(Chave));
+        Item(id, {.quant = 2, .prven = 50, .mat = QStringLiteral("ENDESC")});
+        DefineSaldo(1, QStringLiteral("ENDESC"), 10);
+    }
+    // Another note with the same key, live: entered by hand after the first was cancelled.
+    static QString OutraViva(int id) {
+        return QStringLiteral("insert into notas(not_id,not_dh,not_uf,not_es,not_tipo,not_ct,fis_cfop,"
+                              "not_modelo,not_serie,not_lan_emi,not_situacao,not_num,not_chave_nfe)values(%1,"
+                              "current_timestamp,'BA','E','C',101,1102,'55',1,'L','N',%1,'%2')")
+            .arg(id)
+            .arg(Chave);
+    }
+    // The screen standing on the cancelled note; the refusal after the question, answered yes.
+    static void Descancela(TfrmNotaS& f, int id, const std::function<void()>& durante = {}) {
+        f.cbo->setCurrentIndex(int(TipoListaNotas::Canceladas));
+        f.cboChange(f.cbo);
+        ASSERT_TRUE(f.Reposiciona(id));
+        OperadorComSenha operador;
+        Roteiro().RespondeSN(true, Pergunta);
+        if (durante) Roteiro().Durante(durante);
+        Roteiro().EsperaMensagem(QStringLiteral("chave de acesso ") + Chave);
+        f.DescancelarNotaFiscal(id);
+    }
+    // What the user saw: words, never the engine's text nor a statement.
+    static void SemTextoDoMotor() {
+        for (const QString& m : Roteiro().Mensagens())
+            for (const char* motor : {"QSqlError", "duplicate", "UN_NOTAS_CHAVE_NFE", "SQL", "UPDATE"})
+                EXPECT_FALSE(m.contains(QLatin1String(motor), Qt::CaseInsensitive)) << m.toStdString();
+    }
+    // The note as it was: cancelled, its stock still back, no account.
+    void AindaCancelada(int id) {
+        EXPECT_FALSE(Nulo(QStringLiteral("select not_dh_c from notas where not_id=%1").arg(id)));
+        EXPECT_EQ(Saldo(1, QStringLiteral("ENDESC")), Moeda(10));
+        EXPECT_EQ(Numero(QStringLiteral("select count(*) from conta_pr where not_id=%1").arg(id)), 0);
+    }
+
+private:
+    QChar financeiroAntes_;
+};
+
+TEST_F(Descancelamento, ChaveDeOutraNotaVivaRecusadaEmPalavras) {
+    Cancelada(7940);
+    ExecutaTeste(OutraViva(7941));
+    TfrmNotaS f;
+    Descancela(f, 7940);
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    SemTextoDoMotor();
+    AindaCancelada(7940);
+    // The refusal names the note that holds the key.
+    EXPECT_TRUE(Roteiro().Mensagens().join(' ').contains(QStringLiteral("7941")))
+        << Roteiro().Mensagens().join(" | ").toStdString();
+
+    // Without the other note the same screen un-cancels it, and the stock goes out again.
+    ExecutaTeste("delete from notas where not_id=7941");
+    OperadorComSenha operador;
+    Roteiro().RespondeSN(true, Pergunta);
+    f.DescancelarNotaFiscal(7940);
+    EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7940"));
+    EXPECT_EQ(Saldo(1, QStringLiteral("ENDESC")), Moeda(8));
+}
+
+// The other workstation makes the live note with the key while this one's question is up; or after this
+// one's operation began, where only the database's refusal can tell (it stays the last word).
+TEST_F(Descancelamento, DuasEstacoesChaveTomadaEnquantoPergunta) {
+    Cancelada(7942);
+    SegundaEstacao b;
+    TfrmNotaS f;
+    Descancela(f, 7942, [&b] { b.Faz([] { Bdfb->ExecSQL(OutraViva(7943)); }); });
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_TRUE(Roteiro().Mensagens().join(' ').contains(QStringLiteral("7943")));
+    SemTextoDoMotor();
+    AindaCancelada(7942);
+
+    ExecutaTeste("delete from notas where not_id=7943");
+    Roteiro().Limpa();
+    {
+        // The snapshot of an operation already open does not show the other workstation's note.
+        TransacaoBanco aberta;
+        Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas where not_id=7942"));
+        b.Faz([] { Bdfb->ExecSQL(OutraViva(7944)); });
+        Descancela(f, 7942);
+    }
+    EXPECT_FALSE(Roteiro().Pendentes()) << Roteiro().Mensagens().join(" | ").toStdString();
+    SemTextoDoMotor();
+    AindaCancelada(7942);
+}
+
+} // namespace
