@@ -175,14 +175,15 @@ bool ReservaOrcamento(int not_id, bool pergunta) {
     for (const Pendente& p : pendentes) {
         // A line without a product (a service) holds nothing in stock.
         if (p.produto.isEmpty()) continue;
+        const int produto = TdmoB::mat_pk(p.produto);
         // The product's balance row in the normal place.
         const QString linhaSaldo = QStringLiteral(" where est_id=") + QString::number(EstoqueNota::Normal) +
-                                   QStringLiteral(" and mat_pk=") + QString::number(TdmoB::mat_pk(p.produto));
+                                   QStringLiteral(" and mat_pk=") + QString::number(produto);
         bool reservado = false;
         if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
-                // That row first: reservations and exits of the product go one after the other, each reading
-                // what the one before committed.
-                t.Trava(QStringLiteral("update materiais_saldo set ms_saldo=ms_saldo") + linhaSaldo);
+                // The product's lock first, the one every commitment and movement of it takes: they go one
+                // after the other, each reading what the one before committed.
+                TdmoB::TravaProduto(t, produto);
                 // The free quantity claimed in the write; the commitments count the quote items reserved so
                 // far.
                 reservado =
@@ -391,22 +392,20 @@ bool MovimentaNotaTransito(int not_id) {
     }
     if (!ChecaLotesNota(not_id) || !ChecaSaldoNota(not_id, false)) return false;
     // The note leaves transit before its stock moves, in one transaction: a second workstation doing the
-    // same finds it gone out and moves nothing.
-    try {
-        TransacaoBanco t;
-        t.Reivindica(QStringLiteral("UPDATE NotaS SET NOT_posicao=") + TextoSQL(n.es) +
-                         QStringLiteral(",USU_ID_T=") + NumeroSQL(IdUsuario) +
-                         QStringLiteral(",not_maquina=\"\" WHERE NOT_ID=") + NumeroSQL(not_id) +
-                         QStringLiteral(" and not_posicao=") + TextoSQL(NotaCodigos::PosicaoTransito) +
-                         QStringLiteral(" and not_situacao=") + TextoSQL(NotaCodigos::SituacaoNota) +
-                         QStringLiteral(" and not_dh_c is null"),
-                     MsgNaoEstaEmTransito);
-        // An exit refused since the check (another workstation took the goods) keeps the note in transit.
-        if (!MovimentaEstoqueNota(not_id, false)) t.Recusa(MsgNaoMovido);
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
+    // same finds it gone out and moves nothing; one that met the other's claim on the way starts over and
+    // finds the same.
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("UPDATE NotaS SET NOT_posicao=") + TextoSQL(n.es) +
+                             QStringLiteral(",USU_ID_T=") + NumeroSQL(IdUsuario) +
+                             QStringLiteral(",not_maquina=\"\" WHERE NOT_ID=") + NumeroSQL(not_id) +
+                             QStringLiteral(" and not_posicao=") + TextoSQL(NotaCodigos::PosicaoTransito) +
+                             QStringLiteral(" and not_situacao=") + TextoSQL(NotaCodigos::SituacaoNota) +
+                             QStringLiteral(" and not_dh_c is null"),
+                         MsgNaoEstaEmTransito);
+            // An exit refused since the check (another workstation took the goods) keeps the note in transit.
+            if (!MovimentaEstoqueNota(not_id, false)) t.Recusa(MsgNaoMovido);
+        }))
         return false;
-    }
     AuditaEstoqueNota(not_id);
     return true;
 }
