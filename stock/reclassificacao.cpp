@@ -7,6 +7,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
@@ -33,9 +34,15 @@ bool OrigemAceita(const QString& mat_id, Moeda& custo) {
 }
 
 bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs, int& quant) {
-    bool ok = false;
-    quant = quantidade.trimmed().toInt(&ok);
-    if (!ok || quant <= 0) {
+    if (!LeInteiroDigitado(quantidade, quant)) {
+        // A number with a fraction is told apart: units move whole.
+        Moeda fracionada;
+        MostraMensagem(LeValorDigitado(quantidade, fracionada, 4)
+                           ? QStringLiteral("Quantidade Inválida: só se reclassificam unidades inteiras.")
+                           : QStringLiteral("Quantidade Inválida."));
+        return false;
+    }
+    if (quant <= 0) {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return false;
     }

@@ -85,8 +85,11 @@ TEST_F(Reclassificacoes, CamposDigitadosInvalidosRecusados) {
         const char* mensagem;
     };
     for (const Caso c :
-         {Caso{"0", 5, "X", "Quantidade Inválida."}, Caso{"2,5", 5, "X", "Quantidade Inválida."},
+         {Caso{"0", 5, "X", "Quantidade Inválida."},
+          Caso{"2,5", 5, "X", "Quantidade Inválida: só se reclassificam unidades inteiras."},
+          Caso{"1.000,5", 5, "X", "Quantidade Inválida: só se reclassificam unidades inteiras."},
           Caso{"", 5, "X", "Quantidade Inválida."}, Caso{"-3", 5, "X", "Quantidade Inválida."},
+          Caso{"1.5", 5, "X", "Quantidade Inválida."}, Caso{"dois", 5, "X", "Quantidade Inválida."},
           Caso{"3", 0, "X", "Custo Inválido."}, Caso{"3", 5, "   ", "Observação Inválida."}}) {
         SCOPED_TRACE(c.quantidade);
         Roteiro().Limpa();
@@ -96,6 +99,16 @@ TEST_F(Reclassificacoes, CamposDigitadosInvalidosRecusados) {
     }
     EXPECT_EQ(Valor("select count(*) from reclass_mat"), "0");
     EXPECT_EQ(Valor("select count(*) from fluxo_novo"), "0");
+}
+
+// A quantity typed with the thousands point is the number the user wrote, not a refusal.
+TEST_F(Reclassificacoes, QuantidadeComPontoDeMilharReclassificaOMilhar) {
+    Executa("update materiais_saldo set ms_saldo=1500 where est_id=1 and mat_pk=1");
+    const int chave = Reclassificacao::Confirma(1, "ORI", "DES", " 1.000 ", Moeda(12), "milhar");
+    ASSERT_GT(chave, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("select rm_quant from reclass_mat where rm_id=%1").arg(chave)), "1000");
+    EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda(500));
+    EXPECT_EQ(TdmoB::SaldoEstoque(2, 1), Moeda(1000));
 }
 
 TEST_F(Reclassificacoes, SaldoDoNormalDescontaCompromissos) {
