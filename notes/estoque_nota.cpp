@@ -7,6 +7,7 @@
 #include "core/formularios.h"
 #include "core/localiza.h"
 #include "core/moeda.h"
+#include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -33,6 +34,8 @@ constexpr int FluxoNota = 1;
 
 const QString MsgNotaConfirmada = QStringLiteral("Esta é uma nota confirmada e não pode ser alterada.");
 const QString MsgNaoEstaEmTransito = QStringLiteral("Esta não é uma Nota Fiscal em Trânsito");
+const QString MsgItemMudado = QStringLiteral(
+    "Um ítem da nota foi alterado em outra estação enquanto o estoque era movimentado. Nada foi gravado.");
 const QString MsgNaoMovido =
     QStringLiteral("O estoque da nota não foi movimentado; ela continua em trânsito.");
 
@@ -272,9 +275,14 @@ bool MovimentaEstoqueNota(int not_id, bool cancelamento) {
             movimenta(TdmoB::Movimenta_Estoque(t, n.estId, produto, -quant, Moeda(), false, FluxoNota, not_id,
                                                n.numero, n.pId, QStringLiteral("ITEMNS"),
                                                QStringLiteral("FLU_ID"), QStringLiteral("ITN_ID"), item, {}));
-            Bdfb->ExecSQL(QStringLiteral("UPDATE ItemNS SET ITN_PRCOM=") +
-                          NumeroSQL(TdmoB::MAT_PRCOM(produto).ParaDouble()) +
-                          QStringLiteral(" WHERE ITN_ID=") + item);
+            // The cost the goods left at, on the item as it was moved: one changed meanwhile undoes the
+            // note's movement.
+            t.Reivindica(QStringLiteral("UPDATE ItemNS SET ITN_PRCOM=") +
+                             NumeroSQL(TdmoB::MAT_PRCOM(produto).ParaDouble()) +
+                             QStringLiteral(" WHERE ITN_ID=") + NumeroSQL(item.toInt()) +
+                             QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("MAT_ID"), produto) +
+                             QStringLiteral(" and cast(ITN_QUANT as numeric(18,4))=") + quant.Texto(4),
+                         MsgItemMudado);
         } else if (EhProcesso(movS)) {
             MovimentaProcesso(n, TipoProcesso(movS), produto, -quant, preco, tipoProcesso, not_id);
         }
@@ -319,8 +327,15 @@ void AuditaEstoqueNota(int not_id) {
     }
     DescartaZeros(esperado);
     DescartaZeros(razao);
+    // The note as it was audited: one cancelled, moved or audited meanwhile keeps what it has.
+    const QString comoLida = QStringLiteral(" and not_situacao=") + TextoSQL(n.situacao) +
+                             QStringLiteral(" and not_posicao is not distinct from ") +
+                             (n.posicao.isEmpty() ? QStringLiteral("null") : TextoSQL(n.posicao)) +
+                             QStringLiteral(" and not_dh_c is ") +
+                             (n.cancelada ? QStringLiteral("not null") : QStringLiteral("null"));
     if (esperado == razao) {
-        Bdfb->ExecSQL(QStringLiteral("update notas set not_auditoria=\"S\" where not_id=") + id);
+        Bdfb->ExecSQL(QStringLiteral("update notas set not_auditoria=\"S\" where not_id=") + id + comoLida +
+                      QStringLiteral(" and not_auditoria is distinct from \"S\""));
         return;
     }
     // A cancelled note is never sent into transit: nothing of it is left to move.
@@ -328,7 +343,9 @@ void AuditaEstoqueNota(int not_id) {
         MostraMensagem(QStringLiteral("Nota sem fluxo de estoque."));
         if (PedeAutorizacaoOperador(
                 QStringLiteral("Para colocar a nota em trânsito, digite a senha dinâmica")))
-            Bdfb->ExecSQL(QStringLiteral("update notas set not_posicao=\"T\" where not_id=") + id);
+            ReivindicaRegistro(QStringLiteral("update notas set not_posicao=\"T\" where not_id=") + id +
+                                   QStringLiteral(" and not_posicao<>\"T\"") + comoLida,
+                               MsgRegistroMudouOutraEstacao);
     }
 }
 

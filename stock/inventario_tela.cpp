@@ -159,12 +159,9 @@ Confirmacao Confirma(Linha& l) {
     }
     l.custo = QString(custo).replace(u'.', u',');
     if (l.op == 'A') {
-        const bool gravou = EmTransacao([&](TransacaoBanco& t) {
-            t.Reivindica(QStringLiteral("update inventario set INV_SALDO=") + QString::number(saldo) +
-                             QStringLiteral(",INV_CUSTO=") + custo + QStringLiteral(" where INV_id=") +
-                             QString::number(l.inv_id),
-                         MsgRegistroApagadoOutraEstacao);
-        });
+        const bool gravou = ReivindicaRegistroLido(
+            l.lida, QStringLiteral("update inventario set INV_SALDO=") + QString::number(saldo) +
+                        QStringLiteral(",INV_CUSTO=") + custo);
         return gravou ? Confirmacao::Gravada : Confirmacao::Recusada;
     }
     QString existe = QStringLiteral("select count(*)from inventario where inv_ano=") +
@@ -209,12 +206,16 @@ bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo) {
     return true;
 }
 
+RegistroLido LinhaLida(int inv_id) {
+    return RegistroLido(QStringLiteral("INVENTARIO"), QStringLiteral("INV_ID"), QString::number(inv_id));
+}
+
 bool ApagaLinha(int inv_id) {
+    const RegistroLido lida = LinhaLida(inv_id);
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover diretamente esse produto do inventário?"),
                     FocoSim))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from inventario where INV_id=") + QString::number(inv_id));
-    return true;
+    return ReivindicaRegistroLido(lida, QStringLiteral("delete from inventario"));
 }
 
 int Importa(const QStringList& linhas) {
