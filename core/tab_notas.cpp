@@ -2,6 +2,8 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -157,29 +159,60 @@ void TTab_DI_ITEM::Insert(int AD_ID, const QString& MAT_ID, const QString& DII_D
         TextoSQL(CortaTexto(RemoveCaracteresEspeciais(DII_DESCRICAO), 100)) + u')');
 }
 
-void TTab_DI_ITEM::Update(int DII_ID, const QString& MAT_ID) {
+DI_ITEM_Lido::DI_ITEM_Lido(int DII_ID) : chave_(DII_ID) {
+    TNQuery q(
+        QStringLiteral("SELECT AD_ID,MAT_ID,DII_QUANT,CAST(DII_VUCV AS NUMERIC(18,4))FROM DI_ITEM WHERE "
+                       "DII_ID=") +
+        Numero(DII_ID));
+    if (q.Eof()) return;
+    const auto nulo = [&q](int i, const QString& valor) {
+        return q.Fields(i).IsNull() ? QStringLiteral("NULL") : valor;
+    };
+    condicao_ =
+        QStringLiteral("DII_ID=") + Numero(DII_ID) + QStringLiteral(" AND AD_ID IS NOT DISTINCT FROM ") +
+        nulo(0, Numero(q.Fields(0).AsInteger())) + QStringLiteral(" AND MAT_ID IS NOT DISTINCT FROM ") +
+        nulo(1, TextoSQL(q.Fields(1).AsString())) + QStringLiteral(" AND DII_QUANT IS NOT DISTINCT FROM ") +
+        nulo(2, Numero(q.Fields(2).AsInteger())) +
+        QStringLiteral(" AND CAST(DII_VUCV AS NUMERIC(18,4)) IS NOT DISTINCT FROM ") +
+        nulo(3, q.Fields(3).AsMoeda().Texto(4));
+}
+
+QString DI_ITEM_Lido::Condicao() const {
+    return Existe() ? condicao_ : QStringLiteral("1=0");
+}
+
+namespace {
+
+// `comando` (without WHERE) on the item as it was read: none changed means another workstation changed
+// or deleted it meanwhile, told and the operation undone.
+void ReivindicaItemDI(TransacaoBanco& t, const DI_ITEM_Lido& item, const QString& comando) {
+    if (t.Executa(comando + QStringLiteral(" WHERE ") + item.Condicao()) > 0) return;
+    const bool existe = Bdfb->SelectUmValor(QStringLiteral("SELECT COUNT(*)FROM DI_ITEM WHERE DII_ID=") +
+                                            Numero(item.Chave()))
+                            .toInt() > 0;
+    t.Recusa(existe ? MsgRegistroMudouOutraEstacao : MsgRegistroApagadoOutraEstacao);
+}
+
+} // namespace
+
+void TTab_DI_ITEM::Update(TransacaoBanco& t, const DI_ITEM_Lido& item, const QString& MAT_ID) {
     // An empty product clears the link: an empty code would refer to no product.
-    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ITEM SET MAT_ID=") + ProdutoOuNulo(MAT_ID) +
-                  QStringLiteral(" WHERE DII_ID=") + Numero(DII_ID));
+    ReivindicaItemDI(t, item, QStringLiteral("UPDATE DI_ITEM SET MAT_ID=") + ProdutoOuNulo(MAT_ID));
 }
 
-void TTab_DI_ITEM::Update(int DII_ID, double DII_VALOR) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ITEM SET DII_VALOR=") + NumeroSQL(DII_VALOR) +
-                  QStringLiteral(" WHERE DII_ID=") + Numero(DII_ID));
+void TTab_DI_ITEM::Update(TransacaoBanco& t, const DI_ITEM_Lido& item, int DII_QUANT, double DII_VUCV) {
+    ReivindicaItemDI(t, item,
+                     QStringLiteral("UPDATE DI_ITEM SET DII_QUANT=") + Numero(DII_QUANT) +
+                         QStringLiteral(",DII_VUCV=") + NumeroSQL(DII_VUCV));
 }
 
-void TTab_DI_ITEM::Update(int DII_ID, double DII_PIS, double DII_COFINS, double DII_PIS_ALIQ,
-                          double DII_COFINS_ALIQ) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ITEM SET DII_PIS=") + NumeroSQL(DII_PIS) +
-                  QStringLiteral(",DII_COFINS=") + NumeroSQL(DII_COFINS) + QStringLiteral(",DII_PIS_ALIQ=") +
-                  NumeroSQL(DII_PIS_ALIQ) + QStringLiteral(",DII_COFINS_ALIQ=") + NumeroSQL(DII_COFINS_ALIQ) +
-                  QStringLiteral(" WHERE DII_ID=") + Numero(DII_ID));
-}
-
-void TTab_DI_ITEM::Update(int DII_ID, int DII_QUANT, double DII_VUCV) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE DI_ITEM SET DII_QUANT=") + Numero(DII_QUANT) +
-                  QStringLiteral(",DII_VUCV=") + NumeroSQL(DII_VUCV) + QStringLiteral(" WHERE DII_ID=") +
-                  Numero(DII_ID));
+void TTab_DI_ITEM::Update(TransacaoBanco& t, const DI_ITEM_Lido& item, double DII_VALOR, Moeda DII_PIS,
+                          Moeda DII_COFINS, Moeda DII_PIS_ALIQ, Moeda DII_COFINS_ALIQ) {
+    ReivindicaItemDI(t, item,
+                     QStringLiteral("UPDATE DI_ITEM SET DII_VALOR=") + NumeroSQL(DII_VALOR) +
+                         QStringLiteral(",DII_PIS=") + DII_PIS.Texto() + QStringLiteral(",DII_COFINS=") +
+                         DII_COFINS.Texto() + QStringLiteral(",DII_PIS_ALIQ=") + DII_PIS_ALIQ.Texto() +
+                         QStringLiteral(",DII_COFINS_ALIQ=") + DII_COFINS_ALIQ.Texto());
 }
 
 void TTab_DI_ITEM::Update_AbreDi(int DI_ID) {
@@ -188,8 +221,8 @@ void TTab_DI_ITEM::Update_AbreDi(int DI_ID) {
                   Numero(DI_ID) + u')');
 }
 
-void TTab_DI_ITEM::Delete(int DII_ID) {
-    Bdfb->ExecSQL(QStringLiteral("DELETE FROM DI_ITEM WHERE DII_ID=") + Numero(DII_ID));
+void TTab_DI_ITEM::Delete(TransacaoBanco& t, const DI_ITEM_Lido& item) {
+    ReivindicaItemDI(t, item, QStringLiteral("DELETE FROM DI_ITEM"));
 }
 
 // ITEMLP

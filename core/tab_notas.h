@@ -3,6 +3,8 @@
 // batches and payment conditions change row by row: one statement per call, run through Bdfb or handed
 // back for the caller's one-transaction batch. Nothing is kept between calls; a failed statement is
 // shown by the gateway and throws AbortaSilencioso.
+#include "core/moeda.h"
+
 #include <QString>
 
 class TransacaoBanco;
@@ -45,7 +47,25 @@ public:
     static void Delete_Sem_Protocolo();
 };
 
-// Items of an addition of an import declaration.
+// An item of an import declaration as the person saw it (its addition, product, quantity and dollar value
+// to four decimals): the changes of TTab_DI_ITEM claim it unchanged.
+class DI_ITEM_Lido {
+public:
+    DI_ITEM_Lido() = default;
+    explicit DI_ITEM_Lido(int DII_ID);
+    int Chave() const { return chave_; }
+    bool Existe() const { return !condicao_.isEmpty(); }
+    // "DII_ID=.. and" each of those columns as read; a row never read matches nothing.
+    QString Condicao() const;
+
+private:
+    int chave_ = 0;
+    QString condicao_;
+};
+
+// Items of an addition of an import declaration. They are written inside the operation that claimed their
+// declaration open (DI::GravaNaDIAberta); a change names the item as it was read and is refused in words,
+// the operation undone, when another workstation changed or deleted it meanwhile.
 class TTab_DI_ITEM {
 public:
     TTab_DI_ITEM() = delete;
@@ -53,14 +73,14 @@ public:
     // An empty product is stored as NULL.
     static void Insert(int AD_ID, const QString& MAT_ID, const QString& DII_DESCRICAO, int DII_QUANT,
                        double DII_VUCV);
-    static void Update(int DII_ID, const QString& MAT_ID);
-    static void Update(int DII_ID, double DII_VALOR);
-    static void Update(int DII_ID, double DII_PIS, double DII_COFINS, double DII_PIS_ALIQ,
-                       double DII_COFINS_ALIQ);
-    static void Update(int DII_ID, int DII_QUANT, double DII_VUCV);
+    static void Update(TransacaoBanco& t, const DI_ITEM_Lido& item, const QString& MAT_ID);
+    static void Update(TransacaoBanco& t, const DI_ITEM_Lido& item, int DII_QUANT, double DII_VUCV);
+    // The calculation's results of the item, from the quantity and value it was read with.
+    static void Update(TransacaoBanco& t, const DI_ITEM_Lido& item, double DII_VALOR, Moeda DII_PIS,
+                       Moeda DII_COFINS, Moeda DII_PIS_ALIQ, Moeda DII_COFINS_ALIQ);
     // Reopening a declaration clears the computed values of all its items.
     static void Update_AbreDi(int DI_ID);
-    static void Delete(int DII_ID);
+    static void Delete(TransacaoBanco& t, const DI_ITEM_Lido& item);
 };
 
 // Material lines of a production batch: required, separated (S) and reserved (R) quantities and cost.

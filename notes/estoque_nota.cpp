@@ -7,6 +7,7 @@
 #include "core/formularios.h"
 #include "core/localiza.h"
 #include "core/moeda.h"
+#include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -33,6 +34,8 @@ constexpr int FluxoNota = 1;
 
 const QString MsgNotaConfirmada = QStringLiteral("Esta é uma nota confirmada e não pode ser alterada.");
 const QString MsgNaoEstaEmTransito = QStringLiteral("Esta não é uma Nota Fiscal em Trânsito");
+const QString MsgItemMudado = QStringLiteral(
+    "Um ítem da nota foi alterado em outra estação enquanto o estoque era movimentado. Nada foi gravado.");
 const QString MsgNaoMovido =
     QStringLiteral("O estoque da nota não foi movimentado; ela continua em trânsito.");
 
@@ -175,14 +178,15 @@ bool ReservaOrcamento(int not_id, bool pergunta) {
     for (const Pendente& p : pendentes) {
         // A line without a product (a service) holds nothing in stock.
         if (p.produto.isEmpty()) continue;
+        const int produto = TdmoB::mat_pk(p.produto);
         // The product's balance row in the normal place.
         const QString linhaSaldo = QStringLiteral(" where est_id=") + QString::number(EstoqueNota::Normal) +
-                                   QStringLiteral(" and mat_pk=") + QString::number(TdmoB::mat_pk(p.produto));
+                                   QStringLiteral(" and mat_pk=") + QString::number(produto);
         bool reservado = false;
         if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
-                // That row first: reservations and exits of the product go one after the other, each reading
-                // what the one before committed.
-                t.Trava(QStringLiteral("update materiais_saldo set ms_saldo=ms_saldo") + linhaSaldo);
+                // The product's lock first, the one every commitment and movement of it takes: they go one
+                // after the other, each reading what the one before committed.
+                TdmoB::TravaProduto(t, produto);
                 // The free quantity claimed in the write; the commitments count the quote items reserved so
                 // far.
                 reservado =
@@ -271,9 +275,14 @@ bool MovimentaEstoqueNota(int not_id, bool cancelamento) {
             movimenta(TdmoB::Movimenta_Estoque(t, n.estId, produto, -quant, Moeda(), false, FluxoNota, not_id,
                                                n.numero, n.pId, QStringLiteral("ITEMNS"),
                                                QStringLiteral("FLU_ID"), QStringLiteral("ITN_ID"), item, {}));
-            Bdfb->ExecSQL(QStringLiteral("UPDATE ItemNS SET ITN_PRCOM=") +
-                          NumeroSQL(TdmoB::MAT_PRCOM(produto).ParaDouble()) +
-                          QStringLiteral(" WHERE ITN_ID=") + item);
+            // The cost the goods left at, on the item as it was moved: one changed meanwhile undoes the
+            // note's movement.
+            t.Reivindica(QStringLiteral("UPDATE ItemNS SET ITN_PRCOM=") +
+                             NumeroSQL(TdmoB::MAT_PRCOM(produto).ParaDouble()) +
+                             QStringLiteral(" WHERE ITN_ID=") + NumeroSQL(item.toInt()) +
+                             QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("MAT_ID"), produto) +
+                             QStringLiteral(" and cast(ITN_QUANT as numeric(18,4))=") + quant.Texto(4),
+                         MsgItemMudado);
         } else if (EhProcesso(movS)) {
             MovimentaProcesso(n, TipoProcesso(movS), produto, -quant, preco, tipoProcesso, not_id);
         }
@@ -318,8 +327,15 @@ void AuditaEstoqueNota(int not_id) {
     }
     DescartaZeros(esperado);
     DescartaZeros(razao);
+    // The note as it was audited: one cancelled, moved or audited meanwhile keeps what it has.
+    const QString comoLida = QStringLiteral(" and not_situacao=") + TextoSQL(n.situacao) +
+                             QStringLiteral(" and not_posicao is not distinct from ") +
+                             (n.posicao.isEmpty() ? QStringLiteral("null") : TextoSQL(n.posicao)) +
+                             QStringLiteral(" and not_dh_c is ") +
+                             (n.cancelada ? QStringLiteral("not null") : QStringLiteral("null"));
     if (esperado == razao) {
-        Bdfb->ExecSQL(QStringLiteral("update notas set not_auditoria=\"S\" where not_id=") + id);
+        Bdfb->ExecSQL(QStringLiteral("update notas set not_auditoria=\"S\" where not_id=") + id + comoLida +
+                      QStringLiteral(" and not_auditoria is distinct from \"S\""));
         return;
     }
     // A cancelled note is never sent into transit: nothing of it is left to move.
@@ -327,7 +343,9 @@ void AuditaEstoqueNota(int not_id) {
         MostraMensagem(QStringLiteral("Nota sem fluxo de estoque."));
         if (PedeAutorizacaoOperador(
                 QStringLiteral("Para colocar a nota em trânsito, digite a senha dinâmica")))
-            Bdfb->ExecSQL(QStringLiteral("update notas set not_posicao=\"T\" where not_id=") + id);
+            ReivindicaRegistro(QStringLiteral("update notas set not_posicao=\"T\" where not_id=") + id +
+                                   QStringLiteral(" and not_posicao<>\"T\"") + comoLida,
+                               MsgRegistroMudouOutraEstacao);
     }
 }
 
@@ -391,22 +409,20 @@ bool MovimentaNotaTransito(int not_id) {
     }
     if (!ChecaLotesNota(not_id) || !ChecaSaldoNota(not_id, false)) return false;
     // The note leaves transit before its stock moves, in one transaction: a second workstation doing the
-    // same finds it gone out and moves nothing.
-    try {
-        TransacaoBanco t;
-        t.Reivindica(QStringLiteral("UPDATE NotaS SET NOT_posicao=") + TextoSQL(n.es) +
-                         QStringLiteral(",USU_ID_T=") + NumeroSQL(IdUsuario) +
-                         QStringLiteral(",not_maquina=\"\" WHERE NOT_ID=") + NumeroSQL(not_id) +
-                         QStringLiteral(" and not_posicao=") + TextoSQL(NotaCodigos::PosicaoTransito) +
-                         QStringLiteral(" and not_situacao=") + TextoSQL(NotaCodigos::SituacaoNota) +
-                         QStringLiteral(" and not_dh_c is null"),
-                     MsgNaoEstaEmTransito);
-        // An exit refused since the check (another workstation took the goods) keeps the note in transit.
-        if (!MovimentaEstoqueNota(not_id, false)) t.Recusa(MsgNaoMovido);
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
+    // same finds it gone out and moves nothing; one that met the other's claim on the way starts over and
+    // finds the same.
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("UPDATE NotaS SET NOT_posicao=") + TextoSQL(n.es) +
+                             QStringLiteral(",USU_ID_T=") + NumeroSQL(IdUsuario) +
+                             QStringLiteral(",not_maquina=\"\" WHERE NOT_ID=") + NumeroSQL(not_id) +
+                             QStringLiteral(" and not_posicao=") + TextoSQL(NotaCodigos::PosicaoTransito) +
+                             QStringLiteral(" and not_situacao=") + TextoSQL(NotaCodigos::SituacaoNota) +
+                             QStringLiteral(" and not_dh_c is null"),
+                         MsgNaoEstaEmTransito);
+            // An exit refused since the check (another workstation took the goods) keeps the note in transit.
+            if (!MovimentaEstoqueNota(not_id, false)) t.Recusa(MsgNaoMovido);
+        }))
         return false;
-    }
     AuditaEstoqueNota(not_id);
     return true;
 }

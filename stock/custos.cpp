@@ -173,11 +173,20 @@ int PrimeiraOrigem(const QString& mat_id, const QString& lista) {
     return cfop.isEmpty() ? -1 : (cfop.toInt() > 3000 ? 1 : 0);
 }
 
-// The product's old row goes only together with its replacement: a failed write keeps the old row and
-// ends the run (the gateway showed why).
-void SubstituiLinha(const QString& mat_id, const QString& insercao) {
-    QStringList lote{QStringLiteral("delete from TEMP_ULTIMO_CUSTO where mat_id=") + TextoSQL(mat_id),
-                     insercao};
+// The product's row replaced by one dated `data`, as the table stands when it is written: a row dated
+// after it (another run wrote it from a newer document meanwhile) keeps its place, and the old row goes only
+// together with its replacement. A failed write keeps the old row and ends the run (the gateway showed
+// why).
+void SubstituiLinha(const QString& mat_id, const QDateTime& data, const QString& colunas,
+                    const QString& valores) {
+    const QString produto = TextoSQL(mat_id);
+    QStringList lote{QStringLiteral("delete from TEMP_ULTIMO_CUSTO where mat_id=") + produto +
+                         QStringLiteral(" and (data is null or data<=") + DataHoraSQL(data) + u')',
+                     QStringLiteral("INSERT INTO TEMP_ULTIMO_CUSTO(") + colunas + QStringLiteral(")SELECT ") +
+                         valores +
+                         QStringLiteral(" FROM RDB$DATABASE WHERE NOT EXISTS(SELECT 1 FROM TEMP_ULTIMO_CUSTO "
+                                        "WHERE MAT_ID=") +
+                         produto + u')'};
     if (!Bdfb->ExecSQLList(lote, 1)) throw AbortaSilencioso{};
 }
 
@@ -206,12 +215,13 @@ bool SalvaCustoDoLote(const QString& mat_id, const QString& descricao, const QSt
         total += c.quant * unitario;
     }
     if (total <= Moeda(0)) return false;
-    SubstituiLinha(mat_id, QStringLiteral("INSERT INTO TEMP_ULTIMO_CUSTO(MAT_ID,MAT_DESCRICAO,MAT_NCM,"
-                                          "CNPJ_ORIGEM,DATA,NUMERO,CFOP,UF,CUSTO_UNIT)VALUES(") +
-                               TextoSQL(mat_id) + u',' + TextoSQL(descricao) + u',' + TextoSQL(ncm) + u',' +
-                               TextoSQL(CNPJEmpresa) + u',' + DataSQL(dataLote) + u',' +
-                               QString::number(lote.toInt()) + QStringLiteral(",0,") + TextoSQL(UFEmpresa) +
-                               u',' + total.Texto(4) + u')');
+    SubstituiLinha(mat_id, dataLote,
+                   QStringLiteral("MAT_ID,MAT_DESCRICAO,MAT_NCM,CNPJ_ORIGEM,DATA,NUMERO,CFOP,UF,"
+                                  "CUSTO_UNIT"),
+                   TextoSQL(mat_id) + u',' + TextoSQL(descricao) + u',' + TextoSQL(ncm) + u',' +
+                       TextoSQL(CNPJEmpresa) + u',' + DataSQL(dataLote) + u',' +
+                       QString::number(lote.toInt()) + QStringLiteral(",0,") + TextoSQL(UFEmpresa) + u',' +
+                       total.Texto(4));
     return true;
 }
 
@@ -266,15 +276,14 @@ void SalvaCustoDaCompra(const QString& mat_id, const QString& descricao, const Q
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from temp_ultimo_custo where mat_id=") +
                             TextoSQL(mat_id) + QStringLiteral(" and data>") + DataHoraSQL(dataNota)) != u"0")
         return;
-    SubstituiLinha(
-        mat_id, QStringLiteral("INSERT INTO TEMP_ULTIMO_CUSTO(MAT_ID,MAT_DESCRICAO,MAT_NCM,CNPJ_ORIGEM,DATA,"
-                               "NUMERO,CFOP,UF,VALOR_UNIT,PIS_COF_UNIT,ICMS_UNIT,ST_UNIT,DESPESA_UNIT,"
-                               "CUSTO_UNIT)VALUES(") +
-                    TextoSQL(mat_id) + u',' + TextoSQL(descricao) + u',' + TextoSQL(ncm) + u',' +
-                    TextoSQL(CNPJEmpresa) + u',' + DataSQL(dataNota) + u',' + QString::number(numero) + u',' +
-                    QString::number(cfop) + u',' + TextoSQL(uf) + u',' + V.Texto(4) + u',' + P.Texto(4) +
-                    u',' + I.Texto(4) + u',' + S.Texto(4) + u',' + D.Texto(4) + u',' +
-                    (V - P - I + S + D).Texto(4) + u')');
+    SubstituiLinha(mat_id, dataNota,
+                   QStringLiteral("MAT_ID,MAT_DESCRICAO,MAT_NCM,CNPJ_ORIGEM,DATA,NUMERO,CFOP,UF,VALOR_UNIT,"
+                                  "PIS_COF_UNIT,ICMS_UNIT,ST_UNIT,DESPESA_UNIT,CUSTO_UNIT"),
+                   TextoSQL(mat_id) + u',' + TextoSQL(descricao) + u',' + TextoSQL(ncm) + u',' +
+                       TextoSQL(CNPJEmpresa) + u',' + DataSQL(dataNota) + u',' + QString::number(numero) +
+                       u',' + QString::number(cfop) + u',' + TextoSQL(uf) + u',' + V.Texto(4) + u',' +
+                       P.Texto(4) + u',' + I.Texto(4) + u',' + S.Texto(4) + u',' + D.Texto(4) + u',' +
+                       (V - P - I + S + D).Texto(4));
 }
 
 } // namespace

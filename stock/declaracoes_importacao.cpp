@@ -6,6 +6,8 @@
 #include "core/documentos.h"
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
+#include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -77,23 +79,82 @@ bool Calculada(int di_id) {
 
 namespace {
 
-// The declaration of an addition or of an item, for GravaNaDIAberta.
-QString DIDaAdicao(int ad_id) {
-    return QStringLiteral("(select di_id from di_adicao where ad_id=") + N(ad_id) + u')';
+// The declaration of a row, for GravaNaDIAberta.
+QString DIDe(const RegistroLido& di) {
+    return QStringLiteral("(select di_id from di where ") + di.PelaChave() + u')';
 }
 
-QString DIDoItem(int dii_id) {
-    return QStringLiteral(
-               "(select a.di_id from di_adicao a join di_item i on i.ad_id=a.ad_id where i.dii_id=") +
-           N(dii_id) + u')';
+QString DIDaAdicao(const QString& adicao) {
+    return QStringLiteral("(select di_id from di_adicao where ") + adicao + u')';
+}
+
+QString DIDaAdicao(const RegistroLido& adicao) {
+    return DIDaAdicao(adicao.PelaChave());
+}
+
+QString DIDoItem(const DI_ITEM_Lido& item) {
+    return DIDaAdicao(QStringLiteral("ad_id=(select ad_id from di_item where dii_id=") + N(item.Chave()) +
+                      u')');
+}
+
+// The header values as typed: the index of the first one below 0 with its message in `recusa`, or -1 with
+// `valores` read.
+int ConfereCabecalho(const CamposDI& c, std::array<Moeda, 9>& valores, QString& recusa) {
+    const std::array<QString, 9> textos = {c.peso,   c.frete, c.seguro,    c.vmld,    c.pis,
+                                           c.cofins, c.taxa,  c.capatazia, c.siscomex};
+    static const std::array<const char*, 9> mensagens = {
+        "Peso inválido.",       "Frete inválido.",     "Seguro inválido.",
+        "VMLD inválido.",       "Pis inválido.",       "Cofins inválida.",
+        "Taxa dolar inválida.", "Capatazia inválida.", "Taxa siscomex inválida.",
+    };
+    for (int i = 0; i < 9; ++i) {
+        valores[i] = LeValorCampo(textos[i]);
+        if (valores[i] < Moeda(0)) {
+            recusa = QString::fromUtf8(mensagens[i]);
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The header's write, without WHERE: the claim names the row as it was read.
+QString GravacaoCabecalho(const CamposDI& c, const std::array<Moeda, 9>& valores) {
+    // The read-only totals hold what the calculation showed; anything else counts as 0.
+    const auto total = [](const QString& t) {
+        const Moeda m = LeValorCampo(t);
+        return m < Moeda(0) ? Moeda(0) : m;
+    };
+    return QStringLiteral("UPDATE DI SET DI_NUMERO=") + TextoSQL(c.numero) + QStringLiteral(",DI_DATA=") +
+           DataSQL(c.data) + QStringLiteral(",DI_PESO=") + V(valores[0]) + QStringLiteral(",DI_FRETE=") +
+           V(valores[1]) + QStringLiteral(",DI_SEGURO=") + V(valores[2]) + QStringLiteral(",DI_VMLD=") +
+           V(valores[3]) + QStringLiteral(",DI_PIS=") + V(valores[4]) + QStringLiteral(",DI_COFINS=") +
+           V(valores[5]) + QStringLiteral(",DI_TAXA=") + V(valores[6]) + QStringLiteral(",DI_CAPATAZIA=") +
+           V(valores[7]) + QStringLiteral(",DI_SISCOMEX=") + V(valores[8]) +
+           QStringLiteral(",DI_TOTAL_PRODUTOS=") + V(total(c.totalProdutos)) +
+           QStringLiteral(",DI_TOTAL_IPI=") + V(total(c.totalIpi)) + QStringLiteral(",DI_TOTAL=") +
+           V(total(c.total));
 }
 
 } // namespace
 
+RegistroLido DILida(int di_id) {
+    return RegistroLido(QStringLiteral("DI"), QStringLiteral("DI_ID"), N(di_id));
+}
+
+RegistroLido AdicaoLida(int ad_id) {
+    return RegistroLido(QStringLiteral("DI_ADICAO"), QStringLiteral("AD_ID"), N(ad_id));
+}
+
+DI_ITEM_Lido ItemLido(int dii_id) {
+    return DI_ITEM_Lido(dii_id);
+}
+
 bool GravaNaDIAberta(const QString& di, const std::function<void(TransacaoBanco&)>& grava) {
     return EmTransacao([&](TransacaoBanco& t) {
-        if (t.Executa(QStringLiteral("update di set di_id=di_id where di_id=") + di +
-                      QStringLiteral(" and di_situacao is distinct from \"F\"")) == 0)
+        // Held until the operation ends: every write of a declaration's rows takes it first, and a
+        // calculation closes it through the same row.
+        if (t.Trava(QStringLiteral("update di set di_id=di_id where di_id=") + di +
+                    QStringLiteral(" and di_situacao is distinct from \"F\"")) == 0)
             t.Recusa(Bdfb->SelectUmValor(QStringLiteral("select count(*)from di where di_id=") + di).toInt() >
                              0
                          ? MsgDICalculadaOutraEstacao
@@ -107,41 +168,37 @@ bool GravaNaDIAberta(const QString& di, const QString& comando) {
                            [&](TransacaoBanco& t) { t.Reivindica(comando, MsgRegistroApagadoOutraEstacao); });
 }
 
-bool ApagaDI(int di_id) {
-    return GravaNaDIAberta(N(di_id), QStringLiteral("delete from di where di_id=") + N(di_id));
+bool ApagaDI(const RegistroLido& di) {
+    return GravaNaDIAberta(DIDe(di), [&](TransacaoBanco& t) {
+        ReivindicaRegistroLido(t, di, QStringLiteral("delete from di"));
+    });
 }
 
-int SalvaCabecalho(int di_id, const CamposDI& c) {
-    const std::array<QString, 9> textos = {c.peso,   c.frete, c.seguro,    c.vmld,    c.pis,
-                                           c.cofins, c.taxa,  c.capatazia, c.siscomex};
-    static const std::array<const char*, 9> mensagens = {
-        "Peso inválido.",       "Frete inválido.",     "Seguro inválido.",
-        "VMLD inválido.",       "Pis inválido.",       "Cofins inválida.",
-        "Taxa dolar inválida.", "Capatazia inválida.", "Taxa siscomex inválida.",
-    };
+int SalvaCabecalho(const RegistroLido& di, const CamposDI& c) {
     std::array<Moeda, 9> valores;
-    for (int i = 0; i < 9; ++i) {
-        valores[i] = LeValorCampo(textos[i]);
-        if (valores[i] < Moeda(0)) {
-            MostraMensagem(QString::fromUtf8(mensagens[i]));
-            return i;
-        }
+    QString recusa;
+    const int falho = ConfereCabecalho(c, valores, recusa);
+    if (falho >= 0) {
+        MostraMensagem(recusa);
+        return falho;
     }
-    // The read-only totals hold what the calculation showed; anything else counts as 0.
-    const auto total = [](const QString& t) {
-        const Moeda m = LeValorCampo(t);
-        return m < Moeda(0) ? Moeda(0) : m;
-    };
-    Bdfb->ExecSQL(QStringLiteral("UPDATE DI SET DI_NUMERO=") + TextoSQL(c.numero) +
-                  QStringLiteral(",DI_DATA=") + DataSQL(c.data) + QStringLiteral(",DI_PESO=") +
-                  V(valores[0]) + QStringLiteral(",DI_FRETE=") + V(valores[1]) +
-                  QStringLiteral(",DI_SEGURO=") + V(valores[2]) + QStringLiteral(",DI_VMLD=") +
-                  V(valores[3]) + QStringLiteral(",DI_PIS=") + V(valores[4]) + QStringLiteral(",DI_COFINS=") +
-                  V(valores[5]) + QStringLiteral(",DI_TAXA=") + V(valores[6]) +
-                  QStringLiteral(",DI_CAPATAZIA=") + V(valores[7]) + QStringLiteral(",DI_SISCOMEX=") +
-                  V(valores[8]) + QStringLiteral(",DI_TOTAL_PRODUTOS=") + V(total(c.totalProdutos)) +
-                  QStringLiteral(",DI_TOTAL_IPI=") + V(total(c.totalIpi)) + QStringLiteral(",DI_TOTAL=") +
-                  V(total(c.total)) + QStringLiteral(" WHERE DI_ID=") + N(di_id));
+    return GravaNaDIAberta(
+               DIDe(di),
+               [&](TransacaoBanco& t) { ReivindicaRegistroLido(t, di, GravacaoCabecalho(c, valores)); })
+               ? -1
+               : CabecalhoRecusado;
+}
+
+int SalvaCabecalho(TransacaoBanco& t, const RegistroLido& di, const CamposDI& c) {
+    std::array<Moeda, 9> valores;
+    QString recusa;
+    const int falho = ConfereCabecalho(c, valores, recusa);
+    if (falho >= 0) {
+        // Told once the operation ends: the declaration is not held while the user reads it.
+        t.AposConfirmar([recusa] { MostraMensagem(recusa); });
+        return falho;
+    }
+    ReivindicaRegistroLido(t, di, GravacaoCabecalho(c, valores));
     return -1;
 }
 
@@ -187,59 +244,72 @@ int ProximoNumeroAdicao(int di_id, int* ultimoFornecedor) {
 }
 
 int InsereAdicao(const Adicao& a) {
-    const int id = Bdfb->novo_id(QStringLiteral("DI_ADICAO"), QStringLiteral("AD_ID"));
-    Bdfb->ExecSQL(
-        QStringLiteral("INSERT INTO DI_ADICAO(AD_ID,DI_ID,AD_NUMERO,P_ID,AD_NCM,AD_PESO,AD_II,AD_IPI,"
-                       "AD_PIS,AD_COFINS,AD_PIS_ALIQ,AD_COFINS_ALIQ)VALUES(") +
-        N(id) + u',' + N(a.di_id) + u',' + N(a.numero) + u',' +
-        (a.p_id > 0 ? N(a.p_id) : QStringLiteral("null")) + u',' + N(a.ncm) + u',' + V(a.peso) + u',' +
-        V(a.ii) + u',' + V(a.ipi) + u',' + V(a.pis) + u',' + V(a.cofins) + u',' + V(a.pisAliq) + u',' +
-        V(a.cofinsAliq) + u')');
-    return id;
+    int id = 0;
+    const bool gravou = GravaNaDIAberta(N(a.di_id), [&](TransacaoBanco& t) {
+        id = Bdfb->novo_id(QStringLiteral("DI_ADICAO"), QStringLiteral("AD_ID"));
+        t.Executa(
+            QStringLiteral("INSERT INTO DI_ADICAO(AD_ID,DI_ID,AD_NUMERO,P_ID,AD_NCM,AD_PESO,AD_II,AD_IPI,"
+                           "AD_PIS,AD_COFINS,AD_PIS_ALIQ,AD_COFINS_ALIQ)VALUES(") +
+            N(id) + u',' + N(a.di_id) + u',' + N(a.numero) + u',' +
+            (a.p_id > 0 ? N(a.p_id) : QStringLiteral("null")) + u',' + N(a.ncm) + u',' + V(a.peso) + u',' +
+            V(a.ii) + u',' + V(a.ipi) + u',' + V(a.pis) + u',' + V(a.cofins) + u',' + V(a.pisAliq) + u',' +
+            V(a.cofinsAliq) + u')');
+    });
+    return gravou ? id : 0;
 }
 
-bool AlteraFornecedor(int ad_id, int p_id) {
-    TNQuery q(QStringLiteral("select di_id,ad_exportador from di_adicao where ad_id=") + N(ad_id));
-    if (q.Eof()) {
-        MostraMensagem(MsgRegistroApagadoOutraEstacao);
-        return false;
-    }
-    const QString exportador = q.FieldByName(QStringLiteral("AD_EXPORTADOR")).AsString().trimmed();
-    QString condicao = QStringLiteral("AD_ID=") + N(ad_id);
-    if (!exportador.isEmpty())
-        condicao = CampoIgualTexto(QStringLiteral("ad_exportador"), exportador) +
-                   QStringLiteral(" and di_id=") + N(q.FieldByName(QStringLiteral("DI_ID")).AsInteger());
-    return GravaNaDIAberta(DIDaAdicao(ad_id), QStringLiteral("UPDATE DI_ADICAO SET P_ID=") + N(p_id) +
-                                                  QStringLiteral(" WHERE ") + condicao);
+bool AlteraFornecedor(const RegistroLido& adicao, int p_id) {
+    return GravaNaDIAberta(DIDaAdicao(adicao), [&](TransacaoBanco& t) {
+        ReivindicaRegistroLido(t, adicao, QStringLiteral("UPDATE DI_ADICAO SET P_ID=") + N(p_id));
+        // The exporter's other additions of the declaration take the same supplier.
+        TNQuery q(QStringLiteral("select di_id,ad_exportador from di_adicao where ") + adicao.PelaChave());
+        const QString exportador = q.FieldByName(QStringLiteral("AD_EXPORTADOR")).AsString().trimmed();
+        if (!exportador.isEmpty())
+            t.Executa(QStringLiteral("UPDATE DI_ADICAO SET P_ID=") + N(p_id) + QStringLiteral(" WHERE ") +
+                      CampoIgualTexto(QStringLiteral("ad_exportador"), exportador) +
+                      QStringLiteral(" and di_id=") + N(q.FieldByName(QStringLiteral("DI_ID")).AsInteger()));
+    });
 }
 
-bool AlteraValores(int ad_id, Moeda peso, Moeda ii, Moeda ipi, Moeda pisAliq, Moeda pis, Moeda cofinsAliq,
-                   Moeda cofins) {
-    return GravaNaDIAberta(
-        DIDaAdicao(ad_id),
-        QStringLiteral("UPDATE DI_ADICAO SET AD_PESO=") + V(peso) + QStringLiteral(",AD_II=") + V(ii) +
-            QStringLiteral(",AD_IPI=") + V(ipi) + QStringLiteral(",AD_PIS_ALIQ=") + V(pisAliq) +
-            QStringLiteral(",AD_PIS=") + V(pis) + QStringLiteral(",AD_COFINS_ALIQ=") + V(cofinsAliq) +
-            QStringLiteral(",AD_COFINS=") + V(cofins) + QStringLiteral(" WHERE AD_ID=") + N(ad_id));
+bool AlteraValores(const RegistroLido& adicao, Moeda peso, Moeda ii, Moeda ipi, Moeda pisAliq, Moeda pis,
+                   Moeda cofinsAliq, Moeda cofins) {
+    return GravaNaDIAberta(DIDaAdicao(adicao), [&](TransacaoBanco& t) {
+        ReivindicaRegistroLido(t, adicao,
+                               QStringLiteral("UPDATE DI_ADICAO SET AD_PESO=") + V(peso) +
+                                   QStringLiteral(",AD_II=") + V(ii) + QStringLiteral(",AD_IPI=") + V(ipi) +
+                                   QStringLiteral(",AD_PIS_ALIQ=") + V(pisAliq) + QStringLiteral(",AD_PIS=") +
+                                   V(pis) + QStringLiteral(",AD_COFINS_ALIQ=") + V(cofinsAliq) +
+                                   QStringLiteral(",AD_COFINS=") + V(cofins));
+    });
 }
 
-bool RemoveAdicao(int ad_id) {
-    return GravaNaDIAberta(DIDaAdicao(ad_id),
-                           QStringLiteral("delete from di_adicao where ad_id=") + N(ad_id));
+bool RemoveAdicao(const RegistroLido& adicao) {
+    return GravaNaDIAberta(DIDaAdicao(adicao), [&](TransacaoBanco& t) {
+        ReivindicaRegistroLido(t, adicao, QStringLiteral("delete from di_adicao"));
+    });
 }
 
 bool ZeraIPI(int di_id) {
     return GravaNaDIAberta(N(di_id), QStringLiteral("update di_adicao set AD_IPI=0 where di_id=") + N(di_id));
 }
 
-bool AlteraItem(int dii_id, int quant, Moeda vucv) {
-    return GravaNaDIAberta(DIDoItem(dii_id), QStringLiteral("UPDATE DI_ITEM SET DII_QUANT=") + N(quant) +
-                                                 QStringLiteral(",DII_VUCV=") + V(vucv) +
-                                                 QStringLiteral(" WHERE DII_ID=") + N(dii_id));
+bool InsereItem(int ad_id, const QString& mat_id, int quant, Moeda vucv) {
+    return GravaNaDIAberta(DIDaAdicao(QStringLiteral("ad_id=") + N(ad_id)), [&](TransacaoBanco&) {
+        TTab_DI_ITEM::Insert(ad_id, mat_id, QString(), quant, vucv.ParaDouble());
+    });
 }
 
-bool RemoveItem(int dii_id) {
-    return GravaNaDIAberta(DIDoItem(dii_id), QStringLiteral("DELETE FROM DI_ITEM WHERE DII_ID=") + N(dii_id));
+bool AlteraItem(const DI_ITEM_Lido& item, int quant, Moeda vucv) {
+    return GravaNaDIAberta(
+        DIDoItem(item), [&](TransacaoBanco& t) { TTab_DI_ITEM::Update(t, item, quant, vucv.ParaDouble()); });
+}
+
+bool AlteraCodigoItem(const DI_ITEM_Lido& item, const QString& mat_id) {
+    return GravaNaDIAberta(DIDoItem(item), [&](TransacaoBanco& t) { TTab_DI_ITEM::Update(t, item, mat_id); });
+}
+
+bool RemoveItem(const DI_ITEM_Lido& item) {
+    return GravaNaDIAberta(DIDoItem(item), [&](TransacaoBanco& t) { TTab_DI_ITEM::Delete(t, item); });
 }
 
 bool QuantidadeItemValida(qint64 quantidade) {

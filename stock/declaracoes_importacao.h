@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class DI_ITEM_Lido;
+class RegistroLido;
 class TransacaoBanco;
 
 namespace DI {
@@ -44,11 +46,24 @@ bool GravaNaDIAberta(const QString& di, const QString& comando);
 // The same for the writes of an import: `grava` runs in that transaction after the claim, and a refusal
 // of its own (AbortaSilencioso) undoes them all.
 bool GravaNaDIAberta(const QString& di, const std::function<void(TransacaoBanco&)>& grava);
-// These write through GravaNaDIAberta: false when refused.
-bool ApagaDI(int di_id);
+// A declaration, an addition or an item as the person saw it, for the changes and removals asked about it
+// (read before the question or the prompt).
+RegistroLido DILida(int di_id);
+RegistroLido AdicaoLida(int ad_id);
+DI_ITEM_Lido ItemLido(int dii_id);
+// The writes below go through GravaNaDIAberta: false when refused. Those given a row as read also refuse
+// it changed or deleted on another workstation meanwhile (MsgRegistroMudouOutraEstacao,
+// MsgRegistroApagadoOutraEstacao).
+bool ApagaDI(const RegistroLido& di);
 // The first header value below 0 is reported with its message and its index (0 weight … 8 Siscomex) is
-// handed back; -1 when all are good and the header was written. DI_SITUACAO is never written here.
-int SalvaCabecalho(int di_id, const CamposDI& campos);
+// handed back; -1 when all are good and the header was written over `di` as read; CabecalhoRecusado when
+// the declaration was calculated, changed or deleted on another workstation since (told, nothing
+// written). DI_SITUACAO is never written here.
+inline constexpr int CabecalhoRecusado = -2;
+int SalvaCabecalho(const RegistroLido& di, const CamposDI& campos);
+// The same inside an operation that claimed the declaration open (an import with its additions); a bad
+// value is told once the operation has ended.
+int SalvaCabecalho(TransacaoBanco& t, const RegistroLido& di, const CamposDI& campos);
 // "LUCRO REAL" or "LUCRO PRESUMIDO" from the company's configuration.
 QString RegimeApuracao();
 
@@ -77,17 +92,20 @@ struct Adicao {
 };
 // The next addition's number (1 for the first) and the supplier of the last addition (0 for none).
 int ProximoNumeroAdicao(int di_id, int* ultimoFornecedor = nullptr);
+// The new addition's key; 0 when refused.
 int InsereAdicao(const Adicao& adicao);
 // With an exporter name every addition of the declaration with that name gets the supplier; else only
 // this addition.
-bool AlteraFornecedor(int ad_id, int p_id);
-bool AlteraValores(int ad_id, Moeda peso, Moeda ii, Moeda ipi, Moeda pisAliq, Moeda pis, Moeda cofinsAliq,
-                   Moeda cofins);
-bool RemoveAdicao(int ad_id);
+bool AlteraFornecedor(const RegistroLido& adicao, int p_id);
+bool AlteraValores(const RegistroLido& adicao, Moeda peso, Moeda ii, Moeda ipi, Moeda pisAliq, Moeda pis,
+                   Moeda cofinsAliq, Moeda cofins);
+bool RemoveAdicao(const RegistroLido& adicao);
 bool ZeraIPI(int di_id);
-// An item's quantity and dollar value; its removal.
-bool AlteraItem(int dii_id, int quant, Moeda vucv);
-bool RemoveItem(int dii_id);
+// An item of the addition; its quantity and dollar value, its product, its removal.
+bool InsereItem(int ad_id, const QString& mat_id, int quant, Moeda vucv);
+bool AlteraItem(const DI_ITEM_Lido& item, int quant, Moeda vucv);
+bool AlteraCodigoItem(const DI_ITEM_Lido& item, const QString& mat_id);
+bool RemoveItem(const DI_ITEM_Lido& item);
 
 // Items.
 bool QuantidadeItemValida(qint64 quantidade); // 1 to 9999999

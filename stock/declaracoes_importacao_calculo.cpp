@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -12,13 +13,18 @@
 #include <QList>
 
 #include <array>
+#include <vector>
 
 namespace DI {
 
 namespace {
 
+const QString MsgDIAlteradaNoCalculo =
+    QStringLiteral("A declaração foi alterada em outra estação enquanto era calculada. Nada foi gravado.");
+
 struct ItemCalculo {
     int dii_id = 0;
+    DI_ITEM_Lido lido; // as it was checked
     QString mat_id;
     qint64 quant = 0;
     double vucv = 0;
@@ -28,6 +34,7 @@ struct ItemCalculo {
 
 struct AdicaoCalculo {
     int ad_id = 0;
+    RegistroLido lido;
     int numero = 0;
     int p_id = 0;
     Moeda peso, ii, ipi, pis, cofins, pisAliq, cofinsAliq;
@@ -35,6 +42,8 @@ struct AdicaoCalculo {
 };
 
 QList<AdicaoCalculo> LeAdicoes(int di_id) {
+    // One moment's rows: each one's values and the state it is claimed with later agree.
+    const LeiturasJuntas juntas;
     QList<AdicaoCalculo> adicoes;
     TNQuery a(QStringLiteral("select * from di_adicao where di_id=") + QString::number(di_id) +
               QStringLiteral(" order by ad_numero,ad_id"));
@@ -42,6 +51,7 @@ QList<AdicaoCalculo> LeAdicoes(int di_id) {
         auto c = [&a](const char* nome) { return a.FieldByName(QLatin1String(nome)); };
         AdicaoCalculo ad;
         ad.ad_id = c("AD_ID").AsInteger();
+        ad.lido = AdicaoLida(ad.ad_id);
         ad.numero = c("AD_NUMERO").AsInteger();
         ad.p_id = c("P_ID").IsNull() ? 0 : c("P_ID").AsInteger();
         ad.peso = c("AD_PESO").AsMoeda();
@@ -56,6 +66,7 @@ QList<AdicaoCalculo> LeAdicoes(int di_id) {
         for (; !i.Eof(); i.Next()) {
             ItemCalculo it;
             it.dii_id = i.FieldByName(QStringLiteral("DII_ID")).AsInteger();
+            it.lido = ItemLido(it.dii_id);
             it.mat_id = i.FieldByName(QStringLiteral("MAT_ID")).AsString().trimmed();
             it.quant = i.FieldByName(QStringLiteral("DII_QUANT")).AsLargeInt();
             it.vucv = i.FieldByName(QStringLiteral("DII_VUCV")).AsFloat();
@@ -227,6 +238,8 @@ Passo Confere(int di_id, CamposDI& campos, const AcoesCalculoDI& acoes, QList<Ad
         for (ItemCalculo& it : ad.itens) {
             if (!it.mat_id.isEmpty()) continue;
             if (acoes.AlteraCodigo) acoes.AlteraCodigo(it.dii_id);
+            // Changed by this user's own action: the item as it is now.
+            it.lido = ItemLido(it.dii_id);
             it.mat_id = Bdfb->SelectUmValor(QStringLiteral("select mat_id from di_item where dii_id=") +
                                             QString::number(it.dii_id));
             if (it.mat_id.isEmpty()) return Passo::Fim;
@@ -278,7 +291,13 @@ ResultadoCalculoDI CalculaValores(int di_id, CamposDI campos, bool lucroReal, co
         Wm += ad.peso;
     const double W = Wm.ParaDouble();
 
-    QStringList comandos;
+    struct Resultado {
+        const DI_ITEM_Lido* item;
+        double valor;
+        Moeda pis, cofins, pisAliq, cofinsAliq;
+    };
+    std::vector<Resultado> resultados;
+    int itens = 0;
     Moeda TP, TI;
     for (AdicaoCalculo& ad : adicoes) {
         qint64 n = 0;
@@ -293,18 +312,14 @@ ResultadoCalculoDI CalculaValores(int di_id, CamposDI campos, bool lucroReal, co
             linhas << it.linha;
             TP += it.linha;
             TI += it.linha * ad.ipi / Moeda(100);
-            comandos << QStringLiteral("UPDATE DI_ITEM SET DII_VALOR=") + NumeroSQL(it.valor) +
-                            QStringLiteral(" WHERE DII_ID=") + QString::number(it.dii_id);
+            ++itens;
         }
         // Each addition's PIS and COFINS shared by line value, summing exactly to the addition's.
         const QList<Moeda> pis = RateiaExato(ad.pis, linhas);
         const QList<Moeda> cof = RateiaExato(ad.cofins, linhas);
         for (int i = 0; i < ad.itens.size(); ++i)
-            comandos << QStringLiteral("UPDATE DI_ITEM SET DII_PIS=") + pis[i].Texto() +
-                            QStringLiteral(",DII_COFINS=") + cof[i].Texto() +
-                            QStringLiteral(",DII_PIS_ALIQ=") + ad.pisAliq.Texto() +
-                            QStringLiteral(",DII_COFINS_ALIQ=") + ad.cofinsAliq.Texto() +
-                            QStringLiteral(" WHERE DII_ID=") + QString::number(ad.itens[i].dii_id);
+            resultados.push_back(
+                {&ad.itens[i].lido, ad.itens[i].valor, pis[i], cof[i], ad.pisAliq, ad.cofinsAliq});
     }
     r.totalProdutos = Arredonda(TP);
     r.totalIpi = Arredonda(TI);
@@ -323,26 +338,39 @@ ResultadoCalculoDI CalculaValores(int di_id, CamposDI campos, bool lucroReal, co
         QStringLiteral(",DI_CAPATAZIA=") + h[7].Texto() + QStringLiteral(",DI_SISCOMEX=") + h[8].Texto() +
         QStringLiteral(" WHERE DI_ID=") + QString::number(di_id) +
         QStringLiteral(" and (di_situacao is distinct from \"F\")");
+    const QString id = QString::number(di_id);
     r.calculado = EmTransacao([&](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("update di set di_id=di_id where di_id=") + QString::number(di_id),
-                     MsgRegistroApagadoOutraEstacao);
+        if (t.Trava(QStringLiteral("update di set di_id=di_id where di_id=") + id) == 0)
+            t.Recusa(MsgRegistroApagadoOutraEstacao);
         t.Reivindica(fecha, MsgDICalculadaOutraEstacao);
-        t.Executa(comandos);
-        t.Confirma();
+        // The values stand only on the additions and items as they were checked: none added, changed or
+        // removed on another workstation since.
+        const QString contagem =
+            QStringLiteral("select (select count(*) from di_adicao where di_id=") + id +
+            QStringLiteral("),(select count(*) from di_item where ad_id in(select ad_id from di_adicao where "
+                           "di_id=") +
+            id + QStringLiteral(")) from rdb$database");
+        QString adicoesAgora, itensAgora;
+        Bdfb->UmRegistro(contagem, adicoesAgora, itensAgora);
+        if (adicoesAgora.toInt() != adicoes.size() || itensAgora.toInt() != itens)
+            t.Recusa(MsgDIAlteradaNoCalculo);
+        for (const AdicaoCalculo& ad : adicoes)
+            ReivindicaRegistroLido(t, ad.lido, QStringLiteral("update di_adicao set ad_id=ad_id"));
+        for (const Resultado& x : resultados)
+            TTab_DI_ITEM::Update(t, *x.item, x.valor, x.pis, x.cofins, x.pisAliq, x.cofinsAliq);
     });
     return r;
 }
 
 bool AbreDI(int di_id) {
     return EmTransacao([di_id](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("update di set di_id=di_id where di_id=") + QString::number(di_id),
-                     MsgRegistroApagadoOutraEstacao);
+        if (t.Trava(QStringLiteral("update di set di_id=di_id where di_id=") + QString::number(di_id)) == 0)
+            t.Recusa(MsgRegistroApagadoOutraEstacao);
         t.Reivindica(QStringLiteral("update di set di_total_produtos=0,di_total_ipi=0,di_total=0,"
                                     "di_situacao=\"A\" where di_id=") +
                          QString::number(di_id) + QStringLiteral(" and di_situacao=\"F\""),
                      QStringLiteral("Essa declaração já foi reaberta em outra estação."));
         TTab_DI_ITEM::Update_AbreDi(di_id);
-        t.Confirma();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/documentos.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -201,7 +202,8 @@ bool AplicaPlanilhaDI(int di_id, const std::vector<LinhaPlanilhaDI>& linhas) {
             } else if (!CadastraProduto(l.codigo, l.descricao, i.ncm, i.ipiAdicao, avisa)) {
                 t.Recusa(QStringLiteral("Erro ao inserir material."));
             }
-            TTab_DI_ITEM::Update(i.dii_id, l.codigo);
+            // Read under the declaration's claim: the item is as the operation found it.
+            TTab_DI_ITEM::Update(t, ItemLido(i.dii_id), l.codigo);
         }
     });
 }
@@ -214,7 +216,7 @@ bool ImportaPlanilhaDI(int di_id, const QString& arquivo) {
 }
 
 bool IdentificaCodigosPelaDescricao(int di_id) {
-    return GravaNaDIAberta(QString::number(di_id), [&](TransacaoBanco&) {
+    return GravaNaDIAberta(QString::number(di_id), [&](TransacaoBanco& t) {
         for (const ItemDI& i : ItensDaDI(di_id)) {
             const qsizetype hifen = i.descricao.indexOf(u'-');
             if (hifen < 0) continue;
@@ -224,7 +226,7 @@ bool IdentificaCodigosPelaDescricao(int di_id) {
                                                    "and MAT_NCM=") +
                                     TextoSQL(MascaraNCM(i.ncm)) + QStringLiteral(" and ") +
                                     CampoIgualTexto(QStringLiteral("mat_id"), candidato)) == u"1")
-                TTab_DI_ITEM::Update(i.dii_id, candidato);
+                TTab_DI_ITEM::Update(t, ItemLido(i.dii_id), candidato);
         }
     });
 }

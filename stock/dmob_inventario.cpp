@@ -29,9 +29,14 @@ QDateTime LeDataHora(const QString& texto) {
     return dh;
 }
 
+// This workstation's mark, as the engine wrote it: only that one is ever cleared or relied on.
+QString MarcaPropria(const QString& marca) {
+    return QStringLiteral(" where cast(DH_INVENTARIO_SENDO_SALVO as varchar(30))=") + TextoSQL(marca);
+}
+
 // Nothing is being saved any more; the month stays due.
-void LimpaMarca() {
-    Bdfb->ExecSQL(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=null"));
+void LimpaMarca(const QString& marca) {
+    Bdfb->ExecSQL(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=null") + MarcaPropria(marca));
 }
 
 QString Inicio(int ano, int mes) {
@@ -83,8 +88,11 @@ void Salva_Inventario_Mensal() {
         inicioMes = PrimeiroDiaMes(Bdfb->sDate());
         salvo = Bdfb->SelectUmValor(QStringLiteral("select MES_INVENTARIO from config"));
     }
+    const QString inicio = DataSQL(inicioMes);
     if (salvo.isEmpty()) {
-        Bdfb->ExecSQL(QStringLiteral("update config set MES_INVENTARIO=") + DataSQL(inicioMes));
+        // The first start only records the month; another workstation's first start may have done it.
+        Bdfb->ExecSQL(QStringLiteral("update config set MES_INVENTARIO=") + inicio +
+                      QStringLiteral(" where MES_INVENTARIO is null"));
         return;
     }
     const QDateTime mesSalvo = LeDataHora(salvo);
@@ -94,45 +102,64 @@ void Salva_Inventario_Mensal() {
     const QDate anterior = inicioMes.addDays(-1);
     const int m = MesDaData(anterior);
     const int y = AnoDaData(anterior);
+    const QString devido = QStringLiteral(" MES_INVENTARIO<") + inicio;
 
-    const QString marca = Bdfb->SelectUmValor(QStringLiteral("select DH_INVENTARIO_SENDO_SALVO from config"));
-    if (!marca.isEmpty()) {
-        const QDateTime dh = LeDataHora(marca);
-        if (dh.isValid() && dh.secsTo(Bdfb->sDateTime()) < SegundosMarcaViva) {
+    // The mark is claimed: only while the month is still due and no other workstation's mark is alive (an
+    // old one is an interrupted run, redone). One that met another's claim looks again and finds it.
+    QString marca;
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            if (t.Executa(
+                    QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=current_timestamp where") +
+                    devido +
+                    QStringLiteral(" and (DH_INVENTARIO_SENDO_SALVO is null or DH_INVENTARIO_SENDO_SALVO<"
+                                   "dateadd(-") +
+                    QString::number(SegundosMarcaViva) + QStringLiteral(" second to current_timestamp))")) >
+                0)
+                marca = Bdfb->SelectUmValor(
+                    QStringLiteral("select cast(DH_INVENTARIO_SENDO_SALVO as varchar(30)) from config"));
+        }))
+        return;
+    if (marca.isEmpty()) {
+        // Saved meanwhile, or another workstation is saving it now.
+        if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from config where") + devido +
+                                QStringLiteral(" and DH_INVENTARIO_SENDO_SALVO is not null")) != u"0") {
             MostraMensagem(QStringLiteral(
                 "O inventário está sendo salvo automaticamente. Acesse novamente daqui a 5 minutos"));
             PedeFimAplicacao();
-            return;
         }
-    }
-    // The batch below writes the lines and clears the mark in one transaction, so a run that left its
-    // mark behind wrote no line: the month's lines are the users' own and stay.
-    Bdfb->ExecSQL(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=\"NOW\""));
-
-    AguardeAberto aguarde(QStringLiteral("Aguarde enquanto o inventário está sendo salvo."));
-    QStringList lista;
-    if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) LinhasProprias(y, m, lista);
-    for (const bool deTerceiros : {true, false})
-        for (const SaldoProcessoInventario& s : SaldosProcessosInventario(deTerceiros))
-            lista << InsereProcesso + Inicio(y, m) + TextoSQL(s.mat_id) + u',' + s.quant.Texto() + u',' +
-                         s.custo.Texto() + u',' + TextoSQL(QString::number(s.p_id)) +
-                         (deTerceiros ? QStringLiteral(",2)") : QStringLiteral(",1)"));
-    lista << QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=null,MES_INVENTARIO=") +
-                 DataSQL(inicioMes);
-
-    const QString existentes =
-        Bdfb->SelectUmValor(QStringLiteral("select count(*)from inventario a where a.inv_ano>") +
-                            QString::number(y) + QStringLiteral(" or (a.inv_ano=") + QString::number(y) +
-                            QStringLiteral(" and a.inv_mes>=") + QString::number(m) + u')');
-    if (existentes != QLatin1String("0")) {
-        FechaAguarde();
-        LimpaMarca();
-        MostraMensagem(QStringLiteral("Não foi possível salvar o inventário de \"") + QString::number(m) +
-                       u'/' + QString::number(y) + QStringLiteral("\". Entre em contato com o suporte."));
         return;
     }
-    // A failed batch was rolled back and shown by the gateway; the month stays due for the next start.
-    if (!Bdfb->ExecSQLList(lista, 1)) LimpaMarca();
+
+    QStringList lista;
+    {
+        AguardeAberto aguarde(QStringLiteral("Aguarde enquanto o inventário está sendo salvo."));
+        if (!InterruptorEmpresa(InterruptorInventarioSemProprio, CNPJEmpresa)) LinhasProprias(y, m, lista);
+        for (const bool deTerceiros : {true, false})
+            for (const SaldoProcessoInventario& s : SaldosProcessosInventario(deTerceiros))
+                lista << InsereProcesso + Inicio(y, m) + TextoSQL(s.mat_id) + u',' + s.quant.Texto() + u',' +
+                             s.custo.Texto() + u',' + TextoSQL(QString::number(s.p_id)) +
+                             (deTerceiros ? QStringLiteral(",2)") : QStringLiteral(",1)"));
+    }
+
+    // The month moves and its lines are written together, only while this workstation's mark stands and
+    // the month is still due: a run that lost its mark to another one writes nothing. The month's lines
+    // that exist are the users' own and stay.
+    const QString mesAno = QString::number(m) + u'/' + QString::number(y);
+    if (!EmTransacao([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update config set DH_INVENTARIO_SENDO_SALVO=null,MES_INVENTARIO=") +
+                             inicio + MarcaPropria(marca) + QStringLiteral(" and") + devido,
+                         QStringLiteral("O inventário de \"") + mesAno +
+                             QStringLiteral("\" foi salvo em outra estação."));
+            if (Bdfb->SelectUmValor(QStringLiteral("select count(*)from inventario a where a.inv_ano>") +
+                                    QString::number(y) + QStringLiteral(" or (a.inv_ano=") +
+                                    QString::number(y) + QStringLiteral(" and a.inv_mes>=") +
+                                    QString::number(m) + u')') != u"0")
+                t.Recusa(QStringLiteral("Não foi possível salvar o inventário de \"") + mesAno +
+                         QStringLiteral("\". Entre em contato com o suporte."));
+            t.Executa(lista);
+        }))
+        // Refused or failed, and told: the month stays due for the next start.
+        LimpaMarca(marca);
 }
 
 } // namespace TdmoB

@@ -214,6 +214,7 @@ void TfrmDI_BD::CarregaInicial() {
 void TfrmDI_BD::CarregaDI(int id) {
     di_id = id;
     carregando_ = true;
+    lida_ = DI::DILida(id);
     TNQuery q(QStringLiteral("select * from di where di_id=") + QString::number(id));
     auto c = [&q](const char* nome) { return q.FieldByName(QLatin1String(nome)); };
     const auto valor = [&c](const char* nome) { return DI::TextoCampo(c(nome).AsMoeda()); };
@@ -353,7 +354,7 @@ void TfrmDI_BD::cmdNovaClick() {
     CarregaDI(DI::NovaDI());
 }
 
-void TfrmDI_BD::cmdSClick() {
+DI::CamposDI TfrmDI_BD::CamposDaTela() const {
     DI::CamposDI c;
     c.numero = edtDI->displayText().replace(u'_', u' ');
     c.data = edtD->date();
@@ -369,13 +370,30 @@ void TfrmDI_BD::cmdSClick() {
     c.totalProdutos = edtVP->text();
     c.totalIpi = edtIPI->text();
     c.total = edtVT->text();
-    const int falho = DI::SalvaCabecalho(di_id, c);
+    return c;
+}
+
+void TfrmDI_BD::cmdSClick() {
+    const int falho = DI::SalvaCabecalho(lida_, CamposDaTela());
+    if (falho == DI::CabecalhoRecusado) {
+        Recarrega();
+        return;
+    }
     if (falho >= 0) {
         QLineEdit* campos[] = {edtP, edtF, edtS, edtV, edtPis, edtCof, edtC, edtCap, edtSis};
         campos[falho]->setFocus();
         return;
     }
+    lida_ = DI::DILida(di_id);
     cmdS->setEnabled(false);
+}
+
+void TfrmDI_BD::Recarrega() {
+    const int ad = AdicaoAtual();
+    const int item = ItemAtual();
+    CarregaDI(di_id);
+    SelecionaAdicao(ad);
+    SelecionaItem(item);
 }
 
 void TfrmDI_BD::cmdFClick() {
@@ -388,7 +406,7 @@ void TfrmDI_BD::cmdFClick() {
 void TfrmDI_BD::cmdAClick() {
     if (di_id <= 0 || SITUACAO == u'F') return;
     if (!PerguntaSN(QStringLiteral("Deseja apagar esta DI?"), FocoSim)) return;
-    DI::ApagaDI(di_id);
+    DI::ApagaDI(lida_);
     CarregaInicial();
 }
 
@@ -478,6 +496,10 @@ void TfrmDI_BD::cmdIAClick() {
     a.pisAliq = valores_.pisAliq;
     a.cofinsAliq = valores_.cofinsAliq;
     const int ad = DI::InsereAdicao(a);
+    if (ad == 0) {
+        Recarrega();
+        return;
+    }
     AbreAdicoes();
     SelecionaAdicao(ad);
 }
@@ -485,10 +507,11 @@ void TfrmDI_BD::cmdIAClick() {
 void TfrmDI_BD::Alterarfornecedor1Click() {
     const int ad = AdicaoAtual();
     if (ad <= 0) return;
+    const RegistroLido adicao = DI::AdicaoLida(ad);
     if (!PerguntaSN(QStringLiteral("Deseja alterar o fornecedor da adição selecionada?"), FocoSim)) return;
     const int p_id = EscolheExportador(CampoAdicao(QStringLiteral("P_ID")).toInt(), false);
     if (p_id <= 0) return;
-    DI::AlteraFornecedor(ad, p_id);
+    if (!DI::AlteraFornecedor(adicao, p_id)) return Recarrega();
     AbreAdicoes();
     SelecionaAdicao(ad);
 }
@@ -496,6 +519,7 @@ void TfrmDI_BD::Alterarfornecedor1Click() {
 void TfrmDI_BD::Alterarvalores1Click() {
     const int ad = AdicaoAtual();
     if (ad <= 0) return;
+    const RegistroLido adicao = DI::AdicaoLida(ad);
     if (!PerguntaSN(QStringLiteral("Deseja alterar os valores da adição selecionada?"), FocoSim)) return;
     const auto m = [this](const char* campo) {
         Moeda v;
@@ -503,8 +527,9 @@ void TfrmDI_BD::Alterarvalores1Click() {
         return v;
     };
     if (!PedeValoresAdicao(false, true, m("AD_PESO"), m("AD_II"), m("AD_IPI"), m("AD_COFINS"))) return;
-    DI::AlteraValores(ad, valores_.peso, valores_.ii, valores_.ipi, valores_.pisAliq, valores_.pis,
-                      valores_.cofinsAliq, valores_.cofins);
+    if (!DI::AlteraValores(adicao, valores_.peso, valores_.ii, valores_.ipi, valores_.pisAliq, valores_.pis,
+                           valores_.cofinsAliq, valores_.cofins))
+        return Recarrega();
     AbreAdicoes();
     SelecionaAdicao(ad);
 }
@@ -512,16 +537,17 @@ void TfrmDI_BD::Alterarvalores1Click() {
 void TfrmDI_BD::Removeradioselecionada1Click() {
     const int ad = AdicaoAtual();
     if (ad <= 0) return;
+    const RegistroLido adicao = DI::AdicaoLida(ad);
     if (!PerguntaSN(QStringLiteral("Deseja remover a adição selecionada e todos os seus ítens?"), FocoSim))
         return;
-    DI::RemoveAdicao(ad);
+    if (!DI::RemoveAdicao(adicao)) return Recarrega();
     AbreAdicoes();
 }
 
 void TfrmDI_BD::ZerarIPIdetodaaDI1Click() {
     if (AdicaoAtual() <= 0) return;
     if (!PerguntaSN(QStringLiteral("Deseja zerar o IPI de todas as adições?"), FocoSim)) return;
-    DI::ZeraIPI(di_id);
+    if (!DI::ZeraIPI(di_id)) return Recarrega();
     AbreAdicoes();
 }
 
@@ -555,8 +581,8 @@ void TfrmDI_BD::cmdIIClick() {
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return;
     }
-    TTab_DI_ITEM::Insert(ad, mat_id, QString(), static_cast<int>(quant.Bruto() / Moeda::Escala),
-                         vucv.ParaDouble());
+    if (!DI::InsereItem(ad, mat_id, static_cast<int>(quant.Bruto() / Moeda::Escala), vucv))
+        return Recarrega();
     AbreItens();
     if (grdI->model()->rowCount() > 0)
         grdI->setCurrentIndex(grdI->model()->index(grdI->model()->rowCount() - 1, 0));
@@ -565,6 +591,7 @@ void TfrmDI_BD::cmdIIClick() {
 void TfrmDI_BD::MenuItem1Click() {
     const int item = ItemAtual();
     if (item <= 0) return;
+    const DI_ITEM_Lido lido = DI::ItemLido(item);
     Moeda quant, vucv;
     if (!PedeValor(quant, QStringLiteral("Digite a quantidade:"), {}, u'I',
                    CampoItem(QStringLiteral("DII_QUANT")).toDouble()))
@@ -580,7 +607,7 @@ void TfrmDI_BD::MenuItem1Click() {
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return;
     }
-    DI::AlteraItem(item, static_cast<int>(quant.Bruto() / Moeda::Escala), vucv);
+    if (!DI::AlteraItem(lido, static_cast<int>(quant.Bruto() / Moeda::Escala), vucv)) return Recarrega();
     AbreItens();
     SelecionaItem(item);
 }
@@ -588,14 +615,16 @@ void TfrmDI_BD::MenuItem1Click() {
 void TfrmDI_BD::MenuItem4Click() {
     const int item = ItemAtual();
     if (item <= 0) return;
+    const DI_ITEM_Lido lido = DI::ItemLido(item);
     if (!PerguntaSN(QStringLiteral("Deseja remover o ítem selecionado?"), FocoSim)) return;
-    DI::RemoveItem(item);
+    if (!DI::RemoveItem(lido)) return Recarrega();
     AbreItens();
 }
 
 void TfrmDI_BD::Alterarcdigodotemselecionado1Click() {
     const int item = ItemAtual();
     if (item <= 0) return;
+    const DI_ITEM_Lido lido = DI::ItemLido(item);
     QString mat_id;
     const QChar r =
         Localiza2Texto(mat_id, Bdfb->FDCon, QStringLiteral("MAT_ID"), QStringLiteral("MAT_DESCRICAO"),
@@ -604,7 +633,7 @@ void TfrmDI_BD::Alterarcdigodotemselecionado1Click() {
                            QStringLiteral(": "),
                        false);
     if (r != u'L') return;
-    TTab_DI_ITEM::Update(item, mat_id);
+    if (!DI::AlteraCodigoItem(lido, mat_id)) return Recarrega();
     AbreItens();
     SelecionaItem(item);
 }
@@ -617,18 +646,6 @@ void TfrmDI_BD::cmdCVClick() {
         SelecionaAdicao(ad);
         return;
     }
-    DI::CamposDI c;
-    c.numero = edtDI->displayText().replace(u'_', u' ');
-    c.data = edtD->date();
-    c.peso = edtP->text();
-    c.frete = edtF->text();
-    c.seguro = edtS->text();
-    c.vmld = edtV->text();
-    c.pis = edtPis->text();
-    c.cofins = edtCof->text();
-    c.taxa = edtC->text();
-    c.capatazia = edtCap->text();
-    c.siscomex = edtSis->text();
     DI::AcoesCalculoDI acoes;
     acoes.AlteraFornecedor = [this](int ad) {
         SelecionaAdicao(ad);
@@ -643,7 +660,7 @@ void TfrmDI_BD::cmdCVClick() {
         Alterarcdigodotemselecionado1Click();
     };
     const DI::ResultadoCalculoDI r =
-        DI::CalculaValores(di_id, c, edtRP->text() == QStringLiteral("LUCRO REAL"), acoes);
+        DI::CalculaValores(di_id, CamposDaTela(), edtRP->text() == QStringLiteral("LUCRO REAL"), acoes);
     if (!r.freteCorrigido.isEmpty()) edtF->setText(r.freteCorrigido);
     if (!r.calculado) return;
     const int ad = AdicaoAtual();

@@ -4,6 +4,7 @@
 // stock/declaracoes_importacao.h and stock/declaracoes_importacao_calculo.h; the handlers read the
 // widgets, ask the user and call them.
 #include "core/moeda.h"
+#include "core/reivindica_registro.h"
 
 #include <QDialog>
 #include <QString>
@@ -15,6 +16,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class TZorbDBGrid;
+namespace DI {
+struct CamposDI;
+}
 
 class TfrmDI_BD : public QDialog {
     Q_OBJECT
@@ -116,7 +120,14 @@ private:
     bool PedeValoresAdicao(bool comNCM, bool aliquotasAtuais, Moeda pesoInicial, Moeda iiInicial,
                            Moeda ipiInicial, Moeda cofinsInicial);
 
+    // The header fields as typed.
+    DI::CamposDI CamposDaTela() const;
+    // The screen again after a write refused: the declaration as it now stands.
+    void Recarrega();
+
     int di_id = 0;
+    // The declaration's row as the header fields show it: its save and its removal claim it.
+    RegistroLido lida_;
     QChar SITUACAO = u'A';
     bool carregando_ = false;
     // The values PedeValoresAdicao read.

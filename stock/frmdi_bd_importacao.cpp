@@ -1,7 +1,9 @@
 // The import declaration screen's imports (the extract text, the declaration sheet, codes guessed from
 // the descriptions) and its calculation spreadsheet. The rules are stock/di_texto.h, stock/di_planilha.h
 // and stock/di_relatorio.h.
+#include "core/aborta.h"
 #include "core/dialogos.h"
+#include "core/transacao_banco.h"
 #include "core/zorbdbgrid.h"
 #include "stock/declaracoes_importacao.h"
 #include "stock/di_planilha.h"
@@ -47,12 +49,21 @@ bool TfrmDI_BD::ImportaTextoDI(const QStringList& texto) {
     poe(edtC, di.taxa);
     poe(edtCap, di.capatazia);
     poe(edtSis, di.siscomex);
-    // The header's own checks report bad values; the additions are read all the same.
-    cmdSClick();
-    if (!DI::InsereAdicoesTexto(di_id, di.adicoes)) {
+    // The header and the additions in the one operation that claims the declaration still open. The
+    // header's own checks report bad values; the additions are read all the same.
+    int falho = -1;
+    const bool gravou = DI::GravaNaDIAberta(QString::number(di_id), [&](TransacaoBanco& t) {
+        falho = DI::SalvaCabecalho(t, lida_, CamposDaTela());
+        if (!DI::InsereAdicoesTexto(di_id, di.adicoes)) throw AbortaSilencioso{};
+    });
+    if (!gravou) {
         // Refused and told: the declaration as it now stands.
-        CarregaDI(di_id);
+        Recarrega();
         return false;
+    }
+    if (falho < 0) {
+        lida_ = DI::DILida(di_id);
+        cmdS->setEnabled(false);
     }
     AbreAdicoes();
     if (grdA->model() && grdA->model()->rowCount() > 0)

@@ -496,21 +496,13 @@ void TfrmFluxoNovo::ExportarparaExcel1Click() {
 }
 
 void TfrmFluxoNovo::PreencheDocumentosNotas() {
-    QStringList movimentos, notas;
-    Bdfb->Consulta_Em_StringList(QStringLiteral("select flu_id,flu_doc from fluxo_novo where flu_tipo=1 and"
-                                                "(flu_doc_num is null or p_id is null)"),
-                                 &movimentos, &notas);
-    for (int i = 0; i < movimentos.size(); ++i) {
-        const QString nota = NumeroSQL(notas[i].toInt());
-        const auto valor = [&](const char* campo) {
-            const QString lido = Bdfb->SelectUmValor(QStringLiteral("select ") + QLatin1String(campo) +
-                                                     QStringLiteral(" from notas where not_id=") + nota);
-            return NumeroSQL(lido.trimmed().toInt());
-        };
-        Bdfb->ExecSQL(QStringLiteral("update fluxo_novo set p_id=") + valor("p_id") +
-                      QStringLiteral(",flu_doc_num=") + valor("not_num") + QStringLiteral(" where flu_id=") +
-                      NumeroSQL(movimentos[i].toInt()));
-    }
+    // One statement: each movement still missing them takes the note's number and person as they are
+    // when it is written (0 for a note that has none or is gone).
+    Bdfb->ExecSQL(
+        QStringLiteral("update fluxo_novo a set p_id=coalesce((select b.p_id from notas b where "
+                       "b.not_id=a.flu_doc),0),flu_doc_num=coalesce((select b.not_num from notas b "
+                       "where b.not_id=a.flu_doc),0) where a.flu_tipo=1 and(a.flu_doc_num is null or "
+                       "a.p_id is null)"));
     Carrega();
 }
 

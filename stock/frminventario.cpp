@@ -391,6 +391,7 @@ void TfrmInventario::BitBtn3Click() {
     edtS->setText(CelulaEstoque(grd, QStringLiteral("INV_SALDO")));
     edtC->setText(CelulaEstoque(grd, QStringLiteral("INV_CUSTO")));
     inv_id_ = CelulaEstoque(grd, QStringLiteral("INV_ID")).toInt();
+    lida_ = InventarioTela::LinhaLida(inv_id_);
     op = 'A';
     pan->show();
     pan->raise();
@@ -400,6 +401,7 @@ void TfrmInventario::cmdOkClick() {
     InventarioTela::Linha l;
     l.op = op;
     l.inv_id = inv_id_;
+    l.lida = lida_;
     l.mes = {updA->value(), updM->value()};
     l.propriedade = Propriedades.indexOf(cboP1->text());
     if (l.propriedade < 0) l.propriedade = 0;

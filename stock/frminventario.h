@@ -93,5 +93,6 @@ private:
     void LayoutPessoa();
     std::vector<InventarioTela::MesAno> meses_;
     int inv_id_ = 0;
+    RegistroLido lida_; // the line the panel alters, as it showed it
     QStringList ultimoRelatorio_;
 };

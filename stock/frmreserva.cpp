@@ -166,7 +166,7 @@ void TfrmReserva::InsereItem(const QString& mat_id) {
 
 void TfrmReserva::cmdIIClick() {
     const int res = ReservaAtual();
-    if (res <= 0 || !Reservas::DonoDaReserva(res)) return;
+    if (res <= 0 || !Reservas::DonoDaReserva(Reservas::LeReserva(res))) return;
     QString id;
     if (LocalizaMaterial(id, QStringLiteral("b.mat_ativo=\"S\""), QString(), false, QString(), 0) != u'L')
         return;
@@ -191,13 +191,15 @@ void TfrmReserva::RomoverSeparacaoClick() {
 
 void TfrmReserva::BitBtn2Click() {
     const int res = ReservaAtual();
-    if (res <= 0 || !Reservas::PodeDefinirUsuario2(res)) return;
+    if (res <= 0) return;
+    const Reservas::ReservaLida lida = Reservas::LeReserva(res);
+    if (!Reservas::PodeDefinirUsuario2(lida)) return;
     int usu = 0;
     if (Localiza2(usu, Bdfb->FDCon, QStringLiteral("USU_ID"), QStringLiteral("USU_NOME"),
                   QStringLiteral("select USU_id,USU_nome from usuario"),
                   QStringLiteral("Selecione o Usuário"), false) != u'L')
         return;
-    Reservas::GravaUsuario2(res, usu);
+    Reservas::GravaUsuario2(lida, usu);
     MostraReserva(res);
 }
 

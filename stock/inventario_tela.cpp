@@ -159,12 +159,9 @@ Confirmacao Confirma(Linha& l) {
     }
     l.custo = QString(custo).replace(u'.', u',');
     if (l.op == 'A') {
-        const bool gravou = EmTransacao([&](TransacaoBanco& t) {
-            t.Reivindica(QStringLiteral("update inventario set INV_SALDO=") + QString::number(saldo) +
-                             QStringLiteral(",INV_CUSTO=") + custo + QStringLiteral(" where INV_id=") +
-                             QString::number(l.inv_id),
-                         MsgRegistroApagadoOutraEstacao);
-        });
+        const bool gravou = ReivindicaRegistroLido(
+            l.lida, QStringLiteral("update inventario set INV_SALDO=") + QString::number(saldo) +
+                        QStringLiteral(",INV_CUSTO=") + custo);
         return gravou ? Confirmacao::Gravada : Confirmacao::Recusada;
     }
     QString existe = QStringLiteral("select count(*)from inventario where inv_ano=") +
@@ -209,12 +206,16 @@ bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo) {
     return true;
 }
 
+RegistroLido LinhaLida(int inv_id) {
+    return RegistroLido(QStringLiteral("INVENTARIO"), QStringLiteral("INV_ID"), QString::number(inv_id));
+}
+
 bool ApagaLinha(int inv_id) {
+    const RegistroLido lida = LinhaLida(inv_id);
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover diretamente esse produto do inventário?"),
                     FocoSim))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from inventario where INV_id=") + QString::number(inv_id));
-    return true;
+    return ReivindicaRegistroLido(lida, QStringLiteral("delete from inventario"));
 }
 
 int Importa(const QStringList& linhas) {
@@ -419,22 +420,30 @@ int BuscaCustos(const Filtro& f) {
 bool AjustaValor(const MesAno& mes) {
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja ajustar o valor do inventário?"), FocoNao))
         return false;
-    const QString proprio = QStringLiteral(" and (inv_propriedade=0 or inv_propriedade is null) ");
-    TNQuery q(QStringLiteral("select sum(inv_saldo*inv_custo) from inventario a ,materiais c where "
-                             "a.mat_id=c.mat_id") +
-              DoMes(mes) + proprio);
-    const double total = q.Eof() ? 0 : q.Fields(0).AsFloat();
+    // The month's own lines (with or without the holder written): the ones summed and the ones scaled.
+    const QString proprias = QStringLiteral(" where inv_ano=") + QString::number(mes.ano) +
+                             QStringLiteral(" and inv_mes=") + QString::number(mes.mes) +
+                             QStringLiteral(" and (inv_propriedade=0 or inv_propriedade is null)");
+    const QString soma = QStringLiteral("select sum(inv_saldo*inv_custo) from inventario a") + proprias +
+                         QStringLiteral(" and exists(select 1 from materiais c where c.mat_id=a.mat_id)");
+    const QString mostrado = Bdfb->SelectUmValor(soma);
+    Moeda lido;
+    const double total = Moeda::DeTexto(mostrado, lido) ? lido.ParaDouble() : 0;
     double valor = 0;
     if (!PedeValorDouble(valor, QStringLiteral("Digite o Valor:"), QStringLiteral("Valor Inválido"), u'F',
                          total))
         return false;
     // Nothing to scale from.
     if (total == 0) return false;
-    // The lines summed above are the ones scaled (own stock, with or without the holder written).
-    Bdfb->ExecSQL(QStringLiteral("update inventario set inv_custo=inv_custo*") + NumeroSQL(valor / total) +
-                  QStringLiteral(" where inv_ano=") + QString::number(mes.ano) +
-                  QStringLiteral(" and inv_mes=") + QString::number(mes.mes) + proprio);
-    return true;
+    // The lines locked, then summed again: the scale holds only for the total the user was shown.
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Trava(QStringLiteral("update inventario a set inv_custo=inv_custo") + proprias);
+        if (Bdfb->SelectUmValor(soma) != mostrado)
+            t.Recusa(QStringLiteral("O inventário do mês foi alterado em outra estação enquanto o valor era "
+                                    "informado. Nada foi ajustado."));
+        t.Executa(QStringLiteral("update inventario a set inv_custo=inv_custo*") + NumeroSQL(valor / total) +
+                  proprias);
+    });
 }
 
 void ListagemPlanilha(const Filtro& f, const QString& textoP, const QString& textoT, TPlanilha& p) {

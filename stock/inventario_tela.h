@@ -2,6 +2,7 @@
 // The rules of the inventory screen (TfrmInventario): the months present, the lines of a month under the
 // screen's filters, the checks and writes of the edit panel, the deletions and the register book.
 #include "core/moeda.h"
+#include "core/reivindica_registro.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,7 @@ Moeda Total(const Filtro& f);
 struct Linha {
     char op = 'I'; // 'I' insert, 'A' alter
     int inv_id = 0;
+    RegistroLido lida; // the line altered, as the panel showed it
     MesAno mes;
     int propriedade = 0;
     int p_id = 0;
@@ -51,14 +53,17 @@ struct Linha {
     QString custo; // cut to six decimals on confirmation
 };
 enum class Confirmacao { Gravada, Recusada, FaltaCusto };
-// Checks and writes the panel; every refusal shows its message and writes nothing.
+// Checks and writes the panel; every refusal shows its message and writes nothing. An altered line is
+// written only as it was read (LinhaLida, when the panel showed it).
 Confirmacao Confirma(Linha& l);
+RegistroLido LinhaLida(int inv_id);
 
 // The cost typed cut (never rounded) to six decimals; false when it is not a number.
 bool CortaCusto(const QString& texto, QString& cortado);
 
 // "Todo": only the newest month, after the confirmation and the system password.
 bool ApagaMes(const MesAno& selecionado, const MesAno& ultimo);
+// One line, after the question, only as it was when asked.
 bool ApagaLinha(int inv_id);
 
 // "Importar": memo lines "code;quantity;cost" into the own stock of a month asked for; refused lines are

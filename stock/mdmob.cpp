@@ -35,9 +35,11 @@ void TipoPelosCfops(const QString& select) {
         const QString tipo = TCfopClass::DefineNot_Tipo(cfops.at(i).toInt());
         if (tipo.isEmpty()) continue;
         const int id = notas.at(i).toInt();
+        // Only while still empty: the note's first CFOP with a kind gives it, and a kind set meanwhile stays.
         Bdfb->ExecSQL(QStringLiteral("UPDATE NOTAS SET NOT_TIPO=") + TextoSQL(tipo) +
                       QStringLiteral(",NOT_CFOP_TXT=") + TextoSQL(TdmoB::acha_texto_cfop_NF(id)) +
-                      QStringLiteral(" WHERE NOT_ID=") + QString::number(id));
+                      QStringLiteral(" WHERE NOT_ID=") + QString::number(id) +
+                      QStringLiteral(" and (NOT_TIPO is null or NOT_TIPO=\"\")"));
     }
 }
 
@@ -69,8 +71,13 @@ void EtiquetasSegundaFase() {
                                                 "a.itn_etiqueta_blob is not null"),
                                  &itens, &textos);
     for (qsizetype i = 0; i < itens.size(); ++i) {
+        // The item's labels and the emptied text together: a text gone meanwhile was moved already.
+        TransacaoBanco t;
         TTab_ITEMNS_ETIQUETA::Insert(itens.at(i).toInt(), textos.at(i));
-        Bdfb->ExecSQL(QStringLiteral("update itemns set itn_etiqueta_blob=null where ITN_ID=") + itens.at(i));
+        if (t.Executa(QStringLiteral("update itemns set itn_etiqueta_blob=null where ITN_ID=") +
+                      QString::number(itens.at(i).toInt()) +
+                      QStringLiteral(" and itn_etiqueta_blob is not null")) > 0)
+            t.Confirma();
     }
     if (!AlgumaLinha(QStringLiteral("itemns where itn_etiqueta_blob is not null")))
         Bdfb->ExecSQL(QStringLiteral("alter table itemns drop itn_etiqueta_blob"));

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -122,7 +123,7 @@ void ReativaNormal(int chave) {
                            chave) == u"N" &&
         TdmoB::SaldoEstoque(chave, TdmoB::EstoqueNormal) > Moeda(0))
         Bdfb->ExecSQL(QStringLiteral("update materiais set mat_ativo=\"S\" where mat_pk=") +
-                      QString::number(chave));
+                      QString::number(chave) + QStringLiteral(" and mat_ativo=\"N\""));
 }
 
 // An entry into place 1 needs a valid cost; asked once the movement is committed, so that no row
@@ -143,8 +144,12 @@ void ConfereCustoNormal(const QString& codigo, int chave) {
         MostraMensagem(QStringLiteral("Valor Inválido."));
         return;
     }
-    Bdfb->ExecSQL(QStringLiteral("UPDATE Materiais SET mat_prcom=") + novo.Texto(4) +
-                  QStringLiteral(" WHERE MAT_pk=") + QString::number(chave));
+    // Only while still invalid: a cost another workstation gave it meanwhile is not written over.
+    ReivindicaRegistro(QStringLiteral("UPDATE Materiais SET mat_prcom=") + novo.Texto(4) +
+                           QStringLiteral(" WHERE MAT_pk=") + QString::number(chave) +
+                           QStringLiteral(" and (mat_prcom is null or mat_prcom<=0)"),
+                       QStringLiteral("O custo do ítem \"") + codigo +
+                           QStringLiteral("\" foi informado em outra estação. Nada foi gravado."));
 }
 
 } // namespace

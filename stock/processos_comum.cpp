@@ -246,7 +246,7 @@ bool FechaProcesso(int numero) {
     if (!EmTransacao([&](TransacaoBanco& t) {
             fechados = t.Executa(
                 QStringLiteral("update industrializacao_pro set ind_situacao=\"F\" where ind_processo=") + p +
-                TdmoB::SoProcessoVazio(p));
+                QStringLiteral(" and ind_situacao=\"A\"") + TdmoB::SoProcessoVazio(p));
         }))
         return false;
     if (fechados > 0) return true;

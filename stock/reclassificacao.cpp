@@ -7,6 +7,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
@@ -33,9 +34,15 @@ bool OrigemAceita(const QString& mat_id, Moeda& custo) {
 }
 
 bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs, int& quant) {
-    bool ok = false;
-    quant = quantidade.trimmed().toInt(&ok);
-    if (!ok || quant <= 0) {
+    if (!LeInteiroDigitado(quantidade, quant)) {
+        // A number with a fraction is told apart: units move whole.
+        Moeda fracionada;
+        MostraMensagem(LeValorDigitado(quantidade, fracionada, 4)
+                           ? QStringLiteral("Quantidade Inválida: só se reclassificam unidades inteiras.")
+                           : QStringLiteral("Quantidade Inválida."));
+        return false;
+    }
+    if (quant <= 0) {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return false;
     }
@@ -50,7 +57,8 @@ bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs
     return true;
 }
 
-bool ConfereEstoque(int est_id, const QString& origem, int quant) {
+bool ConfereEstoque(int est_id, const QString& origem, int quant, bool* usaReservados) {
+    if (usaReservados) *usaReservados = false;
     if (!EstoqueAcesso::TemAcessoEstoque(est_id)) return false;
     const auto [saldo, comprometido, separado] = EstoqueAcesso::LeSaldoComprometido(est_id, origem);
     const Moeda q(quant);
@@ -60,12 +68,15 @@ bool ConfereEstoque(int est_id, const QString& origem, int quant) {
         MostraMensagem(falta + QStringLiteral(". Essa requisição não poderá ser confirmada."));
         return false;
     }
-    if (saldo - Moeda(separado) >= q)
-        return PerguntaSN(
+    if (saldo - Moeda(separado) >= q) {
+        const bool aceita = PerguntaSN(
             falta + QStringLiteral(",\r sendo que ") + QString::number(comprometido) +
                 QStringLiteral(" unidade(s) do produto está(ão) reservada(s).\r Deseja mesmo assim "
                                "confirmar essa requisição?"),
             FocoNao);
+        if (usaReservados) *usaReservados = aceita;
+        return aceita;
+    }
     MostraMensagem(falta + QStringLiteral(", sendo que ") + QString::number(comprometido) +
                    QStringLiteral(" unidade(s) do produto está(ão) reservada(s) e ") +
                    QString::number(separado) +
@@ -74,11 +85,24 @@ bool ConfereEstoque(int est_id, const QString& origem, int quant) {
 }
 
 int Grava(int est_id, const QString& origem, const QString& destino, int quant, Moeda custo,
-          const QString& obs) {
+          const QString& obs, bool usaReservados) {
     // The record and both movements in one transaction: a reclassification stands only whole.
     bool saiu = false;
+    bool recusada = false;
     try {
         TransacaoBanco t;
+        if (est_id == TdmoB::EstoqueNormal) {
+            // What the normal place has promised read again under the product's lock, the one every
+            // commitment takes: units reserved since the check stay where they are.
+            TdmoB::TravaProduto(t, TdmoB::mat_pk(origem));
+            const auto [saldo, comprometido, separado] = EstoqueAcesso::LeSaldoComprometido(est_id, origem);
+            recusada = saldo - Moeda(usaReservados ? separado : comprometido) < Moeda(quant);
+            if (recusada)
+                t.Recusa(EstoqueAcesso::SemSaldo(est_id) + QStringLiteral(", sendo que ") +
+                         QString::number(comprometido) +
+                         QStringLiteral(" unidade(s) do produto está(ão) reservada(s). A reclassificação não "
+                                        "foi feita."));
+        }
         const int chave = Bdfb->novo_id(QStringLiteral("RECLASS_MAT"), QStringLiteral("RM_ID"));
         t.Executa(
             QStringLiteral("INSERT INTO RECLASS_MAT (RM_ID, RM_DATA, MAT_ID_O, MAT_ID_D, RM_QUANT, RM_CUSTO, "
@@ -98,6 +122,7 @@ int Grava(int est_id, const QString& origem, const QString& destino, int quant, 
         t.Confirma();
         return chave;
     } catch (const AbortaSilencioso&) {
+        if (recusada) return 0;
         if (!saiu) throw;
     }
     MostraMensagem(QStringLiteral("A entrada do ítem de destino não foi feita. A reclassificação foi "
@@ -109,8 +134,9 @@ int Confirma(int est_id, const QString& origem, const QString& destino, const QS
              Moeda custo, const QString& obs) {
     int quant = 0;
     if (!ConfereDigitacao(quantidade, custo, obs, quant)) return 0;
-    if (!ConfereEstoque(est_id, origem, quant)) return 0;
-    return Grava(est_id, origem, destino, quant, custo, obs);
+    bool usaReservados = false;
+    if (!ConfereEstoque(est_id, origem, quant, &usaReservados)) return 0;
+    return Grava(est_id, origem, destino, quant, custo, obs, usaReservados);
 }
 
 } // namespace Reclassificacao

@@ -20,13 +20,16 @@ bool OrigemAceita(const QString& mat_id, Moeda& custo);
 bool ConfereDigitacao(const QString& quantidade, Moeda custo, const QString& obs, int& quant);
 
 // The user's right to the place and the origin's balance there; on the normal place what is committed
-// counts too, and a shortage covered only by commitments outside the lots is asked about.
-bool ConfereEstoque(int est_id, const QString& origem, int quant);
+// counts too, and a shortage covered only by commitments outside the lots is asked about (`usaReservados`
+// tells the answer).
+bool ConfereEstoque(int est_id, const QString& origem, int quant, bool* usaReservados = nullptr);
 
 // Records the reclassification and its two movements; the key, or 0 when nothing stayed recorded (an exit
-// refused by the ledger, or a failed write, leaves neither the row nor a movement standing).
+// refused by the ledger, or a failed write, leaves neither the row nor a movement standing). On the normal
+// place the balance less what is committed (only the lots' separated units, `usaReservados`) is read again
+// under the product's lock and must still hold the quantity.
 int Grava(int est_id, const QString& origem, const QString& destino, int quant, Moeda custo,
-          const QString& obs);
+          const QString& obs, bool usaReservados = false);
 
 // Everything "Confirmar" does once the place is chosen: the checks above, then Grava.
 int Confirma(int est_id, const QString& origem, const QString& destino, const QString& quantidade,

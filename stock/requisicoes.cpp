@@ -60,11 +60,33 @@ bool SituacaoConfere(const Requisicao& r, bool confirmada) {
     return false;
 }
 
+// What the normal place has promised keeps the units a requisition would take: the refusal in words, or
+// empty when the units are free. Read under the product's lock.
+QString FaltaNoNormal(const Requisicao& r) {
+    const auto [saldo, comprometido, separado] = EstoqueAcesso::LeSaldoComprometido(r.est_id, r.mat_id);
+    const Moeda q(r.quant);
+    if (saldo - Moeda(comprometido) >= q) return {};
+    const QString falta = EstoqueAcesso::SemSaldo(r.est_id);
+    if (comprometido == 0) return falta + QStringLiteral(". Essa requisição não poderá ser confirmada.");
+    if (saldo - Moeda(separado) >= q)
+        return falta + QStringLiteral(",\r sendo que ") + Chave(comprometido) +
+               QStringLiteral(" unidade(s)do produto está(ão) reservada(s).");
+    return falta + QStringLiteral(", sendo que ") + Chave(comprometido) +
+           QStringLiteral(" unidade(s)do produto está(ão) reservada(s) e ") + Chave(separado) +
+           QStringLiteral(" está(ão) separadas(s). Essa requisição não poderá ser confirmada.");
+}
+
 // The new state claimed and the stock movement in one transaction: a claim lost to another
-// workstation, or a refused movement, leaves both as they were.
+// workstation, or a refused movement, leaves both as they were. An exit first takes the product's lock,
+// the one every commitment takes, and reads what is free under it.
 bool ReivindicaEMove(const Requisicao& r, int req_id, int quant, int tipo, const QString& reivindica) {
     try {
         TransacaoBanco t;
+        if (quant < 0) {
+            TdmoB::TravaProduto(t, TdmoB::mat_pk(r.mat_id));
+            const QString falta = FaltaNoNormal(r);
+            if (!falta.isEmpty()) t.Recusa(falta);
+        }
         t.Reivindica(reivindica, QStringLiteral("A situação dessa requisição foi mudada. Atualize a lista."));
         if (!TdmoB::Movimenta_Estoque(t, r.est_id, r.mat_id, Moeda(quant), Moeda(), false, tipo, req_id, -1,
                                       -1, QString()))
@@ -120,22 +142,6 @@ bool Confirma(int req_id) {
     if (!r.existe) return false;
     if (!EstoqueAcesso::TemAcessoEstoque(r.est_id)) return false;
 
-    const auto [saldo, comprometido, separado] = EstoqueAcesso::LeSaldoComprometido(r.est_id, r.mat_id);
-    const Moeda q(r.quant);
-    if (saldo - Moeda(comprometido) < q) {
-        const QString falta = EstoqueAcesso::SemSaldo(r.est_id);
-        if (comprometido == 0)
-            MostraMensagem(falta + QStringLiteral(". Essa requisição não poderá ser confirmada."));
-        else if (saldo - Moeda(separado) >= q)
-            MostraMensagem(falta + QStringLiteral(",\r sendo que ") + Chave(comprometido) +
-                           QStringLiteral(" unidade(s)do produto está(ão) reservada(s)."));
-        else
-            MostraMensagem(
-                falta + QStringLiteral(", sendo que ") + Chave(comprometido) +
-                QStringLiteral(" unidade(s)do produto está(ão) reservada(s) e ") + Chave(separado) +
-                QStringLiteral(" está(ão) separadas(s). Essa requisição não poderá ser confirmada."));
-        return false;
-    }
     if (!SituacaoConfere(r, false)) return false;
     return ReivindicaEMove(
         r, req_id, -r.quant, FluxoRequisicao,

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -38,6 +39,11 @@ bool Administrador() {
     return TemDireito(0);
 }
 
+// The reservation counted by its key alone: whether a refused claim met it changed or deleted.
+QString ContaReserva(int res_id) {
+    return QStringLiteral("select count(*)from reserva where res_id=") + Chave(res_id);
+}
+
 // Whole units typed in a prompt; false when cancelled.
 bool PedeInteiro(int& valor, const QString& texto, const QString& invalido, int inicial) {
     Moeda m;
@@ -54,14 +60,34 @@ QString NomeUsuarioAtual() {
                       20);
 }
 
-bool DonoDaReserva(int res_id) {
+QString ReservaLida::Condicao() const {
+    return existe ? condicao : QStringLiteral("1=0");
+}
+
+ReservaLida LeReserva(int res_id) {
+    ReservaLida r;
+    r.res_id = res_id;
+    TNQuery q(QStringLiteral("select res_obs,res_usuario,res_usuario_c from reserva where res_id=") +
+              Chave(res_id));
+    if (q.Eof()) return r;
+    r.existe = true;
+    r.obs = q.Fields(0).AsString().trimmed();
+    r.usuario = q.Fields(1).AsString().trimmed();
+    r.usuario2 = q.Fields(2).AsString().trimmed();
+    r.condicao = QStringLiteral("res_id=") + Chave(res_id);
+    const char* colunas[] = {"res_obs", "res_usuario", "res_usuario_c"};
+    for (int i = 0; i < 3; ++i)
+        r.condicao +=
+            QStringLiteral(" and ") + QLatin1String(colunas[i]) +
+            (q.Fields(i).IsNull() ? QStringLiteral(" is null")
+                                  : QStringLiteral("=") + TextoSQL(q.Fields(i).AsString().trimmed()));
+    return r;
+}
+
+bool DonoDaReserva(const ReservaLida& reserva) {
     if (Administrador()) return true;
-    QString u1, u2;
-    Bdfb->UmRegistro(QStringLiteral("select res_usuario,res_usuario_c from reserva where res_id=") +
-                         Chave(res_id),
-                     u1, u2);
     const QString eu = NomeUsuarioAtual();
-    if (!eu.isEmpty() && (u1.trimmed() == eu || u2.trimmed() == eu)) return true;
+    if (!eu.isEmpty() && (reserva.usuario.trimmed() == eu || reserva.usuario2.trimmed() == eu)) return true;
     MostraMensagem(MsgOutroUsuario);
     return false;
 }
@@ -78,27 +104,28 @@ int NovaReserva() {
 }
 
 bool AlteraReserva(int res_id) {
-    if (!DonoDaReserva(res_id)) return false;
-    QString obs = Bdfb->Select_Campo(QStringLiteral("res_obs"), QStringLiteral("reserva"),
-                                     QStringLiteral("res_id"), res_id);
+    const ReservaLida lida = LeReserva(res_id);
+    if (!DonoDaReserva(lida)) return false;
+    QString obs = lida.obs;
     if (!PedeTexto(QStringLiteral("Observações:"), obs) || obs.trimmed().isEmpty()) return false;
-    Bdfb->ExecSQL(QStringLiteral("update reserva set res_data=\"TODAY\",res_usuario=") +
-                  TextoSQL(NomeUsuarioAtual()) + QStringLiteral(",res_obs=") +
-                  TextoSQL(CortaTexto(obs.toUpper(), 100)) + QStringLiteral(" where res_id=") +
-                  Chave(res_id));
-    return true;
+    return ReivindicaRegistroLido(QStringLiteral("update reserva set res_data=\"TODAY\",res_usuario=") +
+                                      TextoSQL(NomeUsuarioAtual()) + QStringLiteral(",res_obs=") +
+                                      TextoSQL(CortaTexto(obs.toUpper(), 100)) + QStringLiteral(" where ") +
+                                      lida.Condicao(),
+                                  ContaReserva(res_id));
 }
 
 bool ApagaReserva(int res_id) {
-    if (!DonoDaReserva(res_id)) return false;
+    const ReservaLida lida = LeReserva(res_id);
+    if (!DonoDaReserva(lida)) return false;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a Reserva de ítem selecionada?"), FocoNao))
         return false;
-    Bdfb->ExecSQL(QStringLiteral("delete from reserva WHERE RES_ID=") + Chave(res_id));
-    return true;
+    return ReivindicaRegistroLido(QStringLiteral("delete from reserva where ") + lida.Condicao(),
+                                  ContaReserva(res_id));
 }
 
 bool InsereItem(int res_id, const QString& mat_id) {
-    if (!DonoDaReserva(res_id)) return false;
+    if (!DonoDaReserva(LeReserva(res_id))) return false;
     const int pk = TdmoB::mat_pk(mat_id);
     if (pk < 0) return false;
     int quant = 0;
@@ -145,7 +172,7 @@ bool InsereItem(int res_id, const QString& mat_id) {
 }
 
 bool RemoveItem(int res_id, int ire_id) {
-    if (!DonoDaReserva(res_id)) return false;
+    if (!DonoDaReserva(LeReserva(res_id))) return false;
     const int atual = Bdfb->Select_Campo(QStringLiteral("ire_quant"), QStringLiteral("itemre"),
                                          QStringLiteral("ire_id"), ire_id)
                           .toInt();
@@ -182,22 +209,21 @@ bool Separa(int res_id, bool separar) {
     return true;
 }
 
-bool PodeDefinirUsuario2(int res_id) {
+bool PodeDefinirUsuario2(const ReservaLida& reserva) {
     if (Administrador()) return true;
-    const QString u1 = Bdfb->Select_Campo(QStringLiteral("res_usuario"), QStringLiteral("reserva"),
-                                          QStringLiteral("res_id"), res_id);
     const QString eu = NomeUsuarioAtual();
-    if (!eu.isEmpty() && u1.trimmed() == eu) return true;
+    if (!eu.isEmpty() && reserva.usuario.trimmed() == eu) return true;
     MostraMensagem(MsgOutroUsuario);
     return false;
 }
 
-void GravaUsuario2(int res_id, int usu_id) {
+bool GravaUsuario2(const ReservaLida& reserva, int usu_id) {
     const QString nome = CortaTexto(Bdfb->Select_Campo(QStringLiteral("usu_nome"), QStringLiteral("usuario"),
                                                        QStringLiteral("usu_id"), usu_id),
                                     20);
-    Bdfb->ExecSQL(QStringLiteral("update reserva set res_usuario_c=") + TextoSQL(nome) +
-                  QStringLiteral(" where res_id=") + Chave(res_id));
+    return ReivindicaRegistroLido(QStringLiteral("update reserva set res_usuario_c=") + TextoSQL(nome) +
+                                      QStringLiteral(" where ") + reserva.Condicao(),
+                                  ContaReserva(reserva.res_id));
 }
 
 QStringList LinhasRelatorio(const QList<int>& reservas) {

@@ -15,8 +15,19 @@ inline const QString MsgOutroUsuario = QStringLiteral("Essa Reserva é de outro 
 // The signed-in user's name as reservations keep it (USUARIO.USU_NOME, cut to 20, trimmed).
 QString NomeUsuarioAtual();
 
+// A reservation's row as it was read: its changes and its removal claim it unchanged.
+struct ReservaLida {
+    int res_id = 0;
+    bool existe = false;
+    QString obs, usuario, usuario2;
+    QString condicao;
+    // "res_id=.. and" each column as read; a reservation never read matches nothing.
+    QString Condicao() const;
+};
+ReservaLida LeReserva(int res_id);
+
 // An administrator, or user 1 or user 2 of the reservation; otherwise MsgOutroUsuario.
-bool DonoDaReserva(int res_id);
+bool DonoDaReserva(const ReservaLida& reserva);
 
 // A new reservation of the signed-in user, its description asked; its key, or 0.
 int NovaReserva();
@@ -35,9 +46,10 @@ bool RemoveItem(int res_id, int ire_id);
 bool Separa(int res_id, bool separar);
 
 // User 2 may only be chosen by an administrator or user 1.
-bool PodeDefinirUsuario2(int res_id);
-// Writes the name of user `usu_id` as user 2.
-void GravaUsuario2(int res_id, int usu_id);
+bool PodeDefinirUsuario2(const ReservaLida& reserva);
+// Writes the name of user `usu_id` as user 2 of the reservation as it was read; false, told, when it
+// changed or went meanwhile.
+bool GravaUsuario2(const ReservaLida& reserva, int usu_id);
 
 // The "Relatório de Reservas de Estoque" lines of the reservations given, in that order.
 QStringList LinhasRelatorio(const QList<int>& reservas);

@@ -393,7 +393,9 @@ bool FechaTI(int ti_id) {
         ConfereNaTrava(t, ti_id, SituacaoAberta);
         const QString falta = FaltaNaOrigem(ti);
         if (!falta.isEmpty()) t.Recusa(falta);
-        t.Executa(QStringLiteral("update ti_lote set ti_situacao=\"A\" where ti_id=") + Ti(ti_id));
+        t.Reivindica(QStringLiteral("update ti_lote set ti_situacao=\"A\" where ti_id=") + Ti(ti_id) +
+                         QStringLiteral(" and ti_situacao=") + TextoSQL(QString(SituacaoAberta)),
+                     SituacaoMudada);
     });
 }
 

@@ -1,5 +1,6 @@
 // The writers of note labels and messages, the web-service log, import-declaration items, production
 // batch lines and payment-condition instalments, on the real schema.
+#include "core/reivindica_registro.h"
 #include "core/tab_notas.h"
 #include "core/transacao_banco.h"
 #include "tests/shell/escritores_teste.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -242,15 +244,22 @@ TEST(TTabDiItem, ProdutoVazioGravaNulo) {
     EXPECT_EQ(Coluna(QStringLiteral("select MAT_ID") + onde + QString::number(com)), ProdutoEscritores);
     EXPECT_EQ(Coluna(QStringLiteral("select DII_DESCRICAO") + onde + QString::number(com)).size(), 100);
 
+    // Each change names the item as it was read.
+    const auto lido = [](int dii) { return DI_ITEM_Lido(dii); };
+    const auto altera = [](const std::function<void(TransacaoBanco&)>& grava) {
+        EXPECT_TRUE(EmTransacao(grava));
+    };
     // An empty code would refer to no product: the link is cleared instead.
-    TTab_DI_ITEM::Update(com, QString());
+    altera([&](TransacaoBanco& t) { TTab_DI_ITEM::Update(t, lido(com), QString()); });
     EXPECT_TRUE(Nula(QStringLiteral("select MAT_ID") + onde + QString::number(com)));
-    TTab_DI_ITEM::Update(sem, ProdutoEscritores);
+    altera([&](TransacaoBanco& t) { TTab_DI_ITEM::Update(t, lido(sem), ProdutoEscritores); });
     EXPECT_EQ(Coluna(QStringLiteral("select MAT_ID") + onde + QString::number(sem)), ProdutoEscritores);
 
-    TTab_DI_ITEM::Update(sem, 100.25);
-    TTab_DI_ITEM::Update(sem, 1.65, 7.6, 0.0165, 0.076);
-    TTab_DI_ITEM::Update(sem, 4, 13.5);
+    altera([&](TransacaoBanco& t) {
+        TTab_DI_ITEM::Update(t, lido(sem), 100.25, Moeda::DeDouble(1.65), Moeda::DeDouble(7.6),
+                             Moeda::DeDouble(0.0165), Moeda::DeDouble(0.076));
+    });
+    altera([&](TransacaoBanco& t) { TTab_DI_ITEM::Update(t, lido(sem), 4, 13.5); });
     for (const auto& [coluna, valor] :
          {std::pair{"DII_VALOR", "100.25"}, std::pair{"DII_PIS", "1.65"}, std::pair{"DII_COFINS", "7.6"},
           std::pair{"DII_PIS_ALIQ", "0.0165"}, std::pair{"DII_COFINS_ALIQ", "0.076"},
@@ -261,8 +270,33 @@ TEST(TTabDiItem, ProdutoVazioGravaNulo) {
         Inteiro("select count(*) from DI_ITEM where AD_ID=8101 and DII_VALOR is null and DII_PIS is null "
                 "and DII_COFINS is null and DII_PIS_ALIQ=0.0165"),
         1);
-    TTab_DI_ITEM::Delete(sem);
-    EXPECT_EQ(Inteiro("select count(*) from DI_ITEM where AD_ID=8101"), 1);
+
+    // Read before a change made elsewhere: refused in words, nothing written.
+    const struct {
+        const char* nome;
+        const char* mudanca;
+        QString mensagem;
+    } casos[] = {
+        {"alterado", "update DI_ITEM set DII_QUANT=9 where DII_ID=%1", MsgRegistroMudouOutraEstacao},
+        {"apagado", "delete from DI_ITEM where DII_ID=%1", MsgRegistroApagadoOutraEstacao},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const DI_ITEM_Lido antes = lido(com);
+        ExecutaTeste(QString::fromLatin1(c.mudanca).arg(com));
+        const QString quant = Coluna(QStringLiteral("select count(*)||'/'||coalesce(max(DII_VUCV),0)") +
+                                     onde + QString::number(com));
+        Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_FALSE(EmTransacao([&](TransacaoBanco& t) { TTab_DI_ITEM::Update(t, antes, 2, 99); }));
+        Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_FALSE(EmTransacao([&](TransacaoBanco& t) { TTab_DI_ITEM::Delete(t, antes); }));
+        EXPECT_EQ(Coluna(QStringLiteral("select count(*)||'/'||coalesce(max(DII_VUCV),0)") + onde +
+                         QString::number(com)),
+                  quant);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    altera([&](TransacaoBanco& t) { TTab_DI_ITEM::Delete(t, lido(sem)); });
+    EXPECT_EQ(Inteiro("select count(*) from DI_ITEM where AD_ID=8101"), 0);
 }
 
 // Production-batch lines

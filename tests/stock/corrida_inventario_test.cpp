@@ -1,6 +1,8 @@
 // Two workstations, each a process with its own connection through the server
 // (tests/support/corrida_estacoes.h), counting the same product in the same month's inventory at the same
 // instant: one line stays, and the other workstation is told in the screen's own words.
+#include "core/varglobal.h"
+#include "stock/dmob_estoque.h"
 #include "stock/inventario_tela.h"
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
@@ -8,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -33,6 +37,16 @@ const bool confirma = RegistraAcaoEstacao("inventario_confirma", [](int, const Q
     return gravou && mensagens.isEmpty() ? QStringLiteral("gravou") : u'|' + mensagens.join(u'|');
 });
 
+// The monthly snapshot at a workstation's start; "fim" when it asked the program to end, then the messages.
+const bool mensal = RegistraAcaoEstacao("inventario_mensal", [](int, const QString&) {
+    DialogosEstacao().Mensagens();
+    bool fim = false;
+    const std::function<void()> antes = std::exchange(PedeFimAplicacao, [&fim] { fim = true; });
+    TdmoB::Salva_Inventario_Mensal();
+    PedeFimAplicacao = antes;
+    return (fim ? QStringLiteral("fim") : QString()) + u'|' + DialogosEstacao().Mensagens().join(u'|');
+});
+
 TEST(CorridaInventario, DuasEstacoesContamOMesmoProdutoNoMesmoMes) {
     PreparaInventario();
     CorridaEstacoes corrida(QStringLiteral("inventario_confirma"), 2, {}, 900000);
@@ -53,6 +67,45 @@ TEST(CorridaInventario, DuasEstacoesContamOMesmoProdutoNoMesmoMes) {
             if (resposta != QStringLiteral("gravou")) EXPECT_EQ(resposta, u'|' + JaInventariado) << onde;
     }
     std::cout << "corrida do inventário: " << rodadas << " rodadas\n";
+    ConfereRodadas(rodadas, 50);
+    EsvaziaTabelas({"inventario"});
+}
+
+// Two workstations start at the same instant in a month whose snapshot is due: the month's lines are
+// written once and the month moves once; the other finds it saved, or is sent away while it is being saved,
+// in words.
+TEST(CorridaInventario, DuasEstacoesSalvamOInventarioDoMesUmaVez) {
+    PreparaInventario();
+    InsereEstoque(1, QStringLiteral("NORMAL"));
+    InsereSaldo(1, 1, 10);
+    InsereSaldo(1, 2, 4);
+    CorridaEstacoes corrida(QStringLiteral("inventario_mensal"), 2, {}, 900000);
+    if (!corrida.Pronta()) GTEST_SKIP() << corrida.Motivo().toStdString();
+    const QDate hoje = ValorTeste("select current_date from rdb$database").toDate();
+    const QDate inicio(hoje.year(), hoje.month(), 1);
+    const QDate anterior = inicio.addDays(-1);
+    const QString mandada = QStringLiteral(
+        "fim|O inventário está sendo salvo automaticamente. Acesse novamente daqui a 5 minutos");
+    int rodadas = 0;
+    for (int r = 0; r < 50 && corrida.NoPrazo(); ++r, ++rodadas) {
+        const std::string onde = "rodada " + std::to_string(r);
+        EsvaziaTabelas({"inventario"});
+        ExecutaTeste(QStringLiteral("update config set dh_inventario_sendo_salvo=null,mes_inventario='%1'")
+                         .arg(inicio.addMonths(-1).toString("yyyy-MM-dd")));
+        const QStringList respostas = corrida.Rodada({QString(), QString()});
+        ASSERT_EQ(respostas.size(), 2) << onde;
+        EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from inventario where inv_ano=%1 and inv_mes=%2")
+                                 .arg(anterior.year())
+                                 .arg(anterior.month()))
+                      .toInt(),
+                  2)
+            << onde;
+        EXPECT_EQ(ValorTeste("select mes_inventario from config").toDate(), inicio) << onde;
+        EXPECT_TRUE(ValorTeste("select dh_inventario_sendo_salvo from config").isNull()) << onde;
+        for (const QString& resposta : respostas)
+            EXPECT_TRUE(resposta == u"|" || resposta == mandada) << onde << ": " << resposta.toStdString();
+    }
+    std::cout << "corrida do inventário mensal: " << rodadas << " rodadas\n";
     ConfereRodadas(rodadas, 50);
     EsvaziaTabelas({"inventario"});
 }

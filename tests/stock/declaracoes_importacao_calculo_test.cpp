@@ -1,7 +1,11 @@
 // "Calcular Valores" of an import declaration: the checks with their messages, the apportionment of
 // freight, handling charge, insurance, import duty, PIS and COFINS over the items, the totals by regime
 // and the reopening.
+#include "core/bdfb.h"
 #include "core/moeda.h"
+#include "core/reivindica_registro.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
 #include "stock/declaracoes_importacao_calculo.h"
 #include "tests/stock/di_teste.h"
 #include "tests/support/falha_injetada.h"
@@ -195,6 +199,41 @@ TEST_F(CalculoDI, OutraEstacaoCalculouAntesNadaSobrescreve) {
     EXPECT_EQ(Situacao(), "F");
     EXPECT_DOUBLE_EQ(NumeroDI("select di_taxa from di where di_id=10"), 7);
     EXPECT_NEAR(Item("dii_valor", 1001), 7 * 1.1 * (50 + 6 + 0.5), 1e-9);
+}
+
+// Another workstation changes what the calculation checked before it writes (an item, an addition, a new
+// item): nothing is written, the declaration stays open and the user is told.
+TEST_F(CalculoDI, AdicoesOuItensMudadosEmOutraEstacaoAntesDeGravarNadaSeGrava) {
+    const struct {
+        const char* nome;
+        const char* daOutra;
+        QString mensagem;
+    } casos[] = {
+        {"quantidade", "update di_item set dii_quant=11 where dii_id=1001", MsgRegistroMudouOutraEstacao},
+        {"ítem apagado", "delete from di_item where dii_id=1003",
+         "A declaração foi alterada em outra estação enquanto era calculada. Nada foi gravado."},
+        {"ítem novo",
+         "insert into di_item(dii_id,ad_id,mat_id,dii_quant,dii_vucv) values(1004,102,'IMP-B',1,1)",
+         "A declaração foi alterada em outra estação enquanto era calculada. Nada foi gravado."},
+        {"peso da adição", "update di_adicao set ad_peso=61 where ad_id=101", MsgRegistroMudouOutraEstacao},
+    };
+    SegundaEstacao outra;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ExecutaTeste("delete from di_item where dii_id=1004");
+        ExecutaTeste("update di_item set dii_quant=10 where dii_id=1001");
+        ExecutaTeste("update di_adicao set ad_peso=60 where ad_id=101");
+        ExecutaTeste("update or insert into di_item(dii_id,ad_id,mat_id,dii_quant,dii_vucv) "
+                     "values(1003,102,'IMP-B',15,20) matching(dii_id)");
+        outra.AntesDaEscrita([sql = QString::fromUtf8(caso.daOutra)] { Bdfb->ExecSQL(sql); });
+        Roteiro().EsperaMensagem(caso.mensagem);
+        EXPECT_FALSE(Calcula().calculado);
+        TransacaoBanco::AntesDaProxima({});
+        EXPECT_EQ(Situacao(), "A");
+        EXPECT_EQ(ValorDI("select count(*) from di_item where dii_valor is not null"), "0");
+        EXPECT_FALSE(Roteiro().Pendentes());
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(CalculoDI, AnoDoNumeroConfereComAData) {

@@ -1,9 +1,12 @@
 // The import-declaration register: declarations, additions and items added, changed and removed through
 // the rules and the screen, with their checks and messages.
+#include "core/frmlocaliza2.h"
+#include "core/reivindica_registro.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/declaracoes_importacao.h"
 #include "stock/frmdi_bd.h"
+#include "tests/core/dialogos_qt_teste.h"
 #include "tests/stock/di_teste.h"
 #include "tests/support/segunda_estacao.h"
 
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -107,10 +111,10 @@ TEST_F(RegistroDI, SalvarRecusaValorInvalidoEGuardaNumeroIncompleto) {
         DI::CamposDI errado = c;
         errado.*campo = indice % 2 ? "-1" : "";
         Roteiro().EsperaMensagem(mensagem);
-        EXPECT_EQ(DI::SalvaCabecalho(10, errado), indice++);
+        EXPECT_EQ(DI::SalvaCabecalho(DI::DILida(10), errado), indice++);
     }
     EXPECT_DOUBLE_EQ(NumeroDI("select di_peso from di where di_id=10"), 0);
-    EXPECT_EQ(DI::SalvaCabecalho(10, c), -1);
+    EXPECT_EQ(DI::SalvaCabecalho(DI::DILida(10), c), -1);
     EXPECT_EQ(ValorDI("select di_numero from di where di_id=10"), "15/12 4567-8");
     EXPECT_DOUBLE_EQ(NumeroDI("select di_frete from di where di_id=10"), 10.5);
     EXPECT_DOUBLE_EQ(NumeroDI("select di_taxa from di where di_id=10"), 5.1234);
@@ -121,7 +125,7 @@ TEST_F(RegistroDI, NumeroNaoColaAspasNoSQL) {
     InsereDI(10, "", QDate(2015, 6, 10));
     DI::CamposDI c{"15/'\"); x", QDate(2015, 6, 10), "1", "1", "1", "5", "0", "0", "1", "0", "0", "0", "0",
                    "0"};
-    EXPECT_EQ(DI::SalvaCabecalho(10, c), -1);
+    EXPECT_EQ(DI::SalvaCabecalho(DI::DILida(10), c), -1);
     EXPECT_EQ(ValorDI("select count(*) from di"), "1");
 }
 
@@ -178,10 +182,10 @@ TEST_F(RegistroDI, FornecedorPeloNomeDoExportador) {
     InsereAdicaoTeste({102, 10, 2, 0, 1, 0, 0, 0, 0, "ACME"});
     InsereAdicaoTeste({103, 10, 3, 0, 1, 0, 0, 0, 0});
     InsereAdicaoTeste({104, 11, 1, 0, 1, 0, 0, 0, 0, "ACME"});
-    DI::AlteraFornecedor(101, 801);
+    DI::AlteraFornecedor(DI::AdicaoLida(101), 801);
     EXPECT_EQ(ValorDI("select count(*) from di_adicao where p_id=801"), "2");
     EXPECT_EQ(ValorDI("select coalesce(p_id,0) from di_adicao where ad_id=104"), "0");
-    DI::AlteraFornecedor(103, 802);
+    DI::AlteraFornecedor(DI::AdicaoLida(103), 802);
     EXPECT_EQ(ValorDI("select count(*) from di_adicao where p_id=802"), "1");
 }
 
@@ -192,11 +196,11 @@ TEST_F(RegistroDI, RemoverAdicaoLevaItensERemoverDIlevaTudo) {
     InsereAdicaoTeste({102, 10, 2, 801, 1, 0, 0, 0, 0});
     InsereItemTeste(1001, 101, "IMP-A", 1, 1);
     InsereItemTeste(1002, 102, "IMP-A", 1, 1);
-    DI::RemoveAdicao(101);
+    DI::RemoveAdicao(DI::AdicaoLida(101));
     EXPECT_EQ(ValorDI("select count(*) from di_item"), "1");
     DI::ZeraIPI(10);
     EXPECT_DOUBLE_EQ(NumeroDI("select sum(ad_ipi) from di_adicao"), 0);
-    DI::ApagaDI(10);
+    DI::ApagaDI(DI::DILida(10));
     EXPECT_EQ(ValorDI("select count(*) from di_item"), "0");
     EXPECT_EQ(ValorDI("select count(*) from di_adicao"), "0");
 }
@@ -401,6 +405,165 @@ TEST_F(TelaDI, MudancaDepoisDaDeclaracaoCalculadaEmOutraEstacaoRecusada) {
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(ValorDI(QString::fromLatin1(c.conferencia)), "1");
         Roteiro().Limpa();
+    }
+}
+
+// The screen still shows the declaration open when another workstation calculates it: no new header value,
+// addition, item or item code is written into it, and the user is told.
+TEST_F(TelaDI, EscritaNaDeclaracaoQueOutraEstacaoCalculouRecusada) {
+    DI::InstalaServicosDI({[](int& ncm, Moeda& ii, Moeda& ipi) {
+        ncm = 84713012;
+        ii = Moeda(10);
+        ipi = Moeda(10);
+        return true;
+    }});
+    InsereMaterialImportado(2, "IMP-B", "MEMORIA");
+    // The product search answered with the row of `codigo`.
+    const auto escolhe = [](const char* codigo) {
+        AoAbrir<TfrmLocaliza2>([codigo](TfrmLocaliza2* l) {
+            QTest::keyClicks(l->edt1, QString::fromLatin1(codigo));
+            l->cmdSeguir->click();
+        });
+    };
+    const struct {
+        const char* nome;
+        std::function<void(TfrmDI_BD&)> faz;
+        const char* conferencia; // what must stay as it was
+        const char* antes;
+    } casos[] = {
+        {"cabeçalho",
+         [](TfrmDI_BD& f) {
+             f.edtP->setText("61");
+             Roteiro().EsperaMensagem(DI::MsgDICalculadaOutraEstacao);
+             f.cmdSClick();
+         },
+         "select cast(di_peso as integer) from di where di_id=10", "0"},
+        {"adição",
+         [](TfrmDI_BD& f) {
+             Roteiro().RespondeSN(true, "A nova ADIÇÃO é do último fornecedor?");
+             Roteiro().Responde(TipoDialogo::PedeValor, Valor(40), "Digite o Peso da ADIÇÃO:");
+             Roteiro().Responde(TipoDialogo::PedeValor, Valor(10), "Confirme o percentual de II:");
+             Roteiro().Responde(TipoDialogo::PedeValor, Valor(10), "Confirme o percentual de IPI:");
+             Roteiro().Responde(TipoDialogo::EscolheOpcao, Opcao(1), "Defina a alíquota da COFINS:");
+             Roteiro().Responde(TipoDialogo::PedeValor, Valor(76), "Digite o Valor do COFINS da Adição:");
+             Roteiro().Responde(TipoDialogo::PedeValor, Valor(16.5), "Digite o Valor do PIS da Adição:");
+             Roteiro().EsperaMensagem(DI::MsgDICalculadaOutraEstacao);
+             f.cmdIAClick();
+         },
+         "select count(*) from di_adicao", "1"},
+        {"ítem",
+         [&escolhe](TfrmDI_BD& f) {
+             escolhe("IMP-B");
+             Roteiro().Responde(TipoDialogo::PedeValor, Valor(5), "Digite a quantidade:");
+             Roteiro().Responde(TipoDialogo::PedeValor, Valor(10), "Digite o VUCV:");
+             Roteiro().EsperaMensagem(DI::MsgDICalculadaOutraEstacao);
+             f.cmdIIClick();
+         },
+         "select count(*) from di_item", "1"},
+        {"código do ítem",
+         [&escolhe](TfrmDI_BD& f) {
+             escolhe("IMP-B");
+             Roteiro().EsperaMensagem(DI::MsgDICalculadaOutraEstacao);
+             f.Alterarcdigodotemselecionado1Click();
+         },
+         "select mat_id from di_item where dii_id=1001", "IMP-A"},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("update di set di_situacao='A' where di_id=10");
+        TfrmDI_BD f;
+        ASSERT_EQ(f.Situacao(), u'A');
+        outra.Faz([] { Bdfb->ExecSQL("update di set di_situacao='F' where di_id=10"); });
+        Roteiro().Limpa();
+        c.faz(f);
+        EXPECT_EQ(Roteiro().Mensagens(), QStringList{DI::MsgDICalculadaOutraEstacao});
+        EXPECT_EQ(ValorDI(QString::fromLatin1(c.conferencia)), QString::fromUtf8(c.antes));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
+// Another workstation changes the row while the question or the prompt about it is up: the removal or the
+// change is refused in words and nothing is written.
+TEST_F(TelaDI, RegistroMudadoEmOutraEstacaoDuranteAPerguntaNaoEApagadoNemAlterado) {
+    const struct {
+        void (TfrmDI_BD::*acao)();
+        const char* pergunta; // a question, or a prompt when `valores` are given
+        std::vector<double> valores;
+        const char* daOutra;
+        const char* conferencia; // what must stay as it was
+        const char* antes;
+    } casos[] = {
+        {&TfrmDI_BD::cmdAClick,
+         "Deseja apagar esta DI?",
+         {},
+         "update di set di_peso=5 where di_id=10",
+         "select count(*) from di_item",
+         "1"},
+        {&TfrmDI_BD::Removeradioselecionada1Click,
+         "Deseja remover a adição selecionada",
+         {},
+         "update di_adicao set ad_peso=61 where ad_id=101",
+         "select count(*) from di_item",
+         "1"},
+        {&TfrmDI_BD::MenuItem4Click,
+         "Deseja remover o ítem selecionado?",
+         {},
+         "update di_item set dii_quant=11 where dii_id=1001",
+         "select count(*) from di_item",
+         "1"},
+        {&TfrmDI_BD::MenuItem1Click,
+         "Digite a quantidade:",
+         {12, 41.25},
+         "update di_item set dii_quant=11 where dii_id=1001",
+         "select dii_quant||'/'||cast(dii_vucv as integer) from di_item",
+         "11/50"},
+        {&TfrmDI_BD::Alterarvalores1Click,
+         "Deseja alterar os valores da adição selecionada?",
+         {70, 10, 5, 1, 213, 42},
+         "update di_adicao set ad_ii=11 where ad_id=101",
+         "select cast(ad_peso as integer)||'/'||cast(ad_ii as integer) from di_adicao",
+         "60/11"},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pergunta);
+        EsvaziaDI();
+        InsereDI(10, "15/1234567-8", QDate(2015, 4, 30));
+        InsereAdicaoTeste({101, 10, 1, 801, 60, 10, 10, 100, 400});
+        InsereItemTeste(1001, 101, "IMP-A", 10, 50);
+        TfrmDI_BD f;
+        ASSERT_EQ(f.ItemAtual(), 1001);
+        Roteiro().Limpa();
+        const QString pergunta = QString::fromUtf8(c.pergunta);
+        if (c.valores.empty()) {
+            Roteiro().RespondeSN(true, pergunta);
+        } else if (pergunta.startsWith("Deseja")) {
+            Roteiro().RespondeSN(true, pergunta);
+        } else {
+            Roteiro().Responde(TipoDialogo::PedeValor, Valor(c.valores.front()), pergunta);
+        }
+        Roteiro().Durante(
+            [&outra, sql = QString::fromLatin1(c.daOutra)] { outra.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+        if (pergunta.startsWith("Deseja alterar")) {
+            Roteiro().Responde(TipoDialogo::PedeValor, Valor(c.valores[0]), "Digite o Peso da ADIÇÃO:");
+            Roteiro().Responde(TipoDialogo::PedeValor, Valor(c.valores[1]), "Confirme o percentual de II:");
+            Roteiro().Responde(TipoDialogo::PedeValor, Valor(c.valores[2]), "Confirme o percentual de IPI:");
+            Roteiro().Responde(TipoDialogo::EscolheOpcao, Opcao(int(c.valores[3])),
+                               "Defina a alíquota da COFINS:");
+            Roteiro().Responde(TipoDialogo::PedeValor, Valor(c.valores[4]),
+                               "Digite o Valor do COFINS da Adição:");
+            Roteiro().Responde(TipoDialogo::PedeValor, Valor(c.valores[5]),
+                               "Digite o Valor do PIS da Adição:");
+        } else if (!c.valores.empty()) {
+            Roteiro().Responde(TipoDialogo::PedeValor, Valor(c.valores[1]),
+                               "Digite o valor unitário em Dolar:");
+        }
+        Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+        (f.*c.acao)();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().Mensagens(), QStringList{MsgRegistroMudouOutraEstacao});
+        EXPECT_EQ(ValorDI(QString::fromLatin1(c.conferencia)), QString::fromUtf8(c.antes));
     }
 }
 

@@ -2,8 +2,10 @@
 // CR LF), the extract text read from a file, codes guessed from the descriptions; and the calculation
 // spreadsheet of a closed declaration read back with its formulas.
 #include "core/planilha.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "platform/codepage.h"
+#include "stock/declaracoes_importacao.h"
 #include "stock/di_planilha.h"
 #include "stock/di_relatorio.h"
 #include "stock/di_texto.h"
@@ -365,6 +367,23 @@ TEST_F(ArquivosDI, ImportacaoNaDeclaracaoCalculadaEmOutraEstacaoNaoGravaNada) {
         EXPECT_FALSE(Roteiro().Pendentes());
         DeclaracaoComoEstava();
     }
+}
+
+// Another workstation calculates the declaration while the extract is being imported into it: its header
+// keeps the calculated values and the user is told once.
+TEST_F(ArquivosDI, CabecalhoDoExtratoNaDeclaracaoCalculadaEmOutraEstacaoNaoEGravado) {
+    TfrmDI_BD f;
+    f.CarregaDI(1);
+    ASSERT_EQ(f.Situacao(), u'A');
+    SegundaEstacao outra;
+    outra.AntesDaEscrita([] { Bdfb->ExecSQL("update di set di_situacao='F' where di_id=1"); });
+    Roteiro().EsperaMensagem(DI::MsgDICalculadaOutraEstacao);
+    EXPECT_FALSE(f.ImportaTextoDI(Extrato.mid(1, 10))); // the header's values only
+    TransacaoBanco::AntesDaProxima({});
+    EXPECT_EQ(Roteiro().Mensagens(), QStringList{DI::MsgDICalculadaOutraEstacao});
+    EXPECT_EQ(ValorDI("select cast(di_peso as integer)||'/'||trim(di_situacao) from di where di_id=1"),
+              "0/F");
+    DeclaracaoComoEstava();
 }
 
 // A row the database refuses half-way through an import undoes what the import wrote before it.

@@ -9,6 +9,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
 #include "tests/support/planilha_lida.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -147,6 +148,48 @@ TEST_F(FerramentasInventario, AjusteMultiplicaSoOsCustosProprios) {
     Roteiro().Responde(TipoDialogo::PedeValor, Numero(50));
     EXPECT_FALSE(AjustaValor({2024, 3}));
     EXPECT_EQ(Custos(), "P1:0:0.0000");
+}
+
+// Another workstation changes the month's own lines while the total is asked: the scale came from a total
+// that no longer holds, so nothing is scaled and the user is told. A line of third parties is not in the
+// total and changes nothing of it.
+TEST_F(FerramentasInventario, AjusteComLinhasMudadasEmOutraEstacaoNaoEscala) {
+    const QString recusa = QStringLiteral("O inventário do mês foi alterado em outra estação enquanto o "
+                                          "valor era informado. Nada foi ajustado.");
+    const struct {
+        const char* nome;
+        const char* daOutra;
+        const char* custos; // afterwards
+    } casos[] = {
+        {"custo", "update inventario set inv_custo=70 where mat_id='P1' and inv_propriedade=0",
+         "P1:0:70.0000 P2:0:4.0000 P2:2:9.0000"},
+        {"linha nova",
+         "insert into inventario(inv_id,inv_ano,inv_mes,mat_id,inv_saldo,inv_custo,inv_propriedade) "
+         "values(gen_id(gen_inventario_inv_id,1),2024,3,'P3',1,5,0)",
+         "P1:0:60.0000 P2:0:4.0000 P2:2:9.0000 P3:0:5.0000"},
+        {"linha apagada", "delete from inventario where mat_id='P2' and inv_propriedade=0",
+         "P1:0:60.0000 P2:2:9.0000"},
+        {"linha de terceiros", "update inventario set inv_custo=10 where inv_propriedade=2",
+         "P1:0:66.0000 P2:0:4.4000 P2:2:10.0000"},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EsvaziaTabelas({"inventario"});
+        Linha("P1", 10, 60);
+        Linha("P2", 100, 4);
+        Linha("P2", 3, 9, 2, 5);
+        Roteiro().Limpa();
+        Roteiro().RespondeSN(true, "Tem certeza que deseja ajustar o valor do inventário?");
+        Roteiro().Responde(TipoDialogo::PedeValor, Numero(1100), "Digite o Valor:");
+        Roteiro().Durante(
+            [&outra, sql = QString::fromLatin1(c.daOutra)] { outra.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+        const bool terceiros = QString::fromLatin1(c.nome).contains("terceiros");
+        if (!terceiros) Roteiro().EsperaMensagem(recusa);
+        EXPECT_EQ(AjustaValor({2024, 3}), terceiros);
+        EXPECT_EQ(Custos(), c.custos);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
 }
 
 TEST_F(FerramentasInventario, ListagemEmPlanilha) {

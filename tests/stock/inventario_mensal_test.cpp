@@ -8,6 +8,9 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +220,32 @@ TEST_F(InventarioMensal, LinhasDeMesPosteriorRecusamSempre) {
     EXPECT_EQ(LinhasDoMes(), "");
     EXPECT_EQ(MesInventario(), inicioMes_.addMonths(-1));
     EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
+}
+
+// This workstation is slow under its mark: the mark grows old and another workstation, starting, redoes the
+// month. The month is saved once, and this one, finding its mark gone, writes nothing and says why.
+TEST_F(InventarioMensal, MarcaVencidaTomadaPorOutraEstacaoSalvaOMesUmaVez) {
+    InsereMaterial(1, "A1", "PARAFUSO");
+    InsereSaldo(1, 1, 10);
+    MesSalvo(inicioMes_.addMonths(-1));
+    SegundaEstacao outra;
+    bool tomou = false;
+    // Runs once this workstation shows its wait box, its mark written.
+    QTimer::singleShot(0, [&] {
+        Executa(
+            "update config set dh_inventario_sendo_salvo=dateadd(-30 minute to dh_inventario_sendo_salvo)");
+        outra.Faz([] { TdmoB::Salva_Inventario_Mensal(); });
+        tomou = true;
+    });
+    Roteiro().EsperaMensagem(QStringLiteral("O inventário de \"%1/%2\" foi salvo em outra estação.")
+                                 .arg(anterior_.month())
+                                 .arg(anterior_.year()));
+    TdmoB::Salva_Inventario_Mensal();
+    EXPECT_TRUE(tomou);
+    EXPECT_EQ(LinhasDoMes(), "A1:0:10:0.0000:-");
+    EXPECT_EQ(MesInventario(), inicioMes_);
+    EXPECT_EQ(Valor("select coalesce(dh_inventario_sendo_salvo,'-') from config"), "-");
+    EXPECT_EQ(fins_, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The inventory screen: the month list, the edit panel's checks and writes, the deletions guarded by the
 // system password, and the register book.
 #include "core/bdfb.h"
+#include "core/reivindica_registro.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/frminventario.h"
@@ -9,6 +10,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -111,6 +113,7 @@ TEST_F(InventarioTela_, CustoCortadoASeisDecimais) {
     auto a = Nova("P1", "7", "3");
     a.op = 'A';
     a.inv_id = Valor("select inv_id from inventario").toInt();
+    a.lida = LinhaLida(a.inv_id);
     ASSERT_EQ(Confirma(a), Confirmacao::Gravada);
     EXPECT_EQ(Valor("select inv_saldo||'/'||cast(inv_custo as numeric(9,2)) from inventario"), "7/3.00");
 }
@@ -175,6 +178,59 @@ TEST_F(InventarioTela_, LivroRegistroSomaGruposEAvisaAtivoImobilizado) {
     EXPECT_TRUE(linhaP1[0].endsWith("25,00"));
     EXPECT_TRUE(livro.last().startsWith("Valor Total Geral"));
     EXPECT_TRUE(livro.last().endsWith("25,00")) << livro.last().toStdString();
+}
+
+// Another workstation changes the line after the screen showed it: its change is not written over, nor the
+// line deleted, and the user is told.
+TEST_F(InventarioTela_, LinhaMudadaEmOutraEstacaoNaoEAlteradaNemApagada) {
+    const struct {
+        const char* nome;
+        const char* daOutra;
+        const char* depois;
+    } casos[] = {
+        {"saldo", "update inventario set inv_saldo=9", "1/9/2.00"},
+        {"apagada", "delete from inventario", "0//"},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString agora = QStringLiteral(
+            "select count(*)||'/'||coalesce(max(inv_saldo),'')||'/'||coalesce(max(cast(inv_custo as "
+            "numeric(9,2))),'') from inventario");
+        // Altered on the panel.
+        EsvaziaTabelas({"inventario"});
+        InsereInventario(2024, 3, "P1", 5, 2);
+        {
+            TfrmInventario f;
+            f.BitBtn3Click();
+            outra.Faz([sql = QString::fromLatin1(c.daOutra)] { Bdfb->ExecSQL(sql); });
+            f.edtS->setText("7");
+            f.edtC->setText("3");
+            const QString mensagem = QString::fromLatin1(c.nome) == u"apagada"
+                                         ? MsgRegistroApagadoOutraEstacao
+                                         : MsgRegistroMudouOutraEstacao;
+            Roteiro().EsperaMensagem(mensagem);
+            f.cmdOkClick();
+            EXPECT_EQ(Roteiro().Mensagens(), QStringList{mensagem});
+            EXPECT_EQ(Valor(agora), c.depois);
+        }
+        // Deleted after the question.
+        Roteiro().Limpa();
+        EsvaziaTabelas({"inventario"});
+        InsereInventario(2024, 3, "P1", 5, 2);
+        TfrmInventario f;
+        Roteiro().RespondeSN(false, "Deseja apagar todo o inventário desse mês");
+        Roteiro().RespondeSN(true, "remover diretamente esse produto");
+        Roteiro().Durante(
+            [&outra, sql = QString::fromLatin1(c.daOutra)] { outra.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+        const QString mensagem = QString::fromLatin1(c.nome) == u"apagada" ? MsgRegistroApagadoOutraEstacao
+                                                                           : MsgRegistroMudouOutraEstacao;
+        Roteiro().EsperaMensagem(mensagem);
+        f.BitBtn4Click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Valor(agora), c.depois);
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(InventarioTela_, TelaInsereMesNovoESelecionaOMaisRecente) {

@@ -305,11 +305,14 @@ TEST_F(Movimento, EstoqueNormalReativaProdutoEPedeCustoValido) {
         double valor;
         double custoFinal;
         bool invalido;
+        const char* daOutra = nullptr; // while the cost is asked
     } casos[] = {
         {"novo custo gravado", true, 15.25, 15.25, false},
         {"cancelado fica como estava", false, 0, 0, false},
         {"zero recusado", true, 0, 0, true},
+        {"o de outra estação fica", true, 15.25, 9, false, "update materiais set mat_prcom=9 where mat_pk=1"},
     };
+    SegundaEstacao outra;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         DefineCusto(0);
@@ -319,6 +322,12 @@ TEST_F(Movimento, EstoqueNormalReativaProdutoEPedeCustoValido) {
         r.confirmado = c.responde;
         r.valor = c.valor;
         Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o novo custo unitário para o ítem \"P1\".");
+        if (c.daOutra) {
+            Roteiro().Durante(
+                [&outra, sql = QString::fromLatin1(c.daOutra)] { outra.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+            Roteiro().EsperaMensagem(
+                "O custo do ítem \"P1\" foi informado em outra estação. Nada foi gravado.");
+        }
         if (c.invalido) Roteiro().EsperaMensagem("Valor Inválido.");
         Move(1, 1);
         EXPECT_FALSE(Roteiro().Pendentes());
@@ -353,7 +362,7 @@ TEST_F(Movimento, Estoque10EncerraOPrograma) {
 }
 
 TEST_F(Movimento, ProdutoDesconhecidoAbandonaSemGravar) {
-    Roteiro().EsperaMensagem("FOREIGN KEY");
+    Roteiro().EsperaMensagem("O registro a que este se liga não existe mais");
     EXPECT_THROW(TdmoB::Movimenta_Estoque(2, "NAOEXISTE", 1, 1, true, 1, 1, -1, -1, ""), AbortaSilencioso);
     EXPECT_EQ(ContaLinhas("select count(*) from fluxo_novo"), 0);
     EXPECT_EQ(ContaLinhas("select count(*) from materiais_saldo"), 0);

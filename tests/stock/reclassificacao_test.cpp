@@ -1,6 +1,7 @@
 // Reclassification: the origin's conditions, the typed fields, the balance check against commitments,
 // and the pair of movements that moves quantity and cost exactly or leaves nothing recorded.
 #include "core/bdfb.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/compromissos.h"
@@ -10,6 +11,7 @@
 #include "tests/stock/banco_estoque.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -85,8 +87,11 @@ TEST_F(Reclassificacoes, CamposDigitadosInvalidosRecusados) {
         const char* mensagem;
     };
     for (const Caso c :
-         {Caso{"0", 5, "X", "Quantidade Inválida."}, Caso{"2,5", 5, "X", "Quantidade Inválida."},
+         {Caso{"0", 5, "X", "Quantidade Inválida."},
+          Caso{"2,5", 5, "X", "Quantidade Inválida: só se reclassificam unidades inteiras."},
+          Caso{"1.000,5", 5, "X", "Quantidade Inválida: só se reclassificam unidades inteiras."},
           Caso{"", 5, "X", "Quantidade Inválida."}, Caso{"-3", 5, "X", "Quantidade Inválida."},
+          Caso{"1.5", 5, "X", "Quantidade Inválida."}, Caso{"dois", 5, "X", "Quantidade Inválida."},
           Caso{"3", 0, "X", "Custo Inválido."}, Caso{"3", 5, "   ", "Observação Inválida."}}) {
         SCOPED_TRACE(c.quantidade);
         Roteiro().Limpa();
@@ -96,6 +101,16 @@ TEST_F(Reclassificacoes, CamposDigitadosInvalidosRecusados) {
     }
     EXPECT_EQ(Valor("select count(*) from reclass_mat"), "0");
     EXPECT_EQ(Valor("select count(*) from fluxo_novo"), "0");
+}
+
+// A quantity typed with the thousands point is the number the user wrote, not a refusal.
+TEST_F(Reclassificacoes, QuantidadeComPontoDeMilharReclassificaOMilhar) {
+    Executa("update materiais_saldo set ms_saldo=1500 where est_id=1 and mat_pk=1");
+    const int chave = Reclassificacao::Confirma(1, "ORI", "DES", " 1.000 ", Moeda(12), "milhar");
+    ASSERT_GT(chave, 0) << Roteiro().Mensagens().join(" | ").toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("select rm_quant from reclass_mat where rm_id=%1").arg(chave)), "1000");
+    EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda(500));
+    EXPECT_EQ(TdmoB::SaldoEstoque(2, 1), Moeda(1000));
 }
 
 TEST_F(Reclassificacoes, SaldoDoNormalDescontaCompromissos) {
@@ -120,6 +135,24 @@ TEST_F(Reclassificacoes, SaldoDoNormalDescontaCompromissos) {
     EXPECT_EQ(Roteiro().Mensagens().value(0),
               Curta + "NORMAL, sendo que 4 unidade(s) do produto está(ão) reservada(s) e 2 está(ão) "
                       "separadas(s). Essa requisição não poderá ser confirmada.");
+}
+
+// Another workstation reserves units of the origin after the check and before the reclassification is
+// written: read again under the product's lock, the reserved units are not taken.
+TEST_F(Reclassificacoes, UnidadesReservadasEmOutraEstacaoDepoisDaConferenciaNaoSaem) {
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        Bdfb->ExecSQL("insert into reserva(res_id,res_obs) values(9202,'R')");
+        Bdfb->ExecSQL("insert into itemre(ire_id,res_id,mat_pk,ire_quant) values(9202,9202,1,8)");
+    });
+    Roteiro().EsperaMensagem(Curta + "NORMAL");
+    EXPECT_EQ(Reclassificacao::Confirma(1, "ORI", "DES", "4", Moeda(12), "X"), 0);
+    TransacaoBanco::AntesDaProxima({});
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Valor("select count(*) from reclass_mat"), "0");
+    EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda(10));
+    Executa("delete from itemre where ire_id=9202");
+    Executa("delete from reserva where res_id=9202");
 }
 
 TEST_F(Reclassificacoes, ForaDoNormalSemCompromissosEComDireito) {

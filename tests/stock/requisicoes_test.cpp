@@ -1,6 +1,7 @@
 // Internal requisitions: confirming against balance and commitments, cancelling back, the state kept
 // together with the stock movement, and the rights.
 #include "core/bdfb.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/compromissos.h"
@@ -131,6 +132,27 @@ TEST_F(Requisicoes_, DuasEstacoesConfirmandoSoUmaTiraOEstoque) {
     EXPECT_TRUE(deB);
     EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda(6));
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from fluxo_novo where flu_doc=%1").arg(req)), "1");
+}
+
+// Another workstation reserves free units after the requisition was asked for and before it is confirmed:
+// the balance and what is committed are read again under the product's lock, and the reserved units are
+// not taken.
+TEST_F(Requisicoes_, UnidadesReservadasEmOutraEstacaoAntesDaConfirmacaoNaoSaem) {
+    const int req = Requisicoes::Insere("RQ", 4, 1, "manutencao");
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        Bdfb->ExecSQL("insert into reserva(res_id,res_obs) values(9302,'R')");
+        Bdfb->ExecSQL("insert into itemre(ire_id,res_id,mat_pk,ire_quant) values(9302,9302,1,8)");
+    });
+    RespondeValor(12);
+    Roteiro().EsperaMensagem(Curta + "NORMAL,\r sendo que 8 unidade(s)do produto está(ão) reservada(s).");
+    EXPECT_FALSE(Requisicoes::Confirma(req));
+    TransacaoBanco::AntesDaProxima({});
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Campo(req, "req_situacao"), "A");
+    EXPECT_EQ(TdmoB::SaldoEstoque(1, 1), Moeda(10));
+    Executa("delete from itemre where ire_id=9302");
+    Executa("delete from reserva where res_id=9302");
 }
 
 TEST_F(Requisicoes_, CompromissosDoNormalRecusamComAMensagemCerta) {

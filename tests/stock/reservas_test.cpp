@@ -1,6 +1,7 @@
 // Reservations: the free-stock check when an item is added, the owners' rule, removing and separating
 // items, and what the reservations commit of the normal stock.
 #include "core/bdfb.h"
+#include "core/reivindica_registro.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -70,7 +71,7 @@ protected:
         Entra(801, false);
         Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "pedido do cliente x", "Observações:");
         const int res = Reservas::NovaReserva();
-        Reservas::GravaUsuario2(res, 802);
+        Reservas::GravaUsuario2(Reservas::LeReserva(res), 802);
         return res;
     }
     static QString QuantItem(int res, int pk) {
@@ -165,7 +166,7 @@ TEST_F(Reservas_, SoOsDonosOuUmAdministradorMudamAReserva) {
         Roteiro().Limpa();
         Entra(c.usuario, c.administrador);
         if (!c.dono) Roteiro().EsperaMensagem(Reservas::MsgOutroUsuario);
-        EXPECT_EQ(Reservas::DonoDaReserva(res), c.dono);
+        EXPECT_EQ(Reservas::DonoDaReserva(Reservas::LeReserva(res)), c.dono);
         EXPECT_EQ(Roteiro().Mensagens(), c.dono ? QStringList() : QStringList{Reservas::MsgOutroUsuario});
     }
     // A stranger is refused before any prompt: adding, removing, changing, deleting.
@@ -177,7 +178,7 @@ TEST_F(Reservas_, SoOsDonosOuUmAdministradorMudamAReserva) {
     EXPECT_FALSE(Reservas::RemoveItem(res, 1));
     EXPECT_FALSE(Reservas::AlteraReserva(res));
     EXPECT_FALSE(Reservas::ApagaReserva(res));
-    EXPECT_FALSE(Reservas::PodeDefinirUsuario2(res));
+    EXPECT_FALSE(Reservas::PodeDefinirUsuario2(Reservas::LeReserva(res)));
     EXPECT_EQ(Roteiro().Mensagens().size(), 5);
     EXPECT_EQ(Valor(QStringLiteral("select count(*) from reserva where res_id=%1").arg(res)), "1");
 
@@ -185,7 +186,7 @@ TEST_F(Reservas_, SoOsDonosOuUmAdministradorMudamAReserva) {
     Entra(802, false);
     Roteiro().Limpa();
     Roteiro().EsperaMensagem(Reservas::MsgOutroUsuario);
-    EXPECT_FALSE(Reservas::PodeDefinirUsuario2(res));
+    EXPECT_FALSE(Reservas::PodeDefinirUsuario2(Reservas::LeReserva(res)));
     Executa(QStringLiteral("update reserva set res_data='2020-01-01' where res_id=%1").arg(res));
     Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "novo texto");
     EXPECT_TRUE(Reservas::AlteraReserva(res));
@@ -308,6 +309,63 @@ TEST_F(Reservas_, DuasEstacoesIncluindoOMesmoItemSoUmaGrava) {
         EXPECT_FALSE(Roteiro().Pendentes());
         Roteiro().Limpa();
     }
+}
+
+// Another workstation changes or deletes the reservation while its new description is typed or its removal
+// asked: nothing of this one is written, and the user is told.
+TEST_F(Reservas_, ReservaMudadaEmOutraEstacaoDuranteAPerguntaNaoEAlteradaNemApagada) {
+    const struct {
+        const char* nome;
+        bool apaga; // else changes the description
+        const char* daOutra;
+        QString mensagem;
+        const char* obsDepois;
+    } casos[] = {
+        {"descrição mudada", false, "update reserva set res_obs='DA OUTRA'", MsgRegistroMudouOutraEstacao,
+         "DA OUTRA"},
+        {"apagada", false, "delete from reserva", MsgRegistroApagadoOutraEstacao, ""},
+        {"remoção com descrição mudada", true, "update reserva set res_obs='DA OUTRA'",
+         MsgRegistroMudouOutraEstacao, "DA OUTRA"},
+        {"remoção com usuário 2 mudado", true, "update reserva set res_usuario_c='CAIO'",
+         MsgRegistroMudouOutraEstacao, "PEDIDO DO CLIENTE X"},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EsvaziaTabelas({"itemre", "reserva"});
+        const int res = ReservaDaAna();
+        Roteiro().Limpa();
+        const auto daOutra = [&outra, sql = QString::fromLatin1(c.daOutra)] {
+            outra.Faz([sql] { Bdfb->ExecSQL(sql); });
+        };
+        if (c.apaga) {
+            Roteiro().RespondeSN(true, "apagar a Reserva");
+            Roteiro().Durante(daOutra);
+            Roteiro().EsperaMensagem(c.mensagem);
+            EXPECT_FALSE(Reservas::ApagaReserva(res));
+        } else {
+            Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "nova descricao", "Observações:");
+            Roteiro().Durante(daOutra);
+            Roteiro().EsperaMensagem(c.mensagem);
+            EXPECT_FALSE(Reservas::AlteraReserva(res));
+        }
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(
+            Valor(QStringLiteral("select coalesce(max(res_obs),'') from reserva where res_id=%1").arg(res)),
+            c.obsDepois);
+    }
+
+    // User 2 chosen on a reservation another workstation gave another user 2 meanwhile.
+    EsvaziaTabelas({"itemre", "reserva"});
+    const int res = ReservaDaAna();
+    const Reservas::ReservaLida lida = Reservas::LeReserva(res);
+    outra.Faz([res] {
+        Bdfb->ExecSQL(QStringLiteral("update reserva set res_usuario_c='CAIO' where res_id=%1").arg(res));
+    });
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    EXPECT_FALSE(Reservas::GravaUsuario2(lida, 801));
+    EXPECT_EQ(Valor(QStringLiteral("select res_usuario_c from reserva where res_id=%1").arg(res)), "CAIO");
 }
 
 TEST_F(Reservas_, SeparacaoPedeODireito) {
