@@ -339,6 +339,13 @@ void AvisaPastaNaoCriada(const QString& pasta) {
                    CausaFalhaGravacao());
 }
 
+bool PreparaPastaDoArquivo(const QString& arquivo) {
+    const QString pasta = QFileInfo(plataforma::MapeiaCaminho(arquivo)).absolutePath();
+    if (CriaPastas(pasta)) return true;
+    AvisaPastaNaoCriada(pasta);
+    return false;
+}
+
 QString CriaPastaAoLado(const QString& pasta) {
     ZeraCausaFalhaGravacao();
     const QString caminho = QDir::cleanPath(plataforma::MapeiaCaminho(pasta));

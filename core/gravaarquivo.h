@@ -67,6 +67,8 @@ bool GravaArquivoPorDispositivo(const QString& arquivo,
 bool CriaPastas(const QString& pasta);
 // "Não foi possível criar a pasta <pasta>." and the cause (CausaFalhaGravacao).
 void AvisaPastaNaoCriada(const QString& pasta);
+// The folder of `arquivo` made when missing; false after AvisaPastaNaoCriada.
+bool PreparaPastaDoArquivo(const QString& arquivo);
 
 // A folder made for work beside `pasta` (its name plus a random ending), for this user only, never
 // through a link; its path, or empty with the cause kept. It takes `pasta`'s name only whole, through
