@@ -51,7 +51,7 @@ QString GarantePasta(const QString& pastaWindows) {
     const QString pasta = plataforma::MapeiaCaminho(pastaWindows);
     if (!CriaPastas(pasta))
         throw std::runtime_error((QStringLiteral("Não foi possível criar a pasta ") +
-                                  QDir::toNativeSeparators(pasta) + QStringLiteral(".\r\r") +
+                                  QDir::toNativeSeparators(QDir::cleanPath(pasta)) + QStringLiteral(".\r\r") +
                                   CausaFalhaGravacao())
                                      .toStdString());
     return pastaWindows;

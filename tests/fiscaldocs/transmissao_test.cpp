@@ -297,6 +297,33 @@ TEST_F(Transmissao, ArquivoDaAutorizadaRecusadoDizACausaEQueFicaNoBanco) {
     }
 }
 
+// The authorised XML's month folder that can't be made (a read-only disk): the note is authorised all the
+// same, and the user learns which folder, why, and that the XML stays in the database.
+TEST_F(Transmissao, PastaDaAutorizadaQueNaoSeCriaDizACausaEQueFicaNoBanco) {
+    VendaNFe(109, 509, QStringLiteral("NOT_PEDIDO_AUTOMATICO"), QStringLiteral("'S'"));
+    sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+    sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    ASSERT_TRUE(TModNotaTransmissao::NFE3(109));
+    // the year's folder read-only, the month's not there
+    QString mes = plataforma::MapeiaCaminho(TModNotaClass::PastaNFE(109));
+    while (mes.endsWith(u'/'))
+        mes.chop(1);
+    DiscoPequeno disco(QFileInfo(mes).path());
+    if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+    disco.SomenteLeitura();
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Não foi possível criar a pasta ") + mes +
+        QStringLiteral(".\r\rA pasta não permite gravação.\r\rA nota autorizada continua "
+                       "guardada no banco de dados."));
+    EXPECT_TRUE(TModNotaTransmissao::BuscaNFE3(109, 1, false));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Status(109), 3);
+    QString erros;
+    EXPECT_TRUE(ValidaProcNFe(XmlDaNota(109), erros)) << erros.toStdString();
+}
+
 TEST_F(Transmissao, LoteEmProcessamentoBuscaNoveVezesEFicaEnviado) {
     VendaNFe(110, 510);
     sefaz().Responde("NFeAutorizacao4", LoteRecebido());
