@@ -92,7 +92,9 @@ bool GravaNaNota(int not_id, const QString& estado, const QString& colunas, cons
         if (xml.isEmpty()) return;
         Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
                          QString::number(not_id), xml);
-        // a text the gateway refused (too large) keeps the older one: that must not pass for this one
+        // a store that failed was told and undoes the whole; one the gateway refused as too large keeps
+        // the older text, which must not pass for this one
+        if (t.Condenada()) return;
         if (XmlGuardado(not_id) != LinhasDoTexto(xml).join(u'\n').trimmed())
             t.Recusa(
                 QStringLiteral("O XML da nota não pôde ser guardado no banco de dados. Nada foi gravado."));

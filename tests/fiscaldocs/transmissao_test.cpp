@@ -12,6 +12,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QFile>
@@ -322,6 +323,24 @@ TEST_F(Transmissao, PastaDaAutorizadaQueNaoSeCriaDizACausaEQueFicaNoBanco) {
     EXPECT_EQ(Status(109), 3);
     QString erros;
     EXPECT_TRUE(ValidaProcNFe(XmlDaNota(109), erros)) << erros.toStdString();
+}
+
+// A signed XML the database can't keep is never sent: the note keeps the XML of its earlier send (a
+// later fetch would join the protocol to it) and goes back to be sent again.
+TEST_F(Transmissao, XmlQueNaoSeGuardaNaoSaiEANotaVoltaAConfirmada) {
+    VendaNFe(111, 511);
+    ExecutaTeste("update NOTAS set NOT_XML='<NFe>envio anterior</NFe>' where NOT_ID=111");
+    sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+    // the claim is the first write of that transaction, the XML the second
+    const FalhaNaLinha falha(QStringLiteral("NOTAS"), 2, QStringLiteral("update"));
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(QStringLiteral("Erro ao armazenar texto."));
+    EXPECT_FALSE(TModNotaTransmissao::NFE3(111));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 0u);
+    EXPECT_EQ(Status(111), 1);
+    EXPECT_EQ(XmlDaNota(111), QStringLiteral("<NFe>envio anterior</NFe>"));
 }
 
 TEST_F(Transmissao, LoteEmProcessamentoBuscaNoveVezesEFicaEnviado) {
