@@ -23,15 +23,63 @@
 namespace {
 
 thread_local int ultimaFalha = 0;
+// A cause no errno tells (a name too long for the folder, a temporary swapped meanwhile).
+thread_local QString causaPropria;
 
 // Keeps errno as the cause of the failure under way (only a real one: a later clean-up may clear it).
 bool Falhou() {
-    if (errno != 0) ultimaFalha = errno;
+    if (errno != 0) {
+        ultimaFalha = errno;
+        causaPropria.clear();
+    }
+    return false;
+}
+
+bool FalhouPor(const QString& causa) {
+    ultimaFalha = 0;
+    causaPropria = causa;
     return false;
 }
 
 QByteArray Nativo(const QString& caminho) {
     return QFile::encodeName(caminho);
+}
+
+// The longest name, in bytes, the folder of `caminho` takes for one entry.
+qsizetype LimiteNome(const QString& caminho) {
+    const long limite = ::pathconf(Nativo(QFileInfo(caminho).absolutePath()).constData(), _PC_NAME_MAX);
+    return limite > 0 ? limite : NAME_MAX;
+}
+
+// The name of `caminho` cut, at a whole character, so that `sufixo` still fits after it in its folder: a
+// name the folder takes must never fail for its temporary's ending.
+QString ComSufixoQueCabe(const QString& caminho, const QString& sufixo) {
+    const QFileInfo info(caminho);
+    QString nome = info.fileName();
+    const qsizetype cabe = LimiteNome(caminho) - Nativo(sufixo).size();
+    while (!nome.isEmpty() && Nativo(nome).size() > cabe)
+        nome.chop(nome.size() >= 2 && nome.back().isLowSurrogate() ? 2 : 1);
+    return caminho.left(caminho.size() - info.fileName().size()) + nome + sufixo;
+}
+
+// False, with the cause kept, when the file's own name is beyond what its folder takes (found before
+// anything is written; its temporary's name is cut to fit, never the name itself).
+bool NomeCabe(const QString& caminho) {
+    if (Nativo(QFileInfo(caminho).fileName()).size() <= LimiteNome(caminho)) return true;
+    errno = ENAMETOOLONG;
+    return Falhou();
+}
+
+// What the name `temporario` holds now, against the file open on `fd`.
+enum class Nome { Nosso, Link, Outro, Sumiu };
+
+Nome QuemTemONome(int fd, const QString& temporario) {
+    struct stat aberto {
+    }, nomeado{};
+    if (::lstat(Nativo(temporario).constData(), &nomeado) != 0) return Nome::Sumiu;
+    if (S_ISLNK(nomeado.st_mode)) return Nome::Link;
+    if (::fstat(fd, &aberto) != 0) return Nome::Outro;
+    return aberto.st_dev == nomeado.st_dev && aberto.st_ino == nomeado.st_ino ? Nome::Nosso : Nome::Outro;
 }
 
 // fsync then close, each checked: a full disk may only show when the data leave the cache.
@@ -56,6 +104,32 @@ bool Conclui(const QString& temporario, const QString& destino) {
     return false;
 }
 
+// The temporary open on `fd` closed and, when it was written whole and its name still holds it, put in
+// place. A name swapped meanwhile (a link above all) is neither put in place nor removed: it is not ours.
+bool FechaEConclui(int fd, const QString& temporario, const QString& destino, bool escreveu) {
+    const Nome nome = QuemTemONome(fd, temporario);
+    if (escreveu && nome != Nome::Nosso) {
+        if (nome == Nome::Link) {
+            errno = ELOOP;
+            Falhou();
+        } else {
+            FalhouPor(nome == Nome::Sumiu
+                          ? QStringLiteral("O arquivo temporário foi apagado durante a gravação; nada foi "
+                                           "substituído.")
+                          : QStringLiteral("O arquivo temporário foi trocado por outro durante a gravação; "
+                                           "nada foi substituído."));
+        }
+        ::close(fd);
+        return false;
+    }
+    const bool fechou = Fecha(fd);
+    if (!fechou || !escreveu) {
+        if (nome == Nome::Nosso) ::unlink(Nativo(temporario).constData());
+        return false;
+    }
+    return Conclui(temporario, destino);
+}
+
 } // namespace
 
 // Every byte, or false with the cause kept: a full disk shows as a short count or an error.
@@ -76,8 +150,9 @@ bool EscreveTudo(int fd, const char* dados, qint64 tamanho) {
 
 QString NomeTemporarioAoLado(const QString& caminho) {
     // 64 random bits from the system: a name planted in advance never matches.
-    return plataforma::MapeiaCaminho(caminho) +
-           QStringLiteral(".%1.parcial").arg(QRandomGenerator::system()->generate64(), 16, 16, QChar(u'0'));
+    return ComSufixoQueCabe(
+        plataforma::MapeiaCaminho(caminho),
+        QStringLiteral(".%1.parcial").arg(QRandomGenerator::system()->generate64(), 16, 16, QChar(u'0')));
 }
 
 int ReservaNomeArquivo(const QString& caminho) {
@@ -94,6 +169,8 @@ int ReservaNomeArquivo(const QString& caminho) {
 }
 
 int CriaTemporarioAoLado(const QString& caminho, QString& temporario) {
+    temporario.clear();
+    if (!NomeCabe(plataforma::MapeiaCaminho(caminho))) return -1;
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
         temporario = NomeTemporarioAoLado(caminho);
         errno = 0;
@@ -134,14 +211,18 @@ int CriaRascunhoAoLado(const QString& caminho) {
 
 void ZeraCausaFalhaGravacao() {
     ultimaFalha = 0;
+    causaPropria.clear();
 }
 
 void GuardaCausaFalhaGravacao(int erro) {
-    if (erro != 0) ultimaFalha = erro;
+    if (erro != 0) {
+        ultimaFalha = erro;
+        causaPropria.clear();
+    }
 }
 
 QString CausaFalhaGravacao() {
-    return plataforma::CausaErroArquivo(ultimaFalha);
+    return causaPropria.isEmpty() ? plataforma::CausaErroArquivo(ultimaFalha) : causaPropria;
 }
 
 bool ColocaNoLugar(const QString& temporario, const QString& arquivo) {
@@ -162,11 +243,7 @@ bool ColocaNoLugar(const QString& temporario, const QString& arquivo) {
 
 bool ColocaDescritorNoLugar(int fd, const QString& temporario, const QString& arquivo) {
     ZeraCausaFalhaGravacao();
-    if (!Fecha(fd)) {
-        ::unlink(Nativo(temporario).constData());
-        return false;
-    }
-    return Conclui(temporario, plataforma::MapeiaCaminho(arquivo));
+    return FechaEConclui(fd, temporario, plataforma::MapeiaCaminho(arquivo), true);
 }
 
 bool GravaArquivo(const QString& arquivo, const QByteArray& bytes) {
@@ -175,12 +252,7 @@ bool GravaArquivo(const QString& arquivo, const QByteArray& bytes) {
     QString temporario;
     const int fd = CriaTemporarioAoLado(destino, temporario);
     if (fd < 0) return false;
-    const bool escreveu = EscreveTudo(fd, bytes.constData(), bytes.size());
-    if (!Fecha(fd) || !escreveu) {
-        ::unlink(Nativo(temporario).constData());
-        return false;
-    }
-    return Conclui(temporario, destino);
+    return FechaEConclui(fd, temporario, destino, EscreveTudo(fd, bytes.constData(), bytes.size()));
 }
 
 bool GravaArquivoPorCaminho(const QString& arquivo,
@@ -188,18 +260,25 @@ bool GravaArquivoPorCaminho(const QString& arquivo,
     ZeraCausaFalhaGravacao();
     const QString destino = plataforma::MapeiaCaminho(arquivo);
     QString temporario;
-    // Made here, exclusively, so that the library writes a file of ours and never through a link.
     const int fd = CriaTemporarioAoLado(destino, temporario);
     if (fd < 0) return false;
-    ::close(fd);
-    errno = 0;
-    // A library that met a full disk may still say it succeeded; an empty file is never its work.
-    if (!produz(temporario) || QFileInfo(temporario).size() <= 0) {
-        Falhou();
-        QFile::remove(temporario);
-        return false;
+    // The library opens what it is given by name: it is given the descriptor's own name, which reaches
+    // this file whatever is put under the temporary's name meanwhile (a link is never written through).
+    const QString pelaAbertura = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    struct stat aberto {
+    }, alcancado{};
+    if (::fstat(fd, &aberto) != 0 || ::stat(Nativo(pelaAbertura).constData(), &alcancado) != 0 ||
+        aberto.st_dev != alcancado.st_dev || aberto.st_ino != alcancado.st_ino) {
+        FalhouPor(QStringLiteral("O sistema não oferece a pasta /proc, por onde o arquivo é gravado com "
+                                 "segurança."));
+        return FechaEConclui(fd, temporario, destino, false);
     }
-    return ColocaNoLugar(temporario, destino);
+    errno = 0;
+    const bool produziu = produz(pelaAbertura) || Falhou();
+    // A library that met a full disk may still say it succeeded; an empty file is never its work.
+    struct stat feito {};
+    const bool inteiro = produziu && ::fstat(fd, &feito) == 0 && feito.st_size > 0;
+    return FechaEConclui(fd, temporario, destino, inteiro);
 }
 
 bool GravaArquivoPorDispositivo(const QString& arquivo,
@@ -231,11 +310,7 @@ bool CopiaArquivo(const QString& origem, const QString& destino) {
         const QByteArray bloco = entrada.read(1 << 20);
         ok = entrada.error() == QFileDevice::NoError && EscreveTudo(fd, bloco.constData(), bloco.size());
     }
-    if (!Fecha(fd) || !ok) {
-        ::unlink(Nativo(temporario).constData());
-        return false;
-    }
-    return Conclui(temporario, final);
+    return FechaEConclui(fd, temporario, final, ok);
 }
 
 bool CriaPastas(const QString& pasta) {
@@ -264,9 +339,18 @@ void AvisaPastaNaoCriada(const QString& pasta) {
                    CausaFalhaGravacao());
 }
 
+bool PreparaPastaDoArquivo(const QString& arquivo) {
+    const QString pasta = QFileInfo(plataforma::MapeiaCaminho(arquivo)).absolutePath();
+    if (CriaPastas(pasta)) return true;
+    AvisaPastaNaoCriada(pasta);
+    return false;
+}
+
 QString CriaPastaAoLado(const QString& pasta) {
     ZeraCausaFalhaGravacao();
-    QByteArray modelo = Nativo(plataforma::MapeiaCaminho(pasta)) + ".XXXXXX";
+    const QString caminho = QDir::cleanPath(plataforma::MapeiaCaminho(pasta));
+    if (!NomeCabe(caminho)) return {};
+    QByteArray modelo = Nativo(ComSufixoQueCabe(caminho, QStringLiteral(".XXXXXX")));
     errno = 0;
     // mkdtemp: a random name made exclusively, 0700.
     if (::mkdtemp(modelo.data())) return QFile::decodeName(modelo);

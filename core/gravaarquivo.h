@@ -12,7 +12,8 @@ class QIODevice;
 
 // A temporary name beside the mapped path that no one can guess (two workstations or two windows
 // writing the same file never share one). Open it only with exclusive creation (QIODevice::NewOnly), so
-// that a file or link planted under that name is never written through.
+// that a file or link planted under that name is never written through. A long name is cut for it, so
+// that any name the folder takes also has its temporary.
 QString NomeTemporarioAoLado(const QString& caminho);
 
 // Creates `caminho` (mapped) empty, exclusively and never through a link, to hold a numbered name for a
@@ -21,7 +22,8 @@ QString NomeTemporarioAoLado(const QString& caminho);
 int ReservaNomeArquivo(const QString& caminho);
 
 // Creates such a temporary, exclusively and never through a link; its descriptor (the caller closes it),
-// or -1 with the cause kept for CausaFalhaGravacao.
+// or -1 with the cause kept for CausaFalhaGravacao (a name longer than the folder takes is refused here,
+// before anything is written).
 int CriaTemporarioAoLado(const QString& caminho, QString& temporario);
 
 // A scratch file in the folder of `caminho` (mapped) that has no name: O_TMPFILE, or where the file system
@@ -49,8 +51,10 @@ bool ColocaDescritorNoLugar(int fd, const QString& temporario, const QString& ar
 // The whole file at once.
 bool GravaArquivo(const QString& arquivo, const QByteArray& bytes);
 
-// For a library that writes a path itself (spreadsheets, PDF): `produz` writes the temporary path it is
-// given and says whether it succeeded; the file, when not empty, is then put in place as above.
+// For a library that writes a path itself (spreadsheets): `produz` writes the path it is given and says
+// whether it succeeded; the file, when not empty, is then put in place as above. The path reaches the
+// open temporary itself (/proc/self/fd/N), so a link or file put under the temporary's name meanwhile is
+// never written through, and is refused, not put in place.
 bool GravaArquivoPorCaminho(const QString& arquivo,
                             const std::function<bool(const QString& temporario)>& produz);
 
@@ -63,6 +67,8 @@ bool GravaArquivoPorDispositivo(const QString& arquivo,
 bool CriaPastas(const QString& pasta);
 // "Não foi possível criar a pasta <pasta>." and the cause (CausaFalhaGravacao).
 void AvisaPastaNaoCriada(const QString& pasta);
+// The folder of `arquivo` made when missing; false after AvisaPastaNaoCriada.
+bool PreparaPastaDoArquivo(const QString& arquivo);
 
 // A folder made for work beside `pasta` (its name plus a random ending), for this user only, never
 // through a link; its path, or empty with the cause kept. It takes `pasta`'s name only whole, through

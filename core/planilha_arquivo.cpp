@@ -151,6 +151,8 @@ double TPlanilha::Folha::ResultadoFormula(const QString& formula, int profundida
 }
 
 bool TPlanilha::Folha::Grava(const QString& arquivo, const std::map<int, double>& larguras) const {
+    // `arquivo` is the open temporary's own path (GravaArquivoPorCaminho): the library opens it anew by
+    // name, and that name reaches no other file.
     const QByteArray nome = QFile::encodeName(arquivo);
     lxw_workbook* livro = workbook_new(nome.constData());
     if (!livro) return false;

@@ -119,19 +119,26 @@ void TTab_NOTAS_WS_LOG::Insert(int NOT_ID, int NWS_CSTAT, const QString& NWS_EVE
                                const QString& NWS_NRO_PROTOCOLO, const QString& NWS_DH_PROTOCOLO,
                                const QString& NWS_RETORNO_FUNC, const QString& NWS_RETWS,
                                const QString& NWS_RESULTADO) {
-    const int chave = Bdfb->GetGenerator(QStringLiteral("GEN_NOTAS_WS_LOG_NWS_ID"), true);
-    // Cut to the columns, so that an odd reply never costs the log entry.
-    Bdfb->ExecSQL(QStringLiteral("INSERT INTO NOTAS_WS_LOG(NWS_ID,NOT_ID,NWS_DH,NWS_EVENTO,NWS_CSTAT,"
+    // The entry with its replies, or none (the failure told); a log that could not be written never
+    // undoes what the call did. (A reply too large for the gateway is left out, told.)
+    EmTransacao([&](TransacaoBanco& t) {
+        const int chave = Bdfb->GetGenerator(QStringLiteral("GEN_NOTAS_WS_LOG_NWS_ID"), true);
+        // Cut to the columns, so that an odd reply never costs the log entry.
+        t.Executa(QStringLiteral("INSERT INTO NOTAS_WS_LOG(NWS_ID,NOT_ID,NWS_DH,NWS_EVENTO,NWS_CSTAT,"
                                  "NWS_NRO_PROTOCOLO,NWS_DH_PROTOCOLO)VALUES(") +
                   Numero(chave) + u',' + Numero(NOT_ID) + u',' + TextoSQL(QStringLiteral("NOW")) + u',' +
                   TextoSQL(CortaTexto(NWS_EVENTO, 20)) + u',' + Numero(NWS_CSTAT) + u',' +
                   TextoSQL(CortaTexto(NWS_NRO_PROTOCOLO, 30)) + u',' +
                   TextoSQL(CortaTexto(NWS_DH_PROTOCOLO, 30)) + u')');
-    const QString tabela = QStringLiteral("NOTAS_WS_LOG");
-    const QString campoID = QStringLiteral("NWS_ID");
-    Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RETWS"), Numero(chave), NWS_RETWS);
-    Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RESULTADO"), Numero(chave), NWS_RESULTADO);
-    Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RETORNO_FUNC"), Numero(chave), NWS_RETORNO_FUNC);
+        const QString tabela = QStringLiteral("NOTAS_WS_LOG");
+        const QString campoID = QStringLiteral("NWS_ID");
+        Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RETWS"), Numero(chave), NWS_RETWS);
+        if (t.Condenada()) return;
+        Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RESULTADO"), Numero(chave), NWS_RESULTADO);
+        if (t.Condenada()) return;
+        Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("NWS_RETORNO_FUNC"), Numero(chave),
+                         NWS_RETORNO_FUNC);
+    });
 }
 
 void TTab_NOTAS_WS_LOG::Delete(int NWS_ID) {

@@ -37,7 +37,8 @@ class TTab_NOTAS_WS_LOG {
 public:
     TTab_NOTAS_WS_LOG() = delete;
 
-    // Stamped by the server's clock; the three replies go into the row's text blobs.
+    // Stamped by the server's clock; the three replies go into the row's text blobs, all in one
+    // transaction: a failure is told, leaves no entry and is not thrown.
     static void Insert(int NOT_ID, int NWS_CSTAT, const QString& NWS_EVENTO, const QString& NWS_NRO_PROTOCOLO,
                        const QString& NWS_DH_PROTOCOLO, const QString& NWS_RETORNO_FUNC,
                        const QString& NWS_RETWS, const QString& NWS_RESULTADO);

@@ -2,6 +2,7 @@
 #include "fiscaldocs/danfe.h"
 
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "platform/caminhos.h"
 #include "platform/configuracoes.h"
 #include "platform/sistema.h"
@@ -42,18 +43,13 @@ bool ImprimePdf(const QString& arquivo) {
 void Danfe(int not_id, bool espelho, bool abre, bool imprimi, bool pedeDTSaida, bool nomeChave) {
     DadosDanfe d;
     if (!MontaDadosDanfe(not_id, espelho, pedeDTSaida, d)) return;
-    plataforma::PastaTemp();
     const QString arquivo =
         ArquivoDanfe(not_id, espelho, nomeChave, d.Parametro(QStringLiteral("chave_acesso")));
+    if (!PreparaPastaDoArquivo(arquivo)) return;
     // A PDF left by an earlier DANFE of the note must not pass for this one when writing fails.
     QFile::remove(arquivo);
     if (!GravaPdfDanfe(d, arquivo)) {
-        QFile::remove(arquivo);
-        MostraMensagem(QStringLiteral("->Não foi possível gerar o Danfe. Entre em contato com o suporte."));
-        return;
-    }
-    if (!QFile::exists(arquivo)) {
-        MostraMensagem(QStringLiteral("Não foi possível gerar o Danfe. Entre em contato com o suporte."));
+        AvisaArquivoNaoGravado(arquivo);
         return;
     }
     if (abre && plataforma::HaTela() && !plataforma::AbreNoDesktop(arquivo))

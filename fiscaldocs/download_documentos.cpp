@@ -2,11 +2,11 @@
 // last NSU held, and one DFE row per distributed document.
 #include "fiscaldocs/download_documentos.h"
 
-#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/documentos.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "platform/codepage.h"
@@ -118,26 +118,30 @@ Gravacao GravaDocumento(const LinhaDocumento& linha, QString& erro) {
     }
     xml = ParaColunaWin1252(SemDeclaracaoUTF8(xml));
     const QString nsu = NumeroSQL(static_cast<double>(linha.nsu));
-    try {
-        Bdfb->ExecSQL(QStringLiteral("insert into dfe(dfe_nsu,dfe_dh,dfe_schema)values(") + nsu +
-                      QStringLiteral(",\"now\",") + TextoSQL(linha.schema.left(LarguraSchema)) + u')');
-    } catch (const AbortaSilencioso&) {
-        // another workstation stored it in the meantime; the gateway has shown its error
-        if (NSUGuardado(linha.nsu)) return Gravacao::Repetido;
-        erro = QStringLiteral("NSU %1: erro ao gravar o documento.").arg(linha.nsu);
-        return Gravacao::Falhou;
-    }
-    Bdfb->SalvaTexto(QStringLiteral("DFE"), QStringLiteral("DFE_NSU"), QStringLiteral("DFE_XML"), nsu, xml);
-    // too large for the gateway: the row stays without XML; any other failure must not pass the NSU
-    if (!XMLGuardado(linha.nsu) && TamanhoGuardado(xml) <= LimiteTextoGateway) {
-        try {
-            Bdfb->ExecSQL(QStringLiteral("delete from dfe where dfe_nsu=") + nsu);
-        } catch (const AbortaSilencioso&) {
+    // The row with its XML or nothing: a row left without it would pass its NSU for stored. One that
+    // another workstation stored meanwhile is left as it stored it.
+    enum { Nada, Repetido, Inserido } feito = Nada;
+    const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        feito = Nada;
+        if (t.Executa(QStringLiteral("insert into dfe(dfe_nsu,dfe_dh,dfe_schema)select ") + nsu +
+                      QStringLiteral(",current_timestamp,") + TextoSQL(linha.schema.left(LarguraSchema)) +
+                      QStringLiteral(" from rdb$database where not exists(select 1 from dfe where dfe_nsu=") +
+                      nsu + u')') == 0) {
+            feito = Repetido;
+            return;
         }
-        erro = QStringLiteral("NSU %1: erro ao armazenar o XML do documento.").arg(linha.nsu);
-        return Gravacao::Falhou;
-    }
-    return Gravacao::Gravado;
+        feito = Inserido;
+        Bdfb->SalvaTexto(QStringLiteral("DFE"), QStringLiteral("DFE_NSU"), QStringLiteral("DFE_XML"), nsu,
+                         xml);
+        // too large for the gateway: the row stays without XML (told); any other failure takes it back
+        if (!t.Condenada() && !XMLGuardado(linha.nsu) && TamanhoGuardado(xml) <= LimiteTextoGateway)
+            t.Condena();
+    });
+    if (feito == Repetido) return Gravacao::Repetido;
+    if (gravou) return Gravacao::Gravado;
+    erro = feito == Inserido ? QStringLiteral("NSU %1: erro ao armazenar o XML do documento.").arg(linha.nsu)
+                             : QStringLiteral("NSU %1: erro ao gravar o documento.").arg(linha.nsu);
+    return Gravacao::Falhou;
 }
 
 } // namespace

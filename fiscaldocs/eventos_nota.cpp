@@ -8,11 +8,13 @@
 #include "core/dialogos.h"
 #include "core/documentos.h"
 #include "core/gravaarquivo.h"
+#include "core/reivindica_registro.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "fiscaldocs/transmissao.h"
 
 #include <cmath>
 
@@ -27,11 +29,13 @@ struct NotaEvento {
     QDateTime dh;
     int serie = 0;
     qint64 numero = 0;
+    int status = 0; // NOT_STATUS_XML, 0 when empty
 };
 
 NotaEvento LeNotaEvento(int not_id) {
     TNQuery q(QStringLiteral(
-                  "select NOT_MODELO,NOT_PROTOCOLO_NFE,NOT_DH,NOT_SERIE,NOT_NUM from NOTAS where NOT_ID=") +
+                  "select NOT_MODELO,NOT_PROTOCOLO_NFE,NOT_DH,NOT_SERIE,NOT_NUM,NOT_STATUS_XML from NOTAS "
+                  "where NOT_ID=") +
               QString::number(not_id));
     NotaEvento n;
     if (q.Eof()) return n;
@@ -42,6 +46,7 @@ NotaEvento LeNotaEvento(int not_id) {
     n.dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
     n.serie = q.FieldByName(QStringLiteral("NOT_SERIE")).AsInteger();
     n.numero = std::llround(q.FieldByName(QStringLiteral("NOT_NUM")).AsFloat());
+    n.status = q.FieldByName(QStringLiteral("NOT_STATUS_XML")).AsInteger();
     return n;
 }
 
@@ -75,9 +80,14 @@ QString MensagemRecusa(const QString& mensagem, int cStat) {
     return QStringLiteral("A autoridade não informou a situação do pedido (código %1).").arg(cStat);
 }
 
-void GravaStatus(int not_id, int status) {
-    Bdfb->ExecSQL(QStringLiteral("update NOTAS set NOT_STATUS_XML=") + QString::number(status) +
-                  QStringLiteral(" where NOT_ID=") + QString::number(not_id));
+// The outcome on the note as it was read before the request: a note another workstation changed
+// meanwhile (authorised, cancelled, disabled) is not written over; false, told.
+bool GravaStatus(int not_id, const NotaEvento& lida, int status) {
+    return ReivindicaRegistro(QStringLiteral("update NOTAS set NOT_STATUS_XML=") + QString::number(status) +
+                                  QStringLiteral(" where NOT_ID=") + QString::number(not_id) +
+                                  QStringLiteral(" and coalesce(NOT_STATUS_XML,0)=") +
+                                  QString::number(lida.status),
+                              MsgRespostaNaoGravada);
 }
 
 } // namespace
@@ -126,14 +136,13 @@ bool TModNotaEventos::CancelaNFE3(int not_id, const QString& justificativa) {
                               retorno, mensagem);
     // homologated only with the event and its protocol in hand
     if ((cStat == 135 || cStat == 155) && !evento.isEmpty()) {
-        GravaStatus(not_id, 7);
-        MostraMensagem(QStringLiteral("Cancelamento Homologado.\r\r") + mensagem);
-        const QString arquivo = TModNotaClass::PastaNFE(not_id) + chave + QStringLiteral("-can.xml");
-        if (!SalvaTextoArquivo(arquivo, evento))
-            AvisaArquivoNaoGravado(arquivo,
-                                   QStringLiteral("O evento de cancelamento continua guardado no banco "
-                                                  "de dados."));
-        return true;
+        const bool gravou = GravaStatus(not_id, nota, 7);
+        if (gravou) MostraMensagem(QStringLiteral("Cancelamento Homologado.\r\r") + mensagem);
+        // the authority's event is archived whatever the note became meanwhile
+        ArquivaNaPasta([not_id] { return TModNotaClass::PastaNFE(not_id); },
+                       chave + QStringLiteral("-can.xml"), evento,
+                       QStringLiteral("O evento de cancelamento continua guardado no banco de dados."));
+        return gravou;
     }
     MostraMensagem(MensagemRecusa(mensagem, cStat));
     return false;
@@ -172,16 +181,35 @@ bool TModNotaEventos::EnviaCCe3(int not_id, const QString& texto) {
                        MensagemRecusa(mensagem, cStat));
         return false;
     }
-    const int id = Bdfb->novo_id(QStringLiteral("NOTAS_CCE"), QStringLiteral("CCE_ID"));
-    Bdfb->ExecSQL(QStringLiteral("insert into NOTAS_CCE(CCE_ID,NOT_ID,CCE_NUM_OCOR,CCE_PROTOOLO,CCE_DH_P)"
-                                 "values(") +
-                  QString::number(id) + u',' + QString::number(not_id) + u',' + QString::number(sequencia) +
-                  u',' + TextoSQL(CortaTexto(protocolo.trimmed(), 20)) + u',' +
-                  DataHoraSQL(DataHoraProtocolo(dataHora)) + u')');
-    const QString tabela = QStringLiteral("NOTAS_CCE");
-    const QString campoID = QStringLiteral("CCE_ID");
-    Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("CCE_TEXTO"), QString::number(id), texto);
-    Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("CCE_XML"), QString::number(id), evento);
+    // The letter recorded whole or not at all, on its number still free: a letter another workstation
+    // recorded meanwhile under the same number is not doubled.
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        const int id = Bdfb->novo_id(QStringLiteral("NOTAS_CCE"), QStringLiteral("CCE_ID"));
+        t.Reivindica(QStringLiteral("insert into NOTAS_CCE(CCE_ID,NOT_ID,CCE_NUM_OCOR,CCE_PROTOOLO,CCE_DH_P)"
+                                    "select ") +
+                         QString::number(id) + u',' + QString::number(not_id) + u',' +
+                         QString::number(sequencia) + u',' + TextoSQL(CortaTexto(protocolo.trimmed(), 20)) +
+                         u',' + DataHoraSQL(DataHoraProtocolo(dataHora)) +
+                         QStringLiteral(" from RDB$DATABASE where not exists(select 1 from NOTAS_CCE where "
+                                        "NOT_ID=") +
+                         QString::number(not_id) + QStringLiteral(" and CCE_NUM_OCOR=") +
+                         QString::number(sequencia) + u')',
+                     QStringLiteral("A Carta de Correção de sequência %1 desta nota já foi gravada em outra "
+                                    "estação.")
+                         .arg(sequencia));
+        const QString tabela = QStringLiteral("NOTAS_CCE");
+        const QString campoID = QStringLiteral("CCE_ID");
+        Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("CCE_TEXTO"), QString::number(id), texto);
+        if (t.Condenada()) return;
+        Bdfb->SalvaTexto(tabela, campoID, QStringLiteral("CCE_XML"), QString::number(id), evento);
+    });
+    if (!gravou) {
+        MostraMensagem(QStringLiteral("A Carta de Correção foi registrada pela SEFAZ (protocolo ") +
+                       protocolo.trimmed() +
+                       QStringLiteral("), mas não foi gravada no banco de dados. O evento fica no registro "
+                                      "das comunicações da nota."));
+        return false;
+    }
     MostraMensagem(mensagem);
     return true;
 }
@@ -203,7 +231,7 @@ bool TModNotaEventos::InutilizaNro(int not_id) {
     TTab_NOTAS_WS_LOG::Insert(not_id, cStat, QStringLiteral("InutilizaNroNF2G"), protocolo, dataHora,
                               resultado, retorno, mensagem);
     if (cStat == 102 || cStat == 256 || cStat == 563) {
-        GravaStatus(not_id, 9);
+        if (!GravaStatus(not_id, nota, 9)) return false;
         MostraMensagem(QStringLiteral("Número ") + QString::number(nota.numero) +
                        QStringLiteral(" Inutilizado.\r\r") + mensagem);
         return true;

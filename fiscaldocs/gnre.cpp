@@ -381,7 +381,10 @@ void GeraXmlLoteGnre() {
     const QList<QStringList> arquivos = LotesGnre(guias);
     // The earlier batch stays until the new one is whole: a refused write (read-only folder, full disk)
     // leaves it as it was and is told with its cause, never as "Gerado".
-    QDir().mkpath(pasta);
+    if (!CriaPastas(pasta)) {
+        AvisaPastaNaoCriada(pasta);
+        return;
+    }
     QString falhou;
     if (!GravaLote(arquivos, falhou)) {
         AvisaArquivoNaoGravado(falhou);

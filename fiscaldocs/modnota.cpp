@@ -45,12 +45,15 @@ const std::map<QString, Autoridade>& Autoridades() {
     return tabela;
 }
 
-// Creates the folder and its parents; a failure ends the caller's operation.
+// Creates the folder and its parents; a failure ends the caller's operation, told as
+// AvisaPastaNaoCriada tells it.
 QString GarantePasta(const QString& pastaWindows) {
     const QString pasta = plataforma::MapeiaCaminho(pastaWindows);
     if (!CriaPastas(pasta))
-        throw std::runtime_error(
-            ("Não foi possível criar a pasta " + pasta + ". " + CausaFalhaGravacao()).toStdString());
+        throw std::runtime_error((QStringLiteral("Não foi possível criar a pasta ") +
+                                  QDir::toNativeSeparators(QDir::cleanPath(pasta)) + QStringLiteral(".\r\r") +
+                                  CausaFalhaGravacao())
+                                     .toStdString());
     return pastaWindows;
 }
 
@@ -197,6 +200,21 @@ QString PastaErroValidacao() {
 
 QString PastaSemResposta() {
     return GarantePasta(QStringLiteral("c:\\NFe_") + CNPJEmpresa + QStringLiteral("\\sem_resposta\\"));
+}
+
+bool ArquivaNaPasta(const std::function<QString()>& pasta, const QString& nome, const QString& texto,
+                    const QString& complemento) {
+    const QString fim = complemento.isEmpty() ? QString() : QStringLiteral("\r\r") + complemento;
+    QString arquivo;
+    try {
+        arquivo = pasta() + nome;
+    } catch (const std::runtime_error& falha) {
+        MostraMensagem(QString::fromUtf8(falha.what()) + fim);
+        return false;
+    }
+    if (SalvaTextoArquivo(arquivo, texto)) return true;
+    AvisaArquivoNaoGravado(arquivo, complemento);
+    return false;
 }
 
 int AmbienteNFe() {

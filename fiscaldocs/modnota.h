@@ -33,6 +33,10 @@ QString PastaErroValidacao();
 // The signed XML of a note sent without an answer (no connection, no reply): valid, and still to be
 // sent or fetched. `c:\NFe_<cnpj>\sem_resposta\`, created when missing.
 QString PastaSemResposta();
+// `texto` written as `nome` in the folder `pasta` gives (one of the above, made when missing); a folder
+// or file that refuses it is told with its cause and `complemento` (what still holds). False then.
+bool ArquivaNaPasta(const std::function<QString()>& pasta, const QString& nome, const QString& texto,
+                    const QString& complemento = {});
 // CONFIG.AMB_NFE: 1 production, 2 homologation (empty or not a number).
 int AmbienteNFe();
 // The program's end: the library released and the certificate forgotten.

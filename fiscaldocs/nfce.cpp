@@ -3,6 +3,7 @@
 #include "fiscaldocs/nfce.h"
 
 #include "core/dialogos.h"
+#include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
 #include "platform/caminhos.h"
 #include "platform/configuracoes.h"
@@ -32,16 +33,8 @@ QString Aspas(const QString& caminho) {
     return u'"' + caminho + u'"';
 }
 
-const QString FalhaGeracao =
-    QStringLiteral("->Não foi possível gerar o Danfe. Entre em contato com o suporte.");
-
-// The receipt on the printer named in `nomeConfiguracao`, or the default one when it names none that
-// is installed. False when the print could not be made.
-bool ImprimeNaImpressora(DadosNFCe& d, const QString& nomeConfiguracao) {
-    PaginaNFCe(d);
-    const QString nome = Configuracao(nomeConfiguracao).trimmed();
-    QPrinterInfo info = QPrinterInfo::printerInfo(nome);
-    if (nome.isEmpty() || info.isNull()) info = QPrinterInfo::defaultPrinter();
+// The receipt's pages on `info`'s printer; false when the print could not be made.
+bool ImprimeEm(DadosNFCe& d, const QPrinterInfo& info) {
     QPrinter impressora(info, QPrinter::HighResolution);
     impressora.setFullPage(true);
     impressora.setPageLayout(LayoutPaginaNFCe(d, 1));
@@ -61,18 +54,31 @@ bool ImprimeNaImpressora(DadosNFCe& d, const QString& nomeConfiguracao) {
     return p.end();
 }
 
+// The receipt on the printer named in `nomeConfiguracao`, or the default one when it names none that
+// is installed. False, told with the printer's name, when the print could not be made.
+bool ImprimeNaImpressora(DadosNFCe& d, const QString& nomeConfiguracao) {
+    PaginaNFCe(d);
+    const QString nome = Configuracao(nomeConfiguracao).trimmed();
+    QPrinterInfo info = QPrinterInfo::printerInfo(nome);
+    if (nome.isEmpty() || info.isNull()) info = QPrinterInfo::defaultPrinter();
+    if (ImprimeEm(d, info)) return true;
+    MostraMensagem(QStringLiteral("Não foi possível imprimir o Danfe na impressora \"") + info.printerName() +
+                   QStringLiteral("\"."));
+    return false;
+}
+
 bool HaImpressora() {
     if (Lista()) return !Lista()().isEmpty();
     return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-// The PDF written anew (an old one must not pass for this one) and opened when asked.
+// The PDF written anew (an old one must not pass for this one) and opened when asked; a failure told
+// with its cause.
 bool GravaEAbre(DadosNFCe& d, const QString& arquivo, bool mostra) {
-    plataforma::PastaTemp();
+    if (!PreparaPastaDoArquivo(arquivo)) return false;
     QFile::remove(arquivo);
     if (!GravaPdfNFCe(d, arquivo)) {
-        QFile::remove(arquivo);
-        MostraMensagem(FalhaGeracao);
+        AvisaArquivoNaoGravado(arquivo);
         return false;
     }
     if (mostra && plataforma::HaTela() && !plataforma::AbreNoDesktop(arquivo))
@@ -135,8 +141,8 @@ void DanfeNFCeNF(int not_id, bool geraArquivo, bool mostra, bool nomeChave) {
                 Aspas(arquivo));
     } else if (geraArquivo) {
         GravaEAbre(d, ArquivoNFCe(not_id, nomeChave, d.chave), mostra);
-    } else if (!ImprimeNaImpressora(d, QStringLiteral("ImpressoraNFCe"))) {
-        MostraMensagem(FalhaGeracao);
+    } else {
+        ImprimeNaImpressora(d, QStringLiteral("ImpressoraNFCe"));
     }
     // the voucher print is tried even when the receipt failed
     if (!d.comprovanteSeparado.isEmpty())
@@ -151,7 +157,7 @@ void Imprime_na_ImpresoraNFCe(const QStringList& strLinhas, bool geraArquivo, bo
         return;
     }
     if (!HaImpressora()) return;
-    if (!ImprimeNaImpressora(d, QStringLiteral("ImpressoraNFCe"))) MostraMensagem(FalhaGeracao);
+    ImprimeNaImpressora(d, QStringLiteral("ImpressoraNFCe"));
 }
 
 void DefineImpressoraNFCe() {

@@ -8,9 +8,11 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
+#include "core/reivindica_registro.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/danfe.h"
 #include "fiscaldocs/download_documentos.h"
@@ -70,15 +72,76 @@ QString XmlGuardado(int not_id) {
     return linhas.join(u'\n').trimmed();
 }
 
-void GuardaXml(int not_id, const QString& xml) {
-    Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
-                     QString::number(not_id), xml);
+// The note's status as a claim's condition.
+QString StatusE(int status) {
+    return QStringLiteral("coalesce(NOT_STATUS_XML,0)=") + QString::number(status);
 }
 
-void GravaStatus(int not_id, int status) {
-    Bdfb->ExecSQL(QStringLiteral("update NOTAS set NOT_STATUS_XML=") + QString::number(status) +
-                  QStringLiteral(" where NOT_ID=") + QString::number(not_id));
+// One write of the note, all or nothing: `colunas` (an update's SET part; none only claims) and, when not
+// empty, its XML, on the row still in the state `estado` says (the Transmitindo this workstation claimed,
+// the status it read). False, nothing written and `recusa` told, when another workstation moved the note
+// on meanwhile; false, told, when the XML could not be stored whole.
+bool GravaNaNota(int not_id, const QString& estado, const QString& colunas, const QString& xml,
+                 const QString& recusa = MsgRespostaNaoGravada) {
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Reivindica(QStringLiteral("update NOTAS set ") +
+                         (colunas.isEmpty() ? QStringLiteral("NOT_STATUS_XML=NOT_STATUS_XML") : colunas) +
+                         QStringLiteral(" where NOT_ID=") + QString::number(not_id) +
+                         QStringLiteral(" and ") + estado,
+                     recusa);
+        if (xml.isEmpty()) return;
+        Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                         QString::number(not_id), xml);
+        // a store that failed was told and undoes the whole; one the gateway refused as too large keeps
+        // the older text, which must not pass for this one
+        if (t.Condenada()) return;
+        if (XmlGuardado(not_id) != LinhasDoTexto(xml).join(u'\n').trimmed())
+            t.Recusa(
+                QStringLiteral("O XML da nota não pôde ser guardado no banco de dados. Nada foi gravado."));
+    });
 }
+
+// The note held by this workstation while it sends it: its status moved from `de` to Transmitindo (with
+// `alemDisso`, more columns of the same SET) by a claim committed at once, so that another workstation's
+// send is refused while this one talks to the authority; the status goes back to `de` on every way out
+// that recorded no outcome.
+class EnvioReivindicado {
+public:
+    EnvioReivindicado(int not_id, int de, const QString& alemDisso = {}) : not_id_(not_id), de_(de) {
+        obtido_ = EmTransacao([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update NOTAS set NOT_STATUS_XML=") +
+                             QString::number(StatusXML::Transmitindo) + alemDisso +
+                             QStringLiteral(" where NOT_ID=") + QString::number(not_id) +
+                             QStringLiteral(" and ") + StatusE(de),
+                         MsgNotaEmTransmissaoOutraEstacao);
+        });
+    }
+    ~EnvioReivindicado() {
+        if (!obtido_ || concluido_) return;
+        try {
+            EmTransacao([this](TransacaoBanco& t) {
+                t.Executa(QStringLiteral("update NOTAS set NOT_STATUS_XML=") + QString::number(de_) +
+                          QStringLiteral(" where NOT_ID=") + QString::number(not_id_) +
+                          QStringLiteral(" and ") + StatusE(StatusXML::Transmitindo));
+            });
+        } catch (...) {
+            // a way out already under way: the gateway has told what failed
+        }
+    }
+    EnvioReivindicado(const EnvioReivindicado&) = delete;
+    EnvioReivindicado& operator=(const EnvioReivindicado&) = delete;
+
+    bool Obtido() const { return obtido_; }
+    // The authority's answer recorded moved the note on.
+    void Concluido() { concluido_ = true; }
+    // The condition of every write made while it is held.
+    static QString Estado() { return StatusE(StatusXML::Transmitindo); }
+
+private:
+    int not_id_, de_;
+    bool obtido_ = false;
+    bool concluido_ = false;
+};
 
 // The authority's date-time ("2024-03-06T09:00:00-03:00") by its yyyy-mm-dd hh:nn:ss positions, as an
 // SQL literal; null when it can't be read.
@@ -89,27 +152,28 @@ QString DataHoraProtocoloSQL(const QString& texto) {
     return d.isValid() ? DataHoraSQL(d) : QStringLiteral("null");
 }
 
-void GravaAutorizacao(int not_id, const QString& protocolo, const QString& dataHora, const QString& chave) {
-    Bdfb->ExecSQL(QStringLiteral("update NOTAS set NOT_STATUS_XML=") +
-                  QString::number(StatusXML::Autorizada) + QStringLiteral(",NOT_PROTOCOLO_NFE=") +
-                  TextoSQL(CortaTexto(protocolo.trimmed(), 30)) + QStringLiteral(",NOT_PROTOCOLO_NFE_DH=") +
-                  DataHoraProtocoloSQL(dataHora) + QStringLiteral(",NOT_CHAVE_NFE=") +
-                  TextoSQL(SoNumeros(chave)) + QStringLiteral(" where NOT_ID=") + QString::number(not_id));
+// The columns of an authorisation.
+QString ColunasAutorizacao(const QString& protocolo, const QString& dataHora, const QString& chave) {
+    return QStringLiteral("NOT_STATUS_XML=") + QString::number(StatusXML::Autorizada) +
+           QStringLiteral(",NOT_PROTOCOLO_NFE=") + TextoSQL(CortaTexto(protocolo.trimmed(), 30)) +
+           QStringLiteral(",NOT_PROTOCOLO_NFE_DH=") + DataHoraProtocoloSQL(dataHora) +
+           QStringLiteral(",NOT_CHAVE_NFE=") + TextoSQL(SoNumeros(chave));
+}
+
+QString ColunaStatus(int status) {
+    return QStringLiteral("NOT_STATUS_XML=") + QString::number(status);
 }
 
 // The XML of a refused, denied or unanswered send, kept for the support: a send nobody answered is a
 // valid note still to be sent, kept apart from the ones the authority refused.
 void GuardaNaoAutorizada(const QString& chave, const QString& xml, int cStat) {
-    const QString pasta = cStat >= SituacaoNFe::FalhaDaBiblioteca ? PastaSemResposta() : PastaErroValidacao();
-    const QString arquivo = pasta + chave + QStringLiteral("-nfe.xml");
-    if (!SalvaTextoArquivo(arquivo, xml)) AvisaArquivoNaoGravado(arquivo);
+    ArquivaNaPasta(cStat >= SituacaoNFe::FalhaDaBiblioteca ? PastaSemResposta : PastaErroValidacao,
+                   chave + QStringLiteral("-nfe.xml"), xml);
 }
 
 void ArquivaAutorizada(int not_id, const QString& chave, const QString& xml) {
-    const QString arquivo = TModNotaClass::PastaNFE(not_id) + chave + QStringLiteral("-nfe.xml");
-    if (!SalvaTextoArquivo(arquivo, xml))
-        AvisaArquivoNaoGravado(arquivo,
-                               QStringLiteral("A nota autorizada continua guardada no banco de dados."));
+    ArquivaNaPasta([not_id] { return TModNotaClass::PastaNFE(not_id); }, chave + QStringLiteral("-nfe.xml"),
+                   xml, QStringLiteral("A nota autorizada continua guardada no banco de dados."));
 }
 
 // The authority's message, or why there is none (the user must learn why the note was not authorised).
@@ -163,13 +227,16 @@ void ImprimeRecibo(int not_id) {
     }
 }
 
-// The answer of a synchronous NFC-e send, for the first send and for the later send of an offline one.
-bool TrataEnvioSincrono(int not_id, const QString& chave, const QString& enviado, const QString& autorizado,
-                        int cStat, const QString& mensagem, const QString& protocolo, const QString& dataHora,
-                        bool imprime) {
+// The answer of a synchronous NFC-e send, for the first send and for the later send of an offline one,
+// recorded on the note `envio` holds.
+bool TrataEnvioSincrono(EnvioReivindicado& envio, int not_id, const QString& chave, const QString& enviado,
+                        const QString& autorizado, int cStat, const QString& mensagem,
+                        const QString& protocolo, const QString& dataHora, bool imprime) {
     if (Autorizou(cStat) && !autorizado.isEmpty()) {
-        GravaAutorizacao(not_id, protocolo, dataHora, chave);
-        GuardaXml(not_id, autorizado);
+        if (!GravaNaNota(not_id, EnvioReivindicado::Estado(), ColunasAutorizacao(protocolo, dataHora, chave),
+                         autorizado))
+            return false;
+        envio.Concluido();
         ArquivaAutorizada(not_id, chave, autorizado);
         if (imprime) ImprimeRecibo(not_id);
         return true;
@@ -177,7 +244,8 @@ bool TrataEnvioSincrono(int not_id, const QString& chave, const QString& enviado
     // without an answer the library returns nothing: the signed note is what support needs
     GuardaNaoAutorizada(chave, autorizado.isEmpty() ? enviado : autorizado, cStat);
     if (cStat < SituacaoNFe::FalhaDaBiblioteca && SituacaoNFe::Denegacoes.count(cStat)) {
-        GravaStatus(not_id, StatusXML::Denegada);
+        if (GravaNaNota(not_id, EnvioReivindicado::Estado(), ColunaStatus(StatusXML::Denegada), {}))
+            envio.Concluido();
         MostraDenegacao(mensagem);
     } else {
         MostraRecusa(cStat, mensagem);
@@ -192,10 +260,12 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
     QString sigla;
     if (nota.NFCe() && !nota.Offline() && !ServicoNFCeEmOperacao(sigla)) return false;
 
-    // The state's wall clock, which the XML sends with the state's offset, whatever the server's zone.
+    // The state's wall clock, which the XML sends with the state's offset, whatever the server's zone;
+    // written with the claim, so that only the workstation that sends the note dates it.
     const QString agora = DataHoraSQL(Bdfb->AgoraNaUF(UFEmpresa));
-    Bdfb->ExecSQL(QStringLiteral("update NOTAS set NOT_DH=") + agora + QStringLiteral(",NOT_DH_EMI=") +
-                  agora + QStringLiteral(" where NOT_ID=") + QString::number(not_id));
+    EnvioReivindicado envio(not_id, StatusXML::Confirmada,
+                            QStringLiteral(",NOT_DH=") + agora + QStringLiteral(",NOT_DH_EMI=") + agora);
+    if (!envio.Obtido()) return false;
 
     QStringList linhas;
     int ambiente = 2;
@@ -225,9 +295,8 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
         if (!ServicoNFeEmOperacao(sigla)) return false;
     }
 
-    GuardaXml(not_id, xml);
-    if (XmlGuardado(not_id).isEmpty()) {
-        MostraMensagem(QStringLiteral("XML mal formado.\r") + NaoGerada);
+    // Kept before it leaves: what is fetched, or sent later, is what was signed.
+    if (!GravaNaNota(not_id, EnvioReivindicado::Estado(), {}, xml)) {
         GuardaNaoAutorizada(chave, xml, 0);
         return false;
     }
@@ -237,7 +306,9 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
     if (nota.NFCe() && nota.Offline()) {
         TTab_NOTAS_WS_LOG::Insert(not_id, codigoAssinatura, QStringLiteral("AssinarNFCe"), {}, {}, xml, {},
                                   mensagemAssinatura);
-        GravaStatus(not_id, StatusXML::Enviada);
+        if (!GravaNaNota(not_id, EnvioReivindicado::Estado(), ColunaStatus(StatusXML::Enviada), {}))
+            return false;
+        envio.Concluido();
         ImprimeRecibo(not_id);
         return true;
     }
@@ -249,7 +320,8 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
                                                             cStat, mensagem, protocolo, dataHora);
         TTab_NOTAS_WS_LOG::Insert(not_id, cStat, QStringLiteral("EnviaNFSincrono"), protocolo, dataHora,
                                   autorizado, retorno, mensagem);
-        return TrataEnvioSincrono(not_id, chave, xml, autorizado, cStat, mensagem, protocolo, dataHora, true);
+        return TrataEnvioSincrono(envio, not_id, chave, xml, autorizado, cStat, mensagem, protocolo, dataHora,
+                                  true);
     }
 
     QString recibo;
@@ -257,13 +329,15 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
                                                   mensagem, recibo, dataHora);
     TTab_NOTAS_WS_LOG::Insert(not_id, cStat, QStringLiteral("EnviaNFe2G"), recibo, dataHora, resultado,
                               retorno, mensagem);
-    // without a receipt there is nothing to fetch later
+    // without a receipt there is nothing to fetch later; the XML as the library signed it is what the
+    // protocol is joined to
     if (cStat == SituacaoNFe::LoteRecebido && !recibo.trimmed().isEmpty()) {
-        Bdfb->ExecSQL(QStringLiteral("update NOTAS set NOT_STATUS_XML=") +
-                      QString::number(StatusXML::Enviada) + QStringLiteral(",NOT_RECIBO_NFE=") +
-                      TextoSQL(CortaTexto(recibo.trimmed(), 30)) + QStringLiteral(" where NOT_ID=") +
-                      QString::number(not_id));
-        GuardaXml(not_id, xml);
+        if (!GravaNaNota(not_id, EnvioReivindicado::Estado(),
+                         ColunaStatus(StatusXML::Enviada) + QStringLiteral(",NOT_RECIBO_NFE=") +
+                             TextoSQL(CortaTexto(recibo.trimmed(), 30)),
+                         xml))
+            return false;
+        envio.Concluido();
         return true;
     }
     GuardaNaoAutorizada(chave, xml, cStat);
@@ -302,15 +376,16 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
         const QString chave = ChaveDaNota(not_id);
 
         if (Autorizou(cStat) && !autorizado.isEmpty()) {
-            GravaAutorizacao(not_id, protocolo.trimmed().left(15), dataHora, chave);
-            GuardaXml(not_id, autorizado);
+            if (!GravaNaNota(not_id, StatusE(StatusXML::Enviada),
+                             ColunasAutorizacao(protocolo.trimmed().left(15), dataHora, chave), autorizado))
+                return false;
             ArquivaAutorizada(not_id, chave, autorizado);
             if (!nota.pedidoAutomatico) Danfe(not_id, false, mostraDanfe, false, false, false);
             return true;
         }
         if (cStat < SituacaoNFe::FalhaDaBiblioteca && SituacaoNFe::Denegacoes.count(cStat)) {
             GuardaNaoAutorizada(chave, enviado, cStat);
-            GravaStatus(not_id, StatusXML::Denegada);
+            GravaNaNota(not_id, StatusE(StatusXML::Enviada), ColunaStatus(StatusXML::Denegada), {});
             MostraDenegacao(mensagem);
             return false;
         }
@@ -336,10 +411,8 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
         }
         // A rejected batch is finished at the authority: the note goes back to be corrected and sent
         // again, the rejection staying in the call log.
-        Bdfb->ExecSQL(QStringLiteral("update NOTAS set NOT_STATUS_XML=") +
-                      QString::number(StatusXML::Confirmada) +
-                      QStringLiteral(",NOT_RECIBO_NFE=null where NOT_ID=") + QString::number(not_id) +
-                      QStringLiteral(" and NOT_STATUS_XML=") + QString::number(StatusXML::Enviada));
+        GravaNaNota(not_id, StatusE(StatusXML::Enviada),
+                    ColunaStatus(StatusXML::Confirmada) + QStringLiteral(",NOT_RECIBO_NFE=null"), {});
         MostraMensagem(QStringLiteral("Nota Rejeitada. \r\r") + Motivo(mensagem, cStat));
         return false;
     }
@@ -347,12 +420,17 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
 
 bool TModNotaTransmissao::TransmiteNfceOff(int not_id) {
     const NotaTransmissao nota = LeNota(not_id);
-    if (!nota.NFCe() || !nota.Offline() || nota.status != StatusXML::Enviada) return false;
+    // Only a signed off-line NFC-e waits here; one that another workstation is sending is refused, told,
+    // by the claim below.
+    if (!nota.NFCe() || !nota.Offline()) return false;
+    if (nota.status != StatusXML::Enviada && nota.status != StatusXML::Transmitindo) return false;
     QString sigla;
     // Signed and printed when it was issued off-line: only the sending waits.
     if (!ServicoNFCeEmOperacao(sigla,
                                QStringLiteral("A NFC-e já foi gerada e continua pendente de transmissão.")))
         return false;
+    EnvioReivindicado envio(not_id, StatusXML::Enviada);
+    if (!envio.Obtido()) return false;
 
     QString xml = XmlGuardado(not_id);
     const int ambiente = AmbienteNFe();
@@ -368,7 +446,7 @@ bool TModNotaTransmissao::TransmiteNfceOff(int not_id) {
     TTab_NOTAS_WS_LOG::Insert(not_id, cStat, QStringLiteral("EnviaNFSincrono"), protocolo, dataHora,
                               autorizado, retorno, mensagem);
     // the receipt was printed when the note was signed
-    return TrataEnvioSincrono(not_id, ChaveDaNota(not_id), xml, autorizado, cStat, mensagem, protocolo,
+    return TrataEnvioSincrono(envio, not_id, ChaveDaNota(not_id), xml, autorizado, cStat, mensagem, protocolo,
                               dataHora, false);
 }
 
@@ -411,7 +489,20 @@ int TModNotaTransmissao::ConsultaStatusNF(int not_id, QString& msgResultado, boo
     const QString nProt = ValorTagXML(doProtocolo, QStringLiteral("nProt"));
     const QString dh = ValorTagXML(doProtocolo, QStringLiteral("dhRecbto"));
     if (nProt.isEmpty() || (nota.status == StatusXML::Autorizada && !nota.protocolo.isEmpty())) return cStat;
-    GravaAutorizacao(not_id, nProt, dh, chave);
+    // the workstation sending it records the authorised XML with the protocol
+    if (nota.status == StatusXML::Transmitindo) {
+        if (!silencioso)
+            MostraMensagem(
+                QStringLiteral("A nota está sendo transmitida em outra estação. O protocolo não foi "
+                               "salvo."));
+        return cStat;
+    }
+    // on the note as it was read: its status and protocol
+    if (!GravaNaNota(not_id,
+                     StatusE(nota.status) + QStringLiteral(" and coalesce(trim(NOT_PROTOCOLO_NFE),'')=") +
+                         TextoSQL(nota.protocolo),
+                     ColunasAutorizacao(nProt, dh, chave), {}, MsgRegistroMudouOutraEstacao))
+        return cStat;
     if (!silencioso) {
         const QDateTime d =
             QDateTime::fromString(dh.left(10) + u' ' + dh.mid(11, 8), QStringLiteral("yyyy-MM-dd hh:mm:ss"));

@@ -27,8 +27,20 @@ namespace StatusXML {
 constexpr int Confirmada = 1;
 constexpr int Enviada = 2; // NF-e batch received, or NFC-e signed offline waiting to be sent
 constexpr int Autorizada = 3;
+// Held by the workstation that is sending it, from its claim until the authority's answer is recorded
+// (or the note goes back to what it was): no other workstation sends it meanwhile.
+constexpr int Transmitindo = 4;
 constexpr int Denegada = 8;
 } // namespace StatusXML
+
+// The refusal of a send of a note that another workstation is sending or has sent.
+inline const QString MsgNotaEmTransmissaoOutraEstacao = QStringLiteral(
+    "Esta nota já está sendo transmitida, ou já foi transmitida, em outra estação. Nada foi enviado.");
+// The authority's answer that could not be recorded because the note changed meanwhile.
+inline const QString MsgRespostaNaoGravada =
+    QStringLiteral("A situação da nota foi alterada em outra estação durante a comunicação com a SEFAZ: a "
+                   "resposta não foi gravada na nota (ela fica no registro das comunicações). Consulte a "
+                   "situação da nota.");
 
 // Milliseconds between two queries of a batch still in process (the note screen's three seconds).
 extern int IntervaloBuscaLoteMs;
@@ -39,14 +51,17 @@ class TModNotaTransmissao {
 public:
     TModNotaTransmissao() = delete;
 
-    // Transmits one note at NOT_STATUS_XML 1. True when the NF-e batch was received (status 2), the
-    // NFC-e authorised (3) or signed in offline contingency (2). `modoOff` comes from the note screen;
-    // an NFC-e goes offline by its NOT_CONTINGENCIA alone.
+    // Transmits one note at NOT_STATUS_XML 1, claimed for the send (Transmitindo) together with its new
+    // date: a note another workstation claimed or sent meanwhile is refused
+    // (MsgNotaEmTransmissaoOutraEstacao) before anything is built or sent. True when the NF-e batch was
+    // received (status 2), the NFC-e authorised (3) or signed in offline contingency (2). `modoOff` comes
+    // from the note screen; an NFC-e goes offline by its NOT_CONTINGENCIA alone.
     static bool NFE3(int not_id, bool modoOff = false);
     // The result of a sent NF-e batch; `vez` counts the queries (from 1), `mostraDanfe` opens the DANFE.
-    // True when the note was authorised.
+    // True when the note was authorised. What is recorded claims the note still at status 2.
     static bool BuscaNFE3(int not_id, int vez = 1, bool mostraDanfe = true);
-    // Sends one NFC-e signed in offline contingency (model 65, "S", status 2); true when authorised.
+    // Sends one NFC-e signed in offline contingency (model 65, "S", status 2), claimed for the send as
+    // NFE3 claims it; true when authorised.
     static bool TransmiteNfceOff(int not_id);
     // The NFC-e waiting for the authority: signed offline and not sent, or numbered without their XML
     // (a send that stopped before it, as one without the security code did); oldest first.

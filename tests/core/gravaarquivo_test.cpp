@@ -21,11 +21,23 @@
 
 #include <gtest/gtest.h>
 
+#include <xlsxwriter.h>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// Every entry of a folder, hidden ones and folders too.
+QStringList Entradas(const QString& pasta) {
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The same as one readable text, for the failures.
+std::string ListaEntradas(const QString& pasta) {
+    return Entradas(pasta).join(u'|').toStdString();
+}
 
 QByteArray LeBytes(const QString& arquivo) {
     QFile f(arquivo);
@@ -346,6 +358,128 @@ TEST(CausaDaRecusa, NomeQueNaoServeDizPorQueEmPortugues) {
     EXPECT_EQ(CausaFalhaGravacao(),
               QStringLiteral("Há um atalho (link) no lugar do arquivo ou da pasta; ele não foi seguido."));
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"comum.txt"});
+}
+
+// A workbook as the spreadsheet library writes it: by the name it is given, opened anew.
+bool EscrevePlanilha(const QString& caminho) {
+    const QByteArray nome = QFile::encodeName(caminho);
+    lxw_workbook* livro = workbook_new(nome.constData());
+    if (!livro) return false;
+    worksheet_write_string(workbook_add_worksheet(livro, nullptr), 0, 0, "planilha", nullptr);
+    return workbook_close(livro) == LXW_NO_ERROR;
+}
+
+// A link swapped in, while the library builds the workbook, under the temporary's name or under the final
+// name: the file the link points at stays as it was, and what the writer says is true (the workbook in the
+// link's place, or the link refused and not followed, the older file kept).
+TEST(TemporarioAoLado, LinkTrocadoDuranteAPlanilhaNaoESeguido) {
+    const struct {
+        const char* caso;
+        bool noTemporario; // else under the final name
+        bool grava;
+    } casos[] = {
+        {"link no nome do temporario", true, false},
+        {"link no nome final", false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir pasta;
+        const QString alvo = pasta.filePath(QStringLiteral("planilha.xlsx"));
+        const QString vitima = pasta.filePath(QStringLiteral("vitima.txt"));
+        ASSERT_TRUE(GravaArquivo(vitima, "intocada"));
+        ASSERT_TRUE(GravaArquivo(alvo, "anterior"));
+        QString trocado;
+        const bool gravou = GravaArquivoPorCaminho(alvo, [&](const QString& caminho) {
+            // Another program takes the name away and puts a link there.
+            for (const QString& nome : Entradas(pasta.path()))
+                if (c.noTemporario
+                        ? nome.startsWith(QStringLiteral("planilha.xlsx.")) && nome.endsWith(".parcial")
+                        : nome == QStringLiteral("planilha.xlsx"))
+                    trocado = pasta.filePath(nome);
+            if (trocado.isEmpty() || ::unlink(QFile::encodeName(trocado).constData()) != 0 ||
+                !QFile::link(vitima, trocado))
+                trocado.clear();
+            return EscrevePlanilha(caminho);
+        });
+        ASSERT_FALSE(trocado.isEmpty());
+        EXPECT_EQ(LeBytes(vitima), QByteArray("intocada"));
+        EXPECT_EQ(gravou, c.grava);
+        EXPECT_FALSE(QFileInfo(alvo).isSymLink());
+        if (c.grava) {
+            EXPECT_TRUE(LeBytes(alvo).startsWith("PK\x03\x04"));
+        } else {
+            EXPECT_EQ(LeBytes(alvo), QByteArray("anterior"));
+            EXPECT_EQ(CausaFalhaGravacao(),
+                      QStringLiteral("Há um atalho (link) no lugar do arquivo ou da pasta; "
+                                     "ele não foi seguido."));
+            // No temporary is left; the link is not this program's (it may stay or go).
+            QStringList resto = Entradas(pasta.path());
+            resto.removeAll(QFileInfo(trocado).fileName());
+            EXPECT_EQ(resto.join(u'|').toStdString(), "planilha.xlsx|vitima.txt");
+        }
+    }
+}
+
+// A name the folder takes (up to 255 bytes, accents counting two) is written by every writer, however long
+// the temporary's ending makes the temporary's name; one beyond it is refused up front, told as too long,
+// and nothing is left in the folder.
+TEST(CausaDaRecusa, NomeLongoGravadoOuRecusadoPeloSeuTamanho) {
+    const QString longoDemais = QStringLiteral("O nome do arquivo ou da pasta é longo demais.");
+    const struct {
+        const char* caso;
+        QString nome;
+        bool cabe;
+    } casos[] = {
+        {"240 bytes", QString(236, u'n') + QStringLiteral(".txt"), true},
+        {"240 bytes com acentos", QString(118, u'ç') + QStringLiteral(".txt"), true},
+        {"255 bytes", QString(251, u'n') + QStringLiteral(".txt"), true},
+        {"256 bytes", QString(252, u'n') + QStringLiteral(".txt"), false},
+    };
+    QTemporaryDir fora;
+    const QString origem = fora.filePath(QStringLiteral("origem.txt"));
+    ASSERT_TRUE(GravaArquivo(origem, QByteArray("copiado")));
+    const struct {
+        const char* escritor;
+        std::function<bool(const QString& arquivo, const QString& causa)> grava;
+    } escritores[] = {
+        {"bytes", [](const QString& a, const QString&) { return GravaArquivo(a, "bytes"); }},
+        {"texto",
+         [](const QString& a, const QString&) { return SalvaListaArquivo(a, {QStringLiteral("x")}); }},
+        {"copia", [&](const QString& a, const QString&) { return CopiaArquivo(origem, a); }},
+        {"pdf", [](const QString& a, const QString&) { return GravaArquivoPorDispositivo(a, EscrevePdf); }},
+        {"por caminho",
+         [](const QString& a, const QString&) { return GravaArquivoPorCaminho(a, EscrevePlanilha); }},
+        {"planilha",
+         [](const QString& a, const QString& causa) {
+             if (!causa.isEmpty())
+                 Roteiro().EsperaMensagem(QStringLiteral("Erro ao gerar planilha.\r\r") + causa);
+             TPlanilha p(QStringLiteral("N"));
+             p.AddRegistro({QStringLiteral("item")});
+             return !p.Gerar(a.chopped(5), false).isEmpty();
+         }},
+        {"pasta feita ao lado",
+         [](const QString& a, const QString&) {
+             const QString feita = CriaPastaAoLado(a);
+             return !feita.isEmpty() && RenomeiaPastaFeita(feita, a);
+         }},
+    };
+    for (const auto& e : escritores)
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(e.escritor) + ", " + c.caso);
+            QTemporaryDir pasta;
+            // the spreadsheet writer adds its own extension
+            const QString nome =
+                e.escritor == std::string("planilha") ? c.nome.chopped(5) + QStringLiteral(".xlsx") : c.nome;
+            Roteiro().Limpa();
+            EXPECT_EQ(e.grava(pasta.filePath(nome), c.cabe ? QString() : longoDemais), c.cabe);
+            EXPECT_FALSE(Roteiro().Pendentes());
+            if (c.cabe) {
+                EXPECT_EQ(ListaEntradas(pasta.path()), nome.toStdString());
+            } else {
+                EXPECT_EQ(CausaFalhaGravacao().toStdString(), longoDemais.toStdString());
+                EXPECT_EQ(ListaEntradas(pasta.path()), "");
+            }
+        }
 }
 
 } // namespace

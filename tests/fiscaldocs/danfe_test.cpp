@@ -6,12 +6,14 @@
 #include "tests/fiscaldocs/xml_nota_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 #include "tests/support/limpeza_teste.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -366,15 +368,51 @@ TEST_F(DanfeNota, PdfComUmaPaginaPorBlocoDeLinhas) {
     EXPECT_TRUE(pagina.save(QDir::temp().filePath(QStringLiteral("danfe_pagina1.png"))));
 }
 
-TEST_F(DanfeNota, FalhaAoGravarAvisaOSuporte) {
+// A DANFE that can't be written (a folder in its place, a read-only or full disk) is told with the file
+// and the real cause, and nothing passes for it.
+TEST_F(DanfeNota, FalhaAoGravarDizACausa) {
     Venda(12);
     const QString arquivo = ArquivoDanfe(12, false, false, {});
+    const struct {
+        const char* caso;
+        const CasoRecusa* disco; // null: a folder where the file should go
+        const char* causa;
+    } casos[] = {
+        {"pasta no lugar do arquivo", nullptr, "Há uma pasta com o nome do arquivo."},
+        {"disco cheio", &CasosRecusa[0], "Não há espaço no disco."},
+        {"pasta somente leitura", &CasosRecusa[1], "A pasta não permite gravação."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(arquivo);
+        std::unique_ptr<DiscoPequeno> disco;
+        if (c.disco) {
+            disco = std::make_unique<DiscoPequeno>(plataforma::PastaTemp());
+            if (!disco->Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+            PreparaRecusa(*disco, *c.disco, QStringLiteral("outro.pdf"), "anterior");
+        } else {
+            QDir().mkpath(arquivo);
+        }
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo +
+                                 QStringLiteral(".\r\r") + QString::fromUtf8(c.causa));
+        Danfe(12, false, true, false, false, false);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().Mensagens().size(), 1);
+        if (disco) EXPECT_EQ(disco->Arquivos(), QStringList{QStringLiteral("outro.pdf")});
+        disco.reset();
+        if (!c.disco) ApagaPastaVaziaTeste(arquivo);
+    }
+}
+
+// A name the folder takes, however long (240 bytes here), is written whole.
+TEST_F(DanfeNota, NomeDe240BytesGravadoInteiro) {
+    Venda(13);
+    const QString arquivo = plataforma::PastaTemp() + u'/' + QString(236, u'd') + QStringLiteral(".pdf");
     QFile::remove(arquivo);
-    QDir().mkpath(arquivo); // a folder where the file should go: the PDF can't be written
-    Roteiro().EsperaMensagem(
-        QStringLiteral("->Não foi possível gerar o Danfe. Entre em contato com o suporte."));
-    Danfe(12, false, true, false, false, false);
-    ApagaPastaVaziaTeste(arquivo);
+    ASSERT_TRUE(GravaPdfDanfe(Dados(13), arquivo));
+    EXPECT_EQ(PaginasDoPdf(arquivo), 1);
+    QFile::remove(arquivo);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QRegularExpression>
@@ -326,6 +328,46 @@ TEST_F(DownloadDocumentos, DocumentoAcimaDoLimiteFicaSemXML) {
     EXPECT_EQ(r.gravados, 2);
     EXPECT_TRUE(ValorTeste(QStringLiteral("select DFE_XML from DFE where DFE_NSU=2")).isNull());
     EXPECT_EQ(Xml(3), QString::fromUtf8(ResNFe));
+}
+
+// A document whose XML can't be stored leaves no row behind, even when nothing could be taken back
+// afterwards: its NSU is not passed over, and the next download asks for it again.
+TEST_F(DownloadDocumentos, XmlQueNaoSeGuardaNaoDeixaLinhaNemPulaONSU) {
+    LinhaAntiga(40, 5);
+    sefaz().Responde(
+        40, Resposta(138, "Documento(s) localizado(s)", 41, 41, {{41, "resNFe_v1.01.xsd", DocZip(ResNFe)}}));
+    const FalhaNaLinha falha(QStringLiteral("DFE"), 1, QStringLiteral("update or delete"));
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Erro ao armazenar texto."));
+    const ResultadoConsultaDFe r = ConsultaDFe();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(r.situacao, Situacao::Interrompida);
+    EXPECT_EQ(r.mensagem, QStringLiteral("NSU 41: erro ao armazenar o XML do documento."));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from DFE where DFE_NSU=41")), 0);
+    EXPECT_EQ(UltimoNSUGuardado(), QStringLiteral("40"));
+}
+
+// A document another workstation stores after this one looked for it is counted as repeated, silently,
+// and the other workstation's row stays as it stored it.
+TEST_F(DownloadDocumentos, DuasEstacoesGuardamOMesmoNSUSemErro) {
+    LinhaAntiga(50, 5);
+    sefaz().Responde(50, Resposta(138, "Documento(s) localizado(s)", 52, 52,
+                                  {{51, "resNFe_v1.01.xsd", DocZip(ResNFe)},
+                                   {52, "resEvento_v1.01.xsd", DocZip(ResEvento)}}));
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        Bdfb->ExecSQL(QStringLiteral("insert into DFE(DFE_NSU,DFE_DH,DFE_SCHEMA)values(51,current_timestamp,"
+                                     "'procNFe_v4.00.xsd')"));
+    });
+    Roteiro().Limpa();
+    const ResultadoConsultaDFe r = ConsultaDFe();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(Roteiro().Mensagens().isEmpty()) << Roteiro().Mensagens().join(u'|').toStdString();
+    EXPECT_EQ(r.situacao, Situacao::Concluida);
+    EXPECT_EQ(r.repetidos, 1);
+    EXPECT_EQ(r.gravados, 1);
+    EXPECT_EQ(Schema(51), QStringLiteral("procNFe_v4.00.xsd"));
+    EXPECT_EQ(Xml(52), QString::fromUtf8(ResEvento));
 }
 
 } // namespace

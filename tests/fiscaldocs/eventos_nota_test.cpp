@@ -9,6 +9,8 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -422,6 +424,103 @@ TEST_F(EventosNota, SemBibliotecaNadaSai) {
     EXPECT_EQ(Inteiro("select count(*) from NOTAS_WS_LOG where NOT_ID=9950"), 0);
     EXPECT_EQ(Status(9950), 3);
     EXPECT_FALSE(QFileInfo::exists(ArquivoCancelamento(9950, chave)));
+}
+
+// A letter the authority registered is recorded whole or not at all: when storing its text fails, no row
+// without its text or event stays, and the user learns that the authority holds it and where its event
+// is kept (the call log).
+TEST_F(EventosNota, CartaDeCorrecaoGravadaInteiraOuNada) {
+    const QString chave = NotaAutorizada(9960);
+    sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave, "110110"));
+    {
+        const FalhaNaLinha falha(QStringLiteral("NOTAS_CCE"), 1, QStringLiteral("update"));
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(QStringLiteral("Erro ao armazenar texto."));
+        Roteiro().EsperaMensagem(QStringLiteral("A Carta de Correção foi registrada pela SEFAZ (protocolo "
+                                                "129240000000010), mas não foi gravada no banco de dados."));
+        EXPECT_FALSE(TModNotaEventos::EnviaCCe3(9960, QStringLiteral("Corrige o endereco de entrega")));
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(Inteiro("select count(*) from NOTAS_CCE where NOT_ID=9960"), 0);
+    EXPECT_EQ(Log(9960, "EnviaCCe2G"), 1);
+}
+
+// An entry of the call log is whole or absent: when one of its replies can't be stored, no entry without
+// them stays, and what the call did (the cancellation) is recorded all the same.
+TEST_F(EventosNota, RegistroDaComunicacaoInteiroOuNada) {
+    const QString chave = NotaAutorizada(9961);
+    sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave));
+    const FalhaNaLinha falha(QStringLiteral("NOTAS_WS_LOG"), 1, QStringLiteral("update"));
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Erro ao armazenar texto."));
+    Roteiro().EsperaMensagem(QStringLiteral("Cancelamento Homologado."));
+    EXPECT_TRUE(TModNotaEventos::CancelaNFE3(9961));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Inteiro("select count(*) from NOTAS_WS_LOG where NOT_ID=9961"), 0);
+    EXPECT_EQ(Status(9961), 7);
+}
+
+// Two workstations write a letter for one note at once: both ask the authority for the next number; the
+// one that records it first keeps it, the other is refused (and told the authority holds its letter), and
+// no number is recorded twice.
+TEST_F(EventosNota, DuasEstacoesCartasDaMesmaNotaNaoRepetemASequencia) {
+    const QString chave = NotaAutorizada(9962);
+    sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave, "110110"));
+    SegundaEstacao b;
+    bool outra = false;
+    Roteiro().Limpa();
+    // the other one records its letter while this one has the authority's answer in hand
+    b.AntesDaEscrita(
+        [&] { outra = TModNotaEventos::EnviaCCe3(9962, QStringLiteral("Carta da outra estacao")); });
+    Roteiro().EsperaMensagem(QStringLiteral("135 - Evento registrado"));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A Carta de Correção de sequência 1 desta nota já foi gravada em outra estação."));
+    Roteiro().EsperaMensagem(QStringLiteral("A Carta de Correção foi registrada pela SEFAZ"));
+    EXPECT_FALSE(TModNotaEventos::EnviaCCe3(9962, QStringLiteral("Carta desta estacao")));
+    EXPECT_TRUE(outra);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Inteiro("select count(*) from NOTAS_CCE where NOT_ID=9962"), 1);
+    EXPECT_EQ(Texto("select cast(CCE_TEXTO as varchar(1000)) from NOTAS_CCE where NOT_ID=9962"),
+              QStringLiteral("Carta da outra estacao"));
+}
+
+// An event's outcome is recorded on the note only as it was read before the request: a note another
+// workstation changed meanwhile (authorised, cancelled) is never written over, and the user is told.
+TEST_F(EventosNota, DuasEstacoesEventoNaoPassaPorCimaDaNotaMudada) {
+    const QString recusa = QStringLiteral("A situação da nota foi alterada em outra estação durante a "
+                                          "comunicação com a SEFAZ");
+    const struct {
+        const char* caso;
+        int status;   // the note as this workstation reads it
+        int outra;    // what the other workstation makes of it meanwhile
+        bool cancela; // else disables the number
+    } casos[] = {
+        {"inutilizacao de nota que a outra autorizou", 1, 3, false},
+        {"cancelamento de nota que a outra inutilizou", 3, 9, true},
+    };
+    int nota = 9970;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++nota;
+        const QString chave = NotaAutorizada(nota);
+        ExecutaTeste(
+            QStringLiteral("update NOTAS set NOT_STATUS_XML=%1 where NOT_ID=%2").arg(c.status).arg(nota));
+        if (c.cancela)
+            sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave));
+        else
+            sefaz().Responde("NFeInutilizacao4", RespostaSefaz::Inutilizacao(102, "Inutilizado"));
+        SegundaEstacao b;
+        b.AntesDaEscrita([&] {
+            Bdfb->ExecSQL(
+                QStringLiteral("update NOTAS set NOT_STATUS_XML=%1 where NOT_ID=%2").arg(c.outra).arg(nota));
+        });
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(recusa);
+        EXPECT_FALSE(c.cancela ? TModNotaEventos::CancelaNFE3(nota) : TModNotaEventos::InutilizaNro(nota));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Status(nota), c.outra);
+        EXPECT_EQ(Log(nota, c.cancela ? "CancelaNFEvento" : "InutilizaNroNF2G"), 1);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -441,19 +442,40 @@ TEST_F(GnreTeste, EstadosPagosSemGuiaPelaEmpresaSaoPulados) {
     EXPECT_EQ(Valor(g[0], QStringLiteral("ufFavorecida")), QStringLiteral("MT"));
 }
 
+// The batch's folder that can't be made (a file in its place, a read-only disk): the user is told which
+// folder and the real cause, never "Gerado" nor a folder said to be missing.
 TEST_F(GnreTeste, FalhaDeGravacaoAvisadaSemMensagemDeSucesso) {
-    // a file where the folder should be: nothing can be written
     const QString pasta = plataforma::MapeiaCaminho(PastaGnre);
-    QDir().mkpath(QFileInfo(QDir::cleanPath(pasta)).path());
-    SalvaTextoArquivo(QDir::cleanPath(pasta), QStringLiteral("x"));
+    const struct {
+        const char* caso;
+        bool somenteLeitura; // else a file where the folder should be
+        const char* causa;
+    } casos[] = {
+        {"arquivo no lugar da pasta", false, "Uma parte do caminho não é uma pasta."},
+        {"disco somente leitura", true, "A pasta não permite gravação."},
+    };
     Nota(1201, 1201, QStringLiteral("SP"), Dia5, 1, 1);
-    Marco();
-    Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo "));
-    GeraXmlLoteGnre();
-    QFile::remove(QDir::cleanPath(pasta));
-    ASSERT_EQ(Roteiro().Mensagens().size(), 1);
-    EXPECT_TRUE(Roteiro().Mensagens()[0].endsWith(
-        QStringLiteral("xmlgnre_1.xml.\r\rUma parte do caminho não é uma pasta.")));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::unique_ptr<DiscoPequeno> disco;
+        if (c.somenteLeitura) {
+            disco = std::make_unique<DiscoPequeno>(QFileInfo(QDir::cleanPath(pasta)).path());
+            if (!disco->Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+            disco->SomenteLeitura();
+        } else {
+            QDir().mkpath(QFileInfo(QDir::cleanPath(pasta)).path());
+            SalvaTextoArquivo(QDir::cleanPath(pasta), QStringLiteral("x"));
+        }
+        Roteiro().Limpa();
+        Marco();
+        Roteiro().EsperaMensagem(QStringLiteral("Não foi possível criar a pasta ") + pasta +
+                                 QStringLiteral(".\r\r") + QString::fromUtf8(c.causa));
+        GeraXmlLoteGnre();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().Mensagens().size(), 1);
+        disco.reset();
+        QFile::remove(QDir::cleanPath(pasta));
+    }
 }
 
 // A folder that refuses the new batch (read-only, full): yesterday's batch stays whole and is never

@@ -10,6 +10,7 @@
 #include "tests/fiscaldocs/nfce_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/disco_pequeno.h"
 #include "tests/support/interruptor_teste.h"
 
 #include <QBuffer>
@@ -20,6 +21,8 @@
 #include <QPrinterInfo>
 
 #include <openssl/sha.h>
+
+#include <memory>
 
 namespace {
 
@@ -364,6 +367,48 @@ TEST_F(ReciboNFCe, SemImpressoraOPdfFicaEOUsuarioSabeOnde) {
         << Roteiro().Mensagens()[0].toStdString();
     EXPECT_EQ(PaginasDoPdf(arquivo), 1);
     EXPECT_TRUE(arquivo.startsWith(plataforma::PastaTemp()));
+}
+
+// A receipt PDF that can't be written (a folder in its place, a read-only disk) is told with the file and
+// the real cause, not sent to the support; the voucher's PDF the same.
+TEST_F(ReciboNFCe, PdfQueNaoPodeSerGravadoDizACausa) {
+    Venda(18, 94);
+    Assina(18);
+    const QString arquivo = ArquivoNFCe(18, false, {});
+    const QString comprovante = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\comprovante.pdf"));
+    const struct {
+        const char* caso;
+        bool somenteLeitura; // else a folder where the file should go
+        const char* causa;
+    } casos[] = {
+        {"pasta no lugar do arquivo", false, "Há uma pasta com o nome do arquivo."},
+        {"pasta somente leitura", true, "A pasta não permite gravação."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(arquivo);
+        QFile::remove(comprovante);
+        std::unique_ptr<DiscoPequeno> disco;
+        if (c.somenteLeitura) {
+            disco = std::make_unique<DiscoPequeno>(plataforma::PastaTemp());
+            if (!disco->Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+            disco->SomenteLeitura();
+        } else {
+            QDir().mkpath(arquivo);
+            QDir().mkpath(comprovante);
+        }
+        Roteiro().Limpa();
+        for (const QString& a : {arquivo, comprovante})
+            Roteiro().EsperaMensagem(QStringLiteral("Não foi possível gravar o arquivo ") + a +
+                                     QStringLiteral(".\r\r") + QString::fromUtf8(c.causa));
+        DanfeNFCeNF(18, true, false, false);
+        Imprime_na_ImpresoraNFCe({QStringLiteral("COMPROVANTE"), QStringLiteral("CARTAO")}, true, false);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().Mensagens().size(), 2);
+        disco.reset();
+        for (const QString& a : {arquivo, comprovante})
+            QDir().rmdir(a);
+    }
 }
 
 class ConfiguracaoImpressoras : public SessaoNFe {

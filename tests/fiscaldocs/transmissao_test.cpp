@@ -12,6 +12,8 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_pequeno.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -294,6 +296,51 @@ TEST_F(Transmissao, ArquivoDaAutorizadaRecusadoDizACausaEQueFicaNoBanco) {
         EXPECT_EQ(LeArquivoDoDisco(Arquivada(not_id)), "anterior");
         EXPECT_EQ(disco.Arquivos(), QStringList{nome});
     }
+}
+
+// The authorised XML's month folder that can't be made (a read-only disk): the note is authorised all the
+// same, and the user learns which folder, why, and that the XML stays in the database.
+TEST_F(Transmissao, PastaDaAutorizadaQueNaoSeCriaDizACausaEQueFicaNoBanco) {
+    VendaNFe(109, 509, QStringLiteral("NOT_PEDIDO_AUTOMATICO"), QStringLiteral("'S'"));
+    sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+    sefaz().Responde("NFeRetAutorizacao4", ResultadoLote(100, "Autorizado o uso da NF-e"));
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    ASSERT_TRUE(TModNotaTransmissao::NFE3(109));
+    // the year's folder read-only, the month's not there
+    QString mes = plataforma::MapeiaCaminho(TModNotaClass::PastaNFE(109));
+    while (mes.endsWith(u'/'))
+        mes.chop(1);
+    DiscoPequeno disco(QFileInfo(mes).path());
+    if (!disco.Montado()) GTEST_SKIP() << "sem permissão para montar um disco";
+    disco.SomenteLeitura();
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Não foi possível criar a pasta ") + mes +
+        QStringLiteral(".\r\rA pasta não permite gravação.\r\rA nota autorizada continua "
+                       "guardada no banco de dados."));
+    EXPECT_TRUE(TModNotaTransmissao::BuscaNFE3(109, 1, false));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Status(109), 3);
+    QString erros;
+    EXPECT_TRUE(ValidaProcNFe(XmlDaNota(109), erros)) << erros.toStdString();
+}
+
+// A signed XML the database can't keep is never sent: the note keeps the XML of its earlier send (a
+// later fetch would join the protocol to it) and goes back to be sent again.
+TEST_F(Transmissao, XmlQueNaoSeGuardaNaoSaiEANotaVoltaAConfirmada) {
+    VendaNFe(111, 511);
+    ExecutaTeste("update NOTAS set NOT_XML='<NFe>envio anterior</NFe>' where NOT_ID=111");
+    sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+    // the claim is the first write of that transaction, the XML the second
+    const FalhaNaLinha falha(QStringLiteral("NOTAS"), 2, QStringLiteral("update"));
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(QStringLiteral("Erro ao armazenar texto."));
+    EXPECT_FALSE(TModNotaTransmissao::NFE3(111));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), 0u);
+    EXPECT_EQ(Status(111), 1);
+    EXPECT_EQ(XmlDaNota(111), QStringLiteral("<NFe>envio anterior</NFe>"));
 }
 
 TEST_F(Transmissao, LoteEmProcessamentoBuscaNoveVezesEFicaEnviado) {
@@ -653,6 +700,94 @@ TEST_F(Transmissao, AmbienteEContingenciaDecidemAvisoAutoridadeEDownload) {
         EXPECT_EQ(Status(nota), 2) << c.nome;
     }
     ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_1_Token"), {});
+}
+
+// Two workstations send one note: the one that claims it first sends it; the other, whether it tries while
+// the first is sending or after (its screen still showed the note to be sent), is refused before it dates,
+// builds, logs or sends anything, and the XML the first one kept (the authorised one above all) stays.
+TEST_F(Transmissao, DuasEstacoesTransmitemAMesmaNotaSoUmaEnvia) {
+    SegundaEstacao b;
+    const QString recusa =
+        QStringLiteral("Esta nota já está sendo transmitida, ou já foi transmitida, em outra "
+                       "estação. Nada foi enviado.");
+    const struct {
+        const char* caso;
+        bool nfce;
+        bool offline; // a signed off-line NFC-e, sent by TransmiteNfceOff
+        bool depois;  // the other one tries after this one finished
+    } casos[] = {
+        {"NF-e, a outra durante o envio", false, false, false},
+        {"NFC-e, a outra durante o envio", true, false, false},
+        {"NFC-e off-line, a outra durante o envio", true, true, false},
+        {"NF-e, a outra depois do lote recebido", false, false, true},
+        {"NFC-e, a outra depois da autorizacao", true, false, true},
+        {"NFC-e off-line, a outra depois da autorizacao", true, true, true},
+    };
+    int nota = 950;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++nota;
+        Roteiro().Limpa();
+        if (c.nfce) {
+            VendaNFCe(nota, nota, QStringLiteral("NOT_CONTINGENCIA"),
+                      c.offline ? QStringLiteral("'S'") : QStringLiteral("null"));
+            sefaz().Responde("NFeAutorizacao4", Sincrono(100, "Autorizado o uso da NF-e"));
+        } else {
+            VendaNFe(nota, nota);
+            sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+        }
+        const auto envia = [&c, nota] {
+            return c.offline ? TModNotaTransmissao::TransmiteNfceOff(nota) : TModNotaTransmissao::NFE3(nota);
+        };
+        if (c.offline) {
+            // signed and printed off-line first, by this workstation
+            Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+            Roteiro().EsperaMensagem(SemImpressora);
+            ASSERT_TRUE(TModNotaTransmissao::NFE3(nota));
+            ASSERT_EQ(Status(nota), 2);
+        }
+        const size_t enviosAntes = sefaz().Mensagens("NFeAutorizacao4").size();
+        const int logsAntes =
+            ValorTeste(QStringLiteral("select count(*) from NOTAS_WS_LOG where NOT_ID=%1").arg(nota)).toInt();
+        bool outra = true;
+        QString dataDurante;
+        const auto outraEstacao = [&] { b.Faz([&] { outra = envia(); }); };
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        if (!c.depois) {
+            Roteiro().Durante([&] {
+                dataDurante = Coluna(nota, "NOT_DH_EMI");
+                outraEstacao();
+            });
+            Roteiro().EsperaMensagem(recusa);
+        }
+        // the receipt of an NFC-e sent online is printed when authorised
+        if (c.nfce && !c.offline) Roteiro().EsperaMensagem(SemImpressora);
+        EXPECT_TRUE(envia());
+        const QString data = Coluna(nota, "NOT_DH_EMI");
+        const QString xml = XmlDaNota(nota);
+        if (c.depois) {
+            // an off-line NFC-e already authorised is no longer offered, and not sent again
+            if (!c.offline) Roteiro().EsperaMensagem(recusa);
+            outraEstacao();
+        } else {
+            EXPECT_EQ(dataDurante, data);
+        }
+        EXPECT_FALSE(outra);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), enviosAntes + 1);
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select count(*) from NOTAS_WS_LOG where NOT_ID=%1").arg(nota)).toInt(),
+            logsAntes + 1);
+        EXPECT_EQ(Coluna(nota, "NOT_DH_EMI"), data);
+        EXPECT_EQ(XmlDaNota(nota), xml);
+        if (c.nfce) {
+            EXPECT_EQ(Status(nota), 3);
+            ConfereProcNFe(nota);
+        } else {
+            EXPECT_EQ(Status(nota), 2);
+            EXPECT_TRUE(xml.contains(QStringLiteral("<Signature")));
+        }
+    }
 }
 
 } // namespace
