@@ -108,11 +108,17 @@ bool GravaNaNota(int not_id, const QString& estado, const QString& colunas, cons
 class EnvioReivindicado {
 public:
     EnvioReivindicado(int not_id, int de, const QString& alemDisso = {}) : not_id_(not_id), de_(de) {
+        // The server connection that sends is written with the claim: a send whose program ended
+        // (killed, the machine off) is no longer connected, and its note may be sent again.
         obtido_ = EmTransacao([&](TransacaoBanco& t) {
             t.Reivindica(QStringLiteral("update NOTAS set NOT_STATUS_XML=") +
-                             QString::number(StatusXML::Transmitindo) + alemDisso +
+                             QString::number(StatusXML::Transmitindo) +
+                             QStringLiteral(",NOT_CONEXAO=CURRENT_CONNECTION") + alemDisso +
                              QStringLiteral(" where NOT_ID=") + QString::number(not_id) +
-                             QStringLiteral(" and ") + StatusE(de),
+                             QStringLiteral(" and (") + StatusE(de) + QStringLiteral(" or (") +
+                             StatusE(StatusXML::Transmitindo) +
+                             QStringLiteral(" and (NOT_CONEXAO is null or not exists(select 1 from "
+                                            "MON$ATTACHMENTS where MON$ATTACHMENT_ID=NOTAS.NOT_CONEXAO))))"),
                          MsgNotaEmTransmissaoOutraEstacao);
         });
     }
@@ -121,7 +127,7 @@ public:
         try {
             EmTransacao([this](TransacaoBanco& t) {
                 t.Executa(QStringLiteral("update NOTAS set NOT_STATUS_XML=") + QString::number(de_) +
-                          QStringLiteral(" where NOT_ID=") + QString::number(not_id_) +
+                          QStringLiteral(",NOT_CONEXAO=null where NOT_ID=") + QString::number(not_id_) +
                           QStringLiteral(" and ") + StatusE(StatusXML::Transmitindo));
             });
         } catch (...) {

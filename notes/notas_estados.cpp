@@ -120,6 +120,8 @@ SituacaoXml SituacaoStatusXml(const QString& notSituacao, std::optional<int> sta
         return {QStringLiteral("NFe AA"), QStringLiteral("2 - NFe AGUARDANDO AUTORIZAÇÃO")};
     case StatusAutorizada:
         return {doc + " AUT", "3 - " + doc + " AUTORIZADA"};
+    case 4: // a workstation is sending it (fiscaldocs/transmissao.h, StatusXML::Transmitindo)
+        return {doc + " TR", "4 - " + doc + " EM TRANSMISSÃO"};
     case StatusCancelada6:
         if (!nfce) return {QStringLiteral("NFe CAN"), QStringLiteral("6 - NFe CANCELADA")};
         break;

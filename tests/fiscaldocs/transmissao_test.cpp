@@ -790,4 +790,42 @@ TEST_F(Transmissao, DuasEstacoesTransmitemAMesmaNotaSoUmaEnvia) {
     }
 }
 
+// A send whose program ended mid-way (killed, the machine off) leaves the note "em transmissão" with a
+// connection that no longer exists: the note is sent again, not stuck. A live sender's still refuses.
+TEST_F(Transmissao, EnvioDeProgramaQueTerminouNaoPrendeANota) {
+    const QString recusa =
+        QStringLiteral("Esta nota já está sendo transmitida, ou já foi transmitida, em outra "
+                       "estação. Nada foi enviado.");
+    const struct {
+        const char* caso;
+        const char* conexao; // who claimed the send
+        bool envia;
+    } casos[] = {
+        {"conexão que não existe mais", "999999999", true},
+        {"sem conexão gravada", "null", true},
+        {"conexão viva de outra estação", "current_connection", false},
+    };
+    int nota = 970;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++nota;
+        Roteiro().Limpa();
+        VendaNFe(nota, nota);
+        sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+        // The claim as a sender leaves it, written by another connection than this workstation's.
+        ExecutaTeste(QStringLiteral("update NOTAS set NOT_STATUS_XML=4, NOT_CONEXAO=%1 where NOT_ID=%2")
+                         .arg(QLatin1String(c.conexao))
+                         .arg(nota));
+        const size_t enviosAntes = sefaz().Mensagens("NFeAutorizacao4").size();
+        if (c.envia)
+            Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        else
+            Roteiro().EsperaMensagem(recusa);
+        EXPECT_EQ(TModNotaTransmissao::NFE3(nota), c.envia);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(sefaz().Mensagens("NFeAutorizacao4").size(), enviosAntes + (c.envia ? 1 : 0));
+        EXPECT_EQ(Status(nota), c.envia ? 2 : 4);
+    }
+}
+
 } // namespace
