@@ -256,8 +256,8 @@ void TfrmIBancaria::cmdModificarClick() {
     {
         LeiturasJuntas juntas;
         lido_ = RegistroLido(QStringLiteral("conta_for"), QStringLiteral("c_id"), QString::number(id));
-        TNQuery q(QStringLiteral("select c_banco,c_ag,c_conta from conta_for where c_id=") +
-                  QString::number(id));
+        const TNQuery q(QStringLiteral("select c_banco,c_ag,c_conta from conta_for where c_id=") +
+                        QString::number(id));
         if (!q.Eof()) {
             banco = q.FieldByName(QStringLiteral("C_BANCO")).AsString().trimmed();
             agencia = q.FieldByName(QStringLiteral("C_AG")).AsString().trimmed();
