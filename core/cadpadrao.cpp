@@ -8,6 +8,7 @@
 #include "core/errobanco.h"
 #include "core/formularios.h"
 #include "core/frmtopo.h"
+#include "core/reivindica_registro.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -188,6 +189,8 @@ void TfrmCadPadrao::cmdAlterarClick() {
     if (Linhas() == 0 || !grd->currentIndex().isValid()) return;
     edtC->setText(ChaveAtual());
     edtN->setText(DescricaoAtual());
+    // The description as the list shows it: the save claims it.
+    descricaoLida_ = TextoDoValor(modelo_->record(grd->currentIndex().row()).value(1));
     op = u'A';
     MostraEdicao(true);
 }
@@ -221,8 +224,14 @@ void TfrmCadPadrao::cmdConfirmarClick() {
         if (Linhas() > 0) grd->setCurrentIndex(modelo_->index(Linhas() - 1, 0));
     } else {
         const QString chave = edtC->text().trimmed();
-        Bdfb->ExecSQL(QStringLiteral("UPDATE ") + tab + QStringLiteral("  SET ") + cam[1] + u'=' +
-                      TextoSQL(descricao) + QStringLiteral(" WHERE ") + cam[0] + u'=' + TextoSQL(chave));
+        const QString pelaChave = QStringLiteral(" WHERE ") + cam[0] + u'=' + TextoSQL(chave);
+        // Changed or deleted on another workstation since the list showed it: told, the panel stays open.
+        if (!ReivindicaRegistroLido(QStringLiteral("UPDATE ") + tab + QStringLiteral("  SET ") + cam[1] +
+                                        u'=' + TextoSQL(descricao) + pelaChave +
+                                        QStringLiteral(" AND coalesce(") + cam[1] +
+                                        QStringLiteral(",\"\")=") + TextoSQL(descricaoLida_),
+                                    QStringLiteral("select count(*) from ") + tab + pelaChave))
+            return;
         Reabre();
         for (int linha = 0; linha < Linhas(); ++linha)
             if (TextoDoValor(modelo_->record(linha).value(0)).trimmed() == chave) {

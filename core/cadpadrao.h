@@ -63,6 +63,8 @@ private:
     template <typename Metodo> void Protegido(Metodo metodo);
     std::unique_ptr<QSqlQueryModel> modelo_;
     bool aberto_ = false;
+    // The description of the row being changed, as the list showed it.
+    QString descricaoLida_;
 };
 
 // Checks the arguments (one message and nothing more when they are wrong), then shows the screen

@@ -174,7 +174,13 @@ void TfrmObserv::cmdAlterarClick() {
 void TfrmObserv::cmdRemoverClick() {
     if (alterando_) return VoltaANavegar();
     if (Linhas() == 0 || IdAtual() == 0) return;
-    ReivindicaRegistro(QStringLiteral("delete from OBS where o_id=") + QString::number(IdAtual()));
+    // The text as the list shows it: one changed on another workstation meanwhile is not removed unseen.
+    const QString texto =
+        modelo_->record(grd->currentIndex().row()).value(QStringLiteral("O_OBS")).toString();
+    const QString chave = QStringLiteral(" WHERE O_ID=") + QString::number(IdAtual());
+    ReivindicaRegistroLido(QStringLiteral("DELETE FROM OBS") + chave +
+                               QStringLiteral(" AND coalesce(O_OBS,\"\")=") + TextoSQL(texto),
+                           QStringLiteral("select count(*) from OBS") + chave);
     Reabre();
 }
 

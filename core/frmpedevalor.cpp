@@ -162,7 +162,8 @@ void TfrmPedeValor::Monta(const QString& mensagem, const QString& mensagemInvali
 
 void TfrmPedeValor::Confirma() {
     Moeda valor;
-    if (!LeValorDigitado(edtCot->text(), valor)) {
+    // A whole number takes no fraction ("2,5" is refused, not cut to 2); zeros after the comma are none.
+    if (!LeValorDigitado(edtCot->text(), valor, ir == u'I' ? 0 : 4)) {
         MostraMensagem(ValorForaDoLimite(edtCot->text()) ? MensagemValorForaDoLimite : str1);
         edtCot->setFocus();
         edtCot->selectAll();

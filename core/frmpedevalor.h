@@ -34,7 +34,7 @@ public:
 
     void Monta(const QString& mensagem, const QString& mensagemInvalido, QChar tipo, double inicial);
 
-    // "Ok" or Enter: refuses an empty or unreadable entry with str1; a whole number is cut.
+    // "Ok" or Enter: refuses an empty or unreadable entry, and a fraction in a whole number, with str1.
     void Confirma();
     // "Cancelar" or Esc: empties the entry.
     void reject() override;

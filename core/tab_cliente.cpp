@@ -7,6 +7,7 @@
 #include "core/documentos.h"
 #include "core/errobanco.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -302,15 +303,32 @@ void Compara(const Pessoa& p, Diferencas& d) {
     d.Usuario();
 }
 
-QString SQLAtualiza(const Pessoa& p, const Diferencas& d) {
-    return QStringLiteral("UPDATE CLIENTE SET ") + d.Lista() +
-           QStringLiteral("VERSAO_REGISTRO=COALESCE(VERSAO_REGISTRO+1,1)WHERE P_ID=") + Numero(p.id);
+// The row's version as read: every change through here counts it up, a row never changed has none.
+int VersaoDe(const TNQuery& linha) {
+    const TCampo versao = linha.FieldByName(QStringLiteral("VERSAO_REGISTRO"));
+    return versao.IsNull() ? 0 : versao.AsInteger();
 }
 
-void Atualiza(const Pessoa& p, const TNQuery& linha) {
+// The changed columns, claimed on the version the row was read with.
+QString SQLAtualiza(const Pessoa& p, const Diferencas& d, int versaoLida) {
+    return QStringLiteral("UPDATE CLIENTE SET ") + d.Lista() +
+           QStringLiteral("VERSAO_REGISTRO=COALESCE(VERSAO_REGISTRO+1,1)WHERE P_ID=") + Numero(p.id) +
+           QStringLiteral(" AND COALESCE(VERSAO_REGISTRO,0)=") + Numero(versaoLida);
+}
+
+// `versaoTela`: the version the caller showed the person with (-1: none), which the row must still have.
+void Atualiza(const Pessoa& p, const TNQuery& linha, int versaoTela) {
+    const int versao = VersaoDe(linha);
+    if (versaoTela >= 0 && versao != versaoTela) {
+        TransacaoBanco t;
+        t.Recusa(MsgRegistroMudouOutraEstacao);
+    }
     Diferencas d(linha);
     Compara(p, d);
-    if (!d.Vazia()) Bdfb->ExecSQL(SQLAtualiza(p, d));
+    if (d.Vazia()) return;
+    TransacaoBanco t;
+    t.Reivindica(SQLAtualiza(p, d, versao), MsgRegistroMudouOutraEstacao);
+    t.Confirma();
 }
 
 // A failed read was shown to the user; the caller's operation stops there.
@@ -431,7 +449,7 @@ void TTab_CLIENTE::Insert_Update(int P_ID, const QString& P_NOME, const QString&
                                  const QString& P_IM, QChar P_TRANSPORTADORA, const QString& P_CLI_FOR,
                                  QChar P_VENDEDOR, int P_ID_VEND, double P_COM_V, double P_LIMITE,
                                  int P_PRAZO, QChar CLI_DISTRIBUIDOR, const QDateTime& P_DT_CAD,
-                                 const QDateTime& P_DT_ABER, QChar P_ATIVO) {
+                                 const QDateTime& P_DT_ABER, QChar P_ATIVO, int versaoLida) {
     Argumentos a;
     a.id = P_ID;
     a.nome = P_NOME;
@@ -469,25 +487,33 @@ void TTab_CLIENTE::Insert_Update(int P_ID, const QString& P_NOME, const QString&
         Bdfb->SelectUmValor(QStringLiteral("SELECT COUNT(*)FROM CLIENTE WHERE P_ID=") + Numero(P_ID));
     // An unanswered count decides nothing: the gateway has shown why, and the save stops.
     if (quantos.isEmpty()) throw AbortaSilencioso{};
-    if (quantos == u"0") {
+    // A person shown for changing and deleted meanwhile is not written again.
+    const auto nova = [&] {
+        if (versaoLida >= 0) {
+            TransacaoBanco t;
+            t.Recusa(MsgRegistroApagadoOutraEstacao);
+        }
         Insere(p);
+    };
+    if (quantos == u"0") {
+        nova();
         return;
     }
     try {
         const TNQuery linha(QStringLiteral("SELECT * FROM CLIENTE WHERE P_ID=") + Numero(P_ID));
         // Removed by another workstation since the count.
         if (linha.Eof()) {
-            Insere(p);
+            nova();
             return;
         }
-        Atualiza(p, linha);
+        Atualiza(p, linha, versaoLida);
     } catch (const ErroBanco& erro) {
         AbortaLeitura(erro);
     }
 }
 
-void TTab_CLIENTE::Delete(int P_ID) {
-    Bdfb->ExecSQL(QStringLiteral("DELETE FROM CLIENTE WHERE P_ID=") + Numero(P_ID));
+bool TTab_CLIENTE::Delete(const RegistroLido& lido) {
+    return ReivindicaRegistroLido(lido, QStringLiteral("DELETE FROM CLIENTE"));
 }
 
 void TTab_CLIENTE::Valida(int P_ID) {
@@ -509,7 +535,6 @@ void TTab_CLIENTE::Valida(int P_ID) {
             Diferencas d(q);
             Compara(p, d);
             if (d.Mudancas().empty()) continue;
-            const TCampo versao = q.FieldByName(QStringLiteral("VERSAO_REGISTRO"));
             // The stored values kept in the SQL log with the statement that replaces them.
             QStringList antes;
             for (const Mudanca& m : d.Mudancas())
@@ -517,8 +542,7 @@ void TTab_CLIENTE::Valida(int P_ID) {
             alteracoes.push_back(
                 {Numero(p.id) + QStringLiteral(" - ") +
                      SemBrancosDireita(q.FieldByName(QStringLiteral("P_NOME")).AsString()),
-                 SQLAtualiza(p, d) + QStringLiteral(" AND COALESCE(VERSAO_REGISTRO,0)=") +
-                     Numero(versao.IsNull() ? 0 : versao.AsInteger()) + QStringLiteral(" /* antes: ") +
+                 SQLAtualiza(p, d, VersaoDe(q)) + QStringLiteral(" /* antes: ") +
                      antes.join(QStringLiteral("; ")).replace(QStringLiteral("*/"), QStringLiteral("* /")) +
                      QStringLiteral(" */"),
                  d.Mudancas()});

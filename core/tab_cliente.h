@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+class RegistroLido;
+
 // A phone as typed in its two fields, area code and number: every character that is not a digit dropped
 // (the digits all kept), the carrier's zero before the area code dropped, and an area code typed in the
 // number's field moved to its own. True, with both fields rewritten as digits, when both are empty or the
@@ -20,7 +22,11 @@ public:
     // Inserts the person when no row has P_ID (a new person is always active), else updates the
     // columns whose cleaned value differs from the stored one; an unchanged person writes nothing.
     // P_ID_VEND equal to ValorNulo means no salesperson. A failed read of the stored row was already
-    // shown and throws AbortaSilencioso, as a failed statement does.
+    // shown and throws AbortaSilencioso, as a failed statement does. `versaoLida` is the VERSAO_REGISTRO
+    // (0 for NULL) a screen showed the person with (-1 when none was shown, as for an import): a person
+    // changed or deleted since is refused in words (MsgRegistroMudouOutraEstacao,
+    // MsgRegistroApagadoOutraEstacao) and AbortaSilencioso thrown, nothing written. Every change is claimed
+    // on the version it was read with.
     static void Insert_Update(int P_ID, const QString& P_NOME, const QString& P_APELIDO,
                               const QString& P_CPF_CNPJ, const QString& P_IE, const QString& P_ENDERECO,
                               const QString& P_NRO, const QString& P_COMPLEMENTO, const QString& P_BAIRRO,
@@ -30,9 +36,11 @@ public:
                               const QString& P_IM, QChar P_TRANSPORTADORA, const QString& P_CLI_FOR,
                               QChar P_VENDEDOR, int P_ID_VEND, double P_COM_V, double P_LIMITE, int P_PRAZO,
                               QChar CLI_DISTRIBUIDOR, const QDateTime& P_DT_CAD, const QDateTime& P_DT_ABER,
-                              QChar P_ATIVO);
+                              QChar P_ATIVO, int versaoLida = -1);
 
-    static void Delete(int P_ID);
+    // The person as read (CLIENTE by P_ID) deleted, when nothing changed it since; false, after the
+    // message, when it was changed or deleted meanwhile.
+    static bool Delete(const RegistroLido& lido);
 
     // Re-saves the person (every person for 0) through Insert_Update with its own stored values, so
     // that every cleaning rule is applied again; ends with "Validação concluida." when there was a row.

@@ -175,9 +175,16 @@ void TfrmDescSec::cmdRemoverClick() {
     const int linha = LinhaAtual();
     if (linha < 0) return;
     const int id = modelo_->record(linha).value(QStringLiteral("MDE_ID")).toInt();
+    // The description the question is about: one changed while it is up is not deleted unseen.
+    const RegistroLido lido(QStringLiteral("materiais_descricoes"), QStringLiteral("mde_id"),
+                            QString::number(id));
+    if (!lido.Existe()) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        grade();
+        return;
+    }
     if (!PerguntaSN(QStringLiteral("Deseja apagar a descrição selecionada?"), FocoNao)) return;
-    ReivindicaRegistro(QStringLiteral("delete from materiais_descricoes where mde_id=") +
-                       QString::number(id));
+    ReivindicaRegistroLido(lido, QStringLiteral("delete from materiais_descricoes"));
     grade();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/formularios.h"
@@ -30,6 +31,31 @@
 namespace {
 
 enum ColunaFamilia { ColId, ColNome, ColSigla, ColNCM, ColII, ColOcultar };
+
+// A family as it is now, with what a save of it claims, read together.
+struct FamiliaLida {
+    RegistroLido lido;
+    QString nome, ncm, ii, sigla;
+    bool ocultar = false;
+};
+
+FamiliaLida LeFamilia(const QString& id) {
+    LeiturasJuntas juntas;
+    FamiliaLida f{RegistroLido(QStringLiteral("fmaterial"), QStringLiteral("fm_id"), id)};
+    const TNQuery q(QStringLiteral("select fm_nome,fm_ncm,fm_ii,fm_sigla,fm_rel_estrutura from fmaterial "
+                                   "where fm_id=") +
+                    id);
+    if (q.Eof()) return {};
+    const auto texto = [&q](const char* coluna) {
+        return q.FieldByName(QLatin1String(coluna)).AsString().trimmed();
+    };
+    f.nome = texto("FM_NOME");
+    f.ncm = texto("FM_NCM");
+    f.ii = TextoDoValor(q.FieldByName(QStringLiteral("FM_II")).Valor());
+    f.sigla = texto("FM_SIGLA");
+    f.ocultar = texto("FM_REL_ESTRUTURA") == QLatin1String("S");
+    return f;
+}
 
 QLineEdit* Entrada(QWidget* pai, const char* nome, int tamanho) {
     auto* entrada = new QLineEdit(pai);
@@ -227,14 +253,21 @@ void TfrmFMat::cmdInserirClick() {
 void TfrmFMat::cmdAlterarClick() {
     const QModelIndex atual = grd->currentIndex();
     if (Linhas() == 0 || !atual.isValid()) return;
-    const QSqlRecord linha = modelo_->record(atual.row());
+    const QString id = QString::number(modelo_->record(atual.row()).value(ColId).toInt());
+    const FamiliaLida lida = LeFamilia(id);
+    if (!lida.lido.Existe()) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        Reabre();
+        return;
+    }
+    lido_ = lida.lido;
     op = u'A';
-    fm_id = linha.value(ColId).toInt();
-    edtNome->setText(linha.value(ColNome).toString().trimmed());
-    edtNCM->setText(linha.value(ColNCM).toString().trimmed());
-    edtII->setText(TextoDoValor(linha.value(ColII)));
-    edtSigla->setText(linha.value(ColSigla).toString().trimmed());
-    cboOcultar->setItemIndex(linha.value(ColOcultar).toString().trimmed() == QLatin1String("Sim") ? 0 : 1);
+    fm_id = id.toInt();
+    edtNome->setText(lida.nome);
+    edtNCM->setText(lida.ncm);
+    edtII->setText(lida.ii);
+    edtSigla->setText(lida.sigla);
+    cboOcultar->setItemIndex(lida.ocultar ? 0 : 1);
     MostraEdicao(true);
 }
 
@@ -273,13 +306,14 @@ void TfrmFMat::cmdConfirmarClick() {
         Reabre();
         Bdfb->Posiciona_Ultimo(*grd);
     } else if (op == u'A') {
-        Bdfb->ExecSQL(QStringLiteral("UPDATE fmaterial SET ") +
-                      CampoIgualTexto(QStringLiteral("fm_nome"), nome) + u',' +
-                      CampoIgualTexto(QStringLiteral("fm_sigla"), sigla) + u',' +
-                      CampoIgualTexto(QStringLiteral("fm_ncm"), ncm) + u',' +
-                      CampoIgualNumero(QStringLiteral("fm_ii"), ii) + u',' +
-                      CampoIgualTexto(QStringLiteral("fm_rel_estrutura"), ocultar) +
-                      QStringLiteral(" WHERE fm_ID=") + QString::number(fm_id));
+        // Changed or deleted on another workstation since the edit read it: told, the edit stays open.
+        if (!ReivindicaRegistroLido(lido_, QStringLiteral("UPDATE fmaterial SET ") +
+                                               CampoIgualTexto(QStringLiteral("fm_nome"), nome) + u',' +
+                                               CampoIgualTexto(QStringLiteral("fm_sigla"), sigla) + u',' +
+                                               CampoIgualTexto(QStringLiteral("fm_ncm"), ncm) + u',' +
+                                               CampoIgualNumero(QStringLiteral("fm_ii"), ii) + u',' +
+                                               CampoIgualTexto(QStringLiteral("fm_rel_estrutura"), ocultar)))
+            return;
         Reabre();
         PosicionaFamilia(fm_id);
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Product families (FMATERIAL): name, default NCM, import-tax rate, abbreviation and the balance-check
 // flag. The product registry takes a family's NCM and abbreviation.
+#include "core/reivindica_registro.h"
+
 #include <QChar>
 #include <QDialog>
 #include <QString>
@@ -78,6 +80,8 @@ private:
     template <typename Metodo> void Protegido(Metodo metodo);
     std::unique_ptr<QSqlQueryModel> modelo_;
     bool aberto_ = false;
+    // The family being changed, as the edit read it: the save claims it.
+    RegistroLido lido_;
 };
 
 // Opens the family registry modally with `titulo` as its caption.

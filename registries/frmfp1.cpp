@@ -10,6 +10,7 @@
 #include "core/frmpedevalor.h"
 #include "core/frmtopo.h"
 #include "core/labeledcombobox.h"
+#include "core/reivindica_registro.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/valor_digitado.h"
@@ -30,10 +31,20 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
+
+// A condition's instalments as they stand: their count and a digest of every row, to tell a plan another
+// workstation changed since it was read.
+QString PlanoDaCondicao(int fp) {
+    return Bdfb->SelectUmValor(
+        QStringLiteral("select count(*)||\":\"||coalesce(sum(mod(hash(ifp_id||\":\"||ifp_dias||\":\"||"
+                       "ifp_percentual),1000000007)),0) from itemfp where fp_id=") +
+        QString::number(fp));
+}
 
 constexpr int DireitoFormaPagamento = 16;
 
@@ -338,25 +349,41 @@ void TfrmFP1::cmdModificarClick() {
     if (!TestaDireito(DireitoFormaPagamento)) return;
     const int id = CondicaoSelecionada();
     if (id == 0) return;
-    const QSqlRecord linha = que_->record(DBGrid1->currentIndex().row());
+    const QString chave = QString::number(id);
+    // The condition and its plan as they are now, and what the save will claim, read together.
+    QString descricao, ativo;
+    QVariant variacao;
+    QStringList dias, percentuais;
+    {
+        LeiturasJuntas juntas;
+        lido_ = RegistroLido(QStringLiteral("FP"), QStringLiteral("FP_ID"), chave);
+        planoLido_ = PlanoDaCondicao(id);
+        const TNQuery q(
+            QStringLiteral("select fp_descricao,fp_variacao_preco,fp_ativo from fp where fp_id=") + chave);
+        if (!q.Eof()) {
+            descricao = q.Fields(0).AsString().trimmed();
+            variacao = q.Fields(1).Valor();
+            ativo = q.Fields(2).AsString().trimmed();
+        }
+        Bdfb->Consulta_Em_StringList(
+            QStringLiteral("select ifp_dias,ifp_percentual from itemfp where fp_id=") + chave +
+                QStringLiteral(" order by ifp_dias"),
+            &dias, &percentuais);
+    }
+    if (!lido_.Existe()) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        Reabre();
+        return;
+    }
     op = u'A';
-    edtC->setText(QString::number(id));
-    edtD->setText(linha.value(1).toString().trimmed());
-    edtPV->setText(TextoDoValor(linha.value(2)));
-    cboD->setItemIndex(linha.value(3).toString().trimmed() == u'S' ? 0 : 1);
-    bool ok = false;
-    int n =
-        Bdfb->SelectUmValor(QStringLiteral("select count(*)from itemfp where fp_id=") + QString::number(id))
-            .toInt(&ok);
+    edtC->setText(chave);
+    edtD->setText(descricao);
+    edtPV->setText(TextoDoValor(variacao));
+    cboD->setItemIndex(ativo == u'S' ? 0 : 1);
     // A plan the screen can't hold (none, or more than twelve) opens within its limits.
-    if (!ok || n < 1) n = 1;
-    if (n > MaximoParcelas) n = MaximoParcelas;
+    const int n = std::clamp(static_cast<int>(dias.size()), 1, MaximoParcelas);
     LimpaParcelas();
     DefineNumeroParcelas(n);
-    QStringList dias, percentuais;
-    Bdfb->Consulta_Em_StringList(QStringLiteral("select ifp_dias,ifp_percentual from itemfp where fp_id=") +
-                                     QString::number(id) + QStringLiteral(" order by ifp_dias"),
-                                 &dias, &percentuais);
     for (int k = 0; k < n && k < dias.size(); ++k) {
         edtDias[k]->setText(dias[k]);
         edtPerc[k]->setText(percentuais.value(k));
@@ -414,30 +441,38 @@ void TfrmFP1::cmdOkClick() {
     double variacao = 0;
     LeValorDigitado(edtPV->text(), variacao);
     const QString ativo = cboD->Text().left(1);
-    QStringList comandos;
-    if (op == u'I') {
-        edtC->setText(QString::number(Bdfb->novo_id(QStringLiteral("FP"), QStringLiteral("FP_ID"))));
-        comandos << QStringLiteral(
-                        "INSERT INTO FP(FP_ID, FP_DESCRICAO, FP_VARIACAO_PRECO, FP_ATIVO)VALUES(") +
-                        edtC->text() + u',' + TextoSQL(edtD->text().trimmed()) + u',' + ValorSQL(variacao) +
-                        u',' + TextoSQL(ativo) + u')';
-    } else {
-        comandos << QStringLiteral("UPDATE FP SET ") +
-                        CampoIgualTexto(QStringLiteral("FP_DESCRICAO"), edtD->text().trimmed()) + u',' +
-                        CampoIgualNumero(QStringLiteral("FP_VARIACAO_PRECO"), variacao) + u',' +
-                        CampoIgualTexto(QStringLiteral("FP_ATIVO"), ativo) + QStringLiteral(" WHERE FP_ID=") +
-                        edtC->text();
-    }
+    const bool nova = op == u'I';
+    if (nova) edtC->setText(QString::number(Bdfb->novo_id(QStringLiteral("FP"), QStringLiteral("FP_ID"))));
     const int codigo = InteiroDigitado(edtC->text());
-    comandos << QStringLiteral("delete from itemFP WHERE FP_ID=") + QString::number(codigo);
-    for (int k = 0; k < NumeroParcelas(); ++k) {
-        double dias = 0, percentual = 0;
-        LeValorDigitado(edtDias[k]->text(), dias);
-        LeNumeroDigitado(edtPerc[k]->text(), percentual);
-        comandos << ITEMFP_Insert(codigo, int(dias), percentual, true);
-    }
-    // One transaction: a failure leaves the condition and its old plan as they were.
-    if (!Bdfb->ExecSQLList(comandos)) return;
+    const QString chave = QString::number(codigo);
+    // One transaction: a failure or a refusal leaves the condition and its old plan as they were.
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        if (nova) {
+            t.Executa(
+                QStringLiteral("INSERT INTO FP(FP_ID, FP_DESCRICAO, FP_VARIACAO_PRECO, FP_ATIVO)VALUES(") +
+                chave + u',' + TextoSQL(edtD->text().trimmed()) + u',' + ValorSQL(variacao) + u',' +
+                TextoSQL(ativo) + u')');
+        } else {
+            // The condition held while its plan is compared with the one read: another workstation's change
+            // of either meanwhile is refused, never written over.
+            t.Trava(QStringLiteral("update FP set FP_DESCRICAO=FP_DESCRICAO where FP_ID=") + chave);
+            ReivindicaRegistroLido(
+                t, lido_,
+                QStringLiteral("UPDATE FP SET ") +
+                    CampoIgualTexto(QStringLiteral("FP_DESCRICAO"), edtD->text().trimmed()) + u',' +
+                    CampoIgualNumero(QStringLiteral("FP_VARIACAO_PRECO"), variacao) + u',' +
+                    CampoIgualTexto(QStringLiteral("FP_ATIVO"), ativo));
+            if (PlanoDaCondicao(codigo) != planoLido_) t.Recusa(MsgRegistroMudouOutraEstacao);
+            t.Executa(QStringLiteral("delete from itemFP WHERE FP_ID=") + chave);
+        }
+        for (int k = 0; k < NumeroParcelas(); ++k) {
+            double dias = 0, percentual = 0;
+            LeValorDigitado(edtDias[k]->text(), dias);
+            LeNumeroDigitado(edtPerc[k]->text(), percentual);
+            t.Executa(ITEMFP_Insert(codigo, int(dias), percentual, true));
+        }
+    });
+    if (!gravou) return;
     Reabre();
     PosicionaCondicao(codigo);
     op = QChar();

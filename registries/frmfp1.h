@@ -1,6 +1,8 @@
 #pragma once
 // Payment conditions (FP) with their plans of 1 to 12 instalments (ITEMFP: days after the sale and
 // share of the total in percent), and the way to the payment forms (FPTIPO).
+#include "core/reivindica_registro.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -87,4 +89,7 @@ private:
     std::unique_ptr<QSqlQueryModel> qP_;
     std::array<QWidget*, MaximoParcelas> pares_{};
     bool aberto_ = false;
+    // The condition being changed and its plan, as the edit read them: what the save claims.
+    RegistroLido lido_;
+    QString planoLido_;
 };

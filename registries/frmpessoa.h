@@ -168,6 +168,8 @@ private:
     QHash<QWidget*, QWidget*> caixas_;
     bool ativado_ = false;
     bool preenchendo_ = false;
+    // The VERSAO_REGISTRO of the person last loaded, which its save claims.
+    int versaoLida_ = 0;
 };
 
 // Registration on the spot, for a screen whose person search answered 'C': right 2, then the registry

@@ -250,12 +250,30 @@ void TfrmIBancaria::cmdModificarClick() {
     if (!TestaDireito(DireitoInserirAlterar)) return;
     const int linha = LinhaAtual(grd, q_.get());
     if (linha < 0) return;
-    const QSqlRecord r = q_->record(linha);
+    const int id = q_->record(linha).value(QStringLiteral("C_ID")).toInt();
+    // The account as it is now, and what the save will claim, read together.
+    QString banco, agencia, conta;
+    {
+        LeiturasJuntas juntas;
+        lido_ = RegistroLido(QStringLiteral("conta_for"), QStringLiteral("c_id"), QString::number(id));
+        const TNQuery q(QStringLiteral("select c_banco,c_ag,c_conta from conta_for where c_id=") +
+                        QString::number(id));
+        if (!q.Eof()) {
+            banco = q.FieldByName(QStringLiteral("C_BANCO")).AsString().trimmed();
+            agencia = q.FieldByName(QStringLiteral("C_AG")).AsString().trimmed();
+            conta = q.FieldByName(QStringLiteral("C_CONTA")).AsString().trimmed();
+        }
+    }
+    if (!lido_.Existe()) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        grade();
+        return;
+    }
     op = u'A';
-    c_id = r.value(QStringLiteral("C_ID")).toInt();
-    edtN->setEditText(r.value(QStringLiteral("C_BANCO")).toString().trimmed());
-    edtA->setText(r.value(QStringLiteral("C_AG")).toString().trimmed());
-    edtNC->setText(r.value(QStringLiteral("C_CONTA")).toString().trimmed());
+    c_id = id;
+    edtN->setEditText(banco);
+    edtA->setText(agencia);
+    edtNC->setText(conta);
     MostraEdicao(true);
     edtN->setFocus();
 }
@@ -288,9 +306,15 @@ bool TfrmIBancaria::cmdOkClick() {
                           TextoSQL(agencia) + u',' + TextoSQL(conta) + u')');
             Bdfb->Posiciona_Ultimo(*grd);
         } else {
-            Bdfb->ExecSQL(QStringLiteral("UPDATE conta_for SET c_banco=") + TextoSQL(banco) +
-                          QStringLiteral(",c_ag=") + TextoSQL(agencia) + QStringLiteral(",c_conta=") +
-                          TextoSQL(conta) + QStringLiteral(" WHERE c_ID=") + QString::number(c_id));
+            // Changed or deleted on another workstation since the edit read it: told, nothing written, and
+            // the list shows what there is now.
+            if (!ReivindicaRegistroLido(lido_, QStringLiteral("UPDATE conta_for SET c_banco=") +
+                                                   TextoSQL(banco) + QStringLiteral(",c_ag=") +
+                                                   TextoSQL(agencia) + QStringLiteral(",c_conta=") +
+                                                   TextoSQL(conta))) {
+                grade();
+                return false;
+            }
             Bdfb->Posiciona_Registro(*grd, QStringLiteral("C_ID"), QString::number(c_id), u'D');
         }
     } catch (const AbortaSilencioso&) {
@@ -310,8 +334,15 @@ void TfrmIBancaria::cmdAClick() {
     if (!TestaDireito(DireitoInserirAlterar)) return;
     const int conta = ContaSelecionada();
     if (conta == 0) return;
+    // The account the question is about: one changed while it is up is not deleted unseen.
+    const RegistroLido lido(QStringLiteral("conta_for"), QStringLiteral("c_id"), QString::number(conta));
+    if (!lido.Existe()) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        grade();
+        return;
+    }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \ra conta selecionada?"), FocoSim)) return;
-    ReivindicaRegistro(QStringLiteral("delete from conta_for where c_id=") + QString::number(conta));
+    ReivindicaRegistroLido(lido, QStringLiteral("delete from conta_for"));
     grade();
 }
 
@@ -426,10 +457,10 @@ void TfrmPesHis::cmdRClick() {
     if (momento.isValid()) {
         const QDateTime segundo(
             momento.date(), QTime(momento.time().hour(), momento.time().minute(), momento.time().second()));
-        condicao = QStringLiteral(" and ph_dh>=") + DataHoraSQL(segundo) + QStringLiteral(" and ph_dh<") +
+        condicao = QStringLiteral("ph_dh>=") + DataHoraSQL(segundo) + QStringLiteral(" and ph_dh<") +
                    DataHoraSQL(segundo.addSecs(1));
     } else {
-        condicao = QStringLiteral(" and ph_dh is null");
+        condicao = QStringLiteral("ph_dh is null");
     }
     const QVariant obs = r.value(QStringLiteral("PH_OBS"));
     condicao += obs.isNull() ? QStringLiteral(" and ph_obs is null")
@@ -437,8 +468,8 @@ void TfrmPesHis::cmdRClick() {
     const QVariant usuario = r.value(QStringLiteral("USU_ID"));
     condicao += usuario.isNull() ? QStringLiteral(" and usu_id is null")
                                  : QStringLiteral(" and usu_id=") + QString::number(usuario.toInt());
-    ReivindicaRegistro(QStringLiteral("delete from pessoa_his where p_id=") +
-                       QString::number(InteiroDigitado(edtC->text())) + condicao + QStringLiteral(" rows 1"));
+    ReivindicaRegistro(QStringLiteral("delete from pessoa_his where p_id=%1 and %2 rows 1")
+                           .arg(QString::number(InteiroDigitado(edtC->text())), condicao));
     CarregaHistorico();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // What hangs on one person: its bank accounts (CONTA_FOR) and a dated log of free-text occurrences
 // (PESSOA_HIS). Both screens are opened from the persons registry's "Outras..." menu.
+#include "core/reivindica_registro.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -63,6 +65,8 @@ private:
     void Titulos();
     template <typename Metodo> void Protegido(Metodo metodo);
     std::unique_ptr<QSqlQueryModel> q_;
+    // The account being changed, as the edit read it: the save claims it.
+    RegistroLido lido_;
 };
 
 class TfrmPesHis : public QDialog {

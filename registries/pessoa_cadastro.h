@@ -25,6 +25,8 @@ struct DadosPessoa {
     QChar distribuidor = u'N';
     QDateTime cadastro, abertura;
     QChar ativo = u'S';
+    // The VERSAO_REGISTRO (0 for NULL) the screen showed the person with; -1 when none was shown.
+    int versaoLida = -1;
 };
 
 // Writes `p` in `t`, the transaction open on the session's gateway (its first write, so that it can

@@ -252,11 +252,12 @@ namespace {
 // The person goes only while nothing refers to it, checked by the delete itself: a reference written on
 // another workstation after the counts keeps it.
 QString ApagaSemReferencias(const QString& p_id) {
-    QString comando = QStringLiteral("delete from cliente where p_id=") + p_id;
+    QStringList semUso;
     for (const ReferenciaPessoa& r : ReferenciasPessoa)
-        comando += QStringLiteral(" and not exists(select 1 from ") + QLatin1String(r.tabela) +
-                   QStringLiteral(" r where r.") + QLatin1String(r.coluna) + u'=' + p_id + u')';
-    return comando;
+        semUso << QStringLiteral("not exists(select 1 from ") + QLatin1String(r.tabela) +
+                      QStringLiteral(" r where r.") + QLatin1String(r.coluna) + u'=' + p_id + u')';
+    return QStringLiteral("delete from cliente where p_id=%1 and %2")
+        .arg(p_id, semUso.join(QStringLiteral(" and ")));
 }
 
 } // namespace

@@ -158,6 +158,8 @@ bool TfrmPessoa::CarregaPessoa() {
     cli_consulta = 0;
     const TNQuery q(QStringLiteral("select * from cliente where P_ID=") + Chave(chave));
     if (q.Eof()) return false;
+    // A save of what is shown now claims the person as it is now.
+    versaoLida_ = q.FieldByName(QStringLiteral("VERSAO_REGISTRO")).AsInteger();
     const auto texto = [&q](const char* coluna) {
         return q.FieldByName(QString::fromLatin1(coluna)).AsString().trimmed();
     };
@@ -575,6 +577,7 @@ bool TfrmPessoa::GravaPessoa() {
     p.cadastro = Dia(cboDT_CAD->date());
     p.abertura = Dia(cboDT_ABER->date());
     p.ativo = situacao;
+    p.versaoLida = novo ? -1 : versaoLida_;
     // An inactive person may share its document with another; an active or new one may not.
     const bool confere = !documento.isEmpty() && (novo || ativo);
     QString outro;

@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/ncmestados.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -17,9 +18,13 @@
 
 #include <QDate>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 const QString SemNcm = QStringLiteral("0000.00.00");
+const QString MarcaNaoCorrigido = QStringLiteral(" (alterado em outra estação, não corrigido)");
 
 QString Esq(const QString& t, int n) {
     return PreencheDireita(t, n, u' ');
@@ -46,9 +51,11 @@ bool Difere(double a, double b) {
     return Moeda::DeDouble(a) != Moeda::DeDouble(b);
 }
 
-void Atualiza(const QString& campoIgualValor, int pk) {
-    Bdfb->ExecSQL(QStringLiteral("update materiais set ") + campoIgualValor +
-                  QStringLiteral(" where mat_pk=") + QString::number(pk));
+// `comando` in a transaction of its own: true when it changed a row. A row no longer as the statement
+// expects changes nothing; a failure was told.
+bool GravaSeComoLido(const QString& comando) {
+    int linhas = 0;
+    return EmTransacao([&](TransacaoBanco& t) { linhas = t.Executa(comando); }) && linhas > 0;
 }
 
 // One product of a report with its legal values and what differs.
@@ -59,6 +66,8 @@ struct Produto {
     QString lCst, lCstFora, lStcf;
     double lBc = 0, lBcFora = 0, lRbc = 0, ipiEsperado = 0;
     QString tags;
+    // The row as the report read it, for its correction to claim.
+    RegistroLido lido;
 };
 
 struct Totais {
@@ -71,23 +80,35 @@ QString Cest(const QString& ncm, Totais& t) {
     return cest;
 }
 
-void Corrige(const Produto& p, bool bahia) {
+// The product's legal values, all at once and only on the row as the report read it: false when another
+// workstation changed it meanwhile (or the write failed, told), nothing written.
+bool Corrige(const Produto& p, bool bahia) {
+    QStringList valores;
     if (p.ncm != SemNcm) {
-        if (p.cstInt != p.lCst) Atualiza(CampoIgualTexto(QStringLiteral("mat_cst_int"), p.lCst), p.pk);
-        if (p.cstFora != p.lCstFora)
-            Atualiza(CampoIgualTexto(QStringLiteral("mat_cst_fora"), p.lCstFora), p.pk);
+        if (p.cstInt != p.lCst) valores << CampoIgualTexto(QStringLiteral("mat_cst_int"), p.lCst);
+        if (p.cstFora != p.lCstFora) valores << CampoIgualTexto(QStringLiteral("mat_cst_fora"), p.lCstFora);
         if (Difere(p.bcInt * 100, p.lBc))
-            Atualiza(CampoIgualNumero(QStringLiteral("mat_bc_int"), p.lBc * 0.01), p.pk);
+            valores << CampoIgualNumero(QStringLiteral("mat_bc_int"), p.lBc * 0.01);
         if (bahia && Difere(p.rbc, p.lRbc))
-            Atualiza(CampoIgualNumero(QStringLiteral("mat_rbc_icms"), p.lRbc), p.pk);
+            valores << CampoIgualNumero(QStringLiteral("mat_rbc_icms"), p.lRbc);
         if (Difere(p.bcFora * 100, p.lBcFora))
-            Atualiza(CampoIgualNumero(QStringLiteral("mat_bc_fora"), p.lBcFora * 0.01), p.pk);
-        if (p.stcf != p.lStcf) Atualiza(CampoIgualTexto(QStringLiteral("mat_st_cf"), p.lStcf), p.pk);
+            valores << CampoIgualNumero(QStringLiteral("mat_bc_fora"), p.lBcFora * 0.01);
+        if (p.stcf != p.lStcf) valores << CampoIgualTexto(QStringLiteral("mat_st_cf"), p.lStcf);
     }
-    if (p.cstEx != QLatin1String("41")) Atualiza(QStringLiteral("mat_cst_ex=\"41\""), p.pk);
-    if (p.bcEx != 0) Atualiza(QStringLiteral("mat_bc_ex=0"), p.pk);
+    if (p.cstEx != QLatin1String("41")) valores << QStringLiteral("mat_cst_ex=\"41\"");
+    if (p.bcEx != 0) valores << QStringLiteral("mat_bc_ex=0");
     if (bahia && p.ipiEsperado >= 0 && Arredonda(p.ipi) != Arredonda(p.ipiEsperado))
-        Atualiza(QStringLiteral("mat_ipi=") + NumeroSQL(p.ipiEsperado), p.pk);
+        valores << QStringLiteral("mat_ipi=") + NumeroSQL(p.ipiEsperado);
+    if (valores.isEmpty()) return true;
+    return GravaSeComoLido(QStringLiteral("update materiais set ") + valores.join(u',') +
+                           QStringLiteral(" where ") + p.lido.Condicao());
+}
+
+// The corrections of the products the report listed (`linhas`, one per product, in order): one changed
+// on another workstation since the report read it is marked there and left as it is.
+void CorrigeListados(const std::vector<Produto>& corrigir, QStringList& linhas, bool bahia) {
+    for (std::size_t i = 0; i < corrigir.size(); ++i)
+        if (!Corrige(corrigir[i], bahia)) linhas[static_cast<qsizetype>(i)] += MarcaNaoCorrigido;
 }
 
 Produto LeProduto(TNQuery& q) {
@@ -143,6 +164,8 @@ QStringList VerificaTributacaoSergipe(bool corrige) {
     QStringList comTags, semTags;
     std::vector<Produto> corrigir;
     Totais t;
+    // The products and the rows their corrections claim, read at one moment.
+    auto juntas = std::make_unique<LeiturasJuntas>();
     TNQuery q(QStringLiteral(
         "select mat_pk,mat_id,mat_descricao,mat_ncm,mat_st_cf,mat_cst_int,mat_cst_fora,mat_cst_ex,"
         "mat_bc_int,mat_bc_fora,mat_eh_software,mat_bc_ex from materiais order by mat_ncm,mat_id"));
@@ -180,11 +203,13 @@ QStringList VerificaTributacaoSergipe(bool corrige) {
         }
         ++t.diferencas;
         comTags << linha + QStringLiteral(" Diferenças: ") + p.tags;
+        if (corrige)
+            p.lido =
+                RegistroLido(QStringLiteral("materiais"), QStringLiteral("mat_pk"), QString::number(p.pk));
         corrigir.push_back(p);
     }
-    if (corrige)
-        for (const Produto& p : corrigir)
-            Corrige(p, false);
+    juntas.reset();
+    if (corrige) CorrigeListados(corrigir, comTags, false);
     return Relatorio(
         cabecalho, comTags, semTags,
         {QStringLiteral("Quantidade de ítens com diferença: ") + QString::number(t.diferencas),
@@ -212,6 +237,8 @@ QStringList VerificaTributacaoBahia(bool corrige) {
     std::vector<Produto> corrigir;
     Totais t;
     const bool antesPPB = DataHoraServidor.date() < QDate(2020, 4, 1);
+    // The products and the rows their corrections claim, read at one moment.
+    auto juntas = std::make_unique<LeiturasJuntas>();
     TNQuery q(QStringLiteral(
         "select mat_pk,mat_id,mat_descricao,mat_ncm,mat_st_cf,mat_cst_int,mat_cst_fora,mat_cst_ex,"
         "mat_bc_int,mat_bc_fora,mat_bc_ex,mat_rbc_icms,mat_eh_software,mat_ipi,mat_origem,mat_pm,"
@@ -265,11 +292,13 @@ QStringList VerificaTributacaoBahia(bool corrige) {
         }
         ++t.diferencas;
         comTags << linha + QStringLiteral(" Diferenças: ") + p.tags;
+        if (corrige)
+            p.lido =
+                RegistroLido(QStringLiteral("materiais"), QStringLiteral("mat_pk"), QString::number(p.pk));
         corrigir.push_back(p);
     }
-    if (corrige)
-        for (const Produto& p : corrigir)
-            Corrige(p, true);
+    juntas.reset();
+    if (corrige) CorrigeListados(corrigir, comTags, true);
     QStringList totais = {
         QStringLiteral("Quantidade de ítens com diferença:     ") + QString::number(t.diferencas),
         QStringLiteral("Quantidade total de ítens:             ") + QString::number(t.total),
@@ -371,19 +400,23 @@ QStringList VerificaMovimentacaoSergipe() {
         const QString chave = QString::number(id);
         const QString antigoTexto = notas.FieldByName(QStringLiteral("NOT_CFOP_TXT")).AsString();
         const QString novoTexto = TdmoB::acha_texto_cfop_NF(id);
-        if (novoTexto != antigoTexto) {
-            Bdfb->ExecSQL(QStringLiteral("update notas set ") +
-                          CampoIgualTexto(QStringLiteral("not_cfop_txt"), novoTexto) +
-                          QStringLiteral(" where not_id=") + chave);
+        // Each rewritten only as it was read; another workstation's change meanwhile stays, unannounced.
+        if (novoTexto != antigoTexto &&
+            GravaSeComoLido(QStringLiteral("update notas set ") +
+                            CampoIgualTexto(QStringLiteral("not_cfop_txt"), novoTexto) +
+                            QStringLiteral(" where not_id=") + chave +
+                            QStringLiteral(" and coalesce(not_cfop_txt,\"\")=") + TextoSQL(antigoTexto)))
             MostraMensagem(chave + u' ' + novoTexto + u' ' + antigoTexto);
-        }
-        const QString antigoCfop = notas.FieldByName(QStringLiteral("FIS_CFOP")).AsString();
+        const TCampo cfopLido = notas.FieldByName(QStringLiteral("FIS_CFOP"));
+        const QString antigoCfop = cfopLido.AsString();
         const QString novoCfop = QString::number(TdmoB::Primeiro_CFOP_NF(id));
-        if (novoCfop != antigoCfop) {
-            Bdfb->ExecSQL(QStringLiteral("update notas set fis_cfop=") + novoCfop +
-                          QStringLiteral(" where not_id=") + chave);
+        if (novoCfop != antigoCfop &&
+            GravaSeComoLido(QStringLiteral("update notas set fis_cfop=") + novoCfop +
+                            QStringLiteral(" where not_id=") + chave +
+                            (cfopLido.IsNull()
+                                 ? QStringLiteral(" and fis_cfop is null")
+                                 : QStringLiteral(" and fis_cfop=") + QString::number(cfopLido.AsInteger()))))
             MostraMensagem(chave + u' ' + novoCfop + u' ' + antigoCfop);
-        }
     }
     return r;
 }

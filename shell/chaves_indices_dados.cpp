@@ -79,6 +79,7 @@ extern const SequenciaDefinida SequenciasDefinidas[] = {
     {"SPED_A170", "SPE_A170_ID"},
     {"SPED_F100", "SPE_ID"},
     {"TA_IBPT", "IBP_ID"},
+    {"TA_MVA_SE", "MVA_ID"},
     {"TEXTO", "TXT_ID"},
     {"TI_LOTE", "TI_ID"},
     {"TI_LOTE_ITEM", "ITI_ID"},

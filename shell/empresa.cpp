@@ -217,7 +217,8 @@ void TfrmEmp::Mostra(const DadosEmpresa& d) {
 }
 
 void TfrmEmp::LeDados() {
-    const DadosEmpresa d = LeDadosEmpresa();
+    lida_ = LeEmpresaGravada();
+    const DadosEmpresa d = DadosEmpresaDe(lida_);
     Mostra(d);
     const bool valida = IdentidadeEmpresaValida(d.cnpj, d.ie, d.uf);
     ModoEdicao(!valida, !valida);
@@ -312,6 +313,9 @@ QLineEdit* TfrmEmp::CampoDe(CampoEmpresa campo) const {
 
 void TfrmEmp::cmdAlterarClick() {
     if (edicao_ || !TestaDireito(14)) return;
+    // The edit starts from the row as it is now; the save claims each changed field on it.
+    lida_ = LeEmpresaGravada();
+    Mostra(DadosEmpresaDe(lida_));
     ModoEdicao(true, EmReparo());
 }
 
@@ -324,8 +328,9 @@ void TfrmEmp::cmdConfirmarClick() {
         if (QLineEdit* campo = CampoDe(falha.campo)) campo->setFocus();
         return;
     }
-    // A failed statement is shown by the gateway and leaves the screen in edit mode.
-    Bdfb->ExecSQL(ComandoGravaEmpresa(d));
+    // Only what this user changed; a refusal or failure was told and leaves the screen in edit mode.
+    if (!GravaEmpresa(lida_, d)) return;
+    lida_ = LeEmpresaGravada();
     if (EmReparo()) {
         edicao_ = false;
         accept();

@@ -74,4 +74,6 @@ private:
     template <typename Metodo> void Protegido(Metodo metodo);
 
     bool edicao_ = false;
+    // The row as the screen last read it: what each changed field is claimed on.
+    EmpresaGravada lida_;
 };

@@ -6,6 +6,7 @@
 #include "core/formularios.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 
@@ -22,10 +23,6 @@ int Inteiro(const QString& texto) {
 
 bool Vazio(const QString& texto) {
     return texto.trimmed().isEmpty();
-}
-
-QString Campo(const TNQuery& q, const char* coluna) {
-    return q.FieldByName(QLatin1String(coluna)).AsString().trimmed();
 }
 
 } // namespace
@@ -50,31 +47,6 @@ QStringList CidadesDaUF(const QString& uf) {
     for (QString& c : cidades)
         c = c.trimmed();
     return cidades;
-}
-
-DadosEmpresa LeDadosEmpresa() {
-    TNQuery q(QStringLiteral("select * from config"));
-    DadosEmpresa d;
-    d.cnpj = CNPJEmpresa.trimmed();
-    d.ie = Campo(q, "PRO_IE");
-    d.nome = Campo(q, "PRO_NOME");
-    d.municipio = Campo(q, "PRO_MUNICIPIO");
-    d.uf = Campo(q, "PRO_UF");
-    d.logradouro = Campo(q, "PRO_LOGRADOURO");
-    d.numero = Campo(q, "PRO_NUMERO");
-    d.complemento = Campo(q, "PRO_COMPLEMENTO");
-    d.bairro = Campo(q, "PRO_BAIRRO");
-    d.cep = Campo(q, "PRO_CEP");
-    d.contato = Campo(q, "PRO_CONTATO");
-    d.telefone = Campo(q, "PRO_TEL");
-    d.fax = Campo(q, "PRO_FAX");
-    d.diferimento = Campo(q, "PRO_HAB_DIFERIMENTO");
-    d.regime = Campo(q, "REAL_PRESUMIDO") == QLatin1String("R") ? u'R' : u'P';
-    d.codigoFiscal = Campo(q, "COD_PROSOFT");
-    d.serieNFe = Campo(q, "SERIE_NF");
-    d.filial = Campo(q, "FILIAL");
-    d.serieNFCe = Campo(q, "SERIE_NFC");
-    return d;
 }
 
 bool IdentidadeEmpresaValida(const QString& cnpj, const QString& ie, const QString& uf) {
@@ -113,24 +85,146 @@ FalhaEmpresa ValidaEmpresa(const DadosEmpresa& d) {
     return {};
 }
 
-QString ComandoGravaEmpresa(const DadosEmpresa& d) {
+namespace {
+
+// How a field is stored: a text without quotes and outer blanks, or a whole number.
+enum class FormaCampo { Texto, Numero };
+
+// Each saved column, the screen's name for its field and the field's value as it would be stored.
+struct CampoGravado {
+    const char* coluna;
+    const char* rotulo;
+    FormaCampo forma;
+    QString (*valor)(const DadosEmpresa&);
+};
+
+QString SoDigitos(const QString& texto) {
     QString digitos;
-    for (QChar c : d.cnpj)
+    for (QChar c : texto)
         if (c.isDigit()) digitos += c;
-    return QStringLiteral("UPDATE CONFIG SET PRO_CNPJ=") + TextoSQL(digitos) + QStringLiteral(",PRO_IE=") +
-           TextoSQL(d.ie) + QStringLiteral(",PRO_NOME=") + TextoSQL(d.nome) +
-           QStringLiteral(",PRO_MUNICIPIO=") + TextoSQL(NomeCidadeLimpo(d.municipio)) +
-           QStringLiteral(",PRO_UF=") + TextoSQL(d.uf) + QStringLiteral(",PRO_FAX=") + TextoSQL(d.fax) +
-           QStringLiteral(",PRO_LOGRADOURO=") + TextoSQL(d.logradouro) + QStringLiteral(",PRO_NUMERO=") +
-           TextoSQL(d.numero) + QStringLiteral(",PRO_COMPLEMENTO=") + TextoSQL(d.complemento) +
-           QStringLiteral(",PRO_BAIRRO=") + TextoSQL(d.bairro) + QStringLiteral(",PRO_CEP=") +
-           TextoSQL(d.cep) + QStringLiteral(",PRO_CONTATO=") + TextoSQL(d.contato) +
-           QStringLiteral(",PRO_HAB_DIFERIMENTO=") + TextoSQL(d.diferimento) +
-           QStringLiteral(",REAL_PRESUMIDO=") + TextoSQL(QString(d.regime)) +
-           QStringLiteral(",COD_PROSOFT=") + NumeroSQL(Inteiro(d.codigoFiscal)) + QStringLiteral(",FILIAL=") +
-           NumeroSQL(Inteiro(d.filial)) + QStringLiteral(",SERIE_NF=") + TextoSQL(d.serieNFe) +
-           QStringLiteral(",SERIE_NFC=") + TextoSQL(d.serieNFCe) + QStringLiteral(",PRO_TEL=") +
-           TextoSQL(d.telefone);
+    return digitos;
+}
+
+QString NumeroDe(const QString& texto) {
+    return QString::number(Inteiro(texto));
+}
+
+const CampoGravado CamposGravados[] = {
+    {"PRO_CNPJ", "CNPJ (MF)", FormaCampo::Texto, [](const DadosEmpresa& d) { return SoDigitos(d.cnpj); }},
+    {"PRO_IE", "Inscrição Estadual", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.ie; }},
+    {"PRO_NOME", "Empresa (Razão Social)", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.nome; }},
+    {"PRO_MUNICIPIO", "Município", FormaCampo::Texto,
+     [](const DadosEmpresa& d) { return NomeCidadeLimpo(d.municipio); }},
+    {"PRO_UF", "UF", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.uf; }},
+    {"PRO_LOGRADOURO", "Logradouro", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.logradouro; }},
+    {"PRO_NUMERO", "Número", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.numero; }},
+    {"PRO_COMPLEMENTO", "Complemento", FormaCampo::Texto,
+     [](const DadosEmpresa& d) { return d.complemento; }},
+    {"PRO_BAIRRO", "Bairro", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.bairro; }},
+    {"PRO_CEP", "Cep", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.cep; }},
+    {"PRO_CONTATO", "Nome do Contato", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.contato; }},
+    {"PRO_TEL", "Telefone", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.telefone; }},
+    {"PRO_FAX", "Fax", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.fax; }},
+    {"PRO_HAB_DIFERIMENTO", "Habilit. Diferimento", FormaCampo::Texto,
+     [](const DadosEmpresa& d) { return d.diferimento; }},
+    {"REAL_PRESUMIDO", "Regime de Apuração", FormaCampo::Texto,
+     [](const DadosEmpresa& d) { return QString(d.regime); }},
+    {"COD_PROSOFT", "Código no Sistema Fiscal", FormaCampo::Numero,
+     [](const DadosEmpresa& d) { return NumeroDe(d.codigoFiscal); }},
+    {"SERIE_NF", "Série NFe", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.serieNFe; }},
+    {"FILIAL", "N° Filial", FormaCampo::Numero, [](const DadosEmpresa& d) { return NumeroDe(d.filial); }},
+    {"SERIE_NFC", "Série NFCe", FormaCampo::Texto, [](const DadosEmpresa& d) { return d.serieNFCe; }},
+};
+
+// The value as the column would keep it (TextoSQL drops quotes) and as LeEmpresaGravada reads it back.
+QString ComoGravado(const CampoGravado& c, const DadosEmpresa& d) {
+    const QString valor = c.valor(d);
+    return c.forma == FormaCampo::Numero ? valor : RemoveAspas(valor).trimmed();
+}
+
+// The column still holding what was read: NULL reads as empty, blanks around a text don't count.
+QString AindaComoLido(const CampoGravado& c, const QString& lido) {
+    const QString coluna = QLatin1String(c.coluna);
+    if (c.forma == FormaCampo::Numero)
+        return lido.isEmpty() ? coluna + QStringLiteral(" is null")
+                              : coluna + u'=' + NumeroSQL(lido.toLongLong());
+    return QStringLiteral("coalesce(trim(") + coluna + QStringLiteral("),\"\")=") + TextoSQL(lido);
+}
+
+} // namespace
+
+EmpresaGravada LeEmpresaGravada() {
+    QStringList colunas;
+    for (const CampoGravado& c : CamposGravados)
+        colunas << QLatin1String(c.coluna);
+    TNQuery q(QStringLiteral("select first 1 ") + colunas.join(u',') + QStringLiteral(" from config"));
+    EmpresaGravada lida;
+    if (q.Eof()) return lida;
+    for (const QString& c : colunas)
+        lida.insert(c, q.FieldByName(c).AsString().trimmed());
+    return lida;
+}
+
+DadosEmpresa DadosEmpresaDe(const EmpresaGravada& lida) {
+    const auto campo = [&lida](const char* coluna) { return lida.value(QLatin1String(coluna)); };
+    DadosEmpresa d;
+    d.cnpj = CNPJEmpresa.trimmed();
+    d.ie = campo("PRO_IE");
+    d.nome = campo("PRO_NOME");
+    d.municipio = campo("PRO_MUNICIPIO");
+    d.uf = campo("PRO_UF");
+    d.logradouro = campo("PRO_LOGRADOURO");
+    d.numero = campo("PRO_NUMERO");
+    d.complemento = campo("PRO_COMPLEMENTO");
+    d.bairro = campo("PRO_BAIRRO");
+    d.cep = campo("PRO_CEP");
+    d.contato = campo("PRO_CONTATO");
+    d.telefone = campo("PRO_TEL");
+    d.fax = campo("PRO_FAX");
+    d.diferimento = campo("PRO_HAB_DIFERIMENTO");
+    d.regime = campo("REAL_PRESUMIDO") == QLatin1String("R") ? u'R' : u'P';
+    d.codigoFiscal = campo("COD_PROSOFT");
+    d.serieNFe = campo("SERIE_NF");
+    d.filial = campo("FILIAL");
+    d.serieNFCe = campo("SERIE_NFC");
+    return d;
+}
+
+DadosEmpresa LeDadosEmpresa() {
+    return DadosEmpresaDe(LeEmpresaGravada());
+}
+
+std::vector<MudancaEmpresa> MudancasEmpresa(const EmpresaGravada& lida, const DadosEmpresa& dados) {
+    std::vector<MudancaEmpresa> mudancas;
+    for (const CampoGravado& c : CamposGravados) {
+        const QString coluna = QLatin1String(c.coluna);
+        const QString novo = ComoGravado(c, dados);
+        const QString lido = lida.value(coluna);
+        if (novo == lido) continue;
+        const QString valor = c.forma == FormaCampo::Numero ? NumeroSQL(novo.toLongLong())
+                                                            : TextoSQL(novo, QString::fromUtf8(c.rotulo));
+        mudancas.push_back({coluna, QString::fromUtf8(c.rotulo),
+                            QStringLiteral("update CONFIG set ") + coluna + u'=' + valor +
+                                QStringLiteral(" where ") + AindaComoLido(c, lido)});
+    }
+    return mudancas;
+}
+
+QString MsgCampoEmpresaOutraEstacao(const QString& rotulo) {
+    return QStringLiteral("O campo \"") + rotulo +
+           QStringLiteral("\" foi alterado em outra estação enquanto era editado aqui. Nada foi gravado: "
+                          "cancele a alteração para ver os dados atuais.");
+}
+
+bool GravaEmpresa(const EmpresaGravada& lida, const DadosEmpresa& dados) {
+    const std::vector<MudancaEmpresa> mudancas = MudancasEmpresa(lida, dados);
+    if (mudancas.empty()) return true;
+    // Each claim stands on the value read, so a fresh start after another workstation's write of the
+    // row (a person's registration locks it) decides the same way.
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        for (const MudancaEmpresa& m : mudancas)
+            t.Reivindica(m.comando, MsgCampoEmpresaOutraEstacao(m.rotulo));
+    });
 }
 
 void RecarregaEmpresaSessao() {

@@ -2,8 +2,11 @@
 // The rules of the company data screen without its widgets: reading the single CONFIG row, the
 // checks of "Confirmar" in their order, the statement that stores it, and the identity check the
 // start-up makes before normal work.
+#include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // The screen's fields as texts, as they stand on the screen.
 struct DadosEmpresa {
@@ -53,9 +56,6 @@ struct FalhaEmpresa {
     bool Aceito() const { return campo == CampoEmpresa::Nenhum; }
 };
 
-// The row of CONFIG, trimmed; the tax id is the session's CNPJEmpresa, not the column.
-DadosEmpresa LeDadosEmpresa();
-
 // A valid CNPJ and a state registration valid for `uf` (no message).
 bool IdentidadeEmpresaValida(const QString& cnpj, const QString& ie, const QString& uf);
 
@@ -69,8 +69,29 @@ QString CodigoCidadeEmpresa(const QString& uf, const QString& municipio);
 // The names of the state's cities, in order, for the company's city list.
 QStringList CidadesDaUF(const QString& uf);
 
-// The one UPDATE of the single CONFIG row, texts as they stand.
-QString ComandoGravaEmpresa(const DadosEmpresa& dados);
+// The columns of the single CONFIG row the screen saves, each as stored (trimmed text; numbers as
+// digits), by column name. Read when the screen shows the row: a save claims each field on it.
+using EmpresaGravada = QMap<QString, QString>;
+EmpresaGravada LeEmpresaGravada();
+// That row as the screen shows it; the tax id is the session's CNPJEmpresa, not the column.
+DadosEmpresa DadosEmpresaDe(const EmpresaGravada& lida);
+DadosEmpresa LeDadosEmpresa();
+
+// One field this user changed: its column, the screen's name for it, and its claim ("update CONFIG set
+// <coluna>=<novo> where <coluna> as read").
+struct MudancaEmpresa {
+    QString coluna;
+    QString rotulo;
+    QString comando;
+};
+// The fields whose value on the screen differs from `lida`, as they would be stored.
+std::vector<MudancaEmpresa> MudancasEmpresa(const EmpresaGravada& lida, const DadosEmpresa& dados);
+// Saves only the fields this user changed, all or none, each claimed on its value as read: a field
+// another workstation changed meanwhile refuses the whole save in words. False when nothing was saved
+// (the user told why); true also when nothing had changed.
+bool GravaEmpresa(const EmpresaGravada& lida, const DadosEmpresa& dados);
+// The refusal when `rotulo`'s field was changed on another workstation.
+QString MsgCampoEmpresaOutraEstacao(const QString& rotulo);
 
 inline const QString MsgEmpresaNaoConfirmada =
     QStringLiteral("A não confirmação dos dados da empresa impossibilita a utilização deste sistema.");

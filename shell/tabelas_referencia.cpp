@@ -204,10 +204,7 @@ void AtualizaCest(const QString& servidor) {
     Bdfb->ExecSQLList(comandos);
 }
 
-struct MargensMva {
-    int id = 0;
-    std::array<Moeda, 4> margens;
-};
+using MargensMva = std::array<Moeda, 4>;
 
 } // namespace
 
@@ -285,23 +282,20 @@ void AtualizaTabelaMvaSe(const QString& servidor) {
     if (!dados || linhas.size() < 4) return;
 
     // The stored margins by NCM and decree, read once.
-    QStringList ids, ncms, decretos, internas, m12, m7, m4;
+    QStringList ncms, decretos, internas, m12, m7, m4;
     Bdfb->Consulta_Em_StringList(
-        QStringLiteral("select MVA_ID,MVA_NCM,MVA_DECRETO,MVA_INT,MVA_12,MVA_7,MVA_4 from TA_MVA_SE"), &ids,
-        &ncms, &decretos, &internas, &m12, &m7, &m4);
+        QStringLiteral("select MVA_NCM,MVA_DECRETO,MVA_INT,MVA_12,MVA_7,MVA_4 from TA_MVA_SE"), &ncms,
+        &decretos, &internas, &m12, &m7, &m4);
     QHash<QString, MargensMva> existentes;
-    int proximo = 1;
-    for (int k = 0; k < ids.size(); ++k) {
+    for (int k = 0; k < ncms.size(); ++k) {
         MargensMva m;
-        m.id = ids[k].toInt();
         const QStringList* colunas[] = {&internas, &m12, &m7, &m4};
         for (int c = 0; c < 4; ++c) {
             double v = 0;
             if (!LeNumero(colunas[c]->at(k), v)) v = 0;
-            m.margens[c] = Moeda::DeDouble(v);
+            m[c] = Moeda::DeDouble(v);
         }
         existentes.insert(ncms[k] + u'|' + decretos[k], m);
-        proximo = std::max(proximo, m.id + 1);
     }
 
     QStringList comandos;
@@ -324,22 +318,25 @@ void AtualizaTabelaMvaSe(const QString& servidor) {
         const QString chave = ncm + u'|' + decreto;
         const auto achado = existentes.constFind(chave);
         if (achado == existentes.constEnd()) {
-            const int id = proximo++;
+            // The key from the column's generator: another workstation's insert can't take it meanwhile.
             comandos << QStringLiteral(
                             "INSERT INTO "
                             "TA_MVA_SE(MVA_ID,MVA_NCM,MVA_INT,MVA_12,MVA_7,MVA_4,MVA_DECRETO)VALUES(") +
-                            NumeroSQL(id) + u',' + TextoSQL(ncm) + u',' + NumeroSQL(margens[0].ParaDouble()) +
-                            u',' + NumeroSQL(margens[1].ParaDouble()) + u',' +
-                            NumeroSQL(margens[2].ParaDouble()) + u',' + NumeroSQL(margens[3].ParaDouble()) +
-                            u',' + TextoSQL(decreto) + u')';
-            existentes.insert(chave, MargensMva{id, margens});
-        } else if (achado->margens != margens) {
+                            SQLProximoId(QStringLiteral("TA_MVA_SE"), QStringLiteral("MVA_ID")) + u',' +
+                            TextoSQL(ncm) + u',' + NumeroSQL(margens[0].ParaDouble()) + u',' +
+                            NumeroSQL(margens[1].ParaDouble()) + u',' + NumeroSQL(margens[2].ParaDouble()) +
+                            u',' + NumeroSQL(margens[3].ParaDouble()) + u',' + TextoSQL(decreto) + u')';
+            existentes.insert(chave, margens);
+        } else if (*achado != margens) {
+            // The file's margins for its NCM and decree, whatever the row holds by then: named by what
+            // the line is about, not by a key read before.
             comandos << QStringLiteral("UPDATE TA_MVA_SE SET MVA_INT=") + NumeroSQL(margens[0].ParaDouble()) +
                             QStringLiteral(",MVA_12=") + NumeroSQL(margens[1].ParaDouble()) +
                             QStringLiteral(",MVA_7=") + NumeroSQL(margens[2].ParaDouble()) +
                             QStringLiteral(",MVA_4=") + NumeroSQL(margens[3].ParaDouble()) +
-                            QStringLiteral(" WHERE MVA_ID=") + NumeroSQL(achado->id);
-            existentes[chave].margens = margens;
+                            QStringLiteral(" WHERE MVA_NCM=") + TextoSQL(ncm) +
+                            QStringLiteral(" AND coalesce(MVA_DECRETO,\"\")=") + TextoSQL(decreto);
+            existentes[chave] = margens;
         }
     }
     Executa(comandos);

@@ -9,6 +9,7 @@
 #include "core/formularios.h"
 #include "core/frmtopo.h"
 #include "core/labeledcombobox.h"
+#include "core/reivindica_registro.h"
 #include "core/valor_digitado.h"
 #include "core/zorbdbgrid.h"
 #include "shell/usuunidade.h"
@@ -490,17 +491,23 @@ void TfrmUsu::cmdInserirClick() {
 
 void TfrmUsu::cmdAlterarClick() {
     if (!TestaDireito(0)) return;
-    if (UsuarioSelecionado() == 0) return;
-    edtCodigo->setText(ValorAtual("USU_ID").toString());
-    edtNome->setText(ValorAtual("USU_NOME").toString().trimmed());
-    edtLogin->setText(ValorAtual("USU_LOGIN").toString().trimmed());
+    const int id = UsuarioSelecionado();
+    if (id == 0) return;
+    // The user as it is now: the save claims each changed field on it.
+    lido_ = LeUsuario(id);
+    if (!lido_.existe) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        LeLista();
+        return;
+    }
+    edtCodigo->setText(QString::number(id));
+    edtNome->setText(lido_.nome);
+    edtLogin->setText(lido_.login);
     // The stored password is a hash and is never shown: empty fields keep it, a typed one replaces it.
     edtSenha->clear();
     edtConfirma->clear();
-    cboAtivo->setItemIndex(ValorAtual("USU_ATIVO").toString().trimmed() == u'S' ? 0 : 1);
-    bool numero = false;
-    const int tipo = ValorAtual("USU_TIPO").toString().trimmed().toInt(&numero);
-    cboTipo->setItemIndex(numero && tipo >= 0 && tipo < cboTipo->Items().size() ? tipo : 0);
+    cboAtivo->setItemIndex(lido_.ativo ? 0 : 1);
+    cboTipo->setItemIndex(lido_.tipo >= 0 && lido_.tipo < cboTipo->Items().size() ? lido_.tipo : 0);
     AbreDados(u'A');
 }
 
@@ -552,7 +559,9 @@ void TfrmUsu::cmdConfirmarClick() {
         if (modelo_ && modelo_->rowCount() > 0)
             grd->setCurrentIndex(modelo_->index(modelo_->rowCount() - 1, 0));
     } else {
-        if (!GravaComando(ComandoAlteraUsuario(dados, id))) return;
+        // Only what was changed here; a field changed, or the user deleted, elsewhere meanwhile is told.
+        const QString comando = ComandoAlteraUsuario(dados, id, lido_);
+        if (!comando.isEmpty() && !GravaUsuarioLido(comando, id)) return;
         FechaDados();
         LeLista();
         PosicionaUsuario(id);
@@ -590,7 +599,8 @@ void TfrmUsu::cmdAcessoClick() {
     const int id = UsuarioSelecionado();
     if (id == 0) return;
     usuarioA = id;
-    AplicaMarcas(LeDireitos(id));
+    direitosLidos_ = LeDireitos(id);
+    AplicaMarcas(direitosLidos_);
     labA->setText(QStringLiteral("Acessos do Usuário: ") + QString::number(id) + QStringLiteral(" - ") +
                   ValorAtual("USU_NOME").toString().trimmed());
     rclA->setCurrentRow(0);
@@ -626,7 +636,9 @@ void TfrmUsu::cmdConfirmarAClick() {
         rclA->setFocus();
         return;
     }
-    if (!GravaComando(ComandoGravaDireitos(usuarioA, marcas))) return;
+    // Only the rights changed here, each on its state as read.
+    const QString comando = ComandoGravaDireitos(usuarioA, direitosLidos_, marcas);
+    if (!comando.isEmpty() && !GravaUsuarioLido(comando, usuarioA)) return;
     LeLista();
     PosicionaUsuario(usuarioA);
     MostraDireitos(false);

@@ -111,4 +111,7 @@ private:
     template <typename Metodo> void Protegido(Metodo metodo);
 
     std::unique_ptr<QSqlQueryModel> modelo_;
+    // The user being changed and the rights being marked, as read: what a save claims.
+    UsuarioLido lido_;
+    MarcasDireitos direitosLidos_{};
 };

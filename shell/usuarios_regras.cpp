@@ -8,6 +8,8 @@
 #include "core/dialogos.h"
 #include "core/errobanco.h"
 #include "core/localiza.h"
+#include "core/reivindica_registro.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 
 #include <utility>
@@ -111,21 +113,92 @@ QString ComandoInsereUsuario(const DadosUsuario& dados, int id) {
     return QStringLiteral("INSERT INTO USUARIO(") + colunas + QStringLiteral(")VALUES(") + valores + u')';
 }
 
-QString ComandoAlteraUsuario(const DadosUsuario& dados, int id) {
-    return QStringLiteral("UPDATE USUARIO SET USU_NOME=") + TextoSQL(dados.nome) +
-           QStringLiteral(",USU_TIPO=") + QString::number(dados.tipo) +
-           QStringLiteral(",USU_DH_ATUALIZA=\"NOW\",USU_LOGIN=") + TextoSQL(dados.login) +
-           (dados.senha.isEmpty() ? QString()
-                                  : QStringLiteral(",USU_SENHA=") + TextoSQL(HashSenhaUsuario(dados.senha))) +
-           QStringLiteral(",USU_ATIVO=") + SN(dados.ativo) + QStringLiteral(" WHERE USU_ID=") +
-           QString::number(id);
+namespace {
+
+// The text column still holding what was read; NULL reads as empty.
+QString TextoComoLido(const QString& coluna, const QString& lido) {
+    return QStringLiteral("coalesce(trim(") + coluna + QStringLiteral("),\"\")=") + TextoSQL(lido);
 }
 
-QString ComandoGravaDireitos(int id, const MarcasDireitos& marcas) {
-    QString comando = QStringLiteral("UPDATE USUARIO SET USU_DH_ATUALIZA=\"NOW\"");
-    for (int k = 0; k < QuantidadeDireitos; ++k)
-        comando += u',' + Coluna(k) + u'=' + SN(marcas[k]);
-    return comando + QStringLiteral(" WHERE USU_ID=") + QString::number(id);
+// A flag column ('S' granted, anything else not) still as read.
+QString MarcaComoLida(const QString& coluna, bool lida) {
+    const QString marcada =
+        QStringLiteral("coalesce(") + coluna + QStringLiteral(",\"\") starting with \"S\"");
+    return lida ? marcada : QStringLiteral("not ") + marcada;
+}
+
+// "UPDATE USUARIO SET <valores> WHERE USU_ID=<id> AND <claims>" when something changed.
+QString AlteraComoLido(int id, const QStringList& valores, const QStringList& condicoes) {
+    if (condicoes.isEmpty()) return {};
+    return QStringLiteral("UPDATE USUARIO SET USU_DH_ATUALIZA=\"NOW\",%1 WHERE USU_ID=%2 AND %3")
+        .arg(valores.join(u','), QString::number(id), condicoes.join(QStringLiteral(" AND ")));
+}
+
+} // namespace
+
+UsuarioLido LeUsuario(int id) {
+    UsuarioLido lido;
+    try {
+        const TNQuery q(QStringLiteral("select USU_NOME,USU_LOGIN,USU_SENHA,USU_ATIVO,USU_TIPO from usuario "
+                                       "where usu_id=") +
+                        QString::number(id));
+        if (q.Eof()) return lido;
+        lido.existe = true;
+        lido.nome = q.Fields(0).AsString().trimmed();
+        lido.login = q.Fields(1).AsString().trimmed();
+        lido.senha = q.Fields(2).AsString().trimmed();
+        lido.ativo = q.Fields(3).AsString().trimmed() == u'S';
+        lido.tipo = q.Fields(4).AsInteger();
+    } catch (const ErroBanco& erro) {
+        MostraMensagem(erro.Mensagem());
+    }
+    return lido;
+}
+
+QString ComandoAlteraUsuario(const DadosUsuario& dados, int id, const UsuarioLido& lido) {
+    QStringList valores, condicoes;
+    const auto texto = [&](const char* coluna, const QString& novo, const QString& lidoAntes) {
+        if (RemoveAspas(novo) == lidoAntes) return;
+        valores << QLatin1String(coluna) + u'=' + TextoSQL(novo);
+        condicoes << TextoComoLido(QLatin1String(coluna), lidoAntes);
+    };
+    texto("USU_NOME", dados.nome, lido.nome);
+    texto("USU_LOGIN", dados.login, lido.login);
+    // The stored password is a hash and is never shown: empty keeps it, a typed one replaces it.
+    if (!dados.senha.isEmpty()) {
+        valores << QStringLiteral("USU_SENHA=") + TextoSQL(HashSenhaUsuario(dados.senha));
+        condicoes << TextoComoLido(QStringLiteral("USU_SENHA"), lido.senha);
+    }
+    if (dados.ativo != lido.ativo) {
+        valores << QStringLiteral("USU_ATIVO=") + SN(dados.ativo);
+        condicoes << QStringLiteral("coalesce(USU_ATIVO,\"\")") +
+                         (lido.ativo ? QStringLiteral("=") : QStringLiteral("<>")) + QStringLiteral("\"S\"");
+    }
+    if (dados.tipo != lido.tipo) {
+        valores << QStringLiteral("USU_TIPO=") + QString::number(dados.tipo);
+        condicoes << QStringLiteral("coalesce(USU_TIPO,0)=") + QString::number(lido.tipo);
+    }
+    return AlteraComoLido(id, valores, condicoes);
+}
+
+QString ComandoGravaDireitos(int id, const MarcasDireitos& lidas, const MarcasDireitos& marcas) {
+    QStringList valores, condicoes;
+    for (int k = 0; k < QuantidadeDireitos; ++k) {
+        if (marcas[k] == lidas[k]) {
+            // Kept as it is by then (another workstation may have changed it), only written 'S' or 'N'.
+            valores << Coluna(k) + QStringLiteral("=iif(") + MarcaComoLida(Coluna(k), true) +
+                           QStringLiteral(",\"S\",\"N\")");
+            continue;
+        }
+        valores << Coluna(k) + u'=' + SN(marcas[k]);
+        condicoes << MarcaComoLida(Coluna(k), lidas[k]);
+    }
+    return AlteraComoLido(id, valores, condicoes);
+}
+
+bool GravaUsuarioLido(const QString& comando, int id) {
+    return ReivindicaRegistroLido(comando, QStringLiteral("select count(*) from usuario where usu_id=") +
+                                               QString::number(id));
 }
 
 MarcasDireitos LeDireitos(int id) {

@@ -50,8 +50,26 @@ inline const QString MsgUltimoAdministrador =
 bool UnicoAdministradorAtivo(int id);
 
 QString ComandoInsereUsuario(const DadosUsuario& dados, int id);
-QString ComandoAlteraUsuario(const DadosUsuario& dados, int id);
-QString ComandoGravaDireitos(int id, const MarcasDireitos& marcas);
+
+// A user's stored data as the edit read it: what each changed field is claimed on.
+struct UsuarioLido {
+    bool existe = false;
+    QString nome, login;
+    QString senha; // the stored hash
+    bool ativo = false;
+    int tipo = 0;
+};
+UsuarioLido LeUsuario(int id);
+
+// The change of user `id`: only the fields whose value differs from `lido` (a typed password replaces
+// the stored one), each claimed on its value as read. Empty when nothing changed.
+QString ComandoAlteraUsuario(const DadosUsuario& dados, int id, const UsuarioLido& lido);
+// The rights of user `id`: those whose mark differs from `lidas`, each claimed on its state as read; the
+// others kept as they are by then, written 'S' or 'N'. Empty when no mark changed.
+QString ComandoGravaDireitos(int id, const MarcasDireitos& lidas, const MarcasDireitos& marcas);
+// One of the two above, in a transaction of its own: false, after the message, when a claimed field was
+// changed, or the user deleted, on another workstation meanwhile (nothing written).
+bool GravaUsuarioLido(const QString& comando, int id);
 
 // The rights stored for user `id`: a column counts when its value begins with 'S'. None for an
 // unknown user or a failed read (shown).

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/errobanco.h"
 #include "core/frmtopo.h"
+#include "core/reivindica_registro.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -42,8 +43,8 @@ int AdicionaUnidadeUsuario(int usuId, int speId) {
     return gravou ? id : 0;
 }
 
-bool RemoveUnidadeUsuario(int uuId) {
-    return GravaComando(QStringLiteral("DELETE FROM USUARIO_UNIDADE WHERE UU_ID=") + QString::number(uuId));
+bool RemoveUnidadeUsuario(const RegistroLido& lido) {
+    return ReivindicaRegistroLido(lido, QStringLiteral("DELETE FROM USUARIO_UNIDADE"));
 }
 
 TfrmUsuUnidade::TfrmUsuUnidade(QWidget* pai) : QDialog(pai) {
@@ -175,9 +176,17 @@ void TfrmUsuUnidade::cmdRemoverClick() {
     if (uuId == 0) return;
     const QString cnpj =
         modelo_->record(grd->currentIndex().row()).value(QStringLiteral("UU_CNPJ")).toString().trimmed();
+    // The unit the question is about: one changed or deleted while it is up is not removed unseen.
+    const RegistroLido lido(QStringLiteral("USUARIO_UNIDADE"), QStringLiteral("UU_ID"),
+                            QString::number(uuId));
+    if (!lido.Existe()) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        LeLista();
+        return;
+    }
     if (!PerguntaSN(QStringLiteral("Remover a unidade ") + cnpj + QStringLiteral(" deste usuário?"), FocoNao))
         return;
-    if (!RemoveUnidadeUsuario(uuId)) return;
+    RemoveUnidadeUsuario(lido);
     LeLista();
     grd->setFocus();
 }

@@ -8,16 +8,17 @@
 #include <memory>
 
 class QLabel;
+class RegistroLido;
 class QPushButton;
 class QSqlQueryModel;
 class TfrmTopo;
 class TZorbDBGrid;
 
-// Establishment `speId` becomes a unit of user `usuId`, keyed MAX(UU_ID)+1: the new key, or 0 after
-// telling the user why (the establishment has no tax id, it is already the user's, the write failed).
+// Establishment `speId` becomes a unit of user `usuId`, keyed by the column's generator: the new key, or 0
+// after telling the user why (the establishment has no tax id, it is already the user's, the write failed).
 int AdicionaUnidadeUsuario(int usuId, int speId);
-// False when the write failed (shown).
-bool RemoveUnidadeUsuario(int uuId);
+// The unit as read removed; false, after the message, when it was changed or deleted meanwhile.
+bool RemoveUnidadeUsuario(const RegistroLido& lido);
 
 class TfrmUsuUnidade : public QDialog {
     Q_OBJECT

@@ -68,14 +68,16 @@ TEST(PedeValor, ValorInicialComVirgulaEAteQuatroDecimais) {
         EXPECT_EQ(TextoValorInicial(caso.valor, QChar(caso.tipo)), caso.texto) << caso.valor << caso.tipo;
 }
 
-TEST(PedeValor, InteiroCortaDecimaisEDecimalGuardaQuatroCasas) {
+TEST(PedeValor, InteiroSemFracaoEDecimalGuardaQuatroCasas) {
     const struct {
         char tipo;
         const char* digitado;
         Moeda esperado;
     } casos[] = {
-        {'I', "12,7", Moeda(12)},
-        {'I', "-12,7", Moeda(-12)},
+        {'I', "12", Moeda(12)},
+        {'I', "-12", Moeda(-12)},
+        {'I', "12,00", Moeda(12)},
+        {'I', "1.500", Moeda(1500)},
         {'R', "12,7", Moeda::DeBruto(127000)},
         {'R', "0,123456", Moeda::DeBruto(1235)},
     };
@@ -95,10 +97,28 @@ TEST(PedeValor, InteiroCortaDecimaisEDecimalGuardaQuatroCasas) {
 TEST(PedeValor, InteiroVoltaParaAEntradaSemDecimais) {
     TfrmPedeValor f;
     f.Monta(QStringLiteral("Número da nota:"), QStringLiteral("Número inválido."), 'I', 0);
-    f.edtCot->setText(QStringLiteral("1234,9"));
+    f.edtCot->setText(QStringLiteral("1234,0"));
     f.Confirma();
     EXPECT_EQ(f.edtCot->text(), "1234");
     EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+// A whole-number prompt (reservation, purchase-order, DI and lot quantities) cut "2,5" to 2 without a
+// word. A fraction is refused with the prompt's own message, the entry kept and selected for retyping.
+TEST(PedeValor, InteiroComFracaoRecusadoComAMensagemDoPromptEContinuaAberto) {
+    for (const char* digitado : {"2,5", "-12,7", "0,1", "1.500,5", "3,0001"}) {
+        SCOPED_TRACE(digitado);
+        TfrmPedeValor f;
+        f.Monta(QStringLiteral("Quantidade a reservar:"), QStringLiteral("Quantidade inválida."), 'I', 1);
+        f.edtCot->setText(QString::fromUtf8(digitado));
+        Roteiro().EsperaMensagem(QStringLiteral("Quantidade inválida."));
+        f.Confirma();
+        EXPECT_NE(f.result(), QDialog::Accepted);
+        EXPECT_EQ(f.edtCot->text(), QString::fromUtf8(digitado));
+        EXPECT_EQ(f.edtCot->selectedText(), f.edtCot->text());
+        EXPECT_EQ(Roteiro().Mensagens(), QStringList{"Quantidade inválida."});
+        Roteiro().Limpa();
+    }
 }
 
 TEST(PedeValor, VazioOuInvalidoMostraMensagemDoChamadorEContinuaAberto) {

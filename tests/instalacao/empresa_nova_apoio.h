@@ -1,16 +1,15 @@
 #pragma once
 // A new installation's company as its screen saves it: the README's trial state registration and an
 // address in Salvador, checked by the screen's rules, then the session reads it as the start-up does.
-#include "core/bdfb.h"
 #include "shell/empresa_regras.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
 inline void GravaEmpresaNova(const QString& cnpj, const QString& nome) {
-    DadosEmpresa empresa = LeDadosEmpresa();
+    const EmpresaGravada lida = LeEmpresaGravada();
+    DadosEmpresa empresa = DadosEmpresaDe(lida);
     empresa.cnpj = cnpj;
     empresa.ie = QStringLiteral("47615845");
     empresa.nome = nome;
@@ -23,7 +22,6 @@ inline void GravaEmpresaNova(const QString& cnpj, const QString& nome) {
     empresa.telefone = QStringLiteral("7133334444");
     empresa.codigoFiscal = QStringLiteral("0");
     ASSERT_TRUE(ValidaEmpresa(empresa).Aceito()) << ValidaEmpresa(empresa).mensagem.toStdString();
-    QStringList comandos{ComandoGravaEmpresa(empresa)};
-    ASSERT_TRUE(Bdfb->ExecSQLList(comandos));
+    ASSERT_TRUE(GravaEmpresa(lida, empresa));
     RecarregaEmpresaSessao();
 }

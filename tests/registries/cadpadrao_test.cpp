@@ -2,9 +2,12 @@
 
 #include "core/formularios.h"
 #include "core/frmtopo.h"
+#include "core/reivindica_registro.h"
+#include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "tests/registries/banco_cadastros.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +273,37 @@ TEST_F(CadastroPadraoTela, ChaveDigitadaExistenteRecusadaPeloBanco) {
     f.cmdConfirmar->click();
     EXPECT_FALSE(f.pan->isHidden());
     EXPECT_EQ(Valor("select un_nome from unidade_m where un_id='KG'").toString(), "QUILO");
+}
+
+// A row changed or deleted on another workstation while this one edits it: the edit is not written over
+// it, the user is told and the panel stays open.
+TEST_F(CadastroPadraoTela, DuasEstacoesDescricaoMudadaOuApagadaDuranteAAlteracaoNaoEhGravadaPorCima) {
+    const struct {
+        const char* daOutra;
+        QString mensagem;
+        const char* fica; // the group's name, empty when gone
+    } casos[] = {
+        {"update grupo_material set gmat_nome='PARAFUSOS' where gmat_id=1", MsgRegistroMudouOutraEstacao,
+         "PARAFUSOS"},
+        {"delete from grupo_material where gmat_id=1", MsgRegistroApagadoOutraEstacao, ""},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.daOutra);
+        Executa("delete from grupo_material");
+        Executa("insert into grupo_material(gmat_id,gmat_nome) values(1,'FERRAGENS')");
+        TfrmCadPadrao f;
+        Grupos(f);
+        f.cmdAlterarClick();
+        f.edtN->setText("FERRAMENTAS");
+        outra.Faz([sql = QString(c.daOutra)] { Bdfb->ExecSQL(sql); });
+        Roteiro().EsperaMensagem(c.mensagem);
+        f.cmdConfirmarClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_FALSE(f.pan->isHidden());
+        EXPECT_EQ(Valor("select coalesce(max(gmat_nome),'') from grupo_material").toString(), c.fica);
+        Roteiro().Limpa();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "registries/frmdescsec.h"
 
+#include "core/reivindica_registro.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "tests/registries/banco_cadastros.h"
@@ -136,6 +137,33 @@ TEST_F(DescricoesSecundarias, DescricaoApagadaEmOutraEstacaoDuranteAPerguntaAvis
     f.cmdRemoverClick();
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(f.Linhas(), 0);
+}
+
+// The description changed on another workstation while the question was up: not deleted unseen.
+TEST_F(DescricoesSecundarias, DuasEstacoesDescricaoAlteradaDuranteAPerguntaNaoEhApagada) {
+    const struct {
+        const char* daOutra;
+        const char* fica;
+    } casos[] = {
+        {"update materiais_descricoes set mde_descricao='PORTATIL' where mat_pk=9201", "9201:PORTATIL"},
+        {"update materiais_descricoes set mat_pk=9202 where mat_pk=9201", "9202:LAPTOP"},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.daOutra);
+        Executa("delete from materiais_descricoes");
+        TfrmDescSec f;
+        Abre(f, "NB-01", "NOTEBOOK 14");
+        Insere(f, "LAPTOP");
+        f.PosicionaLinha(0);
+        Roteiro().RespondeSN(true, "Deseja apagar a descrição selecionada?");
+        Roteiro().Durante([&outra, sql = QString(c.daOutra)] { outra.Faz([&sql] { Bdfb->ExecSQL(sql); }); });
+        Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+        f.cmdRemoverClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Valor("select mat_pk||':'||mde_descricao from materiais_descricoes").toString(), c.fica);
+        Roteiro().Limpa();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "core/formularios.h"
 #include "core/labeledcombobox.h"
+#include "core/reivindica_registro.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "platform/caminhos.h"
@@ -160,6 +161,61 @@ TEST_F(Familias, InserirEAlterarGravamERepoemALista) {
     f.cmdCancelarClick();
     EXPECT_FALSE(f.Editando());
     EXPECT_EQ(Valor("select fm_nome from fmaterial where fm_id=4").toString(), "ZACESSORIOS");
+}
+
+// A family changed or deleted on another workstation while this one edits it: nothing of this edit is
+// written over it, the user is told and the edit stays open.
+TEST_F(Familias, DuasEstacoesFamiliaMudadaOuApagadaDuranteAAlteracaoNaoEhGravadaPorCima) {
+    const struct {
+        const char* daOutra;
+        QString mensagem;
+        const char* fica; // fm_nome|fm_ncm, empty when gone
+    } casos[] = {
+        {"update fmaterial set fm_ncm='85285200' where fm_id=4", MsgRegistroMudouOutraEstacao,
+         "ACESSORIOS|85285200"},
+        {"update fmaterial set fm_nome='ACESSORIOS DA OUTRA' where fm_id=4", MsgRegistroMudouOutraEstacao,
+         "ACESSORIOS DA OUTRA|84713012"},
+        {"update fmaterial set fm_rel_estrutura='S' where fm_id=4", MsgRegistroMudouOutraEstacao,
+         "ACESSORIOS|84713012"},
+        {"delete from fmaterial where fm_id=4", MsgRegistroApagadoOutraEstacao, ""},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.daOutra);
+        EsvaziaTabelas({"fmat_for", "fmaterial"});
+        InsereFamilia(4, "ACESSORIOS");
+        TfrmFMat f;
+        f.FormActivate();
+        f.PosicionaFamilia(4);
+        f.cmdAlterarClick();
+        f.edtII->setText("7");
+        outra.Faz([sql = QString(c.daOutra)] { Bdfb->ExecSQL(sql); });
+        Roteiro().EsperaMensagem(c.mensagem);
+        f.cmdConfirmarClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_TRUE(f.Editando());
+        EXPECT_EQ(Valor("select fm_nome||'|'||fm_ncm from fmaterial").toString(), c.fica);
+        EXPECT_EQ(Contagem("select count(*) from fmaterial where fm_ii=7"), 0);
+        Roteiro().Limpa();
+    }
+}
+
+// The list was read before another workstation's change: the edit starts from the family as it is now.
+TEST_F(Familias, AlteracaoComecaDaFamiliaComoEstaAgora) {
+    InsereFamilia(4, "ACESSORIOS");
+    TfrmFMat f;
+    f.FormActivate();
+    Executa("update fmaterial set fm_ncm='85285200',fm_rel_estrutura='S' where fm_id=4");
+    f.PosicionaFamilia(4);
+    f.cmdAlterarClick();
+    EXPECT_EQ(f.edtNCM->text(), "85285200");
+    EXPECT_EQ(f.cboOcultar->Text(), "SIM");
+    f.edtII->setText("7");
+    f.cmdConfirmarClick();
+    EXPECT_FALSE(f.Editando());
+    EXPECT_EQ(
+        Valor("select fm_ncm||'|'||fm_rel_estrutura||'|'||cast(fm_ii as integer) from fmaterial").toString(),
+        "85285200|S|7");
 }
 
 class FamiliasFornecedores : public Familias {

@@ -4,10 +4,12 @@
 #include "core/formularios.h"
 #include "core/frmtopo.h"
 #include "core/labeledcombobox.h"
+#include "core/reivindica_registro.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "tests/registries/banco_cadastros.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -259,6 +261,51 @@ TEST_F(CondicoesPagamento, AlterarMostraParcelasPorDiasESubstituiTodas) {
     EXPECT_EQ(f.CondicaoSelecionada(), 7);
 }
 
+// The condition or its plan changed, or the condition deleted, on another workstation while this one edits
+// it: the save put the plan it had read back over the other's, or wrote a plan for a deleted condition.
+// Now it is refused in words and nothing written.
+TEST_F(CondicoesPagamento, DuasEstacoesCondicaoMudadaDuranteAAlteracaoNaoEhGravadaPorCima) {
+    const struct {
+        const char* daOutra;
+        QString mensagem;
+        const char* fica; // descricao|dias, empty when gone
+    } casos[] = {
+        {"update fp set fp_descricao='DA OUTRA' where fp_id=7", MsgRegistroMudouOutraEstacao,
+         "DA OUTRA|30,60"},
+        {"update itemfp set ifp_dias=45 where ifp_id=2", MsgRegistroMudouOutraEstacao, "30/60|30,45"},
+        {"delete from itemfp where ifp_id=2", MsgRegistroMudouOutraEstacao, "30/60|30"},
+        {"delete from fp where fp_id=7", MsgRegistroApagadoOutraEstacao, ""},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.daOutra);
+        EsvaziaTabelas({"itemfp", "fp"});
+        Executa("insert into fp(fp_id,fp_descricao,fp_variacao_preco,fp_ativo) values(7,'30/60',0,'S')");
+        Executa("insert into itemfp(ifp_id,fp_id,ifp_dias,ifp_percentual) values(1,7,30,50)");
+        Executa("insert into itemfp(ifp_id,fp_id,ifp_dias,ifp_percentual) values(2,7,60,50)");
+        TfrmFP1 f;
+        f.FormActivate();
+        f.PosicionaCondicao(7);
+        f.cmdModificarClick();
+        f.edtPV->setText("3");
+        f.edtDias[1]->setText("90");
+        outra.Faz([sql = QString(c.daOutra)] { Bdfb->ExecSQL(sql); });
+        Roteiro().EsperaMensagem(c.mensagem);
+        f.cmdOkClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_FALSE(f.pan2->isHidden());
+        QStringList dias;
+        for (int d : Dias(7))
+            dias << QString::number(d);
+        const QString descricao =
+            Valor("select coalesce(max(fp_descricao),'') from fp where fp_id=7").toString();
+        EXPECT_EQ(descricao.isEmpty() ? QString() : descricao + "|" + dias.join(','),
+                  QString::fromUtf8(c.fica));
+        if (*c.fica) EXPECT_EQ(Valor("select fp_variacao_preco from fp where fp_id=7").toDouble(), 0);
+        Roteiro().Limpa();
+    }
+}
+
 TEST_F(CondicoesPagamento, LoteQueFalhaDeixaACondicaoAntiga) {
     Executa("insert into fp(fp_id,fp_descricao,fp_variacao_preco,fp_ativo) values(3,'ANTIGA',0,'S')");
     Executa("insert into itemfp(ifp_id,fp_id,ifp_dias,ifp_percentual) values(1,3,15,100)");
@@ -273,7 +320,7 @@ TEST_F(CondicoesPagamento, LoteQueFalhaDeixaACondicaoAntiga) {
         f.updP->setValue(2);
         f.edtDias[0]->setText("10");
         f.edtDias[1]->setText("999");
-        Roteiro().EsperaMensagem("Rollback"); // the third failed attempt
+        Roteiro().EsperaMensagem("parcela recusada"); // the engine's words for the failure
         f.cmdOkClick();
         EXPECT_FALSE(f.pan2->isHidden()); // no success after a failure
     }

@@ -129,8 +129,8 @@ TEST_F(Observacoes, SomenteLeituraDeixaSoFechar) {
     EXPECT_FALSE(f.cmdFechar->isHidden());
 }
 
-// Another workstation changes or deletes the note while this one edits it, or deletes it before the
-// removal: nothing of this one is written over it, and the user is told.
+// Another workstation changes or deletes the note while this one edits it, or changes or deletes it before
+// the removal: nothing of this one is written over it, and the user is told.
 TEST_F(Observacoes, AlteracaoOuRemocaoDepoisDeOutraEstacaoAvisada) {
     const struct {
         const char* daOutra;
@@ -144,6 +144,11 @@ TEST_F(Observacoes, AlteracaoOuRemocaoDepoisDeOutraEstacaoAvisada) {
          {"DA OUTRA"}},
         {"delete from obs where o_doc=11", false, "O registro foi apagado em outra estação.", {}},
         {"delete from obs where o_doc=11", true, "O registro foi apagado em outra estação.", {}},
+        // Changed after the list showed it: the removal would take away a text nobody here saw.
+        {"update obs set o_obs='DA OUTRA' where o_doc=11",
+         true,
+         "O registro foi alterado em outra estação.",
+         {"DA OUTRA"}},
     };
     SegundaEstacao outra;
     for (const auto& c : casos) {

@@ -1,4 +1,5 @@
 // A person's bank accounts and occurrence history, and how the registry opens them.
+#include "core/reivindica_registro.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "registries/frmpessoa.h"
@@ -239,6 +240,73 @@ TEST_F(ContasEHistorico, ContaOuHistoricoApagadoEmOutraEstacaoAvisado) {
     h.cmdRClick();
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(h.Linhas(), 0);
+}
+
+// The account changed or deleted on another workstation while this one edits it: told "saved" and never
+// written, or written over the other's change. Now the change is claimed on the row as read.
+TEST_F(ContasEHistorico, DuasEstacoesContaMudadaOuApagadaDuranteAAlteracaoNaoEhGravadaPorCima) {
+    const struct {
+        const char* daOutra;
+        QString mensagem;
+        const char* contas;
+    } casos[] = {
+        {"update conta_for set c_conta='999' where c_id=1", MsgRegistroMudouOutraEstacao,
+         "1:10:ITAU:0123:999"},
+        {"update conta_for set c_banco='REAL' where c_id=1", MsgRegistroMudouOutraEstacao,
+         "1:10:REAL:0123:45678-9"},
+        {"update conta_for set p_id=11 where c_id=1", MsgRegistroMudouOutraEstacao, "1:11:ITAU:0123:45678-9"},
+        {"delete from conta_for where c_id=1", MsgRegistroApagadoOutraEstacao, ""},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.daOutra);
+        Executa("delete from conta_for");
+        Executa("insert into conta_for(c_id,p_id,c_banco,c_ag,c_conta) values(1,10,'ITAU','0123','45678-9')");
+        TfrmIBancaria f;
+        f.edtP->setText("10");
+        f.grade();
+        f.cmdModificarClick();
+        f.edtA->setText("5555");
+        outra.Faz([sql = QString(c.daOutra)] { Bdfb->ExecSQL(sql); });
+        Roteiro().EsperaMensagem(c.mensagem);
+        EXPECT_FALSE(f.cmdOkClick());
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Contas(), c.contas);
+        Roteiro().Limpa();
+    }
+}
+
+// The list was read before another change of the account: the edit starts from the account as it is now,
+// so saving keeps that change.
+TEST_F(ContasEHistorico, AlteracaoComecaDaContaComoEstaAgora) {
+    Executa("insert into conta_for(c_id,p_id,c_banco,c_ag,c_conta) values(1,10,'ITAU','0123','45678-9')");
+    TfrmIBancaria f;
+    f.edtP->setText("10");
+    f.grade();
+    // The grid is older than the row: the edit starts from the row as it is.
+    Executa("update conta_for set c_conta='111' where c_id=1");
+    f.cmdModificarClick();
+    EXPECT_EQ(f.edtNC->text(), "111");
+    f.edtA->setText("5555");
+    EXPECT_TRUE(f.cmdOkClick());
+    EXPECT_EQ(Contas(), "1:10:ITAU:5555:111");
+}
+
+// The account changed on another workstation while the question was up: the change is not deleted unseen.
+TEST_F(ContasEHistorico, DuasEstacoesContaAlteradaDuranteAPerguntaNaoEhApagada) {
+    Executa("insert into conta_for(c_id,p_id,c_banco,c_ag,c_conta) values(1,10,'ITAU','0123','45678-9')");
+    SegundaEstacao outra;
+    TfrmIBancaria f;
+    f.edtP->setText("10");
+    f.grade();
+    Roteiro().RespondeSN(true, "Tem certeza que deseja apagar \ra conta selecionada?");
+    Roteiro().Durante(
+        [&outra] { outra.Faz([] { Bdfb->ExecSQL("update conta_for set c_conta='999' where c_id=1"); }); });
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    f.cmdAClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contas(), "1:10:ITAU:0123:999");
+    EXPECT_EQ(f.Linhas(), 1);
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // loading, the seller and the walk through the last search.
 #include "core/formularios.h"
 #include "core/labeledcombobox.h"
+#include "core/reivindica_registro.h"
 #include "core/varglobal.h"
 #include "registries/frmpessoa.h"
 #include "tests/registries/pessoa_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -364,6 +366,54 @@ TEST_F(RegistroPessoas, AlterarGuardaSoOQueMudouEMantemOProprioDocumento) {
     EXPECT_EQ(f.acao, u'C');
     EXPECT_EQ(ColunaPessoa(9, "p_nome||'|'||p_cidade||'|'||usu_id_a"), "NOVO NOME|CAMPINAS|1");
     EXPECT_EQ(Pessoas(), 1);
+}
+
+// The person changed or deleted on another workstation while this one edits it: the later save put the
+// values it had read back over the other's change, or wrote a deleted person again. Now it is refused in
+// words, nothing written, and the edit stays open.
+TEST_F(RegistroPessoas, DuasEstacoesPessoaAlteradaOuApagadaDuranteAEdicaoNaoEhGravadaPorCima) {
+    const struct {
+        const char* nome;
+        std::function<void()> daOutra;
+        QString mensagem;
+        const char* fica; // p_nome|p_email, empty when gone
+        bool buscaDaOutra;
+    } casos[] = {
+        {"alterada pela tela da outra",
+         [] {
+             TfrmPessoa g;
+             g.cmdConsClick();
+             g.cmdModificar1Click();
+             g.edtEmail->setText("OUTRA@EMPRESA.COM");
+             g.cmdOk1Click();
+             EXPECT_EQ(g.acao, u'C');
+         },
+         MsgRegistroMudouOutraEstacao, "ANTIGO NOME|OUTRA@EMPRESA.COM", true},
+        {"apagada", [] { Bdfb->ExecSQL("delete from cliente where p_id=9"); }, MsgRegistroApagadoOutraEstacao,
+         "", false},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa("delete from cliente");
+        InserePessoa({9, "ANTIGO NOME", CpfLivre});
+        Buscas buscas;
+        buscas.Responde(u'L', 9);
+        if (c.buscaDaOutra) buscas.Responde(u'L', 9);
+        TfrmPessoa f;
+        f.cmdConsClick();
+        f.cmdModificar1Click();
+        f.edtNome->setText("NOVO NOME");
+        outra.Faz(c.daOutra);
+        Roteiro().EsperaMensagem(c.mensagem);
+        f.cmdOk1Click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(f.acao, u'A');
+        EXPECT_EQ(f.edtNome->text(), "NOVO NOME");
+        EXPECT_EQ(Valor("select coalesce(max(p_nome||'|'||coalesce(p_email,'')),'') from cliente").toString(),
+                  c.fica);
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(RegistroPessoas, FalhaDoBancoNaoPassaPorSucessoEMantemODigitado) {

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QSettings>
 
+#include <functional>
+
 #include "platform/caminhos.h"
 
 namespace {
@@ -90,6 +92,42 @@ TEST_F(Produtos, SergipeRelataDiferencasECorrigeSoComAutorizacao) {
     EXPECT_EQ(Coluna("SEMNCM", "mat_st_cf").toString(), "");
     EXPECT_EQ(Coluna("SEMNCM", "mat_cst_ex").toString(), "41");
     EXPECT_NEAR(Coluna("SEMNCM", "mat_bc_ex").toDouble(), 0, 1e-9);
+}
+
+// The correction of a product changed on another workstation after the report read it would write the
+// legal values over that change unseen. Each product is corrected only as the report read it; one changed
+// meanwhile is left as it is and marked in the report.
+TEST_F(Produtos, DuasEstacoesCorrecaoNaoPassaPorCimaDeProdutoMudadoEmOutraEstacao) {
+    const struct {
+        const char* uf;
+        std::function<QStringList()> verifica;
+    } casos[] = {
+        {"SE", [] { return VerificaTributacaoSergipe(true); }},
+        {"BA", [] { return VerificaTributacaoBahia(true); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.uf);
+        Executa("delete from materiais");
+        Executa("delete from ta_tipi");
+        Empresa(c.uf);
+        Executa("insert into ta_tipi(ncm,ipi,texto)values('94032000',5,'MOVEIS')");
+        Produto("ERRADO", "9403.20.00", "20", 0.5, "00", 1, "1800", 0, "6");
+        Produto("OUTRO", "9403.20.00", "20", 0.5, "00", 1, "1800", 0, "6");
+        SegundaEstacao b;
+        // Before the first correction is written: the other product's NCM changed on another workstation.
+        b.AntesDaEscrita(
+            [] { Bdfb->ExecSQL("update materiais set mat_ncm='8471.30.12' where mat_id='OUTRO'"); });
+        const QStringList dif = ComDiferenca(c.verifica());
+        ASSERT_EQ(dif.size(), 2);
+        EXPECT_FALSE(dif[0].contains("outra estação")) << dif[0].toStdString();
+        EXPECT_TRUE(dif[1].startsWith("OUTRO ")) << dif[1].toStdString();
+        EXPECT_TRUE(dif[1].endsWith("(alterado em outra estação, não corrigido)")) << dif[1].toStdString();
+        EXPECT_EQ(Coluna("ERRADO", "mat_cst_int").toString(), "00");
+        EXPECT_EQ(Coluna("OUTRO", "mat_cst_int").toString(), "20");
+        EXPECT_EQ(Coluna("OUTRO", "mat_st_cf").toString(), "1800");
+        EXPECT_EQ(Coluna("OUTRO", "mat_ncm").toString(), "8471.30.12");
+        EXPECT_NEAR(Coluna("OUTRO", "mat_bc_int").toDouble(), 0.5, 1e-9);
+    }
 }
 
 TEST_F(Produtos, BahiaIpiEsperadoENcmsInexistentes) {
@@ -292,6 +330,25 @@ TEST_F(Produtos, MovimentacaoSergipeRegravaEntradasInterestaduais) {
     EXPECT_NEAR(Valor("select not_bc_icms from notas where not_id=1").toDouble(), 250, 1e-9);
     EXPECT_NEAR(Valor("select not_v_icms from notas where not_id=1").toDouble(), 17, 1e-9);
     EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=1").toString(), "2.102/2.403");
+    EXPECT_EQ(Valor("select fis_cfop from notas where not_id=1").toInt(), 2102);
+}
+
+// The note's CFOP text and first CFOP are rewritten only as they were read: another workstation's change
+// meanwhile stays, and no message says it was rewritten.
+TEST_F(Produtos, MovimentacaoSergipeCfopDaNotaMudadoEmOutraEstacaoNaoRegravado) {
+    Empresa("SE");
+    Produto("MOVEL", "9403.20.00", "00", 1, "00", 1, "1900");
+    Executa("insert into notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,not_cfop_txt,fis_cfop)"
+            "values(1,10,'2024-05-01','BA','N','T','2.102',5102)");
+    Item(1, 1, "MOVEL", 2102, "000", 18, 1, 50, 50, 9);
+    Item(2, 1, "MOVEL", 5102, "000", 18, 1, 50, 50, 9);
+    SegundaEstacao b;
+    b.AntesDaEscrita(
+        [] { Bdfb->ExecSQL("update notas set not_cfop_txt='5.102/2.102',fis_cfop=2102 where not_id=1"); });
+    VerificaMovimentacaoSergipe();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(Roteiro().Mensagens().isEmpty()) << Roteiro().Mensagens().join('|').toStdString();
+    EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=1").toString(), "5.102/2.102");
     EXPECT_EQ(Valor("select fis_cfop from notas where not_id=1").toInt(), 2102);
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/estrutura_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -267,6 +268,89 @@ TEST_F(TelaEmpresa, ComplementoSemNumeroAceitoEGravaTudoComUFIntacta) {
     EXPECT_TRUE(tela.edtUF->isReadOnly());
     // The session's copies are not refreshed by an ordinary save.
     EXPECT_EQ(CNPJEmpresa, CNPJValido);
+}
+
+struct CasoDuasEstacoes {
+    const char* nome;
+    std::function<void(TfrmEmp&)> daOutra; // saved first, on the other workstation
+    std::function<void(TfrmEmp&)> desta;   // typed here before that, saved after it
+    const char* recusa;                    // empty: both saves kept
+    std::vector<std::pair<const char*, const char*>> gravado;
+};
+
+// Both workstations open the edit on the same row; the other saves first. The later save writes only what
+// its user changed, so the other's fields stay; the same field changed on both is refused in words and
+// nothing of the later save is written.
+TEST_F(TelaEmpresa, DuasEstacoesAlteramAEmpresaAoMesmoTempo) {
+    const std::vector<CasoDuasEstacoes> casos = {
+        {"campos diferentes",
+         [](TfrmEmp& t) { t.edtTelefone->setText("2133334444"); },
+         [](TfrmEmp& t) { t.edtNome->setText("NOME DESTA"); },
+         "",
+         {{"PRO_NOME", "NOME DESTA"}, {"PRO_TEL", "2133334444"}, {"PRO_CONTATO", "MARIA"}}},
+        {"regime e serie",
+         [](TfrmEmp& t) { t.cboRegime->setItemIndex(0); },
+         [](TfrmEmp& t) {
+             t.edtSerieNFe->setText("7");
+             t.edtFilial->setText("3");
+         },
+         "",
+         {{"REAL_PRESUMIDO", "P"}, {"SERIE_NF", "7"}, {"FILIAL", "3"}}},
+        {"municipio e numero",
+         [](TfrmEmp& t) { t.edtMunicipio->setText("rio de janeiro"); },
+         [](TfrmEmp& t) { t.edtNumero->setText("9"); },
+         "",
+         {{"PRO_MUNICIPIO", "RIO DE JANEIRO"}, {"PRO_NUMERO", "9"}}},
+        {"mesmo campo",
+         [](TfrmEmp& t) { t.edtNome->setText("NOME DA OUTRA"); },
+         [](TfrmEmp& t) {
+             t.edtNome->setText("NOME DESTA");
+             t.edtContato->setText("JOSE");
+         },
+         "O campo \"Empresa (Razão Social)\" foi alterado em outra estação",
+         {{"PRO_NOME", "NOME DA OUTRA"}, {"PRO_CONTATO", "MARIA"}}},
+        {"mesmo codigo fiscal",
+         [](TfrmEmp& t) { t.edtCodigoFiscal->setText("8"); },
+         [](TfrmEmp& t) { t.edtCodigoFiscal->setText("9"); },
+         "O campo \"Código no Sistema Fiscal\" foi alterado em outra estação",
+         {{"COD_PROSOFT", "8"}}},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(
+            "update CONFIG set PRO_NOME='EMPRESA TESTE LTDA',PRO_TEL='2126200000',PRO_CONTATO='MARIA',"
+            "REAL_PRESUMIDO='R',SERIE_NF='1',FILIAL=0,PRO_MUNICIPIO='NITEROI',PRO_NUMERO='120',"
+            "COD_PROSOFT=7");
+        TfrmEmp tela;
+        tela.cmdAlterarClick();
+        c.desta(tela);
+        outra.Faz([&c] {
+            TfrmEmp dela;
+            dela.cmdAlterarClick();
+            c.daOutra(dela);
+            dela.cmdConfirmarClick();
+            EXPECT_FALSE(dela.EmEdicao());
+        });
+        if (*c.recusa) Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
+        tela.cmdConfirmarClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        // Refused, the edit stays open with what was typed.
+        EXPECT_EQ(tela.EmEdicao(), *c.recusa != 0);
+        for (const auto& [coluna, valor] : c.gravado)
+            EXPECT_EQ(Config(coluna), QString::fromUtf8(valor)) << coluna;
+        Roteiro().Limpa();
+    }
+}
+
+TEST_F(TelaEmpresa, SalvarSemMudarNadaNaoDesfazOQueOutraEstacaoGravou) {
+    TfrmEmp tela;
+    tela.cmdAlterarClick();
+    // Another workstation's change after this one's read is not put back by a save that changed nothing.
+    ExecutaTeste("update CONFIG set PRO_TEL='2130001111'");
+    tela.cmdConfirmarClick();
+    EXPECT_FALSE(tela.EmEdicao());
+    EXPECT_EQ(Config("PRO_TEL"), "2130001111");
 }
 
 TEST_F(TelaEmpresa, MunicipioEscolhidoDaTabelaDeCidadesDoEstado) {

@@ -81,7 +81,8 @@ TEST(SenhasUsuario, LogSQLMascaraValoresDeSenha) {
     dados.nome = QStringLiteral("ANA");
     dados.login = QStringLiteral("TUANA");
     dados.senha = QStringLiteral("AB1");
-    for (const QString& comando : {ComandoInsereUsuario(dados, 7200), ComandoAlteraUsuario(dados, 7200)}) {
+    for (const QString& comando :
+         {ComandoInsereUsuario(dados, 7200), ComandoAlteraUsuario(dados, 7200, UsuarioLido{})}) {
         EXPECT_FALSE(comando.contains(QStringLiteral("'AB1'")) ||
                      comando.contains(QStringLiteral("\"AB1\"")));
         EXPECT_TRUE(MascaraSenhasSQL(comando).contains(QStringLiteral("USU_SENHA='***'")) ||
@@ -90,7 +91,7 @@ TEST(SenhasUsuario, LogSQLMascaraValoresDeSenha) {
     }
     // Left empty on a change, the stored password stays.
     dados.senha.clear();
-    EXPECT_FALSE(ComandoAlteraUsuario(dados, 7200).contains(QStringLiteral("USU_SENHA")));
+    EXPECT_FALSE(ComandoAlteraUsuario(dados, 7200, UsuarioLido{}).contains(QStringLiteral("USU_SENHA")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/aborta.h"
 #include "core/conexao.h"
 #include "core/dialogos.h"
+#include "core/reivindica_registro.h"
 #include "core/tab_cliente.h"
 #include "platform/caminhos.h"
 #include "tests/shell/escritores_teste.h"
@@ -431,6 +432,14 @@ TEST(TTabCliente, NomeDaPessoaEExclusao) {
     Grava(c);
     EXPECT_EQ(TTab_CLIENTE::PNOME(c.id), "FULANO DE TAL");
     EXPECT_EQ(TTab_CLIENTE::PNOME(8199), "");
-    TTab_CLIENTE::Delete(c.id);
+    // Changed on another workstation after it was read: not deleted unseen.
+    const RegistroLido lido(QStringLiteral("CLIENTE"), QStringLiteral("P_ID"), QString::number(c.id));
+    ExecutaTeste("update CLIENTE set P_EMAIL='OUTRA@EMPRESA.COM' where P_ID=8101");
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    EXPECT_FALSE(TTab_CLIENTE::Delete(lido));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Inteiro("select count(*) from CLIENTE where P_ID=8101"), 1);
+    EXPECT_TRUE(TTab_CLIENTE::Delete(
+        RegistroLido(QStringLiteral("CLIENTE"), QStringLiteral("P_ID"), QString::number(c.id))));
     EXPECT_EQ(Inteiro("select count(*) from CLIENTE where P_ID=8101"), 0);
 }

@@ -7,6 +7,7 @@
 #include "shell/usuarios.h"
 #include "tests/shell/usuarios_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -20,6 +21,9 @@
 #include <QValidator>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace usuarios_teste;
 
@@ -247,6 +251,95 @@ TEST_F(TelaUsuarios, AlterarTrazALinhaEMantemOProprioLoginMasNaoODeOutro) {
     tela.cmdConfirmarClick();
     EXPECT_TRUE(DadosAbertos(tela));
     EXPECT_EQ(Coluna(7002, "USU_LOGIN"), "TUJOSE");
+}
+
+// Two workstations change the same user: the later save writes only what its user changed, so the
+// other's fields stay; the same field changed on both, or the user deleted, is refused in words and
+// nothing of the later save is written.
+TEST_F(TelaUsuarios, DuasEstacoesAlteramOMesmoUsuario) {
+    const struct {
+        const char* nome;
+        const char* daOutra;
+        std::function<void(TfrmUsu&)> desta;
+        const char* recusa; // empty: saved
+        const char* fica;   // USU_NOME|USU_LOGIN|USU_ATIVO|USU_TIPO, empty when gone
+    } casos[] = {
+        {"campos diferentes", "update USUARIO set USU_NOME='MARIA DA OUTRA' where USU_ID=7001",
+         [](TfrmUsu& t) { t.edtLogin->setText("TUMARIA2"); }, "", "MARIA DA OUTRA|TUMARIA2|S|1"},
+        {"inativado na outra", "update USUARIO set USU_ATIVO='N' where USU_ID=7001",
+         [](TfrmUsu& t) { t.edtNome->setText("MARIA SOUZA"); }, "", "MARIA SOUZA|TUMARIA|N|1"},
+        {"mesmo campo", "update USUARIO set USU_NOME='MARIA DA OUTRA' where USU_ID=7001",
+         [](TfrmUsu& t) {
+             t.edtNome->setText("MARIA SOUZA");
+             t.cboTipo->setItemIndex(2);
+         },
+         "O registro foi alterado em outra estação.", "MARIA DA OUTRA|TUMARIA|S|1"},
+        {"apagado", "delete from USUARIO where USU_ID=7001",
+         [](TfrmUsu& t) { t.edtNome->setText("MARIA SOUZA"); }, "O registro foi apagado em outra estação.",
+         ""},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from USUARIO where USU_ID=7001");
+        CriaUsuario({7001, "MARIA", "TUMARIA", "XY", "S", 1});
+        TfrmUsu tela;
+        tela.PosicionaUsuario(7001);
+        tela.cmdAlterarClick();
+        c.desta(tela);
+        outra.Faz([sql = QString(c.daOutra)] { Bdfb->ExecSQL(sql); });
+        if (*c.recusa) Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
+        tela.cmdConfirmarClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(DadosAbertos(tela), *c.recusa != 0);
+        EXPECT_EQ(
+            ValorTeste(
+                "select coalesce(max(trim(USU_NOME)||'|'||trim(USU_LOGIN)||'|'||USU_ATIVO||'|'||USU_TIPO),"
+                "'') from USUARIO where USU_ID=7001")
+                .toString(),
+            QString::fromUtf8(c.fica));
+        if (*c.fica) EXPECT_TRUE(ConfereSenhaUsuario("XY", Coluna(7001, "USU_SENHA")));
+        Roteiro().Limpa();
+    }
+}
+
+// Two workstations change the rights of the same user: each right changed on one only is kept; the same
+// right changed on both is refused in words on the later save, nothing of it written.
+TEST_F(TelaUsuarios, DuasEstacoesMudamOsAcessosDoMesmoUsuario) {
+    const struct {
+        const char* nome;
+        int daOutra;            // the right the other workstation grants
+        std::vector<int> desta; // the rights this one grants
+        bool recusa;
+        std::vector<int> ficam; // the rights granted in the end
+    } casos[] = {
+        {"acessos diferentes", 5, {10}, false, {3, 5, 10}},
+        {"o mesmo acesso", 10, {10, 12}, true, {3, 10}},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste("delete from USUARIO where USU_ID=7001");
+        CriaUsuario({7001, "MARIA", "TUMARIA", "", "S", 0, {{3, "S"}}});
+        TfrmUsu tela;
+        tela.PosicionaUsuario(7001);
+        tela.cmdAcessoClick();
+        for (int k : c.desta)
+            tela.rclA->item(k)->setCheckState(Qt::Checked);
+        outra.Faz([k = c.daOutra] {
+            Bdfb->ExecSQL(
+                QString("update USUARIO set %1='S' where USU_ID=7001").arg(TabelaDireitos[k].Coluna));
+        });
+        if (c.recusa) Roteiro().EsperaMensagem("O registro foi alterado em outra estação.");
+        tela.cmdConfirmarAClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(DireitosAbertos(tela), c.recusa);
+        QString esperado = Todos('N');
+        for (int k : c.ficam)
+            esperado[k] = 'S';
+        EXPECT_EQ(DireitosGravados(7001), esperado);
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(TelaUsuarios, GravacaoQueFalhaDeixaOPainelAbertoComOQueFoiDigitado) {

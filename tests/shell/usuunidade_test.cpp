@@ -1,8 +1,10 @@
 // The units of a user of specific units: listing, adding an establishment's tax id, removing.
+#include "core/reivindica_registro.h"
 #include "core/zorbdbgrid.h"
 #include "shell/usuunidade.h"
 #include "tests/shell/usuarios_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QLabel>
 
@@ -123,6 +125,40 @@ TEST_F(TelaUnidades, RemoverApagaAUnidadeDaLinhaDepoisDePerguntar) {
 
     tela.Carrega(7002); // no units: nothing to ask
     tela.cmdRemoverClick();
+}
+
+// The unit changed or deleted on another workstation while the question was up: the row the question
+// named is not removed unseen, and the user is told.
+TEST_F(TelaUnidades, DuasEstacoesUnidadeMudadaOuApagadaDuranteAPerguntaNaoEhRemovida) {
+    const struct {
+        const char* daOutra;
+        QString mensagem;
+        const char* fica; // the unit's tax id, empty when gone
+    } casos[] = {
+        {"update USUARIO_UNIDADE set UU_CNPJ='11111111000111' where UU_ID=7002", MsgRegistroMudouOutraEstacao,
+         "11111111000111"},
+        {"update USUARIO_UNIDADE set USU_ID=7002 where UU_ID=7002", MsgRegistroMudouOutraEstacao,
+         "22222222000122"},
+        {"delete from USUARIO_UNIDADE where UU_ID=7002", MsgRegistroApagadoOutraEstacao, ""},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.daOutra);
+        ExecutaTeste("delete from USUARIO_UNIDADE where UU_ID=7002");
+        ExecutaTeste("insert into USUARIO_UNIDADE(UU_ID,USU_ID,UU_CNPJ) values(7002,7001,'22222222000122')");
+        TfrmUsuUnidade tela;
+        tela.Carrega(7001);
+        tela.PosicionaUnidade(7002);
+        Roteiro().RespondeSN(true, "22222222000122");
+        Roteiro().Durante([&outra, sql = QString(c.daOutra)] { outra.Faz([&sql] { Bdfb->ExecSQL(sql); }); });
+        Roteiro().EsperaMensagem(c.mensagem);
+        tela.cmdRemoverClick();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(ValorTeste("select coalesce(max(trim(UU_CNPJ)),'') from USUARIO_UNIDADE where UU_ID=7002")
+                      .toString(),
+                  QString::fromUtf8(c.fica));
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(TelaUnidades, SemSerAdministradorNaoMudaAsUnidades) {
