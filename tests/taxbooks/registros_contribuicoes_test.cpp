@@ -417,9 +417,12 @@ TEST_F(RegistrosContribuicoes, ServicoEAluguelApagadosEmOutraEstacao) {
 
     const ResultadoServico alterado = SalvaServico(0, Servico(QStringLiteral("47611"), true, 0));
     ASSERT_TRUE(alterado.gravado);
+    EntradaServico mudando = Servico(QStringLiteral("47612"), true, 0);
+    mudando.lido =
+        RegistroLido(QStringLiteral("sped_a100"), QStringLiteral("spe_id"), QString::number(alterado.spe_id));
     apagaNaOutra("sped_a100", alterado.spe_id);
     Roteiro().EsperaMensagem(apagado);
-    EXPECT_THROW(SalvaServico(alterado.spe_id, Servico(QStringLiteral("47612"), true, 0)), AbortaSilencioso);
+    EXPECT_THROW(SalvaServico(alterado.spe_id, mudando), AbortaSilencioso);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a100 where spe_doc_num starting with '4761'")),
               0);
 
@@ -428,7 +431,7 @@ TEST_F(RegistrosContribuicoes, ServicoEAluguelApagadosEmOutraEstacao) {
     Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar"));
     Roteiro().Durante([&] { apagaNaOutra("sped_a100", apagando.spe_id); });
     Roteiro().EsperaMensagem(apagado);
-    EXPECT_THROW(ApagaServico(apagando.spe_id), AbortaSilencioso);
+    EXPECT_FALSE(ApagaServico(apagando.spe_id));
 
     InsereParticipante({4761001, QStringLiteral("Locador Estacoes")});
     const auto aluguel = [] {
@@ -466,18 +469,46 @@ TEST_F(RegistrosContribuicoes, CreditoEItemDeServicoMudadosEmOutraEstacao) {
     const auto contaCreditos = [apu] {
         return Conta(QStringLiteral("select count(*) from apuracao_sped_1500 where apu_id=%1").arg(apu));
     };
-    for (const bool remove : {false, true}) {
+    const QString mudou = QStringLiteral("O registro foi alterado em outra estação. Nada foi gravado.");
+    struct Caso {
+        const char* nome;
+        bool remove;
+        const char* naOutra; // what the other workstation does to the row after this one read it
+        QString mensagem;
+        int ficam;
+        double saldoFinal; // of the row that stays
+    };
+    const Caso casos[] = {
+        {"alteracao de credito apagado", false, "delete from apuracao_sped_1500 where ase_id=%1", apagado, 0,
+         0},
+        {"remocao de credito apagado", true, "delete from apuracao_sped_1500 where ase_id=%1", apagado, 0, 0},
+        {"alteracao de credito mudado", false,
+         "update apuracao_sped_1500 set ase_sld_cred_fim=77 where ase_id=%1", mudou, 1, 77},
+        {"remocao de credito mudado", true,
+         "update apuracao_sped_1500 set ase_sld_cred_fim=77 where ase_id=%1", mudou, 1, 77},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("delete from apuracao_sped_1500 where apu_id=%1").arg(apu));
         const int ase = credito();
+        const RegistroLido lido = APURACAO_SPED_Lido(true, ase);
         SegundaEstacao b;
-        b.AntesDaEscrita([ase] {
-            Bdfb->ExecSQL(QStringLiteral("delete from apuracao_sped_1500 where ase_id=%1").arg(ase));
-        });
-        Roteiro().EsperaMensagem(apagado);
-        if (remove)
-            EXPECT_THROW(APURACAO_SPED_Delete(true, ase), AbortaSilencioso);
-        else
-            EXPECT_THROW(SalvaCreditoPisCofins(true, apu, ase, Credito("4", "2031")), AbortaSilencioso);
-        EXPECT_EQ(contaCreditos(), 0) << remove;
+        b.AntesDaEscrita([&c, ase] { Bdfb->ExecSQL(QString::fromLatin1(c.naOutra).arg(ase)); });
+        Roteiro().EsperaMensagem(c.mensagem);
+        if (c.remove) {
+            EXPECT_FALSE(APURACAO_SPED_Delete(lido));
+        } else {
+            EntradaCreditoPisCofins e = Credito("4", "2031");
+            e.lido = lido;
+            EXPECT_THROW(SalvaCreditoPisCofins(true, apu, ase, e), AbortaSilencioso);
+        }
+        EXPECT_EQ(contaCreditos(), c.ficam);
+        if (c.ficam > 0) {
+            const QString onde = QStringLiteral(" from apuracao_sped_1500 where ase_id=%1").arg(ase);
+            EXPECT_EQ(ValorTeste(QStringLiteral("select ase_sld_cred_fim") + onde).toDouble(), c.saldoFinal);
+            EXPECT_EQ(ValorTeste(QStringLiteral("select ase_per_apu_cred") + onde).toString().trimmed(),
+                      QStringLiteral("05/2031"));
+        }
     }
 
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4771'"));
@@ -533,7 +564,7 @@ TEST_F(RegistrosContribuicoes, CreditoEItemDeServicoMudadosEmOutraEstacao) {
             [&] { Bdfb->ExecSQL(QStringLiteral("delete from sped_a170 where spe_a170_id=%1").arg(a170)); });
     });
     Roteiro().EsperaMensagem(apagado);
-    EXPECT_THROW(RemoveItemServico(doc2.spe_id, a170), AbortaSilencioso);
+    EXPECT_FALSE(RemoveItemServico(doc2.spe_id, a170));
 }
 
 // "Alterar" brings the stored document back as typed; not in a closed period, not while it has its item.
