@@ -176,6 +176,56 @@ TEST_F(RegistrosContribuicoes, TelaDeCreditosInsereEditaERemove) {
                 CreditosApuracao().RepeteMesAnterior);
 }
 
+// The form's removal and edit take the row as it was when asked about or opened: changed on another
+// workstation meanwhile, it is told and stays as the other left it.
+TEST_F(RegistrosContribuicoes, TelaDeCreditosComLinhaMudadaEmOutraEstacao) {
+    InsereApuracaoEfd(5, 2031);
+    const int apu = Apuracao(5, 2031);
+    ExecutaTeste(QStringLiteral("delete from apuracao_sped_1100 where apu_id=%1").arg(apu));
+    const ResultadoCreditoPisCofins r = SalvaCreditoPisCofins(false, apu, 0, Credito("5", "2031"));
+    ASSERT_TRUE(r.gravado);
+    TfrmCredPisCof form;
+    form.apuracao_id = apu;
+    form.CreditoFiscal = cfPis;
+    form.FormActivate();
+    ASSERT_EQ(form.IdSelecionado(), r.ase_id);
+    SegundaEstacao outra;
+    const auto mudaNaOutra = [&outra, &r](int saldo) {
+        outra.Faz([&r, saldo] {
+            Bdfb->ExecSQL(QStringLiteral("update apuracao_sped_1100 set ase_sld_cred_fim=%1 where ase_id=%2")
+                              .arg(saldo)
+                              .arg(r.ase_id));
+        });
+    };
+    const auto saldo = [&r] {
+        return ValorTeste(QStringLiteral("select ase_sld_cred_fim from apuracao_sped_1100 where ase_id=%1")
+                              .arg(r.ase_id))
+            .toDouble();
+    };
+    const QString mudou = QStringLiteral("O registro foi alterado em outra estação. Nada foi gravado.");
+
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja remover o crédito selecionado?"));
+    Roteiro().Durante([&] { mudaNaOutra(33); });
+    Roteiro().EsperaMensagem(mudou);
+    form.cmdRemoverClick();
+    EXPECT_EQ(saldo(), 33);
+    EXPECT_EQ(form.Linhas(), 1);
+
+    form.cmdEditarClick();
+    form.edtV[12]->setText(QStringLiteral("44,00"));
+    mudaNaOutra(55);
+    Roteiro().EsperaMensagem(mudou);
+    form.Button5->click(); // through the form's guard: the refusal ends the handler
+    EXPECT_EQ(saldo(), 55);
+
+    // Opened again, the panel shows the other's value and the save goes through.
+    form.cmdEditarClick();
+    EXPECT_EQ(form.edtV[12]->text(), QStringLiteral("55,00"));
+    form.edtV[12]->setText(QStringLiteral("66,00"));
+    form.Button5Click();
+    EXPECT_EQ(saldo(), 66);
+}
+
 TEST_F(RegistrosContribuicoes, RepeteCreditosDoMesAnterior) {
     InsereApuracaoEfd(4, 2031);
     InsereApuracaoEfd(5, 2031);
