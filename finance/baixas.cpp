@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/registros_caixa.h"
+#include "core/reivindica_registro.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -355,13 +356,13 @@ bool CancelaBaixa(int cb_id) {
 }
 
 bool ApagaEstornado(int cb_id) {
+    // The row as it was when asked about: changed or deleted on another workstation meanwhile, it stays.
+    const RegistroLido lido(QStringLiteral("conta_pr_baixa"), QStringLiteral("cb_id"),
+                            QString::number(cb_id));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro estornado selecionado?"),
                     FocoNao))
         return false;
-    return EmTransacao([&](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("delete from conta_pr_baixa where cb_id=") + QString::number(cb_id),
-                     MsgRegistroApagadoOutraEstacao);
-    });
+    return ReivindicaRegistroLido(lido, QStringLiteral("delete from conta_pr_baixa"));
 }
 
 } // namespace Baixas

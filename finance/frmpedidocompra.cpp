@@ -732,19 +732,21 @@ void TfrmORCompra::Faturar1Click() {
 
 void TfrmORCompra::DefinirTransportadora1Click() {
     const int id = IdAtual();
-    if (!PedidosCompra::PodeDefinirTransportadora(id)) return;
+    QString atual;
+    if (!PedidosCompra::PodeDefinirTransportadora(id, atual)) return;
     int p_id = 0;
     if (LocalizaCliente(p_id, QStringLiteral("a Transportadora:"), QStringLiteral("p_transportadora=\"S\""),
                         false) != u'L' ||
         p_id <= 0)
         return;
-    if (PedidosCompra::DefineTransportadora(id, p_id)) LocalizaOrdem(id);
+    if (PedidosCompra::DefineTransportadora(id, p_id, atual)) LocalizaOrdem(id);
 }
 
 void TfrmORCompra::DefinirTransportadoraMesmo1Click() {
     const int id = IdAtual();
-    if (!PedidosCompra::PodeDefinirTransportadora(id)) return;
-    if (PedidosCompra::DefineTransportadora(id, 0)) LocalizaOrdem(id);
+    QString atual;
+    if (!PedidosCompra::PodeDefinirTransportadora(id, atual)) return;
+    if (PedidosCompra::DefineTransportadora(id, 0, atual)) LocalizaOrdem(id);
 }
 
 void TfrmORCompra::RecebimentoParcial1Click() {

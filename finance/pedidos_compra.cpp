@@ -368,22 +368,22 @@ bool Fatura(int oc_id) {
                         u'A', u'F');
 }
 
-bool PodeDefinirTransportadora(int oc_id) {
+bool PodeDefinirTransportadora(int oc_id, QString& atual) {
     if (oc_id <= 0) return false;
-    const QString atual =
-        Bdfb->SelectUmValor(QStringLiteral("select p_id_trans from ordcompra where oc_id=") + Id(oc_id));
+    atual = Bdfb->SelectUmValor(QStringLiteral("select p_id_trans from ordcompra where oc_id=") + Id(oc_id));
     // A carrier once set is changed only by the administrator.
     return atual.isEmpty() ? TestaDireito(DireitoIA) : TestaDireito(0);
 }
 
-bool DefineTransportadora(int oc_id, int p_id_trans) {
+bool DefineTransportadora(int oc_id, int p_id_trans, const QString& atual) {
     if (p_id_trans < 0) return false;
-    // Without the administrator's right only a first carrier is set: one set on another workstation
-    // while the search was open is not replaced.
+    // Only over the carrier the right was tested on: one set on another workstation while the search was
+    // open is not replaced.
     return EmTransacao([&](TransacaoBanco& t) {
-        const QString primeira = TemDireito(0) ? QString() : QStringLiteral(" and p_id_trans is null");
         if (t.Executa(QStringLiteral("update ordcompra set p_id_trans=") + Id(p_id_trans) +
-                      QStringLiteral(" where oc_id=") + Id(oc_id) + primeira) > 0)
+                      QStringLiteral(" where oc_id=") + Id(oc_id) +
+                      QStringLiteral(" and p_id_trans is not distinct from ") +
+                      (atual.isEmpty() ? QStringLiteral("null") : Id(atual.toInt()))) > 0)
             return;
         t.Recusa(
             Situacao(oc_id).isNull()

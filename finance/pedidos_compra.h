@@ -93,7 +93,9 @@ bool Fatura(int oc_id);
 
 // "Definir Transportadora" and "... como o mesmo": the right test (a carrier once set, 0 included, is
 // changed only by the administrator), then P_ID_TRANS = the carrier, or 0 for the supplier itself.
-bool PodeDefinirTransportadora(int oc_id);
-bool DefineTransportadora(int oc_id, int p_id_trans);
+// `atual` is the carrier as the test read it (empty for none): one set or changed on another workstation
+// while the search was open is not replaced.
+bool PodeDefinirTransportadora(int oc_id, QString& atual);
+bool DefineTransportadora(int oc_id, int p_id_trans, const QString& atual);
 
 } // namespace PedidosCompra

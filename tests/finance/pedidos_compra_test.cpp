@@ -376,15 +376,29 @@ TEST_F(PedidosCompraTeste, TransportadoraDefinidaEmOutraEstacaoDuranteABusca) {
     const int id = CriaOrdem(CabecalhoPadrao());
     Direitos.fill(u'N');
     Direitos[DireitoIA] = u'S';
-    ASSERT_TRUE(PodeDefinirTransportadora(id));
+    QString atual;
+    ASSERT_TRUE(PodeDefinirTransportadora(id, atual));
     SegundaEstacao b;
     b.Faz(
         [id] { Bdfb->ExecSQL(QStringLiteral("update ordcompra set p_id_trans=0 where oc_id=%1").arg(id)); });
     Roteiro().EsperaMensagem(
         QStringLiteral("A transportadora dessa ordem de compra foi definida em outra estação."));
-    EXPECT_FALSE(DefineTransportadora(id, Transportadora));
+    EXPECT_FALSE(DefineTransportadora(id, Transportadora, atual));
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(id, "p_id_trans").toInt(), 0);
+
+    // The administrator too replaces only the carrier the search opened on.
+    Direitos[0] = u'S';
+    ASSERT_TRUE(PodeDefinirTransportadora(id, atual));
+    EXPECT_EQ(atual, QStringLiteral("0"));
+    b.Faz([id] {
+        Bdfb->ExecSQL(
+            QStringLiteral("update ordcompra set p_id_trans=%1 where oc_id=%2").arg(Transportadora).arg(id));
+    });
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A transportadora dessa ordem de compra foi definida em outra estação."));
+    EXPECT_FALSE(DefineTransportadora(id, 0, atual));
+    EXPECT_EQ(Campo(id, "p_id_trans").toInt(), Transportadora);
 }
 
 TEST_F(PedidosCompraTeste, DireitosDasOrdens) {
@@ -396,13 +410,14 @@ TEST_F(PedidosCompraTeste, DireitosDasOrdens) {
     EXPECT_FALSE(Aprova(id));
     // The right to insert defines the first carrier; changing it is for the administrator.
     Direitos[DireitoIA] = u'S';
-    EXPECT_TRUE(PodeDefinirTransportadora(id));
-    EXPECT_TRUE(DefineTransportadora(id, 0));
+    QString atual;
+    EXPECT_TRUE(PodeDefinirTransportadora(id, atual));
+    EXPECT_TRUE(DefineTransportadora(id, 0, atual));
     Roteiro().EsperaMensagem(MsgSemAcesso);
-    EXPECT_FALSE(PodeDefinirTransportadora(id));
+    EXPECT_FALSE(PodeDefinirTransportadora(id, atual));
     Direitos[0] = u'S';
-    EXPECT_TRUE(PodeDefinirTransportadora(id));
-    EXPECT_TRUE(DefineTransportadora(id, Transportadora));
+    EXPECT_TRUE(PodeDefinirTransportadora(id, atual));
+    EXPECT_TRUE(DefineTransportadora(id, Transportadora, atual));
     EXPECT_EQ(Campo(id, "p_id_trans").toInt(), Transportadora);
 }
 

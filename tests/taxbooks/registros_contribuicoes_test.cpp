@@ -505,6 +505,60 @@ TEST_F(RegistrosContribuicoes, ServicoEAluguelApagadosEmOutraEstacao) {
     EXPECT_THROW(ApagaUltimoAluguel(476101), AbortaSilencioso);
 }
 
+// A rent row or service document changed on another workstation while this one asked about it: its
+// value, or the row itself, is kept as the other left it.
+TEST_F(RegistrosContribuicoes, AluguelEServicoMudadosEmOutraEstacao) {
+    const QString mudou = QStringLiteral("O registro foi alterado em outra estação. Nada foi gravado.");
+    InsereParticipante({4762001, QStringLiteral("Locador Mudado")});
+    SegundaEstacao outra;
+    const auto naOutra = [&outra](const QString& comando) {
+        outra.Faz([comando] { Bdfb->ExecSQL(comando); });
+    };
+    const auto valor = [] {
+        return Conta(
+            QStringLiteral("select cast(spe_vl_oper as integer) from sped_f100 where spe_id=476201"));
+    };
+    const struct {
+        const char* nome;
+        bool apaga;
+    } casos[] = {{"valor novo", false}, {"apagar", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id=476201"));
+        ExecutaTeste(
+            QStringLiteral("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
+                           "spe_vl_oper) values(476201,'0',4762001,'ALUGUEL','2031-06-01',500)"));
+        if (c.apaga)
+            Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar"));
+        else
+            Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 800},
+                               QStringLiteral("Informe o valor do aluguel"));
+        Roteiro().Durante(
+            [&] { naOutra(QStringLiteral("update sped_f100 set spe_vl_oper=650 where spe_id=476201")); });
+        Roteiro().EsperaMensagem(mudou);
+        if (c.apaga)
+            EXPECT_THROW(ApagaUltimoAluguel(476201), AbortaSilencioso);
+        else
+            EXPECT_THROW(AlteraValorAluguel(476201), AbortaSilencioso);
+        EXPECT_EQ(valor(), 650);
+    }
+
+    // A service document changed there after "Alterar" read it.
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4762'"));
+    const ResultadoServico doc = SalvaServico(0, Servico(QStringLiteral("47621"), true, 0));
+    ASSERT_TRUE(doc.gravado);
+    EntradaServico e;
+    ASSERT_TRUE(LeServicoParaAlterar(doc.spe_id, e));
+    naOutra(QStringLiteral("update sped_a100 set spe_vl_iss=7 where spe_id=%1").arg(doc.spe_id));
+    e.iss = QStringLiteral("9,00");
+    Roteiro().EsperaMensagem(mudou);
+    EXPECT_THROW(SalvaServico(doc.spe_id, e), AbortaSilencioso);
+    EXPECT_EQ(Conta(QStringLiteral("select cast(spe_vl_iss as integer) from sped_a100 where spe_id=%1")
+                        .arg(doc.spe_id)),
+              7);
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4762'"));
+}
+
 // Credits and service items deleted, or an item added, on another workstation after this one read them:
 // told, nothing written, never reported saved.
 TEST_F(RegistrosContribuicoes, CreditoEItemDeServicoMudadosEmOutraEstacao) {
