@@ -538,6 +538,14 @@ void TfrmORCompra::PreparaInsercao(int p_id) {
 
 void TfrmORCompra::cmdAlterarClick() {
     if (!TestaDireito(PedidosCompra::DireitoIA) || Linhas() == 0 || IdAtual() == 0) return;
+    // The order read for the claim first, then the list again: the panel never shows it older than that.
+    const int escolhida = IdAtual();
+    lido_ = RegistroLido(QStringLiteral("ordcompra"), QStringLiteral("oc_id"), QString::number(escolhida));
+    LocalizaOrdem(escolhida);
+    if (IdAtual() != escolhida) {
+        MostraMensagem(MsgRegistroMudouOutraEstacao);
+        return;
+    }
     const QSqlRecord r = modelo_->record(grdOC->currentIndex().row());
     auto texto = [&r](const char* c) { return r.value(QLatin1String(c)).toString().trimmed(); };
     cboFrete->setCurrentIndex(texto("OC_FRETE_CONTA") == u'2' ? 1 : 0);
@@ -660,7 +668,8 @@ PedidosCompra::Cabecalho TfrmORCompra::CabecalhoDoPainel() const {
 }
 
 void TfrmORCompra::cmdConfirmarClick() {
-    const PedidosCompra::Cabecalho c = CabecalhoDoPainel();
+    PedidosCompra::Cabecalho c = CabecalhoDoPainel();
+    if (op != u'I') c.lido = lido_;
     switch (PedidosCompra::ConfereCabecalho(c)) {
     case PedidosCompra::CampoRecusado::Frete:
         edtFrete->setFocus();

@@ -137,6 +137,7 @@ int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Pa
     const QString modalidade =
         c.modalidade.isNull() ? QStringLiteral("null") : TextoSQL(QString(c.modalidade));
     QStringList lote;
+    QString cabecalho; // a change's header, claimed as read
     const bool novo = oc_id == 0;
     if (novo) {
         oc_id = Bdfb->novo_id(QStringLiteral("ordcompra"), QStringLiteral("oc_id"));
@@ -151,17 +152,16 @@ int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Pa
                     DataSQL(c.dataFatur) + u',' + Id(prazo) + u',' + TextoSQL(QString(c.moeda)) + u',' +
                     taxaSQL + u',' + modalidade + u',' + Id(IdUsuario) + u',' + Id(IdUsuario) + u')';
     } else {
-        lote << QStringLiteral("update ordcompra set p_id=") + Id(c.p_id) + QStringLiteral(",oc_lentrega=") +
-                    TextoSQL(c.lentrega.left(60)) + QStringLiteral(",oc_obs=") +
-                    TextoSQL(c.obs.toUpper().left(50)) + QStringLiteral(",oc_contato=") +
-                    TextoSQL(c.contato.left(30)) + QStringLiteral(",p_id_trans=") +
-                    ChaveOuNulo(c.p_id_trans) + QStringLiteral(",oc_frete_conta=") +
-                    TextoSQL(QString(c.freteConta)) + QStringLiteral(",oc_frete=") +
-                    NumeroSQL(frete.ParaDouble()) + QStringLiteral(",oc_data_fatur=") + DataSQL(c.dataFatur) +
-                    QStringLiteral(",oc_prazo_ent=") + Id(prazo) + QStringLiteral(",oc_moeda=") +
-                    TextoSQL(QString(c.moeda)) + QStringLiteral(",oc_modalidade=") + modalidade +
-                    QStringLiteral(",usu_id_alter=") + Id(IdUsuario) + QStringLiteral(",oc_tx_cambio=") +
-                    taxaSQL + QStringLiteral(" where oc_id=") + Id(oc_id);
+        cabecalho =
+            QStringLiteral("update ordcompra set p_id=") + Id(c.p_id) + QStringLiteral(",oc_lentrega=") +
+            TextoSQL(c.lentrega.left(60)) + QStringLiteral(",oc_obs=") + TextoSQL(c.obs.toUpper().left(50)) +
+            QStringLiteral(",oc_contato=") + TextoSQL(c.contato.left(30)) + QStringLiteral(",p_id_trans=") +
+            ChaveOuNulo(c.p_id_trans) + QStringLiteral(",oc_frete_conta=") + TextoSQL(QString(c.freteConta)) +
+            QStringLiteral(",oc_frete=") + NumeroSQL(frete.ParaDouble()) + QStringLiteral(",oc_data_fatur=") +
+            DataSQL(c.dataFatur) + QStringLiteral(",oc_prazo_ent=") + Id(prazo) +
+            QStringLiteral(",oc_moeda=") + TextoSQL(QString(c.moeda)) + QStringLiteral(",oc_modalidade=") +
+            modalidade + QStringLiteral(",usu_id_alter=") + Id(IdUsuario) + QStringLiteral(",oc_tx_cambio=") +
+            taxaSQL;
         lote << SQLRecalculaValor(oc_id);
     }
     if (gravaParcelas) {
@@ -178,6 +178,7 @@ int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Pa
             const QChar agora = TravaOrdem(t, oc_id);
             if (gravaParcelas ? agora != u'0' : agora != u'0' && agora != u'A')
                 t.Recusa(MsgSituacaoMudou(agora));
+            ReivindicaRegistroLido(t, c.lido, cabecalho);
         }
         t.Executa(lote);
     });

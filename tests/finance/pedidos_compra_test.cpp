@@ -170,6 +170,7 @@ TEST_F(PedidosCompraTeste, AlterarOrdemAprovadaMantemParcelasERecalculaComTaxaGu
     ExecutaTeste(QStringLiteral("update ordcompra set oc_valor=0 where oc_id=%1").arg(id));
     c.contato = QStringLiteral("PEDRO");
     c.prazo = QStringLiteral("20");
+    c.lido = RegistroLido(QStringLiteral("ordcompra"), QStringLiteral("oc_id"), QString::number(id));
     EXPECT_EQ(GravaOrdem(id, c, false, {}), id);
     EXPECT_EQ(Campo(id, "oc_contato"), "PEDRO");
     EXPECT_EQ(Campo(id, "oc_prazo_ent"), "20");
@@ -370,6 +371,26 @@ TEST_F(PedidosCompraTeste, ItensEAprovacaoComOrdemMudadaEmOutraEstacao) {
                 QStringLiteral("select count(*) from ordcompra_cp where oc_id=%1 and occ_valor=20").arg(id)),
             1);
     }
+}
+
+// The header changed on another workstation after "Alterar" read it: this save is refused in words and
+// the other's change stays; read again, it goes through.
+TEST_F(PedidosCompraTeste, CabecalhoMudadoEmOutraEstacaoNaoESobrescrito) {
+    const int id = CriaOrdem(CabecalhoPadrao());
+    PedidosCompra::Cabecalho c = CabecalhoPadrao();
+    c.lido = RegistroLido(QStringLiteral("ordcompra"), QStringLiteral("oc_id"), QString::number(id));
+    c.obs = QStringLiteral("DESTA ESTACAO");
+    SegundaEstacao b;
+    b.AntesDaEscrita([id] {
+        Bdfb->ExecSQL(QStringLiteral("update ordcompra set oc_obs=\"DA OUTRA\" where oc_id=%1").arg(id));
+    });
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    EXPECT_EQ(GravaOrdem(id, c, false, {}), 0);
+    EXPECT_EQ(Campo(id, "oc_obs").trimmed(), QStringLiteral("DA OUTRA"));
+
+    c.lido = RegistroLido(QStringLiteral("ordcompra"), QStringLiteral("oc_id"), QString::number(id));
+    EXPECT_EQ(GravaOrdem(id, c, false, {}), id);
+    EXPECT_EQ(Campo(id, "oc_obs").trimmed(), QStringLiteral("DESTA ESTACAO"));
 }
 
 TEST_F(PedidosCompraTeste, TransportadoraDefinidaEmOutraEstacaoDuranteABusca) {
