@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -48,14 +49,6 @@ QString TabelaSped(bool sped1500) {
 // The SPED texts: upper case without special characters, cut to the column.
 QString TextoSped(const QString& texto, int largura) {
     return TextoSQL(CortaTexto(RemoveCaracteresEspeciais(texto).toUpper(), largura));
-}
-
-// A change of a row the screen listed: when another workstation deleted it, nothing changes, the user is
-// told and the operation abandoned.
-void MudaLinha(const QString& comando) {
-    TransacaoBanco t;
-    t.Reivindica(comando, MsgRegistroApagadoOutraEstacao);
-    t.Confirma();
 }
 
 } // namespace
@@ -142,8 +135,8 @@ void APURACAO_Update_E110(int APU_ID, Moeda E110_VL_AJ_DEBITOS, Moeda E110_VL_TO
         E520_VL_SC_IPI, E520_VL_SD_IPI));
 }
 
-void APURACAO_Delete(int APU_ID) {
-    Bdfb->ExecSQL(QStringLiteral("DELETE FROM APURACAO WHERE APU_ID=") + Numero(APU_ID));
+void APURACAO_Delete(TransacaoBanco& t, const RegistroLido& lido) {
+    ReivindicaRegistroLido(t, lido, QStringLiteral("DELETE FROM APURACAO"));
 }
 
 // APURACAO_ITEM
@@ -209,7 +202,11 @@ void APURACAO_SPED_Insert(bool sped1500, int APU_ID, const QString& ASE_PER_APU_
         u')');
 }
 
-void APURACAO_SPED_Update(bool sped1500, int ASE_ID, const QString& ASE_PER_APU_CRED,
+RegistroLido APURACAO_SPED_Lido(bool sped1500, int ASE_ID) {
+    return RegistroLido(TabelaSped(sped1500), QStringLiteral("ASE_ID"), Numero(ASE_ID));
+}
+
+void APURACAO_SPED_Update(const RegistroLido& lido, const QString& ASE_PER_APU_CRED,
                           const QString& ASE_ORIG_CRED, const QString& ASE_CNPJ_SUC,
                           const QString& ASE_COD_CRED, Moeda ASE_VL_CRED_APU, Moeda ASE_VL_CRED_EXT_APU,
                           Moeda ASE_VL_TOT_CRED_APU, Moeda ASE_VL_CRED_DESC_PA_ANT,
@@ -217,22 +214,24 @@ void APURACAO_SPED_Update(bool sped1500, int ASE_ID, const QString& ASE_PER_APU_
                           Moeda ASE_SD_CRED_DISP_EFD, Moeda ASE_VL_CRED_DESC_EFD, Moeda ASE_VL_CRED_PER_EFD,
                           Moeda ASE_VL_CRED_DCOMP_EFD, Moeda ASE_VL_CRED_TRANS, Moeda ASE_VL_CRED_OUT,
                           Moeda ASE_SLD_CRED_FIM) {
-    MudaLinha(
-        QStringLiteral("UPDATE ") + TabelaSped(sped1500) + QStringLiteral(" SET ") +
-        Atribuicoes(ColunasSped(),
-                    {TextoSQL(CortaTexto(ASE_PER_APU_CRED, 7)), TextoSQL(CortaTexto(ASE_ORIG_CRED, 2)),
-                     TextoSQL(CortaTexto(ASE_CNPJ_SUC, 14)), TextoSQL(CortaTexto(ASE_COD_CRED, 3)),
-                     Valor(ASE_VL_CRED_APU), Valor(ASE_VL_CRED_EXT_APU), Valor(ASE_VL_TOT_CRED_APU),
-                     Valor(ASE_VL_CRED_DESC_PA_ANT), Valor(ASE_VL_CRED_PER_PA_ANT),
-                     Valor(ASE_VL_CRED_DCOMP_PA_ANT), Valor(ASE_SD_CRED_DISP_EFD),
-                     Valor(ASE_VL_CRED_DESC_EFD), Valor(ASE_VL_CRED_PER_EFD), Valor(ASE_VL_CRED_DCOMP_EFD),
-                     Valor(ASE_VL_CRED_TRANS), Valor(ASE_VL_CRED_OUT), Valor(ASE_SLD_CRED_FIM)}) +
-        QStringLiteral(" WHERE ASE_ID=") + Numero(ASE_ID));
+    TransacaoBanco t;
+    ReivindicaRegistroLido(
+        t, lido,
+        QStringLiteral("UPDATE ") + lido.Tabela() + QStringLiteral(" SET ") +
+            Atribuicoes(ColunasSped(),
+                        {TextoSQL(CortaTexto(ASE_PER_APU_CRED, 7)), TextoSQL(CortaTexto(ASE_ORIG_CRED, 2)),
+                         TextoSQL(CortaTexto(ASE_CNPJ_SUC, 14)), TextoSQL(CortaTexto(ASE_COD_CRED, 3)),
+                         Valor(ASE_VL_CRED_APU), Valor(ASE_VL_CRED_EXT_APU), Valor(ASE_VL_TOT_CRED_APU),
+                         Valor(ASE_VL_CRED_DESC_PA_ANT), Valor(ASE_VL_CRED_PER_PA_ANT),
+                         Valor(ASE_VL_CRED_DCOMP_PA_ANT), Valor(ASE_SD_CRED_DISP_EFD),
+                         Valor(ASE_VL_CRED_DESC_EFD), Valor(ASE_VL_CRED_PER_EFD),
+                         Valor(ASE_VL_CRED_DCOMP_EFD), Valor(ASE_VL_CRED_TRANS), Valor(ASE_VL_CRED_OUT),
+                         Valor(ASE_SLD_CRED_FIM)}));
+    t.Confirma();
 }
 
-void APURACAO_SPED_Delete(bool sped1500, int ASE_ID) {
-    MudaLinha(QStringLiteral("DELETE FROM ") + TabelaSped(sped1500) + QStringLiteral(" WHERE ASE_ID=") +
-              Numero(ASE_ID));
+bool APURACAO_SPED_Delete(const RegistroLido& lido) {
+    return ReivindicaRegistroLido(lido, QStringLiteral("DELETE FROM ") + lido.Tabela());
 }
 
 // E111, E510, E530
@@ -252,12 +251,10 @@ void APURACAO_SPED_E111_Insert(int APU_ID, const QString& COD_AJ_APUR, const QSt
     Bdfb->ExecSQL(TextoAPURACAO_SPED_E111_Insert(APU_ID, COD_AJ_APUR, DESCR_COMPL_AJ, VL_AJ_APUR));
 }
 
-QString TextoAPURACAO_SPED_E111_Delete(int ASE_ID) {
-    return QStringLiteral("DELETE FROM APURACAO_SPED_E111 WHERE ASE_ID=") + Numero(ASE_ID);
-}
-
-void APURACAO_SPED_E111_Delete(int ASE_ID) {
-    Bdfb->ExecSQL(TextoAPURACAO_SPED_E111_Delete(ASE_ID));
+void APURACAO_SPED_E111_Delete(TransacaoBanco& t, int APU_ID, int ASE_ID) {
+    t.Reivindica(QStringLiteral("DELETE FROM APURACAO_SPED_E111 WHERE APU_ID=") + Numero(APU_ID) +
+                     QStringLiteral(" AND ASE_ID=") + Numero(ASE_ID),
+                 MsgRegistroApagadoOutraEstacao);
 }
 
 void APURACAO_SPED_E510_Insert(int APU_ID, int CFOP, const QString& CST_IPI, Moeda VL_CONT_IPI,
@@ -305,12 +302,10 @@ void APURACAO_SPED_E530_Insert(int APU_ID, QChar IND_AJ, int COD_AJ, Moeda VL_AJ
     Bdfb->ExecSQL(TextoAPURACAO_SPED_E530_Insert(APU_ID, IND_AJ, COD_AJ, VL_AJ, IND_DOC, NUM_DOC, DESCR_AJ));
 }
 
-QString TextoAPURACAO_SPED_E530_Delete(int ASE_ID) {
-    return QStringLiteral("DELETE FROM APURACAO_SPED_E530 WHERE ASE_ID=") + Numero(ASE_ID);
-}
-
-void APURACAO_SPED_E530_Delete(int ASE_ID) {
-    Bdfb->ExecSQL(TextoAPURACAO_SPED_E530_Delete(ASE_ID));
+void APURACAO_SPED_E530_Delete(TransacaoBanco& t, int APU_ID, int ASE_ID) {
+    t.Reivindica(QStringLiteral("DELETE FROM APURACAO_SPED_E530 WHERE APU_ID=") + Numero(APU_ID) +
+                     QStringLiteral(" AND ASE_ID=") + Numero(ASE_ID),
+                 MsgRegistroApagadoOutraEstacao);
 }
 
 // SPED_A170
@@ -339,6 +334,6 @@ void SPED_A170_Insert(int SPE_ID, int SPE_NUM_ITEM, const QString& SPE_COD_ITEM,
                   u')');
 }
 
-void SPED_A170_Delete(int SPE_A170_ID) {
-    MudaLinha(QStringLiteral("DELETE FROM SPED_A170 WHERE SPE_A170_ID=") + Numero(SPE_A170_ID));
+bool SPED_A170_Delete(const RegistroLido& lido) {
+    return ReivindicaRegistroLido(lido, QStringLiteral("DELETE FROM SPED_A170"));
 }

@@ -71,6 +71,6 @@ void CAIXA_TRANSF_Insert(int CXT_ID, int CXM_ID_O, int CXM_ID_D, const QDateTime
         Valor(CXT_VALOR) + u',' + TextoSQL(CortaTexto(CXT_OBS, 30)) + u')');
 }
 
-QString CAIXA_TRANSF_Delete(int CXT_ID) {
-    return QStringLiteral("DELETE FROM CAIXA_TRANSF WHERE CXT_ID=") + Numero(CXT_ID);
+QString CAIXA_TRANSF_Delete(const RegistroLido& lido) {
+    return QStringLiteral("DELETE FROM CAIXA_TRANSF WHERE ") + lido.Condicao();
 }

@@ -4,6 +4,7 @@
 // changed records the signed-in user. A failed statement is shown by the gateway and throws
 // AbortaSilencioso.
 #include "core/moeda.h"
+#include "core/reivindica_registro.h"
 
 #include <QChar>
 #include <QDateTime>
@@ -32,5 +33,6 @@ Moeda CAIXA_MOV_SaldoAberto(int CX_ID);
 
 void CAIXA_TRANSF_Insert(int CXT_ID, int CXM_ID_O, int CXM_ID_D, const QDateTime& CXT_DH, Moeda CXT_VALOR,
                          const QString& CXT_OBS);
-// Handed back, not run.
-QString CAIXA_TRANSF_Delete(int CXT_ID);
+// Handed back, not run: the delete of the transfer as `lido` holds it (it changes no row when the transfer
+// was changed or deleted since).
+QString CAIXA_TRANSF_Delete(const RegistroLido& lido);

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/registros_caixa.h"
+#include "core/reivindica_registro.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -299,10 +300,12 @@ QChar Confirma(int cb_id, QDate data, int cx_id) {
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         // The row locked with the box: a cancellation committed while this waited on it is then read as
         // such below, not taken for a confirmation.
+        // The account too: a cancellation committed meanwhile is then read below, and refused in words.
         TdmoB::Checa_Limite_Caixa(
             t, {{cx_id, caixa}},
             QStringLiteral("update conta_pr_baixa set cb_situacao=cb_situacao where cb_id=") +
-                QString::number(cb_id));
+                QString::number(cb_id) +
+                QStringLiteral("; update conta_pr set cpr_situacao=cpr_situacao where cpr_id=") + conta);
         // Cancelled or confirmed by another workstation since it was read.
         const LinhaBaixa agora = LeLinha(cb_id);
         if (!agora.existe) t.Recusa(MsgRegistroApagadoOutraEstacao);
@@ -346,8 +349,12 @@ bool CancelaBaixa(int cb_id) {
         MostraMensagem(MsgBaixaConfirmadaNaoCancela);
         return false;
     }
-    // Another workstation may be confirming the row right now: only a row still registered goes.
+    // Another workstation may be confirming the row right now: it is waited for (and, committed, read),
+    // and only a row still registered goes.
     return EmTransacao([&](TransacaoBanco& t) {
+        if (t.Trava(QStringLiteral("update conta_pr_baixa set cb_situacao=cb_situacao where cb_id=") +
+                    QString::number(cb_id)) == 0)
+            t.Recusa(MsgRegistroApagadoOutraEstacao);
         t.Reivindica(QStringLiteral("delete from conta_pr_baixa where cb_id=") + QString::number(cb_id) +
                          QStringLiteral(" and cb_situacao is distinct from \"C\""),
                      MsgBaixaConfirmadaNaoCancela);
@@ -355,13 +362,13 @@ bool CancelaBaixa(int cb_id) {
 }
 
 bool ApagaEstornado(int cb_id) {
+    // The row as it was when asked about: changed or deleted on another workstation meanwhile, it stays.
+    const RegistroLido lido(QStringLiteral("conta_pr_baixa"), QStringLiteral("cb_id"),
+                            QString::number(cb_id));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o registro estornado selecionado?"),
                     FocoNao))
         return false;
-    return EmTransacao([&](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("delete from conta_pr_baixa where cb_id=") + QString::number(cb_id),
-                     MsgRegistroApagadoOutraEstacao);
-    });
+    return ReivindicaRegistroLido(lido, QStringLiteral("delete from conta_pr_baixa"));
 }
 
 } // namespace Baixas

@@ -80,7 +80,8 @@ bool CancelaBaixa(int cb_id);
 inline const QString MsgBaixaConfirmadaNaoCancela =
     QStringLiteral("Essa baixa não pode ser cancelada porque já foi confirmada. Você pode fazer uma baixa "
                    "negativa para fazer seu estorno.");
-// "Apagar registro estornado": after its question deletes the row whatever its status. True when deleted.
+// "Apagar registro estornado": after its question deletes the row whatever its status, as it was when
+// asked about (changed or deleted on another workstation meanwhile: told and kept). True when deleted.
 bool ApagaEstornado(int cb_id);
 
 } // namespace Baixas

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/reivindica_registro.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -53,13 +54,13 @@ bool Insere(const QString& texto, const QString& tipo, int cx_id) {
 }
 
 bool Apaga(int ch_id) {
+    // The text as it was when asked about: changed or deleted on another workstation meanwhile, it is told
+    // and stays.
+    const RegistroLido lido(QStringLiteral("caixa_historico"), QStringLiteral("ch_id"),
+                            QString::number(ch_id));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o Histórico selecionada?"), FocoNao))
         return false;
-    // Deleted meanwhile on another workstation: told, not taken for this deletion.
-    return EmTransacao([&](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("delete from caixa_historico where ch_id=") + QString::number(ch_id),
-                     MsgRegistroApagadoOutraEstacao);
-    });
+    return ReivindicaRegistroLido(lido, QStringLiteral("delete from caixa_historico"));
 }
 
 } // namespace CaixaHistorico

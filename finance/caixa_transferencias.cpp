@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/registros_caixa.h"
+#include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -77,6 +78,9 @@ Resultado Insere(int origem, int destino, QDate dia, const QString& valor, const
 bool Apaga(int cxt_id) {
     int mov_o = 0, mov_d = 0;
     Moeda v;
+    // The transfer as read here, its amount and movements deciding the limits and the question.
+    const RegistroLido lido(QStringLiteral("caixa_transf"), QStringLiteral("cxt_id"),
+                            QString::number(cxt_id));
     {
         TNQuery q(QStringLiteral("select cxm_id_o,cxm_id_d,cxt_valor from caixa_transf where cxt_id=") +
                   QString::number(cxt_id));
@@ -100,7 +104,12 @@ bool Apaga(int cxt_id) {
     // Both movements must still be open: one reconciled meanwhile keeps the whole transfer.
     return EmTransacao([&](TransacaoBanco& t) {
         TdmoB::Checa_Limite_Caixa(t, {{caixa_d, -v}, {caixa_o, v}});
-        t.Executa(CAIXA_TRANSF_Delete(cxt_id));
+        if (t.Executa(CAIXA_TRANSF_Delete(lido)) == 0)
+            t.Recusa(Bdfb->SelectUmValor(QStringLiteral("select count(*) from caixa_transf where ") +
+                                         lido.PelaChave())
+                                 .toInt() > 0
+                         ? MsgRegistroMudouOutraEstacao
+                         : MsgRegistroApagadoOutraEstacao);
         t.Reivindica(CAIXA_MOV_Delete(mov_o), MsgMovimentoConciliadoApagar);
         t.Reivindica(CAIXA_MOV_Delete(mov_d), MsgMovimentoConciliadoApagar);
     });

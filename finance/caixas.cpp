@@ -137,15 +137,19 @@ Resultado Grava(int cx_id, const DadosCaixa& d) {
     } else {
         r.cx_id = cx_id;
         // Locked the way money-moving writes lock the box: one that committed while this waited is
-        // waited out instead of failing the save.
-        const QString altera =
-            QStringLiteral("update caixa set cx_tipo=") + tipo + QStringLiteral(",cx_nome=") +
-            TextoSQL(nome) + QStringLiteral(",cx_banco=") + banco + QStringLiteral(",cx_agencia=") + agencia +
-            QStringLiteral(",cx_num_conta=") + conta + QStringLiteral(",cx_situacao=") + situacao +
-            QStringLiteral(",cx_limite_max=") + limMax + QStringLiteral(",cx_limite_min=") + limMin +
-            QStringLiteral(" where cx_id=") + QString::number(cx_id);
+        // waited out instead of failing the save. Then the box as the panel read it: a registry change
+        // made on another workstation meanwhile is not overwritten.
         r.gravado = EmTransacao([&](TransacaoBanco& t) {
-            if (t.Trava(altera) == 0) t.Recusa(MsgRegistroApagadoOutraEstacao);
+            if (t.Trava(QStringLiteral("update caixa set cx_situacao=cx_situacao where cx_id=") +
+                        QString::number(cx_id)) == 0)
+                t.Recusa(MsgRegistroApagadoOutraEstacao);
+            ReivindicaRegistroLido(
+                t, d.lido,
+                QStringLiteral("update caixa set cx_tipo=") + tipo + QStringLiteral(",cx_nome=") +
+                    TextoSQL(nome) + QStringLiteral(",cx_banco=") + banco + QStringLiteral(",cx_agencia=") +
+                    agencia + QStringLiteral(",cx_num_conta=") + conta + QStringLiteral(",cx_situacao=") +
+                    situacao + QStringLiteral(",cx_limite_max=") + limMax +
+                    QStringLiteral(",cx_limite_min=") + limMin);
         });
         return r;
     }

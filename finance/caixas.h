@@ -3,6 +3,7 @@
 // money-moving screen makes before it writes, the day of the latest reconciliation, and the rules of the
 // registry screen (finance/frmcaixa.h). Movements themselves are written through core/registros_caixa.h.
 #include "core/moeda.h"
+#include "core/reivindica_registro.h"
 
 #include <QDate>
 #include <QString>
@@ -51,6 +52,7 @@ struct DadosCaixa {
     QString nome, banco, agencia, conta;
     bool definirMinimo = false, definirMaximo = false;
     QString minimo, maximo; // as typed
+    RegistroLido lido;      // the box being changed, as "Alterar" read it
 };
 
 // Where the panel puts the focus after a refusal.
@@ -64,7 +66,8 @@ struct Resultado {
 
 // "Confirmar": the checks in the screen's order (the first failure is told and stops), then the insert
 // (`cx_id` 0, key MAX + 1 inside the statement) or the update of box `cx_id`, which locks the row as
-// Checa_Limite_Caixa does (a box deleted meanwhile: MsgRegistroApagadoOutraEstacao).
+// Checa_Limite_Caixa does and then claims it as `d.lido` holds it (a box deleted meanwhile:
+// MsgRegistroApagadoOutraEstacao; changed: MsgRegistroMudouOutraEstacao).
 Resultado Grava(int cx_id, const DadosCaixa& d);
 
 // "Interno"/"Banco" and "Ativo"/"Inativo" as the list shows the letters.

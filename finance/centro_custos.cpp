@@ -3,6 +3,7 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/reivindica_registro.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -199,13 +200,15 @@ bool Recodifica(int cc_id, const QString& codAtual) {
 }
 
 bool Apaga(int cc_id, const QString& cod) {
+    const QString id = QString::number(cc_id);
+    // The centre as it was when asked about: changed or deleted on another workstation meanwhile, it stays.
+    const RegistroLido lido(QStringLiteral("CENTRO_CUSTO"), QStringLiteral("CC_ID"), id);
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o centro de custos selecionado?"), FocoNao))
         return false;
     if (TemDependentes(cod)) {
         MostraMensagem(MsgTemDependentes);
         return false;
     }
-    const QString id = QString::number(cc_id);
     return EmTransacao([&](TransacaoBanco& t) {
         // Accounts pointing to the centre keep it: told plainly, not by the engine's refusal.
         if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from CONTA_PR where CC_ID=") + id).toInt() >
@@ -220,7 +223,8 @@ bool Apaga(int cc_id, const QString& cod) {
                 : QStringLiteral(" and ") + CampoIgualTexto(QStringLiteral("CC_COD"), cod) +
                       QStringLiteral(" and not exists(select 1 from CENTRO_CUSTO d where ") +
                       SQLDependentes(cod) + u')';
-        if (t.Executa(QStringLiteral("delete from CENTRO_CUSTO where CC_ID=") + id + comoLido) > 0) return;
+        if (t.Executa(QStringLiteral("delete from CENTRO_CUSTO where ") + lido.Condicao() + comoLido) > 0)
+            return;
         if (TemDependentes(cod)) t.Recusa(MsgTemDependentes);
         t.Recusa(ExisteId(id) ? MsgRegistroAlteradoOutraEstacao : MsgRegistroApagadoOutraEstacao);
     });

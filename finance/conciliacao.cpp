@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <QStringList>
@@ -113,20 +114,19 @@ bool Desfaz() {
     const int n = Ultima();
     if (n == 0) return false;
     const QString nn = Numero(n);
-    // Only while it is still the newest: a reconciliation made meanwhile elsewhere builds on this one.
-    const QString aindaUltima =
-        QStringLiteral(" and not exists(select 1 from caixa_con k where k.cxc_id>") + nn + u')';
-    // Unlinked before the delete, whose cascade would take the movements with it.
-    QStringList lote;
-    lote << QStringLiteral("update caixa_mov set cxc_id=null where cxc_id=") + nn + aindaUltima;
-    lote << QStringLiteral("delete from caixa_con where cxc_id=") + nn + aindaUltima;
-    if (!Bdfb->ExecSQLList(lote)) return false;
-    if (Ultima() >= n) {
-        MostraMensagem(QStringLiteral("A conciliação ") + nn +
-                       QStringLiteral(" não foi desfeita porque outra foi feita depois dela."));
-        return false;
-    }
-    return true;
+    // Unlinked before the delete, whose cascade would take the movements with it; both only while it is
+    // still the newest: a reconciliation made meanwhile elsewhere builds on this one.
+    return EmTransacao([&](TransacaoBanco& t) {
+        t.Executa(QStringLiteral("update caixa_mov set cxc_id=null where cxc_id=") + nn +
+                  QStringLiteral(" and not exists(select 1 from caixa_con k where k.cxc_id>") + nn + u')');
+        if (t.Executa(QStringLiteral("delete from caixa_con where cxc_id=") + nn +
+                      QStringLiteral(" and not exists(select 1 from caixa_con k where k.cxc_id>") + nn +
+                      u')') > 0)
+            return;
+        t.Recusa(Ultima() > n ? QStringLiteral("A conciliação ") + nn +
+                                    QStringLiteral(" não foi desfeita porque outra foi feita depois dela.")
+                              : MsgRegistroApagadoOutraEstacao);
+    });
 }
 
 } // namespace Conciliacao

@@ -266,11 +266,19 @@ void TfrmCaixa::cmdInserirClick() {
 }
 
 void TfrmCaixa::cmdAlterarClick() {
+    if (Linhas() == 0 || LinhaAtual() < 0) return;
+    const int escolhido = Valor(LinhaAtual(), QStringLiteral("CX_ID")).toInt();
+    // The box read for the claim first, then the list again: the panel never shows it older than that.
+    lido_ = RegistroLido(QStringLiteral("caixa"), QStringLiteral("cx_id"), QString::number(escolhido));
+    AbreLista(escolhido);
     const int linha = LinhaAtual();
-    if (Linhas() == 0 || linha < 0) return;
+    if (linha < 0 || Valor(linha, QStringLiteral("CX_ID")).toInt() != escolhido) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        return;
+    }
     auto v = [this, linha](const char* campo) { return Valor(linha, QLatin1String(campo)); };
     op = u'A';
-    cx_id = v("CX_ID").toInt();
+    cx_id = escolhido;
     edtCodigo->setText(QString::number(cx_id));
     edtNome->setText(v("CX_NOME").toString().trimmed());
     edtBanco->setText(v("CX_BANCO").toString().trimmed());
@@ -297,6 +305,7 @@ void TfrmCaixa::cmdConfirmarClick() {
     d.definirMaximo = chkMaximo->isChecked();
     d.minimo = edtMinimo->text();
     d.maximo = edtMaximo->text();
+    d.lido = lido_;
     const Caixas::Resultado r = Caixas::Grava(op == u'A' ? cx_id : 0, d);
     if (!r.gravado) {
         if (r.foco == Caixas::Foco::Nome) edtNome->setFocus();

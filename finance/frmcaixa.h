@@ -1,6 +1,8 @@
 #pragma once
 // The registry of cash boxes "Cadastro de Caixas": the list of every box, active or not, and the panel
 // that inserts or changes one (rules in finance/caixas.h). Boxes are never deleted.
+#include "core/reivindica_registro.h"
+
 #include <QChar>
 #include <QDialog>
 
@@ -20,8 +22,9 @@ public:
     explicit TfrmCaixa(QWidget* pai = nullptr);
     ~TfrmCaixa() override;
 
-    QChar op;      // 'I' inserting, 'A' changing
-    int cx_id = 0; // the box being changed
+    QChar op;           // 'I' inserting, 'A' changing
+    int cx_id = 0;      // the box being changed
+    RegistroLido lido_; // that box as "Alterar" read it
 
     void FormActivate();
     void cmdInserirClick();

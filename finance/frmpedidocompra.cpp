@@ -538,6 +538,14 @@ void TfrmORCompra::PreparaInsercao(int p_id) {
 
 void TfrmORCompra::cmdAlterarClick() {
     if (!TestaDireito(PedidosCompra::DireitoIA) || Linhas() == 0 || IdAtual() == 0) return;
+    // The order read for the claim first, then the list again: the panel never shows it older than that.
+    const int escolhida = IdAtual();
+    lido_ = RegistroLido(QStringLiteral("ordcompra"), QStringLiteral("oc_id"), QString::number(escolhida));
+    LocalizaOrdem(escolhida);
+    if (IdAtual() != escolhida) {
+        MostraMensagem(MsgRegistroMudouOutraEstacao);
+        return;
+    }
     const QSqlRecord r = modelo_->record(grdOC->currentIndex().row());
     auto texto = [&r](const char* c) { return r.value(QLatin1String(c)).toString().trimmed(); };
     cboFrete->setCurrentIndex(texto("OC_FRETE_CONTA") == u'2' ? 1 : 0);
@@ -660,7 +668,8 @@ PedidosCompra::Cabecalho TfrmORCompra::CabecalhoDoPainel() const {
 }
 
 void TfrmORCompra::cmdConfirmarClick() {
-    const PedidosCompra::Cabecalho c = CabecalhoDoPainel();
+    PedidosCompra::Cabecalho c = CabecalhoDoPainel();
+    if (op != u'I') c.lido = lido_;
     switch (PedidosCompra::ConfereCabecalho(c)) {
     case PedidosCompra::CampoRecusado::Frete:
         edtFrete->setFocus();
@@ -732,19 +741,21 @@ void TfrmORCompra::Faturar1Click() {
 
 void TfrmORCompra::DefinirTransportadora1Click() {
     const int id = IdAtual();
-    if (!PedidosCompra::PodeDefinirTransportadora(id)) return;
+    QString atual;
+    if (!PedidosCompra::PodeDefinirTransportadora(id, atual)) return;
     int p_id = 0;
     if (LocalizaCliente(p_id, QStringLiteral("a Transportadora:"), QStringLiteral("p_transportadora=\"S\""),
                         false) != u'L' ||
         p_id <= 0)
         return;
-    if (PedidosCompra::DefineTransportadora(id, p_id)) LocalizaOrdem(id);
+    if (PedidosCompra::DefineTransportadora(id, p_id, atual)) LocalizaOrdem(id);
 }
 
 void TfrmORCompra::DefinirTransportadoraMesmo1Click() {
     const int id = IdAtual();
-    if (!PedidosCompra::PodeDefinirTransportadora(id)) return;
-    if (PedidosCompra::DefineTransportadora(id, 0)) LocalizaOrdem(id);
+    QString atual;
+    if (!PedidosCompra::PodeDefinirTransportadora(id, atual)) return;
+    if (PedidosCompra::DefineTransportadora(id, 0, atual)) LocalizaOrdem(id);
 }
 
 void TfrmORCompra::RecebimentoParcial1Click() {

@@ -109,6 +109,7 @@ private:
     void MostraBotoesParcelas(bool mostra);
     template <typename Metodo> void Protegido(Metodo metodo);
     int idAlterando_ = 0;
+    RegistroLido lido_; // that order as "Alterar" read it
     bool ativado_ = false;
     std::unique_ptr<QSqlQueryModel> modelo_, modeloItens_, modeloRec_;
 };

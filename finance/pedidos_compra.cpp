@@ -137,6 +137,7 @@ int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Pa
     const QString modalidade =
         c.modalidade.isNull() ? QStringLiteral("null") : TextoSQL(QString(c.modalidade));
     QStringList lote;
+    QString cabecalho; // a change's header, claimed as read
     const bool novo = oc_id == 0;
     if (novo) {
         oc_id = Bdfb->novo_id(QStringLiteral("ordcompra"), QStringLiteral("oc_id"));
@@ -151,17 +152,16 @@ int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Pa
                     DataSQL(c.dataFatur) + u',' + Id(prazo) + u',' + TextoSQL(QString(c.moeda)) + u',' +
                     taxaSQL + u',' + modalidade + u',' + Id(IdUsuario) + u',' + Id(IdUsuario) + u')';
     } else {
-        lote << QStringLiteral("update ordcompra set p_id=") + Id(c.p_id) + QStringLiteral(",oc_lentrega=") +
-                    TextoSQL(c.lentrega.left(60)) + QStringLiteral(",oc_obs=") +
-                    TextoSQL(c.obs.toUpper().left(50)) + QStringLiteral(",oc_contato=") +
-                    TextoSQL(c.contato.left(30)) + QStringLiteral(",p_id_trans=") +
-                    ChaveOuNulo(c.p_id_trans) + QStringLiteral(",oc_frete_conta=") +
-                    TextoSQL(QString(c.freteConta)) + QStringLiteral(",oc_frete=") +
-                    NumeroSQL(frete.ParaDouble()) + QStringLiteral(",oc_data_fatur=") + DataSQL(c.dataFatur) +
-                    QStringLiteral(",oc_prazo_ent=") + Id(prazo) + QStringLiteral(",oc_moeda=") +
-                    TextoSQL(QString(c.moeda)) + QStringLiteral(",oc_modalidade=") + modalidade +
-                    QStringLiteral(",usu_id_alter=") + Id(IdUsuario) + QStringLiteral(",oc_tx_cambio=") +
-                    taxaSQL + QStringLiteral(" where oc_id=") + Id(oc_id);
+        cabecalho =
+            QStringLiteral("update ordcompra set p_id=") + Id(c.p_id) + QStringLiteral(",oc_lentrega=") +
+            TextoSQL(c.lentrega.left(60)) + QStringLiteral(",oc_obs=") + TextoSQL(c.obs.toUpper().left(50)) +
+            QStringLiteral(",oc_contato=") + TextoSQL(c.contato.left(30)) + QStringLiteral(",p_id_trans=") +
+            ChaveOuNulo(c.p_id_trans) + QStringLiteral(",oc_frete_conta=") + TextoSQL(QString(c.freteConta)) +
+            QStringLiteral(",oc_frete=") + NumeroSQL(frete.ParaDouble()) + QStringLiteral(",oc_data_fatur=") +
+            DataSQL(c.dataFatur) + QStringLiteral(",oc_prazo_ent=") + Id(prazo) +
+            QStringLiteral(",oc_moeda=") + TextoSQL(QString(c.moeda)) + QStringLiteral(",oc_modalidade=") +
+            modalidade + QStringLiteral(",usu_id_alter=") + Id(IdUsuario) + QStringLiteral(",oc_tx_cambio=") +
+            taxaSQL;
         lote << SQLRecalculaValor(oc_id);
     }
     if (gravaParcelas) {
@@ -178,6 +178,7 @@ int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Pa
             const QChar agora = TravaOrdem(t, oc_id);
             if (gravaParcelas ? agora != u'0' : agora != u'0' && agora != u'A')
                 t.Recusa(MsgSituacaoMudou(agora));
+            ReivindicaRegistroLido(t, c.lido, cabecalho);
         }
         t.Executa(lote);
     });
@@ -368,22 +369,22 @@ bool Fatura(int oc_id) {
                         u'A', u'F');
 }
 
-bool PodeDefinirTransportadora(int oc_id) {
+bool PodeDefinirTransportadora(int oc_id, QString& atual) {
     if (oc_id <= 0) return false;
-    const QString atual =
-        Bdfb->SelectUmValor(QStringLiteral("select p_id_trans from ordcompra where oc_id=") + Id(oc_id));
+    atual = Bdfb->SelectUmValor(QStringLiteral("select p_id_trans from ordcompra where oc_id=") + Id(oc_id));
     // A carrier once set is changed only by the administrator.
     return atual.isEmpty() ? TestaDireito(DireitoIA) : TestaDireito(0);
 }
 
-bool DefineTransportadora(int oc_id, int p_id_trans) {
+bool DefineTransportadora(int oc_id, int p_id_trans, const QString& atual) {
     if (p_id_trans < 0) return false;
-    // Without the administrator's right only a first carrier is set: one set on another workstation
-    // while the search was open is not replaced.
+    // Only over the carrier the right was tested on: one set on another workstation while the search was
+    // open is not replaced.
     return EmTransacao([&](TransacaoBanco& t) {
-        const QString primeira = TemDireito(0) ? QString() : QStringLiteral(" and p_id_trans is null");
         if (t.Executa(QStringLiteral("update ordcompra set p_id_trans=") + Id(p_id_trans) +
-                      QStringLiteral(" where oc_id=") + Id(oc_id) + primeira) > 0)
+                      QStringLiteral(" where oc_id=") + Id(oc_id) +
+                      QStringLiteral(" and p_id_trans is not distinct from ") +
+                      (atual.isEmpty() ? QStringLiteral("null") : Id(atual.toInt()))) > 0)
             return;
         t.Recusa(
             Situacao(oc_id).isNull()

@@ -4,6 +4,7 @@
 // move no stock and create no accounts. Every refusal is told to the user here and stores nothing; the
 // writes of one action go in one transaction. The screen (finance/frmpedidocompra.h) calls these.
 #include "core/moeda.h"
+#include "core/reivindica_registro.h"
 
 #include <QChar>
 #include <QDate>
@@ -57,8 +58,9 @@ struct Cabecalho {
     QChar moeda = u'R';      // 'R', 'D', 'E'
     QString taxa;            // typed exchange rate
     QDate dataFatur;
-    QString prazo;    // delivery term in days, typed
-    QChar modalidade; // null normal, 'A' fixed assets, 'C' consumption
+    QString prazo;     // delivery term in days, typed
+    QChar modalidade;  // null normal, 'A' fixed assets, 'C' consumption
+    RegistroLido lido; // a change: the order as "Alterar" read it
 };
 
 enum class CampoRecusado { Nenhum, Frete, Prazo };
@@ -66,8 +68,9 @@ enum class CampoRecusado { Nenhum, Frete, Prazo };
 CampoRecusado ConfereCabecalho(const Cabecalho& c);
 
 // "Confirmar": with `oc_id` 0 a new order (state "0", value 0), otherwise the change of that order with
-// its value recomputed. With `gravaParcelas` the order's instalments become `parcelas`. Everything in
-// one transaction. The order's key, 0 when refused or not stored.
+// its value recomputed, claimed as `c.lido` holds it (another workstation's change meanwhile is told and
+// not overwritten). With `gravaParcelas` the order's instalments become `parcelas`. Everything in one
+// transaction. The order's key, 0 when refused or not stored.
 int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Parcela>& parcelas);
 
 // The statement that recomputes OC_VALOR = rate x the sum of quantity x unit price (four decimals).
@@ -93,7 +96,9 @@ bool Fatura(int oc_id);
 
 // "Definir Transportadora" and "... como o mesmo": the right test (a carrier once set, 0 included, is
 // changed only by the administrator), then P_ID_TRANS = the carrier, or 0 for the supplier itself.
-bool PodeDefinirTransportadora(int oc_id);
-bool DefineTransportadora(int oc_id, int p_id_trans);
+// `atual` is the carrier as the test read it (empty for none): one set or changed on another workstation
+// while the search was open is not replaced.
+bool PodeDefinirTransportadora(int oc_id, QString& atual);
+bool DefineTransportadora(int oc_id, int p_id_trans, const QString& atual);
 
 } // namespace PedidosCompra

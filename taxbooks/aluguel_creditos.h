@@ -9,8 +9,8 @@
 // the table is empty.
 QDate GeraProximoMesAluguel();
 // "Alterar Valor": asks the new value of the row and writes it with its bases and both contributions at
-// 1.65 % and 7.6 %. True when written. A row deleted on another workstation meanwhile is told and the
-// operation abandoned (AbortaSilencioso), here and on deleting.
+// 1.65 % and 7.6 %. True when written. A row changed or deleted on another workstation since it was asked
+// about is told and the operation abandoned (AbortaSilencioso), here and on deleting.
 bool AlteraValorAluguel(int spe_id);
 // "Apagar último registro": refused before the fiscal lock (minus 90 days), asked (default yes) and
 // deleted. True when deleted.

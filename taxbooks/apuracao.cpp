@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/errobanco.h"
 #include "core/numerosdatas.h"
+#include "core/registros_apuracao.h"
 #include "core/relatorioweb.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -86,48 +87,52 @@ bool RateiaFreteSeguro(const Geracao& g) {
     const QString mes = Periodo(QStringLiteral("n.not_dh"), g);
     // One read gives the items of the notes with freight, insurance or discount, and those of notes
     // without any that still hold a share; what is written runs once the read is closed, and nothing
-    // is written when nothing changes.
-    QStringList comandos;
-    bool zera = false;
-    {
-        TNQuery q(
-            QStringLiteral("select i.itn_id,i.itn_quant,i.itn_prven,i.itn_fret_seg,n.not_frete,n.not_seguro,"
-                           "n.not_desconto,n.not_vp,iif(n.not_frete=0 and n.not_seguro=0 and "
-                           "n.not_desconto=0,1,0) sem_rateio from itemns i join notas n on n.not_id=i.not_id "
-                           "where ") +
-            mes +
-            QStringLiteral(" and ((n.not_frete>0 or n.not_seguro>0 or n.not_desconto<>0) and n.not_vp>0 or "
-                           "n.not_frete=0 and n.not_seguro=0 and n.not_desconto=0) and (n.not_frete<>0 or "
-                           "n.not_seguro<>0 or n.not_desconto<>0 or i.itn_fret_seg<>0 or i.itn_fret_seg is "
-                           "null)"));
-        const auto c = [&q](const char* nome) { return Posicao(q, QLatin1String(nome)); };
-        const int item = c("ITN_ID"), quant = c("ITN_QUANT"), preco = c("ITN_PRVEN"),
-                  parcela = c("ITN_FRET_SEG"), frete = c("NOT_FRETE"), seguro = c("NOT_SEGURO"),
-                  desconto = c("NOT_DESCONTO"), produtos = c("NOT_VP"), semRateio = c("SEM_RATEIO");
-        for (; !q.Eof(); q.Next()) {
-            if (q.Fields(semRateio).AsInteger() == 1) {
-                zera = true;
-                continue;
+    // is written when nothing changes. Read and written in one transaction, started over when another
+    // workstation changed an item meanwhile: every share comes from the notes as they stand.
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        QStringList comandos;
+        bool zera = false;
+        {
+            TNQuery q(QStringLiteral(
+                          "select i.itn_id,i.itn_quant,i.itn_prven,i.itn_fret_seg,n.not_frete,n.not_seguro,"
+                          "n.not_desconto,n.not_vp,iif(n.not_frete=0 and n.not_seguro=0 and "
+                          "n.not_desconto=0,1,0) sem_rateio from itemns i join notas n on n.not_id=i.not_id "
+                          "where ") +
+                      mes +
+                      QStringLiteral(
+                          " and ((n.not_frete>0 or n.not_seguro>0 or n.not_desconto<>0) and n.not_vp>0 or "
+                          "n.not_frete=0 and n.not_seguro=0 and n.not_desconto=0) and (n.not_frete<>0 or "
+                          "n.not_seguro<>0 or n.not_desconto<>0 or i.itn_fret_seg<>0 or i.itn_fret_seg is "
+                          "null)"));
+            const auto c = [&q](const char* nome) { return Posicao(q, QLatin1String(nome)); };
+            const int item = c("ITN_ID"), quant = c("ITN_QUANT"), preco = c("ITN_PRVEN"),
+                      parcela = c("ITN_FRET_SEG"), frete = c("NOT_FRETE"), seguro = c("NOT_SEGURO"),
+                      desconto = c("NOT_DESCONTO"), produtos = c("NOT_VP"), semRateio = c("SEM_RATEIO");
+            for (; !q.Eof(); q.Next()) {
+                if (q.Fields(semRateio).AsInteger() == 1) {
+                    zera = true;
+                    continue;
+                }
+                const double rateio =
+                    (q.Fields(frete).AsFloat() + q.Fields(seguro).AsFloat() - q.Fields(desconto).AsFloat()) *
+                    (q.Fields(quant).AsFloat() * q.Fields(preco).AsFloat()) / q.Fields(produtos).AsFloat();
+                if (Arredonda(rateio) != Arredonda(q.Fields(parcela).AsFloat()))
+                    comandos << QStringLiteral("UPDATE itemns set itn_fret_seg=") + NumeroSQL(rateio) +
+                                    QStringLiteral(" where itn_id=") +
+                                    QString::number(q.Fields(item).AsInteger());
             }
-            const double rateio =
-                (q.Fields(frete).AsFloat() + q.Fields(seguro).AsFloat() - q.Fields(desconto).AsFloat()) *
-                (q.Fields(quant).AsFloat() * q.Fields(preco).AsFloat()) / q.Fields(produtos).AsFloat();
-            if (Arredonda(rateio) != Arredonda(q.Fields(parcela).AsFloat()))
-                comandos << QStringLiteral("UPDATE itemns set itn_fret_seg=") + NumeroSQL(rateio) +
-                                QStringLiteral(" where itn_id=") +
-                                QString::number(q.Fields(item).AsInteger());
         }
-    }
-    // Joined from the month's notes to their items: an update with a correlated condition would read
-    // the whole items table.
-    if (zera)
-        comandos << QStringLiteral(
-                        "MERGE INTO itemns i USING (select n.not_id from notas n where n.not_frete=0 "
-                        "and n.not_seguro=0 and n.not_desconto=0 and ") +
-                        mes +
-                        QStringLiteral(") n ON i.not_id=n.not_id WHEN MATCHED AND (i.itn_fret_seg<>0 or "
-                                       "i.itn_fret_seg is null) THEN UPDATE SET i.itn_fret_seg=0");
-    return comandos.isEmpty() || Bdfb->ExecSQLList(comandos);
+        // Joined from the month's notes to their items: an update with a correlated condition would read
+        // the whole items table.
+        if (zera)
+            comandos << QStringLiteral(
+                            "MERGE INTO itemns i USING (select n.not_id from notas n where n.not_frete=0 "
+                            "and n.not_seguro=0 and n.not_desconto=0 and ") +
+                            mes +
+                            QStringLiteral(") n ON i.not_id=n.not_id WHEN MATCHED AND (i.itn_fret_seg<>0 or "
+                                           "i.itn_fret_seg is null) THEN UPDATE SET i.itn_fret_seg=0");
+        if (!comandos.isEmpty()) t.Executa(comandos);
+    });
 }
 
 // What the apportionment takes from one note: its header's values and its items' sums by CFOP.
@@ -356,16 +361,15 @@ void Conhecimentos(Geracao& g) {
 
 // The month's coupons get their ICMS recomputed.
 bool Cupons(const Geracao& g) {
-    QList<std::pair<int, QString>> cupons;
+    QList<int> cupons;
     {
-        TNQuery q(QStringLiteral("select cf_id,cf_cancelado from ecf where ") +
-                  Periodo(QStringLiteral("cf_dh"), g) + QStringLiteral(" and cf_servico is null"));
+        TNQuery q(QStringLiteral("select cf_id from ecf where ") + Periodo(QStringLiteral("cf_dh"), g) +
+                  QStringLiteral(" and cf_servico is null"));
         for (; !q.Eof(); q.Next())
-            cupons.append({q.FieldByName(QStringLiteral("CF_ID")).AsInteger(),
-                           q.FieldByName(QStringLiteral("CF_CANCELADO")).AsString()});
+            cupons.append(q.FieldByName(QStringLiteral("CF_ID")).AsInteger());
     }
-    for (const auto& [id, cancelado] : std::as_const(cupons))
-        if (!RecalculaIcmsCupom(id, cancelado)) return false;
+    for (const int id : std::as_const(cupons))
+        if (!RecalculaIcmsCupom(id)) return false;
     return true;
 }
 
@@ -589,43 +593,65 @@ bool AliquotaTotalizador(const QString& rotulo, Moeda& aliquota) {
     return ok;
 }
 
-bool RecalculaIcmsCupom(int cf_id, const QString& cf_cancelado) {
+bool RecalculaIcmsCupom(int cf_id) {
     const QString cupom = QString::number(cf_id);
-    if (cf_cancelado.trimmed() == u"S") {
-        QStringList comandos{
-            QStringLiteral("UPDATE ITEM_ECF SET ICF_AL_ICMS=0,ICF_BC_ICMS=0,ICF_V_ICMS=0 WHERE CF_ID=") +
-                cupom,
-            QStringLiteral("UPDATE ECF SET CF_BC_ICMS=0,CF_V_ICMS=0 WHERE CF_ID=") + cupom};
-        return Bdfb->ExecSQLList(comandos);
-    }
-    QStringList comandos;
-    Moeda base, icms;
-    {
-        TNQuery q(QStringLiteral(
-                      "select icf_id,icf_quant,icf_valor,icf_st,icf_cancelado from item_ecf where cf_id=") +
-                  cupom);
-        for (; !q.Eof(); q.Next()) {
-            bool numero = false;
-            const int codigo = q.FieldByName(QStringLiteral("ICF_ST")).AsString().trimmed().toInt(&numero);
-            const double aliquota = numero ? codigo / 100.0 : 0;
-            const bool tributado =
-                numero && codigo > 0 &&
-                q.FieldByName(QStringLiteral("ICF_CANCELADO")).AsString().trimmed() != u"S";
-            const double bc = tributado ? q.FieldByName(QStringLiteral("ICF_QUANT")).AsFloat() *
-                                              q.FieldByName(QStringLiteral("ICF_VALOR")).AsFloat()
-                                        : 0;
-            const double vicms = aliquota * bc / 100;
-            comandos << QStringLiteral("UPDATE ITEM_ECF SET ICF_AL_ICMS=") + NumeroSQL(aliquota) +
-                            QStringLiteral(",ICF_BC_ICMS=") + NumeroSQL(bc) + QStringLiteral(",ICF_V_ICMS=") +
-                            NumeroSQL(vicms) + QStringLiteral(" WHERE ICF_ID=") +
-                            QString::number(q.FieldByName(QStringLiteral("ICF_ID")).AsInteger());
-            base += Arredonda(bc);
-            icms += Arredonda(vicms);
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        // The coupon held before its items are read; one deleted meanwhile has nothing to recompute.
+        if (t.Trava(QStringLiteral("UPDATE ECF SET CF_ID=CF_ID WHERE CF_ID=") + cupom) == 0) return;
+        if (Bdfb->SelectUmValor(QStringLiteral("SELECT CF_CANCELADO FROM ECF WHERE CF_ID=") + cupom)
+                .trimmed() == u"S") {
+            t.Executa(QStringList{
+                QStringLiteral("UPDATE ITEM_ECF SET ICF_AL_ICMS=0,ICF_BC_ICMS=0,ICF_V_ICMS=0 WHERE "
+                               "CF_ID=") +
+                    cupom,
+                QStringLiteral("UPDATE ECF SET CF_BC_ICMS=0,CF_V_ICMS=0 WHERE CF_ID=") + cupom});
+            return;
+        }
+        QStringList comandos;
+        Moeda base, icms;
+        {
+            TNQuery q(
+                QStringLiteral(
+                    "select icf_id,icf_quant,icf_valor,icf_st,icf_cancelado from item_ecf where cf_id=") +
+                cupom);
+            for (; !q.Eof(); q.Next()) {
+                bool numero = false;
+                const int codigo =
+                    q.FieldByName(QStringLiteral("ICF_ST")).AsString().trimmed().toInt(&numero);
+                const double aliquota = numero ? codigo / 100.0 : 0;
+                const bool tributado =
+                    numero && codigo > 0 &&
+                    q.FieldByName(QStringLiteral("ICF_CANCELADO")).AsString().trimmed() != u"S";
+                const double bc = tributado ? q.FieldByName(QStringLiteral("ICF_QUANT")).AsFloat() *
+                                                  q.FieldByName(QStringLiteral("ICF_VALOR")).AsFloat()
+                                            : 0;
+                const double vicms = aliquota * bc / 100;
+                comandos << QStringLiteral("UPDATE ITEM_ECF SET ICF_AL_ICMS=") + NumeroSQL(aliquota) +
+                                QStringLiteral(",ICF_BC_ICMS=") + NumeroSQL(bc) +
+                                QStringLiteral(",ICF_V_ICMS=") + NumeroSQL(vicms) +
+                                QStringLiteral(" WHERE ICF_ID=") +
+                                QString::number(q.FieldByName(QStringLiteral("ICF_ID")).AsInteger());
+                base += Arredonda(bc);
+                icms += Arredonda(vicms);
+            }
         }
         comandos << QStringLiteral("UPDATE ECF SET CF_BC_ICMS=") + Num(base) + QStringLiteral(",CF_V_ICMS=") +
                         Num(icms) + QStringLiteral(" WHERE CF_ID=") + cupom;
-    }
-    return Bdfb->ExecSQLList(comandos);
+        t.Executa(comandos);
+    });
+}
+
+bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido) {
+    return EmTransacao([&](TransacaoBanco& t) {
+        // A later month generated meanwhile would be left without the balance it was carried from.
+        if (Bdfb->SelectUmValor(
+                    QStringLiteral("select count(*) from apuracao a join apuracao b on "
+                                   "b.apu_ano*12+b.apu_mes>a.apu_ano*12+a.apu_mes where a.apu_id=") +
+                    QString::number(apu_id))
+                .toInt() > 0)
+            t.Recusa(QStringLiteral("Outra estação gerou uma apuração mais recente. Nada foi apagado."));
+        APURACAO_Delete(t, lido);
+    });
 }
 
 int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior) {

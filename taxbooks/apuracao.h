@@ -3,6 +3,7 @@
 // reductions added up by CFOP into one APURACAO row, its APURACAO_ITEM lines and the IPI lines of
 // register E510. Its latest row is the fiscal lock of every fiscal screen (taxrules/bloqueio_fiscal.h).
 #include "core/moeda.h"
+#include "core/reivindica_registro.h"
 
 #include <QString>
 
@@ -14,9 +15,15 @@
 // the balances.
 int CalculaApuracao(int apu_id, int ano, int mes, Moeda saldoIcmsAnterior, Moeda saldoIpiAnterior);
 
+// "Apagar": the apportionment apu_id as `lido` holds it (read before the question), while it is still the
+// latest month. One changed or deleted on another workstation meanwhile, or followed there by a newer
+// month, is told and kept. True when deleted.
+bool ApagaUltimaApuracao(int apu_id, const RegistroLido& lido);
+
 // Recomputes the ICMS of one fiscal-printer coupon from its items' tax codes (1800 is 18%); a cancelled
-// coupon ("S") gets zeros. The coupon and its items change together; false when that failed (shown).
-bool RecalculaIcmsCupom(int cf_id, const QString& cf_cancelado);
+// coupon ("S") gets zeros. The coupon is held while its items are read, and it and its items change
+// together; false when that failed (shown).
+bool RecalculaIcmsCupom(int cf_id);
 
 // The ICMS rate of a Z-reduction totaliser label, with its two decimals: characters 4-7 of a 7-character
 // label (01T1750 is 17,5), 2-5 of a 5-character one (T1800 is 18), 0 for other lengths. False when those

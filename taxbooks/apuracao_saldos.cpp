@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/registros_apuracao.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
 #include <utility>
@@ -215,14 +216,16 @@ QString TextoGravaSaldos(int apu_id, const SaldosApuracao& s) {
                                      s.sldCredorTransportar, s.debEsp, s.odIpi, s.ocIpi, s.scIpi, s.sdIpi);
 }
 
-bool RecalculaSaldosApuracao(int apu_id, const QStringList& antes, const MudancaAjuste& mudanca) {
-    ValoresSaldos v;
-    if (!LeValoresSaldos(apu_id, v)) return false;
-    if (mudanca.tipoE111 >= 0 && mudanca.tipoE111 < int(v.ajustes.size()))
-        v.ajustes[mudanca.tipoE111] += mudanca.valorE111;
-    if (mudanca.indE530 == u'0') v.debitosIpi += mudanca.valorE530;
-    if (mudanca.indE530 == u'1') v.creditosIpi += mudanca.valorE530;
-    QStringList comandos = antes;
-    comandos << TextoGravaSaldos(apu_id, CalculaSaldos(v));
-    return Bdfb->ExecSQLList(comandos);
+bool RecalculaSaldosApuracao(int apu_id, const std::function<void(TransacaoBanco&)>& muda) {
+    const QString chave = QString::number(apu_id);
+    return EmTransacao([&](TransacaoBanco& t) {
+        // The month's row held before anything is read: another workstation's adjustment of the same
+        // month waits for this one and then counts it, and this one counts any committed before.
+        if (t.Trava(QStringLiteral("update apuracao set apu_id=apu_id where apu_id=") + chave) == 0)
+            t.Recusa(MsgApuracaoApagadaOutraEstacao);
+        if (muda) muda(t);
+        ValoresSaldos v;
+        LeValoresSaldos(apu_id, v);
+        t.Executa(TextoGravaSaldos(apu_id, CalculaSaldos(v)));
+    });
 }

@@ -10,6 +10,9 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
+
+class TransacaoBanco;
 
 // The right that generates, recomputes and adjusts the apportionment (USU_SINTEGRA).
 constexpr int DireitoApuracao = 46;
@@ -59,17 +62,21 @@ bool LeValoresSaldos(int apu_id, ValoresSaldos& v);
 // Statement that writes the balances.
 QString TextoGravaSaldos(int apu_id, const SaldosApuracao& s);
 
-// Computes and writes the balances of the apportionment. `antes` are statements of an adjustment
-// change written in the same transaction; `mudanca` tells how they change the stored adjustments, so
-// the balances written are those of the adjustments after the change. False when nothing was written
-// (the failure was shown).
-struct MudancaAjuste {
-    int tipoE111 = -1; // kind of the E111 row added or removed
-    Moeda valorE111;   // + added, - removed
-    QChar indE530;     // '0' or '1' of the E530 row added or removed; null for none
-    Moeda valorE530;
-};
-bool RecalculaSaldosApuracao(int apu_id, const QStringList& antes = {}, const MudancaAjuste& mudanca = {});
+inline const QString MsgApuracaoApagadaOutraEstacao =
+    QStringLiteral("A apuração foi apagada em outra estação. Nada foi gravado.");
+
+// Computes and writes the balances of the apportionment from its stored rows, in one operation that
+// first holds the month's row: adjustments written at the same time on other workstations are counted
+// one after the other, none lost. `muda`, when given, writes the adjustment change inside that operation
+// before the balances are read. False when nothing was written (the failure or refusal was shown).
+bool RecalculaSaldosApuracao(int apu_id, const std::function<void(TransacaoBanco&)>& muda = {});
+
+// The writes of the adjustment actions, after their prompts: the row added or removed and the balances
+// it gives, together. A row removed meanwhile on another workstation is refused in words.
+bool GravaAjusteIcms(int apu_id, const QString& codigo, const QString& descricao, Moeda valor);
+bool GravaAjusteIpi(int apu_id, QChar indAj, int codAj, Moeda valor, int indDoc, const QString& numero,
+                    const QString& descricao);
+bool ApagaAjuste(int apu_id, bool ipi, int ase_id);
 
 // The four adjustment actions on apportionment apu_id (the one selected when the button was pressed):
 // right 46, the last-apportionment guard, the prompts, then the change written with the new balances.

@@ -5,6 +5,7 @@
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
 #include "core/registros_apuracao.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxbooks/apuracao_saldos.h"
 
@@ -51,12 +52,7 @@ bool InsereAjusteIcms(int apu_id) {
         MostraMensagem(QStringLiteral("Valor inválido."));
         return false;
     }
-    const QString codigo = linha.left(8);
-    MudancaAjuste mudanca;
-    mudanca.tipoE111 = TipoAjusteE111(codigo);
-    mudanca.valorE111 = Arredonda(valor); // as the row stores it
-    return RecalculaSaldosApuracao(apu_id, {TextoAPURACAO_SPED_E111_Insert(apu_id, codigo, descricao, valor)},
-                                   mudanca);
+    return GravaAjusteIcms(apu_id, linha.left(8), descricao, valor);
 }
 
 bool RemoveAjusteIcms(int apu_id) {
@@ -66,15 +62,7 @@ bool RemoveAjusteIcms(int apu_id) {
                        "where apu_id=") +
         QString::number(apu_id));
     if (ase_id == 0) return false;
-    MudancaAjuste mudanca;
-    {
-        TNQuery q(QStringLiteral("select cod_aj_apur,vl_aj_apur from apuracao_sped_e111 where ase_id=") +
-                  QString::number(ase_id));
-        if (q.Eof()) return false;
-        mudanca.tipoE111 = TipoAjusteE111(q.FieldByName(QStringLiteral("COD_AJ_APUR")).AsString().trimmed());
-        mudanca.valorE111 = -q.FieldByName(QStringLiteral("VL_AJ_APUR")).AsMoeda();
-    }
-    return RecalculaSaldosApuracao(apu_id, {TextoAPURACAO_SPED_E111_Delete(ase_id)}, mudanca);
+    return ApagaAjuste(apu_id, false, ase_id);
 }
 
 bool InsereAjusteIpi(int apu_id) {
@@ -105,14 +93,8 @@ bool InsereAjusteIpi(int apu_id) {
             numero))
         return false;
     if (!PedeObs(QStringLiteral("Descrição resumida do ajuste:"), descricao)) return false;
-    MudancaAjuste mudanca;
-    mudanca.indE530 = indAj;
-    mudanca.valorE530 = valor;
-    return RecalculaSaldosApuracao(
-        apu_id,
-        {TextoAPURACAO_SPED_E530_Insert(apu_id, indAj, codAj, valor, IndDocDaLinha(documento),
-                                        numero.trimmed().toUpper(), descricao.trimmed().toUpper())},
-        mudanca);
+    return GravaAjusteIpi(apu_id, indAj, codAj, valor, IndDocDaLinha(documento), numero.trimmed().toUpper(),
+                          descricao.trimmed().toUpper());
 }
 
 bool RemoveAjusteIpi(int apu_id) {
@@ -122,14 +104,28 @@ bool RemoveAjusteIpi(int apu_id) {
             "select ase_id,cod_aj||\" - \"||descr_aj as ajuste from apuracao_sped_e530 where apu_id=") +
         QString::number(apu_id));
     if (ase_id == 0) return false;
-    MudancaAjuste mudanca;
-    {
-        TNQuery q(QStringLiteral("select ind_aj,vl_aj from apuracao_sped_e530 where ase_id=") +
-                  QString::number(ase_id));
-        if (q.Eof()) return false;
-        const QString ind = q.FieldByName(QStringLiteral("IND_AJ")).AsString().trimmed();
-        if (!ind.isEmpty()) mudanca.indE530 = ind.at(0);
-        mudanca.valorE530 = -q.FieldByName(QStringLiteral("VL_AJ")).AsMoeda();
-    }
-    return RecalculaSaldosApuracao(apu_id, {TextoAPURACAO_SPED_E530_Delete(ase_id)}, mudanca);
+    return ApagaAjuste(apu_id, true, ase_id);
+}
+
+bool GravaAjusteIcms(int apu_id, const QString& codigo, const QString& descricao, Moeda valor) {
+    return RecalculaSaldosApuracao(apu_id, [&](TransacaoBanco& t) {
+        t.Executa(TextoAPURACAO_SPED_E111_Insert(apu_id, codigo, descricao, valor));
+    });
+}
+
+bool GravaAjusteIpi(int apu_id, QChar indAj, int codAj, Moeda valor, int indDoc, const QString& numero,
+                    const QString& descricao) {
+    return RecalculaSaldosApuracao(apu_id, [&](TransacaoBanco& t) {
+        t.Executa(TextoAPURACAO_SPED_E530_Insert(apu_id, indAj, codAj, valor, indDoc, numero, descricao));
+    });
+}
+
+bool ApagaAjuste(int apu_id, bool ipi, int ase_id) {
+    // The row chosen may have been removed on another workstation while the list was up.
+    return RecalculaSaldosApuracao(apu_id, [&](TransacaoBanco& t) {
+        if (ipi)
+            APURACAO_SPED_E530_Delete(t, apu_id, ase_id);
+        else
+            APURACAO_SPED_E111_Delete(t, apu_id, ase_id);
+    });
 }

@@ -136,13 +136,27 @@ QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l) {
            u',' + (l.aliquotaIcms > Moeda() ? Num(l.aliquotaIcms) : QStringLiteral("null")) + u')';
 }
 
-QString SQLAlteraConhecimento(int ctc_id, const LinhaCTC& l) {
+QString SQLAlteraConhecimento(const LinhaCTC& l) {
     const QStringList valores = ValoresCTC(l);
     QStringList pares;
     for (int i = 0; i < ColunasCTC().size(); ++i)
         pares << ColunasCTC()[i] + u'=' + valores[i];
-    return QStringLiteral("update ctc set ") + pares.join(u',') + QStringLiteral(" where ctc_id=") +
-           NumeroSQL(ctc_id);
+    return QStringLiteral("update ctc set ") + pares.join(u',');
+}
+
+QString MsgConhecimentoJaExiste(const QString& chave) {
+    return QStringLiteral("Já existe um conhecimento de transporte com a chave de acesso ") + chave +
+           QStringLiteral(". Nada foi gravado.");
+}
+
+int ConhecimentoComAChave(const QString& chave, int ctc_id) {
+    if (chave.trimmed().isEmpty()) return 0;
+    // The same expression as the unique key's, so that the index answers.
+    return Bdfb
+        ->SelectUmValor(QStringLiteral("select first 1 ctc_id from ctc where iif(trim(ctc_chave)<>\"\","
+                                       "trim(ctc_chave),null)=") +
+                        TextoSQL(chave.trimmed()) + QStringLiteral(" and ctc_id<>") + NumeroSQL(ctc_id))
+        .toInt();
 }
 
 namespace {
@@ -231,6 +245,13 @@ bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
         MostraMensagem(recusa);
         return false;
     }
+    const auto chaveDeOutro = [&] {
+        campo = CampoCTC::Chave;
+        MostraMensagem(MsgConhecimentoJaExiste(l.chave));
+        return false;
+    };
+    // Before any question; looked for again when writing.
+    if (ConhecimentoComAChave(l.chave, ctc_id) != 0) return chaveDeOutro();
     if (ctc_id == 0) {
         const QString existente = Bdfb->SelectUmValor(
             QStringLiteral("select first 1 ctc_id from ctc where p_id=") + NumeroSQL(d.p_id) +
@@ -242,15 +263,24 @@ bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo) {
             if (!PerguntaSN(QStringLiteral("Deseja lançar mesmo assim?"), FocoNao)) return false;
         }
     }
-    if (ctc_id == 0) {
-        ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
-        Bdfb->ExecSQL(SQLInsereConhecimento(ctc_id, l));
-    } else {
-        // The row may have gone on another workstation meanwhile: then nothing is written.
+    const int id = ctc_id == 0 ? Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id")) : ctc_id;
+    bool repetida = false;
+    {
+        // The key looked for again in the write's own transaction (another workstation may have typed or
+        // imported it meanwhile); the unique key has the last word, in the same words.
         TransacaoBanco t;
-        t.Reivindica(SQLAlteraConhecimento(ctc_id, l), MsgRegistroApagadoOutraEstacao);
-        t.Confirma();
+        repetida = ConhecimentoComAChave(l.chave, id) != 0;
+        if (!repetida) {
+            if (ctc_id == 0)
+                t.Executa(SQLInsereConhecimento(id, l));
+            else
+                ReivindicaRegistroLido(t, d.lido, SQLAlteraConhecimento(l));
+            t.Confirma();
+        }
     }
+    if (repetida) return chaveDeOutro();
+    ctc_id = id;
+    d.lido = RegistroLido(QStringLiteral("ctc"), QStringLiteral("ctc_id"), NumeroSQL(id));
     return true;
 }
 
@@ -261,6 +291,7 @@ int ReconfirmaConhecimentos(const QList<int>& ids) {
     TransacaoBanco t;
     for (const int id : ids) {
         DocumentoCTC d;
+        // Read in the transaction that writes it back.
         if (!LeConhecimento(id, d)) continue;
         CampoCTC campo = CampoCTC::Nenhum;
         LinhaCTC l;
@@ -268,7 +299,7 @@ int ReconfirmaConhecimentos(const QList<int>& ids) {
             recusas << recusa;
             continue;
         }
-        t.Reivindica(SQLAlteraConhecimento(id, l), MsgRegistroApagadoOutraEstacao);
+        ReivindicaRegistroLido(t, d.lido, SQLAlteraConhecimento(l));
         ++gravados;
     }
     t.Confirma();
@@ -281,6 +312,7 @@ bool LeConhecimento(int ctc_id, DocumentoCTC& d) {
     TNQuery q(QStringLiteral("select a.*,b.p_uf from ctc a join cliente b on b.p_id=a.p_id where a.ctc_id=") +
               NumeroSQL(ctc_id));
     if (q.Eof()) return false;
+    d.lido = RegistroLido(QStringLiteral("ctc"), QStringLiteral("ctc_id"), NumeroSQL(ctc_id));
     const auto campo = [&q](const char* c) { return q.FieldByName(QLatin1String(c)).AsString().trimmed(); };
     d.numero = campo("CTC_NUMERO");
     d.emissao = q.FieldByName(QStringLiteral("CTC_DATA_EMI")).AsDate();
@@ -324,13 +356,10 @@ bool ConhecimentoAberto(int ctc_id) {
 
 bool ApagaConhecimento(int ctc_id) {
     if (!ConhecimentoAberto(ctc_id)) return false;
+    const RegistroLido lido(QStringLiteral("ctc"), QStringLiteral("ctc_id"), NumeroSQL(ctc_id));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \ro registro selecionado?"), FocoSim))
         return false;
-    TransacaoBanco t;
-    t.Reivindica(QStringLiteral("delete from ctc where ctc_id=") + NumeroSQL(ctc_id),
-                 MsgRegistroApagadoOutraEstacao);
-    t.Confirma();
-    return true;
+    return ReivindicaRegistroLido(lido, QStringLiteral("delete from ctc"));
 }
 
 bool DefineMunicipioConhecimento(int ctc_id, bool destino, int codigo) {

@@ -8,6 +8,7 @@
 //     CTCTransferencia   establishments whose documents are always transfers between the group's units
 //     CTCOutrosComCredito establishments whose transfers are booked as "9 - Outros" with credit
 #include "core/moeda.h"
+#include "core/reivindica_registro.h"
 
 #include <QDate>
 #include <QList>
@@ -46,11 +47,17 @@ struct LinhaCTC {
     QString munOrigem, munDestino; // codes, empty when not set
     Moeda aliquotaIcms;            // the CT-e's pICMS; 0 when the document gives none
 };
-// The insert of the row with key `ctc_id`, and the update of that row (by its key only), every value
-// through the literal builders. The rate is written by the insert only: a change on the screen keeps the
-// document's own.
+// The insert of the row with key `ctc_id`, and the change of a row (without its WHERE: the claim on the
+// row as read adds it), every value through the literal builders. The rate is written by the insert only:
+// a change on the screen keeps the document's own.
 QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l);
-QString SQLAlteraConhecimento(int ctc_id, const LinhaCTC& l);
+QString SQLAlteraConhecimento(const LinhaCTC& l);
+
+// An access key is one document's alone: what the screen and the database's unique key (UN_CTC_CHAVE)
+// say when another document holds it.
+QString MsgConhecimentoJaExiste(const QString& chave);
+// The key of the document that holds `chave`, other than `ctc_id`; 0 when none.
+int ConhecimentoComAChave(const QString& chave, int ctc_id = 0);
 
 // A document as typed on the screen.
 struct DocumentoCTC {
@@ -65,15 +72,17 @@ struct DocumentoCTC {
     QString total, baseIcms = QStringLiteral("0,00"), icms = QStringLiteral("0,00");
     QString operacao = QStringLiteral("0 - Venda");
     QString munOrigem, munDestino; // codes, empty when not set
+    RegistroLido lido;             // the stored row as it was read or last written, for a change
 };
 
 // The field a refusal points at.
 enum class CampoCTC { Nenhum, Data, Numero, TipoFrete, Chave, Total, Base, Icms, MunOrigem, MunDestino };
 
 // Checks, completes (key digits, series, other value, operation, credit) and writes the document: a new
-// one for ctc_id 0, else that row. A refusal is told and gives false with `campo` set; nothing is
-// written then. `ctc_id` gets the key of a new row. A row deleted on another workstation meanwhile is told
-// and throws AbortaSilencioso, writing nothing.
+// one for ctc_id 0, else that row as `d.lido` holds it. A refusal is told and gives false with `campo` set;
+// nothing is written then, also when another document (typed or imported on any workstation) holds the
+// access key. `ctc_id` gets the key of a new row, `d.lido` the row as written. A row deleted or changed on
+// another workstation meanwhile is told and throws AbortaSilencioso, writing nothing.
 bool ConfirmaConhecimento(DocumentoCTC& d, int& ctc_id, CampoCTC& campo);
 
 // F5: every row of `ids` read and confirmed again (all the rules above applied anew), in one transaction.
@@ -86,7 +95,8 @@ bool LeConhecimento(int ctc_id, DocumentoCTC& d);
 // The fiscal lock test of a stored row: false, after "Período fiscal fechado e bloqueado.", when its
 // entry date is in the closed period.
 bool ConhecimentoAberto(int ctc_id);
-// "Apagar": the lock, the question (default "Sim"), the delete. True when the row was deleted.
+// "Apagar": the lock, the question (default "Sim"), the delete of the row as it was when asked. True when
+// the row was deleted; a row changed or deleted on another workstation meanwhile is told, not deleted.
 bool ApagaConhecimento(int ctc_id);
 // Stores a municipality code of a row that has none (`destino` picks the column); false when the row
 // already had one, also when another workstation set it meanwhile.

@@ -150,15 +150,14 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
         a.Recusa(divergencias.join(u'\r'));
         return 0;
     }
-    const QString existente =
-        Bdfb->SelectUmValor(QStringLiteral("select max(ctc_id) from ctc where ctc_chave=") + TextoSQL(chave));
-    if (!existente.isEmpty()) {
-        a.Recusa(QStringLiteral("CT-e já lancado no registro de ID \"") + existente + QStringLiteral("\"."));
+    // The carrier and the document together or not at all: a refused file leaves nothing behind. The key
+    // is looked for in the same transaction; the unique key refuses one committed meanwhile.
+    TransacaoBanco t;
+    if (const int existente = ConhecimentoComAChave(chave)) {
+        a.Recusa(QStringLiteral("CT-e já lancado no registro de ID \"") + QString::number(existente) +
+                 QStringLiteral("\"."));
         return 0;
     }
-
-    // The carrier and the document together or not at all: a refused file leaves nothing behind.
-    TransacaoBanco t;
     const int p_id = Transportadora(a);
     if (p_id == 0) return 0;
 

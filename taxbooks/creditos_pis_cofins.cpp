@@ -122,7 +122,7 @@ ResultadoCreditoPisCofins SalvaCreditoPisCofins(bool cofins, int apu_id, int ase
                                        QStringLiteral(" where apu_id=") + NumeroSQL(apu_id))
                        .toInt();
     } else {
-        APURACAO_SPED_Update(cofins, ase_id, periodo, origem, cnpj, tipo, v[0], v[1], v[2], v[3], v[4], v[5],
+        APURACAO_SPED_Update(entrada.lido, periodo, origem, cnpj, tipo, v[0], v[1], v[2], v[3], v[4], v[5],
                              v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
         r.ase_id = ase_id;
     }

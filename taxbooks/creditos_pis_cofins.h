@@ -2,6 +2,8 @@
 // The PIS/COFINS credit-control rows of an apportionment (registers 1100 and 1500 of the
 // EFD-Contribuições file): the checks and writing of one row as typed on its form, and the copy of the
 // previous month's rows. The form TfrmCredPisCof only moves values between its fields and these.
+#include "core/reivindica_registro.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,7 @@ struct EntradaCreditoPisCofins {
     QString cnpj;
     QString tipo; // the chosen credit type's code, empty when none
     std::array<QString, 13> valores;
+    RegistroLido lido; // the row being changed, as the form read it
 };
 
 enum class CampoCreditoPisCofins { Nenhum, Mes, Origem, Cnpj, Tipo, Valor };
@@ -34,7 +37,8 @@ const QStringList& TiposCreditoPisCofins();
 QString PeriodoApuracaoCredito(int apu_id);
 
 // Checks the entry (each refusal told) and writes it into APURACAO_SPED_1500 when `cofins`, else
-// APURACAO_SPED_1100: a new row of the apportionment when `ase_id` is 0, else that row.
+// APURACAO_SPED_1100: a new row of the apportionment when `ase_id` is 0, else that row as `entrada.lido`
+// holds it (changed or deleted on another workstation meanwhile: told, AbortaSilencioso thrown).
 ResultadoCreditoPisCofins SalvaCreditoPisCofins(bool cofins, int apu_id, int ase_id,
                                                 const EntradaCreditoPisCofins& entrada);
 

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/relatorioweb.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -84,6 +85,10 @@ void NotasSpedFiscal(ExecucaoSpedFiscal& e, const std::function<void(int)>& prog
 
 namespace {
 
+const QString MsgClasseIpiDefinidaOutraEstacao =
+    QStringLiteral("O enquadramento do IPI da empresa foi definido em outra estação enquanto a opção era "
+                   "escolhida. Gere o arquivo de novo.");
+
 const QStringList ClassesIpi = {
     QStringLiteral("00 Industrial - Transformação"),
     QStringLiteral("01 Industrial - Beneficiamento"),
@@ -128,8 +133,13 @@ bool RegistrosEmpresa(ExecucaoSpedFiscal& e) {
                 EscolheOpcao(QStringLiteral("Escolha a opção de atualização:"), ClassesIpi, false, 1);
             if (k < 1) return false;
             classe = ZerosEsquerda(k - 1, 2);
+            // Stored only while still empty: another workstation may have chosen one while the list was up.
+            if (!ReivindicaRegistro(
+                    QStringLiteral("update config set pro_class_contrib_ipi=") + TextoSQL(classe) +
+                        QStringLiteral(" where coalesce(trim(pro_class_contrib_ipi),\"\")=\"\""),
+                    MsgClasseIpiDefinidaOutraEstacao))
+                return false;
             MostraMensagem(QStringLiteral("Opção escolhida: ") + classe);
-            Bdfb->ExecSQL(QStringLiteral("update config set pro_class_contrib_ipi=") + TextoSQL(classe));
         }
         e.arquivo << LinhaSped(QStringLiteral("0002"), {classe});
     }

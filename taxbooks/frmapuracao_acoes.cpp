@@ -153,8 +153,9 @@ void TfrmApuracao::cmdAAClick() {
     AtualizaApuracoes();
     if (Linhas() == 0) return;
     const int id = ApuracaoAtual();
+    const RegistroLido lido(QStringLiteral("apuracao"), QStringLiteral("apu_id"), QString::number(id));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar a ultima apuração?"), FocoNao)) return;
-    APURACAO_Delete(id);
+    ApagaUltimaApuracao(id, lido);
     AtualizaApuracoes();
 }
 

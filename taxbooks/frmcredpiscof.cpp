@@ -236,6 +236,14 @@ void TfrmCredPisCof::cmdInserirClick() {
 void TfrmCredPisCof::cmdEditarClick() {
     const int id = IdSelecionado();
     if (id == 0) return;
+    // The row read for the claim first, then the list again: what the panel shows is never older than
+    // what the save will claim.
+    lido_ = APURACAO_SPED_Lido(CreditoFiscal == cfCofins, id);
+    Reabre(id);
+    if (IdSelecionado() != id) {
+        MostraMensagem(MsgRegistroApagadoOutraEstacao);
+        return;
+    }
     const QSqlRecord r = q->record(LinhaAtual(*grd));
     MostraPainel();
     const QString periodo = r.value(QStringLiteral("ASE_PER_APU_CRED")).toString();
@@ -269,6 +277,7 @@ void TfrmCredPisCof::Button5Click() {
     entrada.tipo = cboT->currentIndex() < 0 ? QString() : cboT->currentText().section(u' ', 0, 0);
     for (int i = 0; i < 13; ++i)
         entrada.valores[i] = edtV[i]->text();
+    entrada.lido = lido_;
     const ResultadoCreditoPisCofins r =
         SalvaCreditoPisCofins(CreditoFiscal == cfCofins, apuracao_id, op == u"I" ? 0 : editando_, entrada);
     if (!r.mes.isEmpty()) edtPer->setText(r.mes);
@@ -306,8 +315,10 @@ void TfrmCredPisCof::Button6Click() {
 void TfrmCredPisCof::cmdRemoverClick() {
     const int id = IdSelecionado();
     if (id == 0) return;
+    // The row as it was when asked about: changed or removed on another workstation meanwhile, it stays.
+    const RegistroLido lido = APURACAO_SPED_Lido(CreditoFiscal == cfCofins, id);
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o crédito selecionado?"), FocoNao)) return;
-    APURACAO_SPED_Delete(CreditoFiscal == cfCofins, id);
+    APURACAO_SPED_Delete(lido);
     Reabre(0);
 }
 

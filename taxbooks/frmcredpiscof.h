@@ -1,6 +1,8 @@
 #pragma once
 // The credit-control rows of one apportionment and one register (1100 PIS/PASEP or 1500 COFINS): the
 // list, and the panel that inserts or edits a row (rules in taxbooks/creditos_pis_cofins.h).
+#include "core/reivindica_registro.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -66,6 +68,7 @@ private:
     void MostraLista();
     std::unique_ptr<QSqlQueryModel> q;
     int editando_ = 0;
+    RegistroLido lido_; // the row being edited, as read when "Editar" was pressed
 };
 
 // Opens the form on the apportionment for the register (the apportionment screen's credit menu).

@@ -375,6 +375,7 @@ void TfrmCTC::cmdModificarClick() {
     if (!LeConhecimento(id, d)) return;
     op = u'A';
     editando_ = id;
+    lido_ = d.lido;
     edtN->setText(d.numero);
     cboDemi->setDate(d.emissao);
     cboD->setDate(d.data);
@@ -413,6 +414,7 @@ bool TfrmCTC::Confirma() {
     d.munOrigem = edtMo->text();
     d.munDestino = edtMd->text();
     int id = op == u'A' ? editando_ : 0;
+    if (op == u'A') d.lido = lido_;
     CampoCTC campo = CampoCTC::Nenhum;
     const bool gravou = ConfirmaConhecimento(d, id, campo);
     // What the rules completed shows on the panel.
@@ -429,7 +431,10 @@ bool TfrmCTC::Confirma() {
     };
     for (const auto& [c, w] : focos)
         if (c == campo) w->setFocus();
-    if (gravou) editando_ = id;
+    if (gravou) {
+        editando_ = id;
+        lido_ = d.lido;
+    }
     return gravou;
 }
 

@@ -87,6 +87,7 @@ private:
     void MostraTransportadora(int p_id);
     void EditaPainel(bool visivel);
     int editando_ = 0;
+    RegistroLido lido_; // the row being changed, as "Alterar" read it
     bool aberto_ = false;
     std::unique_ptr<QSqlQueryModel> q_;
 };

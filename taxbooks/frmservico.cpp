@@ -345,6 +345,7 @@ void TfrmServico::Button1Click() {
     Marca(radP, e.pagamento);
     Marca(radT, e.ti ? 0 : 1);
     editando_ = id;
+    lido_ = e.lido;
     MostraPainel();
 }
 
@@ -364,6 +365,7 @@ void TfrmServico::cmdOkClick() {
     e.pagamento = std::max(0, radP->checkedId());
     e.credito = radC->checkedId() != 1;
     e.ti = radT->checkedId() == 0;
+    e.lido = lido_;
     const ResultadoServico r = SalvaServico(IA == u'I' ? 0 : editando_, e);
     edtNum->setText(r.numero);
     switch (r.campo) {

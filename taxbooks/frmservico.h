@@ -1,6 +1,8 @@
 #pragma once
 // "Notas Fiscais de Serviço": the service documents register with its items, the entry panel and the
 // NFS-e import (rules in taxbooks/servicos_sped.h and taxbooks/nfse_importacao.h).
+#include "core/reivindica_registro.h"
+
 #include <QChar>
 #include <QDialog>
 
@@ -90,4 +92,5 @@ private:
     std::unique_ptr<QSqlQueryModel> q;
     std::unique_ptr<QSqlQueryModel> qItens;
     int editando_ = 0;
+    RegistroLido lido_; // the document being changed, as "Alterar" read it
 };

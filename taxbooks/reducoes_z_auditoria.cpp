@@ -5,6 +5,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxbooks/reducoes_z.h"
 
@@ -37,51 +38,63 @@ QString LinhaDiferenca(const Parcela& p) {
 } // namespace
 
 bool AuditaReducaoZ(int erz_id, bool mostra) {
-    const TNQuery z(QStringLiteral("select num_equip,erz_dt_doc from ecf_red_z where erz_id=") +
-                    NumeroSQL(erz_id));
-    if (z.Eof()) return false;
-    const int equipamento = z.Fields(0).AsInteger();
-    const QDate dia = z.Fields(1).AsDate();
-
     std::vector<Parcela> totalizadores, cupons;
-    for (TNQuery q(QStringLiteral("select ztp_id,ztp_totalizador,ztp_valor from ecf_red_z_tp where erz_id=") +
-                   NumeroSQL(erz_id) + QStringLiteral(" order by ztp_valor,ztp_totalizador"));
-         !q.Eof(); q.Next()) {
-        const QString nome = TotalizadorNormalizado(q.Fields(1).AsString().trimmed());
-        if (!nome.isEmpty()) totalizadores.push_back({q.Fields(0).AsInteger(), nome, q.Fields(2).AsMoeda()});
-    }
-    for (TNQuery q(QStringLiteral("select b.icf_st,sum(b.icf_quant*b.icf_valor) from ecf a,item_ecf b where "
-                                  "a.cf_id=b.cf_id and a.num_equip=") +
-                   NumeroSQL(equipamento) + QStringLiteral(" and ") +
-                   PeriodoSQL(QStringLiteral("a.cf_dh"), dia, dia) +
-                   QStringLiteral(" and a.cf_cancelado is null and b.icf_cancelado is null group by b.icf_st "
-                                  "order by 2,1"));
-         !q.Eof(); q.Next())
-        cupons.push_back({0, q.Fields(0).AsString().trimmed(), q.Fields(1).AsMoeda()});
-
-    QStringList comandos;
-    bool confere = true;
-    for (Parcela& t : totalizadores) {
-        for (Parcela& c : cupons) {
-            if (c.casado || c.nome.compare(t.nome, Qt::CaseInsensitive) != 0) continue;
-            if (Arredonda(c.valor) == Arredonda(t.valor)) {
-                c.casado = t.casado = true;
-                comandos << QStringLiteral("update ecf_red_z_tp set ztp_auditoria='S' where ztp_id=") +
-                                NumeroSQL(t.id);
-            } else {
-                confere = false;
-            }
-            break;
+    bool existe = false, confere = true;
+    // The reduction held while its totalisers and the day's coupons are read, and the marks written from
+    // that reading in the same transaction (started over when another workstation changed them meanwhile).
+    const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        totalizadores.clear();
+        cupons.clear();
+        confere = true;
+        existe = t.Trava(QStringLiteral("update ecf_red_z set erz_id=erz_id where erz_id=") +
+                         NumeroSQL(erz_id)) > 0;
+        if (!existe) return;
+        const TNQuery z(QStringLiteral("select num_equip,erz_dt_doc from ecf_red_z where erz_id=") +
+                        NumeroSQL(erz_id));
+        const int equipamento = z.Fields(0).AsInteger();
+        const QDate dia = z.Fields(1).AsDate();
+        for (TNQuery q(
+                 QStringLiteral("select ztp_id,ztp_totalizador,ztp_valor from ecf_red_z_tp where erz_id=") +
+                 NumeroSQL(erz_id) + QStringLiteral(" order by ztp_valor,ztp_totalizador"));
+             !q.Eof(); q.Next()) {
+            const QString nome = TotalizadorNormalizado(q.Fields(1).AsString().trimmed());
+            if (!nome.isEmpty())
+                totalizadores.push_back({q.Fields(0).AsInteger(), nome, q.Fields(2).AsMoeda()});
         }
-    }
-    for (const std::vector<Parcela>* lado : {&totalizadores, &cupons})
-        for (const Parcela& p : *lado)
-            confere = confere && p.casado;
-    comandos << QStringLiteral("update ecf_red_z set erz_auditoria=") +
-                    (confere ? QStringLiteral("'S'") : QStringLiteral("null")) +
-                    QStringLiteral(" where erz_id=") + NumeroSQL(erz_id);
-    // The reduction's mark and its totalisers' marks change together.
-    if (!Bdfb->ExecSQLList(comandos)) return false;
+        for (TNQuery q(
+                 QStringLiteral("select b.icf_st,sum(b.icf_quant*b.icf_valor) from ecf a,item_ecf b where "
+                                "a.cf_id=b.cf_id and a.num_equip=") +
+                 NumeroSQL(equipamento) + QStringLiteral(" and ") +
+                 PeriodoSQL(QStringLiteral("a.cf_dh"), dia, dia) +
+                 QStringLiteral(" and a.cf_cancelado is null and b.icf_cancelado is null group by "
+                                "b.icf_st order by 2,1"));
+             !q.Eof(); q.Next())
+            cupons.push_back({0, q.Fields(0).AsString().trimmed(), q.Fields(1).AsMoeda()});
+
+        QStringList comandos;
+        for (Parcela& p : totalizadores) {
+            for (Parcela& c : cupons) {
+                if (c.casado || c.nome.compare(p.nome, Qt::CaseInsensitive) != 0) continue;
+                if (Arredonda(c.valor) == Arredonda(p.valor)) {
+                    c.casado = p.casado = true;
+                    comandos << QStringLiteral("update ecf_red_z_tp set ztp_auditoria='S' where ztp_id=") +
+                                    NumeroSQL(p.id);
+                } else {
+                    confere = false;
+                }
+                break;
+            }
+        }
+        for (const std::vector<Parcela>* lado : {&totalizadores, &cupons})
+            for (const Parcela& p : *lado)
+                confere = confere && p.casado;
+        // The reduction's mark and its totalisers' marks change together.
+        comandos << QStringLiteral("update ecf_red_z set erz_auditoria=") +
+                        (confere ? QStringLiteral("'S'") : QStringLiteral("null")) +
+                        QStringLiteral(" where erz_id=") + NumeroSQL(erz_id);
+        t.Executa(comandos);
+    });
+    if (!gravou || !existe) return false;
     if (!confere && mostra) {
         QString texto = QStringLiteral("Diferença detectada entre cupons e reduções: \r\rCupons:\r");
         for (const Parcela& c : cupons)

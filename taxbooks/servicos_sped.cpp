@@ -98,7 +98,8 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
     } else {
         r.spe_id = spe_id;
         TransacaoBanco t;
-        t.Reivindica(
+        ReivindicaRegistroLido(
+            t, e.lido,
             QStringLiteral("update sped_a100 set spe_ind_oper=") + TextoSQL(indOper) +
                 QStringLiteral(",spe_ind_emit=") + TextoSQL(indEmit) + QStringLiteral(",spe_cod_part=") +
                 parte + QStringLiteral(",spe_cod_sit=") +
@@ -114,9 +115,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
                 QStringLiteral(",spe_vl_cofins_ret=") + NumeroSQL(cofRet.ParaDouble()) +
                 QStringLiteral(",spe_vl_iss=") + NumeroSQL(iss.ParaDouble()) +
                 QStringLiteral(",spe_servico_ti=") +
-                TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")) +
-                QStringLiteral(" where spe_id=") + NumeroSQL(spe_id),
-            MsgRegistroApagadoOutraEstacao);
+                TextoSQL(e.ti ? QStringLiteral("S") : QStringLiteral("N")));
         t.Confirma();
     }
     r.gravado = true;
@@ -124,6 +123,7 @@ ResultadoServico SalvaServico(int spe_id, const EntradaServico& e) {
 }
 
 bool LeServicoParaAlterar(int spe_id, EntradaServico& e) {
+    e.lido = RegistroLido(QStringLiteral("sped_a100"), QStringLiteral("spe_id"), NumeroSQL(spe_id));
     TNQuery d(QStringLiteral("select * from sped_a100 where spe_id=") + NumeroSQL(spe_id));
     if (d.Eof() ||
         !PeriodoFiscalAberto(QDateTime(d.FieldByName(QStringLiteral("SPE_DT_DOC")).AsDate(), QTime())))
@@ -193,9 +193,9 @@ bool LancaItemServico(int spe_id) {
     TransacaoBanco t;
     // The document as it was read, still without an item: deleted or given one on another workstation
     // while the answers were typed, nothing is written.
-    t.Reivindica(QStringLiteral("update sped_a100 set spe_ind_oper=spe_ind_oper where spe_id=") +
-                     NumeroSQL(spe_id),
-                 MsgRegistroApagadoOutraEstacao);
+    if (t.Trava(QStringLiteral("update sped_a100 set spe_ind_oper=spe_ind_oper where spe_id=") +
+                NumeroSQL(spe_id)) == 0)
+        t.Recusa(MsgRegistroApagadoOutraEstacao);
     if (ServicoTemItem(spe_id)) {
         t.Condena();
         MostraMensagem(QStringLiteral("Ítem já inserido."));
@@ -212,22 +212,20 @@ bool RemoveItemServico(int spe_id, int spe_a170_id) {
     TNQuery d(QStringLiteral("select spe_dt_doc from sped_a100 where spe_id=") + NumeroSQL(spe_id));
     if (d.Eof()) return false;
     if (!PeriodoFiscalAberto(QDateTime(d.Fields(0).AsDate(), QTime()))) return false;
+    const RegistroLido lido(QStringLiteral("sped_a170"), QStringLiteral("spe_a170_id"),
+                            NumeroSQL(spe_a170_id));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), FocoNao))
         return false;
-    SPED_A170_Delete(spe_a170_id);
-    return true;
+    return SPED_A170_Delete(lido);
 }
 
 bool ApagaServico(int spe_id) {
     TNQuery d(QStringLiteral("select spe_dt_doc from sped_a100 where spe_id=") + NumeroSQL(spe_id));
     if (d.Eof() || !PeriodoFiscalAberto(QDateTime(d.Fields(0).AsDate(), QTime()))) return false;
+    const RegistroLido lido(QStringLiteral("sped_a100"), QStringLiteral("spe_id"), NumeroSQL(spe_id));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar \no registro selecionado?"), FocoSim))
         return false;
-    TransacaoBanco t;
-    t.Reivindica(QStringLiteral("delete from sped_a100 where spe_id=") + NumeroSQL(spe_id),
-                 MsgRegistroApagadoOutraEstacao);
-    t.Confirma();
-    return true;
+    return ReivindicaRegistroLido(lido, QStringLiteral("delete from sped_a100"));
 }
 
 bool InformaNotasTI() {

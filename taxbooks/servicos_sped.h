@@ -2,6 +2,8 @@
 // The service documents register (SPED_A100 with its items in SPED_A170), the source of block A of the
 // EFD-Contribuições file: the checks and writing of a document as typed on TfrmServico, its single item,
 // its deletion and the marks of IT services and of withholdings. The form only moves values.
+#include "core/reivindica_registro.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,7 @@ struct EntradaServico {
     int pagamento = 1;   // 0 cash, 1 on term, 2 no payment
     bool credito = true; // "Crédito Pis/Cofins" of a contracting
     bool ti = false;
+    RegistroLido lido; // the stored document being changed, as "Alterar" read it
 };
 
 enum class CampoServico { Nenhum, Numero, DataDocumento, Total, Iss, PisRetido, CofinsRetido };
@@ -28,8 +31,9 @@ struct ResultadoServico {
 };
 
 // "Ok": checks and writes the document, a new one when `spe_id` is 0 (refusing a repeated number of the
-// same operation, and for a contracting of the same party), else that document. A document deleted on
-// another workstation meanwhile is told and the save abandoned (AbortaSilencioso), as is "Apagar".
+// same operation, and for a contracting of the same party), else that document as `entrada.lido` holds it.
+// A document changed or deleted on another workstation meanwhile is told and the save abandoned
+// (AbortaSilencioso).
 ResultadoServico SalvaServico(int spe_id, const EntradaServico& entrada);
 // "Alterar": the stored document as the panel shows it; false, after telling why, when its period is
 // closed or it has an item (which must be removed first), silently when it is gone.
@@ -40,7 +44,7 @@ bool ServicoTemItem(int spe_id);
 // a document deleted on another workstation meanwhile is told and AbortaSilencioso thrown.
 bool LancaItemServico(int spe_id);
 // "Remover Ítem" and "Apagar", each refused in a closed period and asked first. True when done; a row
-// deleted on another workstation meanwhile is told and AbortaSilencioso thrown.
+// changed or deleted on another workstation since the question is told and left as it is (false).
 bool RemoveItemServico(int spe_id, int spe_a170_id);
 bool ApagaServico(int spe_id);
 // "Informar Notas TI" and "Informar Retenções": the numbers asked, every document with one of them marked.

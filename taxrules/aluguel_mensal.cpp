@@ -76,7 +76,8 @@ void SpedC_pedeAluguel(const QDateTime& d) {
     const QMap<QString, QList<int>> existentes = LeExistentes();
     QMap<QString, int> vistas;
 
-    QStringList comandos;
+    // Per row: the existing row it replaces with these assignments, or (key 0) the insert of a new one.
+    QList<std::pair<int, QString>> escritas;
     for (const LinhaAluguel& l : linhas) {
         const QString parte = l.cod_part.AsString().trimmed();
         const int ordem = vistas[parte]++;
@@ -125,16 +126,15 @@ void SpedC_pedeAluguel(const QDateTime& d) {
             QStringList atribuicoes;
             for (qsizetype c = 0; c < colunas.size(); ++c)
                 atribuicoes << colunas[c] + u'=' + valores[c];
-            comandos << QStringLiteral("update sped_f100 set ") + atribuicoes.join(u',') +
-                            QStringLiteral(" where spe_id=") + QString::number(daParte[ordem]);
+            escritas.append({daParte[ordem], atribuicoes.join(u',')});
         } else {
-            comandos << QStringLiteral("INSERT INTO SPED_F100(SPE_ID,") + colunas.join(u',') +
-                            QStringLiteral(")VALUES(") +
-                            SQLProximoId(QStringLiteral("SPED_F100"), QStringLiteral("SPE_ID")) + u',' +
-                            valores.join(u',') + u')';
+            escritas.append({0, QStringLiteral("INSERT INTO SPED_F100(SPE_ID,") + colunas.join(u',') +
+                                    QStringLiteral(")VALUES(") +
+                                    SQLProximoId(QStringLiteral("SPED_F100"), QStringLiteral("SPE_ID")) +
+                                    u',' + valores.join(u',') + u')'});
         }
     }
-    if (comandos.isEmpty()) return;
+    if (escritas.isEmpty()) return;
     // The month's rows are written together or not at all, and one run at a time: the rows copied are
     // locked first, and the month's rows must still be the ones the values were asked for.
     EmTransacao([&](TransacaoBanco& t) {
@@ -145,8 +145,11 @@ void SpedC_pedeAluguel(const QDateTime& d) {
             QStringLiteral("Os aluguéis deste mês foram informados em outra estação ao mesmo "
                            "tempo. Nada foi gravado.");
         if (LeExistentes() != existentes) t.Recusa(recusa);
-        for (const QString& comando : comandos)
-            t.Reivindica(comando, recusa);
+        for (const auto& [spe_id, texto] : std::as_const(escritas))
+            t.Reivindica(spe_id == 0 ? texto
+                                     : QStringLiteral("update sped_f100 set ") + texto +
+                                           QStringLiteral(" where spe_id=") + QString::number(spe_id),
+                         recusa);
     });
 }
 

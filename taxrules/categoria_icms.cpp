@@ -181,15 +181,16 @@ namespace TdmoB {
 
 void Preenche_Categoria_ICMS(int not_id) {
     const QString id = QString::number(not_id);
-    QDateTime cancelada;
-    {
-        TNQuery q(QStringLiteral("select not_dh_c from notas where not_id=") + id);
-        if (q.Eof()) return;
-        cancelada = q.Fields(0).AsDateTime();
-    }
-    // Every item's category together, or none: a note half classified would split its ICMS wrongly.
+    // Every item's category together, or none: a note half classified would split its ICMS wrongly. The
+    // note is held first, so that its cancellation and items are read as they stand.
     EmTransacao([&](TransacaoBanco& t) {
-        if (cancelada.isValid()) {
+        if (t.Trava(QStringLiteral("update notas set not_id=not_id where not_id=") + id) == 0) return;
+        bool cancelada = false;
+        {
+            TNQuery q(QStringLiteral("select not_dh_c from notas where not_id=") + id);
+            cancelada = !q.Fields(0).IsNull();
+        }
+        if (cancelada) {
             t.Executa(QStringLiteral("update itemns set itn_categoria_icms=null where not_id=") + id);
             return;
         }

@@ -5,6 +5,7 @@
 #include "finance/caixas.h"
 
 #include "core/bdfb.h"
+#include "core/reivindica_registro.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "tests/finance/banco_financeiro.h"
@@ -398,6 +399,23 @@ TEST_F(BaixasTeste, CancelaSoBaixaNaoConfirmada) {
     Roteiro().RespondeSN(true, "apagar o registro estornado");
     EXPECT_TRUE(Baixas::ApagaEstornado(a));
     EXPECT_EQ(Contagem("select count(*) from conta_pr_baixa"), 0);
+}
+
+// The company's tool deletes the row as it was when asked about: confirmed on another workstation
+// meanwhile, it stays.
+TEST_F(BaixasTeste, EstornadoMudadoEmOutraEstacaoNaoEApagado) {
+    InsereConta({.id = 1, .vencimento = Dia});
+    const int a = Registra(1, 40, true);
+    Roteiro().RespondeSN(true, "apagar o registro estornado");
+    Roteiro().Durante([a] {
+        SegundaEstacao b;
+        b.Faz([a] {
+            Bdfb->ExecSQL(QStringLiteral("update conta_pr_baixa set cb_valor=45 where cb_id=%1").arg(a));
+        });
+    });
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    EXPECT_FALSE(Baixas::ApagaEstornado(a));
+    EXPECT_EQ(Contagem("select count(*) from conta_pr_baixa"), 1);
 }
 
 TEST_F(BaixasTeste, ContaCanceladaNaoRecebeConfirmacao) {

@@ -2,6 +2,7 @@
 #include "finance/frmcaixahist.h"
 
 #include "core/bdfb.h"
+#include "core/reivindica_registro.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -107,6 +108,24 @@ TEST_F(HistoricosPadrao, ApagadoEmOutraEstacaoEnquantoPerguntava) {
     Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
     EXPECT_FALSE(CaixaHistorico::Apaga(ch_id));
     EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+TEST_F(HistoricosPadrao, MudadoEmOutraEstacaoEnquantoPerguntavaFica) {
+    ASSERT_TRUE(CaixaHistorico::Insere("deposito", "ENTRADA", 2));
+    const int ch_id = Contagem("select max(ch_id) from caixa_historico");
+    Roteiro().RespondeSN(true, "Tem certeza que deseja apagar o Histórico selecionada?");
+    Roteiro().Durante([ch_id] {
+        SegundaEstacao b;
+        b.Faz([ch_id] {
+            Bdfb->ExecSQL(
+                QStringLiteral("update caixa_historico set ch_texto=\"DEPOSITO BANCARIO\" where ch_id=%1")
+                    .arg(ch_id));
+        });
+    });
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    EXPECT_FALSE(CaixaHistorico::Apaga(ch_id));
+    EXPECT_EQ(TextoTeste(QStringLiteral("select ch_texto from caixa_historico where ch_id=%1").arg(ch_id)),
+              "DEPOSITO BANCARIO");
 }
 
 TEST_F(HistoricosPadrao, SoDoCaixaEDaDirecao) {

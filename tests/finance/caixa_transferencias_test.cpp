@@ -2,12 +2,15 @@
 #include "finance/caixas.h"
 #include "finance/frmcaixamov_trans.h"
 
+#include "core/bdfb.h"
+#include "core/reivindica_registro.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "tests/finance/banco_financeiro.h"
 #include "tests/finance/caixa_mov_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -130,6 +133,27 @@ TEST_F(CaixaTransferenciasTeste, ApagarDesfazAsDuasPontas) {
     EXPECT_EQ(Linhas(QStringLiteral("caixa_mov")), 1);
     EXPECT_EQ(TdmoB::CX_SALDO(1), Valor("300"));
     EXPECT_EQ(TdmoB::CX_SALDO(2), Moeda());
+}
+
+// The transfer changed on another workstation while the question was up: it and both its movements stay.
+TEST_F(CaixaTransferenciasTeste, ApagarTransferenciaMudadaEmOutraEstacaoNadaApaga) {
+    InsereCaixaTeste(1, "LOJA");
+    InsereCaixaTeste(2, "BANCO X", "0", nullptr);
+    InsereMovimentoTeste(1, 1, "300", Dia);
+    const CT::Resultado r = CT::Insere(1, 2, Dia, QStringLiteral("200"), {});
+    ASSERT_TRUE(r.gravado);
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar o registro selecionado?"));
+    Roteiro().Durante([&r] {
+        SegundaEstacao b;
+        b.Faz([&r] {
+            Bdfb->ExecSQL(QStringLiteral("update caixa_transf set cxt_obs=\"CONFERIDA\" where cxt_id=%1")
+                              .arg(r.cxt_id));
+        });
+    });
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    EXPECT_FALSE(CT::Apaga(r.cxt_id));
+    EXPECT_EQ(Linhas(QStringLiteral("caixa_transf")), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("caixa_mov")), 3);
 }
 
 TEST_F(CaixaTransferenciasTeste, ApagarRecusadoPorDestinoGastoOuConciliado) {

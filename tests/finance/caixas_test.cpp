@@ -219,8 +219,13 @@ TEST_F(CaixasTeste, CadastroConfereEGrava) {
                    "from caixa where cx_id=1"),
         "BA|BANCO DO POVO|BPOVO|0001|123-4|50|1500");
     // A change: inactive, unticked limits become null, a limit of 0 is a limit.
-    const Caixas::Resultado mudado = Caixas::Grava(
-        1, {.interno = true, .ativo = false, .nome = "COFRE", .definirMinimo = true, .minimo = "0"});
+    const Caixas::Resultado mudado =
+        Caixas::Grava(1, {.interno = true,
+                          .ativo = false,
+                          .nome = "COFRE",
+                          .definirMinimo = true,
+                          .minimo = "0",
+                          .lido = RegistroLido(QStringLiteral("caixa"), QStringLiteral("cx_id"), "1")});
     ASSERT_TRUE(mudado.gravado);
     EXPECT_EQ(TextoTeste("select cx_tipo||cx_situacao||'|'||cx_nome||'|'||coalesce(cast(cx_limite_min as "
                          "integer),'nulo')||'|'||"
@@ -247,17 +252,27 @@ TEST_F(CaixasTeste, DuasEstacoesCadastroEsperaQuemMovimentaOCaixa) {
         }
         FechaConexaoFirebird(conexao);
     });
+    const RegistroLido lido(QStringLiteral("caixa"), QStringLiteral("cx_id"), "1");
     travado.get_future().wait();
-    const Caixas::Resultado r = Caixas::Grava(1, {.nome = "COFRE", .definirMinimo = true, .minimo = "10"});
+    const Caixas::Resultado r =
+        Caixas::Grava(1, {.nome = "COFRE", .definirMinimo = true, .minimo = "10", .lido = lido});
     outra.join();
     EXPECT_TRUE(r.gravado);
     EXPECT_EQ(TextoTeste("select cx_nome||'|'||cast(cx_limite_min as integer) from caixa where cx_id=1"),
               "COFRE|10");
 
+    // A box renamed on another workstation after this one read it keeps the other's name.
+    const RegistroLido relido(QStringLiteral("caixa"), QStringLiteral("cx_id"), "1");
+    ExecutaTeste("update caixa set cx_nome='DA OUTRA' where cx_id=1");
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    EXPECT_FALSE(Caixas::Grava(1, {.nome = "COFRE", .lido = relido}).gravado);
+    EXPECT_EQ(TextoTeste("select cx_nome from caixa where cx_id=1"), "DA OUTRA");
+
     // A box deleted meanwhile is not saved in silence.
+    const RegistroLido antes(QStringLiteral("caixa"), QStringLiteral("cx_id"), "1");
     ExecutaTeste("delete from caixa");
     Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
-    EXPECT_FALSE(Caixas::Grava(1, {.nome = "COFRE"}).gravado);
+    EXPECT_FALSE(Caixas::Grava(1, {.nome = "COFRE", .lido = antes}).gravado);
 }
 
 TEST_F(CaixasTeste, TelaListaTodosEAltera) {

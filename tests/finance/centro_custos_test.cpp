@@ -333,6 +333,8 @@ TEST_F(CentrosCusto, ApagarComCentroMudadoEmOutraEstacaoEnquantoPerguntava) {
         {"apagado", "delete from centro_custo where cc_id=10", MsgRegistroApagadoOutraEstacao, 3},
         {"recodificado", "update centro_custo set cc_cod='07' where cc_id=10",
          MsgRegistroAlteradoOutraEstacao, 4},
+        {"renomeado", "update centro_custo set cc_nome='COMPRAS GERAIS' where cc_id=10",
+         MsgRegistroAlteradoOutraEstacao, 4},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -170,6 +170,7 @@ TEST_F(PedidosCompraTeste, AlterarOrdemAprovadaMantemParcelasERecalculaComTaxaGu
     ExecutaTeste(QStringLiteral("update ordcompra set oc_valor=0 where oc_id=%1").arg(id));
     c.contato = QStringLiteral("PEDRO");
     c.prazo = QStringLiteral("20");
+    c.lido = RegistroLido(QStringLiteral("ordcompra"), QStringLiteral("oc_id"), QString::number(id));
     EXPECT_EQ(GravaOrdem(id, c, false, {}), id);
     EXPECT_EQ(Campo(id, "oc_contato"), "PEDRO");
     EXPECT_EQ(Campo(id, "oc_prazo_ent"), "20");
@@ -372,19 +373,53 @@ TEST_F(PedidosCompraTeste, ItensEAprovacaoComOrdemMudadaEmOutraEstacao) {
     }
 }
 
+// The header changed on another workstation after "Alterar" read it: this save is refused in words and
+// the other's change stays; read again, it goes through.
+TEST_F(PedidosCompraTeste, CabecalhoMudadoEmOutraEstacaoNaoESobrescrito) {
+    const int id = CriaOrdem(CabecalhoPadrao());
+    PedidosCompra::Cabecalho c = CabecalhoPadrao();
+    c.lido = RegistroLido(QStringLiteral("ordcompra"), QStringLiteral("oc_id"), QString::number(id));
+    c.obs = QStringLiteral("DESTA ESTACAO");
+    SegundaEstacao b;
+    b.AntesDaEscrita([id] {
+        Bdfb->ExecSQL(QStringLiteral("update ordcompra set oc_obs=\"DA OUTRA\" where oc_id=%1").arg(id));
+    });
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    EXPECT_EQ(GravaOrdem(id, c, false, {}), 0);
+    EXPECT_EQ(Campo(id, "oc_obs").trimmed(), QStringLiteral("DA OUTRA"));
+
+    c.lido = RegistroLido(QStringLiteral("ordcompra"), QStringLiteral("oc_id"), QString::number(id));
+    EXPECT_EQ(GravaOrdem(id, c, false, {}), id);
+    EXPECT_EQ(Campo(id, "oc_obs").trimmed(), QStringLiteral("DESTA ESTACAO"));
+}
+
 TEST_F(PedidosCompraTeste, TransportadoraDefinidaEmOutraEstacaoDuranteABusca) {
     const int id = CriaOrdem(CabecalhoPadrao());
     Direitos.fill(u'N');
     Direitos[DireitoIA] = u'S';
-    ASSERT_TRUE(PodeDefinirTransportadora(id));
+    QString atual;
+    ASSERT_TRUE(PodeDefinirTransportadora(id, atual));
     SegundaEstacao b;
     b.Faz(
         [id] { Bdfb->ExecSQL(QStringLiteral("update ordcompra set p_id_trans=0 where oc_id=%1").arg(id)); });
     Roteiro().EsperaMensagem(
         QStringLiteral("A transportadora dessa ordem de compra foi definida em outra estação."));
-    EXPECT_FALSE(DefineTransportadora(id, Transportadora));
+    EXPECT_FALSE(DefineTransportadora(id, Transportadora, atual));
     EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Campo(id, "p_id_trans").toInt(), 0);
+
+    // The administrator too replaces only the carrier the search opened on.
+    Direitos[0] = u'S';
+    ASSERT_TRUE(PodeDefinirTransportadora(id, atual));
+    EXPECT_EQ(atual, QStringLiteral("0"));
+    b.Faz([id] {
+        Bdfb->ExecSQL(
+            QStringLiteral("update ordcompra set p_id_trans=%1 where oc_id=%2").arg(Transportadora).arg(id));
+    });
+    Roteiro().EsperaMensagem(
+        QStringLiteral("A transportadora dessa ordem de compra foi definida em outra estação."));
+    EXPECT_FALSE(DefineTransportadora(id, 0, atual));
+    EXPECT_EQ(Campo(id, "p_id_trans").toInt(), Transportadora);
 }
 
 TEST_F(PedidosCompraTeste, DireitosDasOrdens) {
@@ -396,13 +431,14 @@ TEST_F(PedidosCompraTeste, DireitosDasOrdens) {
     EXPECT_FALSE(Aprova(id));
     // The right to insert defines the first carrier; changing it is for the administrator.
     Direitos[DireitoIA] = u'S';
-    EXPECT_TRUE(PodeDefinirTransportadora(id));
-    EXPECT_TRUE(DefineTransportadora(id, 0));
+    QString atual;
+    EXPECT_TRUE(PodeDefinirTransportadora(id, atual));
+    EXPECT_TRUE(DefineTransportadora(id, 0, atual));
     Roteiro().EsperaMensagem(MsgSemAcesso);
-    EXPECT_FALSE(PodeDefinirTransportadora(id));
+    EXPECT_FALSE(PodeDefinirTransportadora(id, atual));
     Direitos[0] = u'S';
-    EXPECT_TRUE(PodeDefinirTransportadora(id));
-    EXPECT_TRUE(DefineTransportadora(id, Transportadora));
+    EXPECT_TRUE(PodeDefinirTransportadora(id, atual));
+    EXPECT_TRUE(DefineTransportadora(id, Transportadora, atual));
     EXPECT_EQ(Campo(id, "p_id_trans").toInt(), Transportadora);
 }
 

@@ -1,5 +1,6 @@
 // The apportionment, SPED register and service-item routines on the real schema.
 #include "core/registros_apuracao.h"
+#include "core/transacao_banco.h"
 #include "tests/shell/escritores_teste.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,14 @@ const char* const AjustesCalculados[] = {
     "E520_VL_SC_IPI",
     "E520_VL_SD_IPI",
 };
+
+// The month deleted as read now, inside an operation of its own.
+void ApagaApuracao(int id) {
+    EXPECT_TRUE(EmTransacao([id](TransacaoBanco& t) {
+        APURACAO_Delete(
+            t, RegistroLido(QStringLiteral("APURACAO"), QStringLiteral("APU_ID"), QString::number(id)));
+    }));
+}
 
 // A month with every E110/E520 result filled in, as the apportionment screen leaves it.
 int ApuracaoCalculada(int mes = 4) {
@@ -79,7 +88,7 @@ TEST(ApuracaoInsert, TabelaVaziaDaChave1EZeraAjustes) {
     EXPECT_EQ(ValorTeste("select API_VC from APURACAO_ITEM where API_CFOP=5102").toDouble(), 10.005);
     APURACAO_ITEM_Delete(id);
     EXPECT_EQ(Inteiro("select count(*) from APURACAO_ITEM"), 0);
-    APURACAO_Delete(segunda);
+    ApagaApuracao(segunda);
     EXPECT_EQ(Inteiro("select count(*) from APURACAO"), 1);
 }
 
@@ -96,7 +105,7 @@ TEST(ApuracaoUpdate, NovosTotaisDescartamOsAjustesCalculados) {
     EXPECT_EQ(Apuracao(id, "E520_VL_SD_ANT_IPI"), 12.34);
     for (const char* coluna : AjustesCalculados)
         EXPECT_EQ(Apuracao(id, coluna), 0) << coluna;
-    APURACAO_Delete(id);
+    ApagaApuracao(id);
 }
 
 TEST(ApuracaoSped, RegistrosNaTabelaEscolhidaSemMudarDeApuracao) {
@@ -115,20 +124,21 @@ TEST(ApuracaoSped, RegistrosNaTabelaEscolhidaSemMudarDeApuracao) {
                       QString::number(id)),
               1);
 
-    APURACAO_SPED_Update(true, ase, "05/2024", "01", "", "201", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 99);
+    APURACAO_SPED_Update(APURACAO_SPED_Lido(true, ase), "05/2024", "01", "", "201", 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                         0, 0, 0, 99);
     EXPECT_EQ(
         Inteiro(QStringLiteral("select APU_ID from APURACAO_SPED_1500 where ASE_ID=") + QString::number(ase)),
         id);
     EXPECT_EQ(Coluna(QStringLiteral("select ASE_PER_APU_CRED") + onde), "05/2024");
     EXPECT_EQ(ValorTeste(QStringLiteral("select ASE_SLD_CRED_FIM") + onde).toDouble(), 99);
 
-    APURACAO_SPED_Delete(true, ase);
+    EXPECT_TRUE(APURACAO_SPED_Delete(APURACAO_SPED_Lido(true, ase)));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*)") + onde), 0);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from APURACAO_SPED_1100 where APU_ID=") +
                       QString::number(id)),
               1);
-    APURACAO_Delete(id);
-    APURACAO_Delete(outra);
+    ApagaApuracao(id);
+    ApagaApuracao(outra);
 }
 
 TEST(ApuracaoSpedE510, LocalizaESomaPorCfopECst) {
@@ -153,7 +163,7 @@ TEST(ApuracaoSpedE510, LocalizaESomaPorCfopECst) {
 
     APURACAO_SPED_E510_Delete(id);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*)") + onde), 0);
-    APURACAO_Delete(id);
+    ApagaApuracao(id);
 }
 
 TEST(ApuracaoSpedAjustes, E111ArredondadoEE530ComCodigoDeTresDigitos) {
@@ -174,11 +184,13 @@ TEST(ApuracaoSpedAjustes, E111ArredondadoEE530ComCodigoDeTresDigitos) {
     EXPECT_EQ(Coluna(QStringLiteral("select DESCR_AJ") + e530), "Estorno de débito");
     EXPECT_EQ(ValorTeste(QStringLiteral("select VL_AJ") + e530).toDouble(), 10.005) << "sem arredondar";
 
-    APURACAO_SPED_E111_Delete(Inteiro(QStringLiteral("select ASE_ID") + e111));
-    APURACAO_SPED_E530_Delete(Inteiro(QStringLiteral("select ASE_ID") + e530));
+    EXPECT_TRUE(EmTransacao([&](TransacaoBanco& t) {
+        APURACAO_SPED_E111_Delete(t, id, Inteiro(QStringLiteral("select ASE_ID") + e111));
+        APURACAO_SPED_E530_Delete(t, id, Inteiro(QStringLiteral("select ASE_ID") + e530));
+    }));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*)") + e111), 0);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*)") + e530), 0);
-    APURACAO_Delete(id);
+    ApagaApuracao(id);
 }
 
 TEST(SpedA170, TextosLimposEPisCofinsArredondados) {
@@ -203,6 +215,8 @@ TEST(SpedA170, TextosLimposEPisCofinsArredondados) {
     EXPECT_EQ(Coluna(QStringLiteral("select SPE_COD_CCUS") + onde), "CC-1");
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*)") + onde), 1);
 
-    SPED_A170_Delete(Inteiro(QStringLiteral("select SPE_A170_ID") + onde));
+    EXPECT_TRUE(SPED_A170_Delete(
+        RegistroLido(QStringLiteral("SPED_A170"), QStringLiteral("SPE_A170_ID"),
+                     QString::number(Inteiro(QStringLiteral("select SPE_A170_ID") + onde)))));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*)") + onde), 0);
 }

@@ -114,7 +114,9 @@ TEST(CaixaTransf, TransferenciaGravadaEApagadaComSeusMovimentosNumLote) {
     EXPECT_EQ(Coluna(QStringLiteral("select CXT_VALOR") + onde), "250");
 
     // The transfer goes first: its movements are still referred to until it is gone.
-    QStringList lote = {CAIXA_TRANSF_Delete(8101), CAIXA_MOV_Delete(8101), CAIXA_MOV_Delete(8102)};
+    QStringList lote = {
+        CAIXA_TRANSF_Delete(RegistroLido(QStringLiteral("CAIXA_TRANSF"), QStringLiteral("CXT_ID"), "8101")),
+        CAIXA_MOV_Delete(8101), CAIXA_MOV_Delete(8102)};
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*)") + onde), 1) << "só monta os comandos";
     ASSERT_TRUE(Bdfb->ExecSQLList(lote));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*)") + onde), 0);

@@ -1,14 +1,18 @@
 #include "core/bdfb.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "taxbooks/apuracao_saldos.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/apuracao_saldos_apoio.h"
 #include "tests/taxbooks/banco_livros.h"
 
 #include "tests/taxbooks/impressao_qt.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -277,6 +281,114 @@ TEST_F(AjustesApuracao, ResumoIcmsAlinhaValoresEListaAjustes) {
     EXPECT_TRUE(ResumoApuracaoIcms(0).isEmpty());
 }
 
+// Two workstations adjusting the same month: the second one's change is committed after the first has
+// read the month and before it writes. Both changes end in the balances; a row the other removed is
+// refused in words and not taken off twice.
+TEST_F(AjustesApuracao, DuasEstacoesAjustamOMesmoMes) {
+    const auto icms = [](double valor) {
+        RoteiroAjusteIcms(QStringLiteral("BA020014"), QStringLiteral("OUTRO CREDITO"), valor);
+    };
+    const auto ipiCredito = [](double valor) {
+        Roteiro().RespondeSN(false, QStringLiteral("Indicador do tipo de ajuste:"));
+        RespondeValor(valor, QStringLiteral("Valor do ajuste"));
+        RespondeOpcao(9);
+        RespondeOpcao(4);
+        Roteiro().RespondeTexto(TipoDialogo::PedeObs, QString(), QStringLiteral("Número do documento"));
+        Roteiro().RespondeTexto(TipoDialogo::PedeObs, QStringLiteral("CREDITO"),
+                                QStringLiteral("Descrição resumida"));
+    };
+    const int guardado = 9151; // the adjustment stored before, in the cases that remove it
+    struct Caso {
+        const char* nome;
+        bool comGuardado;
+        std::function<bool(int)> primeira; // queues its answers and runs
+        std::function<void(int)> segunda;
+        bool primeiraGrava;
+        double totCreditos, recolher, outrosCreditosIpi;
+        int linhasE111, linhasE530;
+    };
+    const Caso casos[] = {
+        {"dois ajustes de ICMS", false,
+         [&](int id) {
+             icms(80);
+             return InsereAjusteIcms(id);
+         },
+         [&](int id) {
+             icms(30);
+             EXPECT_TRUE(InsereAjusteIcms(id));
+         },
+         true, 110, 590, 0, 2, 0},
+        {"dois ajustes de IPI", false,
+         [&](int id) {
+             ipiCredito(50);
+             return InsereAjusteIpi(id);
+         },
+         [&](int id) {
+             ipiCredito(30);
+             EXPECT_TRUE(InsereAjusteIpi(id));
+         },
+         true, 0, 700, 80, 0, 2},
+        {"remocao e ajuste novo", true,
+         [&](int id) {
+             BuscaApuracaoRoteiro busca;
+             busca.Escolhe(QString::number(guardado));
+             return RemoveAjusteIcms(id);
+         },
+         [&](int id) {
+             icms(30);
+             EXPECT_TRUE(InsereAjusteIcms(id));
+         },
+         true, 30, 670, 0, 1, 0},
+        {"as duas removem o mesmo", true,
+         [&](int id) {
+             BuscaApuracaoRoteiro busca;
+             busca.Escolhe(QString::number(guardado));
+             Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
+             return RemoveAjusteIcms(id);
+         },
+         [&](int id) {
+             BuscaApuracaoRoteiro busca;
+             busca.Escolhe(QString::number(guardado));
+             EXPECT_TRUE(RemoveAjusteIcms(id));
+         },
+         false, 0, 700, 0, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("delete from apuracao"));
+        InsereApuracaoTeste({9150, 3, 2013, 300, 1000, 0, 0, 500, 0});
+        if (c.comGuardado)
+            ExecutaTeste(
+                QStringLiteral("insert into apuracao_sped_e111(ase_id,apu_id,cod_aj_apur,descr_compl_aj,"
+                               "vl_aj_apur) values(%1,9150,'BA020014','GUARDADO',40)")
+                    .arg(guardado));
+        ASSERT_TRUE(RecalculaSaldosApuracao(9150));
+        SegundaEstacao outra;
+        outra.AntesDaEscrita([&] { c.segunda(9150); });
+        EXPECT_EQ(c.primeira(9150), c.primeiraGrava);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(ColunaApuracao(9150, QStringLiteral("E110_VL_TOT_AJ_CREDITOS")), M(c.totCreditos));
+        EXPECT_EQ(ColunaApuracao(9150, QStringLiteral("E110_VL_ICMS_RECOLHER")), M(c.recolher));
+        EXPECT_EQ(ColunaApuracao(9150, QStringLiteral("E520_VL_OC_IPI")), M(c.outrosCreditosIpi));
+        EXPECT_EQ(ColunaApuracao(9150, QStringLiteral("E520_VL_SD_IPI")), M(500 - c.outrosCreditosIpi));
+        EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from apuracao_sped_e111 where apu_id=9150")),
+                  c.linhasE111);
+        EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from apuracao_sped_e530 where apu_id=9150")),
+                  c.linhasE530);
+    }
+}
+
+// The month deleted on another workstation while the adjustment was typed: told, nothing written.
+TEST_F(AjustesApuracao, ApuracaoApagadaEmOutraEstacaoNadaGrava) {
+    InsereApuracaoTeste({9152, 4, 2013, 300, 1000});
+    RoteiroAjusteIcms(QStringLiteral("BA020014"), QStringLiteral("X"), 10);
+    SegundaEstacao outra;
+    outra.AntesDaEscrita([] { Bdfb->ExecSQL(QStringLiteral("delete from apuracao where apu_id=9152")); });
+    Roteiro().EsperaMensagem(MsgApuracaoApagadaOutraEstacao);
+    EXPECT_FALSE(InsereAjusteIcms(9152));
+    EXPECT_EQ(ContaTeste(QStringLiteral("select count(*) from apuracao_sped_e111 where apu_id=9152")), 0);
+}
+
 } // namespace
 
 namespace {
@@ -286,11 +398,13 @@ namespace {
 TEST_F(AjustesApuracao, AjusteSemSaldosGravadosNaoFica) {
     InsereApuracaoTeste({9109, 1, 2013, 0, 100});
     ExecutaTeste(QStringLiteral("create exception e_teste_apuracao 'saldos recusados'"));
+    // The balances refused, not the hold the operation takes on the month's row first.
     ExecutaTeste(QStringLiteral("create trigger tr_teste_apuracao for apuracao before update as begin "
-                                "if (new.apu_id = 9109) then exception e_teste_apuracao; end"));
+                                "if (new.apu_id = 9109 and new.e110_vl_tot_aj_creditos is distinct from "
+                                "old.e110_vl_tot_aj_creditos) then exception e_teste_apuracao; end"));
     RoteiroAjusteIcms(QStringLiteral("BA020014"), QStringLiteral("X"), 10);
-    // The user is told nothing was written, never the statement (the SQL log keeps it).
-    Roteiro().EsperaMensagem(MsgLoteNaoGravado);
+    // The user is told the real cause.
+    Roteiro().EsperaMensagem(QStringLiteral("saldos recusados"));
     const bool gravou = InsereAjusteIcms(9109);
     ExecutaTeste(QStringLiteral("drop trigger tr_teste_apuracao"));
     ExecutaTeste(QStringLiteral("drop exception e_teste_apuracao"));

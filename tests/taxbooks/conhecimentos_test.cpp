@@ -1,5 +1,6 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "platform/caminhos.h"
@@ -313,8 +314,8 @@ TEST_F(ConhecimentosTransporte, ImportacaoLeAArvoreEConfereAChave) {
               transportadora);
 }
 
-// The database refuses a key twice as well: a CT-e booked by another workstation between this one's look
-// and its write wins, and nothing of this file stays, the carrier it registered included.
+// A CT-e booked by another workstation after this one read the file wins: the key is looked for in the
+// import's own transaction, and nothing of this file stays, the carrier it would register included.
 TEST_F(ConhecimentosTransporte, MesmaChaveGravadaEmOutraEstacaoNadaFica) {
     const QString novaTransportadora = QStringLiteral("33344455000183");
     ExecutaTeste(QStringLiteral("delete from cliente where p_cpf_cnpj='%1'").arg(novaTransportadora));
@@ -330,7 +331,7 @@ TEST_F(ConhecimentosTransporte, MesmaChaveGravadaEmOutraEstacaoNadaFica) {
                            "\"57\",27081,\"") +
             chave + QStringLiteral("\")"));
     });
-    Roteiro().EsperaMensagem(MsgChaveRepetida);
+    Roteiro().EsperaMensagem(QStringLiteral("CT-e já lancado no registro de ID \"2791\"."));
     EXPECT_EQ(ImportaXmlCTe(Arquivo(QStringLiteral("x-cte.xml"))), 0);
     EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_chave='%1'").arg(chave)).toInt(),
               1);
@@ -339,6 +340,202 @@ TEST_F(ConhecimentosTransporte, MesmaChaveGravadaEmOutraEstacaoNadaFica) {
             QStringLiteral("select count(*) from cliente where p_cpf_cnpj='%1'").arg(novaTransportadora))
             .toInt(),
         0);
+}
+
+// A carrier of its own and a document typed by hand for it: model 57 with a valid key of that carrier.
+constexpr int TransportadoraChave = 2706;
+const QString CnpjTransportadoraChave = QStringLiteral("77665544000105");
+
+void PreparaTransportadoraChave() {
+    ExecutaTeste(QStringLiteral("delete from ctc where p_id=%1").arg(TransportadoraChave));
+    ExecutaTeste(QStringLiteral("delete from cliente where p_id=%1").arg(TransportadoraChave));
+    InsereParticipante({.id = TransportadoraChave,
+                        .nome = QStringLiteral("Transp Chave"),
+                        .documento = CnpjTransportadoraChave,
+                        .ie = QStringLiteral("110042490114")});
+}
+
+DocumentoCTC DigitadoComChave(int numero) {
+    DocumentoCTC d;
+    d.data = d.emissao = QDate(2039, 6, 5);
+    d.p_id = TransportadoraChave;
+    d.cfop = QStringLiteral("1352");
+    d.numero = QString::number(numero);
+    d.tipoFrete = TiposFreteCTC().at(0);
+    d.modelo = ModelosCTC().last();
+    d.chave = ChaveDe(CnpjTransportadoraChave, "57", numero);
+    d.total = QStringLiteral("150,00");
+    d.munOrigem = QStringLiteral("3550308");
+    d.munDestino = QStringLiteral("3304557");
+    return d;
+}
+
+int ContaChave(const QString& chave) {
+    return ValorTeste(QStringLiteral("select count(*) from ctc where ctc_chave='%1'").arg(chave)).toInt();
+}
+
+// No engine text before a person: none of its words, nor the index's name.
+void SemTextoDoMotor(const QString& mensagem) {
+    for (const char* sinal : {"UN_CTC_CHAVE", "duplicate", "unique", "QSqlError", "insert", "update"})
+        EXPECT_FALSE(mensagem.contains(QLatin1String(sinal), Qt::CaseInsensitive)) << mensagem.toStdString();
+}
+
+// A key typed by hand that another document holds (imported, typed, or the one being changed into it):
+// refused in words naming the key, the cursor on it, nothing written.
+TEST_F(ConhecimentosTransporte, ChaveDigitadaQueOutroDocumentoTemRecusadaEmPalavras) {
+    PreparaTransportadoraChave();
+    const int numero = 27201;
+    const QString chave = ChaveDe(CnpjTransportadoraChave, "57", numero);
+    struct Caso {
+        const char* nome;
+        const char* existente; // the other document's row; empty: typed on this screen before
+        bool alteracao;        // an existing document changed into that key, else a new one
+    };
+    const Caso casos[] = {
+        {"importado",
+         "insert into ctc(ctc_id,p_id,ctc_modelo,ctc_numero,ctc_chave,ctc_data) values(2796,%1,"
+         "'57',%2,'%3','2039-06-01')",
+         false},
+        {"digitado antes", "", false},
+        {"alteracao para a chave de outro",
+         "insert into ctc(ctc_id,p_id,ctc_modelo,ctc_numero,ctc_chave,ctc_data) values(2796,%1,'57',%2,'%3',"
+         "'2039-06-01')",
+         true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("delete from ctc where p_id=%1").arg(TransportadoraChave));
+        if (*c.existente) {
+            ExecutaTeste(QString::fromLatin1(c.existente).arg(TransportadoraChave).arg(numero).arg(chave));
+        } else {
+            DocumentoCTC antes = DigitadoComChave(numero);
+            int idAntes = 0;
+            CampoCTC campo = CampoCTC::Nenhum;
+            ASSERT_TRUE(ConfirmaConhecimento(antes, idAntes, campo));
+        }
+        int id = 0;
+        DocumentoCTC d = DigitadoComChave(numero);
+        if (c.alteracao) {
+            DocumentoCTC outro = DigitadoComChave(numero + 1);
+            CampoCTC campo = CampoCTC::Nenhum;
+            ASSERT_TRUE(ConfirmaConhecimento(outro, id, campo));
+            ASSERT_TRUE(LeConhecimento(id, d));
+            d.numero = QString::number(numero);
+            d.chave = chave;
+        }
+        const int antes = id;
+        CampoCTC campo = CampoCTC::Nenhum;
+        Roteiro().EsperaMensagem(MsgConhecimentoJaExiste(chave));
+        EXPECT_FALSE(ConfirmaConhecimento(d, id, campo));
+        EXPECT_EQ(MsgConhecimentoJaExiste(chave),
+                  QStringLiteral("Já existe um conhecimento de transporte com a chave de acesso ") + chave +
+                      QStringLiteral(". Nada foi gravado."));
+        SemTextoDoMotor(Roteiro().Mostrados().back().texto);
+        EXPECT_EQ(campo, CampoCTC::Chave);
+        EXPECT_EQ(id, antes);
+        EXPECT_EQ(
+            ValorTeste(QStringLiteral("select count(*) from ctc where p_id=%1").arg(TransportadoraChave))
+                .toInt(),
+            c.alteracao ? 2 : 1);
+        if (c.alteracao)
+            EXPECT_EQ(
+                ValorTeste(QStringLiteral("select ctc_numero from ctc where ctc_id=%1").arg(id)).toInt(),
+                numero + 1);
+    }
+}
+
+// The database's own refusal of a second key says the same words as the screen, and undoes the whole
+// operation: it stays the last word when another workstation commits between the look and the write.
+TEST_F(ConhecimentosTransporte, UnicidadeDaChaveNoBancoEmPalavras) {
+    PreparaTransportadoraChave();
+    const int numero = 27211;
+    const QString chave = ChaveDe(CnpjTransportadoraChave, "57", numero);
+    ExecutaTeste(QStringLiteral("insert into ctc(ctc_id,p_id,ctc_modelo,ctc_numero,ctc_chave) values(2797,%1,"
+                                "'57',%2,'%3')")
+                     .arg(TransportadoraChave)
+                     .arg(numero)
+                     .arg(chave));
+    LinhaCTC l;
+    l.p_id = TransportadoraChave;
+    l.modelo = QStringLiteral("57");
+    l.numero = numero;
+    l.chave = chave;
+    l.emissao = l.data = QDate(2039, 6, 5);
+    Roteiro().EsperaMensagem(MsgConhecimentoJaExiste(chave));
+    EXPECT_FALSE(EmTransacao([&](TransacaoBanco& t) {
+        t.Executa(QStringLiteral("update ctc set ctc_cfop='1352' where ctc_id=2797"));
+        t.Executa(SQLInsereConhecimento(2798, l));
+    }));
+    SemTextoDoMotor(Roteiro().Mostrados().back().texto);
+    EXPECT_EQ(ContaChave(chave), 1);
+    EXPECT_TRUE(ValorTeste(QStringLiteral("select ctc_cfop from ctc where ctc_id=2797")).isNull());
+}
+
+// The same key typed, or imported, on another workstation between this one's typing and its confirmation.
+TEST_F(ConhecimentosTransporte, DuasEstacoesComAMesmaChaveSoUmaGrava) {
+    PreparaTransportadoraChave();
+    const struct {
+        const char* nome;
+        int numero;
+        bool importada;
+    } casos[] = {{"digitada nas duas", 27221, false}, {"importada na outra", 27222, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString chave = ChaveDe(CnpjTransportadoraChave, "57", c.numero);
+        const QString arquivo = Arquivo(QStringLiteral("%1-cte.xml").arg(c.numero));
+        Grava(arquivo, XmlCTe({.emitente = CnpjTransportadoraChave, .numero = c.numero, .chave = chave}));
+        SegundaEstacao outra;
+        outra.AntesDaEscrita([&] {
+            if (c.importada) {
+                EXPECT_GT(ImportaXmlCTe(arquivo), 0);
+                return;
+            }
+            DocumentoCTC d = DigitadoComChave(c.numero);
+            int id = 0;
+            CampoCTC campo = CampoCTC::Nenhum;
+            EXPECT_TRUE(ConfirmaConhecimento(d, id, campo));
+        });
+        DocumentoCTC d = DigitadoComChave(c.numero);
+        int id = 0;
+        CampoCTC campo = CampoCTC::Nenhum;
+        Roteiro().EsperaMensagem(MsgConhecimentoJaExiste(chave));
+        EXPECT_FALSE(ConfirmaConhecimento(d, id, campo));
+        SemTextoDoMotor(Roteiro().Mostrados().back().texto);
+        EXPECT_EQ(id, 0);
+        EXPECT_EQ(ContaChave(chave), 1);
+        QFile::remove(arquivo);
+    }
+}
+
+// A document changed on another workstation after "Alterar" read it: this one's change is refused, the
+// other's kept; deleting it after the question likewise.
+TEST_F(ConhecimentosTransporte, DuasEstacoesAlteramOMesmoConhecimento) {
+    PreparaTransportadoraChave();
+    DocumentoCTC novo = DigitadoComChave(27231);
+    int id = 0;
+    CampoCTC campo = CampoCTC::Nenhum;
+    ASSERT_TRUE(ConfirmaConhecimento(novo, id, campo));
+    const auto total = [&id] {
+        return ValorTeste(QStringLiteral("select ctc_vt from ctc where ctc_id=%1").arg(id)).toDouble();
+    };
+
+    DocumentoCTC d;
+    ASSERT_TRUE(LeConhecimento(id, d));
+    SegundaEstacao outra;
+    outra.Faz([&id] { Bdfb->ExecSQL(QStringLiteral("update ctc set ctc_vt=175 where ctc_id=%1").arg(id)); });
+    d.total = QStringLiteral("200,00");
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    EXPECT_THROW(ConfirmaConhecimento(d, id, campo), AbortaSilencioso);
+    EXPECT_EQ(total(), 175);
+
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar"));
+    Roteiro().Durante([&outra, &id] {
+        outra.Faz(
+            [&id] { Bdfb->ExecSQL(QStringLiteral("update ctc set ctc_vt=180 where ctc_id=%1").arg(id)); });
+    });
+    Roteiro().EsperaMensagem(MsgRegistroMudouOutraEstacao);
+    EXPECT_FALSE(ApagaConhecimento(id));
+    EXPECT_EQ(total(), 180);
 }
 
 // A CT-e without its authorisation is checked against the CT-e schema and takes its key from infCte.

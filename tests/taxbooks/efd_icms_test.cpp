@@ -8,6 +8,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -254,6 +255,28 @@ TEST_F(ArquivoSpedFiscal, IndustrialEscolheClasseUmaVezDesde2020) {
     Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
     ASSERT_TRUE(Gera(6, 2032));
     EXPECT_EQ(Linhas()[2], QStringLiteral("|0002|02|"));
+}
+
+// The class chosen while another workstation stored one: the other's stays, this run is told and ends
+// without a file, and the next run takes the stored class without asking.
+TEST_F(ArquivoSpedFiscal, ClasseDoIpiEscolhidaEmOutraEstacaoNaoESobrescrita) {
+    InsereApuracaoEfd(6, 2032);
+    ExecutaTeste(QStringLiteral("update config set pro_industrial='S'"));
+    SegundaEstacao outra;
+    Roteiro().Responde(TipoDialogo::EscolheOpcao, {.confirmado = true, .opcao = 3},
+                       QStringLiteral("Escolha a opção de atualização:"));
+    Roteiro().Durante([&outra] {
+        outra.Faz([] { Bdfb->ExecSQL(QStringLiteral("update config set pro_class_contrib_ipi=\"05\"")); });
+    });
+    Roteiro().EsperaMensagem(
+        QStringLiteral("O enquadramento do IPI da empresa foi definido em outra estação"));
+    EXPECT_FALSE(Gera(6, 2032));
+    EXPECT_EQ(ValorTeste(QStringLiteral("select pro_class_contrib_ipi from config")).toString().trimmed(),
+              QStringLiteral("05"));
+
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(6, 2032));
+    EXPECT_EQ(Linhas()[2], QStringLiteral("|0002|05|"));
 }
 
 TEST_F(ArquivoSpedFiscal, IndustrialAntesDe2020SemRegistro0002) {

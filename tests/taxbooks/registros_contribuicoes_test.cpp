@@ -176,6 +176,56 @@ TEST_F(RegistrosContribuicoes, TelaDeCreditosInsereEditaERemove) {
                 CreditosApuracao().RepeteMesAnterior);
 }
 
+// The form's removal and edit take the row as it was when asked about or opened: changed on another
+// workstation meanwhile, it is told and stays as the other left it.
+TEST_F(RegistrosContribuicoes, TelaDeCreditosComLinhaMudadaEmOutraEstacao) {
+    InsereApuracaoEfd(5, 2031);
+    const int apu = Apuracao(5, 2031);
+    ExecutaTeste(QStringLiteral("delete from apuracao_sped_1100 where apu_id=%1").arg(apu));
+    const ResultadoCreditoPisCofins r = SalvaCreditoPisCofins(false, apu, 0, Credito("5", "2031"));
+    ASSERT_TRUE(r.gravado);
+    TfrmCredPisCof form;
+    form.apuracao_id = apu;
+    form.CreditoFiscal = cfPis;
+    form.FormActivate();
+    ASSERT_EQ(form.IdSelecionado(), r.ase_id);
+    SegundaEstacao outra;
+    const auto mudaNaOutra = [&outra, &r](int saldo) {
+        outra.Faz([&r, saldo] {
+            Bdfb->ExecSQL(QStringLiteral("update apuracao_sped_1100 set ase_sld_cred_fim=%1 where ase_id=%2")
+                              .arg(saldo)
+                              .arg(r.ase_id));
+        });
+    };
+    const auto saldo = [&r] {
+        return ValorTeste(QStringLiteral("select ase_sld_cred_fim from apuracao_sped_1100 where ase_id=%1")
+                              .arg(r.ase_id))
+            .toDouble();
+    };
+    const QString mudou = QStringLiteral("O registro foi alterado em outra estação. Nada foi gravado.");
+
+    Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja remover o crédito selecionado?"));
+    Roteiro().Durante([&] { mudaNaOutra(33); });
+    Roteiro().EsperaMensagem(mudou);
+    form.cmdRemoverClick();
+    EXPECT_EQ(saldo(), 33);
+    EXPECT_EQ(form.Linhas(), 1);
+
+    form.cmdEditarClick();
+    form.edtV[12]->setText(QStringLiteral("44,00"));
+    mudaNaOutra(55);
+    Roteiro().EsperaMensagem(mudou);
+    form.Button5->click(); // through the form's guard: the refusal ends the handler
+    EXPECT_EQ(saldo(), 55);
+
+    // Opened again, the panel shows the other's value and the save goes through.
+    form.cmdEditarClick();
+    EXPECT_EQ(form.edtV[12]->text(), QStringLiteral("55,00"));
+    form.edtV[12]->setText(QStringLiteral("66,00"));
+    form.Button5Click();
+    EXPECT_EQ(saldo(), 66);
+}
+
 TEST_F(RegistrosContribuicoes, RepeteCreditosDoMesAnterior) {
     InsereApuracaoEfd(4, 2031);
     InsereApuracaoEfd(5, 2031);
@@ -417,9 +467,12 @@ TEST_F(RegistrosContribuicoes, ServicoEAluguelApagadosEmOutraEstacao) {
 
     const ResultadoServico alterado = SalvaServico(0, Servico(QStringLiteral("47611"), true, 0));
     ASSERT_TRUE(alterado.gravado);
+    EntradaServico mudando = Servico(QStringLiteral("47612"), true, 0);
+    mudando.lido =
+        RegistroLido(QStringLiteral("sped_a100"), QStringLiteral("spe_id"), QString::number(alterado.spe_id));
     apagaNaOutra("sped_a100", alterado.spe_id);
     Roteiro().EsperaMensagem(apagado);
-    EXPECT_THROW(SalvaServico(alterado.spe_id, Servico(QStringLiteral("47612"), true, 0)), AbortaSilencioso);
+    EXPECT_THROW(SalvaServico(alterado.spe_id, mudando), AbortaSilencioso);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from sped_a100 where spe_doc_num starting with '4761'")),
               0);
 
@@ -428,7 +481,7 @@ TEST_F(RegistrosContribuicoes, ServicoEAluguelApagadosEmOutraEstacao) {
     Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar"));
     Roteiro().Durante([&] { apagaNaOutra("sped_a100", apagando.spe_id); });
     Roteiro().EsperaMensagem(apagado);
-    EXPECT_THROW(ApagaServico(apagando.spe_id), AbortaSilencioso);
+    EXPECT_FALSE(ApagaServico(apagando.spe_id));
 
     InsereParticipante({4761001, QStringLiteral("Locador Estacoes")});
     const auto aluguel = [] {
@@ -452,6 +505,60 @@ TEST_F(RegistrosContribuicoes, ServicoEAluguelApagadosEmOutraEstacao) {
     EXPECT_THROW(ApagaUltimoAluguel(476101), AbortaSilencioso);
 }
 
+// A rent row or service document changed on another workstation while this one asked about it: its
+// value, or the row itself, is kept as the other left it.
+TEST_F(RegistrosContribuicoes, AluguelEServicoMudadosEmOutraEstacao) {
+    const QString mudou = QStringLiteral("O registro foi alterado em outra estação. Nada foi gravado.");
+    InsereParticipante({4762001, QStringLiteral("Locador Mudado")});
+    SegundaEstacao outra;
+    const auto naOutra = [&outra](const QString& comando) {
+        outra.Faz([comando] { Bdfb->ExecSQL(comando); });
+    };
+    const auto valor = [] {
+        return Conta(
+            QStringLiteral("select cast(spe_vl_oper as integer) from sped_f100 where spe_id=476201"));
+    };
+    const struct {
+        const char* nome;
+        bool apaga;
+    } casos[] = {{"valor novo", false}, {"apagar", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("delete from sped_f100 where spe_id=476201"));
+        ExecutaTeste(
+            QStringLiteral("insert into sped_f100(spe_id,spe_ind_oper,spe_cod_part,spe_cod_item,spe_dt_oper,"
+                           "spe_vl_oper) values(476201,'0',4762001,'ALUGUEL','2031-06-01',500)"));
+        if (c.apaga)
+            Roteiro().RespondeSN(true, QStringLiteral("Tem certeza que deseja apagar"));
+        else
+            Roteiro().Responde(TipoDialogo::PedeValor, {.confirmado = true, .valor = 800},
+                               QStringLiteral("Informe o valor do aluguel"));
+        Roteiro().Durante(
+            [&] { naOutra(QStringLiteral("update sped_f100 set spe_vl_oper=650 where spe_id=476201")); });
+        Roteiro().EsperaMensagem(mudou);
+        if (c.apaga)
+            EXPECT_THROW(ApagaUltimoAluguel(476201), AbortaSilencioso);
+        else
+            EXPECT_THROW(AlteraValorAluguel(476201), AbortaSilencioso);
+        EXPECT_EQ(valor(), 650);
+    }
+
+    // A service document changed there after "Alterar" read it.
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4762'"));
+    const ResultadoServico doc = SalvaServico(0, Servico(QStringLiteral("47621"), true, 0));
+    ASSERT_TRUE(doc.gravado);
+    EntradaServico e;
+    ASSERT_TRUE(LeServicoParaAlterar(doc.spe_id, e));
+    naOutra(QStringLiteral("update sped_a100 set spe_vl_iss=7 where spe_id=%1").arg(doc.spe_id));
+    e.iss = QStringLiteral("9,00");
+    Roteiro().EsperaMensagem(mudou);
+    EXPECT_THROW(SalvaServico(doc.spe_id, e), AbortaSilencioso);
+    EXPECT_EQ(Conta(QStringLiteral("select cast(spe_vl_iss as integer) from sped_a100 where spe_id=%1")
+                        .arg(doc.spe_id)),
+              7);
+    ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4762'"));
+}
+
 // Credits and service items deleted, or an item added, on another workstation after this one read them:
 // told, nothing written, never reported saved.
 TEST_F(RegistrosContribuicoes, CreditoEItemDeServicoMudadosEmOutraEstacao) {
@@ -466,18 +573,46 @@ TEST_F(RegistrosContribuicoes, CreditoEItemDeServicoMudadosEmOutraEstacao) {
     const auto contaCreditos = [apu] {
         return Conta(QStringLiteral("select count(*) from apuracao_sped_1500 where apu_id=%1").arg(apu));
     };
-    for (const bool remove : {false, true}) {
+    const QString mudou = QStringLiteral("O registro foi alterado em outra estação. Nada foi gravado.");
+    struct Caso {
+        const char* nome;
+        bool remove;
+        const char* naOutra; // what the other workstation does to the row after this one read it
+        QString mensagem;
+        int ficam;
+        double saldoFinal; // of the row that stays
+    };
+    const Caso casos[] = {
+        {"alteracao de credito apagado", false, "delete from apuracao_sped_1500 where ase_id=%1", apagado, 0,
+         0},
+        {"remocao de credito apagado", true, "delete from apuracao_sped_1500 where ase_id=%1", apagado, 0, 0},
+        {"alteracao de credito mudado", false,
+         "update apuracao_sped_1500 set ase_sld_cred_fim=77 where ase_id=%1", mudou, 1, 77},
+        {"remocao de credito mudado", true,
+         "update apuracao_sped_1500 set ase_sld_cred_fim=77 where ase_id=%1", mudou, 1, 77},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecutaTeste(QStringLiteral("delete from apuracao_sped_1500 where apu_id=%1").arg(apu));
         const int ase = credito();
+        const RegistroLido lido = APURACAO_SPED_Lido(true, ase);
         SegundaEstacao b;
-        b.AntesDaEscrita([ase] {
-            Bdfb->ExecSQL(QStringLiteral("delete from apuracao_sped_1500 where ase_id=%1").arg(ase));
-        });
-        Roteiro().EsperaMensagem(apagado);
-        if (remove)
-            EXPECT_THROW(APURACAO_SPED_Delete(true, ase), AbortaSilencioso);
-        else
-            EXPECT_THROW(SalvaCreditoPisCofins(true, apu, ase, Credito("4", "2031")), AbortaSilencioso);
-        EXPECT_EQ(contaCreditos(), 0) << remove;
+        b.AntesDaEscrita([&c, ase] { Bdfb->ExecSQL(QString::fromLatin1(c.naOutra).arg(ase)); });
+        Roteiro().EsperaMensagem(c.mensagem);
+        if (c.remove) {
+            EXPECT_FALSE(APURACAO_SPED_Delete(lido));
+        } else {
+            EntradaCreditoPisCofins e = Credito("4", "2031");
+            e.lido = lido;
+            EXPECT_THROW(SalvaCreditoPisCofins(true, apu, ase, e), AbortaSilencioso);
+        }
+        EXPECT_EQ(contaCreditos(), c.ficam);
+        if (c.ficam > 0) {
+            const QString onde = QStringLiteral(" from apuracao_sped_1500 where ase_id=%1").arg(ase);
+            EXPECT_EQ(ValorTeste(QStringLiteral("select ase_sld_cred_fim") + onde).toDouble(), c.saldoFinal);
+            EXPECT_EQ(ValorTeste(QStringLiteral("select ase_per_apu_cred") + onde).toString().trimmed(),
+                      QStringLiteral("05/2031"));
+        }
     }
 
     ExecutaTeste(QStringLiteral("delete from sped_a100 where spe_doc_num starting with '4771'"));
@@ -533,7 +668,7 @@ TEST_F(RegistrosContribuicoes, CreditoEItemDeServicoMudadosEmOutraEstacao) {
             [&] { Bdfb->ExecSQL(QStringLiteral("delete from sped_a170 where spe_a170_id=%1").arg(a170)); });
     });
     Roteiro().EsperaMensagem(apagado);
-    EXPECT_THROW(RemoveItemServico(doc2.spe_id, a170), AbortaSilencioso);
+    EXPECT_FALSE(RemoveItemServico(doc2.spe_id, a170));
 }
 
 // "Alterar" brings the stored document back as typed; not in a closed period, not while it has its item.
