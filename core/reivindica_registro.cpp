@@ -61,6 +61,8 @@ QString RegistroLido::Condicao() const {
 }
 
 void ReivindicaRegistroLido(TransacaoBanco& t, const RegistroLido& lido, const QString& comando) {
+    // Nothing was read (a row never shown): nothing to claim.
+    if (lido.Tabela().isEmpty()) t.Recusa(MsgRegistroApagadoOutraEstacao);
     if (t.Executa(comando + QStringLiteral(" where ") + lido.Condicao()) > 0) return;
     const bool aindaExiste = Bdfb->SelectUmValor(QStringLiteral("select count(*) from ") + lido.Tabela() +
                                                  QStringLiteral(" where ") + lido.PelaChave())

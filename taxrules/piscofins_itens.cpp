@@ -1,10 +1,12 @@
 #include "taxrules/piscofins_itens.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
 #include "taxrules/cfop.h"
@@ -133,25 +135,25 @@ bool ImportacaoMantida(const NotaPisCofins& nota, int cfop) {
 }
 
 // An item that keeps what it has: only its simulated twins take the same values.
-void Mantem(int itn_id, bool simulado) {
+void Mantem(TransacaoBanco& t, int not_id, int itn_id, bool simulado) {
     if (!simulado) return;
-    Bdfb->ExecSQL(
+    t.Executa(
         QStringLiteral("update itemns set pis_cst_simulado=pis_cst,pis_bc_simulado=pis_bc,"
                        "pis_aliq_simulado=pis_aliq,pis_valor_simulado=pis_valor,cof_cst_simulado=cof_cst,"
                        "cof_bc_simulado=cof_bc,cof_aliq_simulado=cof_aliq,cof_valor_simulado=cof_valor "
-                       "where itn_id=%1")
-            .arg(itn_id));
+                       "where itn_id=%1 and not_id=%2")
+            .arg(itn_id)
+            .arg(not_id));
 }
 
-void Grava(int itn_id, bool simulado, const ValoresPisCofins& v) {
+void Grava(TransacaoBanco& t, int not_id, int itn_id, bool simulado, const ValoresPisCofins& v) {
     const QString s = simulado ? QStringLiteral("_simulado") : QString();
-    Bdfb->ExecSQL(QStringLiteral("update itemns set pis_cst") + s + u'=' + TextoSQL(v.cst) +
-                  QStringLiteral(",pis_bc") + s + u'=' + v.bc + QStringLiteral(",pis_aliq") + s + u'=' +
-                  v.aliqPis + QStringLiteral(",pis_valor") + s + u'=' + v.valorPis +
-                  QStringLiteral(",cof_cst") + s + u'=' + TextoSQL(v.cst) + QStringLiteral(",cof_bc") + s +
-                  u'=' + v.bc + QStringLiteral(",cof_aliq") + s + u'=' + v.aliqCof +
-                  QStringLiteral(",cof_valor") + s + u'=' + v.valorCof +
-                  QStringLiteral(" where itn_id=%1").arg(itn_id));
+    t.Executa(QStringLiteral("update itemns set pis_cst") + s + u'=' + TextoSQL(v.cst) +
+              QStringLiteral(",pis_bc") + s + u'=' + v.bc + QStringLiteral(",pis_aliq") + s + u'=' +
+              v.aliqPis + QStringLiteral(",pis_valor") + s + u'=' + v.valorPis + QStringLiteral(",cof_cst") +
+              s + u'=' + TextoSQL(v.cst) + QStringLiteral(",cof_bc") + s + u'=' + v.bc +
+              QStringLiteral(",cof_aliq") + s + u'=' + v.aliqCof + QStringLiteral(",cof_valor") + s + u'=' +
+              v.valorCof + QStringLiteral(" where itn_id=%1 and not_id=%2").arg(itn_id).arg(not_id));
 }
 
 void Tributa(ValoresPisCofins& v, Moeda base, Moeda aliqPis, Moeda aliqCof, const QString& textoPis,
@@ -163,7 +165,10 @@ void Tributa(ValoresPisCofins& v, Moeda base, Moeda aliqPis, Moeda aliqCof, cons
     v.valorCof = FormataValorPonto(Percentual(base, aliqCof));
 }
 
-void DefinePisCofins(int not_id, bool simulado) {
+void DefinePisCofins(TransacaoBanco& t, int not_id, bool simulado) {
+    // The note held before its items are read: what is written follows from them as they are, not as
+    // another workstation left them a moment before.
+    if (t.Trava(QStringLiteral("update notas set not_id=not_id where not_id=%1").arg(not_id)) == 0) return;
     NotaPisCofins nota;
     if (!LeNota(not_id, simulado, nota)) return;
     // The switch also has its own rule for entries; the company's regime only brings the rates.
@@ -188,11 +193,11 @@ void DefinePisCofins(int not_id, bool simulado) {
 
         if (regraCumulativa && nota.es == QLatin1String("E") && nota.uf != QLatin1String("EX")) {
             v.cst = QStringLiteral("70");
-            Grava(i.itn_id, simulado, v);
+            Grava(t, not_id, i.itn_id, simulado, v);
             continue;
         }
         if (!TCfopClass::CFOP_Inside_Pis_Cofins_Data(i.cfop, nota.dh)) {
-            Grava(i.itn_id, simulado, v);
+            Grava(t, not_id, i.itn_id, simulado, v);
             continue;
         }
         const Moeda cheia = i.valor + adicoes - d;
@@ -201,11 +206,11 @@ void DefinePisCofins(int not_id, bool simulado) {
                                (nota.es == QLatin1String("S") && NaLista(i.cfop, {6201, 6202, 6410, 6411})));
         if (amazonas) {
             Tributa(v, cheia, Moeda(1), Moeda::DeDouble(4.6), QStringLiteral("1"), QStringLiteral("4.6"));
-            Grava(i.itn_id, simulado, v);
+            Grava(t, not_id, i.itn_id, simulado, v);
             continue;
         }
         if (ImportacaoMantida(nota, i.cfop)) {
-            Mantem(i.itn_id, simulado);
+            Mantem(t, not_id, i.itn_id, simulado);
             continue;
         }
         if (q == 0) {
@@ -220,7 +225,7 @@ void DefinePisCofins(int not_id, bool simulado) {
                 (adicoes - d) * Moeda::DeBruto(k * Moeda::Escala) / Moeda::DeBruto(n * Moeda::Escala);
             Tributa(v, base, aliqPis, aliqCof, textoPis, textoCof);
         }
-        Grava(i.itn_id, simulado, v);
+        Grava(t, not_id, i.itn_id, simulado, v);
     }
 }
 
@@ -237,9 +242,10 @@ TdmoB::AliquotasPisCofins TdmoB::AliquotasBasicasPisCofins() {
 }
 
 void TdmoB::Define_Pis_Cof_NF(int not_id) {
-    DefinePisCofins(not_id, false);
+    // A failure was told and ends the caller's operation, as a failed statement does.
+    if (!EmTransacao([&](TransacaoBanco& t) { DefinePisCofins(t, not_id, false); })) throw AbortaSilencioso{};
 }
 
 void TdmoB::Define_Pis_Cof_NF_simulado(int not_id) {
-    DefinePisCofins(not_id, true);
+    if (!EmTransacao([&](TransacaoBanco& t) { DefinePisCofins(t, not_id, true); })) throw AbortaSilencioso{};
 }

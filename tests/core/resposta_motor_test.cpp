@@ -167,3 +167,11 @@ TEST(RegistroLido, LinhaQueNaoExistiaNaoEhReivindicada) {
     EXPECT_FALSE(ReivindicaRegistroLido(lido, Q("delete from RL_NADA")));
     EXPECT_EQ(Bdfb->SelectUmValor(Q("select count(*) from RL_NADA")), Q("1"));
 }
+
+TEST(RegistroLido, NadaLidoNadaReivindicado) {
+    BancoTeste();
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(MsgRegistroApagadoOutraEstacao);
+    EXPECT_FALSE(ReivindicaRegistroLido(RegistroLido(), Q("delete from RL_NADA")));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
