@@ -157,25 +157,25 @@ void SaiSerie(const DocumentoNS& doc, QChar tipo, const QString& mat_id, int mat
     const bool livre = ligacao.front().isEmpty();
     // Claimed in the situation and with the exit link it was read with.
     const QString ligada = produto ? QStringLiteral("NOT_ID_S") : QStringLiteral("LN_ID_S");
-    const QString comoLido = QStringLiteral(" and MAT_PK=%1 and NS_SITUACAO=%2 and %3")
-                                 .arg(QString::number(matPk), TextoSQL(situacao.front()),
-                                      livre ? ligada + QStringLiteral(" is null")
-                                            : ligada + u'=' + QString::number(ligacao.front().toLongLong()));
+    const QString ligacaoLida = livre ? ligada + QStringLiteral(" is null")
+                                      : ligada + u'=' + QString::number(ligacao.front().toLongLong());
+    const QString sitLida = TextoSQL(situacao.front());
     if (produto)
         stl.emplace_back(
-            QStringLiteral("update NS_PROD set NS_SITUACAO=%1,NSP_S=\"N\"%2 where NSP_ID=%3")
-                    .arg(nova, livre ? QStringLiteral(",NOT_ID_S=") + QString::number(doc.not_id) : QString(),
-                         Numero(n)) +
-                comoLido,
+            QStringLiteral(
+                "update NS_PROD set NS_SITUACAO=%1,NSP_S=\"N\"%2 where NSP_ID=%3 and MAT_PK=%4 and "
+                "NS_SITUACAO=%5 and %6")
+                .arg(nova, livre ? QStringLiteral(",NOT_ID_S=") + QString::number(doc.not_id) : QString(),
+                     Numero(n), QString::number(matPk), sitLida, ligacaoLida),
             MudouNaEntrada(n));
     else
         stl.emplace_back(
-            QStringLiteral("update NS_COMP set NS_SITUACAO=%1%2 where NSC_ID=%3")
-                    .arg(nova,
-                         livre ? QStringLiteral(",NSC_S=\"N\",LN_ID_S=") + QString::number(doc.Id())
-                               : QString(),
-                         Numero(n)) +
-                comoLido,
+            QStringLiteral(
+                "update NS_COMP set NS_SITUACAO=%1%2 where NSC_ID=%3 and MAT_PK=%4 and NS_SITUACAO=%5 "
+                "and %6")
+                .arg(nova,
+                     livre ? QStringLiteral(",NSC_S=\"N\",LN_ID_S=") + QString::number(doc.Id()) : QString(),
+                     Numero(n), QString::number(matPk), sitLida, ligacaoLida),
             MudouNaEntrada(n));
 }
 
