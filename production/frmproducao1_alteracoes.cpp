@@ -171,10 +171,10 @@ void TfrmProducao1::RedefinirDatadeValidade1Click() {
 void TfrmProducao1::Redefinirobservacoesdasetiquetas1Click() {
     if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
     const int lote = LoteSelecionado();
-    QString texto1, texto2;
-    LeEtiquetasLote(lote, texto1, texto2);
+    const EtiquetasLote lidas = LeEtiquetasLote(lote);
+    QString texto1 = lidas.texto1, texto2 = lidas.texto2;
     if (!Pede2Obs(QStringLiteral("Observações das etiquetas:"), texto1, texto2)) return;
-    GravaEtiquetasLote(lote, texto1, texto2);
+    GravaEtiquetasLote(lote, lidas, texto1, texto2);
 }
 
 void TfrmProducao1::MudarProdutodoLote1Click() {
