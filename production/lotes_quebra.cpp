@@ -101,17 +101,6 @@ void ReivindicaSemSeparacao(TransacaoBanco& t, int lop_id) {
 
 } // namespace
 
-int NumeroLoteQuebrado(int lop_id) {
-    const int base = lop_id / 100 * 100;
-    const int maior =
-        Bdfb->SelectUmValor(QStringLiteral("select coalesce(max(lop_id),0)from lotep where lop_id>") +
-                            Num(base) + QStringLiteral(" and lop_id<") + Num(base + 100))
-            .toInt();
-    const int numero = maior == 0 ? base + 1 : maior + 1;
-    if (numero < base + 100) return numero;
-    return NumeroLoteApos(Bdfb->SelectUmValor(QStringLiteral("select max(lop_id)from lotep")).toLongLong());
-}
-
 PartilhaLinha PartilhaQuebra(Moeda necessidade, Moeda separado, Moeda reservado) {
     if (separado >= necessidade) return {necessidade, Moeda()};
     const Moeda falta = necessidade - separado;
@@ -121,8 +110,6 @@ PartilhaLinha PartilhaQuebra(Moeda necessidade, Moeda separado, Moeda reservado)
 int QuebraLote(int lop_id, int quantidade) {
     const LoteLido l = LeLote(lop_id);
     if (!l.existe || quantidade < 1 || quantidade >= l.quant) return 0;
-    const int novo = NumeroLoteQuebrado(lop_id);
-    const QString n = Num(novo);
     try {
         TransacaoBanco t;
         t.Reivindica(QStringLiteral("update lotep set lop_quant=lop_quant-") + Num(quantidade) +
@@ -130,6 +117,9 @@ int QuebraLote(int lop_id, int quantidade) {
                          QStringLiteral(" and lop_situacao=") + TextoSQL(l.situacao) +
                          QStringLiteral(" and lop_id=") + Num(lop_id),
                      LoteMudou);
+        // Drawn by the operation that writes it: no other workstation gets the number.
+        const int novo = Bdfb->novo_id(QStringLiteral("LOTEP"), QStringLiteral("LOP_ID"));
+        const QString n = Num(novo);
         t.Executa(
             QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_obs,p_id,"
                            "lop_doc,lop_obs2,lop_prazo,lop_prven,ind_processo,lop_posse,usu_id)select ") +
