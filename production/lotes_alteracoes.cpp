@@ -73,7 +73,9 @@ bool GravaEtiquetasLote(int lop_id, const EtiquetasLote& lidas, const QString& t
         const QString& novo;
     } colunas[] = {{"txt_id_etiq1", lidas.id1, lidas.texto1, texto1},
                    {"txt_id_etiq2", lidas.id2, lidas.texto2, texto2}};
-    return EmTransacao([&](TransacaoBanco& t) {
+    // A text another workstation inserts at the same time is refused by its unique index: started over,
+    // the operation finds that row.
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
         for (const auto& c : colunas) {
             if (c.novo.trimmed() == c.lido.trimmed()) continue;
             const QString valor =
