@@ -91,8 +91,14 @@ bool GravaLinhas(const QString& produto, const QString& versao, const QList<Linh
     return Bdfb->ExecSQLList(stl, 1);
 }
 
-bool RemoveComponente(const QString& produto, const QString& versao, const QString& componente) {
-    return ReivindicaRegistro(ApagaComponente(produto, versao, componente.trimmed()));
+RegistroLido LeComponente(const QString& produto, const QString& versao, const QString& componente) {
+    return RegistroLido(QStringLiteral("itempm"),
+                        QStringLiteral("mat_id_p||\"|\"||ipm_versao||\"|\"||mat_id_c"),
+                        TextoSQL(produto + u'|' + versao + u'|' + componente.trimmed()));
+}
+
+bool RemoveComponente(const RegistroLido& lido) {
+    return ReivindicaRegistroLido(lido, QStringLiteral("delete from itempm"));
 }
 
 void LimpaVersao(const QString& produto, const QString& versao) {

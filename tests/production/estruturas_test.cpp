@@ -339,9 +339,9 @@ TEST_F(Estruturas, TelaDesenhada) {
     f->Button2Click();
 }
 
-// Another workstation removes the component while its removal is asked, or removes it or makes the new one
-// a component while the swap's material is searched: the loser is told and the version keeps one row per
-// component.
+// Another workstation removes or changes the component while its removal is asked, or removes it or makes
+// the new one a component while the swap's material is searched: the loser is told and the version keeps one
+// row per component.
 TEST_F(Estruturas, RemocaoETrocaQueOutraEstacaoPassouNaFrenteAvisadas) {
     Executa("update materiais set mat_ncm='73181500' where mat_id in ('A1','B7','C3')");
     const struct {
@@ -354,6 +354,11 @@ TEST_F(Estruturas, RemocaoETrocaQueOutraEstacaoPassouNaFrenteAvisadas) {
          "delete from itempm where mat_id_c='A1'",
          "O registro foi apagado em outra estação.",
          {"B7=1.0000"}},
+        // The row the question was about changed: it is not deleted in its new form.
+        {false,
+         "update itempm set ipm_quant=9 where mat_id_c='A1'",
+         "O registro foi alterado em outra estação. Nada foi gravado.",
+         {"A1=9.0000", "B7=1.0000"}},
         {true,
          "delete from itempm where mat_id_c='A1'",
          "O registro foi apagado em outra estação.",
