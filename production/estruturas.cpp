@@ -6,6 +6,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 
 namespace EstruturaProduto {
@@ -150,7 +151,7 @@ QList<Linha> LeListaDigitada(const QStringList& texto, QStringList& erros) {
         if (pedacos.size() < 2) continue;
         const QString& codigo = pedacos[0];
         Moeda quant;
-        if (!Moeda::DeTexto(pedacos[1], quant)) quant = -1;
+        if (!LeValorDigitado(pedacos[1], quant)) quant = -1;
         if (quant <= Moeda(0)) {
             erros << QStringLiteral("Quantidade \"") + pedacos[1] +
                          QStringLiteral("\" inválida para o item \"") + codigo + u'"';

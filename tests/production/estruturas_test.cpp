@@ -274,6 +274,43 @@ TEST_F(Estruturas, ListaDigitadaGravaAsBoasEAvisaAsRuins) {
               "Informar lista de códigos e quantidades separados por \";\"");
 }
 
+// The pasted quantities read as a person types them in Brazil: points group thousands, the comma marks
+// the decimals; anything else is refused in words, never read as some other number.
+TEST_F(Estruturas, ListaDigitadaLeQuantidadesComoSeDigitaNoBrasil) {
+    const struct {
+        const char* quantidade;
+        const char* lida; // empty: refused
+    } casos[] = {
+        {"1.500", "1500.0000"},
+        {"1,5", "1.5000"},
+        {"1.500,25", "1500.2500"},
+        {"2", "2.0000"},
+        {"0,0001", "0.0001"},
+        {"1.5", ""},
+        {"1e3", ""},
+        {"12.34", ""},
+        {"1,2,3", ""},
+        {"1 500", ""},
+        {"0", ""},
+        {"-3", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.quantidade);
+        QStringList erros;
+        const QList<Linha> lidas =
+            LeListaDigitada({QStringLiteral("A1;") + QString::fromLatin1(c.quantidade)}, erros);
+        if (*c.lida) {
+            ASSERT_EQ(lidas.size(), 1);
+            EXPECT_EQ(lidas[0].quant.Texto(4), QString::fromLatin1(c.lida));
+            EXPECT_TRUE(erros.isEmpty());
+        } else {
+            EXPECT_TRUE(lidas.isEmpty());
+            EXPECT_EQ(erros, QStringList{QStringLiteral("Quantidade \"") + QString::fromLatin1(c.quantidade) +
+                                         QStringLiteral("\" inválida para o item \"A1\"")});
+        }
+    }
+}
+
 TEST_F(Estruturas, TrocaPorMaterialDoMesmoNcm) {
     Executa("update materiais set mat_ncm='73181500' where mat_id in ('A1','B7','C3')");
     Componente("KIT", "A1", "4", "1");
