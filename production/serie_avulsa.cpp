@@ -8,7 +8,9 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
+#include "production/serie_entrada_regras.h"
 #include "production/serie_textos.h"
 #include "stock/dmob_estoque.h"
 
@@ -21,23 +23,21 @@ namespace SerieAvulsa {
 
 namespace {
 
-// A number typed by the operator, read as the system reads decimals (comma or point).
-double Decimal(const QString& texto, bool& ok) {
-    QString t = texto.trimmed();
-    t.replace(u',', u'.');
-    const double v = t.toDouble(&ok);
-    return ok ? v : 0;
-}
-
-QString NumeroSerie(double v) {
-    return QString::number(static_cast<qint64>(v));
+// A whole number typed by the operator (a document, a serial), read as typed in Brazil: points group
+// thousands; a fraction, an exponent or anything else is none. Serials go beyond int: LeValorDigitado
+// without decimals rather than LeInteiroDigitado.
+bool InteiroDigitadoLongo(const QString& texto, qint64& valor) {
+    Moeda lido;
+    if (!LeValorDigitado(texto, lido, 0)) return false;
+    valor = lido.Bruto() / Moeda::Escala;
+    return true;
 }
 
 // The typed document as the history keeps it: a whole number within 32 bits, else 0.
 QString DocumentoHistorico(const QString& documento) {
-    bool ok = false;
-    const qint64 v = documento.trimmed().toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+    qint64 v = 0;
+    if (!InteiroDigitadoLongo(documento, v) || v < std::numeric_limits<qint32>::min() ||
+        v > std::numeric_limits<qint32>::max())
         return QStringLiteral("0");
     return QString::number(v);
 }
@@ -87,8 +87,10 @@ public:
                      : p.opcao == QStringLiteral("Lote") || p.opcao == QStringLiteral("Produto")
                          ? QStringLiteral("L")
                          : QStringLiteral("A");
-            bool ok = false;
-            link_ = NumeroSerie(Decimal(documento_, ok));
+            // Checked by ConfereDocumento before the run.
+            qint64 numero = 0;
+            InteiroDigitadoLongo(documento_, numero);
+            link_ = QString::number(numero);
         }
         mat_pk_ = TdmoB::mat_pk(p.mat_id);
     }
@@ -295,9 +297,8 @@ private:
 // The serial of a memo line, or empty when the line is not valid for the kind.
 QString SerieDaLinha(QChar serieA, const QString& linha) {
     if (serieA == u'C' || serieA == u'P') {
-        bool ok = false;
-        const double v = Decimal(linha, ok);
-        return ok && v >= 1 && v < 1e14 ? NumeroSerie(v) : QString();
+        qint64 v = 0;
+        return InteiroDigitadoLongo(linha, v) && v >= 1 && v <= MaiorSerie ? QString::number(v) : QString();
     }
     return linha.trimmed().toUpper();
 }
@@ -375,9 +376,9 @@ bool AdicionaIntervalo(QString& inicial, QString& final, QStringList& memo) {
 
 bool ConfereDocumento(const Painel& p) {
     if (!p.comDocumento || p.documento.trimmed().isEmpty()) return true;
-    bool ok = false;
-    const double v = Decimal(p.documento, ok);
-    const QString id = NumeroSerie(v);
+    qint64 v = 0;
+    const bool ok = InteiroDigitadoLongo(p.documento, v);
+    const QString id = QString::number(v);
     const int indice = p.opcao == QStringLiteral("Nota") ? 0 : p.opcao == QStringLiteral("Avulso") ? 2 : 1;
     if (!ok || v < 1) {
         static const char* const entrada[] = {"ID da Nota de Entrada inválido.", "Lote de Entrada inválido.",
