@@ -140,7 +140,8 @@ void TfrmNSAvulso::cmdNovoClick() {
     if (!MovimentosAvulsos::PodeAlterar()) return;
     panB->hide();
     cboD->setDate(Bdfb->sDate());
-    edtC->setText(QString::number(Bdfb->novo_id(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID"))));
+    // Shown, not drawn: the document gets its number when it is written.
+    edtC->setText(QString::number(Bdfb->ChavePrevista(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID"))));
     edtCF->clear();
     edtNCF->clear();
     edtO->clear();

@@ -27,10 +27,10 @@ int Grava(QChar op, int nsa_id, QDate data, int p_id, const QString& obs) {
     TransacaoBanco t;
     int id = nsa_id;
     if (op == u'I') {
+        // The number drawn first: the one this document was written with, whatever others insert.
+        id = Bdfb->novo_id(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID"));
         t.Executa(QStringLiteral("insert into NSAVULSO(NSA_ID,NSA_DATA,P_ID,NSA_OBS) values(") +
-                  SQLProximoId(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID")) + u',' + DataSQL(data) +
-                  u',' + pessoa + u',' + observacao + u')');
-        id = Bdfb->SelectUmValor(QStringLiteral("select max(NSA_ID) from NSAVULSO")).toInt();
+                  QString::number(id) + u',' + DataSQL(data) + u',' + pessoa + u',' + observacao + u')');
     } else {
         t.Reivindica(QStringLiteral("update NSAVULSO set NSA_DATA=") + DataSQL(data) +
                          QStringLiteral(",P_ID=") + pessoa + QStringLiteral(",NSA_OBS=") + observacao +

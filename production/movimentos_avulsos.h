@@ -7,7 +7,7 @@
 
 namespace MovimentosAvulsos {
 
-// 'I' inserts (the number drawn by the server inside the statement), 'A' changes document `nsa_id`.
+// 'I' inserts (the number drawn from the generator inside the operation), 'A' changes document `nsa_id`.
 // A date after the server's today is refused with its message; `p_id` 0 is no person. Returns the
 // number written, 0 when refused.
 int Grava(QChar op, int nsa_id, QDate data, int p_id, const QString& obs);

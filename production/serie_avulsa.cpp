@@ -23,20 +23,10 @@ namespace SerieAvulsa {
 
 namespace {
 
-// A whole number typed by the operator (a document, a serial), read as typed in Brazil: points group
-// thousands; a fraction, an exponent or anything else is none. Serials go beyond int: LeValorDigitado
-// without decimals rather than LeInteiroDigitado.
-bool InteiroDigitadoLongo(const QString& texto, qint64& valor) {
-    Moeda lido;
-    if (!LeValorDigitado(texto, lido, 0)) return false;
-    valor = lido.Bruto() / Moeda::Escala;
-    return true;
-}
-
 // The typed document as the history keeps it: a whole number within 32 bits, else 0.
 QString DocumentoHistorico(const QString& documento) {
     qint64 v = 0;
-    if (!InteiroDigitadoLongo(documento, v) || v < std::numeric_limits<qint32>::min() ||
+    if (!LeInteiroDigitado(documento, v) || v < std::numeric_limits<qint32>::min() ||
         v > std::numeric_limits<qint32>::max())
         return QStringLiteral("0");
     return QString::number(v);
@@ -89,7 +79,7 @@ public:
                          : QStringLiteral("A");
             // Checked by ConfereDocumento before the run.
             qint64 numero = 0;
-            InteiroDigitadoLongo(documento_, numero);
+            LeInteiroDigitado(documento_, numero);
             link_ = QString::number(numero);
         }
         mat_pk_ = TdmoB::mat_pk(p.mat_id);
@@ -298,7 +288,7 @@ private:
 QString SerieDaLinha(QChar serieA, const QString& linha) {
     if (serieA == u'C' || serieA == u'P') {
         qint64 v = 0;
-        return InteiroDigitadoLongo(linha, v) && v >= 1 && v <= MaiorSerie ? QString::number(v) : QString();
+        return LeInteiroDigitado(linha, v) && v >= 1 && v <= MaiorSerie ? QString::number(v) : QString();
     }
     return linha.trimmed().toUpper();
 }
@@ -377,7 +367,7 @@ bool AdicionaIntervalo(QString& inicial, QString& final, QStringList& memo) {
 bool ConfereDocumento(const Painel& p) {
     if (!p.comDocumento || p.documento.trimmed().isEmpty()) return true;
     qint64 v = 0;
-    const bool ok = InteiroDigitadoLongo(p.documento, v);
+    const bool ok = LeInteiroDigitado(p.documento, v);
     const QString id = QString::number(v);
     const int indice = p.opcao == QStringLiteral("Nota") ? 0 : p.opcao == QStringLiteral("Avulso") ? 2 : 1;
     if (!ok || v < 1) {

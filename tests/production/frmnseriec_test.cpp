@@ -108,6 +108,22 @@ TEST_F(TelaNSerieC, MovimentacoesAlteradaFicaSelecionada) {
     EXPECT_EQ(Valor("select nsa_id from nsavulso order by nsa_data rows 1"), "3");
 }
 
+// A new document shows the number it will most likely get, drawing none: saved, it gets that number
+// (alone on the database) and is selected.
+TEST_F(TelaNSerieC, MovimentacaoNovaGanhaONumeroMostrado) {
+    Executa("insert into nsavulso(nsa_id,nsa_data,nsa_obs) values(1,'2024-01-10','A')");
+    TfrmNSAvulso f;
+    f.FormActivate();
+    f.cmdNovoClick();
+    const QString mostrado = f.edtC->text();
+    EXPECT_GT(mostrado.toInt(), 1);
+    f.cboD->setDate(QDate(2024, 1, 5));
+    f.edtO->setText("nova");
+    f.cmdOkClick();
+    EXPECT_EQ(Valor("select nsa_id from nsavulso where nsa_obs='NOVA'"), mostrado);
+    EXPECT_EQ(QString::number(f.IdAtual()), mostrado);
+}
+
 TEST_F(TelaNSerieC, MovimentacoesVaziaAlterarNaoFazNada) {
     TfrmNSAvulso f;
     f.FormActivate();
