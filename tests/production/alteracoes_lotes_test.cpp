@@ -129,7 +129,7 @@ TEST_F(AlteracoesLotes, ObservacoesDoLoteGravadasEmMaiusculas) {
     Responde2Obs("nova obs", "");
     f.Item("Observações do Lote de Produção")->trigger();
     EXPECT_EQ(Coluna(100, "lop_obs"), "NOVA OBS");
-    EXPECT_EQ(Coluna(100, "lop_obs2"), "");
+    EXPECT_EQ(Coluna(100, "coalesce(lop_obs2,'')"), "") << "a segunda, que não mudou, continua vazia";
     EXPECT_EQ(f.edtObs->text(), "NOVA OBS");
 }
 
@@ -283,6 +283,55 @@ TEST_F(AlteracoesLotes, ConfirmadoEmOutraEstacaoDuranteAAlteracaoNadaMuda) {
         f.Item(QString::fromUtf8(c.item))->trigger();
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(Coluna(100, c.coluna), QString::fromLatin1(c.antes));
+    }
+}
+
+// Another workstation changes the same field of the lot while this user is asked about it: the field is
+// written only over the value the screen showed, else the user is told and the other's value stays.
+TEST_F(AlteracoesLotes, CampoMudadoEmOutraEstacaoDuranteAPerguntaNaoESobrescrito) {
+    struct Caso {
+        const char* item;
+        std::function<void()> respostas; // the last queued dialog is where the other workstation acts
+        const char* daOutra;
+        const char* coluna;
+        const char* fica;
+        bool administrador;
+    };
+    const Caso casos[] = {
+        {"Limpar Definição do Cliente", [] { Roteiro().RespondeSN(true, "limpar a definição"); },
+         "update lotep set p_id=8002 where lop_id=100", "p_id", "8002", false},
+        {"Definir Número do Documento / PCP", [] { Valor_(500); },
+         "update lotep set lop_doc=88 where lop_id=100", "lop_doc", "88", false},
+        {"Limpar Número do Documento / PCP", [] { Roteiro().RespondeSN(true, "número do documento / PCP?"); },
+         "update lotep set lop_doc=88 where lop_id=100", "lop_doc", "88", false},
+        {"Redefinir Lote Alpha",
+         [] { Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "NOVO", "Informe o Lote Alpha:"); },
+         "update lotep set lop_alpha='DA OUTRA' where lop_id=100", "lop_alpha", "DA OUTRA", false},
+        {"Alterar Data do Lote", [] { Roteiro().RespondeSN(true, "data desse lote?"); },
+         "update lotep set lop_data='2024-05-15' where lop_id=100", "cast(lop_data as date)", "2024-05-15",
+         true},
+        {"Definir custo do serviço unitário", [] { Valor_(12); },
+         "update lotep set lop_custo_serv_unit=7 where lop_id=100", "cast(lop_custo_serv_unit as integer)",
+         "7", false},
+    };
+    InserePessoa(8002, "BRUNO OUTRO");
+    SegundaEstacao b;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.item);
+        SomenteUsuario();
+        if (c.administrador) Direitos[0] = u'S';
+        Executa("delete from lotep");
+        InsereLote({100, "E", "2024-05-01 09:00:00", "PROD1", 2,
+                    "p_id=8001,lop_doc=77,lop_alpha='VELHO',lop_custo_serv_unit=3.5"});
+        TfrmProducao1 f;
+        Abre(f, 100);
+        c.respostas();
+        Roteiro().Durante([&b, sql = QString(c.daOutra)] { b.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+        if (QByteArray(c.item) == "Alterar Data do Lote") Data(QDate(2024, 5, 10));
+        Roteiro().EsperaMensagem("O lote foi alterado em outra estação. Nada foi gravado.");
+        f.Item(QString::fromUtf8(c.item))->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Coluna(100, c.coluna), QString::fromLatin1(c.fica));
     }
 }
 
