@@ -31,8 +31,6 @@ QString Texto(const QSqlRecord& r, const char* campo) {
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-const QString LoteAlterado = QStringLiteral("O lote foi alterado em outra estação. Nada foi gravado.");
-
 // `coluna` holding the value the screen showed (`lido`), for a claim: a text as trimmed (empty and NULL
 // alike), a number to the fourth decimal, a moment to the millisecond.
 QString ComoLido(const QString& coluna, const QVariant& lido) {
@@ -63,7 +61,7 @@ bool GravaCampos(int lop_id, const std::vector<Campo>& campos, bool soAberto = f
         for (const Campo& c : campos)
             t.Reivindica(QStringLiteral("update lotep set %1=%2 where lop_id=%3 and %4")
                              .arg(c.coluna, c.valor, QString::number(lop_id), ComoLido(c.coluna, c.lido)),
-                         LoteAlterado);
+                         MsgLoteAlteradoOutraEstacao);
     });
 }
 
