@@ -53,10 +53,11 @@ struct Campo {
 };
 
 // The changed columns in one transaction, each claimed on the value the screen showed; `soAberto`: also
-// only while the lot is open. Another workstation's change meanwhile is told and nothing is written.
+// only while the lot is open. Another workstation's change meanwhile is told and nothing is written; its
+// write of the lot at the same instant (a reservation) only makes this one start over.
 bool GravaCampos(int lop_id, const std::vector<Campo>& campos, bool soAberto = false) {
     if (campos.empty()) return true;
-    return EmTransacao([&](TransacaoBanco& t) {
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
         if (soAberto) ReivindicaLoteAberto(t, lop_id);
         for (const Campo& c : campos)
             t.Reivindica(QStringLiteral("update lotep set %1=%2 where lop_id=%3 and %4")

@@ -92,7 +92,8 @@ bool MudaProdutoLote(int lop_id, const QString& mat_id) {
     const QString lote = QString::number(lop_id);
     const QString pk = QString::number(TdmoB::mat_pk(mat_id));
     // The product and its serials change together, or not at all, and only while the lot is open: one
-    // confirmed on another workstation since it was read has moved the old product's stock.
+    // confirmed on another workstation since it was read has moved the old product's stock. A write of the
+    // lot at the same instant only makes it start over.
     const QStringList lista = {
         QStringLiteral("update lotep set ") + CampoIgualTexto(QStringLiteral("mat_id"), mat_id.trimmed()) +
             QStringLiteral(",lop_data=\"TODAY\" where lop_id=") + lote,
@@ -101,7 +102,7 @@ bool MudaProdutoLote(int lop_id, const QString& mat_id) {
         QStringLiteral("update ns_comp set mat_pk=") + pk +
             QStringLiteral(" where nsc_e=\"L\" and ln_id_e=") + lote,
     };
-    return EmTransacao([&](TransacaoBanco& t) {
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
         ReivindicaLoteAberto(t, lop_id);
         t.Executa(lista);
     });

@@ -350,14 +350,14 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
         real.append({codigos[i], s.Texto(0)});
     }
     // Every write of the audit claims the confirmed lot with the ledger it was worked out from.
-    const QString comoLido =
-        QStringLiteral(" and lop_situacao=\"C\" and ") + movimentos + u'=' + QString::number(lidos.toInt());
+    const QString ledgerLido = movimentos + u'=' + QString::number(lidos.toInt());
     const QString mudou = QStringLiteral("O lote ") + Num(lop_id) +
                           QStringLiteral(" foi auditado ou movimentado em outra estação enquanto era "
                                          "auditado. Execute a auditoria do lote novamente.");
     const auto marcaAuditado = [&] {
         return ReivindicaRegistro(QStringLiteral("update lotep set lop_auditoria=\"S\" where lop_id=") +
-                                      Num(lop_id) + comoLido,
+                                      Num(lop_id) + QStringLiteral(" and lop_situacao=\"C\" and ") +
+                                      ledgerLido,
                                   mudou);
     };
     Ordena(esperado);
@@ -399,7 +399,7 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
     try {
         TransacaoBanco t;
         t.Reivindica(QStringLiteral("update lotep set lop_auditoria=lop_auditoria where lop_id=") +
-                         Num(lop_id) + comoLido,
+                         Num(lop_id) + QStringLiteral(" and lop_situacao=\"C\" and ") + ledgerLido,
                      mudou);
         for (const auto& [codigo, ajuste] : ajustes)
             if (ajuste != Moeda() && !MovimentaEstoqueLote(t, codigo, ajuste, lop_id))
