@@ -386,6 +386,13 @@ bool ConfereTrocas(int rma_id) {
 
 bool Confirma(int rma_id, const std::array<QString, 7>& obs) {
     const std::vector<Item> itens = Itens(rma_id);
+    // The defective serials' situations as the confirmation is asked about them.
+    QHash<QString, QString> defeituosos;
+    for (const Item& i : itens) {
+        if (i.ns.isEmpty()) continue;
+        const Serie lida = LeSerie(i.ns);
+        if (lida.existe) defeituosos.insert(i.ns, lida.situacao);
+    }
     if (!itens.empty()) {
         if (!ConfereItens(rma_id, itens)) return false;
         if (!PerguntaSN(QStringLiteral(
@@ -411,10 +418,12 @@ bool Confirma(int rma_id, const std::array<QString, 7>& obs) {
         if (!TdmoB::Movimenta_Estoque(t, EstoqueNaoConforme, i.mat_id, Moeda(i.quant), Moeda(), false,
                                       FluxoTrocaGarantia, rma_id, -1, -1, QString()))
             return false;
-        if (!i.ns.isEmpty())
-            t.Executa(
+        if (defeituosos.contains(i.ns))
+            t.Reivindica(
                 QStringLiteral("update NS_COMP set NSC_S=null,LN_ID_S=null,NS_SITUACAO=\"O\" where NSC_ID=") +
-                i.ns);
+                    i.ns + QStringLiteral(" and NS_SITUACAO=") + TextoSQL(defeituosos.value(i.ns)),
+                QStringLiteral("O NS defeituoso ") + i.ns +
+                    QStringLiteral(" foi alterado em outra estação.\rRMA não confirmado."));
         if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, i.MaterialTroca(), -Moeda(i.QuantidadeTroca()),
                                       Moeda(), false, FluxoTrocaGarantia, rma_id, -1, -1, QString()))
             return false;

@@ -332,6 +332,26 @@ TEST_F(RmaTela, SubstitutoVendidoEmOutraEstacaoRecusaAConfirmacaoDuasEstacoes) {
     EXPECT_EQ(Situacao(rma), "A");
 }
 
+// The defective part's serial is taken into the non-conforming stock only as it was when the
+// confirmation was asked: another workstation that took it elsewhere meanwhile keeps it, and the order is
+// not confirmed.
+TEST_F(RmaTela, DefeituosoMovidoEmOutraEstacaoRecusaAConfirmacaoDuasEstacoes) {
+    const int rma = Ordem(true);
+    Comp(455, "S", "A", "null", "N", "71");
+    Comp(456, "E");
+    Item(60, rma, "PLACA", 1, "455", "456");
+    SegundaEstacao b;
+    b.AntesDaEscrita(
+        [] { Executa("update ns_comp set ns_situacao='E',nsc_s=null,ln_id_s=null where nsc_id=455"); });
+    Roteiro().RespondeSN(true);
+    Roteiro().EsperaMensagem("O NS defeituoso 455 foi alterado em outra estação.");
+    EXPECT_THROW(RMA::Confirma(rma, Obs()), AbortaSilencioso);
+    EXPECT_EQ(EstadoComp(455), "E|A|||");
+    EXPECT_EQ(EstadoComp(456), "E|A|||");
+    EXPECT_EQ(SaldoDe(2, 1), "5");
+    EXPECT_EQ(Situacao(rma), "A");
+}
+
 TEST_F(RmaTela, ItensDeRmaConfirmadoEmOutraEstacaoNaoMudam) {
     // The screen still shows the order in progress; another workstation confirms it before each change.
     const int rma = Ordem(true);
