@@ -144,16 +144,18 @@ private:
 
     // The write that moves the serial, claiming it in the situation it was read in.
     void Reivindica(const QString& ns, const QString& conjunto, const QString& situacao) {
+        const QString lida = TextoSQL(situacao);
         QString sql;
         if (p_.serieA == u'C')
-            sql = QStringLiteral("update NS_COMP set ") + conjunto + QStringLiteral(" where NSC_ID=") + ns;
+            sql = QStringLiteral("update NS_COMP set ") + conjunto + QStringLiteral(" where NSC_ID=") + ns +
+                  QStringLiteral(" and NS_SITUACAO=") + lida;
         else if (p_.serieA == u'P')
-            sql = QStringLiteral("update NS_PROD set ") + conjunto + QStringLiteral(" where NSP_ID=") + ns;
+            sql = QStringLiteral("update NS_PROD set ") + conjunto + QStringLiteral(" where NSP_ID=") + ns +
+                  QStringLiteral(" and NS_SITUACAO=") + lida;
         else
             sql = QStringLiteral("update NS_FAB set ") + conjunto + QStringLiteral(" where NS_ID=") +
-                  TextoSQL(ns);
-        t->Reivindica(sql + QStringLiteral(" and NS_SITUACAO=") + TextoSQL(situacao),
-                      QStringLiteral("O NS ") + ns + Alterado);
+                  TextoSQL(ns) + QStringLiteral(" and NS_SITUACAO=") + lida;
+        t->Reivindica(sql, QStringLiteral("O NS ") + ns + Alterado);
     }
 
     QString Cria(const QString& ns, const Lido& l) {
@@ -230,7 +232,11 @@ private:
             return Recusa(ns, QStringLiteral("  não está no estoque. Exclusão não Confirmada."));
         const QString recusa = QStringLiteral("O NS ") + ns + Alterado;
         if (p_.serieA == u'C') {
-            t->Executa(QStringLiteral("delete from NS_LOTE where NSC_ID=") + ns);
+            // Its lot lists go with it, only while it is in stock (claimed just below).
+            t->Executa(
+                QStringLiteral("delete from NS_LOTE where NSC_ID=") + ns +
+                QStringLiteral(" and exists(select 1 from NS_COMP where NS_SITUACAO=\"E\" and NSC_ID=") + ns +
+                u')');
             t->Reivindica(QStringLiteral("delete from NS_COMP where NSC_ID=") + ns +
                               QStringLiteral(" and NS_SITUACAO=\"E\""),
                           recusa);
