@@ -234,7 +234,7 @@ bool MovimentaConfirmacaoLote(TransacaoBanco& t, int lop_id, Moeda& custoUnitari
             const Moeda quant = -NecessidadeLinhaLote(l.quant.ParaDouble(), lop_quant);
             if (!Move(t, l.mat_id, quant, Moeda(), false, lop_id, l.ilp_id)) return false;
             const Moeda custo = TdmoB::MAT_PRCOM(l.mat_id);
-            TTab_ITEMLP::Update_CUSTO(l.ilp_id, custo.ParaDouble());
+            TTab_ITEMLP::Update_CUSTO(t, lop_id, l.ilp_id, custo.ParaDouble());
             custoUnitario += l.quant * custo;
         } else {
             const Moeda quant = NecessidadeLinhaLote(l.quant.ParaDouble(), -lop_quant);
