@@ -158,6 +158,7 @@ void TfrmNSAvulso::cmdModificarClick() {
     pan->show();
     edtO->setFocus();
     op = u'A';
+    lido_ = RegistroLido(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID"), r.value(0).toString());
     edtC->setText(r.value(0).toString());
     cboD->setDate(r.value(1).toDate());
     const int p_id = r.value(2).isNull() ? 0 : r.value(2).toInt();
@@ -178,7 +179,7 @@ void TfrmNSAvulso::cmdCFClick() {
 
 void TfrmNSAvulso::cmdOkClick() {
     const int id = MovimentosAvulsos::Grava(op, InteiroDigitado(edtC->text()), cboD->date(),
-                                            InteiroDigitado(edtCF->text()), edtO->text());
+                                            InteiroDigitado(edtCF->text()), edtO->text(), lido_);
     if (id == 0) return;
     Abre(id);
     pan->hide();

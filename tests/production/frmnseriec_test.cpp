@@ -5,6 +5,7 @@
 #include "production/frmnsavulso.h"
 #include "production/frmnseriec.h"
 #include "tests/production/serie_tela_apoio.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -122,6 +123,22 @@ TEST_F(TelaNSerieC, MovimentacaoNovaGanhaONumeroMostrado) {
     f.cmdOkClick();
     EXPECT_EQ(Valor("select nsa_id from nsavulso where nsa_obs='NOVA'"), mostrado);
     EXPECT_EQ(QString::number(f.IdAtual()), mostrado);
+}
+
+// Another workstation changes the document while this one edits it: the edit is not written over the
+// other's, and the user is told.
+TEST_F(TelaNSerieC, MovimentacaoAlteradaEmOutraEstacaoDuranteAEdicaoNaoESobrescrita) {
+    Executa("insert into nsavulso(nsa_id,nsa_data,nsa_obs) values(1,'2024-01-10','A')");
+    TfrmNSAvulso f;
+    f.FormActivate();
+    f.cmdModificarClick();
+    f.edtO->setText("MINHA");
+    SegundaEstacao b;
+    b.Faz([] { Bdfb->ExecSQL("update nsavulso set nsa_obs='DA OUTRA' where nsa_id=1"); });
+    Roteiro().EsperaMensagem("O registro foi alterado em outra estação. Nada foi gravado.");
+    f.cmdOkClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Valor("select trim(nsa_obs) from nsavulso where nsa_id=1"), "DA OUTRA");
 }
 
 TEST_F(TelaNSerieC, MovimentacoesVaziaAlterarNaoFazNada) {

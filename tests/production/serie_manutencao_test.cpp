@@ -114,7 +114,9 @@ TEST_F(SerieManutencaoTela, MovimentoAvulsoNaoAceitaDataFutura) {
         QStringLiteral("select trim(nsa_obs)||'|'||coalesce(p_id,0) from nsavulso where nsa_id=%1").arg(b);
     EXPECT_EQ(Valor(segundo), "SEGUNDO|1");
     // A cancelled person search leaves the document without one.
-    EXPECT_EQ(MovimentosAvulsos::Grava(u'A', b, hoje.addDays(-1), 0, "mudado"), b);
+    EXPECT_EQ(MovimentosAvulsos::Grava(u'A', b, hoje.addDays(-1), 0, "mudado",
+                                       RegistroLido("NSAVULSO", "NSA_ID", QString::number(b))),
+              b);
     EXPECT_EQ(Valor(segundo), "MUDADO|0");
 }
 
