@@ -147,9 +147,12 @@ TEST_F(SerieAvulsaTela, DocumentoESeriesDigitadosComoNoBrasil) {
         EXPECT_FALSE(Roteiro().Pendentes());
     }
     const QStringList r = Resultado(
-        SerieAvulsa::Aplica(P(u'C', u'C', "Nota", "12.345"), {"1e5", "7,5", "1.000", "0x10", "60"}));
+        SerieAvulsa::Aplica(P(u'C', u'C', "Nota", "12.345"),
+                            {"1e5", "7,5", "1.000", "0x10", "60", "12.345.678.901", "100.000.000.000.000"}));
     EXPECT_EQ(r, QStringList({"NS \"1e5\"  -> INVALIDO", "NS \"7,5\"  -> INVALIDO", "\"1000\"  -> CRIADO",
-                              "NS \"0x10\"  -> INVALIDO", "\"60\"  -> CRIADO"}));
+                              "NS \"0x10\"  -> INVALIDO", "\"60\"  -> CRIADO", "\"12345678901\"  -> CRIADO",
+                              "NS \"100.000.000.000.000\"  -> INVALIDO"}));
+    EXPECT_EQ(EstadoComp(12345678901LL), "E|N|12345||") << "além do int";
     EXPECT_EQ(EstadoComp(60), "E|N|12345||");
     EXPECT_EQ(EstadoComp(1000), "E|N|12345||");
     EXPECT_EQ(EstadoComp(100000), "-");
