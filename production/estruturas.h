@@ -57,7 +57,7 @@ bool TrocaComponente(const QString& produto, const QString& versao, const QStrin
 QString NomeNovaVersao(const QString& digitado, const QStringList& existentes, QString& erro);
 
 // A typed list "code;quantity" per line: the good lines, with the messages of the bad ones in `erros`
-// (a line with fewer than two pieces is skipped without one). Quantities as typed in Brazil
+// (a line with fewer than two fields is skipped without one). Quantities as typed in Brazil
 // (LeValorDigitado): "1.500" is a thousand and five hundred, "1,5" one and a half.
 QList<Linha> LeListaDigitada(const QStringList& texto, QStringList& erros);
 
