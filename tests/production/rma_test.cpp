@@ -332,7 +332,7 @@ TEST_F(RmaTela, SubstitutoVendidoEmOutraEstacaoRecusaAConfirmacaoDuasEstacoes) {
     EXPECT_EQ(Situacao(rma), "A");
 }
 
-// The defective part's serial is taken into the non-conforming stock only as it was when the
+// The defective component's serial is taken into the non-conforming stock only as it was when the
 // confirmation was asked: another workstation that took it elsewhere meanwhile keeps it, and the order is
 // not confirmed.
 TEST_F(RmaTela, DefeituosoMovidoEmOutraEstacaoRecusaAConfirmacaoDuasEstacoes) {
