@@ -62,10 +62,16 @@ bool LeValorDigitado(const QString& texto, double& valor, int casas) {
     return true;
 }
 
-bool LeInteiroDigitado(const QString& texto, int& valor) {
+bool LeInteiroDigitado(const QString& texto, qint64& valor) {
     Moeda m;
     if (!LeValorDigitado(texto, m, 0)) return false;
-    const qint64 inteiro = m.Bruto() / Moeda::Escala;
+    valor = m.Bruto() / Moeda::Escala;
+    return true;
+}
+
+bool LeInteiroDigitado(const QString& texto, int& valor) {
+    qint64 inteiro = 0;
+    if (!LeInteiroDigitado(texto, inteiro)) return false;
     if (inteiro < std::numeric_limits<int>::min() || inteiro > std::numeric_limits<int>::max()) return false;
     valor = static_cast<int>(inteiro);
     return true;

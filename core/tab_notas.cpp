@@ -248,26 +248,11 @@ QString TTab_ITEMLP::Insert(int ILP_ID, int LOP_ID, const QString& MAT_ID, doubl
                    RetornarSQL);
 }
 
-void TTab_ITEMLP::Update_CUSTO(int ILP_ID, double ILP_CUSTO) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE ITEMLP SET ILP_CUSTO=") + NumeroSQL(ILP_CUSTO) +
-                  QStringLiteral(" WHERE ILP_ID=") + Numero(ILP_ID));
-}
-
-void TTab_ITEMLP::Update_Reserva(int ILP_ID, double ILP_QUANT_R) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=") + NumeroSQL(ILP_QUANT_R) +
-                  QStringLiteral(" WHERE ILP_ID=") + Numero(ILP_ID));
-}
-
-void TTab_ITEMLP::Update_Reserva(int ILP_ID, double ILP_QUANT_R, double ILP_QUANT_S) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=") + NumeroSQL(ILP_QUANT_R) +
-                  QStringLiteral(",ILP_QUANT_S=") + NumeroSQL(ILP_QUANT_S) +
-                  QStringLiteral(" WHERE ILP_ID=") + Numero(ILP_ID));
-}
-
-QString TTab_ITEMLP::Update_Diminui_Reserva(int ILP_ID, double ILP_QUANT_R, double ILP_QUANT_S) {
-    return QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=ILP_QUANT_R-") + NumeroSQL(ILP_QUANT_R) +
-           QStringLiteral(",ILP_QUANT_S=ILP_QUANT_S-") + NumeroSQL(ILP_QUANT_S) +
-           QStringLiteral(" WHERE ILP_ID=") + Numero(ILP_ID);
+void TTab_ITEMLP::Update_CUSTO(TransacaoBanco& t, int LOP_ID, int ILP_ID, double ILP_CUSTO) {
+    t.Reivindica(QStringLiteral("UPDATE ITEMLP SET ILP_CUSTO=") + NumeroSQL(ILP_CUSTO) +
+                     QStringLiteral(" WHERE ILP_ID=") + Numero(ILP_ID) + QStringLiteral(" AND LOP_ID=") +
+                     Numero(LOP_ID),
+                 QStringLiteral("Um ítem do lote foi removido em outra estação. Nada foi gravado."));
 }
 
 void TTab_ITEMLP::Update_Zera_Reserva(int LOP_ID) {
@@ -280,24 +265,9 @@ void TTab_ITEMLP::Update_Lote_Zera_Separacao(int LOP_ID) {
         Numero(LOP_ID));
 }
 
-void TTab_ITEMLP::Update_Item_Zera_Separacao(int ILP_ID) {
-    Bdfb->ExecSQL(
-        QStringLiteral("UPDATE ITEMLP SET ILP_QUANT_R=ILP_QUANT_R+ILP_QUANT_S,ILP_QUANT_S=0 WHERE ILP_ID=") +
-        Numero(ILP_ID));
-}
-
-void TTab_ITEMLP::Update_MAT_ID(int ILP_ID, const QString& MAT_ID) {
-    Bdfb->ExecSQL(QStringLiteral("UPDATE ITEMLP SET MAT_ID=") + TextoSQL(CortaTexto(MAT_ID, 20)) +
-                  QStringLiteral(",ILP_QUANT_R=0 WHERE ILP_ID=") + Numero(ILP_ID));
-}
-
 void TTab_ITEMLP::Delete(int LOP_ID, const QString& MAT_ID) {
     Bdfb->ExecSQL(QStringLiteral("DELETE FROM ITEMLP WHERE LOP_ID=") + Numero(LOP_ID) +
                   QStringLiteral(" AND MAT_ID=") + TextoSQL(MAT_ID));
-}
-
-void TTab_ITEMLP::Delete(int ILP_ID) {
-    Bdfb->ExecSQL(QStringLiteral("DELETE FROM ITEMLP WHERE ILP_ID=") + Numero(ILP_ID));
 }
 
 void TTab_ITEMLP::Delete_Todos(int LOP_ID) {

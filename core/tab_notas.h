@@ -93,19 +93,15 @@ public:
     // RetornarSQL the statement is handed back and not run; otherwise the result is empty.
     static QString Insert(int ILP_ID, int LOP_ID, const QString& MAT_ID, double ILP_QUANT, double ILP_QUANT_S,
                           double ILP_QUANT_R, double ILP_CUSTO, bool RetornarSQL);
-    static void Update_CUSTO(int ILP_ID, double ILP_CUSTO);
-    static void Update_Reserva(int ILP_ID, double ILP_QUANT_R);
-    static void Update_Reserva(int ILP_ID, double ILP_QUANT_R, double ILP_QUANT_S);
-    // Handed back for the caller's batch, not run.
-    static QString Update_Diminui_Reserva(int ILP_ID, double ILP_QUANT_R, double ILP_QUANT_S);
+    // The cost of a line of the lot, inside the operation that holds the lot (its confirmation): a line
+    // removed on another workstation meanwhile undoes the operation, told.
+    static void Update_CUSTO(TransacaoBanco& t, int LOP_ID, int ILP_ID, double ILP_CUSTO);
+    // Every line of the lot, inside an operation that claimed the lot. A single line's reservation and
+    // separation are claimed as read by the lot routines (production/lotes_reserva.h).
     static void Update_Zera_Reserva(int LOP_ID);
     // What was separated goes back to reserved.
     static void Update_Lote_Zera_Separacao(int LOP_ID);
-    static void Update_Item_Zera_Separacao(int ILP_ID);
-    // A line that changes its material loses its reservation.
-    static void Update_MAT_ID(int ILP_ID, const QString& MAT_ID);
     static void Delete(int LOP_ID, const QString& MAT_ID);
-    static void Delete(int ILP_ID);
     static void Delete_Todos(int LOP_ID);
 };
 

@@ -11,6 +11,8 @@ bool LeValorDigitado(const QString& texto, Moeda& valor, int casas);
 bool LeValorDigitado(const QString& texto, double& valor, int casas = 4);
 // A whole number typed (a code, a count); false when it is none or beyond int.
 bool LeInteiroDigitado(const QString& texto, int& valor);
+// The same for numbers beyond int (serial numbers), within what a value can hold.
+bool LeInteiroDigitado(const QString& texto, qint64& valor);
 // The same, 0 when it is none: a code field left empty or not a number names nothing.
 int InteiroDigitado(const QString& texto);
 // The typed text is a number, but beyond what a value can hold (±922.337.203.685.477,5807): "1E308".

@@ -6,6 +6,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 
 namespace EstruturaProduto {
@@ -91,8 +92,14 @@ bool GravaLinhas(const QString& produto, const QString& versao, const QList<Linh
     return Bdfb->ExecSQLList(stl, 1);
 }
 
-bool RemoveComponente(const QString& produto, const QString& versao, const QString& componente) {
-    return ReivindicaRegistro(ApagaComponente(produto, versao, componente.trimmed()));
+RegistroLido LeComponente(const QString& produto, const QString& versao, const QString& componente) {
+    return RegistroLido(QStringLiteral("itempm"),
+                        QStringLiteral("mat_id_p||\"|\"||ipm_versao||\"|\"||mat_id_c"),
+                        TextoSQL(produto + u'|' + versao + u'|' + componente.trimmed()));
+}
+
+bool RemoveComponente(const RegistroLido& lido) {
+    return ReivindicaRegistroLido(lido, QStringLiteral("delete from itempm"));
 }
 
 void LimpaVersao(const QString& produto, const QString& versao) {
@@ -144,7 +151,7 @@ QList<Linha> LeListaDigitada(const QStringList& texto, QStringList& erros) {
         if (pedacos.size() < 2) continue;
         const QString& codigo = pedacos[0];
         Moeda quant;
-        if (!Moeda::DeTexto(pedacos[1], quant)) quant = -1;
+        if (!LeValorDigitado(pedacos[1], quant)) quant = -1;
         if (quant <= Moeda(0)) {
             erros << QStringLiteral("Quantidade \"") + pedacos[1] +
                          QStringLiteral("\" inválida para o item \"") + codigo + u'"';

@@ -2,6 +2,7 @@
 // Product structures (ITEMPM): the versions of a made product and, per version, one row per component
 // with its quantity per product unit. A version exists only through its rows.
 #include "core/moeda.h"
+#include "core/reivindica_registro.h"
 
 #include <QList>
 #include <QString>
@@ -36,9 +37,12 @@ bool GravaLinhas(const QString& produto, const QString& versao, const QList<Linh
 inline const QString MsgJaComponente = QStringLiteral(
     "O ítem selecionado já é componente desse produto e não pode ser selecionado para uma troca.");
 
-// Removes the component the user chose; one removed on another workstation meanwhile is told ("O
-// registro foi apagado em outra estação."). False when nothing was removed.
-bool RemoveComponente(const QString& produto, const QString& versao, const QString& componente);
+// The component's row as the user is asked about it (ITEMPM has no key column: the product, the version
+// and the component name the row).
+RegistroLido LeComponente(const QString& produto, const QString& versao, const QString& componente);
+// Removes the component as it was read: one removed or changed on another workstation meanwhile is told
+// (MsgRegistroApagadoOutraEstacao, MsgRegistroMudouOutraEstacao). False when nothing was removed.
+bool RemoveComponente(const RegistroLido& lido);
 void LimpaVersao(const QString& produto, const QString& versao);
 bool EhComponente(const QString& produto, const QString& versao, const QString& componente);
 // The component's row now names `novo`, quantity kept, in one statement that claims `antigo` still there
@@ -53,7 +57,8 @@ bool TrocaComponente(const QString& produto, const QString& versao, const QStrin
 QString NomeNovaVersao(const QString& digitado, const QStringList& existentes, QString& erro);
 
 // A typed list "code;quantity" per line: the good lines, with the messages of the bad ones in `erros`
-// (a line with fewer than two pieces is skipped without one).
+// (a line with fewer than two fields is skipped without one). Quantities as typed in Brazil
+// (LeValorDigitado): "1.500" is a thousand and five hundred, "1,5" one and a half.
 QList<Linha> LeListaDigitada(const QStringList& texto, QStringList& erros);
 
 } // namespace EstruturaProduto

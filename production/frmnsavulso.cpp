@@ -140,7 +140,8 @@ void TfrmNSAvulso::cmdNovoClick() {
     if (!MovimentosAvulsos::PodeAlterar()) return;
     panB->hide();
     cboD->setDate(Bdfb->sDate());
-    edtC->setText(QString::number(Bdfb->novo_id(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID"))));
+    // Shown, not drawn: the document gets its number when it is written.
+    edtC->setText(QString::number(Bdfb->ChavePrevista(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID"))));
     edtCF->clear();
     edtNCF->clear();
     edtO->clear();
@@ -157,6 +158,7 @@ void TfrmNSAvulso::cmdModificarClick() {
     pan->show();
     edtO->setFocus();
     op = u'A';
+    lido_ = RegistroLido(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID"), r.value(0).toString());
     edtC->setText(r.value(0).toString());
     cboD->setDate(r.value(1).toDate());
     const int p_id = r.value(2).isNull() ? 0 : r.value(2).toInt();
@@ -177,7 +179,7 @@ void TfrmNSAvulso::cmdCFClick() {
 
 void TfrmNSAvulso::cmdOkClick() {
     const int id = MovimentosAvulsos::Grava(op, InteiroDigitado(edtC->text()), cboD->date(),
-                                            InteiroDigitado(edtCF->text()), edtO->text());
+                                            InteiroDigitado(edtCF->text()), edtO->text(), lido_);
     if (id == 0) return;
     Abre(id);
     pan->hide();

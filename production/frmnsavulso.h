@@ -1,6 +1,8 @@
 #pragma once
 // "Movimentação Avulsa de NS": the loose movement documents that hand-moved serials point to, listed
 // by date, inserted and changed through the panel (rules in production/movimentos_avulsos.h).
+#include "core/reivindica_registro.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -51,4 +53,6 @@ protected:
 private:
     void Abre(int nsa_id);
     std::unique_ptr<QSqlQueryModel> modelo_;
+    // The document being changed, as the screen showed it.
+    RegistroLido lido_;
 };

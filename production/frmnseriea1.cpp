@@ -270,8 +270,11 @@ void TfrmNSerieA1::cmdATClick() {
             QStringLiteral("Tem certeza que deseja remover a definição de todos os Numeros de Série?"),
             FocoNao))
         return;
-    for (int i = 0; i < a.vagas.size(); ++i)
-        SerieAmarracao::Libera(a.lop_id, edtP->text(), a.vagas, i);
+    // All or none: a refusal shows the product as it is now.
+    if (!SerieAmarracao::LiberaTodas(a.lop_id, edtP->text(), a.vagas)) {
+        AtualizaProduto();
+        return;
+    }
     MostraLista();
     Seleciona(0);
     cmdF->show();

@@ -200,8 +200,9 @@ void TfrmPMontado::Button1Click() {
     if (!TestaDireito(DireitoMateriais)) return;
     const QString componente = ComponenteSelecionado();
     if (componente.isEmpty()) return;
+    const RegistroLido lido = LeComponente(Produto(), Versao(), componente);
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o ítem selecionado."), FocoNao)) return;
-    RemoveComponente(Produto(), Versao(), componente);
+    RemoveComponente(lido);
     cboVChange();
 }
 

@@ -10,8 +10,11 @@
 #include "production/frm2obs.h"
 #include "production/frmproducao1.h"
 #include "production/lotes_alteracoes.h"
+#include "production/lotes_apoio.h"
 
 #include <QHeaderView>
+
+#include <vector>
 
 namespace {
 
@@ -28,19 +31,44 @@ QString Texto(const QSqlRecord& r, const char* campo) {
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-void Grava(int lop_id, const QString& atribuicao) {
-    Bdfb->ExecSQL(QStringLiteral("update lotep set ") + atribuicao + QStringLiteral(" where lop_id=") +
-                  QString::number(lop_id));
+// `coluna` holding the value the screen showed (`lido`), for a claim: a text as trimmed (empty and NULL
+// alike), a number to the fourth decimal, a moment to the millisecond.
+QString ComoLido(const QString& coluna, const QVariant& lido) {
+    if (lido.typeId() == QMetaType::QString)
+        return QStringLiteral("coalesce(trim(") + coluna + QStringLiteral("),\"\")=") +
+               TextoSQL(lido.toString().trimmed());
+    if (lido.isNull() || !lido.isValid()) return coluna + QStringLiteral(" is null");
+    if (lido.typeId() == QMetaType::QDateTime)
+        return coluna + QStringLiteral("=cast(") +
+               Aspas(lido.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))) +
+               QStringLiteral(" as timestamp)");
+    return QStringLiteral("abs(") + coluna + u'-' + NumeroSQL(lido.toDouble()) + QStringLiteral(")<0.00005");
 }
 
-// Only while the lot is open, where a confirmed one is refused: another workstation may have confirmed it
-// since it was read (told, nothing written).
-bool GravaAberto(int lop_id, const QString& atribuicao) {
-    return EmTransacao([&](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("update lotep set ") + atribuicao + QStringLiteral(" where lop_id=") +
-                         QString::number(lop_id) + QStringLiteral(" and lop_situacao is distinct from \"C\""),
-                     QStringLiteral("Este lote já foi confirmado."));
+// A column the user changed: the new value as SQL and the value the screen showed.
+struct Campo {
+    QString coluna;
+    QString valor;
+    QVariant lido;
+};
+
+// The changed columns in one transaction, each claimed on the value the screen showed; `soAberto`: also
+// only while the lot is open. Another workstation's change meanwhile is told and nothing is written; its
+// write of the lot at the same instant (a reservation) only makes this one start over.
+bool GravaCampos(int lop_id, const std::vector<Campo>& campos, bool soAberto = false) {
+    if (campos.empty()) return true;
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        if (soAberto) ReivindicaLoteAberto(t, lop_id);
+        for (const Campo& c : campos)
+            t.Reivindica(QStringLiteral("update lotep set %1=%2 where lop_id=%3 and %4")
+                             .arg(c.coluna, c.valor, QString::number(lop_id), ComoLido(c.coluna, c.lido)),
+                         MsgLoteAlteradoOutraEstacao);
     });
+}
+
+bool GravaCampo(int lop_id, const char* coluna, const QString& valor, const QVariant& lido,
+                bool soAberto = false) {
+    return GravaCampos(lop_id, {{QLatin1String(coluna), valor, lido}}, soAberto);
 }
 
 // A confirmed lot stops the change: for everyone, or (`administradorSegue`) for all but administrators,
@@ -91,13 +119,14 @@ void TfrmProducao1::ReselecionaLote(int lop_id) {
 void TfrmProducao1::RedefinirCliente1Click() {
     if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
     const int lote = LoteSelecionado();
+    const QVariant lido = LoteAtual().value(QStringLiteral("P_ID"));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja redefinir o cliente desse lote de produção?"),
                     FocoNao))
         return;
     int p_id = 0;
     if (LocalizaCliente(p_id, QStringLiteral("o Cliente:"), QString(), false) != u'L') return;
     if (!ChecaInativoLotes(p_id)) return;
-    Grava(lote, QStringLiteral("p_id=") + QString::number(p_id));
+    if (!GravaCampo(lote, "p_id", QString::number(p_id), lido)) return;
     ReselecionaLote(lote);
 }
 
@@ -108,7 +137,7 @@ void TfrmProducao1::LimparDefinicaodoCliente1Click() {
             QStringLiteral("Tem certeza que deseja limpar a definição do \rcliente desse lote de produção?"),
             FocoNao))
         return;
-    Grava(lote, QStringLiteral("p_id=null"));
+    if (!GravaCampo(lote, "p_id", QStringLiteral("null"), LoteAtual().value(QStringLiteral("P_ID")))) return;
     ReselecionaLote(lote);
 }
 
@@ -119,8 +148,14 @@ void TfrmProducao1::ObservacoesdoLotedeProducao1Click() {
     QString obs = Texto(r, "LOP_OBS");
     QString obs2 = Texto(r, "LOP_OBS2");
     if (!Pede2Obs(QStringLiteral("Observações:"), obs, obs2)) return;
-    Grava(lote, QStringLiteral("lop_obs=") + TextoSQL(obs.left(100)) + QStringLiteral(",lop_obs2=") +
-                    TextoSQL(obs2.left(100)));
+    std::vector<Campo> mudados;
+    if (obs != Texto(r, "LOP_OBS"))
+        mudados.push_back(
+            {QStringLiteral("lop_obs"), TextoSQL(obs.left(100)), r.value(QStringLiteral("LOP_OBS"))});
+    if (obs2 != Texto(r, "LOP_OBS2"))
+        mudados.push_back(
+            {QStringLiteral("lop_obs2"), TextoSQL(obs2.left(100)), r.value(QStringLiteral("LOP_OBS2"))});
+    if (!GravaCampos(lote, mudados)) return;
     ReselecionaLote(lote);
 }
 
@@ -133,7 +168,9 @@ void TfrmProducao1::DefinirNumerodoDocumentoPCP1Click() {
     if (!PedeValor(numero, QStringLiteral("Digite o novo número: "),
                    QStringLiteral("Número de Documento / PCP Inválido"), u'I', atual))
         return;
-    Grava(lote, QStringLiteral("lop_doc=") + QString::number(numero.Bruto() / Moeda::Escala));
+    if (!GravaCampo(lote, "lop_doc", QString::number(numero.Bruto() / Moeda::Escala),
+                    LoteAtual().value(QStringLiteral("LOP_DOC"))))
+        return;
     ReselecionaLote(lote);
 }
 
@@ -142,8 +179,9 @@ void TfrmProducao1::RedefinirLoteAlpha1Click() {
     const int lote = LoteSelecionado();
     QString alpha = Bdfb->Select_Campo(QStringLiteral("LOP_ALPHA"), QStringLiteral("LOTEP"),
                                        QStringLiteral("LOP_ID"), lote);
+    const QVariant lido(alpha);
     if (!PedeTexto(QStringLiteral("Informe o Lote Alpha:"), alpha)) return;
-    Grava(lote, QStringLiteral("lop_alpha=") + TextoSQL(alpha.left(TamanhoAlpha)));
+    if (!GravaCampo(lote, "lop_alpha", TextoSQL(alpha.left(TamanhoAlpha)), lido)) return;
     ReselecionaLote(lote);
 }
 
@@ -160,10 +198,8 @@ void TfrmProducao1::RedefinirDatadeValidade1Click() {
         MostraMensagem(QStringLiteral("Data Inválida."));
         return;
     }
-    const QString atribuicao = QStringLiteral("lop_dt_validade=") + DataSQL(data.date());
-    if (Administrador())
-        Grava(lote, atribuicao);
-    else if (!GravaAberto(lote, atribuicao))
+    if (!GravaCampo(lote, "lop_dt_validade", DataSQL(data.date()),
+                    LoteAtual().value(QStringLiteral("LOP_DT_VALIDADE")), !Administrador()))
         return;
     ReselecionaLote(lote);
 }
@@ -171,10 +207,10 @@ void TfrmProducao1::RedefinirDatadeValidade1Click() {
 void TfrmProducao1::Redefinirobservacoesdasetiquetas1Click() {
     if (Linhas() == 0 || !TestaDireito(DireitoAlteraLotes)) return;
     const int lote = LoteSelecionado();
-    QString texto1, texto2;
-    LeEtiquetasLote(lote, texto1, texto2);
+    const EtiquetasLote lidas = LeEtiquetasLote(lote);
+    QString texto1 = lidas.texto1, texto2 = lidas.texto2;
     if (!Pede2Obs(QStringLiteral("Observações das etiquetas:"), texto1, texto2)) return;
-    GravaEtiquetasLote(lote, texto1, texto2);
+    GravaEtiquetasLote(lote, lidas, texto1, texto2);
 }
 
 void TfrmProducao1::MudarProdutodoLote1Click() {
@@ -208,10 +244,8 @@ void TfrmProducao1::AlterarDatadoLote1Click() {
         MostraMensagem(QStringLiteral("Data Inválida."));
         return;
     }
-    const QString atribuicao = QStringLiteral("lop_data=") + DataSQL(data.date());
-    if (Administrador())
-        Grava(lote, atribuicao);
-    else if (!GravaAberto(lote, atribuicao))
+    if (!GravaCampo(lote, "lop_data", DataSQL(data.date()), LoteAtual().value(QStringLiteral("LOP_DATA")),
+                    !Administrador()))
         return;
     ReselecionaLote(lote);
 }
@@ -222,7 +256,8 @@ void TfrmProducao1::LimparNmerodoDocumentoPCP1Click() {
     if (RecusaConfirmado(lote, true)) return;
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja limpar o \rnúmero do documento / PCP?"), FocoNao))
         return;
-    Grava(lote, QStringLiteral("lop_doc=null"));
+    if (!GravaCampo(lote, "lop_doc", QStringLiteral("null"), LoteAtual().value(QStringLiteral("LOP_DOC"))))
+        return;
     ReselecionaLote(lote);
 }
 
@@ -237,7 +272,8 @@ void TfrmProducao1::Definircustodoserviounitario1Click() {
                    QStringLiteral("Valor Inválido"), u'F', atual))
         return;
     if (custo < Moeda()) return;
-    if (GravaAberto(lote, QStringLiteral("lop_custo_serv_unit=") + NumeroSQL(custo.ParaDouble())))
+    if (GravaCampo(lote, "lop_custo_serv_unit", NumeroSQL(custo.ParaDouble()),
+                   LoteAtual().value(QStringLiteral("LOP_CUSTO_SERV_UNIT")), true))
         LocalizaLote(lote);
 }
 

@@ -1,5 +1,7 @@
 // The lot screen's reservation and separation menus: the guard of both, the reservation of a line within
 // the free normal stock, the separation of reserved units and the situation rules of the selected lot.
+// Every write claims the open lot: two workstations on one lot meet there, and the later one starts over
+// on what the earlier committed (EmTransacaoRepetindo), going on when the lot and its line still allow it.
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
@@ -161,7 +163,7 @@ bool TfrmProducao1::ReservaMaterial(bool conferirLote, Moeda quantidade) {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return true;
     }
-    EmTransacao([&](TransacaoBanco& t) { ReservaLinhaLote(t, lop_quant, l.linha, quantidade); });
+    EmTransacaoRepetindo([&](TransacaoBanco& t) { ReservaLinhaLote(t, lop_quant, l.linha, quantidade); });
     return true;
 }
 
@@ -171,7 +173,7 @@ void TfrmProducao1::SeparaMaterial(int quantidade) {
     const LinhaGrade l = LeLinha(qR->record(linha));
     const int lop_quant =
         queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
-    EmTransacao([&](TransacaoBanco& t) {
+    EmTransacaoRepetindo([&](TransacaoBanco& t) {
         SeparaLinhaLote(t, lop_quant, l.linha, l.reservado, l.separado, quantidade);
     });
 }
@@ -183,7 +185,7 @@ void TfrmProducao1::ReservaTodooLote1Click() {
         queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
     TdmoB::CarregaReservado();
     // The lot's lines are reserved all or none.
-    EmTransacao([&](TransacaoBanco& t) {
+    EmTransacaoRepetindo([&](TransacaoBanco& t) {
         for (int i = 0; i < LinhasItens(); ++i) {
             const LinhaGrade l = LeLinha(qR->record(i));
             // What separation already covers isn't asked again; never less than nothing.
@@ -239,7 +241,7 @@ void TfrmProducao1::DefinirQuantidadeReservadaTodooLote1Click() {
     }
     // The answer is a number of product units.
     TdmoB::CarregaReservado();
-    EmTransacao([&](TransacaoBanco& t) {
+    EmTransacaoRepetindo([&](TransacaoBanco& t) {
         for (int i = 0; i < LinhasItens(); ++i) {
             const LinhaGrade l = LeLinha(qR->record(i));
             ReservaLinhaLote(t, lop_quant, l.linha, Moeda::DeDouble(l.linha.ilp_quant) * unidades);
@@ -275,7 +277,7 @@ void TfrmProducao1::RemoverReservadoMatSelecionado1Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
     const LinhaGrade l = LeLinha(qR->record(LinhaItemAtual()));
-    EmTransacao([&](TransacaoBanco& t) {
+    EmTransacaoRepetindo([&](TransacaoBanco& t) {
         ReivindicaLinhaLote(t, l.linha, l.reservado, l.separado, QStringLiteral("ilp_quant_r=0"));
         MarcaLotePendente(lote);
     });
@@ -285,7 +287,7 @@ void TfrmProducao1::RemoverReservadoMatSelecionado1Click() {
 void TfrmProducao1::RemoverReservadetodooLote1Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
-    EmTransacao([&](TransacaoBanco& t) {
+    EmTransacaoRepetindo([&](TransacaoBanco& t) {
         ReivindicaLoteAberto(t, lote);
         TTab_ITEMLP::Update_Zera_Reserva(lote);
         MarcaLotePendente(lote);
@@ -299,7 +301,7 @@ void TfrmProducao1::SepararTodooLoteClick() {
     const int lote = LoteSelecionado();
     const int lop_quant =
         queItem->record(grd->currentIndex().row()).value(QStringLiteral("LOP_QUANT")).toInt();
-    EmTransacao([&](TransacaoBanco& t) {
+    EmTransacaoRepetindo([&](TransacaoBanco& t) {
         for (int i = 0; i < LinhasItens(); ++i) {
             const LinhaGrade l = LeLinha(qR->record(i));
             SeparaLinhaLote(t, lop_quant, l.linha, l.reservado, l.separado, Inteiro(l.reservado));
@@ -331,7 +333,7 @@ void TfrmProducao1::MenuItem8Click() {
         MostraMensagem(QStringLiteral("Quantidade Inválida."));
         return;
     }
-    EmTransacao([&](TransacaoBanco& t) {
+    EmTransacaoRepetindo([&](TransacaoBanco& t) {
         for (int i = 0; i < LinhasItens(); ++i) {
             const LinhaGrade l = LeLinha(qR->record(i));
             SeparaLinhaLote(t, lop_quant, l.linha, l.reservado, l.separado, Inteiro(valor));
@@ -358,7 +360,7 @@ void TfrmProducao1::RemoverSeparaodoMateSelecionado1Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
     const LinhaGrade l = LeLinha(qR->record(LinhaItemAtual()));
-    EmTransacao([&](TransacaoBanco& t) {
+    EmTransacaoRepetindo([&](TransacaoBanco& t) {
         ReivindicaLinhaLote(
             t, l.linha, l.reservado, l.separado,
             QStringLiteral("ilp_quant_r=coalesce(ilp_quant_r,0)+coalesce(ilp_quant_s,0),ilp_quant_s=0"));
@@ -369,7 +371,7 @@ void TfrmProducao1::RemoverSeparaodoMateSelecionado1Click() {
 void TfrmProducao1::RemoverSeparadetodooLote1Click() {
     if (!LotePermiteReserva()) return;
     const int lote = LoteSelecionado();
-    EmTransacao([&](TransacaoBanco& t) {
+    EmTransacaoRepetindo([&](TransacaoBanco& t) {
         ReivindicaLoteAberto(t, lote);
         TTab_ITEMLP::Update_Lote_Zera_Separacao(lote);
     });

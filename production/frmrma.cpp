@@ -483,7 +483,8 @@ void TfrmRMA::InserirRMA1Click() {
     if (edtC->text().isEmpty()) DentreTodos1Click();
     if (edtC->text().isEmpty()) return;
     if (!ChecaInativoLotes(InteiroDigitado(edtC->text()))) return;
-    edtCod->setText(QString::number(Bdfb->novo_id(QStringLiteral("rma"), QStringLiteral("rma_id"))));
+    // Shown, not drawn: the order gets its number when it is written.
+    edtCod->setText(QString::number(Bdfb->ChavePrevista(QStringLiteral("RMA"), QStringLiteral("RMA_ID"))));
     edtDH->setText(Bdfb->sDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
     edtSit->setText(QStringLiteral("EM ANDAMENTO"));
     cboG->setCurrentIndex(1);

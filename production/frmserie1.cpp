@@ -360,10 +360,10 @@ void TfrmNSerie1::cmdATClick() {
             QStringLiteral("Tem certeza que deseja remover a definição de todos os Numeros de Série?"),
             FocoNao))
         return;
-    for (int linha = lbxM->count() - 1; linha >= 0; --linha) {
-        lbxM->setCurrentRow(linha);
-        RemoveLinha(linha);
-    }
+    QStringList linhas;
+    for (int linha = 0; linha < lbxM->count(); ++linha)
+        linhas << lbxM->item(linha)->text();
+    RemoveDefinicoes(doc, linhas);
     AtualizaLista();
 }
 

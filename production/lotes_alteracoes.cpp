@@ -22,8 +22,16 @@ QString TextoDaEtiqueta(const QString& id) {
                               id.toInt());
 }
 
-QString BuscaTexto(const QString& texto) {
-    return Bdfb->SelectUmValor(QStringLiteral("select txt_id from texto where txt_texto=") + TextoSQL(texto));
+// The key of the shared remark text, inside the operation: the lowest row with it, or a new row whose key
+// the generator draws.
+QString IdTextoEtiqueta(TransacaoBanco& t, const QString& texto) {
+    const QString id = Bdfb->SelectUmValor(QStringLiteral("select min(txt_id) from texto where txt_texto=") +
+                                           TextoSQL(texto));
+    if (!id.isEmpty()) return id;
+    const QString novo = QString::number(Bdfb->novo_id(QStringLiteral("TEXTO"), QStringLiteral("TXT_ID")));
+    t.Executa(QStringLiteral("insert into texto(txt_id,txt_texto)values(") + novo + u',' + TextoSQL(texto) +
+              u')');
+    return novo;
 }
 
 } // namespace
@@ -46,42 +54,46 @@ bool DataLoteAceita(QDate data) {
     return QDateTime(data, QTime(0, 0)) >= DataHoraServidor.addDays(-DiasDataLote);
 }
 
-int IdTextoEtiqueta(const QString& texto) {
-    QString id = BuscaTexto(texto);
-    if (id.isEmpty()) {
-        Bdfb->ExecSQL(QStringLiteral("insert into texto(txt_id,txt_texto)values(") +
-                      SQLProximoId(QStringLiteral("TEXTO"), QStringLiteral("TXT_ID")) + u',' +
-                      TextoSQL(texto) + u')');
-        id = BuscaTexto(texto);
-    }
-    return id.toInt();
+EtiquetasLote LeEtiquetasLote(int lop_id) {
+    EtiquetasLote e;
+    Bdfb->UmRegistro(QStringLiteral("select txt_id_etiq1,txt_id_etiq2 from lotep where lop_id=") +
+                         QString::number(lop_id),
+                     e.id1, e.id2);
+    e.texto1 = TextoDaEtiqueta(e.id1);
+    e.texto2 = TextoDaEtiqueta(e.id2);
+    return e;
 }
 
-void GravaEtiquetasLote(int lop_id, const QString& texto1, const QString& texto2) {
-    const std::pair<const char*, const QString*> colunas[] = {{"txt_id_etiq1", &texto1},
-                                                              {"txt_id_etiq2", &texto2}};
-    for (const auto& [coluna, texto] : colunas) {
-        const QString valor =
-            texto->trimmed().isEmpty() ? QStringLiteral("null") : QString::number(IdTextoEtiqueta(*texto));
-        Bdfb->ExecSQL(QStringLiteral("update lotep set %1=%2 where lop_id=%3")
-                          .arg(QLatin1String(coluna), valor)
-                          .arg(lop_id));
-    }
-}
-
-void LeEtiquetasLote(int lop_id, QString& texto1, QString& texto2) {
-    const QString lote = QString::number(lop_id);
-    texto1 = TextoDaEtiqueta(
-        Bdfb->SelectUmValor(QStringLiteral("select txt_id_etiq1 from lotep where lop_id=") + lote));
-    texto2 = TextoDaEtiqueta(
-        Bdfb->SelectUmValor(QStringLiteral("select txt_id_etiq2 from lotep where lop_id=") + lote));
+bool GravaEtiquetasLote(int lop_id, const EtiquetasLote& lidas, const QString& texto1,
+                        const QString& texto2) {
+    const struct {
+        const char* coluna;
+        const QString& id;
+        const QString& lido;
+        const QString& novo;
+    } colunas[] = {{"txt_id_etiq1", lidas.id1, lidas.texto1, texto1},
+                   {"txt_id_etiq2", lidas.id2, lidas.texto2, texto2}};
+    // A text another workstation inserts at the same time is refused by its unique index: started over,
+    // the operation finds that row.
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
+        for (const auto& c : colunas) {
+            if (c.novo.trimmed() == c.lido.trimmed()) continue;
+            const QString valor =
+                c.novo.trimmed().isEmpty() ? QStringLiteral("null") : IdTextoEtiqueta(t, c.novo);
+            const QString comoLido = c.id.isEmpty() ? QStringLiteral(" is null") : u'=' + c.id;
+            t.Reivindica(QStringLiteral("update lotep set %1=%2 where lop_id=%3 and %1%4")
+                             .arg(QLatin1String(c.coluna), valor, QString::number(lop_id), comoLido),
+                         MsgEtiquetasAlteradas);
+        }
+    });
 }
 
 bool MudaProdutoLote(int lop_id, const QString& mat_id) {
     const QString lote = QString::number(lop_id);
     const QString pk = QString::number(TdmoB::mat_pk(mat_id));
     // The product and its serials change together, or not at all, and only while the lot is open: one
-    // confirmed on another workstation since it was read has moved the old product's stock.
+    // confirmed on another workstation since it was read has moved the old product's stock. A write of the
+    // lot at the same instant only makes it start over.
     const QStringList lista = {
         QStringLiteral("update lotep set ") + CampoIgualTexto(QStringLiteral("mat_id"), mat_id.trimmed()) +
             QStringLiteral(",lop_data=\"TODAY\" where lop_id=") + lote,
@@ -90,7 +102,7 @@ bool MudaProdutoLote(int lop_id, const QString& mat_id) {
         QStringLiteral("update ns_comp set mat_pk=") + pk +
             QStringLiteral(" where nsc_e=\"L\" and ln_id_e=") + lote,
     };
-    return EmTransacao([&](TransacaoBanco& t) {
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
         ReivindicaLoteAberto(t, lop_id);
         t.Executa(lista);
     });

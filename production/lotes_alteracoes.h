@@ -19,12 +19,20 @@ QString SituacaoGravadaLote(int lop_id);
 // midnight counts, so exactly 370 days ago passes only at midnight).
 bool DataLoteAceita(QDate data);
 
-// The key of the shared remark text, inserted when no row has it yet.
-int IdTextoEtiqueta(const QString& texto);
-// The two label remarks of the lot: a blank text clears its column.
-void GravaEtiquetasLote(int lop_id, const QString& texto1, const QString& texto2);
-// The texts of the lot's two label remarks; empty where none.
-void LeEtiquetasLote(int lop_id, QString& texto1, QString& texto2);
+// The lot's two label remarks as the screen read them: the keys of their shared texts (TEXTO) and the
+// texts; empty where none.
+struct EtiquetasLote {
+    QString id1, id2;
+    QString texto1, texto2;
+};
+EtiquetasLote LeEtiquetasLote(int lop_id);
+inline const QString MsgEtiquetasAlteradas = QStringLiteral(
+    "As observações das etiquetas do lote foram alteradas em outra estação. Nada foi gravado.");
+// The remarks the user changed, in one transaction, each claimed on the key it was read with: one changed
+// on another workstation meanwhile (or the lot gone) is told (MsgEtiquetasAlteradas) and nothing is
+// written. A blank text clears its column; a text no row has yet gets a new row, its key from the
+// generator. False when nothing was written because of a refusal.
+bool GravaEtiquetasLote(int lop_id, const EtiquetasLote& lidas, const QString& texto1, const QString& texto2);
 
 // The lot's product becomes `mat_id` and its date today; the product serials the lot entered and its
 // entered component serials go over to the new product, all in one transaction. False when the batch

@@ -11,6 +11,10 @@ inline QString Num(qint64 n) {
     return QString::number(n);
 }
 
+// A field of the lot changed on another workstation since the screen showed it.
+inline const QString MsgLoteAlteradoOutraEstacao =
+    QStringLiteral("O lote foi alterado em outra estação. Nada foi gravado.");
+
 // The claim that the lot is still open (not confirmed; a lot without situation is open, as everywhere the
 // lot is read), for a statement that must change a row.
 QString SqlReivindicaLoteAberto(int lop_id);

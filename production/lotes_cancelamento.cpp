@@ -146,6 +146,8 @@ bool ReverteEstoqueProcesso(int lop_id, const DadosLote& d) {
                                        FluxoProcessoCancelaLote, lop_id);
 }
 
+const QString MsgComSeparacaoNaoApaga = QStringLiteral("Lote com separação não pode ser apagado.");
+
 // A claim on the lot found nothing to change: another workstation got there first. The reason as the
 // lot now stands.
 void RecusaLoteMudado(int lop_id) {
@@ -177,7 +179,7 @@ bool ApagaLoteAberto(int lop_id) {
         return false;
     }
     if (SituacaoSeparacaoLote(lop_id) != u'N') {
-        MostraMensagem(QStringLiteral("Lote com separação não pode ser apagado."));
+        MostraMensagem(MsgComSeparacaoNaoApaga);
         return false;
     }
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja apagar o lote selecionado?"), FocoNao))
@@ -187,7 +189,13 @@ bool ApagaLoteAberto(int lop_id) {
         if (!ReivindicaLote(t, lop_id, SqlReivindicaLoteAberto(lop_id))) return false;
         TdmoB::DesistenciaNS(0, lop_id, u' ', u'E');
         t.Executa(QStringLiteral("update itemns set lop_id=null where lop_ID=") + Num(lop_id));
-        t.Executa(QStringLiteral("delete from lotep WHERE LOP_ID=") + Num(lop_id));
+        // Still open (claimed above) and still without separation, as checked before the question.
+        t.Reivindica(
+            QStringLiteral("delete from lotep where lop_id=") + Num(lop_id) +
+                QStringLiteral(" and lop_situacao is distinct from \"C\" and not exists(select 1 from "
+                               "itemlp where coalesce(ilp_quant_s,0)<>0 and lop_id=") +
+                Num(lop_id) + u')',
+            MsgComSeparacaoNaoApaga);
         t.Confirma();
         return true;
     } catch (const AbortaSilencioso&) {

@@ -4,6 +4,7 @@
 #include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/reivindica_registro.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -233,7 +234,7 @@ bool MovimentaConfirmacaoLote(TransacaoBanco& t, int lop_id, Moeda& custoUnitari
             const Moeda quant = -NecessidadeLinhaLote(l.quant.ParaDouble(), lop_quant);
             if (!Move(t, l.mat_id, quant, Moeda(), false, lop_id, l.ilp_id)) return false;
             const Moeda custo = TdmoB::MAT_PRCOM(l.mat_id);
-            TTab_ITEMLP::Update_CUSTO(l.ilp_id, custo.ParaDouble());
+            TTab_ITEMLP::Update_CUSTO(t, lop_id, l.ilp_id, custo.ParaDouble());
             custoUnitario += l.quant * custo;
         } else {
             const Moeda quant = NecessidadeLinhaLote(l.quant.ParaDouble(), -lop_quant);
@@ -348,10 +349,21 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
         }
         real.append({codigos[i], s.Texto(0)});
     }
+    // Every write of the audit claims the confirmed lot with the ledger it was worked out from.
+    const QString ledgerLido = movimentos + u'=' + QString::number(lidos.toInt());
+    const QString mudou = QStringLiteral("O lote ") + Num(lop_id) +
+                          QStringLiteral(" foi auditado ou movimentado em outra estação enquanto era "
+                                         "auditado. Execute a auditoria do lote novamente.");
+    const auto marcaAuditado = [&] {
+        return ReivindicaRegistro(QStringLiteral("update lotep set lop_auditoria=\"S\" where lop_id=") +
+                                      Num(lop_id) + QStringLiteral(" and lop_situacao=\"C\" and ") +
+                                      ledgerLido,
+                                  mudou);
+    };
     Ordena(esperado);
     Ordena(real);
     if (Iguais(esperado, real)) {
-        Bdfb->ExecSQL(QStringLiteral("update lotep set lop_auditoria=\"S\" where lop_id=") + Num(lop_id));
+        if (!marcaAuditado()) return ResultadoAuditoria::Mudou;
         MostraMensagem(QStringLiteral("1. Nenhuma diferença encontrada."));
         return ResultadoAuditoria::SemDiferenca;
     }
@@ -368,7 +380,7 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
     limpa(esperado);
     limpa(real);
     if (Iguais(esperado, real)) {
-        Bdfb->ExecSQL(QStringLiteral("update lotep set lop_auditoria=\"S\" where lop_id=") + Num(lop_id));
+        if (!marcaAuditado()) return ResultadoAuditoria::Mudou;
         MostraMensagem(QStringLiteral("2. Nenhuma diferença encontrada."));
         return ResultadoAuditoria::Compensada;
     }
@@ -387,11 +399,8 @@ ResultadoAuditoria AuditaEstoqueLote(int lop_id) {
     try {
         TransacaoBanco t;
         t.Reivindica(QStringLiteral("update lotep set lop_auditoria=lop_auditoria where lop_id=") +
-                         Num(lop_id) + QStringLiteral(" and ") + movimentos + u'=' +
-                         QString::number(lidos.toInt()),
-                     QStringLiteral("O lote ") + Num(lop_id) +
-                         QStringLiteral(" foi auditado ou movimentado em outra estação enquanto era "
-                                        "auditado. Execute a auditoria do lote novamente."));
+                         Num(lop_id) + QStringLiteral(" and lop_situacao=\"C\" and ") + ledgerLido,
+                     mudou);
         for (const auto& [codigo, ajuste] : ajustes)
             if (ajuste != Moeda() && !MovimentaEstoqueLote(t, codigo, ajuste, lop_id))
                 return ResultadoAuditoria::AjusteRecusado;

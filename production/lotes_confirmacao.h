@@ -49,6 +49,7 @@ enum class ResultadoAuditoria {
     Ajustada,       // the differences moved: "Ajuste feito. Execute a auditoria do lote novamente."
     AjusteRecusado, // a difference refused by the stock routine (told): nothing moved
     Fracionada,     // fractional movements: nothing moved, told
+    Mudou,          // audited or moved on another workstation while read: nothing written, told
 };
 // The lot stock audit: the lot's recorded production movements against what it should have moved.
 ResultadoAuditoria AuditaEstoqueLote(int lop_id);

@@ -3,6 +3,7 @@
 #include "core/dialogos.h"
 #include "core/formularios.h"
 #include "core/localiza.h"
+#include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -85,17 +86,23 @@ void DefineClienteNovoLote(int lote) {
         r = LocalizaCliente(p_id, QStringLiteral("o Cliente:"), QString(), false);
     }
     if (r != u'L' || p_id <= 0 || !ChecaInativoLotes(p_id)) return;
-    Bdfb->ExecSQL(QStringLiteral("update lotep set p_id=") + QString::number(p_id) +
-                  QStringLiteral(" where lop_id=") + QString::number(lote));
+    // The lot was made without one: another workstation's customer set meanwhile is not overwritten.
+    ReivindicaRegistro(QStringLiteral("update lotep set p_id=") + QString::number(p_id) +
+                           QStringLiteral(" where lop_id=") + QString::number(lote) +
+                           QStringLiteral(" and p_id is null"),
+                       MsgLoteAlteradoOutraEstacao);
 }
 
 void GravaObservacoes(int lote) {
     QString obs1, obs2;
     if (!Pede2Obs(QStringLiteral("Observações:"), obs1, obs2)) return;
     if (obs1.trimmed().isEmpty() && obs2.trimmed().isEmpty()) return;
-    Bdfb->ExecSQL(QStringLiteral("update lotep set lop_obs=") + TextoSQL(obs1) +
-                  QStringLiteral(",lop_obs2=") + TextoSQL(obs2) + QStringLiteral(" where lop_id=") +
-                  QString::number(lote));
+    // The lot was made without notes: another workstation's notes written meanwhile stay.
+    ReivindicaRegistro(
+        QStringLiteral("update lotep set lop_obs=") + TextoSQL(obs1) + QStringLiteral(",lop_obs2=") +
+            TextoSQL(obs2) + QStringLiteral(" where lop_id=") + QString::number(lote) +
+            QStringLiteral(" and coalesce(lop_obs,\"\")=\"\" and coalesce(lop_obs2,\"\")=\"\""),
+        MsgLoteAlteradoOutraEstacao);
 }
 
 } // namespace

@@ -22,9 +22,11 @@ const QString JaConfirmado = QStringLiteral("Este lote já foi confirmado.");
 
 } // namespace
 
+// The writes of a lot's lines claim the open lot, where a reservation or separation on another
+// workstation meets them: the later one starts over on what the other committed.
+
 bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id) {
-    try {
-        TransacaoBanco t;
+    return EmTransacaoRepetindo([&](TransacaoBanco& t) {
         const QString novo = TextoSQL(mat_id.left(20));
         // Two lines of one material would make one component count twice.
         t.Reivindica(QStringLiteral("update itemlp set mat_id=mat_id where ilp_id=") + Num(ilp_id) +
@@ -38,36 +40,26 @@ bool TrocaMaterialLinha(int lop_id, int ilp_id, const QString& mat_id) {
                          QStringLiteral(",ilp_quant_r=0 where coalesce(ilp_quant_s,0)=0 and ilp_id=") +
                          Num(ilp_id) + QStringLiteral(" and lop_id=") + Num(lop_id),
                      QStringLiteral("A separação desse ítem deve ser removida antes da troca."));
-        t.Confirma();
-        return true;
-    } catch (const AbortaSilencioso&) {
-        return false;
-    }
+    });
 }
 
 bool RemoveLinhaLote(int lop_id, int ilp_id) {
-    try {
-        TransacaoBanco t;
-        ReivindicaLoteAberto(t, lop_id);
-        t.Executa(QStringLiteral("delete from itemlp where ilp_id=") + Num(ilp_id) +
-                  QStringLiteral(" and lop_id=") + Num(lop_id));
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            ReivindicaLoteAberto(t, lop_id);
+            t.Executa(QStringLiteral("delete from itemlp where ilp_id=") + Num(ilp_id) +
+                      QStringLiteral(" and lop_id=") + Num(lop_id));
+        }))
         return false;
-    }
     AtualizaSituacaoReservaLote(lop_id);
     return true;
 }
 
 bool RemoveTodasLinhasLote(int lop_id) {
-    try {
-        TransacaoBanco t;
-        ReivindicaLoteAberto(t, lop_id);
-        t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            ReivindicaLoteAberto(t, lop_id);
+            t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
+        }))
         return false;
-    }
     AtualizaSituacaoReservaLote(lop_id);
     return true;
 }
@@ -166,18 +158,17 @@ bool ImportaRequisicaoLote(int lop_id, const QStringList& linhas, QStringList& s
         }
         novas.push_back({codigo, quant});
     }
-    try {
-        TransacaoBanco t;
-        ReivindicaLoteAberto(t, lop_id);
-        t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
-        for (const Linha& n : novas)
-            t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, n.mat_id, n.quant, 0, 0, ValorNulo, true));
-        t.Executa(QStringLiteral("update lotep set lop_prven=") + NumeroSQL(total.ParaDouble()) +
-                  QStringLiteral(" where lop_id=") + Num(lop_id));
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
+    // The sale price claims the lot still open; lines and price go together.
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update lotep set lop_prven=") + NumeroSQL(total.ParaDouble()) +
+                             QStringLiteral(" where lop_id=") + Num(lop_id) +
+                             QStringLiteral(" and lop_situacao is distinct from \"C\""),
+                         JaConfirmado);
+            t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
+            for (const Linha& n : novas)
+                t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, n.mat_id, n.quant, 0, 0, ValorNulo, true));
+        }))
         return false;
-    }
     for (const QString& a : avisos)
         MostraMensagem(a);
     AtualizaSituacaoReservaLote(lop_id);

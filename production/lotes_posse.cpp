@@ -127,14 +127,14 @@ bool EstoqueProcessoSuficiente(int lop_id, int processo) {
     return true;
 }
 
-bool MovimentaConfirmacaoPosse(TransacaoBanco&, int lop_id, Moeda& custoProduto) {
+bool MovimentaConfirmacaoPosse(TransacaoBanco& t, int lop_id, Moeda& custoProduto) {
     const DadosLote l = LeLote(lop_id);
     for (const LinhaPosse& linha : LinhasLote(lop_id)) {
         const Moeda custo = SomaProcesso("ind_custo", l.processo, linha.mat_id);
         const Moeda quant = -(linha.quant * Moeda(l.lop_quant));
         if (!MoveProcesso(l, lop_id, linha.mat_id, quant, Moeda())) return false;
         custoProduto += linha.quant * custo;
-        TTab_ITEMLP::Update_CUSTO(linha.ilp_id, custo.ParaDouble());
+        TTab_ITEMLP::Update_CUSTO(t, lop_id, linha.ilp_id, custo.ParaDouble());
     }
     return MoveProcesso(l, lop_id, l.produto, Moeda(l.lop_quant), custoProduto);
 }

@@ -101,17 +101,6 @@ void ReivindicaSemSeparacao(TransacaoBanco& t, int lop_id) {
 
 } // namespace
 
-int NumeroLoteQuebrado(int lop_id) {
-    const int base = lop_id / 100 * 100;
-    const int maior =
-        Bdfb->SelectUmValor(QStringLiteral("select coalesce(max(lop_id),0)from lotep where lop_id>") +
-                            Num(base) + QStringLiteral(" and lop_id<") + Num(base + 100))
-            .toInt();
-    const int numero = maior == 0 ? base + 1 : maior + 1;
-    if (numero < base + 100) return numero;
-    return NumeroLoteApos(Bdfb->SelectUmValor(QStringLiteral("select max(lop_id)from lotep")).toLongLong());
-}
-
 PartilhaLinha PartilhaQuebra(Moeda necessidade, Moeda separado, Moeda reservado) {
     if (separado >= necessidade) return {necessidade, Moeda()};
     const Moeda falta = necessidade - separado;
@@ -121,15 +110,18 @@ PartilhaLinha PartilhaQuebra(Moeda necessidade, Moeda separado, Moeda reservado)
 int QuebraLote(int lop_id, int quantidade) {
     const LoteLido l = LeLote(lop_id);
     if (!l.existe || quantidade < 1 || quantidade >= l.quant) return 0;
-    const int novo = NumeroLoteQuebrado(lop_id);
-    const QString n = Num(novo);
-    try {
-        TransacaoBanco t;
+    // Claims on the lot and its lines meet another workstation's reservation or separation of the lot:
+    // the split starts over on what the other committed, and goes on when nothing it claims changed.
+    int novo = 0;
+    const bool quebrou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
         t.Reivindica(QStringLiteral("update lotep set lop_quant=lop_quant-") + Num(quantidade) +
                          QStringLiteral(" where lop_quant=") + Num(l.quant) +
                          QStringLiteral(" and lop_situacao=") + TextoSQL(l.situacao) +
                          QStringLiteral(" and lop_id=") + Num(lop_id),
                      LoteMudou);
+        // Drawn by the operation that writes it: no other workstation gets the number.
+        novo = Bdfb->novo_id(QStringLiteral("LOTEP"), QStringLiteral("LOP_ID"));
+        const QString n = Num(novo);
         t.Executa(
             QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_obs,p_id,"
                            "lop_doc,lop_obs2,lop_prazo,lop_prven,ind_processo,lop_posse,usu_id)select ") +
@@ -152,11 +144,8 @@ int QuebraLote(int lop_id, int quantidade) {
                 n + u',' + TextoSQL(o.mat_id) + u',' + Quant(o.quant) + u',' + Quant(p.separado) + u',' +
                 Quant(p.reservado) + u',' + o.custo + u')');
         }
-        t.Confirma();
-        return novo;
-    } catch (const AbortaSilencioso&) {
-        return 0;
-    }
+    });
+    return quebrou ? novo : 0;
 }
 
 bool CopiaEstruturaLote(int lop_id, int origem, bool limpar) {
@@ -168,18 +157,15 @@ bool CopiaEstruturaLote(int lop_id, int origem, bool limpar) {
                                [&](const LinhaOrigem& e) { return e.mat_id == o.mat_id; });
         });
     }
-    try {
-        TransacaoBanco t;
-        ReivindicaLoteAberto(t, lop_id);
-        ReivindicaSemSeparacao(t, lop_id);
-        if (limpar) t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
-        for (const LinhaOrigem& o : linhas)
-            t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, o.mat_id, o.quant.ParaDouble(), 0, 0, ValorNulo,
-                                          true));
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            ReivindicaLoteAberto(t, lop_id);
+            ReivindicaSemSeparacao(t, lop_id);
+            if (limpar) t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
+            for (const LinhaOrigem& o : linhas)
+                t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, o.mat_id, o.quant.ParaDouble(), 0, 0,
+                                              ValorNulo, true));
+        }))
         return false;
-    }
     AtualizaSituacaoReservaLote(lop_id);
     return true;
 }
@@ -215,19 +201,16 @@ bool EstruturaDasNotas(int lop_id, const QList<int>& notas, int quantidadeProdut
         MostraMensagem(QStringLiteral("Nenhum ítem encontrado nas notas informadas."));
         return false;
     }
-    try {
-        TransacaoBanco t;
-        ReivindicaLoteAberto(t, lop_id);
-        ReivindicaSemSeparacao(t, lop_id);
-        t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
-        for (const QString& mat : ordem)
-            t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, mat,
-                                          (total.value(mat) / Moeda(quantidadeProdutos)).ParaDouble(), 0, 0,
-                                          ValorNulo, true));
-        t.Confirma();
-    } catch (const AbortaSilencioso&) {
+    if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
+            ReivindicaLoteAberto(t, lop_id);
+            ReivindicaSemSeparacao(t, lop_id);
+            t.Executa(QStringLiteral("delete from itemlp where lop_id=") + Num(lop_id));
+            for (const QString& mat : ordem)
+                t.Executa(TTab_ITEMLP::Insert(ValorNulo, lop_id, mat,
+                                              (total.value(mat) / Moeda(quantidadeProdutos)).ParaDouble(), 0,
+                                              0, ValorNulo, true));
+        }))
         return false;
-    }
     AtualizaSituacaoReservaLote(lop_id);
     return true;
 }

@@ -1,17 +1,14 @@
 #pragma once
 // Rebuilding a lot's material lines from elsewhere, and splitting a lot in two: "Quebrar Lote" moves part
-// of a lot's quantity into a new lot of the same hundred with its share of the separated and reserved
-// material; "A partir de outro lote" copies the lines of another lot; "Informar notas de entrada" derives
-// them from the items of fiscal notes. Each writes in one transaction, the lot claimed as it was read.
+// of a lot's quantity into a new lot (its number from the lots' generator) with its share of the
+// separated and reserved material; "A partir de outro lote" copies the lines of another lot; "Informar notas
+// de entrada" derives them from the items of fiscal notes. Each writes in one transaction, the lot claimed as
+// it was read.
 #include "core/moeda.h"
 
 #include <QList>
 
 class TfrmProducao1;
-
-// The number of a lot split off `lop_id`: the next free one of its hundred, else the first multiple of
-// 100 above every lot.
-int NumeroLoteQuebrado(int lop_id);
 
 // One line's share of a split: separated units first, then reserved, up to the need.
 struct PartilhaLinha {
@@ -20,7 +17,8 @@ struct PartilhaLinha {
 };
 PartilhaLinha PartilhaQuebra(Moeda necessidade, Moeda separado, Moeda reservado);
 
-// Splits `quantidade` units off the lot into a new one; its number, or 0 when refused or failed (told).
+// Splits `quantidade` units off the lot into a new one, its number drawn inside the operation; that
+// number, or 0 when refused or failed (told).
 int QuebraLote(int lop_id, int quantidade);
 // Replaces (`limpar`) or completes the lot's lines with the lines of `origem`, nothing reserved or
 // separated. False when nothing was written.

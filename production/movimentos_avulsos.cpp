@@ -17,29 +17,28 @@ bool PodeAlterar() {
     return TestaDireito(DireitoNSAvulso);
 }
 
-int Grava(QChar op, int nsa_id, QDate data, int p_id, const QString& obs) {
+int Grava(QChar op, int nsa_id, QDate data, int p_id, const QString& obs, const RegistroLido& lido) {
     if (data > Bdfb->sDate()) {
         MostraMensagem(QStringLiteral("A data não pode ser superior à atual."));
         return 0;
     }
     const QString pessoa = p_id > 0 ? QString::number(p_id) : QStringLiteral("null");
     const QString observacao = TextoSQL(CortaTexto(obs.toUpper(), 50));
-    TransacaoBanco t;
     int id = nsa_id;
-    if (op == u'I') {
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        if (op != u'I') {
+            ReivindicaRegistroLido(t, lido,
+                                   QStringLiteral("update NSAVULSO set NSA_DATA=") + DataSQL(data) +
+                                       QStringLiteral(",P_ID=") + pessoa + QStringLiteral(",NSA_OBS=") +
+                                       observacao);
+            return;
+        }
+        // The number drawn first: the one this document was written with, whatever others insert.
+        id = Bdfb->novo_id(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID"));
         t.Executa(QStringLiteral("insert into NSAVULSO(NSA_ID,NSA_DATA,P_ID,NSA_OBS) values(") +
-                  SQLProximoId(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID")) + u',' + DataSQL(data) +
-                  u',' + pessoa + u',' + observacao + u')');
-        id = Bdfb->SelectUmValor(QStringLiteral("select max(NSA_ID) from NSAVULSO")).toInt();
-    } else {
-        t.Reivindica(QStringLiteral("update NSAVULSO set NSA_DATA=") + DataSQL(data) +
-                         QStringLiteral(",P_ID=") + pessoa + QStringLiteral(",NSA_OBS=") + observacao +
-                         QStringLiteral(" where NSA_ID=") + QString::number(nsa_id),
-                     QStringLiteral("A movimentação ") + QString::number(nsa_id) +
-                         QStringLiteral(" não existe mais."));
-    }
-    t.Confirma();
-    return id;
+                  QString::number(id) + u',' + DataSQL(data) + u',' + pessoa + u',' + observacao + u')');
+    });
+    return gravou ? id : 0;
 }
 
 } // namespace MovimentosAvulsos

@@ -7,6 +7,7 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
 #include "stock/compromissos.h"
 #include "stock/dmob_estoque.h"
@@ -14,7 +15,6 @@
 
 #include <QHash>
 
-#include <cmath>
 #include <vector>
 
 namespace RMA {
@@ -37,6 +37,13 @@ void AlteraItem(int ir_id, const QString& comando) {
     ReivindicaEmAndamento(t, QStringLiteral("(select RMA_ID from ITEM_RMA where IR_ID=%1)").arg(ir_id));
     t.Executa(comando);
     t.Confirma();
+}
+
+// The equipment's serial as typed (checked by ConfereGravacao), as SQL.
+QString SerieEquipamento(const QString& ns) {
+    qint64 numero = 0;
+    LeInteiroDigitado(ns, numero);
+    return QString::number(numero);
 }
 
 QString Observacoes(const std::array<QString, 7>& obs) {
@@ -141,7 +148,8 @@ QString SqlItens(int rma_id) {
 bool ConfereGravacao(const QString& equipamento, const QString& ns) {
     if (equipamento.trimmed().isEmpty())
         return Recusa(QStringLiteral("É necessário informar o equipamento."));
-    if (!ns.trimmed().isEmpty() && std::llround(ns.trimmed().toDouble()) < 10000)
+    qint64 numero = 0;
+    if (!ns.trimmed().isEmpty() && (!LeInteiroDigitado(ns, numero) || numero < 10000))
         return Recusa(QStringLiteral("Número de Série do Equipamento Inválido."));
     return true;
 }
@@ -156,8 +164,11 @@ int Insere(const Ordem& o) {
     QString colunas =
         QStringLiteral("RMA_ID,P_ID,RMA_DH,RMA_GARANTIA,RMA_EQUIPAMENTO,MAT_ID,RMA_DEFEITO_I,RMA_DEFEITO_C,"
                        "RMA_SITUACAO,RMA_DH_ENTREGA,RMA_DH_CONFIRM");
-    QString valores = SQLProximoId(QStringLiteral("RMA"), QStringLiteral("RMA_ID")) + u',' +
-                      QString::number(o.p_id) + QStringLiteral(",current_timestamp,") +
+    TransacaoBanco t;
+    // The number drawn first: the one this order was written with, whatever other workstations insert.
+    const int id = Bdfb->novo_id(QStringLiteral("RMA"), QStringLiteral("RMA_ID"));
+    QString valores = QString::number(id) + u',' + QString::number(o.p_id) +
+                      QStringLiteral(",current_timestamp,") +
                       TextoSQL(o.garantia ? QStringLiteral("S") : QStringLiteral("N")) + u',' +
                       TextoSQL(CortaTexto(o.equipamento, 80)) + u',' + TextoSQL(o.mat_id) + u',' +
                       TextoSQL(CortaTexto(o.defeitoI.toUpper(), 60)) + u',' +
@@ -168,11 +179,9 @@ int Insere(const Ordem& o) {
     }
     if (!o.ns.trimmed().isEmpty()) {
         colunas += QStringLiteral(",RMA_NS");
-        valores += u',' + QString::number(std::llround(o.ns.trimmed().toDouble()));
+        valores += u',' + SerieEquipamento(o.ns);
     }
-    TransacaoBanco t;
     t.Executa(QStringLiteral("insert into RMA(") + colunas + QStringLiteral(") values(") + valores + u')');
-    const int id = Bdfb->SelectUmValor(QStringLiteral("select max(RMA_ID) from RMA")).toInt();
     t.Confirma();
     return id;
 }
@@ -186,8 +195,7 @@ bool Altera(const Ordem& o) {
                   TextoSQL(o.garantia ? QStringLiteral("S") : QStringLiteral("N")) +
                   QStringLiteral(",RMA_EQUIPAMENTO=") + TextoSQL(CortaTexto(o.equipamento, 80)) +
                   QStringLiteral(",MAT_ID=") + TextoSQL(o.mat_id);
-    if (!o.ns.trimmed().isEmpty())
-        sql += QStringLiteral(",RMA_NS=") + QString::number(std::llround(o.ns.trimmed().toDouble()));
+    if (!o.ns.trimmed().isEmpty()) sql += QStringLiteral(",RMA_NS=") + SerieEquipamento(o.ns);
     sql += QStringLiteral(",RMA_DEFEITO_I=") + TextoSQL(CortaTexto(o.defeitoI.toUpper(), 60)) +
            QStringLiteral(",RMA_DEFEITO_C=") + TextoSQL(CortaTexto(o.defeitoC.toUpper(), 60)) +
            Observacoes(o.obs) + QStringLiteral(" where RMA_ID=%1 and RMA_SITUACAO=\"A\"").arg(o.rma_id);
@@ -378,6 +386,13 @@ bool ConfereTrocas(int rma_id) {
 
 bool Confirma(int rma_id, const std::array<QString, 7>& obs) {
     const std::vector<Item> itens = Itens(rma_id);
+    // The defective serials' situations as the confirmation is asked about them.
+    QHash<QString, QString> defeituosos;
+    for (const Item& i : itens) {
+        if (i.ns.isEmpty()) continue;
+        const Serie lida = LeSerie(i.ns);
+        if (lida.existe) defeituosos.insert(i.ns, lida.situacao);
+    }
     if (!itens.empty()) {
         if (!ConfereItens(rma_id, itens)) return false;
         if (!PerguntaSN(QStringLiteral(
@@ -403,10 +418,12 @@ bool Confirma(int rma_id, const std::array<QString, 7>& obs) {
         if (!TdmoB::Movimenta_Estoque(t, EstoqueNaoConforme, i.mat_id, Moeda(i.quant), Moeda(), false,
                                       FluxoTrocaGarantia, rma_id, -1, -1, QString()))
             return false;
-        if (!i.ns.isEmpty())
-            t.Executa(
+        if (defeituosos.contains(i.ns))
+            t.Reivindica(
                 QStringLiteral("update NS_COMP set NSC_S=null,LN_ID_S=null,NS_SITUACAO=\"O\" where NSC_ID=") +
-                i.ns);
+                    i.ns + QStringLiteral(" and NS_SITUACAO=") + TextoSQL(defeituosos.value(i.ns)),
+                QStringLiteral("O NS defeituoso ") + i.ns +
+                    QStringLiteral(" foi alterado em outra estação.\rRMA não confirmado."));
         if (!TdmoB::Movimenta_Estoque(t, TdmoB::EstoqueNormal, i.MaterialTroca(), -Moeda(i.QuantidadeTroca()),
                                       Moeda(), false, FluxoTrocaGarantia, rma_id, -1, -1, QString()))
             return false;

@@ -244,4 +244,17 @@ void Libera(int lop_id, const QString& nsp_id, QStringList& vagas, int indice) {
     vagas[indice] = Base(slot) + QString(30, u' ');
 }
 
+bool LiberaTodas(int lop_id, const QString& nsp_id, QStringList& vagas) {
+    if (LoteConfirmado(lop_id)) return false;
+    const bool liberou = EmTransacao([&](TransacaoBanco& t) {
+        ReivindicaLoteAberto(t, lop_id);
+        for (const QString& slot : vagas)
+            if (!SlotLivre(slot)) Solta(t, SerieSlot(slot), CodigoSlot(slot), TipoSlot(slot), nsp_id);
+    });
+    if (!liberou) return false;
+    for (QString& slot : vagas)
+        slot = Base(slot) + QString(30, u' ');
+    return true;
+}
+
 } // namespace SerieAmarracao

@@ -51,6 +51,10 @@ bool Vincula(int lop_id, const QString& nsp_id, const QString& texto, QStringLis
 // confirmed lot). A binding changed or a lot confirmed on another workstation meanwhile is told and
 // AbortaSilencioso thrown, nothing released.
 void Libera(int lop_id, const QString& nsp_id, QStringList& vagas, int indice);
+// Every bound slot released in one transaction, each serial claimed as bound to `nsp_id`: one changed or
+// the lot confirmed on another workstation meanwhile is told and nothing is released (false, `vagas`
+// untouched).
+bool LiberaTodas(int lop_id, const QString& nsp_id, QStringList& vagas);
 
 // The first free slot, -1 when all are filled.
 int PrimeiroLivre(const QStringList& vagas);

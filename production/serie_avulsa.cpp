@@ -8,7 +8,9 @@
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
+#include "core/valor_digitado.h"
 #include "core/varglobal.h"
+#include "production/serie_entrada_regras.h"
 #include "production/serie_textos.h"
 #include "stock/dmob_estoque.h"
 
@@ -21,23 +23,11 @@ namespace SerieAvulsa {
 
 namespace {
 
-// A number typed by the operator, read as the system reads decimals (comma or point).
-double Decimal(const QString& texto, bool& ok) {
-    QString t = texto.trimmed();
-    t.replace(u',', u'.');
-    const double v = t.toDouble(&ok);
-    return ok ? v : 0;
-}
-
-QString NumeroSerie(double v) {
-    return QString::number(static_cast<qint64>(v));
-}
-
 // The typed document as the history keeps it: a whole number within 32 bits, else 0.
 QString DocumentoHistorico(const QString& documento) {
-    bool ok = false;
-    const qint64 v = documento.trimmed().toLongLong(&ok);
-    if (!ok || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+    qint64 v = 0;
+    if (!LeInteiroDigitado(documento, v) || v < std::numeric_limits<qint32>::min() ||
+        v > std::numeric_limits<qint32>::max())
         return QStringLiteral("0");
     return QString::number(v);
 }
@@ -87,8 +77,10 @@ public:
                      : p.opcao == QStringLiteral("Lote") || p.opcao == QStringLiteral("Produto")
                          ? QStringLiteral("L")
                          : QStringLiteral("A");
-            bool ok = false;
-            link_ = NumeroSerie(Decimal(documento_, ok));
+            // Checked by ConfereDocumento before the run.
+            qint64 numero = 0;
+            LeInteiroDigitado(documento_, numero);
+            link_ = QString::number(numero);
         }
         mat_pk_ = TdmoB::mat_pk(p.mat_id);
     }
@@ -152,16 +144,18 @@ private:
 
     // The write that moves the serial, claiming it in the situation it was read in.
     void Reivindica(const QString& ns, const QString& conjunto, const QString& situacao) {
+        const QString lida = TextoSQL(situacao);
         QString sql;
         if (p_.serieA == u'C')
-            sql = QStringLiteral("update NS_COMP set ") + conjunto + QStringLiteral(" where NSC_ID=") + ns;
+            sql = QStringLiteral("update NS_COMP set ") + conjunto + QStringLiteral(" where NSC_ID=") + ns +
+                  QStringLiteral(" and NS_SITUACAO=") + lida;
         else if (p_.serieA == u'P')
-            sql = QStringLiteral("update NS_PROD set ") + conjunto + QStringLiteral(" where NSP_ID=") + ns;
+            sql = QStringLiteral("update NS_PROD set ") + conjunto + QStringLiteral(" where NSP_ID=") + ns +
+                  QStringLiteral(" and NS_SITUACAO=") + lida;
         else
             sql = QStringLiteral("update NS_FAB set ") + conjunto + QStringLiteral(" where NS_ID=") +
-                  TextoSQL(ns);
-        t->Reivindica(sql + QStringLiteral(" and NS_SITUACAO=") + TextoSQL(situacao),
-                      QStringLiteral("O NS ") + ns + Alterado);
+                  TextoSQL(ns) + QStringLiteral(" and NS_SITUACAO=") + lida;
+        t->Reivindica(sql, QStringLiteral("O NS ") + ns + Alterado);
     }
 
     QString Cria(const QString& ns, const Lido& l) {
@@ -238,7 +232,11 @@ private:
             return Recusa(ns, QStringLiteral("  não está no estoque. Exclusão não Confirmada."));
         const QString recusa = QStringLiteral("O NS ") + ns + Alterado;
         if (p_.serieA == u'C') {
-            t->Executa(QStringLiteral("delete from NS_LOTE where NSC_ID=") + ns);
+            // Its lot lists go with it, only while it is in stock (claimed just below).
+            t->Executa(
+                QStringLiteral("delete from NS_LOTE where NSC_ID=") + ns +
+                QStringLiteral(" and exists(select 1 from NS_COMP where NS_SITUACAO=\"E\" and NSC_ID=") + ns +
+                u')');
             t->Reivindica(QStringLiteral("delete from NS_COMP where NSC_ID=") + ns +
                               QStringLiteral(" and NS_SITUACAO=\"E\""),
                           recusa);
@@ -295,9 +293,8 @@ private:
 // The serial of a memo line, or empty when the line is not valid for the kind.
 QString SerieDaLinha(QChar serieA, const QString& linha) {
     if (serieA == u'C' || serieA == u'P') {
-        bool ok = false;
-        const double v = Decimal(linha, ok);
-        return ok && v >= 1 && v < 1e14 ? NumeroSerie(v) : QString();
+        qint64 v = 0;
+        return LeInteiroDigitado(linha, v) && v >= 1 && v <= MaiorSerie ? QString::number(v) : QString();
     }
     return linha.trimmed().toUpper();
 }
@@ -375,9 +372,9 @@ bool AdicionaIntervalo(QString& inicial, QString& final, QStringList& memo) {
 
 bool ConfereDocumento(const Painel& p) {
     if (!p.comDocumento || p.documento.trimmed().isEmpty()) return true;
-    bool ok = false;
-    const double v = Decimal(p.documento, ok);
-    const QString id = NumeroSerie(v);
+    qint64 v = 0;
+    const bool ok = LeInteiroDigitado(p.documento, v);
+    const QString id = QString::number(v);
     const int indice = p.opcao == QStringLiteral("Nota") ? 0 : p.opcao == QStringLiteral("Avulso") ? 2 : 1;
     if (!ok || v < 1) {
         static const char* const entrada[] = {"ID da Nota de Entrada inválido.", "Lote de Entrada inválido.",

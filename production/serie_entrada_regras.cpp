@@ -12,6 +12,8 @@
 #include "stock/movimenta_estoque.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,9 +39,24 @@ QString TextoFabricante(const QString& texto) {
     return RemoveCaracteresEspeciais(texto).trimmed().toUpper().left(30).trimmed();
 }
 
-void Grava(QStringList stl) {
-    if (stl.isEmpty()) return;
-    if (!Bdfb->ExecSQLList(stl, 1)) throw AbortaSilencioso{};
+// The writes of one range, in order: a statement with its refusal must change a row (a serial claimed as
+// it was read); one without is an insert the database refuses when another workstation made the serial.
+using Escritas = std::vector<std::pair<QString, QString>>;
+
+QString MudouNaEntrada(qint64 n) {
+    return MsgSerie::Serie(Numero(n)) + QStringLiteral("foi alterado em outra estação. Nada foi gravado.");
+}
+
+void Grava(const Escritas& escritas) {
+    if (escritas.empty()) return;
+    const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+        for (const auto& [comando, recusa] : escritas)
+            if (recusa.isEmpty())
+                t.Executa(comando);
+            else
+                t.Reivindica(comando, recusa);
+    });
+    if (!gravou) throw AbortaSilencioso{};
 }
 
 int Inteiro(const QString& texto, bool& ok) {
@@ -50,7 +67,7 @@ int Inteiro(const QString& texto, bool& ok) {
 
 // Entry of one numeric serial. `transfere`: the user already agreed, in this Enter, to move serials held
 // by another open lot.
-void EntraSerie(const DocumentoNS& doc, QChar tipo, int matPk, qint64 n, bool& transfere, QStringList& stl) {
+void EntraSerie(const DocumentoNS& doc, QChar tipo, int matPk, qint64 n, bool& transfere, Escritas& stl) {
     const bool produto = tipo == u'P';
     const QString tabela = produto ? QStringLiteral("NS_PROD") : QStringLiteral("NS_COMP");
     const QString chave = produto ? QStringLiteral("NSP_ID") : QStringLiteral("NSC_ID");
@@ -60,15 +77,16 @@ void EntraSerie(const DocumentoNS& doc, QChar tipo, int matPk, qint64 n, bool& t
     if (Bdfb->SelectUmValor(QStringLiteral("select MAT_PK from %1 where %2=%3").arg(tabela, chave, Numero(n)))
             .isEmpty()) {
         if (produto)
-            stl << QStringLiteral(
-                       "insert into NS_PROD(NSP_ID,MAT_PK,NSP_E,LN_ID_E,NS_SITUACAO) values(%1,%2,%3,"
-                       "%4,%5)")
-                       .arg(Numero(n), QString::number(matPk), letra, doc_id, sit);
+            stl.emplace_back(QStringLiteral("insert into NS_PROD(NSP_ID,MAT_PK,NSP_E,LN_ID_E,NS_SITUACAO) "
+                                            "values(%1,%2,%3,%4,%5)")
+                                 .arg(Numero(n), QString::number(matPk), letra, doc_id, sit),
+                             QString());
         else
-            stl << QStringLiteral(
-                       "insert into NS_COMP(NSC_ID,MAT_PK,NSC_E,LN_ID_E,NSC_S,LN_ID_S,NS_SITUACAO) "
-                       "values(%1,%2,%3,%4,null,null,%5)")
-                       .arg(Numero(n), QString::number(matPk), letra, doc_id, sit);
+            stl.emplace_back(
+                QStringLiteral("insert into NS_COMP(NSC_ID,MAT_PK,NSC_E,LN_ID_E,NSC_S,LN_ID_S,NS_SITUACAO) "
+                               "values(%1,%2,%3,%4,null,null,%5)")
+                    .arg(Numero(n), QString::number(matPk), letra, doc_id, sit),
+                QString());
         return;
     }
     const QString jaExiste =
@@ -97,14 +115,19 @@ void EntraSerie(const DocumentoNS& doc, QChar tipo, int matPk, qint64 n, bool& t
                                    QStringLiteral("Deseja transferir seu vínculo para este lote?"),
                                FocoNao);
     if (!transfere) return;
-    stl << QStringLiteral("update %1 set MAT_PK=%2,LN_ID_E=%3 where %4=%5")
-               .arg(tabela, QString::number(matPk), doc_id, chave, Numero(n));
+    // Claimed as read: still pending on that lot, and the lot still open.
+    const QString entrada = produto ? QStringLiteral("NSP_E") : QStringLiteral("NSC_E");
+    stl.emplace_back(QStringLiteral("update %1 set MAT_PK=%2,LN_ID_E=%3 where %4=%5 and %6=\"L\" and "
+                                    "LN_ID_E=%7 and NS_SITUACAO in(%8) and exists(select 1 from LOTEP where "
+                                    "LOP_ID=%7 and LOP_SITUACAO in(\"A\",\"E\"))")
+                         .arg(tabela, QString::number(matPk), doc_id, chave, Numero(n), entrada,
+                              QString::number(lote.toInt()), pendentes),
+                     MudouNaEntrada(n));
 }
 
 // Exit of one numeric serial: marked for the document when it is of the material and in the situation
 // the document asks for.
-void SaiSerie(const DocumentoNS& doc, QChar tipo, const QString& mat_id, int matPk, qint64 n,
-              QStringList& stl) {
+void SaiSerie(const DocumentoNS& doc, QChar tipo, const QString& mat_id, int matPk, qint64 n, Escritas& stl) {
     const bool produto = tipo == u'P';
     QStringList pk, material, situacao, ligacao;
     Bdfb->Consulta_Em_StringList(
@@ -132,16 +155,28 @@ void SaiSerie(const DocumentoNS& doc, QChar tipo, const QString& mat_id, int mat
     }
     const QString nova = TextoSQL(QString(doc.ns_sit_i) + doc.ns_sit_f);
     const bool livre = ligacao.front().isEmpty();
+    // Claimed in the situation and with the exit link it was read with.
+    const QString ligada = produto ? QStringLiteral("NOT_ID_S") : QStringLiteral("LN_ID_S");
+    const QString ligacaoLida = livre ? ligada + QStringLiteral(" is null")
+                                      : ligada + u'=' + QString::number(ligacao.front().toLongLong());
+    const QString sitLida = TextoSQL(situacao.front());
     if (produto)
-        stl << QStringLiteral("update NS_PROD set NS_SITUACAO=%1,NSP_S=\"N\"%2 where NSP_ID=%3")
-                   .arg(nova, livre ? QStringLiteral(",NOT_ID_S=") + QString::number(doc.not_id) : QString(),
-                        Numero(n));
+        stl.emplace_back(
+            QStringLiteral(
+                "update NS_PROD set NS_SITUACAO=%1,NSP_S=\"N\"%2 where NSP_ID=%3 and MAT_PK=%4 and "
+                "NS_SITUACAO=%5 and %6")
+                .arg(nova, livre ? QStringLiteral(",NOT_ID_S=") + QString::number(doc.not_id) : QString(),
+                     Numero(n), QString::number(matPk), sitLida, ligacaoLida),
+            MudouNaEntrada(n));
     else
-        stl << QStringLiteral("update NS_COMP set NS_SITUACAO=%1%2 where NSC_ID=%3")
-                   .arg(nova,
-                        livre ? QStringLiteral(",NSC_S=\"N\",LN_ID_S=") + QString::number(doc.Id())
-                              : QString(),
-                        Numero(n));
+        stl.emplace_back(
+            QStringLiteral(
+                "update NS_COMP set NS_SITUACAO=%1%2 where NSC_ID=%3 and MAT_PK=%4 and NS_SITUACAO=%5 "
+                "and %6")
+                .arg(nova,
+                     livre ? QStringLiteral(",NSC_S=\"N\",LN_ID_S=") + QString::number(doc.Id()) : QString(),
+                     Numero(n), QString::number(matPk), sitLida, ligacaoLida),
+            MudouNaEntrada(n));
 }
 
 } // namespace
@@ -287,7 +322,7 @@ DestinoCampos EntraIntervalo(const DocumentoNS& doc, const QString& mat_id, QCha
     }
     const int matPk = TdmoB::mat_pk(mat_id);
     bool transfere = false;
-    QStringList stl;
+    Escritas stl;
     for (qint64 n = ini; n <= fim; ++n) {
         if (n > MaiorSerie) {
             MostraMensagem(MsgSerie::Serie(Numero(n)) + QStringLiteral("inválido."));
@@ -370,7 +405,18 @@ QStringList SeriesDefinidas(const DocumentoNS& doc, const QString& mat_id) {
     return linhas;
 }
 
-bool RemoveDefinicao(const DocumentoNS& doc, const QString& linha) {
+namespace {
+
+// What removing one list line writes: claims that must each change a row (the serial held by the
+// document as the list showed it), then the statements that follow them.
+struct RemocaoSerie {
+    std::vector<std::pair<QString, QString>> reivindica; // statement, refusal
+    QStringList depois;
+};
+
+// Reads what the line's removal depends on and asks what must be asked, before anything is written;
+// false (told, or a "no") when the line can't be removed.
+bool PreparaRemocao(const DocumentoNS& doc, const QString& linha, RemocaoSerie& r) {
     const QChar tipo = TipoDaLinha(linha);
     const QString serie = SerieDaLinha(linha);
     const QString docId = QString::number(doc.Id());
@@ -389,14 +435,14 @@ bool RemoveDefinicao(const DocumentoNS& doc, const QString& linha) {
             return false;
         }
         const QString comoLido = doDocumento + QStringLiteral(" and NS_SITUACAO=") + TextoSQL(situacao);
-        return EmTransacao([&](TransacaoBanco& t) {
-            if (situacao.front() == u'0')
-                t.Reivindica(QStringLiteral("delete from NS_FAB") + comoLido, mudou);
-            else
-                t.Reivindica(QStringLiteral("update NS_FAB set NS_SITUACAO=") + TextoSQL(situacao.left(1)) +
-                                 QStringLiteral(",NS_TIP=null,NS_DOC=null") + comoLido,
-                             mudou);
-        });
+        if (situacao.front() == u'0')
+            r.reivindica.emplace_back(QStringLiteral("delete from NS_FAB") + comoLido, mudou);
+        else
+            r.reivindica.emplace_back(QStringLiteral("update NS_FAB set NS_SITUACAO=") +
+                                          TextoSQL(situacao.left(1)) +
+                                          QStringLiteral(",NS_TIP=null,NS_DOC=null") + comoLido,
+                                      mudou);
+        return true;
     }
     if (tipo != u'C' && tipo != u'P') {
         MostraMensagem(MsgSerie::ErroGrave);
@@ -407,26 +453,28 @@ bool RemoveDefinicao(const DocumentoNS& doc, const QString& linha) {
     const QString ns = Numero(n);
     if (!doc.Entrada()) {
         const QString volta = TextoSQL(QString(doc.ns_sit_i));
-        return EmTransacao([&](TransacaoBanco& t) {
-            if (tipo == u'C')
-                t.Reivindica(QStringLiteral("update NS_COMP set LN_ID_S=null,NSC_S=null,NS_SITUACAO=") +
-                                 volta + QStringLiteral(" where NSC_ID=") + ns +
-                                 QStringLiteral(" and NSC_S=\"N\" and LN_ID_S=") + docId,
-                             mudou);
-            else
-                t.Reivindica(QStringLiteral("update NS_PROD set NOT_ID_S=null,NSP_S=null,NS_SITUACAO=") +
-                                 volta + QStringLiteral(" where NSP_ID=") + ns +
-                                 QStringLiteral(" and NSP_S=\"N\" and NOT_ID_S=") + docId,
-                             mudou);
-        });
+        if (tipo == u'C')
+            r.reivindica.emplace_back(
+                QStringLiteral("update NS_COMP set LN_ID_S=null,NSC_S=null,NS_SITUACAO=") + volta +
+                    QStringLiteral(" where NSC_ID=") + ns + QStringLiteral(" and NSC_S=\"N\" and LN_ID_S=") +
+                    docId,
+                mudou);
+        else
+            r.reivindica.emplace_back(
+                QStringLiteral("update NS_PROD set NOT_ID_S=null,NSP_S=null,NS_SITUACAO=") + volta +
+                    QStringLiteral(" where NSP_ID=") + ns + QStringLiteral(" and NSP_S=\"N\" and NOT_ID_S=") +
+                    docId,
+                mudou);
+        return true;
     }
     const QString letra = TextoSQL(QString(doc.LetraEntrada()));
-    if (tipo == u'C')
-        return EmTransacao([&](TransacaoBanco& t) {
-            t.Reivindica(QStringLiteral("delete from NS_COMP where NSC_ID=") + ns +
-                             QStringLiteral(" and NSC_E=") + letra + QStringLiteral(" and LN_ID_E=") + docId,
-                         mudou);
-        });
+    if (tipo == u'C') {
+        r.reivindica.emplace_back(QStringLiteral("delete from NS_COMP where NSC_ID=") + ns +
+                                      QStringLiteral(" and NSC_E=") + letra +
+                                      QStringLiteral(" and LN_ID_E=") + docId,
+                                  mudou);
+        return true;
+    }
     const QString vinculados = QStringLiteral(" from NS_COMP where NSC_S=\"L\" and LN_ID_S=") + ns;
     const QString quantosVinculados =
         Bdfb->SelectUmValor(QStringLiteral("select count(*)") + vinculados).trimmed();
@@ -445,15 +493,36 @@ bool RemoveDefinicao(const DocumentoNS& doc, const QString& linha) {
     }
     // The components go back to stock together with the product's removal, or neither happens; the
     // product is claimed with the components the answer was about.
+    r.reivindica.emplace_back(QStringLiteral("delete from NS_PROD where NSP_ID=") + ns +
+                                  QStringLiteral(" and NSP_E=") + letra + QStringLiteral(" and LN_ID_E=") +
+                                  docId + QStringLiteral(" and (select count(*)") + vinculados +
+                                  QStringLiteral(")=") + quantosVinculados,
+                              mudou);
+    r.depois << QStringLiteral(
+                    "update NS_COMP set NSC_S=null,LN_ID_S=null,NS_SITUACAO=\"E\" where NSC_S=\"L\" "
+                    "and LN_ID_S=") +
+                    ns;
+    return true;
+}
+
+void GravaRemocao(TransacaoBanco& t, const RemocaoSerie& r) {
+    for (const auto& [comando, recusa] : r.reivindica)
+        t.Reivindica(comando, recusa);
+    t.Executa(r.depois);
+}
+
+} // namespace
+
+bool RemoveDefinicao(const DocumentoNS& doc, const QString& linha) {
+    return RemoveDefinicoes(doc, {linha});
+}
+
+bool RemoveDefinicoes(const DocumentoNS& doc, const QStringList& linhas) {
+    std::vector<RemocaoSerie> remocoes(linhas.size());
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        if (!PreparaRemocao(doc, linhas[i], remocoes[i])) return false;
     return EmTransacao([&](TransacaoBanco& t) {
-        t.Reivindica(QStringLiteral("delete from NS_PROD where NSP_ID=") + ns +
-                         QStringLiteral(" and NSP_E=") + letra + QStringLiteral(" and LN_ID_E=") + docId +
-                         QStringLiteral(" and (select count(*)") + vinculados + QStringLiteral(")=") +
-                         quantosVinculados,
-                     mudou);
-        t.Executa(
-            QStringLiteral("update NS_COMP set NSC_S=null,LN_ID_S=null,NS_SITUACAO=\"E\" where NSC_S=\"L\" "
-                           "and LN_ID_S=") +
-            ns);
+        for (const RemocaoSerie& r : remocoes)
+            GravaRemocao(t, r);
     });
 }

@@ -77,6 +77,10 @@ int ContaDefinidos(const QStringList& linhas, const QString& mat_id);
 // Removes the serial of a list line from the document (the confirmation question is the screen's).
 // True when it was removed; false when nothing was found or the user was refused or said no.
 bool RemoveDefinicao(const DocumentoNS& doc, const QString& linha);
+// The serials of every line removed in one transaction, each claimed as the list showed it: one that
+// can't be removed, was changed on another workstation meanwhile or whose statement fails leaves them
+// all (told), false.
+bool RemoveDefinicoes(const DocumentoNS& doc, const QStringList& linhas);
 
 // The message texts.
 namespace MsgSerie {

@@ -47,6 +47,7 @@ extern const SequenciaDefinida SequenciasDefinidas[] = {
     {"ITEM_ECF", "ICF_ID"},
     {"ITEM_RMA", "IR_ID"},
     {"LMSG_NOTAS", "LMN_ID"},
+    {"LOTEP", "LOP_ID"},
     {"LOTEP_CANCEL", "DES_ID"},
     {"LOTEP_CANCEL_PERDA", "IDES_ID"},
     {"LOTEP_SUBSTITUICAO", "LS_ID"},

@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 class AlteracoesLotes : public ::testing::Test {
@@ -73,11 +76,13 @@ protected:
         Roteiro().Responde(TipoDialogo::PedeData, r);
     }
     // The next two-line prompt answered with these texts ("Seguir"), or cancelled.
+    // `durante` runs while the prompt is up (another workstation acting).
     static void Responde2Obs(const QString& t1, const QString& t2, bool seguir = true,
-                             QString* titulo = nullptr) {
+                             QString* titulo = nullptr, std::function<void()> durante = {}) {
         InstalaInterceptadorFormularios([=](QDialog& d, const QString&) {
             auto& f = dynamic_cast<Tfrm2Obs&>(d);
             if (titulo) *titulo = f.lab->text();
+            if (durante) durante();
             f.edtSenha->clear();
             QTest::keyClicks(f.edtSenha, t1);
             f.edt2->clear();
@@ -124,7 +129,7 @@ TEST_F(AlteracoesLotes, ObservacoesDoLoteGravadasEmMaiusculas) {
     Responde2Obs("nova obs", "");
     f.Item("Observações do Lote de Produção")->trigger();
     EXPECT_EQ(Coluna(100, "lop_obs"), "NOVA OBS");
-    EXPECT_EQ(Coluna(100, "lop_obs2"), "");
+    EXPECT_EQ(Coluna(100, "coalesce(lop_obs2,'')"), "") << "a segunda, que não mudou, continua vazia";
     EXPECT_EQ(f.edtObs->text(), "NOVA OBS");
 }
 
@@ -141,14 +146,62 @@ TEST_F(AlteracoesLotes, EtiquetasCompartilhamOTexto) {
     EXPECT_EQ(Contagem("select count(*) from texto where txt_texto starting with 'ETQ '"), 2);
     EXPECT_EQ(Coluna(100, "txt_id_etiq1"), Coluna(200, "txt_id_etiq1"));
     EXPECT_EQ(Coluna(200, "txt_id_etiq2"), "<null>");
-    QString t1, t2;
-    LeEtiquetasLote(100, t1, t2);
-    EXPECT_EQ(t1, "ETQ FRAGIL");
-    EXPECT_EQ(t2, "ETQ LADO");
+    const EtiquetasLote lidas = LeEtiquetasLote(100);
+    EXPECT_EQ(lidas.texto1, "ETQ FRAGIL");
+    EXPECT_EQ(lidas.texto2, "ETQ LADO");
     // Clearing one lot's remark leaves the shared text.
-    GravaEtiquetasLote(100, "  ", t2);
+    EXPECT_TRUE(GravaEtiquetasLote(100, lidas, "  ", lidas.texto2));
     EXPECT_EQ(Coluna(100, "txt_id_etiq1"), "<null>");
     EXPECT_EQ(Contagem("select count(*) from texto where txt_texto='ETQ FRAGIL'"), 1);
+}
+
+// Another workstation changes the lot's label remarks while the prompt is up: a remark this user changed
+// is written only over the one it showed, both in one transaction (no text row is left behind by a
+// refused change), and a remark this user left alone is not written back.
+TEST_F(AlteracoesLotes, EtiquetasMudadasEmOutraEstacaoDuranteAPerguntaNaoSaoSobrescritas) {
+    const struct {
+        const char* caso;
+        const char* texto1; // the user's answers
+        const char* texto2;
+        const char* daOutra;
+        bool recusada;
+        const char* etiq1; // the columns afterwards
+        const char* etiq2;
+    } casos[] = {
+        {"a mesma observação", "etq nova", "ETQ B", "update lotep set txt_id_etiq1=9003 where lop_id=100",
+         true, "9003", "9002"},
+        {"a outra observação, as duas mudadas", "etq nova", "",
+         "update lotep set txt_id_etiq2=null where "
+         "lop_id=100",
+         true, "9001", "<null>"},
+        {"só a outra mudada aqui", "ETQ A", "etq nova", "update lotep set txt_id_etiq1=9003 where lop_id=100",
+         false, "9003", "nova"},
+    };
+    SomenteUsuario();
+    SegundaEstacao b;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Executa("delete from lotep");
+        Executa("delete from texto where txt_texto starting with 'ETQ '");
+        for (const auto& [id, texto] : {std::pair{9001, "ETQ A"}, {9002, "ETQ B"}, {9003, "ETQ C"}})
+            Executa(QStringLiteral("insert into texto(txt_id,txt_texto) values(%1,'%2')").arg(id).arg(texto));
+        InsereLote({100, "E", "2024-05-20 09:00:00", "PROD1", 5, "txt_id_etiq1=9001,txt_id_etiq2=9002"});
+        TfrmProducao1 f;
+        Abre(f, 100);
+        Responde2Obs(QString::fromUtf8(c.texto1), QString::fromUtf8(c.texto2), true, nullptr,
+                     [&b, sql = QString(c.daOutra)] { b.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+        if (c.recusada) Roteiro().EsperaMensagem(MsgEtiquetasAlteradas);
+        f.Item("Redefinir observações das etiquetas")->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Coluna(100, "txt_id_etiq1"), QString::fromLatin1(c.etiq1));
+        if (QByteArray(c.etiq2) == "nova")
+            EXPECT_EQ(Valor("select t.txt_texto from lotep l join texto t on t.txt_id=l.txt_id_etiq2 where "
+                            "l.lop_id=100"),
+                      "ETQ NOVA");
+        else
+            EXPECT_EQ(Coluna(100, "txt_id_etiq2"), QString::fromLatin1(c.etiq2));
+        EXPECT_EQ(Contagem("select count(*) from texto where txt_texto='ETQ NOVA'"), c.recusada ? 0 : 1);
+    }
 }
 
 TEST_F(AlteracoesLotes, ConfirmadoRecusadoSalvoAdministrador) {
@@ -230,6 +283,55 @@ TEST_F(AlteracoesLotes, ConfirmadoEmOutraEstacaoDuranteAAlteracaoNadaMuda) {
         f.Item(QString::fromUtf8(c.item))->trigger();
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_EQ(Coluna(100, c.coluna), QString::fromLatin1(c.antes));
+    }
+}
+
+// Another workstation changes the same field of the lot while this user is asked about it: the field is
+// written only over the value the screen showed, else the user is told and the other's value stays.
+TEST_F(AlteracoesLotes, CampoMudadoEmOutraEstacaoDuranteAPerguntaNaoESobrescrito) {
+    struct Caso {
+        const char* item;
+        std::function<void()> respostas; // the last queued dialog is where the other workstation acts
+        const char* daOutra;
+        const char* coluna;
+        const char* fica;
+        bool administrador;
+    };
+    const Caso casos[] = {
+        {"Limpar Definição do Cliente", [] { Roteiro().RespondeSN(true, "limpar a definição"); },
+         "update lotep set p_id=8002 where lop_id=100", "p_id", "8002", false},
+        {"Definir Número do Documento / PCP", [] { Valor_(500); },
+         "update lotep set lop_doc=88 where lop_id=100", "lop_doc", "88", false},
+        {"Limpar Número do Documento / PCP", [] { Roteiro().RespondeSN(true, "número do documento / PCP?"); },
+         "update lotep set lop_doc=88 where lop_id=100", "lop_doc", "88", false},
+        {"Redefinir Lote Alpha",
+         [] { Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "NOVO", "Informe o Lote Alpha:"); },
+         "update lotep set lop_alpha='DA OUTRA' where lop_id=100", "lop_alpha", "DA OUTRA", false},
+        {"Alterar Data do Lote", [] { Roteiro().RespondeSN(true, "data desse lote?"); },
+         "update lotep set lop_data='2024-05-15' where lop_id=100", "cast(lop_data as date)", "2024-05-15",
+         true},
+        {"Definir custo do serviço unitário", [] { Valor_(12); },
+         "update lotep set lop_custo_serv_unit=7 where lop_id=100", "cast(lop_custo_serv_unit as integer)",
+         "7", false},
+    };
+    InserePessoa(8002, "BRUNO OUTRO");
+    SegundaEstacao b;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.item);
+        SomenteUsuario();
+        if (c.administrador) Direitos[0] = u'S';
+        Executa("delete from lotep");
+        InsereLote({100, "E", "2024-05-01 09:00:00", "PROD1", 2,
+                    "p_id=8001,lop_doc=77,lop_alpha='VELHO',lop_custo_serv_unit=3.5"});
+        TfrmProducao1 f;
+        Abre(f, 100);
+        c.respostas();
+        Roteiro().Durante([&b, sql = QString(c.daOutra)] { b.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+        if (QByteArray(c.item) == "Alterar Data do Lote") Data(QDate(2024, 5, 10));
+        Roteiro().EsperaMensagem("O lote foi alterado em outra estação. Nada foi gravado.");
+        f.Item(QString::fromUtf8(c.item))->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Coluna(100, c.coluna), QString::fromLatin1(c.fica));
     }
 }
 

@@ -144,6 +144,34 @@ TEST_F(CancelamentoLotes, ApagarLoteAbertoSoSemSeparacao) {
     EXPECT_FALSE(ApagaLoteAberto(300));
 }
 
+// Another workstation confirms or separates the lot while its deletion is asked: the lot stays with its
+// lines, and the user is told why.
+TEST_F(CancelamentoLotes, ApagarLoteQueOutraEstacaoMudouDuranteAPerguntaRecusado) {
+    const struct {
+        const char* daOutra;
+        const char* mensagem;
+    } casos[] = {
+        {"update lotep set lop_situacao='C' where lop_id=200", "Este lote já foi confirmado."},
+        {"update itemlp set ilp_quant_r=1,ilp_quant_s=1 where ilp_id=2",
+         "Lote com separação não pode ser apagado."},
+    };
+    SegundaEstacao b;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.daOutra);
+        Executa("delete from itemlp");
+        Executa("delete from lotep");
+        InsereLote({200, "E", "2024-05-20 09:00:00", "PROD1", 2});
+        InsereItemLote(2, 200, "C1", 1, 2, 0);
+        Roteiro().RespondeSN(true, PerguntaApagar);
+        Roteiro().Durante([&b, sql = QString(c.daOutra)] { b.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+        Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(ApagaLoteAberto(200));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Contagem("select count(*) from lotep where lop_id=200"), 1);
+        EXPECT_EQ(Contagem("select count(*) from itemlp where lop_id=200"), 1);
+    }
+}
+
 TEST_F(CancelamentoLotes, BotaoApagaNaVisaoComPendencia) {
     InsereLote({400, "E", "2024-05-20 09:00:00", "PROD1", 2});
     InsereItemLote(1, 400, "C1", 1);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const char* const PerguntaNormal = "Tem certeza que deseja confirmar este lote de produção?";
@@ -415,6 +417,37 @@ TEST_F(ConfirmacaoLotes, AuditoriasDeDuasEstacoesAjustamUmaVez) {
     EXPECT_EQ(AuditaEstoqueLote(100), ResultadoAuditoria::AjusteRecusado);
     EXPECT_EQ(SaldoDe(1), "2");
     EXPECT_EQ(Contagem("select count(*) from fluxo_novo where mat_pk=1"), 1);
+}
+
+// Another workstation moves the lot's stock after this audit read the ledger and found nothing to adjust:
+// the lot is not marked audited on a ledger it no longer has, and the user is told.
+TEST_F(ConfirmacaoLotes, AuditoriaSemDiferencaMovimentadaEmOutraEstacaoNaoMarca) {
+    const struct {
+        const char* caso;
+        const char* cancelamento; // lop_data_c, empty for none
+        std::vector<const char*> fluxo;
+    } casos[] = {
+        {"sem diferença", "", {"3,100,2,-4", "3,100,1,2"}},
+        {"compensada", "2024-05-21", {"3,100,2,-4", "3,100,1,2", "4,100,2,4", "4,100,1,-2"}},
+    };
+    SegundaEstacao b;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Executa("delete from fluxo_novo");
+        Executa("delete from itemlp");
+        Executa("delete from lotep");
+        InsereLote({100, "C", "2024-05-20 09:00:00", "PROD1", 2,
+                    *c.cancelamento ? QStringLiteral("lop_data_c='%1'").arg(c.cancelamento) : QString()});
+        InsereItemLote(1, 100, "C1", 2);
+        for (const char* m : c.fluxo)
+            Fluxo(m);
+        b.AntesDaEscrita([] { Fluxo("5,100,2,-1"); });
+        Roteiro().EsperaMensagem("O lote 100 foi auditado ou movimentado em outra estação");
+        EXPECT_EQ(AuditaEstoqueLote(100), ResultadoAuditoria::Mudou);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Coluna(100, "lop_auditoria"), "<null>");
+        TransacaoBanco::AntesDaProxima({});
+    }
 }
 
 } // namespace

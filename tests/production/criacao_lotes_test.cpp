@@ -197,6 +197,24 @@ TEST_F(CriacaoLotes, InserirPelaTelaGravaNotasEReservaAgora) {
     EXPECT_EQ(f.LoteSelecionado(), 100);
 }
 
+// Another workstation writes the new lot's notes while this one is still asked about its customer: the
+// notes typed here do not overwrite them, and the user is told.
+TEST_F(CriacaoLotes, NotasDoLoteNovoGravadasEmOutraEstacaoNaoSobrescritas) {
+    TfrmProducao1 f;
+    EscolheMaterial("PROD1");
+    ValorDigitado(3, "quantidade a ser produzida");
+    Roteiro().RespondeSN(false, "definir o cliente");
+    SegundaEstacao b;
+    Roteiro().Durante(
+        [&b] { b.Faz([] { Bdfb->ExecSQL("update lotep set lop_obs='DA OUTRA' where lop_id=100"); }); });
+    Responde2Obs("PRIMEIRA", "SEGUNDA");
+    Roteiro().EsperaMensagem("O lote foi alterado em outra estação. Nada foi gravado.");
+    Roteiro().RespondeSN(false, "Deseja reservar agora?");
+    f.cmdInserir->click();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Coluna(100, "lop_obs||'/'||coalesce(lop_obs2,'-')"), "DA OUTRA/-");
+}
+
 // A negative quantity dismantles the product: the lot keeps its sign and nothing is reserved for it.
 TEST_F(CriacaoLotes, QuantidadeNegativaCriaLoteDeDesmonte) {
     TfrmProducao1 f;

@@ -274,6 +274,43 @@ TEST_F(Estruturas, ListaDigitadaGravaAsBoasEAvisaAsRuins) {
               "Informar lista de códigos e quantidades separados por \";\"");
 }
 
+// The pasted quantities read as a person types them in Brazil: points group thousands, the comma marks
+// the decimals; anything else is refused in words, never read as some other number.
+TEST_F(Estruturas, ListaDigitadaLeQuantidadesComoSeDigitaNoBrasil) {
+    const struct {
+        const char* quantidade;
+        const char* lida; // empty: refused
+    } casos[] = {
+        {"1.500", "1500.0000"},
+        {"1,5", "1.5000"},
+        {"1.500,25", "1500.2500"},
+        {"2", "2.0000"},
+        {"0,0001", "0.0001"},
+        {"1.5", ""},
+        {"1e3", ""},
+        {"12.34", ""},
+        {"1,2,3", ""},
+        {"1 500", ""},
+        {"0", ""},
+        {"-3", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.quantidade);
+        QStringList erros;
+        const QList<Linha> lidas =
+            LeListaDigitada({QStringLiteral("A1;") + QString::fromLatin1(c.quantidade)}, erros);
+        if (*c.lida) {
+            ASSERT_EQ(lidas.size(), 1);
+            EXPECT_EQ(lidas[0].quant.Texto(4), QString::fromLatin1(c.lida));
+            EXPECT_TRUE(erros.isEmpty());
+        } else {
+            EXPECT_TRUE(lidas.isEmpty());
+            EXPECT_EQ(erros, QStringList{QStringLiteral("Quantidade \"") + QString::fromLatin1(c.quantidade) +
+                                         QStringLiteral("\" inválida para o item \"A1\"")});
+        }
+    }
+}
+
 TEST_F(Estruturas, TrocaPorMaterialDoMesmoNcm) {
     Executa("update materiais set mat_ncm='73181500' where mat_id in ('A1','B7','C3')");
     Componente("KIT", "A1", "4", "1");
@@ -339,9 +376,9 @@ TEST_F(Estruturas, TelaDesenhada) {
     f->Button2Click();
 }
 
-// Another workstation removes the component while its removal is asked, or removes it or makes the new one
-// a component while the swap's material is searched: the loser is told and the version keeps one row per
-// component.
+// Another workstation removes or changes the component while its removal is asked, or removes it or makes
+// the new one a component while the swap's material is searched: the loser is told and the version keeps one
+// row per component.
 TEST_F(Estruturas, RemocaoETrocaQueOutraEstacaoPassouNaFrenteAvisadas) {
     Executa("update materiais set mat_ncm='73181500' where mat_id in ('A1','B7','C3')");
     const struct {
@@ -354,6 +391,11 @@ TEST_F(Estruturas, RemocaoETrocaQueOutraEstacaoPassouNaFrenteAvisadas) {
          "delete from itempm where mat_id_c='A1'",
          "O registro foi apagado em outra estação.",
          {"B7=1.0000"}},
+        // The row the question was about changed: it is not deleted in its new form.
+        {false,
+         "update itempm set ipm_quant=9 where mat_id_c='A1'",
+         "O registro foi alterado em outra estação. Nada foi gravado.",
+         {"A1=9.0000", "B7=1.0000"}},
         {true,
          "delete from itempm where mat_id_c='A1'",
          "O registro foi apagado em outra estação.",

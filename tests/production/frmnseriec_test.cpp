@@ -5,6 +5,7 @@
 #include "production/frmnsavulso.h"
 #include "production/frmnseriec.h"
 #include "tests/production/serie_tela_apoio.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -106,6 +107,38 @@ TEST_F(TelaNSerieC, MovimentacoesAlteradaFicaSelecionada) {
     EXPECT_EQ(f.IdAtual(), 3);
     EXPECT_TRUE(f.pan->isHidden());
     EXPECT_EQ(Valor("select nsa_id from nsavulso order by nsa_data rows 1"), "3");
+}
+
+// A new document shows the number it will most likely get, drawing none: saved, it gets that number
+// (alone on the database) and is selected.
+TEST_F(TelaNSerieC, MovimentacaoNovaGanhaONumeroMostrado) {
+    Executa("insert into nsavulso(nsa_id,nsa_data,nsa_obs) values(1,'2024-01-10','A')");
+    TfrmNSAvulso f;
+    f.FormActivate();
+    f.cmdNovoClick();
+    const QString mostrado = f.edtC->text();
+    EXPECT_GT(mostrado.toInt(), 1);
+    f.cboD->setDate(QDate(2024, 1, 5));
+    f.edtO->setText("nova");
+    f.cmdOkClick();
+    EXPECT_EQ(Valor("select nsa_id from nsavulso where nsa_obs='NOVA'"), mostrado);
+    EXPECT_EQ(QString::number(f.IdAtual()), mostrado);
+}
+
+// Another workstation changes the document while this one edits it: the edit is not written over the
+// other's, and the user is told.
+TEST_F(TelaNSerieC, MovimentacaoAlteradaEmOutraEstacaoDuranteAEdicaoNaoESobrescrita) {
+    Executa("insert into nsavulso(nsa_id,nsa_data,nsa_obs) values(1,'2024-01-10','A')");
+    TfrmNSAvulso f;
+    f.FormActivate();
+    f.cmdModificarClick();
+    f.edtO->setText("MINHA");
+    SegundaEstacao b;
+    b.Faz([] { Bdfb->ExecSQL("update nsavulso set nsa_obs='DA OUTRA' where nsa_id=1"); });
+    Roteiro().EsperaMensagem("O registro foi alterado em outra estação. Nada foi gravado.");
+    f.cmdOkClick();
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Valor("select trim(nsa_obs) from nsavulso where nsa_id=1"), "DA OUTRA");
 }
 
 TEST_F(TelaNSerieC, MovimentacoesVaziaAlterarNaoFazNada) {

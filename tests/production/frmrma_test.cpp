@@ -93,6 +93,8 @@ TEST_F(TelaRma, InserirComConfirmadosListadosVoltaAoAndamento) {
     ASSERT_TRUE(f.radC->isChecked());
     f.edtC->setText("7");
     f.InserirRMA1Click();
+    // The number shown is the one the order gets (alone on the database), none drawn for nothing.
+    const QString mostrado = f.edtCod->text();
     EXPECT_TRUE(f.radA->isChecked());
     EXPECT_EQ(f.op, u'I');
     EXPECT_EQ(f.cboG->currentText(), "NÃO");
@@ -102,6 +104,7 @@ TEST_F(TelaRma, InserirComConfirmadosListadosVoltaAoAndamento) {
     f.edtE->setText("PRODUTO MONTADO");
     f.cmdOkClick();
     EXPECT_EQ(Valor("select count(*) from rma where rma_situacao='A' and p_id=7 and rma_ns is null"), "1");
+    EXPECT_EQ(Valor("select rma_id from rma where rma_situacao='A' and p_id=7"), mostrado);
     EXPECT_EQ(f.Linhas(), 1);
 }
 

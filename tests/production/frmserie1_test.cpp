@@ -4,6 +4,7 @@
 #include "production/frmproducao1.h"
 #include "production/frmserie1.h"
 #include "tests/production/serie_entrada_apoio.h"
+#include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -306,6 +308,54 @@ TEST_F(TelaSerie, RemocaoDeSerieQueOutraEstacaoMudouDeNotaRecusada) {
         TdmoB::DefineNS1(7124, 0, u' ', u'0', u'E', false);
         EXPECT_EQ(Comp(70), QString::fromLatin1(c.comp));
         EXPECT_EQ(Fab("F1"), QString::fromLatin1(c.fab));
+    }
+}
+
+// "Remover Todos" is one operation: when another workstation moved one of the listed serials to another
+// note while the question was up, or a statement fails half-way, no serial is removed, and the list and
+// counts show what the note still holds.
+TEST_F(TelaSerie, RemoverTodosComSerieQueOutraEstacaoMudouNadaRemove) {
+    const struct {
+        const char* caso;
+        const char* daOutra; // run while the question is up; empty for none
+        int falhaNaLinha;    // the NS_COMP row whose removal fails, 0 for none
+        const char* mensagem;
+        int fica; // lines the list shows afterwards
+    } casos[] = {
+        {"série movida para outra nota", "update ns_comp set ln_id_e=7999 where nsc_id=71", 0,
+         "O número de série  \"71\"  foi alterado ou removido em outra estação.", 2},
+        {"série apagada", "delete from ns_comp where nsc_id=71", 0,
+         "O número de série  \"71\"  foi alterado ou removido em outra estação.", 2},
+        {"falha na segunda remoção", "", 2, "Comando SQL não executado", 3},
+    };
+    SegundaEstacao outra;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Executa("delete from ns_comp");
+        Limpa();
+        Nota(7123);
+        Item(71231, 7123, "PLACA", "4");
+        for (qint64 n : {70, 71, 72})
+            Componente(n, 2, "N", 7123, "0");
+        NaTela([&](TfrmNSerie1& f) {
+            ASSERT_EQ(f.lbxM->count(), 3);
+            Roteiro().RespondeSN(true, QStringLiteral("remover a definição de todos os Numeros de Série?"));
+            if (*c.daOutra)
+                Roteiro().Durante(
+                    [&outra, sql = QString(c.daOutra)] { outra.Faz([sql] { Bdfb->ExecSQL(sql); }); });
+            Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
+            std::unique_ptr<FalhaNaLinha> falha;
+            if (c.falhaNaLinha) falha = std::make_unique<FalhaNaLinha>("NS_COMP", c.falhaNaLinha, "delete");
+            f.cmdATClick();
+            falha.reset();
+            EXPECT_FALSE(Roteiro().Pendentes());
+            EXPECT_EQ(f.lbxM->count(), c.fica);
+            EXPECT_EQ(f.edtQI->text(), QString::number(c.fica));
+        });
+        TdmoB::DefineNS1(7123, 0, u' ', u'0', u'E', false);
+        EXPECT_EQ(Comp(70), QStringLiteral("2|N|7123|0||"));
+        EXPECT_EQ(Comp(72), QStringLiteral("2|N|7123|0||"));
+        EXPECT_EQ(Contagem("select count(*) from ns_comp where ln_id_e=7123"), c.fica);
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class QuebraLotes : public TesteLotes {
@@ -57,23 +59,25 @@ TEST_F(QuebraLotes, QuebraLevaAPartilhaDoSeparadoEDoReservado) {
     LoteDez();
     InsereLote({12301, "E", "2024-05-20 09:00:00", "PROD1", 1});
     InsereLote({12302, "E", "2024-05-20 09:00:00", "PROD1", 1});
-    EXPECT_EQ(NumeroLoteQuebrado(12300), 12303);
-    EXPECT_EQ(QuebraLote(12300, 4), 12303);
+    // The new lot's number is the lots' generator's, past every lot.
+    const int novo = QuebraLote(12300, 4);
+    EXPECT_GT(novo, 12302);
+    EXPECT_EQ(Valor("select gen_id(GEN_LOTEP_LOP_ID,0) from rdb$database").toInt(), novo);
     EXPECT_EQ(Valor("select lop_quant from lotep where lop_id=12300"), "6");
     EXPECT_EQ(Valor("select lop_quant||lop_situacao||lop_obs||lop_doc||usu_id||cast(lop_prven as integer)||"
-                    "coalesce(lop_versao,'-') from lotep where lop_id=12303"),
+                    "coalesce(lop_versao,'-') from lotep where lop_id=" +
+                    QString::number(novo)),
               "4AOBS779001150-");
-    EXPECT_EQ(Linha(12303, "C1"), "2/5/3/-") << "precisa 8: os 5 separados e 3 reservados";
+    EXPECT_EQ(Linha(novo, "C1"), "2/5/3/-") << "precisa 8: os 5 separados e 3 reservados";
     EXPECT_EQ(Linha(12300, "C1"), "2/0/7/-");
-    EXPECT_EQ(Linha(12303, "C2"), "2/8/0/4");
+    EXPECT_EQ(Linha(novo, "C2"), "2/8/0/4");
     EXPECT_EQ(Linha(12300, "C2"), "2/1/10/4");
     EXPECT_EQ(Contagem("select count(*) from ns_prod where ln_id_e=12300"), 3) << "as séries ficam na origem";
     EXPECT_EQ(Contagem("select count(*) from fluxo_novo"), 0) << "nenhum estoque se move";
 
-    // The hundred full: the next free multiple of 100 above every lot.
-    InsereLote({12399, "E", "2024-05-20 09:00:00", "PROD1", 1});
+    // A lot written by hand above the generator: the next split goes past it.
     InsereLote({20050, "E", "2024-05-20 09:00:00", "PROD1", 1});
-    EXPECT_EQ(NumeroLoteQuebrado(12300), 20100);
+    EXPECT_EQ(QuebraLote(12300, 1), 20051);
 }
 
 TEST_F(QuebraLotes, QuebrarLoteNaTelaRecusasEPergunta) {
@@ -101,12 +105,15 @@ TEST_F(QuebraLotes, QuebrarLoteNaTelaRecusasEPergunta) {
     Quantidade(3);
     Roteiro().RespondeSN(true, "Tem certeza que deseja quebrar esse lote?");
     QuebrarLote(f);
-    EXPECT_EQ(Valor("select lop_quant||lop_situacao from lotep where lop_id=12301"), "3C");
-    EXPECT_EQ(f.LoteSelecionado(), 12301);
+    const int novo = Valor("select max(lop_id) from lotep").toInt();
+    EXPECT_GT(novo, 12300);
+    EXPECT_EQ(Valor(QStringLiteral("select lop_quant||lop_situacao from lotep where lop_id=%1").arg(novo)),
+              "3C");
+    EXPECT_EQ(f.LoteSelecionado(), novo);
 
     // A lot of one unit is left alone.
-    Executa("update lotep set lop_quant=1,lop_situacao='E' where lop_id=12301");
-    f.LocalizaLote(12301);
+    Executa(QStringLiteral("update lotep set lop_quant=1,lop_situacao='E' where lop_id=%1").arg(novo));
+    f.LocalizaLote(novo);
     QuebrarLote(f);
     EXPECT_EQ(Contagem("select count(*) from lotep"), 2);
 }
@@ -121,6 +128,27 @@ TEST_F(QuebraLotes, QuebraPerdidaParaOutraEstacaoNadaGrava) {
     EXPECT_EQ(Contagem("select count(*) from lotep"), 1);
     EXPECT_EQ(Valor("select lop_quant from lotep where lop_id=12300"), "8");
     EXPECT_EQ(Linha(12300, "C1"), "2/5/10/-");
+}
+
+// Two workstations split lots at once: each new lot's number is drawn by the operation that writes it, so
+// neither takes the number the other one is about to write.
+TEST_F(QuebraLotes, DuasEstacoesQuebrandoAoMesmoTempoGanhamLotesDistintos) {
+    LoteDez();
+    InsereLote({12350, "A", "2024-05-20 09:00:00", "PROD1", 6});
+    SegundaEstacao b;
+    int daOutra = 0;
+    b.AntesDaEscrita([&daOutra] { daOutra = QuebraLote(12350, 2); });
+    const int nosso = QuebraLote(12300, 4);
+    EXPECT_GT(daOutra, 0);
+    EXPECT_GT(nosso, 0);
+    EXPECT_NE(nosso, daOutra);
+    EXPECT_EQ(Valor("select list(lop_id||':'||lop_quant) from (select * from lotep order by lop_id)"),
+              QStringLiteral("12300:6,12350:4,%1:%2,%3:%4")
+                  .arg(std::min(nosso, daOutra))
+                  .arg(nosso < daOutra ? 4 : 2)
+                  .arg(std::max(nosso, daOutra))
+                  .arg(nosso < daOutra ? 2 : 4));
+    EXPECT_EQ(Linha(nosso, "C1"), "2/5/3/-");
 }
 
 TEST_F(QuebraLotes, CopiaDeOutroLote) {

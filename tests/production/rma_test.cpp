@@ -80,6 +80,38 @@ protected:
     static std::array<QString, 7> Obs() { return {"", "", "TROCADA A PLACA", "", "", "", ""}; }
 };
 
+// The equipment's serial read as a whole number typed in Brazil: "12.345" is twelve thousand three
+// hundred and forty-five; an exponent or a fraction is refused, never stored as another number.
+TEST_F(RmaTela, SerieDoEquipamentoDigitadaComoNoBrasil) {
+    const struct {
+        const char* ns;
+        const char* gravada; // null: refused
+    } casos[] = {
+        {"12.345", "12345"}, {" 98765 ", "98765"}, {"1e5", nullptr},    {"12345,6", nullptr},
+        {"12.34", nullptr},  {"1.2e5", nullptr},   {"-12345", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ns);
+        if (!c.gravada) Roteiro().EsperaMensagem("Número de Série do Equipamento Inválido.");
+        EXPECT_EQ(RMA::ConfereGravacao("PC", c.ns), c.gravada != nullptr);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (!c.gravada) continue;
+        const int rma = Ordem(true, c.ns);
+        EXPECT_EQ(Valor(QStringLiteral("select cast(rma_ns as bigint) from rma where rma_id=%1").arg(rma)),
+                  c.gravada);
+        RMA::Ordem o;
+        o.rma_id = rma;
+        o.p_id = 7;
+        o.garantia = true;
+        o.mat_id = "PROD1";
+        o.equipamento = "OUTRO";
+        o.ns = "54.321";
+        ASSERT_TRUE(RMA::Altera(o));
+        EXPECT_EQ(Valor(QStringLiteral("select cast(rma_ns as bigint) from rma where rma_id=%1").arg(rma)),
+                  "54321");
+    }
+}
+
 TEST_F(RmaTela, GravacaoConfereEquipamentoESerie) {
     struct Caso {
         const char *equip, *ns, *msg;
@@ -296,6 +328,26 @@ TEST_F(RmaTela, SubstitutoVendidoEmOutraEstacaoRecusaAConfirmacaoDuasEstacoes) {
     Roteiro().RespondeSN(true);
     Roteiro().EsperaMensagem("O NS substituto 456 saiu do estoque em outra estação.");
     EXPECT_THROW(RMA::Confirma(rma, Obs()), AbortaSilencioso);
+    EXPECT_EQ(SaldoDe(2, 1), "5");
+    EXPECT_EQ(Situacao(rma), "A");
+}
+
+// The defective component's serial is taken into the non-conforming stock only as it was when the
+// confirmation was asked: another workstation that took it elsewhere meanwhile keeps it, and the order is
+// not confirmed.
+TEST_F(RmaTela, DefeituosoMovidoEmOutraEstacaoRecusaAConfirmacaoDuasEstacoes) {
+    const int rma = Ordem(true);
+    Comp(455, "S", "A", "null", "N", "71");
+    Comp(456, "E");
+    Item(60, rma, "PLACA", 1, "455", "456");
+    SegundaEstacao b;
+    b.AntesDaEscrita(
+        [] { Executa("update ns_comp set ns_situacao='E',nsc_s=null,ln_id_s=null where nsc_id=455"); });
+    Roteiro().RespondeSN(true);
+    Roteiro().EsperaMensagem("O NS defeituoso 455 foi alterado em outra estação.");
+    EXPECT_THROW(RMA::Confirma(rma, Obs()), AbortaSilencioso);
+    EXPECT_EQ(EstadoComp(455), "E|A|||");
+    EXPECT_EQ(EstadoComp(456), "E|A|||");
     EXPECT_EQ(SaldoDe(2, 1), "5");
     EXPECT_EQ(Situacao(rma), "A");
 }

@@ -182,6 +182,40 @@ TEST_F(SerieAmarracaoTela, LiberarSerieQueOutraEstacaoLigouAOutroProdutoRecusado
               "ES39002");
 }
 
+// "Remover Todos" on the binding screen is one operation: when another workstation bound one of the
+// product's serials elsewhere while the question was up, none is released and the screen shows what the
+// product holds.
+TEST_F(SerieAmarracaoTela, RemoverTodosComSerieQueOutraEstacaoLigouAOutroProdutoNadaSolta) {
+    TfrmNSerieA1 f;
+    ASSERT_TRUE(f.Prepara(70, "N"));
+    f.FormActivate();
+    ASSERT_EQ(f.edtP->text(), "9001");
+    for (const char* serie : {"HD-1", "101", "102"}) {
+        f.edtC->setText(serie);
+        f.edtCEnter();
+    }
+    ASSERT_EQ(EstadoComp(102), "L|A||L|9001");
+    // Complete, the screen went on to the next product: back to the first.
+    f.cmdPriClick();
+    ASSERT_EQ(f.edtP->text(), "9001");
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, "remover a definição de todos os Numeros de Série?");
+    Roteiro().Durante(
+        [&b] { b.Faz([] { Bdfb->ExecSQL("update ns_comp set ln_id_s=9002 where nsc_id=102"); }); });
+    Roteiro().EsperaMensagem("O número de série 102 já não estava ligado a esse produto");
+    ExecutaProtegido([&f] { f.cmdATClick(); });
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(EstadoComp(101), "L|A||L|9001");
+    EXPECT_EQ(EstadoComp(102), "L|A||L|9002");
+    EXPECT_EQ(Valor("select trim(ns_situacao)||ns_tip||cast(ns_doc as bigint) from ns_fab where ns_pk=1"),
+              "ES39001");
+    EXPECT_EQ(f.lbx->count(), 3);
+    int ligadas = 0;
+    for (int i = 0; i < f.lbx->count(); ++i)
+        ligadas += !SerieAmarracao::SerieSlot(f.lbx->item(i)->text()).isEmpty();
+    EXPECT_EQ(ligadas, 2) << "a tela mostra o que ficou: o 102 está no outro produto";
+}
+
 TEST_F(SerieAmarracaoTela, TelaSequenciaLigaUmNumeroPorProdutoLivre) {
     TfrmNSerieA1 f;
     ASSERT_TRUE(f.Prepara(70, "N"));

@@ -123,6 +123,42 @@ TEST_F(SerieAvulsaTela, CriacaoComNotaELinhasInvalidasOuRepetidas) {
     EXPECT_EQ(EstadoComp(50), "E|N|100||");
 }
 
+// The typed document and serials read as a person types whole numbers in Brazil: "12.345" is twelve
+// thousand three hundred and forty-five, never note 12; an exponent or a fraction is no number at all.
+TEST_F(SerieAvulsaTela, DocumentoESeriesDigitadosComoNoBrasil) {
+    Nota(100, 101);
+    ItemNota(1, 100, "PLACA");
+    Nota(12345, 101);
+    ItemNota(2, 12345, "PLACA");
+    const struct {
+        const char* documento;
+        const char* mensagem; // null: accepted
+    } documentos[] = {
+        {"12.345", nullptr},
+        {" 12345 ", nullptr},
+        {"1e2", "ID da Nota de Entrada inválido."},
+        {"100,5", "ID da Nota de Entrada inválido."},
+        {"12.34", "ID da Nota de Entrada inválido."},
+    };
+    for (const auto& d : documentos) {
+        SCOPED_TRACE(d.documento);
+        if (d.mensagem) Roteiro().EsperaMensagem(d.mensagem);
+        EXPECT_EQ(SerieAvulsa::ConfereDocumento(P(u'C', u'C', "Nota", d.documento)), d.mensagem == nullptr);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    const QStringList r = Resultado(
+        SerieAvulsa::Aplica(P(u'C', u'C', "Nota", "12.345"),
+                            {"1e5", "7,5", "1.000", "0x10", "60", "12.345.678.901", "100.000.000.000.000"}));
+    EXPECT_EQ(r, QStringList({"NS \"1e5\"  -> INVALIDO", "NS \"7,5\"  -> INVALIDO", "\"1000\"  -> CRIADO",
+                              "NS \"0x10\"  -> INVALIDO", "\"60\"  -> CRIADO", "\"12345678901\"  -> CRIADO",
+                              "NS \"100.000.000.000.000\"  -> INVALIDO"}));
+    EXPECT_EQ(EstadoComp(12345678901LL), "E|N|12345||") << "além do int";
+    EXPECT_EQ(EstadoComp(60), "E|N|12345||");
+    EXPECT_EQ(EstadoComp(1000), "E|N|12345||");
+    EXPECT_EQ(EstadoComp(100000), "-");
+    EXPECT_EQ(EstadoComp(7), "-");
+}
+
 TEST_F(SerieAvulsaTela, FabricanteCriadoComHistoricoDoLote) {
     Executa("update materiais set mat_id='HD' where mat_pk=3");
     InsereLote({.id = 62, .produto = "HD"});

@@ -4,6 +4,8 @@
 #include "tests/production/serie_entrada_apoio.h"
 #include "tests/support/segunda_estacao.h"
 
+#include <functional>
+
 namespace {
 
 using SerieEntrada = SerieEntradaBase;
@@ -347,6 +349,91 @@ TEST_F(SerieEntrada, ComponenteVinculadoEmOutraEstacaoDuranteARemocaoDoProdutoRe
     EXPECT_EQ(Prod(900), QStringLiteral("1|L|68|0|N|"));
     EXPECT_EQ(Comp(901), QStringLiteral("2|N|50|L|L|900"));
     EXPECT_EQ(Comp(902), QStringLiteral("2|N|50|L|L|900"));
+}
+
+// Another workstation takes a serial of the range after it was judged and before the range is written
+// (while a later serial's message or question is up): the range is written as a whole or not at all,
+// and no serial another workstation moved meanwhile is written over.
+TEST_F(SerieEntrada, SerieTomadaEmOutraEstacaoDuranteOIntervaloRecusada) {
+    struct Caso {
+        const char* caso;
+        std::function<void()> prepara; // rows and the dialog the other workstation acts in
+        const char* daOutra;
+        std::function<void()> entra;
+        qint64 serie;     // the serial taken
+        const char* fica; // its row afterwards
+        bool produto;
+    };
+    const Caso casos[] = {
+        {"saída de produto que outra nota levou",
+         [] {
+             Produto(77, 1, "N", 50, "E");
+             Roteiro().EsperaMensagem(QStringLiteral("\"78\"  não existe"));
+         },
+         "update ns_prod set ns_situacao='EN',not_id_s=7999 where nsp_id=77",
+         [] {
+             EntraIntervalo(NotaSaida(7107), QStringLiteral("PROD1"), u'P', QStringLiteral("77"),
+                            QStringLiteral("78"), 2);
+         },
+         77, "1|N|50|EN|N|7999", true},
+        {"saída de componente que outro produto levou",
+         [] {
+             Componente(500, 2, "N", 50, "E");
+             Roteiro().EsperaMensagem(QStringLiteral("\"501\"  não existe"));
+         },
+         "update ns_comp set ns_situacao='L',nsc_s='L',ln_id_s=900 where nsc_id=500",
+         [] {
+             EntraIntervalo(NotaSaida(7107), QStringLiteral("PLACA"), u'C', QStringLiteral("500"),
+                            QStringLiteral("501"), 2);
+         },
+         500, "2|N|50|L|L|900", false},
+        {"transferência de série cujo lote foi confirmado",
+         [] {
+             InsereLote({.id = 61, .situacao = "A"});
+             InsereLote({.id = 62, .situacao = "E"});
+             Produto(300, 1, "L", 61, "0");
+             Roteiro().RespondeSN(true, QStringLiteral("vinculado a outro lote em aberto"));
+         },
+         "update lotep set lop_situacao='C' where lop_id=61",
+         [] {
+             EntraIntervalo(Lote(62), QStringLiteral("PROD1"), u'P', QStringLiteral("300"),
+                            QStringLiteral("300"), 5);
+         },
+         300, "1|L|61|0|N|", true},
+        {"transferência de série que outro lote levou",
+         [] {
+             InsereLote({.id = 61, .situacao = "A"});
+             InsereLote({.id = 62, .situacao = "E"});
+             InsereLote({.id = 63, .situacao = "E"});
+             Produto(300, 1, "L", 61, "0");
+             Roteiro().RespondeSN(true, QStringLiteral("vinculado a outro lote em aberto"));
+         },
+         "update ns_prod set ln_id_e=63 where nsp_id=300",
+         [] {
+             EntraIntervalo(Lote(62), QStringLiteral("PROD1"), u'P', QStringLiteral("300"),
+                            QStringLiteral("301"), 5);
+         },
+         300, "1|L|63|0|N|", true},
+    };
+    SegundaEstacao b;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Executa("delete from ns_prod");
+        Executa("delete from ns_comp");
+        Executa("delete from itemlp");
+        Executa("delete from lotep");
+        c.prepara();
+        const QString outra = QString::fromLatin1(c.daOutra);
+        Roteiro().Durante([&b, outra] { b.Faz([outra] { Bdfb->ExecSQL(outra); }); });
+        Roteiro().EsperaMensagem(MsgSerie::Serie(QString::number(c.serie)) +
+                                 QStringLiteral("foi alterado em outra estação."));
+        // Told, nothing written, the entry abandoned.
+        EXPECT_THROW(c.entra(), AbortaSilencioso);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(c.produto ? Prod(c.serie) : Comp(c.serie), QString::fromLatin1(c.fica));
+        EXPECT_EQ(Contagem("select count(*) from ns_prod where nsp_id in (78,301)"), 0)
+            << "nada do intervalo fica";
+    }
 }
 
 } // namespace

@@ -108,12 +108,16 @@ TEST_F(SerieManutencaoTela, MovimentoAvulsoNaoAceitaDataFutura) {
     EXPECT_EQ(Contagem("select count(*) from nsavulso"), 0);
     const int a = MovimentosAvulsos::Grava(u'I', 0, hoje, 0, "primeiro");
     const int b = MovimentosAvulsos::Grava(u'I', 0, hoje.addDays(-3), 1, "segundo");
-    EXPECT_EQ(a, 1);
-    EXPECT_EQ(b, 2);
-    EXPECT_EQ(Valor("select trim(nsa_obs)||'|'||coalesce(p_id,0) from nsavulso where nsa_id=2"), "SEGUNDO|1");
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(b, a + 1);
+    const QString segundo =
+        QStringLiteral("select trim(nsa_obs)||'|'||coalesce(p_id,0) from nsavulso where nsa_id=%1").arg(b);
+    EXPECT_EQ(Valor(segundo), "SEGUNDO|1");
     // A cancelled person search leaves the document without one.
-    EXPECT_EQ(MovimentosAvulsos::Grava(u'A', 2, hoje.addDays(-1), 0, "mudado"), 2);
-    EXPECT_EQ(Valor("select trim(nsa_obs)||'|'||coalesce(p_id,0) from nsavulso where nsa_id=2"), "MUDADO|0");
+    EXPECT_EQ(MovimentosAvulsos::Grava(u'A', b, hoje.addDays(-1), 0, "mudado",
+                                       RegistroLido("NSAVULSO", "NSA_ID", QString::number(b))),
+              b);
+    EXPECT_EQ(Valor(segundo), "MUDADO|0");
 }
 
 } // namespace

@@ -323,43 +323,41 @@ TEST(TTabItemlp, ChaveDaSequenciaECustoNulo) {
 
 TEST(TTabItemlp, ReservaESeparacao) {
     PreparaLote();
-    TTab_ITEMLP::Insert(8150, Lote, ProdutoEscritores, 10, 0, 0, ValorNulo, false);
-    TTab_ITEMLP::Insert(8151, Lote, OutroProdutoEscritores, 10, 0, 0, ValorNulo, false);
-    TTab_ITEMLP::Insert(8152, 8102, ProdutoEscritores, 10, 0, 0, ValorNulo, false);
-    TTab_ITEMLP::Update_Reserva(8150, 6, 3);
-    TTab_ITEMLP::Update_Reserva(8151, 4, 2);
-    TTab_ITEMLP::Update_Reserva(8152, 5, 5);
+    TTab_ITEMLP::Insert(8150, Lote, ProdutoEscritores, 10, 3, 6, ValorNulo, false);
+    TTab_ITEMLP::Insert(8151, Lote, OutroProdutoEscritores, 10, 2, 4, ValorNulo, false);
+    TTab_ITEMLP::Insert(8152, 8102, ProdutoEscritores, 10, 5, 5, ValorNulo, false);
     const auto quantidades = [](int ilp) {
         return Linha(ilp, "ILP_QUANT_R") + "/" + Linha(ilp, "ILP_QUANT_S");
     };
     EXPECT_EQ(quantidades(8150), "6/3");
 
-    QStringList lote = {TTab_ITEMLP::Update_Diminui_Reserva(8150, 1, 0.5)};
-    EXPECT_EQ(quantidades(8150), "6/3");
-    ASSERT_TRUE(Bdfb->ExecSQLList(lote));
-    EXPECT_EQ(quantidades(8150), "5/2.5");
-
-    // What was separated goes back to reserved: one line, then a whole batch.
-    TTab_ITEMLP::Update_Item_Zera_Separacao(8150);
-    EXPECT_EQ(quantidades(8150), "7.5/0");
-    EXPECT_EQ(quantidades(8151), "4/2");
+    // What was separated goes back to reserved, for the whole batch.
     TTab_ITEMLP::Update_Lote_Zera_Separacao(Lote);
+    EXPECT_EQ(quantidades(8150), "9/0");
     EXPECT_EQ(quantidades(8151), "6/0");
     EXPECT_EQ(quantidades(8152), "5/5") << "outro lote";
-
-    TTab_ITEMLP::Update_Reserva(8151, 3);
-    EXPECT_EQ(quantidades(8151), "3/0");
-    TTab_ITEMLP::Update_MAT_ID(8151, ProdutoEscritores);
-    EXPECT_EQ(Linha(8151, "MAT_ID"), ProdutoEscritores);
-    EXPECT_EQ(quantidades(8151), "0/0") << "outro material perde a reserva";
     TTab_ITEMLP::Update_Zera_Reserva(Lote);
     EXPECT_EQ(quantidades(8150), "0/0");
     EXPECT_EQ(quantidades(8152), "5/5");
-    TTab_ITEMLP::Update_CUSTO(8150, 3.25);
-    EXPECT_EQ(Linha(8150, "ILP_CUSTO"), "3.25");
 }
 
-TEST(TTabItemlp, ExclusaoPorMaterialLinhaOuLote) {
+// A line's cost is written inside the operation that holds its lot, and only on a line of that lot: one
+// removed meanwhile undoes the operation.
+TEST(TTabItemlp, CustoDaLinhaDoLoteNaOperacao) {
+    PreparaLote();
+    TTab_ITEMLP::Insert(8150, Lote, ProdutoEscritores, 10, 0, 0, ValorNulo, false);
+    EXPECT_TRUE(EmTransacao([](TransacaoBanco& t) { TTab_ITEMLP::Update_CUSTO(t, Lote, 8150, 3.25); }));
+    EXPECT_EQ(Linha(8150, "ILP_CUSTO"), "3.25");
+    Roteiro().EsperaMensagem("Um ítem do lote foi removido em outra estação. Nada foi gravado.");
+    EXPECT_FALSE(EmTransacao([](TransacaoBanco& t) {
+        TTab_ITEMLP::Update_CUSTO(t, Lote, 8150, 9);
+        TTab_ITEMLP::Update_CUSTO(t, 8102, 8150, 7);
+    }));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Linha(8150, "ILP_CUSTO"), "3.25") << "nada da operação fica";
+}
+
+TEST(TTabItemlp, ExclusaoPorMaterialOuLote) {
     PreparaLote();
     TTab_ITEMLP::Insert(8150, Lote, ProdutoEscritores, 1, 0, 0, ValorNulo, false);
     TTab_ITEMLP::Insert(8151, Lote, OutroProdutoEscritores, 1, 0, 0, ValorNulo, false);
@@ -368,8 +366,6 @@ TEST(TTabItemlp, ExclusaoPorMaterialLinhaOuLote) {
     TTab_ITEMLP::Delete(Lote, ProdutoEscritores);
     EXPECT_EQ(Linhas(Lote), 2);
     EXPECT_EQ(Linhas(8102), 1);
-    TTab_ITEMLP::Delete(8151);
-    EXPECT_EQ(Linhas(Lote), 1);
     TTab_ITEMLP::Delete_Todos(Lote);
     EXPECT_EQ(Linhas(Lote), 0);
     EXPECT_EQ(Linhas(8102), 1);
