@@ -146,6 +146,8 @@ int TransacaoBanco::Trava(const QString& comando) {
         const int linhas = Roda(comando, texto, erro);
         if (linhas >= 0) return linhas;
         if (!ConflitoEntreEstacoes(erro)) Falha(MensagemErroSQL(erro, texto));
+        // After a write it can't start over here; an operation opened to be repeated starts over whole.
+        if (escreveuAntes) RepeteSeConflito(erro);
         if (escreveuAntes || vez == 20) Falha(MsgRegistroAlteradoOutraEstacao);
         banco_.FDCon.rollback();
         if (!banco_.FDCon.transaction()) {

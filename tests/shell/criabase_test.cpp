@@ -141,7 +141,7 @@ TEST_F(BaseCriada, TemOCatalogoCompletoEDizOQueFez) {
         sequencias << NomeGeradorChave(QLatin1String(SequenciasDefinidas[i].tabela),
                                        QLatin1String(SequenciasDefinidas[i].campo));
     sequencias.sort();
-    EXPECT_EQ(sequencias.size(), 81);
+    EXPECT_EQ(sequencias.size(), 82);
     EXPECT_EQ(Linhas(conexao, "select rdb$generator_name from rdb$generators where rdb$system_flag=0"),
               sequencias);
     for (const QString& s : sequencias)
