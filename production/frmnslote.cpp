@@ -110,7 +110,9 @@ void TfrmNsLote::BitBtn1Click() {
 }
 
 void TfrmNsLote::BitBtn2Click() {
-    SerieLoteOutros::RemoveTodos(lop_id);
-    lbx->clear();
-    lbxQ->clear();
+    QStringList linhas;
+    for (int i = 0; i < lbx->count(); ++i)
+        linhas << lbx->item(i)->text();
+    SerieLoteOutros::RemoveTodos(lop_id, linhas);
+    AtualizaLista();
 }

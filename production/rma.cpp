@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -32,10 +33,17 @@ void ReivindicaEmAndamento(TransacaoBanco& t, const QString& rma) {
 }
 
 // A change of one item, claimed through its order (a removed item is refused the same way).
-void AlteraItem(int ir_id, const QString& comando) {
+// The item as the screen or the question saw it.
+RegistroLido ItemLido(int ir_id) {
+    return RegistroLido(QStringLiteral("ITEM_RMA"), QStringLiteral("IR_ID"), QString::number(ir_id));
+}
+
+// `mudanca` ("update ITEM_RMA set ..." or "delete from ITEM_RMA", without WHERE) on the item only as it was
+// read, while its RMA is in progress: an item changed or removed meanwhile is refused in words.
+void AlteraItem(const RegistroLido& item, const QString& mudanca) {
     TransacaoBanco t;
-    ReivindicaEmAndamento(t, QStringLiteral("(select RMA_ID from ITEM_RMA where IR_ID=%1)").arg(ir_id));
-    t.Executa(comando);
+    ReivindicaEmAndamento(t, QStringLiteral("(select RMA_ID from ITEM_RMA where %1)").arg(item.PelaChave()));
+    ReivindicaRegistroLido(t, item, mudanca);
     t.Confirma();
 }
 
@@ -252,26 +260,26 @@ int InsereItem(int rma_id, const QString& mat_id, int quant) {
 }
 
 void DefineTrocaDiferente(int ir_id, const QString& mat_id, int quant) {
-    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=") + TextoSQL(mat_id) +
-                          QStringLiteral(",IR_QUANT_TROCA=%1 where IR_ID=%2").arg(quant).arg(ir_id));
+    AlteraItem(ItemLido(ir_id), QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=") + TextoSQL(mat_id) +
+                                    QStringLiteral(",IR_QUANT_TROCA=%1").arg(quant));
 }
 
 bool RemoveTrocaDiferente(int ir_id) {
+    const RegistroLido item = ItemLido(ir_id);
     if (!PerguntaSN(
             QStringLiteral("Tem certeza que deseja remover a troca \rpor produto diferente para o ítem "
                            "selecionado?"),
             FocoNao))
         return false;
-    AlteraItem(ir_id,
-               QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=null,IR_QUANT_TROCA=null where IR_ID=%1")
-                   .arg(ir_id));
+    AlteraItem(item, QStringLiteral("update ITEM_RMA set MAT_ID_TROCA=null,IR_QUANT_TROCA=null"));
     return true;
 }
 
 bool RemoveItem(int ir_id) {
+    const RegistroLido item = ItemLido(ir_id);
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja remover o ítem selecionado?"), FocoNao))
         return false;
-    AlteraItem(ir_id, QStringLiteral("delete from ITEM_RMA where IR_ID=%1").arg(ir_id));
+    AlteraItem(item, QStringLiteral("delete from ITEM_RMA"));
     return true;
 }
 
@@ -299,6 +307,7 @@ Item UmItem(int ir_id) {
 } // namespace
 
 bool RedefineNSDefeituoso(int ir_id) {
+    const RegistroLido lido = ItemLido(ir_id);
     const Item item = UmItem(ir_id);
     if (item.ir_id == 0 || item.tipo != QStringLiteral("C")) return false;
     const QString ns = PedeNS(QStringLiteral("Entre com o Nº de Série da peça defetuosa:"));
@@ -313,12 +322,12 @@ bool RedefineNSDefeituoso(int ir_id) {
                            "Deseja aceitá-lo?"),
             FocoNao))
         return false;
-    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set IR_NS=") + ns +
-                          QStringLiteral(" where IR_ID=%1").arg(ir_id));
+    AlteraItem(lido, QStringLiteral("update ITEM_RMA set IR_NS=") + ns);
     return true;
 }
 
 bool RedefineNSSubstituto(int ir_id) {
+    const RegistroLido lido = ItemLido(ir_id);
     const Item item = UmItem(ir_id);
     if (item.ir_id == 0 || item.tipoTroca != QStringLiteral("C")) return false;
     const QString ns = PedeNS(QStringLiteral("Entre com o Nº de Série da peça substituta:"));
@@ -331,15 +340,13 @@ bool RedefineNSSubstituto(int ir_id) {
         return Recusa(QStringLiteral("O NS substituto informado não é do ítem escolhido."));
     if (s.situacao != QStringLiteral("E"))
         return Recusa(QStringLiteral("O NS substituto informado não está disponível no estoque?"));
-    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set IR_NS_T=") + ns +
-                          QStringLiteral(" where IR_ID=%1").arg(ir_id));
+    AlteraItem(lido, QStringLiteral("update ITEM_RMA set IR_NS_T=") + ns);
     return true;
 }
 
 void LimpaNS(int ir_id, bool defeituoso) {
-    AlteraItem(ir_id, QStringLiteral("update ITEM_RMA set %1=null where IR_ID=%2")
-                          .arg(defeituoso ? QStringLiteral("IR_NS") : QStringLiteral("IR_NS_T"))
-                          .arg(ir_id));
+    AlteraItem(ItemLido(ir_id), QStringLiteral("update ITEM_RMA set %1=null")
+                                    .arg(defeituoso ? QStringLiteral("IR_NS") : QStringLiteral("IR_NS_T")));
 }
 
 namespace {

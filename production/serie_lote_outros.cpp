@@ -106,8 +106,16 @@ void Remove(int lop_id, const QString& linha) {
     ReivindicaRegistro(QStringLiteral("delete from NS_LOTE where LOP_ID=%1 and NSC_ID=").arg(lop_id) + ns);
 }
 
-void RemoveTodos(int lop_id) {
-    Bdfb->ExecSQL(QStringLiteral("delete from NS_LOTE where LOP_ID=%1").arg(lop_id));
+void RemoveTodos(int lop_id, const QStringList& linhas) {
+    // Only what the list showed, all or none: a serial tied to the lot on another workstation meanwhile
+    // stays.
+    EmTransacao([&](TransacaoBanco& t) {
+        for (const QString& linha : linhas) {
+            const QString ns = SoNumeros(linha.left(15));
+            if (!ns.isEmpty())
+                t.Executa(QStringLiteral("delete from NS_LOTE where LOP_ID=%1 and NSC_ID=").arg(lop_id) + ns);
+        }
+    });
 }
 
 QString TextoLote(int lop_id) {

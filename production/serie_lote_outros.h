@@ -19,7 +19,7 @@ bool AdicionaIntervalo(int lop_id, QString& inicial, QString& final);
 // "Remover Selecionado" by a list line (one removed on another workstation meanwhile is told); "Remover
 // Todos".
 void Remove(int lop_id, const QString& linha);
-void RemoveTodos(int lop_id);
+void RemoveTodos(int lop_id, const QStringList& linhas);
 
 // "Lote: <id> - <product> - <description> - Qtd.: <quantity>".
 QString TextoLote(int lop_id);

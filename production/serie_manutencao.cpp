@@ -45,11 +45,14 @@ int ValidaNSFabricante(const std::function<void(const QString&)>& legenda) {
     for (const LinhaFab& l : LeFabricantes()) {
         ++lidos;
         const QString limpo = RemoveCaracteresEspeciais(l.ns_id).trimmed();
-        if (limpo != l.ns_id) {
-            Bdfb->ExecSQL(QStringLiteral("update NS_FAB set NS_ID=") + TextoSQL(limpo) +
-                          QStringLiteral(" where NS_PK=%1").arg(l.ns_pk));
+        // Only a serial still as read: one another workstation corrected meanwhile is left as it is.
+        if (limpo != l.ns_id && EmTransacao([&](TransacaoBanco& t) {
+                if (t.Executa(QStringLiteral("update NS_FAB set NS_ID=") + TextoSQL(limpo) +
+                              QStringLiteral(" where NS_PK=%1 and NS_ID=").arg(l.ns_pk) +
+                              TextoSQL(l.ns_id)) == 0)
+                    t.Condena();
+            }))
             ++alterados;
-        }
         if (legenda) legenda(QStringLiteral("%1/%2").arg(alterados).arg(lidos));
     }
     int duplicados = 0;

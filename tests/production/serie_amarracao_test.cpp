@@ -2,6 +2,7 @@
 // serials listed with a lot.
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/textos.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "production/frmnseriea1.h"
@@ -307,8 +308,15 @@ TEST_F(SerieAmarracaoTela, OutrosMateriaisDoLoteComIntervalo) {
     Roteiro().EsperaMensagem("O registro foi apagado em outra estação.");
     SerieLoteOutros::Remove(70, lbx[1]);
     EXPECT_FALSE(Roteiro().Pendentes());
-    SerieLoteOutros::RemoveTodos(70);
-    EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=70"), 0);
+    // "Remove all" takes what the list showed; a serial tied to the lot on another workstation meanwhile
+    // stays.
+    QStringList listadas, quantidades;
+    SerieLoteOutros::Linhas(70, listadas, quantidades);
+    const QString tirada = SoNumeros(lbx[0].left(15));
+    outra.Faz([&] { Bdfb->ExecSQL("insert into ns_lote(lop_id, nsc_id) values (70, " + tirada + ")"); });
+    SerieLoteOutros::RemoveTodos(70, listadas);
+    EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=70 and nsc_id<>" + tirada), 0);
+    EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=70 and nsc_id=" + tirada), 1);
     EXPECT_EQ(Contagem("select count(*) from ns_lote where lop_id=72"), 1);
 }
 
