@@ -118,6 +118,7 @@ void ReprocessaPisCofinsPeriodo(const MostraProgresso& progresso) {
 
 void MarcarnotacomretenodePiseCofins1Click(int not_id) {
     if (not_id <= 0) return;
+    const QString lido = ColunaComoLida(not_id, QStringLiteral("not_retencao_pis_cof"));
     const bool com =
         Bdfb->SelectUmValor(QStringLiteral("select not_retencao_pis_cof from notas where not_id=") +
                             Id(not_id))
@@ -127,8 +128,10 @@ void MarcarnotacomretenodePiseCofins1Click(int not_id) {
                               : QStringLiteral("Situação atual dessa nota: SEM RETENÇÃO")) +
                              QStringLiteral("\rDefina a situação dessa nota:"),
                          QStringLiteral("Com Retenção"), QStringLiteral("Sem Retenção"), FocoNao);
-    GravaNota(not_id, QStringLiteral("not_retencao_pis_cof=") +
-                          (marca ? QStringLiteral("'S'") : QStringLiteral("null")));
+    GravaNota(not_id,
+              QStringLiteral("not_retencao_pis_cof=") +
+                  (marca ? QStringLiteral("'S'") : QStringLiteral("null")),
+              lido);
 }
 
 } // namespace NotaS

@@ -240,7 +240,7 @@ TEST_F(UniaoNotas, RecusasNaOrdemDasVerificacoes) {
 TEST_F(UniaoNotas, FalhaNoMeioDeixaAsDuasNotasComoEram) {
     Une(7411);
     {
-        // the other note's cancellation, the last of the three writes, fails
+        // the kept note's totals, the last of the three writes, fail
         const FalhaNaLinha falha(QStringLiteral("NOTAS"), 2, QStringLiteral("update"));
         Roteiro().EsperaMensagem();
         EXPECT_THROW(NotaS::UnirLanamentodeNF1Click(7410), AbortaSilencioso);
@@ -276,6 +276,38 @@ TEST_F(UniaoNotas, OutraEstacaoCancelaAOutraNotaNadaEUnido) {
     EXPECT_THROW(NotaS::UnirLanamentodeNF1Click(7410), AbortaSilencioso);
     EXPECT_DOUBLE_EQ(Numero("select not_vp from notas where not_id=7410"), 100);
     EXPECT_EQ(Itens(7411), 1);
+}
+
+// What the merge decided on (both notes as read) changed on another workstation before the write: the
+// stale totals are not summed and nothing is merged.
+TEST_F(UniaoNotas, DuasEstacoesNotaMudadaDepoisDaLeituraNadaEUnido) {
+    const struct {
+        const char* caso;
+        int nota;
+        const char* atribuicoes;
+    } casos[] = {
+        {"outra nota ganhou um item", 7411, "not_vp=60,not_vtotal=60"},
+        {"outra nota de outra pessoa", 7411, "p_id=8041"},
+        {"nota mantida com outro número", 7410, "not_num=556"},
+        {"nota mantida com outro total", 7410, "not_vp=130,not_vtotal=140"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        SegundaEstacao b;
+        const QString sql = QStringLiteral("update notas set %1 where not_id=%2")
+                                .arg(QLatin1String(c.atribuicoes))
+                                .arg(c.nota);
+        b.AntesDaEscrita([sql] { Bdfb->ExecSQL(sql); });
+        Une(7411);
+        Roteiro().EsperaMensagem("A nota foi alterada em outra estação. Nada foi unido.");
+        EXPECT_THROW(NotaS::UnirLanamentodeNF1Click(7410), AbortaSilencioso);
+        EXPECT_EQ(Itens(7410), 1);
+        EXPECT_EQ(Itens(7411), 1);
+        EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7411"));
+        EXPECT_EQ(Numero("select fis_cfop from notas where not_id=7410"), 1102);
+        AlteraNota(7410, "not_num=555,not_vp=100,not_vtotal=110");
+        AlteraNota(7411, "not_vp=40,not_vtotal=40,p_id=8040");
+    }
 }
 
 } // namespace

@@ -720,7 +720,9 @@ TEST_F(ImportaXML, MesmaNFeGravadaEmOutraEstacaoNadaFica) {
             Chave + QStringLiteral("\")"));
     });
     Codigos({"TNX1", "TNX2"});
-    Roteiro().EsperaMensagem(MsgChaveRepetida);
+    // the engine's refusal names the note that holds the key
+    Roteiro().EsperaMensagem(QStringLiteral("Já existe outra nota com a chave de acesso ") + Chave +
+                             QStringLiteral(". Nada foi gravado."));
     EXPECT_EQ(Importa(XmlNFe{}), -1);
     EXPECT_EQ(Notas(), 1); // the other workstation's
     EXPECT_EQ(Pessoas(), 0);
