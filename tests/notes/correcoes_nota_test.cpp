@@ -3,7 +3,9 @@
 
 #include "core/bdfb.h"
 #include "core/varglobal.h"
+#include "notes/acoes_nota.h"
 #include "notes/frmentrada.h"
+#include "notes/impostos_notas_antigas.h"
 #include "tests/notes/formularios_valores.h"
 #include "tests/notes/nota_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -16,6 +18,8 @@
 
 #include <QDialog>
 #include <QLineEdit>
+
+#include <functional>
 
 namespace {
 
@@ -307,6 +311,86 @@ TEST_F(UniaoNotas, DuasEstacoesNotaMudadaDepoisDaLeituraNadaEUnido) {
         EXPECT_EQ(Numero("select fis_cfop from notas where not_id=7410"), 1102);
         AlteraNota(7410, "not_num=555,not_vp=100,not_vtotal=110");
         AlteraNota(7411, "not_vp=40,not_vtotal=40,p_id=8040");
+    }
+}
+
+// While the person answers, another workstation changes what the question showed or the answer is
+// worked from: nothing is written over it and the person is told.
+TEST_F(CorrecoesNota, DuasEstacoesValorMudadoDuranteAPerguntaNadaGrava) {
+    const QString comoEra =
+        "not_ct=217,not_vp=100,p_com_v=5,not_pedido_compra='PC-1',not_item_pedido_compra=3,"
+        "not_dh='2024-05-20 09:00:00',not_retencao_pis_cof=null";
+    Nota(7420, comoEra);
+    SegundaEstacao b;
+    // the other workstation's change, while the dialog queued last is up
+    const auto outra = [&b](const char* atribuicoes) {
+        Roteiro().Durante([&b, atribuicoes] {
+            b.Faz([atribuicoes] {
+                Bdfb->ExecSQL(
+                    QStringLiteral("update notas set %1 where not_id=7420").arg(QLatin1String(atribuicoes)));
+            });
+        });
+    };
+    const struct {
+        const char* caso;
+        std::function<void()> roteiro;
+        std::function<void()> acao;
+        const char* consulta; // what the other workstation left
+        const char* esperado;
+    } casos[] = {
+        {"pedido de compra",
+         [&] {
+             Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "PC-2", "Informe o pedido:");
+             outra("not_pedido_compra='PC-9'");
+         },
+         [] { NotaS::Definirpedidodecompra1Click(7420); }, "select trim(not_pedido_compra) from notas",
+         "PC-9"},
+        {"item do pedido de compra",
+         [&] {
+             Valor(4, "Informe o Item do Pedido de Compra:");
+             outra("not_item_pedido_compra=8");
+         },
+         [] { NotaS::DefinirItemdoPedidodeCompra1Click(7420); }, "select not_item_pedido_compra from notas",
+         "8"},
+        {"percentual de comissão",
+         [&] {
+             Roteiro().RespondeSN(true, "percentual de comissão");
+             Valor(10, "Digite o novo percentual:");
+             outra("p_com_v=7");
+         },
+         [] { NotaS::DefinirPercentual1Click(7420); }, "select cast(p_com_v as integer) from notas", "7"},
+        {"valor da comissão sobre outro valor da nota",
+         [&] {
+             Roteiro().RespondeSN(true, "valor da comissão");
+             Valor(10, "Digite o novo valor:");
+             outra("not_vp=200");
+         },
+         [] { NotaS::DefinirValor1Click(7420); }, "select cast(p_com_v as integer) from notas", "5"},
+        {"data da nota",
+         [&] {
+             Roteiro().RespondeSN(true, "alterar a data da nota");
+             outra("not_dh='2024-05-19 10:00:00'");
+             Data(TipoDialogo::PedeDataHora, QDateTime(QDate(2024, 5, 20), QTime(8, 0)));
+         },
+         [] { NotaS::AlterarDatadeNotaLanada1Click(7420); },
+         "select extract(day from not_dh)||'/'||extract(hour from not_dh) from notas", "19/10"},
+        {"retenção de PIS e COFINS",
+         [&] {
+             Roteiro().RespondeSN(true, "Situação atual dessa nota: SEM RETENÇÃO");
+             outra("not_retencao_pis_cof='S'");
+         },
+         [] { NotaS::MarcarnotacomretenodePiseCofins1Click(7420); },
+         "select coalesce(not_retencao_pis_cof,'-') from notas", "S"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        AlteraNota(7420, comoEra);
+        c.roteiro();
+        Roteiro().EsperaMensagem(NotaS::MsgNotaAlteradaOutraEstacao);
+        EXPECT_THROW(c.acao(), AbortaSilencioso);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(TextoChar(QLatin1String(c.consulta) + QStringLiteral(" where not_id=7420")),
+                  QLatin1String(c.esperado));
     }
 }
 
