@@ -38,24 +38,63 @@ QString Coluna(int not_id, const QString& coluna) {
 
 namespace NotaS {
 
-void GravaNota(int not_id, const QString& atribuicao, const QString& condicao, const QString& recusa) {
+void GravaNota(int not_id, const QString& atribuicao, const std::vector<CondicaoNota>& condicoes) {
+    QStringList todas;
+    for (const CondicaoNota& c : condicoes)
+        todas << QStringLiteral("(") + c.condicao + u')';
     TransacaoBanco t;
-    t.Reivindica(QStringLiteral("update notas set ") + atribuicao + QStringLiteral(" where not_id=") +
-                     Nota(not_id) + condicao,
-                 recusa);
-    t.Confirma();
+    if (t.Executa(QStringLiteral("update notas set ") + atribuicao + QStringLiteral(" where not_id=") +
+                  Nota(not_id) + QStringLiteral(" and ") + todas.join(QStringLiteral(" and "))) > 0) {
+        t.Confirma();
+        return;
+    }
+    const QString contagem = QStringLiteral("select count(*) from notas where not_id=") + Nota(not_id);
+    if (Bdfb->SelectUmValor(contagem).toInt() == 0) t.Recusa(QStringLiteral("A nota não existe mais."));
+    for (const CondicaoNota& c : condicoes)
+        if (Bdfb->SelectUmValor(contagem + QStringLiteral(" and (") + c.condicao + u')').toInt() == 0)
+            t.Recusa(c.recusa);
+    t.Recusa(MsgNotaAlteradaOutraEstacao);
+}
+
+QString ColunasComoLidas(int not_id, const QStringList& colunas) {
+    // Each value as the engine's own text, compared as text; one holding a quote (never written by this
+    // system, whose literals drop them) can't be put in a statement and is compared by its hash.
+    QStringList lidas;
+    for (const QString& c : colunas) {
+        const QString texto = QStringLiteral("cast(") + c + QStringLiteral(" as varchar(250))");
+        lidas << texto << QStringLiteral("hash(") + texto + u')';
+    }
+    TNQuery q(QStringLiteral("select ") + lidas.join(u',') + QStringLiteral(" from notas where not_id=") +
+              Nota(not_id));
+    if (q.Eof()) return QStringLiteral("1=0");
+    QStringList condicoes;
+    for (int i = 0; i < colunas.size(); ++i) {
+        const TCampo valor = q.Fields(2 * i);
+        if (valor.IsNull()) {
+            condicoes << QStringLiteral("(") + colunas.at(i) + QStringLiteral(") is null");
+            continue;
+        }
+        const QString texto = valor.AsString();
+        if (texto.contains(u'\'') || texto.contains(u'"'))
+            condicoes << lidas.at(2 * i + 1) + u'=' + q.Fields(2 * i + 1).AsString();
+        else
+            condicoes << lidas.at(2 * i) + u'=' + Aspas(texto);
+    }
+    return condicoes.join(QStringLiteral(" and "));
 }
 
 void Definirpedidodecompra1Click(int not_id) {
     if (not_id <= 0) return;
+    const QString lido = ColunaComoLida(not_id, QStringLiteral("not_pedido_compra"));
     QString pedido = Coluna(not_id, QStringLiteral("not_pedido_compra"));
     if (!PedeTexto(QStringLiteral("Informe o pedido:"), pedido)) return;
-    GravaNota(not_id, QStringLiteral("not_pedido_compra=") + TextoSQL(CortaTexto(pedido, 20)));
+    GravaNota(not_id, QStringLiteral("not_pedido_compra=") + TextoSQL(CortaTexto(pedido, 20)), lido);
 }
 
 void DefinirItemdoPedidodeCompra1Click(int not_id) {
     if (not_id <= 0) return;
     const QString invalido = QStringLiteral("Ítem inválido");
+    const QString lido = ColunaComoLida(not_id, QStringLiteral("not_item_pedido_compra"));
     Moeda item;
     if (!PedeValor(item, QStringLiteral("Informe o Item do Pedido de Compra:"), invalido, u'I',
                    Coluna(not_id, QStringLiteral("not_item_pedido_compra")).toInt()))
@@ -65,28 +104,33 @@ void DefinirItemdoPedidodeCompra1Click(int not_id) {
         return;
     }
     GravaNota(not_id,
-              QStringLiteral("not_item_pedido_compra=") + QString::number(item.Bruto() / Moeda::Escala));
+              QStringLiteral("not_item_pedido_compra=") + QString::number(item.Bruto() / Moeda::Escala),
+              lido);
 }
 
 void Definirtemaserproduzidocommateriaisdestanota1Click(int not_id) {
     if (not_id <= 0 || Coluna(not_id, QStringLiteral("fis_cfop")).toInt() >= 5000) return;
+    // still an entry, and no other product set meanwhile
+    const QString lido =
+        QStringLiteral("fis_cfop<5000 and ") + ColunaComoLida(not_id, QStringLiteral("mat_id_producao"));
     QString codigo;
     if (LocalizaMaterial(codigo, QStringLiteral("b.mat_pm=\"S\""), QStringLiteral("Defina o produto:"), false,
                          QString(), 0) != u'L' ||
         codigo.isEmpty() || codigo == QLatin1String("0"))
         return;
-    GravaNota(not_id, QStringLiteral("mat_id_producao=") + TextoSQL(codigo));
+    GravaNota(not_id, QStringLiteral("mat_id_producao=") + TextoSQL(codigo), lido);
     MostraMensagem(QStringLiteral("Ítem ") + codigo + QStringLiteral(" definido."));
 }
 
 void DefinirVendedor1Click(int not_id) {
     if (not_id <= 0 || !TestaDireito(DireitoNotasSaida)) return;
+    const QString lido = ColunaComoLida(not_id, QStringLiteral("p_id_vend"));
     int vendedor = Coluna(not_id, QStringLiteral("p_id_vend")).toInt();
     if (LocalizaCliente(vendedor, QStringLiteral("o Vendedor:"), QStringLiteral("P_vendedor=\"S\""), false) !=
             u'L' ||
         vendedor == 0)
         return;
-    GravaNota(not_id, QStringLiteral("p_id_vend=") + NumeroSQL(vendedor));
+    GravaNota(not_id, QStringLiteral("p_id_vend=") + NumeroSQL(vendedor), lido);
 }
 
 void ConsultarNmerodoProcesso1Click(int not_id) {
@@ -104,8 +148,7 @@ bool LimparNmerodoProcesso1Click(int not_id) {
         return false;
     }
     // confirmed meanwhile on another workstation: its process stays
-    GravaNota(not_id, QStringLiteral("ind_processo=null"), QStringLiteral(" and not_situacao<>'N'"),
-              confirmada);
+    GravaNota(not_id, QStringLiteral("ind_processo=null"), QStringLiteral("not_situacao<>'N'"), confirmada);
     return true;
 }
 

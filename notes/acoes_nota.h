@@ -4,14 +4,36 @@
 // old issued notes, the search in the observations and the openings of the DI and production screens.
 // Each runs without the screen: a test calls it with the note's key (0 for an empty list).
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace NotaS {
 
-// Claims the note's row for one change: "update notas set " + `atribuicao` + " where not_id=" + key +
-// `condicao` (" and ..." the state the change expects) must change the row, else `recusa` is shown and
+inline const QString MsgNotaAlteradaOutraEstacao =
+    QStringLiteral("A nota foi alterada em outra estação. Nada foi gravado.");
+
+// One thing a change of the note expects of it, and the refusal when the note no longer holds it.
+struct CondicaoNota {
+    QString condicao;
+    QString recusa = MsgNotaAlteradaOutraEstacao;
+};
+// Claims the note's row for one change: "update notas set <atribuicao> where not_id=<key> and <every
+// condition>" (the state the change was decided on) must change the row; otherwise the refusal of the
+// first condition the note fails is shown ("A nota não existe mais." when it was deleted meanwhile) and
 // AbortaSilencioso thrown.
-void GravaNota(int not_id, const QString& atribuicao, const QString& condicao = {},
-               const QString& recusa = QStringLiteral("A nota não existe mais."));
+void GravaNota(int not_id, const QString& atribuicao, const std::vector<CondicaoNota>& condicoes);
+inline void GravaNota(int not_id, const QString& atribuicao, const QString& condicao,
+                      const QString& recusa = MsgNotaAlteradaOutraEstacao) {
+    GravaNota(not_id, atribuicao, std::vector<CondicaoNota>{{condicao, recusa}});
+}
+// The condition that the note's `colunas` (columns or expressions of its columns) still hold what they
+// hold now: read when the person sees the values or is asked, for the claim that follows. A note that
+// does not exist matches nothing.
+QString ColunasComoLidas(int not_id, const QStringList& colunas);
+inline QString ColunaComoLida(int not_id, const QString& coluna) {
+    return ColunasComoLidas(not_id, {coluna});
+}
 
 // "Definir pedido de compra" and "Definir Item do Pedido de Compra".
 void Definirpedidodecompra1Click(int not_id);

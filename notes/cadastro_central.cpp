@@ -8,6 +8,7 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "notes/frmnotas.h"
@@ -107,7 +108,9 @@ Produto LeProduto(const QStringList& l) {
     return p;
 }
 
-void Atualiza(const Produto& p) {
+// `novoQue`: the stored product is still older than the central's (or, `semData`, has no date), as the
+// decision to update it read it; a product another workstation brought up meanwhile is left as it is.
+void Atualiza(const Produto& p, const QDateTime& novoQue, bool semData) {
     QString tributos;
     // Without rules for the company's state the registry's own tax columns are left as they are.
     if (p.tributa)
@@ -116,18 +119,26 @@ void Atualiza(const Produto& p) {
                    QStringLiteral(",MAT_CST_INT=") + TextoSQL(p.cstInt) + QStringLiteral(",MAT_CST_FORA=") +
                    TextoSQL(p.cstFora) + QStringLiteral(",MAT_BC_INT=") + NumeroSQL(p.bcInt / 100) +
                    QStringLiteral(",MAT_BC_FORA=") + NumeroSQL(p.bcFora / 100);
-    Bdfb->ExecSQL(QStringLiteral("update materiais set MAT_DESCRICAO=") + TextoSQL(p.descricao) +
-                  QStringLiteral(",MAT_PM=") + TextoSQL(p.pm) + QStringLiteral(",MAT_UNID=") +
-                  TextoSQL(p.unidade) + QStringLiteral(",MAT_NCM=") + TextoSQL(p.ncm) +
-                  QStringLiteral(",MAT_TIPOP=") + TextoSQL(p.tipo) + QStringLiteral(",MAT_BENEFICIO=") +
-                  TextoSQL(p.beneficio) + QStringLiteral(",MAT_DESC_CF=") + TextoSQL(p.descCf) +
-                  QStringLiteral(",MAT_PPB=") + TextoSQL(p.ppb) + QStringLiteral(",MAT_ORIGEM=") +
-                  TextoSQL(p.origem) + tributos + QStringLiteral(",MAT_MVA_INT=0,MAT_MVA_FORA=0,MAT_IEST=") +
-                  TextoSQL(p.iest) + QStringLiteral(",MAT_ATIVO=\"S\",USU_ID_A=") + Usuario(p.alterador) +
-                  QStringLiteral(",MAT_MSG_NF=") + TextoSQL(p.msg) + QStringLiteral(",MAT_EH_SOFTWARE=") +
-                  Nulo(p.software) + QStringLiteral(",MAT_CD_ST_BA=") + TextoSQL(p.stBa) +
-                  QStringLiteral(",MAT_ATUALIZADO=") + DataHoraSQL(p.atualizado) +
-                  QStringLiteral(" where MAT_ID=") + TextoSQL(p.codigo));
+    TransacaoBanco t;
+    const int linhas = t.Executa(
+        QStringLiteral("update materiais set MAT_DESCRICAO=") + TextoSQL(p.descricao) +
+        QStringLiteral(",MAT_PM=") + TextoSQL(p.pm) + QStringLiteral(",MAT_UNID=") + TextoSQL(p.unidade) +
+        QStringLiteral(",MAT_NCM=") + TextoSQL(p.ncm) + QStringLiteral(",MAT_TIPOP=") + TextoSQL(p.tipo) +
+        QStringLiteral(",MAT_BENEFICIO=") + TextoSQL(p.beneficio) + QStringLiteral(",MAT_DESC_CF=") +
+        TextoSQL(p.descCf) + QStringLiteral(",MAT_PPB=") + TextoSQL(p.ppb) + QStringLiteral(",MAT_ORIGEM=") +
+        TextoSQL(p.origem) + tributos + QStringLiteral(",MAT_MVA_INT=0,MAT_MVA_FORA=0,MAT_IEST=") +
+        TextoSQL(p.iest) + QStringLiteral(",MAT_ATIVO=\"S\",USU_ID_A=") + Usuario(p.alterador) +
+        QStringLiteral(",MAT_MSG_NF=") + TextoSQL(p.msg) + QStringLiteral(",MAT_EH_SOFTWARE=") +
+        Nulo(p.software) + QStringLiteral(",MAT_CD_ST_BA=") + TextoSQL(p.stBa) +
+        QStringLiteral(",MAT_ATUALIZADO=") + DataHoraSQL(p.atualizado) + QStringLiteral(" where MAT_ID=") +
+        TextoSQL(p.codigo) + QStringLiteral(" and (MAT_ATUALIZADO<") + DataHoraSQL(novoQue) +
+        (semData ? QStringLiteral(" or MAT_ATUALIZADO is null)") : QStringLiteral(")")));
+    t.Confirma();
+    // No row: already as new, unless another workstation deleted the product meanwhile.
+    if (linhas == 0 && Bdfb->SelectUmValor(QStringLiteral("select count(*) from materiais where mat_id=") +
+                                           TextoSQL(p.codigo)) == QLatin1String("0"))
+        MostraMensagem(QStringLiteral("O produto ") + p.codigo +
+                       QStringLiteral(" foi apagado em outra estação e não foi atualizado."));
 }
 
 void Insere(const Produto& p) {
@@ -248,7 +259,7 @@ void AtualizaCadastroMateriais(const QString& mat_id, const std::function<void(c
         try {
             const Produto p = LeProduto(pagina);
             if (existe)
-                Atualiza(p);
+                Atualiza(p, data, !InterruptorDaEmpresa("RegraPreservaCadastroLocal"));
             else
                 Insere(p);
         } catch (const ErroProduto&) {

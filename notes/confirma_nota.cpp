@@ -144,16 +144,16 @@ bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStri
     // The note is claimed in the state the caller found it: another workstation may have confirmed it, or
     // entered the import, meanwhile.
     const QString estado =
-        entradaTransito ? QStringLiteral(" and NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoNota) +
+        entradaTransito ? QStringLiteral("NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoNota) +
                               QStringLiteral(" and NOT_POSICAO=") + TextoSQL(NotaCodigos::PosicaoTransito)
-                        : QStringLiteral(" and NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoOrcamento) +
+                        : QStringLiteral("NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoOrcamento) +
                               OrcamentoDestaEstacaoSQL();
     const QString confirma = QStringLiteral("UPDATE NotaS SET ") + parteNumero + QStringLiteral("NOT_DH=") +
                              DataHoraSQL(Bdfb->AgoraNaUF(UFEmpresa)) +
                              QStringLiteral(",NOT_SITUACAO=\"N\",NOT_posicao=") + TextoSQL(QString(posicao)) +
                              QStringLiteral(",") + parteObs + QStringLiteral("USU_ID_T=") +
                              NumeroSQL(IdUsuario) + QStringLiteral(",not_maquina=\"\"") + parteStatus +
-                             QStringLiteral(" WHERE NOT_ID=") + nota + estado;
+                             QStringLiteral(" WHERE NOT_ID=") + nota + QStringLiteral(" and ") + estado;
     try {
         TransacaoBanco t;
         if (entradaTransito)

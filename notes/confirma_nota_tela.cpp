@@ -177,13 +177,20 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
     }
     if (!NotaS::DefineProcessoNota(not_id)) return;
 
-    const QString contingencia = QStringLiteral("update notas set NOT_contingencia=\"S\" where not_id=") +
-                                 nota + OrcamentoDestaEstacaoSQL();
+    // The quote's few fields written before its confirmation, each only while this workstation holds it.
+    const auto grava = [not_id](const QString& atribuicao) {
+        return EmTransacao([&](TransacaoBanco& t) {
+            GravaOrcamentoDestaEstacao(t, not_id, atribuicao,
+                                       QStringLiteral("Esta é uma nota já confirmada."));
+        });
+    };
     if (nfce) {
         if (!chbOFF->isChecked() &&
             NotaS::StatusServicoNFe(TModNotaClass::RetornaSiglaWS(0, NotaCodigos::NFCe, false)) == u'X')
             chbOFF->setChecked(true);
-        if (chbOFF->isChecked() && n.contingencia.isEmpty()) Bdfb->ExecSQL(contingencia);
+        if (chbOFF->isChecked() && n.contingencia.isEmpty() &&
+            !grava(QStringLiteral("NOT_contingencia=\"S\"")))
+            return;
     } else if (n.lanEmi == NotaCodigos::Emitida) {
         const QChar status = NotaS::StatusServicoNFe(QString());
         if (status == u'X') {
@@ -207,8 +214,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
              nota)
              .Eof()) {
         if (n.vIcmsSt > Moeda(0)) {
-            Bdfb->ExecSQL(QStringLiteral("update notas set not_iest=cf_ie where not_id=") + nota +
-                          OrcamentoDestaEstacaoSQL());
+            if (!grava(QStringLiteral("not_iest=cf_ie"))) return;
         } else {
             QString ie;
             if (!PedeTexto(QStringLiteral("Informe a Insc. Estadual Subst. Tributário:"), ie)) return;
@@ -217,8 +223,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
                 MostraMensagem(QStringLiteral("Inscrição do Substituto Tributário inválida."));
                 return;
             }
-            Bdfb->ExecSQL(QStringLiteral("update notas set not_iest=") + TextoSQL(ie) +
-                          QStringLiteral(" where not_id=") + nota + OrcamentoDestaEstacaoSQL());
+            if (!grava(QStringLiteral("not_iest=") + TextoSQL(ie))) return;
         }
     }
     if (TCfopClass::Eh_Cfop_Devolucao(n.cfop) &&

@@ -1,5 +1,6 @@
 #include "notes/contabil_nota.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -7,7 +8,9 @@
 #include "core/moeda.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "notes/acoes_nota.h"
 #include "taxrules/cfop.h"
 #include "taxrules/cfop_nota.h"
 
@@ -44,21 +47,26 @@ bool CodigoDoCfop(int cfop, const QString& parceiro, QString& codigo) {
     return true;
 }
 
-// Each code is written at once, so a later abandoned choice keeps the first.
-void GravaCodigo(int not_id, const QString& coluna, const QString& codigo) {
-    bool numero = false;
-    const qint64 valor = codigo.trimmed().toLongLong(&numero);
-    Bdfb->ExecSQL(QStringLiteral("update notas set ") + coluna + u'=' +
-                  (numero ? QString::number(valor) : QStringLiteral("null")) +
-                  QStringLiteral(" where not_id=") + QString::number(not_id));
-}
-
+// Each code is written at once, so a later abandoned choice keeps the first; only over the code the note
+// had when its CFOPs were read (another workstation's choice meanwhile stands, and is told).
 bool DefineCodigoDoCfop(int not_id, int cfop, const QString& parceiro, const QString& coluna) {
+    const QString lido = NotaS::ColunaComoLida(not_id, coluna);
     QString codigo;
     if (!CodigoDoCfop(cfop, parceiro, codigo)) return false;
-    if (!codigo.isEmpty()) GravaCodigo(not_id, coluna, codigo);
+    if (codigo.isEmpty()) return true;
+    bool numero = false;
+    const qint64 valor = codigo.trimmed().toLongLong(&numero);
+    try {
+        NotaS::GravaNota(not_id, coluna + u'=' + (numero ? QString::number(valor) : QStringLiteral("null")),
+                         lido);
+    } catch (const AbortaSilencioso&) {
+        return false; // told
+    }
     return true;
 }
+
+const QString MsgProcessoNaoDefinido =
+    QStringLiteral("A nota foi alterada em outra estação. O processo não foi definido.");
 
 struct TipoProcesso {
     QString descricao;
@@ -147,7 +155,11 @@ bool DefineProcessoNota(int not_id) {
     tipoRemessa = tipoRemessa.trimmed();
     if (tipoRemessa.isEmpty()) return true;
     const TipoProcesso tipo = TipoDoProcesso(tipoRemessa);
-
+    // The link goes only to the note as it was read: still without a process, of the operation, CFOP and
+    // person the process is chosen for.
+    const QString lida = QStringLiteral("ind_processo is null and not_ct=") + QString::number(ct) +
+                         QStringLiteral(" and fis_cfop=") + QString::number(cfop) +
+                         QStringLiteral(" and p_id is not distinct from ") + pessoaSQL;
     const bool novo =
         novoOuPede == u'N' ? true
         : novoOuPede == u'P'
@@ -158,16 +170,18 @@ bool DefineProcessoNota(int not_id) {
         const int numero =
             Bdfb->novo_id(QStringLiteral("industrializacao_pro"), QStringLiteral("ind_processo"));
         // The process and the note's link go together: a process nobody points to would stay open.
-        QStringList lote = {
-            QStringLiteral(
-                "INSERT INTO INDUSTRIALIZACAO_PRO(IND_PROCESSO,IND_TIPO,IND_SITUACAO,IND_CFOP,NOT_ID,"
-                "P_ID)VALUES(") +
+        const bool gravou = EmTransacao([&](TransacaoBanco& t) {
+            t.Executa(
+                QStringLiteral(
+                    "INSERT INTO INDUSTRIALIZACAO_PRO(IND_PROCESSO,IND_TIPO,IND_SITUACAO,IND_CFOP,NOT_ID,"
+                    "P_ID)VALUES(") +
                 QString::number(numero) + QStringLiteral(",\"") + tipo.letra + QStringLiteral("\",\"A\",") +
-                QString::number(cfop) + u',' + id + u',' + pessoaSQL + u')',
-            QStringLiteral("update notas set ind_processo=") + QString::number(numero) +
-                QStringLiteral(" where not_id=") + id,
-        };
-        if (!Bdfb->ExecSQLList(lote, 1)) return false;
+                QString::number(cfop) + u',' + id + u',' + pessoaSQL + u')');
+            t.Reivindica(QStringLiteral("update notas set ind_processo=") + QString::number(numero) +
+                             QStringLiteral(" where not_id=") + id + QStringLiteral(" and ") + lida,
+                         MsgProcessoNaoDefinido);
+        });
+        if (!gravou) return false;
         MostraMensagem(QStringLiteral("Processo ") + QString::number(numero) +
                        QStringLiteral(" criado.\r\r") + tipo.descricao + u'.');
         return true;
@@ -187,8 +201,12 @@ bool DefineProcessoNota(int not_id) {
         processo = static_cast<int>(digitado.Bruto() / Moeda::Escala);
     }
     if (!ConfereProcesso(processo, tipo, p_id, cfop)) return false;
-    Bdfb->ExecSQL(QStringLiteral("update notas set ind_processo=") + QString::number(processo) +
-                  QStringLiteral(" where not_id=") + id);
+    if (!EmTransacao([&](TransacaoBanco& t) {
+            t.Reivindica(QStringLiteral("update notas set ind_processo=") + QString::number(processo) +
+                             QStringLiteral(" where not_id=") + id + QStringLiteral(" and ") + lida,
+                         MsgProcessoNaoDefinido);
+        }))
+        return false;
     MostraMensagem(QStringLiteral("Processo ") + QString::number(processo) + QStringLiteral(" aceito.\r\r") +
                    tipo.descricao + u'.');
     return true;

@@ -34,12 +34,15 @@ struct NotaCorrigida {
     Moeda valor; // the list's "valor": products, IPI, freight, insurance and other expenses
 };
 
+// The list's "valor" of a note.
+const QString ValorNotaSQL = QStringLiteral("coalesce(not_vp,0)+coalesce(not_vipi,0)+coalesce(not_frete,0)+"
+                                            "coalesce(not_seguro,0)+coalesce(not_despesa,0)");
+
 NotaCorrigida LeNota(int not_id) {
     NotaCorrigida n;
-    TNQuery q(QStringLiteral("select not_ct,fis_cfop,p_id,not_situacao,not_dh,not_dh_emi,not_entrada,p_com_v,"
-                             "coalesce(not_vp,0)+coalesce(not_vipi,0)+coalesce(not_frete,0)+"
-                             "coalesce(not_seguro,0)+coalesce(not_despesa,0) from notas where not_id=") +
-              QString::number(not_id));
+    TNQuery q(
+        QStringLiteral("select not_ct,fis_cfop,p_id,not_situacao,not_dh,not_dh_emi,not_entrada,p_com_v,") +
+        ValorNotaSQL + QStringLiteral(" from notas where not_id=") + QString::number(not_id));
     if (q.Eof()) return n;
     n.existe = true;
     n.ct = q.Fields(0).AsInteger();
@@ -71,6 +74,12 @@ bool ComissaoPermitida(int not_id, NotaCorrigida& n) {
     return TestaDireito(DireitoNotasSaida);
 }
 
+// The commission as read, on a note whose operation still takes one.
+QString ComissaoComoLida(int not_id, const NotaCorrigida& n) {
+    return QStringLiteral("not_ct=") + QString::number(n.ct) + QStringLiteral(" and ") +
+           NotaS::ColunaComoLida(not_id, QStringLiteral("p_com_v"));
+}
+
 const QDateTime InicioDatasValidas(QDate(2000, 1, 1), QTime(0, 0));
 
 } // namespace
@@ -80,6 +89,7 @@ namespace NotaS {
 bool DefinirPercentual1Click(int not_id) {
     NotaCorrigida n;
     if (!ComissaoPermitida(not_id, n)) return false;
+    const QString lido = ComissaoComoLida(not_id, n);
     if (!PerguntaSN(
             QStringLiteral("Tem certeza que deseja alterar o percentual de comissão\rda nota selecionada?"),
             FocoNao))
@@ -92,13 +102,16 @@ bool DefinirPercentual1Click(int not_id) {
         MostraMensagem(QStringLiteral("Percentual Inválido."));
         return false;
     }
-    GravaNota(not_id, QStringLiteral("p_com_v=") + percentual.Texto());
+    GravaNota(not_id, QStringLiteral("p_com_v=") + percentual.Texto(), lido);
     return true;
 }
 
 bool DefinirValor1Click(int not_id) {
     NotaCorrigida n;
     if (!ComissaoPermitida(not_id, n)) return false;
+    // the amount is turned into a percentage of the note's value as read
+    const QString lido =
+        ComissaoComoLida(not_id, n) + QStringLiteral(" and ") + ColunaComoLida(not_id, ValorNotaSQL);
     if (!PerguntaSN(
             QStringLiteral("Tem certeza que deseja alterar o valor da comissão\rda nota selecionada?"),
             FocoNao))
@@ -113,7 +126,7 @@ bool DefinirValor1Click(int not_id) {
     }
     // A note of value 0 only takes an amount of 0: its percentage is 0 too.
     const Moeda percentual = n.valor == Moeda(0) ? Moeda(0) : valor * Moeda(100) / n.valor;
-    GravaNota(not_id, QStringLiteral("p_com_v=") + percentual.Texto());
+    GravaNota(not_id, QStringLiteral("p_com_v=") + percentual.Texto(), lido);
     return true;
 }
 
@@ -126,10 +139,11 @@ bool RedefinirValorEntrada1Click(int not_id) {
         MostraMensagem(confirmada);
         return false;
     }
+    const QString lido = ColunaComoLida(not_id, QStringLiteral("not_entrada"));
     const Moeda entrada = AbreLimiteCredito(n.p_id, n.cfop > 4999 ? u'S' : u'E', n.entrada);
     // confirmed meanwhile on another workstation: the quote's down payment no longer changes
     GravaNota(not_id, QStringLiteral("not_entrada=") + entrada.Texto(),
-              QStringLiteral(" and not_situacao<>'N'"), confirmada);
+              {{QStringLiteral("not_situacao<>'N'"), confirmada}, {lido}});
     return true;
 }
 
@@ -138,6 +152,7 @@ std::optional<QDateTime> AlterarDatadeNotaLanada1Click(int not_id) {
     const NotaCorrigida n = LeNota(not_id);
     if (!n.existe || !TestaDireito(DireitoDataNota)) return std::nullopt;
     if (!PeriodoFiscalAberto(n.dh)) return std::nullopt;
+    const QString lido = ColunaComoLida(not_id, QStringLiteral("not_dh"));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a data da nota selecionada?"), FocoNao))
         return std::nullopt;
     QDateTime dh = n.dh;
@@ -152,7 +167,7 @@ std::optional<QDateTime> AlterarDatadeNotaLanada1Click(int not_id) {
         MostraMensagem(invalida);
         return std::nullopt;
     }
-    GravaNota(not_id, QStringLiteral("not_dh=") + DataHoraSQL(dh));
+    GravaNota(not_id, QStringLiteral("not_dh=") + DataHoraSQL(dh), lido);
     return dh;
 }
 
@@ -166,6 +181,9 @@ bool AlterarDatadeEmissodeNotadeEntrada1Click(int not_id) {
     }
     // An entry booked in a closed period keeps its document as the period was closed with.
     if (!PeriodoFiscalAberto(n.dh)) return false;
+    // the issue date shown, and the entry day it may not pass
+    const QString lido = ColunaComoLida(not_id, QStringLiteral("not_dh_emi")) + QStringLiteral(" and ") +
+                         ColunaComoLida(not_id, QStringLiteral("not_dh"));
     if (!PerguntaSN(QStringLiteral("Tem certeza que deseja alterar a data de emissão da nota selecionada?"),
                     FocoNao))
         return false;
@@ -178,7 +196,7 @@ bool AlterarDatadeEmissodeNotadeEntrada1Click(int not_id) {
     // A period closed, or the note moved into one, on another workstation meanwhile: nothing changes.
     const QDateTime aberto(TdmoB::DataBloqueioFiscal().date().addDays(1), QTime(0, 0));
     GravaNota(not_id, QStringLiteral("not_dh_emi=") + DataSQL(d.date()),
-              QStringLiteral(" and not_dh>=") + DataHoraSQL(aberto), MsgPeriodoFiscalFechado);
+              {{QStringLiteral("not_dh>=") + DataHoraSQL(aberto), MsgPeriodoFiscalFechado}, {lido}});
     return true;
 }
 
@@ -204,12 +222,12 @@ bool UnirLanamentodeNF1Click(int not_id) {
         QString p_id, data, situacao, lanEmi;
         bool cancelada = false;
         QString cfop;
-        QStringList totais;
     };
-    const auto le = [&totais](qint64 id) {
+    const auto le = [](qint64 id) {
         Lida l;
-        TNQuery q(QStringLiteral("select not_num,p_id,not_dh,not_situacao,not_dh_c,not_lan_emi,fis_cfop,") +
-                  totais.join(u',') + QStringLiteral(" from notas where not_id=") + QString::number(id));
+        TNQuery q(QStringLiteral("select not_num,p_id,not_dh,not_situacao,not_dh_c,not_lan_emi,fis_cfop from "
+                                 "notas where not_id=") +
+                  QString::number(id));
         if (q.Eof()) return l;
         l.existe = true;
         bool numero = false;
@@ -221,10 +239,15 @@ bool UnirLanamentodeNF1Click(int not_id) {
         l.cancelada = !q.Fields(4).IsNull();
         l.lanEmi = q.Fields(5).AsString().trimmed();
         l.cfop = q.Fields(6).AsString().trimmed();
-        for (int i = 0; i < totais.size(); ++i)
-            l.totais << NumeroSQL(q.Fields(7 + i).AsFloat());
         return l;
     };
+    // Each note as it is before its checks read it: what they compare and what is summed. A change after
+    // this refuses the merge.
+    const QStringList decididas =
+        QStringList{"NOT_NUM", "P_ID", "NOT_DH", "NOT_SITUACAO", "NOT_DH_C", "NOT_LAN_EMI", "FIS_CFOP"} +
+        totais;
+    const QString lidaA = ColunasComoLidas(not_id, decididas);
+    const QString lidaB = ColunasComoLidas(int(outra), decididas);
     const Lida a = le(not_id);
     const Lida b = le(outra);
     QString recusa;
@@ -251,21 +274,22 @@ bool UnirLanamentodeNF1Click(int not_id) {
         return false;
     }
 
+    // The sums from the other note's row inside the operation, which holds it unchanged since it was read.
     QStringList somas;
-    for (int i = 0; i < totais.size(); ++i)
-        somas << totais.at(i) + u'=' + QStringLiteral("coalesce(") + totais.at(i) + QStringLiteral(",0)+") +
-                     b.totais.at(i);
+    for (const QString& total : totais)
+        somas << total + QStringLiteral("=coalesce(") + total + QStringLiteral(",0)+(select coalesce(o.") +
+                     total + QStringLiteral(",0) from notas o where o.not_id=") + other + u')';
     const QString cfop = b.cfop.left(1) + QStringLiteral("000");
-    // Both notes as they were read, neither cancelled meanwhile: otherwise nothing is merged.
+    // Both notes as they were read, neither changed nor cancelled meanwhile: otherwise nothing is merged.
     const QString mudou = QStringLiteral("A nota foi alterada em outra estação. Nada foi unido.");
     TransacaoBanco t;
-    t.Reivindica(QStringLiteral("update notas set fis_cfop=") + NumeroSQL(cfop.toInt()) + u',' +
-                     somas.join(u',') + QStringLiteral(" where not_id=") + kept +
-                     QStringLiteral(" and not_dh_c is null"),
+    t.Reivindica(QStringLiteral("update notas set not_dh_c='NOW' where not_id=") + other +
+                     QStringLiteral(" and ") + lidaB,
                  mudou);
     t.Executa(QStringLiteral("update itemns set not_id=") + kept + QStringLiteral(" where not_id=") + other);
-    t.Reivindica(QStringLiteral("update notas set not_dh_c='NOW' where not_id=") + other +
-                     QStringLiteral(" and not_dh_c is null"),
+    t.Reivindica(QStringLiteral("update notas set fis_cfop=") + NumeroSQL(cfop.toInt()) + u',' +
+                     somas.join(u',') + QStringLiteral(" where not_id=") + kept + QStringLiteral(" and ") +
+                     lidaA,
                  mudou);
     t.Confirma();
     return true;

@@ -34,8 +34,10 @@ void DescartaNotaSemItens(int not_id, int CT) {
     // The header, its instalments and its serials go together or not at all, only while the quote is
     // still this workstation's.
     TransacaoBanco t;
-    ReivindicaOrcamento(t, not_id);
-    t.Executa(QStringLiteral("delete from NotaS WHERE NOT_ID=") + Id(not_id));
+    if (t.Executa(QStringLiteral("delete from NotaS WHERE NOT_ID=") + Id(not_id) + QStringLiteral(" and ") +
+                  OrcamentoNestaEstacaoSQL()) == 0)
+        RecusaOrcamentoPerdido(t, not_id,
+                               QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
     t.Executa(QStringLiteral("delete from Parcelanota WHERE not_ID=") + Id(not_id));
     if (CT <= 104)
         TdmoB::DesistenciaNS(not_id, 0, u' ', u'E');
@@ -90,13 +92,10 @@ int AcertaCfopItens(int not_id, int cfopArmazenado, QChar LE, const QString& not
 }
 
 void NumeraItens(int not_id) {
-    QStringList ids;
-    Bdfb->Consulta_Em_StringList(QStringLiteral("select itn_id from itemns where not_id=") + Id(not_id) +
-                                     QStringLiteral(" order by itn_id"),
-                                 &ids);
-    for (int k = 0; k < ids.size(); ++k)
-        Bdfb->ExecSQL(QStringLiteral("UPDATE itemns SET itn_idx=") + Id(k + 1) +
-                      QStringLiteral(" where itn_id=") + Id(ids.at(k).toInt()));
+    // Each item's place among the note's items as they are when the statement runs: nothing read before.
+    Bdfb->ExecSQL(QStringLiteral("UPDATE itemns i SET itn_idx=(select count(*) from itemns j where "
+                                 "j.not_id=i.not_id and j.itn_id<=i.itn_id) where i.not_id=") +
+                  Id(not_id));
 }
 
 QString InscricaoSubstitutoSergipe(const QString& cnpj) {
@@ -113,24 +112,26 @@ void GravaCabecalhoFechamento(const CabecalhoFechamento& c) {
     const bool temDi = !SoNumeros(c.di).isEmpty();
     // A quote confirmed or taken by another workstation meanwhile keeps its header.
     TransacaoBanco t;
-    ReivindicaOrcamento(t, c.not_id);
-    t.Executa(QStringLiteral("UPDATE NOTAS SET NAT_OP_ID=") + Id(NaturezaOperacaoId(c.naturezaOperacao)) +
-              QStringLiteral(",NOT_CT=") + Id(c.CT) + QStringLiteral(",NOT_DH=") +
-              DataHoraSQL(Bdfb->AgoraNaUF(UFEmpresa)) + QStringLiteral(",FIS_CFOP=") + Id(c.cfopArmazenado) +
-              QStringLiteral(",NOT_CFOP_TXT=") + TextoSQL(TdmoB::acha_texto_cfop_NF(c.not_id)) +
-              QStringLiteral(",NOT_BC_ICMS_S=") + n(c.bcSt) + QStringLiteral(",NOT_V_ICMS_S=") + n(c.vSt) +
-              QStringLiteral(",NOT_FRETE=") + n(c.frete) + QStringLiteral(",NOT_DESCONTO=") + n(c.desconto) +
-              QStringLiteral(",NOT_SEGURO=") + n(c.seguro) + QStringLiteral(",NOT_DESPESA=") + n(c.despesas) +
-              QStringLiteral(",NOT_VPIS=") + n(c.pis) + QStringLiteral(",NOT_VCOFINS=") + n(c.cofins) +
-              QStringLiteral(",NOT_IC=") + TextoSQL(RemoveCaracteresEspeciais(c.infComplementar).trimmed()) +
-              QStringLiteral(",NOT_OBS=") + TextoSQL(c.observacoes.trimmed()) + QStringLiteral(",NOT_VIPI=") +
-              n(c.ipi) + QStringLiteral(",NOT_BC_ICMS=") + n(c.bcIcms) + QStringLiteral(",NOT_V_ICMS=") +
-              n(c.vIcms) + QStringLiteral(",NOT_DI=") + (temDi ? TextoSQL(c.di) : QStringLiteral("null")) +
-              QStringLiteral(",NOT_DATA_DI=") + (temDi ? DataSQL(c.dataDi) : QStringLiteral("null")) +
-              QStringLiteral(",NOT_VP=") + n(c.produtos) + QStringLiteral(",NOT_VTOTAL=") + n(c.total) +
-              QStringLiteral(",NOT_maquina=\"\",USU_ID_A=") + Id(IdUsuario) + QStringLiteral(",EST_ID=") +
-              Id(c.estoque) + QStringLiteral(",NOT_MUDOU_CFOP=") + TextoSQL(c.mudouCfop) +
-              QStringLiteral(",NOT_D_EXTRA=") + n(c.despesaExtra) + QStringLiteral(",NOT_NCM_SEM_ITEM=") +
-              QString::number(c.ncmSemItem) + QStringLiteral(" WHERE NOT_ID=") + Id(c.not_id));
+    GravaOrcamentoDestaEstacao(
+        t, c.not_id,
+        QStringLiteral("NAT_OP_ID=") + Id(NaturezaOperacaoId(c.naturezaOperacao)) +
+            QStringLiteral(",NOT_CT=") + Id(c.CT) + QStringLiteral(",NOT_DH=") +
+            DataHoraSQL(Bdfb->AgoraNaUF(UFEmpresa)) + QStringLiteral(",FIS_CFOP=") + Id(c.cfopArmazenado) +
+            QStringLiteral(",NOT_CFOP_TXT=") + TextoSQL(TdmoB::acha_texto_cfop_NF(c.not_id)) +
+            QStringLiteral(",NOT_BC_ICMS_S=") + n(c.bcSt) + QStringLiteral(",NOT_V_ICMS_S=") + n(c.vSt) +
+            QStringLiteral(",NOT_FRETE=") + n(c.frete) + QStringLiteral(",NOT_DESCONTO=") + n(c.desconto) +
+            QStringLiteral(",NOT_SEGURO=") + n(c.seguro) + QStringLiteral(",NOT_DESPESA=") + n(c.despesas) +
+            QStringLiteral(",NOT_VPIS=") + n(c.pis) + QStringLiteral(",NOT_VCOFINS=") + n(c.cofins) +
+            QStringLiteral(",NOT_IC=") + TextoSQL(RemoveCaracteresEspeciais(c.infComplementar).trimmed()) +
+            QStringLiteral(",NOT_OBS=") + TextoSQL(c.observacoes.trimmed()) + QStringLiteral(",NOT_VIPI=") +
+            n(c.ipi) + QStringLiteral(",NOT_BC_ICMS=") + n(c.bcIcms) + QStringLiteral(",NOT_V_ICMS=") +
+            n(c.vIcms) + QStringLiteral(",NOT_DI=") + (temDi ? TextoSQL(c.di) : QStringLiteral("null")) +
+            QStringLiteral(",NOT_DATA_DI=") + (temDi ? DataSQL(c.dataDi) : QStringLiteral("null")) +
+            QStringLiteral(",NOT_VP=") + n(c.produtos) + QStringLiteral(",NOT_VTOTAL=") + n(c.total) +
+            QStringLiteral(",NOT_maquina=\"\",USU_ID_A=") + Id(IdUsuario) + QStringLiteral(",EST_ID=") +
+            Id(c.estoque) + QStringLiteral(",NOT_MUDOU_CFOP=") + TextoSQL(c.mudouCfop) +
+            QStringLiteral(",NOT_D_EXTRA=") + n(c.despesaExtra) + QStringLiteral(",NOT_NCM_SEM_ITEM=") +
+            QString::number(c.ncmSemItem),
+        QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
     t.Confirma();
 }

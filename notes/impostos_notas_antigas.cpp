@@ -7,6 +7,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "notes/acoes_nota.h"
+#include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/isencao_cupons.h"
 #include "taxrules/isencao_informatica.h"
 #include "taxrules/piscofins_itens.h"
@@ -87,11 +88,15 @@ void ReprocessarPISeCOFINSsimulado1Click(const MostraProgresso& progresso) {
 void ReprocessaPisCofinsPeriodo(const MostraProgresso& progresso) {
     QDateTime inicio, fim;
     if (!PeriodoDoDialogo(inicio, fim)) return;
+    // A closed fiscal period keeps the taxes it was closed with; a month closed on another workstation
+    // during the run keeps its notes too.
+    if (!PeriodoFiscalAberto(inicio)) return;
+    const QString aberto = DataHoraSQL(QDateTime(TdmoB::DataBloqueioFiscal().date().addDays(1), QTime(0, 0)));
     Bdfb->ExecSQL(
         QStringLiteral("update itemns i set pis_bc=round(i.itn_quant*i.itn_prven,2),cof_bc=round(i.itn_quant*"
                        "i.itn_prven,2) where i.pis_cst='06' and i.pis_bc=0 and exists(select 1 from notas n "
-                       "where n.not_id=i.not_id and ") +
-        PeriodoSQL(QStringLiteral("n.not_dh"), inicio, fim) + u')');
+                       "where n.not_id=i.not_id and n.not_dh>=") +
+        aberto + QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("n.not_dh"), inicio, fim) + u')');
     QList<std::tuple<int, int, QDate>> notas;
     {
         TNQuery q(QStringLiteral(
@@ -102,8 +107,11 @@ void ReprocessaPisCofinsPeriodo(const MostraProgresso& progresso) {
             notas << std::tuple{q.Fields(0).AsInteger(), q.Fields(1).AsInteger(), q.Fields(2).AsDate()};
     }
     for (const auto& [id, cfop, data] : notas) {
-        // the note's exempt units, item taxes and totals together
+        // the note's exempt units, item taxes and totals together, the note held while it is open
         TransacaoBanco t;
+        if (t.Trava(QStringLiteral("update notas set not_es=not_es where not_id=") + Id(id) +
+                    QStringLiteral(" and not_dh>=") + aberto) == 0)
+            continue;
         TdmoB::aplicar_isencao_PC_periodo(id, cfop);
         TdmoB::Define_Pis_Cof_NF(id);
         t.Executa(TotaisPisCofins(QStringLiteral("n.not_id=") + Id(id), false));
@@ -118,6 +126,7 @@ void ReprocessaPisCofinsPeriodo(const MostraProgresso& progresso) {
 
 void MarcarnotacomretenodePiseCofins1Click(int not_id) {
     if (not_id <= 0) return;
+    const QString lido = ColunaComoLida(not_id, QStringLiteral("not_retencao_pis_cof"));
     const bool com =
         Bdfb->SelectUmValor(QStringLiteral("select not_retencao_pis_cof from notas where not_id=") +
                             Id(not_id))
@@ -127,8 +136,10 @@ void MarcarnotacomretenodePiseCofins1Click(int not_id) {
                               : QStringLiteral("Situação atual dessa nota: SEM RETENÇÃO")) +
                              QStringLiteral("\rDefina a situação dessa nota:"),
                          QStringLiteral("Com Retenção"), QStringLiteral("Sem Retenção"), FocoNao);
-    GravaNota(not_id, QStringLiteral("not_retencao_pis_cof=") +
-                          (marca ? QStringLiteral("'S'") : QStringLiteral("null")));
+    GravaNota(not_id,
+              QStringLiteral("not_retencao_pis_cof=") +
+                  (marca ? QStringLiteral("'S'") : QStringLiteral("null")),
+              lido);
 }
 
 } // namespace NotaS

@@ -6,7 +6,9 @@
 #include "core/numerosdatas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "taxrules/bloqueio_fiscal.h"
 
 #include <QHash>
 
@@ -167,28 +169,16 @@ void ConferenciaNota::AnexaItem(const TZorbQuery& q, const PosicoesItem& colunas
     }
 }
 
-bool ConferenciaNota::Avalia(int not_id, QStringList& stl,
-                             std::vector<std::function<void()>>& escritas) const {
+bool ConferenciaNota::Julga(int not_id, QStringList& stl, Correcoes& correcoes) const {
     const QString id = QString::number(not_id);
-    const auto executa = [&escritas](const QString& comando) {
-        escritas.push_back([comando] { Bdfb->ExecSQL(comando); });
-    };
-
-    if (fracaoPisCofins_)
-        executa("update itemns set pis_valor=round(pis_valor,2),cof_valor=round(cof_valor,2)where not_id=" +
-                id);
+    correcoes.pisCofins = fracaoPisCofins_;
     if (itens_ == 0) {
-        executa("update notas set not_sem_item=\"S\" where not_id=" + id);
+        correcoes.marcaSemItem = true;
         return true;
     }
     if (!existe_ || cancelada_) return true;
-    if (fracaoCabecalho_) {
-        QStringList arredonda;
-        for (const QString& c : ColunasArredondadas())
-            arredonda << c + "=round(" + c + ",2)";
-        executa("update notas set " + arredonda.join(',') + " where not_id=" + id);
-    }
-    if (semItem_) executa("update notas set not_sem_item=null where not_id=" + id);
+    correcoes.cabecalho = fracaoCabecalho_;
+    correcoes.desmarcaSemItem = semItem_;
 
     const auto& comparacoes = Comparacoes();
     bool ok = true;
@@ -198,7 +188,7 @@ bool ConferenciaNota::Avalia(int not_id, QStringList& stl,
         const Moeda dif = cab - somas_[i];
         if (Absoluto(dif) <= c.tolerancia) continue;
         if (c.correcao == Correcao::A && cab == Moeda(0)) {
-            executa(QStringLiteral("update itemns set ") + c.item + "=0 where not_id=" + id);
+            correcoes.colunas.push_back({i, true, Moeda(0)});
             continue;
         }
         ok = false;
@@ -210,12 +200,7 @@ bool ConferenciaNota::Avalia(int not_id, QStringList& stl,
         else
             linha += Esquerda(FormataValor4Virgula(Absoluto(dif)), 13);
         stl << linha;
-        if (c.correcao != Correcao::Nenhuma) {
-            const QString item = c.item, coluna = c.cabecalho;
-            executa("update itemns set " + item + "=round(" + item + ",2)where not_id=" + id);
-            executa("update notas set " + coluna + "=round(" + coluna + ",2)where not_id=" + id);
-            escritas.push_back([not_id, item, dif] { TdmoB::DistribuiDiferencaItens(not_id, item, dif); });
-        }
+        if (c.correcao != Correcao::Nenhuma) correcoes.colunas.push_back({i, false, dif});
     }
 
     for (const ItemZerado& z : zerados_) {
@@ -240,9 +225,18 @@ bool ConferenciaNota::Avalia(int not_id, QStringList& stl,
     return ok;
 }
 
-namespace TdmoB {
+bool ConferenciaNota::Avalia(int not_id, QStringList& stl,
+                             std::vector<std::function<void()>>& escritas) const {
+    Correcoes correcoes;
+    const bool ok = Julga(not_id, stl, correcoes);
+    if (!correcoes.Vazia()) escritas.push_back([not_id] { GravaCorrecoes(not_id); });
+    return ok;
+}
 
-bool Nota_VS_Itens(int not_id, QStringList& stl) {
+namespace {
+
+// One note's header and items as they are now.
+ConferenciaNota LeConferencia(int not_id) {
     const QString id = QString::number(not_id);
     ConferenciaNota conferencia;
     {
@@ -251,24 +245,68 @@ bool Nota_VS_Itens(int not_id, QStringList& stl) {
         for (; !q.Eof(); q.Next())
             conferencia.AnexaItem(q);
     }
-    {
-        TNQuery h("select " + ConferenciaNota::ColunasCabecalho() + " from notas where not_id=" + id);
-        if (!h.Eof()) conferencia.LeCabecalho(h);
+    TNQuery h("select " + ConferenciaNota::ColunasCabecalho() + " from notas where not_id=" + id);
+    if (!h.Eof()) conferencia.LeCabecalho(h);
+    return conferencia;
+}
+
+} // namespace
+
+void ConferenciaNota::GravaCorrecoes(int not_id) {
+    const QString id = QString::number(not_id);
+    TransacaoBanco t;
+    // A note of a closed fiscal period keeps what the period was closed with. The note held, its items
+    // and header are judged again: another workstation's change since the walk read them counts.
+    const QDateTime aberto(TdmoB::DataBloqueioFiscal().date().addDays(1), QTime(0, 0));
+    if (t.Trava("update notas set not_es=not_es where not_id=" + id +
+                " and not_dh>=" + DataHoraSQL(aberto)) == 0)
+        return;
+    QStringList relatadas; // the walk already reported them
+    Correcoes c;
+    LeConferencia(not_id).Julga(not_id, relatadas, c);
+    if (c.pisCofins)
+        t.Executa("update itemns set pis_valor=round(pis_valor,2),cof_valor=round(cof_valor,2)where not_id=" +
+                  id);
+    if (c.marcaSemItem) t.Executa("update notas set not_sem_item=\"S\" where not_id=" + id);
+    if (c.cabecalho) {
+        QStringList arredonda;
+        for (const QString& coluna : ColunasArredondadas())
+            arredonda << coluna + "=round(" + coluna + ",2)";
+        t.Executa("update notas set " + arredonda.join(',') + " where not_id=" + id);
     }
+    if (c.desmarcaSemItem) t.Executa("update notas set not_sem_item=null where not_id=" + id);
+    for (const Correcoes::Coluna& coluna : c.colunas) {
+        const QString item = Comparacoes()[coluna.comparacao].item;
+        const QString cabecalho = Comparacoes()[coluna.comparacao].cabecalho;
+        if (coluna.zera) {
+            t.Executa("update itemns set " + item + "=0 where not_id=" + id);
+            continue;
+        }
+        t.Executa("update itemns set " + item + "=round(" + item + ",2)where not_id=" + id);
+        t.Executa("update notas set " + cabecalho + "=round(" + cabecalho + ",2)where not_id=" + id);
+        TdmoB::DistribuiDiferencaItens(t, not_id, item, coluna.diferenca);
+    }
+    t.Confirma();
+}
+
+namespace TdmoB {
+
+bool Nota_VS_Itens(int not_id, QStringList& stl) {
     std::vector<std::function<void()>> escritas;
-    const bool ok = conferencia.Avalia(not_id, stl, escritas);
+    const bool ok = LeConferencia(not_id).Avalia(not_id, stl, escritas);
     for (const auto& escreve : escritas)
         escreve();
     return ok;
 }
 
-void DistribuiDiferencaItens(int not_id, const QString& campo, Moeda diferenca) {
+void DistribuiDiferencaItens(TransacaoBanco& t, int not_id, const QString& campo, Moeda diferenca) {
     if (Absoluto(diferenca) > LimiteDistribuicao) return;
     TNQuery q("select itn_id,round(" + campo + ",2)as campo from itemns where round(" + campo +
               ",2)>0 and not_id=" + QString::number(not_id) + " order by itn_id");
-    QStringList comandos;
+    QStringList comandos; // each cent moved on the item as it was read
     for (; !q.Eof() && diferenca != Moeda(0); q.Next()) {
-        Moeda v = Arredonda(q.FieldByName("campo").AsMoeda());
+        const Moeda lido = Arredonda(q.FieldByName("campo").AsMoeda());
+        Moeda v = lido;
         if (diferenca > Moeda(0)) {
             v += Centavo;
             diferenca -= Centavo;
@@ -277,10 +315,12 @@ void DistribuiDiferencaItens(int not_id, const QString& campo, Moeda diferenca) 
             diferenca += Centavo;
         }
         comandos << "update itemns set " + campo + "=" + NumeroSQL(v.ParaDouble()) +
-                        " where itn_id=" + QString::number(q.FieldByName("itn_id").AsInteger());
+                        " where itn_id=" + QString::number(q.FieldByName("itn_id").AsInteger()) +
+                        " and round(" + campo + ",2)=" + NumeroSQL(lido.ParaDouble());
     }
-    for (const QString& c : comandos)
-        Bdfb->ExecSQL(c);
+    for (const QString& comando : comandos)
+        t.Reivindica(comando,
+                     QStringLiteral("Um item da nota foi alterado em outra estação. Nada foi corrigido."));
 }
 
 } // namespace TdmoB

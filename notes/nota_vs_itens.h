@@ -1,8 +1,8 @@
 #pragma once
 // A note's header totals against the sums of its items: stored values rounded to two decimals, small
 // tax differences corrected by moving single cents between items, and one report line per difference
-// that remains or was corrected. Every rounding and correction is written at once, statement by
-// statement, outside any transaction of the caller.
+// that remains or was corrected. A note's roundings and corrections are written together or not at all,
+// and never in a note of a closed fiscal period.
 #include "core/moeda.h"
 
 #include <QHash>
@@ -15,6 +15,7 @@
 #include <vector>
 
 class TZorbQuery;
+class TransacaoBanco;
 
 // The comparison of one note from rows read elsewhere (a walk over a month reads all notes at once):
 // the header row and each item row, selected with the columns below, then judged.
@@ -41,11 +42,30 @@ public:
     void AnexaItem(const TZorbQuery& q, int ordem = std::numeric_limits<int>::max()) {
         AnexaItem(q, PosicoesItem(q), ordem);
     }
-    // The report lines (as Nota_VS_Itens) and, in order, the roundings and corrections to write; nothing
-    // is written here.
+    // The report lines (as Nota_VS_Itens) and, when the note needs roundings or corrections, the one
+    // write that makes them (nothing is written here): in a transaction of its own, with the note held
+    // and read again, so what it writes follows from the note as it is then; a note dated in a closed
+    // fiscal period is left as it is.
     bool Avalia(int not_id, QStringList& stl, std::vector<std::function<void()>>& escritas) const;
 
 private:
+    // What the comparison decided to write.
+    struct Correcoes {
+        bool pisCofins = false, marcaSemItem = false, cabecalho = false, desmarcaSemItem = false;
+        // Per comparison (its index): items zeroed, or the difference to spread after rounding.
+        struct Coluna {
+            std::size_t comparacao = 0;
+            bool zera = false;
+            Moeda diferenca;
+        };
+        std::vector<Coluna> colunas;
+        bool Vazia() const {
+            return !pisCofins && !marcaSemItem && !cabecalho && !desmarcaSemItem && colunas.empty();
+        }
+    };
+    bool Julga(int not_id, QStringList& stl, Correcoes& correcoes) const;
+    static void GravaCorrecoes(int not_id);
+
     struct ItemZerado {
         int ordem = 0;
         QString idx, mat;
@@ -66,7 +86,8 @@ namespace TdmoB {
 bool Nota_VS_Itens(int not_id, QStringList& stl);
 
 // Spreads `diferenca` (header − items, at most 0.20 in absolute value) over the items whose `campo`
-// is above 0, one cent per item at most; what the items can't take stays.
-void DistribuiDiferencaItens(int not_id, const QString& campo, Moeda diferenca);
+// is above 0, one cent per item at most; what the items can't take stays. Part of the operation `t`
+// that holds the note; an item changed meanwhile undoes it.
+void DistribuiDiferencaItens(TransacaoBanco& t, int not_id, const QString& campo, Moeda diferenca);
 
 } // namespace TdmoB

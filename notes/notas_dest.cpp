@@ -36,18 +36,25 @@ namespace TdmoB {
 
 void Insere_Notas_Dest(int not_id) {
     const QString id = QString::number(not_id);
-    QString cnpj, nome, ie;
+    // The party read inside the operation that writes its copies: another workstation's change of the
+    // note since then makes the write fail rather than copy a party the note no longer has.
+    TransacaoBanco t;
+    QString cnpj, nome, ie, pessoa;
     QStringList valores;
     {
         TNQuery q(
-            "select   b.NOT_ID as NOT_ID_DEST,  c.P_CPF_CNPJ,  c.P_NOME,  c.P_ENDERECO,  c.p_nro,  "
+            "select   a.P_ID, b.NOT_ID as NOT_ID_DEST,  c.P_CPF_CNPJ,  c.P_NOME,  c.P_ENDERECO,  c.p_nro,  "
             "c.p_complemento,  c.P_BAIRRO,  c.p_cod_cidade,  c.P_CIDADE,  a.NOT_UF,  c.P_CEP,  c.P_FAX_DDD,  "
             "c.P_FAX_NUM,c.P_CEL_DDD,  c.P_CEL_NUM,  c.P_TEL_DDD,  c.P_TEL_NUM,  c.P_IE,  c.p_cod_pais "
             "from notas a    left join notas_dest b on a.not_id=b.not_id left join cliente c on "
             "a.p_id=c.p_id "
             "where a.p_id is not null and a.not_id=" +
             id);
-        if (q.IsEmpty()) return;
+        if (q.IsEmpty()) {
+            t.Confirma(); // nothing to copy; an operation this one joined goes on
+            return;
+        }
+        pessoa = QString::number(q.FieldByName("P_ID").AsInteger());
         const auto texto = [&q](const char* campo) { return q.FieldByName(campo).AsString(); };
         const auto corta = [&texto](const char* campo, int largura) {
             return TextoSQL(CortaTexto(texto(campo), largura));
@@ -78,12 +85,12 @@ void Insere_Notas_Dest(int not_id) {
                                  "DEST_CPAIS",    "DEST_FONE",  "DEST_IE"};
 
     // Both copies or neither; the recipient's row written whether or not another workstation created it
-    // meanwhile.
-    TransacaoBanco t;
+    // meanwhile, the note's only while it still has the party read.
     t.Executa("UPDATE OR INSERT INTO NOTAS_DEST(NOT_ID," + colunas.join(',') + ")VALUES(" + id + "," +
               valores.join(',') + ")MATCHING(NOT_ID)");
-    t.Executa("UPDATE NOTAS SET CF_CPF_CNPJ=" + cnpj + ",CF_NOME=" + nome + ",CF_IE=" + ie +
-              " WHERE NOT_ID=" + id);
+    t.Reivindica("UPDATE NOTAS SET CF_CPF_CNPJ=" + cnpj + ",CF_NOME=" + nome + ",CF_IE=" + ie +
+                     " WHERE NOT_ID=" + id + " and P_ID=" + pessoa,
+                 QStringLiteral("A pessoa da nota foi alterada em outra estação. Nada foi gravado."));
     t.Confirma();
 }
 

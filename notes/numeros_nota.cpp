@@ -117,16 +117,26 @@ void RedefineProximoNumero(bool nfce) {
     // numbered meanwhile wrote the counter's row, so this write meets it and starts again after it.
     const QString livre = QStringLiteral(" and not exists(select 1 ") + notas +
                           QStringLiteral(" and cast(NOT_NUM as bigint)>") + QString::number(anterior) + u')';
+    // The counter as the question showed it: another workstation's change of it meanwhile stands.
+    const QString comoLido = QStringLiteral("coalesce(NNU_ULTIMO,0)=") + QString::number(atual);
     EmTransacaoRepetindo([&](TransacaoBanco& t) {
-        int linhas = t.Executa(QStringLiteral("update NOTAS_NUMERACAO set NNU_ULTIMO=") +
-                               QString::number(anterior) + QStringLiteral(" where NNU_ID=") + chave + livre);
-        if (linhas == 0 &&
-            Bdfb->SelectUmValor(QStringLiteral("select count(*) from NOTAS_NUMERACAO where NNU_ID=") + chave)
-                    .trimmed() == QLatin1String("0"))
-            linhas = t.Executa(
-                QStringLiteral("insert into NOTAS_NUMERACAO(NNU_ID,NNU_MODELO,NNU_SERIE,NNU_ULTIMO)select ") +
-                chave + u',' + QString::number(modelo) + u',' + QString::number(serie) + u',' +
-                QString::number(anterior) + QStringLiteral(" from RDB$DATABASE where 1=1") + livre);
+        int linhas =
+            t.Executa(QStringLiteral("update NOTAS_NUMERACAO set NNU_ULTIMO=") + QString::number(anterior) +
+                      QStringLiteral(" where NNU_ID=") + chave + QStringLiteral(" and ") + comoLido + livre);
+        if (linhas == 0) {
+            const QString contador =
+                QStringLiteral("select count(*) from NOTAS_NUMERACAO where NNU_ID=") + chave;
+            if (Bdfb->SelectUmValor(contador).trimmed() == QLatin1String("0"))
+                linhas = t.Executa(
+                    QStringLiteral(
+                        "insert into NOTAS_NUMERACAO(NNU_ID,NNU_MODELO,NNU_SERIE,NNU_ULTIMO)select ") +
+                    chave + u',' + QString::number(modelo) + u',' + QString::number(serie) + u',' +
+                    QString::number(anterior) + QStringLiteral(" from RDB$DATABASE where 1=1") + livre);
+            else if (Bdfb->SelectUmValor(contador + QStringLiteral(" and ") + comoLido).trimmed() ==
+                     QLatin1String("0"))
+                t.Recusa(QStringLiteral("O próximo número de ") + tipo +
+                         QStringLiteral(" foi alterado em outra estação. Nada foi gravado."));
+        }
         if (linhas > 0) return;
         const QString maior =
             Bdfb->SelectUmValor(QStringLiteral("select cast(max(NOT_NUM)as bigint)") + notas).trimmed();

@@ -32,6 +32,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace {
 
 constexpr int DireitoInserirPessoa = 2;    // USU_IA_CLI
@@ -225,6 +227,27 @@ int NaturezaOperacaoId(const QString& texto) {
         id = Bdfb->SelectUmValor(busca);
     }
     return Inteiro(id);
+}
+
+namespace {
+
+std::function<void(TransacaoBanco&)>& DocumentoReivindicado() {
+    static std::function<void(TransacaoBanco&)> reivindica;
+    return reivindica;
+}
+
+} // namespace
+
+ReivindicacaoDocumento::ReivindicacaoDocumento(std::function<void(TransacaoBanco&)> reivindica)
+    : anterior_(std::exchange(DocumentoReivindicado(), std::move(reivindica))) {}
+
+ReivindicacaoDocumento::~ReivindicacaoDocumento() {
+    DocumentoReivindicado() = std::move(anterior_);
+}
+
+void ReivindicacaoDocumento::Reivindica(TransacaoBanco& t) {
+    // Taken out first: the claim is the creation's once, whatever becomes of it.
+    if (const auto reivindica = std::exchange(DocumentoReivindicado(), {})) reivindica(t);
 }
 
 OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) {
@@ -626,6 +649,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
     // The quote and the rows that come with it are written together or not at all, also outside an
     // import's transaction.
     TransacaoBanco t;
+    ReivindicacaoDocumento::Reivindica(t);
     Bdfb->ExecSQL(QStringLiteral("INSERT INTO NOTAS(") + colunas.join(u',') + QStringLiteral(")VALUES(") +
                   valores.join(u',') + u')');
     o.not_id = key;

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class TransacaoBanco;
+
 // What the caller asks for (the creation routine's parameters).
 struct PedidoOrcamento {
     int CT = 0;
@@ -72,3 +76,21 @@ int NaturezaOperacaoId(const QString& texto);
 // Steps up to the header row, its recipient copy, messages, instalment plan and reference. Asks the user
 // what the operation needs; stops with its message and writes nothing before the insert.
 OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos);
+
+// The document an import makes its next quote from (a web order), claimed inside the quote's own
+// transaction after every question and right before the insert: of two workstations importing the same
+// document at once, only one makes a quote. `reivindica` undoes the creation when the document has its
+// quote already. Set while the import creates its quote.
+class ReivindicacaoDocumento {
+public:
+    explicit ReivindicacaoDocumento(std::function<void(TransacaoBanco&)> reivindica);
+    ~ReivindicacaoDocumento();
+    ReivindicacaoDocumento(const ReivindicacaoDocumento&) = delete;
+    ReivindicacaoDocumento& operator=(const ReivindicacaoDocumento&) = delete;
+
+    // Run by the creation in its transaction `t`; nothing when no import set a claim.
+    static void Reivindica(TransacaoBanco& t);
+
+private:
+    std::function<void(TransacaoBanco&)> anterior_; // an import's claim this one came inside of
+};

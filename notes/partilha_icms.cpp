@@ -25,14 +25,6 @@ bool PartilhaSeAplica(const QDateTime& dh, const QString& ie, const QString& uf)
            uf != QLatin1String("EX");
 }
 
-namespace {
-
-void ApagaPartilha(const QString& id) {
-    Bdfb->ExecSQL(QStringLiteral("delete from notas_c101 where not_id=") + id);
-}
-
-} // namespace
-
 double ParteDestinoPartilha(int ano) {
     if (ano < 2016) return 0;
     if (ano == 2016) return 0.4;
@@ -43,18 +35,27 @@ double ParteDestinoPartilha(int ano) {
 
 void GravaNotasC101(int not_id) {
     const QString id = NumeroSQL(not_id);
+    // The note held while its row is worked out from it and its items and replaced: two workstations doing
+    // it take turns, the second working from what the first committed. The old row goes only with the new
+    // one in: a failure leaves the note's sharing as it was.
+    TransacaoBanco t;
+    if (t.Trava(QStringLiteral("update notas set not_es=not_es where not_id=") + id) == 0) {
+        t.Confirma(); // no note: an operation this one joined goes on
+        return;
+    }
+    const QString apaga = QStringLiteral("delete from notas_c101 where not_id=") + id;
     QDateTime dh;
     QString ie, uf, es;
     {
         TNQuery q(QStringLiteral("select not_dh,CF_IE,NOT_UF,not_es,fis_cfop from notas where not_id=") + id);
-        if (q.Eof()) return;
         dh = q.FieldByName(QStringLiteral("NOT_DH")).AsDateTime();
         ie = q.FieldByName(QStringLiteral("CF_IE")).AsString().trimmed();
         uf = q.FieldByName(QStringLiteral("NOT_UF")).AsString().trimmed();
         es = q.FieldByName(QStringLiteral("NOT_ES")).AsString().trimmed();
     }
     if (!PartilhaSeAplica(dh, ie, uf)) {
-        ApagaPartilha(id);
+        t.Executa(apaga);
+        t.Confirma();
         return;
     }
     const double parteDestino = ParteDestinoPartilha(dh.date().year());
@@ -77,20 +78,19 @@ void GravaNotasC101(int not_id) {
     }
     if (fcp <= Moeda() && destino <= Moeda() && origem <= Moeda()) {
         // nothing to share: a row from an earlier state of the note would report a sharing that is not
-        ApagaPartilha(id);
+        t.Executa(apaga);
+        t.Confirma();
         return;
     }
     if (es == NotaCodigos::Entrada) {
         fcp = -fcp;
         destino = -destino;
     }
-    // The old row goes only with the new one in: a failure leaves the note's sharing as it was.
-    TransacaoBanco t;
-    ApagaPartilha(id);
-    Bdfb->ExecSQL(QStringLiteral(
-                      "INSERT INTO "
-                      "NOTAS_C101(NOT_ID,NOT_VL_FPC_UF_DEST,NOT_VL_ICMS_UF_DEST,NOT_VL_ICMS_UF_REM)VALUES(") +
-                  id + u',' + NumeroSQL(fcp.ParaDouble()) + u',' + NumeroSQL(destino.ParaDouble()) + u',' +
-                  NumeroSQL(origem.ParaDouble()) + u')');
+    t.Executa(apaga);
+    t.Executa(QStringLiteral(
+                  "INSERT INTO "
+                  "NOTAS_C101(NOT_ID,NOT_VL_FPC_UF_DEST,NOT_VL_ICMS_UF_DEST,NOT_VL_ICMS_UF_REM)VALUES(") +
+              id + u',' + NumeroSQL(fcp.ParaDouble()) + u',' + NumeroSQL(destino.ParaDouble()) + u',' +
+              NumeroSQL(origem.ParaDouble()) + u')');
     t.Confirma();
 }

@@ -25,8 +25,12 @@ const QString OrcamentoSQL = QStringLiteral("coalesce(NOT_SITUACAO,\"\")<>\"N\""
 
 } // namespace
 
+QString OrcamentoNestaEstacaoSQL() {
+    return OrcamentoSQL + QStringLiteral(" and ") + NossaSQL();
+}
+
 QString OrcamentoDestaEstacaoSQL() {
-    return QStringLiteral(" and ") + OrcamentoSQL + QStringLiteral(" and ") + NossaSQL();
+    return QStringLiteral(" and ") + OrcamentoNestaEstacaoSQL();
 }
 
 TomadaBloqueio TomaBloqueioOrcamento(int not_id, bool antigoPassa, QString* maquina) {
@@ -61,7 +65,7 @@ TomadaBloqueio TomaBloqueioOrcamento(int not_id, bool antigoPassa, QString* maqu
 void LiberaBloqueioOrcamento(int not_id) {
     const QString libera =
         QStringLiteral("UPDATE NOTAS SET NOT_MAQUINA=\"\",NOT_CONEXAO=null WHERE NOT_ID=") +
-        NumeroSQL(not_id) + OrcamentoDestaEstacaoSQL();
+        NumeroSQL(not_id) + QStringLiteral(" and ") + OrcamentoNestaEstacaoSQL();
     // Another workstation's passing write of the row (its confirmation's checks) must not leave it locked.
     EmTransacaoRepetindo([&](TransacaoBanco& t) { t.Executa(libera); });
 }
@@ -79,12 +83,17 @@ TravaOrcamento::~TravaOrcamento() {
 }
 
 void ReivindicaOrcamento(TransacaoBanco& t, int not_id) {
-    const QString nota = NumeroSQL(not_id);
     // A write of the row's own lock: it holds the row against a confirmation until this one commits.
-    if (t.Executa(QStringLiteral("UPDATE NOTAS SET NOT_MAQUINA=NOT_MAQUINA WHERE NOT_ID=") + nota +
-                  OrcamentoDestaEstacaoSQL()) > 0)
+    GravaOrcamentoDestaEstacao(t, not_id, QStringLiteral("NOT_MAQUINA=NOT_MAQUINA"),
+                               QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
+}
+
+void GravaOrcamentoDestaEstacao(TransacaoBanco& t, int not_id, const QString& atribuicao,
+                                const QString& confirmada) {
+    if (t.Executa(QStringLiteral("UPDATE NOTAS SET ") + atribuicao + QStringLiteral(" WHERE NOT_ID=") +
+                  NumeroSQL(not_id) + QStringLiteral(" and ") + OrcamentoNestaEstacaoSQL()) > 0)
         return;
-    RecusaOrcamentoPerdido(t, not_id, QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
+    RecusaOrcamentoPerdido(t, not_id, confirmada);
 }
 
 void RecusaOrcamentoPerdido(TransacaoBanco& t, int not_id, const QString& confirmada) {

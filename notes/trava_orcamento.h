@@ -40,12 +40,17 @@ private:
     TomadaBloqueio resultado_;
 };
 
-// The condition (" and ...") of a write that may change the note only while it is a quote held by this
-// workstation.
+// The condition of a write that may change the note only while it is a quote held by this workstation:
+// alone, and after " and " to add to a WHERE.
+QString OrcamentoNestaEstacaoSQL();
 QString OrcamentoDestaEstacaoSQL();
 // Claims in `t`, before a change of the quote's items or totals, that it is still a quote held by this
 // workstation; otherwise the operation is undone and the user told why.
 void ReivindicaOrcamento(TransacaoBanco& t, int not_id);
+// "update notas set <atribuicao>" on the quote while it is held by this workstation, in `t`; otherwise the
+// operation is undone and the user told why (`confirmada` when it became a note).
+void GravaOrcamentoDestaEstacao(TransacaoBanco& t, int not_id, const QString& atribuicao,
+                                const QString& confirmada);
 // The refusal, in `t`, of a write that found the quote no longer held by this workstation, naming why:
 // deleted, confirmed (`confirmada` is shown), or its lock taken by another workstation.
 [[noreturn]] void RecusaOrcamentoPerdido(TransacaoBanco& t, int not_id, const QString& confirmada);

@@ -16,10 +16,12 @@
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
+#include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "notes/cadastro_central.h"
 #include "notes/frmnotas.h"
+#include "notes/orcamento_novo.h"
 #include "notes/webvesko_pessoa.h"
 #include "shell/instalacao.h"
 #include "shell/menuprincipal.h"
@@ -29,6 +31,7 @@
 #include <QTimer>
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -294,6 +297,17 @@ int NotaDoDocumento(const RotinaWeb& r, qint64 numero) {
         .toInt();
 }
 
+// The document became note `repetida` already (here or on another workstation).
+void AvisaRepetido(const RotinaWeb& r, int rotina, qint64 documento, int repetida) {
+    if (rotina == 1)
+        MostraMensagemTempo(QStringLiteral("Pedido \"") + QString::number(documento) +
+                                QStringLiteral("\" Repetido.") + QStringLiteral("\r\r") +
+                                QString::number(repetida),
+                            5);
+    else
+        MostraMensagem(QString::fromUtf8(r.repetido));
+}
+
 // Sales orders of a company outside the group: its own link, or the order platform's.
 bool EnderecoPedidoForaDoGrupo(QString& endereco) {
     QStringList ids, links;
@@ -357,13 +371,7 @@ int TfrmNotaS::ImportaDocumentoWebVesko(QChar tipo, int rotina, const QString& e
         }
         if (!(local && rotina == 2)) {
             if (const int repetida = NotaDoDocumento(*r, documento)) {
-                if (rotina == 1)
-                    MostraMensagemTempo(QStringLiteral("Pedido \"") + QString::number(documento) +
-                                            QStringLiteral("\" Repetido.") + QStringLiteral("\r\r") +
-                                            QString::number(repetida),
-                                        5);
-                else
-                    MostraMensagem(QString::fromUtf8(r->repetido));
+                AvisaRepetido(*r, rotina, documento, repetida);
                 ligaTimer();
                 return -1;
             }
@@ -426,17 +434,33 @@ int TfrmNotaS::ImportaDocumentoWebVesko(QChar tipo, int rotina, const QString& e
         if (pessoa == -1) return -1;
         p_id_pedido = pessoa;
     }
-    if (rotina == 1 && NotaDoDocumento(*r, documento) != 0) {
+    if (!str_pedido) str_pedido = new QStringList;
+    *str_pedido = linhas;
+    // The document claimed in the quote's transaction, after its questions: the workstations take turns on
+    // the company's row, and the one that comes second sees the other's quote and makes none.
+    int repetida = 0;
+    std::optional<ReivindicacaoDocumento> documentoReivindicado;
+    if (endereco.isEmpty() && !(local && rotina == 2))
+        documentoReivindicado.emplace([r, documento, &repetida](TransacaoBanco& t) {
+            t.Trava(QStringLiteral("update config set pro_cnpj=pro_cnpj"));
+            repetida = NotaDoDocumento(*r, documento);
+            if (repetida == 0) return;
+            t.Condena();
+            throw AbortaSilencioso{};
+        });
+    const bool nfce = tipo == u'C';
+    try {
+        return CriaNota(r->ct, nfce ? QStringLiteral("Venda NFC-e") : QString::fromUtf8(r->legenda), false,
+                        nfce ? QStringLiteral("NFC-e") : QString(), rotina, {}, pagina,
+                        rotina == 1 && automatico, 0, 0, {}, false, {}, {});
+    } catch (const AbortaSilencioso&) {
+        if (repetida == 0) throw;
+        // told once the creation's transaction is undone
         if (str_pedido) str_pedido->clear();
+        AvisaRepetido(*r, rotina, documento, repetida);
         ligaTimer();
         return -1;
     }
-    if (!str_pedido) str_pedido = new QStringList;
-    *str_pedido = linhas;
-    const bool nfce = tipo == u'C';
-    return CriaNota(r->ct, nfce ? QStringLiteral("Venda NFC-e") : QString::fromUtf8(r->legenda), false,
-                    nfce ? QStringLiteral("NFC-e") : QString(), rotina, {}, pagina, rotina == 1 && automatico,
-                    0, 0, {}, false, {}, {});
 }
 
 void TfrmNotaS::EscolheRotinaWebVesko() {

@@ -135,35 +135,22 @@ int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
         }
         const QString id = QString::number(not_id);
         const QString municipio = codigoCidade == 0 ? QStringLiteral("null") : QString::number(codigoCidade);
+        // Into a quote only: a confirmed note keeps the recipient it was issued to.
         TransacaoBanco t;
-        const bool tem = Bdfb->SelectUmValor(QStringLiteral("select count(*) from notas_dest where not_id=") +
-                                             id) != QLatin1String("0");
-        if (!tem)
-            t.Executa(
-                QStringLiteral("insert into notas_dest(NOT_ID,DEST_CNPJ_CPF,DEST_XNOME,DEST_XLGR,DEST_NRO,"
-                               "DEST_XCPL,DEST_XBAIRRO,DEST_CMUN,DEST_XMUN,DEST_UF,DEST_CEP,DEST_CPAIS,"
-                               "DEST_FONE,DEST_IE)values(") +
-                id + u',' + TextoSQL(documento) + u',' + TextoSQL(CortaTexto(nome, 60)) + u',' +
-                TextoSQL(CortaTexto(logradouro, 60)) + u',' + TextoSQL(CortaTexto(numeroEnd, 10)) + u',' +
-                TextoSQL(CortaTexto(complemento, 60)) + u',' + TextoSQL(CortaTexto(bairro, 60)) + u',' +
-                municipio + u',' + TextoSQL(CortaTexto(cidade, 60)) + u',' + TextoSQL(ufNota.left(2)) + u',' +
-                TextoSQL(cep) + QStringLiteral(",1058,") + TextoSQL(CortaTexto(telResidencial, 14)) +
-                QStringLiteral(",\"ISENTO\")"));
-        else
-            t.Executa(QStringLiteral("update notas_dest set DEST_CNPJ_CPF=") + TextoSQL(documento) +
-                      QStringLiteral(",DEST_XNOME=") + TextoSQL(CortaTexto(nome, 60)) +
-                      QStringLiteral(",DEST_XLGR=") + TextoSQL(CortaTexto(logradouro, 60)) +
-                      QStringLiteral(",DEST_NRO=") + TextoSQL(CortaTexto(numeroEnd, 10)) +
-                      QStringLiteral(",DEST_XCPL=") + TextoSQL(CortaTexto(complemento, 60)) +
-                      QStringLiteral(",DEST_XBAIRRO=") + TextoSQL(CortaTexto(bairro, 60)) +
-                      QStringLiteral(",DEST_CMUN=") + municipio + QStringLiteral(",DEST_XMUN=") +
-                      TextoSQL(CortaTexto(cidade, 60)) + QStringLiteral(",DEST_CEP=") + TextoSQL(cep) +
-                      QStringLiteral(",DEST_CPAIS=1058,DEST_FONE=") +
-                      TextoSQL(CortaTexto(telResidencial, 14)) +
-                      QStringLiteral(",DEST_IE=\"ISENTO\" where not_id=") + id);
-        t.Executa(QStringLiteral("update notas set CF_CPF_CNPJ=") + TextoSQL(documento) +
-                  QStringLiteral(",CF_NOME=") + TextoSQL(CortaTexto(nome, 60)) +
-                  QStringLiteral(",CF_IE=\"ISENTO\" where not_id=") + id);
+        t.Reivindica(QStringLiteral("update notas set CF_CPF_CNPJ=") + TextoSQL(documento) +
+                         QStringLiteral(",CF_NOME=") + TextoSQL(CortaTexto(nome, 60)) +
+                         QStringLiteral(",CF_IE=\"ISENTO\" where not_id=") + id +
+                         QStringLiteral(" and coalesce(NOT_SITUACAO,\"\")<>\"N\""),
+                     QStringLiteral("Esta é uma nota confirmada e não pode ser alterada."));
+        t.Executa(QStringLiteral("update or insert into notas_dest(NOT_ID,DEST_CNPJ_CPF,DEST_XNOME,DEST_XLGR,"
+                                 "DEST_NRO,DEST_XCPL,DEST_XBAIRRO,DEST_CMUN,DEST_XMUN,DEST_UF,DEST_CEP,"
+                                 "DEST_CPAIS,DEST_FONE,DEST_IE)values(") +
+                  id + u',' + TextoSQL(documento) + u',' + TextoSQL(CortaTexto(nome, 60)) + u',' +
+                  TextoSQL(CortaTexto(logradouro, 60)) + u',' + TextoSQL(CortaTexto(numeroEnd, 10)) + u',' +
+                  TextoSQL(CortaTexto(complemento, 60)) + u',' + TextoSQL(CortaTexto(bairro, 60)) + u',' +
+                  municipio + u',' + TextoSQL(CortaTexto(cidade, 60)) + u',' + TextoSQL(ufNota.left(2)) +
+                  u',' + TextoSQL(cep) + QStringLiteral(",1058,") + TextoSQL(CortaTexto(telResidencial, 14)) +
+                  QStringLiteral(",\"ISENTO\")matching(NOT_ID)"));
         t.Confirma();
         return 0;
     }

@@ -8,6 +8,7 @@
 #include "core/fabricante.h"
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
+#include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -249,8 +250,12 @@ void UploadNotaWebVesko(int not_id, bool forca) {
                                                                           : QStringLiteral("nao"));
     const QString endereco = TdmoB::Ip_WebVesko() + pedido;
     const QString resposta = TfrmWeb::EnviarArquivos(endereco, QStringLiteral("arq"), primeiro, segundo);
+    // Marked only on the order the files were sent for: a note given another order meanwhile is sent again.
     if (resposta.contains(QStringLiteral("SUCESSO"), Qt::CaseInsensitive))
-        Bdfb->ExecSQL(QStringLiteral("update notas set NOT_UPLOAD_NFE_WEBVESKO=\"S\" where not_id=") + id);
+        ReivindicaRegistro(QStringLiteral("update notas set NOT_UPLOAD_NFE_WEBVESKO=\"S\" where not_id=") +
+                               id + QStringLiteral(" and not_pedido=") + NumeroSQL(documento.toDouble()),
+                           QStringLiteral("O pedido da nota foi alterado em outra estação durante o envio; "
+                                          "ela será enviada de novo."));
     else
         MostraMensagem(endereco + QStringLiteral("\r\r\r") + resposta);
 }
@@ -289,18 +294,29 @@ void RetornoMarketplaceWebVesko(const std::function<void(const QString&)>& progr
             if (progresso) progresso(QStringLiteral("Não achou ") + numero);
             continue;
         }
-        {
-            // the order row and the note's flags together
-            TransacaoBanco t;
-            t.Executa(QStringLiteral(
-                          "INSERT INTO NOTAS_PEDIDOS(NOT_ID,PEDIDO_WEB_VESKO,PEDIDO_MARKETPLACE)VALUES(") +
-                      ids.at(i) + u',' + NumeroSQL(double(numeroWeb)) + u',' +
-                      TextoSQL(CortaTexto(marketplace, 15)) + u')');
-            t.Executa(
-                QStringLiteral("update notas set not_pedido=") + NumeroSQL(double(numeroWeb)) +
-                QStringLiteral(",NOT_PEDIDO_MARKETPLACE=\"S\",NOT_PEDIDO_WEB_VESKO=\"S\" where not_id=") +
-                ids.at(i));
-            t.Confirma();
+        // The order row and the note's flags together, on the note as the list read it: confirmed, not
+        // cancelled and still without its order row (another workstation's return of it meanwhile stands).
+        bool feito = false;
+        if (!EmTransacao([&](TransacaoBanco& t) {
+                if (t.Executa(
+                        QStringLiteral("update notas set not_pedido=") + NumeroSQL(double(numeroWeb)) +
+                        QStringLiteral(",NOT_PEDIDO_MARKETPLACE=\"S\",NOT_PEDIDO_WEB_VESKO=\"S\" where "
+                                       "not_id=") +
+                        ids.at(i) +
+                        QStringLiteral(" and not_situacao=\"N\" and not_dh_c is null and not exists(select "
+                                       "1 from notas_pedidos b where b.not_id=notas.not_id)")) == 0)
+                    return;
+                t.Executa(
+                    QStringLiteral(
+                        "INSERT INTO NOTAS_PEDIDOS(NOT_ID,PEDIDO_WEB_VESKO,PEDIDO_MARKETPLACE)VALUES(") +
+                    ids.at(i) + u',' + NumeroSQL(double(numeroWeb)) + u',' +
+                    TextoSQL(CortaTexto(marketplace, 15)) + u')');
+                feito = true;
+            }))
+            return;
+        if (!feito) {
+            if (progresso) progresso(QStringLiteral("Alterada em outra estação ") + ids.at(i));
+            continue;
         }
         UploadNotaWebVesko(ids.at(i).toInt(), false);
         if (progresso) progresso(web + u' ' + marketplace + u' ' + ids.at(i));

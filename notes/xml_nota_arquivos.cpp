@@ -1,5 +1,7 @@
 #include "notes/xml_nota_arquivos.h"
 
+#include "notes/acoes_nota.h"
+
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
@@ -13,6 +15,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "notes/acoes_nota.h"
 #include "notes/numeros_nota.h"
 #include "notes/xml_secundario.h"
 #include "platform/caminhos.h"
@@ -98,6 +101,14 @@ DadosNota LeNota(int id) {
     d.total = q.Fields(8).AsMoeda();
     d.numero = q.Fields(9).AsLargeInt();
     return d;
+}
+
+// The condition that the note's stored XML is still the one it holds now.
+QString XmlComoLido(int id) {
+    TNQuery q(QStringLiteral("select hash(not_xml) from notas where not_id=") + QString::number(id));
+    if (q.Eof()) return QStringLiteral("1=0");
+    return q.Fields(0).IsNull() ? QStringLiteral("not_xml is null")
+                                : QStringLiteral("hash(not_xml)=") + q.Fields(0).AsString();
 }
 
 QString ChaveCalculada(int id) {
@@ -238,6 +249,11 @@ QString PastaDoArquivo(const QString& arquivo) {
 bool ArmazenaXMLNota(int not_id, QStringList xml) {
     const DadosNota d = LeNota(not_id);
     if (!d.existe) return false;
+    // The note as read here and asked about: what tells the key the XML must carry, and the XML it held.
+    const QString lida =
+        NotaS::ColunasComoLidas(not_id, {QStringLiteral("NOT_LAN_EMI"), QStringLiteral("NOT_XML_IMPORTADO"),
+                                         QStringLiteral("NOT_CHAVE_NFE")}) +
+        QStringLiteral(" and ") + XmlComoLido(not_id);
     const bool lancada = d.lanEmi == QLatin1String("L");
     if (!TextoNotaBlob(QStringLiteral("NOT_XML"), not_id).trimmed().isEmpty()) {
         if (!lancada) {
@@ -259,12 +275,16 @@ bool ArmazenaXMLNota(int not_id, QStringList xml) {
         MostraMensagem(QStringLiteral("Esse XML não é dessa nota.\r\r") + esperada + '\r' + doDocumento);
         return false;
     }
+    // The mark and the text together, on the note as read; another workstation's store meanwhile stands.
+    TransacaoBanco t;
+    t.Reivindica(QStringLiteral("update notas set not_xml_armazenado=\"S\" where not_id=") +
+                     QString::number(not_id) + QStringLiteral(" and ") + lida,
+                 NotaS::MsgNotaAlteradaOutraEstacao);
     Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
                      QString::number(not_id), texto);
     // A refused store (too large, database error) was shown by the gateway: no success after it.
     if (TextoNotaBlob(QStringLiteral("NOT_XML"), not_id).trimmed() != texto.trimmed()) return false;
-    Bdfb->ExecSQL(QStringLiteral("update notas set not_xml_armazenado=\"S\" where not_id=") +
-                  QString::number(not_id));
+    t.Confirma();
     if (!importado) MostraMensagem(QStringLiteral("XML Armazenado."));
     return true;
 }

@@ -73,6 +73,17 @@ QString TextoNota(const QString& campo, int id) {
     return TextoBlob(*Bdfb, QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), campo, id);
 }
 
+// The condition that the note's text `campo` is still the one it holds now: read before the text that is
+// compared, so that a text stored meanwhile is never marked nor cleared as copied.
+QString TextoComoLido(const QString& campo, int id) {
+    TNQuery q(QStringLiteral("select hash(") + campo + QStringLiteral(") from notas where not_id=") +
+              QString::number(id));
+    if (q.Eof()) return QStringLiteral("1=0");
+    return q.Fields(0).IsNull()
+               ? campo + QStringLiteral(" is null")
+               : QStringLiteral("hash(") + campo + QStringLiteral(")=") + q.Fields(0).AsString();
+}
+
 QString TextoSecundario(TBdfb& bdx, const QString& tabela, const QString& campo, int id) {
     return TextoBlob(bdx, tabela, QStringLiteral("NOT_ID"), campo, id);
 }
@@ -103,34 +114,40 @@ QString Primeiros(int n) {
 }
 
 // Copies a blob column of the selected notes; a different copy already there stays, reported when
-// `mensagem` is given. `marca` runs for every note whose copy is verified identical.
+// `mensagem` is given. `marca` runs for every note whose copy is verified identical, with the condition
+// that its text is still the one copied.
 void CopiaTextos(TBdfb& bdx, const QString& select, const QString& campoNota, const QString& tabela,
-                 const QString& campo, const QString& mensagem, const std::function<void(int)>& marca) {
+                 const QString& campo, const QString& mensagem,
+                 const std::function<void(int, const QString&)>& marca) {
     for (int id : Chaves(select)) {
+        const QString lido = TextoComoLido(campoNota, id);
         const QString texto = TextoNota(campoNota, id);
         if (texto.isEmpty()) continue;
         const QString copia = TextoSecundario(bdx, tabela, campo, id);
         if (!copia.isEmpty()) {
             if (copia == texto) {
-                if (marca) marca(id);
+                if (marca) marca(id, lido);
             } else if (!mensagem.isEmpty()) {
                 MostraMensagem(mensagem + QString::number(id) +
                                QStringLiteral("\r\rEntre em contato com o suporte."));
             }
             continue;
         }
-        if (CopiaTexto(bdx, tabela, campo, id, texto) && marca) marca(id);
+        if (CopiaTexto(bdx, tabela, campo, id, texto) && marca) marca(id, lido);
     }
 }
 
-// Clears the main copy of the selected notes whose secondary copy is identical.
+// Clears the main copy of the selected notes whose secondary copy is identical, only while it is still the
+// text compared (one stored meanwhile stays, for the next transfer).
 void LiberaTextos(TBdfb& bdx, const QString& select, const QString& campoNota, const QString& tabela,
                   const QString& campo) {
     for (int id : Chaves(select)) {
         const QString copia = TextoSecundario(bdx, tabela, campo, id);
+        const QString lido = TextoComoLido(campoNota, id);
         if (!copia.isEmpty() && copia == TextoNota(campoNota, id))
             Bdfb->ExecSQL(QStringLiteral("update notas set ") + campoNota +
-                          QStringLiteral("=null where not_id=") + QString::number(id));
+                          QStringLiteral("=null where not_id=") + QString::number(id) +
+                          QStringLiteral(" and ") + lido);
     }
 }
 
@@ -241,8 +258,17 @@ void ArquivaFluxo(TBdfb& bdx, int n) {
                     valores.join(',') + ')');
                 if (++contador >= limite) return;
             }
-            if (bdx.SelectUmValor(conta) == QLatin1String("1"))
-                Bdfb->ExecSQL(QStringLiteral("delete from fluxo_novo where flu_id=") + flu_id);
+            // The main row goes only as the archive holds it: its person and note number, the only columns
+            // filled in later (the flow screen), as archived; one filled in since stays, for the next run.
+            TZorbQuery arquivada(
+                bdx.FDCon, QStringLiteral("select p_id,flu_doc_num from fluxo_novo where flu_id=") + flu_id,
+                bdx.LogSQL);
+            if (!arquivada.Eof())
+                Bdfb->ExecSQL(QStringLiteral("delete from fluxo_novo where flu_id=") + flu_id +
+                              QStringLiteral(" and p_id is not distinct from ") +
+                              ValorOuNulo(arquivada.Fields(0)) +
+                              QStringLiteral(" and flu_doc_num is not distinct from ") +
+                              ValorOuNulo(arquivada.Fields(1)));
         }
         if (contador >= limite) return;
     }
@@ -321,9 +347,10 @@ void ArquivaXMLBancoSecundario(int n) {
     ConexaoBancoXML conexao;
     if (!conexao.Abre(true)) return;
     TBdfb& bdx = conexao.Bd();
-    const auto marca = [](int id) {
+    // A note whose XML was stored anew since it was copied is not marked: the next transfer compares it.
+    const auto marca = [](int id, const QString& lido) {
         Bdfb->ExecSQL(QStringLiteral("update notas set not_transf_bd_xml=\"S\" where not_id=") +
-                      QString::number(id));
+                      QString::number(id) + QStringLiteral(" and ") + lido);
     };
 
     CopiaTextos(bdx,

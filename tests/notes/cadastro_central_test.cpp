@@ -5,6 +5,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
 #include "tests/support/servidores_locais.h"
 
 #include <QMap>
@@ -223,6 +224,24 @@ TEST_F(CadastroCentral, CadastroLocalPreservado) {
     AtualizaCadastroMateriais("TNCB");
     EXPECT_EQ(Coluna("TNCB", "mat_descricao"), "LOCAL");
     EXPECT_TRUE(Pedidos().isEmpty());
+}
+
+// Another workstation brought the product up to a newer state after the list was read: the central's
+// older page does not overwrite it.
+TEST_F(CadastroCentral, DuasEstacoesProdutoMaisNovoNaoESobrescrito) {
+    Produto("TNCC", "2024-01-01 00:00:00");
+    Responde("?MAT_ATUALIZADO=",
+             "INICIO\r\n" + LinhaLista("TNCC", "10/05/2024 08:00:00").toUtf8() + "\r\nFIM\r\n");
+    Responde("MAT_ID=TNCC", Pagina({.codigo = "TNCC", .descricao = "DA CENTRAL"}));
+    SegundaEstacao b;
+    b.AntesDaEscrita([] {
+        Bdfb->ExecSQL(QStringLiteral("update materiais set mat_descricao='DA OUTRA ESTACAO',"
+                                     "mat_atualizado='2024-05-15 00:00:00' where mat_id='TNCC'"));
+    });
+    Roteiro().EsperaMensagem("Fim da atualização de produtos.");
+    DataHoraServidor = QDateTime(QDate(2024, 5, 20), QTime(9, 0));
+    AtualizaCadastroMateriais({}, {});
+    EXPECT_EQ(Coluna("TNCC", "mat_descricao"), "DA OUTRA ESTACAO");
 }
 
 } // namespace

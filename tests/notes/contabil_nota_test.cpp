@@ -7,6 +7,9 @@
 #include "tests/notes/formularios_valores.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/segunda_estacao.h"
+
+#include "core/varglobal.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -271,6 +274,34 @@ TEST_F(DadosDaNota, ProcessoExistenteEscolhidoEConferido) {
     formularios.Busca({});
     Roteiro().Cancela(TipoDialogo::PedeValor);
     EXPECT_FALSE(NotaS::DefineProcessoNota(7778));
+}
+
+// What the choice was made on changed on another workstation before it was written: the other
+// workstation's process or code stands, the caller is stopped and the user told.
+TEST_F(DadosDaNota, DuasEstacoesProcessoOuCodigoDefinidoEmOutraEstacaoFica) {
+    const int outro = Processo(8072, "C", 5901);
+    Nota(7779, "fis_cfop=5901,p_id=8072");
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, "Este é um novo processo de industrialização?");
+    Roteiro().Durante([&] {
+        b.Faz([outro] {
+            Bdfb->ExecSQL(QStringLiteral("update notas set ind_processo=%1 where not_id=7779").arg(outro));
+        });
+    });
+    Roteiro().EsperaMensagem("A nota foi alterada em outra estação. O processo não foi definido.");
+    EXPECT_FALSE(NotaS::DefineProcessoNota(7779));
+    EXPECT_EQ(Numero("select ind_processo from notas where not_id=7779"), outro);
+    EXPECT_EQ(Numero("select count(*) from industrializacao_pro where not_id=7779"), 0);
+
+    FormulariosRoteiro formularios;
+    Codigo(7707, 5102, 11);
+    Codigo(7708, 5102, 12);
+    NotaComCfops(7768, {5102}, "99888777000166");
+    formularios.Busca("12");
+    b.AntesDaEscrita([] { Bdfb->ExecSQL(QStringLiteral("update notas set cc_cod1=11 where not_id=7768")); });
+    Roteiro().EsperaMensagem("A nota foi alterada em outra estação. Nada foi gravado.");
+    EXPECT_FALSE(DefineCodigoContabil(7768));
+    EXPECT_EQ(Cod(7768, 1).toInt(), 11);
 }
 
 } // namespace

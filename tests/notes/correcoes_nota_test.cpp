@@ -3,7 +3,9 @@
 
 #include "core/bdfb.h"
 #include "core/varglobal.h"
+#include "notes/acoes_nota.h"
 #include "notes/frmentrada.h"
+#include "notes/impostos_notas_antigas.h"
 #include "tests/notes/formularios_valores.h"
 #include "tests/notes/nota_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -16,6 +18,8 @@
 
 #include <QDialog>
 #include <QLineEdit>
+
+#include <functional>
 
 namespace {
 
@@ -240,7 +244,7 @@ TEST_F(UniaoNotas, RecusasNaOrdemDasVerificacoes) {
 TEST_F(UniaoNotas, FalhaNoMeioDeixaAsDuasNotasComoEram) {
     Une(7411);
     {
-        // the other note's cancellation, the last of the three writes, fails
+        // the kept note's totals, the last of the three writes, fail
         const FalhaNaLinha falha(QStringLiteral("NOTAS"), 2, QStringLiteral("update"));
         Roteiro().EsperaMensagem();
         EXPECT_THROW(NotaS::UnirLanamentodeNF1Click(7410), AbortaSilencioso);
@@ -276,6 +280,118 @@ TEST_F(UniaoNotas, OutraEstacaoCancelaAOutraNotaNadaEUnido) {
     EXPECT_THROW(NotaS::UnirLanamentodeNF1Click(7410), AbortaSilencioso);
     EXPECT_DOUBLE_EQ(Numero("select not_vp from notas where not_id=7410"), 100);
     EXPECT_EQ(Itens(7411), 1);
+}
+
+// What the merge decided on (both notes as read) changed on another workstation before the write: the
+// stale totals are not summed and nothing is merged.
+TEST_F(UniaoNotas, DuasEstacoesNotaMudadaDepoisDaLeituraNadaEUnido) {
+    const struct {
+        const char* caso;
+        int nota;
+        const char* atribuicoes;
+    } casos[] = {
+        {"outra nota ganhou um item", 7411, "not_vp=60,not_vtotal=60"},
+        {"outra nota de outra pessoa", 7411, "p_id=8041"},
+        {"nota mantida com outro número", 7410, "not_num=556"},
+        {"nota mantida com outro total", 7410, "not_vp=130,not_vtotal=140"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        SegundaEstacao b;
+        const QString sql = QStringLiteral("update notas set %1 where not_id=%2")
+                                .arg(QLatin1String(c.atribuicoes))
+                                .arg(c.nota);
+        b.AntesDaEscrita([sql] { Bdfb->ExecSQL(sql); });
+        Une(7411);
+        Roteiro().EsperaMensagem("A nota foi alterada em outra estação. Nada foi unido.");
+        EXPECT_THROW(NotaS::UnirLanamentodeNF1Click(7410), AbortaSilencioso);
+        EXPECT_EQ(Itens(7410), 1);
+        EXPECT_EQ(Itens(7411), 1);
+        EXPECT_TRUE(Nulo("select not_dh_c from notas where not_id=7411"));
+        EXPECT_EQ(Numero("select fis_cfop from notas where not_id=7410"), 1102);
+        AlteraNota(7410, "not_num=555,not_vp=100,not_vtotal=110");
+        AlteraNota(7411, "not_vp=40,not_vtotal=40,p_id=8040");
+    }
+}
+
+// While the person answers, another workstation changes what the question showed or the answer is
+// worked from: nothing is written over it and the person is told.
+TEST_F(CorrecoesNota, DuasEstacoesValorMudadoDuranteAPerguntaNadaGrava) {
+    const QString comoEra =
+        "not_ct=217,not_vp=100,p_com_v=5,not_pedido_compra='PC-1',not_item_pedido_compra=3,"
+        "not_dh='2024-05-20 09:00:00',not_retencao_pis_cof=null";
+    Nota(7420, comoEra);
+    SegundaEstacao b;
+    // the other workstation's change, while the dialog queued last is up
+    const auto outra = [&b](const char* atribuicoes) {
+        Roteiro().Durante([&b, atribuicoes] {
+            b.Faz([atribuicoes] {
+                Bdfb->ExecSQL(
+                    QStringLiteral("update notas set %1 where not_id=7420").arg(QLatin1String(atribuicoes)));
+            });
+        });
+    };
+    const struct {
+        const char* caso;
+        std::function<void()> roteiro;
+        std::function<void()> acao;
+        const char* consulta; // what the other workstation left
+        const char* esperado;
+    } casos[] = {
+        {"pedido de compra",
+         [&] {
+             Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "PC-2", "Informe o pedido:");
+             outra("not_pedido_compra='PC-9'");
+         },
+         [] { NotaS::Definirpedidodecompra1Click(7420); }, "select trim(not_pedido_compra) from notas",
+         "PC-9"},
+        {"item do pedido de compra",
+         [&] {
+             Valor(4, "Informe o Item do Pedido de Compra:");
+             outra("not_item_pedido_compra=8");
+         },
+         [] { NotaS::DefinirItemdoPedidodeCompra1Click(7420); }, "select not_item_pedido_compra from notas",
+         "8"},
+        {"percentual de comissão",
+         [&] {
+             Roteiro().RespondeSN(true, "percentual de comissão");
+             Valor(10, "Digite o novo percentual:");
+             outra("p_com_v=7");
+         },
+         [] { NotaS::DefinirPercentual1Click(7420); }, "select cast(p_com_v as integer) from notas", "7"},
+        {"valor da comissão sobre outro valor da nota",
+         [&] {
+             Roteiro().RespondeSN(true, "valor da comissão");
+             Valor(10, "Digite o novo valor:");
+             outra("not_vp=200");
+         },
+         [] { NotaS::DefinirValor1Click(7420); }, "select cast(p_com_v as integer) from notas", "5"},
+        {"data da nota",
+         [&] {
+             Roteiro().RespondeSN(true, "alterar a data da nota");
+             outra("not_dh='2024-05-19 10:00:00'");
+             Data(TipoDialogo::PedeDataHora, QDateTime(QDate(2024, 5, 20), QTime(8, 0)));
+         },
+         [] { NotaS::AlterarDatadeNotaLanada1Click(7420); },
+         "select extract(day from not_dh)||'/'||extract(hour from not_dh) from notas", "19/10"},
+        {"retenção de PIS e COFINS",
+         [&] {
+             Roteiro().RespondeSN(true, "Situação atual dessa nota: SEM RETENÇÃO");
+             outra("not_retencao_pis_cof='S'");
+         },
+         [] { NotaS::MarcarnotacomretenodePiseCofins1Click(7420); },
+         "select coalesce(not_retencao_pis_cof,'-') from notas", "S"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        AlteraNota(7420, comoEra);
+        c.roteiro();
+        Roteiro().EsperaMensagem(NotaS::MsgNotaAlteradaOutraEstacao);
+        EXPECT_THROW(c.acao(), AbortaSilencioso);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(TextoChar(QLatin1String(c.consulta) + QStringLiteral(" where not_id=7420")),
+                  QLatin1String(c.esperado));
+    }
 }
 
 } // namespace

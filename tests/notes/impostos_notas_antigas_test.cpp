@@ -311,6 +311,20 @@ TEST_F(ImpostosAntigos, PeriodosRecalculamOuSoContam) {
     EXPECT_TRUE(Nulo("select not_vpis from notas where not_id=7632"));
 }
 
+// Once April 2024 is apportioned, its notes keep the PIS/COFINS the month was closed with: a period that
+// starts in it is refused, and nothing of it is recomputed.
+TEST_F(ImpostosAntigos, ReprocessamentoNoPeriodoFiscalFechadoRecusado) {
+    ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(9302,4,2024)");
+    Nota(7633, "not_situacao='N',not_dh='2024-04-30 10:00:00',fis_cfop=5102");
+    ItemVazio(7633, {.quant = 1, .prven = 100}, 5102);
+    Periodo(QDate(2024, 4, 1), QDate(2024, 5, 31));
+    Roteiro().EsperaMensagem("Período fiscal fechado e bloqueado.");
+    NotaS::ReprocessaPisCofinsPeriodo({});
+    ExecutaTeste("delete from apuracao where apu_id=9302");
+    EXPECT_TRUE(Nulo("select not_vpis from notas where not_id=7633"));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
 TEST_F(ImpostosAntigos, RetencaoMarcadaOuDesmarcada) {
     Nota(7640);
     Roteiro().RespondeSN(true, "Situação atual dessa nota: SEM RETENÇÃO");

@@ -1,7 +1,16 @@
 // Header totals against the sums of the items: rounding, cent moves and the report lines.
 #include "notes/nota_vs_itens.h"
 
+#include "core/aborta.h"
+#include "core/bdfb.h"
+#include "core/consulta.h"
+#include "core/transacao_banco.h"
+#include "core/varglobal.h"
 #include "tests/notes/nota_apoio.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/support/falha_injetada.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <gtest/gtest.h>
 
@@ -161,11 +170,114 @@ TEST_F(NotaVsItens, DistribuicaoSemItensSuficientesDeixaResto) {
     Nota(7515);
     const int a = Item(7515, {.vipi = 1});
     const int b = Item(7515, {.vipi = 0});
-    TdmoB::DistribuiDiferencaItens(7515, "ITN_VIPI", Moeda::DeDouble(-0.03));
+    const auto distribui = [](double diferenca) {
+        TransacaoBanco t;
+        TdmoB::DistribuiDiferencaItens(t, 7515, "ITN_VIPI", Moeda::DeDouble(diferenca));
+        t.Confirma();
+    };
+    distribui(-0.03);
     EXPECT_DOUBLE_EQ(Item(a, "itn_vipi"), 0.99);
     EXPECT_DOUBLE_EQ(Item(b, "itn_vipi"), 0);
-    TdmoB::DistribuiDiferencaItens(7515, "ITN_VIPI", Moeda::DeDouble(0.21));
+    distribui(0.21);
     EXPECT_DOUBLE_EQ(Item(a, "itn_vipi"), 0.99);
+}
+
+// A note with a fraction in its header, a two-cent IPI difference over two items and the "no items" mark
+// left from before: every kind of write the comparison makes.
+class NotaVsItensCorrigida : public NotaVsItens {
+protected:
+    static constexpr int Id = 7520;
+    void SetUp() override {
+        NotaVsItens::SetUp();
+        Nota(Id, "not_vp=100.004,not_vtotal=102.024,not_vipi=2.02,not_sem_item='S'");
+        a = Item(Id, {.prven = 50, .vipi = 1});
+        b = Item(Id, {.prven = 50, .vipi = 1});
+    }
+    // Nothing of the note was written.
+    void ComoEra() const {
+        EXPECT_DOUBLE_EQ(Cabecalho(Id, "not_vp"), 100.004);
+        EXPECT_DOUBLE_EQ(Cabecalho(Id, "not_vipi"), 2.02);
+        EXPECT_EQ(TextoChar(QStringLiteral("select not_sem_item from notas where not_id=%1").arg(Id)), "S");
+        EXPECT_DOUBLE_EQ(Item(a, "itn_vipi"), 1);
+        EXPECT_DOUBLE_EQ(Item(b, "itn_vipi"), 1);
+    }
+    int a = 0, b = 0;
+    const QStringList linhaIpi{"Nota ID:    7520  S  Diferença no Ipi:                    0,0200"};
+};
+
+// The month of April 2024 apportioned: the fiscal lock falls on 30/04/2024.
+class AbrilApurado {
+public:
+    AbrilApurado() { ExecutaTeste("insert into apuracao(apu_id,apu_mes,apu_ano) values(9301,4,2024)"); }
+    ~AbrilApurado() { ExecutaTeste("delete from apuracao where apu_id=9301"); }
+};
+
+TEST_F(NotaVsItensCorrigida, NotaDoPeriodoFiscalFechadoFicaComoEstava) {
+    const AbrilApurado abril;
+    const struct {
+        const char* data;
+        bool corrigida;
+    } casos[] = {
+        {"2024-04-02 08:00:00", false},
+        {"2024-04-30 23:59:00", false}, // the lock day itself
+        {"2024-05-01 00:00:00", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.data);
+        AlteraNota(Id, QStringLiteral("not_dh='%1',not_vp=100.004,not_vipi=2.02,not_sem_item='S'")
+                           .arg(QLatin1String(c.data)));
+        ExecutaTeste(QStringLiteral("update itemns set itn_vipi=1 where not_id=%1").arg(Id));
+        QStringList linhas;
+        EXPECT_FALSE(Compara(Id, linhas));
+        EXPECT_EQ(linhas, linhaIpi);
+        if (!c.corrigida) {
+            ComoEra();
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(Cabecalho(Id, "not_vp"), 100);
+        EXPECT_TRUE(Nulo(QStringLiteral("select not_sem_item from notas where not_id=%1").arg(Id)));
+        EXPECT_DOUBLE_EQ(Item(a, "itn_vipi"), 1.01);
+        EXPECT_DOUBLE_EQ(Item(b, "itn_vipi"), 1.01);
+    }
+}
+
+TEST_F(NotaVsItensCorrigida, FalhaNoMeioDaNotaADeixaInteira) {
+    // the second item's cent, the last write of the note
+    const FalhaNaLinha falha(QStringLiteral("ITEMNS"), 4, QStringLiteral("update"));
+    Roteiro().EsperaMensagem();
+    QStringList linhas;
+    EXPECT_THROW(Compara(Id, linhas), AbortaSilencioso);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    ComoEra();
+}
+
+// A walk over a month read the note; another workstation corrected its IPI before the walk wrote: the
+// note is judged again as it is, and no cent is moved on top of the other workstation's correction.
+TEST_F(NotaVsItensCorrigida, DuasEstacoesNotaMudadaDepoisDaLeituraJulgadaDeNovo) {
+    ConferenciaNota lida;
+    {
+        TNQuery q(QStringLiteral("select %1 from itemns where not_id=%2 order by itn_id")
+                      .arg(ConferenciaNota::ColunasItem())
+                      .arg(Id));
+        for (; !q.Eof(); q.Next())
+            lida.AnexaItem(q);
+        TNQuery h(QStringLiteral("select %1 from notas where not_id=%2")
+                      .arg(ConferenciaNota::ColunasCabecalho())
+                      .arg(Id));
+        lida.LeCabecalho(h);
+    }
+    QStringList linhas;
+    std::vector<std::function<void()>> escritas;
+    EXPECT_FALSE(lida.Avalia(Id, linhas, escritas));
+    EXPECT_EQ(linhas, linhaIpi);
+    SegundaEstacao outra;
+    outra.Faz(
+        [] { Bdfb->ExecSQL(QStringLiteral("update itemns set itn_vipi=1.01 where not_id=%1").arg(Id)); });
+    for (const auto& escreve : escritas)
+        escreve();
+    EXPECT_DOUBLE_EQ(Item(a, "itn_vipi"), 1.01);
+    EXPECT_DOUBLE_EQ(Item(b, "itn_vipi"), 1.01);
+    EXPECT_DOUBLE_EQ(Cabecalho(Id, "not_vp"), 100);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The recipient copy of a note: NOTAS_DEST and the short copy columns of NOTAS.
 #include "notes/notas_dest.h"
 
+#include "core/transacao_banco.h"
+
 #include "tests/notes/nota_apoio.h"
 #include "tests/support/banco_teste.h"
 
@@ -117,6 +119,15 @@ TEST_F(NotaDestinatarioBanco, SemPessoaOuSemNotaNadaEscreve) {
     TdmoB::Insere_Notas_Dest(7999);
     EXPECT_EQ(Numero("select count(*) from notas_dest where not_id in (7203,7999)"), 0);
     EXPECT_TRUE(Nulo("select cf_nome from notas where not_id=7203"));
+    // inside the operation that creates the quote, which goes on and commits
+    {
+        TransacaoBanco t;
+        t.Executa(QStringLiteral("update notas set not_obs='SEGUE' where not_id=7203"));
+        TdmoB::Insere_Notas_Dest(7203);
+        TdmoB::Insere_Notas_Dest(7999);
+        t.Confirma();
+    }
+    EXPECT_EQ(TextoChar("select not_obs from notas where not_id=7203"), "SEGUE");
 }
 
 } // namespace

@@ -212,6 +212,28 @@ TEST_F(NumerosNota, DuasEstacoesRedefinicaoNaoRepeteNumeroUsado) {
                      : QStringLiteral("update config set serie_nf='%1'").arg(serieAntes.toString()));
 }
 
+// The counter the question showed was changed on another workstation while the number was typed: the
+// other workstation's counter stands and the user is told.
+TEST_F(NumerosNota, DuasEstacoesContadorRedefinidoEmOutraEstacaoFica) {
+    Redefine(false, 41);
+    ASSERT_EQ(Contador(false), 40);
+    const int serie = ValorTeste("select first 1 serie_nf from config").toString().trimmed().toInt();
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, "Cuidado. Tem certeza que deseja alterar o próximo número de ");
+    Roteiro().Responde(TipoDialogo::PedeValor, Valor(50), "Digite o novo número de ");
+    Roteiro().Durante([&b, serie] {
+        b.Faz([serie] {
+            Bdfb->ExecSQL(QStringLiteral("update notas_numeracao set nnu_ultimo=70 where nnu_id=%1")
+                              .arg(55000 + serie));
+        });
+    });
+    Roteiro().EsperaMensagem("O próximo número de NF-e foi alterado em outra estação. Nada foi gravado.");
+    RedefineProximoNumero(false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contador(false), 70);
+    Redefine(false, 1);
+}
+
 TEST_F(NumerosNota, SoAdministradorRedefine) {
     Redefine(true, 10);
     Direitos.fill(u'N');

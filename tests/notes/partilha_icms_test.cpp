@@ -1,6 +1,7 @@
 // The interstate ICMS sharing row of a note: which notes qualify, the shares by year, the FCP, entry
 // notes and the row removed or kept.
 #include "core/aborta.h"
+#include "core/transacao_banco.h"
 #include "notes/partilha_icms.h"
 #include "tests/notes/valores_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -128,6 +129,22 @@ TEST_F(PartilhaIcms, FalhaAoGravarALinhaNovaMantemAAntiga) {
     EXPECT_DOUBLE_EQ(Linha(1)->origem, 3);
     GravaNotasC101(1);
     EXPECT_DOUBLE_EQ(Linha(1)->destino, 60);
+}
+
+// Inside an operation (the confirmation of a note), a note with nothing to share and one that is gone
+// leave the operation to go on and commit.
+TEST_F(PartilhaIcms, SemPartilhaDentroDeUmaOperacaoQueSegue) {
+    Nota(1, QDateTime(QDate(2019, 5, 10), QTime(10, 0)), "BA", "cf_ie='ISENTO'");
+    Antiga(1);
+    {
+        TransacaoBanco t;
+        t.Executa(QStringLiteral("update notas set not_obs='SEGUE' where not_id=1"));
+        GravaNotasC101(1);
+        GravaNotasC101(999);
+        t.Confirma();
+    }
+    EXPECT_EQ(Texto("select not_obs from notas where not_id=1").trimmed(), "SEGUE");
+    EXPECT_FALSE(Linha(1).has_value());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QTimer>
 
@@ -255,6 +256,36 @@ TEST_F(ImportaWebVesko, PedidoViraOrcamentoComClienteCadastrado) {
     // the same order again is refused, showing the note it became
     Roteiro().EsperaMensagem(QStringLiteral("Pedido \"501\" Repetido.\r\r%1").arg(id));
     EXPECT_EQ(f.ImportaDocumentoWebVesko(u'P', 1, {}, false, 501), -1);
+    EXPECT_TRUE(f.PedAuto->isActive());
+}
+
+// Two workstations import the same order at once: the second to store its quote sees the first's and
+// makes none, told which note the order became.
+TEST_F(ImportaWebVesko, DuasEstacoesMesmoPedidoViraUmOrcamento) {
+    if (!web_.Ativo()) GTEST_SKIP() << "sem endereço de loopback livre na porta 8080";
+    web_.Responde("cd_rotina=1&num_documento=502", Documento(ItemXml("TNW1", "1", "50,00")));
+    TfrmNotaS f;
+    SegundaEstacao b;
+    int daOutra = 0;
+    // while this workstation's quote asks its question, the other imports the order whole
+    Roteiro().Cancela(TipoDialogo::PedeValor, "Informe o Pedido / Requisição:");
+    Roteiro().Durante([&] {
+        b.Faz([&] {
+            TfrmNotaS outra;
+            daOutra = outra.ImportaDocumentoWebVesko(u'P', 1, {}, false, 502);
+        });
+    });
+    Roteiro().Cancela(TipoDialogo::PedeValor, "Informe o Pedido / Requisição:");
+    Roteiro().EsperaMensagem("Pedido \"502\" Repetido.");
+    EXPECT_EQ(f.ImportaDocumentoWebVesko(u'P', 1, {}, false, 502), -1);
+    ASSERT_GT(daOutra, 0);
+    const QStringList mensagens = Roteiro().Mensagens();
+    EXPECT_TRUE(!mensagens.isEmpty() && mensagens.last().endsWith(QString::number(daOutra)));
+    EXPECT_EQ(
+        ValorTeste(
+            QStringLiteral("select count(*) from notas where not_id>%1 and not_pedido=502").arg(gerador_))
+            .toInt(),
+        1);
     EXPECT_TRUE(f.PedAuto->isActive());
 }
 

@@ -2,6 +2,7 @@
 // database), the number of an entered note and the comparisons with the note's XML and order XML.
 #include "notes/xml_nota_arquivos.h"
 
+#include "core/aborta.h"
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/criabanco.h"
@@ -13,6 +14,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/disco_cheio.h"
 #include "tests/support/disco_pequeno.h"
+#include "tests/support/segunda_estacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,6 +288,25 @@ TEST_F(XMLNota, ArmazenamentoConfereAChaveDoProtocolo) {
     Roteiro().RespondeSN(false, "XML já armazenado. Deseja substituir?");
     EXPECT_FALSE(ArmazenaXMLNota(7914, {XmlNota({}, "2.00", ChaveA)}));
     EXPECT_EQ(XmlDe(7914), XmlNota({}, "1.00", ChaveA));
+    EXPECT_FALSE(Roteiro().Pendentes());
+}
+
+// Another workstation stores the note's XML while this one asks whether to replace the one it found:
+// the other's stays and the person is told.
+TEST_F(XMLNota, DuasEstacoesXmlGuardadoDuranteAPerguntaFica) {
+    Nota(7919, QStringLiteral("not_lan_emi='L',not_chave_nfe='%1'").arg(ChaveA));
+    GuardaXml(7919, "NOT_XML", XmlNota({}, "1.00", ChaveA));
+    SegundaEstacao b;
+    Roteiro().RespondeSN(true, "XML já armazenado. Deseja substituir?");
+    Roteiro().Durante([&b] {
+        b.Faz([] {
+            Bdfb->SalvaTexto(QStringLiteral("NOTAS"), QStringLiteral("NOT_ID"), QStringLiteral("NOT_XML"),
+                             QStringLiteral("7919"), XmlNota({}, "2.00", ChaveA));
+        });
+    });
+    Roteiro().EsperaMensagem("A nota foi alterada em outra estação. Nada foi gravado.");
+    EXPECT_THROW(ArmazenaXMLNota(7919, {XmlNota({}, "3.00", ChaveA)}), AbortaSilencioso);
+    EXPECT_EQ(XmlDe(7919), XmlNota({}, "2.00", ChaveA));
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 
