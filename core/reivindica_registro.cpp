@@ -17,9 +17,10 @@ bool ReivindicaRegistro(const QString& comando, const QString& recusa) {
     return EmTransacao([&](TransacaoBanco& t) { t.Reivindica(comando, recusa); });
 }
 
-QString ResumoDasColunas(const QString& tabela) {
-    // Every stored column (computed ones follow from them), each as the engine writes it as text, its
-    // name in front so that two columns trading values still differ; a NULL differs from any text.
+QStringList ResumosDasColunas(const QString& tabela) {
+    // Every stored column (computed ones follow from them), each hashed on its own: hashes folded into one
+    // let two columns that change alike cancel each other out. The name goes in front so that two columns
+    // trading values still differ; a NULL differs from any text.
     TNQuery q(QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS rf "
                              "join RDB$FIELDS f on f.RDB$FIELD_NAME=rf.RDB$FIELD_SOURCE "
                              "where rf.RDB$RELATION_NAME=") +
@@ -36,18 +37,19 @@ QString ResumoDasColunas(const QString& tabela) {
                                   : QStringLiteral("cast(%1 as varchar(60))").arg(coluna);
         partes << QStringLiteral("hash(\"%1:\"||coalesce(%2,\"\\x01\"))").arg(coluna, valor);
     }
-    if (partes.isEmpty()) return {};
-    if (partes.size() == 1) partes << QStringLiteral("0");
-    return QStringLiteral("bin_xor(") + partes.join(u',') + u')';
+    return partes;
 }
 
 RegistroLido::RegistroLido(const QString& tabela, const QString& chave, const QString& valorChave)
     : tabela_(tabela), chave_(chave), valorChave_(valorChave) {
-    const QString resumo = ResumoDasColunas(tabela);
-    TNQuery q(QStringLiteral("select ") + resumo + QStringLiteral(" from ") + tabela +
+    resumos_ = ResumosDasColunas(tabela);
+    if (resumos_.isEmpty()) return;
+    TNQuery q(QStringLiteral("select ") + resumos_.join(u',') + QStringLiteral(" from ") + tabela +
               QStringLiteral(" where ") + PelaChave());
     existe_ = !q.Eof();
-    if (existe_) resumo_ = q.Fields(0).AsString();
+    if (!existe_) return;
+    for (int i = 0; i < resumos_.size(); ++i)
+        resumos_[i] += u'=' + q.Fields(i).AsString();
 }
 
 QString RegistroLido::PelaChave() const {
@@ -57,7 +59,7 @@ QString RegistroLido::PelaChave() const {
 QString RegistroLido::Condicao() const {
     // A row never read matches nothing.
     if (!existe_) return QStringLiteral("1=0");
-    return PelaChave() + QStringLiteral(" and ") + ResumoDasColunas(tabela_) + u'=' + resumo_;
+    return PelaChave() + QStringLiteral(" and ") + resumos_.join(QStringLiteral(" and "));
 }
 
 void ReivindicaRegistroLido(TransacaoBanco& t, const RegistroLido& lido, const QString& comando) {

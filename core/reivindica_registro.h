@@ -5,6 +5,7 @@
 #include "core/transacao_banco.h"
 
 #include <QString>
+#include <QStringList>
 
 // `comando` (an update or delete that names the row as it was read) must change at least one row: none
 // means another workstation deleted it, or changed what the statement expects of it, meanwhile; `recusa`
@@ -36,7 +37,8 @@ public:
     QString PelaChave() const;
 
 private:
-    QString tabela_, chave_, valorChave_, resumo_;
+    QString tabela_, chave_, valorChave_;
+    QStringList resumos_; // each column's hash as read, as a condition
     bool existe_ = false;
 };
 
@@ -46,5 +48,5 @@ private:
 bool ReivindicaRegistroLido(const RegistroLido& lido, const QString& comando);
 // The same inside an operation: the refusal undoes the whole operation (TransacaoBanco::Recusa).
 void ReivindicaRegistroLido(TransacaoBanco& t, const RegistroLido& lido, const QString& comando);
-// For tests: the digest expression of a table's columns, as the claims compare it.
-QString ResumoDasColunas(const QString& tabela);
+// The hash expression of each of a table's columns, as the claims compare them.
+QStringList ResumosDasColunas(const QString& tabela);

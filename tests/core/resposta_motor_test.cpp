@@ -109,7 +109,7 @@ TEST(RegistroLido, DuasEstacoesReivindicacaoComparaOQueFoiLido) {
     BancoTeste();
     RecriaTabelaTeste("RL_CONTA",
                       "ID integer not null primary key, BANCO varchar(10), LIMITE double precision, "
-                      "OBS blob sub_type 1, NOME char(200)");
+                      "OBS blob sub_type 1, NOME char(200), EXTRA double precision");
     struct Caso {
         const char* nome;
         const char* outraEstacao; // what the other workstation does meanwhile; empty: nothing
@@ -121,6 +121,9 @@ TEST(RegistroLido, DuasEstacoesReivindicacaoComparaOQueFoiLido) {
         {"outro limite", "update RL_CONTA set LIMITE=1500.25 where ID=1", MsgRegistroMudouOutraEstacao},
         {"outra observação", "update RL_CONTA set OBS='outra' where ID=1", MsgRegistroMudouOutraEstacao},
         {"observação apagada", "update RL_CONTA set OBS=null where ID=1", MsgRegistroMudouOutraEstacao},
+        // Hashes folded into one digest lost a change of two columns alike.
+        {"dois valores mudados igualmente", "update RL_CONTA set LIMITE=60, EXTRA=60 where ID=1",
+         MsgRegistroMudouOutraEstacao},
         {"nome longo mudado", "update RL_CONTA set NOME=lpad('', 150, 'n')||'x' where ID=1",
          MsgRegistroMudouOutraEstacao},
         {"apagada", "delete from RL_CONTA where ID=1", MsgRegistroApagadoOutraEstacao},
@@ -131,8 +134,8 @@ TEST(RegistroLido, DuasEstacoesReivindicacaoComparaOQueFoiLido) {
             ExecutaTeste("delete from RL_CONTA");
             // A text longer than any cast would take is read whole.
             ExecutaTeste(
-                "insert into RL_CONTA values (1, '001', 1500.5, 'conta antiga', lpad('', 150, 'n'))");
-            ExecutaTeste("insert into RL_CONTA values (2, '104', 10, 'outra conta', null)");
+                "insert into RL_CONTA values (1, '001', 40, 'conta antiga', lpad('', 150, 'n'), 40)");
+            ExecutaTeste("insert into RL_CONTA values (2, '104', 10, 'outra conta', null, null)");
             const RegistroLido lido(Q("RL_CONTA"), Q("ID"), Q("1"));
             ASSERT_TRUE(lido.Existe());
             if (*caso.outraEstacao) {
