@@ -109,20 +109,31 @@ bool ContasTocadas(int not_id, Moeda total) {
 }
 
 void EstornaContasCancelamento(int not_id, QChar tipo, QChar sinal, const QString& legenda) {
+    // Part of the cancellation's transaction: what is read here decides what is written with it.
+    TransacaoBanco t;
     Moeda total;
     {
         TNQuery q(QStringLiteral("select not_vtotal from notas where not_id=") + Id(not_id));
         if (!q.Eof()) total = q.FieldByName(QStringLiteral("NOT_VTOTAL")).AsMoeda();
     }
     if (!ContasTocadas(not_id, total)) {
-        Bdfb->ExecSQL(
-            QStringLiteral("update conta_pr set cpr_situacao=\"C\" where cpr_situacao<>\"C\" and not_id=") +
-            Id(not_id));
+        const int abertas = Bdfb->SelectUmValor(QStringLiteral("select count(*) from conta_pr where "
+                                                               "cpr_situacao<>\"C\" and not_id=") +
+                                                Id(not_id))
+                                .toInt();
+        // Every one of them, still open and unpaid as the check found them; one paid meanwhile on another
+        // workstation would need the reversal instead.
+        if (t.Executa(QStringLiteral("update conta_pr set cpr_situacao=\"C\" where cpr_situacao=\"A\" and "
+                                     "coalesce(cpr_valor_pago,0)=0 and not_id=") +
+                      Id(not_id)) != abertas)
+            t.Recusa(QStringLiteral("Uma conta da nota foi alterada em outra estação ao mesmo tempo."));
+        t.Confirma();
         return;
     }
     const QChar inverso = sinal == u'+' ? u'-' : u'+';
     InsereConta(not_id, LeNotaContas(not_id), tipo, QStringLiteral("CANCELAMENTO NF -> ") + legenda, QDate(),
                 ComSinal(inverso, TruncaCentavos(total)), 1, 1);
+    t.Confirma();
 }
 
 void RecriaContasNota(int not_id, QChar tipo, QChar sinal, const QString& legenda) {
