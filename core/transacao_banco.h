@@ -122,7 +122,6 @@ private:
     bool propria_ = false;
 };
 
-
 // `grava` in one transaction of the session's gateway, committed: false when the operation was
 // abandoned (AbortaSilencioso, the user already told) and nothing of it stayed.
 bool EmTransacao(const std::function<void(TransacaoBanco&)>& grava);
