@@ -1,4 +1,5 @@
 #include "core/resposta_motor.h"
+#include "core/resposta_motor_chaves.h"
 
 #include "core/bdfb.h"
 #include "core/textos.h"
@@ -142,12 +143,19 @@ bool ErroDeConexaoPerdida(const QSqlError& erro) {
     return false;
 }
 
+QString MensagemChaveConhecida(const QString& indice, const QString& valor) {
+    for (const ChaveConhecida& chave : ChavesConhecidas)
+        if (indice.compare(QLatin1String(chave.indice), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(chave.mensagem).arg(valor) + QStringLiteral(" Nada foi gravado.");
+    return {};
+}
+
 QString MensagemChaveRepetida(const QSqlError& erro) {
     if (!ChaveRepetida(erro)) return {};
     const QString texto = TextoDoMotor(erro);
     const QString valores = ValoresDaChave(texto);
     if (const ChaveConhecida* chave = ChaveDoErro(texto))
-        return QString::fromUtf8(chave->mensagem).arg(valores) + QStringLiteral(" Nada foi gravado.");
+        return MensagemChaveConhecida(QLatin1String(chave->indice), valores);
     QString tabela = NomeApos(texto, QStringLiteral("on table"));
     if (tabela.isEmpty()) tabela = NomeApos(texto, QStringLiteral("unique index"));
     return QStringLiteral("Já existe em %1 um registro com a mesma chave%2. Nada foi gravado.")

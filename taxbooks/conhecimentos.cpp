@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
+#include "core/resposta_motor_chaves.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -145,8 +146,8 @@ QString SQLAlteraConhecimento(const LinhaCTC& l) {
 }
 
 QString MsgConhecimentoJaExiste(const QString& chave) {
-    return QStringLiteral("Já existe um conhecimento de transporte com a chave de acesso ") + chave +
-           QStringLiteral(". Nada foi gravado.");
+    // The same words as the database's refusal of the key.
+    return MensagemChaveConhecida(QStringLiteral("UN_CTC_CHAVE"), chave);
 }
 
 int ConhecimentoComAChave(const QString& chave, int ctc_id) {
