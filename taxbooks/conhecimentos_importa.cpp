@@ -14,6 +14,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/utilnfe.h"
+#include "platform/sistema.h"
 #include "registries/pessoa_cadastro.h"
 #include "taxbooks/conhecimentos.h"
 
@@ -21,6 +22,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+
+#include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -41,11 +45,58 @@ bool MesmaIE(const QString& a, const QString& b) {
     return da.toULongLong() == db.toULongLong();
 }
 
+// The operation of the freight by its taker: a transfer when sender and recipient are one company; else a
+// purchase when the company takes it as recipient, a sale as sender, dispatcher or receiver; a taker
+// outside the document ("4 - Outros") by which side of the cargo the company is on.
+QString OperacaoDoTomador(const QString& grupoTomador, const QString& raizRem, const QString& raizDest) {
+    if (raizRem == raizDest) return OperacoesCTC().at(2);
+    if (grupoTomador == u"toma4") {
+        const QString raizEmpresa = SoNumeros(CNPJEmpresa).left(8);
+        if (raizEmpresa == raizDest) return OperacoesCTC().at(1);
+        if (raizEmpresa == raizRem) return OperacoesCTC().at(0);
+        return OperacoesCTC().at(3);
+    }
+    return grupoTomador == u"dest" ? OperacoesCTC().at(1) : OperacoesCTC().at(0);
+}
+
+// The ICMS the document states, from whichever group of imp/ICMS it uses; ICMS45 and ICMSSN state none.
+struct IcmsCTe {
+    Moeda base, aliquota, valor;
+};
+
+IcmsCTe IcmsDoDocumento(const ElementoXML& documento) {
+    IcmsCTe r;
+    const ElementoXML* imp = ProcuraXML(&documento, u"imp");
+    const ElementoXML* icms = imp ? ProcuraXML(imp, u"ICMS") : nullptr;
+    if (!icms || icms->filhos.empty()) return r;
+    const ElementoXML& grupo = icms->filhos.front();
+    static const struct {
+        const char *grupo, *base, *aliquota, *valor;
+    } campos[] = {
+        {"ICMS00", "vBC", "pICMS", "vICMS"},
+        {"ICMS20", "vBC", "pICMS", "vICMS"},
+        {"ICMS90", "vBC", "pICMS", "vICMS"},
+        {"ICMS60", "vBCSTRet", "pICMSSTRet", "vICMSSTRet"},
+        {"ICMSOutraUF", "vBCOutraUF", "pICMSOutraUF", "vICMSOutraUF"},
+    };
+    for (const auto& c : campos) {
+        if (grupo.nome != QLatin1String(c.grupo)) continue;
+        // the schema gave each its shape (digits and a decimal point)
+        Moeda::DeTexto(ValorXML(&grupo, QString::fromLatin1(c.base)), r.base);
+        Moeda::DeTexto(ValorXML(&grupo, QString::fromLatin1(c.aliquota)), r.aliquota);
+        Moeda::DeTexto(ValorXML(&grupo, QString::fromLatin1(c.valor)), r.valor);
+    }
+    return r;
+}
+
 struct ArquivoCTe {
     QString caminho, xml;
     ElementoXML documento; // the tree the schema accepted: a tag in a comment or CDATA is no tag
-    // Every message of a file starts with its path.
-    void Recusa(const QString& texto) const { MostraMensagem(caminho + QStringLiteral("\r\r") + texto); }
+    QStringList* recusados = nullptr;
+    // Each file left out is told once, with its path, in the list shown at the end of the run.
+    void Recusa(const QString& texto) const {
+        if (recusados) *recusados << caminho + u'\r' + texto;
+    }
     QString Grupo(const char* grupo, const char* tag) const {
         return ValorXMLGrupo(&documento, QString::fromLatin1(grupo), QString::fromLatin1(tag));
     }
@@ -88,7 +139,11 @@ int Transportadora(const ArquivoCTe& a) {
     }
     bool numero = false;
     if (ie.isEmpty() || (ie.toLongLong(&numero) == 0 && numero)) ie = QStringLiteral("ISENTO");
-    if (!ValidaIE(ie, uf, true)) return 0;
+    if (!ValidaIE(ie, uf, false)) {
+        a.Recusa(QStringLiteral("Inscrição estadual do emitente inválida para ") + uf + QStringLiteral(": ") +
+                 ie);
+        return 0;
+    }
     DadosPessoa p;
     p.nome = nome.trimmed();
     p.cpfCnpj = cnpj;
@@ -110,21 +165,37 @@ int Transportadora(const ArquivoCTe& a) {
 
 // The row of one file; 0 when the file was refused (told).
 int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
+    // Any XML of the folder may be chosen: one that is not a CT-e is named as such, not checked as one.
+    ErroXML erro;
+    ElementoXML raiz = LeDocumentoXML(a.xml, &erro);
+    if (raiz.nome.isEmpty()) {
+        a.Recusa(QStringLiteral("O arquivo não é um XML legível (linha ") + QString::number(erro.linha) +
+                 QStringLiteral(")."));
+        return 0;
+    }
+    if (raiz.nome != u"cteProc" && raiz.nome != u"CTe") {
+        a.Recusa(QStringLiteral("O arquivo não é um CT-e (documento \"") + raiz.nome +
+                 QStringLiteral("\")."));
+        return 0;
+    }
     // Nothing of a file is read or written before it passes the official schema.
     QString erros;
     if (!util.ValidaXML(a.xml, SchemaDoCTe(a.xml), erros)) {
         a.Recusa(QStringLiteral("O XML não confere com o schema do CT-e:\r") + erros.section(u'\n', 0, 0));
         return 0;
     }
-    a.documento = LeDocumentoXML(a.xml);
+    a.documento = std::move(raiz);
     if (a.Grupo("ide", "mod") != u"57") {
         a.Recusa(QStringLiteral("Modelo do XML diferente de 57. Documento não pode ser importado."));
         return 0;
     }
-    const QString codigoTomador = a.Grupo("toma3", "toma");
-    const QString grupoTomador = GrupoTomador(codigoTomador);
-    const QString tomador = ValorXMLGrupo(&a.documento, grupoTomador, u"CNPJ");
-    if (tomador != CNPJEmpresa) {
+    // "4 - Outros" names its taker in toma4 itself, by CNPJ or CPF.
+    const bool outroTomador = ProcuraXML(&a.documento, u"toma4") != nullptr;
+    const QString grupoTomador =
+        outroTomador ? QStringLiteral("toma4") : GrupoTomador(a.Grupo("toma3", "toma"));
+    QString tomador = ValorXMLGrupo(&a.documento, grupoTomador, u"CNPJ");
+    if (tomador.isEmpty()) tomador = ValorXMLGrupo(&a.documento, grupoTomador, u"CPF");
+    if (SoNumeros(tomador) != SoNumeros(CNPJEmpresa)) {
         a.Recusa(QStringLiteral("Esta empresa não é o tomador desse CT-e.\r\rTomador: ") + tomador);
         return 0;
     }
@@ -169,9 +240,7 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
 
     const QString raizRem = ValorXMLGrupo(&a.documento, u"rem", u"CNPJ").left(8);
     const QString raizDest = ValorXMLGrupo(&a.documento, u"dest", u"CNPJ").left(8);
-    const QString operacao = raizRem == raizDest       ? OperacoesCTC().at(2)
-                             : grupoTomador == u"dest" ? OperacoesCTC().at(1)
-                                                       : OperacoesCTC().at(0);
+    const QString operacao = OperacaoDoTomador(grupoTomador, raizRem, raizDest);
     const QString vTPrest = a.Grupo("vPrest", "vTPrest");
     Moeda total;
     Moeda::DeTexto(vTPrest, total);
@@ -192,10 +261,10 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     l.credito = CreditoDaOperacao(operacao, total, CNPJEmpresa);
     l.munOrigem = SoNumeros(a.Valor("cMunIni"));
     l.munDestino = SoNumeros(a.Valor("cMunFim"));
-    // The document's own ICMS rate, for D190; ICMSOutraUF names it apart.
-    QString pICMS = a.Grupo("imp", "pICMS");
-    if (pICMS.isEmpty()) pICMS = a.Grupo("imp", "pICMSOutraUF");
-    Moeda::DeTexto(pICMS, l.aliquotaIcms);
+    const IcmsCTe icms = IcmsDoDocumento(a.documento);
+    l.baseIcms = icms.base;
+    l.icms = icms.valor;
+    l.aliquotaIcms = icms.aliquota;
     const int ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
     t.Executa(SQLInsereConhecimento(ctc_id, l));
     t.Confirma();
@@ -218,13 +287,16 @@ int ImportaXmlCTe(const QString& arquivoEscolhido) {
     ListaArquivos(pasta, arquivos, false);
     TUtilNFe util;
     int ultimo = 0;
+    QStringList recusados;
     for (const QString& caminho : std::as_const(arquivos)) {
-        if (!QFileInfo(caminho).fileName().toUpper().endsWith(QStringLiteral("CTE.XML"))) continue;
+        if (!QFileInfo(caminho).fileName().endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive)) continue;
         ArquivoCTe a;
         a.caminho = caminho;
+        a.recusados = &recusados;
         QFile f(a.caminho);
         if (!f.open(QIODevice::ReadOnly)) {
-            MostraMensagem(a.caminho + QStringLiteral("\r\rNão foi possível ler o arquivo."));
+            a.Recusa(QStringLiteral("Não foi possível ler o arquivo: ") +
+                     plataforma::CausaErroArquivo(errno));
             continue;
         }
         a.xml = QString::fromUtf8(f.readAll());
@@ -232,7 +304,11 @@ int ImportaXmlCTe(const QString& arquivoEscolhido) {
             if (const int id = ImportaArquivo(a, util)) ultimo = id;
         } catch (const AbortaSilencioso&) {
             // the database's refusal was shown and the file's rows rolled back; the others go on
+            a.Recusa(QStringLiteral("O banco de dados recusou a gravação (mensagem mostrada antes)."));
         }
     }
+    if (!recusados.isEmpty())
+        MostraMensagem(QStringLiteral("Arquivos não importados:\r\r") +
+                       recusados.join(QStringLiteral("\r\r")));
     return ultimo;
 }

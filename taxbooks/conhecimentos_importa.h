@@ -1,11 +1,13 @@
 #pragma once
-// The CT-e XML import of the transport documents screen: every file of a folder whose name ends with
-// "CTE.XML" is checked against the official CT-e 4.00 schema (the package beside the NF-e ones, in
-// [NFe] PastaSchemas), then read from its parsed tree (comments and CDATA are no tags) against the
-// company (model 57, the company as the taker), its carrier found or registered, its key (the Id of
-// infCte, the protocol's the same) tested part by part against the document and refused when already
-// booked, and written as a CTC row with the CFOP and PIS/COFINS credit its parties give. Each file
-// stands alone: a refused file is told with its path and skipped, rows of earlier files stay.
+// The CT-e XML import of the transport documents screen: every ".xml" file of a folder is read; a CT-e is
+// checked against the official CT-e 4.00 schema (the package beside the NF-e ones, in [NFe] PastaSchemas),
+// then read from its parsed tree (comments and CDATA are no tags) against the company (model 57, the
+// company as the taker, named in toma4 when it is "outros"), its carrier found or registered, its key (the
+// Id of infCte, the protocol's the same) tested part by part against the document and refused when already
+// booked, and written as a CTC row with the ICMS the document states (base, rate and value of whichever
+// ICMS group it uses) and the CFOP and PIS/COFINS credit its parties give. Each file stands alone: rows of
+// earlier files stay; every file left out (not a CT-e, unreadable, not of this company, already booked...)
+// is listed with its path and cause in one message at the end.
 #include <QString>
 
 // The schema a CT-e XML is checked against, by its root element: the authorised document (cteProc) or

@@ -198,9 +198,10 @@ void TfrmEcfRedZ::Button1Click() {
     const QString arquivo = EscolheArquivoDump()();
     if (arquivo.isEmpty()) return;
     QStringList memo;
-    // A refused file (printer not identified) was already told; nothing was imported.
-    if (!ImportaReducoesZ(arquivo, memo)) return;
+    // A file that gave nothing was told why; only a stored reduction is announced.
+    const int gravadas = ImportaReducoesZ(arquivo, memo);
     m2->setPlainText(memo.join(u'\n'));
+    if (gravadas == 0) return;
     AtualizaReducoes();
     MostraMensagem(QStringLiteral("Arquivo Importado."));
 }

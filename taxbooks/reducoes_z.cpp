@@ -9,9 +9,14 @@
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "platform/sistema.h"
 #include "taxbooks/texto_colunas.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 #include <utility>
 #include <vector>
@@ -22,10 +27,11 @@ QString Linha(const QStringList& linhas, int i) {
     return i >= 0 && i < linhas.size() ? linhas[i] : QString();
 }
 
-// An amount as the printer writes it (1.234,56); false when the text is not one.
+// An amount as the printer writes it (1.234,56), or with a decimal point (100.50), through the one reader
+// of imported numbers; false when the text is not one.
 bool ValorImpresso(const QString& texto, Moeda& valor) {
     valor = Moeda();
-    return Moeda::DeTexto(RemovePontos(texto).trimmed(), valor);
+    return Moeda::DeTexto(texto.trimmed(), valor);
 }
 
 Moeda ValorOuZero(const QString& texto) {
@@ -73,10 +79,150 @@ QDate DataReducao(const QStringList& linhas, int f) {
 
 } // namespace
 
-bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
+namespace {
+
+const QString NaoImportado = QStringLiteral("\r\rO arquivo não foi importado.");
+
+// The file as text lines; empty, after telling why, when there is no printer dump to read: a missing
+// file, a folder, an unreadable, empty or binary one.
+bool LeDump(const QString& arquivo, QStringList& linhas) {
+    const QFileInfo info(arquivo);
+    const auto recusa = [&arquivo](const QString& motivo) {
+        MostraMensagem(arquivo + QStringLiteral("\r\r") + motivo + NaoImportado);
+        return false;
+    };
+    if (!info.exists()) return recusa(QStringLiteral("O arquivo não existe."));
+    if (info.isDir()) return recusa(QStringLiteral("É uma pasta, não um arquivo."));
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return recusa(QStringLiteral("Não foi possível ler o arquivo: ") +
+                      plataforma::CausaErroArquivo(errno));
+    const QByteArray bytes = f.readAll();
+    if (bytes.trimmed().isEmpty()) return recusa(QStringLiteral("O arquivo está vazio."));
+    // A printer's text has no control characters besides line ends and tabs.
+    for (const char c : bytes)
+        if ((static_cast<unsigned char>(c) < 32 && c != '\r' && c != '\n' && c != '\t') || c == 127)
+            return recusa(
+                QStringLiteral("O arquivo não é um texto da impressora fiscal (conteúdo binário)."));
+    CarregaArquivoLista(arquivo, linhas);
+    return true;
+}
+
+// A reduction read whole from its document; stored only when every reduction of the file was read.
+struct ReducaoLida {
+    int coo = 0, cro = 0, crz = 0;
+    QDate data;
+    Moeda grandeTotal, bruta;
+    std::vector<std::pair<QString, Moeda>> totalizadores;
+};
+
+// The reduction whose document spans lines `f` to `e` of the cleaned dump; the refusal's text, naming the
+// line of the file, when it can't be stored as the printer printed it.
+QString LeReducaoZ(const QStringList& linhas, const std::vector<int>& numeroNoArquivo, int f, int e, int coo,
+                   ReducaoLida& r) {
+    const auto recusa = [&](const QString& oque, int i) {
+        const int n = i < int(numeroNoArquivo.size()) ? numeroNoArquivo[i] : 0;
+        return oque + QStringLiteral(" na redução Z (COO ") + QString::number(coo) +
+               QStringLiteral("), linha ") + QString::number(n) + QStringLiteral(" do arquivo:\r") +
+               Linha(linhas, i).trimmed();
+    };
+    r.coo = coo;
+    r.data = DataReducao(linhas, f);
+    if (!r.data.isValid()) return recusa(QStringLiteral("Data ilegível"), f + 2);
+    if (r.data > DataHoraServidor.date()) return recusa(QStringLiteral("Data futura"), f + 2);
+    // The totalisers end where the non-fiscal ones start: a document without that line was cut short.
+    int fimParciais = -1;
+    for (int i = f + 27; i <= e && i < linhas.size(); ++i)
+        if (linhas[i].trimmed() == u"TOTALIZADORES NÃO FISCAIS") {
+            fimParciais = i;
+            break;
+        }
+    if (fimParciais < 0 || f + 15 > e)
+        return QStringLiteral("Redução Z incompleta (COO ") + QString::number(coo) +
+               QStringLiteral("): o arquivo não traz os seus totalizadores.");
+    r.cro = ColunasTexto(Linha(linhas, f + 5), 43, 48).trimmed().toInt();
+    r.crz = ColunasTexto(Linha(linhas, f + 6), 43, 48).trimmed().toInt();
+    // Every amount as printed: one that can't be read or is below zero refuses the file.
+    const auto valor = [&](int i, int de, int ate, Moeda& v) -> QString {
+        const QString texto = ColunasTexto(Linha(linhas, i), de, ate).trimmed();
+        if (texto.isEmpty()) {
+            v = Moeda();
+            return {};
+        }
+        if (!ValorImpresso(texto, v)) return recusa(QStringLiteral("Valor ilegível"), i);
+        if (v < Moeda()) return recusa(QStringLiteral("Valor negativo"), i);
+        return {};
+    };
+    if (ColunasTexto(Linha(linhas, f + 14), 20, 49).trimmed().isEmpty())
+        return recusa(QStringLiteral("Grande total ausente"), f + 14);
+    if (QString m = valor(f + 14, 20, 49, r.grandeTotal); !m.isEmpty()) return m;
+    if (QString m = valor(f + 15, 20, 49, r.bruta); !m.isEmpty()) return m;
+    Moeda cancIcms, cancIss;
+    if (QString m = valor(f + 16, 20, 49, cancIcms); !m.isEmpty()) return m;
+    if (QString m = valor(f + 19, 20, 49, cancIss); !m.isEmpty()) return m;
+    if (cancIcms > Moeda()) r.totalizadores.emplace_back(QStringLiteral("Can-T"), cancIcms);
+    if (cancIss > Moeda()) r.totalizadores.emplace_back(QStringLiteral("Can-S"), cancIss);
+    static const std::pair<const char*, const char*> rotulos[] = {
+        {"Substituição Tributária ICMS:", "F1"},   {"Isento ICMS:", "I1"},   {"Não Incidência ICMS:", "N1"},
+        {"Substituição Tributária ISSQN:", "FS1"}, {"Isento ISSQN:", "IS1"}, {"Não Incidência ISSQN:", "NS1"},
+    };
+    for (int i = f + 27; i < fimParciais; ++i) {
+        const QString& l = linhas[i];
+        const QString rotulo = ColunasTexto(l, 1, 30).trimmed();
+        QString nome;
+        Moeda v;
+        for (const auto& [texto, codigo] : rotulos)
+            if (rotulo == QString::fromUtf8(texto)) {
+                nome = QLatin1String(codigo);
+                if (QString m = valor(i, 31, 48, v); !m.isEmpty()) return m;
+            }
+        if (nome.isEmpty()) {
+            const QString taxa = ColunasTexto(l, 1, 11).trimmed();
+            if (!taxa.endsWith(u'%')) continue;
+            nome = SoLetrasNumeros(taxa);
+            if (QString m = valor(i, 13, 30, v); !m.isEmpty()) return m;
+        }
+        if (v > Moeda()) r.totalizadores.emplace_back(nome, v);
+    }
+    return {};
+}
+
+// The statements that replace the day's reduction of the printer with `r`, its totalisers with it.
+QStringList ComandosReducao(const ReducaoLida& r, int equipamento, int& id) {
+    const QString mesmoDia = QStringLiteral(" where num_equip=") + NumeroSQL(equipamento) +
+                             QStringLiteral(" and ") +
+                             PeriodoSQL(QStringLiteral("erz_dt_doc"), r.data, r.data);
+    QStringList comandos{QStringLiteral("delete from ecf_red_z") + mesmoDia};
+    id = Bdfb->novo_id(QStringLiteral("ECF_RED_Z"), QStringLiteral("ERZ_ID"));
+    comandos << QStringLiteral(
+                    "insert into ecf_red_z(erz_id,erz_dt_doc,erz_cro,erz_crz,erz_num_coo_fin,erz_gt_fin,"
+                    "erz_vl_brt,num_equip,erz_vl_pis,erz_vl_cofins) values(") +
+                    QStringList{NumeroSQL(id),
+                                DataSQL(r.data),
+                                NumeroSQL(r.cro),
+                                NumeroSQL(r.crz),
+                                NumeroSQL(r.coo),
+                                FormataValorPonto(r.grandeTotal),
+                                FormataValorPonto(r.bruta),
+                                NumeroSQL(equipamento),
+                                QStringLiteral("0"),
+                                QStringLiteral("0")}
+                        .join(u',') +
+                    u')';
+    for (const auto& [nome, valor] : r.totalizadores)
+        comandos << QStringLiteral(
+                        "insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values(") +
+                        SQLProximoId(QStringLiteral("ECF_RED_Z_TP"), QStringLiteral("ZTP_ID")) + u',' +
+                        NumeroSQL(id) + u',' + TextoSQL(nome) + u',' + FormataValorPonto(valor) + u')';
+    return comandos;
+}
+
+} // namespace
+
+int ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
     memo.clear();
     QStringList linhas;
-    CarregaArquivoLista(arquivo, linhas);
+    if (!LeDump(arquivo, linhas)) return 0;
 
     int equipamento = 0;
     const qsizetype fab = linhas.indexOf(QRegularExpression(QStringLiteral(".*FAB:.*")));
@@ -87,7 +233,7 @@ bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
         if (equipamento < 1) equipamento = NumeroCaixa(linhas, int(fab) - 1);
         if (equipamento < 1) {
             MostraMensagem(QStringLiteral("Não foi possível identificar o caixa."));
-            return false;
+            return 0;
         }
         const QString cadastrado =
             Bdfb->SelectUmValor(QStringLiteral("select num_ns from ecf_equip where num_equip=") +
@@ -96,7 +242,7 @@ bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
         if (cadastrado != serie) {
             MostraMensagem(QStringLiteral("O Número de série cadastrado para o caixa ") +
                            QString::number(equipamento) + QStringLiteral(" é diferente de ") + serie + u'.');
-            return false;
+            return 0;
         }
     }
 
@@ -120,6 +266,12 @@ bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
         documentos.push_back(
             {i, int(linhas.size()) - 1, linhas[i].mid(p + RotuloCOO.size(), 6).trimmed().toInt(), {}});
     }
+    if (documentos.empty()) {
+        MostraMensagem(arquivo +
+                       QStringLiteral("\r\rO arquivo não traz nenhum documento da impressora fiscal (COO).") +
+                       NaoImportado);
+        return 0;
+    }
 
     // From the last document to the first: the sequence of COOs and each document's type.
     const auto resumo = [](const Documento& d) {
@@ -140,117 +292,66 @@ bool ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
         if (trabalhado(d)) memo << resumo(d);
     }
 
-    // A reduction without a readable day can't be stored: the day decides which reduction it replaces.
+    // Every reduction read before any is stored: the file goes in whole or not at all.
+    std::vector<ReducaoLida> reducoes;
     for (const Documento& d : documentos) {
-        if (d.tipo != u"RZ" || DataReducao(linhas, d.inicio).isValid()) continue;
-        const int n = d.inicio + 2 < int(numeroNoArquivo.size()) ? numeroNoArquivo[d.inicio + 2] : 0;
-        MostraMensagem(QStringLiteral("Data ilegível na redução Z (COO ") + QString::number(d.coo) +
-                       QStringLiteral("), linha ") + QString::number(n) + QStringLiteral(" do arquivo:\r") +
-                       Linha(linhas, d.inicio + 2).trimmed() +
-                       QStringLiteral("\r\rO arquivo não foi importado."));
-        return false;
+        if (d.tipo != u"RZ") continue;
+        ReducaoLida r;
+        if (const QString recusa = LeReducaoZ(linhas, numeroNoArquivo, d.inicio, d.fim, d.coo, r);
+            !recusa.isEmpty()) {
+            MostraMensagem(recusa + NaoImportado);
+            return 0;
+        }
+        reducoes.push_back(std::move(r));
+    }
+    if (!reducoes.empty() &&
+        (equipamento < 1 ||
+         Bdfb->SelectUmValor(QStringLiteral("select count(*) from ecf_equip where num_equip=") +
+                             NumeroSQL(equipamento)) != u"1")) {
+        MostraMensagem(QStringLiteral("Não foi possível identificar o caixa.") + NaoImportado);
+        return 0;
     }
 
     // In the dump's order; the memo only shows the work list.
     for (const Documento& d : documentos) {
-        if (!trabalhado(d)) continue;
-        if (d.tipo == u"CF" || d.tipo == u"CA") {
+        if (d.tipo == u"CF" || d.tipo == u"CA")
             ConsultaCupomCOO(linhas, d.inicio, d.fim, d.coo, equipamento, d.tipo);
-        } else if (d.tipo == u"RZ") {
-            if (!GravaReducaoZ(linhas, d.inicio, d.fim, d.coo, equipamento, memo))
-                MostraMensagem(QStringLiteral("Erro ao inserir redução. COO: ") + QString::number(d.coo));
-        } else {
+        else if (trabalhado(d) && d.tipo != u"RZ")
             MostraMensagem(QStringLiteral("Tipo desconhecido: ") + resumo(d));
-        }
     }
-    return true;
-}
-
-bool GravaReducaoZ(const QStringList& linhas, int f, int e, int coo, int equipamento, QStringList& memo) {
-    memo << QString::number(coo);
-    if (equipamento < 1 ||
-        Bdfb->SelectUmValor(QStringLiteral("select count(*) from ecf_equip where num_equip=") +
-                            NumeroSQL(equipamento)) != u"1")
-        return false;
-    const QDate data = DataReducao(linhas, f);
-    if (!data.isValid()) return false;
-    const int cro = ColunasTexto(Linha(linhas, f + 5), 43, 48).trimmed().toInt();
-    const int crz = ColunasTexto(Linha(linhas, f + 6), 43, 48).trimmed().toInt();
-    Moeda grandeTotal;
-    if (!ValorImpresso(ColunasTexto(Linha(linhas, f + 14), 20, 49), grandeTotal)) return false;
-    const Moeda bruta = ValorOuZero(ColunasTexto(Linha(linhas, f + 15), 20, 49));
-
-    std::vector<std::pair<QString, Moeda>> totalizadores;
-    const Moeda cancIcms = ValorOuZero(ColunasTexto(Linha(linhas, f + 16), 20, 49));
-    if (cancIcms > Moeda()) totalizadores.emplace_back(QStringLiteral("Can-T"), cancIcms);
-    const Moeda cancIss = ValorOuZero(ColunasTexto(Linha(linhas, f + 19), 20, 49));
-    if (cancIss > Moeda()) totalizadores.emplace_back(QStringLiteral("Can-S"), cancIss);
-    static const std::pair<const char*, const char*> rotulos[] = {
-        {"Substituição Tributária ICMS:", "F1"},   {"Isento ICMS:", "I1"},   {"Não Incidência ICMS:", "N1"},
-        {"Substituição Tributária ISSQN:", "FS1"}, {"Isento ISSQN:", "IS1"}, {"Não Incidência ISSQN:", "NS1"},
-    };
-    for (int i = f + 27; i <= e - 16 && i < linhas.size(); ++i) {
-        const QString& l = linhas[i];
-        if (l.trimmed() == u"TOTALIZADORES NÃO FISCAIS") break;
-        const QString rotulo = ColunasTexto(l, 1, 30).trimmed();
-        QString nome;
-        Moeda valor;
-        for (const auto& [texto, codigo] : rotulos)
-            if (rotulo == QString::fromUtf8(texto)) {
-                nome = QLatin1String(codigo);
-                valor = ValorOuZero(ColunasTexto(l, 31, 48));
-            }
-        if (nome.isEmpty()) {
-            const QString taxa = ColunasTexto(l, 1, 11).trimmed();
-            if (!taxa.endsWith(u'%')) continue;
-            nome = SoLetrasNumeros(taxa);
-            valor = ValorOuZero(ColunasTexto(l, 13, 30));
-        }
-        if (valor > Moeda()) totalizadores.emplace_back(nome, valor);
+    if (reducoes.empty()) {
+        MostraMensagem(arquivo + QStringLiteral("\r\rO arquivo não traz nenhuma redução Z com movimento.") +
+                       NaoImportado);
+        return 0;
     }
-    Moeda soma;
-    for (const auto& t : totalizadores)
-        soma += t.second;
-    if (soma != bruta)
-        MostraMensagem(QStringLiteral("Soma dos totalizadores parciais diferente da venda líquida.\r") +
-                       ZerosEsquerda(coo, 6) + u' ' + FormataData(data));
+    for (const ReducaoLida& r : reducoes) {
+        Moeda soma;
+        for (const auto& t : r.totalizadores)
+            soma += t.second;
+        if (soma != r.bruta)
+            MostraMensagem(QStringLiteral("Soma dos totalizadores parciais diferente da venda líquida.\r") +
+                           ZerosEsquerda(r.coo, 6) + u' ' + FormataData(r.data));
+    }
 
-    // The day's reduction of this printer is replaced whole, its totalisers with it.
-    const QString mesmoDia = QStringLiteral(" where num_equip=") + NumeroSQL(equipamento) +
-                             QStringLiteral(" and ") + PeriodoSQL(QStringLiteral("erz_dt_doc"), data, data);
-    QStringList comandos{QStringLiteral("delete from ecf_red_z") + mesmoDia};
-    const int id = Bdfb->novo_id(QStringLiteral("ECF_RED_Z"), QStringLiteral("ERZ_ID"));
-    comandos << QStringLiteral(
-                    "insert into ecf_red_z(erz_id,erz_dt_doc,erz_cro,erz_crz,erz_num_coo_fin,erz_gt_fin,"
-                    "erz_vl_brt,num_equip,erz_vl_pis,erz_vl_cofins) values(") +
-                    QStringList{NumeroSQL(id),
-                                DataSQL(data),
-                                NumeroSQL(cro),
-                                NumeroSQL(crz),
-                                NumeroSQL(coo),
-                                FormataValorPonto(grandeTotal),
-                                FormataValorPonto(bruta),
-                                NumeroSQL(equipamento),
-                                QStringLiteral("0"),
-                                QStringLiteral("0")}
-                        .join(u',') +
-                    u')';
-    for (const auto& [nome, valor] : totalizadores)
-        comandos << QStringLiteral(
-                        "insert into ecf_red_z_tp(ztp_id,erz_id,ztp_totalizador,ztp_valor) values(") +
-                        SQLProximoId(QStringLiteral("ECF_RED_Z_TP"), QStringLiteral("ZTP_ID")) + u',' +
-                        NumeroSQL(id) + u',' + TextoSQL(nome) + u',' + FormataValorPonto(valor) + u')';
-    // The printer locked first: two workstations importing the same day take turns, and the second
-    // replaces the first's reduction instead of adding another.
+    // Each day's reduction of this printer is replaced whole, its totalisers with it. The printer locked
+    // first: two workstations importing the same day take turns, and the second replaces the first's
+    // reduction instead of adding another.
+    QStringList comandos;
+    std::vector<int> ids(reducoes.size());
+    for (size_t i = 0; i < reducoes.size(); ++i)
+        comandos << ComandosReducao(reducoes[i], equipamento, ids[i]);
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         if (t.Trava(QStringLiteral("update ecf_equip set num_ns=num_ns where num_equip=") +
                     NumeroSQL(equipamento)) == 0)
             t.Recusa(MsgRegistroApagadoOutraEstacao);
         t.Executa(comandos);
     });
-    if (!gravou) return false;
-    AuditaReducaoZ(id, false);
-    return true;
+    if (!gravou) return 0;
+    for (size_t i = 0; i < reducoes.size(); ++i) {
+        memo << QString::number(reducoes[i].coo);
+        AuditaReducaoZ(ids[i], false);
+    }
+    return int(reducoes.size());
 }
 
 void ConsultaCupomCOO(const QStringList& linhas, int f, int e, int coo, int equipamento,

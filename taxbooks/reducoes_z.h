@@ -7,14 +7,14 @@
 #include <QString>
 #include <QStringList>
 
-// Imports the dump; `memo` gets the work list of documents and the COOs of the stored reductions. False
-// when the printer could not be identified (told); the other findings are warnings and the import goes on.
-bool ImportaReducoesZ(const QString& arquivo, QStringList& memo);
+// Imports the dump; `memo` gets the work list of documents and the COOs of the stored reductions. Every
+// reduction of the file is read first and all are stored in one operation, each replacing the one of its
+// printer and day, or none is: a missing, folder, unreadable, empty or binary file, a printer that can't be
+// identified, a reduction without its totalisers (a dump cut short), an amount unreadable or below zero, a
+// day unreadable or after today refuses the whole file, told with its cause and line. The sequence, coupon
+// and sum findings are warnings. Gives the reductions stored; 0 when none was (told why).
+int ImportaReducoesZ(const QString& arquivo, QStringList& memo);
 
-// Stores the reduction whose document spans lines `primeira` to `ultima` of the cleaned dump, replacing
-// one of the same printer and day, then audits it silently. False when it could not be stored.
-bool GravaReducaoZ(const QStringList& linhas, int primeira, int ultima, int coo, int equipamento,
-                   QStringList& memo);
 // Compares one printed coupon ("CF" or "CA") with the stored one; a difference is told.
 void ConsultaCupomCOO(const QStringList& linhas, int primeira, int ultima, int coo, int equipamento,
                       const QString& tipo);

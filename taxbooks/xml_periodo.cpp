@@ -3,8 +3,10 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
+#include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
@@ -20,7 +22,6 @@
 #include <cerrno>
 #include <sys/stat.h>
 
-#include <utility>
 #include <vector>
 
 namespace {
@@ -34,26 +35,47 @@ QString ChaveOuVazio(int not_id) {
     }
 }
 
-// The file of one note inside the month folder (a relative name) and its lines.
-std::pair<QString, QStringList> ArquivoDaNota(int not_id, bool emitida) {
-    QStringList xml;
+// One note of the month: its file inside the month folder (a relative name) and its lines, or, when it
+// has no real document to hand over, why it was left out.
+struct ArquivoNota {
+    QString nome, motivo;
+    QStringList linhas;
+};
+
+// Only the document the note keeps: the authorised XML of an issued note, the supplier's XML of a received
+// one, under the key the document itself states. Nothing is made up for a note that keeps none.
+ArquivoNota ArquivoDaNota(int not_id, bool emitida) {
+    ArquivoNota r;
     Bdfb->CarregarTexto(QStringLiteral("notas"), QStringLiteral("not_id"), QStringLiteral("not_xml"),
-                        QString::number(not_id), xml);
-    const bool guardado = !xml.join(QString()).trimmed().isEmpty();
-    const QString chave = emitida || guardado ? ChaveOuVazio(not_id) : QString();
-    const QString pasta = emitida ? QStringLiteral("Emitidas/") : QStringLiteral("Terceiros/");
-    if (!emitida && !guardado) {
-        xml.clear();
-        int ambiente = 0;
-        QString chaveMontada;
-        TModNotaClass::MontaXML(not_id, xml, ambiente, chaveMontada);
-        return {pasta + QStringLiteral("XML_ID_") + QString::number(not_id) + QStringLiteral(".xml"), xml};
+                        QString::number(not_id), r.linhas);
+    const QString texto = r.linhas.join(u'\n').trimmed();
+    if (texto.isEmpty()) {
+        r.motivo = QStringLiteral("o XML da nota não está guardado");
+        return r;
     }
-    // A note whose data make no key still gets its file, under its id.
-    const QString nome = chave.isEmpty()
-                             ? QStringLiteral("XML_ID_") + QString::number(not_id) + QStringLiteral(".xml")
-                             : chave + QStringLiteral("-nfe.xml");
-    return {pasta + nome, xml};
+    const ElementoXML raiz = LeDocumentoXML(texto);
+    const ElementoXML* infNFe = ProcuraXML(&raiz, u"infNFe");
+    const QString id = infNFe ? infNFe->Atributo(u"Id") : QString();
+    const QString chave = id.mid(3);
+    if ((raiz.nome != u"nfeProc" && raiz.nome != u"NFe") || !id.startsWith(u"NFe") || chave.size() != 44 ||
+        SoNumeros(chave) != chave) {
+        r.motivo = QStringLiteral("o XML guardado não é uma NF-e");
+        return r;
+    }
+    if (emitida) {
+        const QString cStat = ValorXMLGrupo(&raiz, u"protNFe", u"cStat");
+        if (cStat != u"100" && cStat != u"150") {
+            r.motivo = QStringLiteral("o XML guardado não traz a autorização de uso");
+            return r;
+        }
+    }
+    if (const QString daNota = ChaveOuVazio(not_id); !daNota.isEmpty() && daNota != chave) {
+        r.motivo = QStringLiteral("o XML guardado é de outra chave de acesso (") + chave + u')';
+        return r;
+    }
+    r.nome = (emitida ? QStringLiteral("Emitidas/") : QStringLiteral("Terceiros/")) + chave +
+             QStringLiteral("-nfe.xml");
+    return r;
 }
 
 } // namespace
@@ -97,22 +119,36 @@ bool ExportaXmlPeriodo(TfrmAF& form) {
             return false;
         }
 
-    std::vector<std::pair<int, bool>> notas;
-    for (TNQuery q(QStringLiteral(
-                       "select not_id,not_lan_emi from notas where not_situacao='N' and (not_posicao<>'T' "
-                       "or not_es='S' or not_posicao is null) and ") +
-                   PeriodoSQL(QStringLiteral("not_dh"), ini, fim) +
-                   QStringLiteral(
-                       " and not_dh_c is null and (not_ct is null or not_ct<>240) order by not_dh,not_id"));
+    struct Nota {
+        int id;
+        bool emitida;
+        QString numero;
+    };
+    std::vector<Nota> notas;
+    for (TNQuery q(
+             QStringLiteral(
+                 "select not_id,not_lan_emi,not_num from notas where not_situacao='N' and (not_posicao<>'T' "
+                 "or not_es='S' or not_posicao is null) and ") +
+             PeriodoSQL(QStringLiteral("not_dh"), ini, fim) +
+             QStringLiteral(
+                 " and not_dh_c is null and (not_ct is null or not_ct<>240) order by not_dh,not_id"));
          !q.Eof(); q.Next())
-        notas.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsString().trimmed() == u"E");
+        notas.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsString().trimmed() == u"E",
+                         q.Fields(2).AsString().trimmed()});
 
-    for (const auto& [id, emitida] : notas) {
-        const auto [nome, linhas] = ArquivoDaNota(id, emitida);
+    QStringList deixadas;
+    for (const Nota& n : notas) {
+        const ArquivoNota a = ArquivoDaNota(n.id, n.emitida);
+        if (a.nome.isEmpty()) {
+            deixadas << (n.emitida ? QStringLiteral("Emitida") : QStringLiteral("Recebida")) +
+                            QStringLiteral(" nº ") + n.numero + QStringLiteral(" (ID ") +
+                            QString::number(n.id) + QStringLiteral("): ") + a.motivo + u'.';
+            continue;
+        }
         // The notes' XML declares UTF-8: written so, an accented name stays readable.
-        if (!GravaListaArquivoCompleto(parcial + u'/' + nome, linhas, true)) {
+        if (!GravaListaArquivoCompleto(parcial + u'/' + a.nome, a.linhas, true)) {
             RemovePastaFeita(parcial);
-            AvisaArquivoNaoGravado(mes + u'/' + nome);
+            AvisaArquivoNaoGravado(mes + u'/' + a.nome);
             return false;
         }
     }
@@ -123,6 +159,10 @@ bool ExportaXmlPeriodo(TfrmAF& form) {
                        causa);
         return false;
     }
-    MostraMensagem(QStringLiteral("Pasta \"") + mes + QStringLiteral("\" gerada."));
+    MostraMensagem(QStringLiteral("Pasta \"") + mes + QStringLiteral("\" gerada.") +
+                   (deixadas.isEmpty()
+                        ? QString()
+                        : QStringLiteral("\r\rNotas deixadas de fora, sem documento a entregar:\r") +
+                              deixadas.join(u'\r')));
     return true;
 }

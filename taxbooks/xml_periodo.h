@@ -1,8 +1,10 @@
 #pragma once
 // The month's electronic notes as a folder tree of XML files (job "8" of the fiscal-files screen): beside
 // the place the user picks, a folder "Xml_<year>_<month>" with "Emitidas" (the company's notes) and
-// "Terceiros" (notes received), one file per confirmed note, from the XML stored with the note or, for a
-// received note entered without it, rebuilt from its tables.
+// "Terceiros" (notes received), one file per confirmed note that keeps its real document: the authorised
+// XML of an issued note, the supplier's XML of a received one, named by the key the document states. A
+// note without one (none stored, not an NF-e, an issued one without its authorisation, another key) gets
+// no file and is listed, with why, in the closing message: nothing is rebuilt or left empty.
 #include <QString>
 
 class TfrmAF;

@@ -4,8 +4,11 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "platform/caminhos.h"
+#include "taxbooks/apuracao.h"
+#include "taxbooks/apuracao_saldos.h"
 #include "taxbooks/conhecimentos.h"
 #include "taxbooks/conhecimentos_importa.h"
+#include "taxbooks/efd_icms.h"
 #include "taxbooks/frmctc.h"
 #include "taxrules/cfop.h"
 #include "tests/support/banco_teste.h"
@@ -135,32 +138,45 @@ protected:
     QTemporaryDir pasta_;
 };
 
-// Only the folder's "...CTE.XML" files are taken; each is checked against the official schema first;
-// the row carries the credit of its parties, a second import of the same key is refused.
+// Every ".xml" of the folder is read, whatever its name; each is checked against the official schema
+// first; the row carries the credit of its parties, a second import of the same key is refused. The
+// files left out are named, each with its cause, in one message at the end.
 TEST_F(ConhecimentosTransporte, ImportaPastaComSchemaEDuplicidade) {
     CTeTeste compra{.numero = 27001};
     CTeTeste transferencia{.numero = 27002, .remetente = QStringLiteral("12345678000270"), .total = "300"};
+    const CTeTeste semSufixo{.numero = 27003};
     Grava(Arquivo(QStringLiteral("a-cte.xml")), XmlCTe(compra));
     Grava(Arquivo(QStringLiteral("b-CTe.XML")), XmlCTe(transferencia));
-    Grava(Arquivo(QStringLiteral("c-nfe.xml")), XmlCTe({.numero = 27003}));
+    Grava(Arquivo(QStringLiteral("c-nfe.xml")),
+          "<?xml version=\"1.0\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+          "versao=\"4.00\"><NFe/></nfeProc>");
     Grava(Arquivo(QStringLiteral("cte.xml.bak")), XmlCTe({.numero = 27004}));
     // A file without its value of the service: refused by the schema, with its name and first error.
     QByteArray semValor = XmlCTe({.numero = 27005});
     semValor.replace("<vTPrest>1234.56</vTPrest>", "");
     Grava(Arquivo(QStringLiteral("d-cte.xml")), semValor);
     Grava(Arquivo(QStringLiteral("e-cte.xml")), "<cteProc><CTe>nao e xml");
+    // A CT-e saved under a name of the carrier's own choosing is a CT-e all the same.
+    Grava(Arquivo(QStringLiteral("f-conhecimento.xml")), XmlCTe(semSufixo));
 
-    Roteiro().EsperaMensagem(Arquivo(QStringLiteral("d-cte.xml")) + QStringLiteral("\r\rO XML não confere"));
-    Roteiro().EsperaMensagem(Arquivo(QStringLiteral("e-cte.xml")) + QStringLiteral("\r\rO XML não confere"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivos não importados:\r\r") + Arquivo("c-nfe.xml") +
+                             QStringLiteral("\rO arquivo não é um CT-e (documento \"nfeProc\").\r\r") +
+                             Arquivo("d-cte.xml") +
+                             QStringLiteral("\rO XML não confere com o schema do CT-e:"));
     const int ultimo = ImportaXmlCTe(Arquivo(QStringLiteral("qualquer.txt")));
     ASSERT_GT(ultimo, 0);
     const auto mostrados = Roteiro().Mostrados();
-    ASSERT_EQ(mostrados.size(), 2u);
+    ASSERT_EQ(mostrados.size(), 1u);
     EXPECT_TRUE(mostrados[0].texto.contains(QStringLiteral("vRec"))) << mostrados[0].texto.toStdString();
+    EXPECT_TRUE(mostrados[0].texto.endsWith(Arquivo("e-cte.xml") +
+                                            QStringLiteral("\rO arquivo não é um XML legível (linha 1).")))
+        << mostrados[0].texto.toStdString();
+    EXPECT_FALSE(mostrados[0].texto.contains(QStringLiteral("cte.xml.bak")));
 
-    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_numero>=27000")).toInt(), 2);
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_numero>=27000")).toInt(), 3);
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_id"), Chave(semSufixo)).toInt(), ultimo);
     const QString chave = Chave(compra);
-    EXPECT_EQ(Ctc(QStringLiteral("ctc_id"), chave).toInt(), ultimo - 1);
+    EXPECT_EQ(Ctc(QStringLiteral("ctc_id"), chave).toInt(), ultimo - 2);
     EXPECT_EQ(Ctc(QStringLiteral("ctc_vt"), chave).toDouble(), 1234.56);
     EXPECT_EQ(Ctc(QStringLiteral("vl_pis"), chave).toDouble(), 20.37);
     EXPECT_EQ(Ctc(QStringLiteral("vl_cofins"), chave).toDouble(), 93.83);
@@ -185,14 +201,19 @@ TEST_F(ConhecimentosTransporte, ImportaPastaComSchemaEDuplicidade) {
     EXPECT_EQ(Ctc(QStringLiteral("cst_pis"), chaveT).toString().trimmed(), u"98");
     EXPECT_EQ(Ctc(QStringLiteral("vl_pis"), chaveT).toDouble(), 0);
 
-    // Again: both already booked.
+    // Again: all three already booked, each named with its row.
     Roteiro().Limpa();
-    Roteiro().EsperaMensagem(QStringLiteral("CT-e já lancado no registro de ID \"%1\".").arg(ultimo - 1));
-    Roteiro().EsperaMensagem(QStringLiteral("CT-e já lancado no registro de ID \"%1\".").arg(ultimo));
-    Roteiro().EsperaMensagem(QStringLiteral("O XML não confere"));
-    Roteiro().EsperaMensagem(QStringLiteral("O XML não confere"));
+    Roteiro().EsperaMensagem();
     EXPECT_EQ(ImportaXmlCTe(Arquivo(QStringLiteral("a-cte.xml"))), 0);
-    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_numero>=27000")).toInt(), 2);
+    ASSERT_EQ(Roteiro().Mostrados().size(), 1u);
+    const QString segunda = Roteiro().Mostrados()[0].texto;
+    for (const auto& [arquivo, id] :
+         {std::pair{"a-cte.xml", ultimo - 2}, {"b-CTe.XML", ultimo - 1}, {"f-conhecimento.xml", ultimo}})
+        EXPECT_TRUE(segunda.contains(Arquivo(QLatin1String(arquivo)) +
+                                     QStringLiteral("\rCT-e já lancado no registro de ID \"%1\".").arg(id)))
+            << segunda.toStdString();
+    EXPECT_EQ(segunda.count(QStringLiteral("\r\r")), 6) << segunda.toStdString();
+    EXPECT_EQ(ValorTeste(QStringLiteral("select count(*) from ctc where ctc_numero>=27000")).toInt(), 3);
 }
 
 TEST_F(ConhecimentosTransporte, ImportacaoRecusaOutroTomadorEKeyDivergente) {
@@ -268,7 +289,7 @@ TEST_F(ConhecimentosTransporte, ImportacaoLeAArvoreEConfereAChave) {
                        "<emit><CNPJ>" + outraTransportadora.toLatin1() +
                            "</CNPJ><xNome>OUTRA</xNome></emit>"),
          QStringLiteral("CNPJ do emitente diverge da chave de acesso.")},
-        {"segundo documento no arquivo", dois, QStringLiteral("O XML não confere com o schema do CT-e")},
+        {"segundo documento no arquivo", dois, QStringLiteral("O arquivo não é um XML legível (linha 1).")},
         {"valor negativo", XmlCTe({.numero = 27072, .total = QStringLiteral("-1000.00")}),
          QStringLiteral("O XML não confere com o schema do CT-e")},
         {"chave do protocolo de outro CT-e", XmlCTe(protocoloDeOutra),
@@ -299,7 +320,7 @@ TEST_F(ConhecimentosTransporte, ImportacaoLeAArvoreEConfereAChave) {
             EXPECT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("x-cte.xml"))), 0);
             continue;
         }
-        Roteiro().EsperaMensagem(Arquivo(QStringLiteral("x-cte.xml")) + QStringLiteral("\r\r") + c.mensagem);
+        Roteiro().EsperaMensagem(Arquivo(QStringLiteral("x-cte.xml")) + u'\r' + c.mensagem);
         EXPECT_EQ(ImportaXmlCTe(Arquivo(QStringLiteral("x-cte.xml"))), 0);
         EXPECT_FALSE(Roteiro().Pendentes());
     }
@@ -552,22 +573,37 @@ TEST_F(ConhecimentosTransporte, CTeSemAutorizacaoTomaAChaveDoId) {
     EXPECT_EQ(Ctc(QStringLiteral("ctc_numero"), Chave(cte)).toInt(), 27040);
 }
 
-// The CT-e's own ICMS rate is kept as the document gives it, for the D190 of the books.
-TEST_F(ConhecimentosTransporte, ImportacaoGuardaAAliquotaDoCTe) {
+// The CT-e's own ICMS is kept as the document gives it, from whichever group of imp/ICMS it uses: its
+// base, rate and value for the D190 of the books and the apportionment; the rest of the total is "other".
+TEST_F(ConhecimentosTransporte, ImportacaoGuardaOIcmsDoCTe) {
     const struct {
         int numero;
         const char* icms;
         QVariant aliquota; // null: the document has none
+        double base, valor;
     } casos[] = {
         {27081, "<ICMS00><CST>00</CST><vBC>83.37</vBC><pICMS>12.00</pICMS><vICMS>10.00</vICMS></ICMS00>",
-         12.0},
+         12.0, 83.37, 10},
         {27082, "<ICMS00><CST>00</CST><vBC>90.00</vBC><pICMS>20.50</pICMS><vICMS>18.45</vICMS></ICMS00>",
-         20.5},
+         20.5, 90, 18.45},
         {27083,
          "<ICMSOutraUF><CST>90</CST><vBCOutraUF>100.00</vBCOutraUF><pICMSOutraUF>7.00</pICMSOutraUF>"
          "<vICMSOutraUF>7.00</vICMSOutraUF></ICMSOutraUF>",
-         7.0},
-        {27084, "<ICMS45><CST>40</CST></ICMS45>", QVariant()},
+         7.0, 100, 7},
+        {27084, "<ICMS45><CST>40</CST></ICMS45>", QVariant(), 0, 0},
+        {27085,
+         "<ICMS20><CST>20</CST><pRedBC>40.00</pRedBC><vBC>740.74</vBC><pICMS>12.00</pICMS>"
+         "<vICMS>88.89</vICMS></ICMS20>",
+         12.0, 740.74, 88.89},
+        {27086,
+         "<ICMS60><CST>60</CST><vBCSTRet>1234.56</vBCSTRet><vICMSSTRet>148.15</vICMSSTRet>"
+         "<pICMSSTRet>12.00</pICMSSTRet></ICMS60>",
+         12.0, 1234.56, 148.15},
+        {27087,
+         "<ICMS90><CST>90</CST><pRedBC>10.00</pRedBC><vBC>1111.10</vBC><pICMS>7.00</pICMS>"
+         "<vICMS>77.78</vICMS><vCred>1.00</vCred></ICMS90>",
+         7.0, 1111.1, 77.78},
+        {27088, "<ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN>", QVariant(), 0, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.numero);
@@ -578,9 +614,131 @@ TEST_F(ConhecimentosTransporte, ImportacaoGuardaAAliquotaDoCTe) {
     ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("27081-cte.xml"))), 0);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.numero);
-        const QVariant aliquota = Ctc(QStringLiteral("ctc_aliq_icms"), Chave({.numero = c.numero}));
+        const QString chave = Chave({.numero = c.numero});
+        const QVariant aliquota = Ctc(QStringLiteral("ctc_aliq_icms"), chave);
         EXPECT_EQ(aliquota.isNull(), c.aliquota.isNull());
         if (!c.aliquota.isNull()) EXPECT_DOUBLE_EQ(aliquota.toDouble(), c.aliquota.toDouble());
+        EXPECT_DOUBLE_EQ(Ctc(QStringLiteral("ctc_bc_icms"), chave).toDouble(), c.base);
+        EXPECT_DOUBLE_EQ(Ctc(QStringLiteral("ctc_v_icms"), chave).toDouble(), c.valor);
+        EXPECT_DOUBLE_EQ(Ctc(QStringLiteral("ctc_vt"), chave).toDouble(), 1234.56);
+        EXPECT_NEAR(Ctc(QStringLiteral("ctc_outras"), chave).toDouble(), 1234.56 - c.base, 0.001);
+    }
+}
+
+// A CT-e with ICMS entered in a month: its D100 and D190 state its base and ICMS, and the month's
+// apportionment credits it against the debits of the exits (265,35 - 17,49 = 247,86 to pay).
+TEST_F(ConhecimentosTransporte, CTeComIcmsChegaAoD190EAApuracao) {
+    RemoveApuracoesEfd();
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id=27901"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=27901"));
+    const CTeTeste cte{.numero = 27091, .total = QStringLiteral("145.75")};
+    Grava(Arquivo(QStringLiteral("icms-cte.xml")),
+          XmlCTe(cte).replace("<ICMS45><CST>40</CST></ICMS45>",
+                              "<ICMS00><CST>00</CST><vBC>145.75</vBC><pICMS>12.00</pICMS><vICMS>17.49</vICMS>"
+                              "</ICMS00>"));
+    ASSERT_GT(ImportaXmlCTe(Arquivo(QStringLiteral("icms-cte.xml"))), 0);
+    // entered in the month under test
+    ExecutaTeste(QStringLiteral("update ctc set ctc_data='2042-03-12' where ctc_chave='%1'").arg(Chave(cte)));
+
+    ExecucaoSpedFiscal e;
+    e.ini = QDate(2042, 3, 1);
+    e.fim = QDate(2042, 3, 31);
+    EtapasFormSpedFiscal().BlocoD(e);
+    ASSERT_EQ(e.blocoD.size(), 2);
+    const QStringList d100 = CamposDaLinha(e.blocoD[0]);
+    // VL_DOC, VL_BC_ICMS, VL_ICMS, VL_NT
+    ASSERT_GE(d100.size(), 20) << e.blocoD[0].toStdString();
+    EXPECT_EQ(QStringList({d100[13], d100[17], d100[18], d100[19]}),
+              QStringList({"145,75", "145,75", "17,49", "0"}))
+        << e.blocoD[0].toStdString();
+    EXPECT_EQ(e.blocoD[1], QStringLiteral("|D190|000|1353|12|145,75|145,75|17,49|0||"));
+
+    ExecutaTeste(QStringLiteral("delete from materiais where mat_id='CTE1'"));
+    InsereMaterialSped(27901, QStringLiteral("CTE1"), QStringLiteral("Produto Frete"), QStringLiteral("UN"),
+                       QStringLiteral("12345678"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 27901,
+                   .data = QDate(2042, 3, 15),
+                   .vtotal = 1560.88,
+                   .vp = 1560.88,
+                   .bcIcms = 1560.88,
+                   .vIcms = 265.35});
+    InsereItemEfd(
+        27901,
+        {.matId = QStringLiteral("CTE1"), .prven = 1560.88, .bcIcms = 1560.88, .aliq = 17, .vIcms = 265.35});
+    DataHoraServidor = QDateTime(QDate(2042, 4, 10), QTime(9, 0));
+    const int apu = CalculaApuracao(0, 2042, 3, Moeda(), Moeda());
+    ASSERT_GT(apu, 0);
+    ASSERT_TRUE(RecalculaSaldosApuracao(apu));
+    const auto coluna = [apu](const char* nome) {
+        return ValorTeste(QStringLiteral("select %1 from apuracao where apu_id=%2")
+                              .arg(QLatin1String(nome))
+                              .arg(apu))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(coluna("apu_ent_v_icms"), 17.49);
+    EXPECT_DOUBLE_EQ(coluna("apu_sai_v_icms"), 265.35);
+    EXPECT_DOUBLE_EQ(coluna("e110_vl_icms_recolher"), 247.86);
+    RemoveApuracoesEfd();
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id=27901"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=27901"));
+}
+
+// The taker "outros" names itself in toma4, by CNPJ or CPF: the company there takes the document, with
+// the operation by the side of the cargo it is on; anyone else there is not the company.
+TEST_F(ConhecimentosTransporte, TomadorOutrosDoToma4) {
+    const auto toma4 = [](const QString& documento) {
+        return QStringLiteral("<toma4><toma>4</toma>%1<IE>111222333444</IE><xNome>TOMADOR</xNome><enderToma>"
+                              "<xLgr>RUA T</xLgr><nro>1</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun>"
+                              "<xMun>SAO PAULO</xMun><UF>SP</UF></enderToma></toma4>")
+            .arg(documento)
+            .toUtf8();
+    };
+    const QString empresa = QStringLiteral("<CNPJ>") + CNPJEmpresa + QStringLiteral("</CNPJ>");
+    const struct {
+        const char* nome;
+        CTeTeste cte;
+        QByteArray tomador;
+        QString recusa; // empty: imported with `operacao`
+        QString natureza;
+    } casos[] = {
+        {"empresa destinataria", {.numero = 27101}, toma4(empresa), {}, "2"},
+        {"empresa remetente",
+         {.numero = 27102, .remetente = CNPJEmpresa, .destinatario = QStringLiteral("11222333000181")},
+         toma4(empresa),
+         {},
+         "0"},
+        {"empresa fora da carga",
+         {.numero = 27103, .destinatario = QStringLiteral("33444555000172")},
+         toma4(empresa),
+         {},
+         "9"},
+        {"outro CNPJ",
+         {.numero = 27104},
+         toma4(QStringLiteral("<CNPJ>33444555000172</CNPJ>")),
+         QStringLiteral("Esta empresa não é o tomador desse CT-e.\r\rTomador: 33444555000172"),
+         {}},
+        {"um CPF",
+         {.numero = 27105},
+         toma4(QStringLiteral("<CPF>11144477735</CPF>")),
+         QStringLiteral("Esta empresa não é o tomador desse CT-e.\r\rTomador: 11144477735"),
+         {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ApagaPastaTeste(pasta_.path());
+        QDir().mkpath(pasta_.path());
+        Grava(Arquivo(QStringLiteral("x-cte.xml")),
+              XmlCTe(c.cte).replace("<toma3><toma>3</toma></toma3>", c.tomador));
+        if (!c.recusa.isEmpty())
+            Roteiro().EsperaMensagem(Arquivo(QStringLiteral("x-cte.xml")) + u'\r' + c.recusa);
+        const int id = ImportaXmlCTe(Arquivo(QStringLiteral("x-cte.xml")));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (!c.recusa.isEmpty()) {
+            EXPECT_EQ(id, 0);
+            continue;
+        }
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(Ctc(QStringLiteral("ind_nat_frt"), Chave(c.cte)).toString().trimmed(), c.natureza);
     }
 }
 

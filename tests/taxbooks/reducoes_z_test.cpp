@@ -226,7 +226,8 @@ TEST_F(ReducoesZ, DumpsMalFormadosNaoGravam) {
              d.Reducao(200, QStringLiteral("abc"), QStringLiteral("10,00"), QStringLiteral("0,00"),
                        {{QStringLiteral("T17,00%"), QStringLiteral("10,00")}});
          },
-         {QStringLiteral("Erro ao inserir redução. COO: 200")},
+         {QStringLiteral("Valor ilegível na redução Z (COO 200), linha 20 do arquivo:\rGT FINAL:") +
+          QString(37, u' ') + QStringLiteral("abc\r\rO arquivo não foi importado.")},
          0},
         {"documento desconhecido",
          [](Dump& d) {
@@ -235,6 +236,65 @@ TEST_F(ReducoesZ, DumpsMalFormadosNaoGravam) {
          },
          {QStringLiteral("Tipo desconhecido: Li: ")},
          1},
+        {"cortado antes dos totalizadores",
+         [](Dump& d) {
+             d.linhas_ =
+                 d.linhas_.mid(0, int(d.linhas_.indexOf(QStringLiteral("TOTALIZADORES NÃO FISCAIS"))));
+         },
+         {QStringLiteral(
+             "Redução Z incompleta (COO 150): o arquivo não traz os seus totalizadores.\r\rO arquivo "
+             "não foi importado.")},
+         0},
+        {"cortado logo depois do cabecalho",
+         [](Dump& d) { d.linhas_ = d.linhas_.mid(0, 12); },
+         {QStringLiteral("Redução Z incompleta (COO 150)")},
+         0},
+        {"grande total negativo",
+         [](Dump& d) {
+             d.linhas_ = d.linhas_.mid(0, 5);
+             d.Reducao(202, QStringLiteral("-1.000,00"), QStringLiteral("10,00"), QStringLiteral("0,00"),
+                       {{QStringLiteral("T17,00%"), QStringLiteral("10,00")}});
+         },
+         {QStringLiteral("Valor negativo na redução Z (COO 202), linha 20 do arquivo:\rGT FINAL:")},
+         0},
+        {"data impossivel no futuro",
+         [](Dump& d) {
+             d.linhas_ = d.linhas_.mid(0, 5);
+             Dump futuro(38, QStringLiteral("NS-RZ-38"), QStringLiteral("01/11/3011"));
+             futuro.Reducao(203, QStringLiteral("10,00"), QStringLiteral("10,00"), QStringLiteral("0,00"),
+                            {{QStringLiteral("T17,00%"), QStringLiteral("10,00")}});
+             d.linhas_ << futuro.linhas_.mid(5);
+         },
+         {QStringLiteral(
+             "Data futura na redução Z (COO 203), linha 8 do arquivo:\rMOVIMENTO DO DIA: 01/11/3011")},
+         0},
+        {"dia seguinte a hoje",
+         [](Dump& d) {
+             Dump amanha(38, QStringLiteral("NS-RZ-38"), QStringLiteral("11/06/2039"));
+             amanha.Reducao(151, QStringLiteral("20,00"), QStringLiteral("10,00"), QStringLiteral("0,00"),
+                            {{QStringLiteral("T17,00%"), QStringLiteral("10,00")}});
+             d.linhas_ << amanha.linhas_.mid(5);
+         },
+         {QStringLiteral("Data futura na redução Z (COO 151)")},
+         0},
+        {"segunda reducao ilegivel desfaz a primeira",
+         [](Dump& d) {
+             Dump outra(38, QStringLiteral("NS-RZ-38"), QStringLiteral("12/05/2039"));
+             outra.Reducao(151, QStringLiteral("20,00"), QStringLiteral("10,00"), QStringLiteral("0,00"),
+                           {{QStringLiteral("T17,00%"), QStringLiteral("1O,00")}});
+             d.linhas_ << outra.linhas_.mid(5);
+         },
+         {QStringLiteral("Valor ilegível na redução Z (COO 151)")},
+         0},
+        {"so cupons",
+         [](Dump& d) {
+             d.linhas_ = d.linhas_.mid(0, 5);
+             d.Cupom(210, QStringLiteral("5,00"));
+         },
+         {QStringLiteral("Diferença cupom COO 210"),
+          QStringLiteral(
+              "O arquivo não traz nenhuma redução Z com movimento.\r\rO arquivo não foi importado.")},
+         0},
         {"soma diferente da venda",
          [](Dump& d) {
              d.linhas_ = d.linhas_.mid(0, 5);
@@ -255,7 +315,7 @@ TEST_F(ReducoesZ, DumpsMalFormadosNaoGravam) {
         for (const QString& m : c.mensagens)
             Roteiro().EsperaMensagem(m);
         QStringList memo;
-        ImportaReducoesZ(arquivo_, memo);
+        EXPECT_EQ(ImportaReducoesZ(arquivo_, memo), c.reducoes);
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from ecf_red_z where num_equip=38")), c.reducoes);
         EXPECT_FALSE(Roteiro().Pendentes());
     }
@@ -333,6 +393,62 @@ TEST_F(ReducoesZ, AuditoriaCasaTotalizadoresECuponsDoDia) {
     EXPECT_FALSE(AuditaReducaoZ(3802, false));
 }
 
+// What is no printer dump is refused with its cause before anything is read from it.
+TEST_F(ReducoesZ, ArquivoQueNaoEDumpRecusadoComACausa) {
+    const QString vazio = pasta_.filePath(QStringLiteral("vazio.txt"));
+    const QString branco = pasta_.filePath(QStringLiteral("branco.txt"));
+    const QString binario = pasta_.filePath(QStringLiteral("binario.bin"));
+    const QString semDocumento = pasta_.filePath(QStringLiteral("texto.txt"));
+    const auto grava = [](const QString& arquivo, const QByteArray& bytes) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    grava(vazio, {});
+    grava(branco, "  \r\n\r\n");
+    grava(binario, QByteArray("FAB:NS-RZ-38\r\n\x00\x01\x02\xff\xfe", 19));
+    grava(semDocumento, "uma lista de compras\r\nnada de impressora\r\n");
+    const struct {
+        QString arquivo, causa;
+    } casos[] = {
+        {pasta_.filePath(QStringLiteral("nao_existe.txt")), QStringLiteral("O arquivo não existe.")},
+        {pasta_.path(), QStringLiteral("É uma pasta, não um arquivo.")},
+        {vazio, QStringLiteral("O arquivo está vazio.")},
+        {branco, QStringLiteral("O arquivo está vazio.")},
+        {binario, QStringLiteral("O arquivo não é um texto da impressora fiscal (conteúdo binário).")},
+        {semDocumento, QStringLiteral("O arquivo não traz nenhum documento da impressora fiscal (COO).")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo.toStdString());
+        Roteiro().EsperaMensagem(c.arquivo + QStringLiteral("\r\r") + c.causa +
+                                 QStringLiteral("\r\rO arquivo não foi importado."));
+        QStringList memo;
+        EXPECT_EQ(ImportaReducoesZ(c.arquivo, memo), 0);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+}
+
+// Amounts written with a decimal point are read as such by the one reader of imported numbers: 100.50
+// is a hundred and fifty cents, not ten thousand and fifty.
+TEST_F(ReducoesZ, ValorComPontoDecimalLidoComoTal) {
+    ExecutaTeste(QStringLiteral("delete from ecf_red_z where num_equip=38"));
+    Dump d(38, QStringLiteral("NS-RZ-38"), QStringLiteral("13/05/2039"));
+    d.Reducao(170, QStringLiteral("98765.40"), QStringLiteral("100.50"), QStringLiteral("0.00"),
+              {{QStringLiteral("T17,00%"), QStringLiteral("100.50")}});
+    d.Grava(arquivo_);
+    QStringList memo;
+    ASSERT_EQ(ImportaReducoesZ(arquivo_, memo), 1);
+    const QString reducao =
+        QStringLiteral("select %1 from ecf_red_z where num_equip=38 and erz_num_coo_fin=170");
+    EXPECT_DOUBLE_EQ(ValorTeste(reducao.arg(QStringLiteral("erz_vl_brt"))).toDouble(), 100.5);
+    EXPECT_DOUBLE_EQ(ValorTeste(reducao.arg(QStringLiteral("erz_gt_fin"))).toDouble(), 98765.4);
+    EXPECT_DOUBLE_EQ(ValorTeste(QStringLiteral("select ztp_valor from ecf_red_z_tp where erz_id=(") +
+                                reducao.arg(QStringLiteral("erz_id")) + u')')
+                         .toDouble(),
+                     100.5);
+    ExecutaTeste(QStringLiteral("delete from ecf_red_z where num_equip=38"));
+}
+
 TEST(ReducoesZNomes, TotalizadorNormalizado) {
     const std::pair<const char*, const char*> casos[] = {
         {"T1700", "1700"},    {"01T1700", "1700"}, {"F1", "FF"},  {"I1", "II"},
@@ -371,6 +487,41 @@ TEST_F(ReducoesZ, TelaImportaEListaAReducaoComEspelhoDoCupom) {
     EXPECT_TRUE(espelho[6].contains(QStringLiteral("T17,00%"))) << espelho[6].toStdString();
     EXPECT_TRUE(espelho.last() == QStringLiteral("Obrigado, Volte Sempre!"));
     EXPECT_TRUE(EspelhoCupom(38, 999).isEmpty());
+}
+
+// A file that gives nothing (an empty one, one of coupons only) is told why, never "Arquivo Importado.".
+TEST_F(ReducoesZ, TelaSoDizImportadoQuandoAlgoFoiGravado) {
+    Dump soCupons(38, QStringLiteral("NS-RZ-38"), QStringLiteral("27/05/2039"));
+    soCupons.Cupom(620, QStringLiteral("0,00"));
+    const struct {
+        const char* nome;
+        QByteArray conteudo; // empty: the dump of coupons only
+        QString causa;
+    } casos[] = {
+        {"vazio", "\r\n", QStringLiteral("O arquivo está vazio.")},
+        {"so cupons", {}, QStringLiteral("O arquivo não traz nenhuma redução Z com movimento.")},
+    };
+    const auto antigo = TfrmEcfRedZ::EscolheArquivoDump();
+    TfrmEcfRedZ::EscolheArquivoDump() = [this] { return arquivo_; };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.conteudo.isEmpty()) {
+            soCupons.Grava(arquivo_);
+        } else {
+            QFile f(arquivo_);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.conteudo);
+        }
+        TfrmEcfRedZ form;
+        form.FormActivate();
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(c.causa);
+        form.Button1Click();
+        for (const auto& m : Roteiro().Mostrados())
+            EXPECT_FALSE(m.texto.contains(QStringLiteral("Arquivo Importado."))) << m.texto.toStdString();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    TfrmEcfRedZ::EscolheArquivoDump() = antigo;
 }
 
 // A dump whose printer is not the registered one is refused: the screen says why and nothing else.

@@ -47,13 +47,35 @@ protected:
     DialogoSalvarTeste dialogo_{pasta_.filePath(QStringLiteral("arquivos.xml"))};
 };
 
+// An NF-e as the company keeps it: the authorised one (nfeProc with its protocol) or, for a received note
+// or one never authorised, the bare document.
+QString XmlNFe(const QString& chave, const QString& cStat = QStringLiteral("100")) {
+    const QString nfe =
+        QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" "
+                       "Id=\"NFe%1\"><emit><xNome>AÇÚCAR JOSÉ</xNome></emit></infNFe></NFe>")
+            .arg(chave);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
+           (cStat.isEmpty()
+                ? nfe
+                : QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
+                      nfe +
+                      QStringLiteral("<protNFe versao=\"4.00\"><infProt><chNFe>%1</chNFe><cStat>%2</cStat>"
+                                     "</infProt></protNFe></nfeProc>")
+                          .arg(chave, cStat));
+}
+
+void GuardaXml(int not_id, const QString& xml) {
+    Bdfb->SalvaTexto(QStringLiteral("notas"), QStringLiteral("not_id"), QStringLiteral("not_xml"),
+                     QString::number(not_id), xml);
+}
+
+// Only the documents the notes keep are handed over, each under the key it states; a note without one is
+// left out and named with its cause, never given an empty or rebuilt file.
 TEST_F(ExportacaoXmlMes, EmitidasETerceirosPorChaveUmaVezSo) {
     const QDate dia(2034, 3, 10);
-    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc><xNome>AÇÚCAR "
-                                       "JOSÉ</xNome></nfeProc>");
     InsereNotaEfd({.id = 28301, .data = dia, .numero = 301});
-    Bdfb->SalvaTexto(QStringLiteral("notas"), QStringLiteral("not_id"), QStringLiteral("not_xml"),
-                     QStringLiteral("28301"), xml);
+    const QString xml = XmlNFe(Chave(28301));
+    GuardaXml(28301, xml);
     InsereNotaEfd({.id = 28302, .data = dia, .numero = 302}); // issued, nothing stored
     const QString chaveTerceiro = QStringLiteral("35340399888777000166550010000000771000000011");
     InsereNotaEfd({.id = 28303,
@@ -62,43 +84,63 @@ TEST_F(ExportacaoXmlMes, EmitidasETerceirosPorChaveUmaVezSo) {
                    .lanEmi = QStringLiteral("T"),
                    .numero = 77,
                    .extra = QStringLiteral("not_xml_importado='S',not_chave_nfe='") + chaveTerceiro + u'\''});
-    Bdfb->SalvaTexto(QStringLiteral("notas"), QStringLiteral("not_id"), QStringLiteral("not_xml"),
-                     QStringLiteral("28303"), QStringLiteral("<nfeProc/>"));
+    // the supplier's document as it came, without the protocol
+    GuardaXml(28303, XmlNFe(Chave(28303), {}));
     // A cancelled note and a service note give no file.
     InsereNotaEfd(
         {.id = 28304, .data = dia, .numero = 304, .extra = QStringLiteral("not_dh_c='2034-03-11'")});
     InsereNotaEfd({.id = 28305, .data = dia, .numero = 305, .extra = QStringLiteral("not_ct=240")});
+    // Left out: an issued note never authorised or denied, a text that is no NF-e, another note's XML.
+    InsereNotaEfd({.id = 28306, .data = dia, .numero = 306});
+    GuardaXml(28306, XmlNFe(Chave(28306), {}));
+    InsereNotaEfd({.id = 28307, .data = dia, .numero = 307});
+    GuardaXml(28307, XmlNFe(Chave(28307), QStringLiteral("302")));
+    InsereNotaEfd(
+        {.id = 28308, .data = dia, .es = QStringLiteral("E"), .lanEmi = QStringLiteral("T"), .numero = 308});
+    GuardaXml(28308, QStringLiteral("<nfeProc/>"));
+    InsereNotaEfd({.id = 28309, .data = dia, .numero = 309});
+    GuardaXml(28309, XmlNFe(Chave(28301)));
 
-    Roteiro().EsperaMensagem(QStringLiteral("Pasta \"") + Mes(3) + QStringLiteral("\" gerada."));
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Pasta \"") + Mes(3) +
+        QStringLiteral("\" gerada.\r\rNotas deixadas de fora, sem documento a entregar:\r"
+                       "Emitida nº 302 (ID 28302): o XML da nota não está guardado.\r"
+                       "Emitida nº 306 (ID 28306): o XML guardado não traz a autorização de uso.\r"
+                       "Emitida nº 307 (ID 28307): o XML guardado não traz a autorização de uso.\r"
+                       "Recebida nº 308 (ID 28308): o XML guardado não é uma NF-e.\r"
+                       "Emitida nº 309 (ID 28309): o XML guardado é de outra chave de acesso (") +
+        Chave(28301) + QStringLiteral(")."));
     ASSERT_TRUE(Gera(3));
+    EXPECT_EQ(Roteiro().Mostrados().back().texto.count(u'\r'), 7);
     EXPECT_EQ(dialogo_.proposto, QStringLiteral("arquivos.xml"));
     EXPECT_EQ(dialogo_.filtro, QStringLiteral("Arquivos XML|*.xml"));
     EXPECT_EQ(Arquivos(Mes(3)), QStringList({"Emitidas", "Terceiros"}));
-    EXPECT_EQ(Arquivos(Mes(3) + QStringLiteral("/Emitidas")),
-              QStringList({Chave(28301) + "-nfe.xml", Chave(28302) + "-nfe.xml"}));
+    EXPECT_EQ(Arquivos(Mes(3) + QStringLiteral("/Emitidas")), QStringList({Chave(28301) + "-nfe.xml"}));
     // An imported note keeps its own key (its check digit recomputed).
     EXPECT_EQ(Chave(28303).left(43), chaveTerceiro.left(43));
     EXPECT_EQ(Arquivos(Mes(3) + QStringLiteral("/Terceiros")), QStringList({Chave(28303) + "-nfe.xml"}));
-    // The stored text, in the UTF-8 its declaration names; nothing stored gives an empty file.
+    // The stored text, in the UTF-8 its declaration names.
     EXPECT_EQ(BytesArquivo(Mes(3) + QStringLiteral("/Emitidas/") + Chave(28301) + QStringLiteral("-nfe.xml")),
               xml.toUtf8() + "\r\n");
-    EXPECT_EQ(BytesArquivo(Mes(3) + QStringLiteral("/Emitidas/") + Chave(28302) + QStringLiteral("-nfe.xml")),
-              QByteArray());
     EXPECT_FALSE(QFile::exists(pasta_.filePath(QStringLiteral("arquivos.xml"))));
 
     // A second run changes nothing.
     const QString terceiro = Mes(3) + QStringLiteral("/Terceiros/") + Chave(28303) + "-nfe.xml";
     const QByteArray antes = BytesArquivo(terceiro);
-    EXPECT_EQ(antes, QByteArray("<nfeProc/>\r\n"));
+    EXPECT_EQ(antes, XmlNFe(Chave(28303), {}).toUtf8() + "\r\n");
     Roteiro().EsperaMensagem(QStringLiteral("A pasta \"") + Mes(3) +
                              QStringLiteral("\" já existe. Arquivos não gerados."));
     EXPECT_FALSE(Gera(3));
     EXPECT_EQ(BytesArquivo(terceiro), antes);
 }
 
-TEST_F(ExportacaoXmlMes, MesSemNotasDaAsPastasVaziasETerceiroDigitadoEhRemontado) {
-    Roteiro().EsperaMensagem(QStringLiteral("gerada."));
+// A month without notes gives both folders empty; a received note typed without its XML gets no document
+// made up with the company as its issuer: it is left out and named.
+TEST_F(ExportacaoXmlMes, MesSemNotasDaAsPastasVaziasETerceiroDigitadoFicaDeFora) {
+    Roteiro().EsperaMensagem(QStringLiteral("Pasta \"") + Mes(4) + QStringLiteral("\" gerada."));
     ASSERT_TRUE(Gera(4));
+    EXPECT_EQ(Roteiro().Mostrados().back().texto,
+              QStringLiteral("Pasta \"") + Mes(4) + QStringLiteral("\" gerada."));
     EXPECT_TRUE(Arquivos(Mes(4) + QStringLiteral("/Emitidas")).isEmpty());
     EXPECT_TRUE(Arquivos(Mes(4) + QStringLiteral("/Terceiros")).isEmpty());
 
@@ -118,10 +160,11 @@ TEST_F(ExportacaoXmlMes, MesSemNotasDaAsPastasVaziasETerceiroDigitadoEhRemontado
                    .vp = 10});
     InsereDestino(28311, {.documento = QStringLiteral("11222333000181")});
     InsereItemEfd(28311, {.matId = QStringLiteral("XM1"), .cst = QStringLiteral("040"), .prven = 10});
-    Roteiro().EsperaMensagem(QStringLiteral("gerada."));
+    Roteiro().EsperaMensagem(QStringLiteral("gerada.\r\rNotas deixadas de fora, sem documento a entregar:\r"
+                                            "Recebida nº 311 (ID 28311): o XML da nota não está guardado."));
     ASSERT_TRUE(Gera(5));
-    EXPECT_EQ(Arquivos(Mes(5) + QStringLiteral("/Terceiros")), QStringList({"XML_ID_28311.xml"}));
-    EXPECT_FALSE(BytesArquivo(Mes(5) + QStringLiteral("/Terceiros/XML_ID_28311.xml")).isEmpty());
+    EXPECT_TRUE(Arquivos(Mes(5) + QStringLiteral("/Terceiros")).isEmpty());
+    EXPECT_TRUE(Arquivos(Mes(5) + QStringLiteral("/Emitidas")).isEmpty());
 }
 
 TEST_F(ExportacaoXmlMes, PastaQueNaoPodeSerCriadaNaoDeixaNadaNemAnuncia) {
