@@ -7,6 +7,7 @@
 #include "core/formularios.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modalidade_frete.h"
 #include "fiscaldocs/modnota.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_defcodigos.h"
@@ -50,6 +51,7 @@ struct XmlNFe {
     QString emitente = Fornecedor, emitNome = "FORNECEDOR SP LTDA", emitUF = "SP", emitIE = IeSP;
     QString destTag = "CNPJ", dest = Empresa, destNome = "EMPRESA TESTE", destUF = "BA";
     QString tpNF = "1", nNF = "12345", vProd = "26.00", vIPI = "0.00";
+    QString vFrete = "0.00", modFrete = "9";
     QString dhRecbto = "2024-05-18T10:05:00-03:00";
     bool protocolo = true;
     QString chave;          // the document's key when it is not the one its fields make
@@ -116,11 +118,11 @@ struct XmlNFe {
                 "vFCP>"
                 "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</"
                 "vFCPSTRet><vProd>%1</vProd>"
-                "<vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>%2</"
+                "<vFrete>%4</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>%2</"
                 "vIPI><vIPIDevol>"
                 "0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>%1</vNF></"
                 "ICMSTot>"
-                "</total><transp><modFrete>9</modFrete></transp><pag><detPag><tPag>90</tPag><vPag>0.00</"
+                "</total><transp><modFrete>%5</modFrete></transp><pag><detPag><tPag>90</tPag><vPag>0.00</"
                 "vPag></detPag>"
                 "</pag></infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
                 "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
@@ -134,7 +136,7 @@ struct XmlNFe {
                 "</DigestValue></Reference></SignedInfo><SignatureValue>AAAA</"
                 "SignatureValue><KeyInfo><X509Data>"
                 "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature></NFe>")
-                .arg(vProd, vIPI, Chave);
+                .arg(vProd, vIPI, Chave, vFrete, modFrete);
         if (!protocolo) return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + nfe;
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfeProc "
                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
@@ -307,6 +309,41 @@ TEST_F(ImportaXML, CompraDeFornecedorViraLancadaComOsItensDoXML) {
         Numero(QStringLiteral("select sum(itn_quant*itn_prven) from itemns where not_id=%1").arg(id)), 26);
     // the description went plain: the character reference decoded
     EXPECT_EQ(LeNFeRecebida(XmlNFe{}.Texto()).itens.at(0).descricao, "CABO E CONECTOR");
+}
+
+// The supplier's freight and who pays it come with the note, as the document states them: the entry's
+// total holds the freight, and the payer is the one the tax files and a reissued XML state.
+TEST_F(ImportaXML, FreteDoXMLComQuemPaga) {
+    const struct {
+        const char* modFrete;
+        const char* vFrete;
+        const char* pagador;    // NOT_FPC_T
+        const char* modalidade; // what the note's payer states again
+    } casos[] = {
+        {"0", "35.50", "1", "0"}, {"1", "35.50", "2", "1"}, {"9", "0.00", "", "9"},
+        {"3", "12.00", "1", "0"}, {"4", "12.00", "2", "1"}, {"2", "12.00", "2", "1"},
+    };
+    int numero = 23000;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modFrete);
+        XmlNFe x;
+        x.nNF = QString::number(++numero);
+        x.modFrete = c.modFrete;
+        x.vFrete = c.vFrete;
+        EXPECT_EQ(LeNFeRecebida(x.Texto()).pagadorFrete.trimmed(), QLatin1String(c.pagador));
+        Codigos({"TNX1", "TNX2"});
+        carregaItens_ = true;
+        const int id = Importa(x, QStringLiteral("frete%1.xml").arg(numero), true);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(Coluna(id, "not_fpc_t"), QLatin1String(c.pagador));
+        EXPECT_EQ(ModalidadeFrete(Coluna(id, "not_fpc_t")), QLatin1String(c.modalidade));
+        const double frete = QString::fromLatin1(c.vFrete).toDouble();
+        EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_frete from notas where not_id=%1").arg(id)),
+                         frete);
+        EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vtotal from notas where not_id=%1").arg(id)),
+                         26 + frete);
+    }
+    EXPECT_EQ(PagadorFreteNFe("7"), "");
 }
 
 // The codes typed into the code dialog are the items' own codes: nothing more is asked.
