@@ -44,6 +44,7 @@ const QString Chave = QStringLiteral("352405112223330001815500100001234511234567
 
 struct ItemXml {
     QString cProd, xProd, cfop = "6102", q = "1.0000", v = "10.0000", vProd = "10.00";
+    QString pIPI = {}, vIPI = {}; // an IPI group when given
 };
 
 // An NF-e of layout 4.00 that the official schema accepts; authorised (nfeProc) unless `protocolo` is off.
@@ -80,14 +81,19 @@ struct XmlNFe {
                     "GTIN</cEANTrib><uTrib>UN</uTrib><qTrib>%5</qTrib><vUnTrib>%6</vUnTrib><indTot>1"
                     "</indTot></prod><imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</"
                     "modBC><vBC>%7</vBC>"
-                    "<pICMS>18.00</pICMS><vICMS>1.80</vICMS></ICMS00></ICMS><PIS><PISAliq><CST>01</"
+                    "<pICMS>18.00</pICMS><vICMS>1.80</vICMS></ICMS00></ICMS>%8<PIS><PISAliq><CST>01</"
                     "CST><vBC>%7</vBC>"
                     "<pPIS>1.65</pPIS><vPIS>0.00</vPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>01</"
                     "CST><vBC>%7"
                     "</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSAliq></COFINS></imposto></"
                     "det>")
                     .arg(i + 1)
-                    .arg(it.cProd, it.xProd, it.cfop, it.q, it.v, it.vProd);
+                    .arg(it.cProd, it.xProd, it.cfop, it.q, it.v, it.vProd,
+                         it.pIPI.isEmpty()
+                             ? QString()
+                             : QStringLiteral("<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>%1</vBC>"
+                                              "<pIPI>%2</pIPI><vIPI>%3</vIPI></IPITrib></IPI>")
+                                   .arg(it.vProd, it.pIPI, it.vIPI));
         }
         const QString nfe =
             QStringLiteral(
@@ -344,6 +350,25 @@ TEST_F(ImportaXML, FreteDoXMLComQuemPaga) {
                          26 + frete);
     }
     EXPECT_EQ(PagadorFreteNFe("7"), "");
+}
+
+// The supplier's IPI of an item reaches the entry with its rate, not only its value.
+TEST_F(ImportaXML, IpiDoItemEntraComAliquotaEValor) {
+    XmlNFe x;
+    x.nNF = "23100";
+    x.itens = {{"TNX1", "CABO", "6101", "2.0000", "800.0000", "1600.00", "5.00", "80.00"},
+               {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    x.vProd = "1605.00";
+    x.vIPI = "80.00";
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, "ipi.xml", true);
+    ASSERT_GT(id, 0);
+    const QString item = QStringLiteral(" from itemns where not_id=%1 and mat_id='TNX1'").arg(id);
+    EXPECT_DOUBLE_EQ(Numero("select mat_ipi" + item), 5);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 80);
+    EXPECT_DOUBLE_EQ(Numero("select itn_bc_ipi" + item), 1600);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vipi from notas where not_id=%1").arg(id)), 80);
 }
 
 // The codes typed into the code dialog are the items' own codes: nothing more is asked.
