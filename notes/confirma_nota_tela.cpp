@@ -163,10 +163,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
         TCfopClass::ChecaSeGeraFinanceiro(TdmoB::Primeiro_CFOP_NF(not_id), n.ct, cpr_ondegera, cpr_sinal))
         gera = u'S';
     const bool checaLimite = UsaFinanceiro != u'N' && gera == u'S';
-    if (checaLimite && !NotaS::ChecaLimiteCredito(not_id)) {
-        MostraMensagem(NotaS::MsgLimiteCreditoExcedido);
-        return;
-    }
+    if (checaLimite && !NotaS::ChecaLimiteCredito(not_id)) return;
     if (!DefineCodigoContabil(not_id)) return;
     QStringList diferencas;
     TdmoB::Nota_VS_Itens(not_id, diferencas);
@@ -297,6 +294,7 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
                     break;
                 case NotaS::LimiteCredito::EntradaMaior:
                     t.Recusa(NotaS::MsgEntradaMaiorQueNota);
+                    break;
                 case NotaS::LimiteCredito::Excedido:
                     t.Recusa(NotaS::MsgLimiteCreditoExcedido);
                 }

@@ -157,9 +157,17 @@ bool ChecaLimiteCredito(int not_id) {
             QStringLiteral("update notas set NOT_ENTRADA=0 where not_entrada is null and not_ct>=200 "
                            "and not_ct not in(212,213,243) and not_id=") +
             NumeroSQL(not_id));
-    const LimiteCredito r = AvaliaLimiteCredito(not_id);
-    if (r == LimiteCredito::EntradaMaior) MostraMensagem(MsgEntradaMaiorQueNota);
-    return r == LimiteCredito::Cabe;
+    switch (AvaliaLimiteCredito(not_id)) {
+    case LimiteCredito::Cabe:
+        return true;
+    case LimiteCredito::EntradaMaior:
+        MostraMensagem(MsgEntradaMaiorQueNota);
+        return false;
+    case LimiteCredito::Excedido:
+        MostraMensagem(MsgLimiteCreditoExcedido);
+        return false;
+    }
+    return false;
 }
 
 void AcessarParcelas1Click(int not_id, bool orcamentos, const QString& legenda) {

@@ -35,8 +35,8 @@ inline const QString MsgLimiteCreditoExcedido =
 // the caller's transaction reads them; an empty down payment counts as 0. Nothing written or shown.
 enum class LimiteCredito { Cabe, EntradaMaior, Excedido };
 LimiteCredito AvaliaLimiteCredito(int not_id);
-// The same after an empty down payment of the note was stored as 0; a down payment above the note is
-// told. True when it fits.
+// The same after an empty down payment of the note was stored as 0; each refusal is told with its own
+// message, the only one the user sees. True when it fits.
 bool ChecaLimiteCredito(int not_id);
 
 // "Acessar Parcelas" on the list's current note (0: an empty list); `orcamentos` the list shows quotes,

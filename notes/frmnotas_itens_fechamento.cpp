@@ -47,7 +47,7 @@ bool TfrmNotaS_Itens::PedeTotaisSemItens(bool cancelarEncerra) {
         {edtVICMS, "Digite o Valor do ICMS:"},          {edtBC_S, "Digite a Base de Calculo do ICMS ST:"},
         {edtV_S, "Digite o Valor do ICMS ST:"},         {edtPis, "Digite o Valor do Pis:"},
         {edtCof, "Digite o Valor do Cofins:"},          {edtVIPI, "Digite o Valor do IPI:"},
-        {edtDes, "Digite o Valor de Outras Despesas:"},
+        {edtDes, "Digite o Valor de Outras Despesas:"}, {edtDesc, "Digite o Valor do Desconto:"},
     };
     const auto pede = [cancelarEncerra](QLineEdit* campo, const QString& pergunta) {
         Moeda v;
@@ -62,9 +62,22 @@ bool TfrmNotaS_Itens::PedeTotaisSemItens(bool cancelarEncerra) {
     };
     for (const PerguntaValor& p : perguntas)
         if (!pede(p.campo, QString::fromUtf8(p.pergunta))) return false;
-    edtVN->setText(FormataValorVirgula(Valor(edtVP) + Valor(edtVIPI) + Valor(edtV_S) + Valor(edtF) +
-                                       Valor(edtS) + Valor(edtDes) - Valor(edtDesc)));
+    // The note's figures follow from what was typed: its total is their sum, nothing else.
+    const Moeda soma = Arredonda(Valor(edtVP) + Valor(edtVIPI) + Valor(edtV_S) + Valor(edtF) + Valor(edtS) +
+                                 Valor(edtDes) - Valor(edtDesc));
+    if (soma < Moeda(0)) {
+        MostraMensagem(QStringLiteral("O desconto não pode ser maior que a soma dos valores da nota."));
+        return false;
+    }
+    edtVN->setText(FormataValorVirgula(soma));
     if (!pede(edtVN, QStringLiteral("Digite o Valor Total:"))) return false;
+    if (Arredonda(Valor(edtVN)) != soma) {
+        MostraMensagem(QStringLiteral("O Valor Total deve ser produtos + IPI + ICMS ST + frete + seguro + "
+                                      "outras despesas - desconto: ") +
+                       FormataValorVirgula(soma) + u'.');
+        edtVN->setText(FormataValorVirgula(soma));
+        return false;
+    }
     QString natureza = edtNo->text();
     if (PedeTexto(QStringLiteral("Informe a Natureza da Operação:"), natureza) &&
         !natureza.trimmed().isEmpty())

@@ -582,12 +582,12 @@ void AlteraNotaSemItem(TfrmNotaS_Itens& f) {
     t.Reivindica(
         QStringLiteral("UPDATE NOTAS SET NAT_OP_ID=") + Id(NaturezaOperacaoId(f.edtNo->text().trimmed())) +
             QStringLiteral(",NOT_BC_ICMS_S=") + v(f.edtBC_S) + QStringLiteral(",NOT_V_ICMS_S=") +
-            v(f.edtV_S) + QStringLiteral(",NOT_DESPESA=") + v(f.edtDes) + QStringLiteral(",NOT_VPIS=") +
-            v(f.edtPis) + QStringLiteral(",NOT_VCOFINS=") + v(f.edtCof) + QStringLiteral(",NOT_VIPI=") +
-            v(f.edtVIPI) + QStringLiteral(",NOT_BC_ICMS=") + v(f.edtBCICMS) + QStringLiteral(",NOT_V_ICMS=") +
-            v(f.edtVICMS) + QStringLiteral(",NOT_VP=") + v(f.edtVP) + QStringLiteral(",NOT_VTOTAL=") +
-            v(f.edtVN) + QStringLiteral(",USU_ID_A=") + Id(IdUsuario) + QStringLiteral(" WHERE NOT_ID=") +
-            Id(nota) +
+            v(f.edtV_S) + QStringLiteral(",NOT_DESPESA=") + v(f.edtDes) + QStringLiteral(",NOT_DESCONTO=") +
+            v(f.edtDesc) + QStringLiteral(",NOT_VPIS=") + v(f.edtPis) + QStringLiteral(",NOT_VCOFINS=") +
+            v(f.edtCof) + QStringLiteral(",NOT_VIPI=") + v(f.edtVIPI) + QStringLiteral(",NOT_BC_ICMS=") +
+            v(f.edtBCICMS) + QStringLiteral(",NOT_V_ICMS=") + v(f.edtVICMS) + QStringLiteral(",NOT_VP=") +
+            v(f.edtVP) + QStringLiteral(",NOT_VTOTAL=") + v(f.edtVN) + QStringLiteral(",USU_ID_A=") +
+            Id(IdUsuario) + QStringLiteral(" WHERE NOT_ID=") + Id(nota) +
             QStringLiteral(" and not_status_xml is null and not exists(select 1 from itemns where not_id=") +
             Id(nota) + u')',
         QStringLiteral("A nota recebeu ítens ou foi transmitida em outra estação. Nada foi alterado."));

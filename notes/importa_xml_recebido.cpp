@@ -14,6 +14,7 @@
 #include "shell/menuprincipal.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <vector>
 
@@ -77,6 +78,14 @@ bool ValidaXMLRecebido(const QString& xml, const QString& arquivo, QString& mens
     return false;
 }
 
+QString PagadorFreteNFe(const QString& modFrete) {
+    static const QHash<QString, QString> pagadores{
+        {QStringLiteral("0"), QStringLiteral("1")}, {QStringLiteral("1"), QStringLiteral("2")},
+        {QStringLiteral("2"), QStringLiteral("2")}, {QStringLiteral("3"), QStringLiteral("1")},
+        {QStringLiteral("4"), QStringLiteral("2")}, {QStringLiteral("9"), QStringLiteral(" ")}};
+    return pagadores.value(modFrete.trimmed());
+}
+
 QString VirgulaDecimal(QString valor) {
     const qsizetype ponto = valor.indexOf(u'.');
     if (ponto >= 0) valor[ponto] = u',';
@@ -111,6 +120,9 @@ NFeRecebida LeNFeRecebida(const QString& xml) {
     n.vProd = VirgulaDecimal(noGrupo("ICMSTot", "vProd"));
     n.vIPI = VirgulaDecimal(noGrupo("total", "vIPI"));
     n.vNF = noGrupo("ICMSTot", "vNF");
+    // the schema holds vFrete to a number with a decimal point
+    if (!Moeda::DeTexto(noGrupo("ICMSTot", "vFrete"), n.frete)) n.frete = Moeda();
+    n.pagadorFrete = PagadorFreteNFe(noGrupo("transp", "modFrete"));
     std::vector<const ElementoXML*> dets;
     TodosXML(documento, u"det", dets);
     for (int i = 1; i <= MaximoItensXMLRecebido; ++i) {

@@ -46,6 +46,8 @@ struct NFeRecebida {
     DocumentoDaChave documentoChave;     // what the key must repeat
     std::vector<ParcelaNota> duplicatas; // cobr/dup: the supplier's instalments above 0, in document order
     Moeda totalDuplicatas;
+    Moeda frete;          // ICMSTot/vFrete
+    QString pagadorFrete; // transp/modFrete as the note keeps it (NOT_FPC_T)
 };
 
 // At most this many items are read from one XML.
@@ -56,6 +58,11 @@ constexpr int MaximoItensXMLRecebido = 990;
 bool ValidaXMLRecebido(const QString& xml, const QString& arquivo, QString& mensagem);
 
 NFeRecebida LeNFeRecebida(const QString& xml);
+
+// Who pays the freight as NOT_FPC_T keeps it ("1" the issuer, "2" the recipient, blank no transport)
+// from the NF-e's modFrete: 0 and 3 the issuer (hired or own transport), 1 and 4 the recipient, 2 a
+// third party (the recipient's side: the note keeps no third payer), 9 none; empty for an unknown code.
+QString PagadorFreteNFe(const QString& modFrete);
 
 // The first "." of a number of the XML turned into ",".
 QString VirgulaDecimal(QString valor);

@@ -4,7 +4,6 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
-#include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/formularios.h"
 #include "core/localiza.h"
@@ -512,15 +511,15 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
 
     o.infComplementar = TextoPedido(p.xml_pedido, "INF_COMPLEMENTARES");
     o.observacao = TextoPedido(p.xml_pedido, "OBSERVACOES");
-    Moeda frete;
-    if (p.xml_proprio) {
-        const ElementoXML documento = LeDocumentoXML(p.lista.join(u'\n'));
-        QString v = ValorXMLGrupo(&documento, u"ICMSTot", u"vFrete");
-        v.replace(v.indexOf(u'.'), v.indexOf(u'.') >= 0 ? 1 : 0, QStringLiteral(","));
-        if (!Moeda::DeTexto(v, frete)) frete = Moeda(0);
-    } else if (!Moeda::DeTexto(ValorTagXML(p.xml_pedido, QStringLiteral("VALOR_FRETE")), frete)) {
+    // An NF-e's own (issued here or the supplier's) brings its freight and who pays it; an order its
+    // freight value.
+    const NFeRecebida nfe = p.xml_proprio || (lancada && p.not_id_ref == 0 && !p.lista.isEmpty())
+                                ? LeNFeRecebida(p.lista.join(u'\n'))
+                                : NFeRecebida{};
+    const bool daNFe = p.xml_proprio || !nfe.chave.isEmpty();
+    Moeda frete = nfe.frete;
+    if (!daNFe && !Moeda::DeTexto(ValorTagXML(p.xml_pedido, QStringLiteral("VALOR_FRETE")), frete))
         frete = Moeda(0);
-    }
 
     // The nature key before the row's key, so a nature that fails draws no key.
     const int natureza = NaturezaOperacaoId(o.natureza);
@@ -590,7 +589,8 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
                                  "NOT_PROTOCOLO_NFE",
                                  "NOT_PROTOCOLO_NFE_DH",
                                  "NOT_UNIDADE_EXPEDICAO",
-                                 "NOT_CHAVE_NFE"};
+                                 "NOT_CHAVE_NFE",
+                                 "NOT_FPC_T"};
     const QString zero = QStringLiteral("0");
     const QStringList valores = {
         NumeroSQL(key),
@@ -645,6 +645,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         protocoloDh,
         TextoSQL(CortaTexto(ValorTagXML(p.xml_pedido, QStringLiteral("CD_UNIDADE_EXPEDICAO")), 3)),
         TextoSQL(chave),
+        nfe.pagadorFrete.isEmpty() ? QStringLiteral("null") : TextoSQL(nfe.pagadorFrete),
     };
     // The quote and the rows that come with it are written together or not at all, also outside an
     // import's transaction.
@@ -684,8 +685,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
     // a supplier's document brings its own instalments: their due dates and values stand, not our
     // payment condition's nor a term beside them
     std::vector<ParcelaNota> duplicatas;
-    if (lancada && !p.xml_proprio && p.not_id_ref == 0 && !p.lista.isEmpty())
-        duplicatas = LeNFeRecebida(p.lista.join(u'\n')).duplicatas;
+    if (daNFe && !p.xml_proprio) duplicatas = nfe.duplicatas;
     if (prazo >= 0 && duplicatas.empty())
         Bdfb->ExecSQL(QStringLiteral("insert into parcelanota(pn_id,not_id,pn_percentual,pn_dias)values(") +
                       SQLProximoId(QStringLiteral("PARCELANOTA"), QStringLiteral("PN_ID")) + u',' +

@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/moeda.h"
 #include "core/textos.h"
@@ -9,6 +10,8 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "registries/pessoa_cadastro.h"
+
+#include <optional>
 
 namespace {
 
@@ -24,9 +27,19 @@ QString Maiusculo(const QString& texto, int largura) {
     return CortaTexto(Simples(texto).toUpper(), largura);
 }
 
-double Numero(const QString& texto) {
+// A figure of the person as the document's reader takes the items' ("1500.00", "1.500,00"): none when
+// empty, refused with its cause when it is no number, negative or above `maximo`, or a fraction where
+// only whole ones go.
+std::optional<Moeda> Numero(const QString& texto, const QString& refusa, Moeda maximo = Moeda(),
+                            bool inteiro = false) {
+    if (texto.isEmpty()) return Moeda();
     Moeda m;
-    return Moeda::DeTexto(RemovePontos(texto).trimmed(), m) ? m.ParaDouble() : 0;
+    if (!Moeda::DeTexto(texto, m) || m < Moeda() || (maximo > Moeda() && m > maximo) ||
+        (inteiro && m.Bruto() % Moeda::Escala != 0)) {
+        MostraMensagem(refusa + QStringLiteral(": \"") + texto + QStringLiteral("\"."));
+        return std::nullopt;
+    }
+    return m;
 }
 
 int CodigoCidade(const QString& uf, const QString& cidade) {
@@ -49,7 +62,11 @@ QString TdmoB::GrupoPessoaWebVesko(int rotina) {
 int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
     if (xml.trimmed().isEmpty()) return -1;
     const QString grupo = GrupoPessoaWebVesko(rotina);
-    const auto valor = [&](const char* tag) { return ValorTagXMLGrupo(xml, grupo, QLatin1String(tag)); };
+    // From the parsed reply: a group in a comment or CDATA is no person, references come decoded.
+    const ElementoXML resposta = LeDocumentoXML(xml);
+    const auto valor = [&](const char* tag) {
+        return ValorXMLGrupo(&resposta, grupo, QString::fromLatin1(tag));
+    };
 
     const QString nome = Maiusculo(valor("NOME"), 100);
     if (not_id != 0 && nome.left(10) == QLatin1String("CONSUMIDOR")) return -1;
@@ -109,9 +126,6 @@ int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
     const QString email = CortaTexto(Simples(valor("EMAIL")), 150);
     const QString fantasia = Simples(valor("NOME_FANTASIA"));
     const QString vendedor = Simples(valor("NOME_VENDEDOR"));
-    const double comissao = Numero(valor("COMISSAO_VENDEDOR"));
-    const double limite = Numero(valor("LIMITE_CREDITO"));
-    const int prazo = int(Numero(valor("PRAZO_DIAS")));
 
     if (not_id != 0) {
         if (codigoCidade == 0)
@@ -194,6 +208,15 @@ int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
     }
     if (rotina != 1 && rotina != 10 && rotina != 16 && rotina != 18) return -1;
     if (existe && valor("ATUALIZAR_CADASTRO") == QLatin1String("N")) return p_id;
+    const std::optional<Moeda> comissao =
+        Numero(valor("COMISSAO_VENDEDOR"), QStringLiteral("Comissão do vendedor inválida"), Moeda(100));
+    if (!comissao) return -1;
+    const std::optional<Moeda> limite =
+        Numero(valor("LIMITE_CREDITO"), QStringLiteral("Limite de crédito inválido"));
+    if (!limite) return -1;
+    const std::optional<Moeda> prazo =
+        Numero(valor("PRAZO_DIAS"), QStringLiteral("Prazo em dias inválido"), Moeda(9999), true);
+    if (!prazo) return -1;
     int idVendedor = ValorNulo;
     if (!vendedor.isEmpty()) {
         bool ok = false;
@@ -220,9 +243,9 @@ int TdmoB::CadastraPessoaXML_vesko(const QString& xml, int rotina, int not_id) {
     p.cel = telCelular;
     p.email = email;
     p.idVendedor = idVendedor;
-    p.comissao = comissao;
-    p.limite = limite;
-    p.prazo = prazo;
+    p.comissao = comissao->ParaDouble();
+    p.limite = limite->ParaDouble();
+    p.prazo = int(prazo->Bruto() / Moeda::Escala);
     p.cadastro = p.abertura = DataHoraServidor;
     if (!existe) return CadastraPessoaUnica(p);
     p.p_id = p_id;

@@ -146,9 +146,14 @@ TEST_F(ConfirmacaoNota, RecusasDeixamOOrcamento) {
          "acessado."},
         {"tipo sem confirmação", 7943, "not_ct=227",
          "Esse tipo de operação não pode ser transformado em nota."},
+        // a down payment above the note is that refusal alone, not also one of the credit limit
+        {"entrada maior que a nota", 7951, "not_entrada=150", "Valor da entrada maior que valor da nota."},
+        {"limite excedido", 7952, "not_entrada=10", "O Limite de crédito desse cliente foi excedido.", false,
+         u'N', "50"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
+        Roteiro().Limpa();
         Venda(c.id, c.extra);
         Direitos.fill(c.semDireito ? u'N' : u'S');
         status_ = c.status;
@@ -158,6 +163,7 @@ TEST_F(ConfirmacaoNota, RecusasDeixamOOrcamento) {
         TfrmNotaS f;
         f.ConfirmaNota(c.id, false);
         EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().Mensagens().size(), 1) << Roteiro().Mensagens().join(" / ").toStdString();
         AindaOrcamento(c.id);
         EXPECT_TRUE(Nulo(QStringLiteral("select itn_reservado from itemns where not_id=%1").arg(c.id)));
         EXPECT_TRUE(f.cmdTN->isEnabled());

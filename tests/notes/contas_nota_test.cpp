@@ -182,6 +182,8 @@ TEST_F(ContasNota, CentroDeCustoPeloMaiorPrefixoDoCfop) {
 }
 
 TEST_F(ContasNota, LimiteDeCredito) {
+    const char* const Excedido = "O Limite de crédito desse cliente foi excedido.";
+    const char* const EntradaMaior = "Valor da entrada maior que valor da nota.";
     Pessoa(9002, "null");
     ContaAberta(9001, 600, 0);           // open: 600
     ContaAberta(9001, 500, 200, "P");    // partly paid: 300
@@ -194,18 +196,18 @@ TEST_F(ContasNota, LimiteDeCredito) {
         const char* total;
         const char* entrada;
         bool aprovado;
-        bool mensagem = false;
+        const char* mensagem = nullptr; // the one refusal told
     } casos[] = {
         {"entrada de compra", 101, 9002, "5000", "0", true},
         {"212 sem limite", 212, 9002, "5000", "0", true},
         {"243 sem limite", 243, 9002, "5000", "0", true},
-        {"sem limite e um centavo a prazo", 203, 9002, "100", "99.99", false},
+        {"sem limite e um centavo a prazo", 203, 9002, "100", "99.99", false, Excedido},
         {"sem limite e tudo de entrada", 203, 9002, "100", "100", true},
-        {"entrada maior que a nota", 203, 9002, "100", "100.01", false, true},
+        {"entrada maior que a nota", 203, 9002, "100", "100.01", false, EntradaMaior},
         {"cabe no limite livre", 203, 9001, "150", "50", true},
-        {"passa do limite livre", 203, 9001, "150", "49.99", false},
+        {"passa do limite livre", 203, 9001, "150", "49.99", false, Excedido},
         {"entrada nula conta zero", 203, 9001, "100", "null", true},
-        {"entrada nula acima do limite", 203, 9001, "100.01", "null", false},
+        {"entrada nula acima do limite", 203, 9001, "100.01", "null", false, Excedido},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -213,14 +215,17 @@ TEST_F(ContasNota, LimiteDeCredito) {
                           .arg(c.ct)
                           .arg(c.pessoa)
                           .arg(c.total, c.entrada));
-        if (c.mensagem) Roteiro().EsperaMensagem(QStringLiteral("Valor da entrada maior que valor da nota."));
+        Roteiro().Limpa();
+        if (c.mensagem) Roteiro().EsperaMensagem(QString::fromUtf8(c.mensagem));
         EXPECT_EQ(NotaS::ChecaLimiteCredito(1), c.aprovado);
+        EXPECT_EQ(Roteiro().Mensagens().size(), c.mensagem ? 1 : 0);
     }
 }
 
 TEST_F(ContasNota, EntradaNulaZeradaSoNestaNotaEGrupoVeskoLivre) {
     Nota(2, Emissao, "BA", "not_entrada=null");
     AlteraNota(1, "not_vtotal=5000,not_entrada=null");
+    Roteiro().EsperaMensagem("O Limite de crédito desse cliente foi excedido.");
     EXPECT_FALSE(NotaS::ChecaLimiteCredito(1));
     EXPECT_EQ(Texto("select not_entrada from notas where not_id=1"), "0");
     EXPECT_TRUE(ValorTeste("select not_entrada from notas where not_id=2").isNull());

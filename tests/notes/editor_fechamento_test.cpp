@@ -53,13 +53,13 @@ protected:
     static void Texto(const QString& t, const QString& contem) {
         Roteiro().RespondeTexto(TipoDialogo::PedeTexto, t, contem);
     }
-    // The nine value prompts of a note without items, in their order.
+    // The ten value prompts of a note without items, in their order.
     static void ValoresSemItens(std::initializer_list<double> v) {
         const char* perguntas[] = {"Produtos",         "Base de Calculo do ICMS:",
                                    "Valor do ICMS:",   "Base de Calculo do ICMS ST",
                                    "Valor do ICMS ST", "Pis",
                                    "Cofins",           "IPI",
-                                   "Outras Despesas"};
+                                   "Outras Despesas",  "Desconto"};
         int i = 0;
         for (double x : v)
             Valor(x, QString::fromLatin1(perguntas[i++]));
@@ -113,7 +113,7 @@ TEST_F(EditorFechamento, SemItensCompletadaAMaoPropoeOTotalEConfereONcm) {
         // Opened again by this workstation after a closing that went through.
         AlteraNota(7883, QStringLiteral("not_maquina=") + Aspas(MaquinaBloqueio(NomeComputador())));
         Roteiro().RespondeSN(true, "sem ítens de mercadoria");
-        ValoresSemItens({100, 0, 0, 0, 5, 0, 0, 10, 0});
+        ValoresSemItens({100, 0, 0, 0, 5, 0, 0, 10, 0, 15});
         Valor(120, "Digite o Valor Total:");
         Texto("", "Natureza da Operação");
         Valor(c.ncm, "Digite o NCM:");
@@ -144,6 +144,55 @@ TEST_F(EditorFechamento, SemItensCompletadaAMaoPropoeOTotalEConfereONcm) {
     Valor(-1, "Produtos");
     Roteiro().EsperaMensagem("Valor Inválido");
     EXPECT_FALSE(f->FechaNota());
+}
+
+// A note completed by hand states what was typed: the discount is asked, and a total that is not products
+// + IPI + ST + freight + insurance + expenses - discount keeps the editor open with nothing written.
+TEST_F(EditorFechamento, SemItensTotalQueNaoFechaComOsValoresRecusado) {
+    const struct {
+        const char* caso;
+        double produtos, despesas, desconto, total;
+        const char* recusa;
+    } casos[] = {
+        {"desconto digitado", 100, 0, 10, 90, nullptr},
+        {"total sem o desconto que o explica", 100, 0, 0, 90,
+         "O Valor Total deve ser produtos + IPI + ICMS ST + frete + seguro + outras despesas - desconto: "
+         "100,00."},
+        {"total que ignora o desconto", 100, 0, 10, 100, "desconto: 90,00."},
+        {"total acima da soma", 100, 5, 0, 110, "desconto: 105,00."},
+        {"desconto maior que a nota", 100, 0, 120, -1,
+         "O desconto não pode ser maior que a soma dos valores da nota."},
+    };
+    Nota(7898, "not_vp=0,not_vtotal=0,not_desconto=0,not_frete=0,not_seguro=0");
+    auto f = Editor(7898);
+    f->edtNo->setText("COMPLEMENTO DE PRECO");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        AlteraNota(7898, QStringLiteral("not_maquina=") + Aspas(MaquinaBloqueio(NomeComputador())) +
+                             QStringLiteral(",not_vp=0,not_vtotal=0,not_desconto=0"));
+        f->edtDesc->setText("0,00");
+        Roteiro().Limpa();
+        Roteiro().RespondeSN(true, "sem ítens de mercadoria");
+        ValoresSemItens({c.produtos, 0, 0, 0, 0, 0, 0, 0, c.despesas, c.desconto});
+        if (c.total >= 0) Valor(c.total, "Digite o Valor Total:");
+        if (c.recusa) {
+            Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
+        } else {
+            Texto("", "Natureza da Operação");
+            Valor(84713012, "Digite o NCM:");
+        }
+        EXPECT_EQ(f->FechaNota(), c.recusa == nullptr);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        if (c.recusa) {
+            EXPECT_DOUBLE_EQ(ColunaNota(7898, "not_vtotal"), 0);
+            EXPECT_EQ(TextoChar("select not_maquina from notas where not_id=7898"),
+                      MaquinaBloqueio(NomeComputador()).trimmed());
+        } else {
+            EXPECT_DOUBLE_EQ(ColunaNota(7898, "not_vp"), c.produtos);
+            EXPECT_DOUBLE_EQ(ColunaNota(7898, "not_desconto"), c.desconto);
+            EXPECT_DOUBLE_EQ(ColunaNota(7898, "not_vtotal"), c.total);
+        }
+    }
 }
 
 TEST_F(EditorFechamento, ComItensNumeraAcertaCfopEGravaOCabecalho) {
@@ -285,9 +334,9 @@ TEST_F(EditorFechamento, ValoresNegativosEDiRecusados) {
 // The nature of the operation typed into its field: editable only while focused in change mode,
 // upper-cased, kept by the closing; the refusal of an empty one puts the focus there to type it.
 TEST_F(EditorFechamento, NaturezaDigitadaNoCampoEGuardada) {
-    Nota(7889);
-    ItemEditorNota(7889, {.quant = 1, .prven = 10, .mat = "TNF1"});
-    auto f = Editor(7889);
+    Nota(7898);
+    ItemEditorNota(7898, {.quant = 1, .prven = 10, .mat = "TNF1"});
+    auto f = Editor(7898);
     f->MUDOU_CFOP = true;
     f->edtVP->setText("10,00");
     f->edtVN->setText("10,00");
@@ -309,12 +358,12 @@ TEST_F(EditorFechamento, NaturezaDigitadaNoCampoEGuardada) {
 
     EXPECT_TRUE(f->FechaNota());
     EXPECT_EQ(TextoChar("select b.nat_op_texto from notas a join notas_nat_oper b on a.nat_op_id=b.nat_op_id "
-                        "where a.not_id=7889"),
+                        "where a.not_id=7898"),
               "VENDA DE SUCATA");
     f->hide();
 
     // consultation never opens the field
-    auto g = Editor(7889);
+    auto g = Editor(7898);
     g->ModoConsulta();
     g->show();
     QApplication::setActiveWindow(g.get());

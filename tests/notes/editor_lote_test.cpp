@@ -645,12 +645,17 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
     const int usuarioAntes = IdUsuario;
     IdUsuario = 8174;
     auto f = Editor(7816, true);
-    const char* perguntas[] = {"Digite o Valor dos Produtos:",      "Digite a Base de Calculo do ICMS:",
-                               "Digite o Valor do ICMS:",           "Digite a Base de Calculo do ICMS ST:",
-                               "Digite o Valor do ICMS ST:",        "Digite o Valor do Pis:",
-                               "Digite o Valor do Cofins:",         "Digite o Valor do IPI:",
-                               "Digite o Valor de Outras Despesas:"};
-    const double valores[] = {100, 100, 18, 0, 0, 1.65, 7.6, 10, 5};
+    const char* perguntas[] = {"Digite o Valor dos Produtos:",
+                               "Digite a Base de Calculo do ICMS:",
+                               "Digite o Valor do ICMS:",
+                               "Digite a Base de Calculo do ICMS ST:",
+                               "Digite o Valor do ICMS ST:",
+                               "Digite o Valor do Pis:",
+                               "Digite o Valor do Cofins:",
+                               "Digite o Valor do IPI:",
+                               "Digite o Valor de Outras Despesas:",
+                               "Digite o Valor do Desconto:"};
+    const double valores[] = {100, 100, 18, 0, 0, 1.65, 7.6, 10, 5, 15};
     {
         RespondeAutorizacao certa(true);
         Valor(100, perguntas[0]);
@@ -659,9 +664,18 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vp"), 0);
 
-        for (int i = 0; i < 9; ++i)
+        // a total that the typed values don't make is refused, nothing written
+        for (int i = 0; i < 10; ++i)
             Valor(valores[i], perguntas[i]);
         Valor(115, "Digite o Valor Total:");
+        Roteiro().EsperaMensagem("desconto: 100,00.");
+        f->AlterarNotaSemItem->trigger();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vp"), 0);
+
+        for (int i = 0; i < 10; ++i)
+            Valor(valores[i], perguntas[i]);
+        Valor(100, "Digite o Valor Total:");
         Roteiro().RespondeTexto(TipoDialogo::PedeTexto, "VENDA", "Informe a Natureza da Operação:");
         f->AlterarNotaSemItem->trigger();
     }
@@ -670,7 +684,8 @@ TEST_F(EditorLote, NotaSemItemTotaisDigitadosOuAbandonados) {
     EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_v_icms"), 18);
     EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vipi"), 10);
     EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_despesa"), 5);
-    EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vtotal"), 115);
+    EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_desconto"), 15);
+    EXPECT_DOUBLE_EQ(ColunaNota(7816, "not_vtotal"), 100);
     EXPECT_EQ(f->edtNo->text(), "VENDA");
     EXPECT_EQ(ValorTeste("select usu_id_a from notas where not_id=7816").toInt(), 8174);
     IdUsuario = usuarioAntes;

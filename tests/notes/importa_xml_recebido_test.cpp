@@ -7,6 +7,7 @@
 #include "core/formularios.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
+#include "fiscaldocs/modalidade_frete.h"
 #include "fiscaldocs/modnota.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_defcodigos.h"
@@ -43,6 +44,7 @@ const QString Chave = QStringLiteral("352405112223330001815500100001234511234567
 
 struct ItemXml {
     QString cProd, xProd, cfop = "6102", q = "1.0000", v = "10.0000", vProd = "10.00";
+    QString pIPI = {}, vIPI = {}; // an IPI group when given
 };
 
 // An NF-e of layout 4.00 that the official schema accepts; authorised (nfeProc) unless `protocolo` is off.
@@ -50,6 +52,7 @@ struct XmlNFe {
     QString emitente = Fornecedor, emitNome = "FORNECEDOR SP LTDA", emitUF = "SP", emitIE = IeSP;
     QString destTag = "CNPJ", dest = Empresa, destNome = "EMPRESA TESTE", destUF = "BA";
     QString tpNF = "1", nNF = "12345", vProd = "26.00", vIPI = "0.00";
+    QString vFrete = "0.00", modFrete = "9";
     QString dhRecbto = "2024-05-18T10:05:00-03:00";
     bool protocolo = true;
     QString chave;          // the document's key when it is not the one its fields make
@@ -78,14 +81,19 @@ struct XmlNFe {
                     "GTIN</cEANTrib><uTrib>UN</uTrib><qTrib>%5</qTrib><vUnTrib>%6</vUnTrib><indTot>1"
                     "</indTot></prod><imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</"
                     "modBC><vBC>%7</vBC>"
-                    "<pICMS>18.00</pICMS><vICMS>1.80</vICMS></ICMS00></ICMS><PIS><PISAliq><CST>01</"
+                    "<pICMS>18.00</pICMS><vICMS>1.80</vICMS></ICMS00></ICMS>%8<PIS><PISAliq><CST>01</"
                     "CST><vBC>%7</vBC>"
                     "<pPIS>1.65</pPIS><vPIS>0.00</vPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>01</"
                     "CST><vBC>%7"
                     "</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>0.00</vCOFINS></COFINSAliq></COFINS></imposto></"
                     "det>")
                     .arg(i + 1)
-                    .arg(it.cProd, it.xProd, it.cfop, it.q, it.v, it.vProd);
+                    .arg(it.cProd, it.xProd, it.cfop, it.q, it.v, it.vProd,
+                         it.pIPI.isEmpty()
+                             ? QString()
+                             : QStringLiteral("<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>%1</vBC>"
+                                              "<pIPI>%2</pIPI><vIPI>%3</vIPI></IPITrib></IPI>")
+                                   .arg(it.vProd, it.pIPI, it.vIPI));
         }
         const QString nfe =
             QStringLiteral(
@@ -116,11 +124,11 @@ struct XmlNFe {
                 "vFCP>"
                 "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</"
                 "vFCPSTRet><vProd>%1</vProd>"
-                "<vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>%2</"
+                "<vFrete>%4</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>%2</"
                 "vIPI><vIPIDevol>"
                 "0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro><vNF>%1</vNF></"
                 "ICMSTot>"
-                "</total><transp><modFrete>9</modFrete></transp><pag><detPag><tPag>90</tPag><vPag>0.00</"
+                "</total><transp><modFrete>%5</modFrete></transp><pag><detPag><tPag>90</tPag><vPag>0.00</"
                 "vPag></detPag>"
                 "</pag></infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
                 "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
@@ -134,7 +142,7 @@ struct XmlNFe {
                 "</DigestValue></Reference></SignedInfo><SignatureValue>AAAA</"
                 "SignatureValue><KeyInfo><X509Data>"
                 "<X509Certificate>AAAA</X509Certificate></X509Data></KeyInfo></Signature></NFe>")
-                .arg(vProd, vIPI, Chave);
+                .arg(vProd, vIPI, Chave, vFrete, modFrete);
         if (!protocolo) return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + nfe;
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfeProc "
                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
@@ -307,6 +315,60 @@ TEST_F(ImportaXML, CompraDeFornecedorViraLancadaComOsItensDoXML) {
         Numero(QStringLiteral("select sum(itn_quant*itn_prven) from itemns where not_id=%1").arg(id)), 26);
     // the description went plain: the character reference decoded
     EXPECT_EQ(LeNFeRecebida(XmlNFe{}.Texto()).itens.at(0).descricao, "CABO E CONECTOR");
+}
+
+// The supplier's freight and who pays it come with the note, as the document states them: the entry's
+// total holds the freight, and the payer is the one the tax files and a reissued XML state.
+TEST_F(ImportaXML, FreteDoXMLComQuemPaga) {
+    const struct {
+        const char* modFrete;
+        const char* vFrete;
+        const char* pagador;    // NOT_FPC_T
+        const char* modalidade; // what the note's payer states again
+    } casos[] = {
+        {"0", "35.50", "1", "0"}, {"1", "35.50", "2", "1"}, {"9", "0.00", "", "9"},
+        {"3", "12.00", "1", "0"}, {"4", "12.00", "2", "1"}, {"2", "12.00", "2", "1"},
+    };
+    int numero = 23000;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modFrete);
+        XmlNFe x;
+        x.nNF = QString::number(++numero);
+        x.modFrete = c.modFrete;
+        x.vFrete = c.vFrete;
+        EXPECT_EQ(LeNFeRecebida(x.Texto()).pagadorFrete.trimmed(), QLatin1String(c.pagador));
+        Codigos({"TNX1", "TNX2"});
+        carregaItens_ = true;
+        const int id = Importa(x, QStringLiteral("frete%1.xml").arg(numero), true);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(Coluna(id, "not_fpc_t"), QLatin1String(c.pagador));
+        EXPECT_EQ(ModalidadeFrete(Coluna(id, "not_fpc_t")), QLatin1String(c.modalidade));
+        const double frete = QString::fromLatin1(c.vFrete).toDouble();
+        EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_frete from notas where not_id=%1").arg(id)),
+                         frete);
+        EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vtotal from notas where not_id=%1").arg(id)),
+                         26 + frete);
+    }
+    EXPECT_EQ(PagadorFreteNFe("7"), "");
+}
+
+// The supplier's IPI of an item reaches the entry with its rate, not only its value.
+TEST_F(ImportaXML, IpiDoItemEntraComAliquotaEValor) {
+    XmlNFe x;
+    x.nNF = "23100";
+    x.itens = {{"TNX1", "CABO", "6101", "2.0000", "800.0000", "1600.00", "5.00", "80.00"},
+               {"TNX2", "TECLADO", "6102", "1.0000", "5.0000", "5.00"}};
+    x.vProd = "1605.00";
+    x.vIPI = "80.00";
+    Codigos({"TNX1", "TNX2"});
+    carregaItens_ = true;
+    const int id = Importa(x, "ipi.xml", true);
+    ASSERT_GT(id, 0);
+    const QString item = QStringLiteral(" from itemns where not_id=%1 and mat_id='TNX1'").arg(id);
+    EXPECT_DOUBLE_EQ(Numero("select mat_ipi" + item), 5);
+    EXPECT_DOUBLE_EQ(Numero("select itn_vipi" + item), 80);
+    EXPECT_DOUBLE_EQ(Numero("select itn_bc_ipi" + item), 1600);
+    EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select not_vipi from notas where not_id=%1").arg(id)), 80);
 }
 
 // The codes typed into the code dialog are the items' own codes: nothing more is asked.

@@ -1,6 +1,7 @@
 // Documents of the web order system turned into quotes: the order lines, the person of the document and
 // the whole import against the web system played on a loopback address.
 #include "core/formularios.h"
+#include "core/textos.h"
 #include "core/varglobal.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
@@ -448,6 +449,93 @@ TEST_F(ImportaWebVesko, PessoaDoDocumento) {
     const QString filial = QString(requisicao).replace(Cpf, "11444777000242");
     Roteiro().EsperaMensagem("Filial não cadastrada.");
     EXPECT_EQ(TdmoB::CadastraPessoaXML_vesko(filial, 2, 0), -1);
+}
+
+// The person's figures and texts come from the parsed reply, read as the items' figures are: a point is
+// a decimal point, a negative or fractional term is refused with its cause and nothing registered, and a
+// customer inside a comment or CDATA is no customer.
+TEST_F(ImportaWebVesko, PessoaLidaDoDocumentoComOsNumerosDoDocumento) {
+    const QString falso =
+        QStringLiteral("<INF_CLIENTE><NOME>Falso</NOME><CPF_CNPJ>11444777000242</CPF_CNPJ><UF>BA</UF>"
+                       "<CIDADE>Salvador</CIDADE><LIMITE_CREDITO>9</LIMITE_CREDITO></INF_CLIENTE>");
+    const struct {
+        const char* caso;
+        QString limite, comissao, prazo;
+        QString antes; // before the real customer's group
+        QString nome = QStringLiteral("Joana da Silva");
+        const char* recusa = nullptr;
+        double limiteGravado = 0, comissaoGravada = 0;
+        int prazoGravado = 0;
+        QString nomeGravado = QStringLiteral("JOANA DA SILVA");
+    } casos[] = {
+        {"ponto decimal", "1500.00", "5.5", "30", {}, "Joana da Silva", nullptr, 1500, 5.5, 30},
+        {"virgula e milhar", "1.500,00", "5,5", "45", {}, "Joana da Silva", nullptr, 1500, 5.5, 45},
+        {"sem valores", "", "", "", {}, "Joana da Silva", nullptr, 0, 0, 0},
+        {"prazo fracionado", "1500.00", "5.5", "30.5", {}, "Joana da Silva", "Prazo em dias inválido"},
+        {"prazo negativo", "1500.00", "5.5", "-30", {}, "Joana da Silva", "Prazo em dias inválido"},
+        {"limite negativo", "-1500.00", "5.5", "30", {}, "Joana da Silva", "Limite de crédito inválido"},
+        {"limite que não é número",
+         "1500 reais",
+         "5.5",
+         "30",
+         {},
+         "Joana da Silva",
+         "Limite de crédito inválido"},
+        {"comissão negativa", "1500.00", "-5.5", "30", {}, "Joana da Silva", "Comissão do vendedor inválida"},
+        {"comissão acima de cem",
+         "1500.00",
+         "150",
+         "30",
+         {},
+         "Joana da Silva",
+         "Comissão do vendedor inválida"},
+        {"cliente num comentário", "10", "1", "30", "<!-- " + falso + " -->", "Joana da Silva", nullptr, 10,
+         1, 30},
+        {"cliente num CDATA", "10", "1", "30", "<OBS><![CDATA[" + falso + "]]></OBS>", "Joana da Silva",
+         nullptr, 10, 1, 30},
+        {"referência de caractere",
+         "10",
+         "1",
+         "30",
+         {},
+         "Joana &amp; Filhos",
+         nullptr,
+         10,
+         1,
+         30,
+         RemoveCaracteresEspeciais(QStringLiteral("JOANA & FILHOS"))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ExecutaTeste("delete from cliente where p_cpf_cnpj in ('52998224725','11444777000242')");
+        Roteiro().Limpa();
+        QString campos;
+        for (const auto& [tag, valor] :
+             {std::pair{"LIMITE_CREDITO", c.limite}, std::pair{"COMISSAO_VENDEDOR", c.comissao},
+              std::pair{"PRAZO_DIAS", c.prazo}})
+            if (!valor.isEmpty()) campos += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(tag), valor);
+        QString xml = QString::fromUtf8(Documento({}))
+                          .replace("<LIMITE_CREDITO>1.500,00</LIMITE_CREDITO>", campos)
+                          .replace("Joana da Silva", c.nome);
+        xml.replace("<INF_CLIENTE>", c.antes + "<INF_CLIENTE>");
+        if (c.recusa) Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
+        const int id = TdmoB::CadastraPessoaXML_vesko(xml, 1, 0);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().Mensagens().size(), c.recusa ? 1 : 0);
+        EXPECT_EQ(ValorTeste("select count(*) from cliente where p_cpf_cnpj='11444777000242'").toInt(), 0);
+        if (c.recusa) {
+            EXPECT_EQ(id, -1);
+            EXPECT_EQ(ValorTeste("select count(*) from cliente where p_cpf_cnpj='52998224725'").toInt(), 0);
+            continue;
+        }
+        ASSERT_GT(id, 0);
+        const QString pessoa = QStringLiteral(" from cliente where p_id=%1").arg(id);
+        EXPECT_EQ(TextoChar("select p_cpf_cnpj" + pessoa), Cpf);
+        EXPECT_EQ(TextoChar("select p_nome" + pessoa), c.nomeGravado);
+        EXPECT_DOUBLE_EQ(Numero("select p_limite" + pessoa), c.limiteGravado);
+        EXPECT_DOUBLE_EQ(Numero("select p_com_v" + pessoa), c.comissaoGravada);
+        EXPECT_EQ(ValorTeste("select p_prazo" + pessoa).toInt(), c.prazoGravado);
+    }
 }
 
 TEST_F(ImportaWebVesko, ConsumidorDeOutroEstadoNaNFCeSemEndereco) {
