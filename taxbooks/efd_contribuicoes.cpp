@@ -252,9 +252,14 @@ void GeraSpedContribuicoes(TfrmAF& form) {
 
     QString razao, ie, im, suframa, uf;
     if (!RegistrosEmpresa(e, razao, ie, im, suframa, uf)) return;
-    // The database sums the month's revenue while the notes are walked; 0111 to 0145 follow 0110 once
-    // the blocks of documents are made.
-    if (!SemErroDeConversao([&e] { IniciaReceitasSpedContribuicoes(e); })) return;
+    // The company's file stands for every establishment: without a branch's file it would be short.
+    if (e.matriz) {
+        if (const QString recusa = FiliaisSemArquivoSpedContribuicoes(e); !recusa.isEmpty()) {
+            MostraMensagem(recusa);
+            FalhaUltimoSpedContribuicoesAutomatico() = recusa;
+            return;
+        }
+    }
     PerguntaDesoneracaoSpedContribuicoes(e);
     // A file without every block the period needs would be refused by the validation program.
     if (const QStringList faltam = EtapasFaltantesSpedContribuicoes(e); !faltam.isEmpty()) {
@@ -266,6 +271,10 @@ void GeraSpedContribuicoes(TfrmAF& form) {
     }
 
     const EtapasSpedContribuicoes& etapas = EtapasFormSpedContribuicoes();
+    // The month's sums are read after the question, as the notes are: what another workstation confirms
+    // while it is up is in 0111 and block C alike. The database sums the month while the notes are
+    // walked; 0111 to 0145 follow 0110 once the blocks of documents are made.
+    if (!SemErroDeConversao([&e] { IniciaReceitasSpedContribuicoes(e); })) return;
     Etapa(etapas.BlocoA, e);
     if (e.interrompido) return;
     CarregaContasCfop(e);

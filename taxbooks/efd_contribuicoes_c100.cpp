@@ -245,6 +245,7 @@ public:
         i.vSt = Num(q, ItnVicmsSt).valor;
         i.bcIpi = Num(q, ItnBcIpi).valor;
         i.vipi = Num(q, ItnVipi).valor;
+        i.matIpi = Num(q, ItnAliqIpi).valor;
         i.rbcIcms = Num(q, MatRbcIcms).valor;
     }
 
@@ -276,13 +277,15 @@ private:
         ItnBcIpi,
         ItnVipi,
         MatRbcIcms,
+        ItnAliqIpi,
         Colunas
     };
     static constexpr std::array<const char*, Colunas> Nomes = {
-        "ITN_ID",    "ITN_CFOP",     "MAT_ID",     "MAT_DESCRICAO", "CST_ID",      "CST_IPI",     "PCST",
-        "CCST",      "ITN_QUANT",    "ITN_PRVEN",  "IPC",           "ITN_ICMS_ST", "PBC",         "PALIQ",
-        "PVALOR",    "CBC",          "CALIQ",      "CVALOR",        "ITN_ICMS",    "ITN_BC_ICMS", "ITN_VICMS",
-        "ITN_BC_ST", "ITN_VICMS_ST", "ITN_BC_IPI", "ITN_VIPI",      "MAT_RBC_ICMS"};
+        "ITN_ID",   "ITN_CFOP",     "MAT_ID",      "MAT_DESCRICAO", "CST_ID",       "CST_IPI",
+        "PCST",     "CCST",         "ITN_QUANT",   "ITN_PRVEN",     "IPC",          "ITN_ICMS_ST",
+        "PBC",      "PALIQ",        "PVALOR",      "CBC",           "CALIQ",        "CVALOR",
+        "ITN_ICMS", "ITN_BC_ICMS",  "ITN_VICMS",   "ITN_BC_ST",     "ITN_VICMS_ST", "ITN_BC_IPI",
+        "ITN_VIPI", "MAT_RBC_ICMS", "ITN_ALIQ_IPI"};
     static std::array<const char*, Colunas> NomesPara(const ::Colunas& c) {
         auto nomes = Nomes;
         nomes[Pvalor] = c.Nome("PIS_VALOR", "PVALOR");
@@ -421,9 +424,9 @@ ContribuicaoSemItem ContribuicaoDaNota(const Nota& nota, double valor, double al
     const bool am = nota.es == u"E" && nota.uf == u"AM";
     const Moeda aliquota = Moeda::DeDouble(am ? aliqAM : aliqBasica);
     const QString cstDoCfop = TCfopClass::CFOP_Cst_Pis_Cofins(cfop, 1, 0);
-    if (valor > 0) return {cstDoCfop, Moeda::DeDouble(nota.vtotal), aliquota, Moeda::DeDouble(valor)};
-    // A sale the revenue counts as taxed (a price complement) owes on its total though the note holds none.
-    if (cstDoCfop == u"01") {
+    // The line states base, rate and value: the value is the rate on the base (the validation program's
+    // formula), also where the note holds none, as a sale the revenue counts as taxed (a price complement).
+    if (valor > 0 || cstDoCfop == u"01") {
         const Moeda base = Moeda::DeDouble(nota.vtotal);
         return {cstDoCfop, base, aliquota, Arredonda(base * aliquota / Moeda(100))};
     }
@@ -448,6 +451,7 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
         AdicionaColecao(e.colecoes.itens, QStringLiteral("SEMITEM"));
         const bool icms = nota.vIcms > 0 && nota.bcIcms > 0;
         const ContribuicaoSemItem pis = PisDaNota(nota), cof = CofinsDaNota(nota);
+        const IpiNotaSemItensSped ipi = IpiNotaSemItens(nota.cfop, nota.vp, nota.vipi);
         e.blocoC << LinhaSped(
             QStringLiteral("C170"),
             {QStringLiteral("1"),
@@ -469,11 +473,11 @@ void ItensNota(ExecucaoSpedContribuicoes& e, const Nota& nota, const std::vector
              QStringLiteral("0"),
              V(nota.vSt),
              QStringLiteral("0"),
-             QStringLiteral("01"),
+             ipi.cst,
              QString(),
-             nota.vipi != 0 ? V(nota.vp) : QStringLiteral("0"),
-             QStringLiteral("0"),
-             V(nota.vipi),
+             V(ipi.base),
+             V(ipi.aliquota),
+             V(ipi.valor),
              pis.cst,
              V(pis.base),
              V(pis.aliquota),
@@ -702,12 +706,15 @@ QString ColunasCabecalho(const Colunas& c) {
 
 QString ColunasItem(const Colunas& c) {
     // The comparison's columns bring the quantity, price, CST, rate, product and most values.
+    // The IPI rate is the item's own (the supplier's on an entry), not the product's registry.
     return QStringLiteral("a.not_id,a.itn_id,a.mat_descricao,a.") + c.c("itn_ipc_quant") +
-           QStringLiteral(" as ipc,a.itn_cfop,a.itn_icms_st,a.cst_ipi,a.itn_bc_ipi,a.") + c.c("pis_cst") +
-           QStringLiteral(" as pcst,a.") + c.c("pis_bc") + QStringLiteral(" as pbc,a.") + c.c("pis_aliq") +
-           QStringLiteral(" as paliq,") + c.Outra("a.", "pis_valor", "pvalor") + QStringLiteral("a.") +
-           c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") + QStringLiteral(" as cbc,a.") +
-           c.c("cof_aliq") + QStringLiteral(" as caliq,") + c.Outra("a.", "cof_valor", "cvalor") +
+           QStringLiteral(
+               " as ipc,a.itn_cfop,a.itn_icms_st,a.cst_ipi,a.itn_bc_ipi,a.mat_ipi as itn_aliq_ipi,a.") +
+           c.c("pis_cst") + QStringLiteral(" as pcst,a.") + c.c("pis_bc") + QStringLiteral(" as pbc,a.") +
+           c.c("pis_aliq") + QStringLiteral(" as paliq,") + c.Outra("a.", "pis_valor", "pvalor") +
+           QStringLiteral("a.") + c.c("cof_cst") + QStringLiteral(" as ccst,a.") + c.c("cof_bc") +
+           QStringLiteral(" as cbc,a.") + c.c("cof_aliq") + QStringLiteral(" as caliq,") +
+           c.Outra("a.", "cof_valor", "cvalor") +
            QStringLiteral("a.mat_rbc_icms,case when a.itn_ipc_quant is not null or "
                           "a.itn_ipc_quant_simulado is not null then 1 else 0 end as tem_isenta,") +
            ConferenciaNota::ColunasItem(QStringLiteral("a."));
@@ -778,10 +785,8 @@ private:
             if (!std::is_sorted(n.itens.begin(), n.itens.end(), porNumero))
                 std::sort(n.itens.begin(), n.itens.end(), porNumero);
             for (Item& item : n.itens)
-                if (const auto* cadastro = materiais_.Busca(item.matIdLido)) {
+                if (const auto* cadastro = materiais_.Busca(item.matIdLido))
                     item.unid = TextoDoValor(cadastro->at(0)).trimmed();
-                    item.matIpi = NumeroDoValor(cadastro->at(1)).valor;
-                }
             // A note's few CFOPs, each once and ascending.
             std::sort(n.cfopsItens.begin(), n.cfopsItens.end());
             n.cfopsItens.erase(std::unique(n.cfopsItens.begin(), n.cfopsItens.end()), n.cfopsItens.end());
@@ -792,8 +797,8 @@ private:
     }
 
     NotasEmLotes<NotaLida> lidas_;
-    MateriaisDoMes materiais_{QStringLiteral("mat_unid,mat_ipi")};
-    // Each product's unit and IPI rate as the walk first found them, its items sharing the unit's text.
+    MateriaisDoMes materiais_{QStringLiteral("mat_unid")};
+    // Each product's unit as the walk first found it, its items sharing the unit's text.
     Colunas colunas_;
 };
 

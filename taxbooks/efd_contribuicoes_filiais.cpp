@@ -44,11 +44,15 @@ bool EhRegistro(const QString& linha, const QString& registro) {
     return linha.left(6) == u'|' + registro + u'|';
 }
 
+QString NomeFilial(const Filial& f) {
+    return u'"' + f.cnpj + QStringLiteral(" - ") + f.codEst + u'"';
+}
+
 // The branch's file for the imports that report a missing one.
 const QStringList& ArquivoFilialAvisado(const Filial& f) {
     if (f.linhas.isEmpty())
-        MostraMensagem(QStringLiteral("Arquivo da filial \"") + f.cnpj + QStringLiteral(" - ") + f.codEst +
-                       QStringLiteral("\"\nnão encontrado em \"") + PastaArquivosFiliais + u'"');
+        MostraMensagem(QStringLiteral("Arquivo da filial ") + NomeFilial(f) +
+                       QStringLiteral("\nnão encontrado em \"") + PastaArquivosFiliais + u'"');
     return f.linhas;
 }
 
@@ -68,6 +72,16 @@ void ImportaBloco(ExecucaoSpedContribuicoes& e, QStringList& destino, const QStr
 }
 
 } // namespace
+
+QString FiliaisSemArquivoSpedContribuicoes(ExecucaoSpedContribuicoes& e) {
+    QStringList faltam;
+    for (const Filial& f : Filiais(e))
+        if (f.linhas.isEmpty()) faltam << NomeFilial(f);
+    if (faltam.isEmpty()) return {};
+    return QStringLiteral("O arquivo da matriz não será gerado: não foram encontrados em \"") +
+           PastaArquivosFiliais + QStringLiteral("\" os arquivos das filiais ") +
+           faltam.join(QStringLiteral(", ")) + u'.';
+}
 
 void ImportaFilial0111(ExecucaoSpedContribuicoes& e) {
     QStringList campos;
@@ -135,7 +149,18 @@ void ImportaFilialBlocoD(ExecucaoSpedContribuicoes& e) {
 }
 
 void ImportaFilialBlocoF(ExecucaoSpedContribuicoes& e) {
-    ImportaBloco(e, e.blocoF, QStringLiteral("F010"), {{QStringLiteral("F100")}});
+    ImportaBloco(e, e.blocoF, QStringLiteral("F010"), {{QStringLiteral("F100"), QStringLiteral("F600")}});
+    // What was withheld from the branches is the company's to deduct, with the head office's own, in
+    // M200/M600 and 1300/1700.
+    QStringList campos;
+    const QString registro = QStringLiteral("F600");
+    for (const Filial& f : Filiais(e))
+        for (const QString& linha : f.linhas) {
+            if (!EhRegistro(linha, registro)) continue;
+            SeparaTexto(linha, u'|', campos);
+            e.pisRetido += ValorCampoSped(campos, 9, registro);
+            e.cofinsRetido += ValorCampoSped(campos, 10, registro);
+        }
 }
 
 void ImportaFilialBlocoP(ExecucaoSpedContribuicoes& e) {

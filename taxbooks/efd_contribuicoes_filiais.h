@@ -2,14 +2,17 @@
 // The head office's merge of its branches' EFD-Contribuições files ("Sped_Contrib_Filial_" + branch tax
 // id + "_" + year + "_" + month + ".txt" in c:\Sped_Contrib_Filiais\), one routine per block or total.
 // The branches are the rows of SPED_0140 other than row 1, in tax-id order, read with their files by the
-// run's first merge (ExecucaoSpedContribuicoes::filiais); a missing or empty file is told by the 0140 and
-// 0500 routines and skipped by every routine.
+// run's first merge (ExecucaoSpedContribuicoes::filiais). The head office's file is made only with every
+// branch's file (FiliaisSemArquivoSpedContribuicoes); called on their own, the 0140 and 0500 routines tell
+// a missing or empty one and every routine skips it.
 #include <QString>
 
 struct ExecucaoSpedContribuicoes;
 
 inline const QString PastaArquivosFiliais = QStringLiteral("c:\\Sped_Contrib_Filiais\\");
 
+// The refusal naming every branch whose file is missing or empty; empty when all are there.
+QString FiliaisSemArquivoSpedContribuicoes(ExecucaoSpedContribuicoes& e);
 // The branches' 0111 totals into total, non-taxed and export revenue.
 void ImportaFilial0111(ExecucaoSpedContribuicoes& e);
 // A 0140 line per branch from SPED_0140 and its 0150, 0190, 0200, 0400 and 0450 lines (each group from
@@ -21,6 +24,7 @@ int ImportaFilial0500(ExecucaoSpedContribuicoes& e);
 void ImportaFilialBlocoA(ExecucaoSpedContribuicoes& e);
 void ImportaFilialBlocoC(ExecucaoSpedContribuicoes& e);
 void ImportaFilialBlocoD(ExecucaoSpedContribuicoes& e);
+// Block F: F100 and F600, their withholdings added to the head office's.
 void ImportaFilialBlocoF(ExecucaoSpedContribuicoes& e);
 void ImportaFilialBlocoP(ExecucaoSpedContribuicoes& e);
 // The branches' M410 amounts, under their M400 CST, into the exempt-revenue pairs.

@@ -63,15 +63,12 @@ void InventarioSpedFiscal(ExecucaoSpedFiscal& e) {
         const int saldo = q.FieldByName(QStringLiteral("INV_SALDO")).AsInteger();
         const double custo = q.FieldByName(QStringLiteral("INV_CUSTO")).AsFloat();
         const QString valor = SpedValor(Arredonda(saldo * custo));
-        QStringList campos{q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
-                           q.FieldByName(QStringLiteral("MAT_UNID")).AsString().toUpper(),
-                           QString::number(saldo),
-                           SpedValor4(ArredondaCasas(6, custo)),
-                           valor,
-                           q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString(),
-                           q.FieldByName(QStringLiteral("P_ID")).AsString(),
-                           QString(),
-                           QStringLiteral("00001")};
+        QStringList campos{
+            q.FieldByName(QStringLiteral("MAT_ID")).AsString(),
+            q.FieldByName(QStringLiteral("MAT_UNID")).AsString().toUpper(), QString::number(saldo),
+            // the cost's six decimals, so that QTD × VL_UNIT gives VL_ITEM
+            SpedDecimais(custo, 6), valor, q.FieldByName(QStringLiteral("INV_PROPRIEDADE")).AsString(),
+            q.FieldByName(QStringLiteral("P_ID")).AsString(), QString(), QStringLiteral("00001")};
         if (comIr) campos << valor;
         e.inventario << LinhaSped(QStringLiteral("H010"), campos);
     }

@@ -312,6 +312,7 @@ void ItemDoCabecalho(const Cabecalho& c, const QString& codNat, QStringList& blo
     }
     if (!c.propriaEletronica) {
         AdicionaColecao(itens, QStringLiteral("SEMITEM"));
+        const IpiNotaSemItensSped ipi = IpiNotaSemItens(c.cfop, c.vp, c.vipi);
         QStringList campos{QStringLiteral("1"),
                            QStringLiteral("SEMITEM"),
                            QStringLiteral("SEM ITEM"),
@@ -330,11 +331,11 @@ void ItemDoCabecalho(const Cabecalho& c, const QString& codNat, QStringList& blo
                            QStringLiteral("0"),
                            Valor(c.vSt),
                            QStringLiteral("0"),
-                           QStringLiteral("01"),
+                           ipi.cst,
                            QString(),
-                           Valor(c.vipi != 0 ? c.vp : 0),
-                           QStringLiteral("0"),
-                           Valor(c.vipi),
+                           Valor(ipi.base.ParaDouble()),
+                           Valor(ipi.aliquota.ParaDouble()),
+                           Valor(ipi.valor.ParaDouble()),
                            QStringLiteral("01"),
                            Valor(c.vtotal),
                            QStringLiteral("0"),

@@ -6,6 +6,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/modalidade_frete.h"
 #include "fiscaldocs/modnota.h"
+#include "taxrules/aliquota_documento.h"
 
 #include <QLocale>
 
@@ -36,12 +37,33 @@ QString SpedValor4(double valor) {
     return FormataMoedaCurta(Arredonda4(valor));
 }
 
+QString SpedDecimais(double valor, int casas) {
+    QString texto = QString::number(ArredondaCasas(casas, valor), 'f', casas);
+    if (texto.contains(u'.')) {
+        while (texto.endsWith(u'0'))
+            texto.chop(1);
+        if (texto.endsWith(u'.')) texto.chop(1);
+    }
+    if (texto == u"-0") texto = QStringLiteral("0");
+    return texto.replace(u'.', u',');
+}
+
 QString SpedReal(double valor) {
     // Whole quantities and rates, most of them, without the shortest-digits search.
     if (valor == std::trunc(valor) && std::abs(valor) < 1e15) return QString::number(qint64(valor));
     QString texto = QString::number(valor, 'f', QLocale::FloatingPointShortest);
     if (texto == u"-0") texto = QStringLiteral("0");
     return texto.replace(u'.', u',');
+}
+
+IpiNotaSemItensSped IpiNotaSemItens(const QString& cfop, double vp, double vipi) {
+    const bool saida = cfop.trimmed() >= u"5";
+    const Moeda valor = Moeda::DeDouble(vipi);
+    if (valor == Moeda())
+        return {saida ? QStringLiteral("99") : QStringLiteral("01"), Moeda(), Moeda(), Moeda()};
+    const Moeda base = Moeda::DeDouble(vp);
+    return {saida ? QStringLiteral("50") : QStringLiteral("49"), base, AliquotaDosValores(base, valor),
+            valor};
 }
 
 QString SpedData(QDate data) {

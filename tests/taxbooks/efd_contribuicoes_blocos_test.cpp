@@ -107,9 +107,12 @@ TEST_F(BlocosContribuicoes, FiliaisComESemArquivo) {
     ImportaFilialBlocoD(e);
     EXPECT_EQ(e.blocoD, QStringList({QStringLiteral("|D010|12345678000276|")}));
     ImportaFilialBlocoF(e);
-    EXPECT_EQ(e.blocoF,
-              QStringList({"|F010|12345678000276|",
-                           "|F100|0|9|ALUGUEL|31072046|10|56|10|1,65|0,17|56|10|7,6|0,76|04|0||||"}));
+    // The branch's F600 comes with its F100, its withholdings into the company's (they were left out).
+    EXPECT_EQ(e.blocoF, QStringList({"|F010|12345678000276|",
+                                     "|F100|0|9|ALUGUEL|31072046|10|56|10|1,65|0,17|56|10|7,6|0,76|04|0||||",
+                                     "|F600|01|31072046|100|3||1|11222333000181|1|2|0|"}));
+    EXPECT_EQ(e.pisRetido, Moeda(1));
+    EXPECT_EQ(e.cofinsRetido, Moeda(2));
     ImportaFilial0111(e);
     EXPECT_EQ(e.receitaTotal, Moeda::DeDouble(1000.5));
     EXPECT_EQ(e.receitaNaoTributada, Moeda(100));
@@ -192,6 +195,126 @@ TEST_F(BlocosContribuicoes, NotaSemItensComAsFigurasDoCabecalho) {
     const QStringList fora = CamposDaLinha(LinhasDoRegistro(outra.blocoC, QStringLiteral("C170")).value(0));
     ASSERT_GT(fora.size(), 34);
     EXPECT_EQ(fora.mid(23, 6), QStringList({"49", "0", "0", "", "", "0"}));
+}
+
+// A note without items states on its one line what its figures give: PIS and COFINS the rate on the base
+// (90 × 1,65 % is 1,49, not the 1,18 a complementary note held), the IPI under a CST of its direction with
+// the rate its value gives, and the document's totals the same as its line.
+TEST_F(BlocosContribuicoes, NotaSemItensComAsFigurasDaFormulaEOCstIpiDaOperacao) {
+    ContasContribuicoesTeste({5102, 1202, 1102});
+    struct Caso {
+        int id;
+        const char* es;
+        int cfop;
+        double vtotal, vp, vipi, vpis, vcofins;
+        QStringList ipi, pis, cofins; // CST_IPI..VL_IPI; CST, base, rate and value of PIS and COFINS
+    };
+    const Caso casos[] = {
+        {474821,
+         "S",
+         5102,
+         90,
+         90,
+         0,
+         1.18,
+         5.44,
+         {"99", "", "0", "0", "0"},
+         {"01", "90", "1,65", "1,49"},
+         {"01", "90", "7,6", "6,84"}},
+        {474822,
+         "S",
+         5102,
+         105,
+         100,
+         5,
+         0,
+         0,
+         {"50", "", "100", "5", "5"},
+         {"01", "105", "1,65", "1,73"},
+         {"01", "105", "7,6", "7,98"}},
+        {474823,
+         "E",
+         1202,
+         50,
+         50,
+         0,
+         0.5,
+         2,
+         {"01", "", "0", "0", "0"},
+         {"56", "50", "1,65", "0,83"},
+         {"56", "50", "7,6", "3,8"}},
+        {474824,
+         "E",
+         1102,
+         110,
+         100,
+         10,
+         0,
+         0,
+         {"49", "", "100", "10", "10"},
+         {"98", "0", "0", "0"},
+         {"98", "0", "0", "0"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        InsereNotaEfd({.id = c.id,
+                       .data = QDate(2046, 7, 8),
+                       .es = QLatin1String(c.es),
+                       .cfop = c.cfop,
+                       .vtotal = c.vtotal,
+                       .vp = c.vp,
+                       .vipi = c.vipi,
+                       .vpis = c.vpis,
+                       .vcofins = c.vcofins,
+                       .extra = QStringLiteral("not_sem_item='S'")});
+        ExecucaoSpedContribuicoes e = Execucao();
+        CarregaContasCfop(e);
+        GeraC100Contribuicoes(c.id, e);
+        const QStringList c100 = LinhasDoRegistro(e.blocoC, QStringLiteral("C100"));
+        const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
+        ASSERT_EQ(c100.size(), 1);
+        ASSERT_EQ(c170.size(), 1);
+        const QStringList nota = CamposDaLinha(c100[0]), item = CamposDaLinha(c170[0]);
+        ASSERT_GT(item.size(), 34);
+        EXPECT_EQ(item.mid(18, 5), c.ipi);
+        EXPECT_EQ(QStringList({item[23], item[24], item[25], item[28]}), c.pis);
+        EXPECT_EQ(QStringList({item[29], item[30], item[31], item[34]}), c.cofins);
+        EXPECT_EQ(nota[23], item[22]); // VL_IPI
+        EXPECT_EQ(nota[24], item[28]); // VL_PIS
+        EXPECT_EQ(nota[25], item[34]); // VL_COFINS
+        ConfereLeiauteContribuicoes(e.blocoC, e.fim);
+        ExecutaTeste(QStringLiteral("delete from notas where not_id=%1").arg(c.id));
+    }
+}
+
+// An item's IPI rate is its own, as the supplier's note gave it, not the product's registry: 5 % beside
+// an IPI of 80 on 1600, where the product sold by the company has none.
+TEST_F(BlocosContribuicoes, ItemComAAliquotaDeIpiDoProprioItem) {
+    ContasContribuicoesTeste({1102});
+    InsereMaterialSped(4748201, QStringLiteral("M4782"), QStringLiteral("Chapa"), QStringLiteral("PC"),
+                       QStringLiteral("72081000"), QStringLiteral("0"));
+    ExecutaTeste(QStringLiteral("update materiais set mat_ipi=0 where mat_pk=4748201"));
+    InsereNotaEfd({.id = 474825,
+                   .data = QDate(2046, 7, 9),
+                   .es = QStringLiteral("E"),
+                   .lanEmi = QStringLiteral("T"),
+                   .cfop = 1102,
+                   .vtotal = 1680,
+                   .vp = 1600,
+                   .vipi = 80});
+    InsereItemEfd(474825,
+                  {.matId = QStringLiteral("M4782"), .cfop = 1102, .quant = 16, .prven = 100, .vipi = 80});
+    ExecutaTeste(QStringLiteral("update itemns set cst_ipi='49',itn_bc_ipi=1600,mat_ipi=5,pis_cst='50',"
+                                "pis_bc=1600,pis_aliq=1.65,pis_valor=26.4,cof_cst='50',cof_bc=1600,"
+                                "cof_aliq=7.6,cof_valor=121.6 where not_id=474825"));
+    ExecucaoSpedContribuicoes e = Execucao();
+    CarregaContasCfop(e);
+    GeraC100Contribuicoes(474825, e);
+    const QStringList c170 = LinhasDoRegistro(e.blocoC, QStringLiteral("C170"));
+    ASSERT_EQ(c170.size(), 1) << e.blocoC.join(u'\n').toStdString();
+    EXPECT_EQ(CamposDaLinha(c170[0]).mid(18, 5), QStringList({"49", "", "1600", "5", "80"}));
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id=474825"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=474825"));
 }
 
 // An item sold by weight with exempt units splits on its real quantity: 1 of 1,5 kg exempt is two lines,

@@ -13,6 +13,7 @@
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
 #include "tests/support/limpeza_teste.h"
+#include "tests/support/segunda_estacao.h"
 #include "tests/taxbooks/banco_livros.h"
 #include "tests/taxbooks/efd_contribuicoes_apoio.h"
 #include "tests/taxbooks/efd_icms_apoio.h"
@@ -715,8 +716,116 @@ TEST_F(ArquivoSpedContribuicoes, FilialComReceitaQueNaoEhNumeroNaoGeraArquivo) {
     QDir().mkpath(pasta);
     SalvaListaArquivo(QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2045_04.txt")),
                       {QStringLiteral("|0111|800|100|1OO|0|1000|")});
+    // The month's totals, the branches' among them, are read once the question is answered.
+    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
     Roteiro().EsperaMensagem(QStringLiteral("'1OO' não é um valor válido (registro 0111)."));
     EXPECT_FALSE(Gera(4, 2045));
+    ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
+    ApagaPastaTeste(pasta);
+}
+
+// A sale confirmed at another workstation while the payroll-relief question is up is in 0111 and in block
+// C both: the sums were read before the question and the notes after it.
+TEST_F(ArquivoSpedContribuicoes, DuasEstacoesNotaConfirmadaDuranteAPerguntaEmTodoOArquivo) {
+    ContasContribuicoesTeste({5102});
+    InsereMaterialSped(4503001, QStringLiteral("M4503"), QStringLiteral("Produto Visao"),
+                       QStringLiteral("UN"), QStringLiteral("84714900"), QStringLiteral("0"));
+    InsereNotaEfd({.id = 450301, .data = QDate(2045, 6, 10), .numero = 4503, .vtotal = 100, .vp = 100});
+    InsereItemEfd(450301, {.matId = QStringLiteral("M4503"), .cst = QStringLiteral("040"), .prven = 100});
+    ExecutaTeste(QStringLiteral("update notas set not_situacao='P' where not_id=450301"));
+    SegundaEstacao outra;
+    const auto confirma = [&outra] {
+        outra.Faz(
+            [] { Bdfb->ExecSQL(QStringLiteral("update notas set not_situacao=\"N\" where not_id=450301")); });
+    };
+    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+    Roteiro().Durante(confirma);
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(6, 2045));
+    const QStringList linhas = Linhas();
+    EXPECT_EQ(LinhasDoRegistro(linhas, QStringLiteral("C100")).size(), 1);
+    EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("0111")), 6), QStringLiteral("100"));
+    ConfereContagensContribuicoes(linhas);
+    ExecutaTeste(QStringLiteral("delete from itemns where not_id=450301"));
+    ExecutaTeste(QStringLiteral("delete from notas where not_id=450301"));
+    ExecutaTeste(QStringLiteral("delete from materiais where mat_pk=4503001"));
+}
+
+// The head office's file stands for the whole company: without a branch's file (missing or empty) it is
+// neither written nor announced, and the refusal names every branch lacking, before anything is asked.
+TEST_F(ArquivoSpedContribuicoes, MatrizSemArquivoDeFilialNaoGeraArquivo) {
+    ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
+    for (const char* filial :
+         {"2,'FILIAL 02','Filial Dois','12345678000276'", "3,'FILIAL 03','Filial Tres','12345678000357'"})
+        ExecutaTeste(
+            QStringLiteral("insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) "
+                           "values(%1,'SP','2',3599901,'','')")
+                .arg(QLatin1String(filial)));
+    const QString pasta = plataforma::MapeiaCaminho(PastaArquivosFiliais);
+    const QString dois =
+        QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2045_04.txt"));
+    const QString tres =
+        QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000357_2045_04.txt"));
+    const QString inicio = QStringLiteral("O arquivo da matriz não será gerado: não foram encontrados em "
+                                          "\"c:\\Sped_Contrib_Filiais\\\" os arquivos das filiais ");
+    struct Caso {
+        QStringList doisLinhas, tresLinhas; // empty list: no file; {""}: an empty file
+        QString faltam;
+    };
+    const Caso casos[] = {
+        {{"|0111|800|100|0|0|1000|"}, {}, "\"12345678000357 - FILIAL 03\""},
+        {{}, {}, "\"12345678000276 - FILIAL 02\", \"12345678000357 - FILIAL 03\""},
+        {{""}, {"|0111|800|100|0|0|1000|"}, "\"12345678000276 - FILIAL 02\""},
+    };
+    for (const Caso& c : casos) {
+        ApagaPastaTeste(pasta);
+        QDir().mkpath(pasta);
+        for (const auto& [arquivo, linhas] : {std::pair{dois, c.doisLinhas}, std::pair{tres, c.tresLinhas}}) {
+            if (linhas == QStringList({QString()})) {
+                QFile vazio(arquivo);
+                ASSERT_TRUE(vazio.open(QIODevice::WriteOnly));
+            } else if (!linhas.isEmpty()) {
+                SalvaListaArquivo(arquivo, linhas);
+            }
+        }
+        Roteiro().EsperaMensagem(inicio + c.faltam + u'.');
+        EXPECT_FALSE(Gera(4, 2045)) << c.faltam.toStdString();
+        EXPECT_EQ(FalhaUltimoSpedContribuicoesAutomatico(), inicio + c.faltam + u'.');
+        for (const PedidoDialogo& p : Roteiro().Mostrados())
+            EXPECT_NE(p.tipo, TipoDialogo::PerguntaSN);
+    }
+    ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
+    ApagaPastaTeste(pasta);
+}
+
+// The branches' withholdings at source come into the head office's block F under their F010 and are
+// deducted with its own in M200/M600 and 1300/1700.
+TEST_F(ArquivoSpedContribuicoes, MatrizLevaAsRetencoesDasFiliais) {
+    ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
+    ExecutaTeste(
+        QStringLiteral("insert into sped_0140(spe_id,cod_est,nome,cnpj,uf,ie,cod_mun,im,suframa) values(2,"
+                       "'FILIAL 02','Filial Dois','12345678000276','SP','2',3599901,'','')"));
+    const QString pasta = plataforma::MapeiaCaminho(PastaArquivosFiliais);
+    QDir().mkpath(pasta);
+    SalvaListaArquivo(QDir(pasta).filePath(QStringLiteral("Sped_Contrib_Filial_12345678000276_2045_04.txt")),
+                      {"|0000|006|0|||01042045|30042045|Filial Dois|12345678000276|SP|3599901||00|2|",
+                       "|0111|800|100|0|0|1000|", "|F001|0|", "|F010|12345678000276|",
+                       "|F600|01|30042045|100|3,65||1|11222333000181|0,65|3|0|",
+                       "|F600|01|30042045|200|7,3||1|11222333000262|1,3|6|0|", "|F990|4|"});
+    Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(4, 2045));
+    const QStringList linhas = Linhas();
+    const qsizetype f010 = linhas.indexOf(QStringLiteral("|F010|12345678000276|"));
+    ASSERT_GT(f010, 0);
+    EXPECT_EQ(linhas.mid(f010 + 1, 2), QStringList({"|F600|01|30042045|100|3,65||1|11222333000181|0,65|3|0|",
+                                                    "|F600|01|30042045|200|7,3||1|11222333000262|1,3|6|0|"}));
+    EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("M200")), 10), QStringLiteral("1,95"));
+    EXPECT_EQ(CampoSped(Linha(linhas, QStringLiteral("M600")), 10), QStringLiteral("9"));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("1300")), QStringLiteral("|1300|01|042045|1,95|1,95|0|0|0|"));
+    EXPECT_EQ(Linha(linhas, QStringLiteral("1700")), QStringLiteral("|1700|01|042045|9|9|0|0|0|"));
+    ConfereApuracaoM(linhas);
+    ConfereContagensContribuicoes(linhas);
     ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
     ApagaPastaTeste(pasta);
 }

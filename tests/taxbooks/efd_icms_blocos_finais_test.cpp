@@ -103,7 +103,8 @@ TEST_F(BlocosFinaisSpedFiscal, FevereiroComInventarioDeDezembroEBlocosEmOrdem) {
     EXPECT_EQ(RegistroDaLinha(linhas[b + 2]), QStringLiteral("C001"));
     EXPECT_EQ(DesdeAte9(linhas, QStringLiteral("|G001|1|")),
               QStringList({"|G001|1|", "|G990|2|", "|H001|0|", "|H005|31122040|41,37|01|",
-                           "|H010|H1A|EF5|3|10,1235|30,37|0|||00001|30,37|",
+                           // VL_UNIT keeps the cost's six decimals (was cut to four: 10,1235)
+                           "|H010|H1A|EF5|3|10,123457|30,37|0|||00001|30,37|",
                            "|H010|H1B|EF5|2|5,5|11|2|540001||00001|11|", "|H990|5|", "|K001|1|", "|K990|2|",
                            "|1001|0|", "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|", "|1990|3|"}));
     // The owner of others' stock and both products reach block 0.
@@ -115,6 +116,39 @@ TEST_F(BlocosFinaisSpedFiscal, FevereiroComInventarioDeDezembroEBlocosEmOrdem) {
             return l.startsWith(QLatin1String(item));
         })) << item;
     ConfereBloco9(linhas);
+}
+
+// VL_UNIT with the six decimals of the cost: QTD × VL_UNIT agrees with VL_ITEM to the cent, where four
+// decimals missed it by up to half a real.
+TEST_F(BlocosFinaisSpedFiscal, ValorUnitarioComSeisDecimaisFechaComOValorDoItem) {
+    struct Caso {
+        int saldo;
+        const char* custo;
+        const char* unitario;
+        const char* item;
+    };
+    const Caso casos[] = {{1000, "1.234567", "1,234567", "1234,57"},
+                          {9999, "0.123449", "0,123449", "1234,37"},
+                          {250, "12.5", "12,5", "3125"},
+                          {7, "3.3333333", "3,333333", "23,33"},
+                          {100000, "0.000049", "0,000049", "4,9"}};
+    int id = 540040, ano = 2030;
+    for (const Caso& c : casos) {
+        // Each its own December: a product has one inventory row a month.
+        InsereInventario(++id, 12, ++ano, QStringLiteral("0"), QStringLiteral("H1A"), c.saldo,
+                         QLatin1String(c.custo));
+        ExecucaoSpedFiscal e = Periodo(QDate(ano + 1, 2, 1));
+        InventarioSpedFiscal(e);
+        ASSERT_EQ(e.inventario.size(), 1);
+        const QStringList campos = e.inventario[0].split(u'|');
+        SCOPED_TRACE(e.inventario[0].toStdString());
+        EXPECT_EQ(campos.value(5), QLatin1String(c.unitario));
+        EXPECT_EQ(campos.value(6), QLatin1String(c.item));
+        // What the validation program multiplies, worked in millionths.
+        const qint64 unitario = qRound64(QString(campos.value(5)).replace(u',', u'.').toDouble() * 1e6);
+        const qint64 item = qRound64(QString(campos.value(6)).replace(u',', u'.').toDouble() * 100);
+        EXPECT_LE(std::llabs(qint64(c.saldo) * unitario / 10000 - item), 1);
+    }
 }
 
 TEST_F(BlocosFinaisSpedFiscal, MesComumSoAberturasSemDados) {

@@ -291,16 +291,18 @@ TEST_F(BlocoCNota, PapelSemItensComTextoComplementar) {
     const QStringList primeira = Gera(520401, e);
     ASSERT_EQ(Registros(primeira), QStringList({"C100", "C110", "C170", "C190"}));
     EXPECT_EQ(primeira[1], QStringLiteral("|C110|1||"));
+    // A sale carries an exit CST_IPI and the rate its IPI gives (was the entry's 01 at rate 0 beside 10).
     EXPECT_EQ(primeira[2],
-              QStringLiteral("|C170|1|SEMITEM|SEM ITEM|1|UN|100|0|0|000|5102|0|100|17,6|17,6|0|0|0|0|01||"
-                             "100|0|10|01|110|0|0|0|0,65|01|110|0|0|0|3||"));
+              QStringLiteral("|C170|1|SEMITEM|SEM ITEM|1|UN|100|0|0|000|5102|0|100|17,6|17,6|0|0|0|0|50||"
+                             "100|10|10|01|110|0|0|0|0,65|01|110|0|0|0|3||"));
     EXPECT_EQ(primeira[3], LinhaSped(QStringLiteral("C190"),
                                      {"000", "5102", "17,6", "110", "100", "17,6", "0", "0", "0", "10", ""}));
     const QStringList segunda = Gera(520402, e);
     ASSERT_EQ(Registros(segunda), QStringList({"C100", "C110", "C170", "C190"}));
     EXPECT_EQ(segunda[1], QStringLiteral("|C110|2||"));
     // From 2019 the item line carries VL_ABAT_NT.
-    EXPECT_TRUE(segunda[2].endsWith(QStringLiteral("|01||0|0|0|01|20|0|0|0|0|01|20|0|0|0|0|||")));
+    // A sale without IPI: other exits, 99 (was the entry's 01).
+    EXPECT_TRUE(segunda[2].endsWith(QStringLiteral("|99||0|0|0|01|20|0|0|0|0|01|20|0|0|0|0|||")));
     EXPECT_EQ(Campos(segunda[3]).mid(0, 3), QStringList({"050", "5102", "0"}));
     EXPECT_EQ(e.colecoes.itens, QStringList({"SEMITEM"}));
     EXPECT_EQ(e.colecoes.textos, QStringList({"Observacao  pedido  12", "Outro texto"}));

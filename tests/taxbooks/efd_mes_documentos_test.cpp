@@ -1,0 +1,197 @@
+// A month whose EFD files must state each document's own figures: a sale of a fractional quantity, an
+// item-less complementary note, a supplier's note with its freight mode and its IPI rate, and the December
+// inventory at costs of six decimals. Both files are written by the generator form and read back.
+#include "core/varglobal.h"
+#include "taxbooks/efd_contribuicoes.h"
+#include "taxbooks/efd_contribuicoes_filiais.h"
+#include "taxbooks/efd_linhas.h"
+#include "taxbooks/frmaf.h"
+#include "taxbooks/updown.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/dialogos_roteiro.h"
+#include "tests/taxbooks/banco_livros.h"
+#include "tests/taxbooks/efd_contribuicoes_apoio.h"
+#include "tests/taxbooks/efd_icms_apoio.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Venda = 470201, Complementar = 470202, Compra = 470203;
+constexpr int Fornecedor = 470201;
+
+// The C100 line of a document number and the lines of its group up to the next C100.
+QStringList GrupoDaNota(const QStringList& linhas, int numero) {
+    QStringList grupo;
+    for (const QString& l : linhas) {
+        const QString registro = RegistroDaLinha(l);
+        if (registro == u"C100") {
+            if (!grupo.isEmpty()) break;
+            if (CampoSped(l, 8) == QString::number(numero)) grupo << l;
+        } else if (!grupo.isEmpty() && registro.startsWith(u'C')) {
+            grupo << l;
+        }
+    }
+    return grupo;
+}
+
+QStringList DoRegistro(const QStringList& grupo, const QString& registro) {
+    return LinhasDoRegistro(grupo, registro);
+}
+
+class MesComOsNumerosDosDocumentos : public ArquivoSpedFiscalTeste {
+protected:
+    void SetUp() override {
+        PreparaArquivo(QDateTime(QDate(2047, 3, 10), QTime(9, 0)));
+        ContasContribuicoesTeste({5102, 1102});
+        etapas_ = EtapasFormSpedContribuicoes();
+        EtapasFormSpedContribuicoes() = EtapasPadraoSpedContribuicoes();
+        ExecutaTeste(QStringLiteral("delete from sped_0140 where spe_id<>1"));
+        InsereParticipante({.id = Fornecedor, .nome = QStringLiteral("Fornecedor Chapas")});
+        InsereMaterialSped(4702001, QStringLiteral("KG47"), QStringLiteral("Arame"), QStringLiteral("KG"),
+                           QStringLiteral("72171000"), QStringLiteral("0"));
+        InsereMaterialSped(4702002, QStringLiteral("CH47"), QStringLiteral("Chapa"), QStringLiteral("PC"),
+                           QStringLiteral("72081000"), QStringLiteral("0"));
+        // The company sells without IPI: its registry rate is 0, the supplier's note says 5.
+        ExecutaTeste(QStringLiteral("update materiais set mat_ipi=0 where mat_pk in (4702001,4702002)"));
+        const QDate dia(2047, 2, 14);
+
+        // 2,5 kg at 10,40: VL_ITEM 26.
+        InsereNotaEfd(
+            {.id = Venda, .data = dia, .numero = 4701, .vtotal = 26, .vp = 26, .bcIcms = 26, .vIcms = 4.68});
+        InsereItemEfd(Venda, {.matId = QStringLiteral("KG47"),
+                              .quant = 2.5,
+                              .prven = 10.4,
+                              .bcIcms = 26,
+                              .aliq = 18,
+                              .vIcms = 4.68});
+        ExecutaTeste(QStringLiteral("update itemns set pis_cst='01',pis_bc=26,pis_aliq=1.65,pis_valor=0.43,"
+                                    "cof_cst='01',cof_bc=26,cof_aliq=7.6,cof_valor=1.98 where not_id=%1")
+                         .arg(Venda));
+
+        // A price complement of 90 without items whose PIS was kept at 1,18.
+        InsereNotaEfd({.id = Complementar,
+                       .data = dia,
+                       .numero = 4702,
+                       .vtotal = 90,
+                       .vp = 90,
+                       .vpis = 1.18,
+                       .vcofins = 5.44,
+                       .extra = QStringLiteral("not_sem_item='S'")});
+
+        // The supplier's XML: FOB (modFrete 1, the recipient's freight) and IPI of 5 % on 1600.
+        InsereNotaEfd({.id = Compra,
+                       .data = dia,
+                       .es = QStringLiteral("E"),
+                       .lanEmi = QStringLiteral("T"),
+                       .cfop = 1102,
+                       .pId = Fornecedor,
+                       .numero = 4703,
+                       .vtotal = 1680,
+                       .vp = 1600,
+                       .vipi = 80,
+                       .extra = QStringLiteral("not_fpc_t='2'")});
+        InsereItemEfd(Compra,
+                      {.matId = QStringLiteral("CH47"), .cfop = 1102, .quant = 16, .prven = 100, .vipi = 80});
+        ExecutaTeste(QStringLiteral("update itemns set cst_ipi='49',itn_bc_ipi=1600,mat_ipi=5,pis_cst='50',"
+                                    "pis_bc=1600,pis_aliq=1.65,pis_valor=26.4,cof_cst='50',cof_bc=1600,"
+                                    "cof_aliq=7.6,cof_valor=121.6 where not_id=%1")
+                         .arg(Compra));
+
+        // The inventory of 31 December at costs of six decimals.
+        int inv = 470200;
+        for (const auto& [mat, saldo, custo] :
+             {std::tuple{"KG47", 1000, "1.234567"}, std::tuple{"CH47", 7, "3.3333333"}})
+            ExecutaTeste(
+                QStringLiteral("insert into inventario(inv_id,inv_ano,inv_mes,inv_propriedade,mat_id,"
+                               "inv_saldo,inv_custo) values(%1,2046,12,'0','%2',%3,%4)")
+                    .arg(++inv)
+                    .arg(QLatin1String(mat))
+                    .arg(saldo)
+                    .arg(QLatin1String(custo)));
+        InsereApuracaoEfd(2, 2047);
+    }
+    void TearDown() override {
+        EtapasFormSpedContribuicoes() = etapas_;
+        ExecutaTeste(QStringLiteral("delete from inventario where inv_id between 470200 and 470299"));
+        ExecutaTeste(QStringLiteral("delete from itemns where not_id between 470200 and 470299"));
+        ExecutaTeste(QStringLiteral("delete from notas where not_id between 470200 and 470299"));
+        ExecutaTeste(QStringLiteral("delete from materiais where mat_pk in (4702001,4702002)"));
+        ArquivoSpedFiscalTeste::TearDown();
+    }
+
+    QStringList Contribuicoes() {
+        QFile::remove(arquivo_);
+        Roteiro().RespondeSN(false, QStringLiteral("Gerar Desoneração da Folha?"));
+        Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+        TfrmAF form;
+        form.op = QStringLiteral("9");
+        form.FormActivate();
+        form.updA->setPosition(2047);
+        form.updM->setPosition(2);
+        form.cmdOkClick();
+        return Linhas();
+    }
+
+    EtapasSpedContribuicoes etapas_;
+};
+
+TEST_F(MesComOsNumerosDosDocumentos, OsDoisArquivosDizemOQueOsDocumentosDizem) {
+    Roteiro().EsperaMensagem(QStringLiteral("Arquivo gerado."));
+    ASSERT_TRUE(Gera(2, 2047));
+    const QStringList icms = Linhas();
+    const QStringList contrib = Contribuicoes();
+    ASSERT_FALSE(contrib.isEmpty());
+    ConfereLeiauteContribuicoes(contrib, QDate(2047, 2, 28));
+    ConfereContagensContribuicoes(contrib);
+
+    struct Campo {
+        const char* registro;
+        int nota;
+        int posicao;      // 1 the register
+        const char* icms; // nullptr: not checked in that file
+        const char* contribuicoes;
+        const char* oque;
+    };
+    // The company's own NF-e has no C170 in the ICMS/IPI file: its lines are checked in the other one.
+    const Campo campos[] = {
+        {"C170", Venda, 5, nullptr, "2,5", "QTD fraction as sold"},
+        {"C170", Venda, 7, nullptr, "26", "VL_ITEM"},
+        {"C170", Complementar, 20, nullptr, "99", "CST_IPI of an exit"},
+        {"C170", Complementar, 30, nullptr, "1,49", "VL_PIS = 90 x 1,65 %"},
+        {"C170", Complementar, 36, nullptr, "6,84", "VL_COFINS = 90 x 7,6 %"},
+        {"C100", Complementar, 26, nullptr, "1,49", "VL_PIS of the document as its line"},
+        {"C100", Compra, 17, "1", "1", "IND_FRT: FOB, the recipient's freight"},
+        {"C170", Compra, 20, "49", "49", "CST_IPI as the supplier's"},
+        {"C170", Compra, 22, "1600", "1600", "VL_BC_IPI"},
+        {"C170", Compra, 23, "5", "5", "ALIQ_IPI the item's own"},
+        {"C170", Compra, 24, "80", "80", "VL_IPI"},
+    };
+    for (const Campo& c : campos) {
+        SCOPED_TRACE(std::string(c.registro) + " " + c.oque);
+        const int numero = c.nota == Venda ? 4701 : c.nota == Complementar ? 4702 : 4703;
+        const QString registro = QLatin1String(c.registro);
+        for (const auto& [arquivo, esperado] :
+             {std::pair{&icms, c.icms}, std::pair{&contrib, c.contribuicoes}}) {
+            if (!esperado) continue;
+            const QStringList linhas = DoRegistro(GrupoDaNota(*arquivo, numero), registro);
+            ASSERT_FALSE(linhas.isEmpty()) << (arquivo == &icms ? "ICMS/IPI" : "Contribuicoes");
+            EXPECT_EQ(CampoSped(linhas[0], c.posicao), QLatin1String(esperado)) << linhas[0].toStdString();
+        }
+    }
+
+    // 0111: the month's sales, 26 of the item and 90 of the complement.
+    EXPECT_EQ(CampoSped(LinhasDoRegistro(contrib, QStringLiteral("0111")).value(0), 6),
+              QStringLiteral("116"));
+
+    // H010: the cost's six decimals, QTD x VL_UNIT giving VL_ITEM to the cent.
+    EXPECT_EQ(LinhasDoRegistro(icms, QStringLiteral("H010")),
+              QStringList({"|H010|KG47|KG|1000|1,234567|1234,57|0|||00001|1234,57|",
+                           "|H010|CH47|PC|7|3,333333|23,33|0|||00001|23,33|"}));
+    EXPECT_EQ(LinhasDoRegistro(icms, QStringLiteral("H005")).value(0),
+              QStringLiteral("|H005|31122046|1257,9|01|"));
+}
+
+} // namespace
