@@ -1,6 +1,7 @@
 #pragma once
-// A local tax authority for the tests that transmit: every NF-e service of BA, its contingency and SVRS,
-// and the national document download, on one loopback server, each answering what the test set for it (HTTP
+// A local tax authority for the tests that transmit: every service of BA, the two contingency authorities
+// and SVRS (NF-e and NFC-e), and the national document download, on one loopback server, at
+// /<authority>/<model>/<service>, each answering what the test set for it (HTTP
 // 500 when nothing), and the recorded answers of the published layout. "{CHAVE}" and "{DIGEST}" in an answer
 // are replaced by the key and digest of the last note sent.
 #include "tests/support/servidores_locais.h"

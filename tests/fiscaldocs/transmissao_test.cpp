@@ -251,7 +251,7 @@ TEST_F(Transmissao, PedidoAutomaticoAutorizadoSemDanfe) {
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
     ASSERT_TRUE(TModNotaTransmissao::NFE3(105));
     EXPECT_TRUE(sefaz().Mensagens("NFeAutorizacao4")[0].contains(QStringLiteral("<mod>55</mod>")));
-    EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/BA/"));
+    EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/BA/55/"));
     const QString danfe = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\danfe105.pdf"));
     QFile::remove(danfe);
     // 150 is authorised out of time: authorised, not a batch in process
@@ -534,7 +534,7 @@ TEST_F(Transmissao, NFCeAutorizadaComQRCodeNoXmlAssinado) {
     const auto enviados = sefaz().Mensagens("NFeAutorizacao4");
     ASSERT_EQ(enviados.size(), 1u);
     EXPECT_TRUE(enviados[0].contains(QStringLiteral("<indSinc>1</indSinc>")));
-    EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/SVRS/"));
+    EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/SVRS/65/"));
     const QString chave = Chave(500);
     const QString qr =
         QStringLiteral("<qrCode><![CDATA[http://hnfe.sefaz.ba.gov.br/servicos/nfce/qrcode.aspx?p=") + chave +
@@ -675,9 +675,9 @@ TEST_F(Transmissao, AmbienteEContingenciaDecidemAvisoAutoridadeEDownload) {
         bool baixaDocumentos;
     };
     const Caso casos[] = {
-        {"ambiente vazio e homologacao", "null", "null", true, "/BA/", false},
-        {"producao", "1", "null", false, "/BA/", true},
-        {"producao em contingencia SVC", "1", "'S'", false, "/SVC-RS/", false},
+        {"ambiente vazio e homologacao", "null", "null", true, "/BA/55/", false},
+        {"producao", "1", "null", false, "/BA/55/", true},
+        {"producao em contingencia SVC", "1", "'S'", false, "/SVC-RS/55/", false},
     };
     ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_1_Token"), TokenTeste);
     int nota = 900;
