@@ -96,6 +96,11 @@ SefazLocal::SefazLocal() {
             QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(corpo);
         if (dig.hasMatch() && id.hasMatch()) digest_ = dig.captured(1).toLatin1();
         const QByteArray servico = p.caminho.mid(p.caminho.lastIndexOf('/') + 1);
+        if (cortados_.count(servico)) {
+            r.corpo = RespostaSefaz::Soap("<retEnviNFe");
+            r.tamanhoAnunciado = r.corpo.size() + 4096;
+            return r;
+        }
         r.corpo = respostas_[servico];
         r.corpo.replace("{CHAVE}", chave_).replace("{DIGEST}", digest_);
         if (r.corpo.isEmpty()) r.status = 500;
@@ -124,7 +129,13 @@ SefazLocal::SefazLocal() {
 
 void SefazLocal::Responde(const QByteArray& servico, const QByteArray& corpo) {
     std::lock_guard trava(mutex_);
+    cortados_.erase(servico);
     respostas_[servico] = corpo;
+}
+
+void SefazLocal::PerdeConexao(const QByteArray& servico) {
+    std::lock_guard trava(mutex_);
+    cortados_.insert(servico);
 }
 
 std::vector<QString> SefazLocal::Mensagens(const QByteArray& servico) const {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace RespostaSefaz {
@@ -35,6 +36,8 @@ public:
     // Writes the services' addresses into the installation file (after the session's set-up).
     SefazLocal();
     void Responde(const QByteArray& servico, const QByteArray& corpo);
+    // The service takes the request and the connection is lost in the middle of its answer.
+    void PerdeConexao(const QByteArray& servico);
     // The bodies of the requests made to one service.
     std::vector<QString> Mensagens(const QByteArray& servico) const;
     // All requests, in the order made: how many, the path of one and the message inside its envelope.
@@ -45,6 +48,7 @@ public:
 private:
     std::mutex mutex_;
     std::map<QByteArray, QByteArray> respostas_;
+    std::set<QByteArray> cortados_;
     QByteArray chave_, digest_;
     std::unique_ptr<ServidorHttpLocal> servidor_;
 };
