@@ -204,17 +204,25 @@ QString PastaSemResposta() {
 
 bool ArquivaNaPasta(const std::function<QString()>& pasta, const QString& nome, const QString& texto,
                     const QString& complemento) {
+    const QString falha = FalhaAoArquivarNaPasta(pasta, nome, texto, complemento);
+    if (falha.isEmpty()) return true;
+    MostraMensagem(falha);
+    return false;
+}
+
+QString FalhaAoArquivarNaPasta(const std::function<QString()>& pasta, const QString& nome,
+                               const QString& texto, const QString& complemento) {
     const QString fim = complemento.isEmpty() ? QString() : QStringLiteral("\r\r") + complemento;
     QString arquivo;
     try {
         arquivo = pasta() + nome;
     } catch (const std::runtime_error& falha) {
-        MostraMensagem(QString::fromUtf8(falha.what()) + fim);
-        return false;
+        return QString::fromUtf8(falha.what()) + fim;
     }
-    if (SalvaTextoArquivo(arquivo, texto)) return true;
-    AvisaArquivoNaoGravado(arquivo, complemento);
-    return false;
+    if (SalvaTextoArquivo(arquivo, texto)) return {};
+    return QStringLiteral("Não foi possível gravar o arquivo ") +
+           QDir::toNativeSeparators(plataforma::MapeiaCaminho(arquivo)) + QStringLiteral(".\r\r") +
+           CausaFalhaGravacao() + fim;
 }
 
 int AmbienteNFe() {

@@ -37,6 +37,10 @@ QString PastaSemResposta();
 // or file that refuses it is told with its cause and `complemento` (what still holds). False then.
 bool ArquivaNaPasta(const std::function<QString()>& pasta, const QString& nome, const QString& texto,
                     const QString& complemento = {});
+// The same for a caller that tells it with its own message: the failure's words (folder or file, with its
+// cause and `complemento`), empty when the file was written.
+QString FalhaAoArquivarNaPasta(const std::function<QString()>& pasta, const QString& nome,
+                               const QString& texto, const QString& complemento = {});
 // CONFIG.AMB_NFE: 1 production, 2 homologation (empty or not a number).
 int AmbienteNFe();
 // The program's end: the library released and the certificate forgotten.

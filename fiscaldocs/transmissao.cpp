@@ -171,10 +171,17 @@ QString ColunaStatus(int status) {
 }
 
 // The XML of a refused, denied or unanswered send, kept for the support: a send nobody answered is a
-// valid note still to be sent, kept apart from the ones the authority refused.
-void GuardaNaoAutorizada(const QString& chave, const QString& xml, int cStat) {
-    ArquivaNaPasta(cStat >= SituacaoNFe::FalhaDaBiblioteca ? PastaSemResposta : PastaErroValidacao,
-                   chave + QStringLiteral("-nfe.xml"), xml);
+// valid note still to be sent, kept apart from the ones the authority refused. Written after the answer is
+// recorded; why it could not be written is handed back, for the message that tells the answer.
+QString GuardaNaoAutorizada(const QString& chave, const QString& xml, int cStat) {
+    return FalhaAoArquivarNaPasta(cStat >= SituacaoNFe::FalhaDaBiblioteca ? PastaSemResposta
+                                                                          : PastaErroValidacao,
+                                  chave + QStringLiteral("-nfe.xml"), xml);
+}
+
+// A message and, below it, why the sent XML was not kept.
+QString ComFalhaArquivo(const QString& texto, const QString& falhaArquivo) {
+    return falhaArquivo.isEmpty() ? texto : texto + QStringLiteral("\r\r") + falhaArquivo;
 }
 
 void ArquivaAutorizada(int not_id, const QString& chave, const QString& xml) {
@@ -188,15 +195,17 @@ QString Motivo(const QString& mensagem, int cStat) {
     return QStringLiteral("A autoridade não informou a situação da nota (código %1).").arg(cStat);
 }
 
-void MostraRecusa(int cStat, const QString& mensagem) {
-    if (cStat >= SituacaoNFe::FalhaDaBiblioteca)
-        MostraMensagem(QStringLiteral("Não foi possível transmitir a nota.\r\r") + Motivo(mensagem, cStat));
-    else
-        MostraMensagem(QStringLiteral("Nota Rejeitada. \r\r") + Motivo(mensagem, cStat));
+void MostraRecusa(int cStat, const QString& mensagem, const QString& falhaArquivo = {}) {
+    MostraMensagem(ComFalhaArquivo((cStat >= SituacaoNFe::FalhaDaBiblioteca
+                                        ? QStringLiteral("Não foi possível transmitir a nota.\r\r")
+                                        : QStringLiteral("Nota Rejeitada. \r\r")) +
+                                       Motivo(mensagem, cStat),
+                                   falhaArquivo));
 }
 
-void MostraDenegacao(const QString& mensagem) {
-    MostraMensagem(QStringLiteral("Uso Denegado. Esta nota deve ser cancelada.\r\r") + mensagem);
+void MostraDenegacao(const QString& mensagem, const QString& falhaArquivo = {}) {
+    MostraMensagem(ComFalhaArquivo(
+        QStringLiteral("Uso Denegado. Esta nota deve ser cancelada.\r\r") + mensagem, falhaArquivo));
 }
 
 bool Autorizou(int cStat) {
@@ -247,16 +256,88 @@ bool TrataEnvioSincrono(EnvioReivindicado& envio, int not_id, const QString& cha
         if (imprime) ImprimeRecibo(not_id);
         return true;
     }
-    // without an answer the library returns nothing: the signed note is what support needs
-    GuardaNaoAutorizada(chave, autorizado.isEmpty() ? enviado : autorizado, cStat);
-    if (cStat < SituacaoNFe::FalhaDaBiblioteca && SituacaoNFe::Denegacoes.count(cStat)) {
-        if (GravaNaNota(not_id, EnvioReivindicado::Estado(), ColunaStatus(StatusXML::Denegada), {}))
-            envio.Concluido();
-        MostraDenegacao(mensagem);
-    } else {
-        MostraRecusa(cStat, mensagem);
-    }
+    // the authority's answer first; without an answer the library returns nothing: the signed note is
+    // what support needs
+    const bool denegada = cStat < SituacaoNFe::FalhaDaBiblioteca && SituacaoNFe::Denegacoes.count(cStat);
+    if (denegada && GravaNaNota(not_id, EnvioReivindicado::Estado(), ColunaStatus(StatusXML::Denegada), {}))
+        envio.Concluido();
+    const QString falhaArquivo =
+        GuardaNaoAutorizada(chave, autorizado.isEmpty() ? enviado : autorizado, cStat);
+    if (denegada)
+        MostraDenegacao(mensagem, falhaArquivo);
+    else
+        MostraRecusa(cStat, mensagem, falhaArquivo);
     return false;
+}
+
+// The authority's protocol group of the note inside a reply; empty when absent.
+QString GrupoProtocolo(const QString& resposta) {
+    const qsizetype inicio = resposta.indexOf(QStringLiteral("<protNFe"));
+    const QString fecho = QStringLiteral("</protNFe>");
+    const qsizetype fim = inicio < 0 ? -1 : resposta.indexOf(fecho, inicio);
+    return fim < 0 ? QString() : resposta.mid(inicio, fim - inicio + fecho.size());
+}
+
+// An NFC-e sent without an answer (no connection, the connection lost, no reply in time) after a good
+// status check: the authority may have received it. It is first asked for by its key: authorised there,
+// it takes that protocol; denied, it is recorded denied. Otherwise (not received, or the query unanswered
+// too) the person is told and offered the off-line contingency: the note issued again with tpEmis 9, its
+// receipt printed, to be sent later with the pending ones. Declined, the note goes back to be sent.
+bool TrataNFCeSemResposta(EnvioReivindicado& envio, int not_id, const QString& sigla, int ambiente,
+                          const QString& certificado, const QString& chave, const QString& enviado,
+                          const QString& mensagemEnvio) {
+    const QString falhaArquivo = GuardaNaoAutorizada(chave, enviado, CodigoNFe::FalhaComunicacao);
+    QString dados, retorno, mensagem;
+    const int situacao =
+        UtilNFe->ConsultaNF2G(sigla, ambiente, certificado, Versao, dados, retorno, mensagem, chave);
+    const QString protocolo = GrupoProtocolo(retorno);
+    const QString nProt = ValorTagXML(protocolo, QStringLiteral("nProt"));
+    const QString dataHora = ValorTagXML(protocolo, QStringLiteral("dhRecbto"));
+    TTab_NOTAS_WS_LOG::Insert(not_id, situacao, QStringLiteral("ConsultaNF2G"), nProt, dataHora, {}, retorno,
+                              mensagem);
+    if (Autorizou(situacao) && !nProt.isEmpty()) {
+        // only the document sent now may be joined to the protocol
+        if (ValorTagXML(protocolo, QStringLiteral("digVal")) !=
+            ValorTagXML(enviado, QStringLiteral("DigestValue"))) {
+            MostraMensagem(
+                QStringLiteral(
+                    "A SEFAZ não respondeu ao envio desta NFC-e e, consultada pela chave de acesso, "
+                    "informa outra NFC-e autorizada com esta chave. Nada mais foi emitido.\r\r") +
+                mensagem);
+            return false;
+        }
+        QString doc = enviado.trimmed();
+        if (doc.startsWith(QStringLiteral("<?xml"))) doc = doc.mid(doc.indexOf(QStringLiteral("?>")) + 2);
+        const QString autorizado =
+            QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") + doc +
+            protocolo + QStringLiteral("</nfeProc>");
+        return TrataEnvioSincrono(envio, not_id, chave, enviado, autorizado, situacao, mensagem, nProt,
+                                  dataHora, true);
+    }
+    if (SituacaoNFe::Denegacoes.count(situacao))
+        return TrataEnvioSincrono(envio, not_id, chave, enviado, {}, situacao, mensagem, nProt, dataHora,
+                                  true);
+
+    const QString consulta =
+        situacao == SituacaoNFe::NaoConsta
+            ? QStringLiteral("Consultada pela chave de acesso, a SEFAZ informa que não a recebeu.")
+            : QStringLiteral("A consulta pela chave de acesso também ficou sem resposta: ") +
+                  Motivo(mensagem, situacao);
+    const QString pergunta = ComFalhaArquivo(
+        QStringLiteral("A SEFAZ não respondeu ao envio desta NFC-e.\r\r") +
+            Motivo(mensagemEnvio, CodigoNFe::FalhaComunicacao) + QStringLiteral("\r\r") + consulta +
+            QStringLiteral("\r\rDeseja emitir a NFC-e em contingência off-line e imprimir o DANFE? Ela será "
+                           "transmitida depois, em \"Transmitir NFC-e(s) Off pendentes\"."),
+        falhaArquivo);
+    if (!PerguntaSN(pergunta, FocoSim)) return false;
+    // issued again off-line on the note this workstation still holds
+    if (!GravaNaNota(not_id, EnvioReivindicado::Estado(),
+                     ColunaStatus(StatusXML::Confirmada) +
+                         QStringLiteral(",NOT_CONEXAO=null,NOT_CONTINGENCIA=\"S\""),
+                     {}))
+        return false;
+    envio.Concluido();
+    return TModNotaTransmissao::NFE3(not_id);
 }
 
 } // namespace
@@ -303,7 +384,7 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
 
     // Kept before it leaves: what is fetched, or sent later, is what was signed.
     if (!GravaNaNota(not_id, EnvioReivindicado::Estado(), {}, xml)) {
-        GuardaNaoAutorizada(chave, xml, 0);
+        if (const QString falha = GuardaNaoAutorizada(chave, xml, 0); !falha.isEmpty()) MostraMensagem(falha);
         return false;
     }
 
@@ -326,6 +407,8 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
                                                             cStat, mensagem, protocolo, dataHora);
         TTab_NOTAS_WS_LOG::Insert(not_id, cStat, QStringLiteral("EnviaNFSincrono"), protocolo, dataHora,
                                   autorizado, retorno, mensagem);
+        if (cStat == CodigoNFe::FalhaComunicacao)
+            return TrataNFCeSemResposta(envio, not_id, sigla, ambiente, certificado, chave, xml, mensagem);
         return TrataEnvioSincrono(envio, not_id, chave, xml, autorizado, cStat, mensagem, protocolo, dataHora,
                                   true);
     }
@@ -346,8 +429,7 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
         envio.Concluido();
         return true;
     }
-    GuardaNaoAutorizada(chave, xml, cStat);
-    MostraRecusa(cStat, mensagem);
+    MostraRecusa(cStat, mensagem, GuardaNaoAutorizada(chave, xml, cStat));
     return false;
 }
 
@@ -390,9 +472,8 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
             return true;
         }
         if (cStat < SituacaoNFe::FalhaDaBiblioteca && SituacaoNFe::Denegacoes.count(cStat)) {
-            GuardaNaoAutorizada(chave, enviado, cStat);
             GravaNaNota(not_id, StatusE(StatusXML::Enviada), ColunaStatus(StatusXML::Denegada), {});
-            MostraDenegacao(mensagem);
+            MostraDenegacao(mensagem, GuardaNaoAutorizada(chave, enviado, cStat));
             return false;
         }
         if (cStat >= 101 && cStat <= 199) {
@@ -408,18 +489,18 @@ bool TModNotaTransmissao::BuscaNFE3(int not_id, int vez, bool mostraDanfe) {
             std::this_thread::sleep_for(std::chrono::milliseconds(IntervaloBuscaLoteMs));
             continue;
         }
-        GuardaNaoAutorizada(chave, enviado, cStat);
         if (cStat >= SituacaoNFe::FalhaDaBiblioteca) {
             // no answer: the batch may still be fetched later
-            MostraMensagem(QStringLiteral("Não foi possível buscar o resultado do lote.\r\r") +
-                           Motivo(mensagem, cStat));
+            MostraMensagem(ComFalhaArquivo(
+                QStringLiteral("Não foi possível buscar o resultado do lote.\r\r") + Motivo(mensagem, cStat),
+                GuardaNaoAutorizada(chave, enviado, cStat)));
             return false;
         }
         // A rejected batch is finished at the authority: the note goes back to be corrected and sent
         // again, the rejection staying in the call log.
         GravaNaNota(not_id, StatusE(StatusXML::Enviada),
                     ColunaStatus(StatusXML::Confirmada) + QStringLiteral(",NOT_RECIBO_NFE=null"), {});
-        MostraMensagem(QStringLiteral("Nota Rejeitada. \r\r") + Motivo(mensagem, cStat));
+        MostraRecusa(cStat, mensagem, GuardaNaoAutorizada(chave, enviado, cStat));
         return false;
     }
 }

@@ -16,6 +16,8 @@ constexpr int LoteRecebido = 103;
 constexpr int Autorizada = 100;
 constexpr int AutorizadaForaDoPrazo = 150;
 constexpr int AssinadaNFCe = 5300;
+// The key asked for is not in the authority's base.
+constexpr int NaoConsta = 217;
 // The library's own failures (no answer, invalid XML) start here.
 constexpr int FalhaDaBiblioteca = 6426;
 // Use denied: the number is spent and the note must be cancelled.

@@ -15,8 +15,8 @@
 //     ; banners of the library builds this system accepts (default: this build's)
 //     VersoesBiblioteca=Zorb Documentos Fiscais 1.0
 //     [NFeEnderecos]
-//     ; <authority>_<environment>_<service> = address; overrides the built-in table
-//     SVRS_2_NFeStatusServico4=https://nfe-homologacao.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx
+//     ; <authority>_<model>_<environment>_<service> = address; overrides the built-in table
+//     SVRS_65_2_NFeStatusServico4=https://nfce-homologacao.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx
 //
 // A certificate's password is asked once by the picker and kept in the user's settings.
 #include <QByteArray>
@@ -155,7 +155,11 @@ public:
     bool ChamaServico(const QString& siglaWS, int ambiente, const QString& servico,
                       const QString& certificado, const QString& dados, QString& resposta, QString& resultado,
                       QString& mensagem);
-    // The service's address: the installation's, else the built-in one; empty when unknown.
+    // The model an authority's code stands for: the NFC-e authorities are named in lower case ("svrs"),
+    // as RetornaSiglaWS gives them, the NF-e ones in upper case ("SVRS", "SVC-AN").
+    static int ModeloSiglaWS(const QString& siglaWS);
+    // The service's address for the authority, its model and the environment: the installation's, else the
+    // built-in one; empty when unknown.
     static QString EnderecoServico(const QString& siglaWS, int ambiente, const QString& servico);
     // The SOAP 1.2 envelope of a message to a service.
     static QByteArray EnvelopeSOAP(const QString& servico, const QString& dados);

@@ -21,34 +21,59 @@ namespace {
 
 const QString NsNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 
-// Addresses of the authorities this system's companies use; others come from the installation.
+// The six services of note authorisation, in the authorities' published order.
+const char* const ServicosNota[] = {"NFeStatusServico4",     "NFeAutorizacao4",  "NFeRetAutorizacao4",
+                                    "NFeConsultaProtocolo4", "NFeInutilizacao4", "NFeRecepcaoEvento4"};
+
+// The published addresses of the authorities this system's companies use (BA and SE: their own, SVRS
+// for NF-e and NFC-e, and the two contingency authorities), keyed
+// <authority>_<model>_<environment>_<service>; others come from the installation.
 const std::map<QString, QString>& EnderecosEmbutidos() {
     static const std::map<QString, QString> tabela = [] {
         std::map<QString, QString> t;
-        const auto svrs = [&t](int amb, const QString& host) {
+        const auto chave = [](const char* autoridade, int modelo, int amb, const QString& servico) {
+            return QStringLiteral("%1_%2_%3_").arg(QLatin1String(autoridade)).arg(modelo).arg(amb) + servico;
+        };
+        // SVRS keeps NF-e and NFC-e on hosts of their own, on the same paths; the SVC-RS contingency
+        // answers on the NF-e hosts, without number disablement.
+        const auto svrs = [&](const char* autoridade, int modelo, int amb, const QString& host,
+                              bool inutilizacao) {
             const QString base = QStringLiteral("https://") + host + QStringLiteral("/ws/");
-            const QString p = QStringLiteral("SVRS_%1_").arg(amb);
-            t[p + "NFeStatusServico4"] = base + "NfeStatusServico/NfeStatusServico4.asmx";
-            t[p + "NFeAutorizacao4"] = base + "NfeAutorizacao/NFeAutorizacao4.asmx";
-            t[p + "NFeRetAutorizacao4"] = base + "NfeRetAutorizacao/NFeRetAutorizacao4.asmx";
-            t[p + "NFeConsultaProtocolo4"] = base + "NfeConsulta/NfeConsulta4.asmx";
-            t[p + "NFeInutilizacao4"] = base + "nfeinutilizacao/nfeinutilizacao4.asmx";
-            t[p + "NFeRecepcaoEvento4"] = base + "recepcaoevento/recepcaoevento4.asmx";
+            t[chave(autoridade, modelo, amb, "NFeStatusServico4")] =
+                base + "NfeStatusServico/NfeStatusServico4.asmx";
+            t[chave(autoridade, modelo, amb, "NFeAutorizacao4")] =
+                base + "NfeAutorizacao/NFeAutorizacao4.asmx";
+            t[chave(autoridade, modelo, amb, "NFeRetAutorizacao4")] =
+                base + "NfeRetAutorizacao/NFeRetAutorizacao4.asmx";
+            t[chave(autoridade, modelo, amb, "NFeConsultaProtocolo4")] =
+                base + "NfeConsulta/NfeConsulta4.asmx";
+            if (inutilizacao)
+                t[chave(autoridade, modelo, amb, "NFeInutilizacao4")] =
+                    base + "nfeinutilizacao/nfeinutilizacao4.asmx";
+            t[chave(autoridade, modelo, amb, "NFeRecepcaoEvento4")] =
+                base + "recepcaoevento/recepcaoevento4.asmx";
         };
-        svrs(1, QStringLiteral("nfe.svrs.rs.gov.br"));
-        svrs(2, QStringLiteral("nfe-homologacao.svrs.rs.gov.br"));
-        const auto ba = [&t](int amb, const QString& host) {
-            const QString base = QStringLiteral("https://") + host + QStringLiteral("/webservices/");
-            const QString p = QStringLiteral("BA_%1_").arg(amb);
-            for (const char* s : {"NFeStatusServico4", "NFeAutorizacao4", "NFeRetAutorizacao4",
-                                  "NFeConsultaProtocolo4", "NFeInutilizacao4", "NFeRecepcaoEvento4"})
-                t[p + QLatin1String(s)] = base + QLatin1String(s) + u'/' + QLatin1String(s) + ".asmx";
+        svrs("SVRS", 55, 1, QStringLiteral("nfe.svrs.rs.gov.br"), true);
+        svrs("SVRS", 55, 2, QStringLiteral("nfe-homologacao.svrs.rs.gov.br"), true);
+        svrs("SVRS", 65, 1, QStringLiteral("nfce.svrs.rs.gov.br"), true);
+        svrs("SVRS", 65, 2, QStringLiteral("nfce-homologacao.svrs.rs.gov.br"), true);
+        svrs("SVC-RS", 55, 1, QStringLiteral("nfe.svrs.rs.gov.br"), false);
+        svrs("SVC-RS", 55, 2, QStringLiteral("nfe-homologacao.svrs.rs.gov.br"), false);
+        // BA and SVC-AN: <host>/<prefix><service>/<service>.asmx; SVC-AN without number disablement.
+        const auto porNome = [&](const char* autoridade, int amb, const QString& base, bool inutilizacao) {
+            for (const char* s : ServicosNota) {
+                const QString servico = QLatin1String(s);
+                if (!inutilizacao && servico == QLatin1String("NFeInutilizacao4")) continue;
+                t[chave(autoridade, 55, amb, servico)] = base + servico + u'/' + servico + ".asmx";
+            }
         };
-        ba(1, QStringLiteral("nfe.sefaz.ba.gov.br"));
-        ba(2, QStringLiteral("hnfe.sefaz.ba.gov.br"));
-        t[QStringLiteral("AN_1_NFeDistribuicaoDFe")] =
+        porNome("BA", 1, QStringLiteral("https://nfe.sefaz.ba.gov.br/webservices/"), true);
+        porNome("BA", 2, QStringLiteral("https://hnfe.sefaz.ba.gov.br/webservices/"), true);
+        porNome("SVC-AN", 1, QStringLiteral("https://www.sefazvirtual.fazenda.gov.br/"), false);
+        porNome("SVC-AN", 2, QStringLiteral("https://hom.sefazvirtual.fazenda.gov.br/"), false);
+        t[chave("AN", 55, 1, "NFeDistribuicaoDFe")] =
             QStringLiteral("https://www1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx");
-        t[QStringLiteral("AN_2_NFeDistribuicaoDFe")] =
+        t[chave("AN", 55, 2, "NFeDistribuicaoDFe")] =
             QStringLiteral("https://hom1.nfe.fazenda.gov.br/NFeDistribuicaoDFe/NFeDistribuicaoDFe.asmx");
         return t;
     }();
@@ -98,8 +123,14 @@ QString TUtilNFe::VersaoDLL() const {
     return BannerBibliotecaNFe;
 }
 
+int TUtilNFe::ModeloSiglaWS(const QString& siglaWS) {
+    const QString sigla = siglaWS.trimmed();
+    return sigla != sigla.toUpper() ? 65 : 55;
+}
+
 QString TUtilNFe::EnderecoServico(const QString& siglaWS, int ambiente, const QString& servico) {
-    const QString chave = siglaWS.trimmed().toUpper() + QStringLiteral("_%1_").arg(ambiente) + servico;
+    const QString chave = siglaWS.trimmed().toUpper() +
+                          QStringLiteral("_%1_%2_").arg(ModeloSiglaWS(siglaWS)).arg(ambiente) + servico;
     const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
     QSettings& ini = *arquivoInstalacao;
     const QString configurado = ini.value(QStringLiteral("NFeEnderecos/") + chave).toString().trimmed();

@@ -92,7 +92,7 @@ public:
                   r.corpo = it->second;
               return r;
           }) {
-        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/AN_1_NFeDistribuicaoDFe"), servidor_.Endereco());
+        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/AN_55_1_NFeDistribuicaoDFe"), servidor_.Endereco());
     }
     void Responde(qint64 ultNSU, const QByteArray& corpo) {
         std::lock_guard trava(mutex_);

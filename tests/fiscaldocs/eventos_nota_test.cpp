@@ -155,7 +155,7 @@ TEST_F(EventosNota, CancelamentoHomologadoArquivaOEventoAssinado) {
             QStringLiteral("129240000000010"));
 
         const QString pedido = sefaz().Mensagem(sefaz().Pedidos() - 1);
-        EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/BA/"));
+        EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/BA/55/"));
         QString erros;
         EXPECT_TRUE(Valida(pedido, "envEventoCancNFe_v1.00.xsd", erros)) << erros.toStdString();
         EXPECT_TRUE(AssinaturaConfere(pedido));
@@ -246,10 +246,10 @@ TEST_F(EventosNota, CancelamentoEmContingenciaVaiAoSvcCartaVaiAAutoridadeNormal)
     sefaz().Responde("NFeRecepcaoEvento4", RetornoEvento(135, "Evento registrado", chave, "110110"));
     Roteiro().EsperaMensagem();
     EXPECT_TRUE(TModNotaEventos::EnviaCCe3(9300, QStringLiteral("Corrige o endereco de entrega")));
-    EXPECT_TRUE(sefaz().Caminho(0).startsWith("/BA/"));
+    EXPECT_TRUE(sefaz().Caminho(0).startsWith("/BA/55/"));
     Roteiro().EsperaMensagem();
     EXPECT_TRUE(TModNotaEventos::CancelaNFE3(9300));
-    EXPECT_TRUE(sefaz().Caminho(1).startsWith("/SVC-RS/"));
+    EXPECT_TRUE(sefaz().Caminho(1).startsWith("/SVC-RS/55/"));
 }
 
 TEST_F(EventosNota, JustificativaForaDosLimitesNaoSai) {
@@ -380,7 +380,7 @@ TEST_F(EventosNota, InutilizacaoAceitaNumeroJaInutilizado) {
         EXPECT_EQ(Log(nota, "InutilizaNroNF2G"), 1);
     }
     const QString pedido = sefaz().Mensagem(0);
-    EXPECT_TRUE(sefaz().Caminho(0).startsWith("/BA/"));
+    EXPECT_TRUE(sefaz().Caminho(0).startsWith("/BA/55/"));
     QString erros;
     EXPECT_TRUE(Valida(pedido, "inutNFe_v4.00.xsd", erros)) << erros.toStdString();
     EXPECT_TRUE(AssinaturaConfere(pedido));
@@ -398,7 +398,7 @@ TEST_F(EventosNota, InutilizacaoDeNfceDe2005ComAnoEmDoisDigitos) {
     Roteiro().EsperaMensagem();
     EXPECT_TRUE(TModNotaEventos::InutilizaNro(9900));
     ASSERT_EQ(sefaz().Pedidos(), 1u);
-    EXPECT_TRUE(sefaz().Caminho(0).startsWith("/SVRS/")); // the NFC-e authority of BA
+    EXPECT_TRUE(sefaz().Caminho(0).startsWith("/SVRS/65/")); // the NFC-e authority of BA
     const QString pedido = sefaz().Mensagem(0);
     QString erros;
     EXPECT_TRUE(Valida(pedido, "inutNFe_v4.00.xsd", erros)) << erros.toStdString();

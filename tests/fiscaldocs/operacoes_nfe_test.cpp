@@ -169,7 +169,7 @@ TEST_F(OperacoesNFe, DistribuicaoDevolveUmaLinhaPorDocumento) {
             "nfeDistDFeInteresseResult");
         return r;
     });
-    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/AN_1_NFeDistribuicaoDFe"), an.Endereco());
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/AN_55_1_NFeDistribuicaoDFe"), an.Endereco());
     TUtilNFe nfe;
     QString t1, t2, ult, max, t5;
     const QString linhas = nfe.DistribuicaoDFe2G(

@@ -96,25 +96,46 @@ SefazLocal::SefazLocal() {
             QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(corpo);
         if (dig.hasMatch() && id.hasMatch()) digest_ = dig.captured(1).toLatin1();
         const QByteArray servico = p.caminho.mid(p.caminho.lastIndexOf('/') + 1);
+        if (cortados_.count(servico)) {
+            r.corpo = RespostaSefaz::Soap("<retEnviNFe");
+            r.tamanhoAnunciado = r.corpo.size() + 4096;
+            return r;
+        }
         r.corpo = respostas_[servico];
         r.corpo.replace("{CHAVE}", chave_).replace("{DIGEST}", digest_);
         if (r.corpo.isEmpty()) r.status = 500;
         return r;
     });
-    for (const char* sigla : {"BA", "SVRS", "SVC-RS"})
+    // Each authority and model at its own path, /<authority>/<model>/<service>.
+    const struct {
+        const char* sigla;
+        int modelo;
+    } autoridades[] = {{"BA", 55}, {"SVRS", 55}, {"SVRS", 65}, {"SVC-RS", 55}, {"SVC-AN", 55}};
+    for (const auto& a : autoridades)
         for (const char* servico : {"NFeStatusServico4", "NFeAutorizacao4", "NFeRetAutorizacao4",
                                     "NFeConsultaProtocolo4", "NFeRecepcaoEvento4", "NFeInutilizacao4"})
             for (const char* ambiente : {"1", "2"})
-                ConfiguraInstalacao(QStringLiteral("NFeEnderecos/%1_%2_%3").arg(sigla, ambiente, servico),
-                                    servidor_->Endereco() + QStringLiteral("/%1/%2").arg(sigla, servico));
-    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/AN_1_NFeDistribuicaoDFe"),
+                ConfiguraInstalacao(
+                    QStringLiteral("NFeEnderecos/%1_%2_%3_%4")
+                        .arg(QLatin1String(a.sigla))
+                        .arg(a.modelo)
+                        .arg(QLatin1String(ambiente), QLatin1String(servico)),
+                    servidor_->Endereco() +
+                        QStringLiteral("/%1/%2/%3").arg(QLatin1String(a.sigla)).arg(a.modelo).arg(servico));
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/AN_55_1_NFeDistribuicaoDFe"),
                         servidor_->Endereco() + QStringLiteral("/AN/NFeDistribuicaoDFe"));
     Responde("NFeStatusServico4", RespostaSefaz::StatusServico(107));
 }
 
 void SefazLocal::Responde(const QByteArray& servico, const QByteArray& corpo) {
     std::lock_guard trava(mutex_);
+    cortados_.erase(servico);
     respostas_[servico] = corpo;
+}
+
+void SefazLocal::PerdeConexao(const QByteArray& servico) {
+    std::lock_guard trava(mutex_);
+    cortados_.insert(servico);
 }
 
 std::vector<QString> SefazLocal::Mensagens(const QByteArray& servico) const {
@@ -151,6 +172,6 @@ AutoridadeFixa::AutoridadeFixa(std::map<QByteArray, QByteArray> respostas)
           return r;
       }) {
     for (const auto& [servico, resposta] : respostas_)
-        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_") + QString::fromLatin1(servico),
+        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_55_2_") + QString::fromLatin1(servico),
                             servidor_.Endereco() + u'/' + QString::fromLatin1(servico));
 }

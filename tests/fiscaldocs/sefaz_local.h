@@ -1,6 +1,7 @@
 #pragma once
-// A local tax authority for the tests that transmit: every NF-e service of BA, its contingency and SVRS,
-// and the national document download, on one loopback server, each answering what the test set for it (HTTP
+// A local tax authority for the tests that transmit: every service of BA, the two contingency authorities
+// and SVRS (NF-e and NFC-e), and the national document download, on one loopback server, at
+// /<authority>/<model>/<service>, each answering what the test set for it (HTTP
 // 500 when nothing), and the recorded answers of the published layout. "{CHAVE}" and "{DIGEST}" in an answer
 // are replaced by the key and digest of the last note sent.
 #include "tests/support/servidores_locais.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace RespostaSefaz {
@@ -34,6 +36,8 @@ public:
     // Writes the services' addresses into the installation file (after the session's set-up).
     SefazLocal();
     void Responde(const QByteArray& servico, const QByteArray& corpo);
+    // The service takes the request and the connection is lost in the middle of its answer.
+    void PerdeConexao(const QByteArray& servico);
     // The bodies of the requests made to one service.
     std::vector<QString> Mensagens(const QByteArray& servico) const;
     // All requests, in the order made: how many, the path of one and the message inside its envelope.
@@ -44,6 +48,7 @@ public:
 private:
     std::mutex mutex_;
     std::map<QByteArray, QByteArray> respostas_;
+    std::set<QByteArray> cortados_;
     QByteArray chave_, digest_;
     std::unique_ptr<ServidorHttpLocal> servidor_;
 };

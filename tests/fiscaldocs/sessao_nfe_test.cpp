@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -38,6 +39,101 @@ TEST(AutoridadesNFe, CodigoPorEstadoEModelo) {
         EXPECT_EQ(TModNotaClass::RetornaSiglaWS(0, 65, true), QString::fromLatin1(c.nfce)) << c.uf;
         EXPECT_EQ(TpEmisContingencia(), c.contingencia) << c.uf;
     }
+}
+
+class EnderecosAutoridades : public BancoNFe {
+protected:
+    // The published list kept with the tests: "<authority>_<model>_<environment>_<service>" → address.
+    static std::map<QString, QString> ListaPublicada() {
+        std::map<QString, QString> lista;
+        QFile arquivo(QStringLiteral(ZORB_ENDERECOS_PUBLICADOS));
+        if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text)) return lista;
+        for (const QString& linha : QString::fromUtf8(arquivo.readAll()).split(u'\n')) {
+            const QStringList c = linha.trimmed().split(u';');
+            if (linha.startsWith(u'#') || c.size() != 5) continue;
+            lista[c[0] + u'_' + c[1] + u'_' + c[2] + u'_' + c[3]] = c[4];
+        }
+        return lista;
+    }
+};
+
+// Every service of the authorities BA and SE use, both models, both environments, normal and contingency:
+// the built-in address is the published one, and a service the authority doesn't offer has none.
+TEST_F(EnderecosAutoridades, TabelaEmbutidaEhAListaPublicada) {
+    const std::map<QString, QString> publicada = ListaPublicada();
+    ASSERT_EQ(publicada.size(), 56u) << "lista publicada ilegível: " ZORB_ENDERECOS_PUBLICADOS;
+    size_t conferidos = 0;
+    for (const char* autoridade : {"BA", "SVRS", "SVC-AN", "SVC-RS"})
+        for (const int modelo : {55, 65})
+            for (const int ambiente : {1, 2})
+                for (const char* servico :
+                     {"NFeStatusServico4", "NFeAutorizacao4", "NFeRetAutorizacao4", "NFeConsultaProtocolo4",
+                      "NFeInutilizacao4", "NFeRecepcaoEvento4"}) {
+                    // the NFC-e authorities go in lower case, as RetornaSiglaWS names them
+                    const QString sigla = modelo == 65 ? QString::fromLatin1(autoridade).toLower()
+                                                       : QString::fromLatin1(autoridade);
+                    const QString chave = QStringLiteral("%1_%2_%3_%4")
+                                              .arg(QLatin1String(autoridade))
+                                              .arg(modelo)
+                                              .arg(ambiente)
+                                              .arg(QLatin1String(servico));
+                    const auto it = publicada.find(chave);
+                    const QString esperado = it == publicada.end() ? QString() : it->second;
+                    EXPECT_EQ(TUtilNFe::EnderecoServico(sigla, ambiente, QLatin1String(servico)), esperado)
+                        << chave.toStdString();
+                    if (!esperado.isEmpty()) ++conferidos;
+                }
+    EXPECT_EQ(conferidos, publicada.size());
+}
+
+// The company's state, the note's model and its contingency lead to the host of that model: an NFC-e of
+// SE or BA to the SVRS NFC-e host, never the NF-e one; an NF-e in contingency to its state's SVC.
+TEST_F(EnderecosAutoridades, EstadoModeloEContingenciaLevamAoSeuHost) {
+    struct Caso {
+        const char* uf;
+        int modelo;
+        bool contingencia;
+        int ambiente;
+        const char* host;
+    };
+    const Caso casos[] = {
+        {"SE", 65, false, 1, "https://nfce.svrs.rs.gov.br/"},
+        {"SE", 65, false, 2, "https://nfce-homologacao.svrs.rs.gov.br/"},
+        {"BA", 65, false, 1, "https://nfce.svrs.rs.gov.br/"},
+        {"BA", 65, false, 2, "https://nfce-homologacao.svrs.rs.gov.br/"},
+        {"SE", 55, false, 1, "https://nfe.svrs.rs.gov.br/"},
+        {"SE", 55, false, 2, "https://nfe-homologacao.svrs.rs.gov.br/"},
+        {"BA", 55, false, 1, "https://nfe.sefaz.ba.gov.br/"},
+        {"BA", 55, false, 2, "https://hnfe.sefaz.ba.gov.br/"},
+        {"SE", 55, true, 1, "https://www.sefazvirtual.fazenda.gov.br/"},
+        {"SE", 55, true, 2, "https://hom.sefazvirtual.fazenda.gov.br/"},
+        {"BA", 55, true, 1, "https://nfe.svrs.rs.gov.br/"},
+        {"BA", 55, true, 2, "https://nfe-homologacao.svrs.rs.gov.br/"},
+    };
+    Nota(31);
+    Nota(32, QStringLiteral("NOT_CONTINGENCIA"), QStringLiteral("'S'"));
+    for (const Caso& c : casos) {
+        UFEmpresa = QString::fromLatin1(c.uf);
+        const QString sigla = TModNotaClass::RetornaSiglaWS(c.contingencia ? 32 : 31, c.modelo, true);
+        for (const char* servico : {"NFeStatusServico4", "NFeAutorizacao4", "NFeConsultaProtocolo4"}) {
+            const QString endereco = TUtilNFe::EnderecoServico(sigla, c.ambiente, QLatin1String(servico));
+            EXPECT_TRUE(endereco.startsWith(QLatin1String(c.host)))
+                << c.uf << ' ' << c.modelo << (c.contingencia ? " SVC " : " ") << c.ambiente << ' ' << servico
+                << ": " << endereco.toStdString();
+        }
+    }
+    UFEmpresa = QStringLiteral("BA");
+}
+
+// An address named in the installation replaces the built-in one of that model only.
+TEST_F(EnderecosAutoridades, InstalacaoSubstituiSoOModeloQueNomeia) {
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/SVRS_65_2_NFeStatusServico4"),
+                        QStringLiteral("https://local/nfce"));
+    EXPECT_EQ(TUtilNFe::EnderecoServico(QStringLiteral("svrs"), 2, QStringLiteral("NFeStatusServico4")),
+              QStringLiteral("https://local/nfce"));
+    EXPECT_EQ(
+        TUtilNFe::EnderecoServico(QStringLiteral("SVRS"), 2, QStringLiteral("NFeStatusServico4")),
+        QStringLiteral("https://nfe-homologacao.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx"));
 }
 
 class SessaoBiblioteca : public SessaoNFe {};
@@ -220,9 +316,9 @@ TEST_F(StatusServico, NormalContingenciaOuNenhum) {
     for (const Caso& c : casos) {
         ServidorHttpLocal servidor(
             [&c](const PedidoHttp& p) { return Resposta(p.caminho == "/ba" ? c.ba : c.svc); });
-        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_NFeStatusServico4"),
+        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_55_2_NFeStatusServico4"),
                             servidor.Endereco() + "/ba");
-        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/SVC-RS_2_NFeStatusServico4"),
+        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/SVC-RS_55_2_NFeStatusServico4"),
                             servidor.Endereco() + "/svc");
         EXPECT_EQ(TModNotaClass::Status3G({}), c.esperado) << c.ba << c.svc;
         ASSERT_EQ(servidor.Pedidos().size(), static_cast<size_t>(c.pedidos));
@@ -233,7 +329,7 @@ TEST_F(StatusServico, NormalContingenciaOuNenhum) {
 
 TEST_F(StatusServico, AutoridadeDadaNaoTentaContingencia) {
     ServidorHttpLocal servidor([](const PedidoHttp&) { return Resposta("108"); });
-    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/SVRS_1_NFeStatusServico4"), servidor.Endereco());
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/SVRS_55_1_NFeStatusServico4"), servidor.Endereco());
     ExecutaTeste("insert into CONFIG(PRO_CNPJ,AMB_NFE)values('12345678000195',1)");
     EXPECT_EQ(TModNotaClass::Status3G(QStringLiteral("SVRS")), u'X');
     EXPECT_EQ(servidor.Pedidos().size(), 1u);
@@ -243,8 +339,9 @@ TEST_F(StatusServico, AutoridadeDadaNaoTentaContingencia) {
 // Without a certificate nothing is probed, and why is said once, naming where the file goes.
 TEST_F(StatusServico, SemCertificadoDizUmaVezENadaPergunta) {
     ServidorHttpLocal servidor([](const PedidoHttp&) { return Resposta("107"); });
-    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_NFeStatusServico4"), servidor.Endereco() + "/ba");
-    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/SVC-RS_2_NFeStatusServico4"),
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_55_2_NFeStatusServico4"),
+                        servidor.Endereco() + "/ba");
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/SVC-RS_55_2_NFeStatusServico4"),
                         servidor.Endereco() + "/svc");
     EncerraSessaoNFe();
     QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));

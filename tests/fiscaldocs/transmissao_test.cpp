@@ -15,8 +15,10 @@
 #include "tests/support/falha_injetada.h"
 #include "tests/support/segunda_estacao.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -251,7 +253,7 @@ TEST_F(Transmissao, PedidoAutomaticoAutorizadoSemDanfe) {
     Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
     ASSERT_TRUE(TModNotaTransmissao::NFE3(105));
     EXPECT_TRUE(sefaz().Mensagens("NFeAutorizacao4")[0].contains(QStringLiteral("<mod>55</mod>")));
-    EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/BA/"));
+    EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/BA/55/"));
     const QString danfe = plataforma::MapeiaCaminho(QStringLiteral("c:\\tempzorb\\danfe105.pdf"));
     QFile::remove(danfe);
     // 150 is authorised out of time: authorised, not a batch in process
@@ -399,6 +401,65 @@ TEST_F(Transmissao, UsoDenegadoMarcaDenegacao) {
     }
 }
 
+// The folder of refused sends can't be made (a file holds its name): the authority's answer is recorded all
+// the same (denied, or the rejected batch released), and one message tells the answer and why its XML was
+// not kept.
+TEST_F(Transmissao, PastaDeRecusadasQueNaoSeCriaNaoImpedeGravarAResposta) {
+    const QString pasta = plataforma::MapeiaCaminho(PastaErroValidacao());
+    QString semBarra = pasta;
+    while (semBarra.endsWith(u'/'))
+        semBarra.chop(1);
+    ASSERT_TRUE(QDir(semBarra).removeRecursively());
+    ASSERT_TRUE(SalvaTextoArquivo(semBarra, QStringLiteral("no lugar da pasta")));
+    const QString falha = QStringLiteral("Não foi possível criar a pasta ") + semBarra +
+                          QStringLiteral(".\r\rUma parte do caminho não é uma pasta.");
+    struct Caso {
+        const char* nome;
+        bool nfce;
+        QByteArray resposta;
+        QString mensagem;
+        int status;
+    };
+    const Caso casos[] = {
+        {"NF-e denegada na busca", false, ResultadoLote(302, "Uso Denegado: Irregularidade fiscal"),
+         QStringLiteral(
+             "Uso Denegado. Esta nota deve ser cancelada.\r\r302 - Uso Denegado: Irregularidade fiscal"),
+         8},
+        {"NFC-e denegada no envio", true, Sincrono(301, "Uso Denegado: Irregularidade fiscal"),
+         QStringLiteral(
+             "Uso Denegado. Esta nota deve ser cancelada.\r\r301 - Uso Denegado: Irregularidade fiscal"),
+         8},
+        {"lote rejeitado na busca", false, ResultadoLote(778, "Rejeicao: NCM inexistente"),
+         QStringLiteral("Nota Rejeitada. \r\r778 - Rejeicao: NCM inexistente"), 1},
+    };
+    int nota = 350;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Roteiro().Limpa();
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        if (c.nfce) {
+            VendaNFCe(nota, nota);
+            sefaz().Responde("NFeAutorizacao4", c.resposta);
+        } else {
+            VendaNFe(nota, nota);
+            sefaz().Responde("NFeAutorizacao4", LoteRecebido());
+            ASSERT_TRUE(TModNotaTransmissao::NFE3(nota));
+            sefaz().Responde("NFeRetAutorizacao4", c.resposta);
+        }
+        Roteiro().EsperaMensagem(c.mensagem + QStringLiteral("\r\r") + falha);
+        EXPECT_FALSE(c.nfce ? TModNotaTransmissao::NFE3(nota)
+                            : TModNotaTransmissao::BuscaNFE3(nota, 1, false));
+        EXPECT_FALSE(Roteiro().Pendentes());
+        ASSERT_EQ(Roteiro().Mensagens().size(), 2);
+        EXPECT_EQ(Roteiro().Mensagens().last(), c.mensagem + QStringLiteral("\r\r") + falha);
+        EXPECT_EQ(Status(nota), c.status);
+        if (c.status == 1) EXPECT_TRUE(Coluna(nota, "NOT_RECIBO_NFE").isEmpty());
+        EXPECT_TRUE(QFileInfo(semBarra).isFile());
+    }
+    QFile::remove(semBarra);
+}
+
 TEST_F(Transmissao, RejeicaoDeixaANotaComoEstavaENuncaEhSucesso) {
     struct Caso {
         const char* nome;
@@ -506,7 +567,8 @@ TEST_F(Transmissao, ServidorForaDoArNaoTransmite) {
                   QStringLiteral("0"));
     }
 
-    // the probe answers but the sending service doesn't: the user is told, the note stays confirmed
+    // the probe answers but the sending service doesn't: the user is told, the note stays confirmed (an
+    // NFC-e when the off-line contingency offered is declined)
     sefaz().Responde("NFeStatusServico4", StatusServico(107));
     int nota = 410;
     for (const bool nfce : {false, true}) {
@@ -516,13 +578,118 @@ TEST_F(Transmissao, ServidorForaDoArNaoTransmite) {
         else
             VendaNFe(nota, nota);
         Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
-        Roteiro().EsperaMensagem(QStringLiteral("Não foi possível transmitir a nota.\r\r"));
+        if (nfce)
+            Roteiro().RespondeSN(false, QStringLiteral("A SEFAZ não respondeu ao envio desta NFC-e."));
+        else
+            Roteiro().EsperaMensagem(QStringLiteral("Não foi possível transmitir a nota.\r\r"));
         EXPECT_FALSE(TModNotaTransmissao::NFE3(nota)) << nfce;
+        EXPECT_FALSE(Roteiro().Pendentes()) << nfce;
         EXPECT_EQ(Status(nota), 1) << nfce;
         EXPECT_EQ(UltimoLog(nota, "NWS_CSTAT"), QStringLiteral("6426")) << nfce;
         EXPECT_TRUE(QFileInfo::exists(SemResposta(nota))) << nfce;
         EXPECT_FALSE(QFileInfo::exists(ErroValidacao(nota))) << nfce;
     }
+}
+
+// An NFC-e sent after a good status check whose answer never comes (the connection lost): the authority is
+// asked for it by its key before anything is issued again. Not received there (or the query unanswered
+// too), the person is told and offered the off-line contingency (Enter takes it): issued with tpEmis 9,
+// its receipt printed, waiting to be sent; declined, it stays to be sent. Received and authorised there,
+// it takes that protocol and nothing is asked.
+TEST_F(Transmissao, NFCeSemRespostaConsultaPelaChaveEOfereceContingencia) {
+    struct Caso {
+        const char* nome;
+        QByteArray consulta; // the query's answer; empty: none
+        const char* dizConsulta;
+        bool aceita;
+    };
+    const Caso casos[] = {
+        {"nao recebida, contingencia aceita",
+         SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"),
+         "Consultada pela chave de acesso, a SEFAZ informa que não a recebeu.", true},
+        {"consulta sem resposta, contingencia aceita",
+         {},
+         "A consulta pela chave de acesso também ficou sem resposta",
+         true},
+        {"nao recebida, contingencia recusada",
+         SituacaoNota(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"),
+         "Consultada pela chave de acesso, a SEFAZ informa que não a recebeu.", false},
+    };
+    int nota = 450;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++nota;
+        Roteiro().Limpa();
+        VendaNFCe(nota, nota);
+        sefaz().PerdeConexao("NFeAutorizacao4");
+        sefaz().Responde("NFeConsultaProtocolo4", c.consulta);
+        const size_t consultas = sefaz().Mensagens("NFeConsultaProtocolo4").size();
+        const QString pergunta = QStringLiteral("A SEFAZ não respondeu ao envio desta NFC-e.");
+        Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+        Roteiro().RespondeSN(c.aceita, pergunta);
+        if (c.aceita) {
+            Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+            Roteiro().EsperaMensagem(SemImpressora);
+        }
+        EXPECT_EQ(TModNotaTransmissao::NFE3(nota), c.aceita);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Roteiro().FocoDaPergunta(pergunta), QStringLiteral("Sim"));
+        const QString perguntada = [&] {
+            for (const PedidoDialogo& d : Roteiro().Mostrados())
+                if (d.tipo == TipoDialogo::PerguntaSN && d.texto.contains(pergunta)) return d.texto;
+            return QString();
+        }();
+        EXPECT_TRUE(perguntada.contains(QString::fromUtf8(c.dizConsulta))) << perguntada.toStdString();
+        EXPECT_TRUE(perguntada.contains(QStringLiteral("contingência off-line")));
+        // asked for by the key of the send that got no answer, before anything was issued again
+        const auto enviados = sefaz().Mensagens("NFeAutorizacao4");
+        ASSERT_EQ(enviados.size(), static_cast<size_t>(nota - 450));
+        const auto idEnviado =
+            QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(enviados.back());
+        ASSERT_TRUE(idEnviado.hasMatch());
+        const auto perguntas = sefaz().Mensagens("NFeConsultaProtocolo4");
+        ASSERT_EQ(perguntas.size(), consultas + 1);
+        EXPECT_TRUE(perguntas.back().contains(QStringLiteral("<chNFe>") + idEnviado.captured(1)));
+        EXPECT_EQ(Log(nota, "ConsultaNF2G"), 1);
+        if (c.aceita) {
+            EXPECT_EQ(Status(nota), 2);
+            EXPECT_EQ(Coluna(nota, "NOT_CONTINGENCIA"), QStringLiteral("S"));
+            const QString assinado = XmlDaNota(nota);
+            EXPECT_TRUE(assinado.contains(QStringLiteral("<tpEmis>9</tpEmis>")));
+            EXPECT_TRUE(assinado.contains(QStringLiteral("<qrCode><![CDATA[")));
+            EXPECT_TRUE(AssinaturaConfere(assinado));
+            // same number, the key of the contingency
+            EXPECT_EQ(Chave(nota).left(34), idEnviado.captured(1).left(34));
+            EXPECT_EQ(Chave(nota).at(34), u'9');
+            EXPECT_EQ(Log(nota, "AssinarNFCe"), 1);
+            // nothing more sent; it waits with the pending ones
+            EXPECT_TRUE(TModNotaTransmissao::NFCesPendentes().contains(nota));
+        } else {
+            EXPECT_EQ(Status(nota), 1);
+            EXPECT_TRUE(Coluna(nota, "NOT_CONTINGENCIA").isEmpty());
+        }
+        EXPECT_TRUE(Coluna(nota, "NOT_PROTOCOLO_NFE").isEmpty());
+        // the note sent unanswered kept as such, not as a refusal
+        EXPECT_TRUE(LeArquivo(plataforma::MapeiaCaminho(PastaSemResposta() + idEnviado.captured(1) +
+                                                        QStringLiteral("-nfe.xml")))
+                        .contains(QStringLiteral("<tpEmis>1</tpEmis>")));
+    }
+
+    // received and authorised at the authority: its protocol joined to the note sent, the receipt printed
+    VendaNFCe(460, 460);
+    sefaz().PerdeConexao("NFeAutorizacao4");
+    sefaz().Responde("NFeConsultaProtocolo4", SituacaoNota(100, "Autorizado o uso da NF-e"));
+    Roteiro().Limpa();
+    Roteiro().EsperaMensagem(QStringLiteral("Ambiente de homologação"));
+    Roteiro().EsperaMensagem(SemImpressora);
+    EXPECT_TRUE(TModNotaTransmissao::NFE3(460));
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Roteiro().Mensagens().size(), 2);
+    EXPECT_EQ(Status(460), 3);
+    EXPECT_TRUE(Coluna(460, "NOT_CONTINGENCIA").isEmpty());
+    EXPECT_EQ(Coluna(460, "NOT_PROTOCOLO_NFE"), QString::fromLatin1(Protocolo));
+    ConfereProcNFe(460);
+    EXPECT_TRUE(XmlDaNota(460).contains(QStringLiteral("<tpEmis>1</tpEmis>")));
 }
 
 TEST_F(Transmissao, NFCeAutorizadaComQRCodeNoXmlAssinado) {
@@ -534,7 +701,7 @@ TEST_F(Transmissao, NFCeAutorizadaComQRCodeNoXmlAssinado) {
     const auto enviados = sefaz().Mensagens("NFeAutorizacao4");
     ASSERT_EQ(enviados.size(), 1u);
     EXPECT_TRUE(enviados[0].contains(QStringLiteral("<indSinc>1</indSinc>")));
-    EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/SVRS/"));
+    EXPECT_TRUE(sefaz().Caminho(sefaz().Pedidos() - 1).startsWith("/SVRS/65/"));
     const QString chave = Chave(500);
     const QString qr =
         QStringLiteral("<qrCode><![CDATA[http://hnfe.sefaz.ba.gov.br/servicos/nfce/qrcode.aspx?p=") + chave +
@@ -675,9 +842,9 @@ TEST_F(Transmissao, AmbienteEContingenciaDecidemAvisoAutoridadeEDownload) {
         bool baixaDocumentos;
     };
     const Caso casos[] = {
-        {"ambiente vazio e homologacao", "null", "null", true, "/BA/", false},
-        {"producao", "1", "null", false, "/BA/", true},
-        {"producao em contingencia SVC", "1", "'S'", false, "/SVC-RS/", false},
+        {"ambiente vazio e homologacao", "null", "null", true, "/BA/55/", false},
+        {"producao", "1", "null", false, "/BA/55/", true},
+        {"producao em contingencia SVC", "1", "'S'", false, "/SVC-RS/55/", false},
     };
     ConfiguraInstalacao(QStringLiteral("NFCeCSC/12345678_1_Token"), TokenTeste);
     int nota = 900;

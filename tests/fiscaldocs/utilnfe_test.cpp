@@ -255,7 +255,8 @@ TEST_F(BibliotecaNFe, FalhaDeComunicacaoDitaEmPortugues) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.endereco);
-        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_NFeStatusServico4"), QLatin1String(c.endereco));
+        ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_55_2_NFeStatusServico4"),
+                            QLatin1String(c.endereco));
         TUtilNFe nfe;
         QString resposta, resultado, mensagem;
         EXPECT_FALSE(nfe.ChamaServico(QStringLiteral("BA"), 2, QStringLiteral("NFeStatusServico4"),
@@ -269,7 +270,7 @@ TEST_F(BibliotecaNFe, FalhaDeComunicacaoDitaEmPortugues) {
             EXPECT_FALSE(mensagem.contains(QLatin1String(ingles), Qt::CaseInsensitive))
                 << mensagem.toStdString();
     }
-    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_NFeStatusServico4"), {});
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_55_2_NFeStatusServico4"), {});
 }
 
 TEST_F(BibliotecaNFe, ConsultaPorSoap12ComOCertificado) {
@@ -287,7 +288,7 @@ TEST_F(BibliotecaNFe, ConsultaPorSoap12ComOCertificado) {
             "</soap:Body></soap:Envelope>";
         return r;
     });
-    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_NFeConsultaProtocolo4"),
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_55_2_NFeConsultaProtocolo4"),
                         servidor.Endereco() + "/consulta");
     TUtilNFe nfe;
     QString dados, retorno, mensagem;
@@ -313,7 +314,7 @@ TEST_F(BibliotecaNFe, ConsultaPorSoap12ComOCertificado) {
 }
 
 TEST_F(BibliotecaNFe, ServidorForaDoArEhFalha) {
-    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_2_NFeStatusServico4"),
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/BA_55_2_NFeStatusServico4"),
                         QStringLiteral("http://127.0.0.1:%1/").arg(PortaFechada()));
     TUtilNFe nfe;
     QString dados, retorno, mensagem;
