@@ -133,7 +133,13 @@ QString TUtilNFe::EnderecoServico(const QString& siglaWS, int ambiente, const QS
                           QStringLiteral("_%1_%2_").arg(ModeloSiglaWS(siglaWS)).arg(ambiente) + servico;
     const std::unique_ptr<QSettings> arquivoInstalacao = AbreArquivoInstalacao();
     QSettings& ini = *arquivoInstalacao;
-    const QString configurado = ini.value(QStringLiteral("NFeEnderecos/") + chave).toString().trimmed();
+    QString configurado = ini.value(QStringLiteral("NFeEnderecos/") + chave).toString().trimmed();
+    // Installation files written before the model entered the key name NF-e addresses only.
+    if (configurado.isEmpty() && ModeloSiglaWS(siglaWS) == 55)
+        configurado = ini.value(QStringLiteral("NFeEnderecos/") + siglaWS.trimmed().toUpper() +
+                                QStringLiteral("_%1_").arg(ambiente) + servico)
+                          .toString()
+                          .trimmed();
     if (!configurado.isEmpty()) return configurado;
     const auto it = EnderecosEmbutidos().find(chave);
     return it == EnderecosEmbutidos().end() ? QString{} : it->second;

@@ -136,6 +136,16 @@ TEST_F(EnderecosAutoridades, InstalacaoSubstituiSoOModeloQueNomeia) {
         QStringLiteral("https://nfe-homologacao.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx"));
 }
 
+TEST_F(EnderecosAutoridades, ChaveAntigaSemModeloValeSoParaANFe) {
+    ConfiguraInstalacao(QStringLiteral("NFeEnderecos/SVRS_2_NFeStatusServico4"),
+                        QStringLiteral("https://local/nfe-antiga"));
+    EXPECT_EQ(TUtilNFe::EnderecoServico(QStringLiteral("SVRS"), 2, QStringLiteral("NFeStatusServico4")),
+              QStringLiteral("https://local/nfe-antiga"));
+    EXPECT_EQ(
+        TUtilNFe::EnderecoServico(QStringLiteral("svrs"), 2, QStringLiteral("NFeStatusServico4")),
+        QStringLiteral("https://nfce-homologacao.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx"));
+}
+
 class SessaoBiblioteca : public SessaoNFe {};
 
 TEST_F(SessaoBiblioteca, VersaoAceitaUmaVezPorSessao) {
