@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQueryModel>
 #include <QStyle>
 
@@ -169,9 +170,33 @@ QString TfrmLocalizaCli::Consulta() const {
 }
 
 void TfrmLocalizaCli::MontaConsulta() {
+    const int antes = PessoaAtual();
     AbreConsultaLocaliza(*Query1, Bdfb ? Bdfb->FDCon : QSqlDatabase(), Consulta());
     ArrumaColunas();
-    PosicionaLinha(*grd, 0);
+    // The person already on the row stays chosen; otherwise the typed text chooses, or nobody is: Enter
+    // on a list nobody moved in would take a person the user never picked.
+    if (antes != 0 && PosicionaPessoa(antes)) return;
+    grd->setCurrentIndex(QModelIndex());
+    grd->clearSelection();
+    if (!edt->text().isEmpty()) edtChange();
+}
+
+int TfrmLocalizaCli::PessoaAtual() const {
+    const int linha = LinhaAtual(*grd);
+    const int coluna = ColunaDoCampo(*Query1, QStringLiteral("P_ID"));
+    if (linha < 0 || coluna < 0) return 0;
+    return Query1->data(Query1->index(linha, coluna)).toInt();
+}
+
+bool TfrmLocalizaCli::PosicionaPessoa(int p_id) {
+    const int coluna = ColunaDoCampo(*Query1, QStringLiteral("P_ID"));
+    if (coluna < 0) return false;
+    for (int linha = 0; LinhaExiste(*Query1, linha); ++linha)
+        if (Query1->data(Query1->index(linha, coluna)).toInt() == p_id) {
+            PosicionaLinha(*grd, linha);
+            return true;
+        }
+    return false;
 }
 
 void TfrmLocalizaCli::ArrumaColunas() {
@@ -196,9 +221,15 @@ void TfrmLocalizaCli::showEvent(QShowEvent* evento) {
 void TfrmLocalizaCli::FormActivate() {
     ativado_ = true;
     MontaConsulta();
-    if (id != 0 && Bdfb)
+    if (id == 0 || !Bdfb) return;
+    // The person given in by its key, not the first one of the same name.
+    {
+        const QSignalBlocker bloqueio(edt);
         edt->setText(Bdfb->Select_Campo(QStringLiteral("p_nome"), QStringLiteral("cliente"),
                                         QStringLiteral("p_id"), id));
+    }
+    // Not listed (hidden as inactive, outside the caller's condition): nobody is chosen in its place.
+    PosicionaPessoa(id);
 }
 
 void TfrmLocalizaCli::cboChange() {
@@ -252,17 +283,20 @@ bool TfrmLocalizaCli::eventFilter(QObject* objeto, QEvent* evento) {
     const auto* tecla = static_cast<QKeyEvent*>(evento);
     switch (tecla->key()) {
     case Qt::Key_Up:
-        MoveLinha(*grd, -1);
-        return true;
     case Qt::Key_Down:
-        MoveLinha(*grd, 1);
-        return true;
     case Qt::Key_PageUp:
-        MoveLinha(*grd, -10);
+    case Qt::Key_PageDown: {
+        const int passo = tecla->key() == Qt::Key_Up       ? -1
+                          : tecla->key() == Qt::Key_Down   ? 1
+                          : tecla->key() == Qt::Key_PageUp ? -10
+                                                           : 10;
+        // With nobody chosen yet the keys start at the first row.
+        if (LinhaAtual(*grd) < 0)
+            PosicionaLinha(*grd, 0);
+        else
+            MoveLinha(*grd, passo);
         return true;
-    case Qt::Key_PageDown:
-        MoveLinha(*grd, 10);
-        return true;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
         Seguir();

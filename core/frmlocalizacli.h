@@ -1,7 +1,8 @@
 #pragma once
 // The person search of LocalizaCliente (core/localiza.h): persons of CLIENTE by code, name, trade name,
 // tax ids, state or city, inactive ones hidden until "Ocultar Inativos" is unticked. Typing positions
-// the rows; "Filtrar" keeps only the rows whose searched column holds the typed text.
+// the rows; "Filtrar" keeps only the rows whose searched column holds the typed text. A fresh search has no
+// row chosen: Enter takes a person only after the user typed, moved or clicked to one.
 #include <QDialog>
 #include <QString>
 
@@ -68,6 +69,9 @@ private:
     void edtChange();
     void chkVNFClick();
     void ArrumaColunas();
+    // The P_ID of the current row, 0 when none; the row of `p_id` made current, false when not listed.
+    int PessoaAtual() const;
+    bool PosicionaPessoa(int p_id);
     const EntradaLocalizaCli& Entrada() const;
 
     bool ativado_ = false;

@@ -236,10 +236,12 @@ void TfrmNotaS::ConfirmaNota(int not_id, bool transito) {
         });
         return;
     }
-    if (!transito && !NotaS::ReservaOrcamento(not_id, false)) {
+    QString faltas;
+    if (!transito && !NotaS::ReservaOrcamento(not_id, false, &faltas)) {
         MostraMensagem(
             QStringLiteral("Não é posssível transformar esse orçamento em nota porque ele não pode ser "
-                           "completamente reservado."));
+                           "completamente reservado.") +
+            NotaS::TextoFaltasReserva(faltas));
         return;
     }
 

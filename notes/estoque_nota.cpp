@@ -153,7 +153,7 @@ int DefineEstoqueNota(int cfop, int CT) {
 
 namespace NotaS {
 
-bool ReservaOrcamento(int not_id, bool pergunta) {
+bool ReservaOrcamento(int not_id, bool pergunta, QString* faltas) {
     const NotaEstoque n = LeNota(not_id);
     if (!n.existe || !n.vinculada.isEmpty() || n.estId != EstoqueNota::Normal || EhRemessa(n.cfop, n.ct) ||
         n.ct < 200 || Em(n.ct, {207, 209, 210, 216, 219, 221, 222, 223, 233, 234, 238, 239, 244}) ||
@@ -183,6 +183,7 @@ bool ReservaOrcamento(int not_id, bool pergunta) {
         const QString linhaSaldo = QStringLiteral(" where est_id=") + QString::number(EstoqueNota::Normal) +
                                    QStringLiteral(" and mat_pk=") + QString::number(produto);
         bool reservado = false;
+        Moeda livre;
         if (!EmTransacaoRepetindo([&](TransacaoBanco& t) {
                 // The product's lock first, the one every commitment and movement of it takes: they go one
                 // after the other, each reading what the one before committed.
@@ -197,14 +198,27 @@ bool ReservaOrcamento(int not_id, bool pergunta) {
                         linhaSaldo +
                         QStringLiteral("),0)-coalesce((select RESULTADO from SALDO_LINHA_MONTAGEM_10(") +
                         TextoSQL(p.produto) + QStringLiteral(")),0)>=") + p.quant.Texto(4)) > 0;
+                // What was free when the claim failed, under the same lock: the shortage told is exact.
+                if (!reservado)
+                    livre = TdmoB::SaldoEstoque(produto, EstoqueNota::Normal) -
+                            TdmoB::SaldoLinhaMontagem(p.produto);
             }))
             return false;
         if (!reservado) {
-            MostraMensagem(QStringLiteral("Não foi possível reservar o ítem \"") + p.produto + u'"');
+            if (faltas)
+                *faltas +=
+                    TdmoB::LinhaFaltaEstoque(p.produto, livre > Moeda() ? p.quant - livre : p.quant, p.quant);
             tudo = false;
         }
     }
     return tudo;
+}
+
+QString TextoFaltasReserva(const QString& faltas) {
+    if (faltas.isEmpty()) return {};
+    return QStringLiteral("\r\rNão existe saldo disponível no estoque ") +
+           TdmoB::NomeEstoque(EstoqueNota::Normal) + QStringLiteral(" para o(s) seguinte(s) ítem(ns):\r\r") +
+           faltas;
 }
 
 bool ChecaSaldoNota(int not_id, bool cancelamento) {
@@ -349,6 +363,18 @@ void AuditaEstoqueNota(int not_id) {
     }
 }
 
+const QString CondicaoLoteUtilizavel = QStringLiteral("lop_situacao=\"C\" and lop_data_c is null");
+
+QString RecusaLoteItem(int lote, const QString& produto) {
+    TNQuery q(QStringLiteral("select mat_id,iif(") + CondicaoLoteUtilizavel +
+              QStringLiteral(",1,0) from lotep where lop_id=") + NumeroSQL(lote));
+    if (lote < 1 || q.Eof() || (!produto.isEmpty() && q.Fields(0).AsString().trimmed() != produto.trimmed()))
+        return QStringLiteral("Código do Lote de Produção Inválido.");
+    if (q.Fields(1).AsInteger() != 1)
+        return QStringLiteral("Lote não está confirmado, está cancelado ou não existe.");
+    return {};
+}
+
 bool ChecaLotesNota(int not_id) {
     QStringList lotes, produtos, quantidades;
     Bdfb->Consulta_Em_StringList(
@@ -429,8 +455,10 @@ bool MovimentaNotaTransito(int not_id) {
 
 void Reservaooramentoselecionado1Click(int not_id) {
     if (not_id == 0) return;
-    if (!ReservaOrcamento(not_id, true))
-        MostraMensagem(QStringLiteral("O orçamento não foi completamente reservado."));
+    QString faltas;
+    if (!ReservaOrcamento(not_id, true, &faltas))
+        MostraMensagem(QStringLiteral("O orçamento não foi completamente reservado.") +
+                       TextoFaltasReserva(faltas));
 }
 
 void Romoverreservadooramentoselecionado2Click(int not_id) {

@@ -4,6 +4,7 @@
 // a confirmed note against the ledger, and the note screen's stock menu items. Balances, the ledger and
 // average costs are written only by the stock routines (stock/movimenta_estoque.h).
 #include <QList>
+#include <QString>
 
 // Stock places a note may name, besides those of ESTOQUES.
 namespace EstoqueNota {
@@ -21,8 +22,11 @@ int DefineEstoqueNota(int cfop, int CT);
 namespace NotaS {
 
 // Reserves the items of an exit quote of the normal stock, each against what the normal stock still
-// has free. False when some item could not be reserved (told per item); true when nothing needed it.
-bool ReservaOrcamento(int not_id, bool pergunta);
+// has free. False when some item could not be reserved: `faltas` gets a line per such item, with what
+// it asks and what it lacks (nothing is shown, the caller tells it once); true when nothing needed it.
+bool ReservaOrcamento(int not_id, bool pergunta, QString* faltas = nullptr);
+// The reservation's shortages after the caller's own sentence; empty when there are none.
+QString TextoFaltasReserva(const QString& faltas);
 
 // The goods the note (or its cancellation) takes out are there: own stock or the process stock.
 // Entries are never checked. False after the stock routine told what is short.
@@ -39,6 +43,11 @@ void AuditaEstoqueNota(int not_id);
 
 // The production lots the note's items come from are confirmed, still standing and of the same product.
 bool ChecaLotesNota(int not_id);
+
+// The production lots an item may name, as a condition on LOTEP: those the confirmation above accepts.
+extern const QString CondicaoLoteUtilizavel;
+// Why an item of `produto` may not name lot `lote` (any product when empty); empty when it may.
+QString RecusaLoteItem(int lote, const QString& produto);
 
 // Moves the stock of a note confirmed in transit and records it as gone out or in, in one transaction
 // that first claims the note still in transit. True when it moved.

@@ -42,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -375,6 +376,11 @@ void TfrmNotaS::MontaMenus() {
          [this] { NotaS::MarcarnotacomretenodePiseCofins1Click(NotaSelecionada()); });
     liga(m, "Romover Certificado Digital", [this] { RemoverCertificadoDigital(); });
     liga(config, "Preencher Chave de Acesso de Notas Antigas", NotaS::Preencher1Click);
+    // F11's import with its own entry, the key shown beside it: a key nobody can see is never found.
+    QAction* xmlRecebido =
+        liga(config, "Importar XML de NF-e Recebida", [this] { ImportaXMLNFe(0, {}, 0, false, {}); });
+    xmlRecebido->setShortcut(QKeySequence(Qt::Key_F11));
+    xmlRecebido->setShortcutContext(Qt::WidgetShortcut);
     liga(config, "Importar Lote XML", [this] { ImportarLoteXML1Click(); });
     QMenu* configuracoes = submenu(m, "Configurações");
     liga(configuracoes, "Checagem de Usuário", [this] { NotaS::ChecagemdeUsurio1Click(NotaSelecionada()); });

@@ -14,6 +14,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
+#include "notes/estoque_nota.h"
 #include "notes/frmitem_impostos.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/notas_itens_alteracoes.h"
@@ -514,9 +515,8 @@ void RedefineLoteItem(TfrmNotaS_Itens& f) {
                    u'I', atual))
         return;
     const QString lote = QString::number(digitado.Bruto() / Moeda::Escala);
-    TNQuery q(QStringLiteral(
-                  "select mat_id from lotep where lop_situacao=\"C\" and lop_data_c is null and lop_id=") +
-              lote);
+    TNQuery q(QStringLiteral("select mat_id from lotep where ") + NotaS::CondicaoLoteUtilizavel +
+              QStringLiteral(" and lop_id=") + lote);
     if (q.Eof()) {
         MostraMensagem(QStringLiteral("Lote não está confirmado, está cancelado ou não existe."));
         return;
@@ -529,9 +529,8 @@ void RedefineLoteItem(TfrmNotaS_Itens& f) {
     if (!GravaNoEditor(f, [&](TransacaoBanco& t) {
             t.Reivindica(QStringLiteral("update itemns set lop_id=") + lote +
                              QStringLiteral(" where itn_id=") + id +
-                             QStringLiteral(" and exists(select 1 from lotep where lop_situacao=\"C\" and "
-                                            "lop_data_c is null and lop_id=") +
-                             lote + u')',
+                             QStringLiteral(" and exists(select 1 from lotep where ") +
+                             NotaS::CondicaoLoteUtilizavel + QStringLiteral(" and lop_id=") + lote + u')',
                          QStringLiteral("O lote foi cancelado ou alterado em outra estação. O ítem não foi "
                                         "alterado."));
         }))

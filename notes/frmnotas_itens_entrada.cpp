@@ -13,6 +13,7 @@
 #include "core/varglobal.h"
 #include "notes/aliquota_item.h"
 #include "notes/dialogos_nota_apoio.h"
+#include "notes/estoque_nota.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/frmnotas_itens_alteracoes.h"
 #include "notes/notas_itens_entrada.h"
@@ -332,14 +333,10 @@ void TfrmNotaS_Itens::InsereItem() {
         }
         edtLote->setText(textoLote);
         if (!textoLote.isEmpty()) {
-            bool inteiro = false;
-            lote = textoLote.toInt(&inteiro);
-            if (!inteiro || lote < 1 ||
-                Bdfb->SelectUmValor(
-                        QStringLiteral("select mat_id from lotep where lop_data_c is null and lop_id=") +
-                        QString::number(lote))
-                        .trimmed() != codigo)
-                return Recusa(QStringLiteral("Código do Lote de Produção Inválido."), edtLote);
+            // Only a lot the note's confirmation will take: an open one is refused now, not at the end.
+            if (!LeInteiroDigitado(textoLote, lote)) lote = 0;
+            const QString recusa = NotaS::RecusaLoteItem(lote, codigo);
+            if (!recusa.isEmpty()) return Recusa(recusa, edtLote);
             const QString dono = Bdfb->SelectUmValor(QStringLiteral("select P_id from lotep where lop_id=") +
                                                      QString::number(lote))
                                      .trimmed();

@@ -8,6 +8,7 @@
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "notes/dialogos_nota_apoio.h"
+#include "notes/estoque_nota.h"
 #include "notes/frmdestinatario.h"
 #include "notes/frmmensagens.h"
 #include "notes/frmnotas_itens.h"
@@ -236,12 +237,14 @@ void TfrmNotaS_Itens::LoteProducao() {
                    QStringLiteral("Código do Lote de Produção Inválido."), u'I', 0))
         return;
     const QString lop = QString::number(lote.Bruto() / Moeda::Escala);
-    edtM->setText(Bdfb->SelectUmValor(
-        QStringLiteral("select mat_id from lotep where lop_data_c is null and lop_id=") + lop));
-    if (edtM->text().isEmpty()) {
-        MostraMensagem(QStringLiteral("Código do Lote de Produção Inválido."));
+    // Only a lot the note's confirmation will take.
+    const QString recusa = NotaS::RecusaLoteItem(lop.toInt(), {});
+    if (!recusa.isEmpty()) {
+        edtM->clear();
+        MostraMensagem(recusa);
         return;
     }
+    edtM->setText(Bdfb->SelectUmValor(QStringLiteral("select mat_id from lotep where lop_id=") + lop));
     if (Bdfb->SelectUmValor(QStringLiteral("select count(*) from itemns where lop_id=") + lop) !=
             QStringLiteral("0") &&
         !PerguntaSN(

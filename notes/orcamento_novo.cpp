@@ -151,12 +151,17 @@ bool ChecaDestinatarioNota(int CT, bool drawback, int& p_id, QString& nome, QStr
                 MostraMensagem(MsgSemAcesso);
                 return false;
             }
-            AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [](QDialog& f) {
-                if (auto* p = dynamic_cast<TfrmPessoa*>(&f)) p->cmdNovo1Click();
+            int cadastrada = 0;
+            AbreFormModal(QStringLiteral("TfrmPessoa"), {}, [&cadastrada](QDialog& f) {
+                auto* p = dynamic_cast<TfrmPessoa*>(&f);
+                if (!p) return;
+                p->cmdNovo1Click();
+                QObject::connect(p, &TfrmPessoa::PessoaCadastrada, p,
+                                 [&cadastrada](int novo) { cadastrada = novo; });
             });
             // The sale being made goes on with the person just registered: the search again, without
-            // its register button.
-            id = 0;
+            // its register button, standing on that person.
+            id = cadastrada;
             if (LocalizaCliente(id, QStringLiteral("a Pessoa:"), CondicaoPessoas(CT, drawback), false) !=
                     u'L' ||
                 id == 0)

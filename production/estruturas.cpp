@@ -102,10 +102,6 @@ bool RemoveComponente(const RegistroLido& lido) {
     return ReivindicaRegistroLido(lido, QStringLiteral("delete from itempm"));
 }
 
-void LimpaVersao(const QString& produto, const QString& versao) {
-    Bdfb->ExecSQL(QStringLiteral("delete from itempm") + DaVersao(produto, versao));
-}
-
 bool EhComponente(const QString& produto, const QString& versao, const QString& componente) {
     return Bdfb->SelectUmValor(QStringLiteral("select count(*) from itempm") + DaVersao(produto, versao) +
                                QStringLiteral(" and ") +

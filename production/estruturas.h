@@ -43,7 +43,6 @@ RegistroLido LeComponente(const QString& produto, const QString& versao, const Q
 // Removes the component as it was read: one removed or changed on another workstation meanwhile is told
 // (MsgRegistroApagadoOutraEstacao, MsgRegistroMudouOutraEstacao). False when nothing was removed.
 bool RemoveComponente(const RegistroLido& lido);
-void LimpaVersao(const QString& produto, const QString& versao);
 bool EhComponente(const QString& produto, const QString& versao, const QString& componente);
 // The component's row now names `novo`, quantity kept, in one statement that claims `antigo` still there
 // and `novo` not yet a component: otherwise the user is told (MsgJaComponente, or the row deleted on

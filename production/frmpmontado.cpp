@@ -284,17 +284,15 @@ void TfrmPMontado::ApartirdeUmLotedeProduo1Click() {
     Moeda numero;
     if (!PedeValor(numero, QStringLiteral("Digite Número do Lote:"), QStringLiteral("Número Inválido"), u'I',
                    0))
-        numero = 0;
+        return;
+    // The lot is looked at before anything is asked: a wrong number leaves the structure as it is.
     const QList<Linha> linhas = SemOProduto(LinhasLote(static_cast<int>(numero.ParaDouble())), Produto());
-    // The question comes first: answering yes empties the version even when the lot gives nothing.
-    const bool limpa = PerguntaSN(QStringLiteral("Deseja limpar a estrutura existente? "), FocoNao);
     if (linhas.isEmpty()) {
-        if (limpa) LimpaVersao(Produto(), Versao());
-        cboVChange();
         MostraMensagem(
             QStringLiteral("O Lote selecionado não existe ou não tem uma estrutura aproveitável."));
         return;
     }
+    const bool limpa = PerguntaSN(QStringLiteral("Deseja limpar a estrutura existente? "), FocoNao);
     // Emptied and filled in one transaction: a failure keeps the version as it was.
     GravaLinhas(Produto(), Versao(), linhas, limpa);
     cboVChange();

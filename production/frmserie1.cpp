@@ -324,6 +324,8 @@ void TfrmNSerie1::ProcessaMemo() {
     const QStringList linhas = m->toPlainText().split(u'\n');
     for (const QString& bruta : linhas) {
         const QString linha = RemoveCaracteresEspeciais(bruta).trimmed();
+        // A blank line (the scanner's last line break) is no serial at all.
+        if (linha.isEmpty()) continue;
         const QChar tipo = MaterialAtual().tipo;
         edtI->setText(linha);
         edtIEnter();
@@ -336,6 +338,17 @@ void TfrmNSerie1::ProcessaMemo() {
 }
 
 void TfrmNSerie1::cmdCClick() {
+    // "Ok" takes the memo's serials; with nothing there, what was typed in the two fields, as Enter in
+    // the last of them would.
+    if (m->toPlainText().trimmed().isEmpty()) {
+        m->clear();
+        if (edtI->text().trimmed().isEmpty() || doc.soconsulta) return;
+        if (edtF->isHidden())
+            edtIEnter();
+        else
+            edtFEnter();
+        return;
+    }
     ProcessaMemo();
     m->clear();
     m->setFocus();

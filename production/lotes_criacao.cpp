@@ -48,10 +48,13 @@ int CriaLoteDaEstrutura(const QString& produto, int quant, const QString& versao
               QString::number(lote) + QStringLiteral(",\"TODAY\",") + TextoSQL(produto) + u',' +
               QString::number(quant) + u',' + (IdUsuario > 0 ? QString::number(IdUsuario) : "null") + u',' +
               TextoSQL(versao) + QStringLiteral(",null,\"E\")"));
-    if (!versao.isEmpty())
-        for (const EstruturaProduto::Linha& l : EstruturaProduto::Linhas(produto, versao))
-            t.Executa(TTab_ITEMLP::Insert(ValorNulo, lote, l.componente, l.quant.ParaDouble(), 0, 0,
-                                          ValorNulo, true));
+    // Read inside the operation: a version emptied meanwhile on another workstation makes no lot.
+    const QList<EstruturaProduto::Linha> linhas =
+        versao.isEmpty() ? QList<EstruturaProduto::Linha>() : EstruturaProduto::Linhas(produto, versao);
+    if (linhas.isEmpty()) t.Recusa(TdmoB::MsgSemEstrutura);
+    for (const EstruturaProduto::Linha& l : linhas)
+        t.Executa(
+            TTab_ITEMLP::Insert(ValorNulo, lote, l.componente, l.quant.ParaDouble(), 0, 0, ValorNulo, true));
     t.Confirma();
     return lote;
 }

@@ -16,8 +16,8 @@ std::function<void()> InstalaNovoClienteLotes(std::function<void()> abre);
 void AbreNovoClienteLotes();
 
 // Inserts the lot (situation "E", dated today, the signed-in user, no possession) numbered after the
-// highest one, and copies the lines of `versao` (none when empty), all in one transaction: a failure
-// (another workstation took the number, a line refused) was shown, leaves no lot and throws
+// highest one, and copies the lines of `versao`, all in one transaction: a failure (no lines in that
+// version, another workstation took the number, a line refused) was shown, leaves no lot and throws
 // AbortaSilencioso. The new number.
 int CriaLoteDaEstrutura(const QString& produto, int quant, const QString& versao);
 

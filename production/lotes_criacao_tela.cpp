@@ -59,11 +59,6 @@ int Inteiro(Moeda valor) {
     return static_cast<int>(valor.Bruto() / Moeda::Escala);
 }
 
-bool TemEstrutura(const QString& produto) {
-    return Bdfb->SelectUmValor(QStringLiteral("select count(*)from itempm where mat_id_p=") +
-                               TextoSQL(produto)) != QLatin1String("0");
-}
-
 void SelecionaLinha(TfrmProducao1& f, int ilp_id) {
     for (int i = 0; i < f.LinhasItens(); ++i)
         if (f.qR->record(i).value(QStringLiteral("ILP_ID")).toInt() == ilp_id) {
@@ -127,9 +122,10 @@ void InserirLote(TfrmProducao1& f) {
     }
     if (quant < 0 && Config("PRO_DESMONTE") == QStringLiteral("N")) return;
 
+    // No structure (told by the choice) or the choice cancelled: a lot without lines could never be
+    // confirmed nor sold, so none is made.
     const QString versao = TdmoB::EscolheVersaoEstruturaPM(produto).trimmed();
-    // A structure whose version choice was cancelled: no lot.
-    if (versao.isEmpty() && TemEstrutura(produto)) return;
+    if (versao.isEmpty()) return;
     const int lote = CriaLoteDaEstrutura(produto, quant, versao);
     DefineClienteNovoLote(lote);
     GravaObservacoes(lote);

@@ -145,6 +145,10 @@ public:
     QPushButton* cmdInsertOk;
     QPushButton* cmdInsertCancela;
 
+signals:
+    // A new person written here: a search that opened the registry goes on with it.
+    void PessoaCadastrada(int p_id);
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void showEvent(QShowEvent* evento) override;

@@ -606,5 +606,6 @@ bool TfrmPessoa::GravaPessoa() {
     }
     cli_consulta = InteiroDigitado(edtCodigo->text());
     CarregaPessoa();
+    if (novo) emit PessoaCadastrada(p.p_id);
     return true;
 }

@@ -42,9 +42,29 @@ QString SomaLotes(const QString& soma, const QString& mat_id) {
            TextoSQL(mat_id);
 }
 
+// A quantity as people read it: decimal comma, its four decimals kept, trailing zeros dropped.
+QString Quantidade(Moeda valor) {
+    QString texto = valor.Texto(4);
+    while (texto.endsWith(u'0'))
+        texto.chop(1);
+    if (texto.endsWith(u'.')) texto.chop(1);
+    return texto.replace(u'.', u',');
+}
+
 } // namespace
 
 namespace TdmoB {
+
+QString LinhaFaltaEstoque(const QString& codigo, Moeda falta, std::optional<Moeda> pedido) {
+    QString linha =
+        QStringLiteral("     ") + codigo.trimmed() + u'-' + MATDESCRICAO(codigo) + QStringLiteral(" -> ");
+    if (pedido)
+        linha += QStringLiteral("Pedido ") + Quantidade(*pedido) + QStringLiteral(", Disponível ") +
+                 Quantidade(*pedido - falta) + QStringLiteral(", ");
+    return linha + QStringLiteral("Faltam ") + Quantidade(falta) + u'\r';
+}
+
+const QString MsgSemEstrutura = QStringLiteral("Não existe estrutura cadastrada nesse ítem.");
 
 const QString OperacoesSemCompromisso =
     QStringLiteral("in(207,209,210,216,219,221,222,223,225,226,227,228,229,230,231,234,238,239)");
@@ -97,9 +117,7 @@ bool Checa_Saldo_Saida(int est_id, const QStringList& stlMat, const QStringList&
             throw ErroConversao(u'"' + textoQuant + QStringLiteral("\" não é uma quantidade válida."));
         const Moeda saldo = SaldoEstoque(mat_pk(codigo), est_id);
         const int faltam = Teto(comprometido + quant - saldo);
-        if (faltam > 0)
-            faltas += QStringLiteral("     ") + codigo.trimmed() + u'-' + MATDESCRICAO(codigo) +
-                      QStringLiteral(" -> Faltam ") + QString::number(faltam) + u'\r';
+        if (faltam > 0) faltas += LinhaFaltaEstoque(codigo, Moeda(faltam));
     }
     if (faltas.isEmpty()) return true;
     MostraMensagem(QStringLiteral("Não existe saldo disponível no estoque ") + NomeEstoque(est_id) +
@@ -115,7 +133,7 @@ QString EscolheVersaoEstruturaPM(const QString& mat_id) {
                                          CampoIgualTexto(QStringLiteral("mat_id_p"), mat_id),
                                      &versoes);
     if (versoes.isEmpty()) {
-        MostraMensagem(QStringLiteral("Não existe estrutura cadastrada nesse ítem."));
+        MostraMensagem(MsgSemEstrutura);
         return {};
     }
     if (versoes.size() == 1) return versoes.first();

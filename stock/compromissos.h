@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace TdmoB {
 
 // Sales-quote operations that take nothing out of the normal stock (future delivery, consignment,
@@ -30,10 +32,17 @@ int ReservaTI(const QString& mat_id);
 // answers nothing.
 Moeda SaldoLinhaMontagem(const QString& mat_id);
 
+// One line of a shortage list, "     code-description -> Faltam n" and its line break; with `pedido`,
+// the quantity asked and what is free come before what is missing.
+QString LinhaFaltaEstoque(const QString& codigo, Moeda falta, std::optional<Moeda> pedido = {});
+
 // True when every product of `stlMat` can leave place `est_id` in the quantity at the same position of
 // `strQuant` (regional number text); otherwise one message listing the shortages, and false. On place 1
 // the lots' reserved and separated units count as gone already.
 bool Checa_Saldo_Saida(int est_id, const QStringList& stlMat, const QStringList& strQuant);
+
+// A product without structure: nothing can be produced of it.
+extern const QString MsgSemEstrutura;
 
 // The structure version to produce the product with: the only one, or the user's choice among several;
 // empty when there is none (told) or the choice is cancelled.

@@ -14,10 +14,13 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 namespace {
@@ -280,6 +283,25 @@ TEST_F(AcoesNota, F11EscolheOArquivoEAbandonadoNadaImporta) {
     QKeyEvent e(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
     QApplication::sendEvent(f.grd, &e);
     EXPECT_TRUE(e.isAccepted());
+    EXPECT_EQ(Ids(f), QList<int>{});
+}
+
+// The received XML's import has an entry of its own that names it and shows its key, beside the batch
+// import: the same import as F11.
+TEST_F(AcoesNota, ImportarXmlRecebidoTemEntradaNoMenuComSuaTecla) {
+    TfrmNotaS f;
+    QAction* a = f.Item("Importar XML de NF-e Recebida");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->shortcut(), QKeySequence(Qt::Key_F11));
+    QAction* configuracoes = f.Item("Configurações NFe/NFC-e");
+    ASSERT_NE(configuracoes, nullptr);
+    const QList<QAction*> irmas = configuracoes->menu()->actions();
+    const auto lote = std::find(irmas.begin(), irmas.end(), f.Item("Importar Lote XML"));
+    ASSERT_NE(lote, irmas.end());
+    EXPECT_EQ(*(lote - 1), a) << "logo antes da importação em lote";
+    Roteiro().Cancela(TipoDialogo::EscolheArquivo, "Arquivo XML");
+    a->trigger();
+    EXPECT_FALSE(Roteiro().Pendentes());
     EXPECT_EQ(Ids(f), QList<int>{});
 }
 

@@ -8,6 +8,7 @@
 #include "notes/estoque_nota.h"
 #include "production/lotes_reserva.h"
 #include "stock/compromissos.h"
+#include "stock/dmob_estoque.h"
 #include "stock/reservas.h"
 #include "tests/notes/estoque_nota_apoio.h"
 #include "tests/support/banco_teste.h"
@@ -88,10 +89,11 @@ protected:
             Responde(1, "Digite a Quantidade:");
             Responde(5, "Digite o Valor:");
         }
+        if (c == Compromisso::Orcamento) Roteiro().RespondeSN(true, "Deseja reservar os ítens");
         if (!recusa.isEmpty()) Roteiro().EsperaMensagem(recusa);
         switch (c) {
         case Compromisso::Orcamento:
-            NotaS::ReservaOrcamento(id, false);
+            NotaS::Reservaooramentoselecionado1Click(id);
             break;
         case Compromisso::Reserva:
             Reservas::InsereItem(id, Produto);
@@ -143,7 +145,11 @@ const char* Nome(Compromisso c) {
 QString Recusa(Compromisso c) {
     switch (c) {
     case Compromisso::Orcamento:
-        return QStringLiteral("Não foi possível reservar o ítem \"ENU\"");
+        return QStringLiteral(
+                   "O orçamento não foi completamente reservado.\r\rNão existe saldo disponível no "
+                   "estoque ") +
+               TdmoB::NomeEstoque(1) + QStringLiteral(" para o(s) seguinte(s) ítem(ns):\r\r     ENU-") +
+               TdmoB::MATDESCRICAO(Produto) + QStringLiteral(" -> Pedido 1, Disponível 0, Faltam 1\r");
     case Compromisso::Reserva:
         return MsgSemEstoque + QStringLiteral(" essa reserva. ");
     case Compromisso::Lote:

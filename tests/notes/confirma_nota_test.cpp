@@ -183,12 +183,16 @@ TEST_F(ConfirmacaoNota, NotaJaConfirmadaNadaMuda) {
 TEST_F(ConfirmacaoNota, SaldoInsuficienteNaoReserva) {
     Venda(7945);
     DefineSaldo(1, "ENSP", 1);
-    Roteiro().EsperaMensagem();
+    // One message, which names the item and what it lacks.
     Roteiro().EsperaMensagem("Não é posssível transformar esse orçamento em nota porque ele não pode ser "
                              "completamente reservado.");
     TfrmNotaS f;
     f.ConfirmaNota(7945, false);
     EXPECT_FALSE(Roteiro().Pendentes());
+    ASSERT_EQ(Roteiro().Mensagens().size(), 1);
+    EXPECT_TRUE(Roteiro().Mensagens().front().contains("     ENSP-"))
+        << Roteiro().Mensagens().front().toStdString();
+    EXPECT_TRUE(Roteiro().Mensagens().front().contains(", Disponível 1, Faltam "));
     EXPECT_EQ(Campo(7945, "not_situacao"), "O");
     EXPECT_EQ(Contas(7945), 0);
     EXPECT_EQ(Campo(7945, "not_maquina"), "");

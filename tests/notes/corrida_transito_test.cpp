@@ -27,10 +27,10 @@ const bool transito = RegistraAcaoEstacao("nota_transito", [](int, const QString
 
 // The quote of the request reserved; "ok", else the messages seen.
 const bool reserva = RegistraAcaoEstacao("reserva_orcamento", [](int, const QString& pedido) {
-    const bool reservou = NotaS::ReservaOrcamento(pedido.toInt(), false);
-    const QStringList mensagens = DialogosEstacao().Mensagens();
+    QString faltas;
+    const bool reservou = NotaS::ReservaOrcamento(pedido.toInt(), false, &faltas);
     if (reservou) return QStringLiteral("ok");
-    return mensagens.isEmpty() ? QStringLiteral("recusa sem mensagem") : mensagens.join(u'|');
+    return faltas.isEmpty() ? QStringLiteral("recusa sem o que falta") : faltas;
 });
 
 class CorridaTransito : public BancoEstoqueNota {
@@ -106,7 +106,9 @@ TEST_F(CorridaTransito, DuasEstacoesReservamAUltimaUnidadeUmaVez) {
         EXPECT_EQ(respostas.count(QStringLiteral("ok")), 1);
         for (const QString& resposta : respostas) {
             if (resposta != QLatin1String("ok")) {
-                EXPECT_EQ(resposta, "Não foi possível reservar o ítem \"ENR\"");
+                EXPECT_TRUE(resposta.startsWith("     ENR-") &&
+                            resposta.endsWith(" -> Pedido 1, Disponível 0, Faltam 1\r"))
+                    << resposta.toStdString();
             }
         }
     }

@@ -514,6 +514,70 @@ TEST_F(EditorEntrada, LinhaRecusadaNaoGravaNada) {
     EXPECT_FALSE(Roteiro().Pendentes());
 }
 
+// A made product names its production lot: only a confirmed, standing lot of that product is taken, as
+// the note's confirmation will ask; an open one (a lot the product could not be made by) is refused at once,
+// typed on the line or chosen with Ctrl+L.
+TEST_F(EditorEntrada, LoteDeProducaoSoConfirmadoEDoProduto) {
+    Produto({.id = "TNEL", .pm = "S"});
+    Produto({.id = "TNEM", .pm = "S"});
+    ExecutaTeste("delete from lotep where lop_id between 78960 and 78964");
+    ExecutaTeste("insert into lotep(lop_id,mat_id,lop_situacao,lop_quant)values(78960,'TNEL','C',2)");
+    ExecutaTeste("insert into lotep(lop_id,mat_id,lop_situacao,lop_quant)values(78961,'TNEL','E',2)");
+    ExecutaTeste(
+        "insert into lotep(lop_id,mat_id,lop_situacao,lop_quant,lop_data_c)values(78962,'TNEL','C',2,"
+        "current_date)");
+    ExecutaTeste("insert into lotep(lop_id,mat_id,lop_situacao,lop_quant)values(78963,'TNEM','C',2)");
+    ExecutaTeste("insert into ta_tipi(ncm,ipi)values('94032000',0)");
+    Nota(7818, "cf_ie='123456'");
+    auto f = Editor(7818);
+    const struct {
+        const char* caso;
+        const char* lote;
+        const char* recusa; // empty: taken
+    } casos[] = {
+        {"aberto", "78961", "Lote não está confirmado, está cancelado ou não existe."},
+        {"cancelado", "78962", "Lote não está confirmado, está cancelado ou não existe."},
+        {"de outro produto", "78963", "Código do Lote de Produção Inválido."},
+        {"inexistente", "78999", "Código do Lote de Produção Inválido."},
+        {"texto", "7a", "Código do Lote de Produção Inválido."},
+        {"confirmado", "78960", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        f->edtM->setText("TNEL");
+        f->ProcuraProduto();
+        ASSERT_FALSE(f->edtLote->isHidden());
+        f->edtQ->setText("1");
+        f->edtP->setText("10");
+        f->edtAliqIPI->setText("0");
+        f->edtLote->setText(QString::fromLatin1(c.lote));
+        if (*c.recusa) Roteiro().EsperaMensagem(QString::fromUtf8(c.recusa));
+        f->InsereItem();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(Itens(7818), *c.recusa ? 0 : 1);
+    }
+    EXPECT_EQ(ValorTeste("select lop_id from itemns where not_id=7818").toInt(), 78960);
+
+    // Ctrl+L: the lot brings its product only when it can be sold.
+    f->edtM->clear();
+    for (const auto& [lote, recusa] :
+         {std::pair{78961, "Lote não está confirmado, está cancelado ou não existe."},
+          std::pair{78999, "Código do Lote de Produção Inválido."}}) {
+        SCOPED_TRACE(lote);
+        RespostaDialogo r;
+        r.confirmado = true;
+        r.valor = lote;
+        Roteiro().Responde(TipoDialogo::PedeValor, r, "Informe o código do Lote de Produção:");
+        Roteiro().EsperaMensagem(QString::fromUtf8(recusa));
+        f->LoteProducao();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_TRUE(f->edtM->text().isEmpty());
+        EXPECT_TRUE(f->edtLote->text().isEmpty());
+    }
+    ExecutaTeste("update itemns set lop_id=null where not_id=7818");
+    ExecutaTeste("delete from lotep where lop_id between 78960 and 78964");
+}
+
 TEST_F(EditorEntrada, ValorAltoPedeConfirmacao) {
     Produto({"TNE9"});
     Nota(7888, "cf_ie='123456'");

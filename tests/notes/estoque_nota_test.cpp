@@ -7,6 +7,7 @@
 #include "core/zorbdbgrid.h"
 #include "notes/custo_entrada.h"
 #include "notes/estoque_nota.h"
+#include "stock/dmob_estoque.h"
 #include "stock/movimenta_estoque.h"
 #include "tests/notes/estoque_nota_apoio.h"
 #include "tests/notes/formularios_valores.h"
@@ -104,9 +105,13 @@ TEST_F(EstoqueDaNota, ReservaAteOndeOEstoqueNormalCobre) {
     const int servico = Item(7700, {.quant = 1, .mat = QString()});
     DefineSaldo(1, "ENA", 5);
 
+    // What is short is said per item, with what it asks and what is free, for the caller's one message.
     Roteiro().RespondeSN(true, "Deseja reservar os ítens desse orçamento?");
-    Roteiro().EsperaMensagem("Não foi possível reservar o ítem \"ENA\"");
-    EXPECT_FALSE(NotaS::ReservaOrcamento(7700, true));
+    QString faltas;
+    EXPECT_FALSE(NotaS::ReservaOrcamento(7700, true, &faltas));
+    EXPECT_EQ(faltas, QStringLiteral("     ENA-") + TdmoB::MATDESCRICAO("ENA") +
+                          QStringLiteral(" -> Pedido 3, Disponível 2, Faltam 1\r"));
+    EXPECT_TRUE(Roteiro().Mensagens().isEmpty());
     EXPECT_EQ(TextoChar(QStringLiteral("select itn_reservado from itemns where itn_id=%1").arg(primeiro)),
               "S");
     EXPECT_TRUE(Nulo(QStringLiteral("select itn_reservado from itemns where itn_id=%1").arg(segundo)));
@@ -124,9 +129,10 @@ TEST_F(EstoqueDaNota, ReservaAteOndeOEstoqueNormalCobre) {
     Nota(7701, "est_id=1");
     const int outro = Item(7701, {.quant = 1, .mat = "ENA"});
     Roteiro().RespondeSN(true);
-    Roteiro().EsperaMensagem("Não foi possível reservar o ítem \"ENA\"");
     Roteiro().EsperaMensagem("O orçamento não foi completamente reservado.");
     NotaS::Reservaooramentoselecionado1Click(7701);
+    EXPECT_TRUE(Roteiro().Mensagens().back().endsWith(" -> Pedido 1, Disponível 0, Faltam 1\r"))
+        << Roteiro().Mensagens().back().toStdString();
     Roteiro().RespondeSN(false);
     NotaS::Reservaooramentoselecionado1Click(7701);
     EXPECT_TRUE(Nulo(QStringLiteral("select itn_reservado from itemns where itn_id=%1").arg(outro)));

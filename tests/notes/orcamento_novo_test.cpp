@@ -8,11 +8,13 @@
 #include "core/frmtopo.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
+#include "core/zorbdbgrid.h"
 #include "fiscaldocs/modnota.h"
 #include "notes/frmentrada.h"
 #include "notes/frmnotas.h"
 #include "notes/frmnotas_itens.h"
 #include "notes/notas_estados.h"
+#include "registries/frmpessoa.h"
 #include "tests/notes/notatela_apoio.h"
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -221,6 +224,64 @@ TEST_F(OrcamentoNovoTeste, PessoaCadastradaNaBuscaSegueNaVenda) {
     ASSERT_TRUE(editor_.aberto);
     EXPECT_EQ(Coluna(editor_.nota, "p_id"), QStringLiteral("8012"));
     EXPECT_EQ(condicoes_.size(), 2);
+}
+
+// With several persons listed, the search that follows the registration stands on the person just
+// registered, not on the first row: Enter goes on with it, for a sale and for a purchase.
+TEST_F(OrcamentoNovoTeste, BuscaAposCadastroFicaNaPessoaCadastrada) {
+    RegistraFormulario("TfrmPessoa", [] { return std::make_unique<TfrmPessoa>(); });
+    Empresa(8013, "AAA PRIMEIRA DA LISTA", "45997418000153");
+    Empresa(8014, "CLIENTE NOVO SP LTDA", "00000000000191"); // another of the same name
+    Empresa(8015, "ZZZ ULTIMA DA LISTA", "11444777000242");
+    int cadastradaNoRegistro = 0;
+    for (const auto& [menu, nova] : {std::pair{"m217", 8016}, std::pair{"m101", 8017}}) {
+        SCOPED_TRACE(menu);
+        int buscas = 0;
+        QString linhaAoAbrir;
+        const InterceptadorFormularios usual = InstalaInterceptadorFormularios({});
+        InstalaInterceptadorFormularios([&](QDialog& d, const QString& nome) {
+            if (auto* cli = qobject_cast<TfrmLocalizaCli*>(&d)) {
+                if (buscas++ == 0) {
+                    cli->op = u'C';
+                    d.done(QDialog::Accepted);
+                    return int(QDialog::Accepted);
+                }
+                cli->FormActivate();
+                const QModelIndex atual = cli->grd->currentIndex();
+                if (atual.isValid())
+                    linhaAoAbrir = cli->Query1->data(cli->Query1->index(atual.row(), 0)).toString();
+                QTest::keyClick(cli->edt, Qt::Key_Return);
+                return cli->result();
+            }
+            if (auto* pessoa = qobject_cast<TfrmPessoa*>(&d)) {
+                Empresa(nova, "CLIENTE NOVO SP LTDA", Fornecedor);
+                emit pessoa->PessoaCadastrada(nova);
+                cadastradaNoRegistro = pessoa->panInsert->isHidden() ? -1 : 1;
+                return int(QDialog::Accepted);
+            }
+            return usual(d, nome);
+        });
+        editor_ = {};
+        if (QLatin1String(menu) == QLatin1String("m101")) {
+            Roteiro().RespondeSN(true, "lançada nesse sistema ou emitida");
+            Roteiro().RespondeSN(true, "nota fiscal eletrônica");
+            Roteiro().RespondeTexto(TipoDialogo::PedeObs, Chave, "chave de acesso");
+            Roteiro().Responde(TipoDialogo::PedeData,
+                               {.confirmado = true, .data1 = QDateTime(QDate(2024, 5, 15), QTime(0, 0))},
+                               "data de emissão");
+            Roteiro().Cancela(TipoDialogo::EscolheArquivo, "Arquivo XML");
+        }
+        TfrmNotaS f;
+        Aciona(f, menu);
+        InstalaInterceptadorFormularios(usual);
+        EXPECT_FALSE(Roteiro().Pendentes());
+        EXPECT_EQ(cadastradaNoRegistro, 1) << "o cadastro abre no painel de inserção";
+        EXPECT_EQ(buscas, 2);
+        EXPECT_EQ(linhaAoAbrir, QString::number(nova));
+        ASSERT_TRUE(editor_.aberto) << Roteiro().Mensagens().join(" | ").toStdString();
+        EXPECT_EQ(Coluna(editor_.nota, "p_id"), QString::number(nova));
+        Roteiro().Limpa();
+    }
 }
 
 TEST_F(OrcamentoNovoTeste, VendaAIsentoViraOperacao220) {

@@ -145,11 +145,20 @@ TEST_F(CriacaoLotes, LoteCopiaAsLinhasDaVersaoEscolhida) {
             QStringLiteral("select count(*) from itemlp where lop_id=%1 and ilp_custo is null").arg(lote)),
         2);
 
-    // No version (no structure, or the choice cancelled): the lot without lines.
-    const int vazio = CriaLoteDaEstrutura("PROD2", -5, "");
-    EXPECT_EQ(vazio, 400);
-    EXPECT_EQ(Coluna(vazio, "lop_quant||'/'||coalesce(lop_versao,'')"), "-5/");
-    EXPECT_EQ(Linhas(vazio), "");
+    // No version, or a version without lines: refused and no lot, also for dismantling.
+    const struct {
+        const char* produto;
+        int quant;
+        const char* versao;
+    } semLinhas[] = {{"PROD2", -5, ""}, {"PROD2", 5, ""}, {"PROD1", 2, "V9"}, {"PROD1", -2, ""}};
+    for (const auto& c : semLinhas) {
+        SCOPED_TRACE((c.produto + QString::number(c.quant) + c.versao).toStdString());
+        Roteiro().EsperaMensagem("Não existe estrutura cadastrada nesse ítem.");
+        EXPECT_THROW(CriaLoteDaEstrutura(c.produto, c.quant, c.versao), AbortaSilencioso);
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 2);
+    EXPECT_EQ(Contagem("select count(*) from itemlp"), 2);
 }
 
 TEST_F(CriacaoLotes, FalhaNumaLinhaNaoDeixaLoteNenhum) {
@@ -263,17 +272,32 @@ TEST_F(CriacaoLotes, InserirRecusas) {
     EXPECT_EQ(Contagem("select count(*) from lotep"), 0);
     EXPECT_EQ(Contagem("select count(*) from itemlp"), 0);
     Executa("update config set pro_desmonte='S'");
-    // A product without structure is told and still gets its lot, for its lines to be added.
-    EscolheMaterial("PROD2");
-    ValorDigitado(5);
+    // A product without structure is told and gets no lot, to produce or to dismantle: a lot without
+    // lines could be neither confirmed nor sold.
+    for (const double quant : {5.0, -2.0}) {
+        SCOPED_TRACE(quant);
+        EscolheMaterial("PROD2");
+        ValorDigitado(quant);
+        Roteiro().EsperaMensagem("Não existe estrutura cadastrada nesse ítem.");
+        f.cmdInserir->click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+    }
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 0);
+    EXPECT_EQ(Contagem("select count(*) from itemlp"), 0);
+}
+
+// The version emptied on another workstation after it was chosen: the lot is refused, none is left.
+TEST_F(CriacaoLotes, DuasEstacoesEstruturaApagadaDepoisDaEscolhaNaoFazLote) {
+    TfrmProducao1 f;
+    SegundaEstacao outra;
+    EscolheMaterial("PROD1");
+    ValorDigitado(5, "quantidade a ser produzida");
+    outra.AntesDaEscrita([] { Bdfb->ExecSQL(QStringLiteral("delete from itempm where mat_id_p='PROD1'")); });
     Roteiro().EsperaMensagem("Não existe estrutura cadastrada nesse ítem.");
-    Roteiro().RespondeSN(false, "definir o cliente");
-    Responde2Obs("", "");
-    Roteiro().RespondeSN(false, "Deseja reservar agora?");
     f.cmdInserir->click();
-    EXPECT_EQ(Coluna(100, "lop_quant||'/'||coalesce(lop_versao,'')||'/'||coalesce(lop_obs,'<null>')"),
-              "5//<null>");
-    EXPECT_EQ(Linhas(100), "");
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_EQ(Contagem("select count(*) from lotep"), 0);
+    EXPECT_EQ(Contagem("select count(*) from itemlp"), 0);
 }
 
 TEST_F(CriacaoLotes, LinhaReinseridaSubstituiAAnteriorEReserva) {

@@ -239,23 +239,62 @@ TEST_F(Estruturas, CopiaDeLote) {
     EXPECT_EQ(Roteiro().Mostrados()[1].textoInvalido, "Número Inválido");
 }
 
-TEST_F(Estruturas, CopiaDeLoteInexistenteLimpaEAvisa) {
+// A cancelled number stops; a lot that doesn't exist or gives nothing but the product itself is told
+// before the clearing question: the structure stays as it was either way.
+TEST_F(Estruturas, CopiaDeLoteSemLinhasAproveitaveisNaoMexeNaEstrutura) {
+    InsereLote({301, "C", "2024-05-20 09:00:00", "KIT", 1, {}});
+    InsereItemLote(3, 301, "KIT", 1);
+    const struct {
+        const char* caso;
+        int lote; // 0: the number prompt cancelled
+    } casos[] = {{"cancelado", 0}, {"lote zero", -1}, {"inexistente", 999}, {"so o proprio produto", 301}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Executa("delete from itempm");
+        Componente("KIT", "C3", "1", "1");
+        Componente("KIT", "A1", "2", "1");
+        auto f = Abre();
+        Roteiro().Limpa();
+        Roteiro().RespondeSN(true, "copiar a\restrutura de um lote de produção?");
+        if (c.lote == 0)
+            Roteiro().Cancela(TipoDialogo::PedeValor, "Digite Número do Lote:");
+        else {
+            RespondeValor(c.lote < 0 ? 0 : c.lote);
+            Roteiro().EsperaMensagem("O Lote selecionado não existe ou não tem uma estrutura aproveitável.");
+        }
+        f->ApartirdeUmLotedeProduo1Click();
+        EXPECT_FALSE(Roteiro().Pendentes());
+        for (const auto& m : Roteiro().Mostrados())
+            EXPECT_FALSE(m.texto.contains("limpar")) << "nada a copiar: a limpeza não é perguntada";
+        EXPECT_EQ(Rows("1"), (QStringList{"A1=2.0000", "C3=1.0000"}));
+        EXPECT_EQ(f->Linhas(), 2);
+    }
+}
+
+// Clearing and copying go together: a line the database refuses leaves the version as it was.
+TEST_F(Estruturas, CopiaDeLoteQueFalhaNaoEsvaziaAEstrutura) {
     Componente("KIT", "C3", "1", "1");
+    InsereLote({302, "C", "2024-05-20 09:00:00", "KIT", 2, {}});
+    InsereItemLote(4, 302, "A1", 1);
+    InsereItemLote(5, 302, "B7", 999);
+    Executa("create exception e_teste_itempm2 'recusado'");
+    Executa("create trigger t_teste_itempm2 for itempm before insert as begin if (new.ipm_quant=999) then "
+            "exception e_teste_itempm2; end");
     auto f = Abre();
     Roteiro().RespondeSN(true);
-    Roteiro().Cancela(TipoDialogo::PedeValor); // counts as lot 0
-    Roteiro().RespondeSN(false, "Deseja limpar");
-    Roteiro().EsperaMensagem("O Lote selecionado não existe ou não tem uma estrutura aproveitável.");
+    RespondeValor(302);
+    Roteiro().RespondeSN(true, "Deseja limpar");
+    Roteiro().EsperaMensagem("Rollback");
     f->ApartirdeUmLotedeProduo1Click();
+    Executa("drop trigger t_teste_itempm2");
+    Executa("drop exception e_teste_itempm2");
     EXPECT_EQ(Rows("1"), QStringList{"C3=1.0000"});
 
     Roteiro().RespondeSN(true);
-    RespondeValor(0);
+    RespondeValor(302);
     Roteiro().RespondeSN(true, "Deseja limpar");
-    Roteiro().EsperaMensagem("O Lote selecionado não existe ou não tem uma estrutura aproveitável.");
     f->ApartirdeUmLotedeProduo1Click();
-    EXPECT_TRUE(Rows("1").isEmpty());
-    EXPECT_EQ(f->Linhas(), 0);
+    EXPECT_EQ(Rows("1"), (QStringList{"A1=1.0000", "B7=999.0000"}));
 }
 
 TEST_F(Estruturas, ListaDigitadaGravaAsBoasEAvisaAsRuins) {

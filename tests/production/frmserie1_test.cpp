@@ -269,6 +269,36 @@ TEST_F(TelaSerie, CamposNumericosSoAceitamAlgarismosEEnterEntra) {
     EXPECT_EQ(Comp(92), QStringLiteral("2|N|7127|0||"));
 }
 
+// The user types "NS Inicial", clicks into "NS Final", types it and presses "Ok": the click keeps what
+// was typed and "Ok" enters that range (the memo is empty). A blank line in the memo is no serial.
+TEST_F(TelaSerie, OkComMemoVazioEntraOIntervaloDigitado) {
+    Nota(7128);
+    Item(71281, 7128, "PLACA", "4");
+    NaTela([](TfrmNSerie1& f) {
+        f.show();
+        QTest::mouseClick(f.edtI, Qt::LeftButton);
+        QTest::keyClicks(f.edtI, QStringLiteral("70"));
+        QTest::mouseClick(f.edtF, Qt::LeftButton);
+        EXPECT_EQ(f.edtI->text(), QStringLiteral("70")) << "o clique no NS Final não apaga o NS Inicial";
+        QTest::keyClicks(f.edtF, QStringLiteral("72"));
+        QTest::mouseClick(f.cmdC, Qt::LeftButton);
+        EXPECT_EQ(f.edtQF->text(), QStringLiteral("1"));
+        EXPECT_TRUE(f.edtI->text().isEmpty());
+        EXPECT_TRUE(f.edtF->text().isEmpty());
+        f.m->setPlainText(QStringLiteral("\n80\n\n"));
+        QTest::mouseClick(f.cmdC, Qt::LeftButton);
+        EXPECT_EQ(f.edtQF->text(), QStringLiteral("0"));
+        // Nothing typed and nothing in the memo: "Ok" does nothing and says nothing.
+        QTest::mouseClick(f.cmdC, Qt::LeftButton);
+        f.hide();
+    });
+    TdmoB::DefineNS1(7128, 0, u' ', u'0', u'E', false);
+    EXPECT_FALSE(Roteiro().Pendentes());
+    EXPECT_TRUE(Roteiro().Mensagens().isEmpty()) << Roteiro().Mensagens().join(" | ").toStdString();
+    for (qint64 n : {70, 71, 72, 80})
+        EXPECT_EQ(Comp(n), QStringLiteral("2|N|7128|0||")) << n;
+}
+
 // Another workstation moves the serial to another note while the removal is asked: it stays with that
 // note, and the user is told.
 TEST_F(TelaSerie, RemocaoDeSerieQueOutraEstacaoMudouDeNotaRecusada) {

@@ -143,14 +143,12 @@ TEST_F(BuscaPessoa, SetasEPaginasMovemComOFocoNaCaixa) {
         const struct {
             Qt::Key tecla;
             const char* codigo;
-        } passos[] = {{Qt::Key_Down, "2"},
-                      {Qt::Key_PageDown, "12"},
-                      {Qt::Key_Up, "4"},
-                      {Qt::Key_PageUp, "1"},
-                      {Qt::Key_Up, "1"}};
+        } passos[] = {{Qt::Key_Down, "1"}, // nobody chosen yet: the first key starts at the first row
+                      {Qt::Key_Down, "2"},   {Qt::Key_PageDown, "12"}, {Qt::Key_Up, "4"},
+                      {Qt::Key_PageUp, "1"}, {Qt::Key_Up, "1"}};
         for (const auto& p : passos) {
             QTest::keyClick(f->edt, p.tecla);
-            EXPECT_EQ(CelulaAtual(*f->grd, "P_ID"), p.codigo);
+            EXPECT_EQ(CelulaAtual(*f->grd, "P_ID"), p.codigo) << int(p.tecla);
         }
         EXPECT_EQ(f->focusWidget(), f->edt);
 
@@ -190,6 +188,63 @@ TEST_F(BuscaPessoa, PessoaDadaAbrePosicionadaNela) {
                     }),
               u'L');
     EXPECT_EQ(id, 4);
+}
+
+// A fresh search has nobody chosen: Enter or "Seguir" before the user typed, moved or clicked takes no
+// one, whatever the first row is; a key, a typed text or a click chooses.
+TEST_F(BuscaPessoa, BuscaNovaSemEscolhaNaoLevaAPrimeiraLinha) {
+    const struct {
+        const char* caso;
+        std::function<void(TfrmLocalizaCli*)> escolhe; // null: nothing chosen
+        QChar resposta;
+        int chave;
+    } casos[] = {
+        {"Enter sem escolha", nullptr, u'A', 0},
+        {"seta e Enter", [](TfrmLocalizaCli* f) { QTest::keyClick(f->edt, Qt::Key_Down); }, u'L', 1},
+        {"texto e Enter", [](TfrmLocalizaCli* f) { QTest::keyClicks(f->edt, "dan"); }, u'L', 4},
+        {"clique e Enter",
+         [](TfrmLocalizaCli* f) {
+             const QRect r = f->grd->visualRect(f->grd->model()->index(1, 1));
+             QTest::mouseClick(f->grd->viewport(), Qt::LeftButton, {}, r.center());
+         },
+         u'L', 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        int id = 0;
+        EXPECT_EQ(Busca(id,
+                        [&](TfrmLocalizaCli* f) {
+                            EXPECT_FALSE(f->grd->currentIndex().isValid());
+                            if (c.escolhe) c.escolhe(f);
+                            QTest::keyClick(f->edt, Qt::Key_Return);
+                            if (c.escolhe) return;
+                            f->cmdSeguir->click();
+                            EXPECT_TRUE(f->isVisible());
+                            EXPECT_EQ(f->op, u'A');
+                            f->cmdCancelar->click();
+                        }),
+                  c.resposta);
+        EXPECT_EQ(id, c.chave);
+    }
+}
+
+// A person given in is found by its key, not by the first person of the same name; the boxes that read
+// the list again keep that person chosen.
+TEST_F(BuscaPessoa, PessoaDadaPelaChaveMesmoComNomeRepetido) {
+    InserePessoa({20, "DANIELA SOUZA", "S", "DANI 2", "", "", "BA", "SALVADOR"});
+    for (const int dada : {4, 20}) {
+        int id = dada;
+        EXPECT_EQ(Busca(id,
+                        [&](TfrmLocalizaCli* f) {
+                            EXPECT_EQ(CelulaAtual(*f->grd, "P_ID"), QString::number(dada));
+                            f->chkVNF->click();
+                            f->frmTopo->chb->click(); // inactive ones shown: the list is read again
+                            EXPECT_EQ(CelulaAtual(*f->grd, "P_ID"), QString::number(dada));
+                            QTest::keyClick(f->edt, Qt::Key_Return);
+                        }),
+                  u'L');
+        EXPECT_EQ(id, dada);
+    }
 }
 
 TEST_F(BuscaPessoa, SeguirSemLinhasNaoFazNada) {
