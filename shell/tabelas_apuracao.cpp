@@ -149,6 +149,7 @@ constexpr ColunaDefinida CTC[] = {
     {"CTC_COD_MUN_ORG", "INTEGER"},
     {"CTC_COD_MUN_DEST", "INTEGER"},
     {"CTC_ALIQ_ICMS", "DOUBLE PRECISION"},
+    {"CTC_CST", "CHAR(3)"},
 };
 
 constexpr ColunaDefinida ECF[] = {

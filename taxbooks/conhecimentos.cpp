@@ -133,8 +133,10 @@ QStringList ValoresCTC(const LinhaCTC& l) {
 
 QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l) {
     return QStringLiteral("insert into ctc(ctc_id,") + ColunasCTC().join(u',') +
-           QStringLiteral(",ctc_aliq_icms) values(") + NumeroSQL(ctc_id) + u',' + ValoresCTC(l).join(u',') +
-           u',' + (l.aliquotaIcms > Moeda() ? Num(l.aliquotaIcms) : QStringLiteral("null")) + u')';
+           QStringLiteral(",ctc_aliq_icms,ctc_cst) values(") + NumeroSQL(ctc_id) + u',' +
+           ValoresCTC(l).join(u',') + u',' +
+           (l.aliquotaIcms > Moeda() ? Num(l.aliquotaIcms) : QStringLiteral("null")) + u',' +
+           (l.cstIcms.isEmpty() ? QStringLiteral("null") : TextoSQL(l.cstIcms)) + u')';
 }
 
 QString SQLAlteraConhecimento(const LinhaCTC& l) {
@@ -142,7 +144,10 @@ QString SQLAlteraConhecimento(const LinhaCTC& l) {
     QStringList pares;
     for (int i = 0; i < ColunasCTC().size(); ++i)
         pares << ColunasCTC()[i] + u'=' + valores[i];
-    return QStringLiteral("update ctc set ") + pares.join(u',');
+    // the values as stored (the SET reads the row before the change)
+    return QStringLiteral("update ctc set ctc_cst=iif(ctc_bc_icms=") + Num(l.baseIcms) +
+           QStringLiteral(" and ctc_v_icms=") + Num(l.icms) + QStringLiteral(",ctc_cst,null),") +
+           pares.join(u',');
 }
 
 QString MsgConhecimentoJaExiste(const QString& chave) {

@@ -46,10 +46,13 @@ struct LinhaCTC {
     CreditoCTC credito;
     QString munOrigem, munDestino; // codes, empty when not set
     Moeda aliquotaIcms;            // the CT-e's pICMS; 0 when the document gives none
+    QString cstIcms;               // the CT-e's CST of ICMS ("000", "020", "040"...); empty when typed
 };
 // The insert of the row with key `ctc_id`, and the change of a row (without its WHERE: the claim on the
-// row as read adds it), every value through the literal builders. The rate is written by the insert only:
-// a change on the screen keeps the document's own.
+// row as read adds it), every value through the literal builders. The rate and the CST are written by the
+// insert only: a change on the screen keeps the document's own rate, and its CST while the base and ICMS
+// stay the document's (typed over, the CST is left empty and D190 takes it from the figures, as for a
+// typed document).
 QString SQLInsereConhecimento(int ctc_id, const LinhaCTC& l);
 QString SQLAlteraConhecimento(const LinhaCTC& l);
 

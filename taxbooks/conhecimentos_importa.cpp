@@ -59,9 +59,12 @@ QString OperacaoDoTomador(const QString& grupoTomador, const QString& raizRem, c
     return grupoTomador == u"dest" ? OperacoesCTC().at(1) : OperacoesCTC().at(0);
 }
 
-// The ICMS the document states, from whichever group of imp/ICMS it uses; ICMS45 and ICMSSN state none.
+// The ICMS the document states, from whichever group of imp/ICMS it uses; ICMS45 and ICMSSN state no
+// figures. `cst` is the group's CST behind the service's origin 0 ("000", "020", "040", "041", "051",
+// "060", "090"; the Simples' ICMSSN and ICMSOutraUF say 90), empty when the document has no group.
 struct IcmsCTe {
     Moeda base, aliquota, valor;
+    QString cst;
 };
 
 IcmsCTe IcmsDoDocumento(const ElementoXML& documento) {
@@ -70,6 +73,8 @@ IcmsCTe IcmsDoDocumento(const ElementoXML& documento) {
     const ElementoXML* icms = imp ? ProcuraXML(imp, u"ICMS") : nullptr;
     if (!icms || icms->filhos.empty()) return r;
     const ElementoXML& grupo = icms->filhos.front();
+    // the schema allows only the group's own two digits
+    if (const QString cst = ValorXML(&grupo, QStringLiteral("CST")); cst.size() == 2) r.cst = u'0' + cst;
     static const struct {
         const char *grupo, *base, *aliquota, *valor;
     } campos[] = {
@@ -265,6 +270,7 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     l.baseIcms = icms.base;
     l.icms = icms.valor;
     l.aliquotaIcms = icms.aliquota;
+    l.cstIcms = icms.cst;
     const int ctc_id = Bdfb->novo_id(QStringLiteral("ctc"), QStringLiteral("ctc_id"));
     t.Executa(SQLInsereConhecimento(ctc_id, l));
     t.Confirma();

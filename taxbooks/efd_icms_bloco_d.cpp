@@ -19,10 +19,13 @@ QString LinhaD190Sped(const TZorbQuery& q) {
         if (aliquota <= Moeda() || !AliquotaConfere(bc, aliquota, icms))
             aliquota = AliquotaDosValores(bc, icms);
     }
+    // The CT-e's own CST; a typed document's follows from its figures.
+    QString cst = TextoSped(q, "CTC_CST");
+    if (cst.isEmpty()) cst = tributado ? QStringLiteral("000") : QStringLiteral("040");
     return LinhaSped(QStringLiteral("D190"),
-                     {tributado ? QStringLiteral("000") : QStringLiteral("040"), TextoSped(q, "CTC_CFOP"),
-                      SpedValor(aliquota), DinheiroSped(q, "CTC_VT"), DinheiroSped(q, "CTC_BC_ICMS"),
-                      DinheiroSped(q, "CTC_V_ICMS"), DinheiroSped(q, "CTC_OUTRAS"), QString()});
+                     {cst, TextoSped(q, "CTC_CFOP"), SpedValor(aliquota), DinheiroSped(q, "CTC_VT"),
+                      DinheiroSped(q, "CTC_BC_ICMS"), DinheiroSped(q, "CTC_V_ICMS"),
+                      DinheiroSped(q, "CTC_OUTRAS"), QString()});
 }
 
 QStringList CamposD100Sped(const TZorbQuery& q, const QString& participante, const QString& modelo,

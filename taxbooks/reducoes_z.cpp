@@ -51,6 +51,14 @@ int NumeroCaixa(const QStringList& linhas, int i) {
 
 const QString RotuloCOO = QStringLiteral("      COO:");
 
+// A printer's counter (COO, CRO, CRZ) as printed: digits only; false when the text is not one.
+bool LeContador(const QString& texto, int& n) {
+    static const QRegularExpression digitos(QStringLiteral("^\\d{1,9}$"));
+    if (!digitos.match(texto.trimmed()).hasMatch()) return false;
+    n = texto.trimmed().toInt();
+    return true;
+}
+
 struct Documento {
     int inicio = 0, fim = 0, coo = 0;
     QString tipo;
@@ -140,8 +148,11 @@ QString LeReducaoZ(const QStringList& linhas, const std::vector<int>& numeroNoAr
     if (fimParciais < 0 || f + 15 > e)
         return QStringLiteral("Redução Z incompleta (COO ") + QString::number(coo) +
                QStringLiteral("): o arquivo não traz os seus totalizadores.");
-    r.cro = ColunasTexto(Linha(linhas, f + 5), 43, 48).trimmed().toInt();
-    r.crz = ColunasTexto(Linha(linhas, f + 6), 43, 48).trimmed().toInt();
+    // The counters go to C405 as printed: one that can't be read is no 0.
+    if (!LeContador(ColunasTexto(Linha(linhas, f + 5), 43, 48), r.cro))
+        return recusa(QStringLiteral("CRO ilegível"), f + 5);
+    if (!LeContador(ColunasTexto(Linha(linhas, f + 6), 43, 48), r.crz))
+        return recusa(QStringLiteral("CRZ ilegível"), f + 6);
     // Every amount as printed: one that can't be read or is below zero refuses the file.
     const auto valor = [&](int i, int de, int ate, Moeda& v) -> QString {
         const QString texto = ColunasTexto(Linha(linhas, i), de, ate).trimmed();
@@ -262,9 +273,14 @@ int ImportaReducoesZ(const QString& arquivo, QStringList& memo) {
     for (int i = 0; i < linhas.size(); ++i) {
         const qsizetype p = linhas[i].indexOf(RotuloCOO);
         if (p < 0) continue;
+        int coo = 0;
+        if (!LeContador(linhas[i].mid(p + RotuloCOO.size(), 6), coo)) {
+            MostraMensagem(QStringLiteral("COO ilegível, linha ") + QString::number(numeroNoArquivo[i]) +
+                           QStringLiteral(" do arquivo:\r") + linhas[i].trimmed() + NaoImportado);
+            return 0;
+        }
         if (!documentos.empty()) documentos.back().fim = i - 1;
-        documentos.push_back(
-            {i, int(linhas.size()) - 1, linhas[i].mid(p + RotuloCOO.size(), 6).trimmed().toInt(), {}});
+        documentos.push_back({i, int(linhas.size()) - 1, coo, {}});
     }
     if (documentos.empty()) {
         MostraMensagem(arquivo +

@@ -11,8 +11,9 @@
 // reduction of the file is read first and all are stored in one operation, each replacing the one of its
 // printer and day, or none is: a missing, folder, unreadable, empty or binary file, a printer that can't be
 // identified, a reduction without its totalisers (a dump cut short), an amount unreadable or below zero, a
-// day unreadable or after today refuses the whole file, told with its cause and line. The sequence, coupon
-// and sum findings are warnings. Gives the reductions stored; 0 when none was (told why).
+// counter (COO, CRO, CRZ) that is not digits, a day unreadable or after today refuses the whole file, told
+// with its cause and line. The sequence, coupon and sum findings are warnings. Gives the reductions
+// stored; 0 when none was (told why).
 int ImportaReducoesZ(const QString& arquivo, QStringList& memo);
 
 // Compares one printed coupon ("CF" or "CA") with the stored one; a difference is told.

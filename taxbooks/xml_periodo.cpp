@@ -10,6 +10,7 @@
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "notes/xml_secundario.h"
 #include "platform/caminhos.h"
 #include "taxbooks/arquivos_exportacao.h"
 #include "taxbooks/frmaf.h"
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -44,11 +46,26 @@ struct ArquivoNota {
 
 // Only the document the note keeps: the authorised XML of an issued note, the supplier's XML of a received
 // one, under the key the document itself states. Nothing is made up for a note that keeps none.
-ArquivoNota ArquivoDaNota(int not_id, bool emitida) {
+// The XML of a note moved to the secondary database is read from there; the connection is opened once,
+// at the first such note.
+struct XmlSecundario {
+    std::optional<ConexaoBancoXML> conexao;
+    bool aberto = false;
+    QString Texto(int not_id) {
+        if (!conexao) aberto = conexao.emplace().Abre(false);
+        return aberto ? XMLNotaBancoSecundario(*conexao, not_id) : QString();
+    }
+};
+
+ArquivoNota ArquivoDaNota(int not_id, bool emitida, XmlSecundario& secundario) {
     ArquivoNota r;
     Bdfb->CarregarTexto(QStringLiteral("notas"), QStringLiteral("not_id"), QStringLiteral("not_xml"),
                         QString::number(not_id), r.linhas);
-    const QString texto = r.linhas.join(u'\n').trimmed();
+    QString texto = r.linhas.join(u'\n').trimmed();
+    if (texto.isEmpty()) {
+        texto = secundario.Texto(not_id).trimmed();
+        r.linhas = LinhasDoTexto(texto);
+    }
     if (texto.isEmpty()) {
         r.motivo = QStringLiteral("o XML da nota não está guardado");
         return r;
@@ -137,8 +154,9 @@ bool ExportaXmlPeriodo(TfrmAF& form) {
                          q.Fields(2).AsString().trimmed()});
 
     QStringList deixadas;
+    XmlSecundario secundario;
     for (const Nota& n : notas) {
-        const ArquivoNota a = ArquivoDaNota(n.id, n.emitida);
+        const ArquivoNota a = ArquivoDaNota(n.id, n.emitida, secundario);
         if (a.nome.isEmpty()) {
             deixadas << (n.emitida ? QStringLiteral("Emitida") : QStringLiteral("Recebida")) +
                             QStringLiteral(" nº ") + n.numero + QStringLiteral(" (ID ") +

@@ -2,9 +2,10 @@
 // The month's electronic notes as a folder tree of XML files (job "8" of the fiscal-files screen): beside
 // the place the user picks, a folder "Xml_<year>_<month>" with "Emitidas" (the company's notes) and
 // "Terceiros" (notes received), one file per confirmed note that keeps its real document: the authorised
-// XML of an issued note, the supplier's XML of a received one, named by the key the document states. A
-// note without one (none stored, not an NF-e, an issued one without its authorisation, another key) gets
-// no file and is listed, with why, in the closing message: nothing is rebuilt or left empty.
+// XML of an issued note, the supplier's XML of a received one (kept in the note or moved to the secondary
+// XML database), named by the key the document states. A note without one (none stored, not an NF-e, an
+// issued one without its authorisation, another key) gets no file and is listed, with why, in the closing
+// message: nothing is rebuilt or left empty.
 #include <QString>
 
 class TfrmAF;

@@ -286,6 +286,27 @@ TEST_F(ReducoesZ, DumpsMalFormadosNaoGravam) {
          },
          {QStringLiteral("Valor ilegível na redução Z (COO 151)")},
          0},
+        // the counters go to C405 as printed: one that can't be read is no 0
+        {"contador de reinicio ilegivel",
+         [](Dump& d) { d.linhas_[10] = Em(QStringLiteral("CRO:"), 43, Direita(QStringLiteral("2A"), 6)); },
+         {QStringLiteral("CRO ilegível na redução Z (COO 150), linha 11 do arquivo:\rCRO:") +
+          QString(42, u' ') + QStringLiteral("2A\r\rO arquivo não foi importado.")},
+         0},
+        {"contador de reducoes em branco",
+         [](Dump& d) { d.linhas_[11] = QStringLiteral("CRZ:"); },
+         {QStringLiteral("CRZ ilegível na redução Z (COO 150), linha 12 do arquivo:\rCRZ:")},
+         0},
+        {"coo ilegivel",
+         [](Dump& d) {
+             Dump outra(38, QStringLiteral("NS-RZ-38"), QStringLiteral("12/05/2039"));
+             outra.Reducao(151, QStringLiteral("20,00"), QStringLiteral("10,00"), QStringLiteral("0,00"),
+                           {{QStringLiteral("T17,00%"), QStringLiteral("10,00")}});
+             outra.linhas_[5].replace(QStringLiteral("000151"), QStringLiteral("00O151"));
+             d.linhas_ << outra.linhas_.mid(5);
+         },
+         {QStringLiteral("COO ilegível, linha 52 do arquivo:\r12/05/2039 10:00:00      COO:00O151\r\rO "
+                         "arquivo não foi importado.")},
+         0},
         {"so cupons",
          [](Dump& d) {
              d.linhas_ = d.linhas_.mid(0, 5);

@@ -1,6 +1,9 @@
 #include "core/bdfb.h"
+#include "core/conexao.h"
+#include "core/criabanco.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
+#include "notes/xml_secundario.h"
 #include "taxbooks/frmaf.h"
 #include "taxbooks/xml_periodo.h"
 #include "tests/support/banco_teste.h"
@@ -132,6 +135,51 @@ TEST_F(ExportacaoXmlMes, EmitidasETerceirosPorChaveUmaVezSo) {
                              QStringLiteral("\" já existe. Arquivos não gerados."));
     EXPECT_FALSE(Gera(3));
     EXPECT_EQ(BytesArquivo(terceiro), antes);
+}
+
+// A note whose XML was moved to the secondary XML database is handed over from there, as the one kept in
+// the note would be; only a note without XML in either is left out.
+TEST_F(ExportacaoXmlMes, XmlMovidoParaOBancoSecundarioEntregue) {
+    const QString secundario =
+        QFileInfo(CaminhoBancoTeste()).absolutePath() + "/BANCO_XML_" + CNPJEmpresa + ".FDB";
+    QFile::remove(secundario);
+    QString erro;
+    ASSERT_TRUE(CriaBancoFirebird(secundario, UsuarioBancoTeste, SenhaBancoTeste, erro))
+        << erro.toStdString();
+    const QDate dia(2034, 10, 10);
+    InsereNotaEfd({.id = 28321, .data = dia, .numero = 321});
+    InsereNotaEfd(
+        {.id = 28322, .data = dia, .es = QStringLiteral("E"), .lanEmi = QStringLiteral("T"), .numero = 322});
+    InsereNotaEfd({.id = 28323, .data = dia, .numero = 323}); // in neither
+    const QString emitida = XmlNFe(Chave(28321)), recebida = XmlNFe(Chave(28322), {});
+    {
+        QSqlDatabase con = AbreConexaoFirebird(secundario, UsuarioBancoTeste, SenhaBancoTeste, erro);
+        {
+            TBdfb bdx(con, false);
+            EstruturaBancoXMLSecundario(bdx);
+            for (const auto& [id, xml] : {std::pair{28321, emitida}, std::pair{28322, recebida}}) {
+                bdx.ExecSQL(QStringLiteral("insert into notas_xml(not_id) values(%1)").arg(id));
+                bdx.SalvaTexto(QStringLiteral("notas_xml"), QStringLiteral("not_id"),
+                               QStringLiteral("not_xml"), QString::number(id), xml);
+            }
+        }
+        FechaConexaoFirebird(con);
+    }
+    BancoTeste();
+
+    Roteiro().EsperaMensagem(
+        QStringLiteral("Pasta \"") + Mes(10) +
+        QStringLiteral("\" gerada.\r\rNotas deixadas de fora, sem documento a entregar:\r"
+                       "Emitida nº 323 (ID 28323): o XML da nota não está guardado."));
+    const bool gerou = Gera(10);
+    QFile::remove(secundario);
+    ASSERT_TRUE(gerou);
+    EXPECT_EQ(
+        BytesArquivo(Mes(10) + QStringLiteral("/Emitidas/") + Chave(28321) + QStringLiteral("-nfe.xml")),
+        emitida.toUtf8() + "\r\n");
+    EXPECT_EQ(
+        BytesArquivo(Mes(10) + QStringLiteral("/Terceiros/") + Chave(28322) + QStringLiteral("-nfe.xml")),
+        recebida.toUtf8() + "\r\n");
 }
 
 // A month without notes gives both folders empty; a received note typed without its XML gets no document
