@@ -3,6 +3,7 @@
 
 #include "core/bdfb.h"
 #include "core/formularios.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -45,9 +46,10 @@ int CriaLoteDaEstrutura(const QString& produto, int quant, const QString& versao
     TransacaoBanco t;
     t.Executa(QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,usu_id,lop_versao,"
                              "lop_posse,lop_situacao)values(") +
-              QString::number(lote) + QStringLiteral(",\"TODAY\",") + TextoSQL(produto) + u',' +
-              QString::number(quant) + u',' + (IdUsuario > 0 ? QString::number(IdUsuario) : "null") + u',' +
-              TextoSQL(versao) + QStringLiteral(",null,\"E\")"));
+              QString::number(lote) + QStringLiteral(",") + DataSQL(HojeEmpresa()) + QStringLiteral(",") +
+              TextoSQL(produto) + u',' + QString::number(quant) + u',' +
+              (IdUsuario > 0 ? QString::number(IdUsuario) : "null") + u',' + TextoSQL(versao) +
+              QStringLiteral(",null,\"E\")"));
     if (!versao.isEmpty())
         for (const EstruturaProduto::Linha& l : EstruturaProduto::Linhas(produto, versao))
             t.Executa(TTab_ITEMLP::Insert(ValorNulo, lote, l.componente, l.quant.ParaDouble(), 0, 0,
