@@ -27,7 +27,8 @@ QDateTime HoraDaEmpresa(const QDateTime& instante) {
 }
 
 QDateTime AgoraEmpresa() {
-    return HoraDaEmpresa(InstanteAtual());
+    // Empty only before the program's globals are made (another global's initial value).
+    return HoraDaEmpresa(InstanteAtual ? InstanteAtual() : InstantePadrao());
 }
 
 QDate HojeEmpresa() {
