@@ -471,6 +471,7 @@ TEST_F(ContasNota, LancamentoEVencimentoNoDiaDoEstadoComAMaquinaEmUTC) {
     // instalment all fall on the 14th.
     RelogioFixo relogio(InstanteVirada);
     DataHoraServidor = AgoraEmpresa();
+    AlteraNota(1, "not_dh='2026-12-14 22:30:00'");
     ExecutaTeste("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values(1,1,0,100)");
     QStringList lista{QStringLiteral("update notas set not_num=4567,not_situacao=\"N\",not_dh=") +
                       DataHoraSQL(AgoraEmpresa()) + QStringLiteral(" where not_id=1")};
