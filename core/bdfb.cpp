@@ -10,6 +10,7 @@
 #include "core/errobanco.h"
 #include "core/leituracolunas.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/retrato_catalogo.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
@@ -188,7 +189,7 @@ double NumeroDoTexto(const QString& texto, bool* lido) {
 }
 
 TBdfb::TBdfb(const QSqlDatabase& FDCon, bool controlaOcio)
-    : FDCon(FDCon), Agora([] { return QDateTime::currentDateTime(); }),
+    : FDCon(FDCon), Agora([] { return QDateTime::currentDateTimeUtc(); }),
       EncerraPrograma([](int codigo) { std::exit(codigo); }) {
     UltimaAtividade = Agora();
     if (controlaOcio) {
@@ -439,10 +440,7 @@ QDateTime TBdfb::InstanteServidor() {
 }
 
 QDateTime TBdfb::AgoraNaUF(const QString& uf) {
-    const QDateTime instante = InstanteServidor();
-    if (!instante.isValid()) return {};
-    const QDateTime naUF = instante.toOffsetFromUtc(FusoHorarioUF(uf) * 3600);
-    return QDateTime(naUF.date(), naUF.time());
+    return HoraNaUF(InstanteServidor(), uf);
 }
 
 QDate TBdfb::sDate() {

@@ -131,7 +131,7 @@ ResultadoSmtp EnviaSmtp(const ContaEmail& conta, const QStringList& destinatario
                                 ? QString::fromUtf8(usuario.mid(usuario.lastIndexOf('@') + 1))
                                 : QStringLiteral("localhost");
     Lista cabecalhos;
-    cabecalhos.Adiciona("Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
+    cabecalhos.Adiciona("Date: " + QDateTime::currentDateTimeUtc().toString(Qt::RFC2822Date).toLatin1());
     cabecalhos.Adiciona("From: " + usuario);
     cabecalhos.Adiciona("To: " + enderecos.join(QStringLiteral(", ")).toUtf8());
     cabecalhos.Adiciona("Subject: " + CabecalhoCodificado(assunto));

@@ -3,6 +3,7 @@
 #include "core/campodata.h"
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
+#include "core/relogio_empresa.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -15,7 +16,7 @@ constexpr int Largura = 440;
 constexpr int LarguraData = 150;
 
 QDate OuHoje(const QDate& data) {
-    return data.isValid() ? data : QDate::currentDate();
+    return data.isValid() ? data : HojeEmpresa();
 }
 
 } // namespace

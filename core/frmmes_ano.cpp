@@ -1,6 +1,7 @@
 #include "core/frmmes_ano.h"
 
 #include "core/dialogos_qt_apoio.h"
+#include "core/relogio_empresa.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -61,7 +62,7 @@ TfrmMes_Ano::TfrmMes_Ano(QWidget* pai)
 }
 
 void TfrmMes_Ano::Monta(const QString& titulo, const QDate& data) {
-    const QDate mostrada = data.isValid() ? data : QDate::currentDate();
+    const QDate mostrada = data.isValid() ? data : HojeEmpresa();
     lab->setText(titulo);
     lbxM->setCurrentRow(mostrada.month() - 1);
     lbxA->setCurrentRow(std::clamp(mostrada.year(), PrimeiroAno, UltimoAno) - PrimeiroAno);

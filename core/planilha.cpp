@@ -3,6 +3,7 @@
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
 #include "core/planilha_folha.h"
+#include "core/relogio_empresa.h"
 #include "platform/caminhos.h"
 #include "platform/sistema.h"
 
@@ -80,7 +81,7 @@ bool LeData(const QString& texto, QDateTime& data) {
     if (!achou.hasMatch()) return false;
     int ano = achou.captured(3).toInt();
     if (achou.captured(3).size() == 2) {
-        const int base = QDate::currentDate().year() - 50;
+        const int base = HojeEmpresa().year() - 50;
         ano += base / 100 * 100;
         if (ano < base) ano += 100;
     }
@@ -187,8 +188,8 @@ const QString* TPlanilha::Folha::FormatoDaColuna(int coluna) const {
 }
 
 TPlanilha::TPlanilha(const QString& padraoLibre)
-    : Excel_ou_Libre(padraoLibre == QLatin1String("S") ? 'L' : 'E'),
-      Agora([] { return QDateTime::currentDateTime(); }), folha_(std::make_unique<Folha>()) {}
+    : Excel_ou_Libre(padraoLibre == QLatin1String("S") ? 'L' : 'E'), Agora([] { return AgoraEmpresa(); }),
+      folha_(std::make_unique<Folha>()) {}
 
 TPlanilha::~TPlanilha() = default;
 

@@ -3,6 +3,7 @@
 // running and starting programs, memory, a blocking pause, and the operator-authorisation prompt.
 // The modal form opener is in core/formularios.h.
 #include "core/moeda.h"
+#include "core/relogio_empresa.h"
 
 #include <QDate>
 #include <QString>
@@ -43,7 +44,7 @@ unsigned long long EsperasFeitas();
 QString GeraCodigoSenhaDinamica();
 // The answer for a challenge on a date: (challenge + month) x day, two to four digits, so that an
 // answer seen today is no good tomorrow and a supervisor can still work it out by heart.
-QString CalculaSenhaDinamica(const QString& codigo, const QDate& data = QDate::currentDate());
+QString CalculaSenhaDinamica(const QString& codigo, const QDate& data = HojeEmpresa());
 
 // Asks for the answer to a fresh challenge, masked; a wrong or empty answer shows "Senha dinâmica não
 // confere." and gives false. `texto` is the first line of the prompt.

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -126,7 +127,7 @@ void TTab_NOTAS_WS_LOG::Insert(int NOT_ID, int NWS_CSTAT, const QString& NWS_EVE
         // Cut to the columns, so that an odd reply never costs the log entry.
         t.Executa(QStringLiteral("INSERT INTO NOTAS_WS_LOG(NWS_ID,NOT_ID,NWS_DH,NWS_EVENTO,NWS_CSTAT,"
                                  "NWS_NRO_PROTOCOLO,NWS_DH_PROTOCOLO)VALUES(") +
-                  Numero(chave) + u',' + Numero(NOT_ID) + u',' + TextoSQL(QStringLiteral("NOW")) + u',' +
+                  Numero(chave) + u',' + Numero(NOT_ID) + u',' + DataHoraSQL(AgoraEmpresa()) + u',' +
                   TextoSQL(CortaTexto(NWS_EVENTO, 20)) + u',' + Numero(NWS_CSTAT) + u',' +
                   TextoSQL(CortaTexto(NWS_NRO_PROTOCOLO, 30)) + u',' +
                   TextoSQL(CortaTexto(NWS_DH_PROTOCOLO, 30)) + u')');
@@ -152,7 +153,7 @@ void TTab_NOTAS_WS_LOG::Delete_Todos(int NOT_ID) {
 void TTab_NOTAS_WS_LOG::Delete_Sem_Protocolo() {
     Bdfb->ExecSQL(
         QStringLiteral("DELETE FROM NOTAS_WS_LOG WHERE(NWS_NRO_PROTOCOLO IS NULL OR NWS_NRO_PROTOCOLO=") +
-        TextoSQL(QString()) + QStringLiteral(")AND NWS_DH<(SELECT CURRENT_TIMESTAMP-60 FROM RDB$DATABASE)"));
+        TextoSQL(QString()) + QStringLiteral(")AND NWS_DH<") + DataHoraSQL(AgoraEmpresa().addDays(-60)));
 }
 
 // DI_ITEM

@@ -8,6 +8,7 @@
 #include "core/varglobal.h"
 #include "core/web_interno.h"
 
+#include "core/relogio_empresa.h"
 #include "platform/caminhos.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ bool EnderecoLocal(const QString& endereco, QString& caminho) {
 
 void GuardaCopiaDoDia(const QString& caminho) {
     const QString pasta = plataforma::PastaExecutavel() + QStringLiteral("/Versoes_Anteriores/Ver_") +
-                          QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd"));
+                          HojeEmpresa().toString(QStringLiteral("yyyy_MM_dd"));
     QDir().mkpath(pasta);
     const QString copia = pasta + u'/' + QFileInfo(caminho).fileName();
     if (!QFileInfo::exists(copia)) CopiaArquivo(caminho, copia);

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/registros_caixa.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -83,8 +84,8 @@ ResultadoCadastro QuitaDescontado(int cpr_id, const ContaBaixa& lida) {
         ClamaConta(t, cpr_id, lida);
         t.Executa(QStringLiteral("insert into conta_pr_baixa(cb_id,cpr_id,cb_data_bx,cb_valor,cb_obs,"
                                  "cb_situacao,usu_id) values(") +
-                  QString::number(cb_id) + u',' + QString::number(cpr_id) +
-                  QStringLiteral(",\"TODAY\",0,\"TITULO QUITADO PELO CLIENTE\",\"C\",") +
+                  QString::number(cb_id) + u',' + QString::number(cpr_id) + QStringLiteral(",") +
+                  DataSQL(HojeEmpresa()) + QStringLiteral(",0,\"TITULO QUITADO PELO CLIENTE\",\"C\",") +
                   QString::number(IdUsuario) + u')');
         t.Reivindica(QStringLiteral("update CONTA_PR set cpr_situacao=\"B\" where cpr_id=") +
                          QString::number(cpr_id) + QStringLiteral(" and cpr_situacao=\"D\""),

@@ -3,6 +3,8 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/relogio_empresa.h"
+#include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 
@@ -92,8 +94,8 @@ int Faz() {
     const QString movimentos = QStringLiteral("select sum(m.cxm_valor) from caixa_mov m where m.cxc_id=") +
                                cc + QStringLiteral(" and m.cx_id=c.cx_id and m.cxm_valor");
     QStringList lote;
-    lote << QStringLiteral("insert into caixa_con(cxc_id,cxc_dh,usu_id) values(") + cc +
-                QStringLiteral(",cast(current_date as timestamp),") + Numero(IdUsuario) + u')';
+    lote << QStringLiteral("insert into caixa_con(cxc_id,cxc_dh,usu_id) values(") + cc + QStringLiteral(",") +
+                DataSQL(HojeEmpresa()) + QStringLiteral(",") + Numero(IdUsuario) + u')';
     // The statement of CAIXA_MOV_Fecha, here inside the batch.
     lote << QStringLiteral("UPDATE CAIXA_MOV SET CXC_ID=") + cc + QStringLiteral(" WHERE CXC_ID IS NULL");
     lote << QStringLiteral("insert into caixa_con_saldo(cxc_id,cx_id,cxc_entrada,cxc_saida,cxc_saldo) "

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/frmpedevalor.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -182,12 +183,12 @@ Resultado Insere(const Entrada& e) {
                     // The first instalment takes the key drawn above, the one the caller is given.
                     (k == 1 ? QString::number(chave)
                             : SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID"))) +
-                    u',' + TextoSQL(QString(e.pr)) + QStringLiteral(",\"today\",") +
-                    QString::number(IdUsuario) + u',' + Nulo(e.pessoa) + u',' + DataSQL(vence) + u',' +
-                    Valor(valores.at(k - 1)) + QStringLiteral(",0,0,") + TextoSQL(QString(SituacaoNova(e))) +
-                    u',' + TextoSQL(Titulo(e)) + u',' + DataSQL(e.dataTitulo) + u',' + Nulo(cc_id) + u',' +
-                    QString::number(k) + u',' + QString::number(n) + u',' + Nulo(spe_id) + u',' +
-                    TextoSQL(e.historico.left(80)) + u')';
+                    u',' + TextoSQL(QString(e.pr)) + QStringLiteral(",") + DataSQL(HojeEmpresa()) +
+                    QStringLiteral(",") + QString::number(IdUsuario) + u',' + Nulo(e.pessoa) + u',' +
+                    DataSQL(vence) + u',' + Valor(valores.at(k - 1)) + QStringLiteral(",0,0,") +
+                    TextoSQL(QString(SituacaoNova(e))) + u',' + TextoSQL(Titulo(e)) + u',' +
+                    DataSQL(e.dataTitulo) + u',' + Nulo(cc_id) + u',' + QString::number(k) + u',' +
+                    QString::number(n) + u',' + Nulo(spe_id) + u',' + TextoSQL(e.historico.left(80)) + u')';
     }
     if (!Bdfb->ExecSQLList(lote)) return r;
     r.gravado = true;
@@ -255,9 +256,10 @@ QChar CancelaOuDescancela(int cpr_id) {
             if (agora.pago != Moeda()) t.Recusa(MsgContaPaga);
             if (agora.situacao != c.situacao) t.Recusa(Baixas::MsgContaAlterada);
             t.Reivindica(QStringLiteral("update conta_pr set cpr_obs_canc=") + TextoSQL(obs) +
-                             QStringLiteral(",cpr_situacao=\"C\",cpr_dh_canc=\"today\",usu_id_canc=") +
-                             QString::number(IdUsuario) + QStringLiteral(" where cpr_id=") + id +
-                             QStringLiteral(" and cpr_situacao=") + TextoSQL(QString(c.situacao)) +
+                             QStringLiteral(",cpr_situacao=\"C\",cpr_dh_canc=") + DataSQL(HojeEmpresa()) +
+                             QStringLiteral(",usu_id_canc=") + QString::number(IdUsuario) +
+                             QStringLiteral(" where cpr_id=") + id + QStringLiteral(" and cpr_situacao=") +
+                             TextoSQL(QString(c.situacao)) +
                              QStringLiteral(" and coalesce(cpr_valor_pago,0)=0"),
                          MsgContaPaga);
         });
@@ -328,8 +330,8 @@ QChar InsereAcrescimoDesconto(int cpr_id, bool desconto) {
                      Baixas::MsgContaAlterada);
         t.Executa(QStringLiteral(
                       "INSERT INTO CONTA_PR_AD (CPR_ID, CAD_DT, CAD_DESCRICAO, CAD_VALOR, USU_ID) VALUES (") +
-                  id + QStringLiteral(",\"today\",") + TextoSQL(descricao) + u',' + Valor(w) + u',' +
-                  QString::number(IdUsuario) + u')');
+                  id + QStringLiteral(",") + DataSQL(HojeEmpresa()) + QStringLiteral(",") +
+                  TextoSQL(descricao) + u',' + Valor(w) + u',' + QString::number(IdUsuario) + u')');
     });
     return gravou ? situacao : QChar();
 }

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/localiza.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
 #include "core/valor_digitado.h"
@@ -144,7 +145,7 @@ void TpanContasPorData::PeriodoClick(QCheckBox* caixa, QLineEdit* inicio, QLineE
         fim->clear();
         return;
     }
-    QDateTime di(Bdfb->sDate(), QTime(0, 0)), df = di;
+    QDateTime di(HojeEmpresa(), QTime(0, 0)), df = di;
     if (!PedeIntervaloDatas(QStringLiteral("\rDetermine o período:"), di, df)) {
         caixa->setChecked(false);
         return;

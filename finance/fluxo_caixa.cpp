@@ -6,6 +6,7 @@
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -206,21 +207,21 @@ bool FluxodeCaixa() {
 
 bool TotaisEmAberto(QChar pr) {
     if (!TestaDireito(DireitoRelatorioCP)) return false;
-    TdmoB::TelaRelatorioWeb(LinhasTotaisAbertos(pr, Bdfb->sDate(), Bdfb->sDateTime()));
+    TdmoB::TelaRelatorioWeb(LinhasTotaisAbertos(pr, HojeEmpresa(), AgoraEmpresa()));
     return true;
 }
 
 bool TotaisBaixados(QChar pr) {
     if (!TestaDireito(DireitoRelatorioCP)) return false;
     const QString contas = pr == u'P' ? QStringLiteral("Pagas") : QStringLiteral("Recebidas");
-    QDateTime referencia(Bdfb->sDate().addDays(-30), QTime(0, 0));
+    QDateTime referencia(HojeEmpresa().addDays(-30), QTime(0, 0));
     if (!PedeData(QStringLiteral("\rDetermine a Data de Referência para a\rseleção das contas ") + contas +
                       u':',
                   referencia))
         return false;
     const bool porCodigo = PerguntaSNTextos(QStringLiteral("Escolha a Ordenação de Pessoas:"),
                                             QStringLiteral("Código"), QStringLiteral("Nome"), FocoNao);
-    TdmoB::TelaRelatorioWeb(LinhasTotaisBaixados(pr, porCodigo, Bdfb->sDateTime()));
+    TdmoB::TelaRelatorioWeb(LinhasTotaisBaixados(pr, porCodigo, AgoraEmpresa()));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -336,7 +337,7 @@ TfrmContaPR::TfrmContaPR(QWidget* pai) : QDialog(pai) {
     // Opening: ten days back, and the old note numbers brought to the title column.
     ExecutaProtegido([this] {
         const bool bloqueado = dtpApartir->blockSignals(true);
-        dtpApartir->setDate((Bdfb ? Bdfb->sDate() : QDate::currentDate()).addDays(-10));
+        dtpApartir->setDate(HojeEmpresa().addDays(-10));
         dtpApartir->blockSignals(bloqueado);
         if (Bdfb) ContasPR::CorrigeTitulosAntigos();
     });

@@ -11,6 +11,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "shell/instalacao.h"
@@ -129,7 +130,7 @@ void TfrmContaPR::BitBtn4Click() {
 
 void TfrmContaPR::ConfirmaBaixa(int cb_id) {
     if (cb_id == 0 || !Baixas::PodeConfirmar(cb_id)) return;
-    QDateTime data(Bdfb->sDate(), QTime(0, 0));
+    QDateTime data(HojeEmpresa(), QTime(0, 0));
     if (!PedeData(QStringLiteral("Defina a data de Baixa:"), data)) return;
     int cx_id = 0;
     if (Localiza2(cx_id, Bdfb->FDCon, QStringLiteral("CX_ID"), QStringLiteral("CX_NOME"),

@@ -8,6 +8,7 @@
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
@@ -80,7 +81,7 @@ void TfrmContaPR::PreparaInsercao() {
     op = u'I';
     idAlterando_ = 0;
     pan->lab->setText(QStringLiteral("Inserindo..."));
-    const QDate hoje = Bdfb->sDate();
+    const QDate hoje = HojeEmpresa();
     pan->cboV->setDate(hoje);
     pan->cboNota->setDate(hoje);
     pan->edtN->clear();
@@ -149,7 +150,7 @@ void TfrmContaPR::cmdModificarClick() {
     const QString titulo = v("CPR_NUM_TITULO").toString().trimmed();
     pan->edtNota->setText(titulo);
     pan->cboNota->setDate(!titulo.isEmpty() && !v("NOT_DT").isNull() ? v("NOT_DT").toDateTime().date()
-                                                                     : Bdfb->sDate());
+                                                                     : HojeEmpresa());
     pan->labNpa->hide();
     pan->updNpa->hide();
     {

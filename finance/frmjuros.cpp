@@ -5,6 +5,7 @@
 #include "core/dialogos_qt_apoio.h"
 #include "core/planilha.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/valor_digitado.h"
 #include "shell/botoes_figura.h"
 
@@ -52,7 +53,7 @@ TfrmJuros::TfrmJuros(QWidget* pai) : QDialog(pai) {
     cboPP->setObjectName(QStringLiteral("cboPP"));
     cboPP->addItems({QStringLiteral("Á Vista"), QStringLiteral("Após um Mês")});
     cboPP->setCurrentIndex(1);
-    cboD = new QDateEdit(QDate::currentDate(), this);
+    cboD = new QDateEdit(HojeEmpresa(), this);
     cboD->setObjectName(QStringLiteral("cboD"));
     cboD->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     cboD->setCalendarPopup(true);

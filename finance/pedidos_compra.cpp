@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -146,11 +147,12 @@ int GravaOrdem(int oc_id, const Cabecalho& c, bool gravaParcelas, const QList<Pa
                                "oc_prazo_ent,oc_moeda,oc_tx_cambio,oc_modalidade,usu_id_alter,usu_id) "
                                "values(") +
                     Id(oc_id) + u',' + Id(c.p_id) + QStringLiteral(",0,") + TextoSQL(c.lentrega.left(60)) +
-                    u',' + TextoSQL(c.obs.toUpper().left(50)) + QStringLiteral(",\"TODAY\",\"0\",") +
-                    TextoSQL(c.contato.left(30)) + u',' + ChaveOuNulo(c.p_id_trans) + u',' +
-                    TextoSQL(QString(c.freteConta)) + u',' + NumeroSQL(frete.ParaDouble()) + u',' +
-                    DataSQL(c.dataFatur) + u',' + Id(prazo) + u',' + TextoSQL(QString(c.moeda)) + u',' +
-                    taxaSQL + u',' + modalidade + u',' + Id(IdUsuario) + u',' + Id(IdUsuario) + u')';
+                    u',' + TextoSQL(c.obs.toUpper().left(50)) + QStringLiteral(",") + DataSQL(HojeEmpresa()) +
+                    QStringLiteral(",\"0\",") + TextoSQL(c.contato.left(30)) + u',' +
+                    ChaveOuNulo(c.p_id_trans) + u',' + TextoSQL(QString(c.freteConta)) + u',' +
+                    NumeroSQL(frete.ParaDouble()) + u',' + DataSQL(c.dataFatur) + u',' + Id(prazo) + u',' +
+                    TextoSQL(QString(c.moeda)) + u',' + taxaSQL + u',' + modalidade + u',' + Id(IdUsuario) +
+                    u',' + Id(IdUsuario) + u')';
     } else {
         cabecalho =
             QStringLiteral("update ordcompra set p_id=") + Id(c.p_id) + QStringLiteral(",oc_lentrega=") +

@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -47,8 +48,9 @@ QString SQLJornal(int oc_id, qint64 nota, const QString& mat_id, int quant, cons
     return QStringLiteral("insert into ordcompra_rec(ocr_id,oc_id,not_num,ocr_data,mat_id,ioc_quant,ocr_obs,"
                           "usu_id) values(") +
            SQLProximoId(QStringLiteral("ordcompra_rec"), QStringLiteral("ocr_id")) + u',' + Id(oc_id) + u',' +
-           (nota > 0 ? QString::number(nota) : QStringLiteral("null")) + QStringLiteral(",\"TODAY\",") +
-           TextoSQL(mat_id) + u',' + Id(quant) + u',' + TextoSQL(obs) + u',' + Id(IdUsuario) + u')';
+           (nota > 0 ? QString::number(nota) : QStringLiteral("null")) + QStringLiteral(",") +
+           DataSQL(HojeEmpresa()) + QStringLiteral(",") + TextoSQL(mat_id) + u',' + Id(quant) + u',' +
+           TextoSQL(obs) + u',' + Id(IdUsuario) + u')';
 }
 
 // The order claimed in one of the situations `esperadas` ("FPR") it was read in.

@@ -4,6 +4,7 @@
 
 #include "core/bdfb.h"
 #include "core/documentos.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -35,7 +36,7 @@ struct LinhaDocumento {
 };
 
 bool DownloadRecente() {
-    const QDateTime limite = Bdfb->sDateTime().addSecs(-3 * 3600);
+    const QDateTime limite = AgoraEmpresa().addSecs(-3 * 3600);
     return !Bdfb->SelectUmValor(QStringLiteral("select first 1 dfe_dh from dfe where dfe_dh>") +
                                 DataHoraSQL(limite))
                 .isEmpty();
@@ -124,7 +125,8 @@ Gravacao GravaDocumento(const LinhaDocumento& linha, QString& erro) {
     const bool gravou = EmTransacaoRepetindo([&](TransacaoBanco& t) {
         feito = Nada;
         if (t.Executa(QStringLiteral("insert into dfe(dfe_nsu,dfe_dh,dfe_schema)select ") + nsu +
-                      QStringLiteral(",current_timestamp,") + TextoSQL(linha.schema.left(LarguraSchema)) +
+                      QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") +
+                      TextoSQL(linha.schema.left(LarguraSchema)) +
                       QStringLiteral(" from rdb$database where not exists(select 1 from dfe where dfe_nsu=") +
                       nsu + u')') == 0) {
             feito = Repetido;

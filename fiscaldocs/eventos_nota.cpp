@@ -9,6 +9,7 @@
 #include "core/documentos.h"
 #include "core/gravaarquivo.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -71,7 +72,7 @@ QDateTime DataHoraProtocolo(const QString& texto) {
     const QString t = texto.trimmed();
     const QDateTime d =
         QDateTime::fromString(t.left(10) + u' ' + t.mid(11, 8), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return d.isValid() ? d : Bdfb->sDateTime();
+    return d.isValid() ? d : AgoraEmpresa();
 }
 
 // What the user is told of a refusal: the authority's message, or why there is none.

@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -331,7 +332,7 @@ void GeraXmlLoteGnre() {
                      {QStringLiteral("Um período"), QStringLiteral("Uma nota fiscal")}, false, 1);
     if (modo <= 0) return;
 
-    const QDateTime agora = Bdfb->sDateTime();
+    const QDateTime agora = AgoraEmpresa();
     QString filtro;
     if (modo == 1) {
         QDateTime inicio(agora.date(), QTime(0, 0));

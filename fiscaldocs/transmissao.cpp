@@ -9,6 +9,7 @@
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -349,7 +350,7 @@ bool TModNotaTransmissao::NFE3(int not_id, bool /*modoOff*/) {
 
     // The state's wall clock, which the XML sends with the state's offset, whatever the server's zone;
     // written with the claim, so that only the workstation that sends the note dates it.
-    const QString agora = DataHoraSQL(Bdfb->AgoraNaUF(UFEmpresa));
+    const QString agora = DataHoraSQL(AgoraEmpresa());
     EnvioReivindicado envio(not_id, StatusXML::Confirmada,
                             QStringLiteral(",NOT_DH=") + agora + QStringLiteral(",NOT_DH_EMI=") + agora);
     if (!envio.Obtido()) return false;

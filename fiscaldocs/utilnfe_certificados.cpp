@@ -3,6 +3,7 @@
 
 #include "core/dialogos.h"
 #include "core/fabricante.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "platform/caminhos.h"
@@ -41,11 +42,12 @@ QDateTime DataAsn1(const ASN1_TIME* tempo) {
     if (!tempo || ASN1_TIME_to_tm(tempo, &tm) != 1) return {};
     const QDateTime utc(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
                         QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), Qt::UTC);
-    return utc.toLocalTime();
+    return utc;
 }
 
+// Shown on the company's clock, as every other date it sees.
 QString TextoDataHora(const QDateTime& d) {
-    return d.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    return HoraDaEmpresa(d).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
 // The reader's own reason for a file it could not take.
@@ -216,7 +218,7 @@ int TUtilNFe::SelecionaCertificado(QString& nome, QString& mensagem) {
         return falha == FalhaCertificado::SenhaErrada ? CodigoNFe::SenhaInvalida
                                                       : CodigoNFe::CertificadoIlegivel;
     const QDateTime ate = DataAsn1(X509_get0_notAfter(c->certificado));
-    if (ate.isValid() && QDateTime::currentDateTime() > ate) {
+    if (ate.isValid() && InstanteAtual() > ate) {
         mensagem = QStringLiteral("O certificado digital \"") + escolhido + QStringLiteral("\" venceu em ") +
                    TextoDataHora(ate) + QStringLiteral(" e não pode ser utilizado.");
         return CodigoNFe::CertificadoExpirado;
@@ -247,7 +249,7 @@ int TUtilNFe::DadosCertificado(QString& nome, QString& mensagem, QString& detalh
     const QDateTime ate = DataAsn1(X509_get0_notAfter(c->certificado));
     validoDe = TextoDataHora(de);
     validoAte = TextoDataHora(ate);
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = InstanteAtual();
     mensagem = QStringLiteral("Certificado: ") + detalhe1;
     if (agora < de) return CodigoNFe::CertificadoNaoVigente;
     if (agora > ate) return CodigoNFe::CertificadoExpirado;

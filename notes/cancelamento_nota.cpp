@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -49,9 +50,9 @@ void InsereConta(int not_id, const NotaContas& n, QChar tipo, const QString& his
                        "CPR_VENCIMENTO,CPR_VALOR,NOT_ID,CPR_NUM_TITULO,NOT_DT,CPR_ACRES_DESC,CPR_VALOR_PAGO,"
                        "CPR_SITUACAO,CPR_PARCELA,CPR_NPARCELAS)values(") +
         SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID")) + u',' + TextoSQL(QString(tipo)) +
-        QStringLiteral(",\"today\",") + Id(IdUsuario) + u',' +
+        QStringLiteral(",") + DataSQL(HojeEmpresa()) + QStringLiteral(",") + Id(IdUsuario) + u',' +
         (n.p_id > 0 ? Id(n.p_id) : QStringLiteral("null")) + u',' + TextoSQL(historico) + u',' +
-        (vencimento.isValid() ? DataSQL(vencimento) : QStringLiteral("\"today\"")) + u',' +
+        (vencimento.isValid() ? DataSQL(vencimento) : DataSQL(HojeEmpresa())) + u',' +
         NumeroSQL(valor.ParaDouble()) + u',' + Id(not_id) + u',' + TextoSQL(n.numero) + u',' +
         DataSQL(n.data) + QStringLiteral(",0,0,\"A\",") + Id(parcela) + u',' + Id(parcelas) + u')');
 }
@@ -66,8 +67,8 @@ bool CancelaNotaBD(int not_id, const QString& justificativa) {
     TransacaoBanco t;
     const int linhas =
         t.Executa(QStringLiteral("UPDATE NOTAS SET NOT_OBS=") +
-                  TextoSQL(CortaTexto(justificativa, TamanhoObservacaoNota)) +
-                  QStringLiteral(",NOT_DH_C=\"NOW\",USU_ID_X=") + Id(IdUsuario) +
+                  TextoSQL(CortaTexto(justificativa, TamanhoObservacaoNota)) + QStringLiteral(",NOT_DH_C=") +
+                  DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",USU_ID_X=") + Id(IdUsuario) +
                   QStringLiteral(" WHERE NOT_ID=") + Id(not_id) + QStringLiteral(" and NOT_DH_C is null"));
     t.Confirma();
     return linhas > 0;

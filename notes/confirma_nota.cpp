@@ -6,6 +6,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/moeda.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -149,7 +150,7 @@ bool ConfirmaNotaBD(int not_id, const QString& numero, const QString& obs, QStri
                         : QStringLiteral("NOT_SITUACAO=") + TextoSQL(NotaCodigos::SituacaoOrcamento) +
                               OrcamentoDestaEstacaoSQL();
     const QString confirma = QStringLiteral("UPDATE NotaS SET ") + parteNumero + QStringLiteral("NOT_DH=") +
-                             DataHoraSQL(Bdfb->AgoraNaUF(UFEmpresa)) +
+                             DataHoraSQL(AgoraEmpresa()) +
                              QStringLiteral(",NOT_SITUACAO=\"N\",NOT_posicao=") + TextoSQL(QString(posicao)) +
                              QStringLiteral(",") + parteObs + QStringLiteral("USU_ID_T=") +
                              NumeroSQL(IdUsuario) + QStringLiteral(",not_maquina=\"\"") + parteStatus +

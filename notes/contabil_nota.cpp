@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/moeda.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -123,7 +124,7 @@ bool DefineCodigoContabil(int not_id) {
 namespace NotaS {
 
 void PreencherCdigosdeIntegraoContabilRetroativos1Click() {
-    const QDateTime hoje(Bdfb->sDate(), QTime(0, 0));
+    const QDateTime hoje(HojeEmpresa(), QTime(0, 0));
     QDateTime inicio = hoje, fim = hoje;
     if (!PedeIntervaloDatas(QStringLiteral("\r\rDetermine o período:"), inicio, fim)) return;
     QStringList notas;

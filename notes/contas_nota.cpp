@@ -6,6 +6,7 @@
 #include "core/formularios.h"
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -95,6 +96,7 @@ void ContasNota(QStringList& lista, int not_id, QChar cpr_sinal, QChar cpr_ondeg
     }
     const QString centro = cc_id > 0 ? NumeroSQL(cc_id) : QStringLiteral("null");
     const QString id = NumeroSQL(not_id);
+    const QString lancamento = DataSQL(HojeEmpresa());
     const int n = int(parcelas.size());
     for (int i = 0; i < n; ++i) {
         // The sign goes into the number itself: a sign glued to a negative literal would read "--".
@@ -106,9 +108,10 @@ void ContasNota(QStringList& lista, int not_id, QChar cpr_sinal, QChar cpr_ondeg
                      "CPR_ACRES_DESC, CPR_VALOR_PAGO, CPR_SITUACAO, CPR_PARCELA, CPR_NPARCELAS) "
                      "VALUES (") +
                      SQLProximoId(QStringLiteral("CONTA_PR"), QStringLiteral("CPR_ID")) + u',' +
-                     TextoSQL(QString(cpr_ondegera)) + QStringLiteral(" ,\"today\",") + NumeroSQL(IdUsuario) +
-                     u',' + p_id + u',' + TextoSQL(historico.left(80)) + u',' +
-                     DataSQL(parcelas[i].vencimento) + u',' + NumeroSQL(valor.ParaDouble()) + u',' + id +
+                     TextoSQL(QString(cpr_ondegera)) + QStringLiteral(" ,") + lancamento +
+                     QStringLiteral(",") + NumeroSQL(IdUsuario) + u',' + p_id + u',' +
+                     TextoSQL(historico.left(80)) + u',' + DataSQL(parcelas[i].vencimento) + u',' +
+                     NumeroSQL(valor.ParaDouble()) + u',' + id +
                      QStringLiteral(",(select cast(not_num as integer) from notas where not_id=") + id +
                      QStringLiteral("),(select not_dh from notas where not_id=") + id + QStringLiteral("),") +
                      centro + QStringLiteral(" ,0,0,\"A\" ,") + QString::number(i + 1) + u',' +

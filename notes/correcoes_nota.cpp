@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/moeda.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -163,7 +164,7 @@ std::optional<QDateTime> AlterarDatadeNotaLanada1Click(int not_id) {
         return std::nullopt;
     }
     if (!PeriodoFiscalAberto(dh)) return std::nullopt;
-    if (dh > Bdfb->sDateTime()) {
+    if (dh > AgoraEmpresa()) {
         MostraMensagem(invalida);
         return std::nullopt;
     }
@@ -283,8 +284,8 @@ bool UnirLanamentodeNF1Click(int not_id) {
     // Both notes as they were read, neither changed nor cancelled meanwhile: otherwise nothing is merged.
     const QString mudou = QStringLiteral("A nota foi alterada em outra estação. Nada foi unido.");
     TransacaoBanco t;
-    t.Reivindica(QStringLiteral("update notas set not_dh_c='NOW' where not_id=") + other +
-                     QStringLiteral(" and ") + lidaB,
+    t.Reivindica(QStringLiteral("update notas set not_dh_c=") + DataHoraSQL(AgoraEmpresa()) +
+                     QStringLiteral(" where not_id=") + other + QStringLiteral(" and ") + lidaB,
                  mudou);
     t.Executa(QStringLiteral("update itemns set not_id=") + kept + QStringLiteral(" where not_id=") + other);
     t.Reivindica(QStringLiteral("update notas set fis_cfop=") + NumeroSQL(cfop.toInt()) + u',' +

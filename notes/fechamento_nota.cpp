@@ -3,6 +3,7 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/fabricante.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -115,17 +116,17 @@ void GravaCabecalhoFechamento(const CabecalhoFechamento& c) {
     GravaOrcamentoDestaEstacao(
         t, c.not_id,
         QStringLiteral("NAT_OP_ID=") + Id(NaturezaOperacaoId(c.naturezaOperacao)) +
-            QStringLiteral(",NOT_CT=") + Id(c.CT) + QStringLiteral(",NOT_DH=") +
-            DataHoraSQL(Bdfb->AgoraNaUF(UFEmpresa)) + QStringLiteral(",FIS_CFOP=") + Id(c.cfopArmazenado) +
-            QStringLiteral(",NOT_CFOP_TXT=") + TextoSQL(TdmoB::acha_texto_cfop_NF(c.not_id)) +
-            QStringLiteral(",NOT_BC_ICMS_S=") + n(c.bcSt) + QStringLiteral(",NOT_V_ICMS_S=") + n(c.vSt) +
-            QStringLiteral(",NOT_FRETE=") + n(c.frete) + QStringLiteral(",NOT_DESCONTO=") + n(c.desconto) +
-            QStringLiteral(",NOT_SEGURO=") + n(c.seguro) + QStringLiteral(",NOT_DESPESA=") + n(c.despesas) +
-            QStringLiteral(",NOT_VPIS=") + n(c.pis) + QStringLiteral(",NOT_VCOFINS=") + n(c.cofins) +
-            QStringLiteral(",NOT_IC=") + TextoSQL(RemoveCaracteresEspeciais(c.infComplementar).trimmed()) +
-            QStringLiteral(",NOT_OBS=") + TextoSQL(c.observacoes.trimmed()) + QStringLiteral(",NOT_VIPI=") +
-            n(c.ipi) + QStringLiteral(",NOT_BC_ICMS=") + n(c.bcIcms) + QStringLiteral(",NOT_V_ICMS=") +
-            n(c.vIcms) + QStringLiteral(",NOT_DI=") + (temDi ? TextoSQL(c.di) : QStringLiteral("null")) +
+            QStringLiteral(",NOT_CT=") + Id(c.CT) + QStringLiteral(",NOT_DH=") + DataHoraSQL(AgoraEmpresa()) +
+            QStringLiteral(",FIS_CFOP=") + Id(c.cfopArmazenado) + QStringLiteral(",NOT_CFOP_TXT=") +
+            TextoSQL(TdmoB::acha_texto_cfop_NF(c.not_id)) + QStringLiteral(",NOT_BC_ICMS_S=") + n(c.bcSt) +
+            QStringLiteral(",NOT_V_ICMS_S=") + n(c.vSt) + QStringLiteral(",NOT_FRETE=") + n(c.frete) +
+            QStringLiteral(",NOT_DESCONTO=") + n(c.desconto) + QStringLiteral(",NOT_SEGURO=") + n(c.seguro) +
+            QStringLiteral(",NOT_DESPESA=") + n(c.despesas) + QStringLiteral(",NOT_VPIS=") + n(c.pis) +
+            QStringLiteral(",NOT_VCOFINS=") + n(c.cofins) + QStringLiteral(",NOT_IC=") +
+            TextoSQL(RemoveCaracteresEspeciais(c.infComplementar).trimmed()) + QStringLiteral(",NOT_OBS=") +
+            TextoSQL(c.observacoes.trimmed()) + QStringLiteral(",NOT_VIPI=") + n(c.ipi) +
+            QStringLiteral(",NOT_BC_ICMS=") + n(c.bcIcms) + QStringLiteral(",NOT_V_ICMS=") + n(c.vIcms) +
+            QStringLiteral(",NOT_DI=") + (temDi ? TextoSQL(c.di) : QStringLiteral("null")) +
             QStringLiteral(",NOT_DATA_DI=") + (temDi ? DataSQL(c.dataDi) : QStringLiteral("null")) +
             QStringLiteral(",NOT_VP=") + n(c.produtos) + QStringLiteral(",NOT_VTOTAL=") + n(c.total) +
             QStringLiteral(",NOT_maquina=\"\",USU_ID_A=") + Id(IdUsuario) + QStringLiteral(",EST_ID=") +

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/formularios.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -449,7 +450,7 @@ void TfrmNotaS_Itens_it::cmdCSTClick() {
     });
     cst = cst.trimmed();
     if (cst.isEmpty()) return;
-    if (cst.size() >= 3 && Bdfb->sDate() < QDate(2013, 1, 1)) {
+    if (cst.size() >= 3 && HojeEmpresa() < QDate(2013, 1, 1)) {
         const QChar o = cst.at(0);
         if (o == u'3' || o == u'4' || o == u'5')
             cst[0] = u'0';

@@ -8,6 +8,7 @@
 #include "core/frmtopo.h"
 #include "core/localiza.h"
 #include "core/moeda.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/tab_cliente.h"
 #include "core/varglobal.h"
@@ -413,7 +414,7 @@ void TfrmNotaS::MontaMenus() {
         Reposiciona(ids.last());
     });
     liga(estoque, "Gerar Requisição de Saídas em trânsito", [this] {
-        const QDateTime hoje = QDateTime(Bdfb->sDate(), QTime());
+        const QDateTime hoje = QDateTime(HojeEmpresa(), QTime());
         GeraRequisicaoTransito(QString(), hoje, hoje);
     });
     ligaLista(m, "Informar entrada de Importação em Trânsito", [this](int id) {

@@ -6,6 +6,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -126,7 +127,7 @@ TfrmNotaS_Itens::TfrmNotaS_Itens(QWidget* pai) : QDialog(pai) {
     pedidoAutomatico = false;
     panItens->setFixedHeight(140);
     panItens->hide();
-    edtDDI->setText(FormataData(QDate::currentDate()));
+    edtDDI->setText(FormataData(HojeEmpresa()));
     if (InterruptorEmpresa(QStringLiteral("GrupoVesko"), CNPJEmpresa)) DefinirItemProduzido->setVisible(true);
     if (Bdfb &&
         Bdfb->SelectUmValor(QStringLiteral("select pro_industrial from config")) == QStringLiteral("S"))

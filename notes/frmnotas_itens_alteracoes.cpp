@@ -7,6 +7,7 @@
 #include "core/formularios.h"
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
@@ -118,7 +119,7 @@ bool NovoCfop(const TfrmNotaS_Itens& f, const QString& texto, int atual, const Q
     Moeda digitado;
     if (!PedeValor(digitado, texto, QStringLiteral("CFOP Inválido."), u'I', atual)) return false;
     cfop = static_cast<int>(digitado.Bruto() / Moeda::Escala);
-    if (TCfopClass::TrocaCfop(f.CFOP_ARMAZENADO, cfop, QDateTime(Bdfb->sDate(), QTime()))) return true;
+    if (TCfopClass::TrocaCfop(f.CFOP_ARMAZENADO, cfop, QDateTime(HojeEmpresa(), QTime()))) return true;
     MostraMensagem(recusa);
     return false;
 }

@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -143,7 +144,7 @@ bool TfrmNotaS_Itens::FechaNota() {
             edtDI->setFocus();
             return false;
         }
-        if (dataDi.isValid() && dataDi > Bdfb->sDate() &&
+        if (dataDi.isValid() && dataDi > HojeEmpresa() &&
             PerguntaSN(QStringLiteral("A data da DI não pode ser posterior a hoje.\r\rDeseja Corrigir?"),
                        FocoSim)) {
             edtDDI->setFocus();

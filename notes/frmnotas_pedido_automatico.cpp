@@ -9,6 +9,7 @@
 #include "core/fabricante.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -147,7 +148,7 @@ void TfrmNotaS::EnviaRessuprimento() {
     if (!InterruptorDaEmpresa("RegraEnviaRessuprimento") || !RessuprimentoNestaEstacao()) return;
     const QString centro = CnpjCentro();
     if (centro.isEmpty()) return;
-    const QDateTime agora = Bdfb->sDateTime();
+    const QDateTime agora = AgoraEmpresa();
     const Periodo periodo = PeriodoDoEnvio(agora);
     const QString nome = NomeArquivoRequisicao(CNPJEmpresa, agora.date(), periodo.nome);
     const QString existe =
@@ -188,7 +189,7 @@ void TfrmNotaS::ApagaarquivosFTPZORB1Click() {
               TextoSQL(NotaCodigos::Emitida) +
               QStringLiteral(" and a.not_chave_nfe is not null and a.not_chave_nfe <>\"\" and a.not_dh>") +
               DataSQL(QDate(2020, 7, 1)) + QStringLiteral(" and a.not_dh<") +
-              DataSQL(Bdfb->sDate().addDays(-60)) + QStringLiteral(" order by 1 desc"));
+              DataSQL(HojeEmpresa().addDays(-60)) + QStringLiteral(" order by 1 desc"));
     for (; !q.Eof(); q.Next()) {
         const QString chave = SoNumeros(q.FieldByName(QStringLiteral("NOT_CHAVE_NFE")).AsString());
         if (chave.isEmpty()) continue;

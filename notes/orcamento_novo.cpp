@@ -8,6 +8,7 @@
 #include "core/formularios.h"
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
@@ -607,7 +608,7 @@ OrcamentoNovo CriaOrcamento(const PedidoOrcamento& p, CamposPedidoTela& campos) 
         TextoSQL(modelo),
         TextoSQL(serie),
         o.numero.isEmpty() ? QStringLiteral("null") : TextoSQL(o.numero),
-        QStringLiteral("'NOW'"),
+        DataHoraSQL(AgoraEmpresa()),
         emissaoSQL,
         NumeroSQL(o.cfop),
         NumeroOuNulo(p_id),

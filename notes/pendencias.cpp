@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/formularios.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -128,7 +129,7 @@ void TfrmNfePendente::Preenche(const QStringList& linhas) {
 Moeda NfePendente(bool lista) {
     if (!InterruptorEmpresa(InterruptorIndicePendencias, CNPJEmpresa)) return Moeda();
     if (EstacaoPedidoAutomatico()) return Moeda();
-    return NfePendenteEm(Bdfb->sDateTime(), lista);
+    return NfePendenteEm(AgoraEmpresa(), lista);
 }
 
 Moeda NfePendenteEm(const QDateTime& agora, bool lista) {

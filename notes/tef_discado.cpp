@@ -12,6 +12,7 @@
 #include "core/varglobal.h"
 #include "fiscaldocs/nfce.h"
 
+#include "core/relogio_empresa.h"
 #include "platform/caminhos.h"
 
 #include <QApplication>
@@ -79,8 +80,7 @@ void GuardaNoLog(const QString& arquivo) {
     const QString pasta = plataforma::PastaTemp() + QStringLiteral("/tef");
     QDir().mkpath(pasta);
     const QString copia = pasta + QStringLiteral("/INTPOS") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyyhhmm")) +
-                          QStringLiteral(".txt");
+                          AgoraEmpresa().toString(QStringLiteral("ddMMyyyyhhmm")) + QStringLiteral(".txt");
     if (!CopiaArquivo(arquivo, copia)) AvisaArquivoNaoGravado(copia);
 }
 
@@ -232,7 +232,7 @@ bool LeRespostaTef(const QString& operacao, const QString& identificacao, Respos
 
 bool OperacaoTef(bool administrativa) {
     const QString operacao = administrativa ? QStringLiteral("ADM") : QStringLiteral("ATV");
-    const QString identificacao = QTime::currentTime().toString(QStringLiteral("hmmss"));
+    const QString identificacao = AgoraEmpresa().time().toString(QStringLiteral("hmmss"));
     if (administrativa) Diagnostico(QStringLiteral("inicio administrativa."));
     const QString trabalho = ArquivoTrabalhoTef(QStringLiteral("INTPOS.001"));
     if (!Escreve(trabalho, {QStringLiteral("000-000 = ") + operacao,

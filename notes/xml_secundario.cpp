@@ -6,6 +6,7 @@
 #include "core/criabanco.h"
 #include "core/dialogos.h"
 #include "core/gravaarquivo.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -22,8 +23,13 @@
 
 namespace {
 
-const QString MaisDe60Dias = QStringLiteral("(select current_timestamp-60 from rdb$database)");
-const QString MaisDe1800Dias = QStringLiteral("(select current_timestamp-1800 from rdb$database)");
+// Moments before the company's now, as literals.
+QString MaisDe60Dias() {
+    return DataHoraSQL(AgoraEmpresa().addDays(-60));
+}
+QString MaisDe1800Dias() {
+    return DataHoraSQL(AgoraEmpresa().addDays(-1800));
+}
 
 const QString DDLNotasPedido =
     QStringLiteral("CREATE TABLE NOTAS_PEDIDO(NOT_ID INTEGER NOT NULL,NOT_XML_PEDIDO BLOB SUB_TYPE 1 "
@@ -178,7 +184,7 @@ QString RespostaLog(int nws_id) {
 
 QString NotasDoLog(int n, const QString& evento) {
     return Primeiros(n) + QStringLiteral("distinct not_id from notas_ws_log where nws_evento=") +
-           TextoSQL(evento) + QStringLiteral(" and not_id is not null and nws_dh<") + MaisDe60Dias;
+           TextoSQL(evento) + QStringLiteral(" and not_id is not null and nws_dh<") + MaisDe60Dias();
 }
 
 // Voiding and cancellation answers: copied by one run, their log row deleted by a later one that
@@ -219,9 +225,9 @@ void ArquivaFluxo(TBdfb& bdx, int n) {
     CriaPedidoEFluxo(bdx);
     const long long limite = static_cast<long long>(n) * 10;
     long long contador = 0;
-    const std::vector<int> produtos =
-        Chaves(QStringLiteral("select mat_pk,count(*)from fluxo_novo a where a.flu_data<") + MaisDe1800Dias +
-               QStringLiteral("and a.mat_pk is not null group by 1 having count(*)>100 order by 2 desc"));
+    const std::vector<int> produtos = Chaves(
+        QStringLiteral("select mat_pk,count(*)from fluxo_novo a where a.flu_data<") + MaisDe1800Dias() +
+        QStringLiteral("and a.mat_pk is not null group by 1 having count(*)>100 order by 2 desc"));
     for (int produto : produtos) {
         TZorbQuery q(
             Bdfb->FDCon,
@@ -229,7 +235,7 @@ void ArquivaFluxo(TBdfb& bdx, int n) {
                 QStringLiteral("skip 100 FLU_ID,FLU_DATA,FLU_TIPO,FLU_DOC,FLU_DOC_NUM,MAT_PK,P_ID,"
                                "FLU_QUANT,FLU_CUSTO,EST_ID,FLU_SALDO_EST,FLU_SALDO_TOT,FLU_CUSTO_TOT "
                                "from fluxo_novo where mat_pk=") +
-                QString::number(produto) + QStringLiteral(" and flu_data<") + MaisDe1800Dias +
+                QString::number(produto) + QStringLiteral(" and flu_data<") + MaisDe1800Dias() +
                 QStringLiteral("order by flu_data desc,flu_id desc"),
             Bdfb->LogSQL);
         for (; !q.Eof(); q.Next()) {
@@ -363,7 +369,7 @@ void ArquivaXMLBancoSecundario(int n) {
                  Primeiros(n) +
                      QStringLiteral("not_id from notas where not_transf_bd_xml=\"S\" and not_xml is not "
                                     "null and not_dh<") +
-                     MaisDe60Dias + QStringLiteral(" order by not_id"),
+                     MaisDe60Dias() + QStringLiteral(" order by not_id"),
                  QStringLiteral("NOT_XML"), QStringLiteral("NOTAS_XML"), QStringLiteral("NOT_XML"));
 
     ArquivaRespostas(bdx, n, QStringLiteral("InutilizaNroNF2G"), 102, QStringLiteral("NOTAS_INUT"),
@@ -376,7 +382,7 @@ void ArquivaXMLBancoSecundario(int n) {
     LiberaTextos(
         bdx,
         Primeiros(n) + QStringLiteral("not_id from notas where not_xml_can is not null and not_dh<") +
-            MaisDe60Dias + QStringLiteral(" order by not_id"),
+            MaisDe60Dias() + QStringLiteral(" order by not_id"),
         QStringLiteral("NOT_XML_CAN"), QStringLiteral("NOTAS_CANCEL"), QStringLiteral("NOT_XML_CANCEL"));
 
     ArquivaRespostas(bdx, n, QStringLiteral("CancelaNFEvento"), 135, QStringLiteral("NOTAS_CANCEL"),
@@ -393,7 +399,7 @@ void ArquivaXMLBancoSecundario(int n) {
     LiberaTextos(
         bdx,
         Primeiros(n) + QStringLiteral("not_id from notas where not_xml_pedido is not null and not_dh<") +
-            MaisDe60Dias + QStringLiteral(" order by not_id"),
+            MaisDe60Dias() + QStringLiteral(" order by not_id"),
         QStringLiteral("NOT_XML_PEDIDO"), QStringLiteral("NOTAS_PEDIDO"), QStringLiteral("NOT_XML_PEDIDO"));
 
     ArquivaFluxo(bdx, n);

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/listas.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -128,8 +129,8 @@ bool RegistraEtapa(const QString& funcao, const Lote& lote, const QString& serie
             QStringLiteral(
                 "insert into NS_PROD_TESTE(NSP_ID,USU_ID_MON,NSP_DH_MON,NSP_CONF_MON,NSP_OBS_MON,LOP_ID) "
                 "values(") +
-            ns + u',' + usuario + QStringLiteral(",current_timestamp,") + TextoSQL(conforme) + u',' +
-            TextoSQL(obs) + u',' + QString::number(lote.lop_id) + u')');
+            ns + u',' + usuario + QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") +
+            TextoSQL(conforme) + u',' + TextoSQL(obs) + u',' + QString::number(lote.lop_id) + u')');
     } else if (funcao == QStringLiteral("TESTE") || funcao == QStringLiteral("EMBALAGEM")) {
         const bool teste = funcao == QStringLiteral("TESTE");
         if (!existe) return Recusa(QStringLiteral("Montagem não foi definida."));
@@ -141,8 +142,9 @@ bool RegistraEtapa(const QString& funcao, const Lote& lote, const QString& serie
                          funcao, conforme, obs);
         const QString s = teste ? QStringLiteral("TES") : QStringLiteral("EMB");
         tr.Reivindica(QStringLiteral("update NS_PROD_TESTE set USU_ID_%1=").arg(s) + usuario +
-                          QStringLiteral(",NSP_DH_%1=current_timestamp,NSP_CONF_%1=").arg(s) +
-                          TextoSQL(conforme) + QStringLiteral(",NSP_OBS_%1=").arg(s) + TextoSQL(obs) +
+                          QStringLiteral(",NSP_DH_%1=").arg(s) + DataHoraSQL(AgoraEmpresa()) +
+                          QStringLiteral(",NSP_CONF_%1=").arg(s) + TextoSQL(conforme) +
+                          QStringLiteral(",NSP_OBS_%1=").arg(s) + TextoSQL(obs) +
                           QStringLiteral(" where NSP_ID=") + ns +
                           QStringLiteral(" and USU_ID_%1 is null").arg(s),
                       jaGravada);
@@ -152,8 +154,9 @@ bool RegistraEtapa(const QString& funcao, const Lote& lote, const QString& serie
             if (!falhou) return Recusa(QStringLiteral("Todas as etapas estiveram em conformidade."));
             if (!PedeObs(QStringLiteral("Observação RETRABALHO:"), obs)) obs.clear();
             tr.Reivindica(QStringLiteral("update NS_PROD_TESTE set USU_ID_RET=") + usuario +
-                              QStringLiteral(",NSP_DH_E_RET=current_timestamp,NSP_OBS_RET=") +
-                              TextoSQL(CortaTexto(obs, 40)) + QStringLiteral(" where NSP_ID=") + ns +
+                              QStringLiteral(",NSP_DH_E_RET=") + DataHoraSQL(AgoraEmpresa()) +
+                              QStringLiteral(",NSP_OBS_RET=") + TextoSQL(CortaTexto(obs, 40)) +
+                              QStringLiteral(" where NSP_ID=") + ns +
                               QStringLiteral(" and USU_ID_RET is null"),
                           jaGravada);
         } else if (saiuRetrabalho) {
@@ -162,11 +165,11 @@ bool RegistraEtapa(const QString& funcao, const Lote& lote, const QString& serie
             if (!PerguntaSN(QStringLiteral("Deseja informar a saida do retrabalho?"), FocoSim)) return false;
             obs = t.Fields(7).AsString();
             if (!PedeObs(QStringLiteral("Observação RETRABALHO:"), obs)) obs = t.Fields(7).AsString();
-            tr.Reivindica(
-                QStringLiteral("update NS_PROD_TESTE set NSP_DH_S_RET=current_timestamp,NSP_OBS_RET=") +
-                    TextoSQL(CortaTexto(obs, 40)) + QStringLiteral(" where NSP_ID=") + ns +
-                    QStringLiteral(" and NSP_DH_S_RET is null"),
-                jaGravada);
+            tr.Reivindica(QStringLiteral("update NS_PROD_TESTE set NSP_DH_S_RET=") +
+                              DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",NSP_OBS_RET=") +
+                              TextoSQL(CortaTexto(obs, 40)) + QStringLiteral(" where NSP_ID=") + ns +
+                              QStringLiteral(" and NSP_DH_S_RET is null"),
+                          jaGravada);
         }
     } else {
         return false;

@@ -6,6 +6,7 @@
 #include "core/dialogos_qt_apoio.h"
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_cliente.h"
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
@@ -139,7 +140,7 @@ int TfrmNSAvulso::IdAtual() const {
 void TfrmNSAvulso::cmdNovoClick() {
     if (!MovimentosAvulsos::PodeAlterar()) return;
     panB->hide();
-    cboD->setDate(Bdfb->sDate());
+    cboD->setDate(HojeEmpresa());
     // Shown, not drawn: the document gets its number when it is written.
     edtC->setText(QString::number(Bdfb->ChavePrevista(QStringLiteral("NSAVULSO"), QStringLiteral("NSA_ID"))));
     edtCF->clear();

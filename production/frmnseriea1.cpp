@@ -8,6 +8,7 @@
 #include "core/documentos.h"
 #include "core/gravaarquivo.h"
 #include "core/moeda.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -472,7 +473,7 @@ QMap<QString, QString> ParametrosEtiqueta(int lop_id, const QString& nsp_id, con
     p[QStringLiteral("edtCidadeUf")] = (config.Eof() ? QString() : config.Fields(0).AsString().trimmed()) +
                                        QStringLiteral(" - ") +
                                        (config.Eof() ? QString() : config.Fields(1).AsString().trimmed());
-    p[QStringLiteral("edtData")] = Bdfb->sDate().toString(QStringLiteral("dd/MM/yyyy"));
+    p[QStringLiteral("edtData")] = HojeEmpresa().toString(QStringLiteral("dd/MM/yyyy"));
     p[QStringLiteral("edtEAN")] = ean;
     return p;
 }

@@ -9,6 +9,7 @@
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
 #include "core/moeda.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_cliente.h"
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
@@ -485,7 +486,7 @@ void TfrmRMA::InserirRMA1Click() {
     if (!ChecaInativoLotes(InteiroDigitado(edtC->text()))) return;
     // Shown, not drawn: the order gets its number when it is written.
     edtCod->setText(QString::number(Bdfb->ChavePrevista(QStringLiteral("RMA"), QStringLiteral("RMA_ID"))));
-    edtDH->setText(Bdfb->sDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+    edtDH->setText(AgoraEmpresa().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
     edtSit->setText(QStringLiteral("EM ANDAMENTO"));
     cboG->setCurrentIndex(1);
     for (QLineEdit* e : {edtMat, edtE, edtNS, edtDI, edtDC, edtDH_C, edtDH_E})
@@ -588,7 +589,7 @@ void TfrmRMA::ConfirmarRMA1Click() {
     if (!ChecaCliente()) return;
     grdDblClick();
     edtSit->setText(QStringLiteral("CONFIRMANDO"));
-    edtDH_C->setText(Bdfb->sDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+    edtDH_C->setText(AgoraEmpresa().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
     Editavel(false, true);
     Botoes(true);
     edtO[2]->setFocus();
@@ -601,7 +602,7 @@ void TfrmRMA::InformarEntrega1Click() {
     if (!RMA::PodeEntregar(RmaAtual(), SituacaoListada())) return;
     grdDblClick();
     edtSit->setText(QStringLiteral("ENTREGANDO"));
-    edtDH_E->setText(Bdfb->sDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+    edtDH_E->setText(AgoraEmpresa().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
     Editavel(false, true);
     Botoes(true);
     edtO[2]->setFocus();

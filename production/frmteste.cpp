@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/moeda.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 
 #include <QComboBox>
@@ -188,8 +189,8 @@ void TfrmTeste::Apaga(ControleQualidade::Apaga qual) {
 }
 
 void TfrmTeste::cmdRClick() {
-    QDateTime inicio = QDateTime(Bdfb->sDate().addDays(-30), QTime()),
-              fim = QDateTime(Bdfb->sDate(), QTime());
+    QDateTime inicio = QDateTime(HojeEmpresa().addDays(-30), QTime()),
+              fim = QDateTime(HojeEmpresa(), QTime());
     if (!PedeIntervaloDatas(QStringLiteral("\r\rDetermine o período:"), inicio, fim)) return;
     TdmoB::TelaRelatorioWeb(ControleQualidade::Relatorio(inicio.date(), fim.date()));
 }

@@ -1,6 +1,7 @@
 #include "production/lotes_alteracoes.h"
 
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -96,7 +97,7 @@ bool MudaProdutoLote(int lop_id, const QString& mat_id) {
     // lot at the same instant only makes it start over.
     const QStringList lista = {
         QStringLiteral("update lotep set ") + CampoIgualTexto(QStringLiteral("mat_id"), mat_id.trimmed()) +
-            QStringLiteral(",lop_data=\"TODAY\" where lop_id=") + lote,
+            QStringLiteral(",lop_data=") + DataSQL(HojeEmpresa()) + QStringLiteral(" where lop_id=") + lote,
         QStringLiteral("update ns_prod set mat_pk=") + pk +
             QStringLiteral(" where nsp_e=\"L\" and ln_id_e=") + lote,
         QStringLiteral("update ns_comp set mat_pk=") + pk +

@@ -7,6 +7,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/formularios.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -290,9 +291,9 @@ bool SubstituiNumeroSerieLote(int lop_id) {
             QStringLiteral("insert into lotep_substituicao(ls_id,lop_id,ls_data,mat_id,mat_id_subs,ns_id,"
                            "ns_id_subs,ls_obs,usu_id)values(") +
             SQLProximoId(QStringLiteral("lotep_substituicao"), QStringLiteral("ls_id")) + u',' + Num(lop_id) +
-            QStringLiteral(",current_date,") + TextoSQL(material) + u',' + TextoSQL(m2) + u',' +
-            TextoSQL(substituido.left(30)) + u',' + TextoSQL(substituto.left(30)) + QStringLiteral(",\"\",") +
-            Num(IdUsuario) + u')');
+            QStringLiteral(",") + DataSQL(HojeEmpresa()) + QStringLiteral(",") + TextoSQL(material) + u',' +
+            TextoSQL(m2) + u',' + TextoSQL(substituido.left(30)) + u',' + TextoSQL(substituto.left(30)) +
+            QStringLiteral(",\"\",") + Num(IdUsuario) + u')');
         t.Confirma();
         return true;
     } catch (const AbortaSilencioso&) {

@@ -5,7 +5,9 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/localiza.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
+#include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "production/frmproducao1.h"
@@ -227,8 +229,9 @@ bool CancelaLoteConfirmado(int lop_id) {
     }
     if (d.posse == LoteCodigos::PossePrestacaoVirtual) return false;
     // The mark claims the lot: a cancellation made meanwhile elsewhere leaves nothing to do here.
-    const QString marca = QStringLiteral("UPDATE LoteP SET LOP_DATA_C=\"TODAY\" WHERE LOP_ID = ") +
-                          Num(lop_id) + QStringLiteral(" and lop_data_c is null and lop_situacao=\"C\"");
+    const QString marca = QStringLiteral("UPDATE LoteP SET LOP_DATA_C=") + DataSQL(HojeEmpresa()) +
+                          QStringLiteral(" WHERE LOP_ID = ") + Num(lop_id) +
+                          QStringLiteral(" and lop_data_c is null and lop_situacao=\"C\"");
     if (d.posse.isEmpty()) {
         if (Moeda(d.quant) > TdmoB::SaldoEstoque(TdmoB::mat_pk(d.produto), TdmoB::EstoqueNormal)) {
             MostraMensagem(
@@ -324,8 +327,8 @@ bool DesconfirmaLoteConfirmado(int lop_id) {
                 produtos;
             stl << QStringLiteral(
                        "insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)select m.ns_pk,\"E\","
-                       "\"4\",m.ns_doc,current_timestamp ") +
-                       fabricantes;
+                       "\"4\",m.ns_doc,") +
+                       DataHoraSQL(AgoraEmpresa()) + u' ' + fabricantes;
             stl << QStringLiteral(
                        "update ns_fab f set ns_situacao=\"ES\",ns_tip=\"3\",ns_doc=(select first 1 "
                        "m.ns_doc ") +

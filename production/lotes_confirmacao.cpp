@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -274,8 +275,8 @@ bool ConfirmaComEstoque(int lote, const QString& posse, const QString& obs1, con
             t.Recusa(QStringLiteral("Este lote já foi confirmado."));
         if (atual.trimmed() != posse) t.Recusa(MsgPosseLoteAlterada);
         t.Reivindica(
-            QStringLiteral("update lotep set lop_data=\"TODAY\",lop_obs=") + TextoSQL(obs1) +
-                QStringLiteral(",lop_obs2=") + TextoSQL(obs2) +
+            QStringLiteral("update lotep set lop_data=") + DataSQL(HojeEmpresa()) +
+                QStringLiteral(",lop_obs=") + TextoSQL(obs1) + QStringLiteral(",lop_obs2=") + TextoSQL(obs2) +
                 QStringLiteral(",lop_situacao=\"C\" where lop_id=") + id +
                 QStringLiteral(" and lop_situacao is distinct from \"C\" and coalesce(lop_posse,\"\")=") +
                 TextoSQL(posse),

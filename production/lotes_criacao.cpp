@@ -3,6 +3,7 @@
 
 #include "core/bdfb.h"
 #include "core/formularios.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -45,9 +46,10 @@ int CriaLoteDaEstrutura(const QString& produto, int quant, const QString& versao
     TransacaoBanco t;
     t.Executa(QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,usu_id,lop_versao,"
                              "lop_posse,lop_situacao)values(") +
-              QString::number(lote) + QStringLiteral(",\"TODAY\",") + TextoSQL(produto) + u',' +
-              QString::number(quant) + u',' + (IdUsuario > 0 ? QString::number(IdUsuario) : "null") + u',' +
-              TextoSQL(versao) + QStringLiteral(",null,\"E\")"));
+              QString::number(lote) + QStringLiteral(",") + DataSQL(HojeEmpresa()) + QStringLiteral(",") +
+              TextoSQL(produto) + u',' + QString::number(quant) + u',' +
+              (IdUsuario > 0 ? QString::number(IdUsuario) : "null") + u',' + TextoSQL(versao) +
+              QStringLiteral(",null,\"E\")"));
     // Read inside the operation: a version emptied meanwhile on another workstation makes no lot.
     const QList<EstruturaProduto::Linha> linhas =
         versao.isEmpty() ? QList<EstruturaProduto::Linha>() : EstruturaProduto::Linhas(produto, versao);

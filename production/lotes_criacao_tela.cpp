@@ -4,6 +4,7 @@
 #include "core/formularios.h"
 #include "core/localiza.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -263,9 +264,9 @@ void MudarQuantidadeLote(TfrmProducao1& f) {
     const bool gravou = EmTransacao([&](TransacaoBanco& t) {
         ReivindicaLoteAberto(t, lote);
         t.Reivindica(
-            QStringLiteral("update lotep set lop_data=\"TODAY\",lop_quant=") + QString::number(nova) +
-                QStringLiteral(" where lop_id=") + QString::number(lote) + QStringLiteral(" and lop_quant=") +
-                QString::number(atual),
+            QStringLiteral("update lotep set lop_data=") + DataSQL(HojeEmpresa()) +
+                QStringLiteral(",lop_quant=") + QString::number(nova) + QStringLiteral(" where lop_id=") +
+                QString::number(lote) + QStringLiteral(" and lop_quant=") + QString::number(atual),
             QStringLiteral("A quantidade desse lote foi alterada em outra estação. Nada foi gravado."));
         AtualizaSituacaoReservaLote(lote);
         t.Confirma();

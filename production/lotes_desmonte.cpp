@@ -7,6 +7,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -206,8 +207,8 @@ Confirmacao ConfirmaRequisicao(const Requisicao& r) {
         TransacaoBanco t;
         // The request and the lot are claimed as they were read: confirmed, unblocked or cancelled
         // elsewhere meanwhile, this one is left alone.
-        if (t.Executa(QStringLiteral("update lotep_cancel set data=current_timestamp,usu_id_c=") +
-                      Num(IdUsuario) +
+        if (t.Executa(QStringLiteral("update lotep_cancel set data=") + DataHoraSQL(AgoraEmpresa()) +
+                      QStringLiteral(",usu_id_c=") + Num(IdUsuario) +
                       QStringLiteral(",des_situacao=\"C\" where des_situacao=\"B\" and des_id=") +
                       Num(r.des_id)) == 0) {
             t.Condena();
@@ -245,8 +246,8 @@ Confirmacao ConfirmaRequisicao(const Requisicao& r) {
                 "1 ") +
                 fabricantes + QStringLiteral(" and m.ns_pk=f.ns_pk)"),
             QStringLiteral("insert into ns_fab_mov(ns_pk,ns_es,ns_tip,ns_doc,ns_dh)select distinct m.ns_pk,"
-                           "\"E\",\"4\",m.ns_doc,current_timestamp ") +
-                fabricantes,
+                           "\"E\",\"4\",m.ns_doc,") +
+                DataHoraSQL(AgoraEmpresa()) + u' ' + fabricantes,
         });
         t.Confirma();
         return Confirmacao::Feita;
@@ -351,7 +352,8 @@ int AbreRequisicaoDesmonte(int lote, qint64 ns, std::vector<ComponenteDesmonte>&
             t.Executa(QStringLiteral("insert into lotep_cancel(des_id,lop_id,ns_id,data,usu_id,des_situacao)"
                                      "select ") +
                       SQLProximoId(QStringLiteral("lotep_cancel"), QStringLiteral("des_id")) + u',' +
-                      Num(lote) + u',' + Num(ns) + QStringLiteral(",current_timestamp,") + Num(IdUsuario) +
+                      Num(lote) + u',' + Num(ns) + QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) +
+                      QStringLiteral(",") + Num(IdUsuario) +
                       QStringLiteral(",\"A\" from rdb$database where not exists(select 1 from lotep_cancel "
                                      "where des_situacao in(\"A\",\"B\") and ns_id=") +
                       Num(ns) + u')');
@@ -526,7 +528,8 @@ bool CancelaLoteNegativo(int lop_id) {
     }
     try {
         TransacaoBanco t;
-        if (t.Executa(QStringLiteral("update lotep set lop_data_c=\"TODAY\" where lop_data_c is null and "
+        if (t.Executa(QStringLiteral("update lotep set lop_data_c=") + DataSQL(HojeEmpresa()) +
+                      QStringLiteral(" where lop_data_c is null and "
                                      "lop_situacao=\"C\" and lop_quant=") +
                       Num(l.quant) + QStringLiteral(" and lop_id=") + Num(lop_id)) == 0) {
             t.Condena();

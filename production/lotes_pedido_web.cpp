@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -131,8 +132,8 @@ QList<int> ImportaRespostaPedidoWeb(int pedido, const QString& resposta, const Q
             t.Executa(
                 QStringLiteral("insert into lotep(lop_id,lop_data,mat_id,lop_quant,lop_situacao,lop_obs,"
                                "lop_prven,usu_id,lop_versao)values(") +
-                Num(numero) + QStringLiteral(",current_date,") + TextoSQL(item.codigo.left(20)) + u',' +
-                Num(item.quant) + QStringLiteral(",\"E\",") +
+                Num(numero) + QStringLiteral(",") + DataSQL(HojeEmpresa()) + QStringLiteral(",") +
+                TextoSQL(item.codigo.left(20)) + u',' + Num(item.quant) + QStringLiteral(",\"E\",") +
                 TextoSQL(QStringLiteral("PEDIDO: ") + Num(pedido)) + u',' +
                 NumeroSQL(item.valor.ParaDouble()) + u',' + Num(IdUsuario) + QStringLiteral(",\"1\")"));
             for (const Componente& c : item.componentes)

@@ -2,6 +2,7 @@
 
 #include "core/bdfb.h"
 #include "core/dialogos.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -18,7 +19,7 @@ bool PodeAlterar() {
 }
 
 int Grava(QChar op, int nsa_id, QDate data, int p_id, const QString& obs, const RegistroLido& lido) {
-    if (data > Bdfb->sDate()) {
+    if (data > HojeEmpresa()) {
         MostraMensagem(QStringLiteral("A data não pode ser superior à atual."));
         return 0;
     }

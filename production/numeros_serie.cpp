@@ -2,6 +2,7 @@
 
 #include "core/aborta.h"
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 
@@ -24,7 +25,8 @@ void LiquidaFabricante(QStringList& stl, const QString& pendentes, const QString
                        const QString& condicao) {
     const QString onde = QStringLiteral(" where NS_SITUACAO in(%1) and ").arg(pendentes) + condicao;
     stl << QStringLiteral("insert into NS_FAB_MOV(NS_PK,NS_ES,NS_TIP,NS_DOC,NS_DH) select NS_PK,") +
-               TextoSQL(es) + QStringLiteral(",NS_TIP,NS_DOC,current_timestamp from NS_FAB") + onde;
+               TextoSQL(es) + QStringLiteral(",NS_TIP,NS_DOC,") + DataHoraSQL(AgoraEmpresa()) +
+               QStringLiteral(" from NS_FAB") + onde;
     stl << QStringLiteral("update NS_FAB set NS_SITUACAO=") + TextoSQL(final) +
                QStringLiteral(",NS_TIP=null,NS_DOC=null") + onde;
 }
@@ -46,8 +48,8 @@ void ReverteFabricante(QStringList& stl, const QString& tip, const QString& esOr
                QStringLiteral(",NS_TIP=null,NS_DOC=null where NS_PK in(select m.NS_PK") + movimentos + u')';
     stl << QStringLiteral("insert into NS_FAB_MOV(NS_PK,NS_ES,NS_TIP,NS_DOC,NS_DH) select distinct "
                           "m.NS_PK,") +
-               TextoSQL(esNovo) + u',' + TextoSQL(tipNovo) + QStringLiteral(",m.NS_DOC,current_timestamp") +
-               movimentos;
+               TextoSQL(esNovo) + u',' + TextoSQL(tipNovo) + QStringLiteral(",m.NS_DOC,") +
+               DataHoraSQL(AgoraEmpresa()) + movimentos;
 }
 
 // Pending manufacturer serials of a withdrawn document: those it created disappear, the others fall

@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -175,8 +176,8 @@ int Insere(const Ordem& o) {
     TransacaoBanco t;
     // The number drawn first: the one this order was written with, whatever other workstations insert.
     const int id = Bdfb->novo_id(QStringLiteral("RMA"), QStringLiteral("RMA_ID"));
-    QString valores = QString::number(id) + u',' + QString::number(o.p_id) +
-                      QStringLiteral(",current_timestamp,") +
+    QString valores = QString::number(id) + u',' + QString::number(o.p_id) + QStringLiteral(",") +
+                      DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") +
                       TextoSQL(o.garantia ? QStringLiteral("S") : QStringLiteral("N")) + u',' +
                       TextoSQL(CortaTexto(o.equipamento, 80)) + u',' + TextoSQL(o.mat_id) + u',' +
                       TextoSQL(CortaTexto(o.defeitoI.toUpper(), 60)) + u',' +
@@ -442,8 +443,9 @@ bool Confirma(int rma_id, const std::array<QString, 7>& obs) {
                 QStringLiteral("O NS substituto ") + i.ns_t +
                     QStringLiteral(" saiu do estoque em outra estação.\rRMA não confirmado."));
     }
-    t.Reivindica(QStringLiteral("update RMA set RMA_SITUACAO=\"C\",RMA_DH_CONFIRM=current_timestamp") +
-                     Observacoes(obs) + QStringLiteral(" where RMA_ID=%1 and RMA_SITUACAO=\"A\"").arg(rma_id),
+    t.Reivindica(QStringLiteral("update RMA set RMA_SITUACAO=\"C\",RMA_DH_CONFIRM=") +
+                     DataHoraSQL(AgoraEmpresa()) + Observacoes(obs) +
+                     QStringLiteral(" where RMA_ID=%1 and RMA_SITUACAO=\"A\"").arg(rma_id),
                  Alterada);
     t.Confirma();
     return true;
@@ -465,8 +467,8 @@ bool Entrega(int rma_id, QChar situacao, const std::array<QString, 7>& obs) {
         QStringLiteral(" where RMA_ID=%1 and RMA_SITUACAO=").arg(rma_id) + TextoSQL(QString(situacao));
     if (situacao == u'A')
         onde += QStringLiteral(" and not exists(select 1 from ITEM_RMA i where i.RMA_ID=RMA.RMA_ID)");
-    t.Reivindica(QStringLiteral("update RMA set RMA_SITUACAO=\"E\",RMA_DH_ENTREGA=current_timestamp") +
-                     Observacoes(obs) + onde,
+    t.Reivindica(QStringLiteral("update RMA set RMA_SITUACAO=\"E\",RMA_DH_ENTREGA=") +
+                     DataHoraSQL(AgoraEmpresa()) + Observacoes(obs) + onde,
                  Alterada);
     t.Confirma();
     return true;

@@ -4,6 +4,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -124,8 +125,8 @@ private:
 
     void Historico(const QString& ns, const QString& es, const QString& tip, const QString& doc) {
         t->Executa(QStringLiteral("insert into NS_FAB_MOV(NS_PK,NS_ES,NS_TIP,NS_DOC,NS_DH) select NS_PK,") +
-                   TextoSQL(es) + u',' + TextoSQL(tip) + u',' + doc +
-                   QStringLiteral(",current_timestamp from NS_FAB where NS_ID=") + TextoSQL(ns) +
+                   TextoSQL(es) + u',' + TextoSQL(tip) + u',' + doc + QStringLiteral(",") +
+                   DataHoraSQL(AgoraEmpresa()) + QStringLiteral(" from NS_FAB where NS_ID=") + TextoSQL(ns) +
                    QStringLiteral(" and MAT_PK=") + QString::number(mat_pk_));
     }
 

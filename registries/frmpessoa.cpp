@@ -6,6 +6,7 @@
 #include "core/dialogos_qt_apoio.h"
 #include "core/frmtopo.h"
 #include "core/labeledcombobox.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "shell/botoes_figura.h"
 #include "shell/mdmo.h"
@@ -575,7 +576,7 @@ void TfrmPessoa::LimpaCampos() {
     cboAtivo->setItemIndex(0);
     labUsuC->clear();
     labUsuA->clear();
-    cboDT_CAD->setDate(DataHoraServidor.date().isValid() ? DataHoraServidor.date() : QDate::currentDate());
+    cboDT_CAD->setDate(DataHoraServidor.date().isValid() ? DataHoraServidor.date() : HojeEmpresa());
     cboDT_ABER->setDate(cboDT_CAD->date());
     for (QPushButton* b : {cmdA, cmdP, cmdOk1, cmdC1})
         b->hide();

@@ -9,6 +9,7 @@
 #include "core/frmtopo.h"
 #include "core/localiza.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_cliente.h"
 #include "core/textosql.h"
 #include "core/valor_digitado.h"
@@ -440,8 +441,9 @@ void TfrmPesHis::cmdIClick() {
     const QString texto = edtO->text().trimmed().toUpper();
     if (texto.isEmpty() || edtC->text().trimmed().isEmpty()) return;
     Bdfb->ExecSQL(QStringLiteral("INSERT INTO PESSOA_HIS(P_ID, PH_DH, PH_OBS, USU_ID)VALUES(") +
-                  QString::number(InteiroDigitado(edtC->text())) + QStringLiteral(",\"now\",") +
-                  TextoSQL(texto) + u',' + QString::number(IdUsuario) + u')');
+                  QString::number(InteiroDigitado(edtC->text())) + QStringLiteral(",") +
+                  DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") + TextoSQL(texto) + u',' +
+                  QString::number(IdUsuario) + u')');
     CarregaHistorico();
     edtO->clear();
 }

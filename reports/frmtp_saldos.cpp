@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/textobusca.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -210,7 +211,7 @@ void TfrmTP::SaldoEstoqueNormalemCSV1Click() {
                                                     QStringLiteral("saldoCSV.csv"));
     if (arquivo.isEmpty()) return;
     QStringList linhas;
-    linhas << QStringLiteral("Data;") + FormataData(Bdfb->sDate())
+    linhas << QStringLiteral("Data;") + FormataData(HojeEmpresa())
            << QStringLiteral("CNPJ Unidade;Codigo;Descricao;Saldo");
     const bool doGrupo = EmpresaDoGrupoClientes();
     TNQuery q(QStringLiteral("select MAT_PK,MAT_ID,MAT_DESCRICAO from materiais order by mat_id"));

@@ -7,6 +7,7 @@
 #include "core/documentos.h"
 #include "core/gravaarquivo.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -171,8 +172,8 @@ void TfrmTP::ComparativodesaldoWebvesko1Click() {
     if (!ConfereRespostaWebVesko(dados, endereco)) return;
     QStringList pagina;
     pagina << QStringLiteral("<html><head><title>Comparativo de Saldo Zorb X WebVesko</title></head><body>")
-           << QStringLiteral("Comparativo de Saldo Zorb X WebVesko em ") +
-                  FormataDataHora(Bdfb->sDateTime()) + QStringLiteral("<br><br>");
+           << QStringLiteral("Comparativo de Saldo Zorb X WebVesko em ") + FormataDataHora(AgoraEmpresa()) +
+                  QStringLiteral("<br><br>");
     const bool todos = PerguntaSN(QStringLiteral("Mostras todos os ítens com saldo?"), FocoNao);
     pagina << notas << QStringLiteral("<br>")
            << QStringLiteral(

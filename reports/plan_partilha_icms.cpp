@@ -4,6 +4,7 @@
 #include "core/ncmestados.h"
 #include "core/numerosdatas.h"
 #include "core/planilha.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
@@ -98,7 +99,7 @@ void Itens(TNQuery& nota, TPlanilha& planilha) {
     int dv = 0;
     const QString chave = TModNotaClass::Chave_Acesso_NFE(not_id, dv, false);
     const double parte = ParteDestino();
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = AgoraEmpresa();
     const QStringList cabecaNota{CNPJEmpresa,
                                  UFEmpresa,
                                  QString::number(not_id),

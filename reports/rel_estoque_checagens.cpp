@@ -5,6 +5,7 @@
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -31,7 +32,7 @@ QString Direita(const QString& texto, int largura) {
 }
 
 QString Relogio() {
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = AgoraEmpresa();
     const QLocale local;
     return local.toString(agora.date(), QLocale::ShortFormat) + u' ' +
            local.toString(agora.time(), QLocale::LongFormat);

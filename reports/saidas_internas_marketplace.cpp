@@ -6,6 +6,7 @@
 #include "core/moeda.h"
 #include "core/numerosdatas.h"
 #include "core/planilha.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "platform/caminhos.h"
@@ -67,7 +68,7 @@ QStringList MontaArqSaidasInternasMarketplace(QDate inicio, QDate fim) {
 
 void ArqSaidasInternasMarketplace() {
     // The previous calendar month by this workstation's clock.
-    const QDate primeiro = PrimeiroDiaMes(QDate::currentDate());
+    const QDate primeiro = PrimeiroDiaMes(HojeEmpresa());
     QDateTime inicio(PrimeiroDiaMes(primeiro.addDays(-1)), QTime(0, 0));
     QDateTime fim(primeiro.addDays(-1), QTime(0, 0));
     if (!PedePeriodoRelatorio(2, inicio, fim)) return;

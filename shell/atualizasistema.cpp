@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/errobanco.h"
 #include "core/gravaarquivo.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -109,7 +110,7 @@ void AtualizaSistema() {
     QString iniciar;
     if (opcao == 1) {
         const QString executavel = ExecutavelEmUso();
-        if (AtualizaPelaRedeLocal(executavel, QDateTime::currentDateTime())) iniciar = executavel;
+        if (AtualizaPelaRedeLocal(executavel, AgoraEmpresa())) iniciar = executavel;
     } else if (opcao == 2) {
         iniciar = plataforma::ArquivoPastaExecutavel(QStringLiteral("ZorbDownload.exe"));
     }

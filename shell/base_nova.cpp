@@ -3,6 +3,7 @@
 #include "shell/senhas_usuario.h"
 
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 
@@ -25,12 +26,14 @@ bool PreencheBaseNova(const QString& uf, QDate versao, bool financeiro) {
     // locked to the backup item.
     comandos << QStringLiteral("INSERT INTO KERNEL(K_ROTULO1,K_ROTULO2,K_DH_EXE,K_DH_BACKUP,K_PLANILHA_LIBRE)"
                                "VALUES(\"ZORB\",\"\",") +
-                    DataSQL(versao) + QStringLiteral(",\"NOW\",\"S\")");
+                    DataSQL(versao) + QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) +
+                    QStringLiteral(",\"S\")");
 
     QString colunas =
         QStringLiteral("USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,USU_SENHA,USU_ATIVO");
-    QString valores = QStringLiteral("1,\"ADMINISTRADOR\",0,\"NOW\",") + TextoSQL(LoginAdministradorInicial) +
-                      u',' + TextoSQL(HashSenhaUsuario(SenhaAdministradorInicial)) + QStringLiteral(",\"S\"");
+    QString valores = QStringLiteral("1,\"ADMINISTRADOR\",0,") + DataHoraSQL(AgoraEmpresa()) +
+                      QStringLiteral(",") + TextoSQL(LoginAdministradorInicial) + u',' +
+                      TextoSQL(HashSenhaUsuario(SenhaAdministradorInicial)) + QStringLiteral(",\"S\"");
     for (const TDireito& direito : TabelaDireitos) {
         colunas += u',' + QLatin1String(direito.Coluna);
         valores += QStringLiteral(",\"S\"");

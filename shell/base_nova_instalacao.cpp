@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/documentos.h"
 #include "core/fabricante.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "platform/caminhos.h"
@@ -182,7 +183,7 @@ std::vector<ValorLido> Diferentes(const QString& tabela, const std::vector<Valor
 }
 
 void AnexaRegistroInstalacao(const QStringList& linhas) {
-    const QString quando = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    const QString quando = AgoraEmpresa().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     QByteArray bytes;
     for (const QString& linha : linhas)
         bytes += (quando + u' ' + linha + u'\n').toUtf8();

@@ -7,6 +7,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/fabricante.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
@@ -64,7 +65,7 @@ Tdmo::Tdmo() : timU(new QTimer(this)), timAutoBK(new QTimer(this)) {
     AtualizaSistema = [] { ::AtualizaSistema(); };
     Pausa = [](Moeda segundos) { Espera(segundos); };
     sdg = &Tdmo::EscolheArquivoBackupPadrao;
-    RelogioServidor = [] { return Bdfb->sDateTime(); };
+    RelogioServidor = [] { return AgoraEmpresa(); };
 }
 
 Tdmo::~Tdmo() {
@@ -115,7 +116,7 @@ void Tdmo::InicializaSessao() {
     // The maker's support line is installation data, like the group's tax ids.
     TelefoneSuporte = AbreArquivoInstalacao()->value(QStringLiteral("Suporte/Telefone")).toString().trimmed();
     MsgSemAcesso = QStringLiteral("Você não tem acesso a esta opção do sistema.");
-    DataHoraServidor = Bdfb->sDateTime();
+    DataHoraServidor = AgoraEmpresa();
 
     if (LeDadosInstalacao().EhDoGrupo(CNPJEmpresa)) EmpresaDoGrupo = 'S';
 

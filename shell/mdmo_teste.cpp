@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -68,7 +69,7 @@ bool Tdmo::TestaDataBase(bool mostraprimeira) {
     QString carimbo;
     {
         const LeiturasJuntas leituras;
-        DataHoraServidor = Bdfb->sDateTime();
+        DataHoraServidor = AgoraEmpresa();
         // A lost connection: the gateway has ended the program.
         if (!DataHoraServidor.isValid()) return false;
         // The timer's reads must not count as activity, or the idle rule would never end a session.

@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/fabricante.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -45,8 +46,7 @@ void Registra(const QString& texto) {
     std::fputs((texto + u'\n').toUtf8().constData(), stderr);
     plataforma::PastaTemp();
     // Never through a link planted at the log's name.
-    AnexaBytesCriando(ArquivoLogMensal(),
-                      (FormataDataHora(QDateTime::currentDateTime()) + u' ' + texto + u'\n').toUtf8());
+    AnexaBytesCriando(ArquivoLogMensal(), (FormataDataHora(AgoraEmpresa()) + u' ' + texto + u'\n').toUtf8());
 }
 
 bool emCurso = false;
@@ -131,7 +131,7 @@ ResultadoMensal ExecutaMensalSpedc() {
 
     // The date says the month's files were sent; it is not written for a partial run.
     if (resultado.naoProduzidos.isEmpty() && resultado.falhas.isEmpty()) {
-        Bdfb->ExecSQL(QStringLiteral("update config set PRO_DATA_SPEDC_AUTO=\"TODAY\""));
+        Bdfb->ExecSQL(QStringLiteral("update config set PRO_DATA_SPEDC_AUTO=") + DataSQL(HojeEmpresa()));
         Registra(QStringLiteral("Execução mensal concluída."));
     } else {
         Registra(QStringLiteral("Execução mensal encerrada sem: ") +

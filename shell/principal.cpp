@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/dialogos_qt_apoio.h"
 #include "core/errobanco.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -343,7 +344,7 @@ void TfrmPrincipal::timUsuTimer() {
     // Closed by the program (the backup's copy) it is read again next minute; closed otherwise, it is lost
     // and the reading says so.
     if (!dmo || !Bdfb || Bdfb->FechadaPeloPrograma()) return;
-    DataHoraServidor = Bdfb->sDateTime();
+    DataHoraServidor = AgoraEmpresa();
     labDH->setText(TextoRelogio(DataHoraServidor));
 }
 

@@ -9,6 +9,7 @@
 #include "core/errobanco.h"
 #include "core/localiza.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 
@@ -103,8 +104,9 @@ QString ComandoInsereUsuario(const DadosUsuario& dados, int id) {
     QString colunas =
         QStringLiteral("USU_ID,USU_NOME,USU_TIPO,USU_DH_ATUALIZA,USU_LOGIN,USU_SENHA,USU_ATIVO");
     QString valores = QString::number(id) + u',' + TextoSQL(dados.nome) + u',' + QString::number(dados.tipo) +
-                      QStringLiteral(",\"NOW\",") + TextoSQL(dados.login) + u',' +
-                      TextoSQL(HashSenhaUsuario(dados.senha)) + u',' + SN(dados.ativo);
+                      QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") +
+                      TextoSQL(dados.login) + u',' + TextoSQL(HashSenhaUsuario(dados.senha)) + u',' +
+                      SN(dados.ativo);
     // A new user can do nothing that needs a right until an administrator grants it.
     for (int k = 0; k < QuantidadeDireitos; ++k) {
         colunas += u',' + Coluna(k);
@@ -130,8 +132,9 @@ QString MarcaComoLida(const QString& coluna, bool lida) {
 // "UPDATE USUARIO SET <valores> WHERE USU_ID=<id> AND <claims>" when something changed.
 QString AlteraComoLido(int id, const QStringList& valores, const QStringList& condicoes) {
     if (condicoes.isEmpty()) return {};
-    return QStringLiteral("UPDATE USUARIO SET USU_DH_ATUALIZA=\"NOW\",%1 WHERE USU_ID=%2 AND %3")
-        .arg(valores.join(u','), QString::number(id), condicoes.join(QStringLiteral(" AND ")));
+    return QStringLiteral("UPDATE USUARIO SET USU_DH_ATUALIZA=%1,%2 WHERE USU_ID=%3 AND %4")
+        .arg(DataHoraSQL(AgoraEmpresa()), valores.join(u','), QString::number(id),
+             condicoes.join(QStringLiteral(" AND ")));
 }
 
 } // namespace

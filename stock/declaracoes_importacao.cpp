@@ -7,6 +7,7 @@
 #include "core/frmpedevalor.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -58,7 +59,8 @@ int NovaDI() {
         QStringLiteral("INSERT INTO DI(DI_ID,DI_NUMERO,DI_DATA,DI_PESO,DI_FRETE,DI_SEGURO,DI_VMLD,DI_"
                        "PIS,DI_COFINS,DI_TAXA,DI_CAPATAZIA,DI_SISCOMEX,DI_TOTAL_PRODUTOS,DI_TOTAL_"
                        "IPI,DI_TOTAL)VALUES(") +
-        N(id) + QStringLiteral(",null,\"today\",0,0,0,0,0,0,0,0,0,0,0,0)"));
+        N(id) + QStringLiteral(",null,") + DataSQL(HojeEmpresa()) +
+        QStringLiteral(",0,0,0,0,0,0,0,0,0,0,0,0)"));
     return id;
 }
 

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -97,7 +98,7 @@ Passo Confere(int di_id, CamposDI& campos, const AcoesCalculoDI& acoes, QList<Ad
         MostraMensagem(QStringLiteral("Número de DI inválido."));
         return Passo::Fim;
     }
-    if (campos.data > Bdfb->sDate() &&
+    if (campos.data > HojeEmpresa() &&
         PerguntaSN(QStringLiteral("A data da DI não deve ser posterior a hoje.\rDeseja corrigir?"), FocoSim))
         return Passo::Fim;
     if (numero.left(2) != FormataDataCurta(campos.data).right(2) &&

@@ -3,6 +3,7 @@
 #include "core/dialogos.h"
 #include "core/frmmsgaguarda.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -85,7 +86,7 @@ void Salva_Inventario_Mensal() {
     QString salvo;
     {
         const LeiturasJuntas leituras;
-        inicioMes = PrimeiroDiaMes(Bdfb->sDate());
+        inicioMes = PrimeiroDiaMes(HojeEmpresa());
         salvo = Bdfb->SelectUmValor(QStringLiteral("select MES_INVENTARIO from config"));
     }
     const QString inicio = DataSQL(inicioMes);

@@ -5,6 +5,8 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
+#include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "shell/instalacao.h"
@@ -159,9 +161,10 @@ bool Movimenta_Est_Indust(int cfop, QChar tipo, int processo, int p_id, const QS
         t.Executa(QStringLiteral(
                       "INSERT INTO FLUXO_REMESSA(FLU_ID,FLU_DATA,FLU_TIPO,FLU_DOC,MAT_PK,FLU_QUANT,FLU_CUSTO,"
                       "IND_PROCESSO,FLU_SALDO,FLU_CUSTO_TOT)VALUES(") +
-                  QString::number(fluxo) + QStringLiteral(",\"now\",") + QString::number(flu_tipo) + u',' +
-                  QString::number(ndoc) + u',' + chave + u',' + quant.Texto(4) + QStringLiteral(",0,") +
-                  proc + u',' + saldoNovo.Texto(4) + u',' + totalNovo.Texto(4) + u')');
+                  QString::number(fluxo) + QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) +
+                  QStringLiteral(",") + QString::number(flu_tipo) + u',' + QString::number(ndoc) + u',' +
+                  chave + u',' + quant.Texto(4) + QStringLiteral(",0,") + proc + u',' + saldoNovo.Texto(4) +
+                  u',' + totalNovo.Texto(4) + u')');
 
         if (apagou)
             t.Executa(

@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_notas.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
@@ -221,7 +222,7 @@ void TfrmDI_BD::CarregaDI(int id) {
     edtDI->setText(c("DI_NUMERO").AsString());
     const QDate data = c("DI_DATA").AsDate();
     edtD->setDate(data.isValid() ? data
-                                 : (DataHoraServidor.isValid() ? DataHoraServidor.date() : Bdfb->sDate()));
+                                 : (DataHoraServidor.isValid() ? DataHoraServidor.date() : HojeEmpresa()));
     edtP->setText(valor("DI_PESO"));
     edtF->setText(valor("DI_FRETE"));
     edtS->setText(valor("DI_SEGURO"));

@@ -8,6 +8,7 @@
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/valor_digitado.h"
@@ -292,7 +293,7 @@ void TfrmFluxoNovo::FormCreate() {
     // The code rides along with each entry: "-1. ..." would read as stock 1 from its digits.
     for (const QString& codigo : codigos)
         cboEst->addItem(codigo + QStringLiteral(". ") + TdmoB::NomeEstoque(codigo.toInt()), codigo.toInt());
-    edtD->setDate(Bdfb ? Bdfb->sDate() : QDate::currentDate());
+    edtD->setDate(HojeEmpresa());
     if (const QScreen* tela = QGuiApplication::primaryScreen())
         resize(qMax(800, tela->availableGeometry().width() - 30), 640);
 }
@@ -522,7 +523,7 @@ QStringList TfrmFluxoNovo::LinhasExtrato(QDate inicio, QDate fim) {
     }
     QStringList stl;
     stl << Bdfb->SelectUmValor(QStringLiteral("select pro_nome from config"));
-    stl << QStringLiteral("Impressao em: ") + FormataDataHora(Bdfb->sDateTime());
+    stl << QStringLiteral("Impressao em: ") + FormataDataHora(AgoraEmpresa());
     stl << QStringLiteral("Relatorio de Fluxo de Estoque           Periodo: de ") + FormataDataCurta(inicio) +
                QStringLiteral(" a ") + FormataDataCurta(fim);
     const QString produto = edtCodigo->text().trimmed();
@@ -561,7 +562,7 @@ QStringList TfrmFluxoNovo::LinhasExtrato(QDate inicio, QDate fim) {
 }
 
 void TfrmFluxoNovo::ExtratodoPerodo1Click() {
-    const QDate hoje = Bdfb->sDate();
+    const QDate hoje = HojeEmpresa();
     QDateTime inicio(hoje.addDays(-30), QTime(0, 0)), fim(hoje, QTime(0, 0));
     if (!PedeIntervaloDatas(QStringLiteral("\rDetermine o período:"), inicio, fim)) return;
     const QStringList linhas = LinhasExtrato(inicio.date(), fim.date());

@@ -7,6 +7,7 @@
 #include "core/numerosdatas.h"
 #include "core/planilha.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_cliente.h"
 #include "core/valor_digitado.h"
 #include "core/varglobal.h"
@@ -253,7 +254,7 @@ void TfrmInventario::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
     // The month proposed for new lines is the one before the server's date.
     if (!Bdfb) return;
-    const QDate anterior = PrimeiroDiaMes(Bdfb->sDate()).addDays(-1);
+    const QDate anterior = PrimeiroDiaMes(HojeEmpresa()).addDays(-1);
     updM->setValue(anterior.month());
     updA->setValue(anterior.year());
 }
@@ -520,7 +521,7 @@ void TfrmInventario::LivroRegistroPlanilhaClick() {
 
 void TfrmInventario::LivroRegistroVazioClick() {
     cboP->setCurrentIndex(0);
-    QDateTime data(Bdfb->sDate(), QTime(0, 0));
+    QDateTime data(HojeEmpresa(), QTime(0, 0));
     if (!PedeMesAno(QStringLiteral("Defina o mês:"), data)) return;
     ultimoRelatorio_ = InventarioTela::LivroRegistroVazio(data.date());
     TdmoB::TelaRelatorioWeb(ultimoRelatorio_);

@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -130,8 +131,7 @@ TfrmReclass::TfrmReclass(QWidget* pai) : QDialog(pai) {
     liga(cmdC, &QPushButton::clicked, &TfrmReclass::cmdCClick);
     liga(cmdF, &QPushButton::clicked, &TfrmReclass::cmdFClick);
 
-    const QDate hoje =
-        DataHoraServidor.isValid() ? DataHoraServidor.date() : (Bdfb ? Bdfb->sDate() : QDate::currentDate());
+    const QDate hoje = DataHoraServidor.isValid() ? DataHoraServidor.date() : HojeEmpresa();
     cboF->setDate(hoje.addDays(-30));
     liga(cboF, &QDateEdit::dateChanged, &TfrmReclass::CarregaLista);
     if (Bdfb) ExecutaProtegido([this] { CarregaLista(); });

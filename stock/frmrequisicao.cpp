@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/localiza.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/grade_estoque.h"
@@ -180,7 +181,7 @@ void TfrmRequisicao::cmdAClick() {
 }
 
 void TfrmRequisicao::cmdRClick() {
-    QDateTime inicio = DataHoraServidor.isValid() ? DataHoraServidor : Bdfb->sDateTime();
+    QDateTime inicio = DataHoraServidor.isValid() ? DataHoraServidor : AgoraEmpresa();
     QDateTime fim = inicio;
     inicio = inicio.addDays(-30);
     if (!PedeIntervaloDatas(QStringLiteral("\rDetermine o período:"), inicio, fim)) return;

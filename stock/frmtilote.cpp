@@ -7,6 +7,7 @@
 #include "core/localiza.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
@@ -297,8 +298,7 @@ template <typename Metodo> void TfrmTILote::Protegido(Metodo metodo) {
 }
 
 void TfrmTILote::FormCreate() {
-    hoje_ =
-        DataHoraServidor.isValid() ? DataHoraServidor.date() : (Bdfb ? Bdfb->sDate() : QDate::currentDate());
+    hoje_ = DataHoraServidor.isValid() ? DataHoraServidor.date() : HojeEmpresa();
     const QList<QPair<QLabel*, int>> rotulos = {{labAS, 3}, {labES, 4}, {labX, 5}, {labY, 6}, {labZ, 7}};
     for (const auto& [rotulo, estoque] : rotulos)
         rotulo->setText(TdmoB::NomeEstoque(estoque));

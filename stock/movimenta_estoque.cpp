@@ -5,6 +5,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -80,7 +81,7 @@ QString ChaveSQL(const QString& valor) {
 }
 
 QString DataDoMovimento(const QString& dataForcada) {
-    if (dataForcada.trimmed().isEmpty()) return QStringLiteral("\"now\"");
+    if (dataForcada.trimmed().isEmpty()) return DataHoraSQL(AgoraEmpresa());
     const QDate data = QDate::fromString(dataForcada.trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!data.isValid())
         throw ErroConversao(u'"' + dataForcada.trimmed() + QStringLiteral("\" não é uma data válida."));

@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -209,9 +210,9 @@ bool MoveEntreProcessos(const Movimento& origem, const Processo& destino, const 
             QStringLiteral("INSERT INTO INDUSTRIALIZACAO_TRANS(IND_TRANS,IND_ID_O,IND_ID_D,IND_DH,MAT_ID,"
                            "IND_QUANT,IND_CUSTO,USU_ID)VALUES(") +
             SQLProximoId(QStringLiteral("INDUSTRIALIZACAO_TRANS"), QStringLiteral("IND_TRANS")) + u',' +
-            QString::number(o.numero) + u',' + QString::number(destino.numero) + QStringLiteral(",\"now\",") +
-            TextoSQL(mat_id) + u',' + quant.Texto(4) + u',' + custo.Texto(4) + u',' +
-            QString::number(IdUsuario) + u')');
+            QString::number(o.numero) + u',' + QString::number(destino.numero) + QStringLiteral(",") +
+            DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") + TextoSQL(mat_id) + u',' + quant.Texto(4) +
+            u',' + custo.Texto(4) + u',' + QString::number(IdUsuario) + u')');
     });
 }
 

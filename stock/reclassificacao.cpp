@@ -4,6 +4,7 @@
 #include "core/bdfb.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -107,10 +108,10 @@ int Grava(int est_id, const QString& origem, const QString& destino, int quant, 
         t.Executa(
             QStringLiteral("INSERT INTO RECLASS_MAT (RM_ID, RM_DATA, MAT_ID_O, MAT_ID_D, RM_QUANT, RM_CUSTO, "
                            "RM_OBS, est_id, USU_ID) VALUES (") +
-            QString::number(chave) + QStringLiteral(",\"today\",") + TextoSQL(origem.trimmed()) + u',' +
-            TextoSQL(destino.trimmed()) + u',' + QString::number(quant) + u',' + FormataValorPonto(custo) +
-            u',' + TextoSQL(CortaTexto(obs.toUpper(), 30)) + u',' + QString::number(est_id) + u',' +
-            QString::number(IdUsuario) + u')');
+            QString::number(chave) + QStringLiteral(",") + DataSQL(HojeEmpresa()) + QStringLiteral(",") +
+            TextoSQL(origem.trimmed()) + u',' + TextoSQL(destino.trimmed()) + u',' + QString::number(quant) +
+            u',' + FormataValorPonto(custo) + u',' + TextoSQL(CortaTexto(obs.toUpper(), 30)) + u',' +
+            QString::number(est_id) + u',' + QString::number(IdUsuario) + u')');
         // A refused exit was told by the ledger.
         if (!TdmoB::Movimenta_Estoque(t, est_id, origem, -Moeda(quant), Moeda(), false, FluxoReclassificacao,
                                       chave, -1, -1, QString()))

@@ -7,6 +7,7 @@
 #include "core/errobanco.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/tab_cliente.h"
 #include "core/textos.h"
 #include "core/textosql.h"
@@ -175,8 +176,9 @@ static int InsereRemessa(const Processos::Processo& p, const MaterialProcesso& l
         QStringLiteral("INSERT INTO REMESSA_SUBS(RS_ID,IND_PROCESSO,RS_DH,MAT_PK,RS_QUANT,RS_QUANT_PEN,"
                        "EST_ID,RS_CUSTO,USU_ID)VALUES(") +
             SQLProximoId(QStringLiteral("REMESSA_SUBS"), QStringLiteral("RS_ID")) + u',' + Texto(p.numero) +
-            QStringLiteral(",\"now\",") + Texto(linha.mat_pk) + u',' + Texto(quant) + u',' + Texto(pendente) +
-            u',' + estoque + u',' + linha.custo.Texto(4) + u',' + Texto(IdUsuario) + u')',
+            QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") + Texto(linha.mat_pk) +
+            u',' + Texto(quant) + u',' + Texto(pendente) + u',' + estoque + u',' + linha.custo.Texto(4) +
+            u',' + Texto(IdUsuario) + u')',
         QStringLiteral("RS_ID"));
 }
 
@@ -199,9 +201,9 @@ int CadastraSubstituicao(const Processos::Processo& p, const MaterialProcesso& l
                 QStringLiteral("INSERT INTO REMESSA_SUBS_DEV(RSD_ID,RS_ID,RSD_DH,MAT_PK,RSD_QUANT,EST_ID,"
                                "RSD_CUSTO,USU_ID)VALUES(") +
                 SQLProximoId(QStringLiteral("REMESSA_SUBS_DEV"), QStringLiteral("RSD_ID")) + u',' +
-                Texto(rs_id) + QStringLiteral(",\"now\",") + Texto(subPk) + u',' + q + u',' +
-                (terceiros ? Texto(origem) : QStringLiteral("null")) + u',' + custo + u',' +
-                Texto(IdUsuario) + u')');
+                Texto(rs_id) + QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") +
+                Texto(subPk) + u',' + q + u',' + (terceiros ? Texto(origem) : QStringLiteral("null")) + u',' +
+                custo + u',' + Texto(IdUsuario) + u')');
             MoveProcesso(p, substituto, Moeda(quant), linha.custo, rs_id);
             if (terceiros) MoveProprio(t, origem, substituto, Moeda(-quant), Moeda(), false, rs_id);
         }))
@@ -241,8 +243,9 @@ bool DevolveTransferencia(const Processos::Processo& p, int rs_id, int origem, c
         t.Executa(QStringLiteral("INSERT INTO REMESSA_SUBS_DEV(RSD_ID,RS_ID,RSD_DH,MAT_PK,RSD_QUANT,EST_ID,"
                                  "RSD_CUSTO,USU_ID)VALUES(") +
                   SQLProximoId(QStringLiteral("REMESSA_SUBS_DEV"), QStringLiteral("RSD_ID")) + u',' +
-                  Texto(rs_id) + QStringLiteral(",current_timestamp,") + Texto(pk) + u',' + Texto(quant) +
-                  u',' + Texto(origem) + u',' + custo.Texto(4) + u',' + Texto(IdUsuario) + u')');
+                  Texto(rs_id) + QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") +
+                  Texto(pk) + u',' + Texto(quant) + u',' + Texto(origem) + u',' + custo.Texto(4) + u',' +
+                  Texto(IdUsuario) + u')');
         MoveProcesso(p, mat_id, Moeda(quant), custo, rs_id);
         MoveProprio(t, origem, mat_id, Moeda(-quant), Moeda(), false, rs_id);
     });

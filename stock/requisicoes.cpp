@@ -6,6 +6,7 @@
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -112,9 +113,9 @@ int Insere(const QString& mat_id, int quant, int est_id, const QString& obs) {
     Bdfb->ExecSQL(
         QStringLiteral("INSERT INTO REQUISICAO(REQ_ID, REQ_DH, MAT_PK, REQ_QUANT, REQ_OBS, REQ_SITUACAO, "
                        "est_id, USU_ID)VALUES(") +
-        Chave(req_id) + QStringLiteral(",\"NOW\",") + Chave(pk) + u',' + Chave(quant) + u',' +
-        TextoSQL(CortaTexto(obs, 50)) + QStringLiteral(",\"A\",") + Chave(est_id) + u',' + Chave(IdUsuario) +
-        u')');
+        Chave(req_id) + QStringLiteral(",") + DataHoraSQL(AgoraEmpresa()) + QStringLiteral(",") + Chave(pk) +
+        u',' + Chave(quant) + u',' + TextoSQL(CortaTexto(obs, 50)) + QStringLiteral(",\"A\",") +
+        Chave(est_id) + u',' + Chave(IdUsuario) + u')');
     return req_id;
 }
 
@@ -143,11 +144,11 @@ bool Confirma(int req_id) {
     if (!EstoqueAcesso::TemAcessoEstoque(r.est_id)) return false;
 
     if (!SituacaoConfere(r, false)) return false;
-    return ReivindicaEMove(
-        r, req_id, -r.quant, FluxoRequisicao,
-        QStringLiteral("UPDATE REQUISICAO SET REQ_DH=\"NOW\", REQ_SITUACAO=\"C\", USU_ID_C=") +
-            Chave(IdUsuario) + QStringLiteral(", REQ_DOC=") + Chave(doc) + QStringLiteral(" WHERE REQ_ID=") +
-            Chave(req_id) + QStringLiteral(" and REQ_SITUACAO=\"A\""));
+    return ReivindicaEMove(r, req_id, -r.quant, FluxoRequisicao,
+                           QStringLiteral("UPDATE REQUISICAO SET REQ_DH=") + DataHoraSQL(AgoraEmpresa()) +
+                               QStringLiteral(", REQ_SITUACAO=\"C\", USU_ID_C=") + Chave(IdUsuario) +
+                               QStringLiteral(", REQ_DOC=") + Chave(doc) + QStringLiteral(" WHERE REQ_ID=") +
+                               Chave(req_id) + QStringLiteral(" and REQ_SITUACAO=\"A\""));
 }
 
 bool Cancela(int req_id) {
@@ -158,8 +159,8 @@ bool Cancela(int req_id) {
     if (!EstoqueAcesso::TemAcessoEstoque(r.est_id)) return false;
     if (!SituacaoConfere(r, true)) return false;
     return ReivindicaEMove(r, req_id, r.quant, FluxoCancelRequisicao,
-                           QStringLiteral("UPDATE REQUISICAO SET REQ_DH_C=\"NOW\" WHERE REQ_ID=") +
-                               Chave(req_id) +
+                           QStringLiteral("UPDATE REQUISICAO SET REQ_DH_C=") + DataHoraSQL(AgoraEmpresa()) +
+                               QStringLiteral(" WHERE REQ_ID=") + Chave(req_id) +
                                QStringLiteral(" and REQ_DH_C is null and REQ_SITUACAO=\"C\""));
 }
 

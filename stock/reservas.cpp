@@ -6,6 +6,7 @@
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
 #include "core/relatorioweb.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -98,8 +99,8 @@ int NovaReserva() {
     // Drawn from the generator: no other workstation gets it, so the row is found by it.
     const int chave = Bdfb->novo_id(QStringLiteral("RESERVA"), QStringLiteral("RES_ID"));
     Bdfb->ExecSQL(QStringLiteral("INSERT INTO RESERVA(RES_ID,RES_DATA,RES_USUARIO,RES_OBS)VALUES(") +
-                  Chave(chave) + QStringLiteral(",\"TODAY\",") + TextoSQL(NomeUsuarioAtual()) + u',' +
-                  TextoSQL(CortaTexto(obs.toUpper(), 100)) + u')');
+                  Chave(chave) + QStringLiteral(",") + DataSQL(HojeEmpresa()) + QStringLiteral(",") +
+                  TextoSQL(NomeUsuarioAtual()) + u',' + TextoSQL(CortaTexto(obs.toUpper(), 100)) + u')');
     return chave;
 }
 
@@ -108,10 +109,10 @@ bool AlteraReserva(int res_id) {
     if (!DonoDaReserva(lida)) return false;
     QString obs = lida.obs;
     if (!PedeTexto(QStringLiteral("Observações:"), obs) || obs.trimmed().isEmpty()) return false;
-    return ReivindicaRegistroLido(QStringLiteral("update reserva set res_data=\"TODAY\",res_usuario=") +
-                                      TextoSQL(NomeUsuarioAtual()) + QStringLiteral(",res_obs=") +
-                                      TextoSQL(CortaTexto(obs.toUpper(), 100)) + QStringLiteral(" where ") +
-                                      lida.Condicao(),
+    return ReivindicaRegistroLido(QStringLiteral("update reserva set res_data=") + DataSQL(HojeEmpresa()) +
+                                      QStringLiteral(",res_usuario=") + TextoSQL(NomeUsuarioAtual()) +
+                                      QStringLiteral(",res_obs=") + TextoSQL(CortaTexto(obs.toUpper(), 100)) +
+                                      QStringLiteral(" where ") + lida.Condicao(),
                                   ContaReserva(res_id));
 }
 

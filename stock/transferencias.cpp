@@ -5,6 +5,7 @@
 #include "core/consulta.h"
 #include "core/dialogos.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
@@ -236,8 +237,8 @@ int CriaTI(int origem, int destino, const QString& observacao) {
     Bdfb->ExecSQL(
         QStringLiteral("INSERT INTO TI_LOTE(TI_ID, TI_ORIGEM, TI_DESTINO, TI_DH, USU_ID_O, USU_ID_D, "
                        "TI_SITUACAO, TI_OBS)VALUES(") +
-        Ti(ti_id) + u',' + QString::number(origem) + u',' + QString::number(destino) +
-        QStringLiteral(",\"TODAY\",") + usuO + u',' + usuD + QStringLiteral(",\"0\",") +
+        Ti(ti_id) + u',' + QString::number(origem) + u',' + QString::number(destino) + QStringLiteral(",") +
+        DataSQL(HojeEmpresa()) + QStringLiteral(",") + usuO + u',' + usuD + QStringLiteral(",\"0\",") +
         TextoSQL(observacao.trimmed().toUpper().left(100)) + u')');
     return ti_id;
 }
@@ -451,7 +452,8 @@ bool ConfirmaTI(int ti_id) {
     // checked) leaves every item where it was and the transfer closed.
     try {
         TransacaoBanco t;
-        t.Reivindica(QStringLiteral("update ti_lote set ti_situacao=\"C\",ti_dh=\"today\" ") +
+        t.Reivindica(QStringLiteral("update ti_lote set ti_situacao=\"C\",ti_dh=") + DataSQL(HojeEmpresa()) +
+                         QStringLiteral(" ") +
                          (ti.usu_d.isEmpty() ? QStringLiteral(",USU_ID_d=") : QStringLiteral(",USU_ID_o=")) +
                          QString::number(IdUsuario) + QStringLiteral(" where TI_ID=") + Ti(ti_id) +
                          QStringLiteral(" and ti_situacao=") + TextoSQL(QString(SituacaoFechada)),

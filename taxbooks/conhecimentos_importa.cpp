@@ -8,6 +8,7 @@
 #include "core/documento_xml.h"
 #include "core/documentos.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
@@ -163,7 +164,7 @@ int Transportadora(const ArquivoCTe& a) {
     p.tel = a.Grupo("emit", "fone");
     p.transportadora = u'S';
     p.cliFor = QStringLiteral("F");
-    p.cadastro = p.abertura = QDateTime(Bdfb->sDate(), QTime(0, 0));
+    p.cadastro = p.abertura = QDateTime(HojeEmpresa(), QTime(0, 0));
     // registered by another workstation since the look above: that one stands
     return CadastraPessoaUnica(p);
 }
@@ -259,7 +260,7 @@ int ImportaArquivo(ArquivoCTe& a, TUtilNFe& util) {
     l.numero = nCT.toLongLong();
     l.chave = chave;
     l.emissao = emissao;
-    l.data = Bdfb->sDate();
+    l.data = HojeEmpresa();
     l.total = total;
     l.cifFob = QStringLiteral("1");
     l.cfop = cfop;

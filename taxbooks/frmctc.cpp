@@ -8,6 +8,7 @@
 #include "core/localiza.h"
 #include "core/localiza_apoio.h"
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "core/textosql.h"
 #include "core/valor_digitado.h"
@@ -358,8 +359,8 @@ void TfrmCTC::cmdNovoClick() {
     edtIcms->setText(QStringLiteral("0,00"));
     edtO->setText(QStringLiteral("0,00"));
     cboCF->setCurrentIndex(0);
-    cboD->setDate(Bdfb->sDate());
-    cboDemi->setDate(Bdfb->sDate());
+    cboD->setDate(HojeEmpresa());
+    cboDemi->setDate(HojeEmpresa());
     edtMo->clear();
     edtMd->clear();
     cboMChange();

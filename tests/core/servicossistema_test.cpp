@@ -1,4 +1,5 @@
 #include "core/formularios.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
 #include "platform/caminhos.h"
 #include "tests/support/dialogos_roteiro.h"
@@ -221,8 +222,8 @@ TEST(SenhaDinamica, AutorizaSoComARespostaDoDesafioDeHoje) {
         QDate dataDaResposta;
         bool autoriza;
     } casos[] = {
-        {"resposta de hoje", QDate::currentDate(), true},
-        {"resposta de ontem", QDate::currentDate().addDays(-1), false},
+        {"resposta de hoje", HojeEmpresa(), true},
+        {"resposta de ontem", HojeEmpresa().addDays(-1), false},
     };
     for (const Caso& c : casos) {
         auto provedor = std::make_shared<RespondeDesafio>(c.dataDaResposta);

@@ -1,4 +1,5 @@
 #include "core/formularios.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "core/web.h"
 #include "platform/caminhos.h"
@@ -68,8 +69,7 @@ private:
     QString arquivo_;
 };
 
-const QString PastaDoDia =
-    QStringLiteral("/Versoes_Anteriores/Ver_") + QDate::currentDate().toString("yyyy_MM_dd");
+const QString PastaDoDia = QStringLiteral("/Versoes_Anteriores/Ver_") + HojeEmpresa().toString("yyyy_MM_dd");
 
 class Web : public ::testing::Test {
 protected:

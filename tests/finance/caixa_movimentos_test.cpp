@@ -4,6 +4,7 @@
 
 #include "core/bdfb.h"
 #include "core/registros_caixa.h"
+#include "core/relogio_empresa.h"
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "tests/finance/banco_financeiro.h"
@@ -345,7 +346,7 @@ TEST_F(CaixaMovimentosTeste, ExtratoSemMovimentosEFimFuturo) {
 TEST_F(CaixaMovimentosTeste, TelaListaOCaixaEInsereEntrada) {
     InsereCaixaTeste(1, "LOJA");
     InsereCaixaTeste(2, "INATIVO", nullptr, nullptr, 'I');
-    DataHoraServidor = QDateTime::currentDateTime();
+    DataHoraServidor = AgoraEmpresa();
     InsereMovimentoTeste(1, 1, "-12.5", DataHoraServidor.date());
     TfrmMCaixa f;
     ASSERT_EQ(f.cboCaixa->count(), 1);

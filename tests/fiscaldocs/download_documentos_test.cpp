@@ -1,6 +1,7 @@
 #include "fiscaldocs/download_documentos.h"
 
 #include "core/arquivostexto.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "tests/fiscaldocs/nfe_apoio.h"
@@ -17,6 +18,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+
+// The company's now as a literal for the test's own statements.
+QString AgoraNoBanco() {
+    return u'\'' + AgoraEmpresa().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
+}
 
 namespace {
 
@@ -149,10 +155,11 @@ protected:
     }
     // A row stored by an earlier download (or another workstation) `horas` ago.
     static void LinhaAntiga(int nsu, int horas) {
-        ExecutaTeste(QStringLiteral("insert into DFE(DFE_NSU,DFE_DH,DFE_SCHEMA)values(%1,"
-                                    "dateadd(%2 hour to current_timestamp),'resNFe_v1.01.xsd')")
+        ExecutaTeste(QStringLiteral("insert into DFE(DFE_NSU,DFE_DH,DFE_SCHEMA)values(%1,dateadd(%2 hour to "
+                                    "cast(%3 as timestamp)),'resNFe_v1.01.xsd')")
                          .arg(nsu)
-                         .arg(-horas));
+                         .arg(-horas)
+                         .arg(AgoraNoBanco()));
     }
 
     std::unique_ptr<ServicoDistribuicao> servico_;
@@ -186,7 +193,8 @@ TEST_F(DownloadDocumentos, DocumentosGuardadosPorNSUEDownloadRetomadoDoUltimo) {
     EXPECT_EQ(UltimoNSUGuardado(), QStringLiteral("5"));
 
     // three hours later the next download starts from the highest NSU held
-    ExecutaTeste(QStringLiteral("update DFE set DFE_DH=dateadd(-4 hour to current_timestamp)"));
+    ExecutaTeste(QStringLiteral("update DFE set DFE_DH=dateadd(-4 hour to cast(") + AgoraNoBanco() +
+                 QStringLiteral(" as timestamp))"));
     sefaz().Responde(5, Resposta(137, "Nenhum documento localizado", 5, 5));
     const ResultadoConsultaDFe depois = ConsultaDFe();
     EXPECT_EQ(depois.situacao, Situacao::SemDocumentos);
@@ -202,7 +210,8 @@ TEST_F(DownloadDocumentos, DownloadMenosDeTresHorasDepoisNaoConsultaOServico) {
     LinhaAntiga(7, 1);
     EXPECT_EQ(ConsultaDFe().situacao, Situacao::Adiada);
     EXPECT_TRUE(sefaz().Pedidos().isEmpty());
-    ExecutaTeste(QStringLiteral("update DFE set DFE_DH=dateadd(-181 minute to current_timestamp)"));
+    ExecutaTeste(QStringLiteral("update DFE set DFE_DH=dateadd(-181 minute to cast(") + AgoraNoBanco() +
+                 QStringLiteral(" as timestamp))"));
     EXPECT_EQ(ConsultaDFe().situacao, Situacao::SemDocumentos);
     EXPECT_EQ(sefaz().Pedidos(), QStringList{"000000000000007"});
 }
@@ -296,7 +305,8 @@ TEST_F(DownloadDocumentos, DocumentoIlegivelInterrompeSemPularONSU) {
     EXPECT_EQ(UltimoNSUGuardado(), QStringLiteral("21"));
 
     // an unreadable line spoils the whole answer before anything of it is stored
-    ExecutaTeste(QStringLiteral("update DFE set DFE_DH=dateadd(-4 hour to current_timestamp)"));
+    ExecutaTeste(QStringLiteral("update DFE set DFE_DH=dateadd(-4 hour to cast(") + AgoraNoBanco() +
+                 QStringLiteral(" as timestamp))"));
     sefaz().Responde(
         21, Resposta(138, "Documento(s) localizado(s)", 23, 23,
                      {{22, "resNFe_v1.01.xsd", DocZip(ResNFe)}, {23, "resNFe_v1.01.xsd", DocZip(ResNFe)}})
@@ -356,7 +366,9 @@ TEST_F(DownloadDocumentos, DuasEstacoesGuardamOMesmoNSUSemErro) {
                                    {52, "resEvento_v1.01.xsd", DocZip(ResEvento)}}));
     SegundaEstacao b;
     b.AntesDaEscrita([] {
-        Bdfb->ExecSQL(QStringLiteral("insert into DFE(DFE_NSU,DFE_DH,DFE_SCHEMA)values(51,current_timestamp,"
+        Bdfb->ExecSQL(QStringLiteral("insert into DFE(DFE_NSU,DFE_DH,DFE_SCHEMA)values(51,") +
+                      AgoraNoBanco() +
+                      QStringLiteral(","
                                      "'procNFe_v4.00.xsd')"));
     });
     Roteiro().Limpa();

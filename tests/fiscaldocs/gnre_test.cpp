@@ -1,6 +1,7 @@
 #include "fiscaldocs/gnre.h"
 
 #include "core/arquivostexto.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/utilnfe.h"
 #include "platform/caminhos.h"
@@ -204,7 +205,7 @@ TEST_F(GnreTeste, LoteDeDoisEstadosValidaNoSchemaComValoresExatos) {
     EXPECT_TRUE(lotes[0].endsWith(QStringLiteral("</guias></TLote_GNRE>")));
     const QStringList g = Guias(lotes[0]);
     ASSERT_EQ(g.size(), 4);
-    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString hoje = HojeEmpresa().toString(QStringLiteral("yyyy-MM-dd"));
 
     // SP: the poverty fund first, then the ICMS, both with the recipient
     EXPECT_EQ(Valor(g[0], QStringLiteral("ufFavorecida")), QStringLiteral("SP"));
@@ -335,7 +336,7 @@ TEST_F(GnreTeste, PeriodoSemNotasGravaUmArquivoSemGuias) {
 }
 
 TEST_F(GnreTeste, PeriodoPropostoIncluiOFimDoDiaEOEstadoEscolhido) {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeEmpresa();
     Nota(801, 801, QStringLiteral("SP"), QDateTime(hoje, QTime(23, 59, 59)), 1, 0);
     Nota(802, 802, QStringLiteral("SP"), QDateTime(hoje.addDays(1), QTime(0, 0)), 1, 0);
     Nota(803, 803, QStringLiteral("MT"), QDateTime(hoje, QTime(12, 0)), 1, 0);
@@ -366,7 +367,7 @@ TEST_F(GnreTeste, UmaNotaUsaAUltimaComONumeroEADataAtual) {
     const QStringList g = Guias(lotes[0]);
     ASSERT_EQ(g.size(), 1);
     EXPECT_EQ(Valor(g[0], QStringLiteral("valorGNRE")), QStringLiteral("4.00"));
-    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString hoje = HojeEmpresa().toString(QStringLiteral("yyyy-MM-dd"));
     EXPECT_EQ(Valor(g[0], QStringLiteral("dataVencimento")), hoje);
     EXPECT_EQ(Valor(g[0], QStringLiteral("dataPagamento")), hoje);
 }

@@ -1,6 +1,7 @@
 #include "tests/fiscaldocs/nfe_apoio.h"
 
 #include "core/arquivostexto.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "fiscaldocs/utilnfe.h"
@@ -83,7 +84,7 @@ void PreparaSessaoNFe() {
     FabricaUtilNFe = [] { return std::make_unique<TUtilNFe>(); };
     CNPJEmpresa = CnpjTeste;
     UFEmpresa = QStringLiteral("BA");
-    DataHoraServidor = QDateTime::currentDateTime();
+    DataHoraServidor = AgoraEmpresa();
     ApagaPastaTeste(PastaCertificadosTeste());
     plataforma::PastaTemp();
     QFile::remove(plataforma::MapeiaCaminho(ArquivoCertificadoEmpresa()));

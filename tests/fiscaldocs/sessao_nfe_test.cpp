@@ -1,4 +1,5 @@
 #include "core/arquivostexto.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
 #include "platform/caminhos.h"
@@ -264,7 +265,7 @@ TEST_F(EscolhaCertificado, AvisoDosUltimosTrintaDias) {
     // the server's clock decides, not the machine's: both certificates end 30 days after "now"
     Certificado(QStringLiteral("curto"), CnpjTeste, 30);
     SalvaTextoArquivo(ArquivoCertificadoEmpresa(), QStringLiteral("curto"));
-    DataHoraServidor = QDateTime::currentDateTime().addSecs(12 * 3600); // 29.5 days left
+    DataHoraServidor = AgoraEmpresa().addSecs(12 * 3600); // 29.5 days left
     Roteiro().EsperaMensagem(QStringLiteral("Faltam apenas 29 dias."));
     EXPECT_EQ(EscolheCertificado(), QStringLiteral("curto"));
     ASSERT_EQ(Roteiro().Mostrados().size(), 1u);

@@ -6,6 +6,7 @@
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/consulta.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
@@ -63,7 +64,7 @@ protected:
         IdUsuario = 1; // the administrator zorb-criabase made, with every right
         DataVersao = DataVersaoPrograma();
         Direitos.fill(u'S');
-        DataHoraServidor = QDateTime::currentDateTime();
+        DataHoraServidor = AgoraEmpresa();
         statusAntes_ = NotaS::StatusServicoNFe;
         NotaS::StatusServicoNFe = [](const QString&) { return u'N'; };
     }

@@ -10,6 +10,7 @@
 #include "core/dialogos.h"
 #include "core/formularios.h"
 #include "core/frmpedevalor.h"
+#include "core/relogio_empresa.h"
 #include "core/textos.h"
 #include "core/varglobal.h"
 #include "fiscaldocs/modnota.h"
@@ -105,7 +106,7 @@ protected:
         IdUsuario = 1; // the administrator zorb-criabase made, with every right
         DataVersao = DataVersaoPrograma();
         Direitos.fill(u'S');
-        DataHoraServidor = QDateTime::currentDateTime();
+        DataHoraServidor = AgoraEmpresa();
         statusAntes_ = NotaS::StatusServicoNFe;
         NotaS::StatusServicoNFe = [](const QString&) { return u'N'; };
         impressorasAntes_ = InstalaListaImpressoras([] { return QStringList{}; });

@@ -5,6 +5,7 @@
 #include "core/bdfb.h"
 #include "core/conexao.h"
 #include "core/consulta.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "core/varglobal.h"
 #include "shell/empresa_regras.h"
@@ -99,7 +100,7 @@ protected:
         IdUsuario = 1;
         DataVersao = DataVersaoPrograma();
         Direitos.fill(u'S');
-        DataHoraServidor = QDateTime::currentDateTime();
+        DataHoraServidor = AgoraEmpresa();
         escolhaAntes_ = EscolheArquivoSpedFiscal();
         EscolheArquivoSpedFiscal() = [this](const QString& proposto) {
             return arquivos_.filePath(QFileInfo(proposto).fileName());

@@ -3,7 +3,9 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/formularios.h"
+#include "core/relogio_empresa.h"
 #include "core/servicossistema.h"
+#include "core/textosql.h"
 #include "core/varglobal.h"
 #include "finance/dmob_financeiro.h"
 #include "notes/contas_nota.h"
@@ -15,6 +17,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/interruptor_teste.h"
+#include "tests/support/relogio_fixo.h"
 #include "tests/support/segunda_estacao.h"
 
 #include <QColor>
@@ -108,7 +111,7 @@ TEST_F(ContasNota, UmaContaPorParcelaComNumeroEDataDaConfirmacao) {
         EXPECT_EQ(c.historico, historico);
         EXPECT_EQ(c.titulo, "4567");
         EXPECT_EQ(c.vencimento, Confirmacao.date().addDays(30 * (i + 1)));
-        EXPECT_EQ(c.lancamento, QDate::currentDate());
+        EXPECT_EQ(c.lancamento, HojeEmpresa());
         EXPECT_EQ(c.notDt, Confirmacao);
         EXPECT_DOUBLE_EQ(c.valor, valores[i]);
         EXPECT_EQ(c.pessoa, 9001);
@@ -467,3 +470,22 @@ TEST_F(ContasNota, ReceberEmAbertoEClienteInativo) {
 }
 
 } // namespace
+
+TEST_F(ContasNota, LancamentoEVencimentoNoDiaDoEstadoComAMaquinaEmUTC) {
+    // 01:30 of the 15th in UTC is still the 14th in SE: the note, its receivable's launch and its cash
+    // instalment all fall on the 14th.
+    RelogioFixo relogio(InstanteVirada);
+    DataHoraServidor = AgoraEmpresa();
+    AlteraNota(1, "not_dh='2026-12-14 22:30:00'");
+    ExecutaTeste("insert into parcelanota(pn_id,not_id,pn_dias,pn_percentual)values(1,1,0,100)");
+    QStringList lista{QStringLiteral("update notas set not_num=4567,not_situacao=\"N\",not_dh=") +
+                      DataHoraSQL(AgoraEmpresa()) + QStringLiteral(" where not_id=1")};
+    ASSERT_TRUE(NotaS::GeraContasNota(lista, u'S', 1, u'+', u'R'));
+    ASSERT_TRUE(Bdfb->ExecSQLList(lista));
+    const std::vector<Conta> contas = Contas();
+    ASSERT_EQ(contas.size(), 1u);
+    const QDate dia(2026, 12, 14);
+    EXPECT_EQ(contas[0].notDt, QDateTime(dia, QTime(22, 30)));
+    EXPECT_EQ(contas[0].lancamento, dia);
+    EXPECT_EQ(contas[0].vencimento, dia);
+}

@@ -2,6 +2,7 @@
 #include "notes/correcoes_nota.h"
 
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "notes/acoes_nota.h"
 #include "notes/frmentrada.h"
@@ -117,7 +118,7 @@ TEST_F(CorrecoesNota, EntradaDeNotaConfirmadaRecusadaDeOrcamentoAbreODialogo) {
 
 TEST_F(CorrecoesNota, DataHoraDaNotaNoFuturoOuNoPeriodoFechadoRecusada) {
     Nota(7406, "not_dh='2024-05-20 09:00:00'");
-    const QDateTime agora = Bdfb->sDateTime();
+    const QDateTime agora = AgoraEmpresa();
     const QDateTime minuto(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
     const struct {
         const char* caso;

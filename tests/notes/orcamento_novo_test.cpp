@@ -19,6 +19,7 @@
 #include "tests/support/banco_teste.h"
 #include "tests/support/dialogos_roteiro.h"
 #include "tests/support/falha_injetada.h"
+#include "tests/support/relogio_fixo.h"
 
 #include <QAction>
 #include <QLabel>
@@ -282,6 +283,19 @@ TEST_F(OrcamentoNovoTeste, BuscaAposCadastroFicaNaPessoaCadastrada) {
         EXPECT_EQ(Coluna(editor_.nota, "p_id"), QString::number(nova));
         Roteiro().Limpa();
     }
+}
+
+TEST_F(OrcamentoNovoTeste, CabecalhoDatadoPeloRelogioDoEstadoComAMaquinaEmUTC) {
+    // 01:30 of the 15th in UTC is 22:30 of the 14th in SE: the quote's header says the 14th.
+    RelogioFixo relogio(InstanteVirada);
+    DataHoraServidor = AgoraEmpresa();
+    Empresa(8010, "CLIENTE SP LTDA", Fornecedor);
+    pessoa_ = 8010;
+    TfrmNotaS f;
+    Aciona(f, "m217");
+    ASSERT_TRUE(editor_.aberto);
+    EXPECT_EQ(Coluna(editor_.nota, "cast(not_dh as date)"), "2026-12-14");
+    EXPECT_EQ(Coluna(editor_.nota, "extract(hour from not_dh)"), "22");
 }
 
 TEST_F(OrcamentoNovoTeste, VendaAIsentoViraOperacao220) {

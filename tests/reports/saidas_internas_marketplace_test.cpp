@@ -4,6 +4,7 @@
 
 #include "core/arquivostexto.h"
 #include "core/planilha.h"
+#include "core/relogio_empresa.h"
 #include "core/textosql.h"
 #include "platform/caminhos.h"
 #include "tests/reports/banco_relatorios.h"
@@ -141,7 +142,7 @@ TEST_F(SaidasInternasMarketplace, PeriodoSemSaidasNaoTocaNoArquivoAnterior) {
     Roteiro().Cancela(TipoDialogo::PedeIntervaloDatas);
     QFile::remove(Caminho());
     ArqSaidasInternasMarketplace();
-    const QDate primeiro(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    const QDate primeiro(HojeEmpresa().year(), HojeEmpresa().month(), 1);
     EXPECT_EQ(Roteiro().Mostrados().back().data1.date(), primeiro.addMonths(-1));
     EXPECT_EQ(Roteiro().Mostrados().back().data2.date(), primeiro.addDays(-1));
     EXPECT_FALSE(QFile::exists(Caminho()));

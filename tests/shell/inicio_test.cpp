@@ -2,6 +2,7 @@
 // marker, on-disk structure, version stamp and structure upgrade, and every way it ends.
 #include "core/bdfb.h"
 #include "core/conexao.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "platform/caminhos.h"
 #include "shell/instalacao.h"
@@ -562,7 +563,7 @@ TEST_F(InicioPrograma, SessaoIniciadaComOsDadosDaEmpresaEDaInstalacao) {
         EXPECT_EQ(DataInicioMidiaBA, QDate(2017, 2, 1));
         EXPECT_EQ(DataVersao, QDate(2024, 4, 2));
         EXPECT_FALSE(SimplesNacional);
-        EXPECT_LT(std::abs(DataHoraServidor.secsTo(QDateTime::currentDateTime())), 120);
+        EXPECT_LT(std::abs(DataHoraServidor.secsTo(AgoraEmpresa())), 120);
         ASSERT_NE(Bdfb, nullptr);
         EXPECT_EQ(Bdfb->FDCon.connectionName(), modulo->FDCon.connectionName());
         EXPECT_NE(Bdfb->TimerOcio(), nullptr) << "a sessão tem controle de ociosidade";
@@ -672,9 +673,8 @@ TEST_F(InicioPrograma, ArquivoDeInstalacaoIlegivelAvisadoNoInicio) {
             ASSERT_TRUE(QDir().mkpath(ini));
         else
             GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"), c.conteudo);
-        Roteiro().EsperaMensagem(
-            QStringLiteral("O arquivo de instalação \"") + ini + QStringLiteral("\" não pôde ser lido: ") +
-            QString::fromUtf8(c.causa));
+        Roteiro().EsperaMensagem(QStringLiteral("O arquivo de instalação \"") + ini +
+                                 QStringLiteral("\" não pôde ser lido: ") + QString::fromUtf8(c.causa));
         EXPECT_TRUE(Inicia().Continua());
         EXPECT_FALSE(Roteiro().Pendentes());
         EXPECT_TRUE(Roteiro().Mensagens().last().contains(QStringLiteral("Nada dele foi aplicado")));
@@ -694,7 +694,8 @@ TEST_F(InicioPrograma, ArquivoDeInstalacaoIlegivelAvisadoNoInicio) {
     // A section broken after a value: the value before it is not applied either.
     NovoCaso();
     ConfiguraServidor();
-    const QString antes = ValorNaBase(QStringLiteral("select coalesce(PRO_FANTASIA,'') from CONFIG")).toString();
+    const QString antes =
+        ValorNaBase(QStringLiteral("select coalesce(PRO_FANTASIA,'') from CONFIG")).toString();
     GravaArquivoExe(QStringLiteral("ZORB_INSTALACAO.INI"),
                     "[Empresa]\r\nNomeFantasia=NUNCA APLICADO\r\n[Empresas\r\n");
     Roteiro().EsperaMensagem(QStringLiteral("a linha 3 está malformada"));

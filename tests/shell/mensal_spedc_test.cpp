@@ -1,6 +1,7 @@
 // The unattended monthly run ("SPEDC") started as the scheduler starts it: the branches' rent check, the
 // steps in their order, what it says when a file can't be produced yet, and its marker and exit code.
 #include "core/numerosdatas.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "shell/mdmo.h"
 #include "shell/mensal_spedc.h"
@@ -66,7 +67,7 @@ protected:
 // The notes report not saved or not taken by the server: logged, the run goes on, no date recorded.
 TEST_F(ExecucaoMensal, RelatorioDeNotasNaoEnviadoNaoRegistraAExecucao) {
     Empresa(Filial);
-    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, QDate::currentDate())), QTime(10, 0)));
+    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, HojeEmpresa())), QTime(10, 0)));
     EtapasMensalSpedc().RelatorioNotas = [this](int n) {
         etapas << QStringLiteral("notas %1").arg(n);
         return QStringLiteral("envio do arquivo r.xlsx falhou");
@@ -86,7 +87,7 @@ TEST_F(ExecucaoMensal, RelatorioDeNotasNaoEnviadoNaoRegistraAExecucao) {
 } // namespace
 
 TEST_F(ExecucaoMensal, FilialSoSegueComOAluguelDoMesAnteriorLancado) {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeEmpresa();
     const QDate inicioMesAnterior = PrimeiroDiaMes(SomaMeses(-1, hoje));
     const struct {
         const char* nome;
@@ -149,7 +150,7 @@ TEST_F(ExecucaoMensal, MatrizNaoGeraOArquivoDaEFDContribuicoes) {
 
 TEST_F(ExecucaoMensal, SemAsTelasDizOQueNaoProduziuENaoRegistraAExecucao) {
     Empresa(Filial);
-    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, QDate::currentDate())), QTime(10, 0)));
+    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, HojeEmpresa())), QTime(10, 0)));
     EtapasMensalSpedc() = {};
     EtapasMensalSpedc().PlanSpedContribuicoes = [this](int) {
         etapas << QStringLiteral("conferencia");
@@ -176,7 +177,7 @@ TEST_F(ExecucaoMensal, SemAsTelasDizOQueNaoProduziuENaoRegistraAExecucao) {
 // A file whose upload was refused is no success: the log names it and the run is not recorded as done.
 TEST_F(ExecucaoMensal, EnvioRecusadoDoArquivoFicaNoLogENaoRegistraAExecucao) {
     Empresa(Filial);
-    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, QDate::currentDate())), QTime(10, 0)));
+    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, HojeEmpresa())), QTime(10, 0)));
     EtapasMensalSpedc().ArquivoEFDContribuicoes = [this](int) {
         etapas << QStringLiteral("arquivo");
         return QStringLiteral("envio do arquivo x.txt falhou");
@@ -198,7 +199,7 @@ TEST_F(ExecucaoMensal, EnvioRecusadoDoArquivoFicaNoLogENaoRegistraAExecucao) {
 // A conference sheet that could not be written is no success either; the run goes on with the file.
 TEST_F(ExecucaoMensal, ConferenciaNaoGravadaFicaNoLogENaoRegistraAExecucao) {
     Empresa(Filial);
-    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, QDate::currentDate())), QTime(10, 0)));
+    Aluguel(QDateTime(PrimeiroDiaMes(SomaMeses(-1, HojeEmpresa())), QTime(10, 0)));
     EtapasMensalSpedc().PlanSpedContribuicoes = [this](int modo) {
         etapas << QStringLiteral("conferencia %1").arg(modo);
         return QStringLiteral("o arquivo não foi gravado");

@@ -1,12 +1,15 @@
 // The periodic database test of a running session: the version stamp kept by the server copy, client
 // copies that must wait for the server, the self-update offered at activation only, and the clocks.
 #include "core/bdfb.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "shell/mdmo.h"
+#include "shell/mdmo_backup.h"
 #include "shell/mdmo_interno.h"
 #include "tests/shell/base_instalada.h"
 #include "tests/shell/inicio_apoio.h"
 #include "tests/support/dialogos_roteiro.h"
+#include "tests/support/relogio_fixo.h"
 
 #include <QTimer>
 
@@ -108,7 +111,7 @@ TEST_F(TesteDoBanco, AtualizaORelogioSemContarComoAtividade) {
 
     ASSERT_TRUE(modulo->TestaDataBase(false));
 
-    EXPECT_LT(std::abs(DataHoraServidor.secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_LT(std::abs(DataHoraServidor.secsTo(AgoraEmpresa())), 120);
     // Otherwise a session left open would never reach the idle limit.
     EXPECT_EQ(Bdfb->UltimaAtividade, ultimaAtividade);
 }
@@ -124,4 +127,25 @@ TEST_F(TesteDoBanco, DesenvolvedorLembradoTresVezesDaTabelaIBPT) {
     ASSERT_EQ(Roteiro().Mostrados().size(), 3u);
     for (const PedidoDialogo& p : Roteiro().Mostrados())
         EXPECT_EQ(p.segundos, 5);
+}
+
+TEST_F(TesteDoBanco, RelogioDaSessaoEONomeDoBackupNoDiaDoEstadoComAMaquinaEmUTC) {
+    IniciaSessao(false);
+    // 01:30 of the 15th in UTC: the 14th on the clock of each state.
+    const struct {
+        const char* uf;
+        QDateTime agora;
+        const char* backup;
+    } casos[] = {
+        {"SE", QDateTime(QDate(2026, 12, 14), QTime(22, 30)), "BK_Zorb_20261214_2230"},
+        {"AM", QDateTime(QDate(2026, 12, 14), QTime(21, 30)), "BK_Zorb_20261214_2130"},
+        {"AC", QDateTime(QDate(2026, 12, 14), QTime(20, 30)), "BK_Zorb_20261214_2030"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.uf);
+        RelogioFixo relogio(InstanteVirada, QString::fromLatin1(c.uf));
+        ASSERT_TRUE(modulo->TestaDataBase(false));
+        EXPECT_EQ(DataHoraServidor, c.agora);
+        EXPECT_EQ(NomeArquivoBackup(QStringLiteral("Zorb"), DataHoraServidor), QLatin1String(c.backup));
+    }
 }

@@ -2,6 +2,7 @@
 // shows, the cost columns behind their right, the note behind a note movement, the back-fill of old note
 // movements and the period statement read back from its page.
 #include "core/frmlocalizamat.h"
+#include "core/relogio_empresa.h"
 #include "core/varglobal.h"
 #include "core/zorbdbgrid.h"
 #include "stock/frmfluxo.h"
@@ -95,7 +96,7 @@ TEST_F(TelaFluxo, AbrirEAbandonarABuscaListaTodosOsProdutosDeHoje) {
     AoAbrir<TfrmLocalizaMat>([](TfrmLocalizaMat* b) { static_cast<QDialog*>(b)->reject(); });
     TfrmFluxoNovo f;
     f.show();
-    EXPECT_EQ(f.edtD->date(), QDate::currentDate());
+    EXPECT_EQ(f.edtD->date(), HojeEmpresa());
     EXPECT_TRUE(f.edtCodigo->text().isEmpty());
     EXPECT_EQ(Coluna(f, "FLU_ID"), QStringList({"4"}));
     EXPECT_TRUE(Visivel(f, "MAT_DESCRICAO"));

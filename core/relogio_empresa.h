@@ -1,0 +1,23 @@
+#pragma once
+// The company's calendar: "today" and "now" are the wall clock of the state that issues its notes
+// (UFEmpresa), whatever zone this machine or the database server runs in. Every date and time the company
+// stores or shows is read here; elapsed time is measured apart (QElapsedTimer, currentDateTimeUtc).
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// The present instant (UTC). It follows the database server's instant, so that workstations whose clocks
+// disagree still date alike, as notes always have (TBdfb::InstanteServidor); without an open session
+// connection (before the logon, while the backup keeps it closed) this machine's UTC clock. A lost
+// connection gives an invalid instant (the gateway has ended the program). Tests fix it.
+extern std::function<QDateTime()> InstanteAtual;
+
+// The instant on the wall clock of the state `uf` (its offset from FusoHorarioUF).
+QDateTime HoraNaUF(const QDateTime& instante, const QString& uf);
+// The instant on the company's state's wall clock; an invalid one stays invalid.
+QDateTime HoraDaEmpresa(const QDateTime& instante);
+// The company's now and today.
+QDateTime AgoraEmpresa();
+QDate HojeEmpresa();

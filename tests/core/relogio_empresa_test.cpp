@@ -1,0 +1,75 @@
+// The company's today and now on a machine whose clock runs in UTC: the state's wall clock, and what a
+// statement stores with it.
+#include "core/bdfb.h"
+#include "core/relogio_empresa.h"
+#include "core/textosql.h"
+#include "core/varglobal.h"
+#include "tests/support/banco_teste.h"
+#include "tests/support/relogio_fixo.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CasoRelogio {
+    const char* nome;
+    QDateTime instante; // UTC
+    const char* uf;
+    QDateTime esperado; // the state's wall clock
+};
+
+QDateTime Dia(int d, int m, int a, int h, int min) {
+    return QDateTime(QDate(a, m, d), QTime(h, min));
+}
+
+} // namespace
+
+TEST(RelogioEmpresa, HojeEAgoraSaoOsDoEstadoComAMaquinaEmUTC) {
+    const QDateTime virada = InstanteVirada;
+    const CasoRelogio casos[] = {
+        {"SE na virada do dia em UTC", virada, "SE", Dia(14, 12, 2026, 22, 30)},
+        {"BA como SE", virada, "BA", Dia(14, 12, 2026, 22, 30)},
+        {"AM uma hora antes", virada, "AM", Dia(14, 12, 2026, 21, 30)},
+        {"AC duas horas antes", virada, "AC", Dia(14, 12, 2026, 20, 30)},
+        {"sem estado: Brasília", virada, "", Dia(14, 12, 2026, 22, 30)},
+        {"SE depois da meia-noite do estado", QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC), "SE",
+         Dia(15, 12, 2026, 0, 0)},
+        {"virada do ano em UTC", QDateTime(QDate(2027, 1, 1), QTime(2, 59, 59), Qt::UTC), "SP",
+         QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))},
+        {"virada do mês só no AC", QDateTime(QDate(2026, 3, 1), QTime(4, 30), Qt::UTC), "AC",
+         Dia(28, 2, 2026, 23, 30)},
+    };
+    for (const CasoRelogio& c : casos) {
+        SCOPED_TRACE(c.nome);
+        RelogioFixo relogio(c.instante, QString::fromLatin1(c.uf));
+        EXPECT_EQ(AgoraEmpresa(), c.esperado);
+        EXPECT_EQ(HojeEmpresa(), c.esperado.date());
+        // What a statement stores is that same wall clock.
+        EXPECT_EQ(DataSQL(HojeEmpresa()), DataSQL(c.esperado.date()));
+        EXPECT_EQ(DataHoraSQL(AgoraEmpresa()), DataHoraSQL(c.esperado));
+    }
+}
+
+TEST(RelogioEmpresa, ValidadeDeUmInstanteMostradaNoRelogioDoEstado) {
+    RelogioFixo relogio(InstanteVirada);
+    // A certificate's end (an instant in UTC) is shown as the state reads it.
+    EXPECT_EQ(HoraDaEmpresa(QDateTime(QDate(2027, 6, 1), QTime(2, 0), Qt::UTC)), Dia(31, 5, 2027, 23, 0));
+    EXPECT_FALSE(HoraDaEmpresa(QDateTime()).isValid());
+}
+
+TEST(RelogioEmpresa, SegueOInstanteDoServidorNoFusoDoEstado) {
+    // The real clock, through the database: the server's instant on the state's wall clock, whatever zone
+    // this process runs in.
+    BancoTeste();
+    ASSERT_NE(Bdfb, nullptr);
+    const auto real = InstanteAtual;
+    RelogioFixo relogio(InstanteVirada);
+    InstanteAtual = real;
+    const QDateTime esperado = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600);
+    const QDateTime agora = AgoraEmpresa();
+    ASSERT_TRUE(agora.isValid());
+    EXPECT_LE(std::abs(QDateTime(esperado.date(), esperado.time()).secsTo(agora)), 5)
+        << agora.toString(Qt::ISODate).toStdString();
+}
