@@ -5,12 +5,14 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
+#include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
 #include "core/textos.h"
 #include "core/textosql.h"
 #include "core/transacao_banco.h"
 #include "fiscaldocs/transmissao.h"
 #include "registries/produto_estados.h"
+#include "taxrules/aliquotas_icms.h"
 #include "taxrules/bloqueio_fiscal.h"
 #include "taxrules/cfop_nota.h"
 #include "taxrules/tributacao_estados.h"
@@ -170,8 +172,8 @@ QStringList VerificaMovimentacaoSergipe(bool corrige) {
         const int cfop = q.FieldByName(QStringLiteral("ITN_CFOP")).AsInteger();
         QString cst, stcf, cstFora;
         double bc = 0, bcFora = 0, ipiTipi = 0;
-        const int aliquota = TdmoB::TributaSE(texto("MAT_NCM"), cst, bc, stcf, cstFora, bcFora,
-                                              texto("MAT_EH_SOFTWARE") == u'S', ipiTipi);
+        TdmoB::TributaSE(texto("MAT_NCM"), cst, bc, stcf, cstFora, bcFora, texto("MAT_EH_SOFTWARE") == u'S',
+                         ipiTipi);
         if (cfop != 2101 && cfop != 2102 && cfop != 2151 && cfop != 2152 && cfop != 2403 && cfop != 2409)
             continue;
         const QString cstItem = texto("CST_ID");
@@ -189,14 +191,18 @@ QStringList VerificaMovimentacaoSergipe(bool corrige) {
                    codigo == QLatin1String("60")) {
             novo = cfop == 2409 ? 2152 : cfop == 2403 ? 2102 : cfop;
             const bool importado = origem == u'1' || origem == u'2' || origem == u'3' || origem == u'8';
-            const Moeda taxa = importado ? Moeda(4) : Moeda(aliquota);
-            const Moeda valor = q.FieldByName(QStringLiteral("VALOR")).AsMoeda();
+            // An entry from another state carries the interstate rate, not Sergipe's internal one.
+            const Moeda taxa =
+                importado ? Moeda(4) : TdmoB::AliqIcmsInterestadual(texto("NOT_UF"), QStringLiteral("SE"));
+            // Base and ICMS are the item's money: in cents.
+            const Moeda valor = Arredonda(q.FieldByName(QStringLiteral("VALOR")).AsMoeda());
             novoCst = origem + QStringLiteral("00");
             update = CampoIgualTexto(QStringLiteral("cst_id"), novoCst) + QStringLiteral(",itn_cfop=") +
                      QString::number(novo) + u',' +
                      CampoIgualNumero(QStringLiteral("itn_icms"), taxa.ParaDouble()) + u',' +
                      CampoIgualNumero(QStringLiteral("itn_bc_icms"), valor.ParaDouble()) + u',' +
-                     CampoIgualNumero(QStringLiteral("itn_vicms"), (valor * taxa / Moeda(100)).ParaDouble());
+                     CampoIgualNumero(QStringLiteral("itn_vicms"),
+                                      Arredonda(valor * taxa / Moeda(100)).ParaDouble());
             marca = QStringLiteral(" sim1 ");
         } else if (cst != QLatin1String("60") && codigo != cstFora) {
             marca = QStringLiteral(" sim ");

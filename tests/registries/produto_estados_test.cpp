@@ -327,24 +327,28 @@ void NotaUmIntacta(const char* caso) {
 TEST_F(Produtos, MovimentacaoSergipeRegravaEntradasInterestaduais) {
     Empresa("SE");
     NotasSergipe();
+    // National goods from Bahia back to a normal entry: the interstate 12 %, the value in cents
+    // (3 x 33,33 x 12 % is 11,9988).
+    Item(5, 1, "MOVEL", 2403, "060", 0, 3, 33.33, 0, 0);
     // What changes is shown, and asked with the focus on "Não".
-    Roteiro().RespondeSN(true, "Alterar 2 ítens de notas de entrada e o CFOP de 1 notas?");
+    Roteiro().RespondeSN(true, "Alterar 3 ítens de notas de entrada e o CFOP de 1 notas?");
 
     const QStringList r = VerificaMovimentacaoSergipe(true);
-    EXPECT_EQ(Roteiro().FocoDaPergunta("Alterar 2 ítens"), "Não");
+    EXPECT_EQ(Roteiro().FocoDaPergunta("Alterar 3 ítens"), "Não");
     const QString pergunta = Roteiro().Mostrados().back().texto;
     EXPECT_TRUE(pergunta.contains("Nota 10, ítem CERVEJA: CST 000 -> 060 CFOP 2102 -> 2403"))
         << pergunta.toStdString();
     EXPECT_TRUE(pergunta.contains("Nota 10, ítem MOVEL: CST 160 -> 100 CFOP 2403 -> 2102"))
         << pergunta.toStdString();
     EXPECT_TRUE(pergunta.contains("Nota 10: CFOP 2.102/5.102 -> 2.102/2.403")) << pergunta.toStdString();
-    ASSERT_EQ(r.size(), 8);
+    ASSERT_EQ(r.size(), 10);
     EXPECT_TRUE(r[0].startsWith("       10 01/05/2024 BA 2102 CERVEJA ")) << r[0].toStdString();
     EXPECT_TRUE(r[0].endsWith("  sim ")) << r[0].toStdString();
     EXPECT_TRUE(r[1].endsWith("  sim1 ")) << r[1].toStdString();
-    EXPECT_EQ(r[2], "Quantidade de ítens com diferença: 2");
-    EXPECT_EQ(r[3], "Quantidade total de ítens:         3");
-    EXPECT_EQ(r[7], "Alterados: 2 ítens e o CFOP de 1 notas.");
+    EXPECT_TRUE(r[2].endsWith("  sim1 ")) << r[2].toStdString();
+    EXPECT_EQ(r[3], "Quantidade de ítens com diferença: 3");
+    EXPECT_EQ(r[4], "Quantidade total de ítens:         4");
+    EXPECT_EQ(r[9], "Alterados: 3 ítens e o CFOP de 1 notas.");
 
     EXPECT_EQ(ColunaItem(1, "cst_id").toString().trimmed(), "060");
     EXPECT_EQ(ColunaItem(1, "itn_cfop").toInt(), 2403);
@@ -356,9 +360,14 @@ TEST_F(Produtos, MovimentacaoSergipeRegravaEntradasInterestaduais) {
     EXPECT_NEAR(ColunaItem(3, "itn_icms").toDouble(), 4, 1e-9);
     EXPECT_NEAR(ColunaItem(3, "itn_bc_icms").toDouble(), 200, 1e-9);
     EXPECT_NEAR(ColunaItem(3, "itn_vicms").toDouble(), 8, 1e-9);
+    EXPECT_EQ(ColunaItem(5, "cst_id").toString().trimmed(), "000");
+    EXPECT_EQ(ColunaItem(5, "itn_cfop").toInt(), 2102);
+    EXPECT_NEAR(ColunaItem(5, "itn_icms").toDouble(), 12, 1e-9);
+    EXPECT_NEAR(ColunaItem(5, "itn_bc_icms").toDouble(), 99.99, 1e-9);
+    EXPECT_NEAR(ColunaItem(5, "itn_vicms").toDouble(), 12, 1e-9);
     EXPECT_EQ(ColunaItem(4, "cst_id").toString().trimmed(), "000"); // cancelled note
-    EXPECT_NEAR(Valor("select not_bc_icms from notas where not_id=1").toDouble(), 250, 1e-9);
-    EXPECT_NEAR(Valor("select not_v_icms from notas where not_id=1").toDouble(), 17, 1e-9);
+    EXPECT_NEAR(Valor("select not_bc_icms from notas where not_id=1").toDouble(), 349.99, 1e-9);
+    EXPECT_NEAR(Valor("select not_v_icms from notas where not_id=1").toDouble(), 29, 1e-9);
     EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=1").toString(), "2.102/2.403");
     EXPECT_EQ(Valor("select fis_cfop from notas where not_id=1").toInt(), 2102);
 }
