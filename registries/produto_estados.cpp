@@ -3,7 +3,6 @@
 #include "core/bdfb.h"
 #include "core/consulta.h"
 #include "core/dialogos.h"
-#include "core/ncmestados.h"
 #include "core/numerosdatas.h"
 #include "core/reivindica_registro.h"
 #include "core/servicossistema.h"
@@ -12,6 +11,7 @@
 #include "core/transacao_banco.h"
 #include "core/varglobal.h"
 #include "registries/frmestoque.h"
+#include "taxrules/aliquotas_icms.h"
 #include "taxrules/tributacao_estados.h"
 
 #include <QDate>
@@ -172,8 +172,10 @@ QStringList VerificaTributacaoSergipe(bool corrige) {
         const bool software = q.FieldByName(QStringLiteral("MAT_EH_SOFTWARE")).AsString() == u'S';
         double ipiTipi = 0;
         TdmoB::TributaSE(p.ncm, p.lCst, p.lBc, p.lStcf, p.lCstFora, p.lBcFora, software, ipiTipi);
-        const QString aliquota =
-            NcmCargaReduzidaSE(p.ncm, DataHoraServidor.date()) ? QStringLiteral("12") : QStringLiteral("19");
+        // The state's rate in force today, from its dated rule.
+        Moeda fcp, baseDifal;
+        const QString aliquota = FormataMoedaCurta(
+            TdmoB::AliqIcmsInterna(QStringLiteral("SE"), false, p.ncm, fcp, DataHoraServidor, baseDifal));
         Tag(p, p.cstInt != p.lCst, TagCstInt);
         Tag(p, p.cstFora != p.lCstFora, TagCstFora);
         Tag(p, p.cstEx != QLatin1String("41"), TagCstEx);

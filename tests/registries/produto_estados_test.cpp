@@ -100,6 +100,30 @@ TEST_F(Produtos, SergipeRelataDiferencasECorrigeSoComAutorizacao) {
     EXPECT_NEAR(Coluna("SEMNCM", "mat_bc_ex").toDouble(), 0, 1e-9);
 }
 
+// The internal-rate column states Sergipe's rate in force on the day of the report, from the state's one
+// dated rule (a copy of it said 19 for any day, 22 % of spring 2023 and 18 % before it included).
+TEST_F(Produtos, SergipeAliquotaInternaDoDia) {
+    Empresa("SE");
+    Executa("insert into ta_tipi(ncm,ipi,texto)values('94032000',5,'MOVEIS')");
+    Produto("MOVEL", "9403.20.00", "00", 1, "00", 1, "1900");
+    const QDateTime hoje = DataHoraServidor;
+    struct Caso {
+        QDate dia;
+        const char* aliquota;
+    };
+    for (const Caso& c :
+         {Caso{QDate(2022, 6, 1), "18"}, Caso{QDate(2023, 3, 25), "22"}, Caso{QDate(2024, 6, 3), "19"}}) {
+        DataHoraServidor = QDateTime(c.dia, QTime(10, 0));
+        const QStringList r = VerificaTributacaoSergipe(false);
+        const auto linha =
+            std::find_if(r.begin(), r.end(), [](const QString& l) { return l.startsWith("MOVEL "); });
+        ASSERT_NE(linha, r.end());
+        EXPECT_TRUE(linha->contains(QStringLiteral("            ") + c.aliquota + " **NAO**"))
+            << c.dia.toString(Qt::ISODate).toStdString() << ": " << linha->toStdString();
+    }
+    DataHoraServidor = hoje;
+}
+
 // The correction of a product changed on another workstation after the report read it would write the
 // legal values over that change unseen. Each product is corrected only as the report read it; one changed
 // meanwhile is left as it is and marked in the report.
