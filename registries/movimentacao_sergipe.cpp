@@ -87,9 +87,11 @@ void PlanejaTextosCfop(Plano& plano, const std::map<int, int>& novosCfops, const
     for (; !q.Eof(); q.Next()) {
         const int id = q.Fields(0).AsInteger();
         const auto itens = cfopsDaNota.find(id);
-        // A note without items keeps the header's CFOP as its text's source.
-        if (itens == cfopsDaNota.end()) continue;
-        std::vector<int> cfops = itens->second;
+        const TCampo cfopLido = q.Fields(2);
+        // A note without items takes its text from the header's CFOP.
+        if (itens == cfopsDaNota.end() && cfopLido.IsNull()) continue;
+        std::vector<int> cfops =
+            itens != cfopsDaNota.end() ? itens->second : std::vector<int>{cfopLido.AsInteger()};
         std::sort(cfops.begin(), cfops.end());
         cfops.erase(std::unique(cfops.begin(), cfops.end()), cfops.end());
         QStringList lista;
@@ -97,7 +99,6 @@ void PlanejaTextosCfop(Plano& plano, const std::map<int, int>& novosCfops, const
             lista << QString::number(c);
         const QString antigoTexto = q.Fields(3).AsString();
         const QString novoTexto = TdmoB::TextoCfopsNF(lista);
-        const TCampo cfopLido = q.Fields(2);
         const bool mudaCfop = cfopLido.IsNull() || cfopLido.AsInteger() != cfops.front();
         if (novoTexto == antigoTexto && !mudaCfop) continue;
         Nota(plano, id).cfops = CampoIgualTexto(QStringLiteral("not_cfop_txt"), novoTexto) +

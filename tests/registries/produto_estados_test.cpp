@@ -333,6 +333,9 @@ void NotasSergipe() {
     Item(2, 1, "MOVEL", 5102, "000", 18, 1, 50, 50, 9);
     Item(3, 1, "MOVEL", 2403, "160", 0, 1, 200, 0, 0);
     Item(4, 2, "CERVEJA", 2102, "000", 18, 1, 10, 10, 1.8);
+    // A note without items whose text says otherwise than its CFOP.
+    Executa("insert into notas(not_id,not_num,not_dh,not_uf,not_situacao,not_lan_emi,not_cfop_txt,fis_cfop)"
+            "values(3,12,'2024-05-05','BA','N','T','2.102',2152)");
 }
 
 QVariant ColunaItem(int itn, const char* coluna) {
@@ -355,7 +358,7 @@ TEST_F(Produtos, MovimentacaoSergipeRegravaEntradasInterestaduais) {
     // (3 x 33,33 x 12 % is 11,9988).
     Item(5, 1, "MOVEL", 2403, "060", 0, 3, 33.33, 0, 0);
     // What changes is shown, and asked with the focus on "Não".
-    Roteiro().RespondeSN(true, "Alterar 3 ítens de notas de entrada e o CFOP de 1 notas?");
+    Roteiro().RespondeSN(true, "Alterar 3 ítens de notas de entrada e o CFOP de 2 notas?");
 
     const QStringList r = VerificaMovimentacaoSergipe(true);
     EXPECT_EQ(Roteiro().FocoDaPergunta("Alterar 3 ítens"), "Não");
@@ -365,14 +368,14 @@ TEST_F(Produtos, MovimentacaoSergipeRegravaEntradasInterestaduais) {
     EXPECT_TRUE(pergunta.contains("Nota 10, ítem MOVEL: CST 160 -> 100 CFOP 2403 -> 2102"))
         << pergunta.toStdString();
     EXPECT_TRUE(pergunta.contains("Nota 10: CFOP 2.102/5.102 -> 2.102/2.403")) << pergunta.toStdString();
-    ASSERT_EQ(r.size(), 10);
+    ASSERT_EQ(r.size(), 11);
     EXPECT_TRUE(r[0].startsWith("       10 01/05/2024 BA 2102 CERVEJA ")) << r[0].toStdString();
     EXPECT_TRUE(r[0].endsWith("  sim ")) << r[0].toStdString();
     EXPECT_TRUE(r[1].endsWith("  sim1 ")) << r[1].toStdString();
     EXPECT_TRUE(r[2].endsWith("  sim1 ")) << r[2].toStdString();
     EXPECT_EQ(r[3], "Quantidade de ítens com diferença: 3");
     EXPECT_EQ(r[4], "Quantidade total de ítens:         4");
-    EXPECT_EQ(r[9], "Alterados: 3 ítens e o CFOP de 1 notas.");
+    EXPECT_EQ(r[10], "Alterados: 3 ítens e o CFOP de 2 notas.");
 
     EXPECT_EQ(ColunaItem(1, "cst_id").toString().trimmed(), "060");
     EXPECT_EQ(ColunaItem(1, "itn_cfop").toInt(), 2403);
@@ -394,6 +397,7 @@ TEST_F(Produtos, MovimentacaoSergipeRegravaEntradasInterestaduais) {
     EXPECT_NEAR(Valor("select not_v_icms from notas where not_id=1").toDouble(), 29, 1e-9);
     EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=1").toString(), "2.102/2.403");
     EXPECT_EQ(Valor("select fis_cfop from notas where not_id=1").toInt(), 2102);
+    EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=3").toString(), "2.152");
 }
 
 // Without the operator's code, or with "Não" to the list, the check only reports: nothing is written.
@@ -546,6 +550,7 @@ TEST_F(Produtos, DuasEstacoesMovimentacaoSergipeMudadaEmOutraEstacaoNadaRegrava)
         EXPECT_EQ(ColunaItem(1, "itn_cfop").toInt(), 2102);
         EXPECT_EQ(ColunaItem(3, "cst_id").toString().trimmed(), "160");
         EXPECT_EQ(ColunaItem(3, "itn_cfop").toInt(), 2403);
+        EXPECT_EQ(Valor("select not_cfop_txt from notas where not_id=3").toString(), "2.102");
     }
 }
 
